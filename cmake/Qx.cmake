@@ -1,0 +1,52 @@
+# Project-wide build helpers.
+
+set(QX_WARNINGS -Wall -Wextra)
+if(QX_WERROR)
+  list(APPEND QX_WARNINGS -Werror)
+endif()
+
+if(QX_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Shared objects carry their Windows module names (QXTOOLS.DLL, NETVANE.QXX, ...)
+# so that LoadLibraryA finds them by the names the program asks for.
+function(qx_module target)
+  cmake_parse_arguments(M "" "FILENAME;KIND" "SOURCES" ${ARGN})
+  if(NOT M_KIND)
+    set(M_KIND SHARED)
+  endif()
+  add_library(${target} ${M_KIND} ${M_SOURCES})
+  target_compile_options(${target} PRIVATE ${QX_WARNINGS})
+  if(M_FILENAME)
+    string(REGEX MATCH "\\.[^.]*$" suffix "${M_FILENAME}")
+    string(REGEX REPLACE "\\.[^.]*$" "" base "${M_FILENAME}")
+    set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME "${base}"
+                          SUFFIX "${suffix}")
+  endif()
+  # Modules export only what they mark as exported.
+  set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden
+                        VISIBILITY_INLINES_HIDDEN ON)
+endfunction()
+
+# Plain static library of the project with the project's warnings.
+function(qx_library target)
+  add_library(${target} STATIC ${ARGN})
+  target_compile_options(${target} PRIVATE ${QX_WARNINGS})
+endfunction()
+
+# One test program per module, registered with ctest.
+function(qx_test target)
+  if(NOT QX_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${T_SOURCES})
+  target_compile_options(${target} PRIVATE ${QX_WARNINGS})
+  target_link_libraries(${target} PRIVATE ${T_LIBS} qxtesting GTest::gtest GTest::gmock GTest::gtest_main)
+  set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+  add_test(NAME ${target} COMMAND ${target})
+  set_tests_properties(${target} PROPERTIES ENVIRONMENT "QX_TEST=1")
+endfunction()

@@ -1,0 +1,8 @@
+// Debugger output.
+#pragma once
+
+#include "win/types.h"
+
+extern "C" {
+WINBASEAPI void WINAPI OutputDebugStringA(LPCSTR text);
+}

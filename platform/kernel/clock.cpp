@@ -1,0 +1,58 @@
+// The clock behind GetTickCount and the time calls: the machine's, or a test
+// clock that only moves when told.
+#include "kernel/clock.h"
+
+#include <chrono>
+#include <ctime>
+#include <mutex>
+
+#include "plat/control.h"
+
+namespace plat {
+namespace {
+
+std::mutex mu;
+bool testClock = false;
+ClockReading fixed{0, 0, 0};
+
+int32_t MachineUtcOffsetMinutes(int64_t unixMillis) {
+    std::time_t t = static_cast<std::time_t>(unixMillis / 1000);
+    std::tm local{};
+    localtime_r(&t, &local);
+    return static_cast<int32_t>(local.tm_gmtoff / 60);
+}
+
+}  // namespace
+
+ClockReading ReadClock() {
+    std::lock_guard lock(mu);
+    if (testClock) return fixed;
+    using namespace std::chrono;
+    int64_t now = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    auto up = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    return {now, MachineUtcOffsetMinutes(now), static_cast<uint32_t>(up)};
+}
+
+void UseTestClock(int64_t unixMillis, int32_t utcOffsetMinutes, uint32_t tickCount) {
+    std::lock_guard lock(mu);
+    testClock = true;
+    fixed = {unixMillis, utcOffsetMinutes, tickCount};
+}
+
+void AdvanceClock(uint32_t millis) {
+    std::lock_guard lock(mu);
+    fixed.unixMillis += millis;
+    fixed.ticks += millis;  // unsigned: wraps like the real counter
+}
+
+void SetTickCount(uint32_t ticks) {
+    std::lock_guard lock(mu);
+    fixed.ticks = ticks;
+}
+
+void UseMachineClock() {
+    std::lock_guard lock(mu);
+    testClock = false;
+}
+
+}  // namespace plat

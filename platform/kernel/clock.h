@@ -1,0 +1,16 @@
+// The layer's one clock (internal to the platform layer).
+#pragma once
+
+#include <cstdint>
+
+namespace plat {
+
+struct ClockReading {
+    int64_t unixMillis;        // UTC wall time
+    int32_t utcOffsetMinutes;  // local = UTC + offset
+    uint32_t ticks;            // milliseconds since start, wrapping at 2^32
+};
+
+ClockReading ReadClock();
+
+}  // namespace plat

@@ -1,0 +1,21 @@
+// The drive table: which Linux folder each drive letter stands for
+// (internal to the platform layer).
+#pragma once
+
+#include <optional>
+#include <vector>
+#include <string>
+
+namespace plat {
+
+// Linux folder of a drive letter (either case), or nothing when unmapped.
+std::optional<std::string> DriveFolder(char letter);
+
+// Every mapped drive as (letter, folder), in letter order.
+struct DriveEntry {
+    char letter;
+    std::string folder;
+};
+std::vector<DriveEntry> MappedDrives();
+
+}  // namespace plat
