@@ -50,3 +50,5 @@ function(qx_test target)
   add_test(NAME ${target} COMMAND ${target})
   set_tests_properties(${target} PROPERTIES ENVIRONMENT "QX_TEST=1")
 endfunction()
+
+include(${CMAKE_CURRENT_LIST_DIR}/QxResources.cmake)

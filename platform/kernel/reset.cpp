@@ -1,14 +1,19 @@
 // A fresh machine for a test.
+#include "kernel/paths.h"
 #include "plat/control.h"
+#include "registry/settings_reset.h"
 
 namespace plat {
 
 void ResetForTest(const std::string& linuxDir) {
     SetCRoot(linuxDir);
     ResetDriveMap();
+    ResetCurrentDirectory();
     UseTestClock(0, 0, 0);
     SetWindowsKind(WindowsKind::NT4);
     TakeDebugOutput();
+    DropRegistryState();
+    DropProfileState();
 }
 
 }  // namespace plat

@@ -12,10 +12,13 @@ TEST(Cp1252, EveryByteRoundTripsThroughUtf8) {
 }
 
 TEST(Cp1252, KnownCharacters) {
-    struct Case { const char* cp; const char* utf8; };
+    struct Case {
+        const char* cp;
+        const char* utf8;
+    };
     const Case cases[] = {
-        {"caf\xE9", "caf\xC3\xA9"},       // é
-        {"\x80", "\xE2\x82\xAC"},          // euro sign
+        {"caf\xE9", "caf\xC3\xA9"},  // é
+        {"\x80", "\xE2\x82\xAC"},    // euro sign
         {"\x93q\x94", "\xE2\x80\x9Cq\xE2\x80\x9D"},
     };
     for (const auto& c : cases) {
@@ -25,8 +28,8 @@ TEST(Cp1252, KnownCharacters) {
 }
 
 TEST(Cp1252, UnmappableAndBrokenUtf8BecomeQuestionMarks) {
-    EXPECT_EQ(plat::Utf8ToCp1252("\xE4\xB8\xAD"), "?");      // CJK
-    EXPECT_EQ(plat::Utf8ToCp1252("a\xC3"), "a?");            // truncated sequence
+    EXPECT_EQ(plat::Utf8ToCp1252("\xE4\xB8\xAD"), "?");        // CJK
+    EXPECT_EQ(plat::Utf8ToCp1252("a\xC3"), "a?");              // truncated sequence
     EXPECT_EQ(plat::Utf8ToCp1252("\xF0\x9F\x98\x80x"), "?x");  // outside the BMP
 }
 

@@ -21,6 +21,14 @@ WINBASEAPI std::string CRoot();
 WINBASEAPI void MapDrive(char letter, const std::string& linuxDir);  // "" unmaps
 WINBASEAPI void ResetDriveMap();  // only C: and Z:
 
+// ---- Command line ----------------------------------------------------------
+// What GetCommandLineA reports (by default this process's own arguments,
+// converted the same way). An argument naming an existing Linux path, or
+// beginning with '/', becomes the Windows path that maps to it, except a
+// switch such as "/p" (a '/' and a word that names nothing existing); every
+// argument is converted to cp1252, and one holding blanks is quoted.
+WINBASEAPI void SetCommandLine(int argc, char** argv);
+
 // ---- Clock -----------------------------------------------------------------
 // Every time the layer reports (GetTickCount, GetLocalTime, GetSystemTime,
 // file times it stamps) comes from this clock. By default it follows the

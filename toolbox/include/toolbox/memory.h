@@ -9,6 +9,18 @@
 // (allocated size minus logical size).
 //
 // Results typed int32_t carry an OSErr in their low 16 bits.
+//
+// The zone: MemInitZone makes it; a call that allocates before MemInitZone
+// makes it too. MemFreeZone frees every block in it; handles and pointers
+// from before are then no blocks of the zone (-111), and the next allocation
+// makes a new zone. A value that is no block of the zone (a stack address, a
+// block from the C heap, a disposed handle whose master record is not yet
+// reused) gives -111 and is never read.
+//
+// Fixed handles (MemMoveHandleHigh): their data never moves and resizes in
+// place only. The Ptr size calls accept the data of a fixed handle (a size
+// set there is the handle's size); MemDisposePtr refuses it with -111, since
+// only MemDisposeHandle may free a handle's data.
 #pragma once
 
 #include "toolbox/types.h"

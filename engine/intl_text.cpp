@@ -1,0 +1,20 @@
+// Number writing of the length-prefixed string builder.
+#include "intl_text.h"
+
+#include <charconv>
+
+namespace intl {
+
+void PStrWriter::PutDecimal(int64_t v) {
+    char buf[24];
+    const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+    Put(std::string_view(buf, end - buf));
+}
+
+void PStrWriter::PutTwoDigits(int64_t v) {
+    const int r = static_cast<int>((v % 100 + 100) % 100);
+    Put(static_cast<unsigned char>('0' + r / 10));
+    Put(static_cast<unsigned char>('0' + r % 10));
+}
+
+}  // namespace intl

@@ -1,0 +1,170 @@
+// Time text: parsing typed times into a TRec and formatting them back.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/intl.h"
+#include "intl_text.h"
+
+namespace {
+
+using intl::IsBlank;
+using intl::IsDigit;
+
+// Hours from here on are invalid, however many digits they have.
+constexpr int64_t kHourLimit = 32767;
+// Typed fields stop growing here (still far above any valid value).
+constexpr int64_t kFieldCap = int64_t{1} << 40;
+
+enum Suffix { kNoSuffix, kMorning, kEvening, kHour24 };
+
+// A typed suffix matches a stored one when it is not longer than the stored
+// string and equals it without its leading blanks, ignoring case.
+bool SuffixMatches(const unsigned char* typed, int n, const uint8_t* stored, int room) {
+    const int len = std::min<int>(stored[0], room);
+    if (n > len) return false;
+    int start = 1;
+    while (start <= len && IsBlank(stored[start])) ++start;
+    return intl::SameTextNoCase(typed, n, stored + start, len - start + 1);
+}
+
+class TimeParser {
+  public:
+    explicit TimeParser(const unsigned char* text) : in_(text) {}
+    TRec Parse(const IntlFormatRec& f);
+
+  private:
+    unsigned char At(int i) const { return in_.s[i] == 0 ? ' ' : in_.s[i]; }
+    void SkipBlanks() {
+        while (pos_ < in_.n && IsBlank(At(pos_))) ++pos_;
+    }
+    // Digits and the blanks after them; false when there is no digit.
+    bool ReadNumber(int64_t& value) {
+        const int start = pos_;
+        for (value = 0; pos_ < in_.n && IsDigit(At(pos_)); ++pos_)
+            value = std::min(value * 10 + (At(pos_) - '0'), kFieldCap);
+        const bool any = pos_ > start;
+        SkipBlanks();
+        return any;
+    }
+
+    intl::PStrView in_;
+    int pos_ = 0;
+};
+
+TRec TimeParser::Parse(const IntlFormatRec& f) {
+    constexpr TRec kNoTime{kNoHours, 0, 0, kTimeEmpty, 2};
+    uint8_t state = kTimeEmpty;
+    bool negative = false;
+    int64_t hms[3] = {0, 0, 0};
+    uint8_t fields = 0;
+    Suffix suffix = kNoSuffix;
+
+    SkipBlanks();
+    if (pos_ < in_.n && At(pos_) == '-') {
+        negative = true;
+        ++pos_;
+        SkipBlanks();
+    }
+    if (ReadNumber(hms[0])) state = kTimeValid;
+    while (state == kTimeValid && fields < 2 && pos_ < in_.n && At(pos_) == f.timeSeparator) {
+        ++pos_;
+        SkipBlanks();
+        ++fields;
+        if (!ReadNumber(hms[fields])) state = kTimeInvalid;
+    }
+    if (state == kTimeValid && pos_ < in_.n) {
+        const unsigned char* rest = in_.s + pos_;
+        const int n = in_.n - pos_;
+        if (SuffixMatches(rest, n, f.hour24Suffix, 9))
+            suffix = kHour24;
+        else if (SuffixMatches(rest, n, f.eveningSuffix, 5))
+            suffix = kEvening;
+        else if (SuffixMatches(rest, n, f.morningSuffix, 5))
+            suffix = kMorning;
+        else
+            state = kTimeInvalid;
+        pos_ = in_.n;
+    }
+
+    if (state == kTimeValid) {
+        const bool twelveHour = suffix == kMorning || suffix == kEvening;
+        if ((twelveHour && hms[0] > 12) || (suffix == kHour24 && hms[0] >= 24) ||
+            (negative && suffix != kNoSuffix))
+            state = kTimeInvalid;
+        hms[1] += hms[2] / 60;
+        hms[2] %= 60;
+        hms[0] += hms[1] / 60;
+        hms[1] %= 60;
+        // Checked after the carry too, so that minutes or seconds carried into
+        // the hours cannot overflow them.
+        if (hms[0] >= kHourLimit) state = kTimeInvalid;
+    }
+    if (pos_ < in_.n || (in_.n > 0 && in_.s[0] == 0)) state = kTimeInvalid;
+    if (state != kTimeValid) {
+        TRec bad = kNoTime;
+        bad.state = state;
+        return bad;
+    }
+
+    if (suffix == kMorning && hms[0] >= 12) hms[0] -= 12;
+    if (suffix == kEvening && hms[0] < 12) hms[0] += 12;
+    const int sign = negative ? -1 : 1;
+    TRec out{};
+    out.hours = static_cast<int16_t>(sign * hms[0]);
+    out.minutes = static_cast<int16_t>(sign * hms[1]);
+    out.seconds = static_cast<int16_t>(sign * hms[2]);
+    out.fieldsGiven = fields;
+    out.state = suffix == kNoSuffix ? kTimeValid : suffix == kHour24 ? kTime24Hour : kTime12Hour;
+    return out;
+}
+
+}  // namespace
+
+void WINAPI Intl_TimeStrToTRec(const unsigned char* text, TRec* out, const IntlFormatRec* format) {
+    *out = TimeParser(text).Parse(*format);
+}
+
+void WINAPI Intl_TRecToTimeStr(const TRec* time, unsigned char* out, const IntlFormatRec* format) {
+    if (time->state > kTimeInvalid) return;
+    unsigned char result[256];
+    intl::PStrWriter w(result);
+    const IntlFormatRec& f = *format;
+    if (time->state == kTimeInvalid) {
+        w.Put('?');
+    } else if (time->state != kTimeEmpty) {
+        const bool negative = time->hours < 0 || time->minutes < 0 || time->seconds < 0;
+        int64_t s = std::abs(int32_t{time->seconds});
+        int64_t m = std::abs(int32_t{time->minutes}) + s / 60;
+        const int64_t h = std::abs(int32_t{time->hours}) + m / 60;
+        s %= 60;
+        m %= 60;
+        if (time->state == kTimeValid) {
+            if (negative) w.Put('-');
+            w.PutDecimal(h);
+        } else {
+            int64_t shown = h;
+            if (f.twelveHourClock) {
+                if (h >= 13) shown = h - 12;
+                if (h == 0) shown = 12;
+            }
+            if (shown < 10 && f.hourLeadingZero) w.Put('0');
+            w.PutDecimal(shown);
+        }
+        if (time->fieldsGiven >= 1) {
+            w.Put(f.timeSeparator);
+            w.PutTwoDigits(m);
+        }
+        if (time->fieldsGiven >= 2) {
+            w.Put(f.timeSeparator);
+            w.PutTwoDigits(s);
+        }
+        if (time->state != kTimeValid) {
+            if (!f.twelveHourClock)
+                w.PutField(f.hour24Suffix, 9);
+            else
+                w.PutField(h < 12 ? f.morningSuffix : f.eveningSuffix, 5);
+        }
+    }
+    std::memcpy(out, result, result[0] + 1);
+}

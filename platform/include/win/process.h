@@ -1,0 +1,11 @@
+// The running process: its command line.
+#pragma once
+
+#include "win/types.h"
+
+extern "C" {
+// The whole command line, arguments separated by blanks; arguments holding
+// blanks are quoted. Linux paths given to the program arrive as the Windows
+// paths that map to them, in cp1252. The text stays valid for the process.
+WINBASEAPI LPSTR WINAPI GetCommandLineA(void);
+}

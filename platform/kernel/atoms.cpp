@@ -1,0 +1,169 @@
+// The process's global atom table: slot i holds string atom MAXINTATOM + i.
+#include "win/atoms.h"
+
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/case_fold.h"
+#include "win/errors.h"
+
+namespace {
+
+constexpr size_t kMaxLength = 255;
+constexpr size_t kSlots = 0x10000 - MAXINTATOM;
+
+struct Slot {
+    std::string text;
+    unsigned refs = 0;  // 0: free
+};
+
+struct Table {
+    std::mutex mu;
+    std::vector<Slot> slots;
+};
+
+Table& TheTable() {
+    static Table* t = new Table;
+    return *t;
+}
+
+// What a name given to the calls stands for.
+struct Name {
+    DWORD error = ERROR_SUCCESS;  // the name is unusable
+    ATOM integer = 0;             // an integer atom
+    std::string_view text;        // else a string
+};
+
+Name Bad(DWORD error) {
+    Name n;
+    n.error = error;
+    return n;
+}
+
+Name Integer(unsigned long value) {
+    if (value == 0 || value >= MAXINTATOM) return Bad(ERROR_INVALID_PARAMETER);
+    Name n;
+    n.integer = static_cast<ATOM>(value);
+    return n;
+}
+
+Name Parse(LPCSTR s) {
+    if (IS_INTRESOURCE(s)) return Integer(LOWORD(s));
+    std::string_view text(s);
+    if (text.size() > 1 && text[0] == '#' && text.find_first_not_of("0123456789", 1) == text.npos) {
+        unsigned long n = 0;
+        for (char c : text.substr(1)) {
+            n = n * 10 + static_cast<unsigned>(c - '0');
+            if (n >= MAXINTATOM) return Bad(ERROR_INVALID_PARAMETER);  // before it overflows
+        }
+        return Integer(n);
+    }
+    if (text.empty()) return Bad(ERROR_INVALID_NAME);
+    if (text.size() > kMaxLength) return Bad(ERROR_INVALID_PARAMETER);
+    Name n;
+    n.text = text;
+    return n;
+}
+
+// The slot holding the text; caller holds the lock.
+Slot* FindText(Table& t, std::string_view text) {
+    for (Slot& s : t.slots)
+        if (s.refs && plat::EqualNoCase(s.text, text)) return &s;
+    return nullptr;
+}
+
+ATOM AtomOf(const Table& t, const Slot& s) {
+    return static_cast<ATOM>(MAXINTATOM + (&s - t.slots.data()));
+}
+
+// The live slot of a string atom, or nullptr; caller holds the lock.
+Slot* SlotOf(Table& t, ATOM atom) {
+    if (atom < MAXINTATOM) return nullptr;
+    size_t i = atom - MAXINTATOM;
+    return i < t.slots.size() && t.slots[i].refs ? &t.slots[i] : nullptr;
+}
+
+ATOM Fail(DWORD error) {
+    SetLastError(error);
+    return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+ATOM WINAPI GlobalAddAtomA(LPCSTR lpString) {
+    Name n = Parse(lpString);
+    if (n.error) return Fail(n.error);
+    if (n.integer) return n.integer;
+    Table& t = TheTable();
+    std::lock_guard lock(t.mu);
+    if (Slot* s = FindText(t, n.text)) {
+        ++s->refs;
+        return AtomOf(t, *s);
+    }
+    Slot* free = nullptr;
+    for (Slot& s : t.slots)
+        if (!s.refs) {
+            free = &s;
+            break;
+        }
+    if (!free) {
+        if (t.slots.size() == kSlots) return Fail(ERROR_NOT_ENOUGH_MEMORY);
+        free = &t.slots.emplace_back();
+    }
+    free->text = n.text;
+    free->refs = 1;
+    return AtomOf(t, *free);
+}
+
+ATOM WINAPI GlobalFindAtomA(LPCSTR lpString) {
+    Name n = Parse(lpString);
+    if (n.error) return Fail(n.error);
+    if (n.integer) return n.integer;
+    Table& t = TheTable();
+    std::lock_guard lock(t.mu);
+    if (Slot* s = FindText(t, n.text)) return AtomOf(t, *s);
+    return Fail(ERROR_FILE_NOT_FOUND);
+}
+
+UINT WINAPI GlobalGetAtomNameA(ATOM nAtom, LPSTR lpBuffer, int nSize) {
+    if (!lpBuffer || nSize <= 0) return Fail(ERROR_INVALID_PARAMETER);
+    std::string text;
+    if (nAtom == 0) return Fail(ERROR_INVALID_PARAMETER);
+    if (nAtom < MAXINTATOM) {
+        text = "#" + std::to_string(nAtom);
+    } else {
+        Table& t = TheTable();
+        std::lock_guard lock(t.mu);
+        Slot* s = SlotOf(t, nAtom);
+        if (!s) return Fail(ERROR_INVALID_HANDLE);
+        text = s->text;
+    }
+    size_t n = text.size();
+    if (n >= static_cast<size_t>(nSize)) {
+        n = static_cast<size_t>(nSize) - 1;
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    }
+    std::memcpy(lpBuffer, text.data(), n);
+    lpBuffer[n] = '\0';
+    return static_cast<UINT>(n);
+}
+
+ATOM WINAPI GlobalDeleteAtom(ATOM nAtom) {
+    if (nAtom < MAXINTATOM) return 0;
+    Table& t = TheTable();
+    std::lock_guard lock(t.mu);
+    Slot* s = SlotOf(t, nAtom);
+    if (!s) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nAtom;
+    }
+    if (--s->refs == 0) s->text.clear();
+    return 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,40 @@
+// An open file behind a HANDLE (internal to the platform layer).
+#pragma once
+
+#include <mutex>
+#include <string>
+
+#include "kernel/handles.h"
+
+namespace plat {
+
+class FileObject final : public KernelObject {
+  public:
+    FileObject(int fd, DWORD access, DWORD shareMode, DWORD flags, std::string hostPath)
+        : fd(fd),
+          access(access),
+          shareMode(shareMode),
+          flags(flags),
+          hostPath(std::move(hostPath)) {}
+    ~FileObject() override;
+
+    // Closes the descriptor; with FILE_FLAG_DELETE_ON_CLOSE it first removes
+    // the file, when the path still names this file. (A file still open when
+    // the process ends is not removed.)
+    DWORD Close() override;
+
+    // One call at a time per open file, as on a synchronous Windows handle:
+    // the file position is shared and moves with each read and write.
+    std::mutex mu;
+    int fd;  // -1 once closed
+
+    const DWORD access;     // GENERIC_READ | GENERIC_WRITE
+    const DWORD shareMode;  // FILE_SHARE_*, kept for share-mode checks
+    const DWORD flags;      // dwFlagsAndAttributes as given to CreateFileA
+    const std::string hostPath;
+
+  private:
+    DWORD CloseLocked();
+};
+
+}  // namespace plat
