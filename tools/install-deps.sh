@@ -7,6 +7,8 @@ packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   sqlite3 libsqlite3-dev
+  python3
+  locales-all
 )
 
 missing=()

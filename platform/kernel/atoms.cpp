@@ -1,12 +1,14 @@
 // The process's global atom table: slot i holds string atom MAXINTATOM + i.
 #include "win/atoms.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "plat/control.h"
 #include "text/case_fold.h"
 #include "win/errors.h"
 
@@ -23,6 +25,7 @@ struct Slot {
 struct Table {
     std::mutex mu;
     std::vector<Slot> slots;
+    size_t limit = kSlots;  // string atoms the table may hold (plat::LimitAtomTable)
 };
 
 Table& TheTable() {
@@ -93,6 +96,12 @@ ATOM Fail(DWORD error) {
 
 }  // namespace
 
+void plat::LimitAtomTable(unsigned strings) {
+    Table& t = TheTable();
+    std::lock_guard lock(t.mu);
+    t.limit = std::min<size_t>(strings, kSlots);
+}
+
 extern "C" {
 
 ATOM WINAPI GlobalAddAtomA(LPCSTR lpString) {
@@ -105,6 +114,8 @@ ATOM WINAPI GlobalAddAtomA(LPCSTR lpString) {
         ++s->refs;
         return AtomOf(t, *s);
     }
+    auto live = std::count_if(t.slots.begin(), t.slots.end(), [](const Slot& s) { return s.refs; });
+    if (static_cast<size_t>(live) >= t.limit) return Fail(ERROR_NOT_ENOUGH_MEMORY);
     Slot* free = nullptr;
     for (Slot& s : t.slots)
         if (!s.refs) {

@@ -45,6 +45,13 @@ void AdvanceClock(uint32_t millis) {
     fixed.ticks += millis;  // unsigned: wraps like the real counter
 }
 
+bool SetWallClock(int64_t unixMillis) {
+    std::lock_guard lock(mu);
+    if (!testClock) return false;
+    fixed.unixMillis = unixMillis;
+    return true;
+}
+
 void SetTickCount(uint32_t ticks) {
     std::lock_guard lock(mu);
     fixed.ticks = ticks;

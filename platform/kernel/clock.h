@@ -12,5 +12,7 @@ struct ClockReading {
 };
 
 ClockReading ReadClock();
+// Moves a test clock's wall time (ticks stay); false for the machine's clock.
+bool SetWallClock(int64_t unixMillis);
 
 }  // namespace plat

@@ -10,6 +10,7 @@
 #include "kernel/file_info.h"
 #include "kernel/file_object.h"
 #include "kernel/paths.h"
+#include "kernel/share_modes.h"
 #include "win/files.h"
 
 namespace plat {
@@ -92,13 +93,23 @@ extern "C" HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, D
     bool existed = false;
     int fd = OpenOrCreate(host, disposition, oflags, mode, existed);
     if (fd < 0) return Fail(ErrorFromErrno(errno), INVALID_HANDLE_VALUE);
-    if (DWORD err = Finish(fd, host, dwDesiredAccess, disposition, oflags, existed);
+    // Share modes are checked before anything is changed (truncation).
+    int shareFd = -1;
+    if (DWORD err = RecordShareMode(fd, dwDesiredAccess, dwShareMode, shareFd);
         err != ERROR_SUCCESS) {
         close(fd);
         return Fail(err, INVALID_HANDLE_VALUE);
     }
-    HANDLE h = NewHandle(
-        std::make_shared<FileObject>(fd, dwDesiredAccess, dwShareMode, dwFlagsAndAttributes, host));
+    if (DWORD err = Finish(fd, host, dwDesiredAccess, disposition, oflags, existed);
+        err != ERROR_SUCCESS) {
+        close(fd);
+        if (shareFd >= 0) close(shareFd);
+        return Fail(err, INVALID_HANDLE_VALUE);
+    }
+    auto file =
+        std::make_shared<FileObject>(fd, dwDesiredAccess, dwShareMode, dwFlagsAndAttributes, host);
+    file->shareFd = shareFd;
+    HANDLE h = NewHandle(std::move(file));
     const bool reported = existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS);
     SetLastError(reported ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     return h;

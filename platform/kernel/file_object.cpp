@@ -34,6 +34,8 @@ DWORD FileObject::CloseLocked() {
     // there (a late write failure) is still passed on.
     DWORD err = close(fd) == 0 || errno == EINTR ? ERROR_SUCCESS : ErrorFromErrno(errno);
     fd = -1;
+    if (shareFd >= 0) close(shareFd);
+    shareFd = -1;
     return err;
 }
 

@@ -27,6 +27,7 @@ class FileObject final : public KernelObject {
     // the file position is shared and moves with each read and write.
     std::mutex mu;
     int fd;  // -1 once closed
+    int shareFd = -1;  // descriptor holding the share-mode record when fd cannot (share_modes.h)
 
     const DWORD access;     // GENERIC_READ | GENERIC_WRITE
     const DWORD shareMode;  // FILE_SHARE_*, kept for share-mode checks

@@ -8,10 +8,13 @@ namespace plat {
 void ResetForTest(const std::string& linuxDir) {
     SetCRoot(linuxDir);
     ResetDriveMap();
+    ResetDriveKinds();
+    ResetInput();
     ResetCurrentDirectory();
     UseTestClock(0, 0, 0);
     SetWindowsKind(WindowsKind::NT4);
     TakeDebugOutput();
+    LimitAtomTable();
     DropRegistryState();
     DropProfileState();
 }

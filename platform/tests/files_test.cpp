@@ -186,8 +186,12 @@ TEST_F(Files, SizesBeyondFourGigabytesUseTheHighPart) {
 
 TEST_F(Files, AccessIsCheckedPerHandle) {
     ASSERT_TRUE(qxtest::WriteWinFile("C:\\TEMP\\ACC.DAT", "abc"));
-    HANDLE r = Open("C:\\TEMP\\ACC.DAT", GENERIC_READ, OPEN_EXISTING);
-    HANDLE w = Open("C:\\TEMP\\ACC.DAT", GENERIC_WRITE, OPEN_EXISTING);
+    // Both share reading and writing, so that the second open is allowed.
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    HANDLE r = CreateFileA("C:\\TEMP\\ACC.DAT", GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE w = CreateFileA("C:\\TEMP\\ACC.DAT", GENERIC_WRITE, share, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(r, INVALID_HANDLE_VALUE);
     ASSERT_NE(w, INVALID_HANDLE_VALUE);
     char buf[4];

@@ -21,6 +21,14 @@ WINBASEAPI std::string CRoot();
 WINBASEAPI void MapDrive(char letter, const std::string& linuxDir);  // "" unmaps
 WINBASEAPI void ResetDriveMap();  // only C: and Z:
 
+// ---- Drive kinds and volume labels -----------------------------------------
+// What GetDriveTypeA and GetVolumeInformationA (win/volumes.h) report for a
+// drive letter: DRIVE_FIXED and an empty label until set here. The setting
+// stays with the letter when it is mapped again; ResetForTest clears them.
+WINBASEAPI void SetDriveKind(char letter, UINT driveType);  // DRIVE_REMOVABLE ... DRIVE_RAMDISK
+WINBASEAPI void SetDriveLabel(char letter, const std::string& label);  // cp1252
+WINBASEAPI void ResetDriveKinds();  // every drive fixed, no labels
+
 // ---- Command line ----------------------------------------------------------
 // What GetCommandLineA reports (by default this process's own arguments,
 // converted the same way). An argument naming an existing Linux path, or
@@ -39,12 +47,32 @@ WINBASEAPI void AdvanceClock(uint32_t millis);  // moves ticks and wall time tog
 WINBASEAPI void SetTickCount(uint32_t ticks);   // e.g. just below the 32-bit wrap
 WINBASEAPI void UseMachineClock();
 
+// ---- Keyboard and mouse ----------------------------------------------------
+// The machine's input (win/input.h, win/messages.h). A key or mouse button
+// (VK_LBUTTON is the physical left button) is down until set up again; a
+// toggle key (VK_CAPITAL) is on until set off. Input messages wait in the
+// queue for PeekMessageA, stamped with the tick count and cursor position.
+// The cursor moves with SetCursorPos and the buttons swap with
+// SwapMouseButton. ResetInput: nothing down or toggled, the cursor at 0,0,
+// no swap, default double-click and caret times, an empty queue.
+WINBASEAPI void SetKeyDown(int virtualKey, bool down);
+WINBASEAPI void SetKeyToggled(int virtualKey, bool on);
+WINBASEAPI void QueueInputMessage(HWND hwnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+WINBASEAPI void ResetInput();
+
 // ---- System version --------------------------------------------------------
 // Which Windows the layer reports; $QX_WINDOWS (nt4, win95, win32s) sets the
 // default, NT 4.0 otherwise.
 enum class WindowsKind { NT4, Win95, Win32s };
 WINBASEAPI void SetWindowsKind(WindowsKind kind);
 WINBASEAPI WindowsKind GetWindowsKind();
+
+// ---- Atom table ------------------------------------------------------------
+// How many string atoms the global atom table holds before GlobalAddAtomA
+// fails with ERROR_NOT_ENOUGH_MEMORY as on a full table (references to texts
+// already there are still counted). The whole table, 16384, by default and
+// after ResetForTest; a smaller number lets a test run out of atoms.
+WINBASEAPI void LimitAtomTable(unsigned strings = 0x4000);
 
 // ---- Debug output ----------------------------------------------------------
 // OutputDebugStringA text is kept in a sink (read and cleared here) and also
@@ -53,8 +81,9 @@ WINBASEAPI std::string TakeDebugOutput();
 
 // ---- Whole state -----------------------------------------------------------
 // A fresh machine for one test: the C: root at linuxDir, default drives, a
-// test clock, NT 4.0, an empty debug sink, the registry and profile caches
-// dropped (both live under the C: root, so they start empty).
+// test clock, NT 4.0, an empty debug sink, the whole atom table usable, the
+// registry and profile caches dropped (both live under the C: root, so they
+// start empty).
 WINBASEAPI void ResetForTest(const std::string& linuxDir);
 
 }  // namespace plat

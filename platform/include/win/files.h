@@ -10,7 +10,9 @@
 #define GENERIC_READ 0x80000000u
 #define GENERIC_WRITE 0x40000000u
 
-// Share modes: accepted and kept on the handle.
+// Share modes: enforced between every open of a file, in this process and in
+// others; a conflicting open fails with ERROR_SHARING_VIOLATION. Opens that
+// neither read nor write are not checked.
 #define FILE_SHARE_READ 0x00000001u
 #define FILE_SHARE_WRITE 0x00000002u
 #define FILE_SHARE_DELETE 0x00000004u

@@ -24,4 +24,7 @@ WINBASEAPI LANGID WINAPI GetSystemDefaultLangID(void);
 // The ANSI code page, 1252, and the OEM code page, 437.
 WINBASEAPI UINT WINAPI GetACP(void);
 WINBASEAPI UINT WINAPI GetOEMCP(void);
+// Whether the byte begins a double-byte character in the ANSI code page;
+// never in cp1252.
+WINBASEAPI BOOL WINAPI IsDBCSLeadByte(BYTE TestChar);
 }

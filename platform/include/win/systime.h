@@ -33,6 +33,10 @@ WINBASEAPI void WINAPI GetSystemTime(LPSYSTEMTIME lpSystemTime);
 WINBASEAPI void WINAPI GetLocalTime(LPSYSTEMTIME lpSystemTime);
 WINBASEAPI void WINAPI GetSystemTimeAsFileTime(LPFILETIME lpSystemTimeAsFileTime);
 WINBASEAPI DWORD WINAPI GetTimeZoneInformation(LPTIME_ZONE_INFORMATION lpTimeZoneInformation);
+// Sets the clock's UTC wall time (wDayOfWeek is ignored). Only a test clock
+// can be set: with the machine's clock FALSE with ERROR_PRIVILEGE_NOT_HELD;
+// FALSE with ERROR_INVALID_PARAMETER for no time or a field out of its range.
+WINBASEAPI BOOL WINAPI SetSystemTime(const SYSTEMTIME* lpSystemTime);
 
 // FALSE with ERROR_INVALID_PARAMETER for a time outside the range (a FILETIME
 // from 2^63 on; SYSTEMTIME fields outside their ranges, years 1601 to 30827).

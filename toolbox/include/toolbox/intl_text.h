@@ -96,8 +96,6 @@ QXTOOLS_API Boolean OIUGetSmartQuotes(unsigned char quotes[6]);
 
 // ---- Code sets ----
 
-// Code set of the Windows character set of a font (an HFONT).
-QXTOOLS_API int16_t OIUFontToCodeSet(HANDLE font);
 // 128 (Shift JIS) -> 1, 136 (Big5) -> 2, 129 (Hangul) -> 3, 134 (GB 2312) -> 4,
 // every other set -> 0.
 QXTOOLS_API int16_t OIUWinCharSetToCodeSet(int32_t winCharSet);
@@ -164,8 +162,7 @@ QXTOOLS_API OSErr OIUGetBitmapColors(const void* bits, const BitmapRect* rect, i
 QXTOOLS_API int16_t IUCompString(ConstStr255Param a, ConstStr255Param b);
 QXTOOLS_API int16_t IUMagString(const void* a, const void* b, int16_t aLength, int16_t bLength);
 // 0 when equal ignoring case, 1 otherwise.
-QXTOOLS_API int16_t IUMagIDString(const void* a, const void* b, int16_t aLength,
-                                  int16_t bLength);
+QXTOOLS_API int16_t IUMagIDString(const void* a, const void* b, int16_t aLength, int16_t bLength);
 QXTOOLS_API int16_t IUEqualString(ConstStr255Param a, ConstStr255Param b);
 
 // ---- Numbers ----
@@ -187,7 +184,8 @@ QXTOOLS_API int16_t UpperString(StringPtr s, Boolean diacSensitive);
 QXTOOLS_API void MapText(unsigned char* text, int32_t length, int16_t direction, int16_t skip);
 // Builds the OEM tables from the platform's OEM code page; once at start-up.
 QXTOOLS_API void InitCharset(void);
-// Macintosh country code of the user's locale (0 when none is known).
+// Macintosh country code of the user's locale (-1 when its row has none, 0
+// when the locale has no row).
 QXTOOLS_API int16_t GetMacCountryCodeFromWin(void);
 
 // The current pair of mapping tables (setting of the run), filled by the

@@ -1,0 +1,94 @@
+// Dirty blocks: marking, writing back, the idle step and the change times.
+#include "cache_state.h"
+#include "os_services.h"
+
+namespace engine {
+namespace {
+
+// The idle step writes nothing while fewer blocks than this are dirty and
+// the changes are recent (seconds).
+constexpr int32_t kIdleDirtyLimit = 64;
+constexpr uint32_t kQuietSeconds = 5;
+constexpr uint32_t kLongestDelay = 15;
+
+template <class Wanted>
+void WriteDirty(Wanted wanted) {
+    for (int32_t i = cache.dirtyHead; i != kNone;) {
+        const int32_t next = cache.descs[i].dirtyNext;
+        if (wanted(cache.descs[i])) {
+            WriteBlock(&cache.descs[i]);
+            DirtyListRemove(i);
+        }
+        i = next;
+    }
+}
+
+}  // namespace
+
+void MarkDirty(BlockDesc* d) {
+    if (d->dirty || (d->file->flags & kFileReadOnly)) return;
+    const int32_t i = IndexOf(d);
+    d->dirty = true;
+    d->dirtyNext = kNone;
+    d->dirtyPrev = cache.dirtyTail;
+    if (cache.dirtyTail != kNone)
+        cache.descs[cache.dirtyTail].dirtyNext = i;
+    else
+        cache.dirtyHead = i;
+    cache.dirtyTail = i;
+    ++cache.dirtyCount;
+    d->file->flags |= kFileDirty;
+}
+
+void FlushAll() {
+    WriteDirty([](const BlockDesc&) { return true; });
+}
+
+void FlushFile(FileRecord* file) {
+    WriteDirty([file](const BlockDesc& d) { return d.file == file; });
+}
+
+void ReleaseFile(FileRecord* file) {
+    for (int32_t i = 0; i < cache.count; ++i)
+        if (cache.descs[i].file == file) GiveBack(i);
+}
+
+void NoteChange() {
+    const uint32_t now = SecondsSinceStart();
+    if (!cache.changePending) {
+        cache.changePending = true;
+        cache.firstChange = now;
+    }
+    cache.latestChange = now;
+}
+
+void IdleStep(void (*flushBuffers)()) {
+    if (!cache.changePending) return;
+    const uint32_t now = SecondsSinceStart();
+    if (cache.dirtyCount < kIdleDirtyLimit && now - cache.latestChange < kQuietSeconds &&
+        now - cache.firstChange < kLongestDelay)
+        return;
+    if (cache.dirtyHead == kNone) {
+        flushBuffers();
+        cache.changePending = false;
+        return;
+    }
+    const int32_t oldest = cache.dirtyHead;
+    WriteBlock(&cache.descs[oldest]);
+    DirtyListRemove(oldest);
+    cache.lastWritten = oldest;
+    cache.firstChange = now;
+}
+
+void SwapBlockNumbers(BlockDesc* a, BlockDesc* b) {
+    const int32_t ia = IndexOf(a), ib = IndexOf(b);
+    BucketRemove(ia);
+    BucketRemove(ib);
+    const uint32_t n = a->block;
+    a->block = b->block;
+    b->block = n;
+    BucketInsert(ia);
+    BucketInsert(ib);
+}
+
+}  // namespace engine

@@ -1,0 +1,114 @@
+// The cache's lists: use order, hash buckets, dirty list, free descriptors.
+#include <cstring>
+
+#include "cache_state.h"
+
+namespace engine {
+
+CacheState cache;
+
+namespace {
+
+int32_t BucketOf(const BlockDesc& d) {
+    return static_cast<int32_t>((d.file->fileNumber + d.block) & (kBucketCount - 1));
+}
+
+}  // namespace
+
+void UseListRemove(int32_t i) {
+    BlockDesc& d = cache.descs[i];
+    if (d.newer != kNone)
+        cache.descs[d.newer].older = d.older;
+    else
+        cache.newest = d.older;
+    if (d.older != kNone)
+        cache.descs[d.older].newer = d.newer;
+    else
+        cache.oldest = d.newer;
+    d.older = d.newer = kNone;
+}
+
+void UseListPushNewest(int32_t i) {
+    BlockDesc& d = cache.descs[i];
+    d.newer = kNone;
+    d.older = cache.newest;
+    if (cache.newest != kNone) cache.descs[cache.newest].newer = i;
+    cache.newest = i;
+    if (cache.oldest == kNone) cache.oldest = i;
+}
+
+void BucketRemove(int32_t i) {
+    int32_t* link = &cache.buckets[BucketOf(cache.descs[i])];
+    while (*link != kNone && *link != i) link = &cache.descs[*link].hashNext;
+    if (*link == i) *link = cache.descs[i].hashNext;
+    cache.descs[i].hashNext = kNone;
+}
+
+void BucketInsert(int32_t i) {
+    int32_t& head = cache.buckets[BucketOf(cache.descs[i])];
+    cache.descs[i].hashNext = head;
+    head = i;
+}
+
+void DirtyListRemove(int32_t i) {
+    BlockDesc& d = cache.descs[i];
+    if (!d.dirty) return;
+    if (d.dirtyPrev != kNone)
+        cache.descs[d.dirtyPrev].dirtyNext = d.dirtyNext;
+    else
+        cache.dirtyHead = d.dirtyNext;
+    if (d.dirtyNext != kNone)
+        cache.descs[d.dirtyNext].dirtyPrev = d.dirtyPrev;
+    else
+        cache.dirtyTail = d.dirtyPrev;
+    d.dirtyPrev = d.dirtyNext = kNone;
+    d.dirty = false;
+    --cache.dirtyCount;
+}
+
+int32_t TakeDescriptor(FileRecord* file, uint32_t n) {
+    int32_t i = cache.freeHead;
+    if (i != kNone) {
+        cache.freeHead = cache.descs[i].hashNext;
+    } else {
+        i = cache.oldest;
+        if (i == kNone) return kNone;
+        if (cache.descs[i].dirty) {
+            WriteBlock(&cache.descs[i]);
+            DirtyListRemove(i);
+        }
+        UseListRemove(i);
+        BucketRemove(i);
+    }
+    BlockDesc& d = cache.descs[i];
+    d.file = file;
+    d.block = n;
+    d.level = 0;
+    d.prev = d.next = 0;
+    d.first = d.used = 0;
+    d.dirty = false;
+    d.dirtyPrev = d.dirtyNext = kNone;
+    UseListPushNewest(i);
+    BucketInsert(i);
+    return i;
+}
+
+void GiveBack(int32_t i) {
+    DirtyListRemove(i);
+    UseListRemove(i);
+    BucketRemove(i);
+    BlockDesc& d = cache.descs[i];
+    d.file = nullptr;
+    d.hashNext = cache.freeHead;
+    cache.freeHead = i;
+}
+
+void CleanNextVictim() {
+    if (cache.freeHead != kNone || cache.oldest == kNone) return;
+    const int32_t victim = cache.oldest;
+    if (!cache.descs[victim].dirty) return;
+    WriteBlock(&cache.descs[victim]);
+    DirtyListRemove(victim);
+}
+
+}  // namespace engine

@@ -1,0 +1,26 @@
+// Opening, validating and closing database files, shared by LocalCreate,
+// LocalOpen and LocalHBCheck (internal to the engine).
+#pragma once
+
+#include <cstdint>
+
+#include "engine/database_file.h"
+
+namespace engine {
+
+// Opens the file by mode into the record (a new file number, the spec kept,
+// flags set: read-only for every mode but 0, small-block when asked), then
+// checks its length and validates it, trying the old small-block view when
+// a read-only open fails as "not a database". 0, -1, -2, -54 (a writable
+// file that cannot be written) or the open error. The file stays open only
+// on success.
+int16_t OpenAndValidate(FileSpec* spec, FileRecord* file, uint8_t mode, bool smallBlocks);
+
+// Ends a file's session: its cached blocks dropped unwritten, the file
+// closed, the record read-only with no file.
+void AbandonFile(FileRecord* file);
+
+// The next number from the engine-wide file count (starts at 1).
+uint32_t NextFileNumber();
+
+}  // namespace engine

@@ -1,0 +1,58 @@
+// Database files: creating, opening and validating them, their version, and
+// the per-file record the caller keeps while a file is open.
+//
+// A database file is a 2048-byte header region followed by 1024-byte blocks
+// holding one ordered tree of nested keys; block 1 is the root index, block
+// 2 the first leaf, beginning with the version record
+// 00 "VEZE" digit "016AUG95" (digit "3" for new files; "2" and "3" are read).
+#pragma once
+
+#include <cstdint>
+
+#include "engine/file_spec.h"
+#include "win/types.h"
+
+// One per open file, provided and kept alive by the caller of LocalCreate
+// and LocalOpen (the main program reads the first three fields).
+struct FileRecord {
+    HANDLE fileRef;        // the open file; null while none is open
+    uint32_t fileNumber;   // from an engine-wide count, new at every create or open
+    FileSpec* spec;        // the caller's, kept (not copied) while the file is open
+    uint16_t firstHandle;  // first engine handle on the file, 0 = none
+    uint8_t flags;         // kFile* below
+};
+
+enum : uint8_t {
+    kFileDirty = 0x01,        // cached blocks or system buffers not yet on disk
+    kFileReadOnly = 0x02,     // no block of it is ever written
+    kFileSmallBlocks = 0x10,  // read in the old 512-byte block format
+};
+
+// Creates the file `spec` names (emptying one that exists) and binds the
+// engine handle to it. 0, or: 1 the file could not be created; an open
+// error (-43, -45, -54, -120); -34 block 1 or 2 could not be made; -1 no
+// memory for the header region; -39 the header region could not be written.
+QX_EXPORT int16_t WINAPI LocalCreate(uint16_t handle, FileSpec* spec, FileRecord* file);
+
+// Opens and validates: mode 0 reads and writes; 'w' reads while letting
+// others write; any other mode reads. Every mode but 0 makes the file
+// read-only. 0, -1 not a database file, -2 a version this engine does not
+// read, or an open error (-43, -45, -54, -120).
+QX_EXPORT int16_t WINAPI LocalOpen(uint16_t handle, FileSpec* spec, FileRecord* file, uint8_t mode);
+
+// Checks a file without keeping it open, reading it as the old format sees
+// it, and gives its version text (length-prefixed, at least 256 bytes;
+// "?.??" when none is found): 0, -1, -2 or an open error.
+QX_EXPORT int16_t WINAPI LocalHBCheck(FileSpec* spec, uint8_t* versionText);
+
+// The version text of an open file: the value under 02/08, else under 02/05,
+// else "?.??".
+QX_EXPORT void WINAPI LocalGetVersion(uint16_t handle, uint8_t* versionText);
+
+// For the handle that opened the file: writes its blocks (unless read-only),
+// drops them from the cache, closes the file and unbinds every handle on it.
+// For a level handle: unbinds only it.
+QX_EXPORT void WINAPI LocalClose(uint16_t handle);
+
+// The file record the handle is bound to, or null.
+QX_EXPORT FileRecord* WINAPI LocalGetFilePtr(uint16_t handle);

@@ -1,0 +1,30 @@
+// Icons and cursors, in their least form: nothing is drawn yet, so an icon
+// or cursor is a handle to its resource's bytes (RT_ICON or RT_CURSOR of the
+// module, read-only, valid while the module is loaded). The system's own
+// icons and cursors are distinct handles that hold no image.
+#pragma once
+
+#include "win/types.h"
+#include "win/user.h"
+
+// The system's icons and cursors (hInstance NULL).
+#define IDI_APPLICATION MAKEINTRESOURCE(32512)
+#define IDI_HAND MAKEINTRESOURCE(32513)
+#define IDI_QUESTION MAKEINTRESOURCE(32514)
+#define IDI_EXCLAMATION MAKEINTRESOURCE(32515)
+#define IDI_ASTERISK MAKEINTRESOURCE(32516)
+
+#define IDC_ARROW MAKEINTRESOURCE(32512)
+#define IDC_IBEAM MAKEINTRESOURCE(32513)
+#define IDC_WAIT MAKEINTRESOURCE(32514)
+#define IDC_CROSS MAKEINTRESOURCE(32515)
+
+extern "C" {
+
+// The module's icon or cursor of that name, or with hInstance NULL the
+// system's. NULL with the error of FindResourceA when the module has none,
+// ERROR_RESOURCE_NAME_NOT_FOUND for an unknown system icon or cursor.
+WINBASEAPI HICON WINAPI LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName);
+WINBASEAPI HCURSOR WINAPI LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName);
+
+}  // extern "C"

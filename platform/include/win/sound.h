@@ -1,0 +1,12 @@
+// System sounds.
+#pragma once
+
+#include "win/types.h"
+
+extern "C" {
+
+// Plays the sound of a message box type (0xFFFFFFFF: the simple beep). The
+// machine has no speaker here: nothing is heard, TRUE is returned.
+WINBASEAPI BOOL WINAPI MessageBeep(UINT uType);
+
+}  // extern "C"

@@ -1,0 +1,50 @@
+// LoadIconA and LoadCursorA: handles to the resource's bytes, or to a stand-in
+// record of one of the system's icons and cursors.
+#include "win/icons.h"
+
+#include "win/errors.h"
+#include "win/resources.h"
+
+namespace {
+
+// The system's icons and cursors: their handles are the addresses of these
+// records (no image behind them yet).
+struct SystemImage {
+    WORD id;
+};
+constexpr SystemImage kSystemIcons[] = {{32512}, {32513}, {32514}, {32515}, {32516}};
+constexpr SystemImage kSystemCursors[] = {{32512}, {32513}, {32514}, {32515}};
+
+template <size_t N>
+const void* SystemImageOf(const SystemImage (&table)[N], LPCSTR name) {
+    if (IS_INTRESOURCE(name)) {
+        for (const SystemImage& s : table)
+            if (s.id == LOWORD(name)) return &s;
+    }
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return nullptr;
+}
+
+const void* ModuleImage(HINSTANCE instance, LPCSTR name, LPCSTR type) {
+    HRSRC found = FindResourceA(instance, name, type);
+    if (!found) return nullptr;
+    return LockResource(LoadResource(instance, found));
+}
+
+}  // namespace
+
+extern "C" {
+
+HICON WINAPI LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName) {
+    const void* image = hInstance ? ModuleImage(hInstance, lpIconName, RT_ICON)
+                                  : SystemImageOf(kSystemIcons, lpIconName);
+    return static_cast<HICON>(const_cast<void*>(image));
+}
+
+HCURSOR WINAPI LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName) {
+    const void* image = hInstance ? ModuleImage(hInstance, lpCursorName, RT_CURSOR)
+                                  : SystemImageOf(kSystemCursors, lpCursorName);
+    return static_cast<HCURSOR>(const_cast<void*>(image));
+}
+
+}  // extern "C"
