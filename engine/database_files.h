@@ -8,7 +8,7 @@
 
 namespace engine {
 
-// Opens the file by mode into the record (a new file number, the spec kept,
+// Opens the file by mode into the record (a new file number, the FileSpec kept,
 // flags set: read-only for every mode but 0, small-block when asked), then
 // checks its length and validates it, trying the old small-block view when
 // a read-only open fails as "not a database". 0, -1, -2, -54 (a writable

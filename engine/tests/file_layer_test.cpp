@@ -27,7 +27,7 @@ class FileLayer : public enginetest::EngineTest {
         const auto b = Bytes(relativeToC);
         return std::string(b.begin(), b.end());
     }
-    // Opens and closes again; the result code, the spec as rewritten.
+    // Opens and closes again; the result code, the FileSpec as rewritten.
     int16_t OpenOnce(FileSpec& spec, uint8_t mode) {
         HANDLE ref = nullptr;
         const int16_t r = OSOpen(&spec, &ref, mode);

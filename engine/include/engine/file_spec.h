@@ -1,4 +1,4 @@
-// FileSpec: the 526-byte file specification that the main program and the
+// FileSpec: the 526-byte record naming a file that the main program and the
 // engine library pass between them (and the file dialogs return). Its bytes
 // are the record: both sides read and write it through the offsets below.
 //
