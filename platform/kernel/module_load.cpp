@@ -16,19 +16,12 @@
 namespace plat {
 namespace {
 
-// Whether the system still has the module mapped after our last dlclose.
-bool StillMapped(const ModuleRecord& r) {
-    void* probe = dlopen(r.hostPath.c_str(), RTLD_LAZY | RTLD_NOLOAD);
-    if (probe) dlclose(probe);
-    return probe != nullptr;
-}
-
 // The last dlclose of a module we loaded. A module the system keeps mapped
 // (one it will not unload) still counts as gone from now on.
 void Unload(ModuleRecord& r, void* dl) {
     UnloadScope unloading;
     dlclose(dl);
-    if (!r.implicit) r.freed = StillMapped(r);
+    if (!r.implicit) r.freed = IsMapped(r);
 }
 
 bool IsFile(const std::string& hostPath) {

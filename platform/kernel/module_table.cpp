@@ -80,7 +80,10 @@ ModuleRecord* LiveModule(HMODULE h) {
 
 bool IsLive(const ModuleRecord& r) {
     if (r.freed) return false;
-    if (r.programHandle || r.loadRefs > 0 || r.anchor) return true;
+    return r.programHandle || r.loadRefs > 0 || r.anchor || IsMapped(r);
+}
+
+bool IsMapped(const ModuleRecord& r) {
     void* probe = dlopen(r.hostPath.c_str(), RTLD_LAZY | RTLD_NOLOAD);
     if (probe) dlclose(probe);
     return probe != nullptr;

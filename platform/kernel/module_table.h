@@ -44,6 +44,9 @@ struct ModuleRecord {
 // mapped by other means (linked, or a dependency). Caller holds the lock.
 bool IsLive(const ModuleRecord& r);
 
+// Whether the system has the module's file mapped now, whatever brought it.
+bool IsMapped(const ModuleRecord& r);
+
 // A dlopen handle for symbol lookups that holds nothing: the module stays in
 // the process only as long as whatever brought it there keeps it.
 class LookupHandle {

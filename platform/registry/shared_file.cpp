@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "kernel/errno_map.h"
 #include "win/errors.h"
 
 namespace plat {
@@ -43,26 +44,11 @@ bool WriteAll(int fd, const std::string& text) {
     return true;
 }
 
-// Windows error code for a failed Linux call's errno.
+// The Windows code for a failed Linux call; `fallback` names what failed
+// when the errno has no code of its own.
 DWORD ErrnoToWinError(int err, DWORD fallback) {
-    switch (err) {
-        case ENOENT:
-            return ERROR_FILE_NOT_FOUND;
-        case ENOTDIR:
-            return ERROR_PATH_NOT_FOUND;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-            return ERROR_ACCESS_DENIED;
-        case ENOSPC:
-        case EDQUOT:
-            return ERROR_DISK_FULL;
-        case EMFILE:
-        case ENFILE:
-            return ERROR_TOO_MANY_OPEN_FILES;
-        default:
-            return fallback;
-    }
+    const DWORD code = ErrorFromErrno(err);
+    return code == ERROR_GEN_FAILURE ? fallback : code;
 }
 
 }  // namespace

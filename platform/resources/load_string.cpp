@@ -17,18 +17,21 @@ extern "C" int WINAPI LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer,
     }
     HRSRC block = FindResourceA(hInstance, MAKEINTRESOURCE((uID >> 4) + 1), RT_STRING);
     if (!block) return 0;
-    auto* p = static_cast<const BYTE*>(LockResource(LoadResource(hInstance, block)));
-    const BYTE* end = p + SizeofResource(hInstance, block);
+    // Offsets, not pointers: a damaged length must not step a pointer past
+    // the block's end.
+    const auto* data = static_cast<const BYTE*>(LockResource(LoadResource(hInstance, block)));
+    const size_t size = data ? SizeofResource(hInstance, block) : 0;
+    size_t at = 0;
     // Step over the strings before this one in its block.
     for (UINT k = 0; k < (uID & 15); ++k) {
-        if (p >= end) return 0;
-        p += 1 + *p;
+        if (at >= size) return 0;
+        at += 1 + size_t{data[at]};
     }
-    if (p >= end) return 0;
-    size_t length = *p++;
-    if (length > static_cast<size_t>(end - p)) return 0;  // damaged block
+    if (at >= size) return 0;
+    const size_t length = data[at++];
+    if (length > size - at) return 0;  // damaged block
     size_t n = std::min(length, static_cast<size_t>(cchBufferMax - 1));
-    std::memcpy(lpBuffer, p, n);
+    std::memcpy(lpBuffer, data + at, n);
     lpBuffer[n] = '\0';
     return static_cast<int>(n);
 }

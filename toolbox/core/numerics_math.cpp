@@ -9,41 +9,35 @@ using tb::ErrnoHold;
 using tb::FromHalves;
 using tb::QuietNaN;
 
+namespace {
+
+// A function of two doubles given as halves: NaN of code 0 when either is
+// NaN, else f's value, with errno left as it was.
+template <class F>
+double OfTwo(uint32_t aLow, uint32_t aHigh, uint32_t bLow, uint32_t bHigh, F f) {
+    const double a = FromHalves(aLow, aHigh), b = FromHalves(bLow, bHigh);
+    if (std::isnan(a) || std::isnan(b)) return QuietNaN(0);
+    ErrnoHold hold;
+    return f(a, b);
+}
+
+}  // namespace
+
 QXTOOLS_API void ML_XpwrY(uint32_t xLow, uint32_t xHigh, uint32_t yLow, uint32_t yHigh,
                           double* out) {
-    const double x = FromHalves(xLow, xHigh), y = FromHalves(yLow, yHigh);
-    if (std::isnan(x) || std::isnan(y)) {
-        *out = QuietNaN(0);
-        return;
-    }
-    ErrnoHold hold;
-    *out = std::pow(x, y);
+    *out = OfTwo(xLow, xHigh, yLow, yHigh, [](double x, double y) { return std::pow(x, y); });
 }
 
 QXTOOLS_API void ML_Compound(uint32_t rLow, uint32_t rHigh, uint32_t nLow, uint32_t nHigh,
                              double* out) {
-    const double r = FromHalves(rLow, rHigh), n = FromHalves(nLow, nHigh);
-    if (std::isnan(r) || std::isnan(n)) {
-        *out = QuietNaN(0);
-        return;
-    }
-    ErrnoHold hold;
-    *out = std::pow(1.0 + r, n);
+    *out = OfTwo(rLow, rHigh, nLow, nHigh, [](double r, double n) { return std::pow(1.0 + r, n); });
 }
 
 QXTOOLS_API void ML_Annuity(uint32_t rLow, uint32_t rHigh, uint32_t nLow, uint32_t nHigh,
                             double* out) {
-    const double r = FromHalves(rLow, rHigh), n = FromHalves(nLow, nHigh);
-    if (std::isnan(r) || std::isnan(n)) {
-        *out = QuietNaN(0);
-        return;
-    }
-    if (r == 0.0) {
-        *out = n;
-        return;
-    }
-    ErrnoHold hold;
-    *out = (1.0 - std::pow(1.0 + r, -n)) / r;
+    *out = OfTwo(rLow, rHigh, nLow, nHigh, [](double r, double n) {
+        return r == 0.0 ? n : (1.0 - std::pow(1.0 + r, -n)) / r;
+    });
 }
 
 QXTOOLS_API int32_t Num2Longint(uint32_t xLow, uint32_t xHigh) {

@@ -46,16 +46,20 @@ class SectionHandle {
 };
 
 // The stored text of a value up to its first zero; empty when the value is
-// missing or holds no text.
+// missing or holds no text. Another process may lengthen the value between
+// asking its size and reading it: the read is then tried again at the new size.
 std::string ReadText(HKEY key, const char* name) {
-    DWORD type = 0, size = 0;
-    if (RegQueryValueExA(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS || !size)
-        return {};
-    std::vector<char> data(size);
-    if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(data.data()), &size) !=
-        ERROR_SUCCESS)
-        return {};
-    return std::string(data.data(), strnlen(data.data(), std::min<size_t>(size, data.size())));
+    DWORD size = 0;
+    LONG r = RegQueryValueExA(key, name, nullptr, nullptr, nullptr, &size);
+    std::vector<char> data;
+    while (r == ERROR_SUCCESS && size > data.size()) {
+        data.resize(size);
+        r = RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<LPBYTE>(data.data()),
+                             &size);
+        if (r == ERROR_MORE_DATA) r = ERROR_SUCCESS;  // size holds the new length
+    }
+    if (r != ERROR_SUCCESS || size == 0) return {};
+    return std::string(data.data(), strnlen(data.data(), size));
 }
 
 // Copies the text into the buffer, cut to bufferSize - 1 bytes and

@@ -9,13 +9,13 @@ namespace {
 
 constexpr uint8_t kVirtKey = 0x01, kNoInvert = 0x02, kShift = 0x04, kControl = 0x08, kAlt = 0x10,
                   kLast = 0x80;
+// ASCII sets no bit of the entry; this one, above its byte, only tells that
+// the word was given.
+constexpr uint16_t kAsciiWord = 0x100;
 
-struct Option {
-    const char* word;
-    uint8_t flag;
-};
-constexpr Option kOptions[] = {{"VIRTKEY", kVirtKey}, {"NOINVERT", kNoInvert}, {"SHIFT", kShift},
-                               {"CONTROL", kControl}, {"ALT", kAlt},           {"ASCII", 0}};
+constexpr Parser::OptionWord kOptions[] = {{"VIRTKEY", kVirtKey}, {"NOINVERT", kNoInvert},
+                                           {"SHIFT", kShift},     {"CONTROL", kControl},
+                                           {"ALT", kAlt},         {"ASCII", kAsciiWord}};
 
 struct Entry {
     uint8_t flags;
@@ -42,23 +42,9 @@ Entry ParseEntry(Parser& p) {
     }
     p.Expect(",");
     e.command = ToWord(p.Number(), "command id");
-    bool ascii = false;
-    for (;;) {
-        size_t at = p.Peek().IsPunct(",") ? 1 : 0;
-        const Option* found = nullptr;
-        for (const Option& o : kOptions)
-            if (p.Peek(at).IsWord(o.word)) found = &o;
-        if (!found) {
-            if (at)
-                p.Fail(p.Peek(at),
-                       "expected an accelerator option, found " + p.Peek(at).Describe());
-            break;
-        }
-        if (at) p.Take();
-        p.Take();
-        e.flags |= found->flag;
-        ascii = ascii || std::string(found->word) == "ASCII";
-    }
+    const uint16_t options = p.OptionFlags(kOptions, "an accelerator option");
+    e.flags = static_cast<uint8_t>(options);
+    const bool ascii = options & kAsciiWord;
     bool virtkey = e.flags & kVirtKey;
     if (virtkey && ascii) p.Fail(event, "an accelerator is either ASCII or VIRTKEY");
     if (virtkey && control) p.Fail(event, "a \"^X\" key cannot be VIRTKEY");

@@ -8,11 +8,7 @@ constexpr uint16_t kMfPopup = 0x0010;
 constexpr uint16_t kMfEnd = 0x0080;
 constexpr uint16_t kMfSeparator = 0x0800;
 
-struct Option {
-    const char* word;
-    uint16_t flag;
-};
-constexpr Option kOptions[] = {
+constexpr Parser::OptionWord kOptions[] = {
     {"GRAYED", 0x0001},       {"INACTIVE", 0x0002},  {"CHECKED", 0x0008},
     {"MENUBARBREAK", 0x0020}, {"MENUBREAK", 0x0040}, {"HELP", 0x4000},
 };
@@ -27,21 +23,7 @@ struct Item {
 
 // Item options, each optionally after a comma: GRAYED, CHECKED, ...
 uint16_t Options(Parser& p) {
-    uint16_t flags = 0;
-    for (;;) {
-        size_t at = p.Peek().IsPunct(",") ? 1 : 0;
-        const Option* found = nullptr;
-        for (const Option& o : kOptions)
-            if (p.Peek(at).IsWord(o.word)) found = &o;
-        if (!found) {
-            if (at)
-                p.Fail(p.Peek(at), "expected a menu item option, found " + p.Peek(at).Describe());
-            return flags;
-        }
-        if (at) p.Take();
-        p.Take();
-        flags |= found->flag;
-    }
+    return p.OptionFlags(kOptions, "a menu item option");
 }
 
 std::vector<Item> Items(Parser& p) {

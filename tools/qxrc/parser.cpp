@@ -150,6 +150,23 @@ void Parser::SkipLoadOptions() {
     }
 }
 
+uint16_t Parser::OptionFlags(std::span<const OptionWord> words, const std::string& what) {
+    uint16_t flags = 0;
+    for (;;) {
+        const size_t at = Peek().IsPunct(",") ? 1 : 0;
+        const OptionWord* found = nullptr;
+        for (const OptionWord& o : words)
+            if (Peek(at).IsWord(o.word)) found = &o;
+        if (!found) {
+            if (at) Fail(Peek(at), "expected " + what + ", found " + Peek(at).Describe());
+            return flags;
+        }
+        if (at) Take();
+        Take();
+        flags |= found->flag;
+    }
+}
+
 void Parser::Add(Resource r) {
     for (const Resource& other : resources_)
         if (Same(other.type, r.type) && Same(other.name, r.name))

@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <map>
+#include <span>
 #include <string_view>
 
 #include "byte_writer.h"
@@ -30,6 +31,13 @@ class Parser : public TokenStream {
     Value Number() { return ParseExpression(*this); }
     ResId Id(const std::string& what);
     void SkipLoadOptions();  // DISCARDABLE, MOVEABLE, PRELOAD, ...
+    // Option words from `words`, each optionally after a comma, as their
+    // flags ORed; a comma followed by anything else is an error naming `what`.
+    struct OptionWord {
+        const char* word;
+        uint16_t flag;
+    };
+    uint16_t OptionFlags(std::span<const OptionWord> words, const std::string& what);
     [[noreturn]] void Fail(const Token& at, const std::string& message);
 
     // ---- resource kinds ----------------------------------------------------

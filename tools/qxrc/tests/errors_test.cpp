@@ -38,6 +38,8 @@ TEST(Errors, EachFaultNamesItsFileAndLine) {
         {"A ACCELERATORS {\n \"a\", 1, SHIFT }", "main.rc:2:", "need VIRTKEY"},
         {"A ACCELERATORS { \"^C\", 1, VIRTKEY }", "main.rc:1:", "cannot be VIRTKEY"},
         {"A ACCELERATORS { \"ab\", 1 }", "main.rc:1:", "one character"},
+        {"A ACCELERATORS { \"a\", 1, ASCII, VIRTKEY }", "main.rc:1:", "either ASCII or VIRTKEY"},
+        {"A ACCELERATORS { \"a\", 1,, ALT }", "main.rc:1:", "accelerator option"},
         {"A ACCELERATORS { }", "main.rc:1:", "at least one entry"},
         {"1 MENU {\n POPUP \"a\" { } }", "main.rc:2:", "at least one item"},
         {"1 MENU { MENUITEM \"a\\0b\", 1 }", "main.rc:1:", "zero byte"},
