@@ -37,6 +37,9 @@ struct BlockDesc {
 // only when the cache has no descriptor at all (10208).
 ENGINE_INTERNAL BlockDesc* GetBlock(FileRecord* file, uint32_t n);
 
+// Whether block n of the file is in the cache (nothing is read or reordered).
+ENGINE_INTERNAL bool IsCached(const FileRecord* file, uint32_t n);
+
 // A zeroed block n that does not exist yet, the file extended to hold it,
 // marked dirty. False when no descriptor could be had (10209) or the file
 // could not be extended.
@@ -59,6 +62,8 @@ ENGINE_INTERNAL void WriteBlock(BlockDesc* d);
 ENGINE_INTERNAL void FlushAll();                     // every dirty block, oldest first
 ENGINE_INTERNAL void FlushFile(FileRecord* file);    // the dirty blocks of one file
 ENGINE_INTERNAL void ReleaseFile(FileRecord* file);  // drops every block of the file unwritten
+// Drops the file's blocks numbered first and above unwritten (a file cut shorter).
+ENGINE_INTERNAL void ReleaseBlocksFrom(FileRecord* file, uint32_t first);
 
 // Stamps the change times (every put and delete calls it).
 ENGINE_INTERNAL void NoteChange();

@@ -93,6 +93,10 @@ BlockDesc* GetBlock(FileRecord* file, uint32_t n) {
     return &cache.descs[i];
 }
 
+bool IsCached(const FileRecord* file, uint32_t n) {
+    return cache.buckets && FindCached(file, n) != kNone;
+}
+
 bool NewBlock(FileRecord* file, uint32_t n, BlockDesc** out) {
     *out = nullptr;
     const int32_t i = cache.descs ? TakeDescriptor(file, n) : kNone;

@@ -53,6 +53,11 @@ void ReleaseFile(FileRecord* file) {
         if (cache.descs[i].file == file) GiveBack(i);
 }
 
+void ReleaseBlocksFrom(FileRecord* file, uint32_t first) {
+    for (int32_t i = 0; i < cache.count; ++i)
+        if (cache.descs[i].file == file && cache.descs[i].block >= first) GiveBack(i);
+}
+
 void NoteChange() {
     const uint32_t now = SecondsSinceStart();
     if (!cache.changePending) {

@@ -61,6 +61,8 @@ int16_t OpenAndValidate(FileSpec* spec, FileRecord* file, uint8_t mode, bool sma
     file->spec = spec;
     file->fileNumber = NextFileNumber();
     file->flags = 0;
+    file->treeChanges = 0;
+    file->treeDamage = 0;
     if (mode != 0) file->flags |= kFileReadOnly;
     if (smallBlocks) file->flags |= kFileSmallBlocks;
 

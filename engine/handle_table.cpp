@@ -5,6 +5,7 @@
 
 #include "cache.h"
 #include "engine/records.h"
+#include "handle_places.h"
 #include "host_callbacks.h"
 #include "os_services.h"
 
@@ -39,6 +40,7 @@ void UnbindHandle(uint16_t handle) {
     s->state = kHandleAllocated;
     s->hintState = 0;
     s->cachedKey[0] = 0;
+    ResetPlace(handle);
 }
 
 void BindHandle(uint16_t handle, FileRecord* file, uint8_t state, uint32_t block, uint16_t offset) {
@@ -56,6 +58,7 @@ void BindHandle(uint16_t handle, FileRecord* file, uint8_t state, uint32_t block
     s->hintNext = offset;
     s->hintState = 0;
     s->cachedKey[0] = 0;
+    ResetPlace(handle);
 }
 
 }  // namespace engine
@@ -91,12 +94,12 @@ QX_EXPORT void WINAPI DisposeVEZE(void) {
     slotCount = freeHead = highest = 0;
 }
 
-QX_EXPORT void WINAPI LocalGetNewId(uint16_t* handle) {
+QX_EXPORT int16_t WINAPI LocalGetNewId(uint16_t* handle) {
     using namespace engine;
     *handle = 0;
     if (!slots || freeHead == 0) {
         ReportToHost(kErrNoFreeHandle, nullptr);
-        return;
+        return kErrNoFreeHandle;
     }
     const uint16_t h = freeHead;
     HandleSlot& s = slots[h];
@@ -105,6 +108,8 @@ QX_EXPORT void WINAPI LocalGetNewId(uint16_t* handle) {
     s.state = kHandleAllocated;
     if (h > highest) highest = h;
     *handle = h;
+    ResetPlace(h);
+    return 0;
 }
 
 QX_EXPORT void WINAPI LocalFreeId(uint16_t handle) {

@@ -33,6 +33,15 @@ ClockReading ReadClock() {
     return {now, MachineUtcOffsetMinutes(now), static_cast<uint32_t>(up)};
 }
 
+int64_t ReadClockMillis() {
+    {
+        std::lock_guard lock(mu);
+        if (testClock) return fixed.unixMillis;
+    }
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
 void UseTestClock(int64_t unixMillis, int32_t utcOffsetMinutes, uint32_t tickCount) {
     std::lock_guard lock(mu);
     testClock = true;

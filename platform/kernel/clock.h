@@ -12,6 +12,9 @@ struct ClockReading {
 };
 
 ClockReading ReadClock();
+
+// The wall time alone (UTC milliseconds), without the zone look-up.
+int64_t ReadClockMillis();
 // Moves a test clock's wall time (ticks stay); false for the machine's clock.
 bool SetWallClock(int64_t unixMillis);
 

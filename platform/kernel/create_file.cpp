@@ -52,10 +52,11 @@ int OpenOrCreate(const std::string& host, DWORD disposition, int oflags, mode_t 
 }
 
 // What follows a successful open: refusals by attribute, then truncation.
+// `stamp` receives the file's record of pending write times.
 DWORD Finish(int fd, const std::string& host, DWORD access, DWORD disposition, int oflags,
-             bool existed) {
-    struct stat st;
+             bool existed, struct stat& st, std::shared_ptr<PendingStamp>& stamp) {
     if (fstat(fd, &st) != 0) return ErrorFromErrno(errno);
+    stamp = PendingStampOf(st);
     if (S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
     const bool truncate =
         existed && (disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING);
@@ -65,6 +66,8 @@ DWORD Finish(int fd, const std::string& host, DWORD access, DWORD disposition, i
     if (truncate && (writable ? ftruncate(fd, 0) : ::truncate(host.c_str(), 0)) != 0)
         return ErrorFromErrno(errno);
     if (!existed || truncate) {
+        // This stamp is newer than any write noted through other handles.
+        stamp->pending.store(false, std::memory_order_release);
         if (writable)
             StampWriteTime(fd);
         else
@@ -100,14 +103,17 @@ extern "C" HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, D
         close(fd);
         return Fail(err, INVALID_HANDLE_VALUE);
     }
-    if (DWORD err = Finish(fd, host, dwDesiredAccess, disposition, oflags, existed);
+    struct stat st;
+    std::shared_ptr<PendingStamp> stamp;
+    if (DWORD err = Finish(fd, host, dwDesiredAccess, disposition, oflags, existed, st, stamp);
         err != ERROR_SUCCESS) {
         close(fd);
         if (shareFd >= 0) close(shareFd);
         return Fail(err, INVALID_HANDLE_VALUE);
     }
-    auto file =
-        std::make_shared<FileObject>(fd, dwDesiredAccess, dwShareMode, dwFlagsAndAttributes, host);
+    auto file = std::make_shared<FileObject>(fd, dwDesiredAccess, dwShareMode,
+                                             dwFlagsAndAttributes, host, S_ISREG(st.st_mode),
+                                             std::move(stamp));
     file->shareFd = shareFd;
     HANDLE h = NewHandle(std::move(file));
     const bool reported = existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS);

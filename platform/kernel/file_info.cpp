@@ -12,8 +12,9 @@ namespace {
 // Seconds from 1601-01-01 to 1970-01-01.
 constexpr int64_t kEpochDifference = 11644473600LL;
 
-struct timespec Now() {
-    int64_t ms = ReadClock().unixMillis;
+}  // namespace
+
+struct timespec TimespecFromMillis(int64_t ms) {
     int64_t sec = ms / 1000, rem = ms % 1000;
     if (rem < 0) {
         rem += 1000;
@@ -21,8 +22,6 @@ struct timespec Now() {
     }
     return {static_cast<time_t>(sec), static_cast<long>(rem * 1000000)};
 }
-
-}  // namespace
 
 DWORD AttributesFromStat(const struct stat& st) {
     DWORD a = 0;
@@ -38,12 +37,16 @@ FILETIME FileTimeFromTimespec(const struct timespec& ts) {
 }
 
 void StampWriteTime(int fd) {
-    struct timespec times[2] = {{0, UTIME_OMIT}, Now()};
+    StampWriteTime(fd, ReadClockMillis());
+}
+
+void StampWriteTime(int fd, int64_t unixMillis) {
+    struct timespec times[2] = {{0, UTIME_OMIT}, TimespecFromMillis(unixMillis)};
     (void)futimens(fd, times);
 }
 
 void StampWriteTime(const char* hostPath) {
-    struct timespec times[2] = {{0, UTIME_OMIT}, Now()};
+    struct timespec times[2] = {{0, UTIME_OMIT}, TimespecFromMillis(ReadClockMillis())};
     (void)utimensat(AT_FDCWD, hostPath, times, 0);
 }
 

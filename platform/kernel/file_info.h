@@ -28,5 +28,10 @@ FILETIME FileTimeFromTimespec(const struct timespec& ts);
 // time is informational and the data change already happened.
 void StampWriteTime(int fd);
 void StampWriteTime(const char* hostPath);
+// The same with a clock time already read (UTC milliseconds).
+void StampWriteTime(int fd, int64_t unixMillis);
+
+// A Linux time of UTC milliseconds.
+struct timespec TimespecFromMillis(int64_t unixMillis);
 
 }  // namespace plat

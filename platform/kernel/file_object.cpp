@@ -22,6 +22,7 @@ DWORD FileObject::Close() {
 
 DWORD FileObject::CloseLocked() {
     if (fd < 0) return ERROR_SUCCESS;
+    stamp->Apply(fd);
     if (flags & FILE_FLAG_DELETE_ON_CLOSE) {
         // Only when the name still leads to this file: it may have been
         // moved away, and another file created under the old name.

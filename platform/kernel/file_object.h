@@ -1,21 +1,27 @@
 // An open file behind a HANDLE (internal to the platform layer).
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
 #include "kernel/handles.h"
+#include "kernel/pending_stamps.h"
 
 namespace plat {
 
 class FileObject final : public KernelObject {
   public:
-    FileObject(int fd, DWORD access, DWORD shareMode, DWORD flags, std::string hostPath)
+    FileObject(int fd, DWORD access, DWORD shareMode, DWORD flags, std::string hostPath,
+               bool positioned, std::shared_ptr<PendingStamp> stamp)
         : fd(fd),
+          positioned(positioned),
           access(access),
           shareMode(shareMode),
           flags(flags),
-          hostPath(std::move(hostPath)) {}
+          hostPath(std::move(hostPath)),
+          stamp(std::move(stamp)) {}
     ~FileObject() override;
 
     // Closes the descriptor; with FILE_FLAG_DELETE_ON_CLOSE it first removes
@@ -28,11 +34,17 @@ class FileObject final : public KernelObject {
     std::mutex mu;
     int fd;  // -1 once closed
     int shareFd = -1;  // descriptor holding the share-mode record when fd cannot (share_modes.h)
+    // A regular file keeps its position here and is read and written at it
+    // (pread/pwrite: no seek per call); other files (devices, pipes) use the
+    // descriptor's own position.
+    const bool positioned;
+    int64_t pos = 0;
 
     const DWORD access;     // GENERIC_READ | GENERIC_WRITE
     const DWORD shareMode;  // FILE_SHARE_*, kept for share-mode checks
     const DWORD flags;      // dwFlagsAndAttributes as given to CreateFileA
     const std::string hostPath;
+    const std::shared_ptr<PendingStamp> stamp;  // the file's last write time, until applied
 
   private:
     DWORD CloseLocked();

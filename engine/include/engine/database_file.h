@@ -20,6 +20,11 @@ struct FileRecord {
     FileSpec* spec;        // the caller's, kept (not copied) while the file is open
     uint16_t firstHandle;  // first engine handle on the file, 0 = none
     uint8_t flags;         // kFile* below
+    // Kept by the engine while the file is open:
+    uint32_t treeChanges;  // edits that moved entries; a handle's position older than
+                           // the count is found again by its key
+    int16_t treeDamage;    // the tree error met (10201 to 10205), 0 = none: writes are
+                           // refused until the file is closed
 };
 
 enum : uint8_t {

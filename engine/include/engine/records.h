@@ -14,9 +14,10 @@
 QX_EXPORT uint8_t WINAPI InitVEZE(int16_t count);
 // Writes every dirty block, flushes and closes every open file, frees the table.
 QX_EXPORT void WINAPI DisposeVEZE(void);
-// A free handle (allocated, bound to no file); 0 after reporting 10023 to
-// the host when none is free.
-QX_EXPORT void WINAPI LocalGetNewId(uint16_t* handle);
+// A free handle (allocated, bound to no file): 0; or 10023, reported to the
+// host, when none is free (the handle given is then 0, which every call
+// refuses).
+QX_EXPORT int16_t WINAPI LocalGetNewId(uint16_t* handle);
 // Closes what the handle opened (LocalClose) and frees it.
 QX_EXPORT void WINAPI LocalFreeId(uint16_t handle);
 
@@ -24,9 +25,72 @@ QX_EXPORT void WINAPI LocalFreeId(uint16_t handle);
 // copied to value and their count stored (an empty value gives the entry's
 // state in the first byte: 1 a key without value, 2 a sub-level); without
 // one, a length-prefixed string (the state in the byte after a zero length;
-// a value of 256 bytes or more gives false). value may be null.
+// a value of 256 bytes or more gives false). value may be null; otherwise
+// it holds 1010 bytes (the longest value an entry can have) with a length
+// pointer, 256 without.
 QX_EXPORT uint8_t WINAPI LocalGet(uint16_t handle, const uint8_t* key, uint8_t* value,
                                   uint16_t* length);
+
+// Results of the record calls that write (and of LocalLastError): 0 done;
+// kRecordBadArgument for a handle that is not bound, a malformed path, a
+// key of more than 63 bytes or an entry that cannot fit in a block;
+// kRecordReadOnly for a file opened read-only; 10200 when the file cannot
+// grow; 10201 to 10205 when the tree could not be followed, after which the
+// file refuses every write with that number until it is closed.
+enum : int16_t {
+    kRecordDone = 0,
+    kRecordBadArgument = -50,
+    kRecordReadOnly = -61,
+};
+// The result of the last record call on the handle (a Boolean call that
+// answered false tells here whether it failed or simply found nothing).
+QX_EXPORT int16_t WINAPI LocalLastError(uint16_t handle);
+
+// Puts the value under the key, creating the missing sub-levels of the path
+// (an entry without sub-level on the way is replaced by one). value is a
+// length-prefixed string when length is null, bytes otherwise (at most what
+// fits in one block); null puts an empty value. A path that ends with an
+// empty segment makes its last key an empty sub-level.
+QX_EXPORT int16_t WINAPI LocalPut(uint16_t handle, const uint8_t* key, const uint8_t* value,
+                                  const uint16_t* length);
+// Removes the key, and for a sub-level everything in it. Whether it existed.
+QX_EXPORT uint8_t WINAPI LocalDelete(uint16_t handle, const uint8_t* key);
+
+// The entry after / before the handle's hint in its level: key as a
+// one-segment path (length byte, key length, key: up to 65 bytes), value as
+// LocalGet gives it. False at the level's end / start.
+QX_EXPORT uint8_t WINAPI LocalNext(uint16_t handle, uint8_t* key, uint8_t* value, uint16_t* length);
+QX_EXPORT uint8_t WINAPI LocalPrev(uint16_t handle, uint8_t* key, uint8_t* value, uint16_t* length);
+
+// Level handles. LocalGetPtr: when the key names a sub-level, b becomes a
+// handle on it. LocalPutPtr: the key becomes an empty sub-level (what was
+// there is deleted) and b a handle on it. LocalSetPtr: b becomes a handle on
+// the sub-level that a's last call found or wrote. LocalCopyPtr: b becomes a
+// copy of a. LocalEqPtr: whether both name the same level of the same file.
+QX_EXPORT uint8_t WINAPI LocalGetPtr(uint16_t a, const uint8_t* key, uint16_t b);
+QX_EXPORT int16_t WINAPI LocalPutPtr(uint16_t a, const uint8_t* key, uint16_t b);
+QX_EXPORT int16_t WINAPI LocalSetPtr(uint16_t a, uint16_t b);
+QX_EXPORT void WINAPI LocalCopyPtr(uint16_t a, uint16_t b);
+QX_EXPORT uint8_t WINAPI LocalEqPtr(uint16_t a, uint16_t b);
+
+// Joins neighbouring leaves that fit into one block (progress dialog 289);
+// the number of blocks freed.
+QX_EXPORT int32_t WINAPI LocalSqueeze(uint16_t handle);
+// Moves the blocks in use below the free ones and cuts the file after the
+// last one (progress dialog 288): 0, or 2 when the free chain is damaged or
+// a block could not be moved. Run it while only the opening handle is used.
+QX_EXPORT int16_t WINAPI LocalCompress(uint16_t handle);
+
+enum : int16_t {
+    kVerifySound = 0,
+    kVerifyBroken = 2,      // the file's length or the leaf chain is wrong, or the
+                            // free blocks could not be released
+    kVerifyIncomplete = 3,  // the check stopped (30 seconds, or the user) before the end
+};
+// Checks the file's length and its leaf chain as they are on disk (the
+// file's dirty blocks are written first), then, for a sound writable file,
+// releases its unused blocks as LocalCompress does. kVerify*, or a file error.
+QX_EXPORT int16_t WINAPI LocalVerify(uint16_t handle);
 
 // Writes the file's dirty blocks and its system buffers (not for read-only files).
 QX_EXPORT void WINAPI LocalFlushFile(uint16_t handle);

@@ -1,0 +1,61 @@
+// Writing and removing the index entries of one field value under 1/F/W/R.
+// Entries are written by their whole path from the file's top level: one
+// search each, through the tree's index, however large the field's index.
+#include "index_internal.h"
+
+namespace engine {
+
+namespace {
+
+constexpr uint8_t kIndexLevel = 1;
+
+struct EntryWriter {
+    uint16_t file;
+    uint16_t spare;
+    const uint8_t* record;
+    const uint8_t* field;
+    bool remove;
+
+    void operator()(const uint8_t* word, uint8_t kind, bool merge) const {
+        KeyPath path;
+        path.Byte(kIndexLevel).Key(field).Word(word).Key(record);
+        if (remove) return Remove(word, path);
+        if (kind != kEntryBoth && merge) {
+            uint8_t held[kEntryValueRoom];
+            uint16_t length = 0;
+            if (LocalGet(file, path.data(), held, &length)) {
+                const bool same = length == 0 || (length == 1 && held[0] == kind);
+                if (!same) LocalPut(file, path.data(), nullptr, nullptr);
+                return;
+            }
+        }
+        if (kind == kEntryBoth) {
+            LocalPut(file, path.data(), nullptr, nullptr);
+        } else {
+            const uint16_t one = 1;
+            LocalPut(file, path.data(), &kind, &one);
+        }
+    }
+
+    // Takes the record out of the word's sub-level, and the sub-level away
+    // when no record is left in it.
+    void Remove(const uint8_t* word, const KeyPath& path) const {
+        if (!LocalDelete(file, path.data())) return;
+        KeyPath level;
+        level.Byte(kIndexLevel).Key(field).Word(word);
+        uint8_t key[kKeyRoom];
+        uint8_t value[kEntryValueRoom];
+        uint16_t length = 0;
+        if (LocalGetPtr(file, level.data(), spare) && !LocalNext(spare, key, value, &length))
+            LocalDelete(file, level.data());
+    }
+};
+
+}  // namespace
+
+void IndexValue(uint16_t file, const uint8_t* record, const uint8_t* field, uint16_t spare,
+                bool merge, bool remove, IndexScanContext* ctx) {
+    BreakValue(ctx, merge, EntryWriter{file, spare, record, field, remove});
+}
+
+}  // namespace engine

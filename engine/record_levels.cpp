@@ -1,0 +1,111 @@
+// Level handles: LocalGetPtr, LocalPutPtr, LocalSetPtr, LocalCopyPtr, LocalEqPtr.
+#include <cstring>
+
+#include "host_callbacks.h"
+#include "record_calls.h"
+
+namespace engine {
+namespace {
+
+using tree::Path;
+
+// Binds b as a level handle on the level of path `level`, its hint before
+// the level's first entry at (blk, off).
+void BindLevel(uint16_t b, FileRecord* file, const Path& level, uint32_t blk, uint16_t off) {
+    BindHandle(b, file, kHandleLevel, blk, off);
+    Call cb;
+    BeginCall(b, &cb);
+    cb.place->level = level;
+    Path start = level;
+    start.push_back('\0');
+    HintBefore(cb, start, blk, off);
+}
+
+}  // namespace
+}  // namespace engine
+
+QX_EXPORT uint8_t WINAPI LocalGetPtr(uint16_t a, const uint8_t* key, uint16_t b) {
+    using namespace engine;
+    Call call;
+    if (!BeginCall(a, &call)) return 0;
+    tree::Path rel;
+    if (!ParseKey(key, &rel) || !SlotOf(b)) return EndCall(call, kRecordBadArgument), 0;
+    const tree::Path abs = call.place->level + rel;
+    const tree::Found r = FindKey(call, abs);
+    if (!r.ok) return EndCall(call, MeetDamage(call, kErrGetPtrPath)), 0;
+    if (!r.found || r.state != kEntrySubLevel) {
+        if (r.found)
+            HintBefore(call, abs, r.blk, r.off);
+        else
+            HintStop(call, abs, r);
+        return 0;
+    }
+    FileRecord* file = call.file;
+    if (b != a) {
+        HintAt(call, abs, r.blk, r.off, r.nextOff, kEntrySubLevel);
+        call.slot->cachedKey[0] = 0;
+        if (key[0] < 8) std::memcpy(call.slot->cachedKey, key, 1u + key[0]);
+    }
+    BindLevel(b, file, abs, r.blk, r.nextOff);
+    return 1;
+}
+
+QX_EXPORT int16_t WINAPI LocalPutPtr(uint16_t a, const uint8_t* key, uint16_t b) {
+    using namespace engine;
+    Call call;
+    if (!BeginCall(a, &call)) return kRecordBadArgument;
+    tree::Path rel;
+    if (!ParseKey(key, &rel) || !SlotOf(b)) return EndCall(call, kRecordBadArgument);
+    if (const int16_t r = PutPath(call, call.place->level + rel, nullptr, 0, true))
+        return EndCall(call, r);
+    return LocalSetPtr(a, b);
+}
+
+QX_EXPORT int16_t WINAPI LocalSetPtr(uint16_t a, uint16_t b) {
+    using namespace engine;
+    Call call;
+    if (!BeginCall(a, &call)) return kRecordBadArgument;
+    if (!SlotOf(b)) return EndCall(call, kRecordBadArgument);
+    if (!PlaceHint(call)) return EndCall(call, MeetDamage(call, kErrSetPtrPath));
+    const HandlePlace place = *call.place;
+    const HandleSlot slot = *call.slot;
+    if (place.hintMode == kHintAt && slot.hintState == kEntrySubLevel) {
+        // The sub-level of the entry found or written: b starts inside it.
+        BindLevel(b, call.file, place.hint, slot.hintBlock, slot.hintNext);
+        return EndCall(call, kRecordDone);
+    }
+    // Any other position: b names the level around it and starts there.
+    BindLevel(b, call.file, tree::ParentOf(place.hint), slot.hintBlock, slot.hintEntry);
+    Call cb;
+    BeginCall(b, &cb);
+    if (place.hintMode == kHintAt)
+        HintAt(cb, place.hint, slot.hintBlock, slot.hintEntry, slot.hintNext, slot.hintState);
+    else
+        HintBefore(cb, place.hint, slot.hintBlock, slot.hintEntry);
+    return EndCall(call, kRecordDone);
+}
+
+QX_EXPORT void WINAPI LocalCopyPtr(uint16_t a, uint16_t b) {
+    using namespace engine;
+    Call call;
+    if (!BeginCall(a, &call) || !SlotOf(b) || a == b) return;
+    const HandlePlace place = *call.place;
+    const HandleSlot slot = *call.slot;
+    BindHandle(b, call.file, kHandleLevel, slot.levelBlock, slot.levelOffset);
+    HandleSlot* sb = SlotOf(b);
+    sb->hintBlock = slot.hintBlock;
+    sb->hintEntry = slot.hintEntry;
+    sb->hintNext = slot.hintNext;
+    sb->hintState = slot.hintState;
+    std::memcpy(sb->cachedKey, slot.cachedKey, sizeof sb->cachedKey);
+    PlaceOf(b) = place;
+    PlaceOf(b).lastError = 0;
+}
+
+QX_EXPORT uint8_t WINAPI LocalEqPtr(uint16_t a, uint16_t b) {
+    using namespace engine;
+    const HandleSlot* sa = SlotOf(a);
+    const HandleSlot* sb = SlotOf(b);
+    if (!sa || !sb || !sa->file || sa->file != sb->file) return 0;
+    return PlaceOf(a).level == PlaceOf(b).level ? 1 : 0;
+}

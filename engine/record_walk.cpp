@@ -1,0 +1,107 @@
+// LocalNext and LocalPrev: stepping through a level from the hint.
+#include <cstring>
+
+#include "cache.h"
+#include "host_callbacks.h"
+#include "record_calls.h"
+
+namespace engine {
+namespace {
+
+using tree::Path;
+
+// Hands out the entry at (blk, e) and makes it the hint.
+uint8_t GiveEntry(const Call& call, uint32_t blk, const Entry& e, uint8_t* key, uint8_t* value,
+                  uint16_t* length, bool cacheKey) {
+    // The entry lies in the hint's level: its path replaces the hint's last key.
+    Path& path = call.place->hint;
+    tree::ReplaceLastSegment(&path, e.key, e.keyLength);
+    CopyKeyOut(e, key);
+    const bool ok = CopyValue(call.file, blk, e, value, length);
+    HintAt(call, path, blk, e.offset, e.nextOffset, e.state);
+    call.slot->cachedKey[0] = 0;
+    if (cacheKey && e.keyLength + 1 < 8) {
+        call.slot->cachedKey[0] = uint8_t(e.keyLength + 1);
+        call.slot->cachedKey[1] = e.keyLength;
+        std::memcpy(call.slot->cachedKey + 2, e.key, e.keyLength);
+    }
+    return ok ? 1 : 0;
+}
+
+// One block's entries before `before`, with the nesting depth counted from
+// the block's start (its context prefix included): the last own entry at
+// the depth of the level, and whether the level was open, unbroken, from the
+// block's start up to there.
+struct Backward {
+    bool damaged = false;
+    uint16_t found = 0;  // offset, 0 = none
+    bool openAtStart = false;
+};
+
+Backward ScanBefore(FileRecord* file, uint32_t blk, uint16_t before, int depth) {
+    Backward out;
+    BlockDesc* d = GetBlock(file, blk);
+    if (d->used > kEntryAreaSize) return out.damaged = true, out;
+    int at = 0;
+    bool unbroken = true;
+    Entry e;
+    for (uint16_t off = 1; off < before && off <= d->used; off = tree::Size(e) + off) {
+        if (!DecodeEntry(d->entries, d->used, off, &e)) return out.damaged = true, out;
+        if (off == d->first) out.openAtStart = at >= depth;
+        if (off >= d->first && e.state != kEntryClose && at == depth) out.found = off;
+        if (e.state == kEntrySubLevel) ++at;
+        if (e.state == kEntryClose && --at < depth) {
+            out.found = 0;
+            unbroken = false;
+        }
+    }
+    if (d->first >= before) out.openAtStart = at >= depth;
+    out.openAtStart = out.openAtStart && unbroken;
+    return out;
+}
+
+}  // namespace
+}  // namespace engine
+
+QX_EXPORT uint8_t WINAPI LocalNext(uint16_t handle, uint8_t* key, uint8_t* value,
+                                   uint16_t* length) {
+    using namespace engine;
+    Call call;
+    if (!BeginCall(handle, &call)) return 0;
+    if (!PlaceHint(call)) return EndCall(call, kErrGetPtrPath), 0;
+    // After the hint entry (and its sub-level), or at a position before one.
+    const bool after = call.place->hintMode == kHintAt;
+    tree::Walker w(call.file, call.slot->hintBlock,
+                   after ? call.slot->hintNext : call.slot->hintEntry);
+    if (after && call.slot->hintState == kEntrySubLevel && !w.SkipLevel())
+        return EndCall(call, kErrGetPtrPath), 0;
+    if (!w.Next()) return EndCall(call, kErrGetPtrPath), 0;
+    if (w.e.state == kEntryClose) return 0;
+    return GiveEntry(call, w.entryBlk, w.e, key, value, length, true);
+}
+
+QX_EXPORT uint8_t WINAPI LocalPrev(uint16_t handle, uint8_t* key, uint8_t* value,
+                                   uint16_t* length) {
+    using namespace engine;
+    Call call;
+    if (!BeginCall(handle, &call)) return 0;
+    if (!PlaceHint(call)) return EndCall(call, kErrGetPtrPath), 0;
+    const int depth = tree::SegmentCount(call.place->hint) - 1;
+    uint32_t blk = call.slot->hintBlock;
+    uint16_t before = call.slot->hintEntry;
+    for (uint32_t guard = GetBlock(call.file, 1)->next + 1; guard > 0; --guard) {
+        const Backward b = ScanBefore(call.file, blk, before, depth);
+        if (b.damaged) break;
+        if (b.found) {
+            BlockDesc* d = GetBlock(call.file, blk);
+            Entry e;
+            if (!DecodeEntry(d->entries, d->used, b.found, &e)) break;
+            return GiveEntry(call, blk, e, key, value, length, false);
+        }
+        const uint32_t prev = GetBlock(call.file, blk)->prev;
+        if (!b.openAtStart || !prev || blk == 1) return 0;
+        blk = prev;
+        before = uint16_t(GetBlock(call.file, blk)->used + 1);
+    }
+    return EndCall(call, kErrGetPtrPath), 0;
+}

@@ -1,0 +1,200 @@
+// The record calls over handles: get, put, delete, next, prev and the
+// level handles.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "record_test_support.h"
+
+namespace {
+
+using enginetest::Fill;
+using enginetest::Key;
+
+class RecordCalls : public enginetest::RecordTest {
+  protected:
+    // LocalNext / LocalPrev as (key, value) text, or "" at the level's end.
+    std::string Step(uint16_t h, bool forward) {
+        uint8_t key[70];
+        std::vector<uint8_t> value(tree::kMaxValueBytes);
+        uint16_t len = 0;
+        const uint8_t ok =
+            forward ? LocalNext(h, key, value.data(), &len) : LocalPrev(h, key, value.data(), &len);
+        if (!ok) return "";
+        // An empty value shows the entry's state.
+        return KeyText(key) + "=" +
+               (len ? std::string(value.begin(), value.begin() + len)
+                    : std::string(1, char(value[0])));
+    }
+    std::vector<uint8_t> Text(const std::string& s) { return {s.begin(), s.end()}; }
+};
+
+TEST_F(RecordCalls, NextAfterAMissingKeyGivesTheNextGreaterOne) {
+    for (const char* k : {"b", "d", "f"}) ASSERT_EQ(Put({k}, Text(k)), 0);
+    EXPECT_FALSE(Get({"c"}, nullptr));
+    EXPECT_EQ(Step(h_, true), "d=d");
+    EXPECT_EQ(Step(h_, true), "f=f");
+    EXPECT_EQ(Step(h_, true), "");
+    EXPECT_EQ(Step(h_, false), "d=d");
+    EXPECT_EQ(Step(h_, false), "b=b");
+    // Before b comes the version record (the empty key), then the start.
+    uint8_t key[70];
+    ASSERT_TRUE(LocalPrev(h_, key, nullptr, nullptr));
+    EXPECT_EQ(key[1], 0);
+    EXPECT_EQ(Step(h_, false), "");
+}
+
+TEST_F(RecordCalls, LevelHandleWalksItsSubLevelOnly) {
+    ASSERT_EQ(Put({"a"}, Text("1")), 0);
+    ASSERT_EQ(Put({"s", "x"}, Text("2")), 0);
+    ASSERT_EQ(Put({"s", "y", "deep"}, Text("3")), 0);
+    ASSERT_EQ(Put({"t"}, Text("4")), 0);
+    const uint16_t level = NewHandle();
+    ASSERT_TRUE(LocalGetPtr(h_, Key({"s"}).data(), level));
+    EXPECT_EQ(Step(level, true), "x=2");
+    // A sub-level comes back by its name with state 2, and is not entered.
+    EXPECT_EQ(Step(level, true), std::string("y=") + char(2));
+    EXPECT_EQ(Step(level, true), "");
+    EXPECT_EQ(Step(level, false), "x=2");
+    EXPECT_EQ(Step(level, false), "");
+    // Keys are relative to the level.
+    std::vector<uint8_t> v;
+    ASSERT_TRUE(Get({"y", "deep"}, &v, level));
+    EXPECT_EQ(v, Text("3"));
+    EXPECT_FALSE(Get({"a"}, nullptr, level));
+    LocalFreeId(level);
+}
+
+TEST_F(RecordCalls, ValueOutputsWithAndWithoutLength) {
+    ASSERT_EQ(Put({"long"}, Fill(300, 'L')), 0);
+    ASSERT_EQ(Put({"empty"}, {}), 0);
+    std::vector<uint8_t> v;
+    ASSERT_TRUE(Get({"long"}, &v));
+    EXPECT_EQ(v.size(), 300u);
+    uint8_t text[256];
+    EXPECT_FALSE(LocalGet(h_, Key({"long"}).data(), text, nullptr));
+    ASSERT_TRUE(LocalGet(h_, Key({"empty"}).data(), text, nullptr));
+    EXPECT_EQ(text[0], 0);
+    EXPECT_EQ(text[1], 1);  // the entry's state: a key without value
+    const uint8_t pascal[] = {3, 'a', 'b', 'c'};
+    ASSERT_EQ(LocalPut(h_, Key({"p"}).data(), pascal, nullptr), 0);
+    ASSERT_TRUE(LocalGet(h_, Key({"p"}).data(), text, nullptr));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(text), 4), "\3abc");
+}
+
+TEST_F(RecordCalls, SameLengthIsOverwrittenInPlaceOtherLengthsMove) {
+    ASSERT_EQ(Put({"a"}, Text("1111")), 0);
+    ASSERT_EQ(Put({"b"}, Text("2222")), 0);
+    const uint32_t changes = file_.treeChanges;
+    ASSERT_EQ(Put({"a"}, Text("9999")), 0);
+    EXPECT_EQ(file_.treeChanges, changes);  // no entry moved
+    ASSERT_EQ(Put({"a"}, Text("55")), 0);
+    EXPECT_GT(file_.treeChanges, changes);
+    std::vector<uint8_t> v;
+    ASSERT_TRUE(Get({"a"}, &v));
+    EXPECT_EQ(v, Text("55"));
+    ASSERT_TRUE(Get({"b"}, &v));
+    EXPECT_EQ(v, Text("2222"));
+    ExpectSound();
+}
+
+TEST_F(RecordCalls, PathsCreateAndReplaceLevels) {
+    // 02/08 where 02 does not exist: the sub-level 02 and the key 08 in it.
+    ASSERT_EQ(Put({"\2", "\x08"}, Text("Pro 3.0")), 0);
+    std::vector<uint8_t> v;
+    ASSERT_TRUE(Get({"\2"}, &v));
+    EXPECT_EQ(v, std::vector<uint8_t>{2});
+    uint8_t version[256];
+    LocalGetVersion(h_, version);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(version + 1), version[0]), "Pro 3.0");
+    // A value under a key that had a sub-level replaces the sub-level, and
+    // a path through a plain key makes it a sub-level.
+    ASSERT_EQ(Put({"\2"}, Text("v")), 0);
+    EXPECT_FALSE(Get({"\2", "\x08"}, nullptr));
+    ASSERT_EQ(Put({"\2", "\x09"}, Text("w")), 0);
+    ASSERT_TRUE(Get({"\2", "\x09"}, &v));
+    ASSERT_TRUE(Get({"\2"}, &v));
+    EXPECT_EQ(v, std::vector<uint8_t>{2});
+    ExpectSound();
+}
+
+TEST_F(RecordCalls, DeleteTakesWholeSubLevels) {
+    ASSERT_EQ(Put({"s", "a", "b"}, Text("1")), 0);
+    ASSERT_EQ(Put({"s", "c"}, Text("2")), 0);
+    ASSERT_EQ(Put({"t"}, Text("3")), 0);
+    EXPECT_TRUE(Delete({"s"}));
+    EXPECT_FALSE(Get({"s", "c"}, nullptr));
+    EXPECT_FALSE(Get({"s"}, nullptr));
+    EXPECT_FALSE(Delete({"s"}));
+    EXPECT_FALSE(Delete({"nothing"}));
+    EXPECT_EQ(LocalLastError(h_), 0);
+    // The hint stands where the key was: next is the key after it.
+    EXPECT_EQ(Step(h_, true), "t=3");
+    ExpectSound();
+}
+
+TEST_F(RecordCalls, PutPtrEmptiesAndSetPtrFollowsTheLastEntry) {
+    ASSERT_EQ(Put({"s", "a"}, Text("1")), 0);
+    const uint16_t b = NewHandle(), c = NewHandle();
+    ASSERT_EQ(LocalPutPtr(h_, Key({"s"}).data(), b), 0);
+    EXPECT_EQ(Step(b, true), "");
+    ASSERT_EQ(Put({"n"}, Text("new"), b), 0);
+    std::vector<uint8_t> v;
+    ASSERT_TRUE(Get({"s", "n"}, &v));
+    EXPECT_FALSE(Get({"s", "a"}, nullptr));
+    // SetPtr after a get of the sub-level: c names it too.
+    ASSERT_TRUE(Get({"s"}, nullptr));
+    ASSERT_EQ(LocalSetPtr(h_, c), 0);
+    EXPECT_TRUE(LocalEqPtr(b, c));
+    EXPECT_EQ(Step(c, true), "n=new");
+    EXPECT_FALSE(LocalEqPtr(b, h_));
+    LocalCopyPtr(b, c);
+    EXPECT_TRUE(LocalEqPtr(b, c));
+    LocalFreeId(b);
+    LocalFreeId(c);
+}
+
+TEST_F(RecordCalls, CopyOfAHandleIsEqualAndWalksOnFromItsHint) {
+    for (const char* k : {"a", "b", "c"}) ASSERT_EQ(Put({k}, Text(k)), 0);
+    ASSERT_TRUE(Get({"a"}, nullptr));
+    const uint16_t copy = NewHandle();
+    LocalCopyPtr(h_, copy);
+    EXPECT_TRUE(LocalEqPtr(h_, copy));
+    EXPECT_EQ(Step(copy, true), "b=b");
+    EXPECT_EQ(Step(h_, true), "b=b");
+    LocalFreeId(copy);
+}
+
+TEST_F(RecordCalls, TheLastHandleIsHandedOutThenTheTableIsFull) {
+    std::vector<uint16_t> taken;
+    uint16_t h = 0;
+    while (LocalGetNewId(&h) == 0) taken.push_back(h);
+    EXPECT_EQ(taken.size() + 1, 320u);  // the fixture holds one
+    EXPECT_EQ(taken.back(), 320);
+    EXPECT_EQ(h, 0);
+    ASSERT_EQ(enginetest::Log().errors, std::vector<int16_t>{10023});
+    // Handle 0 is refused by every call instead of standing for an entry.
+    EXPECT_EQ(LocalPut(0, Key({"k"}).data(), nullptr, nullptr), kRecordBadArgument);
+    EXPECT_FALSE(LocalGet(0, Key({"k"}).data(), nullptr, nullptr));
+    EXPECT_FALSE(LocalGetPtr(h_, Key({"k"}).data(), 0));
+    for (uint16_t t : taken) LocalFreeId(t);
+}
+
+TEST_F(RecordCalls, MalformedPathsAndOversizedEntriesAreRefused) {
+    const uint8_t overrun[] = {3, 5, 'a', 'b'};  // a segment past the path's end
+    EXPECT_EQ(LocalPut(h_, overrun, nullptr, nullptr), kRecordBadArgument);
+    const uint8_t empty[] = {0};
+    EXPECT_EQ(LocalPut(h_, empty, nullptr, nullptr), kRecordBadArgument);
+    EXPECT_EQ(Put({std::string(64, 'k')}, Text("v")), kRecordBadArgument);
+    // The longest value that fits a block beside its entry header.
+    const size_t longest = tree::kMaxValueBytes - 5;  // 0xFF, kind, key "k", 2-byte length
+    EXPECT_EQ(Put({"k"}, Fill(longest + 1, 'x')), kRecordBadArgument);
+    ASSERT_EQ(Put({"k"}, Fill(longest, 'x')), 0);
+    std::vector<uint8_t> v;
+    ASSERT_TRUE(Get({"k"}, &v));
+    EXPECT_EQ(v.size(), longest);
+    ExpectSound();
+}
+
+}  // namespace

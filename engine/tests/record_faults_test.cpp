@@ -1,0 +1,118 @@
+// What the record calls do with damaged trees, read-only files, the
+// length check and the time limit of LocalVerify, and compaction.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "plat/control.h"
+#include "record_test_support.h"
+
+namespace {
+
+using enginetest::Fill;
+using enginetest::Key;
+
+class RecordFaults : public enginetest::RecordTest {
+  protected:
+    void PutKeys(int count, size_t valueBytes) {
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(Put({"k" + std::to_string(1000 + i)}, Fill(valueBytes, 'v')), 0);
+    }
+};
+
+TEST_F(RecordFaults, DamagedTreeRefusesWritesUntilClosed) {
+    PutKeys(3, 10);
+    LocalFlushFile(h_);
+    LocalClose(h_);
+    // The top level's close at the end of block 2 becomes a kind byte that
+    // claims a 63-byte key running past the used bytes.
+    auto bytes = EngineTest::Bytes("TEST.DB");
+    const size_t used = size_t(bytes[3072 + 12] << 8 | bytes[3072 + 13]);
+    ASSERT_EQ(bytes[3072 + 14 + used - 1], 0xC0);
+    bytes[3072 + 14 + used - 1] = 0x3F;
+    WriteBytes("TEST.DB", bytes);
+    ASSERT_EQ(LocalOpen(h_, &spec_, &file_, 0), 0);
+
+    EXPECT_EQ(Put({"z"}, Fill(5, 'z')), 10205);
+    EXPECT_EQ(enginetest::Log().errors, std::vector<int16_t>{10205});
+    // Writes elsewhere in the file are refused too, without a new report.
+    EXPECT_EQ(Put({"a"}, Fill(5, 'a')), 10205);
+    EXPECT_FALSE(Delete({"k1000"}));
+    EXPECT_EQ(LocalLastError(h_), 10205);
+    EXPECT_EQ(enginetest::Log().errors.size(), 1u);
+    // Reads still work where the tree can be followed.
+    EXPECT_TRUE(Get({"k1000"}, nullptr));
+    Reopen();
+    EXPECT_EQ(Put({"a"}, Fill(5, 'a')), 0);
+}
+
+TEST_F(RecordFaults, ReadOnlyFileRefusesPutsAndDeletes) {
+    PutKeys(3, 10);
+    Reopen('r');
+    EXPECT_EQ(Put({"k1000"}, Fill(3, 'x')), kRecordReadOnly);
+    EXPECT_FALSE(Delete({"k1001"}));
+    EXPECT_EQ(LocalLastError(h_), kRecordReadOnly);
+    const uint16_t b = NewHandle();
+    EXPECT_EQ(LocalPutPtr(h_, Key({"s"}).data(), b), kRecordReadOnly);
+    EXPECT_EQ(LocalSqueeze(h_), 0);
+    EXPECT_EQ(LocalCompress(h_), kRecordReadOnly);
+    std::vector<uint8_t> v;
+    ASSERT_TRUE(Get({"k1000"}, &v));
+    EXPECT_EQ(v, Fill(10, 'v'));
+    EXPECT_TRUE(Get({"k1001"}, nullptr));
+    LocalFreeId(b);
+}
+
+TEST_F(RecordFaults, VerifyFindsAFileOneBlockTooLong) {
+    PutKeys(5, 300);
+    ASSERT_EQ(LocalVerify(h_), kVerifySound);
+    LocalClose(h_);
+    auto bytes = EngineTest::Bytes("TEST.DB");
+    bytes.resize(bytes.size() + 1024);
+    WriteBytes("TEST.DB", bytes);
+    ASSERT_EQ(LocalOpen(h_, &spec_, &file_, 0), 0);
+    EXPECT_EQ(LocalVerify(h_), kVerifyBroken);
+}
+
+TEST_F(RecordFaults, VerifyCutShortByTheClockSaysSo) {
+    PutKeys(20, 400);  // ten leaves
+    AssistsCallbacks callbacks{};
+    callbacks.updateProgress = [](ProgressRef, int32_t) -> uint8_t {
+        plat::AdvanceClock(16000);
+        return 1;
+    };
+    InitAssistsCallbacks(&callbacks);
+    EXPECT_EQ(LocalVerify(h_), kVerifyIncomplete);
+    InitAssistsCallbacks(nullptr);
+    EXPECT_EQ(LocalVerify(h_), kVerifySound);
+}
+
+TEST_F(RecordFaults, CompressShrinksTheFileAfterHalfTheRecordsGo) {
+    PutKeys(100, 400);
+    LocalFlushFile(h_);
+    const size_t full = EngineTest::Bytes("TEST.DB").size();
+    for (int i = 0; i < 50; ++i) ASSERT_TRUE(Delete({"k" + std::to_string(1000 + i)}));
+    ASSERT_EQ(LocalCompress(h_), 0);
+    EXPECT_EQ(Block(1)->prev, 0u);  // no free block left
+    const auto image = Image();
+    EXPECT_LT(image.bytes().size(), full * 6 / 10);
+    ExpectSound();
+    for (int i = 50; i < 100; ++i) EXPECT_TRUE(Get({"k" + std::to_string(1000 + i)}, nullptr));
+    Reopen();
+    EXPECT_EQ(LocalVerify(h_), kVerifySound);
+    EXPECT_TRUE(Get({"k1099"}, nullptr));
+}
+
+TEST_F(RecordFaults, CompressRefusesADamagedFreeChain) {
+    PutKeys(10, 400);
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(Delete({"k" + std::to_string(1000 + i)}));
+    const uint32_t head = Block(1)->prev;
+    ASSERT_NE(head, 0u);
+    Block(head)->prev = head;  // the chain loops
+    engine::MarkDirty(Block(head));
+    const uint32_t highest = Block(1)->next;
+    EXPECT_EQ(LocalCompress(h_), 2);
+    EXPECT_EQ(Block(1)->next, highest);
+}
+
+}  // namespace

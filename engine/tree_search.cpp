@@ -1,0 +1,296 @@
+// Walking a level's chain, searching a path from the root down to a level,
+// and the paths of positions (context prefixes, first entries of blocks).
+#include "tree.h"
+
+namespace engine::tree {
+
+bool Walker::Next() {
+    // A level never ends without its close, so the end of the chain (or a
+    // block that does not decode) means the tree is damaged.
+    for (int hops = 0; hops < 1 << 20; ++hops) {
+        BlockDesc* d = GetBlock(f, blk);
+        if (!d || d->used > kEntryAreaSize || d->first < 1) break;
+        if (off > d->used) {
+            if (!d->next || blk == 1) break;  // the root's next field counts blocks
+            blk = d->next;
+            BlockDesc* n = GetBlock(f, blk);
+            if (!n) break;
+            off = n->first;
+            continue;
+        }
+        level = d->level;
+        if (!DecodeEntry(d->entries, d->used, off, &e)) break;
+        entryBlk = blk;
+        off = uint16_t(off + Size(e));
+        return true;
+    }
+    damaged = true;
+    return false;
+}
+
+void Walker::Pass() {
+    if (level > 0 && e.state == kEntryPlain && e.valueLength == 4) {
+        BlockDesc* d = GetBlock(f, entryBlk);
+        childBefore = ChildOf(d->entries, e);
+    }
+}
+
+bool Walker::SkipLevel() {
+    for (int depth = 1; depth > 0;) {
+        if (!Next()) return false;
+        if (e.state == kEntrySubLevel) {
+            ++depth;
+        } else if (e.state == kEntryClose) {
+            --depth;
+        } else {
+            Pass();
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// 0 found, 1 passed (the walker's entry is the first greater one or the
+// level's close), -1 the chain could not be followed.
+int SearchLevel(Walker& w, const Segment& seg) {
+    for (;;) {
+        if (!w.Next()) return -1;
+        if (w.e.state == kEntryClose) return 1;
+        const int c = CompareSegment(seg.key, seg.len, w.e.key, w.e.keyLength);
+        if (c == 0) return 0;
+        if (c < 0) return 1;
+        w.Pass();
+        if (w.e.state == kEntrySubLevel && !w.SkipLevel()) return -1;
+    }
+}
+
+uint32_t FirstChild(FileRecord* f, uint32_t blk) {
+    Walker w{f, blk, 1};
+    while (w.Next()) {
+        if (w.entryBlk != blk) break;
+        if (uint32_t c = ChildOf(GetBlock(f, blk)->entries, w.e)) return c;
+    }
+    return 0;
+}
+
+uint32_t LastChild(FileRecord* f, uint32_t blk) {
+    BlockDesc* d = GetBlock(f, blk);
+    uint32_t last = 0;
+    Entry e;
+    for (uint16_t off = 1; d && off <= d->used; off = uint16_t(off + Size(e))) {
+        if (!DecodeEntry(d->entries, d->used, off, &e)) return 0;
+        if (uint32_t c = ChildOf(d->entries, e)) last = c;
+    }
+    return last;
+}
+
+// The child to follow when nothing was passed in the block searched: the
+// last child of the nearest previous block, or for the first block of its
+// level its own first child.
+uint32_t FallbackChild(FileRecord* f, uint32_t blk) {
+    BlockDesc* d = GetBlock(f, blk);
+    uint32_t prev = d ? d->prev : 0;
+    if (blk == 1 || !prev) return FirstChild(f, blk);
+    for (int guard = 0; prev && guard < 1 << 22; ++guard) {
+        if (uint32_t c = LastChild(f, prev)) return c;
+        BlockDesc* p = GetBlock(f, prev);
+        prev = p ? p->prev : 0;
+    }
+    return 0;
+}
+
+}  // namespace
+
+uint32_t FirstBlockOfLevel(FileRecord* f, int level) {
+    uint32_t blk = 1;
+    for (int guard = 0; guard < 40; ++guard) {
+        BlockDesc* d = GetBlock(f, blk);
+        if (!d || d->level < level) return 0;
+        if (d->level == level) return blk;
+        blk = FirstChild(f, blk);
+    }
+    return 0;
+}
+
+Found Search(FileRecord* f, int level, const Path& path) {
+    Found r;
+    const auto segs = SplitPath(path);
+    BlockDesc* root = GetBlock(f, 1);
+    if (!root || level < 0 || level > root->level || segs.empty()) {
+        r.ok = false;
+        return r;
+    }
+    uint32_t blk = 1;
+    for (int depth = 0; depth < 40; ++depth) {
+        BlockDesc* d = GetBlock(f, blk);
+        if (!d || d->level < level) break;
+        Walker w{f, blk, 1};
+        r = Found{};
+        int res = 1;
+        for (const Segment& seg : segs) {
+            res = SearchLevel(w, seg);
+            if (res != 0) break;
+            ++r.matched;
+            if (r.matched < int(segs.size()) && w.e.state != kEntrySubLevel) {
+                r.blocked = true;
+                break;
+            }
+        }
+        if (res < 0) break;
+        r.found = res == 0 && !r.blocked;
+        r.blk = w.entryBlk;
+        r.off = w.e.offset;
+        r.nextOff = w.off;
+        r.state = w.e.state;
+        if (w.level == level) return r;
+        // Down: a matched index entry leads to its own child; otherwise the
+        // child of the last index entry passed.
+        uint32_t child = 0;
+        if (res == 0) child = ChildOf(GetBlock(f, w.entryBlk)->entries, w.e);
+        if (!child) child = w.childBefore;
+        if (!child) child = FallbackChild(f, blk);
+        if (!child) break;
+        blk = child;
+    }
+    r = Found{};
+    r.ok = false;
+    return r;
+}
+
+bool SearchInBlock(FileRecord* f, uint32_t blk, uint16_t from, const Path& hint, const Path& path,
+                   Found* out) {
+    const auto hs = SplitPath(hint), ks = SplitPath(path);
+    if (hs.empty() || ks.empty()) return false;
+    // The levels both lie in; the path must not lead back before the hint.
+    size_t common = 0;
+    while (common + 1 < hs.size() && common < ks.size() &&
+           CompareSegment(hs[common].key, hs[common].len, ks[common].key, ks[common].len) == 0)
+        ++common;
+    if (common >= ks.size() ||
+        CompareSegment(ks[common].key, ks[common].len, hs[common].key, hs[common].len) < 0)
+        return false;
+    BlockDesc* d = GetBlock(f, blk);
+    if (!d || from < d->first) return false;
+    // The walk may go on into the next block when that is cached: in key
+    // order the level often continues there only with its close.
+    Walker w{f, blk, from};
+    const uint16_t used = d->used;
+    const uint32_t next = d->next;
+    bool moved = false;
+    auto decode = [&]() {
+        if (!moved && w.off > used) {
+            if (!next || !IsCached(f, next)) return false;
+            moved = true;
+        } else if (moved && w.off > GetBlock(f, w.blk)->used) {
+            return false;
+        }
+        return w.Next();
+    };
+    const Entry& e = w.e;
+    // Out of the hint's levels that the path does not enter.
+    for (size_t leave = hs.size() - 1 - common, depth = 0; leave > 0;) {
+        if (!decode()) return false;
+        if (e.state == kEntrySubLevel) {
+            ++depth;
+        } else if (e.state == kEntryClose) {
+            if (depth == 0)
+                --leave;
+            else
+                --depth;
+        }
+    }
+    for (size_t i = common; i < ks.size(); ++i) {
+        for (;;) {
+            if (!decode()) return false;
+            const int c = e.state == kEntryClose
+                              ? -1
+                              : CompareSegment(ks[i].key, ks[i].len, e.key, e.keyLength);
+            if (c > 0) {  // pass the entry and its sub-level
+                for (int depth = e.state == kEntrySubLevel ? 1 : 0; depth > 0;) {
+                    if (!decode()) return false;
+                    depth += e.state == kEntrySubLevel ? 1 : e.state == kEntryClose ? -1 : 0;
+                }
+                continue;
+            }
+            const bool last = i + 1 == ks.size();
+            if (c == 0 && !last && e.state == kEntrySubLevel) break;  // on into the sub-level
+            *out = Found{};
+            out->found = c == 0 && last;
+            out->blocked = c == 0 && !last;
+            out->matched = int(i) + (c == 0 ? 1 : 0);
+            out->blk = w.entryBlk;
+            out->off = e.offset;
+            out->nextOff = w.off;
+            out->state = e.state;
+            return true;
+        }
+    }
+    return false;
+}
+
+Path ContextPath(FileRecord* f, uint32_t blk, uint16_t off, std::string* prefixBytes) {
+    BlockDesc* d = GetBlock(f, blk);
+    std::vector<uint16_t> open;  // offsets of the open entries of the levels still open
+    Entry e;
+    for (uint16_t p = 1; d && p < off && p <= d->used; p = uint16_t(p + Size(e))) {
+        if (!DecodeEntry(d->entries, d->used, p, &e)) break;
+        if (e.state == kEntrySubLevel) open.push_back(p);
+        if (e.state == kEntryClose && !open.empty()) open.pop_back();
+    }
+    Path path;
+    if (prefixBytes) prefixBytes->clear();
+    for (uint16_t p : open) {
+        DecodeEntry(d->entries, d->used, p, &e);
+        AddSegment(&path, e.key, e.keyLength);
+        if (prefixBytes)
+            prefixBytes->append(reinterpret_cast<const char*>(d->entries + p - 1), Size(e));
+    }
+    return path;
+}
+
+Path FirstPath(FileRecord* f, uint32_t blk) {
+    BlockDesc* d = GetBlock(f, blk);
+    const uint16_t used = d->used;
+    Path path = ContextPath(f, blk, d->first);
+    Walker w{f, blk, d->first};
+    if (!w.Next()) return path;
+    static const uint8_t kZero = 0, kHigh[2] = {0xFF, 0xFF};
+    if (w.e.state == kEntryClose) {
+        AddSegment(&path, kHigh, 2);
+        return path;
+    }
+    AddSegment(&path, w.e.key, w.e.keyLength);
+    if (w.e.state != kEntrySubLevel) return path;
+    // A sub-level: its name and 00, unless its first entry is a sub-level
+    // named 00; such a chain is followed down to the first other entry.
+    // When the block ends first, an empty key ends the path: it sorts
+    // before whatever the next block begins with, so the two never share a
+    // path.
+    bool followed = false;
+    for (;;) {
+        if (w.off > used) {
+            AddSegment(&path, &kZero, 0);
+            return path;
+        }
+        if (!w.Next()) return path;
+        const Entry& e = w.e;
+        if (e.state == kEntrySubLevel && e.keyLength == 1 && e.key[0] == 0) {
+            AddSegment(&path, &kZero, 1);
+            followed = true;
+            continue;
+        }
+        if (!followed) break;
+        if (e.state == kEntryClose) {
+            AddSegment(&path, kHigh, 2);
+        } else {
+            AddSegment(&path, e.key, e.keyLength);
+            if (e.state == kEntrySubLevel) AddSegment(&path, &kZero, 1);
+        }
+        return path;
+    }
+    AddSegment(&path, &kZero, 1);
+    return path;
+}
+
+}  // namespace engine::tree
