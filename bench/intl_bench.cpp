@@ -75,7 +75,8 @@ Texts MakeTexts(size_t n, const char* what) {
     char s[64];
     for (size_t i = 0; i < n; ++i) {
         if (what[0] == 'n') {
-            const double v = std::uniform_int_distribution<long>(-999999999, 999999999)(rng) / 1000.0;
+            const double v =
+                std::uniform_int_distribution<long>(-999999999, 999999999)(rng) / 1000.0;
             std::snprintf(s, sizeof s, "%.3f", v);
         } else if (what[0] == 'd') {
             std::snprintf(s, sizeof s, "%02d/%02d/%04d", int(rng() % 12 + 1), int(rng() % 28 + 1),
@@ -119,8 +120,7 @@ void Workload(benchmark::State& state) {
     size_t sink = 0;
 
     for (auto _ : state) {
-        Report(state, "number parse",
-               Seconds([&] {
+        Report(state, "number parse", Seconds([&] {
                    for (size_t i = 0; i < g_values; ++i)
                        Intl_NumStrToNRec(numbers.p[i].data(), &nrecs[i], &format);
                }),
@@ -128,8 +128,7 @@ void Workload(benchmark::State& state) {
                    for (size_t i = 0; i < g_values; ++i)
                        doubles[i] = std::strtod(numbers.c[i].c_str(), nullptr);
                }));
-        Report(state, "number format",
-               Seconds([&] {
+        Report(state, "number format", Seconds([&] {
                    for (size_t i = 0; i < g_values; ++i) {
                        Intl_NRecToNumStr(&nrecs[i], out, &format);
                        sink += out[0];
@@ -139,8 +138,7 @@ void Workload(benchmark::State& state) {
                    for (size_t i = 0; i < g_values; ++i)
                        sink += std::snprintf(cout, sizeof cout, "%.3f", doubles[i]);
                }));
-        Report(state, "date parse",
-               Seconds([&] {
+        Report(state, "date parse", Seconds([&] {
                    for (size_t i = 0; i < g_values; ++i)
                        Intl_DateStrToDRec(dates.p[i].data(), &drecs[i], &format, 0);
                }),
@@ -150,8 +148,7 @@ void Workload(benchmark::State& state) {
                        strptime(dates.c[i].c_str(), "%m/%d/%Y", &tms[i]);
                    }
                }));
-        Report(state, "date format",
-               Seconds([&] {
+        Report(state, "date format", Seconds([&] {
                    for (size_t i = 0; i < g_values; ++i) {
                        drecs[i].longYear = 1;
                        Intl_DRecToDateStr(&drecs[i], out, &format);
@@ -162,8 +159,7 @@ void Workload(benchmark::State& state) {
                    for (size_t i = 0; i < g_values; ++i)
                        sink += std::strftime(cout, sizeof cout, "%m/%d/%Y", &tms[i]);
                }));
-        Report(state, "time parse",
-               Seconds([&] {
+        Report(state, "time parse", Seconds([&] {
                    for (size_t i = 0; i < g_values; ++i)
                        Intl_TimeStrToTRec(times.p[i].data(), &trecs[i], &format);
                }),
@@ -173,8 +169,7 @@ void Workload(benchmark::State& state) {
                        strptime(times.c[i].c_str(), "%H:%M:%S", &tms[i]);
                    }
                }));
-        Report(state, "time format",
-               Seconds([&] {
+        Report(state, "time format", Seconds([&] {
                    for (size_t i = 0; i < g_values; ++i) {
                        Intl_TRecToTimeStr(&trecs[i], out, &format);
                        sink += out[0];

@@ -21,6 +21,14 @@ constexpr int kDateOrders = 6;
 
 // Field values stop growing here: one more digit makes the date invalid.
 constexpr int kFieldLimit = 3000;
+constexpr int kLastYear = 3000;
+
+// Month 1-12 of a year of the proleptic Gregorian calendar.
+int DaysInMonth(int month, int year) {
+    static constexpr int8_t kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    return kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+}
 
 class DateParser {
   public:
@@ -127,19 +135,9 @@ DRec DateParser::Parse(const IntlFormatRec& f) {
         state_ = (month == 0 && day == 0 && year == 0) ? kDateAllZero : kDateInvalid;
     if (state_ == kDateValid) {
         if (!yearRead_) year = CurrentYear();
-        // Catches days past the end of their month (30 February) and years
-        // outside 1-3000.
-        DRec typed{static_cast<int16_t>(month),
-                   static_cast<int16_t>(day),
-                   static_cast<int16_t>(year),
-                   kDateValid,
-                   0,
-                   0};
-        int32_t days = 0;
-        Intl_DRecToDays(&typed, &days);
-        DRec back{};
-        Intl_DaysToDRec(days, &back);
-        if (back.day != day)
+        // Days past the end of their month (30 February) and years outside
+        // 1-3000 are invalid: what a trip through the day number rejects.
+        if (year > kLastYear || day > DaysInMonth(month, year))
             state_ = kDateInvalid;
         else if (!yearRead_)
             state_ = kDateYearFilledIn;

@@ -43,9 +43,7 @@ class Reader {
     }
 
   private:
-    uint16_t Drop() const {
-        return p_->memoryKind == kBigMemoryGlobal ? p_->dropFront : 0;
-    }
+    uint16_t Drop() const { return p_->memoryKind == kBigMemoryGlobal ? p_->dropFront : 0; }
 
     bool ReadPieces(uint16_t level) {
         if (!LocalGetPtr(p_->engineHandle, p_->key, level)) return Missing();

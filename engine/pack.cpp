@@ -22,8 +22,7 @@ int StreamForm(const uint8_t* area, const Entry& e, bool writerForm, uint8_t* ou
         std::memcpy(out, area + e.offset - 1, size_t(n));
         return n;
     }
-    return tree::EncodeValueEntry(out, e.key, e.keyLength, area + e.valueOffset - 1,
-                                  e.valueLength);
+    return tree::EncodeValueEntry(out, e.key, e.keyLength, area + e.valueOffset - 1, e.valueLength);
 }
 
 int16_t Pack(uint8_t* buffer, int16_t* used, int16_t capacity, int16_t* depth, uint16_t handle,

@@ -86,8 +86,8 @@ int16_t RebuildInto(HANDLE damaged, HANDLE target, const FileSpec& newFile, Prog
             result = DropOverlappingLeaves(work.handle, progress);
         }
         if (result == 0)
-            result = WriteDataLevel(work.handle, damaged, target, block.bytes, progress, kept,
-                                    lastLeaf);
+            result =
+                WriteDataLevel(work.handle, damaged, target, block.bytes, progress, kept, lastLeaf);
     }  // the work file is closed and deleted, the buffer freed
     if (result != 0) return result;
     SetProgressRange(progress, 0, static_cast<int32_t>(*lastLeaf));

@@ -83,8 +83,7 @@ ENGINE_INTERNAL int16_t DropOverlappingLeaves(uint16_t h, ProgressRef progress);
 // file, with closes and context prefixes joining the levels at each
 // boundary. *lastLeaf: the last block written. 0, 1 when stopped, or a file
 // error.
-ENGINE_INTERNAL int16_t WriteDataLevel(uint16_t h, HANDLE damaged, HANDLE target,
-                                       uint8_t* block, ProgressRef progress, int32_t count,
-                                       uint32_t* lastLeaf);
+ENGINE_INTERNAL int16_t WriteDataLevel(uint16_t h, HANDLE damaged, HANDLE target, uint8_t* block,
+                                       ProgressRef progress, int32_t count, uint32_t* lastLeaf);
 
 }  // namespace engine

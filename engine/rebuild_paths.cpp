@@ -93,7 +93,8 @@ void LeafRecordKey(const LeafRecord& r, uint8_t* key, bool* cut) {
     constexpr int kMaxKey = 60;
     uint8_t bytes[2 * kMaxRebuildPath];
     int n = 0;
-    if (r.blockIndex == 1 && std::memcmp(r.firstPath, kVersionLeafPath, sizeof kVersionLeafPath) == 0) {
+    if (r.blockIndex == 1 &&
+        std::memcmp(r.firstPath, kVersionLeafPath, sizeof kVersionLeafPath) == 0) {
         bytes[n++] = 0;
         bytes[n++] = 0;
     } else {

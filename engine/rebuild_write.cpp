@@ -45,8 +45,8 @@ int16_t WriteLeafBlock(uint32_t* last, HANDLE target, Leaf& leaf, bool final) {
 
 class DataLevelWriter {
   public:
-    DataLevelWriter(uint16_t h, HANDLE damaged, HANDLE target, uint8_t* block,
-                    ProgressRef progress, int32_t count)
+    DataLevelWriter(uint16_t h, HANDLE damaged, HANDLE target, uint8_t* block, ProgressRef progress,
+                    int32_t count)
         : h_(h), damaged_(damaged), target_(target), progress_(progress), count_(count) {
         leaf_.block = block;
     }
@@ -80,14 +80,16 @@ class DataLevelWriter {
             if (closes > 0 && leaf_.used + closes > kEntryAreaSize) {
                 // No room for the closes: they go into a leaf of their own,
                 // whose context prefix restates the levels they close.
-                if (const int16_t error = WriteLeafBlock(&last_, target_, leaf_, false)) return error;
+                if (const int16_t error = WriteLeafBlock(&last_, target_, leaf_, false))
+                    return error;
                 std::memcpy(leaf_.Area(), c.endContext + 1, c.endContext[0]);
                 leaf_.used = c.endContext[0];
                 leaf_.first = static_cast<uint16_t>(leaf_.used + 1);
             }
             std::memset(leaf_.Area() + leaf_.used, kClose, size_t(closes));
             leaf_.used = static_cast<uint16_t>(leaf_.used + closes);
-            if (const int16_t error = WriteLeafBlock(&last_, target_, leaf_, !haveNext)) return error;
+            if (const int16_t error = WriteLeafBlock(&last_, target_, leaf_, !haveNext))
+                return error;
             c = next;
             haveC = haveNext;
         }

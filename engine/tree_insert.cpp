@@ -1,3 +1,4 @@
+#include <cstdio>
 // Inserting entries: the placement at a block's start, block splits with
 // their context prefixes, the split placement rule, and root growth.
 #include <algorithm>
@@ -96,6 +97,7 @@ uint32_t Split(Edit& ed, uint32_t* blk, uint16_t p) {
     ZeroTail(d);
     MarkDirty(d);
     ++f->treeChanges;
+    fprintf(stderr, "SPLIT %u at %u -> new %u (prefix %zu) used old %u new %u next %u\n", *blk, p, n, prefix.size(), b->used, d->used, oldNext);
     ed.newBlocks.push_back(n);
     return n;
 }
@@ -143,6 +145,7 @@ Placed InsertAt(Edit& ed, uint32_t blk, uint16_t p, const uint8_t* entry, int s,
             }
         }
     }
+    fprintf(stderr, "INSERTAT %u/%u s%d\n", blk, p, s);
     if (!IsNew(ed, blk)) ed.rekeys.Watch(blk, p);
     d = GetBlock(f, blk);
     std::memmove(d->entries + p - 1 + s, d->entries + p - 1, size_t(d->used - p + 1));
@@ -162,7 +165,7 @@ EditResult FinishEdit(Edit& ed) {
         if (r != EditResult::kOk && worst == EditResult::kOk) worst = r;
     };
     note(ed.rekeys.Apply());
-    for (uint32_t n : ed.newBlocks) note(InsertParent(ed.f, n));
+    for (uint32_t n : ed.newBlocks) { note(InsertParent(ed.f, n)); fprintf(stderr, "INSPARENT %u -> %d\n", n, int(worst)); }
     return worst;
 }
 

@@ -83,8 +83,7 @@ int16_t Walk(const Call& call, const uint8_t* buf, int start, int end, Path* rel
         tree::AddSegment(&at, e.key, e.keyLength);
         if (put) {
             const bool level = e.state == kEntrySubLevel;
-            const int16_t r =
-                PutPath(call, call.place->level + at, e.value, e.valueLength, level);
+            const int16_t r = PutPath(call, call.place->level + at, e.value, e.valueLength, level);
             if (r != kRecordDone) return r;
         }
         if (e.state == kEntrySubLevel) *rel = at;

@@ -70,8 +70,6 @@ bool ReadContraction(IndexScanContext* c, uint8_t ch, int k) {
     return false;
 }
 
-// A value kept in pieces: an empty value whose state byte says sub-level.
-constexpr uint8_t kStateSubLevel = 2;
 constexpr uint8_t kPieceText = 0x00;  // keys of the pieces' level that are no piece
 constexpr uint8_t kPieceTotal = 0xFF;
 
@@ -106,8 +104,11 @@ bool KeyWord(IndexScanContext* c) {
 }  // namespace
 
 void StartScan(IndexScanContext* c) {
-    c->flags &= static_cast<uint8_t>(~(kScanAfterReturn | kScanInPieces));
-    if (c->length == 0 && c->value && c->value[1] == kStateSubLevel) {
+    // Only value[0..length] is read: an empty value may sit in a buffer of one
+    // byte, so pieces are asked for by the caller's flag, never by peeking.
+    const bool inPieces = c->length == 0 && (c->flags & kScanValueInPieces);
+    c->flags &= static_cast<uint8_t>(~(kScanAfterReturn | kScanInPieces | kScanValueInPieces));
+    if (inPieces) {
         c->flags |= kScanInPieces;
         LocalSetPtr(c->handleA, c->handleB);
     }

@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   sqlite3 libsqlite3-dev
   python3
+  clang libclang-rt-14-dev
   locales-all
 )
 

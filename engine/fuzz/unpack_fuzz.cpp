@@ -2,8 +2,8 @@
 // bytes, cut into two buffers of one stream, are unpacked under a fresh
 // sub-level; a refused buffer leaves the state unchanged, and the file stays
 // sound.
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -15,7 +15,7 @@
 
 using namespace treefiles;
 
-const long kFuzzReplayRuns = 20000;
+const long kFuzzReplayRuns = 8000;
 
 namespace {
 
@@ -60,48 +60,28 @@ bool Unpack(const Target& t, const uint8_t* data, size_t size, uint8_t* state) {
 }  // namespace
 
 std::vector<FuzzInput> FuzzSeeds() {
+    // A cut byte, then the stream.
     const ByteVec big = PackedLevel(3, 20);
-    return {PackedLevel(1, 2), PackedLevel(2, 6),
-            ByteVec(big.begin(), big.begin() + static_cast<long>(std::min<size_t>(big.size(), 4624)))};
+    return {ByteVec{0x80} + PackedLevel(1, 2), ByteVec{0x20} + PackedLevel(2, 6),
+            ByteVec{0xF0} + ByteVec(big.begin(), big.begin() + std::min<long>(big.size(), 4000))};
 }
 
 // The first byte tells where the input is cut into two buffers of one
 // stream: the second continues the levels the first left open.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Target t;
-    static int inputs = 0;
-    static uint8_t state[256] = {0};
-    if (size > static_cast<size_t>(kTransferBufferSize)) return 0;
-    if (const char* dir = std::getenv("SEQ_DIR")) {
-        char name[300];
-        std::snprintf(name, sizeof name, "%s/%06d", dir, inputs);
-        FILE* f = std::fopen(name, "wb");
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
-    if (inputs++ % 64 == 0 || state[0] == 0) {
-        const uint8_t key[] = {2, 1, 'F'};
-        if (const int16_t e = LocalPutPtr(t.top, key, t.level)) {
-            std::fprintf(stderr, "LocalPutPtr gave %d after %d\n", e, inputs);
-            std::abort();
-        }
-        state[0] = 0;
-    }
-    if (const char* at = std::getenv("SNAP_AT"); at && inputs == std::atoi(at)) {
-        LocalFlushFile(t.top);
-        std::system(("cp " + FuzzHostPath("UNPACK.DB") + " /tmp/x/before.DB").c_str());
-        FILE* f = std::fopen("/tmp/x/before.state", "wb");
-        std::fwrite(state, 1, 256, f);
-        std::fclose(f);
-    }
-    const std::vector<uint8_t> first(data, data + size);
-    Unpack(t, first.data(), first.size(), state);
-    if (std::getenv("VERIFY_AT") ? inputs == std::atoi(std::getenv("VERIFY_AT")) : inputs % 512 == 0) {
-        if (const int16_t verify = LocalVerify(t.top); verify != kVerifySound) {
-            std::fprintf(stderr, "LocalVerify gave %d after %d\n", verify, inputs);
-            std::abort();
-        }
-        state[0] = 0;
+    if (size < 1 || size > static_cast<size_t>(kTransferBufferSize)) return 0;
+    const size_t cut = 1 + data[0] * (size - 1) / 256;
+    const uint8_t key[] = {2, 1, 'F'};
+    if (LocalPutPtr(t.top, key, t.level) != 0) std::abort();
+    uint8_t state[256] = {0};
+    // Each buffer in memory of its own size, so that any read past it is seen.
+    const std::vector<uint8_t> first(data + 1, data + cut), second(data + cut, data + size);
+    if (!Unpack(t, first.data(), first.size(), state))
+        Unpack(t, second.data(), second.size(), state);
+    if (const int16_t verify = LocalVerify(t.top); verify != kVerifySound) {
+        std::fprintf(stderr, "LocalVerify gave %d\n", verify);
+        std::abort();
     }
     return 0;
 }

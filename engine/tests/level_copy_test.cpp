@@ -1,7 +1,8 @@
 // Copies of levels and keys between handles, within a file and across files.
+#include "engine/level_copy.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/level_copy.h"
 #include "level_transfer_support.h"
 
 namespace {
@@ -24,8 +25,7 @@ void WINAPI NoStart(ProgressRef*, uint8_t, int16_t, int32_t, int32_t) {}
 void WINAPI NoEnd(ProgressRef*) {}
 void WINAPI NoRange(ProgressRef, int32_t, int32_t) {}
 void WINAPI NoText(ProgressRef, int16_t, int16_t, int16_t) {}
-void WINAPI NoParams(ProgressRef, const uint8_t*, const uint8_t*, const uint8_t*,
-                     const uint8_t*) {}
+void WINAPI NoParams(ProgressRef, const uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*) {}
 const AssistsCallbacks kPolling = {nullptr, NoStart, NoEnd,    Poll,
                                    NoRange, NoText,  NoParams, nullptr};
 
@@ -84,7 +84,7 @@ TEST_F(LevelCopy, OneKeyValuesLevelsAndMissingKeys) {
         std::vector<uint8_t> expected;  // empty: the key is gone
     } cases[] = {
         {"plain", "p2", 0, {1, 2, 3}},
-        {"SRC", "s2", 0, {2}},   // a sub-level
+        {"SRC", "s2", 0, {2}},    // a sub-level
         {"none", "dead", 1, {}},  // deleted
         {"none", "n2", 0, {1}},   // put without value
     };

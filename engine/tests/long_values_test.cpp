@@ -1,12 +1,13 @@
 // Long values: stored as ordinary values up to 366 bytes, as numbered pieces
 // with their total beyond that, and read back into toolbox handles and
 // global blocks.
+#include "engine/long_values.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
 
-#include "engine/long_values.h"
 #include "record_test_support.h"
 #include "toolbox/memory.h"
 #include "win/memory.h"

@@ -1,11 +1,12 @@
 // Packing levels into 4624-byte transfer buffers and unpacking them, and
 // the refusal of malformed packed streams.
+#include "engine/pack.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "engine/level_copy.h"
-#include "engine/pack.h"
 #include "level_transfer_support.h"
 #include "tree_files.h"
 
@@ -178,10 +179,18 @@ TEST_F(Packing, RandomMutationsOfAStreamAreRefusedOrPutSafely) {
         for (int m = 0, count = 1 + int(rng() % 4); m < count && !s.empty(); ++m) {
             const size_t at = rng() % s.size();
             switch (rng() % 4) {
-                case 0: s[at] ^= uint8_t(1u << (rng() % 8)); break;
-                case 1: s[at] = uint8_t(rng()); break;
-                case 2: s.erase(s.begin() + long(at)); break;
-                default: s.resize(at); break;
+                case 0:
+                    s[at] ^= uint8_t(1u << (rng() % 8));
+                    break;
+                case 1:
+                    s[at] = uint8_t(rng());
+                    break;
+                case 2:
+                    s.erase(s.begin() + long(at));
+                    break;
+                default:
+                    s.resize(at);
+                    break;
             }
         }
         uint8_t state[256] = {0};

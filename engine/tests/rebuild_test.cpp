@@ -1,14 +1,15 @@
 // Rebuilding damaged files: damaged files are written here from the file
 // format's layout (blocks damaged by explicit writes), rebuilt, and the new
 // files read back through the record calls and block by block.
+#include "engine/rebuild.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
-#include <set>
 #include <random>
+#include <set>
 
-#include "engine/rebuild.h"
 #include "engine/serial_numbers.h"
 #include "level_transfer_support.h"
 #include "rebuild_internal.h"
@@ -48,12 +49,11 @@ uint8_t WINAPI UpdateProgress(ProgressRef ref, int32_t) {
     return Progress().updates++ != Progress().stopAt;
 }
 void WINAPI SetRange(ProgressRef, int32_t current, int32_t maximum) {
-    Progress().events.push_back("range " + std::to_string(current) + " " +
-                                std::to_string(maximum));
+    Progress().events.push_back("range " + std::to_string(current) + " " + std::to_string(maximum));
 }
 void WINAPI SetText(ProgressRef, int16_t item, int16_t list, int16_t index) {
-    Progress().events.push_back("text " + std::to_string(item) + " " + std::to_string(list) +
-                                " " + std::to_string(index));
+    Progress().events.push_back("text " + std::to_string(item) + " " + std::to_string(list) + " " +
+                                std::to_string(index));
 }
 void WINAPI SetParamTexts(ProgressRef, const uint8_t*, const uint8_t*, const uint8_t*,
                           const uint8_t*) {
@@ -232,8 +232,8 @@ TEST_F(RebuildTest, SoundFileGivesTheSameLeavesRenumbered) {
 }
 
 TEST_F(RebuildTest, LostBlock2GivesAVersionLeafFirst) {
-    const std::vector<Block> blocks = {
-        Garbage(), Leaf(Letters('a', 'c', 1)), Leaf(Letters('d', 'e', 2) + Close())};
+    const std::vector<Block> blocks = {Garbage(), Leaf(Letters('a', 'c', 1)),
+                                       Leaf(Letters('d', 'e', 2) + Close())};
     ASSERT_EQ(Rebuild(FileOf(blocks)), 0);
     const auto leaves = NewLeaves();
     ASSERT_EQ(leaves.size(), 3u);
@@ -242,9 +242,9 @@ TEST_F(RebuildTest, LostBlock2GivesAVersionLeafFirst) {
     EXPECT_EQ(leaves[1].area, Letters('a', 'c', 1));
     EXPECT_EQ(leaves[1].first, 1);
     EXPECT_EQ(leaves[2].area, Letters('d', 'e', 2) + Close());
-    EXPECT_EQ(NewEntries(), (std::vector<std::string>{"/=" + leveltest::Hex(kVersion3.data() + 2, 14),
-                                                      "/61=01", "/62=01", "/63=01", "/64=02",
-                                                      "/65=02"}));
+    EXPECT_EQ(NewEntries(),
+              (std::vector<std::string>{"/=" + leveltest::Hex(kVersion3.data() + 2, 14), "/61=01",
+                                        "/62=01", "/63=01", "/64=02", "/65=02"}));
 }
 
 TEST_F(RebuildTest, NoSoundLeafGivesAnEmptyNewFile) {
@@ -271,13 +271,13 @@ TEST_F(RebuildTest, OverlappingLeavesAreDropped) {
         // a-m, c-d, n-z: c-d goes.
         {{version, Leaf(Letters('a', 'm', 1)), Leaf(Letters('c', 'd', 2)),
           Leaf(Letters('n', 'z', 3) + Close())},
-         {"a1", "b1", "c1", "d1", "e1", "f1", "g1", "h1", "i1", "j1", "k1", "l1", "m1", "n3",
-          "o3", "p3", "q3", "r3", "s3", "t3", "u3", "v3", "w3", "x3", "y3", "z3"}},
+         {"a1", "b1", "c1", "d1", "e1", "f1", "g1", "h1", "i1", "j1", "k1", "l1", "m1",
+          "n3", "o3", "p3", "q3", "r3", "s3", "t3", "u3", "v3", "w3", "x3", "y3", "z3"}},
         // a-m, c-d, e-f, n-z: a-m goes.
         {{version, Leaf(Letters('n', 'z', 3) + Close()), Leaf(Letters('e', 'f', 4)),
           Leaf(Letters('c', 'd', 2)), Leaf(Letters('a', 'm', 1))},
-         {"c2", "d2", "e4", "f4", "n3", "o3", "p3", "q3", "r3", "s3", "t3", "u3", "v3", "w3",
-          "x3", "y3", "z3"}},
+         {"c2", "d2", "e4", "f4", "n3", "o3", "p3", "q3", "r3", "s3", "t3", "u3", "v3", "w3", "x3",
+          "y3", "z3"}},
         // The same first key: the leaf in the higher block stays.
         {{version, Leaf(Letters('k', 'l', 5)), Leaf(Letters('k', 'k', 6))}, {"k6"}},
     };
@@ -314,11 +314,11 @@ TEST_F(RebuildTest, LevelsAcrossALostStretchAreClosedAndOpenedAgain) {
 }
 
 TEST_F(RebuildTest, CountsRecordsLayoutsAndScripts) {
-    const Stream s = {kVersion3,      Open({4}),      Open({5}),     Open({1}), Close(),
-                      Open({2}),      Close(),        Close(),       Close(),   Open({5}),
-                      Open({1}),      Value({1}, {1}), Close(),      Open({2}), Close(),
-                      Open({3}),      Close(),        Close(),       Open({17}), Open({5}),
-                      Open({1}),      Close(),        Close(),       Close(),   Close()};
+    const Stream s = {kVersion3, Open({4}),       Open({5}), Open({1}),  Close(),
+                      Open({2}), Close(),         Close(),   Close(),    Open({5}),
+                      Open({1}), Value({1}, {1}), Close(),   Open({2}),  Close(),
+                      Open({3}), Close(),         Close(),   Open({17}), Open({5}),
+                      Open({1}), Close(),         Close(),   Close(),    Close()};
     RebuildCounts counts;
     ASSERT_EQ(Rebuild(FileOf(CutAt(s, {0, 9, 18}).blocks), &counts), 0);
     EXPECT_EQ(counts.recordsFound, 3);
@@ -333,10 +333,10 @@ TEST_F(RebuildTest, ProgressStepsAndCancelInEachStep) {
     ASSERT_EQ(Rebuild(file), 0);
     const int32_t kept = static_cast<int32_t>(cut.blocks.size());
     EXPECT_EQ(Progress().events,
-              (std::vector<std::string>{
-                  "start 1 540 0 " + std::to_string(file.size() / 1024 + 1), "window",
-                  "text 1 517 1", "range 0 " + std::to_string(2 * kept), "text 1 517 2",
-                  "range 0 " + std::to_string(kept + 1), "text 1 517 3"}));
+              (std::vector<std::string>{"start 1 540 0 " + std::to_string(file.size() / 1024 + 1),
+                                        "window", "text 1 517 1",
+                                        "range 0 " + std::to_string(2 * kept), "text 1 517 2",
+                                        "range 0 " + std::to_string(kept + 1), "text 1 517 3"}));
     // Polls: one per block read, one per turn of the ordering, one per leaf
     // written, one per block of the index read or written.
     const int total = Progress().updates;
@@ -344,11 +344,17 @@ TEST_F(RebuildTest, ProgressStepsAndCancelInEachStep) {
 
     // Stops in the scan, the ordering, the writing and the index: each
     // leaves neither the new file nor the work file, and the display open.
-    for (int stop : {0, kept + 2, kept + kept / 2 + 4, total - 1}) {
+    // (The scan polls kept + 1 times, the ordering about kept times, the
+    // writing kept times.)
+    const std::pair<int, std::string> stops[] = {{0, "text 1 517 1"},
+                                                 {kept + 2, "text 1 517 2"},
+                                                 {2 * kept + kept / 2, "text 1 517 2"},
+                                                 {total - 1, "text 1 517 3"}};
+    for (const auto& [stop, step] : stops) {
         EXPECT_EQ(Rebuild(file, nullptr, stop), 1) << stop;
         EXPECT_FALSE(NewExists()) << stop;
         EXPECT_EQ(Leftovers({"BAD.DB"}), std::vector<std::string>{}) << stop;
-        EXPECT_NE(Progress().events.back(), "end") << stop;
+        EXPECT_EQ(Progress().events.back(), step) << stop;  // the display stays open
     }
 }
 
@@ -361,6 +367,9 @@ TEST_F(RebuildTest, OtherVersionsAndLockedFiles) {
     // A file that cannot be opened for writing is read all the same.
     WriteBytes("BAD.DB", FileOf(blocks));
     ASSERT_TRUE(SetFileAttributesA("C:\\BAD.DB", FILE_ATTRIBUTE_READONLY));
+    FileSpec bad = Spec("C:\\", "BAD.DB");
+    HANDLE ref = INVALID_HANDLE_VALUE;
+    ASSERT_EQ(OSOpen(&bad, &ref, 0), -45);
     EXPECT_EQ(RebuildWritten(), 0);
     EXPECT_EQ(NewLeaves().size(), 1u);
     SetFileAttributesA("C:\\BAD.DB", FILE_ATTRIBUTE_NORMAL);
@@ -487,7 +496,8 @@ TEST_F(RebuildTest, CorpusWithRandomGarbageBlocks) {
     LocalFreeId(g);
     const std::string faults = [&] {
         std::string f;
-        for (const std::string& p : qxdump::CheckTree(qxdump::Image(Bytes("NEW.DB")))) f += p + "\n";
+        for (const std::string& p : qxdump::CheckTree(qxdump::Image(Bytes("NEW.DB"))))
+            f += p + "\n";
         return f;
     }();
     EXPECT_EQ(faults, "");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
@@ -40,7 +41,6 @@ class Field {
     Bytes Key(std::string_view mac) {
         value_.assign(1, 0xEE);  // the length byte the scanner may set
         value_.insert(value_.end(), mac.begin(), mac.end());
-        value_.push_back(0);  // an empty value's state byte: no pieces
         context_.value = value_.data();
         context_.length = static_cast<uint32_t>(mac.size());
         uint8_t out[1 + kSortKeyMax + 8];
@@ -93,6 +93,40 @@ TEST(SortKey, TextIsItsFoldedWordsJoinedBy02) {
     };
     Field english(0);
     for (const Row& r : rows) EXPECT_EQ(english.Key(r.value), B(r.key)) << r.value;
+}
+
+// The scanner reads no further than value[length]: each value sits in a heap
+// buffer of exactly 1 + length bytes, so ASan reports any read past it.
+TEST(SortKey, ValuesAreReadWithinTheirLength) {
+    struct Row {
+        std::string_view value;
+        Bytes key;
+    };
+    const Row rows[] = {
+        {"", kEmptyKey},
+        {"a", B("a")},
+        {"--", kEmptyKey},
+        {"ab c", B("ab\x02"
+                   "c")},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.value);
+        IndexScanContext context{};
+        ASSERT_TRUE(LoadCharacterTable(0, context.table));
+        context.language = 0;
+        context.summary.type = kFieldText;
+        context.format = English();
+        context.flags = 0xFF & ~kScanValueInPieces;  // stale flags ask for no pieces
+        const auto value = std::make_unique<uint8_t[]>(1 + r.value.size());
+        std::copy(r.value.begin(), r.value.end(), value.get() + 1);
+        context.value = value.get();
+        context.length = static_cast<uint32_t>(r.value.size());
+        uint8_t out[1 + kSortKeyMax];
+        engine::MakeSortKey(&context, out);
+        EXPECT_EQ(Bytes(out + 1, out + 1 + out[0]), r.key);
+        engine::StartScan(&context);
+        EXPECT_EQ(context.flags & (kScanInPieces | kScanValueInPieces), 0);
+    }
 }
 
 TEST(SortKey, LongValuesAreCutAt60Bytes) {

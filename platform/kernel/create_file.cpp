@@ -111,9 +111,8 @@ extern "C" HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, D
         if (shareFd >= 0) close(shareFd);
         return Fail(err, INVALID_HANDLE_VALUE);
     }
-    auto file = std::make_shared<FileObject>(fd, dwDesiredAccess, dwShareMode,
-                                             dwFlagsAndAttributes, host, S_ISREG(st.st_mode),
-                                             std::move(stamp));
+    auto file = std::make_shared<FileObject>(fd, dwDesiredAccess, dwShareMode, dwFlagsAndAttributes,
+                                             host, S_ISREG(st.st_mode), std::move(stamp));
     file->shareFd = shareFd;
     HANDLE h = NewHandle(std::move(file));
     const bool reported = existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS);

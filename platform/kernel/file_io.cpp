@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <limits>
 
+#include "kernel/clock.h"
 #include "kernel/errno_map.h"
 #include "kernel/file_info.h"
 #include "kernel/file_object.h"
@@ -16,6 +17,10 @@ namespace {
 
 // Largest single read or write asked of Linux (it moves at most ~2 GB a call).
 constexpr size_t kChunk = 1u << 30;
+
+// Positions up to here are accepted by every file system; beyond, Linux is
+// asked whether the file system takes them (lseek refuses what it cannot hold).
+constexpr int64_t kPlainPositionLimit = 0xFFFFFFFFLL;
 
 // An open file behind a handle, held and locked for one call.
 struct LockedFile {
@@ -30,6 +35,22 @@ struct LockedFile {
     }
     int fd() const { return file->fd; }
     bool can(DWORD access) const { return (file->access & access) != 0; }
+
+    // One read or write at the file's position (which the caller moves).
+    ssize_t read(void* p, size_t n, int64_t at) const {
+        return file->positioned ? pread(fd(), p, n, at) : ::read(fd(), p, n);
+    }
+    ssize_t write(const void* p, size_t n, int64_t at) const {
+        return file->positioned ? pwrite(fd(), p, n, at) : ::write(fd(), p, n);
+    }
+    // The current position, or -1 with errno.
+    int64_t position() const { return file->positioned ? file->pos : lseek(fd(), 0, SEEK_CUR); }
+    bool seek(int64_t target) const {
+        if (!file->positioned) return lseek(fd(), target, SEEK_SET) >= 0;
+        if (target > kPlainPositionLimit && lseek(fd(), target, SEEK_SET) < 0) return false;
+        file->pos = target;
+        return true;
+    }
 };
 
 }  // namespace
@@ -47,17 +68,21 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD n, LPDWORD lpRead,
     if (DWORD err = f.Take(hFile); err != ERROR_SUCCESS) return Fail(err, FALSE);
     if (!f.can(GENERIC_READ)) return Fail(ERROR_ACCESS_DENIED, FALSE);
     auto* out = static_cast<char*>(lpBuffer);
+    const int64_t at = f.file->pos;
     DWORD done = 0;
     while (done < n) {
-        ssize_t r = read(f.fd(), out + done, std::min<size_t>(n - done, plat::kChunk));
+        ssize_t r = f.read(out + done, std::min<size_t>(n - done, plat::kChunk), at + done);
         if (r < 0 && errno == EINTR) continue;
         if (r < 0) {
+            const DWORD err = plat::ErrorFromErrno(errno);
+            f.file->pos = at + done;
             *lpRead = done;
-            return Fail(plat::ErrorFromErrno(errno), FALSE);
+            return Fail(err, FALSE);
         }
         if (r == 0) break;  // end of file: success with what there was
         done += static_cast<DWORD>(r);
     }
+    f.file->pos = at + done;
     *lpRead = done;
     return TRUE;
 }
@@ -70,10 +95,11 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD n, LPDWORD lpWritten
     if (DWORD err = f.Take(hFile); err != ERROR_SUCCESS) return Fail(err, FALSE);
     if (!f.can(GENERIC_WRITE)) return Fail(ERROR_ACCESS_DENIED, FALSE);
     auto* in = static_cast<const char*>(lpBuffer);
+    const int64_t at = f.file->pos;
     DWORD done = 0;
     DWORD err = ERROR_SUCCESS;
     while (done < n) {
-        ssize_t r = write(f.fd(), in + done, std::min<size_t>(n - done, plat::kChunk));
+        ssize_t r = f.write(in + done, std::min<size_t>(n - done, plat::kChunk), at + done);
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) {  // 0: nothing more fits
             err = r < 0 ? plat::ErrorFromErrno(errno) : ERROR_DISK_FULL;
@@ -81,7 +107,9 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD n, LPDWORD lpWritten
         }
         done += static_cast<DWORD>(r);
     }
-    if (done) plat::StampWriteTime(f.fd());
+    f.file->pos = at + done;
+    // The time is put on the file later (pending_stamps.h).
+    if (done) f.file->stamp->Note(plat::ReadClockMillis());
     *lpWritten = done;
     return err == ERROR_SUCCESS ? TRUE : Fail(err, FALSE);
 }
@@ -99,7 +127,7 @@ DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistance
             : static_cast<int64_t>(lDistanceToMove);
     int64_t base = 0;
     if (dwMoveMethod == FILE_CURRENT) {
-        base = lseek(f.fd(), 0, SEEK_CUR);
+        base = f.position();
     } else if (dwMoveMethod == FILE_END) {
         struct stat st;
         base = fstat(f.fd(), &st) == 0 ? st.st_size : -1;
@@ -115,8 +143,7 @@ DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistance
     // failure value.
     if (!lpDistanceToMoveHigh && target >= static_cast<int64_t>(INVALID_SET_FILE_POINTER))
         return Fail(ERROR_INVALID_PARAMETER, INVALID_SET_FILE_POINTER);
-    if (lseek(f.fd(), target, SEEK_SET) < 0)
-        return Fail(plat::ErrorFromErrno(errno), INVALID_SET_FILE_POINTER);
+    if (!f.seek(target)) return Fail(plat::ErrorFromErrno(errno), INVALID_SET_FILE_POINTER);
     if (lpDistanceToMoveHigh) *lpDistanceToMoveHigh = static_cast<LONG>(target >> 32);
     SetLastError(NO_ERROR);  // a low part of 0xFFFFFFFF is then told from failure
     return static_cast<DWORD>(target);
@@ -126,9 +153,10 @@ BOOL WINAPI SetEndOfFile(HANDLE hFile) {
     plat::LockedFile f;
     if (DWORD err = f.Take(hFile); err != ERROR_SUCCESS) return Fail(err, FALSE);
     if (!f.can(GENERIC_WRITE)) return Fail(ERROR_ACCESS_DENIED, FALSE);
-    off_t pos = lseek(f.fd(), 0, SEEK_CUR);
+    const int64_t pos = f.position();
     if (pos < 0 || ftruncate(f.fd(), pos) != 0) return Fail(plat::ErrorFromErrno(errno), FALSE);
-    plat::StampWriteTime(f.fd());
+    f.file->stamp->Note(plat::ReadClockMillis());
+    f.file->stamp->Apply(f.fd());
     return TRUE;
 }
 
@@ -147,6 +175,7 @@ BOOL WINAPI FlushFileBuffers(HANDLE hFile) {
     plat::LockedFile f;
     if (DWORD err = f.Take(hFile); err != ERROR_SUCCESS) return Fail(err, FALSE);
     if (!f.can(GENERIC_WRITE)) return Fail(ERROR_ACCESS_DENIED, FALSE);
+    f.file->stamp->Apply(f.fd());
     if (fsync(f.fd()) != 0) return Fail(plat::ErrorFromErrno(errno), FALSE);
     return TRUE;
 }

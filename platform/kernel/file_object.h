@@ -32,7 +32,7 @@ class FileObject final : public KernelObject {
     // One call at a time per open file, as on a synchronous Windows handle:
     // the file position is shared and moves with each read and write.
     std::mutex mu;
-    int fd;  // -1 once closed
+    int fd;            // -1 once closed
     int shareFd = -1;  // descriptor holding the share-mode record when fd cannot (share_modes.h)
     // A regular file keeps its position here and is read and written at it
     // (pread/pwrite: no seek per call); other files (devices, pipes) use the

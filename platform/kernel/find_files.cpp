@@ -17,6 +17,7 @@
 #include "kernel/file_info.h"
 #include "kernel/handles.h"
 #include "kernel/paths.h"
+#include "kernel/pending_stamps.h"
 #include "kernel/wildcard.h"
 #include "text/case_fold.h"
 #include "text/cp1252.h"
@@ -62,7 +63,7 @@ bool IsValidPattern(std::string_view pattern) {
 WIN32_FIND_DATAA Describe(const std::string& name, const struct stat& st) {
     WIN32_FIND_DATAA d{};
     d.dwFileAttributes = AttributesFromStat(st);
-    d.ftLastWriteTime = FileTimeFromTimespec(st.st_mtim);
+    d.ftLastWriteTime = FileTimeFromTimespec(WriteTimeOf(st));
     d.ftCreationTime = d.ftLastWriteTime;
     d.ftLastAccessTime = FileTimeFromTimespec(st.st_atim);
     if (!S_ISDIR(st.st_mode)) {

@@ -9,6 +9,7 @@
 
 #include "kernel/errno_map.h"
 #include "kernel/paths.h"
+#include "kernel/pending_stamps.h"
 #include "text/cp1252.h"
 #include "win/files.h"
 
@@ -44,7 +45,7 @@ DWORD MoveAcross(const std::string& from, const std::string& to, const struct st
         return err;
     }
     DWORD err = CopyData(in, out);
-    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    const struct timespec times[2] = {st.st_atim, WriteTimeOf(st)};
     if (err == ERROR_SUCCESS && futimens(out, times) != 0) err = ErrorFromErrno(errno);
     if (close(out) != 0 && err == ERROR_SUCCESS) err = ErrorFromErrno(errno);
     close(in);

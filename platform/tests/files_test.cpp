@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -308,6 +309,72 @@ TEST_F(Files, WritesAreStampedWithTheLayersClock) {
     EXPECT_EQ(lastWrite("C:\\TEMP\\T.DAT"), start + 60ULL * 10000000);
     ASSERT_TRUE(CreateDirectoryA("C:\\TEMP\\DIR", nullptr));
     EXPECT_EQ(lastWrite("C:\\TEMP\\DIR"), start + 60ULL * 10000000);
+}
+
+// A write only notes the clock time; the stamp reaches the file at the latest
+// when a handle closes, and FindFirstFileA sees it before then.
+TEST_F(Files, LastWriteTimeIsTheLastWriteThroughAnyHandle) {
+    const char* path = "C:\\TEMP\\TWO.DAT";
+    const uint64_t start = (kTestEpochMillis + 11644473600000ULL) * 10000;
+    const uint64_t minute = 60ULL * 10000000;
+    auto found = [&] {
+        WIN32_FIND_DATAA fd;
+        HANDLE f = FindFirstFileA(path, &fd);
+        EXPECT_NE(f, INVALID_HANDLE_VALUE);
+        FindClose(f);
+        return (uint64_t{fd.ftLastWriteTime.dwHighDateTime} << 32) |
+               fd.ftLastWriteTime.dwLowDateTime;
+    };
+    auto onDisk = [&] {  // what Linux holds, without the layer's pending times
+        struct stat st {};
+        EXPECT_EQ(stat(host("TEMP/TWO.DAT").c_str(), &st), 0);
+        return (static_cast<uint64_t>(st.st_mtim.tv_sec) + 11644473600ULL) * 10000000 +
+               static_cast<uint64_t>(st.st_mtim.tv_nsec) / 100;
+    };
+    auto open = [&](DWORD disposition) {
+        return CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
+    auto write = [](HANDLE h, const char* text) {
+        DWORD n = 0;
+        const DWORD size = static_cast<DWORD>(std::strlen(text));
+        return WriteFile(h, text, size, &n, nullptr) && n == size;
+    };
+    HANDLE a = open(CREATE_NEW);
+    ASSERT_NE(a, INVALID_HANDLE_VALUE);
+    HANDLE b = open(OPEN_EXISTING);
+    ASSERT_NE(b, INVALID_HANDLE_VALUE);
+    plat::AdvanceClock(60000);
+    ASSERT_TRUE(write(a, "aaaa"));
+    EXPECT_EQ(found(), start + minute);
+    plat::AdvanceClock(60000);
+    ASSERT_TRUE(write(b, "bb"));
+    EXPECT_EQ(found(), start + 2 * minute);
+    plat::AdvanceClock(60000);
+    ASSERT_TRUE(
+        CloseHandle(b));  // the other handle wrote first: the time is still the last write's
+    EXPECT_EQ(onDisk(), start + 2 * minute);
+    plat::AdvanceClock(60000);
+    ASSERT_TRUE(CloseHandle(a));
+    EXPECT_EQ(onDisk(), start + 2 * minute);
+    EXPECT_EQ(found(), start + 2 * minute);
+    EXPECT_EQ(qxtest::ReadWinFile(path), "bbaa");
+
+    // Flushing puts the pending time on the file; a truncating open is newer
+    // than writes still pending through another handle.
+    a = open(OPEN_EXISTING);
+    ASSERT_TRUE(write(a, "c"));
+    ASSERT_TRUE(FlushFileBuffers(a));
+    EXPECT_EQ(onDisk(), start + 4 * minute);
+    plat::AdvanceClock(60000);
+    ASSERT_TRUE(write(a, "d"));
+    plat::AdvanceClock(60000);
+    b = open(CREATE_ALWAYS);
+    ASSERT_NE(b, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(CloseHandle(a));
+    ASSERT_TRUE(CloseHandle(b));
+    EXPECT_EQ(onDisk(), start + 6 * minute);
+    EXPECT_EQ(found(), start + 6 * minute);
 }
 
 TEST_F(Files, MoveNeverReplaces) {

@@ -17,6 +17,9 @@ enum : uint8_t {
     kScanAfterReturn = 0x01,    // the current word followed a return (0x0D)
     kScanKeepWildcards = 0x02,  // set by the caller: "*" and "@" stay in words as
                                 // the bytes 0x03 and 0x04 (find terms)
+    kScanValueInPieces = 0x40,  // set by the caller before a scan of an empty value
+                                // whose entry is a sub-level (state 2, handle A's last
+                                // call found it); the scan start consumes it
     kScanInPieces = 0x80,       // the value is read piece by piece from handle B
 };
 
@@ -31,9 +34,9 @@ struct IndexScanContext {
     uint32_t position;  // next character to read, 1-based
     uint32_t length;    // of the value
     // value[0] is a length byte the scanner sets when it needs the value as
-    // a length-prefixed string; the characters start at value[1]. For a
-    // value of length 0, value[1] holds the entry's state as LocalGet gives
-    // it: 2 (a sub-level) means the value is kept in pieces.
+    // a length-prefixed string; the characters start at value[1]. The scanner
+    // reads no further than value[length] (an empty value needs one byte);
+    // pieces of a value kept in a sub-level are read into value[1...].
     uint8_t* value;
     uint8_t word[65];  // the current word: length byte, up to 64 bytes
     uint8_t flags;     // kScan* above

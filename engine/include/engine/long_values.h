@@ -21,19 +21,19 @@ enum : int16_t {
 
 // The parameters of LocalBigPut and LocalBigGet, in this order.
 struct BigValueParams {
-    int32_t length;        // put: bytes to store; get: bytes read (out)
-    int32_t offset;        // where the value starts in the target memory
-    uint8_t* text;         // get: 256 bytes for the text under key 00, or null
-    const uint8_t* key;    // the value's key path, relative to the level
-    Handle handle;         // the memory when memoryKind is kBigMemoryHandle
-    int16_t memoryKind;    // kBigMemory*
-    uint16_t engineHandle; // the level holding the key
-    uint8_t tryPlain;      // get: try the key's ordinary value first
-    uint8_t forceLong;     // put: the long form even for a short value
-    uint8_t totalFound;    // get (out): the total under key FF was there
-    uint8_t neverShrink;   // get: keep the memory at least as large as it was
-    HGLOBAL global;        // the memory when memoryKind is kBigMemoryGlobal
-    uint16_t dropFront;    // get, global memory only: bytes dropped from the value's front
+    int32_t length;         // put: bytes to store; get: bytes read (out)
+    int32_t offset;         // where the value starts in the target memory
+    uint8_t* text;          // get: 256 bytes for the text under key 00, or null
+    const uint8_t* key;     // the value's key path, relative to the level
+    Handle handle;          // the memory when memoryKind is kBigMemoryHandle
+    int16_t memoryKind;     // kBigMemory*
+    uint16_t engineHandle;  // the level holding the key
+    uint8_t tryPlain;       // get: try the key's ordinary value first
+    uint8_t forceLong;      // put: the long form even for a short value
+    uint8_t totalFound;     // get (out): the total under key FF was there
+    uint8_t neverShrink;    // get: keep the memory at least as large as it was
+    HGLOBAL global;         // the memory when memoryKind is kBigMemoryGlobal
+    uint16_t dropFront;     // get, global memory only: bytes dropped from the value's front
 };
 
 // Stores the length bytes at the offset of the memory under the key, as an
