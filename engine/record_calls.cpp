@@ -1,4 +1,3 @@
-#include <cstdio>
 // The shared steps of the record calls.
 #include "record_calls.h"
 
@@ -118,12 +117,8 @@ tree::Found FindKey(const Call& call, const tree::Path& abs) {
     const HandlePlace& p = *call.place;
     tree::Found r;
     if (p.positioned && p.stamp == call.file->treeChanges && p.hintMode == kHintAt &&
-        tree::SearchInBlock(call.file, call.slot->hintBlock, call.slot->hintEntry, p.hint, abs, &r)) {
-        const tree::Found s = tree::Search(call.file, 0, abs);  // DIAG
-        if (s.found != r.found || s.blk != r.blk || s.off != r.off || s.matched != r.matched || s.blocked != r.blocked)
-            fprintf(stderr, "DIAG hinted %u/%u m%d f%d  full %u/%u m%d f%d\n", r.blk, r.off, r.matched, r.found, s.blk, s.off, s.matched, s.found);
+        tree::SearchInBlock(call.file, call.slot->hintBlock, call.slot->hintEntry, p.hint, abs, &r))
         return r;
-    }
     return tree::Search(call.file, 0, abs);
 }
 

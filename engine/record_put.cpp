@@ -1,4 +1,3 @@
-#include <cstdio>
 // LocalPut and LocalDelete.
 #include <cstring>
 
@@ -35,11 +34,6 @@ int16_t PutPath(const Call& call, const Path& abs, const uint8_t* value, int vle
     FileRecord* file = call.file;
     for (int attempt = 0;; ++attempt) {
         Found r = FindKey(call, abs);
-        {
-            std::string hx;
-            for (unsigned char c : abs) { char b[4]; snprintf(b, 4, "%02X", c); hx += b; }
-            fprintf(stderr, "PUT %s vlen %d -> %u/%u m%d f%d b%d treeCh %u\n", hx.c_str(), vlen, r.blk, r.off, r.matched, r.found, r.blocked, file->treeChanges);
-        }
         if (!r.ok) return MeetDamage(call, kErrPutPath);
         if (r.found && !asLevel && r.state == kEntryPlain) {
             // The same length in the same form: overwritten in place.

@@ -1,4 +1,3 @@
-#include <cstdio>
 // Inserting entries: the placement at a block's start, block splits with
 // their context prefixes, the split placement rule, and root growth.
 #include <algorithm>
@@ -97,13 +96,23 @@ uint32_t Split(Edit& ed, uint32_t* blk, uint16_t p) {
     ZeroTail(d);
     MarkDirty(d);
     ++f->treeChanges;
-    fprintf(stderr, "SPLIT %u at %u -> new %u (prefix %zu) used old %u new %u next %u\n", *blk, p, n, prefix.size(), b->used, d->used, oldNext);
     ed.newBlocks.push_back(n);
     return n;
 }
 
 bool IsNew(const Edit& ed, uint32_t blk) {
     return std::find(ed.newBlocks.begin(), ed.newBlocks.end(), blk) != ed.newBlocks.end();
+}
+
+// Whether the entries of the block from q on are all sub-level opens. A block
+// made of just those has no entry of its own to be named by: its path would
+// end in the empty key, which the next block's first entry may carry too.
+bool OnlyOpensFrom(FileRecord* f, uint32_t blk, uint16_t q) {
+    BlockDesc* d = GetBlock(f, blk);
+    Entry e;
+    for (uint16_t off = q; off <= d->used; off = uint16_t(off + Size(e)))
+        if (!DecodeEntry(d->entries, d->used, off, &e) || e.state != kEntrySubLevel) return false;
+    return true;
 }
 
 uint16_t Room(FileRecord* f, uint32_t blk) {
@@ -126,7 +135,7 @@ Placed InsertAt(Edit& ed, uint32_t blk, uint16_t p, const uint8_t* entry, int s,
         d = GetBlock(f, blk);
         Entry e;
         if (p <= d->used && DecodeEntry(d->entries, d->used, p, &e) && e.state == kEntryClose &&
-            p + Size(e) <= d->used) {
+            p + Size(e) <= d->used && !OnlyOpensFrom(f, blk, uint16_t(p + Size(e)))) {
             if (!Split(ed, &blk, uint16_t(p + Size(e))))
                 return out.result = EditResult::kNoRoom, out;
         }
@@ -135,7 +144,10 @@ Placed InsertAt(Edit& ed, uint32_t blk, uint16_t p, const uint8_t* entry, int s,
             if (!n) return out.result = EditResult::kNoRoom, out;
             const uint16_t oldUsed = GetBlock(f, blk)->used;
             const uint16_t newUsed = GetBlock(f, n)->used;
-            const bool old = vsize < 211 ? newUsed >= oldUsed : kEntryAreaSize - oldUsed >= s;
+            // The new block keeps the entry when it would hold only opens without it.
+            const bool onlyOpens = OnlyOpensFrom(f, n, GetBlock(f, n)->first);
+            const bool old =
+                !onlyOpens && (vsize < 211 ? newUsed >= oldUsed : kEntryAreaSize - oldUsed >= s);
             if (!old) blk = n, p = GetBlock(f, n)->first;
             for (int guard = 0; Room(f, blk) < s; ++guard) {
                 if (guard == 2) return out.result = EditResult::kDamaged, out;
@@ -145,7 +157,6 @@ Placed InsertAt(Edit& ed, uint32_t blk, uint16_t p, const uint8_t* entry, int s,
             }
         }
     }
-    fprintf(stderr, "INSERTAT %u/%u s%d\n", blk, p, s);
     if (!IsNew(ed, blk)) ed.rekeys.Watch(blk, p);
     d = GetBlock(f, blk);
     std::memmove(d->entries + p - 1 + s, d->entries + p - 1, size_t(d->used - p + 1));
@@ -165,7 +176,7 @@ EditResult FinishEdit(Edit& ed) {
         if (r != EditResult::kOk && worst == EditResult::kOk) worst = r;
     };
     note(ed.rekeys.Apply());
-    for (uint32_t n : ed.newBlocks) { note(InsertParent(ed.f, n)); fprintf(stderr, "INSPARENT %u -> %d\n", n, int(worst)); }
+    for (uint32_t n : ed.newBlocks) note(InsertParent(ed.f, n));
     return worst;
 }
 

@@ -1,4 +1,3 @@
-#include <cstdio>
 // Parent index entries: every block but the root is named in the level
 // above by the path of its first own entry, with its number as the value.
 #include "tree.h"
@@ -66,7 +65,6 @@ EditResult Rekeys::Apply() {
         if (!d || d->level < 0 || d->used < d->first) continue;
         const int level = d->level;
         if (FirstPath(f, blk) == old) continue;
-        fprintf(stderr, "REKEY %u\n", blk);
         EditResult r = RemoveParent(f, level, blk, old);
         if (r == EditResult::kOk) r = InsertParent(f, blk);
         if (r != EditResult::kOk && worst == EditResult::kOk) worst = r;
@@ -83,11 +81,6 @@ EditResult InsertParent(FileRecord* f, uint32_t blk, int depth) {
     const int level = d->level;
     const Path path = FirstPath(f, blk);
     const Found r = Search(f, level + 1, path);
-    {
-        std::string hx;
-        for (unsigned char c : path) { char b[4]; snprintf(b, 4, "%02X", c); hx += b; }
-        fprintf(stderr, "INSERTPARENT blk %u path %s -> ok%d f%d b%d m%d at %u/%u\n", blk, hx.c_str(), r.ok, r.found, r.blocked, r.matched, r.blk, r.off);
-    }
     if (!r.ok) return EditResult::kDamaged;
     if (r.found) {
         // The path is named already: it now leads to this block. (An open

@@ -2,8 +2,12 @@
 // length check and the time limit of LocalVerify, and compaction.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
+#include "engine/pack.h"
 #include "plat/control.h"
 #include "record_test_support.h"
 
@@ -113,6 +117,41 @@ TEST_F(RecordFaults, CompressRefusesADamagedFreeChain) {
     const uint32_t highest = Block(1)->next;
     EXPECT_EQ(LocalCompress(h_), 2);
     EXPECT_EQ(Block(1)->next, highest);
+}
+
+std::vector<uint8_t> DataFile(const char* name) {
+    const auto path = std::filesystem::path(__FILE__).parent_path() / "data" / name;
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Unpacking into level F through a level handle puts key 0A before the
+// close of a sub-level near the end of a full leaf that ends with the open
+// entry of the next sub-level, whose first entry (the empty key) begins the
+// next leaf. Splitting off only that open entry made a leaf named by the
+// same path as the next one, and naming it took the next leaf's index entry.
+// Every leaf must keep its own entry.
+TEST_F(RecordFaults, PutThroughLevelHandleKeepsParentEntries) {
+    const auto db = DataFile("level_put_before.DB");
+    const auto packed = DataFile("level_put_input.bin");
+    ASSERT_FALSE(db.empty());
+    ASSERT_FALSE(packed.empty());
+    WriteBytes("U.DB", db);
+    FileSpec spec = enginetest::Spec("C:\\", "U.DB");
+    FileRecord file{};
+    const uint16_t top = NewHandle(), level = NewHandle();
+    ASSERT_EQ(LocalOpen(top, &spec, &file, 0), 0);
+    const uint8_t key[] = {2, 1, 'F'};
+    ASSERT_TRUE(LocalGetPtr(top, key, level));
+    uint8_t state[256] = {0};
+    LocalUnpack(packed.data(), 0, int16_t(packed.size()), state, level);
+    LocalFlushFile(top);
+    std::string faults;
+    for (const std::string& p : qxdump::CheckTree(qxdump::Image(Bytes("U.DB")))) faults += p + "\n";
+    EXPECT_EQ(faults, "");
+    EXPECT_EQ(LocalVerify(top), 0);
+    LocalFreeId(level);
+    LocalFreeId(top);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ using Path = std::vector<std::string>;
 
 constexpr int kSteps = 100000;
 constexpr int kWalkEvery = 10000;
-constexpr int kCheckFileEvery = 25000;
+constexpr int kCheckFileEvery = 5000;
 
 // What the file should hold: every key path, a sub-level or a value.
 struct Node {
