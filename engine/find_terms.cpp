@@ -79,6 +79,24 @@ std::vector<std::vector<uint8_t>> WordsOf(IndexScanContext* ctx, const uint8_t* 
     return words;
 }
 
+// A term with nothing to look up: duplicates, empty fields, an open range
+// end, or an invalid request.
+uint8_t EmptyTerm(const FindScope& s, uint8_t term, uint8_t* low, KeySet& out) {
+    switch (term) {
+        case kTermDuplicates:
+            return Duplicates(s, out);
+        case kTermEqual:
+            return EmptyFields(s, out);
+        case kTermRangeLow:
+            low[0] = 0;
+            return kFindNoResultYet;
+        case kTermRangeHigh:
+            return low[0] ? CloseRange(s, low, nullptr, out) : kFindNoResultYet;
+        default:
+            return kFindInvalid;
+    }
+}
+
 uint8_t TextTerm(const FindScope& s, const uint8_t* span, size_t n, uint8_t term, uint8_t* low,
                  KeySet& out) {
     if (term == kTermPhrase) return PhraseTerm(s, span, n, out);
@@ -88,21 +106,8 @@ uint8_t TextTerm(const FindScope& s, const uint8_t* span, size_t n, uint8_t term
                                         ? WordsOf(s.ctx, &kNul, 1, false)
                                         : WordsOf(s.ctx, span, n, term == kTermPlain);
     if (words.empty()) {
-        switch (term) {
-            case kTermPlain:
-                return kFindNoResultYet;  // nothing to look up: ignored
-            case kTermDuplicates:
-                return Duplicates(s, out);
-            case kTermEqual:
-                return EmptyFields(s, out);
-            case kTermRangeLow:
-                low[0] = 0;
-                return kFindNoResultYet;
-            case kTermRangeHigh:
-                return low[0] ? CloseRange(s, low, nullptr, out) : kFindNoResultYet;
-            default:
-                return kFindInvalid;
-        }
+        if (term == kTermPlain) return kFindNoResultYet;  // nothing to look up: ignored
+        return EmptyTerm(s, term, low, out);
     }
     const uint8_t* w = words[0].data();
     uint8_t r;
@@ -157,21 +162,7 @@ uint8_t ValueTerm(const FindScope& s, const uint8_t* span, size_t n, uint8_t ter
     uint8_t key[256];
     Intl_StrToIndex(ctx->summary.type, text, &ctx->format, key);
 
-    if (key[0] == 0) {
-        switch (term) {
-            case kTermDuplicates:
-                return Duplicates(s, out);
-            case kTermEqual:
-                return EmptyFields(s, out);
-            case kTermRangeLow:
-                low[0] = 0;
-                return kFindNoResultYet;
-            case kTermRangeHigh:
-                return low[0] ? CloseRange(s, low, nullptr, out) : kFindNoResultYet;
-            default:
-                return kFindInvalid;
-        }
-    }
+    if (key[0] == 0) return EmptyTerm(s, term, low, out);
     if (key[0] > kBoundMax) key[0] = kBoundMax;
     switch (term) {
         case kTermPlain:
