@@ -154,25 +154,16 @@ Token Lexer::ReadString() {
         }
         flush();
         char e = AtEnd() ? '\0' : text_[pos_++];
+        // Escapes that stand for one character.
+        static constexpr struct {
+            char escape, meaning;
+        } kSimple[] = {{'n', '\n'},  {'r', '\r'}, {'t', '\t'},
+                       {'\\', '\\'}, {'"', '"'},  {'\'', '\''}};
+        bool simple = false;
+        for (const auto& row : kSimple)
+            if (row.escape == e) t.text += row.meaning, simple = true;
+        if (simple) continue;
         switch (e) {
-            case 'n':
-                t.text += '\n';
-                break;
-            case 'r':
-                t.text += '\r';
-                break;
-            case 't':
-                t.text += '\t';
-                break;
-            case '\\':
-                t.text += '\\';
-                break;
-            case '"':
-                t.text += '"';
-                break;
-            case '\'':
-                t.text += '\'';
-                break;
             case 'x': {
                 int v = 0, digits = 0;
                 while (digits < 2 && HexValue(Peek()) >= 0)
