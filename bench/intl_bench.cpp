@@ -24,15 +24,23 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using PStr = std::vector<unsigned char>;  // length byte, then the characters
+// A length-prefixed text: length byte, then the characters. It needs no more
+// room than that, so each sits in a slot as big as the reference's
+// std::string (whose short texts are held inline): both sides read their
+// texts from equally dense arrays, without a pointer to follow per value.
+struct PStr {
+    unsigned char bytes[sizeof(std::string)];
+    const unsigned char* data() const { return bytes; }
+};
 
 size_t g_values = 1000000;
 
 PStr P(const char* s) {
     const size_t n = std::strlen(s);
-    PStr p(256, 0);
-    p[0] = static_cast<unsigned char>(n);
-    std::memcpy(p.data() + 1, s, n);
+    PStr p{};
+    if (n >= sizeof p.bytes) std::abort();
+    p.bytes[0] = static_cast<unsigned char>(n);
+    std::memcpy(p.bytes + 1, s, n);
     return p;
 }
 

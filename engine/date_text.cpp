@@ -26,8 +26,9 @@ constexpr int kLastYear = 3000;
 // Month 1-12 of a year of the proleptic Gregorian calendar.
 int DaysInMonth(int month, int year) {
     static constexpr int8_t kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month != 2) return kDays[month - 1];
     const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-    return kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+    return leap ? 29 : 28;
 }
 
 class DateParser {
@@ -42,6 +43,8 @@ class DateParser {
     void SkipBlanks() {
         while (pos_ < in_.n && IsBlank(At(pos_))) ++pos_;
     }
+    bool ScanPlain(const IntlFormatRec& f);
+    void ScanFields(const IntlFormatRec& f);
     void ReadField(Field field);
     int CurrentYear() {
         if (!currentYear_) currentYear_ = intl::Today().year;
@@ -61,6 +64,52 @@ class DateParser {
     bool yearRead_ = false;
     std::optional<int> currentYear_;  // read from the clock at most once
 };
+
+// The common shape of a typed date: three runs of 1-4 digits joined twice by
+// the same separator (any character but a digit or NUL) and nothing else.
+// Reads such a text as ReadField would, field by field, and returns true; for
+// any other text returns false having changed nothing. Four digits stay
+// below the field limit, so no field of this shape is cut short.
+bool DateParser::ScanPlain(const IntlFormatRec& f) {
+    if (f.dateOrder >= kDateOrders) return false;
+    const unsigned char* s = in_.s;
+    const int n = in_.n;
+    int typed[3];
+    int digits[3];
+    unsigned char sep = 0;
+    int pos = 0;
+    for (int i = 0; i < 3; ++i) {
+        const int start = pos;
+        int v = 0;
+        for (unsigned d; pos < n && (d = s[pos] - 0u - '0') <= 9; ++pos) {
+            if (pos - start == 4) return false;
+            v = v * 10 + static_cast<int>(d);
+        }
+        digits[i] = pos - start;
+        if (digits[i] == 0) return false;
+        typed[i] = v;
+        if (i == 2) break;
+        if (pos == n || s[pos] == 0 || (i == 1 && s[pos] != sep)) return false;
+        sep = s[pos++];
+    }
+    if (pos != n) return false;
+
+    const Field* order = kFieldOrder[f.dateOrder];
+    for (int i = 0; i < 3; ++i) {
+        if (order[i] == kYear) {
+            yearRead_ = true;
+            longYear_ = digits[i] > 2 ? 1 : 0;
+            if (digits[i] <= 2) typed[i] = ExpandTwoDigitYear(typed[i]);
+        }
+        value_[order[i]] = typed[i];
+    }
+    state_ = kDateValid;
+    separator_ = sep;
+    accepted_ = 2;
+    sepFollows_ = false;
+    pos_ = n;
+    return true;
+}
 
 void DateParser::ReadField(Field field) {
     int value = 0;
@@ -109,19 +158,23 @@ int DateParser::ExpandTwoDigitYear(int typed) {
     return year;
 }
 
-DRec DateParser::Parse(const IntlFormatRec& f) {
+void DateParser::ScanFields(const IntlFormatRec& f) {
     SkipBlanks();
     if (f.dateOrder >= kDateOrders) {
         // No field order to read by: any text but blanks is invalid.
         sepFollows_ = false;
         if (pos_ < in_.n) state_ = kDateInvalid;
-    } else {
-        const Field* order = kFieldOrder[f.dateOrder];
-        for (int i = 0; i < 3 && state_ != kDateInvalid; ++i) {
-            if (order[i] == kYear && i > 0 && !sepFollows_) continue;
-            ReadField(order[i]);
-        }
+        return;
     }
+    const Field* order = kFieldOrder[f.dateOrder];
+    for (int i = 0; i < 3 && state_ != kDateInvalid; ++i) {
+        if (order[i] == kYear && i > 0 && !sepFollows_) continue;
+        ReadField(order[i]);
+    }
+}
+
+DRec DateParser::Parse(const IntlFormatRec& f) {
+    if (!ScanPlain(f)) ScanFields(f);
 
     int& month = value_[kMonth];
     int& day = value_[kDay];
@@ -157,7 +210,7 @@ DRec DateParser::Parse(const IntlFormatRec& f) {
 
 // A month or day: the tens digit when there is one or a leading zero is
 // wanted, then the ones digit.
-void PutMonthOrDay(intl::PStrWriter& w, int v, bool leadingZero) {
+void PutMonthOrDay(intl::ShortTextWriter& w, unsigned v, bool leadingZero) {
     if (v >= 10 || leadingZero) w.Put(static_cast<unsigned char>('0' + v / 10 % 10));
     w.Put(static_cast<unsigned char>('0' + v % 10));
 }
@@ -170,33 +223,44 @@ void WINAPI Intl_DateStrToDRec(const unsigned char* text, DRec* out, const IntlF
 }
 
 void WINAPI Intl_DRecToDateStr(const DRec* date, unsigned char* out, const IntlFormatRec* format) {
-    if (date->state > kDateInvalid) return;
-    unsigned char result[256];
-    intl::PStrWriter w(result);
-    const IntlFormatRec& f = *format;
-    if (date->state == kDateInvalid) {
-        w.Put('?');
-    } else if (date->state != kDateEmpty && f.dateOrder < kDateOrders) {
-        const uint8_t sep =
-            f.keepDateSeparator && date->separator ? date->separator : f.dateSeparator;
-        const int year = date->year < 0 ? -date->year : date->year;
-        for (int i = 0; i < 3; ++i) {
-            switch (kFieldOrder[f.dateOrder][i]) {
-                case kMonth:
-                    PutMonthOrDay(w, date->month < 0 ? 0 : date->month, f.monthLeadingZero);
-                    break;
-                case kDay:
-                    PutMonthOrDay(w, date->day < 0 ? 0 : date->day, f.dayLeadingZero);
-                    break;
-                case kYear:
-                    // 19xx years are written short unless four digits are wanted.
-                    if (!(year / 100 == 19 && year % 100 != 0 && date->longYear != 1))
-                        w.PutTwoDigits(year / 100);
-                    w.PutTwoDigits(year % 100);
-                    break;
-            }
-            if (i < 2 && sep != 0) w.Put(sep);
-        }
+    // Everything is read before the first character is written.
+    const DRec d = *date;
+    if (d.state > kDateInvalid) return;
+    if (d.state == kDateInvalid) {
+        out[1] = '?';
+        out[0] = 1;
+        return;
     }
-    std::memcpy(out, result, result[0] + 1);
+    const IntlFormatRec& f = *format;
+    const uint8_t order = f.dateOrder;
+    if (d.state == kDateEmpty || order >= kDateOrders) {
+        out[0] = 0;
+        return;
+    }
+    const uint8_t sep = f.keepDateSeparator && d.separator ? d.separator : f.dateSeparator;
+    const bool monthZero = f.monthLeadingZero != 0;
+    const bool dayZero = f.dayLeadingZero != 0;
+    const unsigned month = d.month < 0 ? 0u : static_cast<unsigned>(d.month);
+    const unsigned day = d.day < 0 ? 0u : static_cast<unsigned>(d.day);
+    const unsigned year = static_cast<unsigned>(d.year < 0 ? -int{d.year} : int{d.year});
+    // 19xx years are written short unless four digits are wanted.
+    const bool century = !(year / 100 == 19 && year % 100 != 0 && d.longYear != 1);
+
+    intl::ShortTextWriter w(out);
+    for (int i = 0; i < 3; ++i) {
+        switch (kFieldOrder[order][i]) {
+            case kMonth:
+                PutMonthOrDay(w, month, monthZero);
+                break;
+            case kDay:
+                PutMonthOrDay(w, day, dayZero);
+                break;
+            case kYear:
+                if (century) w.PutTwoDigits(year / 100);
+                w.PutTwoDigits(year);
+                break;
+        }
+        if (i < 2 && sep != 0) w.Put(sep);
+    }
+    w.Finish();
 }

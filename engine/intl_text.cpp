@@ -11,10 +11,4 @@ void PStrWriter::PutDecimal(int64_t v) {
     Put(std::string_view(buf, end - buf));
 }
 
-void PStrWriter::PutTwoDigits(int64_t v) {
-    const int r = static_cast<int>((v % 100 + 100) % 100);
-    Put(static_cast<unsigned char>('0' + r / 10));
-    Put(static_cast<unsigned char>('0' + r % 10));
-}
-
 }  // namespace intl

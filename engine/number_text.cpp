@@ -1,5 +1,6 @@
 // Number text: parsing typed text into a normalized NRec and formatting it back.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/intl.h"
@@ -40,8 +41,10 @@ int Normalize(unsigned char* t, int len) {
     const int start = (len > 0 && t[0] == '-') ? 1 : 0;
     int zeros = 0;
     while (start + zeros < len - 1 && t[start + zeros] == '0') ++zeros;
-    std::memmove(t + start, t + start + zeros, len - start - zeros);
-    len -= zeros;
+    if (zeros > 0) {
+        std::memmove(t + start, t + start + zeros, len - start - zeros);
+        len -= zeros;
+    }
     if (std::find(t, t + len, '.') != t + len) {
         while (len > 0 && t[len - 1] == '0') --len;
         if (len > 0 && t[len - 1] == '.') --len;
@@ -139,22 +142,34 @@ void WINAPI Intl_NumStrToNRec(const unsigned char* text, NRec* out, const IntlFo
 }
 
 void WINAPI Intl_NRecToNumStr(const NRec* number, unsigned char* out, const IntlFormatRec* format) {
-    unsigned char result[256];
-    intl::PStrWriter w(result);
-    if (number->state == kNumInvalid) {
-        w.Put('?');
-    } else if (number->state != kNumEmpty) {
-        const bool parens = number->state == kNumParenthesized;
-        for (int i = 1; i <= number->text[0]; ++i) {
-            const unsigned char c = number->text[i];
-            if (c == '.')
-                w.Put(format->decimalSeparator);
-            else if (c == '-' && parens)
-                w.Put('(');
-            else
-                w.Put(c);
-        }
-        if (parens) w.Put(')');
+    const uint8_t state = number->state;
+    if (state == kNumInvalid) {
+        out[1] = '?';
+        out[0] = 1;
+        return;
     }
-    std::memcpy(out, result, result[0] + 1);
+    if (state == kNumEmpty) {
+        out[0] = 0;
+        return;
+    }
+    const unsigned char point = format->decimalSeparator;
+    const bool parens = state == kNumParenthesized;
+    const unsigned char* t = number->text;
+    const int n = t[0];
+    // Character i of the result comes from character i of the text alone, and
+    // the length byte is written last, so the result may be written forward
+    // over the text itself or over a buffer starting before it. A buffer
+    // starting inside the text, after its length byte, takes a detour.
+    const auto at = reinterpret_cast<uintptr_t>(out);
+    const auto from = reinterpret_cast<uintptr_t>(t);
+    unsigned char detour[256];
+    unsigned char* dst = at > from && at <= from + 256 ? detour : out;
+    for (int i = 1; i <= n; ++i) {
+        const unsigned char c = t[i];
+        dst[i] = c == '.' ? point : c == '-' && parens ? '(' : c;
+    }
+    int len = n;
+    if (parens && len < 255) dst[++len] = ')';
+    dst[0] = static_cast<unsigned char>(len);
+    if (dst == detour) std::memcpy(out, detour, len + 1);
 }

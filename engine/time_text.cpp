@@ -28,6 +28,51 @@ bool SuffixMatches(const unsigned char* typed, int n, const uint8_t* stored, int
     return intl::SameTextNoCase(typed, n, stored + start, len - start + 1);
 }
 
+// A separator that is not a digit, a blank, NUL or "-": one that only ever
+// plays its own part in a time.
+bool PlainSeparator(unsigned char c) {
+    return !IsDigit(c) && !IsBlank(c) && c != 0 && c != '-';
+}
+
+constexpr TRec kNoTime{kNoHours, 0, 0, kTimeEmpty, 2};
+
+// The common shape of a typed time: one to three runs of 1-9 digits joined by
+// a plain time separator and nothing else (no sign, blank, NUL or suffix).
+// Parses such a text into `out` as the full scan would (carries, hour limit)
+// and returns true; returns false for any other text, leaving `out` alone.
+bool ParsePlainTime(const unsigned char* s, int n, unsigned char sep, TRec& out) {
+    if (!PlainSeparator(sep)) return false;
+    int32_t hms[3] = {0, 0, 0};
+    int fields = 0;
+    for (int pos = 0;; ++pos, ++fields) {
+        const int start = pos;
+        int32_t v = 0;
+        for (unsigned d; pos < n && (d = s[pos] - 0u - '0') <= 9; ++pos) {
+            if (pos - start == 9) return false;
+            v = v * 10 + static_cast<int32_t>(d);
+        }
+        if (pos == start) return false;
+        hms[fields] = v;
+        if (pos == n) break;
+        if (s[pos] != sep || fields == 2) return false;
+    }
+    // At most 999999999 each: the carries stay within 32 bits.
+    if (hms[1] >= 60 || hms[2] >= 60) {
+        hms[1] += hms[2] / 60;
+        hms[2] %= 60;
+        hms[0] += hms[1] / 60;
+        hms[1] %= 60;
+    }
+    if (hms[0] >= kHourLimit) {
+        out = kNoTime;
+        out.state = kTimeInvalid;
+        return true;
+    }
+    out = TRec{static_cast<int16_t>(hms[0]), static_cast<int16_t>(hms[1]),
+               static_cast<int16_t>(hms[2]), kTimeValid, static_cast<uint8_t>(fields)};
+    return true;
+}
+
 class TimeParser {
   public:
     explicit TimeParser(const unsigned char* text) : in_(text) {}
@@ -53,7 +98,6 @@ class TimeParser {
 };
 
 TRec TimeParser::Parse(const IntlFormatRec& f) {
-    constexpr TRec kNoTime{kNoHours, 0, 0, kTimeEmpty, 2};
     uint8_t state = kTimeEmpty;
     bool negative = false;
     int64_t hms[3] = {0, 0, 0};
@@ -122,49 +166,69 @@ TRec TimeParser::Parse(const IntlFormatRec& f) {
 }  // namespace
 
 void WINAPI Intl_TimeStrToTRec(const unsigned char* text, TRec* out, const IntlFormatRec* format) {
-    *out = TimeParser(text).Parse(*format);
+    if (!ParsePlainTime(text + 1, text[0], format->timeSeparator, *out))
+        *out = TimeParser(text).Parse(*format);
 }
 
 void WINAPI Intl_TRecToTimeStr(const TRec* time, unsigned char* out, const IntlFormatRec* format) {
-    if (time->state > kTimeInvalid) return;
-    unsigned char result[256];
-    intl::PStrWriter w(result);
+    // Everything, the suffix included, is read before the first character is
+    // written.
+    const TRec t = *time;
+    if (t.state > kTimeInvalid) return;
+    if (t.state == kTimeInvalid) {
+        out[1] = '?';
+        out[0] = 1;
+        return;
+    }
+    if (t.state == kTimeEmpty) {
+        out[0] = 0;
+        return;
+    }
     const IntlFormatRec& f = *format;
-    if (time->state == kTimeInvalid) {
-        w.Put('?');
-    } else if (time->state != kTimeEmpty) {
-        const bool negative = time->hours < 0 || time->minutes < 0 || time->seconds < 0;
-        int64_t s = std::abs(int32_t{time->seconds});
-        int64_t m = std::abs(int32_t{time->minutes}) + s / 60;
-        const int64_t h = std::abs(int32_t{time->hours}) + m / 60;
-        s %= 60;
-        m %= 60;
-        if (time->state == kTimeValid) {
-            if (negative) w.Put('-');
-            w.PutDecimal(h);
+    const uint8_t sep = f.timeSeparator;
+    const bool twelveHourClock = f.twelveHourClock != 0;
+    const bool hourZero = f.hourLeadingZero != 0;
+
+    const bool negative = t.hours < 0 || t.minutes < 0 || t.seconds < 0;
+    unsigned s = static_cast<unsigned>(std::abs(int{t.seconds}));
+    unsigned m = static_cast<unsigned>(std::abs(int{t.minutes})) + s / 60;
+    const unsigned h = static_cast<unsigned>(std::abs(int{t.hours})) + m / 60;
+    s %= 60;
+    m %= 60;
+
+    uint8_t suffix[10];
+    int suffixLength = 0;
+    if (t.state != kTimeValid) {
+        if (!twelveHourClock) {
+            std::memcpy(suffix, f.hour24Suffix, sizeof f.hour24Suffix);
+            suffixLength = std::min<int>(suffix[0], 9);
         } else {
-            int64_t shown = h;
-            if (f.twelveHourClock) {
-                if (h >= 13) shown = h - 12;
-                if (h == 0) shown = 12;
-            }
-            if (shown < 10 && f.hourLeadingZero) w.Put('0');
-            w.PutDecimal(shown);
-        }
-        if (time->fieldsGiven >= 1) {
-            w.Put(f.timeSeparator);
-            w.PutTwoDigits(m);
-        }
-        if (time->fieldsGiven >= 2) {
-            w.Put(f.timeSeparator);
-            w.PutTwoDigits(s);
-        }
-        if (time->state != kTimeValid) {
-            if (!f.twelveHourClock)
-                w.PutField(f.hour24Suffix, 9);
-            else
-                w.PutField(h < 12 ? f.morningSuffix : f.eveningSuffix, 5);
+            std::memcpy(suffix, h < 12 ? f.morningSuffix : f.eveningSuffix, sizeof f.morningSuffix);
+            suffixLength = std::min<int>(suffix[0], 5);
         }
     }
-    std::memcpy(out, result, result[0] + 1);
+
+    intl::ShortTextWriter w(out);
+    if (t.state == kTimeValid) {
+        if (negative) w.Put('-');
+        w.PutDecimal(h);
+    } else {
+        unsigned shown = h;
+        if (twelveHourClock) {
+            if (h >= 13) shown = h - 12;
+            if (h == 0) shown = 12;
+        }
+        if (shown < 10 && hourZero) w.Put('0');
+        w.PutDecimal(shown);
+    }
+    if (t.fieldsGiven >= 1) {
+        w.Put(sep);
+        w.PutTwoDigits(m);
+    }
+    if (t.fieldsGiven >= 2) {
+        w.Put(sep);
+        w.PutTwoDigits(s);
+    }
+    w.PutRun(suffix + 1, suffixLength);
+    w.Finish();
 }

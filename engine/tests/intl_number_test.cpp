@@ -131,6 +131,17 @@ TEST(IntlNumber, Formats) {
         EXPECT_EQ(S(out), c.english);
         Intl_NRecToNumStr(&n, out, &co);
         EXPECT_EQ(S(out), c.continental);
+
+        // Written over the record itself, and over buffers starting just
+        // before it or inside its text.
+        for (int shift : {0, -3, 1, 5}) {
+            SCOPED_TRACE(shift);
+            unsigned char area[8 + sizeof(NRec) + 256];
+            std::memcpy(area + 8, &n, sizeof n);
+            unsigned char* over = area + 8 + shift;
+            Intl_NRecToNumStr(reinterpret_cast<const NRec*>(area + 8), over, &en);
+            EXPECT_EQ(S(over), c.english);
+        }
     }
 }
 
