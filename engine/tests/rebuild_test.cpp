@@ -12,6 +12,7 @@
 
 #include "engine/serial_numbers.h"
 #include "level_transfer_support.h"
+#include "progress_recorder.h"
 #include "rebuild_internal.h"
 #include "tree_files.h"
 #include "win/files.h"
@@ -21,50 +22,8 @@ namespace {
 using namespace treefiles;
 using enginetest::Spec;
 
-// ---- The host's progress display, recorded ------------------------------------
-
-struct ProgressLog {
-    std::vector<std::string> events;  // start, window, text, range, end
-    int updates = 0;
-    int stopAt = -1;  // the update (0-based) that answers stop
-};
-ProgressLog& Progress() {
-    static ProgressLog log;
-    return log;
-}
-const ProgressRef kRef = reinterpret_cast<ProgressRef>(0x540);
-
-void WINAPI StartProgress(ProgressRef* out, uint8_t kind, int16_t dialog, int32_t current,
-                          int32_t maximum) {
-    *out = kRef;
-    Progress().events.push_back("start " + std::to_string(kind) + " " + std::to_string(dialog) +
-                                " " + std::to_string(current) + " " + std::to_string(maximum));
-}
-void WINAPI EndProgress(ProgressRef* ref) {
-    Progress().events.push_back("end");
-    *ref = nullptr;
-}
-uint8_t WINAPI UpdateProgress(ProgressRef ref, int32_t) {
-    if (ref != kRef) Progress().events.push_back("update of another display");
-    return Progress().updates++ != Progress().stopAt;
-}
-void WINAPI SetRange(ProgressRef, int32_t current, int32_t maximum) {
-    Progress().events.push_back("range " + std::to_string(current) + " " + std::to_string(maximum));
-}
-void WINAPI SetText(ProgressRef, int16_t item, int16_t list, int16_t index) {
-    Progress().events.push_back("text " + std::to_string(item) + " " + std::to_string(list) + " " +
-                                std::to_string(index));
-}
-void WINAPI SetParamTexts(ProgressRef, const uint8_t*, const uint8_t*, const uint8_t*,
-                          const uint8_t*) {
-    Progress().events.push_back("param texts");
-}
-HWND WINAPI ProgressWindow(ProgressRef) {
-    Progress().events.push_back("window");
-    return nullptr;
-}
-const AssistsCallbacks kAssists = {nullptr,  StartProgress, EndProgress,   UpdateProgress,
-                                   SetRange, SetText,       SetParamTexts, ProgressWindow};
+using enginetest::Progress;
+using enginetest::ProgressLog;
 
 // ---- Damaged files --------------------------------------------------------------
 
@@ -119,7 +78,7 @@ class RebuildTest : public enginetest::EngineTest {
     void SetUp() override {
         EngineTest::SetUp();
         Progress() = ProgressLog{};
-        InitAssistsCallbacks(&kAssists);
+        InitAssistsCallbacks(&enginetest::kRecordingAssists);
     }
     void TearDown() override {
         InitAssistsCallbacks(nullptr);
@@ -339,7 +298,7 @@ TEST_F(RebuildTest, ProgressStepsAndCancelInEachStep) {
                                         "range 0 " + std::to_string(kept + 1), "text 1 517 3"}));
     // Polls: one per block read, one per turn of the ordering, one per leaf
     // written, one per block of the index read or written.
-    const int total = Progress().updates;
+    const int total = static_cast<int>(Progress().updates.size());
     ASSERT_GT(total, 3 * kept);
 
     // Stops in the scan, the ordering, the writing and the index: each

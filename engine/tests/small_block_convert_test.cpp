@@ -8,6 +8,7 @@
 #include "engine/convert.h"
 #include "engine_fixture.h"
 #include "index_check.h"
+#include "progress_recorder.h"
 #include "tree_files.h"
 
 namespace {
@@ -28,54 +29,8 @@ ByteVec Filled(size_t n, uint8_t first) {
     return v;
 }
 
-// ---- The host's progress display, recorded ------------------------------------
-
-struct ProgressLog {
-    std::vector<std::string> events;
-    std::vector<int32_t> updates;
-    int stopAt = -1;  // the update call (0-based) that answers stop
-};
-ProgressLog& Progress() {
-    static ProgressLog log;
-    return log;
-}
-const ProgressRef kRef = reinterpret_cast<ProgressRef>(0x24002);
-
-void WINAPI StartProgress(ProgressRef* out, uint8_t kind, int16_t dialog, int32_t current,
-                          int32_t maximum) {
-    *out = kRef;
-    Progress().events.push_back("start " + std::to_string(kind) + " " + std::to_string(dialog) +
-                                " " + std::to_string(current) + " " + std::to_string(maximum));
-}
-void WINAPI EndProgress(ProgressRef* ref) {
-    Progress().events.push_back(*ref == kRef ? "end" : "end of another display");
-    *ref = nullptr;
-}
-uint8_t WINAPI UpdateProgress(ProgressRef ref, int32_t current) {
-    if (ref != kRef) Progress().events.push_back("update of another display");
-    Progress().updates.push_back(current);
-    return static_cast<int>(Progress().updates.size()) - 1 != Progress().stopAt;
-}
-void* WINAPI BeginBusy(uint8_t) {
-    Progress().events.push_back("busy");
-    return nullptr;
-}
-void WINAPI SetRange(ProgressRef, int32_t, int32_t) {
-    Progress().events.push_back("range");
-}
-void WINAPI SetText(ProgressRef, int16_t, int16_t, int16_t) {
-    Progress().events.push_back("text");
-}
-void WINAPI SetParamTexts(ProgressRef, const uint8_t*, const uint8_t*, const uint8_t*,
-                          const uint8_t*) {
-    Progress().events.push_back("param texts");
-}
-HWND WINAPI ProgressWindow(ProgressRef) {
-    Progress().events.push_back("window");
-    return nullptr;
-}
-const AssistsCallbacks kAssists = {BeginBusy, StartProgress, EndProgress,   UpdateProgress,
-                                   SetRange,  SetText,       SetParamTexts, ProgressWindow};
+using enginetest::Progress;
+using enginetest::ProgressLog;
 
 // ---- Old files ------------------------------------------------------------------
 
@@ -122,7 +77,7 @@ class ConvertTest : public enginetest::EngineTest {
     void SetUp() override {
         EngineTest::SetUp();
         Progress() = ProgressLog{};
-        InitAssistsCallbacks(&kAssists);
+        InitAssistsCallbacks(&enginetest::kRecordingAssists);
     }
     void TearDown() override {
         InitAssistsCallbacks(nullptr);
