@@ -32,10 +32,30 @@ struct BlockDesc {
     uint8_t* entries;  // the entry area: buffer + 14, 1010 bytes
 };
 
+// Rises whenever a descriptor is given to another block, freed, or the
+// descriptor arrays are rebuilt: a descriptor kept since the count last
+// stood where it stands still holds the same block at the same address.
+ENGINE_INTERNAL extern uint32_t blockRebinds;
+
+// Rises whenever a block that is not a leaf is marked dirty (an index block
+// changed, a block freed), blocks swap numbers, or a file's blocks are
+// dropped: a position in an index level noted while it has not changed
+// since is still where it was.
+ENGINE_INTERNAL extern uint32_t upperLevelEdits;
+
+// The most recently used descriptor (null when none): consecutive look-ups
+// mostly ask for it again, and are answered without a call.
+ENGINE_INTERNAL extern BlockDesc* newestBlock;
+
 // The block, read when it is not cached (reads that fail are reported to the
 // host and tried again). Block 0 is reported (10207) and read anyway. Null
 // only when the cache has no descriptor at all (10208).
-ENGINE_INTERNAL BlockDesc* GetBlock(FileRecord* file, uint32_t n);
+ENGINE_INTERNAL BlockDesc* LookUpBlock(FileRecord* file, uint32_t n);
+inline BlockDesc* GetBlock(FileRecord* file, uint32_t n) {
+    BlockDesc* d = newestBlock;
+    if (d && d->block == n && d->file == file && n != 0) return d;
+    return LookUpBlock(file, n);
+}
 
 // Whether block n of the file is in the cache (nothing is read or reordered).
 ENGINE_INTERNAL bool IsCached(const FileRecord* file, uint32_t n);
@@ -56,6 +76,9 @@ ENGINE_INTERNAL BlockDesc* AllocateBlock(FileRecord* file, uint32_t* n);
 ENGINE_INTERNAL void FreeBlock(FileRecord* file, uint32_t n);
 
 ENGINE_INTERNAL void MarkDirty(BlockDesc* d);
+// Marks block 1 dirty after a change of its free-chain head or highest
+// block only (its entries unchanged).
+ENGINE_INTERNAL void MarkRootCountsDirty(BlockDesc* d);
 // Writes the block (failed writes are reported to the host and tried again).
 ENGINE_INTERNAL void WriteBlock(BlockDesc* d);
 

@@ -25,7 +25,7 @@ BlockDesc* AllocateBlock(FileRecord* file, uint32_t* n) {
         const uint32_t nextFree = GetBlock(file, head)->prev;
         BlockDesc* root = GetBlock(file, 1);
         root->prev = nextFree;
-        MarkDirty(root);
+        MarkRootCountsDirty(root);
         *n = head;
         return GetBlock(file, head);
     }
@@ -35,7 +35,7 @@ BlockDesc* AllocateBlock(FileRecord* file, uint32_t* n) {
     if (!NewBlock(file, highest + 1, &fresh)) return nullptr;
     BlockDesc* root = GetBlock(file, 1);
     root->next = highest + 1;
-    MarkDirty(root);
+    MarkRootCountsDirty(root);
     *n = highest + 1;
     return GetBlock(file, highest + 1);
 }
@@ -64,7 +64,7 @@ void FreeBlock(FileRecord* file, uint32_t n) {
     MarkDirty(freed);
     BlockDesc* root = GetBlock(file, 1);
     root->prev = n;
-    MarkDirty(root);
+    MarkRootCountsDirty(root);
 }
 
 }  // namespace engine

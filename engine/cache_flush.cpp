@@ -1,5 +1,6 @@
 // Dirty blocks: marking, writing back, the idle step and the change times.
 #include "cache_state.h"
+#include "file_growth.h"
 #include "os_services.h"
 
 namespace engine {
@@ -11,21 +12,22 @@ constexpr int32_t kIdleDirtyLimit = 64;
 constexpr uint32_t kQuietSeconds = 5;
 constexpr uint32_t kLongestDelay = 15;
 
+// In dirty-list order; blocks that follow each other both in the list and
+// on disk go out in one write.
 template <class Wanted>
 void WriteDirty(Wanted wanted) {
-    for (int32_t i = cache.dirtyHead; i != kNone;) {
-        const int32_t next = cache.descs[i].dirtyNext;
-        if (wanted(cache.descs[i])) {
-            WriteBlock(&cache.descs[i]);
-            DirtyListRemove(i);
-        }
-        i = next;
-    }
+    for (int32_t i = cache.dirtyHead; i != kNone;)
+        i = wanted(cache.descs[i]) ? WriteDirtyRun(i) : cache.descs[i].dirtyNext;
 }
 
 }  // namespace
 
 void MarkDirty(BlockDesc* d) {
+    if (d->level != 0) ++upperLevelEdits;
+    MarkRootCountsDirty(d);
+}
+
+void MarkRootCountsDirty(BlockDesc* d) {
     if (d->dirty || (d->file->flags & kFileReadOnly)) return;
     const int32_t i = IndexOf(d);
     d->dirty = true;
@@ -46,14 +48,19 @@ void FlushAll() {
 
 void FlushFile(FileRecord* file) {
     WriteDirty([file](const BlockDesc& d) { return d.file == file; });
+    TrimFileLength(file);
 }
 
 void ReleaseFile(FileRecord* file) {
+    ++upperLevelEdits;
+    TrimFileLength(file);  // the length the file's blocks on disk need
+    ForgetFileLength(file);
     for (int32_t i = 0; i < cache.count; ++i)
         if (cache.descs[i].file == file) GiveBack(i);
 }
 
 void ReleaseBlocksFrom(FileRecord* file, uint32_t first) {
+    ++upperLevelEdits;
     for (int32_t i = 0; i < cache.count; ++i)
         if (cache.descs[i].file == file && cache.descs[i].block >= first) GiveBack(i);
 }
@@ -86,6 +93,8 @@ void IdleStep(void (*flushBuffers)()) {
 }
 
 void SwapBlockNumbers(BlockDesc* a, BlockDesc* b) {
+    ++blockRebinds;
+    ++upperLevelEdits;
     const int32_t ia = IndexOf(a), ib = IndexOf(b);
     BucketRemove(ia);
     BucketRemove(ib);

@@ -6,6 +6,9 @@
 namespace engine {
 
 CacheState cache;
+uint32_t blockRebinds = 0;
+BlockDesc* newestBlock = nullptr;
+uint32_t upperLevelEdits = 0;
 
 namespace {
 
@@ -17,10 +20,12 @@ int32_t BucketOf(const BlockDesc& d) {
 
 void UseListRemove(int32_t i) {
     BlockDesc& d = cache.descs[i];
-    if (d.newer != kNone)
+    if (d.newer != kNone) {
         cache.descs[d.newer].older = d.older;
-    else
+    } else {
         cache.newest = d.older;
+        newestBlock = d.older != kNone ? &cache.descs[d.older] : nullptr;
+    }
     if (d.older != kNone)
         cache.descs[d.older].newer = d.newer;
     else
@@ -34,6 +39,7 @@ void UseListPushNewest(int32_t i) {
     d.older = cache.newest;
     if (cache.newest != kNone) cache.descs[cache.newest].newer = i;
     cache.newest = i;
+    newestBlock = &d;
     if (cache.oldest == kNone) cache.oldest = i;
 }
 
@@ -73,13 +79,11 @@ int32_t TakeDescriptor(FileRecord* file, uint32_t n) {
     } else {
         i = cache.oldest;
         if (i == kNone) return kNone;
-        if (cache.descs[i].dirty) {
-            WriteBlock(&cache.descs[i]);
-            DirtyListRemove(i);
-        }
+        if (cache.descs[i].dirty) WriteVictim(i);
         UseListRemove(i);
         BucketRemove(i);
     }
+    ++blockRebinds;
     BlockDesc& d = cache.descs[i];
     d.file = file;
     d.block = n;
@@ -94,6 +98,7 @@ int32_t TakeDescriptor(FileRecord* file, uint32_t n) {
 }
 
 void GiveBack(int32_t i) {
+    ++blockRebinds;
     DirtyListRemove(i);
     UseListRemove(i);
     BucketRemove(i);
@@ -107,8 +112,7 @@ void CleanNextVictim() {
     if (cache.freeHead != kNone || cache.oldest == kNone) return;
     const int32_t victim = cache.oldest;
     if (!cache.descs[victim].dirty) return;
-    WriteBlock(&cache.descs[victim]);
-    DirtyListRemove(victim);
+    WriteVictim(victim);
 }
 
 }  // namespace engine

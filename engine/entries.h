@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 namespace engine {
 
@@ -27,8 +28,61 @@ struct Entry {
 };
 
 // Decodes the entry at offset within the first `used` bytes of the entry
-// area. False when it does not lie whole within them (a damaged block).
-bool DecodeEntry(const uint8_t* area, uint16_t used, uint16_t offset, Entry* out);
+// area. False when it does not lie whole within them (a damaged block);
+// *out is then left as it was. Inline: the tree walks decode every entry
+// they pass. Without kWithKey the key bytes are not copied (keyLength is 0):
+// for walks that only step over entries.
+template <bool kWithKey = true>
+inline bool DecodeEntry(const uint8_t* area, uint16_t used, uint16_t offset, Entry* out) {
+    if (offset < 1 || offset > used) return false;
+    uint32_t at = offset - 1u;  // 0-based position of the next byte to read
+    bool longForm = false;
+    if (area[at] == 0xFF) {
+        longForm = true;
+        if (++at >= used) return false;
+    }
+    const uint8_t kind = area[at++];
+    const uint8_t n = kind & 0x3F;
+    uint32_t keyAt = at;  // the key bytes (none for the one-byte form)
+    uint8_t keyLength = n;
+    uint16_t valueOffset = 0, valueLength = 0;
+    uint8_t state = kEntryPlain;
+    if (kind < 0x80) {  // a key with a value: 00 form or one-byte 01 form
+        if (kind < 0x40) {
+            if (at + n > used) return false;
+            at += n;
+        } else {
+            keyLength = 1;
+        }
+        const uint32_t lengthBytes = longForm ? 2 : 1;
+        if (at + lengthBytes > used) return false;
+        valueLength = longForm ? static_cast<uint16_t>(area[at] << 8 | area[at + 1]) : area[at];
+        at += lengthBytes;
+        if (at + valueLength > used) return false;
+        valueOffset = static_cast<uint16_t>(at + 1);
+        at += valueLength;
+    } else {
+        if (at + n > used) return false;
+        at += n;
+        if (kind >= 0xC0) state = n == 0 ? kEntryClose : kEntrySubLevel;
+    }
+    out->offset = offset;
+    out->nextOffset = static_cast<uint16_t>(at + 1);
+    out->state = state;
+    out->longForm = longForm;
+    if constexpr (kWithKey) {
+        out->keyLength = keyLength;
+        if (kind >= 0x40 && kind < 0x80)
+            out->key[0] = n;
+        else
+            std::memcpy(out->key, area + keyAt, n);
+    } else {
+        out->keyLength = 0;
+    }
+    out->valueOffset = valueOffset;
+    out->valueLength = valueLength;
+    return true;
+}
 
 // Key order: bytes compared as unsigned values, a key that begins another
 // sorts first.

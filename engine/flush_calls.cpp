@@ -1,6 +1,7 @@
 // The flush calls: LocalFlushFile, LocalFlushBuffers, LocalIdleFlush.
 #include "cache.h"
 #include "engine/records.h"
+#include "file_growth.h"
 #include "handle_table.h"
 #include "os_services.h"
 
@@ -37,6 +38,7 @@ QX_EXPORT void WINAPI LocalFlushBuffers(void) {
         if (!slot || slot->state != kHandleOpener || !Writable(slot->file)) continue;
         FileRecord* file = slot->file;
         if (!(file->flags & kFileDirty)) continue;
+        TrimFileLength(file);
         FlushFileRef(file->fileRef);
         file->flags &= static_cast<uint8_t>(~kFileDirty);
     }

@@ -5,6 +5,7 @@
 
 #include "cache.h"
 #include "engine/records.h"
+#include "file_growth.h"
 #include "handle_places.h"
 #include "host_callbacks.h"
 #include "os_services.h"
@@ -84,7 +85,10 @@ QX_EXPORT void WINAPI DisposeVEZE(void) {
         HandleSlot& s = slots[h];
         if (s.state != kHandleOpener || !s.file) continue;
         FileRecord* file = s.file;
-        if (!(file->flags & kFileReadOnly)) FlushFileRef(file->fileRef);
+        if (!(file->flags & kFileReadOnly)) {
+            TrimFileLength(file);
+            FlushFileRef(file->fileRef);
+        }
         ReleaseFile(file);
         OSClose(file->fileRef);
         file->fileRef = nullptr;

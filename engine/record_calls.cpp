@@ -123,9 +123,13 @@ tree::Found FindKey(const Call& call, const tree::Path& abs) {
 }
 
 bool CopyValue(FileRecord* file, uint32_t blk, const Entry& e, uint8_t* value, uint16_t* length) {
+    return CopyValueFrom(GetBlock(file, blk)->entries, e, value, length);
+}
+
+bool CopyValueFrom(const uint8_t* area, const Entry& e, uint8_t* value, uint16_t* length) {
     // A value lies within one block's entry area: callers' buffers hold that much.
     if (e.valueLength > kEntryAreaSize) return false;
-    const uint8_t* bytes = GetBlock(file, blk)->entries + e.valueOffset - 1;
+    const uint8_t* bytes = area + e.valueOffset - 1;
     if (length) {
         *length = e.valueLength;
         if (value) {

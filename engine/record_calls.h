@@ -52,6 +52,8 @@ tree::Found FindKey(const Call& call, const tree::Path& abs);
 // Copies an entry's value out as LocalGet, LocalNext and LocalPrev give it.
 // False for a value of 256 bytes or more asked for as a length-prefixed string.
 bool CopyValue(FileRecord* file, uint32_t blk, const Entry& e, uint8_t* value, uint16_t* length);
+// The same from the entry area of the entry's block.
+bool CopyValueFrom(const uint8_t* area, const Entry& e, uint8_t* value, uint16_t* length);
 // A key as the one-segment path LocalNext gives: length byte, key length, key.
 void CopyKeyOut(const Entry& e, uint8_t* key);
 

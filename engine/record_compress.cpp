@@ -5,6 +5,7 @@
 
 #include "block_format.h"
 #include "cache.h"
+#include "file_growth.h"
 #include "host_callbacks.h"
 #include "record_calls.h"
 
@@ -116,6 +117,7 @@ int16_t ReleaseUnusedBlocks(FileRecord* file) {
     root->next = u;
     MarkDirty(root);
     ReleaseBlocksFrom(file, u + 1);
+    ForgetFileLength(file);
     OSSetEOF(file->fileRef, static_cast<uint32_t>(BlockOffset(u + 1)));
     ++file->treeChanges;
     return result;

@@ -10,14 +10,15 @@ namespace {
 
 using tree::Path;
 
-// Hands out the entry at (blk, e) and makes it the hint.
-uint8_t GiveEntry(const Call& call, uint32_t blk, const Entry& e, uint8_t* key, uint8_t* value,
-                  uint16_t* length, bool cacheKey) {
+// Hands out the entry at (blk, e), whose block's entry area is area, and
+// makes it the hint.
+uint8_t GiveEntry(const Call& call, uint32_t blk, const uint8_t* area, const Entry& e, uint8_t* key,
+                  uint8_t* value, uint16_t* length, bool cacheKey) {
     // The entry lies in the hint's level: its path replaces the hint's last key.
     Path& path = call.place->hint;
     tree::ReplaceLastSegment(&path, e.key, e.keyLength);
     CopyKeyOut(e, key);
-    const bool ok = CopyValue(call.file, blk, e, value, length);
+    const bool ok = CopyValueFrom(area, e, value, length);
     HintAt(call, path, blk, e.offset, e.nextOffset, e.state);
     call.slot->cachedKey[0] = 0;
     if (cacheKey && e.keyLength + 1 < 8) {
@@ -77,7 +78,7 @@ QX_EXPORT uint8_t WINAPI LocalNext(uint16_t handle, uint8_t* key, uint8_t* value
         return EndCall(call, kErrGetPtrPath), 0;
     if (!w.Next()) return EndCall(call, kErrGetPtrPath), 0;
     if (w.e.state == kEntryClose) return 0;
-    return GiveEntry(call, w.entryBlk, w.e, key, value, length, true);
+    return GiveEntry(call, w.entryBlk, w.Desc(w.entryBlk)->entries, w.e, key, value, length, true);
 }
 
 QX_EXPORT uint8_t WINAPI LocalPrev(uint16_t handle, uint8_t* key, uint8_t* value,
@@ -96,7 +97,7 @@ QX_EXPORT uint8_t WINAPI LocalPrev(uint16_t handle, uint8_t* key, uint8_t* value
             BlockDesc* d = GetBlock(call.file, blk);
             Entry e;
             if (!DecodeEntry(d->entries, d->used, b.found, &e)) break;
-            return GiveEntry(call, blk, e, key, value, length, false);
+            return GiveEntry(call, blk, d->entries, e, key, value, length, false);
         }
         const uint32_t prev = GetBlock(call.file, blk)->prev;
         if (!b.openAtStart || !prev || blk == 1) return 0;

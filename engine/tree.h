@@ -47,9 +47,45 @@ struct Segment {
     const uint8_t* key;
     int len;
 };
-ENGINE_INTERNAL std::vector<Segment> SplitPath(const Path& p);
+// The segments of a path, held inline for the usual short paths (the record
+// calls split a path or two on every call).
+class Segments {
+  public:
+    size_t size() const { return n_; }
+    bool empty() const { return n_ == 0; }
+    const Segment& operator[](size_t i) const { return data()[i]; }
+    const Segment& back() const { return data()[n_ - 1]; }
+    const Segment* begin() const { return data(); }
+    const Segment* end() const { return data() + n_; }
+    void push_back(const Segment& s) {
+        if (n_ < kInline) {
+            inline_[n_] = s;
+        } else {
+            if (n_ == kInline) more_.assign(inline_, inline_ + kInline);
+            more_.push_back(s);
+        }
+        ++n_;
+    }
+
+  private:
+    static constexpr size_t kInline = 16;
+    const Segment* data() const { return n_ <= kInline ? inline_ : more_.data(); }
+    Segment inline_[kInline];
+    std::vector<Segment> more_;
+    size_t n_ = 0;
+};
+ENGINE_INTERNAL Segments SplitPath(const Path& p);
 // Unsigned bytes, a prefix first; the beyond-all key after everything.
-ENGINE_INTERNAL int CompareSegment(const uint8_t* a, int na, const uint8_t* b, int nb);
+// Inline: the searches compare a key with every entry they pass, and keys
+// are mostly a few bytes long.
+inline int CompareSegment(const uint8_t* a, int na, const uint8_t* b, int nb) {
+    if (na == kBeyondAll) return nb == kBeyondAll ? 0 : 1;
+    if (nb == kBeyondAll) return -1;
+    const int n = na < nb ? na : nb;
+    for (int i = 0; i < n; ++i)
+        if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+    return na == nb ? 0 : (na < nb ? -1 : 1);
+}
 
 // ---- Entry writing ----------------------------------------------------------------
 // The stored form of key with a value (the writer rules: no value gives the
@@ -78,8 +114,18 @@ struct ENGINE_INTERNAL Walker {
     bool damaged = false;
 
     bool Next();       // decode the next entry, false at the chain's end or on damage
+    bool Step();       // the same without copying the key (keyLength 0)
     void Pass();       // note e as passed (its child, for index blocks)
     bool SkipLevel();  // after an open entry: pass everything up to its close
+
+    // The descriptor of the block walked last, while blockRebinds stands at
+    // seen (a walk mostly stays in one block: no look-up per entry).
+    BlockDesc* Desc(uint32_t n);
+    template <bool kWithKey>
+    bool Advance();
+    BlockDesc* desc = nullptr;
+    uint32_t descBlk = 0;
+    uint32_t seen = 0;
 };
 
 // ---- Searching ----------------------------------------------------------------------

@@ -73,6 +73,36 @@ EditResult Rekeys::Apply() {
     return worst;
 }
 
+namespace {
+
+// The index entry written last by InsertParent. Blocks made one after
+// another by splits (a load in key order) are named one after another in
+// the level above: the search for the next name starts at this entry
+// instead of at the root, while no block above the leaves has changed since.
+struct LastParent {
+    const FileRecord* file = nullptr;
+    uint32_t fileNumber = 0;
+    int level = 0;  // the level of the index entry
+    uint32_t blk = 0;
+    uint16_t off = 0;
+    Path path;
+    uint32_t edits = 0;  // upperLevelEdits when it was written
+};
+LastParent lastParent;
+
+Found SearchParentLevel(FileRecord* f, int level, const Path& path) {
+    const LastParent& h = lastParent;
+    if (h.file == f && h.fileNumber == f->fileNumber && h.level == level &&
+        h.edits == upperLevelEdits) {
+        const BlockDesc* d = GetBlock(f, h.blk);
+        Found r;
+        if (d && d->level == level && SearchInBlock(f, h.blk, h.off, h.path, path, &r)) return r;
+    }
+    return Search(f, level, path);
+}
+
+}  // namespace
+
 EditResult InsertParent(FileRecord* f, uint32_t blk, int depth) {
     if (blk == 1 || depth > kMaxRekeyDepth) return EditResult::kOk;
     BlockDesc* d = GetBlock(f, blk);
@@ -80,7 +110,7 @@ EditResult InsertParent(FileRecord* f, uint32_t blk, int depth) {
     if (d->used < d->first) return EditResult::kOk;
     const int level = d->level;
     const Path path = FirstPath(f, blk);
-    const Found r = Search(f, level + 1, path);
+    const Found r = SearchParentLevel(f, level + 1, path);
     if (!r.ok) return EditResult::kDamaged;
     if (r.found) {
         // The path is named already: it now leads to this block. (An open
@@ -109,7 +139,16 @@ EditResult InsertParent(FileRecord* f, uint32_t blk, int depth) {
     }
     uint8_t value[4];
     Put32(value, blk);
-    return InsertPath(f, r.blk, r.off, path, r.matched, value, 4, false).result;
+    const Placed at = InsertPath(f, r.blk, r.off, path, r.matched, value, 4, false);
+    if (at.result == EditResult::kOk) {
+        // Kept only when the entry is where the insert says it went.
+        BlockDesc* i = GetBlock(f, at.blk);
+        Entry e;
+        if (i && i->level == level + 1 && DecodeEntry(i->entries, i->used, at.off, &e) &&
+            ChildOf(i->entries, e) == blk)
+            lastParent = {f, f->fileNumber, level + 1, at.blk, at.off, path, upperLevelEdits};
+    }
+    return at.result;
 }
 
 bool FindParentEntry(FileRecord* f, int level, uint32_t blk, uint32_t* at, uint16_t* valueOff) {

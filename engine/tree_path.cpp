@@ -1,6 +1,4 @@
-// Paths as runs of length-prefixed segments, and key order.
-#include <cstring>
-
+// Paths as runs of length-prefixed segments.
 #include "tree.h"
 
 namespace engine::tree {
@@ -14,8 +12,8 @@ void AddBeyondAll(Path* p) {
     p->push_back(char(kBeyondAll));
 }
 
-std::vector<Segment> SplitPath(const Path& p) {
-    std::vector<Segment> out;
+Segments SplitPath(const Path& p) {
+    Segments out;
     const auto* b = reinterpret_cast<const uint8_t*>(p.data());
     size_t i = 0;
     while (i < p.size()) {
@@ -39,7 +37,10 @@ Path PathPrefix(const Path& p, int n) {
 }
 
 int SegmentCount(const Path& p) {
-    return int(SplitPath(p).size());
+    const auto* b = reinterpret_cast<const uint8_t*>(p.data());
+    int n = 0;
+    for (size_t i = 0; i < p.size(); i += b[i] == kBeyondAll ? 1 : 1 + size_t(b[i])) ++n;
+    return n;
 }
 
 namespace {
@@ -60,15 +61,6 @@ Path ParentOf(const Path& p) {
 void ReplaceLastSegment(Path* p, const uint8_t* key, int len) {
     p->resize(LastSegmentStart(*p));
     AddSegment(p, key, len);
-}
-
-int CompareSegment(const uint8_t* a, int na, const uint8_t* b, int nb) {
-    if (na == kBeyondAll) return nb == kBeyondAll ? 0 : 1;
-    if (nb == kBeyondAll) return -1;
-    const int n = na < nb ? na : nb;
-    const int c = n ? std::memcmp(a, b, size_t(n)) : 0;
-    if (c) return c < 0 ? -1 : 1;
-    return na == nb ? 0 : (na < nb ? -1 : 1);
 }
 
 }  // namespace engine::tree

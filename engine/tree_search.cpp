@@ -4,22 +4,39 @@
 
 namespace engine::tree {
 
+BlockDesc* Walker::Desc(uint32_t n) {
+    if (desc && descBlk == n && seen == blockRebinds && desc->file == f) return desc;
+    desc = GetBlock(f, n);
+    descBlk = n;
+    seen = blockRebinds;
+    return desc;
+}
+
 bool Walker::Next() {
+    return Advance<true>();
+}
+
+bool Walker::Step() {
+    return Advance<false>();
+}
+
+template <bool kWithKey>
+bool Walker::Advance() {
     // A level never ends without its close, so the end of the chain (or a
     // block that does not decode) means the tree is damaged.
     for (int hops = 0; hops < 1 << 20; ++hops) {
-        BlockDesc* d = GetBlock(f, blk);
+        BlockDesc* d = Desc(blk);
         if (!d || d->used > kEntryAreaSize || d->first < 1) break;
         if (off > d->used) {
             if (!d->next || blk == 1) break;  // the root's next field counts blocks
             blk = d->next;
-            BlockDesc* n = GetBlock(f, blk);
+            BlockDesc* n = Desc(blk);
             if (!n) break;
             off = n->first;
             continue;
         }
         level = d->level;
-        if (!DecodeEntry(d->entries, d->used, off, &e)) break;
+        if (!DecodeEntry<kWithKey>(d->entries, d->used, off, &e)) break;
         entryBlk = blk;
         off = uint16_t(off + Size(e));
         return true;
@@ -30,14 +47,14 @@ bool Walker::Next() {
 
 void Walker::Pass() {
     if (level > 0 && e.state == kEntryPlain && e.valueLength == 4) {
-        BlockDesc* d = GetBlock(f, entryBlk);
+        BlockDesc* d = Desc(entryBlk);
         childBefore = ChildOf(d->entries, e);
     }
 }
 
 bool Walker::SkipLevel() {
     for (int depth = 1; depth > 0;) {
-        if (!Next()) return false;
+        if (!Step()) return false;
         if (e.state == kEntrySubLevel) {
             ++depth;
         } else if (e.state == kEntryClose) {
@@ -178,19 +195,19 @@ bool SearchInBlock(FileRecord* f, uint32_t blk, uint16_t from, const Path& hint,
     const uint16_t used = d->used;
     const uint32_t next = d->next;
     bool moved = false;
-    auto decode = [&]() {
+    auto decode = [&](bool withKey) {
         if (!moved && w.off > used) {
             if (!next || !IsCached(f, next)) return false;
             moved = true;
-        } else if (moved && w.off > GetBlock(f, w.blk)->used) {
+        } else if (moved && w.off > w.Desc(w.blk)->used) {
             return false;
         }
-        return w.Next();
+        return withKey ? w.Next() : w.Step();
     };
     const Entry& e = w.e;
     // Out of the hint's levels that the path does not enter.
     for (size_t leave = hs.size() - 1 - common, depth = 0; leave > 0;) {
-        if (!decode()) return false;
+        if (!decode(false)) return false;
         if (e.state == kEntrySubLevel) {
             ++depth;
         } else if (e.state == kEntryClose) {
@@ -202,13 +219,13 @@ bool SearchInBlock(FileRecord* f, uint32_t blk, uint16_t from, const Path& hint,
     }
     for (size_t i = common; i < ks.size(); ++i) {
         for (;;) {
-            if (!decode()) return false;
+            if (!decode(true)) return false;
             const int c = e.state == kEntryClose
                               ? -1
                               : CompareSegment(ks[i].key, ks[i].len, e.key, e.keyLength);
             if (c > 0) {  // pass the entry and its sub-level
                 for (int depth = e.state == kEntrySubLevel ? 1 : 0; depth > 0;) {
-                    if (!decode()) return false;
+                    if (!decode(false)) return false;
                     depth += e.state == kEntrySubLevel ? 1 : e.state == kEntryClose ? -1 : 0;
                 }
                 continue;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "block_format.h"
 #include "cache.h"
@@ -332,3 +334,115 @@ TEST_F(BlockCache, SwappedNumbersAreWrittenUnderTheNewNumbers) {
 }
 
 }  // namespace
+
+// Reading along the file reads the following blocks with the same call.
+// What it reads must equal what block-by-block reads give: blocks changed
+// in the cache keep their changes, and nothing past the highest block is
+// cached (the file may be longer than its blocks need).
+TEST_F(BlockCache, ReadingAheadGivesWhatSingleReadsGive) {
+    ML_WriteOrleskProfileInt(kPrefs, kCacheSize, 512);  // 466 buffers: a 16-block window
+    ASSERT_EQ(InitCachePart2(), 1);
+    constexpr uint32_t kHighest = 200;
+    AddBlocks(kHighest);
+    // Bytes past the highest block that look like blocks.
+    {
+        std::ofstream out(host("DB/Cache.QZ3"), std::ios::binary | std::ios::app);
+        for (int i = 0; i < 40 * 1024; ++i) out.put(static_cast<char>(0x5A));
+    }
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> order;
+    };
+    std::vector<uint32_t> along, backwards, strided;
+    for (uint32_t n = 3; n <= kHighest; ++n) along.push_back(n);
+    for (uint32_t n = kHighest; n >= 3; --n) backwards.push_back(n);
+    for (uint32_t n = 3; n <= kHighest; n += 3) strided.push_back(n);
+    for (const Case& c :
+         {Case{"along", along}, Case{"backwards", backwards}, Case{"every third", strided}}) {
+        SCOPED_TRACE(c.what);
+        engine::ReleaseFile(&file_);
+        // Changed in the cache, not written: reading ahead over them keeps them.
+        for (uint32_t n : {9u, 10u, 40u, 150u}) Change(n, 0xC0);
+        for (uint32_t n : c.order) {
+            const uint8_t expected = n == 9 || n == 10 || n == 40 || n == 150 ? 0xC0 : uint8_t(n);
+            ASSERT_EQ(engine::GetBlock(&file_, n)->entries[0], expected) << n;
+        }
+        for (uint32_t n = kHighest + 1; n <= kHighest + 40; ++n)
+            EXPECT_FALSE(engine::IsCached(&file_, n)) << n;
+        engine::FlushAll();
+    }
+    EXPECT_TRUE(enginetest::Log().errors.empty());
+    ML_WriteOrleskProfileInt(kPrefs, kCacheSize, 0);
+}
+
+// A changed block in the run read ahead that is pushed out (and so written)
+// while the run's buffers are taken is read with its change.
+TEST_F(BlockCache, ReadingAheadReadsBlocksWrittenWhileItMakesRoom) {
+    ML_WriteOrleskProfileInt(kPrefs, kCacheSize, 512);  // 466 buffers: a 16-block window
+    ASSERT_EQ(InitCachePart2(), 1);
+    AddBlocks(700);
+    engine::GetBlock(&file_, 650);  // the least recently used, clean
+    Change(310, 0xC1);              // then two changed blocks, 300 within the run 290-305
+    Change(300, 0xC0);
+    engine::GetBlock(&file_, 1);
+    // The rest of the buffers, read backwards (no run): 699-320 and 288-206.
+    int filled = 4;
+    for (uint32_t n = 699; filled < 466; --n) {
+        if (n == 650 || (n < 320 && n > 288)) continue;
+        engine::GetBlock(&file_, n);
+        ++filled;
+    }
+    ASSERT_EQ(engine::IsCached(&file_, 650), true);
+    engine::GetBlock(&file_, 289);  // pushes out 650; 310 is written in advance
+    engine::GetBlock(&file_, 290);  // a run: 300 is written while room is made
+    EXPECT_EQ(engine::GetBlock(&file_, 300)->entries[0], 0xC0);
+    EXPECT_EQ(engine::GetBlock(&file_, 310)->entries[0], 0xC1);
+    EXPECT_EQ(engine::GetBlock(&file_, 305)->entries[0], uint8_t(305));
+    ML_WriteOrleskProfileInt(kPrefs, kCacheSize, 0);
+}
+
+// A dirty victim is written with the dirty blocks next to it on disk: each
+// lands at its own place with its own bytes, clean ones are left alone, and
+// what was written is not written again.
+TEST_F(BlockCache, VictimsTakeTheirDirtyNeighboursAlong) {
+    ML_WriteOrleskProfileInt(kPrefs, kCacheSize, 512);  // 466 buffers
+    ASSERT_EQ(InitCachePart2(), 1);
+    AddBlocks(700);
+    // Changed: 100-140 (a run longer than one write takes), 143, and 200
+    // alone; 141 and 142 stay clean between them.
+    std::vector<uint32_t> changed;
+    for (uint32_t n = 100; n <= 140; ++n) changed.push_back(n);
+    changed.push_back(143);
+    changed.push_back(200);
+    for (uint32_t n : changed) Change(n, uint8_t(n + 1));
+    engine::GetBlock(&file_, 142)->entries[0] = 0xEE;  // changed but not marked dirty
+    // Push every one of them out by reading 466 other blocks.
+    for (uint32_t n = 699; n > 699 - 466; --n) engine::GetBlock(&file_, n);
+    for (uint32_t n = 95; n <= 205; ++n) {
+        const bool isChanged = std::find(changed.begin(), changed.end(), n) != changed.end();
+        EXPECT_EQ(OnDisk(n), uint8_t(isChanged ? n + 1 : n)) << n;
+        EXPECT_FALSE(engine::IsCached(&file_, n)) << n;
+    }
+    EXPECT_TRUE(enginetest::Log().errors.empty());
+    ML_WriteOrleskProfileInt(kPrefs, kCacheSize, 0);
+}
+
+// A flush writes runs of blocks that follow each other in the dirty list and
+// on disk with one call: every block still lands at its place with its bytes.
+TEST_F(BlockCache, FlushWritesRunsOfFollowingBlocks) {
+    ML_WriteOrleskProfileInt(kPrefs, kCacheSize, 512);  // 466 buffers
+    ASSERT_EQ(InitCachePart2(), 1);
+    AddBlocks(120);
+    // In dirty order: 10-40 (longer than one write), 50, then 61 and 60
+    // (following on disk, not in the list), then 41.
+    std::vector<uint32_t> changed;
+    for (uint32_t n = 10; n <= 40; ++n) changed.push_back(n);
+    for (uint32_t n : {50u, 61u, 60u, 41u}) changed.push_back(n);
+    for (uint32_t n : changed) Change(n, uint8_t(n + 100));
+    engine::FlushAll();
+    for (uint32_t n = 3; n <= 120; ++n) {
+        const bool isChanged = std::find(changed.begin(), changed.end(), n) != changed.end();
+        EXPECT_EQ(OnDisk(n), uint8_t(isChanged ? n + 100 : n)) << n;
+    }
+    ML_WriteOrleskProfileInt(kPrefs, kCacheSize, 0);
+}

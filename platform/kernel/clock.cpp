@@ -42,6 +42,18 @@ int64_t ReadClockMillis() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
+uint32_t ReadTicks() {
+    {
+        std::lock_guard lock(mu);
+        if (testClock) return fixed.ticks;
+    }
+    // The coarse clock is read without asking the hardware; its steps (a few
+    // milliseconds) are finer than the tick counter's on Windows.
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<uint32_t>(int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000);
+}
+
 void UseTestClock(int64_t unixMillis, int32_t utcOffsetMinutes, uint32_t tickCount) {
     std::lock_guard lock(mu);
     testClock = true;

@@ -15,6 +15,8 @@ ClockReading ReadClock();
 
 // The wall time alone (UTC milliseconds), without the zone look-up.
 int64_t ReadClockMillis();
+// The tick count alone, without the zone look-up.
+uint32_t ReadTicks();
 // Moves a test clock's wall time (ticks stay); false for the machine's clock.
 bool SetWallClock(int64_t unixMillis);
 

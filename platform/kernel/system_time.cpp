@@ -19,7 +19,7 @@ int64_t NowMillis1601(bool local) {
 extern "C" {
 
 DWORD WINAPI GetTickCount(void) {
-    return plat::ReadClock().ticks;
+    return plat::ReadTicks();
 }
 
 void WINAPI GetSystemTime(LPSYSTEMTIME lpSystemTime) {
