@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,7 +63,7 @@ inline std::string KeyOf(const uint8_t* path) {
     return std::string(reinterpret_cast<const char*>(path) + 2, path[1]);
 }
 // Sorts and drops repeated keys.
-void Normalize(KeySet& keys);
+ENGINE_INTERNAL void Normalize(KeySet& keys);
 // Keeps the keys of `a` that `b` holds too (both normalized).
 void IntersectKeys(KeySet& a, const KeySet& b);
 // Puts every key into the level of `target` as a key without value.
@@ -98,25 +97,14 @@ struct FindScope {
     IndexScanContext* ctx;
 };
 
-// What a word scan hands to its visitor: the word's records with their
-// entry kinds (kEntryBoth, kEntryValue, kEntryWord).
-using RecordVisitor = std::function<void(const uint8_t* key, uint8_t kind)>;
-using WordRecords = std::function<void(const RecordVisitor&)>;
-using WordVisitor = std::function<void(const uint8_t* word, const WordRecords& records)>;
-
-// Visits the words of the field's index from `low` (null: from the first;
-// low itself only when inclusive) up to `high` (null: to the last; high
-// itself only when inclusive), asking the host after each word whether to go
-// on. kFindCancelled when the user stopped it, else kFindNothing.
-uint8_t WalkWords(const FindScope& s, const uint8_t* low, const uint8_t* high, bool inclusive,
-                  const WordVisitor& visit);
-
-// The records of every word from low to high into `out`.
+// The records of every word from low to high into `out`; with `within`
+// (normalized), only those it holds.
 uint8_t RangeScan(const FindScope& s, const uint8_t* low, const uint8_t* high, bool inclusive,
-                  KeySet& out);
+                  KeySet& out, const KeySet* within = nullptr);
 // The records of every word (not a phrase) that matches the word holding
-// the wildcard bytes 3 and 4.
-uint8_t WildcardScan(const FindScope& s, const uint8_t* pattern, KeySet& out);
+// the wildcard bytes 3 and 4 (with `within`: only those it holds).
+uint8_t WildcardScan(const FindScope& s, const uint8_t* pattern, KeySet& out,
+                     const KeySet* within = nullptr);
 // Records whose field has no whole-value entry (empty fields), and records
 // sharing a whole-value entry with another (duplicates).
 uint8_t EmptyFields(const FindScope& s, KeySet& out);

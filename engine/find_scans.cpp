@@ -1,10 +1,12 @@
 // Scans over a field's index 1/F: ranges of words, wildcard words, empty
 // fields and duplicate values. Each asks the host after every word whether
 // the user wants to stop.
+#include <algorithm>
 #include <unordered_set>
 
 #include "find_internal.h"
 #include "host_callbacks.h"
+#include "index_cursor.h"
 
 namespace engine {
 
@@ -14,7 +16,8 @@ constexpr uint8_t kIndexLevel = 1;  // 1/F: the index of field F
 constexpr uint8_t kRecordList = 1;  // 1/13: every record of the file
 constexpr uint8_t kAllRecords = 13;
 constexpr uint8_t kPad = 0xFF;
-constexpr int kFewRecords = 32;
+// Room kept ahead for the records a scan collects (grown as needed).
+constexpr size_t kRecordsExpected = 1024;
 
 bool IsWholeValue(uint8_t kind) {
     return kind == kEntryBoth || kind == kEntryValue;
@@ -29,99 +32,126 @@ void PadWord(const uint8_t* word, uint8_t* out) {
 
 namespace {
 
-// Steps the index handle to the word after `word` without walking through
-// the records of `word`: the key `word` 0x00 is the lowest key above it, so
-// it is looked up (found: it is the next word) and the walk goes on from
-// where the search stopped. False at the level's end.
-bool NextWord(uint16_t index, const uint8_t* word, uint8_t* key, uint8_t* value, uint16_t* length) {
-    if (word[0] >= kKeyRoom - 3) return LocalNext(index, key, value, length);
-    uint8_t above[kKeyRoom];
-    above[0] = static_cast<uint8_t>(word[0] + 1);
-    std::memcpy(above + 1, word + 1, word[0]);
-    above[above[0]] = 0x00;
-    KeyPath path;
-    path.Word(above);
-    if (!LocalGet(index, path.data(), value, length)) return LocalNext(index, key, value, length);
-    key[0] = static_cast<uint8_t>(above[0] + 1);
-    std::memcpy(key + 1, above, above[0] + 1u);
-    return true;
+std::string KeyOf(const Entry& e) {
+    return std::string(reinterpret_cast<const char*>(e.key), e.keyLength);
 }
 
-}  // namespace
-
-uint8_t WalkWords(const FindScope& s, const uint8_t* low, const uint8_t* high, bool inclusive,
-                  const WordVisitor& visit) {
-    TempHandle index, word;
-    KeyPath level;
-    level.Byte(kIndexLevel).Key(s.field);
-    if (!LocalGetPtr(s.file, level.data(), index.get())) return kFindNothing;
-
-    uint8_t key[kKeyRoom];
-    uint8_t value[kEntryValueRoom];
-    uint16_t length = 0;
-    int read = -1;  // records read of the current word; -1 when not read
-    const WordRecords records = [&](const RecordVisitor& v) {
-        if (LocalSetPtr(index.get(), word.get()) != kRecordDone) return;
-        uint8_t r[kKeyRoom];
-        uint8_t kind[kEntryValueRoom];
-        uint16_t n = 0;
-        for (read = 0; LocalNext(word.get(), r, kind, &n); ++read)
-            v(r, n == 0 ? kEntryBoth : kind[0]);
-    };
-    // Past a word of few records, stepping over them is cheaper than a search.
-    const auto next = [&](const uint8_t* w) {
-        const bool few = read >= 0 && read <= kFewRecords;
-        read = -1;
-        return few ? LocalNext(index.get(), key, value, &length)
-                   : NextWord(index.get(), w, key, value, &length);
-    };
-    // Visits a word; true when the user asked to stop.
-    const auto step = [&](const uint8_t* w) {
-        visit(w, records);
-        return !UpdateProgress(s.ctx->progress, 0);
-    };
-    const auto isWord = [&] { return length == 0 && value[0] == kStateLevel; };
-
-    bool more;
-    if (low) {
-        KeyPath at;
-        at.Word(low);
-        if (LocalGet(index.get(), at.data(), value, &length)) {
-            if (inclusive && isWord() && step(low)) return kFindCancelled;
-            if (high && CompareWords(low, high) >= 0) return kFindNothing;  // one word
-            more = next(low);
-        } else {
-            more = LocalNext(index.get(), key, value, &length);
-        }
-    } else {
-        more = LocalNext(index.get(), key, value, &length);
+// Key order of a kept key and an entry's key (record keys are short: a
+// byte loop).
+int CompareKey(const std::string& a, const Entry& e) {
+    const size_t n = std::min(a.size(), size_t(e.keyLength));
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t x = static_cast<uint8_t>(a[i]), y = e.key[i];
+        if (x != y) return x < y ? -1 : 1;
     }
+    return a.size() < e.keyLength ? -1 : a.size() > e.keyLength ? 1 : 0;
+}
+
+// The keys a scan keeps: all, or those of a normalized set. The keys asked
+// for come mostly in ascending order (a word's records), so the set is
+// walked along with them rather than searched each time.
+class Keeper {
+  public:
+    Keeper(const KeySet* within, KeySet& out) : within_(within), out_(out) {}
+    void Take(const Entry& e) {
+        if (within_ && !Holds(e)) return;
+        out_.push_back(KeyOf(e));
+    }
+
+  private:
+    bool Holds(const Entry& e) {
+        const KeySet& v = *within_;
+        if (at_ > 0 && CompareKey(v[at_ - 1], e) >= 0) {  // below the last one: searched for
+            at_ = size_t(
+                std::partition_point(v.begin(), v.begin() + std::ptrdiff_t(at_),
+                                     [&](const std::string& k) { return CompareKey(k, e) < 0; }) -
+                v.begin());
+        }
+        while (at_ < v.size() && CompareKey(v[at_], e) < 0) ++at_;
+        return at_ < v.size() && CompareKey(v[at_], e) == 0;
+    }
+
+    const KeySet* within_;
+    KeySet& out_;
+    size_t at_ = 0;  // the first kept key not below the last key asked for
+};
+
+// The records of the word the cursor has just given: take(entry, kind) for
+// each, a nested sub-level counting as a record of kind "both" (as the
+// record calls list it).
+template <typename Take>
+void ReadRecords(LevelCursor& index, Take take) {
+    index.Enter();
+    while (index.Next()) {
+        const Entry& e = index.entry();
+        take(e, e.valueLength == 0 ? kEntryBoth : index.FirstValueByte());
+    }
+}
+
+// Visits the words of the field's index from `low` (null: from the first;
+// low itself only when inclusive) up to `high` (null: to the last; high
+// itself only when inclusive), asking the host after each word whether to go
+// on: visit(word, cursor), which may read the word's records with
+// ReadRecords. kFindCancelled when the user stopped it, else kFindNothing.
+template <typename Visit>
+uint8_t WalkWords(const FindScope& s, const uint8_t* low, const uint8_t* high, bool inclusive,
+                  Visit visit) {
+    tree::Path rel;
+    const uint8_t indexLevel = kIndexLevel;
+    tree::AddSegment(&rel, &indexLevel, 1);
+    tree::AddSegment(&rel, s.field + 2, s.field[1]);  // a one-segment path
+    LevelCursor index(s.file, rel);
+    if (!index.Seek(low ? low + 1 : nullptr, low ? low[0] : 0)) return kFindNothing;
+
     uint8_t w[kKeyRoom];
-    for (; more; more = next(w)) {
-        std::memcpy(w, key + 1, key[1] + 1u);
-        if (!isWord()) continue;
+    // Visits the word w; true when the user asked to stop. The host may have
+    // changed the file meanwhile: the walk then finds its place again.
+    const auto step = [&] {
+        visit(static_cast<const uint8_t*>(w), index);
+        if (!UpdateProgress(s.ctx->progress, 0)) return true;
+        if (index.Moved()) index.Seek(w + 1, w[0], true);
+        return false;
+    };
+    bool first = low != nullptr;
+    while (index.Next()) {
+        const Entry& e = index.entry();
+        const bool isWord = e.state == kEntrySubLevel;
+        w[0] = e.keyLength;
+        std::memcpy(w + 1, e.key, e.keyLength);
+        if (first && CompareWords(w, low) == 0) {
+            first = false;
+            if (inclusive && isWord && step()) return kFindCancelled;
+            if (high && CompareWords(low, high) >= 0) return kFindNothing;  // one word
+            continue;
+        }
+        first = false;
+        if (!isWord) continue;
         if (high) {
             const int c = CompareWords(w, high);
             if (c > 0 || (c == 0 && !inclusive)) break;
-            if (c == 0) return step(w) ? kFindCancelled : kFindNothing;
+            if (c == 0) return step() ? kFindCancelled : kFindNothing;
         }
-        if (step(w)) return kFindCancelled;
+        if (step()) return kFindCancelled;
     }
     return kFindNothing;
 }
 
+}  // namespace
+
 uint8_t RangeScan(const FindScope& s, const uint8_t* low, const uint8_t* high, bool inclusive,
-                  KeySet& out) {
+                  KeySet& out, const KeySet* within) {
     const size_t before = out.size();
-    const uint8_t r =
-        WalkWords(s, low, high, inclusive, [&](const uint8_t*, const WordRecords& records) {
-            records([&](const uint8_t* key, uint8_t) { out.push_back(KeyOf(key)); });
-        });
+    if (!within) out.reserve(before + kRecordsExpected);
+    Keeper keep(within, out);
+    const uint8_t r = WalkWords(s, low, high, inclusive, [&](const uint8_t*, LevelCursor& c) {
+        ReadRecords(c, [&](const Entry& e, uint8_t) { keep.Take(e); });
+    });
     if (r == kFindCancelled) return r;
     return out.size() > before ? kFindFound : kFindNothing;
 }
 
-uint8_t WildcardScan(const FindScope& s, const uint8_t* pattern, KeySet& out) {
+uint8_t WildcardScan(const FindScope& s, const uint8_t* pattern, KeySet& out,
+                     const KeySet* within) {
     size_t p = 1;
     while (p <= pattern[0] && pattern[p] != kWildcardRun && pattern[p] != kWildcardOne) ++p;
     const Pattern match = WordPattern(pattern);
@@ -133,38 +163,37 @@ uint8_t WildcardScan(const FindScope& s, const uint8_t* pattern, KeySet& out) {
         PadWord(low, high);
     }
     const size_t before = out.size();
-    const uint8_t r =
-        WalkWords(s, fromStart ? nullptr : low, fromStart ? nullptr : high, true,
-                  [&](const uint8_t* w, const WordRecords& records) {
-                      if (std::memchr(w + 1, kPhraseSeparator, w[0])) return;
-                      if (!MatchPattern(match, w + 1, w[0])) return;
-                      records([&](const uint8_t* key, uint8_t) { out.push_back(KeyOf(key)); });
-                  });
+    if (!within) out.reserve(before + kRecordsExpected);
+    Keeper keep(within, out);
+    const uint8_t r = WalkWords(s, fromStart ? nullptr : low, fromStart ? nullptr : high, true,
+                                [&](const uint8_t* w, LevelCursor& c) {
+                                    if (std::memchr(w + 1, kPhraseSeparator, w[0])) return;
+                                    if (!MatchPattern(match, w + 1, w[0])) return;
+                                    ReadRecords(c, [&](const Entry& e, uint8_t) { keep.Take(e); });
+                                });
     if (r == kFindCancelled) return r;
     return out.size() > before ? kFindFound : kFindNothing;
 }
 
 uint8_t AllRecords(const FindScope& s, KeySet& out) {
-    TempHandle list;
-    KeyPath level;
-    level.Byte(kRecordList).Byte(kAllRecords);
-    if (!LocalGetPtr(s.file, level.data(), list.get())) return kFindNothing;
-    uint8_t key[kKeyRoom];
-    uint8_t value[kEntryValueRoom];
-    uint16_t length = 0;
+    tree::Path rel;
+    const uint8_t list[] = {kRecordList, kAllRecords};
+    tree::AddSegment(&rel, list, 1);
+    tree::AddSegment(&rel, list + 1, 1);
+    LevelCursor records(s.file, rel);
+    if (!records.Seek(nullptr, 0)) return kFindNothing;
     const size_t before = out.size();
-    while (LocalNext(list.get(), key, value, &length)) out.push_back(KeyOf(key));
+    while (records.Next()) out.push_back(KeyOf(records.entry()));
     return out.size() > before ? kFindFound : kFindNothing;
 }
 
 uint8_t EmptyFields(const FindScope& s, KeySet& out) {
     std::unordered_set<std::string> held;  // records with a whole-value entry
-    const uint8_t r =
-        WalkWords(s, nullptr, nullptr, true, [&](const uint8_t*, const WordRecords& records) {
-            records([&](const uint8_t* key, uint8_t kind) {
-                if (IsWholeValue(kind)) held.insert(KeyOf(key));
-            });
+    const uint8_t r = WalkWords(s, nullptr, nullptr, true, [&](const uint8_t*, LevelCursor& c) {
+        ReadRecords(c, [&](const Entry& e, uint8_t kind) {
+            if (IsWholeValue(kind)) held.insert(KeyOf(e));
         });
+    });
     if (r == kFindCancelled) return r;
     KeySet all;
     AllRecords(s, all);
@@ -177,14 +206,13 @@ uint8_t EmptyFields(const FindScope& s, KeySet& out) {
 uint8_t Duplicates(const FindScope& s, KeySet& out) {
     const size_t before = out.size();
     KeySet same;
-    const uint8_t r =
-        WalkWords(s, nullptr, nullptr, true, [&](const uint8_t*, const WordRecords& records) {
-            same.clear();
-            records([&](const uint8_t* key, uint8_t kind) {
-                if (IsWholeValue(kind)) same.push_back(KeyOf(key));
-            });
-            if (same.size() > 1) out.insert(out.end(), same.begin(), same.end());
+    const uint8_t r = WalkWords(s, nullptr, nullptr, true, [&](const uint8_t*, LevelCursor& c) {
+        same.clear();
+        ReadRecords(c, [&](const Entry& e, uint8_t kind) {
+            if (IsWholeValue(kind)) same.push_back(KeyOf(e));
         });
+        if (same.size() > 1) out.insert(out.end(), same.begin(), same.end());
+    });
     if (r == kFindCancelled) return r;
     return out.size() > before ? kFindFound : kFindNothing;
 }

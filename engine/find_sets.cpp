@@ -1,6 +1,9 @@
 // Record sets of a find: sorted key lists in memory, and the result level
 // they end in.
 #include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <iterator>
 
 #include "find_internal.h"
 
@@ -16,9 +19,86 @@ const uint8_t* Bytes(const std::string& s) {
     return reinterpret_cast<const uint8_t*>(s.data());
 }
 
+// Keys of up to 7 bytes packed into one number whose order is theirs: the
+// bytes from the top, zeros after them, the length in the lowest byte (a
+// key that begins another sorts first). Record serials of up to 3 bytes fit
+// 32 bits.
+template <typename T>
+constexpr size_t kPackedMax = sizeof(T) - 1;
+
+template <typename T>
+T Pack(const std::string& k) {
+    T v = static_cast<T>(k.size());
+    for (size_t i = 0; i < k.size(); ++i)
+        v |=
+            static_cast<T>(static_cast<T>(static_cast<uint8_t>(k[i])) << (8 * (kPackedMax<T> - i)));
+    return v;
+}
+
+template <typename T>
+void Unpack(T v, std::string& k) {
+    const size_t n = v & 0xFF;
+    k.resize(n);
+    for (size_t i = 0; i < n; ++i) k[i] = static_cast<char>(v >> (8 * (kPackedMax<T> - i)));
+}
+
+// Least significant byte first, one counting pass per byte; a byte that is
+// the same in every key is left out.
+void RadixSort(std::vector<uint32_t>& v) {
+    std::vector<uint32_t> other(v.size());
+    for (int shift = 0; shift < 32; shift += 8) {
+        size_t count[257] = {};
+        for (uint32_t x : v) ++count[((x >> shift) & 0xFF) + 1];
+        if (std::find(count + 1, count + 257, v.size()) != count + 257) continue;
+        for (int i = 1; i <= 256; ++i) count[i] += count[i - 1];
+        for (uint32_t x : v) other[count[(x >> shift) & 0xFF]++] = x;
+        v.swap(other);
+    }
+}
+
+template <typename T>
+void SortPacked(KeySet& keys) {
+    std::vector<T> packed(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) packed[i] = Pack<T>(keys[i]);
+    if constexpr (sizeof(T) == 4)
+        RadixSort(packed);
+    else
+        std::sort(packed.begin(), packed.end());
+    packed.erase(std::unique(packed.begin(), packed.end()), packed.end());
+    keys.resize(packed.size());
+    for (size_t i = 0; i < packed.size(); ++i) Unpack(packed[i], keys[i]);
+}
+
 }  // namespace
 
 void Normalize(KeySet& keys) {
+    // The records of one word come in order: often nothing is to be done,
+    // or a long first run only needs the rest merged into it.
+    const auto runEnd = std::adjacent_find(keys.begin(), keys.end(), std::greater_equal<>());
+    if (runEnd == keys.end()) return;
+    const size_t run = static_cast<size_t>(runEnd - keys.begin()) + 1;
+    if (run > keys.size() / 2) {
+        KeySet rest(std::make_move_iterator(keys.begin() + static_cast<std::ptrdiff_t>(run)),
+                    std::make_move_iterator(keys.end()));
+        Normalize(rest);
+        keys.resize(run);
+        // Often the rest are keys of the run again (a word's phrases hold
+        // records of the word): only the others are merged in.
+        std::erase_if(rest, [&](const std::string& k) {
+            return std::binary_search(keys.begin(), keys.end(), k);
+        });
+        if (rest.empty()) return;
+        keys.insert(keys.end(), std::make_move_iterator(rest.begin()),
+                    std::make_move_iterator(rest.end()));
+        std::inplace_merge(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(run),
+                           keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        return;
+    }
+    size_t longest = 0;
+    for (const std::string& k : keys) longest = std::max(longest, k.size());
+    if (longest <= kPackedMax<uint32_t>) return SortPacked<uint32_t>(keys);
+    if (longest <= kPackedMax<uint64_t>) return SortPacked<uint64_t>(keys);
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
 }
@@ -27,14 +107,6 @@ void IntersectKeys(KeySet& a, const KeySet& b) {
     KeySet both;
     std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(both));
     a.swap(both);
-}
-
-void PutKeys(uint16_t target, const KeySet& keys) {
-    for (const std::string& k : keys) {
-        KeyPath path;
-        path.Put(Bytes(k), k.size());
-        LocalPut(target, path.data(), nullptr, nullptr);
-    }
 }
 
 LevelWalk::LevelWalk(uint16_t level) {

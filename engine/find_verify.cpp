@@ -8,6 +8,7 @@
 #include "engine/character_tables.h"
 #include "find_internal.h"
 #include "host_callbacks.h"
+#include "index_cursor.h"
 
 namespace engine {
 
@@ -28,14 +29,23 @@ class FieldValues {
     // whether one did. A record without its level is reported to the host.
     template <typename Take>
     bool Any(const std::string& record, Take take) {
+        switch (InLeaves(record, take)) {
+            case Read::kTaken:
+                return true;
+            case Read::kNone:
+                return false;
+            case Read::kMissing: {
+                const FileRecord* file = LocalGetFilePtr(s_.file);
+                ReportToHost(kErrFindTree, file ? file->spec : nullptr);
+                return false;
+            }
+            case Read::kPieces:
+                break;
+        }
         KeyPath level;
         level.Byte(kRecordsLevel)
             .Put(reinterpret_cast<const uint8_t*>(record.data()), record.size());
-        if (!LocalGetPtr(s_.file, level.data(), rec_.get())) {
-            const FileRecord* file = LocalGetFilePtr(s_.file);
-            ReportToHost(kErrFindTree, file ? file->spec : nullptr);
-            return false;
-        }
+        if (!LocalGetPtr(s_.file, level.data(), rec_.get())) return false;
         uint16_t length = 0;
         if (LocalGet(rec_.get(), s_.field, buffer_.get(), &length) && take(Value(length)))
             return true;
@@ -54,6 +64,35 @@ class FieldValues {
         const uint8_t* bytes;
         size_t n;
     };
+    enum class Read { kTaken, kNone, kMissing, kPieces };
+
+    // The field's values read in one pass over the record's level, as they
+    // lie in the leaves; a value kept in pieces is left to the record calls.
+    template <typename Take>
+    Read InLeaves(const std::string& record, Take take) {
+        tree::Path rel;
+        tree::AddSegment(&rel, &kRecordsLevel, 1);
+        tree::AddSegment(&rel, reinterpret_cast<const uint8_t*>(record.data()), int(record.size()));
+        LevelCursor values(s_.file, rel);
+        if (!values.Seek(s_.field + 2, s_.field[1])) return Read::kMissing;
+        uint8_t key[kKeyRoom];
+        uint8_t id[256];
+        while (values.Next()) {
+            values.KeyOut(key);
+            FieldIdOf(key, id);
+            if (CompareWords(id + 1, s_.field + 1) != 0) return Read::kNone;
+            if (values.entry().state == kEntrySubLevel) return Read::kPieces;
+            if (take(Mapped(values.CopyValue(buffer_.get())))) return Read::kTaken;
+        }
+        return Read::kNone;
+    }
+    // The first n bytes of the buffer in display-case form.
+    Span Mapped(size_t n) {
+        uint8_t* v = buffer_.get();
+        const uint8_t* mapA = s_.ctx->table + kCharDisplayCase;
+        for (size_t i = 0; i < n; ++i) v[i] = mapA[v[i]];
+        return {v, n};
+    }
     // The value just read by rec_ (joined when kept in pieces), mapped.
     Span Value(uint16_t length) {
         uint8_t* v = buffer_.get();
@@ -62,9 +101,7 @@ class FieldValues {
             n = ReadPieces(rec_.get(), pieces_.get(), v, kJoinedValueRoom);
         else if (length == 0)
             n = 0;
-        const uint8_t* mapA = s_.ctx->table + kCharDisplayCase;
-        for (size_t i = 0; i < n; ++i) v[i] = mapA[v[i]];
-        return {v, n};
+        return Mapped(n);
     }
 
     const FindScope& s_;
@@ -85,9 +122,10 @@ uint8_t Candidates(const FindScope& s, const std::vector<std::vector<uint8_t>>& 
             uint8_t prefix[kKeyRoom];
             std::memcpy(prefix, words[i].data(), words[i].size());
             prefix[++prefix[0]] = kWildcardRun;
-            r = WildcardScan(s, prefix, found);
+            r = WildcardScan(s, prefix, found, looked ? &out : nullptr);
         } else {
-            r = RangeScan(s, words[i].data(), words[i].data(), true, found);
+            r = RangeScan(s, words[i].data(), words[i].data(), true, found,
+                          looked ? &out : nullptr);
         }
         if (r == kFindCancelled) return r;
         Normalize(found);

@@ -1,7 +1,9 @@
 // Writing and removing the index entries of one field value under 1/F/W/R.
-// Entries are written by their whole path from the file's top level: one
-// search each, through the tree's index, however large the field's index.
+// Removals and merges go through the record calls; plain additions through
+// an IndexWriter, which writes them where they go without a record call
+// each.
 #include "index_internal.h"
+#include "index_writer.h"
 
 namespace engine {
 
@@ -15,6 +17,7 @@ struct EntryWriter {
     const uint8_t* record;
     const uint8_t* field;
     bool remove;
+    IndexWriter* writer;
 
     void operator()(const uint8_t* word, uint8_t kind, bool merge) const {
         KeyPath path;
@@ -23,18 +26,14 @@ struct EntryWriter {
         if (kind != kEntryBoth && merge) {
             uint8_t held[kEntryValueRoom];
             uint16_t length = 0;
+            writer->Touched();
             if (LocalGet(file, path.data(), held, &length)) {
                 const bool same = length == 0 || (length == 1 && held[0] == kind);
                 if (!same) LocalPut(file, path.data(), nullptr, nullptr);
                 return;
             }
         }
-        if (kind == kEntryBoth) {
-            LocalPut(file, path.data(), nullptr, nullptr);
-        } else {
-            const uint16_t one = 1;
-            LocalPut(file, path.data(), &kind, &one);
-        }
+        writer->Put(path.data(), kind);
     }
 
     // Takes the record out of the word's sub-level, and the sub-level away
@@ -55,7 +54,8 @@ struct EntryWriter {
 
 void IndexValue(uint16_t file, const uint8_t* record, const uint8_t* field, uint16_t spare,
                 bool merge, bool remove, IndexScanContext* ctx) {
-    BreakValue(ctx, merge, EntryWriter{file, spare, record, field, remove});
+    IndexWriter writer(file);
+    BreakValue(ctx, merge, EntryWriter{file, spare, record, field, remove, &writer});
 }
 
 }  // namespace engine

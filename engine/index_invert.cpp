@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "index_internal.h"
+#include "index_tails.h"
+#include "record_calls.h"
 
 namespace engine {
 
@@ -41,6 +43,15 @@ class ValueReader {
             v.bytes.insert(v.bytes.end(), buffer_, buffer_ + length);
         }
         v.bytes.push_back(0);  // ends the text; the scanner peeks one past an empty value
+    }
+    // A value as it lies in a leaf (not in pieces).
+    void TakeBytes(const uint8_t* key, const uint8_t* bytes, uint16_t length) {
+        StoredValue& v = values.emplace_back();
+        v.key.assign(key, key + key[0] + 1);
+        v.repeated = FieldIdOf(key, v.field);
+        v.bytes.assign(1, 0);
+        v.bytes.insert(v.bytes.end(), bytes, bytes + length);
+        v.bytes.push_back(0);
     }
     // Every entry of the level from the walker's hint on.
     void All(uint16_t walker) {
@@ -85,14 +96,69 @@ void Index(uint16_t file, const uint8_t* record, StoredValue& v, bool remove, In
     ctx->value = buffer;
 }
 
+// Reads every value of record R straight from the leaves, starting where
+// the record read before ended when R's level follows it, and leaves the
+// file handle as LocalGetPtr on R's level leaves it. False (nothing read or
+// changed) when the record calls are needed: a value kept in pieces, a
+// missing level, a damaged tree.
+bool ReadInLeaves(uint16_t file, const uint8_t* record, ValueReader& read) {
+    using namespace tree;
+    Call call;
+    if (!BeginCall(file, &call) || record[0] < 2 || record[1] + 1 != record[0]) return false;
+    FileRecord* f = call.file;
+    Path records = call.place->level;
+    const uint8_t recordsKey = kRecordsLevel;
+    AddSegment(&records, &recordsKey, 1);
+    Path abs = records;
+    AddSegment(&abs, record + 2, record[1]);
+    IndexTails& places = IndexTails::Of(f);
+    uint32_t blk;
+    uint16_t off;
+    if (!places.NextRecord(records, record + 2, record[1], &blk, &off)) {
+        const Found r = Search(f, 0, abs);
+        if (!r.ok || !r.found || r.state != kEntrySubLevel) return false;
+        blk = r.blk;
+        off = r.off;
+    }
+    Walker w(f, blk, off);
+    if (!w.Next() || w.e.state != kEntrySubLevel) return false;
+    const uint32_t openBlk = w.entryBlk;
+    const uint16_t openOff = w.e.offset, inside = w.off;
+    uint8_t key[kKeyRoom];
+    for (;;) {
+        // A value in pieces, or a chain that cannot be followed: the record
+        // calls read the record again.
+        if (!w.Next() || w.e.state == kEntrySubLevel) {
+            read.values.clear();
+            return false;
+        }
+        if (w.e.state == kEntryClose) break;
+        CopyKeyOut(w.e, key);
+        read.TakeBytes(key, w.Desc(w.entryBlk)->entries + w.e.valueOffset - 1, w.e.valueLength);
+    }
+    places.NoteRecord(records, w.blk, w.off);
+    places.Stamp();
+    HintAt(call, abs, openBlk, openOff, inside, kEntrySubLevel);
+    KeyPath level;
+    level.Byte(kRecordsLevel).Key(record);
+    call.slot->cachedKey[0] = 0;
+    if (level.data()[0] < 8) std::memcpy(call.slot->cachedKey, level.data(), 1u + level.data()[0]);
+    return true;
+}
+
 void InvertRecord(uint16_t file, const uint8_t* record, const uint8_t* field, bool remove,
                   IndexScanContext* ctx) {
     if (!PrepareContext(file, nullptr, ctx)) return;
-    TempHandle walker, spare;
+    TempHandle spare;
+    ValueReader read;
+    if (!(field && field[0]) && ReadInLeaves(file, record, read)) {
+        for (StoredValue& v : read.values) Index(file, record, v, remove, ctx, spare.get());
+        return;
+    }
+    TempHandle walker;
     KeyPath level;
     level.Byte(kRecordsLevel).Key(record);
     if (!LocalGetPtr(file, level.data(), walker.get())) return;
-    ValueReader read;
     if (field && field[0]) {
         uint8_t id[256];
         FieldIdOf(field, id);

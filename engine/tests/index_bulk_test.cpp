@@ -1,0 +1,188 @@
+// Inverting many records: index entries are written into their leaves
+// without a record call each, and a record that follows a word's last one
+// goes to the end of the word's sub-level without a search. The file must
+// come out byte for byte as putting every entry with LocalPut makes it, and
+// the file handle must stand where the last put leaves it.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "engine/intl.h"
+#include "index_test_support.h"
+#include "tree_dump.h"
+
+namespace {
+
+using indextest::Path;
+using Key = std::vector<uint8_t>;
+
+constexpr uint8_t kName = 1, kAmount = 2;
+// Records holding only an empty name: inverting them writes nothing.
+constexpr uint32_t kUnindexed[] = {1501, 1502};
+
+Key Serial(uint32_t n) {
+    if (n < 0x80) return {static_cast<uint8_t>(n)};
+    return {static_cast<uint8_t>(0x80 | n >> 8), static_cast<uint8_t>(n)};
+}
+
+struct Record {
+    uint32_t serial;
+    std::vector<std::string> words;  // distinct, lower case: their index words as typed
+    std::string amount;
+};
+
+class IndexBulk : public enginetest::EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        ASSERT_TRUE(FD_InitDefinitions());
+        std::memset(&ctx_, 0, sizeof ctx_);
+        ctx_.value = buffer_.data();
+        const char* const vocabulary[] = {"apple",  "apricot", "banana", "band",  "bandit",
+                                          "cherry", "date",    "damson", "elder", "fig",
+                                          "grape",  "guava",   "kiwi",   "lemon"};
+        std::mt19937 random(3);
+        for (uint32_t r = 1; r <= 1500; ++r) {
+            Record rec{r, {}, std::to_string(random() % 400)};
+            for (int i = 0, n = 1 + static_cast<int>(random() % 4); i < n; ++i) {
+                const std::string w = vocabulary[random() % std::size(vocabulary)];
+                if (std::find(rec.words.begin(), rec.words.end(), w) == rec.words.end())
+                    rec.words.push_back(w);
+            }
+            records_.push_back(rec);
+        }
+    }
+    void TearDown() override {
+        FD_DisposeDefinitions();
+        EngineTest::TearDown();
+    }
+
+    // A file holding the records' values (the same calls for every file).
+    uint16_t Create(const char* name) {
+        FileSpec spec = enginetest::Spec("C:\\", name);
+        specs_.push_back(spec);
+        const uint16_t h = NewHandle();
+        EXPECT_EQ(LocalCreate(h, &specs_.back(), &files_[files_used_++]), 0);
+        uint8_t bytes[kIntlFormatBytes];
+        const IntlFormatRec format = intltest::English();
+        const uint16_t n = static_cast<uint16_t>(WriteIntlFormatRec(&format, bytes));
+        EXPECT_EQ(LocalPut(h, Path({{2}, {13}}).data(), bytes, &n), 0);
+        for (const auto& [field, type] : {std::pair{kName, kFieldText}, {kAmount, kFieldNumber}}) {
+            FieldDefSummary s{};
+            s.fieldClass = kFieldData;
+            s.type = type;
+            s.indexFlags = kFieldIndexed;
+            s.access = 1;
+            FD_PutFieldDefinition(h, indextest::Key1(field).data(), &s);
+        }
+        for (uint32_t r : kUnindexed) Put(h, Path({{5}, Serial(r), {kName}}), "");
+        FieldDefSummary read{};  // the definition cached, as inverting leaves it
+        EXPECT_TRUE(FD_GetFieldDefinition(h, indextest::Key1(kName).data(), &read));
+        for (const Record& r : records_) {
+            std::string name;
+            for (const std::string& w : r.words) name += (name.empty() ? "" : " ") + w;
+            Put(h, Path({{5}, Serial(r.serial), {kName}}), name);
+            Put(h, Path({{5}, Serial(r.serial), {kAmount}}), r.amount);
+        }
+        return h;
+    }
+    static void Put(uint16_t h, const Key& path, const std::string& value) {
+        const uint16_t n = static_cast<uint16_t>(value.size());
+        EXPECT_EQ(LocalPut(h, path.data(), reinterpret_cast<const uint8_t*>(value.data()), &n), 0);
+    }
+
+    // The entries of a record in the order the inversion writes them: the
+    // name's words ("W") and its phrase ("V"), or its single word (no
+    // value); then the amount's index key (no value).
+    void PutEntries(uint16_t h, const Record& r) {
+        const auto put = [&](const Key& word, int kind) {
+            const Key path = Path({{1}, {kind == 'N' ? kAmount : kName}, word, Serial(r.serial)});
+            const uint8_t k = static_cast<uint8_t>(kind);
+            const uint16_t one = 1;
+            if (kind == 'W' || kind == 'V')
+                EXPECT_EQ(LocalPut(h, path.data(), &k, &one), 0);
+            else
+                EXPECT_EQ(LocalPut(h, path.data(), nullptr, nullptr), 0);
+        };
+        if (r.words.size() == 1) {
+            put(indextest::B(r.words[0]), '-');
+        } else {
+            Key phrase;
+            for (const std::string& w : r.words) {
+                put(indextest::B(w), 'W');
+                if (!phrase.empty()) phrase.push_back(kPhraseSeparator);
+                phrase.insert(phrase.end(), w.begin(), w.end());
+            }
+            put(phrase, 'V');
+        }
+        const IntlFormatRec format = intltest::English();
+        const auto text = intltest::P(r.amount);
+        uint8_t key[256];
+        Intl_StrToIndex(kFieldNumber, text.data(), &format, key);
+        put(Key(key + 1, key + 1 + key[0]), 'N');
+    }
+
+    void Invert(uint16_t h, const Record& r) {
+        LocalInvert(h, Path({Serial(r.serial)}).data(), nullptr, &ctx_);
+    }
+
+    Key Blocks(uint16_t h, const char* name) {
+        LocalFlushFile(h);
+        Key out = Bytes(name);
+        out.erase(out.begin(), out.begin() + std::min<size_t>(out.size(), 1024));
+        return out;
+    }
+
+    // Where the handle's hint stands: the entry LocalNext gives from it.
+    static std::string NextFrom(uint16_t h) {
+        uint8_t key[70], value[1024];
+        uint16_t n = 0;
+        return LocalNext(h, key, value, &n) ? std::string(key, key + 1 + key[0]) : "end";
+    }
+
+    std::vector<Record> records_;
+    std::vector<FileSpec> specs_ = std::vector<FileSpec>();
+    FileRecord files_[4] = {};
+    int files_used_ = 0;
+    std::vector<uint8_t> buffer_ = std::vector<uint8_t>(1 + 1024);
+    IndexScanContext ctx_;
+};
+
+TEST_F(IndexBulk, InvertingStoresWhatPutsStore) {
+    specs_.reserve(4);
+    for (const bool ascending : {true, false}) {
+        SCOPED_TRACE(ascending ? "records in ascending order" : "records in descending order");
+        const uint16_t inverted = Create(ascending ? "INV_UP.DB" : "INV_DOWN.DB");
+        const uint16_t put = Create(ascending ? "PUT_UP.DB" : "PUT_DOWN.DB");
+        std::vector<Record> order = records_;
+        if (!ascending) std::reverse(order.begin(), order.end());
+        int hintsDiffer = 0;
+        for (const Record& r : order) {
+            Invert(inverted, r);
+            PutEntries(put, r);
+            if (NextFrom(inverted) != NextFrom(put)) ++hintsDiffer;
+        }
+        for (uint32_t r : kUnindexed) {
+            Invert(inverted, Record{r, {}, ""});
+            // What inverting reads: the record's level.
+            const uint16_t level = NewHandle();
+            EXPECT_TRUE(LocalGetPtr(put, Path({{5}, Serial(r)}).data(), level));
+            LocalFreeId(level);
+            if (NextFrom(inverted) != NextFrom(put)) ++hintsDiffer;
+        }
+        EXPECT_EQ(hintsDiffer, 0);
+        const Key blocks = Blocks(inverted, ascending ? "INV_UP.DB" : "INV_DOWN.DB");
+        EXPECT_EQ(blocks, Blocks(put, ascending ? "PUT_UP.DB" : "PUT_DOWN.DB"));
+        EXPECT_GT(blocks.size(), 60u * 1024) << "the index spans many leaves";
+        std::string faults;
+        for (const std::string& p :
+             qxdump::CheckTree(qxdump::Image(Bytes(ascending ? "INV_UP.DB" : "INV_DOWN.DB"))))
+            faults += p + "\n";
+        EXPECT_EQ(faults, "");
+        LocalFreeId(inverted);
+        LocalFreeId(put);
+    }
+    EXPECT_TRUE(enginetest::Log().errors.empty());
+}
+
+}  // namespace
