@@ -46,6 +46,9 @@ ENGINE_INTERNAL extern uint32_t upperLevelEdits;
 // The most recently used descriptor (null when none): consecutive look-ups
 // mostly ask for it again, and are answered without a call.
 ENGINE_INTERNAL extern BlockDesc* newestBlock;
+// The one used just before it (null when none): work that alternates
+// between two blocks finds both without a call.
+ENGINE_INTERNAL extern BlockDesc* secondBlock;
 
 // The block, read when it is not cached (reads that fail are reported to the
 // host and tried again). Block 0 is reported (10207) and read anyway. Null
@@ -53,6 +56,8 @@ ENGINE_INTERNAL extern BlockDesc* newestBlock;
 ENGINE_INTERNAL BlockDesc* LookUpBlock(FileRecord* file, uint32_t n);
 inline BlockDesc* GetBlock(FileRecord* file, uint32_t n) {
     BlockDesc* d = newestBlock;
+    if (d && d->block == n && d->file == file && n != 0) return d;
+    d = secondBlock;
     if (d && d->block == n && d->file == file && n != 0) return d;
     return LookUpBlock(file, n);
 }

@@ -53,7 +53,7 @@ void Install(const Arrays& a, int32_t capacity) {
     cache.freeHead = capacity > 0 ? 0 : kNone;
     for (int32_t b = 0; b < kBucketCount; ++b) cache.buckets[b] = kNone;
     cache.newest = cache.oldest = kNone;
-    newestBlock = nullptr;
+    newestBlock = secondBlock = nullptr;
     cache.dirtyHead = cache.dirtyTail = kNone;
     cache.dirtyCount = 0;
     cache.changePending = false;
@@ -63,7 +63,7 @@ void Install(const Arrays& a, int32_t capacity) {
 
 void FreeArrays() {
     ++blockRebinds;
-    newestBlock = nullptr;
+    newestBlock = secondBlock = nullptr;
     FreeGlobalBlock(cache.descs);
     FreeGlobalBlock(cache.buffers);
     cache.descs = nullptr;
@@ -124,7 +124,7 @@ QX_EXPORT void WINAPI DisposeCache(void) {
     FreeArrays();
     FreeGlobalBlock(cache.buckets);
     cache = CacheState{};
-    newestBlock = nullptr;
+    newestBlock = secondBlock = nullptr;
 }
 
 QX_EXPORT int32_t WINAPI HBGetCurCacheSize(void) {

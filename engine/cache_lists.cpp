@@ -8,9 +8,18 @@ namespace engine {
 CacheState cache;
 uint32_t blockRebinds = 0;
 BlockDesc* newestBlock = nullptr;
+BlockDesc* secondBlock = nullptr;
 uint32_t upperLevelEdits = 0;
 
 namespace {
+
+// The two front descriptors of the use order, for GetBlock's inline test.
+void NoteFront() {
+    const int32_t n = cache.newest;
+    newestBlock = n != kNone ? &cache.descs[n] : nullptr;
+    const int32_t s = n != kNone ? cache.descs[n].older : kNone;
+    secondBlock = s != kNone ? &cache.descs[s] : nullptr;
+}
 
 int32_t BucketOf(const BlockDesc& d) {
     return static_cast<int32_t>((d.file->fileNumber + d.block) & (kBucketCount - 1));
@@ -20,17 +29,16 @@ int32_t BucketOf(const BlockDesc& d) {
 
 void UseListRemove(int32_t i) {
     BlockDesc& d = cache.descs[i];
-    if (d.newer != kNone) {
+    if (d.newer != kNone)
         cache.descs[d.newer].older = d.older;
-    } else {
+    else
         cache.newest = d.older;
-        newestBlock = d.older != kNone ? &cache.descs[d.older] : nullptr;
-    }
     if (d.older != kNone)
         cache.descs[d.older].newer = d.newer;
     else
         cache.oldest = d.newer;
     d.older = d.newer = kNone;
+    NoteFront();
 }
 
 void UseListPushNewest(int32_t i) {
@@ -39,8 +47,8 @@ void UseListPushNewest(int32_t i) {
     d.older = cache.newest;
     if (cache.newest != kNone) cache.descs[cache.newest].newer = i;
     cache.newest = i;
-    newestBlock = &d;
     if (cache.oldest == kNone) cache.oldest = i;
+    NoteFront();
 }
 
 void BucketRemove(int32_t i) {

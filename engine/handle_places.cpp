@@ -4,20 +4,8 @@
 #include <vector>
 
 namespace engine {
-namespace {
 
-std::vector<HandlePlace>& Places() {
-    static std::vector<HandlePlace> places;
-    return places;
-}
-
-}  // namespace
-
-HandlePlace& PlaceOf(uint16_t handle) {
-    auto& places = Places();
-    if (places.size() <= handle) places.resize(size_t(handle) + 1);
-    return places[handle];
-}
+std::vector<HandlePlace> handlePlaces;
 
 void ResetPlace(uint16_t handle) {
     HandlePlace& p = PlaceOf(handle);

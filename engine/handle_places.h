@@ -7,6 +7,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "engine_internal.h"
 
 namespace engine {
 
@@ -24,7 +27,13 @@ struct HandlePlace {
     int16_t lastError = 0;    // of the last record call on the handle
 };
 
-HandlePlace& PlaceOf(uint16_t handle);
+// Indexed by handle, grown on demand.
+ENGINE_INTERNAL extern std::vector<HandlePlace> handlePlaces;
+// Inline: every record call begins with it.
+inline HandlePlace& PlaceOf(uint16_t handle) {
+    if (handlePlaces.size() <= handle) handlePlaces.resize(size_t(handle) + 1);
+    return handlePlaces[handle];
+}
 // The top level, the hint before its first entry, no position known.
 void ResetPlace(uint16_t handle);
 

@@ -11,20 +11,18 @@
 #include "os_services.h"
 
 namespace engine {
+
+HandleSlot* handleSlots = nullptr;
+uint16_t handleSlotCount = 0;
+
 namespace {
 
-HandleSlot* slots = nullptr;  // count + 1 entries; entry 0 is never handed out
-uint16_t slotCount = 0;
+HandleSlot*& slots = handleSlots;
+uint16_t& slotCount = handleSlotCount;
 uint16_t freeHead = 0;
 uint16_t highest = 0;
 
 }  // namespace
-
-HandleSlot* SlotOf(uint16_t handle) {
-    if (!slots || handle == 0 || handle > slotCount) return nullptr;
-    HandleSlot* s = &slots[handle];
-    return s->state == kHandleFree ? nullptr : s;
-}
 
 uint16_t HighestHandle() {
     return highest;

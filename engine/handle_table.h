@@ -28,9 +28,17 @@ struct HandleSlot {
     uint8_t hintState;  // 1 entry, 2 sub-level, 0 none
 };
 
+// The table: count + 1 entries; entry 0 is never handed out.
+ENGINE_INTERNAL extern HandleSlot* handleSlots;
+ENGINE_INTERNAL extern uint16_t handleSlotCount;
+
 // The slot of a handle that has been handed out, or null (0, out of range,
-// or free).
-ENGINE_INTERNAL HandleSlot* SlotOf(uint16_t handle);
+// or free). Inline: every record call begins with it.
+inline HandleSlot* SlotOf(uint16_t handle) {
+    if (!handleSlots || handle == 0 || handle > handleSlotCount) return nullptr;
+    HandleSlot* s = &handleSlots[handle];
+    return s->state == kHandleFree ? nullptr : s;
+}
 
 // Highest handle ever handed out (walks over open files stop there).
 uint16_t HighestHandle();

@@ -31,6 +31,7 @@ bool ParseKey(const uint8_t* key, tree::Path* rel, bool* endsEmpty) {
     rel->clear();
     if (endsEmpty) *endsEmpty = false;
     if (!key) return false;
+    // A caller's segments have the form of a path's: checked, then taken whole.
     const int end = 1 + key[0];
     int at = 1;
     while (at < end) {
@@ -40,9 +41,9 @@ bool ParseKey(const uint8_t* key, tree::Path* rel, bool* endsEmpty) {
             break;
         }
         if (at + 1 + len > end) return false;
-        tree::AddSegment(rel, key + at + 1, len);
         at += 1 + len;
     }
+    rel->assign(reinterpret_cast<const char*>(key + 1), size_t(at - 1));
     return !rel->empty();
 }
 

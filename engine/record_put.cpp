@@ -22,7 +22,9 @@ bool Fits(const Path& abs, int vlen, bool asLevel) {
     if (vlen > kEntryAreaSize) return false;
     const auto& last = segs.back();
     const int size = asLevel ? last.len + 2 : tree::ValueEntrySize(last.key, last.len, vlen);
-    return tree::ParentOf(abs).size() + size_t(size) <= kEntryAreaSize;
+    // The levels around the last entry: the path up to its last segment.
+    const size_t around = size_t(last.key - reinterpret_cast<const uint8_t*>(abs.data())) - 1;
+    return around + size_t(size) <= kEntryAreaSize;
 }
 
 }  // namespace

@@ -61,6 +61,26 @@ Backward ScanBefore(FileRecord* file, uint32_t blk, uint16_t before, int depth) 
     return out;
 }
 
+// The entry after the hint when it lies in the hint's block, the hint
+// position being current: decoded straight from the block, its sub-level
+// (when the hint opens one) passed there too. False when the walk would
+// leave the block or meet anything the walker handles (the caller then
+// walks from the hint as usual; nothing has been changed).
+bool NextInBlock(const Call& call, Entry* e) {
+    const HandleSlot& s = *call.slot;
+    const HandlePlace& p = *call.place;
+    if (!p.positioned || p.stamp != call.file->treeChanges || p.hintMode != kHintAt) return false;
+    const BlockDesc* d = GetBlock(call.file, s.hintBlock);
+    if (!d || d->used > kEntryAreaSize || d->first < 1) return false;
+    uint16_t off = s.hintNext;
+    for (int depth = s.hintState == kEntrySubLevel ? 1 : 0; depth > 0;) {
+        if (off > d->used || !DecodeEntry<false>(d->entries, d->used, off, e)) return false;
+        off = e->nextOffset;
+        depth += e->state == kEntrySubLevel ? 1 : e->state == kEntryClose ? -1 : 0;
+    }
+    return off <= d->used && DecodeEntry(d->entries, d->used, off, e);
+}
+
 }  // namespace
 }  // namespace engine
 
@@ -69,6 +89,13 @@ QX_EXPORT uint8_t WINAPI LocalNext(uint16_t handle, uint8_t* key, uint8_t* value
     using namespace engine;
     Call call;
     if (!BeginCall(handle, &call)) return 0;
+    // Stepping on within the hint's block, as a scan mostly does.
+    if (Entry e; NextInBlock(call, &e)) {
+        if (e.state == kEntryClose) return 0;
+        return GiveEntry(call, call.slot->hintBlock,
+                         GetBlock(call.file, call.slot->hintBlock)->entries, e, key, value, length,
+                         true);
+    }
     if (!PlaceHint(call)) return EndCall(call, kErrGetPtrPath), 0;
     // After the hint entry (and its sub-level), or at a position before one.
     const bool after = call.place->hintMode == kHintAt;

@@ -74,7 +74,22 @@ class Segments {
     std::vector<Segment> more_;
     size_t n_ = 0;
 };
-ENGINE_INTERNAL Segments SplitPath(const Path& p);
+// Inline: the record calls split the paths of every call.
+inline Segments SplitPath(const Path& p) {
+    Segments out;
+    const auto* b = reinterpret_cast<const uint8_t*>(p.data());
+    for (size_t i = 0; i < p.size();) {
+        const int len = b[i];
+        if (len == kBeyondAll) {
+            out.push_back({b + i + 1, kBeyondAll});
+            ++i;
+            continue;
+        }
+        out.push_back({b + i + 1, len});
+        i += 1 + size_t(len);
+    }
+    return out;
+}
 // Unsigned bytes, a prefix first; the beyond-all key after everything.
 // Inline: the searches compare a key with every entry they pass, and keys
 // are mostly a few bytes long.

@@ -1,4 +1,6 @@
 // Paths as runs of length-prefixed segments.
+#include <cstring>
+
 #include "tree.h"
 
 namespace engine::tree {
@@ -10,23 +12,6 @@ void AddSegment(Path* p, const uint8_t* key, int len) {
 
 void AddBeyondAll(Path* p) {
     p->push_back(char(kBeyondAll));
-}
-
-Segments SplitPath(const Path& p) {
-    Segments out;
-    const auto* b = reinterpret_cast<const uint8_t*>(p.data());
-    size_t i = 0;
-    while (i < p.size()) {
-        const int len = b[i];
-        if (len == kBeyondAll) {
-            out.push_back({b + i + 1, kBeyondAll});
-            ++i;
-            continue;
-        }
-        out.push_back({b + i + 1, len});
-        i += 1 + size_t(len);
-    }
-    return out;
 }
 
 Path PathPrefix(const Path& p, int n) {
@@ -59,8 +44,13 @@ Path ParentOf(const Path& p) {
 }
 
 void ReplaceLastSegment(Path* p, const uint8_t* key, int len) {
-    p->resize(LastSegmentStart(*p));
-    AddSegment(p, key, len);
+    // One resize, then the bytes written in place (a walk replaces the last
+    // key on every step, mostly by one of the same length).
+    const size_t at = LastSegmentStart(*p);
+    p->resize(at + 1 + size_t(len));
+    char* b = p->data() + at;
+    b[0] = char(len);
+    std::memcpy(b + 1, key, size_t(len));
 }
 
 }  // namespace engine::tree

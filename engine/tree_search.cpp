@@ -232,14 +232,15 @@ bool SearchInBlock(FileRecord* f, uint32_t blk, uint16_t from, const Path& hint,
             }
             const bool last = i + 1 == ks.size();
             if (c == 0 && !last && e.state == kEntrySubLevel) break;  // on into the sub-level
-            *out = Found{};
-            out->found = c == 0 && last;
-            out->blocked = c == 0 && !last;
-            out->matched = int(i) + (c == 0 ? 1 : 0);
-            out->blk = w.entryBlk;
-            out->off = e.offset;
-            out->nextOff = w.off;
-            out->state = e.state;
+            Found r;
+            r.found = c == 0 && last;
+            r.blocked = c == 0 && !last;
+            r.matched = int(i) + (c == 0 ? 1 : 0);
+            r.blk = w.entryBlk;
+            r.off = e.offset;
+            r.nextOff = w.off;
+            r.state = e.state;
+            *out = r;
             return true;
         }
     }
