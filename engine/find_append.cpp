@@ -38,17 +38,37 @@ size_t AppendAbove(uint16_t target, const KeySet& keys, size_t n) {
     uint32_t blk = r.blk;
     uint16_t off = r.off;
     LeafWriter leaf(f);
+    const auto fits = [&](const std::string& k) {
+        const int klen = int(k.size());
+        return klen > 0 && klen <= kMaxKey &&
+               level.size() + size_t(ValueEntrySize(Bytes(k), klen, 0)) <= kEntryAreaSize;
+    };
     size_t i = 0;
-    for (; i < n; ++i) {
+    uint8_t run[kEntryAreaSize];
+    while (i < n) {
+        // As many keys as the leaf has room for go in with one move.
+        const int room = leaf.Room(blk);
+        int size = 0;
+        size_t j = i;
+        for (; j < n && fits(keys[j]); ++j) {
+            const std::string& k = keys[j];
+            const int s = ValueEntrySize(Bytes(k), int(k.size()), 0);
+            if (size + s > room) break;
+            size += EncodeValueEntry(run + size, Bytes(k), int(k.size()), nullptr, 0);
+        }
+        if (j > i + 1 && leaf.Insert(blk, off, run, size, int(j - i))) {
+            off = uint16_t(off + size);
+            i = j;
+            continue;
+        }
         const std::string& k = keys[i];
         const int klen = int(k.size());
-        if (klen == 0 || klen > kMaxKey ||
-            level.size() + size_t(ValueEntrySize(Bytes(k), klen, 0)) > kEntryAreaSize)
-            break;
+        if (!fits(k)) break;
         uint8_t entry[kEntryAreaSize];
-        const int size = EncodeValueEntry(entry, Bytes(k), klen, nullptr, 0);
-        if (leaf.Insert(blk, off, entry, size)) {
-            off = uint16_t(off + size);
+        const int entrySize = EncodeValueEntry(entry, Bytes(k), klen, nullptr, 0);
+        if (leaf.Insert(blk, off, entry, entrySize)) {
+            off = uint16_t(off + entrySize);
+            ++i;
             continue;
         }
         path.resize(level.size());
@@ -65,6 +85,7 @@ size_t AppendAbove(uint16_t target, const KeySet& keys, size_t n) {
         if (!DecodeEntry(d->entries, d->used, at.off, &e)) break;
         blk = at.blk;
         off = e.nextOffset;
+        ++i;
     }
     if (i) NoteChange();  // the change time, once for the run
     return i;

@@ -32,34 +32,55 @@ void PadWord(const uint8_t* word, uint8_t* out) {
 
 namespace {
 
-std::string KeyOf(const Entry& e) {
-    return std::string(reinterpret_cast<const char*>(e.key), e.keyLength);
+// The key of the entry the cursor gave last.
+std::string KeyOf(const LevelCursor& c) {
+    return std::string(reinterpret_cast<const char*>(c.key()), c.keyLength());
 }
 
 // Key order of a kept key and an entry's key (record keys are short: a
 // byte loop).
-int CompareKey(const std::string& a, const Entry& e) {
-    const size_t n = std::min(a.size(), size_t(e.keyLength));
+int CompareKey(const std::string& a, const LevelCursor& e) {
+    const uint8_t* key = e.key();
+    const size_t length = e.keyLength();
+    const size_t n = std::min(a.size(), length);
     for (size_t i = 0; i < n; ++i) {
-        const uint8_t x = static_cast<uint8_t>(a[i]), y = e.key[i];
+        const uint8_t x = static_cast<uint8_t>(a[i]), y = key[i];
         if (x != y) return x < y ? -1 : 1;
     }
-    return a.size() < e.keyLength ? -1 : a.size() > e.keyLength ? 1 : 0;
+    return a.size() < length ? -1 : a.size() > length ? 1 : 0;
+}
+
+// Record keys of up to 3 bytes as numbers in their order: the bytes from
+// the top, zeros after them, the length in the lowest byte.
+constexpr size_t kPackedKeyMax = 3;
+uint32_t PackKey(const uint8_t* k, size_t n) {
+    uint32_t v = uint32_t(n);
+    for (size_t i = 0; i < n; ++i) v |= uint32_t(k[i]) << (8 * (kPackedKeyMax - i));
+    return v;
 }
 
 // The keys a scan keeps: all, or those of a normalized set. The keys asked
 // for come mostly in ascending order (a word's records), so the set is
-// walked along with them rather than searched each time.
+// walked along with them rather than searched each time. A set of short
+// keys (record serials) is compared as numbers.
 class Keeper {
   public:
-    Keeper(const KeySet* within, KeySet& out) : within_(within), out_(out) {}
-    void Take(const Entry& e) {
-        if (within_ && !Holds(e)) return;
-        out_.push_back(KeyOf(e));
+    Keeper(const KeySet* within, KeySet& out) : within_(within), out_(out) {
+        if (!within) return;
+        for (const std::string& k : *within)
+            if (k.size() > kPackedKeyMax) return;
+        packed_.reserve(within->size());
+        for (const std::string& k : *within)
+            packed_.push_back(PackKey(reinterpret_cast<const uint8_t*>(k.data()), k.size()));
+        short_ = true;
+    }
+    void Take(const LevelCursor& e) {
+        if (within_ && !(short_ ? HoldsShort(e) : Holds(e))) return;
+        out_.emplace_back(reinterpret_cast<const char*>(e.key()), e.keyLength());
     }
 
   private:
-    bool Holds(const Entry& e) {
+    bool Holds(const LevelCursor& e) {
         const KeySet& v = *within_;
         if (at_ > 0 && CompareKey(v[at_ - 1], e) >= 0) {  // below the last one: searched for
             at_ = size_t(
@@ -70,9 +91,22 @@ class Keeper {
         while (at_ < v.size() && CompareKey(v[at_], e) < 0) ++at_;
         return at_ < v.size() && CompareKey(v[at_], e) == 0;
     }
+    // Holds for a set of short keys, compared as numbers.
+    bool HoldsShort(const LevelCursor& e) {
+        if (e.keyLength() > kPackedKeyMax) return false;  // longer than every kept key
+        const uint32_t k = PackKey(e.key(), e.keyLength());
+        const std::vector<uint32_t>& v = packed_;
+        if (at_ > 0 && v[at_ - 1] >= k)
+            at_ =
+                size_t(std::lower_bound(v.begin(), v.begin() + std::ptrdiff_t(at_), k) - v.begin());
+        while (at_ < v.size() && v[at_] < k) ++at_;
+        return at_ < v.size() && v[at_] == k;
+    }
 
     const KeySet* within_;
     KeySet& out_;
+    std::vector<uint32_t> packed_;  // the set's keys as numbers, when all are short
+    bool short_ = false;
     size_t at_ = 0;  // the first kept key not below the last key asked for
 };
 
@@ -83,8 +117,7 @@ template <typename Take>
 void ReadRecords(LevelCursor& index, Take take) {
     index.Enter();
     while (index.Next()) {
-        const Entry& e = index.entry();
-        take(e, e.valueLength == 0 ? kEntryBoth : index.FirstValueByte());
+        take(index, index.valueLength() == 0 ? kEntryBoth : index.FirstValueByte());
     }
 }
 
@@ -114,10 +147,9 @@ uint8_t WalkWords(const FindScope& s, const uint8_t* low, const uint8_t* high, b
     };
     bool first = low != nullptr;
     while (index.Next()) {
-        const Entry& e = index.entry();
-        const bool isWord = e.state == kEntrySubLevel;
-        w[0] = e.keyLength;
-        std::memcpy(w + 1, e.key, e.keyLength);
+        const bool isWord = index.state() == kEntrySubLevel;
+        w[0] = index.keyLength();
+        std::memcpy(w + 1, index.key(), w[0]);
         if (first && CompareWords(w, low) == 0) {
             first = false;
             if (inclusive && isWord && step()) return kFindCancelled;
@@ -144,7 +176,7 @@ uint8_t RangeScan(const FindScope& s, const uint8_t* low, const uint8_t* high, b
     if (!within) out.reserve(before + kRecordsExpected);
     Keeper keep(within, out);
     const uint8_t r = WalkWords(s, low, high, inclusive, [&](const uint8_t*, LevelCursor& c) {
-        ReadRecords(c, [&](const Entry& e, uint8_t) { keep.Take(e); });
+        ReadRecords(c, [&](const LevelCursor& e, uint8_t) { keep.Take(e); });
     });
     if (r == kFindCancelled) return r;
     return out.size() > before ? kFindFound : kFindNothing;
@@ -165,12 +197,13 @@ uint8_t WildcardScan(const FindScope& s, const uint8_t* pattern, KeySet& out,
     const size_t before = out.size();
     if (!within) out.reserve(before + kRecordsExpected);
     Keeper keep(within, out);
-    const uint8_t r = WalkWords(s, fromStart ? nullptr : low, fromStart ? nullptr : high, true,
-                                [&](const uint8_t* w, LevelCursor& c) {
-                                    if (std::memchr(w + 1, kPhraseSeparator, w[0])) return;
-                                    if (!MatchPattern(match, w + 1, w[0])) return;
-                                    ReadRecords(c, [&](const Entry& e, uint8_t) { keep.Take(e); });
-                                });
+    const uint8_t r =
+        WalkWords(s, fromStart ? nullptr : low, fromStart ? nullptr : high, true,
+                  [&](const uint8_t* w, LevelCursor& c) {
+                      if (std::memchr(w + 1, kPhraseSeparator, w[0])) return;
+                      if (!MatchPattern(match, w + 1, w[0])) return;
+                      ReadRecords(c, [&](const LevelCursor& e, uint8_t) { keep.Take(e); });
+                  });
     if (r == kFindCancelled) return r;
     return out.size() > before ? kFindFound : kFindNothing;
 }
@@ -183,14 +216,14 @@ uint8_t AllRecords(const FindScope& s, KeySet& out) {
     LevelCursor records(s.file, rel);
     if (!records.Seek(nullptr, 0)) return kFindNothing;
     const size_t before = out.size();
-    while (records.Next()) out.push_back(KeyOf(records.entry()));
+    while (records.Next()) out.push_back(KeyOf(records));
     return out.size() > before ? kFindFound : kFindNothing;
 }
 
 uint8_t EmptyFields(const FindScope& s, KeySet& out) {
     std::unordered_set<std::string> held;  // records with a whole-value entry
     const uint8_t r = WalkWords(s, nullptr, nullptr, true, [&](const uint8_t*, LevelCursor& c) {
-        ReadRecords(c, [&](const Entry& e, uint8_t kind) {
+        ReadRecords(c, [&](const LevelCursor& e, uint8_t kind) {
             if (IsWholeValue(kind)) held.insert(KeyOf(e));
         });
     });
@@ -208,7 +241,7 @@ uint8_t Duplicates(const FindScope& s, KeySet& out) {
     KeySet same;
     const uint8_t r = WalkWords(s, nullptr, nullptr, true, [&](const uint8_t*, LevelCursor& c) {
         same.clear();
-        ReadRecords(c, [&](const Entry& e, uint8_t kind) {
+        ReadRecords(c, [&](const LevelCursor& e, uint8_t kind) {
             if (IsWholeValue(kind)) same.push_back(KeyOf(e));
         });
         if (same.size() > 1) out.insert(out.end(), same.begin(), same.end());

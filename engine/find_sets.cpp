@@ -57,23 +57,63 @@ void RadixSort(std::vector<uint32_t>& v) {
 }
 
 template <typename T>
-void SortPacked(KeySet& keys) {
-    std::vector<T> packed(keys.size());
-    for (size_t i = 0; i < keys.size(); ++i) packed[i] = Pack<T>(keys[i]);
+void SortUnique(std::vector<T>& v) {
     if constexpr (sizeof(T) == 4)
-        RadixSort(packed);
+        RadixSort(v);
     else
-        std::sort(packed.begin(), packed.end());
-    packed.erase(std::unique(packed.begin(), packed.end()), packed.end());
-    keys.resize(packed.size());
-    for (size_t i = 0; i < packed.size(); ++i) Unpack(packed[i], keys[i]);
+        std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+}
+
+// Normalize for keys that all pack into T: the numbers are compared instead
+// of the strings, and the strings are written back only when the order or
+// the count changed.
+template <typename T>
+void NormalizePacked(KeySet& keys) {
+    std::vector<T> v(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) v[i] = Pack<T>(keys[i]);
+    // The records of one word come in order: often nothing is to be done,
+    // or a long first run only needs the rest merged into it.
+    size_t run = 1;
+    while (run < v.size() && v[run - 1] < v[run]) ++run;
+    if (run >= v.size()) return;
+    if (run > v.size() / 2) {
+        std::vector<T> rest(v.begin() + std::ptrdiff_t(run), v.end());
+        SortUnique(rest);
+        v.resize(run);
+        // Often the rest are keys of the run again (a word's phrases hold
+        // records of the word): only the others are merged in.
+        // Both sorted: each is looked for above where the one before was.
+        auto at = v.begin();
+        size_t kept = 0;
+        for (const T k : rest) {
+            at = std::lower_bound(at, v.end(), k);
+            if (at == v.end() || *at != k) rest[kept++] = k;
+        }
+        rest.resize(kept);
+        if (rest.empty()) {
+            keys.resize(run);
+            return;
+        }
+        v.insert(v.end(), rest.begin(), rest.end());
+        std::inplace_merge(v.begin(), v.begin() + std::ptrdiff_t(run), v.end());
+        v.erase(std::unique(v.begin(), v.end()), v.end());
+    } else {
+        SortUnique(v);
+    }
+    keys.resize(v.size());
+    for (size_t i = 0; i < v.size(); ++i) Unpack(v[i], keys[i]);
 }
 
 }  // namespace
 
 void Normalize(KeySet& keys) {
-    // The records of one word come in order: often nothing is to be done,
-    // or a long first run only needs the rest merged into it.
+    if (keys.size() < 2) return;
+    size_t longest = 0;
+    for (const std::string& k : keys) longest = std::max(longest, k.size());
+    if (longest <= kPackedMax<uint32_t>) return NormalizePacked<uint32_t>(keys);
+    if (longest <= kPackedMax<uint64_t>) return NormalizePacked<uint64_t>(keys);
+
     const auto runEnd = std::adjacent_find(keys.begin(), keys.end(), std::greater_equal<>());
     if (runEnd == keys.end()) return;
     const size_t run = static_cast<size_t>(runEnd - keys.begin()) + 1;
@@ -82,8 +122,6 @@ void Normalize(KeySet& keys) {
                     std::make_move_iterator(keys.end()));
         Normalize(rest);
         keys.resize(run);
-        // Often the rest are keys of the run again (a word's phrases hold
-        // records of the word): only the others are merged in.
         std::erase_if(rest, [&](const std::string& k) {
             return std::binary_search(keys.begin(), keys.end(), k);
         });
@@ -95,10 +133,6 @@ void Normalize(KeySet& keys) {
         keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
         return;
     }
-    size_t longest = 0;
-    for (const std::string& k : keys) longest = std::max(longest, k.size());
-    if (longest <= kPackedMax<uint32_t>) return SortPacked<uint32_t>(keys);
-    if (longest <= kPackedMax<uint64_t>) return SortPacked<uint64_t>(keys);
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
 }

@@ -81,7 +81,7 @@ class FieldValues {
             values.KeyOut(key);
             FieldIdOf(key, id);
             if (CompareWords(id + 1, s_.field + 1) != 0) return Read::kNone;
-            if (values.entry().state == kEntrySubLevel) return Read::kPieces;
+            if (values.state() == kEntrySubLevel) return Read::kPieces;
             if (take(Mapped(values.CopyValue(buffer_.get())))) return Read::kTaken;
         }
         return Read::kNone;
@@ -128,11 +128,10 @@ uint8_t Candidates(const FindScope& s, const std::vector<std::vector<uint8_t>>& 
                           looked ? &out : nullptr);
         }
         if (r == kFindCancelled) return r;
+        // Scanned within the candidates so far: what it found is what they
+        // have in common with the word's records.
         Normalize(found);
-        if (looked)
-            IntersectKeys(out, found);
-        else
-            out.swap(found);
+        out.swap(found);
         looked = true;
         if (out.empty()) return kFindNothing;
     }

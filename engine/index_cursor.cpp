@@ -31,51 +31,53 @@ bool LevelCursor::Seek(const uint8_t* key, int n, bool after) {
     if (r.blocked || r.matched < tree::SegmentCount(path) - 1) return false;
     fileNumber_ = file_->fileNumber;
     changes_ = file_->treeChanges;
-    w_ = tree::Walker(file_, r.blk, r.off);
+    blk_ = r.blk;
+    off_ = r.off;
+    d_ = nullptr;
     ready_ = true;
     if (r.found && after && Next() && skip_) {
         skip_ = false;
-        if (!w_.SkipLevel()) damaged_ = true;
+        if (!SkipLevel()) damaged_ = true;
     }
     return !damaged_;
 }
 
-bool LevelCursor::Next() {
-    if (!ready_ || damaged_) return false;
-    if (skip_) {
-        skip_ = false;
-        if (!w_.SkipLevel()) {
-            damaged_ = true;
-            return false;
-        }
+bool LevelCursor::SkipLevel() {
+    for (int depth = 1; depth > 0;) {
+        if (!Advance<false>()) return false;
+        if (e_.state == kEntrySubLevel)
+            ++depth;
+        else if (e_.state == kEntryClose)
+            --depth;
     }
-    if (!w_.Next()) {
-        damaged_ = true;
-        return false;
-    }
-    if (w_.e.state == kEntryClose) return false;
-    skip_ = w_.e.state == kEntrySubLevel;
     return true;
 }
 
+bool LevelCursor::NextSlow() {
+    if (!ready_ || damaged_) return false;
+    skip_ = false;
+    if (!SkipLevel()) {
+        damaged_ = true;
+        return false;
+    }
+    return Next();
+}
+
 uint8_t LevelCursor::FirstValueByte() {
-    const Entry& e = w_.e;
-    if (e.valueLength == 0) return e.state;
-    return w_.Desc(w_.entryBlk)->entries[e.valueOffset - 1];
+    if (e_.valueLength == 0) return e_.state;
+    return EntryBlock()->entries[e_.valueOffset - 1];
 }
 
 uint16_t LevelCursor::CopyValue(uint8_t* out) {
-    const Entry& e = w_.e;
-    if (e.valueLength > 0)
-        std::memcpy(out, w_.Desc(w_.entryBlk)->entries + e.valueOffset - 1, e.valueLength);
-    return e.valueLength;
+    if (e_.valueLength > 0)
+        std::memcpy(out, EntryBlock()->entries + e_.valueOffset - 1, e_.valueLength);
+    return e_.valueLength;
 }
 
 void LevelCursor::KeyOut(uint8_t* out) const {
-    const Entry& e = w_.e;
-    out[0] = static_cast<uint8_t>(e.keyLength + 1);
-    out[1] = e.keyLength;
-    std::memcpy(out + 2, e.key, e.keyLength);
+    out[0] = static_cast<uint8_t>(keyLength_ + 1);
+    out[1] = keyLength_;
+    std::memcpy(out + 2, key_, keyLength_);
 }
 
 bool LevelCursor::Moved() const {

@@ -21,10 +21,16 @@ class LeafWriter {
   public:
     explicit LeafWriter(FileRecord* f) : f_(f) {}
 
-    bool Insert(uint32_t blk, uint16_t p, const uint8_t* entry, int s);
+    // `entry` may hold several entries one after another (`count` of them):
+    // written at once, as inserting each just after the one before would.
+    bool Insert(uint32_t blk, uint16_t p, const uint8_t* entry, int s, int count = 1);
+    // The bytes still free in leaf blk (0 when it is no leaf).
+    int Room(uint32_t blk);
     void Forget() { d_ = nullptr; }
 
   private:
+    BlockDesc* Leaf(uint32_t blk);
+
     FileRecord* f_;
     uint32_t blk_ = 0;
     BlockDesc* d_ = nullptr;

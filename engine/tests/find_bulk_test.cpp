@@ -210,9 +210,11 @@ TEST(RecordKeySets, SortLikeTheirBytes) {
                 keys.push_back(k);
             }
             // Often a word's records in order come first, the rest after them.
+            // Every fourth round that run holds no repeats (a single word's).
             if (round % 2) {
-                std::sort(keys.begin(),
-                          keys.begin() + static_cast<std::ptrdiff_t>(keys.size() * 3 / 4));
+                const auto end = keys.begin() + static_cast<std::ptrdiff_t>(keys.size() * 3 / 4);
+                std::sort(keys.begin(), end);
+                if (round % 4 == 3) keys.erase(std::unique(keys.begin(), end), end);
             }
             engine::KeySet expected = keys;
             std::sort(expected.begin(), expected.end());
