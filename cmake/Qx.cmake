@@ -29,6 +29,13 @@ function(qx_module target)
   # Modules export only what they mark as exported.
   set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden
                         VISIBILITY_INLINES_HIDDEN ON)
+  # Calls inside a module never go through the dynamic linker's indirection
+  # (nothing of ours is meant to be replaced from outside), so the compiler
+  # may inline and call them directly, including the internal functions that
+  # stay visible for the module's tests.
+  if(M_KIND STREQUAL "SHARED" OR M_KIND STREQUAL "MODULE")
+    target_compile_options(${target} PRIVATE -fno-semantic-interposition)
+  endif()
 endfunction()
 
 # Plain static library of the project with the project's warnings.
