@@ -5,27 +5,9 @@
 
 #include "block_format.h"
 #include "entries.h"
+#include "tree.h"
 
 namespace engine {
-
-namespace {
-
-// Whether an edit at p can change the leaf's parent key: p lies at or before
-// the entry that ends the leaf's path (its first own entry, or for a
-// sub-level the first entry after the sub-levels named 00 that follow it).
-bool InPathRegion(const BlockDesc* d, uint16_t p) {
-    if (p <= d->first) return true;
-    Entry e;
-    if (!DecodeEntry(d->entries, d->used, d->first, &e)) return true;
-    if (e.state != kEntrySubLevel) return false;
-    for (uint16_t off = e.nextOffset;; off = e.nextOffset) {
-        if (p <= off) return true;
-        if (off > d->used || !DecodeEntry(d->entries, d->used, off, &e)) return false;
-        if (e.state != kEntrySubLevel || e.keyLength != 1 || e.key[0] != 0) return false;
-    }
-}
-
-}  // namespace
 
 BlockDesc* LeafWriter::Leaf(uint32_t blk) {
     if (!d_ || blk_ != blk || d_->block != blk || d_->file != f_) {
@@ -48,7 +30,7 @@ bool LeafWriter::Insert(uint32_t blk, uint16_t p, const uint8_t* entry, int s, i
     if (kEntryAreaSize - d->used < s) return false;
     // (At a leaf's first entry the insert goes to the end of the leaf before.)
     if (blk != 1 && (clearFrom_ == 0 || p < clearFrom_)) {
-        if (InPathRegion(d, p)) return false;
+        if (tree::InPathRegion(d, p)) return false;
         clearFrom_ = p;  // and every later position: the region lies before it
     }
     std::memmove(d->entries + p - 1 + s, d->entries + p - 1, size_t(d->used - p + 1));

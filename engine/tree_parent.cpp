@@ -30,11 +30,6 @@ EditResult RemoveByScan(FileRecord* f, int level, uint32_t blk) {
 
 }  // namespace
 
-namespace {
-
-// Whether an edit at p can change the block's path: p lies at or before the
-// entry that ends it (the first own entry, or for a sub-level the first
-// entry after the sub-levels named 00 that follow it).
 bool InPathRegion(const BlockDesc* d, uint16_t p) {
     if (p <= d->first) return true;
     Entry e;
@@ -46,8 +41,6 @@ bool InPathRegion(const BlockDesc* d, uint16_t p) {
         if (e.state != kEntrySubLevel || e.keyLength != 1 || e.key[0] != 0) return false;
     }
 }
-
-}  // namespace
 
 void Rekeys::Watch(uint32_t blk, uint16_t p) {
     if (blk <= 1) return;
