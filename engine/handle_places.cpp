@@ -7,6 +7,10 @@ namespace engine {
 
 std::vector<HandlePlace> handlePlaces;
 
+void GrowPlaces(uint16_t handle) {
+    handlePlaces.resize(size_t(handle) + 1);
+}
+
 void ResetPlace(uint16_t handle) {
     HandlePlace& p = PlaceOf(handle);
     p = HandlePlace{};

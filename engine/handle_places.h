@@ -25,13 +25,31 @@ struct HandlePlace {
     bool positioned = false;  // the slot's hint block and offsets are known
     uint32_t stamp = 0;       // the file's change count when they were
     int16_t lastError = 0;    // of the last record call on the handle
+    // Level handles bound by LocalGetPtr: the handle whose hint was on the
+    // level's open entry, and the file's change count at binding (while it
+    // stands, the level still starts at the slot's level position).
+    uint16_t parent = 0;
+    bool levelPlaced = false;
+    uint32_t levelStamp = 0;
+    // Where a sub-level ends, as a walk through it by another handle met its
+    // close: the sub-level whose first entry is at (skipBlock, skipFrom) is
+    // followed by the position (skipEndBlock, skipTo) just after its close,
+    // while the file's change count stands at skipStamp.
+    bool skipKnown = false;
+    uint32_t skipBlock = 0;
+    uint16_t skipFrom = 0;
+    uint16_t skipTo = 0;
+    uint32_t skipEndBlock = 0;
+    uint32_t skipStamp = 0;
 };
 
 // Indexed by handle, grown on demand.
 ENGINE_INTERNAL extern std::vector<HandlePlace> handlePlaces;
 // Inline: every record call begins with it.
+void GrowPlaces(uint16_t handle);  // room up to the handle
 inline HandlePlace& PlaceOf(uint16_t handle) {
-    if (handlePlaces.size() <= handle) handlePlaces.resize(size_t(handle) + 1);
+    if (handlePlaces.size() <= handle) [[unlikely]]
+        GrowPlaces(handle);
     return handlePlaces[handle];
 }
 // The top level, the hint before its first entry, no position known.

@@ -10,15 +10,27 @@ namespace {
 using tree::Path;
 
 // Binds b as a level handle on the level of path `level`, its hint before
-// the level's first entry at (blk, off).
+// the level's first entry at (blk, off). A handle that is already a level
+// handle on the file keeps its place in the file's chain and the room of its
+// paths (a scan rebinds one handle per record); the state is the same.
 void BindLevel(uint16_t b, FileRecord* file, const Path& level, uint32_t blk, uint16_t off) {
-    BindHandle(b, file, kHandleLevel, blk, off);
+    HandleSlot* s = SlotOf(b);
+    if (s->file == file && s->state == kHandleLevel) {
+        s->levelBlock = blk;
+        s->levelOffset = off;
+        s->cachedKey[0] = 0;
+    } else {
+        BindHandle(b, file, kHandleLevel, blk, off);
+    }
+    HandlePlace& p = PlaceOf(b);
+    p.level = level;
+    p.hint.assign(level).push_back('\0');
+    p.parent = 0;
+    p.levelPlaced = false;
+    p.skipKnown = false;
     Call cb;
     BeginCall(b, &cb);
-    cb.place->level = level;
-    Path start = level;
-    start.push_back('\0');
-    HintBefore(cb, start, blk, off);
+    HintBefore(cb, p.hint, blk, off);
 }
 
 }  // namespace
@@ -47,6 +59,14 @@ QX_EXPORT uint8_t WINAPI LocalGetPtr(uint16_t a, const uint8_t* key, uint16_t b)
         if (key[0] < 8) std::memcpy(call.slot->cachedKey, key, 1u + key[0]);
     }
     BindLevel(b, file, abs, r.blk, r.nextOff);
+    if (b != a) {
+        // b walks the sub-level a's hint opens: where it meets the close, a
+        // learns where the sub-level ends.
+        HandlePlace& pb = PlaceOf(b);
+        pb.parent = a;
+        pb.levelPlaced = true;
+        pb.levelStamp = file->treeChanges;
+    }
     return 1;
 }
 

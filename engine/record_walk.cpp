@@ -10,13 +10,30 @@ namespace {
 
 using tree::Path;
 
+// The hint names an entry of the handle's own level, not of one below it.
+bool HintInLevel(const HandlePlace& p) {
+    const size_t at = p.level.size();
+    if (p.hint.size() <= at || std::memcmp(p.hint.data(), p.level.data(), at) != 0) return false;
+    const uint8_t len = uint8_t(p.hint[at]);
+    return len != tree::kBeyondAll && at + 1 + len == p.hint.size();
+}
+
 // Hands out the entry at (blk, e), whose block's entry area is area, and
 // makes it the hint.
 uint8_t GiveEntry(const Call& call, uint32_t blk, const uint8_t* area, const Entry& e, uint8_t* key,
                   uint8_t* value, uint16_t* length, bool cacheKey) {
-    // The entry lies in the hint's level: its path replaces the hint's last key.
+    // The entry lies in the hint's level: its path replaces the hint's last
+    // key. Mostly that is a key of the handle's own level, whose last segment
+    // starts where the level's path ends (no walk over the segments).
     Path& path = call.place->hint;
-    tree::ReplaceLastSegment(&path, e.key, e.keyLength);
+    if (HintInLevel(*call.place)) {
+        const size_t at = call.place->level.size();
+        if (uint8_t(path[at]) != e.keyLength) path.resize(at + 1 + e.keyLength);
+        path[at] = char(e.keyLength);
+        std::memcpy(path.data() + at + 1, e.key, e.keyLength);
+    } else {
+        tree::ReplaceLastSegment(&path, e.key, e.keyLength);
+    }
     CopyKeyOut(e, key);
     const bool ok = CopyValueFrom(area, e, value, length);
     HintAt(call, path, blk, e.offset, e.nextOffset, e.state);
@@ -61,24 +78,56 @@ Backward ScanBefore(FileRecord* file, uint32_t blk, uint16_t before, int depth) 
     return out;
 }
 
-// The entry after the hint when it lies in the hint's block, the hint
-// position being current: decoded straight from the block, its sub-level
-// (when the hint opens one) passed there too. False when the walk would
-// leave the block or meet anything the walker handles (the caller then
-// walks from the hint as usual; nothing has been changed).
-bool NextInBlock(const Call& call, Entry* e) {
+// The entry after the hint (or at a position before one) when it lies in
+// the hint's block, the hint position being current: decoded straight from
+// the block, its sub-level (when the hint opens one) passed there too, or
+// just after that sub-level's close when another handle's walk has told
+// where it is. blk is the entry's block. False when the walk would leave the
+// block or meet anything the walker handles (the caller then walks from the
+// hint as usual; nothing has been changed).
+bool NextInBlock(const Call& call, Entry* e, uint32_t* blk) {
     const HandleSlot& s = *call.slot;
     const HandlePlace& p = *call.place;
-    if (!p.positioned || p.stamp != call.file->treeChanges || p.hintMode != kHintAt) return false;
+    if (!p.positioned || p.stamp != call.file->treeChanges) return false;
     const BlockDesc* d = GetBlock(call.file, s.hintBlock);
     if (!d || d->used > kEntryAreaSize || d->first < 1) return false;
+    *blk = s.hintBlock;
+    if (p.hintMode != kHintAt)
+        return s.hintEntry <= d->used && DecodeEntry(d->entries, d->used, s.hintEntry, e);
     uint16_t off = s.hintNext;
+    if (s.hintState == kEntrySubLevel && p.skipKnown && p.skipStamp == call.file->treeChanges &&
+        p.skipBlock == s.hintBlock && p.skipFrom == off) {
+        if (p.skipEndBlock != s.hintBlock) {
+            d = GetBlock(call.file, p.skipEndBlock);
+            if (!d || d->used > kEntryAreaSize || d->first < 1) return false;
+            *blk = p.skipEndBlock;
+        }
+        return p.skipTo <= d->used && DecodeEntry(d->entries, d->used, p.skipTo, e);
+    }
     for (int depth = s.hintState == kEntrySubLevel ? 1 : 0; depth > 0;) {
         if (off > d->used || !DecodeEntry<false>(d->entries, d->used, off, e)) return false;
         off = e->nextOffset;
         depth += e->state == kEntrySubLevel ? 1 : e->state == kEntryClose ? -1 : 0;
     }
     return off <= d->used && DecodeEntry(d->entries, d->used, off, e);
+}
+
+// A step from the current hint met the close e in block blk. When the hint
+// lies in the handle's own level, bound by LocalGetPtr with no edit since,
+// this is the close of the sub-level the parent handle's hint opens: the
+// parent learns where that sub-level ends.
+void NoteLevelEnd(const Call& call, uint32_t blk, const Entry& e) {
+    const HandlePlace& p = *call.place;
+    if (!p.levelPlaced || p.levelStamp != call.file->treeChanges || !HintInLevel(p)) return;
+    const HandleSlot* ps = SlotOf(p.parent);
+    if (!ps || ps->file != call.file) return;
+    HandlePlace& pp = PlaceOf(p.parent);
+    pp.skipKnown = true;
+    pp.skipStamp = call.file->treeChanges;
+    pp.skipBlock = call.slot->levelBlock;
+    pp.skipFrom = call.slot->levelOffset;
+    pp.skipEndBlock = blk;
+    pp.skipTo = e.nextOffset;
 }
 
 }  // namespace
@@ -90,11 +139,11 @@ QX_EXPORT uint8_t WINAPI LocalNext(uint16_t handle, uint8_t* key, uint8_t* value
     Call call;
     if (!BeginCall(handle, &call)) return 0;
     // Stepping on within the hint's block, as a scan mostly does.
-    if (Entry e; NextInBlock(call, &e)) {
-        if (e.state == kEntryClose) return 0;
-        return GiveEntry(call, call.slot->hintBlock,
-                         GetBlock(call.file, call.slot->hintBlock)->entries, e, key, value, length,
-                         true);
+    Entry e;
+    uint32_t blk = 0;
+    if (NextInBlock(call, &e, &blk)) {
+        if (e.state == kEntryClose) return NoteLevelEnd(call, blk, e), 0;
+        return GiveEntry(call, blk, GetBlock(call.file, blk)->entries, e, key, value, length, true);
     }
     if (!PlaceHint(call)) return EndCall(call, kErrGetPtrPath), 0;
     // After the hint entry (and its sub-level), or at a position before one.
@@ -104,7 +153,7 @@ QX_EXPORT uint8_t WINAPI LocalNext(uint16_t handle, uint8_t* key, uint8_t* value
     if (after && call.slot->hintState == kEntrySubLevel && !w.SkipLevel())
         return EndCall(call, kErrGetPtrPath), 0;
     if (!w.Next()) return EndCall(call, kErrGetPtrPath), 0;
-    if (w.e.state == kEntryClose) return 0;
+    if (w.e.state == kEntryClose) return NoteLevelEnd(call, w.entryBlk, w.e), 0;
     return GiveEntry(call, w.entryBlk, w.Desc(w.entryBlk)->entries, w.e, key, value, length, true);
 }
 

@@ -88,3 +88,91 @@ TEST_F(RecordWalk, NextFollowsEditsMadeThroughAnotherHandle) {
 }
 
 }  // namespace
+
+// The ordered scan of records: a second handle is bound to each record's
+// sub-level with LocalGetPtr and walks it (wholly, partly, or down into a
+// nested sub-level), then the scanning handle steps on. Edits between the
+// two walks and records that span blocks must not change what the step
+// gives: the first record after the one given last, as the file stands now.
+TEST_F(RecordWalk, ScanStepsOverRecordsWalkedThroughALevelHandle) {
+    std::mt19937 rng(5150);
+    auto pick = [&](int n) { return int(rng() % uint32_t(n)); };
+    std::map<std::string, int> fields;  // record key -> fields f00.. (f05 a nested sub-level)
+    auto putRecord = [&](const std::string& k, int n) {
+        Delete({k});
+        for (int i = 0; i < n; ++i) {
+            const std::string f = "f" + std::to_string(10 + i);
+            if (i == 5) {
+                ASSERT_EQ(Put({k, f, "x"}, enginetest::Fill(12, 'n')), 0);
+                ASSERT_EQ(Put({k, f, "y"}, enginetest::Fill(12, 'n')), 0);
+            } else {
+                ASSERT_EQ(Put({k, f}, enginetest::Fill(size_t(8 + pick(60)), 'v')), 0);
+            }
+        }
+        fields[k] = n;
+    };
+    auto recordKey = [&]() { return "r" + std::to_string(1000 + pick(300)); };
+    for (int i = 0; i < 250; ++i) putRecord(recordKey(), 1 + pick(i % 7 == 0 ? 40 : 12));
+
+    const uint16_t scan = NewHandle();
+    const uint16_t rec = NewHandle();
+    for (int round = 0; round < 12; ++round) {
+        LocalCopyPtr(h_, scan);
+        LocalGet(scan, Key({std::string(1, '\x01')}).data(), nullptr, nullptr);
+        std::string last;
+        for (int steps = 0;; ++steps) {
+            ASSERT_LT(steps, 1000);
+            uint8_t k[70];
+            std::vector<uint8_t> value(tree::kMaxValueBytes);
+            uint16_t len = 0;
+            const bool ok = LocalNext(scan, k, value.data(), &len) != 0;
+            const auto it = fields.upper_bound(last);
+            ASSERT_EQ(ok, it != fields.end()) << "after " << last;
+            if (!ok) break;
+            ASSERT_EQ(KeyText(k), it->first);
+            last = it->first;
+            ASSERT_EQ(LocalGetPtr(scan, k, rec), 1);
+            // The record through the level handle.
+            const int mode = pick(5);
+            int seen = 0;
+            if (mode == 4 && it->second > 5) {
+                // Into the nested sub-level: its close is not the record's.
+                ASSERT_TRUE(LocalGet(rec, Key({"f15", "x"}).data(), nullptr, nullptr));
+                ASSERT_TRUE(LocalNext(rec, k, value.data(), &len));
+                EXPECT_EQ(KeyText(k), "y");
+                EXPECT_FALSE(LocalNext(rec, k, value.data(), &len));
+            } else {
+                const int stop = mode == 3 ? pick(it->second + 1) : it->second + 1;
+                for (; seen < stop && LocalNext(rec, k, value.data(), &len); ++seen)
+                    EXPECT_EQ(KeyText(k), "f" + std::to_string(10 + seen));
+                if (stop > it->second) {
+                    EXPECT_EQ(seen, it->second) << last;
+                }
+            }
+            // Edits between the two walks: the record walked, its neighbours.
+            switch (pick(8)) {
+                case 0:
+                    putRecord(last, 1 + pick(30));
+                    break;
+                case 1:
+                    putRecord(recordKey(), 1 + pick(12));
+                    break;
+                case 2: {
+                    const std::string gone = recordKey();
+                    EXPECT_EQ(Delete({gone}), fields.erase(gone) > 0);
+                    break;
+                }
+                case 3:
+                    // A value of the walked record rewritten.
+                    if (fields[last] > 0) {
+                        ASSERT_EQ(Put({last, "f10"}, enginetest::Fill(8, 'w')), 0);
+                    }
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+    LocalFreeId(rec);
+    LocalFreeId(scan);
+}
