@@ -16,16 +16,8 @@ using intltest::Bytes;
 using intltest::P;
 using intltest::S;
 
-class IntlDate : public qxtest::Sandbox {
-  protected:
-    // Noon UTC (local = UTC) on 1 July of a year, for the two-digit year rule.
-    static void SetYear(int year) {
-        const int64_t days = (std::chrono::sys_days(std::chrono::year{year} / 7 / 1) -
-                              std::chrono::sys_days(std::chrono::year{1970} / 1 / 1))
-                                 .count();
-        plat::UseTestClock(days * 86400000LL + 12 * 3600000LL, 0, 0);
-    }
-};
+using IntlDate = qxtest::Sandbox;
+using intltest::SetTestYear;
 
 DRec Parse(const std::string& text, const IntlFormatRec& f, uint8_t use1900 = 1) {
     DRec d{};
@@ -146,13 +138,13 @@ TEST_F(IntlDate, TwoDigitYearsLieNearTheCurrentYear) {
     const IntlFormatRec f = intltest::English();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.now) + ": '" + c.text + "'");
-        SetYear(c.now);
+        SetTestYear(c.now);
         EXPECT_EQ(Parse(c.text, f, 0).year, c.year);
         const DRec set = Parse(c.text, f, 1);
         EXPECT_GE(set.year, 1900);
         EXPECT_LE(set.year, 1999);
     }
-    SetYear(2003);
+    SetTestYear(2003);
     const DRec d = Parse("3/15", f, 1);
     EXPECT_EQ(d.year, 2003);
     EXPECT_EQ(d.state, kDateYearFilledIn);

@@ -209,15 +209,7 @@ std::string Shown(const std::string& t) {
     return s;
 }
 
-class IntlParseShapes : public qxtest::Sandbox {
-  protected:
-    static void SetYear(int year) {
-        const int64_t days = (std::chrono::sys_days(std::chrono::year{year} / 7 / 1) -
-                              std::chrono::sys_days(std::chrono::year{1970} / 1 / 1))
-                                 .count();
-        plat::UseTestClock(days * 86400000LL + 12 * 3600000LL, 0, 0);
-    }
-};
+using IntlParseShapes = qxtest::Sandbox;
 
 const std::vector<unsigned char> kSeparators = {'/', ':', '.', ' ', '-', '0', 0, kNbsp};
 
@@ -225,7 +217,7 @@ TEST_F(IntlParseShapes, DatesMatchTheModel) {
     std::mt19937 rng(20240611);
     IntlFormatRec f = intltest::English();
     for (int year : {2003, 1995, 2095}) {
-        SetYear(year);
+        intltest::SetTestYear(year);
         for (uint8_t order = 0; order <= 6; ++order) {
             f.dateOrder = order;
             for (unsigned char sep : kSeparators) {

@@ -2,12 +2,14 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/intl.h"
+#include "plat/control.h"
 
 namespace intltest {
 
@@ -66,6 +68,15 @@ inline IntlFormatRec Continental() {
     SetField(f.trueLetters, "JjWw");
     SetField(f.falseLetters, "NnFf");
     return f;
+}
+
+// The test clock at noon UTC (local = UTC) on 1 July of a year: the current
+// year for the two-digit year rule.
+inline void SetTestYear(int year) {
+    const int64_t days = (std::chrono::sys_days(std::chrono::year{year} / 7 / 1) -
+                          std::chrono::sys_days(std::chrono::year{1970} / 1 / 1))
+                             .count();
+    plat::UseTestClock(days * 86400000LL + 12 * 3600000LL, 0, 0);
 }
 
 }  // namespace intltest

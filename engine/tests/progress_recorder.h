@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/file_layer.h"
+#include "engine_fixture.h"
 
 namespace enginetest {
 
@@ -68,5 +69,20 @@ inline HWND WINAPI Window(ProgressRef) {
 inline const AssistsCallbacks kRecordingAssists = {
     progress::BeginBusy, progress::Start,   progress::End,           progress::Update,
     progress::SetRange,  progress::SetText, progress::SetParamTexts, progress::Window};
+
+// An engine test whose host shows progress through the recorder, emptied
+// before each test.
+class ProgressTest : public EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        Progress() = ProgressLog{};
+        InitAssistsCallbacks(&kRecordingAssists);
+    }
+    void TearDown() override {
+        InitAssistsCallbacks(nullptr);
+        EngineTest::TearDown();
+    }
+};
 
 }  // namespace enginetest

@@ -73,17 +73,8 @@ ByteVec Letters(char from, char to, uint8_t value) {
     return out;
 }
 
-class RebuildTest : public enginetest::EngineTest {
+class RebuildTest : public enginetest::ProgressTest {
   protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        Progress() = ProgressLog{};
-        InitAssistsCallbacks(&enginetest::kRecordingAssists);
-    }
-    void TearDown() override {
-        InitAssistsCallbacks(nullptr);
-        EngineTest::TearDown();
-    }
 
     int16_t Rebuild(const ByteVec& damaged, RebuildCounts* counts = nullptr, int stopAt = -1) {
         WriteBytes("BAD.DB", damaged);

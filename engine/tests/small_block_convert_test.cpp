@@ -72,17 +72,8 @@ ByteVec OwnBytes(const ByteVec& file, bool old) {
     return out;
 }
 
-class ConvertTest : public enginetest::EngineTest {
+class ConvertTest : public enginetest::ProgressTest {
   protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        Progress() = ProgressLog{};
-        InitAssistsCallbacks(&enginetest::kRecordingAssists);
-    }
-    void TearDown() override {
-        InitAssistsCallbacks(nullptr);
-        EngineTest::TearDown();
-    }
 
     struct Converted {
         int16_t result;

@@ -291,24 +291,25 @@ TEST_F(Files, DeleteOnCloseRemovesOnlyItsOwnFile) {
     EXPECT_NE(GetFileAttributesA("C:\\TEMP\\MOVED.TMP"), INVALID_FILE_ATTRIBUTES);
 }
 
+// The last-write time a directory listing shows for a path (FILETIME units).
+uint64_t LastWriteListed(const char* path) {
+    WIN32_FIND_DATAA fd;
+    HANDLE f = FindFirstFileA(path, &fd);
+    EXPECT_NE(f, INVALID_HANDLE_VALUE);
+    FindClose(f);
+    return (uint64_t{fd.ftLastWriteTime.dwHighDateTime} << 32) | fd.ftLastWriteTime.dwLowDateTime;
+}
+
 TEST_F(Files, WritesAreStampedWithTheLayersClock) {
-    auto lastWrite = [](const char* path) {
-        WIN32_FIND_DATAA fd;
-        HANDLE f = FindFirstFileA(path, &fd);
-        EXPECT_NE(f, INVALID_HANDLE_VALUE);
-        FindClose(f);
-        return (uint64_t{fd.ftLastWriteTime.dwHighDateTime} << 32) |
-               fd.ftLastWriteTime.dwLowDateTime;
-    };
     // FILETIME of the sandbox clock: 100 ns units since 1601.
     const uint64_t start = (kTestEpochMillis + 11644473600000ULL) * 10000;
     ASSERT_TRUE(qxtest::WriteWinFile("C:\\TEMP\\T.DAT", "1"));
-    EXPECT_EQ(lastWrite("C:\\TEMP\\T.DAT"), start);
+    EXPECT_EQ(LastWriteListed("C:\\TEMP\\T.DAT"), start);
     plat::AdvanceClock(60000);
     ASSERT_TRUE(qxtest::WriteWinFile("C:\\TEMP\\T.DAT", "2"));
-    EXPECT_EQ(lastWrite("C:\\TEMP\\T.DAT"), start + 60ULL * 10000000);
+    EXPECT_EQ(LastWriteListed("C:\\TEMP\\T.DAT"), start + 60ULL * 10000000);
     ASSERT_TRUE(CreateDirectoryA("C:\\TEMP\\DIR", nullptr));
-    EXPECT_EQ(lastWrite("C:\\TEMP\\DIR"), start + 60ULL * 10000000);
+    EXPECT_EQ(LastWriteListed("C:\\TEMP\\DIR"), start + 60ULL * 10000000);
 }
 
 // A write only notes the clock time; the stamp reaches the file at the latest
@@ -317,14 +318,7 @@ TEST_F(Files, LastWriteTimeIsTheLastWriteThroughAnyHandle) {
     const char* path = "C:\\TEMP\\TWO.DAT";
     const uint64_t start = (kTestEpochMillis + 11644473600000ULL) * 10000;
     const uint64_t minute = 60ULL * 10000000;
-    auto found = [&] {
-        WIN32_FIND_DATAA fd;
-        HANDLE f = FindFirstFileA(path, &fd);
-        EXPECT_NE(f, INVALID_HANDLE_VALUE);
-        FindClose(f);
-        return (uint64_t{fd.ftLastWriteTime.dwHighDateTime} << 32) |
-               fd.ftLastWriteTime.dwLowDateTime;
-    };
+    auto found = [&] { return LastWriteListed(path); };
     auto onDisk = [&] {  // what Linux holds, without the layer's pending times
         struct stat st {};
         EXPECT_EQ(stat(host("TEMP/TWO.DAT").c_str(), &st), 0);
