@@ -1,6 +1,7 @@
 // Dirty blocks: marking, writing back, the idle step and the change times.
 #include "cache_state.h"
 #include "file_growth.h"
+#include "index_queue.h"
 #include "os_services.h"
 
 namespace engine {
@@ -43,10 +44,12 @@ void MarkRootCountsDirty(BlockDesc* d) {
 }
 
 void FlushAll() {
+    WriteAllIndexQueues();
     WriteDirty([](const BlockDesc&) { return true; });
 }
 
 void FlushFile(FileRecord* file) {
+    WriteIndexQueue(file);
     WriteDirty([file](const BlockDesc& d) { return d.file == file; });
     TrimFileLength(file);
 }

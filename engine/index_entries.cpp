@@ -3,6 +3,7 @@
 // an IndexWriter, which writes them where they go without a record call
 // each.
 #include "index_internal.h"
+#include "index_queue.h"
 #include "index_writer.h"
 
 namespace engine {
@@ -27,6 +28,7 @@ struct EntryWriter {
             uint8_t held[kEntryValueRoom];
             uint16_t length = 0;
             writer->Touched();
+            WriteIndexQueueNow(file);  // the entries queued so far are read too
             if (LocalGet(file, path.data(), held, &length)) {
                 const bool same = length == 0 || (length == 1 && held[0] == kind);
                 if (!same) LocalPut(file, path.data(), nullptr, nullptr);

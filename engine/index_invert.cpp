@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "index_internal.h"
+#include "index_queue.h"
 #include "index_tails.h"
 #include "record_calls.h"
 
@@ -175,6 +176,9 @@ void InvertRecord(uint16_t file, const uint8_t* record, const uint8_t* field, bo
 
 QX_EXPORT void WINAPI LocalInvert(uint16_t file, const uint8_t* record, const uint8_t* field,
                                   IndexScanContext* ctx) {
+    // The record's values and field definitions are read between entries
+    // queued: they never lie under an index path.
+    const engine::IndexQueueHold hold;
     engine::InvertRecord(file, record, field, false, ctx);
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/indexes.h"
 #include "host_callbacks.h"
+#include "index_queue.h"
 #include "index_tails.h"
 #include "record_calls.h"
 
@@ -14,17 +15,21 @@ namespace engine {
 IndexWriter::~IndexWriter() {
     if (!wrote_) return;
     NoteChange();  // the change time, once for the value
+    const IndexQueueHold hold;
     Call call;
     if (last_.empty() || !BeginCall(file_, &call)) return;
     // As LocalPut leaves the handle after putting the last entry.
-    HintAt(call, last_, lastBlk_, lastOff_, lastNext_, kEntryPlain);
+    if (lastQueued_)
+        HintLost(call, last_, kHintAt);
+    else
+        HintAt(call, last_, lastBlk_, lastOff_, lastNext_, kEntryPlain);
     call.slot->cachedKey[0] = 0;
     if (lastKeyKept_) std::memcpy(call.slot->cachedKey, lastKey_, 1u + lastKey_[0]);
     EndCall(call, kRecordDone);
 }
 
 void IndexWriter::Put(const uint8_t* path, uint8_t kind) {
-    if (Fast(path, kind)) return;
+    if (Queue(path, kind) || Fast(path, kind)) return;
     Touched();
     if (kind == kEntryBoth) {
         LocalPut(file_, path, nullptr, nullptr);
@@ -32,6 +37,47 @@ void IndexWriter::Put(const uint8_t* path, uint8_t kind) {
         const uint16_t one = 1;
         LocalPut(file_, path, &kind, &one);
     }
+}
+
+namespace {
+
+// Whether the path (below the handle's level, `above` bytes long) is an
+// entry 1/F/W/R that the writer may write itself: four segments, none
+// empty, whose keys fit the format and whose entry fits a leaf with the
+// levels around it.
+bool PlainEntry(size_t above, const uint8_t* path, uint8_t kind) {
+    using namespace tree;
+    const int end = 1 + path[0];
+    int at = 1, count = 0, last = 0;
+    for (; at < end; ++count) {
+        const int len = path[at];
+        if (len == 0 || at + 1 + len > end || count == 4) return false;
+        if (len > (count == 3 ? kMaxKey : kMaxLevelKey)) return false;
+        last = at;
+        at += 1 + len;
+    }
+    if (count != 4) return false;
+    const int s = ValueEntrySize(path + last + 1, path[last], kind == kEntryBoth ? 0 : 1);
+    return above + size_t(last - 1) + size_t(s) <= kEntryAreaSize;
+}
+
+}  // namespace
+
+bool IndexWriter::Queue(const uint8_t* path, uint8_t kind) {
+    if (IndexQueueLimit() == 0) return false;
+    const IndexQueueHold hold;  // a look at the handle: the queue stays
+    Call call;
+    if (!BeginCall(file_, &call) || WriteRefusal(call) ||
+        !PlainEntry(call.place->level.size(), path, kind))
+        return false;
+    QueueIndexEntry(call.file, call.place->level, path + 1, path[0], kind);
+    if (leaf_) leaf_->Forget();  // a full queue was written: blocks may have moved
+    wrote_ = true;
+    lastQueued_ = true;
+    last_.assign(call.place->level).append(reinterpret_cast<const char*>(path + 1), path[0]);
+    lastKeyKept_ = path[0] < sizeof lastKey_;
+    if (lastKeyKept_) std::memcpy(lastKey_, path, 1u + path[0]);
+    return true;
 }
 
 bool IndexWriter::Fast(const uint8_t* path, uint8_t kind) {
@@ -65,6 +111,7 @@ bool IndexWriter::Fast(const uint8_t* path, uint8_t kind) {
     const auto wrote = [&](uint32_t blk, uint16_t off, uint16_t next) {
         tails.Stamp();
         wrote_ = true;
+        lastQueued_ = false;
         last_ = abs;
         lastBlk_ = blk;
         lastOff_ = off;

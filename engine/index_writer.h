@@ -5,7 +5,9 @@
 // that follows the word's last record, at the end of the word's sub-level
 // kept from the record before, without a search. What needs more (a value
 // already there, a split, a damaged tree, a file that refuses writes) goes
-// through the tree's insert or the record calls.
+// through the tree's insert or the record calls. With the file's index queue
+// on, entries are queued instead and the handle's hint is left on the last
+// one, to be found again when it is used.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +33,7 @@ class IndexWriter {
     void Touched() { last_.clear(); }
 
   private:
+    bool Queue(const uint8_t* path, uint8_t kind);
     bool Fast(const uint8_t* path, uint8_t kind);
 
     uint16_t file_;
@@ -44,6 +47,7 @@ class IndexWriter {
     uint16_t lastOff_ = 0, lastNext_ = 0;
     uint8_t lastKey_[8] = {};  // kept as the handle's cached key when shorter than 8 bytes
     bool lastKeyKept_ = false;
+    bool lastQueued_ = false;  // the last entry waits in the queue: no position
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "find_internal.h"
+#include "index_queue.h"
 
 namespace engine {
 
@@ -25,6 +26,7 @@ QX_EXPORT uint8_t WINAPI LocalMatch(uint16_t file, const uint8_t* value, const u
                                     uint16_t result, uint8_t* record, int16_t mode,
                                     IndexScanContext* ctx) {
     using namespace engine;
+    WriteIndexQueueOf(file);  // the index as the calls before left it
     FindScope s{};
     s.file = file;
     s.ctx = ctx;

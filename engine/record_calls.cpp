@@ -5,6 +5,7 @@
 
 #include "block_format.h"
 #include "host_callbacks.h"
+#include "index_queue.h"
 
 namespace engine {
 
@@ -14,6 +15,7 @@ bool BeginCall(uint16_t handle, Call* call) {
         if (slot) PlaceOf(handle).lastError = kRecordBadArgument;
         return false;
     }
+    WriteIndexQueue(slot->file);
     call->handle = handle;
     call->slot = slot;
     call->file = slot->file;

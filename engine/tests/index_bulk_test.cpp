@@ -1,13 +1,16 @@
 // Inverting many records: index entries are written into their leaves
 // without a record call each, and a record that follows a word's last one
 // goes to the end of the word's sub-level without a search. The file must
-// come out byte for byte as putting every entry with LocalPut makes it, and
-// the file handle must stand where the last put leaves it.
+// hold what putting every entry with LocalPut makes it hold, key by key and
+// value by value (entries written in key order fill the blocks differently),
+// in a sound tree, and the file handle must stand where the last put leaves
+// it; with the index queue on (entries written later, in key order) and off.
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "engine/intl.h"
+#include "index_queue.h"
 #include "index_test_support.h"
 #include "tree_dump.h"
 
@@ -126,13 +129,6 @@ class IndexBulk : public enginetest::EngineTest {
         LocalInvert(h, Path({Serial(r.serial)}).data(), nullptr, &ctx_);
     }
 
-    Key Blocks(uint16_t h, const char* name) {
-        LocalFlushFile(h);
-        Key out = Bytes(name);
-        out.erase(out.begin(), out.begin() + std::min<size_t>(out.size(), 1024));
-        return out;
-    }
-
     // Where the handle's hint stands: the entry LocalNext gives from it.
     static std::string NextFrom(uint16_t h) {
         uint8_t key[70], value[1024];
@@ -142,20 +138,34 @@ class IndexBulk : public enginetest::EngineTest {
 
     std::vector<Record> records_;
     std::vector<FileSpec> specs_ = std::vector<FileSpec>();
-    FileRecord files_[4] = {};
+    FileRecord files_[8] = {};
     int files_used_ = 0;
     std::vector<uint8_t> buffer_ = std::vector<uint8_t>(1 + 1024);
     IndexScanContext ctx_;
 };
 
 TEST_F(IndexBulk, InvertingStoresWhatPutsStore) {
-    specs_.reserve(4);
-    for (const bool ascending : {true, false}) {
-        SCOPED_TRACE(ascending ? "records in ascending order" : "records in descending order");
-        const uint16_t inverted = Create(ascending ? "INV_UP.DB" : "INV_DOWN.DB");
-        const uint16_t put = Create(ascending ? "PUT_UP.DB" : "PUT_DOWN.DB");
+    specs_.reserve(8);
+    const size_t queued = engine::IndexQueueLimit();
+    const struct {
+        bool ascending;
+        size_t limit;
+        const char* inverted;
+        const char* put;
+    } cases[] = {
+        {true, queued, "INV_UP.DB", "PUT_UP.DB"},
+        {false, queued, "INV_DOWN.DB", "PUT_DOWN.DB"},
+        {true, 0, "INV_UP0.DB", "PUT_UP0.DB"},
+        {false, 0, "INV_DOWN0.DB", "PUT_DOWN0.DB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.ascending ? "ascending" : "descending") + " records, queue " +
+                     std::to_string(c.limit));
+        engine::SetIndexQueueLimit(c.limit);
+        const uint16_t inverted = Create(c.inverted);
+        const uint16_t put = Create(c.put);
         std::vector<Record> order = records_;
-        if (!ascending) std::reverse(order.begin(), order.end());
+        if (!c.ascending) std::reverse(order.begin(), order.end());
         int hintsDiffer = 0;
         for (const Record& r : order) {
             Invert(inverted, r);
@@ -171,17 +181,27 @@ TEST_F(IndexBulk, InvertingStoresWhatPutsStore) {
             if (NextFrom(inverted) != NextFrom(put)) ++hintsDiffer;
         }
         EXPECT_EQ(hintsDiffer, 0);
-        const Key blocks = Blocks(inverted, ascending ? "INV_UP.DB" : "INV_DOWN.DB");
-        EXPECT_EQ(blocks, Blocks(put, ascending ? "PUT_UP.DB" : "PUT_DOWN.DB"));
-        EXPECT_GT(blocks.size(), 60u * 1024) << "the index spans many leaves";
+        EXPECT_TRUE(indextest::Walk(inverted) == indextest::Walk(put))
+            << "the files hold different entries";
+        if (c.limit == 0) {  // every entry written at once: the very blocks of the puts
+            LocalFlushFile(inverted);
+            LocalFlushFile(put);
+            Key a = Bytes(c.inverted), b = Bytes(c.put);
+            a.erase(a.begin(), a.begin() + std::min<size_t>(a.size(), 1024));  // past the header
+            b.erase(b.begin(), b.begin() + std::min<size_t>(b.size(), 1024));
+            EXPECT_TRUE(a == b) << "the blocks differ";
+        }
+        EXPECT_EQ(LocalVerify(inverted), kVerifySound);
+        LocalFlushFile(inverted);
+        EXPECT_GT(Bytes(c.inverted).size(), 60u * 1024) << "the index spans many leaves";
         std::string faults;
-        for (const std::string& p :
-             qxdump::CheckTree(qxdump::Image(Bytes(ascending ? "INV_UP.DB" : "INV_DOWN.DB"))))
+        for (const std::string& p : qxdump::CheckTree(qxdump::Image(Bytes(c.inverted))))
             faults += p + "\n";
         EXPECT_EQ(faults, "");
         LocalFreeId(inverted);
         LocalFreeId(put);
     }
+    engine::SetIndexQueueLimit(queued);
     EXPECT_TRUE(enginetest::Log().errors.empty());
 }
 

@@ -95,6 +95,47 @@ inline std::vector<uint8_t> B(std::string_view s) {
     return std::vector<uint8_t>(s.begin(), s.end());
 }
 
+// Every entry below the handle's level, depth first in key order, one line
+// each: the keys from the level down (hex) and "=value" (hex), or "/" for a
+// sub-level. What two files hold compares line by line, whatever their blocks.
+inline void WalkLevel(uint16_t level, const std::string& above, std::vector<std::string>* out) {
+    const auto hex = [](const uint8_t* p, size_t n) {
+        std::string s;
+        char b[4];
+        for (size_t i = 0; i < n; ++i) s += (std::snprintf(b, sizeof b, "%02x", p[i]), b);
+        return s;
+    };
+    uint16_t h = 0, inner = 0;
+    LocalGetNewId(&h);
+    LocalGetNewId(&inner);
+    LocalCopyPtr(level, h);
+    uint8_t key[70], value[1024];
+    uint16_t n = 0;
+    // The lowest key first: LocalNext goes on from there.
+    const uint8_t lowest[] = {2, 1, 0};
+    bool more = LocalGet(h, lowest, value, &n);
+    if (more) std::memcpy(key, lowest, sizeof lowest);
+    if (!more) more = LocalNext(h, key, value, &n);
+    while (more) {
+        const std::string path = above + hex(key + 2, key[1]) + ".";
+        if (n == 0 && value[0] == 2) {
+            out->push_back(path + "/");
+            EXPECT_EQ(LocalSetPtr(h, inner), 0);
+            WalkLevel(inner, path, out);
+        } else {
+            out->push_back(path + "=" + (n ? hex(value, n) : std::string(1, char('0' + value[0]))));
+        }
+        more = LocalNext(h, key, value, &n);
+    }
+    LocalFreeId(inner);
+    LocalFreeId(h);
+}
+inline std::vector<std::string> Walk(uint16_t level) {
+    std::vector<std::string> out;
+    WalkLevel(level, "", &out);
+    return out;
+}
+
 // A file C:\INDEX.DB with the English format record, the definition cache
 // running, and a scan context for the calls under test.
 class IndexFile : public enginetest::EngineTest {
