@@ -11,6 +11,7 @@
 #include "handle_table.h"
 #include "host_callbacks.h"
 #include "index_leaf_writer.h"
+#include "index_place.h"
 #include "index_tails.h"
 #include "record_calls.h"
 
@@ -35,14 +36,14 @@ size_t limit = kDefaultLimit;
 // Sort keys are a path's segments as one byte string whose order is the
 // tree's: every key byte, a 0 byte as 0 1, and 0 0 after each segment (a
 // key sorts before the keys it begins). Only the first 16 bytes after the
-// segments that all queued paths share are kept (a field, a word and a
-// record; a phrase's first 12 bytes); ties are decided on the paths.
+// segments that the leads of all queued paths share are kept (a field, a
+// word and a record; a phrase's first 12 bytes); ties are decided on the
+// paths.
 constexpr size_t kSortBytes = 16;
 
-// The first kSortBytes of the sort string of a run of segments (zeros after
-// its end).
-void SortString(const uint8_t* p, size_t n, uint8_t* out) {
-    size_t o = 0;
+// The sort string of a run of segments, appended at out[o] up to
+// kSortBytes; the caller fills the rest with zeros.
+void SortString(const uint8_t* p, size_t n, uint8_t* out, size_t& o) {
     const auto put = [&](uint8_t b) {
         if (o < kSortBytes) out[o++] = b;
     };
@@ -56,18 +57,27 @@ void SortString(const uint8_t* p, size_t n, uint8_t* out) {
         put(0);
         i += 1 + len;
     }
-    while (o < kSortBytes) out[o++] = 0;
 }
 
+// Packed to 20 bytes (from 24): the queue's bound counts them, so a queue
+// holds about a tenth more entries per pass.
+#pragma pack(push, 4)
 struct SortItem {
     uint64_t high, low;  // the sort string's bytes after the shared segments, big-endian
     uint32_t at;         // the entry's offset in the arena
 };
+#pragma pack(pop)
+static_assert(sizeof(SortItem) == 20);
 
-// Queued entries: for each, its path's length (2 bytes), the path and the
-// kind, one after another in the order put.
+// Queued entries: for each, the number of its lead (1 byte), the length of
+// the rest of its path (1 byte), that rest and the kind, one after another
+// in the order put. A lead is the path's leading part that entries share:
+// the level of the handle they came through and their field (1, F), kept
+// once per queue.
+constexpr size_t kMaxLeads = 256;
 struct Queue {
     FileRecord* file = nullptr;
+    std::vector<Path> leads;
     std::vector<uint8_t> arena;
     size_t count = 0;
     std::vector<SortItem> items;  // kept from one writing to the next
@@ -95,10 +105,20 @@ uint64_t BigEndian(const uint8_t* b, int n) {
     return v;
 }
 
-// The path of the entry at `at`, as a pointer into the arena.
-const uint8_t* PathAt(const std::vector<uint8_t>& a, uint32_t at, size_t* n) {
-    *n = size_t(a[at]) | size_t(a[at + 1]) << 8;
+// The rest of the path of the entry at `at` (after its lead), as a pointer
+// into the arena.
+const uint8_t* RestAt(const std::vector<uint8_t>& a, uint32_t at, size_t* n) {
+    *n = a[at + 1];
     return a.data() + at + 2;
+}
+size_t EntrySize(const std::vector<uint8_t>& a, size_t at) {
+    return 2 + size_t(a[at + 1]) + 1;
+}
+// The whole path of the entry at `at`.
+void PathAt(const std::vector<Path>& leads, const std::vector<uint8_t>& a, uint32_t at, Path* out) {
+    size_t n;
+    const uint8_t* rest = RestAt(a, at, &n);
+    out->assign(leads[a[at]]).append(reinterpret_cast<const char*>(rest), n);
 }
 
 int ComparePaths(const uint8_t* a, size_t na, const uint8_t* b, size_t nb) {
@@ -125,15 +145,15 @@ class QueueWriter {
         call_.slot = &slot_;
         call_.place = &place_;
     }
-    void Put(const uint8_t* p, size_t n, uint8_t kind);
+    void Put(const Path& path, uint8_t kind);
 
   private:
     bool Fast(const Path& abs, const uint8_t* value, int vlen);
-    bool Wrote(IndexTails& tails, const Path& abs, uint32_t blk, uint16_t off) {
+    bool Wrote(IndexTails& tails, const Path& abs, const IndexSpot& at) {
         tails.Stamp();
         last_ = abs;
-        lastBlk_ = blk;
-        lastOff_ = off;
+        lastBlk_ = at.blk;
+        lastOff_ = at.off;
         lastStamp_ = f_->treeChanges;
         haveLast_ = true;
         return true;
@@ -147,15 +167,13 @@ class QueueWriter {
     HandlePlace place_;
     Call call_;
     Path last_;
-    Path abs_, level_;  // of the entry being written (kept: no allocation per entry)
+    Path level_;  // of the entry being written (kept: no allocation per entry)
     uint32_t lastBlk_ = 0, lastStamp_ = 0;
     uint16_t lastOff_ = 0;
     bool haveLast_ = false;
 };
 
-void QueueWriter::Put(const uint8_t* p, size_t n, uint8_t kind) {
-    Path& abs = abs_;
-    abs.assign(reinterpret_cast<const char*>(p), n);
+void QueueWriter::Put(const Path& abs, uint8_t kind) {
     const uint8_t* value = kind == kEntryBoth ? nullptr : &kind;
     const int vlen = kind == kEntryBoth ? 0 : 1;
     if (WriteRefusal(call_)) return;  // a tree error met meanwhile: as LocalPut refuses
@@ -179,123 +197,99 @@ bool QueueWriter::Fast(const Path& abs, const uint8_t* value, int vlen) {
     level.assign(abs, 0, levelSize);
     uint8_t entry[kEntryAreaSize];
     const int s = EncodeValueEntry(entry, record.key, record.len, value, vlen);
+    const IndexPut e{&abs, &level, segs[segs.size() - 2], record, value, vlen, entry, s};
     IndexTails& tails = IndexTails::Of(f_);
-    uint32_t blk;
-    uint16_t at;
-    if (!sameLevel && tails.Find(level, record.key, record.len, &blk, &at) &&
-        leaf_.Insert(blk, at, entry, s)) {
-        tails.Moved(blk, at, s);
-        tails.Note(level, record.key, record.len, blk, at, uint16_t(at + s));
-        return Wrote(tails, abs, blk, at);
-    }
+    IndexSpot at;
+    if (!sameLevel && PutAtTail(leaf_, tails, e, &at)) return Wrote(tails, abs, at);
 
     tree::Found r;
     if (!(haveLast_ && lastStamp_ == f_->treeChanges &&
           SearchInBlock(f_, lastBlk_, lastOff_, last_, abs, &r)))
         r = Search(f_, 0, abs);
     if (!r.ok || r.found || r.blocked) return false;
-    const int depth = int(segs.size());
-    if (r.matched == depth - 1) {  // the word's sub-level is there
-        const BlockDesc* d = GetBlock(f_, r.blk);
-        Entry e;
-        const bool atClose = DecodeEntry(d->entries, d->used, r.off, &e) && e.state == kEntryClose;
-        if (leaf_.Insert(r.blk, r.off, entry, s)) {
-            tails.Moved(r.blk, r.off, s);
-            if (atClose)
-                tails.Note(level, record.key, record.len, r.blk, r.off, uint16_t(r.off + s));
-            return Wrote(tails, abs, r.blk, r.off);
-        }
-    } else if (r.matched == depth - 2) {  // a new word: its sub-level holding the record
-        const Segment& word = segs[size_t(depth - 2)];
-        uint8_t chunk[kEntryAreaSize];
-        const int open = EncodeEmptyLevel(chunk, word.key, word.len) - 1;  // without its close
-        if (open + s + 1 <= kEntryAreaSize) {
-            std::memcpy(chunk + open, entry, size_t(s));
-            chunk[open + s] = kClose;
-            if (leaf_.Insert(r.blk, r.off, chunk, open + s + 1)) {
-                tails.Moved(r.blk, r.off, open + s + 1);
-                return Wrote(tails, abs, r.blk, uint16_t(r.off + open));
-            }
-        }
+    at = PlaceIndexEntry(f_, leaf_, tails, e, r);
+    switch (at.result) {
+        case IndexSpot::Result::kWritten:
+            return Wrote(tails, abs, at);
+        case IndexSpot::Result::kDamaged:
+            haveLast_ = false;
+            MeetDamage(call_, kErrPutPath);
+            return true;
+        case IndexSpot::Result::kNotHere:
+            break;
     }
-    // A split, a new parent key, or levels to make: the tree's insert.
-    leaf_.Forget();
-    const BlockDesc* d = GetBlock(f_, r.blk);
-    const uint32_t prev = d ? d->prev : 0;
-    const Placed p = InsertPath(f_, r.blk, r.off, abs, r.matched, value, vlen, false);
-    if (p.result == EditResult::kDamaged) {
-        haveLast_ = false;
-        MeetDamage(call_, kErrPutPath);
-        return true;
-    }
-    if (p.result != EditResult::kOk) return false;  // PutPath makes room and tries again
-    tails.Dropped(r.blk, prev);                     // the places the insert may have moved
-    d = GetBlock(f_, p.blk);
-    Entry e, next;
-    if (!d || !DecodeEntry(d->entries, d->used, p.off, &e)) return false;
-    if (DecodeEntry(d->entries, d->used, e.nextOffset, &next) && next.state == kEntryClose)
-        tails.Note(level, record.key, record.len, p.blk, p.off, e.nextOffset);
-    return Wrote(tails, abs, p.blk, p.off);
+    return false;  // PutPath makes room and tries again
 }
 
 // Writes the queue; `full` keeps its arena for the entries that follow.
 void Write(Queue& q, bool full) {
+    std::vector<Path> leads;
     std::vector<uint8_t> arena;
     std::vector<SortItem> items;
+    leads.swap(q.leads);
     arena.swap(q.arena);  // the queue is empty from here on: nothing written twice
     items.swap(q.items);
     const size_t count = q.count;
     q.count = 0;
     --indexQueuesWaiting;
 
-    // The bytes every path begins with, cut to whole segments.
-    size_t n0;
-    const uint8_t* first = PathAt(arena, 0, &n0);
-    size_t shared = n0;
-    for (size_t at = 0; at < arena.size();) {
-        size_t n;
-        const uint8_t* p = PathAt(arena, uint32_t(at), &n);
+    // The bytes every lead begins with, cut to whole segments.
+    const Path& first = leads[0];
+    size_t shared = first.size();
+    for (const Path& l : leads) {
         size_t k = 0;
-        while (k < shared && k < n && p[k] == first[k]) ++k;
+        while (k < shared && k < l.size() && l[k] == first[k]) ++k;
         shared = k;
-        at += 2 + n + 1;
     }
     size_t skip = 0;
-    while (skip < n0 && skip + 1 + first[skip] <= shared) skip += 1 + size_t(first[skip]);
+    while (skip < first.size() && skip + 1 + uint8_t(first[skip]) <= shared)
+        skip += 1 + size_t(uint8_t(first[skip]));
 
     items.clear();
     items.reserve(count);
-    for (size_t at = 0; at < arena.size();) {
-        size_t n;
-        const uint8_t* p = PathAt(arena, uint32_t(at), &n);
+    for (size_t at = 0; at < arena.size(); at += EntrySize(arena, at)) {
+        const Path& lead = leads[arena[at]];
+        size_t n, o = 0;
+        const uint8_t* rest = RestAt(arena, uint32_t(at), &n);
         uint8_t b[kSortBytes];
-        SortString(p + skip, n - skip, b);
+        SortString(reinterpret_cast<const uint8_t*>(lead.data()) + skip, lead.size() - skip, b, o);
+        SortString(rest, n, b, o);
+        while (o < kSortBytes) b[o++] = 0;
         items.push_back({BigEndian(b, 8), BigEndian(b + 8, 8), uint32_t(at)});
-        at += 2 + n + 1;
     }
     // Equal paths stay in the order put: the last one put is written.
+    Path pa, pb;
     std::sort(items.begin(), items.end(), [&](const SortItem& a, const SortItem& b) {
         if (a.high != b.high) return a.high < b.high;
         if (a.low != b.low) return a.low < b.low;
-        size_t na, nb;
-        const uint8_t* pa = PathAt(arena, a.at, &na);
-        const uint8_t* pb = PathAt(arena, b.at, &nb);
-        const int c = ComparePaths(pa, na, pb, nb);
+        int c;
+        if (arena[a.at] == arena[b.at]) {  // the same lead: the rests decide
+            size_t na, nb;
+            const uint8_t* ra = RestAt(arena, a.at, &na);
+            const uint8_t* rb = RestAt(arena, b.at, &nb);
+            c = ComparePaths(ra, na, rb, nb);
+        } else {
+            PathAt(leads, arena, a.at, &pa);
+            PathAt(leads, arena, b.at, &pb);
+            c = ComparePaths(reinterpret_cast<const uint8_t*>(pa.data()), pa.size(),
+                             reinterpret_cast<const uint8_t*>(pb.data()), pb.size());
+        }
         return c != 0 ? c < 0 : a.at < b.at;
     });
 
     QueueWriter writer(q.file);
+    Path path, next;
+    if (!items.empty()) PathAt(leads, arena, items[0].at, &next);
     for (size_t i = 0; i < items.size(); ++i) {
         // The entries lie all over the arena: the next ones are fetched ahead.
         if (i + 8 < items.size()) __builtin_prefetch(arena.data() + items[i + 8].at);
-        size_t n;
-        const uint8_t* p = PathAt(arena, items[i].at, &n);
+        path.swap(next);
+        const uint8_t kind = arena[items[i].at + EntrySize(arena, items[i].at) - 1];
         if (i + 1 < items.size()) {
-            size_t nn;
-            const uint8_t* next = PathAt(arena, items[i + 1].at, &nn);
-            if (nn == n && std::memcmp(p, next, n) == 0) continue;  // put again later
+            PathAt(leads, arena, items[i + 1].at, &next);
+            if (next == path) continue;  // put again later
         }
-        writer.Put(p, n, p[n]);
+        writer.Put(path, kind);
     }
     // A full queue is followed by more entries: the arena serves them (unless
     // a call made while writing queued entries again).
@@ -320,11 +314,26 @@ void SetIndexQueueLimit(size_t bytes) {
 
 void QueueIndexEntry(FileRecord* f, const Path& level, const uint8_t* rel, size_t n, uint8_t kind) {
     Queue* q = QueueOf(f, true);
+    // The lead: the level and the first two segments (1, F).
+    size_t leadBytes = 0;
+    for (int i = 0; i < 2 && leadBytes < n; ++i) leadBytes += 1 + size_t(rel[leadBytes]);
+    const size_t restBytes = n - leadBytes;
     // The entry, and its place in the sort index that writing builds.
-    const size_t size = level.size() + n;
-    const size_t need = 2 + size + 1;
+    const size_t need = 2 + restBytes + 1;
     if (q->count && q->arena.size() + need + (q->count + 1) * sizeof(SortItem) > limit)
         Write(*q, true);
+    size_t lead = 0;
+    const auto sameLead = [&](const Path& l) {
+        return l.size() == level.size() + leadBytes && l.compare(0, level.size(), level) == 0 &&
+               std::memcmp(l.data() + level.size(), rel, leadBytes) == 0;
+    };
+    while (lead < q->leads.size() && !sameLead(q->leads[lead])) ++lead;
+    if (lead == kMaxLeads) {  // leads of many handles: a new queue
+        Write(*q, true);
+        lead = 0;
+    }
+    if (lead == q->leads.size())
+        q->leads.push_back(Path(level).append(reinterpret_cast<const char*>(rel), leadBytes));
     // Grown by hand: never past the limit.
     std::vector<uint8_t>& a = q->arena;
     if (a.size() + need > a.capacity())
@@ -333,10 +342,9 @@ void QueueIndexEntry(FileRecord* f, const Path& level, const uint8_t* rel, size_
     if (q->count++ == 0) ++indexQueuesWaiting;
     const size_t at = a.size();
     a.resize(at + need);
-    a[at] = uint8_t(size);
-    a[at + 1] = uint8_t(size >> 8);
-    std::memcpy(a.data() + at + 2, level.data(), level.size());
-    std::memcpy(a.data() + at + 2 + level.size(), rel, n);
+    a[at] = uint8_t(lead);
+    a[at + 1] = uint8_t(restBytes);
+    std::memcpy(a.data() + at + 2, rel + leadBytes, restBytes);
     a[at + need - 1] = kind;
     f->flags |= kFileDirty;  // a flush of the file writes the queue
 }

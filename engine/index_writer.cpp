@@ -6,6 +6,7 @@
 
 #include "engine/indexes.h"
 #include "host_callbacks.h"
+#include "index_place.h"
 #include "index_queue.h"
 #include "index_tails.h"
 #include "record_calls.h"
@@ -97,83 +98,46 @@ bool IndexWriter::Fast(const uint8_t* path, uint8_t kind) {
     }
     const Path abs = call.place->level + rel;
     const Path level = ParentOf(abs);
-    const uint8_t* record = segs[3].key;
-    const int rlen = segs[3].len;
     const uint8_t* value = kind == kEntryBoth ? nullptr : &kind;
     const int vlen = kind == kEntryBoth ? 0 : 1;
     uint8_t entry[kEntryAreaSize];
-    const int s = EncodeValueEntry(entry, record, rlen, value, vlen);
+    const int s = EncodeValueEntry(entry, segs[3].key, segs[3].len, value, vlen);
     if (level.size() + size_t(s) > kEntryAreaSize) return false;
 
     // The places kept for the file; the writes below keep them right.
     IndexTails& tails = IndexTails::Of(f);
     // The entry at (blk, off), the next one at next: what a put leaves.
-    const auto wrote = [&](uint32_t blk, uint16_t off, uint16_t next) {
+    const auto wrote = [&](const IndexSpot& at) {
         tails.Stamp();
         wrote_ = true;
         lastQueued_ = false;
         last_ = abs;
-        lastBlk_ = blk;
-        lastOff_ = off;
-        lastNext_ = next;
+        lastBlk_ = at.blk;
+        lastOff_ = at.off;
+        lastNext_ = at.next;
         lastKeyKept_ = path[0] < sizeof lastKey_;
         if (lastKeyKept_) std::memcpy(lastKey_, path, 1u + path[0]);
         return true;
     };
 
-    uint32_t blk;
-    uint16_t at;
-    if (tails.Find(level, record, rlen, &blk, &at) && leaf_->Insert(blk, at, entry, s)) {
-        tails.Moved(blk, at, s);
-        tails.Note(level, record, rlen, blk, at, uint16_t(at + s));
-        return wrote(blk, at, uint16_t(at + s));
-    }
+    const IndexPut e{&abs, &level, segs[2], segs[3], value, vlen, entry, s};
+    IndexSpot at;
+    if (PutAtTail(*leaf_, tails, e, &at)) return wrote(at);
 
     const Found r = Search(f, 0, abs);
     if (!r.ok || r.found || r.blocked) return false;  // the record calls do the rest
-    const int depth = SegmentCount(abs);
-    if (r.matched == depth - 1) {  // the word's sub-level is there
-        const BlockDesc* d = GetBlock(f, r.blk);
-        Entry e;
-        const bool atClose = DecodeEntry(d->entries, d->used, r.off, &e) && e.state == kEntryClose;
-        if (leaf_->Insert(r.blk, r.off, entry, s)) {
-            tails.Moved(r.blk, r.off, s);
-            if (atClose) tails.Note(level, record, rlen, r.blk, r.off, uint16_t(r.off + s));
-            return wrote(r.blk, r.off, uint16_t(r.off + s));
-        }
-    } else if (r.matched == depth - 2) {  // a new word: its sub-level holding the record
-        const Segment& word = segs[2];
-        uint8_t chunk[kEntryAreaSize];
-        const int open = EncodeEmptyLevel(chunk, word.key, word.len) - 1;  // without its close
-        if (open + s + 1 <= kEntryAreaSize) {
-            std::memcpy(chunk + open, entry, size_t(s));
-            chunk[open + s] = kClose;
-            if (leaf_->Insert(r.blk, r.off, chunk, open + s + 1)) {
-                tails.Moved(r.blk, r.off, open + s + 1);
-                const uint16_t off = uint16_t(r.off + open);
-                return wrote(r.blk, off, uint16_t(off + s));
-            }
-        }
+    at = PlaceIndexEntry(f, *leaf_, tails, e, r);
+    switch (at.result) {
+        case IndexSpot::Result::kWritten:
+            return wrote(at);
+        case IndexSpot::Result::kDamaged:
+            Touched();
+            EndCall(call, MeetDamage(call, kErrPutPath));
+            return true;
+        case IndexSpot::Result::kNotHere:
+            break;
     }
-
-    // A split, a new parent key, or levels to make: the tree's insert.
-    leaf_->Forget();
-    const BlockDesc* d = GetBlock(f, r.blk);
-    const uint32_t prev = d ? d->prev : 0;
-    const Placed p = InsertPath(f, r.blk, r.off, abs, r.matched, value, vlen, false);
-    if (p.result == EditResult::kDamaged) {
-        Touched();
-        EndCall(call, MeetDamage(call, kErrPutPath));
-        return true;
-    }
-    if (p.result != EditResult::kOk) return false;  // LocalPut makes room and tries again
-    tails.Dropped(r.blk, prev);                     // the places the insert may have moved
-    d = GetBlock(f, p.blk);
-    Entry e, next;
-    if (!d || !DecodeEntry(d->entries, d->used, p.off, &e)) return false;
-    if (DecodeEntry(d->entries, d->used, e.nextOffset, &next) && next.state == kEntryClose)
-        tails.Note(level, record, rlen, p.blk, p.off, e.nextOffset);
-    return wrote(p.blk, p.off, e.nextOffset);
+    return false;  // LocalPut makes room and tries again
 }
 
 }  // namespace engine

@@ -237,4 +237,48 @@ TEST_F(IndexQueue, TheLastPutOfAPathWins) {
     }
 }
 
+// Entries queued through handles on other levels and for many fields (more
+// leading paths than a queue keeps at once) are written as puts of the same
+// paths would write them.
+TEST_F(IndexQueue, EntriesOfManyLevelsAndFields) {
+    engine::SetIndexQueueLimit(size_t(1) << 20);
+    // The last level fills the bytes the sort looks at first: its entries
+    // are ordered by their whole paths.
+    const char* const levels[] = {"", "\x01\x01",
+                                  "\x0e"
+                                  "abcdefghijklmn\x02\x01\x01"};
+    struct Put {
+        std::string level;
+        Key rel;  // 1, F, W, R
+    };
+    std::vector<Put> puts;
+    for (int i = 0; i < 900; ++i)
+        puts.push_back({levels[i % 3], Path({{1},
+                                             {uint8_t(1 + i * 7 % 300)},
+                                             indextest::B(i % 2 ? "fig" : "plum"),
+                                             {uint8_t(1 + i % 40)}})});
+    const auto written = [&](bool queued) {
+        NewFile(queued ? "QUEUED.DB" : "PUT.DB");
+        for (const Put& p : puts) {
+            if (queued) {
+                engine::QueueIndexEntry(LocalGetFilePtr(file_), p.level, p.rel.data() + 1, p.rel[0],
+                                        'W');
+                continue;
+            }
+            Key whole{uint8_t(p.level.size() + p.rel[0])};
+            whole.insert(whole.end(), p.level.begin(), p.level.end());
+            whole.insert(whole.end(), p.rel.begin() + 1, p.rel.end());
+            const uint8_t kind = 'W';
+            const uint16_t one = 1;
+            EXPECT_EQ(LocalPut(file_, whole.data(), &kind, &one), 0);
+        }
+        const std::vector<std::string> entries = Walk(file_);
+        LocalClose(file_);
+        return entries;
+    };
+    const std::vector<std::string> put = written(false);
+    EXPECT_GT(put.size(), 900u);
+    EXPECT_TRUE(written(true) == put);
+}
+
 }  // namespace
