@@ -84,6 +84,35 @@ inline bool DecodeEntry(const uint8_t* area, uint16_t used, uint16_t offset, Ent
     return true;
 }
 
+// Copies n bytes, mostly a key or a short value: up to 32 bytes as two
+// overlapping moves of a fixed size (no call, no loop), more by memcpy.
+[[gnu::always_inline]] inline void CopyShort(uint8_t* dst, const uint8_t* src, size_t n) {
+    auto two = [&](auto word) {
+        decltype(word) a, b;
+        std::memcpy(&a, src, sizeof a);
+        std::memcpy(&b, src + n - sizeof b, sizeof b);
+        std::memcpy(dst, &a, sizeof a);
+        std::memcpy(dst + n - sizeof b, &b, sizeof b);
+    };
+    struct Bytes16 {
+        uint8_t b[16];
+    };
+    if (n < 4) {
+        if (n == 0) return;
+        dst[0] = src[0];
+        dst[n / 2] = src[n / 2];
+        dst[n - 1] = src[n - 1];
+    } else if (n < 8) {
+        two(uint32_t{});
+    } else if (n < 16) {
+        two(uint64_t{});
+    } else if (n <= 32) {
+        two(Bytes16{});
+    } else {
+        std::memcpy(dst, src, n);
+    }
+}
+
 // Key order: bytes compared as unsigned values, a key that begins another
 // sorts first.
 int CompareKeys(const uint8_t* a, int na, const uint8_t* b, int nb);

@@ -6,9 +6,11 @@
 namespace engine {
 
 std::vector<HandlePlace> handlePlaces;
+size_t handlePlaceCount = 0;
 
 void GrowPlaces(uint16_t handle) {
     handlePlaces.resize(size_t(handle) + 1);
+    handlePlaceCount = handlePlaces.size();
 }
 
 void ResetPlace(uint16_t handle) {

@@ -22,6 +22,10 @@ struct HandlePlace {
     std::string level;  // segments from the top level; empty for the top level itself
     std::string hint;
     uint8_t hintMode = kHintBefore;
+    // The hint is known to be the level's path and one key (set by the
+    // walks that write that key in place; any other change of the hint or
+    // the level clears it).
+    bool hintInLevel = false;
     bool positioned = false;  // the slot's hint block and offsets are known
     uint32_t stamp = 0;       // the file's change count when they were
     int16_t lastError = 0;    // of the last record call on the handle
@@ -44,11 +48,12 @@ struct HandlePlace {
 };
 
 // Indexed by handle, grown on demand.
-ENGINE_INTERNAL extern std::vector<HandlePlace> handlePlaces;
+extern std::vector<HandlePlace> handlePlaces;
+extern size_t handlePlaceCount;  // handlePlaces.size(), kept by GrowPlaces
 // Inline: every record call begins with it.
 void GrowPlaces(uint16_t handle);  // room up to the handle
 inline HandlePlace& PlaceOf(uint16_t handle) {
-    if (handlePlaces.size() <= handle) [[unlikely]]
+    if (handlePlaceCount <= handle) [[unlikely]]
         GrowPlaces(handle);
     return handlePlaces[handle];
 }

@@ -29,8 +29,8 @@ struct HandleSlot {
 };
 
 // The table: count + 1 entries; entry 0 is never handed out.
-ENGINE_INTERNAL extern HandleSlot* handleSlots;
-ENGINE_INTERNAL extern uint16_t handleSlotCount;
+extern HandleSlot* handleSlots;
+extern uint16_t handleSlotCount;
 
 // The slot of a handle that has been handed out, or null (0, out of range,
 // or free). Inline: every record call begins with it.

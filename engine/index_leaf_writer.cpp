@@ -33,11 +33,7 @@ bool LeafWriter::Insert(uint32_t blk, uint16_t p, const uint8_t* entry, int s, i
         if (tree::InPathRegion(d, p)) return false;
         clearFrom_ = p;  // and every later position: the region lies before it
     }
-    std::memmove(d->entries + p - 1 + s, d->entries + p - 1, size_t(d->used - p + 1));
-    std::memcpy(d->entries + p - 1, entry, size_t(s));
-    d->used = uint16_t(d->used + s);
-    MarkDirty(d);
-    f_->treeChanges += uint32_t(count);
+    tree::SpliceIn(f_, d, p, entry, s, count);
     return true;
 }
 

@@ -45,7 +45,7 @@ bool ParseKey(const uint8_t* key, tree::Path* rel, bool* endsEmpty) {
         if (at + 1 + len > end) return false;
         at += 1 + len;
     }
-    rel->assign(reinterpret_cast<const char*>(key + 1), size_t(at - 1));
+    rel->append(reinterpret_cast<const char*>(key + 1), size_t(at - 1));  // cleared above
     return !rel->empty();
 }
 
@@ -61,19 +61,6 @@ int16_t MeetDamage(const Call& call, int16_t error) {
     return error;
 }
 
-void HintAt(const Call& call, const tree::Path& path, uint32_t blk, uint16_t entry, uint16_t next,
-            uint8_t state) {
-    HandlePlace& p = *call.place;
-    if (&p.hint != &path) p.hint = path;
-    p.hintMode = kHintAt;
-    p.positioned = true;
-    p.stamp = call.file->treeChanges;
-    call.slot->hintBlock = blk;
-    call.slot->hintEntry = entry;
-    call.slot->hintNext = next;
-    call.slot->hintState = state;
-}
-
 void HintBefore(const Call& call, const tree::Path& path, uint32_t blk, uint16_t off) {
     HintAt(call, path, blk, off, off, 0);
     call.place->hintMode = kHintBefore;
@@ -81,6 +68,7 @@ void HintBefore(const Call& call, const tree::Path& path, uint32_t blk, uint16_t
 
 void HintLost(const Call& call, const tree::Path& path, uint8_t mode) {
     call.place->hint = path;
+    call.place->hintInLevel = false;
     call.place->hintMode = mode;
     call.place->positioned = false;
     call.slot->hintState = 0;
@@ -120,7 +108,9 @@ tree::Found FindKey(const Call& call, const tree::Path& abs) {
     const HandlePlace& p = *call.place;
     tree::Found r;
     if (p.positioned && p.stamp == call.file->treeChanges && p.hintMode == kHintAt &&
-        tree::SearchInBlock(call.file, call.slot->hintBlock, call.slot->hintEntry, p.hint, abs, &r))
+        (FoundAtHint(call, abs, &r) ||
+         tree::SearchInBlock(call.file, call.slot->hintBlock, call.slot->hintEntry, p.hint, abs,
+                             &r)))
         return r;
     return tree::Search(call.file, 0, abs);
 }
@@ -129,37 +119,6 @@ bool CopyValue(FileRecord* file, uint32_t blk, const Entry& e, uint8_t* value, u
     return CopyValueFrom(GetBlock(file, blk)->entries, e, value, length);
 }
 
-bool CopyValueFrom(const uint8_t* area, const Entry& e, uint8_t* value, uint16_t* length) {
-    // A value lies within one block's entry area: callers' buffers hold that much.
-    if (e.valueLength > kEntryAreaSize) return false;
-    const uint8_t* bytes = area + e.valueOffset - 1;
-    if (length) {
-        *length = e.valueLength;
-        if (value) {
-            if (e.valueLength == 0)
-                value[0] = e.state;
-            else
-                std::memcpy(value, bytes, e.valueLength);
-        }
-        return true;
-    }
-    if (e.valueLength > 255) return false;
-    if (value) {
-        value[0] = static_cast<uint8_t>(e.valueLength);
-        if (e.valueLength == 0)
-            value[1] = e.state;
-        else
-            std::memcpy(value + 1, bytes, e.valueLength);
-    }
-    return true;
-}
-
-void CopyKeyOut(const Entry& e, uint8_t* key) {
-    if (!key) return;
-    key[0] = uint8_t(e.keyLength + 1);
-    key[1] = e.keyLength;
-    std::memcpy(key + 2, e.key, e.keyLength);
-}
 
 }  // namespace engine
 

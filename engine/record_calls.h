@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "engine/records.h"
 #include "handle_places.h"
@@ -37,8 +38,22 @@ int16_t MeetDamage(const Call& call, int16_t error);
 // Hints. At: on the entry of path. Before: at the first entry at or after
 // path. With a position (block, entry offset, next-entry offset) or, for
 // HintLost, to be found again when needed.
-void HintAt(const Call& call, const tree::Path& path, uint32_t blk, uint16_t entry, uint16_t next,
-            uint8_t state);
+// Inline: every step of a walk moves the hint.
+inline void HintAt(const Call& call, const tree::Path& path, uint32_t blk, uint16_t entry,
+                   uint16_t next, uint8_t state) {
+    HandlePlace& p = *call.place;
+    if (&p.hint != &path) {
+        p.hint = path;
+        p.hintInLevel = false;
+    }
+    p.hintMode = kHintAt;
+    p.positioned = true;
+    p.stamp = call.file->treeChanges;
+    call.slot->hintBlock = blk;
+    call.slot->hintEntry = entry;
+    call.slot->hintNext = next;
+    call.slot->hintState = state;
+}
 void HintBefore(const Call& call, const tree::Path& path, uint32_t blk, uint16_t off);
 void HintLost(const Call& call, const tree::Path& path, uint8_t mode);
 // The hint where a search stopped without finding.
@@ -49,18 +64,57 @@ bool PlaceHint(const Call& call);
 // continue the last one), else from the root.
 tree::Found FindKey(const Call& call, const tree::Path& abs);
 
+// The search of the key the hint stands on, answered from the hint's entry
+// (the caller has checked that the hint is current); false when the key is
+// another or the entry does not carry it.
+bool FoundAtHint(const Call& call, const tree::Path& abs, tree::Found* out);
+
 // Copies an entry's value out as LocalGet, LocalNext and LocalPrev give it.
 // False for a value of 256 bytes or more asked for as a length-prefixed string.
 bool CopyValue(FileRecord* file, uint32_t blk, const Entry& e, uint8_t* value, uint16_t* length);
-// The same from the entry area of the entry's block.
-bool CopyValueFrom(const uint8_t* area, const Entry& e, uint8_t* value, uint16_t* length);
+// The same from the entry area of the entry's block. Inline, as the next:
+// every step of a walk hands out a key and a value.
+inline bool CopyValueFrom(const uint8_t* area, const Entry& e, uint8_t* value, uint16_t* length) {
+    // A value lies within one block's entry area: callers' buffers hold that much.
+    if (e.valueLength > kEntryAreaSize) return false;
+    const uint8_t* bytes = area + e.valueOffset - 1;
+    if (length) {
+        *length = e.valueLength;
+        if (value) {
+            if (e.valueLength == 0)
+                value[0] = e.state;
+            else
+                CopyShort(value, bytes, e.valueLength);
+        }
+        return true;
+    }
+    if (e.valueLength > 255) return false;
+    if (value) {
+        value[0] = static_cast<uint8_t>(e.valueLength);
+        if (e.valueLength == 0)
+            value[1] = e.state;
+        else
+            CopyShort(value + 1, bytes, e.valueLength);
+    }
+    return true;
+}
 // A key as the one-segment path LocalNext gives: length byte, key length, key.
-void CopyKeyOut(const Entry& e, uint8_t* key);
+inline void CopyKeyOut(const Entry& e, uint8_t* key) {
+    if (!key) return;
+    key[0] = uint8_t(e.keyLength + 1);
+    key[1] = e.keyLength;
+    CopyShort(key + 2, e.key, e.keyLength);
+}
 
 // Puts the value (or an empty sub-level) under the absolute path; the
 // result as LocalPut gives it.
 int16_t PutPath(const Call& call, const tree::Path& abs, const uint8_t* value, int vlen,
                 bool asLevel);
+// LocalPut of a value under a caller's key that sorts just after the
+// hint's entry (the next key of a load in key order), when its entries fit
+// the hint's block: written there, the hint moved to it; false, nothing
+// changed, when the put needs the general way.
+bool PutKeyAfterHint(const Call& call, const uint8_t* key, const uint8_t* value, int vlen);
 // Joins the file's half-empty leaves with a progress display; blocks freed.
 int SqueezeFile(FileRecord* file);
 

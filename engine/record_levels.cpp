@@ -25,6 +25,7 @@ void BindLevel(uint16_t b, FileRecord* file, const Path& level, uint32_t blk, ui
     HandlePlace& p = PlaceOf(b);
     p.level = level;
     p.hint.assign(level).push_back('\0');
+    p.hintInLevel = false;
     p.parent = 0;
     p.levelPlaced = false;
     p.skipKnown = false;
@@ -54,7 +55,9 @@ QX_EXPORT uint8_t WINAPI LocalGetPtr(uint16_t a, const uint8_t* key, uint16_t b)
     }
     FileRecord* file = call.file;
     if (b != a) {
-        HintAt(call, abs, r.blk, r.off, r.nextOff, kEntrySubLevel);
+        // Mostly a's hint is on that entry already (a scan's step gave it).
+        HintAt(call, abs == call.place->hint ? call.place->hint : abs, r.blk, r.off, r.nextOff,
+               kEntrySubLevel);
         call.slot->cachedKey[0] = 0;
         if (key[0] < 8) std::memcpy(call.slot->cachedKey, key, 1u + key[0]);
     }

@@ -94,19 +94,25 @@ QX_EXPORT int16_t WINAPI LocalPut(uint16_t handle, const uint8_t* key, const uin
     using namespace engine;
     Call call;
     if (!BeginCall(handle, &call)) return kRecordBadArgument;
-    tree::Path rel;
-    bool asLevel = false;
-    if (!ParseKey(key, &rel, &asLevel)) return EndCall(call, kRecordBadArgument);
     const uint8_t* bytes = nullptr;
     int vlen = 0;
+    bool valueMissing = false;
     if (length) {
         bytes = value;
         vlen = *length;
-        if (vlen && !value) return EndCall(call, kRecordBadArgument);
+        valueMissing = vlen && !value;
     } else if (value) {
         bytes = value + 1;
         vlen = value[0];
     }
+    if (!valueMissing && PutKeyAfterHint(call, key, bytes, vlen)) {
+        call.slot->cachedKey[0] = 0;
+        if (key[0] < 8) std::memcpy(call.slot->cachedKey, key, 1u + key[0]);
+        return EndCall(call, kRecordDone);
+    }
+    tree::Path rel;
+    bool asLevel = false;
+    if (!ParseKey(key, &rel, &asLevel) || valueMissing) return EndCall(call, kRecordBadArgument);
     const int16_t result = PutPath(call, call.place->level + rel, bytes, vlen, asLevel);
     if (result == kRecordDone) {
         call.slot->cachedKey[0] = 0;

@@ -25,12 +25,14 @@ uint8_t GiveEntry(const Call& call, uint32_t blk, const uint8_t* area, const Ent
     // The entry lies in the hint's level: its path replaces the hint's last
     // key. Mostly that is a key of the handle's own level, whose last segment
     // starts where the level's path ends (no walk over the segments).
-    Path& path = call.place->hint;
-    if (HintInLevel(*call.place)) {
-        const size_t at = call.place->level.size();
+    HandlePlace& p = *call.place;
+    Path& path = p.hint;
+    if (p.hintInLevel || HintInLevel(p)) {
+        const size_t at = p.level.size();
         if (uint8_t(path[at]) != e.keyLength) path.resize(at + 1 + e.keyLength);
         path[at] = char(e.keyLength);
-        std::memcpy(path.data() + at + 1, e.key, e.keyLength);
+        CopyShort(reinterpret_cast<uint8_t*>(path.data()) + at + 1, e.key, e.keyLength);
+        p.hintInLevel = true;
     } else {
         tree::ReplaceLastSegment(&path, e.key, e.keyLength);
     }
@@ -41,7 +43,7 @@ uint8_t GiveEntry(const Call& call, uint32_t blk, const uint8_t* area, const Ent
     if (cacheKey && e.keyLength + 1 < 8) {
         call.slot->cachedKey[0] = uint8_t(e.keyLength + 1);
         call.slot->cachedKey[1] = e.keyLength;
-        std::memcpy(call.slot->cachedKey + 2, e.key, e.keyLength);
+        CopyShort(call.slot->cachedKey + 2, e.key, e.keyLength);
     }
     return ok ? 1 : 0;
 }
@@ -84,14 +86,15 @@ Backward ScanBefore(FileRecord* file, uint32_t blk, uint16_t before, int depth) 
 // just after that sub-level's close when another handle's walk has told
 // where it is. blk is the entry's block. False when the walk would leave the
 // block or meet anything the walker handles (the caller then walks from the
-// hint as usual; nothing has been changed).
-bool NextInBlock(const Call& call, Entry* e, uint32_t* blk) {
+// hint as usual; nothing has been changed). area is that block's entry area.
+bool NextInBlock(const Call& call, Entry* e, uint32_t* blk, const uint8_t** area) {
     const HandleSlot& s = *call.slot;
     const HandlePlace& p = *call.place;
     if (!p.positioned || p.stamp != call.file->treeChanges) return false;
     const BlockDesc* d = GetBlock(call.file, s.hintBlock);
     if (!d || d->used > kEntryAreaSize || d->first < 1) return false;
     *blk = s.hintBlock;
+    *area = d->entries;
     if (p.hintMode != kHintAt)
         return s.hintEntry <= d->used && DecodeEntry(d->entries, d->used, s.hintEntry, e);
     uint16_t off = s.hintNext;
@@ -101,6 +104,7 @@ bool NextInBlock(const Call& call, Entry* e, uint32_t* blk) {
             d = GetBlock(call.file, p.skipEndBlock);
             if (!d || d->used > kEntryAreaSize || d->first < 1) return false;
             *blk = p.skipEndBlock;
+            *area = d->entries;
         }
         return p.skipTo <= d->used && DecodeEntry(d->entries, d->used, p.skipTo, e);
     }
@@ -141,9 +145,10 @@ QX_EXPORT uint8_t WINAPI LocalNext(uint16_t handle, uint8_t* key, uint8_t* value
     // Stepping on within the hint's block, as a scan mostly does.
     Entry e;
     uint32_t blk = 0;
-    if (NextInBlock(call, &e, &blk)) {
+    const uint8_t* area = nullptr;
+    if (NextInBlock(call, &e, &blk, &area)) {
         if (e.state == kEntryClose) return NoteLevelEnd(call, blk, e), 0;
-        return GiveEntry(call, blk, GetBlock(call.file, blk)->entries, e, key, value, length, true);
+        return GiveEntry(call, blk, area, e, key, value, length, true);
     }
     if (!PlaceHint(call)) return EndCall(call, kErrGetPtrPath), 0;
     // After the hint entry (and its sub-level), or at a position before one.

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -58,16 +59,15 @@ class Segments {
     const Segment* begin() const { return data(); }
     const Segment* end() const { return data() + n_; }
     void push_back(const Segment& s) {
-        if (n_ < kInline) {
-            inline_[n_] = s;
-        } else {
-            if (n_ == kInline) more_.assign(inline_, inline_ + kInline);
-            more_.push_back(s);
+        if (n_ < kInline) [[likely]] {
+            inline_[n_++] = s;
+            return;
         }
-        ++n_;
+        Spill(s);
     }
 
   private:
+    ENGINE_INTERNAL void Spill(const Segment& s);  // beyond the inline room
     static constexpr size_t kInline = 16;
     const Segment* data() const { return n_ <= kInline ? inline_ : more_.data(); }
     Segment inline_[kInline];
@@ -189,6 +189,24 @@ struct Placed {
 // last entry went.
 ENGINE_INTERNAL Placed InsertPath(FileRecord* f, uint32_t blk, uint16_t off, const Path& path,
                                   int from, const uint8_t* value, int vlen, bool asLevel);
+// The insert InsertPath makes when its entries fit the block as it stands:
+// n bytes, the result of `edits` inserts one after another from (blk, p) on,
+// written at p when that needs no split, no move to the end of the previous
+// block and cannot change the block's parent entry. False, with nothing
+// changed, otherwise.
+ENGINE_INTERNAL bool InsertInPlace(FileRecord* f, uint32_t blk, uint16_t p, const uint8_t* bytes,
+                                   int n, int edits);
+// Writes n bytes at entry position p (1-based), the entries from p on moved
+// up; the block is marked dirty and the file's change count raised by
+// `edits`. The caller checked that the bytes fit and that p is in the block.
+inline void SpliceIn(FileRecord* f, BlockDesc* d, uint16_t p, const uint8_t* bytes, int n,
+                     int edits) {
+    std::memmove(d->entries + p - 1 + n, d->entries + p - 1, size_t(d->used - p + 1));
+    std::memcpy(d->entries + p - 1, bytes, size_t(n));
+    d->used = uint16_t(d->used + n);
+    MarkDirty(d);
+    f->treeChanges += uint32_t(edits);
+}
 // Deletes the entry of path at a level with its whole sub-level; parents are
 // kept in step. Found tells whether it existed.
 ENGINE_INTERNAL EditResult DeleteExtent(FileRecord* f, int level, const Path& path,

@@ -182,6 +182,18 @@ EditResult FinishEdit(Edit& ed) {
 
 }  // namespace
 
+bool InsertInPlace(FileRecord* f, uint32_t blk, uint16_t p, const uint8_t* bytes, int n,
+                   int edits) {
+    BlockDesc* d = GetBlock(f, blk);
+    if (!d || d->used > kEntryAreaSize || d->first < 1 || p < 1 || p > d->used + 1) return false;
+    if (p == d->first && blk != 1 && d->prev) return false;  // goes to the previous block
+    if (kEntryAreaSize - d->used < n) return false;
+    // Past the entries that name the block, later inserts are past them too.
+    if (blk > 1 && d->level >= 0 && d->used >= d->first && InPathRegion(d, p)) return false;
+    SpliceIn(f, d, p, bytes, n, edits);
+    return true;
+}
+
 Placed InsertPath(FileRecord* f, uint32_t blk, uint16_t off, const Path& path, int from,
                   const uint8_t* value, int vlen, bool asLevel) {
     Edit ed{f, {}, Rekeys{f, {}}};

@@ -5,6 +5,12 @@
 
 namespace engine::tree {
 
+void Segments::Spill(const Segment& s) {
+    if (n_ == kInline) more_.assign(inline_, inline_ + kInline);
+    more_.push_back(s);
+    ++n_;
+}
+
 void AddSegment(Path* p, const uint8_t* key, int len) {
     p->push_back(char(len));
     p->append(reinterpret_cast<const char*>(key), size_t(len));

@@ -249,16 +249,22 @@ bool SearchInBlock(FileRecord* f, uint32_t blk, uint16_t from, const Path& hint,
 
 Path ContextPath(FileRecord* f, uint32_t blk, uint16_t off, std::string* prefixBytes) {
     BlockDesc* d = GetBlock(f, blk);
-    std::vector<uint16_t> open;  // offsets of the open entries of the levels still open
+    // Offsets of the open entries of the levels still open: an open entry
+    // takes at least 2 bytes, so an entry area holds at most half as many
+    // (a block claiming more bytes is damaged: the walk stops there).
+    uint16_t open[kEntryAreaSize / 2 + 1];
+    size_t depth = 0;
     Entry e;
     for (uint16_t p = 1; d && p < off && p <= d->used; p = uint16_t(p + Size(e))) {
-        if (!DecodeEntry(d->entries, d->used, p, &e)) break;
-        if (e.state == kEntrySubLevel) open.push_back(p);
-        if (e.state == kEntryClose && !open.empty()) open.pop_back();
+        if (depth == sizeof open / sizeof open[0]) break;
+        if (!DecodeEntry<false>(d->entries, d->used, p, &e)) break;
+        if (e.state == kEntrySubLevel) open[depth++] = p;
+        if (e.state == kEntryClose && depth > 0) --depth;
     }
     Path path;
     if (prefixBytes) prefixBytes->clear();
-    for (uint16_t p : open) {
+    for (size_t i = 0; i < depth; ++i) {
+        const uint16_t p = open[i];
         DecodeEntry(d->entries, d->used, p, &e);
         AddSegment(&path, e.key, e.keyLength);
         if (prefixBytes)

@@ -45,15 +45,7 @@ bool ModelDelete(Model& m, const Path& p) {
     return found;
 }
 
-std::vector<uint8_t> KeyOf(const Path& p, size_t from = 0) {
-    std::vector<uint8_t> out{0};
-    for (size_t i = from; i < p.size(); ++i) {
-        out.push_back(uint8_t(p[i].size()));
-        out.insert(out.end(), p[i].begin(), p[i].end());
-    }
-    out[0] = uint8_t(out.size() - 1);
-    return out;
-}
+using enginetest::KeyOf;
 
 class RecordModel : public enginetest::RecordTest {
   protected:

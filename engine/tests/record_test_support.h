@@ -17,15 +17,18 @@ namespace tree = engine::tree;
 
 namespace enginetest {
 
-// A caller's key path: length byte, then each key as a segment.
-inline std::vector<uint8_t> Key(std::initializer_list<std::string> keys) {
+// A caller's key path: length byte, then each key from `from` on as a segment.
+inline std::vector<uint8_t> KeyOf(const std::vector<std::string>& keys, size_t from = 0) {
     std::vector<uint8_t> out{0};
-    for (const std::string& k : keys) {
-        out.push_back(static_cast<uint8_t>(k.size()));
-        out.insert(out.end(), k.begin(), k.end());
+    for (size_t i = from; i < keys.size(); ++i) {
+        out.push_back(static_cast<uint8_t>(keys[i].size()));
+        out.insert(out.end(), keys[i].begin(), keys[i].end());
     }
     out[0] = static_cast<uint8_t>(out.size() - 1);
     return out;
+}
+inline std::vector<uint8_t> Key(std::initializer_list<std::string> keys) {
+    return KeyOf(std::vector<std::string>(keys));
 }
 
 inline std::vector<uint8_t> Fill(size_t n, uint8_t byte) {
