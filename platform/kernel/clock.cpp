@@ -2,6 +2,7 @@
 // clock that only moves when told.
 #include "kernel/clock.h"
 
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <mutex>
@@ -12,7 +13,9 @@ namespace plat {
 namespace {
 
 std::mutex mu;
-bool testClock = false;
+// Set and cleared under mu; read without it first, so that the machine clock
+// (the engine reads it on every write) costs no lock.
+std::atomic<bool> testClock{false};
 ClockReading fixed{0, 0, 0};
 
 int32_t MachineUtcOffsetMinutes(int64_t unixMillis) {
@@ -25,8 +28,10 @@ int32_t MachineUtcOffsetMinutes(int64_t unixMillis) {
 }  // namespace
 
 ClockReading ReadClock() {
-    std::lock_guard lock(mu);
-    if (testClock) return fixed;
+    if (testClock.load(std::memory_order_acquire)) {
+        std::lock_guard lock(mu);
+        if (testClock) return fixed;
+    }
     using namespace std::chrono;
     int64_t now = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
     auto up = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -34,7 +39,7 @@ ClockReading ReadClock() {
 }
 
 int64_t ReadClockMillis() {
-    {
+    if (testClock.load(std::memory_order_acquire)) {
         std::lock_guard lock(mu);
         if (testClock) return fixed.unixMillis;
     }
@@ -43,7 +48,7 @@ int64_t ReadClockMillis() {
 }
 
 uint32_t ReadTicks() {
-    {
+    if (testClock.load(std::memory_order_acquire)) {
         std::lock_guard lock(mu);
         if (testClock) return fixed.ticks;
     }
