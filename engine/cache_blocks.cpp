@@ -72,7 +72,8 @@ int32_t FindCached(const FileRecord* file, uint32_t n) {
 // leaves it) reads the following blocks with the same call, as long as they
 // exist (up to the highest block) and are not cached already. The window
 // stays a small share of the cache, so that reading ahead never pushes out
-// the blocks the caller works on.
+// the blocks the caller works on, nor the one being read into: eviction
+// takes the least recently used buffer, and those are all newer.
 constexpr uint32_t kReadAheadBlocks = 16;
 constexpr int32_t kReadAheadShare = 8;  // at most 1 / 8 of the buffers
 
