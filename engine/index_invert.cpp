@@ -142,8 +142,7 @@ bool ReadInLeaves(uint16_t file, const uint8_t* record, ValueReader& read) {
     HintAt(call, abs, openBlk, openOff, inside, kEntrySubLevel);
     KeyPath level;
     level.Byte(kRecordsLevel).Key(record);
-    call.slot->cachedKey[0] = 0;
-    if (level.data()[0] < 8) std::memcpy(call.slot->cachedKey, level.data(), 1u + level.data()[0]);
+    KeepCachedKey(call, level.data());
     return true;
 }
 

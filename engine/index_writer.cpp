@@ -24,8 +24,7 @@ IndexWriter::~IndexWriter() {
         HintLost(call, last_, kHintAt);
     else
         HintAt(call, last_, lastBlk_, lastOff_, lastNext_, kEntryPlain);
-    call.slot->cachedKey[0] = 0;
-    if (lastKeyKept_) std::memcpy(call.slot->cachedKey, lastKey_, 1u + lastKey_[0]);
+    KeepCachedKey(call, lastKey_);
     EndCall(call, kRecordDone);
 }
 
@@ -76,8 +75,7 @@ bool IndexWriter::Queue(const uint8_t* path, uint8_t kind) {
     wrote_ = true;
     lastQueued_ = true;
     last_.assign(call.place->level).append(reinterpret_cast<const char*>(path + 1), path[0]);
-    lastKeyKept_ = path[0] < sizeof lastKey_;
-    if (lastKeyKept_) std::memcpy(lastKey_, path, 1u + path[0]);
+    KeepKey(path);
     return true;
 }
 
@@ -115,8 +113,7 @@ bool IndexWriter::Fast(const uint8_t* path, uint8_t kind) {
         lastBlk_ = at.blk;
         lastOff_ = at.off;
         lastNext_ = at.next;
-        lastKeyKept_ = path[0] < sizeof lastKey_;
-        if (lastKeyKept_) std::memcpy(lastKey_, path, 1u + path[0]);
+        KeepKey(path);
         return true;
     };
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -35,6 +36,10 @@ class IndexWriter {
   private:
     bool Queue(const uint8_t* path, uint8_t kind);
     bool Fast(const uint8_t* path, uint8_t kind);
+    void KeepKey(const uint8_t* path) {
+        lastKey_[0] = 0;
+        if (path[0] < sizeof lastKey_) std::memcpy(lastKey_, path, 1u + path[0]);
+    }
 
     uint16_t file_;
     FileRecord* f_ = nullptr;
@@ -45,8 +50,7 @@ class IndexWriter {
     std::string last_;
     uint32_t lastBlk_ = 0;
     uint16_t lastOff_ = 0, lastNext_ = 0;
-    uint8_t lastKey_[8] = {};  // kept as the handle's cached key when shorter than 8 bytes
-    bool lastKeyKept_ = false;
+    uint8_t lastKey_[8] = {};  // the handle's cached key to be; length 0 when too long
     bool lastQueued_ = false;  // the last entry waits in the queue: no position
 };
 

@@ -71,6 +71,13 @@ bool FoundAtHint(const Call& call, const tree::Path& abs, tree::Found* out);
 
 // Copies an entry's value out as LocalGet, LocalNext and LocalPrev give it.
 // False for a value of 256 bytes or more asked for as a length-prefixed string.
+// Keeps the caller's key path (length byte first) as the handle's cached key
+// when it fits, else leaves none.
+inline void KeepCachedKey(const Call& call, const uint8_t* key) {
+    call.slot->cachedKey[0] = 0;
+    if (key[0] < sizeof call.slot->cachedKey) std::memcpy(call.slot->cachedKey, key, 1u + key[0]);
+}
+
 bool CopyValue(FileRecord* file, uint32_t blk, const Entry& e, uint8_t* value, uint16_t* length);
 // The same from the entry area of the entry's block. Inline, as the next:
 // every step of a walk hands out a key and a value.

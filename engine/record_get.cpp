@@ -22,7 +22,6 @@ QX_EXPORT uint8_t WINAPI LocalGet(uint16_t handle, const uint8_t* key, uint8_t* 
     BlockDesc* d = GetBlock(call.file, r.blk);
     if (!DecodeEntry(d->entries, d->used, r.off, &e)) return 0;
     HintAt(call, abs, r.blk, r.off, r.nextOff, r.state);
-    call.slot->cachedKey[0] = 0;
-    if (key[0] < 8) std::memcpy(call.slot->cachedKey, key, 1u + key[0]);
+    KeepCachedKey(call, key);
     return CopyValue(call.file, r.blk, e, value, length) ? 1 : 0;
 }

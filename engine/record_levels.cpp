@@ -58,8 +58,7 @@ QX_EXPORT uint8_t WINAPI LocalGetPtr(uint16_t a, const uint8_t* key, uint16_t b)
         // Mostly a's hint is on that entry already (a scan's step gave it).
         HintAt(call, abs == call.place->hint ? call.place->hint : abs, r.blk, r.off, r.nextOff,
                kEntrySubLevel);
-        call.slot->cachedKey[0] = 0;
-        if (key[0] < 8) std::memcpy(call.slot->cachedKey, key, 1u + key[0]);
+        KeepCachedKey(call, key);
     }
     BindLevel(b, file, abs, r.blk, r.nextOff);
     if (b != a) {

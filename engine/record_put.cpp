@@ -106,8 +106,7 @@ QX_EXPORT int16_t WINAPI LocalPut(uint16_t handle, const uint8_t* key, const uin
         vlen = value[0];
     }
     if (!valueMissing && PutKeyAfterHint(call, key, bytes, vlen)) {
-        call.slot->cachedKey[0] = 0;
-        if (key[0] < 8) std::memcpy(call.slot->cachedKey, key, 1u + key[0]);
+        KeepCachedKey(call, key);
         return EndCall(call, kRecordDone);
     }
     tree::Path rel;
@@ -115,8 +114,7 @@ QX_EXPORT int16_t WINAPI LocalPut(uint16_t handle, const uint8_t* key, const uin
     if (!ParseKey(key, &rel, &asLevel) || valueMissing) return EndCall(call, kRecordBadArgument);
     const int16_t result = PutPath(call, call.place->level + rel, bytes, vlen, asLevel);
     if (result == kRecordDone) {
-        call.slot->cachedKey[0] = 0;
-        if (key[0] < 8) std::memcpy(call.slot->cachedKey, key, 1u + key[0]);
+        KeepCachedKey(call, key);
     }
     return EndCall(call, result);
 }

@@ -59,6 +59,15 @@ class BlockCache : public enginetest::EngineTest {
         in.seekg(engine::BlockOffset(n) + engine::kBlockHeaderSize);
         return static_cast<uint8_t>(in.get());
     }
+    // Blocks from..to as the disk holds them: the changed ones n + delta,
+    // the others n.
+    void ExpectOnDisk(uint32_t from, uint32_t to, const std::vector<uint32_t>& changed,
+                      uint8_t delta) {
+        for (uint32_t n = from; n <= to; ++n) {
+            const bool isChanged = std::find(changed.begin(), changed.end(), n) != changed.end();
+            EXPECT_EQ(OnDisk(n), uint8_t(isChanged ? n + delta : n)) << n;
+        }
+    }
     // Changes block n's first entry byte in the cache, marking it dirty.
     void Change(uint32_t n, uint8_t value) {
         BlockDesc* d = engine::GetBlock(&file_, n);
@@ -418,11 +427,8 @@ TEST_F(BlockCache, VictimsTakeTheirDirtyNeighboursAlong) {
     engine::GetBlock(&file_, 142)->entries[0] = 0xEE;  // changed but not marked dirty
     // Push every one of them out by reading 466 other blocks.
     for (uint32_t n = 699; n > 699 - 466; --n) engine::GetBlock(&file_, n);
-    for (uint32_t n = 95; n <= 205; ++n) {
-        const bool isChanged = std::find(changed.begin(), changed.end(), n) != changed.end();
-        EXPECT_EQ(OnDisk(n), uint8_t(isChanged ? n + 1 : n)) << n;
-        EXPECT_FALSE(engine::IsCached(&file_, n)) << n;
-    }
+    ExpectOnDisk(95, 205, changed, 1);
+    for (uint32_t n = 95; n <= 205; ++n) EXPECT_FALSE(engine::IsCached(&file_, n)) << n;
     EXPECT_TRUE(enginetest::Log().errors.empty());
     ML_WriteOrleskProfileInt(kPrefs, kCacheSize, 0);
 }
@@ -440,9 +446,6 @@ TEST_F(BlockCache, FlushWritesRunsOfFollowingBlocks) {
     for (uint32_t n : {50u, 61u, 60u, 41u}) changed.push_back(n);
     for (uint32_t n : changed) Change(n, uint8_t(n + 100));
     engine::FlushAll();
-    for (uint32_t n = 3; n <= 120; ++n) {
-        const bool isChanged = std::find(changed.begin(), changed.end(), n) != changed.end();
-        EXPECT_EQ(OnDisk(n), uint8_t(isChanged ? n + 100 : n)) << n;
-    }
+    ExpectOnDisk(3, 120, changed, 100);
     ML_WriteOrleskProfileInt(kPrefs, kCacheSize, 0);
 }

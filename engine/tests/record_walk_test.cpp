@@ -15,7 +15,22 @@ namespace {
 
 using enginetest::Key;
 
-class RecordWalk : public enginetest::RecordTest {};
+class RecordWalk : public enginetest::RecordTest {
+  protected:
+    // One LocalNext of h checked against the model: the entry it must give
+    // (the first after `last`), or end() when it must give none or gave
+    // another (a failure recorded). Its key is left in k, its value in value.
+    template <typename Model>
+    typename Model::const_iterator Step(uint16_t h, const Model& model, const std::string& last,
+                                        uint8_t* k, std::vector<uint8_t>& value, uint16_t* len) {
+        const bool ok = LocalNext(h, k, value.data(), len) != 0;
+        const auto it = model.upper_bound(last);
+        EXPECT_EQ(ok, it != model.end()) << "after " << last;
+        if (!ok || it == model.end()) return model.end();
+        EXPECT_EQ(KeyText(k), it->first);
+        return KeyText(k) == it->first ? it : model.end();
+    }
+};
 
 TEST_F(RecordWalk, NextFollowsEditsMadeThroughAnotherHandle) {
     std::mt19937 rng(424242);
@@ -54,11 +69,11 @@ TEST_F(RecordWalk, NextFollowsEditsMadeThroughAnotherHandle) {
             uint8_t k[70];
             std::vector<uint8_t> value(tree::kMaxValueBytes);
             uint16_t len = 0;
-            const bool ok = LocalNext(walker, k, value.data(), &len) != 0;
-            const auto it = model.upper_bound(last);
-            ASSERT_EQ(ok, it != model.end()) << "after " << last;
-            if (!ok) break;
-            ASSERT_EQ(KeyText(k), it->first);
+            const auto it = Step(walker, model, last, k, value, &len);
+            if (it == model.end()) {
+                ASSERT_FALSE(HasFailure());
+                break;
+            }
             if (it->second.empty()) {
                 EXPECT_EQ(len, 0);
                 EXPECT_EQ(value[0], 2);  // a sub-level
@@ -125,11 +140,11 @@ TEST_F(RecordWalk, ScanStepsOverRecordsWalkedThroughALevelHandle) {
             uint8_t k[70];
             std::vector<uint8_t> value(tree::kMaxValueBytes);
             uint16_t len = 0;
-            const bool ok = LocalNext(scan, k, value.data(), &len) != 0;
-            const auto it = fields.upper_bound(last);
-            ASSERT_EQ(ok, it != fields.end()) << "after " << last;
-            if (!ok) break;
-            ASSERT_EQ(KeyText(k), it->first);
+            const auto it = Step(scan, fields, last, k, value, &len);
+            if (it == fields.end()) {
+                ASSERT_FALSE(HasFailure());
+                break;
+            }
             last = it->first;
             ASSERT_EQ(LocalGetPtr(scan, k, rec), 1);
             // The record through the level handle.
