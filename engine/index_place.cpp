@@ -26,12 +26,12 @@ bool PutAtTail(LeafWriter& leaf, IndexTails& tails, const IndexPut& e, IndexSpot
 }
 
 IndexSpot PlaceIndexEntry(FileRecord* f, LeafWriter& leaf, IndexTails& tails, const IndexPut& e,
-                          const tree::Found& r) {
+                          const tree::Found& r, bool noteEnds) {
     using namespace tree;
     const tree::Segment& rec = e.record;
     const int depth = SegmentCount(*e.abs);
     if (r.matched == depth - 1) {  // the word's sub-level is there
-        const BlockDesc* d = GetBlock(f, r.blk);
+        const BlockDesc* d = noteEnds ? GetBlock(f, r.blk) : nullptr;
         Entry at;
         const bool atClose =
             d && DecodeEntry(d->entries, d->used, r.off, &at) && at.state == kEntryClose;
@@ -66,7 +66,8 @@ IndexSpot PlaceIndexEntry(FileRecord* f, LeafWriter& leaf, IndexTails& tails, co
     d = GetBlock(f, p.blk);
     Entry at, next;
     if (!d || !DecodeEntry(d->entries, d->used, p.off, &at)) return {};
-    if (DecodeEntry(d->entries, d->used, at.nextOffset, &next) && next.state == kEntryClose)
+    if (noteEnds && DecodeEntry(d->entries, d->used, at.nextOffset, &next) &&
+        next.state == kEntryClose)
         tails.Note(*e.level, rec.key, rec.len, p.blk, p.off, at.nextOffset);
     return Spot(p.blk, p.off, at.nextOffset);
 }

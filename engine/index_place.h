@@ -37,8 +37,10 @@ bool PutAtTail(LeafWriter& leaf, IndexTails& tails, const IndexPut& e, IndexSpot
 
 // At the stop r of a search for the entry's path (neither found nor
 // blocked). kNotHere: the record calls must do it (a block to make room
-// for, a search that did not lead there); nothing was written.
+// for, a search that did not lead there); nothing was written. A writer
+// that finds each place from its own entry before leaves the sub-level
+// ends unnoted (noteEnds false); the places kept are moved all the same.
 IndexSpot PlaceIndexEntry(FileRecord* f, LeafWriter& leaf, IndexTails& tails, const IndexPut& e,
-                          const tree::Found& r);
+                          const tree::Found& r, bool noteEnds = true);
 
 }  // namespace engine

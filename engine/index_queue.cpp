@@ -12,6 +12,7 @@
 #include "host_callbacks.h"
 #include "index_leaf_writer.h"
 #include "index_place.h"
+#include "index_runs.h"
 #include "index_tails.h"
 #include "record_calls.h"
 
@@ -25,11 +26,9 @@ namespace {
 using tree::Path;
 
 // 32 MB, entries and the sort index that writing them builds together
-// (about 280 bytes a record of a name and a number). Writing the queue
-// passes over most of the index's leaves, wherever its entries go, so the
-// more records a queue holds the fewer passes a build makes: building the
-// index of a million such records took about 1.25 times as long with 16 MB
-// as with 32, and 1.6 times with 8.
+// (about 280 bytes a record of a name and a number). A full queue becomes
+// one run of the merge; the bound keeps the runs few (a million such
+// records make seven) and the merge's read buffers large.
 constexpr size_t kDefaultLimit = size_t(32) << 20;
 size_t limit = kDefaultLimit;
 
@@ -81,9 +80,18 @@ struct Queue {
     std::vector<uint8_t> arena;
     size_t count = 0;
     std::vector<SortItem> items;  // kept from one writing to the next
+    IndexRuns runs;               // full queues before this one, sorted
 };
 
-std::vector<std::unique_ptr<Queue>> queues;
+// Whether the queue holds entries, or full queues before it do.
+bool Waiting(const Queue& q) {
+    return q.count || q.runs.Any();
+}
+
+// Never destroyed: a queue that still holds runs at exit (its file never
+// flushed) leaves its scratch file alone rather than close it while the
+// platform's own tables may already be gone.
+std::vector<std::unique_ptr<Queue>>& queues = *new std::vector<std::unique_ptr<Queue>>();
 
 Queue* QueueOf(FileRecord* f, bool make) {
     for (auto& q : queues)
@@ -149,11 +157,13 @@ class QueueWriter {
 
   private:
     bool Fast(const Path& abs, const uint8_t* value, int vlen);
+    bool AfterLast(IndexTails& tails, const IndexPut& e, IndexSpot* at);
     bool Wrote(IndexTails& tails, const Path& abs, const IndexSpot& at) {
         tails.Stamp();
         last_ = abs;
         lastBlk_ = at.blk;
         lastOff_ = at.off;
+        lastNext_ = at.next;
         lastStamp_ = f_->treeChanges;
         haveLast_ = true;
         return true;
@@ -169,7 +179,7 @@ class QueueWriter {
     Path last_;
     Path level_;  // of the entry being written (kept: no allocation per entry)
     uint32_t lastBlk_ = 0, lastStamp_ = 0;
-    uint16_t lastOff_ = 0;
+    uint16_t lastOff_ = 0, lastNext_ = 0;  // the last entry written and the one after it
     bool haveLast_ = false;
 };
 
@@ -200,14 +210,17 @@ bool QueueWriter::Fast(const Path& abs, const uint8_t* value, int vlen) {
     const IndexPut e{&abs, &level, segs[segs.size() - 2], record, value, vlen, entry, s};
     IndexTails& tails = IndexTails::Of(f_);
     IndexSpot at;
-    if (!sameLevel && PutAtTail(leaf_, tails, e, &at)) return Wrote(tails, abs, at);
+    // Entries come in key order: the place of the one before is where the
+    // search starts, and the places of sub-level ends serve only without it.
+    const bool fromLast = haveLast_ && lastStamp_ == f_->treeChanges;
+    if (sameLevel && fromLast && AfterLast(tails, e, &at)) return Wrote(tails, abs, at);
+    if (!sameLevel && !fromLast && PutAtTail(leaf_, tails, e, &at)) return Wrote(tails, abs, at);
 
     tree::Found r;
-    if (!(haveLast_ && lastStamp_ == f_->treeChanges &&
-          SearchInBlock(f_, lastBlk_, lastOff_, last_, abs, &r)))
+    if (!(fromLast && SearchInBlock(f_, lastBlk_, lastOff_, last_, abs, &r)))
         r = Search(f_, 0, abs);
     if (!r.ok || r.found || r.blocked) return false;
-    at = PlaceIndexEntry(f_, leaf_, tails, e, r);
+    at = PlaceIndexEntry(f_, leaf_, tails, e, r, !fromLast);
     switch (at.result) {
         case IndexSpot::Result::kWritten:
             return Wrote(tails, abs, at);
@@ -221,18 +234,57 @@ bool QueueWriter::Fast(const Path& abs, const uint8_t* value, int vlen) {
     return false;  // PutPath makes room and tries again
 }
 
-// Writes the queue; `full` keeps its arena for the entries that follow.
-void Write(Queue& q, bool full) {
-    std::vector<Path> leads;
-    std::vector<uint8_t> arena;
-    std::vector<SortItem> items;
-    leads.swap(q.leads);
-    arena.swap(q.arena);  // the queue is empty from here on: nothing written twice
-    items.swap(q.items);
-    const size_t count = q.count;
-    q.count = 0;
-    --indexQueuesWaiting;
+// A record of the word written last goes right after that word's last
+// record when its sub-level closes there (the entries come in key order):
+// into the leaf, when it has room.
+bool QueueWriter::AfterLast(IndexTails& tails, const IndexPut& e, IndexSpot* at) {
+    const BlockDesc* d = GetBlock(f_, lastBlk_);
+    Entry next;
+    if (!d || d->level != 0 || !DecodeEntry(d->entries, d->used, lastNext_, &next) ||
+        next.state != kEntryClose || !leaf_.Insert(lastBlk_, lastNext_, e.entry, e.size))
+        return false;
+    tails.Moved(lastBlk_, lastNext_, e.size);
+    *at = {IndexSpot::Result::kWritten, lastBlk_, lastNext_, uint16_t(lastNext_ + e.size)};
+    return true;
+}
 
+// The queue's entries in key order, each path once: at equal paths the one
+// put last. The entries lie all over the arena: the next ones are fetched
+// ahead.
+class QueuedEntries : public IndexEntrySource {
+  public:
+    QueuedEntries(const std::vector<Path>& leads, const std::vector<uint8_t>& arena,
+                  const std::vector<SortItem>& items)
+        : leads_(leads), arena_(arena), items_(items) {}
+
+    bool Next(Path* path, uint8_t* kind) override {
+        if (i_ >= items_.size()) return false;
+        if (i_ == 0) PathAt(leads_, arena_, items_[0].at, &next_);
+        bool again;  // the same path put again later
+        do {
+            if (i_ + 8 < items_.size()) __builtin_prefetch(arena_.data() + items_[i_ + 8].at);
+            path->swap(next_);
+            const SortItem& it = items_[i_];
+            *kind = arena_[it.at + EntrySize(arena_, it.at) - 1];
+            if (++i_ == items_.size()) break;
+            PathAt(leads_, arena_, items_[i_].at, &next_);
+            again = items_[i_].high == it.high && items_[i_].low == it.low && next_ == *path;
+        } while (again);
+        return true;
+    }
+
+  private:
+    const std::vector<Path>& leads_;
+    const std::vector<uint8_t>& arena_;
+    const std::vector<SortItem>& items_;
+    size_t i_ = 0;
+    Path next_;
+};
+
+// Sorts the entries of the arena into items, in key order; equal paths stay
+// in the order put.
+void SortEntries(const std::vector<Path>& leads, const std::vector<uint8_t>& arena, size_t count,
+                 std::vector<SortItem>& items) {
     // The bytes every lead begins with, cut to whole segments.
     const Path& first = leads[0];
     size_t shared = first.size();
@@ -257,7 +309,6 @@ void Write(Queue& q, bool full) {
         while (o < kSortBytes) b[o++] = 0;
         items.push_back({BigEndian(b, 8), BigEndian(b + 8, 8), uint32_t(at)});
     }
-    // Equal paths stay in the order put: the last one put is written.
     Path pa, pb;
     std::sort(items.begin(), items.end(), [&](const SortItem& a, const SortItem& b) {
         if (a.high != b.high) return a.high < b.high;
@@ -276,20 +327,60 @@ void Write(Queue& q, bool full) {
         }
         return c != 0 ? c < 0 : a.at < b.at;
     });
+}
 
-    QueueWriter writer(q.file);
-    Path path, next;
-    if (!items.empty()) PathAt(leads, arena, items[0].at, &next);
-    for (size_t i = 0; i < items.size(); ++i) {
-        // The entries lie all over the arena: the next ones are fetched ahead.
-        if (i + 8 < items.size()) __builtin_prefetch(arena.data() + items[i + 8].at);
-        path.swap(next);
-        const uint8_t kind = arena[items[i].at + EntrySize(arena, items[i].at) - 1];
-        if (i + 1 < items.size()) {
-            PathAt(leads, arena, items[i + 1].at, &next);
-            if (next == path) continue;  // put again later
+// The bytes of a full queue's bound kept for the buffer its run is written
+// through.
+size_t SpillBuffer() {
+    return std::min(limit / 16, size_t(256) << 10);
+}
+
+void Empty(Queue& q) {
+    q.leads.clear();
+    q.arena.clear();
+    q.count = 0;
+}
+
+// Writes every entry waiting for the file: the runs and the queue merged in
+// key order, in one pass over the index. With runs, the queue joins them
+// first, so that its memory serves the merge's buffers (the queue stays in
+// memory, read alongside the runs, when that fails); `full` keeps its arena
+// for the entries that follow.
+void Write(Queue& q, bool full) {
+    std::vector<Path> leads;
+    std::vector<uint8_t> arena;
+    std::vector<SortItem> items;
+    IndexRuns runs(std::move(q.runs));
+    leads.swap(q.leads);
+    arena.swap(q.arena);  // the queue is empty from here on: nothing written twice
+    items.swap(q.items);
+    const size_t count = q.count;
+    q.count = 0;
+    --indexQueuesWaiting;
+
+    if (count) SortEntries(leads, arena, count, items);
+    bool inMemory = count != 0;
+    if (runs.Any() && inMemory) {
+        QueuedEntries all(leads, arena, items);
+        if (runs.Add(all, SpillBuffer())) {
+            inMemory = false;
+            std::vector<SortItem>().swap(items);
+            std::vector<uint8_t>().swap(arena);
+            full = false;
         }
-        writer.Put(path, kind);
+    }
+    QueuedEntries queued(leads, arena, items);
+    QueueWriter writer(q.file);
+    const auto put = [&](const Path& path, uint8_t kind) { writer.Put(path, kind); };
+    if (runs.Any()) {
+        // Read buffers in the queue's room, or, with the queue still in
+        // memory, in the room kept for its run's buffer.
+        runs.Merge(inMemory ? &queued : nullptr, inMemory ? SpillBuffer() : limit, q.file->spec,
+                   put);
+    } else {
+        Path path;
+        uint8_t kind;
+        while (queued.Next(&path, &kind)) put(path, kind);
     }
     // A full queue is followed by more entries: the arena serves them (unless
     // a call made while writing queued entries again).
@@ -298,6 +389,14 @@ void Write(Queue& q, bool full) {
         q.arena.swap(arena);
         q.items.swap(items);
     }
+}
+
+// A full queue: sorted and kept as a run, or written when that fails.
+void Spill(Queue& q) {
+    SortEntries(q.leads, q.arena, q.count, q.items);
+    QueuedEntries queued(q.leads, q.arena, q.items);
+    if (!q.runs.Add(queued, SpillBuffer())) return Write(q, true);
+    Empty(q);  // the file's entries still wait, in the runs
 }
 
 }  // namespace
@@ -320,8 +419,9 @@ void QueueIndexEntry(FileRecord* f, const Path& level, const uint8_t* rel, size_
     const size_t restBytes = n - leadBytes;
     // The entry, and its place in the sort index that writing builds.
     const size_t need = 2 + restBytes + 1;
-    if (q->count && q->arena.size() + need + (q->count + 1) * sizeof(SortItem) > limit)
-        Write(*q, true);
+    if (q->count &&
+        q->arena.size() + need + (q->count + 1) * sizeof(SortItem) + SpillBuffer() > limit)
+        Spill(*q);
     size_t lead = 0;
     const auto sameLead = [&](const Path& l) {
         return l.size() == level.size() + leadBytes && l.compare(0, level.size(), level) == 0 &&
@@ -329,7 +429,7 @@ void QueueIndexEntry(FileRecord* f, const Path& level, const uint8_t* rel, size_
     };
     while (lead < q->leads.size() && !sameLead(q->leads[lead])) ++lead;
     if (lead == kMaxLeads) {  // leads of many handles: a new queue
-        Write(*q, true);
+        Spill(*q);
         lead = 0;
     }
     if (lead == q->leads.size())
@@ -339,7 +439,8 @@ void QueueIndexEntry(FileRecord* f, const Path& level, const uint8_t* rel, size_
     if (a.size() + need > a.capacity())
         a.reserve(
             std::max(a.size() + need, std::min(limit, std::max<size_t>(4096, 2 * a.capacity()))));
-    if (q->count++ == 0) ++indexQueuesWaiting;
+    if (!Waiting(*q)) ++indexQueuesWaiting;
+    ++q->count;
     const size_t at = a.size();
     a.resize(at + need);
     a[at] = uint8_t(lead);
@@ -350,7 +451,7 @@ void QueueIndexEntry(FileRecord* f, const Path& level, const uint8_t* rel, size_
 }
 
 void WriteQueuedIndexEntries(FileRecord* f) {
-    if (Queue* q = QueueOf(f, false); q && q->count) Write(*q, false);
+    if (Queue* q = QueueOf(f, false); q && Waiting(*q)) Write(*q, false);
 }
 
 void WriteIndexQueueOf(uint16_t handle) {
@@ -360,7 +461,7 @@ void WriteIndexQueueOf(uint16_t handle) {
 void WriteAllIndexQueues() {
     if (!indexQueuesWaiting || indexQueueHolds) return;
     for (size_t i = 0; i < queues.size(); ++i)
-        if (queues[i]->count) Write(*queues[i], false);
+        if (Waiting(*queues[i])) Write(*queues[i], false);
 }
 
 void WriteIndexQueueNow(uint16_t handle) {

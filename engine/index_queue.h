@@ -9,7 +9,11 @@
 // BeginCall, the flushes through the cache, LocalFind and LocalMatch,
 // which read index levels directly, at their start), so no caller can tell
 // that an entry waited. Entries are written as the record calls write them: into
-// their leaf, or through the tree's insert and its split rule.
+// their leaf, or through the tree's insert and its split rule. A queue that
+// fills is sorted and kept as a run in a scratch file (index_runs.h); the
+// runs and the queue are merged when the entries must be written, so that
+// the index takes all of them in one pass in key order. When no scratch
+// file can be had or written, the full queue is written as it stands.
 #pragma once
 
 #include <cstddef>
@@ -26,8 +30,10 @@ ENGINE_INTERNAL extern int indexQueuesWaiting;
 ENGINE_INTERNAL extern int indexQueueHolds;
 
 // Bytes a file's queue may hold, its entries and the sort index writing
-// them builds, before it is written; 0 writes every entry at once (no
-// queue). A full queue keeps its buffers for the entries that follow.
+// them builds, with the buffer its run is written through, before it is
+// kept as a run; the merge reads the runs through buffers of as many bytes
+// in all. 0 writes every entry at once (no queue). A full queue keeps its
+// buffers for the entries that follow.
 ENGINE_INTERNAL size_t IndexQueueLimit();
 ENGINE_INTERNAL void SetIndexQueueLimit(size_t bytes);
 

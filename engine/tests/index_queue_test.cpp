@@ -2,14 +2,19 @@
 // call on the file must see what it would see had each entry been written
 // at once. The same script runs with the queue off (limit 0) and on (a
 // queue written every few records, and one that only fills at the end);
-// every call's result and the file's entries must come out the same.
+// every call's result and the file's entries must come out the same. A
+// full queue is kept as a sorted run in a scratch file until it must be
+// written; the runs are merged with the queue then, or, when the scratch
+// file cannot be had or grow, the queue is written as it stands.
 #include "index_queue.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <random>
 
+#include "index_runs.h"
 #include "index_test_support.h"
 #include "plat/control.h"
 #include "tree_dump.h"
@@ -47,7 +52,18 @@ class IndexQueue : public indextest::IndexFile {
     }
     void TearDown() override {
         engine::SetIndexQueueLimit(limit_);
+        engine::SetIndexSpillLimit(spillLimit_);
         IndexFile::TearDown();
+    }
+
+    // The scratch files left in the temporary folder.
+    size_t ScratchFiles() {
+        std::error_code e;
+        size_t n = 0;
+        for (auto it = std::filesystem::directory_iterator(host("TEMP"), e);
+             !e && it != std::filesystem::directory_iterator(); it.increment(e))
+            ++n;
+        return n;
     }
 
     struct Run {
@@ -195,14 +211,31 @@ class IndexQueue : public indextest::IndexFile {
 
     std::vector<std::string> names_, amounts_;
     const size_t limit_ = engine::IndexQueueLimit();
+    const uint32_t spillLimit_ = engine::IndexSpillLimit();
 };
 
 TEST_F(IndexQueue, CallsSeeEveryQueuedEntry) {
     const Run plain = Script(0, "PLAIN.DB");
     ASSERT_GT(plain.built.size(), 300u);
-    for (const size_t limit : {size_t(600), size_t(16) << 20}) {
-        SCOPED_TRACE("queue limit " + std::to_string(limit));
-        const Run queued = Script(limit, "QUEUED" + std::to_string(limit % 1000) + ".DB");
+    const struct {
+        const char* name;
+        size_t limit;
+        uint32_t spillLimit;  // the scratch file's bytes
+        bool noTempFolder;    // no scratch file at all
+    } cases[] = {
+        {"a run every record or two", 150, 0x7FFFFFFF, false},
+        {"a run every few records", 600, 0x7FFFFFFF, false},
+        {"no scratch file: written when full", 600, 0x7FFFFFFF, true},
+        {"a scratch file that fills: written when full", 600, 3000, false},
+        {"one queue for all", size_t(16) << 20, 0x7FFFFFFF, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::SetIndexSpillLimit(c.spillLimit);
+        if (c.noTempFolder) std::filesystem::rename(host("TEMP"), host("TEMP.OFF"));
+        const Run queued = Script(c.limit, "QUEUED.DB");
+        if (c.noTempFolder) std::filesystem::rename(host("TEMP.OFF"), host("TEMP"));
+        EXPECT_EQ(ScratchFiles(), 0u);
         EXPECT_TRUE(queued.built == plain.built) << "the entries differ after a build";
         ASSERT_EQ(queued.log.size(), plain.log.size());
         for (size_t i = 0; i < plain.log.size(); ++i)
@@ -213,7 +246,6 @@ TEST_F(IndexQueue, CallsSeeEveryQueuedEntry) {
 
 // A path queued twice is written as the last put left it.
 TEST_F(IndexQueue, TheLastPutOfAPathWins) {
-    engine::SetIndexQueueLimit(size_t(1) << 20);
     FileRecord* f = LocalGetFilePtr(file_);
 
     const Key a = Path({{1}, {kName}, indextest::B("fig"), {1}});
@@ -226,22 +258,27 @@ TEST_F(IndexQueue, TheLastPutOfAPathWins) {
         {{'V', kEntryBoth}, "1/0/1/0"},
         {{kEntryBoth, 'W', 'V', 'W'}, "1/1/87/0"},
     };
-    for (const auto& c : cases) {
-        for (const uint8_t k : c.kinds) {
-            engine::QueueIndexEntry(f, "", a.data() + 1, a[0], k);
-            engine::QueueIndexEntry(f, "", b.data() + 1, b[0], 'W');
+    // One queue; a run after every other entry or two, whose paths meet
+    // again in later runs and in the queue.
+    for (const size_t limit : {size_t(1) << 20, size_t(80), size_t(64)}) {
+        engine::SetIndexQueueLimit(limit);
+        for (const auto& c : cases) {
+            for (const uint8_t k : c.kinds) {
+                engine::QueueIndexEntry(f, "", a.data() + 1, a[0], k);
+                engine::QueueIndexEntry(f, "", b.data() + 1, b[0], 'W');
+            }
+            EXPECT_EQ(Got(file_, a), c.got) << "limit " << limit;
+            EXPECT_EQ(Got(file_, b), "1/1/87/0");
+            EXPECT_EQ(engine::indexQueuesWaiting, 0);
         }
-        EXPECT_EQ(Got(file_, a), c.got);
-        EXPECT_EQ(Got(file_, b), "1/1/87/0");
-        EXPECT_EQ(engine::indexQueuesWaiting, 0);
     }
+    EXPECT_EQ(ScratchFiles(), 0u);
 }
 
 // Entries queued through handles on other levels and for many fields (more
 // leading paths than a queue keeps at once) are written as puts of the same
 // paths would write them.
 TEST_F(IndexQueue, EntriesOfManyLevelsAndFields) {
-    engine::SetIndexQueueLimit(size_t(1) << 20);
     // The last level fills the bytes the sort looks at first: its entries
     // are ordered by their whole paths.
     const char* const levels[] = {"", "\x01\x01",
@@ -278,7 +315,10 @@ TEST_F(IndexQueue, EntriesOfManyLevelsAndFields) {
     };
     const std::vector<std::string> put = written(false);
     EXPECT_GT(put.size(), 900u);
-    EXPECT_TRUE(written(true) == put);
+    for (const size_t limit : {size_t(1) << 20, size_t(2000)}) {  // runs of one queue, or many
+        engine::SetIndexQueueLimit(limit);
+        EXPECT_TRUE(written(true) == put) << "limit " << limit;
+    }
 }
 
 }  // namespace
