@@ -123,7 +123,7 @@ struct ENGINE_INTERNAL Walker {
     uint32_t blk = 0;       // block of the next entry
     uint16_t off = 1;       // offset of the next entry
     uint32_t entryBlk = 0;  // block of the entry decoded last (e)
-    Entry e;
+    Entry e{};
     int16_t level = 0;         // level of the blocks walked
     uint32_t childBefore = 0;  // child of the last index entry passed
     bool damaged = false;

@@ -1,5 +1,7 @@
 // Walking a level's chain, searching a path from the root down to a level,
 // and the paths of positions (context prefixes, first entries of blocks).
+#include <array>
+
 #include "tree.h"
 
 namespace engine::tree {
@@ -68,17 +70,155 @@ bool Walker::SkipLevel() {
 
 namespace {
 
+// An entry read in place: what a search looks at, the key left in the block.
+struct RawEntry {
+    uint32_t next;  // 0-based position just after the entry
+    uint8_t state;
+    bool longForm;
+    uint8_t keyLength;
+    const uint8_t* key;
+    uint16_t valueLength;
+    uint32_t valueAt;  // 0-based position of the value
+};
+
+// The one-byte keys of the 01 form: the key is the kind's low bits.
+constexpr auto kSmallKeys = [] {
+    std::array<uint8_t, 64> keys{};
+    for (int i = 0; i < 64; ++i) keys[size_t(i)] = uint8_t(i);
+    return keys;
+}();
+
+// The entry at 0-based position at among the first `used` bytes, under the
+// bounds DecodeEntry checks: false wherever it would refuse the entry.
+[[gnu::always_inline]] inline bool ReadRaw(const uint8_t* area, uint32_t used, uint32_t at,
+                                           RawEntry* r) {
+    if (at >= used) return false;
+    uint8_t kind = area[at];
+    const bool longForm = kind == 0xFF;
+    if (longForm) {
+        if (++at >= used) return false;
+        kind = area[at];
+    }
+    ++at;
+    r->longForm = longForm;
+    const uint8_t n = kind & 0x3F;
+    if (kind < 0x80) {
+        if (kind < 0x40) {
+            if (at + n > used) return false;
+            r->key = area + at;
+            r->keyLength = n;
+            at += n;
+        } else {
+            r->key = kSmallKeys.data() + n;
+            r->keyLength = 1;
+        }
+        const uint32_t lengthBytes = longForm ? 2 : 1;
+        if (at + lengthBytes > used) return false;
+        const uint16_t vlen = longForm ? uint16_t(area[at] << 8 | area[at + 1]) : area[at];
+        at += lengthBytes;
+        if (at + vlen > used) return false;
+        r->valueAt = at;
+        r->valueLength = vlen;
+        r->state = kEntryPlain;
+        at += vlen;
+    } else {
+        if (at + n > used) return false;
+        r->key = area + at;
+        r->keyLength = n;
+        r->valueAt = uint32_t(-1);  // valueOffset 0: no value
+        r->valueLength = 0;
+        r->state = kind >= 0xC0 ? (n == 0 ? kEntryClose : kEntrySubLevel) : kEntryPlain;
+        at += n;
+    }
+    r->next = at;
+    return true;
+}
+
+// The part of a level search that stays in the walker's block, over the
+// block's bytes in place: entries at the searched level are compared with
+// seg while *depth is 0, sub-levels being passed (depth open) are stepped
+// over, and index entries passed note their child. Returns 0 or 1 as
+// SearchLevel does, the walker on the entry it stopped at (decoded as Next
+// decodes it), or 2 when the block ends or holds an entry that does not
+// decode first: the walker then stands at that point, for Next to go on
+// (or to find the damage) as the entry-by-entry walk would.
+[[gnu::noinline]] int ScanBlock(Walker& w, const Segment& seg, int* depth) {
+    BlockDesc* d = w.Desc(w.blk);
+    if (!d || d->used > kEntryAreaSize || d->first < 1 || w.off < 1) return 2;
+    const uint8_t* area = d->entries;
+    const uint32_t used = d->used;
+    const bool index = d->level > 0;
+    uint32_t at = w.off - 1u;
+    uint32_t child = w.childBefore;
+    int dep = *depth;
+    RawEntry r;
+    int res = 2;
+    while (ReadRaw(area, used, at, &r)) {
+        if (dep == 0) {
+            if (r.state == kEntryClose) {
+                res = 1;
+                break;
+            }
+            const int c = CompareSegment(seg.key, seg.len, r.key, r.keyLength);
+            if (c <= 0) {
+                res = c == 0 ? 0 : 1;
+                break;
+            }
+        }
+        if (r.state == kEntrySubLevel)
+            ++dep;
+        else if (r.state == kEntryClose)
+            --dep;
+        else if (index && r.valueLength == 4)
+            child = Get32(area + r.valueAt);
+        at = r.next;
+    }
+    if (at != w.off - 1u) w.level = d->level;
+    w.childBefore = child;
+    *depth = dep;
+    if (res == 2) {
+        w.off = uint16_t(at + 1);
+        return 2;
+    }
+    Entry& e = w.e;  // as Next decodes it
+    e.offset = uint16_t(at + 1);
+    e.nextOffset = uint16_t(r.next + 1);
+    e.state = r.state;
+    e.longForm = r.longForm;
+    e.keyLength = r.keyLength;
+    CopyShort(e.key, r.key, r.keyLength);
+    e.valueOffset = uint16_t(r.valueAt + 1);
+    e.valueLength = r.valueLength;
+    w.level = d->level;
+    w.entryBlk = w.blk;
+    w.off = uint16_t(r.next + 1);
+    return res;
+}
+
 // 0 found, 1 passed (the walker's entry is the first greater one or the
-// level's close), -1 the chain could not be followed.
+// level's close), -1 the chain could not be followed. Each block's part is
+// scanned in place; the step into the next block goes entry by entry.
 int SearchLevel(Walker& w, const Segment& seg) {
-    for (;;) {
+    for (int depth = 0;;) {
+        const int res = ScanBlock(w, seg, &depth);
+        if (res != 2) return res;
         if (!w.Next()) return -1;
-        if (w.e.state == kEntryClose) return 1;
-        const int c = CompareSegment(seg.key, seg.len, w.e.key, w.e.keyLength);
+        const Entry& e = w.e;
+        if (depth > 0) {
+            if (e.state == kEntrySubLevel)
+                ++depth;
+            else if (e.state == kEntryClose)
+                --depth;
+            else
+                w.Pass();
+            continue;
+        }
+        if (e.state == kEntryClose) return 1;
+        const int c = CompareSegment(seg.key, seg.len, e.key, e.keyLength);
         if (c == 0) return 0;
         if (c < 0) return 1;
         w.Pass();
-        if (w.e.state == kEntrySubLevel && !w.SkipLevel()) return -1;
+        if (e.state == kEntrySubLevel) ++depth;
     }
 }
 
@@ -218,17 +358,24 @@ bool SearchInBlock(FileRecord* f, uint32_t blk, uint16_t from, const Path& hint,
         }
     }
     for (size_t i = common; i < ks.size(); ++i) {
-        for (;;) {
-            if (!decode(true)) return false;
-            const int c = e.state == kEntryClose
-                              ? -1
-                              : CompareSegment(ks[i].key, ks[i].len, e.key, e.keyLength);
-            if (c > 0) {  // pass the entry and its sub-level
-                for (int depth = e.state == kEntrySubLevel ? 1 : 0; depth > 0;) {
-                    if (!decode(false)) return false;
+        for (int depth = 0;;) {
+            // The block's part in place; entries across its end one by one.
+            int c = ScanBlock(w, ks[i], &depth);
+            if (c == 2) {
+                if (!decode(depth == 0)) return false;
+                if (depth > 0) {
                     depth += e.state == kEntrySubLevel ? 1 : e.state == kEntryClose ? -1 : 0;
+                    continue;
                 }
-                continue;
+                c = e.state == kEntryClose
+                        ? -1
+                        : CompareSegment(ks[i].key, ks[i].len, e.key, e.keyLength);
+                if (c > 0) {  // pass the entry and its sub-level
+                    if (e.state == kEntrySubLevel) depth = 1;
+                    continue;
+                }
+            } else if (c == 1) {
+                c = -1;  // the first greater entry or the level's close
             }
             const bool last = i + 1 == ks.size();
             if (c == 0 && !last && e.state == kEntrySubLevel) break;  // on into the sub-level
