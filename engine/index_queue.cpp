@@ -10,7 +10,9 @@
 #include "engine/indexes.h"
 #include "handle_table.h"
 #include "host_callbacks.h"
+#include "index_key_sort.h"
 #include "index_leaf_writer.h"
+#include "index_path_order.h"
 #include "index_place.h"
 #include "index_runs.h"
 #include "index_tails.h"
@@ -129,15 +131,17 @@ void PathAt(const std::vector<Path>& leads, const std::vector<uint8_t>& a, uint3
     out->assign(leads[a[at]]).append(reinterpret_cast<const char*>(rest), n);
 }
 
-int ComparePaths(const uint8_t* a, size_t na, const uint8_t* b, size_t nb) {
-    size_t i = 0, k = 0;
-    while (i < na && k < nb) {
-        const int c = tree::CompareSegment(a + i + 1, a[i], b + k + 1, b[k]);
-        if (c != 0) return c;
-        i += 1 + size_t(a[i]);
-        k += 1 + size_t(b[k]);
+// The last two segments of a path of two or more (an entry's word and
+// record), found without splitting the whole path.
+void LastTwoSegments(const Path& p, tree::Segment* word, tree::Segment* record) {
+    const auto* b = reinterpret_cast<const uint8_t*>(p.data());
+    size_t before = 0, last = 0;
+    for (size_t i = 0; i < p.size(); i += b[i] == tree::kBeyondAll ? 1 : 1 + size_t(b[i])) {
+        before = last;
+        last = i;
     }
-    return (i < na) - (k < nb);
+    *word = {b + before + 1, b[before]};
+    *record = {b + last + 1, b[last]};
 }
 
 // Writes entries one after another as LocalPut would put them, mostly
@@ -196,8 +200,8 @@ void QueueWriter::Put(const Path& abs, uint8_t kind) {
 
 bool QueueWriter::Fast(const Path& abs, const uint8_t* value, int vlen) {
     using namespace tree;
-    const auto segs = SplitPath(abs);
-    const Segment& record = segs.back();
+    Segment word, record;
+    LastTwoSegments(abs, &word, &record);
     const size_t levelSize = abs.size() - 1 - size_t(record.len);
     // The entry before under the same word: the search from it finds the place.
     const bool sameLevel = haveLast_ && last_.size() > levelSize &&
@@ -207,7 +211,7 @@ bool QueueWriter::Fast(const Path& abs, const uint8_t* value, int vlen) {
     level.assign(abs, 0, levelSize);
     uint8_t entry[kEntryAreaSize];
     const int s = EncodeValueEntry(entry, record.key, record.len, value, vlen);
-    const IndexPut e{&abs, &level, segs[segs.size() - 2], record, value, vlen, entry, s};
+    const IndexPut e{&abs, &level, word, record, value, vlen, entry, s};
     IndexTails& tails = IndexTails::Of(f_);
     IndexSpot at;
     // Entries come in key order: the place of the one before is where the
@@ -310,7 +314,7 @@ void SortEntries(const std::vector<Path>& leads, const std::vector<uint8_t>& are
         items.push_back({BigEndian(b, 8), BigEndian(b + 8, 8), uint32_t(at)});
     }
     Path pa, pb;
-    std::sort(items.begin(), items.end(), [&](const SortItem& a, const SortItem& b) {
+    const auto less = [&](const SortItem& a, const SortItem& b) {
         if (a.high != b.high) return a.high < b.high;
         if (a.low != b.low) return a.low < b.low;
         int c;
@@ -318,15 +322,16 @@ void SortEntries(const std::vector<Path>& leads, const std::vector<uint8_t>& are
             size_t na, nb;
             const uint8_t* ra = RestAt(arena, a.at, &na);
             const uint8_t* rb = RestAt(arena, b.at, &nb);
-            c = ComparePaths(ra, na, rb, nb);
+            c = ComparePathBytes(ra, na, rb, nb);
         } else {
             PathAt(leads, arena, a.at, &pa);
             PathAt(leads, arena, b.at, &pb);
-            c = ComparePaths(reinterpret_cast<const uint8_t*>(pa.data()), pa.size(),
-                             reinterpret_cast<const uint8_t*>(pb.data()), pb.size());
+            c = ComparePathBytes(reinterpret_cast<const uint8_t*>(pa.data()), pa.size(),
+                                 reinterpret_cast<const uint8_t*>(pb.data()), pb.size());
         }
         return c != 0 ? c < 0 : a.at < b.at;
-    });
+    };
+    SortByKey(items.data(), items.size(), less);
 }
 
 // The bytes of a full queue's bound kept for the buffer its run is written

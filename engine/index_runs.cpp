@@ -13,6 +13,7 @@
 #include "block_format.h"
 #include "engine/file_layer.h"
 #include "host_callbacks.h"
+#include "index_path_order.h"
 #include "os_spill_file.h"
 
 namespace engine {
@@ -105,16 +106,8 @@ class RunReader : public IndexEntrySource {
 };
 
 int ComparePaths(const Path& a, const Path& b) {
-    const auto* pa = reinterpret_cast<const uint8_t*>(a.data());
-    const auto* pb = reinterpret_cast<const uint8_t*>(b.data());
-    size_t i = 0, k = 0;
-    while (i < a.size() && k < b.size()) {
-        const int c = tree::CompareSegment(pa + i + 1, pa[i], pb + k + 1, pb[k]);
-        if (c != 0) return c;
-        i += 1 + size_t(pa[i]);
-        k += 1 + size_t(pb[k]);
-    }
-    return (i < a.size()) - (k < b.size());
+    return ComparePathBytes(reinterpret_cast<const uint8_t*>(a.data()), a.size(),
+                            reinterpret_cast<const uint8_t*>(b.data()), b.size());
 }
 
 }  // namespace
