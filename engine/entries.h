@@ -27,60 +27,68 @@ struct Entry {
     uint16_t valueLength;  // 0 for entries without a value
 };
 
-// Decodes the entry at offset within the first `used` bytes of the entry
-// area. False when it does not lie whole within them (a damaged block);
-// *out is then left as it was. Inline: the tree walks decode every entry
-// they pass. Without kWithKey the key bytes are not copied (keyLength is 0):
-// for walks that only step over entries.
-template <bool kWithKey = true>
-inline bool DecodeEntry(const uint8_t* area, uint16_t used, uint16_t offset, Entry* out) {
-    if (offset < 1 || offset > used) return false;
-    uint32_t at = offset - 1u;  // 0-based position of the next byte to read
-    bool longForm = false;
-    if (area[at] == 0xFF) {
-        longForm = true;
+// An entry read where it lies: what a walk looks at, the key left in the
+// block (for the one-byte key form, in a table of those keys).
+struct EntryView {
+    uint32_t next;  // 0-based position just after the entry
+    uint8_t state;
+    bool longForm;
+    uint8_t keyLength;
+    const uint8_t* key;
+    uint16_t valueLength;
+    uint32_t valueAt;  // 0-based position of the value; uint32_t(-1) without one
+};
+
+// The keys of the one-byte form: the key is the kind's low bits.
+inline constexpr uint8_t kOneByteKeys[64] = {
+    0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+    22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
+    44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63};
+
+// Reads the entry at 0-based position `at` within the first `used` bytes of
+// the entry area. False when it does not lie whole within them (a damaged
+// block); *v is then undefined.
+[[gnu::always_inline]] inline bool ViewEntry(const uint8_t* area, uint32_t used, uint32_t at,
+                                             EntryView* v) {
+    if (at >= used) return false;
+    uint8_t kind = area[at];
+    const bool longForm = kind == 0xFF;
+    if (longForm) {
         if (++at >= used) return false;
+        kind = area[at];
     }
-    const uint8_t kind = area[at++];
+    ++at;
+    v->longForm = longForm;
     const uint8_t n = kind & 0x3F;
-    uint32_t keyAt = at;  // the key bytes (none for the one-byte form)
-    uint8_t keyLength = n;
-    uint16_t valueOffset = 0, valueLength = 0;
-    uint8_t state = kEntryPlain;
     if (kind < 0x80) {  // a key with a value: 00 form or one-byte 01 form
         if (kind < 0x40) {
             if (at + n > used) return false;
+            v->key = area + at;
+            v->keyLength = n;
             at += n;
         } else {
-            keyLength = 1;
+            v->key = kOneByteKeys + n;
+            v->keyLength = 1;
         }
         const uint32_t lengthBytes = longForm ? 2 : 1;
         if (at + lengthBytes > used) return false;
-        valueLength = longForm ? static_cast<uint16_t>(area[at] << 8 | area[at + 1]) : area[at];
+        const uint16_t vlen = longForm ? uint16_t(area[at] << 8 | area[at + 1]) : area[at];
         at += lengthBytes;
-        if (at + valueLength > used) return false;
-        valueOffset = static_cast<uint16_t>(at + 1);
-        at += valueLength;
+        if (at + vlen > used) return false;
+        v->valueAt = at;
+        v->valueLength = vlen;
+        v->state = kEntryPlain;
+        at += vlen;
     } else {
         if (at + n > used) return false;
+        v->key = area + at;
+        v->keyLength = n;
+        v->valueAt = uint32_t(-1);
+        v->valueLength = 0;
+        v->state = kind >= 0xC0 ? (n == 0 ? kEntryClose : kEntrySubLevel) : kEntryPlain;
         at += n;
-        if (kind >= 0xC0) state = n == 0 ? kEntryClose : kEntrySubLevel;
     }
-    out->offset = offset;
-    out->nextOffset = static_cast<uint16_t>(at + 1);
-    out->state = state;
-    out->longForm = longForm;
-    if constexpr (kWithKey) {
-        out->keyLength = keyLength;
-        if (kind >= 0x40 && kind < 0x80)
-            out->key[0] = n;
-        else
-            std::memcpy(out->key, area + keyAt, n);
-    } else {
-        out->keyLength = 0;
-    }
-    out->valueOffset = valueOffset;
-    out->valueLength = valueLength;
+    v->next = at;
     return true;
 }
 
@@ -111,6 +119,36 @@ inline bool DecodeEntry(const uint8_t* area, uint16_t used, uint16_t offset, Ent
     } else {
         std::memcpy(dst, src, n);
     }
+}
+
+// The entry a view shows, at 1-based offset; without kWithKey the key bytes
+// are not copied (keyLength is 0): for walks that only step over entries.
+template <bool kWithKey = true>
+[[gnu::always_inline]] inline void FillEntry(const EntryView& v, uint16_t offset, Entry* out) {
+    out->offset = offset;
+    out->nextOffset = static_cast<uint16_t>(v.next + 1);
+    out->state = v.state;
+    out->longForm = v.longForm;
+    if constexpr (kWithKey) {
+        out->keyLength = v.keyLength;
+        CopyShort(out->key, v.key, v.keyLength);
+    } else {
+        out->keyLength = 0;
+    }
+    out->valueOffset = static_cast<uint16_t>(v.valueAt + 1);
+    out->valueLength = v.valueLength;
+}
+
+// Decodes the entry at offset within the first `used` bytes of the entry
+// area. False when it does not lie whole within them (a damaged block);
+// *out is then left as it was. Inline: the tree walks decode every entry
+// they pass.
+template <bool kWithKey = true>
+inline bool DecodeEntry(const uint8_t* area, uint16_t used, uint16_t offset, Entry* out) {
+    EntryView v;
+    if (offset < 1 || !ViewEntry(area, used, offset - 1u, &v)) return false;
+    FillEntry<kWithKey>(v, offset, out);
+    return true;
 }
 
 // Key order: bytes compared as unsigned values, a key that begins another

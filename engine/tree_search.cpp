@@ -1,7 +1,5 @@
 // Walking a level's chain, searching a path from the root down to a level,
 // and the paths of positions (context prefixes, first entries of blocks).
-#include <array>
-
 #include "tree.h"
 
 namespace engine::tree {
@@ -70,70 +68,6 @@ bool Walker::SkipLevel() {
 
 namespace {
 
-// An entry read in place: what a search looks at, the key left in the block.
-struct RawEntry {
-    uint32_t next;  // 0-based position just after the entry
-    uint8_t state;
-    bool longForm;
-    uint8_t keyLength;
-    const uint8_t* key;
-    uint16_t valueLength;
-    uint32_t valueAt;  // 0-based position of the value
-};
-
-// The one-byte keys of the 01 form: the key is the kind's low bits.
-constexpr auto kSmallKeys = [] {
-    std::array<uint8_t, 64> keys{};
-    for (int i = 0; i < 64; ++i) keys[size_t(i)] = uint8_t(i);
-    return keys;
-}();
-
-// The entry at 0-based position at among the first `used` bytes, under the
-// bounds DecodeEntry checks: false wherever it would refuse the entry.
-[[gnu::always_inline]] inline bool ReadRaw(const uint8_t* area, uint32_t used, uint32_t at,
-                                           RawEntry* r) {
-    if (at >= used) return false;
-    uint8_t kind = area[at];
-    const bool longForm = kind == 0xFF;
-    if (longForm) {
-        if (++at >= used) return false;
-        kind = area[at];
-    }
-    ++at;
-    r->longForm = longForm;
-    const uint8_t n = kind & 0x3F;
-    if (kind < 0x80) {
-        if (kind < 0x40) {
-            if (at + n > used) return false;
-            r->key = area + at;
-            r->keyLength = n;
-            at += n;
-        } else {
-            r->key = kSmallKeys.data() + n;
-            r->keyLength = 1;
-        }
-        const uint32_t lengthBytes = longForm ? 2 : 1;
-        if (at + lengthBytes > used) return false;
-        const uint16_t vlen = longForm ? uint16_t(area[at] << 8 | area[at + 1]) : area[at];
-        at += lengthBytes;
-        if (at + vlen > used) return false;
-        r->valueAt = at;
-        r->valueLength = vlen;
-        r->state = kEntryPlain;
-        at += vlen;
-    } else {
-        if (at + n > used) return false;
-        r->key = area + at;
-        r->keyLength = n;
-        r->valueAt = uint32_t(-1);  // valueOffset 0: no value
-        r->valueLength = 0;
-        r->state = kind >= 0xC0 ? (n == 0 ? kEntryClose : kEntrySubLevel) : kEntryPlain;
-        at += n;
-    }
-    r->next = at;
-    return true;
-}
-
 // The part of a level search that stays in the walker's block, over the
 // block's bytes in place: entries at the searched level are compared with
 // seg while *depth is 0, sub-levels being passed (depth open) are stepped
@@ -151,9 +85,9 @@ constexpr auto kSmallKeys = [] {
     uint32_t at = w.off - 1u;
     uint32_t child = w.childBefore;
     int dep = *depth;
-    RawEntry r;
+    EntryView r;
     int res = 2;
-    while (ReadRaw(area, used, at, &r)) {
+    while (ViewEntry(area, used, at, &r)) {
         if (dep == 0) {
             if (r.state == kEntryClose) {
                 res = 1;
@@ -180,15 +114,7 @@ constexpr auto kSmallKeys = [] {
         w.off = uint16_t(at + 1);
         return 2;
     }
-    Entry& e = w.e;  // as Next decodes it
-    e.offset = uint16_t(at + 1);
-    e.nextOffset = uint16_t(r.next + 1);
-    e.state = r.state;
-    e.longForm = r.longForm;
-    e.keyLength = r.keyLength;
-    CopyShort(e.key, r.key, r.keyLength);
-    e.valueOffset = uint16_t(r.valueAt + 1);
-    e.valueLength = r.valueLength;
+    FillEntry(r, uint16_t(at + 1), &w.e);  // as Next decodes it
     w.level = d->level;
     w.entryBlk = w.blk;
     w.off = uint16_t(r.next + 1);

@@ -38,9 +38,7 @@ class FindBulk : public IndexFile {
                                      "date",  "damson",  "elder",  "fig",  "grape",  "guava"};
         std::mt19937 random(7);
         for (uint32_t r = 1; r <= kRecords; ++r) {
-            std::string name;
-            for (int i = 0, n = 1 + static_cast<int>(random() % 4); i < n; ++i)
-                name += (i ? " " : "") + std::string(words[random() % std::size(words)]);
+            const std::string name = indextest::RandomName(random, words);
             Put(r, kName, name);
             names_.push_back(name);
             Put(r, kAmount, std::to_string(random() % 600));

@@ -43,9 +43,7 @@ class IndexQueue : public indextest::IndexFile {
                                           "grape", "guava", "kiwi",   "lemon",  "lime", "pear"};
         std::mt19937 random(7);
         for (int r = 0; r <= kRecords; ++r) {
-            std::string name;
-            for (int i = 0, n = 1 + static_cast<int>(random() % 4); i < n; ++i)
-                name += (i ? " " : "") + std::string(vocabulary[random() % std::size(vocabulary)]);
+            const std::string name = indextest::RandomName(random, vocabulary);
             names_.push_back(name);
             amounts_.push_back(std::to_string(random() % 500));
         }

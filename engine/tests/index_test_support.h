@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <random>
 #include <set>
 #include <string>
 #include <string_view>
@@ -93,6 +94,16 @@ inline std::vector<uint8_t> Path(std::initializer_list<std::vector<uint8_t>> seg
 }
 inline std::vector<uint8_t> B(std::string_view s) {
     return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+// A name of one to four words drawn from `words`, as the bulk tests' records
+// hold them.
+template <size_t N>
+std::string RandomName(std::mt19937& random, const char* const (&words)[N]) {
+    std::string name;
+    for (int i = 0, n = 1 + static_cast<int>(random() % 4); i < n; ++i)
+        name += (i ? " " : "") + std::string(words[random() % N]);
+    return name;
 }
 
 // Every entry below the handle's level, depth first in key order, one line
