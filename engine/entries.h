@@ -9,6 +9,7 @@
 //             n = 0 (0xC0): closes the innermost open level
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -94,28 +95,27 @@ inline constexpr uint8_t kOneByteKeys[64] = {
 
 // Copies n bytes, mostly a key or a short value: up to 32 bytes as two
 // overlapping moves of a fixed size (no call, no loop), more by memcpy.
+// CopyTwo<kWord> copies kWord to 2 * kWord bytes.
+template <size_t kWord>
+[[gnu::always_inline]] inline void CopyTwo(uint8_t* dst, const uint8_t* src, size_t n) {
+    uint8_t a[kWord], b[kWord];
+    std::memcpy(a, src, kWord);
+    std::memcpy(b, src + n - kWord, kWord);
+    std::memcpy(dst, a, kWord);
+    std::memcpy(dst + n - kWord, b, kWord);
+}
 [[gnu::always_inline]] inline void CopyShort(uint8_t* dst, const uint8_t* src, size_t n) {
-    auto two = [&](auto word) {
-        decltype(word) a, b;
-        std::memcpy(&a, src, sizeof a);
-        std::memcpy(&b, src + n - sizeof b, sizeof b);
-        std::memcpy(dst, &a, sizeof a);
-        std::memcpy(dst + n - sizeof b, &b, sizeof b);
-    };
-    struct Bytes16 {
-        uint8_t b[16];
-    };
     if (n < 4) {
         if (n == 0) return;
         dst[0] = src[0];
         dst[n / 2] = src[n / 2];
         dst[n - 1] = src[n - 1];
     } else if (n < 8) {
-        two(uint32_t{});
+        CopyTwo<4>(dst, src, n);
     } else if (n < 16) {
-        two(uint64_t{});
+        CopyTwo<8>(dst, src, n);
     } else if (n <= 32) {
-        two(Bytes16{});
+        CopyTwo<16>(dst, src, n);
     } else {
         std::memcpy(dst, src, n);
     }

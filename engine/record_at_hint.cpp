@@ -20,9 +20,9 @@ bool FoundAtHint(const Call& call, const tree::Path& abs, tree::Found* out) {
     if (count == 0 || b[last] == kBeyondAll) return false;
     const HandleSlot& s = *call.slot;
     const BlockDesc* d = GetBlock(call.file, s.hintBlock);
-    Entry e;
+    EntryView e;  // read in place: only its key and kind are looked at
     if (!d || d->used > kEntryAreaSize || d->first < 1 || s.hintEntry < d->first ||
-        !DecodeEntry(d->entries, d->used, s.hintEntry, &e) || e.state == kEntryClose ||
+        !ViewEntry(d->entries, d->used, s.hintEntry - 1u, &e) || e.state == kEntryClose ||
         CompareSegment(b + last + 1, b[last], e.key, e.keyLength) != 0)
         return false;
     Found r;
@@ -30,7 +30,7 @@ bool FoundAtHint(const Call& call, const tree::Path& abs, tree::Found* out) {
     r.matched = count;
     r.blk = s.hintBlock;
     r.off = s.hintEntry;
-    r.nextOff = e.nextOffset;
+    r.nextOff = uint16_t(e.next + 1);
     r.state = e.state;
     *out = r;
     return true;

@@ -9,19 +9,8 @@
 
 namespace engine {
 
-bool BeginCall(uint16_t handle, Call* call) {
-    HandleSlot* slot = SlotOf(handle);
-    if (!slot || !slot->file) {
-        if (slot) PlaceOf(handle).lastError = kRecordBadArgument;
-        return false;
-    }
-    WriteIndexQueue(slot->file);
-    call->handle = handle;
-    call->slot = slot;
-    call->file = slot->file;
-    call->place = &PlaceOf(handle);
-    call->place->lastError = 0;
-    return true;
+void RefuseCall(uint16_t handle, const HandleSlot* slot) {
+    if (slot) PlaceOf(handle).lastError = kRecordBadArgument;
 }
 
 int16_t EndCall(const Call& call, int16_t result) {

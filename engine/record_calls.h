@@ -8,6 +8,7 @@
 #include "engine/records.h"
 #include "handle_places.h"
 #include "handle_table.h"
+#include "index_queue.h"
 #include "tree.h"
 
 namespace engine {
@@ -20,8 +21,24 @@ struct Call {
     HandlePlace* place = nullptr;
 };
 
+// An unbound handle's error (out of line: the rare way).
+void RefuseCall(uint16_t handle, const HandleSlot* slot);
 // False (the handle's last error set) for a handle that is not bound.
-bool BeginCall(uint16_t handle, Call* call);
+// Inline: every record call begins with it, a scan's steps millions of times.
+inline bool BeginCall(uint16_t handle, Call* call) {
+    HandleSlot* slot = SlotOf(handle);
+    if (!slot || !slot->file) [[unlikely]] {
+        RefuseCall(handle, slot);
+        return false;
+    }
+    WriteIndexQueue(slot->file);
+    call->handle = handle;
+    call->slot = slot;
+    call->file = slot->file;
+    call->place = &PlaceOf(handle);
+    call->place->lastError = 0;
+    return true;
+}
 int16_t EndCall(const Call& call, int16_t result);
 
 // The segments of a caller's key path (length byte, then segments; a
@@ -69,8 +86,6 @@ tree::Found FindKey(const Call& call, const tree::Path& abs);
 // another or the entry does not carry it.
 bool FoundAtHint(const Call& call, const tree::Path& abs, tree::Found* out);
 
-// Copies an entry's value out as LocalGet, LocalNext and LocalPrev give it.
-// False for a value of 256 bytes or more asked for as a length-prefixed string.
 // Keeps the caller's key path (length byte first) as the handle's cached key
 // when it fits, else leaves none.
 inline void KeepCachedKey(const Call& call, const uint8_t* key) {
@@ -78,32 +93,42 @@ inline void KeepCachedKey(const Call& call, const uint8_t* key) {
     if (key[0] < sizeof call.slot->cachedKey) std::memcpy(call.slot->cachedKey, key, 1u + key[0]);
 }
 
+// Copies an entry's value out as LocalGet, LocalNext and LocalPrev give it.
+// False for a value of 256 bytes or more asked for as a length-prefixed string.
 bool CopyValue(FileRecord* file, uint32_t blk, const Entry& e, uint8_t* value, uint16_t* length);
-// The same from the entry area of the entry's block. Inline, as the next:
-// every step of a walk hands out a key and a value.
-inline bool CopyValueFrom(const uint8_t* area, const Entry& e, uint8_t* value, uint16_t* length) {
+// The same from the value's bytes (valueLength of them) and the entry's
+// state (what an entry without a value gives as its one byte). Inline, as
+// the next ones: every step of a walk hands out a key and a value.
+[[gnu::always_inline]] inline bool CopyValueBytes(const uint8_t* bytes, uint16_t valueLength,
+                                                  uint8_t state, uint8_t* value, uint16_t* length) {
     // A value lies within one block's entry area: callers' buffers hold that much.
-    if (e.valueLength > kEntryAreaSize) return false;
-    const uint8_t* bytes = area + e.valueOffset - 1;
+    if (valueLength > kEntryAreaSize) return false;
     if (length) {
-        *length = e.valueLength;
+        *length = valueLength;
         if (value) {
-            if (e.valueLength == 0)
-                value[0] = e.state;
+            if (valueLength == 0)
+                value[0] = state;
+            else if (valueLength > 32 && valueLength <= 64)  // many field values
+                CopyTwo<32>(value, bytes, valueLength);
             else
-                CopyShort(value, bytes, e.valueLength);
+                CopyShort(value, bytes, valueLength);
         }
         return true;
     }
-    if (e.valueLength > 255) return false;
+    if (valueLength > 255) return false;
     if (value) {
-        value[0] = static_cast<uint8_t>(e.valueLength);
-        if (e.valueLength == 0)
-            value[1] = e.state;
+        value[0] = static_cast<uint8_t>(valueLength);
+        if (valueLength == 0)
+            value[1] = state;
         else
-            CopyShort(value + 1, bytes, e.valueLength);
+            CopyShort(value + 1, bytes, valueLength);
     }
     return true;
+}
+// The same from the entry area of the entry's block.
+inline bool CopyValueFrom(const uint8_t* area, const Entry& e, uint8_t* value, uint16_t* length) {
+    return CopyValueBytes(e.valueLength ? area + e.valueOffset - 1 : area, e.valueLength, e.state,
+                          value, length);
 }
 // A key as the one-segment path LocalNext gives: length byte, key length, key.
 inline void CopyKeyOut(const Entry& e, uint8_t* key) {

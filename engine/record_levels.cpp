@@ -25,7 +25,7 @@ void BindLevel(uint16_t b, FileRecord* file, const Path& level, uint32_t blk, ui
     HandlePlace& p = PlaceOf(b);
     p.level = level;
     p.hint.assign(level).push_back('\0');
-    p.hintInLevel = false;
+    p.hintInLevel = true;  // the level's path and one (empty) key
     p.parent = 0;
     p.levelPlaced = false;
     p.skipKnown = false;
