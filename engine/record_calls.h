@@ -125,17 +125,24 @@ bool CopyValue(FileRecord* file, uint32_t blk, const Entry& e, uint8_t* value, u
     }
     return true;
 }
+// Where an entry's value lies in its block's entry area (the area itself
+// for an entry without one).
+inline const uint8_t* ValueBytes(const uint8_t* area, const Entry& e) {
+    return e.valueLength ? area + e.valueOffset - 1 : area;
+}
 // The same from the entry area of the entry's block.
 inline bool CopyValueFrom(const uint8_t* area, const Entry& e, uint8_t* value, uint16_t* length) {
-    return CopyValueBytes(e.valueLength ? area + e.valueOffset - 1 : area, e.valueLength, e.state,
-                          value, length);
+    return CopyValueBytes(ValueBytes(area, e), e.valueLength, e.state, value, length);
 }
-// A key as the one-segment path LocalNext gives: length byte, key length, key.
+// A key (length bytes at k) as the one-segment path LocalNext gives:
+// length byte, key length, key.
+inline void CopyKeyOut(const uint8_t* k, uint8_t length, uint8_t* key) {
+    key[0] = uint8_t(length + 1);
+    key[1] = length;
+    CopyShort(key + 2, k, length);
+}
 inline void CopyKeyOut(const Entry& e, uint8_t* key) {
-    if (!key) return;
-    key[0] = uint8_t(e.keyLength + 1);
-    key[1] = e.keyLength;
-    CopyShort(key + 2, e.key, e.keyLength);
+    if (key) CopyKeyOut(e.key, e.keyLength, key);
 }
 
 // Puts the value (or an empty sub-level) under the absolute path; the

@@ -32,8 +32,8 @@ struct Given {
 };
 
 Given FromEntry(uint32_t blk, const uint8_t* area, const Entry& e) {
-    const uint8_t* value = e.valueLength ? area + e.valueOffset - 1 : area;
-    return {blk, e.offset, e.nextOffset, e.state, e.keyLength, e.valueLength, e.key, value};
+    return {blk,         e.offset,      e.nextOffset, e.state,
+            e.keyLength, e.valueLength, e.key,        ValueBytes(area, e)};
 }
 
 // The entry at 1-based offset in the block, read where it lies; false when
@@ -64,19 +64,11 @@ Given FromEntry(uint32_t blk, const uint8_t* area, const Entry& e) {
     } else {
         tree::ReplaceLastSegment(&path, g.key, g.keyLength);
     }
-    if (key) {
-        key[0] = uint8_t(g.keyLength + 1);
-        key[1] = g.keyLength;
-        CopyShort(key + 2, g.key, g.keyLength);
-    }
+    if (key) CopyKeyOut(g.key, g.keyLength, key);
     const bool ok = CopyValueBytes(g.value, g.valueLength, g.state, value, length);
     HintAt(call, path, g.blk, g.offset, g.next, g.state);
     call.slot->cachedKey[0] = 0;
-    if (cacheKey && g.keyLength + 1 < 8) {
-        call.slot->cachedKey[0] = uint8_t(g.keyLength + 1);
-        call.slot->cachedKey[1] = g.keyLength;
-        CopyShort(call.slot->cachedKey + 2, g.key, g.keyLength);
-    }
+    if (cacheKey && g.keyLength + 1 < 8) CopyKeyOut(g.key, g.keyLength, call.slot->cachedKey);
     return ok ? 1 : 0;
 }
 
