@@ -54,8 +54,11 @@ function(qx_test target)
   target_compile_options(${target} PRIVATE ${QX_WARNINGS})
   target_link_libraries(${target} PRIVATE ${T_LIBS} qxtesting GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
-  add_test(NAME ${target} COMMAND ${target})
-  set_tests_properties(${target} PROPERTIES ENVIRONMENT "QX_TEST=1")
+  # One ctest entry per test case, so that a failure names its test. Each case
+  # runs in its own process; the test sandbox gives each a fresh machine.
+  gtest_discover_tests(${target} PROPERTIES ENVIRONMENT "QX_TEST=1"
+                       DISCOVERY_TIMEOUT 120)
 endfunction()
 
+include(GoogleTest)
 include(${CMAKE_CURRENT_LIST_DIR}/QxResources.cmake)

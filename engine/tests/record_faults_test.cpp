@@ -120,7 +120,7 @@ TEST_F(RecordFaults, CompressRefusesADamagedFreeChain) {
 }
 
 std::vector<uint8_t> DataFile(const char* name) {
-    const auto path = std::filesystem::path(__FILE__).parent_path() / "data" / name;
+    const auto path = std::filesystem::path(QX_ENGINE_TEST_DATA) / name;
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }

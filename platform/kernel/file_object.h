@@ -13,15 +13,16 @@ namespace plat {
 
 class FileObject final : public KernelObject {
   public:
-    FileObject(int fd, DWORD access, DWORD shareMode, DWORD flags, std::string hostPath,
-               bool positioned, std::shared_ptr<PendingStamp> stamp)
-        : fd(fd),
-          positioned(positioned),
-          access(access),
-          shareMode(shareMode),
-          flags(flags),
-          hostPath(std::move(hostPath)),
-          stamp(std::move(stamp)) {}
+    FileObject(int fileFd, DWORD fileAccess, DWORD fileShareMode, DWORD fileFlags,
+               std::string fileHostPath, bool filePositioned,
+               std::shared_ptr<PendingStamp> fileStamp)
+        : fd(fileFd),
+          positioned(filePositioned),
+          access(fileAccess),
+          shareMode(fileShareMode),
+          flags(fileFlags),
+          hostPath(std::move(fileHostPath)),
+          stamp(std::move(fileStamp)) {}
     ~FileObject() override;
 
     // Closes the descriptor; with FILE_FLAG_DELETE_ON_CLOSE it first removes

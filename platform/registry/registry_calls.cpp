@@ -100,7 +100,8 @@ LONG Access(HKEY h, bool write, Body&& body) {
     Key* key = Walk(&tree.root(where.root), where.path, where.path.size());
     if (!key) return ERROR_KEY_DELETED;
     bool dirty = false;
-    LONG r = body(*key, where, dirty);
+    // Bodies return Win32 codes, which fit a LONG (ERROR_SUCCESS is spelled 0L).
+    LONG r = static_cast<LONG>(body(*key, where, dirty));
     if (dirty) {
         if (DWORD e = file->Replace(FormatTree(tree)); e != ERROR_SUCCESS) {
             treeGood = false;  // the tree is ahead of the file: read it again

@@ -54,6 +54,9 @@ struct Case {
     const char* stored;                // "Orlesk Directory" in the registry afterwards, or nullptr
 };
 
+// Named by its case in test listings (and so in the test runner's names).
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
 std::string Expand(const std::string& text) {
     const std::string mark = "<program>";
     return text.rfind(mark, 0) == 0 ? ProgramFolder() + text.substr(mark.size()) : text;
@@ -125,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
              "<program>\\Orlesk"},
         // Nothing stored but the older key's empty text.
         Case{"none", nullptr, nullptr, {}, false, "<program>", ""}),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 
 using MakerDirectoryCache = Sandbox;
 
