@@ -1,12 +1,26 @@
 // The block file's fixed sizes and big-endian fields (internal to the
-// engine). Every integer in a database file is big-endian.
+// engine). Every integer in a database file is big-endian. The whole
+// format, from the file down to the keys the engine writes:
+// docs/FILE_FORMAT.md.
 //
-// File: a 2048-byte header region, then block n (n >= 1) at (n + 1) * 1024.
-// Block: level (2), previous (4), next (4), first (2), used (2), then the
-// 1010-byte entry area (1-based offsets: offset 1 is byte 14). In block 1,
-// previous is the head of the free-block chain and next the highest block.
-// Old small-block files: block n at (n - 1) * 512; 10-byte header with
-// 16-bit links, 502-byte entry area.
+// File: a 2048-byte header region (header_region.h), then block n (n >= 1)
+// at (n + 1) * 1024. Block 1 is the root, block 2 the first leaf.
+//
+//   offset  size  block field
+//     0      2    level: 0 leaf, 1 and above index, -1 (FF FF) free block
+//     2      4    previous block of the level, 0 none
+//     6      4    next block of the level, 0 none
+//    10      2    first: 1-based offset of the first own entry
+//    12      2    used: bytes of the entry area in use, at most 1010
+//    14   1010    entry area (1-based offsets: offset 1 is byte 14)
+//
+// Block 1 joins no chain: its previous field is the head of the free-block
+// chain and its next field the highest block. A free block has level -1,
+// previous = the next free block (0 ends the chain), next, first and used 0.
+//
+// Old small-block files: no header region; block n at (n - 1) * 512 with a
+// 10-byte header of the same five fields, 16 bits each (level 0, previous
+// 2, next 4, first 6, used 8, at most 502), then the 502-byte entry area.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,5 @@
-// Allocating and freeing blocks of a file: the free chain starts in block 1
-// (previous field = chain head) and runs through the free blocks' previous
-// fields; block 1's next field is the highest block in the file.
+// Allocating and freeing blocks of a file, through the free chain and the
+// highest block kept in block 1 (block_format.h).
 #include "block_format.h"
 #include "cache.h"
 

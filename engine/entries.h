@@ -1,4 +1,5 @@
 // Decoding the entries of a block's entry area (internal to the engine).
+// The writer rules: tree.h; the format as a whole: docs/FILE_FORMAT.md.
 //
 // Kind byte, optionally preceded by 0xFF (a 2-byte value length instead of
 // 1), with n = kind & 0x3F:

@@ -1,5 +1,4 @@
-// The stored form of a field's definition summary: 12 bytes, the three
-// 16-bit words big-endian.
+// The stored form of a field's definition summary (engine/field_defs.h).
 #include "block_format.h"
 #include "engine/field_defs.h"
 

@@ -1,13 +1,5 @@
-// The header region of a new database file.
-//
-//   0-14      old root stub
-//   15-23     bytes 15-23 of the filler sentence
-//   24-511    the filler sentence repeated, one copy every 44 bytes
-//   512-550   old leaf stub
-//   551-985   the repetition continued (the copies that began at 24 + 44k go on)
-//   986-1023  the copyright line
-//   1024-1025 00 00
-//   1026-2047 the repetition continued (the last copy fills 2004-2047)
+// The header region of a new database file, laid out as header_region.h
+// tells.
 #include "header_region.h"
 
 #include <cstring>

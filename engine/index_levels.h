@@ -8,10 +8,12 @@
 // highest block written so far; the single block of the top level becomes
 // the root in block 1 (previous 0: no free blocks; next: the highest block).
 //
-// Each index entry stands for one child block and is keyed by the path of
-// the child's first own entry, written as nested open-level entries and a
-// last key; its value is the child's number, 4 bytes big-endian. The first
-// child of each level is reached by the empty key.
+// Index entries are those of tree.h (the format as a whole:
+// docs/FILE_FORMAT.md), named by a simpler rule than FirstPath's: a child
+// whose first own entry opens sub-level K is always named K and 00 (no
+// chain of sub-levels named 00 is followed, no empty last segment), and a
+// first own entry without a value is named in the 00 form, even a one-byte
+// key below 64. The tree reads both alike.
 #pragma once
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // open-level entries of those levels, outermost first, each as stored (kind
 // byte 0xC0 + n, then n key bytes). A context prefix is such a run. The
 // whole-file rewrites keep runs shorter than 127 bytes (internal to the
-// engine).
+// engine). The format as a whole: docs/FILE_FORMAT.md.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
-// LocalBigPut: a value stored as the key's ordinary value, or as numbered
-// pieces in a sub-level with the total under key FF.
+// LocalBigPut: a value stored as the key's ordinary value, or in the long
+// form of engine/long_values.h.
 #include <algorithm>
 
 #include "block_format.h"

@@ -1,4 +1,5 @@
-// What the two long-value calls share (internal to the engine).
+// What the two long-value calls share (internal to the engine). The long
+// form itself: engine/long_values.h.
 #pragma once
 
 #include <cstdint>

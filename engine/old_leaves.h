@@ -1,7 +1,6 @@
 // Reading the leaves of an old small-block file one by one along their
-// chain (internal to the engine). Old block n (n >= 1) lies at
-// (n - 1) * 512: level, previous, next, first, used (16 bits each,
-// big-endian), then the 502-byte entry area.
+// chain (internal to the engine). The old block layout: block_format.h;
+// the format as a whole: docs/FILE_FORMAT.md.
 #pragma once
 
 #include <cstdint>

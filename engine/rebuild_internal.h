@@ -1,13 +1,12 @@
 // The steps of the rebuild of damaged files (internal to the engine).
 //
-// Path forms. A level run is a length byte and the open-level entries of
-// nested levels, outermost first, as stored (kind byte 0xC0 + n, n key
-// bytes); context prefixes and end contexts are level runs. A leaf path is a
-// level run and one segment for the entry itself: n and the key (00 and 10
-// forms; nothing for an empty key), 01 and the key byte (one-byte-key form),
-// 02 FF FF (a close). The end of the top level is the one-segment path
-// 03 FF FF FF. All are at most 127 bytes after their length byte. A unit of
-// a path is a byte b and the b & 0x3F bytes after it.
+// Path forms. Context prefixes and end contexts are level runs
+// (level_runs.h). A leaf path is a level run and one segment for the entry
+// itself: n and the key (00 and 10 forms; nothing for an empty key), 01 and
+// the key byte (one-byte-key form), 02 FF FF (a close). The end of the top
+// level is the one-segment path 03 FF FF FF. All are at most 127 bytes
+// after their length byte. A unit of a path is a byte b and the b & 0x3F
+// bytes after it.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +21,10 @@ constexpr int kMaxRebuildPath = 127;
 using RebuildPath = uint8_t[1 + kMaxRebuildPath];
 
 // One sound leaf of the damaged file, the value of one entry of the work
-// file: 388 bytes, the three paths in 128-byte fields, then the block number
-// minus 1, 32 bits little-endian.
+// file (a database file of the current format; docs/FILE_FORMAT.md): 388
+// bytes, the three paths in 128-byte fields at 0, 128 and 256 (a length
+// byte, up to 127 bytes, zeros after), then at 384 the block number minus
+// 1, 32 bits little-endian.
 struct LeafRecord {
     RebuildPath firstPath;   // the first own entry that does not open a level
     RebuildPath lastPath;    // the last entry or opened level, or the top level's end

@@ -40,7 +40,7 @@ void DropInnermost(uint8_t* run) {
 }
 
 // The records, layouts and scripts met: levels opened directly inside the
-// top-level 05, inside 04/05 and inside 17/05.
+// top-level 05, inside 04/05 and inside 11/05 (key 17).
 void CountLevel(const uint8_t* run, int open) {
     FoundLevels& found = Found();
     if (open == 1 && run[0] >= 2 && run[1] == 0xC1 && run[2] == 5) ++found.records;

@@ -1,5 +1,6 @@
 // The old 512-byte block format seen through 1024-byte cache buffers
-// (internal to the engine).
+// (internal to the engine). The old block layout: block_format.h; the
+// format as a whole: docs/FILE_FORMAT.md.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,14 @@
 // The tree of nested keys over the block chain: entries, paths, searches
 // from the root down to a level, inserts with block splits, deletes of
 // entries and whole sub-levels across blocks, and the parent index entries
-// kept in step with the first entry of every block.
+// kept in step with the first entry of every block. The format as a whole:
+// docs/FILE_FORMAT.md.
+//
+// Index blocks hold the same entries as leaves. Each block but the root is
+// named in the level above by one index entry: the path FirstPath gives,
+// written as open-level entries and a last key whose value is the block's
+// number, 4 bytes big-endian; the first block of each level is named by
+// the empty key.
 //
 // Positions are (block, 1-based offset in the entry area). Descriptors of
 // the cache may be reused by any call that reads another block, so the code
@@ -167,7 +174,18 @@ ENGINE_INTERNAL bool SearchInBlock(FileRecord* f, uint32_t blk, uint16_t from, c
 // that becomes a new block's context prefix.
 ENGINE_INTERNAL Path ContextPath(FileRecord* f, uint32_t blk, uint16_t off,
                                  std::string* prefixBytes = nullptr);
-// The path of a block's first own entry as its parent index entry names it.
+// The path of a block's first own entry as its parent index entry names it:
+// the names of the levels open at the block's first offset, then
+//   - for a close: the segment FF FF;
+//   - for a plain entry: its key;
+//   - for an entry that opens sub-level K: K and the segment 00; or, when
+//     the block ends right after that open entry, K and an empty segment
+//     (it sorts before whatever the next block begins with, so two blocks
+//     never share a name); or, when K's first entry is a sub-level named
+//     00, K, 00 and so on down that chain of sub-levels named 00 to the
+//     first other entry, which adds its key, FF FF for a close, or its name
+//     and 00 for a sub-level (again an empty segment when the block ends
+//     inside the chain).
 ENGINE_INTERNAL Path FirstPath(FileRecord* f, uint32_t blk);
 // Whether an edit at offset p can change the block's path: p lies at or
 // before the entry that ends it (its first own entry, or for a sub-level the

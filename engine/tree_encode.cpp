@@ -1,5 +1,5 @@
-// Writing entries: kind byte (with the optional 0xFF prefix for a 2-byte
-// value length), key, value length, value; and reading an index entry's child.
+// Writing entries in the forms of entries.h by the writer rules of tree.h;
+// and reading an index entry's child.
 #include <cstring>
 
 #include "tree.h"

@@ -1,5 +1,4 @@
-// Parent index entries: every block but the root is named in the level
-// above by the path of its first own entry, with its number as the value.
+// Parent index entries, named as tree.h tells (FirstPath).
 #include "tree.h"
 
 namespace engine::tree {

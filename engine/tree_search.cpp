@@ -359,11 +359,7 @@ Path FirstPath(FileRecord* f, uint32_t blk) {
     }
     AddSegment(&path, w.e.key, w.e.keyLength);
     if (w.e.state != kEntrySubLevel) return path;
-    // A sub-level: its name and 00, unless its first entry is a sub-level
-    // named 00; such a chain is followed down to the first other entry.
-    // When the block ends first, an empty key ends the path: it sorts
-    // before whatever the next block begins with, so the two never share a
-    // path.
+    // A sub-level: the naming rule of FirstPath (tree.h).
     bool followed = false;
     for (;;) {
         if (w.off > used) {

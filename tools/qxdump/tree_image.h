@@ -1,7 +1,7 @@
 // A database file read whole into memory, decoded without the engine: the
 // header region, 1024-byte blocks from byte 2048, each with its 14-byte
-// big-endian header and its entry area. Decoding never reads outside the
-// image and reports what it cannot decode instead.
+// big-endian header and its entry area (docs/FILE_FORMAT.md). Decoding
+// never reads outside the image and reports what it cannot decode instead.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // Conversion of a database file of the previous format version (512-byte
-// blocks, version digit "2") into a new file of the current format.
+// blocks, version digit "2") into a new file of the current format. Both
+// formats: docs/FILE_FORMAT.md.
 #pragma once
 
 #include <cstdint>

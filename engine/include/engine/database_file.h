@@ -1,10 +1,10 @@
 // Database files: creating, opening and validating them, their version, and
-// the per-file record the caller keeps while a file is open.
+// the per-file record the caller keeps while a file is open. The file's
+// layout: docs/FILE_FORMAT.md.
 //
-// A database file is a 2048-byte header region followed by 1024-byte blocks
-// holding one ordered tree of nested keys; block 1 is the root index, block
-// 2 the first leaf, beginning with the version record
-// 00 "VEZE" digit "016AUG95" (digit "3" for new files; "2" and "3" are read).
+// The version record is the first entry of the top level, at the start of
+// block 2: the empty key with the 14-byte value 00 "VEZE" digit "016AUG95"
+// (digit "3" for new files; "2" and "3" are read).
 #pragma once
 
 #include <cstdint>

@@ -1,9 +1,11 @@
 // Field-definition summaries and the engine's cache of them.
 //
 // A field's summary is 12 bytes stored under the path 3, 5, F, 2 of its file
-// (F the field key, a one-segment path {c + 1, c, id bytes}). Its three
-// 16-bit words are big-endian in the file and in memory order here. The
-// engine reads bytes 0 to 3 only; the rest belongs to the main program.
+// (F the field key, a one-segment path {c + 1, c, id bytes}; the file's
+// other keys: docs/FILE_FORMAT.md). Its bytes are the fields of
+// FieldDefSummary in order, at the offsets noted there; its three 16-bit
+// words are big-endian in the file and in memory order here. The engine
+// reads bytes 0 to 3 only; the rest belongs to the main program.
 //
 // The cache keeps the summaries of the 256 most recently used fields of all
 // open files. Writes go to the file at once, so the cache never holds a
@@ -43,15 +45,15 @@ enum : uint8_t {
 };
 
 struct FieldDefSummary {
-    uint8_t fieldClass;     // kField* classes above
-    uint8_t type;           // kField* types above
-    uint8_t indexFlags;     // kFieldIndexed, kFieldNoIndexOnDemand
-    uint8_t indexLanguage;  // chooses the character table
-    uint8_t codeSet;        // of the index language
-    uint8_t access;         // passed through (the main program stores 1)
-    uint16_t options1;      // auto-enter options; bit 9 the repeating flag
-    uint16_t options2;      // validation options
-    uint16_t repetitions;
+    uint8_t fieldClass;     // 0: kField* classes above
+    uint8_t type;           // 1: kField* types above
+    uint8_t indexFlags;     // 2: kFieldIndexed, kFieldNoIndexOnDemand
+    uint8_t indexLanguage;  // 3: chooses the character table
+    uint8_t codeSet;        // 4: of the index language
+    uint8_t access;         // 5: passed through (the main program stores 1)
+    uint16_t options1;      // 6-7: auto-enter options; bit 9 the repeating flag
+    uint16_t options2;      // 8-9: validation options
+    uint16_t repetitions;   // 10-11
 };
 
 constexpr size_t kFieldDefBytes = 12;

@@ -4,7 +4,8 @@
 // 'garden', '>100', '1/1/95...12/31/95', '==Main Street' or '!'. It is cut
 // into terms; every term narrows the records found by the ones before it.
 // Found records go into a result level named by the caller's handle, as
-// record keys without values.
+// record keys without values. The index keys a find reads:
+// docs/FILE_FORMAT.md.
 #pragma once
 
 #include <cstdint>

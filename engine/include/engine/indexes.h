@@ -11,7 +11,8 @@
 // a search term and a sort key are always broken alike.
 //
 // Keys passed here are one-segment paths: a length byte (n + 1), the key
-// length n, the key bytes.
+// length n, the key bytes. Where the index lies among the file's other
+// keys: docs/FILE_FORMAT.md.
 #pragma once
 
 #include <cstddef>

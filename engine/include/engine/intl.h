@@ -20,7 +20,8 @@ enum : uint8_t { kIntlNumber = 2, kIntlDate = 3, kIntlTime = 4 };
 
 // The international format record, 50 bytes, all single bytes: the in-memory
 // layout is the stored one, so plug-ins and the main program pass it by
-// address. Files store it through WriteIntlFormatRec/ReadIntlFormatRec.
+// address. Files store it through WriteIntlFormatRec/ReadIntlFormatRec, under
+// the key 2/13 (docs/FILE_FORMAT.md).
 struct IntlFormatRec {
     uint8_t length;         // bytes that follow: 49; below 49 an older record without
                             // the Boolean letters (the defaults "YyTt"/"NnFf" apply)
@@ -115,7 +116,8 @@ constexpr int16_t kNoHours = -32767;
 //
 // Index keys are length-prefixed; their byte-wise order (a prefix first) is the
 // values' order. Empty values have the empty key (length 0); the invalid key
-// 0x00 0x01 sorts before every valid key.
+// 0x00 0x01 sorts before every valid key. Their bytes: index_keys.cpp; where
+// files hold them: docs/FILE_FORMAT.md.
 
 QX_EXPORT void WINAPI Intl_NumStrToNRec(const unsigned char* text, NRec* out,
                                         const IntlFormatRec* format);

@@ -7,6 +7,7 @@
 // around it, then under the
 // one-byte key FF the total: 00 and the length, 4 bytes big-endian.
 // Optionally the caller keeps a short text under the one-byte key 00.
+// Where such levels lie among a file's keys: docs/FILE_FORMAT.md.
 #pragma once
 
 #include <cstdint>

@@ -4,7 +4,8 @@
 // A packed stream is the level's entries in the block encoding, in order:
 // values, key-only entries, open-level entries with their contents and
 // closes, ending with the close of the packed level itself. It is cut at
-// entry boundaries into buffers of up to kTransferBufferSize bytes.
+// entry boundaries into buffers of up to kTransferBufferSize bytes. The
+// block encoding: docs/FILE_FORMAT.md.
 #pragma once
 
 #include <cstdint>
