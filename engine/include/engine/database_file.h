@@ -5,6 +5,9 @@
 // holding one ordered tree of nested keys; block 1 is the root index, block
 // 2 the first leaf, beginning with the version record
 // 00 "VEZE" digit "016AUG95" (digit "3" for new files; "2" and "3" are read).
+//
+// Thread: the program's main thread only (the engine's tables and cache are
+// process-wide and unguarded).
 #pragma once
 
 #include <cstdint>

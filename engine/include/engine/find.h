@@ -5,6 +5,9 @@
 // into terms; every term narrows the records found by the ones before it.
 // Found records go into a result level named by the caller's handle, as
 // record keys without values.
+//
+// Thread: the program's main thread only (the engine's tables and cache are
+// process-wide and unguarded).
 #pragma once
 
 #include <cstdint>

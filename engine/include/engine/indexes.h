@@ -12,6 +12,9 @@
 //
 // Keys passed here are one-segment paths: a length byte (n + 1), the key
 // length n, the key bytes.
+//
+// Thread: the program's main thread only (the engine's tables and cache are
+// process-wide and unguarded).
 #pragma once
 
 #include <cstddef>

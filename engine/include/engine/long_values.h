@@ -7,6 +7,9 @@
 // around it, then under the
 // one-byte key FF the total: 00 and the length, 4 bytes big-endian.
 // Optionally the caller keeps a short text under the one-byte key 00.
+//
+// Thread: the program's main thread only (the engine's tables and cache are
+// process-wide and unguarded).
 #pragma once
 
 #include <cstdint>

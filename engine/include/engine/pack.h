@@ -5,6 +5,9 @@
 // values, key-only entries, open-level entries with their contents and
 // closes, ending with the close of the packed level itself. It is cut at
 // entry boundaries into buffers of up to kTransferBufferSize bytes.
+//
+// Thread: the program's main thread only (the engine's tables and cache are
+// process-wide and unguarded).
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,9 @@
 // two, 110xxxxx three, ... and 0xFE for eight. Counting goes 00 .. 7F,
 // 80 00 .. BF FF, C0 00 00 .. DF FF FF, and so on, so serials sort in
 // counting order byte by byte. A serial of length 0 means "none given yet".
+//
+// Thread: the program's main thread only (the engine's tables and cache are
+// process-wide and unguarded).
 #pragma once
 
 #include <cstdint>
