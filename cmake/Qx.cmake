@@ -5,6 +5,12 @@ if(QX_WERROR)
   list(APPEND QX_WARNINGS -Werror)
 endif()
 
+# QX_ASSERT (plat/assert.h) is active in the Debug build type (the debug and
+# ci presets) and compiled out in optimized builds.
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  add_compile_definitions(QX_ASSERTS)
+endif()
+
 if(QX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
                       -fno-sanitize-recover=undefined)

@@ -28,7 +28,10 @@ int32_t BucketOf(const BlockDesc& d) {
 }  // namespace
 
 void UseListRemove(int32_t i) {
+    QX_ASSERT(i >= 0 && i < cache.capacity);
     BlockDesc& d = cache.descs[i];
+    QX_ASSERT(d.newer != kNone ? cache.descs[d.newer].older == i : cache.newest == i);
+    QX_ASSERT(d.older != kNone ? cache.descs[d.older].newer == i : cache.oldest == i);
     if (d.newer != kNone)
         cache.descs[d.newer].older = d.older;
     else
@@ -42,6 +45,7 @@ void UseListRemove(int32_t i) {
 }
 
 void UseListPushNewest(int32_t i) {
+    QX_ASSERT(i >= 0 && i < cache.capacity && cache.newest != i);
     BlockDesc& d = cache.descs[i];
     d.newer = kNone;
     d.older = cache.newest;
@@ -54,6 +58,7 @@ void UseListPushNewest(int32_t i) {
 void BucketRemove(int32_t i) {
     int32_t* link = &cache.buckets[BucketOf(cache.descs[i])];
     while (*link != kNone && *link != i) link = &cache.descs[*link].hashNext;
+    QX_ASSERT(*link == i);  // a bound descriptor is in its bucket
     if (*link == i) *link = cache.descs[i].hashNext;
     cache.descs[i].hashNext = kNone;
 }
@@ -67,6 +72,9 @@ void BucketInsert(int32_t i) {
 void DirtyListRemove(int32_t i) {
     BlockDesc& d = cache.descs[i];
     if (!d.dirty) return;
+    QX_ASSERT(cache.dirtyCount > 0);
+    QX_ASSERT(d.dirtyPrev != kNone ? cache.descs[d.dirtyPrev].dirtyNext == i : cache.dirtyHead == i);
+    QX_ASSERT(d.dirtyNext != kNone ? cache.descs[d.dirtyNext].dirtyPrev == i : cache.dirtyTail == i);
     if (d.dirtyPrev != kNone)
         cache.descs[d.dirtyPrev].dirtyNext = d.dirtyNext;
     else
@@ -83,6 +91,7 @@ void DirtyListRemove(int32_t i) {
 int32_t TakeDescriptor(FileRecord* file, uint32_t n) {
     int32_t i = cache.freeHead;
     if (i != kNone) {
+        QX_ASSERT(cache.descs[i].file == nullptr);  // the free list holds unbound descriptors
         cache.freeHead = cache.descs[i].hashNext;
     } else {
         i = cache.oldest;
@@ -106,6 +115,7 @@ int32_t TakeDescriptor(FileRecord* file, uint32_t n) {
 }
 
 void GiveBack(int32_t i) {
+    QX_ASSERT(cache.descs[i].file != nullptr);  // given back once
     ++blockRebinds;
     DirtyListRemove(i);
     UseListRemove(i);

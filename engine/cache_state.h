@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "cache.h"
+#include "plat/assert.h"
 
 namespace engine {
 
@@ -35,6 +36,7 @@ struct CacheState {
 extern CacheState cache;
 
 inline int32_t IndexOf(const BlockDesc* d) {
+    QX_ASSERT(d >= cache.descs && d < cache.descs + cache.capacity);
     return static_cast<int32_t>(d - cache.descs);
 }
 

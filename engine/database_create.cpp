@@ -53,7 +53,12 @@ QX_EXPORT int16_t WINAPI LocalCreate(uint16_t handle, FileSpec* spec, FileRecord
     file->treeDamage = 0;
     file->fileRef = nullptr;
     file->firstHandle = 0;
-    if (OSCreate(spec, 1) != 0) return 1;
+    if (OSCreate(spec, 1) != 0) {
+        // Nothing to delete: the file that stood in the way is not ours.
+        AbandonFile(file);
+        UnbindHandle(handle);
+        return 1;
+    }
     HANDLE ref = INVALID_HANDLE_VALUE;
     int16_t err = OSAsyncOpen(spec, &ref, 0, nullptr);
     if (err == 0) {

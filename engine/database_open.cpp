@@ -108,12 +108,13 @@ QX_EXPORT int16_t WINAPI LocalHBCheck(FileSpec* spec, uint8_t* versionText) {
     const int16_t result = OpenAndValidate(spec, &file, 'w', true);
     if (result != 0) return result;
     uint16_t handle = 0;
-    LocalGetNewId(&handle);
-    if (handle != 0) {
-        BindHandle(handle, &file, kHandleLevel, 1, 1);
-        LocalGetVersion(handle, versionText);
-        LocalFreeId(handle);
+    if (const int16_t err = LocalGetNewId(&handle); err != 0) {
+        AbandonFile(&file);
+        return err;  // the version text stays unknown
     }
+    BindHandle(handle, &file, kHandleLevel, 1, 1);
+    LocalGetVersion(handle, versionText);
+    LocalFreeId(handle);
     AbandonFile(&file);
     return 0;
 }

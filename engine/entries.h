@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "plat/assert.h"
+
 namespace engine {
 
 enum : uint8_t { kEntryPlain = 1, kEntrySubLevel = 2, kEntryClose = 3 };
@@ -99,6 +101,7 @@ inline constexpr uint8_t kOneByteKeys[64] = {
 // CopyTwo<kWord> copies kWord to 2 * kWord bytes.
 template <size_t kWord>
 [[gnu::always_inline]] inline void CopyTwo(uint8_t* dst, const uint8_t* src, size_t n) {
+    QX_ASSERT(kWord <= n && n <= 2 * kWord);
     uint8_t a[kWord], b[kWord];
     std::memcpy(a, src, kWord);
     std::memcpy(b, src + n - kWord, kWord);
@@ -126,6 +129,7 @@ template <size_t kWord>
 // are not copied (keyLength is 0): for walks that only step over entries.
 template <bool kWithKey = true>
 [[gnu::always_inline]] inline void FillEntry(const EntryView& v, uint16_t offset, Entry* out) {
+    QX_ASSERT(v.keyLength <= sizeof out->key && v.next < 0xFFFF);
     out->offset = offset;
     out->nextOffset = static_cast<uint16_t>(v.next + 1);
     out->state = v.state;

@@ -90,12 +90,14 @@ class Parser {
 };
 
 // "=", "<", ">", "<=", ">=" and their single-character forms at i - 1.
+// "=", "<=" or ">=" (either form) followed by "=" starts a whole-value
+// pattern: "<==x" is "==x".
 void Parser::Comparison(int& i, uint8_t c) {
     if ((c == '<' || c == '>') && At(i) == '=') {
         c = c == '<' ? kTermLessEqual : kTermGreaterEqual;
         ++i;
     }
-    if (c == '=' && At(i) == '=') {
+    if ((c == '=' || c == kTermLessEqual || c == kTermGreaterEqual) && At(i) == '=') {
         // The whole rest is one whole-value pattern, and parsing ends.
         uint8_t r = Call(i + 1, n_ + 1, kTermWhole);
         if (r == kFindNoResultYet) r = kFindFound;

@@ -205,6 +205,9 @@ uint8_t WholeValueTerm(const FindScope& s, const uint8_t* span, size_t n, KeySet
     Pattern pattern;
     if (!CompileWholePattern(span, n, s.ctx->table + kCharDisplayCase, pattern))
         return kFindInvalid;
+    // Only an empty pattern finds the empty fields. A pattern without words
+    // ("*", a blank, "-") is matched as typed like any other: "==*" finds
+    // every value, "==-" the values that are exactly "-".
     if (pattern.empty()) return EmptyFields(s, out);
 
     // Tables whose contractions do not list every case of their pairs could

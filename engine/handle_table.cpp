@@ -9,6 +9,7 @@
 #include "handle_places.h"
 #include "host_callbacks.h"
 #include "os_services.h"
+#include "plat/assert.h"
 
 namespace engine {
 
@@ -33,6 +34,7 @@ void UnbindHandle(uint16_t handle) {
     if (!s || !s->file) return;
     uint16_t* link = &s->file->firstHandle;
     while (*link != 0 && *link != handle) link = &slots[*link].nextHandle;
+    QX_ASSERT(*link == handle);  // a bound handle is on its file's chain
     if (*link == handle) *link = s->nextHandle;
     s->nextHandle = 0;
     s->file = nullptr;
@@ -44,6 +46,7 @@ void UnbindHandle(uint16_t handle) {
 
 void BindHandle(uint16_t handle, FileRecord* file, uint8_t state, uint32_t block, uint16_t offset) {
     HandleSlot* s = SlotOf(handle);
+    QX_ASSERT(s && file && (state == kHandleLevel || state == kHandleOpener));
     if (!s) return;
     UnbindHandle(handle);
     s->file = file;
@@ -105,6 +108,7 @@ QX_EXPORT int16_t WINAPI LocalGetNewId(uint16_t* handle) {
     }
     const uint16_t h = freeHead;
     HandleSlot& s = slots[h];
+    QX_ASSERT(s.state == kHandleFree && h <= slotCount);  // the free chain holds free slots
     freeHead = s.nextHandle;
     std::memset(&s, 0, sizeof s);
     s.state = kHandleAllocated;
@@ -119,6 +123,7 @@ QX_EXPORT void WINAPI LocalFreeId(uint16_t handle) {
     if (!SlotOf(handle)) return;
     LocalClose(handle);
     HandleSlot& s = slots[handle];
+    QX_ASSERT(s.file == nullptr);  // closing unbound it: no file chain still names it
     std::memset(&s, 0, sizeof s);
     s.nextHandle = freeHead;
     freeHead = handle;

@@ -45,6 +45,8 @@ class Reader {
   private:
     uint16_t Drop() const { return p_->memoryKind == kBigMemoryGlobal ? p_->dropFront : 0; }
 
+    // The pieces are found by the key, not at wherever the handle's hint
+    // stands: without the ordinary try first the hint may name another value.
     bool ReadPieces(uint16_t level) {
         if (!LocalGetPtr(p_->engineHandle, p_->key, level)) return Missing();
         if (p_->text && !LocalGet(level, kTextKey, p_->text, nullptr)) p_->text[0] = 0;

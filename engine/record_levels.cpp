@@ -96,7 +96,9 @@ QX_EXPORT int16_t WINAPI LocalSetPtr(uint16_t a, uint16_t b) {
         BindLevel(b, call.file, place.hint, slot.hintBlock, slot.hintNext);
         return EndCall(call, kRecordDone);
     }
-    // Any other position: b names the level around it and starts there.
+    // Any other position: b names the level around it and starts there. A
+    // level start just after an entry of a's own level would let a put
+    // through b land out of order before that entry.
     BindLevel(b, call.file, tree::ParentOf(place.hint), slot.hintBlock, slot.hintEntry);
     Call cb;
     BeginCall(b, &cb);

@@ -24,6 +24,7 @@
 #include "cache.h"
 #include "engine_internal.h"
 #include "entries.h"
+#include "plat/assert.h"
 
 namespace engine::tree {
 
@@ -219,6 +220,8 @@ ENGINE_INTERNAL bool InsertInPlace(FileRecord* f, uint32_t blk, uint16_t p, cons
 // `edits`. The caller checked that the bytes fit and that p is in the block.
 inline void SpliceIn(FileRecord* f, BlockDesc* d, uint16_t p, const uint8_t* bytes, int n,
                      int edits) {
+    QX_ASSERT(p >= 1 && p <= d->used + 1);
+    QX_ASSERT(n >= 0 && d->used + n <= kEntryAreaSize);
     std::memmove(d->entries + p - 1 + n, d->entries + p - 1, size_t(d->used - p + 1));
     std::memcpy(d->entries + p - 1, bytes, size_t(n));
     d->used = uint16_t(d->used + n);

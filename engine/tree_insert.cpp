@@ -159,11 +159,7 @@ Placed InsertAt(Edit& ed, uint32_t blk, uint16_t p, const uint8_t* entry, int s,
     }
     if (!IsNew(ed, blk)) ed.rekeys.Watch(blk, p);
     d = GetBlock(f, blk);
-    std::memmove(d->entries + p - 1 + s, d->entries + p - 1, size_t(d->used - p + 1));
-    std::memcpy(d->entries + p - 1, entry, size_t(s));
-    d->used = uint16_t(d->used + s);
-    MarkDirty(d);
-    ++f->treeChanges;
+    SpliceIn(f, d, p, entry, s, 1);
     out.blk = blk;
     out.off = p;
     return out;

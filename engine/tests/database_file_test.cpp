@@ -196,9 +196,13 @@ TEST_F(DatabaseFile, CheckWithoutAFreeHandleReportsIt) {
     EXPECT_EQ(taken.size(), 320u);
     EXPECT_EQ(enginetest::Log().errors, std::vector<int16_t>{10023});
     uint8_t version[256];
-    EXPECT_EQ(LocalHBCheck(&spec_, version), 0);
+    EXPECT_EQ(LocalHBCheck(&spec_, version), 10023);
     EXPECT_EQ(Text(version), "?.??");
     EXPECT_EQ(enginetest::Log().errors, (std::vector<int16_t>{10023, 10023}));
+    LocalFreeId(taken.back());  // with a handle free again the check succeeds
+    EXPECT_EQ(LocalHBCheck(&spec_, version), 0);
+    EXPECT_EQ(Text(version), "Pro 3.0");
+    taken.pop_back();
     for (uint16_t h : taken) LocalFreeId(h);
 }
 
@@ -220,11 +224,20 @@ TEST_F(DatabaseFile, OldSmallBlockFileOpensReadOnly) {
 }
 
 TEST_F(DatabaseFile, CreateFailures) {
+    // A handle on another open file: the failed create leaves it bound to
+    // nothing and the record read-only.
+    ASSERT_TRUE(MakeDatabase("A.QZ3"));
+    ASSERT_EQ(Open("A.QZ3", 0), 0);
+    const uint16_t h = NewHandle();
+    LocalCopyPtr(handle_, h);
+    ASSERT_EQ(LocalGetFilePtr(h), &file_);
     FileSpec nowhere = Spec("C:\\NO\\SUCH\\", "X.QZ3");
     FileRecord file{};
-    const uint16_t h = NewHandle();
     EXPECT_EQ(LocalCreate(h, &nowhere, &file), 1);
     EXPECT_EQ(LocalGetFilePtr(h), nullptr);
+    EXPECT_EQ(file_.firstHandle, handle_);
+    EXPECT_EQ(file.flags & kFileReadOnly, kFileReadOnly);
+    LocalFreeId(handle_);
 
     // On a CD-ROM the file is made but cannot be opened for writing; it is
     // deleted again.

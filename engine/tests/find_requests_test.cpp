@@ -70,6 +70,8 @@ TEST_F(FindRequests, TheEnginesExamplesFindTheirRecords) {
         {kName, "b@d", 1, {9}},
         {kName, "==Garden", 1, {1, 4}},
         {kName, "==Gar*", 1, {1, 2, 3, 4, 5, 7}},
+        {kName, "<==Garden", 1, {1, 4}},  // "<=", ">=" or their characters, then "="
+        {kName, "\xB3=Gar*", 1, {1, 2, 3, 4, 5, 7}},
         {kName, "==*party", 1, {3, 5, 11}},
         {kName, "==\"garden\"*", 1, {1, 2, 3, 4, 5, 7}},
         {kName, "==\"gar", 5, {}},

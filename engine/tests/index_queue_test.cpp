@@ -70,8 +70,10 @@ class IndexQueue : public indextest::IndexFile {
         std::vector<std::string> final;  // the entries at the end
     };
 
-    // A fresh file with the records' values, on a handle of its own.
+    // A fresh file with the records' values, on a handle of its own. The
+    // file open before is closed first: a file record serves one open file.
     void NewFile(const std::string& name) {
+        LocalFreeId(file_);
         spec_ = enginetest::Spec("C:\\", name.c_str());
         file_ = NewHandle();
         ASSERT_EQ(LocalCreate(file_, &spec_, &record_), 0);

@@ -62,6 +62,9 @@ QXTOOLS_API OSErr OIUMaskBitmap(void* sourceBits, void* maskBits, const BitmapRe
         return paramErr;
     const uint32_t key = CutToDepth(keyColour, depth);
     const uint32_t replacement = CutToDepth(replacementColour, depth);
+    // A bit mask of whole pixels starts from clear rows: no bit past the
+    // rectangle's right edge stays set from before.
+    if (depth >= 8) mask.ClearRows();
     for (int y = 0; y < src.Height(); ++y) {
         for (int x = 0; x < src.Width(); ++x) {
             const bool marked = src.Get(x, y) == key;
@@ -80,8 +83,14 @@ QXTOOLS_API OSErr OIUGetBitmapColors(const void* bits, const BitmapRect* rect, i
                                      int32_t pixelFormat, uint32_t* secondPixel,
                                      uint32_t* firstPixel, uint32_t bytes) {
     if (!rect || !secondPixel || !firstPixel) return paramErr;
-    const tb::PixelMap map(bits, bytes, rowBytes, pixelFormat, *rect);
-    if (!map.Valid() || map.Width() < 2 || map.Height() < 1) return paramErr;
+    if (rect->right <= rect->left || rect->bottom <= rect->top || rect->left > INT16_MAX - 2)
+        return paramErr;
+    // The second pixel is the row's, also past a one-pixel-wide rectangle:
+    // the row and the buffer must hold it.
+    const BitmapRect firstTwo = {rect->top, rect->left, static_cast<int16_t>(rect->top + 1),
+                                 static_cast<int16_t>(rect->left + 2)};
+    const tb::PixelMap map(bits, bytes, rowBytes, pixelFormat, firstTwo);
+    if (!map.Valid()) return paramErr;
     *firstPixel = map.Get(0, 0);
     *secondPixel = map.Get(1, 0);
     return noErr;

@@ -5,6 +5,9 @@
 // (r * planes + p) * rowBytes, plane p holding bits p * depth and up.
 #include "core/bitmap_pixels.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace tb {
 namespace {
 
@@ -33,6 +36,7 @@ PixelMap::PixelMap(const void* bits, uint32_t bytes, int32_t rowBytes, int32_t p
 PixelMap::PixelMap(const void* bits, uint32_t bytes, int32_t rowBytes, int depth, int planes,
                    const BitmapRect& rect)
     : bits_(static_cast<unsigned char*>(const_cast<void*>(bits))),
+      bytes_(bytes),
       rowBytes_(rowBytes & 0x7FFF),
       depth_(depth),
       planes_(planes),
@@ -111,6 +115,14 @@ uint32_t PixelMap::Get(int x, int y) const {
     uint32_t v = 0;
     for (int plane = 0; plane < planes_; ++plane) v |= GetPlane(x, y, plane) << (plane * depth_);
     return v;
+}
+
+void PixelMap::ClearRows() {
+    if (!valid_ || rect_.bottom == rect_.top) return;
+    const int64_t start = int64_t{rect_.top} * planes_ * rowBytes_;
+    const int64_t end = int64_t{rect_.bottom} * planes_ * rowBytes_;
+    const int64_t last = std::min<int64_t>(end, bytes_);
+    if (last > start) std::memset(bits_ + start, 0, static_cast<size_t>(last - start));
 }
 
 void PixelMap::Set(int x, int y, uint32_t value) {

@@ -31,6 +31,9 @@ class PixelMap {
     // Pixel (x, y) of the rectangle (0, 0 is its top left).
     uint32_t Get(int x, int y) const;
     void Set(int x, int y, uint32_t value);
+    // Zeroes the rectangle's rows whole (every plane's row bytes, the last
+    // row up to the end of the buffer).
+    void ClearRows();
 
   private:
     void Check(uint32_t bytes);
@@ -38,6 +41,7 @@ class PixelMap {
     void SetPlane(int x, int y, int plane, uint32_t value);
 
     unsigned char* bits_;
+    uint32_t bytes_;
     int32_t rowBytes_;
     int depth_;
     int planes_;

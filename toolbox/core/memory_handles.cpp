@@ -11,7 +11,9 @@ OSErr resizeHandle(Zone& z, HandleSlot* s, size_t size) {
     if (size > kMaxHandleSize) return memFullErr;
     Ptr data = s->master.data;
     if (s->flags & kFixed) {
-        OSErr err = resizeFixed(data, *z.fixed.find(reinterpret_cast<uintptr_t>(data)), size);
+        FixedBlock* block = z.fixed.find(reinterpret_cast<uintptr_t>(data));
+        QX_ASSERT(block && block->owner == s);  // a fixed handle's data is registered
+        OSErr err = resizeFixed(data, *block, size);
         if (err == noErr) setHandleSize(s, static_cast<uint32_t>(size));
         return err;
     }
@@ -33,6 +35,7 @@ OSErr resizeHandle(Zone& z, HandleSlot* s, size_t size) {
             return memFullErr;  // a failed shrink just keeps the larger block
         }
     }
+    QX_ASSERT(size + 2 <= s->capacity);
     setHandleSize(s, static_cast<uint32_t>(size));
     return noErr;
 }

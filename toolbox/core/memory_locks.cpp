@@ -27,8 +27,11 @@ bool unlockOnce(HandleSlot* s) {
 // Ptr calls while the handle was fixed is kept.
 void releaseFixed(Zone& z, HandleSlot* s) {
     auto key = reinterpret_cast<uintptr_t>(s->master.data);
-    size_t size = sizeFromSlack(s->master.data, z.fixed.find(key)->allocated);
-    s->master.control -= kLockUnit;  // a fixed handle's count is at least 1
+    const FixedBlock* block = z.fixed.find(key);
+    QX_ASSERT(block && block->owner == s);  // a fixed handle's data is registered
+    size_t size = sizeFromSlack(s->master.data, block->allocated);
+    QX_ASSERT(lockCount(s) >= 1);  // a fixed handle's count is at least 1
+    s->master.control -= kLockUnit;
     if (lockCount(s) == 0) {
         s->flags &= ~kFixed;
         z.fixed.erase(key);

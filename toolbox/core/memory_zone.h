@@ -22,6 +22,7 @@
 
 #include "core/memory_blocks.h"
 #include "core/memory_table.h"
+#include "plat/assert.h"
 #include "toolbox/memory.h"
 
 namespace qxmem {
@@ -116,12 +117,14 @@ bool addSlab(Zone& z);  // false when there is no memory for one
 inline HandleSlot* takeSlot(Zone& z) {  // null when no memory for a new slab
     if (!z.freeSlots && !addSlab(z)) return nullptr;
     HandleSlot* s = z.freeSlots;
+    QX_ASSERT(s->flags == 0 && slabOf(s)->live < kSlotsPerSlab);  // free slots are not live
     z.freeSlots = reinterpret_cast<HandleSlot*>(s->master.data);
     ++slabOf(s)->live;
     return s;
 }
 
 inline void releaseSlot(Zone& z, HandleSlot* s) {
+    QX_ASSERT((s->flags & kLive) && slabOf(s)->live > 0);  // released once
     s->flags = 0;
     s->master.control = 0;
     s->capacity = 0;
@@ -156,6 +159,7 @@ inline size_t sizeFromSlack(const char* data, size_t allocated) {
 // Resizes a non-relocatable block in place (it never moves): noErr, or
 // memFullErr when size + 2 exceeds its capacity.
 inline OSErr resizeFixed(char* data, FixedBlock& b, size_t size) {
+    QX_ASSERT(b.allocated >= 2 && b.allocated <= b.capacity);
     if (size + 2 > b.capacity) return memFullErr;
     b.allocated = allocatedFor(b.capacity, size);
     writeSlack(data, b.allocated, size);

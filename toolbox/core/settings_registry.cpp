@@ -121,6 +121,8 @@ uint32_t GetDword(const BYTE in[4]) {
     return uint32_t{in[0]} | uint32_t{in[1]} << 8 | uint32_t{in[2]} << 16 | uint32_t{in[3]} << 24;
 }
 
+// The stored size as a whole 32-bit count: cut to 16 bits, a text of 65,535
+// bytes would answer 0, the failure answer.
 int32_t StoreText(HKEY key, const char* name, const char* text, size_t length) {
     DWORD size = static_cast<DWORD>(length + 1);
     if (RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), size) !=

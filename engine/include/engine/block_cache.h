@@ -2,6 +2,9 @@
 // shared by every open database file. Built small at start-up
 // (InitCachePart1), then at the size the user chose (InitCachePart2, from
 // the "Cache Size" setting in kilobytes).
+//
+// Thread: the program's main thread only (the engine's tables and cache are
+// process-wide and unguarded).
 #pragma once
 
 #include <cstdint>

@@ -23,6 +23,9 @@
 //   400     256   index form: the collation weight of each character (0 ends
 //                 the text, 0x20 is a blank, digits stand for themselves)
 //   656     256   display form: the character shown for each index byte
+//
+// Thread: the program's main thread only (the engine's tables and cache are
+// process-wide and unguarded).
 #pragma once
 
 #include <cstddef>

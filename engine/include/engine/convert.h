@@ -1,6 +1,9 @@
 // Conversion of a database file of the previous format version (512-byte
 // blocks, version digit "2") into a new file of the current format. Both
 // formats: docs/FILE_FORMAT.md.
+//
+// Thread: the program's main thread only (the engine's tables and cache are
+// process-wide and unguarded).
 #pragma once
 
 #include <cstdint>

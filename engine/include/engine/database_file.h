@@ -5,6 +5,9 @@
 // The version record is the first entry of the top level, at the start of
 // block 2: the empty key with the 14-byte value 00 "VEZE" digit "016AUG95"
 // (digit "3" for new files; "2" and "3" are read).
+//
+// Thread: the program's main thread only (the engine's tables and cache are
+// process-wide and unguarded).
 #pragma once
 
 #include <cstdint>

@@ -12,6 +12,9 @@
 // summary newer than the file's; whoever changes a file by other means
 // (copied levels, conversions, a sharing host) drops the cached copies with
 // FD_FlushDefinitions.
+//
+// Thread: the program's main thread only (the engine's tables and cache are
+// process-wide and unguarded).
 #pragma once
 
 #include <cstddef>

@@ -9,6 +9,9 @@
 // own 1 (create failed), 14 (rename, size or position failed) and 220 (file
 // of 4 GB or more). A file that cannot be opened keeps the reference
 // INVALID_HANDLE_VALUE. No call shows a message.
+//
+// Thread: the program's main thread only (the engine's tables and cache are
+// process-wide and unguarded).
 #pragma once
 
 #include <cstdint>

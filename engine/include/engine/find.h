@@ -6,6 +6,9 @@
 // Found records go into a result level named by the caller's handle, as
 // record keys without values. The index keys a find reads:
 // docs/FILE_FORMAT.md.
+//
+// Thread: the program's main thread only (the engine's tables and cache are
+// process-wide and unguarded).
 #pragma once
 
 #include <cstdint>

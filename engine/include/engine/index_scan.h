@@ -4,6 +4,9 @@
 // the scanner's state and three caches (the file's format record, the
 // field's summary and the character table of its index language), which the
 // engine refreshes when the file or the field's language changes.
+//
+// Thread: the program's main thread only (the engine's tables and cache are
+// process-wide and unguarded).
 #pragma once
 
 #include <cstdint>

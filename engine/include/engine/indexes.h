@@ -13,6 +13,9 @@
 // Keys passed here are one-segment paths: a length byte (n + 1), the key
 // length n, the key bytes. Where the index lies among the file's other
 // keys: docs/FILE_FORMAT.md.
+//
+// Thread: the program's main thread only (the engine's tables and cache are
+// process-wide and unguarded).
 #pragma once
 
 #include <cstddef>

@@ -8,6 +8,9 @@
 // the space 0x20 and the non-breaking space 0xCA. Bad text never fails a
 // call: it shows in the record's state, which formatting turns into "?" and
 // the key calls into the invalid key.
+//
+// Thread: the program's main thread only (the engine's tables and cache are
+// process-wide and unguarded).
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,7 @@
 // Copies of whole levels between handles, also across files.
+//
+// Thread: the program's main thread only (the engine's tables and cache are
+// process-wide and unguarded).
 #pragma once
 
 #include <cstdint>

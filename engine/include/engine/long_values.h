@@ -8,6 +8,9 @@
 // one-byte key FF the total: 00 and the length, 4 bytes big-endian.
 // Optionally the caller keeps a short text under the one-byte key 00.
 // Where such levels lie among a file's keys: docs/FILE_FORMAT.md.
+//
+// Thread: the program's main thread only (the engine's tables and cache are
+// process-wide and unguarded).
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,9 @@
 // closes, ending with the close of the packed level itself. It is cut at
 // entry boundaries into buffers of up to kTransferBufferSize bytes. The
 // block encoding: docs/FILE_FORMAT.md.
+//
+// Thread: the program's main thread only (the engine's tables and cache are
+// process-wide and unguarded).
 #pragma once
 
 #include <cstdint>

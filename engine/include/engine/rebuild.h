@@ -1,6 +1,9 @@
 // Rebuilding a damaged database file: a new file of the current format is
 // made from the leaf blocks of the damaged one that are still sound in
 // themselves, without using its index, chains or free list.
+//
+// Thread: the program's main thread only (the engine's tables and cache are
+// process-wide and unguarded).
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,9 @@
 // file; keys are paths relative to that level (a length byte, then segments,
 // each a length byte and a key), values length-prefixed strings or bytes
 // with a separate 16-bit length.
+//
+// Thread: the program's main thread only (the engine's tables and cache are
+// process-wide and unguarded).
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,9 @@
 // 80 00 .. BF FF, C0 00 00 .. DF FF FF, and so on, so serials sort in
 // counting order byte by byte. A serial of length 0 means "none given yet".
 // Where serials serve as keys in a file: docs/FILE_FORMAT.md.
+//
+// Thread: the program's main thread only (the engine's tables and cache are
+// process-wide and unguarded).
 #pragma once
 
 #include <cstdint>

@@ -8,6 +8,9 @@
 // and Number, Date and Time values by their index keys. A value that gives
 // no word has the key 0x00 0x02; an invalid Number, Date or Time value the
 // key 0x00 0x01, which sorts before it.
+//
+// Thread: the program's main thread only (the engine's tables and cache are
+// process-wide and unguarded).
 #pragma once
 
 #include <cstdint>

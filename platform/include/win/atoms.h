@@ -4,6 +4,9 @@
 // counted references to a text of 1 to 255 characters, found whatever its
 // case and kept in the spelling first added. Failures set the thread's last
 // error (win/errors.h).
+//
+// Thread: any thread, as on Win32 (the layer's state behind these calls is
+// guarded).
 #pragma once
 
 #include "win/types.h"

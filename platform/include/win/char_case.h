@@ -1,4 +1,6 @@
 // Case conversion of ANSI (cp1252) text as Windows does it.
+//
+// Thread: any thread (the calls keep no state of their own).
 #pragma once
 
 #include "win/types.h"

@@ -2,6 +2,8 @@
 // the base interface and object creation by class. Only the classes the
 // layer itself provides can be created (see win/shell_link.h); no
 // initialisation call is needed before creating one.
+//
+// Thread: the program's main thread only.
 #pragma once
 
 #include "win/types.h"

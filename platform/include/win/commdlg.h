@@ -1,4 +1,6 @@
 // Common dialog helpers.
+//
+// Thread: any thread (the calls keep no state of their own).
 #pragma once
 
 #include "win/types.h"

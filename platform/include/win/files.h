@@ -1,6 +1,9 @@
 // Files and folders in the Windows file namespace (drive letters over Linux
 // folders; names in cp1252, '\' or '/' as separators, matched whatever their
 // case). Failures set the thread's last error (win/errors.h).
+//
+// Thread: any thread, as on Win32: the name lookups and drive map are guarded,
+// and the reads and writes of one open file are serialised.
 #pragma once
 
 #include "win/handles.h"

@@ -1,6 +1,9 @@
 // Drawing objects, in the least form the toolbox needs so far: rectangular
 // regions that can be made and deleted, and the character sets of code
 // pages. Nothing is drawn yet.
+//
+// Thread: the program's main thread only (windows, their messages and the
+// input state belong to it).
 #pragma once
 
 #include "win/types.h"

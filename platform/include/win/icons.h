@@ -2,6 +2,9 @@
 // or cursor is a handle to its resource's bytes (RT_ICON or RT_CURSOR of the
 // module, read-only, valid while the module is loaded). The system's own
 // icons and cursors are distinct handles that hold no image.
+//
+// Thread: the program's main thread only (windows, their messages and the
+// input state belong to it).
 #pragma once
 
 #include "win/types.h"

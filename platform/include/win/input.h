@@ -3,6 +3,9 @@
 // position in screen coordinates, whether the mouse buttons are swapped, and
 // the double-click and caret blink times. The host decides what is down
 // (plat::SetKeyDown, plat::SetKeyToggled); nothing here waits for input.
+//
+// Thread: the program's main thread only (windows, their messages and the
+// input state belong to it).
 #pragma once
 
 #include "win/types.h"

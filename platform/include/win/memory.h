@@ -2,6 +2,9 @@
 // a fixed block's handle is its data pointer; a moveable block's handle is a
 // separate value that GlobalLock turns into the data pointer. Failures set the
 // thread's last error (win/errors.h).
+//
+// Thread: any thread, as on Win32 (the layer's state behind these calls is
+// guarded).
 #pragma once
 
 #include "win/types.h"

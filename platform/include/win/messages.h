@@ -1,6 +1,9 @@
 // The thread's message queue. So far it holds only the keyboard and mouse
 // input the host feeds in (plat::QueueInputMessage); nothing posts or sends
 // window messages yet.
+//
+// Thread: the program's main thread only (windows, their messages and the
+// input state belong to it).
 #pragma once
 
 #include "win/types.h"

@@ -29,6 +29,9 @@
 // static objects are being built and detach while they are being destroyed:
 // its routine may rely only on objects of its own source file (or built on
 // first use).
+//
+// Thread: any thread, as on Win32 (the layer's state behind these calls is
+// guarded).
 #pragma once
 
 #include "win/types.h"

@@ -1,4 +1,6 @@
 // National language support: locale ids and code pages.
+//
+// Thread: any thread (the calls keep no state of their own).
 #pragma once
 
 #include "win/types.h"

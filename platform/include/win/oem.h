@@ -3,6 +3,8 @@
 // letter without marks when that exists ('À' -> 'A'), a straight quote or a
 // hyphen for curly quotes and dashes, '-', '|' or '+' for box-drawing lines,
 // and '?' otherwise; so neither direction is lossless.
+//
+// Thread: any thread (the calls keep no state of their own).
 #pragma once
 
 #include "win/types.h"

@@ -1,4 +1,7 @@
 // The running process: its command line.
+//
+// Thread: any thread, as on Win32 (the layer's state behind these calls is
+// guarded).
 #pragma once
 
 #include "win/types.h"

@@ -12,6 +12,9 @@
 // nSize - 2 bytes followed by two zeros (the result is nSize - 2). A key that
 // is missing gives the default (null: "") without its trailing blanks.
 // GetLastError is ERROR_FILE_NOT_FOUND after a read of a missing file.
+//
+// Thread: any thread, as on Win32 (the layer's state behind these calls is
+// guarded).
 #pragma once
 
 #include "win/types.h"

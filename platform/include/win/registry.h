@@ -7,6 +7,9 @@
 // (kept like the others), security descriptors, classes and last-write times.
 // Key names must not hold control characters (ERROR_INVALID_PARAMETER).
 // RegDeleteKeyA refuses a key that has sub-keys, as Windows NT does.
+//
+// Thread: any thread, as on Win32 (the layer's state behind these calls is
+// guarded).
 #pragma once
 
 #include "win/types.h"

@@ -9,6 +9,9 @@
 // module holds no resources at all, ERROR_RESOURCE_TYPE_NOT_FOUND when none of
 // the type, ERROR_RESOURCE_NAME_NOT_FOUND when none of that name within the
 // type, ERROR_INVALID_HANDLE for a null resource handle.
+//
+// Thread: any thread, as on Win32 (the layer's state behind these calls is
+// guarded).
 #pragma once
 
 #include "win/types.h"

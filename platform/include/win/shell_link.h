@@ -14,6 +14,8 @@
 //     link->Release();
 //
 // Only reading is offered: a link's target is not changed through it.
+//
+// Thread: the program's main thread only.
 #pragma once
 
 #include "win/com.h"

@@ -1,4 +1,6 @@
 // System sounds.
+//
+// Thread: the program's main thread only.
 #pragma once
 
 #include "win/types.h"

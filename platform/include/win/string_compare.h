@@ -3,6 +3,8 @@
 // before capital, lstrcmpA only); digits and other characters by their own
 // weights. A NULL string sorts before any other. Results: negative, 0 or
 // positive.
+//
+// Thread: any thread (the calls keep no state of their own).
 #pragma once
 
 #include "win/types.h"

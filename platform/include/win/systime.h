@@ -2,6 +2,9 @@
 // (UTC and local) and conversions between FILETIME (100 ns units since
 // 1 January 1601 UTC) and SYSTEMTIME. Everything comes from the platform's
 // clock (plat::UseTestClock and friends), never straight from the machine.
+//
+// Thread: any thread, as on Win32 (the layer's state behind these calls is
+// guarded).
 #pragma once
 
 #include "win/types.h"

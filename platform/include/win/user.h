@@ -7,6 +7,9 @@
 // matched without regard to case. A window created with a parent and the
 // WS_CHILD style is a child; every other window is top-level (an owned
 // pop-up included). Failures set the thread's last error (win/errors.h).
+//
+// Thread: the program's main thread only (windows, their messages and the
+// input state belong to it).
 #pragma once
 
 #include "win/types.h"

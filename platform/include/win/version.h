@@ -11,6 +11,9 @@
 // Windows NT, whose build number fills the rest of the high word; Win32s
 // carries its build number there too. GetVersionExA reports Win32s's own
 // version, 1.30. Windows 95's build word holds the version in its high word.
+//
+// Thread: any thread, as on Win32 (the layer's state behind these calls is
+// guarded).
 #pragma once
 
 #include "win/types.h"

@@ -1,6 +1,9 @@
 // Drives and volumes: what kind of drive a letter stands for and the label
 // of its volume. Every mapped drive is a fixed disk with an empty label
 // unless the host says otherwise (plat::SetDriveKind, plat::SetDriveLabel).
+//
+// Thread: any thread, as on Win32 (the layer's state behind these calls is
+// guarded).
 #pragma once
 
 #include "win/types.h"

@@ -105,9 +105,12 @@ TEST(IntlBitmaps, RefusesWhatDoesNotFit) {
               paramErr);
     EXPECT_EQ(OIUMaskBitmap(bits.data(), mask.data(), &r, &r, 3, 1, 8, 1, 0, 1, 5, 2), paramErr);
     uint32_t first = 9, second = 9;
-    BitmapRect one = R(0, 0, 1, 1);
-    EXPECT_EQ(OIUGetBitmapColors(bits.data(), &one, 3, 8, &second, &first, 6), paramErr);
-    EXPECT_EQ(OIUGetBitmapColors(bits.data(), &r, 3, 8, &second, &first, 2), paramErr);
+    BitmapRect one = R(0, 0, 1, 1), empty = R(0, 0, 1, 0);
+    EXPECT_EQ(OIUGetBitmapColors(bits.data(), &one, 1, 8, &second, &first, 6), paramErr)
+        << "a row without a second pixel";
+    EXPECT_EQ(OIUGetBitmapColors(bits.data(), &empty, 3, 8, &second, &first, 6), paramErr);
+    EXPECT_EQ(OIUGetBitmapColors(bits.data(), &r, 3, 8, &second, &first, 1), paramErr);
+    EXPECT_EQ(first, 9u);
 }
 
 TEST(IntlBitmaps, MaskAtEightBitsAndMore) {
@@ -116,7 +119,37 @@ TEST(IntlBitmaps, MaskAtEightBitsAndMore) {
     BitmapRect r = R(0, 0, 2, 3);
     ASSERT_EQ(OIUMaskBitmap(bits.data(), mask.data(), &r, &r, 3, 1, 8, 8, 0x105, 9, 6, 2), noErr);
     EXPECT_EQ(bits, (Bytes{9, 1, 9, 2, 9, 9}));  // key cut to 8 bits: 5
-    EXPECT_EQ(mask, (Bytes{0xBF, 0x7F}));        // marks 101 / 011, bits beyond kept
+    EXPECT_EQ(mask, (Bytes{0xA0, 0x60}));        // marks 101 / 011, the rest of the rows clear
+    // Rows of two bytes are cleared whole; rows outside the rectangle are kept.
+    bits = {5, 1, 5, 2, 5, 5};
+    Bytes wide(6, 0xFF);
+    BitmapRect lower = R(1, 0, 3, 3);
+    ASSERT_EQ(OIUMaskBitmap(bits.data(), wide.data(), &r, &lower, 3, 2, 8, 1, 5, 9, 6, 6), noErr);
+    EXPECT_EQ(wide, (Bytes{0xFF, 0xFF, 0xA0, 0x00, 0x60, 0x00}));
+}
+
+TEST(IntlBitmaps, OnePixelWideRectangles) {
+    // A column 1 / 2 / 3 at 8 bits in rows of two bytes.
+    const Bytes column = {1, 9, 2, 9, 3, 9};
+    const BitmapRect c = R(0, 0, 3, 1);
+    Bytes row(3, 0);
+    ASSERT_EQ(Rotate(column, row, c, R(0, 0, 1, 3), 2, 3, 8, 90), noErr);
+    EXPECT_EQ(row, (Bytes{1, 2, 3}));
+    Bytes back(6, 0);
+    ASSERT_EQ(Rotate(row, back, R(0, 0, 1, 3), c, 3, 2, 8, 270), noErr);
+    EXPECT_EQ(back, (Bytes{1, 0, 2, 0, 3, 0}));
+
+    Bytes bits = column, mask = {0xFF, 0xFF, 0xFF};
+    ASSERT_EQ(OIUMaskBitmap(bits.data(), mask.data(), &c, &c, 2, 1, 8, 1, 2, 7, 6, 3), noErr);
+    EXPECT_EQ(bits, (Bytes{1, 9, 7, 9, 3, 9}));
+    EXPECT_EQ(mask, (Bytes{0x00, 0x80, 0x00}));
+
+    // The second colour is the row's next pixel, past the rectangle.
+    uint32_t first = 0, second = 0;
+    const BitmapRect one = R(0, 0, 1, 1);
+    ASSERT_EQ(OIUGetBitmapColors(column.data(), &one, 2, 8, &second, &first, 6), noErr);
+    EXPECT_EQ(first, 1u);
+    EXPECT_EQ(second, 9u);
 }
 
 TEST(IntlBitmaps, MaskBelowEightBits) {

@@ -5,6 +5,8 @@
 // or "/P" (print the files rather than open them), then file paths, each
 // beginning with a drive letter and ':' or with "\\" (a network path),
 // separated by blanks; a path may be in double quotes.
+//
+// Thread: the program's main thread only.
 #pragma once
 
 #include "toolbox/types.h"

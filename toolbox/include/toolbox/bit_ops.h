@@ -1,4 +1,6 @@
 // Bit and byte operations of the Macintosh toolbox.
+//
+// Thread: the program's main thread only.
 #pragma once
 
 #include "toolbox/types.h"

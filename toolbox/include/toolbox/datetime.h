@@ -5,6 +5,8 @@
 // Seconds are an unsigned 32-bit count, so they reach from 1904 to
 // 6 February 2040 06:28:15; every fourth year counts as a leap year, which is
 // right over that whole range.
+//
+// Thread: the program's main thread only.
 #pragma once
 
 #include "toolbox/types.h"

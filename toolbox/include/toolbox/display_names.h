@@ -1,5 +1,7 @@
 // The display form of a file path for menus and titles: relative to a base
 // folder, shortened to a width, with its ampersands doubled.
+//
+// Thread: the program's main thread only.
 #pragma once
 
 #include "toolbox/types.h"

@@ -1,6 +1,8 @@
 // The drawing support the port code relies on: a scratch region and the
 // global atom "thePort". Started once by the toolbox library's attach and
 // stopped by its detach.
+//
+// Thread: the program's main thread only.
 #pragma once
 
 #include "toolbox/types.h"

@@ -5,6 +5,8 @@
 // (they never produce 0x80000000), FixDiv and ML_X2Fix give 0x7FFFFFFF or
 // 0x80000000, Long2Fix clamps to +/-32767.0 and Fix2Long/FixRound to the
 // 16-bit range.
+//
+// Thread: the program's main thread only.
 #pragma once
 
 #include "toolbox/types.h"

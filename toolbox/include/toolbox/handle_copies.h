@@ -2,6 +2,8 @@
 // memory results: noErr, memFullErr (-108) when memory is short, nilHandleErr
 // (-109) for a nil source; a handle given out is nil after a failure. Sizes
 // below 0 cannot be had (memFullErr).
+//
+// Thread: the program's main thread only.
 #pragma once
 
 #include "toolbox/types.h"

@@ -145,13 +145,16 @@ QXTOOLS_API OSErr OIURotateBitmapLeft(const void* sourceBits, void* destinationB
 // and more, and with maskDepth 1, one bit per pixel (set = marked); below 8
 // bits with a larger maskDepth, keyColour for marked and replacementColour
 // for other pixels at that depth. At a depth of at most 24 bits both colours
-// are first cut to the depth.
+// are first cut to the depth. At 8 bits per pixel and more the mask
+// rectangle's rows are cleared whole first.
 QXTOOLS_API OSErr OIUMaskBitmap(void* sourceBits, void* maskBits, const BitmapRect* sourceRect,
                                 const BitmapRect* maskRect, int32_t sourceRowBytes,
                                 int32_t maskRowBytes, int32_t pixelFormat, int16_t maskDepth,
                                 uint32_t keyColour, uint32_t replacementColour,
                                 uint32_t sourceBytes, uint32_t maskBytes);
-// The values of the first two pixels of the rectangle's first row.
+// The values of the first two pixels of the rectangle's first row; the
+// second may lie past a one-pixel-wide rectangle when the row and the buffer
+// hold it. paramErr for an empty rectangle.
 QXTOOLS_API OSErr OIUGetBitmapColors(const void* bits, const BitmapRect* rect, int32_t rowBytes,
                                      int32_t pixelFormat, uint32_t* secondPixel,
                                      uint32_t* firstPixel, uint32_t bytes);

@@ -1,4 +1,6 @@
 // The mouse and the modifier keys as the system reports them.
+//
+// Thread: the program's main thread only.
 #pragma once
 
 #include "toolbox/port_coords.h"

@@ -6,6 +6,8 @@
 // low half first (NumLow/NumHigh split one); results come back through an out
 // pointer. A NaN argument of the arithmetic calls gives the quiet NaN of code 0.
 // No call reports an error; the C library's errno is left as it was.
+//
+// Thread: the program's main thread only.
 #pragma once
 
 #include <bit>

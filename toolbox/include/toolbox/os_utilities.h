@@ -2,6 +2,8 @@
 // debugger, and the entry points that exist only so that Macintosh code
 // links. Those either do nothing and answer a fixed value, or write
 // "<name> not finished" to the debug output.
+//
+// Thread: the program's main thread only.
 #pragma once
 
 #include "toolbox/types.h"

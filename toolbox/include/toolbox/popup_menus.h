@@ -1,6 +1,8 @@
 // Pop-up menus: their window classes, "QXPRO3POPUP" for the menu and
 // "QXPRO3POPUPITEM" for its items, belong to the library instance that
 // registers them.
+//
+// Thread: the program's main thread only.
 #pragma once
 
 #include "toolbox/types.h"

@@ -1,5 +1,7 @@
 // Coordinates of graphics ports: a port draws into a window, whose client
 // area has its own local coordinates.
+//
+// Thread: the program's main thread only.
 #pragma once
 
 #include "toolbox/types.h"

@@ -1,5 +1,7 @@
 // Length-prefixed strings: comparison in the Macintosh manner and conversion
 // to and from zero-ended text.
+//
+// Thread: the program's main thread only.
 #pragma once
 
 #include "toolbox/types.h"

@@ -1,5 +1,7 @@
 // The system's default character set: the character set of the system font,
 // which is the one of the ANSI code page.
+//
+// Thread: the program's main thread only.
 #pragma once
 
 #include "toolbox/types.h"
