@@ -55,15 +55,20 @@ function(qx_test target)
   if(NOT QX_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  # RESOURCE_LOCK names something outside the sandbox that the program's
+  # tests change (its cases then never run at the same time).
+  cmake_parse_arguments(T "" "RESOURCE_LOCK" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${T_SOURCES})
   target_compile_options(${target} PRIVATE ${QX_WARNINGS})
   target_link_libraries(${target} PRIVATE ${T_LIBS} qxtesting GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
   # One ctest entry per test case, so that a failure names its test. Each case
   # runs in its own process; the test sandbox gives each a fresh machine.
-  gtest_discover_tests(${target} PROPERTIES ENVIRONMENT "QX_TEST=1"
-                       DISCOVERY_TIMEOUT 120)
+  set(props ENVIRONMENT "QX_TEST=1")
+  if(T_RESOURCE_LOCK)
+    list(APPEND props RESOURCE_LOCK ${T_RESOURCE_LOCK})
+  endif()
+  gtest_discover_tests(${target} PROPERTIES ${props} DISCOVERY_TIMEOUT 120)
 endfunction()
 
 include(GoogleTest)
