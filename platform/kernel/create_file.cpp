@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "kernel/disk_faults.h"
 #include "kernel/errno_map.h"
 #include "kernel/file_info.h"
 #include "kernel/file_object.h"
@@ -114,6 +115,8 @@ extern "C" HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, D
     auto file = std::make_shared<FileObject>(fd, dwDesiredAccess, dwShareMode, dwFlagsAndAttributes,
                                              host, S_ISREG(st.st_mode), std::move(stamp));
     file->shareFd = shareFd;
+    FullWindowsPath(lpFileName, file->winPath);
+    file->powerCuts = PowerCuts();
     HANDLE h = NewHandle(std::move(file));
     const bool reported = existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS);
     SetLastError(reported ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);

@@ -37,17 +37,6 @@ DriveSetting SettingOf(char letter) {
     return it == settings.end() ? DriveSetting{} : it->second;
 }
 
-// The letter of a drive's root as the calls take it: "X:", "X:\" or "X:/";
-// NULL is the current directory's drive. Nothing for any other text.
-std::optional<char> RootLetter(const char* root) {
-    if (!root) return CurrentDirectory()[0];
-    const size_t n = std::strlen(root);
-    if (n < 2 || n > 3 || !std::isalpha(static_cast<unsigned char>(root[0])) || root[1] != ':')
-        return std::nullopt;
-    if (n == 3 && root[2] != '\\' && root[2] != '/') return std::nullopt;
-    return Upper(root[0]);
-}
-
 const char* FileSystemName(UINT kind) {
     switch (kind) {
         case DRIVE_REMOVABLE:
@@ -68,6 +57,15 @@ void CopyOut(const std::string& text, char* buffer, DWORD size) {
 }
 
 }  // namespace
+
+std::optional<char> RootLetter(const char* root) {
+    if (!root) return CurrentDirectory()[0];
+    const size_t n = std::strlen(root);
+    if (n < 2 || n > 3 || !std::isalpha(static_cast<unsigned char>(root[0])) || root[1] != ':')
+        return std::nullopt;
+    if (n == 3 && root[2] != '\\' && root[2] != '/') return std::nullopt;
+    return Upper(root[0]);
+}
 
 void SetDriveKind(char letter, UINT driveType) {
     std::lock_guard lock(mu);

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "kernel/clock.h"
+#include "kernel/disk_faults.h"
 #include "kernel/errno_map.h"
 #include "kernel/file_info.h"
 #include "kernel/file_object.h"
@@ -67,6 +68,7 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD n, LPDWORD lpRead,
     plat::LockedFile f;
     if (DWORD err = f.Take(hFile); err != ERROR_SUCCESS) return Fail(err, FALSE);
     if (!f.can(GENERIC_READ)) return Fail(ERROR_ACCESS_DENIED, FALSE);
+    if (DWORD err = plat::BeforeRead(*f.file); err != ERROR_SUCCESS) return Fail(err, FALSE);
     auto* out = static_cast<char*>(lpBuffer);
     const int64_t at = f.file->pos;
     DWORD done = 0;
@@ -96,6 +98,13 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD n, LPDWORD lpWritten
     if (!f.can(GENERIC_WRITE)) return Fail(ERROR_ACCESS_DENIED, FALSE);
     auto* in = static_cast<const char*>(lpBuffer);
     const int64_t at = f.file->pos;
+    if (plat::Stopped(*f.file)) {  // the machine it was written on is off
+        f.file->pos = at + n;
+        *lpWritten = n;
+        return TRUE;
+    }
+    if (DWORD err = plat::BeforeWrite(*f.file, at, in, n); err != ERROR_SUCCESS)
+        return Fail(err, FALSE);
     DWORD done = 0;
     DWORD err = ERROR_SUCCESS;
     while (done < n) {
@@ -154,7 +163,10 @@ BOOL WINAPI SetEndOfFile(HANDLE hFile) {
     if (DWORD err = f.Take(hFile); err != ERROR_SUCCESS) return Fail(err, FALSE);
     if (!f.can(GENERIC_WRITE)) return Fail(ERROR_ACCESS_DENIED, FALSE);
     const int64_t pos = f.position();
-    if (pos < 0 || ftruncate(f.fd(), pos) != 0) return Fail(plat::ErrorFromErrno(errno), FALSE);
+    if (pos < 0) return Fail(plat::ErrorFromErrno(errno), FALSE);
+    if (plat::Stopped(*f.file)) return TRUE;
+    if (DWORD err = plat::BeforeResize(*f.file, pos); err != ERROR_SUCCESS) return Fail(err, FALSE);
+    if (ftruncate(f.fd(), pos) != 0) return Fail(plat::ErrorFromErrno(errno), FALSE);
     f.file->stamp->Note(plat::ReadClockMillis());
     f.file->stamp->Apply(f.fd());
     return TRUE;
@@ -175,8 +187,11 @@ BOOL WINAPI FlushFileBuffers(HANDLE hFile) {
     plat::LockedFile f;
     if (DWORD err = f.Take(hFile); err != ERROR_SUCCESS) return Fail(err, FALSE);
     if (!f.can(GENERIC_WRITE)) return Fail(ERROR_ACCESS_DENIED, FALSE);
+    if (plat::Stopped(*f.file)) return TRUE;
+    if (DWORD err = plat::BeforeSync(*f.file); err != ERROR_SUCCESS) return Fail(err, FALSE);
     f.file->stamp->Apply(f.fd());
     if (fsync(f.fd()) != 0) return Fail(plat::ErrorFromErrno(errno), FALSE);
+    plat::AfterSync(*f.file);
     return TRUE;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "kernel/disk_faults.h"
 #include "kernel/errno_map.h"
 #include "kernel/file_info.h"
 #include "kernel/paths.h"
@@ -22,6 +23,9 @@ BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
     if (S_ISDIR(st.st_mode)) return Fail(ERROR_ACCESS_DENIED, FALSE);
     if (S_ISREG(st.st_mode) && plat::IsReadOnly(st)) return Fail(ERROR_ACCESS_DENIED, FALSE);
     if (unlink(host.c_str()) != 0) return Fail(ErrorFromErrno(errno), FALSE);
+    std::string full;
+    if (S_ISREG(st.st_mode) && plat::FullWindowsPath(lpFileName, full) == ERROR_SUCCESS)
+        plat::GiveDiskSpace(full[0], st.st_size);
     return TRUE;
 }
 

@@ -46,6 +46,8 @@ class FileObject final : public KernelObject {
     const DWORD flags;      // dwFlagsAndAttributes as given to CreateFileA
     const std::string hostPath;
     const std::shared_ptr<PendingStamp> stamp;  // the file's last write time, until applied
+    std::string winPath;     // the absolute Windows path it was opened by (fault controls)
+    uint64_t powerCuts = 0;  // power cuts before it was opened (disk_faults.h)
 
   private:
     DWORD CloseLocked();

@@ -17,6 +17,7 @@ void ResetForTest(const std::string& linuxDir) {
     LimitAtomTable();
     DropRegistryState();
     DropProfileState();
+    ResetFileFaults();
 }
 
 }  // namespace plat

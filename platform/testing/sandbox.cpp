@@ -17,6 +17,7 @@ void Sandbox::SetUp() {
 }
 
 void Sandbox::TearDown() {
+    plat::ResetFileFaults();
     std::error_code ec;
     std::filesystem::remove_all(root_, ec);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "win/errors.h"
 #include "win/types.h"
 
 namespace plat {
@@ -79,11 +80,78 @@ WINBASEAPI void LimitAtomTable(unsigned strings = 0x4000);
 // goes to standard error when $QX_DEBUG_OUTPUT is set.
 WINBASEAPI std::string TakeDebugOutput();
 
+// ---- File faults -----------------------------------------------------------
+// Makes file calls fail as a failing disk would, for tests of what the
+// callers do then. Each fault counts the calls of its kind on the files it
+// matches from the moment it is added; the N-th (counting from 1) fails, or
+// with `onward` that one and every one after it. A failed call changes
+// nothing on disk and returns FALSE with the fault's error: ERROR_DISK_FULL
+// is what WriteFile and SetEndOfFile report on a full disk, ERROR_IO_DEVICE
+// (the default) stands for a disk that fails to read or write.
+//   Read:   ReadFile.
+//   Write:  WriteFile.
+//   Extend: SetEndOfFile that makes the file longer, and WriteFile that ends
+//           past the file's end (such a write is counted as a write and as an
+//           extend, by the faults of each kind).
+//   Sync:   FlushFileBuffers.
+// A fault's path is a Windows path, compared with the path each file was
+// opened by (made absolute, whatever its case); an empty path matches every
+// file. When several faults fail the same call the first added gives the
+// error.
+enum class FileOp { Read, Write, Extend, Sync };
+struct FileFault {
+    FileOp op = FileOp::Write;
+    std::string path;  // cp1252 Windows path; "" for any file
+    unsigned nth = 1;
+    bool onward = false;
+    DWORD error = ERROR_IO_DEVICE;
+};
+// The fault's number, for FileFaultHits.
+WINBASEAPI int AddFileFault(const FileFault& fault);
+// How many calls the fault has failed so far.
+WINBASEAPI unsigned FileFaultHits(int fault);
+WINBASEAPI void ClearFileFaults();
+
+// ---- Free disk space --------------------------------------------------------
+// A drive with a set free space reports it through GetDiskFreeSpaceA and
+// GetDiskFreeSpaceExA (win/volumes.h), and its files grow only within it:
+// a WriteFile or SetEndOfFile that makes a file on the drive longer takes the
+// growth from the free space, and fails with ERROR_DISK_FULL (writing
+// nothing) when the growth is more than there is. SetEndOfFile making a file
+// shorter and DeleteFileA give the bytes back; nothing else changes the free
+// space but setting it again. Other drives report the Linux file system's
+// free space and grow as it lets them.
+WINBASEAPI void SetDiskFreeSpace(char letter, uint64_t bytes);
+WINBASEAPI void ResetDiskFreeSpace();  // every drive back to the real disk
+
+// ---- Power loss ------------------------------------------------------------
+// After BeginPowerWatch the layer keeps, for every file written through it,
+// what its changes since its last FlushFileBuffers replaced (file content
+// and length). CutPower puts every such file back as it was at its last
+// sync, as if the machine had stopped. The changes a file had when the watch
+// began count as synced, and so do writes through a handle opened with
+// FILE_FLAG_WRITE_THROUGH (each such write syncs its file). Creating,
+// truncating on open, renaming and deleting files are never undone.
+// With PowerCut::TearLastWrite, the last write of each file since its sync
+// reaches the disk in part: the bytes from its start up to the first
+// 512-byte boundary of the file after its start (all of it when it ends
+// before that), as a disk that stopped after its first sector.
+// Handles open at the cut belong to the stopped machine: their writes,
+// SetEndOfFile and FlushFileBuffers succeed without reaching the disk (their
+// reads see it), so the program's own shutdown changes nothing; files
+// opened after the cut work as usual, and the watch goes on.
+enum class PowerCut { DropUnsynced, TearLastWrite };
+WINBASEAPI void BeginPowerWatch();
+WINBASEAPI void CutPower(PowerCut how = PowerCut::DropUnsynced);
+
+// No faults, every drive's real free space, no power watch.
+WINBASEAPI void ResetFileFaults();
+
 // ---- Whole state -----------------------------------------------------------
 // A fresh machine for one test: the C: root at linuxDir, default drives, a
 // test clock, NT 4.0, an empty debug sink, the whole atom table usable, the
 // registry and profile caches dropped (both live under the C: root, so they
-// start empty).
+// start empty), no file faults (ResetFileFaults).
 WINBASEAPI void ResetForTest(const std::string& linuxDir);
 
 }  // namespace plat

@@ -1,6 +1,7 @@
-// Drives and volumes: what kind of drive a letter stands for and the label
-// of its volume. Every mapped drive is a fixed disk with an empty label
-// unless the host says otherwise (plat::SetDriveKind, plat::SetDriveLabel).
+// Drives and volumes: what kind of drive a letter stands for, the label of
+// its volume and its free space. Every mapped drive is a fixed disk with an
+// empty label and the Linux file system's free space unless the host says
+// otherwise (plat::SetDriveKind, plat::SetDriveLabel, plat::SetDiskFreeSpace).
 //
 // Thread: any thread, as on Win32 (the layer's state behind these calls is
 // guarded).
@@ -40,5 +41,20 @@ WINBASEAPI BOOL WINAPI GetVolumeInformationA(LPCSTR lpRootPathName, LPSTR lpVolu
                                              LPDWORD lpFileSystemFlags,
                                              LPSTR lpFileSystemNameBuffer,
                                              DWORD nFileSystemNameSize);
+
+// Free space of a drive whose root is given (as GetDriveTypeA takes it), in
+// clusters of 8 sectors of 512 bytes; counts past 32 bits are cut to
+// 0xFFFFFFFF. Every out argument may be NULL. FALSE with ERROR_PATH_NOT_FOUND
+// for a root that is not a mapped drive's.
+WINBASEAPI BOOL WINAPI GetDiskFreeSpaceA(LPCSTR lpRootPathName, LPDWORD lpSectorsPerCluster,
+                                         LPDWORD lpBytesPerSector, LPDWORD lpNumberOfFreeClusters,
+                                         LPDWORD lpTotalNumberOfClusters);
+// The same in bytes, for the disk of any existing folder (NULL: the current
+// directory's): free to this caller, the disk's size, free in all.
+// FALSE with the error of the path when the folder cannot be found.
+WINBASEAPI BOOL WINAPI GetDiskFreeSpaceExA(LPCSTR lpDirectoryName,
+                                           PULARGE_INTEGER lpFreeBytesAvailableToCaller,
+                                           PULARGE_INTEGER lpTotalNumberOfBytes,
+                                           PULARGE_INTEGER lpTotalNumberOfFreeBytes);
 
 }  // extern "C"

@@ -1,7 +1,7 @@
 // Test fixture: each test gets its own fresh machine: a temporary C: root
 // (with its registry and ini files), the default drives, a test clock standing
-// at a fixed moment, NT 4.0, and an empty debug-output sink. The folder is
-// removed after the test.
+// at a fixed moment, NT 4.0, an empty debug-output sink and no file faults.
+// The faults are cleared and the folder is removed after the test.
 #pragma once
 
 #include <gtest/gtest.h>
