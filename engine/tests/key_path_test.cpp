@@ -83,7 +83,8 @@ TEST(KeyPathTest, SerialsCountAsTheEngineCounts) {
 }
 
 TEST(KeyPathTest, SegmentsReadBackAsBuilt) {
-    const Bytes serial = Of(KeySegment::Serial(300).bytes());
+    const KeySegment serial300 = KeySegment::Serial(300);
+    const Bytes serial = Of(serial300.bytes());
     const std::vector<Bytes> segments[] = {
         {{'a'}},
         {{5}, serial, {'n', 'a', 'm', 'e'}},

@@ -385,7 +385,7 @@ TEST_F(RebuildTest, CorpusWithRandomGarbageBlocks) {
     const uint16_t h = NewHandle();
     ASSERT_EQ(LocalCreate(h, &spec, &fileRecord), 0);
     const uint8_t pro[] = {7, 'P', 'r', 'o', ' ', '3', '.', '0'};
-    ASSERT_EQ(LocalPut(h, enginetest::Key({"\x02", "\x08"}).data(), pro, nullptr), 0);
+    ASSERT_EQ(LocalPut(h, KeyPath({"\x02", "\x08"}).data(), pro, nullptr), 0);
     std::mt19937 rng(10);
     uint8_t serial[10] = {0};
     std::map<std::vector<uint8_t>, std::vector<uint8_t>> records;  // key path -> value

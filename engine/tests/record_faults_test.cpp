@@ -14,7 +14,6 @@
 namespace {
 
 using enginetest::Fill;
-using enginetest::Key;
 
 class RecordFaults : public enginetest::RecordTest {
   protected:
@@ -57,7 +56,7 @@ TEST_F(RecordFaults, ReadOnlyFileRefusesPutsAndDeletes) {
     EXPECT_FALSE(Delete({"k1001"}));
     EXPECT_EQ(LocalLastError(h_), kRecordReadOnly);
     const uint16_t b = NewHandle();
-    EXPECT_EQ(LocalPutPtr(h_, Key({"s"}).data(), b), kRecordReadOnly);
+    EXPECT_EQ(LocalPutPtr(h_, KeyPath({"s"}).data(), b), kRecordReadOnly);
     EXPECT_EQ(LocalSqueeze(h_), 0);
     EXPECT_EQ(LocalCompress(h_), kRecordReadOnly);
     std::vector<uint8_t> v;

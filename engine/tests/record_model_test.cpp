@@ -13,7 +13,6 @@
 
 namespace {
 
-using enginetest::Key;
 using Path = std::vector<std::string>;
 
 constexpr int kSteps = 100000;
@@ -45,7 +44,6 @@ bool ModelDelete(Model& m, const Path& p) {
     return found;
 }
 
-using enginetest::KeyOf;
 
 class RecordModel : public enginetest::RecordTest {
   protected:
@@ -88,7 +86,7 @@ class RecordModel : public enginetest::RecordTest {
                 *diff += "wrong value under " + k + "\n";
             if (n.level) {
                 const uint16_t sub = NewHandle();
-                const auto kp = Key({k});
+                const auto kp = KeyPath({k});
                 if (!LocalGetPtr(h, kp.data(), sub)) *diff += "no sub-level " + k + "\n";
                 Path inner = at;
                 inner.push_back(k);
@@ -157,7 +155,7 @@ TEST_F(RecordModel, RandomEditsMatchAnOrderedMap) {
         const bool viaLevel = !levelPath.empty() && p[0] == levelPath[0] && p.size() > 1 &&
                               model.count(levelPath) && model[levelPath].level;
         const uint16_t h = viaLevel ? level : h_;
-        const auto k = KeyOf(p, viaLevel ? 1 : 0);
+        const auto k = KeyPath(std::span(p).subspan(viaLevel ? 1 : 0));
         const int op = pick(10);
         if (op < 5) {
             const std::string v = value(p);
@@ -182,7 +180,7 @@ TEST_F(RecordModel, RandomEditsMatchAnOrderedMap) {
         }
         if (pick(500) == 0) {
             levelPath = {key()};
-            if (!LocalGetPtr(h_, KeyOf(levelPath).data(), level)) levelPath.clear();
+            if (!LocalGetPtr(h_, KeyPath(levelPath).data(), level)) levelPath.clear();
         }
         if (step % kWalkEvery == 0) {
             ASSERT_NO_FATAL_FAILURE(WalkAll(model, true)) << "step " << step;

@@ -85,9 +85,11 @@ class KeySegment {
         return s;
     }
 
-    constexpr std::span<const uint8_t> bytes() const {
+    // The key bytes (of a segment that is not a temporary: they may be its own).
+    constexpr std::span<const uint8_t> bytes() const& {
         return own_ ? std::span<const uint8_t>(owned_.data(), ownedLength_) : bytes_;
     }
+    std::span<const uint8_t> bytes() const&& = delete;
     // False for a serial past the last one.
     constexpr bool valid() const { return valid_; }
 
@@ -202,6 +204,14 @@ class KeyPath {
     constexpr KeyPath() = default;
     constexpr KeyPath(std::initializer_list<KeySegment> segments) {
         for (const KeySegment& s : segments) Add(s);
+    }
+    // A path of every key in a range (std::vector<std::string>, a span of
+    // byte vectors, ...).
+    template <std::ranges::input_range R>
+        requires(!std::integral<std::ranges::range_value_t<R>> &&
+                 std::convertible_to<std::ranges::range_reference_t<const R>, KeySegment>)
+    constexpr explicit KeyPath(const R& keys) {
+        for (const auto& k : keys) Add(k);
     }
 
     // Appends a segment.
