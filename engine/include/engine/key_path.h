@@ -201,8 +201,10 @@ class KeyPathView {
 // empty path (which every record call refuses) and stays so.
 class KeyPath {
   public:
-    constexpr KeyPath() = default;
-    constexpr KeyPath(std::initializer_list<KeySegment> segments) {
+    // Only the bytes written are set: callers build paths on every record
+    // call, and the buffer is mostly unused.
+    constexpr KeyPath() { bytes_[0] = 0; }
+    constexpr KeyPath(std::initializer_list<KeySegment> segments) : KeyPath() {
         for (const KeySegment& s : segments) Add(s);
     }
     // A path of every key in a range (std::vector<std::string>, a span of
@@ -210,7 +212,7 @@ class KeyPath {
     template <std::ranges::input_range R>
         requires(!std::integral<std::ranges::range_value_t<R>> &&
                  std::convertible_to<std::ranges::range_reference_t<const R>, KeySegment>)
-    constexpr explicit KeyPath(const R& keys) {
+    constexpr explicit KeyPath(const R& keys) : KeyPath() {
         for (const auto& k : keys) Add(k);
     }
 
@@ -218,8 +220,12 @@ class KeyPath {
     constexpr KeyPath& Add(const KeySegment& segment) {
         const std::span<const uint8_t> key = segment.bytes();
         if (!segment.valid() || key.empty() || !Room(1 + key.size())) return Refuse();
-        bytes_[1 + bytes_[0]] = uint8_t(key.size());
-        for (size_t i = 0; i < key.size(); ++i) bytes_[2 + bytes_[0] + i] = key[i];
+        uint8_t* at = bytes_.data() + 1 + bytes_[0];
+        at[0] = uint8_t(key.size());
+        if (std::is_constant_evaluated())
+            std::ranges::copy(key, at + 1);
+        else
+            std::memcpy(at + 1, key.data(), key.size());
         bytes_[0] = uint8_t(bytes_[0] + 1 + key.size());
         return *this;
     }
@@ -258,7 +264,7 @@ class KeyPath {
         return *this;
     }
 
-    std::array<uint8_t, 1 + kKeyPathMaxBytes> bytes_{};
+    std::array<uint8_t, 1 + kKeyPathMaxBytes> bytes_;
     bool ok_ = true;
 };
 
