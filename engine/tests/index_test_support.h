@@ -109,9 +109,9 @@ inline void WalkLevel(uint16_t level, const std::string& above, std::vector<std:
     uint8_t key[70], value[1024];
     uint16_t n = 0;
     // The lowest key first: LocalNext goes on from there.
-    const uint8_t lowest[] = {2, 1, 0};
-    bool more = LocalGet(h, lowest, value, &n);
-    if (more) std::memcpy(key, lowest, sizeof lowest);
+    const KeyPath lowest{0};
+    bool more = LocalGet(h, lowest.data(), value, &n);
+    if (more) std::memcpy(key, lowest.data(), lowest.bytes().size());
     if (!more) more = LocalNext(h, key, value, &n);
     while (more) {
         const std::string path = above + hex(key + 2, key[1]) + ".";

@@ -10,6 +10,7 @@
 #include <random>
 #include <set>
 
+#include "engine/key_path.h"
 #include "engine/serial_numbers.h"
 #include "level_transfer_support.h"
 #include "progress_recorder.h"
@@ -391,11 +392,8 @@ TEST_F(RebuildTest, CorpusWithRandomGarbageBlocks) {
     std::map<std::vector<uint8_t>, std::vector<uint8_t>> records;  // key path -> value
     for (int r = 0; r < 10000; ++r) {
         LocalIncSerNum(serial, 1);
-        ByteVec key = {0, 1, 5, serial[1]};
-        key.insert(key.end(), serial + 2, serial + 2 + serial[1]);
-        key.push_back(1);
-        key.push_back(static_cast<uint8_t>(1 + r % 3));
-        key[0] = static_cast<uint8_t>(key.size() - 1);
+        const KeyPath path{5, *OneSegmentKey(serial), uint8_t(1 + r % 3)};
+        const ByteVec key(path.bytes().begin(), path.bytes().end());
         ByteVec value(rng() % 60 + 1);
         for (auto& b : value) b = static_cast<uint8_t>(rng());
         const uint16_t n = static_cast<uint16_t>(value.size());

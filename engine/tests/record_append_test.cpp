@@ -100,13 +100,13 @@ class RecordAppend : public enginetest::RecordTest {
             ASSERT_EQ(LocalPutPtr(h_, k.data(), fast), 0);
             ASSERT_EQ(LocalPutPtr(slow_, k.data(), slow), 0);
         }
-        const uint8_t probe[] = {2, 1, 0};
+        const KeyPath probe{0};
         for (size_t i = 0; i < steps.size(); ++i) {
             const KeyPath key(steps[i].path);
             const auto value = ValueOf(steps[i].vlen, i);
             const uint16_t len = uint16_t(value.size());
             const int16_t a = LocalPut(fast, key.data(), value.data(), &len);
-            ASSERT_EQ(LocalGet(slow, probe, nullptr, nullptr), 0);
+            ASSERT_EQ(LocalGet(slow, probe.data(), nullptr, nullptr), 0);
             const int16_t b = LocalPut(slow, key.data(), value.data(), &len);
             ASSERT_EQ(a, b) << "put " << i;
         }

@@ -140,8 +140,7 @@ TEST_F(RecordFaults, PutThroughLevelHandleKeepsParentEntries) {
     FileRecord file{};
     const uint16_t top = NewHandle(), level = NewHandle();
     ASSERT_EQ(LocalOpen(top, &spec, &file, 0), 0);
-    const uint8_t key[] = {2, 1, 'F'};
-    ASSERT_TRUE(LocalGetPtr(top, key, level));
+    ASSERT_TRUE(LocalGetPtr(top, KeyPath{"F"}.data(), level));
     uint8_t state[256] = {0};
     LocalUnpack(packed.data(), 0, int16_t(packed.size()), state, level);
     LocalFlushFile(top);

@@ -62,8 +62,7 @@ class RecordModel : public enginetest::RecordTest {
         if (!forward) std::reverse(expected.begin(), expected.end());
         if (!forward) {
             // From the level's end: a get past every key leaves the hint at the close.
-            std::vector<uint8_t> beyond{2, 1, 0xFF};
-            LocalGet(h, beyond.data(), nullptr, nullptr);
+            LocalGet(h, KeyPath{0xFF}.data(), nullptr, nullptr);
         }
         uint8_t key[70];
         std::vector<uint8_t> value(tree::kMaxValueBytes);
