@@ -51,14 +51,15 @@ class FindBulk : public IndexFile {
     std::set<Key> Listed(uint8_t field, const Key& low, const Key& high) {
         std::set<Key> out;
         const uint16_t index = NewHandle(), word = NewHandle();
-        uint8_t key[70], value[1024];
+        ReturnedKey key;
+        uint8_t value[1024];
         uint16_t n = 0;
         EXPECT_TRUE(LocalGetPtr(file_, KeyPath({{1}, {field}}).data(), index));
-        while (LocalNext(index, key, value, &n)) {
-            const Key w(key + 2, key + 2 + key[1]);
+        while (LocalNext(index, key.data(), value, &n)) {
+            const Key w(key.key()->begin(), key.key()->end());
             if (w < low || w > high) continue;
             EXPECT_EQ(LocalSetPtr(index, word), 0);
-            while (LocalNext(word, key, value, &n)) out.emplace(key + 2, key + 2 + key[1]);
+            while (LocalNext(word, key.data(), value, &n)) out.emplace(key.key()->begin(), key.key()->end());
         }
         LocalFreeId(index);
         LocalFreeId(word);
@@ -70,9 +71,10 @@ class FindBulk : public IndexFile {
         std::vector<Key> out;
         const uint16_t h = NewHandle();
         if (LocalGetPtr(file, KeyPath({{level}}).data(), h)) {
-            uint8_t key[70], value[1024];
+            ReturnedKey key;
+            uint8_t value[1024];
             uint16_t n = 0;
-            while (LocalNext(h, key, value, &n)) out.emplace_back(key + 2, key + 2 + key[1]);
+            while (LocalNext(h, key.data(), value, &n)) out.emplace_back(key.key()->begin(), key.key()->end());
         }
         LocalFreeId(h);
         return out;

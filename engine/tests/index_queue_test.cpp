@@ -97,10 +97,11 @@ class IndexQueue : public indextest::IndexFile {
     }
     static std::string Nexts(uint16_t h, int count) {
         std::string s;
-        uint8_t key[70], value[1024];
+        ReturnedKey key;
+        uint8_t value[1024];
         uint16_t n = 0;
-        for (int i = 0; i < count && LocalNext(h, key, value, &n); ++i)
-            s += std::string(key + 2, key + 2 + key[1]) + ",";
+        for (int i = 0; i < count && LocalNext(h, key.data(), value, &n); ++i)
+            s += std::string(key.text()) + ",";
         return s + std::to_string(LocalLastError(h));
     }
     // The file as its flush left it on disk: a copy opened on its own.

@@ -106,15 +106,16 @@ inline void WalkLevel(uint16_t level, const std::string& above, std::vector<std:
     LocalGetNewId(&h);
     LocalGetNewId(&inner);
     LocalCopyPtr(level, h);
-    uint8_t key[70], value[1024];
+    ReturnedKey key;
+    uint8_t value[1024];
     uint16_t n = 0;
     // The lowest key first: LocalNext goes on from there.
     const KeyPath lowest{0};
     bool more = LocalGet(h, lowest.data(), value, &n);
-    if (more) std::memcpy(key, lowest.data(), lowest.bytes().size());
-    if (!more) more = LocalNext(h, key, value, &n);
+    if (more) std::memcpy(key.data(), lowest.data(), lowest.bytes().size());
+    if (!more) more = LocalNext(h, key.data(), value, &n);
     while (more) {
-        const std::string path = above + hex(key + 2, key[1]) + ".";
+        const std::string path = above + hex(key.key()->data(), key.key()->size()) + ".";
         if (n == 0 && value[0] == 2) {
             out->push_back(path + "/");
             EXPECT_EQ(LocalSetPtr(h, inner), 0);
@@ -122,7 +123,7 @@ inline void WalkLevel(uint16_t level, const std::string& above, std::vector<std:
         } else {
             out->push_back(path + "=" + (n ? hex(value, n) : std::string(1, char('0' + value[0]))));
         }
-        more = LocalNext(h, key, value, &n);
+        more = LocalNext(h, key.data(), value, &n);
     }
     LocalFreeId(inner);
     LocalFreeId(h);
@@ -250,12 +251,13 @@ class IndexFile : public enginetest::EngineTest {
         std::set<int> out;
         const uint16_t h = NewHandle();
         LocalCopyPtr(level, h);
-        uint8_t key[70], value[1024];
+        ReturnedKey key;
+        uint8_t value[1024];
         uint16_t n = 0;
         if (LocalGet(h, KeyPath{0}.data(), value, &n)) out.insert(0);
-        while (LocalNext(h, key, value, &n)) {
-            EXPECT_EQ(key[1], 1);
-            out.insert(key[2]);
+        while (LocalNext(h, key.data(), value, &n)) {
+            EXPECT_EQ(key.key()->size(), 1u);
+            out.insert(key.key()->front());
         }
         LocalFreeId(h);
         return out;

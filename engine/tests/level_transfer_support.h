@@ -26,10 +26,11 @@ inline std::string Hex(const uint8_t* p, size_t n) {
 // line each: "path=value", "path=-" for a key without value, "path {" for a
 // sub-level.
 inline void ListLevel(uint16_t level, const std::string& prefix, std::vector<std::string>* out) {
-    uint8_t k[70], v[1024];
+    ReturnedKey k;
+    uint8_t v[1024];
     uint16_t n = 0;
-    while (LocalNext(level, k, v, &n)) {
-        const std::string key = prefix + "/" + Hex(k + 2, k[1]);
+    while (LocalNext(level, k.data(), v, &n)) {
+        const std::string key = prefix + "/" + Hex(k.key()->data(), k.key()->size());
         if (n == 0 && v[0] == 2) {
             out->push_back(key + " {");
             uint16_t inner = 0;

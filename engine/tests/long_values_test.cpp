@@ -72,10 +72,10 @@ class LongValues : public enginetest::RecordTest {
         std::vector<std::vector<uint8_t>> keys;
         const uint16_t level = NewHandle();
         if (!LocalGetPtr(h_, key.data(), level)) return keys;
-        uint8_t k[70];
+        ReturnedKey k;
         uint8_t v[1024];
         uint16_t n = 0;
-        while (LocalNext(level, k, v, &n)) keys.emplace_back(k + 2, k + 2 + k[1]);
+        while (LocalNext(level, k.data(), v, &n)) keys.emplace_back(k.key()->begin(), k.key()->end());
         LocalFreeId(level);
         return keys;
     }

@@ -116,12 +116,8 @@ TEST_F(Packing, SmallBuffersAndAnEntryThatNeverFits) {
 TEST_F(Packing, MalformedStreamsAreRefusedWhole) {
     using namespace treefiles;
     const std::string name62(62, 'n');
-    ByteVec deepState = {0};
-    for (int i = 0; i < 4; ++i) {
-        deepState.push_back(62);
-        deepState.insert(deepState.end(), name62.begin(), name62.end());
-    }
-    deepState[0] = static_cast<uint8_t>(deepState.size() - 1);  // 252 bytes
+    const KeyPath deep{name62, name62, name62, name62};  // 252 bytes
+    const ByteVec deepState(deep.bytes().begin(), deep.bytes().end());
     ByteVec deepOpens;
     for (int i = 0; i < 130; ++i) deepOpens += Open({static_cast<uint8_t>('a' + i % 20)});
     struct Case {

@@ -64,15 +64,15 @@ class RecordModel : public enginetest::RecordTest {
             // From the level's end: a get past every key leaves the hint at the close.
             LocalGet(h, KeyPath{0xFF}.data(), nullptr, nullptr);
         }
-        uint8_t key[70];
+        ReturnedKey key;
         std::vector<uint8_t> value(tree::kMaxValueBytes);
         size_t i = 0;
         for (;;) {
             uint16_t len = 0;
-            const uint8_t ok = forward ? LocalNext(h, key, value.data(), &len)
-                                       : LocalPrev(h, key, value.data(), &len);
+            const uint8_t ok = forward ? LocalNext(h, key.data(), value.data(), &len)
+                                       : LocalPrev(h, key.data(), value.data(), &len);
             if (!ok) break;
-            const std::string k(reinterpret_cast<char*>(key + 2), key[1]);
+            const std::string k(key.text());
             if (at.empty() && k.empty()) continue;  // the version record
             if (i >= expected.size() || expected[i].first != k) {
                 *diff += "unexpected key " + k + " in level of depth " + std::to_string(at.size()) +
