@@ -215,7 +215,8 @@ Times RandomReads(const std::string& tag, uint32_t reads) {
         uint8_t value[1010];
         for (const auto& [id, f] : picks) {
             uint16_t len = 0;
-            if (LocalGet(e.handle, KeyPath().Add(RecordKey(id)).Add(uint8_t(f)).data(), value, &len))
+            if (LocalGet(e.handle, KeyPath().Add(RecordKey(id)).Add(uint8_t(f)).data(), value,
+                         &len))
                 bytes += len;
         }
         t.engine = Seconds(start);

@@ -177,7 +177,8 @@ class Engine {
     void NewResult() { LocalPutPtr(scratch_, KeyPath({{1}}).data(), result_); }
     // Finds into the result level; its result.
     uint8_t Find(uint8_t field, const std::string& criterion) {
-        return LocalFind(file_, PString255(criterion).data(), KeyPath{field}.data(), result_, &ctx_);
+        return LocalFind(file_, PString255(criterion).data(), KeyPath{field}.data(), result_,
+                         &ctx_);
     }
     // The records in the last result level.
     size_t Found() {

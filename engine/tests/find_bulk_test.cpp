@@ -34,7 +34,9 @@ class FindBulk : public IndexFile {
             Put(r, kName, name);
             names_.push_back(name);
             Put(r, kAmount, std::to_string(random() % 600));
-            ASSERT_EQ(LocalPut(file_, KeyPath({{1}, {13}, KeySegment::Serial(r)}).data(), nullptr, nullptr), 0);
+            ASSERT_EQ(LocalPut(file_, KeyPath({{1}, {13}, KeySegment::Serial(r)}).data(), nullptr,
+                               nullptr),
+                      0);
         }
         for (uint32_t r = 1; r <= kRecords; ++r)
             LocalInvert(file_, KeyPath({KeySegment::Serial(r)}).data(), nullptr, &ctx_);
@@ -59,7 +61,8 @@ class FindBulk : public IndexFile {
             const Key w(key.key()->begin(), key.key()->end());
             if (w < low || w > high) continue;
             EXPECT_EQ(LocalSetPtr(index, word), 0);
-            while (LocalNext(word, key.data(), value, &n)) out.emplace(key.key()->begin(), key.key()->end());
+            while (LocalNext(word, key.data(), value, &n))
+                out.emplace(key.key()->begin(), key.key()->end());
         }
         LocalFreeId(index);
         LocalFreeId(word);
@@ -74,7 +77,8 @@ class FindBulk : public IndexFile {
             ReturnedKey key;
             uint8_t value[1024];
             uint16_t n = 0;
-            while (LocalNext(h, key.data(), value, &n)) out.emplace_back(key.key()->begin(), key.key()->end());
+            while (LocalNext(h, key.data(), value, &n))
+                out.emplace_back(key.key()->begin(), key.key()->end());
         }
         LocalFreeId(h);
         return out;

@@ -93,7 +93,8 @@ class IndexBulk : public enginetest::EngineTest {
     // value); then the amount's index key (no value).
     void PutEntries(uint16_t h, const Record& r) {
         const auto put = [&](const Key& word, int kind) {
-            const auto path = KeyPath({{1}, {kind == 'N' ? kAmount : kName}, word, KeySegment::Serial(r.serial)});
+            const auto path =
+                KeyPath({{1}, {kind == 'N' ? kAmount : kName}, word, KeySegment::Serial(r.serial)});
             const uint8_t k = static_cast<uint8_t>(kind);
             const uint16_t one = 1;
             if (kind == 'W' || kind == 'V')

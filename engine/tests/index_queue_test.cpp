@@ -288,19 +288,20 @@ TEST_F(IndexQueue, EntriesOfManyLevelsAndFields) {
     std::vector<Put> puts;
     for (int i = 0; i < 900; ++i)
         puts.push_back({levels[i % 3], KeyPath({{1},
-                                             {uint8_t(1 + i * 7 % 300)},
-                                             indextest::B(i % 2 ? "fig" : "plum"),
-                                             {uint8_t(1 + i % 40)}})});
+                                                {uint8_t(1 + i * 7 % 300)},
+                                                indextest::B(i % 2 ? "fig" : "plum"),
+                                                {uint8_t(1 + i % 40)}})});
     const auto written = [&](bool queued) {
         NewFile(queued ? "QUEUED.DB" : "PUT.DB");
         for (const Put& p : puts) {
             if (queued) {
-                engine::QueueIndexEntry(LocalGetFilePtr(file_), p.level, p.rel.data() + 1, p.rel.data()[0],
-                                        'W');
+                engine::QueueIndexEntry(LocalGetFilePtr(file_), p.level, p.rel.data() + 1,
+                                        p.rel.data()[0], 'W');
                 continue;
             }
             // The handle's level (its segments) and the path below it.
-            KeyPath whole(KeySegments({reinterpret_cast<const uint8_t*>(p.level.data()), p.level.size()}));
+            KeyPath whole(
+                KeySegments({reinterpret_cast<const uint8_t*>(p.level.data()), p.level.size()}));
             whole.Add(p.rel.view());
             const uint8_t kind = 'W';
             const uint16_t one = 1;

@@ -178,8 +178,8 @@ class IndexFile : public enginetest::EngineTest {
     void SetValue(uint8_t record, const std::vector<uint8_t>& fieldKey, std::string_view value,
                   uint8_t level = 5) {
         const uint16_t n = static_cast<uint16_t>(value.size());
-        const auto path =
-            level == 5 ? KeyPath({{5}, {record}, fieldKey}) : KeyPath({{2}, {3}, {record}, fieldKey});
+        const auto path = level == 5 ? KeyPath({{5}, {record}, fieldKey})
+                                     : KeyPath({{2}, {3}, {record}, fieldKey});
         ASSERT_EQ(LocalPut(file_, path.data(), reinterpret_cast<const uint8_t*>(value.data()), &n),
                   0);
         if (level == 5) {

@@ -47,7 +47,8 @@ TEST(KeyPathTest, BuildsTheBytesTheRecordCallsTake) {
                  KeySegment::Serial(16511), KeySegment::Serial(16512)},
          {14, 1, 0x00, 1, 0x7F, 2, 0x80, 0x00, 2, 0xBF, 0xFF, 3, 0xC0, 0x00, 0x00},
          true},
-        {"the last serial", KeyPath{KeySegment::Serial(0x0102040810204080 - 1)},
+        {"the last serial",
+         KeyPath{KeySegment::Serial(0x0102040810204080 - 1)},
          {9, 8, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
          true},
         {"an empty segment ends it", KeyPath{"a"}.EndEmpty(), {3, 1, 'a', 0}, true},
@@ -68,16 +69,15 @@ TEST(KeyPathTest, BuildsTheBytesTheRecordCallsTake) {
 TEST(KeyPathTest, SerialsCountAsTheEngineCounts) {
     // From 00, LocalIncSerNum reaches the n-th serial after n steps: across
     // each length's last number.
-    for (const uint64_t n : {0ull, 1ull, 127ull, 128ull, 16511ull, 16512ull, 2113663ull,
-                             2113664ull, 270549119ull, 270549120ull, 270600000ull}) {
+    for (const uint64_t n : {0ull, 1ull, 127ull, 128ull, 16511ull, 16512ull, 2113663ull, 2113664ull,
+                             270549119ull, 270549120ull, 270600000ull}) {
         uint8_t serial[10] = {2, 1, 0x00};
         for (uint64_t left = n; left > 0;) {
             const uint16_t step = left > 0xFFFF ? 0xFFFF : uint16_t(left);
             ASSERT_TRUE(LocalIncSerNum(serial, step));
             left -= step;
         }
-        EXPECT_EQ(Of(KeyPath{KeySegment::Serial(n)}.bytes()),
-                  Bytes(serial, serial + 1 + serial[0]))
+        EXPECT_EQ(Of(KeyPath{KeySegment::Serial(n)}.bytes()), Bytes(serial, serial + 1 + serial[0]))
             << n;
     }
 }
@@ -160,7 +160,8 @@ TEST(KeyPathTest, OneSegmentKeysAreReadChecked) {
 class KeyPathCalls : public enginetest::RecordTest {};
 
 TEST_F(KeyPathCalls, TheCallsTakeWhatTheViewTakes) {
-    const std::vector<uint8_t> paths[] = {{3, 5, 'a', 'b'}, {4, 1, 'a', 2, 'b'}, {2, 1, 'a'}, {5, 1, 'a', 0, 9, 9}};
+    const std::vector<uint8_t> paths[] = {
+        {3, 5, 'a', 'b'}, {4, 1, 'a', 2, 'b'}, {2, 1, 'a'}, {5, 1, 'a', 0, 9, 9}};
     for (const auto& p : paths) {
         EXPECT_FALSE(LocalGet(h_, p.data(), nullptr, nullptr));
         EXPECT_EQ(LocalLastError(h_) == kRecordBadArgument, !KeyPathView::Of(p)) << int(p[0]);
@@ -168,7 +169,8 @@ TEST_F(KeyPathCalls, TheCallsTakeWhatTheViewTakes) {
 }
 
 TEST_F(KeyPathCalls, ReturnedKeysNameTheirEntries) {
-    for (const char* k : {"a", "bb", "ccc"}) ASSERT_EQ(LocalPut(h_, KeyPath{k}.data(), nullptr, nullptr), 0);
+    for (const char* k : {"a", "bb", "ccc"})
+        ASSERT_EQ(LocalPut(h_, KeyPath{k}.data(), nullptr, nullptr), 0);
     ASSERT_TRUE(LocalGet(h_, KeyPath{"a"}.data(), nullptr, nullptr));
     ReturnedKey key;
     std::string seen;

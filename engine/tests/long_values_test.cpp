@@ -14,7 +14,6 @@
 
 namespace {
 
-
 std::vector<uint8_t> RandomBytes(size_t n, unsigned seed) {
     std::mt19937 rng(seed);
     std::vector<uint8_t> v(n);
@@ -37,8 +36,8 @@ class LongValues : public enginetest::RecordTest {
         return h;
     }
     // Puts the bytes from a handle under key (relative to level).
-    int16_t BigPut(uint16_t level, const KeyPath& key,
-                   const std::vector<uint8_t>& bytes, bool forceLong = false) {
+    int16_t BigPut(uint16_t level, const KeyPath& key, const std::vector<uint8_t>& bytes,
+                   bool forceLong = false) {
         BigValueParams p{};
         p.length = static_cast<int32_t>(bytes.size());
         p.key = key.data();
@@ -75,7 +74,8 @@ class LongValues : public enginetest::RecordTest {
         ReturnedKey k;
         uint8_t v[1024];
         uint16_t n = 0;
-        while (LocalNext(level, k.data(), v, &n)) keys.emplace_back(k.key()->begin(), k.key()->end());
+        while (LocalNext(level, k.data(), v, &n))
+            keys.emplace_back(k.key()->begin(), k.key()->end());
         LocalFreeId(level);
         return keys;
     }

@@ -19,8 +19,8 @@ class Packing : public enginetest::RecordTest {
   protected:
     // Packs the level under key into buffers of the given capacity; each
     // buffer exactly as long as its bytes.
-    std::vector<Stream> PackLevel(uint16_t file, const KeyPath& key,
-                                  bool index = false, int16_t capacity = kTransferBufferSize) {
+    std::vector<Stream> PackLevel(uint16_t file, const KeyPath& key, bool index = false,
+                                  int16_t capacity = kTransferBufferSize) {
         std::vector<Stream> buffers;
         const uint16_t level = NewHandle();
         EXPECT_TRUE(LocalGetPtr(file, key.data(), level));
@@ -40,8 +40,7 @@ class Packing : public enginetest::RecordTest {
     }
     // Unpacks the buffers in order under a fresh sub-level key; whether the
     // last one, and only it, reported the end.
-    bool UnpackLevel(uint16_t file, const KeyPath& key,
-                     const std::vector<Stream>& buffers) {
+    bool UnpackLevel(uint16_t file, const KeyPath& key, const std::vector<Stream>& buffers) {
         const uint16_t level = NewHandle();
         EXPECT_EQ(LocalPutPtr(file, key.data(), level), 0);
         uint8_t state[256] = {0};

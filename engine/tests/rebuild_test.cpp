@@ -76,7 +76,6 @@ ByteVec Letters(char from, char to, uint8_t value) {
 
 class RebuildTest : public enginetest::ProgressTest {
   protected:
-
     int16_t Rebuild(const ByteVec& damaged, RebuildCounts* counts = nullptr, int stopAt = -1) {
         WriteBytes("BAD.DB", damaged);
         return RebuildWritten(counts, stopAt);

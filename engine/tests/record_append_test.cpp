@@ -20,7 +20,6 @@ struct Step {
     size_t vlen = 0;
 };
 
-
 std::string Key4(uint32_t n) {
     return {char(n >> 24), char(n >> 16), char(n >> 8), char(n)};
 }

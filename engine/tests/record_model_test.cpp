@@ -44,7 +44,6 @@ bool ModelDelete(Model& m, const Path& p) {
     return found;
 }
 
-
 class RecordModel : public enginetest::RecordTest {
   protected:
     void SetUp() override {

@@ -13,7 +13,6 @@
 
 namespace {
 
-
 class RecordWalk : public enginetest::RecordTest {
   protected:
     // One LocalNext of h checked against the model: the entry it must give

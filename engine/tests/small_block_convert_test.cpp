@@ -75,7 +75,6 @@ ByteVec OwnBytes(const ByteVec& file, bool old) {
 
 class ConvertTest : public enginetest::ProgressTest {
   protected:
-
     struct Converted {
         int16_t result;
         bool exists;

@@ -84,7 +84,8 @@ class SortKeyFile : public enginetest::EngineTest {
 
 TEST_F(SortKeyFile, ReadsTheFieldsDefinitionAndTheFilesFormat) {
     EXPECT_EQ(Key(kEnglishText, "\xCBPPLE"), B("apple"));
-    EXPECT_EQ(Key(file_, {std::array<uint8_t, 2>{kEnglishText, 5}}, "Apple"), B("apple")) << "repetition 5";
+    EXPECT_EQ(Key(file_, {std::array<uint8_t, 2>{kEnglishText, 5}}, "Apple"), B("apple"))
+        << "repetition 5";
     // The table follows the field's language from call to call.
     EXPECT_LT(Key(kEnglishText, "\x9Ara"), Key(kEnglishText, "zorn"));  // öra
     EXPECT_GT(Key(kSwedishText, "\x9Ara"), Key(kSwedishText, "zorn"));

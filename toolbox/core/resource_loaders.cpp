@@ -8,8 +8,8 @@
 
 #include "core/library_state.h"
 #include "toolbox/intl_text.h"
-#include "toolbox/pascal_string.h"
 #include "toolbox/memory.h"
+#include "toolbox/pascal_string.h"
 #include "toolbox/settings.h"
 #include "win/icons.h"
 #include "win/resources.h"

@@ -50,13 +50,15 @@ class KeySegment {
     template <std::ranges::contiguous_range R>
         requires std::ranges::sized_range<R> &&
                  std::same_as<std::ranges::range_value_t<R>, uint8_t>
-    constexpr KeySegment(const R& bytes) : bytes_(std::ranges::data(bytes), std::ranges::size(bytes)) {}
+    constexpr KeySegment(const R& bytes)
+        : bytes_(std::ranges::data(bytes), std::ranges::size(bytes)) {}
     // Text: std::string, std::string_view.
     template <std::ranges::contiguous_range R>
         requires std::ranges::sized_range<R> && std::same_as<std::ranges::range_value_t<R>, char> &&
                  (!std::is_array_v<R>)
     KeySegment(const R& text)
-        : bytes_(reinterpret_cast<const uint8_t*>(std::ranges::data(text)), std::ranges::size(text)) {}
+        : bytes_(reinterpret_cast<const uint8_t*>(std::ranges::data(text)),
+                 std::ranges::size(text)) {}
     // Zero-ended text (a template, so that the literal 0 stays the key 00).
     template <typename T>
         requires std::same_as<T, const char*> || std::same_as<T, char*>
