@@ -64,6 +64,9 @@ TEST(KeyPathTest, BuildsTheBytesTheRecordCallsTake) {
         EXPECT_EQ(Of(c.path.bytes()), c.bytes) << c.name;
         EXPECT_EQ(c.path.ok(), c.ok) << c.name;
     }
+    // Paths of constants are built at compile time.
+    constexpr KeyPath kFormat{2, KeySegment::Serial(128)};
+    static_assert(std::ranges::equal(kFormat.bytes(), std::array<uint8_t, 6>{5, 1, 2, 2, 0x80, 0}));
 }
 
 TEST(KeyPathTest, SerialsCountAsTheEngineCounts) {

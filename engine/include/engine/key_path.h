@@ -114,7 +114,10 @@ class KeySegments {
   public:
     class iterator {
       public:
-        using iterator_category = std::forward_iterator_tag;
+        // Segments are handed out as views (by value): a forward iterator to
+        // the ranges library, an input iterator to the older algorithms.
+        using iterator_concept = std::forward_iterator_tag;
+        using iterator_category = std::input_iterator_tag;
         using value_type = std::span<const uint8_t>;
         using difference_type = std::ptrdiff_t;
         using pointer = void;
@@ -203,9 +206,12 @@ class KeyPathView {
 // empty path (which every record call refuses) and stays so.
 class KeyPath {
   public:
-    // Only the bytes written are set: callers build paths on every record
-    // call, and the buffer is mostly unused.
-    constexpr KeyPath() { bytes_[0] = 0; }
+    // At run time only the bytes written are set: callers build a path for
+    // every record call, and the buffer is mostly unused.
+    constexpr KeyPath() {
+        if (std::is_constant_evaluated()) bytes_.fill(0);
+        bytes_[0] = 0;
+    }
     constexpr KeyPath(std::initializer_list<KeySegment> segments) : KeyPath() {
         for (const KeySegment& s : segments) Add(s);
     }
