@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,7 @@
 #include "engine/block_cache.h"
 #include "engine/database_file.h"
 #include "engine/file_layer.h"
+#include "engine/key_path.h"
 #include "engine/records.h"
 #include "toolbox/settings.h"
 
@@ -58,6 +60,11 @@ void RecordKey(uint32_t id, uint8_t* out) {
     out[0] = uint8_t(id >> 24), out[1] = uint8_t(id >> 16), out[2] = uint8_t(id >> 8),
     out[3] = uint8_t(id);
 }
+std::array<uint8_t, 4> RecordKey(uint32_t id) {
+    std::array<uint8_t, 4> k;
+    RecordKey(id, k.data());
+    return k;
+}
 
 // ---- Engine ------------------------------------------------------------------
 
@@ -83,14 +90,12 @@ struct EngineFile {
 };
 
 void EnginePutRecord(uint16_t h, uint32_t id) {
-    uint8_t key[8] = {7, 4};
-    RecordKey(id, key + 2);
-    key[6] = 1;
+    const auto record = RecordKey(id);
     for (int f = 1; f <= kFields; ++f) {
-        key[7] = uint8_t(f);
         const std::string v = FieldValue(id, f);
         const uint16_t len = uint16_t(v.size());
-        LocalPut(h, key, reinterpret_cast<const uint8_t*>(v.data()), &len);
+        LocalPut(h, KeyPath().Add(record).Add(uint8_t(f)).data(),
+                 reinterpret_cast<const uint8_t*>(v.data()), &len);
     }
 }
 
@@ -207,14 +212,12 @@ Times RandomReads(const std::string& tag, uint32_t reads) {
     {
         EngineFile e("E" + tag + ".DB", false);
         auto start = Clock::now();
-        uint8_t key[8] = {7, 4};
-        key[6] = 1;
         uint8_t value[1010];
         for (const auto& [id, f] : picks) {
-            RecordKey(id, key + 2);
-            key[7] = uint8_t(f);
             uint16_t len = 0;
-            if (LocalGet(e.handle, key, value, &len)) bytes += len;
+            if (LocalGet(e.handle, KeyPath().Add(RecordKey(id)).Add(uint8_t(f)).data(), value,
+                         &len))
+                bytes += len;
         }
         t.engine = Seconds(start);
     }
@@ -259,12 +262,13 @@ Times Scan(const std::string& tag) {
         auto start = Clock::now();
         uint16_t record = 0;
         LocalGetNewId(&record);
-        uint8_t key[70], value[1010];
+        ReturnedKey key;
+        uint8_t value[1010];
         uint16_t len = 0;
-        while (LocalNext(e.handle, key, value, &len)) {
-            if (key[1] != 4) continue;  // the version record
-            if (!LocalGetPtr(e.handle, key, record)) continue;
-            while (LocalNext(record, key, value, &len)) bytes += len;
+        while (LocalNext(e.handle, key.data(), value, &len)) {
+            if (key.key()->size() != 4) continue;  // the version record
+            if (!LocalGetPtr(e.handle, key.path().data(), record)) continue;
+            while (LocalNext(record, key.data(), value, &len)) bytes += len;
         }
         LocalFreeId(record);
         t.engine = Seconds(start);
@@ -295,10 +299,8 @@ Times DeleteHalf(const std::string& tag) {
     {
         EngineFile e("E" + tag + ".DB", false);
         auto start = Clock::now();
-        uint8_t key[6] = {5, 4};
         for (uint32_t id = 0; id < g_records; id += 2) {
-            RecordKey(id, key + 2);
-            LocalDelete(e.handle, key);
+            LocalDelete(e.handle, KeyPath().Add(RecordKey(id)).data());
         }
         e.Durable();
         t.engine = Seconds(start);

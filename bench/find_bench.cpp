@@ -41,8 +41,10 @@
 #include "engine/find.h"
 #include "engine/indexes.h"
 #include "engine/intl.h"
+#include "engine/key_path.h"
 #include "engine/records.h"
 #include "plat/control.h"
+#include "toolbox/pascal_string.h"
 #include "toolbox/settings.h"
 
 namespace {
@@ -100,24 +102,6 @@ struct Data {
 
 // ---- The engine ---------------------------------------------------------------------
 
-std::vector<uint8_t> Segments(std::initializer_list<std::vector<uint8_t>> segments) {
-    std::vector<uint8_t> out{0};
-    for (const auto& s : segments) {
-        out.push_back(static_cast<uint8_t>(s.size()));
-        out.insert(out.end(), s.begin(), s.end());
-    }
-    out[0] = static_cast<uint8_t>(out.size() - 1);
-    return out;
-}
-
-// A record's serial number (one to three bytes, the length in the first).
-std::vector<uint8_t> Serial(uint32_t n) {
-    if (n < 0x80) return {static_cast<uint8_t>(n)};
-    if (n < 0x4000) return {static_cast<uint8_t>(0x80 | n >> 8), static_cast<uint8_t>(n)};
-    return {static_cast<uint8_t>(0xC0 | n >> 16), static_cast<uint8_t>(n >> 8),
-            static_cast<uint8_t>(n)};
-}
-
 void WINAPI ReportError(int16_t error, const FileSpec*) {
     std::fprintf(stderr, "engine error %d\n", error);
 }
@@ -158,15 +142,15 @@ class Engine {
         format.timeSeparator = ':';
         uint8_t bytes[kIntlFormatBytes];
         const uint16_t n = static_cast<uint16_t>(WriteIntlFormatRec(&format, bytes));
-        LocalPut(file_, Segments({{2}, {13}}).data(), bytes, &n);
+        LocalPut(file_, KeyPath({{2}, {13}}).data(), bytes, &n);
         Define(kTextField, kFieldText);
         Define(kNumberField, kFieldNumber);
 
         for (uint32_t r = 1; r <= data.names.size(); ++r) {
-            const auto key = Serial(r);
-            Put(Segments({{5}, key, {kTextField}}), data.names[r - 1]);
-            Put(Segments({{5}, key, {kNumberField}}), std::to_string(data.amounts[r - 1]));
-            LocalPut(file_, Segments({{1}, {13}, key}).data(), nullptr, nullptr);
+            const KeySegment key = KeySegment::Serial(r);
+            Put(KeyPath({{5}, key, {kTextField}}), data.names[r - 1]);
+            Put(KeyPath({{5}, key, {kNumberField}}), std::to_string(data.amounts[r - 1]));
+            LocalPut(file_, KeyPath({{1}, {13}, key}).data(), nullptr, nullptr);
         }
         LocalFlushFile(file_);
         std::memset(&ctx_, 0, sizeof ctx_);
@@ -183,28 +167,25 @@ class Engine {
 
     void BuildIndex(size_t records) {
         for (uint32_t r = 1; r <= records; ++r) {
-            const auto key = Segments({Serial(r)});
+            const auto key = KeyPath({KeySegment::Serial(r)});
             LocalInvert(file_, key.data(), nullptr, &ctx_);
         }
         LocalFlushFile(file_);
     }
 
     // A fresh, empty result level in the scratch file.
-    void NewResult() { LocalPutPtr(scratch_, Segments({{1}}).data(), result_); }
+    void NewResult() { LocalPutPtr(scratch_, KeyPath({{1}}).data(), result_); }
     // Finds into the result level; its result.
     uint8_t Find(uint8_t field, const std::string& criterion) {
-        uint8_t text[256];
-        text[0] = static_cast<uint8_t>(criterion.size());
-        std::memcpy(text + 1, criterion.data(), criterion.size());
-        const auto key = Segments({{field}});
-        return LocalFind(file_, text, key.data(), result_, &ctx_);
+        return LocalFind(file_, PString255(criterion).data(), KeyPath{field}.data(), result_,
+                         &ctx_);
     }
     // The records in the last result level.
     size_t Found() {
         uint16_t walk = 0;
         LocalGetNewId(&walk);
         size_t n = 0;
-        if (LocalGetPtr(scratch_, Segments({{1}}).data(), walk)) {
+        if (LocalGetPtr(scratch_, KeyPath({{1}}).data(), walk)) {
             uint8_t key[70], value[1024];
             uint16_t length = 0;
             while (LocalNext(walk, key, value, &length)) ++n;
@@ -220,9 +201,9 @@ class Engine {
         s.type = type;
         s.indexFlags = kFieldIndexed;
         s.access = 1;
-        FD_PutFieldDefinition(file_, Segments({{field}}).data(), &s);
+        FD_PutFieldDefinition(file_, KeyPath({{field}}).data(), &s);
     }
-    void Put(const std::vector<uint8_t>& path, const std::string& value) {
+    void Put(const KeyPath& path, const std::string& value) {
         const uint16_t n = static_cast<uint16_t>(value.size());
         LocalPut(file_, path.data(), reinterpret_cast<const uint8_t*>(value.data()), &n);
     }

@@ -7,6 +7,7 @@
 #include "engine/convert.h"
 #include "engine/database_file.h"
 #include "engine/file_layer.h"
+#include "engine/key_path.h"
 #include "engine/records.h"
 #include "fuzz_support.h"
 #include "tree_files.h"
@@ -39,9 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         LocalGetNewId(&handle);
         FileRecord file{};
         if (LocalOpen(handle, &target, &file, 0) != 0) std::abort();
-        const uint8_t key[] = {4, 1, 2, 1, 8};  // 02/08
         uint8_t value[256];
-        LocalGet(handle, key, value, nullptr);
+        LocalGet(handle, KeyPath{2, 8}.data(), value, nullptr);
         LocalFreeId(handle);
     } else if (OSExists(&target)) {
         std::abort();  // a failed conversion leaves no file

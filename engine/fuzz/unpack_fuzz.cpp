@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/database_file.h"
+#include "engine/key_path.h"
 #include "engine/pack.h"
 #include "engine/records.h"
 #include "fuzz_support.h"
@@ -72,8 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Target t;
     if (size < 1 || size > static_cast<size_t>(kTransferBufferSize)) return 0;
     const size_t cut = 1 + data[0] * (size - 1) / 256;
-    const uint8_t key[] = {2, 1, 'F'};
-    if (LocalPutPtr(t.top, key, t.level) != 0) std::abort();
+    if (LocalPutPtr(t.top, KeyPath{"F"}.data(), t.level) != 0) std::abort();
     uint8_t state[256] = {0};
     // Each buffer in memory of its own size, so that any read past it is seen.
     const std::vector<uint8_t> first(data + 1, data + cut), second(data + cut, data + size);

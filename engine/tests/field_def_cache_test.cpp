@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/field_defs.h"
+#include "engine/key_path.h"
 #include "engine_fixture.h"
 
 namespace {
@@ -18,18 +19,14 @@ namespace fs = std::filesystem;
 using Octets = std::vector<uint8_t>;
 using enginetest::Spec;
 
-// Field key of a field id: {c + 1, c, id as a serial number}.
-Octets F(uint32_t id) {
-    if (id < 0x80) return {2, 1, static_cast<uint8_t>(id)};
-    return {3, 2, static_cast<uint8_t>(0x80 | id >> 8), static_cast<uint8_t>(id)};
+// The key of a field: its id as a serial.
+KeyPath F(uint32_t id) {
+    return KeyPath{KeySegment::Serial(id)};
 }
 
-Octets SummaryPath(const Octets& key) {
-    Octets path = {0, 1, 3, 1, 5};
-    path.insert(path.end(), key.begin() + 1, key.end());
-    path.insert(path.end(), {1, 2});
-    path[0] = static_cast<uint8_t>(path.size() - 1);
-    return path;
+// Where a field's summary is stored: 3, 5, the field key, 2.
+KeyPath SummaryPath(const KeyPath& key) {
+    return KeyPath{3, 5}.Add(key.view()).Add(2);
 }
 
 FieldDefSummary Summary(uint16_t repetitions, uint8_t language = 0) {
@@ -75,13 +72,13 @@ class FieldDefCache : public enginetest::EngineTest {
     }
 
     // The stored bytes of a field's summary, and writing them past the cache.
-    static Octets Stored(uint16_t file, const Octets& key) {
+    static Octets Stored(uint16_t file, const KeyPath& key) {
         uint8_t value[1024];
         uint16_t length = 0;
         if (!LocalGet(file, SummaryPath(key).data(), value, &length)) return {};
         return Octets(value, value + length);
     }
-    static void StoreBehindTheCache(uint16_t file, const Octets& key, uint16_t repetitions) {
+    static void StoreBehindTheCache(uint16_t file, const KeyPath& key, uint16_t repetitions) {
         uint8_t bytes[kFieldDefBytes];
         const FieldDefSummary s = Summary(repetitions);
         WriteFieldDefSummary(&s, bytes);
@@ -89,7 +86,7 @@ class FieldDefCache : public enginetest::EngineTest {
         ASSERT_EQ(LocalPut(file, SummaryPath(key).data(), bytes, &length), 0);
     }
     // The repetition count FD_GetFieldDefinition gives; -1 when not found.
-    static int Repetitions(uint16_t file, const Octets& key) {
+    static int Repetitions(uint16_t file, const KeyPath& key) {
         FieldDefSummary s{};
         return FD_GetFieldDefinition(file, key.data(), &s) ? s.repetitions : -1;
     }
@@ -100,7 +97,7 @@ class FieldDefCache : public enginetest::EngineTest {
 };
 
 TEST_F(FieldDefCache, APutIsReadBackWithoutReadingTheFile) {
-    const Octets f = F(7);
+    const KeyPath f = F(7);
     FieldDefSummary s = Summary(3, 12);
     const FieldDefSummary before = s;
     FD_PutFieldDefinition(a_, f.data(), &s);
@@ -204,8 +201,8 @@ TEST_F(FieldDefCache, AReadKeepsAnEntryFromEviction) {
 
 // Keys are told apart whole, not by their last four bytes alone.
 TEST_F(FieldDefCache, KeysSharingTheirLastFourBytesKeepTheirOwnSummaries) {
-    const Octets x = {5, 4, 0xE0, 0x01, 0x02, 0x03};
-    const Octets y = {6, 5, 0xC0, 0xE0, 0x01, 0x02, 0x03};
+    const KeyPath x{Octets{0xE0, 0x01, 0x02, 0x03}};
+    const KeyPath y{Octets{0xC0, 0xE0, 0x01, 0x02, 0x03}};
     FieldDefSummary s = Summary(4);
     FD_PutFieldDefinition(a_, x.data(), &s);
     s.repetitions = 5;

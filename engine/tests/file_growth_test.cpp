@@ -15,7 +15,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using enginetest::Key;
 
 class FileGrowth : public enginetest::RecordTest {
   protected:

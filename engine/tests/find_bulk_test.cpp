@@ -14,20 +14,12 @@
 namespace {
 
 using indextest::IndexFile;
-using indextest::Path;
 using Key = std::vector<uint8_t>;
 
 constexpr uint8_t kName = 1, kAmount = 2;
 constexpr uint8_t kResultLevel = 9;
 
 // A record's serial number (one to three bytes, the length in the first).
-Key Serial(uint32_t n) {
-    if (n < 0x80) return {static_cast<uint8_t>(n)};
-    if (n < 0x4000) return {static_cast<uint8_t>(0x80 | n >> 8), static_cast<uint8_t>(n)};
-    return {static_cast<uint8_t>(0xC0 | n >> 16), static_cast<uint8_t>(n >> 8),
-            static_cast<uint8_t>(n)};
-}
-
 class FindBulk : public IndexFile {
   protected:
     void SetUp() override {
@@ -42,14 +34,16 @@ class FindBulk : public IndexFile {
             Put(r, kName, name);
             names_.push_back(name);
             Put(r, kAmount, std::to_string(random() % 600));
-            ASSERT_EQ(LocalPut(file_, Path({{1}, {13}, Serial(r)}).data(), nullptr, nullptr), 0);
+            ASSERT_EQ(LocalPut(file_, KeyPath({{1}, {13}, KeySegment::Serial(r)}).data(), nullptr,
+                               nullptr),
+                      0);
         }
         for (uint32_t r = 1; r <= kRecords; ++r)
-            LocalInvert(file_, Path({Serial(r)}).data(), nullptr, &ctx_);
+            LocalInvert(file_, KeyPath({KeySegment::Serial(r)}).data(), nullptr, &ctx_);
     }
     void Put(uint32_t r, uint8_t field, const std::string& value) {
         const uint16_t n = static_cast<uint16_t>(value.size());
-        ASSERT_EQ(LocalPut(file_, Path({{5}, Serial(r), {field}}).data(),
+        ASSERT_EQ(LocalPut(file_, KeyPath({{5}, KeySegment::Serial(r), {field}}).data(),
                            reinterpret_cast<const uint8_t*>(value.data()), &n),
                   0);
     }
@@ -59,14 +53,16 @@ class FindBulk : public IndexFile {
     std::set<Key> Listed(uint8_t field, const Key& low, const Key& high) {
         std::set<Key> out;
         const uint16_t index = NewHandle(), word = NewHandle();
-        uint8_t key[70], value[1024];
+        ReturnedKey key;
+        uint8_t value[1024];
         uint16_t n = 0;
-        EXPECT_TRUE(LocalGetPtr(file_, Path({{1}, {field}}).data(), index));
-        while (LocalNext(index, key, value, &n)) {
-            const Key w(key + 2, key + 2 + key[1]);
+        EXPECT_TRUE(LocalGetPtr(file_, KeyPath({{1}, {field}}).data(), index));
+        while (LocalNext(index, key.data(), value, &n)) {
+            const Key w(key.key()->begin(), key.key()->end());
             if (w < low || w > high) continue;
             EXPECT_EQ(LocalSetPtr(index, word), 0);
-            while (LocalNext(word, key, value, &n)) out.emplace(key + 2, key + 2 + key[1]);
+            while (LocalNext(word, key.data(), value, &n))
+                out.emplace(key.key()->begin(), key.key()->end());
         }
         LocalFreeId(index);
         LocalFreeId(word);
@@ -77,10 +73,12 @@ class FindBulk : public IndexFile {
     static std::vector<Key> Keys(uint16_t file, uint8_t level) {
         std::vector<Key> out;
         const uint16_t h = NewHandle();
-        if (LocalGetPtr(file, Path({{level}}).data(), h)) {
-            uint8_t key[70], value[1024];
+        if (LocalGetPtr(file, KeyPath({{level}}).data(), h)) {
+            ReturnedKey key;
+            uint8_t value[1024];
             uint16_t n = 0;
-            while (LocalNext(h, key, value, &n)) out.emplace_back(key + 2, key + 2 + key[1]);
+            while (LocalNext(h, key.data(), value, &n))
+                out.emplace_back(key.key()->begin(), key.key()->end());
         }
         LocalFreeId(h);
         return out;
@@ -103,7 +101,7 @@ class FindBulk : public IndexFile {
 void Neighbours(uint16_t file) {
     for (uint8_t level : {3, 12})
         for (uint8_t k = 1; k <= 40; ++k)
-            ASSERT_EQ(LocalPut(file, Path({{level}, {k}}).data(), nullptr, nullptr), 0);
+            ASSERT_EQ(LocalPut(file, KeyPath({{level}, {k}}).data(), nullptr, nullptr), 0);
 }
 
 TEST_F(FindBulk, FoundRecordsAreTheIndexedOnesStoredAsPutsStoreThem) {
@@ -135,17 +133,17 @@ TEST_F(FindBulk, FoundRecordsAreTheIndexedOnesStoredAsPutsStoreThem) {
         ASSERT_GT(listed.size(), 100u) << "the result spans several blocks";
 
         const uint16_t found = NewHandle();
-        ASSERT_EQ(LocalPutPtr(scratch_, Path({{kResultLevel}}).data(), found), 0);
+        ASSERT_EQ(LocalPutPtr(scratch_, KeyPath({{kResultLevel}}).data(), found), 0);
         const auto text = intltest::P(c.criterion);
-        EXPECT_EQ(LocalFind(file_, text.data(), indextest::Key1(c.field).data(), found, &ctx_), 1);
+        EXPECT_EQ(LocalFind(file_, text.data(), KeyPath{c.field}.data(), found, &ctx_), 1);
         const std::vector<Key> keys = Keys(scratch_, kResultLevel);
         EXPECT_EQ(std::set<Key>(keys.begin(), keys.end()), listed);
 
         // The same keys put one by one into a file with the same history.
         const uint16_t put = NewHandle();
-        ASSERT_EQ(LocalPutPtr(other, Path({{kResultLevel}}).data(), put), 0);
+        ASSERT_EQ(LocalPutPtr(other, KeyPath({{kResultLevel}}).data(), put), 0);
         for (const Key& k : listed) {
-            const auto path = Path({k});
+            const auto path = KeyPath({k});
             ASSERT_EQ(LocalPut(put, path.data(), nullptr, nullptr), 0);
         }
         EXPECT_EQ(Blocks(scratch_, "RESULTS.DB"), Blocks(other, "PUTS.DB"));
@@ -166,12 +164,15 @@ TEST_F(FindBulk, PhrasesAreVerifiedAmongTheCandidatesOfTheirWords) {
         SCOPED_TRACE(phrase);
         std::set<Key> expected;
         for (uint32_t r = 1; r <= kRecords; ++r)
-            if (names_[r - 1].find(phrase) != std::string::npos) expected.insert(Serial(r));
+            if (names_[r - 1].find(phrase) != std::string::npos) {
+                const KeySegment serial = KeySegment::Serial(r);
+                expected.emplace(serial.bytes().begin(), serial.bytes().end());
+            }
         ASSERT_FALSE(expected.empty());
         const uint16_t found = NewHandle();
-        ASSERT_EQ(LocalPutPtr(scratch_, Path({{kResultLevel}}).data(), found), 0);
+        ASSERT_EQ(LocalPutPtr(scratch_, KeyPath({{kResultLevel}}).data(), found), 0);
         const auto text = intltest::P("\"" + std::string(phrase) + "\"");
-        EXPECT_EQ(LocalFind(file_, text.data(), indextest::Key1(kName).data(), found, &ctx_), 1);
+        EXPECT_EQ(LocalFind(file_, text.data(), KeyPath{kName}.data(), found, &ctx_), 1);
         const std::vector<Key> keys = Keys(scratch_, kResultLevel);
         EXPECT_EQ(std::set<Key>(keys.begin(), keys.end()), expected);
         LocalFreeId(found);
@@ -186,9 +187,9 @@ TEST_F(FindBulk, ALaterTermNarrowsAManyBlockResult) {
         if (fig.count(k)) both.insert(k);
     ASSERT_FALSE(both.empty());
     const uint16_t found = NewHandle();
-    ASSERT_EQ(LocalPutPtr(scratch_, Path({{kResultLevel}}).data(), found), 0);
+    ASSERT_EQ(LocalPutPtr(scratch_, KeyPath({{kResultLevel}}).data(), found), 0);
     const auto text = intltest::P("band fig");
-    EXPECT_EQ(LocalFind(file_, text.data(), indextest::Key1(kName).data(), found, &ctx_), 1);
+    EXPECT_EQ(LocalFind(file_, text.data(), KeyPath{kName}.data(), found, &ctx_), 1);
     const std::vector<Key> keys = Keys(scratch_, kResultLevel);
     EXPECT_EQ(std::set<Key>(keys.begin(), keys.end()), both);
     LocalFreeId(found);

@@ -7,7 +7,6 @@
 namespace {
 
 using indextest::IndexFile;
-using indextest::Key1;
 
 constexpr uint8_t kName = 1, kAmount = 2, kDay = 3, kPlain = 4, kLocked = 5, kSound = 6;
 
@@ -145,7 +144,7 @@ TEST_F(FindRequests, VerificationReadsValuesAndReportsMissingRecords) {
     EXPECT_EQ(Find(kName, "==*the end").second, std::set<int>{20});
     EXPECT_TRUE(enginetest::Log().errors.empty());
 
-    LocalDelete(file_, indextest::Path({{5}, {5}}).data());  // record 5's level
+    LocalDelete(file_, KeyPath({5, 5}).data());  // record 5's level
     EXPECT_EQ(Find(kName, "\"garden party\"").second, std::set<int>{20});
     EXPECT_EQ(enginetest::Log().errors, std::vector<int16_t>{10221});
 }

@@ -16,17 +16,11 @@
 
 namespace {
 
-using indextest::Path;
 using Key = std::vector<uint8_t>;
 
 constexpr uint8_t kName = 1, kAmount = 2;
 // Records holding only an empty name: inverting them writes nothing.
 constexpr uint32_t kUnindexed[] = {1501, 1502};
-
-Key Serial(uint32_t n) {
-    if (n < 0x80) return {static_cast<uint8_t>(n)};
-    return {static_cast<uint8_t>(0x80 | n >> 8), static_cast<uint8_t>(n)};
-}
 
 struct Record {
     uint32_t serial;
@@ -69,27 +63,27 @@ class IndexBulk : public enginetest::EngineTest {
         uint8_t bytes[kIntlFormatBytes];
         const IntlFormatRec format = intltest::English();
         const uint16_t n = static_cast<uint16_t>(WriteIntlFormatRec(&format, bytes));
-        EXPECT_EQ(LocalPut(h, Path({{2}, {13}}).data(), bytes, &n), 0);
+        EXPECT_EQ(LocalPut(h, KeyPath({{2}, {13}}).data(), bytes, &n), 0);
         for (const auto& [field, type] : {std::pair{kName, kFieldText}, {kAmount, kFieldNumber}}) {
             FieldDefSummary s{};
             s.fieldClass = kFieldData;
             s.type = type;
             s.indexFlags = kFieldIndexed;
             s.access = 1;
-            FD_PutFieldDefinition(h, indextest::Key1(field).data(), &s);
+            FD_PutFieldDefinition(h, KeyPath{field}.data(), &s);
         }
-        for (uint32_t r : kUnindexed) Put(h, Path({{5}, Serial(r), {kName}}), "");
+        for (uint32_t r : kUnindexed) Put(h, KeyPath({{5}, KeySegment::Serial(r), {kName}}), "");
         FieldDefSummary read{};  // the definition cached, as inverting leaves it
-        EXPECT_TRUE(FD_GetFieldDefinition(h, indextest::Key1(kName).data(), &read));
+        EXPECT_TRUE(FD_GetFieldDefinition(h, KeyPath{kName}.data(), &read));
         for (const Record& r : records_) {
             std::string name;
             for (const std::string& w : r.words) name += (name.empty() ? "" : " ") + w;
-            Put(h, Path({{5}, Serial(r.serial), {kName}}), name);
-            Put(h, Path({{5}, Serial(r.serial), {kAmount}}), r.amount);
+            Put(h, KeyPath({{5}, KeySegment::Serial(r.serial), {kName}}), name);
+            Put(h, KeyPath({{5}, KeySegment::Serial(r.serial), {kAmount}}), r.amount);
         }
         return h;
     }
-    static void Put(uint16_t h, const Key& path, const std::string& value) {
+    static void Put(uint16_t h, const KeyPath& path, const std::string& value) {
         const uint16_t n = static_cast<uint16_t>(value.size());
         EXPECT_EQ(LocalPut(h, path.data(), reinterpret_cast<const uint8_t*>(value.data()), &n), 0);
     }
@@ -99,7 +93,8 @@ class IndexBulk : public enginetest::EngineTest {
     // value); then the amount's index key (no value).
     void PutEntries(uint16_t h, const Record& r) {
         const auto put = [&](const Key& word, int kind) {
-            const Key path = Path({{1}, {kind == 'N' ? kAmount : kName}, word, Serial(r.serial)});
+            const auto path =
+                KeyPath({{1}, {kind == 'N' ? kAmount : kName}, word, KeySegment::Serial(r.serial)});
             const uint8_t k = static_cast<uint8_t>(kind);
             const uint16_t one = 1;
             if (kind == 'W' || kind == 'V')
@@ -126,7 +121,7 @@ class IndexBulk : public enginetest::EngineTest {
     }
 
     void Invert(uint16_t h, const Record& r) {
-        LocalInvert(h, Path({Serial(r.serial)}).data(), nullptr, &ctx_);
+        LocalInvert(h, KeyPath({KeySegment::Serial(r.serial)}).data(), nullptr, &ctx_);
     }
 
     // Where the handle's hint stands: the entry LocalNext gives from it.
@@ -176,7 +171,7 @@ TEST_F(IndexBulk, InvertingStoresWhatPutsStore) {
             Invert(inverted, Record{r, {}, ""});
             // What inverting reads: the record's level.
             const uint16_t level = NewHandle();
-            EXPECT_TRUE(LocalGetPtr(put, Path({{5}, Serial(r)}).data(), level));
+            EXPECT_TRUE(LocalGetPtr(put, KeyPath({{5}, KeySegment::Serial(r)}).data(), level));
             LocalFreeId(level);
             if (NextFrom(inverted) != NextFrom(put)) ++hintsDiffer;
         }

@@ -8,7 +8,6 @@ namespace {
 
 using indextest::B;
 using indextest::IndexFile;
-using indextest::Key1;
 
 constexpr uint8_t kText = 1, kNumber = 2, kOther = 3;
 
@@ -80,7 +79,7 @@ TEST_F(InvertRecords, EveryIndexedFieldOrTheOneGiven) {
     SetValue(1, 4, "Picture");
     SetValue(1, 5, "Global");
     SetValue(1, 6, "No definition");
-    LocalInvert(file_, Key1(1).data(), Key1(kNumber).data(), &ctx_);
+    LocalInvert(file_, KeyPath{1}.data(), KeyPath{kNumber}.data(), &ctx_);
     EXPECT_EQ(Entries(kText), std::vector<std::string>{});
     EXPECT_EQ(Entries(kNumber).size(), 1u);
     Invert(1);
@@ -126,7 +125,7 @@ TEST_F(InvertRecords, ReinvertingReplacesTheSavedValuesEntries) {
     SetValue(1, kText, "New Town");
     SetValue(1, {kText}, "Old Town", 2);
     SetValue(1, {kOther}, "not indexed", 2);
-    LocalReInvert(file_, Key1(1).data(), &ctx_);
+    LocalReInvert(file_, KeyPath{1}.data(), &ctx_);
     EXPECT_EQ(SortedEntries(kText), Sorted({"new:W:1", "town:W:1", "new|town:V:1"}));
     EXPECT_EQ(Entries(kNumber).size(), 1u);
     EXPECT_FALSE(HasLevel({{2}, {3}, {1}}));
@@ -146,7 +145,7 @@ TEST_F(InvertRecords, IndexWordsShowAsText) {
         uint8_t word[64];
         word[0] = static_cast<uint8_t>(row.word.size());
         std::memcpy(word + 1, row.word.data(), row.word.size());
-        LocalTextIndexToStr(file_, Key1(kText).data(), word, &ctx_);
+        LocalTextIndexToStr(file_, KeyPath{kText}.data(), word, &ctx_);
         EXPECT_EQ(enginetest::Text(word), row.shown) << indextest::Show(word);
     }
 }

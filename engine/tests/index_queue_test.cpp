@@ -21,8 +21,6 @@
 
 namespace {
 
-using indextest::Key1;
-using indextest::Path;
 using indextest::Walk;
 using Key = std::vector<uint8_t>;
 
@@ -88,11 +86,11 @@ class IndexQueue : public indextest::IndexFile {
         ctx_.value = buffer_.data();
     }
 
-    Key WordPath(uint8_t r) const {
+    KeyPath WordPath(uint8_t r) const {
         const std::string& n = names_[r];
-        return Path({{1}, {kName}, indextest::B(n.substr(0, n.find(' '))), {r}});
+        return KeyPath({{1}, {kName}, indextest::B(n.substr(0, n.find(' '))), {r}});
     }
-    std::string Got(uint16_t h, const Key& path) {
+    std::string Got(uint16_t h, const KeyPath& path) {
         uint8_t value[1024];
         uint16_t n = 0;
         const bool found = LocalGet(h, path.data(), value, &n);
@@ -101,10 +99,11 @@ class IndexQueue : public indextest::IndexFile {
     }
     static std::string Nexts(uint16_t h, int count) {
         std::string s;
-        uint8_t key[70], value[1024];
+        ReturnedKey key;
+        uint8_t value[1024];
         uint16_t n = 0;
-        for (int i = 0; i < count && LocalNext(h, key, value, &n); ++i)
-            s += std::string(key + 2, key + 2 + key[1]) + ",";
+        for (int i = 0; i < count && LocalNext(h, key.data(), value, &n); ++i)
+            s += std::string(key.text()) + ",";
         return s + std::to_string(LocalLastError(h));
     }
     // The file as its flush left it on disk: a copy opened on its own.
@@ -153,7 +152,7 @@ class IndexQueue : public indextest::IndexFile {
             [&](uint8_t r) {
                 SetValue(r, Key{kName}, names_[r], 2);  // the value saved
                 SetValue(r, kName, "plum " + names_[r]);
-                LocalReInvert(file_, Key1(r).data(), &ctx_);
+                LocalReInvert(file_, KeyPath{r}.data(), &ctx_);
                 return Joined(Entries(kName));
             },
             [&](uint8_t) {
@@ -179,7 +178,7 @@ class IndexQueue : public indextest::IndexFile {
             [&](uint8_t) { return std::to_string(LocalVerify(file_)); },
             [&](uint8_t) {
                 const uint16_t h = NewHandle();
-                const bool level = LocalGetPtr(file_, Path({{1}, {kName}}).data(), h);
+                const bool level = LocalGetPtr(file_, KeyPath({{1}, {kName}}).data(), h);
                 const std::string s = std::to_string(level) + Nexts(h, 4);
                 LocalFreeId(h);
                 return s;
@@ -248,8 +247,8 @@ TEST_F(IndexQueue, CallsSeeEveryQueuedEntry) {
 TEST_F(IndexQueue, TheLastPutOfAPathWins) {
     FileRecord* f = LocalGetFilePtr(file_);
 
-    const Key a = Path({{1}, {kName}, indextest::B("fig"), {1}});
-    const Key b = Path({{1}, {kName}, indextest::B("fig"), {2}});
+    const auto a = KeyPath({{1}, {kName}, indextest::B("fig"), {1}});
+    const auto b = KeyPath({{1}, {kName}, indextest::B("fig"), {2}});
     const struct {
         std::vector<uint8_t> kinds;  // put one after another
         std::string got;
@@ -264,8 +263,8 @@ TEST_F(IndexQueue, TheLastPutOfAPathWins) {
         engine::SetIndexQueueLimit(limit);
         for (const auto& c : cases) {
             for (const uint8_t k : c.kinds) {
-                engine::QueueIndexEntry(f, "", a.data() + 1, a[0], k);
-                engine::QueueIndexEntry(f, "", b.data() + 1, b[0], 'W');
+                engine::QueueIndexEntry(f, "", a.data() + 1, a.data()[0], k);
+                engine::QueueIndexEntry(f, "", b.data() + 1, b.data()[0], 'W');
             }
             EXPECT_EQ(Got(file_, a), c.got) << "limit " << limit;
             EXPECT_EQ(Got(file_, b), "1/1/87/0");
@@ -286,25 +285,26 @@ TEST_F(IndexQueue, EntriesOfManyLevelsAndFields) {
                                   "abcdefghijklmn\x02\x01\x01"};
     struct Put {
         std::string level;
-        Key rel;  // 1, F, W, R
+        KeyPath rel;  // 1, F, W, R
     };
     std::vector<Put> puts;
     for (int i = 0; i < 900; ++i)
-        puts.push_back({levels[i % 3], Path({{1},
-                                             {uint8_t(1 + i * 7 % 300)},
-                                             indextest::B(i % 2 ? "fig" : "plum"),
-                                             {uint8_t(1 + i % 40)}})});
+        puts.push_back({levels[i % 3], KeyPath({{1},
+                                                {uint8_t(1 + i * 7 % 300)},
+                                                indextest::B(i % 2 ? "fig" : "plum"),
+                                                {uint8_t(1 + i % 40)}})});
     const auto written = [&](bool queued) {
         NewFile(queued ? "QUEUED.DB" : "PUT.DB");
         for (const Put& p : puts) {
             if (queued) {
-                engine::QueueIndexEntry(LocalGetFilePtr(file_), p.level, p.rel.data() + 1, p.rel[0],
-                                        'W');
+                engine::QueueIndexEntry(LocalGetFilePtr(file_), p.level, p.rel.data() + 1,
+                                        p.rel.data()[0], 'W');
                 continue;
             }
-            Key whole{uint8_t(p.level.size() + p.rel[0])};
-            whole.insert(whole.end(), p.level.begin(), p.level.end());
-            whole.insert(whole.end(), p.rel.begin() + 1, p.rel.end());
+            // The handle's level (its segments) and the path below it.
+            KeyPath whole(
+                KeySegments({reinterpret_cast<const uint8_t*>(p.level.data()), p.level.size()}));
+            whole.Add(p.rel.view());
             const uint8_t kind = 'W';
             const uint16_t one = 1;
             EXPECT_EQ(LocalPut(file_, whole.data(), &kind, &one), 0);

@@ -20,6 +20,7 @@
 #include "engine/find.h"
 #include "engine/index_scan.h"
 #include "engine/indexes.h"
+#include "engine/key_path.h"
 #include "engine/records.h"
 #include "engine_fixture.h"
 #include "intl_test_support.h"
@@ -77,21 +78,6 @@ inline std::string Show(const uint8_t* word) {
 
 namespace indextest {
 
-// A one-segment path of one byte: record and field keys of the tests.
-inline std::vector<uint8_t> Key1(uint8_t k) {
-    return {2, 1, k};
-}
-
-// A path of one-byte keys, and of arbitrary segments.
-inline std::vector<uint8_t> Path(std::initializer_list<std::vector<uint8_t>> segments) {
-    std::vector<uint8_t> out{0};
-    for (const auto& s : segments) {
-        out.push_back(static_cast<uint8_t>(s.size()));
-        out.insert(out.end(), s.begin(), s.end());
-    }
-    out[0] = static_cast<uint8_t>(out.size() - 1);
-    return out;
-}
 inline std::vector<uint8_t> B(std::string_view s) {
     return std::vector<uint8_t>(s.begin(), s.end());
 }
@@ -120,15 +106,16 @@ inline void WalkLevel(uint16_t level, const std::string& above, std::vector<std:
     LocalGetNewId(&h);
     LocalGetNewId(&inner);
     LocalCopyPtr(level, h);
-    uint8_t key[70], value[1024];
+    ReturnedKey key;
+    uint8_t value[1024];
     uint16_t n = 0;
     // The lowest key first: LocalNext goes on from there.
-    const uint8_t lowest[] = {2, 1, 0};
-    bool more = LocalGet(h, lowest, value, &n);
-    if (more) std::memcpy(key, lowest, sizeof lowest);
-    if (!more) more = LocalNext(h, key, value, &n);
+    const KeyPath lowest{0};
+    bool more = LocalGet(h, lowest.data(), value, &n);
+    if (more) std::memcpy(key.data(), lowest.data(), lowest.bytes().size());
+    if (!more) more = LocalNext(h, key.data(), value, &n);
     while (more) {
-        const std::string path = above + hex(key + 2, key[1]) + ".";
+        const std::string path = above + hex(key.key()->data(), key.key()->size()) + ".";
         if (n == 0 && value[0] == 2) {
             out->push_back(path + "/");
             EXPECT_EQ(LocalSetPtr(h, inner), 0);
@@ -136,7 +123,7 @@ inline void WalkLevel(uint16_t level, const std::string& above, std::vector<std:
         } else {
             out->push_back(path + "=" + (n ? hex(value, n) : std::string(1, char('0' + value[0]))));
         }
-        more = LocalNext(h, key, value, &n);
+        more = LocalNext(h, key.data(), value, &n);
     }
     LocalFreeId(inner);
     LocalFreeId(h);
@@ -174,7 +161,7 @@ class IndexFile : public enginetest::EngineTest {
     void PutFormat(const IntlFormatRec& format) {
         uint8_t bytes[kIntlFormatBytes];
         const uint16_t n = static_cast<uint16_t>(WriteIntlFormatRec(&format, bytes));
-        ASSERT_EQ(LocalPut(file_, Path({{2}, {13}}).data(), bytes, &n), 0);
+        ASSERT_EQ(LocalPut(file_, KeyPath({{2}, {13}}).data(), bytes, &n), 0);
     }
     void Define(uint8_t field, uint8_t type, uint8_t flags = kFieldIndexed,
                 uint8_t fieldClass = kFieldData, uint8_t language = 0) {
@@ -184,19 +171,19 @@ class IndexFile : public enginetest::EngineTest {
         s.indexFlags = flags;
         s.indexLanguage = language;
         s.access = 1;
-        FD_PutFieldDefinition(file_, Key1(field).data(), &s);
+        FD_PutFieldDefinition(file_, KeyPath{field}.data(), &s);
     }
     // Stores a value of record R under the field key (the field id, maybe
     // with a repetition suffix) and lists R among the file's records.
     void SetValue(uint8_t record, const std::vector<uint8_t>& fieldKey, std::string_view value,
                   uint8_t level = 5) {
         const uint16_t n = static_cast<uint16_t>(value.size());
-        const auto path =
-            level == 5 ? Path({{5}, {record}, fieldKey}) : Path({{2}, {3}, {record}, fieldKey});
+        const auto path = level == 5 ? KeyPath({{5}, {record}, fieldKey})
+                                     : KeyPath({{2}, {3}, {record}, fieldKey});
         ASSERT_EQ(LocalPut(file_, path.data(), reinterpret_cast<const uint8_t*>(value.data()), &n),
                   0);
         if (level == 5) {
-            ASSERT_EQ(LocalPut(file_, Path({{1}, {13}, {record}}).data(), nullptr, nullptr), 0);
+            ASSERT_EQ(LocalPut(file_, KeyPath({{1}, {13}, {record}}).data(), nullptr, nullptr), 0);
         }
     }
     void SetValue(uint8_t record, uint8_t field, std::string_view value) {
@@ -206,32 +193,32 @@ class IndexFile : public enginetest::EngineTest {
     // the total under 0xFF; a note under 0).
     void SetLongValue(uint8_t record, uint8_t field, std::string_view value, size_t piece = 300) {
         const uint16_t h = NewHandle();
-        ASSERT_EQ(LocalPutPtr(file_, Path({{5}, {record}, {field}}).data(), h), 0);
+        ASSERT_EQ(LocalPutPtr(file_, KeyPath({{5}, {record}, {field}}).data(), h), 0);
         const uint16_t noteLength = 4;
-        LocalPut(h, Path({{0}}).data(), reinterpret_cast<const uint8_t*>("note"), &noteLength);
+        LocalPut(h, KeyPath({{0}}).data(), reinterpret_cast<const uint8_t*>("note"), &noteLength);
         uint8_t serial = 1;
         for (size_t at = 0; at < value.size(); at += piece, ++serial) {
             const uint16_t n = static_cast<uint16_t>(std::min(piece, value.size() - at));
-            ASSERT_EQ(LocalPut(h, Path({{serial}}).data(),
+            ASSERT_EQ(LocalPut(h, KeyPath({{serial}}).data(),
                                reinterpret_cast<const uint8_t*>(value.data() + at), &n),
                       0);
         }
         const uint8_t total[] = {0, 0, 0, static_cast<uint8_t>(value.size() >> 8),
                                  static_cast<uint8_t>(value.size())};
         const uint16_t five = 5;
-        LocalPut(h, Path({{0xFF}}).data(), total, &five);
+        LocalPut(h, KeyPath({{0xFF}}).data(), total, &five);
         LocalFreeId(h);
-        ASSERT_EQ(LocalPut(file_, Path({{1}, {13}, {record}}).data(), nullptr, nullptr), 0);
+        ASSERT_EQ(LocalPut(file_, KeyPath({{1}, {13}, {record}}).data(), nullptr, nullptr), 0);
     }
 
-    void Invert(uint8_t record) { LocalInvert(file_, Key1(record).data(), nullptr, &ctx_); }
-    void UnInvert(uint8_t record) { LocalUnInvert(file_, Key1(record).data(), &ctx_); }
+    void Invert(uint8_t record) { LocalInvert(file_, KeyPath{record}.data(), nullptr, &ctx_); }
+    void UnInvert(uint8_t record) { LocalUnInvert(file_, KeyPath{record}.data(), &ctx_); }
 
     // The index of a field as "word:K:R" (K: V, W or - for both), in order.
     std::vector<std::string> Entries(uint8_t field) {
         std::vector<std::string> out;
         const uint16_t index = NewHandle(), word = NewHandle();
-        if (LocalGetPtr(file_, Path({{1}, {field}}).data(), index)) {
+        if (LocalGetPtr(file_, KeyPath({{1}, {field}}).data(), index)) {
             uint8_t key[70], value[1024];
             uint16_t n = 0;
             while (LocalNext(index, key, value, &n)) {
@@ -252,9 +239,9 @@ class IndexFile : public enginetest::EngineTest {
         LocalFreeId(word);
         return out;
     }
-    bool HasLevel(std::initializer_list<std::vector<uint8_t>> path) {
+    bool HasLevel(const KeyPath& path) {
         const uint16_t h = NewHandle();
-        const bool found = LocalGetPtr(file_, Path(path).data(), h);
+        const bool found = LocalGetPtr(file_, path.data(), h);
         LocalFreeId(h);
         return found;
     }
@@ -264,12 +251,13 @@ class IndexFile : public enginetest::EngineTest {
         std::set<int> out;
         const uint16_t h = NewHandle();
         LocalCopyPtr(level, h);
-        uint8_t key[70], value[1024];
+        ReturnedKey key;
+        uint8_t value[1024];
         uint16_t n = 0;
-        if (LocalGet(h, Key1(0).data(), value, &n)) out.insert(0);
-        while (LocalNext(h, key, value, &n)) {
-            EXPECT_EQ(key[1], 1);
-            out.insert(key[2]);
+        if (LocalGet(h, KeyPath{0}.data(), value, &n)) out.insert(0);
+        while (LocalNext(h, key.data(), value, &n)) {
+            EXPECT_EQ(key.key()->size(), 1u);
+            out.insert(key.key()->front());
         }
         LocalFreeId(h);
         return out;
@@ -277,14 +265,14 @@ class IndexFile : public enginetest::EngineTest {
     // A fresh, empty result level (in a file of its own) on a new handle.
     uint16_t NewResult() {
         const uint16_t h = NewHandle();
-        EXPECT_EQ(LocalPutPtr(scratch_, Path({{9}}).data(), h), 0);
+        EXPECT_EQ(LocalPutPtr(scratch_, KeyPath({{9}}).data(), h), 0);
         return h;
     }
     // LocalFind's result and the records found.
     std::pair<int, std::set<int>> Find(uint8_t field, std::string_view criterion) {
         const uint16_t result = NewResult();
         const auto text = intltest::P(criterion);
-        const int r = LocalFind(file_, text.data(), Key1(field).data(), result, &ctx_);
+        const int r = LocalFind(file_, text.data(), KeyPath{field}.data(), result, &ctx_);
         auto found = Records(result);
         LocalFreeId(result);
         return {r, found};
@@ -295,7 +283,7 @@ class IndexFile : public enginetest::EngineTest {
         const uint16_t result = NewResult();
         const auto text = intltest::P(value);
         const int r =
-            LocalMatch(file_, text.data(), Key1(field).data(), result, record, mode, &ctx_);
+            LocalMatch(file_, text.data(), KeyPath{field}.data(), result, record, mode, &ctx_);
         auto found = Records(result);
         LocalFreeId(result);
         return {r, found};

@@ -7,7 +7,6 @@
 
 namespace {
 
-using enginetest::Key;
 using leveltest::List;
 
 struct Polls {
@@ -37,7 +36,7 @@ class LevelCopy : public enginetest::RecordTest {
         other_ = NewHandle();
         ASSERT_EQ(LocalCreate(other_, &otherSpec_, &otherFile_), 0);
         uint16_t src = NewHandle();
-        ASSERT_EQ(LocalPutPtr(h_, Key({"SRC"}).data(), src), 0);
+        ASSERT_EQ(LocalPutPtr(h_, KeyPath({"SRC"}).data(), src), 0);
         leveltest::Fill(src, 21, 60, 4);
         LocalFreeId(src);
     }
@@ -52,24 +51,24 @@ class LevelCopy : public enginetest::RecordTest {
 };
 
 TEST_F(LevelCopy, NestedLevelsCopyIntoAnotherFileAndACancelLetsTheCopyFinish) {
-    const auto original = List(h_, Key({"SRC"}));
+    const auto original = List(h_, KeyPath({"SRC"}));
     ASSERT_GT(original.size(), 60u);
     const uint16_t a = NewHandle(), b = NewHandle();
-    ASSERT_TRUE(LocalGetPtr(h_, Key({"SRC"}).data(), a));
-    ASSERT_EQ(LocalPutPtr(other_, Key({"T"}).data(), b), 0);
+    ASSERT_TRUE(LocalGetPtr(h_, KeyPath({"SRC"}).data(), a));
+    ASSERT_EQ(LocalPutPtr(other_, KeyPath({"T"}).data(), b), 0);
     InitAssistsCallbacks(&kPolling);
     ThePolls().stopAt = 5;
     EXPECT_TRUE(LocalCopyNode(a, b, 1, nullptr));
     EXPECT_EQ(LocalLastError(b), 0);
     EXPECT_EQ(ThePolls().count, int(original.size()));  // one poll per entry
-    EXPECT_EQ(List(other_, Key({"T"})), original);
+    EXPECT_EQ(List(other_, KeyPath({"T"})), original);
 
     // Without the progress flag nothing is polled and nothing cancels.
     ThePolls() = Polls{};
-    ASSERT_EQ(LocalPutPtr(other_, Key({"U"}).data(), b), 0);
+    ASSERT_EQ(LocalPutPtr(other_, KeyPath({"U"}).data(), b), 0);
     EXPECT_FALSE(LocalCopyNode(a, b, 0, nullptr));
     EXPECT_EQ(ThePolls().count, 0);
-    EXPECT_EQ(List(other_, Key({"U"})), original);
+    EXPECT_EQ(List(other_, KeyPath({"U"})), original);
     LocalFreeId(a);
     LocalFreeId(b);
     EXPECT_EQ(LocalVerify(other_), kVerifySound);
@@ -89,7 +88,7 @@ TEST_F(LevelCopy, OneKeyValuesLevelsAndMissingKeys) {
         {"none", "n2", 0, {1}},   // put without value
     };
     for (const Case& c : cases) {
-        EXPECT_TRUE(LocalMakeCopy(h_, Key({c.from}).data(), other_, Key({c.to}).data(),
+        EXPECT_TRUE(LocalMakeCopy(h_, KeyPath({c.from}).data(), other_, KeyPath({c.to}).data(),
                                   c.deleteWhenMissing));
         EXPECT_EQ(LocalLastError(other_), 0) << c.to;
         std::vector<uint8_t> value;
@@ -98,10 +97,10 @@ TEST_F(LevelCopy, OneKeyValuesLevelsAndMissingKeys) {
             EXPECT_EQ(value, c.expected) << c.to;
         }
     }
-    EXPECT_EQ(List(other_, Key({"s2"})), List(h_, Key({"SRC"})));
+    EXPECT_EQ(List(other_, KeyPath({"s2"})), List(h_, KeyPath({"SRC"})));
     // Within one handle: the copy lands beside its source.
-    EXPECT_TRUE(LocalMakeCopy(h_, Key({"SRC"}).data(), h_, Key({"SRD"}).data(), 0));
-    EXPECT_EQ(List(h_, Key({"SRD"})), List(h_, Key({"SRC"})));
+    EXPECT_TRUE(LocalMakeCopy(h_, KeyPath({"SRC"}).data(), h_, KeyPath({"SRD"}).data(), 0));
+    EXPECT_EQ(List(h_, KeyPath({"SRD"})), List(h_, KeyPath({"SRC"})));
     ExpectSound();
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/key_path.h"
 #include "engine/records.h"
 #include "record_test_support.h"
 
@@ -25,10 +26,11 @@ inline std::string Hex(const uint8_t* p, size_t n) {
 // line each: "path=value", "path=-" for a key without value, "path {" for a
 // sub-level.
 inline void ListLevel(uint16_t level, const std::string& prefix, std::vector<std::string>* out) {
-    uint8_t k[70], v[1024];
+    ReturnedKey k;
+    uint8_t v[1024];
     uint16_t n = 0;
-    while (LocalNext(level, k, v, &n)) {
-        const std::string key = prefix + "/" + Hex(k + 2, k[1]);
+    while (LocalNext(level, k.data(), v, &n)) {
+        const std::string key = prefix + "/" + Hex(k.key()->data(), k.key()->size());
         if (n == 0 && v[0] == 2) {
             out->push_back(key + " {");
             uint16_t inner = 0;
@@ -43,7 +45,7 @@ inline void ListLevel(uint16_t level, const std::string& prefix, std::vector<std
 }
 
 // The listing of the sub-level named by key in the handle's level.
-inline std::vector<std::string> List(uint16_t h, const std::vector<uint8_t>& key) {
+inline std::vector<std::string> List(uint16_t h, const KeyPath& key) {
     std::vector<std::string> out;
     uint16_t level = 0;
     LocalGetNewId(&level);
@@ -59,12 +61,12 @@ inline void Fill(uint16_t level, unsigned seed, int entries, int depth) {
     std::mt19937 rng(seed);
     for (int i = 0; i < entries; ++i) {
         const uint8_t keyBytes[] = {static_cast<uint8_t>(i * 7 % 251 + 1), static_cast<uint8_t>(i)};
-        const uint8_t key[] = {3, 2, keyBytes[0], keyBytes[1]};
+        const KeyPath key{keyBytes};
         const int kind = static_cast<int>(rng() % 10);
         if (kind == 0 && depth > 0) {
             uint16_t inner = 0;
             LocalGetNewId(&inner);
-            LocalPutPtr(level, key, inner);
+            LocalPutPtr(level, key.data(), inner);
             Fill(inner, seed * 31 + i, static_cast<int>(rng() % 12), depth - 1);
             LocalFreeId(inner);
             continue;
@@ -72,7 +74,7 @@ inline void Fill(uint16_t level, unsigned seed, int entries, int depth) {
         std::vector<uint8_t> value(kind == 1 ? 0 : rng() % (kind == 2 ? 600 : 120));
         for (auto& b : value) b = static_cast<uint8_t>(rng());
         const uint16_t n = static_cast<uint16_t>(value.size());
-        LocalPut(level, key, value.data(), &n);
+        LocalPut(level, key.data(), value.data(), &n);
     }
 }
 

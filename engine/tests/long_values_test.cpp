@@ -14,8 +14,6 @@
 
 namespace {
 
-using enginetest::Key;
-
 std::vector<uint8_t> RandomBytes(size_t n, unsigned seed) {
     std::mt19937 rng(seed);
     std::vector<uint8_t> v(n);
@@ -38,8 +36,8 @@ class LongValues : public enginetest::RecordTest {
         return h;
     }
     // Puts the bytes from a handle under key (relative to level).
-    int16_t BigPut(uint16_t level, const std::vector<uint8_t>& key,
-                   const std::vector<uint8_t>& bytes, bool forceLong = false) {
+    int16_t BigPut(uint16_t level, const KeyPath& key, const std::vector<uint8_t>& bytes,
+                   bool forceLong = false) {
         BigValueParams p{};
         p.length = static_cast<int32_t>(bytes.size());
         p.key = key.data();
@@ -50,7 +48,7 @@ class LongValues : public enginetest::RecordTest {
         return LocalBigPut(&p);
     }
     // Reads the value into a new handle; false when the call answered false.
-    bool BigGet(uint16_t level, const std::vector<uint8_t>& key, std::vector<uint8_t>* out,
+    bool BigGet(uint16_t level, const KeyPath& key, std::vector<uint8_t>* out,
                 BigValueParams* params = nullptr) {
         BigValueParams p{};
         p.key = key.data();
@@ -69,14 +67,15 @@ class LongValues : public enginetest::RecordTest {
         return ok;
     }
     // The keys of the value's sub-level, in order.
-    std::vector<std::vector<uint8_t>> PieceKeys(const std::vector<uint8_t>& key) {
+    std::vector<std::vector<uint8_t>> PieceKeys(const KeyPath& key) {
         std::vector<std::vector<uint8_t>> keys;
         const uint16_t level = NewHandle();
         if (!LocalGetPtr(h_, key.data(), level)) return keys;
-        uint8_t k[70];
+        ReturnedKey k;
         uint8_t v[1024];
         uint16_t n = 0;
-        while (LocalNext(level, k, v, &n)) keys.emplace_back(k + 2, k + 2 + k[1]);
+        while (LocalNext(level, k.data(), v, &n))
+            keys.emplace_back(k.key()->begin(), k.key()->end());
         LocalFreeId(level);
         return keys;
     }
@@ -88,7 +87,7 @@ class LongValues : public enginetest::RecordTest {
 TEST_F(LongValues, RoundTripAcrossSizes) {
     for (size_t size : {size_t(0), size_t(1), size_t(366), size_t(367), size_t(494), size_t(988),
                         size_t(989), size_t(70000), size_t(3) << 20}) {
-        const auto key = Key({"V" + std::to_string(size)});
+        const auto key = KeyPath({"V" + std::to_string(size)});
         const auto bytes = RandomBytes(size, static_cast<unsigned>(size));
         ASSERT_EQ(BigPut(h_, key, bytes), 0) << size;
         std::vector<uint8_t> back;
@@ -99,7 +98,7 @@ TEST_F(LongValues, RoundTripAcrossSizes) {
 }
 
 TEST_F(LongValues, FormChangesBetween366And367Bytes) {
-    const auto key = Key({"K"});
+    const auto key = KeyPath({"K"});
     ASSERT_EQ(BigPut(h_, key, RandomBytes(366, 1)), 0);
     std::vector<uint8_t> plain;
     ASSERT_TRUE(Get({"K"}, &plain));
@@ -125,8 +124,8 @@ TEST_F(LongValues, PiecesFitBesideDeepLevelsAndLongKeys) {
     // A level three sub-levels deep with names of 60 bytes, and a key of 62.
     const std::string name(60, 'n');
     uint16_t level = NewHandle();
-    ASSERT_EQ(LocalPutPtr(h_, Key({name + "1", name + "2", name + "3"}).data(), level), 0);
-    const auto key = Key({std::string(62, 'k')});
+    ASSERT_EQ(LocalPutPtr(h_, KeyPath({name + "1", name + "2", name + "3"}).data(), level), 0);
+    const auto key = KeyPath({std::string(62, 'k')});
     const auto bytes = RandomBytes(20000, 9);
     ASSERT_EQ(BigPut(level, key, bytes), 0);
     std::vector<uint8_t> back;
@@ -138,7 +137,7 @@ TEST_F(LongValues, PiecesFitBesideDeepLevelsAndLongKeys) {
 }
 
 TEST_F(LongValues, TargetsAtAnOffsetGlobalBlocksAndDroppedBytes) {
-    const auto key = Key({"G"});
+    const auto key = KeyPath({"G"});
     const auto bytes = RandomBytes(5000, 5);
     ASSERT_EQ(BigPut(h_, key, bytes), 0);
     uint8_t text[256];
@@ -183,7 +182,7 @@ TEST_F(LongValues, TargetsAtAnOffsetGlobalBlocksAndDroppedBytes) {
 TEST_F(LongValues, RefusalsLeaveNothingBehind) {
     // A missing key: false, and the memory the call made is gone.
     BigValueParams p{};
-    const auto missing = Key({"none"});
+    const auto missing = KeyPath({"none"});
     p.key = missing.data();
     p.memoryKind = kBigMemoryHandle;
     p.engineHandle = h_;
@@ -194,7 +193,7 @@ TEST_F(LongValues, RefusalsLeaveNothingBehind) {
 
     // A source range outside the memory is refused, and nothing is stored.
     BigValueParams q{};
-    const auto key = Key({"K"});
+    const auto key = KeyPath({"K"});
     q.key = key.data();
     q.memoryKind = kBigMemoryHandle;
     q.handle = NewHandleWith(RandomBytes(100, 1));
@@ -212,7 +211,7 @@ TEST_F(LongValues, RefusalsLeaveNothingBehind) {
     ASSERT_EQ(Put({"P", "\x02"}, {4}), 0);
     std::vector<uint8_t> back;
     BigValueParams r;
-    ASSERT_TRUE(BigGet(h_, Key({"P"}), &back, &r));
+    ASSERT_TRUE(BigGet(h_, KeyPath({"P"}), &back, &r));
     EXPECT_EQ(back, (std::vector<uint8_t>{1, 2, 3, 4}));
     EXPECT_FALSE(r.totalFound);
 }

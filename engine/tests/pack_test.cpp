@@ -12,7 +12,6 @@
 
 namespace {
 
-using enginetest::Key;
 using leveltest::List;
 using Stream = std::vector<uint8_t>;
 
@@ -20,8 +19,8 @@ class Packing : public enginetest::RecordTest {
   protected:
     // Packs the level under key into buffers of the given capacity; each
     // buffer exactly as long as its bytes.
-    std::vector<Stream> PackLevel(uint16_t file, const std::vector<uint8_t>& key,
-                                  bool index = false, int16_t capacity = kTransferBufferSize) {
+    std::vector<Stream> PackLevel(uint16_t file, const KeyPath& key, bool index = false,
+                                  int16_t capacity = kTransferBufferSize) {
         std::vector<Stream> buffers;
         const uint16_t level = NewHandle();
         EXPECT_TRUE(LocalGetPtr(file, key.data(), level));
@@ -41,8 +40,7 @@ class Packing : public enginetest::RecordTest {
     }
     // Unpacks the buffers in order under a fresh sub-level key; whether the
     // last one, and only it, reported the end.
-    bool UnpackLevel(uint16_t file, const std::vector<uint8_t>& key,
-                     const std::vector<Stream>& buffers) {
+    bool UnpackLevel(uint16_t file, const KeyPath& key, const std::vector<Stream>& buffers) {
         const uint16_t level = NewHandle();
         EXPECT_EQ(LocalPutPtr(file, key.data(), level), 0);
         uint8_t state[256] = {0};
@@ -60,52 +58,52 @@ class Packing : public enginetest::RecordTest {
 
 TEST_F(Packing, LevelLargerThanABufferUnpacksToACopy) {
     uint16_t src = NewHandle();
-    ASSERT_EQ(LocalPutPtr(h_, Key({"SRC"}).data(), src), 0);
+    ASSERT_EQ(LocalPutPtr(h_, KeyPath({"SRC"}).data(), src), 0);
     leveltest::Fill(src, 7, 120, 3);
     LocalFreeId(src);
-    const std::vector<std::string> original = List(h_, Key({"SRC"}));
+    const std::vector<std::string> original = List(h_, KeyPath({"SRC"}));
 
-    const std::vector<Stream> buffers = PackLevel(h_, Key({"SRC"}));
+    const std::vector<Stream> buffers = PackLevel(h_, KeyPath({"SRC"}));
     ASSERT_GE(buffers.size(), 3u);
     for (const Stream& b : buffers) EXPECT_LE(b.size(), size_t(kTransferBufferSize));
     EXPECT_EQ(buffers.back().back(), 0xC0);  // the level's own close
-    ASSERT_TRUE(UnpackLevel(h_, Key({"DST"}), buffers));
-    EXPECT_EQ(List(h_, Key({"DST"})), original);
+    ASSERT_TRUE(UnpackLevel(h_, KeyPath({"DST"}), buffers));
+    EXPECT_EQ(List(h_, KeyPath({"DST"})), original);
 
     // The same as a direct copy, and the same after a trip to another file.
-    ASSERT_TRUE(LocalMakeCopy(h_, Key({"SRC"}).data(), h_, Key({"CPY"}).data(), 1));
-    EXPECT_EQ(List(h_, Key({"CPY"})), original);
+    ASSERT_TRUE(LocalMakeCopy(h_, KeyPath({"SRC"}).data(), h_, KeyPath({"CPY"}).data(), 1));
+    EXPECT_EQ(List(h_, KeyPath({"CPY"})), original);
     FileSpec otherSpec = enginetest::Spec("C:\\", "OTHER.DB");
     FileRecord otherFile{};
     const uint16_t other = NewHandle();
     ASSERT_EQ(LocalCreate(other, &otherSpec, &otherFile), 0);
-    ASSERT_TRUE(UnpackLevel(other, Key({"X", "Y"}), buffers));
-    EXPECT_EQ(List(other, Key({"X", "Y"})), original);
-    EXPECT_EQ(PackLevel(other, Key({"X", "Y"})), buffers);
+    ASSERT_TRUE(UnpackLevel(other, KeyPath({"X", "Y"}), buffers));
+    EXPECT_EQ(List(other, KeyPath({"X", "Y"})), original);
+    EXPECT_EQ(PackLevel(other, KeyPath({"X", "Y"})), buffers);
     EXPECT_EQ(LocalVerify(other), kVerifySound);
     LocalFreeId(other);
 
     // An index level packs to the same stream (every entry in writer form).
-    EXPECT_EQ(PackLevel(h_, Key({"SRC"}), true), buffers);
+    EXPECT_EQ(PackLevel(h_, KeyPath({"SRC"}), true), buffers);
     EXPECT_EQ(LocalVerify(h_), kVerifySound);
     ExpectSound();
 }
 
 TEST_F(Packing, SmallBuffersAndAnEntryThatNeverFits) {
     uint16_t src = NewHandle();
-    ASSERT_EQ(LocalPutPtr(h_, Key({"S"}).data(), src), 0);
+    ASSERT_EQ(LocalPutPtr(h_, KeyPath({"S"}).data(), src), 0);
     leveltest::Fill(src, 3, 30, 2);
     LocalFreeId(src);
-    const auto buffers = PackLevel(h_, Key({"S"}), false, 700);
+    const auto buffers = PackLevel(h_, KeyPath({"S"}), false, 700);
     ASSERT_GE(buffers.size(), 3u);
-    ASSERT_TRUE(UnpackLevel(h_, Key({"D"}), buffers));
-    EXPECT_EQ(List(h_, Key({"D"})), List(h_, Key({"S"})));
+    ASSERT_TRUE(UnpackLevel(h_, KeyPath({"D"}), buffers));
+    EXPECT_EQ(List(h_, KeyPath({"D"})), List(h_, KeyPath({"S"})));
 
     // A 600-byte entry cannot go into an empty 100-byte buffer: refused,
     // never an endless run of empty buffers.
     ASSERT_EQ(Put({"B", "k"}, std::vector<uint8_t>(600, 1)), 0);
     const uint16_t level = NewHandle();
-    ASSERT_TRUE(LocalGetPtr(h_, Key({"B"}).data(), level));
+    ASSERT_TRUE(LocalGetPtr(h_, KeyPath({"B"}).data(), level));
     Stream buf(100);
     int16_t used = 0, depth = 0;
     EXPECT_EQ(LocalPack(buf.data(), &used, 100, &depth, level), kRecordBadArgument);
@@ -117,12 +115,8 @@ TEST_F(Packing, SmallBuffersAndAnEntryThatNeverFits) {
 TEST_F(Packing, MalformedStreamsAreRefusedWhole) {
     using namespace treefiles;
     const std::string name62(62, 'n');
-    ByteVec deepState = {0};
-    for (int i = 0; i < 4; ++i) {
-        deepState.push_back(62);
-        deepState.insert(deepState.end(), name62.begin(), name62.end());
-    }
-    deepState[0] = static_cast<uint8_t>(deepState.size() - 1);  // 252 bytes
+    const KeyPath deep{name62, name62, name62, name62};  // 252 bytes
+    const ByteVec deepState(deep.bytes().begin(), deep.bytes().end());
     ByteVec deepOpens;
     for (int i = 0; i < 130; ++i) deepOpens += Open({static_cast<uint8_t>('a' + i % 20)});
     struct Case {
@@ -142,7 +136,7 @@ TEST_F(Packing, MalformedStreamsAreRefusedWhole) {
         {"state with an empty segment", Value({'a'}, {1}), {2, 0, 0}},
     };
     const uint16_t level = NewHandle();
-    ASSERT_EQ(LocalPutPtr(h_, Key({"D"}).data(), level), 0);
+    ASSERT_EQ(LocalPutPtr(h_, KeyPath({"D"}).data(), level), 0);
     for (const Case& c : cases) {
         Stream stream = c.stream;  // exactly as long as the bytes: ASan sees any read past
         uint8_t state[256] = {0};
@@ -150,7 +144,7 @@ TEST_F(Packing, MalformedStreamsAreRefusedWhole) {
         EXPECT_FALSE(LocalUnpack(stream.data(), 0, int16_t(stream.size()), state, level)) << c.what;
         EXPECT_EQ(LocalLastError(level), kRecordBadArgument) << c.what;
         EXPECT_TRUE(std::equal(c.state.begin(), c.state.end(), state)) << c.what;
-        EXPECT_TRUE(List(h_, Key({"D"})).empty()) << c.what;
+        EXPECT_TRUE(List(h_, KeyPath({"D"})).empty()) << c.what;
     }
     Stream ok = Value({'a'}, {1}) + Close();
     uint8_t state[256] = {0};
@@ -159,21 +153,21 @@ TEST_F(Packing, MalformedStreamsAreRefusedWhole) {
     // Bytes after the level's own close are not read.
     ok.push_back(0x05);
     EXPECT_TRUE(LocalUnpack(ok.data(), 0, int16_t(ok.size()), state, level));
-    EXPECT_EQ(List(h_, Key({"D"})), (std::vector<std::string>{"/61=01"}));
+    EXPECT_EQ(List(h_, KeyPath({"D"})), (std::vector<std::string>{"/61=01"}));
     LocalFreeId(level);
 }
 
 TEST_F(Packing, RandomMutationsOfAStreamAreRefusedOrPutSafely) {
     uint16_t src = NewHandle();
-    ASSERT_EQ(LocalPutPtr(h_, Key({"S"}).data(), src), 0);
+    ASSERT_EQ(LocalPutPtr(h_, KeyPath({"S"}).data(), src), 0);
     leveltest::Fill(src, 11, 25, 3);
     LocalFreeId(src);
-    const auto buffers = PackLevel(h_, Key({"S"}), false, 2000);
+    const auto buffers = PackLevel(h_, KeyPath({"S"}), false, 2000);
     ASSERT_FALSE(buffers.empty());
     const Stream& seed = buffers.front();
     std::mt19937 rng(5);
     const uint16_t level = NewHandle();
-    ASSERT_EQ(LocalPutPtr(h_, Key({"F"}).data(), level), 0);
+    ASSERT_EQ(LocalPutPtr(h_, KeyPath({"F"}).data(), level), 0);
     for (int i = 0; i < 600; ++i) {
         Stream s = seed;
         for (int m = 0, count = 1 + int(rng() % 4); m < count && !s.empty(); ++m) {

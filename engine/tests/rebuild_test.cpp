@@ -10,6 +10,7 @@
 #include <random>
 #include <set>
 
+#include "engine/key_path.h"
 #include "engine/serial_numbers.h"
 #include "level_transfer_support.h"
 #include "progress_recorder.h"
@@ -75,7 +76,6 @@ ByteVec Letters(char from, char to, uint8_t value) {
 
 class RebuildTest : public enginetest::ProgressTest {
   protected:
-
     int16_t Rebuild(const ByteVec& damaged, RebuildCounts* counts = nullptr, int stopAt = -1) {
         WriteBytes("BAD.DB", damaged);
         return RebuildWritten(counts, stopAt);
@@ -385,17 +385,14 @@ TEST_F(RebuildTest, CorpusWithRandomGarbageBlocks) {
     const uint16_t h = NewHandle();
     ASSERT_EQ(LocalCreate(h, &spec, &fileRecord), 0);
     const uint8_t pro[] = {7, 'P', 'r', 'o', ' ', '3', '.', '0'};
-    ASSERT_EQ(LocalPut(h, enginetest::Key({"\x02", "\x08"}).data(), pro, nullptr), 0);
+    ASSERT_EQ(LocalPut(h, KeyPath({"\x02", "\x08"}).data(), pro, nullptr), 0);
     std::mt19937 rng(10);
     uint8_t serial[10] = {0};
     std::map<std::vector<uint8_t>, std::vector<uint8_t>> records;  // key path -> value
     for (int r = 0; r < 10000; ++r) {
         LocalIncSerNum(serial, 1);
-        ByteVec key = {0, 1, 5, serial[1]};
-        key.insert(key.end(), serial + 2, serial + 2 + serial[1]);
-        key.push_back(1);
-        key.push_back(static_cast<uint8_t>(1 + r % 3));
-        key[0] = static_cast<uint8_t>(key.size() - 1);
+        const KeyPath path{5, *OneSegmentKey(serial), uint8_t(1 + r % 3)};
+        const ByteVec key(path.bytes().begin(), path.bytes().end());
         ByteVec value(rng() % 60 + 1);
         for (auto& b : value) b = static_cast<uint8_t>(rng());
         const uint16_t n = static_cast<uint16_t>(value.size());

@@ -20,8 +20,6 @@ struct Step {
     size_t vlen = 0;
 };
 
-using enginetest::KeyOf;
-
 std::string Key4(uint32_t n) {
     return {char(n >> 24), char(n >> 16), char(n >> 8), char(n)};
 }
@@ -96,18 +94,18 @@ class RecordAppend : public enginetest::RecordTest {
     void PutBoth(const std::vector<Step>& steps, const Path& within = {}) {
         uint16_t fast = h_, slow = slow_;
         if (!within.empty()) {
-            const auto k = KeyOf(within);
+            const auto k = KeyPath(within);
             fast = NewHandle(), slow = NewHandle();
             ASSERT_EQ(LocalPutPtr(h_, k.data(), fast), 0);
             ASSERT_EQ(LocalPutPtr(slow_, k.data(), slow), 0);
         }
-        const uint8_t probe[] = {2, 1, 0};
+        const KeyPath probe{0};
         for (size_t i = 0; i < steps.size(); ++i) {
-            const auto key = KeyOf(steps[i].path);
+            const KeyPath key(steps[i].path);
             const auto value = ValueOf(steps[i].vlen, i);
             const uint16_t len = uint16_t(value.size());
             const int16_t a = LocalPut(fast, key.data(), value.data(), &len);
-            ASSERT_EQ(LocalGet(slow, probe, nullptr, nullptr), 0);
+            ASSERT_EQ(LocalGet(slow, probe.data(), nullptr, nullptr), 0);
             const int16_t b = LocalPut(slow, key.data(), value.data(), &len);
             ASSERT_EQ(a, b) << "put " << i;
         }

@@ -10,7 +10,6 @@
 namespace {
 
 using enginetest::Fill;
-using enginetest::Key;
 
 class RecordCalls : public enginetest::RecordTest {
   protected:
@@ -51,7 +50,7 @@ TEST_F(RecordCalls, LevelHandleWalksItsSubLevelOnly) {
     ASSERT_EQ(Put({"s", "y", "deep"}, Text("3")), 0);
     ASSERT_EQ(Put({"t"}, Text("4")), 0);
     const uint16_t level = NewHandle();
-    ASSERT_TRUE(LocalGetPtr(h_, Key({"s"}).data(), level));
+    ASSERT_TRUE(LocalGetPtr(h_, KeyPath({"s"}).data(), level));
     EXPECT_EQ(Step(level, true), "x=2");
     // A sub-level comes back by its name with state 2, and is not entered.
     EXPECT_EQ(Step(level, true), std::string("y=") + char(2));
@@ -73,13 +72,13 @@ TEST_F(RecordCalls, ValueOutputsWithAndWithoutLength) {
     ASSERT_TRUE(Get({"long"}, &v));
     EXPECT_EQ(v.size(), 300u);
     uint8_t text[256];
-    EXPECT_FALSE(LocalGet(h_, Key({"long"}).data(), text, nullptr));
-    ASSERT_TRUE(LocalGet(h_, Key({"empty"}).data(), text, nullptr));
+    EXPECT_FALSE(LocalGet(h_, KeyPath({"long"}).data(), text, nullptr));
+    ASSERT_TRUE(LocalGet(h_, KeyPath({"empty"}).data(), text, nullptr));
     EXPECT_EQ(text[0], 0);
     EXPECT_EQ(text[1], 1);  // the entry's state: a key without value
     const uint8_t pascal[] = {3, 'a', 'b', 'c'};
-    ASSERT_EQ(LocalPut(h_, Key({"p"}).data(), pascal, nullptr), 0);
-    ASSERT_TRUE(LocalGet(h_, Key({"p"}).data(), text, nullptr));
+    ASSERT_EQ(LocalPut(h_, KeyPath({"p"}).data(), pascal, nullptr), 0);
+    ASSERT_TRUE(LocalGet(h_, KeyPath({"p"}).data(), text, nullptr));
     EXPECT_EQ(std::string(reinterpret_cast<char*>(text), 4), "\3abc");
 }
 
@@ -137,7 +136,7 @@ TEST_F(RecordCalls, DeleteTakesWholeSubLevels) {
 TEST_F(RecordCalls, PutPtrEmptiesAndSetPtrFollowsTheLastEntry) {
     ASSERT_EQ(Put({"s", "a"}, Text("1")), 0);
     const uint16_t b = NewHandle(), c = NewHandle();
-    ASSERT_EQ(LocalPutPtr(h_, Key({"s"}).data(), b), 0);
+    ASSERT_EQ(LocalPutPtr(h_, KeyPath({"s"}).data(), b), 0);
     EXPECT_EQ(Step(b, true), "");
     ASSERT_EQ(Put({"n"}, Text("new"), b), 0);
     std::vector<uint8_t> v;
@@ -175,9 +174,9 @@ TEST_F(RecordCalls, TheLastHandleIsHandedOutThenTheTableIsFull) {
     EXPECT_EQ(h, 0);
     ASSERT_EQ(enginetest::Log().errors, std::vector<int16_t>{10023});
     // Handle 0 is refused by every call instead of standing for an entry.
-    EXPECT_EQ(LocalPut(0, Key({"k"}).data(), nullptr, nullptr), kRecordBadArgument);
-    EXPECT_FALSE(LocalGet(0, Key({"k"}).data(), nullptr, nullptr));
-    EXPECT_FALSE(LocalGetPtr(h_, Key({"k"}).data(), 0));
+    EXPECT_EQ(LocalPut(0, KeyPath({"k"}).data(), nullptr, nullptr), kRecordBadArgument);
+    EXPECT_FALSE(LocalGet(0, KeyPath({"k"}).data(), nullptr, nullptr));
+    EXPECT_FALSE(LocalGetPtr(h_, KeyPath({"k"}).data(), 0));
     for (uint16_t t : taken) LocalFreeId(t);
 }
 

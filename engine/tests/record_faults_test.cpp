@@ -14,7 +14,6 @@
 namespace {
 
 using enginetest::Fill;
-using enginetest::Key;
 
 class RecordFaults : public enginetest::RecordTest {
   protected:
@@ -57,7 +56,7 @@ TEST_F(RecordFaults, ReadOnlyFileRefusesPutsAndDeletes) {
     EXPECT_FALSE(Delete({"k1001"}));
     EXPECT_EQ(LocalLastError(h_), kRecordReadOnly);
     const uint16_t b = NewHandle();
-    EXPECT_EQ(LocalPutPtr(h_, Key({"s"}).data(), b), kRecordReadOnly);
+    EXPECT_EQ(LocalPutPtr(h_, KeyPath({"s"}).data(), b), kRecordReadOnly);
     EXPECT_EQ(LocalSqueeze(h_), 0);
     EXPECT_EQ(LocalCompress(h_), kRecordReadOnly);
     std::vector<uint8_t> v;
@@ -141,8 +140,7 @@ TEST_F(RecordFaults, PutThroughLevelHandleKeepsParentEntries) {
     FileRecord file{};
     const uint16_t top = NewHandle(), level = NewHandle();
     ASSERT_EQ(LocalOpen(top, &spec, &file, 0), 0);
-    const uint8_t key[] = {2, 1, 'F'};
-    ASSERT_TRUE(LocalGetPtr(top, key, level));
+    ASSERT_TRUE(LocalGetPtr(top, KeyPath{"F"}.data(), level));
     uint8_t state[256] = {0};
     LocalUnpack(packed.data(), 0, int16_t(packed.size()), state, level);
     LocalFlushFile(top);

@@ -13,7 +13,6 @@
 
 namespace {
 
-using enginetest::Key;
 using Path = std::vector<std::string>;
 
 constexpr int kSteps = 100000;
@@ -45,8 +44,6 @@ bool ModelDelete(Model& m, const Path& p) {
     return found;
 }
 
-using enginetest::KeyOf;
-
 class RecordModel : public enginetest::RecordTest {
   protected:
     void SetUp() override {
@@ -64,18 +61,17 @@ class RecordModel : public enginetest::RecordTest {
         if (!forward) std::reverse(expected.begin(), expected.end());
         if (!forward) {
             // From the level's end: a get past every key leaves the hint at the close.
-            std::vector<uint8_t> beyond{2, 1, 0xFF};
-            LocalGet(h, beyond.data(), nullptr, nullptr);
+            LocalGet(h, KeyPath{0xFF}.data(), nullptr, nullptr);
         }
-        uint8_t key[70];
+        ReturnedKey key;
         std::vector<uint8_t> value(tree::kMaxValueBytes);
         size_t i = 0;
         for (;;) {
             uint16_t len = 0;
-            const uint8_t ok = forward ? LocalNext(h, key, value.data(), &len)
-                                       : LocalPrev(h, key, value.data(), &len);
+            const uint8_t ok = forward ? LocalNext(h, key.data(), value.data(), &len)
+                                       : LocalPrev(h, key.data(), value.data(), &len);
             if (!ok) break;
-            const std::string k(reinterpret_cast<char*>(key + 2), key[1]);
+            const std::string k(key.text());
             if (at.empty() && k.empty()) continue;  // the version record
             if (i >= expected.size() || expected[i].first != k) {
                 *diff += "unexpected key " + k + " in level of depth " + std::to_string(at.size()) +
@@ -88,7 +84,7 @@ class RecordModel : public enginetest::RecordTest {
                 *diff += "wrong value under " + k + "\n";
             if (n.level) {
                 const uint16_t sub = NewHandle();
-                const auto kp = Key({k});
+                const auto kp = KeyPath({k});
                 if (!LocalGetPtr(h, kp.data(), sub)) *diff += "no sub-level " + k + "\n";
                 Path inner = at;
                 inner.push_back(k);
@@ -157,7 +153,7 @@ TEST_F(RecordModel, RandomEditsMatchAnOrderedMap) {
         const bool viaLevel = !levelPath.empty() && p[0] == levelPath[0] && p.size() > 1 &&
                               model.count(levelPath) && model[levelPath].level;
         const uint16_t h = viaLevel ? level : h_;
-        const auto k = KeyOf(p, viaLevel ? 1 : 0);
+        const auto k = KeyPath(std::span(p).subspan(viaLevel ? 1 : 0));
         const int op = pick(10);
         if (op < 5) {
             const std::string v = value(p);
@@ -182,7 +178,7 @@ TEST_F(RecordModel, RandomEditsMatchAnOrderedMap) {
         }
         if (pick(500) == 0) {
             levelPath = {key()};
-            if (!LocalGetPtr(h_, KeyOf(levelPath).data(), level)) levelPath.clear();
+            if (!LocalGetPtr(h_, KeyPath(levelPath).data(), level)) levelPath.clear();
         }
         if (step % kWalkEvery == 0) {
             ASSERT_NO_FATAL_FAILURE(WalkAll(model, true)) << "step " << step;

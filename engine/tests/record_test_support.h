@@ -1,5 +1,5 @@
-// Helpers of the tree and record tests: key paths built from strings, a
-// database file made in the test's C: root, and looks at its blocks.
+// Helpers of the tree and record tests: a database file made in the test's
+// C: root, its record calls over key paths, and looks at its blocks.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cache.h"
+#include "engine/key_path.h"
 #include "engine_fixture.h"
 #include "tree.h"
 #include "tree_dump.h"
@@ -16,20 +17,6 @@
 namespace tree = engine::tree;
 
 namespace enginetest {
-
-// A caller's key path: length byte, then each key from `from` on as a segment.
-inline std::vector<uint8_t> KeyOf(const std::vector<std::string>& keys, size_t from = 0) {
-    std::vector<uint8_t> out{0};
-    for (size_t i = from; i < keys.size(); ++i) {
-        out.push_back(static_cast<uint8_t>(keys[i].size()));
-        out.insert(out.end(), keys[i].begin(), keys[i].end());
-    }
-    out[0] = static_cast<uint8_t>(out.size() - 1);
-    return out;
-}
-inline std::vector<uint8_t> Key(std::initializer_list<std::string> keys) {
-    return KeyOf(std::vector<std::string>(keys));
-}
 
 inline std::vector<uint8_t> Fill(size_t n, uint8_t byte) {
     return std::vector<uint8_t>(n, byte);
@@ -48,30 +35,27 @@ class RecordTest : public EngineTest {
         EngineTest::TearDown();
     }
 
-    int16_t Put(std::initializer_list<std::string> key, const std::vector<uint8_t>& value,
-                uint16_t h = 0) {
-        const auto k = Key(key);
+    int16_t Put(const KeyPath& key, const std::vector<uint8_t>& value, uint16_t h = 0) {
         const uint16_t len = static_cast<uint16_t>(value.size());
-        return LocalPut(h ? h : h_, k.data(), value.data(), &len);
+        return LocalPut(h ? h : h_, key.data(), value.data(), &len);
     }
     // The value bytes (for an empty value the entry's state: 1 a key
     // without value, 2 a sub-level); false when the key is missing.
-    bool Get(std::initializer_list<std::string> key, std::vector<uint8_t>* value, uint16_t h = 0) {
-        const auto k = Key(key);
+    bool Get(const KeyPath& key, std::vector<uint8_t>* value, uint16_t h = 0) {
         std::vector<uint8_t> buf(tree::kMaxValueBytes);
         uint16_t len = 0;
-        if (!LocalGet(h ? h : h_, k.data(), buf.data(), &len)) return false;
+        if (!LocalGet(h ? h : h_, key.data(), buf.data(), &len)) return false;
         buf.resize(len ? len : 1);
         if (value) *value = buf;
         return true;
     }
-    bool Delete(std::initializer_list<std::string> key, uint16_t h = 0) {
-        const auto k = Key(key);
-        return LocalDelete(h ? h : h_, k.data()) != 0;
+    bool Delete(const KeyPath& key, uint16_t h = 0) {
+        return LocalDelete(h ? h : h_, key.data()) != 0;
     }
-    // The key LocalNext / LocalPrev gave, as a string.
+    // The key LocalNext / LocalPrev gave (in kReturnedKeyRoom bytes), as a string.
     static std::string KeyText(const uint8_t* key) {
-        return std::string(reinterpret_cast<const char*>(key + 2), key[1]);
+        const auto k = OneSegmentKey({key, kReturnedKeyRoom});
+        return k ? std::string(k->begin(), k->end()) : "<no key>";
     }
 
     void Reopen(uint8_t mode = 0) {

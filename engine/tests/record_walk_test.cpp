@@ -13,8 +13,6 @@
 
 namespace {
 
-using enginetest::Key;
-
 class RecordWalk : public enginetest::RecordTest {
   protected:
     // One LocalNext of h checked against the model: the entry it must give
@@ -62,7 +60,7 @@ TEST_F(RecordWalk, NextFollowsEditsMadeThroughAnotherHandle) {
     for (int walk = 0; walk < 20; ++walk) {
         LocalCopyPtr(h_, walker);
         // Before the first key (the version record's empty key sorts first).
-        LocalGet(walker, Key({std::string(1, '\x01')}).data(), nullptr, nullptr);
+        LocalGet(walker, KeyPath({std::string(1, '\x01')}).data(), nullptr, nullptr);
         std::string last;
         for (int steps = 0;; ++steps) {
             ASSERT_LT(steps, 2000);
@@ -133,7 +131,7 @@ TEST_F(RecordWalk, ScanStepsOverRecordsWalkedThroughALevelHandle) {
     const uint16_t rec = NewHandle();
     for (int round = 0; round < 12; ++round) {
         LocalCopyPtr(h_, scan);
-        LocalGet(scan, Key({std::string(1, '\x01')}).data(), nullptr, nullptr);
+        LocalGet(scan, KeyPath({std::string(1, '\x01')}).data(), nullptr, nullptr);
         std::string last;
         for (int steps = 0;; ++steps) {
             ASSERT_LT(steps, 1000);
@@ -152,7 +150,7 @@ TEST_F(RecordWalk, ScanStepsOverRecordsWalkedThroughALevelHandle) {
             int seen = 0;
             if (mode == 4 && it->second > 5) {
                 // Into the nested sub-level: its close is not the record's.
-                ASSERT_TRUE(LocalGet(rec, Key({"f15", "x"}).data(), nullptr, nullptr));
+                ASSERT_TRUE(LocalGet(rec, KeyPath({"f15", "x"}).data(), nullptr, nullptr));
                 ASSERT_TRUE(LocalNext(rec, k, value.data(), &len));
                 EXPECT_EQ(KeyText(k), "y");
                 EXPECT_FALSE(LocalNext(rec, k, value.data(), &len));

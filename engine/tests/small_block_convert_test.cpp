@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/convert.h"
+#include "engine/key_path.h"
 #include "engine_fixture.h"
 #include "index_check.h"
 #include "progress_recorder.h"
@@ -74,7 +75,6 @@ ByteVec OwnBytes(const ByteVec& file, bool old) {
 
 class ConvertTest : public enginetest::ProgressTest {
   protected:
-
     struct Converted {
         int16_t result;
         bool exists;
@@ -115,7 +115,7 @@ class ConvertTest : public enginetest::ProgressTest {
     Read Get(uint16_t handle, const Path& path) {
         uint8_t value[1024];
         uint16_t length = 0;
-        const ByteVec key = KeyPath(path);
+        const KeyPath key(path);
         const bool found = LocalGet(handle, key.data(), value, &length) != 0;
         return {found, found ? ByteVec(value, value + (length ? length : 1)) : ByteVec{}};
     }

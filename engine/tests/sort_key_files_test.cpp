@@ -3,10 +3,12 @@
 // field's language, and the empty key for every failure.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <string_view>
 #include <vector>
 
+#include "engine/key_path.h"
 #include "engine/sort_keys.h"
 #include "engine_fixture.h"
 #include "intl_test_support.h"
@@ -34,8 +36,7 @@ class SortKeyFile : public enginetest::EngineTest {
         uint8_t format[kIntlFormatBytes];
         const IntlFormatRec continental = intltest::Continental();
         const uint16_t length = static_cast<uint16_t>(WriteIntlFormatRec(&continental, format));
-        const uint8_t formatPath[] = {4, 1, 2, 1, 13};
-        ASSERT_EQ(LocalPut(file_, formatPath, format, &length), 0);
+        ASSERT_EQ(LocalPut(file_, KeyPath{2, 13}.data(), format, &length), 0);
         Define(kEnglishText, kFieldText, 0);
         Define(kSwedishText, kFieldText, 7);
         Define(kNumbers, kFieldNumber, 0);
@@ -59,12 +60,11 @@ class SortKeyFile : public enginetest::EngineTest {
         s.type = type;
         s.indexLanguage = language;
         s.access = 1;
-        const uint8_t key[] = {2, 1, id};
-        FD_PutFieldDefinition(file_, key, &s);
+        FD_PutFieldDefinition(file_, KeyPath{id}.data(), &s);
     }
 
     // The sort key of a Mac Roman value as field `key` of `file` sorts it.
-    Octets Key(uint16_t file, std::vector<uint8_t> fieldKey, std::string_view value) {
+    Octets Key(uint16_t file, const KeyPath& fieldKey, std::string_view value) {
         buffer_.assign(1, 0);
         buffer_.insert(buffer_.end(), value.begin(), value.end());
         context_.value = buffer_.data();
@@ -73,7 +73,7 @@ class SortKeyFile : public enginetest::EngineTest {
         LocalSortKey(file, fieldKey.data(), out, &context_);
         return Octets(out + 1, out + 1 + out[0]);
     }
-    Octets Key(uint8_t id, std::string_view value) { return Key(file_, {2, 1, id}, value); }
+    Octets Key(uint8_t id, std::string_view value) { return Key(file_, {id}, value); }
 
     FileSpec spec_{}, bareSpec_{};
     FileRecord record_{}, bareRecord_{};
@@ -84,7 +84,8 @@ class SortKeyFile : public enginetest::EngineTest {
 
 TEST_F(SortKeyFile, ReadsTheFieldsDefinitionAndTheFilesFormat) {
     EXPECT_EQ(Key(kEnglishText, "\xCBPPLE"), B("apple"));
-    EXPECT_EQ(Key(file_, {3, 2, kEnglishText, 5}, "Apple"), B("apple")) << "repetition 5";
+    EXPECT_EQ(Key(file_, {std::array<uint8_t, 2>{kEnglishText, 5}}, "Apple"), B("apple"))
+        << "repetition 5";
     // The table follows the field's language from call to call.
     EXPECT_LT(Key(kEnglishText, "\x9Ara"), Key(kEnglishText, "zorn"));  // öra
     EXPECT_GT(Key(kSwedishText, "\x9Ara"), Key(kSwedishText, "zorn"));
@@ -99,10 +100,10 @@ TEST_F(SortKeyFile, ReadsTheFieldsDefinitionAndTheFilesFormat) {
 TEST_F(SortKeyFile, EveryFailureGivesTheEmptyKey) {
     EXPECT_EQ(Key(kEnglishText, ""), kEmptyKey);
     EXPECT_EQ(Key(kMissing, "apple"), kEmptyKey) << "no summary";
-    EXPECT_EQ(Key(bare_, {2, 1, kEnglishText}, "apple"), kEmptyKey) << "no format record";
+    EXPECT_EQ(Key(bare_, {kEnglishText}, "apple"), kEmptyKey) << "no format record";
     EXPECT_EQ(context_.fileNumber, 0u);
     const uint16_t unbound = NewHandle();
-    EXPECT_EQ(Key(unbound, {2, 1, kEnglishText}, "apple"), kEmptyKey);
+    EXPECT_EQ(Key(unbound, {kEnglishText}, "apple"), kEmptyKey);
     LocalFreeId(unbound);
     EXPECT_EQ(Key(kEnglishText, "apple"), B("apple")) << "and the context recovers";
 }

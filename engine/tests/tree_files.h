@@ -380,16 +380,4 @@ inline std::vector<Record> Records(const Stream& s) {
     return out;
 }
 
-// A path as the record calls take it: a length byte, then each segment as a
-// length byte and its key.
-inline ByteVec KeyPath(const Path& p) {
-    ByteVec out = {0};
-    for (const ByteVec& seg : p) {
-        out.push_back(static_cast<uint8_t>(seg.size()));
-        out = out + seg;
-    }
-    out[0] = static_cast<uint8_t>(out.size() - 1);
-    return out;
-}
-
 }  // namespace treefiles

@@ -211,7 +211,7 @@ class InPlaceSearch : public enginetest::RecordTest {
         const auto value = enginetest::Fill(600, 7);
         const uint16_t len = uint16_t(value.size());
         for (int i = 0; engine::GetBlock(&other_, 1)->next < kOtherBlocks; ++i) {
-            const auto key = enginetest::Key({std::to_string(100 + i)});
+            const auto key = KeyPath({std::to_string(100 + i)});
             ASSERT_EQ(LocalPut(otherHandle_, key.data(), value.data(), &len), 0);
         }
         LocalFlushFile(otherHandle_);

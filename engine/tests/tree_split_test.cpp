@@ -10,7 +10,6 @@
 namespace {
 
 using enginetest::Fill;
-using enginetest::Key;
 
 class TreeEdits : public enginetest::RecordTest {
   protected:

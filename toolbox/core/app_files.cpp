@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "toolbox/intl_text.h"
+#include "toolbox/pascal_string.h"
 #include "win/files.h"
 #include "win/handles.h"
 
@@ -147,8 +148,7 @@ QXTOOLS_API void ML_GetAppFiles(int16_t index, AppFileRecord* file, const char* 
     const size_t nameLength = path.size() - cut - 1;
     if (nameLength > 255) return;
     std::memcpy(file->directory, path.data(), cut + 1);
-    file->fName[0] = static_cast<unsigned char>(nameLength);
-    std::memcpy(file->fName + 1, path.data() + cut + 1, nameLength);
+    SetPString(file->fName, std::string_view(path).substr(cut + 1));
     MapText(file->fName + 1, static_cast<int32_t>(nameLength), kMapWinToMac, 0);
     file->valid = 1;
 }

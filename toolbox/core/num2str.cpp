@@ -2,12 +2,12 @@
 // (sd.ddde+x), both rounded on the exact decimal digits of the double.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string>
 
 #include "core/exact_digits.h"
 #include "core/number_bits.h"
 #include "toolbox/numerics.h"
+#include "toolbox/pascal_string.h"
 
 namespace {
 
@@ -64,8 +64,7 @@ std::string FittedFixedText(const tb::ExactDigits& e, bool negative, int frac, b
 QXTOOLS_API int16_t Num2Str(DecForm f, uint32_t xLow, uint32_t xHigh, StringPtr out) {
     const double x = tb::FromHalves(xLow, xHigh);
     if (!std::isfinite(x)) {
-        out[0] = 3;
-        std::memcpy(out + 1, std::isnan(x) ? "NAN" : "INF", 3);
+        SetPString({out, sizeof(Str255)}, std::isnan(x) ? "NAN" : "INF");
         return 1;
     }
     const tb::ExactDigits e = tb::ExactDecimal(x);
@@ -74,7 +73,5 @@ QXTOOLS_API int16_t Num2Str(DecForm f, uint32_t xLow, uint32_t xHigh, StringPtr 
         f.style == kFloatDecimal
             ? FloatText(e, x < 0, std::clamp<int>(f.digits, 1, kMaxFloatDigits), halfUp)
             : FittedFixedText(e, x < 0, f.digits, halfUp);
-    out[0] = static_cast<unsigned char>(text.size());
-    std::memcpy(out + 1, text.data(), text.size());
-    return static_cast<int16_t>(text.size());
+    return static_cast<int16_t>(SetPString({out, sizeof(Str255)}, text));
 }

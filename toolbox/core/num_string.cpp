@@ -1,8 +1,8 @@
 // NumToString and StringToNum: 32-bit numbers as decimal text.
 #include <cstdio>
-#include <cstring>
 
 #include "toolbox/intl_text.h"
+#include "toolbox/pascal_string.h"
 
 namespace {
 
@@ -15,8 +15,7 @@ bool IsWhite(unsigned char c) {
 QXTOOLS_API int16_t NumToString(int32_t n, StringPtr s) {
     char text[16];  // "-2147483648" and the terminator
     const int length = std::snprintf(text, sizeof text, "%ld", static_cast<long>(n));
-    s[0] = static_cast<unsigned char>(length);
-    std::memcpy(s + 1, text, static_cast<size_t>(length));
+    SetPString({s, sizeof(Str255)}, {text, static_cast<size_t>(length)});
     return static_cast<int16_t>(length);
 }
 

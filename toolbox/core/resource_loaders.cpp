@@ -9,6 +9,7 @@
 #include "core/library_state.h"
 #include "toolbox/intl_text.h"
 #include "toolbox/memory.h"
+#include "toolbox/pascal_string.h"
 #include "toolbox/settings.h"
 #include "win/icons.h"
 #include "win/resources.h"
@@ -97,9 +98,8 @@ QXTOOLS_API Handle ML_GetString(HINSTANCE instance, int32_t id) {
     char text[256];
     const int n = LoadStringA(instance, static_cast<UINT>(static_cast<WORD>(id)), text, 256);
     if (n <= 0) return nullptr;
-    unsigned char s[256];
-    s[0] = static_cast<unsigned char>(n);
-    std::memcpy(s + 1, text, static_cast<size_t>(n));
+    Str255 s;
+    SetPString(s, {text, static_cast<size_t>(n)});
     MapText(s + 1, n, kMapWinToMac, 0);
     return CopyToHandle(s, s[0] + 1u, nullptr);
 }
