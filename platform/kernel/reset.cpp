@@ -1,5 +1,6 @@
 // A fresh machine for a test.
 #include "kernel/paths.h"
+#include "gdi/gdi_objects.h"
 #include "plat/control.h"
 #include "registry/settings_reset.h"
 
@@ -17,6 +18,7 @@ void ResetForTest(const std::string& linuxDir) {
     LimitAtomTable();
     DropRegistryState();
     DropProfileState();
+    gdi::DropObjects();
 }
 
 }  // namespace plat

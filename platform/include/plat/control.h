@@ -83,7 +83,8 @@ WINBASEAPI std::string TakeDebugOutput();
 // A fresh machine for one test: the C: root at linuxDir, default drives, a
 // test clock, NT 4.0, an empty debug sink, the whole atom table usable, the
 // registry and profile caches dropped (both live under the C: root, so they
-// start empty).
+// start empty), every drawing object but the stock ones deleted and the
+// screen settings at their defaults.
 WINBASEAPI void ResetForTest(const std::string& linuxDir);
 
 }  // namespace plat
