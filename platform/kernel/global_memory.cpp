@@ -227,8 +227,9 @@ bool GlobalBlockRoom(const void* p, size_t& room) {
     if (it == heap.byData.begin()) return false;
     --it;
     const Block* b = Find(heap, it->second);
-    // One past the end belongs to the block only when it is empty.
-    if (!b || (c != it->first && c >= it->first + b->size)) return false;
+    // Just past the end is still the block's (room 0): its capacity, or the
+    // allocator's own header, lies there, never another block.
+    if (!b || c > it->first + b->size) return false;
     room = static_cast<size_t>(it->first + b->size - c);
     return true;
 }

@@ -33,7 +33,7 @@ bool KnownBlockRoom(const void* p, size_t& room) {
     auto it = r.blocks.upper_bound(c);
     if (it == r.blocks.begin()) return false;
     --it;
-    if (c >= it->first + it->second) return false;
+    if (c > it->first + it->second) return false;  // just past the end: room 0
     room = static_cast<size_t>(it->first + it->second - c);
     return true;
 }

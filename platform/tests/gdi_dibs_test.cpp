@@ -227,7 +227,8 @@ TEST_F(GdiDibs, BadHeadersAndShortBlocksRefused) {
     Info info(4, 4, 24);
     const size_t header = sizeof(BITMAPINFOHEADER);
     const size_t full = header + 4 * 12;  // rows of 12 bytes
-    for (size_t size : {full, full - 1, header - 1}) {
+    // Cut in the bits, at their start (the pointer at the block's end), in the header.
+    for (size_t size : {full, full - 1, header, header - 1}) {
         SCOPED_TRACE(size);
         HGLOBAL block = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, size);
         auto* p = static_cast<BYTE*>(block);
