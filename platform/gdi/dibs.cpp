@@ -130,9 +130,12 @@ int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBi
     if ((hdc && !Get<Dc>(hdc))) return 0;
     Bitmap* b = Get<Bitmap>(hbm);
     if (!b) return 0;
-    if (!lpbmi || !FitsKnownBlock(lpbmi, sizeof(BITMAPINFOHEADER))) return Refuse();
-    if (lpbmi->bmiHeader.biSize >= sizeof(BITMAPINFOHEADER) && lpbmi->bmiHeader.biBitCount == 0 && !lpvBits) {
-        if (!FitsKnownBlock(lpbmi, lpbmi->bmiHeader.biSize)) return 0;
+    // Without bits and with a zero bit count: the header only.
+    DWORD size = 0;
+    if (!lpbmi || !FitsKnownBlock(lpbmi, sizeof size)) return Refuse();
+    std::memcpy(&size, lpbmi, sizeof size);
+    if (!lpvBits && size >= sizeof(BITMAPINFOHEADER) && FitsKnownBlock(lpbmi, sizeof(BITMAPINFOHEADER)) &&
+        lpbmi->bmiHeader.biBitCount == 0) {
         FillHeader(*b, lpbmi->bmiHeader);
         return b->height;
     }

@@ -20,20 +20,56 @@ const Box* BandEnd(const Box* p, const Box* end) {
     return q;
 }
 
-bool Keep(RegionOp op, bool a, bool b) {
-    switch (op) {
-        case RegionOp::And: return a && b;
-        case RegionOp::Or: return a || b;
-        case RegionOp::Xor: return a != b;
-        case RegionOp::Diff: return a && !b;
+// The spans of one band pair combined, appended to out as rectangles from
+// top to bottom. Union, intersection and difference walk the rectangles
+// directly; exclusive or merges the edges of both lists.
+void UnionSpans(const Box* a, const Box* aEnd, const Box* b, const Box* bEnd, int32_t top, int32_t bottom,
+                std::vector<Box>& out) {
+    int32_t left = 0, right = 0;
+    bool open = false;
+    while (a < aEnd || b < bEnd) {
+        const Box* next = (b == bEnd || (a < aEnd && a->left <= b->left)) ? a++ : b++;
+        if (open && next->left <= right) {
+            right = std::max(right, next->right);
+            continue;
+        }
+        if (open) out.push_back(Box{left, top, right, bottom});
+        left = next->left;
+        right = next->right;
+        open = true;
     }
-    return false;
+    if (open) out.push_back(Box{left, top, right, bottom});
 }
 
-// Appends to out, as rectangles from top to bottom, the spans where op holds
-// for the spans [a, aEnd) and [b, bEnd) (either may be empty).
-void CombineSpans(const Box* a, const Box* aEnd, const Box* b, const Box* bEnd, RegionOp op,
-                  int32_t top, int32_t bottom, std::vector<Box>& out) {
+void IntersectSpans(const Box* a, const Box* aEnd, const Box* b, const Box* bEnd, int32_t top, int32_t bottom,
+                    std::vector<Box>& out) {
+    while (a < aEnd && b < bEnd) {
+        const int32_t left = std::max(a->left, b->left), right = std::min(a->right, b->right);
+        if (left < right) out.push_back(Box{left, top, right, bottom});
+        if (a->right < b->right) {
+            ++a;
+        } else {
+            ++b;
+        }
+    }
+}
+
+void SubtractSpans(const Box* a, const Box* aEnd, const Box* b, const Box* bEnd, int32_t top, int32_t bottom,
+                   std::vector<Box>& out) {
+    for (; a < aEnd; ++a) {
+        int32_t left = a->left;
+        while (b < bEnd && b->right <= left) ++b;
+        for (const Box* q = b; q < bEnd && q->left < a->right; ++q) {
+            if (q->left > left) out.push_back(Box{left, top, q->left, bottom});
+            left = std::max(left, q->right);
+            if (left >= a->right) break;
+        }
+        if (left < a->right) out.push_back(Box{left, top, a->right, bottom});
+    }
+}
+
+void XorSpans(const Box* a, const Box* aEnd, const Box* b, const Box* bEnd, int32_t top, int32_t bottom,
+              std::vector<Box>& out) {
     // Edge k of a list: even k the left of span k/2, odd k its right.
     const size_t na = static_cast<size_t>(aEnd - a) * 2, nb = static_cast<size_t>(bEnd - b) * 2;
     size_t ia = 0, ib = 0;
@@ -53,14 +89,13 @@ void CombineSpans(const Box* a, const Box* aEnd, const Box* b, const Box* bEnd, 
             inB = !inB;
             ++ib;
         }
-        const bool now = Keep(op, inA, inB);
-        if (now == in) continue;
-        if (now) {
+        if ((inA != inB) == in) continue;
+        if (!in) {
             start = x;
         } else {
             out.push_back(Box{start, top, x, bottom});
         }
-        in = now;
+        in = !in;
     }
 }
 
@@ -135,13 +170,16 @@ bool Region::Overlaps(const Box& r) const {
     return false;
 }
 
-void Region::Combine(const Region& ra, const Region& rb, RegionOp op, Region& result) {
-    const Box* a = ra.rects_.data();
-    const Box* aStop = a + ra.rects_.size();
-    const Box* b = rb.rects_.data();
-    const Box* bStop = b + rb.rects_.size();
-    std::vector<Box> out;
-    out.reserve(ra.rects_.size() + rb.rects_.size());
+namespace {
+
+using SpanOp = void (*)(const Box*, const Box*, const Box*, const Box*, int32_t, int32_t, std::vector<Box>&);
+
+template <RegionOp op, SpanOp spans>
+void Sweep(const std::vector<Box>& ra, const std::vector<Box>& rb, std::vector<Box>& out) {
+    const Box* a = ra.data();
+    const Box* aStop = a + ra.size();
+    const Box* b = rb.data();
+    const Box* bStop = b + rb.size();
     const Box* aEnd = BandEnd(a, aStop);
     const Box* bEnd = BandEnd(b, bStop);
     int32_t y = std::numeric_limits<int32_t>::min();
@@ -169,7 +207,7 @@ void Region::Combine(const Region& ra, const Region& rb, RegionOp op, Region& re
         if (bLeft) next = std::min(next, inB ? b->bottom : b->top);
         const size_t start = out.size();
         if (inA && inB) {
-            CombineSpans(a, aEnd, b, bEnd, op, y, next, out);
+            spans(a, aEnd, b, bEnd, y, next, out);
         } else if (inA && op != RegionOp::And) {
             CopySpans(a, aEnd, y, next, out);
         } else if (inB && (op == RegionOp::Or || op == RegionOp::Xor)) {
@@ -177,6 +215,19 @@ void Region::Combine(const Region& ra, const Region& rb, RegionOp op, Region& re
         }
         previous = Coalesce(out, previous, start);
         y = next;
+    }
+}
+
+}  // namespace
+
+void Region::Combine(const Region& ra, const Region& rb, RegionOp op, Region& result) {
+    std::vector<Box> out;
+    out.reserve(ra.rects_.size() + rb.rects_.size());
+    switch (op) {
+        case RegionOp::And: Sweep<RegionOp::And, IntersectSpans>(ra.rects_, rb.rects_, out); break;
+        case RegionOp::Or: Sweep<RegionOp::Or, UnionSpans>(ra.rects_, rb.rects_, out); break;
+        case RegionOp::Xor: Sweep<RegionOp::Xor, XorSpans>(ra.rects_, rb.rects_, out); break;
+        case RegionOp::Diff: Sweep<RegionOp::Diff, SubtractSpans>(ra.rects_, rb.rects_, out); break;
     }
     result.rects_ = std::move(out);
 }
