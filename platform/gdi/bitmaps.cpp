@@ -24,8 +24,14 @@ Surface Bitmap::Open(int top, int bottom) {
 
 void Bitmap::Store(int top, int bottom) {
     if (!section || layout.DirectPixels()) return;
-    EncodeRows(layout, bits, table.data(), table.size(), top, bottom,
+    EncodeRows(layout, bits, table.data(), tableUsed, top, bottom,
                pixels.data() + static_cast<size_t>(top) * width, width, width);
+}
+
+const std::vector<uint32_t>& Bitmap::TableAt(int bpp, size_t& used) const {
+    const bool own = section && bitsPixel == bpp && !table.empty();
+    used = own ? tableUsed : bpp <= 8 ? size_t{1} << bpp : 0;
+    return own ? table : DefaultTable(bpp);
 }
 
 uint32_t Bitmap::Snap(uint32_t pixel) const {
@@ -37,7 +43,7 @@ uint32_t Bitmap::Snap(uint32_t pixel) const {
     one.height = 1;
     one.topDown = true;
     BYTE cell[4] = {};
-    EncodeRows(one, cell, table.data(), table.size(), 0, 1, &pixel, 1, 1);
+    EncodeRows(one, cell, table.data(), tableUsed, 0, 1, &pixel, 1, 1);
     uint32_t back = 0;
     DecodeRows(one, cell, table.data(), 0, 1, &back, 1, 1);
     return back;
@@ -74,11 +80,6 @@ namespace {
 HBITMAP Fail(DWORD error) {
     SetLastError(error);
     return nullptr;
-}
-
-// The table a bitmap's bits index at their depth.
-const std::vector<uint32_t>& TableOf(const Bitmap& b, int bpp) {
-    return b.section && !b.table.empty() ? b.table : DefaultTable(bpp);
 }
 
 }  // namespace
@@ -130,9 +131,10 @@ LONG WINAPI GetBitmapBits(HBITMAP hbit, LONG cb, LPVOID lpvBits) {
     const int rows = static_cast<int>(std::min<size_t>(static_cast<size_t>(cb) / l.stride, static_cast<size_t>(b->height)));
     const Surface s = b->Open(0, rows);
     std::vector<BYTE> buffer(l.imageBytes);
-    const std::vector<uint32_t>& table = TableOf(*b, l.bpp);
+    size_t used = 0;
+    const std::vector<uint32_t>& table = b->TableAt(l.bpp, used);
     for (int y = 0; y < rows; ++y)
-        EncodeRows(l, buffer.data(), table.data(), table.size(), y, y + 1, s.Row(y), s.stride, b->width);
+        EncodeRows(l, buffer.data(), table.data(), used, y, y + 1, s.Row(y), s.stride, b->width);
     const size_t n = std::min(buffer.size(), static_cast<size_t>(cb));
     std::memcpy(lpvBits, buffer.data(), n);
     return static_cast<LONG>(n);
@@ -149,7 +151,8 @@ LONG WINAPI SetBitmapBits(HBITMAP hbm, DWORD cb, const void* pvBits) {
     const DibLayout l = DdbLayout(*b);
     const int rows = static_cast<int>(std::min<size_t>(cb / l.stride, static_cast<size_t>(b->height)));
     const Surface s = b->Open(0, rows);
-    const std::vector<uint32_t>& table = TableOf(*b, l.bpp);
+    size_t used = 0;
+    const std::vector<uint32_t>& table = b->TableAt(l.bpp, used);
     for (int y = 0; y < rows; ++y)
         DecodeRows(l, static_cast<const BYTE*>(pvBits), table.data(), y, y + 1, s.Row(y), s.stride, b->width);
     b->Store(0, rows);

@@ -83,10 +83,11 @@ int WINAPI OffsetClipRgn(HDC hdc, int x, int y) {
     Dc* dc = Get<Dc>(hdc);
     if (!dc) return ERROR;
     const DcState& s = dc->state;
-    if (s.clip) {
-        // A logical distance as device pixels.
-        dc->state.clip->Offset(MulDiv(x, s.viewportExt.cx, s.windowExt.cx),
-                               MulDiv(y, s.viewportExt.cy, s.windowExt.cy));
+    // A logical distance as device pixels.
+    if (s.clip && !dc->state.clip->Offset(MulDiv(x, s.viewportExt.cx, s.windowExt.cx),
+                                          MulDiv(y, s.viewportExt.cy, s.windowExt.cy))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return ERROR;
     }
     return Result(*dc);
 }

@@ -107,8 +107,14 @@ HDC WINAPI GetDC(HWND hWnd) {
     return NewDc(false);
 }
 
+// Releases a display DC; 0 for anything else (a memory DC is deleted with
+// DeleteDC).
 int WINAPI ReleaseDC(HWND, HDC hDC) {
-    return DeleteDC(hDC) ? 1 : 0;
+    auto lock = Lock();
+    const Object* o = FindObject(hDC);
+    if (!o || o->type != OBJ_DC) return 0;
+    RemoveObject(hDC);
+    return 1;
 }
 
 BOOL WINAPI DeleteDC(HDC hdc) {

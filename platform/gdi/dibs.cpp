@@ -54,11 +54,6 @@ int WriteLines(Bitmap& b, const DibHeader& h, const std::vector<uint32_t>& table
     return lines;
 }
 
-// The colour table a bitmap's pixels are given out with at `bpp` bits.
-const std::vector<uint32_t>& OutputTable(const Bitmap& b, int bpp) {
-    return b.section && b.bitsPixel == bpp && !b.table.empty() ? b.table : DefaultTable(bpp);
-}
-
 void FillHeader(const Bitmap& b, BITMAPINFOHEADER& h) {
     h.biWidth = b.width;
     h.biHeight = b.height;
@@ -144,7 +139,8 @@ int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBi
     const int bpp = h.layout.bpp;
     // The colour table, as the header says how many entries it holds.
     BYTE* table = const_cast<BYTE*>(h.table);
-    const std::vector<uint32_t>& colours = OutputTable(*b, bpp);
+    size_t used = 0;
+    const std::vector<uint32_t>& colours = b->TableAt(bpp, used);
     if (bpp <= 8) {
         for (size_t i = 0; i < h.tableEntries; ++i) {
             const uint32_t c = i < colours.size() ? colours[i] : 0;
@@ -175,8 +171,8 @@ int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBi
     for (int k = 0; k < lines; ++k) {
         const int r = RowOfLine(h.layout, b->height, int64_t{start} + k);
         std::copy_n(s.Row(r), width, row.begin());
-        EncodeRows(part, out, colours.data(), std::min(colours.size(), size_t{1} << std::min(bpp, 8)), k,
-                   k + 1, row.data(), 0, h.layout.width);
+        EncodeRows(part, out, colours.data(), std::min(used, h.tableEntries ? h.tableEntries : used), k, k + 1,
+                   row.data(), 0, h.layout.width);
     }
     return lines;
 }
@@ -222,6 +218,7 @@ HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, voi
     b->bitsPixel = h.layout.bpp;
     b->layout = h.layout;
     b->table = ColourTable(h, palette);
+    b->tableUsed = std::max<size_t>(1, std::min(h.tableEntries, b->table.size()));
     if (ppvBits) *ppvBits = b->bits;
     return HandleAs<HBITMAP>(AddObject(std::move(b)));
 }

@@ -73,7 +73,8 @@ struct Bitmap : Object {
     // DIB section
     bool section = false;
     DibLayout layout{};
-    std::vector<uint32_t> table;  // colour table as surface pixels
+    std::vector<uint32_t> table;  // colour table as surface pixels, 2^bits entries
+    size_t tableUsed = 0;         // of which the header gave this many
     BYTE* bits = nullptr;
 
     bool Mono() const { return !section && bitsPixel == 1; }
@@ -83,6 +84,10 @@ struct Bitmap : Object {
     Surface Open(int top, int bottom);
     // Writes rows [top, bottom) of the working pixels back to a section's bits.
     void Store(int top, int bottom);
+    // The colour table pixels are given out with at `bpp` bits (a section's
+    // own at its depth, else the default one), and how many of its entries
+    // pixels are matched to.
+    const std::vector<uint32_t>& TableAt(int bpp, size_t& used) const;
     // The nearest colour this bitmap can hold.
     uint32_t Snap(uint32_t pixel) const;
 };

@@ -92,6 +92,12 @@ void Put(LPSIZE p, SIZE v) {
     if (p) *p = v;
 }
 
+// An origin moved, wrapping at 32 bits as the 32-bit arithmetic it
+// stands for did.
+POINT Moved(POINT p, int x, int y) {
+    return POINT{static_cast<LONG>(int64_t{p.x} + x), static_cast<LONG>(int64_t{p.y} + y)};
+}
+
 bool Extensible(int mode) {
     return mode == MM_ISOTROPIC || mode == MM_ANISOTROPIC;
 }
@@ -166,8 +172,7 @@ BOOL WINAPI GetWindowOrgEx(HDC hdc, LPPOINT lppoint) {
 BOOL WINAPI OffsetWindowOrgEx(HDC hdc, int x, int y, LPPOINT lppt) {
     return WithState(hdc, FALSE, [&](DcState& s) {
         Put(lppt, s.windowOrg);
-        s.windowOrg.x += x;
-        s.windowOrg.y += y;
+        s.windowOrg = Moved(s.windowOrg, x, y);
         return TRUE;
     });
 }
@@ -190,8 +195,7 @@ BOOL WINAPI GetViewportOrgEx(HDC hdc, LPPOINT lppoint) {
 BOOL WINAPI OffsetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt) {
     return WithState(hdc, FALSE, [&](DcState& s) {
         Put(lppt, s.viewportOrg);
-        s.viewportOrg.x += x;
-        s.viewportOrg.y += y;
+        s.viewportOrg = Moved(s.viewportOrg, x, y);
         return TRUE;
     });
 }

@@ -131,6 +131,8 @@ void DropObjects() {
     Table& t = TheTable();
     std::lock_guard lock(t.mu);
     std::erase_if(t.live, [](const auto& entry) { return !entry.second->stock; });
+    // Memory DCs share the default bitmap: what one drew there goes.
+    static_cast<Bitmap&>(*t.live.at(reinterpret_cast<uintptr_t>(t.defaultBitmap))).pixels.assign(1, 0);
     ResetDisplay();
 }
 

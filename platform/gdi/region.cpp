@@ -144,13 +144,18 @@ int Region::Complexity() const {
     return rects_.empty() ? NULLREGION : rects_.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
-void Region::Offset(int32_t dx, int32_t dy) {
+bool Region::Offset(int64_t dx, int64_t dy) {
+    const Box r = Bounds();
+    const auto fits = [](int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; };
+    if (!rects_.empty() && !(fits(r.left + dx) && fits(r.right + dx) && fits(r.top + dy) && fits(r.bottom + dy)))
+        return false;
     for (Box& b : rects_) {
-        b.left += dx;
-        b.right += dx;
-        b.top += dy;
-        b.bottom += dy;
+        b.left = static_cast<int32_t>(b.left + dx);
+        b.right = static_cast<int32_t>(b.right + dx);
+        b.top = static_cast<int32_t>(b.top + dy);
+        b.bottom = static_cast<int32_t>(b.bottom + dy);
     }
+    return true;
 }
 
 bool Region::Contains(int32_t x, int32_t y) const {

@@ -34,7 +34,8 @@ public:
     Box Bounds() const;
     // NULLREGION, SIMPLEREGION or COMPLEXREGION.
     int Complexity() const;
-    void Offset(int32_t dx, int32_t dy);
+    // false, and the region unchanged, when a coordinate would leave 32 bits.
+    bool Offset(int64_t dx, int64_t dy);
     bool Contains(int32_t x, int32_t y) const;
     bool Overlaps(const Box& b) const;
     bool operator==(const Region& o) const { return rects_ == o.rects_; }

@@ -71,14 +71,10 @@ int WINAPI OffsetRgn(HRGN hrgn, int x, int y) {
     auto lock = Lock();
     RegionObject* r = Get<RegionObject>(hrgn);
     if (!r) return ERROR;
-    const Box b = r->region.Bounds();
-    const auto fits = [](int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; };
-    if (!r->region.Empty() && !(fits(int64_t{b.left} + x) && fits(int64_t{b.right} + x) &&
-                                fits(int64_t{b.top} + y) && fits(int64_t{b.bottom} + y))) {
+    if (!r->region.Offset(x, y)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return ERROR;
     }
-    r->region.Offset(x, y);
     return r->region.Complexity();
 }
 
@@ -142,6 +138,7 @@ HRGN WINAPI ExtCreateRegion(const XFORM* lpx, DWORD nCount, const RGNDATA* lpDat
     const bool identity = !lpx || (lpx->eM11 == 1 && lpx->eM12 == 0 && lpx->eM21 == 0 &&
                                    lpx->eM22 == 1 && lpx->eDx == 0 && lpx->eDy == 0);
     RGNDATAHEADER h{};
+    if (lpData && !FitsKnownBlock(lpData, nCount)) return nullptr;
     if (lpData && nCount >= sizeof h) std::memcpy(&h, lpData, sizeof h);
     if (!identity || !lpData || nCount < sizeof h || h.dwSize != sizeof h || h.iType != RDH_RECTANGLES ||
         (nCount - sizeof h) / sizeof(RECT) < h.nCount) {

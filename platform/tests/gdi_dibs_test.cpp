@@ -54,6 +54,22 @@ TEST_F(GdiDibs, EightBitSectionSharesItsBits) {
     DeleteObject(section);
 }
 
+// Only the entries the header gives are matched, not the black ones past them.
+TEST_F(GdiDibs, ShortColourTableMatchesItsOwnEntries) {
+    Info info(2, 1, 8);
+    info.header.biClrUsed = 2;
+    info.colours[0] = RGBQUAD{255, 255, 255, 0};
+    info.colours[1] = RGBQUAD{0, 0, 255, 0};
+    void* bits = nullptr;
+    HBITMAP section = CreateDIBSection(nullptr, info.get(), DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC dc = CreateCompatibleDC(nullptr);
+    SelectObject(dc, section);
+    EXPECT_EQ(SetPixel(dc, 1, 0, RGB(0, 0, 0)), RGB(255, 0, 0));
+    EXPECT_EQ(static_cast<BYTE*>(bits)[1], 1);
+    DeleteDC(dc);
+    DeleteObject(section);
+}
+
 TEST_F(GdiDibs, ThirtyTwoBitSectionDrawnInPlaceEitherRowOrder) {
     for (int height : {2, -2}) {
         SCOPED_TRACE(height);
