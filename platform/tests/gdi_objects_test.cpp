@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "qxtest/sandbox.h"
 #include "win/errors.h"
@@ -164,54 +165,53 @@ TEST_F(GdiObjects, DescriptionsAndHandlesNeverReused) {
     DeleteObject(palette);
 }
 
-// RestoreDC(dc, -1) after two saves gives back the first save's objects,
-// clip, mapping and colours; absolute levels drop the later saves.
+// After two saves, each way back to the first save gives its objects, clip,
+// mapping, colours and position: -1 restores the later save, so it takes
+// two steps; -2 and the absolute level 1 take one.
 TEST_F(GdiObjects, SaveAndRestore) {
-    HDC dc = CreateCompatibleDC(nullptr);
+    struct Case {
+        const char* how;
+        std::vector<int> levels;
+    };
+    const Case cases[] = {{"-1, -1", {-1, -1}}, {"-2", {-2}}, {"level 1", {1}}};
     HBITMAP bitmap = CreateBitmap(50, 50, 1, 32, nullptr);
-    SelectObject(dc, bitmap);
     HBRUSH first = CreateSolidBrush(RGB(1, 1, 1));
     HBRUSH second = CreateSolidBrush(RGB(2, 2, 2));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        HDC dc = CreateCompatibleDC(nullptr);
+        SelectObject(dc, bitmap);
+        SelectObject(dc, first);
+        IntersectClipRect(dc, 0, 0, 10, 10);
+        SetMapMode(dc, MM_LOENGLISH);
+        SetTextColor(dc, RGB(10, 20, 30));
+        MoveToEx(dc, 5, 6, nullptr);
+        ASSERT_EQ(SaveDC(dc), 1);
 
-    SelectObject(dc, first);
-    IntersectClipRect(dc, 0, 0, 10, 10);
-    SetMapMode(dc, MM_LOENGLISH);
-    SetTextColor(dc, RGB(10, 20, 30));
-    MoveToEx(dc, 5, 6, nullptr);
-    ASSERT_EQ(SaveDC(dc), 1);
+        SelectObject(dc, second);
+        SelectClipRgn(dc, nullptr);
+        SetMapMode(dc, MM_TEXT);
+        SetTextColor(dc, RGB(40, 50, 60));
+        MoveToEx(dc, 7, 8, nullptr);
+        ASSERT_EQ(SaveDC(dc), 2);
+        SetBkMode(dc, TRANSPARENT);
 
-    SelectObject(dc, second);
-    SelectClipRgn(dc, nullptr);
-    SetMapMode(dc, MM_TEXT);
-    SetTextColor(dc, RGB(40, 50, 60));
-    ASSERT_EQ(SaveDC(dc), 2);
-    SetBkMode(dc, TRANSPARENT);
-
-    ASSERT_TRUE(RestoreDC(dc, -1));
-    EXPECT_EQ(GetCurrentObject(dc, OBJ_BRUSH), second);
-    EXPECT_EQ(GetBkMode(dc), OPAQUE);
-    ASSERT_TRUE(RestoreDC(dc, -1));
-    EXPECT_EQ(GetCurrentObject(dc, OBJ_BRUSH), first);
-    EXPECT_EQ(GetMapMode(dc), MM_LOENGLISH);
-    EXPECT_EQ(GetTextColor(dc), RGB(10, 20, 30));
-    POINT p;
-    GetCurrentPositionEx(dc, &p);
-    EXPECT_EQ(p.x, 5);
-    SetMapMode(dc, MM_TEXT);
-    RECT box;
-    EXPECT_EQ(GetClipBox(dc, &box), SIMPLEREGION);
-    EXPECT_EQ(box.right, 10);
-    EXPECT_FALSE(RestoreDC(dc, -1)) << "no saves left";
-
-    // Absolute levels: restoring level 1 drops levels 2 and 3.
-    SaveDC(dc);
-    SaveDC(dc);
-    EXPECT_EQ(SaveDC(dc), 3);
-    EXPECT_TRUE(RestoreDC(dc, 1));
-    EXPECT_FALSE(RestoreDC(dc, 2));
-    EXPECT_EQ(SaveDC(dc), 1);
-
-    DeleteDC(dc);
+        for (int level : c.levels) ASSERT_TRUE(RestoreDC(dc, level));
+        EXPECT_EQ(GetCurrentObject(dc, OBJ_BRUSH), first);
+        EXPECT_EQ(GetMapMode(dc), MM_LOENGLISH);
+        EXPECT_EQ(GetTextColor(dc), RGB(10, 20, 30));
+        EXPECT_EQ(GetBkMode(dc), OPAQUE);
+        POINT p;
+        GetCurrentPositionEx(dc, &p);
+        EXPECT_EQ(p.x, 5);
+        SetMapMode(dc, MM_TEXT);
+        RECT box;
+        EXPECT_EQ(GetClipBox(dc, &box), SIMPLEREGION);
+        EXPECT_EQ(box.right, 10);
+        EXPECT_FALSE(RestoreDC(dc, -1)) << "no saves left";
+        EXPECT_EQ(SaveDC(dc), 1);
+        DeleteDC(dc);
+    }
     EXPECT_TRUE(DeleteObject(first));
     EXPECT_TRUE(DeleteObject(second));
     EXPECT_TRUE(DeleteObject(bitmap));
