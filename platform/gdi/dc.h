@@ -42,4 +42,31 @@ R WithState(HDC hdc, R failed, F f) {
     return dc ? f(dc->state) : failed;
 }
 
+// Hands out a point of the state (when asked) and sets it to what `next`
+// makes of it.
+template <class F>
+BOOL UpdatePoint(HDC hdc, POINT DcState::*field, LPPOINT old, F next) {
+    return WithState(hdc, FALSE, [&](DcState& s) {
+        if (old) *old = s.*field;
+        s.*field = next(s.*field);
+        return TRUE;
+    });
+}
+
+// Sets a field of the state, returning its old value; `failed` when the
+// handle is no DC.
+template <class T>
+T Exchange(HDC hdc, T DcState::*field, T value, T failed) {
+    return WithState(hdc, failed, [&](DcState& s) {
+        const T old = s.*field;
+        s.*field = value;
+        return old;
+    });
+}
+
+template <class T>
+T Read(HDC hdc, T DcState::*field, T failed) {
+    return WithState(hdc, failed, [&](DcState& s) { return s.*field; });
+}
+
 }  // namespace plat::gdi

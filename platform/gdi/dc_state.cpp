@@ -21,16 +21,11 @@ int SetMode(HDC hdc, int DcState::*field, int value, int low, int high) {
 }
 
 int GetMode(HDC hdc, int DcState::*field) {
-    return WithState(hdc, 0, [&](DcState& s) { return s.*field; });
+    return Read(hdc, field, 0);
 }
 
-COLORREF SetColour(HDC hdc, COLORREF DcState::*field, COLORREF c) {
-    return WithState(hdc, CLR_INVALID, [&](DcState& s) {
-        const COLORREF old = s.*field;
-        s.*field = c;
-        return old;
-    });
-}
+// What the extra-space calls answer for no DC.
+constexpr int kNoExtra = static_cast<int>(0x80000000);
 
 }  // namespace
 
@@ -61,38 +56,30 @@ int WINAPI GetStretchBltMode(HDC hdc) {
     return GetMode(hdc, &DcState::stretchMode);
 }
 int WINAPI SetTextCharacterExtra(HDC hdc, int extra) {
-    return WithState(hdc, static_cast<int>(0x80000000), [&](DcState& s) {
-        const int old = s.charExtra;
-        s.charExtra = extra;
-        return old;
-    });
+    return Exchange(hdc, &DcState::charExtra, extra, kNoExtra);
 }
 int WINAPI GetTextCharacterExtra(HDC hdc) {
-    return WithState(hdc, static_cast<int>(0x80000000), [](DcState& s) { return s.charExtra; });
+    return Read(hdc, &DcState::charExtra, kNoExtra);
 }
 
 COLORREF WINAPI SetBkColor(HDC hdc, COLORREF color) {
-    return SetColour(hdc, &DcState::bkColor, color);
+    return Exchange<COLORREF>(hdc, &DcState::bkColor, color, CLR_INVALID);
 }
 COLORREF WINAPI GetBkColor(HDC hdc) {
-    return WithState(hdc, CLR_INVALID, [](DcState& s) { return s.bkColor; });
+    return Read<COLORREF>(hdc, &DcState::bkColor, CLR_INVALID);
 }
 COLORREF WINAPI SetTextColor(HDC hdc, COLORREF color) {
-    return SetColour(hdc, &DcState::textColor, color);
+    return Exchange<COLORREF>(hdc, &DcState::textColor, color, CLR_INVALID);
 }
 COLORREF WINAPI GetTextColor(HDC hdc) {
-    return WithState(hdc, CLR_INVALID, [](DcState& s) { return s.textColor; });
+    return Read<COLORREF>(hdc, &DcState::textColor, CLR_INVALID);
 }
 
 UINT WINAPI SetTextAlign(HDC hdc, UINT align) {
-    return WithState(hdc, static_cast<UINT>(GDI_ERROR), [&](DcState& s) {
-        const UINT old = s.textAlign;
-        s.textAlign = align;
-        return old;
-    });
+    return Exchange<UINT>(hdc, &DcState::textAlign, align, GDI_ERROR);
 }
 UINT WINAPI GetTextAlign(HDC hdc) {
-    return WithState(hdc, static_cast<UINT>(GDI_ERROR), [](DcState& s) { return s.textAlign; });
+    return Read<UINT>(hdc, &DcState::textAlign, GDI_ERROR);
 }
 
 BOOL WINAPI SetTextJustification(HDC hdc, int extra, int count) {
@@ -104,25 +91,14 @@ BOOL WINAPI SetTextJustification(HDC hdc, int extra, int count) {
 }
 
 DWORD WINAPI SetMapperFlags(HDC hdc, DWORD flags) {
-    return WithState(hdc, static_cast<DWORD>(GDI_ERROR), [&](DcState& s) {
-        const DWORD old = s.mapperFlags;
-        s.mapperFlags = flags;
-        return old;
-    });
+    return Exchange<DWORD>(hdc, &DcState::mapperFlags, flags, GDI_ERROR);
 }
 
 BOOL WINAPI SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT lppt) {
-    return WithState(hdc, FALSE, [&](DcState& s) {
-        if (lppt) *lppt = s.brushOrg;
-        s.brushOrg = POINT{x, y};
-        return TRUE;
-    });
+    return UpdatePoint(hdc, &DcState::brushOrg, lppt, [&](POINT) { return POINT{x, y}; });
 }
 BOOL WINAPI GetBrushOrgEx(HDC hdc, LPPOINT lppt) {
-    return WithState(hdc, FALSE, [&](DcState& s) {
-        if (lppt) *lppt = s.brushOrg;
-        return TRUE;
-    });
+    return UpdatePoint(hdc, &DcState::brushOrg, lppt, [](POINT p) { return p; });
 }
 
 // Brushes are realised at draw time against the DC's brush origin, so
@@ -135,17 +111,10 @@ BOOL WINAPI UnrealizeObject(HGDIOBJ h) {
 }
 
 BOOL WINAPI MoveToEx(HDC hdc, int x, int y, LPPOINT lppt) {
-    return WithState(hdc, FALSE, [&](DcState& s) {
-        if (lppt) *lppt = s.position;
-        s.position = POINT{x, y};
-        return TRUE;
-    });
+    return UpdatePoint(hdc, &DcState::position, lppt, [&](POINT) { return POINT{x, y}; });
 }
 BOOL WINAPI GetCurrentPositionEx(HDC hdc, LPPOINT lppt) {
-    return WithState(hdc, FALSE, [&](DcState& s) {
-        if (lppt) *lppt = s.position;
-        return TRUE;
-    });
+    return UpdatePoint(hdc, &DcState::position, lppt, [](POINT p) { return p; });
 }
 
 }  // extern "C"

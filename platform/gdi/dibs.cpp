@@ -27,6 +27,14 @@ bool PaletteFor(HDC hdc, UINT usage, const std::vector<PALETTEENTRY>*& palette) 
     return dc != nullptr;
 }
 
+// Reads and checks a DIB's header and resolves its colour table.
+bool ReadDib(HDC hdc, const void* info, UINT usage, bool allowCore, DibHeader& h, std::vector<uint32_t>& colours) {
+    const std::vector<PALETTEENTRY>* palette = nullptr;
+    if (!ReadDibHeader(info, usage, allowCore, h) || !PaletteFor(hdc, usage, palette)) return false;
+    colours = ColourTable(h, palette);
+    return true;
+}
+
 // The bitmap row that DIB line `line` (counted in storage order) lands on.
 int RowOfLine(const DibLayout& l, int bitmapHeight, int64_t line) {
     const int64_t row = l.topDown ? line : bitmapHeight - 1 - line;
@@ -104,18 +112,16 @@ HBITMAP WINAPI CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* pbmih, DWORD flIn
     // Monochrome for a memory DC that still holds its first bitmap.
     const bool mono = dc && dc->Memory() && dc->state.bitmap == DefaultBitmap();
     DibHeader h;
-    const std::vector<PALETTEENTRY>* palette = nullptr;
-    if (flInit & CBM_INIT) {
-        if (!pjBits || !ReadDibHeader(pbmi, iUsage, true, h) || !PaletteFor(hdc, iUsage, palette) ||
-            !FitsKnownBlock(pjBits, h.layout.imageBytes)) {
-            SetLastError(ERROR_INVALID_PARAMETER);
-            return nullptr;
-        }
+    std::vector<uint32_t> colours;
+    if ((flInit & CBM_INIT) &&
+        (!pjBits || !ReadDib(hdc, pbmi, iUsage, true, h, colours) || !FitsKnownBlock(pjBits, h.layout.imageBytes))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
     }
     std::unique_ptr<Bitmap> b = NewDdb(shape.layout.width, shape.layout.height, mono);
     if (!b) return nullptr;
     if (flInit & CBM_INIT)
-        WriteLines(*b, h, ColourTable(h, palette), static_cast<const BYTE*>(pjBits), 0, h.layout.height);
+        WriteLines(*b, h, colours, static_cast<const BYTE*>(pjBits), 0, h.layout.height);
     return HandleAs<HBITMAP>(AddObject(std::move(b)));
 }
 
@@ -183,13 +189,12 @@ int WINAPI SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, const void* 
     Bitmap* b = Get<Bitmap>(hbm);
     if (!b) return 0;
     DibHeader h;
-    const std::vector<PALETTEENTRY>* palette = nullptr;
-    if (!lpBits || !ReadDibHeader(lpbmi, ColorUse, true, h) || !PaletteFor(hdc, ColorUse, palette))
-        return Refuse();
+    std::vector<uint32_t> colours;
+    if (!lpBits || !ReadDib(hdc, lpbmi, ColorUse, true, h, colours)) return Refuse();
     if (start >= static_cast<UINT>(h.layout.height)) return 0;
     const int lines = static_cast<int>(std::min<uint64_t>(cLines, static_cast<uint64_t>(h.layout.height) - start));
     if (!FitsKnownBlock(lpBits, h.layout.stride * static_cast<size_t>(lines))) return 0;
-    return WriteLines(*b, h, ColourTable(h, palette), static_cast<const BYTE*>(lpBits), start, lines);
+    return WriteLines(*b, h, colours, static_cast<const BYTE*>(lpBits), start, lines);
 }
 
 HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, void** ppvBits, HANDLE hSection,
@@ -197,8 +202,8 @@ HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, voi
     auto lock = Lock();
     if (ppvBits) *ppvBits = nullptr;
     DibHeader h;
-    const std::vector<PALETTEENTRY>* palette = nullptr;
-    if (hSection || !ReadDibHeader(pbmi, usage, false, h) || !PaletteFor(hdc, usage, palette)) {
+    std::vector<uint32_t> colours;
+    if (hSection || !ReadDib(hdc, pbmi, usage, false, h, colours)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
@@ -217,7 +222,7 @@ HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, voi
     b->height = h.layout.height;
     b->bitsPixel = h.layout.bpp;
     b->layout = h.layout;
-    b->table = ColourTable(h, palette);
+    b->table = std::move(colours);
     b->tableUsed = std::max<size_t>(1, std::min(h.tableEntries, b->table.size()));
     if (ppvBits) *ppvBits = b->bits;
     return HandleAs<HBITMAP>(AddObject(std::move(b)));
@@ -230,8 +235,8 @@ int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestH
     Dc* dc = Get<Dc>(hdc);
     if (!dc) return 0;
     DibHeader h;
-    const std::vector<PALETTEENTRY>* palette = nullptr;
-    if (!lpBits || rop != SRCCOPY || !ReadDibHeader(lpbmi, iUsage, true, h) || !PaletteFor(hdc, iUsage, palette) ||
+    std::vector<uint32_t> table;
+    if (!lpBits || rop != SRCCOPY || !ReadDib(hdc, lpbmi, iUsage, true, h, table) ||
         !FitsKnownBlock(lpBits, h.layout.imageBytes))
         return Refuse();
     const DibLayout& l = h.layout;
@@ -254,7 +259,6 @@ int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestH
     const Target t = TargetOf(*dc);
     const bool mono = t.bitmap && t.bitmap->Mono();
     const Surface s = t.Open(bounds.top, bounds.bottom);
-    const std::vector<uint32_t> table = ColourTable(h, palette);
     const BYTE* bits = static_cast<const BYTE*>(lpBits);
     std::vector<uint32_t> row(static_cast<size_t>(l.width));
     int64_t decoded = -1;

@@ -85,9 +85,6 @@ using plat::ScreenSettings;
 
 namespace {
 
-void Put(LPPOINT p, POINT v) {
-    if (p) *p = v;
-}
 void Put(LPSIZE p, SIZE v) {
     if (p) *p = v;
 }
@@ -100,6 +97,34 @@ POINT Moved(POINT p, int x, int y) {
 
 bool Extensible(int mode) {
     return mode == MM_ISOTROPIC || mode == MM_ANISOTROPIC;
+}
+
+// Hands out an extent and, in the modes that take extents, sets it to what
+// `next` makes of it; a zero extent is refused.
+template <class F>
+BOOL SetExtent(HDC hdc, SIZE DcState::*extent, LPSIZE old, F next) {
+    return WithState(hdc, FALSE, [&](DcState& s) -> BOOL {
+        Put(old, s.*extent);
+        if (!Extensible(s.mapMode)) return TRUE;
+        const SIZE e = next(s.*extent);
+        if (e.cx == 0 || e.cy == 0) return FALSE;
+        s.*extent = e;
+        AdjustIsotropic(s);
+        return TRUE;
+    });
+}
+
+BOOL GetExtent(HDC hdc, SIZE DcState::*extent, LPSIZE out) {
+    return WithState(hdc, FALSE, [&](DcState& s) {
+        Put(out, s.*extent);
+        return TRUE;
+    });
+}
+
+// An extent scaled by xn / xd and yn / yd; 0 (refused) for a zero divisor.
+SIZE Scaled(SIZE e, int xn, int xd, int yn, int yd) {
+    if (xd == 0 || yd == 0) return SIZE{0, 0};
+    return SIZE{MulDiv(e.cx, xn, xd), MulDiv(e.cy, yn, yd)};
 }
 
 BOOL Convert(HDC hdc, LPPOINT pts, int c, bool toDevice) {
@@ -151,113 +176,45 @@ int WINAPI SetMapMode(HDC hdc, int mode) {
 }
 
 int WINAPI GetMapMode(HDC hdc) {
-    return WithState(hdc, 0, [](DcState& s) { return s.mapMode; });
+    return Read(hdc, &DcState::mapMode, 0);
 }
 
 BOOL WINAPI SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT lppt) {
-    return WithState(hdc, FALSE, [&](DcState& s) {
-        Put(lppt, s.windowOrg);
-        s.windowOrg = POINT{x, y};
-        return TRUE;
-    });
+    return UpdatePoint(hdc, &DcState::windowOrg, lppt, [&](POINT) { return POINT{x, y}; });
 }
-
 BOOL WINAPI GetWindowOrgEx(HDC hdc, LPPOINT lppoint) {
-    return WithState(hdc, FALSE, [&](DcState& s) {
-        Put(lppoint, s.windowOrg);
-        return TRUE;
-    });
+    return UpdatePoint(hdc, &DcState::windowOrg, lppoint, [](POINT p) { return p; });
 }
-
 BOOL WINAPI OffsetWindowOrgEx(HDC hdc, int x, int y, LPPOINT lppt) {
-    return WithState(hdc, FALSE, [&](DcState& s) {
-        Put(lppt, s.windowOrg);
-        s.windowOrg = Moved(s.windowOrg, x, y);
-        return TRUE;
-    });
+    return UpdatePoint(hdc, &DcState::windowOrg, lppt, [&](POINT p) { return Moved(p, x, y); });
 }
-
 BOOL WINAPI SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt) {
-    return WithState(hdc, FALSE, [&](DcState& s) {
-        Put(lppt, s.viewportOrg);
-        s.viewportOrg = POINT{x, y};
-        return TRUE;
-    });
+    return UpdatePoint(hdc, &DcState::viewportOrg, lppt, [&](POINT) { return POINT{x, y}; });
 }
-
 BOOL WINAPI GetViewportOrgEx(HDC hdc, LPPOINT lppoint) {
-    return WithState(hdc, FALSE, [&](DcState& s) {
-        Put(lppoint, s.viewportOrg);
-        return TRUE;
-    });
+    return UpdatePoint(hdc, &DcState::viewportOrg, lppoint, [](POINT p) { return p; });
 }
-
 BOOL WINAPI OffsetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt) {
-    return WithState(hdc, FALSE, [&](DcState& s) {
-        Put(lppt, s.viewportOrg);
-        s.viewportOrg = Moved(s.viewportOrg, x, y);
-        return TRUE;
-    });
+    return UpdatePoint(hdc, &DcState::viewportOrg, lppt, [&](POINT p) { return Moved(p, x, y); });
 }
 
 BOOL WINAPI SetWindowExtEx(HDC hdc, int x, int y, LPSIZE lpsz) {
-    return WithState(hdc, FALSE, [&](DcState& s) -> BOOL {
-        Put(lpsz, s.windowExt);
-        if (!Extensible(s.mapMode)) return TRUE;
-        if (x == 0 || y == 0) return FALSE;
-        s.windowExt = SIZE{x, y};
-        AdjustIsotropic(s);
-        return TRUE;
-    });
+    return SetExtent(hdc, &DcState::windowExt, lpsz, [&](SIZE) { return SIZE{x, y}; });
 }
-
 BOOL WINAPI GetWindowExtEx(HDC hdc, LPSIZE lpsize) {
-    return WithState(hdc, FALSE, [&](DcState& s) {
-        Put(lpsize, s.windowExt);
-        return TRUE;
-    });
+    return GetExtent(hdc, &DcState::windowExt, lpsize);
 }
-
-BOOL WINAPI SetViewportExtEx(HDC hdc, int x, int y, LPSIZE lpsz) {
-    return WithState(hdc, FALSE, [&](DcState& s) -> BOOL {
-        Put(lpsz, s.viewportExt);
-        if (!Extensible(s.mapMode)) return TRUE;
-        if (x == 0 || y == 0) return FALSE;
-        s.viewportExt = SIZE{x, y};
-        AdjustIsotropic(s);
-        return TRUE;
-    });
-}
-
-BOOL WINAPI GetViewportExtEx(HDC hdc, LPSIZE lpsize) {
-    return WithState(hdc, FALSE, [&](DcState& s) {
-        Put(lpsize, s.viewportExt);
-        return TRUE;
-    });
-}
-
 BOOL WINAPI ScaleWindowExtEx(HDC hdc, int xn, int xd, int yn, int yd, LPSIZE lpsz) {
-    return WithState(hdc, FALSE, [&](DcState& s) -> BOOL {
-        Put(lpsz, s.windowExt);
-        if (!Extensible(s.mapMode)) return TRUE;
-        const int x = MulDiv(s.windowExt.cx, xn, xd), y = MulDiv(s.windowExt.cy, yn, yd);
-        if (x == 0 || y == 0 || xd == 0 || yd == 0) return FALSE;
-        s.windowExt = SIZE{x, y};
-        AdjustIsotropic(s);
-        return TRUE;
-    });
+    return SetExtent(hdc, &DcState::windowExt, lpsz, [&](SIZE e) { return Scaled(e, xn, xd, yn, yd); });
 }
-
+BOOL WINAPI SetViewportExtEx(HDC hdc, int x, int y, LPSIZE lpsz) {
+    return SetExtent(hdc, &DcState::viewportExt, lpsz, [&](SIZE) { return SIZE{x, y}; });
+}
+BOOL WINAPI GetViewportExtEx(HDC hdc, LPSIZE lpsize) {
+    return GetExtent(hdc, &DcState::viewportExt, lpsize);
+}
 BOOL WINAPI ScaleViewportExtEx(HDC hdc, int xn, int xd, int yn, int yd, LPSIZE lpsz) {
-    return WithState(hdc, FALSE, [&](DcState& s) -> BOOL {
-        Put(lpsz, s.viewportExt);
-        if (!Extensible(s.mapMode)) return TRUE;
-        const int x = MulDiv(s.viewportExt.cx, xn, xd), y = MulDiv(s.viewportExt.cy, yn, yd);
-        if (x == 0 || y == 0 || xd == 0 || yd == 0) return FALSE;
-        s.viewportExt = SIZE{x, y};
-        AdjustIsotropic(s);
-        return TRUE;
-    });
+    return SetExtent(hdc, &DcState::viewportExt, lpsz, [&](SIZE e) { return Scaled(e, xn, xd, yn, yd); });
 }
 
 BOOL WINAPI LPtoDP(HDC hdc, LPPOINT lppt, int c) {

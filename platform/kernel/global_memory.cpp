@@ -222,16 +222,13 @@ namespace plat {
 bool GlobalBlockRoom(const void* p, size_t& room) {
     Heap& heap = TheHeap();
     std::lock_guard lock(heap.mu);
-    const char* c = static_cast<const char*>(p);
-    auto it = heap.byData.upper_bound(c);
-    if (it == heap.byData.begin()) return false;
-    --it;
-    const Block* b = Find(heap, it->second);
-    // Just past the end is still the block's (room 0): its capacity, or the
-    // allocator's own header, lies there, never another block.
-    if (!b || c > it->first + b->size) return false;
-    room = static_cast<size_t>(it->first + b->size - c);
-    return true;
+    return RoomIn(
+        heap.byData, p,
+        [&](HGLOBAL h) {
+            const Block* b = Find(heap, h);
+            return b ? b->size : 0;
+        },
+        room);
 }
 
 }  // namespace plat

@@ -29,13 +29,7 @@ bool KnownBlockRoom(const void* p, size_t& room) {
     if (GlobalBlockRoom(p, room)) return true;
     Resources& r = TheResources();
     std::lock_guard lock(r.mu);
-    const char* c = static_cast<const char*>(p);
-    auto it = r.blocks.upper_bound(c);
-    if (it == r.blocks.begin()) return false;
-    --it;
-    if (c > it->first + it->second) return false;  // just past the end: room 0
-    room = static_cast<size_t>(it->first + it->second - c);
-    return true;
+    return RoomIn(r.blocks, p, [](size_t size) { return size; }, room);
 }
 
 }  // namespace plat

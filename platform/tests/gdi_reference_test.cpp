@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "qxtest/sandbox.h"
+#include "tests/gdi_region_rects.h"
 #include "win/gdi.h"
 #include "win/mul_div.h"
 
@@ -29,17 +30,6 @@ int RunReference(const std::string& args) {
 std::vector<BYTE> ReadFile(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     return std::vector<BYTE>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
-std::vector<RECT> RectsOf(HRGN r) {
-    const DWORD size = GetRegionData(r, 0, nullptr);
-    std::vector<char> data(size);
-    GetRegionData(r, size, reinterpret_cast<RGNDATA*>(data.data()));
-    RGNDATAHEADER h;
-    std::memcpy(&h, data.data(), sizeof h);
-    std::vector<RECT> rects(h.nCount);
-    if (h.nCount) std::memcpy(rects.data(), data.data() + sizeof h, h.nCount * sizeof(RECT));
-    return rects;
 }
 
 // 2,000 random sequences of the five combine modes over random rectangles,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "qxtest/sandbox.h"
+#include "tests/gdi_region_rects.h"
 #include "win/errors.h"
 #include "win/gdi.h"
 
@@ -17,17 +18,6 @@ static bool operator==(const RECT& a, const RECT& b) {
 namespace {
 
 using GdiRegions = qxtest::Sandbox;
-
-std::vector<RECT> RectsOf(HRGN r) {
-    const DWORD size = GetRegionData(r, 0, nullptr);
-    std::vector<char> data(size);
-    EXPECT_EQ(GetRegionData(r, size, reinterpret_cast<RGNDATA*>(data.data())), size);
-    RGNDATAHEADER h;
-    std::memcpy(&h, data.data(), sizeof h);
-    std::vector<RECT> rects(h.nCount);
-    if (h.nCount) std::memcpy(rects.data(), data.data() + sizeof h, h.nCount * sizeof(RECT));
-    return rects;
-}
 
 // Two overlapping squares, combined each way: the banded rectangles and
 // the complexity.
