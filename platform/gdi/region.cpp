@@ -227,7 +227,10 @@ void Sweep(const std::vector<Box>& ra, const std::vector<Box>& rb, std::vector<B
 
 void Region::Combine(const Region& ra, const Region& rb, RegionOp op, Region& result) {
     std::vector<Box> out;
-    out.reserve(ra.rects_.size() + rb.rects_.size());
+    // A union or exclusive or may cut the operands' bands where the other's
+    // bands begin and end: room for that without growing.
+    const size_t both = ra.rects_.size() + rb.rects_.size();
+    out.reserve(op == RegionOp::Or || op == RegionOp::Xor ? 2 * both : both);
     switch (op) {
         case RegionOp::And: Sweep<RegionOp::And, IntersectSpans>(ra.rects_, rb.rects_, out); break;
         case RegionOp::Or: Sweep<RegionOp::Or, UnionSpans>(ra.rects_, rb.rects_, out); break;
