@@ -1,6 +1,7 @@
 // A fresh machine for a test.
 #include "kernel/paths.h"
 #include "plat/control.h"
+#include "plat/ui_input.h"
 #include "registry/settings_reset.h"
 
 namespace plat {
@@ -9,6 +10,7 @@ void ResetForTest(const std::string& linuxDir) {
     SetCRoot(linuxDir);
     ResetDriveMap();
     ResetDriveKinds();
+    ResetUi();
     ResetInput();
     ResetCurrentDirectory();
     UseTestClock(0, 0, 0);

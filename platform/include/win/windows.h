@@ -17,6 +17,7 @@
 #include "win/input.h"
 #include "win/memory.h"
 #include "win/messages.h"
+#include "win/metrics.h"
 #include "win/modules.h"
 #include "win/nls.h"
 #include "win/oem.h"
