@@ -117,6 +117,20 @@ TEST_F(Sequences, DestroyingAParentWithTwoChildrenAndAnOwnedWindow) {
     EXPECT_EQ(GetTopWindow(nullptr), q);
 }
 
+TEST_F(Sequences, AChildDestroyingItsSiblingWhileTheParentGoes) {
+    HWND p = Make("P", WS_POPUP, {0, 0, 300, 300});
+    HWND c1 = Make("C1", WS_CHILD, {0, 0, 10, 10}, p);
+    HWND c2 = Make("C2", WS_CHILD, {20, 0, 30, 10}, p);
+    intercept = [&](HWND w, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (w == c1 && m == WM_DESTROY) DestroyWindow(c2);
+        return std::nullopt;
+    };
+    Take();
+    EXPECT_TRUE(DestroyWindow(p));
+    EXPECT_EQ(Take(), (Strings{"P WM_DESTROY", "C1 WM_DESTROY", "P WM_PARENTNOTIFY(WM_DESTROY,C2)",
+                               "C2 WM_DESTROY", "C2 WM_NCDESTROY", "C1 WM_NCDESTROY", "P WM_NCDESTROY"}));
+}
+
 TEST_F(Sequences, DestroyingAChildNotifiesItsParentAndPassesTheFocusUp) {
     HWND t = Make("T", kFrame, {0, 0, 300, 300});
     HWND c = Make("C", kChild, {0, 0, 10, 10}, t, 0, false, 3);

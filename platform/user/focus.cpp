@@ -36,7 +36,10 @@ void Activate(Window* w, WPARAM how) {
     Hold holdNew(w), holdOld(old);
     if (w && Desktop()->children.front() != w)
         PlaceWindow(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    a.active = w;
+    {
+        Lock lock(TheTable().mu);
+        a.active = w;
+    }
     const HWND oldHandle = old && !old->dead ? old->handle : nullptr;
     if (oldHandle) {
         Send(old, WM_NCACTIVATE, FALSE, 0);
@@ -66,7 +69,11 @@ void ChangeFocus(Window* w) {
     Window* old = a.focus;
     Hold holdOld(old);
     if (old && !old->dead) Send(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(HandleOf(w)), 0);
-    a.focus = w;
+    if (w && w->dead) return;
+    {
+        Lock lock(TheTable().mu);
+        a.focus = w;
+    }
     if (w) Send(w, WM_SETFOCUS, reinterpret_cast<WPARAM>(old && !old->dead ? old->handle : nullptr), 0);
 }
 
@@ -171,15 +178,22 @@ HWND WINAPI SetCapture(HWND hWnd) {
     Activation& a = Current();
     Window* old = a.capture;
     const HWND before = HandleOf(old);
-    a.capture = w;
+    {
+        Lock lock(TheTable().mu);
+        a.capture = w;
+    }
     if (old && old != w) Send(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hWnd));
     return before;
 }
 
 BOOL WINAPI ReleaseCapture(void) {
     Activation& a = Current();
-    Window* old = a.capture;
-    a.capture = nullptr;
+    Window* old;
+    {
+        Lock lock(TheTable().mu);
+        old = a.capture;
+        a.capture = nullptr;
+    }
     if (old) Send(old, WM_CAPTURECHANGED, 0, 0);
     return TRUE;
 }

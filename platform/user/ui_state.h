@@ -56,7 +56,8 @@ struct UiState {
     int idleRounds = 0;  // rounds in a row the hook did nothing
 };
 
-// Caller holds the table lock (TheTable().mu) while reading or changing it.
+// Changed under the table lock (TheTable().mu). The activation fields are
+// changed only by the application's thread, which may read them without it.
 UiState& Ui();
 
 }  // namespace plat::user

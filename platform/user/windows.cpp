@@ -146,6 +146,8 @@ void NormalizeTopLevelOrder(Table& t) {
     };
     for (Window* w : list)
         if (!w->owner) emit(emit, w);
+    for (Window* w : list)  // an owner that is no longer top-level: kept where it was
+        if (std::find(ordered.begin(), ordered.end(), w) == ordered.end()) ordered.push_back(w);
     std::stable_partition(ordered.begin(), ordered.end(),
                           [](const Window* w) { return (w->exStyle & WS_EX_TOPMOST) != 0; });
     list = std::move(ordered);
@@ -202,16 +204,29 @@ void NotifyParents(Window* w, WORD event) {
         Send(c->parent, WM_PARENTNOTIFY, wp, child);
 }
 
+// The handles of a window's children now: a procedure called for one of
+// them may destroy the others, so they are looked up again one by one.
+std::vector<HWND> ChildHandles(const Window* w) {
+    Lock lock(TheTable().mu);
+    std::vector<HWND> out;
+    for (const Window* c : w->children) out.push_back(c->handle);
+    return out;
+}
+
+// The record of a handle, dead or alive, while it is kept; nullptr after.
+Window* AnyRecord(HWND h) {
+    Table& t = TheTable();
+    Lock lock(t.mu);
+    auto it = t.windows.find(h);
+    return it == t.windows.end() ? nullptr : it->second.get();
+}
+
 void SendDestroy(Window* w) {
     Send(w, WM_DESTROY);
-    std::vector<Window*> children;
-    {
-        Lock lock(TheTable().mu);
-        children = w->children;
-    }
-    for (Window* c : children) {
+    for (HWND h : ChildHandles(w)) {
+        Window* c = AnyRecord(h);
         Hold hold(c);
-        if (!c->dead && !c->destroying) {
+        if (c && !c->dead && !c->destroying) {
             c->destroying = true;
             SendDestroy(c);
         }
@@ -220,14 +235,10 @@ void SendDestroy(Window* w) {
 
 // WM_NCDESTROY children first, then the window; each is forgotten after it.
 void SendNcDestroy(Window* w) {
-    std::vector<Window*> children;
-    {
-        Lock lock(TheTable().mu);
-        children = w->children;
-    }
-    for (Window* c : children) {
+    for (HWND h : ChildHandles(w)) {
+        Window* c = AnyRecord(h);
         Hold hold(c);
-        if (!c->dead) SendNcDestroy(c);
+        if (c && !c->dead) SendNcDestroy(c);
     }
     Send(w, WM_NCDESTROY);
     ForgetWindow(w->handle);
@@ -374,13 +385,14 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
     if (w->destroying) return TRUE;
     Hold hold(w);
     w->destroying = true;
-    std::vector<Window*> owned;
+    std::vector<HWND> owned;
     {
         Lock lock(TheTable().mu);
         for (Window* o : Desktop()->children)
-            if (o->owner == w) owned.push_back(o);
+            if (o->owner == w) owned.push_back(o->handle);
     }
-    for (Window* o : owned) DestroyWindow(o->handle);
+    for (HWND o : owned)
+        if (IsWindow(o)) DestroyWindow(o);
     if (IsChildWindow(*w)) NotifyParents(w, WM_DESTROY);
     HandOnActivation(w);
     SendDestroy(w);
