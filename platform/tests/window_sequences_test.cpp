@@ -160,9 +160,11 @@ TEST_F(Sequences, SetFocusTellsTheOldWindowFirst) {
                           "A WM_KILLFOCUS(B)",  // SetFocus: WM_KILLFOCUS to the window losing it
                           "B WM_SETFOCUS(A)",   // then WM_SETFOCUS to the one receiving it
                       }));
-    // The old window sees the new focus window while it still has the focus.
+    // The window losing the focus still has it while it is told.
     intercept = [&](HWND w, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
-        if (m == WM_KILLFOCUS) EXPECT_EQ(GetFocus(), w);
+        if (m == WM_KILLFOCUS) {
+            EXPECT_EQ(GetFocus(), w);
+        }
         return std::nullopt;
     };
     SetFocus(a);
@@ -173,6 +175,7 @@ TEST_F(Sequences, AClickOnAChildOfAnInactiveWindowActivatesIt) {
     HWND y = Make("Y", kFrame, {300, 100, 600, 400});
     HWND k = Make("K", kChild, {10, 10, 110, 60}, y);
     HWND x = Make("X", kFrame, {0, 0, 200, 200});
+    ASSERT_NE(k, nullptr);
     ASSERT_EQ(GetActiveWindow(), x);
     Take();
     plat::MouseDown(plat::MouseButton::Left, POINT{330, 115});
