@@ -50,10 +50,29 @@ LONG_PTR WindowValue(HWND hWnd, int index, size_t size, const LONG_PTR* set) {
     }
 }
 
+// Window words lie only in the extra bytes.
+WORD WordValue(HWND hWnd, int index, const LONG_PTR* set) {
+    if (index < 0) {
+        SetLastError(ERROR_INVALID_INDEX);
+        return 0;
+    }
+    return static_cast<WORD>(WindowValue(hWnd, index, 2, set));
+}
+
 // The atom a property name stands for (0: none, when not `add`).
 ATOM PropertyAtom(LPCSTR name, bool add) {
     if (IS_INTRESOURCE(name)) return LOWORD(name);
     return add ? GlobalAddAtomA(name) : GlobalFindAtomA(name);
+}
+
+// The window's property of that name or atom, or nullptr. Caller holds the
+// lock.
+Property* FindProperty(Window* w, LPCSTR name) {
+    const ATOM atom = w && name ? PropertyAtom(name, false) : 0;
+    if (!atom) return nullptr;
+    for (Property& p : w->props)
+        if (p.atom == atom) return &p;
+    return nullptr;
 }
 
 }  // namespace
@@ -81,20 +100,12 @@ LONG_PTR WINAPI SetWindowLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
 }
 
 WORD WINAPI GetWindowWord(HWND hWnd, int nIndex) {
-    if (nIndex < 0) {
-        SetLastError(ERROR_INVALID_INDEX);
-        return 0;
-    }
-    return static_cast<WORD>(WindowValue(hWnd, nIndex, 2, nullptr));
+    return WordValue(hWnd, nIndex, nullptr);
 }
 
 WORD WINAPI SetWindowWord(HWND hWnd, int nIndex, WORD wNewWord) {
-    if (nIndex < 0) {
-        SetLastError(ERROR_INVALID_INDEX);
-        return 0;
-    }
     const LONG_PTR value = wNewWord;
-    return static_cast<WORD>(WindowValue(hWnd, nIndex, 2, &value));
+    return WordValue(hWnd, nIndex, &value);
 }
 
 int WINAPI GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount) {
@@ -124,13 +135,9 @@ BOOL WINAPI SetPropA(HWND hWnd, LPCSTR lpString, HANDLE hData) {
     Window* w = Live(hWnd);
     if (!w) return FALSE;
     const bool byName = !IS_INTRESOURCE(lpString);
-    if (const ATOM known = PropertyAtom(lpString, false)) {
-        for (Property& p : w->props) {
-            if (p.atom == known) {
-                p.data = hData;
-                return TRUE;
-            }
-        }
+    if (Property* known = FindProperty(w, lpString)) {
+        known->data = hData;
+        return TRUE;
     }
     const ATOM atom = PropertyAtom(lpString, true);
     if (!atom) return FALSE;
@@ -140,25 +147,18 @@ BOOL WINAPI SetPropA(HWND hWnd, LPCSTR lpString, HANDLE hData) {
 
 HANDLE WINAPI GetPropA(HWND hWnd, LPCSTR lpString) {
     Lock lock(TheTable().mu);
-    Window* w = Live(hWnd);
-    const ATOM atom = w && lpString ? PropertyAtom(lpString, false) : 0;
-    if (!atom) return nullptr;
-    for (const Property& p : w->props)
-        if (p.atom == atom) return p.data;
-    return nullptr;
+    const Property* p = FindProperty(Live(hWnd), lpString);
+    return p ? p->data : nullptr;
 }
 
 HANDLE WINAPI RemovePropA(HWND hWnd, LPCSTR lpString) {
     Lock lock(TheTable().mu);
     Window* w = Live(hWnd);
-    const ATOM atom = w && lpString ? PropertyAtom(lpString, false) : 0;
-    if (!atom) return nullptr;
-    auto it = std::find_if(w->props.begin(), w->props.end(),
-                           [&](const Property& p) { return p.atom == atom; });
-    if (it == w->props.end()) return nullptr;
-    HANDLE data = it->data;
-    if (it->byName) GlobalDeleteAtom(atom);
-    w->props.erase(it);
+    const Property* p = FindProperty(w, lpString);
+    if (!p) return nullptr;
+    HANDLE data = p->data;
+    if (p->byName) GlobalDeleteAtom(p->atom);
+    w->props.erase(w->props.begin() + (p - w->props.data()));
     return data;
 }
 

@@ -46,6 +46,17 @@ Window* ChildAt(Window* w, POINT p) {
     return w;
 }
 
+// Moves a point by the window's client origin on the screen, `sign` times.
+BOOL ShiftByClientOrigin(HWND hWnd, LPPOINT point, LONG sign) {
+    Lock lock(TheTable().mu);
+    Window* w = Live(hWnd);
+    if (!w || !point) return FALSE;
+    const POINT o = ClientOrigin(*w);
+    point->x += sign * o.x;
+    point->y += sign * o.y;
+    return TRUE;
+}
+
 }  // namespace
 
 Window* HitWindow(POINT screen) {
@@ -190,23 +201,11 @@ BOOL WINAPI GetClientRect(HWND hWnd, LPRECT lpRect) {
 }
 
 BOOL WINAPI ClientToScreen(HWND hWnd, LPPOINT lpPoint) {
-    Lock lock(TheTable().mu);
-    Window* w = Live(hWnd);
-    if (!w || !lpPoint) return FALSE;
-    const POINT o = ClientOrigin(*w);
-    lpPoint->x += o.x;
-    lpPoint->y += o.y;
-    return TRUE;
+    return ShiftByClientOrigin(hWnd, lpPoint, 1);
 }
 
 BOOL WINAPI ScreenToClient(HWND hWnd, LPPOINT lpPoint) {
-    Lock lock(TheTable().mu);
-    Window* w = Live(hWnd);
-    if (!w || !lpPoint) return FALSE;
-    const POINT o = ClientOrigin(*w);
-    lpPoint->x -= o.x;
-    lpPoint->y -= o.y;
-    return TRUE;
+    return ShiftByClientOrigin(hWnd, lpPoint, -1);
 }
 
 int WINAPI MapWindowPoints(HWND hWndFrom, HWND hWndTo, LPPOINT lpPoints, UINT cPoints) {
