@@ -85,6 +85,29 @@ TEST_F(Queue, MessageTimePositionAndStatus) {
     EXPECT_EQ(GetMessagePos(), static_cast<DWORD>(MAKELONG(7, 9)));
 }
 
+TEST_F(Queue, WaitingUnderTheTestClockAsksTheIdleHook) {
+    HWND w = Make("W", WS_POPUP, {0, 0, 10, 10});
+    int rounds = 0;
+    plat::SetIdleHook([&](const plat::IdleState&) {
+        ++rounds;
+        PostMessageA(w, WM_USER, 0, 0);
+        return true;
+    });
+    EXPECT_TRUE(WaitMessage());
+    EXPECT_EQ(rounds, 1);
+    EXPECT_TRUE(WaitMessage());  // something waits: no round
+    EXPECT_EQ(rounds, 1);
+    MSG m;
+    EXPECT_EQ(GetMessageA(&m, nullptr, 0, 0), TRUE);
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_USER));
+
+    // Without a hook the rounds are reported and the loop is ended.
+    plat::SetIdleHook({});
+    plat::TakeDebugOutput();
+    EXPECT_EQ(GetMessageA(&m, nullptr, 0, 0), FALSE);
+    EXPECT_NE(plat::TakeDebugOutput().find("no active window"), std::string::npos);
+}
+
 TEST_F(Queue, RegisteredMessagesAreSharedByName) {
     const UINT a = RegisterWindowMessageA("QxtPing");
     EXPECT_GE(a, 0xC000u);

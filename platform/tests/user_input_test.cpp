@@ -136,6 +136,23 @@ TEST_F(Input, CaptureTakesTheMouseWhereverItIs) {
     EXPECT_TRUE(Take().empty());
 }
 
+TEST_F(Input, DragsMoveInStepsWithTheButtonDown) {
+    Make("W", kFrame, {0, 0, 200, 200});
+    std::vector<WPARAM> moveKeys;
+    intercept = [&](HWND, UINT m, WPARAM wp, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_MOUSEMOVE) moveKeys.push_back(wp);
+        return std::nullopt;
+    };
+    Take();
+    plat::Drag(POINT{10, 10}, POINT{50, 30}, 4);
+    Pump();
+    EXPECT_EQ(Only(Take(), {"WM_LBUTTON", "WM_MOUSEMOVE"}),
+              (Strings{"W WM_LBUTTONDOWN(10,10)", "W WM_MOUSEMOVE(20,15)", "W WM_MOUSEMOVE(30,20)",
+                       "W WM_MOUSEMOVE(40,25)", "W WM_MOUSEMOVE(50,30)", "W WM_LBUTTONUP(50,30)"}));
+    EXPECT_EQ(moveKeys, (std::vector<WPARAM>(4, MK_LBUTTON)));
+    EXPECT_GE(GetAsyncKeyState(VK_LBUTTON), 0);
+}
+
 TEST_F(Input, DisabledWindowsGetNoMouseInput) {
     HWND t = Make("T", kFrame, {0, 0, 200, 200});
     HWND c = Make("C", WS_CHILD | WS_VISIBLE, {10, 10, 50, 50}, t);

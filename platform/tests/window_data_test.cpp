@@ -248,6 +248,25 @@ TEST_F(WindowData, DefaultPositionsCascade) {
     EXPECT_EQ(second.top - first.top, step);
     EXPECT_EQ(second.right - second.left, 768);
     EXPECT_EQ(second.bottom - second.top, 576);
+
+    // Shown as Y says, or as the style says.
+    struct Case {
+        DWORD style;
+        int x, y;
+        BOOL zoomed, iconic;
+    } const cases[] = {
+        {WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, SW_SHOWMAXIMIZED, TRUE, FALSE},
+        {WS_OVERLAPPEDWINDOW | WS_MINIMIZE, 0, 0, FALSE, TRUE},
+        {WS_OVERLAPPEDWINDOW | WS_MAXIMIZE, 0, 0, TRUE, FALSE},
+        {WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, FALSE, FALSE},
+    };
+    for (const Case& c : cases) {
+        HWND w = CreateWindowExA(0, "QxtLog", "", c.style | WS_VISIBLE, c.x, c.y, 100, 100, nullptr,
+                                 nullptr, reinterpret_cast<HINSTANCE>(0x7100), nullptr);
+        EXPECT_EQ(IsZoomed(w), c.zoomed) << c.style;
+        EXPECT_EQ(IsIconic(w), c.iconic) << c.style;
+        EXPECT_TRUE(IsWindowVisible(w));
+    }
 }
 
 }  // namespace

@@ -195,6 +195,16 @@ RECT InitialRect(DWORD style, bool child, int x, int y, int cx, int cy) {
     return RECT{x, y, x + cx, y + cy};
 }
 
+// How a window created visible is shown: an overlapped window placed by
+// CW_USEDEFAULT takes its show command from Y (unless that is CW_USEDEFAULT
+// too); WS_MAXIMIZE and WS_MINIMIZE show it so.
+int InitialShow(DWORD style, bool child, int x, int y) {
+    if (!child && !(style & WS_POPUP) && x == CW_USEDEFAULT && y != CW_USEDEFAULT) return y;
+    if (style & WS_MAXIMIZE) return SW_SHOWMAXIMIZED;
+    if (style & WS_MINIMIZE) return SW_SHOWMINIMIZED;
+    return SW_SHOW;
+}
+
 // WM_PARENTNOTIFY (event, the child's id) to the parent chain of a child,
 // while the sender is a child that did not opt out.
 void NotifyParents(Window* w, WORD event) {
@@ -307,7 +317,7 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
         w->cls = cls;
         w->parent = child ? parent : desktop;
         w->owner = !child && parent && parent != desktop ? TopLevelOf(parent) : nullptr;
-        w->style = dwStyle & ~WS_VISIBLE;
+        w->style = dwStyle & ~(WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE);  // applied when shown
         w->exStyle = dwExStyle;
         w->proc = cls->proc;
         w->instance = hInstance;
@@ -368,7 +378,7 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     Send(w, WM_SIZE, SIZE_RESTORED, MAKELONG(c.right - c.left, c.bottom - c.top));
     Send(w, WM_MOVE, 0, MAKELONG(c.left, c.top));
     if (child) NotifyParents(w, WM_CREATE);
-    if (dwStyle & WS_VISIBLE) Show(w, SW_SHOW);
+    if (dwStyle & WS_VISIBLE) Show(w, InitialShow(dwStyle, child, X, Y));
     return w->dead ? nullptr : w->handle;
 }
 

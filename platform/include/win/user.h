@@ -244,7 +244,9 @@ WINBASEAPI int WINAPI GetClassNameA(HWND hWnd, LPSTR lpClassName, int nMaxCount)
 // fails the creation), WM_NCCALCSIZE, WM_CREATE (-1 fails it and destroys the
 // window), WM_SIZE and WM_MOVE; then WM_PARENTNOTIFY to the parent chain of a
 // child without WS_EX_NOPARENTNOTIFY; and with WS_VISIBLE shows it last as
-// ShowWindow(SW_SHOW) does. CW_USEDEFAULT for an overlapped window cascades
+// ShowWindow does: SW_SHOW, SW_SHOWMAXIMIZED for WS_MAXIMIZE,
+// SW_SHOWMINIMIZED for WS_MINIMIZE, or for an overlapped window with X
+// CW_USEDEFAULT the command in Y. CW_USEDEFAULT for an overlapped window cascades
 // it (position) and gives it three quarters of the screen (size); 0 for
 // others. NULL with ERROR_CANNOT_FIND_WND_CLASS, ERROR_INVALID_WINDOW_HANDLE
 // for a parent that is no window, ERROR_TLW_WITH_WSCHILD for a child without
