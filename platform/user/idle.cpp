@@ -28,19 +28,15 @@ void SetIdleDetail(HWND window, const std::string& detail) {
     if (user::Window* w = user::FindWindowRecord(user::TheTable(), window)) w->idleDetail = detail;
 }
 
-namespace {
-std::string openMenuTitle;
-}  // namespace
-
 void SetOpenMenu(const std::string& title) {
     user::Lock lock(user::TheTable().mu);
-    openMenuTitle = title;
+    user::Ui().openMenu = title;
 }
 
 IdleState CurrentIdleState() {
     user::Lock lock(user::TheTable().mu);
     IdleState s;
-    s.openMenu = openMenuTitle;
+    s.openMenu = user::Ui().openMenu;
     if (user::Window* w = user::Current().active) {
         s.active = w->handle;
         s.className = w->cls->name;

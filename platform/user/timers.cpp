@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "user/input_state.h"
 #include "user/queue.h"
 #include "user/window_table.h"
 #include "win/errors.h"
@@ -58,7 +59,7 @@ std::optional<MSG> TakeTimer(HWND filter, UINT first, UINT last, bool remove) {
         if (filter == reinterpret_cast<HWND>(-1) ? t.hwnd != nullptr : filter && t.hwnd != filter)
             continue;
         if (remove) t.pending = false;
-        return MSG{t.hwnd, WM_TIMER, t.id, reinterpret_cast<LPARAM>(t.proc), now, {0, 0}};
+        return MSG{t.hwnd, WM_TIMER, t.id, reinterpret_cast<LPARAM>(t.proc), now, CursorPosition()};
     }
     return {};
 }

@@ -52,6 +52,7 @@ struct UiState {
     std::optional<RECT> workArea;  // the whole screen when not set
     IdleHook idleHook;
     IdleReporter idleReporter;
+    std::string openMenu;  // the open menu's title, for the idle hook
     std::string lastIdleDescription;
     int idleRounds = 0;  // rounds in a row the hook did nothing
 };
