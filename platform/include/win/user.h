@@ -302,7 +302,7 @@ WINBASEAPI LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPA
 // Children are kept in z-order, top first; top-level windows too, topmost
 // ones first and owned windows above their owner.
 WINBASEAPI HWND WINAPI GetDesktopWindow(void);
-// A child's parent, a top-level window's owner (NULL for none).
+// A child's parent, a WS_POPUP window's owner; NULL otherwise.
 WINBASEAPI HWND WINAPI GetParent(HWND hWnd);
 WINBASEAPI HWND WINAPI SetParent(HWND hWndChild, HWND hWndNewParent);
 WINBASEAPI HWND WINAPI GetWindow(HWND hWnd, UINT uCmd);
