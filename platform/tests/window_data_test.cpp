@@ -197,6 +197,17 @@ TEST_F(WindowData, ZOrderAmongTopLevelWindows) {
     SetWindowPos(b, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     SetWindowPos(b, c, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     EXPECT_EQ(TopLevels(), (std::vector<HWND>{c, b, owned, a}));
+    // Activation brings a window up; the foreground is the active window.
+    EXPECT_EQ(SetActiveWindow(a), c);  // BringWindowToTop activated C
+    EXPECT_EQ(SetActiveWindow(b), a);
+    EXPECT_EQ(GetForegroundWindow(), b);
+    EXPECT_EQ(TopLevels(), (std::vector<HWND>{b, owned, a, c}));
+    EXPECT_TRUE(SetForegroundWindow(owned));
+    EXPECT_EQ(GetActiveWindow(), owned);
+    EXPECT_EQ(GetFocus(), owned);
+    EnableWindow(c, FALSE);
+    EXPECT_EQ(SetActiveWindow(c), nullptr);  // a disabled window is not activated
+    EXPECT_EQ(GetActiveWindow(), owned);
 }
 
 TEST_F(WindowData, MovingShowingAndEnabling) {

@@ -8,6 +8,8 @@
 // activation, focus) at the moment it is made, on the calling thread, which
 // is the thread of the windows it reaches; each message is stamped with the
 // clock's tick count and the cursor position.
+//
+// Thread: the program's main thread only (the thread of the windows).
 #pragma once
 
 #include <functional>

@@ -8,6 +8,10 @@
 // mouse, in the order they came), WM_QUIT, WM_TIMER (made when a timer is due,
 // at most one pending per timer). Retrieving a key or mouse message updates
 // the thread's key state (GetKeyState).
+//
+// Thread: PostMessageA, PostThreadMessageA and GetCurrentThreadId from any
+// thread; the rest from the thread whose queue or windows they concern (the
+// program's main thread).
 #pragma once
 
 #include "win/types.h"

@@ -1,6 +1,8 @@
 // System metrics and system parameters: Windows NT 4.0's values at 96 dpi
 // with the standard scheme; the screen 1024 x 768 unless the host sets
 // another (plat::SetSystemMetric).
+//
+// Thread: any.
 #pragma once
 
 #include "win/types.h"

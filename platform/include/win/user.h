@@ -9,6 +9,9 @@
 // a "parent" is owned by that window's top-level ancestor). Coordinates of a
 // child are relative to its parent's client area, of a top-level window to
 // the screen. Failures set the thread's last error (win/errors.h).
+//
+// Thread: the program's main thread only (windows, their messages and the
+// input state belong to it); IsWindow from any thread.
 #pragma once
 
 #include "win/types.h"
