@@ -153,6 +153,22 @@ TEST_F(Input, DragsMoveInStepsWithTheButtonDown) {
     EXPECT_GE(GetAsyncKeyState(VK_LBUTTON), 0);
 }
 
+TEST_F(Input, TransparentWindowsPassTheMouseToWhatLiesBeneath) {
+    HWND t = Make("T", kFrame, {0, 0, 200, 200});
+    HWND frame = Make("G", WS_CHILD | WS_VISIBLE, {10, 10, 150, 150}, t);  // a group frame on top
+    Make("B", WS_CHILD | WS_VISIBLE, {20, 20, 60, 40}, t);
+    intercept = [&](HWND w, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (w == frame && m == WM_NCHITTEST) return HTTRANSPARENT;
+        return std::nullopt;
+    };
+    Take();
+    plat::Click(POINT{30, 30});
+    plat::Click(POINT{100, 100});
+    Pump();
+    EXPECT_EQ(Only(Take(), {"WM_LBUTTONDOWN"}),
+              (Strings{"B WM_LBUTTONDOWN(10,10)", "T WM_LBUTTONDOWN(100,100)"}));
+}
+
 TEST_F(Input, DisabledWindowsGetNoMouseInput) {
     HWND t = Make("T", kFrame, {0, 0, 200, 200});
     HWND c = Make("C", WS_CHILD | WS_VISIBLE, {10, 10, 50, 50}, t);

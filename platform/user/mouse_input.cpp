@@ -78,15 +78,22 @@ void Route(UINT message, POINT at, const ButtonMessages* button) {
     Window* target = Current().capture;
     LRESULT hit = HTCLIENT;
     if (!target) {
-        target = HitWindow(at);
-        if (!target) return;
-        Hold hold(target);
-        if (target->style & WS_DISABLED) {  // a disabled top-level window takes nothing
-            Send(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target->handle),
-                 MAKELONG(static_cast<WORD>(HTERROR), message));
-            return;
+        // A window answering HTTRANSPARENT passes the point to the windows
+        // beneath it.
+        std::vector<Window*> transparent;
+        for (;;) {
+            target = HitWindow(at, transparent);
+            if (!target) return;
+            if (target->style & WS_DISABLED) {  // a disabled top-level window takes nothing
+                Send(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target->handle),
+                     MAKELONG(static_cast<WORD>(HTERROR), message));
+                return;
+            }
+            hit = Send(target, WM_NCHITTEST, 0, PointParam(at));
+            if (hit != HTTRANSPARENT) break;
+            transparent.push_back(target);
         }
-        hit = Send(target, WM_NCHITTEST, 0, PointParam(at));
+        Hold hold(target);
         if (hit == HTNOWHERE || target->dead) return;
         bool eat = false;
         Window* top = TopLevelOf(target);

@@ -36,12 +36,14 @@ void Reorder(Window* w, HWND after) {
 }
 
 // The deepest visible child of w at a point in w's client coordinates
-// (w itself when none); a disabled child stops the descent at w.
-Window* ChildAt(Window* w, POINT p) {
+// (w itself when none); a disabled child stops the descent at w. Windows in
+// `skip` (they answered HTTRANSPARENT) are passed over with what they hold.
+Window* ChildAt(Window* w, POINT p, const std::vector<Window*>& skip) {
     for (Window* c : w->children) {
         if (!(c->style & WS_VISIBLE) || !Contains(c->rect, p)) continue;
+        if (std::find(skip.begin(), skip.end(), c) != skip.end()) continue;
         if (c->style & WS_DISABLED) return w;
-        return ChildAt(c, POINT{p.x - c->client.left, p.y - c->client.top});
+        return ChildAt(c, POINT{p.x - c->client.left, p.y - c->client.top}, skip);
     }
     return w;
 }
@@ -59,12 +61,14 @@ BOOL ShiftByClientOrigin(HWND hWnd, LPPOINT point, LONG sign) {
 
 }  // namespace
 
-Window* HitWindow(POINT screen) {
+Window* HitWindow(POINT screen, const std::vector<Window*>& skip) {
     Lock lock(TheTable().mu);
     for (Window* w : Desktop()->children) {
         if (!(w->style & WS_VISIBLE) || !Contains(w->rect, screen)) continue;
+        if (std::find(skip.begin(), skip.end(), w) != skip.end()) continue;
         if (w->style & WS_DISABLED) return w;
-        return ChildAt(w, POINT{screen.x - w->client.left, screen.y - w->client.top});
+        Window* hit = ChildAt(w, POINT{screen.x - w->client.left, screen.y - w->client.top}, skip);
+        if (hit != w || std::find(skip.begin(), skip.end(), w) == skip.end()) return hit;
     }
     return nullptr;
 }
@@ -224,7 +228,7 @@ int WINAPI MapWindowPoints(HWND hWndFrom, HWND hWndTo, LPPOINT lpPoints, UINT cP
 }
 
 HWND WINAPI WindowFromPoint(POINT Point) {
-    Window* w = HitWindow(Point);
+    Window* w = HitWindow(Point, {});
     return w && !(w->style & WS_DISABLED) ? w->handle : nullptr;
 }
 

@@ -147,8 +147,9 @@ void ForgetWindow(HWND hwnd);
 
 // The window mouse input at a screen point reaches: the deepest visible
 // window there, stopping above a disabled child; a disabled top-level window
-// itself (it takes nothing).
-Window* HitWindow(POINT screen);
+// itself (it takes nothing). Windows in `skip` and what they hold are passed
+// over (they answered WM_NCHITTEST with HTTRANSPARENT).
+Window* HitWindow(POINT screen, const std::vector<Window*>& skip);
 
 // z-order and position changes (SetWindowPos without argument checks).
 BOOL PlaceWindow(Window* w, HWND after, int x, int y, int cx, int cy, UINT flags);
