@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "plat/control.h"
+#include "plat/ui_input.h"
 
 namespace qxtest {
 
@@ -93,6 +94,7 @@ void WindowLog::SetUp() {
 
 void WindowLog::TearDown() {
     current = nullptr;
+    plat::ResetUi();  // no window outlives its test
     Sandbox::TearDown();
 }
 
