@@ -71,9 +71,10 @@ extern "C" {
 // 0x8000 (negative) while the key or physical button is down, else 0. The
 // "pressed since the last call" bit is never set.
 WINBASEAPI SHORT WINAPI GetAsyncKeyState(int vKey);
-// The key as the messages this thread retrieved so far left it (and as the
+// The key as the key and mouse messages retrieved so far left it (and as the
 // host set it with plat::SetKeyDown): 0x8000 while down, bit 0 while toggled
-// on (each press toggles). 0 for codes outside 1..254.
+// on (each press toggles). One state for the process, whose windows belong
+// to one thread. 0 for codes outside 1..254.
 WINBASEAPI SHORT WINAPI GetKeyState(int nVirtKey);
 // The 256 keys as GetKeyState sees them: 0x80 down, 0x01 toggled.
 WINBASEAPI BOOL WINAPI GetKeyboardState(LPBYTE lpKeyState);
