@@ -142,6 +142,28 @@ TEST_F(Queue, APostFromAnotherThreadWakesAWaitingGetMessage) {
     EXPECT_FALSE(PostThreadMessageA(0xFFFFFFF0u, WM_USER, 0, 0));
 }
 
+TEST_F(Queue, AWorkerThreadWaitsForItsPostsUnderTheTestClock) {
+    Make("W", WS_POPUP, {0, 0, 10, 10});  // the main thread owns the windows
+    int rounds = 0;
+    plat::SetIdleHook([&](const plat::IdleState&) {
+        ++rounds;
+        return true;
+    });
+    std::atomic<DWORD> worker{0};
+    std::atomic<UINT> got{0};
+    std::thread t([&] {
+        MSG m;
+        PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE);  // makes its queue
+        worker = GetCurrentThreadId();
+        if (GetMessageA(&m, nullptr, 0, 0)) got = m.message;
+    });
+    while (!worker) std::this_thread::yield();
+    PostThreadMessageA(worker, WM_USER + 5, 0, 0);
+    t.join();
+    EXPECT_EQ(got, static_cast<UINT>(WM_USER + 5));
+    EXPECT_EQ(rounds, 0);  // the hook is not the worker's
+}
+
 TEST_F(Queue, AWaitingGetMessageWakesForATimerUnderTheMachineClock) {
     plat::UseMachineClock();
     HWND w = Make("W", WS_POPUP, {0, 0, 10, 10});

@@ -135,14 +135,35 @@ bool Waiting(ThreadQueue& q) {
 
 // Waits for something new: the idle hook under the test clock, else a post,
 // input, or the next due timer or key repeat.
+// The idle hook acts for the user of the application's windows: it serves
+// the thread that owns windows (any thread while none does), never a worker
+// thread waiting for its own posts.
+bool IdleHookServes(unsigned thread) {
+    Table& t = TheTable();
+    Lock lock(t.mu);
+    bool anyOwner = false;
+    for (const auto& [h, w] : t.windows) {
+        if (w->dead) continue;
+        if (w->thread == thread) return true;
+        anyOwner = true;
+    }
+    return !anyOwner;
+}
+
+// How often a worker waiting under the test clock looks whether the clock
+// was moved to its next timer.
+constexpr DWORD kTestClockPollMs = 5;
+
 void WaitForMore() {
-    if (UsingTestClock()) {
+    const bool testClock = UsingTestClock();
+    if (testClock && IdleHookServes(ThisThread())) {
         RunIdleRound();
         return;
     }
     ThreadQueue& q = Mine();
     std::optional<DWORD> ticks = TicksToNextTimer();
     if (auto repeat = TicksToNextRepeat(); repeat && (!ticks || *repeat < *ticks)) ticks = repeat;
+    if (testClock && ticks) ticks = kTestClockPollMs;  // its ticks move only when told
     std::unique_lock lock(q.mu);
     auto ready = [&] { return !q.posted.empty() || !q.input.empty() || q.quit; };
     if (ticks)

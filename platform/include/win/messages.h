@@ -145,10 +145,10 @@ extern "C" {
 // FALSE when none waits; never waits itself.
 WINBASEAPI BOOL WINAPI PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax,
                                     UINT wRemoveMsg);
-// As PeekMessageA with PM_REMOVE, waiting until a message matches: under
-// the machine clock for a post, input or the next due timer; under the test
-// clock the host's idle hook is asked (plat/ui_input.h). 0 for WM_QUIT, -1
-// for a window handle that is no window.
+// As PeekMessageA with PM_REMOVE, waiting until a message matches: for a
+// post, input or the next due timer; but under the test clock the thread of
+// the windows asks the host's idle hook instead (plat/ui_input.h). 0 for
+// WM_QUIT, -1 for a window handle that is no window.
 WINBASEAPI BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax);
 // Waits as GetMessageA does until a message is waiting.
 WINBASEAPI BOOL WINAPI WaitMessage(void);
