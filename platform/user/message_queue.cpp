@@ -306,7 +306,7 @@ DWORD WINAPI GetQueueStatus(UINT flags) {
     for (const MSG& m : q.posted) now |= KindOf(m.message);
     for (const MSG& m : q.input) now |= KindOf(m.message);
     if (q.quit) now |= QS_POSTMESSAGE;
-    const UINT arrived = q.arrived;
+    const UINT arrived = q.arrived & now;  // and still waiting
     q.arrived = 0;
     return MAKELONG(arrived & flags, now & flags);
 }
