@@ -7,6 +7,13 @@
 
 namespace qxtest {
 
+std::vector<UINT> TakeWaitingMessages() {
+    std::vector<UINT> out;
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) out.push_back(m.message);
+    return out;
+}
+
 void Desktop::SetUp() {
     Sandbox::SetUp();
     plat::ResetUi();
@@ -63,7 +70,8 @@ void Desktop::ExpectTemplate(int templateId, Action action) {
 bool Desktop::Respond(const plat::IdleState& state) {
     if (script_.empty() || !state.active) return false;
     const Step& next = script_.front();
-    const bool matches = next.detail.empty() ? state.title == next.title : state.detail == next.detail;
+    const bool matches =
+        next.detail.empty() ? state.title == next.title : state.detail == next.detail;
     if (!matches) return false;
     Action action = std::move(script_.front().action);
     script_.pop_front();

@@ -3,12 +3,12 @@
 
 #include "plat/control.h"
 #include "plat/ui_input.h"
-#include "window_log.h"
 #include "win/errors.h"
 #include "win/icons.h"
 #include "win/input.h"
 #include "win/metrics.h"
 #include "win/sound.h"
+#include "window_log.h"
 
 namespace {
 
@@ -90,9 +90,9 @@ TEST_F(CaretAndCursor, SystemMetricsAndParameters) {
     struct Case {
         int index, value;
     } const cases[] = {
-        {SM_CXSCREEN, 1024},   {SM_CYSCREEN, 768},   {SM_CYCAPTION, 19},   {SM_CXFRAME, 4},
-        {SM_CXBORDER, 1},      {SM_CYMENU, 19},      {SM_CXVSCROLL, 16},   {SM_CXMENUCHECK, 13},
-        {SM_CXDOUBLECLK, 4},   {SM_CYFULLSCREEN, 749}, {SM_CXMAXIMIZED, 1032}, {SM_SWAPBUTTON, 0},
+        {SM_CXSCREEN, 1024}, {SM_CYSCREEN, 768},     {SM_CYCAPTION, 19},     {SM_CXFRAME, 4},
+        {SM_CXBORDER, 1},    {SM_CYMENU, 19},        {SM_CXVSCROLL, 16},     {SM_CXMENUCHECK, 13},
+        {SM_CXDOUBLECLK, 4}, {SM_CYFULLSCREEN, 749}, {SM_CXMAXIMIZED, 1032}, {SM_SWAPBUTTON, 0},
         {1000, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(GetSystemMetrics(c.index), c.value) << c.index;

@@ -23,7 +23,7 @@ LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
 }
 
 class Scripted : public qxtest::Desktop {
-protected:
+  protected:
     void SetUp() override {
         Desktop::SetUp();
         handler = nullptr;

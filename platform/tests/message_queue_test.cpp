@@ -6,10 +6,11 @@
 
 #include "plat/control.h"
 #include "plat/ui_input.h"
-#include "window_log.h"
+#include "qxtest/desktop.h"
 #include "win/errors.h"
 #include "win/input.h"
 #include "win/process.h"
+#include "window_log.h"
 
 namespace {
 
@@ -17,10 +18,7 @@ using Strings = std::vector<std::string>;
 using Queue = qxtest::WindowLog;
 
 std::vector<UINT> Taken() {
-    std::vector<UINT> out;
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) out.push_back(m.message);
-    return out;
+    return qxtest::TakeWaitingMessages();
 }
 
 TEST_F(Queue, SentThenPostedThenInputThenQuitThenTimers) {
@@ -78,7 +76,8 @@ TEST_F(Queue, MessageTimePositionAndStatus) {
     PostMessageA(w, WM_USER, 0, 0);
     EXPECT_EQ(GetQueueStatus(QS_KEY | QS_POSTMESSAGE),
               static_cast<DWORD>(MAKELONG(QS_KEY | QS_POSTMESSAGE, QS_KEY | QS_POSTMESSAGE)));
-    EXPECT_EQ(GetQueueStatus(QS_ALLINPUT), static_cast<DWORD>(MAKELONG(0, QS_KEY | QS_POSTMESSAGE)));
+    EXPECT_EQ(GetQueueStatus(QS_ALLINPUT),
+              static_cast<DWORD>(MAKELONG(0, QS_KEY | QS_POSTMESSAGE)));
     MSG m;
     GetMessageA(&m, nullptr, 0, 0);
     EXPECT_EQ(GetMessageTime(), 1234);
@@ -180,7 +179,8 @@ TEST_F(Queue, ATimerIsPendingOnceWhateverTheDelay) {
     struct Step {
         uint32_t advance;
         size_t timers;  // WM_TIMER messages waiting then
-    } const steps[] = {{499, 0}, {1, 1}, {1100, 1}, {399, 0}, {1, 1}, {100, 0}};  // periods keep their phase
+    } const steps[] = {{499, 0}, {1, 1}, {1100, 1},
+                       {399, 0}, {1, 1}, {100, 0}};  // periods keep their phase
     for (const Step& s : steps) {
         plat::AdvanceClock(s.advance);
         const auto taken = Taken();

@@ -3,8 +3,8 @@
 
 #include "plat/control.h"
 #include "plat/ui_input.h"
-#include "window_log.h"
 #include "win/input.h"
+#include "window_log.h"
 
 namespace {
 
@@ -61,16 +61,17 @@ TEST_F(Input, TypingMakesTheKeysOfAUsKeyboard) {
     Take();
     plat::Type("aB");
     Pump();
-    EXPECT_EQ(Take(), (Strings{"W WM_KEYDOWN(41)", "W WM_CHAR(a)", "W WM_KEYUP(41)",
-                               "W WM_KEYDOWN(10)", "W WM_KEYDOWN(42)", "W WM_CHAR(B)",
-                               "W WM_KEYUP(42)", "W WM_KEYUP(10)"}));
+    EXPECT_EQ(Take(),
+              (Strings{"W WM_KEYDOWN(41)", "W WM_CHAR(a)", "W WM_KEYUP(41)", "W WM_KEYDOWN(10)",
+                       "W WM_KEYDOWN(42)", "W WM_CHAR(B)", "W WM_KEYUP(42)", "W WM_KEYUP(10)"}));
     EXPECT_EQ(shiftSeen, (std::vector<bool>{true, true}));
     EXPECT_GE(GetKeyState(VK_SHIFT), 0);
 
     // Characters no key makes, digits' shifted signs, Enter.
     plat::Type("\xE9!\n");
     Pump();
-    EXPECT_EQ(Only(Take(), {"WM_CHAR"}), (Strings{"W WM_CHAR(\xE9)", "W WM_CHAR(!)", "W WM_CHAR(\r)"}));
+    EXPECT_EQ(Only(Take(), {"WM_CHAR"}),
+              (Strings{"W WM_CHAR(\xE9)", "W WM_CHAR(!)", "W WM_CHAR(\r)"}));
 }
 
 TEST_F(Input, AltMakesSystemKeys) {
@@ -109,12 +110,12 @@ TEST_F(Input, KeyMessageBits) {
     Pump();
     auto bit = [](LPARAM lp, int n) { return (static_cast<DWORD>(lp) >> n) & 1; };
     ASSERT_EQ(bits.size(), 5u);
-    EXPECT_EQ(bit(bits[0], 24), 1u);                        // extended
+    EXPECT_EQ(bit(bits[0], 24), 1u);                               // extended
     EXPECT_EQ((static_cast<DWORD>(bits[0]) >> 16) & 0xFF, 0x1Cu);  // its scan code
-    EXPECT_EQ(bit(bits[1], 31), 1u);                        // released
-    EXPECT_EQ(bit(bits[1], 30), 1u);                        // was down
-    EXPECT_EQ(bit(bits[2], 30), 0u);                        // a first press
-    EXPECT_EQ(bits[3] & 0xFFFF, 4);                         // repeats counted together
+    EXPECT_EQ(bit(bits[1], 31), 1u);                               // released
+    EXPECT_EQ(bit(bits[1], 30), 1u);                               // was down
+    EXPECT_EQ(bit(bits[2], 30), 0u);                               // a first press
+    EXPECT_EQ(bits[3] & 0xFFFF, 4);                                // repeats counted together
     EXPECT_EQ(bit(bits[3], 30), 1u);
     EXPECT_EQ(bit(bits[4], 31), 1u);
 }
@@ -126,9 +127,10 @@ TEST_F(Input, CaptureTakesTheMouseWhereverItIs) {
     plat::MouseMove(POINT{20, 30});
     plat::MouseUp(plat::MouseButton::Left, POINT{10, 90});
     Pump();
-    EXPECT_EQ(Only(Take(), {"WM_LBUTTON", "WM_MOUSEMOVE", "WM_SETCURSOR", "WM_NCHITTEST"}),
-              (Strings{"W WM_NCHITTEST", "W WM_SETCURSOR(1,WM_LBUTTONDOWN)", "W WM_LBUTTONDOWN(50,50)",
-                       "W WM_MOUSEMOVE(-80,-70)", "W WM_LBUTTONUP(-90,-10)"}));
+    EXPECT_EQ(
+        Only(Take(), {"WM_LBUTTON", "WM_MOUSEMOVE", "WM_SETCURSOR", "WM_NCHITTEST"}),
+        (Strings{"W WM_NCHITTEST", "W WM_SETCURSOR(1,WM_LBUTTONDOWN)", "W WM_LBUTTONDOWN(50,50)",
+                 "W WM_MOUSEMOVE(-80,-70)", "W WM_LBUTTONUP(-90,-10)"}));
     ReleaseCapture();
     EXPECT_EQ(Take(), Strings{"W WM_CAPTURECHANGED(0)"});
     plat::MouseMove(POINT{20, 30});  // nobody there now

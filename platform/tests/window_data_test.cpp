@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "window_log.h"
 #include "win/atoms.h"
 #include "win/errors.h"
 #include "win/metrics.h"
+#include "window_log.h"
 
 namespace {
 
@@ -19,10 +19,12 @@ HINSTANCE const kOther = reinterpret_cast<HINSTANCE>(0x7300);
 
 std::vector<HWND> TopLevels() {
     std::vector<HWND> out;
-    EnumWindows([](HWND w, LPARAM list) -> BOOL {
-        reinterpret_cast<std::vector<HWND>*>(list)->push_back(w);
-        return TRUE;
-    }, reinterpret_cast<LPARAM>(&out));
+    EnumWindows(
+        [](HWND w, LPARAM list) -> BOOL {
+            reinterpret_cast<std::vector<HWND>*>(list)->push_back(w);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&out));
     return out;
 }
 
@@ -88,7 +90,8 @@ TEST_F(WindowData, SubclassingAndTextThroughMessages) {
     char text[8];
     EXPECT_EQ(GetWindowTextA(w, text, sizeof text), 1);  // the creation title
     EXPECT_STREQ(text, "W");
-    previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(w, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(Upper)));
+    previous = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(w, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(Upper)));
     ASSERT_NE(previous, nullptr);
     Take();
     EXPECT_TRUE(SetWindowTextA(w, "ledger entry"));
@@ -113,7 +116,8 @@ TEST_F(WindowData, PropertiesByNameOrAtom) {
     static std::vector<std::string>* out;
     out = &seen;
     EnumPropsA(w, [](HWND, LPCSTR name, HANDLE data) -> BOOL {
-        out->push_back(IS_INTRESOURCE(name) ? "#" + std::to_string(LOWORD(name)) : std::string(name));
+        out->push_back(IS_INTRESOURCE(name) ? "#" + std::to_string(LOWORD(name))
+                                            : std::string(name));
         out->back() += "=" + std::to_string(reinterpret_cast<uintptr_t>(data));
         return TRUE;
     });
@@ -141,10 +145,13 @@ TEST_F(WindowData, TheTreeAndItsGeometry) {
     EXPECT_EQ(GetDlgItem(t, 2), b);
     EXPECT_EQ(FindWindowExA(t, a, "QxtLog", nullptr), b);
     std::vector<HWND> all;
-    EnumChildWindows(t, [](HWND w, LPARAM list) -> BOOL {
-        reinterpret_cast<std::vector<HWND>*>(list)->push_back(w);
-        return TRUE;
-    }, reinterpret_cast<LPARAM>(&all));
+    EnumChildWindows(
+        t,
+        [](HWND w, LPARAM list) -> BOOL {
+            reinterpret_cast<std::vector<HWND>*>(list)->push_back(w);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&all));
     EXPECT_EQ(all, (std::vector<HWND>{a, inner, b, hidden}));
 
     RECT r;
@@ -152,7 +159,8 @@ TEST_F(WindowData, TheTreeAndItsGeometry) {
     EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}),
               (std::vector<LONG>{115, 65, 135, 85}));
     GetClientRect(b, &r);
-    EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}), (std::vector<LONG>{0, 0, 100, 60}));
+    EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}),
+              (std::vector<LONG>{0, 0, 100, 60}));
     POINT p{1, 2};
     ClientToScreen(inner, &p);
     EXPECT_EQ((std::pair{p.x, p.y}), (std::pair<LONG, LONG>{116, 67}));
@@ -166,8 +174,8 @@ TEST_F(WindowData, TheTreeAndItsGeometry) {
         POINT screen;
         HWND found;
     } const cases[] = {
-        {{120, 70}, inner}, {{170, 75}, a},  // A lies above B where they overlap
-        {{240, 120}, b},    {{320, 270}, t},  // the hidden child is passed over
+        {{120, 70}, inner},  {{170, 75}, a},   // A lies above B where they overlap
+        {{240, 120}, b},     {{320, 270}, t},  // the hidden child is passed over
         {{50, 50}, nullptr},
     };
     for (const Case& c : cases) EXPECT_EQ(WindowFromPoint(c.screen), c.found) << c.screen.x;
@@ -228,16 +236,19 @@ TEST_F(WindowData, MovingShowingAndEnabling) {
     EXPECT_TRUE(IsZoomed(w));
     RECT r;
     GetWindowRect(w, &r);
-    EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}), (std::vector<LONG>{0, 0, 1024, 768}));
+    EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}),
+              (std::vector<LONG>{0, 0, 1024, 768}));
     ShowWindow(w, SW_RESTORE);
     GetWindowRect(w, &r);
-    EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}), (std::vector<LONG>{20, 30, 97, 130}));
+    EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}),
+              (std::vector<LONG>{20, 30, 97, 130}));
     ShowWindow(w, SW_MINIMIZE);
     EXPECT_TRUE(IsIconic(w));
     EXPECT_EQ(GetActiveWindow(), nullptr);  // a minimized window gives up activation
     Take();
     EXPECT_TRUE(ShowWindow(w, SW_HIDE));
-    EXPECT_EQ(Take(), (Strings{"W WM_SHOWWINDOW(0)", "W WM_WINDOWPOSCHANGING", "W WM_WINDOWPOSCHANGED"}));
+    EXPECT_EQ(Take(),
+              (Strings{"W WM_SHOWWINDOW(0)", "W WM_WINDOWPOSCHANGING", "W WM_WINDOWPOSCHANGED"}));
     EXPECT_FALSE(IsWindowVisible(w));
 
     EXPECT_FALSE(EnableWindow(w, FALSE));
@@ -248,8 +259,9 @@ TEST_F(WindowData, MovingShowingAndEnabling) {
 
 TEST_F(WindowData, DefaultPositionsCascade) {
     auto create = [] {
-        return CreateWindowExA(0, "QxtLog", "", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, 0, CW_USEDEFAULT,
-                               0, nullptr, nullptr, reinterpret_cast<HINSTANCE>(0x7100), nullptr);
+        return CreateWindowExA(0, "QxtLog", "", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, 0,
+                               CW_USEDEFAULT, 0, nullptr, nullptr,
+                               reinterpret_cast<HINSTANCE>(0x7100), nullptr);
     };
     RECT first, second;
     GetWindowRect(create(), &first);

@@ -102,9 +102,10 @@ HWND WindowLog::Make(const std::string& name, DWORD style, RECT r, HWND parent, 
                      bool doubleClicks, int id) {
     // The name is known before the first message arrives (see Proc).
     names[nullptr] = name;
-    HWND w = CreateWindowExA(exStyle, doubleClicks ? "QxtLogDbl" : "QxtLog", name.c_str(), style,
-                             r.left, r.top, r.right - r.left, r.bottom - r.top, parent,
-                             reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), kInstance, nullptr);
+    HWND w =
+        CreateWindowExA(exStyle, doubleClicks ? "QxtLogDbl" : "QxtLog", name.c_str(), style, r.left,
+                        r.top, r.right - r.left, r.bottom - r.top, parent,
+                        reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), kInstance, nullptr);
     names.erase(nullptr);
     if (w) names[w] = name;
     return w;
@@ -136,7 +137,8 @@ std::string WindowLog::Describe(HWND w, UINT m, WPARAM wp, LPARAM lp) {
         case WM_KILLFOCUS:
             return out + "(" + NameOf(reinterpret_cast<HWND>(wp)) + ")";
         case WM_ACTIVATE:
-            return out + "(" + std::to_string(LOWORD(wp)) + "," + NameOf(reinterpret_cast<HWND>(lp)) + ")";
+            return out + "(" + std::to_string(LOWORD(wp)) + "," +
+                   NameOf(reinterpret_cast<HWND>(lp)) + ")";
         case WM_NCACTIVATE:
         case WM_SHOWWINDOW:
         case WM_ACTIVATEAPP:

@@ -15,7 +15,7 @@
 namespace qxtest {
 
 class WindowLog : public Sandbox {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -35,7 +35,7 @@ protected:
     std::map<HWND, std::string> names;
     std::vector<std::string> log;
 
-private:
+  private:
     static LRESULT CALLBACK Proc(HWND, UINT, WPARAM, LPARAM);
     std::string Describe(HWND, UINT, WPARAM, LPARAM);
     std::string NameOf(HWND w) const;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "plat/ui_input.h"
-#include "window_log.h"
 #include "win/errors.h"
+#include "window_log.h"
 
 namespace {
 
@@ -20,34 +20,37 @@ constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 TEST_F(Sequences, CreatingATopLevelAndAChildWindow) {
     HWND t = Make("T", kFrame, {10, 20, 300, 200});
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(Take(), (Strings{
-                          "T WM_GETMINMAXINFO",      // CreateWindowEx: size limits of a top-level window
-                          "T WM_NCCREATE",           // WM_NCCREATE: before WM_CREATE
-                          "T WM_NCCALCSIZE",         // the client area is computed
-                          "T WM_CREATE",             // CreateWindowEx: before it returns
-                          "T WM_SIZE(290,180)",      // the new window's client size
-                          "T WM_MOVE(10,20)",        // and position
-                          "T WM_SHOWWINDOW(1)",      // WS_VISIBLE: shown as ShowWindow does
-                          "T WM_WINDOWPOSCHANGING",  // SetWindowPos: before the change
-                          "T WM_ACTIVATEAPP(1)",     // the application becomes active
-                          "T WM_NCACTIVATE(1)",      // the caption is drawn active
-                          "T WM_ACTIVATE(1,0)",      // WA_ACTIVE, no window deactivated
-                          "T WM_SETFOCUS(0)",        // DefWindowProc(WM_ACTIVATE) sets the focus
-                          "T WM_WINDOWPOSCHANGED",   // SetWindowPos: after the change
-                      }));
+    EXPECT_EQ(Take(),
+              (Strings{
+                  "T WM_GETMINMAXINFO",      // CreateWindowEx: size limits of a top-level window
+                  "T WM_NCCREATE",           // WM_NCCREATE: before WM_CREATE
+                  "T WM_NCCALCSIZE",         // the client area is computed
+                  "T WM_CREATE",             // CreateWindowEx: before it returns
+                  "T WM_SIZE(290,180)",      // the new window's client size
+                  "T WM_MOVE(10,20)",        // and position
+                  "T WM_SHOWWINDOW(1)",      // WS_VISIBLE: shown as ShowWindow does
+                  "T WM_WINDOWPOSCHANGING",  // SetWindowPos: before the change
+                  "T WM_ACTIVATEAPP(1)",     // the application becomes active
+                  "T WM_NCACTIVATE(1)",      // the caption is drawn active
+                  "T WM_ACTIVATE(1,0)",      // WA_ACTIVE, no window deactivated
+                  "T WM_SETFOCUS(0)",        // DefWindowProc(WM_ACTIVATE) sets the focus
+                  "T WM_WINDOWPOSCHANGED",   // SetWindowPos: after the change
+              }));
     HWND c = Make("C", kChild, {5, 5, 55, 25}, t, 0, false, 7);
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(Take(), (Strings{
-                          "C WM_NCCREATE",                 // no WM_GETMINMAXINFO for a child
-                          "C WM_NCCALCSIZE",
-                          "C WM_CREATE",
-                          "C WM_SIZE(50,20)",
-                          "C WM_MOVE(5,5)",                // in the parent's client coordinates
-                          "T WM_PARENTNOTIFY(WM_CREATE,C)",  // WM_PARENTNOTIFY: before CreateWindowEx returns
-                          "C WM_SHOWWINDOW(1)",
-                          "C WM_WINDOWPOSCHANGING",        // a child is not activated
-                          "C WM_WINDOWPOSCHANGED",
-                      }));
+    EXPECT_EQ(
+        Take(),
+        (Strings{
+            "C WM_NCCREATE",  // no WM_GETMINMAXINFO for a child
+            "C WM_NCCALCSIZE",
+            "C WM_CREATE",
+            "C WM_SIZE(50,20)",
+            "C WM_MOVE(5,5)",                  // in the parent's client coordinates
+            "T WM_PARENTNOTIFY(WM_CREATE,C)",  // WM_PARENTNOTIFY: before CreateWindowEx returns
+            "C WM_SHOWWINDOW(1)",
+            "C WM_WINDOWPOSCHANGING",  // a child is not activated
+            "C WM_WINDOWPOSCHANGED",
+        }));
     EXPECT_EQ(GetDlgCtrlID(c), 7);
     EXPECT_EQ(GetFocus(), t);
     EXPECT_EQ(GetActiveWindow(), t);
@@ -127,8 +130,9 @@ TEST_F(Sequences, AChildDestroyingItsSiblingWhileTheParentGoes) {
     };
     Take();
     EXPECT_TRUE(DestroyWindow(p));
-    EXPECT_EQ(Take(), (Strings{"P WM_DESTROY", "C1 WM_DESTROY", "P WM_PARENTNOTIFY(WM_DESTROY,C2)",
-                               "C2 WM_DESTROY", "C2 WM_NCDESTROY", "C1 WM_NCDESTROY", "P WM_NCDESTROY"}));
+    EXPECT_EQ(Take(),
+              (Strings{"P WM_DESTROY", "C1 WM_DESTROY", "P WM_PARENTNOTIFY(WM_DESTROY,C2)",
+                       "C2 WM_DESTROY", "C2 WM_NCDESTROY", "C1 WM_NCDESTROY", "P WM_NCDESTROY"}));
 }
 
 TEST_F(Sequences, DestroyingAChildNotifiesItsParentAndPassesTheFocusUp) {
@@ -180,22 +184,20 @@ TEST_F(Sequences, AClickOnAChildOfAnInactiveWindowActivatesIt) {
     Take();
     plat::MouseDown(plat::MouseButton::Left, POINT{330, 115});
     Pump();
-    EXPECT_EQ(Take(), (Strings{
-                          "K WM_NCHITTEST",            // where the cursor is
-                          "K WM_MOUSEACTIVATE(Y)",     // the cursor is in an inactive window
-                          "Y WM_MOUSEACTIVATE(Y)",     // DefWindowProc asks the parent first
-                          "Y WM_WINDOWPOSCHANGING",    // the activated window comes to the top
-                          "Y WM_WINDOWPOSCHANGED",
-                          "X WM_NCACTIVATE(0)",
-                          "X WM_ACTIVATE(0,Y)",
-                          "Y WM_NCACTIVATE(1)",
-                          "Y WM_ACTIVATE(2,X)",        // WA_CLICKACTIVE
-                          "X WM_KILLFOCUS(Y)",
-                          "Y WM_SETFOCUS(X)",
-                          "K WM_SETCURSOR(1,WM_LBUTTONDOWN)",  // HTCLIENT, the mouse message
-                          "Y WM_SETCURSOR(1,WM_LBUTTONDOWN)",  // DefWindowProc asks the parent first
-                          "K WM_LBUTTONDOWN(20,5)",    // at the client point
-                      }));
+    EXPECT_EQ(Take(),
+              (Strings{
+                  "K WM_NCHITTEST",          // where the cursor is
+                  "K WM_MOUSEACTIVATE(Y)",   // the cursor is in an inactive window
+                  "Y WM_MOUSEACTIVATE(Y)",   // DefWindowProc asks the parent first
+                  "Y WM_WINDOWPOSCHANGING",  // the activated window comes to the top
+                  "Y WM_WINDOWPOSCHANGED", "X WM_NCACTIVATE(0)", "X WM_ACTIVATE(0,Y)",
+                  "Y WM_NCACTIVATE(1)",
+                  "Y WM_ACTIVATE(2,X)",  // WA_CLICKACTIVE
+                  "X WM_KILLFOCUS(Y)", "Y WM_SETFOCUS(X)",
+                  "K WM_SETCURSOR(1,WM_LBUTTONDOWN)",  // HTCLIENT, the mouse message
+                  "Y WM_SETCURSOR(1,WM_LBUTTONDOWN)",  // DefWindowProc asks the parent first
+                  "K WM_LBUTTONDOWN(20,5)",            // at the client point
+              }));
     EXPECT_EQ(GetActiveWindow(), y);
 }
 

@@ -43,7 +43,8 @@ BOOL WINAPI CreateCaret(HWND hWnd, HANDLE, int nWidth, int nHeight) {
     Lock lock(TheTable().mu);
     Window* w = Live(hWnd);
     if (!w) return FALSE;
-    Ui().caret = CaretRecord{hWnd, {0, 0}, nWidth ? nWidth : 1, nHeight ? nHeight : 1, 1, GetTickCount()};
+    Ui().caret =
+        CaretRecord{hWnd, {0, 0}, nWidth ? nWidth : 1, nHeight ? nHeight : 1, 1, GetTickCount()};
     return TRUE;
 }
 

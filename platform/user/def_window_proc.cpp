@@ -92,7 +92,8 @@ extern "C" LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPA
         case WM_NCHITTEST: {
             RECT r;
             GetWindowRect(hWnd, &r);
-            const auto x = static_cast<SHORT>(LOWORD(lParam)), y = static_cast<SHORT>(HIWORD(lParam));
+            const auto x = static_cast<SHORT>(LOWORD(lParam)),
+                       y = static_cast<SHORT>(HIWORD(lParam));
             return x >= r.left && x < r.right && y >= r.top && y < r.bottom ? HTCLIENT : HTNOWHERE;
         }
         case WM_GETTEXT:

@@ -74,7 +74,9 @@ void ChangeFocus(Window* w) {
         Lock lock(TheTable().mu);
         a.focus = w;
     }
-    if (w) Send(w, WM_SETFOCUS, reinterpret_cast<WPARAM>(old && !old->dead ? old->handle : nullptr), 0);
+    if (w)
+        Send(w, WM_SETFOCUS, reinterpret_cast<WPARAM>(old && !old->dead ? old->handle : nullptr),
+             0);
 }
 
 void ForgetWindow(HWND hwnd) {

@@ -133,7 +133,8 @@ SHORT WINAPI GetAsyncKeyState(int vKey) {
 SHORT WINAPI GetKeyState(int nVirtKey) {
     std::lock_guard lock(plat::mu);
     if (!plat::ValidKey(nVirtKey)) return 0;
-    int bits = (plat::state.seenDown[nVirtKey] ? 0x8000 : 0) | (plat::state.toggled[nVirtKey] ? 1 : 0);
+    int bits =
+        (plat::state.seenDown[nVirtKey] ? 0x8000 : 0) | (plat::state.toggled[nVirtKey] ? 1 : 0);
     return static_cast<SHORT>(bits);
 }
 

@@ -10,7 +10,7 @@ bool MouseButtonsSwapped();
 POINT CursorPosition();
 void MoveCursor(POINT to);
 POINT ClippedCursor(POINT to);  // within ClipCursor's rectangle (cursor.cpp)
-void ClearInputQueue();  // message_queue.cpp
+void ClearInputQueue();         // message_queue.cpp
 // The device's state of a key (GetAsyncKeyState); Set returns the state before.
 bool SetDeviceKey(int virtualKey, bool down);
 bool DeviceKeyDown(int virtualKey);

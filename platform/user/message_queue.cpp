@@ -107,8 +107,8 @@ bool Peek(LPMSG out, HWND filter, UINT first, UINT last, UINT flags) {
         found = TakeFrom(q.posted, &m, filter, first, last, remove) ||
                 TakeFrom(q.input, &m, filter, first, last, remove);
         if (!found && q.quit && InRange(WM_QUIT, first, last)) {
-            m = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(q.quitCode), 0, GetTickCount(),
-                    CursorPosition()};
+            m = MSG{nullptr, WM_QUIT,        static_cast<WPARAM>(q.quitCode),
+                    0,       GetTickCount(), CursorPosition()};
             if (remove) q.quit = false;
             found = true;
         }
@@ -271,7 +271,8 @@ BOOL WINAPI PostThreadMessageA(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM l
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    PostToThread(idThread, MSG{nullptr, Msg, wParam, lParam, GetTickCount(), plat::CursorPosition()});
+    PostToThread(idThread,
+                 MSG{nullptr, Msg, wParam, lParam, GetTickCount(), plat::CursorPosition()});
     return TRUE;
 }
 

@@ -98,8 +98,9 @@ void Route(UINT message, POINT at, const ButtonMessages* button) {
         bool eat = false;
         Window* top = TopLevelOf(target);
         if (IsPress(message) && Current().active != top) {
-            const LRESULT how = Send(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top->handle),
-                                     MAKELONG(static_cast<WORD>(hit), message));
+            const LRESULT how =
+                Send(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top->handle),
+                     MAKELONG(static_cast<WORD>(hit), message));
             if (how == MA_ACTIVATE || how == MA_ACTIVATEANDEAT) Activate(top, WA_CLICKACTIVE);
             eat = how == MA_ACTIVATEANDEAT || how == MA_NOACTIVATEANDEAT;
         }
@@ -157,7 +158,8 @@ void DoubleClick(POINT at) {
 void Drag(POINT from, POINT to, int steps) {
     MouseDown(MouseButton::Left, from);
     for (int i = 1; i <= steps; ++i)
-        MouseMove(POINT{from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps});
+        MouseMove(
+            POINT{from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps});
     MouseUp(MouseButton::Left, to);
 }
 
@@ -170,10 +172,11 @@ void Wheel(POINT at, int notches) {
     }
     if (!target) return;
     const auto delta = static_cast<SHORT>(notches * WHEEL_DELTA);
-    PostInput(target->thread,
-              MSG{target->handle, WM_MOUSEWHEEL,
-                  static_cast<WPARAM>(MAKELONG(static_cast<WORD>(MouseKeys()), static_cast<WORD>(delta))),
-                  MAKELONG(static_cast<SHORT>(at.x), static_cast<SHORT>(at.y)), GetTickCount(), at});
+    PostInput(
+        target->thread,
+        MSG{target->handle, WM_MOUSEWHEEL,
+            static_cast<WPARAM>(MAKELONG(static_cast<WORD>(MouseKeys()), static_cast<WORD>(delta))),
+            MAKELONG(static_cast<SHORT>(at.x), static_cast<SHORT>(at.y)), GetTickCount(), at});
 }
 
 }  // namespace plat

@@ -31,8 +31,8 @@ extern "C" BOOL WINAPI SystemParametersInfoA(UINT uiAction, UINT uiParam, LPVOID
             return TRUE;
         case SPI_GETWORKAREA:
             if (!pvParam) return fail();
-            *static_cast<RECT*>(pvParam) =
-                s.workArea.value_or(RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
+            *static_cast<RECT*>(pvParam) = s.workArea.value_or(
+                RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
             return TRUE;
         case SPI_SETWORKAREA:
             if (pvParam)

@@ -40,15 +40,15 @@ struct UiState {
     CaretRecord caret;
     MouseHistory lastPress;
     std::optional<HCURSOR> cursor;  // the arrow until set
-    int cursorCount = 0;  // shown while >= 0
+    int cursorCount = 0;            // shown while >= 0
     bool clipped = false;
     RECT clip{};
     std::map<int, int> metricOverrides;
     unsigned beeps = 0;
     HeldKey held;
-    bool altAlone = false;  // Alt pressed and no other key since
-    UINT keyboardDelay = 1;   // 0..3: (n + 1) * 250 ms before the first repeat
-    UINT keyboardSpeed = 31;  // 0..31: 2.5 .. 30 repeats a second
+    bool altAlone = false;         // Alt pressed and no other key since
+    UINT keyboardDelay = 1;        // 0..3: (n + 1) * 250 ms before the first repeat
+    UINT keyboardSpeed = 31;       // 0..31: 2.5 .. 30 repeats a second
     std::optional<RECT> workArea;  // the whole screen when not set
     IdleHook idleHook;
     IdleReporter idleReporter;

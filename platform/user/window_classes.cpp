@@ -59,10 +59,10 @@ ATOM Register(const WNDCLASSEXA& wc) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return 0;
     }
-    t.classes.push_back(std::make_unique<WindowClass>(WindowClass{
-        wc.lpszClassName, wc.hInstance, wc.style, wc.lpfnWndProc, atom, wc.cbWndExtra,
-        std::vector<BYTE>(static_cast<size_t>(wc.cbClsExtra)), wc.hIcon, wc.hIconSm, wc.hCursor,
-        wc.hbrBackground, wc.lpszMenuName}));
+    t.classes.push_back(std::make_unique<WindowClass>(
+        WindowClass{wc.lpszClassName, wc.hInstance, wc.style, wc.lpfnWndProc, atom, wc.cbWndExtra,
+                    std::vector<BYTE>(static_cast<size_t>(wc.cbClsExtra)), wc.hIcon, wc.hIconSm,
+                    wc.hCursor, wc.hbrBackground, wc.lpszMenuName}));
     return atom;
 }
 
@@ -89,16 +89,26 @@ ULONG_PTR ClassValue(HWND hWnd, int index, size_t size, const LONG_PTR* set) {
         return before;
     };
     switch (index) {
-        case GCL_MENUNAME: return field(c->menuName);
-        case GCL_HBRBACKGROUND: return field(c->background);
-        case GCL_HCURSOR: return field(c->cursor);
-        case GCL_HICON: return field(c->icon);
-        case GCL_HICONSM: return field(c->iconSmall);
-        case GCL_WNDPROC: return field(c->proc);
-        case GCL_STYLE: return number(c->style);
-        case GCL_CBWNDEXTRA: return number(c->windowExtra);
-        case GCL_CBCLSEXTRA: return c->extra.size();  // fixed at registration
-        case GCW_ATOM: return c->atom;
+        case GCL_MENUNAME:
+            return field(c->menuName);
+        case GCL_HBRBACKGROUND:
+            return field(c->background);
+        case GCL_HCURSOR:
+            return field(c->cursor);
+        case GCL_HICON:
+            return field(c->icon);
+        case GCL_HICONSM:
+            return field(c->iconSmall);
+        case GCL_WNDPROC:
+            return field(c->proc);
+        case GCL_STYLE:
+            return number(c->style);
+        case GCL_CBWNDEXTRA:
+            return number(c->windowExtra);
+        case GCL_CBCLSEXTRA:
+            return c->extra.size();  // fixed at registration
+        case GCW_ATOM:
+            return c->atom;
         default:
             SetLastError(ERROR_INVALID_INDEX);
             return 0;
@@ -158,9 +168,10 @@ BOOL WINAPI GetClassInfoExA(HINSTANCE hInstance, LPCSTR lpszClass, LPWNDCLASSEXA
         SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
         return FALSE;
     }
-    *lpwcx = WNDCLASSEXA{sizeof(WNDCLASSEXA), c->style, c->proc,
-                         static_cast<int>(c->extra.size()), c->windowExtra, c->instance, c->icon,
-                         c->cursor, c->background, c->menuName, lpszClass, c->iconSmall};
+    *lpwcx =
+        WNDCLASSEXA{sizeof(WNDCLASSEXA), c->style,    c->proc,   static_cast<int>(c->extra.size()),
+                    c->windowExtra,      c->instance, c->icon,   c->cursor,
+                    c->background,       c->menuName, lpszClass, c->iconSmall};
     return TRUE;
 }
 
@@ -171,9 +182,9 @@ BOOL WINAPI GetClassInfoA(HINSTANCE hInstance, LPCSTR lpClassName, LPWNDCLASSA l
         return FALSE;
     }
     if (!GetClassInfoExA(hInstance, lpClassName, &ex)) return FALSE;
-    *lpWndClass = WNDCLASSA{ex.style,     ex.lpfnWndProc, ex.cbClsExtra,     ex.cbWndExtra,
-                            ex.hInstance, ex.hIcon,       ex.hCursor,        ex.hbrBackground,
-                            ex.lpszMenuName, ex.lpszClassName};
+    *lpWndClass =
+        WNDCLASSA{ex.style, ex.lpfnWndProc, ex.cbClsExtra,    ex.cbWndExtra,   ex.hInstance,
+                  ex.hIcon, ex.hCursor,     ex.hbrBackground, ex.lpszMenuName, ex.lpszClassName};
     return TRUE;
 }
 

@@ -28,12 +28,18 @@ LONG_PTR WindowValue(HWND hWnd, int index, size_t size, const LONG_PTR* set) {
         return before;
     };
     switch (index) {
-        case GWL_WNDPROC: return field(w->proc);
-        case GWL_HINSTANCE: return field(w->instance);
-        case GWL_STYLE: return static_cast<LONG>(number(w->style));
-        case GWL_EXSTYLE: return static_cast<LONG>(number(w->exStyle));
-        case GWL_USERDATA: return number(w->userData);
-        case GWL_ID: return number(w->id);
+        case GWL_WNDPROC:
+            return field(w->proc);
+        case GWL_HINSTANCE:
+            return field(w->instance);
+        case GWL_STYLE:
+            return static_cast<LONG>(number(w->style));
+        case GWL_EXSTYLE:
+            return static_cast<LONG>(number(w->exStyle));
+        case GWL_USERDATA:
+            return number(w->userData);
+        case GWL_ID:
+            return number(w->id);
         case GWL_HWNDPARENT: {
             Window* up = IsChildWindow(*w) ? w->parent : w->owner;
             auto before = reinterpret_cast<LONG_PTR>(up ? up->handle : nullptr);

@@ -106,9 +106,13 @@ BOOL PlaceWindow(Window* w, HWND after, int x, int y, int cx, int cy, UINT flags
     if (topLevel && !(flags & (SWP_NOACTIVATE | SWP_HIDEWINDOW)) && Visible(*w) &&
         !(w->style & WS_DISABLED))
         Activate(w, WA_ACTIVE);
-    WINDOWPOS done{w->handle, pos.hwndInsertAfter, static_cast<int>(w->rect.left),
-                   static_cast<int>(w->rect.top), static_cast<int>(w->rect.right - w->rect.left),
-                   static_cast<int>(w->rect.bottom - w->rect.top), flags};
+    WINDOWPOS done{w->handle,
+                   pos.hwndInsertAfter,
+                   static_cast<int>(w->rect.left),
+                   static_cast<int>(w->rect.top),
+                   static_cast<int>(w->rect.right - w->rect.left),
+                   static_cast<int>(w->rect.bottom - w->rect.top),
+                   flags};
     Send(w, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&done));
     return TRUE;
 }

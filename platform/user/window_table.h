@@ -30,7 +30,7 @@ struct WindowClass {
     HICON iconSmall;
     HCURSOR cursor;
     HBRUSH background;
-    LPCSTR menuName;   // as given (a resource name or id)
+    LPCSTR menuName;       // as given (a resource name or id)
     unsigned windows = 0;  // live windows of the class
 };
 
@@ -42,9 +42,9 @@ struct Property {
 
 struct Window {
     HWND handle;
-    WindowClass* cls;  // a class with windows is never unregistered
-    Window* parent;    // the desktop for a top-level window
-    Window* owner;     // top-level windows only
+    WindowClass* cls;               // a class with windows is never unregistered
+    Window* parent;                 // the desktop for a top-level window
+    Window* owner;                  // top-level windows only
     std::vector<Window*> children;  // z-order, top first
     DWORD style = 0;
     DWORD exStyle = 0;
@@ -55,14 +55,14 @@ struct Window {
     std::string text;
     std::vector<BYTE> extra;
     std::vector<Property> props;
-    RECT rect{};    // window, in the parent's client coordinates (screen for top-level)
-    RECT client{};  // client area, in the same coordinates
-    RECT normal{};  // the rectangle to restore from maximized
-    unsigned thread;  // the creating thread's id
-    std::string idleDetail;  // what the host's idle hook is told about it
-    int calls = 0;       // procedure calls under way, and users holding it
+    RECT rect{};              // window, in the parent's client coordinates (screen for top-level)
+    RECT client{};            // client area, in the same coordinates
+    RECT normal{};            // the rectangle to restore from maximized
+    unsigned thread;          // the creating thread's id
+    std::string idleDetail;   // what the host's idle hook is told about it
+    int calls = 0;            // procedure calls under way, and users holding it
     bool destroying = false;  // DestroyWindow has begun
-    bool dead = false;   // WM_NCDESTROY sent: the handle no longer names it
+    bool dead = false;        // WM_NCDESTROY sent: the handle no longer names it
 };
 
 struct Table {
@@ -94,21 +94,21 @@ Window* Desktop();
 
 // Keeps a record alive while the caller uses it without the lock.
 class Hold {
-public:
+  public:
     explicit Hold(Window* w);
     ~Hold();
     Hold(const Hold&) = delete;
     Hold& operator=(const Hold&) = delete;
 
-private:
+  private:
     Window* w_;
 };
 
 // The calling thread's id (GetCurrentThreadId).
 unsigned ThisThread();
 
-bool IsChildWindow(const Window& w);  // WS_CHILD under a real parent
-Window* TopLevelOf(Window* w);        // itself for a top-level window
+bool IsChildWindow(const Window& w);                       // WS_CHILD under a real parent
+Window* TopLevelOf(Window* w);                             // itself for a top-level window
 bool IsAncestor(const Window* ancestor, const Window* w);  // strictly above
 // Visible: it and every ancestor up to the desktop carry WS_VISIBLE.
 bool Visible(const Window& w);

@@ -80,10 +80,14 @@ HWND WINAPI GetWindow(HWND hWnd, UINT uCmd) {
     const std::vector<Window*>& siblings = w->parent->children;
     auto at = std::find(siblings.begin(), siblings.end(), w);
     switch (uCmd) {
-        case GW_HWNDFIRST: return siblings.front()->handle;
-        case GW_HWNDLAST: return siblings.back()->handle;
-        case GW_HWNDNEXT: return at + 1 == siblings.end() ? nullptr : at[1]->handle;
-        case GW_HWNDPREV: return at == siblings.begin() ? nullptr : at[-1]->handle;
+        case GW_HWNDFIRST:
+            return siblings.front()->handle;
+        case GW_HWNDLAST:
+            return siblings.back()->handle;
+        case GW_HWNDNEXT:
+            return at + 1 == siblings.end() ? nullptr : at[1]->handle;
+        case GW_HWNDPREV:
+            return at == siblings.begin() ? nullptr : at[-1]->handle;
         default:
             SetLastError(ERROR_INVALID_PARAMETER);
             return nullptr;

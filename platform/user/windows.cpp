@@ -23,7 +23,8 @@ Window* FindWindowRecord(Table& t, HWND hWnd) {
             d.handle = hWnd;
             d.style = WS_VISIBLE;
         }
-        d.rect = d.client = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        d.rect = d.client =
+            RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
         return &d;
     }
     auto it = t.windows.find(hWnd);
@@ -293,9 +294,9 @@ using namespace plat::user;
 
 extern "C" {
 
-HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName,
-                            DWORD dwStyle, int X, int Y, int nWidth, int nHeight,
-                            HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam) {
+HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle,
+                            int X, int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
+                            HINSTANCE hInstance, LPVOID lpParam) {
     if (!lpClassName) return Fail(ERROR_INVALID_PARAMETER);
     Table& t = TheTable();
     Window* w;
@@ -337,7 +338,8 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     Hold hold(w);
     const bool child = IsChildWindow(*w);
     if (!child) {
-        const int cxScreen = GetSystemMetrics(SM_CXSCREEN), cyScreen = GetSystemMetrics(SM_CYSCREEN);
+        const int cxScreen = GetSystemMetrics(SM_CXSCREEN),
+                  cyScreen = GetSystemMetrics(SM_CYSCREEN);
         MINMAXINFO mmi{{0, 0},
                        {cxScreen, cyScreen},
                        {0, 0},
@@ -345,8 +347,10 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
                        {GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)}};
         Send(w, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
         RECT& r = w->rect;
-        r.right = r.left + std::clamp<LONG>(r.right - r.left, mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x);
-        r.bottom = r.top + std::clamp<LONG>(r.bottom - r.top, mmi.ptMinTrackSize.y, mmi.ptMaxTrackSize.y);
+        r.right =
+            r.left + std::clamp<LONG>(r.right - r.left, mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x);
+        r.bottom =
+            r.top + std::clamp<LONG>(r.bottom - r.top, mmi.ptMinTrackSize.y, mmi.ptMaxTrackSize.y);
         w->client = w->normal = r;
     }
     CREATESTRUCTA cs{lpParam,

@@ -19,7 +19,7 @@ namespace plat {
 WINBASEAPI void SetCRoot(const std::string& linuxDir);
 WINBASEAPI std::string CRoot();
 WINBASEAPI void MapDrive(char letter, const std::string& linuxDir);  // "" unmaps
-WINBASEAPI void ResetDriveMap();  // only C: and Z:
+WINBASEAPI void ResetDriveMap();                                     // only C: and Z:
 
 // ---- Drive kinds and volume labels -----------------------------------------
 // What GetDriveTypeA and GetVolumeInformationA (win/volumes.h) report for a

@@ -52,8 +52,8 @@ struct IdleState {
     HWND active = nullptr;
     std::string className;
     std::string title;
-    std::string detail;    // what SetIdleDetail attached to the active window
-    std::string openMenu;  // the open menu's title, when one is open
+    std::string detail;            // what SetIdleDetail attached to the active window
+    std::string openMenu;          // the open menu's title, when one is open
     std::string Describe() const;  // one line naming all of the above
 };
 // Acts as a user (or the application's responder) would; true when it did

@@ -165,8 +165,8 @@ WINBASEAPI void WINAPI PostQuitMessage(int nExitCode);
 // from another thread than the window's: such a send could wait on a thread
 // that waits for the sender; PostMessageA is the way across threads.
 WINBASEAPI LRESULT WINAPI SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
-WINBASEAPI LRESULT WINAPI CallWindowProcA(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg,
-                                          WPARAM wParam, LPARAM lParam);
+WINBASEAPI LRESULT WINAPI CallWindowProcA(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam,
+                                          LPARAM lParam);
 // Calls the procedure of the message's window; a WM_TIMER whose lParam is a
 // timer procedure calls that procedure instead.
 WINBASEAPI LRESULT WINAPI DispatchMessageA(const MSG* lpMsg);

@@ -229,9 +229,9 @@ WINBASEAPI ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* lpWndClass);
 WINBASEAPI BOOL WINAPI UnregisterClassA(LPCSTR lpClassName, HINSTANCE hInstance);
 // The class's description (the instance's own class, else a global one);
 // FALSE with ERROR_CLASS_DOES_NOT_EXIST. The name is the caller's pointer.
-WINBASEAPI BOOL WINAPI GetClassInfoA(HINSTANCE hInstance, LPCSTR lpClassName, LPWNDCLASSA lpWndClass);
-WINBASEAPI BOOL WINAPI GetClassInfoExA(HINSTANCE hInstance, LPCSTR lpszClass,
-                                       LPWNDCLASSEXA lpwcx);
+WINBASEAPI BOOL WINAPI GetClassInfoA(HINSTANCE hInstance, LPCSTR lpClassName,
+                                     LPWNDCLASSA lpWndClass);
+WINBASEAPI BOOL WINAPI GetClassInfoExA(HINSTANCE hInstance, LPCSTR lpszClass, LPWNDCLASSEXA lpwcx);
 // A class value (GCL_*) or 4 extra bytes at a byte offset; Set returns the
 // value before. 0 with ERROR_INVALID_INDEX for an offset beyond the bytes.
 WINBASEAPI DWORD WINAPI GetClassLongA(HWND hWnd, int nIndex);

@@ -2,14 +2,12 @@
 // this list when it is added.
 #pragma once
 
-#include "win/types.h"
-#include "win/errors.h"
-
 #include "win/atoms.h"
 #include "win/char_case.h"
-#include "win/commdlg.h"
 #include "win/com.h"
+#include "win/commdlg.h"
 #include "win/debug.h"
+#include "win/errors.h"
 #include "win/files.h"
 #include "win/gdi.h"
 #include "win/handles.h"
@@ -30,6 +28,7 @@
 #include "win/sound.h"
 #include "win/string_compare.h"
 #include "win/systime.h"
+#include "win/types.h"
 #include "win/user.h"
 #include "win/version.h"
 #include "win/volumes.h"

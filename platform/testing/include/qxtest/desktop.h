@@ -12,14 +12,19 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "plat/ui_input.h"
 #include "qxtest/sandbox.h"
 
 namespace qxtest {
 
+// The numbers of the messages waiting in the calling thread's queue, oldest
+// first; they are taken out.
+std::vector<UINT> TakeWaitingMessages();
+
 class Desktop : public Sandbox {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -40,7 +45,7 @@ protected:
     void ExpectTemplate(int templateId, Action action);
     bool AllExpectationsMet() const { return script_.empty(); }
 
-private:
+  private:
     struct Step {
         std::string title;
         std::string detail;
