@@ -2,9 +2,13 @@
 #include "cache/cache_state.h"
 #include "cache/file_growth.h"
 #include "files/os_services.h"
-#include "index/index_queue.h"
+#include "cache/pending_writes.h"
 
 namespace engine {
+
+int pendingWriteHolds = 0;
+void (*writeAllPending)() = nullptr;
+
 namespace {
 
 // The idle step writes nothing while fewer blocks than this are dirty and
@@ -44,12 +48,12 @@ void MarkRootCountsDirty(BlockDesc* d) {
 }
 
 void FlushAll() {
-    WriteAllIndexQueues();
+    WriteAllPendingWrites();
     WriteDirty([](const BlockDesc&) { return true; });
 }
 
 void FlushFile(FileRecord* file) {
-    WriteIndexQueue(file);
+    WritePendingWrites(file);
     WriteDirty([file](const BlockDesc& d) { return d.file == file; });
     TrimFileLength(file);
 }

@@ -51,6 +51,7 @@ QX_EXPORT int16_t WINAPI LocalCreate(uint16_t handle, FileSpec* spec, FileRecord
     file->flags &= static_cast<uint8_t>(~(kFileDirty | kFileReadOnly | 0x08 | kFileSmallBlocks));
     file->treeChanges = 0;
     file->treeDamage = 0;
+    file->pendingWrites = nullptr;
     file->fileRef = nullptr;
     file->firstHandle = 0;
     if (OSCreate(spec, 1) != 0) {

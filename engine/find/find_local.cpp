@@ -3,7 +3,7 @@
 #include <new>
 
 #include "find/find_internal.h"
-#include "index/index_queue.h"
+#include "records/record_calls.h"
 
 namespace engine {
 
@@ -60,7 +60,7 @@ uint8_t CheckIndexedField(const FindScope& s) {
 QX_EXPORT uint8_t WINAPI LocalFind(uint16_t file, const uint8_t* criterion, const uint8_t* field,
                                    uint16_t result, IndexScanContext* ctx) {
     using namespace engine;
-    WriteIndexQueueOf(file);  // the index as the calls before left it
+    WritePendingWritesOf(file);  // the index as the calls before left it
     FindContext fc{};
     fc.scope.file = file;
     fc.scope.ctx = ctx;

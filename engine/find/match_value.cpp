@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "find/find_internal.h"
-#include "index/index_queue.h"
+#include "records/record_calls.h"
 
 namespace engine {
 
@@ -26,7 +26,7 @@ QX_EXPORT uint8_t WINAPI LocalMatch(uint16_t file, const uint8_t* value, const u
                                     uint16_t result, uint8_t* record, int16_t mode,
                                     IndexScanContext* ctx) {
     using namespace engine;
-    WriteIndexQueueOf(file);  // the index as the calls before left it
+    WritePendingWritesOf(file);  // the index as the calls before left it
     FindScope s{};
     s.file = file;
     s.ctx = ctx;

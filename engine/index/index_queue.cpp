@@ -21,7 +21,6 @@
 namespace engine {
 
 int indexQueuesWaiting = 0;
-int indexQueueHolds = 0;
 
 namespace {
 
@@ -362,6 +361,7 @@ void Write(Queue& q, bool full) {
     const size_t count = q.count;
     q.count = 0;
     --indexQueuesWaiting;
+    q.file->pendingWrites = nullptr;
 
     if (count) SortEntries(leads, arena, count, items);
     bool inMemory = count != 0;
@@ -445,6 +445,8 @@ void QueueIndexEntry(FileRecord* f, const Path& level, const uint8_t* rel, size_
         a.reserve(
             std::max(a.size() + need, std::min(limit, std::max<size_t>(4096, 2 * a.capacity()))));
     if (!Waiting(*q)) ++indexQueuesWaiting;
+    f->pendingWrites = WriteQueuedIndexEntries;
+    writeAllPending = WriteAllIndexQueues;
     ++q->count;
     const size_t at = a.size();
     a.resize(at + need);
@@ -459,12 +461,8 @@ void WriteQueuedIndexEntries(FileRecord* f) {
     if (Queue* q = QueueOf(f, false); q && Waiting(*q)) Write(*q, false);
 }
 
-void WriteIndexQueueOf(uint16_t handle) {
-    if (const HandleSlot* s = SlotOf(handle); s && s->file) WriteIndexQueue(s->file);
-}
-
 void WriteAllIndexQueues() {
-    if (!indexQueuesWaiting || indexQueueHolds) return;
+    if (!indexQueuesWaiting || pendingWriteHolds) return;
     for (size_t i = 0; i < queues.size(); ++i)
         if (Waiting(*queues[i])) Write(*queues[i], false);
 }

@@ -5,10 +5,11 @@
 // of them costs block reads and writes of its own. The entries are kept per
 // file instead and written in key order when the queue is full, where
 // neighbours mostly share a leaf. Every call that reads, writes, flushes or
-// closes the file writes its queue first (the record calls through
-// BeginCall, the flushes through the cache, LocalFind and LocalMatch,
-// which read index levels directly, at their start), so no caller can tell
-// that an entry waited. Entries are written as the record calls write them: into
+// closes the file writes its queue first, through the hook the queue sets in
+// the file record while it holds entries (cache/pending_writes.h: the record
+// calls through BeginCall, the flushes through the cache, LocalFind and
+// LocalMatch, which read index levels directly, at their start), so no
+// caller can tell that an entry waited. Entries are written as the record calls write them: into
 // their leaf, or through the tree's insert and its split rule. A queue that
 // fills is sorted and kept as a run in a scratch file (index_runs.h); the
 // runs and the queue are merged when the entries must be written, so that
@@ -20,14 +21,14 @@
 #include <cstdint>
 
 #include "base/engine_internal.h"
+#include "cache/pending_writes.h"
 #include "engine/database_file.h"
 #include "tree/tree.h"
 
 namespace engine {
 
-// Files with entries queued, and holds on writing them.
+// Files with entries queued.
 ENGINE_INTERNAL extern int indexQueuesWaiting;
-ENGINE_INTERNAL extern int indexQueueHolds;
 
 // Bytes a file's queue may hold, its entries and the sort index writing
 // them builds, with the buffer its run is written through, before it is
@@ -44,14 +45,9 @@ ENGINE_INTERNAL void SetIndexQueueLimit(size_t bytes);
 ENGINE_INTERNAL void QueueIndexEntry(FileRecord* f, const tree::Path& level, const uint8_t* rel,
                                      size_t n, uint8_t kind);
 
-// Writes the file's queued entries, unless a hold is on (the hook of the
-// record calls: one test when nothing waits).
+// Writes the file's queued entries (the file record's hook while it has
+// some); every file's, unless a hold is on.
 ENGINE_INTERNAL void WriteQueuedIndexEntries(FileRecord* f);
-inline void WriteIndexQueue(FileRecord* f) {
-    if (indexQueuesWaiting && !indexQueueHolds) WriteQueuedIndexEntries(f);
-}
-// The same for the file of a handle; for every file.
-void WriteIndexQueueOf(uint16_t handle);
 ENGINE_INTERNAL void WriteAllIndexQueues();
 // Writes the queued entries of the handle's file whatever holds are on: for
 // a read of index entries in the middle of an invert.
@@ -62,8 +58,8 @@ void WriteIndexQueueNow(uint16_t handle);
 // queued paths, between queuing entries.
 class IndexQueueHold {
   public:
-    IndexQueueHold() { ++indexQueueHolds; }
-    ~IndexQueueHold() { --indexQueueHolds; }
+    IndexQueueHold() { ++pendingWriteHolds; }
+    ~IndexQueueHold() { --pendingWriteHolds; }
     IndexQueueHold(const IndexQueueHold&) = delete;
     IndexQueueHold& operator=(const IndexQueueHold&) = delete;
 };

@@ -5,7 +5,6 @@
 
 #include "base/block_format.h"
 #include "files/host_callbacks.h"
-#include "index/index_queue.h"
 
 namespace engine {
 

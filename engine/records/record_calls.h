@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "engine/records.h"
-#include "index/index_queue.h"
+#include "cache/pending_writes.h"
 #include "records/handle_places.h"
 #include "records/handle_table.h"
 #include "tree/tree.h"
@@ -31,7 +31,7 @@ inline bool BeginCall(uint16_t handle, Call* call) {
         RefuseCall(handle, slot);
         return false;
     }
-    WriteIndexQueue(slot->file);
+    WritePendingWrites(slot->file);
     call->handle = handle;
     call->slot = slot;
     call->file = slot->file;
@@ -40,6 +40,10 @@ inline bool BeginCall(uint16_t handle, Call* call) {
     return true;
 }
 int16_t EndCall(const Call& call, int16_t result);
+// The same gate for a call that reads the handle's file without BeginCall.
+inline void WritePendingWritesOf(uint16_t handle) {
+    if (const HandleSlot* s = SlotOf(handle); s && s->file) WritePendingWrites(s->file);
+}
 
 // The segments of a caller's key path (length byte, then segments; a
 // segment of length 0 ends it). False for an empty or malformed path.
