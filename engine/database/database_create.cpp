@@ -1,4 +1,4 @@
-// LocalCreate: a new database file of the current format.
+// A new database file of the current format.
 #include <cstring>
 
 #include "base/block_format.h"
@@ -7,7 +7,6 @@
 #include "database/header_region.h"
 #include "engine/file_layer.h"
 #include "files/os_services.h"
-#include "records/handle_table.h"
 
 namespace engine {
 namespace {
@@ -44,10 +43,8 @@ int16_t Build(FileRecord* file) {
 }
 
 }  // namespace
-}  // namespace engine
 
-QX_EXPORT int16_t WINAPI LocalCreate(uint16_t handle, FileSpec* spec, FileRecord* file) {
-    using namespace engine;
+int16_t CreateDatabase(FileSpec* spec, FileRecord* file) {
     file->flags &= static_cast<uint8_t>(~(kFileDirty | kFileReadOnly | 0x08 | kFileSmallBlocks));
     file->treeChanges = 0;
     file->treeDamage = 0;
@@ -57,7 +54,6 @@ QX_EXPORT int16_t WINAPI LocalCreate(uint16_t handle, FileSpec* spec, FileRecord
     if (OSCreate(spec, 1) != 0) {
         // Nothing to delete: the file that stood in the way is not ours.
         AbandonFile(file);
-        UnbindHandle(handle);
         return 1;
     }
     HANDLE ref = INVALID_HANDLE_VALUE;
@@ -71,14 +67,9 @@ QX_EXPORT int16_t WINAPI LocalCreate(uint16_t handle, FileSpec* spec, FileRecord
     }
     if (err != 0) {
         AbandonFile(file);
-        UnbindHandle(handle);
         OSDelete(spec);
-        return err;
     }
-    BindHandle(handle, file, kHandleOpener, 1, 1);
-    if (HandleSlot* s = SlotOf(handle)) {
-        s->hintBlock = 2;
-        s->hintEntry = s->hintNext = 1;
-    }
-    return 0;
+    return err;
 }
+
+}  // namespace engine

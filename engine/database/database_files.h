@@ -1,5 +1,6 @@
-// Opening, validating and closing database files, shared by LocalCreate,
-// LocalOpen and LocalHBCheck (internal to the engine).
+// Creating, opening, validating and closing database files: the steps on
+// the file itself of the database-file calls, which bind engine handles to
+// files (records/file_calls.cpp) (internal to the engine).
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,17 @@ namespace engine {
 // file that cannot be written) or the open error. The file stays open only
 // on success.
 int16_t OpenAndValidate(FileSpec* spec, FileRecord* file, uint8_t mode, bool smallBlocks);
+
+// Resets the record and creates the file (emptying one that exists) with
+// its root, first leaf and header region: 0; 1 when the file could not be
+// created; otherwise the open error, -34, -1 or -39 as LocalCreate gives
+// them, the file closed and deleted. On failure the record is left as
+// AbandonFile leaves it.
+int16_t CreateDatabase(FileSpec* spec, FileRecord* file);
+
+// Writes the blocks of a writable file and the system's buffers, then ends
+// its session as AbandonFile does.
+void CloseDatabase(FileRecord* file);
 
 // Ends a file's session: its cached blocks dropped unwritten, the file
 // closed, the record read-only with no file.

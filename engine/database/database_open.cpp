@@ -1,19 +1,15 @@
-// Opening and validating database files: LocalOpen and LocalHBCheck.
+// Opening and validating database files.
 #include <cstring>
 
 #include "base/block_format.h"
 #include "cache/cache.h"
 #include "database/database_files.h"
 #include "engine/file_layer.h"
-#include "engine/records.h"
-#include "records/handle_table.h"
 
 namespace engine {
 namespace {
 
 uint32_t fileCount = 0;
-
-const uint8_t kUnknownVersion[] = {4, '?', '.', '?', '?'};
 
 // Block 1 must be an index root and block 2 a leaf beginning with the
 // version record; its digit decides what this engine reads. In the old
@@ -85,45 +81,3 @@ int16_t OpenAndValidate(FileSpec* spec, FileRecord* file, uint8_t mode, bool sma
 }
 
 }  // namespace engine
-
-QX_EXPORT int16_t WINAPI LocalOpen(uint16_t handle, FileSpec* spec, FileRecord* file,
-                                   uint8_t mode) {
-    using namespace engine;
-    const int16_t result = OpenAndValidate(spec, file, mode, false);
-    if (result != 0) {
-        UnbindHandle(handle);
-        return result;
-    }
-    BindHandle(handle, file, kHandleOpener, 1, 1);
-    if (HandleSlot* s = SlotOf(handle)) {
-        s->hintBlock = 2;
-        s->hintEntry = s->hintNext = 1;
-    }
-    return 0;
-}
-
-QX_EXPORT int16_t WINAPI LocalHBCheck(FileSpec* spec, uint8_t* versionText) {
-    using namespace engine;
-    std::memcpy(versionText, kUnknownVersion, sizeof kUnknownVersion);
-    FileRecord file{};
-    const int16_t result = OpenAndValidate(spec, &file, 'w', true);
-    if (result != 0) return result;
-    uint16_t handle = 0;
-    if (const int16_t err = LocalGetNewId(&handle); err != 0) {
-        AbandonFile(&file);
-        return err;  // the version text stays unknown
-    }
-    BindHandle(handle, &file, kHandleLevel, 1, 1);
-    LocalGetVersion(handle, versionText);
-    LocalFreeId(handle);
-    AbandonFile(&file);
-    return 0;
-}
-
-QX_EXPORT void WINAPI LocalGetVersion(uint16_t handle, uint8_t* versionText) {
-    static const uint8_t kPath0208[] = {4, 1, 2, 1, 8};
-    static const uint8_t kPath0205[] = {4, 1, 2, 1, 5};
-    std::memcpy(versionText, engine::kUnknownVersion, sizeof engine::kUnknownVersion);
-    if (!LocalGet(handle, kPath0208, versionText, nullptr))
-        LocalGet(handle, kPath0205, versionText, nullptr);
-}
