@@ -244,10 +244,10 @@ TEST_F(Sequences, AWindowDestroyedInItsOwnProcedureLivesUntilTheCallReturns) {
     EXPECT_EQ(SendMessageA(t, WM_USER, 0, 0), 5);
     EXPECT_EQ(nested, 0);
     Pump();  // the posted message went with the window
-    const Strings log = Take();
-    EXPECT_EQ(std::count(log.begin(), log.end(), "T 0x" + std::to_string(WM_USER + 1)), 0);
-    EXPECT_EQ(std::count(log.begin(), log.end(), "T 0x" + std::to_string(WM_USER + 2)), 0);
-    EXPECT_EQ(log.back(), "T WM_NCDESTROY");
+    const Strings taken = Take();
+    EXPECT_EQ(std::count(taken.begin(), taken.end(), "T 0x" + std::to_string(WM_USER + 1)), 0);
+    EXPECT_EQ(std::count(taken.begin(), taken.end(), "T 0x" + std::to_string(WM_USER + 2)), 0);
+    EXPECT_EQ(taken.back(), "T WM_NCDESTROY");
     EXPECT_FALSE(SendMessageA(t, WM_USER, 0, 0));
 }
 
