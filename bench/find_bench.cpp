@@ -323,8 +323,10 @@ std::vector<std::string> g_order;
 
 void Record(benchmark::State& state, const std::string& name, double ours, double theirs,
             int64_t operations) {
-    state.counters["engine_ms"] = ours * 1e3 / operations;
-    state.counters["sqlite_ms"] = theirs * 1e3 / operations;
+    // Operation counts stay far below 2^53, so the double holds them exactly.
+    const double ops = static_cast<double>(operations);
+    state.counters["engine_ms"] = ours * 1e3 / ops;
+    state.counters["sqlite_ms"] = theirs * 1e3 / ops;
     state.counters["engine_over_sqlite"] = ours / theirs;
     if (!g_figures.count(name)) g_order.push_back(name);
     Figure& f = g_figures[name];
@@ -405,7 +407,7 @@ void Finds(benchmark::State& state, Kind kind, const char* name) {
         }
         hits += ourHits;
     }
-    state.counters["hits_per_find"] = static_cast<double>(hits) / n;
+    state.counters["hits_per_find"] = static_cast<double>(hits) / static_cast<double>(n);
     Record(state, name, ours, theirs, n);
 }
 
@@ -438,9 +440,9 @@ int main(int argc, char** argv) {
                     g_records);
         for (const std::string& name : g_order) {
             const Figure& f = g_figures[name];
-            std::printf("%-24s %12.4f %14.4f %15.2f\n", name.c_str(),
-                        f.engineSeconds * 1e3 / f.operations, f.sqliteSeconds * 1e3 / f.operations,
-                        f.engineSeconds / f.sqliteSeconds);
+            const double ops = static_cast<double>(f.operations);
+            std::printf("%-24s %12.4f %14.4f %15.2f\n", name.c_str(), f.engineSeconds * 1e3 / ops,
+                        f.sqliteSeconds * 1e3 / ops, f.engineSeconds / f.sqliteSeconds);
         }
     }
     if (g_world) {

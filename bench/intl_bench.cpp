@@ -83,8 +83,10 @@ Texts MakeTexts(size_t n, const char* what) {
     char s[64];
     for (size_t i = 0; i < n; ++i) {
         if (what[0] == 'n') {
-            const double v =
-                std::uniform_int_distribution<long>(-999999999, 999999999)(rng) / 1000.0;
+            // Nine digits fit a double exactly.
+            const double v = static_cast<double>(
+                                 std::uniform_int_distribution<long>(-999999999, 999999999)(rng)) /
+                             1000.0;
             std::snprintf(s, sizeof s, "%.3f", v);
         } else if (what[0] == 'd') {
             std::snprintf(s, sizeof s, "%02d/%02d/%04d", int(rng() % 12 + 1), int(rng() % 28 + 1),

@@ -252,7 +252,7 @@ TEST(CharacterTableData, WeightsLeaveTheWordBreakersBytesAlone) {
         for (int x = 0; x < 256; ++x) {
             SCOPED_TRACE(x);
             EXPECT_EQ(b[x] == 0, x == 0);
-            if (IsDigit(x)) {
+            if (IsDigit(static_cast<uint8_t>(x))) {  // x < 256
                 EXPECT_EQ(b[x], x);
             }
             if (id == kAsciiTable) {  // the text itself, blanks and controls ending words

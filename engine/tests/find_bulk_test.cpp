@@ -99,7 +99,7 @@ class FindBulk : public IndexFile {
 // Other levels stand before and after the result level, as in a file that
 // holds several found sets.
 void Neighbours(uint16_t file) {
-    for (uint8_t level : {3, 12})
+    for (uint8_t level : {uint8_t{3}, uint8_t{12}})
         for (uint8_t k = 1; k <= 40; ++k)
             ASSERT_EQ(LocalPut(file, KeyPath({{level}, {k}}).data(), nullptr, nullptr), 0);
 }

@@ -76,9 +76,9 @@ class IndexBulk : public enginetest::EngineTest {
         FieldDefSummary read{};  // the definition cached, as inverting leaves it
         EXPECT_TRUE(FD_GetFieldDefinition(h, KeyPath{kName}.data(), &read));
         for (const Record& r : records_) {
-            std::string name;
-            for (const std::string& w : r.words) name += (name.empty() ? "" : " ") + w;
-            Put(h, KeyPath({{5}, KeySegment::Serial(r.serial), {kName}}), name);
+            std::string text;
+            for (const std::string& w : r.words) text += (text.empty() ? "" : " ") + w;
+            Put(h, KeyPath({{5}, KeySegment::Serial(r.serial), {kName}}), text);
             Put(h, KeyPath({{5}, KeySegment::Serial(r.serial), {kAmount}}), r.amount);
         }
         return h;

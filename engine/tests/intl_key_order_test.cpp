@@ -104,7 +104,8 @@ TEST(IntlKeyOrder, Dates) {
     std::vector<Key> keys;
     for (int i = 0; i < kValues; ++i) {
         const sys_days day =
-            first + days{std::uniform_int_distribution<int>(0, (last - first).count())(rng)};
+            first + days{std::uniform_int_distribution<int>(
+                        0, static_cast<int>((last - first).count()))(rng)};  // about 1.1M days
         const year_month_day ymd{day};
         char text[32];
         std::snprintf(text, sizeof text, "%u/%u/%04d", static_cast<unsigned>(ymd.month()),

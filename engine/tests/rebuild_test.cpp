@@ -412,7 +412,9 @@ TEST_F(RebuildTest, CorpusWithRandomGarbageBlocks) {
 
     ByteVec file = Bytes("BAD.DB");
     std::set<uint32_t> damaged;
-    while (damaged.size() < highest / 10) damaged.insert(2 + rng() % (highest - 1));
+    // The block number stays below highest + 1, a uint32_t.
+    while (damaged.size() < highest / 10)
+        damaged.insert(static_cast<uint32_t>(2 + rng() % (highest - 1)));
     for (uint32_t n : damaged)
         for (size_t i = 0; i < 1024; ++i) file[(n + 1) * 1024 + i] = static_cast<uint8_t>(rng());
     RebuildCounts counts;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <vector>
 
 #include "record_test_support.h"
@@ -74,7 +75,7 @@ TEST(SerialNumbers, CountingSortsByteByByteAndAmountsAreSteps) {
         ASSERT_LT(previous, number);  // lexicographic byte order
         previous = number;
     }
-    for (uint16_t amount : {2, 127, 128, 300, 16383, 16384, 65535}) {
+    for (uint16_t amount : std::initializer_list<uint16_t>{2, 127, 128, 300, 16383, 16384, 65535}) {
         ByteList a = Serial({0x7D}), b = a;
         ASSERT_TRUE(LocalIncSerNum(a.data(), amount));
         for (int i = 0; i < amount; ++i) ASSERT_TRUE(LocalIncSerNum(b.data(), 1));

@@ -209,7 +209,7 @@ TEST_F(IntlTest, TheSettingComesFromThePreferencesOrTheLocale) {
         const char* name;
         const char* preference;  // nullptr: not set
         const char* lcid;        // nullptr: the default (0x0409)
-        int expected;
+        int16_t expected;
     };
     const Case cases[] = {
         {"default locale", nullptr, nullptr, 0},
@@ -275,7 +275,7 @@ TEST_F(IntlTest, CountryCodeOfTheLocale) {
 
 TEST_F(IntlTest, LocaleTableSettings) {
     // Every row has setting 0 except these.
-    const std::map<uint32_t, int> special = {
+    const std::map<uint32_t, int16_t> special = {
         {0x0405, 1}, {0x040E, 1}, {0x0415, 1}, {0x041B, 1}, {0x0402, 2}, {0x0419, 2},
         {0x0819, 2}, {0x0422, 2}, {0x0423, 2}, {0x042F, 2}, {0x081A, 2}, {0x0408, 3},
         {0x041F, 4}, {0x0418, 5}, {0x0818, 5}, {0x041A, 6}, {0x040F, 7}, {0x0438, 7},
