@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Checks that the product's C++ files are laid out as .clang-format says.
+#
+#   tools/format-check.sh [BASE]
+#
+# With BASE (a git revision), only the product files that differ from BASE
+# (committed or not) are checked; without it, every product file. Exits 1
+# naming each file that clang-format would change, 2 when it cannot run.
+# Product files are the C++ sources and headers of the deliverables' folders;
+# their tests/ and fuzz/ folders, bench/ and tools/ are left out.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+product_dirs=(platform toolbox engine app web translators ole speller helpers)
+
+clang_format=$(command -v clang-format-14 || true)
+if [ -z "$clang_format" ]; then
+    echo "format-check: clang-format-14 not found (tools/install-deps.sh installs it)" >&2
+    exit 2
+fi
+
+existing=()
+for d in "${product_dirs[@]}"; do
+    [ -d "$d" ] && existing+=("$d")
+done
+
+if [ $# -gt 0 ]; then
+    if ! git rev-parse --verify --quiet "$1^{commit}" >/dev/null; then
+        echo "format-check: $1 is no revision of this repository" >&2
+        exit 2
+    fi
+    # Deleted files have nothing left to check.
+    mapfile -t listed < <(git diff --name-only --diff-filter=d "$1" -- "${existing[@]}")
+elif git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    mapfile -t listed < <(git ls-files -- "${existing[@]}")
+else
+    mapfile -t listed < <(find "${existing[@]}" -type f)
+fi
+
+files=()
+for f in "${listed[@]}"; do
+    case "$f" in
+        */tests/* | */fuzz/*) continue ;;
+        *.cpp | *.h) [ -f "$f" ] && files+=("$f") ;;
+    esac
+done
+
+unformatted=0
+for f in "${files[@]}"; do
+    if ! "$clang_format" --style=file --dry-run --Werror "$f" >/dev/null 2>&1; then
+        echo "$f: not formatted as .clang-format says (clang-format-14 -i $f)"
+        unformatted=$((unformatted + 1))
+    fi
+done
+
+echo "format-check: ${#files[@]} files checked, $unformatted unformatted"
+[ "$unformatted" -eq 0 ]
