@@ -1,8 +1,8 @@
 // Dirty blocks: marking, writing back, the idle step and the change times.
 #include "cache/cache_state.h"
 #include "cache/file_growth.h"
-#include "files/os_services.h"
 #include "cache/pending_writes.h"
+#include "files/os_services.h"
 
 namespace engine {
 

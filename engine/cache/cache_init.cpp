@@ -26,7 +26,8 @@ struct Arrays {
 
 Arrays NewArrays(int32_t capacity) {
     Arrays a;
-    a.descs = static_cast<BlockDesc*>(NewGlobalBlock(static_cast<uint32_t>(capacity * sizeof(BlockDesc))));
+    a.descs = static_cast<BlockDesc*>(
+        NewGlobalBlock(static_cast<uint32_t>(capacity * sizeof(BlockDesc))));
     a.buffers = static_cast<uint8_t*>(NewGlobalBlock(capacity * kBlockSize));
     if (!a.descs || !a.buffers) {
         FreeGlobalBlock(a.descs);

@@ -73,8 +73,10 @@ void DirtyListRemove(int32_t i) {
     BlockDesc& d = cache.descs[i];
     if (!d.dirty) return;
     QX_ASSERT(cache.dirtyCount > 0);
-    QX_ASSERT(d.dirtyPrev != kNone ? cache.descs[d.dirtyPrev].dirtyNext == i : cache.dirtyHead == i);
-    QX_ASSERT(d.dirtyNext != kNone ? cache.descs[d.dirtyNext].dirtyPrev == i : cache.dirtyTail == i);
+    QX_ASSERT(d.dirtyPrev != kNone ? cache.descs[d.dirtyPrev].dirtyNext == i
+                                   : cache.dirtyHead == i);
+    QX_ASSERT(d.dirtyNext != kNone ? cache.descs[d.dirtyNext].dirtyPrev == i
+                                   : cache.dirtyTail == i);
     if (d.dirtyPrev != kNone)
         cache.descs[d.dirtyPrev].dirtyNext = d.dirtyNext;
     else

@@ -46,8 +46,7 @@ void PutNumber(std::vector<uint8_t>& out, size_t n) {
 // further.
 class RunReader : public IndexEntrySource {
   public:
-    RunReader(HANDLE file, uint32_t start, uint32_t size, size_t bufferBytes,
-              const FileSpec* spec)
+    RunReader(HANDLE file, uint32_t start, uint32_t size, size_t bufferBytes, const FileSpec* spec)
         : file_(file), pos_(start), end_(start + size), buf_(bufferBytes), spec_(spec) {}
 
     bool Next(Path* path, uint8_t* kind) override {

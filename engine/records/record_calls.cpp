@@ -96,9 +96,8 @@ tree::Found FindKey(const Call& call, const tree::Path& abs) {
     const HandlePlace& p = *call.place;
     tree::Found r;
     if (p.positioned && p.stamp == call.file->treeChanges && p.hintMode == kHintAt &&
-        (FoundAtHint(call, abs, &r) ||
-         tree::SearchInBlock(call.file, call.slot->hintBlock, call.slot->hintEntry, p.hint, abs,
-                             &r)))
+        (FoundAtHint(call, abs, &r) || tree::SearchInBlock(call.file, call.slot->hintBlock,
+                                                           call.slot->hintEntry, p.hint, abs, &r)))
         return r;
     return tree::Search(call.file, 0, abs);
 }
@@ -106,7 +105,6 @@ tree::Found FindKey(const Call& call, const tree::Path& abs) {
 bool CopyValue(FileRecord* file, uint32_t blk, const Entry& e, uint8_t* value, uint16_t* length) {
     return CopyValueFrom(GetBlock(file, blk)->entries, e, value, length);
 }
-
 
 }  // namespace engine
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/records.h"
 #include "cache/pending_writes.h"
+#include "engine/records.h"
 #include "records/handle_places.h"
 #include "records/handle_table.h"
 #include "tree/tree.h"

@@ -86,7 +86,8 @@ HBITMAP Fail(DWORD error) {
 
 extern "C" {
 
-HBITMAP WINAPI CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCount, const void* lpBits) {
+HBITMAP WINAPI CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCount,
+                            const void* lpBits) {
     auto lock = Lock();
     const UINT depth = nPlanes * nBitCount;
     if (nWidth < 0 || nHeight < 0 || nPlanes == 0 ||
@@ -100,8 +101,9 @@ HBITMAP WINAPI CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCoun
         l.stride = (static_cast<size_t>(nWidth) * depth + 15) / 16 * 2;
         l.imageBytes = l.stride * static_cast<size_t>(nHeight);
         if (!FitsKnownBlock(lpBits, l.imageBytes)) return nullptr;
-        DecodeRows(l, static_cast<const BYTE*>(lpBits), DefaultTable(static_cast<int>(depth)).data(), 0,
-                   nHeight, b->pixels.data(), nWidth, nWidth);
+        DecodeRows(l, static_cast<const BYTE*>(lpBits),
+                   DefaultTable(static_cast<int>(depth)).data(), 0, nHeight, b->pixels.data(),
+                   nWidth, nWidth);
     }
     return HandleAs<HBITMAP>(AddObject(std::move(b)));
 }
@@ -128,7 +130,8 @@ LONG WINAPI GetBitmapBits(HBITMAP hbit, LONG cb, LPVOID lpvBits) {
     const DibLayout l = DdbLayout(*b);
     if (!lpvBits) return static_cast<LONG>(l.imageBytes);
     if (cb <= 0 || !FitsKnownBlock(lpvBits, static_cast<size_t>(cb))) return 0;
-    const int rows = static_cast<int>(std::min<size_t>(static_cast<size_t>(cb) / l.stride, static_cast<size_t>(b->height)));
+    const int rows = static_cast<int>(
+        std::min<size_t>(static_cast<size_t>(cb) / l.stride, static_cast<size_t>(b->height)));
     const Surface s = b->Open(0, rows);
     std::vector<BYTE> buffer(l.imageBytes);
     size_t used = 0;
@@ -149,12 +152,14 @@ LONG WINAPI SetBitmapBits(HBITMAP hbm, DWORD cb, const void* pvBits) {
         return 0;
     }
     const DibLayout l = DdbLayout(*b);
-    const int rows = static_cast<int>(std::min<size_t>(cb / l.stride, static_cast<size_t>(b->height)));
+    const int rows =
+        static_cast<int>(std::min<size_t>(cb / l.stride, static_cast<size_t>(b->height)));
     const Surface s = b->Open(0, rows);
     size_t used = 0;
     const std::vector<uint32_t>& table = b->TableAt(l.bpp, used);
     for (int y = 0; y < rows; ++y)
-        DecodeRows(l, static_cast<const BYTE*>(pvBits), table.data(), y, y + 1, s.Row(y), s.stride, b->width);
+        DecodeRows(l, static_cast<const BYTE*>(pvBits), table.data(), y, y + 1, s.Row(y), s.stride,
+                   b->width);
     b->Store(0, rows);
     return static_cast<LONG>(static_cast<size_t>(rows) * l.stride);
 }

@@ -26,7 +26,8 @@ HBRUSH DibPatternBrush(const void* packed, UINT usage, UINT style, ULONG_PTR hat
     if (!ReadDibHeader(packed, usage, true, h)) return nullptr;
     const BYTE* bits = static_cast<const BYTE*>(packed) + h.headerBytes;
     if (!FitsKnownBlock(packed, h.headerBytes + h.layout.imageBytes)) return nullptr;
-    if (static_cast<size_t>(h.layout.width) * static_cast<size_t>(h.layout.height) > kMaxBitmapPixels)
+    if (static_cast<size_t>(h.layout.width) * static_cast<size_t>(h.layout.height) >
+        kMaxBitmapPixels)
         return Fail(ERROR_NOT_ENOUGH_MEMORY);
     auto b = std::make_unique<Brush>();
     b->log = LOGBRUSH{style, usage, hatch};
@@ -102,7 +103,8 @@ HBRUSH WINAPI CreateBrushIndirect(const LOGBRUSH* plbrush) {
             HBRUSH b;
             {
                 auto lock = Lock();
-                b = DibPatternBrush(packed, LOWORD(plbrush->lbColor), BS_DIBPATTERN, plbrush->lbHatch);
+                b = DibPatternBrush(packed, LOWORD(plbrush->lbColor), BS_DIBPATTERN,
+                                    plbrush->lbHatch);
             }
             GlobalUnlock(block);
             return b;

@@ -99,7 +99,8 @@ int WINAPI GetClipBox(HDC hdc, LPRECT lprect) {
     const Region clip = EffectiveClip(*dc);
     const Box b = clip.Bounds();
     POINT a{0, 0}, c{0, 0};
-    if (!clip.Empty() && (!ToLogical(dc->state, b.left, b.top, a) || !ToLogical(dc->state, b.right, b.bottom, c)))
+    if (!clip.Empty() &&
+        (!ToLogical(dc->state, b.left, b.top, a) || !ToLogical(dc->state, b.right, b.bottom, c)))
         return ERROR;
     *lprect = RECT{std::min(a.x, c.x), std::min(a.y, c.y), std::max(a.x, c.x), std::max(a.y, c.y)};
     return clip.Complexity();

@@ -18,7 +18,8 @@ void Target::Store(int top, int bottom) const {
 }
 
 uint32_t Target::Snap(uint32_t pixel) const {
-    return bitmap && (bitmap->section || bitmap->Mono()) ? bitmap->Snap(pixel) : SnapToDisplay(pixel);
+    return bitmap && (bitmap->section || bitmap->Mono()) ? bitmap->Snap(pixel)
+                                                         : SnapToDisplay(pixel);
 }
 
 Target TargetOf(const Dc& dc) {
@@ -69,12 +70,18 @@ HDC NewDc(bool memory) {
 
 HGDIOBJ* Slot(DcState& s, DWORD type) {
     switch (type) {
-        case OBJ_BITMAP: return &s.bitmap;
-        case OBJ_BRUSH: return &s.brush;
-        case OBJ_PEN: return &s.pen;
-        case OBJ_FONT: return &s.font;
-        case OBJ_PAL: return &s.palette;
-        default: return nullptr;
+        case OBJ_BITMAP:
+            return &s.bitmap;
+        case OBJ_BRUSH:
+            return &s.brush;
+        case OBJ_PEN:
+            return &s.pen;
+        case OBJ_FONT:
+            return &s.font;
+        case OBJ_PAL:
+            return &s.palette;
+        default:
+            return nullptr;
     }
 }
 
@@ -192,29 +199,46 @@ int WINAPI GetDeviceCaps(HDC hdc, int index) {
     const ScreenSettings& s = Screen();
     const bool palette = s.colours == ColourMode::Palette256;
     switch (index) {
-        case DRIVERVERSION: return 0x400;
-        case TECHNOLOGY: return DT_RASDISPLAY;
-        case HORZSIZE: return MulDiv(s.width, 254, s.dpi * 10);  // millimetres
-        case VERTSIZE: return MulDiv(s.height, 254, s.dpi * 10);
-        case HORZRES: return s.width;
-        case VERTRES: return s.height;
+        case DRIVERVERSION:
+            return 0x400;
+        case TECHNOLOGY:
+            return DT_RASDISPLAY;
+        case HORZSIZE:
+            return MulDiv(s.width, 254, s.dpi * 10);  // millimetres
+        case VERTSIZE:
+            return MulDiv(s.height, 254, s.dpi * 10);
+        case HORZRES:
+            return s.width;
+        case VERTRES:
+            return s.height;
         case LOGPIXELSX:
-        case LOGPIXELSY: return s.dpi;
-        case BITSPIXEL: return 32;
-        case PLANES: return 1;
+        case LOGPIXELSY:
+            return s.dpi;
+        case BITSPIXEL:
+            return 32;
+        case PLANES:
+            return 1;
         case NUMBRUSHES:
-        case NUMPENS: return -1;
-        case NUMCOLORS: return palette ? 20 : s.colours == ColourMode::Vga16 ? 16 : -1;
-        case SIZEPALETTE: return palette ? 256 : 0;
-        case NUMRESERVED: return palette ? 20 : 0;
-        case COLORRES: return palette ? 18 : 24;
+        case NUMPENS:
+            return -1;
+        case NUMCOLORS:
+            return palette ? 20 : s.colours == ColourMode::Vga16 ? 16 : -1;
+        case SIZEPALETTE:
+            return palette ? 256 : 0;
+        case NUMRESERVED:
+            return palette ? 20 : 0;
+        case COLORRES:
+            return palette ? 18 : 24;
         case ASPECTX:
-        case ASPECTY: return 36;  // square pixels
-        case ASPECTXY: return 51;
+        case ASPECTY:
+            return 36;  // square pixels
+        case ASPECTXY:
+            return 51;
         case RASTERCAPS:
             return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT |
                    RC_STRETCHDIB | (palette ? RC_PALETTE : 0);
-        default: return 0;
+        default:
+            return 0;
     }
 }
 

@@ -188,8 +188,8 @@ void DecodeRows(const DibLayout& l, const BYTE* bits, const uint32_t* table, int
     }
 }
 
-void EncodeRows(const DibLayout& l, BYTE* bits, const uint32_t* table, size_t tableEntries,
-                int top, int bottom, const uint32_t* src, ptrdiff_t srcStride, int width) {
+void EncodeRows(const DibLayout& l, BYTE* bits, const uint32_t* table, size_t tableEntries, int top,
+                int bottom, const uint32_t* src, ptrdiff_t srcStride, int width) {
     const Channel r(l.masks[0]), g(l.masks[1]), b(l.masks[2]);
     std::unordered_map<uint32_t, BYTE> nearest;
     const size_t used = (static_cast<size_t>(width) * static_cast<size_t>(l.bpp) + 7) / 8;
@@ -207,15 +207,20 @@ void EncodeRows(const DibLayout& l, BYTE* bits, const uint32_t* table, size_t ta
                     const uint32_t p = src[x] & kPixelMask;
                     auto it = nearest.find(p);
                     if (it == nearest.end())
-                        it = nearest.emplace(p, static_cast<BYTE>(NearestEntry(table, tableEntries, p))).first;
-                    row[x / perByte] |= static_cast<BYTE>(it->second << ((perByte - 1 - x % perByte) * l.bpp));
+                        it =
+                            nearest
+                                .emplace(p, static_cast<BYTE>(NearestEntry(table, tableEntries, p)))
+                                .first;
+                    row[x / perByte] |=
+                        static_cast<BYTE>(it->second << ((perByte - 1 - x % perByte) * l.bpp));
                 }
                 break;
             }
             case 16:
                 for (int x = 0; x < width; ++x) {
                     const uint32_t p = src[x];
-                    const uint32_t v = r.Put(p >> 16 & 0xFF) | g.Put(p >> 8 & 0xFF) | b.Put(p & 0xFF);
+                    const uint32_t v =
+                        r.Put(p >> 16 & 0xFF) | g.Put(p >> 8 & 0xFF) | b.Put(p & 0xFF);
                     row[2 * x] = static_cast<BYTE>(v);
                     row[2 * x + 1] = static_cast<BYTE>(v >> 8);
                 }
@@ -230,9 +235,10 @@ void EncodeRows(const DibLayout& l, BYTE* bits, const uint32_t* table, size_t ta
             default:
                 for (int x = 0; x < width; ++x) {
                     const uint32_t p = src[x];
-                    const uint32_t v = l.DirectPixels()
-                                           ? (p & kPixelMask)
-                                           : (r.Put(p >> 16 & 0xFF) | g.Put(p >> 8 & 0xFF) | b.Put(p & 0xFF));
+                    const uint32_t v =
+                        l.DirectPixels()
+                            ? (p & kPixelMask)
+                            : (r.Put(p >> 16 & 0xFF) | g.Put(p >> 8 & 0xFF) | b.Put(p & 0xFF));
                     std::memcpy(row + 4 * x, &v, 4);
                 }
                 break;

@@ -43,8 +43,8 @@ struct DibHeader {
     DibLayout layout;
     BITMAPINFOHEADER info{};  // as given, or built from a core header
     bool core = false;
-    size_t headerBytes = 0;     // header, masks and colour table
-    size_t tableEntries = 0;    // colour table entries (bpp <= 8: what the bits index)
+    size_t headerBytes = 0;   // header, masks and colour table
+    size_t tableEntries = 0;  // colour table entries (bpp <= 8: what the bits index)
     const BYTE* table = nullptr;
     UINT usage = DIB_RGB_COLORS;
 };
@@ -55,7 +55,8 @@ struct DibHeader {
 // 2^bits) and, where the header lies in a known memory block, that header,
 // masks and table fit in it. false with ERROR_INVALID_PARAMETER otherwise.
 // withTable false: a bare header (as CreateDIBitmap's first), no table.
-bool ReadDibHeader(const void* info, UINT usage, bool allowCore, DibHeader& out, bool withTable = true);
+bool ReadDibHeader(const void* info, UINT usage, bool allowCore, DibHeader& out,
+                   bool withTable = true);
 // Whether `bytes` bytes may be read or written at p: false (with
 // ERROR_INVALID_PARAMETER) when p lies in a known block that is too short.
 bool FitsKnownBlock(const void* p, size_t bytes);
@@ -70,8 +71,8 @@ void DecodeRows(const DibLayout& l, const BYTE* bits, const uint32_t* table, int
                 uint32_t* dst, ptrdiff_t dstStride, int width);
 // Rows [top, bottom) of 32-bit pixels into the bits (nearest table entry at
 // 8 bits and below).
-void EncodeRows(const DibLayout& l, BYTE* bits, const uint32_t* table, size_t tableEntries,
-                int top, int bottom, const uint32_t* src, ptrdiff_t srcStride, int width);
+void EncodeRows(const DibLayout& l, BYTE* bits, const uint32_t* table, size_t tableEntries, int top,
+                int bottom, const uint32_t* src, ptrdiff_t srcStride, int width);
 
 // Default colour tables: 2 (black, white), 16 (the VGA colours), 256.
 const std::vector<uint32_t>& DefaultTable(int bpp);

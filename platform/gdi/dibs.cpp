@@ -28,7 +28,8 @@ bool PaletteFor(HDC hdc, UINT usage, const std::vector<PALETTEENTRY>*& palette) 
 }
 
 // Reads and checks a DIB's header and resolves its colour table.
-bool ReadDib(HDC hdc, const void* info, UINT usage, bool allowCore, DibHeader& h, std::vector<uint32_t>& colours) {
+bool ReadDib(HDC hdc, const void* info, UINT usage, bool allowCore, DibHeader& h,
+             std::vector<uint32_t>& colours) {
     const std::vector<PALETTEENTRY>* palette = nullptr;
     if (!ReadDibHeader(info, usage, allowCore, h) || !PaletteFor(hdc, usage, palette)) return false;
     colours = ColourTable(h, palette);
@@ -68,7 +69,8 @@ void FillHeader(const Bitmap& b, BITMAPINFOHEADER& h) {
     h.biPlanes = 1;
     h.biBitCount = static_cast<WORD>(b.bitsPixel);
     h.biCompression = BI_RGB;
-    h.biSizeImage = static_cast<DWORD>(DibLayout::Make(b.width, b.height, false, b.bitsPixel).imageBytes);
+    h.biSizeImage =
+        static_cast<DWORD>(DibLayout::Make(b.width, b.height, false, b.bitsPixel).imageBytes);
     h.biClrUsed = h.biClrImportant = 0;
 }
 
@@ -102,8 +104,8 @@ struct Axis {
 
 extern "C" {
 
-HBITMAP WINAPI CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* pbmih, DWORD flInit, const void* pjBits,
-                              const BITMAPINFO* pbmi, UINT iUsage) {
+HBITMAP WINAPI CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* pbmih, DWORD flInit,
+                              const void* pjBits, const BITMAPINFO* pbmi, UINT iUsage) {
     auto lock = Lock();
     DibHeader shape;
     if (!ReadDibHeader(pbmih, DIB_RGB_COLORS, true, shape, false)) return nullptr;
@@ -113,8 +115,8 @@ HBITMAP WINAPI CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* pbmih, DWORD flIn
     const bool mono = dc && dc->Memory() && dc->state.bitmap == DefaultBitmap();
     DibHeader h;
     std::vector<uint32_t> colours;
-    if ((flInit & CBM_INIT) &&
-        (!pjBits || !ReadDib(hdc, pbmi, iUsage, true, h, colours) || !FitsKnownBlock(pjBits, h.layout.imageBytes))) {
+    if ((flInit & CBM_INIT) && (!pjBits || !ReadDib(hdc, pbmi, iUsage, true, h, colours) ||
+                                !FitsKnownBlock(pjBits, h.layout.imageBytes))) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
@@ -125,8 +127,8 @@ HBITMAP WINAPI CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* pbmih, DWORD flIn
     return HandleAs<HBITMAP>(AddObject(std::move(b)));
 }
 
-int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits, LPBITMAPINFO lpbmi,
-                     UINT usage) {
+int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits,
+                     LPBITMAPINFO lpbmi, UINT usage) {
     auto lock = Lock();
     if ((hdc && !Get<Dc>(hdc))) return 0;
     Bitmap* b = Get<Bitmap>(hbm);
@@ -135,8 +137,8 @@ int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBi
     DWORD size = 0;
     if (!lpbmi || !FitsKnownBlock(lpbmi, sizeof size)) return Refuse();
     std::memcpy(&size, lpbmi, sizeof size);
-    if (!lpvBits && size >= sizeof(BITMAPINFOHEADER) && FitsKnownBlock(lpbmi, sizeof(BITMAPINFOHEADER)) &&
-        lpbmi->bmiHeader.biBitCount == 0) {
+    if (!lpvBits && size >= sizeof(BITMAPINFOHEADER) &&
+        FitsKnownBlock(lpbmi, sizeof(BITMAPINFOHEADER)) && lpbmi->bmiHeader.biBitCount == 0) {
         FillHeader(*b, lpbmi->bmiHeader);
         return b->height;
     }
@@ -164,8 +166,9 @@ int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBi
         lpbmi->bmiHeader.biSizeImage = static_cast<DWORD>(h.layout.imageBytes);
     if (!lpvBits) return b->height;
     if (start >= static_cast<UINT>(b->height)) return 0;
-    const int lines = static_cast<int>(std::min<uint64_t>({cLines, static_cast<uint64_t>(b->height) - start,
-                                                           static_cast<uint64_t>(h.layout.height)}));
+    const int lines =
+        static_cast<int>(std::min<uint64_t>({cLines, static_cast<uint64_t>(b->height) - start,
+                                             static_cast<uint64_t>(h.layout.height)}));
     DibLayout part = h.layout;
     part.height = lines;
     part.topDown = true;
@@ -177,14 +180,15 @@ int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBi
     for (int k = 0; k < lines; ++k) {
         const int r = RowOfLine(h.layout, b->height, int64_t{start} + k);
         std::copy_n(s.Row(r), width, row.begin());
-        EncodeRows(part, out, colours.data(), std::min(used, h.tableEntries ? h.tableEntries : used), k, k + 1,
-                   row.data(), 0, h.layout.width);
+        EncodeRows(part, out, colours.data(),
+                   std::min(used, h.tableEntries ? h.tableEntries : used), k, k + 1, row.data(), 0,
+                   h.layout.width);
     }
     return lines;
 }
 
-int WINAPI SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, const void* lpBits, const BITMAPINFO* lpbmi,
-                     UINT ColorUse) {
+int WINAPI SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, const void* lpBits,
+                     const BITMAPINFO* lpbmi, UINT ColorUse) {
     auto lock = Lock();
     Bitmap* b = Get<Bitmap>(hbm);
     if (!b) return 0;
@@ -192,13 +196,14 @@ int WINAPI SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, const void* 
     std::vector<uint32_t> colours;
     if (!lpBits || !ReadDib(hdc, lpbmi, ColorUse, true, h, colours)) return Refuse();
     if (start >= static_cast<UINT>(h.layout.height)) return 0;
-    const int lines = static_cast<int>(std::min<uint64_t>(cLines, static_cast<uint64_t>(h.layout.height) - start));
+    const int lines = static_cast<int>(
+        std::min<uint64_t>(cLines, static_cast<uint64_t>(h.layout.height) - start));
     if (!FitsKnownBlock(lpBits, h.layout.stride * static_cast<size_t>(lines))) return 0;
     return WriteLines(*b, h, colours, static_cast<const BYTE*>(lpBits), start, lines);
 }
 
-HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, void** ppvBits, HANDLE hSection,
-                                DWORD) {
+HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, void** ppvBits,
+                                HANDLE hSection, DWORD) {
     auto lock = Lock();
     if (ppvBits) *ppvBits = nullptr;
     DibHeader h;
@@ -207,7 +212,8 @@ HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, voi
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    if (static_cast<size_t>(h.layout.width) * static_cast<size_t>(h.layout.height) > kMaxBitmapPixels) {
+    if (static_cast<size_t>(h.layout.width) * static_cast<size_t>(h.layout.height) >
+        kMaxBitmapPixels) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
@@ -228,9 +234,9 @@ HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, voi
     return HandleAs<HBITMAP>(AddObject(std::move(b)));
 }
 
-int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc, int ySrc,
-                         int SrcWidth, int SrcHeight, const void* lpBits, const BITMAPINFO* lpbmi, UINT iUsage,
-                         DWORD rop) {
+int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc,
+                         int ySrc, int SrcWidth, int SrcHeight, const void* lpBits,
+                         const BITMAPINFO* lpbmi, UINT iUsage, DWORD rop) {
     auto lock = Lock();
     Dc* dc = Get<Dc>(hdc);
     if (!dc) return 0;
@@ -244,7 +250,8 @@ int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestH
     if (!ToDevice(dc->state, xDest, yDest, a) ||
         !ToDevice(dc->state, int64_t{xDest} + DestWidth, int64_t{yDest} + DestHeight, c))
         return Refuse();
-    if (DestWidth == 0 || DestHeight == 0 || SrcWidth == 0 || SrcHeight == 0 || a.x == c.x || a.y == c.y)
+    if (DestWidth == 0 || DestHeight == 0 || SrcWidth == 0 || SrcHeight == 0 || a.x == c.x ||
+        a.y == c.y)
         return 0;
     // Source rows counted from the top of the image; ySrc counts from the
     // bottom of a bottom-up DIB.
@@ -252,8 +259,10 @@ int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestH
     const Axis ax(a.x, c.x, xSrc, SrcWidth);
     const Axis ay(a.y, c.y, top, SrcHeight);
     Region clip = EffectiveClip(*dc);
-    Region::Combine(clip, Region(Box{Clamp32(ax.d0), Clamp32(ay.d0), Clamp32(ax.d0 + ax.dn), Clamp32(ay.d0 + ay.dn)}),
-                    RegionOp::And, clip);
+    Region::Combine(
+        clip,
+        Region(Box{Clamp32(ax.d0), Clamp32(ay.d0), Clamp32(ax.d0 + ax.dn), Clamp32(ay.d0 + ay.dn)}),
+        RegionOp::And, clip);
     if (clip.Empty()) return std::abs(SrcHeight);
     const Box bounds = clip.Bounds();
     const Target t = TargetOf(*dc);
@@ -267,8 +276,8 @@ int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestH
             const int64_t sy = ay.Source(y);
             if (sy < 0 || sy >= l.height) continue;
             if (sy != decoded) {
-                DecodeRows(l, bits, table.data(), static_cast<int>(sy), static_cast<int>(sy) + 1, row.data(), 0,
-                           l.width);
+                DecodeRows(l, bits, table.data(), static_cast<int>(sy), static_cast<int>(sy) + 1,
+                           row.data(), 0, l.width);
                 decoded = sy;
             }
             uint32_t* dst = s.Row(y);

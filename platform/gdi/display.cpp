@@ -2,8 +2,8 @@
 #include "gdi/display.h"
 
 #include <array>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace plat::gdi {
@@ -147,7 +147,8 @@ const std::vector<uint32_t>& DefaultTable(int bpp) {
         size_t at = 10;
         for (uint32_t r = 0; r < 6; ++r)
             for (uint32_t g = 0; g < 6; ++g)
-                for (uint32_t b = 0; b < 6; ++b) t[at++] = (r * 51) << 16 | (g * 51) << 8 | (b * 51);
+                for (uint32_t b = 0; b < 6; ++b)
+                    t[at++] = (r * 51) << 16 | (g * 51) << 8 | (b * 51);
         for (uint32_t k = 0; at < 246; ++k, ++at) {
             const uint32_t v = 8 + k * 12;
             t[at] = v << 16 | v << 8 | v;
@@ -171,7 +172,7 @@ ScreenSettings DefaultScreenSettings() {
     if (n >= 2) parsed.width = w, parsed.height = h;
     if (n >= 3) parsed.dpi = dpi;
     if (n >= 4)
-        parsed.colours = colours == 256 ? ColourMode::Palette256
+        parsed.colours = colours == 256  ? ColourMode::Palette256
                          : colours == 16 ? ColourMode::Vga16
                                          : ColourMode::TrueColour;
     const bool ok = n >= 2 && w >= 1 && h >= 1 && w <= gdi::kMaxDibSide && h <= gdi::kMaxDibSide &&

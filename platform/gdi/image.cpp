@@ -59,7 +59,8 @@ std::optional<Image> Image::ReadPng(const std::string& linuxPath) {
     const size_t rowBytes = png_get_rowbytes(png, info);
     data.resize(rowBytes * static_cast<size_t>(image.height));
     rows.resize(static_cast<size_t>(image.height));
-    for (int y = 0; y < image.height; ++y) rows[static_cast<size_t>(y)] = data.data() + rowBytes * static_cast<size_t>(y);
+    for (int y = 0; y < image.height; ++y)
+        rows[static_cast<size_t>(y)] = data.data() + rowBytes * static_cast<size_t>(y);
     png_read_image(png, rows.data());
     png_destroy_read_struct(&png, &info, nullptr);
     image.pixels.reserve(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
@@ -72,7 +73,8 @@ std::optional<Image> Image::ReadPng(const std::string& linuxPath) {
 }
 
 bool Image::WritePng(const std::string& linuxPath) const {
-    if (width <= 0 || height <= 0 || pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
+    if (width <= 0 || height <= 0 ||
+        pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
         return false;
     File file{std::fopen(linuxPath.c_str(), "wb")};
     if (!file.f) return false;
@@ -88,8 +90,9 @@ bool Image::WritePng(const std::string& linuxPath) const {
         return false;
     }
     png_init_io(png, file.f);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {

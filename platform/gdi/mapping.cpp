@@ -14,12 +14,18 @@ namespace {
 // Logical units per inch of the fixed modes.
 int UnitsPerInch(int mode) {
     switch (mode) {
-        case MM_LOMETRIC: return 254;
-        case MM_HIMETRIC: return 2540;
-        case MM_LOENGLISH: return 100;
-        case MM_HIENGLISH: return 1000;
-        case MM_TWIPS: return 1440;
-        default: return 0;
+        case MM_LOMETRIC:
+            return 254;
+        case MM_HIMETRIC:
+            return 2540;
+        case MM_LOENGLISH:
+            return 100;
+        case MM_HIENGLISH:
+            return 1000;
+        case MM_TWIPS:
+            return 1440;
+        default:
+            return 0;
     }
 }
 
@@ -42,7 +48,8 @@ void AdjustIsotropic(DcState& s) {
     if (s.mapMode != MM_ISOTROPIC || !s.windowExt.cx || !s.windowExt.cy || !s.viewportExt.cx ||
         !s.viewportExt.cy)
         return;
-    const int64_t vx = std::abs(int64_t{s.viewportExt.cx}), vy = std::abs(int64_t{s.viewportExt.cy});
+    const int64_t vx = std::abs(int64_t{s.viewportExt.cx}),
+                  vy = std::abs(int64_t{s.viewportExt.cy});
     const int64_t wx = std::abs(int64_t{s.windowExt.cx}), wy = std::abs(int64_t{s.windowExt.cy});
     if (vx * wy < vy * wx) {
         const int64_t y = static_cast<int64_t>(Scale(wy, vx, wx));
@@ -56,16 +63,20 @@ void AdjustIsotropic(DcState& s) {
 }  // namespace
 
 bool ToDevice(const DcState& s, int64_t x, int64_t y, POINT& out) {
-    const __int128 dx = Scale(x - s.windowOrg.x, s.viewportExt.cx, s.windowExt.cx) + s.viewportOrg.x;
-    const __int128 dy = Scale(y - s.windowOrg.y, s.viewportExt.cy, s.windowExt.cy) + s.viewportOrg.y;
+    const __int128 dx =
+        Scale(x - s.windowOrg.x, s.viewportExt.cx, s.windowExt.cx) + s.viewportOrg.x;
+    const __int128 dy =
+        Scale(y - s.windowOrg.y, s.viewportExt.cy, s.windowExt.cy) + s.viewportOrg.y;
     if (!Fits(dx) || !Fits(dy)) return false;
     out = POINT{static_cast<LONG>(dx), static_cast<LONG>(dy)};
     return true;
 }
 
 bool ToLogical(const DcState& s, int64_t x, int64_t y, POINT& out) {
-    const __int128 lx = Scale(x - s.viewportOrg.x, s.windowExt.cx, s.viewportExt.cx) + s.windowOrg.x;
-    const __int128 ly = Scale(y - s.viewportOrg.y, s.windowExt.cy, s.viewportExt.cy) + s.windowOrg.y;
+    const __int128 lx =
+        Scale(x - s.viewportOrg.x, s.windowExt.cx, s.viewportExt.cx) + s.windowOrg.x;
+    const __int128 ly =
+        Scale(y - s.viewportOrg.y, s.windowExt.cy, s.viewportExt.cy) + s.windowOrg.y;
     if (!Fits(lx) || !Fits(ly)) return false;
     out = POINT{static_cast<LONG>(lx), static_cast<LONG>(ly)};
     return true;
@@ -205,7 +216,8 @@ BOOL WINAPI GetWindowExtEx(HDC hdc, LPSIZE lpsize) {
     return GetExtent(hdc, &DcState::windowExt, lpsize);
 }
 BOOL WINAPI ScaleWindowExtEx(HDC hdc, int xn, int xd, int yn, int yd, LPSIZE lpsz) {
-    return SetExtent(hdc, &DcState::windowExt, lpsz, [&](SIZE e) { return Scaled(e, xn, xd, yn, yd); });
+    return SetExtent(hdc, &DcState::windowExt, lpsz,
+                     [&](SIZE e) { return Scaled(e, xn, xd, yn, yd); });
 }
 BOOL WINAPI SetViewportExtEx(HDC hdc, int x, int y, LPSIZE lpsz) {
     return SetExtent(hdc, &DcState::viewportExt, lpsz, [&](SIZE) { return SIZE{x, y}; });
@@ -214,7 +226,8 @@ BOOL WINAPI GetViewportExtEx(HDC hdc, LPSIZE lpsize) {
     return GetExtent(hdc, &DcState::viewportExt, lpsize);
 }
 BOOL WINAPI ScaleViewportExtEx(HDC hdc, int xn, int xd, int yn, int yd, LPSIZE lpsz) {
-    return SetExtent(hdc, &DcState::viewportExt, lpsz, [&](SIZE e) { return Scaled(e, xn, xd, yn, yd); });
+    return SetExtent(hdc, &DcState::viewportExt, lpsz,
+                     [&](SIZE e) { return Scaled(e, xn, xd, yn, yd); });
 }
 
 BOOL WINAPI LPtoDP(HDC hdc, LPPOINT lppt, int c) {

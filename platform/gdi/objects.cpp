@@ -51,7 +51,8 @@ std::unique_ptr<Pen> MakePen(UINT style, COLORREF c) {
 std::unique_ptr<Palette> DefaultPalette() {
     auto p = std::make_unique<Palette>();
     const std::vector<uint32_t>& t = DefaultTable(8);
-    for (size_t i : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 246, 247, 248, 249, 250, 251, 252, 253, 254, 255})
+    for (size_t i :
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 246, 247, 248, 249, 250, 251, 252, 253, 254, 255})
         p->entries.push_back(PALETTEENTRY{BYTE(t[i] >> 16), BYTE(t[i] >> 8), BYTE(t[i]), 0});
     return p;
 }
@@ -132,7 +133,8 @@ void DropObjects() {
     std::lock_guard lock(t.mu);
     std::erase_if(t.live, [](const auto& entry) { return !entry.second->stock; });
     // Memory DCs share the default bitmap: what one drew there goes.
-    static_cast<Bitmap&>(*t.live.at(reinterpret_cast<uintptr_t>(t.defaultBitmap))).pixels.assign(1, 0);
+    static_cast<Bitmap&>(*t.live.at(reinterpret_cast<uintptr_t>(t.defaultBitmap)))
+        .pixels.assign(1, 0);
     ResetDisplay();
 }
 
@@ -164,7 +166,8 @@ BITMAP BitmapDescription(const Bitmap& b) {
     bm.bmHeight = b.height;
     bm.bmPlanes = 1;
     bm.bmBitsPixel = static_cast<WORD>(b.bitsPixel);
-    bm.bmWidthBytes = b.section ? static_cast<LONG>(b.layout.stride) : (b.width * b.bitsPixel + 15) / 16 * 2;
+    bm.bmWidthBytes =
+        b.section ? static_cast<LONG>(b.layout.stride) : (b.width * b.bitsPixel + 15) / 16 * 2;
     bm.bmBits = b.section ? b.bits : nullptr;
     return bm;
 }
@@ -192,7 +195,8 @@ int WINAPI GetObjectA(HANDLE h, int c, LPVOID pv) {
             const Bitmap& b = static_cast<const Bitmap&>(*o);
             DIBSECTION ds{};
             ds.dsBm = BitmapDescription(b);
-            if (!b.section || (pv && c < static_cast<int>(sizeof ds))) return CopyOut(&ds.dsBm, sizeof ds.dsBm, c, pv);
+            if (!b.section || (pv && c < static_cast<int>(sizeof ds)))
+                return CopyOut(&ds.dsBm, sizeof ds.dsBm, c, pv);
             BITMAPINFOHEADER& ih = ds.dsBmih;
             ih.biSize = sizeof ih;
             ih.biWidth = b.width;
@@ -200,8 +204,9 @@ int WINAPI GetObjectA(HANDLE h, int c, LPVOID pv) {
             ih.biPlanes = 1;
             ih.biBitCount = static_cast<WORD>(b.bitsPixel);
             const DibLayout usual = DibLayout::Make(1, 1, false, b.bitsPixel);
-            ih.biCompression =
-                std::memcmp(usual.masks, b.layout.masks, sizeof usual.masks) ? BI_BITFIELDS : BI_RGB;
+            ih.biCompression = std::memcmp(usual.masks, b.layout.masks, sizeof usual.masks)
+                                   ? BI_BITFIELDS
+                                   : BI_RGB;
             ih.biSizeImage = static_cast<DWORD>(b.layout.imageBytes);
             ih.biClrUsed = static_cast<DWORD>(b.table.size());
             std::memcpy(ds.dsBitfields, b.layout.masks, sizeof ds.dsBitfields);

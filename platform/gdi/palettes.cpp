@@ -11,7 +11,8 @@ namespace {
 std::vector<uint32_t> PixelsOf(const std::vector<PALETTEENTRY>& entries) {
     std::vector<uint32_t> out;
     out.reserve(entries.size());
-    for (const PALETTEENTRY& e : entries) out.push_back(uint32_t(e.peRed) << 16 | uint32_t(e.peGreen) << 8 | e.peBlue);
+    for (const PALETTEENTRY& e : entries)
+        out.push_back(uint32_t(e.peRed) << 16 | uint32_t(e.peGreen) << 8 | e.peBlue);
     return out;
 }
 
@@ -59,7 +60,8 @@ BOOL WINAPI UpdateColors(HDC hdc) {
     return Get<Dc>(hdc) ? TRUE : FALSE;
 }
 
-UINT WINAPI GetPaletteEntries(HPALETTE hpal, UINT iStart, UINT cEntries, LPPALETTEENTRY pPalEntries) {
+UINT WINAPI GetPaletteEntries(HPALETTE hpal, UINT iStart, UINT cEntries,
+                              LPPALETTEENTRY pPalEntries) {
     auto lock = Lock();
     const Palette* p = Get<Palette>(hpal);
     if (!p) return 0;
@@ -71,7 +73,8 @@ UINT WINAPI GetPaletteEntries(HPALETTE hpal, UINT iStart, UINT cEntries, LPPALET
     return n;
 }
 
-UINT WINAPI SetPaletteEntries(HPALETTE hpal, UINT iStart, UINT cEntries, const PALETTEENTRY* pPalEntries) {
+UINT WINAPI SetPaletteEntries(HPALETTE hpal, UINT iStart, UINT cEntries,
+                              const PALETTEENTRY* pPalEntries) {
     auto lock = Lock();
     Palette* p = Get<Palette>(hpal);
     if (!p || p->stock || !pPalEntries) return 0;
@@ -90,7 +93,8 @@ UINT WINAPI GetNearestPaletteIndex(HPALETTE h, COLORREF color) {
     return static_cast<UINT>(NearestEntry(pixels.data(), pixels.size(), PixelOf(color & 0xFFFFFF)));
 }
 
-UINT WINAPI GetSystemPaletteEntries(HDC hdc, UINT iStart, UINT cEntries, LPPALETTEENTRY pPalEntries) {
+UINT WINAPI GetSystemPaletteEntries(HDC hdc, UINT iStart, UINT cEntries,
+                                    LPPALETTEENTRY pPalEntries) {
     auto lock = Lock();
     if (!Get<Dc>(hdc)) return 0;
     if (Screen().colours != plat::ColourMode::Palette256) return 0;

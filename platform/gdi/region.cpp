@@ -23,8 +23,8 @@ const Box* BandEnd(const Box* p, const Box* end) {
 // The spans of one band pair combined, appended to out as rectangles from
 // top to bottom. Union, intersection and difference walk the rectangles
 // directly; exclusive or merges the edges of both lists.
-void UnionSpans(const Box* a, const Box* aEnd, const Box* b, const Box* bEnd, int32_t top, int32_t bottom,
-                std::vector<Box>& out) {
+void UnionSpans(const Box* a, const Box* aEnd, const Box* b, const Box* bEnd, int32_t top,
+                int32_t bottom, std::vector<Box>& out) {
     int32_t left = 0, right = 0;
     bool open = false;
     while (a < aEnd || b < bEnd) {
@@ -41,8 +41,8 @@ void UnionSpans(const Box* a, const Box* aEnd, const Box* b, const Box* bEnd, in
     if (open) out.push_back(Box{left, top, right, bottom});
 }
 
-void IntersectSpans(const Box* a, const Box* aEnd, const Box* b, const Box* bEnd, int32_t top, int32_t bottom,
-                    std::vector<Box>& out) {
+void IntersectSpans(const Box* a, const Box* aEnd, const Box* b, const Box* bEnd, int32_t top,
+                    int32_t bottom, std::vector<Box>& out) {
     while (a < aEnd && b < bEnd) {
         const int32_t left = std::max(a->left, b->left), right = std::min(a->right, b->right);
         if (left < right) out.push_back(Box{left, top, right, bottom});
@@ -54,8 +54,8 @@ void IntersectSpans(const Box* a, const Box* aEnd, const Box* b, const Box* bEnd
     }
 }
 
-void SubtractSpans(const Box* a, const Box* aEnd, const Box* b, const Box* bEnd, int32_t top, int32_t bottom,
-                   std::vector<Box>& out) {
+void SubtractSpans(const Box* a, const Box* aEnd, const Box* b, const Box* bEnd, int32_t top,
+                   int32_t bottom, std::vector<Box>& out) {
     for (; a < aEnd; ++a) {
         int32_t left = a->left;
         while (b < bEnd && b->right <= left) ++b;
@@ -68,8 +68,8 @@ void SubtractSpans(const Box* a, const Box* aEnd, const Box* b, const Box* bEnd,
     }
 }
 
-void XorSpans(const Box* a, const Box* aEnd, const Box* b, const Box* bEnd, int32_t top, int32_t bottom,
-              std::vector<Box>& out) {
+void XorSpans(const Box* a, const Box* aEnd, const Box* b, const Box* bEnd, int32_t top,
+              int32_t bottom, std::vector<Box>& out) {
     // Edge k of a list: even k the left of span k/2, odd k its right.
     const size_t na = static_cast<size_t>(aEnd - a) * 2, nb = static_cast<size_t>(bEnd - b) * 2;
     size_t ia = 0, ib = 0;
@@ -110,8 +110,7 @@ void CopySpans(const Box* p, const Box* end, int32_t top, int32_t bottom, std::v
 size_t Coalesce(std::vector<Box>& out, size_t previous, size_t start) {
     const size_t count = out.size() - start;
     if (count == 0) return previous;
-    if (previous == start || start - previous != count ||
-        out[previous].bottom != out[start].top)
+    if (previous == start || start - previous != count || out[previous].bottom != out[start].top)
         return start;
     for (size_t i = 0; i < count; ++i)
         if (out[previous + i].left != out[start + i].left ||
@@ -147,7 +146,8 @@ int Region::Complexity() const {
 bool Region::Offset(int64_t dx, int64_t dy) {
     const Box r = Bounds();
     const auto fits = [](int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; };
-    if (!rects_.empty() && !(fits(r.left + dx) && fits(r.right + dx) && fits(r.top + dy) && fits(r.bottom + dy)))
+    if (!rects_.empty() &&
+        !(fits(r.left + dx) && fits(r.right + dx) && fits(r.top + dy) && fits(r.bottom + dy)))
         return false;
     for (Box& b : rects_) {
         b.left = static_cast<int32_t>(b.left + dx);
@@ -177,7 +177,8 @@ bool Region::Overlaps(const Box& r) const {
 
 namespace {
 
-using SpanOp = void (*)(const Box*, const Box*, const Box*, const Box*, int32_t, int32_t, std::vector<Box>&);
+using SpanOp = void (*)(const Box*, const Box*, const Box*, const Box*, int32_t, int32_t,
+                        std::vector<Box>&);
 
 template <RegionOp op, SpanOp spans>
 void Sweep(const std::vector<Box>& ra, const std::vector<Box>& rb, std::vector<Box>& out) {
@@ -232,10 +233,18 @@ void Region::Combine(const Region& ra, const Region& rb, RegionOp op, Region& re
     const size_t both = ra.rects_.size() + rb.rects_.size();
     out.reserve(op == RegionOp::Or || op == RegionOp::Xor ? 2 * both : both);
     switch (op) {
-        case RegionOp::And: Sweep<RegionOp::And, IntersectSpans>(ra.rects_, rb.rects_, out); break;
-        case RegionOp::Or: Sweep<RegionOp::Or, UnionSpans>(ra.rects_, rb.rects_, out); break;
-        case RegionOp::Xor: Sweep<RegionOp::Xor, XorSpans>(ra.rects_, rb.rects_, out); break;
-        case RegionOp::Diff: Sweep<RegionOp::Diff, SubtractSpans>(ra.rects_, rb.rects_, out); break;
+        case RegionOp::And:
+            Sweep<RegionOp::And, IntersectSpans>(ra.rects_, rb.rects_, out);
+            break;
+        case RegionOp::Or:
+            Sweep<RegionOp::Or, UnionSpans>(ra.rects_, rb.rects_, out);
+            break;
+        case RegionOp::Xor:
+            Sweep<RegionOp::Xor, XorSpans>(ra.rects_, rb.rects_, out);
+            break;
+        case RegionOp::Diff:
+            Sweep<RegionOp::Diff, SubtractSpans>(ra.rects_, rb.rects_, out);
+            break;
     }
     result.rects_ = std::move(out);
 }
@@ -272,8 +281,9 @@ bool Region::AdoptCanonical(std::vector<Box> rects) {
         // The band [band, i) is complete: it must differ from a band it touches.
         if (previous != kNone && rects[previous].bottom == rects[band].top &&
             band - previous == i - band &&
-            std::equal(&rects[previous], &rects[band], &rects[band],
-                       [](const Box& p, const Box& q) { return p.left == q.left && p.right == q.right; }))
+            std::equal(
+                &rects[previous], &rects[band], &rects[band],
+                [](const Box& p, const Box& q) { return p.left == q.left && p.right == q.right; }))
             return false;
         previous = band;
         band = i;

@@ -23,7 +23,7 @@ struct Box {
 enum class RegionOp { And = 1, Or = 2, Xor = 3, Diff = 4 };
 
 class Region {
-public:
+  public:
     Region() = default;
     explicit Region(const Box& b) { Set(b); }
 
@@ -48,7 +48,7 @@ public:
     // region left empty) when it is not.
     bool AdoptCanonical(std::vector<Box> rects);
 
-private:
+  private:
     std::vector<Box> rects_;
 };
 

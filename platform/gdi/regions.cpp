@@ -140,8 +140,8 @@ HRGN WINAPI ExtCreateRegion(const XFORM* lpx, DWORD nCount, const RGNDATA* lpDat
     RGNDATAHEADER h{};
     if (lpData && !FitsKnownBlock(lpData, nCount)) return nullptr;
     if (lpData && nCount >= sizeof h) std::memcpy(&h, lpData, sizeof h);
-    if (!identity || !lpData || nCount < sizeof h || h.dwSize != sizeof h || h.iType != RDH_RECTANGLES ||
-        (nCount - sizeof h) / sizeof(RECT) < h.nCount) {
+    if (!identity || !lpData || nCount < sizeof h || h.dwSize != sizeof h ||
+        h.iType != RDH_RECTANGLES || (nCount - sizeof h) / sizeof(RECT) < h.nCount) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }

@@ -124,7 +124,9 @@ extern "C" BOOL WINAPI GetDiskFreeSpaceExA(LPCSTR lpDirectoryName,
     if (DWORD err = plat::ToHostPath(full, host); err != ERROR_SUCCESS)
         return plat::Fail(err, FALSE);
     const auto space = plat::SpaceOf(full[0], host);
-    if (!space) return plat::Fail(errno == ENOENT ? ERROR_PATH_NOT_FOUND : plat::ErrorFromErrno(errno), FALSE);
+    if (!space)
+        return plat::Fail(errno == ENOENT ? ERROR_PATH_NOT_FOUND : plat::ErrorFromErrno(errno),
+                          FALSE);
     plat::Put(lpFreeBytesAvailableToCaller, space->free);
     plat::Put(lpTotalNumberOfBytes, space->total);
     plat::Put(lpTotalNumberOfFreeBytes, space->free);

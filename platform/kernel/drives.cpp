@@ -20,9 +20,12 @@ bool initialised = false;
 std::string DefaultCRoot() {
     if (const char* r = std::getenv("QX_C_ROOT"); r && *r) return r;
     std::string base;
-    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) base = x;
-    else if (const char* h = std::getenv("HOME"); h && *h) base = std::string(h) + "/.local/share";
-    else base = "/tmp";
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x)
+        base = x;
+    else if (const char* h = std::getenv("HOME"); h && *h)
+        base = std::string(h) + "/.local/share";
+    else
+        base = "/tmp";
     return base + "/quindoral/c";
 }
 
@@ -78,8 +81,10 @@ void MapDrive(char letter, const std::string& linuxDir) {
     std::lock_guard lock(mu);
     EnsureInit();
     char l = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-    if (linuxDir.empty()) drives.erase(l);
-    else drives[l] = linuxDir;
+    if (linuxDir.empty())
+        drives.erase(l);
+    else
+        drives[l] = linuxDir;
 }
 
 void ResetDriveMap() {

@@ -29,7 +29,8 @@ bool KnownBlockRoom(const void* p, size_t& room) {
     if (GlobalBlockRoom(p, room)) return true;
     Resources& r = TheResources();
     std::lock_guard lock(r.mu);
-    return RoomIn(r.blocks, p, [](size_t size) { return size; }, room);
+    return RoomIn(
+        r.blocks, p, [](size_t size) { return size; }, room);
 }
 
 }  // namespace plat

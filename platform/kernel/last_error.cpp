@@ -6,6 +6,10 @@ thread_local DWORD lastError = ERROR_SUCCESS;
 }
 
 extern "C" {
-DWORD WINAPI GetLastError(void) { return lastError; }
-void WINAPI SetLastError(DWORD code) { lastError = code; }
+DWORD WINAPI GetLastError(void) {
+    return lastError;
+}
+void WINAPI SetLastError(DWORD code) {
+    lastError = code;
+}
 }

@@ -1,6 +1,6 @@
 // A fresh machine for a test.
-#include "kernel/paths.h"
 #include "gdi/gdi_objects.h"
+#include "kernel/paths.h"
 #include "plat/control.h"
 #include "plat/ui_input.h"
 #include "registry/settings_reset.h"

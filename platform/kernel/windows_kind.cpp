@@ -22,7 +22,11 @@ std::atomic<WindowsKind>& Kind() {
 
 }  // namespace
 
-void SetWindowsKind(WindowsKind kind) { Kind() = kind; }
-WindowsKind GetWindowsKind() { return Kind(); }
+void SetWindowsKind(WindowsKind kind) {
+    Kind() = kind;
+}
+WindowsKind GetWindowsKind() {
+    return Kind();
+}
 
 }  // namespace plat

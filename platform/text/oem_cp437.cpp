@@ -1,9 +1,8 @@
 // OEM code page 437 <-> ANSI code page 1252 (see win/oem.h for the stand-ins
 // of characters the other set lacks). The tables were made from the code
 // pages' Unicode mappings.
-#include "win/oem.h"
-
 #include "win/errors.h"
+#include "win/oem.h"
 
 namespace {
 

@@ -17,19 +17,19 @@ const LocaleRow kLocaleTable[kLocaleCapacity] = {
     {0x0402, 72, 2},  // Bulgarian
     {0x0403, 73, 0},  // Catalan
     // Chinese
-    {0x0404, 53, 0},  // Taiwan
-    {0x0804, 52, 0},  // People's Republic of China
-    {0x0C04, -1, 0},  // Hong Kong
+    {0x0404, 53, 0},   // Taiwan
+    {0x0804, 52, 0},   // People's Republic of China
+    {0x0C04, -1, 0},   // Hong Kong
     {0x1004, 100, 0},  // Singapore
-    {0x0405, 56, 1},  // Czech
-    {0x0406, 9, 0},   // Danish
+    {0x0405, 56, 1},   // Czech
+    {0x0406, 9, 0},    // Danish
     // German
-    {0x0407, 3, 0},    // Germany
-    {0x0807, 19, 0},   // Switzerland
-    {0x0C07, 92, 0},   // Austria
-    {0x1007, -1, 0},   // Luxembourg
-    {0x1407, -1, 0},   // Liechtenstein
-    {0x0408, 20, 3},   // Greek
+    {0x0407, 3, 0},   // Germany
+    {0x0807, 19, 0},  // Switzerland
+    {0x0C07, 92, 0},  // Austria
+    {0x1007, -1, 0},  // Luxembourg
+    {0x1407, -1, 0},  // Liechtenstein
+    {0x0408, 20, 3},  // Greek
     // English
     {0x0409, 0, 0},    // United States
     {0x0809, 2, 0},    // United Kingdom
@@ -43,27 +43,27 @@ const LocaleRow kLocaleTable[kLocaleCapacity] = {
     {0x2809, -1, 0},   // Belize
     {0x2C09, -1, 0},   // Trinidad
     // Spanish
-    {0x040A, 8, 0},    // Spain, traditional sort
-    {0x080A, 86, 0},   // Mexico
-    {0x0C0A, 8, 0},    // Spain, modern sort
-    {0x100A, 86, 0},   // Guatemala
-    {0x140A, 86, 0},   // Costa Rica
-    {0x180A, 86, 0},   // Panama
-    {0x1C0A, 86, 0},   // Dominican Republic
-    {0x200A, 86, 0},   // Venezuela
-    {0x240A, 86, 0},   // Colombia
-    {0x280A, 86, 0},   // Peru
-    {0x2C0A, 86, 0},   // Argentina
-    {0x300A, 86, 0},   // Ecuador
-    {0x340A, 86, 0},   // Chile
-    {0x380A, 86, 0},   // Uruguay
-    {0x3C0A, 86, 0},   // Paraguay
-    {0x400A, 86, 0},   // Bolivia
-    {0x440A, 86, 0},   // El Salvador
-    {0x480A, 86, 0},   // Honduras
-    {0x4C0A, 86, 0},   // Nicaragua
-    {0x500A, 86, 0},   // Puerto Rico
-    {0x040B, 17, 0},   // Finnish
+    {0x040A, 8, 0},   // Spain, traditional sort
+    {0x080A, 86, 0},  // Mexico
+    {0x0C0A, 8, 0},   // Spain, modern sort
+    {0x100A, 86, 0},  // Guatemala
+    {0x140A, 86, 0},  // Costa Rica
+    {0x180A, 86, 0},  // Panama
+    {0x1C0A, 86, 0},  // Dominican Republic
+    {0x200A, 86, 0},  // Venezuela
+    {0x240A, 86, 0},  // Colombia
+    {0x280A, 86, 0},  // Peru
+    {0x2C0A, 86, 0},  // Argentina
+    {0x300A, 86, 0},  // Ecuador
+    {0x340A, 86, 0},  // Chile
+    {0x380A, 86, 0},  // Uruguay
+    {0x3C0A, 86, 0},  // Paraguay
+    {0x400A, 86, 0},  // Bolivia
+    {0x440A, 86, 0},  // El Salvador
+    {0x480A, 86, 0},  // Honduras
+    {0x4C0A, 86, 0},  // Nicaragua
+    {0x500A, 86, 0},  // Puerto Rico
+    {0x040B, 17, 0},  // Finnish
     // French
     {0x040C, 1, 0},    // France
     {0x080C, 98, 0},   // Belgium

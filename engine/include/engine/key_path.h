@@ -48,21 +48,18 @@ class KeySegment {
     constexpr KeySegment(uint8_t byte) : owned_{byte}, ownedLength_(1), own_(true) {}
     // Bytes: std::vector<uint8_t>, std::array, std::span, uint8_t arrays.
     template <std::ranges::contiguous_range R>
-        requires std::ranges::sized_range<R> &&
-                 std::same_as<std::ranges::range_value_t<R>, uint8_t>
+    requires std::ranges::sized_range<R> && std::same_as<std::ranges::range_value_t<R>, uint8_t>
     constexpr KeySegment(const R& bytes)
         : bytes_(std::ranges::data(bytes), std::ranges::size(bytes)) {}
     // Text: std::string, std::string_view.
     template <std::ranges::contiguous_range R>
-        requires std::ranges::sized_range<R> && std::same_as<std::ranges::range_value_t<R>, char> &&
-                 (!std::is_array_v<R>)
-    KeySegment(const R& text)
+    requires std::ranges::sized_range<R> && std::same_as < std::ranges::range_value_t<R>,
+    char > &&(!std::is_array_v<R>)KeySegment(const R& text)
         : bytes_(reinterpret_cast<const uint8_t*>(std::ranges::data(text)),
                  std::ranges::size(text)) {}
     // Zero-ended text (a template, so that the literal 0 stays the key 00).
     template <typename T>
-        requires std::same_as<T, const char*> || std::same_as<T, char*>
-    KeySegment(T text)
+    requires std::same_as<T, const char*> || std::same_as<T, char*> KeySegment(T text)
         : bytes_(reinterpret_cast<const uint8_t*>(text), std::char_traits<char>::length(text)) {}
 
     // The n-th serial in counting order: 0 is 00, 127 is 7F, 128 is 80 00,
@@ -98,7 +95,7 @@ class KeySegment {
   private:
     // The first byte of the first serial of each length (1 to 8).
     static constexpr uint8_t kSerialLead[kSerialMaxBytes + 1] = {0,    0x00, 0x80, 0xC0, 0xE0,
-                                                                  0xF0, 0xF8, 0xFC, 0xFE};
+                                                                 0xF0, 0xF8, 0xFC, 0xFE};
 
     std::span<const uint8_t> bytes_;
     std::array<uint8_t, kSerialMaxBytes> owned_{};
@@ -218,9 +215,10 @@ class KeyPath {
     // A path of every key in a range (std::vector<std::string>, a span of
     // byte vectors, ...).
     template <std::ranges::input_range R>
-        requires(!std::integral<std::ranges::range_value_t<R>> &&
-                 std::convertible_to<std::ranges::range_reference_t<const R>, KeySegment>)
-    constexpr explicit KeyPath(const R& keys) : KeyPath() {
+    requires(!std::integral<std::ranges::range_value_t<R>> &&
+             std::convertible_to<std::ranges::range_reference_t<const R>,
+                                 KeySegment>) constexpr explicit KeyPath(const R& keys)
+        : KeyPath() {
         for (const auto& k : keys) Add(k);
     }
 

@@ -19,9 +19,9 @@ namespace plat {
 }  // namespace plat
 
 #if defined(QX_ASSERTS)
-#define QX_ASSERT(condition)                        \
+#define QX_ASSERT(condition)                           \
     (__builtin_expect(static_cast<bool>(condition), 1) \
-         ? static_cast<void>(0)                     \
+         ? static_cast<void>(0)                        \
          : ::plat::AssertFailed(__FILE__, __LINE__, #condition))
 #else
 // Unevaluated: names used only in asserts still count as used.

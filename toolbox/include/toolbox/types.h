@@ -7,11 +7,11 @@
 #define QXTOOLS_API extern "C" __attribute__((visibility("default")))
 
 typedef char* Ptr;
-typedef Ptr* Handle;          // *h is the block's data (see toolbox/memory.h)
-typedef int16_t OSErr;        // 0 no error, negative Macintosh codes
+typedef Ptr* Handle;    // *h is the block's data (see toolbox/memory.h)
+typedef int16_t OSErr;  // 0 no error, negative Macintosh codes
 typedef unsigned char Boolean;
-typedef int32_t Fixed;        // 16.16 signed fixed point
-typedef uint32_t OSType;      // four-character code
+typedef int32_t Fixed;    // 16.16 signed fixed point
+typedef uint32_t OSType;  // four-character code
 typedef OSType ResType;
 
 // Length-prefixed strings: a length byte and up to 255 bytes of text in the

@@ -11,7 +11,7 @@
 namespace qxtest {
 
 class Sandbox : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -23,7 +23,7 @@ protected:
     // 2 January 2026 12:00:00 UTC, local time = UTC.
     static constexpr long long kTestEpochMillis = 1767355200000LL;
 
-private:
+  private:
     std::string root_;
 };
 
