@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
 # Checks that the product's C++ files are laid out as .clang-format says.
 #
-#   tools/format-check.sh [BASE]
+#   tools/format-check.sh [--root DIR] [BASE]
 #
 # With BASE (a git revision), only the product files that differ from BASE
 # (committed or not) are checked; without it, every product file. Exits 1
 # naming each file that clang-format would change, 2 when it cannot run.
 # Product files are the C++ sources and headers of the deliverables' folders;
-# their tests/ and fuzz/ folders, bench/ and tools/ are left out.
+# their tests/ and fuzz/ folders, bench/ and tools/ are left out. --root
+# names the tree to check (the repository's by default).
 set -euo pipefail
-cd "$(dirname "$0")/.."
+root="$(dirname "$0")/.."
+if [ "${1:-}" = "--root" ]; then
+    root=$2
+    shift 2
+fi
+cd "$root"
 
 product_dirs=(platform toolbox engine app web translators ole speller helpers)
 
@@ -32,7 +38,7 @@ if [ $# -gt 0 ]; then
     # Deleted files have nothing left to check.
     mapfile -t listed < <(git diff --name-only --diff-filter=d "$1" -- "${existing[@]}")
 elif git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    mapfile -t listed < <(git ls-files -- "${existing[@]}")
+    mapfile -t listed < <(git ls-files --cached --others --exclude-standard -- "${existing[@]}")
 else
     mapfile -t listed < <(find "${existing[@]}" -type f)
 fi

@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   sqlite3 libsqlite3-dev
   python3
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   locales-all
   libpng-dev libpixman-1-dev python3-pil
 )

@@ -1,0 +1,2 @@
+// Tests are not product files and stay unchecked.
+int Unchecked(int x){ return x; }

@@ -1,0 +1,4 @@
+// Laid out as the style file says.
+int WellLaid(int x) {
+    return x + 1;
+}
