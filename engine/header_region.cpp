@@ -56,4 +56,8 @@ void BuildHeaderRegion(uint8_t* region) {
     region[kZeroWordAt + 1] = 0;
 }
 
+bool IsHeaderRegion(const uint8_t* region) {
+    return std::memcmp(region + kCopyrightAt, kCopyright, sizeof kCopyright - 1) == 0;
+}
+
 }  // namespace engine

@@ -1,6 +1,6 @@
 // The 2048-byte header region at the start of every database file
-// (internal to the engine). The engine never reads it back except through
-// the old-format view, in which its two stubs are an old root block (bytes
+// (internal to the engine). The engine reads it back only to tell a file of
+// this format from an old one, and through the old-format view, in which its two stubs are an old root block (bytes
 // 0-14) and an old leaf (bytes 512-550) holding the version record
 // "VEZE2016AUG95" and the record 02/08 "Pro 3.0"; the rest is a repeated
 // filler sentence and a copyright line.
@@ -19,5 +19,9 @@ extern const uint8_t kOldLeafStub[kOldLeafStubSize];
 
 // Fills 2048 bytes with the header region of a new file.
 void BuildHeaderRegion(uint8_t* region);
+
+// Whether 2048 bytes are such a header region, told by its copyright line
+// (the stubs may be damaged; an old file holds entries at that place).
+bool IsHeaderRegion(const uint8_t* region);
 
 }  // namespace engine

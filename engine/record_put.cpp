@@ -59,6 +59,11 @@ int16_t PutPath(const Call& call, const Path& abs, const uint8_t* value, int vle
         }
         const Placed at = InsertPath(file, r.blk, r.off, abs, r.matched, value, vlen, asLevel);
         if (at.result == EditResult::kDamaged) return MeetDamage(call, kErrPutPath);
+        if (at.result == EditResult::kNoRoom && file->treeDamage) {
+            // No new block could be had without overwriting a live one.
+            HintLost(call, abs, kHintBefore);
+            return file->treeDamage;
+        }
         if (at.result == EditResult::kNoRoom) {
             // Write everything, join half-empty leaves and try again; then
             // tell the host, whose alert may make room, and try once more.

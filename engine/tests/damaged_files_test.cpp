@@ -1,0 +1,104 @@
+// Damaged files: wrong counts in block 1, damaged free and leaf chains,
+// block numbers past the file's end. The engine refuses to open what it
+// cannot use, never loops, never writes over live blocks, and refuses
+// writes once it has met damage.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "block_format.h"
+#include "record_test_support.h"
+
+namespace {
+
+using enginetest::Fill;
+
+// Where a block's fields lie in the file.
+size_t At(uint32_t block, size_t field) {
+    return size_t(engine::BlockOffset(block)) + field;
+}
+constexpr size_t kPrevField = 2, kNextField = 6;
+
+uint32_t Read32(const std::vector<uint8_t>& b, size_t at) {
+    return engine::Get32(b.data() + at);
+}
+void Write32(std::vector<uint8_t>* b, size_t at, uint32_t v) {
+    engine::Put32(b->data() + at, v);
+}
+
+class DamagedFiles : public enginetest::RecordTest {
+  protected:
+    static std::string Name(int i) { return "k" + std::to_string(10000 + i); }
+    void PutRecords(int from, int to, size_t valueBytes) {
+        for (int i = from; i < to; ++i) ASSERT_EQ(Put({Name(i)}, Fill(valueBytes, 'v')), 0) << i;
+    }
+    // Writes the file, closes it and hands its bytes to the damage.
+    std::vector<uint8_t> Closed() {
+        LocalFlushFile(h_);
+        LocalClose(h_);
+        return Bytes("TEST.DB");
+    }
+    int16_t Open(const std::vector<uint8_t>& bytes, uint8_t mode = 0) {
+        WriteBytes("TEST.DB", bytes);
+        return LocalOpen(h_, &spec_, &file_, mode);
+    }
+    // How many of the records [from, to) LocalGet still finds.
+    int Found(int from, int to) {
+        int n = 0;
+        for (int i = from; i < to; ++i) n += Get({Name(i)}, nullptr) ? 1 : 0;
+        return n;
+    }
+    // LocalNext over the top level from where a new handle stands (its
+    // start); the steps taken, at most `limit` (a walk that loops would go
+    // on for ever).
+    int Walk(int limit) {
+        uint8_t key[80], value[1024];
+        uint16_t length = 0;
+        int steps = 0;
+        while (steps < limit && LocalNext(h_, key, value, &length)) ++steps;
+        return steps;
+    }
+};
+
+// Block 1's highest-block field counts the file's blocks: one below 2 or
+// past the file's end is refused at open, in every mode (a damaged file is
+// never read as an old small-block one); one lower than the truth makes the
+// allocator refuse the blocks it would overwrite.
+TEST_F(DamagedFiles, HighestBlockFieldIsChecked) {
+    PutRecords(0, 200, 200);
+    const auto sound = Closed();
+    const uint32_t highest = Read32(sound, At(1, kNextField));
+    ASSERT_GT(highest, 20u);
+    struct Case {
+        const char* what;
+        uint32_t highest;
+        size_t length;
+    };
+    const Case refused[] = {{"below 2", 1, sound.size()},
+                            {"past the end", highest + 1, sound.size()},
+                            {"truncated file", highest, sound.size() - 1024}};
+    for (const Case& c : refused) {
+        for (const uint8_t mode : {uint8_t(0), uint8_t('r')}) {
+            SCOPED_TRACE(std::string(c.what) + " mode " + std::to_string(mode));
+            auto bytes = sound;
+            Write32(&bytes, At(1, kNextField), c.highest);
+            bytes.resize(c.length);
+            EXPECT_EQ(Open(bytes, mode), -1);
+        }
+    }
+
+    auto low = sound;
+    Write32(&low, At(1, kNextField), highest / 2);
+    ASSERT_EQ(Open(low), 0);
+    int16_t put = 0;
+    for (int i = 200; i < 400 && put == 0; ++i) put = Put({Name(i)}, Fill(200, 'w'));
+    EXPECT_EQ(put, 10205);
+    EXPECT_EQ(enginetest::Log().errors, std::vector<int16_t>{10205});
+    EXPECT_EQ(Put({Name(0)}, Fill(3, 'x')), 10205);  // refused from now on
+    LocalClose(h_);
+    ASSERT_EQ(LocalOpen(h_, &spec_, &file_, 'r'), 0);
+    EXPECT_EQ(Found(0, 200), 200);
+}
+}  // namespace
