@@ -75,10 +75,14 @@ int16_t ReleaseUnusedBlocks(FileRecord* file) {
     SetProgressText(progress.ref, kStepTextItem, kStepTexts, kTextScanning);
     int32_t count = 0;
     for (uint32_t n = head; n;) {
+        // A member that is not a free block is live: moving blocks into it
+        // and cutting the file would lose what it holds.
         if (n < 2 || n > highest || free[n]) return kDamagedChain;
+        const BlockDesc* member = GetBlock(file, n);
+        if (member->level != kFreeBlockLevel) return kDamagedChain;
         free[n] = true;
         UpdateProgress(progress.ref, ++count);
-        n = GetBlock(file, n)->prev;
+        n = member->prev;
     }
 
     uint32_t d = 2, u = highest;

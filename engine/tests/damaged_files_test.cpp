@@ -101,4 +101,32 @@ TEST_F(DamagedFiles, HighestBlockFieldIsChecked) {
     ASSERT_EQ(LocalOpen(h_, &spec_, &file_, 'r'), 0);
     EXPECT_EQ(Found(0, 200), 200);
 }
+
+// A free chain whose head names a live block, or lies above the highest
+// block, is damaged: the check and the compaction answer 2, the file keeps
+// its length and records, and the check refuses writes from then on.
+TEST_F(DamagedFiles, DamagedFreeChainIsNeverUsedToCutTheFile) {
+    PutRecords(0, 100, 400);
+    for (int i = 0; i < 50; ++i) ASSERT_TRUE(Delete({Name(i)}));
+    const auto sound = Closed();
+    ASSERT_NE(Read32(sound, At(1, kPrevField)), 0u);
+    const uint32_t highest = Read32(sound, At(1, kNextField));
+    for (const uint32_t head : {highest - 1, highest + 5}) {
+        SCOPED_TRACE(head);
+        auto bytes = sound;
+        Write32(&bytes, At(1, kPrevField), head);
+        ASSERT_EQ(Open(bytes), 0);
+        ASSERT_NE(Block(highest - 1)->level, engine::kFreeBlockLevel);
+        EXPECT_EQ(LocalVerify(h_), kVerifyBroken);
+        EXPECT_EQ(Put({Name(0)}, Fill(3, 'x')), 10205);
+        LocalClose(h_);
+        EXPECT_EQ(Bytes("TEST.DB").size(), sound.size());
+        ASSERT_EQ(LocalOpen(h_, &spec_, &file_, 0), 0);
+        EXPECT_EQ(LocalCompress(h_), 2);
+        EXPECT_EQ(Found(50, 100), 50);
+        LocalClose(h_);
+        EXPECT_EQ(Bytes("TEST.DB").size(), sound.size());
+    }
+    ASSERT_EQ(LocalOpen(h_, &spec_, &file_, 0), 0);
+}
 }  // namespace
