@@ -127,6 +127,8 @@ struct ENGINE_INTERNAL Walker {
     int16_t level = 0;         // level of the blocks walked
     uint32_t childBefore = 0;  // child of the last index entry passed
     bool damaged = false;
+    uint32_t entered = 0;     // blocks entered from the one before them
+    uint32_t blockCount = 0;  // the highest block, read on the first entry
 
     bool Next();       // decode the next entry, false at the chain's end or on damage
     bool Step();       // the same without copying the key (keyLength 0)

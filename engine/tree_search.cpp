@@ -29,9 +29,15 @@ bool Walker::Advance() {
         if (!d || d->used > kEntryAreaSize || d->first < 1) break;
         if (off > d->used) {
             if (!d->next || blk == 1) break;  // the root's next field counts blocks
+            const uint32_t from = blk;
             blk = d->next;
+            // More blocks than the file has: the chain loops.
+            if (++entered == 1) blockCount = GetBlock(f, 1)->next;
+            if (entered > blockCount) break;
             BlockDesc* n = Desc(blk);
-            if (!n) break;
+            // A next block that does not point back is no part of the
+            // chain: the chain loops or a block was copied over another.
+            if (!n || n->prev != from) break;
             off = n->first;
             continue;
         }
@@ -175,10 +181,12 @@ uint32_t FallbackChild(FileRecord* f, uint32_t blk) {
     BlockDesc* d = GetBlock(f, blk);
     uint32_t prev = d ? d->prev : 0;
     if (blk == 1 || !prev) return FirstChild(f, blk);
-    for (int guard = 0; prev && guard < 1 << 22; ++guard) {
+    for (uint32_t at = blk, hops = GetBlock(f, 1)->next; prev && hops > 0; --hops) {
+        const BlockDesc* p = GetBlock(f, prev);
+        if (!p || p->next != at) return 0;  // not the chain's previous block
         if (uint32_t c = LastChild(f, prev)) return c;
-        BlockDesc* p = GetBlock(f, prev);
-        prev = p ? p->prev : 0;
+        at = prev;
+        prev = GetBlock(f, prev)->prev;
     }
     return 0;
 }

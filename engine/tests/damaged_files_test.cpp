@@ -129,4 +129,32 @@ TEST_F(DamagedFiles, DamagedFreeChainIsNeverUsedToCutTheFile) {
     }
     ASSERT_EQ(LocalOpen(h_, &spec_, &file_, 0), 0);
 }
+
+// A leaf chain that loops back, and a leaf copied over another: walks and
+// searches end, the damage is reported (10201 to 10205) and writes are
+// refused until the file is closed.
+TEST_F(DamagedFiles, LoopsInTheTreeEndTheCall) {
+    PutRecords(0, 60, 300);
+    const auto leaves = Chain(0);
+    ASSERT_GE(leaves.size(), 6u);
+    const auto sound = Closed();
+    auto looped = sound;  // the fourth leaf's next leads back to the second
+    Write32(&looped, At(leaves[3], kNextField), leaves[1]);
+    auto copied = sound;  // the fourth leaf holds the second's bytes
+    std::copy_n(sound.begin() + engine::BlockOffset(leaves[1]), 1024,
+                copied.begin() + engine::BlockOffset(leaves[3]));
+    for (const auto* bytes : {&looped, &copied}) {
+        SCOPED_TRACE(bytes == &looped ? "looped" : "copied");
+        enginetest::Log() = enginetest::ErrorLog{};
+        ASSERT_EQ(Open(*bytes), 0);
+        EXPECT_LT(Walk(1000), 60);
+        EXPECT_EQ(LocalLastError(h_), 10204);
+        Found(0, 60);  // every search ends
+        ASSERT_FALSE(enginetest::Log().errors.empty());
+        for (const int16_t e : enginetest::Log().errors) EXPECT_TRUE(e >= 10201 && e <= 10205) << e;
+        EXPECT_EQ(Put({Name(0)}, Fill(3, 'x')), 10204);
+        LocalClose(h_);
+    }
+    ASSERT_EQ(Open(sound), 0);
+}
 }  // namespace
