@@ -157,4 +157,25 @@ TEST_F(DamagedFiles, LoopsInTheTreeEndTheCall) {
     }
     ASSERT_EQ(Open(sound), 0);
 }
+
+// A child number past the file's end is damage, not a failed read: told
+// once (10198), the calls that need the block fail, and writes are refused.
+TEST_F(DamagedFiles, BlockPastTheEndIsReportedOnce) {
+    PutRecords(0, 60, 300);
+    const auto leaves = Chain(0);
+    const uint32_t lost = LeafOf({Name(59)});
+    ASSERT_NE(lost, 0u);
+    uint32_t parent = 0;
+    uint16_t valueOff = 0;
+    ASSERT_TRUE(tree::FindParentEntry(&file_, 0, lost, &parent, &valueOff));
+    auto bytes = Closed();
+    Write32(&bytes, At(parent, 14 + valueOff - 1), 0x00100000);
+    ASSERT_EQ(Open(bytes), 0);
+    EXPECT_TRUE(Get({Name(0)}, nullptr));
+    for (int round = 0; round < 3; ++round) EXPECT_FALSE(Get({Name(59)}, nullptr));
+    EXPECT_EQ(std::count(enginetest::Log().errors.begin(), enginetest::Log().errors.end(), 10198),
+              1);
+    EXPECT_NE(Put({Name(0)}, Fill(3, 'x')), 0);
+}
+
 }  // namespace
