@@ -5,6 +5,7 @@
 #include "cache.h"
 #include "database_files.h"
 #include "engine/file_layer.h"
+#include "engine/records.h"
 #include "handle_table.h"
 #include "header_region.h"
 #include "os_services.h"
@@ -48,6 +49,7 @@ int16_t Build(FileRecord* file) {
 
 QX_EXPORT int16_t WINAPI LocalCreate(uint16_t handle, FileSpec* spec, FileRecord* file) {
     using namespace engine;
+    if (!spec || !file) return kRecordBadArgument;
     file->flags &= static_cast<uint8_t>(~(kFileDirty | kFileReadOnly | 0x08 | kFileSmallBlocks));
     file->treeChanges = 0;
     file->treeDamage = 0;

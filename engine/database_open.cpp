@@ -109,6 +109,7 @@ int16_t OpenAndValidate(FileSpec* spec, FileRecord* file, uint8_t mode, bool sma
 QX_EXPORT int16_t WINAPI LocalOpen(uint16_t handle, FileSpec* spec, FileRecord* file,
                                    uint8_t mode) {
     using namespace engine;
+    if (!spec || !file) return kRecordBadArgument;
     const int16_t result = OpenAndValidate(spec, file, mode, false);
     if (result != 0) {
         UnbindHandle(handle);
@@ -124,6 +125,7 @@ QX_EXPORT int16_t WINAPI LocalOpen(uint16_t handle, FileSpec* spec, FileRecord* 
 
 QX_EXPORT int16_t WINAPI LocalHBCheck(FileSpec* spec, uint8_t* versionText) {
     using namespace engine;
+    if (!spec || !versionText) return kRecordBadArgument;
     std::memcpy(versionText, kUnknownVersion, sizeof kUnknownVersion);
     FileRecord file{};
     const int16_t result = OpenAndValidate(spec, &file, 'w', true);

@@ -16,7 +16,7 @@ QX_EXPORT uint8_t WINAPI InitVEZE(int16_t count);
 QX_EXPORT void WINAPI DisposeVEZE(void);
 // A free handle (allocated, bound to no file): 0; or 10023, reported to the
 // host, when none is free (the handle given is then 0, which every call
-// refuses).
+// refuses); -50 (kRecordBadArgument below) for a null pointer.
 QX_EXPORT int16_t WINAPI LocalGetNewId(uint16_t* handle);
 // Closes what the handle opened (LocalClose) and frees it.
 QX_EXPORT void WINAPI LocalFreeId(uint16_t handle);
