@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "block_format.h"
+#include "engine/pack.h"
 #include "record_test_support.h"
 
 namespace {
@@ -176,6 +177,30 @@ TEST_F(DamagedFiles, BlockPastTheEndIsReportedOnce) {
     EXPECT_EQ(std::count(enginetest::Log().errors.begin(), enginetest::Log().errors.end(), 10198),
               1);
     EXPECT_NE(Put({Name(0)}, Fill(3, 'x')), 0);
+}
+
+// A key that begins FF FF would sort after the index's name of a block that
+// begins with a level's close: refused at every put; other keys beginning
+// with FF stay usable.
+TEST_F(DamagedFiles, KeysBeginningFFFFAreRefused) {
+    for (const char* k : {"a0000", "a0001", "a0002"}) ASSERT_EQ(Put({k}, Fill(200, 'v')), 0);
+    const std::string ffff80("\xFF\xFF\x80"), ffff10("\xFF\xFF\x10"), fffe("\xFF\xFE");
+    EXPECT_EQ(Put({ffff80}, Fill(200, 'v')), kRecordBadArgument);
+    EXPECT_EQ(Put({"a0002", ffff10}, Fill(2, 'v')), kRecordBadArgument);  // at any depth
+    EXPECT_EQ(Put({ffff10}, Fill(2, 'v')), kRecordBadArgument);  // after a key in order
+    const uint16_t b = NewHandle();
+    EXPECT_EQ(LocalPutPtr(h_, enginetest::Key({ffff10}).data(), b), kRecordBadArgument);
+    LocalFreeId(b);
+    const uint8_t packed[] = {0x03, 0xFF, 0xFF, 0x10, 0x01, 'x'};
+    uint8_t state[256] = {0};
+    EXPECT_EQ(LocalUnpack(packed, 0, sizeof packed, state, h_), 0);
+    EXPECT_EQ(LocalLastError(h_), kRecordBadArgument);
+    for (const std::string& k : {fffe, std::string("\xFF")}) {
+        EXPECT_EQ(Put({k}, Fill(200, 'w')), 0);
+        EXPECT_TRUE(Get({k}, nullptr));
+    }
+    EXPECT_TRUE(Get({"a0002"}, nullptr));
+    ExpectSound();
 }
 
 }  // namespace

@@ -344,6 +344,15 @@ TEST_F(RebuildTest, DamagedHeaderStubsAreRebuiltFromTheBlocks) {
     }
 }
 
+// Keys that begin FF FF are refused by this format: a leaf holding one is
+// not taken.
+TEST_F(RebuildTest, LeafWithAKeyBeginningFFFFIsDropped) {
+    const std::vector<Block> blocks = {Leaf(kVersion3 + Letters('a', 'c', 1)),
+                                       Leaf(Value({0xFF, 0xFF, 0x10}, {1}) + Close())};
+    ASSERT_EQ(Rebuild(FileOf(blocks)), 0);
+    EXPECT_EQ(NewEntries().size(), 4u);
+}
+
 TEST_F(RebuildTest, WorkFileNeverTakesAUsersFile) {
     const ByteVec file = FileOf({Leaf(kVersion3 + Letters('a', 'c', 1) + Close())});
     const auto tempName = [](int attempt) {

@@ -1,6 +1,7 @@
 // Rebuilding a damaged database file: a new file of the current format is
 // made from the leaf blocks of the damaged one that are still sound in
-// themselves, without using its index, chains or free list.
+// themselves (a leaf holding a key that begins FF FF, which this format
+// refuses, is not), without using its index, chains or free list.
 #pragma once
 
 #include <cstdint>
