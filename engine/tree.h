@@ -180,7 +180,8 @@ ENGINE_INTERNAL Path ContextPath(FileRecord* f, uint32_t blk, uint16_t off,
 ENGINE_INTERNAL Path FirstPath(FileRecord* f, uint32_t blk);
 // Whether an edit at offset p can change the block's path: p lies at or
 // before the entry that ends it (its first own entry, or for a sub-level the
-// first entry after the sub-levels named 00 that follow it).
+// first entry after the sub-levels named 00 that follow it, and when that is
+// a sub-level too, the entry just inside it).
 ENGINE_INTERNAL bool InPathRegion(const BlockDesc* d, uint16_t p);
 
 // ---- Editing --------------------------------------------------------------------------
