@@ -96,7 +96,10 @@ int16_t RebuildInto(HANDLE damaged, HANDLE target, const FileSpec& newFile, Prog
         SetProgressText(progress, kStepItem, kStepList, 1);
         if (result == 0 && !block.bytes) result = kNoMemory;
         int32_t kept = 0;
-        if (result == 0) result = ScanLeafBlocks(work.handle, damaged, progress, &kept);
+        if (result == 0) {
+            FindReachedLeaves(damaged);
+            result = ScanLeafBlocks(work.handle, damaged, progress, &kept);
+        }
         if (result == 0) {
             SetProgressRange(progress, 0, 2 * kept);
             SetProgressText(progress, kStepItem, kStepList, 2);

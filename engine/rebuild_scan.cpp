@@ -138,13 +138,19 @@ void RaiseKey(uint8_t* key) {
 
 // Stores the record. A key that was cut is raised while it is taken, so that
 // leaves whose first paths share their first 60 key bytes all stay; an uncut
-// key replaces the record of an earlier leaf with the same first path.
+// key replaces the record of an earlier leaf with the same first path, unless
+// the tree reaches that leaf and not this one.
 int16_t StoreRecord(uint16_t h, const LeafRecord& rec) {
     uint8_t key[64];
     bool cut = false;
     LeafRecordKey(rec, key, &cut);
     uint16_t length = 0;
     while (cut && LocalGet(h, key, nullptr, &length)) RaiseKey(key);
+    uint8_t stored[kEntryAreaSize];
+    LeafRecord earlier;
+    if (!cut && LocalGet(h, key, stored, &length) && DecodeLeafRecord(stored, length, &earlier) &&
+        TreeReaches(earlier.blockIndex + 1) && !TreeReaches(rec.blockIndex + 1))
+        return 0;
     uint8_t value[kLeafRecordSize];
     EncodeLeafRecord(rec, value);
     const uint16_t n = kLeafRecordSize;

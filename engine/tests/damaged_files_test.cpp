@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "block_format.h"
 #include "engine/pack.h"
+#include "engine/rebuild.h"
 #include "record_test_support.h"
 
 namespace {
@@ -177,6 +179,57 @@ TEST_F(DamagedFiles, BlockPastTheEndIsReportedOnce) {
     EXPECT_EQ(std::count(enginetest::Log().errors.begin(), enginetest::Log().errors.end(), 10198),
               1);
     EXPECT_NE(Put({Name(0)}, Fill(3, 'x')), 0);
+}
+
+// A crash can leave an older copy of a leaf in a block the tree no longer
+// uses, claiming the same keys as the current one: the rebuild keeps the
+// copy the tree reaches, so it never loses a record the crashed file reads.
+TEST_F(DamagedFiles, RebuildKeepsTheLeafTheTreeReaches) {
+    PutRecords(0, 40, 100);
+    LocalFlushFile(h_);
+    const uint32_t leaf = LeafOf({Name(20)});
+    ASSERT_NE(leaf, 0u);
+    const auto before = Bytes("TEST.DB");
+    ASSERT_EQ(Put({Name(20) + "a"}, Fill(5, 'n')), 0);  // a key the old copy lacks
+    ASSERT_EQ(Put({Name(21)}, Fill(100, 'n')), 0);      // a value it holds older
+    ASSERT_EQ(LeafOf({Name(20) + "a"}), leaf);
+    auto crashed = Closed();
+    // The old copy, left in a block past the ones the tree uses.
+    const uint32_t stale = Read32(crashed, At(1, kNextField)) + 1;
+    crashed.insert(crashed.end(), before.begin() + engine::BlockOffset(leaf),
+                   before.begin() + engine::BlockOffset(leaf) + 1024);
+    Write32(&crashed, At(1, kNextField), stale);
+    WriteBytes("CRASHED.DB", crashed);
+
+    // Every record each file reads, key and value.
+    const auto records = [this](const char* name) {
+        FileSpec spec = enginetest::Spec("C:\\", name);
+        FileRecord file{};
+        const uint16_t h = NewHandle();
+        std::map<std::string, std::vector<uint8_t>> out;
+        EXPECT_EQ(LocalOpen(h, &spec, &file, 'r'), 0);
+        uint8_t key[80], value[1024];
+        uint16_t length = 0;
+        while (LocalNext(h, key, value, &length))
+            out[KeyText(key)] = std::vector<uint8_t>(value, value + length);
+        LocalFreeId(h);
+        return out;
+    };
+    FileSpec crashedSpec = enginetest::Spec("C:\\", "CRASHED.DB");
+    FileSpec rebuiltSpec = enginetest::Spec("C:\\", "REBUILT.DB");
+    ProgressRef progress = nullptr;
+    RebuildCounts counts{};
+    ASSERT_EQ(HBRebuildFile(&progress, &crashedSpec, &rebuiltSpec, &counts), 0);
+    const auto read = records("CRASHED.DB");
+    ASSERT_EQ(read.size(), 42u);  // the version record, 40 records and the new key
+    const auto rebuilt = records("REBUILT.DB");
+    std::string lost;  // records missing or older in the rebuilt file
+    for (const auto& [key, value] : read) {
+        const auto it = rebuilt.find(key);
+        if (it == rebuilt.end() || it->second != value) lost += key + " ";
+    }
+    EXPECT_EQ(lost, "");
+    EXPECT_EQ(rebuilt.size(), read.size());
 }
 
 // A key that begins FF FF would sort after the index's name of a block that

@@ -340,7 +340,9 @@ TEST_F(RebuildTest, DamagedHeaderStubsAreRebuiltFromTheBlocks) {
         ByteVec file = FileOf({c.second});
         std::fill(file.begin(), file.begin() + 600, 0x55);
         EXPECT_EQ(Rebuild(file), c.result);
-        if (c.result == 0) EXPECT_EQ(NewEntries().size(), 4u);
+        if (c.result == 0) {
+            EXPECT_EQ(NewEntries().size(), 4u);
+        }
     }
 }
 
