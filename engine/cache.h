@@ -77,6 +77,12 @@ ENGINE_INTERNAL bool NewBlock(FileRecord* file, uint32_t n, BlockDesc** out);
 // damaged: noted as the file's damage); *n is set otherwise.
 ENGINE_INTERNAL BlockDesc* AllocateBlock(FileRecord* file, uint32_t* n);
 
+// Whether every block past the highest that the file held before this
+// session grew it is unused (zeroed or free): one that is not is a live
+// block that a damaged highest-block field hides, and cutting the file
+// after the highest block would lose it.
+ENGINE_INTERNAL bool NothingPastHighest(FileRecord* file, uint32_t highest);
+
 // Unlinks block n from its level's chain and puts it at the head of the
 // free chain.
 ENGINE_INTERNAL void FreeBlock(FileRecord* file, uint32_t n);

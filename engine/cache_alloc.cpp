@@ -42,6 +42,13 @@ bool FreshBlock(FileRecord* file, uint32_t n) {
 
 }  // namespace
 
+bool NothingPastHighest(FileRecord* file, uint32_t highest) {
+    const int64_t before = LengthBeforeGrowth(file);
+    for (uint32_t n = highest + 1; BlockOffset(n) + kBlockSize <= before; ++n)
+        if (!FreshBlock(file, n)) return false;
+    return before >= 0;
+}
+
 void NoteDamage(FileRecord* file, int16_t error) {
     if (file->treeDamage) return;
     file->treeDamage = error;

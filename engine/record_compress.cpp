@@ -68,6 +68,7 @@ int16_t ReleaseUnusedBlocks(FileRecord* file) {
     uint32_t head = root->prev;
     const uint32_t highest = root->next;
     if (!head) return 0;
+    if (!NothingPastHighest(file, highest)) return kDamagedChain;
     Progress progress(file);
 
     // The free blocks, from the chain.

@@ -152,6 +152,10 @@ struct ENGINE_INTERNAL Walker {
     uint32_t seen = 0;
 };
 
+// The block after blk in its level's chain: 0 at the chain's end, and when
+// the next block does not point back (a damaged chain, where a walk ends).
+ENGINE_INTERNAL uint32_t NextInChain(FileRecord* f, uint32_t blk);
+
 // ---- Searching ----------------------------------------------------------------------
 struct Found {
     bool ok = true;        // false: the tree could not be followed

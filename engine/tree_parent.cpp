@@ -12,7 +12,9 @@ constexpr int kMaxRekeyDepth = 4;
 
 // Deletes the entry of the level above that names blk, wherever it is.
 EditResult RemoveByScan(FileRecord* f, int level, uint32_t blk) {
-    for (uint32_t b = FirstBlockOfLevel(f, level + 1); b;) {
+    // At most as many blocks as the file has: a chain that loops ends.
+    for (uint32_t b = FirstBlockOfLevel(f, level + 1), hops = GetBlock(f, 1)->next; b && hops;
+         --hops) {
         BlockDesc* d = GetBlock(f, b);
         if (!d) return EditResult::kDamaged;
         Entry e;
@@ -26,7 +28,7 @@ EditResult RemoveByScan(FileRecord* f, int level, uint32_t blk) {
                 return DeleteExtent(f, level + 1, path);
             }
         }
-        b = b == 1 ? 0 : GetBlock(f, b)->next;
+        b = NextInChain(f, b);
     }
     return EditResult::kOk;
 }
@@ -196,7 +198,8 @@ bool FindParentEntry(FileRecord* f, int level, uint32_t blk, uint32_t* at, uint1
             return true;
         }
     }
-    for (uint32_t b = FirstBlockOfLevel(f, level + 1); b; b = b == 1 ? 0 : GetBlock(f, b)->next) {
+    for (uint32_t b = FirstBlockOfLevel(f, level + 1), hops = GetBlock(f, 1)->next; b && hops;
+         --hops, b = NextInChain(f, b)) {
         BlockDesc* d = GetBlock(f, b);
         for (uint16_t off = d->first; off <= d->used; off = uint16_t(off + Size(e))) {
             if (!DecodeEntry(d->entries, d->used, off, &e)) return false;

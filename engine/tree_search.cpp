@@ -193,6 +193,14 @@ uint32_t FallbackChild(FileRecord* f, uint32_t blk) {
 
 }  // namespace
 
+uint32_t NextInChain(FileRecord* f, uint32_t blk) {
+    const BlockDesc* d = GetBlock(f, blk);
+    const uint32_t next = d && blk != 1 ? d->next : 0;
+    if (!next) return 0;
+    const BlockDesc* n = GetBlock(f, next);
+    return n && n->prev == blk ? next : 0;
+}
+
 uint32_t FirstBlockOfLevel(FileRecord* f, int level) {
     uint32_t blk = 1;
     for (int guard = 0; guard < 40; ++guard) {

@@ -133,6 +133,23 @@ TEST_F(DamagedFiles, DamagedFreeChainIsNeverUsedToCutTheFile) {
     ASSERT_EQ(LocalOpen(h_, &spec_, &file_, 0), 0);
 }
 
+// Live blocks past a highest-block field set too low are never cut off.
+TEST_F(DamagedFiles, CompressNeverCutsBlocksPastTheHighest) {
+    PutRecords(0, 100, 400);
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(Delete({Name(i)}));
+    auto bytes = Closed();
+    const uint32_t highest = Read32(bytes, At(1, kNextField));
+    for (uint32_t b = Read32(bytes, At(1, kPrevField)); b; b = Read32(bytes, At(b, kPrevField)))
+        ASSERT_LT(b, highest - 3);  // the free chain stays below the new count
+    Write32(&bytes, At(1, kNextField), highest - 3);
+    ASSERT_EQ(Open(bytes), 0);
+    EXPECT_EQ(LocalCompress(h_), 2);
+    LocalClose(h_);
+    EXPECT_EQ(Bytes("TEST.DB").size(), bytes.size());
+    ASSERT_EQ(LocalOpen(h_, &spec_, &file_, 'r'), 0);
+    EXPECT_EQ(Found(20, 100), 80);
+}
+
 // A leaf chain that loops back, and a leaf copied over another: walks and
 // searches end, the damage is reported (10201 to 10205) and writes are
 // refused until the file is closed.
@@ -156,6 +173,9 @@ TEST_F(DamagedFiles, LoopsInTheTreeEndTheCall) {
         ASSERT_FALSE(enginetest::Log().errors.empty());
         for (const int16_t e : enginetest::Log().errors) EXPECT_TRUE(e >= 10201 && e <= 10205) << e;
         EXPECT_EQ(Put({Name(0)}, Fill(3, 'x')), 10204);
+        LocalClose(h_);
+        ASSERT_EQ(Open(*bytes), 0);
+        LocalSqueeze(h_);  // ends as well
         LocalClose(h_);
     }
     ASSERT_EQ(Open(sound), 0);
