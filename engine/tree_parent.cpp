@@ -1,8 +1,5 @@
 // Parent index entries: every block but the root is named in the level
 // above by the path of its first own entry, with its number as the value.
-#include <cstring>
-#include <utility>
-
 #include "tree.h"
 
 namespace engine::tree {
@@ -37,8 +34,8 @@ EditResult RemoveByScan(FileRecord* f, int level, uint32_t blk) {
 // the opens of levels (it ends right after them) that the other, the next
 // block, restates as its context prefix: its name ends in the empty key,
 // which the next block's first entry may carry too. 0 when neither is.
-uint32_t RedundantOf(FileRecord* f, uint32_t a, uint32_t b) {
-    for (int turn = 0; turn < 2; ++turn, std::swap(a, b)) {
+uint32_t RedundantOf(FileRecord* f, uint32_t x, uint32_t y) {
+    for (const auto& [a, b] : {std::pair{x, y}, std::pair{y, x}}) {
         const BlockDesc* da = GetBlock(f, a);
         if (!da || da->next != b || !da->prev || da->level < 0) continue;
         const uint16_t used = da->used;

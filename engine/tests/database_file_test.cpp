@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -139,6 +140,13 @@ TEST_F(DatabaseFile, Validation) {
         {"root level 0", [](ByteVec& b) { b[2049] = 0; }, 0, -1},
         // Damaged, never taken for an old file (its header region reads as one).
         {"root level 0, read-only", [](ByteVec& b) { b[2049] = 0; }, 1, -1},
+        {"only the stubs (as converted), root level 0, read-only",
+         [](ByteVec& b) {
+             std::fill(b.begin() + 15, b.begin() + 512, 0);
+             std::fill(b.begin() + 551, b.begin() + 2048, 0);
+             b[2049] = 0;
+         },
+         1, -1},
         {"root used 1011", [](ByteVec& b) { b[2060] = 0x03, b[2061] = 0xF3; }, 0, -1},
         {"leaf first 2", [](ByteVec& b) { b[3083] = 2; }, 0, -1},
         {"leaf entry not 00", [](ByteVec& b) { b[3086] = 0x40; }, 0, -1},

@@ -1,7 +1,6 @@
 // Rebuilding a damaged database file: a new file of the current format is
 // made from the leaf blocks of the damaged one that are still sound in
-// themselves (a leaf holding a key that begins FF FF, which this format
-// refuses, is not), without using its index, chains or free list.
+// themselves, without using its index, chains or free list.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +22,10 @@ struct RebuildCounts {
 // dropped, the levels open at each boundary joined, a new index built.
 // Progress goes to the display started in *progress (dialog 540), which is
 // left open for the caller, also on failure.
+//
+// A leaf holding a key that begins FF FF (which this format refuses) is not
+// sound. Where two leaves claim the same keys, the one the damaged file's
+// index reaches is kept.
 //
 // The version text is read from the header's stubs; a file whose stubs do
 // not read is taken as this format when its header region or its block 2
