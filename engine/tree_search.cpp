@@ -362,6 +362,25 @@ Path ContextPath(FileRecord* f, uint32_t blk, uint16_t off, std::string* prefixB
     return path;
 }
 
+namespace {
+
+bool IsEmptyKey(const Entry& e) {
+    return e.state == kEntryPlain && e.keyLength == 0;
+}
+
+// After the open entry of a sub-level that names a block, the segment for
+// "inside it, before its first entry": 00, or the empty key when its first
+// entry is the empty key (which sorts before 00) or the block ends after
+// the open (the next block may begin with the empty key: InsertParent
+// gives such a block's name to the next one).
+void AddInside(Walker& w, uint16_t used, Path* path) {
+    static const uint8_t kZero = 0;
+    const bool empty = w.off > used || !w.Next() || IsEmptyKey(w.e);
+    AddSegment(path, &kZero, empty ? 0 : 1);
+}
+
+}  // namespace
+
 Path FirstPath(FileRecord* f, uint32_t blk) {
     BlockDesc* d = GetBlock(f, blk);
     const uint16_t used = d->used;
@@ -375,24 +394,17 @@ Path FirstPath(FileRecord* f, uint32_t blk) {
     }
     AddSegment(&path, w.e.key, w.e.keyLength);
     if (w.e.state != kEntrySubLevel) return path;
-    // A sub-level: its name, then the segment that stands for "inside it,
-    // before its first entry": 00, or the empty key when its first entry is
-    // the empty key (which sorts before 00) or the block ends after the open
-    // (the next block may begin with the empty key: see InsertParent). When
-    // its first entry is a sub-level named 00, the chain of those is
-    // followed down to the first other entry, which ends the path as a
-    // first own entry does (a sub-level with the segment after it).
-    const auto inside = [&] {
-        if (w.off > used || !w.Next()) return AddSegment(&path, &kZero, 0);
-        const bool emptyKey = w.e.state == kEntryPlain && w.e.keyLength == 0;
-        AddSegment(&path, &kZero, emptyKey ? 0 : 1);
-    };
-    for (bool followed = false;;) {
+    // A sub-level: its name and 00, unless its first entry is a sub-level
+    // named 00; such a chain is followed down to the first other entry.
+    // When the block ends first, an empty key ends the path: it sorts
+    // before whatever the next block begins with, so the two never share a
+    // path.
+    bool followed = false;
+    for (;;) {
         if (w.off > used) {
             AddSegment(&path, &kZero, 0);
             return path;
         }
-        const uint16_t at = w.off;
         if (!w.Next()) return path;
         const Entry& e = w.e;
         if (e.state == kEntrySubLevel && e.keyLength == 1 && e.key[0] == 0) {
@@ -400,17 +412,19 @@ Path FirstPath(FileRecord* f, uint32_t blk) {
             followed = true;
             continue;
         }
-        if (!followed) {
-            w.off = at;  // the first entry inside decides the segment
-            inside();
-        } else if (e.state == kEntryClose) {
+        if (!followed) break;
+        if (e.state == kEntryClose) {
             AddSegment(&path, kHigh, 2);
         } else {
             AddSegment(&path, e.key, e.keyLength);
-            if (e.state == kEntrySubLevel) inside();
+            if (e.state == kEntrySubLevel) AddInside(w, used, &path);
         }
         return path;
     }
+    // Inside the sub-level: 00, or the empty key when its first entry is
+    // the empty key (which sorts before 00).
+    AddSegment(&path, &kZero, IsEmptyKey(w.e) ? 0 : 1);
+    return path;
 }
 
 }  // namespace engine::tree
