@@ -262,7 +262,8 @@ TEST_F(DamagedFiles, KeysBeginningFFFFAreRefused) {
     EXPECT_EQ(Put({"a0002", ffff10}, Fill(2, 'v')), kRecordBadArgument);  // at any depth
     EXPECT_EQ(Put({ffff10}, Fill(2, 'v')), kRecordBadArgument);  // after a key in order
     const uint16_t b = NewHandle();
-    EXPECT_EQ(LocalPutPtr(h_, enginetest::Key({ffff10}).data(), b), kRecordBadArgument);
+    const uint8_t level[] = {4, 3, 0xFF, 0xFF, 0x10};
+    EXPECT_EQ(LocalPutPtr(h_, level, b), kRecordBadArgument);
     LocalFreeId(b);
     const uint8_t packed[] = {0x03, 0xFF, 0xFF, 0x10, 0x01, 'x'};
     uint8_t state[256] = {0};
