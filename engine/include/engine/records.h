@@ -38,7 +38,9 @@ QX_EXPORT uint8_t WINAPI LocalGet(uint16_t handle, const uint8_t* key, uint8_t* 
 // every key) or an entry that cannot fit in a block;
 // kRecordReadOnly for a file opened read-only; 10200 when the file cannot
 // grow; 10201 to 10205 when the tree could not be followed, after which the
-// file refuses every write with that number until it is closed.
+// file refuses every write with that number until it is closed (so does a
+// block number past the file's end, told to the host once as 10198, a new
+// block that would overwrite a live one, and a LocalVerify that answers 2).
 enum : int16_t {
     kRecordDone = 0,
     kRecordBadArgument = -50,
@@ -92,6 +94,7 @@ enum : int16_t {
 // Checks the file's length and its leaf chain as they are on disk (the
 // file's dirty blocks are written first), then, for a sound writable file,
 // releases its unused blocks as LocalCompress does. kVerify*, or a file error.
+// A file found broken refuses writes (10205) until it is closed.
 QX_EXPORT int16_t WINAPI LocalVerify(uint16_t handle);
 
 // Writes the file's dirty blocks and its system buffers (not for read-only files).
