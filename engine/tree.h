@@ -135,7 +135,7 @@ struct ENGINE_INTERNAL Walker {
     uint32_t childBefore = 0;  // child of the last index entry passed
     bool damaged = false;
     uint32_t entered = 0;     // blocks entered from the one before them
-    uint32_t blockCount = 0;  // the highest block, read on the first entry
+    uint32_t blockCount = 0;  // the highest block, read once many were entered
 
     bool Next();       // decode the next entry, false at the chain's end or on damage
     bool Step();       // the same without copying the key (keyLength 0)

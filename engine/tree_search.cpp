@@ -20,6 +20,8 @@ bool Walker::Step() {
     return Advance<false>();
 }
 
+constexpr uint32_t kBlocksBeforeCount = 64;
+
 template <bool kWithKey>
 bool Walker::Advance() {
     // A level never ends without its close, so the end of the chain (or a
@@ -31,9 +33,12 @@ bool Walker::Advance() {
             if (!d->next || blk == 1) break;  // the root's next field counts blocks
             const uint32_t from = blk;
             blk = d->next;
-            // More blocks than the file has: the chain loops.
-            if (++entered == 1) blockCount = GetBlock(f, 1)->next;
-            if (entered > blockCount) break;
+            // More blocks than the file has: the chain loops. (The count is
+            // read only once a walk has gone far: most stay in a block or two.)
+            if (++entered > kBlocksBeforeCount) {
+                if (!blockCount) blockCount = GetBlock(f, 1)->next;
+                if (entered > blockCount) break;
+            }
             BlockDesc* n = Desc(blk);
             // A next block that does not point back is no part of the
             // chain: the chain loops or a block was copied over another.
