@@ -77,6 +77,12 @@ ENGINE_INTERNAL bool NewBlock(FileRecord* file, uint32_t n, BlockDesc** out);
 // damaged: noted as the file's damage); *n is set otherwise.
 ENGINE_INTERNAL BlockDesc* AllocateBlock(FileRecord* file, uint32_t* n);
 
+// Whether block n, just past the highest block, may be made: not when it
+// lies within the length the file had before this session grew it and is
+// neither zeroed nor free (a live block that a damaged highest-block field
+// hides), which is noted as the file's damage.
+ENGINE_INTERNAL bool MayMakeBlock(FileRecord* file, uint32_t n);
+
 // Whether every block past the highest that the file held before this
 // session grew it is unused (zeroed or free): one that is not is a live
 // block that a damaged highest-block field hides, and cutting the file

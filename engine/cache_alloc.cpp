@@ -3,9 +3,6 @@
 // fields; block 1's next field is the highest block in the file.
 #include "block_format.h"
 #include "cache.h"
-#include "engine/file_layer.h"
-#include "file_growth.h"
-#include "host_callbacks.h"
 
 namespace engine {
 namespace {
@@ -21,39 +18,7 @@ uint32_t UsableFreeHead(FileRecord* file) {
     return GetBlock(file, head)->level == kFreeBlockLevel ? head : 0;
 }
 
-// Whether block n, past the highest block, may become a new block. One
-// that lies within the length the file had before this session grew it
-// was never made by this session: only a zeroed block (a crash after the
-// file grew) or a free one may be taken; anything else is a live block
-// that a damaged highest-block field hides, and taking it would overwrite
-// it.
-bool FreshBlock(FileRecord* file, uint32_t n) {
-    const int64_t before = LengthBeforeGrowth(file);
-    if (before < 0) return false;
-    if (BlockOffset(n) + kBlockSize > before) return true;
-    uint8_t h[kBlockHeaderSize];
-    int32_t count = kBlockHeaderSize;
-    if (OSRead(file->fileRef, h, &count, int32_t(BlockOffset(n))) != 0) return false;
-    if (static_cast<int16_t>(Get16(h)) == kFreeBlockLevel) return true;
-    for (const uint8_t b : h)
-        if (b) return false;
-    return true;
-}
-
 }  // namespace
-
-bool NothingPastHighest(FileRecord* file, uint32_t highest) {
-    const int64_t before = LengthBeforeGrowth(file);
-    for (uint32_t n = highest + 1; BlockOffset(n) + kBlockSize <= before; ++n)
-        if (!FreshBlock(file, n)) return false;
-    return before >= 0;
-}
-
-void NoteDamage(FileRecord* file, int16_t error) {
-    if (file->treeDamage) return;
-    file->treeDamage = error;
-    ReportToHost(error, file->spec);
-}
 
 BlockDesc* AllocateBlock(FileRecord* file, uint32_t* n) {
     if (const uint32_t head = UsableFreeHead(file)) {
@@ -66,10 +31,7 @@ BlockDesc* AllocateBlock(FileRecord* file, uint32_t* n) {
     }
     const uint32_t highest = GetBlock(file, 1)->next;
     if (highest >= kHighestBlockLimit) return nullptr;
-    if (highest < 2 || !FreshBlock(file, highest + 1)) {
-        NoteDamage(file, kErrPutPath);
-        return nullptr;
-    }
+    if (!MayMakeBlock(file, highest + 1)) return nullptr;
     BlockDesc* fresh = nullptr;
     if (!NewBlock(file, highest + 1, &fresh)) return nullptr;
     BlockDesc* root = GetBlock(file, 1);

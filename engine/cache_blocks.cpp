@@ -201,6 +201,48 @@ BlockDesc* LookUpBlock(FileRecord* file, uint32_t n) {
     return &cache.descs[i];
 }
 
+namespace {
+
+// Whether block n, past the highest block, may become a new block. One
+// that lies within the length the file had before this session grew it
+// was never made by this session: only a zeroed block (a crash after the
+// file grew) or a free one may be taken; anything else is a live block
+// that a damaged highest-block field hides, and taking it would overwrite
+// it.
+bool FreshBlock(FileRecord* file, uint32_t n) {
+    const int64_t before = LengthBeforeGrowth(file);
+    // Unknown length: the block cannot be made either (NewBlock says so).
+    if (before < 0 || BlockOffset(n) + kBlockSize > before) return true;
+    uint8_t h[kBlockHeaderSize];
+    int32_t count = kBlockHeaderSize;
+    if (OSRead(file->fileRef, h, &count, int32_t(BlockOffset(n))) != 0) return false;
+    if (static_cast<int16_t>(Get16(h)) == kFreeBlockLevel) return true;
+    for (const uint8_t b : h)
+        if (b) return false;
+    return true;
+}
+
+}  // namespace
+
+bool NothingPastHighest(FileRecord* file, uint32_t highest) {
+    const int64_t before = LengthBeforeGrowth(file);
+    for (uint32_t n = highest + 1; BlockOffset(n) + kBlockSize <= before; ++n)
+        if (!FreshBlock(file, n)) return false;
+    return before >= 0;
+}
+
+void NoteDamage(FileRecord* file, int16_t error) {
+    if (file->treeDamage) return;
+    file->treeDamage = error;
+    ReportToHost(error, file->spec);
+}
+
+bool MayMakeBlock(FileRecord* file, uint32_t n) {
+    if (FreshBlock(file, n)) return true;
+    NoteDamage(file, kErrPutPath);
+    return false;
+}
+
 bool IsCached(const FileRecord* file, uint32_t n) {
     return cache.buckets && FindCached(file, n) != kNone;
 }

@@ -1,8 +1,7 @@
 // Step 2 of the rebuild: the leaf records in key order, read through a
 // window of three (previous P, current C, next N); of leaves whose key
-// ranges overlap one is dropped (one the damaged file's tree does not
-// reach, where the other is reached), so that every leaf left begins after
-// the one before it ends.
+// ranges overlap one is dropped, so that every leaf left begins after the
+// one before it ends.
 #include "block_format.h"
 #include "engine/records.h"
 #include "host_callbacks.h"

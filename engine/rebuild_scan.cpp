@@ -11,7 +11,6 @@
 #include "entry_scan.h"
 #include "host_callbacks.h"
 #include "rebuild_internal.h"
-#include "tree.h"
 
 namespace engine {
 namespace {
@@ -81,7 +80,7 @@ bool ScanBlock(const uint8_t* block, uint32_t n, LeafRecord* rec) {
         if (run[0] + info.keyLength + 1 >= kMaxRebuildPath) return false;
         last = info.position >= used;
         const uint8_t* kind = area + at + (info.longForm ? 1 : 0);
-        if (tree::ReservedKey(kind + 1, info.keyLength)) return false;  // not this format's
+        if (ReservedKey(kind + 1, info.keyLength)) return false;  // not this format's
         if (info.kind == 0xC0 && info.keyLength > 0) {  // opens a level
             CountLevel(run, open);
             if (!Append(run, kind, 1 + info.keyLength) || ++open > kMaxOpenLevels) return false;

@@ -18,7 +18,7 @@ bool Fits(const Path& abs, int vlen, bool asLevel) {
     for (size_t i = 0; i < segs.size(); ++i) {
         const bool level = i + 1 < segs.size() || asLevel;
         if (segs[i].len > (level ? tree::kMaxLevelKey : tree::kMaxKey)) return false;
-        if (tree::ReservedKey(segs[i].key, segs[i].len)) return false;
+        if (ReservedKey(segs[i].key, segs[i].len)) return false;
     }
     if (vlen > kEntryAreaSize) return false;
     const auto& last = segs.back();

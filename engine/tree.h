@@ -102,13 +102,6 @@ inline int CompareSegment(const uint8_t* a, int na, const uint8_t* b, int nb) {
     return na == nb ? 0 : (na < nb ? -1 : 1);
 }
 
-// Keys that begin FF FF are refused wherever keys come in (puts, unpacking,
-// conversion, rebuild): a block whose first own entry is a level's close is
-// named in the index by the segment FF FF, which must sort after every key.
-inline bool ReservedKey(const uint8_t* key, int len) {
-    return len >= 2 && key[0] == 0xFF && key[1] == 0xFF;
-}
-
 // ---- Entry writing ----------------------------------------------------------------
 // The stored form of key with a value (the writer rules: no value gives the
 // key-only form, a one-byte key below 64 the one-byte form, 256 bytes or more
