@@ -51,6 +51,13 @@ constexpr int64_t SmallBlockOffset(uint32_t n) {
     return (static_cast<int64_t>(n) - 1) * kSmallBlockSize;
 }
 
+// Keys that begin FF FF are refused wherever keys come in (puts, unpacking,
+// conversion, rebuild): a block whose first own entry is a level's close is
+// named in the index by the segment FF FF, which must sort after every key.
+inline bool ReservedKey(const uint8_t* key, int len) {
+    return len >= 2 && key[0] == 0xFF && key[1] == 0xFF;
+}
+
 inline uint16_t Get16(const uint8_t* p) {
     return static_cast<uint16_t>(p[0] << 8 | p[1]);
 }

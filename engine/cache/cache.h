@@ -72,13 +72,30 @@ ENGINE_INTERNAL bool NewBlock(FileRecord* file, uint32_t n, BlockDesc** out);
 
 // A block for new use: the head of the free chain when that is a free block,
 // else a new block past the highest. Null when the file cannot grow (the
-// highest block is at the limit or the file cannot be extended); *n is set
-// otherwise.
+// highest block is at the limit or the file cannot be extended), or when
+// the block past the highest is a live one (the highest-block field is
+// damaged: noted as the file's damage); *n is set otherwise.
 ENGINE_INTERNAL BlockDesc* AllocateBlock(FileRecord* file, uint32_t* n);
+
+// Whether block n, just past the highest block, may be made: not when it
+// lies within the length the file had before this session grew it and is
+// neither zeroed nor free (a live block that a damaged highest-block field
+// hides), which is noted as the file's damage.
+ENGINE_INTERNAL bool MayMakeBlock(FileRecord* file, uint32_t n);
+
+// Whether every block past the highest that the file held before this
+// session grew it is unused (zeroed or free): one that is not is a live
+// block that a damaged highest-block field hides, and cutting the file
+// after the highest block would lose it.
+ENGINE_INTERNAL bool NothingPastHighest(FileRecord* file, uint32_t highest);
 
 // Unlinks block n from its level's chain and puts it at the head of the
 // free chain.
 ENGINE_INTERNAL void FreeBlock(FileRecord* file, uint32_t n);
+
+// Latches the file's damage (the error met first stays; writes are refused
+// from now on, until the file is closed) and reports it to the host once.
+ENGINE_INTERNAL void NoteDamage(FileRecord* file, int16_t error);
 
 ENGINE_INTERNAL void MarkDirty(BlockDesc* d);
 // Marks block 1 dirty after a change of its free-chain head or highest

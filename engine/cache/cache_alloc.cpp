@@ -30,6 +30,7 @@ BlockDesc* AllocateBlock(FileRecord* file, uint32_t* n) {
     }
     const uint32_t highest = GetBlock(file, 1)->next;
     if (highest >= kHighestBlockLimit) return nullptr;
+    if (!MayMakeBlock(file, highest + 1)) return nullptr;
     BlockDesc* fresh = nullptr;
     if (!NewBlock(file, highest + 1, &fresh)) return nullptr;
     BlockDesc* root = GetBlock(file, 1);

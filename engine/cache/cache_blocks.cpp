@@ -33,8 +33,32 @@ void DecodeHeader(BlockDesc* d, const uint8_t* buffer) {
     d->used = Get16(buffer + 12);
 }
 
+// Whether count bytes at offset lie (partly) past the file's end, or where
+// no 32-bit position reaches: no retry can read them.
+bool PastEnd(HANDLE ref, int32_t count, int64_t offset) {
+    if (offset < 0 || offset > INT32_MAX - count) return true;
+    uint32_t length = 0;
+    return OSGetEOF(ref, &length) == 0 && offset + count > int64_t{length};
+}
+
+// A block number past the file's end comes from a damaged field (a child,
+// a next, a truncated file): the block is read as one with no entries
+// (first 0, which every walk treats as damage, so the call fails), the
+// file's damage is latched, and the host is told once.
+void ReadPastEnd(BlockDesc* d) {
+    FileRecord* file = d->file;
+    std::memset(d->entries - kBlockHeaderSize, 0, kBlockSize);
+    d->level = kFreeBlockLevel;
+    d->prev = d->next = 0;
+    d->first = d->used = 0;
+    if (file->treeDamage) return;
+    file->treeDamage = kErrGetPtrPath;
+    ReportToHost(kErrBlockRead, file->spec);
+}
+
 // Fills the descriptor from the file, asking the host each time a read fails
-// and trying again until it succeeds (or the host ends the program).
+// and trying again until it succeeds (or the host ends the program); a
+// block past the file's end is damage, not a failed read.
 void ReadBlock(BlockDesc* d) {
     FileRecord* file = d->file;
     uint8_t* buffer = d->entries - kBlockHeaderSize;
@@ -44,15 +68,24 @@ void ReadBlock(BlockDesc* d) {
             ReportToHost(kErrNoBufferForRead, file->spec);
             old = static_cast<uint8_t*>(NewGlobalBlock(kSmallBlockSize));
         }
-        while (!ReadAt(file->fileRef, old, kSmallBlockSize, SmallBlockOffset(d->block)))
+        const int64_t at = SmallBlockOffset(d->block);
+        while (!ReadAt(file->fileRef, old, kSmallBlockSize, at)) {
+            if (PastEnd(file->fileRef, kSmallBlockSize, at)) {
+                FreeGlobalBlock(old);
+                return ReadPastEnd(d);
+            }
             ReportToHost(kErrBlockRead, file->spec);
+        }
         std::memset(buffer, 0, kBlockHeaderSize);
         WidenSmallBlock(old, d);
         FreeGlobalBlock(old);
         return;
     }
-    while (!ReadAt(file->fileRef, buffer, kBlockSize, BlockOffset(d->block)))
+    const int64_t at = BlockOffset(d->block);
+    while (!ReadAt(file->fileRef, buffer, kBlockSize, at)) {
+        if (PastEnd(file->fileRef, kBlockSize, at)) return ReadPastEnd(d);
         ReportToHost(kErrBlockRead, file->spec);
+    }
     DecodeHeader(d, buffer);
 }
 
@@ -166,6 +199,48 @@ BlockDesc* LookUpBlock(FileRecord* file, uint32_t n) {
     if (!highest || !ReadWithFollowers(i, highest)) ReadBlock(&cache.descs[i]);
     CleanNextVictim();
     return &cache.descs[i];
+}
+
+namespace {
+
+// Whether block n, past the highest block, may become a new block. One
+// that lies within the length the file had before this session grew it
+// was never made by this session: only a zeroed block (a crash after the
+// file grew) or a free one may be taken; anything else is a live block
+// that a damaged highest-block field hides, and taking it would overwrite
+// it.
+bool FreshBlock(FileRecord* file, uint32_t n) {
+    const int64_t before = LengthBeforeGrowth(file);
+    // Unknown length: the block cannot be made either (NewBlock says so).
+    if (before < 0 || BlockOffset(n) + kBlockSize > before) return true;
+    uint8_t h[kBlockHeaderSize];
+    int32_t count = kBlockHeaderSize;
+    if (OSRead(file->fileRef, h, &count, int32_t(BlockOffset(n))) != 0) return false;
+    if (static_cast<int16_t>(Get16(h)) == kFreeBlockLevel) return true;
+    for (const uint8_t b : h)
+        if (b) return false;
+    return true;
+}
+
+}  // namespace
+
+bool NothingPastHighest(FileRecord* file, uint32_t highest) {
+    const int64_t before = LengthBeforeGrowth(file);
+    for (uint32_t n = highest + 1; BlockOffset(n) + kBlockSize <= before; ++n)
+        if (!FreshBlock(file, n)) return false;
+    return before >= 0;
+}
+
+void NoteDamage(FileRecord* file, int16_t error) {
+    if (file->treeDamage) return;
+    file->treeDamage = error;
+    ReportToHost(error, file->spec);
+}
+
+bool MayMakeBlock(FileRecord* file, uint32_t n) {
+    if (FreshBlock(file, n)) return true;
+    NoteDamage(file, kErrPutPath);
+    return false;
 }
 
 bool IsCached(const FileRecord* file, uint32_t n) {

@@ -23,6 +23,7 @@ struct Growth {
     uint32_t fileNumber;  // a record reused for another open file is not this one
     int64_t needed;       // the length the file has after a flush
     int64_t reserved;     // the length it has on disk now (at least needed)
+    int64_t found;        // the length it had when first seen, lowered by every cut
 };
 
 std::vector<Growth>& Files() {
@@ -38,21 +39,28 @@ Growth* Find(const FileRecord* file) {
 
 void Cut(Growth& g) {
     if (g.reserved <= g.needed) return;
-    if (OSSetEOF(g.file->fileRef, static_cast<uint32_t>(g.needed)) == 0) g.reserved = g.needed;
+    if (OSSetEOF(g.file->fileRef, static_cast<uint32_t>(g.needed)) == 0) {
+        g.reserved = g.needed;
+        g.found = std::min(g.found, g.needed);
+    }
+}
+
+// The file's record, made from its length on disk when it has none.
+Growth* Registered(FileRecord* file) {
+    if (Growth* g = Find(file)) return g;
+    uint32_t length = 0;
+    if (OSGetEOF(file->fileRef, &length) != 0) return nullptr;
+    ForgetFileLength(file);
+    Files().push_back({file, file->fileNumber, length, length, length});
+    return &Files().back();
 }
 
 }  // namespace
 
 bool EnsureFileLength(FileRecord* file, int64_t end) {
     if (end > INT32_MAX) return false;
-    Growth* g = Find(file);
-    if (!g) {
-        uint32_t length = 0;
-        if (OSGetEOF(file->fileRef, &length) != 0) return false;
-        ForgetFileLength(file);
-        Files().push_back({file, file->fileNumber, length, length});
-        g = &Files().back();
-    }
+    Growth* g = Registered(file);
+    if (!g) return false;
     if (end <= g->needed) return true;
     if (end <= g->reserved) {
         g->needed = end;
@@ -75,6 +83,11 @@ bool EnsureFileLength(FileRecord* file, int64_t end) {
 
 void TrimFileLength(FileRecord* file) {
     if (Growth* g = Find(file)) Cut(*g);
+}
+
+int64_t LengthBeforeGrowth(FileRecord* file) {
+    const Growth* g = Registered(file);
+    return g ? g->found : -1;
 }
 
 void ForgetFileLength(const FileRecord* file) {

@@ -22,6 +22,13 @@ ENGINE_INTERNAL bool EnsureFileLength(FileRecord* file, int64_t end);
 // flags its file dirty, so the flushes of dirty files are what call it.
 ENGINE_INTERNAL void TrimFileLength(FileRecord* file);
 
+// The length the file had on disk before this session extended it (read
+// once, then kept): blocks that lie within it but past the highest block
+// were not made by this session (a damaged highest block, or a crash
+// after the file grew), so the allocator checks them before use. -1 when
+// the length cannot be had.
+ENGINE_INTERNAL int64_t LengthBeforeGrowth(FileRecord* file);
+
 // Forgets what is known of the file's length: its blocks are dropped, or it
 // was cut to a length of the caller's choosing.
 ENGINE_INTERNAL void ForgetFileLength(const FileRecord* file);

@@ -4,6 +4,7 @@
 #include "base/block_format.h"
 #include "cache/cache.h"
 #include "database/database_files.h"
+#include "database/header_region.h"
 #include "engine/file_layer.h"
 
 namespace engine {
@@ -29,6 +30,23 @@ int16_t Validate(FileRecord* file) {
     if (digit == '2') return 0;
     if (digit == '3' && !(file->flags & kFileSmallBlocks)) return 0;
     return -2;
+}
+
+// The highest block (block 1's next field) says how long the file is: one
+// below 2, or past the file's end, is damage (new blocks would overwrite
+// live ones, reads would run off the end).
+bool HoldsItsBlocks(FileRecord* file, uint32_t length) {
+    const uint32_t highest = GetBlock(file, 1)->next;
+    return highest >= 2 && BlockOffset(highest) + kBlockSize <= int64_t{length};
+}
+
+// Whether the file begins with the header region this format writes (its
+// copyright line: a position that lies in an old file's entry area).
+bool HasHeaderRegion(HANDLE ref, uint32_t length) {
+    if (length <= kHeaderRegionSize) return false;
+    uint8_t region[kHeaderRegionSize];
+    int32_t count = kHeaderRegionSize;
+    return OSRead(ref, region, &count, 0) == 0 && IsHeaderRegion(region);
 }
 
 int16_t OpenByMode(FileSpec* spec, HANDLE* ref, uint8_t mode) {
@@ -71,7 +89,10 @@ int16_t OpenAndValidate(FileSpec* spec, FileRecord* file, uint8_t mode, bool sma
     }
     // Blocks 1 and 2 lie whole within the file before either is read.
     int16_t result = sized && length >= kMinDatabaseSize ? Validate(file) : -1;
-    if (result == -1 && (file->flags & kFileReadOnly)) {
+    if (result == 0 && !HoldsItsBlocks(file, length)) result = -1;
+    // A file of this format that fails its checks is damaged: its header
+    // region also reads as an old file (a near-empty one), which it is not.
+    if (result == -1 && (file->flags & kFileReadOnly) && !HasHeaderRegion(ref, length)) {
         ReleaseFile(file);
         file->flags |= kFileSmallBlocks;
         if (sized && length >= 2 * kSmallBlockSize) result = Validate(file);

@@ -48,4 +48,10 @@ void BuildHeaderRegion(uint8_t* region) {
     region[kZeroWordAt + 1] = 0;
 }
 
+bool IsHeaderRegion(const uint8_t* region) {
+    return std::memcmp(region + kCopyrightAt, kCopyright, sizeof kCopyright - 1) == 0 ||
+           (std::memcmp(region, kOldRootStub, kOldRootStubSize) == 0 &&
+            std::memcmp(region + kOldLeafStubAt, kOldLeafStub, kOldLeafStubSize) == 0);
+}
+
 }  // namespace engine

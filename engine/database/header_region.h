@@ -30,4 +30,10 @@ extern const uint8_t kOldLeafStub[kOldLeafStubSize];
 // Fills 2048 bytes with the header region of a new file.
 void BuildHeaderRegion(uint8_t* region);
 
+// Whether 2048 bytes are the header region of a file of this format (read
+// back only to tell such a file from an old one): the copyright line of a
+// new file, or both stubs as converted and rebuilt files have them. An old
+// file holds entries at those places.
+bool IsHeaderRegion(const uint8_t* region);
+
 }  // namespace engine

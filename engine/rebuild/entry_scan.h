@@ -14,6 +14,7 @@ namespace engine {
 enum : int16_t {
     kDamagedBlock = 2000,       // a block whose entries or header do not hold together
     kTooManyEmptyKeys = 10800,  // five or more entries with an empty key and a value
+    kReservedKeyMet = -50,      // a key that begins FF FF (the record calls' bad argument)
 };
 
 // What ScanEntry read about one entry.

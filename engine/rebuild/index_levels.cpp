@@ -71,6 +71,79 @@ bool OffsetOf(uint32_t n, int32_t* offset) {
     return true;
 }
 
+constexpr uint8_t kEmptyKey[] = {0x00};  // the empty key, in the 00 form
+constexpr uint8_t kZeroKey[] = {0x40};   // the one-byte key 00
+
+// Whether the kind byte at p begins an entry with the empty key (the 00 or
+// 10 form with no key bytes).
+bool IsEmptyKey(const uint8_t* p) {
+    return p[0] == 0x00 || p[0] == 0x80;
+}
+
+// The units of a first own entry's key (kind byte at entry, its form's bits
+// in kind): a key as stored (an entry without value in the 00 form), FF FF
+// for a close (it sorts after every key), a sub-level's open entry.
+bool AddKey(FullForm* e, const uint8_t* entry, uint8_t kind, int keyLength) {
+    switch (kind) {
+        case 0x00:  // key with a value, as stored
+            return AddUnit(e, entry, 1 + keyLength);
+        case 0x40:  // one-byte key, as stored
+            return AddUnit(e, entry, 1);
+        case 0x80: {  // key without a value: indexed in the 00 form
+            uint8_t unit[64];
+            unit[0] = static_cast<uint8_t>(keyLength);
+            std::memcpy(unit + 1, entry + 1, static_cast<size_t>(keyLength));
+            return AddUnit(e, unit, 1 + keyLength);
+        }
+        default:
+            if (keyLength == 0) {
+                static const uint8_t kCloseKey[] = {0x02, 0xFF, 0xFF};
+                return AddUnit(e, kCloseKey, 3);
+            }
+            return keyLength < 63 && AddUnit(e, entry, 1 + keyLength);
+    }
+}
+
+// The entries after a first own entry are looked at by their kind byte
+// and key only (their values may lie past the bytes read of the child).
+// The kind byte of the entry at p (after its 0xFF prefix), or -1 when its
+// kind byte and key do not lie within the bytes read.
+int KindAt(const uint8_t* area, int p) {
+    const int k = p < kChildAreaRead && area[p] == 0xFF ? p + 1 : p;
+    if (k >= kChildAreaRead) return -1;
+    const int keyBytes = (area[k] >> 6) == 1 ? 0 : area[k] & 0x3F;
+    return k + 1 + keyBytes <= kChildAreaRead ? k : -1;
+}
+
+// After the open entry of a first own sub-level, ending at p: the segment
+// for "inside it", 00, or the empty key when its first entry is the empty
+// key or the block ends after the open; sub-levels named 00 right inside
+// are followed down to the first other entry, which ends the path as a
+// first own entry does (a sub-level with its own "inside" segment).
+bool AddInside(FullForm* e, const uint8_t* area, uint16_t used, int p) {
+    for (bool followed = false;;) {
+        if (p >= used) return AddUnit(e, kEmptyKey, 1);
+        const int k = KindAt(area, p);
+        if (k < 0) return false;
+        const uint8_t* entry = area + k;
+        const uint8_t kind = entry[0] & 0xC0;
+        const int keyLength = (entry[0] >> 6) == 1 ? 0 : entry[0] & 0x3F;
+        if (kind == 0xC0 && keyLength == 1 && entry[1] == 0) {
+            if (!AddUnit(e, entry, 2)) return false;
+            p = k + 2;
+            followed = true;
+            continue;
+        }
+        if (!followed) return AddUnit(e, IsEmptyKey(entry) ? kEmptyKey : kZeroKey, 1);
+        if (!AddKey(e, entry, kind, keyLength)) return false;
+        if (kind != 0xC0 || keyLength == 0) return true;
+        p = k + 1 + keyLength;  // the sub-level's inside, not followed further
+        if (p >= used) return AddUnit(e, kEmptyKey, 1);
+        const int inner = KindAt(area, p);
+        return inner >= 0 && AddUnit(e, IsEmptyKey(area + inner) ? kEmptyKey : kZeroKey, 1);
+    }
+}
+
 class Builder {
   public:
     Builder(HANDLE ref, uint32_t lastLeaf, ProgressRef progress, int32_t count, ProgressPoll poll)
@@ -140,41 +213,15 @@ class Builder {
                 return kDamagedBlock;
             i += size;
         }
-        const uint8_t* entry = area + kindAt;
-        const int keyLength = info.keyLength;
-        bool fits = true;
-        switch (info.kind) {
-            case 0x00:  // key with a value, as stored
-                fits = AddUnit(e, entry, 1 + keyLength);
-                break;
-            case 0x40:  // one-byte key, as stored
-                fits = AddUnit(e, entry, 1);
-                break;
-            case 0x80: {  // key without a value: indexed in the 00 form
-                uint8_t unit[64];
-                unit[0] = static_cast<uint8_t>(keyLength);
-                std::memcpy(unit + 1, entry + 1, static_cast<size_t>(keyLength));
-                fits = AddUnit(e, unit, 1 + keyLength);
-                break;
-            }
-            default:
-                if (keyLength == 0) {  // a close: the key FF FF sorts after every real key
-                    static const uint8_t kCloseKey[] = {0x02, 0xFF, 0xFF};
-                    fits = AddUnit(e, kCloseKey, 3);
-                } else {  // opens sub-level K: the path K, then the one-byte key 0
-                    static const uint8_t kZeroKey[] = {0x40};
-                    if (keyLength == 63) return kDamagedBlock;
-                    fits = AddUnit(e, entry, 1 + keyLength) && AddUnit(e, kZeroKey, 1);
-                }
-                break;
-        }
+        bool fits = AddKey(e, area + kindAt, info.kind, info.keyLength);
+        if (fits && info.kind == 0xC0 && info.keyLength > 0)
+            fits = AddInside(e, area, used, info.position);
         if (!fits || !AddChildNumber(e, n)) return kDamagedBlock;
         return 0;
     }
 
     int16_t AddChild(uint32_t n) {
         if (written_ == 0 && used_ == 0) {  // the level's first child: the empty key
-            static const uint8_t kEmptyKey[] = {0x00};
             prev_ = FullForm{};
             AddUnit(&prev_, kEmptyKey, 1);
             AddChildNumber(&prev_, n);

@@ -55,6 +55,7 @@ int16_t LeafEndContext(uint8_t* out, const uint8_t* leaf) {
     while (info.position < used) {
         const int at = info.position;
         if (const int16_t r = ScanEntry(&info, area, used)) return r;
+        if (ReservedKey(area + at + info.longForm + 1, info.keyLength)) return kReservedKeyMet;
         if (info.kind != 0xC0) continue;
         if (info.keyLength > 0) {
             if (info.keyLength == 63 || run[0] + 1 + info.keyLength > kMaxLevelRun)

@@ -68,6 +68,23 @@ struct Buffer {
     }
 };
 
+// Whether a file whose header stubs do not read (damaged) is one of this
+// format all the same: its header region's copyright line, or its block 2
+// beginning with the version record of this format (00 "VEZE3").
+bool CurrentFormatByBlocks(FileSpec* damaged) {
+    HANDLE ref = INVALID_HANDLE_VALUE;
+    if (OSOpen(damaged, &ref, 1) != 0) return false;
+    uint8_t region[kHeaderRegionSize + 2 * kBlockSize];
+    int32_t count = sizeof region;
+    const bool read = OSRead(ref, region, &count, 0) == 0;
+    OSClose(ref);
+    if (!read) return false;
+    const uint8_t* leaf = region + BlockOffset(2);
+    const uint8_t* entry = leaf + kBlockHeaderSize;
+    return IsHeaderRegion(region) || (Get16(leaf) == 0 && Get16(leaf + 10) == 1 && entry[0] == 0 &&
+                                      std::memcmp(entry + 3, "VEZE3", 5) == 0);
+}
+
 // Steps 1 to 3 once the new file is open and the display shown.
 int16_t RebuildInto(HANDLE damaged, HANDLE target, const FileSpec& newFile, ProgressRef progress,
                     uint32_t* lastLeaf) {
@@ -79,7 +96,10 @@ int16_t RebuildInto(HANDLE damaged, HANDLE target, const FileSpec& newFile, Prog
         SetProgressText(progress, kStepItem, kStepList, 1);
         if (result == 0 && !block.bytes) result = kNoMemory;
         int32_t kept = 0;
-        if (result == 0) result = ScanLeafBlocks(work.handle, damaged, progress, &kept);
+        if (result == 0) {
+            FindReachedLeaves(damaged);
+            result = ScanLeafBlocks(work.handle, damaged, progress, &kept);
+        }
         if (result == 0) {
             SetProgressRange(progress, 0, 2 * kept);
             SetProgressText(progress, kStepItem, kStepList, 2);
@@ -104,7 +124,14 @@ QX_EXPORT int16_t WINAPI HBRebuildFile(ProgressRef* progress, FileSpec* damaged,
     if (!progress || !damaged || !newFile || !counts) return kRecordBadArgument;
     *counts = RebuildCounts{};
     uint8_t version[256];
-    if (const int16_t error = LocalHBCheck(damaged, version)) return error;
+    // The version is told by the header's stubs; with the stubs damaged,
+    // by the blocks (recovering such a file is what the rebuild is for).
+    const int16_t check = LocalHBCheck(damaged, version);
+    if (check == -1 && CurrentFormatByBlocks(damaged)) {
+        std::memcpy(version, kDatabaseVersion, sizeof kDatabaseVersion);
+    } else if (check != 0) {
+        return check;
+    }
     if (!EqualPStrNoCase(version, kDatabaseVersion)) return kWrongVersion;
 
     HANDLE source = INVALID_HANDLE_VALUE;

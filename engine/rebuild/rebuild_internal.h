@@ -70,6 +70,12 @@ struct FoundLevels {
 };
 FoundLevels& Found();
 
+// Before step 1: the leaves the damaged file's index reaches, from its root
+// down (each index block read once). Where two leaves claim the same keys,
+// the one the tree reaches is the current copy, the other one left behind.
+ENGINE_INTERNAL void FindReachedLeaves(HANDLE damaged);
+ENGINE_INTERNAL bool TreeReaches(uint32_t leaf);
+
 // Step 1: every block of the damaged file read in order; the sound leaves
 // stored in the work file (handle h). 0, 1 when the user stopped it, or the
 // error of a put into the work file.

@@ -50,6 +50,15 @@ class RecordReader {
     bool done_ = false;
 };
 
+// Of overlapping leaves P and C, whether P goes: the one the damaged file's
+// tree reaches stays (the other is a copy left behind); else P when it also
+// covers N's start.
+bool DropFirst(const Window& p, const Window& c, const Window& n) {
+    const bool reachesP = TreeReaches(p.rec.blockIndex + 1);
+    if (reachesP != TreeReaches(c.rec.blockIndex + 1)) return !reachesP;
+    return n.present && ComparePaths(p.rec.lastPath, n.rec.firstPath) >= 0;
+}
+
 }  // namespace
 
 int16_t DropOverlappingLeaves(uint16_t h, ProgressRef progress) {
@@ -61,8 +70,8 @@ int16_t DropOverlappingLeaves(uint16_t h, ProgressRef progress) {
     for (int32_t count = 3; !error && c.present; ++count) {
         if (ComparePaths(p.rec.lastPath, c.rec.firstPath) < 0) {
             p = c;  // C begins after P ends
-        } else if (n.present && ComparePaths(p.rec.lastPath, n.rec.firstPath) >= 0) {
-            error = reader.Delete(p, n);  // P also covers N's start
+        } else if (DropFirst(p, c, n)) {
+            error = reader.Delete(p, n);
             p = c;
         } else {
             error = reader.Delete(c, n);

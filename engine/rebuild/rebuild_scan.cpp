@@ -80,7 +80,8 @@ bool ScanBlock(const uint8_t* block, uint32_t n, LeafRecord* rec) {
         if (run[0] + info.keyLength + 1 >= kMaxRebuildPath) return false;
         last = info.position >= used;
         const uint8_t* kind = area + at + (info.longForm ? 1 : 0);
-        if (info.kind == 0xC0 && info.keyLength > 0) {  // opens a level
+        if (ReservedKey(kind + 1, info.keyLength)) return false;  // not this format's
+        if (info.kind == 0xC0 && info.keyLength > 0) {            // opens a level
             CountLevel(run, open);
             if (!Append(run, kind, 1 + info.keyLength) || ++open > kMaxOpenLevels) return false;
             if (ComparePaths(rec->lastPath, run) >= 0) return false;
@@ -136,13 +137,19 @@ void RaiseKey(uint8_t* key) {
 
 // Stores the record. A key that was cut is raised while it is taken, so that
 // leaves whose first paths share their first 60 key bytes all stay; an uncut
-// key replaces the record of an earlier leaf with the same first path.
+// key replaces the record of an earlier leaf with the same first path, unless
+// the tree reaches that leaf and not this one.
 int16_t StoreRecord(uint16_t h, const LeafRecord& rec) {
     uint8_t key[64];
     bool cut = false;
     LeafRecordKey(rec, key, &cut);
     uint16_t length = 0;
     while (cut && LocalGet(h, key, nullptr, &length)) RaiseKey(key);
+    uint8_t stored[kEntryAreaSize];
+    LeafRecord earlier;
+    if (!cut && LocalGet(h, key, stored, &length) && DecodeLeafRecord(stored, length, &earlier) &&
+        TreeReaches(earlier.blockIndex + 1) && !TreeReaches(rec.blockIndex + 1))
+        return 0;
     uint8_t value[kLeafRecordSize];
     EncodeLeafRecord(rec, value);
     const uint16_t n = kLeafRecordSize;

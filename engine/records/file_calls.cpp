@@ -27,6 +27,7 @@ void BindOpener(uint16_t handle, FileRecord* file) {
 
 QX_EXPORT int16_t WINAPI LocalCreate(uint16_t handle, FileSpec* spec, FileRecord* file) {
     using namespace engine;
+    if (!spec || !file) return kRecordBadArgument;
     const int16_t err = CreateDatabase(spec, file);
     if (err != 0) {
         UnbindHandle(handle);
@@ -39,6 +40,7 @@ QX_EXPORT int16_t WINAPI LocalCreate(uint16_t handle, FileSpec* spec, FileRecord
 QX_EXPORT int16_t WINAPI LocalOpen(uint16_t handle, FileSpec* spec, FileRecord* file,
                                    uint8_t mode) {
     using namespace engine;
+    if (!spec || !file) return kRecordBadArgument;
     const int16_t result = OpenAndValidate(spec, file, mode, false);
     if (result != 0) {
         UnbindHandle(handle);
@@ -68,6 +70,7 @@ QX_EXPORT FileRecord* WINAPI LocalGetFilePtr(uint16_t handle) {
 
 QX_EXPORT int16_t WINAPI LocalHBCheck(FileSpec* spec, uint8_t* versionText) {
     using namespace engine;
+    if (!spec || !versionText) return kRecordBadArgument;
     std::memcpy(versionText, kUnknownVersion, sizeof kUnknownVersion);
     FileRecord file{};
     const int16_t result = OpenAndValidate(spec, &file, 'w', true);

@@ -101,6 +101,7 @@ QX_EXPORT void WINAPI DisposeVEZE(void) {
 
 QX_EXPORT int16_t WINAPI LocalGetNewId(uint16_t* handle) {
     using namespace engine;
+    if (!handle) return kRecordBadArgument;
     *handle = 0;
     if (!slots || freeHead == 0) {
         ReportToHost(kErrNoFreeHandle, nullptr);

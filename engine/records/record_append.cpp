@@ -69,7 +69,7 @@ bool PutKeyAfterHint(const Call& call, const uint8_t* key, const uint8_t* value,
     size_t keyEnd = 1;
     while (keyEnd < end) {
         const uint8_t len = key[keyEnd];
-        if (len == 0 || keyEnd + 1 + len > end) return false;
+        if (len == 0 || keyEnd + 1 + len > end || ReservedKey(key + keyEnd + 1, len)) return false;
         keyEnd += 1 + size_t(len);
     }
     if (keyEnd == 1) return false;

@@ -43,8 +43,11 @@ int16_t WriteRefusal(const Call& call) {
 }
 
 int16_t MeetDamage(const Call& call, int16_t error) {
-    if (!call.file->treeDamage) call.file->treeDamage = error;
-    ReportToHost(error, call.file->spec);
+    if (call.file->treeDamage) {
+        ReportToHost(error, call.file->spec);
+    } else {
+        NoteDamage(call.file, error);
+    }
     HintLost(call, call.place->level + std::string(1, '\0'), kHintBefore);
     return error;
 }

@@ -68,6 +68,7 @@ int16_t ReleaseUnusedBlocks(FileRecord* file) {
     uint32_t head = root->prev;
     const uint32_t highest = root->next;
     if (!head) return 0;
+    if (!NothingPastHighest(file, highest)) return kDamagedChain;
     Progress progress(file);
 
     // The free blocks, from the chain.
@@ -75,10 +76,14 @@ int16_t ReleaseUnusedBlocks(FileRecord* file) {
     SetProgressText(progress.ref, kStepTextItem, kStepTexts, kTextScanning);
     int32_t count = 0;
     for (uint32_t n = head; n;) {
+        // A member that is not a free block is live: moving blocks into it
+        // and cutting the file would lose what it holds.
         if (n < 2 || n > highest || free[n]) return kDamagedChain;
+        const BlockDesc* member = GetBlock(file, n);
+        if (member->level != kFreeBlockLevel) return kDamagedChain;
         free[n] = true;
         UpdateProgress(progress.ref, ++count);
-        n = GetBlock(file, n)->prev;
+        n = member->prev;
     }
 
     uint32_t d = 2, u = highest;

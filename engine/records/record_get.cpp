@@ -13,7 +13,7 @@ QX_EXPORT uint8_t WINAPI LocalGet(uint16_t handle, const uint8_t* key, uint8_t* 
     if (!ParseKey(key, &rel)) return EndCall(call, kRecordBadArgument), 0;
     const tree::Path abs = call.place->level + rel;
     const tree::Found r = FindKey(call, abs);
-    if (!r.ok) return EndCall(call, kErrGetPtrPath), 0;
+    if (!r.ok) return EndCall(call, MeetDamage(call, kErrGetPtrPath)), 0;
     if (!r.found) {
         HintStop(call, abs, r);
         return 0;

@@ -18,6 +18,7 @@ bool Fits(const Path& abs, int vlen, bool asLevel) {
     for (size_t i = 0; i < segs.size(); ++i) {
         const bool level = i + 1 < segs.size() || asLevel;
         if (segs[i].len > (level ? tree::kMaxLevelKey : tree::kMaxKey)) return false;
+        if (ReservedKey(segs[i].key, segs[i].len)) return false;
     }
     if (vlen > kEntryAreaSize) return false;
     const auto& last = segs.back();
@@ -59,6 +60,11 @@ int16_t PutPath(const Call& call, const Path& abs, const uint8_t* value, int vle
         }
         const Placed at = InsertPath(file, r.blk, r.off, abs, r.matched, value, vlen, asLevel);
         if (at.result == EditResult::kDamaged) return MeetDamage(call, kErrPutPath);
+        if (at.result == EditResult::kNoRoom && file->treeDamage) {
+            // No new block could be had without overwriting a live one.
+            HintLost(call, abs, kHintBefore);
+            return file->treeDamage;
+        }
         if (at.result == EditResult::kNoRoom) {
             // Write everything, join half-empty leaves and try again; then
             // tell the host, whose alert may make room, and try once more.

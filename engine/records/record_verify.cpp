@@ -49,6 +49,13 @@ int16_t WalkLeafChain(FileRecord* file, uint32_t highest, ProgressRef progress) 
     return kVerifySound;
 }
 
+// A check that finds the file damaged refuses writes from then on, as a
+// damaged tree met by a call does, until the file is closed.
+int16_t Checked(FileRecord* file, int16_t result) {
+    if (result == kVerifyBroken && !file->treeDamage) file->treeDamage = kErrPutPath;
+    return result;
+}
+
 }  // namespace
 }  // namespace engine
 
@@ -63,7 +70,8 @@ QX_EXPORT int16_t WINAPI LocalVerify(uint16_t handle) {
     if (const int16_t err = ReadHeader(file, 1, &root)) return EndCall(call, err);
     uint32_t length = 0;
     if (const int16_t err = OSGetEOF(file->fileRef, &length)) return EndCall(call, err);
-    if (int64_t(length) != BlockOffset(root.next + 1)) return EndCall(call, kVerifyBroken);
+    if (int64_t(length) != BlockOffset(root.next + 1))
+        return EndCall(call, Checked(file, kVerifyBroken));
     ProgressRef progress = nullptr;
     StartProgress(&progress, 0, kVerifyDialog, 0, 0);
     SetProgressFileName(progress, file->spec);
@@ -71,5 +79,5 @@ QX_EXPORT int16_t WINAPI LocalVerify(uint16_t handle) {
     if (result == kVerifySound && writable && !WriteRefusal(call))
         result = ReleaseUnusedBlocks(file);
     EndProgress(&progress);
-    return EndCall(call, result);
+    return EndCall(call, Checked(file, result));
 }

@@ -161,14 +161,14 @@ void NoteLevelEnd(const Call& call, uint32_t blk, uint16_t after) {
 // within a block stays small.
 [[gnu::noinline]] uint8_t WalkNext(const Call& call, uint8_t* key, uint8_t* value,
                                    uint16_t* length) {
-    if (!PlaceHint(call)) return EndCall(call, kErrGetPtrPath), 0;
+    if (!PlaceHint(call)) return EndCall(call, MeetDamage(call, kErrGetPtrPath)), 0;
     // After the hint entry (and its sub-level), or at a position before one.
     const bool after = call.place->hintMode == kHintAt;
     tree::Walker w(call.file, call.slot->hintBlock,
                    after ? call.slot->hintNext : call.slot->hintEntry);
     if (after && call.slot->hintState == kEntrySubLevel && !w.SkipLevel())
-        return EndCall(call, kErrGetPtrPath), 0;
-    if (!w.Next()) return EndCall(call, kErrGetPtrPath), 0;
+        return EndCall(call, MeetDamage(call, kErrGetPtrPath)), 0;
+    if (!w.Next()) return EndCall(call, MeetDamage(call, kErrGetPtrPath)), 0;
     if (w.e.state == kEntryClose) return NoteLevelEnd(call, w.entryBlk, w.e.nextOffset), 0;
     return GiveEntry(call, FromEntry(w.entryBlk, w.Desc(w.entryBlk)->entries, w.e), key, value,
                      length, true);
@@ -196,7 +196,7 @@ QX_EXPORT uint8_t WINAPI LocalPrev(uint16_t handle, uint8_t* key, uint8_t* value
     using namespace engine;
     Call call;
     if (!BeginCall(handle, &call)) return 0;
-    if (!PlaceHint(call)) return EndCall(call, kErrGetPtrPath), 0;
+    if (!PlaceHint(call)) return EndCall(call, MeetDamage(call, kErrGetPtrPath)), 0;
     const int depth = tree::SegmentCount(call.place->hint) - 1;
     uint32_t blk = call.slot->hintBlock;
     uint16_t before = call.slot->hintEntry;
@@ -211,8 +211,10 @@ QX_EXPORT uint8_t WINAPI LocalPrev(uint16_t handle, uint8_t* key, uint8_t* value
         }
         const uint32_t prev = GetBlock(call.file, blk)->prev;
         if (!b.openAtStart || !prev || blk == 1) return 0;
+        const BlockDesc* p = GetBlock(call.file, prev);
+        if (p->next != blk) break;  // not the chain's previous block
+        before = uint16_t(p->used + 1);
         blk = prev;
-        before = uint16_t(GetBlock(call.file, blk)->used + 1);
     }
-    return EndCall(call, kErrGetPtrPath), 0;
+    return EndCall(call, MeetDamage(call, kErrGetPtrPath)), 0;
 }

@@ -283,13 +283,13 @@ TEST_F(BlockCache, BlockZeroIsReported) {
 TEST_F(BlockCache, FailedReadsAndWritesAreRetriedAfterContinue) {
     AddBlocks(3);
     const HANDLE good = file_.fileRef;
-    std::ofstream(host("DB/Empty")).flush();
+    std::ofstream(host("DB/Other")) << std::string(8 * 1024, 'x');
     struct Case {
-        const char* path;  // a reference that fails: too short to read, or read-only
+        const char* path;  // a reference that fails: write-only, or read-only
         DWORD access;
         int16_t error;
     };
-    const Case cases[] = {{"C:\\DB\\Empty", GENERIC_READ | GENERIC_WRITE, 10198},
+    const Case cases[] = {{"C:\\DB\\Other", GENERIC_WRITE, 10198},
                           {"C:\\DB\\Cache.QZ3", GENERIC_READ, 10199}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -137,6 +138,15 @@ TEST_F(DatabaseFile, Validation) {
         {"digit 2", [](ByteVec& b) { b[3093] = '2'; }, 0, 0},
         {"no VEZE", [](ByteVec& b) { b[3089] = 'X'; }, 0, -1},
         {"root level 0", [](ByteVec& b) { b[2049] = 0; }, 0, -1},
+        // Damaged, never taken for an old file (its header region reads as one).
+        {"root level 0, read-only", [](ByteVec& b) { b[2049] = 0; }, 1, -1},
+        {"only the stubs (as converted), root level 0, read-only",
+         [](ByteVec& b) {
+             std::fill(b.begin() + 15, b.begin() + 512, 0);
+             std::fill(b.begin() + 551, b.begin() + 2048, 0);
+             b[2049] = 0;
+         },
+         1, -1},
         {"root used 1011", [](ByteVec& b) { b[2060] = 0x03, b[2061] = 0xF3; }, 0, -1},
         {"leaf first 2", [](ByteVec& b) { b[3083] = 2; }, 0, -1},
         {"leaf entry not 00", [](ByteVec& b) { b[3086] = 0x40; }, 0, -1},
@@ -221,6 +231,25 @@ TEST_F(DatabaseFile, OldSmallBlockFileOpensReadOnly) {
     EXPECT_EQ(Text(version), "Pro 3.0");
     LocalFreeId(handle_);
     EXPECT_EQ(Bytes("DB/Old.QZ3"), bytes);  // never written
+}
+
+// Null file specs, file records and pointers are refused as the record
+// calls refuse bad arguments.
+TEST_F(DatabaseFile, NullArgumentsAreRefused) {
+    ASSERT_TRUE(MakeDatabase("New.QZ3"));
+    FileRecord file{};
+    uint8_t version[256];
+    const uint16_t h = NewHandle();
+    EXPECT_EQ(LocalCreate(h, nullptr, &file), kRecordBadArgument);
+    EXPECT_EQ(LocalCreate(h, &spec_, nullptr), kRecordBadArgument);
+    EXPECT_EQ(LocalOpen(h, nullptr, &file, 0), kRecordBadArgument);
+    EXPECT_EQ(LocalOpen(h, &spec_, nullptr, 0), kRecordBadArgument);
+    EXPECT_EQ(LocalHBCheck(nullptr, version), kRecordBadArgument);
+    EXPECT_EQ(LocalHBCheck(&spec_, nullptr), kRecordBadArgument);
+    EXPECT_EQ(LocalGetNewId(nullptr), kRecordBadArgument);
+    EXPECT_EQ(LocalGetFilePtr(h), nullptr);
+    EXPECT_EQ(Bytes("DB/New.QZ3").size(), 4096u);  // not emptied
+    LocalFreeId(h);
 }
 
 TEST_F(DatabaseFile, CreateFailures) {

@@ -32,15 +32,64 @@ inline bool PrefixLevels(const Block& b, Path* levels) {
     return true;
 }
 
-// The index path of a block's first own entry.
+// The index path of a block's first own entry: its context, then a key;
+// FF FF for a close; for a sub-level its name and the segment for "inside
+// it": 00, or the empty key when its first entry is the empty key or the
+// block ends after the open; sub-levels named 00 right inside are followed
+// down to the first other entry, which ends the path as a first own entry
+// does. Entries after the first are read by their kind and key only.
 inline bool FirstIndexPath(const Block& b, Path* out) {
     Path levels;
     Parsed e;
-    if (!PrefixLevels(b, &levels) ||
-        !Parse(b.area.data() + b.first - 1, b.area.size() - (b.first - 1), &e))
+    size_t at = b.first - 1u;
+    if (!PrefixLevels(b, &levels) || !Parse(b.area.data() + at, b.area.size() - at, &e))
         return false;
-    *out = IndexPath(levels, e);
-    return true;
+    at += e.size;
+    // The entry at `at`: an open sub-level named 00, the empty key, or other.
+    auto peek = [&](bool* zeroOpen, bool* emptyKey, Parsed* next) {
+        *zeroOpen = *emptyKey = false;
+        if (at >= b.area.size() || !Parse(b.area.data() + at, b.area.size() - at, next))
+            return false;
+        *zeroOpen = next->kind == Parsed::kOpen && next->key == ByteVec{0};
+        *emptyKey = (next->kind == Parsed::kValue || next->kind == Parsed::kKeyOnly) &&
+                    !next->oneByteForm && next->key.empty();
+        return true;
+    };
+    auto inside = [&](Path* p) {
+        bool zeroOpen, emptyKey;
+        Parsed next;
+        const bool any = peek(&zeroOpen, &emptyKey, &next);
+        p->push_back(!any || emptyKey ? ByteVec{} : ByteVec{0});
+    };
+    *out = levels;
+    if (e.kind != Parsed::kOpen) {
+        *out = IndexPath(levels, e);
+        return true;
+    }
+    out->push_back(e.key);
+    for (bool followed = false;;) {
+        bool zeroOpen, emptyKey;
+        Parsed next;
+        const bool any = peek(&zeroOpen, &emptyKey, &next);
+        if (any && zeroOpen) {
+            out->push_back(ByteVec{0});
+            at += next.size;
+            followed = true;
+            continue;
+        }
+        if (!followed || !any) {
+            out->push_back(!any || emptyKey ? ByteVec{} : ByteVec{0});
+            return true;
+        }
+        at += next.size;
+        if (next.kind != Parsed::kOpen) {
+            *out = IndexPath(*out, next);
+            return true;
+        }
+        out->push_back(next.key);
+        inside(out);
+        return true;
+    }
 }
 
 struct IndexEntry {

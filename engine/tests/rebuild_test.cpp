@@ -325,6 +325,36 @@ TEST_F(RebuildTest, OtherVersionsAndLockedFiles) {
     SetFileAttributesA("C:\\BAD.DB", FILE_ATTRIBUTE_NORMAL);
 }
 
+// Header stubs that no longer read: the blocks tell the file's format, and
+// the file is rebuilt from them; without a version leaf either, it is not.
+TEST_F(RebuildTest, DamagedHeaderStubsAreRebuiltFromTheBlocks) {
+    struct Case {
+        const char* what;
+        Block second;
+        int16_t result;
+    };
+    const Case cases[] = {{"block 2 intact", Leaf(kVersion3 + Letters('a', 'c', 1) + Close()), 0},
+                          {"no version leaf", Garbage(), -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ByteVec file = FileOf({c.second});
+        std::fill(file.begin(), file.begin() + 600, 0x55);
+        EXPECT_EQ(Rebuild(file), c.result);
+        if (c.result == 0) {
+            EXPECT_EQ(NewEntries().size(), 4u);
+        }
+    }
+}
+
+// Keys that begin FF FF are refused by this format: a leaf holding one is
+// not taken.
+TEST_F(RebuildTest, LeafWithAKeyBeginningFFFFIsDropped) {
+    const std::vector<Block> blocks = {Leaf(kVersion3 + Letters('a', 'c', 1)),
+                                       Leaf(Value({0xFF, 0xFF, 0x10}, {1}) + Close())};
+    ASSERT_EQ(Rebuild(FileOf(blocks)), 0);
+    EXPECT_EQ(NewEntries().size(), 4u);
+}
+
 TEST_F(RebuildTest, WorkFileNeverTakesAUsersFile) {
     const ByteVec file = FileOf({Leaf(kVersion3 + Letters('a', 'c', 1) + Close())});
     const auto tempName = [](int attempt) {

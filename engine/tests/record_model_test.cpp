@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/pack.h"
 #include "record_test_support.h"
 
 namespace {
@@ -96,6 +97,27 @@ class RecordModel : public enginetest::RecordTest {
             *diff += "walk ended early at depth " + std::to_string(at.size()) + "\n";
     }
 
+    // Puts the value under p (its last key may be empty) through LocalUnpack
+    // on the top level, p's levels given as the levels open.
+    int16_t UnpackValue(const Path& p, const std::string& v) {
+        std::vector<uint8_t> state{0};
+        for (size_t i = 0; i + 1 < p.size(); ++i) {
+            state.push_back(uint8_t(p[i].size()));
+            state.insert(state.end(), p[i].begin(), p[i].end());
+        }
+        state[0] = uint8_t(state.size() - 1);
+        state.resize(256);
+        std::vector<uint8_t> entry;
+        if (v.size() > 255) entry.push_back(0xFF);  // a two-byte length follows the key
+        entry.push_back(uint8_t(p.back().size()));
+        entry.insert(entry.end(), p.back().begin(), p.back().end());
+        if (v.size() > 255) entry.push_back(uint8_t(v.size() >> 8));
+        entry.push_back(uint8_t(v.size()));
+        entry.insert(entry.end(), v.begin(), v.end());
+        LocalUnpack(entry.data(), 0, int16_t(entry.size()), state.data(), h_);
+        return LocalLastError(h_);
+    }
+
     // After a reopen the opening handle stands before the top level's first entry.
     void WalkAll(const Model& m, bool forward) {
         Reopen();
@@ -155,7 +177,14 @@ TEST_F(RecordModel, RandomEditsMatchAnOrderedMap) {
         const uint16_t h = viaLevel ? level : h_;
         const auto k = KeyPath(std::span(p).subspan(viaLevel ? 1 : 0));
         const int op = pick(10);
-        if (op < 5) {
+        if (op < 5 && p.size() > 1 && pick(8) == 0) {
+            // An empty last key, which only unpacking (and conversion and
+            // rebuild) can write.
+            p.back().clear();
+            const std::string v = value(p);
+            ASSERT_EQ(UnpackValue(p, v), 0) << "step " << step;
+            ModelPut(model, p, v);
+        } else if (op < 5) {
             const std::string v = value(p);
             const uint16_t len = uint16_t(v.size());
             ASSERT_EQ(LocalPut(h, k.data(), reinterpret_cast<const uint8_t*>(v.data()), &len), 0)

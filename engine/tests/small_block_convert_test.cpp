@@ -285,6 +285,8 @@ TEST_F(ConvertTest, DamagedOldFiles) {
          2000},
         {"a sub-level name of 63 bytes", oneLeaf({VersionRecord('2'), name63, Close(), Close()}),
          2000},
+        {"a key beginning FF FF",
+         oneLeaf({VersionRecord('2'), Value({0xFF, 0xFF, 0x10}, Text("x")), Close()}), -50},
         {"an empty file", ByteVec{}, -39},
         {"a file of one block", ByteVec(512, 0), -39},
     };

@@ -135,6 +135,8 @@ struct ENGINE_INTERNAL Walker {
     int16_t level = 0;         // level of the blocks walked
     uint32_t childBefore = 0;  // child of the last index entry passed
     bool damaged = false;
+    uint32_t entered = 0;     // blocks entered from the one before them
+    uint32_t blockCount = 0;  // the highest block, read once many were entered
 
     bool Next();       // decode the next entry, false at the chain's end or on damage
     bool Step();       // the same without copying the key (keyLength 0)
@@ -150,6 +152,10 @@ struct ENGINE_INTERNAL Walker {
     uint32_t descBlk = 0;
     uint32_t seen = 0;
 };
+
+// The block after blk in its level's chain: 0 at the chain's end, and when
+// the next block does not point back (a damaged chain, where a walk ends).
+ENGINE_INTERNAL uint32_t NextInChain(FileRecord* f, uint32_t blk);
 
 // ---- Searching ----------------------------------------------------------------------
 struct Found {
@@ -190,7 +196,8 @@ ENGINE_INTERNAL Path ContextPath(FileRecord* f, uint32_t blk, uint16_t off,
 ENGINE_INTERNAL Path FirstPath(FileRecord* f, uint32_t blk);
 // Whether an edit at offset p can change the block's path: p lies at or
 // before the entry that ends it (its first own entry, or for a sub-level the
-// first entry after the sub-levels named 00 that follow it).
+// first entry after the sub-levels named 00 that follow it, and when that is
+// a sub-level too, the entry just inside it).
 ENGINE_INTERNAL bool InPathRegion(const BlockDesc* d, uint16_t p);
 
 // ---- Editing --------------------------------------------------------------------------

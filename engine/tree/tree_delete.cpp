@@ -77,8 +77,12 @@ EditResult DeleteExtent(FileRecord* f, int level, const Path& path, bool* found)
         }
         if (pn >= d->first || end <= d->first) return EditResult::kDamaged;
         std::vector<uint32_t> middle;
-        for (uint32_t b = GetBlock(f, b0)->next; b && b != bn; b = GetBlock(f, b)->next)
+        uint32_t b = NextInChain(f, b0);
+        for (uint32_t hops = GetBlock(f, 1)->next; b && b != bn && hops; --hops) {
             middle.push_back(b);
+            b = NextInChain(f, b);
+        }
+        if (b != bn) return EditResult::kDamaged;  // the chain does not lead there
         DeleteBytes(f, b0, p0, uint16_t(GetBlock(f, b0)->used + 1));
         for (uint32_t m : middle) FreeBlock(f, m);
         DeleteBytes(f, bn, pn, end);
@@ -112,8 +116,9 @@ EditResult DeleteExtent(FileRecord* f, int level, const Path& path, bool* found)
 int SqueezeLeaves(FileRecord* f, bool (*poll)(void*), void* ctx) {
     int freed = 0;
     uint32_t t = 2;
-    for (;;) {
-        const uint32_t a = GetBlock(f, t)->next;
+    // Each step passes a block or frees one: at most as many as the file has.
+    for (uint32_t hops = GetBlock(f, 1)->next; hops; --hops) {
+        const uint32_t a = NextInChain(f, t);
         if (!a) break;
         if (poll && !poll(ctx)) break;
         BlockDesc* da = GetBlock(f, a);

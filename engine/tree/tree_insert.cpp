@@ -25,6 +25,10 @@ void ZeroTail(BlockDesc* d) {
     std::memset(d->entries + d->used, 0, size_t(kEntryAreaSize - d->used));
 }
 
+bool IsNew(const Edit& ed, uint32_t blk) {
+    return std::find(ed.newBlocks.begin(), ed.newBlocks.end(), blk) != ed.newBlocks.end();
+}
+
 // Moves the root's entries to a new block R and makes block 1 an index one
 // level higher holding only the empty key that leads to R.
 uint32_t GrowRoot(FileRecord* f) {
@@ -65,6 +69,9 @@ uint32_t Split(Edit& ed, uint32_t* blk, uint16_t p) {
         const uint32_t r = GrowRoot(f);
         if (!r) return 0;
         *blk = r;
+    } else if (!IsNew(ed, *blk)) {
+        // The block's name may depend on what follows its first own entry.
+        ed.rekeys.Watch(*blk, p);
     }
     std::string prefix;
     ContextPath(f, *blk, p, &prefix);
@@ -98,10 +105,6 @@ uint32_t Split(Edit& ed, uint32_t* blk, uint16_t p) {
     ++f->treeChanges;
     ed.newBlocks.push_back(n);
     return n;
-}
-
-bool IsNew(const Edit& ed, uint32_t blk) {
-    return std::find(ed.newBlocks.begin(), ed.newBlocks.end(), blk) != ed.newBlocks.end();
 }
 
 // Whether the entries of the block from q on are all sub-level opens. A block

@@ -8,7 +8,9 @@ constexpr int kMaxRekeyDepth = 4;
 
 // Deletes the entry of the level above that names blk, wherever it is.
 EditResult RemoveByScan(FileRecord* f, int level, uint32_t blk) {
-    for (uint32_t b = FirstBlockOfLevel(f, level + 1); b;) {
+    // At most as many blocks as the file has: a chain that loops ends.
+    for (uint32_t b = FirstBlockOfLevel(f, level + 1), hops = GetBlock(f, 1)->next; b && hops;
+         --hops) {
         BlockDesc* d = GetBlock(f, b);
         if (!d) return EditResult::kDamaged;
         Entry e;
@@ -22,9 +24,29 @@ EditResult RemoveByScan(FileRecord* f, int level, uint32_t blk) {
                 return DeleteExtent(f, level + 1, path);
             }
         }
-        b = b == 1 ? 0 : GetBlock(f, b)->next;
+        b = NextInChain(f, b);
     }
     return EditResult::kOk;
+}
+
+// Of two blocks that one index path names, the one that holds nothing but
+// the opens of levels (it ends right after them) that the other, the next
+// block, restates as its context prefix: its name ends in the empty key,
+// which the next block's first entry may carry too. 0 when neither is.
+uint32_t RedundantOf(FileRecord* f, uint32_t x, uint32_t y) {
+    for (const auto& [a, b] : {std::pair{x, y}, std::pair{y, x}}) {
+        const BlockDesc* da = GetBlock(f, a);
+        if (!da || da->next != b || !da->prev || da->level < 0) continue;
+        const uint16_t used = da->used;
+        const int16_t level = da->level;
+        uint8_t bytes[kEntryAreaSize];
+        std::memcpy(bytes, da->entries, used);
+        const BlockDesc* db = GetBlock(f, b);
+        if (db && db->level == level && db->prev == a && db->first == used + 1 &&
+            std::memcmp(db->entries, bytes, used) == 0)
+            return a;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -37,7 +59,9 @@ bool InPathRegion(const BlockDesc* d, uint16_t p) {
     for (uint16_t off = e.nextOffset;; off = e.nextOffset) {
         if (p <= off) return true;
         if (off > d->used || !DecodeEntry(d->entries, d->used, off, &e)) return false;
-        if (e.state != kEntrySubLevel || e.keyLength != 1 || e.key[0] != 0) return false;
+        // After the last open, the entry that follows it decides the segment.
+        if (e.state != kEntrySubLevel || e.keyLength != 1 || e.key[0] != 0)
+            return e.state == kEntrySubLevel && p <= e.nextOffset;
     }
 }
 
@@ -99,7 +123,7 @@ EditResult InsertParent(FileRecord* f, uint32_t blk, int depth) {
     if (blk == 1 || depth > kMaxRekeyDepth) return EditResult::kOk;
     BlockDesc* d = GetBlock(f, blk);
     if (!d) return EditResult::kDamaged;
-    if (d->used < d->first) return EditResult::kOk;
+    if (d->used < d->first || d->level < 0) return EditResult::kOk;  // empty, or freed
     const int level = d->level;
     const Path path = FirstPath(f, blk);
     const Found r = SearchParentLevel(f, level + 1, path);
@@ -107,11 +131,27 @@ EditResult InsertParent(FileRecord* f, uint32_t blk, int depth) {
     if (r.found) {
         // The path is named already: it now leads to this block. (An open
         // entry of that name leaves the block to be reached along the chain.)
+        // When it names another block, one of the two holds only opens that
+        // the other restates: that one goes, the other keeps the name.
         BlockDesc* i = GetBlock(f, r.blk);
         Entry e;
-        if (DecodeEntry(i->entries, i->used, r.off, &e) && ChildOf(i->entries, e)) {
-            Put32(i->entries + e.valueOffset - 1, blk);
-            MarkDirty(i);
+        if (!DecodeEntry(i->entries, i->used, r.off, &e)) return EditResult::kOk;
+        const uint32_t other = ChildOf(i->entries, e);
+        if (!other) return EditResult::kOk;
+        const uint32_t gone = other != blk ? RedundantOf(f, blk, other) : 0;
+        const uint32_t kept = gone == blk ? other : blk;
+        i = GetBlock(f, r.blk);
+        Put32(i->entries + e.valueOffset - 1, kept);
+        MarkDirty(i);
+        if (gone) {
+            // The opens become the kept block's own entries (its prefix holds
+            // their bytes already); its name stays the one found.
+            const uint16_t first = GetBlock(f, gone)->first;
+            BlockDesc* k = GetBlock(f, kept);
+            k->first = first;
+            MarkDirty(k);
+            FreeBlock(f, gone);
+            ++f->treeChanges;
         }
         return EditResult::kOk;
     }
@@ -154,7 +194,8 @@ bool FindParentEntry(FileRecord* f, int level, uint32_t blk, uint32_t* at, uint1
             return true;
         }
     }
-    for (uint32_t b = FirstBlockOfLevel(f, level + 1); b; b = b == 1 ? 0 : GetBlock(f, b)->next) {
+    for (uint32_t b = FirstBlockOfLevel(f, level + 1), hops = GetBlock(f, 1)->next; b && hops;
+         --hops, b = NextInChain(f, b)) {
         BlockDesc* d = GetBlock(f, b);
         for (uint16_t off = d->first; off <= d->used; off = uint16_t(off + Size(e))) {
             if (!DecodeEntry(d->entries, d->used, off, &e)) return false;

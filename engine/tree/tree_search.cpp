@@ -20,6 +20,8 @@ bool Walker::Step() {
     return Advance<false>();
 }
 
+constexpr uint32_t kBlocksBeforeCount = 64;
+
 template <bool kWithKey>
 bool Walker::Advance() {
     // A level never ends without its close, so the end of the chain (or a
@@ -29,9 +31,18 @@ bool Walker::Advance() {
         if (!d || d->used > kEntryAreaSize || d->first < 1) break;
         if (off > d->used) {
             if (!d->next || blk == 1) break;  // the root's next field counts blocks
+            const uint32_t from = blk;
             blk = d->next;
+            // More blocks than the file has: the chain loops. (The count is
+            // read only once a walk has gone far: most stay in a block or two.)
+            if (++entered > kBlocksBeforeCount) {
+                if (!blockCount) blockCount = GetBlock(f, 1)->next;
+                if (entered > blockCount) break;
+            }
             BlockDesc* n = Desc(blk);
-            if (!n) break;
+            // A next block that does not point back is no part of the
+            // chain: the chain loops or a block was copied over another.
+            if (!n || n->prev != from) break;
             off = n->first;
             continue;
         }
@@ -175,15 +186,25 @@ uint32_t FallbackChild(FileRecord* f, uint32_t blk) {
     BlockDesc* d = GetBlock(f, blk);
     uint32_t prev = d ? d->prev : 0;
     if (blk == 1 || !prev) return FirstChild(f, blk);
-    for (int guard = 0; prev && guard < 1 << 22; ++guard) {
+    for (uint32_t at = blk, hops = GetBlock(f, 1)->next; prev && hops > 0; --hops) {
+        const BlockDesc* p = GetBlock(f, prev);
+        if (!p || p->next != at) return 0;  // not the chain's previous block
         if (uint32_t c = LastChild(f, prev)) return c;
-        BlockDesc* p = GetBlock(f, prev);
-        prev = p ? p->prev : 0;
+        at = prev;
+        prev = GetBlock(f, prev)->prev;
     }
     return 0;
 }
 
 }  // namespace
+
+uint32_t NextInChain(FileRecord* f, uint32_t blk) {
+    const BlockDesc* d = GetBlock(f, blk);
+    const uint32_t next = d && blk != 1 ? d->next : 0;
+    if (!next) return 0;
+    const BlockDesc* n = GetBlock(f, next);
+    return n && n->prev == blk ? next : 0;
+}
 
 uint32_t FirstBlockOfLevel(FileRecord* f, int level) {
     uint32_t blk = 1;
@@ -346,6 +367,25 @@ Path ContextPath(FileRecord* f, uint32_t blk, uint16_t off, std::string* prefixB
     return path;
 }
 
+namespace {
+
+bool IsEmptyKey(const Entry& e) {
+    return e.state == kEntryPlain && e.keyLength == 0;
+}
+
+// After the open entry of a sub-level that names a block, the segment for
+// "inside it, before its first entry": 00, or the empty key when its first
+// entry is the empty key (which sorts before 00) or the block ends after
+// the open (the next block may begin with the empty key: InsertParent
+// gives such a block's name to the next one).
+void AddInside(Walker& w, uint16_t used, Path* path) {
+    static const uint8_t kZero = 0;
+    const bool empty = w.off > used || !w.Next() || IsEmptyKey(w.e);
+    AddSegment(path, &kZero, empty ? 0 : 1);
+}
+
+}  // namespace
+
 Path FirstPath(FileRecord* f, uint32_t blk) {
     BlockDesc* d = GetBlock(f, blk);
     const uint16_t used = d->used;
@@ -378,11 +418,13 @@ Path FirstPath(FileRecord* f, uint32_t blk) {
             AddSegment(&path, kHigh, 2);
         } else {
             AddSegment(&path, e.key, e.keyLength);
-            if (e.state == kEntrySubLevel) AddSegment(&path, &kZero, 1);
+            if (e.state == kEntrySubLevel) AddInside(w, used, &path);
         }
         return path;
     }
-    AddSegment(&path, &kZero, 1);
+    // Inside the sub-level: 00, or the empty key when its first entry is
+    // the empty key (which sorts before 00).
+    AddSegment(&path, &kZero, IsEmptyKey(w.e) ? 0 : 1);
     return path;
 }
 

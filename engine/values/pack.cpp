@@ -31,14 +31,14 @@ int16_t Pack(uint8_t* buffer, int16_t* used, int16_t capacity, int16_t* depth, u
     if (!BeginCall(handle, &call)) return kRecordBadArgument;
     if (!buffer || !used || !depth || capacity < 0 || *used < 0 || *used > capacity || *depth < 0)
         return EndCall(call, kRecordBadArgument);
-    if (!PlaceHint(call)) return EndCall(call, kErrGetPtrPath);
+    if (!PlaceHint(call)) return EndCall(call, MeetDamage(call, kErrGetPtrPath));
     if (*depth == 0) *depth = 1;
     // The levels around the entry being copied, from the top level down.
     Path levels = tree::ParentOf(call.place->hint);
     tree::Walker w(call.file, call.slot->hintBlock, call.slot->hintEntry);
     uint8_t entry[kEntryAreaSize + 8];
     for (;;) {
-        if (!w.Next()) return EndCall(call, kErrGetPtrPath);
+        if (!w.Next()) return EndCall(call, MeetDamage(call, kErrGetPtrPath));
         const Entry& e = w.e;
         const int size = StreamForm(GetBlock(call.file, w.entryBlk)->entries, e, writerForm, entry);
         if (*used + size > capacity) {

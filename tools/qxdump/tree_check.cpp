@@ -50,9 +50,10 @@ struct Cursor {
 };
 
 // The path the index names a block by: its context, then its first own
-// entry: a key; FF FF for a close; a sub-level's name and 00, following
-// sub-levels named 00 down to the first other entry; an empty key when that
-// chain reaches the block's end.
+// entry: a key; FF FF for a close; for a sub-level its name and the segment
+// for "inside it" (00, or the empty key when its first entry is the empty
+// key or the block ends after the open), following sub-levels named 00 down
+// to the first other entry, which ends the path as a first own entry does.
 Path FirstPath(const Image& image, const std::vector<uint32_t>& chain, size_t at) {
     Cursor c{image, chain, at};
     c.Load();
@@ -68,25 +69,30 @@ Path FirstPath(const Image& image, const std::vector<uint32_t>& chain, size_t at
     }
     path.push_back(it->key);
     if (it->kind != Kind::kOpen) return path;
-    bool followed = false;
-    for (;;) {
-        if (c.index >= c.items.size()) {
-            path.push_back(std::string());
-            return path;
-        }
-        if (!(it = c.Next())) break;
-        if (it->kind == Kind::kOpen && it->key == zero) {
+    // The segment after an open, from the entry that follows it in the block.
+    auto inside = [&](const Item* next) {
+        const bool empty = !next || ((next->kind == Kind::kValue || next->kind == Kind::kKeyOnly) &&
+                                     next->key.empty());
+        path.push_back(empty ? std::string() : zero);
+    };
+    auto inBlock = [&]() { return c.index < c.items.size() ? &c.items[c.index] : nullptr; };
+    for (bool followed = false;;) {
+        const Item* next = inBlock();
+        if (next && next->kind == Kind::kOpen && next->key == zero) {
+            ++c.index;
             path.push_back(zero);
             followed = true;
             continue;
         }
-        if (!followed) break;
-        path.push_back(it->kind == Kind::kClose ? ff : it->key);
-        if (it->kind == Kind::kOpen) path.push_back(zero);
+        if (!followed || !next) {
+            inside(next);
+            return path;
+        }
+        ++c.index;
+        path.push_back(next->kind == Kind::kClose ? ff : next->key);
+        if (next->kind == Kind::kOpen) inside(inBlock());
         return path;
     }
-    path.push_back(zero);
-    return path;
 }
 
 struct IndexEntry {

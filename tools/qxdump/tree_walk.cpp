@@ -14,7 +14,9 @@ std::vector<LevelChain> Levels(const Image& image) {
     root.blocks.push_back(1);
     out.push_back(root);
     std::set<uint32_t> seen{1};
-    for (int level = rootLevel - 1; level >= 0; --level) {
+    // A level whose chain could not be entered (its first block lies
+    // outside the file) leaves nothing to follow further down.
+    for (int level = rootLevel - 1; level >= 0 && !out.back().blocks.empty(); --level) {
         LevelChain chain;
         chain.level = level;
         std::vector<Item> items;

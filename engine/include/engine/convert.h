@@ -23,7 +23,8 @@
 // running past the used bytes, levels nested too deep or a sub-level name
 // of 63 bytes, a first leaf that does not begin with the version record, or
 // a leaf chain longer than the file has blocks); 10800 a leaf holds five or
-// more entries with an empty key; otherwise the failing file call's code
+// more entries with an empty key; -50 a key begins with the bytes FF FF
+// (refused everywhere: see LocalPut); otherwise the failing file call's code
 // (-39 when an old block cannot be read whole). The target is left behind
 // only on success.
 QX_EXPORT int16_t WINAPI HBConvertSmallBlkFile(HANDLE source, FileSpec* target);

@@ -43,18 +43,22 @@ enum : uint8_t {
 // Creates the file `spec` names (emptying one that exists) and binds the
 // engine handle to it. 0, or: 1 the file could not be created; an open
 // error (-43, -45, -54, -120); -34 block 1 or 2 could not be made; -1 no
-// memory for the header region; -39 the header region could not be written.
+// memory for the header region; -39 the header region could not be written;
+// -50 (kRecordBadArgument) for a null spec or file record.
 QX_EXPORT int16_t WINAPI LocalCreate(uint16_t handle, FileSpec* spec, FileRecord* file);
 
 // Opens and validates: mode 0 reads and writes; 'w' reads while letting
 // others write; any other mode reads. Every mode but 0 makes the file
-// read-only. 0, -1 not a database file, -2 a version this engine does not
-// read, or an open error (-43, -45, -54, -120).
+// read-only. 0, -1 not a database file (or a damaged one: block 1's count
+// of blocks below 2 or past the file's end), -2 a version this engine does
+// not read, an open error (-43, -45, -54, -120), or -50 for a null spec or
+// file record.
 QX_EXPORT int16_t WINAPI LocalOpen(uint16_t handle, FileSpec* spec, FileRecord* file, uint8_t mode);
 
 // Checks a file without keeping it open, reading it as the old format sees
 // it, and gives its version text (length-prefixed, at least 256 bytes;
-// "?.??" when none is found): 0, -1, -2 or an open error.
+// "?.??" when none is found): 0, -1, -2, an open error, or -50 for a null
+// spec or version text.
 QX_EXPORT int16_t WINAPI LocalHBCheck(FileSpec* spec, uint8_t* versionText);
 
 // The version text of an open file: the value under 02/08, else under 02/05,

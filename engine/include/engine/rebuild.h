@@ -26,6 +26,14 @@ struct RebuildCounts {
 // Progress goes to the display started in *progress (dialog 540), which is
 // left open for the caller, also on failure.
 //
+// A leaf holding a key that begins FF FF (which this format refuses) is not
+// sound. Where two leaves claim the same keys, the one the damaged file's
+// index reaches is kept.
+//
+// The version text is read from the header's stubs; a file whose stubs do
+// not read is taken as this format when its header region or its block 2
+// (the version record) says so.
+//
 // 0; -2 when the damaged file's version text is not "Pro 3.0"; 1 the user
 // cancelled, or the new file could not be created; 10023 no engine handle
 // was free for the work file; -108 no memory for the block buffer; 2000 a

@@ -19,7 +19,7 @@ QX_EXPORT uint8_t WINAPI InitVEZE(int16_t count);
 QX_EXPORT void WINAPI DisposeVEZE(void);
 // A free handle (allocated, bound to no file): 0; or 10023, reported to the
 // host, when none is free (the handle given is then 0, which every call
-// refuses).
+// refuses); -50 (kRecordBadArgument below) for a null pointer.
 QX_EXPORT int16_t WINAPI LocalGetNewId(uint16_t* handle);
 // Closes what the handle opened (LocalClose) and frees it.
 QX_EXPORT void WINAPI LocalFreeId(uint16_t handle);
@@ -36,10 +36,14 @@ QX_EXPORT uint8_t WINAPI LocalGet(uint16_t handle, const uint8_t* key, uint8_t* 
 
 // Results of the record calls that write (and of LocalLastError): 0 done;
 // kRecordBadArgument for a handle that is not bound, a malformed path, a
-// key of more than 63 bytes or an entry that cannot fit in a block;
+// key of more than 63 bytes, a key that begins with the bytes FF FF (the
+// index's name for a block that begins with a level's close sorts after
+// every key) or an entry that cannot fit in a block;
 // kRecordReadOnly for a file opened read-only; 10200 when the file cannot
 // grow; 10201 to 10205 when the tree could not be followed, after which the
-// file refuses every write with that number until it is closed.
+// file refuses every write with that number until it is closed (so does a
+// block number past the file's end, told to the host once as 10198, a new
+// block that would overwrite a live one, and a LocalVerify that answers 2).
 enum : int16_t {
     kRecordDone = 0,
     kRecordBadArgument = -50,
@@ -93,6 +97,7 @@ enum : int16_t {
 // Checks the file's length and its leaf chain as they are on disk (the
 // file's dirty blocks are written first), then, for a sound writable file,
 // releases its unused blocks as LocalCompress does. kVerify*, or a file error.
+// A file found broken refuses writes (10205) until it is closed.
 QX_EXPORT int16_t WINAPI LocalVerify(uint16_t handle);
 
 // Writes the file's dirty blocks and its system buffers (not for read-only files).

@@ -88,6 +88,12 @@ TEST(TreeCheck, FindsEachKindOfFault) {
              b.push_back({-1, 4, 0, 0, {}});
          },
          "met twice"},
+        {"level below a child past the end (a truncated file)",
+         [](auto& b, auto&) {
+             b[0].level = 2;
+             b[0].entries[5] = 9;
+         },
+         "leads to block 9, outside the file"},
         {"block reached by nothing",
          [](auto& b, auto&) {
              b[0].next = 4;
@@ -103,6 +109,7 @@ TEST(TreeCheck, FindsEachKindOfFault) {
         auto image = Build(blocks);
         if (!bytes.empty()) image.resize(image.size() + bytes.size());
         const std::string faults = Faults(image);
+        EXPECT_NE(qxdump::DumpTree(qxdump::Image(image)), "");  // dumps what it can
         if (*c.expected == 0) {
             EXPECT_EQ(faults, "");
         } else {
