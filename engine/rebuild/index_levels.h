@@ -9,11 +9,9 @@
 // the root in block 1 (previous 0: no free blocks; next: the highest block).
 //
 // Index entries are those of tree.h (the format as a whole:
-// docs/FILE_FORMAT.md), named by a simpler rule than FirstPath's: a child
-// whose first own entry opens sub-level K is always named K and 00 (no
-// chain of sub-levels named 00 is followed, no empty last segment), and a
-// first own entry without a value is named in the 00 form, even a one-byte
-// key below 64. The tree reads both alike.
+// docs/FILE_FORMAT.md), named by FirstPath's rule, read from the first bytes
+// of each child; a first own entry without a value is named by its key in
+// the 00 form, which sorts and compares as the stored key does.
 #pragma once
 
 #include <cstdint>

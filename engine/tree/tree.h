@@ -183,16 +183,19 @@ ENGINE_INTERNAL Path ContextPath(FileRecord* f, uint32_t blk, uint16_t off,
                                  std::string* prefixBytes = nullptr);
 // The path of a block's first own entry as its parent index entry names it:
 // the names of the levels open at the block's first offset, then
-//   - for a close: the segment FF FF;
-//   - for a plain entry: its key;
-//   - for an entry that opens sub-level K: K and the segment 00; or, when
-//     the block ends right after that open entry, K and an empty segment
-//     (it sorts before whatever the next block begins with, so two blocks
-//     never share a name); or, when K's first entry is a sub-level named
-//     00, K, 00 and so on down that chain of sub-levels named 00 to the
-//     first other entry, which adds its key, FF FF for a close, or its name
-//     and 00 for a sub-level (again an empty segment when the block ends
-//     inside the chain).
+//   - for a close: the segment FF FF (no stored key begins FF FF);
+//   - for a plain or key-only entry: its key;
+//   - for an entry that opens sub-level K: K, then
+//       - when the next entries open sub-levels named 00: one 00 segment per
+//         such open, then for the first other entry: FF FF for a close, its
+//         key for a plain entry, for the open of L: L and L's inside
+//         segment; and the empty key when the block ends there;
+//       - otherwise K's inside segment.
+// The inside segment after an open is the empty key when the block ends
+// right after the open or its next entry is the empty key, else 00. Two
+// blocks can only come out with one name when one of them holds nothing but
+// opens that the next block repeats as its context prefix; such a block is
+// dissolved into the next one, which keeps the name.
 ENGINE_INTERNAL Path FirstPath(FileRecord* f, uint32_t blk);
 // Whether an edit at offset p can change the block's path: p lies at or
 // before the entry that ends it (its first own entry, or for a sub-level the
