@@ -94,5 +94,6 @@ void SlotCheckRootKey(Slot slot) {
     SlotYield();
     const FileSlot& s = Entry(slot);
     if (IsGuest(s)) return guest::Plain(slot, guest::kCheckRootKey);
-    if (LocalGet(s.handle, kRootKey.data(), nullptr, nullptr)) ReportFileAlert(false, slot);
+    uint16_t length = 0;
+    if (LocalGet(s.handle, kRootKey.data(), nullptr, &length)) ReportFileAlert(false, slot);
 }

@@ -170,7 +170,8 @@ bool SlotKeyExists(Slot slot, const uint8_t* key) {
     SlotYield();
     const FileSlot& s = Entry(slot);
     if (IsGuest(s)) return guest::KeyRequest(slot, guest::kKeyExists, key);
-    return LocalGet(s.handle, key, nullptr, nullptr);
+    uint16_t length = 0;  // asked for, so that long values count too
+    return LocalGet(s.handle, key, nullptr, &length);
 }
 
 void SlotPutKey(Slot slot, const uint8_t* key) {
@@ -188,12 +189,14 @@ bool SlotNextKey(Slot slot, uint8_t* key) {
     SlotYield();
     const FileSlot& s = Entry(slot);
     if (IsGuest(s)) return guest::NextKey(slot, guest::kNextKey, key);
-    return LocalNext(s.handle, key, nullptr, nullptr);
+    uint16_t length = 0;
+    return LocalNext(s.handle, key, nullptr, &length);
 }
 
 bool SlotPrevKey(Slot slot, uint8_t* key) {
     SlotYield();
     const FileSlot& s = Entry(slot);
     if (IsGuest(s)) return guest::NextKey(slot, guest::kPrevKey, key);
-    return LocalPrev(s.handle, key, nullptr, nullptr);
+    uint16_t length = 0;
+    return LocalPrev(s.handle, key, nullptr, &length);
 }
