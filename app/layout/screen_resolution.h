@@ -1,0 +1,6 @@
+// The screen's vertical pixels per inch.
+#pragma once
+
+#include <cstdint>
+
+int16_t ScreenPixelsPerInchY();
