@@ -1,34 +1,58 @@
-# Fuzz targets of the engine's readers of untrusted bytes (engine/fuzz/*_fuzz.cpp).
+# Fuzz targets of the readers of untrusted bytes: every */fuzz/*_fuzz.cpp
+# (engine/fuzz: block decoder, old-format reader, packed streams;
+# platform/gdi/fuzz: packed DIBs).
 #
 # With QX_FUZZ=ON (clang; bench/fuzz.sh configures such a build) each is a
 # libFuzzer program, and ctest runs it for QX_FUZZ_SECONDS from its seeds.
 # Otherwise each is built with a replay driver that runs its seeds and a
 # fixed number of deterministic mutations of them, and ctest runs that: the
 # targets keep building and stay free of sanitizer reports in every build.
+# A target is linked with the other sources of its folder (its support) and
+# the libraries its area needs.
 option(QX_FUZZ "Build the fuzz targets as libFuzzer programs (clang)" OFF)
 set(QX_FUZZ_SECONDS 5 CACHE STRING "Seconds each fuzz target runs under ctest with QX_FUZZ")
 
-set(QX_FUZZ_DIR ${PROJECT_SOURCE_DIR}/engine/fuzz)
-file(GLOB QX_FUZZ_TARGETS CONFIGURE_DEPENDS ${QX_FUZZ_DIR}/*_fuzz.cpp)
-if(NOT TARGET QXENGINE OR NOT QX_FUZZ_TARGETS)
+file(GLOB QX_FUZZ_TARGETS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/*/fuzz/*_fuzz.cpp
+                                            ${PROJECT_SOURCE_DIR}/*/*/fuzz/*_fuzz.cpp)
+list(FILTER QX_FUZZ_TARGETS EXCLUDE REGEX "^${PROJECT_SOURCE_DIR}/build/")
+if(NOT QX_FUZZ_TARGETS)
   return()
 endif()
+
+# Libraries and include folders by area (the first folder of the path).
+set(QX_FUZZ_LIBS_engine QXENGINE QXTOOLS qxplatform)
+set(QX_FUZZ_INCLUDES_engine ${PROJECT_SOURCE_DIR}/engine ${PROJECT_SOURCE_DIR}/engine/tests)
+set(QX_FUZZ_LIBS_platform qxplatform)
 
 add_custom_target(qx_fuzzers)
 foreach(source ${QX_FUZZ_TARGETS})
   get_filename_component(name ${source} NAME_WE)
+  get_filename_component(dir ${source} DIRECTORY)
+  file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${dir})
+  string(REGEX REPLACE "/.*" "" area ${relative})
+  set(libs ${QX_FUZZ_LIBS_${area}})
+  set(missing FALSE)
+  foreach(lib ${libs})
+    if(NOT TARGET ${lib})
+      set(missing TRUE)
+    endif()
+  endforeach()
+  if(missing OR NOT libs)
+    continue()
+  endif()
+  file(GLOB support ${dir}/*.cpp)
+  list(FILTER support EXCLUDE REGEX "_fuzz\\.cpp$")
+  set(sources ${source} ${support} ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_target.cpp)
   if(QX_FUZZ)
-    add_executable(${name} ${source} ${QX_FUZZ_DIR}/fuzz_support.cpp)
+    add_executable(${name} ${sources})
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   else()
-    add_executable(${name} ${source} ${QX_FUZZ_DIR}/fuzz_support.cpp
-                           ${QX_FUZZ_DIR}/replay_main.cpp)
+    add_executable(${name} ${sources} ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_replay_main.cpp)
   endif()
   target_compile_options(${name} PRIVATE ${QX_WARNINGS})
-  target_include_directories(${name} PRIVATE ${QX_FUZZ_DIR} ${PROJECT_SOURCE_DIR}/engine
-                                             ${PROJECT_SOURCE_DIR}/engine/tests)
-  target_link_libraries(${name} PRIVATE QXENGINE QXTOOLS qxplatform)
+  target_include_directories(${name} PRIVATE ${dir} ${CMAKE_CURRENT_SOURCE_DIR} ${QX_FUZZ_INCLUDES_${area}})
+  target_link_libraries(${name} PRIVATE ${libs})
   add_dependencies(qx_fuzzers ${name})
   if(QX_BUILD_TESTS)
     if(QX_FUZZ)

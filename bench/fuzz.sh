@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs every fuzz target under libFuzzer for the given number of seconds
+# Runs every fuzz target (*/fuzz/*_fuzz.cpp, */*/fuzz/*_fuzz.cpp) under libFuzzer for the given number of seconds
 # each (default 60), starting from the target's seeds.
 #
 #   bench/fuzz.sh [seconds]
@@ -19,7 +19,8 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQX_SANITIZE=ON -DQX_FUZZ=ON >/dev/null
 cmake --build "$build" --target qx_fuzzers
 
-for source in engine/fuzz/*_fuzz.cpp; do
+shopt -s nullglob
+for source in */fuzz/*_fuzz.cpp */*/fuzz/*_fuzz.cpp; do
   name=$(basename "$source" .cpp)
   corpus=$build/corpus/$name
   findings=$build/findings/$name

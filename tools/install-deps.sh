@@ -10,6 +10,7 @@ packages=(
   python3
   clang libclang-rt-14-dev
   locales-all
+  libpng-dev libpixman-1-dev python3-pil
 )
 
 missing=()

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "engine/block_cache.h"
 #include "engine/file_layer.h"
@@ -18,18 +17,6 @@ std::string root;
 void RemoveRoot() {
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
-}
-
-// Writes the seeds into the folder and ends the process.
-void WriteSeeds(const char* folder) {
-    std::filesystem::create_directories(folder);
-    const std::vector<FuzzInput> seeds = FuzzSeeds();
-    for (size_t i = 0; i < seeds.size(); ++i) {
-        std::ofstream out(std::string(folder) + "/seed" + std::to_string(i), std::ios::binary);
-        out.write(reinterpret_cast<const char*>(seeds[i].data()),
-                  static_cast<std::streamsize>(seeds[i].size()));
-    }
-    std::exit(0);
 }
 
 }  // namespace
@@ -49,7 +36,7 @@ std::string FuzzHostPath(const char* name) {
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    if (const char* folder = std::getenv("QX_FUZZ_WRITE_SEEDS")) WriteSeeds(folder);
+    WriteSeedsIfAsked();
     std::string tmpl = (std::filesystem::temp_directory_path() / "qxfuzz-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) std::abort();
     root = tmpl;

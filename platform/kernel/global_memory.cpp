@@ -5,10 +5,12 @@
 // the address of its record, which never moves.
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
 
+#include "kernel/known_blocks.h"
 #include "win/errors.h"
 #include "win/memory.h"
 
@@ -30,7 +32,7 @@ struct Block {
 struct Heap {
     std::mutex mu;
     std::unordered_map<HGLOBAL, std::unique_ptr<Block>> byHandle;
-    std::unordered_map<const void*, HGLOBAL> byData;
+    std::map<const char*, HGLOBAL> byData;  // ordered: a pointer inside a block finds it
 };
 
 // Never destroyed: blocks may be freed by code running while the process ends.
@@ -125,7 +127,7 @@ HGLOBAL WINAPI GlobalReAlloc(HGLOBAL hMem, SIZE_T dwBytes, UINT uFlags) {
 
     const void* oldData = b->data;
     if (!Replace(*b, dwBytes, b->size, zero)) return Fail(ERROR_NOT_ENOUGH_MEMORY);
-    heap.byData.erase(oldData);
+    heap.byData.erase(static_cast<const char*>(oldData));
     if (b->Moveable()) {
         heap.byData[b->data] = hMem;
         return hMem;
@@ -208,9 +210,25 @@ UINT WINAPI GlobalFlags(HGLOBAL hMem) {
 HGLOBAL WINAPI GlobalHandle(LPCVOID pMem) {
     Heap& heap = TheHeap();
     std::lock_guard lock(heap.mu);
-    auto it = heap.byData.find(pMem);
+    auto it = heap.byData.find(static_cast<const char*>(pMem));
     if (it == heap.byData.end()) return Fail(ERROR_INVALID_HANDLE);
     return it->second;
 }
 
 }  // extern "C"
+
+namespace plat {
+
+bool GlobalBlockRoom(const void* p, size_t& room) {
+    Heap& heap = TheHeap();
+    std::lock_guard lock(heap.mu);
+    return RoomIn(
+        heap.byData, p,
+        [&](HGLOBAL h) {
+            const Block* b = Find(heap, h);
+            return b ? b->size : 0;
+        },
+        room);
+}
+
+}  // namespace plat

@@ -1,5 +1,6 @@
 // A fresh machine for a test.
 #include "kernel/paths.h"
+#include "gdi/gdi_objects.h"
 #include "plat/control.h"
 #include "registry/settings_reset.h"
 
@@ -18,6 +19,7 @@ void ResetForTest(const std::string& linuxDir) {
     DropRegistryState();
     DropProfileState();
     ResetFileFaults();
+    gdi::DropObjects();
 }
 
 }  // namespace plat

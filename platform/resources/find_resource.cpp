@@ -1,4 +1,5 @@
 // FindResourceA and the calls that hand out a found resource's data.
+#include "kernel/known_blocks.h"
 #include "resources/directory.h"
 #include "win/errors.h"
 #include "win/resources.h"
@@ -23,7 +24,10 @@ HGLOBAL WINAPI LoadResource(HMODULE, HRSRC hResInfo) {
         return nullptr;
     }
     auto* entry = reinterpret_cast<const BYTE*>(hResInfo);
-    return const_cast<BYTE*>(plat::ResourceEntryData(entry));
+    const BYTE* data = plat::ResourceEntryData(entry);
+    // Calls given a pointer into the data (DIBs) check lengths against it.
+    if (data) plat::NoteResourceData(data, plat::ResourceEntrySize(entry));
+    return const_cast<BYTE*>(data);
 }
 
 LPVOID WINAPI LockResource(HGLOBAL hResData) {

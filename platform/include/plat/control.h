@@ -151,7 +151,8 @@ WINBASEAPI void ResetFileFaults();
 // A fresh machine for one test: the C: root at linuxDir, default drives, a
 // test clock, NT 4.0, an empty debug sink, the whole atom table usable, the
 // registry and profile caches dropped (both live under the C: root, so they
-// start empty), no file faults (ResetFileFaults).
+// start empty), no file faults (ResetFileFaults), every drawing object but
+// the stock ones deleted and the screen settings at their defaults.
 WINBASEAPI void ResetForTest(const std::string& linuxDir);
 
 }  // namespace plat

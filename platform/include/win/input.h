@@ -23,6 +23,8 @@
 #define VK_SCROLL 0x91
 
 // GetSystemMetrics indexes answered so far.
+#define SM_CXSCREEN 0
+#define SM_CYSCREEN 1
 #define SM_SWAPBUTTON 23
 
 extern "C" {
@@ -43,7 +45,8 @@ WINBASEAPI BOOL WINAPI SetCursorPos(int X, int Y);
 // SM_SWAPBUTTON metric; GetAsyncKeyState keeps reporting physical buttons).
 // Returns whether they were swapped before.
 WINBASEAPI BOOL WINAPI SwapMouseButton(BOOL fSwap);
-// SM_SWAPBUTTON: nonzero while the buttons are swapped. 0 for other indexes.
+// SM_SWAPBUTTON: nonzero while the buttons are swapped; SM_CXSCREEN and
+// SM_CYSCREEN: the screen's size (plat/ui.h). 0 for other indexes.
 WINBASEAPI int WINAPI GetSystemMetrics(int nIndex);
 
 // Milliseconds. 500 and 530 by default; setting 0 restores the default.

@@ -18,6 +18,7 @@
 #include "win/memory.h"
 #include "win/messages.h"
 #include "win/modules.h"
+#include "win/mul_div.h"
 #include "win/nls.h"
 #include "win/oem.h"
 #include "win/process.h"

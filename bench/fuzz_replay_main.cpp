@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "fuzz_support.h"
+#include "fuzz_target.h"
 
 namespace {
 

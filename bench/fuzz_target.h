@@ -1,0 +1,27 @@
+// What every fuzz target (*/fuzz/*_fuzz.cpp) provides and shares.
+//
+// Built with clang's libFuzzer (bench/fuzz.sh), a target starts from its
+// seeds, written to a folder when QX_FUZZ_WRITE_SEEDS names one. Built with
+// the replay driver (fuzz_replay_main.cpp) instead, it runs its seeds and a
+// fixed number of deterministic mutations of them, or the files named on its
+// command line.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+using FuzzInput = std::vector<uint8_t>;
+
+// Defined by each target: its seeds, and how many mutations of them the
+// replay driver runs (a few seconds' worth; QX_FUZZ_RUNS overrides it).
+std::vector<FuzzInput> FuzzSeeds();
+extern const long kFuzzReplayRuns;
+
+// Called first by each target's LLVMFuzzerInitialize: when
+// QX_FUZZ_WRITE_SEEDS names a folder, writes the seeds there and ends the
+// process.
+void WriteSeedsIfAsked();
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);

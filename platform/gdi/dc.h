@@ -1,0 +1,72 @@
+// What drawing calls share about a device context (internal to the platform
+// layer): its surface, its clip and its mapping.
+#pragma once
+
+#include "gdi/gdi_objects.h"
+
+namespace plat::gdi {
+
+// The surface a DC draws on: its selected bitmap (memory DCs) or the screen.
+struct Target {
+    Bitmap* bitmap = nullptr;  // nullptr: the screen
+    int width = 0, height = 0;
+
+    // Rows [top, bottom) readable and writable; Store writes a DIB
+    // section's rows back to its bits after a change.
+    Surface Open(int top, int bottom) const;
+    void Store(int top, int bottom) const;
+    // The nearest colour the surface holds: a section's or monochrome
+    // bitmap's own colours, else the display's.
+    uint32_t Snap(uint32_t pixel) const;
+};
+Target TargetOf(const Dc& dc);
+
+// The device clip (a window's visible region, or the whole surface)
+// intersected with the application clip, in device units.
+Region EffectiveClip(const Dc& dc);
+bool InClip(const Dc& dc, int32_t x, int32_t y);
+
+// Logical to device units and back, rounded to nearest (halves away from
+// 0); false when a result does not fit in 32 bits.
+bool ToDevice(const DcState& s, int64_t x, int64_t y, POINT& out);
+bool ToLogical(const DcState& s, int64_t x, int64_t y, POINT& out);
+// A logical rectangle as device units, corners ordered.
+bool RectToDevice(const DcState& s, int left, int top, int right, int bottom, Box& out);
+
+// Runs f on the DC's state under the drawing lock; `failed` when the handle
+// is no DC (ERROR_INVALID_HANDLE set).
+template <class R, class F>
+R WithState(HDC hdc, R failed, F f) {
+    auto lock = Lock();
+    Dc* dc = Get<Dc>(hdc);
+    return dc ? f(dc->state) : failed;
+}
+
+// Hands out a point of the state (when asked) and sets it to what `next`
+// makes of it.
+template <class F>
+BOOL UpdatePoint(HDC hdc, POINT DcState::*field, LPPOINT old, F next) {
+    return WithState(hdc, FALSE, [&](DcState& s) {
+        if (old) *old = s.*field;
+        s.*field = next(s.*field);
+        return TRUE;
+    });
+}
+
+// Sets a field of the state, returning its old value; `failed` when the
+// handle is no DC.
+template <class T>
+T Exchange(HDC hdc, T DcState::*field, T value, T failed) {
+    return WithState(hdc, failed, [&](DcState& s) {
+        const T old = s.*field;
+        s.*field = value;
+        return old;
+    });
+}
+
+template <class T>
+T Read(HDC hdc, T DcState::*field, T failed) {
+    return WithState(hdc, failed, [&](DcState& s) { return s.*field; });
+}
+
+}  // namespace plat::gdi

@@ -1,0 +1,221 @@
+// Device contexts: creation, their surface and clip, selected objects,
+// saved states and the screen's capabilities.
+#include <cstring>
+
+#include "gdi/dc.h"
+#include "gdi/display.h"
+#include "win/errors.h"
+#include "win/mul_div.h"
+
+namespace plat::gdi {
+
+Surface Target::Open(int top, int bottom) const {
+    return bitmap ? bitmap->Open(top, bottom) : ScreenSurface();
+}
+
+void Target::Store(int top, int bottom) const {
+    if (bitmap) bitmap->Store(top, bottom);
+}
+
+uint32_t Target::Snap(uint32_t pixel) const {
+    return bitmap && (bitmap->section || bitmap->Mono()) ? bitmap->Snap(pixel) : SnapToDisplay(pixel);
+}
+
+Target TargetOf(const Dc& dc) {
+    Target t;
+    if (dc.Memory()) {
+        t.bitmap = static_cast<Bitmap*>(FindObject(dc.state.bitmap));
+        t.width = t.bitmap->width;
+        t.height = t.bitmap->height;
+    } else {
+        t.width = Screen().width;
+        t.height = Screen().height;
+    }
+    return t;
+}
+
+Region EffectiveClip(const Dc& dc) {
+    const Target t = TargetOf(dc);
+    Region clip(Box{0, 0, t.width, t.height});
+    if (dc.deviceClip) Region::Combine(clip, *dc.deviceClip, RegionOp::And, clip);
+    if (dc.state.clip) Region::Combine(clip, *dc.state.clip, RegionOp::And, clip);
+    return clip;
+}
+
+bool InClip(const Dc& dc, int32_t x, int32_t y) {
+    const Target t = TargetOf(dc);
+    return x >= 0 && y >= 0 && x < t.width && y < t.height &&
+           (!dc.deviceClip || dc.deviceClip->Contains(x, y)) &&
+           (!dc.state.clip || dc.state.clip->Contains(x, y));
+}
+
+}  // namespace plat::gdi
+
+using namespace plat::gdi;
+using plat::ColourMode;
+using plat::ScreenSettings;
+
+namespace {
+
+HDC NewDc(bool memory) {
+    auto dc = std::make_unique<Dc>(memory);
+    DcState& s = dc->state;
+    s.brush = Stock(WHITE_BRUSH);
+    s.pen = Stock(BLACK_PEN);
+    s.palette = Stock(DEFAULT_PALETTE);
+    if (memory) s.bitmap = DefaultBitmap();
+    return HandleAs<HDC>(AddObject(std::move(dc)));
+}
+
+HGDIOBJ* Slot(DcState& s, DWORD type) {
+    switch (type) {
+        case OBJ_BITMAP: return &s.bitmap;
+        case OBJ_BRUSH: return &s.brush;
+        case OBJ_PEN: return &s.pen;
+        case OBJ_FONT: return &s.font;
+        case OBJ_PAL: return &s.palette;
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+HDC WINAPI CreateCompatibleDC(HDC hdc) {
+    auto lock = Lock();
+    if (hdc && !Get<Dc>(hdc)) return nullptr;
+    return NewDc(true);
+}
+
+HDC WINAPI CreateDCA(LPCSTR pwszDriver, LPCSTR pwszDevice, LPCSTR, const void*) {
+    const char* name = pwszDriver ? pwszDriver : pwszDevice;
+    if (!name || strcasecmp(name, "DISPLAY") != 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto lock = Lock();
+    return NewDc(false);
+}
+
+HDC WINAPI GetDC(HWND hWnd) {
+    if (hWnd) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    auto lock = Lock();
+    return NewDc(false);
+}
+
+// Releases a display DC; 0 for anything else (a memory DC is deleted with
+// DeleteDC).
+int WINAPI ReleaseDC(HWND, HDC hDC) {
+    auto lock = Lock();
+    const Object* o = FindObject(hDC);
+    if (!o || o->type != OBJ_DC) return 0;
+    RemoveObject(hDC);
+    return 1;
+}
+
+BOOL WINAPI DeleteDC(HDC hdc) {
+    auto lock = Lock();
+    if (!Get<Dc>(hdc)) return FALSE;
+    RemoveObject(hdc);
+    return TRUE;
+}
+
+HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
+    auto lock = Lock();
+    Dc* dc = Get<Dc>(hdc);
+    if (!dc) return nullptr;
+    Object* o = FindObject(h);
+    if (!o) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    if (o->type == OBJ_REGION) {
+        const int result = SelectClipRgn(hdc, HandleAs<HRGN>(h));
+        return reinterpret_cast<HGDIOBJ>(static_cast<intptr_t>(result));
+    }
+    HGDIOBJ* slot = Slot(dc->state, o->type);
+    if (!slot || o->type == OBJ_PAL) {  // palettes go through SelectPalette
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    if (o->type == OBJ_BITMAP) {
+        // Only into memory DCs, and in one DC at a time.
+        if (!dc->Memory() || (!o->stock && *slot != h && InUse(h, dc))) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+    }
+    HGDIOBJ old = *slot;
+    *slot = h;
+    return old;
+}
+
+HGDIOBJ WINAPI GetCurrentObject(HDC hdc, UINT type) {
+    auto lock = Lock();
+    Dc* dc = Get<Dc>(hdc);
+    if (!dc) return nullptr;
+    HGDIOBJ* slot = Slot(dc->state, type);
+    if (!slot) SetLastError(ERROR_INVALID_PARAMETER);
+    return slot ? *slot : nullptr;
+}
+
+int WINAPI SaveDC(HDC hdc) {
+    auto lock = Lock();
+    Dc* dc = Get<Dc>(hdc);
+    if (!dc) return 0;
+    dc->saved.push_back(dc->state);
+    return static_cast<int>(dc->saved.size());
+}
+
+BOOL WINAPI RestoreDC(HDC hdc, int nSavedDC) {
+    auto lock = Lock();
+    Dc* dc = Get<Dc>(hdc);
+    if (!dc) return FALSE;
+    const int levels = static_cast<int>(dc->saved.size());
+    const int level = nSavedDC < 0 ? levels + 1 + nSavedDC : nSavedDC;
+    if (nSavedDC == 0 || level < 1 || level > levels) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    dc->state = std::move(dc->saved[static_cast<size_t>(level - 1)]);
+    dc->saved.resize(static_cast<size_t>(level - 1));
+    return TRUE;
+}
+
+int WINAPI GetDeviceCaps(HDC hdc, int index) {
+    auto lock = Lock();
+    if (!Get<Dc>(hdc)) return 0;
+    const ScreenSettings& s = Screen();
+    const bool palette = s.colours == ColourMode::Palette256;
+    switch (index) {
+        case DRIVERVERSION: return 0x400;
+        case TECHNOLOGY: return DT_RASDISPLAY;
+        case HORZSIZE: return MulDiv(s.width, 254, s.dpi * 10);  // millimetres
+        case VERTSIZE: return MulDiv(s.height, 254, s.dpi * 10);
+        case HORZRES: return s.width;
+        case VERTRES: return s.height;
+        case LOGPIXELSX:
+        case LOGPIXELSY: return s.dpi;
+        case BITSPIXEL: return 32;
+        case PLANES: return 1;
+        case NUMBRUSHES:
+        case NUMPENS: return -1;
+        case NUMCOLORS: return palette ? 20 : s.colours == ColourMode::Vga16 ? 16 : -1;
+        case SIZEPALETTE: return palette ? 256 : 0;
+        case NUMRESERVED: return palette ? 20 : 0;
+        case COLORRES: return palette ? 18 : 24;
+        case ASPECTX:
+        case ASPECTY: return 36;  // square pixels
+        case ASPECTXY: return 51;
+        case RASTERCAPS:
+            return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT |
+                   RC_STRETCHDIB | (palette ? RC_PALETTE : 0);
+        default: return 0;
+    }
+}
+
+}  // extern "C"

@@ -1,0 +1,287 @@
+// Device-independent bitmaps: DDBs made from and read as DIBs, DIB
+// sections, and DIBs stretched onto a DC.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "gdi/dc.h"
+#include "gdi/display.h"
+#include "win/errors.h"
+
+using namespace plat::gdi;
+
+namespace {
+
+int Refuse() {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+}
+
+// The palette DIB_PAL_COLORS indexes go through: the DC's; nullptr with
+// DIB_RGB_COLORS. false when the DC is needed and is no DC.
+bool PaletteFor(HDC hdc, UINT usage, const std::vector<PALETTEENTRY>*& palette) {
+    palette = nullptr;
+    if (usage != DIB_PAL_COLORS) return true;
+    const Dc* dc = Get<Dc>(hdc);
+    if (dc) palette = &DcPalette(*dc);
+    return dc != nullptr;
+}
+
+// Reads and checks a DIB's header and resolves its colour table.
+bool ReadDib(HDC hdc, const void* info, UINT usage, bool allowCore, DibHeader& h, std::vector<uint32_t>& colours) {
+    const std::vector<PALETTEENTRY>* palette = nullptr;
+    if (!ReadDibHeader(info, usage, allowCore, h) || !PaletteFor(hdc, usage, palette)) return false;
+    colours = ColourTable(h, palette);
+    return true;
+}
+
+// The bitmap row that DIB line `line` (counted in storage order) lands on.
+int RowOfLine(const DibLayout& l, int bitmapHeight, int64_t line) {
+    const int64_t row = l.topDown ? line : bitmapHeight - 1 - line;
+    return row < 0 || row >= bitmapHeight ? -1 : static_cast<int>(row);
+}
+
+// `lines` rows of DIB bits, storage row k being line first + k, into the
+// bitmap. Returns the lines given.
+int WriteLines(Bitmap& b, const DibHeader& h, const std::vector<uint32_t>& table, const BYTE* bits,
+               int64_t first, int lines) {
+    DibLayout part = h.layout;
+    part.height = lines;
+    part.topDown = true;
+    const int width = std::min(b.width, h.layout.width);
+    const Surface s = b.Open(0, b.height);
+    for (int k = 0; k < lines; ++k) {
+        const int row = RowOfLine(h.layout, b.height, first + k);
+        if (row < 0) continue;
+        uint32_t* dst = s.Row(row);
+        DecodeRows(part, bits, table.data(), k, k + 1, dst, s.stride, width);
+        if (b.Mono())
+            for (int x = 0; x < width; ++x) dst[x] = b.Snap(dst[x]);
+    }
+    b.Store(0, b.height);
+    return lines;
+}
+
+void FillHeader(const Bitmap& b, BITMAPINFOHEADER& h) {
+    h.biWidth = b.width;
+    h.biHeight = b.height;
+    h.biPlanes = 1;
+    h.biBitCount = static_cast<WORD>(b.bitsPixel);
+    h.biCompression = BI_RGB;
+    h.biSizeImage = static_cast<DWORD>(DibLayout::Make(b.width, b.height, false, b.bitsPixel).imageBytes);
+    h.biClrUsed = h.biClrImportant = 0;
+}
+
+int32_t Clamp32(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+// The part of a stretched copy along one axis: destination [d0, d0 + dn)
+// device pixels from source [s0, s0 + sn), either reversed when its size
+// is negative.
+struct Axis {
+    int64_t d0, dn, s0, sn;
+    bool flip;
+    Axis(int64_t dFrom, int64_t dTo, int64_t sFrom, int64_t sSize) {
+        flip = false;
+        d0 = std::min(dFrom, dTo);
+        dn = std::max(dFrom, dTo) - d0;
+        if (dTo < dFrom) flip = !flip;
+        s0 = sSize < 0 ? sFrom + sSize : sFrom;
+        sn = sSize < 0 ? -sSize : sSize;
+        if (sSize < 0) flip = !flip;
+    }
+    // The source pixel sampled for destination pixel d (nearest centre).
+    int64_t Source(int64_t d) const {
+        const __int128 i = (static_cast<__int128>(2 * (d - d0) + 1) * sn) / (2 * dn);
+        return s0 + (flip ? sn - 1 - static_cast<int64_t>(i) : static_cast<int64_t>(i));
+    }
+};
+
+}  // namespace
+
+extern "C" {
+
+HBITMAP WINAPI CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* pbmih, DWORD flInit, const void* pjBits,
+                              const BITMAPINFO* pbmi, UINT iUsage) {
+    auto lock = Lock();
+    DibHeader shape;
+    if (!ReadDibHeader(pbmih, DIB_RGB_COLORS, true, shape, false)) return nullptr;
+    const Dc* dc = hdc ? Get<Dc>(hdc) : nullptr;
+    if (hdc && !dc) return nullptr;
+    // Monochrome for a memory DC that still holds its first bitmap.
+    const bool mono = dc && dc->Memory() && dc->state.bitmap == DefaultBitmap();
+    DibHeader h;
+    std::vector<uint32_t> colours;
+    if ((flInit & CBM_INIT) &&
+        (!pjBits || !ReadDib(hdc, pbmi, iUsage, true, h, colours) || !FitsKnownBlock(pjBits, h.layout.imageBytes))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    std::unique_ptr<Bitmap> b = NewDdb(shape.layout.width, shape.layout.height, mono);
+    if (!b) return nullptr;
+    if (flInit & CBM_INIT)
+        WriteLines(*b, h, colours, static_cast<const BYTE*>(pjBits), 0, h.layout.height);
+    return HandleAs<HBITMAP>(AddObject(std::move(b)));
+}
+
+int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits, LPBITMAPINFO lpbmi,
+                     UINT usage) {
+    auto lock = Lock();
+    if ((hdc && !Get<Dc>(hdc))) return 0;
+    Bitmap* b = Get<Bitmap>(hbm);
+    if (!b) return 0;
+    // Without bits and with a zero bit count: the header only.
+    DWORD size = 0;
+    if (!lpbmi || !FitsKnownBlock(lpbmi, sizeof size)) return Refuse();
+    std::memcpy(&size, lpbmi, sizeof size);
+    if (!lpvBits && size >= sizeof(BITMAPINFOHEADER) && FitsKnownBlock(lpbmi, sizeof(BITMAPINFOHEADER)) &&
+        lpbmi->bmiHeader.biBitCount == 0) {
+        FillHeader(*b, lpbmi->bmiHeader);
+        return b->height;
+    }
+    DibHeader h;
+    if (!ReadDibHeader(lpbmi, usage, true, h)) return 0;
+    const int bpp = h.layout.bpp;
+    // The colour table, as the header says how many entries it holds.
+    BYTE* table = const_cast<BYTE*>(h.table);
+    size_t used = 0;
+    const std::vector<uint32_t>& colours = b->TableAt(bpp, used);
+    if (bpp <= 8) {
+        for (size_t i = 0; i < h.tableEntries; ++i) {
+            const uint32_t c = i < colours.size() ? colours[i] : 0;
+            if (usage == DIB_PAL_COLORS) {
+                const WORD index = static_cast<WORD>(i);
+                std::memcpy(table + 2 * i, &index, 2);
+            } else {
+                BYTE* q = table + i * (h.core ? 3 : 4);
+                q[0] = BYTE(c), q[1] = BYTE(c >> 8), q[2] = BYTE(c >> 16);
+                if (!h.core) q[3] = 0;
+            }
+        }
+    }
+    if (!h.core && lpbmi->bmiHeader.biSizeImage == 0 && h.info.biCompression == BI_RGB)
+        lpbmi->bmiHeader.biSizeImage = static_cast<DWORD>(h.layout.imageBytes);
+    if (!lpvBits) return b->height;
+    if (start >= static_cast<UINT>(b->height)) return 0;
+    const int lines = static_cast<int>(std::min<uint64_t>({cLines, static_cast<uint64_t>(b->height) - start,
+                                                           static_cast<uint64_t>(h.layout.height)}));
+    DibLayout part = h.layout;
+    part.height = lines;
+    part.topDown = true;
+    if (!FitsKnownBlock(lpvBits, part.stride * static_cast<size_t>(lines))) return 0;
+    const int width = std::min(b->width, h.layout.width);
+    const Surface s = b->Open(0, b->height);
+    BYTE* out = static_cast<BYTE*>(lpvBits);
+    std::vector<uint32_t> row(static_cast<size_t>(h.layout.width), 0);
+    for (int k = 0; k < lines; ++k) {
+        const int r = RowOfLine(h.layout, b->height, int64_t{start} + k);
+        std::copy_n(s.Row(r), width, row.begin());
+        EncodeRows(part, out, colours.data(), std::min(used, h.tableEntries ? h.tableEntries : used), k, k + 1,
+                   row.data(), 0, h.layout.width);
+    }
+    return lines;
+}
+
+int WINAPI SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, const void* lpBits, const BITMAPINFO* lpbmi,
+                     UINT ColorUse) {
+    auto lock = Lock();
+    Bitmap* b = Get<Bitmap>(hbm);
+    if (!b) return 0;
+    DibHeader h;
+    std::vector<uint32_t> colours;
+    if (!lpBits || !ReadDib(hdc, lpbmi, ColorUse, true, h, colours)) return Refuse();
+    if (start >= static_cast<UINT>(h.layout.height)) return 0;
+    const int lines = static_cast<int>(std::min<uint64_t>(cLines, static_cast<uint64_t>(h.layout.height) - start));
+    if (!FitsKnownBlock(lpBits, h.layout.stride * static_cast<size_t>(lines))) return 0;
+    return WriteLines(*b, h, colours, static_cast<const BYTE*>(lpBits), start, lines);
+}
+
+HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, void** ppvBits, HANDLE hSection,
+                                DWORD) {
+    auto lock = Lock();
+    if (ppvBits) *ppvBits = nullptr;
+    DibHeader h;
+    std::vector<uint32_t> colours;
+    if (hSection || !ReadDib(hdc, pbmi, usage, false, h, colours)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (static_cast<size_t>(h.layout.width) * static_cast<size_t>(h.layout.height) > kMaxBitmapPixels) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    auto b = std::make_unique<Bitmap>();
+    b->bits = static_cast<BYTE*>(std::calloc(h.layout.imageBytes, 1));
+    if (!b->bits) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    b->section = true;
+    b->width = h.layout.width;
+    b->height = h.layout.height;
+    b->bitsPixel = h.layout.bpp;
+    b->layout = h.layout;
+    b->table = std::move(colours);
+    b->tableUsed = std::max<size_t>(1, std::min(h.tableEntries, b->table.size()));
+    if (ppvBits) *ppvBits = b->bits;
+    return HandleAs<HBITMAP>(AddObject(std::move(b)));
+}
+
+int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc, int ySrc,
+                         int SrcWidth, int SrcHeight, const void* lpBits, const BITMAPINFO* lpbmi, UINT iUsage,
+                         DWORD rop) {
+    auto lock = Lock();
+    Dc* dc = Get<Dc>(hdc);
+    if (!dc) return 0;
+    DibHeader h;
+    std::vector<uint32_t> table;
+    if (!lpBits || rop != SRCCOPY || !ReadDib(hdc, lpbmi, iUsage, true, h, table) ||
+        !FitsKnownBlock(lpBits, h.layout.imageBytes))
+        return Refuse();
+    const DibLayout& l = h.layout;
+    POINT a, c;
+    if (!ToDevice(dc->state, xDest, yDest, a) ||
+        !ToDevice(dc->state, int64_t{xDest} + DestWidth, int64_t{yDest} + DestHeight, c))
+        return Refuse();
+    if (DestWidth == 0 || DestHeight == 0 || SrcWidth == 0 || SrcHeight == 0 || a.x == c.x || a.y == c.y)
+        return 0;
+    // Source rows counted from the top of the image; ySrc counts from the
+    // bottom of a bottom-up DIB.
+    const int64_t top = l.topDown ? ySrc : int64_t{l.height} - ySrc - SrcHeight;
+    const Axis ax(a.x, c.x, xSrc, SrcWidth);
+    const Axis ay(a.y, c.y, top, SrcHeight);
+    Region clip = EffectiveClip(*dc);
+    Region::Combine(clip, Region(Box{Clamp32(ax.d0), Clamp32(ay.d0), Clamp32(ax.d0 + ax.dn), Clamp32(ay.d0 + ay.dn)}),
+                    RegionOp::And, clip);
+    if (clip.Empty()) return std::abs(SrcHeight);
+    const Box bounds = clip.Bounds();
+    const Target t = TargetOf(*dc);
+    const bool mono = t.bitmap && t.bitmap->Mono();
+    const Surface s = t.Open(bounds.top, bounds.bottom);
+    const BYTE* bits = static_cast<const BYTE*>(lpBits);
+    std::vector<uint32_t> row(static_cast<size_t>(l.width));
+    int64_t decoded = -1;
+    for (const Box& r : clip.Rects()) {
+        for (int32_t y = r.top; y < r.bottom; ++y) {
+            const int64_t sy = ay.Source(y);
+            if (sy < 0 || sy >= l.height) continue;
+            if (sy != decoded) {
+                DecodeRows(l, bits, table.data(), static_cast<int>(sy), static_cast<int>(sy) + 1, row.data(), 0,
+                           l.width);
+                decoded = sy;
+            }
+            uint32_t* dst = s.Row(y);
+            for (int32_t x = r.left; x < r.right; ++x) {
+                const int64_t sx = ax.Source(x);
+                if (sx < 0 || sx >= l.width) continue;
+                const uint32_t p = row[static_cast<size_t>(sx)];
+                dst[x] = mono ? t.Snap(p) : p;
+            }
+        }
+    }
+    t.Store(bounds.top, bounds.bottom);
+    return std::abs(SrcHeight);
+}
+
+}  // extern "C"

@@ -1,0 +1,285 @@
+// Region arithmetic on y-x banded rectangle lists. Every operation sweeps
+// both operands' bands from the top: between consecutive band edges each
+// operand covers a fixed set of x-spans, which are combined by merging their
+// sorted edges; a result band with the same spans as the band just above it
+// extends that band instead.
+#include "gdi/region.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "win/gdi.h"
+
+namespace plat::gdi {
+namespace {
+
+// The end of the band that starts at p.
+const Box* BandEnd(const Box* p, const Box* end) {
+    const Box* q = p;
+    while (q < end && q->top == p->top) ++q;
+    return q;
+}
+
+// The spans of one band pair combined, appended to out as rectangles from
+// top to bottom. Union, intersection and difference walk the rectangles
+// directly; exclusive or merges the edges of both lists.
+void UnionSpans(const Box* a, const Box* aEnd, const Box* b, const Box* bEnd, int32_t top, int32_t bottom,
+                std::vector<Box>& out) {
+    int32_t left = 0, right = 0;
+    bool open = false;
+    while (a < aEnd || b < bEnd) {
+        const Box* next = (b == bEnd || (a < aEnd && a->left <= b->left)) ? a++ : b++;
+        if (open && next->left <= right) {
+            right = std::max(right, next->right);
+            continue;
+        }
+        if (open) out.push_back(Box{left, top, right, bottom});
+        left = next->left;
+        right = next->right;
+        open = true;
+    }
+    if (open) out.push_back(Box{left, top, right, bottom});
+}
+
+void IntersectSpans(const Box* a, const Box* aEnd, const Box* b, const Box* bEnd, int32_t top, int32_t bottom,
+                    std::vector<Box>& out) {
+    while (a < aEnd && b < bEnd) {
+        const int32_t left = std::max(a->left, b->left), right = std::min(a->right, b->right);
+        if (left < right) out.push_back(Box{left, top, right, bottom});
+        if (a->right < b->right) {
+            ++a;
+        } else {
+            ++b;
+        }
+    }
+}
+
+void SubtractSpans(const Box* a, const Box* aEnd, const Box* b, const Box* bEnd, int32_t top, int32_t bottom,
+                   std::vector<Box>& out) {
+    for (; a < aEnd; ++a) {
+        int32_t left = a->left;
+        while (b < bEnd && b->right <= left) ++b;
+        for (const Box* q = b; q < bEnd && q->left < a->right; ++q) {
+            if (q->left > left) out.push_back(Box{left, top, q->left, bottom});
+            left = std::max(left, q->right);
+            if (left >= a->right) break;
+        }
+        if (left < a->right) out.push_back(Box{left, top, a->right, bottom});
+    }
+}
+
+void XorSpans(const Box* a, const Box* aEnd, const Box* b, const Box* bEnd, int32_t top, int32_t bottom,
+              std::vector<Box>& out) {
+    // Edge k of a list: even k the left of span k/2, odd k its right.
+    const size_t na = static_cast<size_t>(aEnd - a) * 2, nb = static_cast<size_t>(bEnd - b) * 2;
+    size_t ia = 0, ib = 0;
+    bool inA = false, inB = false, in = false;
+    int32_t start = 0;
+    while (ia < na || ib < nb) {
+        const int32_t xa = ia < na ? ((ia & 1) ? a[ia / 2].right : a[ia / 2].left)
+                                   : std::numeric_limits<int32_t>::max();
+        const int32_t xb = ib < nb ? ((ib & 1) ? b[ib / 2].right : b[ib / 2].left)
+                                   : std::numeric_limits<int32_t>::max();
+        const int32_t x = std::min(xa, xb);
+        if (ia < na && xa == x) {
+            inA = !inA;
+            ++ia;
+        }
+        if (ib < nb && xb == x) {
+            inB = !inB;
+            ++ib;
+        }
+        if ((inA != inB) == in) continue;
+        if (!in) {
+            start = x;
+        } else {
+            out.push_back(Box{start, top, x, bottom});
+        }
+        in = !in;
+    }
+}
+
+// Appends the spans [p, end) as a band from top to bottom.
+void CopySpans(const Box* p, const Box* end, int32_t top, int32_t bottom, std::vector<Box>& out) {
+    for (; p < end; ++p) out.push_back(Box{p->left, top, p->right, bottom});
+}
+
+// Merges the band that starts at `start` (the last in out) into the band
+// before it when that one ends where it begins and has the same spans.
+// Returns where the last band of out now starts.
+size_t Coalesce(std::vector<Box>& out, size_t previous, size_t start) {
+    const size_t count = out.size() - start;
+    if (count == 0) return previous;
+    if (previous == start || start - previous != count ||
+        out[previous].bottom != out[start].top)
+        return start;
+    for (size_t i = 0; i < count; ++i)
+        if (out[previous + i].left != out[start + i].left ||
+            out[previous + i].right != out[start + i].right)
+            return start;
+    const int32_t bottom = out[start].bottom;
+    for (size_t i = 0; i < count; ++i) out[previous + i].bottom = bottom;
+    out.resize(start);
+    return previous;
+}
+
+}  // namespace
+
+void Region::Set(const Box& b) {
+    rects_.clear();
+    if (!b.Empty()) rects_.push_back(b);
+}
+
+Box Region::Bounds() const {
+    if (rects_.empty()) return Box{};
+    Box r{rects_[0].left, rects_.front().top, rects_[0].right, rects_.back().bottom};
+    for (const Box& b : rects_) {
+        r.left = std::min(r.left, b.left);
+        r.right = std::max(r.right, b.right);
+    }
+    return r;
+}
+
+int Region::Complexity() const {
+    return rects_.empty() ? NULLREGION : rects_.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+bool Region::Offset(int64_t dx, int64_t dy) {
+    const Box r = Bounds();
+    const auto fits = [](int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; };
+    if (!rects_.empty() && !(fits(r.left + dx) && fits(r.right + dx) && fits(r.top + dy) && fits(r.bottom + dy)))
+        return false;
+    for (Box& b : rects_) {
+        b.left = static_cast<int32_t>(b.left + dx);
+        b.right = static_cast<int32_t>(b.right + dx);
+        b.top = static_cast<int32_t>(b.top + dy);
+        b.bottom = static_cast<int32_t>(b.bottom + dy);
+    }
+    return true;
+}
+
+bool Region::Contains(int32_t x, int32_t y) const {
+    for (const Box& b : rects_) {
+        if (b.top > y) break;
+        if (y < b.bottom && x >= b.left && x < b.right) return true;
+    }
+    return false;
+}
+
+bool Region::Overlaps(const Box& r) const {
+    if (r.Empty()) return false;
+    for (const Box& b : rects_) {
+        if (b.top >= r.bottom) break;
+        if (b.bottom > r.top && b.left < r.right && b.right > r.left) return true;
+    }
+    return false;
+}
+
+namespace {
+
+using SpanOp = void (*)(const Box*, const Box*, const Box*, const Box*, int32_t, int32_t, std::vector<Box>&);
+
+template <RegionOp op, SpanOp spans>
+void Sweep(const std::vector<Box>& ra, const std::vector<Box>& rb, std::vector<Box>& out) {
+    const Box* a = ra.data();
+    const Box* aStop = a + ra.size();
+    const Box* b = rb.data();
+    const Box* bStop = b + rb.size();
+    const Box* aEnd = BandEnd(a, aStop);
+    const Box* bEnd = BandEnd(b, bStop);
+    int32_t y = std::numeric_limits<int32_t>::min();
+    size_t previous = 0;
+    for (;;) {
+        while (a < aStop && a->bottom <= y) {
+            a = aEnd;
+            aEnd = BandEnd(a, aStop);
+        }
+        while (b < bStop && b->bottom <= y) {
+            b = bEnd;
+            bEnd = BandEnd(b, bStop);
+        }
+        const bool aLeft = a < aStop, bLeft = b < bStop;
+        if (!aLeft && !bLeft) break;
+        if ((op == RegionOp::And && !(aLeft && bLeft)) || (op == RegionOp::Diff && !aLeft)) break;
+        const bool inA = aLeft && a->top <= y, inB = bLeft && b->top <= y;
+        if (!inA && !inB) {
+            y = std::min(aLeft ? a->top : std::numeric_limits<int32_t>::max(),
+                         bLeft ? b->top : std::numeric_limits<int32_t>::max());
+            continue;
+        }
+        int32_t next = std::numeric_limits<int32_t>::max();
+        if (aLeft) next = std::min(next, inA ? a->bottom : a->top);
+        if (bLeft) next = std::min(next, inB ? b->bottom : b->top);
+        const size_t start = out.size();
+        if (inA && inB) {
+            spans(a, aEnd, b, bEnd, y, next, out);
+        } else if (inA && op != RegionOp::And) {
+            CopySpans(a, aEnd, y, next, out);
+        } else if (inB && (op == RegionOp::Or || op == RegionOp::Xor)) {
+            CopySpans(b, bEnd, y, next, out);
+        }
+        previous = Coalesce(out, previous, start);
+        y = next;
+    }
+}
+
+}  // namespace
+
+void Region::Combine(const Region& ra, const Region& rb, RegionOp op, Region& result) {
+    std::vector<Box> out;
+    // A union or exclusive or may cut the operands' bands where the other's
+    // bands begin and end: room for that without growing.
+    const size_t both = ra.rects_.size() + rb.rects_.size();
+    out.reserve(op == RegionOp::Or || op == RegionOp::Xor ? 2 * both : both);
+    switch (op) {
+        case RegionOp::And: Sweep<RegionOp::And, IntersectSpans>(ra.rects_, rb.rects_, out); break;
+        case RegionOp::Or: Sweep<RegionOp::Or, UnionSpans>(ra.rects_, rb.rects_, out); break;
+        case RegionOp::Xor: Sweep<RegionOp::Xor, XorSpans>(ra.rects_, rb.rects_, out); break;
+        case RegionOp::Diff: Sweep<RegionOp::Diff, SubtractSpans>(ra.rects_, rb.rects_, out); break;
+    }
+    result.rects_ = std::move(out);
+}
+
+Region Region::FromBoxes(const Box* boxes, size_t count) {
+    Region r;
+    if (count == 1) {
+        r.Set(boxes[0]);
+    } else if (count > 1) {
+        const Region left = FromBoxes(boxes, count / 2);
+        const Region right = FromBoxes(boxes + count / 2, count - count / 2);
+        Combine(left, right, RegionOp::Or, r);
+    }
+    return r;
+}
+
+bool Region::AdoptCanonical(std::vector<Box> rects) {
+    rects_.clear();
+    constexpr size_t kNone = SIZE_MAX;
+    size_t previous = kNone, band = 0;
+    for (size_t i = 0; i <= rects.size(); ++i) {
+        if (i < rects.size()) {
+            const Box& r = rects[i];
+            if (r.Empty()) return false;
+            if (i == band) continue;
+            if (r.top == rects[band].top) {
+                if (r.bottom != rects[band].bottom || r.left <= rects[i - 1].right) return false;
+                continue;
+            }
+            if (r.top < rects[band].bottom) return false;
+        } else if (i == band) {
+            break;
+        }
+        // The band [band, i) is complete: it must differ from a band it touches.
+        if (previous != kNone && rects[previous].bottom == rects[band].top &&
+            band - previous == i - band &&
+            std::equal(&rects[previous], &rects[band], &rects[band],
+                       [](const Box& p, const Box& q) { return p.left == q.left && p.right == q.right; }))
+            return false;
+        previous = band;
+        band = i;
+    }
+    rects_ = std::move(rects);
+    return true;
+}
+
+}  // namespace plat::gdi

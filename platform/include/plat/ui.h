@@ -1,0 +1,61 @@
+// Host-side controls of the display: the screen's settings, and images of
+// what was drawn (PNG files read and written, captures of a DC or bitmap).
+// Product code outside platform/ uses the Win32 calls, never these, except
+// the program's start-up and the test support. plat::ResetForTest
+// (plat/control.h) also drops every drawing object but the stock ones and
+// puts the screen settings back to their defaults.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "win/gdi.h"
+
+namespace plat {
+
+// ---- Screen settings ---------------------------------------------------------
+// True colour by default; the palette modes let the program's 256-colour
+// (RC_PALETTE, SIZEPALETTE 256, NUMCOLORS 20) and 16-colour (NUMCOLORS 16)
+// branches run. Surfaces stay 32-bit in every mode; in the palette modes
+// each colour a call resolves is snapped to the nearest system colour.
+enum class ColourMode { TrueColour, Palette256, Vga16 };
+
+struct ScreenSettings {
+    int width = 1024, height = 768;  // pixels
+    int dpi = 96;                    // LOGPIXELSX and LOGPIXELSY: 96 or 120
+    ColourMode colours = ColourMode::TrueColour;
+};
+
+// The defaults come from $QX_SCREEN when set: "WIDTHxHEIGHT", optionally
+// followed by ",DPI" and ",256" or ",16" (e.g. "800x600,120,256").
+WINBASEAPI ScreenSettings DefaultScreenSettings();
+// Takes effect for every DC at once; the screen's pixels are cleared.
+// false for a size below 1 x 1 or above 32767 either way, or a dpi other
+// than 96 or 120.
+WINBASEAPI bool SetScreenSettings(const ScreenSettings& settings);
+WINBASEAPI ScreenSettings GetScreenSettings();
+
+// ---- Images ------------------------------------------------------------------
+// Pixels 0x00RRGGBB, rows top-down.
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+
+    uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    bool operator==(const Image&) const = default;
+
+    // An 8-bit RGB or RGBA (alpha dropped), grey or palette PNG file; nullopt
+    // when it cannot be read. The path is a Linux path (UTF-8).
+    static std::optional<Image> ReadPng(const std::string& linuxPath);
+    // As 8-bit RGB; false when the file cannot be written.
+    bool WritePng(const std::string& linuxPath) const;
+};
+
+// What the DC draws on (its bitmap, or the screen) and what the bitmap
+// holds; nullopt for a handle that is neither.
+WINBASEAPI std::optional<Image> ImageOfDC(HDC dc);
+WINBASEAPI std::optional<Image> ImageOfBitmap(HBITMAP bitmap);
+
+}  // namespace plat
