@@ -6,6 +6,7 @@
 #include "app/records/slots.h"
 #include "app_fixture.h"
 #include "engine/key_path.h"
+#include "plat/control.h"
 
 namespace {
 
@@ -101,6 +102,29 @@ TEST_F(SlotTableTest, OpenCreateCloseAndFileQueries) {
     EXPECT_FALSE(OpenFileSlot(s, &missing, &file, 0, 0));
     EXPECT_EQ(LastEngineError, -43);
     EXPECT_EQ(SlotEntry(s).kind, SlotKind::kAllocated);
+}
+
+}  // namespace
+
+namespace {
+
+int g_idleCalls = 0;
+void CountIdle() { ++g_idleCalls; }
+
+TEST_F(SlotTableTest, SlotCallsYieldToTheNetworkAtMostEvery5Ticks) {
+    SetNetworkIdleEntry(CountIdle);
+    g_idleCalls = 0;
+    const Slot s = New();
+    const KeyPath key{"k"};
+    plat::AdvanceClock(1000);
+    SlotKeyExists(s, key.data());
+    EXPECT_EQ(g_idleCalls, 1);
+    plat::AdvanceClock(50);  // 3 ticks
+    SlotKeyExists(s, key.data());
+    EXPECT_EQ(g_idleCalls, 1);
+    plat::AdvanceClock(67);  // 7 ticks since the last yield
+    SlotKeyExists(s, key.data());
+    EXPECT_EQ(g_idleCalls, 2);
 }
 
 }  // namespace
