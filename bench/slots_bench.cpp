@@ -4,7 +4,7 @@
 // a sub-level under a 4-byte record key holding ten field values of 8 to 40
 // bytes keyed by field id (SQLite: a table with an integer key and ten
 // columns). Timed: loading in key order (ending durable on disk), random
-// reads of one field, and a full ordered scan. Both engine sides use the
+// reads of one field, and a full ordered scan (the best of three rounds). Both engine sides use the
 // length-prefixed forms of the calls. Each phase prints its times and the
 // ratios slots/engine (target: at most 1.10) and slots/SQLite.
 //
@@ -39,6 +39,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kFields = 10;
 constexpr int kCacheKilobytes = 4096;
+// Reads and scans alternate between the two engine sides this many times;
+// each side's best time counts (the machine's load varies between rounds).
+constexpr int kRounds = 3;
 
 uint32_t g_records = 1000000;
 fs::path g_dir;
@@ -238,8 +241,11 @@ double ReadSide(const std::string& name, size_t* bytes) {
 Times RandomReads() {
     Times t{};
     size_t bytes = 0;
-    t.engine = ReadSide<EngineSide>("E.DB", &bytes);
-    t.slots = ReadSide<SlotSide>("S.DB", &bytes);
+    t.engine = t.slots = 1e9;
+    for (int round = 0; round < kRounds; ++round) {
+        t.engine = std::min(t.engine, ReadSide<EngineSide>("E.DB", &bytes));
+        t.slots = std::min(t.slots, ReadSide<SlotSide>("S.DB", &bytes));
+    }
     const auto picks = Picks();
     Sql s("t.sqlite", false);
     const auto start = Clock::now();
@@ -268,8 +274,12 @@ double ScanSide(const std::string& name, size_t* bytes) {
 Times Scan() {
     Times t{};
     size_t engineBytes = 0, slotBytes = 0, sqlBytes = 0;
-    t.engine = ScanSide<EngineSide>("E.DB", &engineBytes);
-    t.slots = ScanSide<SlotSide>("S.DB", &slotBytes);
+    t.engine = t.slots = 1e9;
+    for (int round = 0; round < kRounds; ++round) {
+        engineBytes = slotBytes = 0;
+        t.engine = std::min(t.engine, ScanSide<EngineSide>("E.DB", &engineBytes));
+        t.slots = std::min(t.slots, ScanSide<SlotSide>("S.DB", &slotBytes));
+    }
     Sql s("t.sqlite", false);
     const auto start = Clock::now();
     sqlite3_stmt* q = s.Prepare("SELECT * FROM t ORDER BY id");

@@ -5,6 +5,7 @@
 #include "records/slot_guest.h"
 #include "records/slot_internal.h"
 #include "toolbox/datetime.h"
+#include "win/systime.h"
 
 using namespace slots;
 using slots::internal::Entry;
@@ -15,8 +16,15 @@ namespace {
 
 // Ticks between two yields.
 constexpr uint32_t kYieldTicks = 5;
+// Slot calls come by the million and a record call takes well under a
+// tick: the system's millisecond count is read at every 32nd call only, and
+// the toolbox's tick count (behind a lock) once 5 ticks' worth of
+// milliseconds have passed.
+constexpr uint32_t kCallsPerClockReading = 32;
+constexpr uint32_t kYieldMillis = kYieldTicks * 1000 / 60;
 
 uint32_t g_lastYield = 0;
+uint32_t g_lastYieldMillis = 0;
 void (*g_networkIdle)() = nullptr;
 
 FileRecord* LocalFile(Slot slot) {
@@ -28,13 +36,31 @@ FileRecord* LocalFile(Slot slot) {
 
 void SetNetworkIdleEntry(void (*idle)()) { g_networkIdle = idle; }
 
-void SlotYield() {
+namespace slots::internal {
+
+uint32_t gCallsToClock = 0;
+
+void YieldByClock() {
+    gCallsToClock = kCallsPerClockReading - 1;
+    const uint32_t millis = GetTickCount();
+    if (millis - g_lastYieldMillis < kYieldMillis) return;
     const uint32_t now = TickCount();
     if (now - g_lastYield <= kYieldTicks) return;
     AnimateCursor();
     if (g_networkIdle) g_networkIdle();
     g_lastYield = now;
+    g_lastYieldMillis = millis;
 }
+
+void ResetYield() {
+    gCallsToClock = 0;
+    g_lastYield = TickCount();
+    g_lastYieldMillis = GetTickCount();
+}
+
+}  // namespace slots::internal
+
+void SlotYield() { slots::internal::QuickYield(); }
 
 bool OpenFileSlot(Slot slot, FileSpec* spec, FileRecord* file, uint16_t connection,
                   uint8_t mode) {

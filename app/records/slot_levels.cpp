@@ -20,8 +20,8 @@ void TakeCursor(Slot b, uint16_t word) {
 }
 
 void MoveCursor(Slot a, Slot b, uint8_t code, void(WINAPI* local)(uint16_t, uint16_t)) {
-    SlotYield();
-    BindSlot(a, b);
+    internal::QuickYield();
+    internal::Bind(a, b);
     const FileSlot& s = Entry(b);
     if (IsGuest(s)) {
         uint16_t word = kNoCursor;
@@ -42,7 +42,7 @@ void SlotSetPtr(Slot a, Slot b) { MoveCursor(a, b, guest::kSetPtr, LocalSetPtrCa
 void SlotCopyPtr(Slot a, Slot b) { MoveCursor(a, b, guest::kCopyPtr, LocalCopyPtr); }
 
 bool SlotEqPtr(Slot a, Slot b) {
-    SlotYield();
+    internal::QuickYield();
     const FileSlot& x = Entry(a);
     const FileSlot& y = Entry(b);
     if (IsLocal(x) && IsLocal(y)) return LocalEqPtr(x.handle, y.handle);
@@ -54,8 +54,8 @@ bool SlotEqPtr(Slot a, Slot b) {
 }
 
 bool SlotFindLevel(Slot a, const uint8_t* key, Slot b) {
-    SlotYield();
-    BindSlot(a, b);
+    internal::QuickYield();
+    internal::Bind(a, b);
     const FileSlot& s = Entry(b);
     if (IsGuest(s)) {
         uint16_t word = kNoCursor;
@@ -73,8 +73,8 @@ void SlotEnterLevel(Slot a, const uint8_t* key, Slot b) {
 }
 
 void SlotCreateLevel(Slot a, const uint8_t* key, Slot b) {
-    SlotYield();
-    BindSlot(a, b);
+    internal::QuickYield();
+    internal::Bind(a, b);
     const FileSlot& s = Entry(b);
     if (IsGuest(s)) {
         uint16_t word = kNoCursor;
@@ -91,7 +91,7 @@ void SlotOpenLevel(Slot a, const uint8_t* key, Slot b) {
 }
 
 void SlotCheckRootKey(Slot slot) {
-    SlotYield();
+    internal::QuickYield();
     const FileSlot& s = Entry(slot);
     if (IsGuest(s)) return guest::Plain(slot, guest::kCheckRootKey);
     uint16_t length = 0;

@@ -12,7 +12,6 @@ uint16_t HostBusyCount = 0;
 namespace slots {
 namespace {
 
-std::array<FileSlot, 256> g_table{};
 Slot g_highest = kNoSlot;
 uint16_t g_executingConnection = 0;
 
@@ -27,7 +26,7 @@ uint16_t ExecutingConnection() { return g_executingConnection; }
 
 namespace internal {
 
-FileSlot& Entry(Slot slot) { return g_table[size_t(int(slot) + 128)]; }
+std::array<FileSlot, 256> gSlotTable{};
 
 void FreeHostCursor(Slot slot) {
     std::array<uint8_t, 4> request{};
@@ -56,7 +55,7 @@ FileSlot SlotEntry(Slot slot) { return slot == kNoSlot ? FileSlot{} : Entry(slot
 Slot HighestSlotInUse() { return g_highest; }
 
 void ClearSlotTable() {
-    g_table.fill(FileSlot{});
+    internal::gSlotTable.fill(FileSlot{});
     g_highest = kNoSlot;
     g_executingConnection = 0;
 }

@@ -43,7 +43,7 @@ using LocalStep = uint8_t(WINAPI*)(uint16_t, uint8_t*, uint8_t*, uint16_t*);
 
 bool StepSized(Slot slot, uint8_t code, LocalStep local, uint8_t* key, std::span<uint8_t> value,
                uint16_t* length) {
-    SlotYield();
+    internal::QuickYield();
     const FileSlot& s = Entry(slot);
     if (IsGuest(s)) {
         const auto step = guest::Next(slot, code);
@@ -60,10 +60,7 @@ bool StepSized(Slot slot, uint8_t code, LocalStep local, uint8_t* key, std::span
     return true;
 }
 
-bool StepPlain(Slot slot, uint8_t code, LocalStep local, uint8_t* key, uint8_t* value) {
-    SlotYield();
-    const FileSlot& s = Entry(slot);
-    if (!IsGuest(s)) return local(s.handle, key, value, nullptr);
+bool GuestStepPlain(Slot slot, uint8_t code, uint8_t* key, uint8_t* value) {
     const auto step = guest::Next(slot, code);
     if (!step || step->length > 255) return false;
     std::memcpy(key, step->key.data(), step->key.size());
@@ -81,7 +78,7 @@ bool StepFixed(Slot slot, uint8_t code, LocalStep local, uint8_t* key, std::span
 }  // namespace
 
 bool SlotGet(Slot slot, const uint8_t* key, uint8_t* value) {
-    SlotYield();
+    internal::QuickYield();
     const FileSlot& s = Entry(slot);
     if (!IsGuest(s)) return LocalGet(s.handle, key, value, nullptr);
     uint16_t length = 0;
@@ -90,7 +87,7 @@ bool SlotGet(Slot slot, const uint8_t* key, uint8_t* value) {
 }
 
 bool SlotGetSized(Slot slot, const uint8_t* key, std::span<uint8_t> value, uint16_t* length) {
-    SlotYield();
+    internal::QuickYield();
     const FileSlot& s = Entry(slot);
     if (IsGuest(s)) {
         const auto got = guest::Get(slot, key, length);
@@ -115,7 +112,7 @@ bool SlotGetFixed(Slot slot, const uint8_t* key, std::span<uint8_t> record) {
 }
 
 void SlotPut(Slot slot, const uint8_t* key, const uint8_t* value) {
-    SlotYield();
+    internal::QuickYield();
     const FileSlot& s = Entry(slot);
     if (IsGuest(s)) return guest::Put(slot, key, {value + 1, value[0]});
     WriteScope busy;
@@ -123,7 +120,7 @@ void SlotPut(Slot slot, const uint8_t* key, const uint8_t* value) {
 }
 
 bool SlotPutSized(Slot slot, const uint8_t* key, std::span<const uint8_t> value) {
-    SlotYield();
+    internal::QuickYield();
     if (value.size() > kPutValueMax) {
         OutputDebugStringA("SlotPutSized: value longer than 988 bytes not stored\n");
         return false;
@@ -141,17 +138,23 @@ bool SlotPutSized(Slot slot, const uint8_t* key, std::span<const uint8_t> value)
 void SlotDelete(Slot slot, const uint8_t* key) { SlotDeleteFound(slot, key); }
 
 bool SlotDeleteFound(Slot slot, const uint8_t* key) {
-    SlotYield();
+    internal::QuickYield();
     const FileSlot& s = Entry(slot);
     if (IsGuest(s)) return guest::KeyRequest(slot, guest::kDelete, key);
     return LocalDelete(s.handle, key);
 }
 
 bool SlotNext(Slot slot, uint8_t* key, uint8_t* value) {
-    return StepPlain(slot, guest::kNext, LocalNext, key, value);
+    internal::QuickYield();
+    const FileSlot& s = Entry(slot);
+    if (!IsGuest(s)) return LocalNext(s.handle, key, value, nullptr);
+    return GuestStepPlain(slot, guest::kNext, key, value);
 }
 bool SlotPrev(Slot slot, uint8_t* key, uint8_t* value) {
-    return StepPlain(slot, guest::kPrev, LocalPrev, key, value);
+    internal::QuickYield();
+    const FileSlot& s = Entry(slot);
+    if (!IsGuest(s)) return LocalPrev(s.handle, key, value, nullptr);
+    return GuestStepPlain(slot, guest::kPrev, key, value);
 }
 bool SlotNextSized(Slot slot, uint8_t* key, std::span<uint8_t> value, uint16_t* length) {
     return StepSized(slot, guest::kNext, LocalNext, key, value, length);
@@ -167,7 +170,7 @@ bool SlotPrevFixed(Slot slot, uint8_t* key, std::span<uint8_t> record) {
 }
 
 bool SlotKeyExists(Slot slot, const uint8_t* key) {
-    SlotYield();
+    internal::QuickYield();
     const FileSlot& s = Entry(slot);
     if (IsGuest(s)) return guest::KeyRequest(slot, guest::kKeyExists, key);
     uint16_t length = 0;  // asked for, so that long values count too
@@ -175,7 +178,7 @@ bool SlotKeyExists(Slot slot, const uint8_t* key) {
 }
 
 void SlotPutKey(Slot slot, const uint8_t* key) {
-    SlotYield();
+    internal::QuickYield();
     const FileSlot& s = Entry(slot);
     if (IsGuest(s)) {
         guest::KeyRequest(slot, guest::kPutKey, key);
@@ -186,7 +189,7 @@ void SlotPutKey(Slot slot, const uint8_t* key) {
 }
 
 bool SlotNextKey(Slot slot, uint8_t* key) {
-    SlotYield();
+    internal::QuickYield();
     const FileSlot& s = Entry(slot);
     if (IsGuest(s)) return guest::NextKey(slot, guest::kNextKey, key);
     uint16_t length = 0;
@@ -194,7 +197,7 @@ bool SlotNextKey(Slot slot, uint8_t* key) {
 }
 
 bool SlotPrevKey(Slot slot, uint8_t* key) {
-    SlotYield();
+    internal::QuickYield();
     const FileSlot& s = Entry(slot);
     if (IsGuest(s)) return guest::NextKey(slot, guest::kPrevKey, key);
     uint16_t length = 0;

@@ -3,6 +3,7 @@
 #include "app/files/host_call.h"
 #include "app/records/slots.h"
 #include "app/shell/cursors.h"
+#include "records/slot_internal.h"
 
 void ResetRecordsLayerForTest() {
     ClearSlotTable();
@@ -11,4 +12,5 @@ void ResetRecordsLayerForTest() {
     SetNetworkIdleEntry(nullptr);
     hostcall::SetExchange(nullptr);
     ResetCursorsForTest();
+    slots::internal::ResetYield();
 }

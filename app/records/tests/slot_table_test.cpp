@@ -116,14 +116,20 @@ TEST_F(SlotTableTest, SlotCallsYieldToTheNetworkAtMostEvery5Ticks) {
     g_idleCalls = 0;
     const Slot s = New();
     const KeyPath key{"k"};
+    // The clock is read at every 32nd call: 64 calls read it twice.
+    auto calls = [&] {
+        for (int i = 0; i < 64; ++i) SlotKeyExists(s, key.data());
+    };
+    calls();
+    EXPECT_EQ(g_idleCalls, 0);
     plat::AdvanceClock(1000);
-    SlotKeyExists(s, key.data());
+    calls();
     EXPECT_EQ(g_idleCalls, 1);
     plat::AdvanceClock(50);  // 3 ticks
-    SlotKeyExists(s, key.data());
+    calls();
     EXPECT_EQ(g_idleCalls, 1);
     plat::AdvanceClock(67);  // 7 ticks since the last yield
-    SlotKeyExists(s, key.data());
+    calls();
     EXPECT_EQ(g_idleCalls, 2);
 }
 
