@@ -4,7 +4,8 @@
 // a sub-level under a 4-byte record key holding ten field values of 8 to 40
 // bytes keyed by field id (SQLite: a table with an integer key and ten
 // columns). Timed: loading in key order (ending durable on disk), random
-// reads of one field, and a full ordered scan (the best of three rounds). Both engine sides use the
+// reads of one field, and a full ordered scan; the engine sides take the
+// best of three rounds each. Both engine sides use the
 // length-prefixed forms of the calls. Each phase prints its times and the
 // ratios slots/engine (target: at most 1.10) and slots/SQLite.
 //
@@ -39,7 +40,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kFields = 10;
 constexpr int kCacheKilobytes = 4096;
-// Reads and scans alternate between the two engine sides this many times;
+// Every phase alternates between the two engine sides this many times;
 // each side's best time counts (the machine's load varies between rounds).
 constexpr int kRounds = 3;
 
@@ -196,8 +197,11 @@ double LoadSide(const std::string& name) {
 
 Times Load() {
     Times t{};
-    t.engine = LoadSide<EngineSide>("E.DB");
-    t.slots = LoadSide<SlotSide>("S.DB");
+    t.engine = t.slots = 1e9;
+    for (int round = 0; round < kRounds; ++round) {
+        t.engine = std::min(t.engine, LoadSide<EngineSide>("E.DB"));
+        t.slots = std::min(t.slots, LoadSide<SlotSide>("S.DB"));
+    }
     const auto start = Clock::now();
     Sql s("t.sqlite", true);
     s.Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, f1 BLOB, f2 BLOB, f3 BLOB, f4 BLOB, "

@@ -61,3 +61,28 @@ TEST_F(ShellStringsTest, IndexedStringsComeFromTheResourceLibrary) {
 }
 
 }  // namespace
+
+#include "app/shell/memory_calls.h"
+#include "toolbox/memory.h"
+
+namespace {
+
+TEST_F(ShellStringsTest, HandlesGrowShrinkAndGo) {
+    Handle h = nullptr;
+    ASSERT_TRUE(NewOrDisposeHandle(&h, 10));
+    EXPECT_EQ(GetHandleSize(h), 10u);
+    ASSERT_TRUE(NewOrDisposeHandle(&h, 300));
+    EXPECT_EQ(GetHandleSize(h), 300u);
+    HLock(h);
+    HLock(h);
+    HUnlock(h);  // a full unlock: the handle may move again
+    int8_t state = 0;
+    ASSERT_EQ(MemGetHandleState(h, &state), 0);
+    EXPECT_EQ(state, 0);  // the lock count
+    EXPECT_TRUE(NewOrDisposeHandle(&h, 0));
+    EXPECT_EQ(h, nullptr);
+    EXPECT_EQ(NewHandle(0x1000000), nullptr);  // above the largest size
+    EXPECT_NE(MemError(), 0);
+}
+
+}  // namespace
