@@ -26,6 +26,17 @@ void CopyOut(std::span<uint8_t> to, const uint8_t* src, uint16_t length) {
     if (n && to.data() != src) std::memmove(to.data(), src, n);
 }
 
+// A local sized read (LocalGet, LocalNext or LocalPrev with a length):
+// straight into the caller's buffer when it holds the longest value, else
+// through the layer's buffer.
+template <typename Read>
+bool ReadLocal(std::span<uint8_t> value, uint16_t* length, Read read) {
+    uint8_t* into = value.size() >= kValueRoom ? value.data() : g_valueBuffer.data();
+    if (!read(into)) return false;
+    CopyOut(value, into, *length);
+    return true;
+}
+
 // A length-prefixed value of fewer than 256 bytes from a guest reply.
 bool ToPString(std::span<const uint8_t> value, uint16_t length, uint8_t* out) {
     if (length > 255) return false;
@@ -53,11 +64,7 @@ bool StepSized(Slot slot, uint8_t code, LocalStep local, uint8_t* key, std::span
         CopyOut(value, step->value.data(), step->length);
         return true;
     }
-    const bool direct = value.size() >= kValueRoom;
-    uint8_t* into = direct ? value.data() : g_valueBuffer.data();
-    if (!local(s.handle, key, into, length)) return false;
-    CopyOut(value, into, *length);
-    return true;
+    return ReadLocal(value, length, [&](uint8_t* into) { return local(s.handle, key, into, length); });
 }
 
 bool GuestStepPlain(Slot slot, uint8_t code, uint8_t* key, uint8_t* value) {
@@ -95,11 +102,8 @@ bool SlotGetSized(Slot slot, const uint8_t* key, std::span<uint8_t> value, uint1
         CopyOut(value, got->data(), *length);
         return true;
     }
-    const bool direct = value.size() >= kValueRoom;
-    uint8_t* into = direct ? value.data() : g_valueBuffer.data();
-    if (!LocalGet(s.handle, key, into, length)) return false;
-    CopyOut(value, into, *length);
-    return true;
+    return ReadLocal(value, length,
+                     [&](uint8_t* into) { return LocalGet(s.handle, key, into, length); });
 }
 
 bool SlotGetFixed(Slot slot, const uint8_t* key, std::span<uint8_t> record) {
