@@ -1,6 +1,11 @@
 # Project-wide build helpers.
 
+option(QX_STRICT_WARNINGS "Also warn of shadowed names and narrowing conversions" OFF)
+
 set(QX_WARNINGS -Wall -Wextra)
+if(QX_STRICT_WARNINGS)
+  list(APPEND QX_WARNINGS -Wshadow -Wconversion)
+endif()
 if(QX_WERROR)
   list(APPEND QX_WARNINGS -Werror)
 endif()

@@ -7,12 +7,12 @@
 #include <cstring>
 #include <vector>
 
-#include "block_format.h"
-#include "cache.h"
-#include "entry_scan.h"
+#include "base/block_format.h"
+#include "cache/cache.h"
+#include "cache/small_blocks.h"
 #include "fuzz_support.h"
-#include "level_runs.h"
-#include "small_blocks.h"
+#include "rebuild/entry_scan.h"
+#include "rebuild/level_runs.h"
 #include "tree_files.h"
 
 using namespace treefiles;

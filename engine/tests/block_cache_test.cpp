@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "block_format.h"
-#include "cache.h"
+#include "base/block_format.h"
+#include "cache/cache.h"
 #include "engine_fixture.h"
 #include "plat/control.h"
 #include "toolbox/settings.h"

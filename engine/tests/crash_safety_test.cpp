@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "cache.h"
+#include "cache/cache.h"
 #include "engine_fixture.h"
 
 namespace {

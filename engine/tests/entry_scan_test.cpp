@@ -1,6 +1,6 @@
 // The entry scanner of the whole-file rewrites: each form, and no read past
 // the used bytes.
-#include "entry_scan.h"
+#include "rebuild/entry_scan.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // writes going through, flushing, and eviction of the least recently used
 // entry. A summary changed in the file behind the cache's back (a plain
 // LocalPut) shows whether a read came from the cache or the file.
-#include "field_def_cache.h"
+#include "values/field_def_cache.h"
 
 #include <gtest/gtest.h>
 

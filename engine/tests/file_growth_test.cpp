@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "block_format.h"
+#include "base/block_format.h"
 #include "plat/control.h"
 #include "record_test_support.h"
 

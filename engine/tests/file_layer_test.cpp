@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine_fixture.h"
-#include "host_callbacks.h"
+#include "files/host_callbacks.h"
 #include "plat/control.h"
 #include "win/files.h"
 #include "win/handles.h"

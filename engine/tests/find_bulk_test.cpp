@@ -8,7 +8,7 @@
 #include <map>
 #include <random>
 
-#include "find_internal.h"
+#include "find/find_internal.h"
 #include "index_test_support.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/character_tables.h"
-#include "find_internal.h"
+#include "find/find_internal.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <random>
 
 #include "engine/intl.h"
-#include "index_queue.h"
+#include "index/index_queue.h"
 #include "index_test_support.h"
 #include "tree_dump.h"
 

@@ -2,7 +2,7 @@
 // same comparison: keys that differ late, keys that share bytes, equal keys
 // decided by the comparison alone, and bucket sizes around the point where
 // it hands over to std::sort.
-#include "index_key_sort.h"
+#include "index/index_key_sort.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The one-pass index builder over leaves written straight to a file.
-#include "index_levels.h"
+#include "rebuild/index_levels.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "engine_fixture.h"
-#include "entry_scan.h"
 #include "index_check.h"
+#include "rebuild/entry_scan.h"
 #include "tree_files.h"
 
 namespace {

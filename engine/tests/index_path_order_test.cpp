@@ -2,7 +2,7 @@
 // comparing them segment by segment: differences inside a key, in a
 // segment's length (a key that begins another), at a path's end, and in a
 // beyond-all segment.
-#include "index_path_order.h"
+#include "index/index_path_order.h"
 
 #include <gtest/gtest.h>
 

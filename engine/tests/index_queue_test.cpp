@@ -6,7 +6,7 @@
 // full queue is kept as a sorted run in a scratch file until it must be
 // written; the runs are merged with the queue then, or, when the scratch
 // file cannot be had or grow, the queue is written as it stands.
-#include "index_queue.h"
+#include "index/index_queue.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <functional>
 #include <random>
 
-#include "index_runs.h"
+#include "index/index_runs.h"
 #include "index_test_support.h"
 #include "plat/control.h"
 #include "tree_dump.h"

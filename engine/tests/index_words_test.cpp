@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "index_internal.h"
+#include "index/index_internal.h"
 #include "index_test_support.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The engine's Macintosh <-> Windows tables against the system's converters.
-#include "mac_win_table.h"
+#include "files/mac_win_table.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>

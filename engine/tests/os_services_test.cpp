@@ -1,6 +1,6 @@
 // The file layer's services for the other engine parts: text comparison,
 // length-prefixed strings, time and global blocks.
-#include "os_services.h"
+#include "files/os_services.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "engine/serial_numbers.h"
 #include "level_transfer_support.h"
 #include "progress_recorder.h"
-#include "rebuild_internal.h"
+#include "rebuild/rebuild_internal.h"
 #include "tree_files.h"
 #include "win/files.h"
 

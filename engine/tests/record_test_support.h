@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "cache.h"
+#include "cache/cache.h"
 #include "engine/key_path.h"
 #include "engine_fixture.h"
-#include "tree.h"
+#include "tree/tree.h"
 #include "tree_dump.h"
 
 namespace tree = engine::tree;

@@ -1,11 +1,11 @@
 // Old 512-byte blocks widened into the current layout.
-#include "small_blocks.h"
+#include "cache/small_blocks.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "block_format.h"
+#include "base/block_format.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "intl/word_scanner.h"
 #include "intl_test_support.h"
 #include "letter_orders.h"
-#include "word_scanner.h"
 
 namespace {
 

@@ -83,6 +83,10 @@ void SetTickCount(uint32_t ticks) {
     fixed.ticks = ticks;
 }
 
+bool UsingTestClock() {
+    return testClock.load(std::memory_order_acquire);
+}
+
 void UseMachineClock() {
     std::lock_guard lock(mu);
     testClock = false;

@@ -19,5 +19,7 @@ int64_t ReadClockMillis();
 uint32_t ReadTicks();
 // Moves a test clock's wall time (ticks stay); false for the machine's clock.
 bool SetWallClock(int64_t unixMillis);
+// Whether the test clock is in use (time moves only when told).
+bool UsingTestClock();
 
 }  // namespace plat

@@ -2,6 +2,7 @@
 #include "kernel/paths.h"
 #include "gdi/gdi_objects.h"
 #include "plat/control.h"
+#include "plat/ui_input.h"
 #include "registry/settings_reset.h"
 
 namespace plat {
@@ -10,6 +11,7 @@ void ResetForTest(const std::string& linuxDir) {
     SetCRoot(linuxDir);
     ResetDriveMap();
     ResetDriveKinds();
+    ResetUi();
     ResetInput();
     ResetCurrentDirectory();
     UseTestClock(0, 0, 0);

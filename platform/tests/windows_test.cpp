@@ -10,8 +10,8 @@
 
 namespace {
 
-LRESULT CALLBACK NoMessages(HWND, UINT, WPARAM, LPARAM) {
-    return 0;
+LRESULT CALLBACK NoMessages(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    return DefWindowProcA(w, m, wp, lp);
 }
 
 // Two made-up module instances.

@@ -13,7 +13,11 @@ struct SystemImage {
     WORD id;
 };
 constexpr SystemImage kSystemIcons[] = {{32512}, {32513}, {32514}, {32515}, {32516}};
-constexpr SystemImage kSystemCursors[] = {{32512}, {32513}, {32514}, {32515}};
+// Arrow, I-beam, wait, cross, up arrow, size, icon, the four sizing arrows,
+// size-all, no, app-starting.
+constexpr SystemImage kSystemCursors[] = {{32512}, {32513}, {32514}, {32515}, {32516},
+                                          {32640}, {32641}, {32642}, {32643}, {32644},
+                                          {32645}, {32646}, {32648}, {32650}};
 
 template <size_t N>
 const void* SystemImageOf(const SystemImage (&table)[N], LPCSTR name) {

@@ -7,6 +7,7 @@
 #include "plat/control.h"
 #include "win/errors.h"
 #include "win/input.h"
+#include "win/messages.h"
 
 namespace plat {
 namespace {
@@ -15,7 +16,8 @@ constexpr UINT kDefaultDoubleClickMs = 500;
 constexpr UINT kDefaultCaretBlinkMs = 530;
 
 struct InputState {
-    std::array<bool, 256> down{};
+    std::array<bool, 256> down{};      // the device (GetAsyncKeyState)
+    std::array<bool, 256> seenDown{};  // as the messages retrieved left it (GetKeyState)
     std::array<bool, 256> toggled{};
     POINT cursor{0, 0};
     bool swapped = false;
@@ -44,8 +46,66 @@ POINT CursorPosition() {
 
 void SetKeyDown(int virtualKey, bool down) {
     std::lock_guard lock(mu);
-    if (ValidKey(virtualKey)) state.down[virtualKey] = down;
+    if (ValidKey(virtualKey)) state.down[virtualKey] = state.seenDown[virtualKey] = down;
 }
+
+bool SetDeviceKey(int virtualKey, bool down) {
+    std::lock_guard lock(mu);
+    if (!ValidKey(virtualKey)) return false;
+    const bool before = state.down[virtualKey];
+    state.down[virtualKey] = down;
+    return before;
+}
+
+bool DeviceKeyDown(int virtualKey) {
+    std::lock_guard lock(mu);
+    return ValidKey(virtualKey) && state.down[virtualKey];
+}
+
+void MoveCursor(POINT to) {
+    std::lock_guard lock(mu);
+    state.cursor = to;
+}
+
+namespace user {
+
+void NoteRetrieved(const MSG& m) {
+    int vk = 0;
+    bool down = false;
+    switch (m.message) {
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+            down = true;
+            [[fallthrough]];
+        case WM_KEYUP:
+        case WM_SYSKEYUP:
+            vk = static_cast<int>(m.wParam);
+            break;
+        default: {
+            // Button messages carry the logical button; the state is kept
+            // for the physical one.
+            static constexpr struct {
+                UINT down, dbl, up;
+                int vk;
+            } kButtons[] = {{WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_LBUTTONUP, VK_LBUTTON},
+                            {WM_RBUTTONDOWN, WM_RBUTTONDBLCLK, WM_RBUTTONUP, VK_RBUTTON},
+                            {WM_MBUTTONDOWN, WM_MBUTTONDBLCLK, WM_MBUTTONUP, VK_MBUTTON}};
+            for (const auto& b : kButtons) {
+                if (m.message != b.down && m.message != b.dbl && m.message != b.up) continue;
+                vk = b.vk;
+                down = m.message != b.up;
+            }
+            if (vk != VK_MBUTTON && vk && MouseButtonsSwapped())
+                vk = vk == VK_LBUTTON ? VK_RBUTTON : VK_LBUTTON;
+        }
+    }
+    std::lock_guard lock(mu);
+    if (!ValidKey(vk)) return;
+    if (down && !state.seenDown[vk]) state.toggled[vk] = !state.toggled[vk];
+    state.seenDown[vk] = down;
+}
+
+}  // namespace user
 
 void SetKeyToggled(int virtualKey, bool on) {
     std::lock_guard lock(mu);
@@ -73,8 +133,34 @@ SHORT WINAPI GetAsyncKeyState(int vKey) {
 SHORT WINAPI GetKeyState(int nVirtKey) {
     std::lock_guard lock(plat::mu);
     if (!plat::ValidKey(nVirtKey)) return 0;
-    int bits = (plat::state.down[nVirtKey] ? 0x8000 : 0) | (plat::state.toggled[nVirtKey] ? 1 : 0);
+    int bits =
+        (plat::state.seenDown[nVirtKey] ? 0x8000 : 0) | (plat::state.toggled[nVirtKey] ? 1 : 0);
     return static_cast<SHORT>(bits);
+}
+
+BOOL WINAPI GetKeyboardState(LPBYTE lpKeyState) {
+    if (!lpKeyState) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::lock_guard lock(plat::mu);
+    for (int vk = 0; vk < 256; ++vk)
+        lpKeyState[vk] = static_cast<BYTE>((plat::state.seenDown[vk] ? 0x80 : 0) |
+                                           (plat::state.toggled[vk] ? 1 : 0));
+    return TRUE;
+}
+
+BOOL WINAPI SetKeyboardState(LPBYTE lpKeyState) {
+    if (!lpKeyState) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::lock_guard lock(plat::mu);
+    for (int vk = 1; vk < 255; ++vk) {
+        plat::state.seenDown[vk] = (lpKeyState[vk] & 0x80) != 0;
+        plat::state.toggled[vk] = (lpKeyState[vk] & 1) != 0;
+    }
+    return TRUE;
 }
 
 BOOL WINAPI GetCursorPos(LPPOINT lpPoint) {
@@ -87,8 +173,7 @@ BOOL WINAPI GetCursorPos(LPPOINT lpPoint) {
 }
 
 BOOL WINAPI SetCursorPos(int X, int Y) {
-    std::lock_guard lock(plat::mu);
-    plat::state.cursor = {X, Y};
+    plat::MoveCursor(plat::ClippedCursor(POINT{X, Y}));
     return TRUE;
 }
 

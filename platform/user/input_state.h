@@ -8,6 +8,11 @@ namespace plat {
 
 bool MouseButtonsSwapped();
 POINT CursorPosition();
-void ClearInputQueue();  // message_queue.cpp
+void MoveCursor(POINT to);
+POINT ClippedCursor(POINT to);  // within ClipCursor's rectangle (cursor.cpp)
+void ClearInputQueue();         // message_queue.cpp
+// The device's state of a key (GetAsyncKeyState); Set returns the state before.
+bool SetDeviceKey(int virtualKey, bool down);
+bool DeviceKeyDown(int virtualKey);
 
 }  // namespace plat

@@ -1,48 +1,323 @@
-// The thread's message queue: input messages the host feeds in, taken out by
-// PeekMessageA in the order they came.
+// The threads' message queues: posted messages, input, WM_QUIT and timers,
+// taken out in that order; GetMessageA's wait.
+#include <chrono>
+#include <condition_variable>
 #include <deque>
+#include <map>
+#include <memory>
 #include <mutex>
 
+#include "kernel/clock.h"
 #include "plat/control.h"
+#include "text/case_fold.h"
 #include "user/input_state.h"
-#include "win/messages.h"
+#include "user/queue.h"
+#include "user/window_table.h"
+#include "win/errors.h"
 #include "win/systime.h"
 
-namespace plat {
+namespace plat::user {
 namespace {
 
-std::mutex mu;
-std::deque<MSG> queue;
+struct ThreadQueue {
+    std::mutex mu;
+    std::condition_variable cv;
+    std::deque<MSG> posted;
+    std::deque<MSG> input;
+    bool quit = false;
+    int quitCode = 0;
+    UINT arrived = 0;  // QS_ kinds added since the last look
+    LONG lastTime = 0;
+    DWORD lastPos = 0;
+};
 
-bool Matches(const MSG& m, HWND hwnd, UINT first, UINT last) {
-    if (hwnd && m.hwnd != hwnd) return false;
-    if (first == 0 && last == 0) return true;
-    return m.message >= first && m.message <= last;
+std::mutex registryMu;
+std::map<unsigned, std::shared_ptr<ThreadQueue>>& Registry() {
+    static auto* queues = new std::map<unsigned, std::shared_ptr<ThreadQueue>>;
+    return *queues;
+}
+
+std::shared_ptr<ThreadQueue> QueueOf(unsigned thread, bool create) {
+    std::lock_guard lock(registryMu);
+    auto& queues = Registry();
+    auto it = queues.find(thread);
+    if (it != queues.end()) return it->second;
+    if (!create) return nullptr;
+    return queues[thread] = std::make_shared<ThreadQueue>();
+}
+
+ThreadQueue& Mine() {
+    thread_local std::shared_ptr<ThreadQueue> q = QueueOf(ThisThread(), true);
+    return *q;
+}
+
+UINT KindOf(UINT message) {
+    if (message >= WM_KEYFIRST && message <= WM_KEYLAST) return QS_KEY;
+    if (message == WM_MOUSEMOVE || message == WM_NCMOUSEMOVE) return QS_MOUSEMOVE;
+    if ((message > WM_MOUSEMOVE && message <= WM_MOUSELAST) ||
+        (message > WM_NCMOUSEMOVE && message <= WM_NCMOUSEMOVE + 9))
+        return QS_MOUSEBUTTON;
+    return QS_POSTMESSAGE;
+}
+
+bool InRange(UINT message, UINT first, UINT last) {
+    return (first == 0 && last == 0) || (message >= first && message <= last);
+}
+
+// hWnd filter: NULL any message, (HWND)-1 only thread messages, else that
+// window's.
+bool Passes(const MSG& m, HWND filter, UINT first, UINT last) {
+    if (filter == reinterpret_cast<HWND>(-1)) {
+        if (m.hwnd) return false;
+    } else if (filter && m.hwnd != filter) {
+        return false;
+    }
+    return InRange(m.message, first, last);
+}
+
+void Push(unsigned thread, const MSG& m, bool input) {
+    auto q = QueueOf(thread, true);
+    {
+        std::lock_guard lock(q->mu);
+        (input ? q->input : q->posted).push_back(m);
+        q->arrived |= KindOf(m.message);
+    }
+    q->cv.notify_all();
+}
+
+bool TakeFrom(std::deque<MSG>& list, LPMSG out, HWND filter, UINT first, UINT last, bool remove) {
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (!Passes(*it, filter, first, last)) continue;
+        *out = *it;
+        if (remove) list.erase(it);
+        return true;
+    }
+    return false;
+}
+
+bool Peek(LPMSG out, HWND filter, UINT first, UINT last, UINT flags) {
+    QueueDueRepeats();
+    ThreadQueue& q = Mine();
+    const bool remove = (flags & PM_REMOVE) != 0;
+    MSG m{};
+    bool found;
+    {
+        std::lock_guard lock(q.mu);
+        q.arrived = 0;
+        found = TakeFrom(q.posted, &m, filter, first, last, remove) ||
+                TakeFrom(q.input, &m, filter, first, last, remove);
+        if (!found && q.quit && InRange(WM_QUIT, first, last)) {
+            m = MSG{nullptr, WM_QUIT,        static_cast<WPARAM>(q.quitCode),
+                    0,       GetTickCount(), CursorPosition()};
+            if (remove) q.quit = false;
+            found = true;
+        }
+    }
+    if (!found) {
+        auto timer = TakeTimer(filter, first, last, remove);
+        if (!timer) return false;
+        m = *timer;
+    }
+    if (remove) {
+        NoteRetrieved(m);
+        std::lock_guard lock(q.mu);
+        q.lastTime = static_cast<LONG>(m.time);
+        q.lastPos = static_cast<DWORD>(MAKELONG(m.pt.x, m.pt.y));
+    }
+    if (out) *out = m;
+    return true;
+}
+
+bool Waiting(ThreadQueue& q) {
+    std::lock_guard lock(q.mu);
+    return !q.posted.empty() || !q.input.empty() || q.quit;
+}
+
+// Waits for something new: the idle hook under the test clock, else a post,
+// input, or the next due timer or key repeat.
+// The idle hook acts for the user of the application's windows: it serves
+// the thread that owns windows (any thread while none does), never a worker
+// thread waiting for its own posts.
+bool IdleHookServes(unsigned thread) {
+    Table& t = TheTable();
+    Lock lock(t.mu);
+    bool anyOwner = false;
+    for (const auto& [h, w] : t.windows) {
+        if (w->dead) continue;
+        if (w->thread == thread) return true;
+        anyOwner = true;
+    }
+    return !anyOwner;
+}
+
+// How often a worker waiting under the test clock looks whether the clock
+// was moved to its next timer.
+constexpr DWORD kTestClockPollMs = 5;
+
+void WaitForMore() {
+    const bool testClock = UsingTestClock();
+    if (testClock && IdleHookServes(ThisThread())) {
+        RunIdleRound();
+        return;
+    }
+    ThreadQueue& q = Mine();
+    std::optional<DWORD> ticks = TicksToNextTimer();
+    if (auto repeat = TicksToNextRepeat(); repeat && (!ticks || *repeat < *ticks)) ticks = repeat;
+    if (testClock && ticks) ticks = kTestClockPollMs;  // its ticks move only when told
+    std::unique_lock lock(q.mu);
+    auto ready = [&] { return !q.posted.empty() || !q.input.empty() || q.quit; };
+    if (ticks)
+        q.cv.wait_for(lock, std::chrono::milliseconds(*ticks), ready);
+    else
+        q.cv.wait(lock, ready);
 }
 
 }  // namespace
 
+void PostInput(unsigned thread, const MSG& m) {
+    Push(thread, m, true);
+}
+
+void PostToThread(unsigned thread, const MSG& m) {
+    Push(thread, m, false);
+}
+
+bool HasQueue(unsigned thread) {
+    return QueueOf(thread, false) != nullptr;
+}
+
+void DropQueuedFor(HWND hwnd) {
+    ThreadQueue& q = Mine();
+    std::lock_guard lock(q.mu);
+    std::erase_if(q.posted, [&](const MSG& m) { return m.hwnd == hwnd; });
+    std::erase_if(q.input, [&](const MSG& m) { return m.hwnd == hwnd; });
+}
+
+void ClearQueues() {
+    std::lock_guard lock(registryMu);
+    for (auto& [thread, q] : Registry()) {
+        std::lock_guard qLock(q->mu);
+        q->posted.clear();
+        q->input.clear();
+        q->quit = false;
+        q->arrived = 0;
+    }
+}
+
+}  // namespace plat::user
+
+namespace plat {
+
 void QueueInputMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    MSG m{hwnd, message, wParam, lParam, GetTickCount(), CursorPosition()};
-    std::lock_guard lock(mu);
-    queue.push_back(m);
+    // A window of another thread gets it in its own queue; anything else
+    // (no window, or a handle the host made up) waits in the caller's.
+    unsigned thread = user::ThisThread();
+    {
+        user::Lock lock(user::TheTable().mu);
+        if (user::Window* w = user::FindWindowRecord(user::TheTable(), hwnd)) thread = w->thread;
+    }
+    user::PostInput(thread, MSG{hwnd, message, wParam, lParam, GetTickCount(), CursorPosition()});
 }
 
 void ClearInputQueue() {
-    std::lock_guard lock(mu);
-    queue.clear();
+    user::ClearQueues();
 }
 
 }  // namespace plat
 
-extern "C" BOOL WINAPI PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax,
-                                    UINT wRemoveMsg) {
-    std::lock_guard lock(plat::mu);
-    for (auto it = plat::queue.begin(); it != plat::queue.end(); ++it) {
-        if (!plat::Matches(*it, hWnd, wMsgFilterMin, wMsgFilterMax)) continue;
-        if (lpMsg) *lpMsg = *it;
-        if (wRemoveMsg & PM_REMOVE) plat::queue.erase(it);
-        return TRUE;
+using namespace plat::user;
+
+extern "C" {
+
+BOOL WINAPI PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax,
+                         UINT wRemoveMsg) {
+    return Peek(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, wRemoveMsg) ? TRUE : FALSE;
+}
+
+BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax) {
+    if (!lpMsg) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return -1;
     }
+    if (hWnd && hWnd != reinterpret_cast<HWND>(-1) && !Live(hWnd)) return -1;
+    while (!Peek(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, PM_REMOVE)) WaitForMore();
+    return lpMsg->message == WM_QUIT ? FALSE : TRUE;
+}
+
+BOOL WINAPI WaitMessage(void) {
+    QueueDueRepeats();
+    if (!Waiting(Mine()) && !AnyTimerPending()) WaitForMore();
+    return TRUE;
+}
+
+BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    unsigned thread = ThisThread();
+    if (hWnd) {
+        Table& t = TheTable();
+        Lock lock(t.mu);
+        Window* w = FindWindowRecord(t, hWnd);
+        if (!w || w == Desktop()) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        thread = w->thread;
+    }
+    PostToThread(thread, MSG{hWnd, Msg, wParam, lParam, GetTickCount(), plat::CursorPosition()});
+    return TRUE;
+}
+
+BOOL WINAPI PostThreadMessageA(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    if (!HasQueue(idThread)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    PostToThread(idThread,
+                 MSG{nullptr, Msg, wParam, lParam, GetTickCount(), plat::CursorPosition()});
+    return TRUE;
+}
+
+void WINAPI PostQuitMessage(int nExitCode) {
+    ThreadQueue& q = Mine();
+    {
+        std::lock_guard lock(q.mu);
+        q.quit = true;
+        q.quitCode = nExitCode;
+    }
+    q.cv.notify_all();
+}
+
+LONG WINAPI GetMessageTime(void) {
+    ThreadQueue& q = Mine();
+    std::lock_guard lock(q.mu);
+    return q.lastTime;
+}
+
+DWORD WINAPI GetMessagePos(void) {
+    ThreadQueue& q = Mine();
+    std::lock_guard lock(q.mu);
+    return q.lastPos;
+}
+
+DWORD WINAPI GetQueueStatus(UINT flags) {
+    QueueDueRepeats();
+    const bool timer = AnyTimerPending();
+    ThreadQueue& q = Mine();
+    std::lock_guard lock(q.mu);
+    UINT now = timer ? QS_TIMER : 0;
+    for (const MSG& m : q.posted) now |= KindOf(m.message);
+    for (const MSG& m : q.input) now |= KindOf(m.message);
+    if (q.quit) now |= QS_POSTMESSAGE;
+    const UINT arrived = q.arrived & now;  // and still waiting
+    q.arrived = 0;
+    return MAKELONG(arrived & flags, now & flags);
+}
+
+BOOL WINAPI InSendMessage(void) {
     return FALSE;
 }
+
+DWORD WINAPI GetCurrentThreadId(void) {
+    return ThisThread();
+}
+
+}  // extern "C"

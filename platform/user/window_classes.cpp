@@ -1,8 +1,10 @@
-// Window classes: registration per module instance.
+// Window classes: registration per module instance, descriptions, class
+// values and extra bytes.
 #include <algorithm>
 #include <cstring>
 
 #include "text/case_fold.h"
+#include "user/extra_bytes.h"
 #include "user/window_table.h"
 #include "win/errors.h"
 
@@ -39,22 +41,16 @@ ATOM FreeAtom(const Table& t) {
     return 0;
 }
 
-}  // namespace
-}  // namespace plat::user
-
-using namespace plat::user;
-
-extern "C" {
-
-ATOM WINAPI RegisterClassA(const WNDCLASSA* wc) {
-    if (!wc || !wc->lpfnWndProc || !wc->lpszClassName || IS_INTRESOURCE(wc->lpszClassName) ||
-        !*wc->lpszClassName || std::strlen(wc->lpszClassName) > kMaxName) {
+ATOM Register(const WNDCLASSEXA& wc) {
+    if (!wc.lpfnWndProc || !wc.lpszClassName || IS_INTRESOURCE(wc.lpszClassName) ||
+        !*wc.lpszClassName || std::strlen(wc.lpszClassName) > kMaxName || wc.cbClsExtra < 0 ||
+        wc.cbWndExtra < 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     Table& t = TheTable();
-    std::lock_guard lock(t.mu);
-    if (FindClass(t, wc->lpszClassName, wc->hInstance, false)) {
+    Lock lock(t.mu);
+    if (FindClass(t, wc.lpszClassName, wc.hInstance, false)) {
         SetLastError(ERROR_CLASS_ALREADY_EXISTS);
         return 0;
     }
@@ -64,13 +60,89 @@ ATOM WINAPI RegisterClassA(const WNDCLASSA* wc) {
         return 0;
     }
     t.classes.push_back(std::make_unique<WindowClass>(
-        WindowClass{wc->lpszClassName, wc->hInstance, wc->style, wc->lpfnWndProc, atom}));
+        WindowClass{wc.lpszClassName, wc.hInstance, wc.style, wc.lpfnWndProc, atom, wc.cbWndExtra,
+                    std::vector<BYTE>(static_cast<size_t>(wc.cbClsExtra)), wc.hIcon, wc.hIconSm,
+                    wc.hCursor, wc.hbrBackground, wc.lpszMenuName}));
     return atom;
+}
+
+WindowClass* ClassOf(HWND hWnd) {
+    Window* w = Live(hWnd);
+    return w ? w->cls : nullptr;
+}
+
+// A class value by index, or its extra bytes (`size` of them at a byte
+// offset); the value before when `set`.
+ULONG_PTR ClassValue(HWND hWnd, int index, size_t size, const LONG_PTR* set) {
+    Lock lock(TheTable().mu);
+    WindowClass* c = ClassOf(hWnd);
+    if (!c) return 0;
+    if (index >= 0) return static_cast<ULONG_PTR>(AccessExtra(c->extra, index, size, set));
+    auto field = [&]<typename T>(T& slot) {
+        auto before = reinterpret_cast<ULONG_PTR>(slot);
+        if (set) slot = reinterpret_cast<T>(*set);
+        return before;
+    };
+    auto number = [&]<typename T>(T& slot) {
+        auto before = static_cast<ULONG_PTR>(slot);
+        if (set) slot = static_cast<T>(*set);
+        return before;
+    };
+    switch (index) {
+        case GCL_MENUNAME:
+            return field(c->menuName);
+        case GCL_HBRBACKGROUND:
+            return field(c->background);
+        case GCL_HCURSOR:
+            return field(c->cursor);
+        case GCL_HICON:
+            return field(c->icon);
+        case GCL_HICONSM:
+            return field(c->iconSmall);
+        case GCL_WNDPROC:
+            return field(c->proc);
+        case GCL_STYLE:
+            return number(c->style);
+        case GCL_CBWNDEXTRA:
+            return number(c->windowExtra);
+        case GCL_CBCLSEXTRA:
+            return c->extra.size();  // fixed at registration
+        case GCW_ATOM:
+            return c->atom;
+        default:
+            SetLastError(ERROR_INVALID_INDEX);
+            return 0;
+    }
+}
+
+}  // namespace
+}  // namespace plat::user
+
+using namespace plat::user;
+
+extern "C" {
+
+ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* wc) {
+    if (!wc || wc->cbSize != sizeof(WNDCLASSEXA)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    return Register(*wc);
+}
+
+ATOM WINAPI RegisterClassA(const WNDCLASSA* wc) {
+    if (!wc) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    return Register(WNDCLASSEXA{sizeof(WNDCLASSEXA), wc->style, wc->lpfnWndProc, wc->cbClsExtra,
+                                wc->cbWndExtra, wc->hInstance, wc->hIcon, wc->hCursor,
+                                wc->hbrBackground, wc->lpszMenuName, wc->lpszClassName, nullptr});
 }
 
 BOOL WINAPI UnregisterClassA(LPCSTR lpClassName, HINSTANCE hInstance) {
     Table& t = TheTable();
-    std::lock_guard lock(t.mu);
+    Lock lock(t.mu);
     WindowClass* c = lpClassName ? FindClass(t, lpClassName, hInstance, false) : nullptr;
     if (!c) {
         SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
@@ -82,6 +154,69 @@ BOOL WINAPI UnregisterClassA(LPCSTR lpClassName, HINSTANCE hInstance) {
     }
     std::erase_if(t.classes, [&](const auto& p) { return p.get() == c; });
     return TRUE;
+}
+
+BOOL WINAPI GetClassInfoExA(HINSTANCE hInstance, LPCSTR lpszClass, LPWNDCLASSEXA lpwcx) {
+    if (!lpszClass || !lpwcx) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    Table& t = TheTable();
+    Lock lock(t.mu);
+    const WindowClass* c = FindClass(t, lpszClass, hInstance, true);
+    if (!c) {
+        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+        return FALSE;
+    }
+    *lpwcx =
+        WNDCLASSEXA{sizeof(WNDCLASSEXA), c->style,    c->proc,   static_cast<int>(c->extra.size()),
+                    c->windowExtra,      c->instance, c->icon,   c->cursor,
+                    c->background,       c->menuName, lpszClass, c->iconSmall};
+    return TRUE;
+}
+
+BOOL WINAPI GetClassInfoA(HINSTANCE hInstance, LPCSTR lpClassName, LPWNDCLASSA lpWndClass) {
+    WNDCLASSEXA ex{};
+    if (!lpWndClass) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!GetClassInfoExA(hInstance, lpClassName, &ex)) return FALSE;
+    *lpWndClass =
+        WNDCLASSA{ex.style, ex.lpfnWndProc, ex.cbClsExtra,    ex.cbWndExtra,   ex.hInstance,
+                  ex.hIcon, ex.hCursor,     ex.hbrBackground, ex.lpszMenuName, ex.lpszClassName};
+    return TRUE;
+}
+
+DWORD WINAPI GetClassLongA(HWND hWnd, int nIndex) {
+    return static_cast<DWORD>(ClassValue(hWnd, nIndex, 4, nullptr));
+}
+
+DWORD WINAPI SetClassLongA(HWND hWnd, int nIndex, LONG dwNewLong) {
+    const LONG_PTR value = dwNewLong;
+    return static_cast<DWORD>(ClassValue(hWnd, nIndex, 4, &value));
+}
+
+ULONG_PTR WINAPI GetClassLongPtrA(HWND hWnd, int nIndex) {
+    return ClassValue(hWnd, nIndex, sizeof(LONG_PTR), nullptr);
+}
+
+ULONG_PTR WINAPI SetClassLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
+    return ClassValue(hWnd, nIndex, sizeof(LONG_PTR), &dwNewLong);
+}
+
+int WINAPI GetClassNameA(HWND hWnd, LPSTR lpClassName, int nMaxCount) {
+    if (!lpClassName || nMaxCount < 1) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    Lock lock(TheTable().mu);
+    WindowClass* c = ClassOf(hWnd);
+    if (!c) return 0;
+    size_t n = std::min(c->name.size(), static_cast<size_t>(nMaxCount - 1));
+    std::memcpy(lpClassName, c->name.data(), n);
+    lpClassName[n] = '\0';
+    return static_cast<int>(n);
 }
 
 }  // extern "C"

@@ -1,12 +1,19 @@
 // The process's window classes and windows (internal to the platform layer).
+//
+// One recursive lock guards the table. Window procedures are always called
+// without it; a record a caller is using is kept alive by its call count
+// (`calls`), so a window destroyed inside its own procedure is freed only
+// when the outermost call returns.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "win/messages.h"
 #include "win/user.h"
 
 namespace plat::user {
@@ -15,24 +22,58 @@ struct WindowClass {
     std::string name;  // as registered
     HINSTANCE instance;
     UINT style;
-    WNDPROC proc;  // kept for the message code to come
+    WNDPROC proc;
     ATOM atom;
+    int windowExtra;
+    std::vector<BYTE> extra;  // the class's extra bytes
+    HICON icon;
+    HICON iconSmall;
+    HCURSOR cursor;
+    HBRUSH background;
+    LPCSTR menuName;       // as given (a resource name or id)
     unsigned windows = 0;  // live windows of the class
 };
 
+struct Property {
+    ATOM atom;
+    bool byName;  // set by a name (enumerated by its text)
+    HANDLE data;
+};
+
 struct Window {
-    uintptr_t handle;
-    WindowClass* cls;  // a class with windows is never unregistered
-    uintptr_t parent;  // 0: none
-    DWORD style;
+    HWND handle;
+    WindowClass* cls;               // a class with windows is never unregistered
+    Window* parent;                 // the desktop for a top-level window
+    Window* owner;                  // top-level windows only
+    std::vector<Window*> children;  // z-order, top first
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    WNDPROC proc;
+    HINSTANCE instance;
+    LONG_PTR id = 0;  // GWL_ID (a child) or the menu handle
+    LONG_PTR userData = 0;
+    std::string text;
+    std::vector<BYTE> extra;
+    std::vector<Property> props;
+    RECT rect{};              // window, in the parent's client coordinates (screen for top-level)
+    RECT client{};            // client area, in the same coordinates
+    RECT normal{};            // the rectangle to restore from maximized
+    unsigned thread;          // the creating thread's id
+    std::string idleDetail;   // what the host's idle hook is told about it
+    int calls = 0;            // procedure calls under way, and users holding it
+    bool destroying = false;  // DestroyWindow has begun
+    bool dead = false;        // WM_NCDESTROY sent: the handle no longer names it
 };
 
 struct Table {
-    std::mutex mu;
+    std::recursive_mutex mu;
     std::vector<std::unique_ptr<WindowClass>> classes;
-    std::vector<Window> windows;     // in creation order
-    uintptr_t nextHandle = 0x10010;  // handles step by 4 and are never reused
+    std::map<HWND, std::unique_ptr<Window>> windows;  // dead ones until released
+    Window desktop{};
+    uintptr_t nextHandle = 0x10014;  // handles step by 4 and are never reused
 };
+
+using Lock = std::lock_guard<std::recursive_mutex>;
 
 // Built on first use and never destroyed: modules may unregister their
 // classes while the process ends.
@@ -43,7 +84,75 @@ Table& TheTable();
 // holds the lock.
 WindowClass* FindClass(Table& t, LPCSTR name, HINSTANCE instance, bool global);
 
-// The window behind a handle, or nullptr. Caller holds the lock.
+// The live window behind a handle (the desktop included), or nullptr.
+// Caller holds the lock.
 Window* FindWindowRecord(Table& t, HWND hWnd);
+// The same, taking the lock; nullptr with ERROR_INVALID_WINDOW_HANDLE.
+Window* Live(HWND hWnd);
+// The desktop window: the parent of every top-level window, the screen's size.
+Window* Desktop();
+
+// Keeps a record alive while the caller uses it without the lock.
+class Hold {
+  public:
+    explicit Hold(Window* w);
+    ~Hold();
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+  private:
+    Window* w_;
+};
+
+// The calling thread's id (GetCurrentThreadId).
+unsigned ThisThread();
+
+bool IsChildWindow(const Window& w);                       // WS_CHILD under a real parent
+Window* TopLevelOf(Window* w);                             // itself for a top-level window
+bool IsAncestor(const Window* ancestor, const Window* w);  // strictly above
+// Visible: it and every ancestor up to the desktop carry WS_VISIBLE.
+bool Visible(const Window& w);
+// The client area's origin on the screen.
+POINT ClientOrigin(const Window& w);
+
+// Calls the window's procedure (nothing for a dead window). The lock must
+// not be held.
+LRESULT Send(Window* w, UINT msg, WPARAM wp = 0, LPARAM lp = 0);
+LRESULT Send(HWND w, UINT msg, WPARAM wp = 0, LPARAM lp = 0);
+
+// Top-level windows of the thread in z-order (a copy).
+std::vector<Window*> TopLevels(unsigned thread);
+
+// The order of top-level windows after a change: topmost first, owned
+// windows just above their owner. Caller holds the lock.
+void NormalizeTopLevelOrder(Table& t);
+
+// Activation state of the (one) application.
+struct Activation {
+    Window* active = nullptr;
+    Window* focus = nullptr;
+    Window* capture = nullptr;
+};
+Activation& Current();
+// Makes w (a top-level window or NULL) the active window; how: WA_ACTIVE or
+// WA_CLICKACTIVE.
+void Activate(Window* w, WPARAM how);
+void ChangeFocus(Window* w);
+// Before w is destroyed: the capture is released, activation goes to a
+// successor, a focus inside w goes to w's parent (a child) or nowhere.
+void HandOnActivation(Window* w);
+// Forgets a window about to be destroyed in the per-thread state (timers,
+// queued messages, caret, mouse history).
+void ForgetWindow(HWND hwnd);
+
+// The window mouse input at a screen point reaches: the deepest visible
+// window there, stopping above a disabled child; a disabled top-level window
+// itself (it takes nothing). Windows in `skip` and what they hold are passed
+// over (they answered WM_NCHITTEST with HTTRANSPARENT).
+Window* HitWindow(POINT screen, const std::vector<Window*>& skip);
+
+// z-order and position changes (SetWindowPos without argument checks).
+BOOL PlaceWindow(Window* w, HWND after, int x, int y, int cx, int cy, UINT flags);
+BOOL Show(Window* w, int cmd);
 
 }  // namespace plat::user

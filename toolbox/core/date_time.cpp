@@ -41,8 +41,9 @@ QXTOOLS_API void Date2Secs(const DateTimeRec* date, uint32_t* seconds) {
 }
 
 QXTOOLS_API void SecondsToDate(uint32_t seconds, DateTimeRec* date) {
-    const uint32_t days = seconds / kSecondsPerDay;
-    const uint32_t time = seconds % kSecondsPerDay;
+    constexpr uint32_t kDay = static_cast<uint32_t>(kSecondsPerDay);
+    const uint32_t days = seconds / kDay;
+    const uint32_t time = seconds % kDay;
     const uint32_t fourYears = days * 4;  // at most 198,840: no overflow
     const uint32_t b = fourYears / 1461;
     const uint32_t lastOfFebruary = b % 4 == 0 ? 59 : 58;

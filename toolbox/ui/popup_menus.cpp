@@ -7,9 +7,10 @@ namespace {
 
 const char* const kPopupClasses[] = {"QXPRO3POPUP", "QXPRO3POPUPITEM"};
 
-// The menu windows handle their messages once the menu code draws them.
-LRESULT CALLBACK PopupWindowProc(HWND, UINT, WPARAM, LPARAM) {
-    return 0;
+// The menu windows handle their messages once the menu code draws them;
+// until then the default handling (which lets them be created).
+LRESULT CALLBACK PopupWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    return DefWindowProcA(w, m, wp, lp);
 }
 
 }  // namespace

@@ -221,10 +221,10 @@ std::vector<std::string> CheckTree(const Image& image) {
                                    std::to_string(entries[i].child) + ", the chain has " + Name(b));
                 break;
             }
-            const Path expected = FirstPath(image, chain.blocks, i);
-            if (i > 0 && entries[i].path != expected)
+            const Path first = FirstPath(image, chain.blocks, i);
+            if (i > 0 && entries[i].path != first)
                 problems.push_back(Name(b) + ": index path " + PathText(entries[i].path) +
-                                   ", its first entry is " + PathText(expected));
+                                   ", its first entry is " + PathText(first));
         }
     }
     return problems;

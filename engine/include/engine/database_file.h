@@ -28,6 +28,10 @@ struct FileRecord {
                            // the count is found again by its key
     int16_t treeDamage;    // the tree error met (10201 to 10205), 0 = none: writes are
                            // refused until the file is closed
+    // Set while writes to the file wait above the block cache (deferred index
+    // entries): called before a caller reads the file's tree and before its
+    // blocks are flushed. Null when none wait.
+    void (*pendingWrites)(FileRecord* file);
 };
 
 enum : uint8_t {

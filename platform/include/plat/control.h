@@ -20,7 +20,7 @@ namespace plat {
 WINBASEAPI void SetCRoot(const std::string& linuxDir);
 WINBASEAPI std::string CRoot();
 WINBASEAPI void MapDrive(char letter, const std::string& linuxDir);  // "" unmaps
-WINBASEAPI void ResetDriveMap();  // only C: and Z:
+WINBASEAPI void ResetDriveMap();                                     // only C: and Z:
 
 // ---- Drive kinds and volume labels -----------------------------------------
 // What GetDriveTypeA and GetVolumeInformationA (win/volumes.h) report for a
@@ -51,8 +51,12 @@ WINBASEAPI void UseMachineClock();
 // ---- Keyboard and mouse ----------------------------------------------------
 // The machine's input (win/input.h, win/messages.h). A key or mouse button
 // (VK_LBUTTON is the physical left button) is down until set up again; a
-// toggle key (VK_CAPITAL) is on until set off. Input messages wait in the
-// queue for PeekMessageA, stamped with the tick count and cursor position.
+// toggle key (VK_CAPITAL) is on until set off; both the device state
+// (GetAsyncKeyState) and the state the thread sees (GetKeyState) change.
+// QueueInputMessage puts a finished input message, unrouted, in the queue of
+// the window's thread (the caller's for anything that is no window), stamped
+// with the tick count and cursor position; plat/ui_input.h makes input as a
+// user does, through the routing.
 // The cursor moves with SetCursorPos and the buttons swap with
 // SwapMouseButton. ResetInput: nothing down or toggled, the cursor at 0,0,
 // no swap, default double-click and caret times, an empty queue.

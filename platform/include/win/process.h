@@ -11,4 +11,6 @@ extern "C" {
 // blanks are quoted. Linux paths given to the program arrive as the Windows
 // paths that map to them, in cp1252. The text stays valid for the process.
 WINBASEAPI LPSTR WINAPI GetCommandLineA(void);
+// The calling thread's id (never 0; ids are not reused within the process).
+WINBASEAPI DWORD WINAPI GetCurrentThreadId(void);
 }

@@ -2,14 +2,12 @@
 // this list when it is added.
 #pragma once
 
-#include "win/types.h"
-#include "win/errors.h"
-
 #include "win/atoms.h"
 #include "win/char_case.h"
-#include "win/commdlg.h"
 #include "win/com.h"
+#include "win/commdlg.h"
 #include "win/debug.h"
+#include "win/errors.h"
 #include "win/files.h"
 #include "win/gdi.h"
 #include "win/handles.h"
@@ -17,6 +15,7 @@
 #include "win/input.h"
 #include "win/memory.h"
 #include "win/messages.h"
+#include "win/metrics.h"
 #include "win/modules.h"
 #include "win/mul_div.h"
 #include "win/nls.h"
@@ -30,6 +29,7 @@
 #include "win/sound.h"
 #include "win/string_compare.h"
 #include "win/systime.h"
+#include "win/types.h"
 #include "win/user.h"
 #include "win/version.h"
 #include "win/volumes.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "plat/control.h"
+#include "qxtest/desktop.h"
 #include "qxtest/sandbox.h"
 #include "win/input.h"
 #include "win/messages.h"
@@ -17,14 +18,6 @@ using MouseKeys = qxtest::Sandbox;
 
 HWND Window(int n) {
     return reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1000 + n));
-}
-
-// What is still waiting, oldest first (and taken out).
-std::vector<UINT> Waiting() {
-    std::vector<UINT> out;
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) out.push_back(m.message);
-    return out;
 }
 
 TEST_F(MouseKeys, ButtonStateHonoursTheSwap) {
@@ -66,7 +59,7 @@ TEST_F(MouseKeys, StillDownLooksAtTheFirstButtonEndWaiting) {
         plat::SetKeyDown(VK_LBUTTON, true);
         for (UINT m : c.queued) plat::QueueInputMessage(Window(1), m);
         EXPECT_EQ(ML_StillDown(0) != 0, c.answer) << c.name;
-        EXPECT_EQ(Waiting(), c.left) << c.name;
+        EXPECT_EQ(qxtest::TakeWaitingMessages(), c.left) << c.name;
     }
 }
 
@@ -75,7 +68,7 @@ TEST_F(MouseKeys, ButtonUpAnswersFalseAndTakesNothing) {
     plat::QueueInputMessage(Window(1), WM_KEYDOWN);
     EXPECT_FALSE(ML_StillDown(0));
     EXPECT_FALSE(ML_WaitMouseUp(Window(1)));
-    EXPECT_EQ(Waiting(), (std::vector<UINT>{WM_LBUTTONUP, WM_KEYDOWN}));
+    EXPECT_EQ(qxtest::TakeWaitingMessages(), (std::vector<UINT>{WM_LBUTTONUP, WM_KEYDOWN}));
 }
 
 TEST_F(MouseKeys, WaitMouseUpLooksOnlyAtItsWindow) {
@@ -85,11 +78,12 @@ TEST_F(MouseKeys, WaitMouseUpLooksOnlyAtItsWindow) {
     plat::QueueInputMessage(Window(1), WM_KEYDOWN);
     plat::QueueInputMessage(Window(1), WM_MOUSEMOVE);
     EXPECT_TRUE(ML_WaitMouseUp(Window(1)));
-    EXPECT_EQ(Waiting(), (std::vector<UINT>{WM_LBUTTONUP, WM_KEYDOWN, WM_MOUSEMOVE}));
+    EXPECT_EQ(qxtest::TakeWaitingMessages(),
+              (std::vector<UINT>{WM_LBUTTONUP, WM_KEYDOWN, WM_MOUSEMOVE}));
 
     plat::QueueInputMessage(Window(1), WM_RBUTTONUP);  // any button end ends the wait
     EXPECT_FALSE(ML_WaitMouseUp(Window(1)));
-    EXPECT_TRUE(Waiting().empty());
+    EXPECT_TRUE(qxtest::TakeWaitingMessages().empty());
 }
 
 TEST_F(MouseKeys, MouseWithoutAPortIsInScreenCoordinates) {

@@ -68,8 +68,10 @@ class Expect {
         bytes_.push_back(v);
         return *this;
     }
-    Expect& w(uint16_t v) { return b(v & 0xFF).b(v >> 8); }
-    Expect& d(uint32_t v) { return w(v & 0xFFFF).w(v >> 16); }
+    Expect& w(uint16_t v) { return b(static_cast<uint8_t>(v & 0xFF)).b(static_cast<uint8_t>(v >> 8)); }
+    Expect& d(uint32_t v) {
+        return w(static_cast<uint16_t>(v & 0xFFFF)).w(static_cast<uint16_t>(v >> 16));
+    }
     Expect& s(const std::string& text) {  // text and its zero byte
         raw(text);
         return b(0);

@@ -29,8 +29,8 @@ bool HasClass(const char* name, HINSTANCE instance) {
     return w != nullptr;
 }
 
-LRESULT CALLBACK NoMessages(HWND, UINT, WPARAM, LPARAM) {
-    return 0;
+LRESULT CALLBACK NoMessages(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    return DefWindowProcA(w, m, wp, lp);
 }
 
 using LibraryLoad = Sandbox;

@@ -137,8 +137,8 @@ TEST_F(SettingsStore, Win32sCallsFailWhenTheIniFileCannotBeMade) {
     EXPECT_FALSE(toolbox.GetOrleskDir(buffer));
 }
 
-LRESULT CALLBACK NoMessages(HWND, UINT, WPARAM, LPARAM) {
-    return 0;
+LRESULT CALLBACK NoMessages(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    return DefWindowProcA(w, m, wp, lp);
 }
 
 TEST_F(SettingsStore, ResourceInstanceRefusedWhileAnotherCopyRunsUnderWin32s) {

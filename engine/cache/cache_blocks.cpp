@@ -1,0 +1,292 @@
+// Finding, reading, making and writing cached blocks.
+#include <algorithm>
+#include <cstring>
+
+#include "base/block_format.h"
+#include "cache/cache_state.h"
+#include "cache/file_growth.h"
+#include "cache/small_blocks.h"
+#include "engine/file_layer.h"
+#include "files/host_callbacks.h"
+#include "files/os_services.h"
+
+namespace engine {
+namespace {
+
+uint8_t* BufferOf(int32_t i) {
+    return cache.buffers + static_cast<size_t>(i) * kBlockSize;
+}
+
+// Reads whole bytes at an offset; false for a short read, a failed seek or
+// an offset no 32-bit position can reach.
+bool ReadAt(HANDLE ref, uint8_t* into, int32_t count, int64_t offset) {
+    if (offset < 0 || offset > INT32_MAX - count) return false;
+    int32_t n = count;
+    return OSRead(ref, into, &n, static_cast<int32_t>(offset)) == 0;
+}
+
+void DecodeHeader(BlockDesc* d, const uint8_t* buffer) {
+    d->level = static_cast<int16_t>(Get16(buffer));
+    d->prev = Get32(buffer + 2);
+    d->next = Get32(buffer + 6);
+    d->first = Get16(buffer + 10);
+    d->used = Get16(buffer + 12);
+}
+
+// Fills the descriptor from the file, asking the host each time a read fails
+// and trying again until it succeeds (or the host ends the program).
+void ReadBlock(BlockDesc* d) {
+    FileRecord* file = d->file;
+    uint8_t* buffer = d->entries - kBlockHeaderSize;
+    if (file->flags & kFileSmallBlocks) {
+        uint8_t* old = static_cast<uint8_t*>(NewGlobalBlock(kSmallBlockSize));
+        while (!old) {
+            ReportToHost(kErrNoBufferForRead, file->spec);
+            old = static_cast<uint8_t*>(NewGlobalBlock(kSmallBlockSize));
+        }
+        while (!ReadAt(file->fileRef, old, kSmallBlockSize, SmallBlockOffset(d->block)))
+            ReportToHost(kErrBlockRead, file->spec);
+        std::memset(buffer, 0, kBlockHeaderSize);
+        WidenSmallBlock(old, d);
+        FreeGlobalBlock(old);
+        return;
+    }
+    while (!ReadAt(file->fileRef, buffer, kBlockSize, BlockOffset(d->block)))
+        ReportToHost(kErrBlockRead, file->spec);
+    DecodeHeader(d, buffer);
+}
+
+bool Matches(int32_t i, const FileRecord* file, uint32_t n) {
+    return i != kNone && cache.descs[i].file == file && cache.descs[i].block == n;
+}
+
+int32_t FindCached(const FileRecord* file, uint32_t n) {
+    const int32_t bucket = static_cast<int32_t>((file->fileNumber + n) & (kBucketCount - 1));
+    for (int32_t i = cache.buckets[bucket]; i != kNone; i = cache.descs[i].hashNext)
+        if (Matches(i, file, n)) return i;
+    return kNone;
+}
+
+// Reading ahead. A miss on the block just after the blocks the previous
+// miss read (a walk along a chain laid out in order, as a load in key order
+// leaves it) reads the following blocks with the same call, as long as they
+// exist (up to the highest block) and are not cached already. The window
+// stays a small share of the cache, so that reading ahead never pushes out
+// the blocks the caller works on, nor the one being read into: eviction
+// takes the least recently used buffer, and those are all newer.
+constexpr uint32_t kReadAheadBlocks = 16;
+constexpr int32_t kReadAheadShare = 8;  // at most 1 / 8 of the buffers
+
+struct LastMiss {
+    const FileRecord* file = nullptr;
+    uint32_t fileNumber = 0;
+    uint32_t next = 0;  // the block after those the miss read
+};
+LastMiss lastMiss;
+
+uint32_t ReadAheadWindow() {
+    return std::min<uint32_t>(kReadAheadBlocks, uint32_t(cache.count / kReadAheadShare));
+}
+
+// Whether a miss on block n continues a run of misses along the file, in a
+// cache large enough to read ahead.
+bool ContinuesRun(const FileRecord* file, uint32_t n) {
+    return n >= 2 && ReadAheadWindow() >= 2 && !(file->flags & kFileSmallBlocks) &&
+           lastMiss.file == file && lastMiss.fileNumber == file->fileNumber && lastMiss.next == n;
+}
+
+// Reads block n into descriptor i together with the blocks after it up to
+// the highest block; false (nothing read) when there are none or the read
+// falls short.
+bool ReadWithFollowers(int32_t i, uint32_t highest) {
+    BlockDesc* d = &cache.descs[i];
+    FileRecord* file = d->file;
+    const uint32_t n = d->block;
+    uint32_t count = ReadAheadWindow();
+    if (highest < n) return false;
+    count = std::min(count, highest - n + 1);
+    if (count < 2) return false;
+    // The descriptors first: taking one may write a dirty victim, which
+    // must be on disk before the run is read.
+    int32_t taken[kReadAheadBlocks];
+    for (uint32_t k = 1; k < count; ++k)
+        taken[k] = FindCached(file, n + k) == kNone ? TakeDescriptor(file, n + k) : kNone;
+    static uint8_t run[kReadAheadBlocks * kBlockSize];
+    if (!ReadAt(file->fileRef, run, int32_t(count * kBlockSize), BlockOffset(n))) {
+        for (uint32_t k = 1; k < count; ++k)
+            if (taken[k] != kNone) GiveBack(taken[k]);
+        return false;
+    }
+    std::memcpy(d->entries - kBlockHeaderSize, run, kBlockSize);
+    DecodeHeader(d, run);
+    for (uint32_t k = 1; k < count; ++k) {
+        if (taken[k] == kNone) continue;
+        BlockDesc* f = &cache.descs[taken[k]];
+        std::memcpy(f->entries - kBlockHeaderSize, run + k * kBlockSize, kBlockSize);
+        DecodeHeader(f, f->entries - kBlockHeaderSize);
+    }
+    // The block asked for stays the most recently used.
+    UseListRemove(i);
+    UseListPushNewest(i);
+    lastMiss.next = n + count;
+    return true;
+}
+
+}  // namespace
+
+BlockDesc* LookUpBlock(FileRecord* file, uint32_t n) {
+    if (n == 0) ReportToHost(kErrBlockZero, file->spec);
+    // Consecutive operations mostly stay in one or two blocks: those two
+    // are tried first and left where they stand in the use order.
+    if (cache.newest != kNone) {
+        if (Matches(cache.newest, file, n)) return &cache.descs[cache.newest];
+        const int32_t second = cache.descs[cache.newest].older;
+        if (Matches(second, file, n)) return &cache.descs[second];
+    }
+    if (cache.buckets) {
+        if (const int32_t i = FindCached(file, n); i != kNone) {
+            UseListRemove(i);
+            UseListPushNewest(i);
+            return &cache.descs[i];
+        }
+    }
+    // A run along the file reads ahead, as far as the highest block (read
+    // first, so that its own miss does not count as one of the run).
+    uint32_t highest = 0;
+    if (cache.descs && ContinuesRun(file, n)) {
+        const BlockDesc* root = GetBlock(file, 1);
+        highest = root ? root->next : 0;
+    }
+    const int32_t i = cache.descs ? TakeDescriptor(file, n) : kNone;
+    if (i == kNone) {
+        ReportToHost(kErrNoBufferForRead, file->spec);
+        return nullptr;
+    }
+    lastMiss = {file, file->fileNumber, n + 1};
+    if (!highest || !ReadWithFollowers(i, highest)) ReadBlock(&cache.descs[i]);
+    CleanNextVictim();
+    return &cache.descs[i];
+}
+
+bool IsCached(const FileRecord* file, uint32_t n) {
+    return cache.buckets && FindCached(file, n) != kNone;
+}
+
+bool NewBlock(FileRecord* file, uint32_t n, BlockDesc** out) {
+    *out = nullptr;
+    const int32_t i = cache.descs ? TakeDescriptor(file, n) : kNone;
+    if (i == kNone) {
+        ReportToHost(kErrNoBufferForNew, file->spec);
+        return false;
+    }
+    BlockDesc* d = &cache.descs[i];
+    std::memset(BufferOf(i), 0, kBlockSize);
+    // The file grows to hold the block; a longer file is left as it is.
+    if (!EnsureFileLength(file, BlockOffset(n) + kBlockSize)) {
+        GiveBack(i);
+        return false;
+    }
+    CleanNextVictim();
+    MarkDirty(d);
+    *out = d;
+    return true;
+}
+
+namespace {
+
+void EncodeHeader(BlockDesc* d) {
+    uint8_t* buffer = d->entries - kBlockHeaderSize;
+    Put16(buffer, static_cast<uint16_t>(d->level));
+    Put32(buffer + 2, d->prev);
+    Put32(buffer + 6, d->next);
+    Put16(buffer + 10, d->first);
+    Put16(buffer + 12, d->used);
+}
+
+// Writes count bytes at block n's offset, asking the host each time the
+// write fails and trying again until it succeeds.
+void WriteAt(FileRecord* file, uint32_t n, const uint8_t* bytes, uint32_t count) {
+    const int64_t offset = BlockOffset(n);
+    while (offset > INT32_MAX - static_cast<int64_t>(count) ||
+           OSWrite(file->fileRef, bytes, int32_t(count), static_cast<int32_t>(offset)) != 0)
+        ReportToHost(kErrBlockWrite, file->spec);
+}
+
+// The dirty cached block of the file just before or after n, or kNone.
+int32_t DirtyNeighbour(const FileRecord* file, uint32_t n) {
+    if (n < 1) return kNone;
+    const int32_t i = FindCached(file, n);
+    return i != kNone && cache.descs[i].dirty ? i : kNone;
+}
+
+// Blocks written with a victim: the dirty blocks on either side of it on
+// disk, as many as make one write of at most this many blocks.
+constexpr uint32_t kVictimRunBlocks = 16;
+
+}  // namespace
+
+void WriteBlock(BlockDesc* d) {
+    EncodeHeader(d);
+    WriteAt(d->file, d->block, d->entries - kBlockHeaderSize, kBlockSize);
+}
+
+int32_t WriteDirtyRun(int32_t i) {
+    BlockDesc* d = &cache.descs[i];
+    int32_t run[kVictimRunBlocks] = {i};
+    uint32_t count = 1;
+    for (int32_t j = d->dirtyNext; j != kNone && count < kVictimRunBlocks;
+         j = cache.descs[j].dirtyNext) {
+        const BlockDesc& b = cache.descs[j];
+        if (b.file != d->file || b.block != d->block + count) break;
+        run[count++] = j;
+    }
+    const int32_t after = cache.descs[run[count - 1]].dirtyNext;
+    if (count == 1) {
+        WriteBlock(d);
+    } else {
+        static uint8_t bytes[kVictimRunBlocks * kBlockSize];
+        for (uint32_t k = 0; k < count; ++k) {
+            BlockDesc* b = &cache.descs[run[k]];
+            EncodeHeader(b);
+            std::memcpy(bytes + k * kBlockSize, b->entries - kBlockHeaderSize, kBlockSize);
+        }
+        WriteAt(d->file, d->block, bytes, count * kBlockSize);
+    }
+    for (uint32_t k = 0; k < count; ++k) DirtyListRemove(run[k]);
+    return after;
+}
+
+void WriteVictim(int32_t victim) {
+    BlockDesc* d = &cache.descs[victim];
+    FileRecord* file = d->file;
+    const uint32_t n = d->block;
+    int32_t run[kVictimRunBlocks];
+    uint32_t before = 0, after = 0;
+    while (before + after + 1 < kVictimRunBlocks && n - before > 1) {
+        const int32_t i = DirtyNeighbour(file, n - before - 1);
+        if (i == kNone) break;
+        ++before;
+    }
+    while (before + after + 1 < kVictimRunBlocks && n + after < kHighestBlockLimit) {
+        const int32_t i = DirtyNeighbour(file, n + after + 1);
+        if (i == kNone) break;
+        ++after;
+    }
+    const uint32_t first = n - before, count = before + after + 1;
+    if (count == 1) {
+        WriteBlock(d);
+        DirtyListRemove(victim);
+        return;
+    }
+    static uint8_t bytes[kVictimRunBlocks * kBlockSize];
+    for (uint32_t k = 0; k < count; ++k) {
+        run[k] = k == before ? victim : FindCached(file, first + k);
+        BlockDesc* b = &cache.descs[run[k]];
+        EncodeHeader(b);
+        std::memcpy(bytes + k * kBlockSize, b->entries - kBlockHeaderSize, kBlockSize);
+    }
+    WriteAt(file, first, bytes, count * kBlockSize);
+    for (uint32_t k = 0; k < count; ++k) DirtyListRemove(run[k]);
+}
+
+}  // namespace engine

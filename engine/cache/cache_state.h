@@ -1,0 +1,67 @@
+// The cache's state and list operations, shared by the cache's own files
+// (internal to the engine).
+#pragma once
+
+#include <cstdint>
+
+#include "cache/cache.h"
+#include "plat/assert.h"
+
+namespace engine {
+
+constexpr int32_t kNone = -1;
+constexpr int32_t kBucketCount = 2048;  // the bucket mask is 0x7FF
+constexpr int32_t kMinBuffers = 14;
+constexpr int32_t kMaxBuffers = 0x7FFF;
+constexpr int32_t kBytesPerBuffer = 1124;  // 1024 for the buffer, 100 for its descriptor
+
+struct CacheState {
+    int32_t* buckets = nullptr;  // kBucketCount heads (global heap block)
+    BlockDesc* descs = nullptr;  // capacity descriptors (global heap block)
+    uint8_t* buffers = nullptr;  // 1024 bytes per descriptor (global heap block)
+    int32_t capacity = 0;        // descriptors the arrays were built for
+    int32_t count = 0;           // descriptors in use (with a buffer)
+    int32_t newest = kNone;      // head of the use list
+    int32_t oldest = kNone;      // tail of the use list
+    int32_t freeHead = kNone;    // unused descriptors, through hashNext
+    int32_t dirtyHead = kNone;   // became dirty first
+    int32_t dirtyTail = kNone;
+    int32_t dirtyCount = 0;
+    bool changePending = false;
+    uint32_t firstChange = 0;  // seconds since start-up
+    uint32_t latestChange = 0;
+    int32_t lastWritten = kNone;  // the block the idle step wrote last
+};
+
+extern CacheState cache;
+
+inline int32_t IndexOf(const BlockDesc* d) {
+    QX_ASSERT(d >= cache.descs && d < cache.descs + cache.capacity);
+    return static_cast<int32_t>(d - cache.descs);
+}
+
+// List operations on descriptor indices.
+void UseListRemove(int32_t i);
+void UseListPushNewest(int32_t i);
+void BucketRemove(int32_t i);
+void BucketInsert(int32_t i);
+void DirtyListRemove(int32_t i);
+
+// A descriptor for (file, n): a free one, else the least recently used,
+// written first when dirty; bound, newest in the use list, first in its
+// bucket, header cleared. kNone when the cache has none.
+int32_t TakeDescriptor(FileRecord* file, uint32_t n);
+// Writes the dirty descriptor i together with the descriptors after it in
+// the dirty list that hold the following blocks of the same file, in one
+// write, and takes them off the dirty list; the dirty descriptor after them.
+int32_t WriteDirtyRun(int32_t i);
+// Writes a dirty descriptor that is to be reused, with the dirty blocks
+// next to it on disk in the same call, and takes them all off the dirty list.
+void WriteVictim(int32_t victim);
+// Unbinds a descriptor and puts it on the free list.
+void GiveBack(int32_t i);
+// After a miss: when no descriptor is free and the least recently used one
+// is dirty, it is written now, so that the next miss finds a clean victim.
+void CleanNextVictim();
+
+}  // namespace engine

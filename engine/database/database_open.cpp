@@ -1,0 +1,83 @@
+// Opening and validating database files.
+#include <cstring>
+
+#include "base/block_format.h"
+#include "cache/cache.h"
+#include "database/database_files.h"
+#include "engine/file_layer.h"
+
+namespace engine {
+namespace {
+
+uint32_t fileCount = 0;
+
+// Block 1 must be an index root and block 2 a leaf beginning with the
+// version record; its digit decides what this engine reads. In the old
+// small-block view only digit "2" is read.
+int16_t Validate(FileRecord* file) {
+    const BlockDesc* root = GetBlock(file, 1);
+    if (root->level <= 0 || root->first != 1 || root->first >= root->used ||
+        root->used > kEntryAreaSize)
+        return -1;
+    const BlockDesc* leaf = GetBlock(file, 2);
+    if (leaf->level != 0 || leaf->first != 1 || leaf->first >= leaf->used ||
+        leaf->used > kEntryAreaSize)
+        return -1;
+    const uint8_t* e = leaf->entries;
+    if (e[0] != 0 || std::memcmp(e + 3, "VEZE", 4) != 0) return -1;
+    const uint8_t digit = e[7];
+    if (digit == '2') return 0;
+    if (digit == '3' && !(file->flags & kFileSmallBlocks)) return 0;
+    return -2;
+}
+
+int16_t OpenByMode(FileSpec* spec, HANDLE* ref, uint8_t mode) {
+    if (mode == 'w') return OSSpecialOpen(spec, ref);
+    return OSAsyncOpen(spec, ref, mode, nullptr);
+}
+
+}  // namespace
+
+uint32_t NextFileNumber() {
+    return ++fileCount;
+}
+
+void AbandonFile(FileRecord* file) {
+    ReleaseFile(file);
+    if (file->fileRef) OSClose(file->fileRef);
+    file->fileRef = nullptr;
+    file->flags = static_cast<uint8_t>((file->flags & ~kFileDirty) | kFileReadOnly);
+}
+
+int16_t OpenAndValidate(FileSpec* spec, FileRecord* file, uint8_t mode, bool smallBlocks) {
+    file->fileRef = nullptr;
+    HANDLE ref = INVALID_HANDLE_VALUE;
+    if (const int16_t err = OpenByMode(spec, &ref, mode); err != 0) return err;
+    file->fileRef = ref;
+    file->spec = spec;
+    file->fileNumber = NextFileNumber();
+    file->flags = 0;
+    file->treeChanges = 0;
+    file->treeDamage = 0;
+    file->pendingWrites = nullptr;
+    if (mode != 0) file->flags |= kFileReadOnly;
+    if (smallBlocks) file->flags |= kFileSmallBlocks;
+
+    uint32_t length = 0;
+    const bool sized = OSGetEOF(ref, &length) == 0;
+    if (sized && mode == 0 && OSSetEOF(ref, length) != 0) {
+        AbandonFile(file);
+        return -54;
+    }
+    // Blocks 1 and 2 lie whole within the file before either is read.
+    int16_t result = sized && length >= kMinDatabaseSize ? Validate(file) : -1;
+    if (result == -1 && (file->flags & kFileReadOnly)) {
+        ReleaseFile(file);
+        file->flags |= kFileSmallBlocks;
+        if (sized && length >= 2 * kSmallBlockSize) result = Validate(file);
+    }
+    if (result != 0) AbandonFile(file);
+    return result;
+}
+
+}  // namespace engine

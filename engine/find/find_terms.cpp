@@ -1,0 +1,190 @@
+// The terms of a criterion on a Text field (index words, prefixes and
+// wildcards) and on a Number, Date or Time field (index keys).
+#include "engine/character_tables.h"
+#include "find/find_internal.h"
+#include "intl/intl_text.h"
+
+namespace engine {
+
+namespace {
+
+using Word = std::vector<uint8_t>;  // length-prefixed
+
+bool HasWildcard(const Word& w) {
+    for (size_t i = 1; i < w.size(); ++i)
+        if (w[i] == kWildcardRun || w[i] == kWildcardOne) return true;
+    return false;
+}
+
+// Records of every word beginning with w.
+uint8_t PrefixScan(const FindScope& s, const uint8_t* w, KeySet& out) {
+    uint8_t padded[1 + 64];
+    PadWord(w, padded);
+    return RangeScan(s, w, padded, true, out);
+}
+
+// Looks each further word up as `look` does and keeps the records of all.
+uint8_t Narrow(const FindScope& s, const std::vector<Word>& words, KeySet& keys,
+               uint8_t (*look)(const FindScope&, const uint8_t*, KeySet&)) {
+    Normalize(keys);
+    for (size_t i = 1; i < words.size() && !keys.empty(); ++i) {
+        KeySet more;
+        if (look(s, words[i].data(), more) == kFindCancelled) return kFindCancelled;
+        Normalize(more);
+        IntersectKeys(keys, more);
+    }
+    return keys.empty() ? kFindNothing : kFindFound;
+}
+
+uint8_t ExactScan(const FindScope& s, const uint8_t* w, KeySet& out) {
+    return RangeScan(s, w, w, true, out);
+}
+
+// The upper bound of a range: from the stored lower bound (or the lowest
+// key) up to `high` (or above every key).
+uint8_t CloseRange(const FindScope& s, const uint8_t* low, const uint8_t* high, KeySet& out) {
+    return RangeScan(s, low[0] ? low : nullptr, high, true, out);
+}
+
+}  // namespace
+
+std::vector<std::vector<uint8_t>> WordsOf(IndexScanContext* ctx, const uint8_t* text, size_t n,
+                                          bool wildcards) {
+    std::vector<uint8_t> buffer(n + 2);
+    if (n) std::memcpy(buffer.data() + 1, text, n);
+    // The context scans the text, in a plain term with "*" and "@" weighing
+    // as the wildcard bytes; it is given back as it was however this ends.
+    struct Borrow {
+        IndexScanContext* ctx;
+        uint8_t* value;
+        uint32_t length;
+        uint8_t star, at;
+        ~Borrow() {
+            ctx->value = value;
+            ctx->length = length;
+            ctx->table[kCharIndexForm + '*'] = star;
+            ctx->table[kCharIndexForm + '@'] = at;
+        }
+    } borrow{ctx, ctx->value, ctx->length, ctx->table[kCharIndexForm + '*'],
+             ctx->table[kCharIndexForm + '@']};
+    ctx->value = buffer.data();
+    ctx->length = static_cast<uint32_t>(n);
+    if (wildcards) {
+        ctx->table[kCharIndexForm + '*'] = kWildcardRun;
+        ctx->table[kCharIndexForm + '@'] = kWildcardOne;
+    }
+    std::vector<std::vector<uint8_t>> words;
+    StartScan(ctx);
+    while (ScanNextWord(ctx)) words.emplace_back(ctx->word, ctx->word + 1 + ctx->word[0]);
+    return words;
+}
+
+// A term with nothing to look up: duplicates, empty fields, an open range
+// end, or an invalid request.
+uint8_t EmptyTerm(const FindScope& s, uint8_t term, uint8_t* low, KeySet& out) {
+    switch (term) {
+        case kTermDuplicates:
+            return Duplicates(s, out);
+        case kTermEqual:
+            return EmptyFields(s, out);
+        case kTermRangeLow:
+            low[0] = 0;
+            return kFindNoResultYet;
+        case kTermRangeHigh:
+            return low[0] ? CloseRange(s, low, nullptr, out) : kFindNoResultYet;
+        default:
+            return kFindInvalid;
+    }
+}
+
+uint8_t TextTerm(const FindScope& s, const uint8_t* span, size_t n, uint8_t term, uint8_t* low,
+                 KeySet& out) {
+    if (term == kTermPhrase) return PhraseTerm(s, span, n, out);
+    if (term == kTermWhole) return WholeValueTerm(s, span, n, out);
+    static const uint8_t kNul = 0;
+    const std::vector<Word> words = term == kTermInvalid
+                                        ? WordsOf(s.ctx, &kNul, 1, false)
+                                        : WordsOf(s.ctx, span, n, term == kTermPlain);
+    if (words.empty()) {
+        if (term == kTermPlain) return kFindNoResultYet;  // nothing to look up: ignored
+        return EmptyTerm(s, term, low, out);
+    }
+    const uint8_t* w = words[0].data();
+    uint8_t r;
+    switch (term) {
+        case kTermPlain:
+            r = HasWildcard(words[0]) ? WildcardScan(s, w, out) : PrefixScan(s, w, out);
+            return r == kFindCancelled ? r : Narrow(s, words, out, PrefixScan);
+        case kTermEqual:
+        case kTermInvalid:
+            r = ExactScan(s, w, out);
+            return r == kFindCancelled ? r : Narrow(s, words, out, ExactScan);
+        case kTermLess:
+        case kTermLessEqual:
+            return RangeScan(s, nullptr, w, term == kTermLessEqual, out);
+        case kTermGreater:
+        case kTermGreaterEqual:
+            return RangeScan(s, w, nullptr, term == kTermGreaterEqual, out);
+        case kTermRangeLow:
+            std::memcpy(low, w, 1 + w[0]);
+            return kFindNoResultYet;
+        case kTermRangeHigh: {
+            uint8_t padded[1 + 64];
+            PadWord(w, padded);
+            return CloseRange(s, low, padded, out);
+        }
+        default:
+            return kFindInvalid;
+    }
+}
+
+uint8_t ValueTerm(const FindScope& s, const uint8_t* span, size_t n, uint8_t term, uint8_t* low,
+                  KeySet& out) {
+    IndexScanContext* ctx = s.ctx;
+    uint8_t text[256];
+    if (term == kTermInvalid) {
+        text[0] = 1;
+        text[1] = 0;
+    } else {
+        text[0] = static_cast<uint8_t>(n < 255 ? n : 255);
+        std::memcpy(text + 1, span, text[0]);
+    }
+    if (ctx->summary.type == kFieldDate && text[0] == 2 && text[1] == '/' && text[2] == '/') {
+        const intl::CivilDate today = intl::Today();
+        const DRec d{static_cast<int16_t>(today.month),
+                     static_cast<int16_t>(today.day),
+                     static_cast<int16_t>(today.year),
+                     kDateValid,
+                     1,
+                     0};
+        Intl_DRecToDateStr(&d, text, &ctx->format);
+    }
+    uint8_t key[256];
+    Intl_StrToIndex(ctx->summary.type, text, &ctx->format, key);
+
+    if (key[0] == 0) return EmptyTerm(s, term, low, out);
+    if (key[0] > kBoundMax) key[0] = kBoundMax;
+    switch (term) {
+        case kTermPlain:
+        case kTermPhrase:
+        case kTermEqual:
+        case kTermInvalid:
+        case kTermWhole:
+            return ExactScan(s, key, out);
+        case kTermLess:
+        case kTermLessEqual:
+            return RangeScan(s, nullptr, key, term == kTermLessEqual, out);
+        case kTermGreater:
+        case kTermGreaterEqual:
+            return RangeScan(s, key, nullptr, term == kTermGreaterEqual, out);
+        case kTermRangeLow:
+            std::memcpy(low, key, 1 + key[0]);
+            return kFindNoResultYet;
+        case kTermRangeHigh:
+            return CloseRange(s, low, key, out);
+        default:
+            return kFindInvalid;
+    }
+}
+
+}  // namespace engine

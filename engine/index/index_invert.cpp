@@ -1,0 +1,223 @@
+// Inverting records: adding, removing and replacing the index entries of a
+// record's field values (LocalInvert, LocalUnInvert, LocalReInvert).
+//
+// A record's values are read before any entry is written: a walk whose file
+// changes under it has to find its place again at every step.
+#include <vector>
+
+#include "index/index_internal.h"
+#include "index/index_queue.h"
+#include "index/index_tails.h"
+#include "records/record_calls.h"
+
+namespace engine {
+
+namespace {
+
+constexpr uint8_t kRecordsLevel = 5;  // 5/R: the level of record R
+constexpr uint8_t kSavedLevel = 2;    // 2/3/R: old values waiting for reinversion
+constexpr uint8_t kSavedValues = 3;
+
+// A value of a record as read: its key, its field id, and its characters
+// after a spare length byte (the scanner's value buffer layout) and before
+// a closing 0.
+struct StoredValue {
+    std::vector<uint8_t> key;
+    uint8_t field[256];
+    bool repeated;
+    std::vector<uint8_t> bytes;
+};
+
+class ValueReader {
+  public:
+    // The entry just read by `walker` (key as LocalNext gives it).
+    void Take(uint16_t walker, const uint8_t* key, uint16_t length) {
+        StoredValue& v = values.emplace_back();
+        v.key.assign(key, key + key[0] + 1);
+        v.repeated = FieldIdOf(key, v.field);
+        v.bytes.assign(1, 0);
+        if (length == 0 && buffer_[0] == kStateLevel) {
+            v.bytes.resize(1 + kJoinedValueRoom);
+            v.bytes.resize(1 +
+                           ReadPieces(walker, pieces_.get(), v.bytes.data() + 1, kJoinedValueRoom));
+        } else if (length > 0) {
+            v.bytes.insert(v.bytes.end(), buffer_, buffer_ + length);
+        }
+        v.bytes.push_back(0);  // ends the text; the scanner peeks one past an empty value
+    }
+    // A value as it lies in a leaf (not in pieces).
+    void TakeBytes(const uint8_t* key, const uint8_t* bytes, uint16_t length) {
+        StoredValue& v = values.emplace_back();
+        v.key.assign(key, key + key[0] + 1);
+        v.repeated = FieldIdOf(key, v.field);
+        v.bytes.assign(1, 0);
+        v.bytes.insert(v.bytes.end(), bytes, bytes + length);
+        v.bytes.push_back(0);
+    }
+    // Every entry of the level from the walker's hint on.
+    void All(uint16_t walker) {
+        uint8_t key[kKeyRoom];
+        uint16_t length = 0;
+        while (LocalNext(walker, key, buffer_, &length)) Take(walker, key, length);
+    }
+    // The entries of field F (a field id): F itself, then the keys that
+    // continue it with a repetition suffix.
+    void Field(uint16_t walker, const uint8_t* field) {
+        uint16_t length = 0;
+        if (LocalGet(walker, field, buffer_, &length)) {
+            uint8_t key[kKeyRoom];
+            std::memcpy(key, field, field[0] + 1u);
+            Take(walker, key, length);
+        }
+        uint8_t key[kKeyRoom];
+        uint8_t id[256];
+        while (LocalNext(walker, key, buffer_, &length)) {
+            FieldIdOf(key, id);
+            if (CompareWords(id + 1, field + 1) != 0) break;
+            Take(walker, key, length);
+        }
+    }
+
+    std::vector<StoredValue> values;
+
+  private:
+    uint8_t buffer_[kEntryValueRoom];
+    TempHandle pieces_;
+};
+
+// Adds or removes the entries of a value of record R, when its field is
+// indexed.
+void Index(uint16_t file, const uint8_t* record, StoredValue& v, bool remove, IndexScanContext* ctx,
+           uint16_t spare) {
+    if (!PrepareContext(file, v.field, ctx) || !IsIndexable(ctx->summary)) return;
+    uint8_t* const buffer = ctx->value;
+    ctx->value = v.bytes.data();
+    ctx->length = static_cast<uint32_t>(v.bytes.size() - 2);
+    IndexValue(file, record, v.field, spare, v.repeated, remove, ctx);
+    ctx->value = buffer;
+}
+
+// Reads every value of record R straight from the leaves, starting where
+// the record read before ended when R's level follows it, and leaves the
+// file handle as LocalGetPtr on R's level leaves it. False (nothing read or
+// changed) when the record calls are needed: a value kept in pieces, a
+// missing level, a damaged tree.
+bool ReadInLeaves(uint16_t file, const uint8_t* record, ValueReader& read) {
+    using namespace tree;
+    Call call;
+    if (!BeginCall(file, &call) || record[0] < 2 || record[1] + 1 != record[0]) return false;
+    FileRecord* f = call.file;
+    Path records = call.place->level;
+    const uint8_t recordsKey = kRecordsLevel;
+    AddSegment(&records, &recordsKey, 1);
+    Path abs = records;
+    AddSegment(&abs, record + 2, record[1]);
+    IndexTails& places = IndexTails::Of(f);
+    uint32_t blk;
+    uint16_t off;
+    if (!places.NextRecord(records, record + 2, record[1], &blk, &off)) {
+        const Found r = Search(f, 0, abs);
+        if (!r.ok || !r.found || r.state != kEntrySubLevel) return false;
+        blk = r.blk;
+        off = r.off;
+    }
+    Walker w(f, blk, off);
+    if (!w.Next() || w.e.state != kEntrySubLevel) return false;
+    const uint32_t openBlk = w.entryBlk;
+    const uint16_t openOff = w.e.offset, inside = w.off;
+    uint8_t key[kKeyRoom];
+    for (;;) {
+        // A value in pieces, or a chain that cannot be followed: the record
+        // calls read the record again.
+        if (!w.Next() || w.e.state == kEntrySubLevel) {
+            read.values.clear();
+            return false;
+        }
+        if (w.e.state == kEntryClose) break;
+        CopyKeyOut(w.e, key);
+        read.TakeBytes(key, w.Desc(w.entryBlk)->entries + w.e.valueOffset - 1, w.e.valueLength);
+    }
+    places.NoteRecord(records, w.blk, w.off);
+    places.Stamp();
+    HintAt(call, abs, openBlk, openOff, inside, kEntrySubLevel);
+    KeyPath level;
+    level.Byte(kRecordsLevel).Key(record);
+    KeepCachedKey(call, level.data());
+    return true;
+}
+
+void InvertRecord(uint16_t file, const uint8_t* record, const uint8_t* field, bool remove,
+                  IndexScanContext* ctx) {
+    if (!PrepareContext(file, nullptr, ctx)) return;
+    TempHandle spare;
+    ValueReader read;
+    if (!(field && field[0]) && ReadInLeaves(file, record, read)) {
+        for (StoredValue& v : read.values) Index(file, record, v, remove, ctx, spare.get());
+        return;
+    }
+    TempHandle walker;
+    KeyPath level;
+    level.Byte(kRecordsLevel).Key(record);
+    if (!LocalGetPtr(file, level.data(), walker.get())) return;
+    if (field && field[0]) {
+        uint8_t id[256];
+        FieldIdOf(field, id);
+        read.Field(walker.get(), id);
+    } else {
+        read.All(walker.get());
+    }
+    for (StoredValue& v : read.values) Index(file, record, v, remove, ctx, spare.get());
+}
+
+}  // namespace
+
+}  // namespace engine
+
+QX_EXPORT void WINAPI LocalInvert(uint16_t file, const uint8_t* record, const uint8_t* field,
+                                  IndexScanContext* ctx) {
+    // The record's values and field definitions are read between entries
+    // queued: they never lie under an index path.
+    const engine::IndexQueueHold hold;
+    engine::InvertRecord(file, record, field, false, ctx);
+}
+
+QX_EXPORT void WINAPI LocalUnInvert(uint16_t file, const uint8_t* record, IndexScanContext* ctx) {
+    engine::InvertRecord(file, record, nullptr, true, ctx);
+}
+
+QX_EXPORT void WINAPI LocalReInvert(uint16_t file, const uint8_t* record, IndexScanContext* ctx) {
+    using namespace engine;
+    if (!PrepareContext(file, nullptr, ctx)) return;
+    TempHandle saved, current, spare;
+    KeyPath savedLevel, recordLevel;
+    savedLevel.Byte(kSavedLevel).Byte(kSavedValues).Key(record);
+    recordLevel.Byte(kRecordsLevel).Key(record);
+    if (!LocalGetPtr(file, savedLevel.data(), saved.get()) ||
+        !LocalGetPtr(file, recordLevel.data(), current.get()))
+        return;
+
+    // The old values' entries go; saved values of fields without an index
+    // are dropped.
+    ValueReader old;
+    old.All(saved.get());
+    std::vector<const StoredValue*> fields;  // fields to index again, each once
+    for (StoredValue& v : old.values) {
+        if (PrepareContext(file, v.field, ctx) && IsIndexable(ctx->summary)) {
+            Index(file, record, v, true, ctx, spare.get());
+            if (fields.empty() || CompareWords(fields.back()->field + 1, v.field + 1) != 0)
+                fields.push_back(&v);
+        } else {
+            KeyPath entry;
+            entry.Byte(kSavedLevel).Byte(kSavedValues).Key(record).Key(v.key.data());
+            LocalDelete(file, entry.data());
+        }
+    }
+
+    // The current values of those fields are indexed again.
+    for (const StoredValue* f : fields) {
+        ValueReader now;
+        now.Field(current.get(), f->field);
+        for (StoredValue& v : now.values) Index(file, record, v, false, ctx, spare.get());
+    }
+    LocalDelete(file, savedLevel.data());
+}

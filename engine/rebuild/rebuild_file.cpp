@@ -1,0 +1,147 @@
+// HBRebuildFile: the steps of the rebuild of a damaged file, its new file,
+// the work file that orders the sound leaves, and the progress display.
+#include <cstring>
+
+#include "base/block_format.h"
+#include "database/header_region.h"
+#include "engine/database_file.h"
+#include "engine/records.h"
+#include "files/host_callbacks.h"
+#include "files/os_paths.h"
+#include "files/os_services.h"
+#include "rebuild/index_levels.h"
+#include "rebuild/rebuild_internal.h"
+#include "win/files.h"
+#include "win/handles.h"
+
+namespace engine {
+namespace {
+
+constexpr int16_t kRecoverDialog = 540;
+constexpr uint8_t kBusyKind = 1;
+constexpr int16_t kStepList = 517;  // entries 1 to 3: the texts of steps 1 to 3
+constexpr int16_t kStepItem = 1;
+constexpr int kWorkFileNames = 20;
+constexpr int16_t kNoMemory = -108;
+constexpr int16_t kWrongVersion = -2;
+constexpr uint8_t kDatabaseVersion[] = {7, 'P', 'r', 'o', ' ', '3', '.', '0'};
+
+// The work file, made in the new file's folder under a name no file has: it
+// is first created exclusively, so that a file someone keeps under that name
+// is never emptied, and LocalCreate then takes over the empty file this
+// call made.
+struct WorkFile {
+    FileSpec spec{};
+    FileRecord record{};
+    uint16_t handle = 0;
+    bool made = false;
+
+    int16_t Make(const FileSpec& folder) {
+        if (const int16_t error = LocalGetNewId(&handle)) return error;
+        spec = folder;
+        int16_t result = 1;
+        for (int attempt = 0; attempt < kWorkFileNames; ++attempt) {
+            uint8_t name[16];
+            MakeTempFileName(name, attempt);
+            SetFileSpecName(&spec, name);
+            HANDLE f = CreateFileA(FullPath(&spec).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_TEMPORARY, nullptr);
+            if (f == INVALID_HANDLE_VALUE) continue;  // taken, or the folder refuses files
+            CloseHandle(f);
+            result = LocalCreate(handle, &spec, &record);
+            if (result == 0) return made = true, 0;
+            if (OSExists(&spec)) OSDelete(&spec);  // the empty file made above
+        }
+        return result;
+    }
+
+    ~WorkFile() {
+        if (handle) LocalFreeId(handle);
+        if (made) OSDelete(&spec);
+    }
+};
+
+struct Buffer {
+    uint8_t* bytes = static_cast<uint8_t*>(NewGlobalBlock(kBlockSize));
+    ~Buffer() {
+        if (bytes) FreeGlobalBlock(bytes);
+    }
+};
+
+// Steps 1 to 3 once the new file is open and the display shown.
+int16_t RebuildInto(HANDLE damaged, HANDLE target, const FileSpec& newFile, ProgressRef progress,
+                    uint32_t* lastLeaf) {
+    int16_t result = 0;
+    {
+        WorkFile work;
+        Buffer block;
+        result = work.Make(newFile);
+        SetProgressText(progress, kStepItem, kStepList, 1);
+        if (result == 0 && !block.bytes) result = kNoMemory;
+        int32_t kept = 0;
+        if (result == 0) result = ScanLeafBlocks(work.handle, damaged, progress, &kept);
+        if (result == 0) {
+            SetProgressRange(progress, 0, 2 * kept);
+            SetProgressText(progress, kStepItem, kStepList, 2);
+            result = DropOverlappingLeaves(work.handle, progress);
+        }
+        if (result == 0)
+            result =
+                WriteDataLevel(work.handle, damaged, target, block.bytes, progress, kept, lastLeaf);
+    }  // the work file is closed and deleted, the buffer freed
+    if (result != 0) return result;
+    SetProgressRange(progress, 0, static_cast<int32_t>(*lastLeaf));
+    SetProgressText(progress, kStepItem, kStepList, 3);
+    return BuildIndexLevels(target, *lastLeaf, progress, 0, &UpdateProgress);
+}
+
+}  // namespace
+}  // namespace engine
+
+QX_EXPORT int16_t WINAPI HBRebuildFile(ProgressRef* progress, FileSpec* damaged, FileSpec* newFile,
+                                       RebuildCounts* counts) {
+    using namespace engine;
+    if (!progress || !damaged || !newFile || !counts) return kRecordBadArgument;
+    *counts = RebuildCounts{};
+    uint8_t version[256];
+    if (const int16_t error = LocalHBCheck(damaged, version)) return error;
+    if (!EqualPStrNoCase(version, kDatabaseVersion)) return kWrongVersion;
+
+    HANDLE source = INVALID_HANDLE_VALUE;
+    int16_t result = OSOpen(damaged, &source, 0);
+    if (result == -45) result = OSOpen(damaged, &source, 1);  // locked: read it all the same
+    if (result != 0) return result;
+    if ((result = OSCreate(newFile, 1)) != 0) {
+        OSClose(source);
+        return result;
+    }
+    HANDLE target = INVALID_HANDLE_VALUE;
+    if ((result = OSOpen(newFile, &target, 0)) != 0) {
+        OSDelete(newFile);
+        OSClose(source);
+        return result;
+    }
+    result = OSWrite(target, kOldRootStub, kOldRootStubSize, 0);
+    if (result == 0) result = OSWrite(target, kOldLeafStub, kOldLeafStubSize, kOldLeafStubAt);
+
+    uint32_t lastLeaf = 0;
+    if (result == 0) {
+        Found() = FoundLevels{};
+        uint32_t length = 0;
+        OSGetEOF(source, &length);
+        StartProgress(progress, kBusyKind, kRecoverDialog, 0,
+                      static_cast<int32_t>(length / kBlockSize + 1));
+        GetProgressWindow(*progress);
+        result = RebuildInto(source, target, *newFile, *progress, &lastLeaf);
+    }
+    if (result == 0) {
+        counts->kilobytesSalvaged = static_cast<int32_t>(lastLeaf - 1);
+        counts->recordsFound = Found().records;
+        counts->layoutsFound = Found().layouts;
+        counts->scriptsFound = Found().scripts;
+    }
+    OSClose(target);
+    if (result != 0) OSDelete(newFile);
+    OSClose(source);
+    return result;
+}

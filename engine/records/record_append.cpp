@@ -1,0 +1,164 @@
+// Puts that append after the hint. In a load in key order each key sorts
+// after the one written last: it goes just before the close of the hint's
+// level, or, for a key in a new sub-level after the hint's, just before the
+// close of the level around both. That position is taken from the hint and
+// checked against the block's bytes instead of searched for, and the entries
+// go in directly when the block has room for them as it stands; anything
+// else takes the general way (search, insert with splits).
+#include <cstring>
+
+#include "records/record_calls.h"
+
+namespace engine {
+namespace {
+
+using tree::Path;
+
+// Where the last two segments of the hint's path start (npos when it has
+// fewer), and whether the segments before each are names a level can have.
+struct HintSegments {
+    size_t last = Path::npos, before = Path::npos;
+    bool levelsBeforeLast = true, levelsBeforeBefore = true;
+};
+
+bool SplitHint(const Path& hint, HintSegments* out) {
+    const auto* b = reinterpret_cast<const uint8_t*>(hint.data());
+    bool allLevels = true;
+    for (size_t i = 0; i < hint.size();) {
+        const uint8_t len = b[i];
+        if (len == tree::kBeyondAll || i + 1 + len > hint.size()) return false;
+        out->before = out->last;
+        out->levelsBeforeBefore = out->levelsBeforeLast;
+        out->last = i;
+        out->levelsBeforeLast = allLevels;
+        allLevels = allLevels && len <= tree::kMaxLevelKey;
+        i += 1 + size_t(len);
+    }
+    return out->last != Path::npos;
+}
+
+// The hint's entry, decoded from its block and matching the hint's last key.
+const BlockDesc* HintEntry(const Call& call, const tree::Segment& key, Entry* e) {
+    const HandleSlot& s = *call.slot;
+    const BlockDesc* d = GetBlock(call.file, s.hintBlock);
+    if (!d || d->used > kEntryAreaSize || d->first < 1 || s.hintEntry < d->first) return nullptr;
+    if (!DecodeEntry(d->entries, d->used, s.hintEntry, e) || e->state != kEntryPlain ||
+        tree::CompareSegment(key.key, key.len, e->key, e->keyLength) != 0)
+        return nullptr;
+    return d;
+}
+
+bool CloseAt(const BlockDesc* d, uint16_t off, Entry* e) {
+    return off <= d->used && DecodeEntry<false>(d->entries, d->used, off, e) &&
+           e->state == kEntryClose;
+}
+
+}  // namespace
+
+bool PutKeyAfterHint(const Call& call, const uint8_t* key, const uint8_t* value, int vlen) {
+    using namespace tree;
+    HandlePlace& place = *call.place;
+    FileRecord* file = call.file;
+    if (!key || !place.positioned || place.stamp != file->treeChanges ||
+        place.hintMode != kHintAt || call.slot->hintState != kEntryPlain || vlen > kEntryAreaSize ||
+        WriteRefusal(call) != 0)
+        return false;
+    // The key's segments as ParseKey takes them; one of length 0 (a put of
+    // an empty sub-level) goes the general way.
+    const size_t end = 1u + key[0];
+    size_t keyEnd = 1;
+    while (keyEnd < end) {
+        const uint8_t len = key[keyEnd];
+        if (len == 0 || keyEnd + 1 + len > end) return false;
+        keyEnd += 1 + size_t(len);
+    }
+    if (keyEnd == 1) return false;
+    // The path put is the level's path and the key; the hint lies in the level.
+    const uint8_t* rel = key + 1;
+    const size_t relLen = keyEnd - 1;
+    const size_t levelLen = place.level.size();
+    if (!place.hintInLevel &&
+        (place.hint.size() < levelLen || place.hint.compare(0, levelLen, place.level) != 0))
+        return false;
+    HintSegments hs;
+    if (!SplitHint(place.hint, &hs)) return false;
+    const auto* hint = reinterpret_cast<const uint8_t*>(place.hint.data());
+    // The path's bytes from `from` on (from at least the level's length),
+    // when the bytes before are the hint's.
+    auto tailFrom = [&](size_t from, Path::size_type* n) -> const uint8_t* {
+        if (from == Path::npos || from < levelLen || from - levelLen > relLen ||
+            std::memcmp(rel, hint + levelLen, from - levelLen) != 0)
+            return nullptr;
+        *n = relLen - (from - levelLen);
+        return rel + (from - levelLen);
+    };
+    const Segment hintKey{hint + hs.last + 1, hint[hs.last]};
+    const uint32_t blk = call.slot->hintBlock;
+    Entry e;
+    uint8_t bytes[kEntryAreaSize + 2];  // a new sub-level's open entry and close
+    size_t tailLen = 0;
+    size_t from = hs.last;
+    const uint8_t* tail = tailFrom(from, &tailLen);
+    uint16_t entryAt = 0;
+    int size = 0;
+    if (tail && tailLen > 0 && tailLen == 1u + tail[0]) {
+        // A key after the hint's, in its level: before the level's close.
+        const Segment key1{tail + 1, tail[0]};
+        if (!hs.levelsBeforeLast || key1.len > kMaxKey ||
+            CompareSegment(key1.key, key1.len, hintKey.key, hintKey.len) <= 0)
+            return false;
+        size = ValueEntrySize(key1.key, key1.len, vlen);
+        if (from + size_t(size) > kEntryAreaSize) return false;
+        const BlockDesc* d = HintEntry(call, hintKey, &e);
+        if (!d) return false;
+        entryAt = e.nextOffset;
+        if (!CloseAt(d, entryAt, &e)) return false;
+        EncodeValueEntry(bytes, key1.key, key1.len, value, vlen);
+        if (!InsertInPlace(file, blk, entryAt, bytes, size, 1)) return false;
+    } else {
+        // A key in a new sub-level after the hint's level: before the close
+        // of the level around both, which follows in this block or begins
+        // the next one (the insert then goes at the end of this block).
+        from = hs.before;
+        tail = tailFrom(from, &tailLen);
+        if (!tail || tailLen == 0) return false;
+        const Segment level{tail + 1, tail[0]};
+        const size_t keyAt = 1u + level.len;
+        if (keyAt >= tailLen || tailLen != keyAt + 1 + tail[keyAt]) return false;
+        const Segment key1{tail + keyAt + 1, tail[keyAt]};
+        const Segment hintLevel{hint + hs.before + 1, hint[hs.before]};
+        if (!hs.levelsBeforeBefore || level.len > kMaxLevelKey || key1.len > kMaxKey ||
+            CompareSegment(level.key, level.len, hintLevel.key, hintLevel.len) <= 0)
+            return false;
+        size = ValueEntrySize(key1.key, key1.len, vlen);
+        if (from + keyAt + size_t(size) > kEntryAreaSize) return false;
+        const BlockDesc* d = HintEntry(call, hintKey, &e);
+        if (!d || !CloseAt(d, e.nextOffset, &e)) return false;
+        const uint16_t at = e.nextOffset;
+        if (at <= d->used) {
+            if (!CloseAt(d, at, &e)) return false;
+        } else {
+            const uint32_t next = d->next;
+            if (blk == 1 || !next) return false;
+            const BlockDesc* n = GetBlock(file, next);
+            if (!n || n->used > kEntryAreaSize || n->prev != blk || n->first < 1 ||
+                !CloseAt(n, n->first, &e))
+                return false;
+        }
+        const int open = EncodeEmptyLevel(bytes, level.key, level.len);
+        EncodeValueEntry(bytes + open - 1, key1.key, key1.len, value, vlen);
+        bytes[open - 1 + size] = kClose;
+        if (!InsertInPlace(file, blk, at, bytes, open + size, 2)) return false;
+        entryAt = uint16_t(at + open - 1);
+    }
+    NoteChange();
+    // The hint becomes the path put: its bytes from `from` on are the key's.
+    Path& path = place.hint;
+    if (path.size() != from + tailLen) path.resize(from + tailLen);
+    std::memcpy(path.data() + from, tail, tailLen);
+    place.hintInLevel = false;
+    HintAt(call, path, blk, entryAt, uint16_t(entryAt + size), kEntryPlain);
+    return true;
+}
+
+}  // namespace engine

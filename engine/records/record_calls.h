@@ -1,0 +1,168 @@
+// What the record calls share (internal to the engine): the checked handle
+// of a call, key paths, the hint kept by key, and damage handling.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "engine/records.h"
+#include "cache/pending_writes.h"
+#include "records/handle_places.h"
+#include "records/handle_table.h"
+#include "tree/tree.h"
+
+namespace engine {
+
+// The handle of a record call, bound to a file.
+struct Call {
+    uint16_t handle = 0;
+    HandleSlot* slot = nullptr;
+    FileRecord* file = nullptr;
+    HandlePlace* place = nullptr;
+};
+
+// An unbound handle's error (out of line: the rare way).
+void RefuseCall(uint16_t handle, const HandleSlot* slot);
+// False (the handle's last error set) for a handle that is not bound.
+// Inline: every record call begins with it, a scan's steps millions of times.
+inline bool BeginCall(uint16_t handle, Call* call) {
+    HandleSlot* slot = SlotOf(handle);
+    if (!slot || !slot->file) [[unlikely]] {
+        RefuseCall(handle, slot);
+        return false;
+    }
+    WritePendingWrites(slot->file);
+    call->handle = handle;
+    call->slot = slot;
+    call->file = slot->file;
+    call->place = &PlaceOf(handle);
+    call->place->lastError = 0;
+    return true;
+}
+int16_t EndCall(const Call& call, int16_t result);
+// The same gate for a call that reads the handle's file without BeginCall.
+inline void WritePendingWritesOf(uint16_t handle) {
+    if (const HandleSlot* s = SlotOf(handle); s && s->file) WritePendingWrites(s->file);
+}
+
+// The segments of a caller's key path (length byte, then segments; a
+// segment of length 0 ends it). False for an empty or malformed path.
+// endsEmpty tells that an empty segment ended it before its length did.
+bool ParseKey(const uint8_t* key, tree::Path* rel, bool* endsEmpty = nullptr);
+
+// 0 when the call may write the file; kRecordReadOnly, or the tree error met
+// earlier in this session.
+int16_t WriteRefusal(const Call& call);
+// Reports a tree error to the host; from now on the file refuses writes.
+int16_t MeetDamage(const Call& call, int16_t error);
+
+// Hints. At: on the entry of path. Before: at the first entry at or after
+// path. With a position (block, entry offset, next-entry offset) or, for
+// HintLost, to be found again when needed.
+// Inline: every step of a walk moves the hint.
+inline void HintAt(const Call& call, const tree::Path& path, uint32_t blk, uint16_t entry,
+                   uint16_t next, uint8_t state) {
+    HandlePlace& p = *call.place;
+    if (&p.hint != &path) {
+        p.hint = path;
+        p.hintInLevel = false;
+    }
+    p.hintMode = kHintAt;
+    p.positioned = true;
+    p.stamp = call.file->treeChanges;
+    call.slot->hintBlock = blk;
+    call.slot->hintEntry = entry;
+    call.slot->hintNext = next;
+    call.slot->hintState = state;
+}
+void HintBefore(const Call& call, const tree::Path& path, uint32_t blk, uint16_t off);
+void HintLost(const Call& call, const tree::Path& path, uint8_t mode);
+// The hint where a search stopped without finding.
+void HintStop(const Call& call, const tree::Path& searched, const tree::Found& r);
+// Makes the slot's hint position current; false when the tree cannot be followed.
+bool PlaceHint(const Call& call);
+// The search of a key from the handle's hint within its block (keys that
+// continue the last one), else from the root.
+tree::Found FindKey(const Call& call, const tree::Path& abs);
+
+// The search of the key the hint stands on, answered from the hint's entry
+// (the caller has checked that the hint is current); false when the key is
+// another or the entry does not carry it.
+bool FoundAtHint(const Call& call, const tree::Path& abs, tree::Found* out);
+
+// Keeps the caller's key path (length byte first) as the handle's cached key
+// when it fits, else leaves none.
+inline void KeepCachedKey(const Call& call, const uint8_t* key) {
+    call.slot->cachedKey[0] = 0;
+    if (key[0] < sizeof call.slot->cachedKey) std::memcpy(call.slot->cachedKey, key, 1u + key[0]);
+}
+
+// Copies an entry's value out as LocalGet, LocalNext and LocalPrev give it.
+// False for a value of 256 bytes or more asked for as a length-prefixed string.
+bool CopyValue(FileRecord* file, uint32_t blk, const Entry& e, uint8_t* value, uint16_t* length);
+// The same from the value's bytes (valueLength of them) and the entry's
+// state (what an entry without a value gives as its one byte). Inline, as
+// the next ones: every step of a walk hands out a key and a value.
+[[gnu::always_inline]] inline bool CopyValueBytes(const uint8_t* bytes, uint16_t valueLength,
+                                                  uint8_t state, uint8_t* value, uint16_t* length) {
+    // A value lies within one block's entry area: callers' buffers hold that much.
+    if (valueLength > kEntryAreaSize) return false;
+    if (length) {
+        *length = valueLength;
+        if (value) {
+            if (valueLength == 0)
+                value[0] = state;
+            else if (valueLength > 32 && valueLength <= 64)  // many field values
+                CopyTwo<32>(value, bytes, valueLength);
+            else
+                CopyShort(value, bytes, valueLength);
+        }
+        return true;
+    }
+    if (valueLength > 255) return false;
+    if (value) {
+        value[0] = static_cast<uint8_t>(valueLength);
+        if (valueLength == 0)
+            value[1] = state;
+        else
+            CopyShort(value + 1, bytes, valueLength);
+    }
+    return true;
+}
+// Where an entry's value lies in its block's entry area (the area itself
+// for an entry without one).
+inline const uint8_t* ValueBytes(const uint8_t* area, const Entry& e) {
+    return e.valueLength ? area + e.valueOffset - 1 : area;
+}
+// The same from the entry area of the entry's block.
+inline bool CopyValueFrom(const uint8_t* area, const Entry& e, uint8_t* value, uint16_t* length) {
+    return CopyValueBytes(ValueBytes(area, e), e.valueLength, e.state, value, length);
+}
+// A key (length bytes at k) as the one-segment path LocalNext gives:
+// length byte, key length, key.
+inline void CopyKeyOut(const uint8_t* k, uint8_t length, uint8_t* key) {
+    key[0] = uint8_t(length + 1);
+    key[1] = length;
+    CopyShort(key + 2, k, length);
+}
+inline void CopyKeyOut(const Entry& e, uint8_t* key) {
+    if (key) CopyKeyOut(e.key, e.keyLength, key);
+}
+
+// Puts the value (or an empty sub-level) under the absolute path; the
+// result as LocalPut gives it.
+int16_t PutPath(const Call& call, const tree::Path& abs, const uint8_t* value, int vlen,
+                bool asLevel);
+// LocalPut of a value under a caller's key that sorts just after the
+// hint's entry (the next key of a load in key order), when its entries fit
+// the hint's block: written there, the hint moved to it; false, nothing
+// changed, when the put needs the general way.
+bool PutKeyAfterHint(const Call& call, const uint8_t* key, const uint8_t* value, int vlen);
+// Joins the file's half-empty leaves with a progress display; blocks freed.
+int SqueezeFile(FileRecord* file);
+
+// Moves the blocks in use below the free ones and cuts the file after them
+// (LocalCompress, and the last step of LocalVerify): 0, or 2.
+int16_t ReleaseUnusedBlocks(FileRecord* file);
+
+}  // namespace engine

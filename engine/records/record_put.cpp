@@ -1,0 +1,140 @@
+// LocalPut and LocalDelete.
+#include <cstring>
+
+#include "base/block_format.h"
+#include "cache/cache.h"
+#include "files/host_callbacks.h"
+#include "records/record_calls.h"
+
+namespace engine {
+namespace {
+
+using tree::Path;
+
+// Whether the path's keys fit the format and its last entry a block, with
+// the context prefix the levels around it need.
+bool Fits(const Path& abs, int vlen, bool asLevel) {
+    const auto segs = tree::SplitPath(abs);
+    for (size_t i = 0; i < segs.size(); ++i) {
+        const bool level = i + 1 < segs.size() || asLevel;
+        if (segs[i].len > (level ? tree::kMaxLevelKey : tree::kMaxKey)) return false;
+    }
+    if (vlen > kEntryAreaSize) return false;
+    const auto& last = segs.back();
+    const int size = asLevel ? last.len + 2 : tree::ValueEntrySize(last.key, last.len, vlen);
+    // The levels around the last entry: the path up to its last segment.
+    const size_t around = size_t(last.key - reinterpret_cast<const uint8_t*>(abs.data())) - 1;
+    return around + size_t(size) <= kEntryAreaSize;
+}
+
+}  // namespace
+
+int16_t PutPath(const Call& call, const Path& abs, const uint8_t* value, int vlen, bool asLevel) {
+    using namespace tree;
+    if (const int16_t refusal = WriteRefusal(call)) return refusal;
+    if (!Fits(abs, vlen, asLevel)) return kRecordBadArgument;
+    FileRecord* file = call.file;
+    for (int attempt = 0;; ++attempt) {
+        Found r = FindKey(call, abs);
+        if (!r.ok) return MeetDamage(call, kErrPutPath);
+        if (r.found && !asLevel && r.state == kEntryPlain) {
+            // The same length in the same form: overwritten in place.
+            BlockDesc* d = GetBlock(file, r.blk);
+            Entry e;
+            if (DecodeEntry(d->entries, d->used, r.off, &e) && !e.longForm &&
+                e.valueLength == vlen) {
+                if (vlen) std::memcpy(d->entries + e.valueOffset - 1, value, size_t(vlen));
+                MarkDirty(d);
+                NoteChange();
+                HintAt(call, abs, r.blk, r.off, r.nextOff, kEntryPlain);
+                return kRecordDone;
+            }
+        }
+        if (r.found || r.blocked) {
+            const Path gone = r.found ? abs : PathPrefix(abs, r.matched);
+            if (DeleteExtent(file, 0, gone) == EditResult::kDamaged)
+                return MeetDamage(call, kErrPutPath);
+            r = Search(file, 0, abs);
+            if (!r.ok || r.found || r.blocked) return MeetDamage(call, kErrPutPath);
+        }
+        const Placed at = InsertPath(file, r.blk, r.off, abs, r.matched, value, vlen, asLevel);
+        if (at.result == EditResult::kDamaged) return MeetDamage(call, kErrPutPath);
+        if (at.result == EditResult::kNoRoom) {
+            // Write everything, join half-empty leaves and try again; then
+            // tell the host, whose alert may make room, and try once more.
+            if (attempt == 0) {
+                LocalFlushBuffers();
+                SqueezeFile(file);
+            } else {
+                ReportToHost(kErrFileFull, file->spec);
+            }
+            if (attempt < 2) continue;
+            HintLost(call, abs, kHintBefore);
+            return kErrFileFull;
+        }
+        NoteChange();
+        BlockDesc* d = GetBlock(file, at.blk);
+        Entry e;
+        DecodeEntry(d->entries, d->used, at.off, &e);
+        if (asLevel) {
+            Path start = abs;
+            start.push_back('\0');
+            HintBefore(call, start, at.blk, e.nextOffset);
+        } else {
+            HintAt(call, abs, at.blk, at.off, e.nextOffset, kEntryPlain);
+        }
+        return kRecordDone;
+    }
+}
+
+}  // namespace engine
+
+QX_EXPORT int16_t WINAPI LocalPut(uint16_t handle, const uint8_t* key, const uint8_t* value,
+                                  const uint16_t* length) {
+    using namespace engine;
+    Call call;
+    if (!BeginCall(handle, &call)) return kRecordBadArgument;
+    const uint8_t* bytes = nullptr;
+    int vlen = 0;
+    bool valueMissing = false;
+    if (length) {
+        bytes = value;
+        vlen = *length;
+        valueMissing = vlen && !value;
+    } else if (value) {
+        bytes = value + 1;
+        vlen = value[0];
+    }
+    if (!valueMissing && PutKeyAfterHint(call, key, bytes, vlen)) {
+        KeepCachedKey(call, key);
+        return EndCall(call, kRecordDone);
+    }
+    tree::Path rel;
+    bool asLevel = false;
+    if (!ParseKey(key, &rel, &asLevel) || valueMissing) return EndCall(call, kRecordBadArgument);
+    const int16_t result = PutPath(call, call.place->level + rel, bytes, vlen, asLevel);
+    if (result == kRecordDone) {
+        KeepCachedKey(call, key);
+    }
+    return EndCall(call, result);
+}
+
+QX_EXPORT uint8_t WINAPI LocalDelete(uint16_t handle, const uint8_t* key) {
+    using namespace engine;
+    Call call;
+    if (!BeginCall(handle, &call)) return 0;
+    tree::Path rel;
+    if (!ParseKey(key, &rel)) return EndCall(call, kRecordBadArgument), 0;
+    if (const int16_t refusal = WriteRefusal(call)) return EndCall(call, refusal), 0;
+    const tree::Path abs = call.place->level + rel;
+    bool found = false;
+    const tree::EditResult r = tree::DeleteExtent(call.file, 0, abs, &found);
+    HintLost(call, abs, kHintBefore);
+    if (r == tree::EditResult::kDamaged) return EndCall(call, MeetDamage(call, kErrDeletePath)), 0;
+    if (found) NoteChange();
+    if (r == tree::EditResult::kNoRoom) {
+        ReportToHost(kErrFileFull, call.file->spec);
+        EndCall(call, kErrFileFull);
+    }
+    return found ? 1 : 0;
+}

@@ -1,0 +1,264 @@
+// The tree of nested keys over the block chain: entries, paths, searches
+// from the root down to a level, inserts with block splits, deletes of
+// entries and whole sub-levels across blocks, and the parent index entries
+// kept in step with the first entry of every block. The format as a whole:
+// docs/FILE_FORMAT.md.
+//
+// Index blocks hold the same entries as leaves. Each block but the root is
+// named in the level above by one index entry: the path FirstPath gives,
+// written as open-level entries and a last key whose value is the block's
+// number, 4 bytes big-endian; the first block of each level is named by
+// the empty key.
+//
+// Positions are (block, 1-based offset in the entry area). Descriptors of
+// the cache may be reused by any call that reads another block, so the code
+// keeps block numbers and fetches descriptors again after such calls.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/block_format.h"
+#include "base/engine_internal.h"
+#include "cache/cache.h"
+#include "plat/assert.h"
+#include "tree/entries.h"
+
+namespace engine::tree {
+
+constexpr int kMaxValueBytes = 1010;  // no value is longer than an entry area
+constexpr int kMaxKey = 63;           // key bytes of an entry
+constexpr int kMaxLevelKey = 62;      // a sub-level name of 63 would make the kind byte 0xFF
+constexpr uint8_t kLongPrefix = 0xFF;
+constexpr uint8_t kClose = 0xC0;
+
+// Bytes of a decoded entry (for a sub-level: its open entry only).
+inline uint16_t Size(const Entry& e) {
+    return uint16_t(e.nextOffset - e.offset);
+}
+// The child block named by an index entry's 4-byte value, 0 for others.
+ENGINE_INTERNAL uint32_t ChildOf(const uint8_t* area, const Entry& e);
+
+// ---- Paths: runs of segments, each a length byte and the key ----------------
+using Path = std::string;
+// A segment that sorts after every key (length byte 0xFF, no bytes).
+constexpr uint8_t kBeyondAll = 0xFF;
+
+ENGINE_INTERNAL void AddSegment(Path* p, const uint8_t* key, int len);
+ENGINE_INTERNAL void AddBeyondAll(Path* p);
+ENGINE_INTERNAL int SegmentCount(const Path& p);
+ENGINE_INTERNAL Path ParentOf(const Path& p);  // without the last segment
+ENGINE_INTERNAL void ReplaceLastSegment(Path* p, const uint8_t* key, int len);
+// Byte view of segment i (len kBeyondAll for the beyond-all segment).
+struct Segment {
+    const uint8_t* key;
+    int len;
+};
+// The segments of a path, held inline for the usual short paths (the record
+// calls split a path or two on every call).
+class Segments {
+  public:
+    size_t size() const { return n_; }
+    bool empty() const { return n_ == 0; }
+    const Segment& operator[](size_t i) const { return data()[i]; }
+    const Segment& back() const { return data()[n_ - 1]; }
+    const Segment* begin() const { return data(); }
+    const Segment* end() const { return data() + n_; }
+    void push_back(const Segment& s) {
+        if (n_ < kInline) [[likely]] {
+            inline_[n_++] = s;
+            return;
+        }
+        Spill(s);
+    }
+
+  private:
+    ENGINE_INTERNAL void Spill(const Segment& s);  // beyond the inline room
+    static constexpr size_t kInline = 16;
+    const Segment* data() const { return n_ <= kInline ? inline_ : more_.data(); }
+    Segment inline_[kInline];
+    std::vector<Segment> more_;
+    size_t n_ = 0;
+};
+// Inline: the record calls split the paths of every call.
+inline Segments SplitPath(const Path& p) {
+    Segments out;
+    const auto* b = reinterpret_cast<const uint8_t*>(p.data());
+    for (size_t i = 0; i < p.size();) {
+        const int len = b[i];
+        if (len == kBeyondAll) {
+            out.push_back({b + i + 1, kBeyondAll});
+            ++i;
+            continue;
+        }
+        out.push_back({b + i + 1, len});
+        i += 1 + size_t(len);
+    }
+    return out;
+}
+// Unsigned bytes, a prefix first; the beyond-all key after everything.
+// Inline: the searches compare a key with every entry they pass, and keys
+// are mostly a few bytes long.
+inline int CompareSegment(const uint8_t* a, int na, const uint8_t* b, int nb) {
+    if (na == kBeyondAll) return nb == kBeyondAll ? 0 : 1;
+    if (nb == kBeyondAll) return -1;
+    const int n = na < nb ? na : nb;
+    for (int i = 0; i < n; ++i)
+        if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+    return na == nb ? 0 : (na < nb ? -1 : 1);
+}
+
+// ---- Entry writing ----------------------------------------------------------------
+// The stored form of key with a value (the writer rules: no value gives the
+// key-only form, a one-byte key below 64 the one-byte form, 256 bytes or more
+// the 0xFF prefix). out holds kEntryAreaSize bytes. Returns the size.
+ENGINE_INTERNAL int EncodeValueEntry(uint8_t* out, const uint8_t* key, int klen,
+                                     const uint8_t* value, int vlen);
+ENGINE_INTERNAL int ValueEntrySize(const uint8_t* key, int klen, int vlen);
+// The part of an entry that decides the split placement: value and length field.
+ENGINE_INTERNAL int ValuePartSize(int vlen);
+// An empty sub-level: its open entry and its close.
+ENGINE_INTERNAL int EncodeEmptyLevel(uint8_t* out, const uint8_t* key, int klen);
+
+// ---- Walking ----------------------------------------------------------------------
+// Decodes entries one after another along a level's block chain; arriving in
+// the next block it lands on that block's first own entry.
+struct ENGINE_INTERNAL Walker {
+    Walker(FileRecord* file, uint32_t block, uint16_t offset) : f(file), blk(block), off(offset) {}
+    FileRecord* f = nullptr;
+    uint32_t blk = 0;       // block of the next entry
+    uint16_t off = 1;       // offset of the next entry
+    uint32_t entryBlk = 0;  // block of the entry decoded last (e)
+    Entry e{};
+    int16_t level = 0;         // level of the blocks walked
+    uint32_t childBefore = 0;  // child of the last index entry passed
+    bool damaged = false;
+
+    bool Next();       // decode the next entry, false at the chain's end or on damage
+    bool Step();       // the same without copying the key (keyLength 0)
+    void Pass();       // note e as passed (its child, for index blocks)
+    bool SkipLevel();  // after an open entry: pass everything up to its close
+
+    // The descriptor of the block walked last, while blockRebinds stands at
+    // seen (a walk mostly stays in one block: no look-up per entry).
+    BlockDesc* Desc(uint32_t n);
+    template <bool kWithKey>
+    bool Advance();
+    BlockDesc* desc = nullptr;
+    uint32_t descBlk = 0;
+    uint32_t seen = 0;
+};
+
+// ---- Searching ----------------------------------------------------------------------
+struct Found {
+    bool ok = true;        // false: the tree could not be followed
+    bool found = false;    // every segment matched
+    bool blocked = false;  // a segment matched an entry that has no sub-level
+    int matched = 0;       // segments matched
+    uint32_t blk = 0;      // the entry where the search stopped: the one found,
+    uint16_t off = 0;      // the first greater one or the level's close
+    uint16_t nextOff = 0;  // just after that entry (inside it for a sub-level)
+    uint8_t state = 0;
+};
+
+// Searches the absolute path from the root down to blocks of the level.
+ENGINE_INTERNAL Found Search(FileRecord* f, int level, const Path& path);
+// Searches path from an entry whose path is hint, in that entry's block and
+// at most the next one: the hint's levels that the path does not enter are
+// left first, then the path's remaining segments are matched. False when
+// the path leads before the hint or the search runs further.
+ENGINE_INTERNAL bool SearchInBlock(FileRecord* f, uint32_t blk, uint16_t from, const Path& hint,
+                                   const Path& path, Found* out);
+// The levels open at a position, as a path, and as the run of open entries
+// that becomes a new block's context prefix.
+ENGINE_INTERNAL Path ContextPath(FileRecord* f, uint32_t blk, uint16_t off,
+                                 std::string* prefixBytes = nullptr);
+// The path of a block's first own entry as its parent index entry names it:
+// the names of the levels open at the block's first offset, then
+//   - for a close: the segment FF FF;
+//   - for a plain entry: its key;
+//   - for an entry that opens sub-level K: K and the segment 00; or, when
+//     the block ends right after that open entry, K and an empty segment
+//     (it sorts before whatever the next block begins with, so two blocks
+//     never share a name); or, when K's first entry is a sub-level named
+//     00, K, 00 and so on down that chain of sub-levels named 00 to the
+//     first other entry, which adds its key, FF FF for a close, or its name
+//     and 00 for a sub-level (again an empty segment when the block ends
+//     inside the chain).
+ENGINE_INTERNAL Path FirstPath(FileRecord* f, uint32_t blk);
+// Whether an edit at offset p can change the block's path: p lies at or
+// before the entry that ends it (its first own entry, or for a sub-level the
+// first entry after the sub-levels named 00 that follow it).
+ENGINE_INTERNAL bool InPathRegion(const BlockDesc* d, uint16_t p);
+
+// ---- Editing --------------------------------------------------------------------------
+enum class EditResult { kOk, kNoRoom, kDamaged };
+
+struct Placed {
+    EditResult result = EditResult::kOk;
+    uint32_t blk = 0;
+    uint16_t off = 0;
+};
+
+// Inserts the segments of path from index `from` on at the stop position of
+// a search: missing segments become sub-levels, the last one carries the
+// value (or becomes an empty sub-level when asLevel). The result is where the
+// last entry went.
+ENGINE_INTERNAL Placed InsertPath(FileRecord* f, uint32_t blk, uint16_t off, const Path& path,
+                                  int from, const uint8_t* value, int vlen, bool asLevel);
+// The insert InsertPath makes when its entries fit the block as it stands:
+// n bytes, the result of `edits` inserts one after another from (blk, p) on,
+// written at p when that needs no split, no move to the end of the previous
+// block and cannot change the block's parent entry. False, with nothing
+// changed, otherwise.
+ENGINE_INTERNAL bool InsertInPlace(FileRecord* f, uint32_t blk, uint16_t p, const uint8_t* bytes,
+                                   int n, int edits);
+// Writes n bytes at entry position p (1-based), the entries from p on moved
+// up; the block is marked dirty and the file's change count raised by
+// `edits`. The caller checked that the bytes fit and that p is in the block.
+inline void SpliceIn(FileRecord* f, BlockDesc* d, uint16_t p, const uint8_t* bytes, int n,
+                     int edits) {
+    QX_ASSERT(p >= 1 && p <= d->used + 1);
+    QX_ASSERT(n >= 0 && d->used + n <= kEntryAreaSize);
+    std::memmove(d->entries + p - 1 + n, d->entries + p - 1, size_t(d->used - p + 1));
+    std::memcpy(d->entries + p - 1, bytes, size_t(n));
+    d->used = uint16_t(d->used + n);
+    MarkDirty(d);
+    f->treeChanges += uint32_t(edits);
+}
+// Deletes the entry of path at a level with its whole sub-level; parents are
+// kept in step. Found tells whether it existed.
+ENGINE_INTERNAL EditResult DeleteExtent(FileRecord* f, int level, const Path& path,
+                                        bool* found = nullptr);
+// Parent index entries.
+ENGINE_INTERNAL EditResult InsertParent(FileRecord* f, uint32_t blk, int depth = 0);
+ENGINE_INTERNAL EditResult RemoveParent(FileRecord* f, int level, uint32_t blk,
+                                        const Path& oldPath);
+// The index entry that names blk (a block of the level): its block and the
+// offset of its 4-byte value.
+ENGINE_INTERNAL bool FindParentEntry(FileRecord* f, int level, uint32_t blk, uint32_t* at,
+                                     uint16_t* valueOff);
+// The first block of a level (block 1 for the root's level).
+ENGINE_INTERNAL uint32_t FirstBlockOfLevel(FileRecord* f, int level);
+// The first n segments of a path.
+ENGINE_INTERNAL Path PathPrefix(const Path& p, int n);
+// Blocks whose parent index entry an edit may change, with the paths they
+// had before it: a block's path depends on its first own entry and, when
+// that opens a sub-level, on the sub-levels named 00 that follow it in the
+// block.
+struct ENGINE_INTERNAL Rekeys {
+    FileRecord* f;
+    std::vector<std::pair<uint32_t, Path>> blocks;
+    // Before an edit of the block at offset p.
+    void Watch(uint32_t blk, uint16_t p);
+    // After the edit: blocks whose path changed are named anew.
+    EditResult Apply();
+};
+
+// Joins neighbouring leaves that fit into one; the number of blocks freed.
+// poll returns false to stop.
+ENGINE_INTERNAL int SqueezeLeaves(FileRecord* f, bool (*poll)(void*), void* ctx);
+
+}  // namespace engine::tree

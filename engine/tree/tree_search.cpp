@@ -1,0 +1,389 @@
+// Walking a level's chain, searching a path from the root down to a level,
+// and the paths of positions (context prefixes, first entries of blocks).
+#include "tree/tree.h"
+
+namespace engine::tree {
+
+BlockDesc* Walker::Desc(uint32_t n) {
+    if (desc && descBlk == n && seen == blockRebinds && desc->file == f) return desc;
+    desc = GetBlock(f, n);
+    descBlk = n;
+    seen = blockRebinds;
+    return desc;
+}
+
+bool Walker::Next() {
+    return Advance<true>();
+}
+
+bool Walker::Step() {
+    return Advance<false>();
+}
+
+template <bool kWithKey>
+bool Walker::Advance() {
+    // A level never ends without its close, so the end of the chain (or a
+    // block that does not decode) means the tree is damaged.
+    for (int hops = 0; hops < 1 << 20; ++hops) {
+        BlockDesc* d = Desc(blk);
+        if (!d || d->used > kEntryAreaSize || d->first < 1) break;
+        if (off > d->used) {
+            if (!d->next || blk == 1) break;  // the root's next field counts blocks
+            blk = d->next;
+            BlockDesc* n = Desc(blk);
+            if (!n) break;
+            off = n->first;
+            continue;
+        }
+        level = d->level;
+        if (!DecodeEntry<kWithKey>(d->entries, d->used, off, &e)) break;
+        entryBlk = blk;
+        off = uint16_t(off + Size(e));
+        return true;
+    }
+    damaged = true;
+    return false;
+}
+
+void Walker::Pass() {
+    if (level > 0 && e.state == kEntryPlain && e.valueLength == 4) {
+        BlockDesc* d = Desc(entryBlk);
+        childBefore = ChildOf(d->entries, e);
+    }
+}
+
+bool Walker::SkipLevel() {
+    for (int depth = 1; depth > 0;) {
+        if (!Step()) return false;
+        if (e.state == kEntrySubLevel) {
+            ++depth;
+        } else if (e.state == kEntryClose) {
+            --depth;
+        } else {
+            Pass();
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// The part of a level search that stays in the walker's block, over the
+// block's bytes in place: entries at the searched level are compared with
+// seg while *depth is 0, sub-levels being passed (depth open) are stepped
+// over, and index entries passed note their child. Returns 0 or 1 as
+// SearchLevel does, the walker on the entry it stopped at (decoded as Next
+// decodes it), or 2 when the block ends or holds an entry that does not
+// decode first: the walker then stands at that point, for Next to go on
+// (or to find the damage) as the entry-by-entry walk would.
+[[gnu::noinline]] int ScanBlock(Walker& w, const Segment& seg, int* depth) {
+    BlockDesc* d = w.Desc(w.blk);
+    if (!d || d->used > kEntryAreaSize || d->first < 1 || w.off < 1) return 2;
+    const uint8_t* area = d->entries;
+    const uint32_t used = d->used;
+    const bool index = d->level > 0;
+    uint32_t at = w.off - 1u;
+    uint32_t child = w.childBefore;
+    int dep = *depth;
+    EntryView r;
+    int res = 2;
+    while (ViewEntry(area, used, at, &r)) {
+        if (dep == 0) {
+            if (r.state == kEntryClose) {
+                res = 1;
+                break;
+            }
+            const int c = CompareSegment(seg.key, seg.len, r.key, r.keyLength);
+            if (c <= 0) {
+                res = c == 0 ? 0 : 1;
+                break;
+            }
+        }
+        if (r.state == kEntrySubLevel)
+            ++dep;
+        else if (r.state == kEntryClose)
+            --dep;
+        else if (index && r.valueLength == 4)
+            child = Get32(area + r.valueAt);
+        at = r.next;
+    }
+    if (at != w.off - 1u) w.level = d->level;
+    w.childBefore = child;
+    *depth = dep;
+    if (res == 2) {
+        w.off = uint16_t(at + 1);
+        return 2;
+    }
+    FillEntry(r, uint16_t(at + 1), &w.e);  // as Next decodes it
+    w.level = d->level;
+    w.entryBlk = w.blk;
+    w.off = uint16_t(r.next + 1);
+    return res;
+}
+
+// 0 found, 1 passed (the walker's entry is the first greater one or the
+// level's close), -1 the chain could not be followed. Each block's part is
+// scanned in place; the step into the next block goes entry by entry.
+int SearchLevel(Walker& w, const Segment& seg) {
+    for (int depth = 0;;) {
+        const int res = ScanBlock(w, seg, &depth);
+        if (res != 2) return res;
+        if (!w.Next()) return -1;
+        const Entry& e = w.e;
+        if (depth > 0) {
+            if (e.state == kEntrySubLevel)
+                ++depth;
+            else if (e.state == kEntryClose)
+                --depth;
+            else
+                w.Pass();
+            continue;
+        }
+        if (e.state == kEntryClose) return 1;
+        const int c = CompareSegment(seg.key, seg.len, e.key, e.keyLength);
+        if (c == 0) return 0;
+        if (c < 0) return 1;
+        w.Pass();
+        if (e.state == kEntrySubLevel) ++depth;
+    }
+}
+
+uint32_t FirstChild(FileRecord* f, uint32_t blk) {
+    Walker w{f, blk, 1};
+    while (w.Next()) {
+        if (w.entryBlk != blk) break;
+        if (uint32_t c = ChildOf(GetBlock(f, blk)->entries, w.e)) return c;
+    }
+    return 0;
+}
+
+uint32_t LastChild(FileRecord* f, uint32_t blk) {
+    BlockDesc* d = GetBlock(f, blk);
+    uint32_t last = 0;
+    Entry e;
+    for (uint16_t off = 1; d && off <= d->used; off = uint16_t(off + Size(e))) {
+        if (!DecodeEntry(d->entries, d->used, off, &e)) return 0;
+        if (uint32_t c = ChildOf(d->entries, e)) last = c;
+    }
+    return last;
+}
+
+// The child to follow when nothing was passed in the block searched: the
+// last child of the nearest previous block, or for the first block of its
+// level its own first child.
+uint32_t FallbackChild(FileRecord* f, uint32_t blk) {
+    BlockDesc* d = GetBlock(f, blk);
+    uint32_t prev = d ? d->prev : 0;
+    if (blk == 1 || !prev) return FirstChild(f, blk);
+    for (int guard = 0; prev && guard < 1 << 22; ++guard) {
+        if (uint32_t c = LastChild(f, prev)) return c;
+        BlockDesc* p = GetBlock(f, prev);
+        prev = p ? p->prev : 0;
+    }
+    return 0;
+}
+
+}  // namespace
+
+uint32_t FirstBlockOfLevel(FileRecord* f, int level) {
+    uint32_t blk = 1;
+    for (int guard = 0; guard < 40; ++guard) {
+        BlockDesc* d = GetBlock(f, blk);
+        if (!d || d->level < level) return 0;
+        if (d->level == level) return blk;
+        blk = FirstChild(f, blk);
+    }
+    return 0;
+}
+
+Found Search(FileRecord* f, int level, const Path& path) {
+    Found r;
+    const auto segs = SplitPath(path);
+    BlockDesc* root = GetBlock(f, 1);
+    if (!root || level < 0 || level > root->level || segs.empty()) {
+        r.ok = false;
+        return r;
+    }
+    uint32_t blk = 1;
+    for (int depth = 0; depth < 40; ++depth) {
+        BlockDesc* d = GetBlock(f, blk);
+        if (!d || d->level < level) break;
+        Walker w{f, blk, 1};
+        r = Found{};
+        int res = 1;
+        for (const Segment& seg : segs) {
+            res = SearchLevel(w, seg);
+            if (res != 0) break;
+            ++r.matched;
+            if (r.matched < int(segs.size()) && w.e.state != kEntrySubLevel) {
+                r.blocked = true;
+                break;
+            }
+        }
+        if (res < 0) break;
+        r.found = res == 0 && !r.blocked;
+        r.blk = w.entryBlk;
+        r.off = w.e.offset;
+        r.nextOff = w.off;
+        r.state = w.e.state;
+        if (w.level == level) return r;
+        // Down: a matched index entry leads to its own child; otherwise the
+        // child of the last index entry passed.
+        uint32_t child = 0;
+        if (res == 0) child = ChildOf(GetBlock(f, w.entryBlk)->entries, w.e);
+        if (!child) child = w.childBefore;
+        if (!child) child = FallbackChild(f, blk);
+        if (!child) break;
+        blk = child;
+    }
+    r = Found{};
+    r.ok = false;
+    return r;
+}
+
+bool SearchInBlock(FileRecord* f, uint32_t blk, uint16_t from, const Path& hint, const Path& path,
+                   Found* out) {
+    const auto hs = SplitPath(hint), ks = SplitPath(path);
+    if (hs.empty() || ks.empty()) return false;
+    // The levels both lie in; the path must not lead back before the hint.
+    size_t common = 0;
+    while (common + 1 < hs.size() && common < ks.size() &&
+           CompareSegment(hs[common].key, hs[common].len, ks[common].key, ks[common].len) == 0)
+        ++common;
+    if (common >= ks.size() ||
+        CompareSegment(ks[common].key, ks[common].len, hs[common].key, hs[common].len) < 0)
+        return false;
+    BlockDesc* d = GetBlock(f, blk);
+    if (!d || from < d->first) return false;
+    // The walk may go on into the next block when that is cached: in key
+    // order the level often continues there only with its close.
+    Walker w{f, blk, from};
+    const uint16_t used = d->used;
+    const uint32_t next = d->next;
+    bool moved = false;
+    auto decode = [&](bool withKey) {
+        if (!moved && w.off > used) {
+            if (!next || !IsCached(f, next)) return false;
+            moved = true;
+        } else if (moved && w.off > w.Desc(w.blk)->used) {
+            return false;
+        }
+        return withKey ? w.Next() : w.Step();
+    };
+    const Entry& e = w.e;
+    // Out of the hint's levels that the path does not enter.
+    for (size_t leave = hs.size() - 1 - common, depth = 0; leave > 0;) {
+        if (!decode(false)) return false;
+        if (e.state == kEntrySubLevel) {
+            ++depth;
+        } else if (e.state == kEntryClose) {
+            if (depth == 0)
+                --leave;
+            else
+                --depth;
+        }
+    }
+    for (size_t i = common; i < ks.size(); ++i) {
+        for (int depth = 0;;) {
+            // The block's part in place; entries across its end one by one.
+            int c = ScanBlock(w, ks[i], &depth);
+            if (c == 2) {
+                if (!decode(depth == 0)) return false;
+                if (depth > 0) {
+                    depth += e.state == kEntrySubLevel ? 1 : e.state == kEntryClose ? -1 : 0;
+                    continue;
+                }
+                c = e.state == kEntryClose
+                        ? -1
+                        : CompareSegment(ks[i].key, ks[i].len, e.key, e.keyLength);
+                if (c > 0) {  // pass the entry and its sub-level
+                    if (e.state == kEntrySubLevel) depth = 1;
+                    continue;
+                }
+            } else if (c == 1) {
+                c = -1;  // the first greater entry or the level's close
+            }
+            const bool last = i + 1 == ks.size();
+            if (c == 0 && !last && e.state == kEntrySubLevel) break;  // on into the sub-level
+            Found r;
+            r.found = c == 0 && last;
+            r.blocked = c == 0 && !last;
+            r.matched = int(i) + (c == 0 ? 1 : 0);
+            r.blk = w.entryBlk;
+            r.off = e.offset;
+            r.nextOff = w.off;
+            r.state = e.state;
+            *out = r;
+            return true;
+        }
+    }
+    return false;
+}
+
+Path ContextPath(FileRecord* f, uint32_t blk, uint16_t off, std::string* prefixBytes) {
+    BlockDesc* d = GetBlock(f, blk);
+    // Offsets of the open entries of the levels still open: an open entry
+    // takes at least 2 bytes, so an entry area holds at most half as many
+    // (a block claiming more bytes is damaged: the walk stops there).
+    uint16_t open[kEntryAreaSize / 2 + 1];
+    size_t depth = 0;
+    Entry e;
+    for (uint16_t p = 1; d && p < off && p <= d->used; p = uint16_t(p + Size(e))) {
+        if (depth == sizeof open / sizeof open[0]) break;
+        if (!DecodeEntry<false>(d->entries, d->used, p, &e)) break;
+        if (e.state == kEntrySubLevel) open[depth++] = p;
+        if (e.state == kEntryClose && depth > 0) --depth;
+    }
+    Path path;
+    if (prefixBytes) prefixBytes->clear();
+    for (size_t i = 0; i < depth; ++i) {
+        const uint16_t p = open[i];
+        DecodeEntry(d->entries, d->used, p, &e);
+        AddSegment(&path, e.key, e.keyLength);
+        if (prefixBytes)
+            prefixBytes->append(reinterpret_cast<const char*>(d->entries + p - 1), Size(e));
+    }
+    return path;
+}
+
+Path FirstPath(FileRecord* f, uint32_t blk) {
+    BlockDesc* d = GetBlock(f, blk);
+    const uint16_t used = d->used;
+    Path path = ContextPath(f, blk, d->first);
+    Walker w{f, blk, d->first};
+    if (!w.Next()) return path;
+    static const uint8_t kZero = 0, kHigh[2] = {0xFF, 0xFF};
+    if (w.e.state == kEntryClose) {
+        AddSegment(&path, kHigh, 2);
+        return path;
+    }
+    AddSegment(&path, w.e.key, w.e.keyLength);
+    if (w.e.state != kEntrySubLevel) return path;
+    // A sub-level: the naming rule of FirstPath (tree.h).
+    bool followed = false;
+    for (;;) {
+        if (w.off > used) {
+            AddSegment(&path, &kZero, 0);
+            return path;
+        }
+        if (!w.Next()) return path;
+        const Entry& e = w.e;
+        if (e.state == kEntrySubLevel && e.keyLength == 1 && e.key[0] == 0) {
+            AddSegment(&path, &kZero, 1);
+            followed = true;
+            continue;
+        }
+        if (!followed) break;
+        if (e.state == kEntryClose) {
+            AddSegment(&path, kHigh, 2);
+        } else {
+            AddSegment(&path, e.key, e.keyLength);
+            if (e.state == kEntrySubLevel) AddSegment(&path, &kZero, 1);
+        }
+        return path;
+    }
+    AddSegment(&path, &kZero, 1);
+    return path;
+}
+
+}  // namespace engine::tree

@@ -1,0 +1,136 @@
+// LocalBigGet: a value read from the key's ordinary value or from its pieces.
+#include <algorithm>
+#include <cstring>
+
+#include "base/block_format.h"
+#include "engine/long_values.h"
+#include "engine/records.h"
+#include "toolbox/memory.h"
+#include "tree/entries.h"
+#include "values/long_value_memory.h"
+#include "values/long_values_internal.h"
+
+namespace engine {
+namespace {
+
+constexpr uint32_t kLargestMemory = kMaxHandleSize;
+
+class Reader {
+  public:
+    explicit Reader(BigValueParams* p) : p_(p), memory_(p) {}
+
+    bool Run() {
+        p_->length = 0;
+        p_->totalFound = 0;
+        if (!memory_.Exists()) {
+            if (!memory_.Make()) return false;
+            made_ = true;
+        }
+        if (p_->tryPlain) {
+            uint8_t value[kEntryAreaSize];
+            uint16_t n = 0;
+            if (!LocalGet(p_->engineHandle, p_->key, value, &n)) return Missing();
+            if (n > 0 || value[0] != kEntrySubLevel) {
+                const uint16_t drop = std::min<uint16_t>(Drop(), n);
+                return Append(value + drop, n - drop) && Finish();
+            }
+        }
+        uint16_t level = 0;
+        if (LocalGetNewId(&level)) return Missing();
+        const bool ok = ReadPieces(level);
+        LocalFreeId(level);
+        return ok;
+    }
+
+  private:
+    uint16_t Drop() const { return p_->memoryKind == kBigMemoryGlobal ? p_->dropFront : 0; }
+
+    // The pieces are found by the key, not at wherever the handle's hint
+    // stands: without the ordinary try first the hint may name another value.
+    bool ReadPieces(uint16_t level) {
+        if (!LocalGetPtr(p_->engineHandle, p_->key, level)) return Missing();
+        if (p_->text && !LocalGet(level, kTextKey, p_->text, nullptr)) p_->text[0] = 0;
+        uint8_t value[kEntryAreaSize];
+        uint16_t n = 0;
+        uint64_t want = static_cast<uint64_t>(p_->offset) + kReadGrowth;
+        if (LocalGet(level, kTotalKey, value, &n) && n == 5) {
+            p_->totalFound = 1;
+            want = static_cast<uint64_t>(p_->offset) + Get32(value + 1) + kReadSlack;
+        }
+        // The total only tells how much room to make at once: the pieces read
+        // decide the length, and room grows with them whatever the total said.
+        if (want <= kLargestMemory) memory_.Reserve(static_cast<uint32_t>(want));
+
+        LocalGet(level, kTextKey, nullptr, nullptr);  // the walk starts after key 00
+        uint8_t key[70];
+        uint16_t drop = Drop();
+        while (LocalNext(level, key, value, &n)) {
+            if (key[1] == 1 && key[2] == 0xFF) break;
+            if (n == 0) continue;  // a key without value or a sub-level: no bytes
+            const uint16_t cut = std::min(drop, n);
+            drop = static_cast<uint16_t>(drop - cut);
+            if (!Append(value + cut, n - cut)) return false;
+        }
+        if (LocalLastError(level) != 0) return Fail();
+        return Finish();
+    }
+
+    // Appends bytes after those read so far, growing the memory in steps.
+    bool Append(const uint8_t* bytes, uint32_t n) {
+        const uint64_t at = static_cast<uint64_t>(p_->offset) + read_;
+        const uint64_t size = memory_.Size();
+        if (size < at + std::max<uint64_t>(n, kReadSlack)) {
+            const uint64_t grown = std::max(at + n, size + kReadGrowth);
+            if (grown > kLargestMemory && at + n > kLargestMemory) return Fail();
+            if (!memory_.Resize(static_cast<uint32_t>(std::min<uint64_t>(grown, kLargestMemory))))
+                return Fail();
+        }
+        if (n > 0) {
+            uint8_t* data = memory_.Hold();
+            if (!data) return Fail();
+            std::memcpy(data + at, bytes, n);
+            memory_.Release();
+        }
+        read_ += n;
+        return true;
+    }
+
+    bool Finish() {
+        const uint32_t end = static_cast<uint32_t>(p_->offset) + read_;
+        if (!(p_->neverShrink ? memory_.Reserve(end) : memory_.Resize(end))) return Fail();
+        p_->length = static_cast<int32_t>(read_);
+        return true;
+    }
+
+    // Nothing to read: memory this call made is given back.
+    bool Missing() {
+        if (made_) memory_.Unmake();
+        p_->length = 0;
+        return false;
+    }
+
+    // Memory could not grow (or the tree could not be followed): the
+    // caller's memory is cut back to the offset.
+    bool Fail() {
+        if (made_)
+            memory_.Unmake();
+        else if (memory_.Size() > static_cast<uint32_t>(p_->offset))
+            memory_.Resize(static_cast<uint32_t>(p_->offset));
+        p_->length = 0;
+        return false;
+    }
+
+    BigValueParams* p_;
+    ValueMemory memory_;
+    bool made_ = false;
+    uint32_t read_ = 0;
+};
+
+}  // namespace
+}  // namespace engine
+
+QX_EXPORT uint8_t WINAPI LocalBigGet(BigValueParams* p) {
+    if (!p || !p->key || p->key[0] == 0 || p->offset < 0) return 0;
+    if (p->memoryKind != kBigMemoryHandle && p->memoryKind != kBigMemoryGlobal) return 0;
+    return engine::Reader(p).Run() ? 1 : 0;
+}

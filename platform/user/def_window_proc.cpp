@@ -1,0 +1,134 @@
+// DefWindowProcA: the default handling of the messages the window manager
+// itself relies on. Non-client drawing and the system keys come later.
+#include <algorithm>
+#include <cstring>
+
+#include "user/ui_state.h"
+#include "user/window_table.h"
+#include "win/icons.h"
+#include "win/sound.h"
+
+namespace plat::user {
+namespace {
+
+Window* Parent(Window* w) {
+    return w && IsChildWindow(*w) ? w->parent : nullptr;
+}
+
+LRESULT CopyText(Window* w, WPARAM size, LPARAM buffer) {
+    auto* out = reinterpret_cast<char*>(buffer);
+    if (!out || size == 0) return 0;
+    Lock lock(TheTable().mu);
+    const size_t n = std::min(w->text.size(), static_cast<size_t>(size - 1));
+    std::memcpy(out, w->text.data(), n);
+    out[n] = '\0';
+    return static_cast<LRESULT>(n);
+}
+
+void SetText(Window* w, LPCSTR text) {
+    Lock lock(TheTable().mu);
+    if (IS_INTRESOURCE(text))
+        w->text.clear();  // an ordinal title (a resource) is no text
+    else
+        w->text = text;
+}
+
+LRESULT PositionChanged(Window* w, const WINDOWPOS& pos) {
+    RECT client;
+    UINT kind = SIZE_RESTORED;
+    {
+        Lock lock(TheTable().mu);
+        client = w->client;
+        if (w->style & WS_MINIMIZE) kind = SIZE_MINIMIZED;
+        if (w->style & WS_MAXIMIZE) kind = SIZE_MAXIMIZED;
+    }
+    if (!(pos.flags & SWP_NOSIZE) || (pos.flags & SWP_FRAMECHANGED)) {
+        const LPARAM size = kind == SIZE_MINIMIZED
+                                ? 0
+                                : MAKELONG(client.right - client.left, client.bottom - client.top);
+        Send(w, WM_SIZE, kind, size);
+    }
+    if (!(pos.flags & SWP_NOMOVE)) Send(w, WM_MOVE, 0, MAKELONG(client.left, client.top));
+    return 0;
+}
+
+LRESULT SetCursorDefault(Window* w, WPARAM wp, LPARAM lp) {
+    if (Window* parent = Parent(w); parent && Send(parent, WM_SETCURSOR, wp, lp)) return TRUE;
+    const auto hit = static_cast<SHORT>(LOWORD(lp));
+    const WORD mouse = HIWORD(lp);
+    if (hit == HTERROR) {
+        if (mouse == WM_LBUTTONDOWN || mouse == WM_RBUTTONDOWN || mouse == WM_MBUTTONDOWN)
+            MessageBeep(0);
+        return FALSE;
+    }
+    HCURSOR shape;
+    {
+        Lock lock(TheTable().mu);
+        shape = hit == HTCLIENT ? w->cls->cursor : nullptr;
+    }
+    if (hit == HTCLIENT && shape)
+        SetCursor(shape);
+    else if (hit != HTCLIENT)
+        SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+    return FALSE;
+}
+
+}  // namespace
+}  // namespace plat::user
+
+using namespace plat::user;
+
+extern "C" LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    Window* w = Live(hWnd);
+    if (!w) return 0;
+    switch (Msg) {
+        case WM_NCCREATE: {
+            auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+            if (cs && cs->lpszName) SetText(w, cs->lpszName);
+            return TRUE;
+        }
+        case WM_NCCALCSIZE:
+            return 0;  // no frame yet: the client area is the whole window
+        case WM_NCHITTEST: {
+            RECT r;
+            GetWindowRect(hWnd, &r);
+            const auto x = static_cast<SHORT>(LOWORD(lParam)),
+                       y = static_cast<SHORT>(HIWORD(lParam));
+            return x >= r.left && x < r.right && y >= r.top && y < r.bottom ? HTCLIENT : HTNOWHERE;
+        }
+        case WM_GETTEXT:
+            return CopyText(w, wParam, lParam);
+        case WM_GETTEXTLENGTH: {
+            Lock lock(TheTable().mu);
+            return static_cast<LRESULT>(w->text.size());
+        }
+        case WM_SETTEXT:
+            SetText(w, lParam ? reinterpret_cast<LPCSTR>(lParam) : "");
+            return TRUE;
+        case WM_CLOSE:
+            DestroyWindow(hWnd);
+            return 0;
+        case WM_WINDOWPOSCHANGED:
+            return PositionChanged(w, *reinterpret_cast<const WINDOWPOS*>(lParam));
+        case WM_ACTIVATE:
+            if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) SetFocus(hWnd);
+            return 0;
+        case WM_NCACTIVATE:
+            return TRUE;
+        case WM_MOUSEACTIVATE:
+            if (Window* parent = Parent(w)) {
+                if (LRESULT r = Send(parent, WM_MOUSEACTIVATE, wParam, lParam)) return r;
+            }
+            return MA_ACTIVATE;
+        case WM_SETCURSOR:
+            return SetCursorDefault(w, wParam, lParam);
+        case WM_MOUSEWHEEL:
+            if (Window* parent = Parent(w)) return Send(parent, Msg, wParam, lParam);
+            return 0;
+        case WM_CANCELMODE:
+            if (GetCapture() == hWnd) ReleaseCapture();
+            return 0;
+        default:
+            return 0;
+    }
+}

@@ -1,0 +1,80 @@
+// Sending and dispatching: direct procedure calls within the window's thread.
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "text/case_fold.h"
+#include "user/window_table.h"
+#include "win/debug.h"
+#include "win/errors.h"
+#include "win/systime.h"
+
+using namespace plat::user;
+
+extern "C" {
+
+LRESULT WINAPI SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    Window* w = Live(hWnd);
+    if (!w) return 0;
+    if (w->thread != ThisThread()) {
+        // The window's thread may itself be waiting for this one; a send
+        // would then never return.
+        char report[160];
+        std::snprintf(report, sizeof report,
+                      "SendMessageA(%p, 0x%04X) from another thread than the window's refused: "
+                      "use PostMessageA\n",
+                      static_cast<void*>(hWnd), Msg);
+        OutputDebugStringA(report);
+        SetLastError(ERROR_ACCESS_DENIED);
+        return 0;
+    }
+    return Send(w, Msg, wParam, lParam);
+}
+
+LRESULT WINAPI CallWindowProcA(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam,
+                               LPARAM lParam) {
+    if (!lpPrevWndFunc) return 0;
+    Window* w;
+    {
+        Table& t = TheTable();
+        Lock lock(t.mu);
+        w = FindWindowRecord(t, hWnd);
+    }
+    Hold hold(w);
+    return lpPrevWndFunc(hWnd, Msg, wParam, lParam);
+}
+
+LRESULT WINAPI DispatchMessageA(const MSG* lpMsg) {
+    if (!lpMsg) return 0;
+    if (lpMsg->message == WM_TIMER && lpMsg->lParam) {
+        auto proc = reinterpret_cast<TIMERPROC>(lpMsg->lParam);
+        proc(lpMsg->hwnd, WM_TIMER, lpMsg->wParam, GetTickCount());
+        return 0;
+    }
+    if (!lpMsg->hwnd) return 0;
+    Window* w = Live(lpMsg->hwnd);
+    if (!w || w->thread != ThisThread()) return 0;
+    return Send(w, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
+}
+
+UINT WINAPI RegisterWindowMessageA(LPCSTR lpString) {
+    if (!lpString || !*lpString) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    static std::mutex mu;
+    static auto* ids = new std::map<std::string, UINT>;
+    std::lock_guard lock(mu);
+    const std::string key = plat::FoldCase(lpString);
+    auto it = ids->find(key);
+    if (it != ids->end()) return it->second;
+    const UINT id = 0xC000 + static_cast<UINT>(ids->size());
+    if (id > 0xFFFF) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return 0;
+    }
+    return (*ids)[key] = id;
+}
+
+}  // extern "C"

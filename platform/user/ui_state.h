@@ -1,0 +1,64 @@
+// The window manager's process-wide state besides the window table:
+// activation, the cascade, the caret, the cursor, the idle hook (internal to
+// the platform layer). Reset as a whole for a test.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "plat/ui_input.h"
+#include "user/window_table.h"
+
+namespace plat::user {
+
+struct CaretRecord {
+    HWND window = nullptr;  // none when NULL
+    POINT pos{0, 0};
+    int width = 0, height = 0;
+    int hideCount = 0;
+    DWORD phaseStart = 0;  // tick count when it last became visible or moved
+};
+
+struct MouseHistory {
+    HWND window = nullptr;  // the last button press, for double clicks
+    UINT message = 0;
+    DWORD time = 0;
+    POINT at{0, 0};
+};
+
+struct HeldKey {
+    int vk = 0;  // 0: none repeats
+    bool extended = false;
+    DWORD next = 0;  // tick count of the next repeat
+};
+
+struct UiState {
+    Activation activation;
+    int cascade = 0;
+    CaretRecord caret;
+    MouseHistory lastPress;
+    std::optional<HCURSOR> cursor;  // the arrow until set
+    int cursorCount = 0;            // shown while >= 0
+    bool clipped = false;
+    RECT clip{};
+    std::map<int, int> metricOverrides;
+    unsigned beeps = 0;
+    HeldKey held;
+    bool altAlone = false;         // Alt pressed and no other key since
+    UINT keyboardDelay = 1;        // 0..3: (n + 1) * 250 ms before the first repeat
+    UINT keyboardSpeed = 31;       // 0..31: 2.5 .. 30 repeats a second
+    std::optional<RECT> workArea;  // the whole screen when not set
+    IdleHook idleHook;
+    IdleReporter idleReporter;
+    std::string openMenu;  // the open menu's title, for the idle hook
+    std::string lastIdleDescription;
+    int idleRounds = 0;  // rounds in a row the hook did nothing
+};
+
+// Changed under the table lock (TheTable().mu). The activation fields are
+// changed only by the application's thread, which may read them without it.
+UiState& Ui();
+
+}  // namespace plat::user
