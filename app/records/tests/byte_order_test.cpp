@@ -37,7 +37,7 @@ void ListSwap(uint8_t* r, size_t n, bool fromFile) {
 std::vector<Case> Cases() {
     auto plain = [](void (*f)(uint8_t*)) { return [f](uint8_t* r, size_t) { f(r); }; };
     std::vector<Case> cases;
-    for (uint8_t k : {0, 1, 2, 5, 8, 9, 11})
+    for (uint8_t k : {uint8_t(0), uint8_t(1), uint8_t(2), uint8_t(5), uint8_t(8), uint8_t(9), uint8_t(11)})
         cases.push_back({"ObjectEntry/" + std::to_string(k), 50, {{16, k}}, plain(SwapObjectEntry)});
     const std::vector<Case> rest = {
         {"WordsRect", 16, {}, plain(SwapWordsRect)},
@@ -157,7 +157,9 @@ TEST_F(ByteOrderTest, CountsTheRecordCannotHoldAreRefused) {
         r[16] = uint8_t(c.count >> 8), r[17] = uint8_t(c.count);
         const Bytes start = r;
         EXPECT_EQ(SwapCountedRecord(r, false), c.ok) << c.count;
-        if (!c.ok) EXPECT_EQ(r, start) << c.count;
+        if (!c.ok) {
+            EXPECT_EQ(r, start) << c.count;
+        }
         if (c.count == 0) {  // only the head and the count
             EXPECT_EQ(Bytes(r.begin() + 18, r.end()), Bytes(start.begin() + 18, start.end()));
             EXPECT_EQ(r[16], 0);

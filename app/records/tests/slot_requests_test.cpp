@@ -167,20 +167,20 @@ TEST_F(SlotRequestsTest, GuestRefusesRepliesThatRunPastTheirBytes) {
              return SlotGetSized(s, k, v, n);
          }},
         {"next: key past the reply", {0, 0, 60, 1, 'k'},
-         [](Slot s, uint8_t* key, std::span<uint8_t> v, uint16_t* n, const uint8_t*) {
-             return SlotNextSized(s, key, v, n);
+         [](Slot s, uint8_t* out, std::span<uint8_t> v, uint16_t* n, const uint8_t*) {
+             return SlotNextSized(s, out, v, n);
          }},
         {"next: key longer than a key may be", Buffer(300, 100),
-         [](Slot s, uint8_t* key, std::span<uint8_t> v, uint16_t* n, const uint8_t*) {
-             return SlotNextSized(s, key, v, n);
+         [](Slot s, uint8_t* out, std::span<uint8_t> v, uint16_t* n, const uint8_t*) {
+             return SlotNextSized(s, out, v, n);
          }},
         {"next key: length byte against the reply", {9, 1, 'k'},
-         [](Slot s, uint8_t* key, std::span<uint8_t>, uint16_t*, const uint8_t*) {
-             return SlotNextKey(s, key);
+         [](Slot s, uint8_t* out, std::span<uint8_t>, uint16_t*, const uint8_t*) {
+             return SlotNextKey(s, out);
          }},
         {"prev key: too long for a key", Buffer(120, 119),
-         [](Slot s, uint8_t* key, std::span<uint8_t>, uint16_t*, const uint8_t*) {
-             return SlotPrevKey(s, key);
+         [](Slot s, uint8_t* out, std::span<uint8_t>, uint16_t*, const uint8_t*) {
+             return SlotPrevKey(s, out);
          }},
     };
     for (const auto& c : cases) {

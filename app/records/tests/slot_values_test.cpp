@@ -172,6 +172,6 @@ TEST_P(SlotValuesTest, MissingLevelEnteredShowsTheDamagedFileAlert) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LocalAndGuest, SlotValuesTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Guest" : "Local"; });
+                         [](const auto& param) { return param.param ? "Guest" : "Local"; });
 
 }  // namespace
