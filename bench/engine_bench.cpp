@@ -32,6 +32,7 @@
 #include "engine/key_path.h"
 #include "engine/records.h"
 #include "toolbox/settings.h"
+#include "sqlite_file.h"
 
 namespace {
 
@@ -101,27 +102,8 @@ void EnginePutRecord(uint16_t h, uint32_t id) {
 
 // ---- SQLite ------------------------------------------------------------------
 
-struct Sql {
-    sqlite3* db = nullptr;
-    explicit Sql(const std::string& name, bool create) {
-        const std::string path = (g_dir / name).string();
-        if (create) fs::remove(path);
-        sqlite3_open(path.c_str(), &db);
-        Exec("PRAGMA cache_size = -" + std::to_string(kCacheKilobytes));
-        Exec("PRAGMA journal_mode = DELETE");
-        Exec("PRAGMA synchronous = FULL");
-    }
-    ~Sql() { sqlite3_close(db); }
-    void Exec(const std::string& sql) {
-        char* err = nullptr;
-        if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK)
-            std::fprintf(stderr, "sqlite: %s\n", err), std::exit(1);
-    }
-    sqlite3_stmt* Prepare(const std::string& sql) {
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr);
-        return s;
-    }
+struct Sql : SqliteFile {
+    Sql(const std::string& name, bool create) : SqliteFile(g_dir / name, create, kCacheKilobytes) {}
 };
 
 const char* kTable =

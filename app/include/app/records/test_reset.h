@@ -1,0 +1,4 @@
+// Tests only: puts the layer's globals back to their start-up values.
+#pragma once
+
+void ResetRecordsLayerForTest();

@@ -1,0 +1,39 @@
+// Who answers alerts and progress displays. The default responder presses
+// the default button and logs the text to the debug output; tests install a
+// scripted one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace shell {
+
+struct AlertRequest {
+    int16_t id = 0;
+    std::string title;  // texts as shown (Macintosh set), ^0-^3 filled in
+    std::string text;
+    std::vector<std::string> buttons;
+    int16_t defaultButton = 1;  // 1 the first
+};
+
+struct ProgressRequest {
+    int16_t dialogId = 0;
+    int32_t current = 0;
+    int32_t maximum = 0;
+};
+
+class Responder {
+  public:
+    virtual ~Responder() = default;
+    // The button pressed, 1 the first.
+    virtual int16_t Answer(const AlertRequest& alert) = 0;
+    // Whether the user asks a progress display to stop (at each redraw).
+    virtual bool Stop(const ProgressRequest& progress) = 0;
+};
+
+// The responder in use; null restores the default.
+void SetResponder(Responder* responder);
+Responder& CurrentResponder();
+
+}  // namespace shell

@@ -1,0 +1,172 @@
+// The error reporter and alerts.
+#include "app/shell/errors.h"
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/shell/responder.h"
+#include "app/shell/shell_strings.h"
+#include "engine/block_cache.h"
+#include "engine/file_layer.h"
+#include "engine/records.h"
+#include "shell/alert_templates.h"
+#include "toolbox/os_utilities.h"
+
+namespace {
+
+std::array<std::array<uint8_t, 256>, 4> g_params{};
+void (*g_fatalExitHook)() = nullptr;
+
+// Alerts and their items.
+constexpr int16_t kFileAlert = 8;
+constexpr uint16_t kFileAlertText = 3;
+constexpr int16_t kFileAlertExit = 2;
+constexpr int16_t kUnknownNameList = 13, kUnknownNameIndex = 46;
+constexpr int16_t kDiskProblemList = 49;
+
+// Codes that the reporter shows, and their alerts.
+struct CodeAlert {
+    int16_t code;
+    int16_t alert;
+};
+constexpr CodeAlert kCodeAlerts[] = {
+    {3952, 3001},  // the host could not be reached again
+};
+
+// Confirmation alerts of AlertByCode.
+constexpr CodeAlert kConfirmations[] = {
+    {3300, 18}, {3301, 19}, {3302, 10002}, {3303, 10002}, {3304, 10002}, {3305, 1532}, {3309, 11},
+};
+
+// Engine errors whose message item names a disk problem: string 49.n.
+struct DiskProblem {
+    int16_t error;
+    int16_t index;
+};
+constexpr DiskProblem kDiskProblems[] = {{10198, 20}, {10199, 19}, {10200, 18}};
+
+std::string Filled(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '^' && i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '3') {
+            const auto& p = g_params[size_t(text[i + 1] - '0')];
+            out.append(reinterpret_cast<const char*>(p.data() + 1), p[0]);
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+void SetParam(size_t i, const uint8_t* text) {
+    g_params[i][0] = 0;
+    if (text) std::memcpy(g_params[i].data(), text, 1u + text[0]);
+}
+
+// Shows an alert; replaceText (when given) stands in for the item's text.
+int16_t ShowAlert(int16_t id, uint16_t replaceItem = 0, const uint8_t* replaceText = nullptr) {
+    shell::AlertRequest request;
+    request.id = id;
+    const auto t = shell::LoadAlertTemplate(id);
+    if (t) {
+        request.title = Filled(t->caption);
+        int16_t button = 0;
+        for (const auto& item : t->items) {
+            if (item.button) {
+                request.buttons.push_back(item.text);
+                ++button;
+                if (item.isDefault) request.defaultButton = button;
+                continue;
+            }
+            std::string text = item.text;
+            if (replaceText && item.id == replaceItem)
+                text.assign(reinterpret_cast<const char*>(replaceText + 1), replaceText[0]);
+            if (!request.text.empty()) request.text += "\r";
+            request.text += Filled(text);
+        }
+    }
+    return shell::CurrentResponder().Answer(request);
+}
+
+}  // namespace
+
+void ParamText(const uint8_t* p0, const uint8_t* p1, const uint8_t* p2, const uint8_t* p3) {
+    SetParam(0, p0), SetParam(1, p1), SetParam(2, p2), SetParam(3, p3);
+}
+
+void ReportError(int16_t code) {
+    for (const CodeAlert& c : kCodeAlerts)
+        if (c.code == code) {
+            ShowAlert(c.alert);
+            return;
+        }
+}
+
+void ReportErrorWithNumber(int16_t code, int32_t number) {
+    const std::string digits = std::to_string(number);
+    std::array<uint8_t, 16> text{};
+    text[0] = uint8_t(digits.size());
+    std::memcpy(text.data() + 1, digits.data(), digits.size());
+    SetParam(0, text.data());
+    ReportError(code);
+}
+
+void WINAPI EngineErrorAlert(int16_t error, const FileSpec* spec) {
+    std::array<uint8_t, 256> name{};
+    if (spec)
+        std::memcpy(name.data(), FileSpecName(spec), 1u + FileSpecName(spec)[0]);
+    else
+        GetIndexedString(name.data(), kUnknownNameList, kUnknownNameIndex);
+    ParamText(name.data(), nullptr, nullptr, nullptr);
+    std::array<uint8_t, 256> problem{};
+    const uint8_t* replace = nullptr;
+    for (const DiskProblem& d : kDiskProblems)
+        if (d.error == error) {
+            GetIndexedString(problem.data(), kDiskProblemList, d.index);
+            replace = problem.data();
+        }
+    SysBeep(1);
+    if (ShowAlert(kFileAlert, kFileAlertText, replace) == kFileAlertExit) FatalExit();
+}
+
+void ReportFileAlert(bool ok, slots::Slot slot) {
+    if (ok) return;
+    EngineErrorAlert(0, slot == slots::kNoSlot ? nullptr : SlotFileSpec(slot));
+}
+
+void SetErrorParams(const FileSpec* spec, int16_t code) {
+    const std::string digits = std::to_string(code);
+    std::array<uint8_t, 16> number{};
+    number[0] = uint8_t(digits.size());
+    std::memcpy(number.data() + 1, digits.data(), digits.size());
+    ParamText(spec ? FileSpecName(spec) : nullptr, number.data(), nullptr, nullptr);
+}
+
+int16_t MapSystemError(int16_t error) {
+    // Disk full, whichever side reports it.
+    constexpr int16_t kDiskFull = 800;
+    if (error == -34 || error == 1) return kDiskFull;
+    return error;
+}
+
+int16_t Alert(int16_t alertId, int16_t) { return ShowAlert(alertId); }
+
+int16_t AlertByCode(int16_t code) {
+    for (const CodeAlert& c : kConfirmations)
+        if (c.code == code) return ShowAlert(c.alert);
+    return 0;
+}
+
+void SetFatalExitHookForTest(void (*hook)()) { g_fatalExitHook = hook; }
+
+void FatalExit() {
+    if (g_fatalExitHook) g_fatalExitHook();
+    DisposeVEZE();
+    DisposeCache();
+    OSStopSupport();
+    HostBusyCount = 1;
+    std::exit(255);
+}

@@ -1,0 +1,77 @@
+#include "app_fixture.h"
+
+#include <cstring>
+
+#include "app/records/slots.h"
+#include "app/records/test_reset.h"
+#include "app/shell/errors.h"
+#include "app/shell/progress.h"
+#include "engine/block_cache.h"
+#include "engine/file_layer.h"
+#include "engine/records.h"
+#include "toolbox/memory.h"
+#include "toolbox/settings.h"
+#include "win/modules.h"
+
+namespace apptest {
+
+int16_t ScriptedResponder::Answer(const shell::AlertRequest& alert) {
+    shown_.push_back(alert);
+    if (expected_.empty() || expected_.front().id != alert.id) {
+        ADD_FAILURE() << "unexpected alert " << alert.id << ": " << alert.text;
+        return alert.defaultButton;
+    }
+    const int16_t button = expected_.front().button;
+    expected_.pop_front();
+    return button;
+}
+
+bool ScriptedResponder::Stop(const shell::ProgressRequest&) {
+    ++redraws_;
+    return stopAt_ != 0 && redraws_ >= stopAt_;
+}
+
+void ScriptedResponder::VerifyDone() {
+    for (const Expected& e : expected_) ADD_FAILURE() << "alert " << e.id << " was not shown";
+    expected_.clear();
+}
+
+[[noreturn]] static void ThrowFatalExit() { throw FatalExitEvent{}; }
+
+void AppTest::SetUp() {
+    Sandbox::SetUp();
+    static HMODULE resources = LoadLibraryA("QXRSRC.DLL");
+    ASSERT_NE(resources, nullptr);
+    ASSERT_TRUE(SetQXToolsResourceInstance(resources));
+    static const int32_t zone = MemInitZone();
+    (void)zone;
+    ResetRecordsLayerForTest();
+    shell::SetResponder(&responder);
+    SetFatalExitHookForTest(ThrowFatalExit);
+    InitAssistsCallbacks(ProgressCallbacks());
+    OSInitSupport(EngineErrorAlert, nullptr);
+    ASSERT_EQ(InitCachePart1(), 1);
+    ASSERT_EQ(InitVEZE(320), 1);
+}
+
+void AppTest::TearDown() {
+    DisposeVEZE();
+    DisposeCache();
+    OSStopSupport();
+    responder.VerifyDone();
+    shell::SetResponder(nullptr);
+    SetFatalExitHookForTest(nullptr);
+    ResetRecordsLayerForTest();
+    Sandbox::TearDown();
+}
+
+FileSpec AppTest::Spec(const std::string& name) const {
+    FileSpec s{};
+    s.bytes[0] = uint8_t(name.size());
+    std::memcpy(s.bytes + 1, name.data(), name.size());
+    SetFileSpecKind(&s, kFileSpecLocal);
+    SetFileSpecFolder(&s, "C:\\");
+    return s;
+}
+
+}  // namespace apptest

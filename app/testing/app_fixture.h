@@ -1,0 +1,59 @@
+// The main program's test fixture: a fresh machine, the resource library
+// handed to the toolbox, the memory zone and the engine started with the
+// program's own call-backs, and a scripted responder that answers alerts
+// as the test expects (an unexpected alert fails the test).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "app/shell/responder.h"
+#include "engine/file_spec.h"
+#include "qxtest/sandbox.h"
+
+namespace apptest {
+
+// What FatalExit becomes in tests.
+struct FatalExitEvent {};
+
+class ScriptedResponder final : public shell::Responder {
+  public:
+    // The next alert must be this one; the button is pressed.
+    void ExpectAlert(int16_t id, int16_t button) { expected_.push_back({id, button}); }
+    // A progress display is stopped at its n-th redraw (1 the first).
+    void StopProgressAt(int redraw) { stopAt_ = redraw; }
+
+    int16_t Answer(const shell::AlertRequest& alert) override;
+    bool Stop(const shell::ProgressRequest& progress) override;
+
+    // Alerts shown so far, in order.
+    const std::vector<shell::AlertRequest>& shown() const { return shown_; }
+    // Fails the test for expected alerts that never came.
+    void VerifyDone();
+
+  private:
+    struct Expected {
+        int16_t id;
+        int16_t button;
+    };
+    std::deque<Expected> expected_;
+    std::vector<shell::AlertRequest> shown_;
+    int stopAt_ = 0;
+    int redraws_ = 0;
+};
+
+class AppTest : public qxtest::Sandbox {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A local FileSpec for a file of the C: root's folder.
+    FileSpec Spec(const std::string& name) const;
+
+    ScriptedResponder responder;
+};
+
+}  // namespace apptest
