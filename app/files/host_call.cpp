@@ -8,7 +8,9 @@ namespace {
 Exchange g_exchange = nullptr;
 }  // namespace
 
-void SetExchange(Exchange exchange) { g_exchange = exchange; }
+void SetExchange(Exchange exchange) {
+    g_exchange = exchange;
+}
 
 }  // namespace hostcall
 

@@ -18,11 +18,19 @@ struct Field {
 template <size_t N>
 using Table = std::array<Field, N>;
 
-constexpr Field W(uint16_t at) { return {at, Width::k16}; }
-constexpr Field L(uint16_t at) { return {at, Width::k32}; }
-constexpr Field R(uint16_t at) { return {at, Width::kRect}; }
+constexpr Field W(uint16_t at) {
+    return {at, Width::k16};
+}
+constexpr Field L(uint16_t at) {
+    return {at, Width::k32};
+}
+constexpr Field R(uint16_t at) {
+    return {at, Width::kRect};
+}
 
-void Swap16(uint8_t* p) { std::swap(p[0], p[1]); }
+void Swap16(uint8_t* p) {
+    std::swap(p[0], p[1]);
+}
 void Swap32(uint8_t* p) {
     std::swap(p[0], p[3]);
     std::swap(p[1], p[2]);
@@ -32,16 +40,22 @@ void Swap(uint8_t* record, std::span<const Field> table) {
     for (const Field& f : table) {
         uint8_t* p = record + f.offset;
         switch (f.width) {
-            case Width::k16: Swap16(p); break;
-            case Width::k32: Swap32(p); break;
-            case Width::kRect: SwapRectBytes(p); break;
+            case Width::k16:
+                Swap16(p);
+                break;
+            case Width::k32:
+                Swap32(p);
+                break;
+            case Width::kRect:
+                SwapRectBytes(p);
+                break;
         }
     }
 }
 
 constexpr Table<5> kObjectEntryHead = {R(0), R(8), W(18), W(20), W(22)};
-constexpr Table<2> kObjectEntryField = {W(30), W(32)};    // kinds 0 and 11
-constexpr Table<1> kObjectEntryGraphic = {W(30)};         // kinds 1 and 2
+constexpr Table<2> kObjectEntryField = {W(30), W(32)};         // kinds 0 and 11
+constexpr Table<1> kObjectEntryGraphic = {W(30)};              // kinds 1 and 2
 constexpr Table<3> kObjectEntryGroup = {L(40), W(44), W(46)};  // kinds 8 and 9
 constexpr uint16_t kObjectKindAt = 16;
 
@@ -85,8 +99,12 @@ constexpr Table<1> kCountedEntry = {L(4)};
 constexpr uint16_t kListEntriesAt = 2, kListEntrySize = 20;
 constexpr Table<6> kListEntry = {L(0), W(4), W(6), W(8), W(10), W(12)};
 
-uint16_t Native16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint16_t Stored16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
+uint16_t Native16(const uint8_t* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
+uint16_t Stored16(const uint8_t* p) {
+    return uint16_t(p[0] << 8 | p[1]);
+}
 
 }  // namespace
 
@@ -99,20 +117,37 @@ void SwapObjectEntry(uint8_t* entry) {
     Swap(entry, kObjectEntryHead);
     switch (entry[kObjectKindAt]) {
         case 0:
-        case 11: Swap(entry, kObjectEntryField); break;
+        case 11:
+            Swap(entry, kObjectEntryField);
+            break;
         case 1:
-        case 2: Swap(entry, kObjectEntryGraphic); break;
+        case 2:
+            Swap(entry, kObjectEntryGraphic);
+            break;
         case 8:
-        case 9: Swap(entry, kObjectEntryGroup); break;
-        default: break;
+        case 9:
+            Swap(entry, kObjectEntryGroup);
+            break;
+        default:
+            break;
     }
 }
 
-void SwapWordsRect(uint8_t* r) { Swap(r, kWordsRect); }
-void SwapAttrHeader(uint8_t* r) { Swap(r, kAttrHeader); }
-void SwapAttrLine(uint8_t* r) { Swap(r, kAttrLine); }
-void SwapAttrFill(uint8_t* r) { Swap(r, kAttrFill); }
-void SwapAttrText(uint8_t* r) { Swap(r, kAttrText); }
+void SwapWordsRect(uint8_t* r) {
+    Swap(r, kWordsRect);
+}
+void SwapAttrHeader(uint8_t* r) {
+    Swap(r, kAttrHeader);
+}
+void SwapAttrLine(uint8_t* r) {
+    Swap(r, kAttrLine);
+}
+void SwapAttrFill(uint8_t* r) {
+    Swap(r, kAttrFill);
+}
+void SwapAttrText(uint8_t* r) {
+    Swap(r, kAttrText);
+}
 
 void SwapObjectAttributes(uint8_t* r, uint8_t objectKind) {
     SwapAttrHeader(r);
@@ -136,26 +171,66 @@ void SwapTextObjectAttributes(uint8_t* r) {
     Swap(r, kTextTail);
 }
 
-void SwapPairKey(uint8_t* k) { Swap(k, kWords2And4); }
-void SwapWordPair(uint8_t* v) { Swap(v, kWords2And4); }
-void SwapFourWords(uint8_t* r) { Swap(r, kFourWords); }
-void SwapLongAt2(uint8_t* v) { Swap(v, kLong2); }
-void SwapFileRefFlags(uint8_t* r) { Swap(r, kLong2); }
-void SwapKeyNumber(uint8_t* k) { Swap(k, kWord2); }
-void SwapWordAt2(uint8_t* v) { Swap(v, kWord2); }
-void SwapWordValue(uint8_t* v) { Swap(v, kWord2); }
-void SwapRecord18Word(uint8_t* r) { Swap(r, kWord2); }
-void SwapAccessRecord(uint8_t* r) { Swap(r, kWord2); }
-void SwapLongAt0(uint8_t* v) { Swap(v, kLong0); }
-void SwapWordAt0(uint8_t* v) { Swap(v, kWord0); }
-void SwapFirstWord(uint8_t* v) { Swap(v, kWord0); }
-void SwapTripleKey(uint8_t* k) { Swap(k, kTripleKey); }
-void SwapLongTwoWords(uint8_t* r) { Swap(r, kLongTwoWords); }
-void SwapRectsRecord(uint8_t* r) { Swap(r, kRectsRecord); }
-void SwapThreeWords(uint8_t* r) { Swap(r, kThreeWords); }
-void SwapSetupHead(uint8_t* r) { Swap(r, kSetupHead); }
-void SwapLongWordsRecord(uint8_t* r) { Swap(r, kLongWordsRecord); }
-void SwapDocumentState(uint8_t* r) { Swap(r, kDocumentState); }
+void SwapPairKey(uint8_t* k) {
+    Swap(k, kWords2And4);
+}
+void SwapWordPair(uint8_t* v) {
+    Swap(v, kWords2And4);
+}
+void SwapFourWords(uint8_t* r) {
+    Swap(r, kFourWords);
+}
+void SwapLongAt2(uint8_t* v) {
+    Swap(v, kLong2);
+}
+void SwapFileRefFlags(uint8_t* r) {
+    Swap(r, kLong2);
+}
+void SwapKeyNumber(uint8_t* k) {
+    Swap(k, kWord2);
+}
+void SwapWordAt2(uint8_t* v) {
+    Swap(v, kWord2);
+}
+void SwapWordValue(uint8_t* v) {
+    Swap(v, kWord2);
+}
+void SwapRecord18Word(uint8_t* r) {
+    Swap(r, kWord2);
+}
+void SwapAccessRecord(uint8_t* r) {
+    Swap(r, kWord2);
+}
+void SwapLongAt0(uint8_t* v) {
+    Swap(v, kLong0);
+}
+void SwapWordAt0(uint8_t* v) {
+    Swap(v, kWord0);
+}
+void SwapFirstWord(uint8_t* v) {
+    Swap(v, kWord0);
+}
+void SwapTripleKey(uint8_t* k) {
+    Swap(k, kTripleKey);
+}
+void SwapLongTwoWords(uint8_t* r) {
+    Swap(r, kLongTwoWords);
+}
+void SwapRectsRecord(uint8_t* r) {
+    Swap(r, kRectsRecord);
+}
+void SwapThreeWords(uint8_t* r) {
+    Swap(r, kThreeWords);
+}
+void SwapSetupHead(uint8_t* r) {
+    Swap(r, kSetupHead);
+}
+void SwapLongWordsRecord(uint8_t* r) {
+    Swap(r, kLongWordsRecord);
+}
+void SwapDocumentState(uint8_t* r) {
+    Swap(r, kDocumentState);
+}
 
 bool SwapCountedRecord(std::span<uint8_t> record, bool toFile) {
     if (record.size() < kCountedEntriesAt) return false;
@@ -165,13 +240,15 @@ bool SwapCountedRecord(std::span<uint8_t> record, bool toFile) {
     if (count > kCountedMaxEntries || count > room) return false;
     Swap(r, kCountedHead);
     Swap16(r + kCountedCountAt);
-    for (uint16_t i = 0; i < count; ++i) Swap(r + kCountedEntriesAt + kCountedEntrySize * i, kCountedEntry);
+    for (uint16_t i = 0; i < count; ++i)
+        Swap(r + kCountedEntriesAt + kCountedEntrySize * i, kCountedEntry);
     return true;
 }
 
 bool SwapEntryList(Handle list, bool fromFile) {
     uint32_t size = 0;
-    if (!list || !*list || MemGetHandleSize(list, &size) != 0 || size < kListEntriesAt) return false;
+    if (!list || !*list || MemGetHandleSize(list, &size) != 0 || size < kListEntriesAt)
+        return false;
     auto* p = reinterpret_cast<uint8_t*>(*list);
     const uint16_t count = fromFile ? Stored16(p) : Native16(p);
     if (count > (size - kListEntriesAt) / kListEntrySize) return false;

@@ -1,9 +1,8 @@
 #include "app/records/catalog_keys.h"
 
-#include "engine/serial_numbers.h"
-
 #include "app/calc/random_seed.h"
 #include "app/layout/screen_units.h"
+#include "engine/serial_numbers.h"
 
 std::array<CatalogKey, kCatalogKeyCount> gCatalogKeys;
 uint8_t gHexKeyFF00[4];
@@ -42,7 +41,8 @@ static_assert(kLeadTable[3] == 0x80 && kLeadTable[9] == 0xFE);
 // Fills a key from hex text ("0302FF00").
 void StuffHex(uint8_t* key, const char* hex) {
     auto nibble = [](char c) { return uint8_t(c <= '9' ? c - '0' : c - 'A' + 10); };
-    for (size_t i = 0; hex[2 * i]; ++i) key[i] = uint8_t(nibble(hex[2 * i]) << 4 | nibble(hex[2 * i + 1]));
+    for (size_t i = 0; hex[2 * i]; ++i)
+        key[i] = uint8_t(nibble(hex[2 * i]) << 4 | nibble(hex[2 * i + 1]));
 }
 
 constexpr uint8_t kCounterId = 0;
@@ -57,7 +57,8 @@ void InitCatalogKey(CatalogKey* key, uint8_t id) {
 
 void InitCatalogKeys() {
     InitRandomSeed();
-    for (size_t i = 0; i < kCatalogKeyCount; ++i) InitCatalogKey(&gCatalogKeys[i], kCatalogKeyIds[i]);
+    for (size_t i = 0; i < kCatalogKeyCount; ++i)
+        InitCatalogKey(&gCatalogKeys[i], kCatalogKeyIds[i]);
     StuffHex(gHexKeyFF00, "0302FF00");
     StuffHex(gHexKeyFF01, "0302FF01");
     for (size_t i = 0; i < gCompositeKeys.size(); ++i)
@@ -83,7 +84,9 @@ void NextSerialNumber(slots::Slot slot, uint8_t* value) {
     SlotPut(slot, counter.data(), value);
 }
 
-bool IncrementSerialValue(uint8_t* value) { return LocalIncSerNum(value, 1); }
+bool IncrementSerialValue(uint8_t* value) {
+    return LocalIncSerNum(value, 1);
+}
 
 void TrimSerialKey(uint8_t* key) {
     if (key[0] < 2) return;

@@ -34,7 +34,9 @@ FileRecord* LocalFile(Slot slot) {
 
 }  // namespace
 
-void SetNetworkIdleEntry(void (*idle)()) { g_networkIdle = idle; }
+void SetNetworkIdleEntry(void (*idle)()) {
+    g_networkIdle = idle;
+}
 
 namespace slots::internal {
 
@@ -60,10 +62,11 @@ void ResetYield() {
 
 }  // namespace slots::internal
 
-void SlotYield() { slots::internal::QuickYield(); }
+void SlotYield() {
+    slots::internal::QuickYield();
+}
 
-bool OpenFileSlot(Slot slot, FileSpec* spec, FileRecord* file, uint16_t connection,
-                  uint8_t mode) {
+bool OpenFileSlot(Slot slot, FileSpec* spec, FileRecord* file, uint16_t connection, uint8_t mode) {
     UnbindSlot(slot);
     FileSlot& s = Entry(slot);
     if (connection == 0) {

@@ -21,7 +21,9 @@ using SmallRequest = std::array<uint8_t, 4 + 2 + 256>;
 // An open reply with the error of a failed exchange.
 constexpr int16_t kNoReply = -1069;
 
-size_t KeyBytes(const uint8_t* key) { return 1u + key[0]; }
+size_t KeyBytes(const uint8_t* key) {
+    return 1u + key[0];
+}
 
 }  // namespace
 

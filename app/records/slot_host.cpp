@@ -78,8 +78,7 @@ void Get(Buffer b, Slot slot, uint16_t* length) {
 
 void Put(Buffer b, Slot slot, uint16_t* length) {
     const uint16_t valueLength = *length >= 6 ? Word(b, 4) : 0;
-    const bool whole = *length >= 7 && KeyFits(b, 6, *length) &&
-                       7u + b[6] + valueLength <= *length;
+    const bool whole = *length >= 7 && KeyFits(b, 6, *length) && 7u + b[6] + valueLength <= *length;
     *length = 0;
     if (whole) SlotPutSized(slot, &b[6], b.subspan(7u + b[6], valueLength));
 }
@@ -166,28 +165,28 @@ void Checked(Buffer b, int8_t hostSlot, uint16_t* length) {
 }
 
 constexpr std::array<RequestHandler, 22> kHandlers = {
-    nullptr,                               // 0 open: the sharing layer's
-    nullptr,                               // 1
-    Checked<Close>,                        // 2
-    nullptr,                               // 3
-    nullptr,                               // 4 finds
-    Checked<MovePtr<SlotSetPtr>>,          // 5
-    Checked<MovePtr<SlotCopyPtr>>,         // 6
-    Checked<EqPtr>,                        // 7
-    Checked<Get>,                          // 8
-    Checked<Put>,                          // 9
-    Checked<KeyAnswer<SlotDeleteFound>>,   // 10
-    Checked<StepValue<SlotNextSized>>,     // 11
-    Checked<StepValue<SlotPrevSized>>,     // 12
-    Checked<FindLevel>,                    // 13
-    Checked<CreateLevel>,                  // 14
-    Checked<CheckRootKey>,                 // 15
-    Checked<KeyAnswer<SlotKeyExists>>,     // 16
-    Checked<PutKey>,                       // 17
-    Checked<StepKey<SlotNextKey>>,         // 18
-    Checked<StepKey<SlotPrevKey>>,         // 19
-    Checked<MakeSlot>,                     // 20
-    Checked<FreeId>,                       // 21
+    nullptr,                              // 0 open: the sharing layer's
+    nullptr,                              // 1
+    Checked<Close>,                       // 2
+    nullptr,                              // 3
+    nullptr,                              // 4 finds
+    Checked<MovePtr<SlotSetPtr>>,         // 5
+    Checked<MovePtr<SlotCopyPtr>>,        // 6
+    Checked<EqPtr>,                       // 7
+    Checked<Get>,                         // 8
+    Checked<Put>,                         // 9
+    Checked<KeyAnswer<SlotDeleteFound>>,  // 10
+    Checked<StepValue<SlotNextSized>>,    // 11
+    Checked<StepValue<SlotPrevSized>>,    // 12
+    Checked<FindLevel>,                   // 13
+    Checked<CreateLevel>,                 // 14
+    Checked<CheckRootKey>,                // 15
+    Checked<KeyAnswer<SlotKeyExists>>,    // 16
+    Checked<PutKey>,                      // 17
+    Checked<StepKey<SlotNextKey>>,        // 18
+    Checked<StepKey<SlotPrevKey>>,        // 19
+    Checked<MakeSlot>,                    // 20
+    Checked<FreeId>,                      // 21
 };
 
 }  // namespace

@@ -10,15 +10,21 @@ namespace slots::internal {
 
 // Entries -128..127 at index slot + 128; -128 is never allocated.
 extern std::array<FileSlot, 256> gSlotTable;
-inline FileSlot& Entry(Slot slot) { return gSlotTable[size_t(int(slot) + 128)]; }
+inline FileSlot& Entry(Slot slot) {
+    return gSlotTable[size_t(int(slot) + 128)];
+}
 
 inline bool IsLocal(const FileSlot& s) {
     return s.kind == SlotKind::kLocal || s.kind == SlotKind::kOpener;
 }
-inline bool IsGuest(const FileSlot& s) { return s.kind == SlotKind::kGuest; }
+inline bool IsGuest(const FileSlot& s) {
+    return s.kind == SlotKind::kGuest;
+}
 
 // A guest's host slot as the handle word carries it (sign-extended).
-inline uint16_t HandleWord(Slot slot) { return uint16_t(int16_t(slot)); }
+inline uint16_t HandleWord(Slot slot) {
+    return uint16_t(int16_t(slot));
+}
 
 // Little-endian words of requests and replies (the machine's order).
 inline uint16_t Word(std::span<const uint8_t> b, size_t at) {

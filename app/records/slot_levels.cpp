@@ -31,15 +31,21 @@ void MoveCursor(Slot a, Slot b, uint8_t code, void(WINAPI* local)(uint16_t, uint
     }
 }
 
-void WINAPI LocalSetPtrCall(uint16_t a, uint16_t b) { LocalSetPtr(a, b); }
+void WINAPI LocalSetPtrCall(uint16_t a, uint16_t b) {
+    LocalSetPtr(a, b);
+}
 
 // The catalogue key {2, 1, 0}: present only in a damaged level.
 constexpr KeyPath kRootKey{uint8_t(0)};
 
 }  // namespace
 
-void SlotSetPtr(Slot a, Slot b) { MoveCursor(a, b, guest::kSetPtr, LocalSetPtrCall); }
-void SlotCopyPtr(Slot a, Slot b) { MoveCursor(a, b, guest::kCopyPtr, LocalCopyPtr); }
+void SlotSetPtr(Slot a, Slot b) {
+    MoveCursor(a, b, guest::kSetPtr, LocalSetPtrCall);
+}
+void SlotCopyPtr(Slot a, Slot b) {
+    MoveCursor(a, b, guest::kCopyPtr, LocalCopyPtr);
+}
 
 bool SlotEqPtr(Slot a, Slot b) {
     internal::QuickYield();

@@ -2,9 +2,9 @@
 #include <array>
 
 #include "app/files/host_call.h"
-#include "records/slot_internal.h"
 #include "app/shell/errors.h"
 #include "engine/records.h"
+#include "records/slot_internal.h"
 
 int16_t LastEngineError = 0;
 uint16_t HostBusyCount = 0;
@@ -21,8 +21,12 @@ constexpr int32_t kSlotsExhaustedNumber = 10010;
 
 }  // namespace
 
-void SetExecutingConnection(uint16_t connection) { g_executingConnection = connection; }
-uint16_t ExecutingConnection() { return g_executingConnection; }
+void SetExecutingConnection(uint16_t connection) {
+    g_executingConnection = connection;
+}
+uint16_t ExecutingConnection() {
+    return g_executingConnection;
+}
 
 namespace internal {
 
@@ -50,9 +54,13 @@ using slots::internal::Entry;
 using slots::internal::IsGuest;
 using slots::internal::IsLocal;
 
-FileSlot SlotEntry(Slot slot) { return slot == kNoSlot ? FileSlot{} : Entry(slot); }
+FileSlot SlotEntry(Slot slot) {
+    return slot == kNoSlot ? FileSlot{} : Entry(slot);
+}
 
-Slot HighestSlotInUse() { return g_highest; }
+Slot HighestSlotInUse() {
+    return g_highest;
+}
 
 void ClearSlotTable() {
     internal::gSlotTable.fill(FileSlot{});

@@ -64,7 +64,8 @@ bool StepSized(Slot slot, uint8_t code, LocalStep local, uint8_t* key, std::span
         CopyOut(value, step->value.data(), step->length);
         return true;
     }
-    return ReadLocal(value, length, [&](uint8_t* into) { return local(s.handle, key, into, length); });
+    return ReadLocal(value, length,
+                     [&](uint8_t* into) { return local(s.handle, key, into, length); });
 }
 
 bool GuestStepPlain(Slot slot, uint8_t code, uint8_t* key, uint8_t* value) {
@@ -139,7 +140,9 @@ bool SlotPutSized(Slot slot, const uint8_t* key, std::span<const uint8_t> value)
     return LocalPut(s.handle, key, value.data(), &length) == kRecordDone;
 }
 
-void SlotDelete(Slot slot, const uint8_t* key) { SlotDeleteFound(slot, key); }
+void SlotDelete(Slot slot, const uint8_t* key) {
+    SlotDeleteFound(slot, key);
+}
 
 bool SlotDeleteFound(Slot slot, const uint8_t* key) {
     internal::QuickYield();

@@ -14,7 +14,11 @@ class Reader {
   public:
     explicit Reader(std::span<const uint8_t> bytes) : b_(bytes) {}
     bool ok() const { return ok_; }
-    uint32_t Dword() { return Take(4) ? uint32_t(b_[at_ - 4] | b_[at_ - 3] << 8 | b_[at_ - 2] << 16 | uint32_t(b_[at_ - 1]) << 24) : 0; }
+    uint32_t Dword() {
+        return Take(4) ? uint32_t(b_[at_ - 4] | b_[at_ - 3] << 8 | b_[at_ - 2] << 16 |
+                                  uint32_t(b_[at_ - 1]) << 24)
+                       : 0;
+    }
     uint16_t Word() { return Take(2) ? uint16_t(b_[at_ - 2] | b_[at_ - 1] << 8) : 0; }
     std::string Text() {
         std::string s;

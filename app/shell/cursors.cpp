@@ -13,7 +13,9 @@ std::vector<int16_t> g_stack;
 uint32_t g_frame = 0;
 uint32_t g_lastFrameTick = 0;
 
-bool Animates(int16_t kind) { return kind >= 3 && kind <= 5; }
+bool Animates(int16_t kind) {
+    return kind >= 3 && kind <= 5;
+}
 
 }  // namespace
 
@@ -35,8 +37,12 @@ void AnimateCursor() {
     g_lastFrameTick = now;
 }
 
-int16_t CurrentCursorKind() { return g_stack.empty() ? 0 : g_stack.back(); }
-uint32_t CursorFrame() { return g_frame; }
+int16_t CurrentCursorKind() {
+    return g_stack.empty() ? 0 : g_stack.back();
+}
+uint32_t CursorFrame() {
+    return g_frame;
+}
 
 void ResetCursorsForTest() {
     g_stack.clear();

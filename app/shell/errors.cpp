@@ -152,7 +152,9 @@ int16_t MapSystemError(int16_t error) {
     return error;
 }
 
-int16_t Alert(int16_t alertId, int16_t) { return ShowAlert(alertId); }
+int16_t Alert(int16_t alertId, int16_t) {
+    return ShowAlert(alertId);
+}
 
 int16_t AlertByCode(int16_t code) {
     for (const CodeAlert& c : kConfirmations)
@@ -160,7 +162,9 @@ int16_t AlertByCode(int16_t code) {
     return 0;
 }
 
-void SetFatalExitHookForTest(void (*hook)()) { g_fatalExitHook = hook; }
+void SetFatalExitHookForTest(void (*hook)()) {
+    g_fatalExitHook = hook;
+}
 
 void FatalExit() {
     if (g_fatalExitHook) g_fatalExitHook();

@@ -23,8 +23,12 @@ void DisposeHandle(Handle h) {
 void DisposePtr(Ptr p) {
     if (p) MemDisposePtr(p);
 }
-void HLock(Handle h) { MemSetHandleLock(h, 1); }
-void HUnlock(Handle h) { MemSetHandleLock(h, 0); }
+void HLock(Handle h) {
+    MemSetHandleLock(h, 1);
+}
+void HUnlock(Handle h) {
+    MemSetHandleLock(h, 0);
+}
 
 uint32_t GetHandleSize(Handle h) {
     uint32_t size = 0;
@@ -32,11 +36,15 @@ uint32_t GetHandleSize(Handle h) {
     return size;
 }
 
-void SetHandleSize(Handle h, uint32_t size) { MemSetHandleSize(h, size); }
+void SetHandleSize(Handle h, uint32_t size) {
+    MemSetHandleSize(h, size);
+}
 void BlockMove(const void* source, void* destination, int32_t count) {
     MemBlockMove(source, destination, count);
 }
-OSErr MemError() { return MemLastError(); }
+OSErr MemError() {
+    return MemLastError();
+}
 
 bool NewOrDisposeHandle(Handle* h, uint32_t size) {
     if (size == 0) {

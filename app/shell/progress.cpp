@@ -27,15 +27,19 @@ struct ProgressRecord {
 
 ProgressRecord g_shared;
 
-ProgressRecord* Record(ProgressRef ref) { return static_cast<ProgressRecord*>(ref); }
+ProgressRecord* Record(ProgressRef ref) {
+    return static_cast<ProgressRecord*>(ref);
+}
 
-constexpr AssistsCallbacks kCallbacks = {BeginBusy,        StartProgress,   EndProgress,
-                                         UpdateProgress,   SetProgressRange, SetProgressText,
-                                         SetProgressParamTexts, GetProgressWindow};
+constexpr AssistsCallbacks kCallbacks = {
+    BeginBusy,        StartProgress,   EndProgress,           UpdateProgress,
+    SetProgressRange, SetProgressText, SetProgressParamTexts, GetProgressWindow};
 
 }  // namespace
 
-const AssistsCallbacks* ProgressCallbacks() { return &kCallbacks; }
+const AssistsCallbacks* ProgressCallbacks() {
+    return &kCallbacks;
+}
 
 void* WINAPI BeginBusy(uint8_t busyKind) {
     PushCursor(kBusyCursors[busyKind ? 1 : 0]);
@@ -92,6 +96,10 @@ void WINAPI SetProgressParamTexts(ProgressRef ref, const uint8_t* t0, const uint
     }
 }
 
-HWND WINAPI GetProgressWindow(ProgressRef) { return nullptr; }
+HWND WINAPI GetProgressWindow(ProgressRef) {
+    return nullptr;
+}
 
-int32_t ProgressRedraws(ProgressRef ref) { return Record(ref) ? Record(ref)->redraws : 0; }
+int32_t ProgressRedraws(ProgressRef ref) {
+    return Record(ref) ? Record(ref)->redraws : 0;
+}

@@ -22,7 +22,11 @@ Responder* g_current = &g_default;
 
 }  // namespace
 
-void SetResponder(Responder* responder) { g_current = responder ? responder : &g_default; }
-Responder& CurrentResponder() { return *g_current; }
+void SetResponder(Responder* responder) {
+    g_current = responder ? responder : &g_default;
+}
+Responder& CurrentResponder() {
+    return *g_current;
+}
 
 }  // namespace shell

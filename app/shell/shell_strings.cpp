@@ -88,8 +88,12 @@ void FillBytes(void* block, int32_t count, uint8_t byte) {
     if (count > 0) std::memset(block, byte, size_t(count));
 }
 
-int32_t LongMin(int32_t a, int32_t b) { return std::min(a, b); }
-int32_t LongMax(int32_t a, int32_t b) { return std::max(a, b); }
+int32_t LongMin(int32_t a, int32_t b) {
+    return std::min(a, b);
+}
+int32_t LongMax(int32_t a, int32_t b) {
+    return std::max(a, b);
+}
 
 int32_t GetPrefString(const char* section, const char* key, const char* defaultText, char* out) {
     return ML_GetOrleskProfileString(section, key, defaultText, out, 256);

@@ -36,7 +36,9 @@ void ScriptedResponder::VerifyDone() {
     expected_.clear();
 }
 
-[[noreturn]] static void ThrowFatalExit() { throw FatalExitEvent{}; }
+[[noreturn]] static void ThrowFatalExit() {
+    throw FatalExitEvent{};
+}
 
 void AppTest::SetUp() {
     Sandbox::SetUp();

@@ -11,12 +11,16 @@ constexpr uint32_t kTabsAt = 32;
 constexpr uint32_t kTabCountAt = 30;
 constexpr uint32_t kElementHead = 34;
 
-void Swap16(uint8_t* p) { std::swap(p[0], p[1]); }
+void Swap16(uint8_t* p) {
+    std::swap(p[0], p[1]);
+}
 void Swap32(uint8_t* p) {
     std::swap(p[0], p[3]);
     std::swap(p[1], p[2]);
 }
-uint16_t Native16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint16_t Native16(const uint8_t* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
 
 // The 28 spacing bytes: six Fixed, justification, units.
 void SwapSpacing(uint8_t* s) {

@@ -46,8 +46,8 @@ struct FileSlot {
     uint16_t connection = 0;  // guest: the host's connection; 0 local
     uint16_t owner = 0;       // the guest connection whose request allocated it
     SlotKind kind = SlotKind::kFree;
-    uint8_t readOnly = 0;     // nonzero: the file may not be written
-    uint16_t hostLevel = 0;   // guest: the level word of the host's open reply
+    uint8_t readOnly = 0;    // nonzero: the file may not be written
+    uint16_t hostLevel = 0;  // guest: the level word of the host's open reply
 };
 
 // The longest value an engine entry holds, and the longest one a slot puts.
@@ -117,8 +117,7 @@ void SlotCheckRootKey(slots::Slot slot);
 bool SlotGet(slots::Slot slot, const uint8_t* key, uint8_t* value);
 // Copies at most value.size() bytes (one byte for an empty value, when there
 // is room); *length is the stored length, which may exceed what was copied.
-bool SlotGetSized(slots::Slot slot, const uint8_t* key, std::span<uint8_t> value,
-                  uint16_t* length);
+bool SlotGetSized(slots::Slot slot, const uint8_t* key, std::span<uint8_t> value, uint16_t* length);
 // A stored value longer than the record is not found (the record unchanged);
 // a shorter one is padded with zeros.
 bool SlotGetFixed(slots::Slot slot, const uint8_t* key, std::span<uint8_t> record);
