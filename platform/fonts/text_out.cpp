@@ -1,0 +1,108 @@
+// TextOutA and ExtTextOutA: glyphs as monochrome bitmaps in the text colour,
+// placed by the text alignment and the escapement, over an optional opaque
+// box in the background colour. Text ignores the ROP2.
+#include <cmath>
+
+#include "fonts/text_run.h"
+#include "gdi/dc.h"
+#include "gdi/display.h"
+#include "win/errors.h"
+
+using namespace plat::gdi;
+using namespace plat::fonts;
+
+namespace {
+
+BOOL DrawText(HDC hdc, int x, int y, UINT options, const RECT* rect, std::string_view text, const INT* dx) {
+    auto lock = Lock();
+    Dc* dc = Get<Dc>(hdc);
+    if (!dc) return FALSE;
+    DcState& s = dc->state;
+    if (dc->fontDevice && dc->fontDevice->information) return FALSE;
+    RealFont& f = FontOf(*dc);
+    const std::vector<int> adv = Advances(f, s, text, dx);
+    long total = 0;
+    for (int a : adv) total += a;
+
+    const bool updateCp = s.textAlign & TA_UPDATECP;
+    POINT p;
+    if (!ToDevice(s, updateCp ? s.position.x : x, updateCp ? s.position.y : y, p)) return FALSE;
+    const double angle = f.escapement * M_PI / 1800.0;
+    const double ux = std::cos(angle), uy = -std::sin(angle);  // along the baseline, device y down
+    const double vx = -uy, vy = ux;                             // down the cell
+    double along = 0;
+    if ((s.textAlign & TA_CENTER) == TA_CENTER) along = -static_cast<double>(total / 2);
+    else if (s.textAlign & TA_RIGHT) along = -static_cast<double>(total);
+    double down = f.tm.tmAscent;
+    if ((s.textAlign & TA_BASELINE) == TA_BASELINE) down = 0;
+    else if (s.textAlign & TA_BOTTOM) down = -f.tm.tmDescent;
+    const double ox = p.x + ux * along + vx * down, oy = p.y + uy * along + vy * down;
+
+    Region clip = EffectiveClip(*dc);
+    Box box{};
+    const bool haveRect = rect && (options & (ETO_OPAQUE | ETO_CLIPPED));
+    if (haveRect && !RectToDevice(s, rect->left, rect->top, rect->right, rect->bottom, box)) return FALSE;
+    if (haveRect && (options & ETO_CLIPPED)) Region::Combine(clip, Region(box), RegionOp::And, clip);
+    {
+        TextPainter paint(*dc, EffectiveClip(*dc));
+        const uint32_t bk = paint.Snap(ResolveColour(*dc, s.bkColor));
+        if (haveRect && (options & ETO_OPAQUE)) paint.Fill(box, bk);
+        if (s.bkMode == OPAQUE && f.escapement == 0 && total > 0) {
+            const int left = static_cast<int>(std::lround(ox));
+            const int top = static_cast<int>(std::lround(oy)) - f.tm.tmAscent;
+            TextPainter cell(*dc, clip);
+            cell.Fill(Box{left, top, left + static_cast<int>(total), top + f.tm.tmHeight}, bk);
+        }
+    }
+    TextPainter paint(*dc, clip);
+    const uint32_t ink = paint.Snap(ResolveColour(*dc, s.textColor));
+    double pen = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const Glyph& g = f.GlyphOf(static_cast<BYTE>(text[i]));
+        const int gx = static_cast<int>(std::lround(ox + ux * pen)) + g.left;
+        const int gy = static_cast<int>(std::lround(oy + uy * pen)) - g.top;
+        if (g.width && g.height) paint.Mask(gx, gy, g.width, g.height, g.bits.data(), ink);
+        pen += adv[i];
+    }
+    if (f.escapement == 0 && total > 0) {
+        const int left = static_cast<int>(std::lround(ox)), base = static_cast<int>(std::lround(oy));
+        if (f.tm.tmUnderlined)
+            paint.Fill(Box{left, base + f.underlinePos, left + static_cast<int>(total),
+                           base + f.underlinePos + f.underlineSize}, ink);
+        if (f.tm.tmStruckOut)
+            paint.Fill(Box{left, base - f.strikePos, left + static_cast<int>(total),
+                           base - f.strikePos + f.strikeSize}, ink);
+    }
+    if (updateCp) {
+        double move = 0;
+        if ((s.textAlign & TA_CENTER) == TA_CENTER) move = 0;
+        else if (s.textAlign & TA_RIGHT) move = -static_cast<double>(total);
+        else move = static_cast<double>(total);
+        POINT cp;
+        if (ToLogical(s, std::lround(p.x + ux * move), std::lround(p.y + uy * move), cp)) s.position = cp;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+extern "C" {
+
+BOOL WINAPI TextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c) {
+    if (c < 0 || (c > 0 && !lpString)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return DrawText(hdc, x, y, 0, nullptr, std::string_view(lpString ? lpString : "", static_cast<size_t>(c)), nullptr);
+}
+
+BOOL WINAPI ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCSTR lpString, UINT c,
+                        const INT* lpDx) {
+    if (c > 0 && !lpString) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return DrawText(hdc, x, y, options, lprect, std::string_view(lpString ? lpString : "", c), lpDx);
+}
+
+}  // extern "C"
