@@ -3,8 +3,8 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "plat/ui.h"
 #include "win/gdi.h"
 
 namespace qxtest {
@@ -45,16 +45,21 @@ public:
     // The bounding box of the pixels that are not white (right and bottom
     // exclusive); nullopt when there are none.
     std::optional<RECT> Ink() const {
-        const std::optional<plat::Image> image = plat::ImageOfDC(dc);
-        RECT r{image->width, image->height, -1, -1};
-        for (int y = 0; y < image->height; ++y)
-            for (int x = 0; x < image->width; ++x)
-                if ((image->At(x, y) & 0xFFFFFF) != 0xFFFFFF) {
+        BITMAP bm{};
+        GetObjectA(bitmap, sizeof bm, &bm);
+        std::vector<uint32_t> pixels(static_cast<size_t>(bm.bmWidth) * bm.bmHeight);
+        GetBitmapBits(bitmap, static_cast<LONG>(pixels.size() * 4), pixels.data());
+        RECT r{bm.bmWidth, bm.bmHeight, -1, -1};
+        for (int y = 0; y < bm.bmHeight; ++y) {
+            const uint32_t* row = pixels.data() + static_cast<size_t>(y) * bm.bmWidth;
+            for (int x = 0; x < bm.bmWidth; ++x)
+                if ((row[x] & 0xFFFFFF) != 0xFFFFFF) {
                     r.left = std::min<LONG>(r.left, x);
                     r.top = std::min<LONG>(r.top, y);
                     r.right = std::max<LONG>(r.right, x + 1);
                     r.bottom = std::max<LONG>(r.bottom, y + 1);
                 }
+        }
         if (r.right < 0) return std::nullopt;
         return r;
     }
