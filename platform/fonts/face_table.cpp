@@ -40,8 +40,8 @@ constexpr std::array<const char*, 4> kSystem = {"LiberationSans-Bold.ttf", "Libe
 const std::vector<BuiltIn>& BuiltIns() {
     static const std::vector<BuiltIn> table = {
         {"Arial", FaceKind::TrueType, ANSI_CHARSET, VARIABLE_PITCH | FF_SWISS, kSans, {}, ""},
-        {"Courier New", FaceKind::TrueType, ANSI_CHARSET, FIXED_PITCH | FF_MODERN, kMono, {}, ""},
         {"Times New Roman", FaceKind::TrueType, ANSI_CHARSET, VARIABLE_PITCH | FF_ROMAN, kSerif, {}, ""},
+        {"Courier New", FaceKind::TrueType, ANSI_CHARSET, FIXED_PITCH | FF_MODERN, kMono, {}, ""},
         {"Symbol", FaceKind::TrueType, SYMBOL_CHARSET, VARIABLE_PITCH | FF_DECORATIVE, kSymbol, {}, ""},
         {"System", FaceKind::Raster, ANSI_CHARSET, VARIABLE_PITCH | FF_SWISS, kSystem, {10}, "Arial"},
         {"MS Sans Serif", FaceKind::Raster, ANSI_CHARSET, VARIABLE_PITCH | FF_SWISS, kSans,

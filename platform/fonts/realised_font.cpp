@@ -325,12 +325,9 @@ BOOL SetDeviceOf(HDC hdc, std::shared_ptr<const Device> device) {
     return dc ? TRUE : FALSE;
 }
 
-RealFont& FontOf(const gdi::Dc& dc) {
-    const gdi::Font* font = static_cast<const gdi::Font*>(gdi::FindObject(dc.state.font));
-    const LOGFONTA lf = font && font->type == OBJ_FONT ? font->log : StockFont(SYSTEM_FONT);
-    const Device dev = DeviceOf(dc);
+RealFont& FontFor(const LOGFONTA& lf, const Device& dev, const gdi::DcState& state) {
     Cache& cache = TheCache();
-    const std::string key = KeyOf(lf, dev, dc.state);
+    const std::string key = KeyOf(lf, dev, state);
     auto it = cache.fonts.find(key);
     if (it == cache.fonts.end()) {
         if (cache.fonts.size() >= kMaxRealised) {
@@ -338,12 +335,18 @@ RealFont& FontOf(const gdi::Dc& dc) {
             cache.glyphBytes = 0;
         }
         std::string name(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE));
-        std::unique_ptr<RealFont> rf = Realise(lf, dev, dc.state, name);
-        if (!rf) rf = Realise(lf, dev, dc.state, "");  // the face's files are missing
+        std::unique_ptr<RealFont> rf = Realise(lf, dev, state, name);
+        if (!rf) rf = Realise(lf, dev, state, "");  // the face's files are missing
         it = cache.fonts.emplace(key, std::move(rf)).first;
     }
     FT_Activate_Size(it->second->size);
     return *it->second;
+}
+
+RealFont& FontOf(const gdi::Dc& dc) {
+    const gdi::Font* font = static_cast<const gdi::Font*>(gdi::FindObject(dc.state.font));
+    const LOGFONTA lf = font && font->type == OBJ_FONT ? font->log : StockFont(SYSTEM_FONT);
+    return FontFor(lf, DeviceOf(dc), dc.state);
 }
 
 void SetGlyphCacheLimit(size_t bytes) {

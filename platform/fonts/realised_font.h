@@ -49,6 +49,9 @@ struct RealFont {
 // given another (printers).
 Device DeviceOf(const gdi::Dc& dc);
 
+// A logical font realised for a device and a DC state's mapping.
+RealFont& FontFor(const LOGFONTA& lf, const Device& device, const gdi::DcState& state);
+
 // The DC's selected font (the system font when none is), realised for its
 // device and mapping. Valid until the next realisation.
 RealFont& FontOf(const gdi::Dc& dc);
