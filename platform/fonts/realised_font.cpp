@@ -21,7 +21,11 @@
 namespace plat::fonts {
 namespace {
 
+// Glyphs are hinted for monochrome output; advances are the outlines' own
+// at the realised size, rounded to whole pixels, so that they scale with the
+// size and agree with the files' metrics.
 constexpr FT_Int32 kLoadFlags = FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP;
+constexpr FT_Int32 kAdvanceFlags = FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP;
 constexpr size_t kMaxRealised = 64;
 
 struct Cache {
@@ -284,7 +288,9 @@ int RealFont::Advance(BYTE code) {
     if (a < 0) {
         FT_Activate_Size(size);
         SetIdentity(ft);
-        a = FT_Load_Glyph(ft, glyphIndex[code], kLoadFlags) == 0 ? static_cast<int>((ft->glyph->advance.x + 32) >> 6) : 0;
+        a = FT_Load_Glyph(ft, glyphIndex[code], kAdvanceFlags) == 0
+                ? static_cast<int>((ft->glyph->linearHoriAdvance + 0x8000) >> 16)
+                : 0;
         if (synthBold) ++a;
     }
     return a;
