@@ -2,6 +2,8 @@
 // advances, and the glyph cache.
 #include "fonts/realised_font.h"
 
+#include "fonts/font_settings.h"
+
 #include <strings.h>
 
 #include <algorithm>
@@ -393,9 +395,25 @@ LOGFONTA StockFont(int index) {
 }
 
 void ResetFonts() {
+    SetFontSmoothing(false);
     TheCache().fonts.clear();
     TheCache().glyphBytes = 0;
     ResetFaces();
+}
+
+}  // namespace plat::fonts
+
+namespace plat::fonts {
+namespace {
+bool smoothing = false;
+}  // namespace
+
+bool FontSmoothing() {
+    return smoothing;
+}
+
+void SetFontSmoothing(bool on) {
+    smoothing = on;
 }
 
 }  // namespace plat::fonts
