@@ -17,6 +17,7 @@
 #include FT_SIZES_H
 
 #include "gdi/display.h"
+#include "plat/ui.h"
 #include "text/cp1252.h"
 #include "win/oem.h"
 
@@ -238,8 +239,9 @@ RealFont::~RealFont() {
     if (size) FT_Done_Size(size);
 }
 
-const Glyph& RealFont::GlyphOf(BYTE code) {
-    if (glyphs[code]) return *glyphs[code];
+const Glyph& RealFont::GlyphOf(BYTE code, bool grey) {
+    auto& slots = grey ? greyGlyphs : glyphs;
+    if (slots[code]) return *slots[code];
     auto g = std::make_unique<Glyph>();
     FT_Activate_Size(size);
     const double angle = escapement * M_PI / 1800.0;
@@ -253,7 +255,7 @@ const Glyph& RealFont::GlyphOf(BYTE code) {
     m.yy = static_cast<FT_Fixed>((s * shear + c) * 65536);
     FT_Set_Transform(ft, &m, nullptr);
     if (FT_Load_Glyph(ft, glyphIndex[code], kLoadFlags) == 0 &&
-        FT_Render_Glyph(ft->glyph, FT_RENDER_MODE_MONO) == 0) {
+        FT_Render_Glyph(ft->glyph, grey ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) == 0) {
         const FT_Bitmap& b = ft->glyph->bitmap;
         const int extra = synthBold ? 1 : 0;
         g->left = ft->glyph->bitmap_left;
@@ -263,11 +265,12 @@ const Glyph& RealFont::GlyphOf(BYTE code) {
         g->bits.assign(static_cast<size_t>(g->width) * g->height, 0);
         for (int y = 0; y < g->height; ++y) {
             const unsigned char* row = b.buffer + static_cast<ptrdiff_t>(y) * b.pitch;
-            for (unsigned x = 0; x < b.width; ++x)
-                if (row[x >> 3] & (0x80 >> (x & 7))) {
-                    g->bits[static_cast<size_t>(y) * g->width + x] = 1;
-                    if (extra) g->bits[static_cast<size_t>(y) * g->width + x + 1] = 1;
-                }
+            uint8_t* out = g->bits.data() + static_cast<size_t>(y) * g->width;
+            for (unsigned x = 0; x < b.width; ++x) {
+                const uint8_t v = grey ? row[x] : (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+                out[x] = std::max(out[x], v);
+                if (extra) out[x + 1] = std::max(out[x + 1], v);  // one-pixel emboldening
+            }
         }
     }
     SetIdentity(ft);
@@ -276,13 +279,12 @@ const Glyph& RealFont::GlyphOf(BYTE code) {
     if (cache.glyphBytes > cache.limit) {
         // Over the bound: every font's bitmaps go (advances stay).
         for (auto& [key, f] : cache.fonts)
-            if (f.get() != this)
-                for (auto& slot : f->glyphs) slot.reset();
-        for (auto& slot : glyphs) slot.reset();
+            for (auto* set : {&f->glyphs, &f->greyGlyphs})
+                for (auto& slot : *set) slot.reset();
         cache.glyphBytes = g->bits.size() + sizeof(Glyph);
     }
-    glyphs[code] = std::move(g);
-    return *glyphs[code];
+    slots[code] = std::move(g);
+    return *slots[code];
 }
 
 int RealFont::Advance(BYTE code) {
@@ -357,14 +359,6 @@ RealFont& FontOf(const gdi::Dc& dc) {
     return FontFor(lf, DeviceOf(dc), dc.state);
 }
 
-void SetGlyphCacheLimit(size_t bytes) {
-    TheCache().limit = bytes;
-}
-
-size_t GlyphCacheBytes() {
-    return TheCache().glyphBytes;
-}
-
 LOGFONTA StockFont(int index) {
     struct Stock {
         int index;
@@ -396,6 +390,7 @@ LOGFONTA StockFont(int index) {
 
 void ResetFonts() {
     SetFontSmoothing(false);
+    TheCache().limit = Cache{}.limit;
     TheCache().fonts.clear();
     TheCache().glyphBytes = 0;
     ResetFaces();
@@ -417,3 +412,24 @@ void SetFontSmoothing(bool on) {
 }
 
 }  // namespace plat::fonts
+
+namespace plat {
+
+void SetFontFolders(const std::vector<std::string>& linuxFolders) {
+    auto lock = gdi::Lock();
+    fonts::SetFontFolders(linuxFolders);
+    fonts::TheCache().fonts.clear();
+    fonts::TheCache().glyphBytes = 0;
+}
+
+void SetGlyphCacheLimit(size_t bytes) {
+    auto lock = gdi::Lock();
+    fonts::TheCache().limit = bytes;
+}
+
+size_t GlyphCacheBytes() {
+    auto lock = gdi::Lock();
+    return fonts::TheCache().glyphBytes;
+}
+
+}  // namespace plat

@@ -14,7 +14,7 @@
 
 namespace plat::fonts {
 
-// A glyph as a monochrome bitmap, one byte per pixel (0 or 1), placed
+// A glyph as coverage, one byte per pixel (0 or 255 when monochrome), placed
 // relative to the pen on the baseline: `left` pixels right, `top` rows up.
 struct Glyph {
     int left = 0, top = 0, width = 0, height = 0;
@@ -34,13 +34,14 @@ struct RealFont {
     std::array<int, 256> advance{};  // whole device pixels, -1 until loaded
     int underlinePos = 0, underlineSize = 1;  // below the baseline
     int strikePos = 0, strikeSize = 1;        // above the baseline
-    std::array<std::unique_ptr<Glyph>, 256> glyphs;
+    std::array<std::unique_ptr<Glyph>, 256> glyphs, greyGlyphs;
 
     ~RealFont();
     // The advance of a code in whole device pixels.
     int Advance(BYTE code);
-    // The glyph of a code, rendered (and cached) on first use.
-    const Glyph& GlyphOf(BYTE code);
+    // The glyph of a code, monochrome or in grey levels, rendered (and
+    // cached) on first use.
+    const Glyph& GlyphOf(BYTE code, bool grey = false);
     // Left bearing, inked width and right bearing of a code (unrotated).
     ABC AbcOf(BYTE code);
 };
@@ -59,10 +60,6 @@ RealFont& FontOf(const gdi::Dc& dc);
 // Device pixels horizontally and vertically per logical unit.
 double ScaleX(const gdi::DcState& s);
 double ScaleY(const gdi::DcState& s);
-
-// The glyph bitmaps kept at most (bytes over all realised fonts).
-void SetGlyphCacheLimit(size_t bytes);
-size_t GlyphCacheBytes();
 
 // The description of a stock font.
 LOGFONTA StockFont(int index);

@@ -3,6 +3,7 @@
 // box in the background colour. Text ignores the ROP2.
 #include <cmath>
 
+#include "fonts/font_settings.h"
 #include "fonts/text_run.h"
 #include "gdi/dc.h"
 #include "gdi/display.h"
@@ -56,13 +57,18 @@ BOOL DrawText(HDC hdc, int x, int y, UINT options, const RECT* rect, std::string
     }
     TextPainter paint(*dc, clip);
     const uint32_t ink = paint.Snap(ResolveColour(*dc, s.textColor));
+    // Grey levels only where the display shows them: bitmaps keep exact
+    // colours.
+    const bool grey = FontSmoothing() && !TargetOf(*dc).bitmap;
     double pen = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-        const Glyph& g = f.GlyphOf(static_cast<BYTE>(text[i]));
+        const Glyph& g = f.GlyphOf(static_cast<BYTE>(text[i]), grey);
         const int gx = static_cast<int>(std::lround(ox + ux * pen)) + g.left;
         const int gy = static_cast<int>(std::lround(oy + uy * pen)) - g.top;
-        if (g.width && g.height) paint.Mask(gx, gy, g.width, g.height, g.bits.data(), ink);
         pen += adv[i];
+        if (!g.width || !g.height) continue;
+        if (grey) paint.Blend(gx, gy, g.width, g.height, g.bits.data(), ink);
+        else paint.Mask(gx, gy, g.width, g.height, g.bits.data(), ink);
     }
     if (f.escapement == 0 && total > 0) {
         const int left = static_cast<int>(std::lround(ox)), base = static_cast<int>(std::lround(oy));

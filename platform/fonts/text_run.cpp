@@ -56,7 +56,8 @@ void TextPainter::Fill(const gdi::Box& box, uint32_t pixel) {
     }
 }
 
-void TextPainter::Mask(int x, int y, int width, int height, const uint8_t* mask, uint32_t pixel) {
+template <class Put>
+void TextPainter::Each(int x, int y, int width, int height, const uint8_t* mask, Put put) {
     if (!surface_.pixels) return;
     for (const gdi::Box& r : clip_.Rects()) {
         if (r.top >= y + height) break;  // rectangles are banded top-down
@@ -66,9 +67,24 @@ void TextPainter::Mask(int x, int y, int width, int height, const uint8_t* mask,
             const uint8_t* m = mask + static_cast<ptrdiff_t>(yy - y) * width - x;
             uint32_t* row = surface_.Row(yy);
             for (int xx = l; xx < rr; ++xx)
-                if (m[xx]) row[xx] = pixel;
+                if (m[xx]) put(row[xx], m[xx]);
         }
     }
+}
+
+void TextPainter::Mask(int x, int y, int width, int height, const uint8_t* mask, uint32_t pixel) {
+    Each(x, y, width, height, mask, [pixel](uint32_t& to, uint8_t) { to = pixel; });
+}
+
+void TextPainter::Blend(int x, int y, int width, int height, const uint8_t* coverage, uint32_t pixel) {
+    Each(x, y, width, height, coverage, [pixel](uint32_t& to, uint8_t a) {
+        uint32_t out = 0;
+        for (int shift : {0, 8, 16}) {
+            const uint32_t s = pixel >> shift & 0xFF, d = to >> shift & 0xFF;
+            out |= ((s * a + d * (255 - a) + 127) / 255) << shift;
+        }
+        to = out;
+    });
 }
 
 }  // namespace plat::fonts

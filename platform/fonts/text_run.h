@@ -21,7 +21,7 @@ int LogicalX(const gdi::DcState& s, long device);
 int LogicalY(const gdi::DcState& s, long device);
 
 // Writes `pixel` onto the DC's surface where `mask` (width x height, one
-// byte per pixel) is set, its top-left at (x, y), inside `clip`. Solid
+// byte per pixel) is not 0, its top-left at (x, y), inside `clip`. Solid
 // boxes pass no mask. The surface is opened once per drawing call.
 class TextPainter {
 public:
@@ -32,9 +32,14 @@ public:
 
     void Fill(const gdi::Box& box, uint32_t pixel);
     void Mask(int x, int y, int width, int height, const uint8_t* mask, uint32_t pixel);
+    // Mixes `pixel` into the surface by the coverage (0..255) of `mask`.
+    void Blend(int x, int y, int width, int height, const uint8_t* coverage, uint32_t pixel);
     uint32_t Snap(uint32_t pixel) const { return target_.Snap(pixel); }
 
 private:
+    template <class Put>
+    void Each(int x, int y, int width, int height, const uint8_t* mask, Put put);
+
     gdi::Target target_;
     gdi::Region clip_;
     gdi::Surface surface_;

@@ -10,7 +10,9 @@
 #include "fonts/face_table.h"
 #include "fonts_canvas.h"
 #include "qxtest/sandbox.h"
+#include "plat/ui.h"
 #include "win/files.h"
+#include "win/metrics.h"
 #include "win/mul_div.h"
 #include "win/profile.h"
 
@@ -333,6 +335,55 @@ TEST_F(Fonts, FontsFolderFilesJoinTheTable) {
     EXPECT_EQ(canvas.Face(), "Liberation Sans");
     canvas.Use(-12, "broken");
     EXPECT_EQ(canvas.Face(), "Arial");
+}
+
+TEST_F(Fonts, NonClientFontsSmoothingAndTheGlyphBound) {
+    NONCLIENTMETRICSA m{};
+    m.cbSize = sizeof m;
+    ASSERT_TRUE(SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, 0, &m, 0));
+    EXPECT_STREQ(m.lfCaptionFont.lfFaceName, "MS Sans Serif");
+    EXPECT_EQ(m.lfCaptionFont.lfHeight, -11);
+    EXPECT_EQ(m.lfCaptionFont.lfWeight, FW_BOLD);
+    EXPECT_EQ(m.lfMenuFont.lfWeight, FW_NORMAL);
+    EXPECT_EQ(m.lfMessageFont.lfHeight, -11);
+    m.cbSize = 0;
+    EXPECT_FALSE(SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, 0, &m, 0));
+
+    // Grey levels on the screen only, once switched on.
+    auto levels = [](HDC dc, int width) {
+        int grey = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < width; ++x) {
+                const COLORREF c = GetPixel(dc, x, y);
+                grey += c != RGB(255, 255, 255) && c != 0;
+            }
+        return grey;
+    };
+    HDC screen = GetDC(nullptr);
+    const HGDIOBJ old = SelectObject(screen, CreateFontA(-20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "Arial"));
+    const RECT area{0, 0, 200, 30};
+    ExtTextOutA(screen, 0, 0, ETO_OPAQUE, &area, "Smooth", 6, nullptr);
+    EXPECT_EQ(levels(screen, 200), 0);
+    BOOL on = FALSE;
+    ASSERT_TRUE(SystemParametersInfoA(SPI_SETFONTSMOOTHING, TRUE, nullptr, 0));
+    SystemParametersInfoA(SPI_GETFONTSMOOTHING, 0, &on, 0);
+    EXPECT_TRUE(on);
+    ExtTextOutA(screen, 0, 0, ETO_OPAQUE, &area, "Smooth", 6, nullptr);
+    EXPECT_GT(levels(screen, 200), 10);
+    DeleteObject(SelectObject(screen, old));
+    ReleaseDC(nullptr, screen);
+    Canvas canvas(200, 30);
+    canvas.Use(-20, "Arial");
+    TextOutA(canvas.dc, 0, 0, "Smooth", 6);
+    EXPECT_EQ(levels(canvas.dc, 200), 0);
+
+    // The glyph bitmaps stay within the bound.
+    plat::SetGlyphCacheLimit(64 * 1024);
+    for (int size = 10; size < 60; size += 5) {
+        canvas.Use(-size, "Times New Roman");
+        TextOutA(canvas.dc, 0, 0, kText.data(), static_cast<int>(kText.size()));
+        EXPECT_LE(plat::GlyphCacheBytes(), 64u * 1024);
+    }
 }
 
 }  // namespace
