@@ -80,7 +80,9 @@ TEST_F(FormattedText, EllipsesCutWithinTheRectangle) {
         const RECT ink = *canvas.Ink();
         EXPECT_GE(ink.left, 10);
         EXPECT_LE(ink.right, 110);
-        if (c.flag == DT_WORD_ELLIPSIS) EXPECT_EQ(shown.find("..."), shown.find_last_not_of('.') + 1);
+        if (c.flag == DT_WORD_ELLIPSIS) {
+            EXPECT_EQ(shown.find("..."), shown.find_last_not_of('.') + 1);
+        }
     }
 }
 

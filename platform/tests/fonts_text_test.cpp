@@ -80,8 +80,9 @@ TEST_F(Fonts, MeasuringAgreesWithDrawing) {
                     GetCurrentPositionEx(dc, &cp);
                     EXPECT_EQ(cp.x, 10 + extent);
                     EXPECT_EQ(cp.y, 300);
-                    if (!style.italic && extent < 1390)
+                    if (!style.italic && extent < 1390) {
                         EXPECT_LE(canvas.Ink()->right, 10 + extent + canvas.Metrics().tmOverhang);
+                    }
 
                     // 7 over 3 blanks: 3, 2 and 2, then in every extent.
                     const std::string spaced = "a b c d";
@@ -116,8 +117,11 @@ TEST_F(Fonts, MeasuringAgreesWithDrawing) {
                         SetMapMode(dc, MM_TWIPS);
                         canvas.Use(-pt * 20, face, style.weight, style.italic);
                         const double device = canvas.Extent(kLongText) * dpi / 1440.0;
-                        if (dpi == 96) extent96 = device;
-                        else EXPECT_NEAR(device, extent96 * 300 / 96, extent96 * 300 / 96 * 0.01);
+                        if (dpi == 96) {
+                            extent96 = device;
+                        } else {
+                            EXPECT_NEAR(device, extent96 * 300 / 96, extent96 * 300 / 96 * 0.01);
+                        }
                         SetMapMode(dc, MM_TEXT);
                     }
                 }
