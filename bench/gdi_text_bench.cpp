@@ -19,44 +19,17 @@
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "fonts/face_table.h"
+#include "side_by_side.h"
 #include "win/gdi.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-template <typename F>
-double MicrosOf(F&& f) {
-    const auto start = Clock::now();
-    f();
-    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-}
-
-template <typename Ours, typename Theirs>
-void SideBySide(benchmark::State& state, const char* theirsName, Ours ours, Theirs theirs) {
-    double oursUs = 0, theirsUs = 0;
-    bool oursFirst = true;
-    for (auto _ : state) {
-        if (oursFirst) {
-            oursUs += MicrosOf(ours);
-            theirsUs += MicrosOf(theirs);
-        } else {
-            theirsUs += MicrosOf(theirs);
-            oursUs += MicrosOf(ours);
-        }
-        oursFirst = !oursFirst;
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["ours_us"] = oursUs / n;
-    state.counters[std::string(theirsName) + "_us"] = theirsUs / n;
-    state.counters["ratio"] = theirsUs > 0 ? oursUs / theirsUs : 0;
-}
+using qxbench::SideBySide;
 
 constexpr int kPixels = 16;  // 12 points at 96 dpi
 constexpr int kWidth = 1024, kHeight = 768;
