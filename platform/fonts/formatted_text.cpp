@@ -192,7 +192,9 @@ int WINAPI DrawTextA(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT fo
     for (const Line& line : lines) widest = std::max(widest, width(line.text));
     const int height = lineHeight * static_cast<int>(lines.size());
     if (format & DT_CALCRECT) {
-        if (!(format & DT_WORDBREAK) || widest > limit || lines.size() == 1) lprc->right = lprc->left + widest;
+        // One line gives its width; more keep the rectangle's unless a word
+        // is wider.
+        if (lines.size() == 1 || widest > limit) lprc->right = lprc->left + widest;
         lprc->bottom = lprc->top + height;
         return height;
     }

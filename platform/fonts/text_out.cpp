@@ -39,23 +39,19 @@ BOOL DrawText(HDC hdc, int x, int y, UINT options, const RECT* rect, std::string
     else if (s.textAlign & TA_BOTTOM) down = -f.tm.tmDescent;
     const double ox = p.x + ux * along + vx * down, oy = p.y + uy * along + vy * down;
 
-    Region clip = EffectiveClip(*dc);
     Box box{};
     const bool haveRect = rect && (options & (ETO_OPAQUE | ETO_CLIPPED));
     if (haveRect && !RectToDevice(s, rect->left, rect->top, rect->right, rect->bottom, box)) return FALSE;
-    if (haveRect && (options & ETO_CLIPPED)) Region::Combine(clip, Region(box), RegionOp::And, clip);
-    {
-        TextPainter paint(*dc, EffectiveClip(*dc));
-        const uint32_t bk = paint.Snap(ResolveColour(*dc, s.bkColor));
-        if (haveRect && (options & ETO_OPAQUE)) paint.Fill(box, bk);
-        if (s.bkMode == OPAQUE && f.escapement == 0 && total > 0) {
-            const int left = static_cast<int>(std::lround(ox));
-            const int top = static_cast<int>(std::lround(oy)) - f.tm.tmAscent;
-            TextPainter cell(*dc, clip);
-            cell.Fill(Box{left, top, left + static_cast<int>(total), top + f.tm.tmHeight}, bk);
-        }
+    // One painter for the whole call: the surface is opened and stored once.
+    TextPainter paint(*dc, EffectiveClip(*dc));
+    const uint32_t bk = paint.Snap(ResolveColour(*dc, s.bkColor));
+    if (haveRect && (options & ETO_OPAQUE)) paint.Fill(box, bk);
+    if (haveRect && (options & ETO_CLIPPED)) paint.Limit(box);
+    if (s.bkMode == OPAQUE && f.escapement == 0 && total > 0) {
+        const int left = static_cast<int>(std::lround(ox));
+        const int top = static_cast<int>(std::lround(oy)) - f.tm.tmAscent;
+        paint.Fill(Box{left, top, left + static_cast<int>(total), top + f.tm.tmHeight}, bk);
     }
-    TextPainter paint(*dc, clip);
     const uint32_t ink = paint.Snap(ResolveColour(*dc, s.textColor));
     // Grey levels only where the display shows them: bitmaps keep exact
     // colours.

@@ -1,6 +1,8 @@
 // Advances of a text and the writing of glyphs and boxes onto a surface.
 #include "fonts/text_run.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace plat::fonts {
@@ -50,8 +52,9 @@ TextPainter::~TextPainter() {
 void TextPainter::Fill(const gdi::Box& box, uint32_t pixel) {
     if (!surface_.pixels) return;
     for (const gdi::Box& r : clip_.Rects()) {
-        const int l = std::max(r.left, box.left), t = std::max(r.top, box.top);
-        const int rr = std::min(r.right, box.right), bb = std::min(r.bottom, box.bottom);
+        const int l = std::max({r.left, box.left, limit_.left}), t = std::max({r.top, box.top, limit_.top});
+        const int rr = std::min({r.right, box.right, limit_.right});
+        const int bb = std::min({r.bottom, box.bottom, limit_.bottom});
         for (int y = t; y < bb; ++y) std::fill(&surface_.At(l, y), &surface_.At(l, y) + std::max(0, rr - l), pixel);
     }
 }
@@ -61,8 +64,9 @@ void TextPainter::Each(int x, int y, int width, int height, const uint8_t* mask,
     if (!surface_.pixels) return;
     for (const gdi::Box& r : clip_.Rects()) {
         if (r.top >= y + height) break;  // rectangles are banded top-down
-        const int l = std::max(r.left, x), t = std::max(r.top, y);
-        const int rr = std::min(r.right, x + width), bb = std::min(r.bottom, y + height);
+        const int l = std::max({r.left, x, limit_.left}), t = std::max({r.top, y, limit_.top});
+        const int rr = std::min({r.right, x + width, limit_.right});
+        const int bb = std::min({r.bottom, y + height, limit_.bottom});
         for (int yy = t; yy < bb; ++yy) {
             const uint8_t* m = mask + static_cast<ptrdiff_t>(yy - y) * width - x;
             uint32_t* row = surface_.Row(yy);

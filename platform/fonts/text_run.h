@@ -30,6 +30,8 @@ public:
     TextPainter(const TextPainter&) = delete;
     TextPainter& operator=(const TextPainter&) = delete;
 
+    // Keeps what follows inside `box` too (ETO_CLIPPED).
+    void Limit(const gdi::Box& box) { limit_ = box; }
     void Fill(const gdi::Box& box, uint32_t pixel);
     void Mask(int x, int y, int width, int height, const uint8_t* mask, uint32_t pixel);
     // Mixes `pixel` into the surface by the coverage (0..255) of `mask`.
@@ -42,6 +44,7 @@ private:
 
     gdi::Target target_;
     gdi::Region clip_;
+    gdi::Box limit_{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
     gdi::Surface surface_;
     int top_ = 0, bottom_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <numeric>
 #include <vector>
@@ -286,6 +287,43 @@ TEST_F(Fonts, OpaqueBoxesUnderlineAndClipping) {
     POINT cp{};
     GetCurrentPositionEx(canvas.dc, &cp);
     EXPECT_EQ(cp.x, 100);
+}
+
+// Text on a section below 32 bits reaches its bits: the background box and
+// the glyphs, in the section's own colours.
+TEST_F(Fonts, OpaqueTextOnAMonochromeSection) {
+    struct {
+        BITMAPINFOHEADER h;
+        RGBQUAD colours[2];
+    } info{};
+    info.h = {sizeof(BITMAPINFOHEADER), 64, -32, 1, 1, BI_RGB, 0, 0, 0, 2, 0};
+    info.colours[1] = {255, 255, 255, 0};
+    void* bits = nullptr;
+    HBITMAP section = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_TRUE(section && bits);
+    std::memset(bits, 0xFF, 8 * 32);  // white
+    HDC dc = CreateCompatibleDC(nullptr);
+    SelectObject(dc, section);
+    HFONT font = CreateFontA(-16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    SelectObject(dc, font);
+    SetBkMode(dc, OPAQUE);
+    SetBkColor(dc, RGB(0, 0, 0));
+    SetTextColor(dc, RGB(255, 255, 255));
+    SIZE size{};
+    GetTextExtentPoint32A(dc, "HH", 2, &size);
+    TextOutA(dc, 0, 0, "HH", 2);
+    const auto* row = static_cast<const BYTE*>(bits);
+    auto black = [&](int x, int y) { return !(row[y * 8 + x / 8] & (0x80 >> (x % 8))); };
+    EXPECT_TRUE(black(0, 0));                     // the background box
+    EXPECT_TRUE(black(size.cx - 1, size.cy - 1));
+    EXPECT_FALSE(black(size.cx, 0));              // and no further
+    int white = 0;
+    for (int y = 0; y < size.cy; ++y)
+        for (int x = 0; x < size.cx; ++x) white += !black(x, y);
+    EXPECT_GT(white, 20);  // the glyphs
+    DeleteDC(dc);
+    DeleteObject(font);
+    DeleteObject(section);
 }
 
 TEST_F(Fonts, SymbolFaceAndMetricsCalls) {
