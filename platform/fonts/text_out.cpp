@@ -47,11 +47,26 @@ BOOL DrawText(HDC hdc, int x, int y, UINT options, const RECT* rect, std::string
     const uint32_t bk = paint.Snap(ResolveColour(*dc, s.bkColor));
     if (haveRect && (options & ETO_OPAQUE)) paint.Fill(box, bk);
     if (haveRect && (options & ETO_CLIPPED)) paint.Limit(box);
-    if (s.bkMode == OPAQUE && f.escapement == 0 && total > 0) {
-        const int left = static_cast<int>(std::lround(ox));
-        const int top = static_cast<int>(std::lround(oy)) - f.tm.tmAscent;
-        paint.Fill(Box{left, top, left + static_cast<int>(total), top + f.tm.tmHeight}, bk);
-    }
+    // A band along the baseline, from `above` to `below` pixels across it,
+    // over the whole text: upright as a box, turned as a quadrilateral.
+    auto band = [&](int above, int below, uint32_t pixel) {
+        if (total <= 0) return;
+        if (f.escapement == 0) {
+            const int left = static_cast<int>(std::lround(ox)), base = static_cast<int>(std::lround(oy));
+            paint.Fill(Box{left, base + above, left + static_cast<int>(total), base + below}, pixel);
+            return;
+        }
+        const double at[4] = {0, static_cast<double>(total), static_cast<double>(total), 0};
+        const double off[4] = {static_cast<double>(above), static_cast<double>(above),
+                                  static_cast<double>(below), static_cast<double>(below)};
+        double qx[4], qy[4];
+        for (int i = 0; i < 4; ++i) {
+            qx[i] = ox + ux * at[i] + vx * off[i];
+            qy[i] = oy + uy * at[i] + vy * off[i];
+        }
+        paint.FillQuad(qx, qy, pixel);
+    };
+    if (s.bkMode == OPAQUE) band(-f.tm.tmAscent, f.tm.tmDescent, bk);
     const uint32_t ink = paint.Snap(ResolveColour(*dc, s.textColor));
     // Grey levels only where the display shows them: bitmaps keep exact
     // colours.
@@ -66,15 +81,8 @@ BOOL DrawText(HDC hdc, int x, int y, UINT options, const RECT* rect, std::string
         if (grey) paint.Blend(gx, gy, g.width, g.height, g.bits.data(), ink);
         else paint.Mask(gx, gy, g.width, g.height, g.bits.data(), ink);
     }
-    if (f.escapement == 0 && total > 0) {
-        const int left = static_cast<int>(std::lround(ox)), base = static_cast<int>(std::lround(oy));
-        if (f.tm.tmUnderlined)
-            paint.Fill(Box{left, base + f.underlinePos, left + static_cast<int>(total),
-                           base + f.underlinePos + f.underlineSize}, ink);
-        if (f.tm.tmStruckOut)
-            paint.Fill(Box{left, base - f.strikePos, left + static_cast<int>(total),
-                           base - f.strikePos + f.strikeSize}, ink);
-    }
+    if (f.tm.tmUnderlined) band(f.underlinePos, f.underlinePos + f.underlineSize, ink);
+    if (f.tm.tmStruckOut) band(-f.strikePos, -f.strikePos + f.strikeSize, ink);
     if (updateCp) {
         double move = 0;
         if ((s.textAlign & TA_CENTER) == TA_CENTER) move = 0;

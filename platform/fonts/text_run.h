@@ -33,6 +33,9 @@ public:
     // Keeps what follows inside `box` too (ETO_CLIPPED).
     void Limit(const gdi::Box& box) { limit_ = box; }
     void Fill(const gdi::Box& box, uint32_t pixel);
+    // Fills a convex quadrilateral (corners in order, device pixels): the
+    // pixels whose centres lie inside. Turned text's boxes and lines.
+    void FillQuad(const double (&x)[4], const double (&y)[4], uint32_t pixel);
     void Mask(int x, int y, int width, int height, const uint8_t* mask, uint32_t pixel);
     // Mixes `pixel` into the surface by the coverage (0..255) of `mask`.
     void Blend(int x, int y, int width, int height, const uint8_t* coverage, uint32_t pixel);

@@ -237,6 +237,21 @@ TEST_F(Fonts, EscapementTurnsTextAndPosition) {
     EXPECT_LE(ink.right, 100);  // upwards, the glyphs' tops to the left
     EXPECT_NEAR(ink.bottom, 250, 2);
     EXPECT_NEAR(ink.top, 250 - extent, 3);
+
+    // Opaque: the background box turns with the text, the cell across the
+    // baseline and the extent along it.
+    canvas.Clear();
+    SetBkMode(canvas.dc, OPAQUE);
+    SetBkColor(canvas.dc, RGB(0, 0, 255));
+    MoveToEx(canvas.dc, 100, 250, nullptr);
+    TextOutA(canvas.dc, 0, 0, "HHHHHH", 6);
+    const TEXTMETRICA tm = canvas.Metrics();
+    const RECT box = *canvas.Ink();
+    EXPECT_EQ(box.left, 100 - tm.tmAscent);
+    EXPECT_EQ(box.right, 100 + tm.tmDescent);
+    EXPECT_EQ(box.top, 250 - extent);
+    EXPECT_EQ(box.bottom, 250);
+    EXPECT_EQ(GetPixel(canvas.dc, 100 - tm.tmAscent, 250 - extent), RGB(0, 0, 255));
 }
 
 TEST_F(Fonts, OpaqueBoxesUnderlineAndClipping) {
