@@ -183,6 +183,7 @@ std::vector<const Face*> FacesFor(const Device& device) {
 }
 
 const Face& ChooseFace(const Device& device, std::string_view name, BYTE pitchAndFamily) {
+    EnsureSubstitutes();
     const std::vector<const Face*> faces = FacesFor(device);
     if (!name.empty()) {
         std::string wanted(name);
@@ -192,7 +193,6 @@ const Face& ChooseFace(const Device& device, std::string_view name, BYTE pitchAn
             for (const Face& f : BuiltInFaces())
                 if (device.printer && strcasecmp(f.name.c_str(), wanted.c_str()) == 0 && !f.printerFace.empty())
                     if (const Face* tt = ByName(faces, f.printerFace)) return *tt;
-            EnsureSubstitutes();
             char to[LF_FACESIZE + 1] = "";
             if (GetProfileStringA("FontSubstitutes", wanted.c_str(), "", to, sizeof to) == 0) break;
             wanted = to;
