@@ -102,7 +102,7 @@ std::string StyleFile(const Face& f, bool bold, bool italic, bool& synthBold, bo
     const int want = (bold ? kBold : 0) | (italic ? kItalic : 0);
     for (int drop : {0, int{kBold}, int{kItalic}, kBold | kItalic}) {
         const int style = want & ~drop;
-        if (!f.files[style].empty() && (style | drop) == (want | drop)) {
+        if (!f.files[style].empty()) {
             synthBold = (want & kBold) && !(style & kBold);
             synthItalic = (want & kItalic) && !(style & kItalic);
             return f.files[style];
