@@ -13,44 +13,16 @@
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "side_by_side.h"
 #include "win/gdi.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-template <typename F>
-double MicrosOf(F&& f) {
-    const auto start = Clock::now();
-    f();
-    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-}
-
-// Alternates the two, reporting each one's time and the ratio.
-template <typename Ours, typename Theirs>
-void SideBySide(benchmark::State& state, Ours ours, Theirs theirs) {
-    double oursUs = 0, theirsUs = 0;
-    bool oursFirst = true;
-    for (auto _ : state) {
-        if (oursFirst) {
-            oursUs += MicrosOf(ours);
-            theirsUs += MicrosOf(theirs);
-        } else {
-            theirsUs += MicrosOf(theirs);
-            oursUs += MicrosOf(ours);
-        }
-        oursFirst = !oursFirst;
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["ours_us"] = oursUs / n;
-    state.counters["pixman_us"] = theirsUs / n;
-    state.counters["ratio"] = theirsUs > 0 ? oursUs / theirsUs : 0;
-}
+using qxbench::SideBySide;
 
 struct Rect {
     int x, y, w, h;
@@ -90,7 +62,7 @@ void Combine(benchmark::State& state, int mode) {
     PixmanRegion(&pb, b);
     pixman_region32_init(&pout);
     SideBySide(
-        state, [&] { benchmark::DoNotOptimize(CombineRgn(out, ra, rb, mode)); },
+        state, "pixman", [&] { benchmark::DoNotOptimize(CombineRgn(out, ra, rb, mode)); },
         [&] {
             switch (mode) {
                 case RGN_OR: pixman_region32_union(&pout, &pa, &pb); break;
@@ -117,7 +89,7 @@ void DibTo32(benchmark::State& state) {
                                                    reinterpret_cast<uint32_t*>(bits.data()), stride);
     pixman_image_t* dst = pixman_image_create_bits(PIXMAN_x8r8g8b8, width, height, target.data(), width * 4);
     SideBySide(
-        state,
+        state, "pixman",
         [&] {
             benchmark::DoNotOptimize(
                 SetDIBits(nullptr, bitmap, 0, static_cast<UINT>(height), bits.data(), &info, DIB_RGB_COLORS));

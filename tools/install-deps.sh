@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   locales-all
   libpng-dev libpixman-1-dev python3-pil
+  libfreetype-dev fonts-liberation2 fonts-urw-base35 python3-fonttools libcairo2-dev
 )
 
 missing=()

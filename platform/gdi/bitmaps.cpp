@@ -1,4 +1,5 @@
 // Device-dependent bitmaps and the pixels of every bitmap.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -42,10 +43,11 @@ uint32_t Bitmap::Snap(uint32_t pixel) const {
     DibLayout one = layout;
     one.height = 1;
     one.topDown = true;
-    BYTE cell[4] = {};
-    EncodeRows(one, cell, table.data(), tableUsed, 0, 1, &pixel, 1, 1);
+    // A whole row of the layout: encoding clears the row's padding.
+    std::vector<BYTE> cell(std::max<size_t>(layout.stride, 4));
+    EncodeRows(one, cell.data(), table.data(), tableUsed, 0, 1, &pixel, 1, 1);
     uint32_t back = 0;
-    DecodeRows(one, cell, table.data(), 0, 1, &back, 1, 1);
+    DecodeRows(one, cell.data(), table.data(), 0, 1, &back, 1, 1);
     return back;
 }
 

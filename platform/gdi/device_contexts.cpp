@@ -64,6 +64,7 @@ HDC NewDc(bool memory) {
     s.brush = Stock(WHITE_BRUSH);
     s.pen = Stock(BLACK_PEN);
     s.palette = Stock(DEFAULT_PALETTE);
+    s.font = Stock(SYSTEM_FONT);
     if (memory) s.bitmap = DefaultBitmap();
     return HandleAs<HDC>(AddObject(std::move(dc)));
 }

@@ -15,6 +15,10 @@
 #include "gdi/surface.h"
 #include "win/gdi.h"
 
+namespace plat::fonts {
+struct Device;
+}
+
 namespace plat::gdi {
 
 struct Object {
@@ -57,6 +61,7 @@ struct Brush : Object {
 struct Font : Object {
     static constexpr DWORD kType = OBJ_FONT;
     Font() : Object(kType) {}
+    LOGFONTA log{};
 };
 
 // A device-dependent bitmap (1 or 32 bits) keeps 32-bit pixels; a
@@ -127,6 +132,8 @@ struct Dc : Object {
     // A window's visible region in device units (set by the window layer);
     // none: the whole surface.
     std::optional<Region> deviceClip;
+    // The resolution and faces fonts are realised for; none: the screen's.
+    std::shared_ptr<const fonts::Device> fontDevice;
 };
 
 std::unique_lock<std::recursive_mutex> Lock();

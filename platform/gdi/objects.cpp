@@ -4,6 +4,7 @@
 
 #include "gdi/display.h"
 #include "gdi/gdi_objects.h"
+#include "fonts/realised_font.h"
 #include "win/errors.h"
 
 namespace plat::gdi {
@@ -69,6 +70,12 @@ Table& Build() {
     t->stock[BLACK_PEN] = AddStock(*t, MakePen(PS_SOLID, RGB(0, 0, 0)));
     t->stock[NULL_PEN] = AddStock(*t, MakePen(PS_NULL, 0));
     t->stock[DEFAULT_PALETTE] = AddStock(*t, DefaultPalette());
+    for (int i : {OEM_FIXED_FONT, ANSI_FIXED_FONT, ANSI_VAR_FONT, SYSTEM_FONT, DEVICE_DEFAULT_FONT,
+                  SYSTEM_FIXED_FONT, DEFAULT_GUI_FONT}) {
+        auto font = std::make_unique<Font>();
+        font->log = plat::fonts::StockFont(i);
+        t->stock[i] = AddStock(*t, std::move(font));
+    }
     auto bitmap = std::make_unique<Bitmap>();
     bitmap->width = bitmap->height = 1;
     bitmap->bitsPixel = 1;
@@ -136,6 +143,7 @@ void DropObjects() {
     static_cast<Bitmap&>(*t.live.at(reinterpret_cast<uintptr_t>(t.defaultBitmap)))
         .pixels.assign(1, 0);
     ResetDisplay();
+    plat::fonts::ResetFonts();
 }
 
 HGDIOBJ Stock(int index) {
@@ -219,6 +227,10 @@ int WINAPI GetObjectA(HANDLE h, int c, LPVOID pv) {
         case OBJ_PEN: {
             const Pen& p = static_cast<const Pen&>(*o);
             return CopyOut(&p.log, sizeof p.log, c, pv);
+        }
+        case OBJ_FONT: {
+            const Font& f = static_cast<const Font&>(*o);
+            return CopyOut(&f.log, sizeof f.log, c, pv);
         }
         case OBJ_PAL: {
             const WORD n = static_cast<WORD>(static_cast<const Palette&>(*o).entries.size());

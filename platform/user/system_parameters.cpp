@@ -1,11 +1,32 @@
 // SystemParametersInfoA: the work area, keyboard delay and speed, high
-// contrast and font smoothing.
+// contrast, font smoothing and the non-client metrics.
+#include <cstdio>
+
+#include "fonts/font_settings.h"
 #include "user/ui_state.h"
 #include "user/window_table.h"
 #include "win/errors.h"
 #include "win/metrics.h"
+#include "win/mul_div.h"
 
 using namespace plat::user;
+
+namespace {
+
+// MS Sans Serif at 8 points on the screen.
+LOGFONTA DialogFont(bool bold) {
+    HDC screen = GetDC(nullptr);
+    LOGFONTA lf{};
+    lf.lfHeight = -MulDiv(8, GetDeviceCaps(screen, LOGPIXELSY), 72);
+    ReleaseDC(nullptr, screen);
+    lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+    lf.lfCharSet = ANSI_CHARSET;
+    lf.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
+    std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "MS Sans Serif");
+    return lf;
+}
+
+}  // namespace
 
 extern "C" BOOL WINAPI SystemParametersInfoA(UINT uiAction, UINT uiParam, LPVOID pvParam, UINT) {
     Lock lock(TheTable().mu);
@@ -49,8 +70,27 @@ extern "C" BOOL WINAPI SystemParametersInfoA(UINT uiAction, UINT uiParam, LPVOID
         }
         case SPI_GETFONTSMOOTHING:
             if (!pvParam) return fail();
-            *static_cast<BOOL*>(pvParam) = FALSE;
+            *static_cast<BOOL*>(pvParam) = plat::fonts::FontSmoothing() ? TRUE : FALSE;
             return TRUE;
+        case SPI_SETFONTSMOOTHING:
+            plat::fonts::SetFontSmoothing(uiParam != 0);
+            return TRUE;
+        case SPI_GETNONCLIENTMETRICS: {
+            auto* m = static_cast<NONCLIENTMETRICSA*>(pvParam);
+            if (!m || m->cbSize != sizeof(NONCLIENTMETRICSA)) return fail();
+            m->iBorderWidth = 1;
+            m->iScrollWidth = GetSystemMetrics(SM_CXVSCROLL);
+            m->iScrollHeight = GetSystemMetrics(SM_CYHSCROLL);
+            m->iCaptionWidth = GetSystemMetrics(SM_CXSIZE);
+            m->iCaptionHeight = GetSystemMetrics(SM_CYSIZE);
+            m->iSmCaptionWidth = GetSystemMetrics(SM_CXSMSIZE);
+            m->iSmCaptionHeight = GetSystemMetrics(SM_CYSMSIZE);
+            m->iMenuWidth = GetSystemMetrics(SM_CXMENUSIZE);
+            m->iMenuHeight = GetSystemMetrics(SM_CYMENUSIZE);
+            m->lfCaptionFont = m->lfSmCaptionFont = DialogFont(true);
+            m->lfMenuFont = m->lfStatusFont = m->lfMessageFont = DialogFont(false);
+            return TRUE;
+        }
         default:
             return fail();
     }

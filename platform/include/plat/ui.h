@@ -37,6 +37,16 @@ WINBASEAPI ScreenSettings DefaultScreenSettings();
 WINBASEAPI bool SetScreenSettings(const ScreenSettings& settings);
 WINBASEAPI ScreenSettings GetScreenSettings();
 
+// ---- Fonts ---------------------------------------------------------------------
+// The folders (Linux paths, searched in order with their subfolders) where
+// the files of the built-in faces are found; by default Debian's font
+// folders. Takes effect for fonts realised afterwards.
+WINBASEAPI void SetFontFolders(const std::vector<std::string>& linuxFolders);
+// The glyph bitmaps kept over all realised fonts, in bytes (16 MiB by
+// default); past the bound the bitmaps are dropped and drawn again.
+WINBASEAPI void SetGlyphCacheLimit(size_t bytes);
+WINBASEAPI size_t GlyphCacheBytes();
+
 // ---- Images ------------------------------------------------------------------
 // Pixels 0x00RRGGBB, rows top-down.
 struct Image {

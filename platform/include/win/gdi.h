@@ -526,3 +526,6 @@ WINBASEAPI COLORREF WINAPI GetPixel(HDC hdc, int x, int y);
 WINBASEAPI BOOL WINAPI TranslateCharsetInfo(DWORD* lpSrc, LPCHARSETINFO lpCs, DWORD dwFlags);
 
 }  // extern "C"
+
+// Fonts and text.
+#include "win/gdi_text.h"

@@ -5,6 +5,7 @@
 // Thread: any.
 #pragma once
 
+#include "win/gdi_text.h"
 #include "win/types.h"
 
 #define SM_CXSCREEN 0
@@ -84,6 +85,8 @@
 #define SPI_GETWORKAREA 0x0030
 #define SPI_GETHIGHCONTRAST 0x0042
 #define SPI_GETFONTSMOOTHING 0x004A
+#define SPI_SETFONTSMOOTHING 0x004B
+#define SPI_GETNONCLIENTMETRICS 0x0029
 
 #define HCF_HIGHCONTRASTON 0x00000001
 
@@ -91,6 +94,25 @@ struct HIGHCONTRASTA {
     UINT cbSize;
     DWORD dwFlags;
     LPSTR lpszDefaultScheme;
+};
+
+// The sizes and fonts of captions, menus, status bars and message boxes.
+struct NONCLIENTMETRICSA {
+    UINT cbSize;
+    int iBorderWidth;
+    int iScrollWidth;
+    int iScrollHeight;
+    int iCaptionWidth;
+    int iCaptionHeight;
+    LOGFONTA lfCaptionFont;
+    int iSmCaptionWidth;
+    int iSmCaptionHeight;
+    LOGFONTA lfSmCaptionFont;
+    int iMenuWidth;
+    int iMenuHeight;
+    LOGFONTA lfMenuFont;
+    LOGFONTA lfStatusFont;
+    LOGFONTA lfMessageFont;
 };
 
 extern "C" {
@@ -104,7 +126,10 @@ WINBASEAPI int WINAPI GetSystemMetrics(int nIndex);
 // 0..31 (about 2.5 to 30 repeats a second; 31 by default) in uiParam for the
 // set actions, a UINT at pvParam for the get actions; the work area (the
 // whole screen by default) as a RECT at pvParam; high contrast off; font
-// smoothing off. FALSE with ERROR_INVALID_PARAMETER for anything else.
+// smoothing (a BOOL at pvParam; set through uiParam) off by default, and
+// when on, text on the screen is drawn with grey-level coverage; the
+// non-client metrics (cbSize set) with MS Sans Serif 8 points, bold for
+// captions. FALSE with ERROR_INVALID_PARAMETER for anything else.
 WINBASEAPI BOOL WINAPI SystemParametersInfoA(UINT uiAction, UINT uiParam, LPVOID pvParam,
                                              UINT fWinIni);
 

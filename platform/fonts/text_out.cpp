@@ -1,0 +1,118 @@
+// TextOutA and ExtTextOutA: glyphs as monochrome bitmaps in the text colour,
+// placed by the text alignment and the escapement, over an optional opaque
+// box in the background colour. Text ignores the ROP2.
+#include <cmath>
+
+#include "fonts/font_settings.h"
+#include "fonts/text_run.h"
+#include "gdi/dc.h"
+#include "gdi/display.h"
+#include "win/errors.h"
+
+using namespace plat::gdi;
+using namespace plat::fonts;
+
+namespace {
+
+BOOL DrawText(HDC hdc, int x, int y, UINT options, const RECT* rect, std::string_view text, const INT* dx) {
+    auto lock = Lock();
+    Dc* dc = Get<Dc>(hdc);
+    if (!dc) return FALSE;
+    DcState& s = dc->state;
+    if (dc->fontDevice && dc->fontDevice->information) return FALSE;
+    RealFont& f = FontOf(*dc);
+    const std::vector<int> adv = Advances(f, s, text, dx);
+    long total = 0;
+    for (int a : adv) total += a;
+
+    const bool updateCp = s.textAlign & TA_UPDATECP;
+    POINT p;
+    if (!ToDevice(s, updateCp ? s.position.x : x, updateCp ? s.position.y : y, p)) return FALSE;
+    const double angle = f.escapement * M_PI / 1800.0;
+    const double ux = std::cos(angle), uy = -std::sin(angle);  // along the baseline, device y down
+    const double vx = -uy, vy = ux;                             // down the cell
+    double along = 0;
+    if ((s.textAlign & TA_CENTER) == TA_CENTER) along = -static_cast<double>(total / 2);
+    else if (s.textAlign & TA_RIGHT) along = -static_cast<double>(total);
+    double down = f.tm.tmAscent;
+    if ((s.textAlign & TA_BASELINE) == TA_BASELINE) down = 0;
+    else if (s.textAlign & TA_BOTTOM) down = -f.tm.tmDescent;
+    const double ox = p.x + ux * along + vx * down, oy = p.y + uy * along + vy * down;
+
+    Box box{};
+    const bool haveRect = rect && (options & (ETO_OPAQUE | ETO_CLIPPED));
+    if (haveRect && !RectToDevice(s, rect->left, rect->top, rect->right, rect->bottom, box)) return FALSE;
+    // One painter for the whole call: the surface is opened and stored once.
+    TextPainter paint(*dc, EffectiveClip(*dc));
+    const uint32_t bk = paint.Snap(ResolveColour(*dc, s.bkColor));
+    if (haveRect && (options & ETO_OPAQUE)) paint.Fill(box, bk);
+    if (haveRect && (options & ETO_CLIPPED)) paint.Limit(box);
+    // A band along the baseline, from `above` to `below` pixels across it,
+    // over the whole text: upright as a box, turned as a quadrilateral.
+    auto band = [&](int above, int below, uint32_t pixel) {
+        if (total <= 0) return;
+        if (f.escapement == 0) {
+            const int left = static_cast<int>(std::lround(ox)), base = static_cast<int>(std::lround(oy));
+            paint.Fill(Box{left, base + above, left + static_cast<int>(total), base + below}, pixel);
+            return;
+        }
+        const double at[4] = {0, static_cast<double>(total), static_cast<double>(total), 0};
+        const double off[4] = {static_cast<double>(above), static_cast<double>(above),
+                                  static_cast<double>(below), static_cast<double>(below)};
+        double qx[4], qy[4];
+        for (int i = 0; i < 4; ++i) {
+            qx[i] = ox + ux * at[i] + vx * off[i];
+            qy[i] = oy + uy * at[i] + vy * off[i];
+        }
+        paint.FillQuad(qx, qy, pixel);
+    };
+    if (s.bkMode == OPAQUE) band(-f.tm.tmAscent, f.tm.tmDescent, bk);
+    const uint32_t ink = paint.Snap(ResolveColour(*dc, s.textColor));
+    // Grey levels only where the display shows them: bitmaps keep exact
+    // colours.
+    const bool grey = FontSmoothing() && !TargetOf(*dc).bitmap;
+    double pen = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const Glyph& g = f.GlyphOf(static_cast<BYTE>(text[i]), grey);
+        const int gx = static_cast<int>(std::lround(ox + ux * pen)) + g.left;
+        const int gy = static_cast<int>(std::lround(oy + uy * pen)) - g.top;
+        pen += adv[i];
+        if (!g.width || !g.height) continue;
+        if (grey) paint.Blend(gx, gy, g.width, g.height, g.bits.data(), ink);
+        else paint.Mask(gx, gy, g.width, g.height, g.bits.data(), ink);
+    }
+    if (f.tm.tmUnderlined) band(f.underlinePos, f.underlinePos + f.underlineSize, ink);
+    if (f.tm.tmStruckOut) band(-f.strikePos, -f.strikePos + f.strikeSize, ink);
+    if (updateCp) {
+        double move = 0;
+        if ((s.textAlign & TA_CENTER) == TA_CENTER) move = 0;
+        else if (s.textAlign & TA_RIGHT) move = -static_cast<double>(total);
+        else move = static_cast<double>(total);
+        POINT cp;
+        if (ToLogical(s, std::lround(p.x + ux * move), std::lround(p.y + uy * move), cp)) s.position = cp;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+extern "C" {
+
+BOOL WINAPI TextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c) {
+    if (c < 0 || (c > 0 && !lpString)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return DrawText(hdc, x, y, 0, nullptr, std::string_view(lpString ? lpString : "", static_cast<size_t>(c)), nullptr);
+}
+
+BOOL WINAPI ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCSTR lpString, UINT c,
+                        const INT* lpDx) {
+    if (c > 0 && !lpString) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return DrawText(hdc, x, y, options, lprect, std::string_view(lpString ? lpString : "", c), lpDx);
+}
+
+}  // extern "C"

@@ -1,0 +1,55 @@
+// A text's advances as drawn and measured (internal to the platform layer).
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "fonts/realised_font.h"
+#include "gdi/dc.h"
+
+namespace plat::fonts {
+
+// The advance of each character in device pixels: the font's advance, the
+// DC's character extra between characters (none after the last), and the justification extra spread over the break
+// characters (the remainder to the first ones); or, with `dx`, exactly
+// text.size() caller advances in logical units.
+std::vector<int> Advances(RealFont& font, const gdi::DcState& s, std::string_view text,
+                          const INT* dx = nullptr);
+
+// Device to logical units horizontally and vertically (rounded).
+int LogicalX(const gdi::DcState& s, long device);
+int LogicalY(const gdi::DcState& s, long device);
+
+// Writes `pixel` onto the DC's surface where `mask` (width x height, one
+// byte per pixel) is not 0, its top-left at (x, y), inside `clip`. Solid
+// boxes pass no mask. The surface is opened once per drawing call.
+class TextPainter {
+public:
+    TextPainter(const gdi::Dc& dc, gdi::Region clip);
+    ~TextPainter();
+    TextPainter(const TextPainter&) = delete;
+    TextPainter& operator=(const TextPainter&) = delete;
+
+    // Keeps what follows inside `box` too (ETO_CLIPPED).
+    void Limit(const gdi::Box& box) { limit_ = box; }
+    void Fill(const gdi::Box& box, uint32_t pixel);
+    // Fills a convex quadrilateral (corners in order, device pixels): the
+    // pixels whose centres lie inside. Turned text's boxes and lines.
+    void FillQuad(const double (&x)[4], const double (&y)[4], uint32_t pixel);
+    void Mask(int x, int y, int width, int height, const uint8_t* mask, uint32_t pixel);
+    // Mixes `pixel` into the surface by the coverage (0..255) of `mask`.
+    void Blend(int x, int y, int width, int height, const uint8_t* coverage, uint32_t pixel);
+    uint32_t Snap(uint32_t pixel) const { return target_.Snap(pixel); }
+
+private:
+    template <class Put>
+    void Each(int x, int y, int width, int height, const uint8_t* mask, Put put);
+
+    gdi::Target target_;
+    gdi::Region clip_;
+    gdi::Box limit_{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+    gdi::Surface surface_;
+    int top_ = 0, bottom_ = 0;
+};
+
+}  // namespace plat::fonts
