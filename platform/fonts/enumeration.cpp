@@ -48,13 +48,16 @@ Entry Describe(const Face& face, const Device& device, int points, int style) {
     out.lfWidth = f.tm.tmAveCharWidth;
     out.lfWeight = f.tm.tmWeight;
     out.lfCharSet = f.tm.tmCharSet;
-    out.lfOutPrecision = e.type == TRUETYPE_FONTTYPE ? 3 : 1;  // OUT_STROKE_PRECIS / OUT_STRING_PRECIS
-    out.lfClipPrecision = 2;                                      // CLIP_STROKE_PRECIS
-    out.lfQuality = 1;                                            // DRAFT_QUALITY
+    out.lfOutPrecision =
+        e.type == TRUETYPE_FONTTYPE ? 3 : 1;  // OUT_STROKE_PRECIS / OUT_STRING_PRECIS
+    out.lfClipPrecision = 2;                  // CLIP_STROKE_PRECIS
+    out.lfQuality = 1;                        // DRAFT_QUALITY
     const std::string styleName = kStyleNames[style];
     const std::string full = face.name + (style == kRegular ? "" : " " + styleName);
-    std::snprintf(reinterpret_cast<char*>(e.log.elfFullName), sizeof e.log.elfFullName, "%s", full.c_str());
-    std::snprintf(reinterpret_cast<char*>(e.log.elfStyle), sizeof e.log.elfStyle, "%s", styleName.c_str());
+    std::snprintf(reinterpret_cast<char*>(e.log.elfFullName), sizeof e.log.elfFullName, "%s",
+                  full.c_str());
+    std::snprintf(reinterpret_cast<char*>(e.log.elfStyle), sizeof e.log.elfStyle, "%s",
+                  styleName.c_str());
     std::snprintf(reinterpret_cast<char*>(e.log.elfScript), sizeof e.log.elfScript, "%s",
                   face.charset == SYMBOL_CHARSET ? "Symbol" : "Western");
     return e;
@@ -76,7 +79,8 @@ bool Collect(HDC hdc, const char* family, BYTE charset, std::vector<Entry>& out)
         }
         if (strcasecmp(face->name.c_str(), family) != 0) continue;
         if (face->kind == FaceKind::Raster) {
-            for (int points : face->points) out.push_back(Describe(*face, device, points, kRegular));
+            for (int points : face->points)
+                out.push_back(Describe(*face, device, points, kRegular));
         } else {
             for (int style : {kRegular, kBold, kItalic, kBoldItalic})
                 if (!face->files[style].empty() || style == kRegular)
@@ -109,7 +113,8 @@ int WINAPI EnumFontsA(HDC hdc, LPCSTR lpLogfont, FONTENUMPROCA lpProc, LPARAM lP
     return Run(hdc, lpLogfont, DEFAULT_CHARSET, lpProc, lParam);
 }
 
-int WINAPI EnumFontFamiliesExA(HDC hdc, LPLOGFONTA lpLogfont, FONTENUMPROCA lpProc, LPARAM lParam, DWORD) {
+int WINAPI EnumFontFamiliesExA(HDC hdc, LPLOGFONTA lpLogfont, FONTENUMPROCA lpProc, LPARAM lParam,
+                               DWORD) {
     if (!lpLogfont) return 0;
     char family[LF_FACESIZE + 1] = "";
     std::memcpy(family, lpLogfont->lfFaceName, LF_FACESIZE);

@@ -26,39 +26,81 @@ struct BuiltIn {
     const char* printerFace;
 };
 
-constexpr std::array<const char*, 4> kSans = {"LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf",
-                                              "LiberationSans-Italic.ttf", "LiberationSans-BoldItalic.ttf"};
-constexpr std::array<const char*, 4> kSerif = {"LiberationSerif-Regular.ttf", "LiberationSerif-Bold.ttf",
-                                               "LiberationSerif-Italic.ttf", "LiberationSerif-BoldItalic.ttf"};
-constexpr std::array<const char*, 4> kMono = {"LiberationMono-Regular.ttf", "LiberationMono-Bold.ttf",
-                                              "LiberationMono-Italic.ttf", "LiberationMono-BoldItalic.ttf"};
+constexpr std::array<const char*, 4> kSans = {
+    "LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf", "LiberationSans-Italic.ttf",
+    "LiberationSans-BoldItalic.ttf"};
+constexpr std::array<const char*, 4> kSerif = {
+    "LiberationSerif-Regular.ttf", "LiberationSerif-Bold.ttf", "LiberationSerif-Italic.ttf",
+    "LiberationSerif-BoldItalic.ttf"};
+constexpr std::array<const char*, 4> kMono = {
+    "LiberationMono-Regular.ttf", "LiberationMono-Bold.ttf", "LiberationMono-Italic.ttf",
+    "LiberationMono-BoldItalic.ttf"};
 constexpr std::array<const char*, 4> kSymbol = {"StandardSymbolsPS.otf", "", "", ""};
 // The system font is a bold proportional face in one size.
-constexpr std::array<const char*, 4> kSystem = {"LiberationSans-Bold.ttf", "LiberationSans-Bold.ttf",
-                                                "LiberationSans-BoldItalic.ttf", "LiberationSans-BoldItalic.ttf"};
+constexpr std::array<const char*, 4> kSystem = {
+    "LiberationSans-Bold.ttf", "LiberationSans-Bold.ttf", "LiberationSans-BoldItalic.ttf",
+    "LiberationSans-BoldItalic.ttf"};
 
 const std::vector<BuiltIn>& BuiltIns() {
     static const std::vector<BuiltIn> table = {
         {"Arial", FaceKind::TrueType, ANSI_CHARSET, VARIABLE_PITCH | FF_SWISS, kSans, {}, ""},
-        {"Times New Roman", FaceKind::TrueType, ANSI_CHARSET, VARIABLE_PITCH | FF_ROMAN, kSerif, {}, ""},
+        {"Times New Roman",
+         FaceKind::TrueType,
+         ANSI_CHARSET,
+         VARIABLE_PITCH | FF_ROMAN,
+         kSerif,
+         {},
+         ""},
         {"Courier New", FaceKind::TrueType, ANSI_CHARSET, FIXED_PITCH | FF_MODERN, kMono, {}, ""},
-        {"Symbol", FaceKind::TrueType, SYMBOL_CHARSET, VARIABLE_PITCH | FF_DECORATIVE, kSymbol, {}, ""},
-        {"System", FaceKind::Raster, ANSI_CHARSET, VARIABLE_PITCH | FF_SWISS, kSystem, {10}, "Arial"},
-        {"MS Sans Serif", FaceKind::Raster, ANSI_CHARSET, VARIABLE_PITCH | FF_SWISS, kSans,
-         {8, 10, 12, 14, 18, 24}, "Arial"},
-        {"MS Serif", FaceKind::Raster, ANSI_CHARSET, VARIABLE_PITCH | FF_ROMAN, kSerif,
-         {6, 7, 8, 10, 12, 14, 18, 24}, "Times New Roman"},
-        {"Courier", FaceKind::Raster, ANSI_CHARSET, FIXED_PITCH | FF_MODERN, kMono, {10, 12, 15},
+        {"Symbol",
+         FaceKind::TrueType,
+         SYMBOL_CHARSET,
+         VARIABLE_PITCH | FF_DECORATIVE,
+         kSymbol,
+         {},
+         ""},
+        {"System",
+         FaceKind::Raster,
+         ANSI_CHARSET,
+         VARIABLE_PITCH | FF_SWISS,
+         kSystem,
+         {10},
+         "Arial"},
+        {"MS Sans Serif",
+         FaceKind::Raster,
+         ANSI_CHARSET,
+         VARIABLE_PITCH | FF_SWISS,
+         kSans,
+         {8, 10, 12, 14, 18, 24},
+         "Arial"},
+        {"MS Serif",
+         FaceKind::Raster,
+         ANSI_CHARSET,
+         VARIABLE_PITCH | FF_ROMAN,
+         kSerif,
+         {6, 7, 8, 10, 12, 14, 18, 24},
+         "Times New Roman"},
+        {"Courier",
+         FaceKind::Raster,
+         ANSI_CHARSET,
+         FIXED_PITCH | FF_MODERN,
+         kMono,
+         {10, 12, 15},
          "Courier New"},
-        {"Small Fonts", FaceKind::Raster, ANSI_CHARSET, VARIABLE_PITCH | FF_SWISS, kSans,
-         {2, 3, 4, 5, 6, 7}, "Arial"},
+        {"Small Fonts",
+         FaceKind::Raster,
+         ANSI_CHARSET,
+         VARIABLE_PITCH | FF_SWISS,
+         kSans,
+         {2, 3, 4, 5, 6, 7},
+         "Arial"},
     };
     return table;
 }
 
 // Substitutes written to WIN.INI when it has none.
 constexpr std::pair<const char*, const char*> kDefaultSubstitutes[] = {
-    {"Helv", "MS Sans Serif"},    {"Tms Rmn", "MS Serif"}, {"Helvetica", "Arial"},
+    {"Helv", "MS Sans Serif"},    {"Tms Rmn", "MS Serif"},           {"Helvetica", "Arial"},
     {"Times", "Times New Roman"}, {"MS Shell Dlg", "MS Sans Serif"},
 };
 
@@ -136,7 +178,8 @@ const std::vector<Face>& AddedFaces() {
         if (!face) {
             Face f;
             f.name = info->family.substr(0, LF_FACESIZE - 1);
-            f.pitchAndFamily = info->fixedPitch ? FIXED_PITCH | FF_MODERN : VARIABLE_PITCH | FF_DONTCARE;
+            f.pitchAndFamily =
+                info->fixedPitch ? FIXED_PITCH | FF_MODERN : VARIABLE_PITCH | FF_DONTCARE;
             s.added.push_back(std::move(f));
             face = &s.added.back();
         }
@@ -148,8 +191,9 @@ const std::vector<Face>& AddedFaces() {
         if (f.files[kRegular].empty())
             for (const std::string& file : f.files)
                 if (!file.empty()) f.files[kRegular] = file;
-    std::sort(s.added.begin(), s.added.end(),
-              [](const Face& a, const Face& b) { return strcasecmp(a.name.c_str(), b.name.c_str()) < 0; });
+    std::sort(s.added.begin(), s.added.end(), [](const Face& a, const Face& b) {
+        return strcasecmp(a.name.c_str(), b.name.c_str()) < 0;
+    });
     return s.added;
 }
 
@@ -160,12 +204,14 @@ void EnsureSubstitutes() {
     s.substitutesChecked = true;
     char buffer[16];
     if (GetProfileStringA("FontSubstitutes", nullptr, "", buffer, sizeof buffer) > 0) return;
-    for (const auto& [from, to] : kDefaultSubstitutes) WriteProfileStringA("FontSubstitutes", from, to);
+    for (const auto& [from, to] : kDefaultSubstitutes)
+        WriteProfileStringA("FontSubstitutes", from, to);
 }
 
 const Face* ByName(const std::vector<const Face*>& faces, std::string_view name) {
     for (const Face* f : faces)
-        if (f->name.size() == name.size() && strncasecmp(f->name.data(), name.data(), name.size()) == 0)
+        if (f->name.size() == name.size() &&
+            strncasecmp(f->name.data(), name.data(), name.size()) == 0)
             return f;
     return nullptr;
 }
@@ -191,7 +237,8 @@ const Face& ChooseFace(const Device& device, std::string_view name, BYTE pitchAn
             if (const Face* f = ByName(faces, wanted)) return *f;
             // A raster face on a printer is its TrueType counterpart.
             for (const Face& f : BuiltInFaces())
-                if (device.printer && strcasecmp(f.name.c_str(), wanted.c_str()) == 0 && !f.printerFace.empty())
+                if (device.printer && strcasecmp(f.name.c_str(), wanted.c_str()) == 0 &&
+                    !f.printerFace.empty())
                     if (const Face* tt = ByName(faces, f.printerFace)) return *tt;
             char to[LF_FACESIZE + 1] = "";
             if (GetProfileStringA("FontSubstitutes", wanted.c_str(), "", to, sizeof to) == 0) break;
@@ -199,9 +246,10 @@ const Face& ChooseFace(const Device& device, std::string_view name, BYTE pitchAn
         }
     }
     const BYTE family = pitchAndFamily & 0xF0;
-    const char* fallback = family == FF_ROMAN                                            ? "Times New Roman"
-                           : family == FF_MODERN || (pitchAndFamily & 3) == FIXED_PITCH ? "Courier New"
-                                                                                          : "Arial";
+    const char* fallback = family == FF_ROMAN ? "Times New Roman"
+                           : family == FF_MODERN || (pitchAndFamily & 3) == FIXED_PITCH
+                               ? "Courier New"
+                               : "Arial";
     if (const Face* f = ByName(faces, fallback)) return *f;
     return *faces.front();
 }

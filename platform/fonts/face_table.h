@@ -25,8 +25,8 @@ struct Face {
     BYTE charset = ANSI_CHARSET;
     BYTE pitchAndFamily = VARIABLE_PITCH | FF_SWISS;
     std::array<std::string, 4> files;
-    std::vector<int> points;     // raster faces: the sizes offered
-    std::string printerFace;     // raster faces: the TrueType face on printers
+    std::vector<int> points;      // raster faces: the sizes offered
+    std::string printerFace;      // raster faces: the TrueType face on printers
     bool symbolEncoding = false;  // codes 0x20-0xFF through the face's own encoding
 };
 

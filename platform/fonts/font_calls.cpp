@@ -21,10 +21,12 @@ R WithFont(HDC hdc, R failed, F f) {
 
 TEXTMETRICA LogicalMetrics(const DcState& s, const TEXTMETRICA& d) {
     TEXTMETRICA tm = d;
-    for (LONG TEXTMETRICA::*f : {&TEXTMETRICA::tmHeight, &TEXTMETRICA::tmAscent, &TEXTMETRICA::tmDescent,
-                                 &TEXTMETRICA::tmInternalLeading, &TEXTMETRICA::tmExternalLeading})
+    for (LONG TEXTMETRICA::*f :
+         {&TEXTMETRICA::tmHeight, &TEXTMETRICA::tmAscent, &TEXTMETRICA::tmDescent,
+          &TEXTMETRICA::tmInternalLeading, &TEXTMETRICA::tmExternalLeading})
         tm.*f = LogicalY(s, d.*f);
-    for (LONG TEXTMETRICA::*f : {&TEXTMETRICA::tmAveCharWidth, &TEXTMETRICA::tmMaxCharWidth, &TEXTMETRICA::tmOverhang})
+    for (LONG TEXTMETRICA::*f :
+         {&TEXTMETRICA::tmAveCharWidth, &TEXTMETRICA::tmMaxCharWidth, &TEXTMETRICA::tmOverhang})
         tm.*f = LogicalX(s, d.*f);
     return tm;
 }
@@ -35,7 +37,8 @@ BOOL Widths(HDC hdc, UINT first, UINT last, INT* out) {
         return FALSE;
     }
     return WithFont(hdc, FALSE, [&](Dc& dc, RealFont& f) {
-        for (UINT c = first; c <= last; ++c) out[c - first] = LogicalX(dc.state, f.Advance(static_cast<BYTE>(c)));
+        for (UINT c = first; c <= last; ++c)
+            out[c - first] = LogicalX(dc.state, f.Advance(static_cast<BYTE>(c)));
         return TRUE;
     });
 }
@@ -47,7 +50,9 @@ BOOL Extent(HDC hdc, LPCSTR text, int c, LPSIZE size) {
     }
     return WithFont(hdc, FALSE, [&](Dc& dc, RealFont& f) {
         long total = 0;
-        for (int a : Advances(f, dc.state, std::string_view(text ? text : "", static_cast<size_t>(c)))) total += a;
+        for (int a :
+             Advances(f, dc.state, std::string_view(text ? text : "", static_cast<size_t>(c))))
+            total += a;
         size->cx = LogicalX(dc.state, total);
         size->cy = LogicalY(dc.state, f.tm.tmHeight);
         return TRUE;
@@ -74,9 +79,10 @@ HFONT WINAPI CreateFontIndirectA(const LOGFONTA* lplf) {
     return HandleAs<HFONT>(AddObject(std::move(font)));
 }
 
-HFONT WINAPI CreateFontA(int cHeight, int cWidth, int cEscapement, int cOrientation, int cWeight, DWORD bItalic,
-                         DWORD bUnderline, DWORD bStrikeOut, DWORD iCharSet, DWORD iOutPrecision,
-                         DWORD iClipPrecision, DWORD iQuality, DWORD iPitchAndFamily, LPCSTR pszFaceName) {
+HFONT WINAPI CreateFontA(int cHeight, int cWidth, int cEscapement, int cOrientation, int cWeight,
+                         DWORD bItalic, DWORD bUnderline, DWORD bStrikeOut, DWORD iCharSet,
+                         DWORD iOutPrecision, DWORD iClipPrecision, DWORD iQuality,
+                         DWORD iPitchAndFamily, LPCSTR pszFaceName) {
     LOGFONTA lf{};
     lf.lfHeight = cHeight;
     lf.lfWidth = cWidth;
@@ -124,24 +130,31 @@ UINT WINAPI GetOutlineTextMetricsA(HDC hdc, UINT cjCopy, OUTLINETEXTMETRICA* pot
         const std::string family = f.face.name;
         const std::string style = f.ft->style_name ? f.ft->style_name : "Regular";
         const std::string full = family + (style == "Regular" ? "" : " " + style);
-        const UINT size = static_cast<UINT>(sizeof(OUTLINETEXTMETRICA) + family.size() * 2 + style.size() + full.size() + 4);
+        const UINT size = static_cast<UINT>(sizeof(OUTLINETEXTMETRICA) + family.size() * 2 +
+                                            style.size() + full.size() + 4);
         if (!potm) return size;
         std::vector<char> buffer(size, 0);
         auto* o = reinterpret_cast<OUTLINETEXTMETRICA*>(buffer.data());
         o->otmSize = size;
         o->otmTextMetrics = LogicalMetrics(dc.state, f.tm);
         const double scale = static_cast<double>(f.em) / f.ft->units_per_EM;
-        auto y = [&](double units) { return LogicalY(dc.state, std::lround(units * scale)); };
-        auto x = [&](double units) { return LogicalX(dc.state, std::lround(units * scale)); };
+        // Font units are at most 16 bits: exact as doubles.
+        auto y = [&](long units) {
+            return LogicalY(dc.state, std::lround(static_cast<double>(units) * scale));
+        };
+        auto x = [&](long units) {
+            return LogicalX(dc.state, std::lround(static_cast<double>(units) * scale));
+        };
         o->otmEMSquare = f.ft->units_per_EM;
         o->otmAscent = y(f.ft->ascender);
         o->otmDescent = y(f.ft->descender);
         o->otmLineGap = static_cast<UINT>(y(f.ft->height - f.ft->ascender + f.ft->descender));
-        o->otmrcFontBox = RECT{x(f.ft->bbox.xMin), y(f.ft->bbox.yMax), x(f.ft->bbox.xMax), y(f.ft->bbox.yMin)};
+        o->otmrcFontBox =
+            RECT{x(f.ft->bbox.xMin), y(f.ft->bbox.yMax), x(f.ft->bbox.xMax), y(f.ft->bbox.yMin)};
         o->otmsCharSlopeRise = 1;
         o->otmItalicAngle = f.tm.tmItalic ? -120 : 0;
-        o->otmfsSelection = (f.tm.tmItalic ? 1 : 0) | (f.tm.tmUnderlined ? 2 : 0) | (f.tm.tmStruckOut ? 16 : 0) |
-                            (f.tm.tmWeight >= FW_BOLD ? 32 : 0);
+        o->otmfsSelection = (f.tm.tmItalic ? 1 : 0) | (f.tm.tmUnderlined ? 2 : 0) |
+                            (f.tm.tmStruckOut ? 16 : 0) | (f.tm.tmWeight >= FW_BOLD ? 32 : 0);
         o->otmMacAscent = o->otmAscent;
         o->otmMacDescent = o->otmDescent;
         o->otmMacLineGap = o->otmLineGap;
@@ -182,8 +195,9 @@ BOOL WINAPI GetCharABCWidthsA(HDC hdc, UINT wFirst, UINT wLast, LPABC lpABC) {
         if (f.fontType != TRUETYPE_FONTTYPE) return FALSE;
         for (UINT c = wFirst; c <= wLast; ++c) {
             const ABC d = f.AbcOf(static_cast<BYTE>(c));
-            lpABC[c - wFirst] = ABC{LogicalX(dc.state, d.abcA), static_cast<UINT>(LogicalX(dc.state, d.abcB)),
-                                    LogicalX(dc.state, d.abcC)};
+            lpABC[c - wFirst] =
+                ABC{LogicalX(dc.state, d.abcA), static_cast<UINT>(LogicalX(dc.state, d.abcB)),
+                    LogicalX(dc.state, d.abcC)};
         }
         return TRUE;
     });
@@ -197,21 +211,24 @@ BOOL WINAPI GetTextExtentPoint32A(HDC hdc, LPCSTR lpString, int c, LPSIZE psizl)
     return Extent(hdc, lpString, c, psizl);
 }
 
-BOOL WINAPI GetTextExtentExPointA(HDC hdc, LPCSTR lpszString, int cchString, int nMaxExtent, INT* lpnFit,
-                                  INT* lpnDx, LPSIZE lpSize) {
+BOOL WINAPI GetTextExtentExPointA(HDC hdc, LPCSTR lpszString, int cchString, int nMaxExtent,
+                                  INT* lpnFit, INT* lpnDx, LPSIZE lpSize) {
     if (!lpSize || cchString < 0 || (cchString > 0 && !lpszString)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     return WithFont(hdc, FALSE, [&](Dc& dc, RealFont& f) {
-        const std::vector<int> adv = Advances(f, dc.state, std::string_view(lpszString ? lpszString : "", static_cast<size_t>(cchString)));
+        const std::vector<int> adv = Advances(
+            f, dc.state,
+            std::string_view(lpszString ? lpszString : "", static_cast<size_t>(cchString)));
         long total = 0;
         int fit = 0;
         for (size_t i = 0; i < adv.size(); ++i) {
             total += adv[i];
             const int logical = LogicalX(dc.state, total);
             if (lpnDx) lpnDx[i] = logical;
-            if (nMaxExtent < 0 || logical <= nMaxExtent) fit = static_cast<int>(i) + 1;
+            if (nMaxExtent < 0 || logical <= nMaxExtent)
+                fit = static_cast<int>(i) + 1;
             else if (!lpnDx) {
                 // The rest only adds to the size.
                 for (size_t j = i + 1; j < adv.size(); ++j) total += adv[j];

@@ -51,7 +51,8 @@ int Tabbed(HDC hdc, int x, int y, const char* text, size_t n, const Tabs* tabs, 
     for (size_t i = 0; i <= n; ++i) {
         if (i < n && !(tabs && text[i] == '\t')) continue;
         const size_t len = i - start;
-        if (draw && len) ExtTextOutA(hdc, at, y, 0, nullptr, text + start, static_cast<UINT>(len), nullptr);
+        if (draw && len)
+            ExtTextOutA(hdc, at, y, 0, nullptr, text + start, static_cast<UINT>(len), nullptr);
         at += Width(hdc, text + start, len);
         if (i < n) at = tabs->Next(at);
         start = i + 1;
@@ -97,7 +98,8 @@ DWORD WINAPI GetTabbedTextExtentA(HDC hdc, LPCSTR lpString, int chCount, int nTa
     const Tabs tabs = DefaultTabs(hdc, nTabPositions, lpnTabStopPositions, 0);
     TEXTMETRICA tm{};
     if (!GetTextMetricsA(hdc, &tm)) return 0;
-    return MAKELONG(Tabbed(hdc, 0, 0, lpString, static_cast<size_t>(chCount), &tabs, false), tm.tmHeight);
+    return MAKELONG(Tabbed(hdc, 0, 0, lpString, static_cast<size_t>(chCount), &tabs, false),
+                    tm.tmHeight);
 }
 
 int WINAPI DrawTextA(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT format) {
@@ -111,15 +113,19 @@ int WINAPI DrawTextA(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT fo
     const int lineHeight = tm.tmHeight + ((format & DT_EXTERNALLEADING) ? tm.tmExternalLeading : 0);
     const int limit = lprc->right - lprc->left;
     Tabs tabs{0, nullptr, 8 * tm.tmAveCharWidth, 0};
-    if (format & DT_TABSTOP) tabs.every = static_cast<int>((format >> 8) & 0xFF) * tm.tmAveCharWidth;
+    if (format & DT_TABSTOP)
+        tabs.every = static_cast<int>((format >> 8) & 0xFF) * tm.tmAveCharWidth;
     const Tabs* tabsUsed = (format & DT_EXPANDTABS) ? &tabs : nullptr;
-    auto width = [&](const std::string& s) { return Tabbed(hdc, 0, 0, s.data(), s.size(), tabsUsed, false); };
+    auto width = [&](const std::string& s) {
+        return Tabbed(hdc, 0, 0, s.data(), s.size(), tabsUsed, false);
+    };
     const bool prefixes = !(format & DT_NOPREFIX);
 
     // Lines: at line ends (unless single-line), then at blanks where too wide.
     std::vector<Line> lines;
     std::vector<std::string> paragraphs;
-    if (format & DT_SINGLELINE) paragraphs.push_back(text);
+    if (format & DT_SINGLELINE)
+        paragraphs.push_back(text);
     else {
         std::string current;
         for (size_t i = 0; i < text.size(); ++i) {
@@ -127,7 +133,8 @@ int WINAPI DrawTextA(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT fo
                 if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
                 paragraphs.push_back(current);
                 current.clear();
-            } else current += text[i];
+            } else
+                current += text[i];
         }
         paragraphs.push_back(current);
     }
@@ -149,7 +156,8 @@ int WINAPI DrawTextA(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT fo
             }
             if (cut == 0) {
                 cut = rest.find(' ');
-                if (cut == std::string::npos || (format & DT_EDITCONTROL)) cut = std::max<size_t>(1, cut == std::string::npos ? rest.size() : cut);
+                if (cut == std::string::npos || (format & DT_EDITCONTROL))
+                    cut = std::max<size_t>(1, cut == std::string::npos ? rest.size() : cut);
             }
             lines.push_back(Unprefixed(rest.substr(0, cut), prefixes));
             size_t next = cut;
@@ -176,7 +184,8 @@ int WINAPI DrawTextA(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT fo
                 if (format & DT_WORD_ELLIPSIS) {
                     const size_t blank = head.find_last_of(' ');
                     head.erase(blank == std::string::npos ? 0 : blank);
-                } else head.pop_back();
+                } else
+                    head.pop_back();
             }
             line.text = head + kEllipsis + tail;
             if (line.underline >= static_cast<int>(head.size())) line.underline = -1;
@@ -201,17 +210,22 @@ int WINAPI DrawTextA(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT fo
 
     int y = lprc->top;
     if (format & DT_SINGLELINE) {
-        if (format & DT_VCENTER) y = (lprc->top + lprc->bottom - height) / 2;
-        else if (format & DT_BOTTOM) y = lprc->bottom - height;
+        if (format & DT_VCENTER)
+            y = (lprc->top + lprc->bottom - height) / 2;
+        else if (format & DT_BOTTOM)
+            y = lprc->bottom - height;
     }
     const int saved = SaveDC(hdc);
     SetTextAlign(hdc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
-    if (!(format & DT_NOCLIP)) IntersectClipRect(hdc, lprc->left, lprc->top, lprc->right, lprc->bottom);
+    if (!(format & DT_NOCLIP))
+        IntersectClipRect(hdc, lprc->left, lprc->top, lprc->right, lprc->bottom);
     for (const Line& line : lines) {
         const int w = width(line.text);
         int x = lprc->left;
-        if (format & DT_CENTER) x = (lprc->left + lprc->right - w) / 2;
-        else if (format & DT_RIGHT) x = lprc->right - w;
+        if (format & DT_CENTER)
+            x = (lprc->left + lprc->right - w) / 2;
+        else if (format & DT_RIGHT)
+            x = lprc->right - w;
         Tabbed(hdc, x, y, line.text.data(), line.text.size(), tabsUsed, true);
         if (line.underline >= 0) {
             const int from = x + width(line.text.substr(0, static_cast<size_t>(line.underline)));
@@ -228,8 +242,8 @@ int WINAPI DrawTextA(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT fo
     return height;
 }
 
-BOOL WINAPI GrayStringA(HDC hDC, HBRUSH hBrush, GRAYSTRINGPROC lpOutputFunc, LPARAM lpData, int nCount, int X,
-                        int Y, int nWidth, int nHeight) {
+BOOL WINAPI GrayStringA(HDC hDC, HBRUSH hBrush, GRAYSTRINGPROC lpOutputFunc, LPARAM lpData,
+                        int nCount, int X, int Y, int nWidth, int nHeight) {
     const char* text = reinterpret_cast<const char*>(lpData);
     if (nCount == 0 && text && !lpOutputFunc) nCount = static_cast<int>(std::strlen(text));
     if ((nWidth == 0 || nHeight == 0) && text && !lpOutputFunc) {
@@ -264,7 +278,8 @@ BOOL WINAPI GrayStringA(HDC hDC, HBRUSH hBrush, GRAYSTRINGPROC lpOutputFunc, LPA
         // Every other pixel of what was drawn: a 50 % pattern.
         for (int y = 0; y < nHeight; ++y)
             for (int x = 0; x < nWidth; ++x)
-                if ((x + y) % 2 == 0 && (pixels[static_cast<size_t>(y) * nWidth + x] & 0xFFFFFF) != 0xFFFFFF)
+                if ((x + y) % 2 == 0 &&
+                    (pixels[static_cast<size_t>(y) * nWidth + x] & 0xFFFFFF) != 0xFFFFFF)
                     SetPixel(hDC, X + x, Y + y, colour);
     }
     DeleteDC(mem);

@@ -15,7 +15,8 @@ FT_Library Library() {
 }
 
 bool UsableCharmap(FT_Face face) {
-    return FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0 || FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL) == 0;
+    return FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0 ||
+           FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL) == 0;
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 // advances, and the glyph cache.
 #include "fonts/realised_font.h"
 
-#include "fonts/font_settings.h"
-
 #include <strings.h>
 
 #include <algorithm>
@@ -11,6 +9,8 @@
 #include <map>
 #include <string>
 #include <tuple>
+
+#include "fonts/font_settings.h"
 
 #include FT_TRUETYPE_TABLES_H
 #include FT_OUTLINE_H
@@ -49,9 +49,12 @@ const std::array<uint32_t, 256>& AnsiToUnicode() {
         for (int c = 0; c < 256; ++c) {
             const std::string u = Cp1252ToUtf8(std::string(1, static_cast<char>(c)));
             const auto* b = reinterpret_cast<const unsigned char*>(u.data());
-            if (u.size() == 1) t[c] = b[0];
-            else if (u.size() == 2) t[c] = (b[0] & 0x1Fu) << 6 | (b[1] & 0x3Fu);
-            else if (u.size() == 3) t[c] = (b[0] & 0x0Fu) << 12 | (b[1] & 0x3Fu) << 6 | (b[2] & 0x3Fu);
+            if (u.size() == 1)
+                t[c] = b[0];
+            else if (u.size() == 2)
+                t[c] = (b[0] & 0x1Fu) << 6 | (b[1] & 0x3Fu);
+            else if (u.size() == 3)
+                t[c] = (b[0] & 0x0Fu) << 12 | (b[1] & 0x3Fu) << 6 | (b[2] & 0x3Fu);
             if (t[c] == 0xFFFD) t[c] = 0;
         }
         return t;
@@ -60,12 +63,12 @@ const std::array<uint32_t, 256>& AnsiToUnicode() {
 }
 
 // The symbol encoding's letters: Greek, in the order of the Latin alphabet.
-constexpr char32_t kSymbolUpper[26] = {0x391, 0x392, 0x3A7, 0x394, 0x395, 0x3A6, 0x393, 0x397, 0x399,
-                                       0x3D1, 0x39A, 0x39B, 0x39C, 0x39D, 0x39F, 0x3A0, 0x398, 0x3A1,
-                                       0x3A3, 0x3A4, 0x3A5, 0x3C2, 0x3A9, 0x39E, 0x3A8, 0x396};
-constexpr char32_t kSymbolLower[26] = {0x3B1, 0x3B2, 0x3C7, 0x3B4, 0x3B5, 0x3C6, 0x3B3, 0x3B7, 0x3B9,
-                                       0x3D5, 0x3BA, 0x3BB, 0x3BC, 0x3BD, 0x3BF, 0x3C0, 0x3B8, 0x3C1,
-                                       0x3C3, 0x3C4, 0x3C5, 0x3D6, 0x3C9, 0x3BE, 0x3C8, 0x3B6};
+constexpr char32_t kSymbolUpper[26] = {
+    0x391, 0x392, 0x3A7, 0x394, 0x395, 0x3A6, 0x393, 0x397, 0x399, 0x3D1, 0x39A, 0x39B, 0x39C,
+    0x39D, 0x39F, 0x3A0, 0x398, 0x3A1, 0x3A3, 0x3A4, 0x3A5, 0x3C2, 0x3A9, 0x39E, 0x3A8, 0x396};
+constexpr char32_t kSymbolLower[26] = {
+    0x3B1, 0x3B2, 0x3C7, 0x3B4, 0x3B5, 0x3C6, 0x3B3, 0x3B7, 0x3B9, 0x3D5, 0x3BA, 0x3BB, 0x3BC,
+    0x3BD, 0x3BF, 0x3C0, 0x3B8, 0x3C1, 0x3C3, 0x3C4, 0x3C5, 0x3D6, 0x3C9, 0x3BE, 0x3C8, 0x3B6};
 
 FT_UInt SymbolGlyph(FT_Face ft, BYTE code) {
     // The face's own encoding: symbol files carry it as their character map
@@ -117,8 +120,11 @@ std::unique_ptr<RealFont> Realise(const LOGFONTA& lf, const Device& dev, const g
     rf->face = ChooseFace(dev, name, lf.lfPitchAndFamily);
     const Face& face = rf->face;
     const bool raster = face.kind == FaceKind::Raster;
-    rf->fontType = raster ? RASTER_FONTTYPE : face.kind == FaceKind::Device ? DEVICE_FONTTYPE : TRUETYPE_FONTTYPE;
-    const std::string file = StyleFile(face, lf.lfWeight >= FW_SEMIBOLD, lf.lfItalic != 0, rf->synthBold, rf->synthItalic);
+    rf->fontType = raster                          ? RASTER_FONTTYPE
+                   : face.kind == FaceKind::Device ? DEVICE_FONTTYPE
+                                                   : TRUETYPE_FONTTYPE;
+    const std::string file = StyleFile(face, lf.lfWeight >= FW_SEMIBOLD, lf.lfItalic != 0,
+                                       rf->synthBold, rf->synthItalic);
     rf->ft = file.empty() ? nullptr : OpenFace(file);
     if (!rf->ft) return nullptr;
     FT_Face ft = rf->ft;
@@ -134,8 +140,10 @@ std::unique_ptr<RealFont> Realise(const LOGFONTA& lf, const Device& dev, const g
     // The em may be a fraction of a pixel (a size in points through a
     // mapping mode); the cell and every advance are whole pixels.
     double em = 0;
-    if (lf.lfHeight == 0) em = 12.0 * dev.dpiY / 72;
-    else if (lf.lfHeight < 0) em = -static_cast<double>(lf.lfHeight) * sy;
+    if (lf.lfHeight == 0)
+        em = 12.0 * dev.dpiY / 72;
+    else if (lf.lfHeight < 0)
+        em = -static_cast<double>(lf.lfHeight) * sy;
     else {
         cell = std::max(1, Round(lf.lfHeight * sy));
         em = cell * upem / (winAscent + winDescent);
@@ -182,22 +190,33 @@ std::unique_ptr<RealFont> Realise(const LOGFONTA& lf, const Device& dev, const g
             code = static_cast<BYTE>(out);
         }
         const uint32_t u = AnsiToUnicode()[code];
-        rf->glyphIndex[c] = u ? FT_Get_Char_Index(ft, ft->charmap && ft->charmap->encoding == FT_ENCODING_MS_SYMBOL ? 0xF000u + code : u) : 0;
+        rf->glyphIndex[c] =
+            u ? FT_Get_Char_Index(ft, ft->charmap && ft->charmap->encoding == FT_ENCODING_MS_SYMBOL
+                                          ? 0xF000u + code
+                                          : u)
+              : 0;
     }
     rf->advance.fill(-1);
     TEXTMETRICA& tm = rf->tm;
     tm.tmAscent = Round(winAscent * em / upem);
-    tm.tmDescent = cell ? std::max(0, cell - static_cast<int>(tm.tmAscent)) : Round(winDescent * em / upem);
+    tm.tmDescent =
+        cell ? std::max(0, cell - static_cast<int>(tm.tmAscent)) : Round(winDescent * em / upem);
     tm.tmHeight = tm.tmAscent + tm.tmDescent;
     tm.tmInternalLeading = std::max<LONG>(0, tm.tmHeight - Round(em));
     if (hhea) {
-        const double gap = hhea->Ascender - hhea->Descender + hhea->Line_Gap - winAscent - winDescent;
+        const double gap =
+            hhea->Ascender - hhea->Descender + hhea->Line_Gap - winAscent - winDescent;
         tm.tmExternalLeading = std::max(0, Round(gap * em / upem));
     }
-    tm.tmAveCharWidth = os2 && os2->xAvgCharWidth ? Round(os2->xAvgCharWidth * emWidth / upem) : rf->Advance('x');
+    tm.tmAveCharWidth =
+        os2 && os2->xAvgCharWidth ? Round(os2->xAvgCharWidth * emWidth / upem) : rf->Advance('x');
     if (FT_IS_FIXED_WIDTH(ft)) tm.tmAveCharWidth = rf->Advance('x');
-    tm.tmMaxCharWidth = std::max(rf->Advance('W'), Round((ft->bbox.xMax - ft->bbox.xMin) * emWidth / upem));
-    tm.tmWeight = rf->synthBold ? std::max<LONG>(lf.lfWeight, FW_BOLD) : os2 ? os2->usWeightClass : FW_NORMAL;
+    tm.tmMaxCharWidth =
+        std::max(rf->Advance('W'),
+                 Round(static_cast<double>(ft->bbox.xMax - ft->bbox.xMin) * emWidth / upem));
+    tm.tmWeight = rf->synthBold ? std::max<LONG>(lf.lfWeight, FW_BOLD)
+                  : os2         ? os2->usWeightClass
+                                : FW_NORMAL;
     tm.tmOverhang = rf->synthBold ? 1 : 0;
     tm.tmDigitizedAspectX = dev.dpiX;
     tm.tmDigitizedAspectY = dev.dpiY;
@@ -217,17 +236,18 @@ std::unique_ptr<RealFont> Realise(const LOGFONTA& lf, const Device& dev, const g
 
     rf->underlinePos = std::max(1, Round(-ft->underline_position * em / upem));
     rf->underlineSize = std::max(1, Round(ft->underline_thickness * em / upem));
-    rf->strikePos = os2 && os2->yStrikeoutPosition ? Round(os2->yStrikeoutPosition * em / upem) : tm.tmAscent / 3;
+    rf->strikePos = os2 && os2->yStrikeoutPosition ? Round(os2->yStrikeoutPosition * em / upem)
+                                                   : tm.tmAscent / 3;
     rf->strikeSize = std::max(1, os2 ? Round(os2->yStrikeoutSize * em / upem) : rf->underlineSize);
     return rf;
 }
 
 std::string KeyOf(const LOGFONTA& lf, const Device& dev, const gdi::DcState& s) {
     char key[256];
-    snprintf(key, sizeof key, "%.31s|%ld|%ld|%ld|%ld|%d|%d|%d|%d|%d|%d|%d|%.6f|%.6f|%d", lf.lfFaceName,
-             long(lf.lfHeight), long(lf.lfWidth), long(lf.lfEscapement), long(lf.lfWeight), lf.lfItalic,
-             lf.lfUnderline, lf.lfStrikeOut, lf.lfCharSet, lf.lfPitchAndFamily, dev.dpiX, dev.dpiY, ScaleX(s),
-             ScaleY(s), dev.printer ? 1 : 0);
+    snprintf(key, sizeof key, "%.31s|%ld|%ld|%ld|%ld|%d|%d|%d|%d|%d|%d|%d|%.6f|%.6f|%d",
+             lf.lfFaceName, long(lf.lfHeight), long(lf.lfWidth), long(lf.lfEscapement),
+             long(lf.lfWeight), lf.lfItalic, lf.lfUnderline, lf.lfStrikeOut, lf.lfCharSet,
+             lf.lfPitchAndFamily, dev.dpiX, dev.dpiY, ScaleX(s), ScaleY(s), dev.printer ? 1 : 0);
     std::string out = key;
     for (const Face& f : dev.deviceFaces) out += "|" + f.name;
     return out;
@@ -374,7 +394,8 @@ LOGFONTA StockFont(int index) {
         {ANSI_FIXED_FONT, "Courier", 13, FW_NORMAL, ANSI_CHARSET, FIXED_PITCH | FF_MODERN},
         {OEM_FIXED_FONT, "Courier", 12, FW_NORMAL, OEM_CHARSET, FIXED_PITCH | FF_MODERN},
         {ANSI_VAR_FONT, "MS Sans Serif", -11, FW_NORMAL, ANSI_CHARSET, VARIABLE_PITCH | FF_SWISS},
-        {DEFAULT_GUI_FONT, "MS Sans Serif", -11, FW_NORMAL, ANSI_CHARSET, VARIABLE_PITCH | FF_SWISS},
+        {DEFAULT_GUI_FONT, "MS Sans Serif", -11, FW_NORMAL, ANSI_CHARSET,
+         VARIABLE_PITCH | FF_SWISS},
     };
     LOGFONTA lf{};
     for (const Stock& s : kStock)

@@ -31,7 +31,7 @@ struct RealFont {
     TEXTMETRICA tm{};    // device units
     DWORD fontType = TRUETYPE_FONTTYPE;
     std::array<FT_UInt, 256> glyphIndex{};
-    std::array<int, 256> advance{};  // whole device pixels, -1 until loaded
+    std::array<int, 256> advance{};           // whole device pixels, -1 until loaded
     int underlinePos = 0, underlineSize = 1;  // below the baseline
     int strikePos = 0, strikeSize = 1;        // above the baseline
     std::array<std::unique_ptr<Glyph>, 256> glyphs, greyGlyphs;

@@ -14,7 +14,8 @@ using namespace plat::fonts;
 
 namespace {
 
-BOOL DrawText(HDC hdc, int x, int y, UINT options, const RECT* rect, std::string_view text, const INT* dx) {
+BOOL DrawText(HDC hdc, int x, int y, UINT options, const RECT* rect, std::string_view text,
+              const INT* dx) {
     auto lock = Lock();
     Dc* dc = Get<Dc>(hdc);
     if (!dc) return FALSE;
@@ -30,18 +31,23 @@ BOOL DrawText(HDC hdc, int x, int y, UINT options, const RECT* rect, std::string
     if (!ToDevice(s, updateCp ? s.position.x : x, updateCp ? s.position.y : y, p)) return FALSE;
     const double angle = f.escapement * M_PI / 1800.0;
     const double ux = std::cos(angle), uy = -std::sin(angle);  // along the baseline, device y down
-    const double vx = -uy, vy = ux;                             // down the cell
+    const double vx = -uy, vy = ux;                            // down the cell
     double along = 0;
-    if ((s.textAlign & TA_CENTER) == TA_CENTER) along = -static_cast<double>(total / 2);
-    else if (s.textAlign & TA_RIGHT) along = -static_cast<double>(total);
+    if ((s.textAlign & TA_CENTER) == TA_CENTER)
+        along = -static_cast<double>(total / 2);
+    else if (s.textAlign & TA_RIGHT)
+        along = -static_cast<double>(total);
     double down = f.tm.tmAscent;
-    if ((s.textAlign & TA_BASELINE) == TA_BASELINE) down = 0;
-    else if (s.textAlign & TA_BOTTOM) down = -f.tm.tmDescent;
+    if ((s.textAlign & TA_BASELINE) == TA_BASELINE)
+        down = 0;
+    else if (s.textAlign & TA_BOTTOM)
+        down = -f.tm.tmDescent;
     const double ox = p.x + ux * along + vx * down, oy = p.y + uy * along + vy * down;
 
     Box box{};
     const bool haveRect = rect && (options & (ETO_OPAQUE | ETO_CLIPPED));
-    if (haveRect && !RectToDevice(s, rect->left, rect->top, rect->right, rect->bottom, box)) return FALSE;
+    if (haveRect && !RectToDevice(s, rect->left, rect->top, rect->right, rect->bottom, box))
+        return FALSE;
     // One painter for the whole call: the surface is opened and stored once.
     TextPainter paint(*dc, EffectiveClip(*dc));
     const uint32_t bk = paint.Snap(ResolveColour(*dc, s.bkColor));
@@ -52,13 +58,15 @@ BOOL DrawText(HDC hdc, int x, int y, UINT options, const RECT* rect, std::string
     auto band = [&](int above, int below, uint32_t pixel) {
         if (total <= 0) return;
         if (f.escapement == 0) {
-            const int left = static_cast<int>(std::lround(ox)), base = static_cast<int>(std::lround(oy));
-            paint.Fill(Box{left, base + above, left + static_cast<int>(total), base + below}, pixel);
+            const int left = static_cast<int>(std::lround(ox)),
+                      base = static_cast<int>(std::lround(oy));
+            paint.Fill(Box{left, base + above, left + static_cast<int>(total), base + below},
+                       pixel);
             return;
         }
         const double at[4] = {0, static_cast<double>(total), static_cast<double>(total), 0};
         const double off[4] = {static_cast<double>(above), static_cast<double>(above),
-                                  static_cast<double>(below), static_cast<double>(below)};
+                               static_cast<double>(below), static_cast<double>(below)};
         double qx[4], qy[4];
         for (int i = 0; i < 4; ++i) {
             qx[i] = ox + ux * at[i] + vx * off[i];
@@ -78,18 +86,24 @@ BOOL DrawText(HDC hdc, int x, int y, UINT options, const RECT* rect, std::string
         const int gy = static_cast<int>(std::lround(oy + uy * pen)) - g.top;
         pen += adv[i];
         if (!g.width || !g.height) continue;
-        if (grey) paint.Blend(gx, gy, g.width, g.height, g.bits.data(), ink);
-        else paint.Mask(gx, gy, g.width, g.height, g.bits.data(), ink);
+        if (grey)
+            paint.Blend(gx, gy, g.width, g.height, g.bits.data(), ink);
+        else
+            paint.Mask(gx, gy, g.width, g.height, g.bits.data(), ink);
     }
     if (f.tm.tmUnderlined) band(f.underlinePos, f.underlinePos + f.underlineSize, ink);
     if (f.tm.tmStruckOut) band(-f.strikePos, -f.strikePos + f.strikeSize, ink);
     if (updateCp) {
         double move = 0;
-        if ((s.textAlign & TA_CENTER) == TA_CENTER) move = 0;
-        else if (s.textAlign & TA_RIGHT) move = -static_cast<double>(total);
-        else move = static_cast<double>(total);
+        if ((s.textAlign & TA_CENTER) == TA_CENTER)
+            move = 0;
+        else if (s.textAlign & TA_RIGHT)
+            move = -static_cast<double>(total);
+        else
+            move = static_cast<double>(total);
         POINT cp;
-        if (ToLogical(s, std::lround(p.x + ux * move), std::lround(p.y + uy * move), cp)) s.position = cp;
+        if (ToLogical(s, std::lround(p.x + ux * move), std::lround(p.y + uy * move), cp))
+            s.position = cp;
     }
     return TRUE;
 }
@@ -103,16 +117,18 @@ BOOL WINAPI TextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    return DrawText(hdc, x, y, 0, nullptr, std::string_view(lpString ? lpString : "", static_cast<size_t>(c)), nullptr);
+    return DrawText(hdc, x, y, 0, nullptr,
+                    std::string_view(lpString ? lpString : "", static_cast<size_t>(c)), nullptr);
 }
 
-BOOL WINAPI ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCSTR lpString, UINT c,
-                        const INT* lpDx) {
+BOOL WINAPI ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCSTR lpString,
+                        UINT c, const INT* lpDx) {
     if (c > 0 && !lpString) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    return DrawText(hdc, x, y, options, lprect, std::string_view(lpString ? lpString : "", c), lpDx);
+    return DrawText(hdc, x, y, options, lprect, std::string_view(lpString ? lpString : "", c),
+                    lpDx);
 }
 
 }  // extern "C"

@@ -7,7 +7,8 @@
 
 namespace plat::fonts {
 
-std::vector<int> Advances(RealFont& font, const gdi::DcState& s, std::string_view text, const INT* dx) {
+std::vector<int> Advances(RealFont& font, const gdi::DcState& s, std::string_view text,
+                          const INT* dx) {
     std::vector<int> out(text.size());
     const double sx = ScaleX(s);
     if (dx) {
@@ -30,14 +31,15 @@ std::vector<int> Advances(RealFont& font, const gdi::DcState& s, std::string_vie
 }
 
 int LogicalX(const gdi::DcState& s, long device) {
-    return static_cast<int>(std::lround(device / ScaleX(s)));
+    return static_cast<int>(std::lround(static_cast<double>(device) / ScaleX(s)));
 }
 
 int LogicalY(const gdi::DcState& s, long device) {
-    return static_cast<int>(std::lround(device / ScaleY(s)));
+    return static_cast<int>(std::lround(static_cast<double>(device) / ScaleY(s)));
 }
 
-TextPainter::TextPainter(const gdi::Dc& dc, gdi::Region clip) : target_(gdi::TargetOf(dc)), clip_(std::move(clip)) {
+TextPainter::TextPainter(const gdi::Dc& dc, gdi::Region clip)
+    : target_(gdi::TargetOf(dc)), clip_(std::move(clip)) {
     if (clip_.Empty()) return;
     const gdi::Box b = clip_.Bounds();
     top_ = b.top;
@@ -52,15 +54,18 @@ TextPainter::~TextPainter() {
 void TextPainter::Fill(const gdi::Box& box, uint32_t pixel) {
     if (!surface_.pixels) return;
     for (const gdi::Box& r : clip_.Rects()) {
-        const int l = std::max({r.left, box.left, limit_.left}), t = std::max({r.top, box.top, limit_.top});
+        const int l = std::max({r.left, box.left, limit_.left}),
+                  t = std::max({r.top, box.top, limit_.top});
         const int rr = std::min({r.right, box.right, limit_.right});
         const int bb = std::min({r.bottom, box.bottom, limit_.bottom});
-        for (int y = t; y < bb; ++y) std::fill(&surface_.At(l, y), &surface_.At(l, y) + std::max(0, rr - l), pixel);
+        for (int y = t; y < bb; ++y)
+            std::fill(&surface_.At(l, y), &surface_.At(l, y) + std::max(0, rr - l), pixel);
     }
 }
 
 void TextPainter::FillQuad(const double (&x)[4], const double (&y)[4], uint32_t pixel) {
-    const double top = std::min({y[0], y[1], y[2], y[3]}), bottom = std::max({y[0], y[1], y[2], y[3]});
+    const double top = std::min({y[0], y[1], y[2], y[3]}),
+                 bottom = std::max({y[0], y[1], y[2], y[3]});
     for (int row = static_cast<int>(std::ceil(top - 0.5)); row + 0.5 < bottom; ++row) {
         const double cy = row + 0.5;
         double left = INFINITY, right = -INFINITY;
@@ -72,7 +77,8 @@ void TextPainter::FillQuad(const double (&x)[4], const double (&y)[4], uint32_t 
             right = std::max(right, cx);
         }
         if (left > right) continue;
-        const int from = static_cast<int>(std::ceil(left - 0.5)), to = static_cast<int>(std::ceil(right - 0.5));
+        const int from = static_cast<int>(std::ceil(left - 0.5)),
+                  to = static_cast<int>(std::ceil(right - 0.5));
         Fill(gdi::Box{from, row, to, row + 1}, pixel);
     }
 }
@@ -98,7 +104,8 @@ void TextPainter::Mask(int x, int y, int width, int height, const uint8_t* mask,
     Each(x, y, width, height, mask, [pixel](uint32_t& to, uint8_t) { to = pixel; });
 }
 
-void TextPainter::Blend(int x, int y, int width, int height, const uint8_t* coverage, uint32_t pixel) {
+void TextPainter::Blend(int x, int y, int width, int height, const uint8_t* coverage,
+                        uint32_t pixel) {
     Each(x, y, width, height, coverage, [pixel](uint32_t& to, uint8_t a) {
         uint32_t out = 0;
         for (int shift : {0, 8, 16}) {

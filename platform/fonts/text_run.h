@@ -10,9 +10,9 @@
 namespace plat::fonts {
 
 // The advance of each character in device pixels: the font's advance, the
-// DC's character extra between characters (none after the last), and the justification extra spread over the break
-// characters (the remainder to the first ones); or, with `dx`, exactly
-// text.size() caller advances in logical units.
+// DC's character extra between characters (none after the last), and the justification extra spread
+// over the break characters (the remainder to the first ones); or, with `dx`, exactly text.size()
+// caller advances in logical units.
 std::vector<int> Advances(RealFont& font, const gdi::DcState& s, std::string_view text,
                           const INT* dx = nullptr);
 
@@ -24,7 +24,7 @@ int LogicalY(const gdi::DcState& s, long device);
 // byte per pixel) is not 0, its top-left at (x, y), inside `clip`. Solid
 // boxes pass no mask. The surface is opened once per drawing call.
 class TextPainter {
-public:
+  public:
     TextPainter(const gdi::Dc& dc, gdi::Region clip);
     ~TextPainter();
     TextPainter(const TextPainter&) = delete;
@@ -41,7 +41,7 @@ public:
     void Blend(int x, int y, int width, int height, const uint8_t* coverage, uint32_t pixel);
     uint32_t Snap(uint32_t pixel) const { return target_.Snap(pixel); }
 
-private:
+  private:
     template <class Put>
     void Each(int x, int y, int width, int height, const uint8_t* mask, Put put);
 

@@ -2,9 +2,9 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "fonts/realised_font.h"
 #include "gdi/display.h"
 #include "gdi/gdi_objects.h"
-#include "fonts/realised_font.h"
 #include "win/errors.h"
 
 namespace plat::gdi {

@@ -11,8 +11,8 @@
 #define LF_FULLFACESIZE 64
 
 struct LOGFONTA {
-    LONG lfHeight;  // < 0: em height; > 0: cell height; 0: 12 points
-    LONG lfWidth;   // 0: as designed
+    LONG lfHeight;      // < 0: em height; > 0: cell height; 0: 12 points
+    LONG lfWidth;       // 0: as designed
     LONG lfEscapement;  // tenths of a degree, anticlockwise
     LONG lfOrientation;
     LONG lfWeight;
