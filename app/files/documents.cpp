@@ -185,8 +185,10 @@ int16_t OpenDatabaseFile(FileSpec* spec, uint8_t mode, uint8_t* openedNow,
     NewSlot(&working);
     if (!OpenFileSlot(working, &d->spec, &d->openInfo, connection, mode)) {
         const int16_t error = LastEngineError;
-        if (guest) ForgetGuestSlot(working);
-        else SlotFreeId(working);
+        if (guest)
+            ForgetGuestSlot(working);
+        else
+            SlotFreeId(working);
         *d = DocumentRecord{};
         if (guest) sharing::ReleaseHostConnection(connection);
         return error;

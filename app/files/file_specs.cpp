@@ -51,7 +51,8 @@ int16_t GetFileSpecPath(const FileSpec* spec, char* path) {
     path[0] = 0;
     const uint8_t* name = FileSpecName(spec);
     if (name[0] == 0) return 0;
-    std::string text = FileSpecKind(spec) == kFileSpecLocal ? std::string(FileSpecFolder(spec)) : "";
+    std::string text =
+        FileSpecKind(spec) == kFileSpecLocal ? std::string(FileSpecFolder(spec)) : "";
     const size_t nameAt = text.size();
     text.append(reinterpret_cast<const char*>(name + 1), name[0]);
     MapText(reinterpret_cast<unsigned char*>(text.data() + nameAt), name[0], kMapMacToWin, 0);

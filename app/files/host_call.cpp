@@ -33,7 +33,12 @@ uint16_t FailedReply(std::span<uint8_t> b, uint8_t code, int16_t error) {
         case 13:
             PutWord(b, 0, slots::kNoCursor);
             return 2;
-        case 5: case 6: case 8: case 11: case 12: case 14:
+        case 5:
+        case 6:
+        case 8:
+        case 11:
+        case 12:
+        case 14:
             PutWord(b, 0, 0);
             return 0;
         default:

@@ -10,13 +10,13 @@
 #include "app/shell/cursors.h"
 #include "app/shell/errors.h"
 #include "app/shell/shell_strings.h"
-#include "toolbox/settings.h"
-#include "win/resources.h"
-#include "win/version.h"
 #include "files/sharing_state.h"
 #include "files/wire_order.h"
 #include "records/slot_internal.h"
 #include "toolbox/datetime.h"
+#include "toolbox/settings.h"
+#include "win/resources.h"
+#include "win/version.h"
 
 namespace sharing {
 namespace {
@@ -200,8 +200,8 @@ int16_t ConnectToHost(const uint8_t* address, uint16_t* connection) {
     LoadStringA(GetQXToolsResourceInstance(), kProductString, product, sizeof product);
     const DWORD version = GetVersion();
     const char* platform = (version & 0x80000000u) == 0 ? " (N)"
-                           : (version & 0xFF) < 4      ? " (S)"
-                                                       : " (9)";
+                           : (version & 0xFF) < 4       ? " (S)"
+                                                        : " (9)";
     std::strcat(product, platform);
     PStrCopyZ(product, &hello[at]);
     at += 1u + hello[at];
@@ -249,8 +249,8 @@ void PollHostConnections(int16_t) {
             ++HostBusyCount;
             uint8_t notices[256];
             if (auto receive = net::Bound<net::ReceiveNoticesEntry>(15))
-                receive(notices, sharing::kNoticeRoom, sharing::NoticeArrived,
-                        sharing::WaitForHost, &wait);
+                receive(notices, sharing::kNoticeRoom, sharing::NoticeArrived, sharing::WaitForHost,
+                        &wait);
             if (auto accept = net::Bound<net::AcceptGuestsEntry>(19))
                 accept(sharing::AddGuestConnection);
             const uint32_t start = wait.startTick;

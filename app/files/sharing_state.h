@@ -21,8 +21,8 @@ struct GuestConnection {
 struct State {
     bool engineRunning = false;
     bool networkLoaded = false;
-    uint16_t guestWait = 0;   // ticks before the waiting dialog
-    uint16_t pollBudget = 0;  // ticks one polling step may serve
+    uint16_t guestWait = 0;              // ticks before the waiting dialog
+    uint16_t pollBudget = 0;             // ticks one polling step may serve
     std::array<uint8_t, 33> userName{};  // this copy's, for the hello
     GuestConnection* connections = nullptr;
     HostParticipantRecord* ownLinks = nullptr;

@@ -23,7 +23,7 @@ struct WaitRecord {
 
 // Handed with NetSendNotice and back to the notice-wait call-back.
 struct NoticeWaitRecord {
-    void* guest;       // the host's record of the guest sent to
+    void* guest;  // the host's record of the guest sent to
     uint32_t startTick;
     HWND dialog;  // the waiting dialog, once shown
 };
@@ -36,23 +36,23 @@ using ServeProc = void(WINAPI*)(uint8_t* buffer, uint16_t* length);
 using BrowseProc = void(WINAPI*)(HWND window);
 
 // The entries, by ordinal.
-using IdentityEntry = void(WINAPI*)(uint8_t* out);  // 17021
+using IdentityEntry = void(WINAPI*)(uint8_t* out);                                        // 17021
 using StartEntry = BOOL(WINAPI*)(HWND frame, uint8_t* nameBuffer, uint8_t* stationText);  // 1
-using ShutdownEntry = void(WINAPI*)();                                                     // 2
-using ServiceEntry = void(WINAPI*)();                                                      // 3
-using SameAddressEntry = BOOL(WINAPI*)(const uint8_t* a, const uint8_t* b);                // 4
-using WindowMessageEntry = BOOL(WINAPI*)(UINT message, WPARAM w, LPARAM l);                // 5
-using CloseGuestEntry = void(WINAPI*)(uint16_t connection);                                // 9
+using ShutdownEntry = void(WINAPI*)();                                                    // 2
+using ServiceEntry = void(WINAPI*)();                                                     // 3
+using SameAddressEntry = BOOL(WINAPI*)(const uint8_t* a, const uint8_t* b);               // 4
+using WindowMessageEntry = BOOL(WINAPI*)(UINT message, WPARAM w, LPARAM l);               // 5
+using CloseGuestEntry = void(WINAPI*)(uint16_t connection);                               // 9
 using SendNoticeEntry = void(WINAPI*)(uint16_t connection, const uint8_t* notice, uint16_t length,
                                       NoticeWaitProc wait, NoticeWaitRecord* record);  // 14
 using ReceiveNoticesEntry = void(WINAPI*)(uint8_t* buffer, int16_t room, NoticeProc notice,
                                           WaitProc wait, WaitRecord* record);  // 15
 using ConnectEntry = int16_t(WINAPI*)(const uint8_t* address, uint16_t* connection, WaitProc wait,
-                                      WaitRecord* record);                                // 16
+                                      WaitRecord* record);                                    // 16
 using DisconnectEntry = void(WINAPI*)(uint16_t connection, BrowseProc browse, int32_t zero);  // 17
 using CallEntry = int16_t(WINAPI*)(uint16_t connection, uint8_t* buffer, uint16_t* length,
-                                   WaitProc wait, WaitRecord* record);      // 18
-using AcceptGuestsEntry = void(WINAPI*)(NewGuestProc newGuest);             // 19
+                                   WaitProc wait, WaitRecord* record);           // 18
+using AcceptGuestsEntry = void(WINAPI*)(NewGuestProc newGuest);                  // 19
 using ServeGuestEntry = int16_t(WINAPI*)(uint16_t connection, ServeProc serve);  // 20
 
 constexpr uint16_t kIdentityOrdinal = 17021;
