@@ -89,7 +89,7 @@ void Open(HostParticipantRecord** links, Buffer b, Slot, uint16_t* length) {
             error = kTooManyGuests;
         } else {
             NewSlot(&made);
-            SlotSetPtr(file->workingFile, made);
+            SlotCopyPtr(file->workingFile, made);
             link->hostSlot = made;
             link->next = *links;
             *links = link;

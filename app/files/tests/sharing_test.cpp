@@ -114,7 +114,7 @@ TEST_F(LoopbackTest, GuestSlotsKeepTheEdgeCasesOfLocalOnes) {
     EXPECT_EQ(SlotsOwnedBy(connection), hostSlotsBefore);
 
     // Equal positions: two guest cursors at the top, not a guest and a local.
-    SlotSetPtr(g, cursor);
+    SlotCopyPtr(g, cursor);
     EXPECT_TRUE(SlotEqPtr(g, cursor));
     EXPECT_FALSE(SlotEqPtr(g, host->workingFile));
     SlotCreateLevel(g, kLevel, cursor);

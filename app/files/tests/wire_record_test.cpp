@@ -29,7 +29,7 @@ TEST_F(LoopbackTest, RecordedExchangesDecodeByTheTables) {
     EXPECT_EQ(length, 600);
     slots::Slot cursor = slots::kNoSlot;
     NewSlot(&cursor);
-    SlotSetPtr(g, cursor);
+    SlotCopyPtr(g, cursor);
     ReturnedKey k;
     ASSERT_TRUE(SlotNextSized(cursor, k.data(), got, &length));
     SlotNextSized(cursor, k.data(), got, &length);
