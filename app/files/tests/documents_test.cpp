@@ -6,6 +6,7 @@
 
 #include "app/files/documents.h"
 #include "app_fixture.h"
+#include "loopback_support.h"
 #include "win/files.h"
 #include "win/handles.h"
 
@@ -88,12 +89,7 @@ TEST_F(DocumentsTest, ScratchDatabasesNeverReplaceAFile) {
         CloseHandle(h);
     }
     FileSpec spec = Spec("Sales.QZ3");
-    FileRecord file{};
-    slots::Slot s = slots::kNoSlot;
-    NewSlot(&s);
-    ASSERT_TRUE(CreateFileSlot(s, &spec, &file));
-    CloseFileSlot(s);
-    SlotFreeId(s);
+    loopbacktest::CreateDatabase(spec);
     uint8_t openedNow = 0;
     DocumentRecord* d = nullptr;
     ASSERT_EQ(OpenDatabaseFile(&spec, 0, &openedNow, &d), 0);

@@ -22,6 +22,16 @@ namespace loopbacktest {
 
 using Bytes = std::vector<uint8_t>;
 
+// A new, empty database file, closed again.
+inline void CreateDatabase(FileSpec spec) {
+    FileRecord file{};
+    slots::Slot s = slots::kNoSlot;
+    NewSlot(&s);
+    EXPECT_TRUE(CreateFileSlot(s, &spec, &file));
+    CloseFileSlot(s);
+    SlotFreeId(s);
+}
+
 class LoopbackTest : public apptest::AppTest {
   protected:
     void SetUp() override {
@@ -46,12 +56,7 @@ class LoopbackTest : public apptest::AppTest {
     // A new database file, opened here and offered to guests.
     DocumentRecord* HostFile(const std::string& name) {
         FileSpec spec = Spec(name);
-        FileRecord file{};
-        slots::Slot s = slots::kNoSlot;
-        NewSlot(&s);
-        EXPECT_TRUE(CreateFileSlot(s, &spec, &file));
-        CloseFileSlot(s);
-        SlotFreeId(s);
+        CreateDatabase(spec);
         uint8_t openedNow = 0;
         DocumentRecord* d = nullptr;
         EXPECT_EQ(OpenDatabaseFile(&spec, 0, &openedNow, &d), 0);
