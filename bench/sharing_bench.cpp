@@ -33,20 +33,13 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = workload::Clock;
-using workload::FieldValue;
-using workload::RecordKey;
-using workload::Seconds;
+using namespace workload;
 
-using workload::kFields;
 constexpr int kRounds = 3;
 constexpr int kCacheKilobytes = 4096;
 
 uint32_t g_records = 200000;
 fs::path g_dir;
-
-
-
 
 FileSpec LocalSpec(const std::string& name) {
     return workload::Spec(g_dir, name);

@@ -38,12 +38,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = workload::Clock;
-using workload::FieldValue;
-using workload::RecordKey;
-using workload::Seconds;
+using namespace workload;
 
-using workload::kFields;
 constexpr int kCacheKilobytes = 4096;
 // Every phase alternates between the two engine sides this many times;
 // each side's best time counts (the machine's load varies between rounds).
@@ -51,9 +47,6 @@ constexpr int kRounds = 3;
 
 uint32_t g_records = 1000000;
 fs::path g_dir;
-
-
-
 
 FileSpec Spec(const std::string& name) {
     return workload::Spec(g_dir, name);
