@@ -9,7 +9,28 @@ namespace {
 
 using namespace loopbacktest;
 
-TEST_F(LoopbackTest, RecordedExchangesDecodeByTheTables) {
+class WireRecordTest : public LoopbackTest {
+  protected:
+    // The decoder's verdict on a record: empty when it accepts it, else
+    // what it printed.
+    std::string Check(const std::vector<std::string>& lines) const {
+        const std::string path = host("wire.txt");
+        {
+            std::ofstream out(path);
+            for (const std::string& line : lines) out << line << '\n';
+        }
+        const std::string command =
+            "python3 " QX_TEST_SCRIPTS "/wire_check.py " + path + " 2>&1";
+        FILE* p = popen(command.c_str(), "r");
+        if (!p) return "no python";
+        std::string output;
+        char line[256];
+        while (fgets(line, sizeof line, p)) output += line;
+        return pclose(p) == 0 ? "" : output;
+    }
+};
+
+TEST_F(WireRecordTest, RecordedExchangesDecodeByTheTables) {
     ASSERT_NE(HostFile("H.QZ3"), nullptr);
     recordHex(TRUE);
     DocumentRecord* guest = nullptr;
@@ -44,18 +65,14 @@ TEST_F(LoopbackTest, RecordedExchangesDecodeByTheTables) {
     SlotFreeId(cursor);
     recordHex(FALSE);
 
-    const std::string path = host("wire.txt");
-    {
-        std::ofstream out(path);
-        for (const std::string& line : Recorded()) out << line << '\n';
-    }
-    const std::string command = "python3 " QX_TEST_SCRIPTS "/wire_check.py " + path + " 2>&1";
-    FILE* p = popen(command.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string output;
-    char line[256];
-    while (fgets(line, sizeof line, p)) output += line;
-    EXPECT_EQ(pclose(p), 0) << output;
+    // The decoder accepts the run as recorded, and refuses it with the
+    // value length of the 600-byte put in the machine's order.
+    std::vector<std::string> lines = Recorded();
+    EXPECT_EQ(Check(lines), "") << "as recorded";
+    for (std::string& line : lines)
+        if (line.rfind("> ", 0) == 0 && line.substr(6, 2) == "09" && line.substr(10, 4) == "0258")
+            line.replace(10, 4, "5802");
+    EXPECT_NE(Check(lines), "") << "little-endian length";
 }
 
 }  // namespace
