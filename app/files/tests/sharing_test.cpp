@@ -117,6 +117,11 @@ TEST_F(LoopbackTest, GuestSlotsKeepTheEdgeCasesOfLocalOnes) {
     SlotCopyPtr(g, cursor);
     EXPECT_TRUE(SlotEqPtr(g, cursor));
     EXPECT_FALSE(SlotEqPtr(g, host->workingFile));
+    HostFile("J.QZ3");
+    DocumentRecord* other = nullptr;
+    ASSERT_EQ(OpenGuest("J.QZ3", &other), 0);
+    ASSERT_NE(SlotEntry(other->workingFile).connection, connection);
+    EXPECT_FALSE(SlotEqPtr(g, other->workingFile)) << "another connection";
     SlotCreateLevel(g, kLevel, cursor);
     EXPECT_FALSE(SlotEqPtr(g, cursor));
 
