@@ -1,5 +1,6 @@
 # Fuzz targets of the readers of untrusted bytes: every */fuzz/*_fuzz.cpp
-# (engine/fuzz: block decoder, old-format reader, packed streams;
+# (engine/fuzz: block decoder, old-format reader, packed streams, damaged
+# database files;
 # platform/gdi/fuzz: packed DIBs).
 #
 # With QX_FUZZ=ON (clang; bench/fuzz.sh configures such a build) each is a
