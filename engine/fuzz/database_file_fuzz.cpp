@@ -78,6 +78,16 @@ int16_t PutLong(uint16_t h, const KeyPath& key, uint32_t bytes) {
     return result;
 }
 
+void GetLong(uint16_t h, const KeyPath& key) {
+    BigValueParams p{};
+    p.key = key.data();
+    p.memoryKind = kBigMemoryHandle;
+    p.engineHandle = h;
+    p.tryPlain = 1;
+    LocalBigGet(&p);
+    if (p.handle) MemDisposeHandle(p.handle);
+}
+
 // LocalNext over the level of handle h, entering each sub-level met with
 // the handle of the next depth. Counts the steps taken against the budget.
 void Walk(uint16_t h, int depth, int* steps) {
@@ -101,6 +111,7 @@ void Use(uint16_t h) {
     uint16_t length = 0;
     for (int i = 0; i < 4; ++i) LocalGet(h, KeyPath{Name(i * 7)}.data(), value, &length);
     LocalGet(h, KeyPath{"n", "1", "x"}.data(), value, &length);
+    GetLong(h, KeyPath{"long"});
     uint8_t previous[kReturnedKeyRoom];
     for (int i = 0; i < 20 && LocalPrev(h, previous, value, &length); ++i) {
     }
