@@ -77,10 +77,11 @@ int16_t ReleaseUnusedBlocks(FileRecord* file) {
     int32_t count = 0;
     for (uint32_t n = head; n;) {
         // A member that is not a free block is live: moving blocks into it
-        // and cutting the file would lose what it holds.
+        // and cutting the file would lose what it holds (so may one whose
+        // header was found damaged as it was read).
         if (n < 2 || n > highest || free[n]) return kDamagedChain;
         const BlockDesc* member = GetBlock(file, n);
-        if (member->level != kFreeBlockLevel) return kDamagedChain;
+        if (member->level != kFreeBlockLevel || file->treeDamage) return kDamagedChain;
         free[n] = true;
         UpdateProgress(progress.ref, ++count);
         n = member->prev;
