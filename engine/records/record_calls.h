@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/result.h"
 #include "cache/pending_writes.h"
 #include "engine/records.h"
 #include "records/handle_places.h"
@@ -39,7 +40,38 @@ inline bool BeginCall(uint16_t handle, Call* call) {
     call->place->lastError = 0;
     return true;
 }
-int16_t EndCall(const Call& call, int16_t result);
+// A record call on a handle, from its beginning (BeginCall) to its end,
+// when the handle's last error becomes the call's result (ok unless End or
+// Fail gave another) on whatever path it returns. A handle that is not
+// bound leaves the scope unbegun: its error is set already, and the end
+// touches nothing.
+class CallScope : public Call {
+  public:
+    explicit CallScope(uint16_t handle) : begun_(BeginCall(handle, this)) {}
+    ~CallScope() {
+        if (begun_) place->lastError = result_.code();
+    }
+    CallScope(const CallScope&) = delete;
+    CallScope& operator=(const CallScope&) = delete;
+
+    bool begun() const { return begun_; }
+    // The call's result, for its end.
+    void Set(Result r) { result_ = r; }
+    // The same, given back as the exported code.
+    int16_t End(Result r) {
+        result_ = r;
+        return r.code();
+    }
+    // The same for a call that answers 0 whatever the error.
+    uint8_t Fail(Result r) {
+        result_ = r;
+        return 0;
+    }
+
+  private:
+    bool begun_;
+    Result result_;
+};
 // The same gate for a call that reads the handle's file without BeginCall.
 inline void WritePendingWritesOf(uint16_t handle) {
     if (const HandleSlot* s = SlotOf(handle); s && s->file) WritePendingWrites(s->file);
@@ -50,11 +82,12 @@ inline void WritePendingWritesOf(uint16_t handle) {
 // endsEmpty tells that an empty segment ended it before its length did.
 bool ParseKey(const uint8_t* key, tree::Path* rel, bool* endsEmpty = nullptr);
 
-// 0 when the call may write the file; kRecordReadOnly, or the tree error met
-// earlier in this session.
-int16_t WriteRefusal(const Call& call);
+// Ok when the call may write the file; kRecordReadOnly, or the tree error
+// met earlier in this session.
+Result WriteRefusal(const Call& call);
 // Reports a tree error to the host; from now on the file refuses writes.
-int16_t MeetDamage(const Call& call, int16_t error);
+// The error is given back.
+Result MeetDamage(const Call& call, Result error);
 
 // Hints. At: on the entry of path. Before: at the first entry at or after
 // path. With a position (block, entry offset, next-entry offset) or, for
@@ -151,8 +184,8 @@ inline void CopyKeyOut(const Entry& e, uint8_t* key) {
 
 // Puts the value (or an empty sub-level) under the absolute path; the
 // result as LocalPut gives it.
-int16_t PutPath(const Call& call, const tree::Path& abs, const uint8_t* value, int vlen,
-                bool asLevel);
+Result PutPath(const Call& call, const tree::Path& abs, const uint8_t* value, int vlen,
+               bool asLevel);
 // LocalPut of a value under a caller's key that sorts just after the
 // hint's entry (the next key of a load in key order), when its entries fit
 // the hint's block: written there, the hint moved to it; false, nothing
@@ -162,7 +195,7 @@ bool PutKeyAfterHint(const Call& call, const uint8_t* key, const uint8_t* value,
 int SqueezeFile(FileRecord* file);
 
 // Moves the blocks in use below the free ones and cuts the file after them
-// (LocalCompress, and the last step of LocalVerify): 0, or 2.
-int16_t ReleaseUnusedBlocks(FileRecord* file);
+// (LocalCompress, and the last step of LocalVerify): ok, or 2.
+Result ReleaseUnusedBlocks(FileRecord* file);
 
 }  // namespace engine
