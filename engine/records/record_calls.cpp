@@ -75,11 +75,11 @@ void HintStop(const Call& call, const tree::Path& searched, const tree::Found& r
     call.slot->cachedKey[0] = 0;
 }
 
-bool PlaceHint(const Call& call) {
+Result PlaceHint(const Call& call) {
     HandlePlace& p = *call.place;
-    if (p.positioned && p.stamp == call.file->treeChanges) return true;
+    if (p.positioned && p.stamp == call.file->treeChanges) return {};
     const tree::Found r = tree::Search(call.file, 0, p.hint);
-    if (!r.result.ok()) return false;
+    if (!r.result.ok()) return r.result;
     if (r.found && p.hintMode == kHintAt) {
         HintAt(call, p.hint, r.blk, r.off, r.nextOff, r.state);
     } else if (r.found) {
@@ -87,7 +87,7 @@ bool PlaceHint(const Call& call) {
     } else {
         HintStop(call, p.hint, r);
     }
-    return true;
+    return {};
 }
 
 tree::Found FindKey(const Call& call, const tree::Path& abs) {

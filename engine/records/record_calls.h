@@ -112,8 +112,9 @@ void HintBefore(const Call& call, const tree::Path& path, uint32_t blk, uint16_t
 void HintLost(const Call& call, const tree::Path& path, uint8_t mode);
 // The hint where a search stopped without finding.
 void HintStop(const Call& call, const tree::Path& searched, const tree::Found& r);
-// Makes the slot's hint position current; false when the tree cannot be followed.
-bool PlaceHint(const Call& call);
+// Makes the slot's hint position current; the search's error when the tree
+// cannot be followed.
+Result PlaceHint(const Call& call);
 // The search of a key from the handle's hint within its block (keys that
 // continue the last one), else from the root.
 tree::Found FindKey(const Call& call, const tree::Path& abs);

@@ -87,7 +87,7 @@ QX_EXPORT int16_t WINAPI LocalSetPtr(uint16_t a, uint16_t b) {
     CallScope call(a);
     if (!call.begun()) return kRecordBadArgument;
     if (!SlotOf(b)) return call.End(kRecordBadArgument);
-    if (!PlaceHint(call)) return call.End(MeetDamage(call, kErrSetPtrPath));
+    if (!PlaceHint(call).ok()) return call.End(MeetDamage(call, kErrSetPtrPath));
     const HandlePlace place = *call.place;
     const HandleSlot slot = *call.slot;
     if (place.hintMode == kHintAt && slot.hintState == kEntrySubLevel) {

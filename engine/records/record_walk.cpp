@@ -167,7 +167,7 @@ void NoteLevelEnd(const Call& call, uint32_t blk, uint16_t after) {
 // within a block stays small.
 [[gnu::noinline]] uint8_t WalkNext(CallScope& call, uint8_t* key, uint8_t* value,
                                    uint16_t* length) {
-    if (!PlaceHint(call)) return call.Fail(MeetDamage(call, kErrGetPtrPath));
+    if (!PlaceHint(call).ok()) return call.Fail(MeetDamage(call, kErrGetPtrPath));
     // After the hint entry (and its sub-level), or at a position before one.
     const bool after = call.place->hintMode == kHintAt;
     tree::Walker w(call.file, call.slot->hintBlock,
@@ -208,7 +208,7 @@ QX_EXPORT uint8_t WINAPI LocalPrev(uint16_t handle, uint8_t* key, uint8_t* value
     using namespace engine;
     CallScope call(handle);
     if (!call.begun()) return 0;
-    if (!PlaceHint(call)) return call.Fail(MeetDamage(call, kErrGetPtrPath));
+    if (!PlaceHint(call).ok()) return call.Fail(MeetDamage(call, kErrGetPtrPath));
     const int depth = tree::SegmentCount(call.place->hint) - 1;
     uint32_t blk = call.slot->hintBlock;
     uint16_t before = call.slot->hintEntry;

@@ -31,7 +31,7 @@ int16_t Pack(uint8_t* buffer, int16_t* used, int16_t capacity, int16_t* depth, u
     if (!call.begun()) return kRecordBadArgument;
     if (!buffer || !used || !depth || capacity < 0 || *used < 0 || *used > capacity || *depth < 0)
         return call.End(kRecordBadArgument);
-    if (!PlaceHint(call)) return call.End(MeetDamage(call, kErrGetPtrPath));
+    if (!PlaceHint(call).ok()) return call.End(MeetDamage(call, kErrGetPtrPath));
     if (*depth == 0) *depth = 1;
     // The levels around the entry being copied, from the top level down.
     Path levels = tree::ParentOf(call.place->hint);
