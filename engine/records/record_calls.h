@@ -47,7 +47,7 @@ inline bool BeginCall(uint16_t handle, Call* call) {
 // touches nothing.
 class CallScope : public Call {
   public:
-    explicit CallScope(uint16_t handle) : begun_(BeginCall(handle, this)) {}
+    explicit CallScope(uint16_t h) : begun_(BeginCall(h, this)) {}
     ~CallScope() {
         if (begun_) place->lastError = result_.code();
     }
