@@ -47,14 +47,15 @@ inline bool BeginCall(uint16_t handle, Call* call) {
 // touches nothing.
 class CallScope : public Call {
   public:
-    explicit CallScope(uint16_t h) : begun_(BeginCall(h, this)) {}
+    // place stays null when the handle is refused.
+    explicit CallScope(uint16_t h) { BeginCall(h, this); }
     ~CallScope() {
-        if (begun_) place->lastError = result_.code();
+        if (place) place->lastError = result_.code();
     }
     CallScope(const CallScope&) = delete;
     CallScope& operator=(const CallScope&) = delete;
 
-    bool begun() const { return begun_; }
+    bool begun() const { return place != nullptr; }
     // The call's result, for its end.
     void Set(Result r) { result_ = r; }
     // The same, given back as the exported code.
@@ -69,7 +70,6 @@ class CallScope : public Call {
     }
 
   private:
-    bool begun_;
     Result result_;
 };
 // The same gate for a call that reads the handle's file without BeginCall.
