@@ -127,6 +127,8 @@ struct Dc : Object {
     // A window's visible region in device units (set by the window layer);
     // none: the whole surface.
     std::optional<Region> deviceClip;
+    // An information context: measures and enumerates, draws nothing.
+    bool information = false;
 };
 
 std::unique_lock<std::recursive_mutex> Lock();
