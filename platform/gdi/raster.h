@@ -88,11 +88,10 @@ struct BltSource {
 BltSource SourceOf(const Dc& dc);
 
 // A signed extent along one axis: [from, from + size), or when size < 0
-// the pixels from `from` down to from + size + 1, reversed (so that a
-// mirror of width w at w - 1 covers [0, w)).
+// [from + size, from) reversed.
 struct Extent {
     int64_t from = 0, size = 0;
-    int64_t Low() const { return size < 0 ? from + size + 1 : from; }
+    int64_t Low() const { return size < 0 ? from + size : from; }
 };
 
 // Copies the source rectangle onto the destination's (device units) under

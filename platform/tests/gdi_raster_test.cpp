@@ -256,7 +256,7 @@ TEST_F(GdiRaster, StretchModes) {
     EXPECT_EQ(big.Drawn(), want);
     // Mirrored destination flips it.
     PatBlt(big.dc, 0, 0, 4, 4, WHITENESS);
-    StretchBlt(big.dc, 3, 0, -4, 4, board.dc, 0, 0, 2, 2, SRCCOPY);
+    StretchBlt(big.dc, 4, 0, -4, 4, board.dc, 0, 0, 2, 2, SRCCOPY);
     want = Box(2, 0, 4, 2);
     want.merge(Box(0, 2, 2, 4));
     EXPECT_EQ(big.Drawn(), want);
