@@ -156,12 +156,14 @@ def ellipse_inside(box, x, y):
     """The ellipse inscribed in [l, r - 1] x [t, b - 1] (right and bottom
     excluded), holding the centre (x + 1/2, y + 1/2)."""
     l, t, r, b = box
-    a, c = Fraction(r - 1 - l, 2), Fraction(b - 1 - t, 2)
+    # Doubled: semi-axes a = r - 1 - l, c = b - 1 - t; the centre's offset
+    # from the ellipse's centre is (px, py).
+    a, c = r - 1 - l, b - 1 - t
     if a <= 0 or c <= 0:
         return False
-    px = x + Fraction(1, 2) - (l + a)
-    py = y + Fraction(1, 2) - (t + c)
-    return px * px / (a * a) + py * py / (c * c) <= 1
+    px = 2 * x + 1 - (l + r - 1)
+    py = 2 * y + 1 - (t + b - 1)
+    return px * px * c * c + py * py * a * a <= a * a * c * c
 
 
 def check_shape(line):
