@@ -122,26 +122,21 @@ std::vector<Span> RoundRectSpans(const Box& box, int64_t cornerWidth, int64_t co
         return out;
     }
     // The corner ellipse's rows, split at its middle: the upper half serves
-    // the top rows, the lower half the bottom rows.
-    const std::vector<Span> corner =
-        EllipseSpans(Box{box.left, box.top, static_cast<int32_t>(box.left + w), static_cast<int32_t>(box.top + h)});
+    // the top rows, the lower half the bottom rows. inset[k]: how far row k
+    // of the corner ellipse starts inside the box (-1: the row is empty).
+    std::vector<int64_t> inset(static_cast<size_t>(h), -1);
+    for (const Span& s :
+         EllipseSpans(Box{box.left, box.top, static_cast<int32_t>(box.left + w), static_cast<int32_t>(box.top + h)}))
+        inset[static_cast<size_t>(s.y - box.top)] = s.x0 - box.left;
     const int64_t upper = (h + 1) / 2, lower = h - upper;
     for (int64_t y = std::max<int64_t>(box.top, rows.top); y < std::min<int64_t>(box.bottom, rows.bottom); ++y) {
-        int64_t inset = 0;
-        bool row = true;
         const int64_t fromTop = y - box.top, fromBottom = box.bottom - 1 - y;
-        int64_t k = -1;
-        if (fromTop < upper) k = fromTop;
-        else if (fromBottom < lower) k = h - 1 - fromBottom;
-        if (k >= 0) {
-            const auto it = std::find_if(corner.begin(), corner.end(),
-                                         [&](const Span& s) { return s.y == box.top + k; });
-            if (it == corner.end()) row = false;
-            else inset = it->x0 - box.left;
-        }
-        if (row && box.left + inset < box.right - inset)
-            out.push_back(Span{static_cast<int32_t>(y), static_cast<int32_t>(box.left + inset),
-                               static_cast<int32_t>(box.right - inset)});
+        int64_t in = 0;
+        if (fromTop < upper) in = inset[static_cast<size_t>(fromTop)];
+        else if (fromBottom < lower) in = inset[static_cast<size_t>(h - 1 - fromBottom)];
+        if (in >= 0 && box.left + in < box.right - in)
+            out.push_back(Span{static_cast<int32_t>(y), static_cast<int32_t>(box.left + in),
+                               static_cast<int32_t>(box.right - in)});
     }
     return out;
 }
