@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-14-dev
   locales-all
   libpng-dev libpixman-1-dev python3-pil
+  libcairo2-dev imagemagick ghostscript
 )
 
 missing=()

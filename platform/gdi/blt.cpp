@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "gdi/display.h"
+#include "gdi/pens.h"
 #include "gdi/raster.h"
 #include "win/errors.h"
 
@@ -187,7 +188,7 @@ bool Extents(const DcState& s, int x, int y, int w, int h, Extent& ex, Extent& e
 
 BOOL Transfer(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int xs, int ys, int ws, int hs, DWORD rop) {
     auto lock = Lock();
-    const Dc* dc = Get<Dc>(hdcDest);
+    const Dc* dc = DrawingDc(hdcDest);
     if (!dc) return FALSE;
     const uint8_t code = RopByte(rop);
     Extent ex, ey, sx, sy;

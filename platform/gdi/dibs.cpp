@@ -6,6 +6,7 @@
 
 #include "gdi/dc.h"
 #include "gdi/display.h"
+#include "gdi/pens.h"
 #include "gdi/raster.h"
 #include "win/errors.h"
 
@@ -207,7 +208,7 @@ int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestH
                          int SrcWidth, int SrcHeight, const void* lpBits, const BITMAPINFO* lpbmi, UINT iUsage,
                          DWORD rop) {
     auto lock = Lock();
-    Dc* dc = Get<Dc>(hdc);
+    Dc* dc = DrawingDc(hdc);
     if (!dc) return 0;
     DibHeader h;
     std::vector<uint32_t> table;
@@ -241,7 +242,7 @@ int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestH
 int WINAPI SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, int xSrc, int ySrc, UINT StartScan,
                              UINT cLines, const void* lpvBits, const BITMAPINFO* lpbmi, UINT ColorUse) {
     auto lock = Lock();
-    Dc* dc = Get<Dc>(hdc);
+    Dc* dc = DrawingDc(hdc);
     if (!dc) return 0;
     DibHeader head;
     std::vector<uint32_t> table;

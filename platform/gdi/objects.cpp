@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "gdi/display.h"
+#include "gdi/printer.h"
 #include "gdi/gdi_objects.h"
 #include "win/errors.h"
 
@@ -134,6 +135,7 @@ void DropObjects() {
     // Memory DCs share the default bitmap: what one drew there goes.
     static_cast<Bitmap&>(*t.live.at(reinterpret_cast<uintptr_t>(t.defaultBitmap))).pixels.assign(1, 0);
     ResetDisplay();
+    ResetPrinters();
 }
 
 HGDIOBJ Stock(int index) {
