@@ -18,39 +18,12 @@
 #include <cstdlib>
 #include <vector>
 
+#include "side_by_side.h"
 #include "win/gdi.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-template <typename F>
-double MicrosOf(F&& f) {
-    const auto start = Clock::now();
-    f();
-    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-}
-
-// Alternates the two, reporting each one's time and the ratio.
-template <typename Ours, typename Theirs>
-void SideBySide(benchmark::State& state, Ours ours, Theirs theirs) {
-    double oursUs = 0, theirsUs = 0;
-    bool oursFirst = true;
-    for (auto _ : state) {
-        if (oursFirst) {
-            oursUs += MicrosOf(ours);
-            theirsUs += MicrosOf(theirs);
-        } else {
-            theirsUs += MicrosOf(theirs);
-            oursUs += MicrosOf(ours);
-        }
-        oursFirst = !oursFirst;
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["ours_us"] = oursUs / n;
-    state.counters["pixman_us"] = theirsUs / n;
-    state.counters["ratio"] = theirsUs > 0 ? oursUs / theirsUs : 0;
-}
+using qxbench::SideBySide;
 
 struct Rect {
     int x, y, w, h;
