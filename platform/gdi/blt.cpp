@@ -17,6 +17,11 @@ namespace {
 // merges), in source coordinates.
 struct Samples {
     std::vector<int64_t> lo, hi;
+    bool OnePixelEach() const {
+        for (size_t k = 0; k < lo.size(); ++k)
+            if (hi[k] != lo[k] + 1) return false;
+        return true;
+    }
 };
 
 Samples Sample(int64_t d0, int64_t dn, int64_t s0, int64_t sn, bool flip, bool merge, int64_t first, int64_t n) {
@@ -120,25 +125,38 @@ bool RasterOp(const Dc& dc, Extent ex, Extent ey, const BltSource* src, Extent s
             const size_t w = static_cast<size_t>(bounds.right - bounds.left);
             taken.resize(w * static_cast<size_t>(bounds.bottom - bounds.top));
             const bool whiteWins = mode == WHITEONBLACK;
+            const bool single = cols.OnePixelEach() && rows.OnePixelEach();
+            // Source column offsets of the bounds' columns.
+            std::vector<int32_t> column(w);
+            for (size_t k = 0; k < w; ++k)
+                column[k] = static_cast<int32_t>(cols.lo[static_cast<size_t>(bounds.left - old.left) + k] - src->left);
             for (int32_t y = bounds.top; y < bounds.bottom; ++y) {
                 const size_t ry = static_cast<size_t>(y - old.top);
                 uint32_t* line = taken.data() + static_cast<size_t>(y - bounds.top) * w;
-                for (size_t k = 0; k < w; ++k) {
-                    const size_t cx = static_cast<size_t>(bounds.left - old.left) + k;
-                    uint32_t v = whiteWins ? 0 : kPixelMask;
-                    bool first = true;
-                    for (int64_t yy = rows.lo[ry]; yy < rows.hi[ry]; ++yy) {
-                        const uint32_t* r = sp.Row(static_cast<int>(yy - src->top));
-                        for (int64_t xx = cols.lo[cx]; xx < cols.hi[cx]; ++xx) {
-                            const uint32_t p = r[xx - src->left] & kPixelMask;
-                            v = first ? p : whiteWins ? v | p : v & p;
-                            first = false;
+                if (single) {
+                    // One source pixel each: a gather from one row.
+                    const uint32_t* r = sp.Row(static_cast<int>(rows.lo[ry] - src->top));
+                    for (size_t k = 0; k < w; ++k) line[k] = r[column[k]] & kPixelMask;
+                } else {
+                    for (size_t k = 0; k < w; ++k) {
+                        const size_t cx = static_cast<size_t>(bounds.left - old.left) + k;
+                        uint32_t v = 0;
+                        bool first = true;
+                        for (int64_t yy = rows.lo[ry]; yy < rows.hi[ry]; ++yy) {
+                            const uint32_t* r = sp.Row(static_cast<int>(yy - src->top));
+                            for (int64_t xx = cols.lo[cx]; xx < cols.hi[cx]; ++xx) {
+                                const uint32_t p = r[xx - src->left] & kPixelMask;
+                                v = first ? p : whiteWins ? v | p : v & p;
+                                first = false;
+                            }
                         }
+                        line[k] = v;
                     }
-                    if (toColour) v = v ? back : text;
-                    if (toMono) v = v == src->background ? kPixelMask : 0;
-                    line[k] = v;
                 }
+                if (toColour)
+                    for (size_t k = 0; k < w; ++k) line[k] = line[k] ? back : text;
+                if (toMono)
+                    for (size_t k = 0; k < w; ++k) line[k] = line[k] == src->background ? kPixelMask : 0;
             }
         }
     }
@@ -154,6 +172,10 @@ bool RasterOp(const Dc& dc, Extent ex, Extent ey, const BltSource* src, Extent s
                 s = direct + (y - bounds.top) * directStride + (r.left - bounds.left);
             else if (useSource)
                 s = taken.data() + static_cast<size_t>(y - bounds.top) * w + static_cast<size_t>(r.left - bounds.left);
+            if (rop == 0xF0 && !paint.Solid()) {
+                paint.Row(r.left, y, n, out.Row(y) + r.left);
+                continue;
+            }
             const uint32_t* p = nullptr;
             if (!paint.Solid()) {
                 pattern.resize(static_cast<size_t>(n));

@@ -148,6 +148,8 @@ void PaintRegion(const Dc& dc, const Region& region, const Paint& paint, uint8_t
             if (!paint.keep.empty()) before.assign(dst, dst + n);
             if (paint.Solid()) {
                 ApplyRop(rop, dst, nullptr, nullptr, paint.pixel, n);
+            } else if (rop == 0xF0) {
+                paint.Row(r.left, y, n, dst);
             } else {
                 row.resize(static_cast<size_t>(n));
                 paint.Row(r.left, y, n, row.data());
