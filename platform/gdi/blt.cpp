@@ -90,90 +90,101 @@ bool RasterOp(const Dc& dc, Extent ex, Extent ey, const BltSource* src, Extent s
     const Target t = TargetOf(dc);
     const bool monoTarget = t.bitmap && t.bitmap->Mono();
 
-    // The source, stretched, merged and converted, for every pixel of the
-    // destination's bounds.
-    std::vector<uint32_t> taken;
-    const uint32_t* direct = nullptr;  // unscaled, unconverted: the source rows themselves
-    ptrdiff_t directStride = 0;
+    // The source, stretched, merged and converted: Fetch(y, x, n, into)
+    // gives destination row y's source pixels for columns [x, x + n).
+    Samples cols, rows;
+    std::vector<int32_t> column;  // source column of each bounds column (one pixel each)
+    bool single = true, contiguous = false, toColour = false, toMono = false, whiteWins = false;
+    uint32_t text = 0, back = 0;
+    Box sampled = bounds;
+    const Surface* sp = nullptr;
     if (useSource) {
         if (sx.size == 0 || sy.size == 0) return true;
         const bool flipX = (ex.size < 0) != (sx.size < 0), flipY = (ey.size < 0) != (sy.size < 0);
-        const int64_t sx0 = sx.Low(), sy0 = sy.Low();
-        const int64_t sxn = std::abs(sx.size), syn = std::abs(sy.size);
         const int mode = dc.state.stretchMode;
         const bool merge = mode == BLACKONWHITE || mode == WHITEONBLACK;
-        const Samples cols = Sample(dx0, dxn, sx0, sxn, flipX, merge, bounds.left, bounds.right - bounds.left);
-        const Samples rows = Sample(dy0, dyn, sy0, syn, flipY, merge, bounds.top, bounds.bottom - bounds.top);
-        const Surface& sp = src->pixels;
-        const auto [xl, xh] = Inside(cols, bounds.left, src->left, int64_t{src->left} + sp.width);
-        const auto [yl, yh] = Inside(rows, bounds.top, src->top, int64_t{src->top} + sp.height);
+        whiteWins = mode == WHITEONBLACK;
+        cols = Sample(dx0, dxn, sx.Low(), std::abs(sx.size), flipX, merge, bounds.left, bounds.right - bounds.left);
+        rows = Sample(dy0, dyn, sy.Low(), std::abs(sy.size), flipY, merge, bounds.top, bounds.bottom - bounds.top);
+        sp = &src->pixels;
+        const auto [xl, xh] = Inside(cols, bounds.left, src->left, int64_t{src->left} + sp->width);
+        const auto [yl, yh] = Inside(rows, bounds.top, src->top, int64_t{src->top} + sp->height);
         Region::Combine(area, Region(Box{Clamp32(xl), Clamp32(yl), Clamp32(xh), Clamp32(yh)}), RegionOp::And, area);
         if (area.Empty()) return true;
-        const Box old = bounds;
         bounds = area.Bounds();
-        const uint32_t text = t.Snap(ResolveColour(dc, dc.state.textColor));
-        const uint32_t back = t.Snap(ResolveColour(dc, dc.state.bkColor));
-        const bool toColour = src->mono && !monoTarget, toMono = !src->mono && monoTarget;
-        const bool unscaled = sxn == dxn && syn == dyn && !flipX && !flipY && !toColour && !toMono;
-        const Surface out = t.Open(bounds.top, bounds.bottom);
-        const bool sameMemory = out.pixels == sp.pixels;
-        if (unscaled && !sameMemory) {
-            direct = &sp.At(static_cast<int>(cols.lo[static_cast<size_t>(bounds.left - old.left)] - src->left),
-                            static_cast<int>(rows.lo[static_cast<size_t>(bounds.top - old.top)] - src->top));
-            directStride = sp.stride;
-        } else {
-            const size_t w = static_cast<size_t>(bounds.right - bounds.left);
-            taken.resize(w * static_cast<size_t>(bounds.bottom - bounds.top));
-            const bool whiteWins = mode == WHITEONBLACK;
-            const bool single = cols.OnePixelEach() && rows.OnePixelEach();
-            // Source column offsets of the bounds' columns.
-            std::vector<int32_t> column(w);
-            for (size_t k = 0; k < w; ++k)
-                column[k] = static_cast<int32_t>(cols.lo[static_cast<size_t>(bounds.left - old.left) + k] - src->left);
-            for (int32_t y = bounds.top; y < bounds.bottom; ++y) {
-                const size_t ry = static_cast<size_t>(y - old.top);
-                uint32_t* line = taken.data() + static_cast<size_t>(y - bounds.top) * w;
-                if (single) {
-                    // One source pixel each: a gather from one row.
-                    const uint32_t* r = sp.Row(static_cast<int>(rows.lo[ry] - src->top));
-                    for (size_t k = 0; k < w; ++k) line[k] = r[column[k]] & kPixelMask;
-                } else {
-                    for (size_t k = 0; k < w; ++k) {
-                        const size_t cx = static_cast<size_t>(bounds.left - old.left) + k;
-                        uint32_t v = 0;
-                        bool first = true;
-                        for (int64_t yy = rows.lo[ry]; yy < rows.hi[ry]; ++yy) {
-                            const uint32_t* r = sp.Row(static_cast<int>(yy - src->top));
-                            for (int64_t xx = cols.lo[cx]; xx < cols.hi[cx]; ++xx) {
-                                const uint32_t p = r[xx - src->left] & kPixelMask;
-                                v = first ? p : whiteWins ? v | p : v & p;
-                                first = false;
-                            }
-                        }
-                        line[k] = v;
-                    }
-                }
-                if (toColour)
-                    for (size_t k = 0; k < w; ++k) line[k] = line[k] ? back : text;
-                if (toMono)
-                    for (size_t k = 0; k < w; ++k) line[k] = line[k] == src->background ? kPixelMask : 0;
-            }
+        text = t.Snap(ResolveColour(dc, dc.state.textColor));
+        back = t.Snap(ResolveColour(dc, dc.state.bkColor));
+        toColour = src->mono && !monoTarget;
+        toMono = !src->mono && monoTarget;
+        single = cols.OnePixelEach() && rows.OnePixelEach();
+        if (single) {
+            column.resize(cols.lo.size());
+            for (size_t k = 0; k < column.size(); ++k) column[k] = static_cast<int32_t>(cols.lo[k] - src->left);
+            contiguous = true;
+            for (size_t k = 1; k < column.size() && contiguous; ++k) contiguous = column[k] == column[k - 1] + 1;
         }
     }
+    auto fetch = [&](int32_t y, int32_t x, int n, uint32_t* into) {
+        const size_t ry = static_cast<size_t>(y - sampled.top), cx = static_cast<size_t>(x - sampled.left);
+        if (single) {
+            // One source pixel each: a gather from one row.
+            const uint32_t* r = sp->Row(static_cast<int>(rows.lo[ry] - src->top));
+            const int32_t* c = column.data() + cx;
+            if (contiguous) {
+                CopyPixels(into, r + c[0], n);
+            } else {
+                for (int k = 0; k < n; ++k) into[k] = r[c[k]] & kPixelMask;
+            }
+        } else {
+            for (int k = 0; k < n; ++k) {
+                uint32_t v = 0;
+                bool first = true;
+                for (int64_t yy = rows.lo[ry]; yy < rows.hi[ry]; ++yy) {
+                    const uint32_t* r = sp->Row(static_cast<int>(yy - src->top));
+                    for (int64_t xx = cols.lo[cx + static_cast<size_t>(k)]; xx < cols.hi[cx + static_cast<size_t>(k)];
+                         ++xx) {
+                        const uint32_t p = r[xx - src->left] & kPixelMask;
+                        v = first ? p : whiteWins ? v | p : v & p;
+                        first = false;
+                    }
+                }
+                into[k] = v;
+            }
+        }
+        if (toColour)
+            for (int k = 0; k < n; ++k) into[k] = into[k] ? back : text;
+        if (toMono)
+            for (int k = 0; k < n; ++k) into[k] = into[k] == src->background ? kPixelMask : 0;
+    };
 
     const Surface out = t.Open(bounds.top, bounds.bottom);
-    std::vector<uint32_t> pattern;
+    // A source on the destination's own pixels is taken whole first, so
+    // that overlapping rectangles copy what was there.
+    std::vector<uint32_t> taken;
     const size_t w = static_cast<size_t>(bounds.right - bounds.left);
+    if (useSource && out.pixels == sp->pixels) {
+        taken.resize(w * static_cast<size_t>(bounds.bottom - bounds.top));
+        for (int32_t y = bounds.top; y < bounds.bottom; ++y)
+            fetch(y, bounds.left, static_cast<int>(w), taken.data() + static_cast<size_t>(y - bounds.top) * w);
+    }
+    std::vector<uint32_t> pattern, row;
     for (const Box& r : area.Rects()) {
         const int n = r.right - r.left;
         for (int32_t y = r.top; y < r.bottom; ++y) {
+            uint32_t* dst = out.Row(y) + r.left;
             const uint32_t* s = nullptr;
-            if (direct)
-                s = direct + (y - bounds.top) * directStride + (r.left - bounds.left);
-            else if (useSource)
+            if (!taken.empty()) {
                 s = taken.data() + static_cast<size_t>(y - bounds.top) * w + static_cast<size_t>(r.left - bounds.left);
+            } else if (useSource && rop == 0xCC) {
+                fetch(y, r.left, n, dst);
+                continue;
+            } else if (useSource) {
+                row.resize(static_cast<size_t>(n));
+                fetch(y, r.left, n, row.data());
+                s = row.data();
+            }
             if (rop == 0xF0 && !paint.Solid()) {
-                paint.Row(r.left, y, n, out.Row(y) + r.left);
+                paint.Row(r.left, y, n, dst);
                 continue;
             }
             const uint32_t* p = nullptr;
@@ -182,7 +193,7 @@ bool RasterOp(const Dc& dc, Extent ex, Extent ey, const BltSource* src, Extent s
                 paint.Row(r.left, y, n, pattern.data());
                 p = pattern.data();
             }
-            ApplyRop(rop, out.Row(y) + r.left, s, p, paint.pixel, n);
+            ApplyRop(rop, dst, s, p, paint.pixel, n);
         }
     }
     t.Store(bounds.top, bounds.bottom);

@@ -1,6 +1,7 @@
 // Brushes and pens realised for a DC's target, and painting regions and
 // spans through the DC's clip.
 #include <algorithm>
+#include <cstring>
 
 #include "gdi/display.h"
 #include "gdi/raster.h"
@@ -35,9 +36,16 @@ bool HatchLine(ULONG_PTR style, int x, int y) {
 void Paint::Row(int32_t x, int32_t y, int n, uint32_t* out) const {
     const uint32_t* row = pattern.data() + static_cast<size_t>(Wrap(int64_t{y} - origin.y, height)) * width;
     int32_t px = Wrap(int64_t{x} - origin.x, width);
-    for (int i = 0; i < n; ++i) {
+    // One period, then the row so far copied after itself (still periodic).
+    const int first = std::min(n, width);
+    for (int i = 0; i < first; ++i) {
         out[i] = row[px];
         if (++px == width) px = 0;
+    }
+    for (int done = first; done < n;) {
+        const int more = std::min(done, n - done);
+        std::memcpy(out + done, out, static_cast<size_t>(more) * sizeof *out);
+        done += more;
     }
 }
 

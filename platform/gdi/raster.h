@@ -28,6 +28,9 @@ constexpr bool RopUsesPattern(uint8_t r) {
 uint8_t RopOfMix(int rop2);
 // The result for whole words, each bit position its own P, S and D.
 uint32_t EvalRop(uint8_t rop, uint32_t p, uint32_t s, uint32_t d);
+// n pixels set to one value; n pixels copied with the unused byte cleared.
+void FillPixels(uint32_t* dst, int n, uint32_t pixel);
+void CopyPixels(uint32_t* dst, const uint32_t* src, int n);
 // dst[i] = rop(P, s[i], dst[i]) over n pixels, masked to kPixelMask. P is
 // p[i], or `solid` when p is null; s may be null when the rop reads no
 // source.

@@ -29,6 +29,33 @@ uint32_t EvalRop(uint8_t rop, uint32_t p, uint32_t s, uint32_t d) {
 
 namespace {
 
+// Four pixels at a time (unaligned 16-byte stores), which the compiler
+// keeps as vector moves at every optimisation level.
+using Quad = uint32_t __attribute__((vector_size(16)));
+
+}  // namespace
+
+void FillPixels(uint32_t* dst, int n, uint32_t pixel) {
+    const Quad q = {pixel, pixel, pixel, pixel};
+    int i = 0;
+    for (; i + 4 <= n; i += 4) std::memcpy(dst + i, &q, sizeof q);
+    for (; i < n; ++i) dst[i] = pixel;
+}
+
+void CopyPixels(uint32_t* dst, const uint32_t* src, int n) {
+    const Quad mask = {kPixelMask, kPixelMask, kPixelMask, kPixelMask};
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        Quad q;
+        std::memcpy(&q, src + i, sizeof q);
+        q &= mask;
+        std::memcpy(dst + i, &q, sizeof q);
+    }
+    for (; i < n; ++i) dst[i] = src[i] & kPixelMask;
+}
+
+namespace {
+
 template <class F>
 void Each(uint32_t* dst, const uint32_t* s, const uint32_t* p, uint32_t solid, int n, F f) {
     if (p) {
@@ -43,18 +70,12 @@ void Each(uint32_t* dst, const uint32_t* s, const uint32_t* p, uint32_t solid, i
 void ApplyRop(uint8_t rop, uint32_t* dst, const uint32_t* s, const uint32_t* p, uint32_t solid, int n) {
     if (n <= 0) return;
     switch (rop) {
-        case 0x00: std::fill_n(dst, n, 0u); return;                  // BLACKNESS
-        case 0xFF: std::fill_n(dst, n, kPixelMask); return;          // WHITENESS
-        case 0xAA: return;                                            // D
-        case 0xCC:                                                    // SRCCOPY
-            for (int i = 0; i < n; ++i) dst[i] = s[i] & kPixelMask;
-            return;
-        case 0xF0:  // PATCOPY
-            if (p)
-                std::memcpy(dst, p, static_cast<size_t>(n) * sizeof *dst);
-            else
-                std::fill_n(dst, n, solid & kPixelMask);
-            return;
+        case 0x00: return FillPixels(dst, n, 0);           // BLACKNESS
+        case 0xFF: return FillPixels(dst, n, kPixelMask);  // WHITENESS
+        case 0xAA: return;                                  // D
+        case 0xCC: return CopyPixels(dst, s, n);            // SRCCOPY
+        case 0xF0:                                          // PATCOPY
+            return p ? CopyPixels(dst, p, n) : FillPixels(dst, n, solid & kPixelMask);
         case 0x55:  // DSTINVERT
             for (int i = 0; i < n; ++i) dst[i] = ~dst[i] & kPixelMask;
             return;
