@@ -188,6 +188,47 @@ TEST_F(GdiRaster, EqualRadialsGiveTheWholeEllipse) {
     EXPECT_TRUE(half.Drawn().count({10, 1}));
 }
 
+TEST_F(GdiRaster, InsideFrameKeepsAWideOutlineInTheBox) {
+    Canvas canvas;
+    HPEN frame = CreatePen(PS_INSIDEFRAME, 3, kBlack), centred = CreatePen(PS_SOLID, 3, kBlack);
+    SelectObject(canvas.dc, frame);
+    SelectObject(canvas.dc, GetStockObject(WHITE_BRUSH));
+    Rectangle(canvas.dc, 10, 10, 20, 20);
+    Pixels ring = Box(10, 10, 20, 20);
+    for (const auto& p : Box(13, 13, 17, 17)) ring.erase(p);
+    EXPECT_EQ(canvas.Drawn(), ring);
+    // A centred pen runs over the box's edge pixels, half outside.
+    PatBlt(canvas.dc, 0, 0, 64, 64, WHITENESS);
+    SelectObject(canvas.dc, centred);
+    Rectangle(canvas.dc, 10, 10, 20, 20);
+    EXPECT_TRUE(canvas.Drawn().count({9, 15}) && canvas.Drawn().count({11, 15}) && !canvas.Drawn().count({12, 15}));
+    SelectObject(canvas.dc, GetStockObject(NULL_PEN));
+    DeleteObject(frame);
+    DeleteObject(centred);
+}
+
+TEST_F(GdiRaster, DibScanLinesToTheDevice) {
+    // A 2 x 4 bottom-up DIB of which scan lines 1 and 2 (image rows 2 and
+    // 1) are given.
+    struct {
+        BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), 2, 4, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    } info;
+    const uint32_t lines[4] = {0x0000FF, 0x0000FF, 0xFF0000, 0xFF0000};
+    Canvas canvas(2, 4);
+    EXPECT_EQ(SetDIBitsToDevice(canvas.dc, 0, 0, 2, 4, 0, 0, 1, 2, lines, reinterpret_cast<BITMAPINFO*>(&info),
+                                DIB_RGB_COLORS),
+              2);
+    EXPECT_EQ(GetPixel(canvas.dc, 0, 0), kWhite);
+    EXPECT_EQ(GetPixel(canvas.dc, 1, 1), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(canvas.dc, 0, 2), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(canvas.dc, 1, 3), kWhite);
+    // Any rop: StretchDIBits inverting what is there.
+    EXPECT_EQ(StretchDIBits(canvas.dc, 0, 0, 2, 4, 0, 0, 2, 2, lines, reinterpret_cast<BITMAPINFO*>(&info),
+                            DIB_RGB_COLORS, DSTINVERT),
+              2);
+    EXPECT_EQ(GetPixel(canvas.dc, 0, 0), kBlack);
+}
+
 TEST_F(GdiRaster, HairlineStaysOneDevicePixel) {
     Canvas canvas(200, 200);
     SetMapMode(canvas.dc, MM_ANISOTROPIC);
