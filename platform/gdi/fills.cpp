@@ -41,6 +41,18 @@ bool BrushFor(const Dc& dc, HBRUSH hbr, Paint& paint) {
     return true;
 }
 
+// A rectangle call's DC, device box and brush, handed to f.
+template <class F>
+int WithBrushRect(HDC hdc, const RECT* rc, HBRUSH hbr, F f) {
+    auto lock = Lock();
+    Dc* dc = DrawingDc(hdc);
+    Box box;
+    Paint paint;
+    if (!dc || !DeviceRect(*dc, rc, box) || !BrushFor(*dc, hbr, paint)) return FALSE;
+    f(*dc, box, paint);
+    return TRUE;
+}
+
 template <class F>
 BOOL WithRegion(HDC hdc, HRGN hrgn, F f) {
     auto lock = Lock();
@@ -56,26 +68,18 @@ BOOL WithRegion(HDC hdc, HRGN hrgn, F f) {
 extern "C" {
 
 int WINAPI FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr) {
-    auto lock = Lock();
-    Dc* dc = DrawingDc(hDC);
-    Box box;
-    Paint paint;
-    if (!dc || !DeviceRect(*dc, lprc, box) || !BrushFor(*dc, hbr, paint)) return FALSE;
-    PaintRegion(*dc, Region(box), paint, kPatCopy);
-    return TRUE;
+    return WithBrushRect(hDC, lprc, hbr, [](const Dc& dc, const Box& box, const Paint& paint) {
+        PaintRegion(dc, Region(box), paint, kPatCopy);
+    });
 }
 
 int WINAPI FrameRect(HDC hDC, const RECT* lprc, HBRUSH hbr) {
-    auto lock = Lock();
-    Dc* dc = DrawingDc(hDC);
-    Box box;
-    Paint paint;
-    if (!dc || !DeviceRect(*dc, lprc, box) || !BrushFor(*dc, hbr, paint)) return FALSE;
-    Region frame;
-    Region::Combine(Region(box), Region(Box{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1}),
-                    RegionOp::Diff, frame);
-    PaintRegion(*dc, frame, paint, kPatCopy);
-    return TRUE;
+    return WithBrushRect(hDC, lprc, hbr, [](const Dc& dc, const Box& box, const Paint& paint) {
+        Region frame;
+        Region::Combine(Region(box), Region(Box{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1}),
+                        RegionOp::Diff, frame);
+        PaintRegion(dc, frame, paint, kPatCopy);
+    });
 }
 
 BOOL WINAPI InvertRect(HDC hDC, const RECT* lprc) {

@@ -142,23 +142,30 @@ BOOL DrawArc(HDC hdc, int left, int top, int right, int bottom, int xs, int ys, 
     return TRUE;
 }
 
+// A shape in a bounding box: its DC, device box and pen, handed to draw.
+template <class F>
+BOOL WithBox(HDC hdc, int left, int top, int right, int bottom, F draw) {
+    auto lock = Lock();
+    Dc* dc = DrawingDc(hdc);
+    Box box;
+    if (!dc || !DeviceBox(*dc, left, top, right, bottom, box)) return FALSE;
+    PenDraw pen = PenOf(*dc);
+    draw(*dc, box, pen);
+    return TRUE;
+}
+
 // A curved shape given by its spans: Ellipse and RoundRect.
 template <class F>
 BOOL DrawCurved(HDC hdc, int left, int top, int right, int bottom, F spansOf) {
-    auto lock = Lock();
-    Dc* dc = DrawingDc(hdc);
-    if (!dc) return FALSE;
-    Box box;
-    if (!DeviceBox(*dc, left, top, right, bottom, box)) return FALSE;
-    PenDraw pen = PenOf(*dc);
-    const RowRange rows = RowsOf(*dc);
-    if (pen.none) {
-        Fill(*dc, spansOf(Box{box.left, box.top, box.right - 1, box.bottom - 1}, rows));
-        return TRUE;
-    }
-    Fill(*dc, spansOf(box, rows));
-    Outline(*dc, pen, Ring(box, pen, rows, spansOf));
-    return TRUE;
+    return WithBox(hdc, left, top, right, bottom, [&](const Dc& dc, const Box& box, const PenDraw& pen) {
+        const RowRange rows = RowsOf(dc);
+        if (pen.none) {
+            Fill(dc, spansOf(Box{box.left, box.top, box.right - 1, box.bottom - 1}, rows));
+            return;
+        }
+        Fill(dc, spansOf(box, rows));
+        Outline(dc, pen, Ring(box, pen, rows, spansOf));
+    });
 }
 
 BOOL DrawPolygons(HDC hdc, const POINT* points, const int* counts, size_t polygons) {
@@ -213,26 +220,20 @@ using namespace plat::gdi;
 extern "C" {
 
 BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom) {
-    auto lock = Lock();
-    Dc* dc = DrawingDc(hdc);
-    if (!dc) return FALSE;
-    Box box;
-    if (!DeviceBox(*dc, left, top, right, bottom, box)) return FALSE;
-    PenDraw pen = PenOf(*dc);
-    const Paint brush = PaintOfBrush(*dc, dc->state.brush);
-    const uint8_t rop = RopOfMix(dc->state.rop2);
-    if (pen.none) {
-        PaintRegion(*dc, Region(Box{box.left, box.top, box.right - 1, box.bottom - 1}), brush, rop);
-        return TRUE;
-    }
-    PaintRegion(*dc, Region(Box{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1}), brush, rop);
-    // The outline's centre line: the edge pixels, or for an inside-frame
-    // pen as far in as keeps the whole width inside the box.
-    const int32_t in = pen.insideFrame ? pen.width / 2 : 0, inEnd = pen.insideFrame ? (pen.width - 1) / 2 : 0;
-    const int32_t l = box.left + in, t = box.top + in, r = box.right - 1 - inEnd, b = box.bottom - 1 - inEnd;
-    if (l > r || t > b) return TRUE;
-    Stroke(*dc, pen, {POINT{l, t}, POINT{r, t}, POINT{r, b}, POINT{l, b}}, true);
-    return TRUE;
+    return WithBox(hdc, left, top, right, bottom, [](const Dc& dc, const Box& box, PenDraw pen) {
+        const Paint brush = PaintOfBrush(dc, dc.state.brush);
+        const uint8_t rop = RopOfMix(dc.state.rop2);
+        if (pen.none) {
+            PaintRegion(dc, Region(Box{box.left, box.top, box.right - 1, box.bottom - 1}), brush, rop);
+            return;
+        }
+        PaintRegion(dc, Region(Box{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1}), brush, rop);
+        // The outline's centre line: the edge pixels, or for an inside-frame
+        // pen as far in as keeps the whole width inside the box.
+        const int32_t in = pen.insideFrame ? pen.width / 2 : 0, inEnd = pen.insideFrame ? (pen.width - 1) / 2 : 0;
+        const int32_t l = box.left + in, t = box.top + in, r = box.right - 1 - inEnd, b = box.bottom - 1 - inEnd;
+        if (l <= r && t <= b) Stroke(dc, pen, {POINT{l, t}, POINT{r, t}, POINT{r, b}, POINT{l, b}}, true);
+    });
 }
 
 BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom) {
