@@ -180,7 +180,7 @@ BOOL WINAPI Polyline(HDC hdc, const POINT* apt, int cpt) {
     auto lock = Lock();
     Dc* dc = DrawingDc(hdc);
     if (!dc) return FALSE;
-    if (!apt || cpt < 2) return Refuse();
+    if (!apt || cpt < 2 || static_cast<size_t>(cpt) > kMaxShapePoints) return Refuse();
     std::vector<POINT> device;
     if (!DevicePoints(dc->state, apt, static_cast<size_t>(cpt), device)) return FALSE;
     PenDraw pen = PenOf(*dc);

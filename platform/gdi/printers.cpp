@@ -209,6 +209,7 @@ void ResetPrinters() {
     Printers& p = ThePrinters();
     p.list = DefaultPrinters();
     p.finished.clear();
+    p.jobsWritten = 0;
 }
 
 }  // namespace plat::gdi

@@ -54,7 +54,8 @@ struct Canvas {
         Pixels out;
         for (int y = 0; y < image->height; ++y)
             for (int x = 0; x < image->width; ++x)
-                if (image->At(x, y) == (GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c))) out.insert({x, y});
+                if (image->At(x, y) == (uint32_t{GetRValue(c)} << 16 | uint32_t{GetGValue(c)} << 8 | GetBValue(c)))
+                    out.insert({x, y});
         return out;
     }
 };

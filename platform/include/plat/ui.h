@@ -96,7 +96,7 @@ struct PrintJob {
 };
 // The jobs finished since the last call (EndDoc; aborted jobs are dropped).
 // With $QX_PRINT_DIR naming a folder, each job is also written there as
-// JOB-PAGE.png files and JOB.ps (JOB counting from 1 in the process).
+// JOB-PAGE.png files and JOB.ps (JOB counting from 1; pages from 1).
 WINBASEAPI std::vector<PrintJob> TakePrintJobs();
 
 }  // namespace plat
