@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "fonts/face_table.h"
 #include "gdi/display.h"
 #include "gdi/pens.h"
 #include "gdi/printer.h"
@@ -63,6 +64,26 @@ void WriteJob(const PrintJob& job) {
     }
 }
 
+// What fonts are realised for on a printer: its resolution, the TrueType
+// faces and its own faces. A device face is drawn with the outlines of the
+// TrueType face its name would otherwise come to.
+std::shared_ptr<const fonts::Device> FontDeviceOf(const PrinterSettings& settings,
+                                                  bool information) {
+    auto device = std::make_shared<fonts::Device>();
+    device->dpiX = device->dpiY = settings.dpi;
+    device->printer = true;
+    device->information = information;
+    for (const std::string& name : settings.deviceFaces) {
+        fonts::Face face = fonts::ChooseFace(*device, name, DEFAULT_PITCH | FF_DONTCARE);
+        face.name = name;
+        face.kind = fonts::FaceKind::Device;
+        face.points.clear();
+        face.printerFace.clear();
+        device->deviceFaces.push_back(std::move(face));
+    }
+    return device;
+}
+
 HDC NewPrinterDc(LPCSTR driver, LPCSTR device, const void* pdm, bool information) {
     auto lock = Lock();
     const char* name = device ? device : driver;
@@ -87,8 +108,9 @@ HDC NewPrinterDc(LPCSTR driver, LPCSTR device, const void* pdm, bool information
     p->page = BlankPage(1, 1);
     HDC handle;
     Dc* dc = NewDc(false, handle);
-    dc->printer = std::move(p);
     dc->information = information;
+    fonts::SetDeviceOf(handle, FontDeviceOf(p->settings, information));
+    dc->printer = std::move(p);
     return handle;
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plat/ui.h"
@@ -167,12 +168,74 @@ TEST_F(GdiPrinters, InformationContextDrawsNothing) {
     EXPECT_FALSE(Rectangle(ic, 0, 0, 10, 10));
     EXPECT_FALSE(LineTo(ic, 5, 5));
     EXPECT_EQ(SetPixel(ic, 0, 0, 0), CLR_INVALID);
+    EXPECT_FALSE(TextOutA(ic, 0, 0, "x", 1));
+    EXPECT_FALSE(ExtTextOutA(ic, 0, 0, ETO_OPAQUE, &r, "", 0, nullptr));
     DOCINFOA doc{sizeof doc, "No", nullptr, nullptr, 0};
     EXPECT_EQ(StartDocA(ic, &doc), SP_ERROR);
     POINT position{};
     GetCurrentPositionEx(ic, &position);
     EXPECT_EQ(position.x, 0) << "a refused LineTo leaves the position";
     DeleteDC(ic);
+}
+
+// A printer's fonts: the TrueType faces and its own device faces, no raster
+// faces (their names come to TrueType faces), and text measured at the
+// printer's resolution.
+TEST_F(GdiPrinters, FontsOfAPrinter) {
+    std::vector<plat::PrinterSettings> printers = plat::DefaultPrinters();
+    printers[0].deviceFaces = {"Printer Gothic"};
+    plat::SetPrinters(printers);
+    HDC dc = CreateDCA(nullptr, kPostScript, nullptr, nullptr);
+    ASSERT_TRUE(dc);
+    std::vector<std::pair<std::string, DWORD>> seen;
+    EnumFontFamiliesA(
+        dc, nullptr,
+        [](const LOGFONTA* lf, const TEXTMETRICA*, DWORD type, LPARAM to) {
+            reinterpret_cast<std::vector<std::pair<std::string, DWORD>>*>(to)->emplace_back(lf->lfFaceName, type);
+            return 1;
+        },
+        reinterpret_cast<LPARAM>(&seen));
+    int device = 0;
+    for (const auto& [name, type] : seen) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(type & RASTER_FONTTYPE);
+        if (name == "Printer Gothic") {
+            ++device;
+            EXPECT_TRUE(type & DEVICE_FONTTYPE);
+        }
+    }
+    EXPECT_EQ(device, 1);
+
+    // A font of the default size (12 points at the device's resolution)
+    // measures about 300/96 times wider on the printer than on the screen.
+    HDC screen = GetDC(nullptr);
+    const int screenDpi = GetDeviceCaps(screen, LOGPIXELSY);
+    HFONT font = CreateFontA(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    const std::string text = "Printed and measured";
+    SIZE onScreen{}, onPaper{};
+    HGDIOBJ was = SelectObject(screen, font);
+    GetTextExtentPoint32A(screen, text.data(), static_cast<int>(text.size()), &onScreen);
+    SelectObject(screen, was);
+    SelectObject(dc, font);
+    GetTextExtentPoint32A(dc, text.data(), static_cast<int>(text.size()), &onPaper);
+    const double ratio = static_cast<double>(onPaper.cx) / onScreen.cx;
+    EXPECT_NEAR(ratio, 300.0 / screenDpi, 0.05 * 300.0 / screenDpi);
+    // A raster face's name comes to a TrueType face on the printer.
+    HFONT raster = CreateFontA(-40, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "MS Sans Serif");
+    SelectObject(dc, raster);
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    EXPECT_TRUE(tm.tmPitchAndFamily & TMPF_TRUETYPE);
+    // Its information context measures alike.
+    HDC ic = CreateICA(nullptr, kPostScript, nullptr, nullptr);
+    SelectObject(ic, font);
+    SIZE onIc{};
+    GetTextExtentPoint32A(ic, text.data(), static_cast<int>(text.size()), &onIc);
+    EXPECT_EQ(onIc.cx, onPaper.cx);
+    DeleteDC(ic);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    for (HFONT f : {font, raster}) DeleteObject(f);
 }
 
 // The files a job leaves in $QX_PRINT_DIR, read by ImageMagick and
