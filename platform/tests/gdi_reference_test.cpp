@@ -67,7 +67,8 @@ TEST_F(GdiReference, Rop3AgreesWithTheTruthTables) {
     for (int code = 0; code < 256; ++code) {
         const DWORD rop = static_cast<DWORD>(code) << 16;
         for (int round = 0; round < 8; ++round) {
-            const uint32_t P = rng(), S = rng(), D = rng();
+            const auto P = static_cast<uint32_t>(rng()), S = static_cast<uint32_t>(rng()),
+                       D = static_cast<uint32_t>(rng());
             PackedDib pattern;
             std::memcpy(pattern.row, RowOf(P).data(), 4);
             HBRUSH brush = CreateDIBPatternBrushPt(&pattern, DIB_RGB_COLORS);
