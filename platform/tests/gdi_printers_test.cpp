@@ -233,7 +233,27 @@ TEST_F(GdiPrinters, FontsOfAPrinter) {
     GetTextExtentPoint32A(ic, text.data(), static_cast<int>(text.size()), &onIc);
     EXPECT_EQ(onIc.cx, onPaper.cx);
     DeleteDC(ic);
+    // Printed, the text's opaque cell is as wide as measured and as high as
+    // the font's cell at the printer's resolution.
+    SelectObject(dc, font);
+    GetTextMetricsA(dc, &tm);
+    SetBkMode(dc, OPAQUE);
+    SetBkColor(dc, RGB(128, 128, 128));
+    DOCINFOA doc{sizeof doc, "Text", nullptr, nullptr, 0};
+    ASSERT_GT(StartDocA(dc, &doc), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    EXPECT_TRUE(TextOutA(dc, 100, 100, text.data(), static_cast<int>(text.size())));
+    ASSERT_GT(EndPage(dc), 0);
+    ASSERT_GT(EndDoc(dc), 0);
     DeleteDC(dc);
+    const std::vector<plat::PrintJob> jobs = plat::TakePrintJobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    ASSERT_EQ(jobs[0].pages.size(), 1u);
+    const plat::Image& page = jobs[0].pages[0];
+    EXPECT_EQ(page.At(100, 100), 0x808080u);
+    EXPECT_NE(page.At(100 + onPaper.cx - 1, 100 + tm.tmHeight - 1), 0xFFFFFFu);
+    EXPECT_EQ(page.At(100 + onPaper.cx, 100), 0xFFFFFFu);
+    EXPECT_EQ(page.At(100, 100 + tm.tmHeight), 0xFFFFFFu);
     ReleaseDC(nullptr, screen);
     for (HFONT f : {font, raster}) DeleteObject(f);
 }
