@@ -21,6 +21,10 @@ struct Target {
 };
 Target TargetOf(const Dc& dc);
 
+// A new DC in the object table with the default objects selected (a memory
+// DC holds the 1 x 1 monochrome bitmap).
+Dc* NewDc(bool memory, HDC& handle);
+
 // The device clip (a window's visible region, or the whole surface)
 // intersected with the application clip, in device units.
 Region EffectiveClip(const Dc& dc);
