@@ -3,6 +3,7 @@
 
 #include "base/block_format.h"
 #include "cache/cache.h"
+#include "cache/journal.h"
 #include "database/database_files.h"
 #include "database/header_region.h"
 #include "engine/file_layer.h"
@@ -64,6 +65,7 @@ int16_t CreateDatabase(FileSpec* spec, FileRecord* file) {
         file->fileNumber = NextFileNumber();
         // Blocks 1 and 2 reach the disk with the next flush.
         err = Build(file);
+        if (err == 0) BeginJournal(file);
     }
     if (err != 0) {
         AbandonFile(file);
