@@ -95,18 +95,18 @@ class FlushCommit : public faulttest::FaultTest {
             << ": " << faulttest::OutcomeName(newer);
     }
 
-    // Runs the writer in a child process; stop is called with the writer's
+    // Runs body(pipe) in a child process; stop is called with the child's
     // id, the pipe it tells on and the last number read there, and ends it.
-    // What the writer told last.
-    template <class Stop>
-    int RunWriter(Stop stop) {
+    // What the child told last.
+    template <class Body, class Stop>
+    int RunChild(Body body, Stop stop) {
         int fds[2];
         if (pipe(fds) != 0) return -2;
         std::fflush(nullptr);
         const pid_t pid = fork();
         if (pid == 0) {
             close(fds[0]);
-            Write(fds[1]);
+            body(fds[1]);
             _exit(0);
         }
         close(fds[1]);
@@ -117,6 +117,15 @@ class FlushCommit : public faulttest::FaultTest {
         int status = 0;
         waitpid(pid, &status, 0);
         return told;
+    }
+    // Kills the child after it told n times, and a time.
+    static auto KillAfter(int n, useconds_t delay) {
+        return [n, delay](pid_t pid, int fd, int& seen) {
+            for (int i = 0; i < n && read(fd, &seen, sizeof seen) == sizeof seen; ++i) {
+            }
+            usleep(delay);
+            ::kill(pid, SIGKILL);
+        };
     }
 
     Load load_;
@@ -131,12 +140,7 @@ TEST_F(FlushCommit, AWriterKilledAnywhereLeavesTheLastFlush) {
         // Wait for a random number of the flushes, then a random time.
         const int flushes = std::uniform_int_distribution<int>(1, kRecords / kFlushEvery)(random);
         const auto delay = std::uniform_int_distribution<useconds_t>(0, 60000)(random);
-        const int told = RunWriter([&](pid_t pid, int fd, int& seen) {
-            for (int i = 0; i < flushes && read(fd, &seen, sizeof seen) == sizeof seen; ++i) {
-            }
-            usleep(delay);
-            ::kill(pid, SIGKILL);
-        });
+        const int told = RunChild([&](int fd) { Write(fd); }, KillAfter(flushes, delay));
         SCOPED_TRACE("kill " + std::to_string(kill) + " after " + std::to_string(delay) + " us");
         ASSERT_NO_FATAL_FAILURE(ExpectFlushAfter(std::max(told, 0)));
     }
@@ -158,12 +162,7 @@ TEST_F(FlushCommit, PowerLostAtAnyWriteLeavesTheLastFlush) {
             std::uniform_int_distribution<unsigned>(1, atRead ? 7000 : 4800)(random);
         SCOPED_TRACE("power lost at " + std::string(atRead ? "read " : "write ") +
                      std::to_string(nth) + (tear ? ", torn" : ""));
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        std::fflush(nullptr);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
+        const auto cutAt = [&](int fd) {
             plat::BeginPowerWatch();
             enginetest::Log().reaction = [tear](int16_t error) {
                 if (error != faulttest::kBlockWriteFailed && error != faulttest::kBlockReadFailed)
@@ -172,14 +171,9 @@ TEST_F(FlushCommit, PowerLostAtAnyWriteLeavesTheLastFlush) {
                 _exit(0);
             };
             plat::AddFileFault({atRead ? plat::FileOp::Read : plat::FileOp::Write, kPath, nth});
-            Write(fds[1]);
-            _exit(0);
-        }
-        close(fds[1]);
-        const int last = LastTold(fds[0]);
-        close(fds[0]);
-        int status = 0;
-        waitpid(pid, &status, 0);
+            Write(fd);
+        };
+        const int last = RunChild(cutAt, [](pid_t, int, int&) {});
         ASSERT_NO_FATAL_FAILURE(ExpectFlushAfter(std::max(last, 0)));
     }
 }
@@ -192,26 +186,25 @@ TEST_F(FlushCommit, ASqueezeOrCompressKilledAnywhereLosesNothing) {
     std::mt19937 random(seed);
     Records kept;
     std::vector<Path> gone;
-    for (int i = 0; i < kRecords; ++i)
-        (i % 3 ? gone.push_back(load_.Key(i)) : void(kept[load_.Key(i)] = Load::Value(i)));
+    for (int i = 0; i < kRecords; ++i) {
+        if (i % 3)
+            gone.push_back(load_.Key(i));
+        else
+            kept[load_.Key(i)] = Load::Value(i);
+    }
     for (int kill = 0; kill < 20; ++kill) {
         std::filesystem::remove(host("DB/F.DB"));
         const bool compress = kill % 2 == 1;
         const auto delay = std::uniform_int_distribution<useconds_t>(0, 40000)(random);
         SCOPED_TRACE(std::string(compress ? "compress" : "squeeze") + " killed after " +
                      std::to_string(delay) + " us");
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        std::fflush(nullptr);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
+        const auto squeeze = [&](int fd) {
             Create();
             for (int i = 0; i < kRecords; ++i)
                 if (faulttest::Put(h_, load_.Key(i), Load::Value(i)) != 0) _exit(3);
             for (const Path& key : gone) LocalDelete(h_, faulttest::KeyPath(key).data());
             LocalFlushFile(h_);
-            Tell(fds[1], 1);
+            Tell(fd, 1);
             for (int round = 0; round < 50; ++round) {
                 if (compress)
                     LocalCompress(h_);
@@ -219,17 +212,8 @@ TEST_F(FlushCommit, ASqueezeOrCompressKilledAnywhereLosesNothing) {
                     LocalSqueeze(h_);
                 LocalFlushFile(h_);
             }
-            _exit(0);
-        }
-        close(fds[1]);
-        int n = 0;
-        const bool ready = read(fds[0], &n, sizeof n) == sizeof n;
-        usleep(delay);
-        ::kill(pid, SIGKILL);
-        close(fds[0]);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        ASSERT_TRUE(ready);
+        };
+        ASSERT_EQ(RunChild(squeeze, KillAfter(1, delay)), 1) << "the file was never flushed";
         const int outcome = faulttest::CheckFile(kFolder, kName, kept, gone);
         EXPECT_EQ(outcome, faulttest::kHolds) << faulttest::OutcomeName(outcome);
     }
