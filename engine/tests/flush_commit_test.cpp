@@ -219,4 +219,46 @@ TEST_F(FlushCommit, ASqueezeOrCompressKilledAnywhereLosesNothing) {
     }
 }
 
+// A session stopped between flushes leaves its journal; any open, read-only
+// too, first puts the file back as the flush left it. A journal whose header
+// is not whole was never synced before a write: the file opens as it is.
+TEST_F(FlushCommit, OpeningPutsBackWhatAStoppedSessionLeft) {
+    const std::string journal = "DB/F.DB-journal";
+    const Records flushed = load_.Range(0, 400);
+    const std::vector<Path> later = load_.Keys(400, 1400);
+    struct Case {
+        uint8_t mode;
+        bool tornHeader;
+    };
+    for (const Case c : {Case{0, false}, Case{'r', false}, Case{0, true}}) {
+        SCOPED_TRACE(std::to_string(c.mode) + (c.tornHeader ? " torn header" : ""));
+        std::filesystem::remove(host("DB/F.DB"));
+        RunChild(
+            [&](int) {
+                Create();
+                for (const auto& [key, value] : flushed) faulttest::Put(h_, key, value);
+                LocalFlushFile(h_);
+                if (c.tornHeader) {
+                    LocalClose(h_);
+                    WriteBytes(journal, std::vector<uint8_t>(20, 'Q'));
+                    _exit(0);
+                }
+                // Enough to evict blocks written since the flush.
+                for (int i = 400; i < 1400; ++i) faulttest::Put(h_, load_.Key(i), Load::Value(i));
+                _exit(0);
+            },
+            [](pid_t, int, int&) {});
+        ASSERT_TRUE(std::filesystem::exists(host(journal)));
+        h_ = NewHandle();
+        ASSERT_EQ(LocalOpen(h_, &spec_, &file_, c.mode), 0);
+        EXPECT_FALSE(std::filesystem::exists(host(journal)));
+        ExpectRecords(flushed);
+        std::string value;
+        for (const Path& key : later) ASSERT_FALSE(faulttest::Get(h_, key, &value));
+        LocalClose(h_);
+        LocalFreeId(h_);
+        h_ = 0;
+    }
+}
+
 }  // namespace
