@@ -221,7 +221,9 @@ TEST_F(FlushCommit, ASqueezeOrCompressKilledAnywhereLosesNothing) {
 
 // A session stopped between flushes leaves its journal; any open, read-only
 // too, first puts the file back as the flush left it. A journal whose header
-// is not whole was never synced before a write: the file opens as it is.
+// is not whole was never synced before a write: the file opens as it is. A
+// file created anew under the name (and stopped before its first flush) is
+// not "put back" by the journal of the old one.
 TEST_F(FlushCommit, OpeningPutsBackWhatAStoppedSessionLeft) {
     const std::string journal = "DB/F.DB-journal";
     const Records flushed = load_.Range(0, 400);
@@ -229,8 +231,9 @@ TEST_F(FlushCommit, OpeningPutsBackWhatAStoppedSessionLeft) {
     struct Case {
         uint8_t mode;
         bool tornHeader;
+        bool created = false;
     };
-    for (const Case c : {Case{0, false}, Case{'r', false}, Case{0, true}}) {
+    for (const Case c : {Case{0, false}, Case{'r', false}, Case{0, true}, Case{0, false, true}}) {
         SCOPED_TRACE(std::to_string(c.mode) + (c.tornHeader ? " torn header" : ""));
         std::filesystem::remove(host("DB/F.DB"));
         RunChild(
@@ -249,13 +252,16 @@ TEST_F(FlushCommit, OpeningPutsBackWhatAStoppedSessionLeft) {
             },
             [](pid_t, int, int&) {});
         ASSERT_TRUE(std::filesystem::exists(host(journal)));
+        if (c.created) RunChild([&](int) { Create(); }, [](pid_t, int, int&) {});
         h_ = NewHandle();
-        ASSERT_EQ(LocalOpen(h_, &spec_, &file_, c.mode), 0);
+        ASSERT_EQ(LocalOpen(h_, &spec_, &file_, c.mode), c.created ? -1 : 0);
         EXPECT_FALSE(std::filesystem::exists(host(journal)));
-        ExpectRecords(flushed);
-        std::string value;
-        for (const Path& key : later) ASSERT_FALSE(faulttest::Get(h_, key, &value));
-        LocalClose(h_);
+        if (!c.created) {
+            ExpectRecords(flushed);
+            std::string value;
+            for (const Path& key : later) ASSERT_FALSE(faulttest::Get(h_, key, &value));
+            LocalClose(h_);
+        }
         LocalFreeId(h_);
         h_ = 0;
     }
