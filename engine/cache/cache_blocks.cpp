@@ -5,6 +5,7 @@
 #include "base/block_format.h"
 #include "cache/cache_state.h"
 #include "cache/file_growth.h"
+#include "cache/journal.h"
 #include "cache/small_blocks.h"
 #include "engine/file_layer.h"
 #include "files/host_callbacks.h"
@@ -293,9 +294,11 @@ void EncodeHeader(BlockDesc* d) {
     Put16(buffer + 12, d->used);
 }
 
-// Writes count bytes at block n's offset, asking the host each time the
-// write fails and trying again until it succeeds.
+// Writes count bytes at block n's offset (the blocks' images at the last
+// flush saved first), asking the host each time the write fails and trying
+// again until it succeeds.
 void WriteAt(FileRecord* file, uint32_t n, const uint8_t* bytes, uint32_t count) {
+    SaveBlocks(file, n, count / kBlockSize);
     const int64_t offset = BlockOffset(n);
     while (offset > INT32_MAX - static_cast<int64_t>(count) ||
            OSWrite(file->fileRef, bytes, int32_t(count), static_cast<int32_t>(offset)) != 0)

@@ -1,6 +1,7 @@
 // Dirty blocks: marking, writing back, the idle step and the change times.
 #include "cache/cache_state.h"
 #include "cache/file_growth.h"
+#include "cache/journal.h"
 #include "cache/pending_writes.h"
 #include "files/os_services.h"
 
@@ -62,6 +63,7 @@ void ReleaseFile(FileRecord* file) {
     ++upperLevelEdits;
     TrimFileLength(file);  // the length the file's blocks on disk need
     ForgetFileLength(file);
+    EndJournal(file);
     for (int32_t i = 0; i < cache.count; ++i)
         if (cache.descs[i].file == file) GiveBack(i);
 }

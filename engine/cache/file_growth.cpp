@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/block_format.h"
+#include "cache/journal.h"
 #include "engine/file_layer.h"
 
 namespace engine {
@@ -39,6 +40,7 @@ Growth* Find(const FileRecord* file) {
 
 void Cut(Growth& g) {
     if (g.reserved <= g.needed) return;
+    SaveBeforeResize(g.file, g.needed);
     if (OSSetEOF(g.file->fileRef, static_cast<uint32_t>(g.needed)) == 0) {
         g.reserved = g.needed;
         g.found = std::min(g.found, g.needed);
@@ -69,6 +71,7 @@ bool EnsureFileLength(FileRecord* file, int64_t end) {
     const int64_t share = std::min(g->needed / kGrowthShare, kLargestStep);
     const int64_t step = share - share % kBlockSize;
     const int64_t ahead = std::min({end + step, kLongestFile, int64_t{INT32_MAX}});
+    SaveBeforeResize(file, end);
     // A file that cannot take the whole step may still take the block.
     if (ahead > end && OSSetEOF(file->fileRef, static_cast<uint32_t>(ahead)) == 0) {
         g->reserved = ahead;

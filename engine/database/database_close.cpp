@@ -1,14 +1,14 @@
 // Closing a database file.
 #include "cache/cache.h"
+#include "cache/journal.h"
 #include "database/database_files.h"
-#include "files/os_services.h"
 
 namespace engine {
 
 void CloseDatabase(FileRecord* file) {
     if (!(file->flags & kFileReadOnly)) {
         FlushFile(file);
-        FlushFileRef(file->fileRef);
+        CommitFile(file);
     }
     AbandonFile(file);
 }

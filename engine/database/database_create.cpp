@@ -3,9 +3,11 @@
 
 #include "base/block_format.h"
 #include "cache/cache.h"
+#include "cache/journal.h"
 #include "database/database_files.h"
 #include "database/header_region.h"
 #include "engine/file_layer.h"
+#include "files/journal_file.h"
 #include "files/os_services.h"
 
 namespace engine {
@@ -51,7 +53,8 @@ int16_t CreateDatabase(FileSpec* spec, FileRecord* file) {
     file->pendingWrites = nullptr;
     file->fileRef = nullptr;
     file->firstHandle = 0;
-    if (OSCreate(spec, 1) != 0) {
+    // A journal left beside by an earlier file of the name is not this one's.
+    if (DeleteJournal(spec) != 0 || OSCreate(spec, 1) != 0) {
         // Nothing to delete: the file that stood in the way is not ours.
         AbandonFile(file);
         return 1;
@@ -64,6 +67,7 @@ int16_t CreateDatabase(FileSpec* spec, FileRecord* file) {
         file->fileNumber = NextFileNumber();
         // Blocks 1 and 2 reach the disk with the next flush.
         err = Build(file);
+        if (err == 0) BeginJournal(file);
     }
     if (err != 0) {
         AbandonFile(file);

@@ -3,9 +3,11 @@
 
 #include "base/block_format.h"
 #include "cache/cache.h"
+#include "cache/journal.h"
 #include "database/database_files.h"
 #include "database/header_region.h"
 #include "engine/file_layer.h"
+#include "files/journal_file.h"
 
 namespace engine {
 namespace {
@@ -69,6 +71,9 @@ void AbandonFile(FileRecord* file) {
 
 int16_t OpenAndValidate(FileSpec* spec, FileRecord* file, uint8_t mode, bool smallBlocks) {
     file->fileRef = nullptr;
+    // A session that stopped between flushes left its journal: the file is
+    // put back as its last flush left it before anyone reads it.
+    if (RollBackJournal(spec) != 0) return -1;
     HANDLE ref = INVALID_HANDLE_VALUE;
     if (const int16_t err = OpenByMode(spec, &ref, mode); err != 0) return err;
     file->fileRef = ref;
@@ -98,6 +103,7 @@ int16_t OpenAndValidate(FileSpec* spec, FileRecord* file, uint8_t mode, bool sma
         if (sized && length >= 2 * kSmallBlockSize) result = Validate(file);
     }
     if (result != 0) AbandonFile(file);
+    if (result == 0 && !(file->flags & (kFileReadOnly | kFileSmallBlocks))) BeginJournal(file);
     return result;
 }
 

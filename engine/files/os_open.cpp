@@ -69,7 +69,8 @@ bool DriveLocked(const std::string& path) {
     }
 }
 
-// The path after following shortcuts, at most 20 of them.
+}  // namespace
+
 std::string FollowShortcuts(std::string path) {
     char target[MAX_PATH];
     for (int step = 0; step < kMaxShortcutSteps; ++step) {
@@ -80,7 +81,6 @@ std::string FollowShortcuts(std::string path) {
     return path;
 }
 
-}  // namespace
 }  // namespace engine
 
 QX_EXPORT int16_t WINAPI OSAsyncOpen(FileSpec* spec, HANDLE* ref, uint8_t mode,

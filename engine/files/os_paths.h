@@ -21,6 +21,9 @@ std::string FullPathWithName(const FileSpec* spec, const uint8_t* name);
 // Macintosh set. A folder that does not fit the record leaves it unchanged.
 void RewriteSpec(FileSpec* spec, const std::string& path);
 
+// The path after following shortcuts, at most 20 of them.
+std::string FollowShortcuts(std::string path);
+
 // The path up to and including its last backslash ("" when it has none).
 std::string_view FolderOf(std::string_view path);
 

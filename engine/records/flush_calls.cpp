@@ -1,8 +1,8 @@
 // The flush calls: LocalFlushFile, LocalFlushBuffers, LocalIdleFlush.
 #include "cache/cache.h"
 #include "cache/file_growth.h"
+#include "cache/journal.h"
 #include "engine/records.h"
-#include "files/os_services.h"
 #include "records/handle_table.h"
 
 namespace engine {
@@ -26,7 +26,7 @@ QX_EXPORT void WINAPI LocalFlushFile(uint16_t handle) {
     FileRecord* file = slot->file;
     if (!(file->flags & kFileDirty)) return;
     FlushFile(file);
-    FlushFileRef(file->fileRef);
+    CommitFile(file);
     file->flags &= static_cast<uint8_t>(~kFileDirty);
 }
 
@@ -39,7 +39,7 @@ QX_EXPORT void WINAPI LocalFlushBuffers(void) {
         FileRecord* file = slot->file;
         if (!(file->flags & kFileDirty)) continue;
         TrimFileLength(file);
-        FlushFileRef(file->fileRef);
+        CommitFile(file);
         file->flags &= static_cast<uint8_t>(~kFileDirty);
     }
 }

@@ -5,6 +5,7 @@
 
 #include "cache/cache.h"
 #include "cache/file_growth.h"
+#include "cache/journal.h"
 #include "engine/records.h"
 #include "files/host_callbacks.h"
 #include "files/os_services.h"
@@ -88,7 +89,7 @@ QX_EXPORT void WINAPI DisposeVEZE(void) {
         FileRecord* file = s.file;
         if (!(file->flags & kFileReadOnly)) {
             TrimFileLength(file);
-            FlushFileRef(file->fileRef);
+            CommitFile(file);
         }
         ReleaseFile(file);
         OSClose(file->fileRef);

@@ -6,6 +6,7 @@
 #include "base/block_format.h"
 #include "cache/cache.h"
 #include "cache/file_growth.h"
+#include "cache/journal.h"
 #include "files/host_callbacks.h"
 #include "records/record_calls.h"
 
@@ -124,6 +125,7 @@ Result ReleaseUnusedBlocks(FileRecord* file) {
     MarkDirty(root);
     ReleaseBlocksFrom(file, u + 1);
     ForgetFileLength(file);
+    SaveBeforeResize(file, BlockOffset(u + 1));
     OSSetEOF(file->fileRef, static_cast<uint32_t>(BlockOffset(u + 1)));
     ++file->treeChanges;
     return result;

@@ -1,5 +1,6 @@
 // LocalPut and LocalDelete.
 #include <cstring>
+#include <vector>
 
 #include "base/block_format.h"
 #include "cache/cache.h"
@@ -28,6 +29,16 @@ bool Fits(const Path& abs, int vlen, bool asLevel) {
     return around + size_t(size) <= kEntryAreaSize;
 }
 
+// Puts back the value a replace deleted before its insert found no room
+// (it stood in the tree just before, so it mostly fits again).
+void PutBack(FileRecord* file, const Path& abs, const std::vector<uint8_t>& old) {
+    const tree::Found r = tree::Search(file, 0, abs);
+    if (!r.result.ok() || r.found || r.blocked) return;
+    const int n = static_cast<int>(old.size());
+    if (tree::InsertPath(file, r.blk, r.off, abs, r.matched, old.data(), n, false).result.ok())
+        NoteChange();
+}
+
 }  // namespace
 
 Result PutPath(const Call& call, const Path& abs, const uint8_t* value, int vlen, bool asLevel) {
@@ -35,6 +46,8 @@ Result PutPath(const Call& call, const Path& abs, const uint8_t* value, int vlen
     if (const Result refusal = WriteRefusal(call); !refusal.ok()) return refusal;
     if (!Fits(abs, vlen, asLevel)) return kRecordBadArgument;
     FileRecord* file = call.file;
+    std::vector<uint8_t> replaced;  // the value a replace deleted
+    bool replacing = false;
     for (int attempt = 0;; ++attempt) {
         Found r = FindKey(call, abs);
         if (!r.result.ok()) return MeetDamage(call, kErrPutPath);
@@ -53,6 +66,14 @@ Result PutPath(const Call& call, const Path& abs, const uint8_t* value, int vlen
         }
         if (r.found || r.blocked) {
             const Path gone = r.found ? abs : PathPrefix(abs, r.matched);
+            Entry old;
+            const BlockDesc* at = GetBlock(file, r.blk);
+            if (r.found && r.state == kEntryPlain &&
+                DecodeEntry(at->entries, at->used, r.off, &old)) {
+                const uint8_t* v = at->entries + old.valueOffset - 1;
+                replaced.assign(v, v + old.valueLength);
+                replacing = true;
+            }
             if (const Result del = DeleteExtent(file, 0, gone); Damaged(del))
                 return MeetDamage(call, kErrPutPath);
             r = Search(file, 0, abs);
@@ -75,6 +96,7 @@ Result PutPath(const Call& call, const Path& abs, const uint8_t* value, int vlen
                 ReportToHost(kErrFileFull, file->spec);
             }
             if (attempt < 2) continue;
+            if (replacing) PutBack(file, abs, replaced);
             HintLost(call, abs, kHintBefore);
             return kErrFileFull;
         }

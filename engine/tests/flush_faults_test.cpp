@@ -36,6 +36,8 @@ TEST_F(FlushFaults, AFailedBlockReadOrWriteIsReportedAndTriedAgain) {
     };
     const Case cases[] = {
         {plat::FileOp::Write, faulttest::kBlockWriteFailed},
+        // A failed sync is no commit: reported as a failed write, tried again.
+        {plat::FileOp::Sync, faulttest::kBlockWriteFailed},
         {plat::FileOp::Read, faulttest::kBlockReadFailed},
     };
     ASSERT_NO_FATAL_FAILURE(Create());
@@ -45,7 +47,7 @@ TEST_F(FlushFaults, AFailedBlockReadOrWriteIsReportedAndTriedAgain) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.report);
         enginetest::Log() = {};
-        if (c.op == plat::FileOp::Write) {
+        if (c.op != plat::FileOp::Read) {
             ASSERT_NO_FATAL_FAILURE(PutAll(second));
             plat::AddFileFault({c.op, kPath, 1});
             LocalFlushFile(h_);

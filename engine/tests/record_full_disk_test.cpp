@@ -85,11 +85,9 @@ TEST_F(FullDisk, PutFailsWithFileFullWhileNoRoomComes) {
     ExpectStoredAfterReopen();
 }
 
-// A put that replaces a record with a bigger value that finds no room must
-// leave the old value. Disabled: PutPath deletes the old entry before the
-// insert that fails for want of a new block, so the failed put (10200)
-// loses the record it was replacing.
-TEST_F(FullDisk, DISABLED_FailedReplaceKeepsTheOldValue) {
+// A put that replaces a record with a bigger value that finds no room
+// leaves the old value.
+TEST_F(FullDisk, FailedReplaceKeepsTheOldValue) {
     ASSERT_LT(PutUntilFull(), 400) << "the disk never filled";
     const faulttest::Path old{"k1000"};
     ASSERT_EQ(stored_.count(old), 1u);

@@ -214,14 +214,11 @@ TEST_F(RecordModelFaults, TornWriteLeavesFlushedRecordsOrIsRefused) {
     for (unsigned seed : kSeeds) ASSERT_NO_FATAL_FAILURE(Run(Fault::kTornWrite, seed));
 }
 
-// Disabled: between flushes the cache writes evicted dirty blocks in place,
-// so a program stopped there leaves a file that mixes the blocks of its last
-// flush with later ones, and LocalVerify (the file's length and the leaf
-// chain) finds such a tree sound though flushed records are gone. Seed 2:
-// flushed at step 2208, stopped by the failed write at step 2224 (a delete
-// whose block read evicted a dirty block); L0/aa, untouched since the flush,
-// is missing.
-TEST_F(RecordModelFaults, DISABLED_StopAtFailedWriteLeavesFlushedRecordsOrIsRefused) {
+// Between flushes the cache writes evicted dirty blocks in place: a program
+// stopped there leaves its journal, and the file opens as its last flush
+// left it (seed 2 stops at step 2224, a delete whose block read evicted a
+// dirty block, 16 steps after a flush).
+TEST_F(RecordModelFaults, StopAtFailedWriteLeavesFlushedRecordsOrIsRefused) {
     for (unsigned seed : kSeeds) ASSERT_NO_FATAL_FAILURE(Run(Fault::kWriteFailsStop, seed));
 }
 

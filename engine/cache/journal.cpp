@@ -1,0 +1,184 @@
+// The rollback journal kept while a writable file is open.
+#include "cache/journal.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "base/block_format.h"
+#include "cache/cache_state.h"
+#include "engine/file_layer.h"
+#include "files/host_callbacks.h"
+#include "files/journal_file.h"
+#include "files/os_services.h"
+
+namespace engine {
+namespace {
+
+struct Journal {
+    const FileRecord* file;
+    uint32_t fileNumber;  // a record reused for another open file is not this one
+    HANDLE ref;           // the open journal; null while none was needed since the flush
+    uint32_t salt;
+    uint32_t length;  // the file's length at the last flush
+    uint32_t records;
+    // The journal could not be written (a full disk): until the next flush
+    // blocks are written in place unsaved, as a file without a journal is.
+    bool unprotected;
+    std::vector<bool> saved;  // by block number, since the last flush
+};
+
+std::vector<Journal>& Journals() {
+    static std::vector<Journal> journals;
+    return journals;
+}
+
+Journal* Find(const FileRecord* file) {
+    for (Journal& j : Journals())
+        if (j.file == file) return j.fileNumber == file->fileNumber ? &j : nullptr;
+    return nullptr;
+}
+
+// A salt differs from the journals this process made before, so that a
+// record left from an older journal in the same place is never taken.
+uint32_t NewSalt(const FileRecord* file) {
+    static uint32_t count = 0;
+    const uint32_t salt = (SecondsSinceStart() * 2654435761u) ^ (file->fileNumber << 16) ^ ++count;
+    return salt ? salt : 1;
+}
+
+bool NeedsSaving(const Journal& j, uint32_t n) {
+    return n >= 1 && BlockOffset(n) < int64_t{j.length} && !j.saved[n];
+}
+
+// Reads the file's bytes [offset, offset + count) as they are on disk; bytes
+// past its end read as zeros. A failed read is reported and tried again.
+void ReadOriginal(const FileRecord* file, uint8_t* into, uint32_t count, int64_t offset) {
+    for (;;) {
+        int32_t got = static_cast<int32_t>(count);
+        if (OSRead(file->fileRef, into, &got, static_cast<int32_t>(offset)) == 0) return;
+        uint32_t length = 0;
+        if (OSGetEOF(file->fileRef, &length) == 0 && offset + got >= int64_t{length}) {
+            std::fill(into + std::max(got, 0), into + count, uint8_t{0});
+            return;
+        }
+        ReportToHost(kErrBlockRead, file->spec);
+    }
+}
+
+// A journal that cannot be written is given up until the next flush: a
+// journal that names only some of the blocks written would put back a
+// mixture, no better than none.
+void GiveUp(Journal& j) {
+    if (j.ref) OSClose(j.ref);
+    j.ref = nullptr;
+    DeleteJournal(j.file->spec);
+    j.unprotected = true;
+}
+
+// Appends the records (and the header, for a new journal) and syncs.
+void Append(Journal& j, const std::vector<uint32_t>& blocks) {
+    const FileRecord* file = j.file;
+    const bool fresh = !j.ref;
+    if (fresh && !(j.ref = CreateJournal(file->spec))) return GiveUp(j);
+    const uint32_t head = fresh ? kJournalHeaderSize : 0;
+    std::vector<uint8_t> bytes(head + blocks.size() * kJournalRecordSize);
+    if (fresh) {
+        j.salt = NewSalt(file);
+        j.records = 0;
+        EncodeJournalHeader(bytes.data(), j.salt, j.length);
+    }
+    // Runs of following blocks are read in one call.
+    constexpr size_t kRunBlocks = 64;
+    static uint8_t run[kRunBlocks * kBlockSize];
+    for (size_t i = 0; i < blocks.size();) {
+        size_t k = 1;
+        while (i + k < blocks.size() && k < kRunBlocks && blocks[i + k] == blocks[i] + k) ++k;
+        const int64_t offset = BlockOffset(blocks[i]);
+        ReadOriginal(file, run, static_cast<uint32_t>(k * kBlockSize), offset);
+        for (size_t m = 0; m < k; ++m) {
+            uint8_t* r = bytes.data() + head + (i + m) * kJournalRecordSize;
+            std::copy_n(run + m * kBlockSize, kBlockSize, r + kJournalRecordHead);
+            EncodeJournalRecord(r, blocks[i + m], j.salt);
+        }
+        i += k;
+    }
+    const int64_t at = fresh ? 0 : kJournalHeaderSize + int64_t{j.records} * kJournalRecordSize;
+    if (at + int64_t(bytes.size()) > INT32_MAX ||
+        OSWrite(j.ref, bytes.data(), int32_t(bytes.size()), int32_t(at)) != 0 ||
+        FlushFileRef(j.ref) != 0)
+        return GiveUp(j);
+    j.records += static_cast<uint32_t>(blocks.size());
+}
+
+void Save(Journal& j, uint32_t first, uint32_t count) {
+    if (j.unprotected) return;
+    std::vector<uint32_t> blocks;
+    auto take = [&](uint32_t n) {
+        if (!NeedsSaving(j, n)) return;
+        j.saved[n] = true;
+        blocks.push_back(n);
+    };
+    for (uint32_t k = 0; k < count; ++k) take(first + k);
+    if (blocks.empty() && j.ref) return;
+    // A journal is begun even when nothing needs saving: it holds the
+    // length, and blocks written past it are cut off when it is played back.
+    for (int32_t i = cache.dirtyHead; i != kNone; i = cache.descs[i].dirtyNext)
+        if (cache.descs[i].file == j.file) take(cache.descs[i].block);
+    std::sort(blocks.begin(), blocks.end());
+    Append(j, blocks);
+}
+
+}  // namespace
+
+void BeginJournal(FileRecord* file) {
+    EndJournal(file);
+    uint32_t length = 0;
+    OSGetEOF(file->fileRef, &length);
+    Journals().push_back({file, file->fileNumber, nullptr, 0, length, 0, false,
+                          std::vector<bool>(length / kBlockSize + 1)});
+}
+
+void SaveBlocks(const FileRecord* file, uint32_t first, uint32_t count) {
+    if (Journal* j = Find(file)) Save(*j, first, count);
+}
+
+void SaveBeforeResize(const FileRecord* file, int64_t length) {
+    Journal* j = Find(file);
+    if (!j) return;
+    // A file grown past its length at the last flush is cut back to it
+    // when the journal is played back (no block of it changes).
+    if (length >= int64_t{j->length}) return Save(*j, 0, 0);
+    // Block n lies at BlockOffset(n) = (n + 1) * kBlockSize.
+    const int64_t first = std::max<int64_t>(length / kBlockSize - 1, 1);
+    const int64_t end = int64_t{j->length} / kBlockSize + 1;
+    Save(*j, static_cast<uint32_t>(first),
+         static_cast<uint32_t>(std::max<int64_t>(end - first, 0)));
+}
+
+void CommitFile(FileRecord* file) {
+    while (FlushFileRef(file->fileRef) != 0) ReportToHost(kErrBlockWrite, file->spec);
+    Journal* j = Find(file);
+    if (!j) return;
+    if (j->ref) {
+        OSClose(j->ref);
+        j->ref = nullptr;
+        while (DeleteJournal(file->spec) != 0) ReportToHost(kErrBlockWrite, file->spec);
+    }
+    uint32_t length = 0;
+    OSGetEOF(file->fileRef, &length);
+    j->length = length;
+    j->unprotected = false;
+    j->saved.assign(length / kBlockSize + 1, false);
+}
+
+void EndJournal(const FileRecord* file) {
+    auto& journals = Journals();
+    for (auto it = journals.begin(); it != journals.end(); ++it) {
+        if (it->file != file) continue;
+        if (it->ref) OSClose(it->ref);
+        journals.erase(it);
+        return;
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,42 @@
+// Flushes as commit points (internal to the engine). Every block of a
+// writable file that lies within the length the file had at its last flush
+// is saved to the file's rollback journal (files/journal_file.h), and the
+// journal synced, before the block is first overwritten or the file is cut
+// below that length; a flush writes the dirty blocks, syncs the file and
+// deletes the journal. A session that stops anywhere in between leaves a
+// journal that the next open plays back, so the file shows its last flush.
+#pragma once
+
+#include <cstdint>
+
+#include "base/engine_internal.h"
+#include "engine/database_file.h"
+
+namespace engine {
+
+// Starts keeping the journal for a file opened or created for writing: its
+// length on disk now is its length at the last flush.
+ENGINE_INTERNAL void BeginJournal(FileRecord* file);
+
+// Before `count` blocks from `first` on are written: those within the
+// length at the last flush not saved yet are saved, together with every
+// other such block that is dirty in the cache (so that the writes of
+// evicted blocks that follow need no further sync), and the journal synced.
+// A journal that cannot be made, written or synced (a full disk) is given up
+// until the next flush; failed reads of the file are reported as block
+// reads are (10198) and tried again.
+ENGINE_INTERNAL void SaveBlocks(const FileRecord* file, uint32_t first, uint32_t count);
+// Before the file's length is set to `length` bytes: the journal begun
+// (it holds the length to go back to), and the blocks a cut would lose saved.
+ENGINE_INTERNAL void SaveBeforeResize(const FileRecord* file, int64_t length);
+
+// The commit point, after the file's dirty blocks are written and its
+// length trimmed: the file synced (a failed sync is reported as a failed
+// write, 10199, and tried again), then the journal deleted.
+ENGINE_INTERNAL void CommitFile(FileRecord* file);
+
+// The file's session ends: the journal is closed, and left on disk when
+// blocks were written since the last flush (the next open plays it back).
+ENGINE_INTERNAL void EndJournal(const FileRecord* file);
+
+}  // namespace engine

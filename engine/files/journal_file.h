@@ -1,0 +1,61 @@
+// The rollback journal beside a database file (internal to the engine): its
+// name, its byte layout, and putting a database file back from it. What it
+// holds and why: docs/FILE_FORMAT.md ("The rollback journal").
+//
+// Between two flushes the journal holds the image each overwritten block had
+// at the last flush, and the file's length then. A journal is "hot" when its
+// header is whole: the file may hold blocks written since that flush, and
+// opening it first puts the saved images back and cuts the file to the
+// saved length. A flush ends by syncing the file and deleting the journal.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "base/block_format.h"
+#include "base/engine_internal.h"
+#include "engine/file_spec.h"
+#include "win/types.h"
+
+namespace engine {
+
+// Layout, all numbers big-endian as in the database file.
+//   header (32 bytes): magic "QXJOURNL", version 1, salt, the file's length
+//     at the last flush, the block size (1024), 0, checksum of bytes 0-27
+//   records from byte 32, 1036 bytes each: block number, salt, checksum of
+//     the number, salt and image, then the block's 1024-byte image
+constexpr uint32_t kJournalHeaderSize = 32;
+constexpr uint32_t kJournalRecordHead = 12;
+constexpr uint32_t kJournalRecordSize = kJournalRecordHead + kBlockSize;
+constexpr uint32_t kJournalVersion = 1;
+constexpr char kJournalMagic[8] = {'Q', 'X', 'J', 'O', 'U', 'R', 'N', 'L'};
+// The journal's name: the database file's name with this added.
+constexpr const char* kJournalSuffix = "-journal";
+
+// Over big-endian 32-bit words (n a multiple of 4): a += word, b += a,
+// starting from (seed, 0); the sum is a ^ b.
+ENGINE_INTERNAL uint32_t JournalChecksum(const uint8_t* p, size_t n, uint32_t seed);
+
+ENGINE_INTERNAL void EncodeJournalHeader(uint8_t* out, uint32_t salt, uint32_t length);
+// Fills the record's head for the image already at out + kJournalRecordHead.
+ENGINE_INTERNAL void EncodeJournalRecord(uint8_t* out, uint32_t block, uint32_t salt);
+
+// The journal's path for the database file the record names (shortcuts followed).
+ENGINE_INTERNAL std::string JournalPath(const FileSpec* spec);
+
+// Creates the journal (emptying one that stands there), open for writing:
+// null when it cannot be made.
+ENGINE_INTERNAL HANDLE CreateJournal(const FileSpec* spec);
+// Deletes the journal: 0, or -54 when it stays.
+ENGINE_INTERNAL int16_t DeleteJournal(const FileSpec* spec);
+
+// Before a file is opened: a hot journal beside it is played back (its
+// images written, the file cut to its saved length and synced) and deleted;
+// one whose header is not whole was never synced before a block was
+// written, and is deleted. A journal is left alone while another session
+// holds the file open for writing (it is that session's). 0, or -1 when the
+// file cannot be put back (the journal stays for a later open).
+ENGINE_INTERNAL int16_t RollBackJournal(const FileSpec* spec);
+
+}  // namespace engine

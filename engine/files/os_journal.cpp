@@ -1,0 +1,139 @@
+// The rollback journal's side file: naming, making, deleting, playing back.
+#include <cstring>
+#include <vector>
+
+#include "engine/file_layer.h"
+#include "files/journal_file.h"
+#include "files/os_paths.h"
+#include "files/os_services.h"
+#include "win/errors.h"
+#include "win/files.h"
+#include "win/handles.h"
+
+namespace engine {
+namespace {
+
+// A handle closed when it goes out of scope.
+struct OwnedHandle {
+    HANDLE h = INVALID_HANDLE_VALUE;
+    ~OwnedHandle() {
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    }
+    bool ok() const { return h != INVALID_HANDLE_VALUE; }
+};
+
+bool ReadAll(HANDLE ref, uint8_t* into, uint32_t count, uint32_t offset) {
+    int32_t n = static_cast<int32_t>(count);
+    return OSRead(ref, into, &n, static_cast<int32_t>(offset)) == 0;
+}
+
+bool HeaderWhole(const uint8_t* h, uint32_t* salt, uint32_t* length) {
+    if (std::memcmp(h, kJournalMagic, sizeof kJournalMagic) != 0) return false;
+    if (Get32(h + 8) != kJournalVersion || Get32(h + 20) != kBlockSize) return false;
+    if (Get32(h + 28) != JournalChecksum(h, 28, 0)) return false;
+    *salt = Get32(h + 12);
+    *length = Get32(h + 16);
+    return true;
+}
+
+// Writes back every whole record of the journal, then cuts the file to the
+// saved length. The first record that is short, of another salt, fails its
+// checksum or names no block within that length ends the journal: it was
+// being written when the session stopped, and the blocks it would have
+// covered were not yet written. False when the file could not be written.
+bool PlayBack(HANDLE db, HANDLE journal, uint32_t salt, uint32_t length) {
+    std::vector<uint8_t> record(kJournalRecordSize);
+    for (uint32_t at = kJournalHeaderSize;; at += kJournalRecordSize) {
+        if (at > UINT32_MAX - kJournalRecordSize) break;
+        if (!ReadAll(journal, record.data(), kJournalRecordSize, at)) break;
+        const uint8_t* r = record.data();
+        const uint32_t block = Get32(r);
+        if (Get32(r + 4) != salt) break;
+        const uint32_t sum =
+            JournalChecksum(r + kJournalRecordHead, kBlockSize, JournalChecksum(r, 8, 0));
+        if (Get32(r + 8) != sum) break;
+        if (block < 1 || block > kHighestBlockLimit || BlockOffset(block) >= int64_t{length}) break;
+        if (OSWrite(db, r + kJournalRecordHead, kBlockSize,
+                    static_cast<int32_t>(BlockOffset(block))) != 0)
+            return false;
+    }
+    return OSSetEOF(db, length) == 0 && FlushFileRef(db) == 0;
+}
+
+}  // namespace
+
+uint32_t JournalChecksum(const uint8_t* p, size_t n, uint32_t seed) {
+    uint32_t a = seed, b = 0;
+    for (size_t i = 0; i + 4 <= n; i += 4) {
+        a += Get32(p + i);
+        b += a;
+    }
+    return a ^ b;
+}
+
+void EncodeJournalHeader(uint8_t* out, uint32_t salt, uint32_t length) {
+    std::memcpy(out, kJournalMagic, sizeof kJournalMagic);
+    Put32(out + 8, kJournalVersion);
+    Put32(out + 12, salt);
+    Put32(out + 16, length);
+    Put32(out + 20, kBlockSize);
+    Put32(out + 24, 0);
+    Put32(out + 28, JournalChecksum(out, 28, 0));
+}
+
+void EncodeJournalRecord(uint8_t* out, uint32_t block, uint32_t salt) {
+    Put32(out, block);
+    Put32(out + 4, salt);
+    Put32(out + 8,
+          JournalChecksum(out + kJournalRecordHead, kBlockSize, JournalChecksum(out, 8, 0)));
+}
+
+std::string JournalPath(const FileSpec* spec) {
+    return FollowShortcuts(FullPath(spec)) + kJournalSuffix;
+}
+
+HANDLE CreateJournal(const FileSpec* spec) {
+    const std::string path = JournalPath(spec);
+    if (path.size() >= MAX_PATH) return nullptr;
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return h == INVALID_HANDLE_VALUE ? nullptr : h;
+}
+
+int16_t DeleteJournal(const FileSpec* spec) {
+    const std::string path = JournalPath(spec);
+    if (DeleteFileA(path.c_str())) return 0;
+    const DWORD err = GetLastError();
+    return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND ? 0 : -54;
+}
+
+int16_t RollBackJournal(const FileSpec* spec) {
+    const std::string path = FollowShortcuts(FullPath(spec));
+    const std::string journalPath = path + kJournalSuffix;
+    if (journalPath.size() >= MAX_PATH || !FileExists(journalPath)) return 0;
+    OwnedHandle db{CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
+    if (!db.ok()) {
+        const DWORD err = GetLastError();
+        // Held open by another session, whose journal it is; or no file,
+        // which the open then reports.
+        if (err == ERROR_SHARING_VIOLATION || err == ERROR_FILE_NOT_FOUND ||
+            err == ERROR_PATH_NOT_FOUND)
+            return 0;
+        return -1;
+    }
+    uint32_t salt = 0, length = 0;
+    bool hot = false;
+    {
+        OwnedHandle journal{CreateFileA(journalPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
+        if (!journal.ok()) return -1;
+        uint8_t header[kJournalHeaderSize];
+        hot = ReadAll(journal.h, header, kJournalHeaderSize, 0) &&
+              HeaderWhole(header, &salt, &length);
+        if (hot && !PlayBack(db.h, journal.h, salt, length)) return -1;
+    }
+    return DeleteFileA(journalPath.c_str()) ? 0 : -1;
+}
+
+}  // namespace engine
