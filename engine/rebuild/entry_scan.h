@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/engine_internal.h"
+#include "base/result.h"
 
 namespace engine {
 
@@ -33,6 +34,6 @@ struct EntryInfo {
 // empty-key count reaches 5 (the position is left as it was); kDamagedBlock
 // when the entry does not lie whole within the used bytes (nothing outside
 // them is read; the position is left as it was).
-ENGINE_INTERNAL int16_t ScanEntry(EntryInfo* info, const uint8_t* area, uint16_t used);
+ENGINE_INTERNAL Result ScanEntry(EntryInfo* info, const uint8_t* area, uint16_t used);
 
 }  // namespace engine

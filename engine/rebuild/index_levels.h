@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "base/engine_internal.h"
+#include "base/result.h"
 #include "engine/file_layer.h"
 
 namespace engine {
@@ -30,7 +31,7 @@ using ProgressPoll = bool (*)(ProgressRef progress, int32_t count);
 // the code of the failed read or write (-39 for a short one). The count
 // rises by one per child read. On a non-zero result the blocks written so
 // far stay in the file.
-ENGINE_INTERNAL int16_t BuildIndexLevels(HANDLE ref, uint32_t lastLeaf, ProgressRef progress,
-                                         int32_t count, ProgressPoll poll);
+ENGINE_INTERNAL Result BuildIndexLevels(HANDLE ref, uint32_t lastLeaf, ProgressRef progress,
+                                        int32_t count, ProgressPoll poll);
 
 }  // namespace engine
