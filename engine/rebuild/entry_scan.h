@@ -30,7 +30,7 @@ struct EntryInfo {
 };
 
 // Decodes the entry at info->position in the entry area, of which the first
-// `used` bytes (at most 1010) are in use. 0; kTooManyEmptyKeys when the
+// `used` bytes (at most 1010) are in use. Ok; kTooManyEmptyKeys when the
 // empty-key count reaches 5 (the position is left as it was); kDamagedBlock
 // when the entry does not lie whole within the used bytes (nothing outside
 // them is read; the position is left as it was).

@@ -25,7 +25,7 @@ namespace engine {
 // Asked before every block read and write: true to go on.
 using ProgressPoll = bool (*)(ProgressRef progress, int32_t count);
 
-// 0 when the index levels and the root are written; 1 when the poll
+// Ok when the index levels and the root are written; 1 when the poll
 // answered stop; kDamagedBlock when a child's header or first own entry
 // does not hold together, or its index entry would exceed 255 bytes; else
 // the code of the failed read or write (-39 for a short one). The count
