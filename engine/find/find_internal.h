@@ -61,9 +61,9 @@ inline bool IsFindQuote(uint8_t c) {
 // The pattern of a "==" term's text: outside quotes "*" is any run (several
 // in a row count as one) and "@" one character; inside quotes every
 // character is literal and a doubled quote is one quote. Characters go
-// through mapA (256 bytes). False when a quote is left open.
-ENGINE_INTERNAL bool CompileWholePattern(const uint8_t* text, size_t n, const uint8_t* mapA,
-                                         Pattern& out);
+// through mapA (256 bytes). kFindInvalid when a quote is left open.
+ENGINE_INTERNAL Result CompileWholePattern(const uint8_t* text, size_t n, const uint8_t* mapA,
+                                           Pattern& out);
 
 // The pattern of an index word holding the wildcard bytes 3 and 4.
 ENGINE_INTERNAL Pattern WordPattern(const uint8_t* word);

@@ -203,8 +203,9 @@ Hits PhraseTerm(const FindScope& s, const uint8_t* span, size_t n, KeySet& out) 
 
 Hits WholeValueTerm(const FindScope& s, const uint8_t* span, size_t n, KeySet& out) {
     Pattern pattern;
-    if (!CompileWholePattern(span, n, s.ctx->table + kCharDisplayCase, pattern))
-        return {kFindInvalid};
+    if (const Result r = CompileWholePattern(span, n, s.ctx->table + kCharDisplayCase, pattern);
+        !r.ok())
+        return {r};
     // Only an empty pattern finds the empty fields. A pattern without words
     // ("*", a blank, "-") is matched as typed like any other: "==*" finds
     // every value, "==-" the values that are exactly "-".

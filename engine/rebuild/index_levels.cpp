@@ -62,13 +62,13 @@ bool SameUnit(const FullForm& a, const FullForm& b, int i) {
            std::memcmp(a.bytes + a.unitAt[i], b.bytes + b.unitAt[i], static_cast<size_t>(n)) == 0;
 }
 
-// File offset of block n as the file layer takes it; false beyond its
-// 32-bit reach.
-bool OffsetOf(uint32_t n, int32_t* offset) {
+// File offset of block n as the file layer takes it; -39 (a short read or
+// write) beyond its 32-bit reach.
+Result OffsetOf(uint32_t n, int32_t* offset) {
     const int64_t at = BlockOffset(n);
-    if (at > std::numeric_limits<int32_t>::max()) return false;
+    if (at > std::numeric_limits<int32_t>::max()) return -39;
     *offset = static_cast<int32_t>(at);
-    return true;
+    return {};
 }
 
 constexpr uint8_t kEmptyKey[] = {0x00};  // the empty key, in the 00 form
@@ -188,7 +188,7 @@ class Builder {
 
     Result ReadChild(uint32_t n) {
         int32_t offset;
-        if (!OffsetOf(n, &offset)) return -39;
+        if (const Result r = OffsetOf(n, &offset); !r.ok()) return r;
         int32_t count = kChildReadSize;
         return OSRead(ref_, in_, &count, offset);
     }
@@ -273,7 +273,7 @@ class Builder {
         Put16(out_ + 10, first_);
         Put16(out_ + 12, used_);
         int32_t offset;
-        if (!OffsetOf(n, &offset)) return -39;
+        if (const Result r = OffsetOf(n, &offset); !r.ok()) return r;
         return OSWrite(ref_, out_, kBlockSize, offset);
     }
 
