@@ -8,10 +8,38 @@
 #include <vector>
 
 #include "base/engine_internal.h"
+#include "base/result.h"
 #include "engine/find.h"
 #include "index/index_internal.h"
 
 namespace engine {
+
+// ---- Outcomes -------------------------------------------------------------------
+
+// A find's code (find.h) from a result that ends it.
+inline uint8_t FindCode(Result r) {
+    return static_cast<uint8_t>(r.code());
+}
+
+// What a step of a find gives: the code that ends the criterion in `result`
+// (kFindInvalid, kFindCancelled, kFindNoMemory), or ok and whether records
+// were found; `later` marks a term that gives no result of its own (a stored
+// range bound, an ignored term).
+struct Hits {
+    Result result;
+    bool found = false;
+    bool later = false;
+
+    static constexpr Hits Of(bool anyFound) { return {Result(), anyFound, false}; }
+    // Ok and records found.
+    constexpr bool Found() const { return result.ok() && found; }
+    // As the term call-back and the exported calls give it.
+    uint8_t Code() const {
+        if (!result.ok()) return FindCode(result);
+        return later ? kFindNoResultYet : found ? kFindFound : kFindNothing;
+    }
+};
+inline constexpr Hits kNoResultYet{Result(), false, true};
 
 // ---- Patterns -----------------------------------------------------------------
 
@@ -33,9 +61,9 @@ inline bool IsFindQuote(uint8_t c) {
 // The pattern of a "==" term's text: outside quotes "*" is any run (several
 // in a row count as one) and "@" one character; inside quotes every
 // character is literal and a doubled quote is one quote. Characters go
-// through mapA (256 bytes). False when a quote is left open.
-ENGINE_INTERNAL bool CompileWholePattern(const uint8_t* text, size_t n, const uint8_t* mapA,
-                                         Pattern& out);
+// through mapA (256 bytes). kFindInvalid when a quote is left open.
+ENGINE_INTERNAL Result CompileWholePattern(const uint8_t* text, size_t n, const uint8_t* mapA,
+                                           Pattern& out);
 
 // The pattern of an index word holding the wildcard bytes 3 and 4.
 ENGINE_INTERNAL Pattern WordPattern(const uint8_t* word);
@@ -84,8 +112,8 @@ class LevelWalk {
 };
 
 // Keeps in the level of `result` only the keys that `keys` (normalized)
-// holds; sub-levels of `result` stay. kFindFound when a key was kept.
-uint8_t KeepOnly(uint16_t result, const KeySet& keys);
+// holds; sub-levels of `result` stay. Found when a key was kept.
+Hits KeepOnly(uint16_t result, const KeySet& keys);
 
 // ---- Scans over a field's index -------------------------------------------------------
 
@@ -99,16 +127,16 @@ struct FindScope {
 
 // The records of every word from low to high into `out`; with `within`
 // (normalized), only those it holds.
-uint8_t RangeScan(const FindScope& s, const uint8_t* low, const uint8_t* high, bool inclusive,
-                  KeySet& out, const KeySet* within = nullptr);
+Hits RangeScan(const FindScope& s, const uint8_t* low, const uint8_t* high, bool inclusive,
+               KeySet& out, const KeySet* within = nullptr);
 // The records of every word (not a phrase) that matches the word holding
 // the wildcard bytes 3 and 4 (with `within`: only those it holds).
-uint8_t WildcardScan(const FindScope& s, const uint8_t* pattern, KeySet& out,
-                     const KeySet* within = nullptr);
+Hits WildcardScan(const FindScope& s, const uint8_t* pattern, KeySet& out,
+                  const KeySet* within = nullptr);
 // Records whose field has no whole-value entry (empty fields), and records
 // sharing a whole-value entry with another (duplicates).
-uint8_t EmptyFields(const FindScope& s, KeySet& out);
-uint8_t Duplicates(const FindScope& s, KeySet& out);
+Hits EmptyFields(const FindScope& s, KeySet& out);
+Hits Duplicates(const FindScope& s, KeySet& out);
 
 // The word padded with 0xFF to 60 bytes: every word beginning with it sorts
 // at or below it.
@@ -123,11 +151,11 @@ std::vector<std::vector<uint8_t>> WordsOf(IndexScanContext* ctx, const uint8_t* 
 
 // The records of a quoted phrase term ("..." or *"...") and of a whole-value
 // pattern ("==" and the rest), verified against the records' values.
-uint8_t PhraseTerm(const FindScope& s, const uint8_t* span, size_t n, KeySet& out);
-uint8_t WholeValueTerm(const FindScope& s, const uint8_t* span, size_t n, KeySet& out);
+Hits PhraseTerm(const FindScope& s, const uint8_t* span, size_t n, KeySet& out);
+Hits WholeValueTerm(const FindScope& s, const uint8_t* span, size_t n, KeySet& out);
 
 // Every record of the file (1/13), for terms that no index word narrows.
-uint8_t AllRecords(const FindScope& s, KeySet& out);
+Hits AllRecords(const FindScope& s, KeySet& out);
 
 // Bytes a stored range bound holds (after its length byte).
 constexpr uint8_t kBoundMax = 63;
@@ -135,13 +163,13 @@ constexpr uint8_t kBoundMax = 63;
 // The records of the term (the criterion's span of n bytes) on a Text field,
 // and on a Number, Date or Time field. `low` is the stored lower bound of a
 // range (length-prefixed; empty: the lowest key).
-uint8_t TextTerm(const FindScope& s, const uint8_t* span, size_t n, uint8_t term, uint8_t* low,
-                 KeySet& out);
-uint8_t ValueTerm(const FindScope& s, const uint8_t* span, size_t n, uint8_t term, uint8_t* low,
-                  KeySet& out);
+Hits TextTerm(const FindScope& s, const uint8_t* span, size_t n, uint8_t term, uint8_t* low,
+              KeySet& out);
+Hits ValueTerm(const FindScope& s, const uint8_t* span, size_t n, uint8_t term, uint8_t* low,
+               KeySet& out);
 
-// kFindFound when the field can be searched through its index (the context
-// loaded for it), else kFindNotIndexed or kFindNotSearchable.
-uint8_t CheckIndexedField(const FindScope& s);
+// Ok when the field can be searched through its index (the context loaded
+// for it), else kFindNotIndexed or kFindNotSearchable.
+Result CheckIndexedField(const FindScope& s);
 
 }  // namespace engine

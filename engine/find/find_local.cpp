@@ -24,19 +24,18 @@ uint8_t WINAPI Term(const uint8_t* criterion, int16_t first, int16_t last, uint8
     const size_t n = last >= first ? static_cast<size_t>(last - first + 1) : 0;
     const uint8_t* span = criterion + first;
     KeySet keys;
-    uint8_t r;
     try {
-        r = fc->text ? TextTerm(fc->scope, span, n, term, fc->low, keys)
-                     : ValueTerm(fc->scope, span, n, term, fc->low, keys);
+        const Hits r = fc->text ? TextTerm(fc->scope, span, n, term, fc->low, keys)
+                                : ValueTerm(fc->scope, span, n, term, fc->low, keys);
         Normalize(keys);
-        if (r == kFindNoResultYet) return r;  // a stored bound or an ignored term
+        if (r.later) return kFindNoResultYet;  // a stored bound or an ignored term
         if (fc->firstTerm) {
             // The first term that answers fills the result level.
             fc->firstTerm = false;
-            if (r == kFindFound) PutKeys(fc->result, keys);
-            return r;
+            if (r.Found()) PutKeys(fc->result, keys);
+            return r.Code();
         }
-        return r == kFindFound ? KeepOnly(fc->result, keys) : r;
+        return r.Found() ? KeepOnly(fc->result, keys).Code() : r.Code();
     } catch (const std::bad_alloc&) {
         return kFindNoMemory;
     }
@@ -44,15 +43,15 @@ uint8_t WINAPI Term(const uint8_t* criterion, int16_t first, int16_t last, uint8
 
 }  // namespace
 
-uint8_t CheckIndexedField(const FindScope& s) {
+Result CheckIndexedField(const FindScope& s) {
     if (!PrepareContext(s.file, s.field, s.ctx)) return kFindNotSearchable;
     const FieldDefSummary& f = s.ctx->summary;
-    if (IsIndexable(f)) return kFindFound;
+    if (IsIndexable(f)) return {};
     const FileRecord* file = LocalGetFilePtr(s.file);
     const bool searchable = (f.fieldClass == kFieldData || f.fieldClass == kFieldStoredCalc) &&
                             f.type != kFieldContainer && file && !(file->flags & kFileReadOnly) &&
                             !(f.indexFlags & kFieldNoIndexOnDemand);
-    return searchable ? kFindNotIndexed : kFindNotSearchable;
+    return searchable ? Result(kFindNotIndexed) : Result(kFindNotSearchable);
 }
 
 }  // namespace engine
@@ -65,8 +64,7 @@ QX_EXPORT uint8_t WINAPI LocalFind(uint16_t file, const uint8_t* criterion, cons
     fc.scope.file = file;
     fc.scope.ctx = ctx;
     FieldIdOf(field, fc.scope.field);
-    const uint8_t check = CheckIndexedField(fc.scope);
-    if (check != kFindFound) return check;
+    if (const Result check = CheckIndexedField(fc.scope); !check.ok()) return FindCode(check);
     fc.result = result;
     fc.firstTerm = true;
     fc.text = ctx->summary.type == kFieldText;

@@ -125,16 +125,16 @@ void ReadRecords(LevelCursor& index, Take take) {
 // low itself only when inclusive) up to `high` (null: to the last; high
 // itself only when inclusive), asking the host after each word whether to go
 // on: visit(word, cursor), which may read the word's records with
-// ReadRecords. kFindCancelled when the user stopped it, else kFindNothing.
+// ReadRecords. kFindCancelled when the user stopped it, else ok.
 template <typename Visit>
-uint8_t WalkWords(const FindScope& s, const uint8_t* low, const uint8_t* high, bool inclusive,
-                  Visit visit) {
+Result WalkWords(const FindScope& s, const uint8_t* low, const uint8_t* high, bool inclusive,
+                 Visit visit) {
     tree::Path rel;
     const uint8_t indexLevel = kIndexLevel;
     tree::AddSegment(&rel, &indexLevel, 1);
     tree::AddSegment(&rel, s.field + 2, s.field[1]);  // a one-segment path
     LevelCursor index(s.file, rel);
-    if (!index.Seek(low ? low + 1 : nullptr, low ? low[0] : 0)) return kFindNothing;
+    if (!index.Seek(low ? low + 1 : nullptr, low ? low[0] : 0)) return Result();
 
     uint8_t w[kKeyRoom];
     // Visits the word w; true when the user asked to stop. The host may have
@@ -153,7 +153,7 @@ uint8_t WalkWords(const FindScope& s, const uint8_t* low, const uint8_t* high, b
         if (first && CompareWords(w, low) == 0) {
             first = false;
             if (inclusive && isWord && step()) return kFindCancelled;
-            if (high && CompareWords(low, high) >= 0) return kFindNothing;  // one word
+            if (high && CompareWords(low, high) >= 0) return Result();  // one word
             continue;
         }
         first = false;
@@ -161,29 +161,28 @@ uint8_t WalkWords(const FindScope& s, const uint8_t* low, const uint8_t* high, b
         if (high) {
             const int c = CompareWords(w, high);
             if (c > 0 || (c == 0 && !inclusive)) break;
-            if (c == 0) return step() ? kFindCancelled : kFindNothing;
+            if (c == 0) return step() ? Result(kFindCancelled) : Result();
         }
         if (step()) return kFindCancelled;
     }
-    return kFindNothing;
+    return Result();
 }
 
 }  // namespace
 
-uint8_t RangeScan(const FindScope& s, const uint8_t* low, const uint8_t* high, bool inclusive,
-                  KeySet& out, const KeySet* within) {
+Hits RangeScan(const FindScope& s, const uint8_t* low, const uint8_t* high, bool inclusive,
+               KeySet& out, const KeySet* within) {
     const size_t before = out.size();
     if (!within) out.reserve(before + kRecordsExpected);
     Keeper keep(within, out);
-    const uint8_t r = WalkWords(s, low, high, inclusive, [&](const uint8_t*, LevelCursor& c) {
+    const Result r = WalkWords(s, low, high, inclusive, [&](const uint8_t*, LevelCursor& c) {
         ReadRecords(c, [&](const LevelCursor& e, uint8_t) { keep.Take(e); });
     });
-    if (r == kFindCancelled) return r;
-    return out.size() > before ? kFindFound : kFindNothing;
+    if (!r.ok()) return {r};
+    return Hits::Of(out.size() > before);
 }
 
-uint8_t WildcardScan(const FindScope& s, const uint8_t* pattern, KeySet& out,
-                     const KeySet* within) {
+Hits WildcardScan(const FindScope& s, const uint8_t* pattern, KeySet& out, const KeySet* within) {
     size_t p = 1;
     while (p <= pattern[0] && pattern[p] != kWildcardRun && pattern[p] != kWildcardOne) ++p;
     const Pattern match = WordPattern(pattern);
@@ -197,57 +196,57 @@ uint8_t WildcardScan(const FindScope& s, const uint8_t* pattern, KeySet& out,
     const size_t before = out.size();
     if (!within) out.reserve(before + kRecordsExpected);
     Keeper keep(within, out);
-    const uint8_t r =
+    const Result r =
         WalkWords(s, fromStart ? nullptr : low, fromStart ? nullptr : high, true,
                   [&](const uint8_t* w, LevelCursor& c) {
                       if (std::memchr(w + 1, kPhraseSeparator, w[0])) return;
                       if (!MatchPattern(match, w + 1, w[0])) return;
                       ReadRecords(c, [&](const LevelCursor& e, uint8_t) { keep.Take(e); });
                   });
-    if (r == kFindCancelled) return r;
-    return out.size() > before ? kFindFound : kFindNothing;
+    if (!r.ok()) return {r};
+    return Hits::Of(out.size() > before);
 }
 
-uint8_t AllRecords(const FindScope& s, KeySet& out) {
+Hits AllRecords(const FindScope& s, KeySet& out) {
     tree::Path rel;
     const uint8_t list[] = {kRecordList, kAllRecords};
     tree::AddSegment(&rel, list, 1);
     tree::AddSegment(&rel, list + 1, 1);
     LevelCursor records(s.file, rel);
-    if (!records.Seek(nullptr, 0)) return kFindNothing;
+    if (!records.Seek(nullptr, 0)) return {};
     const size_t before = out.size();
     while (records.Next()) out.push_back(KeyOf(records));
-    return out.size() > before ? kFindFound : kFindNothing;
+    return Hits::Of(out.size() > before);
 }
 
-uint8_t EmptyFields(const FindScope& s, KeySet& out) {
+Hits EmptyFields(const FindScope& s, KeySet& out) {
     std::unordered_set<std::string> held;  // records with a whole-value entry
-    const uint8_t r = WalkWords(s, nullptr, nullptr, true, [&](const uint8_t*, LevelCursor& c) {
+    const Result r = WalkWords(s, nullptr, nullptr, true, [&](const uint8_t*, LevelCursor& c) {
         ReadRecords(c, [&](const LevelCursor& e, uint8_t kind) {
             if (IsWholeValue(kind)) held.insert(KeyOf(e));
         });
     });
-    if (r == kFindCancelled) return r;
+    if (!r.ok()) return {r};
     KeySet all;
-    AllRecords(s, all);
+    static_cast<void>(AllRecords(s, all));  // nothing it gives ends the scan
     const size_t before = out.size();
     for (std::string& k : all)
         if (!held.count(k)) out.push_back(std::move(k));
-    return out.size() > before ? kFindFound : kFindNothing;
+    return Hits::Of(out.size() > before);
 }
 
-uint8_t Duplicates(const FindScope& s, KeySet& out) {
+Hits Duplicates(const FindScope& s, KeySet& out) {
     const size_t before = out.size();
     KeySet same;
-    const uint8_t r = WalkWords(s, nullptr, nullptr, true, [&](const uint8_t*, LevelCursor& c) {
+    const Result r = WalkWords(s, nullptr, nullptr, true, [&](const uint8_t*, LevelCursor& c) {
         same.clear();
         ReadRecords(c, [&](const LevelCursor& e, uint8_t kind) {
             if (IsWholeValue(kind)) same.push_back(KeyOf(e));
         });
         if (same.size() > 1) out.insert(out.end(), same.begin(), same.end());
     });
-    if (r == kFindCancelled) return r;
-    return out.size() > before ? kFindFound : kFindNothing;
+    if (!r.ok()) return {r};
+    return Hits::Of(out.size() > before);
 }
 
 }  // namespace engine

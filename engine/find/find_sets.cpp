@@ -158,7 +158,7 @@ bool LevelWalk::Next(uint8_t* key, uint8_t* value, uint16_t* length) {
     return LocalNext(h_.get(), key, value, length);
 }
 
-uint8_t KeepOnly(uint16_t result, const KeySet& keys) {
+Hits KeepOnly(uint16_t result, const KeySet& keys) {
     uint8_t key[kKeyRoom];
     uint8_t value[kEntryValueRoom];
     uint16_t length = 0;
@@ -176,7 +176,7 @@ uint8_t KeepOnly(uint16_t result, const KeySet& keys) {
         path.Put(Bytes(k), k.size());
         LocalDelete(result, path.data());
     }
-    return kept ? kFindFound : kFindNothing;
+    return Hits::Of(kept);
 }
 
 }  // namespace engine

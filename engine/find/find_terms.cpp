@@ -17,32 +17,32 @@ bool HasWildcard(const Word& w) {
 }
 
 // Records of every word beginning with w.
-uint8_t PrefixScan(const FindScope& s, const uint8_t* w, KeySet& out) {
+Hits PrefixScan(const FindScope& s, const uint8_t* w, KeySet& out) {
     uint8_t padded[1 + 64];
     PadWord(w, padded);
     return RangeScan(s, w, padded, true, out);
 }
 
 // Looks each further word up as `look` does and keeps the records of all.
-uint8_t Narrow(const FindScope& s, const std::vector<Word>& words, KeySet& keys,
-               uint8_t (*look)(const FindScope&, const uint8_t*, KeySet&)) {
+Hits Narrow(const FindScope& s, const std::vector<Word>& words, KeySet& keys,
+            Hits (*look)(const FindScope&, const uint8_t*, KeySet&)) {
     Normalize(keys);
     for (size_t i = 1; i < words.size() && !keys.empty(); ++i) {
         KeySet more;
-        if (look(s, words[i].data(), more) == kFindCancelled) return kFindCancelled;
+        if (const Hits r = look(s, words[i].data(), more); !r.result.ok()) return r;
         Normalize(more);
         IntersectKeys(keys, more);
     }
-    return keys.empty() ? kFindNothing : kFindFound;
+    return Hits::Of(!keys.empty());
 }
 
-uint8_t ExactScan(const FindScope& s, const uint8_t* w, KeySet& out) {
+Hits ExactScan(const FindScope& s, const uint8_t* w, KeySet& out) {
     return RangeScan(s, w, w, true, out);
 }
 
 // The upper bound of a range: from the stored lower bound (or the lowest
 // key) up to `high` (or above every key).
-uint8_t CloseRange(const FindScope& s, const uint8_t* low, const uint8_t* high, KeySet& out) {
+Hits CloseRange(const FindScope& s, const uint8_t* low, const uint8_t* high, KeySet& out) {
     return RangeScan(s, low[0] ? low : nullptr, high, true, out);
 }
 
@@ -81,7 +81,7 @@ std::vector<std::vector<uint8_t>> WordsOf(IndexScanContext* ctx, const uint8_t* 
 
 // A term with nothing to look up: duplicates, empty fields, an open range
 // end, or an invalid request.
-uint8_t EmptyTerm(const FindScope& s, uint8_t term, uint8_t* low, KeySet& out) {
+Hits EmptyTerm(const FindScope& s, uint8_t term, uint8_t* low, KeySet& out) {
     switch (term) {
         case kTermDuplicates:
             return Duplicates(s, out);
@@ -89,16 +89,16 @@ uint8_t EmptyTerm(const FindScope& s, uint8_t term, uint8_t* low, KeySet& out) {
             return EmptyFields(s, out);
         case kTermRangeLow:
             low[0] = 0;
-            return kFindNoResultYet;
+            return kNoResultYet;
         case kTermRangeHigh:
-            return low[0] ? CloseRange(s, low, nullptr, out) : kFindNoResultYet;
+            return low[0] ? CloseRange(s, low, nullptr, out) : kNoResultYet;
         default:
-            return kFindInvalid;
+            return {kFindInvalid};
     }
 }
 
-uint8_t TextTerm(const FindScope& s, const uint8_t* span, size_t n, uint8_t term, uint8_t* low,
-                 KeySet& out) {
+Hits TextTerm(const FindScope& s, const uint8_t* span, size_t n, uint8_t term, uint8_t* low,
+              KeySet& out) {
     if (term == kTermPhrase) return PhraseTerm(s, span, n, out);
     if (term == kTermWhole) return WholeValueTerm(s, span, n, out);
     static const uint8_t kNul = 0;
@@ -106,19 +106,19 @@ uint8_t TextTerm(const FindScope& s, const uint8_t* span, size_t n, uint8_t term
                                         ? WordsOf(s.ctx, &kNul, 1, false)
                                         : WordsOf(s.ctx, span, n, term == kTermPlain);
     if (words.empty()) {
-        if (term == kTermPlain) return kFindNoResultYet;  // nothing to look up: ignored
+        if (term == kTermPlain) return kNoResultYet;  // nothing to look up: ignored
         return EmptyTerm(s, term, low, out);
     }
     const uint8_t* w = words[0].data();
-    uint8_t r;
+    Hits r;
     switch (term) {
         case kTermPlain:
             r = HasWildcard(words[0]) ? WildcardScan(s, w, out) : PrefixScan(s, w, out);
-            return r == kFindCancelled ? r : Narrow(s, words, out, PrefixScan);
+            return !r.result.ok() ? r : Narrow(s, words, out, PrefixScan);
         case kTermEqual:
         case kTermInvalid:
             r = ExactScan(s, w, out);
-            return r == kFindCancelled ? r : Narrow(s, words, out, ExactScan);
+            return !r.result.ok() ? r : Narrow(s, words, out, ExactScan);
         case kTermLess:
         case kTermLessEqual:
             return RangeScan(s, nullptr, w, term == kTermLessEqual, out);
@@ -127,19 +127,19 @@ uint8_t TextTerm(const FindScope& s, const uint8_t* span, size_t n, uint8_t term
             return RangeScan(s, w, nullptr, term == kTermGreaterEqual, out);
         case kTermRangeLow:
             std::memcpy(low, w, 1 + w[0]);
-            return kFindNoResultYet;
+            return kNoResultYet;
         case kTermRangeHigh: {
             uint8_t padded[1 + 64];
             PadWord(w, padded);
             return CloseRange(s, low, padded, out);
         }
         default:
-            return kFindInvalid;
+            return {kFindInvalid};
     }
 }
 
-uint8_t ValueTerm(const FindScope& s, const uint8_t* span, size_t n, uint8_t term, uint8_t* low,
-                  KeySet& out) {
+Hits ValueTerm(const FindScope& s, const uint8_t* span, size_t n, uint8_t term, uint8_t* low,
+               KeySet& out) {
     IndexScanContext* ctx = s.ctx;
     uint8_t text[256];
     if (term == kTermInvalid) {
@@ -179,11 +179,11 @@ uint8_t ValueTerm(const FindScope& s, const uint8_t* span, size_t n, uint8_t ter
             return RangeScan(s, key, nullptr, term == kTermGreaterEqual, out);
         case kTermRangeLow:
             std::memcpy(low, key, 1 + key[0]);
-            return kFindNoResultYet;
+            return kNoResultYet;
         case kTermRangeHigh:
             return CloseRange(s, low, key, out);
         default:
-            return kFindInvalid;
+            return {kFindInvalid};
     }
 }
 

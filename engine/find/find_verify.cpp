@@ -112,12 +112,12 @@ class FieldValues {
 // The candidates narrowed by the words: each looked up exactly, the last as
 // a prefix (not a phrase entry); `skipFirst` leaves the first word out. An
 // empty `looked` means no word was looked up.
-uint8_t Candidates(const FindScope& s, const std::vector<std::vector<uint8_t>>& words,
-                   bool skipFirst, KeySet& out, bool& looked) {
+Hits Candidates(const FindScope& s, const std::vector<std::vector<uint8_t>>& words, bool skipFirst,
+                KeySet& out, bool& looked) {
     looked = false;
     for (size_t i = skipFirst ? 1 : 0; i < words.size(); ++i) {
         KeySet found;
-        uint8_t r;
+        Hits r;
         if (i + 1 == words.size()) {
             uint8_t prefix[kKeyRoom];
             std::memcpy(prefix, words[i].data(), words[i].size());
@@ -127,27 +127,27 @@ uint8_t Candidates(const FindScope& s, const std::vector<std::vector<uint8_t>>& 
             r = RangeScan(s, words[i].data(), words[i].data(), true, found,
                           looked ? &out : nullptr);
         }
-        if (r == kFindCancelled) return r;
+        if (!r.result.ok()) return r;
         // Scanned within the candidates so far: what it found is what they
         // have in common with the word's records.
         Normalize(found);
         out.swap(found);
         looked = true;
-        if (out.empty()) return kFindNothing;
+        if (out.empty()) return Hits::Of(false);
     }
-    return kFindFound;
+    return Hits::Of(true);
 }
 
 // Keeps the candidates for which some value of the field passes `test`.
 template <typename Test>
-uint8_t Verify(const FindScope& s, KeySet& candidates, bool looked, Test test, KeySet& out) {
-    if (!looked) AllRecords(s, candidates);
+Hits Verify(const FindScope& s, KeySet& candidates, bool looked, Test test, KeySet& out) {
+    if (!looked) static_cast<void>(AllRecords(s, candidates));  // none: nothing to keep
     FieldValues values(s);
-    if (!values.ok()) return kFindNoMemory;
+    if (!values.ok()) return {kFindNoMemory};
     const size_t before = out.size();
     for (const std::string& r : candidates)
         if (values.Any(r, test)) out.push_back(r);
-    return out.size() > before ? kFindFound : kFindNothing;
+    return Hits::Of(out.size() > before);
 }
 
 // The raw characters of a "==" pattern before its first wildcard, quotes
@@ -173,7 +173,7 @@ std::vector<uint8_t> LiteralPrefix(const uint8_t* text, size_t n) {
 
 }  // namespace
 
-uint8_t PhraseTerm(const FindScope& s, const uint8_t* span, size_t n, KeySet& out) {
+Hits PhraseTerm(const FindScope& s, const uint8_t* span, size_t n, KeySet& out) {
     size_t i = 0;
     const bool star = n > 0 && span[0] == '*';
     if (star) ++i;
@@ -191,8 +191,8 @@ uint8_t PhraseTerm(const FindScope& s, const uint8_t* span, size_t n, KeySet& ou
     const bool skipFirst = star && !phrase.empty() && phrase[0] != ' ';
     KeySet candidates;
     bool looked = false;
-    const uint8_t r = Candidates(s, words, skipFirst, candidates, looked);
-    if (r != kFindFound) return r;
+    const Hits r = Candidates(s, words, skipFirst, candidates, looked);
+    if (!r.Found()) return r;
 
     const uint8_t* mapA = s.ctx->table + kCharDisplayCase;
     for (uint8_t& c : phrase) c = mapA[c];
@@ -201,10 +201,11 @@ uint8_t PhraseTerm(const FindScope& s, const uint8_t* span, size_t n, KeySet& ou
         s, candidates, looked, [&](auto v) { return search.In(v.bytes, v.n); }, out);
 }
 
-uint8_t WholeValueTerm(const FindScope& s, const uint8_t* span, size_t n, KeySet& out) {
+Hits WholeValueTerm(const FindScope& s, const uint8_t* span, size_t n, KeySet& out) {
     Pattern pattern;
-    if (!CompileWholePattern(span, n, s.ctx->table + kCharDisplayCase, pattern))
-        return kFindInvalid;
+    if (const Result r = CompileWholePattern(span, n, s.ctx->table + kCharDisplayCase, pattern);
+        !r.ok())
+        return {r};
     // Only an empty pattern finds the empty fields. A pattern without words
     // ("*", a blank, "-") is matched as typed like any other: "==*" finds
     // every value, "==-" the values that are exactly "-".
@@ -218,8 +219,8 @@ uint8_t WholeValueTerm(const FindScope& s, const uint8_t* span, size_t n, KeySet
     if (s.ctx->table[kCharContractions] == 0) {
         const std::vector<uint8_t> prefix = LiteralPrefix(span, n);
         const auto words = WordsOf(s.ctx, prefix.data(), prefix.size(), false);
-        const uint8_t r = Candidates(s, words, false, candidates, looked);
-        if (r != kFindFound) return r;
+        const Hits r = Candidates(s, words, false, candidates, looked);
+        if (!r.Found()) return r;
     }
     return Verify(
         s, candidates, looked, [&](auto v) { return MatchPattern(pattern, v.bytes, v.n); }, out);

@@ -30,7 +30,7 @@ bool MatchPattern(const int16_t* pattern, size_t m, const uint8_t* value, size_t
     return p == m;
 }
 
-bool CompileWholePattern(const uint8_t* text, size_t n, const uint8_t* mapA, Pattern& out) {
+Result CompileWholePattern(const uint8_t* text, size_t n, const uint8_t* mapA, Pattern& out) {
     out.clear();
     bool quoted = false;
     for (size_t i = 0; i < n; ++i) {
@@ -50,7 +50,7 @@ bool CompileWholePattern(const uint8_t* text, size_t n, const uint8_t* mapA, Pat
             out.push_back(mapA[c]);
         }
     }
-    return !quoted;
+    return quoted ? Result(kFindInvalid) : Result();
 }
 
 Pattern WordPattern(const uint8_t* word) {

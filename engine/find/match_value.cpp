@@ -31,8 +31,7 @@ QX_EXPORT uint8_t WINAPI LocalMatch(uint16_t file, const uint8_t* value, const u
     s.file = file;
     s.ctx = ctx;
     FieldIdOf(field, s.field);
-    const uint8_t check = CheckIndexedField(s);
-    if (check != kFindFound) return check;
+    if (const Result check = CheckIndexedField(s); !check.ok()) return FindCode(check);
 
     uint8_t phrase[1 + 64];
     {

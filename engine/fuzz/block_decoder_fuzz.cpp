@@ -43,14 +43,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EntryInfo info{};
     info.position = static_cast<int16_t>(first > 0 ? first - 1 : 0);
     while (info.position < std::min<int>(used, kEntryAreaSize))
-        if (ScanEntry(&info, area, used) != 0) break;
+        if (!ScanEntry(&info, area, used).ok()) break;
 
     uint8_t end[1 + kMaxLevelRun];
-    if (LeafEndContext(end, block.data()) == 0 && first >= 1 && first - 1 <= kMaxLevelRun) {
+    if (LeafEndContext(end, block.data()).ok() && first >= 1 && first - 1 <= kMaxLevelRun) {
         uint8_t prefix[1 + kMaxLevelRun];
         prefix[0] = static_cast<uint8_t>(first - 1);
         std::memcpy(prefix + 1, area, first - 1u);
-        SameContext(prefix, end);
+        (void)SameContext(prefix, end);
     }
 
     std::vector<uint8_t> old(block.begin(), block.begin() + kSmallBlockSize);

@@ -7,7 +7,7 @@
 
 namespace engine {
 
-int16_t ScanEntry(EntryInfo* info, const uint8_t* area, uint16_t used) {
+Result ScanEntry(EntryInfo* info, const uint8_t* area, uint16_t used) {
     const int end = used < kEntryAreaSize ? used : kEntryAreaSize;
     info->valueLength = 0;
     info->keyLength = 0;

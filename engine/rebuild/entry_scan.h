@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/engine_internal.h"
+#include "base/result.h"
 
 namespace engine {
 
@@ -29,10 +30,10 @@ struct EntryInfo {
 };
 
 // Decodes the entry at info->position in the entry area, of which the first
-// `used` bytes (at most 1010) are in use. 0; kTooManyEmptyKeys when the
+// `used` bytes (at most 1010) are in use. Ok; kTooManyEmptyKeys when the
 // empty-key count reaches 5 (the position is left as it was); kDamagedBlock
 // when the entry does not lie whole within the used bytes (nothing outside
 // them is read; the position is left as it was).
-ENGINE_INTERNAL int16_t ScanEntry(EntryInfo* info, const uint8_t* area, uint16_t used);
+ENGINE_INTERNAL Result ScanEntry(EntryInfo* info, const uint8_t* area, uint16_t used);
 
 }  // namespace engine

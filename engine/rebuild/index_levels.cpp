@@ -62,13 +62,13 @@ bool SameUnit(const FullForm& a, const FullForm& b, int i) {
            std::memcmp(a.bytes + a.unitAt[i], b.bytes + b.unitAt[i], static_cast<size_t>(n)) == 0;
 }
 
-// File offset of block n as the file layer takes it; false beyond its
-// 32-bit reach.
-bool OffsetOf(uint32_t n, int32_t* offset) {
+// File offset of block n as the file layer takes it; -39 (a short read or
+// write) beyond its 32-bit reach.
+Result OffsetOf(uint32_t n, int32_t* offset) {
     const int64_t at = BlockOffset(n);
-    if (at > std::numeric_limits<int32_t>::max()) return false;
+    if (at > std::numeric_limits<int32_t>::max()) return -39;
     *offset = static_cast<int32_t>(at);
-    return true;
+    return {};
 }
 
 constexpr uint8_t kEmptyKey[] = {0x00};  // the empty key, in the 00 form
@@ -149,7 +149,7 @@ class Builder {
     Builder(HANDLE ref, uint32_t lastLeaf, ProgressRef progress, int32_t count, ProgressPoll poll)
         : ref_(ref), progress_(progress), count_(count), poll_(poll), highest_(lastLeaf) {}
 
-    int16_t Run() {
+    Result Run() {
         for (;;) {
             const uint32_t levelBase = highest_;
             written_ = 0;
@@ -158,14 +158,14 @@ class Builder {
             for (uint32_t n = readPoint_ + 1;; ++n) {
                 if (!poll_(progress_, count_)) return 1;
                 ++count_;
-                if (const int16_t r = ReadChild(n)) return r;
+                if (const Result r = ReadChild(n); !r.ok()) return r;
                 readPoint_ = n;
-                if (const int16_t r = AddChild(n)) return r;
+                if (const Result r = AddChild(n); !r.ok()) return r;
                 if (Get32(in_ + 6) == 0) break;  // the level's last child
             }
             AppendCloses(openCount_ + 1);  // the open levels and the top level
             if (written_ == 0) return WriteBlock(1, 0, highest_);  // the root
-            if (const int16_t r = WriteOutput(0)) return r;
+            if (const Result r = WriteOutput(0); !r.ok()) return r;
             readPoint_ = levelBase;
             ++level_;
         }
@@ -186,15 +186,15 @@ class Builder {
         used_ = static_cast<uint16_t>(used_ + n);
     }
 
-    int16_t ReadChild(uint32_t n) {
+    Result ReadChild(uint32_t n) {
         int32_t offset;
-        if (!OffsetOf(n, &offset)) return -39;
+        if (const Result r = OffsetOf(n, &offset); !r.ok()) return r;
         int32_t count = kChildReadSize;
         return OSRead(ref_, in_, &count, offset);
     }
 
     // The child's index entry, from its context prefix and first own entry.
-    int16_t FullFormOf(uint32_t n, FullForm* e) const {
+    Result FullFormOf(uint32_t n, FullForm* e) const {
         const uint8_t* area = in_ + kBlockHeaderSize;
         const uint16_t first = Get16(in_ + 10);
         const uint16_t used = Get16(in_ + 12);
@@ -202,7 +202,7 @@ class Builder {
         const int prefix = first - 1;
         EntryInfo info{};
         info.position = static_cast<int16_t>(prefix);
-        if (ScanEntry(&info, area, used) != 0) return kDamagedBlock;
+        if (!ScanEntry(&info, area, used).ok()) return kDamagedBlock;
         const int kindAt = prefix + info.longForm;
         if (kindAt + 1 + info.keyLength > kChildAreaRead) return kDamagedBlock;
         for (int i = 0; i < prefix;) {
@@ -220,7 +220,7 @@ class Builder {
         return 0;
     }
 
-    int16_t AddChild(uint32_t n) {
+    Result AddChild(uint32_t n) {
         if (written_ == 0 && used_ == 0) {  // the level's first child: the empty key
             prev_ = FullForm{};
             AddUnit(&prev_, kEmptyKey, 1);
@@ -230,7 +230,7 @@ class Builder {
             return 0;
         }
         FullForm e;
-        if (const int16_t r = FullFormOf(n, &e)) return r;
+        if (const Result r = FullFormOf(n, &e); !r.ok()) return r;
         // Leading units equal in both are shared levels; every unit of e
         // before its last key is an open-level entry. The new part begins at
         // the first unit that differs, and at the last key at the latest.
@@ -248,7 +248,7 @@ class Builder {
             return 0;
         }
         AppendCloses(closes);
-        if (const int16_t r = WriteOutput(highest_ + 2)) return r;
+        if (const Result r = WriteOutput(highest_ + 2); !r.ok()) return r;
         StartOutput();
         Append(e.bytes, e.length);
         first_ = static_cast<uint16_t>(1 + e.unitAt[shared]);  // restates the shared levels
@@ -256,16 +256,16 @@ class Builder {
     }
 
     // The output block as the next block of the level being built.
-    int16_t WriteOutput(uint32_t next) {
+    Result WriteOutput(uint32_t next) {
         const uint32_t n = highest_ + 1;
-        if (const int16_t r = WriteBlock(n, lastWritten_, next)) return r;
+        if (const Result r = WriteBlock(n, lastWritten_, next); !r.ok()) return r;
         lastWritten_ = n;
         highest_ = n;
         ++written_;
         return 0;
     }
 
-    int16_t WriteBlock(uint32_t n, uint32_t prev, uint32_t next) {
+    Result WriteBlock(uint32_t n, uint32_t prev, uint32_t next) {
         if (!poll_(progress_, count_)) return 1;
         Put16(out_, static_cast<uint16_t>(level_));
         Put32(out_ + 2, prev);
@@ -273,7 +273,7 @@ class Builder {
         Put16(out_ + 10, first_);
         Put16(out_ + 12, used_);
         int32_t offset;
-        if (!OffsetOf(n, &offset)) return -39;
+        if (const Result r = OffsetOf(n, &offset); !r.ok()) return r;
         return OSWrite(ref_, out_, kBlockSize, offset);
     }
 
@@ -295,8 +295,8 @@ class Builder {
 
 }  // namespace
 
-int16_t BuildIndexLevels(HANDLE ref, uint32_t lastLeaf, ProgressRef progress, int32_t count,
-                         ProgressPoll poll) {
+Result BuildIndexLevels(HANDLE ref, uint32_t lastLeaf, ProgressRef progress, int32_t count,
+                        ProgressPoll poll) {
     Builder builder(ref, lastLeaf, progress, count, poll);
     return builder.Run();
 }

@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "base/engine_internal.h"
+#include "base/result.h"
 #include "engine/file_layer.h"
 
 namespace engine {
@@ -24,13 +25,13 @@ namespace engine {
 // Asked before every block read and write: true to go on.
 using ProgressPoll = bool (*)(ProgressRef progress, int32_t count);
 
-// 0 when the index levels and the root are written; 1 when the poll
+// Ok when the index levels and the root are written; 1 when the poll
 // answered stop; kDamagedBlock when a child's header or first own entry
 // does not hold together, or its index entry would exceed 255 bytes; else
 // the code of the failed read or write (-39 for a short one). The count
 // rises by one per child read. On a non-zero result the blocks written so
 // far stay in the file.
-ENGINE_INTERNAL int16_t BuildIndexLevels(HANDLE ref, uint32_t lastLeaf, ProgressRef progress,
-                                         int32_t count, ProgressPoll poll);
+ENGINE_INTERNAL Result BuildIndexLevels(HANDLE ref, uint32_t lastLeaf, ProgressRef progress,
+                                        int32_t count, ProgressPoll poll);
 
 }  // namespace engine

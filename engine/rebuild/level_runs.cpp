@@ -36,7 +36,7 @@ int CountOpenLevels(const uint8_t* run, bool* whole) {
 
 }  // namespace
 
-int16_t LeafEndContext(uint8_t* out, const uint8_t* leaf) {
+Result LeafEndContext(uint8_t* out, const uint8_t* leaf) {
     const uint16_t first = Get16(leaf + 10);
     const uint16_t used = Get16(leaf + 12);
     if (first < 1 || first - 1 > used || used > kEntryAreaSize) return kDamagedBlock;
@@ -54,7 +54,7 @@ int16_t LeafEndContext(uint8_t* out, const uint8_t* leaf) {
     info.position = static_cast<int16_t>(prefix);
     while (info.position < used) {
         const int at = info.position;
-        if (const int16_t r = ScanEntry(&info, area, used)) return r;
+        if (const Result r = ScanEntry(&info, area, used); !r.ok()) return r;
         if (ReservedKey(area + at + info.longForm + 1, info.keyLength)) return kReservedKeyMet;
         if (info.kind != 0xC0) continue;
         if (info.keyLength > 0) {
@@ -72,7 +72,7 @@ int16_t LeafEndContext(uint8_t* out, const uint8_t* leaf) {
     return 0;
 }
 
-int16_t SameContext(const uint8_t* a, const uint8_t* b) {
+Result SameContext(const uint8_t* a, const uint8_t* b) {
     bool wholeA, wholeB;
     if (CountOpenLevels(a, &wholeA) != CountOpenLevels(b, &wholeB) || !wholeA || !wholeB)
         return kDamagedBlock;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "base/engine_internal.h"
+#include "base/result.h"
 
 namespace engine {
 
@@ -16,14 +17,14 @@ constexpr int kMaxLevelRun = 126;  // bytes after the length byte
 // The run open at the end of a leaf (a 1024-byte block, header big-endian)
 // into out (a length byte and up to 126 bytes): its context prefix, then
 // every open-level entry of its own entries, less one level per close (the
-// close of the top level changes nothing). 0; kTooManyEmptyKeys; or
+// close of the top level changes nothing). Ok; kTooManyEmptyKeys; or
 // kDamagedBlock when the header does not hold together, the prefix is not a
 // run of open-level entries, an entry runs past the used bytes, a sub-level
 // name is 63 bytes long, or the run would reach 127 bytes.
-ENGINE_INTERNAL int16_t LeafEndContext(uint8_t* out, const uint8_t* leaf);
+ENGINE_INTERNAL Result LeafEndContext(uint8_t* out, const uint8_t* leaf);
 
-// 0 when the runs a and b name the same levels, else kDamagedBlock (also
+// Ok when the runs a and b name the same levels, else kDamagedBlock (also
 // for a run whose entries run past its length).
-ENGINE_INTERNAL int16_t SameContext(const uint8_t* a, const uint8_t* b);
+ENGINE_INTERNAL Result SameContext(const uint8_t* a, const uint8_t* b);
 
 }  // namespace engine

@@ -9,14 +9,15 @@
 
 namespace engine {
 
-int16_t ReadOldLeaf(HANDLE source, uint8_t* buffer, uint32_t index, ProgressRef progress,
-                    int32_t* count, OldBlockHeader* header) {
+Result ReadOldLeaf(HANDLE source, uint8_t* buffer, uint32_t index, ProgressRef progress,
+                   int32_t* count, OldBlockHeader* header) {
     if (!UpdateProgress(progress, *count)) return 1;
     ++*count;
     const int64_t at = static_cast<int64_t>(index) * kSmallBlockSize;
     if (at > std::numeric_limits<int32_t>::max()) return -39;
     int32_t length = kSmallBlockSize;
-    if (const int16_t r = OSRead(source, buffer, &length, static_cast<int32_t>(at))) return r;
+    if (const Result r = OSRead(source, buffer, &length, static_cast<int32_t>(at)); !r.ok())
+        return r;
     header->level = Get16(buffer);
     header->prev = Get16(buffer + 2);
     header->next = Get16(buffer + 4);

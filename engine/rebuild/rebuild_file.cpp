@@ -36,10 +36,10 @@ struct WorkFile {
     uint16_t handle = 0;
     bool made = false;
 
-    int16_t Make(const FileSpec& folder) {
-        if (const int16_t error = LocalGetNewId(&handle)) return error;
+    Result Make(const FileSpec& folder) {
+        if (const Result error = LocalGetNewId(&handle); !error.ok()) return error;
         spec = folder;
-        int16_t result = 1;
+        Result result = 1;
         for (int attempt = 0; attempt < kWorkFileNames; ++attempt) {
             uint8_t name[16];
             MakeTempFileName(name, attempt);
@@ -49,7 +49,7 @@ struct WorkFile {
             if (f == INVALID_HANDLE_VALUE) continue;  // taken, or the folder refuses files
             CloseHandle(f);
             result = LocalCreate(handle, &spec, &record);
-            if (result == 0) {
+            if (result.ok()) {
                 made = true;
                 return 0;
             }
@@ -89,30 +89,30 @@ bool CurrentFormatByBlocks(FileSpec* damaged) {
 }
 
 // Steps 1 to 3 once the new file is open and the display shown.
-int16_t RebuildInto(HANDLE damaged, HANDLE target, const FileSpec& newFile, ProgressRef progress,
-                    uint32_t* lastLeaf) {
-    int16_t result = 0;
+Result RebuildInto(HANDLE damaged, HANDLE target, const FileSpec& newFile, ProgressRef progress,
+                   uint32_t* lastLeaf) {
+    Result result;
     {
         WorkFile work;
         Buffer block;
         result = work.Make(newFile);
         SetProgressText(progress, kStepItem, kStepList, 1);
-        if (result == 0 && !block.bytes) result = kNoMemory;
+        if (result.ok() && !block.bytes) result = kNoMemory;
         int32_t kept = 0;
-        if (result == 0) {
+        if (result.ok()) {
             FindReachedLeaves(damaged);
             result = ScanLeafBlocks(work.handle, damaged, progress, &kept);
         }
-        if (result == 0) {
+        if (result.ok()) {
             SetProgressRange(progress, 0, 2 * kept);
             SetProgressText(progress, kStepItem, kStepList, 2);
             result = DropOverlappingLeaves(work.handle, progress);
         }
-        if (result == 0)
+        if (result.ok())
             result =
                 WriteDataLevel(work.handle, damaged, target, block.bytes, progress, kept, lastLeaf);
     }  // the work file is closed and deleted, the buffer freed
-    if (result != 0) return result;
+    if (!result.ok()) return result;
     SetProgressRange(progress, 0, static_cast<int32_t>(*lastLeaf));
     SetProgressText(progress, kStepItem, kStepList, 3);
     return BuildIndexLevels(target, *lastLeaf, progress, 0, &UpdateProgress);
@@ -162,7 +162,7 @@ QX_EXPORT int16_t WINAPI HBRebuildFile(ProgressRef* progress, FileSpec* damaged,
         StartProgress(progress, kBusyKind, kRecoverDialog, 0,
                       static_cast<int32_t>(length / kBlockSize + 1));
         GetProgressWindow(*progress);
-        result = RebuildInto(source, target, *newFile, *progress, &lastLeaf);
+        result = RebuildInto(source, target, *newFile, *progress, &lastLeaf).code();
     }
     if (result == 0) {
         counts->kilobytesSalvaged = static_cast<int32_t>(lastLeaf - 1);

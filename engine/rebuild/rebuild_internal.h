@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "base/engine_internal.h"
+#include "base/result.h"
 #include "engine/file_layer.h"
 #include "engine/rebuild.h"
 
@@ -79,20 +80,20 @@ ENGINE_INTERNAL void FindReachedLeaves(HANDLE damaged);
 ENGINE_INTERNAL bool TreeReaches(uint32_t leaf);
 
 // Step 1: every block of the damaged file read in order; the sound leaves
-// stored in the work file (handle h). 0, 1 when the user stopped it, or the
+// stored in the work file (handle h). Ok, 1 when the user stopped it, or the
 // error of a put into the work file.
-ENGINE_INTERNAL int16_t ScanLeafBlocks(uint16_t h, HANDLE damaged, ProgressRef progress,
-                                       int32_t* kept);
+ENGINE_INTERNAL Result ScanLeafBlocks(uint16_t h, HANDLE damaged, ProgressRef progress,
+                                      int32_t* kept);
 
-// Step 2: of leaves whose key ranges overlap, all but one dropped. 0, 1 when
+// Step 2: of leaves whose key ranges overlap, all but one dropped. Ok, 1 when
 // stopped, or the error of a record call.
-ENGINE_INTERNAL int16_t DropOverlappingLeaves(uint16_t h, ProgressRef progress);
+ENGINE_INTERNAL Result DropOverlappingLeaves(uint16_t h, ProgressRef progress);
 
 // The new file's leaves from block 2 on, from the leaves left in the work
 // file, with closes and context prefixes joining the levels at each
-// boundary. *lastLeaf: the last block written. 0, 1 when stopped, or a file
+// boundary. *lastLeaf: the last block written. Ok, 1 when stopped, or a file
 // error.
-ENGINE_INTERNAL int16_t WriteDataLevel(uint16_t h, HANDLE damaged, HANDLE target, uint8_t* block,
-                                       ProgressRef progress, int32_t count, uint32_t* lastLeaf);
+ENGINE_INTERNAL Result WriteDataLevel(uint16_t h, HANDLE damaged, HANDLE target, uint8_t* block,
+                                      ProgressRef progress, int32_t count, uint32_t* lastLeaf);
 
 }  // namespace engine

@@ -26,7 +26,7 @@ class RecordReader {
     }
 
     // The next record in key order; absent at the end.
-    int16_t Read(Window* w) {
+    Result Read(Window* w) {
         w->present = false;
         uint8_t value[kEntryAreaSize];
         uint16_t n = 0;
@@ -41,9 +41,9 @@ class RecordReader {
     }
 
     // Deletes a record; the walk goes on after `last`, the record read last.
-    int16_t Delete(const Window& gone, const Window& last) {
+    Result Delete(const Window& gone, const Window& last) {
         LocalDelete(h_, gone.key);
-        if (const int16_t error = LocalLastError(h_)) return error;
+        if (const Result error = LocalLastError(h_); !error.ok()) return error;
         uint16_t n = 0;
         if (last.present) LocalGet(h_, last.key, nullptr, &n);
         return LocalLastError(h_);
@@ -65,13 +65,13 @@ bool DropFirst(const Window& p, const Window& c, const Window& n) {
 
 }  // namespace
 
-int16_t DropOverlappingLeaves(uint16_t h, ProgressRef progress) {
+Result DropOverlappingLeaves(uint16_t h, ProgressRef progress) {
     RecordReader reader(h);
     Window p, c, n;
-    int16_t error = reader.Read(&p);
-    if (!error) error = reader.Read(&c);
-    if (!error) error = reader.Read(&n);
-    for (int32_t count = 3; !error && c.present; ++count) {
+    Result error = reader.Read(&p);
+    if (error.ok()) error = reader.Read(&c);
+    if (error.ok()) error = reader.Read(&n);
+    for (int32_t count = 3; error.ok() && c.present; ++count) {
         if (ComparePaths(p.rec.lastPath, c.rec.firstPath) < 0) {
             p = c;  // C begins after P ends
         } else if (DropFirst(p, c, n)) {
@@ -81,7 +81,7 @@ int16_t DropOverlappingLeaves(uint16_t h, ProgressRef progress) {
             error = reader.Delete(c, n);
         }
         c = n;
-        if (!error) error = reader.Read(&n);
+        if (error.ok()) error = reader.Read(&n);
         if (!UpdateProgress(progress, count)) return 1;
     }
     return error;

@@ -47,7 +47,7 @@ void FindReachedLeaves(HANDLE damaged) {
         if (level < 1 || used > kEntryAreaSize) continue;
         const uint8_t* area = block + kBlockHeaderSize;
         EntryInfo info{};
-        while (info.position < used && ScanEntry(&info, area, used) == 0) {
+        while (info.position < used && ScanEntry(&info, area, used).ok()) {
             info.emptyKeys = 0;
             if (info.valueLength != 4 || info.kind == 0xC0) continue;
             const uint32_t child = Get32(area + info.position - 4);

@@ -76,7 +76,7 @@ bool ScanBlock(const uint8_t* block, uint32_t n, LeafRecord* rec) {
     info.position = static_cast<int16_t>(prefix);
     for (bool last = false; !last;) {
         const int at = info.position;
-        if (ScanEntry(&info, area, used) != 0) return false;
+        if (!ScanEntry(&info, area, used).ok()) return false;
         if (run[0] + info.keyLength + 1 >= kMaxRebuildPath) return false;
         last = info.position >= used;
         const uint8_t* kind = area + at + (info.longForm ? 1 : 0);
@@ -140,7 +140,7 @@ void RaiseKey(uint8_t* key) {
 // leaves whose first paths share their first 60 key bytes all stay; an uncut
 // key replaces the record of an earlier leaf with the same first path, unless
 // the tree reaches that leaf and not this one.
-int16_t StoreRecord(uint16_t h, const LeafRecord& rec) {
+Result StoreRecord(uint16_t h, const LeafRecord& rec) {
     uint8_t key[64];
     bool cut = false;
     LeafRecordKey(rec, key, &cut);
@@ -159,7 +159,7 @@ int16_t StoreRecord(uint16_t h, const LeafRecord& rec) {
 
 }  // namespace
 
-int16_t ScanLeafBlocks(uint16_t h, HANDLE damaged, ProgressRef progress, int32_t* kept) {
+Result ScanLeafBlocks(uint16_t h, HANDLE damaged, ProgressRef progress, int32_t* kept) {
     *kept = 0;
     uint8_t block[kBlockSize];
     for (uint32_t n = 2; BlockOffset(n) + kBlockSize <= std::numeric_limits<int32_t>::max(); ++n) {
@@ -168,7 +168,7 @@ int16_t ScanLeafBlocks(uint16_t h, HANDLE damaged, ProgressRef progress, int32_t
         if (OSRead(damaged, block, &count, static_cast<int32_t>(BlockOffset(n))) != 0) break;
         LeafRecord rec;
         if (!ScanBlock(block, n, &rec)) continue;
-        if (const int16_t error = StoreRecord(h, rec)) return error;
+        if (const Result error = StoreRecord(h, rec); !error.ok()) return error;
         ++*kept;
     }
     return 0;

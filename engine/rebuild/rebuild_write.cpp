@@ -34,7 +34,7 @@ struct Leaf {
 };
 
 // Writes the leaf as the block after *last; *last rises by one.
-int16_t WriteLeafBlock(uint32_t* last, HANDLE target, Leaf& leaf, bool final) {
+Result WriteLeafBlock(uint32_t* last, HANDLE target, Leaf& leaf, bool final) {
     const uint32_t n = *last + 1;
     if (BlockOffset(n) + kBlockSize > std::numeric_limits<int32_t>::max()) return -39;
     Put16(leaf.block, 0);
@@ -43,8 +43,9 @@ int16_t WriteLeafBlock(uint32_t* last, HANDLE target, Leaf& leaf, bool final) {
     Put16(leaf.block + 10, leaf.first);
     Put16(leaf.block + 12, leaf.used);
     std::memset(leaf.Area() + leaf.used, 0, kEntryAreaSize - leaf.used);
-    if (const int16_t error =
-            OSWrite(target, leaf.block, kBlockSize, static_cast<int32_t>(BlockOffset(n))))
+    if (const Result error =
+            OSWrite(target, leaf.block, kBlockSize, static_cast<int32_t>(BlockOffset(n)));
+        !error.ok())
         return error;
     *last = n;
     return 0;
@@ -58,7 +59,7 @@ class DataLevelWriter {
         leaf_.block = block;
     }
 
-    int16_t Run(uint32_t* lastLeaf) {
+    Result Run(uint32_t* lastLeaf) {
         static const uint8_t kStart[] = {2, 1, 0};
         uint16_t n = 0;
         LocalGet(h_, kStart, nullptr, &n);
@@ -71,13 +72,14 @@ class DataLevelWriter {
             leaf_.first = 1;
             leaf_.used = sizeof kVersionRecord;
             if (!haveC) leaf_.Area()[leaf_.used++] = kClose;
-            if (const int16_t error = WriteLeafBlock(&last_, target_, leaf_, !haveC)) return error;
+            if (const Result error = WriteLeafBlock(&last_, target_, leaf_, !haveC); !error.ok())
+                return error;
         }
         while (haveC) {
             const bool haveNext = Read(&next);
-            if (error_) return error_;
+            if (!error_.ok()) return error_;
             if (!UpdateProgress(progress_, count_++)) return 1;
-            if (const int16_t error = ReadLeaf(c, first)) return error;
+            if (const Result error = ReadLeaf(c, first); !error.ok()) return error;
             // Block 2's version record is this format's, whatever the
             // damaged file holds there (the scan kept only a 14-byte value).
             if (IsVersionLeaf(c)) std::memcpy(leaf_.Area(), kVersionRecord, sizeof kVersionRecord);
@@ -89,7 +91,7 @@ class DataLevelWriter {
             if (closes > 0 && leaf_.used + closes > kEntryAreaSize) {
                 // No room for the closes: they go into a leaf of their own,
                 // whose context prefix restates the levels they close.
-                if (const int16_t error = WriteLeafBlock(&last_, target_, leaf_, false))
+                if (const Result error = WriteLeafBlock(&last_, target_, leaf_, false); !error.ok())
                     return error;
                 std::memcpy(leaf_.Area(), c.endContext + 1, c.endContext[0]);
                 leaf_.used = c.endContext[0];
@@ -97,7 +99,7 @@ class DataLevelWriter {
             }
             std::memset(leaf_.Area() + leaf_.used, kClose, size_t(closes));
             leaf_.used = static_cast<uint16_t>(leaf_.used + closes);
-            if (const int16_t error = WriteLeafBlock(&last_, target_, leaf_, !haveNext))
+            if (const Result error = WriteLeafBlock(&last_, target_, leaf_, !haveNext); !error.ok())
                 return error;
             c = next;
             haveC = haveNext;
@@ -119,11 +121,12 @@ class DataLevelWriter {
 
     // The kept leaf read again, with its new first offset. The block must
     // still be the leaf the scan found sound.
-    int16_t ReadLeaf(const LeafRecord& c, uint16_t first) {
+    Result ReadLeaf(const LeafRecord& c, uint16_t first) {
         int32_t count = kBlockSize;
         const int64_t at = BlockOffset(c.blockIndex + 1);
         if (at + kBlockSize > std::numeric_limits<int32_t>::max()) return -39;
-        if (const int16_t error = OSRead(damaged_, leaf_.block, &count, static_cast<int32_t>(at)))
+        if (const Result error = OSRead(damaged_, leaf_.block, &count, static_cast<int32_t>(at));
+            !error.ok())
             return error;
         leaf_.used = Get16(leaf_.block + 12);
         if (Get16(leaf_.block) != 0 || leaf_.used > kEntryAreaSize || first > leaf_.used)
@@ -139,13 +142,13 @@ class DataLevelWriter {
     int32_t count_;
     Leaf leaf_;
     uint32_t last_ = 1;
-    int16_t error_ = 0;
+    Result error_;
 };
 
 }  // namespace
 
-int16_t WriteDataLevel(uint16_t h, HANDLE damaged, HANDLE target, uint8_t* block,
-                       ProgressRef progress, int32_t count, uint32_t* lastLeaf) {
+Result WriteDataLevel(uint16_t h, HANDLE damaged, HANDLE target, uint8_t* block,
+                      ProgressRef progress, int32_t count, uint32_t* lastLeaf) {
     return DataLevelWriter(h, damaged, target, block, progress, count).Run(lastLeaf);
 }
 

@@ -56,9 +56,10 @@ void SetLeafHeader(uint8_t* leaf, uint32_t n, bool last, uint16_t first, uint16_
 }
 
 // Writes the new leaves 2 to *lastLeaf and raises the version digit.
-int16_t WriteLeaves(Conversion& c, uint32_t* lastLeaf) {
+Result WriteLeaves(Conversion& c, uint32_t* lastLeaf) {
     OldBlockHeader h;
-    if (const int16_t r = ReadOldLeaf(c.source, c.old, 1, c.progress, &c.count, &h)) return r;
+    if (const Result r = ReadOldLeaf(c.source, c.old, 1, c.progress, &c.count, &h); !r.ok())
+        return r;
     uint32_t leavesRead = 1;
     const uint8_t* oldArea = c.old + kSmallHeaderSize;
     if (h.first != 1 || h.used < kVersionRecordSize ||
@@ -90,8 +91,9 @@ int16_t WriteLeaves(Conversion& c, uint32_t* lastLeaf) {
                 break;
             }
             if (leavesRead >= c.maxLeaves) return kDamagedBlock;
-            if (const int16_t r =
-                    ReadOldLeaf(c.source, c.old, h.next - 1u, c.progress, &c.count, &h))
+            if (const Result r =
+                    ReadOldLeaf(c.source, c.old, h.next - 1u, c.progress, &c.count, &h);
+                !r.ok())
                 return r;
             ++leavesRead;
         }
@@ -101,12 +103,13 @@ int16_t WriteLeaves(Conversion& c, uint32_t* lastLeaf) {
             uint8_t prefix[1 + kMaxLevelRun];
             prefix[0] = static_cast<uint8_t>(first - 1);
             std::memcpy(prefix + 1, area, first - 1u);
-            if (SameContext(prefix, endContext) != 0) return kDamagedBlock;
+            if (!SameContext(prefix, endContext).ok()) return kDamagedBlock;
         }
-        if (const int16_t r = LeafEndContext(endContext, c.leaf)) return r;
+        if (const Result r = LeafEndContext(endContext, c.leaf); !r.ok()) return r;
         if (!UpdateProgress(c.progress, c.count)) return 1;
-        if (const int16_t r =
-                OSWrite(c.target, c.leaf, kBlockSize, static_cast<int32_t>(BlockOffset(n))))
+        if (const Result r =
+                OSWrite(c.target, c.leaf, kBlockSize, static_cast<int32_t>(BlockOffset(n)));
+            !r.ok())
             return r;
     }
     *lastLeaf = n - 1;
@@ -146,10 +149,11 @@ QX_EXPORT int16_t WINAPI HBConvertSmallBlkFile(HANDLE source, FileSpec* target) 
                  static_cast<uint8_t*>(NewGlobalBlock(kBlockSize)),
                  static_cast<uint8_t*>(NewGlobalBlock(kSmallBlockSize))};
     uint32_t lastLeaf = 0;
-    result = c.leaf && c.old ? WriteLeaves(c, &lastLeaf) : kNoMemory;
+    result = c.leaf && c.old ? WriteLeaves(c, &lastLeaf).code() : kNoMemory;
     FreeGlobalBlock(c.leaf);
     FreeGlobalBlock(c.old);
-    if (result == 0) result = BuildIndexLevels(out, lastLeaf, progress, c.count, &UpdateProgress);
+    if (result == 0)
+        result = BuildIndexLevels(out, lastLeaf, progress, c.count, &UpdateProgress).code();
 
     UpdateProgress(progress, maximum);
     EndProgress(&progress);

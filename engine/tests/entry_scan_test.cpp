@@ -42,7 +42,7 @@ TEST(ScanEntry, Forms) {
         area.insert(area.end(), entry.begin(), entry.end());
         engine::EntryInfo info{};
         info.position = 2;
-        ASSERT_EQ(engine::ScanEntry(&info, area.data(), static_cast<uint16_t>(area.size())), 0);
+        ASSERT_EQ(engine::ScanEntry(&info, area.data(), static_cast<uint16_t>(area.size())).code(), 0);
         EXPECT_EQ(info.kind, c.kind);
         EXPECT_EQ(info.keyLength, c.keyLength);
         EXPECT_EQ(info.lengthWidth, c.width);
@@ -63,7 +63,7 @@ TEST(ScanEntry, CutShortEntriesAreDamaged) {
             SCOPED_TRACE(std::string(hex) + " cut to " + std::to_string(n));
             const Bytes area(whole.begin(), whole.begin() + static_cast<long>(n));
             engine::EntryInfo info{};
-            EXPECT_EQ(engine::ScanEntry(&info, area.data(), static_cast<uint16_t>(n)),
+            EXPECT_EQ(engine::ScanEntry(&info, area.data(), static_cast<uint16_t>(n)).code(),
                       engine::kDamagedBlock);
             EXPECT_EQ(info.position, 0);
         }
@@ -73,9 +73,9 @@ TEST(ScanEntry, CutShortEntriesAreDamaged) {
     big[1008] = 0x05;  // a key of 5 bytes from offset 1009: past the area
     engine::EntryInfo info{};
     info.position = 1008;
-    EXPECT_EQ(engine::ScanEntry(&info, big.data(), 0xFFFF), engine::kDamagedBlock);
+    EXPECT_EQ(engine::ScanEntry(&info, big.data(), 0xFFFF).code(), engine::kDamagedBlock);
     info.position = 1009;
-    EXPECT_EQ(engine::ScanEntry(&info, big.data(), 0xFFFF), 0);
+    EXPECT_EQ(engine::ScanEntry(&info, big.data(), 0xFFFF).code(), 0);
     EXPECT_EQ(info.position, 1010);
 }
 
@@ -84,7 +84,7 @@ TEST(ScanEntry, FifthEmptyKeyStops) {
     engine::EntryInfo info{};
     std::vector<int16_t> results;
     while (info.position < static_cast<int16_t>(area.size())) {
-        const int16_t r = engine::ScanEntry(&info, area.data(), static_cast<uint16_t>(area.size()));
+        const int16_t r = engine::ScanEntry(&info, area.data(), static_cast<uint16_t>(area.size())).code();
         results.push_back(r);
         if (r) break;
     }

@@ -33,7 +33,7 @@ const uint8_t* U(const std::string& s) {
 bool Whole(const std::string& pattern, const std::string& value) {
     static const std::vector<uint8_t> mapA = MapA();
     Pattern p;
-    EXPECT_TRUE(engine::CompileWholePattern(U(pattern), pattern.size(), mapA.data(), p));
+    EXPECT_TRUE(engine::CompileWholePattern(U(pattern), pattern.size(), mapA.data(), p).ok());
     const std::string v = Mapped(mapA, value);
     return engine::MatchPattern(p, U(v), v.size());
 }
@@ -79,7 +79,7 @@ TEST(WholeValuePattern, AnOpenQuoteIsRefused) {
     const std::string open = "\"abc";
     std::vector<uint8_t> identity(256);
     for (int i = 0; i < 256; ++i) identity[i] = static_cast<uint8_t>(i);
-    EXPECT_FALSE(engine::CompileWholePattern(U(open), open.size(), identity.data(), p));
+    EXPECT_FALSE(engine::CompileWholePattern(U(open), open.size(), identity.data(), p).ok());
 }
 
 // A pattern of many runs over a long value answers at once: its time grows

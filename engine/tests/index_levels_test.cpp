@@ -65,7 +65,7 @@ class IndexLevelsTest : public enginetest::EngineTest {
         Polls() = PollLog{};
         Polls().stopAt = stopAt;
         const int16_t r = engine::BuildIndexLevels(
-            ref, lastLeaf, reinterpret_cast<ProgressRef>(0x5150), start, &Poll);
+            ref, lastLeaf, reinterpret_cast<ProgressRef>(0x5150), start, &Poll).code();
         EXPECT_EQ(OSClose(ref), 0);
         return {r, Bytes("NEW.DB")};
     }
