@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/records/long_value_slots.h"
+#include "app/records/typed_long_values.h"
 #include "app/records/typed_slots.h"
 #include "engine/key_path.h"
 #include "slot_test_support.h"
@@ -240,6 +241,38 @@ TEST_F(LocalCopiesTest, CopyNodeCopiesEverythingBelow) {
     std::array<uint8_t, 256> value{};
     ASSERT_TRUE(SlotGet(c, inner.data(), value.data()));
     EXPECT_EQ(value[1], 'w');
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LocalCopiesTest, ArraysStayInMemoryOrderAndAreStoredBigEndian) {
+    const KeyPath key{"words"};
+    Handle h = nullptr;
+    ASSERT_EQ(MemNewHandle(&h, 4, 0), 0);
+    const uint8_t words[] = {0x34, 0x12, 0x78, 0x56};
+    std::memcpy(*h, words, 4);
+    SlotBigPutWords(a_, key.data(), h, 4);
+    EXPECT_EQ(0, std::memcmp(*h, words, 4));
+    Handle raw = nullptr;
+    int32_t length = 0;
+    ASSERT_TRUE(SlotBigGet(a_, key.data(), &raw, &length));
+    const uint8_t stored[] = {0x12, 0x34, 0x56, 0x78};
+    EXPECT_EQ(0, std::memcmp(*raw, stored, 4));
+    Handle back = nullptr;
+    ASSERT_TRUE(SlotBigGetWords(a_, key.data(), &back, &length));
+    EXPECT_EQ(0, std::memcmp(*back, words, 4));
+    for (Handle x : {h, raw, back}) MemDisposeHandle(x);
+
+    // An entry list shorter than one entry is not found and leaves no handle.
+    const KeyPath list{"list"};
+    ASSERT_EQ(MemNewHandle(&h, 10, 1), 0);
+    SlotBigPut(a_, list.data(), h, 10);
+    MemDisposeHandle(h);
+    Handle got = nullptr;
+    EXPECT_FALSE(SlotBigGetEntryList(a_, list.data(), &got, &length));
+    EXPECT_EQ(got, nullptr);
 }
 
 }  // namespace
