@@ -214,7 +214,8 @@ struct SizedCopy {
 
 bool SlotGetTextObjectAttributes(Slot slot, const uint8_t* key, uint8_t* record) {
     uint16_t length = 0;
-    if (!SlotGetSized(slot, key, std::span(record, kTextObjectAttributesSize), &length)) return false;
+    if (!SlotGetSized(slot, key, std::span(record, kTextObjectAttributesSize), &length))
+        return false;
     SwapTextObjectAttributes(record);
     return true;
 }
