@@ -241,3 +241,13 @@ void SlotPutRecord18(Slot slot, const uint8_t* key, const uint8_t* record) {
     const SizedCopy<kRecord18Size> copy(record, SwapRecord18Word);
     SlotPutSized(slot, key, copy.bytes);
 }
+
+// ---- File reference records -------------------------------------------------------------
+
+bool GetFileSpecRecord(Slot slot, uint8_t* key, uint8_t* record) {
+    std::memset(record, 0, kFileSpecRecordSize);
+    if (!SlotNext(slot, key, record)) return false;
+    SwapFileRefFlags(record);
+    SwapKeyNumber(key);
+    return true;
+}

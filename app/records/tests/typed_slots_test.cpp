@@ -1,5 +1,7 @@
 // Typed slot calls through a local slot and a guest slot on the same file:
 // what the caller holds stays in memory order, what is stored is big-endian.
+#include "app/records/typed_slots.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,7 +9,6 @@
 
 #include "app/records/long_value_slots.h"
 #include "app/records/typed_long_values.h"
-#include "app/records/typed_slots.h"
 #include "engine/key_path.h"
 #include "slot_test_support.h"
 #include "toolbox/memory.h"
@@ -67,11 +68,16 @@ struct ValueCase {
 
 TEST_P(TypedSlotsTest, ValuesRoundTripAndAreStoredBigEndian) {
     const std::vector<ValueCase> cases = {
-        {"long", SlotPutLongRecord, SlotGetLongRecord, {7, 0xAA, 0x78, 0x56, 0x34, 0x12, 1, 2},
+        {"long",
+         SlotPutLongRecord,
+         SlotGetLongRecord,
+         {7, 0xAA, 0x78, 0x56, 0x34, 0x12, 1, 2},
          {7, 0xAA, 0x12, 0x34, 0x56, 0x78, 1, 2}},
-        {"word value", SlotPutWordValue, SlotGetWordValue, {3, 9, 0x34, 0x12},
-         {3, 9, 0x12, 0x34}},
-        {"word record", SlotPutWordRecord, SlotGetWordRecord, {3, 9, 0xCD, 0xAB},
+        {"word value", SlotPutWordValue, SlotGetWordValue, {3, 9, 0x34, 0x12}, {3, 9, 0x12, 0x34}},
+        {"word record",
+         SlotPutWordRecord,
+         SlotGetWordRecord,
+         {3, 9, 0xCD, 0xAB},
          {3, 9, 0xAB, 0xCD}},
         {"four words", SlotPutFourWords, SlotGetFourWords,
          Rec(32, {31, 5, 0x34, 0x12, 0x78, 0x56, 0xBC, 0x9A, 0xF0, 0xDE, 7}),
@@ -80,7 +86,9 @@ TEST_P(TypedSlotsTest, ValuesRoundTripAndAreStoredBigEndian) {
          Rec(54, {53, 1, 0x01, 0x02, 0x04, 0x03})},
         {"access", SlotPutAccessRecord, SlotGetAccessRecord, Rec(68, {67, 1, 0x02, 0x01, 9}),
          Rec(68, {67, 1, 0x01, 0x02, 9})},
-        {"words rect", SlotPutWordsRectRecord, SlotGetWordsRectRecord,
+        {"words rect",
+         SlotPutWordsRectRecord,
+         SlotGetWordsRectRecord,
          {15, 0, 2, 1, 4, 3, 6, 5, 0x0A, 0, 0x0B, 0, 0x0C, 0, 0x0D, 0},
          {15, 0, 1, 2, 3, 4, 5, 6, 0, 0x0B, 0, 0x0A, 0, 0x0D, 0, 0x0C}},
         {"rects", SlotPutRectsRecord, SlotGetRectsRecord,
@@ -88,7 +96,8 @@ TEST_P(TypedSlotsTest, ValuesRoundTripAndAreStoredBigEndian) {
          Rec(36, {35, 0, 0, 0, 0, 2, 0, 1, 0, 4, 0, 3})},
         {"counted", SlotPutCountedRecord, SlotGetCountedRecord,
          Rec(124, {123, 0, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 8, 7, 6, 5}),
-         Rec(124, {123, 0, 1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 5, 6, 7, 8})},
+         Rec(124,
+             {123, 0, 1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 5, 6, 7, 8})},
     };
     const KeyPath key{"r"};
     for (const ValueCase& c : cases) {
@@ -147,6 +156,17 @@ TEST_P(TypedSlotsTest, KeysAreSwappedBothWays) {
     const uint8_t pairValue[] = {7, 0, 0x02, 0x01, 0x04, 0x03, 0, 0};
     SlotPutNumberedPair(slot_, numbered, pairValue);
     EXPECT_EQ(Stored(numberedStored), (Bytes_{0, 0x01, 0x02, 0x03, 0x04, 0, 0}));
+
+    // A file reference record: flags and the key's number in memory order.
+    SlotPutNumberedLong(slot_, numbered, std::array<uint8_t, 8>{7, 0, 4, 3, 2, 1, 'x', 'y'}.data());
+    std::array<uint8_t, kFileSpecRecordSize> ref;
+    ref.fill(0xEE);
+    key = {};
+    SlotCheckRootKey(slot_);
+    ASSERT_TRUE(GetFileSpecRecord(slot_, key.data(), ref.data()));
+    EXPECT_EQ(0, std::memcmp(key.data(), numbered, sizeof numbered));
+    EXPECT_EQ(Bytes_(ref.begin(), ref.begin() + 8), (Bytes_{7, 0, 4, 3, 2, 1, 'x', 'y'}));
+    EXPECT_EQ(ref[300], 0) << "cleared";
 }
 
 TEST_P(TypedSlotsTest, SizedRecordsRoundTrip) {

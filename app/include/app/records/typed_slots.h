@@ -76,3 +76,11 @@ bool SlotGetFieldDef(slots::Slot slot, const uint8_t* key, uint8_t* record);
 void SlotPutFieldDef(slots::Slot slot, const uint8_t* key, const uint8_t* record);
 bool SlotGetRecord18(slots::Slot slot, const uint8_t* key, uint8_t* record);
 void SlotPutRecord18(slots::Slot slot, const uint8_t* key, const uint8_t* record);
+
+// ---- File reference records -------------------------------------------------------------
+
+constexpr size_t kFileSpecRecordSize = 558;
+
+// The next entry: the record (558 bytes, cleared first) with its flags and the
+// key's number turned to memory order. The found flag.
+bool GetFileSpecRecord(slots::Slot slot, uint8_t* key, uint8_t* record);
