@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/files/host_call.h"
+#include "app/files/level_transfer.h"
 #include "app/files/net_module.h"
 #include "app/files/sharing.h"
 #include "app/records/slots.h"
@@ -92,6 +93,7 @@ bool StartNetworkClient(uint8_t* nameBuffer) {
     HostBusyCount = 1;
     const bool loaded = LoadNetworkModule(nameBuffer);
     if (!g_packingBuffer) g_packingBuffer = NewPtr(hostcall::kTransferBufferSize);
+    InstallTransferWaitStep();
     if (loaded) {
         if (!g_guestRequestBuffer) g_guestRequestBuffer = NewPtr(hostcall::kTransferBufferSize);
         hostcall::SetRequestBuffer(reinterpret_cast<uint8_t*>(g_guestRequestBuffer));

@@ -1,11 +1,12 @@
 // Setup records: the stored bytes at their fixed offsets, and records too
 // short to be one.
+#include "app/files/setup_records.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "app/files/setup_records.h"
 #include "app/records/long_value_slots.h"
 #include "app_fixture.h"
 #include "engine/key_path.h"
@@ -61,8 +62,8 @@ TEST_F(SetupRecordsTest, RoundTripWritesFixedOffsetsBigEndian) {
     const auto stored = Stored();
     ASSERT_EQ(stored.size(), kSetupRecordSize);
     // The rectangle as top, left, bottom, right; then two words; two bytes.
-    const std::vector<uint8_t> head = {0x03, 0x04, 0x01, 0x02, 0x07, 0x08, 0x05, 0x06,
-                                       0x12, 0x34, 0x56, 0x78, 'a',  'b'};
+    const std::vector<uint8_t> head = {0x03, 0x04, 0x01, 0x02, 0x07, 0x08, 0x05,
+                                       0x06, 0x12, 0x34, 0x56, 0x78, 'a',  'b'};
     EXPECT_EQ(std::vector<uint8_t>(stored.begin(), stored.begin() + 14), head);
     EXPECT_STREQ(reinterpret_cast<const char*>(&stored[538]), "C:\\IN\\");
     EXPECT_EQ(stored[798], 7);

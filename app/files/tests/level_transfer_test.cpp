@@ -1,0 +1,151 @@
+// Levels copied between a guest slot and local slots over the loopback
+// module: contents, the number of exchanges, failures mid-transfer.
+#include "app/files/level_transfer.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "engine/key_path.h"
+#include "engine/pack.h"
+#include "loopback_support.h"
+
+namespace {
+
+using namespace loopbacktest;
+using slots::Slot;
+
+const KeyPath kLevel{"LVL"};
+
+Slot New() {
+    Slot s = slots::kNoSlot;
+    NewSlot(&s);
+    return s;
+}
+
+// Fills the level under the slot with n keys of 100-byte values.
+void Fill(Slot file, int n) {
+    const Slot s = New();
+    SlotCreateLevel(file, kLevel.data(), s);
+    std::array<uint8_t, 256> value{};
+    value[0] = 100;
+    for (int i = 0; i < n; ++i) {
+        const KeyPath key{"k" + std::to_string(10000 + i)};
+        value[1] = uint8_t(i);
+        SlotPut(s, key.data(), value.data());
+    }
+    SlotFreeId(s);
+}
+
+// Key -> first value byte of the level under the slot ("" when missing).
+std::map<std::string, int> Contents(Slot file) {
+    std::map<std::string, int> out;
+    const Slot s = New();
+    if (SlotFindLevel(file, kLevel.data(), s)) {
+        std::array<uint8_t, 256> key{}, value{};
+        while (SlotNext(s, key.data(), value.data()))
+            out[std::string(key.begin() + 2, key.begin() + 2 + key[1])] = value[1];
+    }
+    SlotFreeId(s);
+    return out;
+}
+
+// The buffers of 4624 bytes the level's pack stream fills, the first one
+// after the reply's leading byte.
+int Pieces(Slot file) {
+    const Slot s = New();
+    EXPECT_TRUE(SlotKeyExists(file, kLevel.data()));
+    SlotSetPtr(file, s);
+    std::array<uint8_t, kTransferBufferSize> b{};
+    int16_t depth = 0;
+    int pieces = 0;
+    do {
+        int16_t used = 1;
+        EXPECT_EQ(LocalPack(b.data(), &used, kTransferBufferSize, &depth, SlotEntry(s).handle), 0);
+        ++pieces;
+    } while (depth > 0);
+    SlotFreeId(s);
+    return pieces;
+}
+
+class LevelTransferTest : public LoopbackTest {
+  protected:
+    void SetUp() override {
+        LoopbackTest::SetUp();
+        host_ = HostFile("H.QZ3");
+        ASSERT_EQ(OpenGuest("H.QZ3", &guest_), 0);
+    }
+    // Requests of each code the module carried.
+    std::map<int, int> Requests() const {
+        std::map<int, int> n;
+        for (const std::string& line : Recorded())
+            if (line.size() >= 8 && line[0] == '>') ++n[std::stoi(line.substr(6, 2), nullptr, 16)];
+        return n;
+    }
+
+    DocumentRecord* host_ = nullptr;
+    DocumentRecord* guest_ = nullptr;
+};
+
+TEST_F(LevelTransferTest, DownloadAsksOncePerPiece) {
+    for (int n : {3, 400}) {
+        SCOPED_TRACE(n);
+        Fill(host_->workingFile, n);
+        const int pieces = Pieces(host_->workingFile);
+        const Slot local = guest_->databaseFile;
+        recordHex(TRUE);
+        CopyLevelAcrossSlots(guest_->workingFile, local, kLevel.data());
+        recordHex(FALSE);
+        const auto requests = Requests();
+        EXPECT_EQ(requests.count(24) ? requests.at(24) : 0, 1);
+        EXPECT_EQ(requests.count(25) ? requests.at(25) : 0, pieces - 1);
+        EXPECT_EQ(Contents(local), Contents(host_->workingFile));
+        EXPECT_EQ(int(Contents(local).size()), n);
+        SlotDelete(host_->workingFile, kLevel.data());
+    }
+    EXPECT_GT(Pieces(guest_->databaseFile), 1) << "the large level took several pieces";
+}
+
+TEST_F(LevelTransferTest, UploadSendsOncePerPiece) {
+    const Slot local = guest_->databaseFile;
+    Fill(local, 400);
+    const int pieces = Pieces(local);
+    recordHex(TRUE);
+    CopyLevelAcrossSlots(local, guest_->workingFile, kLevel.data());
+    recordHex(FALSE);
+    const auto requests = Requests();
+    EXPECT_EQ(requests.at(26), 1);
+    EXPECT_EQ(requests.count(27) ? requests.at(27) : 0, pieces - 1);
+    EXPECT_EQ(Contents(host_->workingFile), Contents(local));
+}
+
+TEST_F(LevelTransferTest, MissingSourceAndSameSlot) {
+    const Slot local = guest_->databaseFile;
+    Fill(local, 2);
+    // Not on the host: the destination level goes.
+    CopyLevelAcrossSlots(guest_->workingFile, local, kLevel.data());
+    EXPECT_TRUE(Contents(local).empty());
+    EXPECT_FALSE(SlotKeyExists(local, kLevel.data()));
+
+    Fill(host_->workingFile, 2);
+    recordHex(TRUE);
+    CopyLevelAcrossSlots(guest_->workingFile, guest_->workingFile, kLevel.data());
+    recordHex(FALSE);
+    EXPECT_TRUE(Requests().empty());
+}
+
+TEST_F(LevelTransferTest, AFailedExchangeMidDownloadDropsThePartialLevel) {
+    Fill(host_->workingFile, 400);
+    ASSERT_GT(Pieces(host_->workingFile), 2);
+    failExchange(2);  // the first request 25
+    responder.ExpectAlert(3001, 1);
+    CopyLevelAcrossSlots(guest_->workingFile, guest_->databaseFile, kLevel.data());
+    EXPECT_FALSE(SlotKeyExists(guest_->databaseFile, kLevel.data()));
+    EXPECT_TRUE(guest_->connectionLost);
+    EXPECT_EQ(responder.shown().size(), 1u);
+}
+
+}  // namespace
