@@ -4,14 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "app/shell/cursors.h"
 #include "engine/key_path.h"
 #include "engine/pack.h"
 #include "loopback_support.h"
+#include "plat/control.h"
 
 namespace {
 
@@ -19,6 +23,7 @@ using namespace loopbacktest;
 using slots::Slot;
 
 const KeyPath kLevel{"LVL"};
+const uint8_t gEmptyKey[1] = {0};
 
 Slot New() {
     Slot s = slots::kNoSlot;
@@ -146,6 +151,78 @@ TEST_F(LevelTransferTest, AFailedExchangeMidDownloadDropsThePartialLevel) {
     EXPECT_FALSE(SlotKeyExists(guest_->databaseFile, kLevel.data()));
     EXPECT_TRUE(guest_->connectionLost);
     EXPECT_EQ(responder.shown().size(), 1u);
+}
+
+// What the wait hook saw at each wait call of a download.
+struct Seen {
+    Slot local = slots::kNoSlot;
+    std::vector<int16_t> cursors;
+    std::vector<size_t> entries;
+};
+Seen g_seen;
+
+void WINAPI WatchWait() {
+    plat::AdvanceClock(200);  // 12 ticks
+    g_seen.cursors.push_back(CurrentCursorKind());
+    g_seen.entries.push_back(Contents(g_seen.local).size());
+}
+
+TEST_F(LevelTransferTest, PiecesUnpackWhileTheNextTravelsAndTheCursorWaitsSixtyTicks) {
+    Fill(host_->workingFile, 400);
+    ASSERT_GT(Pieces(host_->workingFile), 3);
+    g_seen = Seen{};
+    g_seen.local = guest_->databaseFile;
+    auto setHook =
+        Control<void(WINAPI*)(void(WINAPI*)())>(net::Entries().library, "LoopbackSetWaitHook");
+    ASSERT_TRUE(setHook);
+    setHook(WatchWait);
+    const int16_t before = CurrentCursorKind();
+    CopyLevelAcrossSlots(guest_->workingFile, guest_->databaseFile, kLevel.data());
+    setHook(nullptr);
+
+    // Entries arrived while later pieces were still on their way.
+    const size_t partial = std::count_if(g_seen.entries.begin(), g_seen.entries.end(),
+                                         [](size_t n) { return n > 0 && n < 400; });
+    EXPECT_GT(partial, 0u);
+    EXPECT_EQ(Contents(guest_->databaseFile).size(), 400u);
+    // The busy cursor only once 60 ticks had passed, and gone at the end.
+    // (The hook sees the cursor before the wait call: 60 ticks after 5 calls,
+    // the cursor shown at the 6th.)
+    ASSERT_GT(g_seen.cursors.size(), 7u);
+    for (size_t i = 0; i < 6; ++i) EXPECT_NE(g_seen.cursors[i], 5) << i;
+    EXPECT_EQ(g_seen.cursors[6], 5);
+    EXPECT_EQ(g_seen.cursors.back(), 5);
+    EXPECT_EQ(CurrentCursorKind(), before);
+}
+
+TEST_F(LevelTransferTest, LocalCopiesOfLevelsAndOfKeys) {
+    const Slot local = guest_->databaseFile;
+    Fill(host_->workingFile, 5);
+    CopyLevelAcrossSlots(host_->workingFile, local, kLevel.data());
+    EXPECT_EQ(Contents(local), Contents(host_->workingFile));
+    SlotDelete(host_->workingFile, kLevel.data());
+    CopyLevelAcrossSlots(host_->workingFile, local, kLevel.data());
+    EXPECT_FALSE(SlotKeyExists(local, kLevel.data())) << "a missing level is deleted";
+
+    // Keys without their values, from a named level and from a slot's own level.
+    Fill(local, 3);
+    const KeyPath keysOnly{"KEYS"};
+    CopyKeysAcrossSlots(local, local, kLevel.data(), keysOnly.data());
+    const Slot inLevel = New();
+    ASSERT_TRUE(SlotFindLevel(local, kLevel.data(), inLevel));
+    const KeyPath fromOwn{"OWN"};
+    CopyKeysAcrossSlots(inLevel, local, gEmptyKey, fromOwn.data());
+    for (const KeyPath* level : {&keysOnly, &fromOwn}) {
+        const Slot s = New();
+        ASSERT_TRUE(SlotFindLevel(local, level->data(), s));
+        std::array<uint8_t, 256> key{}, value{};
+        int n = 0;
+        while (SlotNext(s, key.data(), value.data())) {
+            EXPECT_EQ(value[0], 0) << "no value";
+            ++n;
+        }
+        EXPECT_EQ(n, 3);
+    }
 }
 
 }  // namespace
