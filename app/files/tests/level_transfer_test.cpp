@@ -225,4 +225,32 @@ TEST_F(LevelTransferTest, LocalCopiesOfLevelsAndOfKeys) {
     }
 }
 
+TEST_F(LevelTransferTest, APeersMalformedStreamEndsItsTransfer) {
+    auto owned = [](uint16_t connection) {
+        int n = 0;
+        for (int s = slots::kFirstSlot; s <= slots::kLastSlot; ++s)
+            n += SlotEntry(Slot(s)).kind != slots::SlotKind::kFree &&
+                 SlotEntry(Slot(s)).owner == connection;
+        return n;
+    };
+    const uint16_t peer = RawConnect();
+    const auto opened = Raw(peer, {0x80, 0x80, 0, 0, 5, 'H', '.', 'Q', 'Z', '3'});
+    ASSERT_TRUE(opened && opened->size() == 6u);
+    const uint8_t slot = (*opened)[0];
+    const int base = owned(peer);
+    auto request = [&](uint8_t code, const Bytes& rest) {
+        Bytes r = {slot, uint8_t(slot & 0x80 ? 0xFF : 0), code, 0};
+        r.insert(r.end(), rest.begin(), rest.end());
+        return Raw(peer, r);
+    };
+    // A piece that is no pack stream: refused, and the work slot freed.
+    EXPECT_EQ(request(26, {4, 3, 'B', 'A', 'D', 0xFF, 0xFF, 0xFF, 0x07}), Bytes{});
+    EXPECT_EQ(owned(peer), base);
+    EXPECT_EQ(request(27, {0xFF, 0xFF}), Bytes{}) << "no transfer runs";
+    // A next piece without a first one, and a key running past the request.
+    EXPECT_EQ(request(25, {4, 3, 'B', 'A', 'D'}), Bytes{});
+    EXPECT_EQ(request(24, {9, 3, 'B'}), Bytes{});
+    EXPECT_EQ(owned(peer), base);
+}
+
 }  // namespace
