@@ -5,6 +5,7 @@
 
 #include "app/files/documents.h"
 #include "app/files/host_call.h"
+#include "app/files/host_locks.h"
 #include "app/files/level_transfer.h"
 #include "app/files/net_module.h"
 #include "app/files/sharing.h"
@@ -161,6 +162,10 @@ constexpr std::array<Handler, kCodes> kDispatch = [] {
     t[20] = SlotHandler<20>, t[21] = SlotHandler<21>;
     t[24] = LinkHandler<HostPackBegin>, t[25] = LinkHandler<HostPackNext>;
     t[26] = LinkHandler<HostUnpackBegin>, t[27] = LinkHandler<HostUnpackNext>;
+    t[28] = LinkHandler<HostRequestLock>, t[29] = LinkHandler<HostReleaseLock>;
+    t[33] = LinkHandler<HostRequestLock>, t[34] = LinkHandler<HostUnlock>;
+    t[35] = LinkHandler<HostChangeLock>;
+    t[44] = LinkHandler<HostDeleteEndNotice>, t[45] = LinkHandler<HostReleaseLockFlagged>;
     t[32] = Hello;
     t[41] = TodayCheck;
     t[53] = Broadcast;
