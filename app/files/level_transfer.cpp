@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/files/host_call.h"
+#include "app/files/host_locks.h"
 #include "app/files/sharing.h"
 #include "app/records/engine_start.h"
 #include "app/records/long_value_slots.h"
@@ -209,6 +210,15 @@ void CopyLevelAcrossSlots(Slot a, Slot b, const uint8_t* key) {
     if (key[0] < 255) own[0] = uint8_t(key[0] + 1), own[own[0]] = 0;
     SlotPutKey(b, own.data());
     SlotCopyNode(a, b);
+}
+
+void CopyLevelLocked(Slot a, Slot b, const uint8_t* key) {
+    const slots::FileSlot source = Entry(a);
+    if (a != b && IsGuest(source) && source.hostLevel != 0)
+        return DownloadLevel(a, b, key, key, kDownloadCreate | kDownloadHostLocks);
+    LockHostKey(a, key, kLockShared);
+    CopyLevelAcrossSlots(a, b, key);
+    UnlockHostKey(a, key);
 }
 
 void CopyKeysAcrossSlots(Slot a, Slot b, const uint8_t* keyA, const uint8_t* keyB) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/files/host_locks.h"
 #include "app/shell/cursors.h"
 #include "engine/key_path.h"
 #include "engine/pack.h"
@@ -125,6 +126,14 @@ TEST_F(LevelTransferTest, UploadSendsOncePerPiece) {
     EXPECT_EQ(requests.at(26), 1);
     EXPECT_EQ(requests.count(27) ? requests.at(27) : 0, pieces - 1);
     EXPECT_EQ(Contents(host_->workingFile), Contents(local));
+}
+
+TEST_F(LevelTransferTest, ALockedCopyLetsGoOfItsLock) {
+    Fill(host_->workingFile, 3);
+    CopyLevelLocked(guest_->workingFile, guest_->databaseFile, kLevel.data());
+    EXPECT_EQ(Contents(guest_->databaseFile).size(), 3u);
+    EXPECT_TRUE(RequestHostLock(host_->workingFile, kLevel.data(), kLockExclusive));
+    UnlockHostKey(host_->workingFile, kLevel.data());
 }
 
 TEST_F(LevelTransferTest, MissingSourceAndSameSlot) {

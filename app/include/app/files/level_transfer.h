@@ -38,6 +38,9 @@ enum : uint8_t {
 // Copies the level named by the key from a to b, any kind of slots; nothing
 // when a = b. A missing source level deletes the destination key.
 void CopyLevelAcrossSlots(slots::Slot a, slots::Slot b, const uint8_t* key);
+// As CopyLevelAcrossSlots under a shared lock on the key at a's host; a
+// guest whose host locks for it downloads with the host's own lock.
+void CopyLevelLocked(slots::Slot a, slots::Slot b, const uint8_t* key);
 // Copies the keys (not the values) of a's level keyA into a new level keyB of
 // b; an empty keyA names a's own level.
 void CopyKeysAcrossSlots(slots::Slot a, slots::Slot b, const uint8_t* keyA, const uint8_t* keyB);
