@@ -296,3 +296,46 @@ TEST_F(LocalCopiesTest, ArraysStayInMemoryOrderAndAreStoredBigEndian) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LocalCopiesTest, LongWordsRecordsKeepTheirPartsApart) {
+    const KeyPath prefix{"lw"};
+    Handle body = nullptr;
+    ASSERT_EQ(MemNewHandle(&body, 5, 0), 0);
+    std::memcpy(*body, "BODY!", 5);
+    LongWordsPart part;
+    std::memset(part.head, 'h', sizeof part.head);
+    part.body = body;
+    LongWordsRecord record;
+    record.head[0] = 0x04, record.head[3] = 0x01;  // the 32-bit at 0
+    record.head[12] = 0x02;                        // the 16-bit at 12
+    record.second = &part;
+    SlotPutLongWordsRecord(a_, prefix.data(), record);
+    EXPECT_EQ(record.head[0], 0x04) << "the caller's head stays in memory order";
+    const uint8_t headKey[] = {5, 2, 'l', 'w', 1, 3};  // the prefix, then catalogue key 3
+    Handle stored = nullptr;
+    int32_t length = 0;
+    ASSERT_TRUE(SlotBigGet(a_, headKey, &stored, &length));
+    ASSERT_EQ(length, 24);
+    const uint8_t bigEndian[] = {0x01, 0, 0, 0x04};
+    EXPECT_EQ(0, std::memcmp(*stored, bigEndian, 4));
+    EXPECT_EQ((*stored)[13], 0x02);
+    MemDisposeHandle(stored);
+
+    LongWordsPart partBack;
+    LongWordsRecord back;
+    back.second = &partBack;
+    ASSERT_TRUE(GetLongWordsRecord(a_, prefix.data(), &back));
+    EXPECT_EQ(0, std::memcmp(back.head, record.head, sizeof back.head));
+    EXPECT_EQ(0, std::memcmp(partBack.head, part.head, sizeof part.head));
+    ASSERT_NE(partBack.body, nullptr);
+    EXPECT_EQ(0, std::memcmp(*partBack.body, "BODY!", 5));
+    MemDisposeHandle(partBack.body);
+    MemDisposeHandle(body);
+
+    const KeyPath none{"none"};
+    EXPECT_FALSE(GetLongWordsRecord(a_, none.data(), &back));
+}
+
+}  // namespace
