@@ -28,6 +28,7 @@
 #include "app/records/engine_start.h"
 #include "app/records/slots.h"
 #include "engine/key_path.h"
+#include "loopback_run.h"
 #include "records_workload.h"
 #include "sqlite_file.h"
 #include "toolbox/memory.h"
@@ -50,14 +51,6 @@ using RecordHex = void(WINAPI*)(BOOL);
 using Recording = uint32_t(WINAPI*)(char*, uint32_t);
 RecordHex g_recordHex = nullptr;
 Recording g_recording = nullptr;
-
-FileSpec GuestSpec(const std::string& name) {
-    FileSpec spec{};
-    spec.bytes[0] = uint8_t(name.size());
-    std::memcpy(spec.bytes + 1, name.data(), name.size());
-    SetFileSpecKind(&spec, kFileSpecHost);
-    return spec;
-}
 
 KeyPath LevelKey(size_t bytes) {
     return KeyPath{"L" + std::to_string(bytes)};
@@ -153,21 +146,8 @@ void Workload(benchmark::State& state, DocumentRecord* host, DocumentRecord* gue
 
 int main(int argc, char** argv) {
     if (std::getenv("QX_BENCH_QUICK")) g_sizes.resize(3);
-    g_dir = fs::temp_directory_path() / ("qx_transfer_bench_" + std::to_string(::getpid()));
-    fs::create_directories(g_dir / "c" / "TEMP");
-    const std::string cRoot = (g_dir / "c").string();
-    setenv("QX_C_ROOT", cRoot.c_str(), 1);
-    setenv("TEMP", "C:\\TEMP", 1);
-
-    MemInitZone();
-    ML_WriteOrleskProfileInt("4.0 Preferences", "Cache Size", kCacheKilobytes);
-    ML_WriteOrleskProfileString("4.0 Preferences", "Network Protocol", "LOOPBACK.NET");
-    StartEngine();
-    uint8_t name[256] = {5, 'B', 'e', 'n', 'c', 'h'};
-    if (LastEngineError != 0 || !StartNetworkClient(name)) {
-        std::fprintf(stderr, "start: %d\n", LastEngineError);
-        return 1;
-    }
+    g_dir = loopbackrun::Start("qx_transfer_bench", kCacheKilobytes);
+    if (g_dir.empty()) return 1;
     HMODULE module = net::Entries().library;
     g_recordHex = QxProcAs<RecordHex>(GetProcAddress(module, "LoopbackRecordHex"));
     g_recording = QxProcAs<Recording>(GetProcAddress(module, "LoopbackRecording"));
@@ -182,15 +162,9 @@ int main(int argc, char** argv) {
         CloseFileSlot(s);
         SlotFreeId(s);
     }
-    uint8_t openedNow = 0;
     DocumentRecord* host = nullptr;
     DocumentRecord* guest = nullptr;
-    if (OpenDatabaseFile(&spec, 0, &openedNow, &host) != 0)
-        return std::fprintf(stderr, "open\n"), 1;
-    host->hosted = 1;
-    FileSpec guestSpec = GuestSpec("SHARED.DB");
-    if (const int16_t e = OpenDatabaseFile(&guestSpec, 0, &openedNow, &guest); e != 0)
-        return std::fprintf(stderr, "guest open: %d\n", e), 1;
+    if (!loopbackrun::OpenHostAndGuest(spec, &host, &guest)) return 1;
     SqliteFile sql(g_dir / "reference.sqlite", true, kCacheKilobytes);
 
     benchmark::RegisterBenchmark("level_transfers_vs_local_copy_and_sqlite", Workload, host, guest,

@@ -34,28 +34,37 @@ void SwapWords(Handle h, int32_t length) {
 
 }  // namespace
 
+namespace {
+
+// A long value read and turned to memory order by `swap`.
+bool GetSwapped(Slot slot, const uint8_t* key, Handle* handle, int32_t* length,
+                void (*swap)(Handle, int32_t)) {
+    if (!SlotBigGet(slot, key, handle, length)) return false;
+    swap(*handle, *length);
+    return true;
+}
+
+// The handle turned to file order, written, and turned back.
+void PutSwapped(Slot slot, const uint8_t* key, Handle handle, int32_t length,
+                void (*swap)(Handle, int32_t)) {
+    swap(handle, length);
+    SlotBigPut(slot, key, handle, length);
+    swap(handle, length);
+}
+
+}  // namespace
+
 bool SlotBigGetObjects(Slot slot, const uint8_t* key, Handle* handle, int32_t* length) {
-    if (!SlotBigGet(slot, key, handle, length)) return false;
-    SwapEntries(*handle, *length);
-    return true;
+    return GetSwapped(slot, key, handle, length, SwapEntries);
 }
-
 void SlotBigPutObjects(Slot slot, const uint8_t* key, Handle handle, int32_t length) {
-    SwapEntries(handle, length);
-    SlotBigPut(slot, key, handle, length);
-    SwapEntries(handle, length);
+    PutSwapped(slot, key, handle, length, SwapEntries);
 }
-
 bool SlotBigGetWords(Slot slot, const uint8_t* key, Handle* handle, int32_t* length) {
-    if (!SlotBigGet(slot, key, handle, length)) return false;
-    SwapWords(*handle, *length);
-    return true;
+    return GetSwapped(slot, key, handle, length, SwapWords);
 }
-
 void SlotBigPutWords(Slot slot, const uint8_t* key, Handle handle, int32_t length) {
-    SwapWords(handle, length);
-    SlotBigPut(slot, key, handle, length);
-    SwapWords(handle, length);
+    PutSwapped(slot, key, handle, length, SwapWords);
 }
 
 bool SlotBigGetParaScrap(Slot slot, const uint8_t* key, Handle* handle, int32_t* length) {

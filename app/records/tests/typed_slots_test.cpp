@@ -25,21 +25,8 @@ Bytes_ Rec(size_t size, std::initializer_list<uint8_t> head) {
     return r;
 }
 
-class TypedSlotsTest : public apptest::AppTest, public ::testing::WithParamInterface<bool> {
+class TypedSlotsTest : public LocalOrGuestTest {
   protected:
-    void SetUp() override {
-        AppTest::SetUp();
-        spec_ = Spec("T.QZ3");
-        host_ = New();
-        ASSERT_TRUE(CreateFileSlot(host_, &spec_, &file_));
-        OpenedHostSlot() = host_;
-        slot_ = host_;
-        if (GetParam()) {
-            hostcall::SetExchange(Loopback);
-            slot_ = New();
-            ASSERT_TRUE(OpenFileSlot(slot_, &spec_, nullptr, kConnection, 0));
-        }
-    }
     // The stored bytes under a key, read through the host's local slot.
     Bytes_ Stored(const uint8_t* key) {
         Bytes_ out(slots::kValueRoom, 0xEE);
@@ -48,11 +35,6 @@ class TypedSlotsTest : public apptest::AppTest, public ::testing::WithParamInter
         out.resize(length);
         return out;
     }
-
-    FileSpec spec_{};
-    FileRecord file_{};
-    Slot host_ = slots::kNoSlot;
-    Slot slot_ = slots::kNoSlot;
 };
 
 using PutValue = void (*)(Slot, const uint8_t*, const uint8_t*);
