@@ -8,6 +8,7 @@
 #include "app/files/level_transfer.h"
 #include "app/files/net_module.h"
 #include "app/files/sharing.h"
+#include "app/records/scan_slots.h"
 #include "app/records/slots.h"
 #include "app/shell/cursors.h"
 #include "app/shell/errors.h"
@@ -48,6 +49,7 @@ void ReadNetworkTimings() {
 
 void StartEngine() {
     ClearSlotTable();
+    InitScanSlots();
     g_flushInterval = 0;
     g_lastFullFlush = TickCount();
     slots::internal::ResetYield();
