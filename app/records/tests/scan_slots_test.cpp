@@ -183,4 +183,91 @@ TEST_F(ScanSlotsTest, RandomTreesWalkInSortedOrderBothWays) {
     }
 }
 
+// Three levels: g1 > g2 > leaf keys.
+const std::vector<Tuple> kSmall = {
+    {"a", "x", "k1"}, {"a", "x", "k2"}, {"a", "y", "k3"}, {"b", "x", "k4"}, {"b", "x", "k5"},
+};
+
+TEST_F(ScanSlotsTest, OneLeafAndTheLowestDepth) {
+    Write({{"g", "k1"}, {"g", "k2"}});
+    EXPECT_EQ(Lines(Walk(true)), (std::vector<std::string>{"k1 0", "k2 2"}));
+
+    SlotDelete(file_, kSet.data());
+    Write(kSmall);
+    // Inside the group "a" at level 1: the walk stops before "b".
+    EXPECT_EQ(Lines(Walk(true, 1)), (std::vector<std::string>{"k1 0", "k2 3", "k3 2"}));
+    // Inside the leaf.
+    EXPECT_EQ(Lines(Walk(true, 2)), (std::vector<std::string>{"k1 0", "k2 3"}));
+}
+
+TEST_F(ScanSlotsTest, DeletionsCascadeUpAndRemovingTheLastKeyMovesBack) {
+    Write(kSmall);
+    // k3 is alone in a/y: its leaf entry goes, node "a" keeps x.
+    EXPECT_TRUE(ScanFindAndDelete(file_, kSet.data(), Path("k3").data()));
+    EXPECT_EQ(Lines(Walk(true)), (std::vector<std::string>{"k1 0", "k2 3", "k4 1", "k5 3"}));
+    // Emptying b/x deletes the leaf entry, then b's node and its entry in the top.
+    EXPECT_TRUE(ScanFindAndDelete(file_, kSet.data(), Path("k4").data()));
+    std::array<uint8_t, 256> key{};
+    ASSERT_TRUE(OpenScanLast(file_, kSet.data(), scan_, key.data()));
+    EXPECT_EQ(Text(key.data()), "k5");
+    int32_t count = 3;
+    EXPECT_TRUE(ScanRemoveCurrent(scan_, key.data(), &count)) << "moves to the previous key";
+    EXPECT_EQ(Text(key.data()), "k2");
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(Lines(Walk(true)), (std::vector<std::string>{"k1 0", "k2 3"}));
+    const Slot top = New();
+    ASSERT_TRUE(SlotFindLevel(file_, kSet.data(), top));
+    int nodes = 0;
+    SlotCheckRootKey(top);
+    while (SlotNextKey(top, key.data())) ++nodes;
+    EXPECT_EQ(nodes, 2) << "the top and a's node";
+    EXPECT_FALSE(ScanFindAndDelete(file_, kSet.data(), Path("k9").data()));
+}
+
+TEST_F(ScanSlotsTest, SavedStatesCutTheCodeAndRestoreThePlace) {
+    Write(kSmall);
+    std::array<uint8_t, 256> key{};
+    ASSERT_TRUE(OpenScanFirst(file_, kSet.data(), scan_, key.data()));
+    ScanState state;
+    GetScanSlotState(scan_, &state);
+    EXPECT_EQ(state.depth, 2);
+    EXPECT_EQ(state.nodeCode[0], 4) << "N100";
+    EXPECT_EQ(state.used, state.nodeKey[0] + 10);
+
+    int16_t other = kNoScan;
+    AllocScanSlot(&other);
+    SetScanSlotState(other, state, file_, kSet.data(), Path("k1").data());
+    int16_t depth = 0;
+    ASSERT_TRUE(ScanNextKey(other, 0, &depth, key.data()));
+    EXPECT_EQ(Text(key.data()), "k2");
+    FreeScanSlot(other);
+
+    // A code of more than 5 characters is cut when saved.
+    std::vector<uint8_t> location = {8, 6, 'N', 'L', 'O', 'N', 'G', '1', 1, 'x'};
+    location[0] = uint8_t(location.size() - 1);
+    const Slot container = New();
+    ASSERT_TRUE(SlotFindLevel(file_, kSet.data(), container));
+    const Slot node = New();
+    SlotCreateLevel(container, Path("NLONG1").data(), node);
+    SlotPut(node, Path("x").data(), Path("").data());
+    ScanSeekNode(scan_, location.data());
+    GetScanSlotState(scan_, &state);
+    EXPECT_EQ(state.nodeCode[0], 5);
+    EXPECT_EQ(std::string(state.nodeCode.begin() + 1, state.nodeCode.begin() + 6), "NLONG");
+}
+
+TEST_F(ScanSlotsTest, TwelveScansAtMost) {
+    std::vector<int16_t> taken;
+    for (int i = 1; i < kScanSlotCount; ++i) {
+        int16_t s = kNoScan;
+        AllocScanSlot(&s);
+        taken.push_back(s);
+    }
+    EXPECT_NE(taken.back(), kNoScan);
+    int16_t none = 1;
+    AllocScanSlot(&none);
+    EXPECT_EQ(none, kNoScan);
+    for (int16_t s : taken) FreeScanSlot(s);
+}
+
 }  // namespace
