@@ -223,6 +223,30 @@ void CopyScan(int16_t from, int16_t to) {
     CopyCut(b.nodeKey, a.nodeKey.data(), kKeyMax);
 }
 
+void ScanGroupPath(int16_t scan, int16_t work, int16_t depth, uint8_t* path, uint8_t* key) {
+    CopyScan(scan, work);
+    Scan& w = Of(work);
+    static constexpr uint8_t kGroupKey[] = {1, 254};
+    auto compose = [&](const uint8_t* rest, size_t restLength) {
+        std::memcpy(path + 1, w.nodeCode.data(), 1u + w.nodeCode[0]);
+        std::memcpy(path + 2 + w.nodeCode[0], rest, restLength);
+        path[0] = uint8_t(1 + w.nodeCode[0] + restLength);
+    };
+    key[0] = 0;
+    if (depth >= w.depth) {
+        compose(w.nodeKey.data() + 1, w.nodeKey[0]);
+        if (!EnterLeaf(w, true, key)) ReportFileAlert(false, w.containerSlot);
+        return;
+    }
+    for (int16_t level = w.depth; level > depth + 1; --level)
+        if (!Climb(w)) return ReportFileAlert(false, w.containerSlot);
+    compose(kGroupKey, sizeof kGroupKey);
+    int16_t descents = 0;
+    SlotCheckRootKey(w.nodeSlot);
+    if (!EnterNode(w) || !EdgeEntry(w, true) || !Descend(w, true, &descents, key))
+        ReportFileAlert(false, w.containerSlot);
+}
+
 void ScanDeleteKey(int16_t scan, const uint8_t* key) {
     Scan& s = Of(scan);
     SlotDelete(s.leafSlot, key);

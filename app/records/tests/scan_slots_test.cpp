@@ -256,6 +256,27 @@ TEST_F(ScanSlotsTest, SavedStatesCutTheCodeAndRestoreThePlace) {
     EXPECT_EQ(std::string(state.nodeCode.begin() + 1, state.nodeCode.begin() + 6), "NLONG");
 }
 
+TEST_F(ScanSlotsTest, GroupPathsNameTheGroupAndItsFirstKey) {
+    Write(kSmall);
+    std::array<uint8_t, 256> key{}, path{}, first{};
+    ASSERT_TRUE(OpenScanFirst(file_, kSet.data(), scan_, key.data()));
+    int16_t depth = 0;
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(ScanNextKey(scan_, 0, &depth, key.data()));
+    ASSERT_EQ(Text(key.data()), "k4");  // in b/x
+    int16_t work = kNoScan;
+    AllocScanSlot(&work);
+    auto group = [&](int16_t d) {
+        ScanGroupPath(scan_, work, d, path.data(), first.data());
+        return std::make_pair(std::vector<uint8_t>(path.begin() + 1, path.begin() + 1 + path[0]),
+                              Text(first.data()));
+    };
+    using Group = std::pair<std::vector<uint8_t>, std::string>;
+    EXPECT_EQ(group(2), (Group{{4, 'N', '1', '0', '1', 1, 'x'}, "k4"}));
+    EXPECT_EQ(group(1), (Group{{4, 'N', '1', '0', '1', 1, 254}, "k4"}));
+    EXPECT_EQ(group(0), (Group{{1, 'A', 1, 254}, "k1"}));
+    FreeScanSlot(work);
+}
+
 TEST_F(ScanSlotsTest, TwelveScansAtMost) {
     std::vector<int16_t> taken;
     for (int i = 1; i < kScanSlotCount; ++i) {

@@ -50,6 +50,11 @@ bool ScanPrevKey(int16_t scan, int16_t lowestDepth, int16_t* outDepth, uint8_t* 
 // scan's; a missing entry shows the damaged-file alert.
 void ScanSeekNode(int16_t scan, const uint8_t* location);
 void CopyScan(int16_t from, int16_t to);
+// The group at a depth around the scan's place, through the work scan: at
+// the scan's depth its node code and entry key; above it the code of the
+// node holding the group, then catalogue key 254. *key: the group's first
+// record key. Missing entries show the damaged-file alert.
+void ScanGroupPath(int16_t scan, int16_t work, int16_t depth, uint8_t* path, uint8_t* key);
 
 // Deletes the key from the scan's leaf, and every node left empty upward.
 void ScanDeleteKey(int16_t scan, const uint8_t* key);
