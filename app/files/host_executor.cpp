@@ -163,6 +163,8 @@ constexpr std::array<Handler, kCodes> kDispatch = [] {
     t[24] = LinkHandler<HostPackBegin>, t[25] = LinkHandler<HostPackNext>;
     t[26] = LinkHandler<HostUnpackBegin>, t[27] = LinkHandler<HostUnpackNext>;
     t[28] = LinkHandler<HostRequestLock>, t[29] = LinkHandler<HostReleaseLock>;
+    t[30] = LinkHandler<HostNewObjectLock>, t[31] = LinkHandler<HostDeleteLayoutLock>;
+    t[46] = LinkHandler<HostDeleteRecordLock>;
     t[33] = LinkHandler<HostRequestLock>, t[34] = LinkHandler<HostUnlock>;
     t[35] = LinkHandler<HostChangeLock>;
     t[44] = LinkHandler<HostDeleteEndNotice>, t[45] = LinkHandler<HostReleaseLockFlagged>;

@@ -23,6 +23,9 @@ enum : uint8_t {
     kLockKey = 33,
     kUnlockKey = 34,
     kChangeLock = 35,
+    kNewObject = 30,
+    kDeleteLayout = 31,
+    kDeleteRecord = 46,
     kDeleteEnded = 44,
     kReleaseFlagged = 45,
     kGuestNotice = 53,
@@ -141,6 +144,35 @@ bool RequestHostLockAlt(Slot slot, const uint8_t* path, uint8_t mode) {
 }
 void ReleaseHostLockFlagged(Slot slot, const uint8_t* path, uint8_t flag) {
     Release(slot, kReleaseFlagged, path, flag);
+}
+
+void RequestNewObjectLock(Slot slot, const uint8_t* level, uint8_t* id, const uint8_t* name) {
+    std::array<uint8_t, 8 + 512> b{};
+    b[4] = kLockUpdate;
+    std::memcpy(&b[6], level, 1u + level[0]);
+    size_t length = 7u + level[0];
+    if (name) {
+        std::memcpy(&b[length], name, 1u + name[0]);
+        length += 1u + name[0];
+    }
+    uint16_t n = uint16_t(length);
+    HostCall(b, slot, kNewObject, &n);
+    id[0] = 0;
+    if (n > 0 && 1u + b[0] <= n) std::memcpy(id, b.data(), 1u + b[0]);
+}
+
+bool RequestDeleteLayoutLock(Slot slot, const uint8_t* path) {
+    LockRequest r(path, 0);
+    uint16_t length = r.length;
+    HostCall(r.bytes, slot, kDeleteLayout, &length);
+    return length == 0 && !ConnectionLost(slot);
+}
+
+bool RequestDeleteRecordLock(Slot slot, const uint8_t* path, uint8_t flag) {
+    LockRequest r(path, 0, flag);
+    uint16_t length = r.length;
+    HostCall(r.bytes, slot, kDeleteRecord, &length);
+    return length == 0 && !ConnectionLost(slot);
 }
 
 void RequestGuestNotice(Slot slot, uint8_t notice, const uint8_t* key) {

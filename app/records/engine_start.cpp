@@ -8,6 +8,7 @@
 #include "app/files/level_transfer.h"
 #include "app/files/net_module.h"
 #include "app/files/sharing.h"
+#include "app/records/find_buffers.h"
 #include "app/records/scan_slots.h"
 #include "app/records/slots.h"
 #include "app/shell/cursors.h"
@@ -57,6 +58,7 @@ void StartEngine() {
     LastEngineError = kOutOfMemory;
     OSInitSupport(EngineErrorAlert, nullptr);
     if (InitCachePart1() && InitVEZE(kHandleTableSize) && InitCachePart2()) LastEngineError = 0;
+    if (LastEngineError == 0) InitFindBuffers();
     sharing::SetEngineRunning(LastEngineError == 0);
 }
 

@@ -227,4 +227,82 @@ TEST_F(HostLocksTest, HolderNamesAreCutAndALostConnectionRefuses) {
     EXPECT_FALSE(RequestHostLockAlt(visitor_, kRecordA.data(), 2));
 }
 
+TEST_F(HostLocksTest, NewRecordsAndTheirDeletionByTheLockHolder) {
+    static std::vector<std::pair<uint16_t, Bytes>> notices;
+    notices.clear();
+    sharing::SetHostNoticeHandler([](uint16_t connection, const uint8_t* n, uint16_t size) {
+        notices.push_back({connection, Bytes(n + 2, n + size)});
+    });
+    const int32_t records = host_->recordCount;
+    std::array<uint8_t, 256> id{};
+    const uint8_t noLevel[1] = {0};
+    RequestNewObjectLock(visitor_, noLevel, id.data(), nullptr);
+    ASSERT_GT(id[0], 0);
+    EXPECT_EQ(host_->recordCount, records + 1);
+    // The record's level and its entry in the list of all records.
+    Bytes level = {uint8_t(2 + 1 + id[0]), 1, 5};
+    level.insert(level.end(), id.begin(), id.begin() + 1 + id[0]);
+    Bytes listed = level;
+    listed[2] = 13;
+    EXPECT_TRUE(SlotKeyExists(own_, level.data()));
+    EXPECT_TRUE(SlotKeyExists(own_, listed.data()));
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].first, 0) << "the owner hears of it, not the visitor";
+    EXPECT_EQ(notices[0].second[0], 1);
+    // The visitor holds an update lock on it.
+    EXPECT_FALSE(RequestHostLock(own_, level.data(), 1));
+    EXPECT_EQ(Holder(), "Visitor");
+
+    // Only the holder of an exclusive lock deletes it.
+    const uint16_t peer = RawConnect();
+    const uint8_t slot = OpenPeer(peer);
+    EXPECT_EQ(PeerLock(peer, slot, 46, level, 0), Bytes{0});
+    EXPECT_FALSE(RequestDeleteRecordLock(visitor_, level.data(), 0)) << "an update lock only";
+    LockHostKeyAlt(visitor_, level.data(), 2);
+    notices.clear();
+    EXPECT_TRUE(RequestDeleteRecordLock(visitor_, level.data(), 1));
+    EXPECT_FALSE(SlotKeyExists(own_, level.data()));
+    EXPECT_FALSE(SlotKeyExists(own_, listed.data()));
+    EXPECT_EQ(host_->recordCount, records);
+    ASSERT_FALSE(notices.empty());
+    EXPECT_EQ(notices[0].first, 0);
+    EXPECT_EQ(notices[0].second[0], 3) << "deleted, flag set";
+    EXPECT_TRUE(RequestHostLock(own_, level.data(), 2)) << "the lock went with it";
+    UnlockHostKey(own_, level.data());
+}
+
+TEST_F(HostLocksTest, TheOnlyLayoutIsNotDeleted) {
+    const uint8_t layouts[3] = {2, 1, 4};
+    const uint8_t name[3] = {2, 1, 'n'};
+    std::array<uint8_t, 256> first{}, second{};
+    RequestNewObjectLock(visitor_, layouts, first.data(), name);
+    RequestNewObjectLock(visitor_, layouts, second.data(), nullptr);
+    ASSERT_GT(first[0], 0);
+    ASSERT_GT(second[0], 0);
+    auto lockPath = [](const std::array<uint8_t, 256>& id) {
+        Bytes p = {uint8_t(4 + 1 + id[0]), 1, 4, 1, 5};
+        p.insert(p.end(), id.begin(), id.begin() + 1 + id[0]);
+        return p;
+    };
+    const Bytes one = lockPath(first), two = lockPath(second);
+    EXPECT_TRUE(SlotKeyExists(own_, one.data()));
+    EXPECT_TRUE(RequestDeleteLayoutLock(visitor_, two.data()));
+    EXPECT_FALSE(SlotKeyExists(own_, two.data()));
+    EXPECT_TRUE(RequestHostLock(own_, two.data(), 2)) << "its lock was released";
+    UnlockHostKey(own_, two.data());
+
+    // The last one stays, its lock an update lock now.
+    LockHostKeyAlt(visitor_, one.data(), 2);
+    EXPECT_FALSE(RequestDeleteLayoutLock(visitor_, one.data()));
+    EXPECT_TRUE(SlotKeyExists(own_, one.data()));
+    EXPECT_TRUE(RequestHostLock(own_, one.data(), 0)) << "shared beside update";
+    UnlockHostKey(own_, one.data());
+    EXPECT_FALSE(RequestHostLock(own_, one.data(), 1));
+    // Paths outside the records and layouts levels are refused.
+    const uint8_t elsewhere[3] = {2, 1, 9};
+    std::array<uint8_t, 256> none{};
+    RequestNewObjectLock(visitor_, elsewhere, none.data(), nullptr);
+    EXPECT_EQ(none[0], 0);
+}
+
 }  // namespace

@@ -40,6 +40,16 @@ void LockHostKeyAlt(slots::Slot slot, const uint8_t* path, uint8_t mode);
 bool RequestHostLockAlt(slots::Slot slot, const uint8_t* path, uint8_t mode);
 // Releases; an exclusive lock's release tells the other guests (flag 0 or 1).
 void ReleaseHostLockFlagged(slots::Slot slot, const uint8_t* path, uint8_t flag);
+// A new record (empty level path) or layout (the layouts level) with a lock
+// of mode 1 on it; id (256 bytes) receives its id component, empty when the
+// host made none. name: the new layout's name key, or none.
+void RequestNewObjectLock(slots::Slot slot, const uint8_t* level, uint8_t* id, const uint8_t* name);
+// Deletes the layout the path names; false (the lock kept as an update
+// lock) for the file's only layout.
+bool RequestDeleteLayoutLock(slots::Slot slot, const uint8_t* path);
+// Deletes the record the path names when this participant holds its
+// exclusive lock; the lock is released. Whether it was deleted.
+bool RequestDeleteRecordLock(slots::Slot slot, const uint8_t* path, uint8_t flag);
 // Asks the host to send a notice with the key to the file's other guests.
 void RequestGuestNotice(slots::Slot slot, uint8_t notice, const uint8_t* key);
 // Tells the host that a delete on the shared file ended.
@@ -91,5 +101,13 @@ void HostUnlock(HostParticipantRecord* link, std::span<uint8_t> b, slots::Slot s
                 uint16_t* length);
 void HostReleaseLockFlagged(HostParticipantRecord* link, std::span<uint8_t> b, slots::Slot slot,
                             uint16_t* length);
+// Requests 30, 31 and 46: a new record or layout with its lock; a layout or
+// a record deleted by the holder of its lock.
+void HostNewObjectLock(HostParticipantRecord* link, std::span<uint8_t> b, slots::Slot slot,
+                       uint16_t* length);
+void HostDeleteLayoutLock(HostParticipantRecord* link, std::span<uint8_t> b, slots::Slot slot,
+                          uint16_t* length);
+void HostDeleteRecordLock(HostParticipantRecord* link, std::span<uint8_t> b, slots::Slot slot,
+                          uint16_t* length);
 void HostDeleteEndNotice(HostParticipantRecord* link, std::span<uint8_t> b, slots::Slot slot,
                          uint16_t* length);
