@@ -31,8 +31,8 @@
 #include "engine/file_layer.h"
 #include "engine/key_path.h"
 #include "engine/records.h"
-#include "toolbox/settings.h"
 #include "sqlite_file.h"
+#include "toolbox/settings.h"
 
 namespace {
 

@@ -13,7 +13,8 @@ void WriteSeedsIfAsked() {
     const std::vector<FuzzInput> seeds = FuzzSeeds();
     for (size_t i = 0; i < seeds.size(); ++i) {
         std::ofstream out(std::string(folder) + "/seed" + std::to_string(i), std::ios::binary);
-        out.write(reinterpret_cast<const char*>(seeds[i].data()), static_cast<std::streamsize>(seeds[i].size()));
+        out.write(reinterpret_cast<const char*>(seeds[i].data()),
+                  static_cast<std::streamsize>(seeds[i].size()));
     }
     std::exit(0);
 }

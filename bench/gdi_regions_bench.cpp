@@ -33,7 +33,8 @@ struct Rect {
 std::vector<Rect> Grid(int shift, int yOffset) {
     std::vector<Rect> rects;
     for (int band = 0; band < 25; ++band)
-        for (int i = 0; i < 40; ++i) rects.push_back(Rect{i * 20 + (band % 3) * shift, band * 30 + yOffset, 12, 20});
+        for (int i = 0; i < 40; ++i)
+            rects.push_back(Rect{i * 20 + (band % 3) * shift, band * 30 + yOffset, 12, 20});
     return rects;
 }
 
@@ -65,9 +66,15 @@ void Combine(benchmark::State& state, int mode) {
         state, "pixman", [&] { benchmark::DoNotOptimize(CombineRgn(out, ra, rb, mode)); },
         [&] {
             switch (mode) {
-                case RGN_OR: pixman_region32_union(&pout, &pa, &pb); break;
-                case RGN_AND: pixman_region32_intersect(&pout, &pa, &pb); break;
-                default: pixman_region32_subtract(&pout, &pa, &pb); break;
+                case RGN_OR:
+                    pixman_region32_union(&pout, &pa, &pb);
+                    break;
+                case RGN_AND:
+                    pixman_region32_intersect(&pout, &pa, &pb);
+                    break;
+                default:
+                    pixman_region32_subtract(&pout, &pa, &pb);
+                    break;
             }
             benchmark::DoNotOptimize(pixman_region32_n_rects(&pout));
         });
@@ -82,20 +89,23 @@ void DibTo32(benchmark::State& state) {
     std::vector<uint8_t> bits(static_cast<size_t>(stride) * height);
     for (size_t i = 0; i < bits.size(); ++i) bits[i] = static_cast<uint8_t>(i * 7 + i / 3);
     BITMAPINFO info{};
-    info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, -height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    info.bmiHeader =
+        BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, -height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
     HBITMAP bitmap = CreateBitmap(width, height, 1, 32, nullptr);
     std::vector<uint32_t> target(static_cast<size_t>(width) * height);
-    pixman_image_t* src = pixman_image_create_bits(PIXMAN_r8g8b8, width, height,
-                                                   reinterpret_cast<uint32_t*>(bits.data()), stride);
-    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_x8r8g8b8, width, height, target.data(), width * 4);
+    pixman_image_t* src = pixman_image_create_bits(
+        PIXMAN_r8g8b8, width, height, reinterpret_cast<uint32_t*>(bits.data()), stride);
+    pixman_image_t* dst =
+        pixman_image_create_bits(PIXMAN_x8r8g8b8, width, height, target.data(), width * 4);
     SideBySide(
         state, "pixman",
         [&] {
-            benchmark::DoNotOptimize(
-                SetDIBits(nullptr, bitmap, 0, static_cast<UINT>(height), bits.data(), &info, DIB_RGB_COLORS));
+            benchmark::DoNotOptimize(SetDIBits(nullptr, bitmap, 0, static_cast<UINT>(height),
+                                               bits.data(), &info, DIB_RGB_COLORS));
         },
         [&] {
-            pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, width, height);
+            pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, width,
+                                     height);
             benchmark::DoNotOptimize(target.data());
         });
     pixman_image_unref(src);

@@ -69,7 +69,8 @@ std::string ArialFile() {
 struct Ours {
     HDC dc = CreateCompatibleDC(nullptr);
     HBITMAP bitmap = nullptr;
-    HFONT font = CreateFontA(-kPixels, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+    HFONT font =
+        CreateFontA(-kPixels, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
     Ours() {
         HDC screen = GetDC(nullptr);
         bitmap = CreateCompatibleBitmap(screen, kWidth, kHeight);

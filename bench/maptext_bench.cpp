@@ -85,7 +85,8 @@ void MapTextAgainstIconv(benchmark::State& state) {
         state.SkipWithError("iconv stopped before the end of the text");
         return;
     }
-    const double megabytes = static_cast<double>(g_size) / 1e6 * static_cast<double>(state.iterations());
+    const double megabytes =
+        static_cast<double>(g_size) / 1e6 * static_cast<double>(state.iterations());
     state.counters["maptext_MBps"] = megabytes / mapSeconds;
     state.counters["iconv_MBps"] = megabytes / iconvSeconds;
     state.counters["iconv_over_maptext"] = iconvSeconds / mapSeconds;

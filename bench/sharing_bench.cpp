@@ -26,9 +26,10 @@
 #include "app/records/engine_start.h"
 #include "app/records/slots.h"
 #include "engine/key_path.h"
+#include "loopback_run.h"
+#include "records_workload.h"
 #include "toolbox/memory.h"
 #include "toolbox/settings.h"
-#include "records_workload.h"
 
 namespace {
 
@@ -43,14 +44,6 @@ fs::path g_dir;
 
 FileSpec LocalSpec(const std::string& name) {
     return workload::Spec(g_dir, name);
-}
-
-FileSpec GuestSpec(const std::string& name) {
-    FileSpec spec{};
-    spec.bytes[0] = uint8_t(name.size());
-    std::memcpy(spec.bytes + 1, name.data(), name.size());
-    SetFileSpecKind(&spec, kFileSpecHost);
-    return spec;
 }
 
 double Reads(slots::Slot file, size_t* bytes) {
@@ -118,21 +111,8 @@ void Workload(benchmark::State& state, DocumentRecord* host, DocumentRecord* gue
 int main(int argc, char** argv) {
     if (std::getenv("QX_BENCH_QUICK")) g_records = 2000;
     if (const char* n = std::getenv("QX_BENCH_RECORDS")) g_records = uint32_t(std::atol(n));
-    g_dir = fs::temp_directory_path() / ("qx_sharing_bench_" + std::to_string(::getpid()));
-    fs::create_directories(g_dir / "c" / "TEMP");
-    const std::string cRoot = (g_dir / "c").string();
-    setenv("QX_C_ROOT", cRoot.c_str(), 1);
-    setenv("TEMP", "C:\\TEMP", 1);
-
-    MemInitZone();
-    ML_WriteOrleskProfileInt("4.0 Preferences", "Cache Size", kCacheKilobytes);
-    ML_WriteOrleskProfileString("4.0 Preferences", "Network Protocol", "LOOPBACK.NET");
-    StartEngine();
-    uint8_t name[256] = {5, 'B', 'e', 'n', 'c', 'h'};
-    if (LastEngineError != 0 || !StartNetworkClient(name)) {
-        std::fprintf(stderr, "start: %d\n", LastEngineError);
-        return 1;
-    }
+    g_dir = loopbackrun::Start("qx_sharing_bench", kCacheKilobytes);
+    if (g_dir.empty()) return 1;
 
     // The file, loaded through a local slot, then opened here and as a guest.
     FileSpec spec = LocalSpec("SHARED.DB");
@@ -148,14 +128,9 @@ int main(int argc, char** argv) {
         CloseFileSlot(s);
         SlotFreeId(s);
     }
-    uint8_t openedNow = 0;
     DocumentRecord* host = nullptr;
     DocumentRecord* guest = nullptr;
-    if (OpenDatabaseFile(&spec, 0, &openedNow, &host) != 0) return std::fprintf(stderr, "open\n"), 1;
-    host->hosted = 1;
-    FileSpec guestSpec = GuestSpec("SHARED.DB");
-    if (const int16_t e = OpenDatabaseFile(&guestSpec, 0, &openedNow, &guest); e != 0)
-        return std::fprintf(stderr, "guest open: %d\n", e), 1;
+    if (!loopbackrun::OpenHostAndGuest(spec, &host, &guest)) return 1;
 
     benchmark::RegisterBenchmark("guest_vs_local_slots", Workload, host, guest)
         ->Iterations(1)

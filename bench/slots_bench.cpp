@@ -31,9 +31,9 @@
 #include "engine/file_layer.h"
 #include "engine/key_path.h"
 #include "engine/records.h"
-#include "toolbox/settings.h"
 #include "records_workload.h"
 #include "sqlite_file.h"
+#include "toolbox/settings.h"
 
 namespace {
 
@@ -77,8 +77,12 @@ struct EngineSide final : Side {
         LocalFreeId(record);
         LocalFreeId(handle);
     }
-    void Put(const uint8_t* key, const uint8_t* value) override { LocalPut(handle, key, value, nullptr); }
-    bool Get(const uint8_t* key, uint8_t* value) override { return LocalGet(handle, key, value, nullptr); }
+    void Put(const uint8_t* key, const uint8_t* value) override {
+        LocalPut(handle, key, value, nullptr);
+    }
+    bool Get(const uint8_t* key, uint8_t* value) override {
+        return LocalGet(handle, key, value, nullptr);
+    }
     size_t Scan() override {
         size_t bytes = 0;
         ReturnedKey top, key;
@@ -100,8 +104,8 @@ struct SlotSide final : Side {
     SlotSide(const std::string& name, bool create) : spec(Spec(name)) {
         NewSlot(&slot);
         NewSlot(&record);
-        const bool ok = create ? CreateFileSlot(slot, &spec, &file)
-                               : OpenFileSlot(slot, &spec, &file, 0, 0);
+        const bool ok =
+            create ? CreateFileSlot(slot, &spec, &file) : OpenFileSlot(slot, &spec, &file, 0, 0);
         if (!ok) std::fprintf(stderr, "slot file: %d\n", LastEngineError), std::exit(1);
     }
     ~SlotSide() override {
@@ -137,9 +141,10 @@ struct Times {
 };
 
 void Print(const char* phase, const Times& t) {
-    std::printf("%-26s slots %8.3f s  engine %8.3f s  sqlite %8.3f s  slots/engine %5.2f  "
-                "slots/sqlite %5.2f\n",
-                phase, t.slots, t.engine, t.sql, t.slots / t.engine, t.slots / t.sql);
+    std::printf(
+        "%-26s slots %8.3f s  engine %8.3f s  sqlite %8.3f s  slots/engine %5.2f  "
+        "slots/sqlite %5.2f\n",
+        phase, t.slots, t.engine, t.sql, t.slots / t.engine, t.slots / t.sql);
 }
 
 template <typename S>
@@ -162,8 +167,9 @@ Times Load() {
     }
     const auto start = Clock::now();
     Sql s("t.sqlite", true);
-    s.Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, f1 BLOB, f2 BLOB, f3 BLOB, f4 BLOB, "
-           "f5 BLOB, f6 BLOB, f7 BLOB, f8 BLOB, f9 BLOB, f10 BLOB)");
+    s.Exec(
+        "CREATE TABLE t (id INTEGER PRIMARY KEY, f1 BLOB, f2 BLOB, f3 BLOB, f4 BLOB, "
+        "f5 BLOB, f6 BLOB, f7 BLOB, f8 BLOB, f9 BLOB, f10 BLOB)");
     s.Exec("BEGIN");
     sqlite3_stmt* ins = s.Prepare("INSERT INTO t VALUES (?,?,?,?,?,?,?,?,?,?,?)");
     for (uint32_t id = 0; id < g_records; ++id) {
@@ -196,7 +202,8 @@ double ReadSide(const std::string& name, size_t* bytes) {
     const auto start = Clock::now();
     uint8_t value[256];
     for (const auto& [id, f] : picks)
-        if (side.Get(KeyPath().Add(RecordKey(id)).Add(uint8_t(f)).data(), value)) *bytes += value[0];
+        if (side.Get(KeyPath().Add(RecordKey(id)).Add(uint8_t(f)).data(), value))
+            *bytes += value[0];
     return Seconds(start);
 }
 

@@ -5,6 +5,8 @@
 
 #include "app/files/documents.h"
 #include "app/files/host_call.h"
+#include "app/files/host_locks.h"
+#include "app/files/level_transfer.h"
 #include "app/files/net_module.h"
 #include "app/files/sharing.h"
 #include "app/records/slot_requests.h"
@@ -134,6 +136,12 @@ void TodayCheck(HostParticipantRecord**, Buffer, Slot, uint16_t* length) {
 
 using Handler = void (*)(HostParticipantRecord** links, Buffer b, Slot slot, uint16_t* length);
 
+// The transfer handlers work on the requester's link.
+template <void (*Transfer)(HostParticipantRecord*, Buffer, Slot, uint16_t*)>
+void LinkHandler(HostParticipantRecord**, Buffer b, Slot slot, uint16_t* length) {
+    Transfer(gState.currentLink, b, slot, length);
+}
+
 // The slots' own handlers, for codes 2 and 5 to 21.
 template <uint8_t Code>
 void SlotHandler(HostParticipantRecord**, Buffer b, Slot slot, uint16_t* length) {
@@ -152,6 +160,14 @@ constexpr std::array<Handler, kCodes> kDispatch = [] {
     t[14] = SlotHandler<14>, t[15] = SlotHandler<15>, t[16] = SlotHandler<16>;
     t[17] = SlotHandler<17>, t[18] = SlotHandler<18>, t[19] = SlotHandler<19>;
     t[20] = SlotHandler<20>, t[21] = SlotHandler<21>;
+    t[24] = LinkHandler<HostPackBegin>, t[25] = LinkHandler<HostPackNext>;
+    t[26] = LinkHandler<HostUnpackBegin>, t[27] = LinkHandler<HostUnpackNext>;
+    t[28] = LinkHandler<HostRequestLock>, t[29] = LinkHandler<HostReleaseLock>;
+    t[30] = LinkHandler<HostNewObjectLock>, t[31] = LinkHandler<HostDeleteLayoutLock>;
+    t[46] = LinkHandler<HostDeleteRecordLock>;
+    t[33] = LinkHandler<HostRequestLock>, t[34] = LinkHandler<HostUnlock>;
+    t[35] = LinkHandler<HostChangeLock>;
+    t[44] = LinkHandler<HostDeleteEndNotice>, t[45] = LinkHandler<HostReleaseLockFlagged>;
     t[32] = Hello;
     t[41] = TodayCheck;
     t[53] = Broadcast;

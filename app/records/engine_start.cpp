@@ -5,8 +5,11 @@
 #include <cstring>
 
 #include "app/files/host_call.h"
+#include "app/files/level_transfer.h"
 #include "app/files/net_module.h"
 #include "app/files/sharing.h"
+#include "app/records/find_buffers.h"
+#include "app/records/scan_slots.h"
 #include "app/records/slots.h"
 #include "app/shell/cursors.h"
 #include "app/shell/errors.h"
@@ -47,6 +50,7 @@ void ReadNetworkTimings() {
 
 void StartEngine() {
     ClearSlotTable();
+    InitScanSlots();
     g_flushInterval = 0;
     g_lastFullFlush = TickCount();
     slots::internal::ResetYield();
@@ -54,6 +58,7 @@ void StartEngine() {
     LastEngineError = kOutOfMemory;
     OSInitSupport(EngineErrorAlert, nullptr);
     if (InitCachePart1() && InitVEZE(kHandleTableSize) && InitCachePart2()) LastEngineError = 0;
+    if (LastEngineError == 0) InitFindBuffers();
     sharing::SetEngineRunning(LastEngineError == 0);
 }
 
@@ -92,6 +97,7 @@ bool StartNetworkClient(uint8_t* nameBuffer) {
     HostBusyCount = 1;
     const bool loaded = LoadNetworkModule(nameBuffer);
     if (!g_packingBuffer) g_packingBuffer = NewPtr(hostcall::kTransferBufferSize);
+    InstallTransferWaitStep();
     if (loaded) {
         if (!g_guestRequestBuffer) g_guestRequestBuffer = NewPtr(hostcall::kTransferBufferSize);
         hostcall::SetRequestBuffer(reinterpret_cast<uint8_t*>(g_guestRequestBuffer));

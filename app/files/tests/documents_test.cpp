@@ -1,10 +1,11 @@
 // File specifications, scratch names and the scratch databases of open files.
+#include "app/files/documents.h"
+
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 
-#include "app/files/documents.h"
 #include "app_fixture.h"
 #include "loopback_support.h"
 #include "win/files.h"
@@ -103,8 +104,8 @@ TEST_F(DocumentsTest, ScratchDatabasesNeverReplaceAFile) {
     EXPECT_EQ(openedNow, 0);
 
     char buffer[32] = {};
-    HANDLE h = CreateFileA((folder + "Sales-.TMP").c_str(), GENERIC_READ, 0, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileA((folder + "Sales-.TMP").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     DWORD read = 0;
     ReadFile(h, buffer, sizeof buffer, &read, nullptr);

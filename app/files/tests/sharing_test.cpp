@@ -53,7 +53,8 @@ TEST_F(LoopbackTest, OpenAnswersAsTheHostStands) {
     EXPECT_EQ(host->perUserFile, host->scratchFile) << "a network module is loaded";
     EXPECT_EQ(host->writableFile, host->databaseFile);
     EXPECT_NE(std::find(host->guestSlots.begin(), host->guestSlots.end(), nullptr),
-              host->guestSlots.begin()) << "the guest holds a place";
+              host->guestSlots.begin())
+        << "the guest holds a place";
 
     // Closing ends the link: the host's slot for it is gone.
     const uint16_t connection = SlotEntry(guest->workingFile).connection;
@@ -262,8 +263,7 @@ TEST_F(LoopbackTest, LocalRequestsRunAtOnceAndNoticesReachTheOthers) {
     ASSERT_EQ(Raw(peer, broadcast), Bytes{});
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].first, 0) << "the host's own windows first";
-    EXPECT_EQ(notices[0].second,
-              (Bytes{uint8_t(host->workingFile), 0xFF, 2, 0, 3, 2, 'a', 'b'}));
+    EXPECT_EQ(notices[0].second, (Bytes{uint8_t(host->workingFile), 0xFF, 2, 0, 3, 2, 'a', 'b'}));
     std::array<uint8_t, 256> got{};
     SlotGet(guest->workingFile, kKey, got.data());  // notices come with the next reply
     ASSERT_EQ(notices.size(), 2u);

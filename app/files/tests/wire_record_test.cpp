@@ -19,8 +19,7 @@ class WireRecordTest : public LoopbackTest {
             std::ofstream out(path);
             for (const std::string& line : lines) out << line << '\n';
         }
-        const std::string command =
-            "python3 " QX_TEST_SCRIPTS "/wire_check.py " + path + " 2>&1";
+        const std::string command = "python3 " QX_TEST_SCRIPTS "/wire_check.py " + path + " 2>&1";
         FILE* p = popen(command.c_str(), "r");
         if (!p) return "no python";
         std::string output;

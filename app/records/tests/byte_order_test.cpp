@@ -1,5 +1,7 @@
 // The swap routines of the stored record kinds: against the reference
 // swaps of byte_order_reference.py, applied twice, and the damaged counts.
+#include "app/records/byte_order.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/records/byte_order.h"
 #include "app_fixture.h"
 #include "toolbox/memory.h"
 
@@ -37,8 +38,10 @@ void ListSwap(uint8_t* r, size_t n, bool fromFile) {
 std::vector<Case> Cases() {
     auto plain = [](void (*f)(uint8_t*)) { return [f](uint8_t* r, size_t) { f(r); }; };
     std::vector<Case> cases;
-    for (uint8_t k : {uint8_t(0), uint8_t(1), uint8_t(2), uint8_t(5), uint8_t(8), uint8_t(9), uint8_t(11)})
-        cases.push_back({"ObjectEntry/" + std::to_string(k), 50, {{16, k}}, plain(SwapObjectEntry)});
+    for (uint8_t k :
+         {uint8_t(0), uint8_t(1), uint8_t(2), uint8_t(5), uint8_t(8), uint8_t(9), uint8_t(11)})
+        cases.push_back(
+            {"ObjectEntry/" + std::to_string(k), 50, {{16, k}}, plain(SwapObjectEntry)});
     const std::vector<Case> rest = {
         {"WordsRect", 16, {}, plain(SwapWordsRect)},
         {"AttrHeader", 18, {}, plain(SwapAttrHeader)},
@@ -66,8 +69,12 @@ std::vector<Case> Cases() {
         {"ThreeWords", 12, {}, plain(SwapThreeWords)},
         {"SetupHead", 1570, {}, plain(SwapSetupHead)},
         {"LongWordsRecord", 24, {}, plain(SwapLongWordsRecord)},
-        {"CountedRecord", 124, {{16, 0}, {17, 5}},
-         [](uint8_t* r, size_t n) { EXPECT_TRUE(SwapCountedRecord({r, n}, false)); }},
+        {"CountedRecord",
+         124,
+         {{16, 0}, {17, 5}},
+         [](uint8_t* r, size_t n) {
+             EXPECT_TRUE(SwapCountedRecord({r, n}, false));
+         }},
         {"EntryList", 48, {{0, 0}, {1, 2}}, [](uint8_t* r, size_t n) { ListSwap(r, n, true); }},
         {"TripleKey", 8, {}, plain(SwapTripleKey)},
         {"DocumentState", 236, {}, plain(SwapDocumentState)},

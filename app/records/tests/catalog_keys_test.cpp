@@ -1,11 +1,12 @@
 // Catalogue keys built at start-up and the serial-number routines.
+#include "app/records/catalog_keys.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "app/calc/random_seed.h"
 #include "app/layout/screen_units.h"
-#include "app/records/catalog_keys.h"
 #include "app_fixture.h"
 #include "plat/ui.h"
 
@@ -14,7 +15,9 @@ namespace {
 using apptest::AppTest;
 using Bytes = std::vector<uint8_t>;
 
-Bytes Key(const uint8_t* k) { return Bytes(k, k + 1 + k[0]); }
+Bytes Key(const uint8_t* k) {
+    return Bytes(k, k + 1 + k[0]);
+}
 
 using CatalogKeysTest = AppTest;
 
@@ -27,7 +30,7 @@ TEST_F(CatalogKeysTest, KeysComeOutInTheTablesOrder) {
     const struct {
         size_t index;
         uint8_t id;
-    } samples[] = {{0, 0}, {20, 77}, {21, 3}, {45, 26}, {46, 4}, {59, 255}, {69, 14},
+    } samples[] = {{0, 0},    {20, 77},  {21, 3},  {45, 26}, {46, 4},    {59, 255}, {69, 14},
                    {70, 200}, {76, 254}, {77, 15}, {100, 0}, {101, 240}, {105, 255}};
     for (const auto& s : samples)
         EXPECT_EQ(Key(gCatalogKeys[s.index].data()), (Bytes{2, 1, s.id})) << s.index;

@@ -159,7 +159,8 @@ TEST_F(SlotRequestsTest, GuestRefusesRepliesThatRunPastTheirBytes) {
         Buffer reply;
         bool (*call)(Slot, uint8_t*, std::span<uint8_t>, uint16_t*, const uint8_t*);
     } cases[] = {
-        {"get: value past the reply", {50, 0, 0, 0, 'a'},
+        {"get: value past the reply",
+         {50, 0, 0, 0, 'a'},
          [](Slot s, uint8_t*, std::span<uint8_t> v, uint16_t* n, const uint8_t* k) {
              return SlotGetSized(s, k, v, n);
          }},
@@ -167,7 +168,8 @@ TEST_F(SlotRequestsTest, GuestRefusesRepliesThatRunPastTheirBytes) {
          [](Slot s, uint8_t*, std::span<uint8_t> v, uint16_t* n, const uint8_t* k) {
              return SlotGetSized(s, k, v, n);
          }},
-        {"next: key past the reply", {0, 0, 60, 1, 'k'},
+        {"next: key past the reply",
+         {0, 0, 60, 1, 'k'},
          [](Slot s, uint8_t* out, std::span<uint8_t> v, uint16_t* n, const uint8_t*) {
              return SlotNextSized(s, out, v, n);
          }},
@@ -175,7 +177,8 @@ TEST_F(SlotRequestsTest, GuestRefusesRepliesThatRunPastTheirBytes) {
          [](Slot s, uint8_t* out, std::span<uint8_t> v, uint16_t* n, const uint8_t*) {
              return SlotNextSized(s, out, v, n);
          }},
-        {"next key: length byte against the reply", {9, 1, 'k'},
+        {"next key: length byte against the reply",
+         {9, 1, 'k'},
          [](Slot s, uint8_t* out, std::span<uint8_t>, uint16_t*, const uint8_t*) {
              return SlotNextKey(s, out);
          }},
@@ -204,7 +207,7 @@ TEST_F(SlotRequestsTest, EqualityAndBindingAcrossKinds) {
     SlotCopyPtr(guest, guest2);
     ASSERT_NE(SlotEntry(guest2).handle, slots::kNoCursor);
     const Slot hostCursor = Slot(SlotEntry(guest2).handle);
-    EXPECT_TRUE(SlotEqPtr(guest, guest2));   // through request 7
+    EXPECT_TRUE(SlotEqPtr(guest, guest2));  // through request 7
     EXPECT_FALSE(SlotEqPtr(host_, guest));  // different kinds
     const Slot local = New();
     SlotCopyPtr(host_, local);

@@ -109,7 +109,9 @@ TEST_F(SlotTableTest, OpenCreateCloseAndFileQueries) {
 namespace {
 
 int g_idleCalls = 0;
-void CountIdle() { ++g_idleCalls; }
+void CountIdle() {
+    ++g_idleCalls;
+}
 
 TEST_F(SlotTableTest, SlotCallsYieldToTheNetworkAtMostEvery5Ticks) {
     SetNetworkIdleEntry(CountIdle);

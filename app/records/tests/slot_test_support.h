@@ -65,4 +65,30 @@ inline std::array<uint8_t, 256> PStr(const std::string& s) {
     return p;
 }
 
+// A new file through a local slot (host_), and the slot a test works
+// through (slot_): that slot itself, or with the parameter set a guest slot
+// on the same file.
+class LocalOrGuestTest : public apptest::AppTest, public ::testing::WithParamInterface<bool> {
+  protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        spec_ = Spec("V.QZ3");
+        host_ = New();
+        ASSERT_TRUE(CreateFileSlot(host_, &spec_, &file_));
+        OpenedHostSlot() = host_;
+        slot_ = host_;
+        if (GetParam()) {
+            hostcall::SetExchange(Loopback);
+            slot_ = New();
+            ASSERT_TRUE(OpenFileSlot(slot_, &spec_, nullptr, kConnection, 0));
+            ASSERT_EQ(SlotEntry(slot_).kind, slots::SlotKind::kGuest);
+        }
+    }
+
+    FileSpec spec_{};
+    FileRecord file_{};
+    Slot host_ = slots::kNoSlot;
+    Slot slot_ = slots::kNoSlot;
+};
+
 }  // namespace slottest

@@ -14,34 +14,14 @@ namespace {
 using namespace slottest;
 using slots::SlotKind;
 
-class SlotValuesTest : public apptest::AppTest, public ::testing::WithParamInterface<bool> {
+class SlotValuesTest : public LocalOrGuestTest {
   protected:
-    void SetUp() override {
-        AppTest::SetUp();
-        spec_ = Spec("V.QZ3");
-        host_ = New();
-        ASSERT_TRUE(CreateFileSlot(host_, &spec_, &file_));
-        OpenedHostSlot() = host_;
-        slot_ = host_;
-        if (GetParam()) {
-            hostcall::SetExchange(Loopback);
-            slot_ = New();
-            ASSERT_TRUE(OpenFileSlot(slot_, &spec_, nullptr, kConnection, 0));
-            ASSERT_EQ(SlotEntry(slot_).kind, SlotKind::kGuest);
-        }
-    }
-
     int SlotsInUse() const {
         int n = 0;
         for (int s = slots::kFirstSlot; s <= slots::kLastSlot; ++s)
             n += SlotEntry(Slot(s)).kind != SlotKind::kFree;
         return n;
     }
-
-    FileSpec spec_{};
-    FileRecord file_{};
-    Slot host_ = slots::kNoSlot;
-    Slot slot_ = slots::kNoSlot;
 };
 
 const KeyPath kA{"a"};

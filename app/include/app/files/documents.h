@@ -39,6 +39,10 @@ struct DocumentRecord {
     uint8_t readOnly = 0;
     // A guest file whose host connection broke (reported once).
     uint8_t connectionLost = 0;
+    // The nested whole-file lock: entries counted, and the count at which
+    // the lock was taken (-1: not held).
+    int16_t lockCount = 0;
+    int16_t lockDepth = -1;
 };
 
 constexpr int kDocumentCount = 50;

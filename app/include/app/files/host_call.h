@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <span>
 
+#include "app/files/net_entries.h"
 #include "app/records/slots.h"
 
 namespace hostcall {
@@ -31,6 +32,12 @@ void SetExchange(Exchange exchange);
 // NetCall with the guest's wait call-back, the notices that came meanwhile,
 // the reply's fields back to the machine's order.
 int16_t NetworkExchange(uint16_t connection, std::span<uint8_t> buffer, uint16_t* length);
+
+// As the exchange in use, the networking module's given the caller's wait
+// call-back and record (another exchange never calls it). No error check
+// beyond the exchange's own: the caller reports a lost connection.
+int16_t ExchangeWaiting(uint16_t connection, std::span<uint8_t> buffer, uint16_t* length,
+                        net::WaitProc wait, net::WaitRecord* record);
 
 // The guest request buffer that HostCall exchanges through (allocated once
 // by the network client's start; none before).

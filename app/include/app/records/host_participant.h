@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "app/records/slots.h"
 
@@ -21,7 +22,9 @@ struct HostParticipantRecord {
     HostParticipantRecord* next = nullptr;  // the participant's next file
     const uint8_t* userInfo = nullptr;      // the guest's name; none for the host's own user
     DocumentRecord* file = nullptr;
-    std::array<HostLockEntry, 5> locks{};
+    // The locks it holds; the list grows past its first five places, so that
+    // every granted lock is recorded and blocks others.
+    std::vector<HostLockEntry> locks = std::vector<HostLockEntry>(5);
     // Transfer state of a packed level transfer.
     int16_t packDepth = 0;
     slots::Slot transferSlot = slots::kNoSlot;

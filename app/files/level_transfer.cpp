@@ -1,0 +1,241 @@
+// Level copies across slots and the guest side of packed transfers.
+#include "app/files/level_transfer.h"
+
+#include <cstring>
+
+#include "app/files/host_call.h"
+#include "app/files/host_locks.h"
+#include "app/files/sharing.h"
+#include "app/records/engine_start.h"
+#include "app/records/long_value_slots.h"
+#include "app/shell/cursors.h"
+#include "app/shell/errors.h"
+#include "engine/pack.h"
+#include "engine/records.h"
+#include "records/slot_internal.h"
+#include "toolbox/datetime.h"
+
+using slots::Slot;
+using slots::internal::Entry;
+using slots::internal::IsGuest;
+using slots::internal::PutWord;
+
+namespace {
+
+constexpr uint8_t kAskLevel = 24, kAskNext = 25, kSendFirst = 26, kSendNext = 27;
+constexpr uint32_t kCursorAfterTicks = 60;
+constexpr int16_t kTransferCursor = 5;
+constexpr uint16_t kRoom = hostcall::kTransferBufferSize;
+
+net::WaitProc g_transferWait = nullptr;
+
+std::span<uint8_t> Buffer(int16_t index) {
+    uint8_t* b = index == 0 ? PackingTransferBuffer() : GuestRequestTransferBuffer();
+    return {b, b ? kRoom : 0u};
+}
+
+TransferWaitRecord* Of(net::WaitRecord* record) {
+    return reinterpret_cast<TransferWaitRecord*>(record);
+}
+
+Slot NewWorkSlot() {
+    Slot s = slots::kNoSlot;
+    NewSlot(&s);
+    return s;
+}
+
+// One exchange of a transfer; a failure marks the connection lost.
+int16_t Exchange(Slot slot, std::span<uint8_t> buffer, uint16_t* length, TransferWaitRecord* r) {
+    const uint16_t connection = Entry(slot).connection;
+    int16_t error = -1069;
+    if (connection != 0)
+        error =
+            hostcall::ExchangeWaiting(connection, buffer, length,
+                                      g_transferWait ? g_transferWait : TransferWaitStep, &r->wait);
+    if (error != 0) {
+        MarkHostConnectionLost(error, slot);
+        *length = 0;
+    }
+    return error;
+}
+
+// A reply to 24 or 25 that can be unpacked: the more-follows byte and data
+// within the buffer.
+bool ReplyFits(std::span<const uint8_t> buffer, uint16_t length) {
+    return length >= 1 && length <= buffer.size() && buffer[0] <= 1;
+}
+
+void FinishCursor(const TransferWaitRecord& r) {
+    if (r.wait.cursorShown) PopCursor();
+}
+
+}  // namespace
+
+void WINAPI TransferWaitStep(net::WaitRecord* record) {
+    TransferWaitRecord* r = Of(record);
+    PollHostsNow();
+    if (r->wait.state == TransferWaitRecord::kUnpack) {
+        const std::span<uint8_t> b = Buffer(r->bufferIndex);
+        const uint16_t handle = Entry(r->slot).handle;
+        // Only buffers followed by more are unpacked here: an end of the
+        // stream in one of them is a damaged stream.
+        if (LocalUnpack(b.data(), 1, r->length, r->unpackState.data(), handle))
+            ReportFileAlert(false, r->slot);
+        else if (LocalLastError(handle) != 0)
+            r->failed = true;
+        r->wait.state = TransferWaitRecord::kWait;
+    } else if (r->wait.state == TransferWaitRecord::kPack) {
+        const std::span<uint8_t> b = Buffer(r->bufferIndex);
+        r->length = 4;
+        b[2] = kSendNext;
+        LocalPack(b.data(), &r->length, int16_t(kRoom), &r->packDepth, r->handle);
+        r->wait.state = TransferWaitRecord::kWait;
+    }
+    if (!r->wait.cursorShown && TickCount() - r->wait.startTick > kCursorAfterTicks) {
+        PushCursor(kTransferCursor);
+        r->wait.cursorShown = 1;
+    }
+    AnimateCursor();
+}
+
+void InstallTransferWaitStep() {
+    g_transferWait = TransferWaitStep;
+}
+
+void DownloadLevel(Slot a, Slot b, const uint8_t* p, const uint8_t* q, uint8_t flags) {
+    TransferWaitRecord r;
+    r.wait.startTick = TickCount();
+    const uint8_t options =
+        uint8_t((flags & kDownloadHostLocks ? 1 : 0) | (flags & kDownloadIndex ? 2 : 0));
+    const bool namesLevel = q && q[0] != 0;
+    auto ask = [&](int16_t index, uint8_t code, uint16_t* length) {
+        const std::span<uint8_t> buf = Buffer(index);
+        PutWord(buf, 0, Entry(a).handle);
+        buf[2] = code;
+        buf[3] = options;
+        std::memcpy(&buf[4], p, 1u + p[0]);
+        *length = uint16_t(p[0] + 5);
+        return Exchange(a, buf, length, &r);
+    };
+
+    uint16_t length = 0;
+    int16_t current = 0;
+    if (Buffer(0).empty() || Buffer(1).empty() || !IsGuest(Entry(a)) ||
+        ask(current, kAskLevel, &length) != 0 || length == 0) {
+        // The level is not on the host (or the host could not be asked).
+        if ((flags & kDownloadCreate) && namesLevel) SlotDelete(b, q);
+        return FinishCursor(r);
+    }
+
+    const Slot s = NewWorkSlot();
+    if (!namesLevel)
+        SlotCopyPtr(b, s);
+    else if (flags & kDownloadCreate)
+        SlotCreateLevel(b, q, s);
+    else
+        SlotOpenLevel(b, q, s);
+    r.slot = s;
+
+    bool failed = !ReplyFits(Buffer(current), length);
+    while (!failed && Buffer(current)[0] == 1) {
+        r.wait.state = TransferWaitRecord::kUnpack;
+        r.bufferIndex = current;
+        r.length = int16_t(length);
+        const int16_t other = int16_t(1 - current);
+        uint16_t next = 0;
+        if (ask(other, kAskNext, &next) != 0) {
+            failed = true;
+            break;
+        }
+        TransferWaitStep(&r.wait);  // unpacks now when the module never waited
+        current = other;
+        length = next;
+        failed = r.failed || !ReplyFits(Buffer(current), length);
+    }
+    if (!failed) {
+        const bool ended = LocalUnpack(Buffer(current).data(), 1, int16_t(length),
+                                       r.unpackState.data(), Entry(s).handle) != 0;
+        if (!ended) ReportFileAlert(false, b);
+    }
+    SlotFreeId(s);
+    if (failed && namesLevel) SlotDelete(b, q);
+    FinishCursor(r);
+}
+
+void UploadLevel(Slot a, Slot b, const uint8_t* key) {
+    TransferWaitRecord r;
+    r.wait.startTick = TickCount();
+    if (Buffer(0).empty() || Buffer(1).empty()) return;
+    const Slot s = NewWorkSlot();
+    if (!SlotFindLevel(a, key, s)) {
+        ReportFileAlert(false, a);
+        SlotFreeId(s);
+        return;
+    }
+    r.slot = s;
+    r.handle = Entry(s).handle;
+
+    int16_t current = 0;
+    std::span<uint8_t> first = Buffer(current);
+    first[2] = kSendFirst;
+    std::memcpy(&first[4], key, 1u + key[0]);
+    int16_t length = int16_t(key[0] + 5);
+    LocalPack(first.data(), &length, int16_t(kRoom), &r.packDepth, r.handle);
+    while (length > 0) {
+        const std::span<uint8_t> send = Buffer(current);
+        r.length = 0;
+        if (r.packDepth > 0) {
+            r.wait.state = TransferWaitRecord::kPack;
+            r.bufferIndex = int16_t(1 - current);
+        }
+        PutWord(send, 0, Entry(b).handle);
+        uint16_t sent = uint16_t(length);
+        if (Exchange(b, send, &sent, &r) != 0) break;
+        TransferWaitStep(&r.wait);  // packs now when the module never waited
+        current = r.bufferIndex;
+        length = r.length;
+    }
+    SlotFreeId(s);
+    FinishCursor(r);
+}
+
+void CopyLevelAcrossSlots(Slot a, Slot b, const uint8_t* key) {
+    if (a == b) return;
+    if (IsGuest(Entry(a))) return DownloadLevel(a, b, key, key, kDownloadCreate);
+    if (IsGuest(Entry(b))) return UploadLevel(a, b, key);
+    if (!SlotKeyExists(a, key)) return SlotDelete(b, key);
+    // The level's own entry: the key followed by one zero byte.
+    std::array<uint8_t, 257> own{};
+    std::memcpy(own.data(), key, 1u + key[0]);
+    if (key[0] < 255) own[0] = uint8_t(key[0] + 1), own[own[0]] = 0;
+    SlotPutKey(b, own.data());
+    SlotCopyNode(a, b);
+}
+
+void CopyLevelLocked(Slot a, Slot b, const uint8_t* key) {
+    const slots::FileSlot source = Entry(a);
+    if (a != b && IsGuest(source) && source.hostLevel != 0)
+        return DownloadLevel(a, b, key, key, kDownloadCreate | kDownloadHostLocks);
+    LockHostKey(a, key, kLockShared);
+    CopyLevelAcrossSlots(a, b, key);
+    UnlockHostKey(a, key);
+}
+
+void CopyKeysAcrossSlots(Slot a, Slot b, const uint8_t* keyA, const uint8_t* keyB) {
+    if (a == b && keyA == keyB) return;
+    if (IsGuest(Entry(a))) return DownloadLevel(a, b, keyA, keyB, kDownloadCreate);
+    const Slot s1 = NewWorkSlot();
+    const Slot s2 = NewWorkSlot();
+    SlotCreateLevel(b, keyB, s1);
+    bool found = true;
+    if (keyA[0] == 0)
+        SlotCopyPtr(a, s2);
+    else
+        found = SlotFindLevel(a, keyA, s2);
+    if (found) {
+        std::array<uint8_t, 256> key{};
+        while (SlotNextKey(s2, key.data())) SlotPutKey(s1, key.data());
+    }
+    SlotFreeId(s1);
+    SlotFreeId(s2);
+}

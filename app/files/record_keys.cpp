@@ -1,0 +1,44 @@
+// A record's own keys, written and removed by the host.
+#include "app/files/record_keys.h"
+
+#include <array>
+#include <cstring>
+
+#include "app/files/documents.h"
+#include "app/records/find_buffers.h"
+#include "files/sharing_state.h"
+
+namespace {
+
+constexpr uint8_t kRecordsId = 5, kAllRecordsId = 13;
+
+// {K, record key}: a catalogue key followed by the record key's components.
+std::array<uint8_t, 256> Under(uint8_t id, const uint8_t* recordKey) {
+    std::array<uint8_t, 256> p{};
+    const uint8_t n = std::min<uint8_t>(recordKey[0], 253);
+    p[1] = 1, p[2] = id;
+    std::memcpy(&p[3], recordKey + 1, n);
+    p[0] = uint8_t(n + 2);
+    return p;
+}
+
+}  // namespace
+
+void HostAddRecordKeys(slots::Slot slot, const uint8_t* levelKey, const uint8_t* recordKey) {
+    // The level key with a counted zero names the record's own level entry.
+    std::array<uint8_t, 257> own{};
+    std::memcpy(own.data(), levelKey, 1u + levelKey[0]);
+    if (own[0] < 254) own[1u + own[0]] = 1, own[2u + own[0]] = 0, own[0] = uint8_t(own[0] + 2);
+    SlotPutKey(slot, own.data());
+    SlotPutKey(slot, Under(kAllRecordsId, recordKey).data());
+    if (DocumentRecord* file = sharing::gState.currentFile) ++file->recordCount;
+}
+
+bool HostDeleteRecordKeys(slots::Slot slot, const uint8_t* recordKey) {
+    SlotUnInvertRecord(slot, recordKey);
+    SlotDelete(slot, Under(kAllRecordsId, recordKey).data());
+    const bool existed = SlotDeleteFound(slot, Under(kRecordsId, recordKey).data());
+    if (existed)
+        if (DocumentRecord* file = sharing::gState.currentFile) --file->recordCount;
+    return existed;
+}

@@ -1,0 +1,43 @@
+// The index scan records and their work buffers.
+#include "app/records/find_buffers.h"
+
+#include <array>
+
+#include "app/shell/errors.h"
+#include "engine/field_defs.h"
+#include "engine/indexes.h"
+#include "records/slot_internal.h"
+
+namespace {
+
+std::array<IndexScanContext, 3> g_contexts;
+std::array<std::array<uint8_t, kFindBufferSize>, 2> g_buffers;
+
+}  // namespace
+
+void InitFindBuffers() {
+    if (!FD_InitDefinitions()) ReportFileAlert(false, slots::kNoSlot);
+    for (size_t i = 0; i < g_contexts.size(); ++i) {
+        IndexScanContext& c = g_contexts[i];
+        c = IndexScanContext{};
+        c.value = i < g_buffers.size() ? g_buffers[i].data() : nullptr;
+        c.language = kNoLanguage;
+        c.pending = 0;
+        c.fileNumber = 0;
+        c.progress = nullptr;
+    }
+}
+
+IndexScanContext* FindContext(ScanContext which) {
+    return &g_contexts[size_t(which)];
+}
+
+void SlotUnInvertRecord(slots::Slot slot, const uint8_t* recordKey) {
+    const slots::FileSlot& s = slots::internal::Entry(slot);
+    if (!slots::internal::IsLocal(s)) return;
+    const ScanContext which =
+        slots::ExecutingConnection() != 0 ? ScanContext::kHost : ScanContext::kOwn;
+    ++HostBusyCount;
+    LocalUnInvert(s.handle, recordKey, FindContext(which));
+    --HostBusyCount;
+}

@@ -1,0 +1,58 @@
+// The sharing benchmarks' machine: a run folder standing for drive C:, the
+// engine and the sharing client on LOOPBACK.NET, and a file opened by this
+// copy as host and again as its own guest.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "app/files/documents.h"
+#include "app/records/engine_start.h"
+#include "app/records/slots.h"
+#include "toolbox/memory.h"
+#include "toolbox/settings.h"
+
+namespace loopbackrun {
+
+// The run folder (named after the benchmark and the process), or empty when
+// the engine or the client did not start.
+inline std::filesystem::path Start(const std::string& bench, int cacheKilobytes) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / (bench + "_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "c" / "TEMP");
+    const std::string cRoot = (dir / "c").string();
+    setenv("QX_C_ROOT", cRoot.c_str(), 1);
+    setenv("TEMP", "C:\\TEMP", 1);
+    MemInitZone();
+    ML_WriteOrleskProfileInt("4.0 Preferences", "Cache Size", cacheKilobytes);
+    ML_WriteOrleskProfileString("4.0 Preferences", "Network Protocol", "LOOPBACK.NET");
+    StartEngine();
+    uint8_t name[256] = {5, 'B', 'e', 'n', 'c', 'h'};
+    if (LastEngineError != 0 || !StartNetworkClient(name)) {
+        std::fprintf(stderr, "start: %d\n", LastEngineError);
+        return {};
+    }
+    return dir;
+}
+
+// The local file opened as host and, by its name, as a guest; false (and
+// said why) when either open fails.
+inline bool OpenHostAndGuest(FileSpec spec, DocumentRecord** host, DocumentRecord** guest) {
+    uint8_t openedNow = 0;
+    if (OpenDatabaseFile(&spec, 0, &openedNow, host) != 0)
+        return std::fprintf(stderr, "open\n"), false;
+    (*host)->hosted = 1;
+    FileSpec guestSpec{};
+    std::memcpy(guestSpec.bytes, spec.bytes, 1u + spec.bytes[0]);
+    SetFileSpecKind(&guestSpec, kFileSpecHost);
+    if (const int16_t e = OpenDatabaseFile(&guestSpec, 0, &openedNow, guest); e != 0)
+        return std::fprintf(stderr, "guest open: %d\n", e), false;
+    return true;
+}
+
+}  // namespace loopbackrun
