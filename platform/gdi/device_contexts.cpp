@@ -9,7 +9,20 @@
 
 namespace plat::gdi {
 
+namespace {
+WindowViewSource windowViews = nullptr;
+
+bool ViewOf(const Dc& dc, WindowView& out) {
+    return windowViews && windowViews(dc.window, dc.windowFlags, out);
+}
+}  // namespace
+
+void SetWindowViewSource(WindowViewSource source) {
+    windowViews = source;
+}
+
 Surface Target::Open(int top, int bottom) const {
+    if (view) return *view;
     return bitmap ? bitmap->Open(top, bottom) : ScreenSurface();
 }
 
@@ -28,6 +41,15 @@ Target TargetOf(const Dc& dc) {
         t.bitmap = static_cast<Bitmap*>(FindObject(dc.state.bitmap));
         t.width = t.bitmap->width;
         t.height = t.bitmap->height;
+    } else if (dc.window) {
+        WindowView v;
+        if (ViewOf(dc, v)) {
+            t.width = v.width;
+            t.height = v.height;
+            t.view = v.pixels;
+        } else {
+            t.view = Surface{};
+        }
     } else {
         t.width = Screen().width;
         t.height = Screen().height;
@@ -36,14 +58,22 @@ Target TargetOf(const Dc& dc) {
 }
 
 Region EffectiveClip(const Dc& dc) {
-    const Target t = TargetOf(dc);
-    Region clip(Box{0, 0, t.width, t.height});
+    Region clip;
+    if (dc.window) {
+        WindowView v;
+        if (!ViewOf(dc, v)) return clip;
+        clip = std::move(v.visible);
+    } else {
+        const Target t = TargetOf(dc);
+        clip.Set(Box{0, 0, t.width, t.height});
+    }
     if (dc.deviceClip) Region::Combine(clip, *dc.deviceClip, RegionOp::And, clip);
     if (dc.state.clip) Region::Combine(clip, *dc.state.clip, RegionOp::And, clip);
     return clip;
 }
 
 bool InClip(const Dc& dc, int32_t x, int32_t y) {
+    if (dc.window) return EffectiveClip(dc).Contains(x, y);
     const Target t = TargetOf(dc);
     return x >= 0 && y >= 0 && x < t.width && y < t.height &&
            (!dc.deviceClip || dc.deviceClip->Contains(x, y)) &&
@@ -58,7 +88,7 @@ using plat::ScreenSettings;
 
 namespace {
 
-HDC NewDc(bool memory) {
+HDC NewDc(bool memory, HWND window = nullptr, DWORD flags = 0) {
     auto dc = std::make_unique<Dc>(memory);
     DcState& s = dc->state;
     s.brush = Stock(WHITE_BRUSH);
@@ -66,6 +96,8 @@ HDC NewDc(bool memory) {
     s.palette = Stock(DEFAULT_PALETTE);
     s.font = Stock(SYSTEM_FONT);
     if (memory) s.bitmap = DefaultBitmap();
+    dc->window = window;
+    dc->windowFlags = flags;
     return HandleAs<HDC>(AddObject(std::move(dc)));
 }
 
@@ -88,6 +120,11 @@ HGDIOBJ* Slot(DcState& s, DWORD type) {
 
 }  // namespace
 
+HDC plat::gdi::NewDisplayDc(HWND window, DWORD dcxFlags) {
+    auto lock = Lock();
+    return NewDc(false, window, dcxFlags);
+}
+
 extern "C" {
 
 HDC WINAPI CreateCompatibleDC(HDC hdc) {
@@ -104,25 +141,6 @@ HDC WINAPI CreateDCA(LPCSTR pwszDriver, LPCSTR pwszDevice, LPCSTR, const void*) 
     }
     auto lock = Lock();
     return NewDc(false);
-}
-
-HDC WINAPI GetDC(HWND hWnd) {
-    if (hWnd) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return nullptr;
-    }
-    auto lock = Lock();
-    return NewDc(false);
-}
-
-// Releases a display DC; 0 for anything else (a memory DC is deleted with
-// DeleteDC).
-int WINAPI ReleaseDC(HWND, HDC hDC) {
-    auto lock = Lock();
-    const Object* o = FindObject(hDC);
-    if (!o || o->type != OBJ_DC) return 0;
-    RemoveObject(hDC);
-    return 1;
 }
 
 BOOL WINAPI DeleteDC(HDC hdc) {

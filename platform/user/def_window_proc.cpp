@@ -6,6 +6,7 @@
 #include "user/ui_state.h"
 #include "user/window_table.h"
 #include "win/icons.h"
+#include "win/paint.h"
 #include "win/sound.h"
 
 namespace plat::user {
@@ -125,6 +126,12 @@ extern "C" LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPA
         case WM_MOUSEWHEEL:
             if (Window* parent = Parent(w)) return Send(parent, Msg, wParam, lParam);
             return 0;
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            BeginPaint(hWnd, &ps);
+            EndPaint(hWnd, &ps);
+            return 0;
+        }
         case WM_CANCELMODE:
             if (GetCapture() == hWnd) ReleaseCapture();
             return 0;

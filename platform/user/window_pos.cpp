@@ -1,6 +1,7 @@
 // Geometry, position, size, visibility, z-order and the enabled state.
 #include <algorithm>
 
+#include "user/painting.h"
 #include "user/window_table.h"
 #include "win/errors.h"
 #include "win/metrics.h"
@@ -75,6 +76,11 @@ Window* HitWindow(POINT screen, const std::vector<Window*>& skip) {
 
 BOOL PlaceWindow(Window* w, HWND after, int x, int y, int cx, int cy, UINT flags) {
     Hold hold(w);
+    Placement before;
+    {
+        Lock lock(TheTable().mu);
+        before = PlacementOf(*w);
+    }
     WINDOWPOS pos{w->handle, after, x, y, cx, cy, flags};
     if (!(flags & SWP_NOSENDCHANGING))
         Send(w, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
@@ -101,6 +107,7 @@ BOOL PlaceWindow(Window* w, HWND after, int x, int y, int cx, int cy, UINT flags
         if (flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
         if (flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;
     }
+    AfterPlacement(w, before, flags);
     const bool topLevel = !IsChildWindow(*w);
     if (topLevel && (flags & SWP_HIDEWINDOW) && wasActive) HandOnActivation(w);
     if (topLevel && !(flags & (SWP_NOACTIVATE | SWP_HIDEWINDOW)) && Visible(*w) &&

@@ -68,4 +68,13 @@ struct Image {
 WINBASEAPI std::optional<Image> ImageOfDC(HDC dc);
 WINBASEAPI std::optional<Image> ImageOfBitmap(HBITMAP bitmap);
 
+// ---- Captures ------------------------------------------------------------------
+// The screen as composed now: the desktop colour, then every visible
+// top-level window that is not minimised, bottom to top.
+WINBASEAPI std::optional<Image> CaptureScreen(bool withCursor = false);
+// A window's pixels (its whole rectangle, or its client area), as drawn
+// into its top-level window's surface, whether or not other windows cover
+// it; nullopt for a handle that names no window.
+WINBASEAPI std::optional<Image> CaptureWindow(HWND window, bool clientOnly = false);
+
 }  // namespace plat

@@ -20,6 +20,7 @@
 #include "win/mul_div.h"
 #include "win/nls.h"
 #include "win/oem.h"
+#include "win/paint.h"
 #include "win/process.h"
 #include "win/profile.h"
 #include "win/registry.h"

@@ -1,0 +1,180 @@
+// Top-level surfaces, visible regions, the composed screen and captures.
+#include <algorithm>
+#include <cstring>
+
+#include "gdi/dc.h"
+#include "gdi/display.h"
+#include "user/painting.h"
+#include "win/paint.h"
+
+namespace plat::user {
+namespace {
+
+using gdi::Box;
+using gdi::Region;
+using gdi::RegionOp;
+
+Box Shifted(const RECT& r, POINT by) {
+    return Box{r.left + by.x, r.top + by.y, r.right + by.x, r.bottom + by.y};
+}
+
+// The origin of the coordinates w's rectangles are in: its parent's client
+// area on the screen (the screen itself for a top-level window).
+POINT ParentOrigin(const Window& w) {
+    return IsChildWindow(w) ? ClientOrigin(*w.parent) : POINT{0, 0};
+}
+
+void Subtract(Region& r, const Box& b) {
+    Region::Combine(r, Region(b), RegionOp::Diff, r);
+}
+
+void Intersect(Region& r, const Box& b) {
+    Region::Combine(r, Region(b), RegionOp::And, r);
+}
+
+// Siblings above w (earlier in its parent's list) cut out of r.
+void CutSiblingsAbove(const Window& w, Region& r) {
+    const POINT o = ParentOrigin(w);
+    for (const Window* s : w.parent->children) {
+        if (s == &w) break;
+        if (s->style & WS_VISIBLE) Subtract(r, Shifted(s->rect, o));
+    }
+}
+
+}  // namespace
+
+Box ScreenBox(const Window& w, bool windowArea) {
+    return Shifted(windowArea ? w.rect : w.client, ParentOrigin(w));
+}
+
+Region VisibleRegion(const Window& w, bool windowArea, bool clipChildren, bool clipSiblings) {
+    if (!Visible(w)) return Region();
+    Region r(ScreenBox(w, windowArea));
+    for (const Window* c = &w; IsChildWindow(*c); c = c->parent) {
+        Intersect(r, ScreenBox(*c->parent, false));
+        if (c == &w ? clipSiblings : (c->style & WS_CLIPSIBLINGS) != 0) CutSiblingsAbove(*c, r);
+    }
+    if (clipChildren) {
+        const POINT o = ClientOrigin(w);
+        for (const Window* c : w.children)
+            if (c->style & WS_VISIBLE) Subtract(r, Shifted(c->rect, o));
+    }
+    return r;
+}
+
+gdi::Surface SurfaceOf(Window& top) {
+    const int width = std::clamp(static_cast<int>(top.rect.right - top.rect.left), 0, kMaxSurface);
+    const int height = std::clamp(static_cast<int>(top.rect.bottom - top.rect.top), 0, kMaxSurface);
+    if (width != top.surfaceWidth || height != top.surfaceHeight) {
+        // New pixels start white, as an unpainted window's background would.
+        std::vector<uint32_t> next(static_cast<size_t>(width) * static_cast<size_t>(height),
+                                   0x00FFFFFF);
+        const int keepW = std::min(width, top.surfaceWidth);
+        const int keepH = std::min(height, top.surfaceHeight);
+        for (int y = 0; y < keepH; ++y)
+            std::memcpy(&next[static_cast<size_t>(y) * static_cast<size_t>(width)],
+                        &top.pixels[static_cast<size_t>(y) * static_cast<size_t>(top.surfaceWidth)],
+                        static_cast<size_t>(keepW) * sizeof(uint32_t));
+        top.pixels.swap(next);
+        top.surfaceWidth = width;
+        top.surfaceHeight = height;
+    }
+    return gdi::Surface{top.pixels.data(), width, width, height};
+}
+
+namespace {
+
+// The window layer's answer to a window DC that draws: a view of its
+// top-level surface from the DC's origin, and its visible region there.
+bool ViewOfWindow(HWND hwnd, DWORD flags, gdi::WindowView& out) {
+    Table& t = TheTable();
+    Lock lock(t.mu);
+    Window* w = FindWindowRecord(t, hwnd);
+    if (!w || w == Desktop()) return false;
+    Window& top = *TopLevelOf(w);
+    const gdi::Surface s = SurfaceOf(top);
+    const bool windowArea = (flags & DCX_WINDOW) != 0;
+    const Box area = ScreenBox(*w, windowArea);
+    const POINT org{area.left - top.rect.left, area.top - top.rect.top};  // in the surface
+    const bool clipChildren = (flags & DCX_CLIPCHILDREN) || (w->style & WS_CLIPCHILDREN);
+    const bool clipSiblings = (flags & DCX_CLIPSIBLINGS) || (w->style & WS_CLIPSIBLINGS);
+    out.visible = VisibleRegion(*w, windowArea, clipChildren, clipSiblings);
+    out.visible.Offset(-area.left, -area.top);
+    Intersect(out.visible, Box{-org.x, -org.y, s.width - org.x, s.height - org.y});
+    // Only pixels inside the visible region (which lies inside the surface)
+    // are ever reached through the view.
+    out.pixels = gdi::Surface{s.pixels + (static_cast<ptrdiff_t>(org.y) * s.stride + org.x),
+                              s.stride, area.right - area.left, area.bottom - area.top};
+    out.width = out.pixels.width;
+    out.height = out.pixels.height;
+    return true;
+}
+
+[[maybe_unused]] const bool kViewsRegistered = (gdi::SetWindowViewSource(&ViewOfWindow), true);
+
+constexpr uint32_t kDesktopPixel = 0x00008080;
+
+// The desktop colour, then the visible top-level surfaces bottom to top.
+void Compose(const gdi::Surface& screen) {
+    for (int y = 0; y < screen.height; ++y) std::fill_n(screen.Row(y), screen.width, kDesktopPixel);
+    std::vector<Window*> order = Desktop()->children;
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        Window& w = **it;
+        if (!(w.style & WS_VISIBLE) || (w.style & WS_MINIMIZE)) continue;
+        const gdi::Surface s = SurfaceOf(w);
+        const int x0 = std::max(0, static_cast<int>(w.rect.left));
+        const int y0 = std::max(0, static_cast<int>(w.rect.top));
+        const int x1 = std::min(screen.width, static_cast<int>(w.rect.left) + s.width);
+        const int y1 = std::min(screen.height, static_cast<int>(w.rect.top) + s.height);
+        for (int y = y0; y < y1; ++y)
+            if (x1 > x0)
+                std::memcpy(screen.Row(y) + x0,
+                            s.Row(y - static_cast<int>(w.rect.top)) + (x0 - w.rect.left),
+                            static_cast<size_t>(x1 - x0) * sizeof(uint32_t));
+    }
+}
+
+Image ImageOf(const gdi::Surface& s, const Box& b) {
+    Image img;
+    img.width = std::max(0, b.right - b.left);
+    img.height = std::max(0, b.bottom - b.top);
+    img.pixels.assign(static_cast<size_t>(img.width) * static_cast<size_t>(img.height), 0);
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            const int sx = b.left + x, sy = b.top + y;
+            if (sx >= 0 && sy >= 0 && sx < s.width && sy < s.height)
+                img.pixels[static_cast<size_t>(y) * static_cast<size_t>(img.width) +
+                           static_cast<size_t>(x)] = s.At(sx, sy) & gdi::kPixelMask;
+        }
+    return img;
+}
+
+}  // namespace
+}  // namespace plat::user
+
+namespace plat {
+
+std::optional<Image> CaptureScreen(bool withCursor) {
+    (void)withCursor;
+    auto gdiLock = gdi::Lock();
+    user::Lock lock(user::TheTable().mu);
+    const gdi::Surface s = gdi::ScreenSurface();
+    user::Compose(s);
+    return user::ImageOf(s, gdi::Box{0, 0, s.width, s.height});
+}
+
+std::optional<Image> CaptureWindow(HWND window, bool clientOnly) {
+    auto gdiLock = gdi::Lock();
+    user::Table& t = user::TheTable();
+    user::Lock lock(t.mu);
+    user::Window* w = user::FindWindowRecord(t, window);
+    if (!w || w == user::Desktop()) return std::nullopt;
+    user::Window& top = *user::TopLevelOf(w);
+    const gdi::Surface s = user::SurfaceOf(top);
+    gdi::Box b = user::ScreenBox(*w, !clientOnly);
+    b = gdi::Box{b.left - top.rect.left, b.top - top.rect.top, b.right - top.rect.left,
+                 b.bottom - top.rect.top};
+    return user::ImageOf(s, b);
+}
+
+}  // namespace plat
