@@ -172,8 +172,10 @@ std::optional<Image> CaptureWindow(HWND window, bool clientOnly) {
     user::Window& top = *user::TopLevelOf(w);
     const gdi::Surface s = user::SurfaceOf(top);
     gdi::Box b = user::ScreenBox(*w, !clientOnly);
-    b = gdi::Box{b.left - top.rect.left, b.top - top.rect.top, b.right - top.rect.left,
-                 b.bottom - top.rect.top};
+    // Within the surface: a window beyond kMaxSurface is cut there.
+    b = gdi::Box{std::max(0, b.left - top.rect.left), std::max(0, b.top - top.rect.top),
+                 std::min(s.width, b.right - top.rect.left),
+                 std::min(s.height, b.bottom - top.rect.top)};
     return user::ImageOf(s, b);
 }
 

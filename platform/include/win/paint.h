@@ -19,6 +19,7 @@
 #pragma once
 
 #include "win/gdi.h"
+#include "win/messages.h"
 #include "win/user.h"
 
 #define WM_ERASEBKGND 0x0014
