@@ -4,8 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
+#include <functional>
 #include <string>
 
 #include "plat/control.h"
@@ -76,13 +76,14 @@ TEST_F(FileFaults, TheNthCallOfItsKindFails) {
     const Case cases[] = {
         {"read", plat::FileOp::Read, [](HANDLE h, int) { return ReadAt(h, 0); }, false,
          ERROR_IO_DEVICE},
-        {"write in place", plat::FileOp::Write, [](HANDLE h, int i) { return WriteAt(h, i, "x"); },
-         true, ERROR_DISK_FULL},
+        {"write in place", plat::FileOp::Write,
+         [](HANDLE h, int i) { return WriteAt(h, i, "x"); }, true, ERROR_DISK_FULL},
         {"write past the end", plat::FileOp::Extend,
          [](HANDLE h, int i) { return WriteAt(h, 100 + 10 * i, "x"); }, false, ERROR_DISK_FULL},
         {"set end further", plat::FileOp::Extend,
          [](HANDLE h, int i) { return ResizeTo(h, 200 + 10 * i); }, true, ERROR_HANDLE_DISK_FULL},
-        {"sync", plat::FileOp::Sync, [](HANDLE h, int) { return Sync(h); }, false, ERROR_IO_DEVICE},
+        {"sync", plat::FileOp::Sync, [](HANDLE h, int) { return Sync(h); }, false,
+         ERROR_IO_DEVICE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
