@@ -8,6 +8,7 @@
 #include "plat/ui.h"
 #include "qxtest/desktop.h"
 #include "win/paint.h"
+#include "win/system_colours.h"
 
 namespace {
 
@@ -16,9 +17,11 @@ HINSTANCE const kInstance = reinterpret_cast<HINSTANCE>(0x7300);
 // What the test windows do on WM_PAINT (default: BeginPaint and EndPaint).
 std::function<void(HWND, const PAINTSTRUCT&)> onPaint;
 std::vector<HWND> erased;
+std::vector<HWND> colourChanges;
 
 LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     if (m == WM_ERASEBKGND) erased.push_back(w);
+    if (m == WM_SYSCOLORCHANGE) colourChanges.push_back(w);
     if (m == WM_PAINT && onPaint) {
         PAINTSTRUCT ps;
         BeginPaint(w, &ps);
@@ -53,6 +56,7 @@ class Painting : public qxtest::Desktop {
         Desktop::SetUp();
         onPaint = nullptr;
         erased.clear();
+        colourChanges.clear();
         WNDCLASSA wc{};
         if (!GetClassInfoA(kInstance, "QxtPainted", &wc)) {
             wc.lpfnWndProc = Proc;
@@ -257,6 +261,48 @@ TEST_F(Painting, AHugeWindowIsClippedNotAllocated) {
     ASSERT_TRUE(img);
     EXPECT_EQ(img->width, 8192);
     EXPECT_EQ(img->height, 8192);
+}
+
+TEST_F(Painting, SystemColoursStartStandardAndChangeEverywhere) {
+    struct Case {
+        int index;
+        COLORREF standard;
+    } cases[] = {{COLOR_BTNFACE, RGB(192, 192, 192)},
+                 {COLOR_BTNSHADOW, RGB(128, 128, 128)},
+                 {COLOR_BTNHIGHLIGHT, RGB(255, 255, 255)},
+                 {COLOR_3DDKSHADOW, RGB(0, 0, 0)},
+                 {COLOR_WINDOW, RGB(255, 255, 255)},
+                 {COLOR_MENU, RGB(192, 192, 192)},
+                 {COLOR_HIGHLIGHT, RGB(0, 0, 128)},
+                 {COLOR_ACTIVECAPTION, RGB(0, 0, 128)},
+                 {COLOR_INACTIVECAPTION, RGB(128, 128, 128)},
+                 {COLOR_GRAYTEXT, RGB(128, 128, 128)},
+                 {COLOR_DESKTOP, RGB(0, 128, 128)}};
+    for (const Case& c : cases) EXPECT_EQ(GetSysColor(c.index), c.standard) << c.index;
+    EXPECT_EQ(GetSysColor(25), 0u);
+    EXPECT_EQ(GetSysColorBrush(-1), nullptr);
+
+    HWND w = Make({0, 0, 150, 100});
+    PumpUntilIdle();
+    HBRUSH face = GetSysColorBrush(COLOR_BTNFACE);
+    const INT which[] = {COLOR_BTNFACE, COLOR_DESKTOP};
+    const COLORREF now[] = {RGB(1, 2, 3), RGB(4, 5, 6)};
+    const INT bad[] = {COLOR_BTNFACE, 99};
+    EXPECT_FALSE(SetSysColors(2, bad, now));
+    EXPECT_EQ(GetSysColor(COLOR_BTNFACE), RGB(192, 192, 192));
+    ASSERT_TRUE(SetSysColors(2, which, now));
+    EXPECT_EQ(GetSysColor(COLOR_BTNFACE), RGB(1, 2, 3));
+    LOGBRUSH lb{};
+    GetObjectA(face, sizeof lb, &lb);
+    EXPECT_EQ(lb.lbColor, RGB(1, 2, 3));  // the same brush follows
+    DeleteObject(face);                   // the system's: it stays
+    EXPECT_EQ(GetObjectA(face, sizeof lb, &lb), static_cast<int>(sizeof lb));
+    EXPECT_EQ(colourChanges, std::vector<HWND>{w});
+    RECT r;
+    EXPECT_TRUE(GetUpdateRect(w, &r, FALSE));
+    auto screen = plat::CaptureScreen();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(At(*screen, 500, 500), RGB(4, 5, 6));
 }
 
 }  // namespace

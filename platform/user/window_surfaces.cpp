@@ -5,7 +5,9 @@
 #include "gdi/dc.h"
 #include "gdi/display.h"
 #include "user/painting.h"
+#include "user/ui_state.h"
 #include "win/paint.h"
+#include "win/system_colours.h"
 
 namespace plat::user {
 namespace {
@@ -112,11 +114,10 @@ bool ViewOfWindow(HWND hwnd, DWORD flags, gdi::WindowView& out) {
 
 [[maybe_unused]] const bool kViewsRegistered = (gdi::SetWindowViewSource(&ViewOfWindow), true);
 
-constexpr uint32_t kDesktopPixel = 0x00008080;
-
 // The desktop colour, then the visible top-level surfaces bottom to top.
 void Compose(const gdi::Surface& screen) {
-    for (int y = 0; y < screen.height; ++y) std::fill_n(screen.Row(y), screen.width, kDesktopPixel);
+    const uint32_t desktop = gdi::SnapToDisplay(gdi::PixelOf(Ui().colours[COLOR_DESKTOP]));
+    for (int y = 0; y < screen.height; ++y) std::fill_n(screen.Row(y), screen.width, desktop);
     std::vector<Window*> order = Desktop()->children;
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         Window& w = **it;

@@ -29,6 +29,7 @@
 #include "win/shell_link.h"
 #include "win/sound.h"
 #include "win/string_compare.h"
+#include "win/system_colours.h"
 #include "win/systime.h"
 #include "win/types.h"
 #include "win/user.h"
