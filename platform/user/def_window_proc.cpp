@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "user/frames.h"
 #include "user/ui_state.h"
 #include "user/window_table.h"
 #include "win/icons.h"
@@ -32,6 +33,13 @@ void SetText(Window* w, LPCSTR text) {
         w->text.clear();  // an ordinal title (a resource) is no text
     else
         w->text = text;
+}
+
+FrameLayout LayoutOf(Window* w, LONG width, LONG height) {
+    Lock lock(TheTable().mu);
+    const bool menu = !IsChildWindow(*w) && w->id != 0;
+    return LayOutFrame(w->style, w->exStyle, menu, static_cast<int>(width),
+                       static_cast<int>(height));
 }
 
 LRESULT PositionChanged(Window* w, const WINDOWPOS& pos) {
@@ -88,14 +96,27 @@ extern "C" LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPA
             if (cs && cs->lpszName) SetText(w, cs->lpszName);
             return TRUE;
         }
-        case WM_NCCALCSIZE:
-            return 0;  // no frame yet: the client area is the whole window
+        case WM_NCCALCSIZE: {
+            // The new window rectangle becomes the client rectangle.
+            RECT* r = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0]
+                             : reinterpret_cast<RECT*>(lParam);
+            const FrameLayout f = LayoutOf(w, r->right - r->left, r->bottom - r->top);
+            *r = RECT{r->left + f.client.left, r->top + f.client.top, r->left + f.client.right,
+                      r->top + f.client.bottom};
+            return 0;
+        }
         case WM_NCHITTEST: {
             RECT r;
             GetWindowRect(hWnd, &r);
-            const auto x = static_cast<SHORT>(LOWORD(lParam)),
-                       y = static_cast<SHORT>(HIWORD(lParam));
-            return x >= r.left && x < r.right && y >= r.top && y < r.bottom ? HTCLIENT : HTNOWHERE;
+            const POINT p{static_cast<SHORT>(LOWORD(lParam)) - r.left,
+                          static_cast<SHORT>(HIWORD(lParam)) - r.top};
+            const int width = r.right - r.left, height = r.bottom - r.top;
+            DWORD style;
+            {
+                Lock lock(TheTable().mu);
+                style = w->style;
+            }
+            return HitFrame(LayoutOf(w, width, height), style, width, height, p);
         }
         case WM_GETTEXT:
             return CopyText(w, wParam, lParam);
