@@ -1,5 +1,6 @@
 # Fuzz targets of the readers of untrusted bytes: every */fuzz/*_fuzz.cpp
-# (engine/fuzz: block decoder, old-format reader, packed streams;
+# (engine/fuzz: block decoder, old-format reader, packed streams, damaged
+# database files;
 # platform/gdi/fuzz: packed DIBs).
 #
 # With QX_FUZZ=ON (clang; bench/fuzz.sh configures such a build) each is a
@@ -59,7 +60,7 @@ foreach(source ${QX_FUZZ_TARGETS})
       set(corpus ${CMAKE_BINARY_DIR}/fuzz-corpus/${name})
       add_test(NAME ${name}
                COMMAND sh -c "QX_FUZZ_WRITE_SEEDS='${corpus}' '$<TARGET_FILE:${name}>' && \
-'$<TARGET_FILE:${name}>' -max_total_time=${QX_FUZZ_SECONDS} '${corpus}'")
+'$<TARGET_FILE:${name}>' -max_total_time=${QX_FUZZ_SECONDS} -timeout=10 '${corpus}'")
     else()
       add_test(NAME ${name} COMMAND ${name})
     endif()

@@ -7,7 +7,8 @@
 # The targets are built with clang in build/fuzz: every library instrumented
 # for coverage, with AddressSanitizer and UndefinedBehaviorSanitizer. The
 # script stops with a non-zero status at the first crash or sanitizer report;
-# the input that caused it is left in build/fuzz/findings/<target>/.
+# the input that caused it is left in build/fuzz/findings/<target>/. An
+# input that runs past 10 seconds counts as a hang.
 set -euo pipefail
 seconds=${1:-60}
 cd "$(dirname "$0")/.."
@@ -27,6 +28,6 @@ for source in */fuzz/*_fuzz.cpp */*/fuzz/*_fuzz.cpp; do
   mkdir -p "$corpus" "$findings"
   QX_FUZZ_WRITE_SEEDS=$corpus "$build/bin/$name"
   echo "== $name: $seconds s"
-  QX_TEST=1 "$build/bin/$name" -max_total_time="$seconds" -artifact_prefix="$findings/" \
+  QX_TEST=1 "$build/bin/$name" -max_total_time="$seconds" -timeout=10 -artifact_prefix="$findings/" \
     -print_final_stats=1 "$corpus"
 done

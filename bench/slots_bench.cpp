@@ -32,14 +32,14 @@
 #include "engine/key_path.h"
 #include "engine/records.h"
 #include "toolbox/settings.h"
+#include "records_workload.h"
 #include "sqlite_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using namespace workload;
 
-constexpr int kFields = 10;
 constexpr int kCacheKilobytes = 4096;
 // Every phase alternates between the two engine sides this many times;
 // each side's best time counts (the machine's load varies between rounds).
@@ -48,32 +48,8 @@ constexpr int kRounds = 3;
 uint32_t g_records = 1000000;
 fs::path g_dir;
 
-double Seconds(Clock::time_point since) {
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-// Field values: 8 to 40 bytes, fixed by record and field; length-prefixed.
-std::array<uint8_t, 256> FieldValue(uint32_t id, int field) {
-    std::array<uint8_t, 256> v;
-    const size_t len = 8 + (id * 7 + uint32_t(field) * 13) % 33;
-    v[0] = uint8_t(len);
-    for (size_t i = 0; i < len; ++i) v[1 + i] = uint8_t('a' + (id + uint32_t(field) + i) % 26);
-    return v;
-}
-
-std::array<uint8_t, 4> RecordKey(uint32_t id) {
-    return {uint8_t(id >> 24), uint8_t(id >> 16), uint8_t(id >> 8), uint8_t(id)};
-}
-
 FileSpec Spec(const std::string& name) {
-    FileSpec spec{};
-    std::string folder = "Z:" + g_dir.string() + "/";
-    std::replace(folder.begin(), folder.end(), '/', '\\');
-    spec.bytes[0] = uint8_t(name.size());
-    std::memcpy(spec.bytes + 1, name.data(), name.size());
-    SetFileSpecKind(&spec, kFileSpecLocal);
-    SetFileSpecFolder(&spec, folder);
-    return spec;
+    return workload::Spec(g_dir, name);
 }
 
 // The record calls of one side.

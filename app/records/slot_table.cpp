@@ -70,6 +70,12 @@ void ClearSlotTable() {
 
 void NewSlot(Slot* slot) {
     Slot found = kNoSlot;
+    // A guest's requests never take the last 51 slots: the host's own work
+    // would end for want of one.
+    if (g_executingConnection != 0 && !HasFreeSlots()) {
+        *slot = kNoSlot;
+        return;
+    }
     if (g_highest < kLastSlot) {
         found = Slot(g_highest + 1);
     } else {

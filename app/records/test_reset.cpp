@@ -1,12 +1,18 @@
 #include "app/records/test_reset.h"
 
+#include "app/files/documents.h"
 #include "app/files/host_call.h"
+#include "app/files/sharing.h"
+#include "app/records/engine_start.h"
 #include "app/records/slots.h"
 #include "app/shell/cursors.h"
 #include "records/slot_internal.h"
 
 void ResetRecordsLayerForTest() {
     ClearSlotTable();
+    ResetNetworkClientForTest();
+    sharing::DisposeLinksForTest();
+    ClearDocuments();
     LastEngineError = 0;
     HostBusyCount = 0;
     SetNetworkIdleEntry(nullptr);

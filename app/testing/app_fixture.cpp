@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/records/engine_start.h"
 #include "app/records/slots.h"
 #include "app/records/test_reset.h"
 #include "app/shell/errors.h"
@@ -50,16 +51,12 @@ void AppTest::SetUp() {
     ResetRecordsLayerForTest();
     shell::SetResponder(&responder);
     SetFatalExitHookForTest(ThrowFatalExit);
-    InitAssistsCallbacks(ProgressCallbacks());
-    OSInitSupport(EngineErrorAlert, nullptr);
-    ASSERT_EQ(InitCachePart1(), 1);
-    ASSERT_EQ(InitVEZE(320), 1);
+    StartEngine();
+    ASSERT_EQ(LastEngineError, 0);
 }
 
 void AppTest::TearDown() {
-    DisposeVEZE();
-    DisposeCache();
-    OSStopSupport();
+    ShutdownEngine();
     responder.VerifyDone();
     shell::SetResponder(nullptr);
     SetFatalExitHookForTest(nullptr);

@@ -7,14 +7,16 @@ namespace engine {
 namespace {
 
 // The head of the free chain when it can be handed out: a block within the
-// file that really is free (level -1). A damaged chain is treated as empty,
-// so that a live block is never handed out twice.
+// file that really is free (level -1; a block whose header was found
+// damaged when it was read also reads so, and latches the file's damage).
+// A damaged chain is treated as empty, so that a live block is never
+// handed out twice.
 uint32_t UsableFreeHead(FileRecord* file) {
     const BlockDesc* root = GetBlock(file, 1);
     const uint32_t head = root->prev;
     const uint32_t highest = root->next;
     if (head < 2 || head > highest) return 0;
-    return GetBlock(file, head)->level == kFreeBlockLevel ? head : 0;
+    return GetBlock(file, head)->level == kFreeBlockLevel && !file->treeDamage ? head : 0;
 }
 
 }  // namespace

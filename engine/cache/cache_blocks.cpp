@@ -25,12 +25,30 @@ bool ReadAt(HANDLE ref, uint8_t* into, int32_t count, int64_t offset) {
     return OSRead(ref, into, &n, static_cast<int32_t>(offset)) == 0;
 }
 
+// Reads as no block: no level, no neighbours, no entries (first 0, which
+// every walk treats as damage, so the call fails; a level of -1, which
+// nothing moves or walks as a leaf).
+void ReadAsNoBlock(BlockDesc* d) {
+    d->level = kFreeBlockLevel;
+    d->prev = d->next = 0;
+    d->first = d->used = 0;
+}
+
+// The header of a block read from disk. Used bytes past the entry area, or
+// a first own entry past the used bytes, are damage: such fields would send
+// the entry decoder past the buffer. Checked here, once per read, so that
+// the cached blocks' fields can be trusted on every access. The block reads
+// as no block and the file's damage is latched; the call that meets it
+// tells the host (an open that meets it refuses the file).
 void DecodeHeader(BlockDesc* d, const uint8_t* buffer) {
     d->level = static_cast<int16_t>(Get16(buffer));
     d->prev = Get32(buffer + 2);
     d->next = Get32(buffer + 6);
     d->first = Get16(buffer + 10);
     d->used = Get16(buffer + 12);
+    if (d->used <= kEntryAreaSize && d->first <= d->used + 1) return;
+    ReadAsNoBlock(d);
+    if (!d->file->treeDamage) d->file->treeDamage = kErrGetPtrPath;
 }
 
 // Whether count bytes at offset lie (partly) past the file's end, or where
@@ -42,15 +60,12 @@ bool PastEnd(HANDLE ref, int32_t count, int64_t offset) {
 }
 
 // A block number past the file's end comes from a damaged field (a child,
-// a next, a truncated file): the block is read as one with no entries
-// (first 0, which every walk treats as damage, so the call fails), the
-// file's damage is latched, and the host is told once.
+// a next, a truncated file): the block is read as no block, the file's
+// damage is latched, and the host is told once.
 void ReadPastEnd(BlockDesc* d) {
     FileRecord* file = d->file;
     std::memset(d->entries - kBlockHeaderSize, 0, kBlockSize);
-    d->level = kFreeBlockLevel;
-    d->prev = d->next = 0;
-    d->first = d->used = 0;
+    ReadAsNoBlock(d);
     if (file->treeDamage) return;
     file->treeDamage = kErrGetPtrPath;
     ReportToHost(kErrBlockRead, file->spec);

@@ -22,15 +22,16 @@ const uint8_t* Bytes(const std::string& s) {
 // reported: the puts that follow are refused alike).
 size_t AppendAbove(uint16_t target, const KeySet& keys, size_t n) {
     using namespace tree;
-    Call call;
-    if (n == 0 || !BeginCall(target, &call) || WriteRefusal(call)) return 0;
+    if (n == 0) return 0;
+    CallScope call(target);
+    if (!call.begun() || !WriteRefusal(call).ok()) return 0;
     FileRecord* f = call.file;
     const Path& level = call.place->level;
     const int depth = SegmentCount(level);
     Path path = level;
     AddSegment(&path, Bytes(keys[0]), int(keys[0].size()));
     const Found r = Search(f, 0, path);
-    if (!r.ok || r.found || r.blocked || r.matched != depth) return 0;
+    if (!r.result.ok() || r.found || r.blocked || r.matched != depth) return 0;
     Entry e;
     BlockDesc* d = GetBlock(f, r.blk);
     if (!DecodeEntry(d->entries, d->used, r.off, &e) || e.state != kEntryClose) return 0;
@@ -75,12 +76,12 @@ size_t AppendAbove(uint16_t target, const KeySet& keys, size_t n) {
         AddSegment(&path, Bytes(k), klen);
         leaf.Forget();
         const Placed at = InsertPath(f, blk, off, path, depth, nullptr, 0, false);
-        if (at.result == EditResult::kDamaged) {
+        if (Damaged(at.result)) {
             if (i) NoteChange();
-            MeetDamage(call, kErrPutPath);
+            static_cast<void>(MeetDamage(call, kErrPutPath));
             return n;
         }
-        if (at.result != EditResult::kOk) break;  // LocalPut makes room and tries again
+        if (!at.result.ok()) break;  // LocalPut makes room and tries again
         d = GetBlock(f, at.blk);
         if (!DecodeEntry(d->entries, d->used, at.off, &e)) break;
         blk = at.blk;

@@ -19,6 +19,15 @@ void RemoveRoot() {
     std::filesystem::remove_all(root, ec);
 }
 
+// Where the machine's files go: TMPDIR when set, else memory (/dev/shm)
+// when there is such a folder, as a file synced to a disk at every close
+// would slow each input tenfold.
+std::filesystem::path Scratch() {
+    std::error_code ec;
+    if (!std::getenv("TMPDIR") && std::filesystem::is_directory("/dev/shm", ec)) return "/dev/shm";
+    return std::filesystem::temp_directory_path();
+}
+
 }  // namespace
 
 FileSpec FuzzSpec(const char* name) {
@@ -35,9 +44,10 @@ std::string FuzzHostPath(const char* name) {
     return root + "/" + name;
 }
 
+// The machine starts before the seeds are written: some targets make their
+// seeds with the engine.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    WriteSeedsIfAsked();
-    std::string tmpl = (std::filesystem::temp_directory_path() / "qxfuzz-XXXXXX").string();
+    std::string tmpl = (Scratch() / "qxfuzz-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) std::abort();
     root = tmpl;
     std::atexit(RemoveRoot);
@@ -45,5 +55,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     InitAssistsCallbacks(nullptr);  // progress polls answer "go on"
     OSInitSupport(nullptr, nullptr);
     if (InitCachePart1() != 1 || InitVEZE(320) != 1) std::abort();
+    WriteSeedsIfAsked();
     return 0;
 }

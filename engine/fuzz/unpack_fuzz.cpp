@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/database_file.h"
+#include "engine/file_layer.h"
 #include "engine/key_path.h"
 #include "engine/pack.h"
 #include "engine/records.h"
@@ -35,6 +36,7 @@ ByteVec PackedLevel(unsigned seed, int records) {
     return out;
 }
 
+// A new file for each input, so that every finding reproduces alone.
 struct Target {
     FileSpec spec = FuzzSpec("UNPACK.DB");
     FileRecord file{};
@@ -42,8 +44,16 @@ struct Target {
     Target() {
         LocalGetNewId(&top);
         LocalGetNewId(&level);
+        OSDelete(&spec);
         if (LocalCreate(top, &spec, &file) != 0) std::abort();
     }
+    ~Target() {
+        LocalFreeId(level);
+        LocalFreeId(top);
+        OSDelete(&spec);
+    }
+    Target(const Target&) = delete;
+    Target& operator=(const Target&) = delete;
 };
 
 // Unpacks one buffer; a refused buffer must leave the state as it was.
@@ -70,8 +80,8 @@ std::vector<FuzzInput> FuzzSeeds() {
 // The first byte tells where the input is cut into two buffers of one
 // stream: the second continues the levels the first left open.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Target t;
     if (size < 1 || size > static_cast<size_t>(kTransferBufferSize)) return 0;
+    const Target t;
     const size_t cut = 1 + data[0] * (size - 1) / 256;
     if (LocalPutPtr(t.top, KeyPath{"F"}.data(), t.level) != 0) std::abort();
     uint8_t state[256] = {0};

@@ -23,7 +23,7 @@ bool LevelCursor::Seek(const uint8_t* key, int n, bool after) {
     tree::Path path = level_;
     tree::AddSegment(&path, key, key ? n : 0);
     const tree::Found r = tree::Search(file_, 0, path);
-    if (!r.ok) {
+    if (!r.result.ok()) {
         damaged_ = true;
         return false;
     }

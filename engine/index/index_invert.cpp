@@ -104,8 +104,8 @@ void Index(uint16_t file, const uint8_t* record, StoredValue& v, bool remove, In
 // missing level, a damaged tree.
 bool ReadInLeaves(uint16_t file, const uint8_t* record, ValueReader& read) {
     using namespace tree;
-    Call call;
-    if (!BeginCall(file, &call) || record[0] < 2 || record[1] + 1 != record[0]) return false;
+    CallScope call(file);
+    if (!call.begun() || record[0] < 2 || record[1] + 1 != record[0]) return false;
     FileRecord* f = call.file;
     Path records = call.place->level;
     const uint8_t recordsKey = kRecordsLevel;
@@ -117,7 +117,7 @@ bool ReadInLeaves(uint16_t file, const uint8_t* record, ValueReader& read) {
     uint16_t off;
     if (!places.NextRecord(records, record + 2, record[1], &blk, &off)) {
         const Found r = Search(f, 0, abs);
-        if (!r.ok || !r.found || r.state != kEntrySubLevel) return false;
+        if (!r.result.ok() || !r.found || r.state != kEntrySubLevel) return false;
         blk = r.blk;
         off = r.off;
     }

@@ -8,7 +8,7 @@ namespace engine {
 namespace {
 
 IndexSpot Spot(uint32_t blk, uint16_t off, uint16_t next) {
-    return {IndexSpot::Result::kWritten, blk, off, next};
+    return {{}, true, blk, off, next};
 }
 
 }  // namespace
@@ -60,9 +60,9 @@ IndexSpot PlaceIndexEntry(FileRecord* f, LeafWriter& leaf, IndexTails& tails, co
     const BlockDesc* d = GetBlock(f, r.blk);
     const uint32_t prev = d ? d->prev : 0;
     const Placed p = InsertPath(f, r.blk, r.off, *e.abs, r.matched, e.value, e.vlen, false);
-    if (p.result == EditResult::kDamaged) return {IndexSpot::Result::kDamaged, 0, 0, 0};
-    if (p.result != EditResult::kOk) return {};  // the record calls make room and try again
-    tails.Dropped(r.blk, prev);                  // the places the insert may have moved
+    if (Damaged(p.result)) return {p.result};
+    if (!p.result.ok()) return {};  // the record calls make room and try again
+    tails.Dropped(r.blk, prev);     // the places the insert may have moved
     d = GetBlock(f, p.blk);
     Entry at, next;
     if (!d || !DecodeEntry(d->entries, d->used, p.off, &at)) return {};

@@ -24,9 +24,11 @@ struct IndexPut {
     int size;
 };
 
-// Where the entry went: the entry and the one after it.
+// Where the entry went: the entry and the one after it. Not written, with
+// an error, when the tree could not be followed.
 struct IndexSpot {
-    enum class Result { kNotHere, kWritten, kDamaged } result = Result::kNotHere;
+    Result result;
+    bool written = false;
     uint32_t blk = 0;
     uint16_t off = 0, next = 0;
 };
@@ -36,8 +38,8 @@ struct IndexSpot {
 bool PutAtTail(LeafWriter& leaf, IndexTails& tails, const IndexPut& e, IndexSpot* at);
 
 // At the stop r of a search for the entry's path (neither found nor
-// blocked). kNotHere: the record calls must do it (a block to make room
-// for, a search that did not lead there); nothing was written. A writer
+// blocked). Not written and ok: the record calls must do it (a block to
+// make room for, a search that did not lead there); nothing was written. A writer
 // that finds each place from its own entry before leaves the sub-level
 // ends unnoted (noteEnds false); the places kept are moved all the same.
 IndexSpot PlaceIndexEntry(FileRecord* f, LeafWriter& leaf, IndexTails& tails, const IndexPut& e,

@@ -189,12 +189,12 @@ class QueueWriter {
 void QueueWriter::Put(const Path& abs, uint8_t kind) {
     const uint8_t* value = kind == kEntryBoth ? nullptr : &kind;
     const int vlen = kind == kEntryBoth ? 0 : 1;
-    if (WriteRefusal(call_)) return;  // a tree error met meanwhile: as LocalPut refuses
+    if (!WriteRefusal(call_).ok()) return;  // a tree error met meanwhile: as LocalPut refuses
     if (Fast(abs, value, vlen)) return;
     // An entry there already, room to make, a damaged tree: the record calls.
     leaf_.Forget();
     haveLast_ = false;
-    PutPath(call_, abs, value, vlen, false);
+    static_cast<void>(PutPath(call_, abs, value, vlen, false));
 }
 
 bool QueueWriter::Fast(const Path& abs, const uint8_t* value, int vlen) {
@@ -222,17 +222,13 @@ bool QueueWriter::Fast(const Path& abs, const uint8_t* value, int vlen) {
     tree::Found r;
     if (!(fromLast && SearchInBlock(f_, lastBlk_, lastOff_, last_, abs, &r)))
         r = Search(f_, 0, abs);
-    if (!r.ok || r.found || r.blocked) return false;
+    if (!r.result.ok() || r.found || r.blocked) return false;
     at = PlaceIndexEntry(f_, leaf_, tails, e, r, !fromLast);
-    switch (at.result) {
-        case IndexSpot::Result::kWritten:
-            return Wrote(tails, abs, at);
-        case IndexSpot::Result::kDamaged:
-            haveLast_ = false;
-            MeetDamage(call_, kErrPutPath);
-            return true;
-        case IndexSpot::Result::kNotHere:
-            break;
+    if (at.written) return Wrote(tails, abs, at);
+    if (!at.result.ok()) {
+        haveLast_ = false;
+        static_cast<void>(MeetDamage(call_, kErrPutPath));
+        return true;
     }
     return false;  // PutPath makes room and tries again
 }
@@ -247,7 +243,7 @@ bool QueueWriter::AfterLast(IndexTails& tails, const IndexPut& e, IndexSpot* at)
         next.state != kEntryClose || !leaf_.Insert(lastBlk_, lastNext_, e.entry, e.size))
         return false;
     tails.Moved(lastBlk_, lastNext_, e.size);
-    *at = {IndexSpot::Result::kWritten, lastBlk_, lastNext_, uint16_t(lastNext_ + e.size)};
+    *at = {{}, true, lastBlk_, lastNext_, uint16_t(lastNext_ + e.size)};
     return true;
 }
 

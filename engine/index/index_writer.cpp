@@ -17,15 +17,15 @@ IndexWriter::~IndexWriter() {
     if (!wrote_) return;
     NoteChange();  // the change time, once for the value
     const IndexQueueHold hold;
-    Call call;
-    if (last_.empty() || !BeginCall(file_, &call)) return;
+    if (last_.empty()) return;
+    CallScope call(file_);
+    if (!call.begun()) return;
     // As LocalPut leaves the handle after putting the last entry.
     if (lastQueued_)
         HintLost(call, last_, kHintAt);
     else
         HintAt(call, last_, lastBlk_, lastOff_, lastNext_, kEntryPlain);
     KeepCachedKey(call, lastKey_);
-    EndCall(call, kRecordDone);
 }
 
 void IndexWriter::Put(const uint8_t* path, uint8_t kind) {
@@ -66,8 +66,8 @@ bool PlainEntry(size_t above, const uint8_t* path, uint8_t kind) {
 bool IndexWriter::Queue(const uint8_t* path, uint8_t kind) {
     if (IndexQueueLimit() == 0) return false;
     const IndexQueueHold hold;  // a look at the handle: the queue stays
-    Call call;
-    if (!BeginCall(file_, &call) || WriteRefusal(call) ||
+    CallScope call(file_);
+    if (!call.begun() || !WriteRefusal(call).ok() ||
         !PlainEntry(call.place->level.size(), path, kind))
         return false;
     QueueIndexEntry(call.file, call.place->level, path + 1, path[0], kind);
@@ -81,8 +81,8 @@ bool IndexWriter::Queue(const uint8_t* path, uint8_t kind) {
 
 bool IndexWriter::Fast(const uint8_t* path, uint8_t kind) {
     using namespace tree;
-    Call call;
-    if (!BeginCall(file_, &call) || WriteRefusal(call)) return false;
+    CallScope call(file_);
+    if (!call.begun() || !WriteRefusal(call).ok()) return false;
     Path rel;
     if (!ParseKey(path, &rel)) return false;
     const auto segs = SplitPath(rel);
@@ -122,17 +122,13 @@ bool IndexWriter::Fast(const uint8_t* path, uint8_t kind) {
     if (PutAtTail(*leaf_, tails, e, &at)) return wrote(at);
 
     const Found r = Search(f, 0, abs);
-    if (!r.ok || r.found || r.blocked) return false;  // the record calls do the rest
+    if (!r.result.ok() || r.found || r.blocked) return false;  // the record calls do the rest
     at = PlaceIndexEntry(f, *leaf_, tails, e, r);
-    switch (at.result) {
-        case IndexSpot::Result::kWritten:
-            return wrote(at);
-        case IndexSpot::Result::kDamaged:
-            Touched();
-            EndCall(call, MeetDamage(call, kErrPutPath));
-            return true;
-        case IndexSpot::Result::kNotHere:
-            break;
+    if (at.written) return wrote(at);
+    if (!at.result.ok()) {
+        Touched();
+        call.Set(MeetDamage(call, kErrPutPath));
+        return true;
     }
     return false;  // LocalPut makes room and tries again
 }

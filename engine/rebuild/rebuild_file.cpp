@@ -49,7 +49,10 @@ struct WorkFile {
             if (f == INVALID_HANDLE_VALUE) continue;  // taken, or the folder refuses files
             CloseHandle(f);
             result = LocalCreate(handle, &spec, &record);
-            if (result == 0) return made = true, 0;
+            if (result == 0) {
+                made = true;
+                return 0;
+            }
             if (OSExists(&spec)) OSDelete(&spec);  // the empty file made above
         }
         return result;

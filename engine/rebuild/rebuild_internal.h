@@ -38,6 +38,8 @@ ENGINE_INTERNAL bool DecodeLeafRecord(const uint8_t* bytes, uint16_t length, Lea
 
 // Block 2's first path when it begins with the version record, and its key.
 inline constexpr uint8_t kVersionLeafPath[] = {2, 0, 0};
+// The version record: an empty key with a value of this many bytes.
+inline constexpr uint8_t kVersionValueLength = 14;
 // The path of the end of the top level.
 inline constexpr uint8_t kTopLevelEnd[] = {4, 3, 0xFF, 0xFF, 0xFF};
 

@@ -30,8 +30,12 @@ class RecordReader {
         w->present = false;
         uint8_t value[kEntryAreaSize];
         uint16_t n = 0;
-        while (!done_ && LocalNext(h_, w->key, value, &n))
-            if (DecodeLeafRecord(value, n, &w->rec)) return w->present = true, 0;
+        while (!done_ && LocalNext(h_, w->key, value, &n)) {
+            if (DecodeLeafRecord(value, n, &w->rec)) {
+                w->present = true;
+                return 0;
+            }
+        }
         done_ = true;
         return LocalLastError(h_);
     }

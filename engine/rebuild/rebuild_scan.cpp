@@ -121,8 +121,9 @@ bool ScanBlock(const uint8_t* block, uint32_t n, LeafRecord* rec) {
     }
     if (!firstSet) return false;  // only open-level entries
     if (rec->firstPath[0] == 0) {
-        // An empty key at the top level: only the version record of block 2.
-        if (n != 2) return false;
+        // An empty key at the top level: only the version record of block 2,
+        // a 14-byte value (whose bytes the new file gets from this format).
+        if (n != 2 || prefix != 0 || area[0] != 0 || area[1] != kVersionValueLength) return false;
         Copy(rec->firstPath, kVersionLeafPath);
     }
     rec->blockIndex = n - 1;

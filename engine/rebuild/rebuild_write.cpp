@@ -19,6 +19,13 @@ constexpr uint8_t kClose = 0xC0;
 constexpr uint8_t kVersionRecord[] = {0x00, 0x0E, 0x00, 'V', 'E', 'Z', 'E', '3',
                                       '0',  '1',  '6',  'A', 'U', 'G', '9', '5'};
 
+static_assert(sizeof kVersionRecord == 2 + kVersionValueLength);
+
+bool IsVersionLeaf(const LeafRecord& r) {
+    return r.blockIndex == 1 &&
+           std::memcmp(r.firstPath, kVersionLeafPath, sizeof kVersionLeafPath) == 0;
+}
+
 struct Leaf {
     uint8_t* block;  // 1024 bytes: header fields below, entry area from byte 14
     uint16_t first = 1;
@@ -58,8 +65,7 @@ class DataLevelWriter {
         LeafRecord c, next;
         bool haveC = Read(&c);
         uint16_t first = 1;
-        if (!haveC || c.blockIndex != 1 ||
-            std::memcmp(c.firstPath, kVersionLeafPath, sizeof kVersionLeafPath) != 0) {
+        if (!haveC || !IsVersionLeaf(c)) {
             // Block 2 was lost: a leaf holding only the version record comes first.
             std::memcpy(leaf_.Area(), kVersionRecord, sizeof kVersionRecord);
             leaf_.first = 1;
@@ -72,6 +78,9 @@ class DataLevelWriter {
             if (error_) return error_;
             if (!UpdateProgress(progress_, count_++)) return 1;
             if (const int16_t error = ReadLeaf(c, first)) return error;
+            // Block 2's version record is this format's, whatever the
+            // damaged file holds there (the scan kept only a 14-byte value).
+            if (IsVersionLeaf(c)) std::memcpy(leaf_.Area(), kVersionRecord, sizeof kVersionRecord);
             static const uint8_t kNone[] = {0};
             int closes = 0;
             JoinContexts(c.endContext, haveNext ? next.firstPath : kNone, &closes, &first);

@@ -61,7 +61,7 @@ bool PutKeyAfterHint(const Call& call, const uint8_t* key, const uint8_t* value,
     FileRecord* file = call.file;
     if (!key || !place.positioned || place.stamp != file->treeChanges ||
         place.hintMode != kHintAt || call.slot->hintState != kEntryPlain || vlen > kEntryAreaSize ||
-        WriteRefusal(call) != 0)
+        !WriteRefusal(call).ok())
         return false;
     // The key's segments as ParseKey takes them; one of length 0 (a put of
     // an empty sub-level) goes the general way.

@@ -12,11 +12,6 @@ void RefuseCall(uint16_t handle, const HandleSlot* slot) {
     if (slot) PlaceOf(handle).lastError = kRecordBadArgument;
 }
 
-int16_t EndCall(const Call& call, int16_t result) {
-    call.place->lastError = result;
-    return result;
-}
-
 bool ParseKey(const uint8_t* key, tree::Path* rel, bool* endsEmpty) {
     rel->clear();
     if (endsEmpty) *endsEmpty = false;
@@ -37,16 +32,16 @@ bool ParseKey(const uint8_t* key, tree::Path* rel, bool* endsEmpty) {
     return !rel->empty();
 }
 
-int16_t WriteRefusal(const Call& call) {
+Result WriteRefusal(const Call& call) {
     if (call.file->flags & kFileReadOnly) return kRecordReadOnly;
     return call.file->treeDamage;
 }
 
-int16_t MeetDamage(const Call& call, int16_t error) {
+Result MeetDamage(const Call& call, Result error) {
     if (call.file->treeDamage) {
-        ReportToHost(error, call.file->spec);
+        ReportToHost(error.code(), call.file->spec);
     } else {
-        NoteDamage(call.file, error);
+        NoteDamage(call.file, error.code());
     }
     HintLost(call, call.place->level + std::string(1, '\0'), kHintBefore);
     return error;
@@ -80,11 +75,11 @@ void HintStop(const Call& call, const tree::Path& searched, const tree::Found& r
     call.slot->cachedKey[0] = 0;
 }
 
-bool PlaceHint(const Call& call) {
+Result PlaceHint(const Call& call) {
     HandlePlace& p = *call.place;
-    if (p.positioned && p.stamp == call.file->treeChanges) return true;
+    if (p.positioned && p.stamp == call.file->treeChanges) return {};
     const tree::Found r = tree::Search(call.file, 0, p.hint);
-    if (!r.ok) return false;
+    if (!r.result.ok()) return r.result;
     if (r.found && p.hintMode == kHintAt) {
         HintAt(call, p.hint, r.blk, r.off, r.nextOff, r.state);
     } else if (r.found) {
@@ -92,7 +87,7 @@ bool PlaceHint(const Call& call) {
     } else {
         HintStop(call, p.hint, r);
     }
-    return true;
+    return {};
 }
 
 tree::Found FindKey(const Call& call, const tree::Path& abs) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/result.h"
 #include "cache/pending_writes.h"
 #include "engine/records.h"
 #include "records/handle_places.h"
@@ -39,7 +40,38 @@ inline bool BeginCall(uint16_t handle, Call* call) {
     call->place->lastError = 0;
     return true;
 }
-int16_t EndCall(const Call& call, int16_t result);
+// A record call on a handle, from its beginning (BeginCall) to its end,
+// when the handle's last error becomes the call's result (ok unless End or
+// Fail gave another) on whatever path it returns. A handle that is not
+// bound leaves the scope unbegun: its error is set already, and the end
+// touches nothing.
+class CallScope : public Call {
+  public:
+    // place stays null when the handle is refused.
+    explicit CallScope(uint16_t h) { BeginCall(h, this); }
+    ~CallScope() {
+        if (place) place->lastError = result_.code();
+    }
+    CallScope(const CallScope&) = delete;
+    CallScope& operator=(const CallScope&) = delete;
+
+    bool begun() const { return place != nullptr; }
+    // The call's result, for its end.
+    void Set(Result r) { result_ = r; }
+    // The same, given back as the exported code.
+    int16_t End(Result r) {
+        result_ = r;
+        return r.code();
+    }
+    // The same for a call that answers 0 whatever the error.
+    uint8_t Fail(Result r) {
+        result_ = r;
+        return 0;
+    }
+
+  private:
+    Result result_;
+};
 // The same gate for a call that reads the handle's file without BeginCall.
 inline void WritePendingWritesOf(uint16_t handle) {
     if (const HandleSlot* s = SlotOf(handle); s && s->file) WritePendingWrites(s->file);
@@ -50,11 +82,12 @@ inline void WritePendingWritesOf(uint16_t handle) {
 // endsEmpty tells that an empty segment ended it before its length did.
 bool ParseKey(const uint8_t* key, tree::Path* rel, bool* endsEmpty = nullptr);
 
-// 0 when the call may write the file; kRecordReadOnly, or the tree error met
-// earlier in this session.
-int16_t WriteRefusal(const Call& call);
+// Ok when the call may write the file; kRecordReadOnly, or the tree error
+// met earlier in this session.
+Result WriteRefusal(const Call& call);
 // Reports a tree error to the host; from now on the file refuses writes.
-int16_t MeetDamage(const Call& call, int16_t error);
+// The error is given back.
+Result MeetDamage(const Call& call, Result error);
 
 // Hints. At: on the entry of path. Before: at the first entry at or after
 // path. With a position (block, entry offset, next-entry offset) or, for
@@ -79,8 +112,9 @@ void HintBefore(const Call& call, const tree::Path& path, uint32_t blk, uint16_t
 void HintLost(const Call& call, const tree::Path& path, uint8_t mode);
 // The hint where a search stopped without finding.
 void HintStop(const Call& call, const tree::Path& searched, const tree::Found& r);
-// Makes the slot's hint position current; false when the tree cannot be followed.
-bool PlaceHint(const Call& call);
+// Makes the slot's hint position current; the search's error when the tree
+// cannot be followed.
+Result PlaceHint(const Call& call);
 // The search of a key from the handle's hint within its block (keys that
 // continue the last one), else from the root.
 tree::Found FindKey(const Call& call, const tree::Path& abs);
@@ -151,8 +185,8 @@ inline void CopyKeyOut(const Entry& e, uint8_t* key) {
 
 // Puts the value (or an empty sub-level) under the absolute path; the
 // result as LocalPut gives it.
-int16_t PutPath(const Call& call, const tree::Path& abs, const uint8_t* value, int vlen,
-                bool asLevel);
+Result PutPath(const Call& call, const tree::Path& abs, const uint8_t* value, int vlen,
+               bool asLevel);
 // LocalPut of a value under a caller's key that sorts just after the
 // hint's entry (the next key of a load in key order), when its entries fit
 // the hint's block: written there, the hint moved to it; false, nothing
@@ -162,7 +196,7 @@ bool PutKeyAfterHint(const Call& call, const uint8_t* key, const uint8_t* value,
 int SqueezeFile(FileRecord* file);
 
 // Moves the blocks in use below the free ones and cuts the file after them
-// (LocalCompress, and the last step of LocalVerify): 0, or 2.
-int16_t ReleaseUnusedBlocks(FileRecord* file);
+// (LocalCompress, and the last step of LocalVerify): ok, or 2.
+Result ReleaseUnusedBlocks(FileRecord* file);
 
 }  // namespace engine

@@ -63,11 +63,11 @@ bool MoveBlock(FileRecord* file, uint32_t u, uint32_t d) {
 
 }  // namespace
 
-int16_t ReleaseUnusedBlocks(FileRecord* file) {
+Result ReleaseUnusedBlocks(FileRecord* file) {
     BlockDesc* root = GetBlock(file, 1);
     uint32_t head = root->prev;
     const uint32_t highest = root->next;
-    if (!head) return 0;
+    if (!head) return {};
     if (!NothingPastHighest(file, highest)) return kDamagedChain;
     Progress progress(file);
 
@@ -77,10 +77,11 @@ int16_t ReleaseUnusedBlocks(FileRecord* file) {
     int32_t count = 0;
     for (uint32_t n = head; n;) {
         // A member that is not a free block is live: moving blocks into it
-        // and cutting the file would lose what it holds.
+        // and cutting the file would lose what it holds (so may one whose
+        // header was found damaged as it was read).
         if (n < 2 || n > highest || free[n]) return kDamagedChain;
         const BlockDesc* member = GetBlock(file, n);
-        if (member->level != kFreeBlockLevel) return kDamagedChain;
+        if (member->level != kFreeBlockLevel || file->treeDamage) return kDamagedChain;
         free[n] = true;
         UpdateProgress(progress.ref, ++count);
         n = member->prev;
@@ -93,7 +94,7 @@ int16_t ReleaseUnusedBlocks(FileRecord* file) {
     for (uint32_t b = d; b < u; ++b) moves += free[b] ? 1 : 0;
     SetProgressRange(progress.ref, 0, moves);
     SetProgressText(progress.ref, kStepTextItem, kStepTexts, kTextRemoving);
-    int16_t result = 0;
+    Result result;
     int32_t done = 0;
     while (d < u) {
         if (!MoveBlock(file, u, d)) {
@@ -132,8 +133,8 @@ int16_t ReleaseUnusedBlocks(FileRecord* file) {
 
 QX_EXPORT int16_t WINAPI LocalCompress(uint16_t handle) {
     using namespace engine;
-    Call call;
-    if (!BeginCall(handle, &call)) return kRecordBadArgument;
-    if (const int16_t refusal = WriteRefusal(call)) return EndCall(call, refusal);
-    return EndCall(call, ReleaseUnusedBlocks(call.file));
+    CallScope call(handle);
+    if (!call.begun()) return kRecordBadArgument;
+    if (const Result refusal = WriteRefusal(call); !refusal.ok()) return call.End(refusal);
+    return call.End(ReleaseUnusedBlocks(call.file));
 }

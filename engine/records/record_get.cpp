@@ -7,13 +7,13 @@
 QX_EXPORT uint8_t WINAPI LocalGet(uint16_t handle, const uint8_t* key, uint8_t* value,
                                   uint16_t* length) {
     using namespace engine;
-    Call call;
-    if (!BeginCall(handle, &call)) return 0;
+    CallScope call(handle);
+    if (!call.begun()) return 0;
     tree::Path rel;
-    if (!ParseKey(key, &rel)) return EndCall(call, kRecordBadArgument), 0;
+    if (!ParseKey(key, &rel)) return call.Fail(kRecordBadArgument);
     const tree::Path abs = call.place->level + rel;
     const tree::Found r = FindKey(call, abs);
-    if (!r.ok) return EndCall(call, MeetDamage(call, kErrGetPtrPath)), 0;
+    if (!r.result.ok()) return call.Fail(MeetDamage(call, kErrGetPtrPath));
     if (!r.found) {
         HintStop(call, abs, r);
         return 0;

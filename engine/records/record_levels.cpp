@@ -29,8 +29,7 @@ void BindLevel(uint16_t b, FileRecord* file, const Path& level, uint32_t blk, ui
     p.parent = 0;
     p.levelPlaced = false;
     p.skipKnown = false;
-    Call cb;
-    BeginCall(b, &cb);
+    const CallScope cb(b);
     HintBefore(cb, p.hint, blk, off);
 }
 
@@ -39,13 +38,13 @@ void BindLevel(uint16_t b, FileRecord* file, const Path& level, uint32_t blk, ui
 
 QX_EXPORT uint8_t WINAPI LocalGetPtr(uint16_t a, const uint8_t* key, uint16_t b) {
     using namespace engine;
-    Call call;
-    if (!BeginCall(a, &call)) return 0;
+    CallScope call(a);
+    if (!call.begun()) return 0;
     tree::Path rel;
-    if (!ParseKey(key, &rel) || !SlotOf(b)) return EndCall(call, kRecordBadArgument), 0;
+    if (!ParseKey(key, &rel) || !SlotOf(b)) return call.Fail(kRecordBadArgument);
     const tree::Path abs = call.place->level + rel;
     const tree::Found r = FindKey(call, abs);
-    if (!r.ok) return EndCall(call, MeetDamage(call, kErrGetPtrPath)), 0;
+    if (!r.result.ok()) return call.Fail(MeetDamage(call, kErrGetPtrPath));
     if (!r.found || r.state != kEntrySubLevel) {
         if (r.found)
             HintBefore(call, abs, r.blk, r.off);
@@ -74,45 +73,44 @@ QX_EXPORT uint8_t WINAPI LocalGetPtr(uint16_t a, const uint8_t* key, uint16_t b)
 
 QX_EXPORT int16_t WINAPI LocalPutPtr(uint16_t a, const uint8_t* key, uint16_t b) {
     using namespace engine;
-    Call call;
-    if (!BeginCall(a, &call)) return kRecordBadArgument;
+    CallScope call(a);
+    if (!call.begun()) return kRecordBadArgument;
     tree::Path rel;
-    if (!ParseKey(key, &rel) || !SlotOf(b)) return EndCall(call, kRecordBadArgument);
-    if (const int16_t r = PutPath(call, call.place->level + rel, nullptr, 0, true))
-        return EndCall(call, r);
-    return LocalSetPtr(a, b);
+    if (!ParseKey(key, &rel) || !SlotOf(b)) return call.End(kRecordBadArgument);
+    if (const Result r = PutPath(call, call.place->level + rel, nullptr, 0, true); !r.ok())
+        return call.End(r);
+    return call.End(LocalSetPtr(a, b));
 }
 
 QX_EXPORT int16_t WINAPI LocalSetPtr(uint16_t a, uint16_t b) {
     using namespace engine;
-    Call call;
-    if (!BeginCall(a, &call)) return kRecordBadArgument;
-    if (!SlotOf(b)) return EndCall(call, kRecordBadArgument);
-    if (!PlaceHint(call)) return EndCall(call, MeetDamage(call, kErrSetPtrPath));
+    CallScope call(a);
+    if (!call.begun()) return kRecordBadArgument;
+    if (!SlotOf(b)) return call.End(kRecordBadArgument);
+    if (!PlaceHint(call).ok()) return call.End(MeetDamage(call, kErrSetPtrPath));
     const HandlePlace place = *call.place;
     const HandleSlot slot = *call.slot;
     if (place.hintMode == kHintAt && slot.hintState == kEntrySubLevel) {
         // The sub-level of the entry found or written: b starts inside it.
         BindLevel(b, call.file, place.hint, slot.hintBlock, slot.hintNext);
-        return EndCall(call, kRecordDone);
+        return kRecordDone;
     }
     // Any other position: b names the level around it and starts there. A
     // level start just after an entry of a's own level would let a put
     // through b land out of order before that entry.
     BindLevel(b, call.file, tree::ParentOf(place.hint), slot.hintBlock, slot.hintEntry);
-    Call cb;
-    BeginCall(b, &cb);
+    const CallScope cb(b);
     if (place.hintMode == kHintAt)
         HintAt(cb, place.hint, slot.hintBlock, slot.hintEntry, slot.hintNext, slot.hintState);
     else
         HintBefore(cb, place.hint, slot.hintBlock, slot.hintEntry);
-    return EndCall(call, kRecordDone);
+    return kRecordDone;
 }
 
 QX_EXPORT void WINAPI LocalCopyPtr(uint16_t a, uint16_t b) {
     using namespace engine;
-    Call call;
-    if (!BeginCall(a, &call) || !SlotOf(b) || a == b) return;
+    const CallScope call(a);
+    if (!call.begun() || !SlotOf(b) || a == b) return;
     const HandlePlace place = *call.place;
     const HandleSlot slot = *call.slot;
     BindHandle(b, call.file, kHandleLevel, slot.levelBlock, slot.levelOffset);

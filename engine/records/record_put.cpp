@@ -30,14 +30,14 @@ bool Fits(const Path& abs, int vlen, bool asLevel) {
 
 }  // namespace
 
-int16_t PutPath(const Call& call, const Path& abs, const uint8_t* value, int vlen, bool asLevel) {
+Result PutPath(const Call& call, const Path& abs, const uint8_t* value, int vlen, bool asLevel) {
     using namespace tree;
-    if (const int16_t refusal = WriteRefusal(call)) return refusal;
+    if (const Result refusal = WriteRefusal(call); !refusal.ok()) return refusal;
     if (!Fits(abs, vlen, asLevel)) return kRecordBadArgument;
     FileRecord* file = call.file;
     for (int attempt = 0;; ++attempt) {
         Found r = FindKey(call, abs);
-        if (!r.ok) return MeetDamage(call, kErrPutPath);
+        if (!r.result.ok()) return MeetDamage(call, kErrPutPath);
         if (r.found && !asLevel && r.state == kEntryPlain) {
             // The same length in the same form: overwritten in place.
             BlockDesc* d = GetBlock(file, r.blk);
@@ -48,24 +48,24 @@ int16_t PutPath(const Call& call, const Path& abs, const uint8_t* value, int vle
                 MarkDirty(d);
                 NoteChange();
                 HintAt(call, abs, r.blk, r.off, r.nextOff, kEntryPlain);
-                return kRecordDone;
+                return {};
             }
         }
         if (r.found || r.blocked) {
             const Path gone = r.found ? abs : PathPrefix(abs, r.matched);
-            if (DeleteExtent(file, 0, gone) == EditResult::kDamaged)
+            if (const Result del = DeleteExtent(file, 0, gone); Damaged(del))
                 return MeetDamage(call, kErrPutPath);
             r = Search(file, 0, abs);
-            if (!r.ok || r.found || r.blocked) return MeetDamage(call, kErrPutPath);
+            if (!r.result.ok() || r.found || r.blocked) return MeetDamage(call, kErrPutPath);
         }
         const Placed at = InsertPath(file, r.blk, r.off, abs, r.matched, value, vlen, asLevel);
-        if (at.result == EditResult::kDamaged) return MeetDamage(call, kErrPutPath);
-        if (at.result == EditResult::kNoRoom && file->treeDamage) {
+        if (Damaged(at.result)) return MeetDamage(call, kErrPutPath);
+        if (at.result == kErrFileFull && file->treeDamage) {
             // No new block could be had without overwriting a live one.
             HintLost(call, abs, kHintBefore);
             return file->treeDamage;
         }
-        if (at.result == EditResult::kNoRoom) {
+        if (at.result == kErrFileFull) {
             // Write everything, join half-empty leaves and try again; then
             // tell the host, whose alert may make room, and try once more.
             if (attempt == 0) {
@@ -89,7 +89,7 @@ int16_t PutPath(const Call& call, const Path& abs, const uint8_t* value, int vle
         } else {
             HintAt(call, abs, at.blk, at.off, e.nextOffset, kEntryPlain);
         }
-        return kRecordDone;
+        return {};
     }
 }
 
@@ -98,8 +98,8 @@ int16_t PutPath(const Call& call, const Path& abs, const uint8_t* value, int vle
 QX_EXPORT int16_t WINAPI LocalPut(uint16_t handle, const uint8_t* key, const uint8_t* value,
                                   const uint16_t* length) {
     using namespace engine;
-    Call call;
-    if (!BeginCall(handle, &call)) return kRecordBadArgument;
+    CallScope call(handle);
+    if (!call.begun()) return kRecordBadArgument;
     const uint8_t* bytes = nullptr;
     int vlen = 0;
     bool valueMissing = false;
@@ -113,34 +113,34 @@ QX_EXPORT int16_t WINAPI LocalPut(uint16_t handle, const uint8_t* key, const uin
     }
     if (!valueMissing && PutKeyAfterHint(call, key, bytes, vlen)) {
         KeepCachedKey(call, key);
-        return EndCall(call, kRecordDone);
+        return kRecordDone;
     }
     tree::Path rel;
     bool asLevel = false;
-    if (!ParseKey(key, &rel, &asLevel) || valueMissing) return EndCall(call, kRecordBadArgument);
-    const int16_t result = PutPath(call, call.place->level + rel, bytes, vlen, asLevel);
-    if (result == kRecordDone) {
+    if (!ParseKey(key, &rel, &asLevel) || valueMissing) return call.End(kRecordBadArgument);
+    const Result result = PutPath(call, call.place->level + rel, bytes, vlen, asLevel);
+    if (result.ok()) {
         KeepCachedKey(call, key);
     }
-    return EndCall(call, result);
+    return call.End(result);
 }
 
 QX_EXPORT uint8_t WINAPI LocalDelete(uint16_t handle, const uint8_t* key) {
     using namespace engine;
-    Call call;
-    if (!BeginCall(handle, &call)) return 0;
+    CallScope call(handle);
+    if (!call.begun()) return 0;
     tree::Path rel;
-    if (!ParseKey(key, &rel)) return EndCall(call, kRecordBadArgument), 0;
-    if (const int16_t refusal = WriteRefusal(call)) return EndCall(call, refusal), 0;
+    if (!ParseKey(key, &rel)) return call.Fail(kRecordBadArgument);
+    if (const Result refusal = WriteRefusal(call); !refusal.ok()) return call.Fail(refusal);
     const tree::Path abs = call.place->level + rel;
     bool found = false;
-    const tree::EditResult r = tree::DeleteExtent(call.file, 0, abs, &found);
+    const Result r = tree::DeleteExtent(call.file, 0, abs, &found);
     HintLost(call, abs, kHintBefore);
-    if (r == tree::EditResult::kDamaged) return EndCall(call, MeetDamage(call, kErrDeletePath)), 0;
+    if (tree::Damaged(r)) return call.Fail(MeetDamage(call, kErrDeletePath));
     if (found) NoteChange();
-    if (r == tree::EditResult::kNoRoom) {
+    if (r == kErrFileFull) {
         ReportToHost(kErrFileFull, call.file->spec);
-        EndCall(call, kErrFileFull);
+        call.Set(kErrFileFull);
     }
     return found ? 1 : 0;
 }

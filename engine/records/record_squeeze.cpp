@@ -26,8 +26,8 @@ int SqueezeFile(FileRecord* file) {
 
 QX_EXPORT int32_t WINAPI LocalSqueeze(uint16_t handle) {
     using namespace engine;
-    Call call;
-    if (!BeginCall(handle, &call)) return 0;
-    if (const int16_t refusal = WriteRefusal(call)) return EndCall(call, refusal), 0;
+    CallScope call(handle);
+    if (!call.begun()) return 0;
+    if (const Result refusal = WriteRefusal(call); !refusal.ok()) return call.Fail(refusal);
     return SqueezeFile(call.file);
 }

@@ -61,23 +61,23 @@ int16_t Checked(FileRecord* file, int16_t result) {
 
 QX_EXPORT int16_t WINAPI LocalVerify(uint16_t handle) {
     using namespace engine;
-    Call call;
-    if (!BeginCall(handle, &call)) return kRecordBadArgument;
+    CallScope call(handle);
+    if (!call.begun()) return kRecordBadArgument;
     FileRecord* file = call.file;
     const bool writable = !(file->flags & kFileReadOnly);
     if (writable) FlushFile(file);
     Header root;
-    if (const int16_t err = ReadHeader(file, 1, &root)) return EndCall(call, err);
+    if (const int16_t err = ReadHeader(file, 1, &root)) return call.End(err);
     uint32_t length = 0;
-    if (const int16_t err = OSGetEOF(file->fileRef, &length)) return EndCall(call, err);
+    if (const int16_t err = OSGetEOF(file->fileRef, &length)) return call.End(err);
     if (int64_t(length) != BlockOffset(root.next + 1))
-        return EndCall(call, Checked(file, kVerifyBroken));
+        return call.End(Checked(file, kVerifyBroken));
     ProgressRef progress = nullptr;
     StartProgress(&progress, 0, kVerifyDialog, 0, 0);
     SetProgressFileName(progress, file->spec);
     int16_t result = WalkLeafChain(file, root.next, progress);
-    if (result == kVerifySound && writable && !WriteRefusal(call))
-        result = ReleaseUnusedBlocks(file);
+    if (result == kVerifySound && writable && WriteRefusal(call).ok())
+        result = ReleaseUnusedBlocks(file).code();
     EndProgress(&progress);
-    return EndCall(call, Checked(file, result));
+    return call.End(Checked(file, result));
 }

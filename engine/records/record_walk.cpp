@@ -85,12 +85,18 @@ struct Backward {
 Backward ScanBefore(FileRecord* file, uint32_t blk, uint16_t before, int depth) {
     Backward out;
     BlockDesc* d = GetBlock(file, blk);
-    if (d->used > kEntryAreaSize) return out.damaged = true, out;
+    if (d->used > kEntryAreaSize) {
+        out.damaged = true;
+        return out;
+    }
     int at = 0;
     bool unbroken = true;
     Entry e;
     for (uint16_t off = 1; off < before && off <= d->used; off = tree::Size(e) + off) {
-        if (!DecodeEntry(d->entries, d->used, off, &e)) return out.damaged = true, out;
+        if (!DecodeEntry(d->entries, d->used, off, &e)) {
+            out.damaged = true;
+            return out;
+        }
         if (off == d->first) out.openAtStart = at >= depth;
         if (off >= d->first && e.state != kEntryClose && at == depth) out.found = off;
         if (e.state == kEntrySubLevel) ++at;
@@ -159,17 +165,20 @@ void NoteLevelEnd(const Call& call, uint32_t blk, uint16_t after) {
 // LocalNext's step when it leaves the hint's block or the position must be
 // found again: from the hint, entry by entry. Out of line, so that the step
 // within a block stays small.
-[[gnu::noinline]] uint8_t WalkNext(const Call& call, uint8_t* key, uint8_t* value,
+[[gnu::noinline]] uint8_t WalkNext(CallScope& call, uint8_t* key, uint8_t* value,
                                    uint16_t* length) {
-    if (!PlaceHint(call)) return EndCall(call, MeetDamage(call, kErrGetPtrPath)), 0;
+    if (!PlaceHint(call).ok()) return call.Fail(MeetDamage(call, kErrGetPtrPath));
     // After the hint entry (and its sub-level), or at a position before one.
     const bool after = call.place->hintMode == kHintAt;
     tree::Walker w(call.file, call.slot->hintBlock,
                    after ? call.slot->hintNext : call.slot->hintEntry);
     if (after && call.slot->hintState == kEntrySubLevel && !w.SkipLevel())
-        return EndCall(call, MeetDamage(call, kErrGetPtrPath)), 0;
-    if (!w.Next()) return EndCall(call, MeetDamage(call, kErrGetPtrPath)), 0;
-    if (w.e.state == kEntryClose) return NoteLevelEnd(call, w.entryBlk, w.e.nextOffset), 0;
+        return call.Fail(MeetDamage(call, kErrGetPtrPath));
+    if (!w.Next()) return call.Fail(MeetDamage(call, kErrGetPtrPath));
+    if (w.e.state == kEntryClose) {
+        NoteLevelEnd(call, w.entryBlk, w.e.nextOffset);
+        return 0;
+    }
     return GiveEntry(call, FromEntry(w.entryBlk, w.Desc(w.entryBlk)->entries, w.e), key, value,
                      length, true);
 }
@@ -180,12 +189,15 @@ void NoteLevelEnd(const Call& call, uint32_t blk, uint16_t after) {
 QX_EXPORT uint8_t WINAPI LocalNext(uint16_t handle, uint8_t* key, uint8_t* value,
                                    uint16_t* length) {
     using namespace engine;
-    Call call;
-    if (!BeginCall(handle, &call)) return 0;
+    CallScope call(handle);
+    if (!call.begun()) return 0;
     // Stepping on within the hint's block, as a scan mostly does.
     Given g;
     if (NextInBlock(call, &g)) {
-        if (g.state == kEntryClose) return NoteLevelEnd(call, g.blk, g.next), 0;
+        if (g.state == kEntryClose) {
+            NoteLevelEnd(call, g.blk, g.next);
+            return 0;
+        }
         return GiveEntry(call, g, key, value, length, true);
     }
     return WalkNext(call, key, value, length);
@@ -194,9 +206,9 @@ QX_EXPORT uint8_t WINAPI LocalNext(uint16_t handle, uint8_t* key, uint8_t* value
 QX_EXPORT uint8_t WINAPI LocalPrev(uint16_t handle, uint8_t* key, uint8_t* value,
                                    uint16_t* length) {
     using namespace engine;
-    Call call;
-    if (!BeginCall(handle, &call)) return 0;
-    if (!PlaceHint(call)) return EndCall(call, MeetDamage(call, kErrGetPtrPath)), 0;
+    CallScope call(handle);
+    if (!call.begun()) return 0;
+    if (!PlaceHint(call).ok()) return call.Fail(MeetDamage(call, kErrGetPtrPath));
     const int depth = tree::SegmentCount(call.place->hint) - 1;
     uint32_t blk = call.slot->hintBlock;
     uint16_t before = call.slot->hintEntry;
@@ -216,5 +228,5 @@ QX_EXPORT uint8_t WINAPI LocalPrev(uint16_t handle, uint8_t* key, uint8_t* value
         before = uint16_t(p->used + 1);
         blk = prev;
     }
-    return EndCall(call, MeetDamage(call, kErrGetPtrPath)), 0;
+    return call.Fail(MeetDamage(call, kErrGetPtrPath));
 }

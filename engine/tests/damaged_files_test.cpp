@@ -201,6 +201,46 @@ TEST_F(DamagedFiles, BlockPastTheEndIsReportedOnce) {
     EXPECT_NE(Put({Name(0)}, Fill(3, 'x')), 0);
 }
 
+// A leaf whose used bytes pass the entry area, or whose first own entry
+// lies past its used bytes, is damage as soon as it is read: nothing is
+// decoded past its buffer, the calls that need it fail and tell the host
+// (10201 to 10205), and writes are refused.
+TEST_F(DamagedFiles, BlockFieldsPastTheEntryAreaAreDamage) {
+    PutRecords(0, 60, 300);
+    const uint32_t leaf = LeafOf({Name(30)});
+    ASSERT_NE(leaf, 0u);
+    const auto sound = Closed();
+    constexpr size_t kFirstField = 10, kUsedField = 12;
+    const struct Case {
+        const char* what;
+        size_t field;
+        uint16_t value;
+    } cases[] = {{"used 1011", kUsedField, 1011},
+                 {"used FFFF", kUsedField, 0xFFFF},
+                 {"first past used", kFirstField, 1012}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto bytes = sound;
+        engine::Put16(bytes.data() + At(leaf, c.field), c.value);
+        enginetest::Log() = enginetest::ErrorLog{};
+        ASSERT_EQ(Open(bytes), 0);
+        EXPECT_TRUE(Get({Name(0)}, nullptr));
+        EXPECT_FALSE(Get({Name(30)}, nullptr));
+        EXPECT_EQ(LocalLastError(h_), 10204);
+        EXPECT_LT(Found(0, 60), 60);
+        ASSERT_FALSE(enginetest::Log().errors.empty());
+        for (const int16_t e : enginetest::Log().errors) EXPECT_TRUE(e >= 10201 && e <= 10205) << e;
+        EXPECT_EQ(Put({Name(0)}, Fill(3, 'x')), 10204);
+        EXPECT_EQ(LocalCompress(h_), 10204);
+        LocalClose(h_);
+        EXPECT_EQ(Bytes("TEST.DB"), bytes);  // nothing written into it
+        ASSERT_EQ(Open(bytes), 0);
+        EXPECT_LT(Walk(1000), 60);
+        LocalClose(h_);
+    }
+    ASSERT_EQ(Open(sound), 0);
+}
+
 // A crash can leave an older copy of a leaf in a block the tree no longer
 // uses, claiming the same keys as the current one: the rebuild keeps the
 // copy the tree reaches, so it never loses a record the crashed file reads.
@@ -260,7 +300,7 @@ TEST_F(DamagedFiles, KeysBeginningFFFFAreRefused) {
     const std::string ffff80("\xFF\xFF\x80"), ffff10("\xFF\xFF\x10"), fffe("\xFF\xFE");
     EXPECT_EQ(Put({ffff80}, Fill(200, 'v')), kRecordBadArgument);
     EXPECT_EQ(Put({"a0002", ffff10}, Fill(2, 'v')), kRecordBadArgument);  // at any depth
-    EXPECT_EQ(Put({ffff10}, Fill(2, 'v')), kRecordBadArgument);  // after a key in order
+    EXPECT_EQ(Put({ffff10}, Fill(2, 'v')), kRecordBadArgument);           // after a key in order
     const uint16_t b = NewHandle();
     const uint8_t level[] = {4, 3, 0xFF, 0xFF, 0x10};
     EXPECT_EQ(LocalPutPtr(h_, level, b), kRecordBadArgument);

@@ -197,6 +197,25 @@ TEST_F(RebuildTest, LostBlock2GivesAVersionLeafFirst) {
                                         "/62=01", "/63=01", "/64=02", "/65=02"}));
 }
 
+// A damaged version record in block 2: one of its 14 value bytes changed,
+// the new file gets this format's record and keeps the leaf's records; one
+// of another length makes block 2 no sound leaf.
+TEST_F(RebuildTest, DamagedVersionRecordIsWrittenAsThisFormats) {
+    ByteVec digit = kVersion3;
+    digit[7] = '6';
+    ByteVec length = kVersion3;
+    length[1] = 13;
+    const std::vector<Block> digitFile = {Leaf(digit + Letters('a', 'b', 1) + Close())};
+    ASSERT_EQ(Rebuild(FileOf(digitFile)), 0);
+    EXPECT_EQ(NewLeaves().at(0).area, kVersion3 + Letters('a', 'b', 1) + Close());
+    EXPECT_EQ(NewEntries().size(), 3u);
+    const std::vector<Block> lengthFile = {Leaf(length + Letters('a', 'b', 1) + Close()),
+                                           Leaf(Letters('c', 'd', 2) + Close())};
+    ASSERT_EQ(Rebuild(FileOf(lengthFile)), 0);
+    EXPECT_EQ(NewLeaves().at(0).area, kVersion3);
+    EXPECT_EQ(NewEntries().size(), 3u);
+}
+
 TEST_F(RebuildTest, NoSoundLeafGivesAnEmptyNewFile) {
     RebuildCounts counts;
     ASSERT_EQ(Rebuild(FileOf({Garbage(), Garbage()}), &counts), 0);

@@ -94,7 +94,7 @@ Found WalkSearch(FileRecord* f, int level, const Path& path) {
         blk = child;
     }
     r = Found{};
-    r.ok = false;
+    r.result = engine::kErrGetPtrPath;
     return r;
 }
 
@@ -170,9 +170,9 @@ bool WalkInBlock(FileRecord* f, uint32_t blk, uint16_t from, const Path& hint, c
 }
 
 std::string Describe(const Found& r) {
-    return "ok " + std::to_string(r.ok) + " found " + std::to_string(r.found) + " blocked " +
-           std::to_string(r.blocked) + " matched " + std::to_string(r.matched) + " at " +
-           std::to_string(r.blk) + ":" + std::to_string(r.off) + " next " +
+    return "ok " + std::to_string(r.result.ok()) + " found " + std::to_string(r.found) +
+           " blocked " + std::to_string(r.blocked) + " matched " + std::to_string(r.matched) +
+           " at " + std::to_string(r.blk) + ":" + std::to_string(r.off) + " next " +
            std::to_string(r.nextOff) + " state " + std::to_string(r.state);
 }
 

@@ -22,7 +22,9 @@
 
 #include "base/block_format.h"
 #include "base/engine_internal.h"
+#include "base/result.h"
 #include "cache/cache.h"
+#include "files/host_callbacks.h"
 #include "plat/assert.h"
 #include "tree/entries.h"
 
@@ -159,7 +161,7 @@ ENGINE_INTERNAL uint32_t NextInChain(FileRecord* f, uint32_t blk);
 
 // ---- Searching ----------------------------------------------------------------------
 struct Found {
-    bool ok = true;        // false: the tree could not be followed
+    Result result;         // kErrGetPtrPath: the tree could not be followed
     bool found = false;    // every segment matched
     bool blocked = false;  // a segment matched an entry that has no sub-level
     int matched = 0;       // segments matched
@@ -204,10 +206,16 @@ ENGINE_INTERNAL Path FirstPath(FileRecord* f, uint32_t blk);
 ENGINE_INTERNAL bool InPathRegion(const BlockDesc* d, uint16_t p);
 
 // ---- Editing --------------------------------------------------------------------------
-enum class EditResult { kOk, kNoRoom, kDamaged };
+// An edit's result: ok; kErrFileFull when no block could be had for a
+// split; otherwise the tree could not be followed (kErrPutPath for inserts
+// and parent entries, kErrDeletePath for deletes, kErrGetPtrPath from a
+// search on the way). The record calls report their own call's code for it.
+inline bool Damaged(Result r) {
+    return !r.ok() && r != kErrFileFull;
+}
 
 struct Placed {
-    EditResult result = EditResult::kOk;
+    Result result;
     uint32_t blk = 0;
     uint16_t off = 0;
 };
@@ -240,12 +248,11 @@ inline void SpliceIn(FileRecord* f, BlockDesc* d, uint16_t p, const uint8_t* byt
 }
 // Deletes the entry of path at a level with its whole sub-level; parents are
 // kept in step. Found tells whether it existed.
-ENGINE_INTERNAL EditResult DeleteExtent(FileRecord* f, int level, const Path& path,
-                                        bool* found = nullptr);
+ENGINE_INTERNAL Result DeleteExtent(FileRecord* f, int level, const Path& path,
+                                    bool* found = nullptr);
 // Parent index entries.
-ENGINE_INTERNAL EditResult InsertParent(FileRecord* f, uint32_t blk, int depth = 0);
-ENGINE_INTERNAL EditResult RemoveParent(FileRecord* f, int level, uint32_t blk,
-                                        const Path& oldPath);
+ENGINE_INTERNAL Result InsertParent(FileRecord* f, uint32_t blk, int depth = 0);
+ENGINE_INTERNAL Result RemoveParent(FileRecord* f, int level, uint32_t blk, const Path& oldPath);
 // The index entry that names blk (a block of the level): its block and the
 // offset of its 4-byte value.
 ENGINE_INTERNAL bool FindParentEntry(FileRecord* f, int level, uint32_t blk, uint32_t* at,
@@ -264,7 +271,7 @@ struct ENGINE_INTERNAL Rekeys {
     // Before an edit of the block at offset p.
     void Watch(uint32_t blk, uint16_t p);
     // After the edit: blocks whose path changed are named anew.
-    EditResult Apply();
+    Result Apply();
 };
 
 // Joins neighbouring leaves that fit into one; the number of blocks freed.

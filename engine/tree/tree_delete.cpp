@@ -30,23 +30,23 @@ void PruneEmptyLevel(FileRecord* f, int level, const Path& path) {
     const Found q = Search(f, level, parent);
     if (!q.found || q.state != kEntrySubLevel) return;
     Walker w{f, q.blk, q.nextOff};
-    if (w.Next() && w.e.state == kEntryClose) DeleteExtent(f, level, parent);
+    if (w.Next() && w.e.state == kEntryClose) static_cast<void>(DeleteExtent(f, level, parent));
 }
 
 }  // namespace
 
-EditResult DeleteExtent(FileRecord* f, int level, const Path& path, bool* found) {
+Result DeleteExtent(FileRecord* f, int level, const Path& path, bool* found) {
     if (found) *found = false;
     const Found r = Search(f, level, path);
-    if (!r.ok) return EditResult::kDamaged;
-    if (!r.found) return EditResult::kOk;
+    if (!r.result.ok()) return kErrDeletePath;
+    if (!r.found) return {};
     if (found) *found = true;
     const uint32_t b0 = r.blk;
     const uint16_t p0 = r.off;
     BlockDesc* d = GetBlock(f, b0);
     const bool wasFirst = b0 != 1 && p0 == d->first;
     Entry e;
-    if (!DecodeEntry(d->entries, d->used, p0, &e)) return EditResult::kDamaged;
+    if (!DecodeEntry(d->entries, d->used, p0, &e)) return kErrDeletePath;
     Rekeys rekeys{f, {}};
     if (!wasFirst) rekeys.Watch(b0, p0);  // one that began with the entry is named anew below
 
@@ -56,7 +56,7 @@ EditResult DeleteExtent(FileRecord* f, int level, const Path& path, bool* found)
     if (e.state == kEntrySubLevel) {
         Walker w{f, b0, end};
         for (int depth = 1; depth > 0;) {
-            if (!w.Next()) return EditResult::kDamaged;
+            if (!w.Next()) return kErrDeletePath;
             depth += w.e.state == kEntrySubLevel ? 1 : w.e.state == kEntryClose ? -1 : 0;
         }
         bn = w.entryBlk;
@@ -72,17 +72,17 @@ EditResult DeleteExtent(FileRecord* f, int level, const Path& path, bool* found)
         uint16_t pn = 1;
         for (int skip = SegmentCount(path) - 1; skip > 0; --skip) {
             if (!DecodeEntry(d->entries, d->used, pn, &e) || e.state != kEntrySubLevel)
-                return EditResult::kDamaged;
+                return kErrDeletePath;
             pn = uint16_t(pn + Size(e));
         }
-        if (pn >= d->first || end <= d->first) return EditResult::kDamaged;
+        if (pn >= d->first || end <= d->first) return kErrDeletePath;
         std::vector<uint32_t> middle;
         uint32_t b = NextInChain(f, b0);
         for (uint32_t hops = GetBlock(f, 1)->next; b && b != bn && hops; --hops) {
             middle.push_back(b);
             b = NextInChain(f, b);
         }
-        if (b != bn) return EditResult::kDamaged;  // the chain does not lead there
+        if (b != bn) return kErrDeletePath;  // the chain does not lead there
         DeleteBytes(f, b0, p0, uint16_t(GetBlock(f, b0)->used + 1));
         for (uint32_t m : middle) FreeBlock(f, m);
         DeleteBytes(f, bn, pn, end);
@@ -91,24 +91,24 @@ EditResult DeleteExtent(FileRecord* f, int level, const Path& path, bool* found)
 
     // Blocks that began inside the extent were named in the level above by
     // paths at or under it: take them all out, then name the survivors anew.
-    EditResult res = EditResult::kOk;
+    Result res;
     if ((wasFirst || bn != b0) && level < GetBlock(f, 1)->level)
         res = DeleteExtent(f, level + 1, path);
     if (wasFirst) {
         if (IsEmpty(f, b0)) {
             FreeBlock(f, b0);
-        } else if (EditResult x = InsertParent(f, b0); res == EditResult::kOk) {
+        } else if (Result x = InsertParent(f, b0); res.ok()) {
             res = x;
         }
     }
     if (bn != b0) {
         if (IsEmpty(f, bn)) {
             FreeBlock(f, bn);
-        } else if (EditResult x = InsertParent(f, bn); res == EditResult::kOk) {
+        } else if (Result x = InsertParent(f, bn); res.ok()) {
             res = x;
         }
     }
-    if (EditResult x = rekeys.Apply(); res == EditResult::kOk) res = x;
+    if (Result x = rekeys.Apply(); res.ok()) res = x;
     PruneEmptyLevel(f, level, path);
     return res;
 }
@@ -140,8 +140,8 @@ int SqueezeLeaves(FileRecord* f, bool (*poll)(void*), void* ctx) {
         ++f->treeChanges;
         const int level = GetBlock(f, a)->level;
         FreeBlock(f, a);
-        RemoveParent(f, level, a, old);
-        rekeys.Apply();
+        static_cast<void>(RemoveParent(f, level, a, old));
+        static_cast<void>(rekeys.Apply());
         ++freed;
     }
     return freed;

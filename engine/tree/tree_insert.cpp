@@ -139,12 +139,11 @@ Placed InsertAt(Edit& ed, uint32_t blk, uint16_t p, const uint8_t* entry, int s,
         Entry e;
         if (p <= d->used && DecodeEntry(d->entries, d->used, p, &e) && e.state == kEntryClose &&
             p + Size(e) <= d->used && !OnlyOpensFrom(f, blk, uint16_t(p + Size(e)))) {
-            if (!Split(ed, &blk, uint16_t(p + Size(e))))
-                return out.result = EditResult::kNoRoom, out;
+            if (!Split(ed, &blk, uint16_t(p + Size(e)))) return {kErrFileFull};
         }
         if (Room(f, blk) < s) {
             const uint32_t n = Split(ed, &blk, p);
-            if (!n) return out.result = EditResult::kNoRoom, out;
+            if (!n) return {kErrFileFull};
             const uint16_t oldUsed = GetBlock(f, blk)->used;
             const uint16_t newUsed = GetBlock(f, n)->used;
             // The new block keeps the entry when it would hold only opens without it.
@@ -153,9 +152,9 @@ Placed InsertAt(Edit& ed, uint32_t blk, uint16_t p, const uint8_t* entry, int s,
                 !onlyOpens && (vsize < 211 ? newUsed >= oldUsed : kEntryAreaSize - oldUsed >= s);
             if (!old) blk = n, p = GetBlock(f, n)->first;
             for (int guard = 0; Room(f, blk) < s; ++guard) {
-                if (guard == 2) return out.result = EditResult::kDamaged, out;
+                if (guard == 2) return {kErrPutPath};
                 const uint32_t n2 = Split(ed, &blk, p);
-                if (!n2) return out.result = EditResult::kNoRoom, out;
+                if (!n2) return {kErrFileFull};
                 if (Room(f, blk) < s) blk = n2, p = GetBlock(f, n2)->first;
             }
         }
@@ -169,10 +168,10 @@ Placed InsertAt(Edit& ed, uint32_t blk, uint16_t p, const uint8_t* entry, int s,
 }
 
 // Parent entries for what the insert changed.
-EditResult FinishEdit(Edit& ed) {
-    EditResult worst = EditResult::kOk;
-    auto note = [&](EditResult r) {
-        if (r != EditResult::kOk && worst == EditResult::kOk) worst = r;
+Result FinishEdit(Edit& ed) {
+    Result worst;
+    auto note = [&](Result r) {
+        if (!r.ok() && worst.ok()) worst = r;
     };
     note(ed.rekeys.Apply());
     for (uint32_t n : ed.newBlocks) note(InsertParent(ed.f, n));
@@ -211,12 +210,12 @@ Placed InsertPath(FileRecord* f, uint32_t blk, uint16_t off, const Path& path, i
             vsize = ValuePartSize(vlen);
         }
         last = InsertAt(ed, blk, off, entry, s, vsize);
-        if (last.result != EditResult::kOk) break;
+        if (!last.result.ok()) break;
         blk = last.blk;
         off = uint16_t(last.off + s - (level ? 1 : 0));  // inside a new sub-level
     }
-    const EditResult parents = FinishEdit(ed);
-    if (last.result == EditResult::kOk) last.result = parents;
+    const Result parents = FinishEdit(ed);
+    if (last.result.ok()) last.result = parents;
     return last;
 }
 

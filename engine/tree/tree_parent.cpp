@@ -7,15 +7,15 @@ namespace {
 constexpr int kMaxRekeyDepth = 4;
 
 // Deletes the entry of the level above that names blk, wherever it is.
-EditResult RemoveByScan(FileRecord* f, int level, uint32_t blk) {
+Result RemoveByScan(FileRecord* f, int level, uint32_t blk) {
     // At most as many blocks as the file has: a chain that loops ends.
     for (uint32_t b = FirstBlockOfLevel(f, level + 1), hops = GetBlock(f, 1)->next; b && hops;
          --hops) {
         BlockDesc* d = GetBlock(f, b);
-        if (!d) return EditResult::kDamaged;
+        if (!d) return kErrDeletePath;
         Entry e;
         for (uint16_t off = d->first; off <= d->used; off = uint16_t(off + Size(e))) {
-            if (!DecodeEntry(d->entries, d->used, off, &e)) return EditResult::kDamaged;
+            if (!DecodeEntry(d->entries, d->used, off, &e)) return kErrDeletePath;
             if (ChildOf(d->entries, e) == blk) {
                 Path path = ContextPath(f, b, off);
                 d = GetBlock(f, b);
@@ -26,7 +26,7 @@ EditResult RemoveByScan(FileRecord* f, int level, uint32_t blk) {
         }
         b = NextInChain(f, b);
     }
-    return EditResult::kOk;
+    return {};
 }
 
 // Of two blocks that one index path names, the one that holds nothing but
@@ -74,16 +74,16 @@ void Rekeys::Watch(uint32_t blk, uint16_t p) {
     blocks.push_back({blk, FirstPath(f, blk)});
 }
 
-EditResult Rekeys::Apply() {
-    EditResult worst = EditResult::kOk;
+Result Rekeys::Apply() {
+    Result worst;
     for (const auto& [blk, old] : blocks) {
         BlockDesc* d = GetBlock(f, blk);
         if (!d || d->level < 0 || d->used < d->first) continue;
         const int level = d->level;
         if (FirstPath(f, blk) == old) continue;
-        EditResult r = RemoveParent(f, level, blk, old);
-        if (r == EditResult::kOk) r = InsertParent(f, blk);
-        if (r != EditResult::kOk && worst == EditResult::kOk) worst = r;
+        Result r = RemoveParent(f, level, blk, old);
+        if (r.ok()) r = InsertParent(f, blk);
+        if (!r.ok() && worst.ok()) worst = r;
     }
     blocks.clear();
     return worst;
@@ -119,15 +119,15 @@ Found SearchParentLevel(FileRecord* f, int level, const Path& path) {
 
 }  // namespace
 
-EditResult InsertParent(FileRecord* f, uint32_t blk, int depth) {
-    if (blk == 1 || depth > kMaxRekeyDepth) return EditResult::kOk;
+Result InsertParent(FileRecord* f, uint32_t blk, int depth) {
+    if (blk == 1 || depth > kMaxRekeyDepth) return {};
     BlockDesc* d = GetBlock(f, blk);
-    if (!d) return EditResult::kDamaged;
-    if (d->used < d->first || d->level < 0) return EditResult::kOk;  // empty, or freed
+    if (!d) return kErrPutPath;
+    if (d->used < d->first || d->level < 0) return {};  // empty, or freed
     const int level = d->level;
     const Path path = FirstPath(f, blk);
     const Found r = SearchParentLevel(f, level + 1, path);
-    if (!r.ok) return EditResult::kDamaged;
+    if (!r.result.ok()) return kErrPutPath;
     if (r.found) {
         // The path is named already: it now leads to this block. (An open
         // entry of that name leaves the block to be reached along the chain.)
@@ -135,9 +135,9 @@ EditResult InsertParent(FileRecord* f, uint32_t blk, int depth) {
         // the other restates: that one goes, the other keeps the name.
         BlockDesc* i = GetBlock(f, r.blk);
         Entry e;
-        if (!DecodeEntry(i->entries, i->used, r.off, &e)) return EditResult::kOk;
+        if (!DecodeEntry(i->entries, i->used, r.off, &e)) return {};
         const uint32_t other = ChildOf(i->entries, e);
-        if (!other) return EditResult::kOk;
+        if (!other) return {};
         const uint32_t gone = other != blk ? RedundantOf(f, blk, other) : 0;
         const uint32_t kept = gone == blk ? other : blk;
         i = GetBlock(f, r.blk);
@@ -153,7 +153,7 @@ EditResult InsertParent(FileRecord* f, uint32_t blk, int depth) {
             FreeBlock(f, gone);
             ++f->treeChanges;
         }
-        return EditResult::kOk;
+        return {};
     }
     if (r.blocked) {
         // A plain index entry stands where the path needs a sub-level (a
@@ -163,16 +163,16 @@ EditResult InsertParent(FileRecord* f, uint32_t blk, int depth) {
         Entry e;
         const uint32_t other =
             DecodeEntry(i->entries, i->used, r.off, &e) ? ChildOf(i->entries, e) : 0;
-        EditResult res = DeleteExtent(f, level + 1, PathPrefix(path, r.matched));
-        if (res != EditResult::kOk) return res;
+        Result res = DeleteExtent(f, level + 1, PathPrefix(path, r.matched));
+        if (!res.ok()) return res;
         res = InsertParent(f, blk, depth + 1);
-        if (other && other != blk) InsertParent(f, other, depth + 1);
+        if (other && other != blk) static_cast<void>(InsertParent(f, other, depth + 1));
         return res;
     }
     uint8_t value[4];
     Put32(value, blk);
     const Placed at = InsertPath(f, r.blk, r.off, path, r.matched, value, 4, false);
-    if (at.result == EditResult::kOk) {
+    if (at.result.ok()) {
         // Kept only when the entry is where the insert says it went.
         BlockDesc* i = GetBlock(f, at.blk);
         Entry e;
@@ -209,10 +209,10 @@ bool FindParentEntry(FileRecord* f, int level, uint32_t blk, uint32_t* at, uint1
     return false;
 }
 
-EditResult RemoveParent(FileRecord* f, int level, uint32_t blk, const Path& oldPath) {
-    if (blk == 1) return EditResult::kOk;
+Result RemoveParent(FileRecord* f, int level, uint32_t blk, const Path& oldPath) {
+    if (blk == 1) return {};
     const Found r = Search(f, level + 1, oldPath);
-    if (!r.ok) return EditResult::kDamaged;
+    if (!r.result.ok()) return kErrDeletePath;
     if (r.found) {
         BlockDesc* i = GetBlock(f, r.blk);
         Entry e;

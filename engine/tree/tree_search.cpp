@@ -222,7 +222,7 @@ Found Search(FileRecord* f, int level, const Path& path) {
     const auto segs = SplitPath(path);
     BlockDesc* root = GetBlock(f, 1);
     if (!root || level < 0 || level > root->level || segs.empty()) {
-        r.ok = false;
+        r.result = kErrGetPtrPath;
         return r;
     }
     uint32_t blk = 1;
@@ -258,7 +258,7 @@ Found Search(FileRecord* f, int level, const Path& path) {
         blk = child;
     }
     r = Found{};
-    r.ok = false;
+    r.result = kErrGetPtrPath;
     return r;
 }
 

@@ -27,23 +27,23 @@ int StreamForm(const uint8_t* area, const Entry& e, bool writerForm, uint8_t* ou
 
 int16_t Pack(uint8_t* buffer, int16_t* used, int16_t capacity, int16_t* depth, uint16_t handle,
              bool writerForm) {
-    Call call;
-    if (!BeginCall(handle, &call)) return kRecordBadArgument;
+    CallScope call(handle);
+    if (!call.begun()) return kRecordBadArgument;
     if (!buffer || !used || !depth || capacity < 0 || *used < 0 || *used > capacity || *depth < 0)
-        return EndCall(call, kRecordBadArgument);
-    if (!PlaceHint(call)) return EndCall(call, MeetDamage(call, kErrGetPtrPath));
+        return call.End(kRecordBadArgument);
+    if (!PlaceHint(call).ok()) return call.End(MeetDamage(call, kErrGetPtrPath));
     if (*depth == 0) *depth = 1;
     // The levels around the entry being copied, from the top level down.
     Path levels = tree::ParentOf(call.place->hint);
     tree::Walker w(call.file, call.slot->hintBlock, call.slot->hintEntry);
     uint8_t entry[kEntryAreaSize + 8];
     for (;;) {
-        if (!w.Next()) return EndCall(call, MeetDamage(call, kErrGetPtrPath));
+        if (!w.Next()) return call.End(MeetDamage(call, kErrGetPtrPath));
         const Entry& e = w.e;
         const int size = StreamForm(GetBlock(call.file, w.entryBlk)->entries, e, writerForm, entry);
         if (*used + size > capacity) {
             // The buffer is full: the next call goes on at this entry.
-            if (*used == 0) return EndCall(call, kRecordBadArgument);
+            if (*used == 0) return call.End(kRecordBadArgument);
             Path at = levels;
             if (e.state == kEntryClose)
                 tree::AddBeyondAll(&at);
@@ -51,7 +51,7 @@ int16_t Pack(uint8_t* buffer, int16_t* used, int16_t capacity, int16_t* depth, u
                 tree::AddSegment(&at, e.key, e.keyLength);
             HintBefore(call, at, w.entryBlk, e.offset);
             call.slot->cachedKey[0] = 0;
-            return EndCall(call, kRecordDone);
+            return call.End(kRecordDone);
         }
         std::memcpy(buffer + *used, entry, size_t(size));
         *used = int16_t(*used + size);
@@ -65,7 +65,7 @@ int16_t Pack(uint8_t* buffer, int16_t* used, int16_t capacity, int16_t* depth, u
     }
     // The whole level is packed: a new pack starts at the level's start.
     HintLost(call, call.place->level + std::string(1, '\0'), kHintBefore);
-    return EndCall(call, kRecordDone);
+    return call.End(kRecordDone);
 }
 
 }  // namespace

@@ -61,18 +61,21 @@ bool Decode(const uint8_t* buf, int p, int end, StreamEntry* e) {
     return true;
 }
 
-// Walks the buffer: checking only, or putting each entry. 0, or
+// Walks the buffer: checking only, or putting each entry. Ok, or
 // kRecordBadArgument for a malformed buffer, or a put's error; *closed tells
 // that the packed level's own close was met.
-int16_t Walk(const Call& call, const uint8_t* buf, int start, int end, Path* rel, bool put,
-             bool* closed) {
+Result Walk(const Call& call, const uint8_t* buf, int start, int end, Path* rel, bool put,
+            bool* closed) {
     *closed = false;
     for (int p = start; p < end;) {
         StreamEntry e;
         if (!Decode(buf, p, end, &e)) return kRecordBadArgument;
         p = e.next;
         if (e.state == kEntryClose) {
-            if (rel->empty()) return *closed = true, kRecordDone;
+            if (rel->empty()) {
+                *closed = true;
+                return {};
+            }
             *rel = tree::ParentOf(*rel);
             continue;
         }
@@ -83,12 +86,12 @@ int16_t Walk(const Call& call, const uint8_t* buf, int start, int end, Path* rel
         tree::AddSegment(&at, e.key, e.keyLength);
         if (put) {
             const bool level = e.state == kEntrySubLevel;
-            const int16_t r = PutPath(call, call.place->level + at, e.value, e.valueLength, level);
-            if (r != kRecordDone) return r;
+            const Result r = PutPath(call, call.place->level + at, e.value, e.valueLength, level);
+            if (!r.ok()) return r;
         }
         if (e.state == kEntrySubLevel) *rel = at;
     }
-    return kRecordDone;
+    return {};
 }
 
 // The open levels carried in the state: segments of 1 to 63 key bytes.
@@ -109,18 +112,18 @@ bool ReadState(const uint8_t* state, Path* rel) {
 QX_EXPORT uint8_t WINAPI LocalUnpack(const uint8_t* buffer, int16_t start, int16_t end,
                                      uint8_t* state, uint16_t handle) {
     using namespace engine;
-    Call call;
-    if (!BeginCall(handle, &call)) return 0;
+    CallScope call(handle);
+    if (!call.begun()) return 0;
     Path rel;
     if (!buffer || !state || start < 0 || end < start || !ReadState(state, &rel))
-        return EndCall(call, kRecordBadArgument), 0;
+        return call.Fail(kRecordBadArgument);
     Path checked = rel;
     bool closed = false;
-    if (const int16_t r = Walk(call, buffer, start, end, &checked, false, &closed))
-        return EndCall(call, r), 0;
-    if (const int16_t r = Walk(call, buffer, start, end, &rel, true, &closed))
-        return EndCall(call, r), 0;
+    if (const Result r = Walk(call, buffer, start, end, &checked, false, &closed); !r.ok())
+        return call.Fail(r);
+    if (const Result r = Walk(call, buffer, start, end, &rel, true, &closed); !r.ok())
+        return call.Fail(r);
     state[0] = static_cast<uint8_t>(rel.size());
     std::memcpy(state + 1, rel.data(), rel.size());
-    return EndCall(call, kRecordDone), closed ? 1 : 0;
+    return closed ? 1 : 0;
 }

@@ -51,38 +51,6 @@ TextPainter::~TextPainter() {
     if (surface_.pixels) target_.Store(top_, bottom_);
 }
 
-void TextPainter::Fill(const gdi::Box& box, uint32_t pixel) {
-    if (!surface_.pixels) return;
-    for (const gdi::Box& r : clip_.Rects()) {
-        const int l = std::max({r.left, box.left, limit_.left}),
-                  t = std::max({r.top, box.top, limit_.top});
-        const int rr = std::min({r.right, box.right, limit_.right});
-        const int bb = std::min({r.bottom, box.bottom, limit_.bottom});
-        for (int y = t; y < bb; ++y)
-            std::fill(&surface_.At(l, y), &surface_.At(l, y) + std::max(0, rr - l), pixel);
-    }
-}
-
-void TextPainter::FillQuad(const double (&x)[4], const double (&y)[4], uint32_t pixel) {
-    const double top = std::min({y[0], y[1], y[2], y[3]}),
-                 bottom = std::max({y[0], y[1], y[2], y[3]});
-    for (int row = static_cast<int>(std::ceil(top - 0.5)); row + 0.5 < bottom; ++row) {
-        const double cy = row + 0.5;
-        double left = INFINITY, right = -INFINITY;
-        for (int i = 0; i < 4; ++i) {
-            const int j = (i + 1) % 4;
-            if ((y[i] <= cy) == (y[j] <= cy)) continue;  // the edge does not cross this row
-            const double cx = x[i] + (cy - y[i]) * (x[j] - x[i]) / (y[j] - y[i]);
-            left = std::min(left, cx);
-            right = std::max(right, cx);
-        }
-        if (left > right) continue;
-        const int from = static_cast<int>(std::ceil(left - 0.5)),
-                  to = static_cast<int>(std::ceil(right - 0.5));
-        Fill(gdi::Box{from, row, to, row + 1}, pixel);
-    }
-}
-
 template <class Put>
 void TextPainter::Each(int x, int y, int width, int height, const uint8_t* mask, Put put) {
     if (!surface_.pixels) return;

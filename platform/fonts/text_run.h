@@ -20,9 +20,11 @@ std::vector<int> Advances(RealFont& font, const gdi::DcState& s, std::string_vie
 int LogicalX(const gdi::DcState& s, long device);
 int LogicalY(const gdi::DcState& s, long device);
 
-// Writes `pixel` onto the DC's surface where `mask` (width x height, one
-// byte per pixel) is not 0, its top-left at (x, y), inside `clip`. Solid
-// boxes pass no mask. The surface is opened once per drawing call.
+// Writes glyphs in `pixel` onto the DC's surface where `mask` (width x
+// height, one byte per pixel) is not 0, its top-left at (x, y), inside
+// `clip`, whatever the DC's ROP2. The surface is opened once per drawing
+// call and stored when the painter goes; solid boxes go through the raster
+// layer's FillSolidBox and PaintRegion, never while a painter is open.
 class TextPainter {
   public:
     TextPainter(const gdi::Dc& dc, gdi::Region clip);
@@ -32,10 +34,6 @@ class TextPainter {
 
     // Keeps what follows inside `box` too (ETO_CLIPPED).
     void Limit(const gdi::Box& box) { limit_ = box; }
-    void Fill(const gdi::Box& box, uint32_t pixel);
-    // Fills a convex quadrilateral (corners in order, device pixels): the
-    // pixels whose centres lie inside. Turned text's boxes and lines.
-    void FillQuad(const double (&x)[4], const double (&y)[4], uint32_t pixel);
     void Mask(int x, int y, int width, int height, const uint8_t* mask, uint32_t pixel);
     // Mixes `pixel` into the surface by the coverage (0..255) of `mask`.
     void Blend(int x, int y, int width, int height, const uint8_t* coverage, uint32_t pixel);

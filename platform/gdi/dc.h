@@ -27,6 +27,10 @@ struct Target {
 };
 Target TargetOf(const Dc& dc);
 
+// A new DC in the object table with the default objects selected (a memory
+// DC holds the 1 x 1 monochrome bitmap).
+Dc* NewDc(bool memory, HDC& handle);
+
 // What the window layer tells about a window DC when it draws: its pixels
 // and its visible region in the DC's device units. false when the window is
 // gone (the DC then draws nothing).

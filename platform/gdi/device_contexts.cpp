@@ -4,6 +4,7 @@
 
 #include "gdi/dc.h"
 #include "gdi/display.h"
+#include "gdi/printer.h"
 #include "win/errors.h"
 #include "win/mul_div.h"
 
@@ -37,7 +38,11 @@ uint32_t Target::Snap(uint32_t pixel) const {
 
 Target TargetOf(const Dc& dc) {
     Target t;
-    if (dc.Memory()) {
+    if (dc.printer) {
+        t.bitmap = dc.printer->page.get();
+        t.width = t.bitmap->width;
+        t.height = t.bitmap->height;
+    } else if (dc.Memory()) {
         t.bitmap = static_cast<Bitmap*>(FindObject(dc.state.bitmap));
         t.width = t.bitmap->width;
         t.height = t.bitmap->height;
@@ -80,6 +85,19 @@ bool InClip(const Dc& dc, int32_t x, int32_t y) {
            (!dc.state.clip || dc.state.clip->Contains(x, y));
 }
 
+Dc* NewDc(bool memory, HDC& handle) {
+    auto dc = std::make_unique<Dc>(memory);
+    Dc* raw = dc.get();
+    DcState& s = dc->state;
+    s.brush = Stock(WHITE_BRUSH);
+    s.pen = Stock(BLACK_PEN);
+    s.palette = Stock(DEFAULT_PALETTE);
+    s.font = Stock(SYSTEM_FONT);
+    if (memory) s.bitmap = DefaultBitmap();
+    handle = HandleAs<HDC>(AddObject(std::move(dc)));
+    return raw;
+}
+
 }  // namespace plat::gdi
 
 using namespace plat::gdi;
@@ -88,17 +106,10 @@ using plat::ScreenSettings;
 
 namespace {
 
-HDC NewDc(bool memory, HWND window = nullptr, DWORD flags = 0) {
-    auto dc = std::make_unique<Dc>(memory);
-    DcState& s = dc->state;
-    s.brush = Stock(WHITE_BRUSH);
-    s.pen = Stock(BLACK_PEN);
-    s.palette = Stock(DEFAULT_PALETTE);
-    s.font = Stock(SYSTEM_FONT);
-    if (memory) s.bitmap = DefaultBitmap();
-    dc->window = window;
-    dc->windowFlags = flags;
-    return HandleAs<HDC>(AddObject(std::move(dc)));
+HDC MakeDc(bool memory) {
+    HDC h;
+    plat::gdi::NewDc(memory, h);
+    return h;
 }
 
 HGDIOBJ* Slot(DcState& s, DWORD type) {
@@ -122,7 +133,11 @@ HGDIOBJ* Slot(DcState& s, DWORD type) {
 
 HDC plat::gdi::NewDisplayDc(HWND window, DWORD dcxFlags) {
     auto lock = Lock();
-    return NewDc(false, window, dcxFlags);
+    HDC h;
+    Dc* dc = NewDc(false, h);
+    dc->window = window;
+    dc->windowFlags = dcxFlags;
+    return h;
 }
 
 extern "C" {
@@ -130,17 +145,7 @@ extern "C" {
 HDC WINAPI CreateCompatibleDC(HDC hdc) {
     auto lock = Lock();
     if (hdc && !Get<Dc>(hdc)) return nullptr;
-    return NewDc(true);
-}
-
-HDC WINAPI CreateDCA(LPCSTR pwszDriver, LPCSTR pwszDevice, LPCSTR, const void*) {
-    const char* name = pwszDriver ? pwszDriver : pwszDevice;
-    if (!name || strcasecmp(name, "DISPLAY") != 0) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    auto lock = Lock();
-    return NewDc(false);
+    return MakeDc(true);
 }
 
 BOOL WINAPI DeleteDC(HDC hdc) {
@@ -214,7 +219,9 @@ BOOL WINAPI RestoreDC(HDC hdc, int nSavedDC) {
 
 int WINAPI GetDeviceCaps(HDC hdc, int index) {
     auto lock = Lock();
-    if (!Get<Dc>(hdc)) return 0;
+    const Dc* dc = Get<Dc>(hdc);
+    if (!dc) return 0;
+    if (dc->printer) return PrinterCaps(*dc->printer, index);
     const ScreenSettings& s = Screen();
     const bool palette = s.colours == ColourMode::Palette256;
     switch (index) {

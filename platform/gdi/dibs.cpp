@@ -6,6 +6,8 @@
 
 #include "gdi/dc.h"
 #include "gdi/display.h"
+#include "gdi/pens.h"
+#include "gdi/raster.h"
 #include "win/errors.h"
 
 using namespace plat::gdi;
@@ -73,32 +75,6 @@ void FillHeader(const Bitmap& b, BITMAPINFOHEADER& h) {
         static_cast<DWORD>(DibLayout::Make(b.width, b.height, false, b.bitsPixel).imageBytes);
     h.biClrUsed = h.biClrImportant = 0;
 }
-
-int32_t Clamp32(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
-// The part of a stretched copy along one axis: destination [d0, d0 + dn)
-// device pixels from source [s0, s0 + sn), either reversed when its size
-// is negative.
-struct Axis {
-    int64_t d0, dn, s0, sn;
-    bool flip;
-    Axis(int64_t dFrom, int64_t dTo, int64_t sFrom, int64_t sSize) {
-        flip = false;
-        d0 = std::min(dFrom, dTo);
-        dn = std::max(dFrom, dTo) - d0;
-        if (dTo < dFrom) flip = !flip;
-        s0 = sSize < 0 ? sFrom + sSize : sFrom;
-        sn = sSize < 0 ? -sSize : sSize;
-        if (sSize < 0) flip = !flip;
-    }
-    // The source pixel sampled for destination pixel d (nearest centre).
-    int64_t Source(int64_t d) const {
-        const __int128 i = (static_cast<__int128>(2 * (d - d0) + 1) * sn) / (2 * dn);
-        return s0 + (flip ? sn - 1 - static_cast<int64_t>(i) : static_cast<int64_t>(i));
-    }
-};
 
 }  // namespace
 
@@ -238,11 +214,11 @@ int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestH
                          int ySrc, int SrcWidth, int SrcHeight, const void* lpBits,
                          const BITMAPINFO* lpbmi, UINT iUsage, DWORD rop) {
     auto lock = Lock();
-    Dc* dc = Get<Dc>(hdc);
+    Dc* dc = DrawingDc(hdc);
     if (!dc) return 0;
     DibHeader h;
     std::vector<uint32_t> table;
-    if (!lpBits || rop != SRCCOPY || !ReadDib(hdc, lpbmi, iUsage, true, h, table) ||
+    if (!lpBits || !ReadDib(hdc, lpbmi, iUsage, true, h, table) ||
         !FitsKnownBlock(lpBits, h.layout.imageBytes))
         return Refuse();
     const DibLayout& l = h.layout;
@@ -254,43 +230,54 @@ int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestH
         a.y == c.y)
         return 0;
     // Source rows counted from the top of the image; ySrc counts from the
-    // bottom of a bottom-up DIB.
+    // bottom of a bottom-up DIB. Only the rows the source rectangle touches
+    // are decoded.
     const int64_t top = l.topDown ? ySrc : int64_t{l.height} - ySrc - SrcHeight;
-    const Axis ax(a.x, c.x, xSrc, SrcWidth);
-    const Axis ay(a.y, c.y, top, SrcHeight);
-    Region clip = EffectiveClip(*dc);
-    Region::Combine(
-        clip,
-        Region(Box{Clamp32(ax.d0), Clamp32(ay.d0), Clamp32(ax.d0 + ax.dn), Clamp32(ay.d0 + ay.dn)}),
-        RegionOp::And, clip);
-    if (clip.Empty()) return std::abs(SrcHeight);
-    const Box bounds = clip.Bounds();
-    const Target t = TargetOf(*dc);
-    const bool mono = t.bitmap && t.bitmap->Mono();
-    const Surface s = t.Open(bounds.top, bounds.bottom);
-    const BYTE* bits = static_cast<const BYTE*>(lpBits);
-    std::vector<uint32_t> row(static_cast<size_t>(l.width));
-    int64_t decoded = -1;
-    for (const Box& r : clip.Rects()) {
-        for (int32_t y = r.top; y < r.bottom; ++y) {
-            const int64_t sy = ay.Source(y);
-            if (sy < 0 || sy >= l.height) continue;
-            if (sy != decoded) {
-                DecodeRows(l, bits, table.data(), static_cast<int>(sy), static_cast<int>(sy) + 1,
-                           row.data(), 0, l.width);
-                decoded = sy;
-            }
-            uint32_t* dst = s.Row(y);
-            for (int32_t x = r.left; x < r.right; ++x) {
-                const int64_t sx = ax.Source(x);
-                if (sx < 0 || sx >= l.width) continue;
-                const uint32_t p = row[static_cast<size_t>(sx)];
-                dst[x] = mono ? t.Snap(p) : p;
-            }
-        }
-    }
-    t.Store(bounds.top, bounds.bottom);
+    const int64_t first = std::clamp<int64_t>(std::min(top, top + SrcHeight), 0, l.height);
+    const int64_t last = std::clamp<int64_t>(std::max(top, top + SrcHeight), 0, l.height);
+    std::vector<uint32_t> rows(static_cast<size_t>(l.width) * static_cast<size_t>(last - first));
+    if (last > first)
+        DecodeRows(l, static_cast<const BYTE*>(lpBits), table.data(), static_cast<int>(first),
+                   static_cast<int>(last), rows.data(), l.width, l.width);
+    BltSource s;
+    s.pixels = Surface{rows.data(), l.width, l.width, static_cast<int>(last - first)};
+    s.top = static_cast<int32_t>(first);
+    RasterOp(*dc, Extent{a.x, int64_t{c.x} - a.x}, Extent{a.y, int64_t{c.y} - a.y}, &s,
+             Extent{xSrc, SrcWidth}, Extent{top, SrcHeight}, RopByte(rop));
     return std::abs(SrcHeight);
+}
+
+int WINAPI SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, int xSrc, int ySrc,
+                             UINT StartScan, UINT cLines, const void* lpvBits,
+                             const BITMAPINFO* lpbmi, UINT ColorUse) {
+    auto lock = Lock();
+    Dc* dc = DrawingDc(hdc);
+    if (!dc) return 0;
+    DibHeader head;
+    std::vector<uint32_t> table;
+    if (!lpvBits || !ReadDib(hdc, lpbmi, ColorUse, true, head, table)) return Refuse();
+    const DibLayout& l = head.layout;
+    if (StartScan >= static_cast<UINT>(l.height) || cLines == 0) return 0;
+    const int lines =
+        static_cast<int>(std::min<uint64_t>(cLines, static_cast<uint64_t>(l.height) - StartScan));
+    if (!FitsKnownBlock(lpvBits, l.stride * static_cast<size_t>(lines))) return 0;
+    POINT a;
+    if (!ToDevice(dc->state, xDest, yDest, a)) return Refuse();
+    // The given scan lines (numbered from the bottom of a bottom-up image)
+    // as image rows counted from the top.
+    DibLayout part = l;
+    part.height = lines;
+    const int64_t partTop = l.topDown ? int64_t{StartScan} : int64_t{l.height} - StartScan - lines;
+    std::vector<uint32_t> rows(static_cast<size_t>(l.width) * static_cast<size_t>(lines));
+    DecodeRows(part, static_cast<const BYTE*>(lpvBits), table.data(), 0, lines, rows.data(),
+               l.width, l.width);
+    BltSource s;
+    s.pixels = Surface{rows.data(), l.width, l.width, lines};
+    s.top = static_cast<int32_t>(partTop);
+    const int64_t srcTop = l.topDown ? ySrc : int64_t{l.height} - ySrc - int64_t{h};
+    RasterOp(*dc, Extent{a.x, int64_t{w}}, Extent{a.y, int64_t{h}}, &s, Extent{xSrc, int64_t{w}},
+             Extent{srcTop, int64_t{h}}, RopByte(SRCCOPY));
+    return lines;
 }
 
 }  // extern "C"

@@ -123,6 +123,8 @@ struct DcState {
     POINT position{0, 0}, brushOrg{0, 0};
 };
 
+struct PrinterDevice;  // gdi/printer.h
+
 struct Dc : Object {
     static constexpr DWORD kType = OBJ_DC;  // OBJ_MEMDC for memory DCs
     explicit Dc(bool memory) : Object(memory ? OBJ_MEMDC : OBJ_DC) {}
@@ -139,6 +141,10 @@ struct Dc : Object {
     DWORD windowFlags = 0;
     // The resolution and faces fonts are realised for; none: the screen's.
     std::shared_ptr<const fonts::Device> fontDevice;
+    // An information context: measures and enumerates, draws nothing.
+    bool information = false;
+    // A printer's DC (or information context): its device and job.
+    std::shared_ptr<PrinterDevice> printer;
 };
 
 std::unique_lock<std::recursive_mutex> Lock();

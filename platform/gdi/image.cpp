@@ -93,6 +93,11 @@ bool Image::WritePng(const std::string& linuxPath) const {
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
+    if (dpi > 0) {
+        // Pixels per metre, rounded: 300 dpi is 11811.
+        const auto perMetre = static_cast<png_uint_32>((dpi * 10000 + 127) / 254);
+        png_set_pHYs(png, info, perMetre, perMetre, PNG_RESOLUTION_METER);
+    }
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {

@@ -5,6 +5,7 @@
 
 #include "gdi/dc.h"
 #include "gdi/display.h"
+#include "gdi/printer.h"
 #include "win/errors.h"
 #include "win/mul_div.h"
 
@@ -173,7 +174,7 @@ int WINAPI SetMapMode(HDC hdc, int mode) {
     DcState& s = dc->state;
     const int old = s.mapMode;
     s.mapMode = mode;
-    const ScreenSettings& screen = Screen();
+    const int dpi = DotsPerInch(*dc);
     // MM_ISOTROPIC starts from MM_LOMETRIC's extents; MM_ANISOTROPIC keeps
     // the current ones.
     const int fixed = mode == MM_ISOTROPIC ? MM_LOMETRIC : mode;
@@ -181,7 +182,7 @@ int WINAPI SetMapMode(HDC hdc, int mode) {
         s.windowExt = s.viewportExt = SIZE{1, 1};
     } else if (const int units = UnitsPerInch(fixed)) {
         s.windowExt = SIZE{units, units};
-        s.viewportExt = SIZE{screen.dpi, -screen.dpi};
+        s.viewportExt = SIZE{dpi, -dpi};
     }
     return old;
 }

@@ -5,6 +5,7 @@
 #include "fonts/realised_font.h"
 #include "gdi/display.h"
 #include "gdi/gdi_objects.h"
+#include "gdi/printer.h"
 #include "win/errors.h"
 
 namespace plat::gdi {
@@ -144,6 +145,7 @@ void DropObjects() {
         .pixels.assign(1, 0);
     ResetDisplay();
     plat::fonts::ResetFonts();
+    ResetPrinters();
 }
 
 HGDIOBJ Stock(int index) {

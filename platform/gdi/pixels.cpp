@@ -1,6 +1,7 @@
 // SetPixel and GetPixel.
 #include "gdi/dc.h"
 #include "gdi/display.h"
+#include "gdi/pens.h"
 
 using namespace plat::gdi;
 
@@ -17,7 +18,7 @@ extern "C" {
 
 COLORREF WINAPI SetPixel(HDC hdc, int x, int y, COLORREF color) {
     auto lock = Lock();
-    const Dc* dc = Get<Dc>(hdc);
+    const Dc* dc = DrawingDc(hdc);
     POINT p;
     if (!dc || !DevicePoint(*dc, x, y, p)) return CLR_INVALID;
     const Target t = TargetOf(*dc);

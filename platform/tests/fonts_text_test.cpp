@@ -304,6 +304,32 @@ TEST_F(Fonts, OpaqueBoxesUnderlineAndClipping) {
     EXPECT_EQ(cp.x, 100);
 }
 
+// Text ignores the DC's mix: glyphs, opaque boxes and backgrounds,
+// underlines and strike-outs, upright and turned, come out as under
+// R2_COPYPEN.
+TEST_F(Fonts, TextIgnoresTheMix) {
+    auto draw = [](int rop2) {
+        Canvas canvas(160, 120);
+        SetROP2(canvas.dc, rop2);
+        SetBkMode(canvas.dc, OPAQUE);
+        SetBkColor(canvas.dc, RGB(0, 0, 255));
+        SetTextColor(canvas.dc, RGB(200, 30, 0));
+        const RECT box{5, 5, 60, 20};
+        canvas.Use(CreateFontA(-16, 0, 0, 0, 0, 0, TRUE, TRUE, 0, 0, 0, 0, 0, "Arial"));
+        ExtTextOutA(canvas.dc, 8, 30, ETO_OPAQUE, &box, "Mix", 3, nullptr);
+        canvas.Use(CreateFontA(-16, 0, 450, 450, 0, 0, TRUE, TRUE, 0, 0, 0, 0, 0, "Arial"));
+        TextOutA(canvas.dc, 70, 100, "Turned", 6);
+        std::vector<uint32_t> pixels(160 * 120);
+        GetBitmapBits(canvas.bitmap, static_cast<LONG>(pixels.size() * 4), pixels.data());
+        return pixels;
+    };
+    const std::vector<uint32_t> copied = draw(R2_COPYPEN);
+    for (int rop2 : {R2_NOT, R2_XORPEN, R2_BLACK, R2_NOP, R2_MERGEPEN}) {
+        SCOPED_TRACE(rop2);
+        EXPECT_TRUE(draw(rop2) == copied);
+    }
+}
+
 // Text on a section below 32 bits reaches its bits: the background box and
 // the glyphs, in the section's own colours.
 TEST_F(Fonts, OpaqueTextOnAMonochromeSection) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "plat/ui.h"
 #include "qxtest/sandbox.h"
 #include "tests/gdi_region_rects.h"
 #include "win/gdi.h"
@@ -30,6 +31,127 @@ int RunReference(const std::string& args) {
 std::vector<BYTE> ReadFile(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     return std::vector<BYTE>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+// A 32 x 1 monochrome row holding a word: pixel x is bit x, white is 1.
+std::vector<BYTE> RowOf(uint32_t word) {
+    std::vector<BYTE> row(4, 0);
+    for (int x = 0; x < 32; ++x)
+        if (word >> x & 1) row[static_cast<size_t>(x / 8)] |= static_cast<BYTE>(0x80 >> (x % 8));
+    return row;
+}
+
+uint32_t WordOf(const BYTE* row) {
+    uint32_t word = 0;
+    for (int x = 0; x < 32; ++x)
+        if (row[x / 8] & (0x80 >> (x % 8))) word |= 1u << x;
+    return word;
+}
+
+// Every ROP3 code on random pattern, source and destination words, by
+// BitBlt (and PatBlt where the code reads no source) on 32 x 1 monochrome
+// surfaces, checked bit by bit against the codes' definition.
+TEST_F(GdiReference, Rop3AgreesWithTheTruthTables) {
+    std::mt19937 rng(3);
+    HDC dest = CreateCompatibleDC(nullptr), source = CreateCompatibleDC(nullptr);
+    HBITMAP d = CreateBitmap(32, 1, 1, 1, nullptr), s = CreateBitmap(32, 1, 1, 1, nullptr);
+    SelectObject(dest, d);
+    SelectObject(source, s);
+    struct PackedDib {
+        BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), 32, -1, 1, 1, BI_RGB, 0, 0, 0, 0, 0};
+        RGBQUAD colours[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+        BYTE row[4] = {};
+    };
+    const std::string path = root() + "/rop3.txt";
+    std::ofstream f(path);
+    for (int code = 0; code < 256; ++code) {
+        const DWORD rop = static_cast<DWORD>(code) << 16;
+        for (int round = 0; round < 8; ++round) {
+            const auto P = static_cast<uint32_t>(rng()), S = static_cast<uint32_t>(rng()),
+                       D = static_cast<uint32_t>(rng());
+            PackedDib pattern;
+            std::memcpy(pattern.row, RowOf(P).data(), 4);
+            HBRUSH brush = CreateDIBPatternBrushPt(&pattern, DIB_RGB_COLORS);
+            HGDIOBJ old = SelectObject(dest, brush);
+            SetBitmapBits(s, 4, RowOf(S).data());
+            for (const bool pat : {false, true}) {
+                if (pat && (((code >> 2) ^ code) & 0x33)) continue;  // reads the source
+                SetBitmapBits(d, 4, RowOf(D).data());
+                ASSERT_TRUE(pat ? PatBlt(dest, 0, 0, 32, 1, rop) : BitBlt(dest, 0, 0, 32, 1, source, 0, 0, rop));
+                BYTE got[4];
+                GetBitmapBits(d, 4, got);
+                f << code << ' ' << P << ' ' << S << ' ' << D << ' ' << WordOf(got) << '\n';
+            }
+            SelectObject(dest, old);
+            DeleteObject(brush);
+        }
+    }
+    f.close();
+    EXPECT_EQ(RunReference("rop3 " + path), 0);
+    DeleteDC(dest);
+    DeleteDC(source);
+    DeleteObject(d);
+    DeleteObject(s);
+}
+
+// 500 random polygons (both fill modes) and 500 random ellipses: the
+// region and the pixels the shape fills (null pen) agree with each other,
+// and with pixel-centre membership worked out by the script.
+TEST_F(GdiReference, ShapeRegionsAgreeWithPixelCentres) {
+    constexpr int kSide = 48;
+    std::mt19937 rng(500);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HDC screen = GetDC(nullptr);
+    HBITMAP surface = CreateCompatibleBitmap(screen, kSide, kSide);
+    ReleaseDC(nullptr, screen);
+    SelectObject(dc, surface);
+    SelectObject(dc, GetStockObject(NULL_PEN));
+    SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    const std::string path = root() + "/shapes.txt";
+    std::ofstream f(path);
+    auto rows = [&](HRGN rgn) {
+        std::string bits;
+        const auto image = plat::ImageOfDC(dc);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                const bool in = PtInRegion(rgn, x, y);
+                bits += in ? '1' : '0';
+                EXPECT_EQ(image->At(x, y) == 0, in) << "filled pixel " << x << "," << y;
+            }
+        return " : 0 0 " + std::to_string(kSide) + " " + std::to_string(kSide) + " " + bits + "\n";
+    };
+    for (int i = 0; i < 500; ++i) {
+        const int n = 3 + static_cast<int>(rng() % 8);
+        const int mode = i % 2 ? WINDING : ALTERNATE;
+        std::vector<POINT> points;
+        f << "poly " << mode;
+        for (int k = 0; k < n; ++k) {
+            points.push_back(POINT{static_cast<LONG>(rng() % 44) + 1, static_cast<LONG>(rng() % 44) + 1});
+            f << ' ' << points.back().x << ' ' << points.back().y;
+        }
+        PatBlt(dc, 0, 0, kSide, kSide, WHITENESS);
+        SetPolyFillMode(dc, mode);
+        Polygon(dc, points.data(), n);
+        HRGN rgn = CreatePolygonRgn(points.data(), n, mode);
+        ASSERT_TRUE(rgn);
+        f << rows(rgn);
+        DeleteObject(rgn);
+    }
+    for (int i = 0; i < 500; ++i) {
+        const int l = static_cast<int>(rng() % 40), t = static_cast<int>(rng() % 40);
+        const int r = l + static_cast<int>(rng() % static_cast<unsigned>(kSide - l)),
+                  b = t + static_cast<int>(rng() % static_cast<unsigned>(kSide - t));
+        PatBlt(dc, 0, 0, kSide, kSide, WHITENESS);
+        Ellipse(dc, l, t, r, b);
+        HRGN rgn = CreateEllipticRgn(l, t, r, b);
+        ASSERT_TRUE(rgn);
+        f << "ellipse " << l << ' ' << t << ' ' << r << ' ' << b << rows(rgn);
+        DeleteObject(rgn);
+    }
+    f.close();
+    EXPECT_EQ(RunReference("shapes " + path), 0);
+    DeleteDC(dc);
+    DeleteObject(surface);
 }
 
 // 2,000 random sequences of the five combine modes over random rectangles,

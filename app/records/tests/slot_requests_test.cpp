@@ -139,9 +139,10 @@ TEST_F(SlotRequestsTest, ARequestFailsWhenNoSlotIsLeft) {
 
 // The guest side against replies that do not add up.
 Buffer g_reply;
-void Scripted(uint16_t, std::span<uint8_t> buffer, uint16_t* length) {
+int16_t Scripted(uint16_t, std::span<uint8_t> buffer, uint16_t* length) {
     std::copy(g_reply.begin(), g_reply.end(), buffer.begin());
     *length = uint16_t(g_reply.size());
+    return 0;
 }
 
 TEST_F(SlotRequestsTest, GuestRefusesRepliesThatRunPastTheirBytes) {

@@ -33,7 +33,7 @@ inline Slot& OpenedHostSlot() {
 
 // Carries a request to the host side in a transfer buffer of its own and
 // copies the reply back, as a network would.
-inline void Loopback(uint16_t connection, std::span<uint8_t> buffer, uint16_t* length) {
+inline int16_t Loopback(uint16_t connection, std::span<uint8_t> buffer, uint16_t* length) {
     std::vector<uint8_t> host(hostcall::kTransferBufferSize);
     std::memcpy(host.data(), buffer.data(), *length);
     const uint8_t code = host[2];
@@ -48,6 +48,7 @@ inline void Loopback(uint16_t connection, std::span<uint8_t> buffer, uint16_t* l
     }
     if (*length > buffer.size()) *length = 0;
     std::memcpy(buffer.data(), host.data(), *length);
+    return 0;
 }
 
 inline std::vector<uint8_t> Bytes(size_t n, uint8_t seed) {

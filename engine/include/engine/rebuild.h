@@ -32,7 +32,8 @@ struct RebuildCounts {
 //
 // The version text is read from the header's stubs; a file whose stubs do
 // not read is taken as this format when its header region or its block 2
-// (the version record) says so.
+// (the version record) says so. The new file's version record is always
+// this format's.
 //
 // 0; -2 when the damaged file's version text is not "Pro 3.0"; 1 the user
 // cancelled, or the new file could not be created; 10023 no engine handle

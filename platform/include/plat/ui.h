@@ -52,6 +52,7 @@ WINBASEAPI size_t GlyphCacheBytes();
 struct Image {
     int width = 0, height = 0;
     std::vector<uint32_t> pixels;
+    int dpi = 0;  // written to a PNG file when set (a printed page's resolution)
 
     uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
     bool operator==(const Image&) const = default;
@@ -76,5 +77,45 @@ WINBASEAPI std::optional<Image> CaptureScreen(bool withCursor = false);
 // into its top-level window's surface, whether or not other windows cover
 // it; nullopt for a handle that names no window.
 WINBASEAPI std::optional<Image> CaptureWindow(HWND window, bool clientOnly = false);
+
+// ---- Printers -----------------------------------------------------------------
+// The printers the program sees, as WIN.INI lists them ([devices]
+// "name=driver,port"; [windows] "device=name,driver,port" for the first,
+// the default). Sizes are device pixels at `dpi`, portrait.
+struct PrinterSettings {
+    std::string name, driver = "WINSPOOL", port = "LPT1:";
+    int dpi = 300;
+    int pageWidth = 2550, pageHeight = 3300;  // PHYSICALWIDTH, PHYSICALHEIGHT
+    int offsetX = 75, offsetY = 75;           // PHYSICALOFFSETX/Y: the printable area's corner
+    int printableWidth = 2400, printableHeight = 3150;  // HORZRES, VERTRES
+    int scalingShift = 0;                               // GETSCALINGFACTOR, both ways
+    bool postScript = false;                            // GETTECHNOLOGY "PostScript", else "Raster"
+    std::vector<int> escapes;                           // those QUERYESCSUPPORT confirms
+    std::vector<std::string> deviceFaces;               // fonts only the printer has
+    // Results StartPage and EndPage return instead of succeeding, one per
+    // call in order (0: succeed); e.g. -3 for an EndPage out of disk.
+    std::vector<int> startPageResults, endPageResults;
+};
+// The sandbox's printers: a 300-dpi PostScript printer and a 600-dpi raster
+// printer, both Letter with quarter-inch margins.
+WINBASEAPI std::vector<PrinterSettings> DefaultPrinters();
+// Replaces the list and writes its WIN.INI entries (the first printer is
+// the default). Until it is called the default list is in effect but
+// WIN.INI is left as it is.
+WINBASEAPI void SetPrinters(const std::vector<PrinterSettings>& printers);
+WINBASEAPI std::vector<PrinterSettings> GetPrinters();
+
+// A finished print job: its pages (32-bit, at the device's resolution) and
+// the bytes passed through to its PostScript stream, in order.
+struct PrintJob {
+    std::string printer, document;
+    int copies = 1;
+    std::vector<Image> pages;
+    std::string postScript;
+};
+// The jobs finished since the last call (EndDoc; aborted jobs are dropped).
+// With $QX_PRINT_DIR naming a folder, each job is also written there as
+// JOB-PAGE.png files and JOB.ps (JOB counting from 1; pages from 1).
+WINBASEAPI std::vector<PrintJob> TakePrintJobs();
 
 }  // namespace plat

@@ -169,6 +169,11 @@ struct DIBSECTION {
 #define COLORRES 108
 #define RASTERCAPS 38
 #define DT_RASDISPLAY 1
+#define DT_RASPRINTER 2
+#define PHYSICALWIDTH 110
+#define PHYSICALHEIGHT 111
+#define PHYSICALOFFSETX 112
+#define PHYSICALOFFSETY 113
 #define RC_BITBLT 0x0001
 #define RC_BITMAP64 0x0008
 #define RC_DI_BITMAP 0x0080
@@ -179,9 +184,20 @@ struct DIBSECTION {
 
 // Modes and state values.
 #define R2_BLACK 1
+#define R2_NOTMERGEPEN 2
+#define R2_MASKNOTPEN 3
+#define R2_NOTCOPYPEN 4
+#define R2_MASKPENNOT 5
 #define R2_NOT 6
 #define R2_XORPEN 7
+#define R2_NOTMASKPEN 8
+#define R2_MASKPEN 9
+#define R2_NOTXORPEN 10
+#define R2_NOP 11
+#define R2_MERGENOTPEN 12
 #define R2_COPYPEN 13
+#define R2_MERGEPENNOT 14
+#define R2_MERGEPEN 15
 #define R2_WHITE 16
 #define TRANSPARENT 1
 #define OPAQUE 2
@@ -329,7 +345,23 @@ struct CHARSETINFO {
 };
 typedef CHARSETINFO* LPCHARSETINFO;
 
+// Raster operations (ROP3): the middle byte is the truth table, bit
+// (P << 2 | S << 1 | D) the result for pattern, source and destination bits.
 #define SRCCOPY 0x00CC0020
+#define SRCPAINT 0x00EE0086
+#define SRCAND 0x008800C6
+#define SRCINVERT 0x00660046
+#define SRCERASE 0x00440328
+#define NOTSRCCOPY 0x00330008
+#define NOTSRCERASE 0x001100A6
+#define MERGECOPY 0x00C000CA
+#define MERGEPAINT 0x00BB0226
+#define PATCOPY 0x00F00021
+#define PATPAINT 0x00FB0A09
+#define PATINVERT 0x005A0049
+#define DSTINVERT 0x00550009
+#define BLACKNESS 0x00000042
+#define WHITENESS 0x00FF0062
 
 extern "C" {
 
@@ -517,6 +549,170 @@ WINBASEAPI int WINAPI GetClipRgn(HDC hdc, HRGN hrgn);
 WINBASEAPI COLORREF WINAPI SetPixel(HDC hdc, int x, int y, COLORREF color);
 // CLR_INVALID outside the clip.
 WINBASEAPI COLORREF WINAPI GetPixel(HDC hdc, int x, int y);
+
+// ---- Raster operations -------------------------------------------------------------
+// Every ROP3 code. A monochrome source's 0 bits take the destination DC's
+// text colour and its 1 bits the background colour; on a monochrome
+// destination, source pixels of the source DC's background colour become 1.
+// Patterns are aligned to the brush origin. Extents of different sizes
+// stretch by the stretch mode (BLACKONWHITE ANDs the pixels a shrink
+// merges, WHITEONBLACK ORs them, COLORONCOLOR and HALFTONE take the
+// nearest); extents of opposite signs mirror. A rop that reads a brush
+// draws nothing with the null brush.
+WINBASEAPI BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1,
+                              DWORD rop);
+WINBASEAPI BOOL WINAPI StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest,
+                                  HDC hdcSrc, int xSrc, int ySrc, int wSrc, int hSrc, DWORD rop);
+// FALSE for a rop that reads a source.
+WINBASEAPI BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop);
+// Copies scan lines [StartScan, StartScan + cLines) of a DIB (the bits hold
+// just those lines), unscaled; returns the lines given, 0 on failure.
+WINBASEAPI int WINAPI SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, int xSrc,
+                                        int ySrc, UINT StartScan, UINT cLines, const void* lpvBits,
+                                        const BITMAPINFO* lpbmi, UINT ColorUse);
+
+// ---- Fills -----------------------------------------------------------------------
+// Rectangles exclude their right and bottom edges. FillRect and FrameRect
+// paint with the brush given, ignoring the ROP2; PaintRgn uses the selected
+// brush under the ROP2. Regions are in logical units.
+WINBASEAPI int WINAPI FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr);
+WINBASEAPI int WINAPI FrameRect(HDC hDC, const RECT* lprc, HBRUSH hbr);
+WINBASEAPI BOOL WINAPI InvertRect(HDC hDC, const RECT* lprc);
+WINBASEAPI BOOL WINAPI FillRgn(HDC hdc, HRGN hrgn, HBRUSH hbr);
+// The region's pixels less those still inside it when moved w across and h
+// down, either way.
+WINBASEAPI BOOL WINAPI FrameRgn(HDC hdc, HRGN hrgn, HBRUSH hbr, int w, int h);
+WINBASEAPI BOOL WINAPI InvertRgn(HDC hdc, HRGN hrgn);
+WINBASEAPI BOOL WINAPI PaintRgn(HDC hdc, HRGN hrgn);
+
+// ---- Lines and shapes -------------------------------------------------------------
+// Lines leave out their last pixel. One-pixel pens follow Bresenham with
+// their dash style (gaps in the background colour when the background mode
+// is OPAQUE); wider pens are solid with round ends and joins; a width of 0
+// is one device pixel whatever the mapping. Pen and brush output goes
+// through the ROP2. Point lists take at least 2 points (regions: 3) and at
+// most 2^24 in all; coordinates beyond +-2^27 are refused
+// (ERROR_INVALID_PARAMETER).
+WINBASEAPI BOOL WINAPI LineTo(HDC hdc, int x, int y);
+WINBASEAPI BOOL WINAPI Polyline(HDC hdc, const POINT* apt, int cpt);
+WINBASEAPI BOOL WINAPI PolylineTo(HDC hdc, const POINT* apt, DWORD cpt);
+WINBASEAPI BOOL WINAPI PolyPolyline(HDC hdc, const POINT* apt, const DWORD* asz, DWORD csz);
+// A bounding box's right and bottom are excluded: the pen's outline runs on
+// the box's edge pixels (PS_INSIDEFRAME keeps a wide one inside the box) and
+// the brush fills within; with the null pen the fill covers the box one
+// pixel narrower and lower (Rectangle(0, 0, 10, 10) fills 9 x 9).
+WINBASEAPI BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom);
+WINBASEAPI BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom);
+WINBASEAPI BOOL WINAPI RoundRect(HDC hdc, int left, int top, int right, int bottom, int width,
+                                 int height);
+// Arcs run counter-clockwise from the start radial to the end radial; equal
+// radials give the whole ellipse.
+WINBASEAPI BOOL WINAPI Arc(HDC hdc, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
+WINBASEAPI BOOL WINAPI Chord(HDC hdc, int x1, int y1, int x2, int y2, int x3, int y3, int x4,
+                             int y4);
+WINBASEAPI BOOL WINAPI Pie(HDC hdc, int left, int top, int right, int bottom, int xr1, int yr1,
+                           int xr2, int yr2);
+// Filled by the DC's fill mode: a pixel is inside when its centre is
+// (centres on a left edge inside, on a right edge outside).
+WINBASEAPI BOOL WINAPI Polygon(HDC hdc, const POINT* apt, int cpt);
+WINBASEAPI BOOL WINAPI PolyPolygon(HDC hdc, const POINT* apt, const INT* asz, int csz);
+
+// ---- Shape regions ---------------------------------------------------------------
+// Each holds exactly the pixels the matching shape fills with the null pen.
+WINBASEAPI HRGN WINAPI CreateEllipticRgn(int x1, int y1, int x2, int y2);
+WINBASEAPI HRGN WINAPI CreateEllipticRgnIndirect(const RECT* lprect);
+WINBASEAPI HRGN WINAPI CreateRoundRectRgn(int x1, int y1, int x2, int y2, int w, int h);
+WINBASEAPI HRGN WINAPI CreatePolygonRgn(const POINT* pptl, int cPoint, int iMode);
+WINBASEAPI HRGN WINAPI CreatePolyPolygonRgn(const POINT* pptl, const INT* pc, int cPoly, int iMode);
+
+// ---- Printers ---------------------------------------------------------------------
+// Escapes.
+#define QUERYESCSUPPORT 8
+#define GETPHYSPAGESIZE 12
+#define GETPRINTINGOFFSET 13
+#define GETSCALINGFACTOR 14
+#define SETCOPYCOUNT 17
+#define PASSTHROUGH 19
+#define GETTECHNOLOGY 20
+#define POSTSCRIPT_PASSTHROUGH 4115
+#define SP_ERROR (-1)
+#define SP_APPABORT (-2)
+#define SP_USERABORT (-3)
+#define SP_OUTOFDISK (-4)
+#define SP_OUTOFMEMORY (-5)
+
+#define DM_ORIENTATION 0x00000001L
+#define DM_COPIES 0x00000100L
+#define DMORIENT_PORTRAIT 1
+#define DMORIENT_LANDSCAPE 2
+
+struct DEVMODEA {
+    BYTE dmDeviceName[32];
+    WORD dmSpecVersion;
+    WORD dmDriverVersion;
+    WORD dmSize;
+    WORD dmDriverExtra;
+    DWORD dmFields;
+    short dmOrientation;
+    short dmPaperSize;
+    short dmPaperLength;
+    short dmPaperWidth;
+    short dmScale;
+    short dmCopies;
+    short dmDefaultSource;
+    short dmPrintQuality;
+    short dmColor;
+    short dmDuplex;
+    short dmYResolution;
+    short dmTTOption;
+    short dmCollate;
+    BYTE dmFormName[32];
+    WORD dmLogPixels;
+    DWORD dmBitsPerPel;
+    DWORD dmPelsWidth;
+    DWORD dmPelsHeight;
+    DWORD dmDisplayFlags;
+    DWORD dmDisplayFrequency;
+};
+
+struct DOCINFOA {
+    int cbSize;
+    LPCSTR lpszDocName;
+    LPCSTR lpszOutput;
+    LPCSTR lpszDatatype;
+    DWORD fwType;
+};
+
+typedef BOOL(CALLBACK* ABORTPROC)(HDC, int);
+
+// ---- Printers ----------------------------------------------------------------------
+// A printer's DC: the device is a printer's name as WIN.INI lists it (the
+// driver may be given or not; "DISPLAY" gives the screen). Of the DEVMODEA
+// only dmOrientation and dmCopies are read, as dmFields says. An information
+// context (CreateICA) measures and enumerates; drawing on it returns FALSE
+// and changes nothing. GetDeviceCaps gives HORZRES/VERTRES as the printable
+// area, PHYSICALWIDTH/HEIGHT, PHYSICALOFFSETX/Y, LOGPIXELSX/Y, TECHNOLOGY
+// DT_RASPRINTER.
+WINBASEAPI HDC WINAPI CreateICA(LPCSTR pszDriver, LPCSTR pszDevice, LPCSTR pszPort,
+                                const void* pdm);
+// QUERYESCSUPPORT answers 1 for the escapes the printer has, 0 otherwise;
+// other escapes the printer lacks return 0. PASSTHROUGH and
+// POSTSCRIPT_PASSTHROUGH take a 16-bit count then the bytes, appended to the
+// job's PostScript stream (inside a document); a count past the bytes given
+// is refused with SP_ERROR.
+WINBASEAPI int WINAPI Escape(HDC hdc, int iEscape, int cjIn, LPCSTR pvIn, LPVOID pvOut);
+WINBASEAPI int WINAPI ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInData, int cjOutput,
+                                LPSTR lpOutData);
+// A job's pages are 32-bit surfaces at the device's resolution, white when
+// they start. StartPage and EndPage return the printer's injected result
+// when it has one; EndPage calls the abort procedure with it (0 when none)
+// and aborts the job when the procedure returns FALSE.
+WINBASEAPI int WINAPI StartDocA(HDC hdc, const DOCINFOA* lpdi);
+WINBASEAPI int WINAPI StartPage(HDC hdc);
+WINBASEAPI int WINAPI EndPage(HDC hdc);
+WINBASEAPI int WINAPI EndDoc(HDC hdc);
+WINBASEAPI int WINAPI AbortDoc(HDC hdc);
+WINBASEAPI int WINAPI SetAbortProc(HDC hdc, ABORTPROC proc);
 
 // The character set, code page and code page bit that belong together, found
 // from one of them carried in the pointer's low bits: TCI_SRCCODEPAGE a code

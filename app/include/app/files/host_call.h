@@ -1,7 +1,8 @@
-// Requests to the host of a shared file. A guest slot's call is packed into
-// a numbered request (records/slot_requests.h gives the layouts); HostCall
+// Requests to the host of a file. A guest slot's call is packed into a
+// numbered request (records/slot_requests.h gives the layouts); HostCall
 // fills in the head, hands the request to the exchange with the slot's
-// connection and leaves the reply in the same buffer.
+// connection and leaves the reply in the same buffer. A request on a local
+// slot is carried out at once by this copy's host executor.
 //
 // Thread: the program's main thread only.
 #pragma once
@@ -16,16 +17,24 @@ namespace hostcall {
 // Bytes of each of the sharing client's transfer buffers.
 constexpr size_t kTransferBufferSize = 4624;
 
-// Sends the request (length bytes of buffer) to the connection and puts the
-// reply in buffer, its byte count in *length (never more than buffer.size()).
-// The exchange carries the request's and the reply's length fields in the
-// wire's byte order and hands them back in the machine's. A failed exchange
-// answers length 0.
-using Exchange = void (*)(uint16_t connection, std::span<uint8_t> buffer, uint16_t* length);
+// Sends the request (length bytes of buffer; a whole transfer buffer once
+// the network client runs) to the connection and puts the reply in the
+// buffer, its byte count in *length. 0, or the transport's error (the reply
+// then counts for nothing).
+using Exchange = int16_t (*)(uint16_t connection, std::span<uint8_t> buffer, uint16_t* length);
 
 // The exchange in use; none (every request answered empty) until the
 // networking module is started.
 void SetExchange(Exchange exchange);
+
+// The networking module's exchange: the swapped fields to the wire's order,
+// NetCall with the guest's wait call-back, the notices that came meanwhile,
+// the reply's fields back to the machine's order.
+int16_t NetworkExchange(uint16_t connection, std::span<uint8_t> buffer, uint16_t* length);
+
+// The guest request buffer that HostCall exchanges through (allocated once
+// by the network client's start; none before).
+void SetRequestBuffer(uint8_t* buffer);
 
 }  // namespace hostcall
 
@@ -33,5 +42,7 @@ void SetExchange(Exchange exchange);
 // handle and byte 2 the code; *length counts the whole request on entry and
 // the reply on return (0: nothing found, or no answer). A guest slot without
 // a connection, or with no exchange in place, gets an empty reply (request
-// 13: the cursor word 0x8080, so that the level counts as missing).
+// 13: the cursor word 0x8080, so that the level counts as missing). A failed
+// exchange is reported through MarkHostConnectionLost and answers as
+// nothing found (request 0: error -1069; request 32: one byte, refused).
 void HostCall(std::span<uint8_t> buffer, slots::Slot slot, uint8_t code, uint16_t* length);

@@ -1,0 +1,230 @@
+// The host executor: the guests' connections and links, and each request
+// checked against the requester's links and slots before it is carried out.
+#include <array>
+#include <cstring>
+
+#include "app/files/documents.h"
+#include "app/files/host_call.h"
+#include "app/files/net_module.h"
+#include "app/files/sharing.h"
+#include "app/records/slot_requests.h"
+#include "files/sharing_state.h"
+#include "records/slot_internal.h"
+
+namespace sharing {
+
+State gState;
+
+namespace {
+
+using slots::Slot;
+using slots::internal::Entry;
+using slots::internal::PutWord;
+using slots::internal::Word;
+using Buffer = std::span<uint8_t>;
+
+// Replies of request 0.
+enum : int16_t {
+    kEngineStopped = 3,
+    kNoSuchFile = -43,
+    kNotShared = -49,
+    kTooManyGuests = -42,
+};
+
+// The key at `at` lies whole within the bytes received.
+bool StringFits(Buffer b, size_t at, uint16_t length) {
+    return at < length && at + 1u + b[at] <= length;
+}
+
+// The file behind a host slot: its engine file number (0 for none).
+uint32_t FileOf(Slot slot) {
+    return slot == slots::kNoSlot ? 0 : SlotOpenNumber(slot);
+}
+
+HostParticipantRecord* LinkOfSlot(HostParticipantRecord* links, Slot slot) {
+    const uint32_t file = FileOf(slot);
+    if (file == 0) return nullptr;
+    for (HostParticipantRecord* l = links; l; l = l->next)
+        if (file == FileOf(l->file->workingFile) || file == FileOf(l->file->scratchFile)) return l;
+    return nullptr;
+}
+
+// A slot a request may name: one made for the requesting connection.
+bool OwnedByRequester(Slot slot) {
+    const slots::FileSlot& s = Entry(slot);
+    return slot != slots::kNoSlot && s.kind != slots::SlotKind::kFree &&
+           s.owner == gState.currentConnection;
+}
+
+// The cursor requests name a second slot at 4-5 (0x8080: a new one).
+bool NamesSecondSlot(uint8_t code) {
+    return code == 5 || code == 6 || code == 7 || code == 13 || code == 14;
+}
+
+void Unlink(HostParticipantRecord** links, HostParticipantRecord* link) {
+    for (HostParticipantRecord** p = links; *p; p = &(*p)->next)
+        if (*p == link) {
+            *p = link->next;
+            return;
+        }
+}
+
+void Open(HostParticipantRecord** links, Buffer b, Slot, uint16_t* length) {
+    int16_t error = 0;
+    Slot made = slots::kNoSlot;
+    DocumentRecord* file = nullptr;
+    if (!gState.engineRunning || !HasFreeSlots())
+        error = kEngineStopped;
+    else if (!StringFits(b, 4, *length) || !(file = FindHostedFileByName(&b[4])))
+        error = kNoSuchFile;
+    else if (!file->hosted)
+        error = kNotShared;
+    if (error == 0) {
+        auto* link = new HostParticipantRecord{};
+        link->file = file;
+        link->connection = gState.currentConnection;
+        link->userInfo = gState.currentGuestName;
+        if (!AddGuestSlot(file, link)) {
+            delete link;
+            error = kTooManyGuests;
+        } else {
+            NewSlot(&made);
+            SlotCopyPtr(file->workingFile, made);
+            link->hostSlot = made;
+            link->next = *links;
+            *links = link;
+        }
+    }
+    PutWord(b, 0, error == 0 ? slots::internal::HandleWord(made) : slots::kNoCursor);
+    b[2] = error == 0 ? Entry(made).readOnly : 0;
+    b[3] = 0;
+    PutWord(b, 4, uint16_t(error));
+    *length = 6;
+}
+
+void EndLink(HostParticipantRecord** links, Buffer, Slot, uint16_t* length) {
+    HostParticipantRecord* link = gState.currentLink;
+    SlotFreeId(link->hostSlot);
+    RemoveGuestSlot(link->file, link);
+    Unlink(links, link);
+    delete link;
+    gState.currentLink = nullptr;
+    *length = 0;
+}
+
+void Hello(HostParticipantRecord**, Buffer b, Slot, uint16_t* length) {
+    if (gState.currentGuestName && StringFits(b, 4, *length)) {
+        uint8_t* name = gState.currentGuestName;
+        name[0] = std::min<uint8_t>(b[4], 32);
+        std::memcpy(name + 1, &b[5], name[0]);
+    }
+    *length = 0;
+}
+
+void Broadcast(HostParticipantRecord**, Buffer b, Slot slot, uint16_t* length) {
+    if (StringFits(b, 4, *length)) NotifyGuests(slot, b[3], &b[4]);
+    *length = 0;
+}
+
+// A request the calculations' today check will answer; until then nothing
+// needs refreshing.
+void TodayCheck(HostParticipantRecord**, Buffer, Slot, uint16_t* length) {
+    *length = 0;
+}
+
+using Handler = void (*)(HostParticipantRecord** links, Buffer b, Slot slot, uint16_t* length);
+
+// The slots' own handlers, for codes 2 and 5 to 21.
+template <uint8_t Code>
+void SlotHandler(HostParticipantRecord**, Buffer b, Slot slot, uint16_t* length) {
+    slots::SlotRequestHandler(Code)(b, slot, length);
+}
+
+constexpr size_t kCodes = 57;
+constexpr std::array<Handler, kCodes> kDispatch = [] {
+    std::array<Handler, kCodes> t{};
+    t[0] = Open;
+    t[1] = EndLink;
+    t[2] = SlotHandler<2>;
+    t[5] = SlotHandler<5>, t[6] = SlotHandler<6>, t[7] = SlotHandler<7>;
+    t[8] = SlotHandler<8>, t[9] = SlotHandler<9>, t[10] = SlotHandler<10>;
+    t[11] = SlotHandler<11>, t[12] = SlotHandler<12>, t[13] = SlotHandler<13>;
+    t[14] = SlotHandler<14>, t[15] = SlotHandler<15>, t[16] = SlotHandler<16>;
+    t[17] = SlotHandler<17>, t[18] = SlotHandler<18>, t[19] = SlotHandler<19>;
+    t[20] = SlotHandler<20>, t[21] = SlotHandler<21>;
+    t[32] = Hello;
+    t[41] = TodayCheck;
+    t[53] = Broadcast;
+    return t;
+}();
+
+// Whether the request may run: the link it belongs to (made current), the
+// slots it names.
+bool Admit(HostParticipantRecord* links, Buffer b, Slot slot, uint8_t code, uint16_t length) {
+    gState.currentLink = nullptr;
+    gState.currentFile = nullptr;
+    if (code >= kCodes || !kDispatch[code]) return false;
+    if (slot == slots::kNoSlot) return code == 0 || code == 32;
+    if (code == 0 || code == 32) return false;
+    if (!OwnedByRequester(slot)) return false;
+    if (NamesSecondSlot(code) && length >= 6 && Word(b, 4) != slots::kNoCursor &&
+        !OwnedByRequester(Slot(b[4])))
+        return false;
+    HostParticipantRecord* link = LinkOfSlot(links, slot);
+    if (!link) return code == 2 || code == 21;
+    gState.currentLink = link;
+    gState.currentFile = link->file;
+    return true;
+}
+
+}  // namespace
+
+HostParticipantRecord* AddOwnLink(DocumentRecord* file, Slot slot) {
+    auto* link = new HostParticipantRecord{};
+    link->file = file;
+    link->hostSlot = slot;
+    link->next = gState.ownLinks;
+    gState.ownLinks = link;
+    return link;
+}
+
+void RemoveLinksOfFile(DocumentRecord* file) {
+    auto drop = [file](HostParticipantRecord** links) {
+        for (HostParticipantRecord** p = links; *p;) {
+            HostParticipantRecord* l = *p;
+            if (l->file != file) {
+                p = &l->next;
+                continue;
+            }
+            *p = l->next;
+            if (l->connection != 0) SlotFreeId(l->hostSlot);
+            delete l;
+        }
+    };
+    drop(&gState.ownLinks);
+    for (GuestConnection* c = gState.connections; c; c = c->next) drop(&c->links);
+    file->guestSlots.fill(nullptr);
+}
+
+}  // namespace sharing
+
+bool ExecuteHostRequest(HostParticipantRecord** links, std::span<uint8_t> buffer, slots::Slot slot,
+                        uint8_t code, uint16_t* length) {
+    using sharing::gState;
+    HostParticipantRecord** list = links ? links : &gState.ownLinks;
+    const uint16_t requester = links ? gState.currentConnection : 0;
+    const uint16_t outer = slots::ExecutingConnection();
+    const uint16_t outerCurrent = gState.currentConnection;
+    gState.currentConnection = requester;
+    bool accepted = *length <= buffer.size() && buffer.size() >= hostcall::kTransferBufferSize &&
+                    sharing::Admit(*list, buffer, slot, code, *length);
+    if (accepted) {
+        slots::SetExecutingConnection(requester);
+        sharing::kDispatch[code](list, buffer, slot, length);
+        slots::SetExecutingConnection(outer);
+    }
+    gState.currentConnection = outerCurrent;
+    gState.currentLink = nullptr;
+    gState.currentFile = nullptr;
+    return accepted;
+}

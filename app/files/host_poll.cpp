@@ -1,0 +1,314 @@
+// The polling step that serves guest connections, the call-backs handed to
+// the networking module, notices, and the guest side's connections.
+#include <algorithm>
+#include <cstring>
+
+#include "app/files/documents.h"
+#include "app/files/host_call.h"
+#include "app/files/net_module.h"
+#include "app/files/sharing.h"
+#include "app/shell/cursors.h"
+#include "app/shell/errors.h"
+#include "app/shell/shell_strings.h"
+#include "files/sharing_state.h"
+#include "files/wire_order.h"
+#include "records/slot_internal.h"
+#include "toolbox/datetime.h"
+#include "toolbox/settings.h"
+#include "win/resources.h"
+#include "win/version.h"
+
+namespace sharing {
+namespace {
+
+net::NoticeProc g_hostNotice = nullptr;
+
+// The waiting call-back shows the watch after a second.
+constexpr uint32_t kWatchAfterTicks = 60;
+constexpr int16_t kBusyCursor = 6;
+constexpr int16_t kConnectionLost = 3952;
+constexpr int16_t kRefused = -1068;
+constexpr int16_t kNetworkError = -1071;
+// The notice buffer of a polling step and what of it the module may fill.
+constexpr int16_t kNoticeRoom = 254;
+// The hello's texts: "Unknown" for a copy without a user name, the product.
+constexpr int16_t kWordsList = 11;
+constexpr int16_t kUnknownUser = 19;
+constexpr UINT kProductString = 2031;
+
+// While a notice waits for a guest.
+void WINAPI WaitForGuest(net::NoticeWaitRecord*) {
+    AnimateCursor();
+}
+
+void DisposeLinks(GuestConnection* c) {
+    while (HostParticipantRecord* l = c->links) {
+        c->links = l->next;
+        if (l->file) RemoveGuestSlot(l->file, l);
+        delete l;
+    }
+}
+
+// A pass over every connection in list order; a failed or refused one is
+// dropped and ends the pass.
+void ServePass() {
+    auto serve = net::Bound<net::ServeGuestEntry>(20);
+    for (GuestConnection* c = gState.connections; c;) {
+        GuestConnection* next = c->next;
+        gState.current = c;
+        gState.currentConnection = c->id;
+        gState.currentGuestName = c->userName.data();
+        gState.accepted = true;
+        const int16_t error = serve ? serve(c->id, ServeGuestRequest) : int16_t(1);
+        gState.current = nullptr;
+        gState.currentConnection = 0;
+        gState.currentGuestName = nullptr;
+        if (error != 0 || !gState.accepted) {
+            DropGuestConnection(c->id);
+            return;
+        }
+        c = next;
+    }
+}
+
+uint32_t FileOf(slots::Slot slot) {
+    return slot == slots::kNoSlot ? 0 : SlotOpenNumber(slot);
+}
+
+}  // namespace
+
+void SetEngineRunning(bool running) {
+    gState.engineRunning = running;
+}
+void SetNetworkLoaded(bool loaded) {
+    gState.networkLoaded = loaded;
+}
+bool NetworkLoaded() {
+    return gState.networkLoaded;
+}
+void SetTimings(uint16_t guestWait, uint16_t pollBudget) {
+    gState.guestWait = guestWait;
+    gState.pollBudget = pollBudget;
+}
+
+void ClearRequestState() {
+    while (gState.connections) DropGuestConnection(gState.connections->id);
+    gState.current = nullptr;
+    gState.currentConnection = 0;
+    gState.currentGuestName = nullptr;
+    gState.currentLink = nullptr;
+    gState.currentFile = nullptr;
+    slots::SetExecutingConnection(0);
+}
+
+void SetUserName(const uint8_t* name) {
+    gState.userName[0] = std::min<uint8_t>(name[0], 32);
+    std::memcpy(&gState.userName[1], name + 1, gState.userName[0]);
+}
+
+void DisposeLinksForTest() {
+    while (GuestConnection* c = gState.connections) {
+        gState.connections = c->next;
+        DisposeLinks(c);
+        delete c;
+    }
+    while (HostParticipantRecord* l = gState.ownLinks) {
+        gState.ownLinks = l->next;
+        delete l;
+    }
+    g_hostNotice = nullptr;
+}
+
+void SetHostNoticeHandler(net::NoticeProc handler) {
+    g_hostNotice = handler;
+}
+
+void WINAPI WaitForHost(net::WaitRecord* record) {
+    if (record->state != 0) PollHostConnections(0);
+    if (record->state == 2 && !record->cursorShown &&
+        TickCount() - record->startTick > kWatchAfterTicks) {
+        PushCursor(kBusyCursor);
+        record->cursorShown = 1;
+    }
+    AnimateCursor();
+}
+
+void WINAPI AddGuestConnection(uint16_t connection) {
+    auto* c = new GuestConnection{};
+    c->id = connection;
+    c->next = gState.connections;
+    gState.connections = c;
+}
+
+void WINAPI ServeGuestRequest(uint8_t* buffer, uint16_t* length) {
+    GuestConnection* c = gState.current;
+    std::span<uint8_t> b(buffer, hostcall::kTransferBufferSize);
+    if (!c || *length < 4 || *length > b.size()) {
+        gState.accepted = false;
+        return;
+    }
+    const uint8_t code = b[2];
+    SwapRequestFields(code, b, *length);
+    gState.accepted = ExecuteHostRequest(&c->links, b, slots::Slot(b[0]), code, length);
+    if (gState.accepted) SwapReplyFields(code, b, *length);
+    ++gState.served;
+}
+
+void WINAPI NoticeArrived(uint16_t connection, const uint8_t* notice, uint16_t length) {
+    if (g_hostNotice) g_hostNotice(connection, notice, length);
+}
+
+void DropGuestConnection(uint16_t connection) {
+    for (GuestConnection** p = &gState.connections; *p; p = &(*p)->next) {
+        GuestConnection* c = *p;
+        if (c->id != connection) continue;
+        *p = c->next;
+        FreeSlotsOfOwner(connection);
+        DisposeLinks(c);
+        if (auto close = net::Bound<net::CloseGuestEntry>(9)) close(connection);
+        delete c;
+        return;
+    }
+}
+
+int GuestConnectionCount() {
+    int n = 0;
+    for (GuestConnection* c = gState.connections; c; c = c->next) ++n;
+    return n;
+}
+
+int16_t ConnectToHost(const uint8_t* address, uint16_t* connection) {
+    *connection = 0;
+    auto connect = net::Bound<net::ConnectEntry>(16);
+    if (!gState.networkLoaded || !connect) return kNetworkError;
+    net::WaitRecord wait{2, 0, TickCount()};
+    const int16_t error = connect(address, connection, WaitForHost, &wait);
+    if (wait.cursorShown) PopCursor();
+    if (error != 0) {
+        *connection = 0;
+        return error == kRefused ? kRefused : kNetworkError;
+    }
+    // The hello: the user name, the product and platform, the station identity.
+    std::array<uint8_t, 4 + 3 * 256> hello{};
+    size_t at = 4;
+    uint8_t name[256];
+    PStrCopy(gState.userName.data(), name);
+    if (name[0] == 0) GetIndexedString(name, kWordsList, kUnknownUser);
+    std::memcpy(&hello[at], name, 1u + name[0]);
+    at += 1u + name[0];
+    char product[200] = {};
+    LoadStringA(GetQXToolsResourceInstance(), kProductString, product, sizeof product);
+    const DWORD version = GetVersion();
+    const char* platform = (version & 0x80000000u) == 0 ? " (N)"
+                           : (version & 0xFF) < 4       ? " (S)"
+                                                        : " (9)";
+    std::strcat(product, platform);
+    PStrCopyZ(product, &hello[at]);
+    at += 1u + hello[at];
+    hello[at] = 0;
+    if (auto identity = net::Bound<net::IdentityEntry>(0)) identity(&hello[at]);
+    at += 1u + hello[at];
+    slots::Slot temp = slots::kNoSlot;
+    NewSlot(&temp);
+    slots::FileSlot& s = slots::internal::Entry(temp);
+    s.kind = slots::SlotKind::kGuest;
+    s.handle = slots::kNoCursor;
+    s.connection = *connection;
+    uint16_t length = uint16_t(at);
+    HostCall(hello, temp, 32, &length);
+    s.kind = slots::SlotKind::kAllocated;  // no cursor to give back
+    SlotFreeId(temp);
+    if (length != 0) {
+        ReleaseHostConnection(*connection);
+        *connection = 0;
+        return kRefused;
+    }
+    return 0;
+}
+
+void ReleaseHostConnection(uint16_t connection) {
+    for (DocumentRecord* d = OpenFileListHead(); d; d = d->next)
+        if (SlotEntry(d->workingFile).kind == slots::SlotKind::kGuest &&
+            SlotEntry(d->workingFile).connection == connection)
+            return;
+    if (auto disconnect = net::Bound<net::DisconnectEntry>(17)) disconnect(connection, nullptr, 0);
+}
+
+}  // namespace sharing
+
+using sharing::gState;
+
+void PollHostConnections(int16_t) {
+    net::WaitRecord wait{2, 0, TickCount()};
+    gState.accepted = true;
+    if (gState.networkLoaded) {
+        auto service = net::Bound<net::ServiceEntry>(3);
+        if (service) service();
+        if (gState.nesting == 0 && HostBusyCount == 0) {
+            ++gState.nesting;
+            ++HostBusyCount;
+            uint8_t notices[256];
+            if (auto receive = net::Bound<net::ReceiveNoticesEntry>(15))
+                receive(notices, sharing::kNoticeRoom, sharing::NoticeArrived, sharing::WaitForHost,
+                        &wait);
+            if (auto accept = net::Bound<net::AcceptGuestsEntry>(19))
+                accept(sharing::AddGuestConnection);
+            const uint32_t start = wait.startTick;
+            do {
+                gState.served = 0;
+                sharing::ServePass();
+                if (service) service();
+            } while (gState.served > 0 && TickCount() - start <= gState.pollBudget);
+            --HostBusyCount;
+            --gState.nesting;
+        }
+    }
+    if (wait.cursorShown) PopCursor();
+}
+
+void PollHostsNow() {
+    PollHostConnections(0);
+}
+
+void MarkHostConnectionLost(int16_t error, slots::Slot slot) {
+    const uint16_t connection = SlotEntry(slot).connection;
+    if (connection == 0) return;
+    bool newly = false;
+    for (DocumentRecord* d = OpenFileListHead(); d; d = d->next) {
+        const slots::FileSlot s = SlotEntry(d->workingFile);
+        if (s.kind != slots::SlotKind::kGuest || s.connection != connection || d->connectionLost)
+            continue;
+        d->connectionLost = 1;
+        newly = true;
+    }
+    if (newly) ReportErrorWithNumber(sharing::kConnectionLost, error);
+}
+
+void NotifyGuests(slots::Slot slot, uint8_t notice, const uint8_t* key) {
+    if (!gState.networkLoaded) return;
+    const uint32_t file = sharing::FileOf(slot);
+    if (file == 0) return;
+    auto onFile = [file](const HostParticipantRecord* l) {
+        return l != gState.currentLink && l->file &&
+               (file == sharing::FileOf(l->file->workingFile) ||
+                file == sharing::FileOf(l->file->scratchFile));
+    };
+    std::array<uint8_t, 4 + 256> n{};
+    n[2] = notice;
+    std::memcpy(&n[4], key, 1u + key[0]);
+    const uint16_t length = uint16_t(5 + key[0]);
+    auto send = net::Bound<net::SendNoticeEntry>(14);
+    for (sharing::GuestConnection* c = gState.connections; c; c = c->next)
+        for (HostParticipantRecord* l = c->links; l; l = l->next) {
+            if (!onFile(l) || !send) continue;
+            slots::internal::PutWord(n, 0, slots::internal::HandleWord(l->hostSlot));
+            net::NoticeWaitRecord wait{c, TickCount(), nullptr};
+            send(c->id, n.data(), length, sharing::WaitForGuest, &wait);
+        }
+    for (HostParticipantRecord* l = gState.ownLinks; l; l = l->next)
+        if (onFile(l)) {
+            slots::internal::PutWord(n, 0, slots::internal::HandleWord(l->hostSlot));
+            sharing::NoticeArrived(0, n.data(), length);
+            break;
+        }
+}

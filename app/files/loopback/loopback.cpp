@@ -1,0 +1,208 @@
+// LOOPBACK.NET: a networking module whose guests are this process itself.
+// Every connection made with NetConnect is accepted by this copy as host;
+// NetCall queues the request on its connection and calls the caller's wait
+// call-back, whose polling step serves it (NetAcceptGuests, NetServeGuest).
+// A request still unserved after kWaitCalls wait calls fails the exchange.
+//
+// Test controls, exported by name and never used by the program: a hook
+// called before each wait call, a failing k-th exchange, and a hex record
+// of the requests and replies as they cross the module.
+#include <cstring>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/files/net_entries.h"
+#include "win/modules.h"
+
+namespace {
+
+// Bytes of a request or reply buffer.
+constexpr uint16_t kBufferSize = 4624;
+// Wait calls before an unserved request fails.
+constexpr int kWaitCalls = 64;
+// Errors of NetCall and NetConnect.
+constexpr int16_t kConnectionGone = -1070;
+constexpr int16_t kNoReply = -1072;
+
+struct Connection {
+    bool accepted = false;
+    bool closed = false;
+    bool pending = false;  // a request waits to be served
+    bool replied = false;  // its reply is in `buffer`
+    uint16_t length = 0;
+    std::vector<uint8_t> buffer = std::vector<uint8_t>(kBufferSize);
+    std::deque<std::vector<uint8_t>> notices;  // from the host, undelivered
+};
+
+std::map<uint16_t, Connection> g_connections;
+uint16_t g_nextId = 1;
+
+void(WINAPI* g_waitHook)() = nullptr;
+uint32_t g_failAt = 0;  // the exchange that fails, counting from 1; 0 none
+uint32_t g_exchanges = 0;
+bool g_recording = false;
+std::string g_record;
+
+void Record(char direction, const uint8_t* bytes, uint16_t length) {
+    if (!g_recording) return;
+    static const char kHex[] = "0123456789ABCDEF";
+    g_record += direction;
+    g_record += ' ';
+    for (uint16_t i = 0; i < length; ++i) {
+        g_record += kHex[bytes[i] >> 4];
+        g_record += kHex[bytes[i] & 15];
+    }
+    g_record += '\n';
+}
+
+Connection* Find(uint16_t id) {
+    auto it = g_connections.find(id);
+    return it == g_connections.end() ? nullptr : &it->second;
+}
+
+void WINAPI NetIdentity(uint8_t* out) {
+    static const char kIdentity[] = "LOOPBACK";
+    out[0] = uint8_t(sizeof kIdentity - 1);
+    std::memcpy(out + 1, kIdentity, sizeof kIdentity - 1);
+}
+
+BOOL WINAPI NetStart(HWND, uint8_t*, uint8_t*) {
+    return TRUE;
+}
+
+void WINAPI NetShutdown() {
+    g_connections.clear();
+}
+
+void WINAPI NetService() {}
+
+BOOL WINAPI NetSameAddress(const uint8_t* a, const uint8_t* b) {
+    return std::memcmp(a, b, net::kAddressSize) == 0;
+}
+
+BOOL WINAPI NetWindowMessage(UINT, WPARAM, LPARAM) {
+    return FALSE;
+}
+
+void WINAPI NetCloseGuest(uint16_t connection) {
+    if (Connection* c = Find(connection)) c->closed = true;
+}
+
+void WINAPI NetSendNotice(uint16_t connection, const uint8_t* notice, uint16_t length,
+                          net::NoticeWaitProc, net::NoticeWaitRecord*) {
+    Connection* c = Find(connection);
+    if (c && !c->closed) c->notices.emplace_back(notice, notice + length);
+}
+
+void WINAPI NetReceiveNotices(uint8_t* buffer, int16_t room, net::NoticeProc notice, net::WaitProc,
+                              net::WaitRecord*) {
+    for (auto& [id, c] : g_connections) {
+        while (!c.notices.empty()) {
+            const std::vector<uint8_t> n = std::move(c.notices.front());
+            c.notices.pop_front();
+            if (room <= 0 || n.size() > size_t(room)) continue;
+            std::memcpy(buffer, n.data(), n.size());
+            notice(id, buffer, uint16_t(n.size()));
+        }
+    }
+}
+
+int16_t WINAPI NetConnect(const uint8_t*, uint16_t* connection, net::WaitProc, net::WaitRecord*) {
+    const uint16_t id = g_nextId++;
+    g_connections[id];
+    *connection = id;
+    return 0;
+}
+
+void WINAPI NetDisconnect(uint16_t connection, net::BrowseProc, int32_t) {
+    if (Connection* c = Find(connection)) c->closed = true;
+}
+
+int16_t WINAPI NetCall(uint16_t connection, uint8_t* buffer, uint16_t* length, net::WaitProc wait,
+                       net::WaitRecord* record) {
+    Connection* c = Find(connection);
+    if (!c || c->closed || *length > kBufferSize) return kConnectionGone;
+    if (++g_exchanges == g_failAt) {
+        c->closed = true;
+        return kConnectionGone;
+    }
+    Record('>', buffer, *length);
+    std::memcpy(c->buffer.data(), buffer, *length);
+    c->length = *length;
+    c->pending = true;
+    c->replied = false;
+    for (int i = 0; i < kWaitCalls && !c->replied && !c->closed; ++i) {
+        if (g_waitHook) g_waitHook();
+        wait(record);
+    }
+    c->pending = false;
+    if (!c->replied || c->closed) return c->closed ? kConnectionGone : kNoReply;
+    c->replied = false;
+    *length = c->length;
+    std::memcpy(buffer, c->buffer.data(), *length);
+    Record('<', buffer, *length);
+    return 0;
+}
+
+void WINAPI NetAcceptGuests(net::NewGuestProc newGuest) {
+    for (auto& [id, c] : g_connections)
+        if (!c.accepted && !c.closed) {
+            c.accepted = true;
+            newGuest(id);
+        }
+}
+
+int16_t WINAPI NetServeGuest(uint16_t connection, net::ServeProc serve) {
+    Connection* c = Find(connection);
+    if (!c || c->closed) return kConnectionGone;
+    if (!c->pending || c->replied) return 0;
+    serve(c->buffer.data(), &c->length);
+    if (c->length > kBufferSize) c->length = 0;
+    c->replied = true;
+    return 0;
+}
+
+BOOL WINAPI Entry(HINSTANCE, DWORD, LPVOID) {
+    return TRUE;
+}
+
+}  // namespace
+
+QX_MODULE_ENTRY(Entry)
+QX_ORDINAL_TABLE(QX_ORDINAL(net::kIdentityOrdinal, NetIdentity), QX_ORDINAL(1, NetStart),
+                 QX_ORDINAL(2, NetShutdown), QX_ORDINAL(3, NetService),
+                 QX_ORDINAL(4, NetSameAddress), QX_ORDINAL(5, NetWindowMessage),
+                 QX_ORDINAL(9, NetCloseGuest), QX_ORDINAL(14, NetSendNotice),
+                 QX_ORDINAL(15, NetReceiveNotices), QX_ORDINAL(16, NetConnect),
+                 QX_ORDINAL(17, NetDisconnect), QX_ORDINAL(18, NetCall),
+                 QX_ORDINAL(19, NetAcceptGuests), QX_ORDINAL(20, NetServeGuest));
+
+// ---- Test controls ----------------------------------------------------------------------
+
+// Called before each wait call of NetCall (none: nothing).
+QX_EXPORT void WINAPI LoopbackSetWaitHook(void(WINAPI* hook)()) {
+    g_waitHook = hook;
+}
+// The k-th exchange from now fails and its connection is gone (0: none).
+QX_EXPORT void WINAPI LoopbackFailExchange(uint32_t k) {
+    g_exchanges = 0;
+    g_failAt = k;
+}
+// Starts (and empties) or stops the record.
+QX_EXPORT void WINAPI LoopbackRecordHex(BOOL on) {
+    g_recording = on != FALSE;
+    if (g_recording) g_record.clear();
+}
+// The record so far: a line per exchange, "> " and the request's bytes in
+// hex, "< " and the reply's. Copies at most room - 1 characters and a zero;
+// answers the whole record's length.
+QX_EXPORT uint32_t WINAPI LoopbackRecording(char* out, uint32_t room) {
+    if (room > 0) {
+        const size_t n = std::min<size_t>(g_record.size(), room - 1);
+        std::memcpy(out, g_record.data(), n);
+        out[n] = 0;
+    }
+    return uint32_t(g_record.size());
+}

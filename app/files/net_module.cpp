@@ -1,0 +1,118 @@
+// Loading, binding and unloading the networking module.
+#include "app/files/net_module.h"
+
+#include <cstring>
+#include <string>
+
+#include "app/shell/shell_strings.h"
+#include "toolbox/settings.h"
+#include "win/files.h"
+#include "win/modules.h"
+#include "win/resources.h"
+
+namespace net {
+namespace {
+
+ModuleEntries g_module;
+uint8_t g_station[33] = {1, '*'};
+uint8_t g_displayName[64] = {};
+
+constexpr const char* kPrefSection = "4.0 Preferences";
+constexpr const char* kPrefProtocol = "Network Protocol";
+constexpr int16_t kMessageList = 49;
+// The protocol's name is kept to 31 characters.
+constexpr size_t kProtocolNameMax = 31;
+
+bool Loaded() {
+    return reinterpret_cast<uintptr_t>(g_module.library) >= 32;
+}
+
+void SetPascal(uint8_t* out, const char* text, size_t max) {
+    const size_t n = std::min(std::strlen(text), max);
+    out[0] = uint8_t(n);
+    std::memcpy(out + 1, text, n);
+}
+
+// The module's file name from the preferences; its display name is its
+// string 9110 once it loads, the file name until then.
+std::string ChosenFileName() {
+    char text[256] = {};
+    GetPrefString(kPrefSection, kPrefProtocol, "", text);
+    std::string name(text);
+    if (name.size() > kProtocolNameMax) name.resize(kProtocolNameMax);
+    return name;
+}
+
+std::string ProgramFolder() {
+    char path[261] = {};
+    const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string folder(path, n);
+    const size_t slash = folder.find_last_of('\\');
+    return slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
+}
+
+int16_t Load(const std::string& fileName) {
+    if (fileName.empty()) return kNoProtocol;
+    const std::string path = ProgramFolder() + "SYSTEM\\" + fileName;
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return kModuleMissing;
+    g_module.library = LoadLibraryA(path.c_str());
+    if (!Loaded()) return kModuleNotLoadable;
+    g_module.entries[0] = GetProcAddress(g_module.library, MAKEINTRESOURCE(kIdentityOrdinal));
+    if (!g_module.entries[0]) return kWrongModule;
+    for (int n = 1; n <= 20; ++n)
+        g_module.entries[size_t(n)] = GetProcAddress(g_module.library, MAKEINTRESOURCE(n));
+    char display[64] = {};
+    if (LoadStringA(g_module.library, kDisplayNameString, display, sizeof display) > 0)
+        SetPascal(g_displayName, display, 63);
+    return 0;
+}
+
+}  // namespace
+
+const ModuleEntries& Entries() {
+    return g_module;
+}
+const uint8_t* StationText() {
+    return g_station;
+}
+const uint8_t* ProtocolDisplayName() {
+    return g_displayName;
+}
+
+}  // namespace net
+
+using namespace net;
+
+bool LoadNetworkModule(uint8_t* nameBuffer) {
+    g_station[0] = 1, g_station[1] = '*';
+    g_module = ModuleEntries{};
+    const std::string fileName = ChosenFileName();
+    SetPascal(g_displayName, fileName.c_str(), 63);
+    const int16_t error = Load(fileName);
+    bool started = false;
+    if (error != 0) {
+        GetIndexedString(nameBuffer, kMessageList, int16_t(error + 9109));
+    } else {
+        started = Bound<StartEntry>(1)(nullptr, nameBuffer, g_station) & 0xFF;
+    }
+    if (!started) {
+        if (Loaded()) FreeLibrary(g_module.library);
+        g_module.library = nullptr;
+    }
+    return started;
+}
+
+void UnloadNetworkModule() {
+    if (Loaded()) {
+        if (auto shutdown = Bound<ShutdownEntry>(2)) shutdown();
+        FreeLibrary(g_module.library);
+    }
+    g_module.library = nullptr;
+}
+
+bool SameNetworkAddress(const uint8_t* a, const uint8_t* b) {
+    if (a[1] != b[1]) return false;
+    if (a[1] == 0) return true;
+    auto same = Loaded() ? Bound<SameAddressEntry>(4) : nullptr;
+    return same && (same(a, b) & 0xFF);
+}

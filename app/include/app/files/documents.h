@@ -1,0 +1,95 @@
+// The open database files: 50 document records, the open-file list, the
+// file-spec helpers, opening and closing (least form) and scratch files.
+//
+// Thread: the program's main thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "app/records/host_participant.h"
+#include "app/records/slots.h"
+#include "engine/database_file.h"
+#include "engine/file_spec.h"
+
+// The record of one open database file. The five slot bytes come first:
+// -128 in workingFile marks a free record.
+struct DocumentRecord {
+    slots::Slot workingFile = slots::kNoSlot;   // records are read and written here
+    slots::Slot databaseFile = slots::kNoSlot;  // the file itself; a guest's: its scratch file
+    slots::Slot scratchFile = slots::kNoSlot;   // the scratch database of the open file
+    slots::Slot perUserFile = slots::kNoSlot;   // working file when single-user, else scratch
+    slots::Slot writableFile = slots::kNoSlot;  // scratch when read-only, else databaseFile
+    FileSpec spec{};
+    DocumentRecord* next = nullptr;
+    // Host side: the guests that have the file open (their links).
+    std::array<HostParticipantRecord*, 32> guestSlots{};
+    int32_t fileRecordCount = -1;
+    int32_t layoutCount = -1;
+    int32_t recordCount = 0;
+    uint8_t hosted = 0;  // offered to guests
+    HostParticipantRecord* localLink = nullptr;
+    std::array<uint8_t, 32> password{};
+    FileRecord openInfo{};
+    FileRecord scratchOpenInfo{};
+    // The scratch database's specification (the engine keeps a pointer to
+    // it while the file is open).
+    FileSpec scratchSpec{};
+    uint8_t scratchSuffix = 0;
+    uint8_t readOnly = 0;
+    // A guest file whose host connection broke (reported once).
+    uint8_t connectionLost = 0;
+};
+
+constexpr int kDocumentCount = 50;
+
+// Record n (1 to 50).
+DocumentRecord& DocumentAt(int n);
+// The first free record's number, 0 when all 50 are in use.
+int FindFreeFileSlot();
+// The most recently linked open file (the head of the list), or none.
+DocumentRecord* OpenFileListHead();
+// Every record free, the list empty (start-up; tests).
+void ClearDocuments();
+
+// ---- File specifications -------------------------------------------------------------
+
+// Splits a Windows path at its last backslash: name (Macintosh set) and
+// folder; kind 0 for an empty path.
+void MakeFileSpec(const char* path, FileSpec* spec);
+// Folder + name for a local file, the bare name otherwise; zero-terminated
+// in path (at least 261 bytes). The text's length.
+int16_t GetFileSpecPath(const FileSpec* spec, char* path);
+// The kind and location, never the name or reference name.
+void CopyFileSpec(const FileSpec* source, FileSpec* destination);
+bool SameFileSpec(const FileSpec* a, const FileSpec* b);
+void GetProgramFolderSpec(FileSpec* spec);
+void GetCurrentDirSpec(FileSpec* spec);
+DocumentRecord* FindOpenFileBySpec(const FileSpec* spec, bool byName, bool anyHost);
+bool LookupOpenFile(FileSpec spec, DocumentRecord** record);
+// The first local open file whose name, cut to 31 characters, equals name.
+DocumentRecord* FindHostedFileByName(const uint8_t* name);
+// Host side: the guest's link into the first empty place of 32; false when full.
+bool AddGuestSlot(DocumentRecord* record, HostParticipantRecord* guest);
+void RemoveGuestSlot(DocumentRecord* record, HostParticipantRecord* guest);
+
+// ---- Scratch files ---------------------------------------------------------------------
+
+// The temporary folder (kind 1, empty name).
+const FileSpec& TempFolderSpec();
+// The scratch name of a file: its stem (at most 8 characters with the
+// suffix), then ".TMP". With search, the first suffix of "-0-9A-Z" whose
+// name no file in the temporary folder has (claimed by creating it
+// exclusively); otherwise the given suffix.
+void MakeScratchFileName(const uint8_t* fileName, uint8_t* scratchName, uint8_t* suffix,
+                         bool search);
+
+// ---- Opening and closing ----------------------------------------------------------------
+
+// Finds the open document of the file or opens it: a local file (kind 1)
+// through its own slot, a file on a host (kind 3) as a guest over a new
+// connection. Every open file gets a scratch database. 0 or the error.
+int16_t OpenDatabaseFile(FileSpec* spec, uint8_t mode, uint8_t* openedNow,
+                         DocumentRecord** document);
+// Closes the file, its scratch database and (for a guest) its link on the host.
+void CloseDatabaseFile(DocumentRecord* document);

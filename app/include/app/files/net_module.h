@@ -1,0 +1,57 @@
+// The networking module: loaded from "SYSTEM\" below the program's folder by
+// the file name of the preference "Network Protocol", checked by its identity
+// entry (ordinal 17021), its entries 1 to 20 bound by ordinal and started.
+//
+// Thread: the program's main thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "app/files/net_entries.h"
+#include "win/modules.h"
+#include "win/types.h"
+
+namespace net {
+
+// The module's handle and its 21 entry addresses (index 0 the identity, n
+// the entry of ordinal n). A handle below 32 counts as no module.
+struct ModuleEntries {
+    HMODULE library = nullptr;
+    std::array<FARPROC, 21> entries{};
+};
+const ModuleEntries& Entries();
+
+// The entry of an ordinal cast to its type (null when the module lacks it).
+// None while no module is loaded.
+template <typename Entry>
+Entry Bound(int ordinal) {
+    const ModuleEntries& m = Entries();
+    if (reinterpret_cast<uintptr_t>(m.library) < 32) return nullptr;
+    return QxProcAs<Entry>(m.entries[size_t(ordinal)]);
+}
+
+// Errors of the load (the message of string list 49 at error + 9109).
+enum : int16_t {
+    kNoProtocol = -9092,
+    kModuleMissing = -9103,
+    kModuleNotLoadable = -9102,
+    kWrongModule = -9101,
+};
+
+// The station address text after the start ("*" unless the module set it).
+const uint8_t* StationText();
+// The display name of the chosen protocol (length-prefixed).
+const uint8_t* ProtocolDisplayName();
+
+}  // namespace net
+
+// Whether two network addresses name the same machine: both local (second
+// byte 0), or the module says so; a local and a remote one never do.
+bool SameNetworkAddress(const uint8_t* a, const uint8_t* b);
+// Loads and starts the chosen module. nameBuffer (256 bytes) holds the user
+// name on entry; on failure the reason (^1 the protocol's display name).
+bool LoadNetworkModule(uint8_t* nameBuffer);
+// NetShutdown and the library freed when a module is loaded; the handle
+// becomes none either way.
+void UnloadNetworkModule();

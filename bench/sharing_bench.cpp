@@ -1,0 +1,171 @@
+// Reads of a shared file through guest slots, over the loopback networking
+// module to this same copy as host, against the same reads through the
+// host's local slots, in one run on the slots benchmark's workload: N
+// records, each a sub-level under a 4-byte record key holding ten field
+// values of 8 to 40 bytes keyed by field id, loaded once through the local
+// slot. Timed: random reads of one field and a full ordered scan, each side
+// the best of three rounds. Each phase prints its times and the ratio
+// guest/local (target: at most 10).
+//
+// QX_BENCH_QUICK set: 2,000 records; QX_BENCH_RECORDS sets another count.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/files/documents.h"
+#include "app/records/engine_start.h"
+#include "app/records/slots.h"
+#include "engine/key_path.h"
+#include "toolbox/memory.h"
+#include "toolbox/settings.h"
+#include "records_workload.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace workload;
+
+constexpr int kRounds = 3;
+constexpr int kCacheKilobytes = 4096;
+
+uint32_t g_records = 200000;
+fs::path g_dir;
+
+FileSpec LocalSpec(const std::string& name) {
+    return workload::Spec(g_dir, name);
+}
+
+FileSpec GuestSpec(const std::string& name) {
+    FileSpec spec{};
+    spec.bytes[0] = uint8_t(name.size());
+    std::memcpy(spec.bytes + 1, name.data(), name.size());
+    SetFileSpecKind(&spec, kFileSpecHost);
+    return spec;
+}
+
+double Reads(slots::Slot file, size_t* bytes) {
+    std::mt19937 rng(7);
+    const auto start = Clock::now();
+    uint8_t value[256];
+    for (uint32_t i = 0; i < g_records; ++i) {
+        const uint32_t id = uint32_t(rng() % g_records);
+        const int f = int(1 + rng() % kFields);
+        if (SlotGet(file, KeyPath().Add(RecordKey(id)).Add(uint8_t(f)).data(), value))
+            *bytes += value[0];
+    }
+    return Seconds(start);
+}
+
+double Scan(slots::Slot file, size_t* bytes) {
+    slots::Slot cursor = slots::kNoSlot, record = slots::kNoSlot;
+    NewSlot(&cursor);
+    NewSlot(&record);
+    const auto start = Clock::now();
+    SlotCopyPtr(file, cursor);
+    SlotCheckRootKey(cursor);  // before the first entry
+    ReturnedKey top, key;
+    uint8_t value[256];
+    while (SlotNext(cursor, top.data(), value)) {
+        if (top.key()->size() != 4) continue;  // the version record
+        if (!SlotFindLevel(cursor, top.path().data(), record)) continue;
+        while (SlotNext(record, key.data(), value)) *bytes += value[0];
+    }
+    const double s = Seconds(start);
+    SlotFreeId(record);
+    SlotFreeId(cursor);
+    return s;
+}
+
+void Print(const char* phase, double guest, double local) {
+    std::printf("%-26s guest %8.3f s  local %8.3f s  guest/local %5.2f\n", phase, guest, local,
+                guest / local);
+}
+
+void Workload(benchmark::State& state, DocumentRecord* host, DocumentRecord* guest) {
+    for (auto _ : state) {
+        double g = 1e9, l = 1e9;
+        size_t guestBytes = 0, localBytes = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            l = std::min(l, Reads(host->workingFile, &localBytes));
+            g = std::min(g, Reads(guest->workingFile, &guestBytes));
+        }
+        Print("random reads of one field", g, l);
+        g = l = 1e9;
+        for (int round = 0; round < kRounds; ++round) {
+            localBytes = guestBytes = 0;
+            l = std::min(l, Scan(host->workingFile, &localBytes));
+            g = std::min(g, Scan(guest->workingFile, &guestBytes));
+        }
+        Print("full ordered scan", g, l);
+        if (localBytes != guestBytes)
+            std::fprintf(stderr, "scans differ: %zu %zu\n", guestBytes, localBytes), std::exit(1);
+        benchmark::DoNotOptimize(guestBytes);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (std::getenv("QX_BENCH_QUICK")) g_records = 2000;
+    if (const char* n = std::getenv("QX_BENCH_RECORDS")) g_records = uint32_t(std::atol(n));
+    g_dir = fs::temp_directory_path() / ("qx_sharing_bench_" + std::to_string(::getpid()));
+    fs::create_directories(g_dir / "c" / "TEMP");
+    const std::string cRoot = (g_dir / "c").string();
+    setenv("QX_C_ROOT", cRoot.c_str(), 1);
+    setenv("TEMP", "C:\\TEMP", 1);
+
+    MemInitZone();
+    ML_WriteOrleskProfileInt("4.0 Preferences", "Cache Size", kCacheKilobytes);
+    ML_WriteOrleskProfileString("4.0 Preferences", "Network Protocol", "LOOPBACK.NET");
+    StartEngine();
+    uint8_t name[256] = {5, 'B', 'e', 'n', 'c', 'h'};
+    if (LastEngineError != 0 || !StartNetworkClient(name)) {
+        std::fprintf(stderr, "start: %d\n", LastEngineError);
+        return 1;
+    }
+
+    // The file, loaded through a local slot, then opened here and as a guest.
+    FileSpec spec = LocalSpec("SHARED.DB");
+    {
+        FileRecord file{};
+        slots::Slot s = slots::kNoSlot;
+        NewSlot(&s);
+        if (!CreateFileSlot(s, &spec, &file)) return std::fprintf(stderr, "create\n"), 1;
+        for (uint32_t id = 0; id < g_records; ++id)
+            for (int f = 1; f <= kFields; ++f)
+                SlotPut(s, KeyPath().Add(RecordKey(id)).Add(uint8_t(f)).data(),
+                        FieldValue(id, f).data());
+        CloseFileSlot(s);
+        SlotFreeId(s);
+    }
+    uint8_t openedNow = 0;
+    DocumentRecord* host = nullptr;
+    DocumentRecord* guest = nullptr;
+    if (OpenDatabaseFile(&spec, 0, &openedNow, &host) != 0) return std::fprintf(stderr, "open\n"), 1;
+    host->hosted = 1;
+    FileSpec guestSpec = GuestSpec("SHARED.DB");
+    if (const int16_t e = OpenDatabaseFile(&guestSpec, 0, &openedNow, &guest); e != 0)
+        return std::fprintf(stderr, "guest open: %d\n", e), 1;
+
+    benchmark::RegisterBenchmark("guest_vs_local_slots", Workload, host, guest)
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+
+    CloseDatabaseFile(guest);
+    CloseDatabaseFile(host);
+    ShutdownEngine();
+    fs::remove_all(g_dir);
+    return 0;
+}

@@ -1,0 +1,142 @@
+// Rectangle and region fills: FillRect, FrameRect, InvertRect, FillRgn,
+// FrameRgn, InvertRgn and PaintRgn. Rectangles exclude their right and
+// bottom; regions are in logical units.
+#include "gdi/pens.h"
+#include "win/errors.h"
+
+using namespace plat::gdi;
+
+namespace {
+
+constexpr uint8_t kPatCopy = 0xF0, kDstInvert = 0x55;
+
+bool DeviceRect(const Dc& dc, const RECT* rc, Box& box) {
+    if (!rc || !RectToDevice(dc.state, rc->left, rc->top, rc->right, rc->bottom, box)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    return true;
+}
+
+// A logical-unit region in device units: each rectangle mapped.
+bool DeviceRegion(const Dc& dc, const Region& logical, Region& out) {
+    std::vector<Box> boxes;
+    boxes.reserve(logical.Rects().size());
+    for (const Box& r : logical.Rects()) {
+        Box b;
+        if (!RectToDevice(dc.state, r.left, r.top, r.right, r.bottom, b)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return false;
+        }
+        boxes.push_back(b);
+    }
+    out = Region::FromBoxes(boxes.data(), boxes.size());
+    return true;
+}
+
+// The brush a fill call names; the null brush paints nothing.
+bool BrushFor(const Dc& dc, HBRUSH hbr, Paint& paint) {
+    if (!Get<Brush>(hbr)) return false;
+    paint = PaintOfBrush(dc, hbr);
+    return true;
+}
+
+// A rectangle call's DC, device box and brush, handed to f.
+template <class F>
+int WithBrushRect(HDC hdc, const RECT* rc, HBRUSH hbr, F f) {
+    auto lock = Lock();
+    Dc* dc = DrawingDc(hdc);
+    Box box;
+    Paint paint;
+    if (!dc || !DeviceRect(*dc, rc, box) || !BrushFor(*dc, hbr, paint)) return FALSE;
+    f(*dc, box, paint);
+    return TRUE;
+}
+
+template <class F>
+BOOL WithRegion(HDC hdc, HRGN hrgn, F f) {
+    auto lock = Lock();
+    Dc* dc = DrawingDc(hdc);
+    const RegionObject* r = Get<RegionObject>(hrgn);
+    Region device;
+    if (!dc || !r || !DeviceRegion(*dc, r->region, device)) return FALSE;
+    return f(*dc, device);
+}
+
+}  // namespace
+
+extern "C" {
+
+int WINAPI FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr) {
+    return WithBrushRect(hDC, lprc, hbr, [](const Dc& dc, const Box& box, const Paint& paint) {
+        PaintRegion(dc, Region(box), paint, kPatCopy);
+    });
+}
+
+int WINAPI FrameRect(HDC hDC, const RECT* lprc, HBRUSH hbr) {
+    return WithBrushRect(hDC, lprc, hbr, [](const Dc& dc, const Box& box, const Paint& paint) {
+        Region frame;
+        Region::Combine(Region(box),
+                        Region(Box{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1}),
+                        RegionOp::Diff, frame);
+        PaintRegion(dc, frame, paint, kPatCopy);
+    });
+}
+
+BOOL WINAPI InvertRect(HDC hDC, const RECT* lprc) {
+    auto lock = Lock();
+    Dc* dc = DrawingDc(hDC);
+    Box box;
+    if (!dc || !DeviceRect(*dc, lprc, box)) return FALSE;
+    PaintRegion(*dc, Region(box), Paint{}, kDstInvert);
+    return TRUE;
+}
+
+BOOL WINAPI FillRgn(HDC hdc, HRGN hrgn, HBRUSH hbr) {
+    return WithRegion(hdc, hrgn, [&](const Dc& dc, const Region& area) {
+        Paint paint;
+        if (!BrushFor(dc, hbr, paint)) return FALSE;
+        PaintRegion(dc, area, paint, kPatCopy);
+        return TRUE;
+    });
+}
+
+BOOL WINAPI PaintRgn(HDC hdc, HRGN hrgn) {
+    return WithRegion(hdc, hrgn, [&](const Dc& dc, const Region& area) {
+        PaintRegion(dc, area, PaintOfBrush(dc, dc.state.brush), RopOfMix(dc.state.rop2));
+        return TRUE;
+    });
+}
+
+BOOL WINAPI InvertRgn(HDC hdc, HRGN hrgn) {
+    return WithRegion(hdc, hrgn, [&](const Dc& dc, const Region& area) {
+        PaintRegion(dc, area, Paint{}, kDstInvert);
+        return TRUE;
+    });
+}
+
+// The frame is the region less the part that stays inside it when moved
+// w pixels either way across and h either way down.
+BOOL WINAPI FrameRgn(HDC hdc, HRGN hrgn, HBRUSH hbr, int w, int h) {
+    if (w < 0 || h < 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return WithRegion(hdc, hrgn, [&](const Dc& dc, const Region& area) {
+        Paint paint;
+        if (!BrushFor(dc, hbr, paint)) return FALSE;
+        Region inner = area;
+        const POINT moves[4] = {{w, 0}, {-w, 0}, {0, h}, {0, -h}};
+        for (const POINT& m : moves) {
+            Region moved = area;
+            if (!moved.Offset(m.x, m.y)) return FALSE;
+            Region::Combine(inner, moved, RegionOp::And, inner);
+        }
+        Region frame;
+        Region::Combine(area, inner, RegionOp::Diff, frame);
+        PaintRegion(dc, frame, paint, kPatCopy);
+        return TRUE;
+    });
+}
+
+}  // extern "C"

@@ -1,0 +1,188 @@
+// Brushes and pens realised for a DC's target, and painting regions and
+// spans through the DC's clip.
+#include <algorithm>
+#include <cstring>
+
+#include "gdi/display.h"
+#include "gdi/raster.h"
+
+namespace plat::gdi {
+
+namespace {
+
+constexpr int kHatchSide = 8;
+
+int32_t Wrap(int64_t v, int n) {
+    const int64_t m = v % n;
+    return static_cast<int32_t>(m < 0 ? m + n : m);
+}
+
+// Whether a hatch's line passes through pattern pixel (x, y).
+bool HatchLine(ULONG_PTR style, int x, int y) {
+    const bool h = y == kHatchSide - 1, v = x == kHatchSide - 1;
+    const bool f = x == y, b = x + y == kHatchSide - 1;
+    switch (style) {
+        case HS_HORIZONTAL:
+            return h;
+        case HS_VERTICAL:
+            return v;
+        case HS_FDIAGONAL:
+            return f;
+        case HS_BDIAGONAL:
+            return b;
+        case HS_CROSS:
+            return h || v;
+        default:
+            return f || b;  // HS_DIAGCROSS
+    }
+}
+
+}  // namespace
+
+void Paint::Row(int32_t x, int32_t y, int n, uint32_t* out) const {
+    const uint32_t* row =
+        pattern.data() + static_cast<size_t>(Wrap(int64_t{y} - origin.y, height)) * width;
+    int32_t px = Wrap(int64_t{x} - origin.x, width);
+    // One period, then the row so far copied after itself (still periodic).
+    const int first = std::min(n, width);
+    for (int i = 0; i < first; ++i) {
+        out[i] = row[px];
+        if (++px == width) px = 0;
+    }
+    for (int done = first; done < n;) {
+        const int more = std::min(done, n - done);
+        std::memcpy(out + done, out, static_cast<size_t>(more) * sizeof *out);
+        done += more;
+    }
+}
+
+bool Paint::Kept(int32_t x, int32_t y) const {
+    return !keep.empty() && keep[static_cast<size_t>(Wrap(int64_t{y} - origin.y, height)) * width +
+                                 static_cast<size_t>(Wrap(int64_t{x} - origin.x, width))];
+}
+
+Paint SolidPaint(const Dc& dc, COLORREF color) {
+    Paint p;
+    p.pixel = TargetOf(dc).Snap(ResolveColour(dc, color));
+    return p;
+}
+
+Paint PaintOfBrush(const Dc& dc, HGDIOBJ handle) {
+    Paint p;
+    const Brush* b = static_cast<const Brush*>(FindObject(handle));
+    if (!b || b->type != OBJ_BRUSH || b->log.lbStyle == BS_NULL) {
+        p.none = true;
+        return p;
+    }
+    const Target t = TargetOf(dc);
+    p.origin = dc.state.brushOrg;
+    const uint32_t text = t.Snap(ResolveColour(dc, dc.state.textColor));
+    const uint32_t back = t.Snap(ResolveColour(dc, dc.state.bkColor));
+    switch (b->log.lbStyle) {
+        case BS_SOLID:
+            p.pixel = t.Snap(ResolveColour(dc, b->log.lbColor));
+            break;
+        case BS_HATCHED: {
+            const uint32_t fore = t.Snap(ResolveColour(dc, b->log.lbColor));
+            p.width = p.height = kHatchSide;
+            for (int y = 0; y < kHatchSide; ++y)
+                for (int x = 0; x < kHatchSide; ++x) {
+                    const bool line = HatchLine(b->log.lbHatch, x, y);
+                    p.pattern.push_back(line ? fore : back);
+                    if (dc.state.bkMode == TRANSPARENT) p.keep.push_back(!line);
+                }
+            break;
+        }
+        default:  // pattern and DIB pattern brushes
+            p.width = b->patternWidth;
+            p.height = b->patternHeight;
+            if (p.width <= 0 || p.height <= 0) {
+                p.none = true;
+                break;
+            }
+            p.pattern.reserve(b->pattern.size());
+            for (const uint32_t c : b->pattern)
+                p.pattern.push_back(b->monoPattern ? (c ? back : text) : t.Snap(c));
+            break;
+    }
+    return p;
+}
+
+Region RegionOfSpans(std::vector<Span> spans) {
+    std::sort(spans.begin(), spans.end(),
+              [](const Span& a, const Span& b) { return a.y != b.y ? a.y < b.y : a.x0 < b.x0; });
+    // Rows of merged runs, then rows with the same runs joined into bands.
+    std::vector<Box> rects;
+    size_t bandStart = 0, previousBand = SIZE_MAX;
+    auto closeBand = [&](size_t end) {
+        // rects[bandStart, end) is one row; join it with the band above when
+        // that band ends here and has the same runs.
+        if (previousBand != SIZE_MAX && rects[previousBand].bottom == rects[bandStart].top &&
+            end - bandStart == bandStart - previousBand &&
+            std::equal(rects.begin() + static_cast<ptrdiff_t>(bandStart),
+                       rects.begin() + static_cast<ptrdiff_t>(end),
+                       rects.begin() + static_cast<ptrdiff_t>(previousBand),
+                       [](const Box& a, const Box& b) {
+                           return a.left == b.left && a.right == b.right;
+                       })) {
+            for (size_t i = previousBand; i < bandStart; ++i)
+                rects[i].bottom = rects[bandStart].bottom;
+            rects.resize(bandStart);
+            bandStart = previousBand;
+        } else {
+            previousBand = bandStart;
+        }
+        bandStart = rects.size();
+    };
+    for (size_t i = 0; i < spans.size(); ++i) {
+        const Span& s = spans[i];
+        if (s.x0 >= s.x1) continue;
+        if (bandStart < rects.size() && rects[bandStart].top != s.y) closeBand(rects.size());
+        if (bandStart < rects.size() && rects.back().right >= s.x0) {
+            rects.back().right = std::max(rects.back().right, s.x1);
+        } else {
+            rects.push_back(Box{s.x0, s.y, s.x1, s.y + 1});
+        }
+    }
+    if (bandStart < rects.size()) closeBand(rects.size());
+    Region r;
+    r.AdoptCanonical(std::move(rects));
+    return r;
+}
+
+void PaintRegion(const Dc& dc, const Region& region, const Paint& paint, uint8_t rop) {
+    if (paint.none || region.Empty()) return;
+    Region area;
+    Region::Combine(region, EffectiveClip(dc), RegionOp::And, area);
+    if (area.Empty()) return;
+    const Box bounds = area.Bounds();
+    const Target t = TargetOf(dc);
+    const Surface s = t.Open(bounds.top, bounds.bottom);
+    std::vector<uint32_t> row, before;
+    for (const Box& r : area.Rects()) {
+        const int n = r.right - r.left;
+        for (int32_t y = r.top; y < r.bottom; ++y) {
+            uint32_t* dst = s.Row(y) + r.left;
+            if (!paint.keep.empty()) before.assign(dst, dst + n);
+            if (paint.Solid()) {
+                ApplyRop(rop, dst, nullptr, nullptr, paint.pixel, n);
+            } else if (rop == 0xF0) {
+                paint.Row(r.left, y, n, dst);
+            } else {
+                row.resize(static_cast<size_t>(n));
+                paint.Row(r.left, y, n, row.data());
+                ApplyRop(rop, dst, nullptr, row.data(), 0, n);
+            }
+            if (!paint.keep.empty())
+                for (int i = 0; i < n; ++i)
+                    if (paint.Kept(r.left + i, y)) dst[i] = before[static_cast<size_t>(i)];
+        }
+    }
+    t.Store(bounds.top, bounds.bottom);
+}
+
+void FillSolidBox(const Dc& dc, const Box& box, COLORREF color) {
+    PaintRegion(dc, Region(box), SolidPaint(dc, color), 0xF0);
+}
+
+}  // namespace plat::gdi

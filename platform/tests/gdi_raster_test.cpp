@@ -1,0 +1,427 @@
+// The pixels of raster operations, fills, lines and shapes: the drawing
+// conventions programs count on, as pixel sets on small memory surfaces.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "plat/ui.h"
+#include "qxtest/sandbox.h"
+#include "win/errors.h"
+#include "win/gdi.h"
+
+namespace {
+
+using GdiRaster = qxtest::Sandbox;
+using Pixels = std::set<std::pair<int, int>>;
+
+constexpr COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0);
+
+// A memory DC on a w x h 32-bit bitmap cleared to white, drawing in black
+// with the null pen unless a test selects another.
+struct Canvas {
+    HDC dc;
+    HBITMAP bitmap;
+    HBRUSH black = CreateSolidBrush(kBlack);
+    Canvas(int w = 64, int h = 64, bool mono = false) {
+        HDC screen = GetDC(nullptr);
+        dc = CreateCompatibleDC(screen);
+        bitmap = mono ? CreateBitmap(w, h, 1, 1, nullptr) : CreateCompatibleBitmap(screen, w, h);
+        ReleaseDC(nullptr, screen);
+        SelectObject(dc, bitmap);
+        PatBlt(dc, 0, 0, w, h, WHITENESS);
+        SelectObject(dc, black);
+        SelectObject(dc, GetStockObject(NULL_PEN));
+    }
+    ~Canvas() {
+        DeleteDC(dc);
+        DeleteObject(bitmap);
+        DeleteObject(black);
+    }
+    // Pixels that are not white.
+    Pixels Drawn() const {
+        const auto image = plat::ImageOfDC(dc);
+        Pixels out;
+        for (int y = 0; y < image->height; ++y)
+            for (int x = 0; x < image->width; ++x)
+                if (image->At(x, y) != 0xFFFFFF) out.insert({x, y});
+        return out;
+    }
+    Pixels Of(COLORREF c) const {
+        const auto image = plat::ImageOfDC(dc);
+        Pixels out;
+        for (int y = 0; y < image->height; ++y)
+            for (int x = 0; x < image->width; ++x)
+                if (image->At(x, y) == (uint32_t{GetRValue(c)} << 16 | uint32_t{GetGValue(c)} << 8 | GetBValue(c)))
+                    out.insert({x, y});
+        return out;
+    }
+};
+
+Pixels Box(int l, int t, int r, int b) {
+    Pixels out;
+    for (int y = t; y < b; ++y)
+        for (int x = l; x < r; ++x) out.insert({x, y});
+    return out;
+}
+
+Pixels OfRegion(HRGN rgn, int w = 64, int h = 64) {
+    Pixels out;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (PtInRegion(rgn, x, y)) out.insert({x, y});
+    return out;
+}
+
+Pixels Mirror(const Pixels& p, int cx2, int cy2) {
+    Pixels out;
+    for (auto [x, y] : p) out.insert({cx2 - x, cy2 - y});
+    return out;
+}
+
+TEST_F(GdiRaster, ConventionsAsPixelSets) {
+    struct Case {
+        const char* call;
+        std::function<void(HDC)> draw;
+        Pixels want;
+    };
+    const RECT ten{0, 0, 10, 10};
+    const Case cases[] = {
+        {"FillRect 10", [&](HDC dc) { FillRect(dc, &ten, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))); },
+         Box(0, 0, 10, 10)},
+        {"Rectangle 10, null pen", [](HDC dc) { Rectangle(dc, 0, 0, 10, 10); }, Box(0, 0, 9, 9)},
+        {"Rectangle 11, null pen", [](HDC dc) { Rectangle(dc, 0, 0, 11, 11); }, Box(0, 0, 10, 10)},
+        {"LineTo", [](HDC dc) {
+             SelectObject(dc, GetStockObject(BLACK_PEN));
+             MoveToEx(dc, 0, 0, nullptr);
+             LineTo(dc, 10, 0);
+         }, Box(0, 0, 10, 1)},
+        {"Rectangle 10, mirrored corners", [](HDC dc) { Rectangle(dc, 10, 10, 0, 0); }, Box(0, 0, 9, 9)},
+        {"Polyline", [](HDC dc) {
+             SelectObject(dc, GetStockObject(BLACK_PEN));
+             const POINT p[] = {{0, 0}, {0, 5}, {5, 5}};
+             Polyline(dc, p, 3);
+         }, [] { Pixels p = Box(0, 0, 1, 5); p.merge(Box(0, 5, 5, 6)); return p; }()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        Canvas canvas;
+        c.draw(canvas.dc);
+        EXPECT_EQ(canvas.Drawn(), c.want);
+    }
+}
+
+TEST_F(GdiRaster, RectangleOutlineOnTheEdgePixels) {
+    Canvas canvas;
+    HBRUSH grey = CreateSolidBrush(RGB(128, 128, 128));
+    SelectObject(canvas.dc, grey);
+    SelectObject(canvas.dc, GetStockObject(BLACK_PEN));
+    ASSERT_TRUE(Rectangle(canvas.dc, 0, 0, 10, 10));
+    Pixels ring = Box(0, 0, 10, 10);
+    for (const auto& p : Box(1, 1, 9, 9)) ring.erase(p);
+    EXPECT_EQ(canvas.Of(kBlack), ring);
+    EXPECT_EQ(canvas.Of(RGB(128, 128, 128)), Box(1, 1, 9, 9));
+    SelectObject(canvas.dc, canvas.black);
+    DeleteObject(grey);
+}
+
+TEST_F(GdiRaster, EllipseAndItsRegionAgree) {
+    for (const RECT r : {RECT{0, 0, 10, 10}, RECT{3, 5, 30, 17}, RECT{2, 2, 4, 9}}) {
+        SCOPED_TRACE(r.right);
+        Canvas canvas;
+        ASSERT_TRUE(Ellipse(canvas.dc, r.left, r.top, r.right, r.bottom));
+        const Pixels drawn = canvas.Drawn();
+        HRGN rgn = CreateEllipticRgnIndirect(&r);
+        EXPECT_EQ(OfRegion(rgn), drawn);
+        DeleteObject(rgn);
+        // Symmetric about the centre of the box one pixel narrower and lower.
+        EXPECT_EQ(Mirror(drawn, r.left + r.right - 2, r.top + r.bottom - 2), drawn);
+    }
+    Canvas canvas;
+    Ellipse(canvas.dc, 0, 0, 10, 10);
+    const Pixels e = canvas.Drawn();
+    EXPECT_EQ(Mirror(e, 8, 8), e) << "symmetric about (4.5, 4.5)";
+    EXPECT_TRUE(e.count({0, 4}) && e.count({8, 4}) && !e.count({9, 4}) && !e.count({4, 9}));
+}
+
+TEST_F(GdiRaster, HexagonIsASweptRectangle) {
+    Canvas canvas;
+    const POINT hexagon[] = {{10, 12}, {10, 10}, {13, 10}, {23, 30}, {23, 32}, {20, 32}};
+    ASSERT_TRUE(Polygon(canvas.dc, hexagon, 6));
+    // The pixels whose centre some 3 x 2 box [10 + 10t, 13 + 10t) x
+    // [10 + 20t, 12 + 20t), 0 <= t <= 1, holds.
+    Pixels swept;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const double cx = x + 0.5, cy = y + 0.5;
+            // t ranges where each axis holds the centre; they must meet.
+            const double tx0 = (cx - 13) / 10, tx1 = (cx - 10) / 10;  // (tx0, tx1]
+            const double ty0 = (cy - 12) / 20, ty1 = (cy - 10) / 20;  // (ty0, ty1]
+            const double lo = std::max({tx0, ty0, 0.0}), hi = std::min({tx1, ty1, 1.0});
+            if (lo < hi || (lo == hi && lo == 0.0 && tx0 < 0 && ty0 < 0)) swept.insert({x, y});
+        }
+    EXPECT_EQ(canvas.Drawn(), swept);
+    HRGN rgn = CreatePolygonRgn(hexagon, 6, ALTERNATE);
+    EXPECT_EQ(OfRegion(rgn), swept);
+    DeleteObject(rgn);
+}
+
+TEST_F(GdiRaster, EqualRadialsGiveTheWholeEllipse) {
+    Canvas ellipse, pie, arcWhole, ellipseOutline;
+    Ellipse(ellipse.dc, 2, 3, 30, 21);
+    Pie(pie.dc, 2, 3, 30, 21, 30, 12, 30, 12);
+    EXPECT_EQ(pie.Drawn(), ellipse.Drawn());
+    for (HDC dc : {arcWhole.dc, ellipseOutline.dc}) {
+        SelectObject(dc, GetStockObject(BLACK_PEN));
+        SelectObject(dc, GetStockObject(NULL_BRUSH));
+    }
+    Arc(arcWhole.dc, 2, 3, 30, 21, 5, 5, 5, 5);
+    Ellipse(ellipseOutline.dc, 2, 3, 30, 21);
+    EXPECT_EQ(arcWhole.Drawn(), ellipseOutline.Drawn());
+    EXPECT_FALSE(arcWhole.Drawn().empty());
+    // A half pie (counter-clockwise from the right to the left radial) is the
+    // top half.
+    Canvas half;
+    Pie(half.dc, 0, 0, 21, 21, 20, 10, 0, 10);
+    for (auto [x, y] : half.Drawn()) EXPECT_LE(y, 10);
+    EXPECT_TRUE(half.Drawn().count({10, 1}));
+}
+
+TEST_F(GdiRaster, InsideFrameKeepsAWideOutlineInTheBox) {
+    Canvas canvas;
+    HPEN frame = CreatePen(PS_INSIDEFRAME, 3, kBlack), centred = CreatePen(PS_SOLID, 3, kBlack);
+    SelectObject(canvas.dc, frame);
+    SelectObject(canvas.dc, GetStockObject(WHITE_BRUSH));
+    Rectangle(canvas.dc, 10, 10, 20, 20);
+    Pixels ring = Box(10, 10, 20, 20);
+    for (const auto& p : Box(13, 13, 17, 17)) ring.erase(p);
+    EXPECT_EQ(canvas.Drawn(), ring);
+    // A centred pen runs over the box's edge pixels, half outside.
+    PatBlt(canvas.dc, 0, 0, 64, 64, WHITENESS);
+    SelectObject(canvas.dc, centred);
+    Rectangle(canvas.dc, 10, 10, 20, 20);
+    EXPECT_TRUE(canvas.Drawn().count({9, 15}) && canvas.Drawn().count({11, 15}) && !canvas.Drawn().count({12, 15}));
+    SelectObject(canvas.dc, GetStockObject(NULL_PEN));
+    DeleteObject(frame);
+    DeleteObject(centred);
+}
+
+TEST_F(GdiRaster, DibScanLinesToTheDevice) {
+    // A 2 x 4 bottom-up DIB of which scan lines 1 and 2 (image rows 2 and
+    // 1) are given.
+    struct {
+        BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), 2, 4, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    } info;
+    const uint32_t lines[4] = {0x0000FF, 0x0000FF, 0xFF0000, 0xFF0000};
+    Canvas canvas(2, 4);
+    EXPECT_EQ(SetDIBitsToDevice(canvas.dc, 0, 0, 2, 4, 0, 0, 1, 2, lines, reinterpret_cast<BITMAPINFO*>(&info),
+                                DIB_RGB_COLORS),
+              2);
+    EXPECT_EQ(GetPixel(canvas.dc, 0, 0), kWhite);
+    EXPECT_EQ(GetPixel(canvas.dc, 1, 1), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(canvas.dc, 0, 2), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(canvas.dc, 1, 3), kWhite);
+    // Any rop: StretchDIBits inverting what is there.
+    EXPECT_EQ(StretchDIBits(canvas.dc, 0, 0, 2, 4, 0, 0, 2, 2, lines, reinterpret_cast<BITMAPINFO*>(&info),
+                            DIB_RGB_COLORS, DSTINVERT),
+              2);
+    EXPECT_EQ(GetPixel(canvas.dc, 0, 0), kBlack);
+}
+
+TEST_F(GdiRaster, HairlineStaysOneDevicePixel) {
+    Canvas canvas(200, 200);
+    SetMapMode(canvas.dc, MM_ANISOTROPIC);
+    SetWindowExtEx(canvas.dc, 72, 72, nullptr);
+    SetViewportExtEx(canvas.dc, 300, 300, nullptr);
+    HPEN hair = CreatePen(PS_SOLID, 0, kBlack), wide = CreatePen(PS_SOLID, 3, kBlack);
+    SelectObject(canvas.dc, hair);
+    MoveToEx(canvas.dc, 2, 10, nullptr);
+    LineTo(canvas.dc, 40, 10);
+    Pixels drawn = canvas.Drawn();
+    std::set<int> rows;
+    for (auto [x, y] : drawn) rows.insert(y);
+    EXPECT_EQ(rows.size(), 1u);
+    // A 3-unit pen is 12 or 13 device pixels.
+    SelectObject(canvas.dc, wide);
+    PatBlt(canvas.dc, 0, 0, 200, 200, WHITENESS);
+    MoveToEx(canvas.dc, 10, 20, nullptr);
+    LineTo(canvas.dc, 30, 20);
+    rows.clear();
+    for (auto [x, y] : canvas.Drawn()) rows.insert(y);
+    EXPECT_GE(rows.size(), 12u);
+    EXPECT_LE(rows.size(), 13u);
+    SelectObject(canvas.dc, GetStockObject(NULL_PEN));
+    DeleteObject(hair);
+    DeleteObject(wide);
+}
+
+TEST_F(GdiRaster, PenStylesAndMixes) {
+    Canvas canvas;
+    HPEN dot = CreatePen(PS_DOT, 1, kBlack);
+    SelectObject(canvas.dc, dot);
+    SetBkColor(canvas.dc, RGB(255, 0, 0));
+    SetBkMode(canvas.dc, TRANSPARENT);
+    MoveToEx(canvas.dc, 0, 0, nullptr);
+    LineTo(canvas.dc, 12, 0);
+    EXPECT_EQ(canvas.Of(kBlack), (Pixels{{0, 0}, {1, 0}, {2, 0}, {6, 0}, {7, 0}, {8, 0}}));
+    EXPECT_TRUE(canvas.Of(RGB(255, 0, 0)).empty());
+    SetBkMode(canvas.dc, OPAQUE);
+    MoveToEx(canvas.dc, 0, 1, nullptr);
+    LineTo(canvas.dc, 12, 1);
+    EXPECT_EQ(canvas.Of(RGB(255, 0, 0)), (Pixels{{3, 1}, {4, 1}, {5, 1}, {9, 1}, {10, 1}, {11, 1}}));
+    // R2_NOT inverts what is under the pen; PS_NULL draws nothing.
+    SetROP2(canvas.dc, R2_NOT);
+    SelectObject(canvas.dc, GetStockObject(BLACK_PEN));
+    MoveToEx(canvas.dc, 0, 0, nullptr);
+    LineTo(canvas.dc, 3, 0);
+    EXPECT_EQ(canvas.Of(kWhite).count({0, 0}), 1u);
+    SelectObject(canvas.dc, GetStockObject(NULL_PEN));
+    SetROP2(canvas.dc, R2_COPYPEN);
+    const Pixels before = canvas.Drawn();
+    MoveToEx(canvas.dc, 0, 5, nullptr);
+    LineTo(canvas.dc, 20, 5);
+    EXPECT_EQ(canvas.Drawn(), before);
+    DeleteObject(dot);
+}
+
+TEST_F(GdiRaster, StretchModes) {
+    // 2 x 2 monochrome checkerboard, doubled.
+    Canvas board(2, 2, true), big(4, 4);
+    SetPixel(board.dc, 0, 0, kBlack);
+    SetPixel(board.dc, 1, 1, kBlack);
+    SetStretchBltMode(big.dc, COLORONCOLOR);
+    ASSERT_TRUE(StretchBlt(big.dc, 0, 0, 4, 4, board.dc, 0, 0, 2, 2, SRCCOPY));
+    Pixels want = Box(0, 0, 2, 2);
+    want.merge(Box(2, 2, 4, 4));
+    EXPECT_EQ(big.Drawn(), want);
+    // Mirrored destination flips it.
+    PatBlt(big.dc, 0, 0, 4, 4, WHITENESS);
+    StretchBlt(big.dc, 4, 0, -4, 4, board.dc, 0, 0, 2, 2, SRCCOPY);
+    want = Box(2, 0, 4, 2);
+    want.merge(Box(0, 2, 2, 4));
+    EXPECT_EQ(big.Drawn(), want);
+
+    // A one-pixel black line on white, shrunk to half.
+    Canvas line(8, 8), half(4, 4);
+    PatBlt(line.dc, 0, 3, 8, 1, BLACKNESS);
+    struct Case {
+        int mode;
+        bool kept;
+    };
+    for (const Case c : {Case{BLACKONWHITE, true}, Case{WHITEONBLACK, false}}) {
+        SCOPED_TRACE(c.mode);
+        PatBlt(half.dc, 0, 0, 4, 4, WHITENESS);
+        SetStretchBltMode(half.dc, c.mode);
+        StretchBlt(half.dc, 0, 0, 4, 4, line.dc, 0, 0, 8, 8, SRCCOPY);
+        EXPECT_EQ(half.Drawn().empty(), !c.kept);
+    }
+}
+
+TEST_F(GdiRaster, MaskedBrushCopy) {
+    // 0xB8074A: the brush where the mask is 0, the destination where it is 1.
+    Canvas mask(4, 1, true), dest(4, 1);
+    SetPixel(mask.dc, 1, 0, kBlack);
+    SetPixel(mask.dc, 2, 0, kBlack);
+    PatBlt(dest.dc, 0, 0, 4, 1, BLACKNESS);
+    SetPixel(dest.dc, 3, 0, RGB(0, 0, 255));
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    SelectObject(dest.dc, red);
+    ASSERT_TRUE(BitBlt(dest.dc, 0, 0, 4, 1, mask.dc, 0, 0, 0xB8074A));
+    EXPECT_EQ(GetPixel(dest.dc, 0, 0), kBlack);
+    EXPECT_EQ(GetPixel(dest.dc, 1, 0), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dest.dc, 2, 0), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dest.dc, 3, 0), RGB(0, 0, 255));
+    SelectObject(dest.dc, dest.black);
+    DeleteObject(red);
+}
+
+TEST_F(GdiRaster, MonochromeAndColourConversions) {
+    Canvas mono(3, 1, true), colour(3, 1);
+    SetPixel(mono.dc, 0, 0, kBlack);
+    SetTextColor(colour.dc, RGB(0, 128, 0));
+    SetBkColor(colour.dc, RGB(0, 0, 200));
+    BitBlt(colour.dc, 0, 0, 3, 1, mono.dc, 0, 0, SRCCOPY);
+    EXPECT_EQ(GetPixel(colour.dc, 0, 0), RGB(0, 128, 0)) << "0 bits: text colour";
+    EXPECT_EQ(GetPixel(colour.dc, 1, 0), RGB(0, 0, 200)) << "1 bits: background colour";
+    // Colour to monochrome: the source's background colour becomes white.
+    SetBkColor(colour.dc, RGB(0, 128, 0));
+    BitBlt(mono.dc, 0, 0, 3, 1, colour.dc, 0, 0, SRCCOPY);
+    EXPECT_EQ(GetPixel(mono.dc, 0, 0), kWhite);
+    EXPECT_EQ(GetPixel(mono.dc, 1, 0), kBlack);
+}
+
+TEST_F(GdiRaster, PatternFollowsTheBrushOrigin) {
+    Canvas tile(8, 8, true);
+    SetPixel(tile.dc, 0, 0, kBlack);
+    SetPixel(tile.dc, 1, 0, kBlack);
+    SetPixel(tile.dc, 0, 2, kBlack);
+    HBITMAP pattern = static_cast<HBITMAP>(GetCurrentObject(tile.dc, OBJ_BITMAP));
+    HBRUSH brush = CreatePatternBrush(pattern);
+    Canvas at0(24, 24), at35(24, 24);
+    SetBrushOrgEx(at35.dc, 3, 5, nullptr);
+    for (HDC dc : {at0.dc, at35.dc}) {
+        SelectObject(dc, brush);
+        PatBlt(dc, 0, 0, 24, 24, PATCOPY);
+    }
+    Pixels shifted;
+    for (auto [x, y] : at0.Drawn()) shifted.insert({(x + 3) % 24, (y + 5) % 24});
+    EXPECT_EQ(at35.Drawn(), shifted);
+    EXPECT_EQ(at0.Drawn().size(), 27u);
+    for (HDC dc : {at0.dc, at35.dc}) SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    DeleteObject(brush);
+}
+
+TEST_F(GdiRaster, FillsHonourTheClip) {
+    Canvas canvas;
+    IntersectClipRect(canvas.dc, 2, 2, 6, 6);
+    const RECT all{0, 0, 10, 10};
+    FillRect(canvas.dc, &all, canvas.black);
+    EXPECT_EQ(canvas.Drawn(), Box(2, 2, 6, 6));
+    SelectClipRgn(canvas.dc, nullptr);
+    InvertRect(canvas.dc, &all);
+    Pixels inverted = Box(0, 0, 10, 10);
+    for (const auto& p : Box(2, 2, 6, 6)) inverted.erase(p);
+    EXPECT_EQ(canvas.Drawn(), inverted);
+    // FrameRect: one pixel inside the rectangle; FrameRgn: w x h.
+    PatBlt(canvas.dc, 0, 0, 64, 64, WHITENESS);
+    const RECT frame{1, 1, 5, 4};
+    FrameRect(canvas.dc, &frame, canvas.black);
+    Pixels ring = Box(1, 1, 5, 4);
+    ring.erase({2, 2});
+    ring.erase({3, 2});
+    EXPECT_EQ(canvas.Drawn(), ring);
+    PatBlt(canvas.dc, 0, 0, 64, 64, WHITENESS);
+    HRGN rgn = CreateRectRgn(10, 10, 20, 20);
+    FrameRgn(canvas.dc, rgn, canvas.black, 2, 3);
+    Pixels thick = Box(10, 10, 20, 20);
+    for (const auto& p : Box(12, 13, 18, 17)) thick.erase(p);
+    EXPECT_EQ(canvas.Drawn(), thick);
+    SetROP2(canvas.dc, R2_NOT);
+    PaintRgn(canvas.dc, rgn);
+    EXPECT_EQ(canvas.Drawn(), Box(12, 13, 18, 17));
+    DeleteObject(rgn);
+}
+
+TEST_F(GdiRaster, CountsAndCoordinatesFromStoredDataAreChecked) {
+    Canvas canvas;
+    const POINT far[] = {{0, 0}, {1 << 28, 0}, {0, 5}};
+    const POINT ok[] = {{0, 0}, {5, 0}, {0, 5}};
+    const INT counts[] = {3, 1};
+    SetLastError(0);
+    EXPECT_FALSE(Polygon(canvas.dc, far, 3));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_FALSE(Polygon(canvas.dc, ok, 1));
+    EXPECT_FALSE(Polygon(canvas.dc, ok, -5));
+    EXPECT_FALSE(Polyline(canvas.dc, ok, 1));
+    EXPECT_FALSE(PolyPolygon(canvas.dc, ok, counts, 2));
+    EXPECT_FALSE(CreatePolygonRgn(ok, 2, ALTERNATE));
+    EXPECT_FALSE(CreatePolygonRgn(far, 3, ALTERNATE));
+    EXPECT_FALSE(CreatePolygonRgn(ok, 3, 7));
+    EXPECT_FALSE(CreatePolyPolygonRgn(ok, counts, 2, WINDING));
+    EXPECT_FALSE(CreateEllipticRgn(0, 0, 1 << 28, 5));
+    EXPECT_EQ(canvas.Drawn(), Pixels{});
+}
+
+}  // namespace
