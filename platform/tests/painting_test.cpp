@@ -61,6 +61,7 @@ class Painting : public qxtest::Desktop {
         if (!GetClassInfoA(kInstance, "QxtPainted", &wc)) {
             wc.lpfnWndProc = Proc;
             wc.hInstance = kInstance;
+            wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
             wc.lpszClassName = "QxtPainted";
             ASSERT_NE(RegisterClassA(&wc), 0);
         }
@@ -144,7 +145,10 @@ TEST_F(Painting, ErasingIsAskedOnlyWhenInvalidatedWithIt) {
     onPaint = [&](HWND, const PAINTSTRUCT& ps) { fErase = ps.fErase; };
     PumpUntilIdle();
     EXPECT_EQ(erased, std::vector<HWND>{w});
-    (void)fErase;
+    EXPECT_FALSE(fErase);  // DefWindowProcA erased it with the class brush
+    auto img = plat::CaptureWindow(w);
+    ASSERT_TRUE(img);
+    EXPECT_EQ(At(*img, 50, 50), RGB(192, 192, 192));
 }
 
 TEST_F(Painting, MovingAChildExposesOnlyTheUncoveredStrip) {

@@ -8,6 +8,7 @@
 #include "user/window_table.h"
 #include "win/icons.h"
 #include "win/paint.h"
+#include "win/system_colours.h"
 #include "win/sound.h"
 
 namespace plat::user {
@@ -147,6 +148,21 @@ extern "C" LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPA
         case WM_MOUSEWHEEL:
             if (Window* parent = Parent(w)) return Send(parent, Msg, wParam, lParam);
             return 0;
+        case WM_ERASEBKGND: {
+            // The class brush, or a system colour given as COLOR_* + 1.
+            HBRUSH brush;
+            {
+                Lock lock(TheTable().mu);
+                brush = w->cls->background;
+            }
+            if (!brush) return 0;
+            const auto index = reinterpret_cast<uintptr_t>(brush);
+            if (index <= COLOR_INFOBK + 1) brush = GetSysColorBrush(static_cast<int>(index) - 1);
+            RECT r;
+            GetClientRect(hWnd, &r);
+            FillRect(reinterpret_cast<HDC>(wParam), &r, brush);
+            return 1;
+        }
         case WM_PAINT: {
             PAINTSTRUCT ps;
             BeginPaint(hWnd, &ps);
