@@ -4,12 +4,13 @@
 #include <cstring>
 
 #include "user/frames.h"
+#include "user/size_move.h"
 #include "user/ui_state.h"
 #include "user/window_table.h"
 #include "win/icons.h"
 #include "win/paint.h"
-#include "win/system_colours.h"
 #include "win/sound.h"
+#include "win/system_colours.h"
 
 namespace plat::user {
 namespace {
@@ -148,6 +149,12 @@ extern "C" LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPA
         case WM_MOUSEWHEEL:
             if (Window* parent = Parent(w)) return Send(parent, Msg, wParam, lParam);
             return 0;
+        case WM_NCLBUTTONDOWN:
+            return NcButtonDown(hWnd, static_cast<int>(wParam), lParam);
+        case WM_NCLBUTTONDBLCLK:
+            return NcDoubleClick(hWnd, static_cast<int>(wParam), lParam);
+        case WM_SYSCOMMAND:
+            return SysCommand(hWnd, wParam, lParam);
         case WM_ERASEBKGND: {
             // The class brush, or a system colour given as COLOR_* + 1.
             HBRUSH brush;

@@ -109,3 +109,26 @@ int HitFrame(const FrameLayout& f, DWORD style, int width, int height, POINT p) 
 }
 
 }  // namespace plat::user
+
+using namespace plat::user;
+
+extern "C" {
+
+BOOL WINAPI AdjustWindowRectEx(LPRECT lpRect, DWORD dwStyle, BOOL bMenu, DWORD dwExStyle) {
+    if (!lpRect) return FALSE;
+    // Scroll bars are not counted, as the documented call leaves them out.
+    constexpr int kProbe = 10000;
+    const FrameLayout f = LayOutFrame(dwStyle & ~(WS_VSCROLL | WS_HSCROLL), dwExStyle,
+                                      bMenu != FALSE, kProbe, kProbe);
+    lpRect->left -= f.client.left;
+    lpRect->top -= f.client.top;
+    lpRect->right += kProbe - f.client.right;
+    lpRect->bottom += kProbe - f.client.bottom;
+    return TRUE;
+}
+
+BOOL WINAPI AdjustWindowRect(LPRECT lpRect, DWORD dwStyle, BOOL bMenu) {
+    return AdjustWindowRectEx(lpRect, dwStyle, bMenu, 0);
+}
+
+}  // extern "C"
