@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "user/frame_painting.h"
 #include "user/frames.h"
 #include "user/size_move.h"
 #include "user/ui_state.h"
@@ -138,7 +139,10 @@ extern "C" LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPA
             if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) SetFocus(hWnd);
             return 0;
         case WM_NCACTIVATE:
-            return TRUE;
+            return NcActivate(hWnd, wParam != 0);
+        case WM_NCPAINT:
+            PaintFrame(hWnd);
+            return 0;
         case WM_MOUSEACTIVATE:
             if (Window* parent = Parent(w)) {
                 if (LRESULT r = Send(parent, WM_MOUSEACTIVATE, wParam, lParam)) return r;

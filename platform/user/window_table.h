@@ -72,6 +72,7 @@ struct Window {
     bool erase = false;          // WM_ERASEBKGND before the next paint
     bool frame = false;          // WM_NCPAINT before the next paint
     bool internalPaint = false;  // RDW_INTERNALPAINT: WM_PAINT even when nothing is invalid
+    bool captionActive = false;  // WM_NCACTIVATE's last word (FlashWindow turns it)
     HDC ownDc = nullptr;         // CS_OWNDC: made on first use, kept for the window's life
     // A top-level window's pixels (its children draw into them): 0x00RRGGBB,
     // surfaceWidth per row, the window's size limited to kMaxSurface.

@@ -86,4 +86,8 @@ WINBASEAPI BOOL WINAPI AdjustWindowRect(LPRECT lpRect, DWORD dwStyle, BOOL bMenu
 WINBASEAPI BOOL WINAPI GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT* lpwndpl);
 WINBASEAPI BOOL WINAPI SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* lpwndpl);
 
+// Draws the caption active (bInvert: the other way from now) or as
+// activation has it (FALSE); returns whether it was drawn active before.
+WINBASEAPI BOOL WINAPI FlashWindow(HWND hWnd, BOOL bInvert);
+
 }  // extern "C"

@@ -7,6 +7,7 @@
 #include "win/com.h"
 #include "win/commdlg.h"
 #include "win/debug.h"
+#include "win/draw.h"
 #include "win/errors.h"
 #include "win/files.h"
 #include "win/gdi.h"
