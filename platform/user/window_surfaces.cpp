@@ -155,6 +155,12 @@ Image ImageOf(const gdi::Surface& s, const Box& b) {
 
 namespace plat {
 
+void ComposeScreen() {
+    auto gdiLock = gdi::Lock();
+    user::Lock lock(user::TheTable().mu);
+    user::Compose(gdi::ScreenSurface());
+}
+
 std::optional<Image> CaptureScreen(bool withCursor) {
     (void)withCursor;
     auto gdiLock = gdi::Lock();

@@ -70,6 +70,8 @@ WINBASEAPI std::optional<Image> ImageOfDC(HDC dc);
 WINBASEAPI std::optional<Image> ImageOfBitmap(HBITMAP bitmap);
 
 // ---- Captures ------------------------------------------------------------------
+// Composes the screen's pixels now (CaptureScreen does it first).
+WINBASEAPI void ComposeScreen();
 // The screen as composed now: the desktop colour, then every visible
 // top-level window that is not minimised, bottom to top.
 WINBASEAPI std::optional<Image> CaptureScreen(bool withCursor = false);
