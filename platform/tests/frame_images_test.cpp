@@ -107,6 +107,32 @@ TEST_F(FrameImages, EdgesAndFrameControls) {
     qxtest::ExpectImage(*plat::CaptureWindow(w, true), kGoldens + "draw_frame_control.png");
 }
 
+TEST_F(FrameImages, DisabledTextIsEmbossed) {
+    HWND w = Make(WS_POPUP, 0, {0, 0, 120, 60});
+    InvalidateRect(w, nullptr, TRUE);
+    PumpUntilIdle();
+    HDC dc = GetDC(w);
+    const RECT face{0, 0, 120, 60};
+    FillRect(dc, &face, GetSysColorBrush(COLOR_BTNFACE));
+    const char text[] = "&Disabled";
+    ASSERT_TRUE(DrawStateA(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(text), 0, 8, 8, 0, 0,
+                           DST_PREFIXTEXT | DSS_DISABLED));
+    ASSERT_TRUE(DrawStateA(dc, GetSysColorBrush(COLOR_HIGHLIGHT), nullptr,
+                           reinterpret_cast<LPARAM>(text), 0, 8, 32, 0, 0, DST_TEXT | DSS_MONO));
+    ReleaseDC(w, dc);
+    const plat::Image img = Client(w);
+    size_t shadow = 0, highlight = 0, mono = 0;
+    for (uint32_t p : img.pixels) {
+        shadow += p == 0x808080;
+        highlight += p == 0xFFFFFF;
+        mono += p == 0x000080;
+    }
+    EXPECT_GT(shadow, 20u);
+    EXPECT_GT(highlight, 20u);
+    EXPECT_GT(mono, 20u);
+    qxtest::ExpectImage(img, kGoldens + "draw_state_disabled.png");
+}
+
 TEST_F(FrameImages, FocusRectanglesUndoThemselves) {
     HWND w = Make(WS_POPUP, 0, {0, 0, 120, 80});
     HDC dc = GetDC(w);

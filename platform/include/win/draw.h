@@ -60,7 +60,19 @@
 #define DFCS_FLAT 0x4000
 #define DFCS_MONO 0x8000
 
+// DrawStateA: what is drawn, and how.
+#define DST_COMPLEX 0x0000
+#define DST_TEXT 0x0001
+#define DST_PREFIXTEXT 0x0002
+#define DST_BITMAP 0x0004
+#define DSS_NORMAL 0x0000
+#define DSS_UNION 0x0010
+#define DSS_DISABLED 0x0020
+#define DSS_MONO 0x0080
+
 extern "C" {
+
+typedef BOOL(CALLBACK* DRAWSTATEPROC)(HDC hdc, LPARAM lData, WPARAM wData, int cx, int cy);
 
 // The edges of lprc that grfFlags names (BF_ADJUST shrinks *lprc by what
 // was drawn; BF_MIDDLE fills the inside with the face colour).
@@ -69,5 +81,14 @@ WINBASEAPI BOOL WINAPI DrawFrameControl(HDC hdc, LPRECT lprc, UINT uType, UINT u
 // Inverts every other pixel of the rectangle's outline: drawn twice, the
 // pixels are as they were.
 WINBASEAPI BOOL WINAPI DrawFocusRect(HDC hDC, const RECT* lprc);
+// Text (lData the string, wData its length or 0 for its terminator; &
+// prefixes underline with DST_PREFIXTEXT), a bitmap (lData the HBITMAP) or
+// what a call-back draws (DST_COMPLEX) at (x, y). cx, cy 0: the content's
+// own size. DSS_DISABLED embosses the content's shape: the highlight colour
+// one pixel right and down, then the shadow colour; DSS_MONO paints the
+// shape with hbr (the text colour without one); DSS_UNION paints every
+// other pixel of it.
+WINBASEAPI BOOL WINAPI DrawStateA(HDC hdc, HBRUSH hbr, DRAWSTATEPROC lpOutputFunc, LPARAM lData,
+                                  WPARAM wData, int x, int y, int cx, int cy, UINT uFlags);
 
 }  // extern "C"
