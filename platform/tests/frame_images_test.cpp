@@ -4,8 +4,11 @@
 #include "plat/ui.h"
 #include "qxtest/desktop.h"
 #include "qxtest/images.h"
+#include "resources_test.h"
 #include "win/draw.h"
 #include "win/frames.h"
+#include "win/icons.h"
+#include "win/modules.h"
 #include "win/paint.h"
 #include "win/system_colours.h"
 
@@ -131,6 +134,25 @@ TEST_F(FrameImages, DisabledTextIsEmbossed) {
     EXPECT_GT(highlight, 20u);
     EXPECT_GT(mono, 20u);
     qxtest::ExpectImage(img, kGoldens + "draw_state_disabled.png");
+}
+
+TEST_F(FrameImages, IconsLeaveTheirTransparentPixels) {
+    HICON icon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCE(IDI_TEST));
+    ASSERT_TRUE(icon);
+    HWND w = Make(WS_POPUP, 0, {0, 0, 120, 60});
+    HDC dc = GetDC(w);
+    const RECT all{0, 0, 120, 60}, band{0, 20, 120, 30};
+    FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
+    FillRect(dc, &band, GetSysColorBrush(COLOR_HIGHLIGHT));
+    EXPECT_TRUE(DrawIcon(dc, 8, 8, icon));
+    EXPECT_TRUE(DrawIconEx(dc, 60, 16, icon, 16, 16, 0, nullptr, DI_NORMAL));
+    EXPECT_TRUE(DrawIcon(dc, 80, 8, LoadIconA(nullptr, IDI_APPLICATION)));  // holds no image
+    ReleaseDC(w, dc);
+    const plat::Image img = Client(w);
+    EXPECT_EQ(img.At(8, 8), 0xC0C0C0u);  // a corner outside the disc: transparent
+    EXPECT_EQ(img.At(8 + 16, 8 + 4), 0xFF0000u);
+    EXPECT_EQ(img.At(8, 8 + 16), 0x000080u);  // the band shows through at the edge
+    qxtest::ExpectImage(img, kGoldens + "draw_icon.png");
 }
 
 TEST_F(FrameImages, FocusRectanglesUndoThemselves) {
