@@ -245,8 +245,9 @@ TEST_F(Painting, ScrollingMovesPixelsAndInvalidatesWhatItUncovers) {
         auto img = plat::CaptureWindow(w);
         ASSERT_TRUE(img);
         for (int y = 0; y < 100; ++y)
-            if (y < c.uncovered.top || y >= c.uncovered.bottom)
+            if (y < c.uncovered.top || y >= c.uncovered.bottom) {
                 EXPECT_EQ(At(*img, 30, y), RGB(y - c.dy, 0, 0)) << c.dy << " row " << y;
+            }
         ValidateRect(w, nullptr);
     }
 }

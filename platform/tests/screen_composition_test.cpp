@@ -81,7 +81,9 @@ TEST_F(Composition, MatchesPixmanForRandomArrangements) {
             Paint(w, r.right - r.left, r.bottom - r.top, seed);
             auto drawn = plat::CaptureWindow(w);
             ASSERT_TRUE(drawn);
-            if (shown) ASSERT_EQ(drawn->At(1, 0), (seed * 2654435761u ^ 7u) & 0xFFFFFF);
+            if (shown) {
+                ASSERT_EQ(drawn->At(1, 0), (seed * 2654435761u ^ 7u) & 0xFFFFFF);
+            }
             windows.push_back(w);
         }
         std::vector<uint32_t> expected(static_cast<size_t>(screen.width) *

@@ -77,10 +77,10 @@ Window* HitWindow(POINT screen, const std::vector<Window*>& skip) {
 
 BOOL PlaceWindow(Window* w, HWND after, int x, int y, int cx, int cy, UINT flags) {
     Hold hold(w);
-    Placement before;
+    Placement was;
     {
         Lock lock(TheTable().mu);
-        before = PlacementOf(*w);
+        was = PlacementOf(*w);
     }
     WINDOWPOS pos{w->handle, after, x, y, cx, cy, flags};
     if (!(flags & SWP_NOSENDCHANGING))
@@ -108,7 +108,7 @@ BOOL PlaceWindow(Window* w, HWND after, int x, int y, int cx, int cy, UINT flags
         if (flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
         if (flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;
     }
-    AfterPlacement(w, before, flags);
+    AfterPlacement(w, was, flags);
     const bool topLevel = !IsChildWindow(*w);
     if (topLevel && (flags & SWP_HIDEWINDOW) && wasActive) HandOnActivation(w);
     if (topLevel && !(flags & (SWP_NOACTIVATE | SWP_HIDEWINDOW)) && Visible(*w) &&
