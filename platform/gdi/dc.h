@@ -101,5 +101,7 @@ namespace plat::gdi {
 // inside the clip (so never outside the surface). Returns what the move
 // left uncovered there: the area less what received pixels.
 Region ScrollPixels(const Dc& dc, int dx, int dy, const Box& scroll, const Box& limit);
+// Moves pixels by (dx, dy) into `landed`; it and its sources lie inside s.
+void MovePixels(const Surface& s, const Region& landed, int dx, int dy);
 
 }  // namespace plat::gdi

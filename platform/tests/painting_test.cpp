@@ -155,10 +155,14 @@ TEST_F(Painting, MovingAChildExposesOnlyTheUncoveredStrip) {
     HWND parent = Make({0, 0, 200, 200});
     HWND child = Make({10, 10, 50, 50}, WS_CHILD | WS_VISIBLE, parent);
     PumpUntilIdle();
+    HDC dc = GetDC(child);
+    SetPixel(dc, 3, 4, RGB(7, 7, 7));
+    ReleaseDC(child, dc);
     MoveWindow(child, 30, 10, 40, 40, TRUE);
     EXPECT_TRUE(UpdateIs(parent, {{10, 10, 30, 50}}));
     RECT r;
     EXPECT_FALSE(GetUpdateRect(child, &r, FALSE));  // its pixels moved along
+    EXPECT_EQ(At(*plat::CaptureWindow(child), 3, 4), RGB(7, 7, 7));
 }
 
 TEST_F(Painting, VisibleRegionsKeepWindowsApart) {

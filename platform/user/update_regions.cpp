@@ -196,32 +196,18 @@ void AfterPlacement(Window* w, const Placement& before, UINT flags) {
         Region carried = before.shown;
         carried.Offset(dx, dy);
         Region::Combine(carried, now.shown, RegionOp::And, carried);
-        const Box b = carried.Bounds();
+        // In the surface, with the sources inside it too.
         const int ox = static_cast<int>(top.rect.left), oy = static_cast<int>(top.rect.top);
-        if (!carried.Empty()) {
-            std::vector<uint32_t> copy;
-            for (int y = b.top; y < b.bottom; ++y) {
-                const int sy = y - dy - oy;
-                if (y - oy < 0 || y - oy >= s.height || sy < 0 || sy >= s.height) continue;
-                for (int x = b.left; x < b.right; ++x) {
-                    const int tx = x - ox, sx = x - dx - ox;
-                    if (carried.Contains(x, y) && tx >= 0 && tx < s.width && sx >= 0 &&
-                        sx < s.width)
-                        copy.push_back(s.At(sx, sy));
-                }
-            }
-            size_t i = 0;
-            for (int y = b.top; y < b.bottom; ++y) {
-                const int sy = y - dy - oy;
-                if (y - oy < 0 || y - oy >= s.height || sy < 0 || sy >= s.height) continue;
-                for (int x = b.left; x < b.right; ++x) {
-                    const int tx = x - ox, sx = x - dx - ox;
-                    if (carried.Contains(x, y) && tx >= 0 && tx < s.width && sx >= 0 &&
-                        sx < s.width)
-                        s.At(tx, y - oy) = copy[i++];
-                }
-            }
-        }
+        Region inSurface = carried;
+        inSurface.Offset(-ox, -oy);
+        Region::Combine(inSurface, Region(Box{0, 0, s.width, s.height}), RegionOp::And, inSurface);
+        Region::Combine(
+            inSurface,
+            Region(Box{static_cast<int32_t>(dx), static_cast<int32_t>(dy),
+                       static_cast<int32_t>(s.width + dx), static_cast<int32_t>(s.height + dy)}),
+            RegionOp::And, inSurface);
+        if (!inSurface.Empty())
+            gdi::MovePixels(s, inSurface, static_cast<int>(dx), static_cast<int>(dy));
         Region fresh = now.shown;
         Region::Combine(fresh, carried, RegionOp::Diff, fresh);
         const POINT c = ClientOrigin(*w);
