@@ -1,7 +1,8 @@
 // Window classes and windows: registration, creation and destruction, the
 // window tree and z-order, geometry, window data, focus, activation, capture,
-// carets and cursors. Nothing is drawn yet: the non-client area is empty (the
-// client area is what WM_NCCALCSIZE leaves, the whole window by default).
+// carets and cursors. The client area is what WM_NCCALCSIZE leaves: by
+// default the window less its frame (win/frames.h); painting is in
+// win/paint.h.
 //
 // A class belongs to the module instance that registered it; its name is
 // matched without regard to case. A window created with a parent and the
