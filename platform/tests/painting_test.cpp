@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "plat/ui.h"
+#include "plat/ui_input.h"
 #include "qxtest/desktop.h"
 #include "win/paint.h"
 #include "win/system_colours.h"
@@ -254,6 +255,26 @@ TEST_F(Painting, ScrollingMovesPixelsAndInvalidatesWhatItUncovers) {
             }
         ValidateRect(w, nullptr);
     }
+}
+
+TEST_F(Painting, CapturesShowTheCaretAndCursorWhenAsked) {
+    HWND w = Make({100, 100, 300, 200});
+    PumpUntilIdle();
+    SetFocus(w);
+    CreateCaret(w, nullptr, 2, 12);
+    SetCaretPos(10, 20);
+    ShowCaret(w);
+    plat::MouseMove({500, 400});
+    auto plain = plat::CaptureScreen();
+    auto both = plat::CaptureScreen(true);
+    ASSERT_TRUE(plain && both);
+    EXPECT_EQ(At(*plain, 500, 400), RGB(0, 128, 128));
+    EXPECT_EQ(At(*both, 500, 400), RGB(0, 0, 0));  // the arrow's outline
+    EXPECT_EQ(At(*both, 501, 403), RGB(255, 255, 255));
+    EXPECT_EQ(At(*plain, 111, 125), RGB(192, 192, 192));
+    EXPECT_EQ(At(*both, 111, 125), RGB(63, 63, 63));  // inverted
+    EXPECT_EQ(At(*both, 112, 125), RGB(192, 192, 192));
+    DestroyCaret();
 }
 
 TEST_F(Painting, AHugeWindowIsClippedNotAllocated) {

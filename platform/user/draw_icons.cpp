@@ -1,9 +1,11 @@
 // DrawIconEx and DrawIcon: .ico and .cur data decoded as they are drawn.
 #include <cstring>
 
+#include "user/icon_images.h"
 #include "win/icons.h"
 #include "win/metrics.h"
 
+namespace plat::user {
 namespace {
 
 uint32_t U32(const uint8_t* p) {
@@ -13,17 +15,10 @@ uint16_t U16(const uint8_t* p) {
     return static_cast<uint16_t>(p[0] | p[1] << 8);
 }
 
-// One image of the directory: a DIB whose height counts the XOR image and
-// the AND mask below it.
-struct IconImage {
-    const uint8_t* dib = nullptr;
-    int width = 0, height = 0, bpp = 0;
-    const uint8_t* colours = nullptr;
-    const uint8_t* xorBits = nullptr;
-    const uint8_t* andBits = nullptr;
-};
+}  // namespace
 
-bool Decode(const uint8_t* file, int want, IconImage& out) {
+bool DecodeIcon(const void* data, int want, IconImage& out) {
+    const auto* file = static_cast<const uint8_t*>(data);
     const uint16_t type = U16(file + 2), count = U16(file + 4);
     if (U16(file) != 0 || (type != 1 && type != 2) || count == 0 || count > 64) return false;
     int best = -1, bestSize = 0;
@@ -36,6 +31,7 @@ bool Decode(const uint8_t* file, int want, IconImage& out) {
         }
     }
     const uint8_t* e = file + 6 + 16 * best;
+    out.hotspot = type == 2 ? POINT{U16(e + 4), U16(e + 6)} : POINT{0, 0};
     const uint8_t* dib = file + U32(e + 12);
     if (U32(dib) < 40) return false;
     out.dib = dib;
@@ -55,7 +51,6 @@ bool Decode(const uint8_t* file, int want, IconImage& out) {
     return true;
 }
 
-// The XOR colour (0x00RRGGBB) and the AND bit at (x, y), y from the top.
 uint32_t XorAt(const IconImage& m, int x, int y) {
     const int row = m.height - 1 - y;
     const size_t stride = static_cast<size_t>((m.width * m.bpp + 31) / 32 * 4);
@@ -84,11 +79,14 @@ bool AndAt(const IconImage& m, int x, int y) {
     return (p[x / 8] >> (7 - x % 8) & 1) != 0;
 }
 
+namespace {
 COLORREF Ref(uint32_t pixel) {
     return RGB(pixel >> 16 & 0xFF, pixel >> 8 & 0xFF, pixel & 0xFF);
 }
-
 }  // namespace
+}  // namespace plat::user
+
+using namespace plat::user;
 
 extern "C" {
 
@@ -100,9 +98,7 @@ BOOL WINAPI DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int cxWidth, i
     for (WORD id = 32513; id <= 32516; ++id)
         if (LoadIconA(nullptr, MAKEINTRESOURCE(id)) == hIcon) return TRUE;
     IconImage m;
-    if (!Decode(static_cast<const uint8_t*>(static_cast<const void*>(hIcon)),
-                cxWidth ? cxWidth : GetSystemMetrics(SM_CXICON), m))
-        return FALSE;
+    if (!DecodeIcon(hIcon, cxWidth ? cxWidth : GetSystemMetrics(SM_CXICON), m)) return FALSE;
     const int cx = cxWidth ? cxWidth : m.width, cy = cyWidth ? cyWidth : m.height;
     if (!(diFlags & DI_NORMAL)) diFlags |= DI_NORMAL;
     for (int y = 0; y < cy; ++y)

@@ -4,8 +4,12 @@
 
 #include "gdi/dc.h"
 #include "gdi/display.h"
+#include "plat/ui_input.h"
+#include "user/icon_images.h"
+#include "user/input_state.h"
 #include "user/painting.h"
 #include "user/ui_state.h"
+#include "win/icons.h"
 #include "win/paint.h"
 #include "win/system_colours.h"
 
@@ -135,6 +139,56 @@ void Compose(const gdi::Surface& screen) {
     }
 }
 
+// The system's cursors have no image of their own: they show this arrow
+// (X black, o white, hot spot at the top-left corner).
+constexpr const char* kArrow[] = {"X",           "XX",      "XoX",      "XooX",      "XoooX",
+                                  "XooooX",      "XoooooX", "XooooooX", "XoooooooX", "XooooooooX",
+                                  "XoooooXXXXX", "XooXooX", "XoX XooX", "XX  XooX",  "X    XooX",
+                                  "     XooX",   "      XX"};
+
+void Put(const gdi::Surface& s, int x, int y, uint32_t pixel, bool invert) {
+    if (x < 0 || y < 0 || x >= s.width || y >= s.height) return;
+    uint32_t& p = s.At(x, y);
+    p = (invert ? p ^ pixel : pixel) & gdi::kPixelMask;
+}
+
+// The caret (inverted, when shown) and the cursor (when shown) over the
+// composed screen.
+void Overlay(const gdi::Surface& screen) {
+    const CaretRecord& caret = Ui().caret;
+    if (Window* w = caret.window ? FindWindowRecord(TheTable(), caret.window) : nullptr;
+        w && caret.hideCount == 0 && Visible(*w) && !(TopLevelOf(w)->style & WS_MINIMIZE)) {
+        const POINT o = ClientOrigin(*w);
+        const int width = caret.width ? caret.width : 1;
+        for (int y = 0; y < caret.height; ++y)
+            for (int x = 0; x < width; ++x)
+                Put(screen, o.x + caret.pos.x + x, o.y + caret.pos.y + y, gdi::kPixelMask, true);
+    }
+    if (Ui().cursorCount < 0) return;
+    const POINT at = plat::CursorPosition();
+    const HCURSOR shape = Ui().cursor.value_or(LoadCursorA(nullptr, IDC_ARROW));
+    IconImage m;
+    bool system = !shape;
+    for (WORD id : {32512, 32513, 32514, 32515, 32516, 32640, 32641, 32642, 32643, 32644, 32645,
+                    32646, 32648, 32650})
+        if (shape == LoadCursorA(nullptr, MAKEINTRESOURCE(id))) system = true;
+    if (!system && DecodeIcon(shape, 32, m)) {
+        for (int y = 0; y < m.height; ++y)
+            for (int x = 0; x < m.width; ++x) {
+                const bool keep = AndAt(m, x, y);
+                const uint32_t image = XorAt(m, x, y);
+                if (!keep || image)
+                    Put(screen, at.x - m.hotspot.x + x, at.y - m.hotspot.y + y, image, keep);
+            }
+        return;
+    }
+    if (!shape) return;
+    for (int y = 0; y < static_cast<int>(std::size(kArrow)); ++y)
+        for (int x = 0; kArrow[y][x]; ++x)
+            if (kArrow[y][x] != ' ')
+                Put(screen, at.x + x, at.y + y, kArrow[y][x] == 'X' ? 0 : gdi::kPixelMask, false);
+}
+
 Image ImageOf(const gdi::Surface& s, const Box& b) {
     Image img;
     img.width = std::max(0, b.right - b.left);
@@ -162,11 +216,11 @@ void ComposeScreen() {
 }
 
 std::optional<Image> CaptureScreen(bool withCursor) {
-    (void)withCursor;
     auto gdiLock = gdi::Lock();
     user::Lock lock(user::TheTable().mu);
     const gdi::Surface s = gdi::ScreenSurface();
     user::Compose(s);
+    if (withCursor) user::Overlay(s);
     return user::ImageOf(s, gdi::Box{0, 0, s.width, s.height});
 }
 

@@ -73,7 +73,9 @@ WINBASEAPI std::optional<Image> ImageOfBitmap(HBITMAP bitmap);
 // Composes the screen's pixels now (CaptureScreen does it first).
 WINBASEAPI void ComposeScreen();
 // The screen as composed now: the desktop colour, then every visible
-// top-level window that is not minimised, bottom to top.
+// top-level window that is not minimised, bottom to top; withCursor adds
+// the caret (inverted, while shown) and the cursor (while shown; the
+// system's cursors show as the arrow).
 WINBASEAPI std::optional<Image> CaptureScreen(bool withCursor = false);
 // A window's pixels (its whole rectangle, or its client area), as drawn
 // into its top-level window's surface, whether or not other windows cover
