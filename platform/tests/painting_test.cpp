@@ -192,6 +192,19 @@ TEST_F(Painting, VisibleRegionsKeepWindowsApart) {
     EXPECT_EQ(At(*img, 70, 70), red);
 }
 
+TEST_F(Painting, RaisingAChildInvalidatesWhatSiblingsCovered) {
+    HWND parent = Make({0, 0, 200, 200});
+    HWND top = Make({10, 10, 50, 50}, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, parent);
+    HWND below = Make({30, 30, 80, 80}, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, parent);
+    SetWindowPos(below, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    PumpUntilIdle();
+    SetWindowPos(below, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_TRUE(UpdateIs(below, {{0, 0, 20, 20}}));  // client coordinates
+    RECT r;
+    EXPECT_FALSE(GetUpdateRect(top, &r, FALSE));
+    EXPECT_FALSE(GetUpdateRect(parent, &r, FALSE));
+}
+
 TEST_F(Painting, AHeldDcFollowsItsWindow) {
     HWND parent = Make({100, 100, 300, 300});
     HWND child = Make({0, 0, 20, 20}, WS_CHILD | WS_VISIBLE, parent);

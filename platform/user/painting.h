@@ -37,6 +37,7 @@ struct Placement {
     bool visible = false;
     gdi::Box window, client;  // screen coordinates
     gdi::Region shown;        // its visible region (window area)
+    gdi::Region covered;      // what siblings above it cover of it
 };
 Placement PlacementOf(const Window& w);
 // Invalidates what a move, size change, show or hide exposed in the parent

@@ -155,7 +155,12 @@ Placement PlacementOf(const Window& w) {
     p.visible = Visible(w);
     p.window = ScreenBox(w, true);
     p.client = ScreenBox(w, false);
-    if (IsChildWindow(w)) p.shown = VisibleRegion(w, true, false, (w.style & WS_CLIPSIBLINGS) != 0);
+    if (IsChildWindow(w)) {
+        p.shown = VisibleRegion(w, true, false, (w.style & WS_CLIPSIBLINGS) != 0);
+        Region all(p.window);
+        p.covered = VisibleRegion(w, true, false, true);
+        Region::Combine(all, p.covered, RegionOp::Diff, p.covered);
+    }
     return p;
 }
 
@@ -170,8 +175,19 @@ void AfterPlacement(Window* w, const Placement& before, UINT flags) {
     const bool clientSized =
         (now.client.right - now.client.left) != (before.client.right - before.client.left) ||
         (now.client.bottom - now.client.top) != (before.client.bottom - before.client.top);
-    if (!moved && !sized && !clientSized && now.visible == before.visible) return;
     const bool child = IsChildWindow(*w);
+    if (!moved && !sized && !clientSized && now.visible == before.visible) {
+        // A reordered child: what siblings covered before and no longer do.
+        if (child && now.visible) {
+            Region fresh;
+            Region::Combine(before.covered, now.covered, RegionOp::Diff, fresh);
+            const POINT c = ClientOrigin(*w);
+            fresh.Offset(-c.x, -c.y);
+            if (!fresh.Empty())
+                Redraw(w, &fresh, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        }
+        return;
+    }
     // What the window no longer covers shows its parent and siblings again.
     if (child && before.visible) {
         Region exposed(before.window);
