@@ -53,19 +53,18 @@ void ComposeTwelve(benchmark::State& state) {
         pixman_image_create_bits(PIXMAN_x8r8g8b8, 1024, 768, screen.data(), 1024 * 4);
     std::vector<pixman_image_t*> srcs;
     for (plat::Image& s : surfaces)
-        srcs.push_back(pixman_image_create_bits(PIXMAN_x8r8g8b8, s.width, s.height,
-                                                s.pixels.data(), s.width * 4));
+        srcs.push_back(pixman_image_create_bits(PIXMAN_x8r8g8b8, s.width, s.height, s.pixels.data(),
+                                                s.width * 4));
     pixman_color_t teal{0, 0x8080, 0x8080, 0xFFFF};
     pixman_rectangle16_t all{0, 0, 1024, 768};
     SideBySide(
-        state, "pixman", [] { plat::ComposeScreen(); },
+        state, "pixman", [] { plat::ComposeScreen(true); },
         [&] {
             pixman_image_fill_rectangles(PIXMAN_OP_SRC, dst, &teal, 1, &all);
             for (size_t i = 0; i < srcs.size(); ++i)
-                pixman_image_composite32(PIXMAN_OP_SRC, srcs[i], nullptr, dst, 0, 0, 0, 0,
-                                         places[i].left, places[i].top,
-                                         places[i].right - places[i].left,
-                                         places[i].bottom - places[i].top);
+                pixman_image_composite32(
+                    PIXMAN_OP_SRC, srcs[i], nullptr, dst, 0, 0, 0, 0, places[i].left, places[i].top,
+                    places[i].right - places[i].left, places[i].bottom - places[i].top);
         });
     for (pixman_image_t* s : srcs) pixman_image_unref(s);
     pixman_image_unref(dst);
@@ -78,10 +77,7 @@ void Scroll16Rows(benchmark::State& state) {
     std::vector<uint32_t> pixels(800 * 600, 0x123456);
     HRGN update = CreateRectRgn(0, 0, 0, 0);
     SideBySide(
-        state, "pixman",
-        [&] {
-            ScrollWindowEx(w, 0, -16, nullptr, nullptr, update, nullptr, 0);
-        },
+        state, "pixman", [&] { ScrollWindowEx(w, 0, -16, nullptr, nullptr, update, nullptr, 0); },
         [&] {
             auto* p = reinterpret_cast<uint32_t*>(pixels.data());
             pixman_blt(p, p, 800, 800, 32, 32, 0, 16, 0, 0, 800, 584);

@@ -290,6 +290,25 @@ TEST_F(Painting, CapturesShowTheCaretAndCursorWhenAsked) {
     DestroyCaret();
 }
 
+TEST_F(Painting, TheScreenFollowsWhatChangedSinceItWasComposed) {
+    HWND w = Make({100, 100, 250, 200});
+    PumpUntilIdle();
+    ASSERT_TRUE(plat::CaptureScreen());
+    MoveWindow(w, 400, 300, 150, 100, TRUE);  // keeps its pixels: nothing to paint
+    HDC dc = GetDC(w);
+    SetPixel(dc, 5, 5, RGB(1, 2, 3));
+    ReleaseDC(w, dc);
+    auto screen = plat::CaptureScreen();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(At(*screen, 120, 120), RGB(0, 128, 128));
+    EXPECT_EQ(At(*screen, 420, 320), RGB(192, 192, 192));
+    EXPECT_EQ(At(*screen, 405, 305), RGB(1, 2, 3));
+    ShowWindow(w, SW_MINIMIZE);  // leaves the screen until restored
+    EXPECT_EQ(At(*plat::CaptureScreen(), 420, 320), RGB(0, 128, 128));
+    ShowWindow(w, SW_RESTORE);
+    EXPECT_EQ(At(*plat::CaptureScreen(), 405, 305), RGB(1, 2, 3));
+}
+
 TEST_F(Painting, AHugeWindowIsClippedNotAllocated) {
     HWND w = Make({-50, -50, 100, 100});
     SetWindowPos(w, nullptr, -50, -50, 1000000, 1000000, SWP_NOZORDER);

@@ -22,6 +22,10 @@ gdi::Region VisibleRegion(const Window& w, bool windowArea, bool clipChildren, b
 // both sizes share are kept).
 gdi::Surface SurfaceOf(Window& top);
 
+// Marks part of the screen (or all of it) for composing again.
+void Damage(const gdi::Box& screen);
+void DamageAll();
+
 // Adds to or removes from update regions as RedrawWindow's RDW_ flags say.
 // `area` is in w's client coordinates; nullptr: the whole window.
 void Redraw(Window* w, const gdi::Region* area, UINT flags);
@@ -36,6 +40,7 @@ HWND WindowToPaint(unsigned thread, HWND filter);
 struct Placement {
     bool visible = false;
     gdi::Box window, client;  // screen coordinates
+    gdi::Box topLevel;        // its top-level window's, on the screen
     gdi::Region shown;        // its visible region (window area)
     gdi::Region covered;      // what siblings above it cover of it
 };

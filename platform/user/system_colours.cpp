@@ -89,6 +89,7 @@ BOOL WINAPI SetSysColors(int cElements, const INT* lpaElements, const COLORREF* 
             BrushFor(lpaElements[i]);
         }
         for (Window* w : Desktop()->children) tops.push_back(w->handle);
+        DamageAll();
     }
     for (HWND h : tops) SendMessageA(h, WM_SYSCOLORCHANGE, 0, 0);
     RedrawWindow(nullptr, nullptr, nullptr,

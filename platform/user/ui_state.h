@@ -61,6 +61,9 @@ struct UiState {
     std::string lastIdleDescription;
     int idleRounds = 0;  // rounds in a row the hook did nothing
     std::array<COLORREF, kSysColours> colours = StandardColours();
+    // What of the screen (screen coordinates) must be composed again.
+    gdi::Region damage;
+    bool fullDamage = true;
 };
 
 // Changed under the table lock (TheTable().mu). The activation fields are

@@ -155,6 +155,7 @@ Placement PlacementOf(const Window& w) {
     p.visible = Visible(w);
     p.window = ScreenBox(w, true);
     p.client = ScreenBox(w, false);
+    p.topLevel = ScreenBox(*TopLevelOf(const_cast<Window*>(&w)), true);
     if (IsChildWindow(w)) {
         p.shown = VisibleRegion(w, true, false, (w.style & WS_CLIPSIBLINGS) != 0);
         Region all(p.window);
@@ -166,7 +167,11 @@ Placement PlacementOf(const Window& w) {
 
 void AfterPlacement(Window* w, const Placement& before, UINT flags) {
     Lock lock(TheTable().mu);
-    if (w->dead || (flags & SWP_NOREDRAW)) return;
+    if (w->dead) return;
+    // The screen shows the top-level window where it was and where it is.
+    Damage(before.topLevel);
+    Damage(ScreenBox(*TopLevelOf(w), true));
+    if (flags & SWP_NOREDRAW) return;
     const Placement now = PlacementOf(*w);
     const bool moved = now.window.left != before.window.left || now.window.top != before.window.top;
     const bool sized =

@@ -49,6 +49,16 @@ void CutSiblingsAbove(const Window& w, Region& r) {
 
 }  // namespace
 
+void Damage(const Box& screen) {
+    UiState& u = Ui();
+    if (!u.fullDamage && !screen.Empty())
+        Region::Combine(u.damage, Region(screen), RegionOp::Or, u.damage);
+}
+
+void DamageAll() {
+    Ui().fullDamage = true;
+}
+
 Box ScreenBox(const Window& w, bool windowArea) {
     return Shifted(windowArea ? w.rect : w.client, ParentOrigin(w));
 }
@@ -113,30 +123,49 @@ bool ViewOfWindow(HWND hwnd, DWORD flags, gdi::WindowView& out) {
                               s.stride, area.right - area.left, area.bottom - area.top};
     out.width = out.pixels.width;
     out.height = out.pixels.height;
+    // Whatever the DC draws may change what the screen shows.
+    if (!out.visible.Empty()) {
+        const Box b = out.visible.Bounds();
+        Damage(Box{b.left + area.left, b.top + area.top, b.right + area.left, b.bottom + area.top});
+    }
     return true;
 }
 
 [[maybe_unused]] const bool kViewsRegistered = (gdi::SetWindowViewSource(&ViewOfWindow), true);
 
-// The desktop colour, then the visible top-level surfaces bottom to top.
-void Compose(const gdi::Surface& screen) {
-    const uint32_t desktop = gdi::SnapToDisplay(gdi::PixelOf(Ui().colours[COLOR_DESKTOP]));
-    for (int y = 0; y < screen.height; ++y) std::fill_n(screen.Row(y), screen.width, desktop);
-    std::vector<Window*> order = Desktop()->children;
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        Window& w = **it;
-        if (!(w.style & WS_VISIBLE) || (w.style & WS_MINIMIZE)) continue;
-        const gdi::Surface s = SurfaceOf(w);
-        const int x0 = std::max(0, static_cast<int>(w.rect.left));
-        const int y0 = std::max(0, static_cast<int>(w.rect.top));
-        const int x1 = std::min(screen.width, static_cast<int>(w.rect.left) + s.width);
-        const int y1 = std::min(screen.height, static_cast<int>(w.rect.top) + s.height);
-        for (int y = y0; y < y1; ++y)
-            if (x1 > x0)
-                std::memcpy(screen.Row(y) + x0,
-                            s.Row(y - static_cast<int>(w.rect.top)) + (x0 - w.rect.left),
+// The damaged part of the screen (all of it after a full damage or a
+// change of the screen's size): the desktop colour, then the visible
+// top-level surfaces bottom to top.
+void Compose(const gdi::Surface& screen, bool everything) {
+    UiState& u = Ui();
+    static int lastWidth = 0, lastHeight = 0;
+    if (everything || u.fullDamage || screen.width != lastWidth || screen.height != lastHeight)
+        u.damage = Region(Box{0, 0, screen.width, screen.height});
+    lastWidth = screen.width;
+    lastHeight = screen.height;
+    u.fullDamage = false;
+    Region::Combine(u.damage, Region(Box{0, 0, screen.width, screen.height}), RegionOp::And,
+                    u.damage);
+    const uint32_t desktop = gdi::SnapToDisplay(gdi::PixelOf(u.colours[COLOR_DESKTOP]));
+    const std::vector<Window*>& order = Desktop()->children;
+    for (const Box& box : u.damage.Rects()) {
+        for (int y = box.top; y < box.bottom; ++y)
+            std::fill_n(screen.Row(y) + box.left, box.right - box.left, desktop);
+        for (auto it = order.rbegin(); it != order.rend(); ++it) {
+            Window& w = **it;
+            if (!(w.style & WS_VISIBLE) || (w.style & WS_MINIMIZE)) continue;
+            const gdi::Surface s = SurfaceOf(w);
+            const int left = static_cast<int>(w.rect.left), top = static_cast<int>(w.rect.top);
+            const int x0 = std::max(box.left, left), y0 = std::max(box.top, top);
+            const int x1 = std::min(box.right, left + s.width);
+            const int y1 = std::min(box.bottom, top + s.height);
+            if (x1 <= x0) continue;
+            for (int y = y0; y < y1; ++y)
+                std::memcpy(screen.Row(y) + x0, s.Row(y - top) + (x0 - left),
                             static_cast<size_t>(x1 - x0) * sizeof(uint32_t));
+        }
     }
+    u.damage.Clear();
 }
 
 // The system's cursors have no image of their own: they show this arrow
@@ -209,18 +238,22 @@ Image ImageOf(const gdi::Surface& s, const Box& b) {
 
 namespace plat {
 
-void ComposeScreen() {
+void ComposeScreen(bool everything) {
     auto gdiLock = gdi::Lock();
     user::Lock lock(user::TheTable().mu);
-    user::Compose(gdi::ScreenSurface());
+    user::Compose(gdi::ScreenSurface(), everything);
 }
 
 std::optional<Image> CaptureScreen(bool withCursor) {
     auto gdiLock = gdi::Lock();
     user::Lock lock(user::TheTable().mu);
     const gdi::Surface s = gdi::ScreenSurface();
-    user::Compose(s);
-    if (withCursor) user::Overlay(s);
+    user::Compose(s, false);
+    if (withCursor) {
+        // The overlay goes again with the next composing.
+        user::Overlay(s);
+        user::DamageAll();
+    }
     return user::ImageOf(s, gdi::Box{0, 0, s.width, s.height});
 }
 

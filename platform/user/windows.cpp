@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "user/painting.h"
 #include "user/ui_state.h"
 #include "user/window_table.h"
 #include "win/debug.h"
@@ -264,6 +265,7 @@ void SendNcDestroy(Window* w) {
     w->parent = nullptr;
     --w->cls->windows;
     std::vector<uint32_t>().swap(w->pixels);
+    DamageAll();  // what it showed goes
     if (w->ownDc) DeleteDC(w->ownDc);
     w->ownDc = nullptr;
 }

@@ -70,8 +70,9 @@ WINBASEAPI std::optional<Image> ImageOfDC(HDC dc);
 WINBASEAPI std::optional<Image> ImageOfBitmap(HBITMAP bitmap);
 
 // ---- Captures ------------------------------------------------------------------
-// Composes the screen's pixels now (CaptureScreen does it first).
-WINBASEAPI void ComposeScreen();
+// Composes the screen's pixels now: what changed since the last time, or
+// everything (CaptureScreen does it first).
+WINBASEAPI void ComposeScreen(bool everything = false);
 // The screen as composed now: the desktop colour, then every visible
 // top-level window that is not minimised, bottom to top; withCursor adds
 // the caret (inverted, while shown) and the cursor (while shown; the
