@@ -155,6 +155,22 @@ TEST_F(FrameImages, IconsLeaveTheirTransparentPixels) {
     qxtest::ExpectImage(img, kGoldens + "draw_icon.png");
 }
 
+TEST_F(FrameImages, BitmapResourcesLoad) {
+    HBITMAP b = LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCE(IDB_TEST));
+    ASSERT_TRUE(b);
+    BITMAP bm{};
+    GetObjectA(b, sizeof bm, &bm);
+    EXPECT_EQ(bm.bmWidth, 1);
+    EXPECT_EQ(bm.bmHeight, 1);
+    HDC mem = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(mem, b);
+    EXPECT_EQ(GetPixel(mem, 0, 0), RGB(0x80, 0x00, 0xFF));
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    DeleteObject(b);
+    EXPECT_EQ(LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCE(999)), nullptr);
+}
+
 TEST_F(FrameImages, FocusRectanglesUndoThemselves) {
     HWND w = Make(WS_POPUP, 0, {0, 0, 120, 80});
     HDC dc = GetDC(w);

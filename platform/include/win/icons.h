@@ -50,6 +50,11 @@ WINBASEAPI HCURSOR WINAPI LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName);
 WINBASEAPI BOOL WINAPI DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int cxWidth,
                                   int cyWidth, UINT istepIfAniCur, HBRUSH hbrFlickerFreeDraw,
                                   UINT diFlags);
+// A module's RT_BITMAP resource (a packed DIB) as a bitmap compatible with
+// the screen; NULL with the error of FindResourceA when the module has
+// none, or ERROR_INVALID_DATA for a resource that is no DIB.
+WINBASEAPI HBITMAP WINAPI LoadBitmapA(HINSTANCE hInstance, LPCSTR lpBitmapName);
+
 // DrawIconEx at SM_CXICON x SM_CYICON with DI_NORMAL.
 WINBASEAPI BOOL WINAPI DrawIcon(HDC hDC, int X, int Y, HICON hIcon);
 
