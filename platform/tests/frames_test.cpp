@@ -9,6 +9,7 @@
 
 #include "plat/ui_input.h"
 #include "qxtest/desktop.h"
+#include "win/input.h"
 #include "win/metrics.h"
 #include "win/paint.h"
 
@@ -167,6 +168,24 @@ TEST_F(Frames, SizingStopsAtTheTrackingMinimum) {
     EXPECT_TRUE(Same(WindowRect(w), RECT{100, 100, 300, 250}));
     ASSERT_GE(seen.size(), 3u);
     EXPECT_EQ(seen[1], "sizing " + std::to_string(WMSZ_BOTTOMRIGHT));
+}
+
+TEST_F(Frames, TheKeyboardMovesAndSizes) {
+    HWND w = Make(WS_OVERLAPPEDWINDOW);
+    PumpUntilIdle();
+    struct Case {
+        WPARAM command;
+        int key;
+        RECT after;
+    } cases[] = {{SC_MOVE, VK_RIGHT, {108, 100, 408, 300}},
+                 {SC_SIZE, VK_DOWN, {108, 100, 408, 308}},
+                 {SC_MOVE, VK_ESCAPE, {108, 100, 408, 308}}};
+    for (const Case& c : cases) {
+        plat::PressKey(c.key);
+        if (c.key != VK_ESCAPE) plat::PressKey(VK_RETURN);
+        SendMessageA(w, WM_SYSCOMMAND, c.command, 0);
+        EXPECT_TRUE(Same(WindowRect(w), c.after)) << c.command;
+    }
 }
 
 TEST_F(Frames, ADoubleClickOnTheCaptionMaximisesAndKeepsTheNormalPlace) {

@@ -93,10 +93,7 @@ extern "C" {
 BOOL WINAPI DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int cxWidth, int cyWidth, UINT,
                        HBRUSH, UINT diFlags) {
     if (!hIcon) return FALSE;
-    // The system's icons are records that hold no image.
-    if (LoadIconA(nullptr, IDI_APPLICATION) == hIcon) return TRUE;
-    for (WORD id = 32513; id <= 32516; ++id)
-        if (LoadIconA(nullptr, MAKEINTRESOURCE(id)) == hIcon) return TRUE;
+    if (IsSystemImage(hIcon)) return TRUE;  // it holds no image
     IconImage m;
     if (!DecodeIcon(hIcon, cxWidth ? cxWidth : GetSystemMetrics(SM_CXICON), m)) return FALSE;
     const int cx = cxWidth ? cxWidth : m.width, cy = cyWidth ? cyWidth : m.height;

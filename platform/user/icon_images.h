@@ -19,6 +19,9 @@ struct IconImage {
     POINT hotspot{0, 0};  // cursors
 };
 
+// A handle of one of the system's icons or cursors (they hold no image).
+bool IsSystemImage(const void* handle);
+
 // The image of the size asked, else the largest; false for data that is no
 // icon or cursor.
 bool DecodeIcon(const void* data, int want, IconImage& out);

@@ -130,8 +130,11 @@ LRESULT SysCommand(HWND w, WPARAM command, LPARAM at) {
             if (!IsZoomed(w) && !IsIconic(w)) Loop(w, 0, mouse, from);
             return 0;
         case SC_SIZE:
+            // From the keyboard no edge is named: the arrows move the
+            // bottom-right corner.
             if (!IsZoomed(w) && !IsIconic(w))
-                Loop(w, static_cast<int>(command & 0x0F), mouse, from);
+                Loop(w, (command & 0x0F) ? static_cast<int>(command & 0x0F) : WMSZ_BOTTOMRIGHT,
+                     mouse, from);
             return 0;
         case SC_MINIMIZE:
             ShowWindow(w, SW_MINIMIZE);

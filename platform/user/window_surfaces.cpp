@@ -197,10 +197,7 @@ void Overlay(const gdi::Surface& screen) {
     const POINT at = plat::CursorPosition();
     const HCURSOR shape = Ui().cursor.value_or(LoadCursorA(nullptr, IDC_ARROW));
     IconImage m;
-    bool system = !shape;
-    for (WORD id : {32512, 32513, 32514, 32515, 32516, 32640, 32641, 32642, 32643, 32644, 32645,
-                    32646, 32648, 32650})
-        if (shape == LoadCursorA(nullptr, MAKEINTRESOURCE(id))) system = true;
+    const bool system = !shape || IsSystemImage(shape);
     if (!system && DecodeIcon(shape, 32, m)) {
         for (int y = 0; y < m.height; ++y)
             for (int x = 0; x < m.width; ++x) {
