@@ -309,6 +309,30 @@ TEST_F(Painting, TheScreenFollowsWhatChangedSinceItWasComposed) {
     EXPECT_EQ(At(*plat::CaptureScreen(), 405, 305), RGB(1, 2, 3));
 }
 
+TEST_F(Painting, ScrollDcHandsOutWhatItUncovers) {
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP b = CreateCompatibleBitmap(screen, 20, 10);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(mem, b);
+    for (int x = 0; x < 20; ++x) Fill(mem, {x, 0, x + 1, 10}, RGB(x, 0, 0));
+    struct Case {
+        int dx;
+        RECT uncovered;
+        int at5;  // the red of column 5 afterwards
+    } cases[] = {{3, {0, 0, 3, 10}, 2}, {-40, {0, 0, 20, 10}, 2}};  // the second copies nothing
+    for (const Case& c : cases) {
+        RECT out{};
+        ASSERT_TRUE(ScrollDC(mem, c.dx, 0, nullptr, nullptr, nullptr, &out));
+        EXPECT_TRUE(out.left == c.uncovered.left && out.right == c.uncovered.right &&
+                    out.top == c.uncovered.top && out.bottom == c.uncovered.bottom);
+        EXPECT_EQ(GetPixel(mem, 5, 5), RGB(c.at5, 0, 0));
+    }
+    SelectObject(mem, old);
+    DeleteObject(b);
+    DeleteDC(mem);
+}
+
 TEST_F(Painting, AHugeWindowIsClippedNotAllocated) {
     HWND w = Make({-50, -50, 100, 100});
     SetWindowPos(w, nullptr, -50, -50, 1000000, 1000000, SWP_NOZORDER);
