@@ -1,6 +1,8 @@
 // What frames and the drawing helpers look like, against goldens.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "plat/ui.h"
 #include "qxtest/desktop.h"
 #include "qxtest/images.h"
@@ -169,6 +171,46 @@ TEST_F(FrameImages, BitmapResourcesLoad) {
     DeleteDC(mem);
     DeleteObject(b);
     EXPECT_EQ(LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCE(999)), nullptr);
+}
+
+TEST_F(FrameImages, BitmapFilesLoadWithTheirColoursMapped) {
+    // 2 x 2, 8 bits, bottom-up: the top row uses entries 0 and 1.
+    const unsigned char bmp[] = {'B', 'M', 78,  0, 0,   0,   0,   0, 0,   0,   70,  0,
+                                 0,   0,  // file header
+                                 40,  0,   0,   0, 2,   0,   0,   0, 2,   0,   0,   0,
+                                 1,   0,   8,   0, 0,   0,   0,   0,  // info header
+                                 8,   0,   0,   0, 0,   0,   0,   0, 0,   0,   0,   0,
+                                 4,   0,   0,   0, 0,   0,   0,   0, 255, 0,   255, 0,
+                                 192, 192, 192, 0, 128, 128, 128, 0, 223, 223, 223, 0,  // table
+                                 2,   3,   0,   0, 0,   1,   0,   0};                   // rows
+    FILE* f = std::fopen(host("PICTURE.BMP").c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fwrite(bmp, 1, sizeof bmp, f);
+    std::fclose(f);
+    const INT which[] = {COLOR_3DFACE, COLOR_3DSHADOW, COLOR_3DLIGHT};
+    const COLORREF now[] = {RGB(1, 2, 3), RGB(4, 5, 6), RGB(7, 8, 9)};
+    SetSysColors(3, which, now);
+    struct Case {
+        UINT load;
+        COLORREF pixels[4];  // (0,0), (1,0), (0,1), (1,1)
+    } cases[] = {
+        {LR_LOADFROMFILE,
+         {RGB(255, 0, 255), RGB(192, 192, 192), RGB(128, 128, 128), RGB(223, 223, 223)}},
+        {LR_LOADFROMFILE | LR_LOADMAP3DCOLORS | LR_LOADTRANSPARENT,
+         {RGB(255, 255, 255), RGB(1, 2, 3), RGB(4, 5, 6), RGB(7, 8, 9)}},
+    };
+    for (const Case& c : cases) {
+        auto b = static_cast<HBITMAP>(
+            LoadImageA(nullptr, "C:\\PICTURE.BMP", IMAGE_BITMAP, 0, 0, c.load));
+        ASSERT_TRUE(b);
+        HDC mem = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(mem, b);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(GetPixel(mem, i % 2, i / 2), c.pixels[i]) << c.load << " " << i;
+        SelectObject(mem, old);
+        DeleteDC(mem);
+        DeleteObject(b);
+    }
 }
 
 TEST_F(FrameImages, FocusRectanglesUndoThemselves) {

@@ -1,16 +1,40 @@
-// LoadBitmapA: RT_BITMAP resources, packed DIBs as Windows stores them.
+// LoadBitmapA and LoadImageA: RT_BITMAP resources (packed DIBs as Windows
+// stores them) and .bmp files, with the colour-table mappings LoadImageA
+// offers.
 #include <cstring>
 #include <vector>
 
 #include "win/errors.h"
+#include "win/files.h"
 #include "win/icons.h"
 #include "win/resources.h"
+#include "win/system_colours.h"
 
-extern "C" HBITMAP WINAPI LoadBitmapA(HINSTANCE hInstance, LPCSTR lpBitmapName) {
-    HRSRC found = FindResourceA(hInstance, lpBitmapName, RT_BITMAP);
-    if (!found) return nullptr;
-    const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(hInstance, found)));
-    const DWORD size = SizeofResource(hInstance, found);
+namespace {
+
+// Table entries (RGBQUAD: blue, green, red, 0) changed as LR_ flags say.
+void MapColours(std::vector<BYTE>& table, BYTE firstIndex, UINT load) {
+    auto entry = [&](size_t i) { return RGB(table[4 * i + 2], table[4 * i + 1], table[4 * i]); };
+    auto set = [&](size_t i, COLORREF c) {
+        table[4 * i] = GetBValue(c);
+        table[4 * i + 1] = GetGValue(c);
+        table[4 * i + 2] = GetRValue(c);
+    };
+    const size_t n = table.size() / 4;
+    const COLORREF first = firstIndex < n ? entry(firstIndex) : CLR_INVALID;
+    for (size_t i = 0; i < n; ++i) {
+        const COLORREF c = entry(i);
+        if ((load & LR_LOADTRANSPARENT) && c == first) {
+            set(i, GetSysColor(COLOR_WINDOW));
+        } else if (load & LR_LOADMAP3DCOLORS) {
+            if (c == RGB(128, 128, 128)) set(i, GetSysColor(COLOR_3DSHADOW));
+            if (c == RGB(192, 192, 192)) set(i, GetSysColor(COLOR_3DFACE));
+            if (c == RGB(223, 223, 223)) set(i, GetSysColor(COLOR_3DLIGHT));
+        }
+    }
+}
+
+HBITMAP FromPackedDib(const BYTE* bytes, size_t size, UINT load) {
     BITMAPINFOHEADER h{};
     if (!bytes || size < sizeof h) {
         SetLastError(ERROR_INVALID_DATA);
@@ -48,7 +72,17 @@ extern "C" HBITMAP WINAPI LoadBitmapA(HINSTANCE hInstance, LPCSTR lpBitmapName) 
     std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + 4 * colours);
     h.biSize = sizeof(BITMAPINFOHEADER);
     std::memcpy(info.data(), &h, sizeof h);
-    std::memcpy(info.data() + sizeof h, bytes + u32(0), 4 * static_cast<size_t>(colours));
+    std::vector<BYTE> entries(bytes + u32(0), bytes + table);
+    if (load & (LR_LOADTRANSPARENT | LR_LOADMAP3DCOLORS)) {
+        // The first pixel's index: the top-left of a bottom-up DIB is its
+        // last row.
+        const BYTE* first = bytes + table + (h.biHeight > 0 ? stride * (rows - 1) : 0);
+        const BYTE index = h.biBitCount == 8   ? first[0]
+                           : h.biBitCount == 4 ? static_cast<BYTE>(first[0] >> 4)
+                                               : static_cast<BYTE>(first[0] >> 7);
+        MapColours(entries, index, load);
+    }
+    if (!entries.empty()) std::memcpy(info.data() + sizeof h, entries.data(), entries.size());
     HDC screen = GetDC(nullptr);
     HBITMAP bitmap =
         CreateDIBitmap(screen, &h, CBM_INIT, bytes + table,
@@ -56,3 +90,45 @@ extern "C" HBITMAP WINAPI LoadBitmapA(HINSTANCE hInstance, LPCSTR lpBitmapName) 
     ReleaseDC(nullptr, screen);
     return bitmap;
 }
+
+}  // namespace
+
+extern "C" {
+
+HBITMAP WINAPI LoadBitmapA(HINSTANCE hInstance, LPCSTR lpBitmapName) {
+    HRSRC found = FindResourceA(hInstance, lpBitmapName, RT_BITMAP);
+    if (!found) return nullptr;
+    return FromPackedDib(static_cast<const BYTE*>(LockResource(LoadResource(hInstance, found))),
+                         SizeofResource(hInstance, found), 0);
+}
+
+HANDLE WINAPI LoadImageA(HINSTANCE hInst, LPCSTR name, UINT type, int, int, UINT fuLoad) {
+    if (type == IMAGE_ICON) return LoadIconA(hInst, name);
+    if (type == IMAGE_CURSOR) return LoadCursorA(hInst, name);
+    if (type != IMAGE_BITMAP) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (!(fuLoad & LR_LOADFROMFILE)) {
+        HRSRC found = FindResourceA(hInst, name, RT_BITMAP);
+        if (!found) return nullptr;
+        return FromPackedDib(static_cast<const BYTE*>(LockResource(LoadResource(hInst, found))),
+                             SizeofResource(hInst, found), fuLoad);
+    }
+    HANDLE f = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return nullptr;
+    std::vector<BYTE> file;
+    BYTE chunk[4096];
+    DWORD got = 0;
+    while (ReadFile(f, chunk, sizeof chunk, &got, nullptr) && got > 0)
+        file.insert(file.end(), chunk, chunk + got);
+    CloseHandle(f);
+    // A .bmp file: the 14-byte file header, then the packed DIB.
+    if (file.size() < 14 || file[0] != 'B' || file[1] != 'M') {
+        SetLastError(ERROR_INVALID_DATA);
+        return nullptr;
+    }
+    return FromPackedDib(file.data() + 14, file.size() - 14, fuLoad);
+}
+
+}  // extern "C"

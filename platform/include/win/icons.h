@@ -55,6 +55,23 @@ WINBASEAPI BOOL WINAPI DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int
 // none, or ERROR_INVALID_DATA for a resource that is no DIB.
 WINBASEAPI HBITMAP WINAPI LoadBitmapA(HINSTANCE hInstance, LPCSTR lpBitmapName);
 
+#define IMAGE_BITMAP 0
+#define IMAGE_ICON 1
+#define IMAGE_CURSOR 2
+#define LR_DEFAULTCOLOR 0x0000
+#define LR_LOADFROMFILE 0x0010
+#define LR_LOADTRANSPARENT 0x0020
+#define LR_LOADMAP3DCOLORS 0x1000
+
+// IMAGE_BITMAP: a resource, or with LR_LOADFROMFILE a .bmp file (a Windows
+// path). For bitmaps of up to 8 bits, LR_LOADMAP3DCOLORS turns the table's
+// greys 808080, C0C0C0 and DFDFDF into the 3-D shadow, face and light
+// colours, and LR_LOADTRANSPARENT the top-left pixel's colour into the
+// window colour. IMAGE_ICON and IMAGE_CURSOR: LoadIconA and LoadCursorA
+// (the size is the data's).
+WINBASEAPI HANDLE WINAPI LoadImageA(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy,
+                                    UINT fuLoad);
+
 // DrawIconEx at SM_CXICON x SM_CYICON with DI_NORMAL.
 WINBASEAPI BOOL WINAPI DrawIcon(HDC hDC, int X, int Y, HICON hIcon);
 
