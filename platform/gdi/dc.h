@@ -2,14 +2,20 @@
 // layer): its surface, its clip and its mapping.
 #pragma once
 
+#include <optional>
+
 #include "gdi/gdi_objects.h"
 
 namespace plat::gdi {
 
 // The surface a DC draws on: its selected bitmap (memory DCs) or the screen.
 struct Target {
-    Bitmap* bitmap = nullptr;  // nullptr: the screen
+    Bitmap* bitmap = nullptr;  // nullptr: the screen or a window
     int width = 0, height = 0;
+    // A window DC's pixels: a view of its top-level window's surface with
+    // the DC's origin at row 0, column 0 (rows and columns outside the
+    // window are never inside its clip).
+    std::optional<Surface> view;
 
     // Rows [top, bottom) readable and writable; Store writes a DIB
     // section's rows back to its bits after a change.
@@ -24,6 +30,19 @@ Target TargetOf(const Dc& dc);
 // A new DC in the object table with the default objects selected (a memory
 // DC holds the 1 x 1 monochrome bitmap).
 Dc* NewDc(bool memory, HDC& handle);
+
+// What the window layer tells about a window DC when it draws: its pixels
+// and its visible region in the DC's device units. false when the window is
+// gone (the DC then draws nothing).
+struct WindowView {
+    Surface pixels;
+    int width = 0, height = 0;
+    Region visible;
+};
+using WindowViewSource = bool (*)(HWND window, DWORD dcxFlags, WindowView& out);
+void SetWindowViewSource(WindowViewSource source);
+// A new display DC: on the screen (window NULL) or on a window.
+HDC NewDisplayDc(HWND window, DWORD dcxFlags);
 
 // The device clip (a window's visible region, or the whole surface)
 // intersected with the application clip, in device units.
@@ -72,5 +91,17 @@ template <class T>
 T Read(HDC hdc, T DcState::*field, T failed) {
     return WithState(hdc, failed, [&](DcState& s) { return s.*field; });
 }
+
+}  // namespace plat::gdi
+
+namespace plat::gdi {
+
+// Moves the pixels of `scroll` (device units) by (dx, dy): what lands within
+// `limit` and the DC's clip is written, read only from the part of `scroll`
+// inside the clip (so never outside the surface). Returns what the move
+// left uncovered there: the area less what received pixels.
+Region ScrollPixels(const Dc& dc, int dx, int dy, const Box& scroll, const Box& limit);
+// Moves pixels by (dx, dy) into `landed`; it and its sources lie inside s.
+void MovePixels(const Surface& s, const Region& landed, int dx, int dy);
 
 }  // namespace plat::gdi

@@ -10,7 +10,20 @@
 
 namespace plat::gdi {
 
+namespace {
+WindowViewSource windowViews = nullptr;
+
+bool ViewOf(const Dc& dc, WindowView& out) {
+    return windowViews && windowViews(dc.window, dc.windowFlags, out);
+}
+}  // namespace
+
+void SetWindowViewSource(WindowViewSource source) {
+    windowViews = source;
+}
+
 Surface Target::Open(int top, int bottom) const {
+    if (view) return *view;
     return bitmap ? bitmap->Open(top, bottom) : ScreenSurface();
 }
 
@@ -33,6 +46,15 @@ Target TargetOf(const Dc& dc) {
         t.bitmap = static_cast<Bitmap*>(FindObject(dc.state.bitmap));
         t.width = t.bitmap->width;
         t.height = t.bitmap->height;
+    } else if (dc.window) {
+        WindowView v;
+        if (ViewOf(dc, v)) {
+            t.width = v.width;
+            t.height = v.height;
+            t.view = v.pixels;
+        } else {
+            t.view = Surface{};
+        }
     } else {
         t.width = Screen().width;
         t.height = Screen().height;
@@ -41,14 +63,22 @@ Target TargetOf(const Dc& dc) {
 }
 
 Region EffectiveClip(const Dc& dc) {
-    const Target t = TargetOf(dc);
-    Region clip(Box{0, 0, t.width, t.height});
+    Region clip;
+    if (dc.window) {
+        WindowView v;
+        if (!ViewOf(dc, v)) return clip;
+        clip = std::move(v.visible);
+    } else {
+        const Target t = TargetOf(dc);
+        clip.Set(Box{0, 0, t.width, t.height});
+    }
     if (dc.deviceClip) Region::Combine(clip, *dc.deviceClip, RegionOp::And, clip);
     if (dc.state.clip) Region::Combine(clip, *dc.state.clip, RegionOp::And, clip);
     return clip;
 }
 
 bool InClip(const Dc& dc, int32_t x, int32_t y) {
+    if (dc.window) return EffectiveClip(dc).Contains(x, y);
     const Target t = TargetOf(dc);
     return x >= 0 && y >= 0 && x < t.width && y < t.height &&
            (!dc.deviceClip || dc.deviceClip->Contains(x, y)) &&
@@ -101,31 +131,21 @@ HGDIOBJ* Slot(DcState& s, DWORD type) {
 
 }  // namespace
 
+HDC plat::gdi::NewDisplayDc(HWND window, DWORD dcxFlags) {
+    auto lock = Lock();
+    HDC h;
+    Dc* dc = NewDc(false, h);
+    dc->window = window;
+    dc->windowFlags = dcxFlags;
+    return h;
+}
+
 extern "C" {
 
 HDC WINAPI CreateCompatibleDC(HDC hdc) {
     auto lock = Lock();
     if (hdc && !Get<Dc>(hdc)) return nullptr;
     return MakeDc(true);
-}
-
-HDC WINAPI GetDC(HWND hWnd) {
-    if (hWnd) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return nullptr;
-    }
-    auto lock = Lock();
-    return MakeDc(false);
-}
-
-// Releases a display DC; 0 for anything else (a memory DC is deleted with
-// DeleteDC).
-int WINAPI ReleaseDC(HWND, HDC hDC) {
-    auto lock = Lock();
-    const Object* o = FindObject(hDC);
-    if (!o || o->type != OBJ_DC) return 0;
-    RemoveObject(hDC);
-    return 1;
 }
 
 BOOL WINAPI DeleteDC(HDC hdc) {

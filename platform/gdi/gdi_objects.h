@@ -134,6 +134,11 @@ struct Dc : Object {
     // A window's visible region in device units (set by the window layer);
     // none: the whole surface.
     std::optional<Region> deviceClip;
+    // A window's DC: the window (its surface and visible region are asked of
+    // the window layer whenever the DC draws) and its DCX_ flags. For such a
+    // DC deviceClip, when set, further limits it (a paint DC's update region).
+    HWND window = nullptr;
+    DWORD windowFlags = 0;
     // The resolution and faces fonts are realised for; none: the screen's.
     std::shared_ptr<const fonts::Device> fontDevice;
     // An information context: measures and enumerates, draws nothing.

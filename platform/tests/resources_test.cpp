@@ -78,7 +78,12 @@ TEST(Resources, UserDefinedAndFileResources) {
     EXPECT_EQ(Bytes("#1", "str#"), Bytes(MAKEINTRESOURCE(1), "STR#"));
     EXPECT_EQ(Bytes("PAT#3", RT_RCDATA), "\x01\x00" "\xFF\x00\xFF\x00\xAA\x55\xAA\x55"s);
     EXPECT_EQ(Bytes(MAKEINTRESOURCE(1000), "XLAG"), "\x00" "\x34\x12" "\xEF\xCD\xAB\x89" "\xE9\x00"s);
-    EXPECT_EQ(Bytes(MAKEINTRESOURCE(IDB_TEST), RT_BITMAP), "BM\x0A\x00\x00\x00\xFF\x00"s);
+    // A bitmap as Windows stores it: the packed DIB, its 40-byte header first
+    // (1 x 1 pixel, 24 bits), the file header gone.
+    const std::string dib = Bytes(MAKEINTRESOURCE(IDB_TEST), RT_BITMAP);
+    EXPECT_EQ(dib.size(), 44u);
+    EXPECT_EQ(dib.substr(0, 16), "\x28\x00\x00\x00" "\x01\x00\x00\x00" "\x01\x00\x00\x00" "\x01\x00\x18\x00"s);
+    EXPECT_EQ(dib.substr(40), "\xFF\x00\x80\x00"s);
 }
 
 // clang-format on

@@ -17,3 +17,4 @@
 #define IDS_EMPTY 18
 
 #define IDB_TEST 7
+#define IDI_TEST 8

@@ -11,7 +11,9 @@ namespace {
 using Strings = std::vector<std::string>;
 using Input = qxtest::WindowLog;
 
-constexpr DWORD kFrame = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+// Frameless: the client area is the whole window, so client and window
+// coordinates differ only by the origin.
+constexpr DWORD kFrame = WS_POPUP | WS_VISIBLE;
 
 // What the window's procedure got of these messages.
 Strings Only(const Strings& log, std::initializer_list<const char*> kinds) {

@@ -14,7 +14,9 @@ namespace {
 using Strings = std::vector<std::string>;
 using WindowData = qxtest::WindowLog;
 
-constexpr DWORD kFrame = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+// Frameless: the client area is the whole window, so client and window
+// coordinates differ only by the origin.
+constexpr DWORD kFrame = WS_POPUP | WS_VISIBLE;
 HINSTANCE const kOther = reinterpret_cast<HINSTANCE>(0x7300);
 
 std::vector<HWND> TopLevels() {
@@ -226,8 +228,10 @@ TEST_F(WindowData, MovingShowingAndEnabling) {
     };
     Take();
     EXPECT_TRUE(MoveWindow(w, 20, 30, 200, 100, TRUE));
+    // WM_SIZE and WM_MOVE tell the client area: inside a 4-pixel thick
+    // frame and a 19-pixel caption.
     EXPECT_EQ(Take(), (Strings{"W WM_WINDOWPOSCHANGING", "W WM_NCCALCSIZE", "W WM_WINDOWPOSCHANGED",
-                               "W WM_SIZE(77,100)", "W WM_MOVE(20,30)"}));
+                               "W WM_SIZE(69,73)", "W WM_MOVE(24,53)"}));
     intercept = nullptr;
     EXPECT_FALSE(ShowWindow(w, SW_SHOWNA));  // was hidden
     EXPECT_TRUE(IsWindowVisible(w));

@@ -4,6 +4,7 @@
 
 #include "plat/control.h"
 #include "plat/ui_input.h"
+#include "win/paint.h"
 
 namespace qxtest {
 
@@ -181,7 +182,9 @@ LRESULT CALLBACK WindowLog::Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     WindowLog* self = current;
     if (!self) return DefWindowProcA(w, m, wp, lp);
     if (!self->names.count(w) && self->names.count(nullptr)) self->names[w] = self->names[nullptr];
-    self->log.push_back(self->Describe(w, m, wp, lp));
+    // Painting traffic is left out: these logs follow input and activation.
+    if (m != WM_PAINT && m != WM_NCPAINT && m != WM_ERASEBKGND)
+        self->log.push_back(self->Describe(w, m, wp, lp));
     if (self->intercept)
         if (auto answer = self->intercept(w, m, wp, lp)) return *answer;
     return DefWindowProcA(w, m, wp, lp);

@@ -14,7 +14,9 @@ namespace {
 using Strings = std::vector<std::string>;
 using Sequences = qxtest::WindowLog;
 
-constexpr DWORD kFrame = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+// Frameless: the client area is the whole window, so client and window
+// coordinates differ only by the origin.
+constexpr DWORD kFrame = WS_POPUP | WS_VISIBLE;
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 
 TEST_F(Sequences, CreatingATopLevelAndAChildWindow) {

@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "user/frame_painting.h"
+#include "user/frames.h"
+#include "user/size_move.h"
 #include "user/ui_state.h"
 #include "user/window_table.h"
 #include "win/icons.h"
+#include "win/paint.h"
 #include "win/sound.h"
+#include "win/system_colours.h"
 
 namespace plat::user {
 namespace {
@@ -31,6 +36,13 @@ void SetText(Window* w, LPCSTR text) {
         w->text.clear();  // an ordinal title (a resource) is no text
     else
         w->text = text;
+}
+
+FrameLayout LayoutOf(Window* w, LONG width, LONG height) {
+    Lock lock(TheTable().mu);
+    const bool menu = !IsChildWindow(*w) && w->id != 0;
+    return LayOutFrame(w->style, w->exStyle, menu, static_cast<int>(width),
+                       static_cast<int>(height));
 }
 
 LRESULT PositionChanged(Window* w, const WINDOWPOS& pos) {
@@ -87,14 +99,27 @@ extern "C" LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPA
             if (cs && cs->lpszName) SetText(w, cs->lpszName);
             return TRUE;
         }
-        case WM_NCCALCSIZE:
-            return 0;  // no frame yet: the client area is the whole window
+        case WM_NCCALCSIZE: {
+            // The new window rectangle becomes the client rectangle.
+            RECT* r = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0]
+                             : reinterpret_cast<RECT*>(lParam);
+            const FrameLayout f = LayoutOf(w, r->right - r->left, r->bottom - r->top);
+            *r = RECT{r->left + f.client.left, r->top + f.client.top, r->left + f.client.right,
+                      r->top + f.client.bottom};
+            return 0;
+        }
         case WM_NCHITTEST: {
             RECT r;
             GetWindowRect(hWnd, &r);
-            const auto x = static_cast<SHORT>(LOWORD(lParam)),
-                       y = static_cast<SHORT>(HIWORD(lParam));
-            return x >= r.left && x < r.right && y >= r.top && y < r.bottom ? HTCLIENT : HTNOWHERE;
+            const POINT p{static_cast<SHORT>(LOWORD(lParam)) - r.left,
+                          static_cast<SHORT>(HIWORD(lParam)) - r.top};
+            const int width = r.right - r.left, height = r.bottom - r.top;
+            DWORD style;
+            {
+                Lock lock(TheTable().mu);
+                style = w->style;
+            }
+            return HitFrame(LayoutOf(w, width, height), style, width, height, p);
         }
         case WM_GETTEXT:
             return CopyText(w, wParam, lParam);
@@ -114,7 +139,10 @@ extern "C" LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPA
             if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) SetFocus(hWnd);
             return 0;
         case WM_NCACTIVATE:
-            return TRUE;
+            return NcActivate(hWnd, wParam != 0);
+        case WM_NCPAINT:
+            PaintFrame(hWnd);
+            return 0;
         case WM_MOUSEACTIVATE:
             if (Window* parent = Parent(w)) {
                 if (LRESULT r = Send(parent, WM_MOUSEACTIVATE, wParam, lParam)) return r;
@@ -125,6 +153,33 @@ extern "C" LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPA
         case WM_MOUSEWHEEL:
             if (Window* parent = Parent(w)) return Send(parent, Msg, wParam, lParam);
             return 0;
+        case WM_NCLBUTTONDOWN:
+            return NcButtonDown(hWnd, static_cast<int>(wParam), lParam);
+        case WM_NCLBUTTONDBLCLK:
+            return NcDoubleClick(hWnd, static_cast<int>(wParam), lParam);
+        case WM_SYSCOMMAND:
+            return SysCommand(hWnd, wParam, lParam);
+        case WM_ERASEBKGND: {
+            // The class brush, or a system colour given as COLOR_* + 1.
+            HBRUSH brush;
+            {
+                Lock lock(TheTable().mu);
+                brush = w->cls->background;
+            }
+            if (!brush) return 0;
+            const auto index = reinterpret_cast<uintptr_t>(brush);
+            if (index <= COLOR_INFOBK + 1) brush = GetSysColorBrush(static_cast<int>(index) - 1);
+            RECT r;
+            GetClientRect(hWnd, &r);
+            FillRect(reinterpret_cast<HDC>(wParam), &r, brush);
+            return 1;
+        }
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            BeginPaint(hWnd, &ps);
+            EndPaint(hWnd, &ps);
+            return 0;
+        }
         case WM_CANCELMODE:
             if (GetCapture() == hWnd) ReleaseCapture();
             return 0;

@@ -2,6 +2,7 @@
 // record of one of the system's icons and cursors.
 #include "win/icons.h"
 
+#include "user/icon_images.h"
 #include "win/errors.h"
 #include "win/resources.h"
 
@@ -36,6 +37,18 @@ const void* ModuleImage(HINSTANCE instance, LPCSTR name, LPCSTR type) {
 }
 
 }  // namespace
+
+namespace plat::user {
+
+bool IsSystemImage(const void* handle) {
+    for (const SystemImage& s : kSystemIcons)
+        if (handle == &s) return true;
+    for (const SystemImage& s : kSystemCursors)
+        if (handle == &s) return true;
+    return false;
+}
+
+}  // namespace plat::user
 
 extern "C" {
 

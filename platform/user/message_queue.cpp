@@ -11,6 +11,7 @@
 #include "plat/control.h"
 #include "text/case_fold.h"
 #include "user/input_state.h"
+#include "user/painting.h"
 #include "user/queue.h"
 #include "user/window_table.h"
 #include "win/errors.h"
@@ -110,6 +111,13 @@ bool Peek(LPMSG out, HWND filter, UINT first, UINT last, UINT flags) {
             m = MSG{nullptr, WM_QUIT,        static_cast<WPARAM>(q.quitCode),
                     0,       GetTickCount(), CursorPosition()};
             if (remove) q.quit = false;
+            found = true;
+        }
+    }
+    if (!found && InRange(WM_PAINT, first, last) && filter != reinterpret_cast<HWND>(-1)) {
+        // Stays due until the window's update region is validated.
+        if (HWND paint = WindowToPaint(ThisThread(), filter)) {
+            m = MSG{paint, WM_PAINT, 0, 0, GetTickCount(), CursorPosition()};
             found = true;
         }
     }

@@ -58,11 +58,11 @@ bool IsPress(UINT message) {
 
 // A press that completes a double click on the window: the same button on
 // the same window, within the double-click time and the double-click box
-// around the first press.
-UINT PressKind(Window* w, const ButtonMessages& b, POINT at, DWORD now) {
+// around the first press. Outside the client area every class gets them.
+UINT PressKind(Window* w, const ButtonMessages& b, POINT at, DWORD now, bool client) {
     UiState& s = Ui();
     const MouseHistory last = s.lastPress;
-    const bool dbl = (w->cls->style & CS_DBLCLKS) && last.window == w->handle &&
+    const bool dbl = (!client || (w->cls->style & CS_DBLCLKS)) && last.window == w->handle &&
                      last.message == b.down && now - last.time <= GetDoubleClickTime() &&
                      std::abs(at.x - last.at.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
                      std::abs(at.y - last.at.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
@@ -110,7 +110,7 @@ void Route(UINT message, POINT at, const ButtonMessages* button) {
     }
     if (button && IsPress(message)) {
         Lock lock(TheTable().mu);
-        message = PressKind(target, *button, at, now);
+        message = PressKind(target, *button, at, now, hit == HTCLIENT);
     }
     MSG m{target->handle, message, MouseKeys(), 0, now, at};
     if (hit == HTCLIENT) {

@@ -3,6 +3,7 @@
 // the platform layer). Reset as a whole for a test.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <map>
 #include <optional>
@@ -34,6 +35,10 @@ struct HeldKey {
     DWORD next = 0;  // tick count of the next repeat
 };
 
+// The system colours (COLOR_ indices) of the standard scheme.
+constexpr size_t kSysColours = 25;
+std::array<COLORREF, kSysColours> StandardColours();
+
 struct UiState {
     Activation activation;
     int cascade = 0;
@@ -55,6 +60,10 @@ struct UiState {
     std::string openMenu;  // the open menu's title, for the idle hook
     std::string lastIdleDescription;
     int idleRounds = 0;  // rounds in a row the hook did nothing
+    std::array<COLORREF, kSysColours> colours = StandardColours();
+    // What of the screen (screen coordinates) must be composed again.
+    gdi::Region damage;
+    bool fullDamage = true;
 };
 
 // Changed under the table lock (TheTable().mu). The activation fields are

@@ -1,8 +1,10 @@
 // Geometry, position, size, visibility, z-order and the enabled state.
 #include <algorithm>
 
+#include "user/painting.h"
 #include "user/window_table.h"
 #include "win/errors.h"
+#include "win/frames.h"
 #include "win/metrics.h"
 
 namespace plat::user {
@@ -75,6 +77,11 @@ Window* HitWindow(POINT screen, const std::vector<Window*>& skip) {
 
 BOOL PlaceWindow(Window* w, HWND after, int x, int y, int cx, int cy, UINT flags) {
     Hold hold(w);
+    Placement was;
+    {
+        Lock lock(TheTable().mu);
+        was = PlacementOf(*w);
+    }
     WINDOWPOS pos{w->handle, after, x, y, cx, cy, flags};
     if (!(flags & SWP_NOSENDCHANGING))
         Send(w, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
@@ -101,6 +108,7 @@ BOOL PlaceWindow(Window* w, HWND after, int x, int y, int cx, int cy, UINT flags
         if (flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
         if (flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;
     }
+    AfterPlacement(w, was, flags);
     const bool topLevel = !IsChildWindow(*w);
     if (topLevel && (flags & SWP_HIDEWINDOW) && wasActive) HandOnActivation(w);
     if (topLevel && !(flags & (SWP_NOACTIVATE | SWP_HIDEWINDOW)) && Visible(*w) &&
@@ -321,6 +329,41 @@ BOOL WINAPI IsZoomed(HWND hWnd) {
     Lock lock(TheTable().mu);
     Window* w = FindWindowRecord(TheTable(), hWnd);
     return w && (w->style & WS_MAXIMIZE) ? TRUE : FALSE;
+}
+
+}  // extern "C"
+
+extern "C" {
+
+BOOL WINAPI GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT* lpwndpl) {
+    Lock lock(TheTable().mu);
+    Window* w = Live(hWnd);
+    if (!w || !lpwndpl) return FALSE;
+    lpwndpl->flags = 0;
+    lpwndpl->showCmd = (w->style & WS_MINIMIZE)   ? SW_SHOWMINIMIZED
+                       : (w->style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED
+                                                  : SW_SHOWNORMAL;
+    lpwndpl->ptMinPosition = POINT{-1, -1};
+    lpwndpl->ptMaxPosition = POINT{-1, -1};
+    lpwndpl->rcNormalPosition = (w->style & (WS_MINIMIZE | WS_MAXIMIZE)) ? w->normal : w->rect;
+    return TRUE;
+}
+
+BOOL WINAPI SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* lpwndpl) {
+    Window* w = Live(hWnd);
+    if (!w || !lpwndpl || lpwndpl->length != sizeof(WINDOWPLACEMENT)) return FALSE;
+    const RECT& r = lpwndpl->rcNormalPosition;
+    bool normal;
+    {
+        Lock lock(TheTable().mu);
+        normal = !(w->style & (WS_MINIMIZE | WS_MAXIMIZE));
+        if (!normal) w->normal = r;
+    }
+    if (normal)
+        SetWindowPos(hWnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    ShowWindow(hWnd, static_cast<int>(lpwndpl->showCmd));
+    return TRUE;
 }
 
 }  // extern "C"

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "gdi/region.h"
+#include "win/gdi.h"
 #include "win/messages.h"
 #include "win/user.h"
 
@@ -30,8 +32,9 @@ struct WindowClass {
     HICON iconSmall;
     HCURSOR cursor;
     HBRUSH background;
-    LPCSTR menuName;       // as given (a resource name or id)
-    unsigned windows = 0;  // live windows of the class
+    LPCSTR menuName;        // as given (a resource name or id)
+    HDC classDc = nullptr;  // CS_CLASSDC: the one DC its windows share
+    unsigned windows = 0;   // live windows of the class
 };
 
 struct Property {
@@ -63,7 +66,23 @@ struct Window {
     int calls = 0;            // procedure calls under way, and users holding it
     bool destroying = false;  // DestroyWindow has begun
     bool dead = false;        // WM_NCDESTROY sent: the handle no longer names it
+
+    // Painting: the update region (client coordinates) and what else is due.
+    gdi::Region update;
+    bool erase = false;          // WM_ERASEBKGND before the next paint
+    bool frame = false;          // WM_NCPAINT before the next paint
+    bool internalPaint = false;  // RDW_INTERNALPAINT: WM_PAINT even when nothing is invalid
+    bool captionActive = false;  // WM_NCACTIVATE's last word (FlashWindow turns it)
+    HDC ownDc = nullptr;         // CS_OWNDC: made on first use, kept for the window's life
+    // A top-level window's pixels (its children draw into them): 0x00RRGGBB,
+    // surfaceWidth per row, the window's size limited to kMaxSurface.
+    std::vector<uint32_t> pixels;
+    int surfaceWidth = 0, surfaceHeight = 0;
 };
+
+// The largest top-level surface either way: a window beyond it is clipped
+// there as off-screen parts are.
+constexpr int kMaxSurface = 8192;
 
 struct Table {
     std::recursive_mutex mu;

@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "user/painting.h"
 #include "user/ui_state.h"
 #include "user/window_table.h"
 #include "win/debug.h"
 #include "win/errors.h"
+#include "win/gdi.h"
 #include "win/metrics.h"
 
 namespace plat::user {
@@ -262,6 +264,10 @@ void SendNcDestroy(Window* w) {
         if (other->owner == w) other->owner = nullptr;
     w->parent = nullptr;
     --w->cls->windows;
+    std::vector<uint32_t>().swap(w->pixels);
+    DamageAll();  // what it showed goes
+    if (w->ownDc) DeleteDC(w->ownDc);
+    w->ownDc = nullptr;
 }
 
 // The window to activate when `gone` (and what it owns) stops being active:

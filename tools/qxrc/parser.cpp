@@ -213,8 +213,9 @@ std::vector<Resource> Parser::Run() {
             r.data = Accelerators();
         } else if (predefined("RCDATA", kRtRcdata)) {
             r.data = UserData();
-        } else if (predefined("BITMAP", kRtBitmap) || predefined("ICON", kRtIcon) ||
-                   predefined("CURSOR", kRtCursor)) {
+        } else if (predefined("BITMAP", kRtBitmap)) {
+            r.data = BitmapData();
+        } else if (predefined("ICON", kRtIcon) || predefined("CURSOR", kRtCursor)) {
             r.data = FileData();
         } else if (kind.IsWord("STRINGTABLE")) {
             Fail(kind, "STRINGTABLE takes no name");

@@ -44,8 +44,9 @@ class Parser : public TokenStream {
     std::vector<uint8_t> Menu();
     std::vector<uint8_t> Dialog(bool extended);
     std::vector<uint8_t> Accelerators();
-    std::vector<uint8_t> UserData();  // { items } or "file"
-    std::vector<uint8_t> FileData();  // "file"
+    std::vector<uint8_t> UserData();    // { items } or "file"
+    std::vector<uint8_t> FileData();    // "file"
+    std::vector<uint8_t> BitmapData();  // "file.bmp": its packed DIB
     void StringTable();
     std::vector<Resource> StringBlocks() const;  // RT_STRING blocks of 16
 

@@ -2,7 +2,9 @@
 //   123      a WORD (16 bits, little-endian)    123L    a DWORD
 //   BYTE 12  one byte                           $"0A FF" bytes in hex
 //   "text"   cp1252 bytes, no terminator        PSTR "text"  a length byte, then the text
-// BITMAP, ICON and CURSOR take a file's bytes as they are.
+// ICON and CURSOR take a file's bytes as they are; BITMAP takes a .bmp
+// file's packed DIB (the 14-byte file header checked and dropped): readers
+// of the resource find the BITMAPINFOHEADER first.
 #include "parser.h"
 
 namespace qxrc {
@@ -13,6 +15,16 @@ std::vector<uint8_t> Parser::FileData() {
     Token name = Take();
     std::string data = pp_.ReadDataFile(name.text, name.at);
     return std::vector<uint8_t>(data.begin(), data.end());
+}
+
+std::vector<uint8_t> Parser::BitmapData() {
+    constexpr size_t kFileHeader = 14;
+    const Token name = Peek();
+    std::vector<uint8_t> file = FileData();
+    if (file.size() < kFileHeader || file[0] != 'B' || file[1] != 'M')
+        Fail(name, "'" + name.text + "' is no bitmap file (it does not begin with BM)");
+    file.erase(file.begin(), file.begin() + kFileHeader);
+    return file;
 }
 
 std::vector<uint8_t> Parser::UserData() {

@@ -69,6 +69,20 @@ struct Image {
 WINBASEAPI std::optional<Image> ImageOfDC(HDC dc);
 WINBASEAPI std::optional<Image> ImageOfBitmap(HBITMAP bitmap);
 
+// ---- Captures ------------------------------------------------------------------
+// Composes the screen's pixels now: what changed since the last time, or
+// everything (CaptureScreen does it first).
+WINBASEAPI void ComposeScreen(bool everything = false);
+// The screen as composed now: the desktop colour, then every visible
+// top-level window that is not minimised, bottom to top; withCursor adds
+// the caret (inverted, while shown) and the cursor (while shown; the
+// system's cursors show as the arrow).
+WINBASEAPI std::optional<Image> CaptureScreen(bool withCursor = false);
+// A window's pixels (its whole rectangle, or its client area), as drawn
+// into its top-level window's surface, whether or not other windows cover
+// it; nullopt for a handle that names no window.
+WINBASEAPI std::optional<Image> CaptureWindow(HWND window, bool clientOnly = false);
+
 // ---- Printers -----------------------------------------------------------------
 // The printers the program sees, as WIN.INI lists them ([devices]
 // "name=driver,port"; [windows] "device=name,driver,port" for the first,

@@ -421,7 +421,7 @@ WINBASEAPI int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth
 WINBASEAPI HDC WINAPI CreateCompatibleDC(HDC hdc);  // holds a 1 x 1 monochrome bitmap
 WINBASEAPI HDC WINAPI CreateDCA(LPCSTR pwszDriver, LPCSTR pwszDevice, LPCSTR pszPort,
                                 const void* pdm);  // "DISPLAY": the screen
-// The screen's DC for hWnd NULL; window DCs come with windows.
+// The screen's DC for hWnd NULL, else the window's client area (win/paint.h).
 WINBASEAPI HDC WINAPI GetDC(HWND hWnd);
 WINBASEAPI int WINAPI ReleaseDC(HWND hWnd, HDC hDC);
 WINBASEAPI BOOL WINAPI DeleteDC(HDC hdc);

@@ -1,12 +1,12 @@
-// Icons and cursors, in their least form: nothing is drawn yet, so an icon
-// or cursor is a handle to its resource's bytes (RT_ICON or RT_CURSOR of the
-// module, read-only, valid while the module is loaded). The system's own
-// icons and cursors are distinct handles that hold no image.
+// Icons and cursors: an icon or cursor is a handle to its resource's bytes (RT_ICON or RT_CURSOR of
+// the module, read-only, valid while the module is loaded). The system's own icons and cursors are
+// distinct handles that hold no image.
 //
 // Thread: the program's main thread only (windows, their messages and the
 // input state belong to it).
 #pragma once
 
+#include "win/gdi.h"
 #include "win/types.h"
 #include "win/user.h"
 
@@ -37,5 +37,42 @@ extern "C" {
 // ERROR_RESOURCE_NAME_NOT_FOUND for an unknown system icon or cursor.
 WINBASEAPI HICON WINAPI LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName);
 WINBASEAPI HCURSOR WINAPI LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName);
+
+#define DI_MASK 0x0001
+#define DI_IMAGE 0x0002
+#define DI_NORMAL 0x0003
+
+// Draws a module's icon or cursor (the .ico or .cur data: the image of the
+// size asked, else the largest, its AND mask leaving the pixels beneath
+// where it is set, its XOR image inverting them there) at cx x cy (0: the
+// image's own size, DI_DEFAULTSIZE not taken). The system's icons hold no
+// image: nothing is drawn for them. FALSE for data that is no icon.
+WINBASEAPI BOOL WINAPI DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int cxWidth,
+                                  int cyWidth, UINT istepIfAniCur, HBRUSH hbrFlickerFreeDraw,
+                                  UINT diFlags);
+// A module's RT_BITMAP resource (a packed DIB) as a bitmap compatible with
+// the screen; NULL with the error of FindResourceA when the module has
+// none, or ERROR_INVALID_DATA for a resource that is no DIB.
+WINBASEAPI HBITMAP WINAPI LoadBitmapA(HINSTANCE hInstance, LPCSTR lpBitmapName);
+
+#define IMAGE_BITMAP 0
+#define IMAGE_ICON 1
+#define IMAGE_CURSOR 2
+#define LR_DEFAULTCOLOR 0x0000
+#define LR_LOADFROMFILE 0x0010
+#define LR_LOADTRANSPARENT 0x0020
+#define LR_LOADMAP3DCOLORS 0x1000
+
+// IMAGE_BITMAP: a resource, or with LR_LOADFROMFILE a .bmp file (a Windows
+// path). For bitmaps of up to 8 bits, LR_LOADMAP3DCOLORS turns the table's
+// greys 808080, C0C0C0 and DFDFDF into the 3-D shadow, face and light
+// colours, and LR_LOADTRANSPARENT the top-left pixel's colour into the
+// window colour. IMAGE_ICON and IMAGE_CURSOR: LoadIconA and LoadCursorA
+// (the size is the data's).
+WINBASEAPI HANDLE WINAPI LoadImageA(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy,
+                                    UINT fuLoad);
+
+// DrawIconEx at SM_CXICON x SM_CYICON with DI_NORMAL.
+WINBASEAPI BOOL WINAPI DrawIcon(HDC hDC, int X, int Y, HICON hIcon);
 
 }  // extern "C"

@@ -1,7 +1,8 @@
 // Window classes and windows: registration, creation and destruction, the
 // window tree and z-order, geometry, window data, focus, activation, capture,
-// carets and cursors. Nothing is drawn yet: the non-client area is empty (the
-// client area is what WM_NCCALCSIZE leaves, the whole window by default).
+// carets and cursors. The client area is what WM_NCCALCSIZE leaves: by
+// default the window less its frame (win/frames.h); painting is in
+// win/paint.h.
 //
 // A class belongs to the module instance that registered it; its name is
 // matched without regard to case. A window created with a parent and the
@@ -292,7 +293,12 @@ WINBASEAPI int WINAPI GetDlgCtrlID(HWND hWnd);
 WINBASEAPI HWND WINAPI GetDlgItem(HWND hDlg, int nIDDlgItem);
 
 // The default handling: WM_NCCREATE keeps the title; WM_NCCALCSIZE leaves
-// the client area the whole window; WM_NCHITTEST answers HTCLIENT inside;
+// the client area inside the style's frame; WM_NCHITTEST names the frame's
+// part (HT_ codes, win/frames.h); WM_NCPAINT draws the frame, WM_NCACTIVATE
+// its caption active or not; WM_ERASEBKGND fills with the class brush;
+// WM_PAINT validates; WM_NCLBUTTONDOWN and WM_NCLBUTTONDBLCLK move, size,
+// maximise or press the caption buttons through WM_SYSCOMMAND (SC_MOVE,
+// SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE, SC_CLOSE);
 // WM_GETTEXT/WM_SETTEXT/WM_GETTEXTLENGTH; WM_CLOSE destroys the window;
 // WM_WINDOWPOSCHANGED sends WM_SIZE and WM_MOVE; WM_ACTIVATE sets the focus
 // to the window; WM_MOUSEACTIVATE and WM_SETCURSOR ask the parent first

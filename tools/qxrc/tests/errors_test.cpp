@@ -88,5 +88,14 @@ TEST(Errors, AMissingScriptIsReported) {
     EXPECT_NE(ErrorOf(Files{}).find("main.rc:0: error: cannot read the script"), std::string::npos);
 }
 
+TEST(Errors, BitmapsNeedTheirFileHeader) {
+    for (const std::string& bad : {std::string("BM\x01"), std::string(20, 'x')}) {
+        Files files{{"main.rc", "\n1 BITMAP \"bad.bmp\"\n"}, {"bad.bmp", bad}};
+        EXPECT_NE(ErrorOf(files).find("main.rc:2: error: 'bad.bmp' is no bitmap file"),
+                  std::string::npos)
+            << ErrorOf(files);
+    }
+}
+
 }  // namespace
 }  // namespace qxrc::testing

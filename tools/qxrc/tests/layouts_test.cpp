@@ -156,13 +156,15 @@ TEST(Layouts, UserDefinedItems) {
 }
 
 TEST(Layouts, FileResourcesHoldTheFileAsItIs) {
-    std::string bmp("BM\x00\x01\xFF", 5);
+    // A bitmap keeps its packed DIB: the 14-byte file header goes.
+    const std::string dib("\x28\x00\x00\x00" "DIB", 7);
+    std::string bmp = std::string("BM\x15\x00\x00\x00\x00\x00\x00\x00\x0E\x00\x00\x00", 14) + dib;
     auto s = Compile(Files{{"main.rc", "1 BITMAP \"art/logo.bmp\"\n2 ICON \"app.ico\"\n"
                                        "3 CURSOR \"hand.cur\"\n1 TEMPLATE \"app.ico\"\n"},
                            {"art/logo.bmp", bmp},
                            {"app.ico", "ICO"},
                            {"hand.cur", "CUR"}});
-    EXPECT_EQ(Data(s, Num(2), Num(1)), std::vector<uint8_t>(bmp.begin(), bmp.end()));
+    EXPECT_EQ(Data(s, Num(2), Num(1)), std::vector<uint8_t>(dib.begin(), dib.end()));
     EXPECT_EQ(Data(s, Num(3), Num(2)), std::vector<uint8_t>(Expect().raw("ICO")));
     EXPECT_EQ(Data(s, Num(1), Num(3)), std::vector<uint8_t>(Expect().raw("CUR")));
     EXPECT_EQ(Data(s, Named("TEMPLATE"), Num(1)), std::vector<uint8_t>(Expect().raw("ICO")));

@@ -1,0 +1,138 @@
+// WM_NCPAINT's frame: 3-D edges, the caption in the active or inactive
+// colours with its buttons, and the places of the menu bar and scroll bars.
+#include "user/frame_painting.h"
+
+#include "user/frames.h"
+#include "user/window_table.h"
+#include "win/draw.h"
+#include "win/gdi_text.h"
+#include "win/paint.h"
+#include "win/system_colours.h"
+
+namespace plat::user {
+namespace {
+
+void Fill(HDC dc, const RECT& r, int colour) {
+    if (r.left < r.right && r.top < r.bottom) FillRect(dc, &r, GetSysColorBrush(colour));
+}
+
+// A ring `width` pixels wide just inside r.
+void Ring(HDC dc, const RECT& r, int width, int colour) {
+    Fill(dc, RECT{r.left, r.top, r.right, r.top + width}, colour);
+    Fill(dc, RECT{r.left, r.bottom - width, r.right, r.bottom}, colour);
+    Fill(dc, RECT{r.left, r.top + width, r.left + width, r.bottom - width}, colour);
+    Fill(dc, RECT{r.right - width, r.top + width, r.right, r.bottom - width}, colour);
+}
+
+RECT Inflated(RECT r, LONG by) {
+    return RECT{r.left - by, r.top - by, r.right + by, r.bottom + by};
+}
+
+}  // namespace
+
+void PaintFrame(HWND hwnd) {
+    Window* w = Live(hwnd);
+    if (!w) return;
+    DWORD style, exStyle;
+    bool active, menu;
+    std::string title;
+    RECT wr;
+    GetWindowRect(hwnd, &wr);
+    {
+        Lock lock(TheTable().mu);
+        style = w->style;
+        exStyle = w->exStyle;
+        active = w->captionActive;
+        menu = !IsChildWindow(*w) && w->id != 0;
+        title = w->text;
+    }
+    const int width = wr.right - wr.left, height = wr.bottom - wr.top;
+    const FrameLayout f = LayOutFrame(style, exStyle, menu, width, height);
+    HDC dc = GetWindowDC(hwnd);
+    RECT r{0, 0, width, height};
+    if (f.sizable) {
+        DrawEdge(dc, &r, EDGE_RAISED, BF_RECT | BF_ADJUST);
+        Ring(dc, r, f.border - 2, active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER);
+    } else if ((style & WS_DLGFRAME) || (exStyle & WS_EX_DLGMODALFRAME)) {
+        DrawEdge(dc, &r, EDGE_RAISED, BF_RECT | BF_ADJUST);
+        Ring(dc, r, f.border - 2, COLOR_BTNFACE);
+    } else if (style & WS_BORDER) {
+        Ring(dc, r, f.border, COLOR_WINDOWFRAME);
+    }
+    if (f.caption.bottom > f.caption.top) {
+        Fill(dc, f.caption, active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
+        Fill(dc, RECT{f.caption.left, f.caption.bottom, f.caption.right, f.caption.bottom + 1},
+             COLOR_BTNFACE);
+        RECT text = f.caption;
+        text.left = (f.sysMenu.right > f.sysMenu.left ? f.sysMenu.right : f.caption.left) + 2;
+        const LONG buttons = f.minimize.right > f.minimize.left ? f.minimize.left
+                             : f.close.right > f.close.left     ? f.close.left
+                                                                : f.caption.right;
+        text.right = buttons - 2;
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+        HFONT font =
+            CreateFontA(-11, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
+        HGDIOBJ old = SelectObject(dc, font);
+        DrawTextA(dc, title.c_str(), static_cast<int>(title.size()), &text,
+                  DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+        SelectObject(dc, old);
+        DeleteObject(font);
+        RECT b = f.close;
+        if (b.right > b.left) DrawFrameControl(dc, &b, DFC_CAPTION, DFCS_CAPTIONCLOSE);
+        if (f.maximize.right > f.maximize.left) {
+            b = f.maximize;
+            DrawFrameControl(dc, &b, DFC_CAPTION,
+                             ((style & WS_MAXIMIZE) ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMAX) |
+                                 ((style & WS_MAXIMIZEBOX) ? 0 : DFCS_INACTIVE));
+            b = f.minimize;
+            DrawFrameControl(dc, &b, DFC_CAPTION,
+                             DFCS_CAPTIONMIN | ((style & WS_MINIMIZEBOX) ? 0 : DFCS_INACTIVE));
+        }
+    }
+    Fill(dc, f.menu, COLOR_MENU);
+    RECT inner{f.client.left, f.client.top, f.client.right, f.client.bottom};
+    if (f.vscroll.right > f.vscroll.left) inner.right = f.vscroll.right;
+    if (f.hscroll.bottom > f.hscroll.top) inner.bottom = f.hscroll.bottom;
+    Fill(dc, f.vscroll, COLOR_SCROLLBAR);
+    Fill(dc, f.hscroll, COLOR_SCROLLBAR);
+    Fill(dc, f.grow, COLOR_BTNFACE);
+    if (exStyle & WS_EX_CLIENTEDGE) {
+        const LONG extra = (exStyle & WS_EX_STATICEDGE) ? 1 : 0;
+        RECT e = Inflated(inner, 2 + extra);
+        DrawEdge(dc, &e, EDGE_SUNKEN, BF_RECT);
+    }
+    if (exStyle & WS_EX_STATICEDGE) {
+        RECT e = Inflated(inner, 1);
+        DrawEdge(dc, &e, BDR_SUNKENOUTER, BF_RECT);
+    }
+    ReleaseDC(hwnd, dc);
+}
+
+LRESULT NcActivate(HWND hwnd, bool active) {
+    Window* w = Live(hwnd);
+    if (!w) return FALSE;
+    {
+        Lock lock(TheTable().mu);
+        w->captionActive = active;
+    }
+    if (IsWindowVisible(hwnd)) PaintFrame(hwnd);
+    return TRUE;
+}
+
+}  // namespace plat::user
+
+extern "C" BOOL WINAPI FlashWindow(HWND hWnd, BOOL bInvert) {
+    using namespace plat::user;
+    Window* w = Live(hWnd);
+    if (!w) return FALSE;
+    bool was;
+    {
+        Lock lock(TheTable().mu);
+        was = w->captionActive;
+    }
+    // bInvert FALSE puts the caption back as activation has it.
+    const bool now = bInvert ? !was : Current().active == w;
+    NcActivate(hWnd, now);
+    return was ? TRUE : FALSE;
+}

@@ -1,0 +1,273 @@
+// Top-level surfaces, visible regions, the composed screen and captures.
+#include <algorithm>
+#include <cstring>
+
+#include "gdi/dc.h"
+#include "gdi/display.h"
+#include "plat/ui_input.h"
+#include "user/icon_images.h"
+#include "user/input_state.h"
+#include "user/painting.h"
+#include "user/ui_state.h"
+#include "win/icons.h"
+#include "win/paint.h"
+#include "win/system_colours.h"
+
+namespace plat::user {
+namespace {
+
+using gdi::Box;
+using gdi::Region;
+using gdi::RegionOp;
+
+Box Shifted(const RECT& r, POINT by) {
+    return Box{r.left + by.x, r.top + by.y, r.right + by.x, r.bottom + by.y};
+}
+
+// The origin of the coordinates w's rectangles are in: its parent's client
+// area on the screen (the screen itself for a top-level window).
+POINT ParentOrigin(const Window& w) {
+    return IsChildWindow(w) ? ClientOrigin(*w.parent) : POINT{0, 0};
+}
+
+void Subtract(Region& r, const Box& b) {
+    Region::Combine(r, Region(b), RegionOp::Diff, r);
+}
+
+void Intersect(Region& r, const Box& b) {
+    Region::Combine(r, Region(b), RegionOp::And, r);
+}
+
+// Siblings above w (earlier in its parent's list) cut out of r.
+void CutSiblingsAbove(const Window& w, Region& r) {
+    const POINT o = ParentOrigin(w);
+    for (const Window* s : w.parent->children) {
+        if (s == &w) break;
+        if (s->style & WS_VISIBLE) Subtract(r, Shifted(s->rect, o));
+    }
+}
+
+}  // namespace
+
+void Damage(const Box& screen) {
+    UiState& u = Ui();
+    if (!u.fullDamage && !screen.Empty())
+        Region::Combine(u.damage, Region(screen), RegionOp::Or, u.damage);
+}
+
+void DamageAll() {
+    Ui().fullDamage = true;
+}
+
+Box ScreenBox(const Window& w, bool windowArea) {
+    return Shifted(windowArea ? w.rect : w.client, ParentOrigin(w));
+}
+
+Region VisibleRegion(const Window& w, bool windowArea, bool clipChildren, bool clipSiblings) {
+    if (!Visible(w)) return Region();
+    Region r(ScreenBox(w, windowArea));
+    for (const Window* c = &w; IsChildWindow(*c); c = c->parent) {
+        Intersect(r, ScreenBox(*c->parent, false));
+        if (c == &w ? clipSiblings : (c->style & WS_CLIPSIBLINGS) != 0) CutSiblingsAbove(*c, r);
+    }
+    if (clipChildren) {
+        const POINT o = ClientOrigin(w);
+        for (const Window* c : w.children)
+            if (c->style & WS_VISIBLE) Subtract(r, Shifted(c->rect, o));
+    }
+    return r;
+}
+
+gdi::Surface SurfaceOf(Window& top) {
+    const int width = std::clamp(static_cast<int>(top.rect.right - top.rect.left), 0, kMaxSurface);
+    const int height = std::clamp(static_cast<int>(top.rect.bottom - top.rect.top), 0, kMaxSurface);
+    if (width != top.surfaceWidth || height != top.surfaceHeight) {
+        // New pixels start white, as an unpainted window's background would.
+        std::vector<uint32_t> next(static_cast<size_t>(width) * static_cast<size_t>(height),
+                                   0x00FFFFFF);
+        const int keepW = std::min(width, top.surfaceWidth);
+        const int keepH = std::min(height, top.surfaceHeight);
+        for (int y = 0; y < keepH; ++y)
+            std::memcpy(&next[static_cast<size_t>(y) * static_cast<size_t>(width)],
+                        &top.pixels[static_cast<size_t>(y) * static_cast<size_t>(top.surfaceWidth)],
+                        static_cast<size_t>(keepW) * sizeof(uint32_t));
+        top.pixels.swap(next);
+        top.surfaceWidth = width;
+        top.surfaceHeight = height;
+    }
+    return gdi::Surface{top.pixels.data(), width, width, height};
+}
+
+namespace {
+
+// The window layer's answer to a window DC that draws: a view of its
+// top-level surface from the DC's origin, and its visible region there.
+bool ViewOfWindow(HWND hwnd, DWORD flags, gdi::WindowView& out) {
+    Table& t = TheTable();
+    Lock lock(t.mu);
+    Window* w = FindWindowRecord(t, hwnd);
+    if (!w || w == Desktop()) return false;
+    Window& top = *TopLevelOf(w);
+    const gdi::Surface s = SurfaceOf(top);
+    const bool windowArea = (flags & DCX_WINDOW) != 0;
+    const Box area = ScreenBox(*w, windowArea);
+    const POINT org{area.left - top.rect.left, area.top - top.rect.top};  // in the surface
+    const bool clipChildren = (flags & DCX_CLIPCHILDREN) || (w->style & WS_CLIPCHILDREN);
+    const bool clipSiblings = (flags & DCX_CLIPSIBLINGS) || (w->style & WS_CLIPSIBLINGS);
+    out.visible = VisibleRegion(*w, windowArea, clipChildren, clipSiblings);
+    out.visible.Offset(-area.left, -area.top);
+    Intersect(out.visible, Box{-org.x, -org.y, s.width - org.x, s.height - org.y});
+    // Only pixels inside the visible region (which lies inside the surface)
+    // are ever reached through the view.
+    out.pixels = gdi::Surface{s.pixels + (static_cast<ptrdiff_t>(org.y) * s.stride + org.x),
+                              s.stride, area.right - area.left, area.bottom - area.top};
+    out.width = out.pixels.width;
+    out.height = out.pixels.height;
+    // Whatever the DC draws may change what the screen shows.
+    if (!out.visible.Empty()) {
+        const Box b = out.visible.Bounds();
+        Damage(Box{b.left + area.left, b.top + area.top, b.right + area.left, b.bottom + area.top});
+    }
+    return true;
+}
+
+[[maybe_unused]] const bool kViewsRegistered = (gdi::SetWindowViewSource(&ViewOfWindow), true);
+
+// The damaged part of the screen (all of it after a full damage or a
+// change of the screen's size): the desktop colour, then the visible
+// top-level surfaces bottom to top.
+void Compose(const gdi::Surface& screen, bool everything) {
+    UiState& u = Ui();
+    static int lastWidth = 0, lastHeight = 0;
+    if (everything || u.fullDamage || screen.width != lastWidth || screen.height != lastHeight)
+        u.damage = Region(Box{0, 0, screen.width, screen.height});
+    lastWidth = screen.width;
+    lastHeight = screen.height;
+    u.fullDamage = false;
+    Region::Combine(u.damage, Region(Box{0, 0, screen.width, screen.height}), RegionOp::And,
+                    u.damage);
+    const uint32_t desktop = gdi::SnapToDisplay(gdi::PixelOf(u.colours[COLOR_DESKTOP]));
+    const std::vector<Window*>& order = Desktop()->children;
+    for (const Box& box : u.damage.Rects()) {
+        for (int y = box.top; y < box.bottom; ++y)
+            std::fill_n(screen.Row(y) + box.left, box.right - box.left, desktop);
+        for (auto it = order.rbegin(); it != order.rend(); ++it) {
+            Window& w = **it;
+            if (!(w.style & WS_VISIBLE) || (w.style & WS_MINIMIZE)) continue;
+            const gdi::Surface s = SurfaceOf(w);
+            const int left = static_cast<int>(w.rect.left), top = static_cast<int>(w.rect.top);
+            const int x0 = std::max(box.left, left), y0 = std::max(box.top, top);
+            const int x1 = std::min(box.right, left + s.width);
+            const int y1 = std::min(box.bottom, top + s.height);
+            if (x1 <= x0) continue;
+            for (int y = y0; y < y1; ++y)
+                std::memcpy(screen.Row(y) + x0, s.Row(y - top) + (x0 - left),
+                            static_cast<size_t>(x1 - x0) * sizeof(uint32_t));
+        }
+    }
+    u.damage.Clear();
+}
+
+// The system's cursors have no image of their own: they show this arrow
+// (X black, o white, hot spot at the top-left corner).
+constexpr const char* kArrow[] = {"X",           "XX",      "XoX",      "XooX",      "XoooX",
+                                  "XooooX",      "XoooooX", "XooooooX", "XoooooooX", "XooooooooX",
+                                  "XoooooXXXXX", "XooXooX", "XoX XooX", "XX  XooX",  "X    XooX",
+                                  "     XooX",   "      XX"};
+
+void Put(const gdi::Surface& s, int x, int y, uint32_t pixel, bool invert) {
+    if (x < 0 || y < 0 || x >= s.width || y >= s.height) return;
+    uint32_t& p = s.At(x, y);
+    p = (invert ? p ^ pixel : pixel) & gdi::kPixelMask;
+}
+
+// The caret (inverted, when shown) and the cursor (when shown) over the
+// composed screen.
+void Overlay(const gdi::Surface& screen) {
+    const CaretRecord& caret = Ui().caret;
+    if (Window* w = caret.window ? FindWindowRecord(TheTable(), caret.window) : nullptr;
+        w && caret.hideCount == 0 && Visible(*w) && !(TopLevelOf(w)->style & WS_MINIMIZE)) {
+        const POINT o = ClientOrigin(*w);
+        const int width = caret.width ? caret.width : 1;
+        for (int y = 0; y < caret.height; ++y)
+            for (int x = 0; x < width; ++x)
+                Put(screen, o.x + caret.pos.x + x, o.y + caret.pos.y + y, gdi::kPixelMask, true);
+    }
+    if (Ui().cursorCount < 0) return;
+    const POINT at = plat::CursorPosition();
+    const HCURSOR shape = Ui().cursor.value_or(LoadCursorA(nullptr, IDC_ARROW));
+    IconImage m;
+    const bool system = !shape || IsSystemImage(shape);
+    if (!system && DecodeIcon(shape, 32, m)) {
+        for (int y = 0; y < m.height; ++y)
+            for (int x = 0; x < m.width; ++x) {
+                const bool keep = AndAt(m, x, y);
+                const uint32_t image = XorAt(m, x, y);
+                if (!keep || image)
+                    Put(screen, at.x - m.hotspot.x + x, at.y - m.hotspot.y + y, image, keep);
+            }
+        return;
+    }
+    if (!shape) return;
+    for (int y = 0; y < static_cast<int>(std::size(kArrow)); ++y)
+        for (int x = 0; kArrow[y][x]; ++x)
+            if (kArrow[y][x] != ' ')
+                Put(screen, at.x + x, at.y + y, kArrow[y][x] == 'X' ? 0 : gdi::kPixelMask, false);
+}
+
+Image ImageOf(const gdi::Surface& s, const Box& b) {
+    Image img;
+    img.width = std::max(0, b.right - b.left);
+    img.height = std::max(0, b.bottom - b.top);
+    img.pixels.assign(static_cast<size_t>(img.width) * static_cast<size_t>(img.height), 0);
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            const int sx = b.left + x, sy = b.top + y;
+            if (sx >= 0 && sy >= 0 && sx < s.width && sy < s.height)
+                img.pixels[static_cast<size_t>(y) * static_cast<size_t>(img.width) +
+                           static_cast<size_t>(x)] = s.At(sx, sy) & gdi::kPixelMask;
+        }
+    return img;
+}
+
+}  // namespace
+}  // namespace plat::user
+
+namespace plat {
+
+void ComposeScreen(bool everything) {
+    auto gdiLock = gdi::Lock();
+    user::Lock lock(user::TheTable().mu);
+    user::Compose(gdi::ScreenSurface(), everything);
+}
+
+std::optional<Image> CaptureScreen(bool withCursor) {
+    auto gdiLock = gdi::Lock();
+    user::Lock lock(user::TheTable().mu);
+    const gdi::Surface s = gdi::ScreenSurface();
+    user::Compose(s, false);
+    if (withCursor) {
+        // The overlay goes again with the next composing.
+        user::Overlay(s);
+        user::DamageAll();
+    }
+    return user::ImageOf(s, gdi::Box{0, 0, s.width, s.height});
+}
+
+std::optional<Image> CaptureWindow(HWND window, bool clientOnly) {
+    auto gdiLock = gdi::Lock();
+    user::Table& t = user::TheTable();
+    user::Lock lock(t.mu);
+    user::Window* w = user::FindWindowRecord(t, window);
+    if (!w || w == user::Desktop()) return std::nullopt;
+    user::Window& top = *user::TopLevelOf(w);
+    const gdi::Surface s = user::SurfaceOf(top);
+    gdi::Box b = user::ScreenBox(*w, !clientOnly);
+    // Within the surface: a window beyond kMaxSurface is cut there.
+    b = gdi::Box{std::max(0, b.left - top.rect.left), std::max(0, b.top - top.rect.top),
+                 std::min(s.width, b.right - top.rect.left),
+                 std::min(s.height, b.bottom - top.rect.top)};
+    return user::ImageOf(s, b);
+}
+
+}  // namespace plat
