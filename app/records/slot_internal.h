@@ -11,7 +11,8 @@ namespace slots::internal {
 // Entries -128..127 at index slot + 128; -128 is never allocated.
 extern std::array<FileSlot, 256> gSlotTable;
 inline FileSlot& Entry(Slot slot) {
-    return gSlotTable[size_t(int(slot) + 128)];
+    // Indexed from the middle, so that the offset folds into the address.
+    return (gSlotTable.data() + 128)[slot];
 }
 
 inline bool IsLocal(const FileSlot& s) {
@@ -41,12 +42,31 @@ extern uint32_t gCallsToClock;
 void YieldByClock();
 // The next call reads the clock; 5 ticks count from now.
 void ResetYield();
-inline void QuickYield() {
+// Counts this call; true when it is the one to read the clock.
+inline bool ClockDue() {
     if (gCallsToClock != 0) {
         --gCallsToClock;
-        return;
+        return false;
     }
+    return true;
+}
+inline void QuickYield() {
+    if (ClockDue()) YieldByClock();
+}
+
+// The clock-reading turn of a hot slot call, out of line: the common path
+// then keeps its arguments in registers and needs no frame of its own.
+template <auto Call, typename... Args>
+[[gnu::cold, gnu::noinline]] auto YieldThen(Args... args) {
     YieldByClock();
+    return Call(args...);
+}
+// Call (the slot call's body) after the yield.
+template <auto Call, typename... Args>
+inline auto Yielding(Args... args) {
+    if (ClockDue()) [[unlikely]]
+        return YieldThen<Call>(args...);
+    return Call(args...);
 }
 
 // BindSlot (a, b), with the common case of two local slots done here.

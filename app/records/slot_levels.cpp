@@ -38,6 +38,20 @@ void WINAPI LocalSetPtrCall(uint16_t a, uint16_t b) {
 // The catalogue key {2, 1, 0}: present only in a damaged level.
 constexpr KeyPath kRootKey{uint8_t(0)};
 
+// SlotFindLevel after the yield.
+bool FindLevel(Slot a, const uint8_t* key, Slot b) {
+    internal::Bind(a, b);
+    const FileSlot& s = Entry(b);
+    if (IsGuest(s)) {
+        uint16_t word = kNoCursor;
+        if (guest::CursorRequest(a, guest::kFindLevel, b, key, &word) != 2 || word == kNoCursor)
+            return false;
+        TakeCursor(b, word);
+        return true;
+    }
+    return IsLocal(s) && LocalGetPtr(Entry(a).handle, key, s.handle);
+}
+
 }  // namespace
 
 void SlotSetPtr(Slot a, Slot b) {
@@ -60,17 +74,7 @@ bool SlotEqPtr(Slot a, Slot b) {
 }
 
 bool SlotFindLevel(Slot a, const uint8_t* key, Slot b) {
-    internal::QuickYield();
-    internal::Bind(a, b);
-    const FileSlot& s = Entry(b);
-    if (IsGuest(s)) {
-        uint16_t word = kNoCursor;
-        if (guest::CursorRequest(a, guest::kFindLevel, b, key, &word) != 2 || word == kNoCursor)
-            return false;
-        TakeCursor(b, word);
-        return true;
-    }
-    return IsLocal(s) && LocalGetPtr(Entry(a).handle, key, s.handle);
+    return internal::Yielding<FindLevel>(a, key, b);
 }
 
 void SlotEnterLevel(Slot a, const uint8_t* key, Slot b) {

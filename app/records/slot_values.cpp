@@ -83,15 +83,36 @@ bool StepFixed(Slot slot, uint8_t code, LocalStep local, uint8_t* key, std::span
     return true;
 }
 
-}  // namespace
-
-bool SlotGet(Slot slot, const uint8_t* key, uint8_t* value) {
-    internal::QuickYield();
-    const FileSlot& s = Entry(slot);
-    if (!IsGuest(s)) return LocalGet(s.handle, key, value, nullptr);
+bool GuestGet(Slot slot, const uint8_t* key, uint8_t* value) {
     uint16_t length = 0;
     const auto got = guest::Get(slot, key, &length);
     return got && ToPString(*got, length, value);
+}
+
+// The bodies of the hot calls (after the yield).
+void Put(Slot slot, const uint8_t* key, const uint8_t* value) {
+    const FileSlot& s = Entry(slot);
+    if (IsGuest(s)) return guest::Put(slot, key, {value + 1, value[0]});
+    WriteScope busy;
+    LocalPut(s.handle, key, value, nullptr);
+}
+
+bool Get(Slot slot, const uint8_t* key, uint8_t* value) {
+    const FileSlot& s = Entry(slot);
+    if (!IsGuest(s)) return LocalGet(s.handle, key, value, nullptr);
+    return GuestGet(slot, key, value);
+}
+
+bool Next(Slot slot, uint8_t* key, uint8_t* value) {
+    const FileSlot& s = Entry(slot);
+    if (!IsGuest(s)) return LocalNext(s.handle, key, value, nullptr);
+    return GuestStepPlain(slot, guest::kNext, key, value);
+}
+
+}  // namespace
+
+bool SlotGet(Slot slot, const uint8_t* key, uint8_t* value) {
+    return internal::Yielding<Get>(slot, key, value);
 }
 
 bool SlotGetSized(Slot slot, const uint8_t* key, std::span<uint8_t> value, uint16_t* length) {
@@ -117,11 +138,7 @@ bool SlotGetFixed(Slot slot, const uint8_t* key, std::span<uint8_t> record) {
 }
 
 void SlotPut(Slot slot, const uint8_t* key, const uint8_t* value) {
-    internal::QuickYield();
-    const FileSlot& s = Entry(slot);
-    if (IsGuest(s)) return guest::Put(slot, key, {value + 1, value[0]});
-    WriteScope busy;
-    LocalPut(s.handle, key, value, nullptr);
+    internal::Yielding<Put>(slot, key, value);
 }
 
 bool SlotPutSized(Slot slot, const uint8_t* key, std::span<const uint8_t> value) {
@@ -152,10 +169,7 @@ bool SlotDeleteFound(Slot slot, const uint8_t* key) {
 }
 
 bool SlotNext(Slot slot, uint8_t* key, uint8_t* value) {
-    internal::QuickYield();
-    const FileSlot& s = Entry(slot);
-    if (!IsGuest(s)) return LocalNext(s.handle, key, value, nullptr);
-    return GuestStepPlain(slot, guest::kNext, key, value);
+    return internal::Yielding<Next>(slot, key, value);
 }
 bool SlotPrev(Slot slot, uint8_t* key, uint8_t* value) {
     internal::QuickYield();
