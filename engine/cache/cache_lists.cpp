@@ -98,7 +98,11 @@ int32_t TakeDescriptor(FileRecord* file, uint32_t n) {
     } else {
         i = cache.oldest;
         if (i == kNone) return kNone;
-        if (cache.descs[i].dirty) WriteVictim(i);
+        if (cache.descs[i].dirty && !WriteVictim(i)) {
+            // Its journal could not be written: never reused while dirty.
+            while (i != kNone && cache.descs[i].dirty) i = cache.descs[i].newer;
+            if (i == kNone) return kNone;
+        }
         UseListRemove(i);
         BucketRemove(i);
     }

@@ -47,6 +47,9 @@ ENGINE_INTERNAL std::string JournalPath(const FileSpec* spec);
 // Creates the journal (emptying one that stands there), open for writing:
 // null when it cannot be made.
 ENGINE_INTERNAL HANDLE CreateJournal(const FileSpec* spec);
+// Why the journal call that just failed did: 10200 (kErrFileFull) when the
+// disk is full, else 10199 (kErrBlockWrite), as for a block write.
+ENGINE_INTERNAL int16_t JournalFailure();
 // Deletes the journal: 0, or -54 when it stays.
 ENGINE_INTERNAL int16_t DeleteJournal(const FileSpec* spec);
 

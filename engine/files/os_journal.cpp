@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/file_layer.h"
+#include "files/host_callbacks.h"
 #include "files/journal_file.h"
 #include "files/os_paths.h"
 #include "files/os_services.h"
@@ -98,6 +99,11 @@ HANDLE CreateJournal(const FileSpec* spec) {
     HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     return h == INVALID_HANDLE_VALUE ? nullptr : h;
+}
+
+int16_t JournalFailure() {
+    const DWORD err = GetLastError();
+    return err == ERROR_DISK_FULL || err == ERROR_HANDLE_DISK_FULL ? kErrFileFull : kErrBlockWrite;
 }
 
 int16_t DeleteJournal(const FileSpec* spec) {
