@@ -53,6 +53,13 @@ ENGINE_INTERNAL int16_t JournalFailure();
 // Deletes the journal: 0, or -54 when it stays.
 ENGINE_INTERNAL int16_t DeleteJournal(const FileSpec* spec);
 
+// Creates (or empties) the database file `spec` names, for a new file to be
+// written under the name: a journal left beside it by an earlier file of the
+// name is deleted first, or it would be played back over the new file at its
+// next open. 0; -54 when that journal stays (nothing is created); OSCreate's
+// 1 when the file cannot be made.
+ENGINE_INTERNAL int16_t CreateDatabaseFile(const FileSpec* spec);
+
 // Before a file is opened: a hot journal beside it is played back (its
 // images written, the file cut to its saved length and synced) and deleted;
 // one whose header is not whole was never synced before a block was

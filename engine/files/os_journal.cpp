@@ -113,6 +113,11 @@ int16_t DeleteJournal(const FileSpec* spec) {
     return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND ? 0 : -54;
 }
 
+int16_t CreateDatabaseFile(const FileSpec* spec) {
+    if (const int16_t error = DeleteJournal(spec)) return error;
+    return OSCreate(spec, 1);
+}
+
 int16_t RollBackJournal(const FileSpec* spec) {
     const std::string path = FollowShortcuts(FullPath(spec));
     const std::string journalPath = path + kJournalSuffix;
