@@ -101,8 +101,10 @@ ENGINE_INTERNAL void MarkDirty(BlockDesc* d);
 // Marks block 1 dirty after a change of its free-chain head or highest
 // block only (its entries unchanged).
 ENGINE_INTERNAL void MarkRootCountsDirty(BlockDesc* d);
-// Writes the block (failed writes are reported to the host and tried again).
-ENGINE_INTERNAL void WriteBlock(BlockDesc* d);
+// Writes the block (failed writes are reported to the host and tried again):
+// false, and the block left unwritten, when the disk is too full for its
+// journal (reported, 10200).
+ENGINE_INTERNAL bool WriteBlock(BlockDesc* d);
 
 ENGINE_INTERNAL void FlushAll();                     // every dirty block, oldest first
 ENGINE_INTERNAL void FlushFile(FileRecord* file);    // the dirty blocks of one file

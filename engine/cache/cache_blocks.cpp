@@ -296,13 +296,23 @@ void EncodeHeader(BlockDesc* d) {
 
 // Writes count bytes at block n's offset (the blocks' images at the last
 // flush saved first), asking the host each time the write fails and trying
-// again until it succeeds.
-void WriteAt(FileRecord* file, uint32_t n, const uint8_t* bytes, uint32_t count) {
-    SaveBlocks(file, n, count / kBlockSize);
+// again until it succeeds. A journal that cannot be written is a failed
+// write too, and nothing is written in place: on a full disk the host is
+// told (10200, its alert may make room) and the save tried once more, then
+// false (the blocks stay dirty, and the flush that needs them fails);
+// another failure is reported and tried again as a block write is.
+bool WriteAt(FileRecord* file, uint32_t n, const uint8_t* bytes, uint32_t count) {
+    for (int fullTries = 0;;) {
+        const int16_t error = SaveBlocks(file, n, count / kBlockSize);
+        if (error == 0) break;
+        if (error == kErrFileFull && fullTries++ == 1) return false;
+        ReportToHost(error, file->spec);
+    }
     const int64_t offset = BlockOffset(n);
     while (offset > INT32_MAX - static_cast<int64_t>(count) ||
            OSWrite(file->fileRef, bytes, int32_t(count), static_cast<int32_t>(offset)) != 0)
         ReportToHost(kErrBlockWrite, file->spec);
+    return true;
 }
 
 // The dirty cached block of the file just before or after n, or kNone.
@@ -318,9 +328,9 @@ constexpr uint32_t kVictimRunBlocks = 16;
 
 }  // namespace
 
-void WriteBlock(BlockDesc* d) {
+bool WriteBlock(BlockDesc* d) {
     EncodeHeader(d);
-    WriteAt(d->file, d->block, d->entries - kBlockHeaderSize, kBlockSize);
+    return WriteAt(d->file, d->block, d->entries - kBlockHeaderSize, kBlockSize);
 }
 
 int32_t WriteDirtyRun(int32_t i) {
@@ -334,8 +344,9 @@ int32_t WriteDirtyRun(int32_t i) {
         run[count++] = j;
     }
     const int32_t after = cache.descs[run[count - 1]].dirtyNext;
+    bool written = false;
     if (count == 1) {
-        WriteBlock(d);
+        written = WriteBlock(d);
     } else {
         static uint8_t bytes[kVictimRunBlocks * kBlockSize];
         for (uint32_t k = 0; k < count; ++k) {
@@ -343,13 +354,14 @@ int32_t WriteDirtyRun(int32_t i) {
             EncodeHeader(b);
             std::memcpy(bytes + k * kBlockSize, b->entries - kBlockHeaderSize, kBlockSize);
         }
-        WriteAt(d->file, d->block, bytes, count * kBlockSize);
+        written = WriteAt(d->file, d->block, bytes, count * kBlockSize);
     }
-    for (uint32_t k = 0; k < count; ++k) DirtyListRemove(run[k]);
+    if (written)
+        for (uint32_t k = 0; k < count; ++k) DirtyListRemove(run[k]);
     return after;
 }
 
-void WriteVictim(int32_t victim) {
+bool WriteVictim(int32_t victim) {
     BlockDesc* d = &cache.descs[victim];
     FileRecord* file = d->file;
     const uint32_t n = d->block;
@@ -367,9 +379,9 @@ void WriteVictim(int32_t victim) {
     }
     const uint32_t first = n - before, count = before + after + 1;
     if (count == 1) {
-        WriteBlock(d);
+        if (!WriteBlock(d)) return false;
         DirtyListRemove(victim);
-        return;
+        return true;
     }
     static uint8_t bytes[kVictimRunBlocks * kBlockSize];
     for (uint32_t k = 0; k < count; ++k) {
@@ -378,8 +390,9 @@ void WriteVictim(int32_t victim) {
         EncodeHeader(b);
         std::memcpy(bytes + k * kBlockSize, b->entries - kBlockHeaderSize, kBlockSize);
     }
-    WriteAt(file, first, bytes, count * kBlockSize);
+    if (!WriteAt(file, first, bytes, count * kBlockSize)) return false;
     for (uint32_t k = 0; k < count; ++k) DirtyListRemove(run[k]);
+    return true;
 }
 
 }  // namespace engine

@@ -95,7 +95,7 @@ void IdleStep(void (*flushBuffers)()) {
         return;
     }
     const int32_t oldest = cache.dirtyHead;
-    WriteBlock(&cache.descs[oldest]);
+    if (!WriteBlock(&cache.descs[oldest])) return;
     DirtyListRemove(oldest);
     cache.lastWritten = oldest;
     cache.firstChange = now;

@@ -98,7 +98,19 @@ int32_t TakeDescriptor(FileRecord* file, uint32_t n) {
     } else {
         i = cache.oldest;
         if (i == kNone) return kNone;
-        if (cache.descs[i].dirty) WriteVictim(i);
+        if (cache.descs[i].dirty && !WriteVictim(i)) {
+            // Its journal could not be written (a full disk): never reused
+            // while dirty, the oldest clean one taken instead. With none
+            // clean, the host is told again until it makes room, as a
+            // failed block write is tried until it succeeds.
+            const int32_t oldest = i;
+            while (i != kNone && cache.descs[i].dirty) i = cache.descs[i].newer;
+            if (i == kNone) {
+                i = oldest;
+                while (!WriteVictim(i)) {
+                }
+            }
+        }
         UseListRemove(i);
         BucketRemove(i);
     }

@@ -48,16 +48,19 @@ void BucketInsert(int32_t i);
 void DirtyListRemove(int32_t i);
 
 // A descriptor for (file, n): a free one, else the least recently used,
-// written first when dirty; bound, newest in the use list, first in its
+// written first when dirty (a dirty one that cannot be written is passed
+// over for the oldest clean one); bound, newest in the use list, first in its
 // bucket, header cleared. kNone when the cache has none.
 int32_t TakeDescriptor(FileRecord* file, uint32_t n);
 // Writes the dirty descriptor i together with the descriptors after it in
 // the dirty list that hold the following blocks of the same file, in one
-// write, and takes them off the dirty list; the dirty descriptor after them.
+// write, and takes them off the dirty list (they stay on it when the disk is
+// too full for their journal); the dirty descriptor after them.
 int32_t WriteDirtyRun(int32_t i);
 // Writes a dirty descriptor that is to be reused, with the dirty blocks
-// next to it on disk in the same call, and takes them all off the dirty list.
-void WriteVictim(int32_t victim);
+// next to it on disk in the same call, and takes them all off the dirty list;
+// false, all left dirty, when the disk is too full for their journal.
+bool WriteVictim(int32_t victim);
 // Unbinds a descriptor and puts it on the free list.
 void GiveBack(int32_t i);
 // After a miss: when no descriptor is free and the least recently used one

@@ -7,6 +7,7 @@
 #include "base/block_format.h"
 #include "cache/journal.h"
 #include "engine/file_layer.h"
+#include "files/host_callbacks.h"
 
 namespace engine {
 namespace {
@@ -39,8 +40,8 @@ Growth* Find(const FileRecord* file) {
 }
 
 void Cut(Growth& g) {
-    if (g.reserved <= g.needed) return;
-    SaveBeforeResize(g.file, g.needed);
+    // A cut the journal cannot hold waits for a later flush.
+    if (g.reserved <= g.needed || SaveBeforeResize(g.file, g.needed) != 0) return;
     if (OSSetEOF(g.file->fileRef, static_cast<uint32_t>(g.needed)) == 0) {
         g.reserved = g.needed;
         g.found = std::min(g.found, g.needed);
@@ -71,7 +72,12 @@ bool EnsureFileLength(FileRecord* file, int64_t end) {
     const int64_t share = std::min(g->needed / kGrowthShare, kLargestStep);
     const int64_t step = share - share % kBlockSize;
     const int64_t ahead = std::min({end + step, kLongestFile, int64_t{INT32_MAX}});
-    SaveBeforeResize(file, end);
+    // A journal that cannot be begun is a failed write: on a full disk the
+    // file cannot grow, as below; another failure is reported and tried again.
+    for (int16_t error; (error = SaveBeforeResize(file, end)) != 0;) {
+        if (error == kErrFileFull) return false;
+        ReportToHost(error, file->spec);
+    }
     // A file that cannot take the whole step may still take the block.
     if (ahead > end && OSSetEOF(file->fileRef, static_cast<uint32_t>(ahead)) == 0) {
         g->reserved = ahead;

@@ -21,9 +21,8 @@ struct Journal {
     uint32_t salt;
     uint32_t length;  // the file's length at the last flush
     uint32_t records;
-    // The journal could not be written (a full disk): until the next flush
-    // blocks are written in place unsaved, as a file without a journal is.
-    bool unprotected;
+    // Blocks of the file wait dirty because their save failed (a full disk).
+    bool behind;
     std::vector<bool> saved;  // by block number, since the last flush
 };
 
@@ -46,6 +45,12 @@ uint32_t NewSalt(const FileRecord* file) {
     return salt ? salt : 1;
 }
 
+void SetBehind(Journal& j, bool behind) {
+    if (j.behind == behind) return;
+    j.behind = behind;
+    journalsBehind += behind ? 1 : -1;
+}
+
 bool NeedsSaving(const Journal& j, uint32_t n) {
     return n >= 1 && BlockOffset(n) < int64_t{j.length} && !j.saved[n];
 }
@@ -65,21 +70,28 @@ void ReadOriginal(const FileRecord* file, uint8_t* into, uint32_t count, int64_t
     }
 }
 
-// A journal that cannot be written is given up until the next flush: a
-// journal that names only some of the blocks written would put back a
-// mixture, no better than none.
-void GiveUp(Journal& j) {
-    if (j.ref) OSClose(j.ref);
-    j.ref = nullptr;
-    DeleteJournal(j.file->spec);
-    j.unprotected = true;
+// A journal that cannot be written holds what it held before: the records
+// appended earlier stay whole (a torn record after them fails its checksum
+// and ends the playback), and the blocks of this append count as unsaved, so
+// that none of them is written in place. A new journal that failed is
+// deleted: nothing was written in place behind it yet.
+int16_t Fail(Journal& j, const std::vector<uint32_t>& blocks, bool fresh) {
+    const int16_t error = JournalFailure();
+    for (const uint32_t n : blocks) j.saved[n] = false;
+    if (fresh) {
+        if (j.ref) OSClose(j.ref);
+        j.ref = nullptr;
+        DeleteJournal(j.file->spec);
+    }
+    return error;
 }
 
-// Appends the records (and the header, for a new journal) and syncs.
-void Append(Journal& j, const std::vector<uint32_t>& blocks) {
+// Appends the records (and the header, for a new journal) and syncs: 0, or
+// why the journal could not be written.
+int16_t Append(Journal& j, const std::vector<uint32_t>& blocks) {
     const FileRecord* file = j.file;
     const bool fresh = !j.ref;
-    if (fresh && !(j.ref = CreateJournal(file->spec))) return GiveUp(j);
+    if (fresh && !(j.ref = CreateJournal(file->spec))) return Fail(j, blocks, fresh);
     const uint32_t head = fresh ? kJournalHeaderSize : 0;
     std::vector<uint8_t> bytes(head + blocks.size() * kJournalRecordSize);
     if (fresh) {
@@ -106,12 +118,12 @@ void Append(Journal& j, const std::vector<uint32_t>& blocks) {
     if (at + int64_t(bytes.size()) > INT32_MAX ||
         OSWrite(j.ref, bytes.data(), int32_t(bytes.size()), int32_t(at)) != 0 ||
         FlushFileRef(j.ref) != 0)
-        return GiveUp(j);
+        return Fail(j, blocks, fresh);
     j.records += static_cast<uint32_t>(blocks.size());
+    return 0;
 }
 
-void Save(Journal& j, uint32_t first, uint32_t count) {
-    if (j.unprotected) return;
+int16_t Save(Journal& j, uint32_t first, uint32_t count) {
     std::vector<uint32_t> blocks;
     auto take = [&](uint32_t n) {
         if (!NeedsSaving(j, n)) return;
@@ -119,16 +131,21 @@ void Save(Journal& j, uint32_t first, uint32_t count) {
         blocks.push_back(n);
     };
     for (uint32_t k = 0; k < count; ++k) take(first + k);
-    if (blocks.empty() && j.ref) return;
+    if (blocks.empty() && j.ref && !j.behind) return 0;
     // A journal is begun even when nothing needs saving: it holds the
     // length, and blocks written past it are cut off when it is played back.
     for (int32_t i = cache.dirtyHead; i != kNone; i = cache.descs[i].dirtyNext)
         if (cache.descs[i].file == j.file) take(cache.descs[i].block);
     std::sort(blocks.begin(), blocks.end());
-    Append(j, blocks);
+    // Every dirty block of the file is saved now, those that waited too.
+    const int16_t error = blocks.empty() && j.ref ? 0 : Append(j, blocks);
+    if (error == 0) SetBehind(j, false);
+    return error;
 }
 
 }  // namespace
+
+int journalsBehind = 0;
 
 void BeginJournal(FileRecord* file) {
     EndJournal(file);
@@ -138,27 +155,43 @@ void BeginJournal(FileRecord* file) {
                           std::vector<bool>(length / kBlockSize + 1)});
 }
 
-void SaveBlocks(const FileRecord* file, uint32_t first, uint32_t count) {
-    if (Journal* j = Find(file)) Save(*j, first, count);
+int16_t SaveBlocks(const FileRecord* file, uint32_t first, uint32_t count) {
+    Journal* j = Find(file);
+    if (!j) return 0;
+    const int16_t error = Save(*j, first, count);
+    if (error) SetBehind(*j, true);
+    return error;
 }
 
-void SaveBeforeResize(const FileRecord* file, int64_t length) {
+int16_t CatchUpJournal(const FileRecord* file) {
     Journal* j = Find(file);
-    if (!j) return;
+    if (!j || !j->behind) return 0;
+    for (int fullTries = 0;;) {
+        const int16_t error = Save(*j, 0, 0);
+        if (error == 0 || (error == kErrFileFull && fullTries++ == 1)) return error;
+        ReportToHost(error, file->spec);
+    }
+}
+
+int16_t SaveBeforeResize(const FileRecord* file, int64_t length) {
+    Journal* j = Find(file);
+    if (!j) return 0;
     // A file grown past its length at the last flush is cut back to it
     // when the journal is played back (no block of it changes).
     if (length >= int64_t{j->length}) return Save(*j, 0, 0);
     // Block n lies at BlockOffset(n) = (n + 1) * kBlockSize.
     const int64_t first = std::max<int64_t>(length / kBlockSize - 1, 1);
     const int64_t end = int64_t{j->length} / kBlockSize + 1;
-    Save(*j, static_cast<uint32_t>(first),
-         static_cast<uint32_t>(std::max<int64_t>(end - first, 0)));
+    return Save(*j, static_cast<uint32_t>(first),
+                static_cast<uint32_t>(std::max<int64_t>(end - first, 0)));
 }
 
-void CommitFile(FileRecord* file) {
+bool CommitFile(FileRecord* file) {
+    for (int32_t i = cache.dirtyHead; i != kNone; i = cache.descs[i].dirtyNext)
+        if (cache.descs[i].file == file) return false;
     while (FlushFileRef(file->fileRef) != 0) ReportToHost(kErrBlockWrite, file->spec);
     Journal* j = Find(file);
-    if (!j) return;
+    if (!j) return true;
     if (j->ref) {
         OSClose(j->ref);
         j->ref = nullptr;
@@ -167,8 +200,8 @@ void CommitFile(FileRecord* file) {
     uint32_t length = 0;
     OSGetEOF(file->fileRef, &length);
     j->length = length;
-    j->unprotected = false;
     j->saved.assign(length / kBlockSize + 1, false);
+    return true;
 }
 
 void EndJournal(const FileRecord* file) {
@@ -176,6 +209,7 @@ void EndJournal(const FileRecord* file) {
     for (auto it = journals.begin(); it != journals.end(); ++it) {
         if (it->file != file) continue;
         if (it->ref) OSClose(it->ref);
+        SetBehind(*it, false);
         journals.erase(it);
         return;
     }

@@ -53,8 +53,7 @@ int16_t CreateDatabase(FileSpec* spec, FileRecord* file) {
     file->pendingWrites = nullptr;
     file->fileRef = nullptr;
     file->firstHandle = 0;
-    // A journal left beside by an earlier file of the name is not this one's.
-    if (DeleteJournal(spec) != 0 || OSCreate(spec, 1) != 0) {
+    if (CreateDatabaseFile(spec) != 0) {
         // Nothing to delete: the file that stood in the way is not ours.
         AbandonFile(file);
         return 1;

@@ -47,8 +47,18 @@ ENGINE_INTERNAL std::string JournalPath(const FileSpec* spec);
 // Creates the journal (emptying one that stands there), open for writing:
 // null when it cannot be made.
 ENGINE_INTERNAL HANDLE CreateJournal(const FileSpec* spec);
+// Why the journal call that just failed did: 10200 (kErrFileFull) when the
+// disk is full, else 10199 (kErrBlockWrite), as for a block write.
+ENGINE_INTERNAL int16_t JournalFailure();
 // Deletes the journal: 0, or -54 when it stays.
 ENGINE_INTERNAL int16_t DeleteJournal(const FileSpec* spec);
+
+// Creates (or empties) the database file `spec` names, for a new file to be
+// written under the name: a journal left beside it by an earlier file of the
+// name is deleted first, or it would be played back over the new file at its
+// next open. 0; -54 when that journal stays (nothing is created); OSCreate's
+// 1 when the file cannot be made.
+ENGINE_INTERNAL int16_t CreateDatabaseFile(const FileSpec* spec);
 
 // Before a file is opened: a hot journal beside it is played back (its
 // images written, the file cut to its saved length and synced) and deleted;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/file_layer.h"
+#include "files/host_callbacks.h"
 #include "files/journal_file.h"
 #include "files/os_paths.h"
 #include "files/os_services.h"
@@ -100,11 +101,21 @@ HANDLE CreateJournal(const FileSpec* spec) {
     return h == INVALID_HANDLE_VALUE ? nullptr : h;
 }
 
+int16_t JournalFailure() {
+    const DWORD err = GetLastError();
+    return err == ERROR_DISK_FULL || err == ERROR_HANDLE_DISK_FULL ? kErrFileFull : kErrBlockWrite;
+}
+
 int16_t DeleteJournal(const FileSpec* spec) {
     const std::string path = JournalPath(spec);
     if (DeleteFileA(path.c_str())) return 0;
     const DWORD err = GetLastError();
     return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND ? 0 : -54;
+}
+
+int16_t CreateDatabaseFile(const FileSpec* spec) {
+    if (const int16_t error = DeleteJournal(spec)) return error;
+    return OSCreate(spec, 1);
 }
 
 int16_t RollBackJournal(const FileSpec* spec) {

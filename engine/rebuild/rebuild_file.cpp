@@ -7,6 +7,7 @@
 #include "engine/database_file.h"
 #include "engine/records.h"
 #include "files/host_callbacks.h"
+#include "files/journal_file.h"
 #include "files/os_paths.h"
 #include "files/os_services.h"
 #include "rebuild/index_levels.h"
@@ -141,7 +142,7 @@ QX_EXPORT int16_t WINAPI HBRebuildFile(ProgressRef* progress, FileSpec* damaged,
     int16_t result = OSOpen(damaged, &source, 0);
     if (result == -45) result = OSOpen(damaged, &source, 1);  // locked: read it all the same
     if (result != 0) return result;
-    if ((result = OSCreate(newFile, 1)) != 0) {
+    if ((result = CreateDatabaseFile(newFile)) != 0) {
         OSClose(source);
         return result;
     }

@@ -11,6 +11,7 @@
 #include "engine/convert.h"
 #include "engine/file_layer.h"
 #include "files/host_callbacks.h"
+#include "files/journal_file.h"
 #include "files/os_services.h"
 #include "rebuild/entry_scan.h"
 #include "rebuild/index_levels.h"
@@ -121,7 +122,7 @@ Result WriteLeaves(Conversion& c, uint32_t* lastLeaf) {
 
 QX_EXPORT int16_t WINAPI HBConvertSmallBlkFile(HANDLE source, FileSpec* target) {
     using namespace engine;
-    if (const int16_t r = OSCreate(target, 1)) return r;
+    if (const int16_t r = CreateDatabaseFile(target)) return r;
     HANDLE out = INVALID_HANDLE_VALUE;
     if (const int16_t r = OSOpen(target, &out, 0)) {
         OSDelete(target);

@@ -26,8 +26,7 @@ QX_EXPORT void WINAPI LocalFlushFile(uint16_t handle) {
     FileRecord* file = slot->file;
     if (!(file->flags & kFileDirty)) return;
     FlushFile(file);
-    CommitFile(file);
-    file->flags &= static_cast<uint8_t>(~kFileDirty);
+    if (CommitFile(file)) file->flags &= static_cast<uint8_t>(~kFileDirty);
 }
 
 QX_EXPORT void WINAPI LocalFlushBuffers(void) {
@@ -39,8 +38,7 @@ QX_EXPORT void WINAPI LocalFlushBuffers(void) {
         FileRecord* file = slot->file;
         if (!(file->flags & kFileDirty)) continue;
         TrimFileLength(file);
-        CommitFile(file);
-        file->flags &= static_cast<uint8_t>(~kFileDirty);
+        if (CommitFile(file)) file->flags &= static_cast<uint8_t>(~kFileDirty);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/block_format.h"
+#include "cache/journal.h"
 #include "files/host_callbacks.h"
 
 namespace engine {
@@ -34,7 +35,10 @@ bool ParseKey(const uint8_t* key, tree::Path* rel, bool* endsEmpty) {
 
 Result WriteRefusal(const Call& call) {
     if (call.file->flags & kFileReadOnly) return kRecordReadOnly;
-    return call.file->treeDamage;
+    if (call.file->treeDamage) return call.file->treeDamage;
+    if (journalsBehind) [[unlikely]]
+        return CatchUpJournal(call.file);
+    return {};
 }
 
 Result MeetDamage(const Call& call, Result error) {

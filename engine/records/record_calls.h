@@ -82,8 +82,9 @@ inline void WritePendingWritesOf(uint16_t handle) {
 // endsEmpty tells that an empty segment ended it before its length did.
 bool ParseKey(const uint8_t* key, tree::Path* rel, bool* endsEmpty = nullptr);
 
-// Ok when the call may write the file; kRecordReadOnly, or the tree error
-// met earlier in this session.
+// Ok when the call may write the file; kRecordReadOnly, the tree error
+// met earlier in this session, or 10200 when blocks of the file wait for a
+// journal that a full disk keeps from being written (the host told).
 Result WriteRefusal(const Call& call);
 // Reports a tree error to the host; from now on the file refuses writes.
 // The error is given back.

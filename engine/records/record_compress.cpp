@@ -125,8 +125,9 @@ Result ReleaseUnusedBlocks(FileRecord* file) {
     MarkDirty(root);
     ReleaseBlocksFrom(file, u + 1);
     ForgetFileLength(file);
-    SaveBeforeResize(file, BlockOffset(u + 1));
-    OSSetEOF(file->fileRef, static_cast<uint32_t>(BlockOffset(u + 1)));
+    // A cut the journal cannot hold is left out: the free tail stays.
+    if (SaveBeforeResize(file, BlockOffset(u + 1)) == 0)
+        OSSetEOF(file->fileRef, static_cast<uint32_t>(BlockOffset(u + 1)));
     ++file->treeChanges;
     return result;
 }

@@ -1,13 +1,16 @@
 // LocalSqueeze: joining half-empty neighbouring leaves.
 #include "cache/cache.h"
+#include "cache/journal.h"
 #include "files/host_callbacks.h"
 #include "records/record_calls.h"
 
 namespace engine {
 namespace {
 
+// A squeeze stops once blocks wait for a journal that cannot be written: it
+// would only dirty more blocks that cannot be written.
 bool PollHost(void* ref) {
-    return UpdateProgress(static_cast<ProgressRef>(ref), 0);
+    return !journalsBehind && UpdateProgress(static_cast<ProgressRef>(ref), 0);
 }
 
 }  // namespace

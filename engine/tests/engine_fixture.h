@@ -100,6 +100,35 @@ class EngineTest : public qxtest::Sandbox {
         LocalGetNewId(&h);
         return h;
     }
+
+    // Leaves the journal of an earlier file named `name` in C:\ whose session
+    // stopped between flushes: its header whole, its records the images of
+    // blocks overwritten after a flush. The file itself is left as it closed.
+    void LeaveJournal(const std::string& name) {
+        FileSpec spec = Spec("C:\\", name);
+        FileRecord file{};
+        const uint16_t h = NewHandle();
+        ASSERT_EQ(LocalCreate(h, &spec, &file), 0);
+        // Enough records that replacing them all evicts overwritten blocks.
+        const auto putAll = [h](uint8_t fill) {
+            for (int i = 0; i < 3000; ++i) {
+                const std::string digits = std::to_string(10000 + i);
+                std::vector<uint8_t> key = {uint8_t(digits.size() + 1), uint8_t(digits.size())};
+                key.insert(key.end(), digits.begin(), digits.end());
+                const std::vector<uint8_t> value(200, fill);
+                const uint16_t length = 200;
+                ASSERT_EQ(LocalPut(h, key.data(), value.data(), &length), 0);
+            }
+        };
+        ASSERT_NO_FATAL_FAILURE(putAll('a'));
+        LocalFlushFile(h);
+        ASSERT_NO_FATAL_FAILURE(putAll('b'));
+        const std::vector<uint8_t> journal = Bytes(name + "-journal");
+        ASSERT_GT(journal.size(), 1024u);
+        LocalClose(h);
+        LocalFreeId(h);
+        WriteBytes(name + "-journal", journal);
+    }
 };
 
 }  // namespace enginetest

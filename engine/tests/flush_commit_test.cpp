@@ -267,4 +267,74 @@ TEST_F(FlushCommit, OpeningPutsBackWhatAStoppedSessionLeft) {
     }
 }
 
+// A journal that cannot be written is a failed write of the blocks that
+// needed it: the host is told (10200 for a full disk, the put refused; or
+// 10199 and the write tried again), no block of the flushed file is
+// overwritten before it is saved, a flush meanwhile commits nothing, and
+// after a power cut the file holds the last flush.
+TEST_F(FlushCommit, AJournalThatCannotBeWrittenKeepsTheLastFlush) {
+    const std::string journal = std::string(kPath) + "-journal";
+    struct Case {
+        const char* name;
+        plat::FileFault fault;
+        bool diskFull;  // no free space at all, the file's growth fails too
+        int16_t told;
+    };
+    const Case cases[] = {
+        {"journal full", {plat::FileOp::Write, journal, 1, true, ERROR_DISK_FULL}, false,
+         faulttest::kFileFull},
+        {"journal write fails once", {plat::FileOp::Write, journal, 1, false, ERROR_IO_DEVICE},
+         false, faulttest::kBlockWriteFailed},
+        {"disk full", {}, true, faulttest::kFileFull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(host("DB/F.DB"));
+        plat::ResetFileFaults();
+        enginetest::Log() = {};
+        plat::BeginPowerWatch();
+        ASSERT_NO_FATAL_FAILURE(Create());
+        for (int i = 0; i < kFlushEvery; ++i)
+            ASSERT_EQ(faulttest::Put(h_, load_.Key(i), Load::Value(i)), 0);
+        LocalFlushFile(h_);
+        const std::vector<uint8_t> flushed = Bytes("DB/F.DB");
+        // The flushed bytes are all still on the disk.
+        const auto unchanged = [&] {
+            const std::vector<uint8_t> now = Bytes("DB/F.DB");
+            return now.size() >= flushed.size() &&
+                   std::equal(flushed.begin(), flushed.end(), now.begin());
+        };
+        bool overwritten = false;
+        enginetest::Log().reaction = [&](int16_t) { overwritten = overwritten || !unchanged(); };
+        if (c.diskFull)
+            plat::SetDiskFreeSpace('C', 0);
+        else
+            plat::AddFileFault(c.fault);
+        int refused = 0;
+        for (int i = kFlushEvery; i < kRecords; ++i) {
+            const int16_t result = faulttest::Put(h_, load_.Key(i), Load::Value(i));
+            ASSERT_TRUE(result == 0 || result == faulttest::kFileFull) << result;
+            refused += result != 0;
+        }
+        ASSERT_FALSE(enginetest::Log().errors.empty()) << "the journal was never needed";
+        for (const int16_t error : enginetest::Log().errors) EXPECT_EQ(error, c.told);
+        EXPECT_FALSE(overwritten) << "a block was written before it was saved";
+        if (c.told == faulttest::kFileFull) {
+            EXPECT_GT(refused, 0);
+            LocalFlushFile(h_);  // cannot commit: still the last flush on the disk
+            EXPECT_TRUE(unchanged());
+        } else {
+            EXPECT_EQ(refused, 0);
+        }
+        plat::CutPower();
+        LocalClose(h_);
+        LocalFreeId(h_);
+        h_ = 0;
+        plat::ResetFileFaults();
+        const int outcome = faulttest::CheckFile(kFolder, kName, load_.Range(0, kFlushEvery),
+                                                 load_.Keys(kFlushEvery, kRecords));
+        EXPECT_EQ(outcome, faulttest::kHolds) << faulttest::OutcomeName(outcome);
+    }
+}
+
 }  // namespace

@@ -181,6 +181,16 @@ TEST_F(RebuildTest, SoundFileGivesTheSameLeavesRenumbered) {
     EXPECT_EQ(NewEntries().size(), 2u + 1 + 1 + 60 * 7);
 }
 
+// A journal left under the new file's name by an earlier file is never
+// played back over the rebuilt file.
+TEST_F(RebuildTest, JournalLeftUnderTheNewNameIsDeleted) {
+    ASSERT_NO_FATAL_FAILURE(LeaveJournal("NEW.DB"));
+    const Cut cut = Pack(ZeroFreeTree(60, 4), 1010);
+    ASSERT_EQ(Rebuild(FileOf(cut.blocks)), 0);
+    EXPECT_FALSE(std::filesystem::exists(host("NEW.DB-journal")));
+    EXPECT_EQ(NewEntries().size(), 2u + 1 + 1 + 60 * 7);
+}
+
 TEST_F(RebuildTest, LostBlock2GivesAVersionLeafFirst) {
     const std::vector<Block> blocks = {Garbage(), Leaf(Letters('a', 'c', 1)),
                                        Leaf(Letters('d', 'e', 2) + Close())};

@@ -326,6 +326,16 @@ TEST_F(ConvertTest, TargetThatCannotBeCreated) {
     EXPECT_TRUE(Progress().updates.empty());
 }
 
+// A journal left under the target's name by an earlier file is never played
+// back over the converted file.
+TEST_F(ConvertTest, JournalLeftUnderTheTargetNameIsDeleted) {
+    ASSERT_NO_FATAL_FAILURE(LeaveJournal("NEW.DB"));
+    const Stream s = RandomTree(41, 300, '2', 150);
+    ASSERT_EQ(Convert(OldFile(Pack(s, 502))).result, 0);
+    EXPECT_FALSE(std::filesystem::exists(host("NEW.DB-journal")));
+    ExpectSameRecords(s);
+}
+
 // The converted file goes on under the record calls: new values put into its
 // records and new records added split its leaves and re-key the index built
 // by the conversion; afterwards every old and new value reads back and the
