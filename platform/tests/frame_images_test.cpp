@@ -30,11 +30,16 @@ class FrameImages : public qxtest::Desktop {
             wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
             wc.lpszClassName = "QxtPictured";
             ASSERT_NE(RegisterClassA(&wc), 0);
+            // The same with a 32-pixel icon only: the caption scales it down.
+            wc.hIcon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCE(IDI_TEST));
+            wc.lpszClassName = "QxtIconic";
+            ASSERT_NE(RegisterClassA(&wc), 0);
         }
     }
 
-    HWND Make(DWORD style, DWORD exStyle, RECT r = {20, 20, 220, 140}) {
-        HWND w = CreateWindowExA(exStyle, "QxtPictured", "Golden", style | WS_VISIBLE, r.left,
+    HWND Make(DWORD style, DWORD exStyle, RECT r = {20, 20, 220, 140},
+              const char* cls = "QxtPictured") {
+        HWND w = CreateWindowExA(exStyle, cls, "Golden", style | WS_VISIBLE, r.left,
                                  r.top, r.right - r.left, r.bottom - r.top, nullptr, nullptr,
                                  kInstance, nullptr);
         PumpUntilIdle();
@@ -48,14 +53,17 @@ TEST_F(FrameImages, FramesByStyle) {
     struct Case {
         DWORD style, exStyle;
         const char* golden;
+        const char* cls = "QxtPictured";
     } cases[] = {
         {WS_OVERLAPPEDWINDOW, 0, "frame_overlapped_active.png"},
         {WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_DLGMODALFRAME, "frame_dialog.png"},
         {WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, WS_EX_TOOLWINDOW, "frame_tool.png"},
         {WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL, WS_EX_CLIENTEDGE, "frame_client_edge.png"},
+        {WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 0, "frame_small_icon.png", "QxtIconic"},
+        {WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_DLGMODALFRAME, "frame_dialog.png", "QxtIconic"},
     };
     for (const Case& c : cases) {
-        HWND w = Make(c.style, c.exStyle);
+        HWND w = Make(c.style, c.exStyle, {20, 20, 220, 140}, c.cls);
         qxtest::ExpectImage(*plat::CaptureWindow(w), kGoldens + c.golden);
         if (c.style == WS_OVERLAPPEDWINDOW) {
             HWND other = Make(WS_POPUP, 0, {300, 300, 400, 400});  // takes the activation
