@@ -8,6 +8,7 @@
 #include "qxtest/images.h"
 #include "resources_test.h"
 #include "win/draw.h"
+#include "win/errors.h"
 #include "win/frames.h"
 #include "win/icons.h"
 #include "win/modules.h"
@@ -179,6 +180,36 @@ TEST_F(FrameImages, BitmapResourcesLoad) {
     DeleteDC(mem);
     DeleteObject(b);
     EXPECT_EQ(LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCE(999)), nullptr);
+}
+
+TEST_F(FrameImages, SystemBitmapsAreDrawn) {
+    const WORD ids[] = {OBM_UPARROW,  OBM_DNARROW,  OBM_LFARROW,  OBM_RGARROW, OBM_UPARROWD,
+                        OBM_DNARROWD, OBM_LFARROWD, OBM_RGARROWD, OBM_UPARROWI, OBM_DNARROWI,
+                        OBM_LFARROWI, OBM_RGARROWI, OBM_COMBO,    OBM_CHECK,   OBM_MNARROW,
+                        OBM_CHECKBOXES};
+    HWND w = Make(WS_POPUP, 0, {0, 0, 270, 66});
+    InvalidateRect(w, nullptr, TRUE);
+    PumpUntilIdle();
+    HDC dc = GetDC(w);
+    HDC mem = CreateCompatibleDC(dc);
+    int x = 2;
+    for (WORD id : ids) {
+        HBITMAP b = LoadBitmapA(nullptr, MAKEINTRESOURCE(id));
+        ASSERT_TRUE(b) << id;
+        BITMAP bm{};
+        GetObjectA(b, sizeof bm, &bm);
+        HGDIOBJ old = SelectObject(mem, b);
+        const bool wide = id == OBM_CHECKBOXES;
+        BitBlt(dc, wide ? 2 : x, wide ? 24 : 2, bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCCOPY);
+        if (!wide) x += bm.bmWidth + 2;
+        SelectObject(mem, old);
+        DeleteObject(b);
+    }
+    DeleteDC(mem);
+    ReleaseDC(w, dc);
+    EXPECT_EQ(LoadBitmapA(nullptr, MAKEINTRESOURCE(1)), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
+    qxtest::ExpectImage(Client(w), kGoldens + "system_bitmaps.png");
 }
 
 TEST_F(FrameImages, BitmapFilesLoadWithTheirColoursMapped) {
