@@ -147,6 +147,61 @@ TEST_F(FrameImages, DisabledTextIsEmbossed) {
     qxtest::ExpectImage(img, kGoldens + "draw_state_disabled.png");
 }
 
+TEST_F(FrameImages, DiagonalEdgesRunCornerToCorner) {
+    // A sunken edge: outer ring shadow / highlight, inner dark shadow / light.
+    struct Case {
+        UINT flags;
+        POINT outer[2], inner;  // on the outer line, on the inner one
+        COLORREF outerColour, innerColour;
+        POINT off;  // untouched
+    } const cases[] = {
+        {BF_DIAGONAL_ENDTOPRIGHT, {{0, 9}, {9, 0}}, {5, 5}, 0x808080, 0x000000, {2, 2}},
+        {BF_DIAGONAL_ENDBOTTOMLEFT, {{9, 0}, {0, 9}}, {5, 3}, 0xFFFFFF, 0xC0C0C0, {2, 2}},
+        {BF_DIAGONAL_ENDBOTTOMRIGHT, {{0, 0}, {9, 9}}, {5, 4}, 0xFFFFFF, 0xC0C0C0, {8, 2}},
+        {BF_DIAGONAL_ENDTOPLEFT, {{9, 9}, {0, 0}}, {4, 5}, 0x808080, 0x000000, {8, 2}},
+    };
+    HWND w = Make(WS_POPUP, 0, {0, 0, 40, 40});
+    HDC dc = GetDC(w);
+    for (const Case& c : cases) {
+        RECT r{0, 0, 10, 10};
+        FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+        EXPECT_TRUE(DrawEdge(dc, &r, EDGE_SUNKEN, c.flags));
+        for (POINT p : c.outer) EXPECT_EQ(GetPixel(dc, p.x, p.y), c.outerColour) << c.flags;
+        EXPECT_EQ(GetPixel(dc, c.inner.x, c.inner.y), c.innerColour) << c.flags;
+        EXPECT_EQ(GetPixel(dc, c.off.x, c.off.y), RGB(128, 128, 128)) << c.flags;
+        EXPECT_EQ(r.right, 10);  // no adjustment
+    }
+    ReleaseDC(w, dc);
+}
+
+TEST_F(FrameImages, DrawStateDrawsIcons) {
+    HICON icon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCE(IDI_TEST));
+    ASSERT_TRUE(icon);
+    HWND w = Make(WS_POPUP, 0, {0, 0, 120, 60});
+    HDC dc = GetDC(w);
+    const RECT all{0, 0, 120, 60};
+    FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
+    // As DrawIcon draws it, at its own size; embossed; no icon.
+    EXPECT_TRUE(DrawIcon(dc, 0, 0, icon));
+    EXPECT_TRUE(DrawStateA(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(icon), 0, 40, 0, 0, 0,
+                           DST_ICON));
+    EXPECT_TRUE(DrawStateA(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(icon), 0, 80, 0, 0, 0,
+                           DST_ICON | DSS_DISABLED));
+    EXPECT_FALSE(DrawStateA(dc, nullptr, nullptr, 0, 0, 0, 0, 0, 0, DST_ICON));
+    ReleaseDC(w, dc);
+    const plat::Image img = Client(w);
+    size_t same = 0, other = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            same += img.At(x, y) == img.At(40 + x, y);
+            const uint32_t p = img.At(80 + x, y);
+            other += p != 0xC0C0C0 && p != 0x808080 && p != 0xFFFFFF;
+        }
+    EXPECT_EQ(same, 32u * 32u);
+    EXPECT_EQ(other, 0u);  // the embossed icon: shadow and highlight only
+    EXPECT_EQ(img.At(80 + 16, 12), 0x808080u);
+}
+
 TEST_F(FrameImages, IconsLeaveTheirTransparentPixels) {
     HICON icon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCE(IDI_TEST));
     ASSERT_TRUE(icon);
