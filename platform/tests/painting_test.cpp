@@ -242,6 +242,37 @@ TEST_F(Painting, OwnDcsKeepTheirStateOthersComeFresh) {
     DestroyWindow(own);
 }
 
+TEST_F(Painting, ParentDcChildrenDrawWithinTheirParentsClient) {
+    WNDCLASSA wc{};
+    wc.style = CS_PARENTDC;
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = kInstance;
+    wc.lpszClassName = "QxtParentDc";
+    RegisterClassA(&wc);
+    const COLORREF mark = RGB(9, 8, 7);
+    HWND parent = Make({0, 0, 100, 100}, WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN);
+    HWND sibling = Make({60, 60, 90, 90}, WS_CHILD | WS_VISIBLE, parent);
+    for (const bool parentDc : {false, true}) {  // nothing to clean up after the first
+        HWND child =
+            CreateWindowExA(0, parentDc ? "QxtParentDc" : "QxtPainted", "", WS_CHILD | WS_VISIBLE,
+                            20, 20, 20, 20, parent, nullptr, kInstance, nullptr);
+        PumpUntilIdle();
+        HDC dc = GetDC(child);
+        for (POINT p : {POINT{-15, -15}, POINT{45, 45}, POINT{90, 90}, POINT{5, 5}})
+            SetPixel(dc, p.x, p.y, mark);
+        ReleaseDC(child, dc);
+        auto img = plat::CaptureWindow(parent, true);
+        ASSERT_TRUE(img);
+        // (-15, -15) and (45, 45) lie in the parent's client (the second over
+        // a sibling), (90, 90) beyond it.
+        EXPECT_EQ(At(*img, 5, 5) == mark, parentDc);
+        EXPECT_EQ(At(*img, 65, 65) == mark, parentDc);
+        EXPECT_EQ(At(*img, 25, 25), mark);
+        DestroyWindow(child);
+    }
+    DestroyWindow(sibling);
+}
+
 TEST_F(Painting, ScrollingMovesPixelsAndInvalidatesWhatItUncovers) {
     struct Case {
         int dy;
