@@ -118,11 +118,10 @@ bool ViewOfWindow(HWND hwnd, DWORD flags, gdi::WindowView& out) {
     // parent's visible client area, the parent's WS_CLIPCHILDREN ignored.
     const bool parentClip = !windowArea && IsChildWindow(*w) &&
                             ((flags & DCX_PARENTCLIP) || (w->cls->style & CS_PARENTDC));
-    out.visible =
-        !parentClip ? VisibleRegion(*w, windowArea, clipChildren, clipSiblings)
-        : Visible(*w)
-            ? VisibleRegion(*w->parent, false, false, (w->parent->style & WS_CLIPSIBLINGS) != 0)
-            : Region();
+    out.visible = !parentClip   ? VisibleRegion(*w, windowArea, clipChildren, clipSiblings)
+                  : Visible(*w) ? VisibleRegion(*w->parent, false, false,
+                                                (w->parent->style & WS_CLIPSIBLINGS) != 0)
+                                : Region();
     out.visible.Offset(-area.left, -area.top);
     Intersect(out.visible, Box{-org.x, -org.y, s.width - org.x, s.height - org.y});
     // Only pixels inside the visible region (which lies inside the surface)
