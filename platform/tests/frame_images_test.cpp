@@ -76,6 +76,31 @@ TEST_F(FrameImages, FramesByStyle) {
     }
 }
 
+TEST_F(FrameImages, NcPaintRedrawsOnlyWithinItsRegion) {
+    HWND w = Make(WS_OVERLAPPEDWINDOW, 0);  // at (20, 20) on the screen
+    const COLORREF paint = RGB(0, 255, 0);
+    struct Case {
+        WPARAM region;  // 0: the left border's strip; else as sent
+        bool captionRedrawn;
+    } const cases[] = {{0, false}, {1, true}};
+    for (const Case& c : cases) {
+        HDC dc = GetWindowDC(w);
+        const RECT all{0, 0, 200, 120};
+        HBRUSH green = CreateSolidBrush(paint);
+        FillRect(dc, &all, green);
+        DeleteObject(green);
+        ReleaseDC(w, dc);
+        HRGN strip = CreateRectRgn(20, 20, 24, 140);
+        SendMessageA(w, WM_NCPAINT, c.region ? c.region : reinterpret_cast<WPARAM>(strip), 0);
+        DeleteObject(strip);
+        const plat::Image img = *plat::CaptureWindow(w);
+        EXPECT_NE(img.At(1, 60), paint) << c.region;  // the left border
+        EXPECT_EQ(img.At(100, 10) == paint, !c.captionRedrawn) << c.region;
+        EXPECT_EQ(img.At(100, 60), paint) << c.region;  // the client is not the frame's
+    }
+    DestroyWindow(w);
+}
+
 TEST_F(FrameImages, EdgesAndFrameControls) {
     HWND w = Make(WS_POPUP, 0, {0, 0, 400, 260});
     HDC dc = GetDC(w);

@@ -32,7 +32,7 @@ RECT Inflated(RECT r, LONG by) {
 
 }  // namespace
 
-void PaintFrame(HWND hwnd) {
+void PaintFrame(HWND hwnd, HRGN update) {
     Window* w = Live(hwnd);
     if (!w) return;
     DWORD style, exStyle;
@@ -52,7 +52,18 @@ void PaintFrame(HWND hwnd) {
     }
     const int width = wr.right - wr.left, height = wr.bottom - wr.top;
     const FrameLayout f = LayOutFrame(style, exStyle, menu, width, height);
-    HDC dc = GetWindowDC(hwnd);
+    // The update region moved to window coordinates (GetDCEx takes it over).
+    HRGN limit = nullptr;
+    if (update && update != reinterpret_cast<HRGN>(1)) {
+        limit = CreateRectRgn(0, 0, 0, 0);
+        if (CombineRgn(limit, update, nullptr, RGN_COPY) == ERROR) {
+            DeleteObject(limit);
+            limit = nullptr;
+        } else {
+            OffsetRgn(limit, -wr.left, -wr.top);
+        }
+    }
+    HDC dc = limit ? GetDCEx(hwnd, limit, DCX_WINDOW | DCX_INTERSECTRGN) : GetWindowDC(hwnd);
     RECT r{0, 0, width, height};
     if (f.sizable) {
         DrawEdge(dc, &r, EDGE_RAISED, BF_RECT | BF_ADJUST);
