@@ -68,6 +68,16 @@ class Painting : public qxtest::Desktop {
         }
     }
 
+    // A class like the test windows' but of `style` (once per process).
+    static void Register(const char* name, UINT style) {
+        WNDCLASSA wc{};
+        wc.style = style;
+        wc.lpfnWndProc = Proc;
+        wc.hInstance = kInstance;
+        wc.lpszClassName = name;
+        RegisterClassA(&wc);
+    }
+
     HWND Make(RECT r, DWORD style = WS_POPUP | WS_VISIBLE, HWND parent = nullptr) {
         return CreateWindowExA(0, "QxtPainted", "", style, r.left, r.top, r.right - r.left,
                                r.bottom - r.top, parent, nullptr, kInstance, nullptr);
@@ -222,12 +232,7 @@ TEST_F(Painting, AHeldDcFollowsItsWindow) {
 }
 
 TEST_F(Painting, OwnDcsKeepTheirStateOthersComeFresh) {
-    WNDCLASSA wc{};
-    wc.style = CS_OWNDC;
-    wc.lpfnWndProc = Proc;
-    wc.hInstance = kInstance;
-    wc.lpszClassName = "QxtOwnDc";
-    RegisterClassA(&wc);
+    Register("QxtOwnDc", CS_OWNDC);
     HWND own = CreateWindowExA(0, "QxtOwnDc", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
                                nullptr, kInstance, nullptr);
     HWND plain = Make({0, 0, 50, 50});
@@ -243,12 +248,7 @@ TEST_F(Painting, OwnDcsKeepTheirStateOthersComeFresh) {
 }
 
 TEST_F(Painting, ParentDcChildrenDrawWithinTheirParentsClient) {
-    WNDCLASSA wc{};
-    wc.style = CS_PARENTDC;
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = kInstance;
-    wc.lpszClassName = "QxtParentDc";
-    RegisterClassA(&wc);
+    Register("QxtParentDc", CS_PARENTDC);
     const COLORREF mark = RGB(9, 8, 7);
     HWND parent = Make({0, 0, 100, 100}, WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN);
     HWND sibling = Make({60, 60, 90, 90}, WS_CHILD | WS_VISIBLE, parent);
