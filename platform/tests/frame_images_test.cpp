@@ -8,6 +8,7 @@
 #include "qxtest/images.h"
 #include "resources_test.h"
 #include "win/draw.h"
+#include "win/errors.h"
 #include "win/frames.h"
 #include "win/icons.h"
 #include "win/modules.h"
@@ -30,11 +31,16 @@ class FrameImages : public qxtest::Desktop {
             wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
             wc.lpszClassName = "QxtPictured";
             ASSERT_NE(RegisterClassA(&wc), 0);
+            // The same with a 32-pixel icon only: the caption scales it down.
+            wc.hIcon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCE(IDI_TEST));
+            wc.lpszClassName = "QxtIconic";
+            ASSERT_NE(RegisterClassA(&wc), 0);
         }
     }
 
-    HWND Make(DWORD style, DWORD exStyle, RECT r = {20, 20, 220, 140}) {
-        HWND w = CreateWindowExA(exStyle, "QxtPictured", "Golden", style | WS_VISIBLE, r.left,
+    HWND Make(DWORD style, DWORD exStyle, RECT r = {20, 20, 220, 140},
+              const char* cls = "QxtPictured") {
+        HWND w = CreateWindowExA(exStyle, cls, "Golden", style | WS_VISIBLE, r.left,
                                  r.top, r.right - r.left, r.bottom - r.top, nullptr, nullptr,
                                  kInstance, nullptr);
         PumpUntilIdle();
@@ -48,14 +54,17 @@ TEST_F(FrameImages, FramesByStyle) {
     struct Case {
         DWORD style, exStyle;
         const char* golden;
+        const char* cls = "QxtPictured";
     } cases[] = {
         {WS_OVERLAPPEDWINDOW, 0, "frame_overlapped_active.png"},
         {WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_DLGMODALFRAME, "frame_dialog.png"},
         {WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, WS_EX_TOOLWINDOW, "frame_tool.png"},
         {WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL, WS_EX_CLIENTEDGE, "frame_client_edge.png"},
+        {WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 0, "frame_small_icon.png", "QxtIconic"},
+        {WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_DLGMODALFRAME, "frame_dialog.png", "QxtIconic"},
     };
     for (const Case& c : cases) {
-        HWND w = Make(c.style, c.exStyle);
+        HWND w = Make(c.style, c.exStyle, {20, 20, 220, 140}, c.cls);
         qxtest::ExpectImage(*plat::CaptureWindow(w), kGoldens + c.golden);
         if (c.style == WS_OVERLAPPEDWINDOW) {
             HWND other = Make(WS_POPUP, 0, {300, 300, 400, 400});  // takes the activation
@@ -65,6 +74,31 @@ TEST_F(FrameImages, FramesByStyle) {
         }
         DestroyWindow(w);
     }
+}
+
+TEST_F(FrameImages, NcPaintRedrawsOnlyWithinItsRegion) {
+    HWND w = Make(WS_OVERLAPPEDWINDOW, 0);  // at (20, 20) on the screen
+    const COLORREF paint = RGB(0, 255, 0);
+    struct Case {
+        WPARAM region;  // 0: the left border's strip; else as sent
+        bool captionRedrawn;
+    } const cases[] = {{0, false}, {1, true}};
+    for (const Case& c : cases) {
+        HDC dc = GetWindowDC(w);
+        const RECT all{0, 0, 200, 120};
+        HBRUSH green = CreateSolidBrush(paint);
+        FillRect(dc, &all, green);
+        DeleteObject(green);
+        ReleaseDC(w, dc);
+        HRGN strip = CreateRectRgn(20, 20, 24, 140);
+        SendMessageA(w, WM_NCPAINT, c.region ? c.region : reinterpret_cast<WPARAM>(strip), 0);
+        DeleteObject(strip);
+        const plat::Image img = *plat::CaptureWindow(w);
+        EXPECT_NE(img.At(1, 60), paint) << c.region;  // the left border
+        EXPECT_EQ(img.At(100, 10) == paint, !c.captionRedrawn) << c.region;
+        EXPECT_EQ(img.At(100, 60), paint) << c.region;  // the client is not the frame's
+    }
+    DestroyWindow(w);
 }
 
 TEST_F(FrameImages, EdgesAndFrameControls) {
@@ -138,6 +172,61 @@ TEST_F(FrameImages, DisabledTextIsEmbossed) {
     qxtest::ExpectImage(img, kGoldens + "draw_state_disabled.png");
 }
 
+TEST_F(FrameImages, DiagonalEdgesRunCornerToCorner) {
+    // A sunken edge: outer ring shadow / highlight, inner dark shadow / light.
+    struct Case {
+        UINT flags;
+        POINT outer[2], inner;  // on the outer line, on the inner one
+        COLORREF outerColour, innerColour;
+        POINT off;  // untouched
+    } const cases[] = {
+        {BF_DIAGONAL_ENDTOPRIGHT, {{0, 9}, {9, 0}}, {5, 5}, 0x808080, 0x000000, {2, 2}},
+        {BF_DIAGONAL_ENDBOTTOMLEFT, {{9, 0}, {0, 9}}, {5, 3}, 0xFFFFFF, 0xC0C0C0, {2, 2}},
+        {BF_DIAGONAL_ENDBOTTOMRIGHT, {{0, 0}, {9, 9}}, {5, 4}, 0xFFFFFF, 0xC0C0C0, {8, 2}},
+        {BF_DIAGONAL_ENDTOPLEFT, {{9, 9}, {0, 0}}, {4, 5}, 0x808080, 0x000000, {8, 2}},
+    };
+    HWND w = Make(WS_POPUP, 0, {0, 0, 40, 40});
+    HDC dc = GetDC(w);
+    for (const Case& c : cases) {
+        RECT r{0, 0, 10, 10};
+        FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+        EXPECT_TRUE(DrawEdge(dc, &r, EDGE_SUNKEN, c.flags));
+        for (POINT p : c.outer) EXPECT_EQ(GetPixel(dc, p.x, p.y), c.outerColour) << c.flags;
+        EXPECT_EQ(GetPixel(dc, c.inner.x, c.inner.y), c.innerColour) << c.flags;
+        EXPECT_EQ(GetPixel(dc, c.off.x, c.off.y), RGB(128, 128, 128)) << c.flags;
+        EXPECT_EQ(r.right, 10);  // no adjustment
+    }
+    ReleaseDC(w, dc);
+}
+
+TEST_F(FrameImages, DrawStateDrawsIcons) {
+    HICON icon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCE(IDI_TEST));
+    ASSERT_TRUE(icon);
+    HWND w = Make(WS_POPUP, 0, {0, 0, 120, 60});
+    HDC dc = GetDC(w);
+    const RECT all{0, 0, 120, 60};
+    FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
+    // As DrawIcon draws it, at its own size; embossed; no icon.
+    EXPECT_TRUE(DrawIcon(dc, 0, 0, icon));
+    EXPECT_TRUE(DrawStateA(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(icon), 0, 40, 0, 0, 0,
+                           DST_ICON));
+    EXPECT_TRUE(DrawStateA(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(icon), 0, 80, 0, 0, 0,
+                           DST_ICON | DSS_DISABLED));
+    EXPECT_FALSE(DrawStateA(dc, nullptr, nullptr, 0, 0, 0, 0, 0, 0, DST_ICON));
+    ReleaseDC(w, dc);
+    const plat::Image img = Client(w);
+    size_t same = 0, other = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            same += img.At(x, y) == img.At(40 + x, y);
+            const uint32_t p = img.At(80 + x, y);
+            other += p != 0xC0C0C0 && p != 0x808080 && p != 0xFFFFFF;
+        }
+    EXPECT_EQ(same, 32u * 32u);
+    EXPECT_EQ(other, 0u);  // the embossed icon: shadow and highlight only
+    EXPECT_EQ(img.At(80 + 16, 12), 0x808080u);
+}
+
 TEST_F(FrameImages, IconsLeaveTheirTransparentPixels) {
     HICON icon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCE(IDI_TEST));
     ASSERT_TRUE(icon);
@@ -171,6 +260,36 @@ TEST_F(FrameImages, BitmapResourcesLoad) {
     DeleteDC(mem);
     DeleteObject(b);
     EXPECT_EQ(LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCE(999)), nullptr);
+}
+
+TEST_F(FrameImages, SystemBitmapsAreDrawn) {
+    const WORD ids[] = {OBM_UPARROW,  OBM_DNARROW,  OBM_LFARROW,  OBM_RGARROW, OBM_UPARROWD,
+                        OBM_DNARROWD, OBM_LFARROWD, OBM_RGARROWD, OBM_UPARROWI, OBM_DNARROWI,
+                        OBM_LFARROWI, OBM_RGARROWI, OBM_COMBO,    OBM_CHECK,   OBM_MNARROW,
+                        OBM_CHECKBOXES};
+    HWND w = Make(WS_POPUP, 0, {0, 0, 270, 66});
+    InvalidateRect(w, nullptr, TRUE);
+    PumpUntilIdle();
+    HDC dc = GetDC(w);
+    HDC mem = CreateCompatibleDC(dc);
+    int x = 2;
+    for (WORD id : ids) {
+        HBITMAP b = LoadBitmapA(nullptr, MAKEINTRESOURCE(id));
+        ASSERT_TRUE(b) << id;
+        BITMAP bm{};
+        GetObjectA(b, sizeof bm, &bm);
+        HGDIOBJ old = SelectObject(mem, b);
+        const bool wide = id == OBM_CHECKBOXES;
+        BitBlt(dc, wide ? 2 : x, wide ? 24 : 2, bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCCOPY);
+        if (!wide) x += bm.bmWidth + 2;
+        SelectObject(mem, old);
+        DeleteObject(b);
+    }
+    DeleteDC(mem);
+    ReleaseDC(w, dc);
+    EXPECT_EQ(LoadBitmapA(nullptr, MAKEINTRESOURCE(1)), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
+    qxtest::ExpectImage(Client(w), kGoldens + "system_bitmaps.png");
 }
 
 TEST_F(FrameImages, BitmapFilesLoadWithTheirColoursMapped) {

@@ -68,6 +68,16 @@ class Painting : public qxtest::Desktop {
         }
     }
 
+    // A class like the test windows' but of `style` (once per process).
+    static void Register(const char* name, UINT style) {
+        WNDCLASSA wc{};
+        wc.style = style;
+        wc.lpfnWndProc = Proc;
+        wc.hInstance = kInstance;
+        wc.lpszClassName = name;
+        RegisterClassA(&wc);
+    }
+
     HWND Make(RECT r, DWORD style = WS_POPUP | WS_VISIBLE, HWND parent = nullptr) {
         return CreateWindowExA(0, "QxtPainted", "", style, r.left, r.top, r.right - r.left,
                                r.bottom - r.top, parent, nullptr, kInstance, nullptr);
@@ -222,12 +232,7 @@ TEST_F(Painting, AHeldDcFollowsItsWindow) {
 }
 
 TEST_F(Painting, OwnDcsKeepTheirStateOthersComeFresh) {
-    WNDCLASSA wc{};
-    wc.style = CS_OWNDC;
-    wc.lpfnWndProc = Proc;
-    wc.hInstance = kInstance;
-    wc.lpszClassName = "QxtOwnDc";
-    RegisterClassA(&wc);
+    Register("QxtOwnDc", CS_OWNDC);
     HWND own = CreateWindowExA(0, "QxtOwnDc", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
                                nullptr, kInstance, nullptr);
     HWND plain = Make({0, 0, 50, 50});
@@ -240,6 +245,32 @@ TEST_F(Painting, OwnDcsKeepTheirStateOthersComeFresh) {
         ReleaseDC(w, dc);
     }
     DestroyWindow(own);
+}
+
+TEST_F(Painting, ParentDcChildrenDrawWithinTheirParentsClient) {
+    Register("QxtParentDc", CS_PARENTDC);
+    const COLORREF mark = RGB(9, 8, 7);
+    HWND parent = Make({0, 0, 100, 100}, WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN);
+    HWND sibling = Make({60, 60, 90, 90}, WS_CHILD | WS_VISIBLE, parent);
+    for (const bool parentDc : {false, true}) {  // nothing to clean up after the first
+        HWND child =
+            CreateWindowExA(0, parentDc ? "QxtParentDc" : "QxtPainted", "", WS_CHILD | WS_VISIBLE,
+                            20, 20, 20, 20, parent, nullptr, kInstance, nullptr);
+        PumpUntilIdle();
+        HDC dc = GetDC(child);
+        for (POINT p : {POINT{-15, -15}, POINT{45, 45}, POINT{90, 90}, POINT{5, 5}})
+            SetPixel(dc, p.x, p.y, mark);
+        ReleaseDC(child, dc);
+        auto img = plat::CaptureWindow(parent, true);
+        ASSERT_TRUE(img);
+        // (-15, -15) and (45, 45) lie in the parent's client (the second over
+        // a sibling), (90, 90) beyond it.
+        EXPECT_EQ(At(*img, 5, 5) == mark, parentDc);
+        EXPECT_EQ(At(*img, 65, 65) == mark, parentDc);
+        EXPECT_EQ(At(*img, 25, 25), mark);
+        DestroyWindow(child);
+    }
+    DestroyWindow(sibling);
 }
 
 TEST_F(Painting, ScrollingMovesPixelsAndInvalidatesWhatItUncovers) {

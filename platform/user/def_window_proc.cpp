@@ -141,7 +141,7 @@ extern "C" LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPA
         case WM_NCACTIVATE:
             return NcActivate(hWnd, wParam != 0);
         case WM_NCPAINT:
-            PaintFrame(hWnd);
+            PaintFrame(hWnd, reinterpret_cast<HRGN>(wParam));
             return 0;
         case WM_MOUSEACTIVATE:
             if (Window* parent = Parent(w)) {

@@ -55,6 +55,23 @@ RECT DrawRing(HDC dc, RECT r, const Ring& ring, UINT flags) {
     return r;
 }
 
+// A line from the corner opposite the one `flags` ends at to that corner,
+// `shift` rows lower, clipped to r.
+void Diagonal(HDC dc, const RECT& r, UINT flags, LONG shift, int colour) {
+    const LONG w = r.right - r.left, h = r.bottom - r.top;
+    if (w <= 0 || h <= 0) return;
+    // Top-left and bottom-right ends fall from left to right.
+    const bool falling = ((flags & BF_TOP) != 0) == ((flags & BF_LEFT) != 0);
+    const LONG n = std::max(w, h);
+    const COLORREF c = GetSysColor(colour);
+    for (LONG i = 0; i < n; ++i) {
+        const LONG x = r.left + (n > 1 ? i * (w - 1) / (n - 1) : 0);
+        const LONG dy = n > 1 ? i * (h - 1) / (n - 1) : 0;
+        const LONG y = (falling ? r.top + dy : r.bottom - 1 - dy) + shift;
+        if (y >= r.top && y < r.bottom) SetPixel(dc, x, y, c);
+    }
+}
+
 // Fills rows of a glyph given as (dx, dy, width) runs around a centre.
 struct Run {
     int dx, dy, width;
@@ -180,6 +197,14 @@ BOOL WINAPI DrawEdge(HDC hdc, LPRECT qrc, UINT edge, UINT grfFlags) {
     if (!qrc) return FALSE;
     RECT r = *qrc;
     Ring ring;
+    if (grfFlags & BF_DIAGONAL) {
+        const bool top = (grfFlags & BF_TOP) != 0;
+        if (RingOf(edge, grfFlags, true, ring))
+            Diagonal(hdc, r, grfFlags, 0, top ? ring.topLeft : ring.bottomRight);
+        if (RingOf(edge, grfFlags, false, ring))
+            Diagonal(hdc, r, grfFlags, top ? 1 : -1, top ? ring.topLeft : ring.bottomRight);
+        return TRUE;
+    }
     if (RingOf(edge, grfFlags, true, ring)) r = DrawRing(hdc, r, ring, grfFlags);
     if (RingOf(edge, grfFlags, false, ring)) r = DrawRing(hdc, r, ring, grfFlags);
     if (grfFlags & BF_MIDDLE)

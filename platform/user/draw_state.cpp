@@ -5,6 +5,8 @@
 
 #include "win/draw.h"
 #include "win/gdi_text.h"
+#include "win/icons.h"
+#include "win/metrics.h"
 #include "win/system_colours.h"
 
 namespace {
@@ -23,6 +25,8 @@ void Content(HDC dc, DRAWSTATEPROC proc, LPARAM lData, WPARAM wData, int cx, int
         BitBlt(dc, 0, 0, cx, cy, src, 0, 0, SRCCOPY);
         SelectObject(src, old);
         DeleteDC(src);
+    } else if (kind == DST_ICON) {
+        DrawIconEx(dc, 0, 0, reinterpret_cast<HICON>(lData), cx, cy, 0, nullptr, DI_NORMAL);
     } else if (proc) {
         proc(dc, lData, wData, cx, cy);
     }
@@ -38,6 +42,8 @@ SIZE SizeOf(HDC dc, LPARAM lData, WPARAM wData, UINT kind) {
         BITMAP bm{};
         if (GetObjectA(reinterpret_cast<HBITMAP>(lData), sizeof bm, &bm))
             s = SIZE{bm.bmWidth, bm.bmHeight};
+    } else if (kind == DST_ICON) {
+        s = SIZE{GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)};
     }
     return s;
 }
@@ -47,7 +53,8 @@ SIZE SizeOf(HDC dc, LPARAM lData, WPARAM wData, UINT kind) {
 extern "C" BOOL WINAPI DrawStateA(HDC hdc, HBRUSH hbr, DRAWSTATEPROC lpOutputFunc, LPARAM lData,
                                   WPARAM wData, int x, int y, int cx, int cy, UINT uFlags) {
     const UINT kind = uFlags & 0x000F;
-    if (kind != DST_COMPLEX && kind != DST_TEXT && kind != DST_PREFIXTEXT && kind != DST_BITMAP)
+    if (kind != DST_COMPLEX && kind != DST_TEXT && kind != DST_PREFIXTEXT && kind != DST_BITMAP &&
+        kind != DST_ICON)
         return FALSE;
     if (kind != DST_COMPLEX && !lData) return FALSE;
     if (cx == 0 || cy == 0) {

@@ -6,6 +6,8 @@
 #include "user/window_table.h"
 #include "win/draw.h"
 #include "win/gdi_text.h"
+#include "win/icons.h"
+#include "win/metrics.h"
 #include "win/paint.h"
 #include "win/system_colours.h"
 
@@ -30,12 +32,13 @@ RECT Inflated(RECT r, LONG by) {
 
 }  // namespace
 
-void PaintFrame(HWND hwnd) {
+void PaintFrame(HWND hwnd, HRGN update) {
     Window* w = Live(hwnd);
     if (!w) return;
     DWORD style, exStyle;
     bool active, menu;
     std::string title;
+    HICON icon;
     RECT wr;
     GetWindowRect(hwnd, &wr);
     {
@@ -45,10 +48,22 @@ void PaintFrame(HWND hwnd) {
         active = w->captionActive;
         menu = !IsChildWindow(*w) && w->id != 0;
         title = w->text;
+        icon = w->cls->iconSmall ? w->cls->iconSmall : w->cls->icon;
     }
     const int width = wr.right - wr.left, height = wr.bottom - wr.top;
     const FrameLayout f = LayOutFrame(style, exStyle, menu, width, height);
-    HDC dc = GetWindowDC(hwnd);
+    // The update region moved to window coordinates (GetDCEx takes it over).
+    HRGN limit = nullptr;
+    if (update && update != reinterpret_cast<HRGN>(1)) {
+        limit = CreateRectRgn(0, 0, 0, 0);
+        if (CombineRgn(limit, update, nullptr, RGN_COPY) == ERROR) {
+            DeleteObject(limit);
+            limit = nullptr;
+        } else {
+            OffsetRgn(limit, -wr.left, -wr.top);
+        }
+    }
+    HDC dc = limit ? GetDCEx(hwnd, limit, DCX_WINDOW | DCX_INTERSECTRGN) : GetWindowDC(hwnd);
     RECT r{0, 0, width, height};
     if (f.sizable) {
         DrawEdge(dc, &r, EDGE_RAISED, BF_RECT | BF_ADJUST);
@@ -69,10 +84,21 @@ void PaintFrame(HWND hwnd) {
                              : f.close.right > f.close.left     ? f.close.left
                                                                 : f.caption.right;
         text.right = buttons - 2;
+        // Modal dialog frames show no icon; the small icon (or the large one
+        // scaled down) is centred in the system menu box.
+        if (icon && f.sysMenu.right > f.sysMenu.left && !(exStyle & WS_EX_DLGMODALFRAME)) {
+            const int cx = GetSystemMetrics(SM_CXSMICON), cy = GetSystemMetrics(SM_CYSMICON);
+            DrawIconEx(dc, (f.sysMenu.left + f.sysMenu.right - cx) / 2,
+                       (f.sysMenu.top + f.sysMenu.bottom - cy) / 2, icon, cx, cy, 0, nullptr,
+                       DI_NORMAL);
+        }
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
-        HFONT font =
-            CreateFontA(-11, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
+        NONCLIENTMETRICSA metrics{};
+        metrics.cbSize = sizeof metrics;
+        SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+        HFONT font = CreateFontIndirectA((exStyle & WS_EX_TOOLWINDOW) ? &metrics.lfSmCaptionFont
+                                                                      : &metrics.lfCaptionFont);
         HGDIOBJ old = SelectObject(dc, font);
         DrawTextA(dc, title.c_str(), static_cast<int>(title.size()), &text,
                   DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);

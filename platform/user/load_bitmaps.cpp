@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "user/system_bitmaps.h"
 #include "win/errors.h"
 #include "win/files.h"
 #include "win/icons.h"
@@ -96,6 +97,7 @@ HBITMAP FromPackedDib(const BYTE* bytes, size_t size, UINT load) {
 extern "C" {
 
 HBITMAP WINAPI LoadBitmapA(HINSTANCE hInstance, LPCSTR lpBitmapName) {
+    if (!hInstance) return plat::user::LoadSystemBitmap(lpBitmapName);
     HRSRC found = FindResourceA(hInstance, lpBitmapName, RT_BITMAP);
     if (!found) return nullptr;
     return FromPackedDib(static_cast<const BYTE*>(LockResource(LoadResource(hInstance, found))),

@@ -114,7 +114,14 @@ bool ViewOfWindow(HWND hwnd, DWORD flags, gdi::WindowView& out) {
     const POINT org{area.left - top.rect.left, area.top - top.rect.top};  // in the surface
     const bool clipChildren = (flags & DCX_CLIPCHILDREN) || (w->style & WS_CLIPCHILDREN);
     const bool clipSiblings = (flags & DCX_CLIPSIBLINGS) || (w->style & WS_CLIPSIBLINGS);
-    out.visible = VisibleRegion(*w, windowArea, clipChildren, clipSiblings);
+    // CS_PARENTDC (or DCX_PARENTCLIP): a child's client DC clips to its
+    // parent's visible client area, the parent's WS_CLIPCHILDREN ignored.
+    const bool parentClip = !windowArea && IsChildWindow(*w) &&
+                            ((flags & DCX_PARENTCLIP) || (w->cls->style & CS_PARENTDC));
+    out.visible = !parentClip   ? VisibleRegion(*w, windowArea, clipChildren, clipSiblings)
+                  : Visible(*w) ? VisibleRegion(*w->parent, false, false,
+                                                (w->parent->style & WS_CLIPSIBLINGS) != 0)
+                                : Region();
     out.visible.Offset(-area.left, -area.top);
     Intersect(out.visible, Box{-org.x, -org.y, s.width - org.x, s.height - org.y});
     // Only pixels inside the visible region (which lies inside the surface)

@@ -25,6 +25,12 @@
 #define BF_BOTTOMLEFT (BF_BOTTOM | BF_LEFT)
 #define BF_BOTTOMRIGHT (BF_BOTTOM | BF_RIGHT)
 #define BF_RECT (BF_LEFT | BF_TOP | BF_RIGHT | BF_BOTTOM)
+#define BF_DIAGONAL 0x0010
+// A diagonal from the opposite corner to the one named.
+#define BF_DIAGONAL_ENDTOPRIGHT (BF_DIAGONAL | BF_TOP | BF_RIGHT)
+#define BF_DIAGONAL_ENDTOPLEFT (BF_DIAGONAL | BF_TOP | BF_LEFT)
+#define BF_DIAGONAL_ENDBOTTOMLEFT (BF_DIAGONAL | BF_BOTTOM | BF_LEFT)
+#define BF_DIAGONAL_ENDBOTTOMRIGHT (BF_DIAGONAL | BF_BOTTOM | BF_RIGHT)
 #define BF_MIDDLE 0x0800
 #define BF_SOFT 0x1000
 #define BF_ADJUST 0x2000
@@ -64,6 +70,7 @@
 #define DST_COMPLEX 0x0000
 #define DST_TEXT 0x0001
 #define DST_PREFIXTEXT 0x0002
+#define DST_ICON 0x0003
 #define DST_BITMAP 0x0004
 #define DSS_NORMAL 0x0000
 #define DSS_UNION 0x0010
@@ -75,14 +82,18 @@ extern "C" {
 typedef BOOL(CALLBACK* DRAWSTATEPROC)(HDC hdc, LPARAM lData, WPARAM wData, int cx, int cy);
 
 // The edges of lprc that grfFlags names (BF_ADJUST shrinks *lprc by what
-// was drawn; BF_MIDDLE fills the inside with the face colour).
+// was drawn; BF_MIDDLE fills the inside with the face colour). BF_DIAGONAL
+// kinds draw each ring as a line corner to corner instead, in the ring's
+// top-left colour when the end is at the top, else its bottom-right colour;
+// the inner ring lies one row further inside.
 WINBASEAPI BOOL WINAPI DrawEdge(HDC hdc, LPRECT qrc, UINT edge, UINT grfFlags);
 WINBASEAPI BOOL WINAPI DrawFrameControl(HDC hdc, LPRECT lprc, UINT uType, UINT uState);
 // Inverts every other pixel of the rectangle's outline: drawn twice, the
 // pixels are as they were.
 WINBASEAPI BOOL WINAPI DrawFocusRect(HDC hDC, const RECT* lprc);
 // Text (lData the string, wData its length or 0 for its terminator; &
-// prefixes underline with DST_PREFIXTEXT), a bitmap (lData the HBITMAP) or
+// prefixes underline with DST_PREFIXTEXT), a bitmap (lData the HBITMAP), an
+// icon (lData the HICON, its own size SM_CXICON x SM_CYICON) or
 // what a call-back draws (DST_COMPLEX) at (x, y). cx, cy 0: the content's
 // own size. DSS_DISABLED embosses the content's shape: the highlight colour
 // one pixel right and down, then the shadow colour; DSS_MONO paints the

@@ -52,8 +52,31 @@ WINBASEAPI BOOL WINAPI DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int
                                   UINT diFlags);
 // A module's RT_BITMAP resource (a packed DIB) as a bitmap compatible with
 // the screen; NULL with the error of FindResourceA when the module has
-// none, or ERROR_INVALID_DATA for a resource that is no DIB.
+// none, or ERROR_INVALID_DATA for a resource that is no DIB. hInstance
+// NULL: one of the system's bitmaps below, drawn in the current system
+// colours (ERROR_RESOURCE_NAME_NOT_FOUND for any other).
 WINBASEAPI HBITMAP WINAPI LoadBitmapA(HINSTANCE hInstance, LPCSTR lpBitmapName);
+
+// The system's bitmaps. The arrows are scroll-bar buttons (D pushed, I
+// inactive); OBM_CHECKBOXES holds 13 x 13 cells, four columns (plain,
+// checked, pushed, pushed and checked) by three rows (check box, radio
+// button, three-state box).
+#define OBM_LFARROWI 32734
+#define OBM_RGARROWI 32735
+#define OBM_DNARROWI 32736
+#define OBM_UPARROWI 32737
+#define OBM_COMBO 32738
+#define OBM_MNARROW 32739
+#define OBM_LFARROWD 32740
+#define OBM_RGARROWD 32741
+#define OBM_DNARROWD 32742
+#define OBM_UPARROWD 32743
+#define OBM_LFARROW 32750
+#define OBM_RGARROW 32751
+#define OBM_DNARROW 32752
+#define OBM_UPARROW 32753
+#define OBM_CHECKBOXES 32759
+#define OBM_CHECK 32760
 
 #define IMAGE_BITMAP 0
 #define IMAGE_ICON 1
