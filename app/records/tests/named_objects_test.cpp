@@ -28,7 +28,7 @@ class NamedObjectTest : public apptest::AppTest {
         AppTest::TearDown();
     }
     void Open(DocumentRecord* doc, const char* fileName) {
-        // The engine keeps the specification while the file is open.
+        // The engine keeps a pointer to the file spec while the file is open.
         doc->spec = Spec(fileName);
         const slots::Slot slot = slottest::New();
         ASSERT_TRUE(CreateFileSlot(slot, &doc->spec, &doc->openInfo));
