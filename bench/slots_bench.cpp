@@ -27,6 +27,7 @@
 
 #include "app/records/slots.h"
 #include "engine/block_cache.h"
+#include "engine_host.h"
 #include "engine/database_file.h"
 #include "engine/file_layer.h"
 #include "engine/key_path.h"
@@ -273,28 +274,8 @@ void Workload(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (std::getenv("QX_BENCH_QUICK")) g_records = 2000;
-    if (const char* n = std::getenv("QX_BENCH_RECORDS")) g_records = uint32_t(std::atol(n));
-    g_dir = fs::temp_directory_path() / ("qx_slots_bench_" + std::to_string(::getpid()));
-    fs::create_directories(g_dir);
-    const std::string cRoot = (g_dir / "c").string();
-    setenv("QX_C_ROOT", cRoot.c_str(), 1);
-
-    OSInitSupport(nullptr, nullptr);
-    InitCachePart1();
-    ML_WriteOrleskProfileInt("4.0 Preferences", "Cache Size", kCacheKilobytes);
-    InitCachePart2();
-    InitVEZE(320);
+    g_records = benchhost::RecordCount(g_records);
+    g_dir = benchhost::StartEngine("qx_slots_bench", kCacheKilobytes);
     ClearSlotTable();
-
-    benchmark::RegisterBenchmark("slots_vs_engine_vs_sqlite", Workload)
-        ->Iterations(1)
-        ->Unit(benchmark::kSecond);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-
-    DisposeVEZE();
-    DisposeCache();
-    fs::remove_all(g_dir);
-    return 0;
+    return benchhost::RunOnce(argc, argv, "slots_vs_engine_vs_sqlite", Workload, g_dir);
 }
