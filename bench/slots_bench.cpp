@@ -219,15 +219,7 @@ Times RandomReads() {
     const auto picks = Picks();
     Sql s("t.sqlite", false);
     const auto start = Clock::now();
-    sqlite3_stmt* q[kFields + 1];
-    for (int f = 1; f <= kFields; ++f)
-        q[f] = s.Prepare("SELECT f" + std::to_string(f) + " FROM t WHERE id = ?");
-    for (const auto& [id, f] : picks) {
-        sqlite3_bind_int64(q[f], 1, id);
-        if (sqlite3_step(q[f]) == SQLITE_ROW) bytes += size_t(sqlite3_column_bytes(q[f], 0));
-        sqlite3_reset(q[f]);
-    }
-    for (int f = 1; f <= kFields; ++f) sqlite3_finalize(q[f]);
+    bytes += s.ReadFields(kFields, picks);
     t.sql = Seconds(start);
     benchmark::DoNotOptimize(bytes);
     return t;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 struct SqliteFile {
     sqlite3* db = nullptr;
@@ -32,5 +33,22 @@ struct SqliteFile {
         sqlite3_stmt* s = nullptr;
         sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr);
         return s;
+    }
+    // Reads field f of record id of table t (columns id, f1 .. f<fields>)
+    // for each (id, f) of picks; the bytes read, so nothing is optimised away.
+    template <class Picks>
+    size_t ReadFields(int fields, const Picks& picks) {
+        std::vector<sqlite3_stmt*> q(size_t(fields) + 1);
+        for (int f = 1; f <= fields; ++f)
+            q[size_t(f)] = Prepare("SELECT f" + std::to_string(f) + " FROM t WHERE id = ?");
+        size_t bytes = 0;
+        for (const auto& [id, f] : picks) {
+            sqlite3_stmt* st = q[size_t(f)];
+            sqlite3_bind_int64(st, 1, id);
+            if (sqlite3_step(st) == SQLITE_ROW) bytes += size_t(sqlite3_column_bytes(st, 0));
+            sqlite3_reset(st);
+        }
+        for (int f = 1; f <= fields; ++f) sqlite3_finalize(q[size_t(f)]);
+        return bytes;
     }
 };
