@@ -55,4 +55,13 @@ inline bool OpenHostAndGuest(FileSpec spec, DocumentRecord** host, DocumentRecor
     return true;
 }
 
+// Closes both documents, stops the engine and removes the run folder.
+inline int Finish(DocumentRecord* host, DocumentRecord* guest, const std::filesystem::path& dir) {
+    CloseDatabaseFile(guest);
+    CloseDatabaseFile(host);
+    ShutdownEngine();
+    std::filesystem::remove_all(dir);
+    return 0;
+}
+
 }  // namespace loopbackrun

@@ -138,9 +138,5 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
 
-    CloseDatabaseFile(guest);
-    CloseDatabaseFile(host);
-    ShutdownEngine();
-    fs::remove_all(g_dir);
-    return 0;
+    return loopbackrun::Finish(host, guest, g_dir);
 }
