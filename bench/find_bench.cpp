@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_host.h"
 #include "engine/block_cache.h"
 #include "engine/database_file.h"
 #include "engine/field_defs.h"
@@ -414,8 +415,7 @@ void Finds(benchmark::State& state, Kind kind, const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (std::getenv("QX_BENCH_QUICK")) g_records = 2000;
-    if (const char* n = std::getenv("QX_BENCH_RECORDS")) g_records = std::strtoul(n, nullptr, 10);
+    g_records = benchhost::RecordCount(uint32_t(g_records));
     benchmark::RegisterBenchmark("BuildIndexes", BuildIndexes)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond)

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_host.h"
 #include "app/files/documents.h"
 #include "app/records/engine_start.h"
 #include "app/records/slots.h"
@@ -109,8 +110,7 @@ void Workload(benchmark::State& state, DocumentRecord* host, DocumentRecord* gue
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (std::getenv("QX_BENCH_QUICK")) g_records = 2000;
-    if (const char* n = std::getenv("QX_BENCH_RECORDS")) g_records = uint32_t(std::atol(n));
+    g_records = benchhost::RecordCount(g_records);
     g_dir = loopbackrun::Start("qx_sharing_bench", kCacheKilobytes);
     if (g_dir.empty()) return 1;
 
