@@ -1,7 +1,7 @@
 # Fuzz targets of the readers of untrusted bytes: every */fuzz/*_fuzz.cpp
 # (engine/fuzz: block decoder, old-format reader, packed streams, damaged
 # database files;
-# platform/gdi/fuzz: packed DIBs).
+# platform/gdi/fuzz: packed DIBs; platform/user/fuzz: image files).
 #
 # With QX_FUZZ=ON (clang; bench/fuzz.sh configures such a build) each is a
 # libFuzzer program, and ctest runs it for QX_FUZZ_SECONDS from its seeds.

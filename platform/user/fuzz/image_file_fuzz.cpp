@@ -32,7 +32,8 @@ void Put16(std::vector<uint8_t>& out, size_t at, unsigned v) {
     out[at + 1] = static_cast<uint8_t>(v >> 8);
 }
 void Put32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 // An info header, colour table and bits; for icons the height counts the
@@ -91,9 +92,13 @@ FuzzInput Seed(uint8_t kind, const std::vector<uint8_t>& file) {
 }  // namespace
 
 std::vector<FuzzInput> FuzzSeeds() {
-    return {Seed(0, Bmp(7, 5, 1)),  Seed(0, Bmp(9, 4, 4)),   Seed(0, Bmp(5, 6, 8)),
-            Seed(0, Bmp(4, 4, 24)), Seed(1, IconFile(1, {16, 32}, 4)),
-            Seed(1, IconFile(1, {32, 16}, 8)), Seed(2, IconFile(2, {32}, 1))};
+    return {Seed(0, Bmp(7, 5, 1)),
+            Seed(0, Bmp(9, 4, 4)),
+            Seed(0, Bmp(5, 6, 8)),
+            Seed(0, Bmp(4, 4, 24)),
+            Seed(1, IconFile(1, {16, 32}, 4)),
+            Seed(1, IconFile(1, {32, 16}, 8)),
+            Seed(2, IconFile(2, {32}, 1))};
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -105,7 +110,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     }
     screen = CreateCompatibleDC(nullptr);
     source = CreateCompatibleDC(nullptr);
-    if (!screen || !source || !SelectObject(screen, CreateBitmap(64, 64, 1, 32, nullptr))) std::abort();
+    if (!screen || !source || !SelectObject(screen, CreateBitmap(64, 64, 1, 32, nullptr)))
+        std::abort();
     return 0;
 }
 
@@ -128,7 +134,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             DeleteObject(image);
         } else {
             // Icon and cursor handles stand for their bytes: nothing to free.
-            for (int px : {16, 32}) DrawIconEx(screen, 1, 1, static_cast<HICON>(image), px, px, 0, nullptr, DI_NORMAL);
+            for (int px : {16, 32})
+                DrawIconEx(screen, 1, 1, static_cast<HICON>(image), px, px, 0, nullptr, DI_NORMAL);
         }
     }
     return 0;
