@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "app/files/documents.h"
@@ -39,21 +38,9 @@ constexpr std::array<uint8_t, 37> kCodes = {0,  1,  2,  5,  6,  7,  8,  9,  10, 
                                             15, 16, 17, 18, 19, 20, 21, 24, 25, 26, 27, 28, 29,
                                             30, 31, 32, 33, 34, 35, 41, 44, 45, 46, 53};
 
-std::string root;
 DocumentRecord* host = nullptr;
 uint8_t guestSlot = 0;  // the host slot of the guest's first open
 uint8_t guestName[33] = {5, 'G', 'u', 'e', 's', 't'};
-
-void RemoveRoot() {
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
-}
-
-std::filesystem::path Scratch() {
-    std::error_code ec;
-    if (!std::getenv("TMPDIR") && std::filesystem::is_directory("/dev/shm", ec)) return "/dev/shm";
-    return std::filesystem::temp_directory_path();
-}
 
 FileSpec HostSpec() {
     FileSpec s{};
@@ -118,11 +105,7 @@ std::vector<FuzzInput> FuzzSeeds() {
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::string tmpl = (Scratch() / "qxfuzz-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) std::abort();
-    root = tmpl;
-    std::atexit(RemoveRoot);
-    plat::ResetForTest(root);
+    plat::ResetForTest(MakeFuzzRoot());
     MemInitZone();
     ResetRecordsLayerForTest();
     StartEngine();
