@@ -1,10 +1,35 @@
-// Seeds written for libFuzzer's corpus.
+// Seeds written for libFuzzer's corpus; the targets' machine folders.
 #include "fuzz_target.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+namespace {
+
+std::string root;
+
+void RemoveRoot() {
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+}
+
+std::filesystem::path Scratch() {
+    std::error_code ec;
+    if (!std::getenv("TMPDIR") && std::filesystem::is_directory("/dev/shm", ec)) return "/dev/shm";
+    return std::filesystem::temp_directory_path();
+}
+
+}  // namespace
+
+std::string MakeFuzzRoot() {
+    std::string tmpl = (Scratch() / "qxfuzz-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) std::abort();
+    root = tmpl;
+    std::atexit(RemoveRoot);
+    return root;
+}
 
 void WriteSeedsIfAsked() {
     const char* folder = std::getenv("QX_FUZZ_WRITE_SEEDS");

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 using FuzzInput = std::vector<uint8_t>;
@@ -22,6 +23,11 @@ extern const long kFuzzReplayRuns;
 // QX_FUZZ_WRITE_SEEDS names a folder, writes the seeds there and ends the
 // process.
 void WriteSeedsIfAsked();
+
+// A new folder for a target's machine (its C: root), removed at exit: in
+// TMPDIR when set, else in memory (/dev/shm) when there is such a folder,
+// as a file synced to a disk at every close would slow each input tenfold.
+std::string MakeFuzzRoot();
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);

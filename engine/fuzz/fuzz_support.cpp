@@ -14,20 +14,6 @@ namespace {
 
 std::string root;
 
-void RemoveRoot() {
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
-}
-
-// Where the machine's files go: TMPDIR when set, else memory (/dev/shm)
-// when there is such a folder, as a file synced to a disk at every close
-// would slow each input tenfold.
-std::filesystem::path Scratch() {
-    std::error_code ec;
-    if (!std::getenv("TMPDIR") && std::filesystem::is_directory("/dev/shm", ec)) return "/dev/shm";
-    return std::filesystem::temp_directory_path();
-}
-
 }  // namespace
 
 FileSpec FuzzSpec(const char* name) {
@@ -47,10 +33,7 @@ std::string FuzzHostPath(const char* name) {
 // The machine starts before the seeds are written: some targets make their
 // seeds with the engine.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::string tmpl = (Scratch() / "qxfuzz-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) std::abort();
-    root = tmpl;
-    std::atexit(RemoveRoot);
+    root = MakeFuzzRoot();
     plat::ResetForTest(root);
     InitAssistsCallbacks(nullptr);  // progress polls answer "go on"
     OSInitSupport(nullptr, nullptr);
