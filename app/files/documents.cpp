@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/files/file_fonts.h"
 #include "app/files/host_call.h"
 #include "app/files/net_module.h"
 #include "app/files/sharing.h"
@@ -205,6 +206,7 @@ int16_t OpenDatabaseFile(FileSpec* spec, uint8_t mode, uint8_t* openedNow,
     d->next = g_head;
     g_head = d;
     if (!guest) d->localLink = sharing::AddOwnLink(d, working);
+    BuildFileFontTable(d);
     *openedNow = 1;
     *document = d;
     return 0;
@@ -213,6 +215,7 @@ int16_t OpenDatabaseFile(FileSpec* spec, uint8_t mode, uint8_t* openedNow,
 void CloseDatabaseFile(DocumentRecord* d) {
     if (d->workingFile == slots::kNoSlot) return;
     Unlink(d);
+    DisposeFileFontTable(d);
     const slots::FileSlot working = SlotEntry(d->workingFile);
     if (working.kind == slots::SlotKind::kGuest) {
         // Request 1 frees the host's slot with the link.

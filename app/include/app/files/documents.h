@@ -11,6 +11,7 @@
 #include "app/records/slots.h"
 #include "engine/database_file.h"
 #include "engine/file_spec.h"
+#include "toolbox/types.h"
 
 // The record of one open database file. The five slot bytes come first:
 // -128 in workingFile marks a free record.
@@ -43,6 +44,11 @@ struct DocumentRecord {
     // the lock was taken (-1: not held).
     int16_t lockCount = 0;
     int16_t lockDepth = -1;
+    // The file's font table: the highest stored index (-1: none) and, per
+    // index, the local font number (bit 15: a substitute for a missing
+    // font); none when the document has no table.
+    int16_t highestFontIndex = -1;
+    Handle fontNumbers = nullptr;
 };
 
 constexpr int kDocumentCount = 50;
