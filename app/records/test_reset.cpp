@@ -4,12 +4,14 @@
 #include "app/files/host_call.h"
 #include "app/files/sharing.h"
 #include "app/records/engine_start.h"
+#include "app/records/field_records.h"
 #include "app/records/slots.h"
 #include "app/shell/cursors.h"
 #include "records/slot_internal.h"
 
 void ResetRecordsLayerForTest() {
     ClearSlotTable();
+    ResetFieldsLevelForTest();
     ResetNetworkClientForTest();
     sharing::DisposeLinksForTest();
     ClearDocuments();

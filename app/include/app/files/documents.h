@@ -49,6 +49,15 @@ struct DocumentRecord {
     // font); none when the document has no table.
     int16_t highestFontIndex = -1;
     Handle fontNumbers = nullptr;
+    // Whether the file has fields, container fields, stored container
+    // fields, and fields whose values follow a refresh, a record's creation
+    // or its modification (UpdateDocumentFieldFlags).
+    uint8_t hasFields = 0;
+    uint8_t hasContainerFields = 0;
+    uint8_t hasStoredContainerFields = 0;
+    uint8_t hasRefreshDependents = 0;
+    uint8_t hasCreationDependents = 0;
+    uint8_t hasModificationDependents = 0;
 };
 
 constexpr int kDocumentCount = 50;

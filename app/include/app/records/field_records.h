@@ -1,0 +1,117 @@
+// The option records of a field definition: small records by kind in the
+// field's level 3, 5, F of the file (keys: docs/FILE_FORMAT.md), read with
+// their defaults when missing and written with the rules that keep them
+// consistent. Words of stored records are big-endian in the file; the
+// change counts come back in memory order.
+//
+// Which slot a call uses: records read through the fields level are read in
+// the document's fifth slot; the other readers and the writers use the
+// second slot, the creation-order records the first, pending changes the
+// third.
+//
+// Thread: the program's main thread only (one shared fields-level slot).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "app/files/documents.h"
+#include "app/records/slots.h"
+#include "toolbox/types.h"
+
+// Record kinds: the last component of a record's key.
+enum : uint8_t {
+    kFieldNameKind = 1,
+    kFieldSummaryKind = 2,
+    kFieldFormulaKind = 5,  // a summary field's record; a calculation's tokens
+    kFieldCodeKind = 6,
+    kFieldAutoEnterKind = 7,
+    kFieldLookupKind = 8,
+    kFieldRangeKind = 10,
+    kFieldLookupTextKind = 11,
+    kFieldSerialTextKind = 12,
+    kFieldDataTextKind = 13,
+    kFieldMessageKind = 24,
+    kFieldValidationKind = 25,
+    kFieldValidationCodeKind = 26,
+    kFieldChangeCountsKind = 252,
+};
+
+constexpr size_t kSummaryRecordSize = 34;
+constexpr size_t kLookupRecordSize = 14;
+constexpr size_t kRangeRecordSize = 130;
+constexpr size_t kRangeTextRoom = 64;  // each end: length byte and 63 characters
+constexpr size_t kPendingChangeSize = 19;
+
+// The path 3, 5, F, kind (F one component) into `path` (64 bytes).
+void FieldRecordPath(const uint8_t* field, uint8_t kind, uint8_t* path);
+
+// ---- The fields-level cache -------------------------------------------------------------
+
+// A slot on the document's fields level (3, 5 of its fifth slot): the
+// shared one when it is free, else one of the caller's own; false, *slot
+// kNoSlot, when the level cannot be found.
+bool OpenFieldsLevel(DocumentRecord* document, slots::Slot* slot);
+void CloseFieldsLevel(slots::Slot slot);
+// The cache forgets the document (its slot unbound).
+void ForgetFieldsLevel(DocumentRecord* document);
+// Tests: the cache as at start-up (the slot table is cleared with it).
+void ResetFieldsLevelForTest();
+
+// ---- Records through the fields level, default when missing ------------------------------
+
+bool GetFieldRecord7(DocumentRecord* document, const uint8_t* field, uint8_t* record18);
+bool GetFieldRecord8(DocumentRecord* document, const uint8_t* field, uint8_t* record14);
+bool GetFieldRecord10(DocumentRecord* document, const uint8_t* field, uint8_t* record130);
+// Texts (256 bytes), empty when missing.
+void GetFieldRecord11(DocumentRecord* document, const uint8_t* field, uint8_t* text);
+void GetFieldRecord13(DocumentRecord* document, const uint8_t* field, uint8_t* text);
+void GetFieldRecord24(DocumentRecord* document, const uint8_t* field, uint8_t* text);
+// The long value's length (0 when missing: *handle then stays as it was).
+int32_t GetFieldBigRecord(DocumentRecord* document, const uint8_t* field, uint8_t kind,
+                          Handle* handle);
+
+// ---- Records through the second slot -----------------------------------------------------
+
+// With `skip` the file is not read and the default is given.
+bool GetFieldRecord5(DocumentRecord* document, const uint8_t* field, bool skip, uint8_t* record34);
+// Stored with length 19 + the second id's length byte.
+void PutFieldRecord5(DocumentRecord* document, const uint8_t* field, const uint8_t* record34);
+// An empty end empties both; "to" sorting before "from" swaps them.
+void PutFieldRecord10(DocumentRecord* document, const uint8_t* field, uint8_t* record130);
+void PutFieldRecord(DocumentRecord* document, const uint8_t* field, uint8_t kind,
+                    const uint8_t* value);
+void DeleteFieldRecord(DocumentRecord* document, const uint8_t* field, uint8_t kind);
+// The record's length byte becomes 13; an empty text deletes kind 11.
+void StoreLookupRecords(DocumentRecord* document, const uint8_t* field, uint8_t* record14,
+                        const uint8_t* text);
+// The three words: 0, 0xFFFF, 0 when the field was never bumped.
+void GetFieldChangeCounts(DocumentRecord* document, const uint8_t* field,
+                          std::array<uint16_t, 3>* counts);
+// The second count + 1, with raiseFirst the first + 1 too.
+void BumpFieldChangeCount(DocumentRecord* document, const uint8_t* field, bool raiseFirst);
+
+// ---- Records through the first slot --------------------------------------------------------
+
+// The next serial value as text (256 bytes); "1" when missing.
+bool GetFieldRecord12(DocumentRecord* document, const uint8_t* field, uint8_t* text);
+// An empty text becomes "1" first.
+void PutFieldRecord12(DocumentRecord* document, const uint8_t* field, uint8_t* text);
+void PutFieldBigRecord(DocumentRecord* document, const uint8_t* field, uint8_t kind, Handle handle);
+void PutFieldFormulaRecords(DocumentRecord* document, const uint8_t* field, uint8_t kindA,
+                            uint8_t kindB, Handle a, Handle b);
+// The id the next new field will get (256 bytes); nothing is stored.
+void PeekNextFieldId(DocumentRecord* document, uint8_t* id);
+
+// ---- Pending changes (third slot) ------------------------------------------------------------
+
+// The stored record of the field, or a new one: 19 zero bytes, byte 0 = 18,
+// bytes 1-4 the four given bytes.
+void GetPendingFieldChange(DocumentRecord* document, const uint8_t* field, uint8_t fieldClass,
+                           uint8_t type, uint8_t byte2, uint8_t byte3, uint8_t* record19);
+void PutPendingFieldChange(DocumentRecord* document, const uint8_t* field, const uint8_t* record19);
+
+// ---- Document flags ---------------------------------------------------------------------------
+
+// Recomputes the document's six field flags from its second slot.
+void UpdateDocumentFieldFlags(DocumentRecord* document);

@@ -1,0 +1,166 @@
+// A field's option records: defaults of missing records, range texts put in
+// order, change counts, pending changes, the next field id and the
+// document's field flags.
+#include "app/records/field_records.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/field_defs.h"
+#include "engine/intl.h"
+#include "engine/key_path.h"
+#include "slot_test_support.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+const uint8_t kNumberField[] = {2, 1, 4};
+const uint8_t kTextField[] = {2, 1, 5};
+
+class FieldRecordTest : public apptest::AppTest {
+  protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        doc_.spec = Spec("F.QZ3");
+        const slots::Slot slot = slottest::New();
+        ASSERT_TRUE(CreateFileSlot(slot, &doc_.spec, &doc_.openInfo));
+        doc_.workingFile = doc_.databaseFile = doc_.scratchFile = doc_.perUserFile =
+            doc_.writableFile = slot;
+        IntlFormatRec f{};
+        f.length = kIntlFormatLength;
+        f.decimalSeparator = '.';
+        uint8_t format[1 + kIntlFormatBytes];
+        format[0] = uint8_t(WriteIntlFormatRec(&f, format + 1));
+        SlotPut(slot, KeyPath{2, 13}.data(), format);
+        Define(kNumberField, kFieldNumber);
+        Define(kTextField, kFieldText);
+    }
+    void TearDown() override {
+        CloseFileSlot(doc_.workingFile);
+        AppTest::TearDown();
+    }
+    void Define(const uint8_t* field, uint8_t type) {
+        FieldDefSummary s{};
+        s.fieldClass = kFieldData;
+        s.type = type;
+        s.access = 1;
+        FD_PutFieldDefinition(SlotEntry(doc_.writableFile).handle, field, &s);
+    }
+    static std::string Text(const uint8_t* p) { return std::string(p + 1, p + 1 + p[0]); }
+
+    DocumentRecord doc_;
+};
+
+TEST_F(FieldRecordTest, MissingRecordsReadTheirDefaults) {
+    uint8_t record18[18], record14[14], record130[130], text[256], summary[34];
+    EXPECT_FALSE(GetFieldRecord7(&doc_, kNumberField, record18));
+    EXPECT_EQ(Bytes(record18, record18 + 4), (Bytes{0, 2, 1, 0}));
+    EXPECT_FALSE(GetFieldRecord8(&doc_, kNumberField, record14));
+    EXPECT_EQ(record14[0], 13);
+    EXPECT_FALSE(GetFieldRecord10(&doc_, kNumberField, record130));
+    EXPECT_EQ(record130[0], 129);
+    EXPECT_EQ(record130[2] + record130[66], 0);
+    EXPECT_FALSE(GetFieldRecord12(&doc_, kNumberField, text));
+    EXPECT_EQ(Text(text), "1");
+    GetFieldRecord13(&doc_, kNumberField, text);
+    EXPECT_EQ(text[0], 0);
+    EXPECT_FALSE(GetFieldRecord5(&doc_, kNumberField, false, summary));
+    EXPECT_EQ(summary[0], 1);
+    std::array<uint16_t, 3> counts{};
+    GetFieldChangeCounts(&doc_, kNumberField, &counts);
+    EXPECT_EQ(counts, (std::array<uint16_t, 3>{0, 0xFFFF, 0}));
+
+    // Written, they read back through the fields level.
+    const uint8_t data[] = {3, 'a', 'b', 'c'};
+    PutFieldRecord(&doc_, kNumberField, kFieldDataTextKind, data);
+    GetFieldRecord13(&doc_, kNumberField, text);
+    EXPECT_EQ(Text(text), "abc");
+    uint8_t lookup[14] = {0, 7, 2, 1, 9};
+    StoreLookupRecords(&doc_, kNumberField, lookup, data);
+    EXPECT_TRUE(GetFieldRecord8(&doc_, kNumberField, record14));
+    EXPECT_EQ(Bytes(record14, record14 + 5), (Bytes{13, 7, 2, 1, 9}));
+    GetFieldRecord11(&doc_, kNumberField, text);
+    EXPECT_EQ(Text(text), "abc");
+    const uint8_t none[] = {0};
+    StoreLookupRecords(&doc_, kNumberField, lookup, none);
+    GetFieldRecord11(&doc_, kNumberField, text);
+    EXPECT_EQ(text[0], 0) << "an empty text deletes it";
+}
+
+TEST_F(FieldRecordTest, RangeTextsAreStoredInOrder) {
+    struct Case {
+        const uint8_t* field;
+        std::string from, to, storedFrom, storedTo;
+    };
+    const Case cases[] = {
+        {kNumberField, "10", "2", "2", "10"},
+        {kNumberField, "2", "10", "2", "10"},
+        {kNumberField, "5", "", "", ""},
+        {kNumberField, "", "5", "", ""},
+        {kTextField, "pear", "apple", "apple", "pear"},
+    };
+    for (const Case& c : cases) {
+        uint8_t record[130] = {};
+        record[2] = uint8_t(c.from.size());
+        std::memcpy(record + 3, c.from.data(), c.from.size());
+        record[66] = uint8_t(c.to.size());
+        std::memcpy(record + 67, c.to.data(), c.to.size());
+        PutFieldRecord10(&doc_, c.field, record);
+        uint8_t stored[130];
+        EXPECT_TRUE(GetFieldRecord10(&doc_, c.field, stored));
+        EXPECT_EQ(Text(stored + 2), c.storedFrom) << c.from << ".." << c.to;
+        EXPECT_EQ(Text(stored + 66), c.storedTo) << c.from << ".." << c.to;
+    }
+}
+
+TEST_F(FieldRecordTest, ChangeCountsAndPendingChanges) {
+    uint8_t path[64];
+    FieldRecordPath(kNumberField, kFieldChangeCountsKind, path);
+    uint8_t value[256];
+    BumpFieldChangeCount(&doc_, kNumberField, false);
+    ASSERT_TRUE(SlotGet(doc_.databaseFile, path, value));
+    EXPECT_EQ(Bytes(value, value + 8), (Bytes{7, 0, 0, 0, 0, 0, 0, 0}));
+    FieldRecordPath(kTextField, kFieldChangeCountsKind, path);
+    BumpFieldChangeCount(&doc_, kTextField, true);
+    ASSERT_TRUE(SlotGet(doc_.databaseFile, path, value));
+    EXPECT_EQ(Bytes(value, value + 8), (Bytes{7, 0, 0, 0x01, 0, 0, 0, 0}));
+    BumpFieldChangeCount(&doc_, kTextField, false);
+    std::array<uint16_t, 3> counts{};
+    GetFieldChangeCounts(&doc_, kTextField, &counts);
+    EXPECT_EQ(counts, (std::array<uint16_t, 3>{1, 1, 0}));
+
+    uint8_t record[19];
+    GetPendingFieldChange(&doc_, kNumberField, 1, 2, 3, 4, record);
+    EXPECT_EQ(Bytes(record, record + 6), (Bytes{18, 1, 2, 3, 4, 0}));
+    record[12] = 1;
+    PutPendingFieldChange(&doc_, kNumberField, record);
+    uint8_t again[19];
+    GetPendingFieldChange(&doc_, kNumberField, 9, 9, 9, 9, again);
+    EXPECT_EQ(Bytes(again, again + 19), Bytes(record, record + 19)) << "the first state is kept";
+}
+
+TEST_F(FieldRecordTest, NextFieldIdAndDocumentFlags) {
+    uint8_t id[256];
+    PeekNextFieldId(&doc_, id);
+    EXPECT_EQ(Bytes(id, id + 3), (Bytes{2, 1, 1}));
+    const uint8_t counter[] = {4, 1, 3, 1, 0};
+    const uint8_t oldForm[] = {1, 7};  // no count byte
+    SlotPut(doc_.workingFile, counter, oldForm);
+    PeekNextFieldId(&doc_, id);
+    EXPECT_EQ(Bytes(id, id + 3), (Bytes{2, 1, 8}));
+
+    UpdateDocumentFieldFlags(&doc_);
+    EXPECT_TRUE(doc_.hasFields);
+    EXPECT_FALSE(doc_.hasContainerFields);
+    EXPECT_FALSE(doc_.hasCreationDependents);
+    const uint8_t creation[] = {6, 1, 14, 1, 0, 1, 4};
+    const uint8_t empty[] = {0};
+    SlotPut(doc_.databaseFile, creation, empty);
+    UpdateDocumentFieldFlags(&doc_);
+    EXPECT_TRUE(doc_.hasCreationDependents);
+}
+
+}  // namespace
