@@ -11,7 +11,17 @@
 #include "app/records/slots.h"
 #include "engine/database_file.h"
 #include "engine/file_spec.h"
+#include "engine/intl.h"
 #include "toolbox/types.h"
+
+struct RelationInstance;
+struct FieldRefRecord;
+struct FieldValueAccessor;
+// A document's read hook (asked before a stored value is read) or store
+// hook (before a value is stored): true lets the normal read or store go
+// on; false when the hook answered itself, with the error word set.
+using ValueHook = bool (*)(RelationInstance* holder, FieldRefRecord* ref,
+                           FieldValueAccessor* accessor, int16_t* error);
 
 // The record of one open database file. The five slot bytes come first:
 // -128 in workingFile marks a free record.
@@ -58,6 +68,15 @@ struct DocumentRecord {
     uint8_t hasRefreshDependents = 0;
     uint8_t hasCreationDependents = 0;
     uint8_t hasModificationDependents = 0;
+    // The file's number, date and time formats (its stored format record,
+    // also the sort language), and whether its values follow them rather
+    // than the system's.
+    IntlFormatRec format{};
+    uint8_t useOwnFormats = 0;
+    // Asked before a stored value is read, and before a value is stored
+    // (value_accessors.h: ValueHook); none lets every read and store go on.
+    ValueHook readHook = nullptr;
+    ValueHook storeHook = nullptr;
 };
 
 constexpr int kDocumentCount = 50;
