@@ -10,6 +10,7 @@
 #include "app/files/host_call.h"
 #include "app/files/net_module.h"
 #include "app/files/sharing.h"
+#include "app/records/field_names.h"
 #include "app/shell/errors.h"
 #include "engine/file_layer.h"
 #include "records/slot_internal.h"
@@ -207,6 +208,7 @@ int16_t OpenDatabaseFile(FileSpec* spec, uint8_t mode, uint8_t* openedNow,
     g_head = d;
     if (!guest) d->localLink = sharing::AddOwnLink(d, working);
     BuildFileFontTable(d);
+    RefreshDocumentFieldState(d);
     *openedNow = 1;
     *document = d;
     return 0;
@@ -216,6 +218,7 @@ void CloseDatabaseFile(DocumentRecord* d) {
     if (d->workingFile == slots::kNoSlot) return;
     Unlink(d);
     DisposeFileFontTable(d);
+    ReleaseDocumentFieldState(d);
     const slots::FileSlot working = SlotEntry(d->workingFile);
     if (working.kind == slots::SlotKind::kGuest) {
         // Request 1 frees the host's slot with the link.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/records/field_names.h"
 #include "engine/field_defs.h"
 #include "engine/intl.h"
 #include "engine/key_path.h"
@@ -161,6 +162,40 @@ TEST_F(FieldRecordTest, NextFieldIdAndDocumentFlags) {
     SlotPut(doc_.databaseFile, creation, empty);
     UpdateDocumentFieldFlags(&doc_);
     EXPECT_TRUE(doc_.hasCreationDependents);
+}
+
+TEST_F(FieldRecordTest, NamesAndTheirMissingTexts) {
+    const uint8_t name[] = {5, 'P', 'r', 'i', 'c', 'e'};
+    PutFieldRecord(&doc_, kNumberField, kFieldNameKind, name);
+    uint8_t out[256];
+    EXPECT_TRUE(GetFieldName(&doc_, kNumberField, out));
+    EXPECT_EQ(Text(out), "Price");
+    EXPECT_FALSE(GetFieldName(&doc_, kTextField, out));
+    EXPECT_EQ(Text(out), "<Field Missing>");
+    EXPECT_FALSE(GetFieldName(nullptr, kTextField, out));
+    EXPECT_EQ(Text(out), "<File Missing>");
+    const uint8_t none[] = {0};
+    EXPECT_FALSE(GetFieldName(&doc_, none, out));
+    EXPECT_EQ(out[0], 0);
+
+    FieldRefRecord ref;
+    ref.resolved = &doc_;
+    EXPECT_FALSE(FieldRefDisplayName(ref, out));
+    EXPECT_EQ(Text(out), "<unknown>");
+    ref.fieldKey = {2, 1, 0};
+    EXPECT_FALSE(FieldRefDisplayName(ref, out));
+    EXPECT_EQ(out[0], 0) << "catalogue key 0";
+    ref.fieldKey = {2, 1, 4};
+    EXPECT_TRUE(FieldRefDisplayName(ref, out));
+    EXPECT_EQ(Text(out), "Price");
+
+    FieldRefRecord same = ref;
+    EXPECT_TRUE(SameFieldRef(ref, same));
+    same.repetition = 2;
+    EXPECT_FALSE(SameFieldRef(ref, same));
+    same = ref;
+    same.resolved = nullptr;
+    EXPECT_FALSE(SameFieldRef(ref, same));
 }
 
 }  // namespace
