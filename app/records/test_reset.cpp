@@ -1,5 +1,6 @@
 #include "app/records/test_reset.h"
 
+#include "app/calc/calc_services.h"
 #include "app/files/documents.h"
 #include "app/files/host_call.h"
 #include "app/files/sharing.h"
@@ -12,6 +13,7 @@
 void ResetRecordsLayerForTest() {
     ClearSlotTable();
     ResetFieldsLevelForTest();
+    InstallCalcServices(nullptr);
     ResetNetworkClientForTest();
     sharing::DisposeLinksForTest();
     ClearDocuments();
