@@ -5,11 +5,18 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/calc/access.h"
 #include "app/shell/memory_calls.h"
 
 namespace {
 
-constexpr uint16_t kRepeating = 0x0200;  // option word 1
+constexpr uint16_t kRepeating = 0x0200;         // option word 1
+constexpr uint16_t kProtectAutoEnter = 0x0100;  // option word 1
+
+// Access only goes down: none stays none, read only caps "may be modified".
+void Lower(uint8_t* access, uint8_t cap) {
+    if (cap == kAccessNone || (cap == kAccessReadOnly && *access == kAccessAllowed)) *access = cap;
+}
 
 struct SharedText {
     uint8_t text[256] = {0};
@@ -60,6 +67,30 @@ bool SetFieldRefRepetition(FieldRefRecord* ref, int16_t repetition) {
     if (repetition < 1 || repetition > RepetitionCountOf(ref->summary)) return false;
     ref->repetition = repetition;
     return true;
+}
+
+void ApplyAccessRules(const RelationInstance* instance, FieldRefRecord* ref,
+                      DocumentRecord* layoutDocument, const uint8_t* layoutName,
+                      uint8_t allowAutoEnterEdit) {
+    uint8_t& access = ref->summary.access;
+    if (access == kAccessNone) return;
+    if (layoutName) Lower(&access, CheckAccessByName(layoutDocument, layoutName));
+    const FieldDefSummary& s = ref->summary;
+    const bool readOnlyFile = ref->resolved && ref->resolved->readOnly;
+    if (s.fieldClass == kFieldGlobal) {
+        if (readOnlyFile && s.type == kFieldContainer) Lower(&access, kAccessReadOnly);
+        return;
+    }
+    if (instance && instance->requestMode) {
+        const bool typedInto = (s.fieldClass == kFieldData || s.fieldClass == kFieldStoredCalc ||
+                                s.fieldClass == kFieldUnstoredCalc) &&
+                               s.type != kFieldContainer;
+        if (!typedInto) Lower(&access, kAccessReadOnly);
+        return;
+    }
+    if (readOnlyFile || s.fieldClass != kFieldData ||
+        ((s.options1 & kProtectAutoEnter) && !allowAutoEnterEdit))
+        Lower(&access, kAccessReadOnly);
 }
 
 void InitValueAccessor(uint8_t* text, Handle value, int32_t length, FieldValueAccessor* a) {

@@ -92,6 +92,50 @@ TEST_F(ValueAccessorTest, BuffersHandlesAndCopies) {
     DisposeHandle(h);
 }
 
+TEST_F(ValueAccessorTest, AccessRulesLowerTheAccessByte) {
+    struct Case {
+        const char* what;
+        uint8_t fieldClass, type, access;
+        uint16_t options1;
+        bool readOnlyFile, requestMode, allow;
+        uint8_t expected;
+    };
+    const Case cases[] = {
+        {"data field", kFieldData, kFieldText, 1, 0, false, false, false, 1},
+        {"read-only file", kFieldData, kFieldText, 1, 0, true, false, false, 2},
+        {"no access stays", kFieldData, kFieldText, 0, 0, false, false, false, 0},
+        {"calculation", kFieldStoredCalc, kFieldNumber, 1, 0, false, false, false, 2},
+        {"summary", kFieldSummary, kFieldNumber, 1, 0, false, false, false, 2},
+        {"protected auto-enter", kFieldData, kFieldText, 1, 0x0100, false, false, false, 2},
+        {"auto-enter edit allowed", kFieldData, kFieldText, 1, 0x0100, false, false, true, 1},
+        {"request: calculation", kFieldUnstoredCalc, kFieldNumber, 1, 0, false, true, false, 1},
+        {"request: container", kFieldData, kFieldContainer, 1, 0, false, true, false, 2},
+        {"request: summary", kFieldSummary, kFieldNumber, 1, 0, false, true, false, 2},
+        {"request in a read-only file", kFieldData, kFieldText, 1, 0, true, true, false, 1},
+        {"request keeps read only", kFieldData, kFieldText, 2, 0, false, true, false, 2},
+        {"global", kFieldGlobal, kFieldText, 1, 0, true, false, false, 1},
+        {"global container, read-only file", kFieldGlobal, kFieldContainer, 1, 0, true, false,
+         false, 2},
+        {"global container", kFieldGlobal, kFieldContainer, 1, 0, false, false, false, 1},
+    };
+    for (const Case& c : cases) {
+        DocumentRecord file;
+        file.readOnly = c.readOnlyFile;
+        FieldRefRecord ref;
+        ref.resolved = &file;
+        ref.summary.fieldClass = c.fieldClass;
+        ref.summary.type = c.type;
+        ref.summary.access = c.access;
+        ref.summary.options1 = c.options1;
+        RelationInstance instance;
+        instance.document = &file;
+        instance.requestMode = c.requestMode;
+        const uint8_t layout[] = {4, 'F', 'o', 'r', 'm'};
+        ApplyAccessRules(&instance, &ref, &file, layout, c.allow);
+        EXPECT_EQ(ref.summary.access, c.expected) << c.what;
+    }
+}
+
 bool Refuse(RelationInstance*, FieldRefRecord*, FieldValueAccessor*, int16_t* error) {
     *error = 7;
     return false;

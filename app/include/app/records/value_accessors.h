@@ -44,6 +44,14 @@ bool SetFieldRefRepetition(FieldRefRecord* ref, int16_t repetition);
 // The field's repetition count: its stored count when it repeats, else 1.
 uint16_t RepetitionCountOf(const FieldDefSummary& summary);
 
+// Lowers the reference's access byte (0 none, 1 may be modified, 2 read
+// only) by the layout's access, the file's read-only state, find-request
+// mode and the field's class; a data field whose auto-entered value may not
+// be modified is read only unless allowAutoEnterEdit. No access stays none.
+void ApplyAccessRules(const RelationInstance* instance, FieldRefRecord* ref,
+                      DocumentRecord* layoutDocument, const uint8_t* layoutName,
+                      uint8_t allowAutoEnterEdit);
+
 // A given buffer with length 0 gets an empty text.
 void InitValueAccessor(uint8_t* text, Handle value, int32_t length, FieldValueAccessor* accessor);
 // Frees the style handles; the caller's buffer and handle stay.
