@@ -124,7 +124,8 @@ extern "C" DWORD WINAPI WNetOpenEnumA(DWORD dwScope, DWORD dwType, DWORD, LPNETR
     if (!lphEnum) return ERROR_INVALID_PARAMETER;
     auto e = std::make_shared<plat::ShareEnum>();
     // Every connection is a disk.
-    if (dwType == RESOURCETYPE_ANY || (dwType & RESOURCETYPE_DISK)) e->entries = plat::ConnectedShares();
+    if (dwType == RESOURCETYPE_ANY || (dwType & RESOURCETYPE_DISK))
+        e->entries = plat::ConnectedShares();
     *lphEnum = plat::NewHandle(e);
     return NO_ERROR;
 }

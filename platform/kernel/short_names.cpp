@@ -2,6 +2,8 @@
 // from its text and numbered among the folder's long names of the same
 // short stem, in name order, so it is the same on every call while the
 // folder's names stay.
+#include "kernel/short_names.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -14,7 +16,6 @@
 
 #include "kernel/errno_map.h"
 #include "kernel/paths.h"
-#include "kernel/short_names.h"
 #include "text/case_fold.h"
 #include "text/cp1252.h"
 #include "win/files.h"
@@ -93,8 +94,7 @@ std::string ShortNameIn(const std::string& dir, const std::string& name) {
                 std::string upper = entry;
                 for (char& c : upper) c = char(std::toupper(uint8_t(c)));
                 taken.insert(upper);
-            }
-            else
+            } else
                 longNames.push_back(entry);
         }
         closedir(d);

@@ -76,13 +76,15 @@ TEST_F(NetworkDrives, ConnectedSharesHaveUniversalNamesAndOpenByThem) {
 
     alignas(8) char buffer[524];
     DWORD size = sizeof buffer;
-    ASSERT_EQ(WNetGetUniversalNameA("S:\\Data\\Orders.qz3", UNIVERSAL_NAME_INFO_LEVEL, buffer, &size),
-              DWORD(NO_ERROR));
+    ASSERT_EQ(
+        WNetGetUniversalNameA("S:\\Data\\Orders.qz3", UNIVERSAL_NAME_INFO_LEVEL, buffer, &size),
+        DWORD(NO_ERROR));
     EXPECT_STREQ(reinterpret_cast<UNIVERSAL_NAME_INFOA*>(buffer)->lpUniversalName,
                  "\\\\ACCOUNTS\\Sales\\Data\\Orders.qz3");
     size = 8;
-    EXPECT_EQ(WNetGetUniversalNameA("S:\\Data\\Orders.qz3", UNIVERSAL_NAME_INFO_LEVEL, buffer, &size),
-              DWORD(ERROR_MORE_DATA));
+    EXPECT_EQ(
+        WNetGetUniversalNameA("S:\\Data\\Orders.qz3", UNIVERSAL_NAME_INFO_LEVEL, buffer, &size),
+        DWORD(ERROR_MORE_DATA));
     EXPECT_EQ(size, sizeof(UNIVERSAL_NAME_INFOA) + 33);
     size = sizeof buffer;
     EXPECT_EQ(WNetGetUniversalNameA("C:\\x", UNIVERSAL_NAME_INFO_LEVEL, buffer, &size),
@@ -116,7 +118,8 @@ TEST_F(NetworkDrives, Windows95ListsConnectionsInstead) {
               DWORD(ERROR_BAD_DEVICE));
 
     HANDLE e = nullptr;
-    ASSERT_EQ(WNetOpenEnumA(RESOURCE_CONNECTED, RESOURCETYPE_DISK, 0, nullptr, &e), DWORD(NO_ERROR));
+    ASSERT_EQ(WNetOpenEnumA(RESOURCE_CONNECTED, RESOURCETYPE_DISK, 0, nullptr, &e),
+              DWORD(NO_ERROR));
     // Too small for one: the size one needs.
     DWORD count = 0xFFFFFFFF;
     size = 10;
