@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "app/records/host_participant.h"
 #include "app/records/slots.h"
@@ -77,6 +78,13 @@ struct DocumentRecord {
     // (value_accessors.h: ValueHook); none lets every read and store go on.
     ValueHook readHook = nullptr;
     ValueHook storeHook = nullptr;
+    // Related files bound to this document by name: an open document, or
+    // none for a file known to be missing. Their references resolve at once.
+    struct Binding {
+        std::array<uint8_t, 256> fileName{};  // length-prefixed, Macintosh set
+        DocumentRecord* document = nullptr;
+    };
+    std::vector<Binding> bindings;
 };
 
 constexpr int kDocumentCount = 50;
