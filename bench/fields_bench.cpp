@@ -16,6 +16,7 @@
 #include "app/records/find_buffers.h"
 #include "app/records/slots.h"
 #include "app/records/sort_orders.h"
+#include "app/records/value_accessors.h"
 #include "engine/intl.h"
 #include "engine/key_path.h"
 #include "engine_host.h"
@@ -104,12 +105,7 @@ void Setup(const std::filesystem::path& dir) {
     }
     g_doc.workingFile = g_doc.databaseFile = g_doc.scratchFile = g_doc.perUserFile =
         g_doc.writableFile = slot;
-    IntlFormatRec f{};
-    f.length = kIntlFormatLength;
-    f.thousandsSeparator = ',';
-    f.decimalSeparator = '.';
-    f.dateSeparator = '/';
-    f.timeSeparator = ':';
+    IntlFormatRec f = SystemFormat();
     f.fourDigitYears = 1;
     uint8_t format[1 + kIntlFormatBytes];
     format[0] = uint8_t(WriteIntlFormatRec(&f, format + 1));

@@ -12,6 +12,7 @@
 #include "engine/field_defs.h"
 #include "engine/intl.h"
 #include "engine/key_path.h"
+#include "field_file_support.h"
 #include "slot_test_support.h"
 
 namespace {
@@ -26,29 +27,14 @@ class FieldRecordTest : public apptest::AppTest {
     void SetUp() override {
         AppTest::SetUp();
         doc_.spec = Spec("F.QZ3");
-        const slots::Slot slot = slottest::New();
-        ASSERT_TRUE(CreateFileSlot(slot, &doc_.spec, &doc_.openInfo));
-        doc_.workingFile = doc_.databaseFile = doc_.scratchFile = doc_.perUserFile =
-            doc_.writableFile = slot;
-        IntlFormatRec f{};
-        f.length = kIntlFormatLength;
-        f.decimalSeparator = '.';
-        uint8_t format[1 + kIntlFormatBytes];
-        format[0] = uint8_t(WriteIntlFormatRec(&f, format + 1));
-        SlotPut(slot, KeyPath{2, 13}.data(), format);
-        Define(kNumberField, kFieldNumber);
-        Define(kTextField, kFieldText);
+        ASSERT_TRUE(fieldtest::CreateOneSlotDocument(&doc_));
+        fieldtest::PutFormatRecord(doc_.databaseFile);
+        fieldtest::DefineField(doc_.databaseFile, kNumberField, kFieldNumber);
+        fieldtest::DefineField(doc_.databaseFile, kTextField, kFieldText);
     }
     void TearDown() override {
         CloseFileSlot(doc_.workingFile);
         AppTest::TearDown();
-    }
-    void Define(const uint8_t* field, uint8_t type) {
-        FieldDefSummary s{};
-        s.fieldClass = kFieldData;
-        s.type = type;
-        s.access = 1;
-        FD_PutFieldDefinition(SlotEntry(doc_.writableFile).handle, field, &s);
     }
     static std::string Text(const uint8_t* p) { return std::string(p + 1, p + 1 + p[0]); }
 

@@ -12,6 +12,7 @@
 #include "app/files/documents.h"
 #include "engine/intl.h"
 #include "engine/key_path.h"
+#include "field_file_support.h"
 #include "slot_test_support.h"
 
 namespace {
@@ -25,28 +26,10 @@ class SortOrderTest : public apptest::AppTest {
     void SetUp() override {
         AppTest::SetUp();
         doc_.spec = Spec("S.QZ3");
-        const slots::Slot slot = slottest::New();
-        ASSERT_TRUE(CreateFileSlot(slot, &doc_.spec, &doc_.openInfo));
-        doc_.workingFile = doc_.databaseFile = doc_.scratchFile = doc_.perUserFile =
-            doc_.writableFile = slot;
-        IntlFormatRec f{};
-        f.length = kIntlFormatLength;
-        f.thousandsSeparator = ',';
-        f.decimalSeparator = '.';
-        f.dateSeparator = '/';
-        f.timeSeparator = ':';
-        f.fourDigitYears = 1;
-        uint8_t format[1 + kIntlFormatBytes];
-        format[0] = uint8_t(WriteIntlFormatRec(&f, format + 1));
-        SlotPut(slot, KeyPath{2, 13}.data(), format);
-        const uint8_t types[] = {kText, kNumber, kDate, kTime};
-        for (uint8_t type : types) {
-            FieldDefSummary s{};
-            s.fieldClass = kFieldData;
-            s.type = type;
-            s.access = 1;
-            FD_PutFieldDefinition(SlotEntry(slot).handle, KeyPath{type}.data(), &s);
-        }
+        ASSERT_TRUE(fieldtest::CreateOneSlotDocument(&doc_));
+        fieldtest::PutFormatRecord(doc_.databaseFile);
+        for (uint8_t type : {kText, kNumber, kDate, kTime})
+            fieldtest::DefineField(doc_.databaseFile, KeyPath{type}.data(), type);
     }
     void TearDown() override {
         CloseFileSlot(doc_.workingFile);
@@ -180,47 +163,37 @@ std::string Hex(const Bytes& b) {
 // sorts the lines by their keys and compares with its own order.
 TEST_F(SortOrderTest, KeysOfRandomValuesSortAsPythonSortsTheValues) {
     std::mt19937 random(22);
-    const std::string dump = std::string(getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") +
-                             "/sort_keys_" + std::to_string(getpid()) + ".txt";
-    FILE* out = std::fopen(dump.c_str(), "w");
-    ASSERT_NE(out, nullptr);
     auto uniform = [&](int lo, int hi) {
         return std::uniform_int_distribution<int>(lo, hi)(random);
     };
-    for (uint8_t type : {kNumber, kDate, kTime}) {
-        const SortFieldDescriptor up = Field(type, kSortAscending);
-        const SortFieldDescriptor down = Field(type, kSortDescending);
-        for (int i = 0; i < 10000; ++i) {
-            char text[64];
-            if (type == kNumber) {
-                // Whole numbers of up to nine digits, some with up to four decimals.
-                const int decimals = uniform(0, 4);
-                const int whole = uniform(0, 999999999) / (uniform(0, 1) ? 1 : 100000);
-                std::string t = (uniform(0, 1) ? "-" : "") + std::to_string(whole);
-                if (decimals)
-                    t += "." + std::to_string(uniform(0, 9999)).substr(0, size_t(decimals));
-                std::snprintf(text, sizeof text, "%s", t.c_str());
-            } else if (type == kDate) {
-                std::snprintf(text, sizeof text, "%d/%d/%d", uniform(1, 12), uniform(1, 28),
-                              uniform(1000, 3000));  // typed with four digits
-            } else {
-                std::snprintf(text, sizeof text, "%d:%02d:%02d", uniform(0, 99), uniform(0, 59),
-                              uniform(0, 59));
+    const std::string verdict =
+        fieldtest::ReferenceVerdict("sort_key_reference.py", [&](FILE* out) {
+            for (uint8_t type : {kNumber, kDate, kTime}) {
+                const SortFieldDescriptor up = Field(type, kSortAscending);
+                const SortFieldDescriptor down = Field(type, kSortDescending);
+                for (int i = 0; i < 10000; ++i) {
+                    char text[64];
+                    if (type == kNumber) {
+                        // Whole numbers of up to nine digits, some with up to four decimals.
+                        const int decimals = uniform(0, 4);
+                        const int whole = uniform(0, 999999999) / (uniform(0, 1) ? 1 : 100000);
+                        std::string t = (uniform(0, 1) ? "-" : "") + std::to_string(whole);
+                        if (decimals)
+                            t += "." + std::to_string(uniform(0, 9999)).substr(0, size_t(decimals));
+                        std::snprintf(text, sizeof text, "%s", t.c_str());
+                    } else if (type == kDate) {
+                        std::snprintf(text, sizeof text, "%d/%d/%d", uniform(1, 12), uniform(1, 28),
+                                      uniform(1000, 3000));  // typed with four digits
+                    } else {
+                        std::snprintf(text, sizeof text, "%d:%02d:%02d", uniform(0, 99),
+                                      uniform(0, 59), uniform(0, 59));
+                    }
+                    std::fprintf(out, "%c\t%s\t%s\t%s\n", "  NDT"[type], text,
+                                 Hex(Key(up, text)).c_str(), Hex(Key(down, text)).c_str());
+                }
             }
-            std::fprintf(out, "%c\t%s\t%s\t%s\n", "  NDT"[type], text, Hex(Key(up, text)).c_str(),
-                         Hex(Key(down, text)).c_str());
-        }
-    }
-    std::fclose(out);
-    const std::string command = "python3 " QX_TEST_SCRIPTS "/sort_key_reference.py < " + dump;
-    FILE* p = popen(command.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    char line[256] = "";
-    const bool read = std::fgets(line, sizeof line, p) != nullptr;
-    pclose(p);
-    std::remove(dump.c_str());
-    ASSERT_TRUE(read) << "python3 is needed";
-    EXPECT_STREQ(line, "ok\n");
+        });
+    EXPECT_EQ(verdict, "ok\n");
 }
 
 }  // namespace

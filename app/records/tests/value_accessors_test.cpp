@@ -11,6 +11,7 @@
 
 #include "app/shell/memory_calls.h"
 #include "app_fixture.h"
+#include "field_file_support.h"
 
 namespace {
 
@@ -191,34 +192,26 @@ TEST_F(ValueAccessorTest, NumbersConvertAsPythonsDecimalReadsThem) {
     auto uniform = [&](int lo, int hi) {
         return std::uniform_int_distribution<int>(lo, hi)(random);
     };
-    const std::string dump = std::string(getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") +
-                             "/format_translation_" + std::to_string(getpid()) + ".txt";
-    FILE* out = std::fopen(dump.c_str(), "w");
-    ASSERT_NE(out, nullptr);
-    for (int i = 0; i < 10000; ++i) {
-        std::string whole = std::to_string(uniform(0, 999999999) / (uniform(0, 1) ? 1 : 10000));
-        if (uniform(0, 1))  // grouped thousands
-            for (int at = int(whole.size()) - 3; at > 0; at -= 3) whole.insert(size_t(at), ".");
-        std::string text = (uniform(0, 3) == 0 ? "-" : "") + whole;
-        if (uniform(0, 1)) text += "," + std::to_string(uniform(0, 99999));
-        uint8_t buffer[256];
-        Set(buffer, text);
-        TranslateValueFormat(&comma_, &point_, kFieldNumber, buffer);
-        const std::string point = Text(buffer);
-        TranslateValueFormat(&point_, &comma_, kFieldNumber, buffer);
-        std::fprintf(out, "%s\t%s\t%s\n", text.c_str(), point.c_str(), Text(buffer).c_str());
-    }
-    std::fclose(out);
-    const std::string command =
-        "python3 " QX_TEST_SCRIPTS "/format_translation_reference.py < " + dump;
-    FILE* p = popen(command.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    char line[256] = "";
-    const bool read = std::fgets(line, sizeof line, p) != nullptr;
-    pclose(p);
-    std::remove(dump.c_str());
-    ASSERT_TRUE(read) << "python3 is needed";
-    EXPECT_STREQ(line, "ok\n");
+    const std::string verdict =
+        fieldtest::ReferenceVerdict("format_translation_reference.py", [&](FILE* out) {
+            for (int i = 0; i < 10000; ++i) {
+                std::string whole =
+                    std::to_string(uniform(0, 999999999) / (uniform(0, 1) ? 1 : 10000));
+                if (uniform(0, 1))  // grouped thousands
+                    for (int at = int(whole.size()) - 3; at > 0; at -= 3)
+                        whole.insert(size_t(at), ".");
+                std::string text = (uniform(0, 3) == 0 ? "-" : "") + whole;
+                if (uniform(0, 1)) text += "," + std::to_string(uniform(0, 99999));
+                uint8_t buffer[256];
+                Set(buffer, text);
+                TranslateValueFormat(&comma_, &point_, kFieldNumber, buffer);
+                const std::string point = Text(buffer);
+                TranslateValueFormat(&point_, &comma_, kFieldNumber, buffer);
+                std::fprintf(out, "%s\t%s\t%s\n", text.c_str(), point.c_str(),
+                             Text(buffer).c_str());
+            }
+        });
+    EXPECT_EQ(verdict, "ok\n");
 }
 
 }  // namespace
