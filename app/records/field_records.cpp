@@ -6,11 +6,13 @@
 #include <cstring>
 #include <span>
 
+#include "app/calc/calc_services.h"
 #include "app/records/catalog_keys.h"
 #include "app/records/long_value_slots.h"
 #include "app/records/sort_orders.h"
 #include "app/records/typed_slots.h"
 #include "app/shell/memory_calls.h"
+#include "app/shell/shell_strings.h"
 
 namespace {
 
@@ -299,6 +301,32 @@ void PutFieldFormulaRecords(DocumentRecord* d, const uint8_t* field, uint8_t kin
                             Handle a, Handle b) {
     PutFieldBigRecord(d, field, kindA, a);
     PutFieldBigRecord(d, field, kindB, b);
+}
+
+int32_t GetFieldFormulaText(DocumentRecord* d, const uint8_t* field, uint8_t kind, Handle* handle,
+                            bool quote, bool strip, int32_t maxLength) {
+    int32_t length =
+        *handle ? int32_t(GetHandleSize(*handle)) : GetFieldBigRecord(d, field, kind, handle);
+    if (length <= 0) return length;
+    length = Calc().FormulaTextFromTokens(d, handle, maxLength);
+    AdjustFormulaText(*handle, &length, quote, strip);
+    return length;
+}
+
+void StoreFieldOrderFromList(DocumentRecord* d, const ListRows& list) {
+    const uint8_t orderLevel[] = {4, 1, kCatalogue, 1, 3};
+    slots::Slot work = slots::kNoSlot;
+    NewSlot(&work);
+    SlotCreateLevel(d->workingFile, orderLevel, work);
+    for (int32_t i = 0; i < list.RowCount(); ++i) {
+        uint8_t id[256];
+        list.CellText(i, 0, id);
+        const uint16_t number = uint16_t(i + 1);
+        uint8_t key[4] = {3, 2};
+        std::memcpy(key + 2, &number, sizeof number);  // memory order; stored big-endian
+        SlotPutNumberedKey(work, key, id);
+    }
+    SlotFreeId(work);
 }
 
 void PeekNextFieldId(DocumentRecord* d, uint8_t* id) {

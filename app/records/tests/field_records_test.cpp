@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/records/field_names.h"
+#include "app/shell/memory_calls.h"
 #include "engine/field_defs.h"
 #include "engine/intl.h"
 #include "engine/key_path.h"
@@ -148,6 +149,46 @@ TEST_F(FieldRecordTest, NextFieldIdAndDocumentFlags) {
     SlotPut(doc_.databaseFile, creation, empty);
     UpdateDocumentFieldFlags(&doc_);
     EXPECT_TRUE(doc_.hasCreationDependents);
+}
+
+TEST_F(FieldRecordTest, FormulaTextsAndTheCreationOrder) {
+    // The first form of the formula services keeps the token form as text.
+    const uint8_t formula[] = {'a', 0xB2, 'b', 0x0D, '"', 0xAD, '"', 0xB3, 'c'};
+    Handle h = NewHandle(sizeof formula);
+    std::memcpy(*h, formula, sizeof formula);
+    PutFieldBigRecord(&doc_, kNumberField, kFieldFormulaKind, h);
+    DisposeHandle(h);
+    struct Case {
+        bool quote, strip;
+        std::string text;
+    };
+    const Case cases[] = {
+        {false, false, "a<=b\r\"<>\">=c"},
+        {true, true, "a<=b\"\xAD\">=c"},
+    };
+    for (const Case& c : cases) {
+        Handle text = nullptr;
+        const int32_t length = GetFieldFormulaText(&doc_, kNumberField, kFieldFormulaKind, &text,
+                                                   c.quote, c.strip, 255);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(std::string(*text, size_t(length)), c.text);
+        DisposeHandle(text);
+    }
+    Handle none = nullptr;
+    EXPECT_EQ(GetFieldFormulaText(&doc_, kTextField, kFieldFormulaKind, &none, false, false, 255),
+              0);
+
+    ListRows rows;
+    const uint8_t a[] = {2, 1, 5}, b[] = {2, 1, 4};
+    rows.AddRow({a});
+    rows.AddRow({b});
+    StoreFieldOrderFromList(&doc_, rows);
+    const uint8_t first[] = {7, 1, 3, 1, 3, 2, 0, 1}, second[] = {7, 1, 3, 1, 3, 2, 0, 2};
+    uint8_t value[256];
+    ASSERT_TRUE(SlotGet(doc_.workingFile, first, value));
+    EXPECT_EQ(Bytes(value, value + 3), Bytes(a, a + 3));
+    ASSERT_TRUE(SlotGet(doc_.workingFile, second, value));
+    EXPECT_EQ(Bytes(value, value + 3), Bytes(b, b + 3));
 }
 
 TEST_F(FieldRecordTest, NamesAndTheirMissingTexts) {

@@ -17,6 +17,7 @@
 
 #include "app/files/documents.h"
 #include "app/records/slots.h"
+#include "app/shell/list_rows.h"
 #include "toolbox/types.h"
 
 // Record kinds: the last component of a record's key.
@@ -100,6 +101,14 @@ void PutFieldRecord12(DocumentRecord* document, const uint8_t* field, uint8_t* t
 void PutFieldBigRecord(DocumentRecord* document, const uint8_t* field, uint8_t kind, Handle handle);
 void PutFieldFormulaRecords(DocumentRecord* document, const uint8_t* field, uint8_t kindA,
                             uint8_t kindB, Handle a, Handle b);
+// The formula of kind `kind` as text, left in *handle (a handle already
+// there is taken as the token form): its length, 0 or less when there is
+// no formula. quote and strip as AdjustFormulaText takes them.
+int32_t GetFieldFormulaText(DocumentRecord* document, const uint8_t* field, uint8_t kind,
+                            Handle* handle, bool quote, bool strip, int32_t maxLength);
+// The creation-order list (3, 3 of the first slot) rewritten from the
+// rows: row i's first cell (a field id) under the numbered key i + 1.
+void StoreFieldOrderFromList(DocumentRecord* document, const ListRows& list);
 // The id the next new field will get (256 bytes); nothing is stored.
 void PeekNextFieldId(DocumentRecord* document, uint8_t* id);
 
