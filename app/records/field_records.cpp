@@ -13,6 +13,7 @@
 #include "app/records/typed_slots.h"
 #include "app/shell/memory_calls.h"
 #include "app/shell/shell_strings.h"
+#include "toolbox/intl_text.h"
 
 namespace {
 
@@ -112,6 +113,44 @@ void FieldRecordPath(const uint8_t* field, uint8_t kind, uint8_t* path) {
     uint8_t key[kPathRoom];
     RecordKey(field, kind, key);
     JoinPath(kFieldsLevel, key, path);
+}
+
+void PutFieldDefinition(DocumentRecord* d, const uint8_t* field, FieldDefSummary* summary) {
+    summary->codeSet = uint8_t(OIUIndexLang2CodeSet(summary->indexLanguage));
+    FD_PutFieldDefinition(SlotEntry(d->writableFile).handle, field, summary);
+}
+
+bool MaskFieldOptions(FieldDefSummary* s, const uint8_t* autoEnter) {
+    // Option word 1.
+    constexpr uint16_t kSerial = 0x0002, kCalculated = 0x0008, kEvaluateEmpty = 0x0020,
+                       kRepeating = 0x0200;
+    constexpr uint16_t kStrictType = 0x0040;  // option word 2
+    // What a Container data field keeps.
+    constexpr uint16_t kContainerOptions1 = 0x0738, kContainerOptions2 = 0x030D;
+    switch (s->fieldClass) {
+        case kFieldData:
+            if (s->type == kFieldContainer) {
+                s->options1 &= kContainerOptions1;
+                s->options2 &= kContainerOptions2;
+            } else if (s->type == kFieldDate || s->type == kFieldTime) {
+                s->options1 &= uint16_t(~kSerial);
+                if (autoEnter[1] != s->type) s->options2 &= uint16_t(~kStrictType);
+            }
+            if (!(s->options1 & kCalculated)) s->options1 &= uint16_t(~kEvaluateEmpty);
+            return false;
+        case kFieldStoredCalc:
+        case kFieldUnstoredCalc:
+            if (s->options1 & (kEvaluateEmpty | kRepeating)) {
+                s->options1 &= kEvaluateEmpty | kRepeating;
+                s->options2 = 0;
+                return false;
+            }
+            return true;
+        case kFieldSummary:
+            return true;
+        default:
+            return false;
+    }
 }
 
 bool OpenFieldsLevel(DocumentRecord* d, slots::Slot* slot) {

@@ -191,6 +191,50 @@ TEST_F(FieldRecordTest, FormulaTextsAndTheCreationOrder) {
     EXPECT_EQ(Bytes(value, value + 3), Bytes(b, b + 3));
 }
 
+TEST_F(FieldRecordTest, OptionsKeptByClassAndType) {
+    struct Case {
+        const char* what;
+        uint8_t fieldClass, type;
+        uint16_t options1, options2;
+        uint8_t strictType;
+        uint16_t kept1, kept2;
+        bool loses;
+    };
+    const Case cases[] = {
+        {"container", kFieldData, kFieldContainer, 0xFFFF, 0xFFFF, 0, 0x0738, 0x030D, false},
+        {"date: no serial", kFieldData, kFieldDate, 0x000A, 0x0040, 3, 0x0008, 0x0040, false},
+        {"date: strict type of another", kFieldData, kFieldDate, 0x0000, 0x0040, 2, 0, 0, false},
+        {"evaluate-empty without a calculation", kFieldData, kFieldText, 0x0020, 0, 0, 0, 0, false},
+        {"calculation repeating", kFieldStoredCalc, kFieldNumber, 0x0221, 0x00FF, 0, 0x0220, 0,
+         false},
+        {"unstored calculation", kFieldUnstoredCalc, kFieldNumber, 0x0101, 0x0001, 0, 0x0101,
+         0x0001, true},
+        {"summary", kFieldSummary, kFieldNumber, 0x0001, 0, 0, 0x0001, 0, true},
+        {"global", kFieldGlobal, kFieldText, 0xFFFF, 0xFFFF, 0, 0xFFFF, 0xFFFF, false},
+    };
+    for (const Case& c : cases) {
+        FieldDefSummary s{};
+        s.fieldClass = c.fieldClass;
+        s.type = c.type;
+        s.options1 = c.options1;
+        s.options2 = c.options2;
+        uint8_t autoEnter[18] = {0, c.strictType};
+        EXPECT_EQ(MaskFieldOptions(&s, autoEnter), c.loses) << c.what;
+        EXPECT_EQ(s.options1, c.kept1) << c.what;
+        EXPECT_EQ(s.options2, c.kept2) << c.what;
+    }
+
+    FieldDefSummary s{};
+    s.fieldClass = kFieldData;
+    s.type = kFieldText;
+    s.indexLanguage = 14;
+    PutFieldDefinition(&doc_, kTextField, &s);
+    EXPECT_EQ(s.codeSet, 1) << "byte 4 from byte 3";
+    FieldDefSummary stored{};
+    ASSERT_TRUE(FD_GetFieldDefinition(SlotEntry(doc_.writableFile).handle, kTextField, &stored));
+    EXPECT_EQ(stored.codeSet, 1);
+}
+
 TEST_F(FieldRecordTest, NamesAndTheirMissingTexts) {
     const uint8_t name[] = {5, 'P', 'r', 'i', 'c', 'e'};
     PutFieldRecord(&doc_, kNumberField, kFieldNameKind, name);

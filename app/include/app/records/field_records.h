@@ -18,6 +18,7 @@
 #include "app/files/documents.h"
 #include "app/records/slots.h"
 #include "app/shell/list_rows.h"
+#include "engine/field_defs.h"
 #include "toolbox/types.h"
 
 // Record kinds: the last component of a record's key.
@@ -58,6 +59,17 @@ void CloseFieldsLevel(slots::Slot slot);
 void ForgetFieldsLevel(DocumentRecord* document);
 // Tests: the cache as at start-up (the slot table is cleared with it).
 void ResetFieldsLevelForTest();
+
+// ---- The summary -----------------------------------------------------------------------------
+
+// Byte 4 becomes the code set of byte 3's language; written through the
+// engine's definition cache on the fifth slot.
+void PutFieldDefinition(DocumentRecord* document, const uint8_t* field, FieldDefSummary* summary);
+// Keeps only the options the field's class and type can have (the
+// auto-enter record's strict-type code decides for Date and Time fields);
+// true when the field loses its options altogether (summaries, and
+// calculations that neither evaluate with empty fields nor repeat).
+bool MaskFieldOptions(FieldDefSummary* summary, const uint8_t* autoEnter);
 
 // ---- Records through the fields level, default when missing ------------------------------
 
