@@ -78,6 +78,8 @@ struct DocumentRecord {
     // (value_accessors.h: ValueHook); none lets every read and store go on.
     ValueHook readHook = nullptr;
     ValueHook storeHook = nullptr;
+    // The level the last sort order was prepared in (third slot).
+    std::array<uint8_t, 16> sortWorkKey{};
     // Related files bound to this document by name: an open document, or
     // none for a file known to be missing. Their references resolve at once.
     struct Binding {
