@@ -6,8 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#include "app/calc/value_lists.h"
 #include "app/records/catalog_keys.h"
 #include "app/records/find_buffers.h"
+#include "app/records/value_accessors.h"
 #include "records/slot_internal.h"
 
 namespace {
@@ -194,4 +196,46 @@ void NewSortWorkLevel(DocumentRecord* document, uint8_t* workKey) {
     SlotCreateLevel(work, serial, work);
     SlotFreeId(work);
     JoinPaths(base, serial, workKey);
+}
+
+void PrepareSortOrder(DocumentRecord* document, SortFieldDescriptor** list, slots::Slot sortOrder) {
+    NewSortWorkLevel(document, document->sortWorkKey.data());
+    SortFieldDescriptor** tail = list;
+    while (*tail) tail = &(*tail)->next;
+    uint8_t key[kReturnedKeyRoom];
+    std::array<uint8_t, kSortEntryBytes> raw{};
+    for (raw.fill(0); SlotNextFixed(sortOrder, key, raw); raw.fill(0)) {
+        const SortEntry e = ReadSortEntry(raw);
+        if (e.flags & kSortSkip) continue;
+        FieldRefRecord ref;
+        if (!ResolveFieldRefByParts(document, e.relationKey.data(), e.fieldKey.data(), &ref))
+            continue;
+        const FieldDefSummary& s = ref.summary;
+        if (s.type == 0 || s.type == kFieldContainer || s.fieldClass == kFieldGlobal) continue;
+        auto* d = new SortFieldDescriptor;
+        d->flags = e.flags;
+        if (e.flags & kSortOverride) d->language = e.language;
+        d->document = ref.resolved;
+        std::memcpy(d->fieldKey.data(), ref.fieldKey.data(), ref.fieldKey[0] + 1u);
+        d->summary = s;
+        d->sortsByKeys = (s.fieldClass == kFieldData || s.fieldClass == kFieldStoredCalc) &&
+                         s.type >= kFieldText && s.type <= kFieldTime;
+        if (e.flags & kSortByValueList) {
+            // The field's custom order level: the work level, then the entry's key.
+            uint8_t level[256];
+            JoinPaths(document->sortWorkKey.data(), key, level);
+            ValueListReader* reader = nullptr;
+            if (OpenValueList(document, ref.resolved, e.valueListKey.data(), &reader, &ref) == 0) {
+                std::vector<std::vector<uint8_t>> items;
+                uint8_t item[256];
+                while (CollectValueListItems(reader, 1, item))
+                    items.emplace_back(item + 1, item + 1 + item[0]);
+                CloseValueList(reader);
+                std::vector<std::span<const uint8_t>> spans(items.begin(), items.end());
+                BuildCustomOrder(d, level, spans);
+            }
+        }
+        *tail = d;
+        tail = &d->next;
+    }
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/records/field_names.h"
+#include "app/records/field_refs.h"
 #include "app/shell/memory_calls.h"
 #include "engine/field_defs.h"
 #include "engine/intl.h"
@@ -233,6 +234,44 @@ TEST_F(FieldRecordTest, OptionsKeptByClassAndType) {
     FieldDefSummary stored{};
     ASSERT_TRUE(FD_GetFieldDefinition(SlotEntry(doc_.writableFile).handle, kTextField, &stored));
     EXPECT_EQ(stored.codeSet, 1);
+}
+
+TEST_F(FieldRecordTest, ReferencesResolveToTheFieldsThatHaveTheRepetition) {
+    const uint8_t repeating[] = {2, 1, 6};
+    FieldDefSummary s{};
+    s.fieldClass = kFieldData;
+    s.type = kFieldText;
+    s.options1 = 0x0200;
+    s.repetitions = 2;
+    FD_PutFieldDefinition(SlotEntry(doc_.writableFile).handle, repeating, &s);
+    struct Case {
+        const uint8_t* field;
+        uint16_t repetition;
+        bool resolves;
+    };
+    const uint8_t missing[] = {2, 1, 9};
+    const Case cases[] = {
+        {repeating, 2, true},   {repeating, 3, false}, {kTextField, 1, true},
+        {kTextField, 2, false}, {missing, 1, false},
+    };
+    for (const Case& c : cases) {
+        uint8_t ref[256];
+        const uint8_t none[] = {0};
+        ComposeFieldRef(none, c.field, c.repetition, ref);
+        FieldRefRecord record;
+        EXPECT_EQ(ResolveFieldRef(&doc_, ref, &record), c.resolves) << c.repetition;
+        EXPECT_EQ(record.resolved, &doc_);
+        EXPECT_EQ(record.repetition, c.repetition);
+        FieldRefRecord byParts;
+        EXPECT_EQ(ResolveFieldRefByParts(&doc_, none, ref, &byParts), c.resolves)
+            << "a key with a suffix reads its field's summary";
+        EXPECT_EQ(byParts.summary.fieldClass, record.summary.fieldClass);
+    }
+    FieldRefRecord related;
+    const uint8_t relation[] = {2, 1, 3};
+    EXPECT_FALSE(ResolveFieldRefByParts(&doc_, relation, kTextField, &related));
+    EXPECT_EQ(related.summary.fieldClass, 0) << "an unknown relationship";
+    EXPECT_EQ(related.summary.repetitions, 0);
 }
 
 TEST_F(FieldRecordTest, NamesAndTheirMissingTexts) {

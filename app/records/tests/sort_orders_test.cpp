@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "app/files/documents.h"
+#include "app/records/named_objects.h"
+#include "app/shell/memory_calls.h"
 #include "engine/intl.h"
 #include "engine/key_path.h"
 #include "field_file_support.h"
@@ -125,6 +127,72 @@ TEST_F(SortOrderTest, ValueListOrderPutsUnlistedValuesLastInKeyOrder) {
     EXPECT_EQ(Bytes(small.begin(), small.begin() + 3), (Bytes{0, 0, 1}));
     const Bytes zebra = Key(field, "Zebra");
     EXPECT_EQ(Bytes(zebra.begin(), zebra.begin() + 3), (Bytes{0xFE, 0xFE, 0xFE}));
+}
+
+// A stored sort order: its entries become descriptors, summary entries and
+// fields that cannot sort are left out, and a value-list entry gets its
+// custom order table.
+TEST_F(SortOrderTest, PreparedSortOrders) {
+    const uint8_t container[] = {2, 1, 7};
+    fieldtest::DefineField(doc_.databaseFile, container, kFieldContainer);
+    // A value list of kind 5 whose custom values are "b" and "a".
+    FlavorList list;
+    ClearFlavorList(&list);
+    const std::pair<uint32_t, std::vector<uint8_t>> flavors[] = {
+        {0x56444546, std::vector<uint8_t>(40)}, {0x4C495354, {'b', 13, 'a'}}};
+    for (const auto& [type, data] : flavors) {
+        Handle h = NewHandle(uint32_t(data.size()));
+        std::memcpy(*h, data.data(), data.size());
+        AddScrapFlavor(&list, type, reinterpret_cast<uintptr_t>(h), kFlavorHandle);
+    }
+    PrepareFlavorList(&list);
+    FlavorList memory = list;
+    std::array<uint8_t, objects::kNameRoom> valueList{};
+    SaveNamedObject(&doc_, objects::kValueList, valueList.data(), &list, true, true);
+    DisposeFlavorList(&memory);
+
+    auto entry = [&](uint8_t flags, uint8_t field) {
+        std::array<uint8_t, kSortEntryBytes> e{};
+        e[1] = flags;
+        e[2] = 2, e[3] = 1, e[4] = field;
+        if (flags & kSortByValueList)
+            std::memcpy(&e[14], valueList.data(), std::min<size_t>(valueList[0] + 1u, 6));
+        return e;
+    };
+    const std::array<uint8_t, kSortEntryBytes> entries[] = {
+        entry(kSortDescending, kNumber), entry(kSortAscending | kSortSkip, kText),
+        entry(kSortAscending, 7),        entry(kSortAscending, 9),
+        entry(kSortByValueList, kText),  entry(kSortAscending | kSortOverride, kDate)};
+    const uint8_t level[] = {4, 1, 240, 1, 10};
+    slots::Slot order = slottest::New();
+    SlotCreateLevel(doc_.scratchFile, level, order);
+    for (size_t i = 0; i < std::size(entries); ++i) {
+        const uint8_t key[] = {3, 2, 0, uint8_t(i + 1)};
+        ASSERT_TRUE(SlotPutSized(order, key, entries[i]));
+    }
+    SortFieldDescriptor* fields = nullptr;
+    ASSERT_TRUE(SlotFindLevel(doc_.scratchFile, level, order));
+    PrepareSortOrder(&doc_, &fields, order);
+    std::vector<uint8_t> ids;
+    for (const SortFieldDescriptor* d = fields; d; d = d->next) ids.push_back(d->fieldKey[2]);
+    EXPECT_EQ(ids, (std::vector<uint8_t>{kNumber, kText, kDate}));
+    const Bytes firstWork(doc_.sortWorkKey.begin(), doc_.sortWorkKey.begin() + 8);
+    ASSERT_NE(fields, nullptr);
+    EXPECT_TRUE(fields->sortsByKeys);
+    const SortFieldDescriptor& byList = *fields->next;
+    EXPECT_LT(Key(byList, "b"), Key(byList, "a")) << "the list's order";
+    EXPECT_LT(Key(byList, "a"), Key(byList, "0")) << "unlisted after listed";
+
+    // A second run appends to the list and works in a level of its own.
+    ASSERT_TRUE(SlotFindLevel(doc_.scratchFile, level, order));
+    PrepareSortOrder(&doc_, &fields, order);
+    size_t count = 0;
+    for (const SortFieldDescriptor* d = fields; d; d = d->next) ++count;
+    EXPECT_EQ(count, 6u);
+    EXPECT_NE(Bytes(doc_.sortWorkKey.begin(), doc_.sortWorkKey.begin() + 8), firstWork);
+    DisposeSortDescriptors(&fields);
+    EXPECT_EQ(fields, nullptr);
+    SlotFreeId(order);
 }
 
 TEST_F(SortOrderTest, EachSortWorkLevelIsNew) {

@@ -85,3 +85,11 @@ void BuildCustomOrder(SortFieldDescriptor* field, const uint8_t* level,
 // slot, then the first serial number not yet used there. The level is
 // created and its path written to `workKey` (64 bytes).
 void NewSortWorkLevel(DocumentRecord* document, uint8_t* workKey);
+
+// Prepares a stored sort order (the slot positioned at the start of its
+// level of 20-byte entries): a new sort work level (its key kept in the
+// document), one descriptor per entry whose field resolves and can be
+// sorted (not a container or global field; summary entries are skipped)
+// appended to the list, and the custom order table of each field sorted by
+// a value list.
+void PrepareSortOrder(DocumentRecord* document, SortFieldDescriptor** list, slots::Slot sortOrder);

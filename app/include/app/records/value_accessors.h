@@ -39,6 +39,15 @@ struct FieldValueAccessor {
     uint8_t paragraphsSwapped = 1;
 };
 
+// Resolution: the record's document holding the field (a relationship's
+// target for a related field), its summary and repetition. True when the
+// field exists and has the repetition; an unknown relationship gives class
+// 0 and repetition count 0.
+bool ResolveFieldRef(DocumentRecord* document, const uint8_t* qualified, FieldRefRecord* ref);
+// field: the field key with its repetition suffix.
+bool ResolveFieldRefByParts(DocumentRecord* document, const uint8_t* relation, const uint8_t* field,
+                            FieldRefRecord* ref);
+
 // Sets the repetition when it is 1 to the field's repetition count.
 bool SetFieldRefRepetition(FieldRefRecord* ref, int16_t repetition);
 // The field's repetition count: its stored count when it repeats, else 1.
