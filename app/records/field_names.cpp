@@ -4,8 +4,11 @@
 #include <cstring>
 
 #include "app/records/field_records.h"
+#include "app/records/field_refs.h"
 #include "app/shell/shell_strings.h"
 #include "engine/field_defs.h"
+#include "records/relation_targets.h"
+#include "toolbox/intl_text.h"
 
 namespace {
 
@@ -36,6 +39,75 @@ bool GetFieldName(DocumentRecord* d, const uint8_t* field, uint8_t* name) {
         CloseFieldsLevel(slot);
     }
     if (!found) GetIndexedString(name, kMissingList, kFieldMissing);
+    return found;
+}
+
+bool FieldDisplayName(DocumentRecord* d, const uint8_t* relation, const uint8_t* field,
+                      uint8_t* text) {
+    if (relation[0] == 0) return GetFieldName(d, field, text);
+    constexpr size_t kJoinedMax = 254;
+    DocumentRecord* target = nullptr;
+    uint8_t part[256];
+    bool found = false;
+    if (fieldrefs::RelatedDocument(d, relation, &target)) {
+        found = fieldrefs::RelationName(d, relation, text);
+        if (!GetFieldName(target, field, part)) found = false;
+    } else {
+        GetIndexedString(text, kMissingList, kFileMissing);
+        GetIndexedString(part, kUnknownList, kUnknown);
+    }
+    if (text[0] + part[0] < kJoinedMax) {
+        const uint8_t colons[] = {2, ':', ':'};
+        PStrAppend(text, colons);
+        PStrAppend(text, part);
+    }
+    return found;
+}
+
+bool ObjectDisplayName(DocumentRecord* d, const uint8_t* qualified, uint8_t* text) {
+    uint8_t field[kFieldRefRoom], relation[kFieldRefRoom];
+    std::memcpy(field, qualified, qualified[0] + 1u);
+    uint16_t repetition = 1;
+    SplitFieldRef(field, relation, &repetition);
+    const bool found = FieldDisplayName(d, relation, field, text);
+    if (repetition >= 2) {
+        uint8_t number[256];
+        NumToString(repetition, number);
+        PStrAppendChar(text, '-');
+        PStrAppend(text, number);
+    }
+    return found;
+}
+
+bool ParseFieldPath(DocumentRecord* d, uint8_t* name, DocumentRecord** target, uint8_t* relation,
+                    uint8_t* field) {
+    constexpr uint8_t kNameMax = 60;
+    *target = d;
+    relation[0] = 0;
+    field[0] = 0;
+    CanonicalizeName(name);
+    for (uint8_t i = 1; i < name[0]; ++i) {
+        if (name[i] != ':' || name[i + 1] != ':') continue;
+        uint8_t relationName[256];
+        relationName[0] = uint8_t(i - 1);
+        std::memcpy(relationName + 1, name + 1, relationName[0]);
+        if (!fieldrefs::RelationByName(d, relationName, relation) ||
+            !fieldrefs::RelatedDocument(d, relation, target))
+            *target = nullptr;
+        PStrDelete(name, 1, int16_t(i + 1));
+        break;
+    }
+    if (!*target || name[0] < 1 || name[0] > kNameMax) return false;
+    // The name index 3, 1, keyed by the name as one component.
+    const uint8_t index[] = {4, 1, 3, 1, 1};
+    uint8_t key[256] = {uint8_t(name[0] + 1), name[0]};
+    std::memcpy(key + 2, name + 1, name[0]);
+    slots::Slot work = slots::kNoSlot;
+    NewSlot(&work);
+    const bool found =
+        SlotFindLevel((*target)->databaseFile, index, work) && SlotGet(work, key, field);
+    SlotFreeId(work);
+    if (!found) field[0] = 0;
     return found;
 }
 

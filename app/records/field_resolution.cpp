@@ -5,15 +5,9 @@
 #include "app/records/catalog_keys.h"
 #include "app/records/field_refs.h"
 #include "app/records/value_accessors.h"
+#include "records/relation_targets.h"
 
 namespace {
-
-// A related reference's target document; none is known until documents
-// keep their relationship tables.
-bool ResolveRelationTarget(DocumentRecord*, const uint8_t*, DocumentRecord** target) {
-    *target = nullptr;
-    return false;
-}
 
 // The field's summary from the definition cache of the document's fifth
 // slot; class 0 when it is missing.
@@ -40,7 +34,7 @@ bool Resolve(FieldRefRecord* ref) {
     ref->summary = FieldDefSummary{};
     if (ref->relationKey[0] != 0) {
         DocumentRecord* target = nullptr;
-        if (!ResolveRelationTarget(ref->context, ref->relationKey.data(), &target)) {
+        if (!fieldrefs::RelatedDocument(ref->context, ref->relationKey.data(), &target)) {
             ref->summary.repetitions = 0;  // class 0: missing
             return false;
         }

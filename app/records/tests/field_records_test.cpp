@@ -288,6 +288,41 @@ TEST_F(FieldRecordTest, NamesAndTheirMissingTexts) {
     EXPECT_FALSE(GetFieldName(&doc_, none, out));
     EXPECT_EQ(out[0], 0);
 
+    const uint8_t rep3[] = {3, 2, 4, 3};
+    EXPECT_TRUE(ObjectDisplayName(&doc_, rep3, out));
+    EXPECT_EQ(Text(out), "Price-3");
+    const uint8_t related[] = {6, 5, 0, 1, 3, 1, 4};
+    EXPECT_FALSE(ObjectDisplayName(&doc_, related, out));
+    EXPECT_EQ(Text(out), "<File Missing>::<unknown>") << "an unknown relationship";
+
+    // Typed paths through the name index.
+    const uint8_t indexKey[] = {10, 1, 3, 1, 1, 5, 'P', 'R', 'I', 'C', 'E'};
+    SlotPut(doc_.databaseFile, indexKey, kNumberField);
+    struct Case {
+        std::string path;
+        bool found;
+        bool target;
+    };
+    const Case cases[] = {
+        {"price", true, true},
+        {"Price ", true, true},
+        {"Other", false, true},
+        {"Rel::Price", false, false},
+        {std::string(61, 'A'), false, true},
+        {"", false, true},
+    };
+    for (const Case& c : cases) {
+        uint8_t path[256] = {uint8_t(c.path.size())};
+        std::memcpy(path + 1, c.path.data(), c.path.size());
+        DocumentRecord* target = nullptr;
+        uint8_t relation[256], field[256];
+        EXPECT_EQ(ParseFieldPath(&doc_, path, &target, relation, field), c.found) << c.path;
+        EXPECT_EQ(target != nullptr, c.target) << c.path;
+        if (c.found) {
+            EXPECT_EQ(Bytes(field, field + 3), Bytes(kNumberField, kNumberField + 3));
+        }
+    }
+
     FieldRefRecord ref;
     ref.resolved = &doc_;
     EXPECT_FALSE(FieldRefDisplayName(ref, out));

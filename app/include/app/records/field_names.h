@@ -14,6 +14,22 @@
 // name; no document "<File Missing>", a missing field "<Field Missing>";
 // false for all three.
 bool GetFieldName(DocumentRecord* document, const uint8_t* field, uint8_t* name);
+// The field's name, behind its relationship's name and "::" for a related
+// field (as far as 254 characters hold both); true when the relationship
+// and the field were found. An unknown relationship shows as
+// "<File Missing>::<unknown>".
+bool FieldDisplayName(DocumentRecord* document, const uint8_t* relation, const uint8_t* field,
+                      uint8_t* text);
+// As FieldDisplayName for a qualified reference, with "-" and the
+// repetition behind it from repetition 2 on.
+bool ObjectDisplayName(DocumentRecord* document, const uint8_t* qualified, uint8_t* text);
+// A typed path: a field's name, or a relationship's name, "::" and a field's
+// name (name: canonicalised in place, the relationship part removed). The
+// field's id from the name index of the target document; false, target
+// none, when the relationship is unknown; false for a name of no or more
+// than 60 characters.
+bool ParseFieldPath(DocumentRecord* document, uint8_t* name, DocumentRecord** target,
+                    uint8_t* relation, uint8_t* field);
 // The name of the record's field in its resolved document; an empty field
 // key gives "<unknown>", a missing field named by catalogue key 0 an empty
 // text. Whether the field was found.

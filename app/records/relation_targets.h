@@ -1,0 +1,19 @@
+// Where qualified field references meet the relationship table: a related
+// reference's target document and a relationship's display name. Until
+// documents keep their relationship tables no relationship is known.
+#pragma once
+
+#include <cstdint>
+
+struct DocumentRecord;
+
+namespace fieldrefs {
+
+// The relationship's target (opened when needed); false when unknown.
+bool RelatedDocument(DocumentRecord* document, const uint8_t* relation, DocumentRecord** target);
+// The relationship's key by its (canonical) name; false when unknown.
+bool RelationByName(DocumentRecord* document, const uint8_t* name, uint8_t* relation);
+// The relationship's name (256 bytes); false when it has none.
+bool RelationName(DocumentRecord* document, const uint8_t* relation, uint8_t* name);
+
+}  // namespace fieldrefs
