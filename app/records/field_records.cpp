@@ -13,6 +13,7 @@
 #include "app/records/typed_slots.h"
 #include "app/shell/memory_calls.h"
 #include "app/shell/shell_strings.h"
+#include "records/field_summary.h"
 #include "toolbox/intl_text.h"
 
 namespace {
@@ -151,6 +152,43 @@ bool MaskFieldOptions(FieldDefSummary* s, const uint8_t* autoEnter) {
         default:
             return false;
     }
+}
+
+uint16_t GetFieldRepetitionCount(DocumentRecord* d, const uint8_t* field) {
+    FieldDefSummary s{};
+    ReadStoredSummary(d, field, &s);
+    return (s.options1 & 0x0200) ? s.repetitions : 1;
+}
+
+void StoreFieldDefinition(DocumentRecord* d, const uint8_t* field, FieldDefSummary* s,
+                          const uint8_t* autoEnter) {
+    constexpr uint16_t kRepeating = 0x0200;
+    // Bytes 12 and 13 of the pending change: the repeating flag and the
+    // repetition count changed.
+    constexpr size_t kRepeatingChanged = 12, kCountChanged = 13;
+    const bool loses = MaskFieldOptions(s, autoEnter);
+    FieldDefSummary stored{};
+    ReadStoredSummary(d, field, &stored);
+    const bool flagChanged = ((stored.options1 ^ s->options1) & kRepeating) != 0;
+    if (flagChanged || stored.repetitions != s->repetitions) {
+        uint8_t pending[kPendingChangeSize];
+        GetPendingFieldChange(d, field, stored.fieldClass, stored.type, stored.indexFlags,
+                              stored.indexLanguage, pending);
+        pending[kRepeatingChanged] = 1;
+        pending[kCountChanged] = 1;
+        PutPendingFieldChange(d, field, pending);
+    }
+    uint8_t path[kPathRoom];
+    FieldRecordPath(field, kFieldAutoEnterKind, path);
+    if (loses) {
+        SlotDelete(d->databaseFile, path);
+        s->options1 = 0;
+        s->options2 = 0;
+        s->repetitions = 1;
+    } else {
+        SlotPutRecord18(d->databaseFile, path, autoEnter);
+    }
+    PutFieldDefinition(d, field, s);
 }
 
 bool OpenFieldsLevel(DocumentRecord* d, slots::Slot* slot) {

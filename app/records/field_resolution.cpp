@@ -5,19 +5,10 @@
 #include "app/records/catalog_keys.h"
 #include "app/records/field_refs.h"
 #include "app/records/value_accessors.h"
+#include "records/field_summary.h"
 #include "records/relation_targets.h"
 
 namespace {
-
-// The field's summary from the definition cache of the document's fifth
-// slot; class 0 when it is missing.
-void ReadSummary(DocumentRecord* d, const uint8_t* field, FieldDefSummary* summary) {
-    uint8_t key[kFieldRefRoom];
-    std::memcpy(key, field, field[0] + 1u);
-    TrimSerialKey(key);
-    if (!d || !FD_GetFieldDefinition(SlotEntry(d->writableFile).handle, key, summary))
-        *summary = FieldDefSummary{};
-}
 
 template <size_t N>
 void CopyKey(const uint8_t* key, std::array<uint8_t, N>* out) {
@@ -40,7 +31,7 @@ bool Resolve(FieldRefRecord* ref) {
         }
         ref->resolved = target;
     }
-    ReadSummary(ref->resolved, ref->fieldKey.data(), &ref->summary);
+    ReadStoredSummary(ref->resolved, ref->fieldKey.data(), &ref->summary);
     ref->summary.repetitions = RepetitionCountOf(ref->summary);
     return ref->summary.fieldClass != kFieldNone && ref->repetition >= 1 &&
            ref->summary.repetitions >= uint16_t(ref->repetition);

@@ -236,6 +236,50 @@ TEST_F(FieldRecordTest, OptionsKeptByClassAndType) {
     EXPECT_EQ(stored.codeSet, 1);
 }
 
+TEST_F(FieldRecordTest, StoredDefinitionsAndTheirRepetitions) {
+    FieldDefSummary container{};
+    container.fieldClass = kFieldData;
+    container.type = kFieldContainer;
+    container.access = 1;
+    container.options1 = 0xFFFF;
+    container.options2 = 0xFFFF;
+    container.repetitions = 5;
+    uint8_t autoEnter[18] = {4, 0, 1};
+    StoreFieldDefinition(&doc_, kTextField, &container, autoEnter);
+    FieldDefSummary stored{};
+    ASSERT_TRUE(FD_GetFieldDefinition(SlotEntry(doc_.writableFile).handle, kTextField, &stored));
+    EXPECT_EQ(stored.options1, 0x0738);
+    EXPECT_EQ(stored.options2, 0x030D);
+    EXPECT_EQ(GetFieldRepetitionCount(&doc_, kTextField), 5) << "repeating";
+    uint8_t record[18];
+    EXPECT_TRUE(GetFieldRecord7(&doc_, kTextField, record));
+    EXPECT_EQ(record[0], 4);
+    uint8_t pending[19];
+    GetPendingFieldChange(&doc_, kTextField, 9, 9, 9, 9, pending);
+    EXPECT_EQ(pending[1], kFieldData) << "the state before the change";
+    EXPECT_EQ(pending[12] + pending[13], 2);
+
+    FieldDefSummary calculation{};
+    calculation.fieldClass = kFieldUnstoredCalc;
+    calculation.type = kFieldNumber;
+    calculation.options1 = 0x0101;
+    calculation.options2 = 0x0001;
+    calculation.repetitions = 4;
+    StoreFieldDefinition(&doc_, kTextField, &calculation, autoEnter);
+    EXPECT_EQ(calculation.options1, 0);
+    EXPECT_EQ(calculation.options2, 0);
+    EXPECT_EQ(calculation.repetitions, 1);
+    EXPECT_FALSE(GetFieldRecord7(&doc_, kTextField, record)) << "kind 7 deleted";
+
+    // A count without the repeating bit reads as 1.
+    FieldDefSummary counted{};
+    counted.fieldClass = kFieldData;
+    counted.type = kFieldNumber;
+    counted.repetitions = 5;
+    FD_PutFieldDefinition(SlotEntry(doc_.writableFile).handle, kNumberField, &counted);
+    EXPECT_EQ(GetFieldRepetitionCount(&doc_, kNumberField), 1);
+}
+
 TEST_F(FieldRecordTest, ReferencesResolveToTheFieldsThatHaveTheRepetition) {
     const uint8_t repeating[] = {2, 1, 6};
     FieldDefSummary s{};

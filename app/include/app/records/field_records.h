@@ -65,6 +65,15 @@ void ResetFieldsLevelForTest();
 // Byte 4 becomes the code set of byte 3's language; written through the
 // engine's definition cache on the fifth slot.
 void PutFieldDefinition(DocumentRecord* document, const uint8_t* field, FieldDefSummary* summary);
+// The repetition count when the field repeats, else 1.
+uint16_t GetFieldRepetitionCount(DocumentRecord* document, const uint8_t* field);
+// Writes the summary masked by MaskFieldOptions (the caller's copy is
+// masked too), the auto-enter record (18 bytes) or, for a field losing its
+// options, no auto-enter record, both option words 0 and repetition count
+// 1; a change of the repeating flag or count is noted in the field's
+// pending change.
+void StoreFieldDefinition(DocumentRecord* document, const uint8_t* field, FieldDefSummary* summary,
+                          const uint8_t* autoEnter);
 // Keeps only the options the field's class and type can have (the
 // auto-enter record's strict-type code decides for Date and Time fields);
 // true when the field loses its options altogether (summaries, and
