@@ -138,11 +138,11 @@ bool StepValueListReader(ValueListReader* r, int32_t count, uint8_t* value, uint
     const uint8_t type = r->hasTarget ? r->target.summary.type : uint8_t(kFieldText);
     if (value) {
         std::memcpy(value, line, line[0] + 1u);
-        TranslateValueFormat(r->listDocument, r->targetDocument, type, value);
+        TranslateValueFormat(r->listDocument, r->targetDocument, type, value, false);
     }
     if (display) {
         std::memcpy(display, line, line[0] + 1u);
-        TranslateValueFormat(r->listDocument, r->targetDocument, type, display);
+        TranslateValueFormat(r->listDocument, r->targetDocument, type, display, false);
     }
     if (sortKey) {
         std::memcpy(sortKey, line, line[0] + 1u);

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "app/calc/access.h"
 #include "app/shell/memory_calls.h"
+#include "engine/find.h"
 
 namespace {
 
@@ -176,17 +178,61 @@ bool CallValueHook(RelationInstance* holder, FieldRefRecord* ref, FieldValueAcce
     return hook ? hook(holder, ref, accessor, error) : true;
 }
 
+namespace {
+
+struct TermSpans {
+    int16_t first[128];
+    int16_t last[128];
+    int count = 0;
+};
+
+uint8_t WINAPI NoteTerm(const uint8_t*, int16_t first, int16_t last, uint8_t, void* cookie) {
+    auto* spans = static_cast<TermSpans*>(cookie);
+    if (last >= first && spans->count < 128) {
+        spans->first[spans->count] = first;
+        spans->last[spans->count] = last;
+        ++spans->count;
+    }
+    return kFindNoResultYet;  // every term, whatever it holds
+}
+
+}  // namespace
+
+void TranslateFindRequest(uint8_t* text, const IntlFormatRec& from, const IntlFormatRec& to) {
+    TermSpans spans;
+    LocalParseFindRequest(text, 0, &spans, NoteTerm);
+    std::string out(reinterpret_cast<const char*>(text + 1), text[0]);
+    // From the last term back, so that earlier positions stay valid.
+    for (int i = spans.count - 1; i >= 0; --i) {
+        const size_t at = size_t(spans.first[i] - 1);
+        const size_t n = size_t(spans.last[i] - spans.first[i] + 1);
+        if (at + n > out.size()) continue;
+        const std::string term = out.substr(at, n);
+        if (term == "//") continue;
+        uint8_t value[256] = {uint8_t(n)};
+        std::memcpy(value + 1, term.data(), n);
+        Intl_XlatString(kIntlDate, &from, &to, value);
+        out.replace(at, n, reinterpret_cast<const char*>(value + 1), value[0]);
+    }
+    text[0] = uint8_t(std::min<size_t>(out.size(), 255));
+    std::memcpy(text + 1, out.data(), text[0]);
+}
+
 void TranslateValueFormat(const DocumentRecord* from, const DocumentRecord* to, uint8_t type,
-                          uint8_t* text) {
+                          uint8_t* text, bool alternate) {
     if (type < kFieldNumber || type > kFieldTime) return;
     const bool own = (from && from->useOwnFormats) || (to && to->useOwnFormats);
     const IntlFormatRec& source = FormatOf(from);
     const IntlFormatRec& target = FormatOf(to);
     if (!own || std::memcmp(&source, &target, sizeof source) == 0) return;
-    Intl_XlatString(type, &source, &target, text);
+    if (!alternate)
+        Intl_XlatString(type, &source, &target, text);
+    else if (type == kFieldDate)
+        TranslateFindRequest(text, source, target);
 }
 
-void TranslateAccessorValue(DocumentRecord* target, uint8_t type, FieldValueAccessor* a) {
+void TranslateAccessorValue(DocumentRecord* target, uint8_t type, bool alternate,
+                            FieldValueAccessor* a) {
     if (a->document == target || type == kFieldContainer) return;
     if (type == kFieldText || a->length == 0) {
         a->document = target;
@@ -199,7 +245,7 @@ void TranslateAccessorValue(DocumentRecord* target, uint8_t type, FieldValueAcce
         const bool borrowed = !a->text;
         BorrowTextBuffer(a);
         a->text[0] = uint8_t(std::min<int32_t>(a->length, 255));
-        TranslateValueFormat(from, target, type, a->text);
+        TranslateValueFormat(from, target, type, a->text, alternate);
         a->length = a->text[0];
         if (borrowed) FlushTextBuffer(a);
     }

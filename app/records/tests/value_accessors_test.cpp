@@ -160,26 +160,41 @@ TEST_F(ValueAccessorTest, TextsFollowTheTargetsFormats) {
     FieldValueAccessor a;
     InitValueAccessor(buffer, nullptr, 3, &a);
     a.document = &comma_;
-    TranslateAccessorValue(&point_, kFieldNumber, &a);
+    TranslateAccessorValue(&point_, kFieldNumber, false, &a);
     EXPECT_EQ(Text(buffer), "1.5");
     EXPECT_EQ(a.document, &point_);
 
     DocumentRecord same = point_;
     Set(buffer, "1.234,5");
-    TranslateValueFormat(&point_, &same, kFieldNumber, buffer);
+    TranslateValueFormat(&point_, &same, kFieldNumber, buffer, false);
     EXPECT_EQ(Text(buffer), "1.234,5") << "equal formats leave the text";
     Set(buffer, "1,5");
     a.document = &comma_;
-    TranslateAccessorValue(&point_, kFieldText, &a);
+    TranslateAccessorValue(&point_, kFieldText, false, &a);
     EXPECT_EQ(Text(buffer), "1,5") << "a text field takes the new document only";
     EXPECT_EQ(a.document, &point_);
+
+    // A find request of a Date field: date terms rewritten, "//" and the
+    // operators kept.
+    DocumentRecord dayFirst = comma_;
+    dayFirst.format.dateOrder = 1;  // day, month, year
+    dayFirst.format.dateSeparator = '.';
+    Set(buffer, "1/2/1995...12/31/1995");
+    TranslateValueFormat(&point_, &dayFirst, kFieldDate, buffer, true);
+    EXPECT_EQ(Text(buffer), "2.1.1995...31.12.1995");
+    Set(buffer, "//");
+    TranslateValueFormat(&point_, &dayFirst, kFieldDate, buffer, true);
+    EXPECT_EQ(Text(buffer), "//");
+    Set(buffer, ">3/4/2001");
+    TranslateValueFormat(&point_, &dayFirst, kFieldDate, buffer, true);
+    EXPECT_EQ(Text(buffer), ">4.3.2001");
 
     // A handle-only value is converted through the shared buffer.
     Handle h = NewHandle(3);
     std::memcpy(*h, "2,5", 3);
     InitValueAccessor(nullptr, h, 3, &a);
     a.document = &comma_;
-    TranslateAccessorValue(&point_, kFieldNumber, &a);
+    TranslateAccessorValue(&point_, kFieldNumber, false, &a);
     EXPECT_EQ(a.text, nullptr);
     EXPECT_EQ(std::string(*h, size_t(a.length)), "2.5");
     DisposeHandle(h);
@@ -204,9 +219,9 @@ TEST_F(ValueAccessorTest, NumbersConvertAsPythonsDecimalReadsThem) {
                 if (uniform(0, 1)) text += "," + std::to_string(uniform(0, 99999));
                 uint8_t buffer[256];
                 Set(buffer, text);
-                TranslateValueFormat(&comma_, &point_, kFieldNumber, buffer);
+                TranslateValueFormat(&comma_, &point_, kFieldNumber, buffer, false);
                 const std::string point = Text(buffer);
-                TranslateValueFormat(&point_, &comma_, kFieldNumber, buffer);
+                TranslateValueFormat(&point_, &comma_, kFieldNumber, buffer, false);
                 std::fprintf(out, "%s\t%s\t%s\n", text.c_str(), point.c_str(),
                              Text(buffer).c_str());
             }

@@ -84,11 +84,17 @@ bool CallValueHook(RelationInstance* holder, FieldRefRecord* ref, FieldValueAcce
 // Converts a Number, Date or Time text (length-prefixed, in place) from one
 // document's formats to another's, when either uses its own formats and
 // the two differ. A nil document stands for the system's formats.
+// With alternate the text is a find request of a Date field: each of its
+// date terms is rewritten (TranslateFindRequest), the rest kept.
 void TranslateValueFormat(const DocumentRecord* from, const DocumentRecord* to, uint8_t type,
-                          uint8_t* text);
+                          uint8_t* text, bool alternate);
 // The accessor's text in the target's formats; its document becomes the
 // target. Style information is dropped when the text changes form.
-void TranslateAccessorValue(DocumentRecord* target, uint8_t type, FieldValueAccessor* accessor);
+void TranslateAccessorValue(DocumentRecord* target, uint8_t type, bool alternate,
+                            FieldValueAccessor* accessor);
+// Rewrites each date term of a find request (length-prefixed, in place)
+// from one date format into another, except the term "//" (today).
+void TranslateFindRequest(uint8_t* text, const IntlFormatRec& from, const IntlFormatRec& to);
 
 // The formats a nil document stands for.
 IntlFormatRec& SystemFormat();
