@@ -11,6 +11,7 @@
 
 #include "app/files/documents.h"
 #include "app/records/named_objects.h"
+#include "app/records/typed_slots.h"
 #include "app/shell/memory_calls.h"
 #include "plat/control.h"
 #include "slot_test_support.h"
@@ -328,6 +329,53 @@ TEST_F(FileReferenceTest, TheBindingListAnswersFirst) {
     const uint8_t none[1] = {0};
     EXPECT_FALSE(
         ResolveFileReference(&doc_, objects::kFileReference, none, &out, false, false, false));
+}
+
+}  // namespace
+
+namespace {
+
+// A script step naming a file reference: read as a record, its file spec is
+// the reference's name, or the file resolved while a script runs.
+TEST_F(FileReferenceTest, StepRecordsCarryTheirFileReference) {
+    Touch("C:\\DATA\\Orders.QZ3");
+    const Name name = Add("C:\\DATA\\Orders.QZ3");
+    FileSpec steps = PathSpec("C:\\DATA\\STEPS.QZ3");
+    FileRecord info{};
+    const slots::Slot slot = slottest::New();
+    ASSERT_TRUE(CreateFileSlot(slot, &steps, &info));
+    std::array<uint8_t, 32> step{};
+    step[0] = 31;
+    step[1] = 68;
+    const uint32_t flags = step_record::kHasFileReference;
+    std::memcpy(&step[step_record::kFlags], &flags, sizeof flags);
+    std::memcpy(&step[step_record::kReferenceName], name.data(), 1u + name[0]);
+    const uint8_t key[] = {3, 2, 0, 0};
+    SlotPutNumberedLong(slot, key, step.data());
+
+    const auto read = [&](DocumentRecord* doc) {
+        std::array<uint8_t, kFileSpecRecordSize> record{};
+        std::array<uint8_t, 8> at{};
+        SlotCheckRootKey(slot);
+        EXPECT_TRUE(GetFileSpecRecord(slot, at.data(), record.data(), doc));
+        FileSpec spec;
+        std::memcpy(spec.bytes, &record[step_record::kFileSpec], kFileSpecSize);
+        return spec;
+    };
+    const FileSpec plain = read(nullptr);
+    EXPECT_EQ(FileSpecKind(&plain), kFileSpecNone);
+    FileSpec named = read(&doc_);
+    EXPECT_EQ(FileSpecKind(&named), kFileSpecLocal);
+    EXPECT_EQ(Text(named.bytes), "Orders.QZ3");
+    EXPECT_EQ(PathOf(named), "Orders.QZ3");  // named, not looked for
+    SetScriptRunning(true);
+    EXPECT_EQ(PathOf(read(&doc_)), "C:\\DATA\\Orders.QZ3");
+    ReleaseFileReferenceUse(&doc_, name.data());
+    const FileSpec gone = read(&doc_);
+    EXPECT_EQ(FileSpecKind(&gone), kFileSpecNone);  // nothing left to resolve
+    SetScriptRunning(false);
+    CloseFileSlot(slot);
+    SlotFreeId(slot);
 }
 
 }  // namespace
