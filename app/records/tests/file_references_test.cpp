@@ -7,6 +7,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 #include "app/files/documents.h"
@@ -376,6 +377,61 @@ TEST_F(FileReferenceTest, StepRecordsCarryTheirFileReference) {
     SetScriptRunning(false);
     CloseFileSlot(slot);
     SlotFreeId(slot);
+}
+
+}  // namespace
+
+namespace {
+
+// Random pairs of folders on one drive and across two: the paths made of
+// the relative and the full forms, checked by Python's ntpath.
+TEST_F(FileReferenceTest, PathsAgreeWithNtpath) {
+    plat::SetDriveLabel('C', "WORK");
+    fs::create_directories(root() + "/d");
+    plat::MapDrive('D', root() + "/d");
+    plat::SetDriveLabel('D', "Spare Disk");
+    const char* const names[] = {"DATA", "DATA2", "Data Files", "a", "Sub", "x.y"};
+    std::mt19937 rng(20261214);
+    const auto folder = [&] {
+        std::string f = rng() % 4 == 0 ? "D:\\" : "C:\\";
+        for (unsigned depth = rng() % 4; depth > 0; --depth)
+            f += names[rng() % 6] + std::string("\\");
+        return f;
+    };
+    std::ofstream out(host("paths.txt"), std::ios::binary);
+    for (int i = 0; i < 300; ++i) {
+        const std::string referringPath = folder() + "MAIN.QZ3";
+        const std::string targetPath = folder() + (rng() % 2 ? "Orders.QZ3" : "t");
+        Touch(targetPath);
+        const FileSpec target = PathSpec(targetPath), referring = PathSpec(referringPath);
+        uint8_t mac[256];
+        std::string made = "-";
+        if (MakeRelativePath(&target, &referring, mac)) {
+            FileSpec form{};
+            SetFileSpecKind(&form, kFileSpecLocal);
+            SetFileSpecFolder(&form, FileSpecFolder(&referring));
+            std::memcpy(form.bytes, mac, 1u + mac[0]);
+            const int16_t r = ConvertMacPath(&form);
+            made = r == 0 || r == refs::kNotFound ? PathOf(form) : "error " + std::to_string(r);
+        }
+        out << "R\t" << referringPath << '\t' << targetPath << '\t' << made << '\n';
+        ASSERT_TRUE(BuildMacPath(&target, mac));
+        FileSpec full{};
+        SetFileSpecKind(&full, kFileSpecLocal);
+        std::memcpy(full.bytes, mac, 1u + mac[0]);
+        const int16_t r = ConvertMacPath(&full);
+        out << "F\t" << targetPath << '\t' << (r == 0 ? PathOf(full) : "error " + std::to_string(r))
+            << '\n';
+    }
+    out.close();
+    const std::string command =
+        "python3 " QX_TEST_SCRIPTS "/reference_paths_check.py " + host("paths.txt") + " 2>&1";
+    FILE* p = popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string output;
+    char line[512];
+    while (fgets(line, sizeof line, p)) output += line;
+    EXPECT_EQ(pclose(p), 0) << output;
 }
 
 }  // namespace
