@@ -435,3 +435,53 @@ TEST_F(FileReferenceTest, PathsAgreeWithNtpath) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FileReferenceTest, DrivesAndUniversalNames) {
+    fs::create_directories(root() + "/d");
+    plat::MapDrive('D', root() + "/d");
+    plat::MapDrive('E', root() + "/d");
+    plat::MapDrive('S', root() + "/d");
+    plat::SetDriveKind('D', DRIVE_CDROM);
+    plat::SetDriveKind('S', DRIVE_REMOTE);
+    plat::ConnectNetworkShare('S', "\\\\SERVER\\Share");
+
+    char roots[32];
+    EXPECT_EQ(ListDriveRoots(sizeof roots, roots), 5u * 4 + 1);
+    EXPECT_EQ(std::string(roots, 21), std::string("C:\\\0D:\\\0E:\\\0S:\\\0Z:\\\0\0", 21));
+    EXPECT_EQ(ListDriveRoots(12, roots), 21u);  // too small: emptied
+    EXPECT_EQ(roots[0], 0);
+
+    const struct {
+        const char* path;
+        int16_t driveClass;
+        const char* universal;  // nullptr: none
+    } cases[] = {
+        {"C:\\DATA\\F.QZ3", 2, nullptr},
+        {"D:\\F.QZ3", 1, nullptr},
+        {"S:\\Sales\\F.QZ3", 3, "\\\\SERVER\\Share\\Sales\\F.QZ3"},
+        {"\\\\SERVER\\Share\\F.QZ3", 3, "\\\\SERVER\\Share\\F.QZ3"},
+        {"Q:\\F.QZ3", 0, nullptr},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.path);
+        const FileSpec spec = PathSpec(k.path);
+        EXPECT_EQ(DriveClass(&spec), k.driveClass);
+        char unc[MAX_PATH + 1];
+        EXPECT_EQ(GetUNCPath(&spec, unc), k.universal != nullptr);
+        if (k.universal) {
+            EXPECT_STREQ(unc, k.universal);
+        }
+    }
+    // Windows 95 gives no universal names: the connections are listed.
+    const FileSpec onShare = PathSpec("s:\\Sales\\F.QZ3");
+    char unc[MAX_PATH + 1];
+    plat::SetWindowsKind(plat::WindowsKind::Win95);
+    ASSERT_TRUE(GetUNCPath(&onShare, unc));
+    EXPECT_STREQ(unc, "\\\\SERVER\\Share\\Sales\\F.QZ3");
+    plat::SetWindowsKind(plat::WindowsKind::Win32s);
+    EXPECT_FALSE(GetUNCPath(&onShare, unc));
+}
+
+}  // namespace
