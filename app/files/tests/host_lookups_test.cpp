@@ -4,6 +4,7 @@
 #include "app/files/host_lookups.h"
 
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,29 @@ TEST_F(LoopbackTest, TheNetworkStepFindsAFileTheHostHolds) {
     EXPECT_EQ(Text(out.bytes + file_spec::kHostName), "Loopback");
     EXPECT_EQ(Text(out.bytes + file_spec::kRefKey), Text(name));
     CloseDatabaseFile(doc);
+}
+
+TEST_F(LoopbackTest, ASharedFilesReferenceToADatabaseNamesThisZone) {
+    DocumentRecord* doc = HostFile("Main.QZ3");
+    ASSERT_NE(doc, nullptr);
+    ASSERT_NE(HostFile("Orders.QZ3"), nullptr);
+    const std::vector<uint8_t> plain = {'n', 'o', 't', ' ', 'a', ' ', 'd', 'b'};
+    {
+        std::ofstream(host("Notes.QZ3"))
+            .write(reinterpret_cast<const char*>(plain.data()), std::streamsize(plain.size()));
+    }
+    const auto zoneOf = [&](const std::string& file) {
+        FileSpec target = Spec(file);
+        uint8_t name[objects::kNameRoom] = {};
+        AddFileReference(doc, &target, name);
+        FileSpec zoned{};
+        return ReadReferenceZoneSpec(doc, objects::kFileReference, name, &zoned)
+                   ? Text(zoned.bytes + file_spec::kZone)
+                   : std::string("<none>");
+    };
+    EXPECT_EQ(zoneOf("Orders.QZ3"), "Loopback");
+    EXPECT_EQ(zoneOf("Notes.QZ3"), "<none>");  // no database of this program
+    EXPECT_EQ(zoneOf("Missing.QZ3"), "<none>");
 }
 
 }  // namespace
