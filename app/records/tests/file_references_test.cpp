@@ -326,6 +326,11 @@ TEST_F(FileReferenceTest, TheBindingListAnswersFirst) {
     EXPECT_EQ(PathOf(out), "Orders.QZ3");
     ClearReferenceBindings(&doc_);
     EXPECT_EQ(Resolve(name), "C:\\DATA\\Orders.QZ3");
+    // Replaced: the same reference now names another file.
+    Touch("C:\\DATA\\Items.QZ3");
+    const FileSpec items = PathSpec("C:\\DATA\\Items.QZ3");
+    ReplaceFileReference(&doc_, &items, name.data());
+    EXPECT_EQ(Resolve(name), "C:\\DATA\\Items.QZ3");
     // An empty reference name answers false.
     const uint8_t none[1] = {0};
     EXPECT_FALSE(
