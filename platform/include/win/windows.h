@@ -4,6 +4,7 @@
 
 #include "win/atoms.h"
 #include "win/char_case.h"
+#include "win/clipboard.h"
 #include "win/com.h"
 #include "win/commdlg.h"
 #include "win/debug.h"
