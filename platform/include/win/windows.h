@@ -22,6 +22,7 @@
 #include "win/mul_div.h"
 #include "win/nls.h"
 #include "win/oem.h"
+#include "win/ole2.h"
 #include "win/paint.h"
 #include "win/process.h"
 #include "win/profile.h"
