@@ -316,13 +316,19 @@ TEST_F(Clipboards, ADibIsOfferedAsABitmapAndAPalette) {
     EXPECT_EQ(topLeft & 0xFFFFFF, 0x0000FFu);
 }
 
-// A DIB cut short of its bits is offered, but makes no bitmap.
+// A DIB cut short (in its bits, its table, its header, its size field) is
+// offered, but makes no bitmap; no palette is offered from a cut table.
 TEST_F(Clipboards, ACutDibMakesNoBitmap) {
-    const std::vector<BYTE> dib = SmallDib(4);
-    Put(a, {{CF_DIB, Block(dib.data(), dib.size())}});
-    ASSERT_TRUE(OpenClipboard(a));
-    EXPECT_EQ(GetClipboardData(CF_BITMAP), nullptr);
-    EXPECT_TRUE(CloseClipboard());
+    for (size_t cut : {4u, 12u, 30u, 54u}) {
+        SCOPED_TRACE(cut);
+        const std::vector<BYTE> dib = SmallDib(cut);
+        Put(a, {{CF_DIB, Block(dib.data(), dib.size())}});
+        EXPECT_TRUE(IsClipboardFormatAvailable(CF_BITMAP));
+        EXPECT_EQ(IsClipboardFormatAvailable(CF_PALETTE), cut == 4u);
+        ASSERT_TRUE(OpenClipboard(a));
+        EXPECT_EQ(GetClipboardData(CF_BITMAP), nullptr);
+        EXPECT_TRUE(CloseClipboard());
+    }
 }
 
 // An owner that does not render, or is on another thread, gives NULL at once.
