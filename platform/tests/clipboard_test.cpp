@@ -109,27 +109,27 @@ Clipboards* Clipboards::current = nullptr;
 
 struct Case {
     const char* name;
-    std::function<void(Clipboards&, HWND a, HWND b)> act;
+    std::function<void(Clipboards&, HWND wa, HWND wb)> act;
     Strings expected;
 };
 
 TEST_F(Clipboards, OwnershipRenderingAndViewersAsATable) {
     const std::vector<Case> cases = {
         {"EmptyClipboard by B tells A, its owner",
-         [](Clipboards& t, HWND a, HWND b) {
-             t.Put(a, {{CF_TEXT, Text("a")}});
-             t.Put(b, {});
-             EXPECT_EQ(GetClipboardOwner(), b);
+         [](Clipboards& t, HWND wa, HWND wb) {
+             t.Put(wa, {{CF_TEXT, Text("a")}});
+             t.Put(wb, {});
+             EXPECT_EQ(GetClipboardOwner(), wb);
              EXPECT_EQ(CountClipboardFormats(), 0);
          },
          {"A WM_DESTROYCLIPBOARD"}},
         {"a delayed CF_TEXT read by the other program is rendered by A",
-         [](Clipboards& t, HWND a, HWND) {
-             t.on[{a, WM_RENDERFORMAT}] = [](WPARAM f, LPARAM) {
+         [](Clipboards& t, HWND wa, HWND) {
+             t.on[{wa, WM_RENDERFORMAT}] = [](WPARAM f, LPARAM) {
                  EXPECT_NE(SetClipboardData(static_cast<UINT>(f), Text("rendered")), nullptr);
                  return 0;
              };
-             t.Put(a, {{CF_TEXT, nullptr}});
+             t.Put(wa, {{CF_TEXT, nullptr}});
              auto bytes = plat::OtherProgramReadsClipboardData(CF_TEXT);
              ASSERT_TRUE(bytes);
              EXPECT_STREQ(reinterpret_cast<const char*>(bytes->data()), "rendered");
@@ -138,15 +138,15 @@ TEST_F(Clipboards, OwnershipRenderingAndViewersAsATable) {
          },
          {"A WM_RENDERFORMAT(1)"}},
         {"A destroyed with a format undelivered renders them all first",
-         [](Clipboards& t, HWND a, HWND) {
-             t.on[{a, WM_RENDERALLFORMATS}] = [](WPARAM, LPARAM) {
+         [](Clipboards& t, HWND wa, HWND) {
+             t.on[{wa, WM_RENDERALLFORMATS}] = [](WPARAM, LPARAM) {
                  OpenClipboard(nullptr);
                  SetClipboardData(CF_TEXT, Text("last words"));
                  CloseClipboard();
                  return 0;
              };
-             t.Put(a, {{CF_TEXT, nullptr}, {CF_DIF, nullptr}});
-             DestroyWindow(a);
+             t.Put(wa, {{CF_TEXT, nullptr}, {CF_DIF, nullptr}});
+             DestroyWindow(wa);
              EXPECT_EQ(GetClipboardOwner(), nullptr);
              // What A rendered stays; what it left is gone.
              EXPECT_TRUE(IsClipboardFormatAvailable(CF_TEXT));
@@ -157,14 +157,14 @@ TEST_F(Clipboards, OwnershipRenderingAndViewersAsATable) {
          },
          {"A WM_RENDERALLFORMATS", "A WM_DESTROY"}},
         {"an owner with everything rendered is destroyed quietly",
-         [](Clipboards& t, HWND a, HWND) {
-             t.Put(a, {{CF_TEXT, Text("x")}});
-             DestroyWindow(a);
+         [](Clipboards& t, HWND wa, HWND) {
+             t.Put(wa, {{CF_TEXT, Text("x")}});
+             DestroyWindow(wa);
              EXPECT_TRUE(IsClipboardFormatAvailable(CF_TEXT));
          },
          {"A WM_DESTROY"}},
         {"two viewers both see a change; removing the first tells it",
-         [](Clipboards& t, HWND a, HWND b) {
+         [](Clipboards& t, HWND wa, HWND wb) {
              HWND v1 = t.Make("V1"), v2 = t.Make("V2");
              EXPECT_EQ(SetClipboardViewer(v2), nullptr);
              const HWND next = SetClipboardViewer(v1);
@@ -174,19 +174,19 @@ TEST_F(Clipboards, OwnershipRenderingAndViewersAsATable) {
                  return SendMessageA(v2, WM_DRAWCLIPBOARD, wp, lp);
              };
              t.log.clear();
-             t.Put(a, {{CF_TEXT, Text("x")}});
+             t.Put(wa, {{CF_TEXT, Text("x")}});
              t.log.push_back("--");
              EXPECT_FALSE(ChangeClipboardChain(v1, v2));
              EXPECT_EQ(GetClipboardViewer(), v2);
-             t.Put(b, {});
+             t.Put(wb, {});
          },
          {"V1 WM_DRAWCLIPBOARD", "V2 WM_DRAWCLIPBOARD", "--", "V1 WM_CHANGECBCHAIN(V1,V2)",
           "A WM_DESTROYCLIPBOARD", "V2 WM_DRAWCLIPBOARD"}},
         {"opening it again while open fails; the opener reads back",
-         [](Clipboards&, HWND a, HWND b) {
-             ASSERT_TRUE(OpenClipboard(a));
-             EXPECT_EQ(GetOpenClipboardWindow(), a);
-             EXPECT_FALSE(OpenClipboard(b));
+         [](Clipboards&, HWND wa, HWND wb) {
+             ASSERT_TRUE(OpenClipboard(wa));
+             EXPECT_EQ(GetOpenClipboardWindow(), wa);
+             EXPECT_FALSE(OpenClipboard(wb));
              EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
              EXPECT_FALSE(OpenClipboard(nullptr));
              EXPECT_FALSE(plat::OtherProgramEmptiesClipboard());
