@@ -12,6 +12,7 @@ void ResetForTest(const std::string& linuxDir) {
     SetCRoot(linuxDir);
     ResetDriveMap();
     ResetDriveKinds();
+    ResetNetworkShares();
     ResetUi();
     ResetInput();
     ResetCurrentDirectory();

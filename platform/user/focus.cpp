@@ -1,6 +1,7 @@
 // Activation, focus and capture, and the reset of the whole window manager.
 #include "plat/ui_input.h"
 #include "user/clipboard.h"
+#include "user/message_filter.h"
 #include "user/queue.h"
 #include "user/ui_state.h"
 #include "user/window_table.h"
@@ -118,6 +119,7 @@ void ResetUi() {
     }
     ClearTimers();
     ClearQueues();
+    ClearHooks();
     ResetClipboard();
 }
 
