@@ -211,6 +211,19 @@ TEST_F(DragDrop, EscapeCancelsAfterDragLeave) {
     EXPECT_EQ(target.dropped, "");
 }
 
+// WM_QUIT ends the drag as Escape does and stays for the program's loop.
+TEST_F(DragDrop, AQuitCancelsTheDragAndIsLeftWaiting) {
+    plat::MouseDown(plat::MouseButton::Left, On(source, 50, 50));
+    plat::MouseMove(On(target.window, 10, 10));
+    PostQuitMessage(3);
+    Run();
+    EXPECT_EQ(log, (Strings{"DragEnter(1 10,10)", "DragLeave"}));
+    EXPECT_EQ(result, DRAGDROP_S_CANCEL);
+    MSG m;
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(m.wParam, 3u);
+}
+
 TEST_F(DragDrop, ATargetRefusingShowsTheNoCursorAndGetsNoDrop) {
     target.answer = DROPEFFECT_NONE;
     plat::MouseDown(plat::MouseButton::Left, On(source, 50, 50));
