@@ -54,7 +54,7 @@ class NamedObjectTest : public apptest::AppTest {
     Name Store(DocumentRecord* doc, uint8_t kind, FlavorList list, bool isNew = true,
                Name name = {}) {
         FlavorList memory = list;
-        SaveNamedObject(doc, kind, name.data(), &list, isNew, false);
+        SaveNamedObject(doc, kind, name.data(), &list, isNew, false, true, false);
         DisposeFlavorList(&memory);
         return name;
     }
@@ -68,7 +68,8 @@ class NamedObjectTest : public apptest::AppTest {
     Bytes Flavor(uint8_t kind, const Name& name, const char (&type)[5]) {
         Handle h = nullptr;
         int32_t length = 0;
-        if (!ReadObjectFlavor(&doc_, kind, name.data(), FourChars(type), &h, &length)) return {};
+        if (!ReadObjectFlavor(&doc_, kind, name.data(), FourChars(type), &h, &length, true))
+            return {};
         Bytes b(reinterpret_cast<uint8_t*>(*h), reinterpret_cast<uint8_t*>(*h) + length);
         DisposeHandle(h);
         return b;
