@@ -64,14 +64,29 @@ void MakePictures(uint32_t count) {
     }
 }
 
+// A multiply-and-fold hash taking eight bytes a step, so that hashing costs
+// SQLite's side about what the checksum costs ours.
 uint64_t Hash64(const std::vector<uint8_t>& bytes) {
-    uint64_t h = 1469598103934665603ull;  // FNV-1a
-    for (uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
+    uint64_t h = bytes.size();
+    size_t at = 0;
+    for (; at + 8 <= bytes.size(); at += 8) {
+        uint64_t w;
+        std::memcpy(&w, bytes.data() + at, 8);
+        h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+    }
+    for (; at < bytes.size(); ++at) h = (h ^ bytes[at]) * 0x100000001B3ull;
     return h;
 }
 
+// The seconds of storing and of reading back.
+struct Times {
+    double store = 1e9, read = 1e9;
+    double total() const { return store + read; }
+};
+
 // Stores every picture, reads every stored name back; the bytes read.
-double OursOnce(size_t* bytesRead) {
+Times OursOnce(size_t* bytesRead) {
     const auto start = Clock::now();
     DocumentRecord doc{};
     doc.spec = Spec(g_dir, "OBJECTS.DB");
@@ -96,7 +111,10 @@ double OursOnce(size_t* bytesRead) {
         DisposeHandle(h);
     }
     LocalFlushFile(SlotEntry(file).handle);
+    Times t;
+    t.store = Seconds(start);
 
+    const auto reading = Clock::now();
     *bytesRead = 0;
     for (const auto& name : names) {
         FlavorList entry;
@@ -105,12 +123,13 @@ double OursOnce(size_t* bytesRead) {
             *bytesRead += FlavorDataSize(entry.items[0].data, entry.kinds[0]);
         DisposeFlavorList(&entry);
     }
+    t.read = Seconds(reading);
     CloseFileSlot(file);
     SlotFreeId(file);
-    return Seconds(start);
+    return t;
 }
 
-double SqliteOnce(size_t* bytesRead) {
+Times SqliteOnce(size_t* bytesRead) {
     const auto start = Clock::now();
     SqliteFile s(g_dir / "objects.sqlite", true, kCacheKilobytes);
     s.Exec(
@@ -148,7 +167,10 @@ double SqliteOnce(size_t* bytesRead) {
     sqlite3_finalize(count);
     sqlite3_finalize(insert);
     s.Exec("COMMIT");
+    Times t;
+    t.store = Seconds(start);
 
+    const auto reading = Clock::now();
     *bytesRead = 0;
     sqlite3_stmt* read = s.Prepare("SELECT data FROM pictures WHERE id = ?");
     for (int64_t id : ids) {
@@ -163,25 +185,36 @@ double SqliteOnce(size_t* bytesRead) {
         sqlite3_reset(read);
     }
     sqlite3_finalize(read);
-    return Seconds(start);
+    t.read = Seconds(reading);
+    return t;
+}
+
+Times Best(const Times& a, const Times& b) {
+    return a.total() <= b.total() ? a : b;
 }
 
 void Workload(benchmark::State& state) {
     for (auto _ : state) {
-        double ours = 1e9, theirs = 1e9;
+        Times ours, theirs;
         size_t oursBytes = 0, theirBytes = 0;
         for (int round = 0; round < kRounds; ++round) {
-            ours = std::min(ours, OursOnce(&oursBytes));
-            theirs = std::min(theirs, SqliteOnce(&theirBytes));
+            ours = Best(ours, OursOnce(&oursBytes));
+            theirs = Best(theirs, SqliteOnce(&theirBytes));
         }
         if (oursBytes != theirBytes)
             std::fprintf(stderr, "bytes read differ: %zu / %zu\n", oursBytes, theirBytes),
                 std::exit(1);
-        std::printf("%zu pictures, %.1f MB read back: store %.3f s  sqlite %.3f s  ratio %.2f\n",
-                    g_pictures.size(), double(oursBytes) / 1e6, ours, theirs, ours / theirs);
-        state.counters["store_s"] = ours;
-        state.counters["sqlite_s"] = theirs;
-        state.counters["ratio"] = ours / theirs;
+        std::printf(
+            "%zu pictures, %.1f MB read back\n"
+            "  named objects: store %.3f s  read %.3f s  total %.3f s\n"
+            "  sqlite:        store %.3f s  read %.3f s  total %.3f s\n"
+            "  ratio (target at most 1.5): store %.2f  read %.2f  total %.2f\n",
+            g_pictures.size(), double(oursBytes) / 1e6, ours.store, ours.read, ours.total(),
+            theirs.store, theirs.read, theirs.total(), ours.store / theirs.store,
+            ours.read / theirs.read, ours.total() / theirs.total());
+        state.counters["objects_s"] = ours.total();
+        state.counters["sqlite_s"] = theirs.total();
+        state.counters["ratio"] = ours.total() / theirs.total();
     }
 }
 

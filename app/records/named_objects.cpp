@@ -61,20 +61,41 @@ void SendLevelChanged(DocumentRecord* d, uint8_t kind, const uint8_t* name) {
     RequestGuestNotice(First(d), kLevelChangedNotice, ObjectPath(kind, name).data());
 }
 
-// A flavour's bytes in memory, whatever holds them.
-std::vector<uint8_t> ItemBytes(uint64_t data, uint8_t kind) {
-    const uint32_t size = FlavorDataSize(data, kind);
-    std::vector<uint8_t> bytes(size);
-    if (size == 0) return bytes;
-    if (kind == kFlavorHandle) {
-        std::memcpy(bytes.data(), *reinterpret_cast<Handle>(static_cast<uintptr_t>(data)), size);
-    } else {
-        HGLOBAL g = reinterpret_cast<HGLOBAL>(static_cast<uintptr_t>(data));
-        if (const void* p = GlobalLock(g)) std::memcpy(bytes.data(), p, size);
-        GlobalUnlock(g);
+// A flavour's bytes in place, its memory locked while the view lives.
+class ItemView {
+  public:
+    ItemView(uint64_t data, uint8_t kind) : data_(data), kind_(kind) {
+        const uint32_t size = FlavorDataSize(data, kind);
+        if (size == 0) return;
+        const void* p = nullptr;
+        if (kind == kFlavorHandle) {
+            HLock(AsHandle());
+            p = *AsHandle();
+        } else {
+            p = GlobalLock(AsGlobal());
+        }
+        if (p) bytes_ = {static_cast<const uint8_t*>(p), size};
+        locked_ = true;
     }
-    return bytes;
-}
+    ~ItemView() {
+        if (!locked_) return;
+        if (kind_ == kFlavorHandle)
+            HUnlock(AsHandle());
+        else
+            GlobalUnlock(AsGlobal());
+    }
+    ItemView(const ItemView&) = delete;
+    ItemView& operator=(const ItemView&) = delete;
+    std::span<const uint8_t> bytes() const { return bytes_; }
+
+  private:
+    Handle AsHandle() const { return reinterpret_cast<Handle>(static_cast<uintptr_t>(data_)); }
+    HGLOBAL AsGlobal() const { return reinterpret_cast<HGLOBAL>(static_cast<uintptr_t>(data_)); }
+    uint64_t data_;
+    uint8_t kind_;
+    bool locked_ = false;
+    std::span<const uint8_t> bytes_;
+};
 
 std::vector<uint8_t> StoredFlavor(Slot file, uint8_t kind, const uint8_t* name, OSType type,
                                   bool* found) {
@@ -257,7 +278,8 @@ bool SameObjectData(DocumentRecord* d, uint8_t kind, const uint8_t* name, const 
     for (uint16_t i = 0; i < list.count; ++i) {
         const OSType type = list.items[i].type;
         if (skipEmbedded && type == kEmbedded) continue;
-        const std::vector<uint8_t> mine = ItemBytes(list.items[i].data, list.kinds[i]);
+        const ItemView view(list.items[i].data, list.kinds[i]);
+        const std::span<const uint8_t> mine = view.bytes();
         bool matched = false;
         for (uint16_t j = 0; j < stored.count && !matched; ++j)
             matched = stored.items[j].type == type && stored.items[j].data == mine.size() &&
@@ -286,13 +308,21 @@ void WriteObject(Slot file, uint8_t kind, const uint8_t* name, FlavorList* list)
     OpenLevels(file, ObjectPath(kind, name).data());
     for (uint16_t i = 0; i < list->count; ++i) {
         FlavorItem& item = list->items[i];
-        const std::vector<uint8_t> bytes = ItemBytes(item.data, list->kinds[i]);
-        Handle h = NewHandle(uint32_t(bytes.size()));
-        if (!h) continue;
-        if (!bytes.empty()) std::memcpy(*h, bytes.data(), bytes.size());
-        SlotBigPut(file, FlavorPath(kind, name, item.type).data(), h, int32_t(bytes.size()));
-        DisposeHandle(h);
-        item.data = bytes.size();
+        const uint32_t size = FlavorDataSize(item.data, list->kinds[i]);
+        const Path key = FlavorPath(kind, name, item.type);
+        if (list->kinds[i] == kFlavorHandle) {
+            SlotBigPut(file, key.data(), reinterpret_cast<Handle>(uintptr_t(item.data)),
+                       int32_t(size));
+        } else {
+            // Global memory goes through a handle of its own.
+            Handle h = NewHandle(size);
+            if (!h) continue;
+            const ItemView view(item.data, list->kinds[i]);
+            if (size != 0) std::memcpy(*h, view.bytes().data(), size);
+            SlotBigPut(file, key.data(), h, int32_t(size));
+            DisposeHandle(h);
+        }
+        item.data = size;
     }
     PutEntry(file, kind, name, *list);
 }
