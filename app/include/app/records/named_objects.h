@@ -70,7 +70,7 @@ void RemoveChecksumName(slots::Slot slot, uint8_t kind, const uint8_t* name, uin
 // replacing an object tells the other guests (notice 12) to drop their
 // copies. A guest writes its local copy and the host's file.
 void SaveNamedObject(DocumentRecord* doc, uint8_t kind, uint8_t* name, FlavorList* list, bool isNew,
-                     bool noChecksum, bool hostLock, bool alt);
+                     bool noChecksum, bool hostLock = true, bool alt = false);
 void SaveNamedObjectW(DocumentRecord* doc, uint8_t kind, uint8_t* name, FlavorList* list,
                       bool isNew, bool noChecksum, bool hostLock);
 bool FindIdenticalObject(DocumentRecord* doc, uint8_t kind, uint8_t* name, const FlavorList& list,
