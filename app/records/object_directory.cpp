@@ -66,6 +66,21 @@ bool LevelExists(Slot file, const uint8_t* level) {
     return SlotFindLevel(file, level, probe.slot);
 }
 
+// A read through the second file under the kind's lock; a guest that
+// misses refreshes the level from the host and reads once more.
+template <typename Read>
+bool ReadOrRefresh(DocumentRecord* d, uint8_t kind, bool lock,
+                   void (*refresh)(DocumentRecord*, uint8_t), Read read) {
+    {
+        const KindLock held(d, kind, lock);
+        if (read()) return true;
+    }
+    if (!IsCachedDoc(d)) return false;
+    refresh(d, kind);
+    const KindLock held(d, kind, lock);
+    return read();
+}
+
 }  // namespace
 
 void OpenObjectLevel(DocumentRecord* d, uint8_t kind, bool alt, Slot slot) {
@@ -82,14 +97,8 @@ bool GetObjectEntry(Slot slot, uint8_t kind, const uint8_t* key, uint8_t* name) 
 }
 
 bool GetObjectName(DocumentRecord* d, uint8_t kind, const uint8_t* key, uint8_t* name, bool lock) {
-    {
-        const KindLock held(d, kind, lock);
-        if (GetObjectEntry(Second(d), kind, key, name)) return true;
-    }
-    if (!IsCachedDoc(d)) return false;
-    RefreshObjectNames(d, kind);
-    const KindLock held(d, kind, lock);
-    return GetObjectEntry(Second(d), kind, key, name);
+    return ReadOrRefresh(d, kind, lock, RefreshObjectNames,
+                         [&] { return GetObjectEntry(Second(d), kind, key, name); });
 }
 
 bool FindObjectLevel(Slot slot, uint8_t kind, const uint8_t* name, uint8_t* key) {
@@ -107,37 +116,23 @@ bool FindObjectLevel(Slot slot, uint8_t kind, const uint8_t* name, uint8_t* key)
 }
 
 bool LookupObject(DocumentRecord* d, uint8_t kind, const uint8_t* name, uint8_t* key) {
-    {
-        const KindLock held(d, kind);
-        if (FindObjectLevel(Second(d), kind, name, key)) return true;
-    }
-    if (!IsCachedDoc(d)) return false;
-    RefreshObjectNames(d, kind);
-    const KindLock held(d, kind);
-    return FindObjectLevel(Second(d), kind, name, key);
+    return ReadOrRefresh(d, kind, true, RefreshObjectNames,
+                         [&] { return FindObjectLevel(Second(d), kind, name, key); });
 }
 
 bool GetNthObjectKey(DocumentRecord* d, uint8_t kind, int32_t n, uint8_t* key) {
-    {
-        const KindLock held(d, kind);
-        if (NthOrderEntry(Second(d), kind, n, key)) return true;
-    }
-    if (!IsCachedDoc(d)) return false;
-    RefreshObjectOrder(d, kind);
-    const KindLock held(d, kind);
-    return NthOrderEntry(Second(d), kind, n, key);
+    return ReadOrRefresh(d, kind, true, RefreshObjectOrder,
+                         [&] { return NthOrderEntry(Second(d), kind, n, key); });
 }
 
 int32_t ObjectOrderIndex(DocumentRecord* d, uint8_t kind, const uint8_t* key, bool alt) {
     if (alt) return OrderPosition(Fourth(d), kind, key);
-    {
-        const KindLock held(d, kind);
-        if (const int32_t at = OrderPosition(Second(d), kind, key); at >= 0) return at;
-    }
-    if (!IsCachedDoc(d)) return -1;
-    RefreshObjectOrder(d, kind);
-    const KindLock held(d, kind);
-    return OrderPosition(Second(d), kind, key);
+    int32_t at = -1;
+    ReadOrRefresh(d, kind, true, RefreshObjectOrder, [&] {
+        at = OrderPosition(Second(d), kind, key);
+        return at >= 0;
+    });
+    return at;
 }
 
 void RefreshObjectNames(DocumentRecord* d, uint8_t kind) {
