@@ -35,14 +35,15 @@ class StoreGuestsTest : public LoopbackTest {
     }
 
     // Stores the bytes (a new object with sharing, or replacing name's data).
-    static Name Store(DocumentRecord* d, const Bytes& data, bool isNew = true, Name name = {}) {
+    static Name Store(DocumentRecord* d, const Bytes& data, bool isNew = true, Name name = {},
+                      bool hostLock = true) {
         Handle h = NewHandle(uint32_t(data.size()));
         std::memcpy(*h, data.data(), data.size());
         FlavorList list;
         ClearFlavorList(&list);
         AddScrapFlavor(&list, kPicture, reinterpret_cast<uintptr_t>(h), kFlavorHandle);
         PrepareFlavorList(&list);
-        SaveNamedObject(d, kKind, name.data(), &list, isNew, false, true, false);
+        SaveNamedObject(d, kKind, name.data(), &list, isNew, false, hostLock, false);
         DisposeHandle(h);
         return name;
     }
@@ -96,6 +97,11 @@ TEST_F(StoreGuestsTest, FirstReadCopiesTheObjectIntoTheLocalCopy) {
     EXPECT_NE(added, name);
     EXPECT_EQ(Read(host_, added), kNew);
     EXPECT_EQ(Store(b_, kNew), added);
+    // Without the kind's lock too: the object must not stay in the local
+    // copy alone.
+    const Bytes unlocked(700, 'u');
+    const Name third = Store(a_, unlocked, true, {}, false);
+    EXPECT_EQ(Read(host_, third), unlocked);
 }
 
 TEST_F(StoreGuestsTest, NoticeTwelveMakesAnotherGuestDropItsCopyInIdleTime) {
