@@ -238,7 +238,9 @@ TEST_F(NamedObjectTest, DirectoryAndStoredOrderOfRelationships) {
         Name found{};
         EXPECT_EQ(LookupObject(&doc_, kind, slottest::PStr(c.typed).data(), found.data()), c.found)
             << c.typed;
-        if (c.found) EXPECT_EQ(found, b);
+        if (c.found) {
+            EXPECT_EQ(found, b);
+        }
     }
 
     // A read-only file lacking the levels reports it.

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "app/records/host_participant.h"
 #include "app/records/slots.h"
@@ -47,6 +48,13 @@ struct DocumentRecord {
     int32_t recordsCached = 0;
     // Keys of the local copy queued for deletion in idle time.
     uint8_t deletionsPending = 0;
+    // Related files bound to this document by name: an open document, or
+    // none for a file known to be missing. Their references resolve at once.
+    struct Binding {
+        std::array<uint8_t, 256> fileName{};  // length-prefixed, Macintosh set
+        DocumentRecord* document = nullptr;
+    };
+    std::vector<Binding> bindings;
 };
 
 constexpr int kDocumentCount = 50;

@@ -92,7 +92,7 @@ bool LoadObjectData(DocumentRecord* doc, uint8_t kind, const uint8_t* name, Flav
 // One flavour's data in a new handle, fetched from the host once when the
 // local copy lacks it; false when absent.
 bool ReadObjectFlavor(DocumentRecord* doc, uint8_t kind, const uint8_t* name, OSType type,
-                      Handle* handle, int32_t* length, bool lock);
+                      Handle* handle, int32_t* length, bool lock = true);
 bool CopyNamedObject(DocumentRecord* source, DocumentRecord* target, uint8_t kind,
                      const uint8_t* name, uint8_t* newName);
 
