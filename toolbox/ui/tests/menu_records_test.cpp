@@ -6,18 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "qxtest/sandbox.h"
-#include "toolbox/memory.h"
+#include "core/tests/utilities_fixture.h"
 #include "toolbox/menus.h"
 #include "win/menus.h"
 
 namespace {
 
-class MenuRecordTest : public qxtest::Sandbox {
+class MenuRecordTest : public qxtest::UtilitiesTest {
   protected:
     void SetUp() override {
-        Sandbox::SetUp();
-        ASSERT_EQ(MemInitZone(), noErr);
+        UtilitiesTest::SetUp();
         ASSERT_EQ(ML_InitMenus(nullptr, &list_, &store_, 0, nullptr), noErr);
         menu_ = ML_NewMenu(40, P("Relations").data(), store_, list_);
         ASSERT_NE(menu_, nullptr);
@@ -25,13 +23,7 @@ class MenuRecordTest : public qxtest::Sandbox {
     void TearDown() override {
         M_DisposeMenu(menu_);
         ML_MenuShutdown(&store_, &list_);
-        MemFreeZone();
-        Sandbox::TearDown();
-    }
-    static std::vector<unsigned char> P(const std::string& text) {
-        std::vector<unsigned char> s(1, static_cast<unsigned char>(text.size()));
-        s.insert(s.end(), text.begin(), text.end());
-        return s;
+        UtilitiesTest::TearDown();
     }
     // The Windows items: text, command id and state, one line each.
     std::vector<std::string> WinItems() const {
