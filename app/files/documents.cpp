@@ -11,6 +11,7 @@
 #include "app/files/net_module.h"
 #include "app/files/sharing.h"
 #include "app/records/field_names.h"
+#include "app/records/named_objects.h"
 #include "app/shell/errors.h"
 #include "engine/file_layer.h"
 #include "records/slot_internal.h"
@@ -207,6 +208,9 @@ int16_t OpenDatabaseFile(FileSpec* spec, uint8_t mode, uint8_t* openedNow,
     d->next = g_head;
     g_head = d;
     if (!guest) d->localLink = sharing::AddOwnLink(d, working);
+    // A read-only file without the store's levels still opens: its reads
+    // find nothing.
+    InitDocumentTables(d);
     BuildFileFontTable(d);
     RefreshDocumentFieldState(d);
     *openedNow = 1;

@@ -8,12 +8,12 @@
 
 #include "app/calc/calc_services.h"
 #include "app/records/catalog_keys.h"
+#include "app/records/field_definitions.h"
 #include "app/records/long_value_slots.h"
 #include "app/records/sort_orders.h"
 #include "app/records/typed_slots.h"
 #include "app/shell/memory_calls.h"
 #include "app/shell/shell_strings.h"
-#include "records/field_summary.h"
 #include "toolbox/intl_text.h"
 
 namespace {
@@ -156,7 +156,7 @@ bool MaskFieldOptions(FieldDefSummary* s, const uint8_t* autoEnter) {
 
 uint16_t GetFieldRepetitionCount(DocumentRecord* d, const uint8_t* field) {
     FieldDefSummary s{};
-    ReadStoredSummary(d, field, &s);
+    GetFieldDefinition(d, field, &s);
     return (s.options1 & 0x0200) ? s.repetitions : 1;
 }
 
@@ -168,7 +168,7 @@ void StoreFieldDefinition(DocumentRecord* d, const uint8_t* field, FieldDefSumma
     constexpr size_t kRepeatingChanged = 12, kCountChanged = 13;
     const bool loses = MaskFieldOptions(s, autoEnter);
     FieldDefSummary stored{};
-    ReadStoredSummary(d, field, &stored);
+    GetFieldDefinition(d, field, &stored);
     const bool flagChanged = ((stored.options1 ^ s->options1) & kRepeating) != 0;
     if (flagChanged || stored.repetitions != s->repetitions) {
         uint8_t pending[kPendingChangeSize];

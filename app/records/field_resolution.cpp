@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "app/records/catalog_keys.h"
+#include "app/records/field_definitions.h"
 #include "app/records/field_refs.h"
 #include "app/records/value_accessors.h"
-#include "records/field_summary.h"
 #include "records/relation_targets.h"
 
 namespace {
@@ -31,7 +31,7 @@ bool Resolve(FieldRefRecord* ref) {
         }
         ref->resolved = target;
     }
-    ReadStoredSummary(ref->resolved, ref->fieldKey.data(), &ref->summary);
+    GetFieldDefinition(ref->resolved, ref->fieldKey.data(), &ref->summary);
     ref->summary.repetitions = RepetitionCountOf(ref->summary);
     return ref->summary.fieldClass != kFieldNone && ref->repetition >= 1 &&
            ref->summary.repetitions >= uint16_t(ref->repetition);

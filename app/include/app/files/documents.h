@@ -55,6 +55,10 @@ struct DocumentRecord {
     // the lock was taken (-1: not held).
     int16_t lockCount = 0;
     int16_t lockDepth = -1;
+    // Named objects copied into a guest's local copy since the file opened.
+    int32_t recordsCached = 0;
+    // Keys of the local copy queued for deletion in idle time.
+    uint8_t deletionsPending = 0;
     // The file's font table: the highest stored index (-1: none) and, per
     // index, the local font number (bit 15: a substitute for a missing
     // font); none when the document has no table.

@@ -1,0 +1,30 @@
+// Field summaries through the engine's definition cache.
+#include "app/records/field_definitions.h"
+
+#include <cstring>
+
+#include "app/calc/languages.h"
+#include "app/files/documents.h"
+#include "app/records/catalog_keys.h"
+
+void GetFieldDefinition(DocumentRecord* doc, const uint8_t* fieldKey, FieldDefSummary* summary) {
+    uint8_t key[256];
+    std::memcpy(key, fieldKey, size_t(fieldKey[0]) + 1);
+    TrimSerialKey(key);
+    if (FD_GetFieldDefinition(SlotEntry(doc->writableFile).handle, key, summary)) return;
+    // A missing field (class 0): the document's language when the language
+    // list offers it, and the code set of the document's format record.
+    *summary = FieldDefSummary{};
+    summary->indexLanguage = CodeSetForLanguage(doc->format.language);
+    summary->codeSet = doc->format.codeSet;
+    summary->access = 1;
+    summary->repetitions = 1;
+}
+
+void GetFieldClassType(DocumentRecord* doc, const uint8_t* fieldKey, uint8_t* fieldClass,
+                       uint8_t* type) {
+    FieldDefSummary summary;
+    GetFieldDefinition(doc, fieldKey, &summary);
+    *fieldClass = summary.fieldClass;
+    *type = summary.type;
+}
