@@ -1,8 +1,10 @@
-// Sort keys of field values: SortKeyOfValue (the sort-field descriptor's
-// summary placed in the program's sort-key context) against the engine's
-// LocalSortKey called directly with a context of its own, side by side on
-// the same N values of a Text, a Number and a Date field (target: at most
-// 1.2 times the engine's time).
+// Field summaries and sort keys through the program's calls against the
+// engine's calls on the same input, side by side (target: at most 1.2
+// times the engine's time). Summaries: GetFieldDefinition of ten fields in
+// turn, N reads, against FD_GetFieldDefinition. Sort keys: SortKeyOfValue
+// (the sort-field descriptor's summary placed in the program's sort-key
+// context) against LocalSortKey with a context of its own, on the same N
+// values of a Text, a Number and a Date field.
 //
 // QX_BENCH_QUICK set: 2,000 values; QX_BENCH_RECORDS sets another count.
 #include <benchmark/benchmark.h>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "app/files/documents.h"
+#include "app/records/field_definitions.h"
 #include "app/records/find_buffers.h"
 #include "app/records/slots.h"
 #include "app/records/sort_orders.h"
@@ -93,6 +96,31 @@ void Keys(benchmark::State& state, uint8_t type) {
     benchmark::DoNotOptimize(sum);
 }
 
+// The summaries of ten fields, read in turn N times: GetFieldDefinition
+// against FD_GetFieldDefinition on the same engine handle.
+void Definitions(benchmark::State& state) {
+    const uint16_t handle = SlotEntry(g_doc.writableFile).handle;
+    std::vector<KeyPath> keys;
+    for (uint8_t id = 11; id <= 20; ++id) keys.push_back(KeyPath{id});
+    FieldDefSummary s{};
+    size_t sum = 0;
+    qxbench::SideBySide(
+        state, "engine",
+        [&] {
+            for (uint32_t i = 0; i < g_values; ++i) {
+                GetFieldDefinition(&g_doc, keys[i % 10].data(), &s);
+                sum += s.type;
+            }
+        },
+        [&] {
+            for (uint32_t i = 0; i < g_values; ++i) {
+                FD_GetFieldDefinition(handle, keys[i % 10].data(), &s);
+                sum += s.type;
+            }
+        });
+    benchmark::DoNotOptimize(sum);
+}
+
 void Setup(const std::filesystem::path& dir) {
     ClearSlotTable();
     InitFindBuffers();
@@ -110,6 +138,13 @@ void Setup(const std::filesystem::path& dir) {
     uint8_t format[1 + kIntlFormatBytes];
     format[0] = uint8_t(WriteIntlFormatRec(&f, format + 1));
     SlotPut(slot, KeyPath{2, 13}.data(), format);
+    for (uint8_t id = 11; id <= 20; ++id) {
+        FieldDefSummary s{};
+        s.fieldClass = kFieldData;
+        s.type = uint8_t(1 + id % 4);
+        s.access = 1;
+        FD_PutFieldDefinition(SlotEntry(slot).handle, KeyPath{id}.data(), &s);
+    }
     for (uint8_t type : {kFieldText, kFieldNumber, kFieldDate}) {
         FieldDefSummary s{};
         s.fieldClass = kFieldData;
@@ -129,6 +164,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("sort_keys/number", Keys, kFieldNumber)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("sort_keys/date", Keys, kFieldDate)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("field_definitions", Definitions)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     CloseFileSlot(g_doc.workingFile);

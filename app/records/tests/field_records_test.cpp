@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/records/field_definitions.h"
 #include "app/records/field_names.h"
 #include "app/records/field_refs.h"
 #include "app/shell/memory_calls.h"
@@ -278,6 +279,22 @@ TEST_F(FieldRecordTest, StoredDefinitionsAndTheirRepetitions) {
     counted.repetitions = 5;
     FD_PutFieldDefinition(SlotEntry(doc_.writableFile).handle, kNumberField, &counted);
     EXPECT_EQ(GetFieldRepetitionCount(&doc_, kNumberField), 1);
+}
+
+TEST_F(FieldRecordTest, AMissingFieldsSummaryFollowsTheDocument) {
+    doc_.format.language = 5;
+    doc_.format.codeSet = 2;
+    const uint8_t missing[] = {2, 1, 9};
+    FieldDefSummary s{};
+    GetFieldDefinition(&doc_, missing, &s);
+    EXPECT_EQ(s.fieldClass, kFieldNone);
+    EXPECT_EQ(s.indexLanguage, 0) << "a language the list does not offer: the default";
+    EXPECT_EQ(s.codeSet, 2);
+    EXPECT_EQ(s.access, 1);
+    EXPECT_EQ(s.repetitions, 1);
+    const uint8_t withSuffix[] = {3, 2, 5, 2};
+    GetFieldDefinition(&doc_, withSuffix, &s);
+    EXPECT_EQ(s.type, kFieldText) << "a key with a suffix reads its field's summary";
 }
 
 TEST_F(FieldRecordTest, ReferencesResolveToTheFieldsThatHaveTheRepetition) {
