@@ -6,12 +6,20 @@
 #include "app/calc/languages.h"
 #include "app/files/documents.h"
 #include "app/records/catalog_keys.h"
+#include "records/slot_internal.h"
 
 void GetFieldDefinition(DocumentRecord* doc, const uint8_t* fieldKey, FieldDefSummary* summary) {
-    uint8_t key[256];
-    std::memcpy(key, fieldKey, size_t(fieldKey[0]) + 1);
-    TrimSerialKey(key);
-    if (FD_GetFieldDefinition(SlotEntry(doc->writableFile).handle, key, summary)) return;
+    // A key with a repetition suffix is cut to its field's serial number;
+    // most keys are that already and go as they are.
+    const uint8_t* key = fieldKey;
+    uint8_t cut[256];
+    if (!IsSerialKey(fieldKey)) {
+        std::memcpy(cut, fieldKey, size_t(fieldKey[0]) + 1);
+        TrimSerialKey(cut);
+        key = cut;
+    }
+    if (FD_GetFieldDefinition(slots::internal::Entry(doc->writableFile).handle, key, summary))
+        return;
     // A missing field (class 0): the document's language when the language
     // list offers it, and the code set of the document's format record.
     *summary = FieldDefSummary{};
