@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gdi/metafile.h"
 #include "fonts/font_settings.h"
 #include "fonts/text_run.h"
 #include "gdi/dc.h"
@@ -152,6 +153,7 @@ BOOL DrawText(HDC hdc, int x, int y, UINT options, const RECT* rect, std::string
 extern "C" {
 
 BOOL WINAPI TextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c) {
+    if (meta::IsRecorder(hdc)) return meta::RecordTextOut(hdc, x, y, lpString, c);
     if (c < 0 || (c > 0 && !lpString)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -162,6 +164,7 @@ BOOL WINAPI TextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c) {
 
 BOOL WINAPI ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCSTR lpString,
                         UINT c, const INT* lpDx) {
+    if (meta::IsRecorder(hdc)) return meta::RecordExtTextOut(hdc, x, y, options, lprect, lpString, c, lpDx);
     if (c > 0 && !lpString) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;

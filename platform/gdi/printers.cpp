@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "gdi/metafile.h"
 #include "fonts/face_table.h"
 #include "gdi/display.h"
 #include "gdi/pens.h"
@@ -338,6 +339,7 @@ HDC WINAPI CreateICA(LPCSTR pszDriver, LPCSTR pszDevice, LPCSTR, const void* pdm
 }
 
 int WINAPI Escape(HDC hdc, int iEscape, int cjIn, LPCSTR pvIn, LPVOID pvOut) {
+    if (meta::IsRecorder(hdc)) return meta::RecordEscape(hdc, iEscape, cjIn, pvIn);
     // The output size is not given: the largest answer is a POINT or the
     // technology text.
     return RunEscape(hdc, iEscape, cjIn, pvIn, 64, pvOut);
