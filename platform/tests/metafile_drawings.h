@@ -53,6 +53,22 @@ inline std::vector<uint8_t> PackedDib4(int w, int h) {
     return out;
 }
 
+// A packed 24-bit DIB of w x h (no table): a checkerboard of two colours
+// in squares of `square` pixels.
+inline std::vector<uint8_t> PackedDib24(int w, int h, int square) {
+    const uint8_t colours[2][3] = {{20, 80, 200}, {220, 160, 30}};
+    BITMAPINFOHEADER header{sizeof header, w, h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    const size_t stride = (static_cast<size_t>(w) * 3 + 3) / 4 * 4;
+    std::vector<uint8_t> out(sizeof header + stride * static_cast<size_t>(h));
+    std::memcpy(out.data(), &header, sizeof header);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c)
+                out[sizeof header + static_cast<size_t>(y) * stride + static_cast<size_t>(x * 3 + c)] =
+                    colours[(x / square + y / square) % 2][c];
+    return out;
+}
+
 inline const BITMAPINFO* InfoOf(const std::vector<uint8_t>& dib) {
     return reinterpret_cast<const BITMAPINFO*>(dib.data());
 }
@@ -70,36 +86,36 @@ inline void SceneWithoutText(HDC dc) {
     LineTo(dc, 60, 10);
     Rectangle(dc, 4, 14, 24, 30);
     SelectObject(dc, GetStockObject(BLACK_PEN));
+    SelectObject(dc, GetStockObject(NULL_BRUSH));
     Ellipse(dc, 28, 14, 60, 34);
+    SelectObject(dc, GetStockObject(LTGRAY_BRUSH));
     const POINT star[] = {{10, 36}, {20, 62}, {2, 46}, {18, 46}, {0, 62}};
-    SetPolyFillMode(dc, WINDING);
+    SetPolyFillMode(dc, ALTERNATE);
     Polygon(dc, star, 5);
-    const std::vector<uint8_t> dib = PackedDib4(12, 10);
-    StretchDIBits(dc, 24, 38, 12, 10, 0, 0, 12, 10, BitsOf(dib), InfoOf(dib), DIB_RGB_COLORS, SRCCOPY);
-    HBITMAP bits8 = CreateBitmap(8, 8, 1, 1, nullptr);
-    const WORD rows[8] = {0xAA00, 0x5500, 0xAA00, 0x5500, 0xFF00, 0x0000, 0xF000, 0x0F00};
-    WORD pattern[8];
-    for (int i = 0; i < 8; ++i) pattern[i] = static_cast<WORD>(rows[i] >> 8);
-    SetBitmapBits(bits8, sizeof pattern, pattern);
-    HBRUSH patterned = CreatePatternBrush(bits8);
+    // One colour: outside renderers smooth the edges between colours.
+    const std::vector<uint8_t> dib = PackedDib24(12, 10, 16);
+    StretchDIBits(dc, 24, 38, 12, 10, 0, 0, 12, 10, dib.data() + sizeof(BITMAPINFOHEADER), InfoOf(dib),
+                  DIB_RGB_COLORS, SRCCOPY);
+    // Squares of 2: the same pattern wherever a renderer starts the tiles.
+    const std::vector<uint8_t> tile = PackedDib24(8, 8, 2);
+    HBRUSH patterned = CreateDIBPatternBrushPt(tile.data(), DIB_RGB_COLORS);
     SaveDC(dc);
-    IntersectClipRect(dc, 40, 36, 62, 62);
+    IntersectClipRect(dc, 40, 36, 60, 60);
     SelectObject(dc, patterned);
     SetTextColor(dc, RGB(0, 128, 0));
     PatBlt(dc, 36, 36, 28, 28, PATCOPY);
     SaveDC(dc);
-    ExcludeClipRect(dc, 44, 40, 52, 48);
+    IntersectClipRect(dc, 36, 36, 56, 56);
     SelectObject(dc, GetStockObject(NULL_BRUSH));
     RoundRect(dc, 38, 38, 62, 62, 8, 8);
     RestoreDC(dc, -1);
-    Pie(dc, 40, 50, 60, 70, 60, 50, 40, 50);
+    Pie(dc, 40, 44, 60, 62, 60, 53, 40, 53);
     RestoreDC(dc, -1);
     SelectObject(dc, oldPen);
     SelectObject(dc, oldBrush);
     DeleteObject(pen);
     DeleteObject(hatch);
     DeleteObject(patterned);
-    DeleteObject(bits8);
 }
 
 }  // namespace qxtest
