@@ -3,6 +3,12 @@
 // metafile by SetMetaFileBitsEx, played into a 64 x 64 memory DC, and
 // enumerated with each record played through PlayMetaFileRecord; every
 // record either plays inside its own bytes or is skipped.
+//
+// The text layer realises glyphs whole however little of them shows, so a
+// font thousands of pixels high costs seconds a glyph: before playing, the
+// target caps the height and width in font records at 100 and makes every
+// mapping mode MM_TEXT (the modes that scale could enlarge fonts again).
+// The bounds fuzzed are the records' own.
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -104,8 +110,38 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
+namespace {
+
+void CapWord(uint8_t* p, int low, int high) {
+    int16_t v;
+    std::memcpy(&v, p, 2);
+    v = static_cast<int16_t>(v < low ? low : v > high ? high : v);
+    std::memcpy(p, &v, 2);
+}
+
+// Caps font sizes and mapping modes (see above) in records that fit.
+void KeepFontsSmall(std::vector<uint8_t>& bits) {
+    for (size_t at = 18; at + 6 <= bits.size();) {
+        uint32_t words;
+        uint16_t function;
+        std::memcpy(&words, &bits[at], 4);
+        std::memcpy(&function, &bits[at + 4], 2);
+        if (words < 3 || words > (bits.size() - at) / 2) break;
+        if (function == META_CREATEFONTINDIRECT && words >= 5) {
+            CapWord(&bits[at + 6], -100, 100);
+            CapWord(&bits[at + 8], -100, 100);
+        }
+        if (function == META_SETMAPMODE && words >= 4) CapWord(&bits[at + 6], MM_TEXT, MM_TEXT);
+        at += 2 * words;
+    }
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    HMETAFILE mf = SetMetaFileBitsEx(static_cast<UINT>(size), data);
+    std::vector<uint8_t> bits(data, data + size);
+    KeepFontsSmall(bits);
+    HMETAFILE mf = SetMetaFileBitsEx(static_cast<UINT>(bits.size()), bits.data());
     if (!mf) return 0;
     PlayMetaFile(memory, mf);
     EnumMetaFile(memory, mf,
