@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "gdi/metafile.h"
 #include "fonts/font_settings.h"
 #include "fonts/text_run.h"
 #include "gdi/dc.h"
 #include "gdi/display.h"
+#include "gdi/metafile.h"
 #include "gdi/raster.h"
 #include "win/errors.h"
 
@@ -164,7 +164,8 @@ BOOL WINAPI TextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c) {
 
 BOOL WINAPI ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCSTR lpString,
                         UINT c, const INT* lpDx) {
-    if (meta::IsRecorder(hdc)) return meta::RecordExtTextOut(hdc, x, y, options, lprect, lpString, c, lpDx);
+    if (meta::IsRecorder(hdc))
+        return meta::RecordExtTextOut(hdc, x, y, options, lprect, lpString, c, lpDx);
     if (c > 0 && !lpString) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;

@@ -1,6 +1,6 @@
 // The plain state of a device context: modes, colours, alignment, position.
-#include "gdi/metafile.h"
 #include "gdi/dc.h"
+#include "gdi/metafile.h"
 #include "win/errors.h"
 
 using namespace plat::gdi;
@@ -69,14 +69,16 @@ int WINAPI GetTextCharacterExtra(HDC hdc) {
 }
 
 COLORREF WINAPI SetBkColor(HDC hdc, COLORREF color) {
-    if (meta::IsRecorder(hdc)) return static_cast<COLORREF>(meta::RecordLong(hdc, META_SETBKCOLOR, color, {}));
+    if (meta::IsRecorder(hdc))
+        return static_cast<COLORREF>(meta::RecordLong(hdc, META_SETBKCOLOR, color, {}));
     return Exchange<COLORREF>(hdc, &DcState::bkColor, color, CLR_INVALID);
 }
 COLORREF WINAPI GetBkColor(HDC hdc) {
     return Read<COLORREF>(hdc, &DcState::bkColor, CLR_INVALID);
 }
 COLORREF WINAPI SetTextColor(HDC hdc, COLORREF color) {
-    if (meta::IsRecorder(hdc)) return static_cast<COLORREF>(meta::RecordLong(hdc, META_SETTEXTCOLOR, color, {}));
+    if (meta::IsRecorder(hdc))
+        return static_cast<COLORREF>(meta::RecordLong(hdc, META_SETTEXTCOLOR, color, {}));
     return Exchange<COLORREF>(hdc, &DcState::textColor, color, CLR_INVALID);
 }
 COLORREF WINAPI GetTextColor(HDC hdc) {
@@ -84,7 +86,8 @@ COLORREF WINAPI GetTextColor(HDC hdc) {
 }
 
 UINT WINAPI SetTextAlign(HDC hdc, UINT align) {
-    if (meta::IsRecorder(hdc)) return static_cast<UINT>(meta::Record(hdc, META_SETTEXTALIGN, {static_cast<int>(align)}));
+    if (meta::IsRecorder(hdc))
+        return static_cast<UINT>(meta::Record(hdc, META_SETTEXTALIGN, {static_cast<int>(align)}));
     return Exchange<UINT>(hdc, &DcState::textAlign, align, GDI_ERROR);
 }
 UINT WINAPI GetTextAlign(HDC hdc) {
@@ -101,7 +104,8 @@ BOOL WINAPI SetTextJustification(HDC hdc, int extra, int count) {
 }
 
 DWORD WINAPI SetMapperFlags(HDC hdc, DWORD flags) {
-    if (meta::IsRecorder(hdc)) return static_cast<DWORD>(meta::RecordLong(hdc, META_SETMAPPERFLAGS, flags, {}));
+    if (meta::IsRecorder(hdc))
+        return static_cast<DWORD>(meta::RecordLong(hdc, META_SETMAPPERFLAGS, flags, {}));
     return Exchange<DWORD>(hdc, &DcState::mapperFlags, flags, GDI_ERROR);
 }
 

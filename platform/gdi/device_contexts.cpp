@@ -2,9 +2,9 @@
 // saved states and the screen's capabilities.
 #include <cstring>
 
-#include "gdi/metafile.h"
 #include "gdi/dc.h"
 #include "gdi/display.h"
+#include "gdi/metafile.h"
 #include "gdi/printer.h"
 #include "win/errors.h"
 #include "win/mul_div.h"

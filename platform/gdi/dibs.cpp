@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "gdi/metafile.h"
 #include "gdi/dc.h"
 #include "gdi/display.h"
+#include "gdi/metafile.h"
 #include "gdi/pens.h"
 #include "gdi/raster.h"
 #include "win/errors.h"
@@ -216,8 +216,8 @@ int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestH
                          const BITMAPINFO* lpbmi, UINT iUsage, DWORD rop) {
     if (meta::IsRecorder(hdc))
         return meta::RecordDib(hdc, META_STRETCHDIB,
-                               {static_cast<int>(iUsage), SrcHeight, SrcWidth, ySrc, xSrc, DestHeight,
-                                DestWidth, yDest, xDest},
+                               {static_cast<int>(iUsage), SrcHeight, SrcWidth, ySrc, xSrc,
+                                DestHeight, DestWidth, yDest, xDest},
                                rop, lpbmi, lpBits, iUsage, INT32_MAX);
     auto lock = Lock();
     Dc* dc = DrawingDc(hdc);
@@ -257,11 +257,11 @@ int WINAPI SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, in
                              UINT StartScan, UINT cLines, const void* lpvBits,
                              const BITMAPINFO* lpbmi, UINT ColorUse) {
     if (meta::IsRecorder(hdc))
-        return meta::RecordDib(hdc, META_SETDIBTODEV,
-                               {static_cast<int>(ColorUse), static_cast<int>(cLines),
-                                static_cast<int>(StartScan), ySrc, xSrc, static_cast<int>(h),
-                                static_cast<int>(w), yDest, xDest},
-                               0, lpbmi, lpvBits, ColorUse, static_cast<int>(std::min<UINT>(cLines, INT32_MAX)));
+        return meta::RecordDib(
+            hdc, META_SETDIBTODEV,
+            {static_cast<int>(ColorUse), static_cast<int>(cLines), static_cast<int>(StartScan),
+             ySrc, xSrc, static_cast<int>(h), static_cast<int>(w), yDest, xDest},
+            0, lpbmi, lpvBits, ColorUse, static_cast<int>(std::min<UINT>(cLines, INT32_MAX)));
     auto lock = Lock();
     Dc* dc = DrawingDc(hdc);
     if (!dc) return 0;

@@ -104,7 +104,8 @@ BOOL WINAPI FillRgn(HDC hdc, HRGN hrgn, HBRUSH hbr) {
 }
 
 BOOL WINAPI PaintRgn(HDC hdc, HRGN hrgn) {
-    if (meta::IsRecorder(hdc)) return meta::RecordRegionCall(hdc, META_PAINTREGION, hrgn, nullptr, 0, 0);
+    if (meta::IsRecorder(hdc))
+        return meta::RecordRegionCall(hdc, META_PAINTREGION, hrgn, nullptr, 0, 0);
     return WithRegion(hdc, hrgn, [&](const Dc& dc, const Region& area) {
         PaintRegion(dc, area, PaintOfBrush(dc, dc.state.brush), RopOfMix(dc.state.rop2));
         return TRUE;
@@ -112,7 +113,8 @@ BOOL WINAPI PaintRgn(HDC hdc, HRGN hrgn) {
 }
 
 BOOL WINAPI InvertRgn(HDC hdc, HRGN hrgn) {
-    if (meta::IsRecorder(hdc)) return meta::RecordRegionCall(hdc, META_INVERTREGION, hrgn, nullptr, 0, 0);
+    if (meta::IsRecorder(hdc))
+        return meta::RecordRegionCall(hdc, META_INVERTREGION, hrgn, nullptr, 0, 0);
     return WithRegion(hdc, hrgn, [&](const Dc& dc, const Region& area) {
         PaintRegion(dc, area, Paint{}, kDstInvert);
         return TRUE;
@@ -122,7 +124,8 @@ BOOL WINAPI InvertRgn(HDC hdc, HRGN hrgn) {
 // The frame is the region less the part that stays inside it when moved
 // w pixels either way across and h either way down.
 BOOL WINAPI FrameRgn(HDC hdc, HRGN hrgn, HBRUSH hbr, int w, int h) {
-    if (meta::IsRecorder(hdc)) return meta::RecordRegionCall(hdc, META_FRAMEREGION, hrgn, hbr, w, h);
+    if (meta::IsRecorder(hdc))
+        return meta::RecordRegionCall(hdc, META_FRAMEREGION, hrgn, hbr, w, h);
     if (w < 0 || h < 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;

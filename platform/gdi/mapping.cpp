@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "gdi/metafile.h"
 #include "gdi/dc.h"
 #include "gdi/display.h"
+#include "gdi/metafile.h"
 #include "gdi/printer.h"
 #include "win/errors.h"
 #include "win/mul_div.h"

@@ -1,10 +1,10 @@
 // The records that make a metafile's objects, written from the objects
 // themselves: pens, brushes (pattern brushes as packed DIBs), fonts,
 // palettes and regions.
+#include "gdi/metafile_objects.h"
+
 #include <algorithm>
 #include <cstring>
-
-#include "gdi/metafile_objects.h"
 
 namespace plat::gdi {
 
@@ -81,8 +81,17 @@ std::vector<WORD> RegionWords(const Region& r) {
         i = j;
     }
     const Box b = r.Empty() ? Box{} : r.Bounds();
-    std::vector<WORD> out{0, 6, 0, 0, static_cast<WORD>(22 + 2 * scans.size()), scanCount, maxScan,
-                          Short(b.left), Short(b.top), Short(b.right), Short(b.bottom)};
+    std::vector<WORD> out{0,
+                          6,
+                          0,
+                          0,
+                          static_cast<WORD>(22 + 2 * scans.size()),
+                          scanCount,
+                          maxScan,
+                          Short(b.left),
+                          Short(b.top),
+                          Short(b.right),
+                          Short(b.bottom)};
     out.insert(out.end(), scans.begin(), scans.end());
     return out;
 }
@@ -134,9 +143,10 @@ bool CreationRecord(const Object& o, WORD& function, std::vector<WORD>& p) {
             function = META_DIBCREATEPATTERNBRUSH;
             p = {static_cast<WORD>(b.monoPattern ? BS_PATTERN : BS_DIBPATTERN), DIB_RGB_COLORS};
             const std::vector<WORD> dib =
-                b.monoPattern ? MonoDib(b.pattern.data(), b.patternWidth, b.patternHeight, b.patternWidth)
-                              : PackedDib24(b.pattern.data(), b.patternWidth, b.patternHeight,
-                                            b.patternWidth);
+                b.monoPattern
+                    ? MonoDib(b.pattern.data(), b.patternWidth, b.patternHeight, b.patternWidth)
+                    : PackedDib24(b.pattern.data(), b.patternWidth, b.patternHeight,
+                                  b.patternWidth);
             p.insert(p.end(), dib.begin(), dib.end());
             return true;
         }
@@ -145,9 +155,9 @@ bool CreationRecord(const Object& o, WORD& function, std::vector<WORD>& p) {
             function = META_CREATEFONTINDIRECT;
             p = {Short(f.lfHeight), Short(f.lfWidth), Short(f.lfEscapement), Short(f.lfOrientation),
                  Short(f.lfWeight)};
-            const uint8_t flags[8] = {f.lfItalic,        f.lfUnderline,    f.lfStrikeOut,
-                                      f.lfCharSet,       f.lfOutPrecision, f.lfClipPrecision,
-                                      f.lfQuality,       f.lfPitchAndFamily};
+            const uint8_t flags[8] = {f.lfItalic,  f.lfUnderline,     f.lfStrikeOut,
+                                      f.lfCharSet, f.lfOutPrecision,  f.lfClipPrecision,
+                                      f.lfQuality, f.lfPitchAndFamily};
             PutBytes(p, flags, sizeof flags);
             uint8_t face[LF_FACESIZE] = {};
             std::memcpy(face, f.lfFaceName, strnlen(f.lfFaceName, LF_FACESIZE - 1));

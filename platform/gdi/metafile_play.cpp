@@ -32,25 +32,63 @@ struct MinParams {
     uint8_t words;
 };
 constexpr MinParams kMinParams[] = {
-    {META_SETBKMODE, 1},        {META_SETMAPMODE, 1},           {META_SETROP2, 1},
-    {META_SETPOLYFILLMODE, 1},  {META_SETSTRETCHBLTMODE, 1},    {META_SETTEXTCHAREXTRA, 1},
-    {META_RESTOREDC, 1},        {META_INVERTREGION, 1},         {META_PAINTREGION, 1},
-    {META_SELECTCLIPREGION, 1}, {META_SELECTOBJECT, 1},         {META_SETTEXTALIGN, 1},
-    {META_DIBCREATEPATTERNBRUSH, 2}, {META_DELETEOBJECT, 1},    {META_SETBKCOLOR, 2},
-    {META_SETTEXTCOLOR, 2},     {META_SETTEXTJUSTIFICATION, 2}, {META_SETWINDOWORG, 2},
-    {META_SETWINDOWEXT, 2},     {META_SETVIEWPORTORG, 2},       {META_SETVIEWPORTEXT, 2},
-    {META_OFFSETWINDOWORG, 2},  {META_OFFSETVIEWPORTORG, 2},    {META_LINETO, 2},
-    {META_MOVETO, 2},           {META_OFFSETCLIPRGN, 2},        {META_FILLREGION, 2},
-    {META_SETMAPPERFLAGS, 2},   {META_SELECTPALETTE, 1},        {META_CREATEPENINDIRECT, 5},
-    {META_CREATEFONTINDIRECT, 9}, {META_CREATEBRUSHINDIRECT, 4}, {META_POLYGON, 1},
-    {META_POLYLINE, 1},         {META_SCALEWINDOWEXT, 4},       {META_SCALEVIEWPORTEXT, 4},
-    {META_EXCLUDECLIPRECT, 4},  {META_INTERSECTCLIPRECT, 4},    {META_ELLIPSE, 4},
-    {META_RECTANGLE, 4},        {META_SETPIXEL, 4},             {META_FRAMEREGION, 4},
-    {META_TEXTOUT, 1},          {META_POLYPOLYGON, 1},          {META_ROUNDRECT, 6},
-    {META_PATBLT, 6},           {META_ESCAPE, 2},               {META_CREATEREGION, 11},
-    {META_ARC, 8},              {META_PIE, 8},                  {META_CHORD, 8},
-    {META_DIBBITBLT, 8},        {META_EXTTEXTOUT, 4},           {META_DIBSTRETCHBLT, 10},
-    {META_SETDIBTODEV, 9},      {META_STRETCHDIB, 11},          {META_SETPALENTRIES, 2},
+    {META_SETBKMODE, 1},
+    {META_SETMAPMODE, 1},
+    {META_SETROP2, 1},
+    {META_SETPOLYFILLMODE, 1},
+    {META_SETSTRETCHBLTMODE, 1},
+    {META_SETTEXTCHAREXTRA, 1},
+    {META_RESTOREDC, 1},
+    {META_INVERTREGION, 1},
+    {META_PAINTREGION, 1},
+    {META_SELECTCLIPREGION, 1},
+    {META_SELECTOBJECT, 1},
+    {META_SETTEXTALIGN, 1},
+    {META_DIBCREATEPATTERNBRUSH, 2},
+    {META_DELETEOBJECT, 1},
+    {META_SETBKCOLOR, 2},
+    {META_SETTEXTCOLOR, 2},
+    {META_SETTEXTJUSTIFICATION, 2},
+    {META_SETWINDOWORG, 2},
+    {META_SETWINDOWEXT, 2},
+    {META_SETVIEWPORTORG, 2},
+    {META_SETVIEWPORTEXT, 2},
+    {META_OFFSETWINDOWORG, 2},
+    {META_OFFSETVIEWPORTORG, 2},
+    {META_LINETO, 2},
+    {META_MOVETO, 2},
+    {META_OFFSETCLIPRGN, 2},
+    {META_FILLREGION, 2},
+    {META_SETMAPPERFLAGS, 2},
+    {META_SELECTPALETTE, 1},
+    {META_CREATEPENINDIRECT, 5},
+    {META_CREATEFONTINDIRECT, 9},
+    {META_CREATEBRUSHINDIRECT, 4},
+    {META_POLYGON, 1},
+    {META_POLYLINE, 1},
+    {META_SCALEWINDOWEXT, 4},
+    {META_SCALEVIEWPORTEXT, 4},
+    {META_EXCLUDECLIPRECT, 4},
+    {META_INTERSECTCLIPRECT, 4},
+    {META_ELLIPSE, 4},
+    {META_RECTANGLE, 4},
+    {META_SETPIXEL, 4},
+    {META_FRAMEREGION, 4},
+    {META_TEXTOUT, 1},
+    {META_POLYPOLYGON, 1},
+    {META_ROUNDRECT, 6},
+    {META_PATBLT, 6},
+    {META_ESCAPE, 2},
+    {META_CREATEREGION, 11},
+    {META_ARC, 8},
+    {META_PIE, 8},
+    {META_CHORD, 8},
+    {META_DIBBITBLT, 8},
+    {META_EXTTEXTOUT, 4},
+    {META_DIBSTRETCHBLT, 10},
+    {META_SETDIBTODEV, 9},
+    {META_STRETCHDIB, 11},
+    {META_SETPALENTRIES, 2},
     {META_CREATEPALETTE, 2},
 };
 
@@ -116,7 +154,8 @@ HGDIOBJ PatternBrush(const Params& a) {
     HDC screen = CreateCompatibleDC(nullptr);
     HBRUSH brush = nullptr;
     if (mono && screen &&
-        SetDIBits(screen, mono, 0, static_cast<UINT>(l.height), dib.Bits(), dib.Info(), DIB_RGB_COLORS))
+        SetDIBits(screen, mono, 0, static_cast<UINT>(l.height), dib.Bits(), dib.Info(),
+                  DIB_RGB_COLORS))
         brush = CreatePatternBrush(mono);
     DeleteDC(screen);
     DeleteObject(mono);
@@ -133,7 +172,8 @@ HGDIOBJ RegionFromRecord(const Params& a) {
         const size_t xs = a.U(at);
         if (xs % 2 || at + 3 + xs + 1 > a.n) break;
         const int top = a.S(at + 1), bottom = a.S(at + 2);
-        for (size_t i = 0; i < xs; i += 2) boxes.push_back(Box{a.S(at + 3 + i), top, a.S(at + 4 + i), bottom});
+        for (size_t i = 0; i < xs; i += 2)
+            boxes.push_back(Box{a.S(at + 3 + i), top, a.S(at + 4 + i), bottom});
         at += 3 + xs + 1;
     }
     auto r = std::make_unique<RegionObject>();
@@ -180,11 +220,16 @@ HGDIOBJ PaletteFromRecord(const Params& a) {
 // the slots after it stay where the recorder put them.
 HGDIOBJ Placeholder(WORD function) {
     switch (function) {
-        case META_CREATEPENINDIRECT: return GetStockObject(NULL_PEN);
-        case META_CREATEFONTINDIRECT: return GetStockObject(SYSTEM_FONT);
-        case META_CREATEPALETTE: return GetStockObject(DEFAULT_PALETTE);
-        case META_CREATEREGION: return CreateRectRgn(0, 0, 0, 0);
-        default: return GetStockObject(NULL_BRUSH);
+        case META_CREATEPENINDIRECT:
+            return GetStockObject(NULL_PEN);
+        case META_CREATEFONTINDIRECT:
+            return GetStockObject(SYSTEM_FONT);
+        case META_CREATEPALETTE:
+            return GetStockObject(DEFAULT_PALETTE);
+        case META_CREATEREGION:
+            return CreateRectRgn(0, 0, 0, 0);
+        default:
+            return GetStockObject(NULL_BRUSH);
     }
 }
 
@@ -199,11 +244,16 @@ HGDIOBJ Create(WORD function, const Params& a) {
             const LOGBRUSH b{style, a.L(1), a.U(3)};
             return CreateBrushIndirect(&b);
         }
-        case META_DIBCREATEPATTERNBRUSH: return PatternBrush(a);
-        case META_CREATEFONTINDIRECT: return FontFromRecord(a);
-        case META_CREATEPALETTE: return PaletteFromRecord(a);
-        case META_CREATEREGION: return RegionFromRecord(a);
-        default: return nullptr;
+        case META_DIBCREATEPATTERNBRUSH:
+            return PatternBrush(a);
+        case META_CREATEFONTINDIRECT:
+            return FontFromRecord(a);
+        case META_CREATEPALETTE:
+            return PaletteFromRecord(a);
+        case META_CREATEREGION:
+            return RegionFromRecord(a);
+        default:
+            return nullptr;
     }
 }
 
@@ -240,37 +290,60 @@ BOOL Play(HDC hdc, HGDIOBJ* table, size_t objects, WORD function, const Params& 
             if (level && active && active->hdc == hdc) ++active->depth;
             return level != 0;
         }
-        case META_RESTOREDC: Restore(hdc, a.S(0)); return TRUE;
-        case META_SETBKMODE: return SetBkMode(hdc, a.S(0)) != 0;
-        case META_SETMAPMODE: return SetMapMode(hdc, a.S(0)) != 0;
-        case META_SETROP2: return SetROP2(hdc, a.S(0)) != 0;
-        case META_SETPOLYFILLMODE: return SetPolyFillMode(hdc, a.S(0)) != 0;
-        case META_SETSTRETCHBLTMODE: return SetStretchBltMode(hdc, a.S(0)) != 0;
-        case META_SETTEXTCHAREXTRA: SetTextCharacterExtra(hdc, a.S(0)); return TRUE;
-        case META_SETTEXTALIGN: return SetTextAlign(hdc, a.U(0)) != GDI_ERROR;
-        case META_SETBKCOLOR: return SetBkColor(hdc, a.L(0)) != CLR_INVALID;
-        case META_SETTEXTCOLOR: return SetTextColor(hdc, a.L(0)) != CLR_INVALID;
-        case META_SETTEXTJUSTIFICATION: return SetTextJustification(hdc, a.S(1), a.S(0));
-        case META_SETMAPPERFLAGS: return SetMapperFlags(hdc, a.L(0)) != GDI_ERROR;
-        case META_SETWINDOWORG: return SetWindowOrgEx(hdc, a.S(1), a.S(0), nullptr);
-        case META_SETWINDOWEXT: return SetWindowExtEx(hdc, a.S(1), a.S(0), nullptr);
-        case META_SETVIEWPORTORG: return SetViewportOrgEx(hdc, a.S(1), a.S(0), nullptr);
-        case META_SETVIEWPORTEXT: return SetViewportExtEx(hdc, a.S(1), a.S(0), nullptr);
-        case META_OFFSETWINDOWORG: return OffsetWindowOrgEx(hdc, a.S(1), a.S(0), nullptr);
-        case META_OFFSETVIEWPORTORG: return OffsetViewportOrgEx(hdc, a.S(1), a.S(0), nullptr);
+        case META_RESTOREDC:
+            Restore(hdc, a.S(0));
+            return TRUE;
+        case META_SETBKMODE:
+            return SetBkMode(hdc, a.S(0)) != 0;
+        case META_SETMAPMODE:
+            return SetMapMode(hdc, a.S(0)) != 0;
+        case META_SETROP2:
+            return SetROP2(hdc, a.S(0)) != 0;
+        case META_SETPOLYFILLMODE:
+            return SetPolyFillMode(hdc, a.S(0)) != 0;
+        case META_SETSTRETCHBLTMODE:
+            return SetStretchBltMode(hdc, a.S(0)) != 0;
+        case META_SETTEXTCHAREXTRA:
+            SetTextCharacterExtra(hdc, a.S(0));
+            return TRUE;
+        case META_SETTEXTALIGN:
+            return SetTextAlign(hdc, a.U(0)) != GDI_ERROR;
+        case META_SETBKCOLOR:
+            return SetBkColor(hdc, a.L(0)) != CLR_INVALID;
+        case META_SETTEXTCOLOR:
+            return SetTextColor(hdc, a.L(0)) != CLR_INVALID;
+        case META_SETTEXTJUSTIFICATION:
+            return SetTextJustification(hdc, a.S(1), a.S(0));
+        case META_SETMAPPERFLAGS:
+            return SetMapperFlags(hdc, a.L(0)) != GDI_ERROR;
+        case META_SETWINDOWORG:
+            return SetWindowOrgEx(hdc, a.S(1), a.S(0), nullptr);
+        case META_SETWINDOWEXT:
+            return SetWindowExtEx(hdc, a.S(1), a.S(0), nullptr);
+        case META_SETVIEWPORTORG:
+            return SetViewportOrgEx(hdc, a.S(1), a.S(0), nullptr);
+        case META_SETVIEWPORTEXT:
+            return SetViewportExtEx(hdc, a.S(1), a.S(0), nullptr);
+        case META_OFFSETWINDOWORG:
+            return OffsetWindowOrgEx(hdc, a.S(1), a.S(0), nullptr);
+        case META_OFFSETVIEWPORTORG:
+            return OffsetViewportOrgEx(hdc, a.S(1), a.S(0), nullptr);
         case META_SCALEWINDOWEXT:
             return ScaleWindowExtEx(hdc, a.S(3), a.S(2), a.S(1), a.S(0), nullptr);
         case META_SCALEVIEWPORTEXT:
             return ScaleViewportExtEx(hdc, a.S(3), a.S(2), a.S(1), a.S(0), nullptr);
-        case META_MOVETO: return MoveToEx(hdc, a.S(1), a.S(0), nullptr);
-        case META_LINETO: return LineTo(hdc, a.S(1), a.S(0));
+        case META_MOVETO:
+            return MoveToEx(hdc, a.S(1), a.S(0), nullptr);
+        case META_LINETO:
+            return LineTo(hdc, a.S(1), a.S(0));
         case META_POLYLINE:
         case META_POLYGON: {
             const size_t count = a.U(0);
             if (1 + 2 * count > a.n) return FALSE;
             const std::vector<POINT> pts = Points(a, 1, count);
             const int c = static_cast<int>(count);
-            return function == META_POLYLINE ? Polyline(hdc, pts.data(), c) : Polygon(hdc, pts.data(), c);
+            return function == META_POLYLINE ? Polyline(hdc, pts.data(), c)
+                                             : Polygon(hdc, pts.data(), c);
         }
         case META_POLYPOLYGON: {
             const size_t polygons = a.U(0);
@@ -282,8 +355,10 @@ BOOL Play(HDC hdc, HGDIOBJ* table, size_t objects, WORD function, const Params& 
             const std::vector<POINT> pts = Points(a, 1 + polygons, total);
             return PolyPolygon(hdc, pts.data(), counts.data(), static_cast<int>(polygons));
         }
-        case META_RECTANGLE: return Rectangle(hdc, a.S(3), a.S(2), a.S(1), a.S(0));
-        case META_ELLIPSE: return Ellipse(hdc, a.S(3), a.S(2), a.S(1), a.S(0));
+        case META_RECTANGLE:
+            return Rectangle(hdc, a.S(3), a.S(2), a.S(1), a.S(0));
+        case META_ELLIPSE:
+            return Ellipse(hdc, a.S(3), a.S(2), a.S(1), a.S(0));
         case META_ROUNDRECT:
             return RoundRect(hdc, a.S(5), a.S(4), a.S(3), a.S(2), a.S(1), a.S(0));
         case META_ARC:
@@ -293,8 +368,10 @@ BOOL Play(HDC hdc, HGDIOBJ* table, size_t objects, WORD function, const Params& 
             auto call = function == META_ARC ? Arc : function == META_PIE ? Pie : Chord;
             return call(hdc, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
         }
-        case META_SETPIXEL: return SetPixel(hdc, a.S(3), a.S(2), a.L(0)) != CLR_INVALID;
-        case META_PATBLT: return PatBlt(hdc, a.S(5), a.S(4), a.S(3), a.S(2), a.L(0));
+        case META_SETPIXEL:
+            return SetPixel(hdc, a.S(3), a.S(2), a.L(0)) != CLR_INVALID;
+        case META_PATBLT:
+            return PatBlt(hdc, a.S(5), a.S(4), a.S(3), a.S(2), a.L(0));
         case META_TEXTOUT: {
             const size_t count = a.U(0), words = (count + 1) / 2;
             if (1 + words + 2 > a.n) return FALSE;
@@ -318,14 +395,15 @@ BOOL Play(HDC hdc, HGDIOBJ* table, size_t objects, WORD function, const Params& 
             std::vector<INT> dx;
             if (at + count <= a.n && count)
                 for (size_t i = 0; i < count; ++i) dx.push_back(a.S(at + i));
-            return ExtTextOutA(hdc, a.S(1), a.S(0), options, withRect ? &rect : nullptr, text, count,
-                               dx.empty() ? nullptr : dx.data());
+            return ExtTextOutA(hdc, a.S(1), a.S(0), options, withRect ? &rect : nullptr, text,
+                               count, dx.empty() ? nullptr : dx.data());
         }
         case META_INTERSECTCLIPRECT:
             return IntersectClipRect(hdc, a.S(3), a.S(2), a.S(1), a.S(0)) != ERROR;
         case META_EXCLUDECLIPRECT:
             return ExcludeClipRect(hdc, a.S(3), a.S(2), a.S(1), a.S(0)) != ERROR;
-        case META_OFFSETCLIPRGN: return OffsetClipRgn(hdc, a.S(1), a.S(0)) != ERROR;
+        case META_OFFSETCLIPRGN:
+            return OffsetClipRgn(hdc, a.S(1), a.S(0)) != ERROR;
         case META_SELECTCLIPREGION: {
             HGDIOBJ r = object(a.U(0));
             return r && SelectClipRgn(hdc, static_cast<HRGN>(r)) != ERROR;
@@ -336,7 +414,8 @@ BOOL Play(HDC hdc, HGDIOBJ* table, size_t objects, WORD function, const Params& 
             if (!r || !b) return FALSE;
             return function == META_FILLREGION
                        ? FillRgn(hdc, static_cast<HRGN>(r), static_cast<HBRUSH>(b))
-                       : FrameRgn(hdc, static_cast<HRGN>(r), static_cast<HBRUSH>(b), a.S(3), a.S(2));
+                       : FrameRgn(hdc, static_cast<HRGN>(r), static_cast<HBRUSH>(b), a.S(3),
+                                  a.S(2));
         }
         case META_INVERTREGION:
         case META_PAINTREGION: {
@@ -353,7 +432,8 @@ BOOL Play(HDC hdc, HGDIOBJ* table, size_t objects, WORD function, const Params& 
             HGDIOBJ o = object(a.U(0));
             return o && SelectPalette(hdc, static_cast<HPALETTE>(o), FALSE);
         }
-        case META_REALIZEPALETTE: return RealizePalette(hdc) != GDI_ERROR;
+        case META_REALIZEPALETTE:
+            return RealizePalette(hdc) != GDI_ERROR;
         case META_SETPALENTRIES: {
             const UINT start = a.U(0), count = a.U(1);
             if (2 + 2 * size_t{count} > a.n) return FALSE;
@@ -373,8 +453,8 @@ BOOL Play(HDC hdc, HGDIOBJ* table, size_t objects, WORD function, const Params& 
         case META_ESCAPE: {
             const size_t count = a.U(1);
             if (2 + (count + 1) / 2 > a.n) return FALSE;
-            return Escape(hdc, a.S(0), static_cast<int>(count), reinterpret_cast<LPCSTR>(a.Bytes(2)),
-                          nullptr) > 0;
+            return Escape(hdc, a.S(0), static_cast<int>(count),
+                          reinterpret_cast<LPCSTR>(a.Bytes(2)), nullptr) > 0;
         }
         case META_DIBBITBLT:
         case META_DIBSTRETCHBLT: {
@@ -389,15 +469,15 @@ BOOL Play(HDC hdc, HGDIOBJ* table, size_t objects, WORD function, const Params& 
             const int ySrc = a.S(stretch ? 4 : 2), xSrc = a.S(stretch ? 5 : 3);
             DibCopy dib(a.Bytes(fixed), 2 * (a.n - fixed), DIB_RGB_COLORS);
             if (!dib.Whole()) return FALSE;
-            return StretchDIBits(hdc, a.S(d + 3), a.S(d + 2), a.S(d + 1), a.S(d), xSrc, ySrc, srcW, srcH,
-                                 dib.Bits(), dib.Info(), DIB_RGB_COLORS, a.L(0)) != 0;
+            return StretchDIBits(hdc, a.S(d + 3), a.S(d + 2), a.S(d + 1), a.S(d), xSrc, ySrc, srcW,
+                                 srcH, dib.Bits(), dib.Info(), DIB_RGB_COLORS, a.L(0)) != 0;
         }
         case META_STRETCHDIB: {
             const UINT usage = a.U(2) & 1;
             DibCopy dib(a.Bytes(11), 2 * (a.n - 11), usage);
             if (!dib.Whole()) return FALSE;
-            return StretchDIBits(hdc, a.S(10), a.S(9), a.S(8), a.S(7), a.S(6), a.S(5), a.S(4), a.S(3),
-                                 dib.Bits(), dib.Info(), usage, a.L(0)) != 0;
+            return StretchDIBits(hdc, a.S(10), a.S(9), a.S(8), a.S(7), a.S(6), a.S(5), a.S(4),
+                                 a.S(3), dib.Bits(), dib.Info(), usage, a.L(0)) != 0;
         }
         case META_SETDIBTODEV: {
             const UINT usage = a.U(0) & 1, lines = a.U(1);
@@ -428,7 +508,8 @@ bool Walk(const std::vector<uint8_t>& bits, F f) {
     MetaHeader h;
     if (!ReadMetaHeader(bits.data(), bits.size(), h)) return false;
     size_t limit = bits.size();
-    if (h.sizeWords >= kMetaHeaderBytes / 2) limit = std::min<size_t>(limit, size_t{h.sizeWords} * 2);
+    if (h.sizeWords >= kMetaHeaderBytes / 2)
+        limit = std::min<size_t>(limit, size_t{h.sizeWords} * 2);
     for (size_t at = kMetaHeaderBytes; at + 2 * kMetaRecordHeaderWords <= limit;) {
         const size_t words = Dword(bits.data() + at);
         if (words < kMetaRecordHeaderWords || words > (limit - at) / 2) break;
@@ -476,11 +557,12 @@ BOOL Run(HDC hdc, HMETAFILE hmf, F each) {
 extern "C" {
 
 BOOL WINAPI PlayMetaFile(HDC hdc, HMETAFILE hmf) {
-    return Run(hdc, hmf, [&](HANDLETABLE* table, const uint8_t* record, size_t words, size_t objects) {
-        Play(hdc, table->objectHandle, objects, Word(record + 4),
-             Params{record + 6, words - kMetaRecordHeaderWords});
-        return true;
-    });
+    return Run(hdc, hmf,
+               [&](HANDLETABLE* table, const uint8_t* record, size_t words, size_t objects) {
+                   Play(hdc, table->objectHandle, objects, Word(record + 4),
+                        Params{record + 6, words - kMetaRecordHeaderWords});
+                   return true;
+               });
 }
 
 BOOL WINAPI EnumMetaFile(HDC hdc, HMETAFILE hmf, MFENUMPROC proc, LPARAM param) {
@@ -489,16 +571,18 @@ BOOL WINAPI EnumMetaFile(HDC hdc, HMETAFILE hmf, MFENUMPROC proc, LPARAM param) 
         return FALSE;
     }
     std::vector<uint32_t> copy;
-    return Run(hdc, hmf, [&](HANDLETABLE* table, const uint8_t* record, size_t words, size_t objects) {
-        // Each record copied to aligned memory for the call-back to read.
-        copy.assign((2 * words + 3) / 4 + 1, 0);
-        std::memcpy(copy.data(), record, 2 * words);
-        return proc(hdc, table, reinterpret_cast<METARECORD*>(copy.data()), static_cast<int>(objects),
-                    param) != 0;
-    });
+    return Run(hdc, hmf,
+               [&](HANDLETABLE* table, const uint8_t* record, size_t words, size_t objects) {
+                   // Each record copied to aligned memory for the call-back to read.
+                   copy.assign((2 * words + 3) / 4 + 1, 0);
+                   std::memcpy(copy.data(), record, 2 * words);
+                   return proc(hdc, table, reinterpret_cast<METARECORD*>(copy.data()),
+                               static_cast<int>(objects), param) != 0;
+               });
 }
 
-BOOL WINAPI PlayMetaFileRecord(HDC hdc, LPHANDLETABLE lpHandleTable, LPMETARECORD lpMR, UINT noObjs) {
+BOOL WINAPI PlayMetaFileRecord(HDC hdc, LPHANDLETABLE lpHandleTable, LPMETARECORD lpMR,
+                               UINT noObjs) {
     if (!lpMR || (noObjs && !lpHandleTable)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -507,7 +591,8 @@ BOOL WINAPI PlayMetaFileRecord(HDC hdc, LPHANDLETABLE lpHandleTable, LPMETARECOR
     const size_t words = Dword(record);
     if (words < kMetaRecordHeaderWords) return FALSE;
     HGDIOBJ* table = lpHandleTable ? lpHandleTable->objectHandle : nullptr;
-    return Play(hdc, table, noObjs, Word(record + 4), Params{record + 6, words - kMetaRecordHeaderWords});
+    return Play(hdc, table, noObjs, Word(record + 4),
+                Params{record + 6, words - kMetaRecordHeaderWords});
 }
 
 }  // extern "C"

@@ -158,8 +158,9 @@ BOOL RecordExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPC
         return FALSE;
     }
     const bool withRect = rect && (options & (ETO_OPAQUE | ETO_CLIPPED));
-    std::vector<WORD> w{static_cast<WORD>(y), static_cast<WORD>(x), static_cast<WORD>(count),
-                        static_cast<WORD>(withRect ? options : options & ~(ETO_OPAQUE | ETO_CLIPPED))};
+    std::vector<WORD> w{
+        static_cast<WORD>(y), static_cast<WORD>(x), static_cast<WORD>(count),
+        static_cast<WORD>(withRect ? options : options & ~(ETO_OPAQUE | ETO_CLIPPED))};
     if (withRect)
         for (LONG v : {rect->left, rect->top, rect->right, rect->bottom})
             w.push_back(static_cast<WORD>(v));
@@ -178,12 +179,22 @@ HGDIOBJ RecordSelect(HDC hdc, HGDIOBJ h) {
     HGDIOBJ* selected = nullptr;
     if (o) {
         switch (o->type) {
-            case OBJ_PEN: selected = &m->pen; break;
-            case OBJ_BRUSH: selected = &m->brush; break;
-            case OBJ_FONT: selected = &m->font; break;
-            case OBJ_PAL: selected = &m->palette; break;
-            case OBJ_REGION: break;
-            default: o = nullptr;
+            case OBJ_PEN:
+                selected = &m->pen;
+                break;
+            case OBJ_BRUSH:
+                selected = &m->brush;
+                break;
+            case OBJ_FONT:
+                selected = &m->font;
+                break;
+            case OBJ_PAL:
+                selected = &m->palette;
+                break;
+            case OBJ_REGION:
+                break;
+            default:
+                o = nullptr;
         }
     }
     if (!o) {
@@ -195,7 +206,8 @@ HGDIOBJ RecordSelect(HDC hdc, HGDIOBJ h) {
         m->Append(META_SELECTCLIPREGION, {static_cast<WORD>(slot)});
         return reinterpret_cast<HGDIOBJ>(static_cast<intptr_t>(SIMPLEREGION));
     }
-    m->Append(o->type == OBJ_PAL ? META_SELECTPALETTE : META_SELECTOBJECT, {static_cast<WORD>(slot)});
+    m->Append(o->type == OBJ_PAL ? META_SELECTPALETTE : META_SELECTOBJECT,
+              {static_cast<WORD>(slot)});
     HGDIOBJ old = *selected;
     *selected = h;
     return old;
@@ -255,9 +267,9 @@ BOOL RecordBlt(HDC hdc, int x, int y, int w, int h, HDC source, int xs, int ys, 
     MetaDc* m = Get<MetaDc>(hdc);
     if (!m) return FALSE;
     if (!UsesSource(rop)) {
-        m->Append(META_PATBLT, {static_cast<WORD>(rop), static_cast<WORD>(rop >> 16),
-                                static_cast<WORD>(h), static_cast<WORD>(w), static_cast<WORD>(y),
-                                static_cast<WORD>(x)});
+        m->Append(META_PATBLT,
+                  {static_cast<WORD>(rop), static_cast<WORD>(rop >> 16), static_cast<WORD>(h),
+                   static_cast<WORD>(w), static_cast<WORD>(y), static_cast<WORD>(x)});
         return TRUE;
     }
     const Dc* src = Get<Dc>(source);
@@ -273,12 +285,14 @@ BOOL RecordBlt(HDC hdc, int x, int y, int w, int h, HDC source, int xs, int ys, 
     }
     std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
     const Target t = TargetOf(*src);
-    const int top = std::clamp(corner.y, 0, t.height), bottom = std::clamp(corner.y + height, 0, t.height);
+    const int top = std::clamp(corner.y, 0, t.height),
+              bottom = std::clamp(corner.y + height, 0, t.height);
     if (top < bottom) {
         const Surface s = t.Open(top, bottom);
         if (s.pixels)
             for (int row = top; row < bottom; ++row)
-                for (int col = std::max(corner.x, 0); col < std::min(corner.x + width, t.width); ++col)
+                for (int col = std::max(corner.x, 0); col < std::min(corner.x + width, t.width);
+                     ++col)
                     pixels[static_cast<size_t>(row - corner.y) * static_cast<size_t>(width) +
                            static_cast<size_t>(col - corner.x)] = s.At(col, row) & kPixelMask;
     }
@@ -316,9 +330,9 @@ int RecordDib(HDC hdc, WORD function, std::initializer_list<int> params, DWORD r
     }
     for (int v : params) p.push_back(static_cast<WORD>(v));
     // The header as given, with its colour table, then the bits.
-    std::vector<uint8_t> packed(static_cast<const uint8_t*>(static_cast<const void*>(info)),
-                                static_cast<const uint8_t*>(static_cast<const void*>(info)) +
-                                    h.headerBytes);
+    std::vector<uint8_t> packed(
+        static_cast<const uint8_t*>(static_cast<const void*>(info)),
+        static_cast<const uint8_t*>(static_cast<const void*>(info)) + h.headerBytes);
     packed.insert(packed.end(), static_cast<const uint8_t*>(bits),
                   static_cast<const uint8_t*>(bits) + bitsBytes);
     PutPackedBytes(p, packed.data(), packed.size());
@@ -364,8 +378,9 @@ bool WriteWholeFile(const std::string& name, const std::vector<uint8_t>& bytes) 
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (f == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
-    const bool ok = WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                    written == bytes.size();
+    const bool ok =
+        WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+        written == bytes.size();
     return CloseHandle(f) && ok;
 }
 

@@ -1,8 +1,8 @@
 // Logical palettes, the system palette and nearest colours.
 #include <algorithm>
 
-#include "gdi/metafile.h"
 #include "gdi/display.h"
+#include "gdi/metafile.h"
 #include "win/errors.h"
 
 using namespace plat::gdi;

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <utility>
 
-#include "gdi/metafile.h"
 #include "fonts/face_table.h"
 #include "gdi/display.h"
+#include "gdi/metafile.h"
 #include "gdi/pens.h"
 #include "gdi/printer.h"
 #include "win/errors.h"

@@ -3,12 +3,12 @@
 // excluded: the outline runs on the box's edge pixels and the brush fills
 // what is inside; with the null pen the fill covers the box one pixel
 // narrower and lower.
-#include "gdi/metafile.h"
 #include "gdi/shapes.h"
 
 #include <cmath>
 #include <numbers>
 
+#include "gdi/metafile.h"
 #include "gdi/pens.h"
 #include "win/errors.h"
 
@@ -262,7 +262,8 @@ BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom) {
 }
 
 BOOL WINAPI RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int height) {
-    if (meta::IsRecorder(hdc)) return meta::Record(hdc, META_ROUNDRECT, {height, width, bottom, right, top, left});
+    if (meta::IsRecorder(hdc))
+        return meta::Record(hdc, META_ROUNDRECT, {height, width, bottom, right, top, left});
     return DrawCurved(hdc, left, top, right, bottom, [&](const Box& b, RowRange r) {
         return RoundRectSpans(b, width, height, r);
     });
@@ -274,13 +275,15 @@ BOOL WINAPI Arc(HDC hdc, int x1, int y1, int x2, int y2, int x3, int y3, int x4,
 }
 
 BOOL WINAPI Chord(HDC hdc, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
-    if (meta::IsRecorder(hdc)) return meta::Record(hdc, META_CHORD, {y4, x4, y3, x3, y2, x2, y1, x1});
+    if (meta::IsRecorder(hdc))
+        return meta::Record(hdc, META_CHORD, {y4, x4, y3, x3, y2, x2, y1, x1});
     return DrawArc(hdc, x1, y1, x2, y2, x3, y3, x4, y4, ArcKind::Chord);
 }
 
 BOOL WINAPI Pie(HDC hdc, int left, int top, int right, int bottom, int xr1, int yr1, int xr2,
                 int yr2) {
-    if (meta::IsRecorder(hdc)) return meta::Record(hdc, META_PIE, {yr2, xr2, yr1, xr1, bottom, right, top, left});
+    if (meta::IsRecorder(hdc))
+        return meta::Record(hdc, META_PIE, {yr2, xr2, yr1, xr1, bottom, right, top, left});
     return DrawArc(hdc, left, top, right, bottom, xr1, yr1, xr2, yr2, ArcKind::Pie);
 }
 

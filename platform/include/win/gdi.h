@@ -721,7 +721,6 @@ WINBASEAPI int WINAPI SetAbortProc(HDC hdc, ABORTPROC proc);
 // anything else, or no lpCs.
 WINBASEAPI BOOL WINAPI TranslateCharsetInfo(DWORD* lpSrc, LPCHARSETINFO lpCs, DWORD dwFlags);
 
-
 // ---- Metafiles ----------------------------------------------------------------------
 // Windows metafiles in their documented byte format: a header of 9 words
 // (type 1 memory or 2 disk, header size 9, version 0x0300, size in words,
