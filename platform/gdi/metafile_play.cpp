@@ -216,51 +216,43 @@ HGDIOBJ PaletteFromRecord(const Params& a) {
     return CreatePalette(lp);
 }
 
-// What a creation record leaves in its slot when it makes nothing, so that
-// the slots after it stay where the recorder put them.
-HGDIOBJ Placeholder(WORD function) {
-    switch (function) {
-        case META_CREATEPENINDIRECT:
-            return GetStockObject(NULL_PEN);
-        case META_CREATEFONTINDIRECT:
-            return GetStockObject(SYSTEM_FONT);
-        case META_CREATEPALETTE:
-            return GetStockObject(DEFAULT_PALETTE);
-        case META_CREATEREGION:
-            return CreateRectRgn(0, 0, 0, 0);
-        default:
-            return GetStockObject(NULL_BRUSH);
-    }
+HGDIOBJ PenFromRecord(const Params& a) {
+    return CreatePen(a.S(0) & 0xFF, a.S(1), a.L(3));
 }
 
-HGDIOBJ Create(WORD function, const Params& a) {
-    switch (function) {
-        case META_CREATEPENINDIRECT:
-            return CreatePen(a.S(0) & 0xFF, a.S(1), a.L(3));
-        case META_CREATEBRUSHINDIRECT: {
-            // Only the kinds a record can carry whole: no pointers.
-            const UINT style = a.U(0);
-            if (style != BS_SOLID && style != BS_NULL && style != BS_HATCHED) return nullptr;
-            const LOGBRUSH b{style, a.L(1), a.U(3)};
-            return CreateBrushIndirect(&b);
-        }
-        case META_DIBCREATEPATTERNBRUSH:
-            return PatternBrush(a);
-        case META_CREATEFONTINDIRECT:
-            return FontFromRecord(a);
-        case META_CREATEPALETTE:
-            return PaletteFromRecord(a);
-        case META_CREATEREGION:
-            return RegionFromRecord(a);
-        default:
-            return nullptr;
-    }
+HGDIOBJ BrushFromRecord(const Params& a) {
+    // Only the kinds a record can carry whole: no pointers.
+    const UINT style = a.U(0);
+    if (style != BS_SOLID && style != BS_NULL && style != BS_HATCHED) return nullptr;
+    const LOGBRUSH b{style, a.L(1), a.U(3)};
+    return CreateBrushIndirect(&b);
 }
 
-bool IsCreation(WORD function) {
-    return function == META_CREATEPENINDIRECT || function == META_CREATEBRUSHINDIRECT ||
-           function == META_DIBCREATEPATTERNBRUSH || function == META_CREATEFONTINDIRECT ||
-           function == META_CREATEPALETTE || function == META_CREATEREGION;
+HGDIOBJ EmptyRegion() {
+    return CreateRectRgn(0, 0, 0, 0);
+}
+
+// The creation records: what each makes, and what it leaves in its slot
+// when it makes nothing (so that the slots after it stay where the
+// recorder put them).
+struct Creator {
+    WORD function;
+    HGDIOBJ (*make)(const Params&);
+    int placeholderStock;  // -1: an empty region
+};
+constexpr Creator kCreators[] = {
+    {META_CREATEPENINDIRECT, PenFromRecord, NULL_PEN},
+    {META_CREATEBRUSHINDIRECT, BrushFromRecord, NULL_BRUSH},
+    {META_DIBCREATEPATTERNBRUSH, PatternBrush, NULL_BRUSH},
+    {META_CREATEFONTINDIRECT, FontFromRecord, SYSTEM_FONT},
+    {META_CREATEPALETTE, PaletteFromRecord, DEFAULT_PALETTE},
+    {META_CREATEREGION, RegionFromRecord, -1},
+};
+
+const Creator* CreatorOf(WORD function) {
+    for (const Creator& c : kCreators)
+        if (c.function == function) return &c;
+    return nullptr;
 }
 
 std::vector<POINT> Points(const Params& a, size_t at, size_t count) {
@@ -487,16 +479,21 @@ BOOL Play(HDC hdc, HGDIOBJ* table, size_t objects, WORD function, const Params& 
                                      static_cast<DWORD>(a.S(5)), a.S(4), a.S(3), a.U(2), lines,
                                      dib.Bits(), dib.Info(), usage) != 0;
         }
-        default:
-            if (!IsCreation(function)) return FALSE;
+        default: {
+            const Creator* creator = CreatorOf(function);
+            if (!creator) return FALSE;
             // The lowest free slot, as the recorder gave it.
             for (size_t slot = 0; slot < objects; ++slot) {
                 if (table[slot]) continue;
-                HGDIOBJ made = Create(function, a);
-                table[slot] = made ? made : Placeholder(function);
+                HGDIOBJ made = creator->make(a);
+                table[slot] = made ? made
+                              : creator->placeholderStock < 0
+                                  ? EmptyRegion()
+                                  : GetStockObject(creator->placeholderStock);
                 return made != nullptr;
             }
             return FALSE;
+        }
     }
 }
 
