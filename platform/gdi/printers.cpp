@@ -143,6 +143,7 @@ void PutPoint(LPVOID out, int cjOut, POINT p) {
 }
 
 int RunEscape(HDC hdc, int escape, int cjIn, const char* in, int cjOut, void* out) {
+    if (meta::IsRecorder(hdc)) return meta::RecordEscape(hdc, escape, cjIn, in);
     auto lock = Lock();
     Dc* dc = Get<Dc>(hdc);
     if (!dc) return SP_ERROR;
@@ -339,7 +340,6 @@ HDC WINAPI CreateICA(LPCSTR pszDriver, LPCSTR pszDevice, LPCSTR, const void* pdm
 }
 
 int WINAPI Escape(HDC hdc, int iEscape, int cjIn, LPCSTR pvIn, LPVOID pvOut) {
-    if (meta::IsRecorder(hdc)) return meta::RecordEscape(hdc, iEscape, cjIn, pvIn);
     // The output size is not given: the largest answer is a POINT or the
     // technology text.
     return RunEscape(hdc, iEscape, cjIn, pvIn, 64, pvOut);

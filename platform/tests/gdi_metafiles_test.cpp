@@ -488,6 +488,7 @@ TEST_F(GdiMetafiles, PostScriptEscapeReachesThePrintJob) {
     const char data[] = "\x0b\x00%%Metafile\n";
     HMETAFILE mf = Record([&](HDC dc) {
         EXPECT_GT(Escape(dc, POSTSCRIPT_PASSTHROUGH, sizeof data - 1, data, nullptr), 0);
+        EXPECT_GT(ExtEscape(dc, PASSTHROUGH, sizeof data - 1, data, 0, nullptr), 0);
         PatBlt(dc, 0, 0, 10, 10, BLACKNESS);
     });
     HDC printer = CreateDCA(nullptr, "PostScript Printer", nullptr, nullptr);
@@ -501,7 +502,7 @@ TEST_F(GdiMetafiles, PostScriptEscapeReachesThePrintJob) {
     DeleteDC(printer);
     const std::vector<plat::PrintJob> jobs = plat::TakePrintJobs();
     ASSERT_EQ(jobs.size(), 1u);
-    EXPECT_EQ(jobs[0].postScript, "%%Metafile\n");
+    EXPECT_EQ(jobs[0].postScript, "%%Metafile\n%%Metafile\n");
     EXPECT_EQ(jobs[0].pages[0].At(5, 5), 0u);
     DeleteMetaFile(mf);
 }
