@@ -329,6 +329,7 @@ int RecordDib(HDC hdc, WORD function, std::initializer_list<int> params, DWORD r
         p.push_back(static_cast<WORD>(rop >> 16));
     }
     for (int v : params) p.push_back(static_cast<WORD>(v));
+    if (function == META_SETDIBTODEV) p[1] = static_cast<WORD>(rows);  // the lines the record holds
     // The header as given, with its colour table, then the bits.
     std::vector<uint8_t> packed(
         static_cast<const uint8_t*>(static_cast<const void*>(info)),

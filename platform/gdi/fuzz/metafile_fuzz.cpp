@@ -17,7 +17,7 @@
 #include "plat/control.h"
 #include "win/gdi.h"
 
-const long kFuzzReplayRuns = 400;
+const long kFuzzReplayRuns = 3000;
 
 namespace {
 
