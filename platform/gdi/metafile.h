@@ -56,6 +56,10 @@ std::vector<uint8_t> MetaHeaderBytes(const MetaHeader& h);
 // A new metafile object from checked bits.
 HMETAFILE AddMetafile(std::vector<uint8_t> bits);
 bool WriteMetafileBits(const std::string& file, const std::vector<uint8_t>& bits);
+// Frees a METAFILEPICT global block and the metafile it holds, as the
+// clipboard and ReleaseStgMedium do with data they own. A block too small to
+// hold the structure is only freed.
+void FreeMetafilePict(HGLOBAL block);
 
 inline WORD Word(const uint8_t* p) {
     return static_cast<WORD>(p[0] | p[1] << 8);

@@ -5,6 +5,7 @@
 #include "gdi/metafile.h"
 #include "win/errors.h"
 #include "win/files.h"
+#include "win/memory.h"
 
 namespace plat::gdi {
 
@@ -59,6 +60,17 @@ HMETAFILE FromBits(std::vector<uint8_t> bits) {
 constexpr DWORD kMaxMetafileFile = 0x7FFFFFFF;
 
 }  // namespace
+
+void plat::gdi::FreeMetafilePict(HGLOBAL block) {
+    if (!block) return;
+    if (GlobalSize(block) >= sizeof(METAFILEPICT)) {
+        if (const auto* pict = static_cast<const METAFILEPICT*>(GlobalLock(block))) {
+            if (pict->hMF) DeleteMetaFile(pict->hMF);
+            GlobalUnlock(block);
+        }
+    }
+    GlobalFree(block);
+}
 
 extern "C" {
 

@@ -824,14 +824,6 @@ typedef HANDLETABLE* LPHANDLETABLE;
 // mode, the extents (MM_ISOTROPIC/MM_ANISOTROPIC: a suggested size in
 // 0.01 mm, or an aspect ratio when negative; other modes: the picture's size
 // in its units) and the metafile.
-struct METAFILEPICT {
-    LONG mm;
-    LONG xExt;
-    LONG yExt;
-    HMETAFILE hMF;
-};
-typedef METAFILEPICT* LPMETAFILEPICT;
-
 typedef int(CALLBACK* MFENUMPROC)(HDC hdc, HANDLETABLE* lpht, METARECORD* lpMR, int nObj,
                                   LPARAM param);
 
