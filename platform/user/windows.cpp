@@ -6,6 +6,7 @@
 
 #include "user/painting.h"
 #include "user/ui_state.h"
+#include "user/dialog_state.h"
 #include "user/window_table.h"
 #include "win/debug.h"
 #include "win/errors.h"
@@ -304,6 +305,7 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
                             int X, int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
                             HINSTANCE hInstance, LPVOID lpParam) {
     if (!lpClassName) return Fail(ERROR_INVALID_PARAMETER);
+    RegisterSystemClasses();
     Table& t = TheTable();
     Window* w;
     {
