@@ -159,6 +159,12 @@ HWND MakeDialog(HINSTANCE instance, const BYTE* bytes, size_t size, HWND parent,
             return Fail(ERROR_CANNOT_FIND_WND_CLASS);
         }
     }
+    // The template's default push button is DM_GETDEFID's until DM_SETDEFID.
+    for (HWND c : DialogControls(dlg))
+        if (DialogCode(c) & DLGC_DEFPUSHBUTTON) {
+            s.defId = GetDlgCtrlID(c);
+            break;
+        }
     HWND first = GetNextDlgTabItem(dlg, nullptr, FALSE);
     s.savedFocus = first;
     ShowDefaultButton(dlg, nullptr);

@@ -50,14 +50,8 @@ LRESULT DefaultDialog(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         case WM_GETFONT:
             return s ? reinterpret_cast<LRESULT>(s->font) : 0;
-        case DM_GETDEFID: {
-            if (!s) return 0;
-            if (s->defId) return MAKELONG(s->defId, DC_HASDEFID);
-            for (HWND c : DialogControls(dlg))
-                if (DialogCode(c) & DLGC_DEFPUSHBUTTON)
-                    return MAKELONG(GetDlgCtrlID(c), DC_HASDEFID);
-            return 0;
-        }
+        case DM_GETDEFID:
+            return s && s->defId ? MAKELONG(s->defId, DC_HASDEFID) : 0;
         case DM_SETDEFID:
             if (!s) return FALSE;
             s->defId = static_cast<int>(wp);
