@@ -52,7 +52,12 @@ INT_PTR RunModal(HWND dlg, HWND owner, const std::vector<HWND>& disable) {
     // returns to it.
     for (HWND w : disabled)
         if (IsWindow(w)) EnableWindow(w, TRUE);
+    // EndDialog hid the dialog while its owner was still disabled: the
+    // activation it had goes back to the owner now.
+    HWND active = GetActiveWindow();
+    const bool hadActivation = !active || active == dlg;
     if (IsWindow(dlg)) DestroyWindow(dlg);
+    if (hadActivation && owner && IsWindow(owner) && IsWindowVisible(owner)) SetActiveWindow(owner);
     return result;
 }
 
