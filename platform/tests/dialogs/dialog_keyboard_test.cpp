@@ -97,5 +97,59 @@ TEST_F(DialogTest, DefaultLookFollowsTheFocusedPushButton) {
     EXPECT_FALSE(isDefault(IDOK));
 }
 
+TEST_F(DialogTest, PanelControlsJoinTheTabOrder) {
+    HWND dlg = Open(IDD_NESTED);
+    HWND panel = CreateDialogParamA(Self(), MAKEINTRESOURCE(IDD_PANEL), dlg, RecordingProc, 0);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(GetWindowLongA(panel, GWL_EXSTYLE) & WS_EX_CONTROLPARENT);
+    HWND edit = GetDlgItem(panel, IDC_PANEL_EDIT), check = GetDlgItem(panel, IDC_PANEL_CHECK);
+    const HWND order[] = {GetDlgItem(dlg, IDOK), edit, check, GetDlgItem(dlg, IDC_INNER)};
+    SendMessageA(dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dlg, IDC_INNER)), TRUE);
+    for (HWND expected : order) {
+        plat::PressKey(VK_TAB);
+        Pump(dlg);
+        EXPECT_EQ(GetFocus(), expected);
+    }
+    // The panel's access keys work from the outer dialog's keyboard.
+    Chord({VK_MENU}, 'Z');
+    Pump(dlg);
+    EXPECT_EQ(GetFocus(), check);
+    EXPECT_EQ(IsDlgButtonChecked(panel, IDC_PANEL_CHECK), 1u);
+}
+
+TEST_F(DialogTest, FocusComesBackOnReactivation) {
+    HWND dlg = Open(IDD_KEYS);
+    SendMessageA(dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dlg, IDC_THREE)), TRUE);
+    HWND other = CreateWindowExA(0, "Static", "Other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
+                                 nullptr, nullptr, nullptr);
+    SetActiveWindow(other);
+    EXPECT_NE(GetFocus(), GetDlgItem(dlg, IDC_THREE));
+    SetActiveWindow(dlg);
+    EXPECT_EQ(GetFocus(), GetDlgItem(dlg, IDC_THREE));
+}
+
+TEST_F(DialogTest, NotifyingStaticsTakeClicks) {
+    HWND dlg = Open(IDD_KEYS);
+    HWND quiet = CreateWindowExA(0, "Static", "Quiet", WS_CHILD | WS_VISIBLE, 4, 120, 40, 12, dlg,
+                                 reinterpret_cast<HMENU>(51), nullptr, nullptr);
+    HWND notify = CreateWindowExA(0, "Static", "Notify", WS_CHILD | WS_VISIBLE | SS_NOTIFY, 50, 120,
+                                  40, 12, dlg, reinterpret_cast<HMENU>(52), nullptr, nullptr);
+    ClickControl(quiet);
+    ClickControl(notify);
+    Pump(dlg);
+    EXPECT_EQ(Log().commands, (std::vector<std::pair<int, int>>{{52, STN_CLICKED}}));
+    // Icons: set, read back, and the static takes the icon's size.
+    HWND icon = CreateWindowExA(0, "Static", "", WS_CHILD | WS_VISIBLE | SS_ICON, 100, 100, 5, 5,
+                                dlg, nullptr, nullptr, nullptr);
+    HICON hand = LoadIconA(Self(), MAKEINTRESOURCE(IDI_CONTROLS));
+    ASSERT_NE(hand, nullptr);
+    EXPECT_EQ(SendMessageA(icon, STM_SETICON, reinterpret_cast<WPARAM>(hand), 0), 0);
+    EXPECT_EQ(SendMessageA(icon, STM_GETICON, 0, 0), reinterpret_cast<LRESULT>(hand));
+    RECT r;
+    GetClientRect(icon, &r);
+    EXPECT_EQ(r.right, GetSystemMetrics(SM_CXICON));
+    EXPECT_EQ(SendMessageA(icon, WM_GETDLGCODE, 0, 0), DLGC_STATIC);
+}
+
 }  // namespace
 }  // namespace qxtest

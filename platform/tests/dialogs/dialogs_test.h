@@ -6,7 +6,10 @@
 #define IDD_KEYS 102
 #define IDD_NESTED 103
 #define IDD_ENTRY 104
+#define IDD_PANEL 105
 #define IDI_CONTROLS 200
+#define IDC_PANEL_EDIT 1201
+#define IDC_PANEL_CHECK 1202
 
 #define IDC_TEXT 1001
 #define IDC_CENTER 1002
