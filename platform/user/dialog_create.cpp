@@ -49,7 +49,8 @@ std::string TitleOf(const NameOrOrdinal& n) {
                        static_cast<char>(n.ordinal >> 8)};
 }
 
-bool MakeItem(HWND dlg, HINSTANCE instance, const DialogState& s, const DialogItem& item) {
+bool MakeItem(HWND dlg, HINSTANCE instance, const DialogState& s, const DialogItem& item,
+              bool look3d) {
     std::string cls = item.cls.text;
     if (item.cls.isOrdinal) {
         const char* name = ClassOfOrdinal(item.cls.ordinal);
@@ -65,8 +66,13 @@ bool MakeItem(HWND dlg, HINSTANCE instance, const DialogState& s, const DialogIt
         data.insert(data.end(), item.data.begin(), item.data.end());
     }
     const RECT r = Scaled(s, item.x, item.y, item.cx, item.cy);
+    DWORD style = item.style, exStyle = item.exStyle | WS_EX_NOPARENTNOTIFY;
+    if (look3d && (style & WS_BORDER)) {  // DS_3DLOOK: sunken edges instead of flat borders
+        style &= ~WS_BORDER;
+        exStyle |= WS_EX_CLIENTEDGE;
+    }
     HWND control = CreateWindowExA(
-        item.exStyle | WS_EX_NOPARENTNOTIFY, cls.c_str(), title.c_str(), item.style, r.left, r.top,
+        exStyle, cls.c_str(), title.c_str(), style, r.left, r.top,
         r.right - r.left, r.bottom - r.top, dlg,
         reinterpret_cast<HMENU>(static_cast<UINT_PTR>(item.id & 0xFFFF)), instance,
         data.empty() ? nullptr : data.data());
@@ -154,7 +160,7 @@ HWND MakeDialog(HINSTANCE instance, const BYTE* bytes, size_t size, HWND parent,
     if (!options.detail.empty()) SetIdleDetail(dlg, options.detail);
     if (s.font) SendMessageA(dlg, WM_SETFONT, reinterpret_cast<WPARAM>(s.font), FALSE);
     for (const DialogItem& item : t->items) {
-        if (!MakeItem(dlg, instance, s, item)) {
+        if (!MakeItem(dlg, instance, s, item, (t->style & DS_3DLOOK) != 0)) {
             DestroyWindow(dlg);
             return Fail(ERROR_CANNOT_FIND_WND_CLASS);
         }

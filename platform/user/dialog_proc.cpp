@@ -2,6 +2,7 @@
 // each message first; what it leaves is handled here.
 #include "user/dialog_create.h"
 #include "user/dialog_state.h"
+#include "win/paint.h"
 #include "win/system_colours.h"
 
 namespace plat::user {
@@ -45,6 +46,16 @@ LRESULT DefaultDialog(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
             PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                          reinterpret_cast<LPARAM>(GetDlgItem(dlg, IDCANCEL)));
             return 0;
+        case WM_ERASEBKGND: {
+            // The dialog's own colour: its WM_CTLCOLORDLG answer.
+            auto dc = reinterpret_cast<HDC>(wp);
+            auto brush = reinterpret_cast<HBRUSH>(SendMessageA(
+                dlg, WM_CTLCOLORDLG, wp, reinterpret_cast<LPARAM>(dlg)));
+            RECT r;
+            GetClientRect(dlg, &r);
+            FillRect(dc, &r, brush ? brush : GetSysColorBrush(COLOR_3DFACE));
+            return 1;
+        }
         case WM_SETFONT:
             if (s) s->font = reinterpret_cast<HFONT>(wp);
             return 0;

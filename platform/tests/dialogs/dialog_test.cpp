@@ -96,6 +96,28 @@ TEST_F(DialogTest, EveryControlKindLooksRight) {
     ExpectImage(*plat::CaptureWindow(dlg), "platform/tests/dialogs/golden/controls.png");
 }
 
+INT_PTR CALLBACK RedStaticsProc(HWND, UINT msg, WPARAM wp, LPARAM) {
+    static HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    if (msg == WM_INITDIALOG) return TRUE;
+    if (msg != WM_CTLCOLORSTATIC && msg != WM_CTLCOLORDLG) return FALSE;
+    SetBkColor(reinterpret_cast<HDC>(wp), RGB(255, 0, 0));
+    return reinterpret_cast<INT_PTR>(red);
+}
+
+TEST_F(DialogTest, ColourAnswersPaintTheBackgrounds) {
+    HWND dlg = Open(IDD_KEYS, RedStaticsProc);
+    UpdateWindow(dlg);
+    const plat::Image image = *plat::CaptureWindow(dlg, true);
+    RECT label;
+    GetWindowRect(GetDlgItem(dlg, IDC_NAME), &label);
+    MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT*>(&label), 2);
+    // The dialog's own background, and the "&Name:" static's, left of the edit.
+    EXPECT_EQ(image.At(1, 1), 0xFF0000u);
+    EXPECT_EQ(image.At(label.left - 2, label.top + 1), 0xFF0000u);
+    // The edit keeps its window colour.
+    EXPECT_EQ(image.At(label.left + 3, label.bottom - 3), 0xFFFFFFu);
+}
+
 // A DIALOG template in bytes: one static "Hi" with id 5.
 std::vector<BYTE> SmallTemplate(WORD count = 1) {
     std::vector<BYTE> t;

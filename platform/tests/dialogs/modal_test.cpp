@@ -63,6 +63,12 @@ TEST_F(ModalTest, ScriptedUserAnswersByTemplateId) {
     ExpectTemplate(IDD_ENTRY, [&](HWND dlg) {
         EXPECT_FALSE(IsWindowEnabled(owner_));
         EXPECT_EQ(GetFocus(), GetDlgItem(dlg, IDC_NAME));
+        // DS_3DLOOK: the bordered edit is sunken instead; DS_CENTER: in the screen's middle.
+        EXPECT_EQ(GetWindowLongA(GetDlgItem(dlg, IDC_NAME), GWL_EXSTYLE) & WS_EX_CLIENTEDGE, WS_EX_CLIENTEDGE);
+        EXPECT_EQ(GetWindowLongA(GetDlgItem(dlg, IDC_NAME), GWL_STYLE) & WS_BORDER, 0);
+        RECT r;
+        GetWindowRect(dlg, &r);
+        EXPECT_EQ(r.left, (1024 - (r.right - r.left)) / 2);
         TypeText("Ann");
         ClickAt(GetDlgItem(dlg, IDC_ONE), POINT{4, 4});
         Press(VK_RETURN);
