@@ -231,6 +231,8 @@ UINT DlgCode(LONG style) {
 
 LRESULT CALLBACK ButtonProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     Button& b = Buttons()[w];
+    LRESULT result;
+    if (CommonControlMessage(w, msg, wp, lp, b.font, &result)) return result;
     const LONG style = GetWindowLongA(w, GWL_STYLE);
     const UINT type = TypeOf(style);
     switch (msg) {
@@ -239,27 +241,8 @@ LRESULT CALLBACK ButtonProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
             return DefWindowProcA(w, msg, wp, lp);
         case WM_GETDLGCODE:
             return DlgCode(style);
-        case WM_SETFONT:
-            b.font = reinterpret_cast<HFONT>(wp);
-            if (LOWORD(lp)) Redraw(w);
-            return 0;
-        case WM_GETFONT:
-            return reinterpret_cast<LRESULT>(b.font);
-        case WM_SETTEXT:
-        case WM_ENABLE: {
-            const LRESULT r = DefWindowProcA(w, msg, wp, lp);
-            Redraw(w);
-            return r;
-        }
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(w, &ps);
-            Paint(w, dc, b);
-            EndPaint(w, &ps);
-            return 0;
-        }
+        case WM_PAINT:
+            return PaintControl(w, [&](HDC dc) { Paint(w, dc, b); });
         case WM_SETFOCUS:
         case WM_KILLFOCUS:
             b.focused = msg == WM_SETFOCUS;

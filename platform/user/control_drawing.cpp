@@ -44,6 +44,37 @@ void DrawControlText(HWND w, HDC dc, RECT r, UINT format, bool enabled, RECT* dr
     SetBkMode(dc, mode);
 }
 
+LRESULT PaintControl(HWND w, const std::function<void(HDC)>& paint) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(w, &ps);
+    paint(dc);
+    EndPaint(w, &ps);
+    return 0;
+}
+
+bool CommonControlMessage(HWND w, UINT msg, WPARAM wp, LPARAM lp, HFONT& font, LRESULT* result) {
+    switch (msg) {
+        case WM_SETFONT:
+            font = reinterpret_cast<HFONT>(wp);
+            if (LOWORD(lp)) InvalidateRect(w, nullptr, TRUE);
+            *result = 0;
+            return true;
+        case WM_GETFONT:
+            *result = reinterpret_cast<LRESULT>(font);
+            return true;
+        case WM_SETTEXT:
+        case WM_ENABLE:
+            *result = DefWindowProcA(w, msg, wp, lp);
+            InvalidateRect(w, nullptr, TRUE);
+            return true;
+        case WM_ERASEBKGND:
+            *result = 1;
+            return true;
+        default:
+            return false;
+    }
+}
+
 SIZE ImageSize(HANDLE image, bool icon) {
     if (icon) return SIZE{GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)};
     BITMAP bm{};

@@ -1,6 +1,8 @@
 // Drawing shared by the controls (internal to the platform layer).
 #pragma once
 
+#include <functional>
+
 #include "win/dialogs.h"
 #include "win/paint.h"
 
@@ -12,6 +14,13 @@ HFONT SelectFont(HDC dc, HFONT font);
 // unless DT_NOPREFIX); a disabled control's text embossed. *drawn gets the
 // rectangle the text takes.
 void DrawControlText(HWND w, HDC dc, RECT r, UINT format, bool enabled, RECT* drawn);
+// WM_PAINT of a control: `paint` draws into the BeginPaint DC.
+LRESULT PaintControl(HWND w, const std::function<void(HDC)>& paint);
+// What buttons and statics answer alike: WM_SETFONT and WM_GETFONT with
+// `font`, a repaint after WM_SETTEXT and WM_ENABLE, no erasing (the paint
+// fills the background). False for any other message.
+bool CommonControlMessage(HWND w, UINT msg, WPARAM wp, LPARAM lp, HFONT& font, LRESULT* result);
+
 // Rectangle arithmetic.
 inline void Inflate(RECT& r, int dx, int dy) {
     r.left -= dx;

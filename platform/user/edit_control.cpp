@@ -677,13 +677,8 @@ LRESULT CALLBACK EditProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         case WM_ERASEBKGND:
             return 1;
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(w, &ps);
-            Paint(w, dc, e);
-            EndPaint(w, &ps);
-            return 0;
-        }
+        case WM_PAINT:
+            return PaintControl(w, [&](HDC dc) { Paint(w, dc, e); });
         case WM_SETFOCUS:
         case WM_KILLFOCUS:
             Focus(w, e, msg == WM_SETFOCUS);

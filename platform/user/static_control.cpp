@@ -138,6 +138,8 @@ void Paint(HWND w, HDC dc, const Static& s) {
 
 LRESULT CALLBACK StaticProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     Static& s = Statics()[w];
+    LRESULT result;
+    if (CommonControlMessage(w, msg, wp, lp, s.font, &result)) return result;
     const LONG style = GetWindowLongA(w, GWL_STYLE);
     const UINT type = TypeOf(style);
     switch (msg) {
@@ -160,27 +162,8 @@ LRESULT CALLBACK StaticProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         case WM_GETDLGCODE:
             return DLGC_STATIC;
-        case WM_SETFONT:
-            s.font = reinterpret_cast<HFONT>(wp);
-            if (LOWORD(lp)) InvalidateRect(w, nullptr, TRUE);
-            return 0;
-        case WM_GETFONT:
-            return reinterpret_cast<LRESULT>(s.font);
-        case WM_SETTEXT:
-        case WM_ENABLE: {
-            const LRESULT r = DefWindowProcA(w, msg, wp, lp);
-            InvalidateRect(w, nullptr, TRUE);
-            return r;
-        }
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(w, &ps);
-            Paint(w, dc, s);
-            EndPaint(w, &ps);
-            return 0;
-        }
+        case WM_PAINT:
+            return PaintControl(w, [&](HDC dc) { Paint(w, dc, s); });
         case STM_SETICON:
         case STM_SETIMAGE: {
             const UINT wanted = msg == STM_SETICON || wp == IMAGE_ICON ? SS_ICON : SS_BITMAP;
