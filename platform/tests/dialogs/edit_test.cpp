@@ -167,6 +167,72 @@ TEST_F(EditTest, WordWrapGivesTheLinesOfDrawText) {
     }
 }
 
+TEST_F(EditTest, InsertedTextIsBoundedAsPastedTextMustBe) {
+    // A single-line control keeps the text before the first line break; the
+    // limit cuts the rest (EN_MAXTEXT).
+    HWND dlg = Open(IDD_KEYS);
+    HWND edit = GetDlgItem(dlg, IDC_NAME);
+    SendMessageA(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("first\r\nsecond"));
+    EXPECT_EQ(Text(edit), "first");
+    SendMessageA(edit, EM_LIMITTEXT, 8, 0);
+    Log().notifications.clear();
+    SendMessageA(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("12345"));
+    EXPECT_EQ(Text(edit), "first123");
+    EXPECT_EQ(Log().notifications.front(), std::make_pair(IDC_NAME, EN_MAXTEXT));
+    EXPECT_TRUE(SendMessageA(edit, EM_CANUNDO, 0, 0));
+    SendMessageA(edit, EM_EMPTYUNDOBUFFER, 0, 0);
+    EXPECT_FALSE(SendMessageA(edit, EM_CANUNDO, 0, 0));
+    // Without ES_AUTOHSCROLL, text wider than the control is refused.
+    HWND narrow = MakeEdit(0, 40, 20);
+    plat::Type("wwwwwwwwwwwwwwww");
+    PumpUntilIdle();
+    SIZE size{};
+    HDC dc = GetDC(narrow);
+    const std::string kept = Text(narrow);
+    GetTextExtentPoint32A(dc, kept.c_str(), static_cast<int>(kept.size()), &size);
+    ReleaseDC(narrow, dc);
+    EXPECT_LT(kept.size(), 16u);
+    EXPECT_LE(size.cx, 40);
+}
+
+TEST_F(EditTest, FormatAndScrollMessages) {
+    HWND edit = MakeEdit(ES_MULTILINE | ES_AUTOHSCROLL, 200, 40);
+    SetWindowTextA(edit, "one\r\ntwo\r\nthree\r\nfour\r\nfive\r\nsix");
+    EXPECT_FALSE(SendMessageA(edit, EM_GETMODIFY, 0, 0));
+    SendMessageA(edit, EM_SETMODIFY, TRUE, 0);
+    EXPECT_TRUE(SendMessageA(edit, EM_GETMODIFY, 0, 0));
+    // Scrolling by lines, and the caret brought into view.
+    SendMessageA(edit, EM_LINESCROLL, 0, 2);
+    EXPECT_EQ(SendMessageA(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 2);
+    SendMessageA(edit, EM_SETSEL, 0, 0);
+    SendMessageA(edit, EM_SCROLLCARET, 0, 0);
+    EXPECT_EQ(SendMessageA(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+    EXPECT_EQ(LOWORD(SendMessageA(edit, EM_SCROLL, SB_LINEDOWN, 0)), 1);
+    // The formatting rectangle moves the text; POSFROMCHAR and CHARFROMPOS agree.
+    RECT format{10, 5, 150, 40};
+    SendMessageA(edit, EM_SETRECT, 0, reinterpret_cast<LPARAM>(&format));
+    RECT back{};
+    SendMessageA(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&back));
+    EXPECT_EQ(back.left, 10);
+    SendMessageA(edit, EM_LINESCROLL, 0, -10);
+    EXPECT_EQ(LOWORD(SendMessageA(edit, EM_POSFROMCHAR, 5, 0)), 10);  // "two" starts the line
+    const LRESULT pos = SendMessageA(edit, EM_POSFROMCHAR, 6, 0);     // its 'w'
+    EXPECT_GT(static_cast<short>(LOWORD(pos)), 10);
+    EXPECT_EQ(HIWORD(SendMessageA(edit, EM_POSFROMCHAR, 0, 0)), 5);
+    EXPECT_GT(HIWORD(pos), 5);
+    EXPECT_EQ(LOWORD(SendMessageA(edit, EM_CHARFROMPOS, 0, pos)), 6);
+    EXPECT_EQ(HIWORD(SendMessageA(edit, EM_CHARFROMPOS, 0, pos)), 1);
+    EXPECT_EQ(SendMessageA(edit, EM_POSFROMCHAR, 100, 0), -1);
+    // Soft breaks shown as CR CR LF with EM_FMTLINES.
+    HWND wrapped = MakeEdit(ES_MULTILINE, 60, 100);
+    SetWindowTextA(wrapped, "aaaa bbbb cccc");
+    ASSERT_GT(SendMessageA(wrapped, EM_GETLINECOUNT, 0, 0), 1);
+    SendMessageA(wrapped, EM_FMTLINES, TRUE, 0);
+    EXPECT_NE(Text(wrapped).find("\r\r\n"), std::string::npos);
+    SendMessageA(wrapped, EM_FMTLINES, FALSE, 0);
+    EXPECT_EQ(Text(wrapped), "aaaa bbbb cccc");
+}
+
 TEST_F(EditTest, MouseSelects) {
     HWND edit = MakeEdit(ES_AUTOHSCROLL);
     SetWindowTextA(edit, "alpha beta gamma");
