@@ -27,6 +27,22 @@ class EditTest : public DialogTest {
     HWND host_ = nullptr;
 };
 
+TEST_F(EditTest, SystemClassesServeAsBasesBeforeAnyWindow) {
+    WNDCLASSA wc{};
+    ASSERT_TRUE(GetClassInfoA(nullptr, "edit", &wc));
+    wc.lpszClassName = "QxtNamedEdit";
+    wc.hInstance = Self();
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND host = CreateWindowExA(0, "Static", "Host", WS_POPUP | WS_VISIBLE, 0, 0, 200, 50, nullptr,
+                                nullptr, nullptr, nullptr);
+    HWND edit = CreateWindowExA(0, "QxtNamedEdit", "", WS_CHILD | WS_VISIBLE, 0, 0, 150, 20, host,
+                                nullptr, Self(), nullptr);
+    SetFocus(edit);
+    plat::Type("abc");
+    PumpUntilIdle();
+    EXPECT_EQ(Text(edit), "abc");
+}
+
 TEST_F(EditTest, SingleLineKeys) {
     HWND dlg = Open(IDD_KEYS);
     HWND edit = GetDlgItem(dlg, IDC_NAME);
