@@ -14,7 +14,7 @@ HWND TopLevel(HWND w) {
 }
 }  // namespace
 
-INT_PTR RunModal(HWND dlg, HWND owner, const std::vector<HWND>& disable) {
+INT_PTR RunModal(HWND dlg, HWND owner, const std::vector<HWND>& disable, int filter) {
     std::vector<HWND> disabled;
     for (HWND w : disable)
         if (w && w != dlg && IsWindowEnabled(w)) {
@@ -29,7 +29,7 @@ INT_PTR RunModal(HWND dlg, HWND owner, const std::vector<HWND>& disable) {
         if (!s || s->ended) break;
         MSG m;
         if (owner && idleMessages && !PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE))
-            SendMessageA(owner, WM_ENTERIDLE, MSGF_DIALOGBOX, reinterpret_cast<LPARAM>(dlg));
+            SendMessageA(owner, WM_ENTERIDLE, static_cast<WPARAM>(filter), reinterpret_cast<LPARAM>(dlg));
         s = FindDialog(dlg);
         if (!s || s->ended) break;
         const BOOL got = GetMessageA(&m, nullptr, 0, 0);
@@ -38,9 +38,9 @@ INT_PTR RunModal(HWND dlg, HWND owner, const std::vector<HWND>& disable) {
             break;
         }
         if (got < 0) break;
-        // WH_MSGFILTER with MSGF_DIALOGBOX: the hook dispatch of the menu
-        // layer is called here, and a hook that answers TRUE keeps the
-        // message from the dialog.
+        // TODO(message-filter hooks): pass `m` to the WH_MSGFILTER chain
+        // with `filter` here; a hook that answers TRUE keeps it from the
+        // dialog.
         if (!IsDialogMessageA(dlg, &m)) {
             TranslateMessage(&m);
             DispatchMessageA(&m);
@@ -67,7 +67,7 @@ INT_PTR ModalDialog(HINSTANCE instance, const BYTE* bytes, size_t size, HWND par
     HWND dlg = MakeDialog(instance, bytes, size, owner, proc, param,
                           DialogOptions{true, 0, detail});
     if (!dlg) return -1;
-    return RunModal(dlg, owner, {owner});
+    return RunModal(dlg, owner, {owner}, MSGF_DIALOGBOX);
 }
 
 }  // namespace plat::user

@@ -211,7 +211,7 @@ int WINAPI MessageBoxExA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType,
     if (!dlg) return 0;
     plat::SetIdleDetail(dlg, box.text);
     if (uType & MB_SETFOREGROUND) SetForegroundWindow(dlg);
-    return static_cast<int>(RunModal(dlg, owner, disable));
+    return static_cast<int>(RunModal(dlg, owner, disable, MSGF_MESSAGEBOX));
 }
 
 int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {

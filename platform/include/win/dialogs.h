@@ -66,8 +66,9 @@ typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 #define DLGC_STATIC 0x0100
 #define DLGC_BUTTON 0x2000
 
-// The code a modal loop gives WM_ENTERIDLE and the message-filter hooks.
+// The codes the modal loops give WM_ENTERIDLE and the message-filter hooks.
 #define MSGF_DIALOGBOX 0
+#define MSGF_MESSAGEBOX 1
 
 // Command ids of the standard buttons.
 #define IDOK 1
