@@ -89,7 +89,8 @@ void Paint(HWND w, HDC dc, Button& b) {
     const HFONT before = SelectFont(dc, b.font);
     HBRUSH back = ControlColours(w, dc, WM_CTLCOLORBTN);
     SetBkMode(dc, TRANSPARENT);
-    const bool pushLike = IsPush(type) || ((style & BS_PUSHLIKE) && (IsCheckBox(type) || IsRadio(type)));
+    const bool pushLike =
+        IsPush(type) || ((style & BS_PUSHLIKE) && (IsCheckBox(type) || IsRadio(type)));
     RECT text{};
     if (type == BS_GROUPBOX) {
         FillRect(dc, &client, back);
@@ -130,10 +131,10 @@ void Paint(HWND w, HDC dc, Button& b) {
         const bool leftText = (style & BS_LEFTTEXT) != 0;
         RECT box{0, 0, kBoxSize, kBoxSize};
         Offset(box, leftText ? client.right - kBoxSize : client.left,
-                   (client.top + client.bottom - kBoxSize) / 2);
-        UINT state = IsRadio(type) ? DFCS_BUTTONRADIO
-                                   : (b.check == BST_INDETERMINATE ? DFCS_BUTTON3STATE
-                                                                   : DFCS_BUTTONCHECK);
+               (client.top + client.bottom - kBoxSize) / 2);
+        UINT state = IsRadio(type)
+                         ? DFCS_BUTTONRADIO
+                         : (b.check == BST_INDETERMINATE ? DFCS_BUTTON3STATE : DFCS_BUTTONCHECK);
         if (b.check != BST_UNCHECKED) state |= DFCS_CHECKED;
         if (b.pushed) state |= DFCS_PUSHED;
         if (!IsWindowEnabled(w)) state |= DFCS_INACTIVE;

@@ -1,11 +1,12 @@
 // Making dialogs from templates: the font and its base units, the window
 // placed in dialog units, its controls, WM_SETFONT and WM_INITDIALOG.
+#include "user/dialog_create.h"
+
 #include <map>
 #include <memory>
 #include <string>
 
 #include "plat/ui_input.h"
-#include "user/dialog_create.h"
 #include "user/dialog_state.h"
 #include "user/dialog_template.h"
 #include "win/errors.h"
@@ -71,11 +72,10 @@ bool MakeItem(HWND dlg, HINSTANCE instance, const DialogState& s, const DialogIt
         style &= ~WS_BORDER;
         exStyle |= WS_EX_CLIENTEDGE;
     }
-    HWND control = CreateWindowExA(
-        exStyle, cls.c_str(), title.c_str(), style, r.left, r.top,
-        r.right - r.left, r.bottom - r.top, dlg,
-        reinterpret_cast<HMENU>(static_cast<UINT_PTR>(item.id & 0xFFFF)), instance,
-        data.empty() ? nullptr : data.data());
+    HWND control = CreateWindowExA(exStyle, cls.c_str(), title.c_str(), style, r.left, r.top,
+                                   r.right - r.left, r.bottom - r.top, dlg,
+                                   reinterpret_cast<HMENU>(static_cast<UINT_PTR>(item.id & 0xFFFF)),
+                                   instance, data.empty() ? nullptr : data.data());
     if (!control) return false;
     if (s.font) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(s.font), FALSE);
     return true;
@@ -174,7 +174,8 @@ HWND MakeDialog(HINSTANCE instance, const BYTE* bytes, size_t size, HWND parent,
     HWND first = GetNextDlgTabItem(dlg, nullptr, FALSE);
     s.savedFocus = first;
     ShowDefaultButton(dlg, nullptr);
-    const bool focusFirst = SendMessageA(dlg, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param);
+    const bool focusFirst =
+        SendMessageA(dlg, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param);
     if (!IsWindow(dlg)) return nullptr;
     if (!focusFirst) {
         // The procedure placed the focus itself (or left it nowhere).

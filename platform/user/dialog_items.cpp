@@ -61,8 +61,7 @@ UINT WINAPI IsDlgButtonChecked(HWND hDlg, int nIDButton) {
     return item ? static_cast<UINT>(SendMessageA(item, BM_GETCHECK, 0, 0)) : 0;
 }
 
-BOOL WINAPI CheckRadioButton(HWND hDlg, int nIDFirstButton, int nIDLastButton,
-                             int nIDCheckButton) {
+BOOL WINAPI CheckRadioButton(HWND hDlg, int nIDFirstButton, int nIDLastButton, int nIDCheckButton) {
     for (int id = nIDFirstButton; id <= nIDLastButton; ++id)
         if (HWND item = GetDlgItem(hDlg, id))
             SendMessageA(item, BM_SETCHECK, id == nIDCheckButton ? BST_CHECKED : BST_UNCHECKED, 0);

@@ -98,8 +98,7 @@ void PressCommand(HWND dlg, int id) {
 
 int EnterCommand(HWND dlg) {
     HWND focus = GetFocus();
-    if (focus && IsChild(dlg, focus) && IsPushButton(DialogCode(focus)))
-        return GetDlgCtrlID(focus);
+    if (focus && IsChild(dlg, focus) && IsPushButton(DialogCode(focus))) return GetDlgCtrlID(focus);
     const LRESULT def = SendMessageA(dlg, DM_GETDEFID, 0, 0);
     return HIWORD(def) == DC_HASDEFID ? LOWORD(def) : IDOK;
 }
@@ -146,8 +145,8 @@ std::vector<HWND> DialogControls(HWND dlg) {
 }
 
 UINT DialogCode(HWND control, const MSG* msg) {
-    return static_cast<UINT>(SendMessageA(control, WM_GETDLGCODE, msg ? msg->wParam : 0,
-                                          reinterpret_cast<LPARAM>(msg)));
+    return static_cast<UINT>(
+        SendMessageA(control, WM_GETDLGCODE, msg ? msg->wParam : 0, reinterpret_cast<LPARAM>(msg)));
 }
 
 void ShowDefaultButton(HWND dlg, HWND focused) {

@@ -1,7 +1,8 @@
 // Modal dialogs: the owner disabled while the dialog's own message loop
 // runs, WM_ENTERIDLE and the host's idle hook when nothing waits, EndDialog.
-#include "user/dialog_create.h"
 #include "user/dialog_modal.h"
+
+#include "user/dialog_create.h"
 #include "user/dialog_state.h"
 #include "win/errors.h"
 
@@ -29,7 +30,8 @@ INT_PTR RunModal(HWND dlg, HWND owner, const std::vector<HWND>& disable, int fil
         if (!s || s->ended) break;
         MSG m;
         if (owner && idleMessages && !PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE))
-            SendMessageA(owner, WM_ENTERIDLE, static_cast<WPARAM>(filter), reinterpret_cast<LPARAM>(dlg));
+            SendMessageA(owner, WM_ENTERIDLE, static_cast<WPARAM>(filter),
+                         reinterpret_cast<LPARAM>(dlg));
         s = FindDialog(dlg);
         if (!s || s->ended) break;
         const BOOL got = GetMessageA(&m, nullptr, 0, 0);
@@ -64,8 +66,8 @@ INT_PTR RunModal(HWND dlg, HWND owner, const std::vector<HWND>& disable, int fil
 INT_PTR ModalDialog(HINSTANCE instance, const BYTE* bytes, size_t size, HWND parent, DLGPROC proc,
                     LPARAM param, const std::string& detail) {
     HWND owner = TopLevel(parent);
-    HWND dlg = MakeDialog(instance, bytes, size, owner, proc, param,
-                          DialogOptions{true, 0, detail});
+    HWND dlg =
+        MakeDialog(instance, bytes, size, owner, proc, param, DialogOptions{true, 0, detail});
     if (!dlg) return -1;
     return RunModal(dlg, owner, {owner}, MSGF_DIALOGBOX);
 }

@@ -49,8 +49,8 @@ LRESULT DefaultDialog(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_ERASEBKGND: {
             // The dialog's own colour: its WM_CTLCOLORDLG answer.
             auto dc = reinterpret_cast<HDC>(wp);
-            auto brush = reinterpret_cast<HBRUSH>(SendMessageA(
-                dlg, WM_CTLCOLORDLG, wp, reinterpret_cast<LPARAM>(dlg)));
+            auto brush = reinterpret_cast<HBRUSH>(
+                SendMessageA(dlg, WM_CTLCOLORDLG, wp, reinterpret_cast<LPARAM>(dlg)));
             RECT r;
             GetClientRect(dlg, &r);
             FillRect(dc, &r, brush ? brush : GetSysColorBrush(COLOR_3DFACE));
@@ -106,8 +106,9 @@ HWND OwningDialog(HWND control) {
 HBRUSH ControlColours(HWND control, HDC dc, UINT ctlColorMessage) {
     HWND parent = GetParent(control);
     if (parent) {
-        auto brush = reinterpret_cast<HBRUSH>(SendMessageA(
-            parent, ctlColorMessage, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control)));
+        auto brush = reinterpret_cast<HBRUSH>(SendMessageA(parent, ctlColorMessage,
+                                                           reinterpret_cast<WPARAM>(dc),
+                                                           reinterpret_cast<LPARAM>(control)));
         if (brush) return brush;
     }
     return FaceColours(dc, ctlColorMessage);

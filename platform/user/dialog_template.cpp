@@ -70,8 +70,8 @@ constexpr size_t kLeastItem = 4 + 4 + 4 * 2 + 2 + 1 + 1 + 2;
 }  // namespace
 
 const char* ClassOfOrdinal(WORD ordinal) {
-    static constexpr const char* kNames[] = {"Button",    "Edit",     "Static",
-                                             "ListBox",   "ScrollBar", "ComboBox"};
+    static constexpr const char* kNames[] = {"Button",  "Edit",      "Static",
+                                             "ListBox", "ScrollBar", "ComboBox"};
     if (ordinal < 0x80 || ordinal > 0x85) return nullptr;
     return kNames[ordinal - 0x80];
 }

@@ -141,8 +141,7 @@ void Layout(HWND w, Edit& e) {
             }
             if (cut == 0) {  // a word wider than the line: as many characters as fit
                 cut = 1;
-                while (cut < end - at && Width(fdc.dc(), e, t.data() + at, cut + 1) <= limit)
-                    ++cut;
+                while (cut < end - at && Width(fdc.dc(), e, t.data() + at, cut + 1) <= limit) ++cut;
             }
             int next = at + cut;
             while (next < end && t[static_cast<size_t>(next)] == ' ') ++next;
@@ -179,8 +178,8 @@ void DefaultFormat(HWND w, Edit& e) {
     if (e.formatSet) return;
     RECT client;
     GetClientRect(w, &client);
-    e.format = RECT{client.left + e.leftMargin, client.top, client.right - e.rightMargin,
-                    client.bottom};
+    e.format =
+        RECT{client.left + e.leftMargin, client.top, client.right - e.rightMargin, client.bottom};
 }
 
 // The x where a line's text begins, before scrolling.
@@ -363,8 +362,8 @@ int WordRight(const Edit& e, int pos) {
         return pos;
     }
     while (pos < n && IsWordChar(e.text[static_cast<size_t>(pos)])) ++pos;
-    while (pos < n && (e.text[static_cast<size_t>(pos)] == ' ' ||
-                       e.text[static_cast<size_t>(pos)] == '\t'))
+    while (pos < n &&
+           (e.text[static_cast<size_t>(pos)] == ' ' || e.text[static_cast<size_t>(pos)] == '\t'))
         ++pos;
     return pos;
 }
@@ -402,10 +401,12 @@ void KeyDown(HWND w, Edit& e, int key) {
     e.goalX = -1;
     switch (key) {
         case VK_LEFT:
-            to = ctrl ? WordLeft(e, e.caret) : (!shift && selection ? e.SelStart() : StepBack(e, e.caret));
+            to = ctrl ? WordLeft(e, e.caret)
+                      : (!shift && selection ? e.SelStart() : StepBack(e, e.caret));
             break;
         case VK_RIGHT:
-            to = ctrl ? WordRight(e, e.caret) : (!shift && selection ? e.SelEnd() : StepOn(e, e.caret));
+            to = ctrl ? WordRight(e, e.caret)
+                      : (!shift && selection ? e.SelEnd() : StepOn(e, e.caret));
             break;
         case VK_UP:
         case VK_DOWN:
@@ -509,14 +510,16 @@ std::string TextOut(const Edit& e) {
     for (const Line& line : e.lines) {
         out.append(e.text, static_cast<size_t>(line.start),
                    static_cast<size_t>(line.next - line.start));
-        const bool soft = line.next < e.Length() &&
-                          !(line.next >= 2 && e.text.compare(static_cast<size_t>(line.next - 2), 2, "\r\n") == 0);
+        const bool soft =
+            line.next < e.Length() &&
+            !(line.next >= 2 && e.text.compare(static_cast<size_t>(line.next - 2), 2, "\r\n") == 0);
         if (soft) out += "\r\r\n";
     }
     return out;
 }
 
-void DrawRun(HDC dc, const Edit& e, int x, int y, const char* s, int n, bool selected, int* advance) {
+void DrawRun(HDC dc, const Edit& e, int x, int y, const char* s, int n, bool selected,
+             int* advance) {
     if (n <= 0) return;
     const int width = Width(dc, e, s, n);
     if (selected) {
@@ -524,7 +527,8 @@ void DrawRun(HDC dc, const Edit& e, int x, int y, const char* s, int n, bool sel
         SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT));
         SetBkMode(dc, OPAQUE);
     }
-    TabbedTextOutA(dc, x, y, s, n, static_cast<int>(e.tabs.size()), e.tabs.empty() ? nullptr : e.tabs.data(), x);
+    TabbedTextOutA(dc, x, y, s, n, static_cast<int>(e.tabs.size()),
+                   e.tabs.empty() ? nullptr : e.tabs.data(), x);
     *advance = width;
 }
 
@@ -532,8 +536,8 @@ void Paint(HWND w, HDC dc, Edit& e) {
     const LONG style = StyleOf(w);
     const bool enabled = IsWindowEnabled(w);
     const HFONT before = SelectFont(dc, e.font);
-    HBRUSH back = ControlColours(w, dc, (style & ES_READONLY) || !enabled ? WM_CTLCOLORSTATIC
-                                                                          : WM_CTLCOLOREDIT);
+    HBRUSH back = ControlColours(
+        w, dc, (style & ES_READONLY) || !enabled ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
     RECT client;
     GetClientRect(w, &client);
     FillRect(dc, &client, back);
@@ -546,7 +550,8 @@ void Paint(HWND w, HDC dc, Edit& e) {
     const bool showSel = e.anchor != e.caret && (e.focused || (style & ES_NOHIDESEL));
     const int a = e.SelStart(), b = e.SelEnd();
     int y = e.format.top;
-    for (size_t i = static_cast<size_t>(e.firstLine); i < e.lines.size() && y < e.format.bottom; ++i) {
+    for (size_t i = static_cast<size_t>(e.firstLine); i < e.lines.size() && y < e.format.bottom;
+         ++i) {
         const Line& line = e.lines[i];
         int x = LineOrigin(w, e, dc, line, shown) - e.xOffset;
         const int end = line.start + line.length;
@@ -685,7 +690,8 @@ LRESULT CALLBACK EditProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         case WM_LBUTTONDOWN: {
             if (GetFocus() != w) SetFocus(w);
-            const int at = CharAt(w, e, POINT{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))});
+            const int at =
+                CharAt(w, e, POINT{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))});
             Select(w, e, (wp & MK_SHIFT) ? e.anchor : at, at);
             e.goalX = -1;
             SetCapture(w);
@@ -695,7 +701,8 @@ LRESULT CALLBACK EditProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         }
         case WM_MOUSEMOVE:
             if (e.tracking) {
-                const int at = CharAt(w, e, POINT{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))});
+                const int at = CharAt(
+                    w, e, POINT{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))});
                 Select(w, e, e.anchor, at);
                 ShowCaretPlace(w, e);
             }
@@ -710,7 +717,8 @@ LRESULT CALLBACK EditProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
             e.tracking = false;
             return 0;
         case WM_LBUTTONDBLCLK: {
-            const int at = CharAt(w, e, POINT{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))});
+            const int at =
+                CharAt(w, e, POINT{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))});
             int from = at, to = at;
             while (from > 0 && IsWordChar(e.text[static_cast<size_t>(from - 1)])) --from;
             while (to < e.Length() && IsWordChar(e.text[static_cast<size_t>(to)])) ++to;
@@ -753,7 +761,8 @@ LRESULT CALLBACK EditProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
             Replace(w, e, lp ? reinterpret_cast<const char*>(lp) : "", wp != 0);
             return 0;
         case EM_LIMITTEXT:
-            e.limit = wp == 0 ? kLargestLimit : static_cast<int>(std::min<WPARAM>(wp, kLargestLimit));
+            e.limit =
+                wp == 0 ? kLargestLimit : static_cast<int>(std::min<WPARAM>(wp, kLargestLimit));
             return 0;
         case EM_GETLIMITTEXT:
             return e.limit;
@@ -767,7 +776,9 @@ LRESULT CALLBACK EditProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         case EM_LINELENGTH:
             return LineLengthAt(e, static_cast<int>(wp));
         case EM_LINEFROMCHAR:
-            return LineOf(e, static_cast<int>(wp) == -1 ? e.SelStart() : std::min(static_cast<int>(wp), e.Length()));
+            return LineOf(e, static_cast<int>(wp) == -1
+                                 ? e.SelStart()
+                                 : std::min(static_cast<int>(wp), e.Length()));
         case EM_GETLINE: {
             auto* buffer = reinterpret_cast<char*>(lp);
             if (!buffer) return 0;
@@ -861,7 +872,8 @@ LRESULT CALLBACK EditProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
             return MAKELONG(static_cast<WORD>(p.x), static_cast<WORD>(p.y));
         }
         case EM_CHARFROMPOS: {
-            const int at = CharAt(w, e, POINT{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))});
+            const int at =
+                CharAt(w, e, POINT{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))});
             return MAKELONG(at, LineOf(e, at));
         }
         case EM_SETTABSTOPS:

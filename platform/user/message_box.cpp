@@ -79,8 +79,8 @@ void Build(HWND dlg, const Box& box) {
     int textLeft = margin;
     if (iconName) {
         HWND icon = CreateWindowExA(0, "Static", "", WS_CHILD | WS_VISIBLE | SS_ICON, margin,
-                                    margin, iconSize, iconSize, dlg,
-                                    reinterpret_cast<HMENU>(kIcon), instance, nullptr);
+                                    margin, iconSize, iconSize, dlg, reinterpret_cast<HMENU>(kIcon),
+                                    instance, nullptr);
         SendMessageA(icon, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconA(nullptr, iconName)), 0);
         textLeft += iconSize + margin;
     }
@@ -110,12 +110,12 @@ void Build(HWND dlg, const Box& box) {
     HWND defButton = nullptr;
     int x = (width - rowWidth) / 2;
     for (size_t i = 0; i < buttons.size(); ++i) {
-        HWND b = CreateWindowExA(
-            0, "Button", buttons[i].label,
-            WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == 0 ? WS_GROUP : 0) |
-                (i == def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
-            x, rowTop, buttonWidth, buttonHeight, dlg,
-            reinterpret_cast<HMENU>(static_cast<UINT_PTR>(buttons[i].id)), instance, nullptr);
+        HWND b = CreateWindowExA(0, "Button", buttons[i].label,
+                                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == 0 ? WS_GROUP : 0) |
+                                     (i == def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
+                                 x, rowTop, buttonWidth, buttonHeight, dlg,
+                                 reinterpret_cast<HMENU>(static_cast<UINT_PTR>(buttons[i].id)),
+                                 instance, nullptr);
         if (i == def) defButton = b;
         x += buttonWidth + gap;
     }

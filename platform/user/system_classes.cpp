@@ -32,8 +32,8 @@ void RegisterSystemClasses() {
             wc.lpfnWndProc = c.proc;
             wc.cbWndExtra = c.extra;
             wc.hCursor = LoadCursorA(nullptr, c.cursor);
-            wc.hbrBackground = c.proc == DefDlgProcA ? reinterpret_cast<HBRUSH>(COLOR_3DFACE + 1)
-                                                      : nullptr;
+            wc.hbrBackground =
+                c.proc == DefDlgProcA ? reinterpret_cast<HBRUSH>(COLOR_3DFACE + 1) : nullptr;
             wc.lpszClassName = c.name;
             RegisterClassA(&wc);
         }

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "user/dialog_state.h"
 #include "user/painting.h"
 #include "user/ui_state.h"
-#include "user/dialog_state.h"
 #include "user/window_table.h"
 #include "win/debug.h"
 #include "win/errors.h"

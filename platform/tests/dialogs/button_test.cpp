@@ -22,7 +22,8 @@ TEST_F(DialogTest, OwnerDrawnButtonIsToldItsStates) {
     // Pressed: focused, then drawn selected.
     bool selectedAndFocused = false;
     for (const DrawLog& d : Log().draws)
-        if (d.id == IDC_REC && (d.state & ODS_SELECTED) && (d.state & ODS_FOCUS)) selectedAndFocused = true;
+        if (d.id == IDC_REC && (d.state & ODS_SELECTED) && (d.state & ODS_FOCUS))
+            selectedAndFocused = true;
     EXPECT_TRUE(selectedAndFocused);
     ASSERT_FALSE(Log().draws.empty());
     EXPECT_EQ(Log().draws.back().action, static_cast<UINT>(ODA_SELECT));
@@ -71,8 +72,9 @@ TEST_F(DialogTest, ClickComesOnlyOnReleaseInside) {
     SendMessageA(GetDlgItem(dlg, IDC_OTHER), BM_CLICK, 0, 0);
     plat::PressKey(VK_SPACE);
     Pump(dlg);
-    EXPECT_EQ(Log().commands, (std::vector<std::pair<int, int>>{
-                                  {IDC_RECORD, BN_CLICKED}, {IDC_OTHER, BN_CLICKED}, {IDC_OTHER, BN_CLICKED}}));
+    EXPECT_EQ(Log().commands,
+              (std::vector<std::pair<int, int>>{
+                  {IDC_RECORD, BN_CLICKED}, {IDC_OTHER, BN_CLICKED}, {IDC_OTHER, BN_CLICKED}}));
 }
 
 TEST_F(DialogTest, CheckBoxesAndRadioButtons) {
@@ -83,7 +85,7 @@ TEST_F(DialogTest, CheckBoxesAndRadioButtons) {
         UINT checked;
     };
     const Case cases[] = {
-        {IDC_CHECK, 1, BST_UNCHECKED},      // not automatic: the owner checks it
+        {IDC_CHECK, 1, BST_UNCHECKED},  // not automatic: the owner checks it
         {IDC_AUTOCHECK, 1, BST_CHECKED},    {IDC_AUTOCHECK, 2, BST_UNCHECKED},
         {IDC_3STATE, 2, BST_INDETERMINATE}, {IDC_3STATE, 3, BST_UNCHECKED},
         {IDC_PUSHLIKE, 1, BST_CHECKED},
@@ -104,8 +106,11 @@ TEST_F(DialogTest, CheckBoxesAndRadioButtons) {
     EXPECT_EQ(IsDlgButtonChecked(dlg, IDC_RADIO), 1u);  // not automatic: left alone
     // Images.
     HICON icon = LoadIconA(nullptr, IDI_HAND);
-    EXPECT_EQ(SendDlgItemMessageA(dlg, IDC_PUSH, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon)), 0);
-    EXPECT_EQ(SendDlgItemMessageA(dlg, IDC_PUSH, BM_GETIMAGE, IMAGE_ICON, 0), reinterpret_cast<LRESULT>(icon));
+    EXPECT_EQ(
+        SendDlgItemMessageA(dlg, IDC_PUSH, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon)),
+        0);
+    EXPECT_EQ(SendDlgItemMessageA(dlg, IDC_PUSH, BM_GETIMAGE, IMAGE_ICON, 0),
+              reinterpret_cast<LRESULT>(icon));
 }
 
 }  // namespace

@@ -45,7 +45,9 @@ inline INT_PTR CALLBACK RecordingProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) 
         case WM_DRAWITEM: {
             const auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             Log().draws.push_back(DrawLog{d->CtlID, d->itemAction, d->itemState});
-            FillRect(d->hDC, &d->rcItem, GetSysColorBrush((d->itemState & ODS_SELECTED) ? COLOR_3DSHADOW : COLOR_3DFACE));
+            FillRect(
+                d->hDC, &d->rcItem,
+                GetSysColorBrush((d->itemState & ODS_SELECTED) ? COLOR_3DSHADOW : COLOR_3DFACE));
             if (d->itemState & ODS_FOCUS) DrawFocusRect(d->hDC, &d->rcItem);
             return TRUE;
         }

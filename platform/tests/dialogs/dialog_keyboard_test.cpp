@@ -9,12 +9,12 @@ namespace {
 
 struct KeyCase {
     const char* rule;
-    int focus;                         // the control focused first
-    std::function<void(HWND)> keys;    // what the user does
-    int focusAfter;                    // 0: unchanged
+    int focus;                       // the control focused first
+    std::function<void(HWND)> keys;  // what the user does
+    int focusAfter;                  // 0: unchanged
     std::vector<std::pair<int, int>> commands;
-    int checked = 0;                   // the radio button checked after, if any
-    const char* notes = nullptr;       // the multi-line edit's text after, if given
+    int checked = 0;              // the radio button checked after, if any
+    const char* notes = nullptr;  // the multi-line edit's text after, if given
 };
 
 void Keys(int key) {
@@ -25,19 +25,47 @@ TEST_F(DialogTest, KeyboardFollowsTheDocumentedRules) {
     const std::pair<int, int> kOk{IDOK, BN_CLICKED}, kCancel{IDCANCEL, BN_CLICKED},
         kRecord{IDC_RECORD, BN_CLICKED}, kOther{IDC_OTHER, BN_CLICKED};
     const KeyCase cases[] = {
-        {"Tab: the next control with WS_TABSTOP", IDC_NAME, [](HWND) { Keys(VK_TAB); }, IDC_ONE, {}},
-        {"Tab: controls without WS_TABSTOP are passed over", IDC_ONE, [](HWND) { Keys(VK_TAB); },
-         IDC_NOTES, {}},
-        {"Shift+Tab: the previous control with WS_TABSTOP", IDC_NOTES,
-         [](HWND) { Chord({VK_SHIFT}, VK_TAB); }, IDC_ONE, {}},
-        {"Tab: after the last comes the first", IDC_OTHER, [](HWND) { Keys(VK_TAB); }, IDC_NAME, {}},
+        {"Tab: the next control with WS_TABSTOP",
+         IDC_NAME,
+         [](HWND) { Keys(VK_TAB); },
+         IDC_ONE,
+         {}},
+        {"Tab: controls without WS_TABSTOP are passed over",
+         IDC_ONE,
+         [](HWND) { Keys(VK_TAB); },
+         IDC_NOTES,
+         {}},
+        {"Shift+Tab: the previous control with WS_TABSTOP",
+         IDC_NOTES,
+         [](HWND) { Chord({VK_SHIFT}, VK_TAB); },
+         IDC_ONE,
+         {}},
+        {"Tab: after the last comes the first",
+         IDC_OTHER,
+         [](HWND) { Keys(VK_TAB); },
+         IDC_NAME,
+         {}},
         {"Arrows: the next control of the WS_GROUP group; an auto radio button is checked",
-         IDC_ONE, [](HWND) { Keys(VK_RIGHT); }, IDC_TWO, {{IDC_TWO, BN_CLICKED}}, IDC_TWO},
-        {"Arrows: the group wraps", IDC_ONE, [](HWND) { Keys(VK_UP); }, IDC_THREE,
-         {{IDC_THREE, BN_CLICKED}}, IDC_THREE},
-        {"Enter: the default push button (DM_GETDEFID)", IDC_NAME, [](HWND) { Keys(VK_RETURN); },
-         0, {kOk}},
-        {"Enter: a focused push button is pressed", IDC_OTHER, [](HWND) { Keys(VK_RETURN); }, 0,
+         IDC_ONE,
+         [](HWND) { Keys(VK_RIGHT); },
+         IDC_TWO,
+         {{IDC_TWO, BN_CLICKED}},
+         IDC_TWO},
+        {"Arrows: the group wraps",
+         IDC_ONE,
+         [](HWND) { Keys(VK_UP); },
+         IDC_THREE,
+         {{IDC_THREE, BN_CLICKED}},
+         IDC_THREE},
+        {"Enter: the default push button (DM_GETDEFID)",
+         IDC_NAME,
+         [](HWND) { Keys(VK_RETURN); },
+         0,
+         {kOk}},
+        {"Enter: a focused push button is pressed",
+         IDC_OTHER,
+         [](HWND) { Keys(VK_RETURN); },
+         0,
          {kOther}},
         {"Enter: after DM_SETDEFID the new default button",
          IDC_NAME,
@@ -45,18 +73,38 @@ TEST_F(DialogTest, KeyboardFollowsTheDocumentedRules) {
              SendMessageA(dlg, DM_SETDEFID, IDC_OTHER, 0);
              Keys(VK_RETURN);
          },
-         0, {kOther}},
+         0,
+         {kOther}},
         {"Escape: IDCANCEL", IDC_NAME, [](HWND) { Keys(VK_ESCAPE); }, 0, {kCancel}},
-        {"Alt+access key: the button is clicked", IDC_NAME, [](HWND) { Chord({VK_MENU}, 'R'); }, IDC_RECORD,
+        {"Alt+access key: the button is clicked",
+         IDC_NAME,
+         [](HWND) { Chord({VK_MENU}, 'R'); },
+         IDC_RECORD,
          {kRecord}},
-        {"Alt+access key of a static: the control after it", IDC_ONE,
-         [](HWND) { Chord({VK_MENU}, 'N'); }, IDC_NAME, {}},
-        {"The key alone is an access key when the focus takes no characters", IDC_ONE,
-         [](HWND) { plat::Type("r"); }, IDC_RECORD, {kRecord}},
-        {"DLGC_WANTCHARS: a typed access key stays in the multi-line edit", IDC_NOTES,
-         [](HWND) { plat::Type("r"); }, IDC_NOTES, {}, 0, "r"},
-        {"DLGC_WANTALLKEYS: Enter stays in an ES_WANTRETURN edit", IDC_NOTES,
-         [](HWND) { Keys(VK_RETURN); }, IDC_NOTES, {}, 0, "\r\n"},
+        {"Alt+access key of a static: the control after it",
+         IDC_ONE,
+         [](HWND) { Chord({VK_MENU}, 'N'); },
+         IDC_NAME,
+         {}},
+        {"The key alone is an access key when the focus takes no characters",
+         IDC_ONE,
+         [](HWND) { plat::Type("r"); },
+         IDC_RECORD,
+         {kRecord}},
+        {"DLGC_WANTCHARS: a typed access key stays in the multi-line edit",
+         IDC_NOTES,
+         [](HWND) { plat::Type("r"); },
+         IDC_NOTES,
+         {},
+         0,
+         "r"},
+        {"DLGC_WANTALLKEYS: Enter stays in an ES_WANTRETURN edit",
+         IDC_NOTES,
+         [](HWND) { Keys(VK_RETURN); },
+         IDC_NOTES,
+         {},
+         0,
+         "\r\n"},
         {"Tab leaves a multi-line edit", IDC_NOTES, [](HWND) { Keys(VK_TAB); }, IDC_RECORD, {}},
     };
     for (const KeyCase& c : cases) {

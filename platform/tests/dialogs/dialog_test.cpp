@@ -58,7 +58,8 @@ TEST_F(DialogTest, ControlsSitWhereTheDocumentedFormulasPutThem) {
         EXPECT_EQ(r.right, client.cx);
         EXPECT_EQ(r.bottom, client.cy);
         std::vector<HWND> children;
-        for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) children.push_back(c);
+        for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+            children.push_back(c);
         ASSERT_EQ(children.size(), expected.size());
         for (size_t i = 0; i < expected.size(); ++i) {
             SCOPED_TRACE(expected[i].id);
@@ -161,7 +162,8 @@ TEST_F(DialogTest, MalformedTemplatesFailTheCreation) {
     const std::vector<BYTE> overcounted = SmallTemplate(3);
     HGLOBAL block = GlobalAlloc(GMEM_FIXED, overcounted.size());
     std::copy(overcounted.begin(), overcounted.end(), static_cast<BYTE*>(GlobalLock(block)));
-    EXPECT_EQ(CreateDialogIndirectParamA(Self(), GlobalLock(block), nullptr, RecordingProc, 0), nullptr);
+    EXPECT_EQ(CreateDialogIndirectParamA(Self(), GlobalLock(block), nullptr, RecordingProc, 0),
+              nullptr);
     GlobalFree(block);
     EXPECT_EQ(CreateDialogParamA(Self(), MAKEINTRESOURCE(999), nullptr, RecordingProc, 0), nullptr);
 }
@@ -175,9 +177,9 @@ TEST_F(DialogTest, ItemHelpers) {
         BOOL translated;
     };
     const Case cases[] = {
-        {"42", FALSE, 42, TRUE},        {" -7 ", TRUE, static_cast<UINT>(-7), TRUE},
-        {"-7", FALSE, 0, FALSE},        {"12a", FALSE, 0, FALSE},
-        {"", FALSE, 0, FALSE},          {"4294967295", FALSE, 4294967295u, TRUE},
+        {"42", FALSE, 42, TRUE},         {" -7 ", TRUE, static_cast<UINT>(-7), TRUE},
+        {"-7", FALSE, 0, FALSE},         {"12a", FALSE, 0, FALSE},
+        {"", FALSE, 0, FALSE},           {"4294967295", FALSE, 4294967295u, TRUE},
         {"4294967296", FALSE, 0, FALSE}, {"2147483648", TRUE, 0, FALSE},
     };
     for (const Case& c : cases) {

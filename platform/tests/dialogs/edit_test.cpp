@@ -62,12 +62,18 @@ TEST_F(EditTest, SingleLineKeys) {
         {"typing", [] { plat::Type("there"); }, "hello there", 11, 11},
         {"Ctrl+Left", [] { Chord({VK_CONTROL}, VK_LEFT); }, "hello there", 6, 6},
         {"Delete", [] { plat::PressKey(VK_DELETE); }, "hello here", 6, 6},
-        {"Shift+Ctrl+Right", [] { Chord({VK_SHIFT, VK_CONTROL}, VK_RIGHT); }, "hello here", 6, 10},
+        {"Shift+Ctrl+Right",
+         [] {
+             Chord({VK_SHIFT, VK_CONTROL}, VK_RIGHT);
+         },
+         "hello here", 6, 10},
         {"Ctrl+Z takes back the Delete", [] { Chord({VK_CONTROL}, 'Z'); }, "hello there", 6, 7},
-        {"Ctrl+Z again puts it back, selection and all", [] { Chord({VK_CONTROL}, 'Z'); }, "hello here", 6, 10},
+        {"Ctrl+Z again puts it back, selection and all", [] { Chord({VK_CONTROL}, 'Z'); },
+         "hello here", 6, 10},
         {"Shift+Left", [] { Chord({VK_SHIFT}, VK_LEFT); }, "hello here", 6, 9},
         {"typing replaces the selection", [] { plat::Type("_x"); }, "hello _xe", 8, 8},
-        {"Ctrl+Z takes back the whole run typed", [] { Chord({VK_CONTROL}, 'Z'); }, "hello here", 6, 9},
+        {"Ctrl+Z takes back the whole run typed", [] { Chord({VK_CONTROL}, 'Z'); }, "hello here", 6,
+         9},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
@@ -165,7 +171,8 @@ TEST_F(EditTest, WordWrapGivesTheLinesOfDrawText) {
         std::istringstream words(text);
         for (int i = 0; i < count; ++i) {
             char line[128] = {static_cast<char>(127), 0};
-            const auto n = static_cast<int>(SendMessageA(edit, EM_GETLINE, i, reinterpret_cast<LPARAM>(line)));
+            const auto n =
+                static_cast<int>(SendMessageA(edit, EM_GETLINE, i, reinterpret_cast<LPARAM>(line)));
             std::string shown(line, static_cast<size_t>(n));
             while (!shown.empty() && shown.back() == ' ') shown.pop_back();
             SIZE size{};

@@ -64,7 +64,8 @@ TEST_F(ModalTest, ScriptedUserAnswersByTemplateId) {
         EXPECT_FALSE(IsWindowEnabled(owner_));
         EXPECT_EQ(GetFocus(), GetDlgItem(dlg, IDC_NAME));
         // DS_3DLOOK: the bordered edit is sunken instead; DS_CENTER: in the screen's middle.
-        EXPECT_EQ(GetWindowLongA(GetDlgItem(dlg, IDC_NAME), GWL_EXSTYLE) & WS_EX_CLIENTEDGE, WS_EX_CLIENTEDGE);
+        EXPECT_EQ(GetWindowLongA(GetDlgItem(dlg, IDC_NAME), GWL_EXSTYLE) & WS_EX_CLIENTEDGE,
+                  WS_EX_CLIENTEDGE);
         EXPECT_EQ(GetWindowLongA(GetDlgItem(dlg, IDC_NAME), GWL_STYLE) & WS_BORDER, 0);
         RECT r;
         GetWindowRect(dlg, &r);
