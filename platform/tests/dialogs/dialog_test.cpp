@@ -133,11 +133,11 @@ std::vector<BYTE> SmallTemplate(WORD count = 1) {
     dword(WS_POPUP | WS_CAPTION);
     dword(0);
     word(count);
-    for (WORD v : {0, 0, 80, 30}) word(v);
+    for (int v : {0, 0, 80, 30}) word(static_cast<WORD>(v));
     t.insert(t.end(), {0, 0, 'T', 0});  // no menu, default class, caption "T"
     dword(WS_CHILD | WS_VISIBLE);
     dword(0);
-    for (WORD v : {2, 2, 40, 8, 5}) word(v);
+    for (int v : {2, 2, 40, 8, 5}) word(static_cast<WORD>(v));
     t.insert(t.end(), {0xFF, 0x82, 0x00, 'H', 'i', 0, 0, 0});
     return t;
 }

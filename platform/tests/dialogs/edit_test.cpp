@@ -48,13 +48,13 @@ TEST_F(EditTest, SingleLineKeys) {
     HWND edit = GetDlgItem(dlg, IDC_NAME);
     SetWindowTextA(edit, "hello world");
     SendMessageA(edit, EM_SETSEL, 11, 11);
-    struct Step {
+    struct KeyStep {
         const char* what;
         std::function<void()> keys;
         const char* text;
         DWORD start, end;
     };
-    const Step steps[] = {
+    const KeyStep steps[] = {
         {"Home", [] { plat::PressKey(VK_HOME); }, "hello world", 0, 0},
         {"Ctrl+Right", [] { Chord({VK_CONTROL}, VK_RIGHT); }, "hello world", 6, 6},
         {"Shift+End", [] { Chord({VK_SHIFT}, VK_END); }, "hello world", 6, 11},
@@ -75,7 +75,7 @@ TEST_F(EditTest, SingleLineKeys) {
         {"Ctrl+Z takes back the whole run typed", [] { Chord({VK_CONTROL}, 'Z'); }, "hello here", 6,
          9},
     };
-    for (const Step& s : steps) {
+    for (const KeyStep& s : steps) {
         SCOPED_TRACE(s.what);
         s.keys();
         Pump(dlg);
