@@ -144,16 +144,27 @@ HWND MakeDialog(HINSTANCE instance, const BYTE* bytes, size_t size, HWND parent,
     }
     if (t->style & DS_SYSMODAL) exStyle |= WS_EX_TOPMOST;
     exStyle |= options.exStyle;
+    // The template's menu bar (a top-level dialog only).
+    HMENU menu = nullptr;
+    if (!t->menu.Empty() && !(style & WS_CHILD)) {
+        const std::string menuName = t->menu.text;
+        menu = LoadMenuA(instance,
+                         t->menu.isOrdinal ? MAKEINTRESOURCE(t->menu.ordinal) : menuName.c_str());
+        if (!menu) return nullptr;
+    }
     RECT frame = Scaled(*state, 0, 0, t->cx, t->cy);
-    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+    AdjustWindowRectEx(&frame, style, menu != nullptr, exStyle);
     const SIZE window{frame.right - frame.left, frame.bottom - frame.top};
     const POINT at = Origin(*t, *state, parent, window);
     const std::string cls = t->cls.Empty() ? std::string("#32770") : TitleOf(t->cls);
     LPCSTR className = t->cls.isOrdinal ? MAKEINTATOM(t->cls.ordinal) : cls.c_str();
 
     HWND dlg = CreateWindowExA(exStyle, className, t->caption.c_str(), style, at.x, at.y, window.cx,
-                               window.cy, parent, nullptr, instance, nullptr);
-    if (!dlg) return nullptr;
+                               window.cy, parent, menu, instance, nullptr);
+    if (!dlg) {
+        if (menu) DestroyMenu(menu);
+        return nullptr;
+    }
     DialogState& s = *state;
     Dialogs()[dlg] = std::move(state);
     SetWindowLongPtrA(dlg, DWL_DLGPROC, reinterpret_cast<LONG_PTR>(proc));

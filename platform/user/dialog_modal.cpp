@@ -4,6 +4,7 @@
 
 #include "user/dialog_create.h"
 #include "user/dialog_state.h"
+#include "user/message_filter.h"
 #include "win/errors.h"
 
 namespace plat::user {
@@ -40,9 +41,8 @@ INT_PTR RunModal(HWND dlg, HWND owner, const std::vector<HWND>& disable, int fil
             break;
         }
         if (got < 0) break;
-        // TODO(message-filter hooks): pass `m` to the WH_MSGFILTER chain
-        // with `filter` here; a hook that answers TRUE keeps it from the
-        // dialog.
+        // The message-filter hooks see it first; one may swallow it.
+        if (FilterMessage(m, filter)) continue;
         if (!IsDialogMessageA(dlg, &m)) {
             TranslateMessage(&m);
             DispatchMessageA(&m);

@@ -9,6 +9,7 @@
 
 #include "win/gdi.h"
 #include "win/messages.h"
+#include "win/owner_draw.h"
 
 #ifndef MAKEWPARAM
 #define MAKEWPARAM(l, h) ((WPARAM)(DWORD)MAKELONG(l, h))
@@ -17,8 +18,6 @@
 
 #define WM_SETFONT 0x0030  // wParam the HFONT (NULL: the system font), LOWORD(lParam) redraw
 #define WM_GETFONT 0x0031
-#define WM_DRAWITEM 0x002B
-#define WM_COMMAND 0x0111
 #define WM_CUT 0x0300
 #define WM_COPY 0x0301
 #define WM_PASTE 0x0302
@@ -157,29 +156,3 @@
 #define EN_MAXTEXT 0x0501
 #define EN_HSCROLL 0x0601
 #define EN_VSCROLL 0x0602
-
-// ---- Owner-drawn controls ------------------------------------------------------
-#define ODT_BUTTON 4
-#define ODT_STATIC 5
-#define ODA_DRAWENTIRE 0x0001
-#define ODA_SELECT 0x0002
-#define ODA_FOCUS 0x0004
-#define ODS_SELECTED 0x0001
-#define ODS_GRAYED 0x0002
-#define ODS_DISABLED 0x0004
-#define ODS_CHECKED 0x0008
-#define ODS_FOCUS 0x0010
-
-// lParam of WM_DRAWITEM, sent to the control's parent.
-struct DRAWITEMSTRUCT {
-    UINT CtlType;
-    UINT CtlID;
-    UINT itemID;
-    UINT itemAction;
-    UINT itemState;
-    HWND hwndItem;
-    HDC hDC;
-    RECT rcItem;
-    ULONG_PTR itemData;
-};
-typedef DRAWITEMSTRUCT* LPDRAWITEMSTRUCT;

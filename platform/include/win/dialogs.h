@@ -10,6 +10,8 @@
 #pragma once
 
 #include "win/controls.h"
+#include "win/hooks.h"
+#include "win/menus.h"
 #include "win/messages.h"
 #include "win/resources.h"
 
@@ -18,7 +20,6 @@ typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 #define WM_NEXTDLGCTL 0x0028
 #define WM_GETDLGCODE 0x0087
 #define WM_INITDIALOG 0x0110
-#define WM_ENTERIDLE 0x0121
 #define WM_CTLCOLORMSGBOX 0x0132
 #define WM_CTLCOLOREDIT 0x0133
 #define WM_CTLCOLORLISTBOX 0x0134
@@ -65,10 +66,6 @@ typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 #define DLGC_WANTCHARS 0x0080
 #define DLGC_STATIC 0x0100
 #define DLGC_BUTTON 0x2000
-
-// The codes the modal loops give WM_ENTERIDLE and the message-filter hooks.
-#define MSGF_DIALOGBOX 0
-#define MSGF_MESSAGEBOX 1
 
 // Command ids of the standard buttons.
 #define IDOK 1

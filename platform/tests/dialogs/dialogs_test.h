@@ -7,6 +7,7 @@
 #define IDD_NESTED 103
 #define IDD_ENTRY 104
 #define IDD_PANEL 105
+#define IDM_OUTER 300
 #define IDI_CONTROLS 200
 #define IDC_PANEL_EDIT 1201
 #define IDC_PANEL_CHECK 1202

@@ -84,7 +84,10 @@ TEST_F(ModalTest, ScriptedUserAnswersByTemplateId) {
 }
 
 TEST_F(ModalTest, NestedDialogEndsFirst) {
-    ExpectTemplate(IDD_NESTED, [&](HWND) { Chord({VK_MENU}, 'I'); });
+    ExpectTemplate(IDD_NESTED, [&](HWND dlg) {
+        EXPECT_NE(GetWindowLongPtrA(dlg, GWL_ID), 0);  // the template's menu bar
+        Chord({VK_MENU}, 'I');
+    });
     HWND outer = nullptr;
     ExpectTemplate(IDD_ENTRY, [&](HWND dlg) {
         outer = GetWindow(dlg, GW_OWNER);
@@ -100,6 +103,31 @@ TEST_F(ModalTest, NestedDialogEndsFirst) {
     EXPECT_EQ(DialogBoxParamA(Self(), MAKEINTRESOURCE(IDD_NESTED), owner_, NestedProc, 0), 42);
     EXPECT_EQ(g_ended, (std::vector<std::string>{"entry ", "inner returned 2", "outer"}));
     EXPECT_TRUE(IsWindowEnabled(owner_));
+}
+
+std::vector<int> g_filtered;
+
+LRESULT CALLBACK SwallowEscape(int code, WPARAM, LPARAM lp) {
+    const auto* m = reinterpret_cast<const MSG*>(lp);
+    g_filtered.push_back(code);
+    return m->message == WM_KEYDOWN && m->wParam == VK_ESCAPE;
+}
+
+TEST_F(ModalTest, MessageFilterHooksSeeTheModalLoops) {
+    HHOOK hook = SetWindowsHookExA(WH_MSGFILTER, SwallowEscape, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    ExpectTemplate(IDD_ENTRY, [&](HWND) { Press(VK_ESCAPE); });  // swallowed by the hook
+    ExpectTemplate(IDD_ENTRY, [&](HWND) { Press(VK_RETURN); });
+    EXPECT_EQ(DialogBoxParamA(Self(), MAKEINTRESOURCE(IDD_ENTRY), owner_, EntryProc, 0), IDOK);
+    ASSERT_FALSE(g_filtered.empty());
+    EXPECT_EQ(std::count(g_filtered.begin(), g_filtered.end(), MSGF_DIALOGBOX),
+              static_cast<long>(g_filtered.size()));
+    g_filtered.clear();
+    Expect("Note", [&](HWND) { Press(VK_RETURN); });
+    EXPECT_EQ(MessageBoxA(owner_, "Done.", "Note", MB_OK), IDOK);
+    ASSERT_FALSE(g_filtered.empty());
+    EXPECT_EQ(g_filtered.front(), MSGF_MESSAGEBOX);
+    UnhookWindowsHookEx(hook);
 }
 
 TEST_F(ModalTest, MessageBoxButtonsAndKeys) {
