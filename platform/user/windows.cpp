@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "user/clipboard.h"
 #include "user/dialog_state.h"
 #include "user/painting.h"
 #include "user/ui_state.h"
@@ -416,6 +417,7 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
     for (HWND o : owned)
         if (IsWindow(o)) DestroyWindow(o);
     if (IsChildWindow(*w)) NotifyParents(w, WM_DESTROY);
+    RenderBeforeDestroy(w->handle);
     HandOnActivation(w);
     SendDestroy(w);
     SendNcDestroy(w);

@@ -4,6 +4,7 @@
 
 #include "win/atoms.h"
 #include "win/char_case.h"
+#include "win/clipboard.h"
 #include "win/com.h"
 #include "win/commdlg.h"
 #include "win/controls.h"
@@ -24,6 +25,7 @@
 #include "win/network.h"
 #include "win/nls.h"
 #include "win/oem.h"
+#include "win/ole2.h"
 #include "win/paint.h"
 #include "win/process.h"
 #include "win/profile.h"
