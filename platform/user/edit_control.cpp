@@ -3,6 +3,7 @@
 // ES_AUTOHSCROLL it wraps lines at blanks as DrawTextA with DT_WORDBREAK
 // does (a word wider than the line breaks where it must). One level of undo.
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <new>
 #include <string>
@@ -11,7 +12,9 @@
 #include "user/control_drawing.h"
 #include "user/dialog_state.h"
 #include "win/char_case.h"
+#include "win/clipboard.h"
 #include "win/input.h"
+#include "win/memory.h"
 #include "win/mul_div.h"
 #include "win/sound.h"
 #include "win/system_colours.h"
@@ -340,6 +343,46 @@ void UndoLast(HWND w, Edit& e) {
     e.typing = false;
     e.modified = true;
     Changed(w, e);
+}
+
+// The selection onto the clipboard as CF_TEXT; a password control gives
+// nothing away. Whether something was put there.
+bool CopySelection(HWND w, const Edit& e) {
+    if (e.anchor == e.caret || (StyleOf(w) & ES_PASSWORD)) return false;
+    const std::string text = e.text.substr(static_cast<size_t>(e.SelStart()),
+                                           static_cast<size_t>(e.SelEnd() - e.SelStart()));
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    if (!block) return false;
+    std::memcpy(GlobalLock(block), text.c_str(), text.size() + 1);
+    GlobalUnlock(block);
+    if (!OpenClipboard(w)) {
+        GlobalFree(block);
+        return false;
+    }
+    EmptyClipboard();
+    const bool put = SetClipboardData(CF_TEXT, block) != nullptr;
+    if (!put) GlobalFree(block);
+    CloseClipboard();
+    return put;
+}
+
+// CF_TEXT from the clipboard in place of the selection. Another program's
+// text may hold anything: it ends at a zero byte or at the block's end, and
+// Replace keeps to the limit (and a single-line control to the first line).
+void Paste(HWND w, Edit& e) {
+    if (StyleOf(w) & ES_READONLY) return;
+    if (!OpenClipboard(w)) return;
+    std::string text;
+    HANDLE data = GetClipboardData(CF_TEXT);
+    if (data) {
+        const size_t size = GlobalSize(data);
+        if (const auto* p = static_cast<const char*>(GlobalLock(data))) {
+            text.assign(p, strnlen(p, size));
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    if (data) Replace(w, e, text, true);
 }
 
 bool IsWordChar(char c) {
@@ -730,6 +773,15 @@ LRESULT CALLBACK EditProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         case WM_CHAR:
             Char(w, e, static_cast<char>(wp));
+            return 0;
+        case WM_COPY:
+            CopySelection(w, e);
+            return 0;
+        case WM_CUT:
+            if (!(StyleOf(w) & ES_READONLY) && CopySelection(w, e)) Replace(w, e, "", true);
+            return 0;
+        case WM_PASTE:
+            Paste(w, e);
             return 0;
         case WM_CLEAR:
             if (!(StyleOf(w) & ES_READONLY) && e.anchor != e.caret) Replace(w, e, "", true);

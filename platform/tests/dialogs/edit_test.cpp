@@ -1,4 +1,5 @@
 // Edit controls: keys and the selection, filters and the limit, lines.
+#include <cstring>
 #include <sstream>
 
 #include "dialog_fixture.h"
@@ -254,6 +255,92 @@ TEST_F(EditTest, FormatAndScrollMessages) {
     EXPECT_NE(Text(wrapped).find("\r\r\n"), std::string::npos);
     SendMessageA(wrapped, EM_FMTLINES, FALSE, 0);
     EXPECT_EQ(Text(wrapped), "aaaa bbbb cccc");
+}
+
+// Puts bytes on the clipboard as another program would: exactly these, no
+// terminator added.
+void PutText(const std::string& bytes) {
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
+    GlobalUnlock(block);
+    OpenClipboard(nullptr);
+    EmptyClipboard();
+    SetClipboardData(CF_TEXT, block);
+    CloseClipboard();
+}
+
+std::string ClipboardText() {
+    OpenClipboard(nullptr);
+    HANDLE data = GetClipboardData(CF_TEXT);
+    std::string text = data ? static_cast<const char*>(GlobalLock(data)) : "";
+    if (data) GlobalUnlock(data);
+    CloseClipboard();
+    return text;
+}
+
+TEST_F(EditTest, CutCopyAndPasteUseTheClipboard) {
+    HWND dlg = Open(IDD_KEYS);
+    HWND edit = GetDlgItem(dlg, IDC_NAME);
+    SetWindowTextA(edit, "hello world");
+    SendMessageA(edit, EM_SETSEL, 0, 5);
+    struct KeyStep {
+        const char* what;
+        std::function<void()> keys;
+        const char* text;
+        DWORD start, end;
+    };
+    const KeyStep steps[] = {
+        {"Ctrl+X", [] { Chord({VK_CONTROL}, 'X'); }, " world", 0, 0},
+        {"End", [] { plat::PressKey(VK_END); }, " world", 6, 6},
+        {"Ctrl+V", [] { Chord({VK_CONTROL}, 'V'); }, " worldhello", 11, 11},
+        {"Ctrl+Z", [] { Chord({VK_CONTROL}, 'Z'); }, " world", 6, 6},
+        {"Shift+Home, Ctrl+C",
+         [] {
+             Chord({VK_SHIFT}, VK_HOME);
+             Chord({VK_CONTROL}, 'C');
+         },
+         " world", 0, 6},
+    };
+    for (const KeyStep& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.keys();
+        Pump(dlg);
+        EXPECT_EQ(Text(edit), s.text);
+        EXPECT_EQ(Selection(edit), std::make_pair(s.start, s.end));
+    }
+    EXPECT_EQ(ClipboardText(), " world");
+    // A password control copies and cuts nothing.
+    SendMessageA(edit, EM_SETPASSWORDCHAR, '*', 0);
+    SendMessageA(edit, EM_SETSEL, 0, -1);
+    SendMessageA(edit, WM_COPY, 0, 0);
+    SendMessageA(edit, WM_CUT, 0, 0);
+    EXPECT_EQ(ClipboardText(), " world");
+    EXPECT_EQ(Text(edit), " world");
+}
+
+TEST_F(EditTest, PastedBytesAreBounded) {
+    struct Case {
+        std::string bytes;
+        DWORD style;
+        int limit;
+        const char* text;
+    };
+    const Case cases[] = {
+        {std::string("abc\0def", 7), ES_AUTOHSCROLL, 0, "abc"},  // a zero byte ends it
+        {"xyz", ES_AUTOHSCROLL, 0, "xyz"},                       // no terminator at all
+        {"line1\r\nline2", ES_AUTOHSCROLL, 0, "line1"},          // single-line: the first line
+        {"line1\r\nline2", ES_MULTILINE, 0, "line1\r\nline2"},
+        {"abcdef", ES_AUTOHSCROLL, 3, "abc"},  // the limit cuts it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        HWND edit = MakeEdit(c.style);
+        if (c.limit) SendMessageA(edit, EM_LIMITTEXT, static_cast<WPARAM>(c.limit), 0);
+        PutText(c.bytes);
+        SendMessageA(edit, WM_PASTE, 0, 0);
+        EXPECT_EQ(Text(edit), c.text);
+        DestroyWindow(host_);
+    }
 }
 
 TEST_F(EditTest, MouseSelects) {
