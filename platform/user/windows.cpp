@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "user/clipboard.h"
+#include "user/dialog_state.h"
 #include "user/painting.h"
 #include "user/ui_state.h"
 #include "user/window_table.h"
@@ -305,6 +306,7 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
                             int X, int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
                             HINSTANCE hInstance, LPVOID lpParam) {
     if (!lpClassName) return Fail(ERROR_INVALID_PARAMETER);
+    RegisterSystemClasses();
     Table& t = TheTable();
     Window* w;
     {
