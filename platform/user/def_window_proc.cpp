@@ -39,10 +39,7 @@ void SetText(Window* w, LPCSTR text) {
 }
 
 FrameLayout LayoutOf(Window* w, LONG width, LONG height) {
-    Lock lock(TheTable().mu);
-    const bool menu = !IsChildWindow(*w) && w->id != 0;
-    return LayOutFrame(w->style, w->exStyle, menu, static_cast<int>(width),
-                       static_cast<int>(height));
+    return LayOutWindowFrame(w->handle, static_cast<int>(width), static_cast<int>(height));
 }
 
 LRESULT PositionChanged(Window* w, const WINDOWPOS& pos) {

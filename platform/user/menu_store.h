@@ -57,4 +57,10 @@ HMENU NewMenu(bool bar);
 // Whether `menu` is `inner` or opens it, through any depth of submenus.
 bool Holds(HMENU menu, HMENU inner);
 
+// A new copy of the system menu a window starts with (an MDI child's has
+// Next and closes with Ctrl+F4).
+HMENU MakeSystemMenu(bool child);
+// A window being destroyed takes its menu bar and system menu with it.
+void DestroyWindowMenus(HWND hwnd);
+
 }  // namespace plat::user

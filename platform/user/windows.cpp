@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "user/menu_store.h"
 #include "user/painting.h"
 #include "user/ui_state.h"
 #include "user/window_table.h"
@@ -254,6 +255,7 @@ void SendNcDestroy(Window* w) {
         if (c && !c->dead) SendNcDestroy(c);
     }
     Send(w, WM_NCDESTROY);
+    DestroyWindowMenus(w->handle);
     ForgetWindow(w->handle);
     Table& t = TheTable();
     Lock lock(t.mu);
@@ -329,6 +331,9 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
         w->proc = cls->proc;
         w->instance = hInstance;
         w->id = reinterpret_cast<LONG_PTR>(hMenu);
+        // A top-level window without a menu of its own gets its class's.
+        if (!child && !hMenu && cls->menuName)
+            w->id = reinterpret_cast<LONG_PTR>(LoadMenuA(cls->instance, cls->menuName));
         w->extra.resize(static_cast<size_t>(cls->windowExtra));
         w->thread = ThisThread();
         w->rect = w->client = w->normal = InitialRect(dwStyle, child, X, Y, nWidth, nHeight);
