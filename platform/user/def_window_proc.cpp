@@ -5,10 +5,13 @@
 
 #include "user/frame_painting.h"
 #include "user/frames.h"
+#include "user/input_state.h"
+#include "user/menu_tracking.h"
 #include "user/size_move.h"
 #include "user/ui_state.h"
 #include "user/window_table.h"
 #include "win/icons.h"
+#include "win/input.h"
 #include "win/paint.h"
 #include "win/sound.h"
 #include "win/system_colours.h"
@@ -178,7 +181,28 @@ extern "C" LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPA
             return 0;
         }
         case WM_CANCELMODE:
+            if (InMenuLoop()) EndMenu();
             if (GetCapture() == hWnd) ReleaseCapture();
+            return 0;
+        case WM_SYSKEYDOWN:
+            // Alt+F4 closes the top-level window.
+            if (wParam == VK_F4 && (lParam & (1 << 29)) && !(GetKeyState(VK_CONTROL) < 0))
+                SendMessageA(TopLevelOf(w)->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
+            return 0;
+        case WM_SYSKEYUP:
+        case WM_KEYUP: {
+            // Alt pressed and released alone, or F10: the keyboard enters
+            // the menu bar.
+            const bool alone = plat::AltAloneInMessages();
+            if ((wParam == VK_MENU && alone && Msg == WM_SYSKEYUP) || wParam == VK_F10)
+                SendMessageA(hWnd, WM_SYSCOMMAND, SC_KEYMENU, 0);
+            return 0;
+        }
+        case WM_SYSCHAR:
+            if (lParam & (1 << 29))
+                SendMessageA(hWnd, WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam));
+            else
+                MessageBeep(0);
             return 0;
         default:
             return 0;
