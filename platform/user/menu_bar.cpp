@@ -155,6 +155,7 @@ HMENU WINAPI GetSystemMenu(HWND hWnd, BOOL bRevert) {
     copy = MakeSystemMenu(child);
     Lock lock(TheTable().mu);
     w->sysMenu = copy;
+    FindMenu(copy)->owner = hWnd;
     return copy;
 }
 

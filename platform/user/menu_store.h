@@ -30,8 +30,9 @@ struct MenuItem {
 
 struct Menu {
     HMENU handle;
-    bool bar = false;     // CreateMenu (a pop-up otherwise)
-    bool system = false;  // a window's system menu
+    bool bar = false;      // CreateMenu (a pop-up otherwise)
+    bool system = false;   // a window's system menu
+    HWND owner = nullptr;  // a system menu's window (its commands go there)
     std::vector<MenuItem> items;
     HWND popup = nullptr;  // the pop-up's window while it is open
 };

@@ -55,6 +55,7 @@ struct Tracker {
     bool done = false;
     std::optional<UINT> chosen;
     bool chosenSystem = false;
+    HWND chosenTarget = nullptr;  // where a system command goes (the owner when none)
 };
 
 Tracker* current = nullptr;
@@ -309,6 +310,13 @@ void Choose(Tracker& t, size_t level, int pos) {
     if (item->state & (MF_GRAYED | MF_DISABLED)) return;
     t.chosen = item->id;
     t.chosenSystem = IsSystem(l.menu) || IsCaptionButton(*item);
+    // A maximised MDI child's system menu and caption buttons in the
+    // frame's bar act on the child.
+    if (IsCaptionButton(*item)) t.chosenTarget = reinterpret_cast<HWND>(item->data);
+    if (IsSystem(l.menu)) {
+        Lock lock(TheTable().mu);
+        if (Menu* m = FindMenu(l.menu)) t.chosenTarget = m->owner;
+    }
     t.done = true;
 }
 
@@ -558,8 +566,10 @@ void Run(Tracker& t) {
 
 // Posts the choice to the owner.
 void PostChoice(const Tracker& t) {
-    if (t.chosen && IsWindow(t.owner))
-        PostMessageA(t.owner, t.chosenSystem ? WM_SYSCOMMAND : WM_COMMAND, *t.chosen, 0);
+    HWND to =
+        t.chosenSystem && t.chosenTarget && IsWindow(t.chosenTarget) ? t.chosenTarget : t.owner;
+    if (t.chosen && IsWindow(to))
+        PostMessageA(to, t.chosenSystem ? WM_SYSCOMMAND : WM_COMMAND, *t.chosen, 0);
 }
 
 bool Begin(Tracker& t, HMENU first) {

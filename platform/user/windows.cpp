@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "user/mdi_client.h"
 #include "user/menu_store.h"
 #include "user/painting.h"
 #include "user/ui_state.h"
@@ -306,6 +307,8 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
                             int X, int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
                             HINSTANCE hInstance, LPVOID lpParam) {
     if (!lpClassName) return Fail(ERROR_INVALID_PARAMETER);
+    RegisterMdiClient();
+    if (dwExStyle & WS_EX_MDICHILD) dwStyle |= kMdiChildStyle;
     Table& t = TheTable();
     Window* w;
     {
@@ -394,6 +397,7 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     Send(w, WM_MOVE, 0, MAKELONG(c.left, c.top));
     if (child) NotifyParents(w, WM_CREATE);
     if (dwStyle & WS_VISIBLE) Show(w, InitialShow(dwStyle, child, X, Y));
+    if ((dwExStyle & WS_EX_MDICHILD) && !w->dead) AdoptMdiChild(w->handle);
     return w->dead ? nullptr : w->handle;
 }
 
