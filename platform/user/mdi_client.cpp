@@ -135,7 +135,7 @@ void BarButtons(Client& c, HWND child) {
 
 void FrameTitle(Client& c, HWND child) {
     if (!c.frame) return;
-    if (!c.maximized) c.frameTitle = TextOf(c.frame);
+    if (child && !c.maximized) c.frameTitle = TextOf(c.frame);  // the frame's own, kept
     const std::string title = child ? c.frameTitle + " - [" + TextOf(child) + "]" : c.frameTitle;
     SetWindowTextA(c.frame, title.c_str());
 }
@@ -549,11 +549,7 @@ LRESULT WINAPI DefMDIChildProcA(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lPar
         case WM_SETTEXT: {
             const LRESULT r = DefWindowProcA(hWnd, uMsg, wParam, lParam);
             if (Client* c = client ? ClientOf(client) : nullptr) {
-                if (c->maximized && c->active == hWnd) {
-                    c->maximized = false;  // the frame's own title is kept
-                    FrameTitle(*c, hWnd);
-                    c->maximized = true;
-                }
+                if (c->maximized && c->active == hWnd) FrameTitle(*c, hWnd);
                 RefreshWindowMenu(*c);
             }
             return r;
