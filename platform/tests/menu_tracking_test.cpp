@@ -3,6 +3,7 @@
 // message-filter hook, and how menus look.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -258,6 +259,51 @@ TEST_F(MenuTracking, AMenuDestroyedWhileOpenClosesItsLevel) {
     EXPECT_TRUE(AllExpectationsMet());
     EXPECT_FALSE(IsMenu(edit));
     EXPECT_EQ(log.back(), "EXITMENULOOP(0)");
+}
+
+TEST_F(MenuTracking, SubmenusOpenAfterTheShowDelay) {
+    HMENU recent = CreatePopupMenu();
+    AppendMenuA(recent, MF_STRING, 111, "One");
+    AppendMenuA(file, MF_POPUP, reinterpret_cast<UINT_PTR>(recent), "&Recent");
+    ClickItem(bar, 0);
+    Expect("Frame", [&](HWND) { plat::MouseMove(ItemCentre(file, 3)); });
+    Expect("Frame", [&](HWND) {
+        EXPECT_FALSE(IsOpen(recent));
+        Advance(400);
+    });
+    Expect("Frame", [&](HWND) {
+        ASSERT_TRUE(IsOpen(recent));
+        // To the right of the item that opens it.
+        RECT item, inner;
+        GetMenuItemRect(nullptr, file, 3, &item);
+        GetMenuItemRect(nullptr, recent, 0, &inner);
+        EXPECT_GT(inner.left, item.right - 8);
+        Press(VK_LEFT);  // closes that level only
+    });
+    Expect("Frame", [&](HWND) {
+        EXPECT_FALSE(IsOpen(recent));
+        EXPECT_TRUE(IsOpen(file));
+        PostMessageA(frame, WM_CANCELMODE, 0, 0);  // closes them all
+    });
+    PumpUntilIdle();
+    EXPECT_TRUE(AllExpectationsMet());
+    EXPECT_FALSE(IsOpen(file));
+}
+
+TEST_F(MenuTracking, AltSpaceOpensTheSystemMenu) {
+    plat::KeyDown(VK_MENU);
+    Press(VK_SPACE);
+    plat::KeyUp(VK_MENU);
+    HMENU system = GetSystemMenu(frame, FALSE);
+    Expect("Frame", [&](HWND) {
+        EXPECT_TRUE(IsOpen(system));
+        // Restore has nothing to do for a normal window.
+        EXPECT_TRUE(GetMenuState(system, SC_RESTORE, MF_BYCOMMAND) & MF_GRAYED);
+        Press(VK_ESCAPE);
+    });
+    PumpUntilIdle();
+    EXPECT_TRUE(AllExpectationsMet());
+    EXPECT_NE(std::find(log.begin(), log.end(), "INITMENUPOPUP(?,0,1)"), log.end());
 }
 
 TEST_F(MenuTracking, PopupMenuReturnsTheCommand) {

@@ -510,7 +510,7 @@ void OnTimer(Tracker& t, HWND window) {
 // (left waiting for the window under the cursor).
 void Run(Tracker& t) {
     Tracker* outer = std::exchange(current, &t);
-    while (!t.done) {
+    while (!t.done && !t.levels.empty()) {
         MSG m;
         if (!PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE)) {
             ShowOpenMenu(t);
@@ -576,7 +576,7 @@ bool Begin(Tracker& t, HMENU first) {
     Notify(t, WM_ENTERMENULOOP, t.popupCall ? TRUE : FALSE, 0);
     Notify(t, WM_INITMENU, reinterpret_cast<WPARAM>(first), 0);
     Revalidate(t);
-    return !t.done && IsMenu(first) && (t.popupCall || !t.levels.empty());
+    return !t.done && IsMenu(first);
 }
 
 // The system menu's items enabled as the window's state allows.
@@ -619,7 +619,7 @@ void TrackBar(HWND w, const std::function<void(Tracker&)>& first) {
     Tracker t(w);
     t.bar = true;
     t.levels.push_back(Level{bar, nullptr, -1});
-    if (!Begin(t, bar)) return;
+    if (!Begin(t, bar) || t.levels.empty()) return;
     first(t);
     Run(t);
     PostChoice(t);
