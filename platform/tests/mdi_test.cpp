@@ -135,6 +135,9 @@ TEST_F(Mdi, ActivationMessagesInOrder) {
     EXPECT_EQ(GetDlgCtrlID(b), static_cast<int>(kFirstChild + 1));
     log.clear();
     SendMessageA(theClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(a), 0);
+    // WM_MDIACTIVATE goes to the child being deactivated and to the one being
+    // activated, wParam naming the first and lParam the second; each caption
+    // changes with WM_NCACTIVATE; WM_CHILDACTIVATE tells the activated child.
     EXPECT_EQ(log, (Strings{"B NCACTIVATE(0)", "B MDIACTIVATE(B,A)", "A NCACTIVATE(1)",
                             "A MDIACTIVATE(B,A)", "A CHILDACTIVATE"}));
     EXPECT_EQ(GetFocus(), a);

@@ -151,9 +151,18 @@ class MenuTracking : public qxtest::Desktop {
 };
 MenuTracking* MenuTracking::self = nullptr;
 
-const Strings kChoseCut = {"ENTERMENULOOP(0)",        "INITMENU(Bar)",        "MENUSELECT(1,Bar)",
-                           "INITMENUPOPUP(Edit,1,0)", "MENUSELECT(203,Edit)", "MENUSELECT(close,0)",
-                           "UNINITMENUPOPUP(Edit)",   "EXITMENULOOP(0)",      "COMMAND(0,203)"};
+// Each row as the Win32 reference describes the message.
+const Strings kChoseCut = {
+    "ENTERMENULOOP(0)",   // WM_ENTERMENULOOP: the modal loop begins; FALSE: not TrackPopupMenu
+    "INITMENU(Bar)",      // WM_INITMENU: a menu is about to become active (the bar)
+    "MENUSELECT(1,Bar)",  // WM_MENUSELECT: an item opening a submenu is named by its index
+    "INITMENUPOPUP(Edit,1,0)",  // WM_INITMENUPOPUP: the submenu, its index, not the window menu
+    "MENUSELECT(203,Edit)",     // WM_MENUSELECT: a command item is named by its identifier
+    "MENUSELECT(close,0)",      // WM_MENUSELECT: 0xFFFF and a NULL menu when the menu closes
+    "UNINITMENUPOPUP(Edit)",    // WM_UNINITMENUPOPUP: the submenu has been destroyed
+    "EXITMENULOOP(0)",          // WM_EXITMENULOOP: the modal loop ended
+    "COMMAND(0,203)",           // WM_COMMAND: high word 0 for a menu, low word the identifier
+};
 
 TEST_F(MenuTracking, ClickingATitleThenAnItemChoosesIt) {
     ClickItem(bar, 1);
