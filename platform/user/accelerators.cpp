@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "user/handle_table.h"
 #include "user/menu_store.h"
 #include "win/errors.h"
 #include "win/frames.h"
@@ -16,33 +17,27 @@ namespace {
 constexpr BYTE kLastEntry = 0x80;  // a resource entry's flag: the table ends with it
 constexpr size_t kEntrySize = 5;
 
-struct AccelTables {
-    std::map<HACCEL, std::vector<ACCEL>> tables;
-    uintptr_t next = 0x600004;  // handles step by 4 and are never reused
-};
+using AccelTables = HandleTable<HACCEL, std::vector<ACCEL>>;
 
 AccelTables& Tables() {
-    static AccelTables* t =
-        new AccelTables;  // never destroyed: modules free tables while the process ends
+    // Never destroyed: modules free tables while the process ends.
+    static AccelTables* t = new AccelTables{{}, 0x600004};
     return *t;
 }
 
 HACCEL Add(std::vector<ACCEL> entries) {
     Lock lock(TheTable().mu);
-    auto h = reinterpret_cast<HACCEL>(Tables().next);
-    Tables().next += 4;
-    Tables().tables.emplace(h, std::move(entries));
-    return h;
+    return Tables().Add(std::move(entries));
 }
 
 std::optional<std::vector<ACCEL>> EntriesOf(HACCEL h) {
     Lock lock(TheTable().mu);
-    auto it = Tables().tables.find(h);
-    if (it == Tables().tables.end()) {
+    std::vector<ACCEL>* entries = Tables().Find(h);
+    if (!entries) {
         SetLastError(ERROR_INVALID_ACCEL_HANDLE);
         return std::nullopt;
     }
-    return it->second;
+    return *entries;
 }
 
 // The command a key message makes by the table, if any.
@@ -135,7 +130,7 @@ HACCEL WINAPI CreateAcceleratorTableA(LPACCEL paccel, int cAccel) {
 
 BOOL WINAPI DestroyAcceleratorTable(HACCEL hAccel) {
     Lock lock(TheTable().mu);
-    if (!Tables().tables.erase(hAccel)) {
+    if (!Tables().records.erase(hAccel)) {
         SetLastError(ERROR_INVALID_ACCEL_HANDLE);
         return FALSE;
     }

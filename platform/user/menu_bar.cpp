@@ -17,24 +17,15 @@ struct SystemItem {
     UINT id;
     const char* text;
 };
-// The system menu a window starts with: Close is its default.
+// The system menu a window starts with; then its last items: Close (the
+// default, with Alt+F4), or for an MDI child Close with Ctrl+F4 and Next.
 constexpr SystemItem kSystemMenu[] = {
-    {MF_STRING, SC_RESTORE, "&Restore"},
-    {MF_STRING, SC_MOVE, "&Move"},
-    {MF_STRING, SC_SIZE, "&Size"},
-    {MF_STRING, SC_MINIMIZE, "Mi&nimize"},
-    {MF_STRING, SC_MAXIMIZE, "Ma&ximize"},
-    {MF_SEPARATOR, 0, nullptr},
-    {MF_STRING | MF_DEFAULT, SC_CLOSE, "&Close\tAlt+F4"},
+    {MF_STRING, SC_RESTORE, "&Restore"},   {MF_STRING, SC_MOVE, "&Move"},
+    {MF_STRING, SC_SIZE, "&Size"},         {MF_STRING, SC_MINIMIZE, "Mi&nimize"},
+    {MF_STRING, SC_MAXIMIZE, "Ma&ximize"}, {MF_SEPARATOR, 0, nullptr},
 };
-// An MDI child's: closed with Ctrl+F4, and Next.
-constexpr SystemItem kChildSystemMenu[] = {
-    {MF_STRING, SC_RESTORE, "&Restore"},
-    {MF_STRING, SC_MOVE, "&Move"},
-    {MF_STRING, SC_SIZE, "&Size"},
-    {MF_STRING, SC_MINIMIZE, "Mi&nimize"},
-    {MF_STRING, SC_MAXIMIZE, "Ma&ximize"},
-    {MF_SEPARATOR, 0, nullptr},
+constexpr SystemItem kWindowEnd[] = {{MF_STRING | MF_DEFAULT, SC_CLOSE, "&Close\tAlt+F4"}};
+constexpr SystemItem kChildEnd[] = {
     {MF_STRING | MF_DEFAULT, SC_CLOSE, "&Close\tCtrl+F4"},
     {MF_SEPARATOR, 0, nullptr},
     {MF_STRING, SC_NEXTWINDOW, "Nex&t\tCtrl+F6"},
@@ -85,9 +76,12 @@ void DrawBarItems(HDC dc, HWND owner, HMENU menu) {
 // The system menu a window starts with, for an MDI child or not.
 HMENU MakeSystemMenu(bool child) {
     HMENU m = CreatePopupMenu();
-    const SystemItem* items = child ? kChildSystemMenu : kSystemMenu;
-    const size_t count = child ? std::size(kChildSystemMenu) : std::size(kSystemMenu);
-    for (size_t i = 0; i < count; ++i) AppendMenuA(m, items[i].flags, items[i].id, items[i].text);
+    auto append = [&](const SystemItem& item) { AppendMenuA(m, item.flags, item.id, item.text); };
+    for (const SystemItem& item : kSystemMenu) append(item);
+    if (child)
+        for (const SystemItem& item : kChildEnd) append(item);
+    else
+        for (const SystemItem& item : kWindowEnd) append(item);
     Lock lock(TheTable().mu);
     FindMenu(m)->system = true;
     return m;
