@@ -76,7 +76,7 @@ void RefreshWindowMenu(Client& c) {
     }
     for (size_t i = 0; i < c.children.size() && i < kListed; ++i) {
         const std::string text = "&" + std::to_string(i + 1) + " " + TextOf(c.children[i]);
-        AppendMenuA(m, MF_STRING | (c.children[i] == c.active ? MF_CHECKED : 0),
+        AppendMenuA(m, static_cast<UINT>(c.children[i] == c.active ? MF_CHECKED : MF_STRING),
                     c.firstId + static_cast<UINT>(i), text.c_str());
     }
     if (c.children.size() > kListed)
