@@ -200,6 +200,39 @@ TEST_F(Mdi, AMaximisedChildJoinsTheFramesBar) {
     EXPECT_FALSE(IsZoomed(one));
 }
 
+TEST_F(Mdi, KeysAndBarButtonsActOnTheActiveChild) {
+    HWND one = Child("One");
+    HWND two = Child("Two");
+    // Alt+hyphen opens the active child's system menu.
+    plat::KeyDown(VK_MENU);
+    Press(VK_OEM_MINUS);
+    plat::KeyUp(VK_MENU);
+    Expect("Frame", [&](HWND) {
+        RECT r;
+        EXPECT_TRUE(GetMenuItemRect(nullptr, GetSystemMenu(two, FALSE), 0, &r));
+        Press(VK_ESCAPE);
+    });
+    Loop();
+    EXPECT_TRUE(AllExpectationsMet());
+    // Ctrl+F4 closes it.
+    plat::KeyDown(VK_CONTROL);
+    Press(VK_F4);
+    plat::KeyUp(VK_CONTROL);
+    Loop();
+    EXPECT_FALSE(IsWindow(two));
+    EXPECT_EQ(Active(), one);
+    // A maximised child's close button at the bar's right end closes it.
+    SendMessageA(theClient, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(one), 0);
+    PumpUntilIdle();
+    RECT close;
+    ASSERT_TRUE(GetMenuItemRect(frame, bar, static_cast<UINT>(GetMenuItemCount(bar) - 1), &close));
+    plat::Click(POINT{(close.left + close.right) / 2, (close.top + close.bottom) / 2});
+    PumpUntilIdle();
+    EXPECT_FALSE(IsWindow(one));
+    EXPECT_EQ(GetMenuItemCount(bar), 2);
+    EXPECT_EQ(Title(frame), "Frame");
+}
+
 TEST_F(Mdi, TheWindowMenuNamesNineAndMore) {
     std::vector<HWND> children;
     for (int i = 1; i <= 10; ++i) children.push_back(Child(("Doc" + std::to_string(i)).c_str()));
