@@ -325,6 +325,11 @@ TEST_F(MenuTracking, PopupMenuReturnsTheCommand) {
     PumpUntilIdle();
     EXPECT_EQ(log.back(), "COMMAND(0,101)");
     EXPECT_EQ(log.front(), "ENTERMENULOOP(1)");
+    // TPM_NONOTIFY: the owner hears nothing of the loop.
+    log.clear();
+    Expect("Frame", [&](HWND) { ClickItem(file, 2); });
+    EXPECT_EQ(TrackPopupMenu(file, TPM_RETURNCMD | TPM_NONOTIFY, 100, 100, 0, frame, nullptr), 103);
+    EXPECT_TRUE(log.empty());
 }
 
 TEST_F(MenuTracking, APressOutsideEndsThePopupAndReachesTheWindow) {

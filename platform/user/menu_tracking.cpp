@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "plat/ui_input.h"
+#include "user/frame_painting.h"
 #include "user/frames.h"
 #include "user/menu_drawing.h"
 #include "user/menu_windows.h"
@@ -149,7 +150,7 @@ void CloseFrom(Tracker& t, size_t from) {
             Notify(t, WM_UNINITMENUPOPUP, reinterpret_cast<WPARAM>(l.menu),
                    system ? MAKELONG(0, MF_SYSMENU) : 0);
         } else if (IsWindow(t.owner)) {
-            DrawMenuBar(t.owner);
+            PaintFrame(t.owner);  // the bar's titles without their highlight
         }
     }
 }
@@ -518,9 +519,7 @@ void Run(Tracker& t) {
             continue;
         }
         if (m.message == WM_QUIT) break;
-        if (IsPress(m.message) && HitAt(t, m.pt).level < 0 &&
-            !(IsRight(m.message) && !t.rightButton && HitAt(t, m.pt).level >= 0))
-            break;
+        if (IsPress(m.message) && HitAt(t, m.pt).level < 0) break;
         PeekMessageA(&m, m.hwnd, m.message, m.message, PM_REMOVE);
         if (FilterMessage(m, MSGF_MENU)) continue;
         switch (m.message) {
