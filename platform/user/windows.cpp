@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "user/clipboard.h"
 #include "user/mdi_client.h"
 #include "user/menu_store.h"
 #include "user/painting.h"
@@ -423,6 +424,7 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
     for (HWND o : owned)
         if (IsWindow(o)) DestroyWindow(o);
     if (IsChildWindow(*w)) NotifyParents(w, WM_DESTROY);
+    RenderBeforeDestroy(w->handle);
     HandOnActivation(w);
     SendDestroy(w);
     SendNcDestroy(w);

@@ -241,6 +241,17 @@ struct LOGPALETTE {
 };
 typedef LOGPALETTE* LPLOGPALETTE;
 
+// A picture on the clipboard (CF_METAFILEPICT): the mapping mode to play it
+// in, its extents (MM_ANISOTROPIC and MM_ISOTROPIC: a suggested size in
+// 0.01 mm, or 0 or negative for none) and the metafile.
+struct METAFILEPICT {
+    LONG mm;
+    LONG xExt;
+    LONG yExt;
+    HMETAFILE hMF;
+};
+typedef METAFILEPICT* LPMETAFILEPICT;
+
 #define PC_RESERVED 0x01
 #define PC_EXPLICIT 0x02
 #define PC_NOCOLLAPSE 0x04

@@ -4,6 +4,7 @@
 
 #include "win/atoms.h"
 #include "win/char_case.h"
+#include "win/clipboard.h"
 #include "win/com.h"
 #include "win/commdlg.h"
 #include "win/debug.h"
@@ -19,8 +20,10 @@
 #include "win/metrics.h"
 #include "win/modules.h"
 #include "win/mul_div.h"
+#include "win/network.h"
 #include "win/nls.h"
 #include "win/oem.h"
+#include "win/ole2.h"
 #include "win/paint.h"
 #include "win/process.h"
 #include "win/profile.h"

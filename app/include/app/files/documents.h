@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "app/records/host_participant.h"
 #include "app/records/slots.h"
@@ -43,6 +44,13 @@ struct DocumentRecord {
     // the lock was taken (-1: not held).
     int16_t lockCount = 0;
     int16_t lockDepth = -1;
+    // Related files bound to this document by name: an open document, or
+    // none for a file known to be missing. Their references resolve at once.
+    struct Binding {
+        std::array<uint8_t, 256> fileName{};  // length-prefixed, Macintosh set
+        DocumentRecord* document = nullptr;
+    };
+    std::vector<Binding> bindings;
 };
 
 constexpr int kDocumentCount = 50;
