@@ -127,6 +127,17 @@ void DrawSystemBitmap(HDC dc, HBITMAP b, RECT r, HWND owner) {
     DrawFrameControl(dc, &r, DFC_CAPTION, kind);
 }
 
+// A bitmap centred vertically in `r` (and horizontally when asked).
+void Blit(HDC dc, HBITMAP b, const RECT& r, bool centre) {
+    HDC src = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(src, b);
+    const SIZE s = BitmapSize(b);
+    const LONG x = centre ? r.left + (r.right - r.left - s.cx) / 2 : r.left;
+    BitBlt(dc, x, r.top + (r.bottom - r.top - s.cy) / 2, s.cx, s.cy, src, 0, 0, SRCCOPY);
+    SelectObject(src, old);
+    DeleteDC(src);
+}
+
 }  // namespace
 
 char AccessKey(const std::string& text) {
@@ -284,31 +295,20 @@ void DrawMenuItem(HDC dc, HWND owner, HMENU menu, size_t pos, bool bar, UINT act
         if (SystemBitmap(it.bitmap)) {
             DrawSystemBitmap(dc, it.bitmap, r, owner);
         } else {
-            HDC src = CreateCompatibleDC(dc);
-            HGDIOBJ old = SelectObject(src, it.bitmap);
-            const SIZE s = BitmapSize(it.bitmap);
-            BitBlt(dc, r.left + (bar ? 1 : 0), r.top + (r.bottom - r.top - s.cy) / 2, s.cx, s.cy,
-                   src, 0, 0, SRCCOPY);
-            SelectObject(src, old);
-            DeleteDC(src);
+            Blit(dc, it.bitmap, RECT{r.left + (bar ? 1 : 0), r.top, r.right, r.bottom}, false);
         }
         return;
     }
     const int check = GetSystemMetrics(SM_CXMENUCHECK) + 4;
-    if (!bar && (it.state & MF_CHECKED)) {
+    // The check mark, or the item's own bitmap for either state.
+    if (!bar) {
+        const bool checked = (it.state & MF_CHECKED) != 0;
         RECT mark{r.left, r.top, r.left + check, r.bottom};
-        if (it.checked) {
-            HDC src = CreateCompatibleDC(dc);
-            HGDIOBJ old = SelectObject(src, it.checked);
-            const SIZE s = BitmapSize(it.checked);
-            BitBlt(dc, r.left + (check - s.cx) / 2, r.top + (r.bottom - r.top - s.cy) / 2, s.cx,
-                   s.cy, src, 0, 0, SRCCOPY);
-            SelectObject(src, old);
-            DeleteDC(src);
-        } else {
+        if (HBITMAP own = checked ? it.checked : it.unchecked)
+            Blit(dc, own, mark, true);
+        else if (checked)
             DrawFrameControl(dc, &mark, DFC_MENU,
                              (it.type & MFT_RADIOCHECK) ? DFCS_MENUBULLET : DFCS_MENUCHECK);
-        }
     }
     if (!bar && it.sub) {
         RECT arrow{r.right - check, r.top, r.right, r.bottom};
