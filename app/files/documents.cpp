@@ -9,6 +9,7 @@
 #include "app/files/host_call.h"
 #include "app/files/net_module.h"
 #include "app/files/sharing.h"
+#include "app/records/relationships.h"
 #include "app/shell/errors.h"
 #include "engine/file_layer.h"
 #include "records/slot_internal.h"
@@ -205,6 +206,7 @@ int16_t OpenDatabaseFile(FileSpec* spec, uint8_t mode, uint8_t* openedNow,
     d->next = g_head;
     g_head = d;
     if (!guest) d->localLink = sharing::AddOwnLink(d, working);
+    InitRelationshipTable(d);
     *openedNow = 1;
     *document = d;
     return 0;
@@ -212,6 +214,7 @@ int16_t OpenDatabaseFile(FileSpec* spec, uint8_t mode, uint8_t* openedNow,
 
 void CloseDatabaseFile(DocumentRecord* d) {
     if (d->workingFile == slots::kNoSlot) return;
+    DisposeRelationshipInfo(d);
     Unlink(d);
     const slots::FileSlot working = SlotEntry(d->workingFile);
     if (working.kind == slots::SlotKind::kGuest) {

@@ -11,6 +11,7 @@
 #include "app/records/slots.h"
 #include "engine/database_file.h"
 #include "engine/file_spec.h"
+#include "toolbox/types.h"
 
 // The record of one open database file. The five slot bytes come first:
 // -128 in workingFile marks a free record.
@@ -43,6 +44,16 @@ struct DocumentRecord {
     // the lock was taken (-1: not held).
     int16_t lockCount = 0;
     int16_t lockDepth = -1;
+    // The relationship table (RelationshipEntry items) and the back
+    // references: the documents whose relationships point here
+    // (DocumentRecord* items). Counts of items.
+    Handle relationships = nullptr;
+    int16_t relationshipCount = 0;
+    Handle backReferences = nullptr;
+    int16_t backReferenceCount = 0;
+    // The current layout: the index of its object list in the layout list
+    // table, -1 while none is loaded.
+    int16_t currentLayout = -1;
 };
 
 constexpr int kDocumentCount = 50;
