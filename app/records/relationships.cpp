@@ -42,13 +42,11 @@ void CopyId(uint8_t* to, const uint8_t* from) {
 }
 
 RelationshipEntry* Entries(DocumentRecord* doc) {
-    return doc->relationships ? reinterpret_cast<RelationshipEntry*>(*doc->relationships)
-                              : nullptr;
+    return doc->relationships ? reinterpret_cast<RelationshipEntry*>(*doc->relationships) : nullptr;
 }
 
 DocumentRecord** BackReferences(DocumentRecord* doc) {
-    return doc->backReferences ? reinterpret_cast<DocumentRecord**>(*doc->backReferences)
-                               : nullptr;
+    return doc->backReferences ? reinterpret_cast<DocumentRecord**>(*doc->backReferences) : nullptr;
 }
 
 // The index of the entry whose key equals key bytewise, -1 when none does.

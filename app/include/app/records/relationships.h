@@ -42,8 +42,8 @@ constexpr int16_t kNoSuchRelationship = 103;
 // big-endian, then the three ids and the reserved slot as they are.
 struct RelationshipRecord {
     uint16_t options = 0;
-    uint8_t matchHere[relations::kKeyRoom] = {};   // field id in this file
-    uint8_t matchThere[relations::kKeyRoom] = {};  // field id in the related file
+    uint8_t matchHere[relations::kKeyRoom] = {};      // field id in this file
+    uint8_t matchThere[relations::kKeyRoom] = {};     // field id in the related file
     uint8_t fileReference[relations::kKeyRoom] = {};  // empty: this file itself
     uint8_t reserved[8] = {};
 };
