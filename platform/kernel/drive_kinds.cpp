@@ -1,5 +1,5 @@
-// Drive kinds and volume labels of the mapped drives: GetDriveTypeA,
-// GetVolumeInformationA and the host controls that set them.
+// Drive kinds and volume labels of the mapped drives: GetLogicalDrives,
+// GetDriveTypeA, GetVolumeInformationA and the host controls that set them.
 #include <sys/stat.h>
 
 #include <cctype>
@@ -83,6 +83,13 @@ void ResetDriveKinds() {
 }
 
 }  // namespace plat
+
+extern "C" DWORD WINAPI GetLogicalDrives() {
+    DWORD bits = 0;
+    for (const plat::DriveEntry& d : plat::MappedDrives())
+        if (d.letter >= 'A' && d.letter <= 'Z') bits |= DWORD(1) << (d.letter - 'A');
+    return bits;
+}
 
 extern "C" UINT WINAPI GetDriveTypeA(LPCSTR lpRootPathName) {
     auto letter = plat::RootLetter(lpRootPathName);

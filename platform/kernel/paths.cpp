@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "kernel/drives.h"
+#include "kernel/network_shares.h"
+#include "kernel/short_names.h"
 #include "text/case_fold.h"
 #include "text/cp1252.h"
 #include "win/errors.h"
@@ -77,9 +79,15 @@ WinPath CurrentParts() {
 DWORD Parse(std::string_view in, WinPath& out) {
     out = WinPath{};
     if (in.empty()) return ERROR_PATH_NOT_FOUND;
-    if (in.size() >= 2 && IsSep(in[0]) && IsSep(in[1])) return ERROR_BAD_NETPATH;
     std::string_view rest = in;
-    if (IsDriveSpec(in)) {
+    size_t shareRoot = 0;
+    if (in.size() >= 2 && IsSep(in[0]) && IsSep(in[1])) {
+        // A connected share's root stands for its drive.
+        const std::optional<char> letter = ShareDrive(in, &shareRoot);
+        if (!letter) return ERROR_BAD_NETPATH;
+        out.drive = *letter;
+        rest = in.substr(shareRoot);
+    } else if (IsDriveSpec(in)) {
         out.drive = static_cast<char>(std::toupper(static_cast<unsigned char>(in[0])));
         rest = in.substr(2);
         if (rest.empty() || !IsSep(rest[0])) {
@@ -136,7 +144,8 @@ bool FindStored(const std::string& dir, std::string_view name, std::string& stor
         }
     }
     closedir(d);
-    return found;
+    // A long name may also be named by its short form.
+    return found || FindByShortName(dir, name, stored);
 }
 
 bool IsFolder(const std::string& host) {

@@ -11,6 +11,7 @@ void ResetForTest(const std::string& linuxDir) {
     SetCRoot(linuxDir);
     ResetDriveMap();
     ResetDriveKinds();
+    ResetNetworkShares();
     ResetUi();
     ResetInput();
     ResetCurrentDirectory();

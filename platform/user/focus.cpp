@@ -1,5 +1,6 @@
 // Activation, focus and capture, and the reset of the whole window manager.
 #include "plat/ui_input.h"
+#include "user/message_filter.h"
 #include "user/queue.h"
 #include "user/ui_state.h"
 #include "user/window_table.h"
@@ -116,6 +117,7 @@ void ResetUi() {
     }
     ClearTimers();
     ClearQueues();
+    ClearHooks();
 }
 
 }  // namespace plat

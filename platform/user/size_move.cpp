@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "user/frames.h"
+#include "user/message_filter.h"
 #include "user/window_table.h"
 #include "win/input.h"
 #include "win/metrics.h"
@@ -90,6 +91,7 @@ void Loop(HWND w, int edge, bool mouse, POINT from) {
             WaitMessage();
             continue;
         }
+        if (FilterMessage(m, MSGF_SIZE)) continue;
         switch (m.message) {
             case WM_MOUSEMOVE:
                 if (mouse) moveTo(m.pt.x - from.x, m.pt.y - from.y);

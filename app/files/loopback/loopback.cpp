@@ -3,10 +3,14 @@
 // NetCall queues the request on its connection and calls the caller's wait
 // call-back, whose polling step serves it (NetAcceptGuests, NetServeGuest).
 // A request still unserved after kWaitCalls wait calls fails the exchange.
+// The network has one zone, "Loopback" (this station's), with one host,
+// this copy, which advertises the files this copy published.
 //
 // Test controls, exported by name and never used by the program: a hook
 // called before each wait call, a failing k-th exchange, and a hex record
 // of the requests and replies as they cross the module.
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -40,6 +44,19 @@ std::map<uint16_t, Connection> g_connections;
 uint16_t g_nextId = 1;
 
 void(WINAPI* g_waitHook)() = nullptr;
+std::vector<uint8_t> g_published;  // the last list handed to NetPublishFiles
+
+// Bytes of the list entries.
+constexpr size_t kZoneEntry = 34;
+constexpr size_t kHostEntry = 76;
+constexpr size_t kAddressBytes = net::kAddressSize;
+constexpr char kZoneName[] = "Loopback";
+constexpr char kHostName[] = "Loopback";
+// The host's address: not this machine's local address (second byte set).
+constexpr uint8_t kHostAddress[kAddressBytes] = {0, 1, 'L', 'O', 'O', 'P'};
+// The format word of a file list.
+constexpr uint16_t kFileListFormat = 0x200;
+
 uint32_t g_failAt = 0;  // the exchange that fails, counting from 1; 0 none
 uint32_t g_exchanges = 0;
 bool g_recording = false;
@@ -74,6 +91,7 @@ BOOL WINAPI NetStart(HWND, uint8_t*, uint8_t*) {
 
 void WINAPI NetShutdown() {
     g_connections.clear();
+    g_published.clear();
 }
 
 void WINAPI NetService() {}
@@ -164,6 +182,62 @@ int16_t WINAPI NetServeGuest(uint16_t connection, net::ServeProc serve) {
     return 0;
 }
 
+// A list the program frees through the module: a count or format word in
+// the machine's order, then the entries.
+uint8_t* NewList(uint16_t word, size_t bytes) {
+    auto* list = static_cast<uint8_t*>(std::calloc(1, 2 + bytes));
+    if (list) std::memcpy(list, &word, sizeof word);
+    return list;
+}
+
+void WINAPI NetFreeList(uint8_t* list) {
+    std::free(list);
+}
+
+bool SameText(const uint8_t* pascal, const char* text) {
+    const size_t n = std::strlen(text);
+    if (pascal[0] != n) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::toupper(pascal[1 + i]) != std::toupper(uint8_t(text[i]))) return false;
+    return true;
+}
+
+uint8_t* WINAPI NetListZones(int16_t* current, net::BrowseProc, int32_t) {
+    uint8_t* list = NewList(1, kZoneEntry);
+    if (!list) return nullptr;
+    list[2] = uint8_t(sizeof kZoneName - 1);
+    std::memcpy(list + 3, kZoneName, sizeof kZoneName - 1);
+    if (current) *current = 1;
+    return list;
+}
+
+uint8_t* WINAPI NetListHosts(const uint8_t* zone, net::BrowseProc, int32_t) {
+    if (!zone || !(SameText(zone, kZoneName) || SameText(zone, "*"))) return nullptr;
+    uint8_t* list = NewList(1, kHostEntry);
+    if (!list) return nullptr;
+    std::memcpy(list + 2, kHostAddress, kAddressBytes);
+    list[2 + kAddressBytes] = uint8_t(sizeof kHostName - 1);
+    std::memcpy(list + 3 + kAddressBytes, kHostName, sizeof kHostName - 1);
+    return list;
+}
+
+int16_t WINAPI NetPublishFiles(const uint8_t* list, uint32_t length, net::BrowseProc, int32_t) {
+    g_published.assign(list, list + length);
+    return 0;
+}
+
+uint8_t* WINAPI NetListHostFiles(const uint8_t* address, uint16_t* length, net::BrowseProc,
+                                 int32_t) {
+    if (length) *length = 0;
+    if (!address || std::memcmp(address, kHostAddress, kAddressBytes) != 0) return nullptr;
+    const size_t entries = g_published.size() > 2 ? g_published.size() - 2 : 0;
+    uint8_t* list = NewList(kFileListFormat, entries);
+    if (!list) return nullptr;
+    if (entries) std::memcpy(list + 2, g_published.data() + 2, entries);
+    if (length) *length = uint16_t(2 + entries);
+    return list;
+}
+
 BOOL WINAPI Entry(HINSTANCE, DWORD, LPVOID) {
     return TRUE;
 }
@@ -174,7 +248,10 @@ QX_MODULE_ENTRY(Entry)
 QX_ORDINAL_TABLE(QX_ORDINAL(net::kIdentityOrdinal, NetIdentity), QX_ORDINAL(1, NetStart),
                  QX_ORDINAL(2, NetShutdown), QX_ORDINAL(3, NetService),
                  QX_ORDINAL(4, NetSameAddress), QX_ORDINAL(5, NetWindowMessage),
-                 QX_ORDINAL(9, NetCloseGuest), QX_ORDINAL(14, NetSendNotice),
+                 QX_ORDINAL(6, NetFreeList), QX_ORDINAL(7, NetFreeList), QX_ORDINAL(8, NetFreeList),
+                 QX_ORDINAL(9, NetCloseGuest), QX_ORDINAL(10, NetListZones),
+                 QX_ORDINAL(11, NetListHosts), QX_ORDINAL(12, NetPublishFiles),
+                 QX_ORDINAL(13, NetListHostFiles), QX_ORDINAL(14, NetSendNotice),
                  QX_ORDINAL(15, NetReceiveNotices), QX_ORDINAL(16, NetConnect),
                  QX_ORDINAL(17, NetDisconnect), QX_ORDINAL(18, NetCall),
                  QX_ORDINAL(19, NetAcceptGuests), QX_ORDINAL(20, NetServeGuest));

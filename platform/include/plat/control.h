@@ -30,6 +30,16 @@ WINBASEAPI void SetDriveKind(char letter, UINT driveType);  // DRIVE_REMOVABLE .
 WINBASEAPI void SetDriveLabel(char letter, const std::string& label);  // cp1252
 WINBASEAPI void ResetDriveKinds();  // every drive fixed, no labels
 
+// ---- Network shares --------------------------------------------------------
+// A drive letter connected to a share "\\server\share" (cp1252): paths that
+// begin with that root name the drive's files as if written with the letter,
+// WNetGetUniversalNameA turns the drive's paths into the share's, and
+// WNetOpenEnumA lists the connection (win/network.h). "" disconnects the
+// letter. The drive's kind is set apart (SetDriveKind). ResetForTest
+// disconnects every share.
+WINBASEAPI void ConnectNetworkShare(char letter, const std::string& uncRoot);
+WINBASEAPI void ResetNetworkShares();
+
 // ---- Command line ----------------------------------------------------------
 // What GetCommandLineA reports (by default this process's own arguments,
 // converted the same way). An argument naming an existing Linux path, or

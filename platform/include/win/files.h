@@ -118,6 +118,16 @@ WINBASEAPI UINT WINAPI GetWindowsDirectoryA(LPSTR lpBuffer, UINT uSize);
 WINBASEAPI UINT WINAPI GetSystemDirectoryA(LPSTR lpBuffer, UINT uSize);
 WINBASEAPI DWORD WINAPI GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer);
 WINBASEAPI BOOL WINAPI SetCurrentDirectoryA(LPCSTR lpPathName);
+// The path of an existing file or folder with every name in its short
+// (8.3) form: a name that already is one stays as it is; another becomes its
+// first letters and digits in upper case, "~" and a number, and the first
+// three of its extension. The numbers count the folder's long names of the
+// same short stem in name order from 1, skipping short names already taken,
+// so a name keeps its short form while its folder's names stay. The length
+// copied (no zero), or the size needed (zero included) when cchBuffer is too
+// small; 0 with ERROR_FILE_NOT_FOUND or ERROR_PATH_NOT_FOUND.
+WINBASEAPI DWORD WINAPI GetShortPathNameA(LPCSTR lpszLongPath, LPSTR lpszShortPath,
+                                          DWORD cchBuffer);
 WINBASEAPI DWORD WINAPI GetFullPathNameA(LPCSTR lpFileName, DWORD nBufferLength, LPSTR lpBuffer,
                                          LPSTR* lpFilePart);
 // lpTempFileName receives "<path>\<first 3 of prefix><4 hex digits>.TMP" and

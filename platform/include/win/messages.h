@@ -70,6 +70,7 @@ typedef void(CALLBACK* TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 #define WM_SYSCHAR 0x0106
 #define WM_SYSDEADCHAR 0x0107
 #define WM_KEYLAST 0x0108
+#define WM_COMMAND 0x0111  // wParam: MAKELONG(id, 0 menu / 1 accelerator / notification)
 #define WM_TIMER 0x0113
 
 #define WM_MOUSEFIRST 0x0200

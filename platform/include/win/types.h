@@ -59,6 +59,7 @@ typedef BOOL* LPBOOL;
 
 typedef void* HANDLE;
 typedef HANDLE* PHANDLE;
+typedef HANDLE* LPHANDLE;
 
 // Distinct handle kinds, as opaque pointers to never-defined structs so that
 // mixing them up fails to compile.

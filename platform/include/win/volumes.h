@@ -24,6 +24,9 @@
 
 extern "C" {
 
+// The mapped drives as bits: bit 0 A:, bit 1 B:, ... bit 25 Z:.
+WINBASEAPI DWORD WINAPI GetLogicalDrives(void);
+
 // The kind of the drive whose root is given ("C:\", also "C:" or "c:/"; NULL:
 // the current directory's drive). DRIVE_NO_ROOT_DIR for a letter that is not
 // mapped or a path that is not a drive's root.

@@ -19,6 +19,7 @@
 #include "win/metrics.h"
 #include "win/modules.h"
 #include "win/mul_div.h"
+#include "win/network.h"
 #include "win/nls.h"
 #include "win/oem.h"
 #include "win/paint.h"

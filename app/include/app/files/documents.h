@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "app/records/host_participant.h"
 #include "app/records/slots.h"
@@ -54,6 +55,13 @@ struct DocumentRecord {
     // The current layout: the index of its object list in the layout list
     // table, -1 while none is loaded.
     int16_t currentLayout = -1;
+    // Related files bound to this document by name: an open document, or
+    // none for a file known to be missing. Their references resolve at once.
+    struct Binding {
+        std::array<uint8_t, 256> fileName{};  // length-prefixed, Macintosh set
+        DocumentRecord* document = nullptr;
+    };
+    std::vector<Binding> bindings;
 };
 
 constexpr int kDocumentCount = 50;

@@ -42,7 +42,18 @@ using ShutdownEntry = void(WINAPI*)();                                          
 using ServiceEntry = void(WINAPI*)();                                                     // 3
 using SameAddressEntry = BOOL(WINAPI*)(const uint8_t* a, const uint8_t* b);               // 4
 using WindowMessageEntry = BOOL(WINAPI*)(UINT message, WPARAM w, LPARAM l);               // 5
-using CloseGuestEntry = void(WINAPI*)(uint16_t connection);                               // 9
+using FreeListEntry = void(WINAPI*)(uint8_t* list);          // 6 zones, 7 hosts, 8 files
+using CloseGuestEntry = void(WINAPI*)(uint16_t connection);  // 9
+// The zone list; *current > 0 is the zone (from 1) of this station, -n
+// selects zone n without changing the station's zone.
+using ListZonesEntry = uint8_t*(WINAPI*)(int16_t* current, BrowseProc browse, int32_t zero);  // 10
+using ListHostsEntry = uint8_t*(WINAPI*)(const uint8_t* zone, BrowseProc browse,
+                                         int32_t zero);  // 11
+// The shared files: a format word 0x200, then 36-byte entries sorted by name.
+using PublishFilesEntry = int16_t(WINAPI*)(const uint8_t* list, uint32_t length, BrowseProc browse,
+                                           int32_t zero);  // 12
+using ListHostFilesEntry = uint8_t*(WINAPI*)(const uint8_t* address, uint16_t* length,
+                                             BrowseProc browse, int32_t zero);  // 13
 using SendNoticeEntry = void(WINAPI*)(uint16_t connection, const uint8_t* notice, uint16_t length,
                                       NoticeWaitProc wait, NoticeWaitRecord* record);  // 14
 using ReceiveNoticesEntry = void(WINAPI*)(uint8_t* buffer, int16_t room, NoticeProc notice,
