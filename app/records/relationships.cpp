@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "app/files/documents.h"
+#include "app/records/file_references.h"
 #include "app/records/named_objects.h"
 #include "app/records/related_cache.h"
 #include "app/shell/errors.h"
@@ -321,12 +322,33 @@ void UpdateBackReferences(DocumentRecord* doc, bool add, bool rebuild) {
 // ---- Related files ------------------------------------------------------------------------
 
 bool ResolveRelatedFile(DocumentRecord* doc, const RelationshipEntry& entry, FileSpec* spec,
-                        bool /*quiet*/) {
+                        bool quiet) {
     if (entry.record.fileReference[0] == 0) {
         *spec = doc->spec;
         return true;
     }
-    return false;
+    return ResolveFileReference(doc, objects::kFileReference, entry.record.fileReference, spec,
+                                false, !quiet, true);
+}
+
+bool ChooseRelatedFileReference(DocumentRecord* doc, FileSpec* spec, uint8_t* reference) {
+    std::memset(reference, 0, kKeyRoom);
+    DocumentRecord* related = OpenRelatedFile(doc, false, spec);
+    if (!related) return false;
+    if (related != doc) {
+        std::array<uint8_t, 256> name{};
+        AddFileReference(doc, &related->spec, name.data());
+        CopyId(reference, name.data());
+    }
+    return true;
+}
+
+void AddRelatedFileUse(DocumentRecord* doc, const uint8_t* reference) {
+    if (!Empty(reference)) AddFileReferenceUse(doc, reference);
+}
+
+void ReleaseRelatedFileUse(DocumentRecord* doc, const uint8_t* reference) {
+    if (!Empty(reference)) ReleaseFileReferenceUse(doc, reference);
 }
 
 void FillRelationRecord(RelationshipRecord* record, const uint8_t* matchHere,

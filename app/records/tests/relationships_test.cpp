@@ -16,6 +16,7 @@
 #include "app/shell/errors.h"
 #include "app/shell/memory_calls.h"
 #include "app/shell/relationship_loading.h"
+#include "win/files.h"
 
 namespace {
 
@@ -282,21 +283,26 @@ TEST_F(RelationshipTest, TableThatCannotGrowReportsAndStaysAsItWas) {
     EXPECT_EQ(Walk(a).size(), 2u);
 }
 
-TEST_F(RelationshipTest, ClosingTheRelatedFileUnresolvesItsEntries) {
+TEST_F(RelationshipTest, ClosingTheRelatedFileUnresolvesItsEntriesUntilOpenedAgain) {
     DocumentRecord* a = Create("A.QZ3");
     DocumentRecord* b = Create("B.QZ3");
+    FileSpec bSpec = b->spec;
+    std::array<uint8_t, 6> reference{};
+    ASSERT_TRUE(ChooseRelatedFileReference(a, &bSpec, reference.data()));
+    ASSERT_NE(reference[0], 0);
     const uint8_t k1[] = {2, 1, 1}, k2[] = {2, 1, 2};
-    for (const uint8_t* k : {k1, k2}) SetRelationshipEntry(a, k, Record({1}, {1}, 0));
-    // Both entries resolved to B, as resolving does.
-    for (int i = 0; i < 2; ++i)
-        SetRelationshipEntryFields(&Entries(a)[i], &Entries(a)[i].record, b,
-                                   relations::kResolved, i == 0 ? k1 : k2);
-    UpdateBackReferences(b, true, false);
-    UpdateBackReferences(b, true, false);  // recorded once
-    ASSERT_EQ(b->backReferenceCount, 1);
+    for (const uint8_t* k : {k1, k2})
+        SetRelationshipEntry(a, k, Record({k[2]}, {1}, 0, {reference.begin() + 1,
+                                                           reference.begin() + 1 + reference[0]}));
+
+    DocumentRecord* target = nullptr;
+    EXPECT_EQ(OpenRelationship(a, k1, &target, nullptr, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(target, b);
+    EXPECT_TRUE(FindRelationship(a, k2, true, &target));
+    EXPECT_EQ(target, b);
+    ASSERT_EQ(b->backReferenceCount, 1);  // recorded once
     EXPECT_EQ(reinterpret_cast<DocumentRecord**>(*b->backReferences)[0], a);
-    // A rebuild finds the same.
-    ReloadRelationships(b, false);
+    ReloadRelationships(b, false);  // a rebuild finds the same
     ASSERT_EQ(b->backReferenceCount, 1);
     EXPECT_EQ(a->backReferenceCount, 0);
 
@@ -304,6 +310,65 @@ TEST_F(RelationshipTest, ClosingTheRelatedFileUnresolvesItsEntries) {
     for (const auto& w : Walk(a)) EXPECT_EQ(w.target, nullptr);
     EXPECT_EQ(Entries(a)[0].state, relations::kUnresolved);
     EXPECT_EQ(Entries(a)[1].state, relations::kUnresolved);
+    EXPECT_EQ(OpenCount(), 1);
+
+    // The next open finds the file again and opens it.
+    EXPECT_EQ(OpenRelationship(a, k2, &target, nullptr, nullptr, nullptr, 0), 0);
+    ASSERT_NE(target, nullptr);
+    EXPECT_TRUE(SameFileSpec(&target->spec, &bSpec));
+    EXPECT_EQ(OpenCount(), 2);
+    EXPECT_EQ(Entries(a)[1].state, relations::kResolved);
+    EXPECT_EQ(Entries(a)[0].state, relations::kUnresolved);
+}
+
+TEST_F(RelationshipTest, MissingRelatedFileStaysUnresolved) {
+    DocumentRecord* a = Create("A.QZ3");
+    DocumentRecord* c = Create("C.QZ3");
+    FileSpec cSpec = c->spec;
+    std::array<uint8_t, 6> reference{};
+    ASSERT_TRUE(ChooseRelatedFileReference(a, &cSpec, reference.data()));
+    CloseDatabaseFile(c);
+    ASSERT_TRUE(DeleteFileA("C:\\C.QZ3"));
+    const uint8_t k[] = {2, 1, 1};
+    SetRelationshipEntry(a, k, Record({1}, {1}, 0, {reference.begin() + 1,
+                                                    reference.begin() + 1 + reference[0]}));
+    DocumentRecord* target = a;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_EQ(OpenRelationship(a, k, &target, nullptr, nullptr, nullptr, 1), 1);
+        EXPECT_EQ(target, nullptr);
+        EXPECT_EQ(Entries(a)[0].state, relations::kUnresolved);
+    }
+    EXPECT_EQ(OpenCount(), 1);
+}
+
+TEST_F(RelationshipTest, ChoosingRelatedFilesAndTheirUses) {
+    DocumentRecord* a = Create("A.QZ3");
+    loopbacktest::CreateDatabase(Spec("B.QZ3"));
+    std::array<uint8_t, 6> reference{};
+    reference.fill(9);
+
+    FileSpec self = a->spec;
+    EXPECT_TRUE(ChooseRelatedFileReference(a, &self, reference.data()));
+    EXPECT_EQ(reference[0], 0);  // the file itself needs no reference
+    FileSpec missing = Spec("NONE.QZ3");
+    EXPECT_FALSE(ChooseRelatedFileReference(a, &missing, reference.data()));
+    EXPECT_EQ(reference[0], 0);
+
+    FileSpec b = Spec("B.QZ3");
+    ASSERT_TRUE(ChooseRelatedFileReference(a, &b, reference.data()));  // opened now
+    EXPECT_EQ(OpenCount(), 2);
+    FlavorList entry;
+    ASSERT_TRUE(ReadObjectEntry(a, objects::kFileReference, reference.data(), &entry));
+    EXPECT_EQ(entry.useCount, 1u);
+    AddRelatedFileUse(a, reference.data());
+    ASSERT_TRUE(ReadObjectEntry(a, objects::kFileReference, reference.data(), &entry));
+    EXPECT_EQ(entry.useCount, 2u);
+    const uint8_t empty[] = {0};
+    AddRelatedFileUse(a, empty);
+    ReleaseRelatedFileUse(a, empty);
+    ReleaseRelatedFileUse(a, reference.data());
+    ReleaseRelatedFileUse(a, reference.data());
+    EXPECT_FALSE(ReadObjectEntry(a, objects::kFileReference, reference.data(), &entry));
 }
 
 TEST_F(RelationshipTest, GuestReadsThroughItsCopyAndReloadsAfterTheLevelGoes) {

@@ -28,11 +28,11 @@ struct LayoutObjectEntry {
     uint8_t state;  // 0x40 selected, 0x80 deleted and kept for undo
     uint16_t flags;
     int16_t value20;
-    int16_t rotation;  // tenths of a degree
+    int16_t rotation;   // tenths of a degree
     uint8_t ownKey[6];  // names the object's stored records; empty: none yet
     uint16_t kindWord1;
     uint16_t kindWord2;
-    uint8_t kindBytes[6];  // field objects: class at 2, type at 3
+    uint8_t kindBytes[6];     // field objects: class at 2, type at 3
     uint16_t stepOptions[2];  // buttons: a 32-bit word, low half first
     uint16_t kindWord3;
     uint16_t stepCode;
