@@ -5,21 +5,14 @@
 
 #include <fstream>
 
-#include "app/records/slots.h"
-#include "app_fixture.h"
+#include "../../files/tests/loopback_support.h"
 
 namespace {
 
 class FileFormatTest : public apptest::AppTest {};
 
 TEST_F(FileFormatTest, DatabaseFilesAloneAreRecognised) {
-    FileSpec database = Spec("A.QZ3");
-    FileRecord file{};
-    slots::Slot s = slots::kNoSlot;
-    NewSlot(&s);
-    ASSERT_TRUE(CreateFileSlot(s, &database, &file));
-    CloseFileSlot(s);
-    SlotFreeId(s);
+    loopbacktest::CreateDatabase(Spec("A.QZ3"));
     std::ofstream(host("TEXT.TXT")) << "Name\tCity\r\nAda\tLondon\r\n";
 
     struct Case {

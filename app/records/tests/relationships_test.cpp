@@ -115,6 +115,14 @@ class RelationshipTest : public loopbacktest::LoopbackTest {
         loopbacktest::CreateDatabase(Spec(name));
         return Open(name);
     }
+    // A reference from a to the file of other (the bytes after its length).
+    static std::vector<uint8_t> ReferenceTo(DocumentRecord* a, DocumentRecord* other) {
+        FileSpec spec = other->spec;
+        std::array<uint8_t, 6> reference{};
+        EXPECT_TRUE(ChooseRelatedFileReference(a, &spec, reference.data()));
+        EXPECT_NE(reference[0], 0);
+        return {reference.begin() + 1, reference.begin() + 1 + reference[0]};
+    }
     static RelationshipEntry* Entries(DocumentRecord* doc) {
         return reinterpret_cast<RelationshipEntry*>(*doc->relationships);
     }
@@ -286,14 +294,10 @@ TEST_F(RelationshipTest, TableThatCannotGrowReportsAndStaysAsItWas) {
 TEST_F(RelationshipTest, ClosingTheRelatedFileUnresolvesItsEntriesUntilOpenedAgain) {
     DocumentRecord* a = Create("A.QZ3");
     DocumentRecord* b = Create("B.QZ3");
-    FileSpec bSpec = b->spec;
-    std::array<uint8_t, 6> reference{};
-    ASSERT_TRUE(ChooseRelatedFileReference(a, &bSpec, reference.data()));
-    ASSERT_NE(reference[0], 0);
+    const FileSpec bSpec = b->spec;
+    const auto reference = ReferenceTo(a, b);
     const uint8_t k1[] = {2, 1, 1}, k2[] = {2, 1, 2};
-    for (const uint8_t* k : {k1, k2})
-        SetRelationshipEntry(a, k, Record({k[2]}, {1}, 0, {reference.begin() + 1,
-                                                           reference.begin() + 1 + reference[0]}));
+    for (const uint8_t* k : {k1, k2}) SetRelationshipEntry(a, k, Record({k[2]}, {1}, 0, reference));
 
     DocumentRecord* target = nullptr;
     EXPECT_EQ(OpenRelationship(a, k1, &target, nullptr, nullptr, nullptr, 0), 0);
@@ -324,14 +328,11 @@ TEST_F(RelationshipTest, ClosingTheRelatedFileUnresolvesItsEntriesUntilOpenedAga
 TEST_F(RelationshipTest, MissingRelatedFileStaysUnresolved) {
     DocumentRecord* a = Create("A.QZ3");
     DocumentRecord* c = Create("C.QZ3");
-    FileSpec cSpec = c->spec;
-    std::array<uint8_t, 6> reference{};
-    ASSERT_TRUE(ChooseRelatedFileReference(a, &cSpec, reference.data()));
+    const auto reference = ReferenceTo(a, c);
     CloseDatabaseFile(c);
     ASSERT_TRUE(DeleteFileA("C:\\C.QZ3"));
     const uint8_t k[] = {2, 1, 1};
-    SetRelationshipEntry(a, k, Record({1}, {1}, 0, {reference.begin() + 1,
-                                                    reference.begin() + 1 + reference[0]}));
+    SetRelationshipEntry(a, k, Record({1}, {1}, 0, reference));
     DocumentRecord* target = a;
     for (int attempt = 0; attempt < 2; ++attempt) {
         EXPECT_EQ(OpenRelationship(a, k, &target, nullptr, nullptr, nullptr, 1), 1);
