@@ -7,6 +7,9 @@
 #include <span>
 
 #include "app/records/byte_order.h"
+#include "app/records/file_references.h"
+#include "app/records/named_objects.h"
+#include "engine/file_spec.h"
 
 using slots::Slot;
 
@@ -244,10 +247,38 @@ void SlotPutRecord18(Slot slot, const uint8_t* key, const uint8_t* record) {
 
 // ---- File reference records -------------------------------------------------------------
 
-bool GetFileSpecRecord(Slot slot, uint8_t* key, uint8_t* record) {
+namespace {
+bool g_scriptRunning = false;
+}  // namespace
+
+void SetScriptRunning(bool running) {
+    g_scriptRunning = running;
+}
+bool ScriptRunning() {
+    return g_scriptRunning;
+}
+
+bool GetFileSpecRecord(Slot slot, uint8_t* key, uint8_t* record, DocumentRecord* document) {
     std::memset(record, 0, kFileSpecRecordSize);
     if (!SlotNext(slot, key, record)) return false;
     SwapFileRefFlags(record);
     SwapKeyNumber(key);
+    uint32_t flags = 0;
+    std::memcpy(&flags, record + step_record::kFlags, sizeof flags);
+    if (!document || !(flags & step_record::kHasFileReference)) return true;
+    const uint8_t* name = record + step_record::kReferenceName;
+    auto* spec = reinterpret_cast<FileSpec*>(record + step_record::kFileSpec);
+    uint8_t& kind = spec->bytes[file_spec::kKind];
+    if (ScriptRunning()) {
+        if (!ResolveFileReference(document, objects::kFileReference, name, spec,
+                                  (flags & step_record::kNoVariants) != 0, false,
+                                  (flags & step_record::kSearchNetwork) != 0))
+            kind = kFileSpecNone;
+    } else {
+        if (ReadReferenceName(document, objects::kFileReference, name, spec->bytes))
+            kind = kFileSpecLocal;
+        FileSpec onHost{};
+        if (ReadReferenceZoneSpec(document, objects::kFileReference, name, &onHost)) *spec = onHost;
+    }
     return true;
 }

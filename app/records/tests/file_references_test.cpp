@@ -7,10 +7,12 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 #include "app/files/documents.h"
 #include "app/records/named_objects.h"
+#include "app/records/typed_slots.h"
 #include "app/shell/memory_calls.h"
 #include "plat/control.h"
 #include "slot_test_support.h"
@@ -324,10 +326,167 @@ TEST_F(FileReferenceTest, TheBindingListAnswersFirst) {
     EXPECT_EQ(PathOf(out), "Orders.QZ3");
     ClearReferenceBindings(&doc_);
     EXPECT_EQ(Resolve(name), "C:\\DATA\\Orders.QZ3");
+    // Replaced: the same reference now names another file.
+    Touch("C:\\DATA\\Items.QZ3");
+    const FileSpec items = PathSpec("C:\\DATA\\Items.QZ3");
+    ReplaceFileReference(&doc_, &items, name.data());
+    EXPECT_EQ(Resolve(name), "C:\\DATA\\Items.QZ3");
     // An empty reference name answers false.
     const uint8_t none[1] = {0};
     EXPECT_FALSE(
         ResolveFileReference(&doc_, objects::kFileReference, none, &out, false, false, false));
+}
+
+}  // namespace
+
+namespace {
+
+// A script step naming a file reference: read as a record, its file spec is
+// the reference's name, or the file resolved while a script runs.
+TEST_F(FileReferenceTest, StepRecordsCarryTheirFileReference) {
+    Touch("C:\\DATA\\Orders.QZ3");
+    const Name name = Add("C:\\DATA\\Orders.QZ3");
+    FileSpec steps = PathSpec("C:\\DATA\\STEPS.QZ3");
+    FileRecord info{};
+    const slots::Slot slot = slottest::New();
+    ASSERT_TRUE(CreateFileSlot(slot, &steps, &info));
+    std::array<uint8_t, 32> step{};
+    step[0] = 31;
+    step[1] = 68;
+    const uint32_t flags = step_record::kHasFileReference;
+    std::memcpy(&step[step_record::kFlags], &flags, sizeof flags);
+    std::memcpy(&step[step_record::kReferenceName], name.data(), 1u + name[0]);
+    const uint8_t key[] = {3, 2, 0, 0};
+    SlotPutNumberedLong(slot, key, step.data());
+
+    const auto read = [&](DocumentRecord* doc) {
+        std::array<uint8_t, kFileSpecRecordSize> record{};
+        std::array<uint8_t, 8> at{};
+        SlotCheckRootKey(slot);
+        EXPECT_TRUE(GetFileSpecRecord(slot, at.data(), record.data(), doc));
+        FileSpec spec;
+        std::memcpy(spec.bytes, &record[step_record::kFileSpec], kFileSpecSize);
+        return spec;
+    };
+    const FileSpec plain = read(nullptr);
+    EXPECT_EQ(FileSpecKind(&plain), kFileSpecNone);
+    FileSpec named = read(&doc_);
+    EXPECT_EQ(FileSpecKind(&named), kFileSpecLocal);
+    EXPECT_EQ(Text(named.bytes), "Orders.QZ3");
+    EXPECT_EQ(PathOf(named), "Orders.QZ3");  // named, not looked for
+    SetScriptRunning(true);
+    EXPECT_EQ(PathOf(read(&doc_)), "C:\\DATA\\Orders.QZ3");
+    ReleaseFileReferenceUse(&doc_, name.data());
+    const FileSpec gone = read(&doc_);
+    EXPECT_EQ(FileSpecKind(&gone), kFileSpecNone);  // nothing left to resolve
+    SetScriptRunning(false);
+    CloseFileSlot(slot);
+    SlotFreeId(slot);
+}
+
+}  // namespace
+
+namespace {
+
+// Random pairs of folders on one drive and across two: the paths made of
+// the relative and the full forms, checked by Python's ntpath.
+TEST_F(FileReferenceTest, PathsAgreeWithNtpath) {
+    plat::SetDriveLabel('C', "WORK");
+    fs::create_directories(root() + "/d");
+    plat::MapDrive('D', root() + "/d");
+    plat::SetDriveLabel('D', "Spare Disk");
+    const char* const names[] = {"DATA", "DATA2", "Data Files", "a", "Sub", "x.y"};
+    std::mt19937 rng(20261214);
+    const auto folder = [&] {
+        std::string f = rng() % 4 == 0 ? "D:\\" : "C:\\";
+        for (unsigned depth = rng() % 4; depth > 0; --depth)
+            f += names[rng() % 6] + std::string("\\");
+        return f;
+    };
+    std::ofstream out(host("paths.txt"), std::ios::binary);
+    for (int i = 0; i < 300; ++i) {
+        const std::string referringPath = folder() + "MAIN.QZ3";
+        const std::string targetPath = folder() + (rng() % 2 ? "Orders.QZ3" : "t");
+        Touch(targetPath);
+        const FileSpec target = PathSpec(targetPath), referring = PathSpec(referringPath);
+        uint8_t mac[256];
+        std::string made = "-";
+        if (MakeRelativePath(&target, &referring, mac)) {
+            FileSpec form{};
+            SetFileSpecKind(&form, kFileSpecLocal);
+            SetFileSpecFolder(&form, FileSpecFolder(&referring));
+            std::memcpy(form.bytes, mac, 1u + mac[0]);
+            const int16_t r = ConvertMacPath(&form);
+            made = r == 0 || r == refs::kNotFound ? PathOf(form) : "error " + std::to_string(r);
+        }
+        out << "R\t" << referringPath << '\t' << targetPath << '\t' << made << '\n';
+        ASSERT_TRUE(BuildMacPath(&target, mac));
+        FileSpec full{};
+        SetFileSpecKind(&full, kFileSpecLocal);
+        std::memcpy(full.bytes, mac, 1u + mac[0]);
+        const int16_t r = ConvertMacPath(&full);
+        out << "F\t" << targetPath << '\t' << (r == 0 ? PathOf(full) : "error " + std::to_string(r))
+            << '\n';
+    }
+    out.close();
+    const std::string command =
+        "python3 " QX_TEST_SCRIPTS "/reference_paths_check.py " + host("paths.txt") + " 2>&1";
+    FILE* p = popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string output;
+    char line[512];
+    while (fgets(line, sizeof line, p)) output += line;
+    EXPECT_EQ(pclose(p), 0) << output;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FileReferenceTest, DrivesAndUniversalNames) {
+    fs::create_directories(root() + "/d");
+    plat::MapDrive('D', root() + "/d");
+    plat::MapDrive('E', root() + "/d");
+    plat::MapDrive('S', root() + "/d");
+    plat::SetDriveKind('D', DRIVE_CDROM);
+    plat::SetDriveKind('S', DRIVE_REMOTE);
+    plat::ConnectNetworkShare('S', "\\\\SERVER\\Share");
+
+    char roots[32];
+    EXPECT_EQ(ListDriveRoots(sizeof roots, roots), 5u * 4 + 1);
+    EXPECT_EQ(std::string(roots, 21), std::string("C:\\\0D:\\\0E:\\\0S:\\\0Z:\\\0\0", 21));
+    EXPECT_EQ(ListDriveRoots(12, roots), 21u);  // too small: emptied
+    EXPECT_EQ(roots[0], 0);
+
+    const struct {
+        const char* path;
+        int16_t driveClass;
+        const char* universal;  // nullptr: none
+    } cases[] = {
+        {"C:\\DATA\\F.QZ3", 2, nullptr},
+        {"D:\\F.QZ3", 1, nullptr},
+        {"S:\\Sales\\F.QZ3", 3, "\\\\SERVER\\Share\\Sales\\F.QZ3"},
+        {"\\\\SERVER\\Share\\F.QZ3", 3, "\\\\SERVER\\Share\\F.QZ3"},
+        {"Q:\\F.QZ3", 0, nullptr},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.path);
+        const FileSpec spec = PathSpec(k.path);
+        EXPECT_EQ(DriveClass(&spec), k.driveClass);
+        char unc[MAX_PATH + 1];
+        EXPECT_EQ(GetUNCPath(&spec, unc), k.universal != nullptr);
+        if (k.universal) {
+            EXPECT_STREQ(unc, k.universal);
+        }
+    }
+    // Windows 95 gives no universal names: the connections are listed.
+    const FileSpec onShare = PathSpec("s:\\Sales\\F.QZ3");
+    char unc[MAX_PATH + 1];
+    plat::SetWindowsKind(plat::WindowsKind::Win95);
+    ASSERT_TRUE(GetUNCPath(&onShare, unc));
+    EXPECT_STREQ(unc, "\\\\SERVER\\Share\\Sales\\F.QZ3");
+    plat::SetWindowsKind(plat::WindowsKind::Win32s);
+    EXPECT_FALSE(GetUNCPath(&onShare, unc));
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include "app/records/slots.h"
 #include "toolbox/types.h"
 
+struct DocumentRecord;
+
 // ---- Length-prefixed values, value swapped ---------------------------------------
 
 bool SlotGetLongRecord(slots::Slot slot, const uint8_t* key, uint8_t* value);
@@ -81,6 +83,26 @@ void SlotPutRecord18(slots::Slot slot, const uint8_t* key, const uint8_t* record
 
 constexpr size_t kFileSpecRecordSize = 558;
 
+// Step records: a length byte, the step code, 32-bit flags, ..., the file
+// reference's name at 22 and its file spec at 32.
+namespace step_record {
+constexpr size_t kFlags = 2;
+constexpr size_t kReferenceName = 22;
+constexpr size_t kFileSpec = 32;
+constexpr uint32_t kHasFileReference = 0x8;
+constexpr uint32_t kSearchNetwork = 1u << 21;
+constexpr uint32_t kNoVariants = 1u << 22;
+}  // namespace step_record
+
+// Whether a script runs (the script engine sets it): steps' file
+// references are then resolved, otherwise only read.
+void SetScriptRunning(bool running);
+bool ScriptRunning();
+
 // The next entry: the record (558 bytes, cleared first) with its flags and the
-// key's number turned to memory order. The found flag.
-bool GetFileSpecRecord(slots::Slot slot, uint8_t* key, uint8_t* record);
+// key's number turned to memory order. The found flag. With a document, a
+// step's file reference fills the record's file spec: resolved while a
+// script runs (kind 0 when that fails), else its name (kind 1) and, for a
+// reference that names a zone, the file on any host of it (kind 3).
+bool GetFileSpecRecord(slots::Slot slot, uint8_t* key, uint8_t* record,
+                       DocumentRecord* document = nullptr);
