@@ -9,6 +9,7 @@
 #include "app/files/host_call.h"
 #include "app/files/net_module.h"
 #include "app/files/sharing.h"
+#include "app/records/named_objects.h"
 #include "app/records/relationships.h"
 #include "app/shell/errors.h"
 #include "engine/file_layer.h"
@@ -206,6 +207,9 @@ int16_t OpenDatabaseFile(FileSpec* spec, uint8_t mode, uint8_t* openedNow,
     d->next = g_head;
     g_head = d;
     if (!guest) d->localLink = sharing::AddOwnLink(d, working);
+    // A read-only file without the store's levels still opens: its reads
+    // find nothing.
+    InitDocumentTables(d);
     InitRelationshipTable(d);
     *openedNow = 1;
     *document = d;

@@ -1,70 +1,30 @@
-// The named-object store over the document's first slot, with whole key
-// paths from the file's root.
+// The named-object store: entries, sharing by checksum, use counts, reads
+// through a guest's local copy, with whole key paths from the file's root.
 #include "app/records/named_objects.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <span>
 #include <vector>
 
-#include "app/files/documents.h"
+#include "app/files/host_call.h"
+#include "app/files/level_transfer.h"
 #include "app/records/catalog_keys.h"
 #include "app/records/long_value_slots.h"
+#include "app/shell/cursors.h"
 #include "app/shell/memory_calls.h"
+#include "records/object_store.h"
 #include "win/memory.h"
+
+using namespace objstore;
 
 namespace {
 
-using slots::Slot;
-
-constexpr uint8_t kEntryId = 1;    // K1: the entry under the name; the checksum index under P
-constexpr uint8_t kObjectsId = 5;  // K5: the objects
 constexpr OSType kEmbedded = FourChars("EMBO");
+// Request 53's notice telling other guests that a level changed.
+constexpr uint8_t kLevelChangedNotice = 12;
 
-// A key path being built: the segments of each part appended in turn.
-struct Path {
-    std::array<uint8_t, 256> b{};
-    Path& Add(const uint8_t* path) {
-        std::memcpy(b.data() + 1 + b[0], path + 1, path[0]);
-        b[0] = uint8_t(b[0] + path[0]);
-        return *this;
-    }
-    Path& Catalog(uint8_t id) {
-        const uint8_t key[3] = {2, 1, id};
-        return Add(key);
-    }
-    const uint8_t* data() const { return b.data(); }
-};
-
-// A slot of the store's own, freed when done.
-struct TempSlot {
-    Slot slot = slots::kNoSlot;
-    TempSlot() { NewSlot(&slot); }
-    ~TempSlot() {
-        if (slot != slots::kNoSlot) SlotFreeId(slot);
-    }
-    TempSlot(const TempSlot&) = delete;
-    TempSlot& operator=(const TempSlot&) = delete;
-};
-
-Slot FileOf(const DocumentRecord* doc) {
-    return doc->workingFile;
-}
-
-Path Prefix(uint8_t kind) {
-    Path p;
-    GetNameIndexPrefix(kind, p.b.data());
-    return p;
-}
-Path ObjectPath(uint8_t kind, const uint8_t* name) {
-    Path p = Prefix(kind);
-    p.Catalog(kObjectsId).Add(name);
-    return p;
-}
-Path EntryPath(uint8_t kind, const uint8_t* name) {
-    Path p = ObjectPath(kind, name);
-    p.Catalog(kEntryId);
-    return p;
-}
 Path FlavorPath(uint8_t kind, const uint8_t* name, OSType type) {
     uint8_t key[6];
     FlavorKey(type, key);
@@ -72,64 +32,70 @@ Path FlavorPath(uint8_t kind, const uint8_t* name, OSType type) {
     p.Add(key);
     return p;
 }
-Path ChecksumPath(uint8_t kind, uint32_t checksum) {
-    const uint8_t key[6] = {5,
-                            4,
-                            uint8_t(checksum >> 24),
-                            uint8_t(checksum >> 16),
-                            uint8_t(checksum >> 8),
-                            uint8_t(checksum)};
-    Path p = Prefix(kind);
-    p.Catalog(kEntryId).Add(key);
-    return p;
+// The file use counts are kept in, and the one reads go through.
+Slot CountFile(const DocumentRecord* d, bool alt) {
+    return alt ? Fourth(d) : First(d);
+}
+Slot ReadFile(const DocumentRecord* d, bool alt) {
+    return alt ? Fourth(d) : Second(d);
 }
 
-// Makes every level along the path, each from the file's root.
-void OpenLevels(Slot file, const uint8_t* path) {
-    TempSlot level;
-    Path prefix;
-    for (size_t at = 1; at < size_t(path[0]) + 1; at += size_t(path[at]) + 1) {
-        std::memcpy(prefix.b.data() + 1 + prefix.b[0], path + at, size_t(path[at]) + 1);
-        prefix.b[0] = uint8_t(prefix.b[0] + path[at] + 1);
-        SlotOpenLevel(file, prefix.data(), level.slot);
+// Writes the entry to the file and, when the fourth file is another one
+// that holds the object too, there as well.
+void PutEntryMirrored(DocumentRecord* d, Slot file, uint8_t kind, const uint8_t* name,
+                      const FlavorList& entry) {
+    PutEntry(file, kind, name, entry);
+    if (Fourth(d) != file && SlotKeyExists(Fourth(d), EntryPath(kind, name).data()))
+        PutEntry(Fourth(d), kind, name, entry);
+}
+
+// Copies the object from the host file into the local copy.
+void FetchObject(DocumentRecord* d, uint8_t kind, const uint8_t* name) {
+    PushCursor(kBusyCursor);
+    CopyLevelAcrossSlots(First(d), Second(d), ObjectPath(kind, name).data());
+    ++d->recordsCached;
+    PopCursor();
+}
+
+void SendLevelChanged(DocumentRecord* d, uint8_t kind, const uint8_t* name) {
+    RequestGuestNotice(First(d), kLevelChangedNotice, ObjectPath(kind, name).data());
+}
+
+// A flavour's bytes in place, its memory locked while the view lives.
+class ItemView {
+  public:
+    ItemView(uint64_t data, uint8_t kind) : data_(data), kind_(kind) {
+        const uint32_t size = FlavorDataSize(data, kind);
+        if (size == 0) return;
+        const void* p = nullptr;
+        if (kind == kFlavorHandle) {
+            HLock(AsHandle());
+            p = *AsHandle();
+        } else {
+            p = GlobalLock(AsGlobal());
+        }
+        if (p) bytes_ = {static_cast<const uint8_t*>(p), size};
+        locked_ = true;
     }
-}
-
-bool GetEntry(Slot file, uint8_t kind, const uint8_t* name, FlavorList* entry) {
-    ClearFlavorList(entry);
-    std::array<uint8_t, 256> value{};
-    if (!SlotGet(file, EntryPath(kind, name).data(), value.data())) return false;
-    return LoadFlavorList(std::span<const uint8_t>(value.data() + 1, value[0]), entry);
-}
-
-void PutEntry(Slot file, uint8_t kind, const uint8_t* name, const FlavorList& entry) {
-    std::array<uint8_t, 256> value{};
-    value[0] = uint8_t(StoreFlavorList(entry, std::span<uint8_t>(value.data() + 1, 255)));
-    SlotPut(file, EntryPath(kind, name).data(), value.data());
-}
-
-void CopyName(uint8_t* to, const uint8_t* from) {
-    std::memcpy(to, from, size_t(from[0]) + 1);
-}
-
-bool SameName(const uint8_t* a, const uint8_t* b) {
-    return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0;
-}
-
-// A flavour's bytes in memory, whatever holds them.
-std::vector<uint8_t> ItemBytes(uint64_t data, uint8_t kind) {
-    const uint32_t size = FlavorDataSize(data, kind);
-    std::vector<uint8_t> bytes(size);
-    if (size == 0) return bytes;
-    if (kind == kFlavorHandle) {
-        std::memcpy(bytes.data(), *reinterpret_cast<Handle>(static_cast<uintptr_t>(data)), size);
-    } else {
-        HGLOBAL g = reinterpret_cast<HGLOBAL>(static_cast<uintptr_t>(data));
-        if (const void* p = GlobalLock(g)) std::memcpy(bytes.data(), p, size);
-        GlobalUnlock(g);
+    ~ItemView() {
+        if (!locked_) return;
+        if (kind_ == kFlavorHandle)
+            HUnlock(AsHandle());
+        else
+            GlobalUnlock(AsGlobal());
     }
-    return bytes;
-}
+    ItemView(const ItemView&) = delete;
+    ItemView& operator=(const ItemView&) = delete;
+    std::span<const uint8_t> bytes() const { return bytes_; }
+
+  private:
+    Handle AsHandle() const { return reinterpret_cast<Handle>(static_cast<uintptr_t>(data_)); }
+    HGLOBAL AsGlobal() const { return reinterpret_cast<HGLOBAL>(static_cast<uintptr_t>(data_)); }
+    uint64_t data_;
+    uint8_t kind_;
+    bool locked_ = false;
+    std::span<const uint8_t> bytes_;
+};
 
 std::vector<uint8_t> StoredFlavor(Slot file, uint8_t kind, const uint8_t* name, OSType type,
                                   bool* found) {
@@ -141,6 +107,42 @@ std::vector<uint8_t> StoredFlavor(Slot file, uint8_t kind, const uint8_t* name, 
         bytes.assign(reinterpret_cast<uint8_t*>(*h), reinterpret_cast<uint8_t*>(*h) + length);
     if (h) DisposeHandle(h);
     return bytes;
+}
+
+// Whether the stored flavour's bytes equal mine. A short value lies under
+// the key itself; a long one is a level of pieces under serial keys, ended
+// by the total under FF (a text under 00 is not data). The pieces are
+// gathered into a transfer-buffer-sized block and compared block by block,
+// so the stored value is never held whole.
+bool StoredBytesEqual(Slot file, uint8_t kind, const uint8_t* name, OSType type,
+                      std::span<const uint8_t> mine) {
+    const Path key = FlavorPath(kind, name, type);
+    std::array<uint8_t, hostcall::kTransferBufferSize> buffer;
+    TempSlot level;
+    if (!SlotFindLevel(file, key.data(), level.slot)) {
+        uint16_t length = 0;
+        return SlotGetSized(file, key.data(), buffer, &length) && length == mine.size() &&
+               std::equal(mine.begin(), mine.end(), buffer.begin());
+    }
+    size_t compared = 0, held = 0;
+    auto flush = [&] {
+        const bool same = compared + held <= mine.size() &&
+                          std::memcmp(buffer.data(), mine.data() + compared, held) == 0;
+        compared += held;
+        held = 0;
+        return same;
+    };
+    std::array<uint8_t, 256> pieceKey{};
+    std::array<uint8_t, 1024> piece{};
+    uint16_t length = 0;
+    while (SlotNextSized(level.slot, pieceKey.data(), piece, &length)) {
+        if (pieceKey[0] == 2 && pieceKey[1] == 1 && pieceKey[2] == 0xFF) break;  // the total
+        if (pieceKey[0] == 2 && pieceKey[1] == 1 && pieceKey[2] == 0) continue;  // the text
+        if (held + length > buffer.size() && !flush()) return false;
+        std::memcpy(buffer.data() + held, piece.data(), length);
+        held += length;
+    }
+    return flush() && compared == mine.size();
 }
 
 uint32_t TotalLength(const FlavorList& entry) {
@@ -165,6 +167,33 @@ std::vector<uint8_t> Contents(Slot file, uint8_t kind, const uint8_t* name,
 
 }  // namespace
 
+namespace objstore {
+
+void OpenLevels(Slot file, const uint8_t* path) {
+    TempSlot level;
+    Path prefix;
+    for (size_t at = 1; at < size_t(path[0]) + 1; at += size_t(path[at]) + 1) {
+        std::memcpy(prefix.b.data() + 1 + prefix.b[0], path + at, size_t(path[at]) + 1);
+        prefix.b[0] = uint8_t(prefix.b[0] + path[at] + 1);
+        SlotOpenLevel(file, prefix.data(), level.slot);
+    }
+}
+
+bool GetEntry(Slot file, uint8_t kind, const uint8_t* name, FlavorList* entry) {
+    ClearFlavorList(entry);
+    std::array<uint8_t, 256> value{};
+    if (!SlotGet(file, EntryPath(kind, name).data(), value.data())) return false;
+    return LoadFlavorList(std::span<const uint8_t>(value.data() + 1, value[0]), entry);
+}
+
+void PutEntry(Slot file, uint8_t kind, const uint8_t* name, const FlavorList& entry) {
+    std::array<uint8_t, 256> value{};
+    value[0] = uint8_t(StoreFlavorList(entry, std::span<uint8_t>(value.data() + 1, 255)));
+    SlotPut(file, EntryPath(kind, name).data(), value.data());
+}
+
+}  // namespace objstore
+
 void GetNameIndexPrefix(uint8_t kind, uint8_t* key) {
     static constexpr uint8_t kPrefixIds[6] = {31, 31, 31, 32, 251, 33};
     key[0] = 2;
@@ -172,34 +201,60 @@ void GetNameIndexPrefix(uint8_t kind, uint8_t* key) {
     key[2] = kPrefixIds[kind < 6 ? kind : 0];
 }
 
-bool ReadObjectEntry(DocumentRecord* doc, uint8_t kind, const uint8_t* name, FlavorList* entry) {
-    return GetEntry(FileOf(doc), kind, name, entry);
+void LockObjectKind(DocumentRecord* d, uint8_t kind) {
+    if (HasAltSlot(d) && IsSingleSlotDoc(d))
+        LockHostKey(First(d), Prefix(kind).data(), kLockShared);
 }
 
-void AddNameIndexEntry(DocumentRecord* doc, uint8_t kind, const uint8_t* name, FlavorList* entry) {
+void UnlockObjectKind(DocumentRecord* d, uint8_t kind) {
+    if (HasAltSlot(d) && IsSingleSlotDoc(d)) UnlockHostKey(First(d), Prefix(kind).data());
+}
+
+bool LookupNamedEntry(DocumentRecord* d, uint8_t kind, const uint8_t* name, FlavorList* entry,
+                      bool lock, bool alt) {
+    if (GetEntry(ReadFile(d, alt), kind, name, entry)) return true;
+    if (!IsCachedDoc(d) || alt) return false;
+    PushCursor(kBusyCursor);
+    const Path prefix = Prefix(kind);
+    if (lock) LockHostKey(First(d), prefix.data(), kLockShared);
+    const bool found = GetEntry(First(d), kind, name, entry);
+    if (found) FetchObject(d, kind, name);
+    if (lock) UnlockHostKey(First(d), prefix.data());
+    PopCursor();
+    return found;
+}
+
+bool ReadObjectEntry(DocumentRecord* d, uint8_t kind, const uint8_t* name, FlavorList* entry) {
+    return LookupNamedEntry(d, kind, name, entry, true, false);
+}
+
+void AddNameIndexEntry(DocumentRecord* d, uint8_t kind, const uint8_t* name, FlavorList* entry,
+                       bool alt) {
+    const Slot file = CountFile(d, alt);
     FlavorList stored;
-    if (!GetEntry(FileOf(doc), kind, name, &stored)) return;
+    if (!GetEntry(file, kind, name, &stored)) return;
     ++stored.useCount;
     if (kind == objects::kLayoutPicture) ++stored.layoutUseCount;
     entry->useCount = stored.useCount;
     entry->layoutUseCount = stored.layoutUseCount;
-    PutEntry(FileOf(doc), kind, name, stored);
+    PutEntryMirrored(d, file, kind, name, stored);
 }
 
-bool RemoveNameIndexEntry(DocumentRecord* doc, uint8_t kind, const uint8_t* name, FlavorList* entry,
-                          bool decrementOnly) {
-    const Slot file = FileOf(doc);
+bool RemoveNameIndexEntry(DocumentRecord* d, uint8_t kind, const uint8_t* name, FlavorList* entry,
+                          bool decrementOnly, bool alt) {
+    const Slot file = CountFile(d, alt);
     if (!GetEntry(file, kind, name, entry)) return false;
     if (decrementOnly) {
         if (entry->useCount > 0) --entry->useCount;
         if (kind == objects::kLayoutPicture && entry->layoutUseCount > 0) --entry->layoutUseCount;
         if (entry->useCount > 0) {
-            PutEntry(file, kind, name, *entry);
+            PutEntryMirrored(d, file, kind, name, *entry);
             return false;
         }
     }
     RemoveChecksumName(file, kind, name, entry->checksum);
     SlotDelete(file, ObjectPath(kind, name).data());
+    if (Fourth(d) != file) SlotDelete(Fourth(d), ObjectPath(kind, name).data());
     return true;
 }
 
@@ -214,33 +269,34 @@ void RemoveChecksumName(Slot slot, uint8_t kind, const uint8_t* name, uint32_t c
         SlotDelete(slot, level.data());
 }
 
-bool SameObjectData(DocumentRecord* doc, uint8_t kind, const uint8_t* name, const FlavorList& list,
-                    bool skipEmbedded) {
-    const Slot file = FileOf(doc);
+bool SameObjectData(DocumentRecord* d, uint8_t kind, const uint8_t* name, const FlavorList& list,
+                    bool skipEmbedded, bool alt) {
     FlavorList stored;
-    if (!GetEntry(file, kind, name, &stored) || stored.count != list.count) return false;
+    if (!LookupNamedEntry(d, kind, name, &stored, false, alt) || stored.count != list.count)
+        return false;
+    const Slot file = ReadFile(d, alt);
     for (uint16_t i = 0; i < list.count; ++i) {
         const OSType type = list.items[i].type;
         if (skipEmbedded && type == kEmbedded) continue;
-        const std::vector<uint8_t> mine = ItemBytes(list.items[i].data, list.kinds[i]);
+        const ItemView view(list.items[i].data, list.kinds[i]);
+        const std::span<const uint8_t> mine = view.bytes();
         bool matched = false;
-        for (uint16_t j = 0; j < stored.count && !matched; ++j) {
-            if (stored.items[j].type != type || stored.items[j].data != mine.size()) continue;
-            bool found = false;
-            matched = StoredFlavor(file, kind, name, type, &found) == mine && found;
-        }
+        for (uint16_t j = 0; j < stored.count && !matched; ++j)
+            matched = stored.items[j].type == type && stored.items[j].data == mine.size() &&
+                      StoredBytesEqual(file, kind, name, type, mine);
         if (!matched) return false;
     }
     return true;
 }
 
-bool FindIdenticalObject(DocumentRecord* doc, uint8_t kind, uint8_t* name, const FlavorList& list) {
+bool FindIdenticalObject(DocumentRecord* d, uint8_t kind, uint8_t* name, const FlavorList& list,
+                         bool alt) {
     TempSlot walk;
-    if (!SlotFindLevel(FileOf(doc), ChecksumPath(kind, list.checksum).data(), walk.slot))
+    if (!SlotFindLevel(CountFile(d, alt), ChecksumPath(kind, list.checksum).data(), walk.slot))
         return false;
     std::array<uint8_t, 256> key{};
     while (SlotNextKey(walk.slot, key.data())) {
-        if (SameObjectData(doc, kind, key.data(), list, false)) {
+        if (SameObjectData(d, kind, key.data(), list, false, alt)) {
             CopyName(name, key.data());
             return true;
         }
@@ -252,28 +308,41 @@ void WriteObject(Slot file, uint8_t kind, const uint8_t* name, FlavorList* list)
     OpenLevels(file, ObjectPath(kind, name).data());
     for (uint16_t i = 0; i < list->count; ++i) {
         FlavorItem& item = list->items[i];
-        const std::vector<uint8_t> bytes = ItemBytes(item.data, list->kinds[i]);
-        Handle h = NewHandle(uint32_t(bytes.size()));
-        if (!h) continue;
-        if (!bytes.empty()) std::memcpy(*h, bytes.data(), bytes.size());
-        SlotBigPut(file, FlavorPath(kind, name, item.type).data(), h, int32_t(bytes.size()));
-        DisposeHandle(h);
-        item.data = bytes.size();
+        const uint32_t size = FlavorDataSize(item.data, list->kinds[i]);
+        const Path key = FlavorPath(kind, name, item.type);
+        if (list->kinds[i] == kFlavorHandle) {
+            SlotBigPut(file, key.data(), reinterpret_cast<Handle>(uintptr_t(item.data)),
+                       int32_t(size));
+        } else {
+            // Global memory goes through a handle of its own.
+            Handle h = NewHandle(size);
+            if (!h) continue;
+            const ItemView view(item.data, list->kinds[i]);
+            if (size != 0) std::memcpy(*h, view.bytes().data(), size);
+            SlotBigPut(file, key.data(), h, int32_t(size));
+            DisposeHandle(h);
+        }
+        item.data = size;
     }
     PutEntry(file, kind, name, *list);
 }
 
-void SaveNamedObject(DocumentRecord* doc, uint8_t kind, uint8_t* name, FlavorList* list, bool isNew,
-                     bool noChecksum) {
-    const Slot file = FileOf(doc);
-    if (isNew && !noChecksum && FindIdenticalObject(doc, kind, name, *list)) {
-        AddNameIndexEntry(doc, kind, name, list);
+void SaveNamedObject(DocumentRecord* d, uint8_t kind, uint8_t* name, FlavorList* list, bool isNew,
+                     bool noChecksum, bool hostLock, bool alt) {
+    const Slot file = CountFile(d, alt);
+    const Slot store = ReadFile(d, alt);
+    const Path prefix = Prefix(kind);
+    if (hostLock) LockHostKey(First(d), prefix.data(), kLockUpdate);
+    if (isNew && !noChecksum && FindIdenticalObject(d, kind, name, *list, alt)) {
+        if (hostLock) LockHostKeyAlt(First(d), prefix.data(), kLockExclusive);
+        AddNameIndexEntry(d, kind, name, list, alt);
+        if (hostLock) UnlockHostKey(First(d), prefix.data());
         return;
     }
+    if (hostLock) LockHostKeyAlt(First(d), prefix.data(), kLockExclusive);
     if (isNew) {
         list->useCount = 1;
         list->layoutUseCount = kind == objects::kLayoutPicture ? 1 : 0;
-        const Path prefix = Prefix(kind);
         OpenLevels(file, prefix.data());
         TempSlot level;
         SlotFindLevel(file, prefix.data(), level.slot);
@@ -294,28 +363,54 @@ void SaveNamedObject(DocumentRecord* doc, uint8_t kind, uint8_t* name, FlavorLis
         OpenLevels(file, filed.data());
         SlotPutKey(file, filed.Add(name).data());
     }
-    WriteObject(file, kind, name, list);
+    WriteObject(store, kind, name, list);
+    // A guest writes into its local copy: the host's file gets the object
+    // too, whether or not the caller holds the kind's lock.
+    if (store != file) CopyLevelAcrossSlots(store, file, ObjectPath(kind, name).data());
+    if (!hostLock) return;
+    UnlockHostKey(First(d), prefix.data());
+    if (!isNew) SendLevelChanged(d, kind, name);
 }
 
-bool ReadObjectFlavor(DocumentRecord* doc, uint8_t kind, const uint8_t* name, OSType type,
-                      Handle* handle, int32_t* length) {
+void SaveNamedObjectW(DocumentRecord* d, uint8_t kind, uint8_t* name, FlavorList* list, bool isNew,
+                      bool noChecksum, bool hostLock) {
+    SaveNamedObject(d, kind, name, list, isNew, noChecksum, hostLock, false);
+}
+
+bool RefreshCachedObject(DocumentRecord* d, uint8_t kind, const uint8_t* name) {
+    if (!IsCachedDoc(d) || SlotKeyExists(Second(d), EntryPath(kind, name).data())) return false;
+    FetchObject(d, kind, name);
+    return SlotKeyExists(Second(d), EntryPath(kind, name).data());
+}
+
+bool ReadObjectFlavor(DocumentRecord* d, uint8_t kind, const uint8_t* name, OSType type,
+                      Handle* handle, int32_t* length, bool lock) {
     *handle = nullptr;
-    return SlotBigGet(FileOf(doc), FlavorPath(kind, name, type).data(), handle, length);
+    const KindLock held(d, kind, lock);
+    const Path key = FlavorPath(kind, name, type);
+    return SlotBigGet(Second(d), key.data(), handle, length) ||
+           (RefreshCachedObject(d, kind, name) &&
+            SlotBigGet(Second(d), key.data(), handle, length));
 }
 
-bool LoadObjectData(DocumentRecord* doc, uint8_t kind, const uint8_t* name, FlavorList* entry) {
+bool LoadObjectFlavors(Slot slot, uint8_t kind, const uint8_t* name, FlavorList* entry) {
     bool all = true;
     for (uint16_t i = 0; i < entry->count; ++i) {
         entry->items[i].data = 0;
         entry->kinds[i] = kFlavorHandle;
         Handle h = nullptr;
         int32_t length = 0;
-        if (ReadObjectFlavor(doc, kind, name, entry->items[i].type, &h, &length))
+        if (SlotBigGet(slot, FlavorPath(kind, name, entry->items[i].type).data(), &h, &length))
             entry->items[i].data = reinterpret_cast<uintptr_t>(h);
         else
             all = false;
     }
     return all;
+}
+
+bool LoadObjectData(DocumentRecord* d, uint8_t kind, const uint8_t* name, FlavorList* entry) {
+    const KindLock held(d, kind);
+    return LoadObjectFlavors(Second(d), kind, name, entry);
 }
 
 bool CopyNamedObject(DocumentRecord* source, DocumentRecord* target, uint8_t kind,
@@ -328,20 +423,26 @@ bool CopyNamedObject(DocumentRecord* source, DocumentRecord* target, uint8_t kin
     }
     // Storing turns the items into lengths: the memory is freed through a copy.
     FlavorList memory = entry;
-    SaveNamedObject(target, kind, newName, &entry, true, false);
+    SaveNamedObjectW(target, kind, newName, &entry, true, false, true);
     DisposeFlavorList(&memory);
     return true;
 }
 
-void AddObjectUse(DocumentRecord* doc, uint8_t kind, const uint8_t* name) {
+void AddObjectUse(DocumentRecord* d, uint8_t kind, const uint8_t* name) {
+    const CountLock held(d, kind);
     FlavorList entry;
     ClearFlavorList(&entry);
-    AddNameIndexEntry(doc, kind, name, &entry);
+    AddNameIndexEntry(d, kind, name, &entry, false);
 }
 
-void ReleaseObjectUse(DocumentRecord* doc, uint8_t kind, const uint8_t* name) {
-    FlavorList entry;
-    RemoveNameIndexEntry(doc, kind, name, &entry, true);
+void ReleaseObjectUse(DocumentRecord* d, uint8_t kind, const uint8_t* name) {
+    bool removed = false;
+    {
+        const CountLock held(d, kind);
+        FlavorList entry;
+        removed = RemoveNameIndexEntry(d, kind, name, &entry, true, false);
+    }
+    if (removed) SendLevelChanged(d, kind, name);
 }
 
 int16_t CompareContainers(DocumentRecord* a, DocumentRecord* b, uint8_t kind, const uint8_t* nameA,
@@ -352,15 +453,15 @@ int16_t CompareContainers(DocumentRecord* a, DocumentRecord* b, uint8_t kind, co
         return -2;
     if (entryA.checksum == entryB.checksum) {
         FlavorList data = entryA;
-        const bool same =
-            LoadObjectData(a, kind, nameA, &data) && SameObjectData(b, kind, nameB, data, false);
+        const bool same = LoadObjectData(a, kind, nameA, &data) &&
+                          SameObjectData(b, kind, nameB, data, false, false);
         DisposeFlavorList(&data);
         if (same) return 0;
     }
     const uint32_t lengthA = TotalLength(entryA), lengthB = TotalLength(entryB);
     if (lengthA != lengthB) return lengthA > lengthB ? 1 : -1;
-    const auto bytesA = Contents(FileOf(a), kind, nameA, entryA);
-    const auto bytesB = Contents(FileOf(b), kind, nameB, entryB);
+    const auto bytesA = Contents(Second(a), kind, nameA, entryA);
+    const auto bytesB = Contents(Second(b), kind, nameB, entryB);
     if (bytesA == bytesB) return 0;
     return bytesA > bytesB ? 1 : -1;
 }

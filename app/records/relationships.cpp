@@ -25,7 +25,6 @@ namespace {
 using relations::kKeyRoom;
 
 constexpr int16_t kMissingList = 4, kRelationshipMissing = 17;
-constexpr uint8_t kNamesId = 31;  // the directory of display names under the kind's prefix
 constexpr OSErr kMemoryFull = -108;
 
 int16_t g_tableLimit = 0;
@@ -121,20 +120,8 @@ void RemoveBackReference(DocumentRecord* from, DocumentRecord* referrer) {
     }
 }
 
-// The display name stored for the relationship's key, through the slot.
-bool ReadName(slots::Slot slot, const uint8_t* key, uint8_t* name) {
-    std::array<uint8_t, 256> path{};
-    GetNameIndexPrefix(objects::kRelationship, path.data());
-    const uint8_t names[] = {2, 1, kNamesId};
-    for (const uint8_t* part : {names, key}) {
-        std::memcpy(path.data() + 1 + path[0], part + 1, part[0]);
-        path[0] = uint8_t(path[0] + part[0]);
-    }
-    return SlotGet(slot, path.data(), name);
-}
-
-bool NameOrMissing(DocumentRecord* doc, const uint8_t* key, uint8_t* name) {
-    if (!Empty(key) && ReadName(doc->workingFile, key, name)) return true;
+// The placeholder of a relationship that is not there; false.
+bool Missing(uint8_t* name) {
     GetIndexedString(name, kMissingList, kRelationshipMissing);
     return false;
 }
@@ -249,11 +236,14 @@ bool GetRelatedFileName(DocumentRecord* doc, const uint8_t* key, uint8_t* name) 
 // ---- Names --------------------------------------------------------------------------------
 
 bool RelationshipName(DocumentRecord* doc, const uint8_t* key, uint8_t* name) {
-    return NameOrMissing(doc, key, name);
+    if (!Empty(key) && GetObjectName(doc, objects::kRelationship, key, name, true)) return true;
+    return Missing(name);
 }
 
 bool RelationshipEntryName(DocumentRecord* doc, const uint8_t* key, uint8_t* name) {
-    return NameOrMissing(doc, key, name);
+    if (!Empty(key) && GetObjectEntry(doc->databaseFile, objects::kRelationship, key, name))
+        return true;
+    return Missing(name);
 }
 
 // ---- Changing the table ------------------------------------------------------------------

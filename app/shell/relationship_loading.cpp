@@ -34,6 +34,7 @@ void LoadRelationshipTable(DocumentRecord* doc) {
     // The relationships are read through the second slot: a guest's local
     // copy takes them from the host first.
     const slots::Slot read = doc->databaseFile;
+    LockObjectKind(doc, objects::kRelationship);
     uint8_t prefix[3];
     GetNameIndexPrefix(objects::kRelationship, prefix);
     CopyLevelAcrossSlots(doc->workingFile, read, prefix);
@@ -63,6 +64,7 @@ void LoadRelationshipTable(DocumentRecord* doc) {
         }
     }
     SlotFreeId(walk);
+    UnlockObjectKind(doc, objects::kRelationship);
 }
 
 void SetRelationshipEntryFields(RelationshipEntry* entry, const RelationshipRecord* record,

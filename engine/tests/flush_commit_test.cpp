@@ -66,7 +66,10 @@ class FlushCommit : public faulttest::FaultTest {
     // Creates the file, flushed, and loads the records with a flush every
     // kFlushEvery of them, telling each flush's count once it returned.
     void Write(int progress) {
-        Create();
+        // A create that fails (a fault can fall on its first write) tells
+        // nothing.
+        h_ = NewHandle();
+        if (LocalCreate(h_, &spec_, &file_) != 0) _exit(5);
         LocalFlushFile(h_);
         Tell(progress, 0);
         for (int i = 0; i < kRecords; ++i) {
@@ -174,7 +177,12 @@ TEST_F(FlushCommit, PowerLostAtAnyWriteLeavesTheLastFlush) {
             Write(fd);
         };
         const int last = RunChild(cutAt, [](pid_t, int, int&) {});
-        ASSERT_NO_FATAL_FAILURE(ExpectFlushAfter(std::max(last, 0)));
+        if (last < 0) {
+            // The create's own write failed, and it took its file away.
+            EXPECT_FALSE(std::filesystem::exists(host("DB/F.DB")));
+            continue;
+        }
+        ASSERT_NO_FATAL_FAILURE(ExpectFlushAfter(last));
     }
 }
 

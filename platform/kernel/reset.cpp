@@ -1,6 +1,7 @@
 // A fresh machine for a test.
 #include "gdi/gdi_objects.h"
 #include "kernel/paths.h"
+#include "ole/ole_state.h"
 #include "plat/control.h"
 #include "plat/ui_input.h"
 #include "registry/settings_reset.h"
@@ -23,6 +24,7 @@ void ResetForTest(const std::string& linuxDir) {
     DropProfileState();
     ResetFileFaults();
     gdi::DropObjects();
+    ole::ForgetOleState();
 }
 
 }  // namespace plat

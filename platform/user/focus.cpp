@@ -1,5 +1,6 @@
 // Activation, focus and capture, and the reset of the whole window manager.
 #include "plat/ui_input.h"
+#include "user/clipboard.h"
 #include "user/message_filter.h"
 #include "user/queue.h"
 #include "user/ui_state.h"
@@ -83,6 +84,7 @@ void ChangeFocus(Window* w) {
 void ForgetWindow(HWND hwnd) {
     DropTimersOf(hwnd);
     DropQueuedFor(hwnd);
+    ForgetClipboardWindow(hwnd);
     Lock lock(TheTable().mu);
     UiState& s = Ui();
     if (s.caret.window == hwnd) s.caret = CaretRecord{};
@@ -118,6 +120,7 @@ void ResetUi() {
     ClearTimers();
     ClearQueues();
     ClearHooks();
+    ResetClipboard();
 }
 
 }  // namespace plat

@@ -21,6 +21,9 @@ struct IconImage {
 
 // A handle of one of the system's icons or cursors (they hold no image).
 bool IsSystemImage(const void* handle);
+// The system's cursors of a drag's effects (stand-ins as the others).
+enum class DragCursor { Move, Copy, Link };
+HCURSOR DragCursorHandle(DragCursor which);
 
 // The image of the size asked, else the largest; false for data that is no
 // icon or cursor.

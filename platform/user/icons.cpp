@@ -20,6 +20,9 @@ constexpr SystemImage kSystemCursors[] = {{32512}, {32513}, {32514}, {32515}, {3
                                           {32640}, {32641}, {32642}, {32643}, {32644},
                                           {32645}, {32646}, {32648}, {32650}};
 
+// The cursors a drag shows for its effects: move, copy, link.
+constexpr SystemImage kDragCursors[] = {{1}, {2}, {3}};
+
 template <size_t N>
 const void* SystemImageOf(const SystemImage (&table)[N], LPCSTR name) {
     if (IS_INTRESOURCE(name)) {
@@ -45,7 +48,14 @@ bool IsSystemImage(const void* handle) {
         if (handle == &s) return true;
     for (const SystemImage& s : kSystemCursors)
         if (handle == &s) return true;
+    for (const SystemImage& s : kDragCursors)
+        if (handle == &s) return true;
     return false;
+}
+
+HCURSOR DragCursorHandle(DragCursor which) {
+    const void* image = &kDragCursors[static_cast<int>(which)];
+    return static_cast<HCURSOR>(const_cast<void*>(image));
 }
 
 }  // namespace plat::user

@@ -1,10 +1,7 @@
 // Sending and dispatching: direct procedure calls within the window's thread.
 #include <cstdio>
-#include <map>
-#include <mutex>
-#include <string>
 
-#include "text/case_fold.h"
+#include "user/registered_names.h"
 #include "user/window_table.h"
 #include "win/debug.h"
 #include "win/errors.h"
@@ -59,22 +56,7 @@ LRESULT WINAPI DispatchMessageA(const MSG* lpMsg) {
 }
 
 UINT WINAPI RegisterWindowMessageA(LPCSTR lpString) {
-    if (!lpString || !*lpString) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    static std::mutex mu;
-    static auto* ids = new std::map<std::string, UINT>;
-    std::lock_guard lock(mu);
-    const std::string key = plat::FoldCase(lpString);
-    auto it = ids->find(key);
-    if (it != ids->end()) return it->second;
-    const UINT id = 0xC000 + static_cast<UINT>(ids->size());
-    if (id > 0xFFFF) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return 0;
-    }
-    return (*ids)[key] = id;
+    return plat::user::RegisterName(lpString);
 }
 
 }  // extern "C"

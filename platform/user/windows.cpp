@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "user/clipboard.h"
+#include "user/dialog_state.h"
 #include "user/painting.h"
 #include "user/ui_state.h"
 #include "user/window_table.h"
@@ -304,6 +306,7 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
                             int X, int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
                             HINSTANCE hInstance, LPVOID lpParam) {
     if (!lpClassName) return Fail(ERROR_INVALID_PARAMETER);
+    RegisterSystemClasses();
     Table& t = TheTable();
     Window* w;
     {
@@ -414,6 +417,7 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
     for (HWND o : owned)
         if (IsWindow(o)) DestroyWindow(o);
     if (IsChildWindow(*w)) NotifyParents(w, WM_DESTROY);
+    RenderBeforeDestroy(w->handle);
     HandOnActivation(w);
     SendDestroy(w);
     SendNcDestroy(w);

@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "app/files/documents.h"
+#include "app/records/field_definitions.h"
 #include "app/shell/memory_calls.h"
 #include "slot_test_support.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using slots::Slot;
 using Name = std::array<uint8_t, objects::kNameRoom>;
 
 class NamedObjectTest : public apptest::AppTest {
@@ -54,7 +56,7 @@ class NamedObjectTest : public apptest::AppTest {
     Name Store(DocumentRecord* doc, uint8_t kind, FlavorList list, bool isNew = true,
                Name name = {}) {
         FlavorList memory = list;
-        SaveNamedObject(doc, kind, name.data(), &list, isNew, false);
+        SaveNamedObject(doc, kind, name.data(), &list, isNew, false, true, false);
         DisposeFlavorList(&memory);
         return name;
     }
@@ -68,7 +70,8 @@ class NamedObjectTest : public apptest::AppTest {
     Bytes Flavor(uint8_t kind, const Name& name, const char (&type)[5]) {
         Handle h = nullptr;
         int32_t length = 0;
-        if (!ReadObjectFlavor(&doc_, kind, name.data(), FourChars(type), &h, &length)) return {};
+        if (!ReadObjectFlavor(&doc_, kind, name.data(), FourChars(type), &h, &length, true))
+            return {};
         Bytes b(reinterpret_cast<uint8_t*>(*h), reinterpret_cast<uint8_t*>(*h) + length);
         DisposeHandle(h);
         return b;
@@ -165,6 +168,185 @@ TEST_F(NamedObjectTest, CopyToAnotherFileAndCompare) {
     Name missing{};
     missing[0] = 2, missing[1] = 1, missing[2] = 0x70;
     EXPECT_EQ(CompareContainers(&doc_, &doc_, objects::kContainer, low.data(), missing.data()), -2);
+}
+
+// Whole key paths of the store's levels: P, then catalogue keys and parts.
+Bytes Path(uint8_t prefix, std::initializer_list<Bytes> parts) {
+    Bytes p = {2, 1, prefix};
+    for (const Bytes& part : parts) p.insert(p.end(), part.begin() + 1, part.end());
+    p[0] = uint8_t(p.size() - 1);
+    return p;
+}
+Bytes K(uint8_t id) {
+    return {2, 1, id};
+}
+Bytes Of(const Name& name) {
+    return Bytes(name.begin(), name.begin() + 1 + name[0]);
+}
+
+TEST_F(NamedObjectTest, LongDataIsSharedOnlyWhenEveryByteMatches) {
+    // Long values are stored in pieces and compared a transfer buffer at a
+    // time: a difference in any piece must be seen, even one that keeps the
+    // checksum (two bytes swapped).
+    Bytes big(12000);
+    for (size_t i = 0; i < big.size(); ++i) big[i] = uint8_t(i * 7 + i / 251);
+    const Name name = Store(&doc_, objects::kContainer, List({{"PICT", big}}));
+    EXPECT_EQ(Store(&doc_, objects::kContainer, List({{"PICT", big}})), name);
+    EXPECT_EQ(Entry(objects::kContainer, name).useCount, 2u);
+    for (size_t at : {size_t(0), size_t(4700), size_t(11998)}) {
+        Bytes swapped = big;
+        std::swap(swapped[at], swapped[at + 1]);
+        ASSERT_NE(swapped, big);
+        const Name other = Store(&doc_, objects::kContainer, List({{"PICT", swapped}}));
+        EXPECT_NE(other, name) << "swapped at " << at;
+        EXPECT_EQ(Entry(objects::kContainer, other).checksum,
+                  Entry(objects::kContainer, name).checksum);
+        EXPECT_EQ(Flavor(objects::kContainer, other, "PICT"), swapped);
+    }
+}
+
+TEST_F(NamedObjectTest, DirectoryAndStoredOrderOfRelationships) {
+    const uint8_t kind = objects::kRelationship;
+    const Name a = Store(&doc_, kind, List({{"RELN", {1}}}));
+    const Name b = Store(&doc_, kind, List({{"RELN", {2}}}));
+    // A file without the levels gets them, the order filled in key order.
+    ASSERT_TRUE(InitDocumentTables(&doc_));
+    Name key{};
+    ASSERT_TRUE(GetNthObjectKey(&doc_, kind, 2, key.data()));
+    EXPECT_EQ(key, b);
+    EXPECT_FALSE(GetNthObjectKey(&doc_, kind, 3, key.data()));
+    EXPECT_EQ(ObjectOrderIndex(&doc_, kind, a.data(), false), 0);
+    EXPECT_EQ(ObjectOrderIndex(&doc_, kind, b.data(), true), 1);
+    Name absent{};
+    absent[0] = 2, absent[1] = 1, absent[2] = 0x60;
+    EXPECT_EQ(ObjectOrderIndex(&doc_, kind, absent.data(), false), -1);
+
+    // Names: found ignoring case and runs of blanks, not diacritical marks.
+    const Slot file = doc_.workingFile;
+    const auto text = slottest::PStr("Line  Items");
+    SlotPut(file, Path(251, {K(31), Of(b)}).data(), text.data());
+    std::array<uint8_t, 256> name{};
+    ASSERT_TRUE(GetObjectName(&doc_, kind, b.data(), name.data(), true));
+    EXPECT_EQ(Bytes(name.begin(), name.begin() + 1 + name[0]),
+              Bytes(text.begin(), text.begin() + 12));
+    const struct {
+        const char* typed;
+        bool found;
+    } cases[] = {
+        {"LINE ITEMS", true}, {"line items", true}, {"L\x92ne Items", false}, {"Line", false}};
+    for (const auto& c : cases) {
+        Name found{};
+        EXPECT_EQ(LookupObject(&doc_, kind, slottest::PStr(c.typed).data(), found.data()), c.found)
+            << c.typed;
+        if (c.found) {
+            EXPECT_EQ(found, b);
+        }
+    }
+
+    // A read-only file lacking the levels reports it.
+    DocumentRecord other{};
+    Open(&other, "B.QZ3");
+    other.readOnly = 1;
+    EXPECT_FALSE(InitDocumentTables(&other));
+    other.readOnly = 0;
+    EXPECT_TRUE(InitDocumentTables(&other));
+    CloseFileSlot(other.workingFile);
+}
+
+TEST_F(NamedObjectTest, LayoutPictureInAContainerFieldAndAClone) {
+    const Name picture = Store(&doc_, objects::kLayoutPicture, List({{"PICT", kPicture}}));
+    EXPECT_EQ(Store(&doc_, objects::kContainer, List({{"PICT", kPicture}})), picture);
+    const Name onlyInRecords = Store(&doc_, objects::kContainer, List({{"PICT", kOther}}));
+    FlavorList entry = Entry(objects::kContainer, picture);
+    EXPECT_EQ(entry.useCount, 2u);
+    EXPECT_EQ(entry.layoutUseCount, 1u);
+
+    DocumentRecord clone{};
+    Open(&clone, "C.QZ3");
+    CopyObjectsForClone(doc_.workingFile, clone.workingFile);
+    entry = Entry(objects::kLayoutPicture, picture, &clone);
+    EXPECT_EQ(entry.useCount, 1u);
+    EXPECT_EQ(entry.layoutUseCount, 1u);
+    FlavorList none;
+    EXPECT_FALSE(ReadObjectEntry(&clone, objects::kContainer, onlyInRecords.data(), &none));
+    // Sharing still finds it, and new names follow the copied ones.
+    EXPECT_EQ(Store(&clone, objects::kContainer, List({{"PICT", kPicture}})), picture);
+    EXPECT_NE(Store(&clone, objects::kContainer, List({{"PICT", {9}}})), picture);
+    CloseFileSlot(clone.workingFile);
+}
+
+TEST_F(NamedObjectTest, RecordContainerUsesAndTheRecount) {
+    const uint16_t handle = SlotEntry(doc_.writableFile).handle;
+    const Bytes container = {2, 1, 1}, text = {2, 1, 2}, global = {2, 1, 3};
+    auto define = [&](const Bytes& field, uint8_t fieldClass, uint8_t type) {
+        FieldDefSummary s{};
+        s.fieldClass = fieldClass;
+        s.type = type;
+        FD_PutFieldDefinition(handle, field.data(), &s);
+    };
+    define(container, kFieldData, kFieldContainer);
+    define(text, kFieldData, kFieldText);
+    define(global, kFieldGlobal, kFieldContainer);
+    uint8_t fieldClass = 9, type = 9;
+    GetFieldClassType(&doc_, Bytes{3, 2, 1, 2}.data(), &fieldClass, &type);  // repetition 2
+    EXPECT_EQ(fieldClass, kFieldData);
+    EXPECT_EQ(type, kFieldContainer);
+    GetFieldClassType(&doc_, Bytes{2, 1, 9}.data(), &fieldClass, &type);
+    EXPECT_EQ(fieldClass, kFieldNone) << "a missing field";
+
+    const Name picture = Store(&doc_, objects::kLayoutPicture, List({{"PICT", kPicture}}));
+    const Name inRecord = Store(&doc_, objects::kContainer, List({{"PICT", kOther}}));
+    const Name inGlobal = Store(&doc_, objects::kContainer, List({{"PICT", {5, 5}}}));
+    // A record: the container field with a second repetition, and a text
+    // field whose value looks like a name.
+    const Slot file = doc_.workingFile;
+    const Slot fields = slottest::New(), values = slottest::New();
+    SlotCreateLevel(file, Bytes{2, 1, 'F'}.data(), fields);
+    SlotPutKey(fields, container.data());
+    SlotPutKey(fields, text.data());
+    SlotCreateLevel(file, Bytes{2, 1, 'R'}.data(), values);
+    SlotPut(values, container.data(), Of(picture).data());
+    SlotPut(values, Bytes{3, 2, 1, 2}.data(), Of(inRecord).data());
+    SlotPut(values, text.data(), Of(inRecord).data());
+    SlotFindLevel(file, Bytes{2, 1, 'F'}.data(), fields);
+    SlotFindLevel(file, Bytes{2, 1, 'R'}.data(), values);
+    AdjustRecordContainerUses(&doc_, fields, values, true, true);
+    EXPECT_EQ(Entry(objects::kContainer, picture).useCount, 2u);
+    EXPECT_EQ(Entry(objects::kContainer, inRecord).useCount, 2u) << "the text field is skipped";
+    SlotFindLevel(file, Bytes{2, 1, 'F'}.data(), fields);
+    SlotFindLevel(file, Bytes{2, 1, 'R'}.data(), values);
+    AdjustRecordContainerUses(&doc_, fields, values, false, true);
+    EXPECT_EQ(Entry(objects::kContainer, picture).useCount, 1u);
+    EXPECT_EQ(Entry(objects::kContainer, picture).layoutUseCount, 1u);
+    EXPECT_EQ(Entry(objects::kContainer, inRecord).useCount, 1u);
+
+    // Every record gone: what layouts and global fields hold stays, counted anew.
+    AddObjectUse(&doc_, objects::kContainer, picture.data());
+    AddObjectUse(&doc_, objects::kContainer, inGlobal.data());
+    SlotOpenLevel(file, Bytes{2, 1, 3}.data(), values);
+    SlotOpenLevel(file, Bytes{4, 1, 3, 1, 8}.data(), values);
+    SlotPut(values, global.data(), Of(inGlobal).data());
+    RecountContainerUses(&doc_);
+    EXPECT_EQ(Entry(objects::kContainer, picture).useCount, 1u);
+    EXPECT_EQ(Entry(objects::kContainer, inGlobal).useCount, 1u);
+    FlavorList gone;
+    EXPECT_FALSE(ReadObjectEntry(&doc_, objects::kContainer, inRecord.data(), &gone));
+}
+
+TEST_F(NamedObjectTest, QueuedKeysAreDeletedInIdleTime) {
+    doc_.scratchFile = doc_.workingFile;
+    const Bytes changed = {3, 2, 'a', 'b'};
+    const Bytes relationships = {2, 1, 251};
+    SlotPut(doc_.scratchFile, changed.data(), Bytes{1, 'v'}.data());
+    SlotOpenLevel(doc_.scratchFile, relationships.data(), slottest::New());
+    QueueCachedKeyDeletion(&doc_, changed.data());
+    EXPECT_TRUE(doc_.deletionsPending);
+    EXPECT_FALSE(IdleDeleteQueuedKeys(&doc_));
+    EXPECT_FALSE(SlotKeyExists(doc_.scratchFile, changed.data()));
+    EXPECT_FALSE(doc_.deletionsPending);
+    QueueCachedKeyDeletion(&doc_, relationships.data());
+    EXPECT_TRUE(IdleDeleteQueuedKeys(&doc_)) << "the relationship table must reload";
+    EXPECT_FALSE(SlotKeyExists(doc_.scratchFile, relationships.data()));
 }
 
 }  // namespace

@@ -387,10 +387,13 @@ TEST_F(RelationshipTest, GuestReadsThroughItsCopyAndReloadsAfterTheLevelGoes) {
     ASSERT_TRUE(GetRelationshipOptions(guest, key.data(), &options));
     EXPECT_EQ(options, relations::kSortRelated);
 
-    // The host deletes the relationships level: reloading empties the table.
+    // The host deletes the relationships level and tells the guest (notice
+    // 12, queued as the sharing client does): idle time reloads the table.
     const uint8_t level[] = {2, 1, 251};
     SlotDelete(host->workingFile, level);
-    ReloadRelationships(guest, true);
+    QueueCachedKeyDeletion(guest, level);
+    EXPECT_EQ(Walk(guest).size(), 1u);
+    EXPECT_TRUE(IdleDeleteQueuedKeys(guest));
     EXPECT_TRUE(Walk(guest).empty());
     EXPECT_FALSE(SlotKeyExists(guest->databaseFile, level));
 }

@@ -123,4 +123,21 @@ struct PrintJob {
 // JOB-PAGE.png files and JOB.ps (JOB counting from 1; pages from 1).
 WINBASEAPI std::vector<PrintJob> TakePrintJobs();
 
+// ---- The clipboard of another program ----------------------------------------
+// Another program on the desktop, as the host plays it: each call opens the
+// clipboard, does its work and closes it (the first viewer is told of a
+// change), and fails while the program has it open. Bytes are those of
+// global-block formats (not CF_BITMAP, CF_PALETTE, CF_METAFILEPICT or the
+// private and GDI-object ranges).
+// Empties it (WM_DESTROYCLIPBOARD to the owner); the other program owns it.
+WINBASEAPI bool OtherProgramEmptiesClipboard();
+// Puts a copy of the bytes under the format; only while it owns the clipboard.
+WINBASEAPI bool OtherProgramPutsClipboardData(UINT format, const std::vector<BYTE>& bytes);
+// The bytes of the format, a delayed one rendered through its owner and a
+// made one converted; nullopt when the format cannot be had.
+WINBASEAPI std::optional<std::vector<BYTE>> OtherProgramReadsClipboardData(UINT format);
+WINBASEAPI bool OtherProgramOwnsClipboard();
+// The formats offered, in order (what EnumClipboardFormats walks).
+WINBASEAPI std::vector<UINT> ClipboardFormatsOffered();
+
 }  // namespace plat

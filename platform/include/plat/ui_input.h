@@ -85,6 +85,9 @@ struct CursorView {
 };
 WINBASEAPI CursorView CurrentCursor();
 WINBASEAPI unsigned MessageBeepCount();
+// The cursor a drag shows by default for an effect (DROPEFFECT_ bits of
+// win/ole2.h): move, copy or link, else the "no" cursor.
+WINBASEAPI HCURSOR DragFeedbackCursor(DWORD effect);
 
 // A fresh window manager: every window dropped without messages, no focus,
 // activation or capture, empty queues and no timers, no caret, the arrow

@@ -1,0 +1,144 @@
+// Private to the named-object store: key paths of its levels, the document
+// slots it works through, and the host locks of a kind.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "app/files/documents.h"
+#include "app/files/host_locks.h"
+#include "app/records/named_objects.h"
+#include "app/records/slots.h"
+
+namespace objstore {
+
+using slots::Slot;
+
+constexpr uint8_t kSerialId = 0;   // P/K0: the serial number of new names
+constexpr uint8_t kEntryId = 1;    // K1: the entry under a name; the checksum index under P
+constexpr uint8_t kOrderId = 3;    // P/K3: the stored order
+constexpr uint8_t kObjectsId = 5;  // P/K5: the objects
+constexpr uint8_t kNamesId = 31;   // P/K31: the display names
+constexpr int16_t kBusyCursor = 5;
+
+// A key path being built: the segments of each part appended in turn.
+struct Path {
+    std::array<uint8_t, 256> b{};
+    Path& Add(const uint8_t* path) {
+        std::memcpy(b.data() + 1 + b[0], path + 1, path[0]);
+        b[0] = uint8_t(b[0] + path[0]);
+        return *this;
+    }
+    Path& Catalog(uint8_t id) {
+        const uint8_t key[3] = {2, 1, id};
+        return Add(key);
+    }
+    const uint8_t* data() const { return b.data(); }
+};
+
+// A slot of the store's own, freed when done.
+struct TempSlot {
+    Slot slot = slots::kNoSlot;
+    TempSlot() { NewSlot(&slot); }
+    ~TempSlot() {
+        if (slot != slots::kNoSlot) SlotFreeId(slot);
+    }
+    TempSlot(const TempSlot&) = delete;
+    TempSlot& operator=(const TempSlot&) = delete;
+};
+
+inline Path Prefix(uint8_t kind) {
+    Path p;
+    GetNameIndexPrefix(kind, p.b.data());
+    return p;
+}
+// P/Kid.
+inline Path Under(uint8_t kind, uint8_t id) {
+    Path p = Prefix(kind);
+    p.Catalog(id);
+    return p;
+}
+inline Path ObjectPath(uint8_t kind, const uint8_t* name) {
+    Path p = Under(kind, kObjectsId);
+    p.Add(name);
+    return p;
+}
+inline Path EntryPath(uint8_t kind, const uint8_t* name) {
+    Path p = ObjectPath(kind, name);
+    p.Catalog(kEntryId);
+    return p;
+}
+// P/K1/{5, 4, checksum as 32 bits big-endian}: the names filed under it.
+inline Path ChecksumPath(uint8_t kind, uint32_t checksum) {
+    const uint8_t key[6] = {5,
+                            4,
+                            uint8_t(checksum >> 24),
+                            uint8_t(checksum >> 16),
+                            uint8_t(checksum >> 8),
+                            uint8_t(checksum)};
+    Path p = Under(kind, kEntryId);
+    p.Add(key);
+    return p;
+}
+
+// Makes every level along the path, each from the file's root.
+void OpenLevels(Slot file, const uint8_t* path);
+// The entry at the file (cleared first); false when absent or damaged.
+bool GetEntry(Slot file, uint8_t kind, const uint8_t* name, FlavorList* entry);
+void PutEntry(Slot file, uint8_t kind, const uint8_t* name, const FlavorList& entry);
+
+inline void CopyName(uint8_t* to, const uint8_t* from) {
+    std::memcpy(to, from, size_t(from[0]) + 1);
+}
+inline bool SameName(const uint8_t* a, const uint8_t* b) {
+    return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0;
+}
+
+// The document's slots as the store sees them: the file itself (on the host
+// for a guest), the file reads go through (a guest's local copy), and the
+// per-user file the definition dialogs work in ("alt").
+inline Slot First(const DocumentRecord* d) {
+    return d->workingFile;
+}
+inline Slot Second(const DocumentRecord* d) {
+    return d->databaseFile;
+}
+inline Slot Fourth(const DocumentRecord* d) {
+    return d->perUserFile;
+}
+
+// The shared lock of a kind, held while one of its reads runs.
+class KindLock {
+  public:
+    KindLock(DocumentRecord* d, uint8_t kind, bool take = true)
+        : d_(take ? d : nullptr), kind_(kind) {
+        if (d_) LockObjectKind(d_, kind_);
+    }
+    ~KindLock() {
+        if (d_) UnlockObjectKind(d_, kind_);
+    }
+    KindLock(const KindLock&) = delete;
+    KindLock& operator=(const KindLock&) = delete;
+
+  private:
+    DocumentRecord* d_;
+    uint8_t kind_;
+};
+
+// The exclusive lock of P at the host, under which use counts change.
+class CountLock {
+  public:
+    CountLock(DocumentRecord* d, uint8_t kind) : slot_(First(d)), prefix_(Prefix(kind)) {
+        LockHostKey(slot_, prefix_.data(), kLockExclusive);
+    }
+    ~CountLock() { UnlockHostKey(slot_, prefix_.data()); }
+    CountLock(const CountLock&) = delete;
+    CountLock& operator=(const CountLock&) = delete;
+
+  private:
+    Slot slot_;
+    Path prefix_;
+};
+
+}  // namespace objstore

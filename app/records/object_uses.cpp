@@ -1,0 +1,183 @@
+// Use counts kept right when records go or files are cloned, and the local
+// copy's keys queued for deletion in idle time.
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "app/records/catalog_keys.h"
+#include "app/records/field_definitions.h"
+#include "app/records/long_value_slots.h"
+#include "app/records/relationships.h"
+#include "records/object_store.h"
+#include "toolbox/datetime.h"
+
+using namespace objstore;
+
+namespace {
+
+constexpr uint8_t kGlobalsId = 3, kGlobalValuesId = 8;
+constexpr uint8_t kQueueId = 31, kQueuedKeysId = 200;
+// How long one idle step deletes queued keys.
+constexpr uint32_t kIdleDeleteTicks = 60;
+
+Path QueuePath() {
+    Path p;
+    p.Catalog(kQueueId).Catalog(kQueuedKeysId);
+    return p;
+}
+
+bool IsContainerField(DocumentRecord* d, const uint8_t* fieldKey) {
+    uint8_t fieldClass = 0, type = 0;
+    GetFieldClassType(d, fieldKey, &fieldClass, &type);
+    return type == kFieldContainer;
+}
+
+// Every key of the slot's level, from its start.
+std::vector<std::array<uint8_t, 256>> KeysOf(Slot level) {
+    TempSlot walk;
+    SlotCopyPtr(level, walk.slot);
+    std::vector<std::array<uint8_t, 256>> keys;
+    std::array<uint8_t, 256> key{};
+    while (SlotNextKey(walk.slot, key.data())) keys.push_back(key);
+    return keys;
+}
+
+void CopyObjectsOfLevel(uint8_t kind, Slot source, Slot target) {
+    const Path objects = Under(kind, kObjectsId);
+    TempSlot walk;
+    if (!SlotFindLevel(source, objects.data(), walk.slot)) return;
+    OpenLevels(target, objects.data());
+    std::array<uint8_t, 256> name{}, last{};
+    while (SlotNextKey(walk.slot, name.data())) {
+        FlavorList entry;
+        if (!GetEntry(source, kind, name.data(), &entry)) continue;
+        if (kind == objects::kLayoutPicture && entry.layoutUseCount == 0) continue;
+        Path filed = ChecksumPath(kind, entry.checksum);
+        if (SlotKeyExists(source, Path(filed).Add(name.data()).data())) {
+            OpenLevels(target, filed.data());
+            SlotPutKey(target, filed.Add(name.data()).data());
+        }
+        SlotMakeCopy(source, target, ObjectPath(kind, name.data()).data());
+        if (kind == objects::kLayoutPicture) {
+            // The clone has no records: only its layouts use the picture.
+            entry.useCount = entry.layoutUseCount;
+            PutEntry(target, kind, name.data(), entry);
+        }
+        CopyName(last.data(), name.data());
+    }
+    if (last[0] != 0) SlotPut(target, Under(kind, kSerialId).data(), last.data());
+}
+
+}  // namespace
+
+void AdjustRecordContainerUses(DocumentRecord* d, Slot fieldList, Slot values, bool add,
+                               bool checkType) {
+    const auto fields = KeysOf(fieldList);
+    const CountLock held(d, objects::kContainer);
+    TempSlot walk;
+    SlotCopyPtr(values, walk.slot);
+    std::array<uint8_t, 256> key{}, value{};
+    while (SlotNext(walk.slot, key.data(), value.data())) {
+        if (value[0] == 0) continue;
+        // A repeated field's values carry a suffix after the field's key.
+        std::array<uint8_t, 256> field = key;
+        TrimSerialKey(field.data());
+        bool listed = false;
+        for (const auto& f : fields) listed = listed || SameName(f.data(), field.data());
+        if (!listed || (checkType && !IsContainerField(d, field.data()))) continue;
+        FlavorList entry;
+        ClearFlavorList(&entry);
+        if (add)
+            AddNameIndexEntry(d, objects::kContainer, value.data(), &entry, false);
+        else
+            RemoveNameIndexEntry(d, objects::kContainer, value.data(), &entry, true, false);
+    }
+}
+
+void RecountContainerUses(DocumentRecord* d) {
+    // The values of global container fields.
+    std::vector<std::array<uint8_t, 256>> globals;
+    {
+        TempSlot walk;
+        Path level;
+        level.Catalog(kGlobalsId).Catalog(kGlobalValuesId);
+        if (SlotFindLevel(d->writableFile, level.data(), walk.slot)) {
+            std::array<uint8_t, 256> key{}, value{};
+            while (SlotNext(walk.slot, key.data(), value.data()))
+                if (value[0] != 0 && IsContainerField(d, key.data())) globals.push_back(value);
+        }
+    }
+    const Slot file = First(d);
+    const uint8_t kind = objects::kContainer;
+    const CountLock held(d, kind);
+    TempSlot names;
+    if (!SlotFindLevel(file, Under(kind, kObjectsId).data(), names.slot)) return;
+    for (const auto& name : KeysOf(names.slot)) {
+        FlavorList entry;
+        if (!GetEntry(file, kind, name.data(), &entry)) continue;
+        uint32_t used = entry.layoutUseCount;
+        for (const auto& g : globals) used += SameName(g.data(), name.data()) ? 1 : 0;
+        if (used != 0) {
+            entry.useCount = used;
+            PutEntry(file, kind, name.data(), entry);
+            continue;
+        }
+        RemoveChecksumName(file, kind, name.data(), entry.checksum);
+        SlotDelete(file, ObjectPath(kind, name.data()).data());
+    }
+}
+
+void CopyObjectsOfKind(uint8_t kind, Slot source, Slot target) {
+    if (kind <= objects::kContainer) return CopyObjectsOfLevel(kind, source, target);
+    const Path prefix = Prefix(kind);
+    TempSlot from, to;
+    if (!SlotFindLevel(source, prefix.data(), from.slot)) return;
+    OpenLevels(target, prefix.data());
+    SlotFindLevel(target, prefix.data(), to.slot);
+    SlotCopyNode(from.slot, to.slot);
+}
+
+void CopyObjectsForClone(Slot source, Slot target) {
+    for (uint8_t kind : {objects::kLayoutPicture, objects::kFileReference, objects::kRelationship,
+                         objects::kValueList})
+        CopyObjectsOfKind(kind, source, target);
+}
+
+void QueueCachedKeyDeletion(DocumentRecord* d, const uint8_t* key) {
+    // The key becomes one component: its length byte and its bytes.
+    if (key[0] > 253) return;
+    const Path queue = QueuePath();
+    OpenLevels(d->scratchFile, queue.data());
+    std::array<uint8_t, 256> component{};
+    component[0] = uint8_t(key[0] + 2);
+    component[1] = uint8_t(key[0] + 1);
+    std::memcpy(&component[2], key, size_t(key[0]) + 1);
+    SlotPutKey(d->scratchFile, Path(queue).Add(component.data()).data());
+    d->deletionsPending = 1;
+}
+
+bool IdleDeleteQueuedKeys(DocumentRecord* d) {
+    const Slot third = d->scratchFile;
+    const Path queue = QueuePath();
+    const Path relationships = Prefix(objects::kRelationship);
+    bool relationshipsChanged = false;
+    TempSlot walk;
+    bool empty = true;
+    if (SlotFindLevel(third, queue.data(), walk.slot)) {
+        const uint32_t start = TickCount();
+        std::array<uint8_t, 256> entry{};
+        while (SlotNextKey(walk.slot, entry.data())) {
+            if (TickCount() - start > kIdleDeleteTicks) {
+                empty = false;
+                break;
+            }
+            SlotDelete(third, Path(queue).Add(entry.data()).data());
+            const uint8_t* queued = &entry[2];  // the component without its length byte
+            SlotDelete(third, queued);
+            relationshipsChanged = relationshipsChanged || SameName(queued, relationships.data());
+        }
+    }
+    if (empty) d->deletionsPending = 0;
+    if (relationshipsChanged) ReloadRelationships(d, true);
+    return relationshipsChanged;
+}

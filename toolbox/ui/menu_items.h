@@ -1,0 +1,60 @@
+// Private to the menus: the shared item store, the menu record and the
+// putting of items into the record's Windows menu.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "toolbox/menus.h"
+#include "win/user.h"
+
+namespace menus {
+
+// One entry of the item store. Entry 0 holds the free chain's head in
+// `next`; a free entry's `next` links the chain (0 ends it).
+struct ItemEntry {
+    uint16_t flags;
+    uint8_t mark;
+    ATOM shortcut;  // the text shown behind the item, 0 none
+    uint16_t next;
+    Handle text;  // zero-terminated, Macintosh character set
+};
+
+// The menu record; the item keys (uint16 each) follow it in the handle.
+struct MenuRecord {
+    int16_t menuId;
+    uint32_t enableBits;  // bit 0 the menu, bit n item n (1-31)
+    int16_t itemCount;
+    ATOM title;
+    HMENU winMenu;
+    MenuHandle parent;
+    uint16_t flags;
+    Handle itemStore;
+    Handle menuList;
+    int32_t defaultItem;
+};
+
+inline MenuRecord* Record(MenuHandle menu) {
+    return reinterpret_cast<MenuRecord*>(*menu);
+}
+inline uint16_t* Keys(MenuHandle menu) {
+    return reinterpret_cast<uint16_t*>(*menu + sizeof(MenuRecord));
+}
+inline ItemEntry* Entries(Handle store) {
+    return reinterpret_cast<ItemEntry*>(*store);
+}
+
+// A new entry's key, the store grown by 128 entries when none is free; 0
+// when it cannot grow. text: zero-terminated.
+uint16_t NewMItem(Handle store, uint16_t flags, const unsigned char* text, uint8_t mark,
+                  uint8_t commandKey);
+void FreeMItem(Handle store, uint16_t key);
+void SetMItemText(Handle store, uint16_t key, const unsigned char* text);
+
+// Puts the item at the position (from 0) into the menu's Windows menu.
+bool InstallMItem(MenuHandle menu, int16_t position);
+// Takes the Windows items from the position on out and puts them in again
+// (their command ids follow their positions).
+void ReinstallFrom(MenuHandle menu, int16_t position);
+
+}  // namespace menus
