@@ -12,6 +12,7 @@
 #include "app/files/sharing.h"
 #include "app/records/field_names.h"
 #include "app/records/named_objects.h"
+#include "app/records/relationships.h"
 #include "app/shell/errors.h"
 #include "engine/file_layer.h"
 #include "records/slot_internal.h"
@@ -211,6 +212,7 @@ int16_t OpenDatabaseFile(FileSpec* spec, uint8_t mode, uint8_t* openedNow,
     // A read-only file without the store's levels still opens: its reads
     // find nothing.
     InitDocumentTables(d);
+    InitRelationshipTable(d);
     BuildFileFontTable(d);
     RefreshDocumentFieldState(d);
     *openedNow = 1;
@@ -220,6 +222,7 @@ int16_t OpenDatabaseFile(FileSpec* spec, uint8_t mode, uint8_t* openedNow,
 
 void CloseDatabaseFile(DocumentRecord* d) {
     if (d->workingFile == slots::kNoSlot) return;
+    DisposeRelationshipInfo(d);
     Unlink(d);
     DisposeFileFontTable(d);
     ReleaseDocumentFieldState(d);

@@ -2,12 +2,13 @@
 #include "records/relation_targets.h"
 
 #include "app/records/named_objects.h"
+#include "app/records/relationships.h"
 
 namespace fieldrefs {
 
-bool RelatedDocument(DocumentRecord*, const uint8_t*, DocumentRecord** target) {
+bool RelatedDocument(DocumentRecord* document, const uint8_t* relation, DocumentRecord** target) {
     *target = nullptr;
-    return false;
+    return FindRelationship(document, relation, true, target) && *target;
 }
 
 bool RelationByName(DocumentRecord* document, const uint8_t* name, uint8_t* relation) {
@@ -15,9 +16,8 @@ bool RelationByName(DocumentRecord* document, const uint8_t* name, uint8_t* rela
     return LookupObject(document, objects::kRelationship, name, relation);
 }
 
-bool RelationName(DocumentRecord*, const uint8_t*, uint8_t* name) {
-    name[0] = 0;
-    return false;
+bool RelationName(DocumentRecord* document, const uint8_t* relation, uint8_t* name) {
+    return RelationshipName(document, relation, name);
 }
 
 }  // namespace fieldrefs

@@ -1,7 +1,7 @@
 // Where qualified field references meet the relationship table: a related
-// reference's target document and a relationship's display name. Until
-// documents keep their relationship tables no relationship has a target
-// or a name; relationships are found by name in the named-object store.
+// reference's target document and a relationship's display name, through
+// the document's relationship table; relationships are found by name in
+// the named-object store.
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 #include "app/files/documents.h"
 #include "app/files/host_call.h"
 #include "app/files/sharing.h"
+#include "app/layout/layout_lists.h"
 #include "app/records/engine_start.h"
 #include "app/records/field_records.h"
 #include "app/records/slots.h"
@@ -14,6 +15,7 @@ void ResetRecordsLayerForTest() {
     ClearSlotTable();
     ResetFieldsLevelForTest();
     InstallCalcServices(nullptr);
+    ResetLayoutListsForTest();
     ResetNetworkClientForTest();
     sharing::DisposeLinksForTest();
     ClearDocuments();

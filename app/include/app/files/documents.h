@@ -59,6 +59,16 @@ struct DocumentRecord {
     int32_t recordsCached = 0;
     // Keys of the local copy queued for deletion in idle time.
     uint8_t deletionsPending = 0;
+    // The relationship table (RelationshipEntry items) and the back
+    // references: the documents whose relationships point here
+    // (DocumentRecord* items). Counts of items.
+    Handle relationships = nullptr;
+    int16_t relationshipCount = 0;
+    Handle backReferences = nullptr;
+    int16_t backReferenceCount = 0;
+    // The current layout: the index of its object list in the layout list
+    // table, -1 while none is loaded.
+    int16_t currentLayout = -1;
     // The file's font table: the highest stored index (-1: none) and, per
     // index, the local font number (bit 15: a substitute for a missing
     // font); none when the document has no table.
