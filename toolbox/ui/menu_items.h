@@ -34,6 +34,20 @@ struct MenuRecord {
     int32_t defaultItem;
 };
 
+// The menu list: this header, then entries 1..count in menu-bar order
+// (submenus mixed in; only the others stand in the bar).
+struct MenuListHead {
+    int16_t count;
+    int16_t barCount;  // entries that stand in the bar
+    int16_t showAlternatives;
+    HINSTANCE instance;
+    HWND frame;
+};
+struct ListEntry {
+    int16_t menuId;
+    MenuHandle menu;
+};
+
 inline MenuRecord* Record(MenuHandle menu) {
     return reinterpret_cast<MenuRecord*>(*menu);
 }

@@ -19,15 +19,6 @@ constexpr uint16_t kMenuTitleDisabled = 0x1000;
 constexpr uint16_t kStoreEntries = 128;
 constexpr uint8_t kSubmenuKey = 27;
 
-// The menu list: its header (the entries follow once menus are listed).
-struct MenuListHead {
-    int16_t count;
-    int16_t barCount;
-    int16_t showAlternatives;
-    HINSTANCE instance;
-    HWND frame;
-};
-
 // One item read from the Macintosh item syntax.
 struct ParsedItem {
     unsigned char text[256];
