@@ -15,12 +15,6 @@ using namespace menus;
 
 namespace {
 
-constexpr OSErr kMemFull = -108;
-constexpr uint16_t kMenuTitleDisabled = 0x1000;
-constexpr uint16_t kMenuIsSubmenu = 0x0200;
-constexpr uint16_t kMenuBuilt = 0x8000;
-constexpr uint8_t kSubmenuKey = 27;
-
 // The stored record of a resource menu (little-endian): id, enable bits,
 // title enabled, item count, then per item its command key, its mark (a
 // submenu item: the submenu's id) and a reserved word.
@@ -64,16 +58,9 @@ bool AppendResourceItem(MenuHandle menu, const unsigned char* text,
         MapText(reinterpret_cast<unsigned char*>(shown), alternative[0], kMapMacToWin, 0);
         entry.shortcut = GlobalAddAtomA(shown);
     }
-    const uint32_t size =
-        uint32_t(sizeof(MenuRecord) + sizeof(uint16_t) * size_t(r->itemCount + 1));
-    if (MemSetHandleSize(menu, size) != 0) {
-        FreeMItem(Record(menu)->itemStore, key);
-        return false;
-    }
-    r = Record(menu);
-    Keys(menu)[r->itemCount] = key;
-    ++r->itemCount;
-    InstallMItem(menu, int16_t(r->itemCount - 1));
+    const int16_t position = Record(menu)->itemCount;
+    if (!InsertItemKey(menu, key, position)) return false;
+    InstallMItem(menu, position);
     return true;
 }
 
