@@ -14,8 +14,7 @@ namespace engine {
 // is expected to follow that entry. When the hint's block (or the next one)
 // shows the close there, the search is skipped; otherwise the put searches
 // as LocalPut does. The result and the handle's state are LocalPut's.
-int16_t PutBeforeClose(uint16_t handle, const uint8_t* key, const uint8_t* value,
-                       uint16_t length);
+int16_t PutBeforeClose(uint16_t handle, const uint8_t* key, const uint8_t* value, uint16_t length);
 
 // One entry as LocalNext gives it: its key, and its value bytes where they
 // lie in the cache (valid during the visit only; nothing may read another
