@@ -1,5 +1,6 @@
 // LocalNext and LocalPrev: stepping through a level from the hint.
 #include <cstring>
+#include <optional>
 
 #include "cache/cache.h"
 #include "files/host_callbacks.h"
@@ -155,18 +156,32 @@ void NoteLevelEnd(const Call& call, uint32_t blk, uint16_t after) {
     pp.skipTo = after;
 }
 
+// A walker after the hint entry (and its sub-level), or at a position
+// before one; none, the damage met, when the hint cannot be placed or its
+// sub-level passed.
+std::optional<tree::Walker> WalkerAfterHint(CallScope& call) {
+    if (!PlaceHint(call).ok()) {
+        call.Set(MeetDamage(call, kErrGetPtrPath));
+        return std::nullopt;
+    }
+    const bool after = call.place->hintMode == kHintAt;
+    tree::Walker w(call.file, call.slot->hintBlock,
+                   after ? call.slot->hintNext : call.slot->hintEntry);
+    if (after && call.slot->hintState == kEntrySubLevel && !w.SkipLevel()) {
+        call.Set(MeetDamage(call, kErrGetPtrPath));
+        return std::nullopt;
+    }
+    return w;
+}
+
 // LocalNext's step when it leaves the hint's block or the position must be
 // found again: from the hint, entry by entry. Out of line, so that the step
 // within a block stays small.
 [[gnu::noinline]] uint8_t WalkNext(CallScope& call, uint8_t* key, uint8_t* value,
                                    uint16_t* length) {
-    if (!PlaceHint(call).ok()) return call.Fail(MeetDamage(call, kErrGetPtrPath));
-    // After the hint entry (and its sub-level), or at a position before one.
-    const bool after = call.place->hintMode == kHintAt;
-    tree::Walker w(call.file, call.slot->hintBlock,
-                   after ? call.slot->hintNext : call.slot->hintEntry);
-    if (after && call.slot->hintState == kEntrySubLevel && !w.SkipLevel())
-        return call.Fail(MeetDamage(call, kErrGetPtrPath));
+    std::optional<tree::Walker> walker = WalkerAfterHint(call);
+    if (!walker) return 0;
+    tree::Walker& w = *walker;
     if (!w.Next()) return call.Fail(MeetDamage(call, kErrGetPtrPath));
     if (w.e.state == kEntryClose) {
         NoteLevelEnd(call, w.entryBlk, w.e.nextOffset);
@@ -182,13 +197,10 @@ bool VisitLevelEntries(uint16_t handle, bool (*visit)(void* context, const Level
                        void* context) {
     CallScope call(handle);
     if (!call.begun()) return false;
-    if (!PlaceHint(call).ok()) return call.Fail(MeetDamage(call, kErrGetPtrPath));
     // One walker from the hint on, as WalkNext starts each step.
-    const bool after = call.place->hintMode == kHintAt;
-    tree::Walker w(call.file, call.slot->hintBlock,
-                   after ? call.slot->hintNext : call.slot->hintEntry);
-    if (after && call.slot->hintState == kEntrySubLevel && !w.SkipLevel())
-        return call.Fail(MeetDamage(call, kErrGetPtrPath));
+    std::optional<tree::Walker> walker = WalkerAfterHint(call);
+    if (!walker) return false;
+    tree::Walker& w = *walker;
     Given last{};
     uint8_t lastKey[sizeof w.e.key];  // the walker's entry changes on every step
     bool visited = false;
