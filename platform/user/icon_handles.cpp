@@ -68,7 +68,9 @@ HICON ShareIconBytes(const uint8_t* data, size_t size) {
     if (!data) return nullptr;
     Registry& r = TheRegistry();
     std::lock_guard lock(r.mu);
-    r.held.try_emplace(data, Held{size, nullptr});
+    // A module loaded again where one was before brings resources of its
+    // own sizes.
+    if (Held& h = r.held[data]; !h.owned) h.size = size;
     return HandleOf(data);
 }
 
