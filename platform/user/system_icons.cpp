@@ -6,6 +6,7 @@
 // of the square is transparent.
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <map>
 
@@ -85,15 +86,6 @@ void Paint(Canvas& c, Shape shape, uint8_t fill) {
         }
 }
 
-// A glyph of '#' pixels centred on (cx, cy) in pixels.
-template <size_t Rows>
-void Glyph(Canvas& c, const char* const (&rows)[Rows], int cx, int cy, uint8_t colour) {
-    const int h = static_cast<int>(Rows), w = static_cast<int>(std::strlen(rows[0]));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (rows[y][x] == '#') c.at(cx - w / 2 + x, cy - h / 2 + y) = colour;
-}
-
 constexpr const char* kQuestion32[] = {
     "..######..", ".########.", "###....###", "###....###", ".......###", "......###.",
     ".....###..", "....###...", "....###...", "..........", "....###...", "....###...",
@@ -130,28 +122,37 @@ void DrawHand(Canvas& c) {
         }
 }
 
-void DrawExclamation(Canvas& c) {
-    Paint(c, InTriangle, kYellow);
-    if (c.size == 32)
-        Glyph(c, kBang32, 16, 18, kBlack);
-    else
-        Glyph(c, kBang16, 8, 10, kBlack);
+// A glyph of '#' pixels and the pixel it is centred on.
+struct Glyph {
+    const char* const* rows;
+    int count, cx, cy;
+};
+template <size_t Rows>
+constexpr Glyph GlyphOf(const char* const (&rows)[Rows], int cx, int cy) {
+    return Glyph{rows, static_cast<int>(Rows), cx, cy};
 }
 
-void DrawQuestion(Canvas& c) {
-    Paint(c, InBalloon, kWhite);
-    if (c.size == 32)
-        Glyph(c, kQuestion32, 16, 13, kBlue);
-    else
-        Glyph(c, kQuestion16, 8, 7, kBlue);
-}
+// A shape with a glyph on it, at 32 and at 16 pixels.
+struct Sign {
+    Shape shape;
+    uint8_t fill;
+    Glyph large, small;
+    uint8_t ink;
+};
+constexpr Sign kExclamation{InTriangle, kYellow, GlyphOf(kBang32, 16, 18), GlyphOf(kBang16, 8, 10),
+                            kBlack};
+constexpr Sign kQuestion{InBalloon, kWhite, GlyphOf(kQuestion32, 16, 13),
+                         GlyphOf(kQuestion16, 8, 7), kBlue};
+constexpr Sign kInformation{InBalloon, kWhite, GlyphOf(kInfo32, 15, 13), GlyphOf(kInfo16, 8, 7),
+                            kBlue};
 
-void DrawInformation(Canvas& c) {
-    Paint(c, InBalloon, kWhite);
-    if (c.size == 32)
-        Glyph(c, kInfo32, 15, 13, kBlue);
-    else
-        Glyph(c, kInfo16, 8, 7, kBlue);
+void DrawSign(Canvas& c, const Sign& sign) {
+    Paint(c, sign.shape, sign.fill);
+    const Glyph& g = c.size == 32 ? sign.large : sign.small;
+    const int w = static_cast<int>(std::strlen(g.rows[0]));
+    for (int y = 0; y < g.count; ++y)
+        for (int x = 0; x < w; ++x)
+            if (g.rows[y][x] == '#') c.at(g.cx - w / 2 + x, g.cy - g.count / 2 + y) = sign.ink;
 }
 
 void DrawApplication(Canvas& c) {
@@ -200,7 +201,7 @@ std::vector<uint8_t> Dib(const Canvas& c) {
     return out;
 }
 
-std::vector<uint8_t> IconFile(void (*draw)(Canvas&)) {
+std::vector<uint8_t> IconFile(const std::function<void(Canvas&)>& draw) {
     std::vector<uint8_t> images[2];
     const int sizes[2] = {32, 16};
     for (int i = 0; i < 2; ++i) {
@@ -234,8 +235,10 @@ const std::vector<uint8_t>* SystemIconFile(WORD id) {
     // logo (drawn as the application's).
     static const std::map<WORD, std::vector<uint8_t>> files = {
         {32512, IconFile(DrawApplication)}, {32513, IconFile(DrawHand)},
-        {32514, IconFile(DrawQuestion)},    {32515, IconFile(DrawExclamation)},
-        {32516, IconFile(DrawInformation)}, {32517, IconFile(DrawApplication)},
+        {32514, IconFile([](Canvas& c) { DrawSign(c, kQuestion); })},
+        {32515, IconFile([](Canvas& c) { DrawSign(c, kExclamation); })},
+        {32516, IconFile([](Canvas& c) { DrawSign(c, kInformation); })},
+        {32517, IconFile(DrawApplication)},
     };
     auto it = files.find(id);
     return it == files.end() ? nullptr : &it->second;
