@@ -10,6 +10,7 @@
 #include "app/files/net_module.h"
 #include "app/files/sharing.h"
 #include "app/records/named_objects.h"
+#include "app/records/relationships.h"
 #include "app/shell/errors.h"
 #include "engine/file_layer.h"
 #include "records/slot_internal.h"
@@ -209,6 +210,7 @@ int16_t OpenDatabaseFile(FileSpec* spec, uint8_t mode, uint8_t* openedNow,
     // A read-only file without the store's levels still opens: its reads
     // find nothing.
     InitDocumentTables(d);
+    InitRelationshipTable(d);
     *openedNow = 1;
     *document = d;
     return 0;
@@ -216,6 +218,7 @@ int16_t OpenDatabaseFile(FileSpec* spec, uint8_t mode, uint8_t* openedNow,
 
 void CloseDatabaseFile(DocumentRecord* d) {
     if (d->workingFile == slots::kNoSlot) return;
+    DisposeRelationshipInfo(d);
     Unlink(d);
     const slots::FileSlot working = SlotEntry(d->workingFile);
     if (working.kind == slots::SlotKind::kGuest) {

@@ -3,6 +3,7 @@
 #include "app/files/documents.h"
 #include "app/files/host_call.h"
 #include "app/files/sharing.h"
+#include "app/layout/layout_lists.h"
 #include "app/records/engine_start.h"
 #include "app/records/slots.h"
 #include "app/shell/cursors.h"
@@ -10,6 +11,7 @@
 
 void ResetRecordsLayerForTest() {
     ClearSlotTable();
+    ResetLayoutListsForTest();
     ResetNetworkClientForTest();
     sharing::DisposeLinksForTest();
     ClearDocuments();

@@ -12,6 +12,7 @@
 #include "app/records/slots.h"
 #include "engine/database_file.h"
 #include "engine/file_spec.h"
+#include "toolbox/types.h"
 
 // The record of one open database file. The five slot bytes come first:
 // -128 in workingFile marks a free record.
@@ -48,6 +49,16 @@ struct DocumentRecord {
     int32_t recordsCached = 0;
     // Keys of the local copy queued for deletion in idle time.
     uint8_t deletionsPending = 0;
+    // The relationship table (RelationshipEntry items) and the back
+    // references: the documents whose relationships point here
+    // (DocumentRecord* items). Counts of items.
+    Handle relationships = nullptr;
+    int16_t relationshipCount = 0;
+    Handle backReferences = nullptr;
+    int16_t backReferenceCount = 0;
+    // The current layout: the index of its object list in the layout list
+    // table, -1 while none is loaded.
+    int16_t currentLayout = -1;
     // Related files bound to this document by name: an open document, or
     // none for a file known to be missing. Their references resolve at once.
     struct Binding {
