@@ -18,7 +18,7 @@ uint16_t U16(const uint8_t* p) {
 constexpr size_t kInfoHeader = 40;  // BITMAPINFOHEADER
 constexpr size_t kDirHeader = 6;    // reserved, type, count
 constexpr size_t kDirEntry = 16;
-constexpr int kLargest = 256;       // pixels a side
+constexpr int kLargest = 256;  // pixels a side
 
 size_t Stride(int width, int bpp) {
     return (static_cast<size_t>(width) * static_cast<size_t>(bpp) + 31) / 32 * 4;
@@ -133,7 +133,8 @@ std::vector<uint8_t> SingleImageFile(int type, const IconImage& image) {
     out[7] = static_cast<uint8_t>(image.height);
     out[8] = static_cast<uint8_t>(image.bpp < 8 ? 1u << image.bpp : 0);
     put16(10, type == 2 ? static_cast<unsigned>(image.hotspot.x) : 1);
-    put16(12, type == 2 ? static_cast<unsigned>(image.hotspot.y) : static_cast<unsigned>(image.bpp));
+    put16(12,
+          type == 2 ? static_cast<unsigned>(image.hotspot.y) : static_cast<unsigned>(image.bpp));
     put32(14, image.dibSize);
     put32(18, out.size());
     out.insert(out.end(), image.dib, image.dib + image.dibSize);

@@ -110,8 +110,8 @@ using namespace plat::user;
 
 extern "C" {
 
-HICON WINAPI CreateIconFromResourceEx(PBYTE presbits, DWORD dwResSize, BOOL fIcon, DWORD dwVer,
-                                      int, int, UINT) {
+HICON WINAPI CreateIconFromResourceEx(PBYTE presbits, DWORD dwResSize, BOOL fIcon, DWORD dwVer, int,
+                                      int, UINT) {
     IconImage image;
     if (dwVer < 0x00020000 || dwVer > 0x00030000 ||
         !ReadIconImage(presbits, dwResSize, !fIcon, image)) {

@@ -49,7 +49,8 @@ bool InCircle(double x, double y) {
 }
 bool InTriangle(double x, double y) {
     const double top = 0.05, bottom = 0.9;
-    return y >= top && y <= bottom && std::fabs(x - 0.48) <= (y - top) * 0.52 / (bottom - top) + 0.02;
+    return y >= top && y <= bottom &&
+           std::fabs(x - 0.48) <= (y - top) * 0.52 / (bottom - top) + 0.02;
 }
 // Which side of the line a-b the point lies on.
 double Side(double x, double y, double ax, double ay, double bx, double by) {
@@ -101,8 +102,8 @@ constexpr const char* kInfo16[] = {
     ".#.", "...", "##.", ".#.", ".#.", ".#.", "###",
 };
 constexpr const char* kBang32[] = {
-    ".##.", "####", "####", "####", "####", "####", ".##.", ".##.",
-    ".##.", "....", "....", ".##.", "####", ".##.",
+    ".##.", "####", "####", "####", "####", "####", ".##.",
+    ".##.", ".##.", "....", "....", ".##.", "####", ".##.",
 };
 constexpr const char* kBang16[] = {
     "##", "##", "##", "##", "..", "##",
@@ -173,7 +174,8 @@ std::vector<uint8_t> Dib(const Canvas& c) {
     const size_t andStride = static_cast<size_t>((n + 31) / 32 * 4);
     std::vector<uint8_t> out(40 + 64 + (xorStride + andStride) * static_cast<size_t>(n));
     auto put32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
     };
     put32(0, 40);
     put32(4, static_cast<uint32_t>(n));
@@ -234,7 +236,8 @@ const std::vector<uint8_t>* SystemIconFile(WORD id) {
     // Application, hand, question, exclamation, asterisk, and the window
     // logo (drawn as the application's).
     static const std::map<WORD, std::vector<uint8_t>> files = {
-        {32512, IconFile(DrawApplication)}, {32513, IconFile(DrawHand)},
+        {32512, IconFile(DrawApplication)},
+        {32513, IconFile(DrawHand)},
         {32514, IconFile([](Canvas& c) { DrawSign(c, kQuestion); })},
         {32515, IconFile([](Canvas& c) { DrawSign(c, kExclamation); })},
         {32516, IconFile([](Canvas& c) { DrawSign(c, kInformation); })},

@@ -1,7 +1,7 @@
 // Icons and cursors: an icon or cursor is a handle to its .ico or .cur bytes: the module's RT_ICON
-// or RT_CURSOR resource (read-only, valid while the module is loaded), the system's icons, or a copy
-// of its own (loaded from a file or made from one image, until DestroyIcon). The system's cursors
-// are distinct handles that hold no image.
+// or RT_CURSOR resource (read-only, valid while the module is loaded), the system's icons, or a
+// copy of its own (loaded from a file or made from one image, until DestroyIcon). The system's
+// cursors are distinct handles that hold no image.
 //
 // Thread: the program's main thread only (windows, their messages and the
 // input state belong to it).
