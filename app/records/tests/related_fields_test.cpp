@@ -18,6 +18,19 @@ namespace {
 
 using RelatedFieldTest = loopbacktest::LoopbackTest;
 
+const uint8_t kRelation[] = {2, 1, 7};
+
+// The relationship "Rel" of doc, matching the field with the same field of
+// the referenced file (empty: doc itself).
+void Relate(DocumentRecord* doc, const uint8_t* field, const uint8_t* fileReference) {
+    RelationshipRecord record;
+    FillRelationRecord(&record, field, fileReference, field, nullptr, 0, true);
+    SetRelationshipEntry(doc, kRelation, record);
+    const uint8_t namePath[] = {6, 1, 251, 1, 31, 1, 7};
+    const uint8_t relationName[] = {3, 'R', 'e', 'l'};
+    SlotPut(doc->workingFile, namePath, relationName);
+}
+
 TEST_F(RelatedFieldTest, ResolvedAndNamedThroughTheirRelationship) {
     DocumentRecord* doc = HostFile("R.QZ3");
     ASSERT_NE(doc, nullptr);
@@ -30,14 +43,9 @@ TEST_F(RelatedFieldTest, ResolvedAndNamedThroughTheirRelationship) {
     const uint8_t price[] = {5, 'P', 'r', 'i', 'c', 'e'};
     PutFieldRecord(doc, field, kFieldNameKind, price);
 
-    const uint8_t relation[] = {2, 1, 7};
+    const uint8_t* relation = kRelation;
     const uint8_t none[] = {0};
-    RelationshipRecord record;
-    FillRelationRecord(&record, field, none, field, nullptr, 0, true);
-    SetRelationshipEntry(doc, relation, record);
-    const uint8_t namePath[] = {6, 1, 251, 1, 31, 1, 7};
-    const uint8_t relationName[] = {3, 'R', 'e', 'l'};
-    SlotPut(doc->workingFile, namePath, relationName);
+    Relate(doc, field, none);
 
     uint8_t ref[256], out[256];
     ComposeFieldRef(relation, field, 3, ref);
@@ -84,13 +92,8 @@ TEST_F(RelatedFieldTest, ResolvedInASecondFileThroughTheirRelationship) {
     uint8_t reference[relations::kKeyRoom];
     ASSERT_TRUE(ChooseRelatedFileReference(a, &b->spec, reference));
     ASSERT_NE(reference[0], 0) << "another file is named by a reference";
-    const uint8_t relation[] = {2, 1, 7};
-    RelationshipRecord record;
-    FillRelationRecord(&record, field, reference, field, nullptr, 0, true);
-    SetRelationshipEntry(a, relation, record);
-    const uint8_t namePath[] = {6, 1, 251, 1, 31, 1, 7};
-    const uint8_t relationName[] = {3, 'R', 'e', 'l'};
-    SlotPut(a->workingFile, namePath, relationName);
+    const uint8_t* relation = kRelation;
+    Relate(a, field, reference);
 
     FieldRefRecord resolved;
     EXPECT_TRUE(ResolveFieldRefByParts(a, relation, field, &resolved));
