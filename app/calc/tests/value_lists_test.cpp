@@ -120,6 +120,8 @@ TEST_F(ValueListTest, SpecialItemsFollowTheValues) {
                   0);
         EXPECT_EQ(Walk(reader, 1), c.forward);
         EXPECT_EQ(Walk(reader, -1), c.backward) << "after running off the end";
+        EXPECT_TRUE(Walk(reader, -1).empty()) << "off the start, no way round to the end";
+        EXPECT_EQ(Walk(reader, 1), c.forward) << "from before the first value";
         SeekValueListReaderToEnd(reader);
         EXPECT_EQ(Walk(reader, -1), c.backward);
         SeekValueListReaderToEnd(reader);
