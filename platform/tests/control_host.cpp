@@ -21,6 +21,7 @@ void ControlHost::SetUp() {
 }
 
 void ControlHost::TearDown() {
+    answer = nullptr;  // what it refers to is gone with the test body
     if (host) DestroyWindow(host);
     current = nullptr;
     Desktop::TearDown();
