@@ -36,6 +36,7 @@ struct Item {
 
 struct List {
     HWND hwnd = nullptr;
+    HWND combo = nullptr;  // the combo box the list serves, if any
     DWORD style = 0;
     std::vector<Item> items;
     int caret = 0;     // the focus item (an index even when the list is empty)
@@ -64,22 +65,27 @@ List* Of(HWND hwnd) {
     return reinterpret_cast<List*>(GetWindowLongPtrA(hwnd, 0));
 }
 
+// Who measures, draws, compares and deletes items, and colours the list.
 HWND Owner(const List& l) {
-    return GetParent(l.hwnd);
+    return GetParent(l.combo ? l.combo : l.hwnd);
 }
 
 UINT Id(const List& l) {
-    return static_cast<UINT>(GetWindowLongA(l.hwnd, GWL_ID));
+    return static_cast<UINT>(GetWindowLongA(l.combo ? l.combo : l.hwnd, GWL_ID));
 }
 
-UINT CtlType(const List&) {
-    return ODT_LISTBOX;
+UINT CtlType(const List& l) {
+    return l.combo ? ODT_COMBOBOX : ODT_LISTBOX;
+}
+
+HWND ItemWindow(const List& l) {
+    return l.combo ? l.combo : l.hwnd;
 }
 
 void Notify(const List& l, int code) {
     const bool always = code == LBN_SETFOCUS || code == LBN_KILLFOCUS || code == LBN_ERRSPACE;
     if (!always && !(l.style & LBS_NOTIFY)) return;
-    SendMessageA(Owner(l), WM_COMMAND, MAKELONG(Id(l), static_cast<WORD>(code)),
+    SendMessageA(l.combo ? l.combo : Owner(l), WM_COMMAND, MAKELONG(Id(l), static_cast<WORD>(code)),
                  reinterpret_cast<LPARAM>(l.hwnd));
 }
 
@@ -221,7 +227,7 @@ int Measure(const List& l, int i, ULONG_PTR data) {
 
 void DeleteNotice(const List& l, int i) {
     if (!l.OwnerDraw()) return;
-    DELETEITEMSTRUCT dis{CtlType(l), Id(l), static_cast<UINT>(i), l.hwnd, l.items[i].data};
+    DELETEITEMSTRUCT dis{CtlType(l), Id(l), static_cast<UINT>(i), ItemWindow(l), l.items[i].data};
     SendMessageA(Owner(l), WM_DELETEITEM, Id(l), reinterpret_cast<LPARAM>(&dis));
 }
 
@@ -234,14 +240,10 @@ int SortedPlace(const List& l, const Item& item) {
         if (l.Strings()) {
             order = lstrcmpiA(l.items[mid].text.c_str(), item.text.c_str());
         } else {
-            COMPAREITEMSTRUCT cis{CtlType(l),
-                                  Id(l),
-                                  l.hwnd,
-                                  static_cast<UINT>(mid),
-                                  l.items[mid].data,
-                                  static_cast<UINT>(-1),
-                                  item.data,
-                                  0};
+            COMPAREITEMSTRUCT cis{CtlType(l),        Id(l),
+                                  ItemWindow(l),     static_cast<UINT>(mid),
+                                  l.items[mid].data, static_cast<UINT>(-1),
+                                  item.data,         0};
             order = static_cast<int>(
                 SendMessageA(Owner(l), WM_COMPAREITEM, Id(l), reinterpret_cast<LPARAM>(&cis)));
         }
@@ -411,7 +413,7 @@ void Paint(List& l) {
                                ODA_DRAWENTIRE,
                                (selected ? ODS_SELECTED : 0u) | (focus ? ODS_FOCUS : 0u) |
                                    (enabled ? 0u : ODS_DISABLED),
-                               l.hwnd,
+                               ItemWindow(l),
                                dc,
                                r,
                                l.items[i].data};
@@ -479,6 +481,11 @@ void Scroll(List& l, int code, int thumb) {
         default:
             break;
     }
+}
+
+// A combo box's list shown as its own window.
+bool DroppedDown(const List& l) {
+    return (GetWindowLongA(l.hwnd, GWL_STYLE) & WS_POPUP) && IsWindowVisible(l.hwnd);
 }
 
 bool Down(int vk) {
@@ -597,9 +604,10 @@ void FitIntegralHeight(List& l) {
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-LRESULT Create(HWND hwnd) {
+LRESULT Create(HWND hwnd, const CREATESTRUCTA* cs) {
     auto l = std::make_unique<List>();
     l->hwnd = hwnd;
+    l->combo = static_cast<HWND>(cs ? cs->lpCreateParams : nullptr);
     l->style = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
     if (l->style & LBS_OWNERDRAWVARIABLE) l->style &= ~LBS_OWNERDRAWFIXED;
     if (l->style & LBS_EXTENDEDSEL) l->style &= ~LBS_MULTIPLESEL;
@@ -773,7 +781,7 @@ LRESULT Message(List& l, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_CREATE) return Create(hwnd);
+    if (msg == WM_CREATE) return Create(hwnd, reinterpret_cast<const CREATESTRUCTA*>(lp));
     List* list = Of(hwnd);
     if (!list) return DefWindowProcA(hwnd, msg, wp, lp);
     List& l = *list;
@@ -815,10 +823,14 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             SetTop(l, l.top - static_cast<SHORT>(HIWORD(wp)) / 120 * 3);
             return 0;
         case WM_LBUTTONDOWN: {
-            if (GetFocus() != hwnd) SetFocus(hwnd);
+            if (!l.combo && GetFocus() != hwnd) SetFocus(hwnd);
             bool outside;
             const POINT p{static_cast<SHORT>(LOWORD(lp)), static_cast<SHORT>(HIWORD(lp))};
             const int i = ItemAt(l, p, &outside);
+            if (l.combo && DroppedDown(l) && outside) {
+                CloseComboList(l.combo, false);
+                return 0;
+            }
             if (outside && p.y >= 0) return 0;
             if (!l.Valid(i)) return 0;
             if (!(l.style & LBS_EXTENDEDSEL) || !(wp & MK_SHIFT)) l.anchor = i;
@@ -847,6 +859,13 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_LBUTTONUP:
             if (l.tracking) {
                 l.tracking = false;
+                if (l.combo && DroppedDown(l)) {
+                    bool outside;
+                    const POINT p{static_cast<SHORT>(LOWORD(lp)), static_cast<SHORT>(HIWORD(lp))};
+                    ItemAt(l, p, &outside);
+                    if (!outside) CloseComboList(l.combo, true);
+                    return 0;
+                }
                 if (GetCapture() == hwnd) ReleaseCapture();
             }
             return 0;

@@ -28,6 +28,8 @@ void RegisterSystemClasses() {
             {"Edit", EditProc, CS_DBLCLKS, 0, IDC_IBEAM},
             {"ScrollBar", ScrollBarProc, CS_DBLCLKS, 0, IDC_ARROW},
             {"ListBox", ListBoxProc, CS_DBLCLKS, kListBoxExtra, IDC_ARROW},
+            {"ComboBox", ComboBoxProc, CS_DBLCLKS, kComboBoxExtra, IDC_ARROW},
+            {"ComboLBox", ComboListProc, CS_DBLCLKS | CS_SAVEBITS, kListBoxExtra, IDC_ARROW},
             {"#32770", DefDlgProcA, CS_SAVEBITS | CS_DBLCLKS, DLGWINDOWEXTRA, IDC_ARROW},
         };
         for (const SystemClass& c : classes) {
