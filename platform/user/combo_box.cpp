@@ -200,6 +200,9 @@ LRESULT CALLBACK EditPartProc(HWND edit, UINT msg, WPARAM wp, LPARAM lp) {
     if (!c) return DefWindowProcA(edit, msg, wp, lp);
     if ((msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) && Key(*c, msg, static_cast<int>(wp))) return 0;
     if (msg == WM_CHAR && (wp == '\r' || wp == 27) && Dropped(*c)) return 0;
+    if (msg == WM_GETDLGCODE)
+        return CallWindowProcA(c->editProc, edit, msg, wp, lp) | DLGC_WANTARROWS |
+               (Dropped(*c) ? DLGC_WANTMESSAGE : 0);
     return CallWindowProcA(c->editProc, edit, msg, wp, lp);
 }
 
@@ -443,6 +446,9 @@ void CloseComboList(HWND combo, bool accept) {
 
 LRESULT CALLBACK ComboListProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_MOUSEACTIVATE) return MA_NOACTIVATE;  // the field keeps the focus
+    if (msg == WM_CREATE)
+        return CreateComboList(
+            hwnd, static_cast<HWND>(reinterpret_cast<const CREATESTRUCTA*>(lp)->lpCreateParams));
     return ListBoxProc(hwnd, msg, wp, lp);
 }
 
@@ -507,7 +513,8 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             }
             return 0;
         case WM_GETDLGCODE:
-            return DLGC_WANTARROWS | DLGC_WANTCHARS;
+            // An open list takes Enter and Escape before the dialog does.
+            return DLGC_WANTARROWS | DLGC_WANTCHARS | (Dropped(c) ? DLGC_WANTMESSAGE : 0);
         case WM_SETFONT:
             if (c.edit) SendMessageA(c.edit, WM_SETFONT, wp, lp);
             SendMessageA(c.list, WM_SETFONT, wp, lp);

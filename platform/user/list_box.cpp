@@ -604,10 +604,10 @@ void FitIntegralHeight(List& l) {
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-LRESULT Create(HWND hwnd, const CREATESTRUCTA* cs) {
+LRESULT Create(HWND hwnd, HWND combo) {
     auto l = std::make_unique<List>();
     l->hwnd = hwnd;
-    l->combo = static_cast<HWND>(cs ? cs->lpCreateParams : nullptr);
+    l->combo = combo;
     l->style = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
     if (l->style & LBS_OWNERDRAWVARIABLE) l->style &= ~LBS_OWNERDRAWFIXED;
     if (l->style & LBS_EXTENDEDSEL) l->style &= ~LBS_MULTIPLESEL;
@@ -780,8 +780,12 @@ LRESULT Message(List& l, UINT msg, WPARAM wp, LPARAM lp) {
 
 }  // namespace
 
+LRESULT CreateComboList(HWND list, HWND combo) {
+    return Create(list, combo);
+}
+
 LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_CREATE) return Create(hwnd, reinterpret_cast<const CREATESTRUCTA*>(lp));
+    if (msg == WM_CREATE) return Create(hwnd, nullptr);
     List* list = Of(hwnd);
     if (!list) return DefWindowProcA(hwnd, msg, wp, lp);
     List& l = *list;
