@@ -47,6 +47,18 @@ void DropStrips(ImageListRecord& l) {
     l.strip = l.stripMask = nullptr;
 }
 
+// The description of a top-down 32-bit DIB.
+BITMAPINFO TopDown32(int w, int h) {
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    return bi;
+}
+
 // A bitmap's pixels, top-down 0x00RRGGBB; empty for no bitmap.
 std::vector<uint32_t> PixelsOf(HBITMAP bmp, int& width, int& height) {
     BITMAP bm{};
@@ -54,13 +66,7 @@ std::vector<uint32_t> PixelsOf(HBITMAP bmp, int& width, int& height) {
     width = bm.bmWidth;
     height = bm.bmHeight;
     std::vector<uint32_t> px(static_cast<size_t>(width) * static_cast<size_t>(height));
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = -height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO bi = TopDown32(width, height);
     HDC dc = GetDC(nullptr);
     const int rows =
         GetDIBits(dc, bmp, 0, static_cast<UINT>(height), px.data(), &bi, DIB_RGB_COLORS);
@@ -72,13 +78,7 @@ std::vector<uint32_t> PixelsOf(HBITMAP bmp, int& width, int& height) {
 
 // A 32-bit DIB section holding `px` (w x h, top-down).
 HBITMAP DibOf(const std::vector<uint32_t>& px, int w, int h) {
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO bi = TopDown32(w, h);
     void* bits = nullptr;
     HBITMAP bmp = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (bmp && bits) std::memcpy(bits, px.data(), px.size() * sizeof(uint32_t));

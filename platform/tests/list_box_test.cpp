@@ -325,4 +325,48 @@ TEST_F(ListBoxes, TheVerticalBarFollowsTheItemsAndScrollsThem) {
     EXPECT_EQ(SendMessageA(list, LB_ITEMFROMPOINT, 0, MAKELONG(5, 150)), MAKELONG(0, 1));
 }
 
+// LBS_WANTKEYBOARDINPUT: the owner sees each key first with the caret; -2
+// means handled, an index moves the caret there, -1 leaves it to the list.
+TEST_F(ListBoxes, WantKeyboardInputAsksTheOwnerFirst) {
+    std::vector<std::pair<int, int>> asked;  // (key, caret)
+    LRESULT reply = -1;
+    answer = [&](HWND, UINT m, WPARAM wp, LPARAM) -> std::optional<LRESULT> {
+        if (m != WM_VKEYTOITEM) return std::nullopt;
+        asked.emplace_back(LOWORD(wp), HIWORD(wp));
+        return reply;
+    };
+    HWND list = MakeList(LBS_WANTKEYBOARDINPUT, {"a", "b", "c", "d"});
+    SetFocus(list);
+    struct Step {
+        LRESULT reply;
+        int selected;
+    } steps[] = {{-1, 1}, {-2, 1}, {3, 3}};
+    for (const Step& step : steps) {
+        reply = step.reply;
+        Press(VK_DOWN);
+        PumpUntilIdle();
+        EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), step.selected) << step.reply;
+    }
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[0], std::make_pair(VK_DOWN, 0));
+    EXPECT_EQ(asked[2], std::make_pair(VK_DOWN, 1));
+}
+
+// LBS_MULTIPLESEL toggles clicked items; LBS_NOSEL selects nothing.
+TEST_F(ListBoxes, MultipleSelectionTogglesAndNoSelectionStaysEmpty) {
+    HWND multi = MakeList(LBS_MULTIPLESEL, {"a", "b", "c"});
+    ClickItem(multi, 0);
+    Advance(1000);
+    ClickItem(multi, 2);
+    EXPECT_EQ(Selected(multi), (std::vector<int>{0, 2}));
+    Advance(1000);
+    ClickItem(multi, 0);
+    EXPECT_EQ(Selected(multi), (std::vector<int>{2}));
+    DestroyWindow(host);
+    host = nullptr;
+    HWND none = MakeList(LBS_NOSEL, {"a", "b"});
+    ClickItem(none, 1);
+    EXPECT_EQ(SendMessageA(none, LB_GETCURSEL, 0, 0), LB_ERR);
+}
+
 }  // namespace

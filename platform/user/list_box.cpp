@@ -192,24 +192,22 @@ HFONT SelectListFont(const List& l, HDC dc) {
         SelectObject(dc, l.font ? static_cast<HGDIOBJ>(l.font) : GetStockObject(SYSTEM_FONT)));
 }
 
-int FontHeight(const List& l) {
+TEXTMETRICA Metrics(const List& l) {
     HDC dc = GetDC(l.hwnd);
     HFONT old = SelectListFont(l, dc);
     TEXTMETRICA tm{};
     GetTextMetricsA(dc, &tm);
     SelectObject(dc, old);
     ReleaseDC(l.hwnd, dc);
-    return std::max<int>(tm.tmHeight, 1);
+    return tm;
+}
+
+int FontHeight(const List& l) {
+    return std::max<int>(Metrics(l).tmHeight, 1);
 }
 
 int AverageCharWidth(const List& l) {
-    HDC dc = GetDC(l.hwnd);
-    HFONT old = SelectListFont(l, dc);
-    TEXTMETRICA tm{};
-    GetTextMetricsA(dc, &tm);
-    SelectObject(dc, old);
-    ReleaseDC(l.hwnd, dc);
-    return std::max<int>(tm.tmAveCharWidth, 1);
+    return std::max<int>(Metrics(l).tmAveCharWidth, 1);
 }
 
 // The owner's answer for an item's height, kept within 1 ... 255: a zero
