@@ -35,10 +35,10 @@ TEST_F(CommonControls, StatusBarPartsFollowTheParentsWidth) {
     EXPECT_TRUE(SendMessageA(bar, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(edges)));
     SendMessageA(bar, SB_SETTEXTA, 1 | SBT_POPOUT, reinterpret_cast<LPARAM>("Record 7 of 12"));
     char text[64] = {};
-    const LRESULT got = SendMessageA(bar, SB_GETTEXTA, 1, reinterpret_cast<LPARAM>(text));
+    const LRESULT lengthAndKind = SendMessageA(bar, SB_GETTEXTA, 1, reinterpret_cast<LPARAM>(text));
     EXPECT_STREQ(text, "Record 7 of 12");
-    EXPECT_EQ(LOWORD(got), 14);
-    EXPECT_EQ(HIWORD(got), SBT_POPOUT);
+    EXPECT_EQ(LOWORD(lengthAndKind), 14);
+    EXPECT_EQ(HIWORD(lengthAndKind), SBT_POPOUT);
     EXPECT_EQ(LOWORD(SendMessageA(bar, SB_GETTEXTLENGTHA, 0, 0)), 5);  // the window's text
     // Along the bottom of the parent's client area, its width.
     RECT client, br;

@@ -82,7 +82,7 @@ TEST_F(ListBoxes, SortedListOrdersNamesWithoutRegardToCase) {
 // and keeps the rest.
 TEST_F(ListBoxes, ExtendedSelectionFollowsClicksWithShiftAndCtrl) {
     HWND list = MakeList(LBS_EXTENDEDSEL | LBS_NOTIFY, {"a", "b", "c", "d", "e", "f"});
-    struct Step {
+    struct ClickCase {
         int item, key;
         std::vector<int> selected;
     } steps[] = {
@@ -93,7 +93,7 @@ TEST_F(ListBoxes, ExtendedSelectionFollowsClicksWithShiftAndCtrl) {
         {1, VK_CONTROL, {2, 5}},
         {3, 0, {3}},
     };
-    for (const Step& s : steps) {
+    for (const ClickCase& s : steps) {
         ClickItem(list, s.item, s.key);
         EXPECT_EQ(Selected(list), s.selected) << "click on " << s.item << " key " << s.key;
         EXPECT_EQ(SendMessageA(list, LB_GETCARETINDEX, 0, 0), s.item);
@@ -337,11 +337,11 @@ TEST_F(ListBoxes, WantKeyboardInputAsksTheOwnerFirst) {
     };
     HWND list = MakeList(LBS_WANTKEYBOARDINPUT, {"a", "b", "c", "d"});
     SetFocus(list);
-    struct Step {
+    struct Reply {
         LRESULT reply;
         int selected;
     } steps[] = {{-1, 1}, {-2, 1}, {3, 3}};
-    for (const Step& step : steps) {
+    for (const Reply& step : steps) {
         reply = step.reply;
         Press(VK_DOWN);
         PumpUntilIdle();
