@@ -164,7 +164,12 @@ TEST_F(ComboBoxes, OpenListIsItsOwnWindowOnTheScreen) {
     for (int y = 0; y < part.height; ++y)
         for (int x = 0; x < part.width; ++x) part.pixels.push_back(screen.At(50 + x, 50 + y));
     qxtest::ExpectImage(part, "platform/tests/golden/combo_open.png");
-    SendMessageA(combo, CB_SHOWDROPDOWN, FALSE, 0);
+    // Another window taking the capture closes the list, cancelled.
+    got.clear();
+    SetCapture(host);
+    EXPECT_FALSE(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(Notifications(), (std::vector<int>{CBN_SELENDCANCEL, CBN_CLOSEUP}));
+    ReleaseCapture();
 }
 
 TEST_F(ComboBoxes, OwnerDrawnFieldIsDrawnAsTheComboBoxEdit) {

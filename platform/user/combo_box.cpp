@@ -36,6 +36,7 @@ struct Combo {
     bool focused = false;
     bool extendedUi = false;
     bool settingText = false;  // the combo box itself writes the edit part
+    bool closing = false;      // Close under way (giving up the capture tells the list)
 
     DWORD Kind() const { return style & 0x3; }
     bool Drops() const { return Kind() != CBS_SIMPLE; }
@@ -124,13 +125,15 @@ void Drop(Combo& c) {
 // Closes the dropped list: accepted, the selection stands (CBN_SELENDOK);
 // cancelled, the selection at the drop comes back (CBN_SELENDCANCEL).
 void Close(Combo& c, bool accept) {
-    if (!Dropped(c)) return;
+    if (!Dropped(c) || c.closing) return;
+    c.closing = true;
     if (GetCapture() == c.list) ReleaseCapture();
     ShowWindow(c.list, SW_HIDE);
     if (!accept && Selection(c) != c.selectionAtDrop) {
         SendMessageA(c.list, LB_SETCURSEL, static_cast<WPARAM>(c.selectionAtDrop), 0);
         ShowSelection(c);
     }
+    c.closing = false;
     Notify(c, accept ? CBN_SELENDOK : CBN_SELENDCANCEL);
     Notify(c, CBN_CLOSEUP);
     RECT b = ButtonRect(c);

@@ -873,6 +873,8 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         case WM_CAPTURECHANGED:
             l.tracking = false;
+            // An open combo list that loses the capture closes, cancelled.
+            if (l.combo && DroppedDown(l)) CloseComboList(l.combo, false);
             return 0;
         case WM_LBUTTONDBLCLK: {
             bool outside;
