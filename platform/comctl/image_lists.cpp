@@ -3,7 +3,6 @@
 // in), and turned into icons.
 #include <algorithm>
 #include <cstring>
-#include <list>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -131,13 +130,6 @@ std::vector<uint32_t> MaskPixels(const ImageListRecord::Image& img) {
     std::vector<uint32_t> m(img.clear.size());
     for (size_t i = 0; i < m.size(); ++i) m[i] = img.clear[i] ? 0x00FFFFFF : 0;
     return m;
-}
-
-// Icons made from images: .ico data (one 32-bit image with its AND mask)
-// the icon handle points at, kept for the process's life.
-std::list<std::vector<BYTE>>& IconData() {
-    static auto* data = new std::list<std::vector<BYTE>>;
-    return *data;
 }
 
 void Put16(std::vector<BYTE>& b, size_t at, uint32_t v) {
@@ -305,49 +297,40 @@ BOOL WINAPI ImageList_Draw(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, UIN
     return ImageList_DrawEx(himl, i, hdcDst, x, y, 0, 0, CLR_DEFAULT, CLR_DEFAULT, fStyle);
 }
 
+// The image as an icon resource holds it (a 32-bit DIB of image and AND
+// mask), made into an icon the caller frees with DestroyIcon.
 HICON WINAPI ImageList_GetIcon(HIMAGELIST himl, int i, UINT) {
-    if (!Valid(himl) || i < 0 || i >= static_cast<int>(himl->images.size()) || himl->cx > 256 ||
-        himl->cy > 256)
-        return nullptr;
+    if (!Valid(himl) || i < 0 || i >= static_cast<int>(himl->images.size())) return nullptr;
     const ImageListRecord& l = *himl;
     const auto& img = l.images[static_cast<size_t>(i)];
     const size_t xorSize = static_cast<size_t>(l.cx) * static_cast<size_t>(l.cy) * 4;
     const size_t andStride = static_cast<size_t>((l.cx + 31) / 32 * 4);
     const size_t andSize = andStride * static_cast<size_t>(l.cy);
-    const size_t dib = 6 + 16;
-    std::vector<BYTE> b(dib + 40 + xorSize + andSize, 0);
-    Put16(b, 2, 1);  // an icon
-    Put16(b, 4, 1);  // one image
-    b[6] = static_cast<BYTE>(l.cx & 0xFF);
-    b[7] = static_cast<BYTE>(l.cy & 0xFF);
-    Put16(b, 6 + 4, 1);
-    Put16(b, 6 + 6, 32);
-    Put32(b, 6 + 8, static_cast<uint32_t>(40 + xorSize + andSize));
-    Put32(b, 6 + 12, static_cast<uint32_t>(dib));
-    Put32(b, dib, 40);
-    Put32(b, dib + 4, static_cast<uint32_t>(l.cx));
-    Put32(b, dib + 8, static_cast<uint32_t>(l.cy * 2));
-    Put16(b, dib + 12, 1);
-    Put16(b, dib + 14, 32);
-    Put32(b, dib + 20, static_cast<uint32_t>(xorSize + andSize));
+    constexpr size_t kHeader = 40;
+    std::vector<BYTE> b(kHeader + xorSize + andSize, 0);
+    Put32(b, 0, kHeader);
+    Put32(b, 4, static_cast<uint32_t>(l.cx));
+    Put32(b, 8, static_cast<uint32_t>(l.cy * 2));  // image and mask
+    Put16(b, 12, 1);
+    Put16(b, 14, 32);
+    Put32(b, 20, static_cast<uint32_t>(xorSize + andSize));
     for (int y = 0; y < l.cy; ++y) {
         const size_t row = static_cast<size_t>(l.cy - 1 - y);  // bottom-up
         for (int x = 0; x < l.cx; ++x) {
             const size_t at = static_cast<size_t>(y * l.cx + x);
             const uint32_t p = img.pixels[at];
-            BYTE* q = &b[dib + 40 + (row * static_cast<size_t>(l.cx) + static_cast<size_t>(x)) * 4];
+            BYTE* q = &b[kHeader + (row * static_cast<size_t>(l.cx) + static_cast<size_t>(x)) * 4];
             q[0] = static_cast<BYTE>(p);
             q[1] = static_cast<BYTE>(p >> 8);
             q[2] = static_cast<BYTE>(p >> 16);
             q[3] = img.clear[at] ? 0 : 0xFF;
             if (img.clear[at])
-                b[dib + 40 + xorSize + row * andStride + static_cast<size_t>(x / 8)] |=
+                b[kHeader + xorSize + row * andStride + static_cast<size_t>(x / 8)] |=
                     static_cast<BYTE>(0x80 >> (x % 8));
         }
     }
-    std::lock_guard lock(mu);
-    IconData().push_back(std::move(b));
-    return reinterpret_cast<HICON>(IconData().back().data());
+    return CreateIconFromResourceEx(b.data(), static_cast<DWORD>(b.size()), TRUE, 0x00030000, l.cx,
+                                    l.cy, 0);
 }
 
 }  // extern "C"

@@ -262,6 +262,7 @@ TEST_F(CommonControls, AnImagesIconDrawsAsTheImage) {
     EXPECT_TRUE(byList == byIcon);
     EXPECT_EQ(byIcon.At(0, 0), 0xFFFFFFu);
     EXPECT_EQ(byIcon.At(12, 25), 0xDC1E0Au);
+    EXPECT_TRUE(DestroyIcon(icon));
     ImageList_Destroy(list);
 }
 
