@@ -159,7 +159,9 @@ int16_t JournalsBeforeRename(const FileSpec* spec, const std::string& newPath) {
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
         if (!probe.ok() && GetLastError() == ERROR_SHARING_VIOLATION) return kRefused;
     }
-    if (RollBackJournal(spec) != 0) return kRefused;
+    // A journal still there (one that a reader's open kept from being
+    // played back) would stay behind under the old name.
+    if (RollBackJournal(spec) != 0 || FileExists(JournalPath(spec))) return kRefused;
     const std::string stale = newPath + kJournalSuffix;
     if (stale.size() >= MAX_PATH || FileExists(newPath)) return 0;  // a file there keeps its own
     return DeleteIfThere(stale) == 0 ? 0 : kRefused;

@@ -20,7 +20,9 @@ using faulttest::Records;
 constexpr int kFlushed = 1000;  // records put before the flush
 constexpr int kAfter = 3000;    // records put after it (the first kFlushed replaced)
 
-Path Key(char prefix, int i) { return {prefix + std::to_string(10000 + i)}; }
+Path Key(char prefix, int i) {
+    return {prefix + std::to_string(10000 + i)};
+}
 
 Records Range(char prefix, int from, int to, char fill) {
     Records out;
@@ -63,11 +65,11 @@ class JournalNames : public faulttest::FaultTest {
     // F.DB as a session that stopped between flushes leaves it: changed
     // blocks on the disk, the hot journal beside it.
     void LeaveHotJournal() {
-        ASSERT_EQ(faulttest::RunStoppedAt(0, 1, [&] {
-                      Session();
-                      if (HasFatalFailure()) _exit(2);
-                  }),
-                  0);
+        const auto stopsAfterSession = [&] {
+            Session();
+            if (HasFatalFailure()) _exit(2);
+        };
+        ASSERT_EQ(faulttest::RunStoppedAt(0, 1, stopsAfterSession), 0);
         ASSERT_TRUE(std::filesystem::exists(host("DB/F.DB-journal")));
     }
     bool Exists(const std::string& relativeToC) const {
@@ -85,16 +87,21 @@ class JournalNames : public faulttest::FaultTest {
 //                 deleted before F.DB takes the name.
 //   held open:    F.DB is open for writing, with blocks written since its
 //                 flush: the rename is refused, and the journal stays by it.
+//   play-back fails: a stopped session's journal that cannot be played back
+//                 (the file's write fails) refuses the rename; it stays.
 TEST_F(JournalNames, RenameNeverSeparatesAFileFromItsJournal) {
     const Records other = Range('s', 0, 500, 'c');
     struct Case {
         const char* name;
         bool staleAtTarget;
         bool held;
+        bool playBackFails;
         int16_t result;
     };
-    for (const Case c : {Case{"hot journal", false, false, 0}, Case{"stale journal", true, false, 0},
-                         Case{"held open", false, true, 14}}) {
+    for (const Case c :
+         {Case{"hot journal", false, false, false, 0}, Case{"stale journal", true, false, false, 0},
+          Case{"held open", false, true, false, 14},
+          Case{"play-back fails", false, false, true, 14}}) {
         SCOPED_TRACE(c.name);
         for (const char* f : {"DB/F.DB", "DB/F.DB-journal", "DB/G.DB", "DB/G.DB-journal"})
             std::filesystem::remove(host(f));
@@ -105,13 +112,13 @@ TEST_F(JournalNames, RenameNeverSeparatesAFileFromItsJournal) {
             // The stopped session's journal is left beside G.DB instead; F.DB
             // is made anew, other records flushed and closed.
             std::filesystem::rename(host("DB/F.DB-journal"), host("DB/G.DB-journal"));
-            ASSERT_EQ(faulttest::RunStoppedAt(0, 1, [&] {
-                          Create();
-                          for (const auto& [key, value] : other)
-                              if (faulttest::Put(h_, key, value) != 0) _exit(2);
-                          LocalClose(h_);
-                      }),
-                      0);
+            const auto makeAnew = [&] {
+                Create();
+                for (const auto& [key, value] : other)
+                    if (faulttest::Put(h_, key, value) != 0) _exit(2);
+                LocalClose(h_);
+            };
+            ASSERT_EQ(faulttest::RunStoppedAt(0, 1, makeAnew), 0);
         }
         const int status = faulttest::RunStoppedAt(0, 1, [&] {
             if (c.held) {
@@ -119,6 +126,7 @@ TEST_F(JournalNames, RenameNeverSeparatesAFileFromItsJournal) {
                 if (HasFatalFailure()) _exit(2);
             }
             plat::BeginPowerWatch();
+            if (c.playBackFails) plat::AddFileFault({plat::FileOp::Write, kPath, 1});
             const uint8_t g[] = {4, 'G', '.', 'D', 'B'};
             const int16_t result = OSRename(&spec_, g);
             plat::CutPower();
@@ -127,11 +135,11 @@ TEST_F(JournalNames, RenameNeverSeparatesAFileFromItsJournal) {
         ASSERT_EQ(status, 0) << "the rename did not give " << c.result;
         EXPECT_NE(Exists("DB/F.DB"), c.result == 0);
         EXPECT_FALSE(Exists("DB/G.DB-journal"));
-        EXPECT_EQ(Exists("DB/F.DB-journal"), c.held);
+        EXPECT_EQ(Exists("DB/F.DB-journal"), c.result != 0);
         const char* holder = c.result == 0 ? "G.DB" : "F.DB";
-        const int outcome =
-            c.staleAtTarget ? faulttest::CheckFile(kFolder, holder, other)
-                            : faulttest::CheckFile(kFolder, holder, kLastFlush, kUnflushed);
+        const int outcome = c.staleAtTarget
+                                ? faulttest::CheckFile(kFolder, holder, other)
+                                : faulttest::CheckFile(kFolder, holder, kLastFlush, kUnflushed);
         EXPECT_EQ(outcome, faulttest::kHolds) << faulttest::OutcomeName(outcome);
     }
 }
