@@ -60,6 +60,16 @@ ENGINE_INTERNAL int16_t DeleteJournal(const FileSpec* spec);
 // 1 when the file cannot be made.
 ENGINE_INTERNAL int16_t CreateDatabaseFile(const FileSpec* spec);
 
+// Before the file `spec` names is renamed to `newPath` (OSRename): 0 when
+// it may be, else 14. A file held open for writing is refused: its session's
+// journal, and any it begins later, go by the old name. A hot journal left
+// beside it by a stopped session is played back first, so the file moves as
+// its last flush left it and no journal has to move with it (one that cannot
+// be played back now refuses the rename). A journal left beside the new
+// name, where no file stands, is an earlier file's: it is deleted before the
+// file takes the name, or the next open would play it back over this file.
+ENGINE_INTERNAL int16_t JournalsBeforeRename(const FileSpec* spec, const std::string& newPath);
+
 // Before a file is opened: a hot journal beside it is played back (its
 // images written, the file cut to its saved length and synced) and deleted;
 // one whose header is not whole was never synced before a block was

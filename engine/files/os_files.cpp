@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/file_layer.h"
+#include "files/journal_file.h"
 #include "files/os_paths.h"
 #include "win/errors.h"
 #include "win/files.h"
@@ -60,10 +61,13 @@ QX_EXPORT int16_t WINAPI OSGetFileSize(const FileSpec* spec, uint32_t* size) {
 // name with an empty placeholder, move to the new name, remove the
 // placeholder; a failed move goes back to the old name. A rename that only
 // changes case takes no placeholder, which would stand on the new name.
+// A rollback journal never stays behind or meets the file under its new
+// name: see JournalsBeforeRename.
 QX_EXPORT int16_t WINAPI OSRename(const FileSpec* spec, const uint8_t* newName) {
     using namespace engine;
     const std::string oldPath = FullPath(spec);
     const std::string newPath = FullPathWithName(spec, newName);
+    if (const int16_t refused = JournalsBeforeRename(spec, newPath)) return refused;
     FileSpec temp;
     std::memcpy(&temp, spec, sizeof temp);
     SetFileSpecName(&temp, kRenameTemp);

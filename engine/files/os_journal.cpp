@@ -61,6 +61,13 @@ bool PlayBack(HANDLE db, HANDLE journal, uint32_t salt, uint32_t length) {
     return OSSetEOF(db, length) == 0 && FlushFileRef(db) == 0;
 }
 
+// 0 when the file is deleted or was not there, else -54.
+int16_t DeleteIfThere(const std::string& path) {
+    if (DeleteFileA(path.c_str())) return 0;
+    const DWORD err = GetLastError();
+    return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND ? 0 : -54;
+}
+
 }  // namespace
 
 uint32_t JournalChecksum(const uint8_t* p, size_t n, uint32_t seed) {
@@ -107,10 +114,7 @@ int16_t JournalFailure() {
 }
 
 int16_t DeleteJournal(const FileSpec* spec) {
-    const std::string path = JournalPath(spec);
-    if (DeleteFileA(path.c_str())) return 0;
-    const DWORD err = GetLastError();
-    return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND ? 0 : -54;
+    return DeleteIfThere(JournalPath(spec));
 }
 
 int16_t CreateDatabaseFile(const FileSpec* spec) {
@@ -145,6 +149,22 @@ int16_t RollBackJournal(const FileSpec* spec) {
         if (hot && !PlayBack(db.h, journal.h, salt, length)) return -1;
     }
     return DeleteFileA(journalPath.c_str()) ? 0 : -1;
+}
+
+int16_t JournalsBeforeRename(const FileSpec* spec, const std::string& newPath) {
+    constexpr int16_t kRefused = 14;
+    {
+        // An open that lets others read only fails while anyone writes.
+        OwnedHandle probe{CreateFileA(FullPath(spec).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
+        if (!probe.ok() && GetLastError() == ERROR_SHARING_VIOLATION) return kRefused;
+    }
+    // A journal still there (one that a reader's open kept from being
+    // played back) would stay behind under the old name.
+    if (RollBackJournal(spec) != 0 || FileExists(JournalPath(spec))) return kRefused;
+    const std::string stale = newPath + kJournalSuffix;
+    if (stale.size() >= MAX_PATH || FileExists(newPath)) return 0;  // a file there keeps its own
+    return DeleteIfThere(stale) == 0 ? 0 : kRefused;
 }
 
 }  // namespace engine

@@ -127,6 +127,11 @@ QX_EXPORT int16_t WINAPI HBRebuildFile(ProgressRef* progress, FileSpec* damaged,
     using namespace engine;
     if (!progress || !damaged || !newFile || !counts) return kRecordBadArgument;
     *counts = RebuildCounts{};
+    // A session that stopped between flushes left its journal: the file is
+    // read as its last flush left it, as an open reads it. One that cannot
+    // be put back is not read at all (the version check below would take
+    // that failure for damage and go on).
+    if (const int16_t rolled = RollBackJournal(damaged); rolled != 0) return rolled;
     uint8_t version[256];
     // The version is told by the header's stubs; with the stubs damaged,
     // by the blocks (recovering such a file is what the rebuild is for).

@@ -182,13 +182,19 @@ TEST_F(RebuildTest, SoundFileGivesTheSameLeavesRenumbered) {
 }
 
 // A journal left under the new file's name by an earlier file is never
-// played back over the rebuilt file.
+// played back over the rebuilt file. One that cannot be deleted keeps the
+// name: the file standing there is not touched.
 TEST_F(RebuildTest, JournalLeftUnderTheNewNameIsDeleted) {
     ASSERT_NO_FATAL_FAILURE(LeaveJournal("NEW.DB"));
     const Cut cut = Pack(ZeroFreeTree(60, 4), 1010);
     ASSERT_EQ(Rebuild(FileOf(cut.blocks)), 0);
     EXPECT_FALSE(std::filesystem::exists(host("NEW.DB-journal")));
     EXPECT_EQ(NewEntries().size(), 2u + 1 + 1 + 60 * 7);
+
+    const ByteVec standing = Bytes("NEW.DB");
+    std::filesystem::create_directory(host("NEW.DB-journal"));
+    EXPECT_EQ(Rebuild(FileOf(cut.blocks)), -54);
+    EXPECT_EQ(Bytes("NEW.DB"), standing);
 }
 
 TEST_F(RebuildTest, LostBlock2GivesAVersionLeafFirst) {

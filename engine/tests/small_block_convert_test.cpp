@@ -327,13 +327,20 @@ TEST_F(ConvertTest, TargetThatCannotBeCreated) {
 }
 
 // A journal left under the target's name by an earlier file is never played
-// back over the converted file.
+// back over the converted file. One that cannot be deleted keeps the name:
+// the file standing there is not touched.
 TEST_F(ConvertTest, JournalLeftUnderTheTargetNameIsDeleted) {
     ASSERT_NO_FATAL_FAILURE(LeaveJournal("NEW.DB"));
     const Stream s = RandomTree(41, 300, '2', 150);
     ASSERT_EQ(Convert(OldFile(Pack(s, 502))).result, 0);
     EXPECT_FALSE(std::filesystem::exists(host("NEW.DB-journal")));
     ExpectSameRecords(s);
+
+    const ByteVec standing = Bytes("NEW.DB");
+    std::filesystem::create_directory(host("NEW.DB-journal"));
+    const Converted refused = Convert(OldFile(Pack(s, 502)));
+    EXPECT_EQ(refused.result, -54);
+    EXPECT_EQ(refused.file, standing);
 }
 
 // The converted file goes on under the record calls: new values put into its

@@ -1,0 +1,176 @@
+// A rollback journal goes by its file's name: a rename never leaves a file's
+// journal behind nor lets a journal of an earlier file meet it under the new
+// name, and a rebuild reads its damaged file as the last flush left it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/rebuild.h"
+#include "fault_test_support.h"
+#include "plat/control.h"
+#include "progress_recorder.h"
+
+namespace {
+
+using faulttest::Path;
+using faulttest::Records;
+
+constexpr int kFlushed = 1000;  // records put before the flush
+constexpr int kAfter = 3000;    // records put after it (the first kFlushed replaced)
+
+Path Key(char prefix, int i) {
+    return {prefix + std::to_string(10000 + i)};
+}
+
+Records Range(char prefix, int from, int to, char fill) {
+    Records out;
+    for (int i = from; i < to; ++i) out[Key(prefix, i)] = std::string(200, fill);
+    return out;
+}
+
+std::vector<Path> Keys(char prefix, int from, int to) {
+    std::vector<Path> out;
+    for (int i = from; i < to; ++i) out.push_back(Key(prefix, i));
+    return out;
+}
+
+const Records kLastFlush = Range('r', 0, kFlushed, 'a');
+const std::vector<Path> kUnflushed = Keys('r', kFlushed, kAfter);
+
+class JournalNames : public faulttest::FaultTest {
+  protected:
+    void SetUp() override {
+        FaultTest::SetUp();
+        enginetest::Progress() = enginetest::ProgressLog{};
+        InitAssistsCallbacks(&enginetest::kRecordingAssists);
+    }
+    void TearDown() override {
+        InitAssistsCallbacks(nullptr);
+        FaultTest::TearDown();
+    }
+
+    // A session of F.DB: kLastFlush put and flushed, then enough records put
+    // after the flush (the flushed ones replaced) that overwritten blocks
+    // are evicted. The session stays open.
+    void Session() {
+        Create();
+        for (const auto& [key, value] : kLastFlush) ASSERT_EQ(faulttest::Put(h_, key, value), 0);
+        LocalFlushFile(h_);
+        for (const auto& [key, value] : Range('r', 0, kAfter, 'b'))
+            ASSERT_EQ(faulttest::Put(h_, key, value), 0);
+        ASSERT_TRUE(std::filesystem::exists(host("DB/F.DB-journal")));
+    }
+    // F.DB as a session that stopped between flushes leaves it: changed
+    // blocks on the disk, the hot journal beside it.
+    void LeaveHotJournal() {
+        const auto stopsAfterSession = [&] {
+            Session();
+            if (HasFatalFailure()) _exit(2);
+        };
+        ASSERT_EQ(faulttest::RunStoppedAt(0, 1, stopsAfterSession), 0);
+        ASSERT_TRUE(std::filesystem::exists(host("DB/F.DB-journal")));
+    }
+    bool Exists(const std::string& relativeToC) const {
+        return std::filesystem::exists(host(relativeToC));
+    }
+};
+
+// Each case renames F.DB to G.DB in a process that then loses power (the
+// writes not synced are dropped) and stops; the file, under the name it has
+// then, opens holding its last flush.
+//   hot journal:  a stopped session's journal beside F.DB is played back
+//                 before the rename, so G.DB is the last flush with no
+//                 journal left anywhere.
+//   stale journal: a journal of an earlier G.DB beside the new name is
+//                 deleted before F.DB takes the name.
+//   held open:    F.DB is open for writing, with blocks written since its
+//                 flush: the rename is refused, and the journal stays by it.
+//   play-back fails: a stopped session's journal that cannot be played back
+//                 (the file's write fails) refuses the rename; it stays.
+TEST_F(JournalNames, RenameNeverSeparatesAFileFromItsJournal) {
+    const Records other = Range('s', 0, 500, 'c');
+    struct Case {
+        const char* name;
+        bool staleAtTarget;
+        bool held;
+        bool playBackFails;
+        int16_t result;
+    };
+    for (const Case c :
+         {Case{"hot journal", false, false, false, 0}, Case{"stale journal", true, false, false, 0},
+          Case{"held open", false, true, false, 14},
+          Case{"play-back fails", false, false, true, 14}}) {
+        SCOPED_TRACE(c.name);
+        for (const char* f : {"DB/F.DB", "DB/F.DB-journal", "DB/G.DB", "DB/G.DB-journal"})
+            std::filesystem::remove(host(f));
+        if (!c.held) {
+            ASSERT_NO_FATAL_FAILURE(LeaveHotJournal());
+        }
+        if (c.staleAtTarget) {
+            // The stopped session's journal is left beside G.DB instead; F.DB
+            // is made anew, other records flushed and closed.
+            std::filesystem::rename(host("DB/F.DB-journal"), host("DB/G.DB-journal"));
+            const auto makeAnew = [&] {
+                Create();
+                for (const auto& [key, value] : other)
+                    if (faulttest::Put(h_, key, value) != 0) _exit(2);
+                LocalClose(h_);
+            };
+            ASSERT_EQ(faulttest::RunStoppedAt(0, 1, makeAnew), 0);
+        }
+        const int status = faulttest::RunStoppedAt(0, 1, [&] {
+            if (c.held) {
+                Session();
+                if (HasFatalFailure()) _exit(2);
+            }
+            plat::BeginPowerWatch();
+            if (c.playBackFails) plat::AddFileFault({plat::FileOp::Write, kPath, 1});
+            const uint8_t g[] = {4, 'G', '.', 'D', 'B'};
+            const int16_t result = OSRename(&spec_, g);
+            plat::CutPower();
+            _exit(result == c.result ? 0 : 3);
+        });
+        ASSERT_EQ(status, 0) << "the rename did not give " << c.result;
+        EXPECT_NE(Exists("DB/F.DB"), c.result == 0);
+        EXPECT_FALSE(Exists("DB/G.DB-journal"));
+        EXPECT_EQ(Exists("DB/F.DB-journal"), c.result != 0);
+        const char* holder = c.result == 0 ? "G.DB" : "F.DB";
+        const int outcome = c.staleAtTarget
+                                ? faulttest::CheckFile(kFolder, holder, other)
+                                : faulttest::CheckFile(kFolder, holder, kLastFlush, kUnflushed);
+        EXPECT_EQ(outcome, faulttest::kHolds) << faulttest::OutcomeName(outcome);
+    }
+}
+
+// A rebuild reads the damaged file as an open does, its hot journal played
+// back first: the new file holds the last flush. When the journal cannot be
+// played back (the file's write fails), nothing is read and the journal
+// stays for a later open.
+TEST_F(JournalNames, RebuildPlaysTheJournalBackFirst) {
+    for (const bool playBackFails : {false, true}) {
+        SCOPED_TRACE(playBackFails ? "play-back fails" : "played back");
+        for (const char* f : {"DB/F.DB", "DB/F.DB-journal", "DB/NEW.DB"})
+            std::filesystem::remove(host(f));
+        ASSERT_NO_FATAL_FAILURE(LeaveHotJournal());
+        plat::ResetFileFaults();
+        if (playBackFails) plat::AddFileFault({plat::FileOp::Write, kPath, 1});
+        FileSpec fresh = enginetest::Spec(kFolder, "NEW.DB");
+        RebuildCounts counts{};
+        ProgressRef progress = nullptr;
+        const int16_t result = HBRebuildFile(&progress, &spec_, &fresh, &counts);
+        plat::ResetFileFaults();
+        EXPECT_EQ(Exists("DB/F.DB-journal"), playBackFails);
+        if (playBackFails) {
+            EXPECT_EQ(result, -1);
+            EXPECT_FALSE(Exists("DB/NEW.DB"));
+            continue;
+        }
+        ASSERT_EQ(result, 0);
+        const int outcome = faulttest::CheckFile(kFolder, "NEW.DB", kLastFlush, kUnflushed);
+        EXPECT_EQ(outcome, faulttest::kHolds) << faulttest::OutcomeName(outcome);
+    }
+}
+
+}  // namespace
