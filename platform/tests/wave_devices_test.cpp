@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "plat/control.h"
@@ -111,6 +113,26 @@ TEST_F(WaveDevices, ResetCompletesEveryQueuedBufferAtOnce) {
     MMTIME at{TIME_SAMPLES, {}};
     waveOutGetPosition(out, &at, sizeof at);
     EXPECT_EQ(at.u.sample, 0u);
+    EXPECT_EQ(waveOutClose(out), 0u);
+}
+
+// A program playing synchronously polls the done flag without taking
+// messages; the flag still comes once the clock has moved.
+TEST_F(WaveDevices, SynchronousPlayEndsWhileTheProgramPollsTheFlag) {
+    const WAVEFORMATEX f = Pcm(1, 11025, 8);
+    HWAVEOUT out = nullptr;
+    ASSERT_EQ(waveOutOpen(&out, WAVE_MAPPER, &f, 0, 0, CALLBACK_NULL | WAVE_ALLOWSYNC), 0u);
+    std::vector<char> data(1103);
+    WAVEHDR h{data.data(), 1103, 0, 0, 0, 0, nullptr, 0};
+    waveOutPrepareHeader(out, &h, sizeof h);
+    ASSERT_EQ(waveOutWrite(out, &h, sizeof h), 0u);
+    plat::AdvanceClock(101);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!(reinterpret_cast<volatile DWORD&>(h.dwFlags) & WHDR_DONE) &&
+           std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(h.dwFlags & WHDR_DONE);
+    waveOutUnprepareHeader(out, &h, sizeof h);
     EXPECT_EQ(waveOutClose(out), 0u);
 }
 

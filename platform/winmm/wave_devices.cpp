@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <string>
+#include <thread>
 
+#include "kernel/clock.h"
 #include "win/messages.h"
 #include "win/systime.h"
 #include "win/user.h"
@@ -28,6 +32,12 @@ struct Devices {
     WaveBackEnd backEnd = HeadlessBackEnd(1, 1);
     std::vector<Faults> faults;
     std::atomic<size_t> open{0};  // streams open, read without the lock
+    // The pump: a thread that brings streams up to the clock while the
+    // program waits without taking messages (a synchronous play polling
+    // WHDR_DONE). Under the test clock it moves only streams without a
+    // callback, so that messages and callbacks come on the program's thread.
+    bool pumping = false;
+    std::condition_variable wake;
 };
 
 Devices& D() {
@@ -67,18 +77,57 @@ void Send(const Delivery& d) {
     }
 }
 
-void AdvanceAll(DeviceSession& session) {
-    for (auto& [h, s] : D().outs) Advance(reinterpret_cast<HWAVEOUT>(h), *s, session);
-    for (auto& [h, s] : D().ins) Advance(reinterpret_cast<HWAVEIN>(h), *s, session);
+void AdvanceAll(DeviceSession& session, bool silentOnly) {
+    for (auto& [h, s] : D().outs)
+        if (!silentOnly || s->callback.kind == CALLBACK_NULL) Advance(reinterpret_cast<HWAVEOUT>(h), *s, session);
+    for (auto& [h, s] : D().ins)
+        if (!silentOnly || s->callback.kind == CALLBACK_NULL) Advance(reinterpret_cast<HWAVEIN>(h), *s, session);
+}
+
+std::optional<DWORD> NextEvent();
+
+// How often the pump looks at a test clock (it moves only when told).
+constexpr auto kTestClockPoll = std::chrono::milliseconds(5);
+// The longest the pump sleeps with nothing running under the machine clock.
+constexpr auto kIdlePoll = std::chrono::milliseconds(1000);
+
+void Pump() {
+    for (;;) {
+        bool testClock;
+        {
+            std::unique_lock lock(D().mu);
+            if (D().open == 0) {
+                D().pumping = false;
+                return;
+            }
+            testClock = UsingTestClock();
+            auto wait = kIdlePoll;
+            if (testClock) {
+                wait = kTestClockPoll;
+            } else if (auto next = NextEvent()) {
+                wait = std::chrono::milliseconds(*next);
+            }
+            D().wake.wait_for(lock, wait);
+        }
+        DeviceSession session(testClock);
+    }
+}
+
+// Caller holds the lock.
+void EnsurePump() {
+    if (D().pumping) return;
+    D().pumping = true;
+    std::thread(Pump).detach();
 }
 
 }  // namespace
 
-DeviceSession::DeviceSession() : lock_(D().mu) {
-    AdvanceAll(*this);
+DeviceSession::DeviceSession(bool silentOnly) : lock_(D().mu) {
+    AdvanceAll(*this, silentOnly);
 }
 
 DeviceSession::~DeviceSession() {
+    D().wake.notify_all();  // a new buffer may be due before the pump's wait ends
     lock_.unlock();
     for (const Delivery& d : out_) Send(d);
 }
@@ -99,12 +148,14 @@ HWAVEOUT AddOut(std::unique_ptr<OutStream> s) {
     const uintptr_t h = ++D().nextHandle;
     D().outs[h] = std::move(s);
     ++D().open;
+    EnsurePump();
     return reinterpret_cast<HWAVEOUT>(h);
 }
 HWAVEIN AddIn(std::unique_ptr<InStream> s) {
     const uintptr_t h = ++D().nextHandle;
     D().ins[h] = std::move(s);
     ++D().open;
+    EnsurePump();
     return reinterpret_cast<HWAVEIN>(h);
 }
 void RemoveOut(HWAVEOUT h) {
@@ -250,6 +301,13 @@ void DeliverDueWaveEvents() {
 
 std::optional<DWORD> TicksToNextWaveEvent() {
     std::lock_guard lock(D().mu);
+    return NextEvent();
+}
+
+namespace {
+
+// Caller holds the lock.
+std::optional<DWORD> NextEvent() {
     const DWORD now = GetTickCount();
     std::optional<DWORD> next;
     auto consider = [&](uint64_t ticksFromStart, DWORD startTick) {
@@ -268,6 +326,8 @@ std::optional<DWORD> TicksToNextWaveEvent() {
     }
     return next;
 }
+
+}  // namespace
 
 }  // namespace plat::winmm
 

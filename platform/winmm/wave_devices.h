@@ -65,7 +65,8 @@ struct InStream {
 // deliveries gathered meanwhile go out when it ends.
 class DeviceSession {
 public:
-    DeviceSession();
+    // silentOnly: only streams without a callback are advanced.
+    explicit DeviceSession(bool silentOnly = false);
     ~DeviceSession();
     DeviceSession(const DeviceSession&) = delete;
     DeviceSession& operator=(const DeviceSession&) = delete;
