@@ -1,6 +1,6 @@
 // The file dialogs' messages (internal to the platform layer), by their
-// number in the common dialogs' string table. Each holds one "%s": the
-// name or path it is about.
+// number in the string table of the common dialogs' library (COMDLG32.DLL).
+// Each holds one "%s": the name or path it is about.
 #pragma once
 
 #include <string>
@@ -16,9 +16,8 @@ enum TextId : unsigned {
     kInvalidName = 393,  // begins with "%s"
 };
 
-// The text with its "%s" replaced by `subject`.
+// The text with its "%s" replaced by `subject` (the subject alone when the
+// library or the string is missing).
 std::string Text(TextId id, const std::string& subject);
-// The raw text, "%s" and all ("" for an unknown id).
-const char* RawText(unsigned id);
 
 }  // namespace plat::comdlg

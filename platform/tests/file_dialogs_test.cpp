@@ -13,10 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "plat/ui.h"
 #include "qxtest/desktop.h"
+#include "qxtest/images.h"
 #include "win/dialogs.h"
 #include "win/files.h"
 #include "win/input.h"
+#include "win/modules.h"
+#include "win/resources.h"
 #include "win/user.h"
 
 namespace {
@@ -122,6 +126,19 @@ TEST_F(FileDialogs, SaveAddsTheDefaultExtensionAndAsksBeforeReplacing) {
     EXPECT_NE(question.find("C:\\WORK\\data.TAB already exists."), std::string::npos) << question;
     EXPECT_STREQ(file, "C:\\WORK\\report.TAB");
     EXPECT_EQ(ofn.nFileExtension, 15);
+}
+
+// Programs that ask their own questions read the library's texts: the
+// replace question takes the path, the invalid-name message follows it.
+TEST_F(FileDialogs, TheLibraryHoldsTheReplaceAndInvalidNameTexts) {
+    HMODULE library = LoadLibraryA("COMDLG32.DLL");
+    ASSERT_TRUE(library);
+    char replace[256], invalid[256];
+    ASSERT_GT(LoadStringA(library, 257, replace, sizeof replace), 0);
+    ASSERT_GT(LoadStringA(library, 393, invalid, sizeof invalid), 0);
+    EXPECT_NE(std::strstr(replace, "%s"), nullptr);
+    EXPECT_EQ(std::string(invalid).substr(0, 2), "%s");
+    FreeLibrary(library);
 }
 
 TEST_F(FileDialogs, CancelInvalidNamesAndShortBuffers) {
@@ -253,6 +270,7 @@ TEST_F(FileDialogs, AChildTemplateSitsBelowTheStandardControlsAndIsReachedByTab)
         GetWindowRect(check, &checkAt);
         GetWindowRect(GetDlgItem(dlg, IDCANCEL), &cancelAt);
         EXPECT_GE(checkAt.top, cancelAt.bottom);
+        qxtest::ExpectImage(*plat::CaptureWindow(dlg), "platform/tests/golden/file_dialog_explorer.png");
         plat::PressKey(VK_TAB);  // from the name past OK and Cancel, one key a round
     });
     Expect("Open", Key(VK_TAB));
