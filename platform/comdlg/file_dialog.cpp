@@ -83,7 +83,8 @@ std::string ItemText(HWND dlg, int id) {
     HWND item = GetDlgItem(dlg, id);
     if (!item) return {};
     std::string text(static_cast<size_t>(GetWindowTextLengthA(item)) + 1, '\0');
-    text.resize(static_cast<size_t>(GetWindowTextA(item, text.data(), static_cast<int>(text.size()))));
+    text.resize(
+        static_cast<size_t>(GetWindowTextA(item, text.data(), static_cast<int>(text.size()))));
     return text;
 }
 
@@ -136,7 +137,8 @@ void KeepCustomFilter(FileDialog& d, const std::string& pattern) {
     if (!ofn.lpstrCustomFilter || ofn.nMaxCustFilter == 0) return;
     const std::string description = ofn.lpstrCustomFilter;
     if (description.size() + pattern.size() + 3 > ofn.nMaxCustFilter) return;
-    std::memcpy(ofn.lpstrCustomFilter + description.size() + 1, pattern.c_str(), pattern.size() + 1);
+    std::memcpy(ofn.lpstrCustomFilter + description.size() + 1, pattern.c_str(),
+                pattern.size() + 1);
     ofn.lpstrCustomFilter[description.size() + pattern.size() + 2] = '\0';
 }
 
@@ -154,9 +156,8 @@ int Ask(FileDialog& d, const std::string& text, UINT type) {
 void PressOk(FileDialog& d) {
     OPENFILENAMEA& ofn = *d.ofn;
     const std::string typed = ItemText(d.dlg, edt1);
-    const std::string title = typed.substr(typed.find_last_of("\\/") == std::string::npos
-                                               ? 0
-                                               : typed.find_last_of("\\/") + 1);
+    const std::string title = typed.substr(
+        typed.find_last_of("\\/") == std::string::npos ? 0 : typed.find_last_of("\\/") + 1);
     const Resolution r = Resolve(d.folder, typed, d.defExt);
     switch (r.kind) {
         case Typed::Invalid:
@@ -181,7 +182,8 @@ void PressOk(FileDialog& d) {
     }
     const bool exists = FileExists(r.path);
     if (!(ofn.Flags & OFN_NOVALIDATE)) {
-        if ((ofn.Flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && !FolderExists(FolderOf(r.path))) {
+        if ((ofn.Flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) &&
+            !FolderExists(FolderOf(r.path))) {
             Ask(d, Text(kPathMissing, title), MB_OK | MB_ICONEXCLAMATION);
             return;
         }
@@ -197,7 +199,8 @@ void PressOk(FileDialog& d) {
             return;
         }
         if (exists && d.save && (ofn.Flags & OFN_OVERWRITEPROMPT)) {
-            if (Ask(d, Text(kReplacePrompt, r.path), MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES)
+            if (Ask(d, Text(kReplacePrompt, r.path),
+                    MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES)
                 return;
         }
     }
@@ -229,14 +232,27 @@ void Build(FileDialog& d) {
     const Control controls[] = {
         {stc4, "Static", "Look &in:", SS_LEFT, {7, 8, 40, 9}},
         {stc1, "Static", "", SS_LEFT | SS_NOPREFIX, {50, 8, 210, 9}},
-        {lst1, lists ? "ListBox" : nullptr, "", LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP,
+        {lst1,
+         lists ? "ListBox" : nullptr,
+         "",
+         LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP,
          {7, 22, 253, listHeight - 4}},
         {stc3, "Static", "File &name:", SS_LEFT, {7, nameTop + 2, 50, 9}},
-        {edt1, "Edit", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_GROUP, {60, nameTop, 140, 12}},
+        {edt1,
+         "Edit",
+         "",
+         ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_GROUP,
+         {60, nameTop, 140, 12}},
         {stc2, "Static", "Files of &type:", SS_LEFT, {7, nameTop + 20, 50, 9}},
-        {cmb1, combos ? "ComboBox" : nullptr, "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP,
+        {cmb1,
+         combos ? "ComboBox" : nullptr,
+         "",
+         CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP,
          {60, nameTop + 18, 140, 80}},
-        {IDOK, "Button", d.save ? "&Save" : "&Open", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP,
+        {IDOK,
+         "Button",
+         d.save ? "&Save" : "&Open",
+         BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP,
          {210, nameTop, 50, 14}},
         {IDCANCEL, "Button", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, {210, nameTop + 18, 50, 14}},
     };
@@ -244,9 +260,10 @@ void Build(FileDialog& d) {
         if (!c.className) continue;
         RECT r{c.at.left, c.at.top, c.at.left + c.at.right, c.at.top + c.at.bottom};
         MapDialogRect(d.dlg, &r);
-        HWND w = CreateWindowExA(0, c.className, c.text, WS_CHILD | WS_VISIBLE | c.style, r.left, r.top,
-                                 r.right - r.left, r.bottom - r.top, d.dlg,
-                                 reinterpret_cast<HMENU>(static_cast<UINT_PTR>(c.id)), nullptr, nullptr);
+        HWND w =
+            CreateWindowExA(0, c.className, c.text, WS_CHILD | WS_VISIBLE | c.style, r.left, r.top,
+                            r.right - r.left, r.bottom - r.top, d.dlg,
+                            reinterpret_cast<HMENU>(static_cast<UINT_PTR>(c.id)), nullptr, nullptr);
         SendMessageA(w, WM_SETFONT, SendMessageA(d.dlg, WM_GETFONT, 0, 0), FALSE);
     }
     if (HWND types = GetDlgItem(d.dlg, cmb1)) {
@@ -320,7 +337,9 @@ INT_PTR CALLBACK FileDialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
             if (d->ofn->lpstrFile && *d->ofn->lpstrFile) {
                 const std::string initial = d->ofn->lpstrFile;
                 const size_t slash = initial.find_last_of('\\');
-                SetDlgItemTextA(dlg, edt1, slash == std::string::npos ? initial.c_str() : initial.c_str() + slash + 1);
+                SetDlgItemTextA(
+                    dlg, edt1,
+                    slash == std::string::npos ? initial.c_str() : initial.c_str() + slash + 1);
             }
             SetFocus(GetDlgItem(dlg, edt1));
             Notify(*d, CDN_INITDONE);
@@ -420,14 +439,16 @@ BOOL RunFileDialog(LPOPENFILENAMEA ofn, bool save) {
     d.ofn = ofn;
     d.save = save;
     d.filters = ParseFilter(ofn->lpstrFilter);
-    d.type = ofn->nFilterIndex >= 1 && ofn->nFilterIndex <= d.filters.size() ? ofn->nFilterIndex - 1 : 0;
+    d.type =
+        ofn->nFilterIndex >= 1 && ofn->nFilterIndex <= d.filters.size() ? ofn->nFilterIndex - 1 : 0;
     d.folder = StartFolder(*ofn);
     d.defExt = ofn->lpstrDefExt ? ofn->lpstrDefExt : "";
     const char* title = ofn->lpstrTitle ? ofn->lpstrTitle : save ? "Save As" : "Open";
     const std::vector<BYTE> tmpl = user::EmptyTemplate(
         WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_3DLOOK | WS_CLIPCHILDREN, title);
-    const INT_PTR result = user::ModalDialog(nullptr, tmpl.data(), tmpl.size(), ofn->hwndOwner, FileDialogProc,
-                                             reinterpret_cast<LPARAM>(&d), "common file dialog");
+    const INT_PTR result =
+        user::ModalDialog(nullptr, tmpl.data(), tmpl.size(), ofn->hwndOwner, FileDialogProc,
+                          reinterpret_cast<LPARAM>(&d), "common file dialog");
     if (result != IDOK) {
         if (result == -1) lastError = CDERR_DIALOGFAILURE;
         return FALSE;

@@ -2,8 +2,6 @@
 // and patterns, the prompts, the caller's buffers, the hook's notifications
 // and messages, and a child template; results checked against Python's
 // ntpath.
-#include "win/commdlg.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,6 +14,7 @@
 #include "plat/ui.h"
 #include "qxtest/desktop.h"
 #include "qxtest/images.h"
+#include "win/commdlg.h"
 #include "win/dialogs.h"
 #include "win/files.h"
 #include "win/input.h"
@@ -25,7 +24,8 @@
 
 namespace {
 
-constexpr char kFilter[] = "Tab-Separated Text (*.TAB)\0*.TAB\0Text (*.TXT)\0*.TXT\0All Files (*.*)\0*.*\0";
+constexpr char kFilter[] =
+    "Tab-Separated Text (*.TAB)\0*.TAB\0Text (*.TXT)\0*.TXT\0All Files (*.*)\0*.*\0";
 
 class FileDialogs : public qxtest::Desktop {
   protected:
@@ -63,7 +63,8 @@ class FileDialogs : public qxtest::Desktop {
     // The message box's text (its static).
     static std::string BoxText(HWND box) {
         std::string all;
-        for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) all += TextOf(c) + "|";
+        for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+            all += TextOf(c) + "|";
         return all;
     }
     OPENFILENAMEA ofn{};
@@ -82,7 +83,8 @@ TEST_F(FileDialogs, OpenReturnsTheTypedFileWithItsOffsetsAndRefusesAMissingOne) 
     Expect("Open", Enter("data.tab"));
     ASSERT_TRUE(GetOpenFileNameA(&ofn));
     EXPECT_TRUE(AllExpectationsMet());
-    EXPECT_NE(refusal.find("missing.tab\nThis file cannot be found."), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find("missing.tab\nThis file cannot be found."), std::string::npos)
+        << refusal;
     EXPECT_STREQ(file, "C:\\WORK\\data.tab");
     EXPECT_EQ(ofn.nFileOffset, 8);
     EXPECT_EQ(ofn.nFileExtension, 13);
@@ -116,7 +118,8 @@ TEST_F(FileDialogs, SaveAddsTheDefaultExtensionAndAsksBeforeReplacing) {
     ofn.Flags = OFN_OVERWRITEPROMPT | OFN_EXPLORER;
     ofn.lpstrDefExt = "TAB";
     std::string question;
-    Expect("Save As", Enter("data"));  // "data.TAB" names the existing data.tab: the replace question
+    Expect("Save As",
+           Enter("data"));  // "data.TAB" names the existing data.tab: the replace question
     Expect("Save As", [&](HWND box) {
         question = BoxText(box);
         plat::PressKey('N');
@@ -216,9 +219,10 @@ TEST_F(FileDialogs, TheHookIsToldAndAnsweredAndCanRefuse) {
     ASSERT_TRUE(GetSaveFileNameA(&ofn));
     EXPECT_STREQ(file, "C:\\WORK\\report.TXT");
     EXPECT_EQ(hookLog.spec, "report");
-    EXPECT_EQ(hookLog.seen, (std::vector<std::string>{"WM_INITDIALOG", "CDN_INITDONE", "CDN_FOLDERCHANGE",
-                                                      "CDN_FILEOK C:\\WORK\\report.TXT",
-                                                      "CDN_FILEOK C:\\WORK\\report.TXT"}));
+    EXPECT_EQ(hookLog.seen,
+              (std::vector<std::string>{"WM_INITDIALOG", "CDN_INITDONE", "CDN_FOLDERCHANGE",
+                                        "CDN_FILEOK C:\\WORK\\report.TXT",
+                                        "CDN_FILEOK C:\\WORK\\report.TXT"}));
 }
 
 // A child template: DS_CONTROL, one auto check box.
@@ -270,7 +274,8 @@ TEST_F(FileDialogs, AChildTemplateSitsBelowTheStandardControlsAndIsReachedByTab)
         GetWindowRect(check, &checkAt);
         GetWindowRect(GetDlgItem(dlg, IDCANCEL), &cancelAt);
         EXPECT_GE(checkAt.top, cancelAt.bottom);
-        qxtest::ExpectImage(*plat::CaptureWindow(dlg), "platform/tests/golden/file_dialog_explorer.png");
+        qxtest::ExpectImage(*plat::CaptureWindow(dlg),
+                            "platform/tests/golden/file_dialog_explorer.png");
         plat::PressKey(VK_TAB);  // from the name past OK and Cancel, one key a round
     });
     Expect("Open", Key(VK_TAB));
@@ -289,8 +294,8 @@ TEST_F(FileDialogs, AChildTemplateSitsBelowTheStandardControlsAndIsReachedByTab)
 // the extension begins.
 TEST_F(FileDialogs, ResultsAgreeWithNtpath) {
     ofn.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR;
-    const char* names[] = {"data.tab", "SUB\\inner.txt", "C:\\WORK\\plain", "..\\up.tab", "dots.a.b", "ends.",
-                           "SUB\\..\\back.txt", "D:\\x.y"};
+    const char* names[] = {"data.tab", "SUB\\inner.txt", "C:\\WORK\\plain",   "..\\up.tab",
+                           "dots.a.b", "ends.",          "SUB\\..\\back.txt", "D:\\x.y"};
     for (const char* name : names) {
         SCOPED_TRACE(name);
         file[0] = '\0';
@@ -299,9 +304,11 @@ TEST_F(FileDialogs, ResultsAgreeWithNtpath) {
         const std::string path = file;
         const std::string script =
             "import ntpath,sys; p=sys.argv[1]; e=ntpath.splitext(p)[1]; "
-            "print(ntpath.dirname(p)+'|'+ntpath.basename(p)+'|'+str(0 if e=='.' else len(p)-len(e)+1 if e else len(p)))";
+            "print(ntpath.dirname(p)+'|'+ntpath.basename(p)+'|'+str(0 if e=='.' else "
+            "len(p)-len(e)+1 if e else len(p)))";
         std::string expected;
-        if (FILE* p = popen(("/usr/bin/python3 -c \"" + script + "\" '" + path + "'").c_str(), "r")) {
+        if (FILE* p =
+                popen(("/usr/bin/python3 -c \"" + script + "\" '" + path + "'").c_str(), "r")) {
             char buf[512];
             while (fgets(buf, sizeof buf, p)) expected += buf;
             pclose(p);

@@ -1,8 +1,6 @@
 // Multimedia I/O: RIFF files built through the chunk calls and read by
 // Python's wave module and soxi; WAVE files made by sox walked to the chunk
 // sizes Python's chunk module reports; damaged chunk heads refused.
-#include "win/mmsystem.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "qxtest/sandbox.h"
+#include "win/mmsystem.h"
 
 namespace {
 
@@ -36,7 +35,8 @@ std::vector<char> ReadAll(HMMIO h) {
 }
 
 void WriteHost(const std::string& path, const std::vector<char>& bytes) {
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<char> ReadHost(const std::string& path) {
@@ -132,7 +132,8 @@ std::string Walk(HMMIO h) {
     std::string out = "WAVE";
     MMCKINFO ck{};
     while (mmioDescend(h, &ck, &riff, 0) == 0) {
-        out += "|" + std::string(reinterpret_cast<const char*>(&ck.ckid), 4) + " " + std::to_string(ck.cksize);
+        out += "|" + std::string(reinterpret_cast<const char*>(&ck.ckid), 4) + " " +
+               std::to_string(ck.cksize);
         if (mmioAscend(h, &ck, 0) != 0) return out + "|ascend failed";
     }
     return out;
@@ -143,7 +144,9 @@ TEST_F(Mmio, SoxFilesWalkToTheChunkSizesPythonReports) {
     for (size_t i = 0; i < std::size(kinds); ++i) {
         SCOPED_TRACE(kinds[i]);
         const std::string path = host("SOX" + std::to_string(i) + ".WAV");
-        ASSERT_EQ(Output(std::string(QX_SOX) + " -n -r 8000 " + kinds[i] + " " + path + " synth 0.0101 sine 440"), "");
+        ASSERT_EQ(Output(std::string(QX_SOX) + " -n -r 8000 " + kinds[i] + " " + path +
+                         " synth 0.0101 sine 440"),
+                  "");
         if (i == 3) Output(QX_RIFF_REFERENCE_SCRIPT " insert-list " + path);
         const std::string expected = Output(QX_RIFF_REFERENCE_SCRIPT " chunks " + path);
         if (i == 3) {
@@ -202,11 +205,14 @@ TEST_F(Mmio, ChunkHeadsAreTrustedOnlyAsFarAsTheirParentAndTheData) {
         {"child runs past its parent",
          Riff().Id("RIFF").Size(16).Data("WAVE").Id("abcd").Size(100).Data("12345678"), 0,
          MMIOERR_INVALIDFILE},
-        {"form runs past the data", Riff().Id("RIFF").Size(1000).Data("WAVEabcd"), MMIOERR_INVALIDFILE, 0},
-        {"form too short for its type", Riff().Id("RIFF").Size(2).Data("WA"), MMIOERR_INVALIDFILE, 0},
-        {"child head cut off", Riff().Id("RIFF").Size(10).Data("WAVEabcd12"), 0, MMIOERR_CHUNKNOTFOUND},
-        {"last odd chunk without its pad byte", Riff().Id("RIFF").Size(15).Data("WAVE").Id("abcd").Size(3).Data("xyz"),
-         0, 0},
+        {"form runs past the data", Riff().Id("RIFF").Size(1000).Data("WAVEabcd"),
+         MMIOERR_INVALIDFILE, 0},
+        {"form too short for its type", Riff().Id("RIFF").Size(2).Data("WA"), MMIOERR_INVALIDFILE,
+         0},
+        {"child head cut off", Riff().Id("RIFF").Size(10).Data("WAVEabcd12"), 0,
+         MMIOERR_CHUNKNOTFOUND},
+        {"last odd chunk without its pad byte",
+         Riff().Id("RIFF").Size(15).Data("WAVE").Id("abcd").Size(3).Data("xyz"), 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -231,7 +237,8 @@ TEST_F(Mmio, ChunkHeadsAreTrustedOnlyAsFarAsTheirParentAndTheData) {
 }
 
 TEST_F(Mmio, MissingChunksAndFilesAndFixedBlocks) {
-    std::vector<char> bytes = Riff().Id("RIFF").Size(16).Data("WAVE").Id("fmt ").Size(4).Data("abcd").bytes;
+    std::vector<char> bytes =
+        Riff().Id("RIFF").Size(16).Data("WAVE").Id("fmt ").Size(4).Data("abcd").bytes;
     HMMIO h = OverMemory(bytes);
     MMCKINFO riff{}, ck{};
     riff.fccType = mmioFOURCC('A', 'V', 'I', ' ');

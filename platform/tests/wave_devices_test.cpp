@@ -1,8 +1,6 @@
 // Wave output and input on the headless devices: buffers done by the clock,
 // their messages and callbacks, what the host reads and supplies, device
 // counts and injected faults.
-#include "win/mmsystem.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,6 +11,7 @@
 #include "plat/sound.h"
 #include "qxtest/desktop.h"
 #include "win/messages.h"
+#include "win/mmsystem.h"
 #include "win/user.h"
 
 namespace {
@@ -26,8 +25,8 @@ class WaveDevices : public qxtest::Desktop {
   protected:
     void SetUp() override {
         Desktop::SetUp();
-        window = CreateWindowExA(0, "STATIC", "sound", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
-                                 nullptr, nullptr);
+        window = CreateWindowExA(0, "STATIC", "sound", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
+                                 nullptr, nullptr, nullptr);
         ASSERT_TRUE(window);
     }
     void TearDown() override {
@@ -97,7 +96,8 @@ TEST_F(WaveDevices, OutputIsDoneWhenItsDurationHasPassedOnTheClock) {
 TEST_F(WaveDevices, ResetCompletesEveryQueuedBufferAtOnce) {
     const WAVEFORMATEX f = Pcm(2, 8000, 16);  // 32000 bytes a second
     HWAVEOUT out = nullptr;
-    ASSERT_EQ(waveOutOpen(&out, 0, &f, reinterpret_cast<DWORD_PTR>(window), 0, CALLBACK_WINDOW), 0u);
+    ASSERT_EQ(waveOutOpen(&out, 0, &f, reinterpret_cast<DWORD_PTR>(window), 0, CALLBACK_WINDOW),
+              0u);
     Taken();
     std::vector<char> data(3200);
     WAVEHDR a{data.data(), 3200, 0, 0, 0, 0, nullptr, 0}, b = a, c = a;
@@ -138,7 +138,8 @@ TEST_F(WaveDevices, SynchronousPlayEndsWhileTheProgramPollsTheFlag) {
 
 struct Calls {
     std::vector<std::pair<UINT, DWORD_PTR>> seen;
-    static void CALLBACK Proc(HANDLE, UINT message, DWORD_PTR instance, DWORD_PTR param, DWORD_PTR) {
+    static void CALLBACK Proc(HANDLE, UINT message, DWORD_PTR instance, DWORD_PTR param,
+                              DWORD_PTR) {
         reinterpret_cast<Calls*>(instance)->seen.emplace_back(message, param);
     }
 };
@@ -217,9 +218,10 @@ TEST_F(WaveDevices, HostSetsDeviceCountsAndFaults) {
     badAlign.nBlockAlign = 2;
     WAVEFORMATEX notPcm = Pcm(1, 8000, 8);
     notPcm.wFormatTag = 2;
-    for (const Case& c : {Case{Pcm(2, 44100, 16), MMSYSERR_NOERROR}, Case{Pcm(1, 7, 8), MMSYSERR_NOERROR},
-                          Case{Pcm(1, 11025, 24), WAVERR_BADFORMAT}, Case{Pcm(3, 11025, 8), WAVERR_BADFORMAT},
-                          Case{badAlign, WAVERR_BADFORMAT}, Case{notPcm, WAVERR_BADFORMAT}})
+    for (const Case& c :
+         {Case{Pcm(2, 44100, 16), MMSYSERR_NOERROR}, Case{Pcm(1, 7, 8), MMSYSERR_NOERROR},
+          Case{Pcm(1, 11025, 24), WAVERR_BADFORMAT}, Case{Pcm(3, 11025, 8), WAVERR_BADFORMAT},
+          Case{badAlign, WAVERR_BADFORMAT}, Case{notPcm, WAVERR_BADFORMAT}})
         EXPECT_EQ(waveOutOpen(nullptr, WAVE_MAPPER, &c.format, 0, 0, WAVE_FORMAT_QUERY), c.result);
 
     plat::SetWaveDeviceCounts(0, 2);

@@ -14,9 +14,9 @@
 #include "user/painting.h"
 #include "user/queue.h"
 #include "user/window_table.h"
-#include "winmm/wave_devices.h"
 #include "win/errors.h"
 #include "win/systime.h"
+#include "winmm/wave_devices.h"
 
 namespace plat::user {
 namespace {

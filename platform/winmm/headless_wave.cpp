@@ -9,7 +9,7 @@ namespace plat::winmm {
 namespace {
 
 class HeadlessOutput : public WaveOutputDevice {
-public:
+  public:
     void Open(const WaveFormat& format) override {
         std::lock_guard lock(mu_);
         kept_.format = format;
@@ -28,13 +28,13 @@ public:
         return out;
     }
 
-private:
+  private:
     std::mutex mu_;
     WaveCapture kept_;
 };
 
 class HeadlessInput : public WaveInputDevice {
-public:
+  public:
     void Open(const WaveFormat& format) override {
         std::lock_guard lock(mu_);
         silence_ = format.bitsPerSample == 8 ? 0x80 : 0;
@@ -56,7 +56,7 @@ public:
         supplied_.insert(supplied_.end(), bytes.begin(), bytes.end());
     }
 
-private:
+  private:
     std::mutex mu_;
     std::deque<uint8_t> supplied_;
     uint8_t silence_ = 0x80;

@@ -29,7 +29,8 @@ bool ReadHead(MmioStream& s, uint64_t at, unsigned char* out, LONG count) {
     if (at > uint64_t(std::numeric_limits<LONG>::max())) return false;
     const auto ends = std::move(s.chunkEnds);
     s.chunkEnds.clear();
-    const bool ok = s.Seek(static_cast<LONG>(at)) && s.Read(reinterpret_cast<char*>(out), count) == count;
+    const bool ok =
+        s.Seek(static_cast<LONG>(at)) && s.Read(reinterpret_cast<char*>(out), count) == count;
     s.chunkEnds = ends;
     return ok;
 }
@@ -52,7 +53,8 @@ MMRESULT WINAPI mmioDescend(HMMIO hmmio, LPMMCKINFO pmmcki, LPCMMCKINFO pmmckiPa
     const LONG start = s->Position();
     // Where the chunks being walked end: the parent's data, or the data.
     uint64_t limit = uint64_t(s->Size());
-    if (pmmckiParent) limit = std::min(limit, uint64_t(pmmckiParent->dwDataOffset) + pmmckiParent->cksize);
+    if (pmmckiParent)
+        limit = std::min(limit, uint64_t(pmmckiParent->dwDataOffset) + pmmckiParent->cksize);
     uint64_t at = uint64_t(start);
     for (;;) {
         unsigned char head[8];
@@ -95,7 +97,8 @@ MMRESULT WINAPI mmioAscend(HMMIO hmmio, LPMMCKINFO pmmcki, UINT) {
     if (pmmcki->dwFlags & MMIO_DIRTY) {
         // A created chunk holds what was written up to the position.
         const LONG pos = s->Position();
-        if (pos < LONG(pmmcki->dwDataOffset) || pmmcki->dwDataOffset < 4) return MMIOERR_CANNOTWRITE;
+        if (pos < LONG(pmmcki->dwDataOffset) || pmmcki->dwDataOffset < 4)
+            return MMIOERR_CANNOTWRITE;
         const DWORD size = static_cast<DWORD>(pos) - pmmcki->dwDataOffset;
         if (size != pmmcki->cksize) {
             char le[4];

@@ -27,12 +27,18 @@ Streams& S() {
 
 UINT OpenError(DWORD error) {
     switch (error) {
-    case ERROR_FILE_NOT_FOUND: return MMIOERR_FILENOTFOUND;
-    case ERROR_PATH_NOT_FOUND: return MMIOERR_PATHNOTFOUND;
-    case ERROR_ACCESS_DENIED: return MMIOERR_ACCESSDENIED;
-    case ERROR_SHARING_VIOLATION: return MMIOERR_SHARINGVIOLATION;
-    case ERROR_TOO_MANY_OPEN_FILES: return MMIOERR_TOOMANYOPENFILES;
-    default: return MMIOERR_CANNOTOPEN;
+        case ERROR_FILE_NOT_FOUND:
+            return MMIOERR_FILENOTFOUND;
+        case ERROR_PATH_NOT_FOUND:
+            return MMIOERR_PATHNOTFOUND;
+        case ERROR_ACCESS_DENIED:
+            return MMIOERR_ACCESSDENIED;
+        case ERROR_SHARING_VIOLATION:
+            return MMIOERR_SHARINGVIOLATION;
+        case ERROR_TOO_MANY_OPEN_FILES:
+            return MMIOERR_TOOMANYOPENFILES;
+        default:
+            return MMIOERR_CANNOTOPEN;
     }
 }
 
@@ -78,7 +84,7 @@ LONG MmioStream::Size() const {
     DWORD high = 0;
     const DWORD low = GetFileSize(file_, &high);
     return high || low > DWORD(std::numeric_limits<LONG>::max()) ? std::numeric_limits<LONG>::max()
-                                                                   : static_cast<LONG>(low);
+                                                                 : static_cast<LONG>(low);
 }
 
 bool MmioStream::Seek(LONG to) {
@@ -102,7 +108,8 @@ LONG MmioStream::ReadAt(LONG at, char* out, LONG count) {
 LONG MmioStream::Read(char* out, LONG count) {
     if (count < 0 || (!out && count > 0)) return -1;
     if (!chunkEnds.empty() && uint64_t(pos_) <= chunkEnds.back())
-        count = static_cast<LONG>(std::min<uint64_t>(uint64_t(count), chunkEnds.back() - uint64_t(pos_)));
+        count = static_cast<LONG>(
+            std::min<uint64_t>(uint64_t(count), chunkEnds.back() - uint64_t(pos_)));
     const LONG n = ReadAt(pos_, out, count);
     if (n > 0) pos_ += n;
     return n;
@@ -156,18 +163,20 @@ HMMIO WINAPI mmioOpenA(LPSTR pszFileName, LPMMIOINFO pmmioinfo, DWORD fdwOpen) {
     };
     if (fdwOpen & (MMIO_EXIST | MMIO_DELETE)) {
         if (!pszFileName) return fail(MMIOERR_FILENOTFOUND);
-        BOOL ok = (fdwOpen & MMIO_DELETE) ? DeleteFileA(pszFileName)
-                                          : GetFileAttributesA(pszFileName) != INVALID_FILE_ATTRIBUTES;
+        BOOL ok = (fdwOpen & MMIO_DELETE)
+                      ? DeleteFileA(pszFileName)
+                      : GetFileAttributesA(pszFileName) != INVALID_FILE_ATTRIBUTES;
         if (!ok) return fail(OpenError(GetLastError()));
         return reinterpret_cast<HMMIO>(uintptr_t{TRUE});
     }
     MmioStream* s = nullptr;
     if (pmmioinfo && pmmioinfo->fccIOProc == FOURCC_MEM) {
         if (pszFileName && *pszFileName) return fail(MMIOERR_CANNOTOPEN);
-        if (pmmioinfo->cchBuffer < 0 || (!pmmioinfo->pchBuffer && pmmioinfo->cchBuffer == 0 &&
-                                         pmmioinfo->adwInfo[0] == 0))
+        if (pmmioinfo->cchBuffer < 0 ||
+            (!pmmioinfo->pchBuffer && pmmioinfo->cchBuffer == 0 && pmmioinfo->adwInfo[0] == 0))
             return fail(MMIOERR_OUTOFMEMORY);
-        s = MmioStream::OpenMemory(pmmioinfo->pchBuffer, pmmioinfo->cchBuffer, pmmioinfo->adwInfo[0]);
+        s = MmioStream::OpenMemory(pmmioinfo->pchBuffer, pmmioinfo->cchBuffer,
+                                   pmmioinfo->adwInfo[0]);
     } else if (pmmioinfo && pmmioinfo->fccIOProc != 0 && pmmioinfo->fccIOProc != FOURCC_DOS) {
         return fail(MMIOERR_CANNOTOPEN);  // no other I/O procedure is installed
     } else {
@@ -206,13 +215,21 @@ LONG WINAPI mmioSeek(HMMIO hmmio, LONG lOffset, int iOrigin) {
     if (!s) return -1;
     int64_t base = 0;
     switch (iOrigin) {
-    case SEEK_SET: base = 0; break;
-    case SEEK_CUR: base = s->Position(); break;
-    case SEEK_END: base = s->Size(); break;
-    default: return -1;
+        case SEEK_SET:
+            base = 0;
+            break;
+        case SEEK_CUR:
+            base = s->Position();
+            break;
+        case SEEK_END:
+            base = s->Size();
+            break;
+        default:
+            return -1;
     }
     const int64_t to = base + lOffset;
-    if (to < 0 || to > std::numeric_limits<LONG>::max() || !s->Seek(static_cast<LONG>(to))) return -1;
+    if (to < 0 || to > std::numeric_limits<LONG>::max() || !s->Seek(static_cast<LONG>(to)))
+        return -1;
     return static_cast<LONG>(to);
 }
 
@@ -226,7 +243,8 @@ FOURCC WINAPI mmioStringToFOURCCA(LPCSTR sz, UINT uFlags) {
     char c[4] = {' ', ' ', ' ', ' '};
     for (int i = 0; sz && i < 4 && sz[i]; ++i) {
         c[i] = sz[i];
-        if ((uFlags & MMIO_TOUPPER) && c[i] >= 'a' && c[i] <= 'z') c[i] = static_cast<char>(c[i] - 'a' + 'A');
+        if ((uFlags & MMIO_TOUPPER) && c[i] >= 'a' && c[i] <= 'z')
+            c[i] = static_cast<char>(c[i] - 'a' + 'A');
     }
     return mmioFOURCC(c[0], c[1], c[2], c[3]);
 }

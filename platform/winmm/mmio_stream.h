@@ -11,7 +11,7 @@
 namespace plat::winmm {
 
 class MmioStream {
-public:
+  public:
     static MmioStream* OpenFile(LPCSTR path, DWORD flags, UINT* error);
     // Over `buffer` (not owned, a fixed size) or, when null, a block of its own
     // of `size` bytes that grows by `growBy` (0: never).
@@ -31,7 +31,7 @@ public:
     // Chunks descended into, innermost last: their data's end.
     std::vector<uint64_t> chunkEnds;
 
-private:
+  private:
     MmioStream() = default;
     LONG ReadAt(LONG at, char* out, LONG count);
 

@@ -61,27 +61,30 @@ uint64_t AlignDown(uint64_t bytes, const WaveFormat& f) {
 
 void Send(const Delivery& d) {
     switch (d.to.kind) {
-    case CALLBACK_WINDOW:
-        PostMessageA(reinterpret_cast<HWND>(d.to.target), d.message,
-                     reinterpret_cast<WPARAM>(d.device), static_cast<LPARAM>(d.param));
-        break;
-    case CALLBACK_THREAD:
-        PostThreadMessageA(static_cast<DWORD>(d.to.target), d.message,
-                           reinterpret_cast<WPARAM>(d.device), static_cast<LPARAM>(d.param));
-        break;
-    case CALLBACK_FUNCTION:
-        reinterpret_cast<LPWAVECALLBACK>(d.to.target)(d.device, d.message, d.to.instance, d.param, 0);
-        break;
-    default:
-        break;
+        case CALLBACK_WINDOW:
+            PostMessageA(reinterpret_cast<HWND>(d.to.target), d.message,
+                         reinterpret_cast<WPARAM>(d.device), static_cast<LPARAM>(d.param));
+            break;
+        case CALLBACK_THREAD:
+            PostThreadMessageA(static_cast<DWORD>(d.to.target), d.message,
+                               reinterpret_cast<WPARAM>(d.device), static_cast<LPARAM>(d.param));
+            break;
+        case CALLBACK_FUNCTION:
+            reinterpret_cast<LPWAVECALLBACK>(d.to.target)(d.device, d.message, d.to.instance,
+                                                          d.param, 0);
+            break;
+        default:
+            break;
     }
 }
 
 void AdvanceAll(DeviceSession& session, bool silentOnly) {
     for (auto& [h, s] : D().outs)
-        if (!silentOnly || s->callback.kind == CALLBACK_NULL) Advance(reinterpret_cast<HWAVEOUT>(h), *s, session);
+        if (!silentOnly || s->callback.kind == CALLBACK_NULL)
+            Advance(reinterpret_cast<HWAVEOUT>(h), *s, session);
     for (auto& [h, s] : D().ins)
-        if (!silentOnly || s->callback.kind == CALLBACK_NULL) Advance(reinterpret_cast<HWAVEIN>(h), *s, session);
+        if (!silentOnly || s->callback.kind == CALLBACK_NULL)
+            Advance(reinterpret_cast<HWAVEIN>(h), *s, session);
 }
 
 std::optional<DWORD> NextEvent();
@@ -168,7 +171,8 @@ void RemoveIn(HWAVEIN h) {
 void Advance(HWAVEOUT h, OutStream& s, DeviceSession& session) {
     if (!s.running) return;
     const DWORD now = GetTickCount();
-    s.position = std::min(s.written, s.startPosition + BytesIn(s.ranBefore + (now - s.startTick), s.format));
+    s.position =
+        std::min(s.written, s.startPosition + BytesIn(s.ranBefore + (now - s.startTick), s.format));
     while (!s.queue.empty() && s.ends.front() <= s.position) {
         WAVEHDR* done = s.queue.front();
         s.queue.pop_front();
@@ -187,7 +191,8 @@ void Advance(HWAVEIN h, InStream& s, DeviceSession& session) {
     if (!s.started) return;
     const DWORD now = GetTickCount();
     const unsigned align = s.format.channels * (s.format.bitsPerSample / 8u);
-    const uint64_t due = AlignDown(s.startRecorded + BytesIn(now - s.startTick, s.format), s.format);
+    const uint64_t due =
+        AlignDown(s.startRecorded + BytesIn(now - s.startTick, s.format), s.format);
     while (s.recorded < due && !s.queue.empty()) {
         WAVEHDR* b = s.queue.front();
         const uint64_t room = AlignDown(b->dwBufferLength - b->dwBytesRecorded, s.format);
@@ -252,7 +257,8 @@ MMRESULT CheckOpen(UINT deviceId, unsigned count, LPCWAVEFORMATEX format, DWORD_
     }
     if (!format) return MMSYSERR_INVALPARAM;
     const unsigned bytes = format->wBitsPerSample / 8u;
-    if (format->wFormatTag != WAVE_FORMAT_PCM || (format->nChannels != 1 && format->nChannels != 2) ||
+    if (format->wFormatTag != WAVE_FORMAT_PCM ||
+        (format->nChannels != 1 && format->nChannels != 2) ||
         (format->wBitsPerSample != 8 && format->wBitsPerSample != 16) ||
         format->nSamplesPerSec == 0 || format->nBlockAlign != format->nChannels * bytes)
         return WAVERR_BADFORMAT;
@@ -262,17 +268,17 @@ MMRESULT CheckOpen(UINT deviceId, unsigned count, LPCWAVEFORMATEX format, DWORD_
     cb->target = callback;
     cb->instance = instance;
     switch (cb->kind) {
-    case CALLBACK_NULL:
-        return MMSYSERR_NOERROR;
-    case CALLBACK_WINDOW:
-        // A null window is no callback at all.
-        if (callback && !IsWindow(reinterpret_cast<HWND>(callback))) return MMSYSERR_INVALPARAM;
-        return MMSYSERR_NOERROR;
-    case CALLBACK_FUNCTION:
-    case CALLBACK_THREAD:
-        return callback ? MMSYSERR_NOERROR : MMSYSERR_INVALPARAM;
-    default:
-        return MMSYSERR_INVALFLAG;
+        case CALLBACK_NULL:
+            return MMSYSERR_NOERROR;
+        case CALLBACK_WINDOW:
+            // A null window is no callback at all.
+            if (callback && !IsWindow(reinterpret_cast<HWND>(callback))) return MMSYSERR_INVALPARAM;
+            return MMSYSERR_NOERROR;
+        case CALLBACK_FUNCTION:
+        case CALLBACK_THREAD:
+            return callback ? MMSYSERR_NOERROR : MMSYSERR_INVALPARAM;
+        default:
+            return MMSYSERR_INVALFLAG;
     }
 }
 
@@ -317,7 +323,8 @@ std::optional<DWORD> NextEvent() {
     };
     for (auto& [h, s] : D().outs)
         if (s->running)
-            consider(TicksFor(s->ends.front() - s->startPosition, s->format) - s->ranBefore, s->startTick);
+            consider(TicksFor(s->ends.front() - s->startPosition, s->format) - s->ranBefore,
+                     s->startTick);
     for (auto& [h, s] : D().ins) {
         if (!s->started || s->queue.empty()) continue;
         const WAVEHDR* b = s->queue.front();

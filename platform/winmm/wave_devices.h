@@ -64,7 +64,7 @@ struct InStream {
 // The device lock, with every stream advanced to the clock on taking it;
 // deliveries gathered meanwhile go out when it ends.
 class DeviceSession {
-public:
+  public:
     // silentOnly: only streams without a callback are advanced.
     explicit DeviceSession(bool silentOnly = false);
     ~DeviceSession();
@@ -72,7 +72,7 @@ public:
     DeviceSession& operator=(const DeviceSession&) = delete;
     void Deliver(const Callback& to, HANDLE device, UINT message, DWORD_PTR param = 0);
 
-private:
+  private:
     std::unique_lock<std::mutex> lock_;
     std::vector<Delivery> out_;
 };
@@ -101,8 +101,7 @@ MMRESULT FaultFor(const char* call);
 
 // Checks an open's device id, format and callback. `index` gets the device.
 MMRESULT CheckOpen(UINT deviceId, unsigned count, LPCWAVEFORMATEX format, DWORD_PTR callback,
-                   DWORD flags, unsigned* index, WaveFormat* pcm, Callback* cb,
-                   DWORD_PTR instance);
+                   DWORD flags, unsigned* index, WaveFormat* pcm, Callback* cb, DWORD_PTR instance);
 // Which device a caps call means: an id, WAVE_MAPPER (the first) or an open
 // handle's device.
 std::optional<unsigned> CapsDevice(UINT_PTR id, unsigned count, bool output);

@@ -101,7 +101,8 @@ MMRESULT WINAPI waveOutWrite(HWAVEOUT hwo, LPWAVEHDR pwh, UINT cbwh) {
     if (pwh->dwFlags & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
     // Whole blocks only: a trailing part of a sample is not played.
     const WaveFormat& f = s->format;
-    const DWORD length = pwh->dwBufferLength - pwh->dwBufferLength % (f.channels * (f.bitsPerSample / 8u));
+    const DWORD length =
+        pwh->dwBufferLength - pwh->dwBufferLength % (f.channels * (f.bitsPerSample / 8u));
     pwh->dwFlags = (pwh->dwFlags & ~WHDR_DONE) | WHDR_INQUEUE;
     s->device->Write(reinterpret_cast<const uint8_t*>(pwh->lpData), length);
     s->queue.push_back(pwh);
@@ -176,16 +177,16 @@ MMRESULT WINAPI waveOutGetPosition(HWAVEOUT hwo, LPMMTIME pmmt, UINT cbmmt) {
     const uint64_t block = f.channels * (f.bitsPerSample / 8u);
     const uint64_t bytes = s->position - s->position % block;
     switch (pmmt->wType) {
-    case TIME_SAMPLES:
-        pmmt->u.sample = static_cast<DWORD>(bytes / block);
-        break;
-    case TIME_MS:
-        pmmt->u.ms = static_cast<DWORD>(bytes * 1000 / f.BytesPerSec());
-        break;
-    default:
-        pmmt->wType = TIME_BYTES;
-        pmmt->u.cb = static_cast<DWORD>(bytes);
-        break;
+        case TIME_SAMPLES:
+            pmmt->u.sample = static_cast<DWORD>(bytes / block);
+            break;
+        case TIME_MS:
+            pmmt->u.ms = static_cast<DWORD>(bytes * 1000 / f.BytesPerSec());
+            break;
+        default:
+            pmmt->wType = TIME_BYTES;
+            pmmt->u.cb = static_cast<DWORD>(bytes);
+            break;
     }
     return MMSYSERR_NOERROR;
 }

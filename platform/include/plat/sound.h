@@ -32,7 +32,7 @@ struct WaveFormat {
 // drained while open, closed. Calls come with the layer's device lock held:
 // an implementation must not call back into the wave calls.
 class WaveOutputDevice {
-public:
+  public:
     virtual ~WaveOutputDevice() = default;
     virtual void Open(const WaveFormat& format) = 0;
     virtual void Write(const uint8_t* bytes, size_t count) = 0;  // in play order
@@ -41,7 +41,7 @@ public:
     virtual void Close() = 0;
 };
 class WaveInputDevice {
-public:
+  public:
     virtual ~WaveInputDevice() = default;
     virtual void Open(const WaveFormat& format) = 0;
     // Fills `count` bytes recorded since the last call (silence where the

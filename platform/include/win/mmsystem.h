@@ -167,8 +167,8 @@ typedef struct wavehdr_tag {
 #define WAVE_ALLOWSYNC 0x0002
 #define WAVE_MAPPED 0x0004
 
-typedef void(CALLBACK* LPWAVECALLBACK)(HANDLE hdrvr, UINT uMsg, DWORD_PTR dwUser,
-                                       DWORD_PTR dw1, DWORD_PTR dw2);
+typedef void(CALLBACK* LPWAVECALLBACK)(HANDLE hdrvr, UINT uMsg, DWORD_PTR dwUser, DWORD_PTR dw1,
+                                       DWORD_PTR dw2);
 typedef LPWAVECALLBACK LPDRVCALLBACK;
 
 // ---- Positions ---------------------------------------------------------------
@@ -280,7 +280,7 @@ WINBASEAPI MMRESULT WINAPI waveInReset(HWAVEIN hwi);
 #define SEEK_END 2
 #endif
 
-#define mmioFOURCC(ch0, ch1, ch2, ch3)                                          \
+#define mmioFOURCC(ch0, ch1, ch2, ch3)                                             \
     ((DWORD)(BYTE)(ch0) | ((DWORD)(BYTE)(ch1) << 8) | ((DWORD)(BYTE)(ch2) << 16) | \
      ((DWORD)(BYTE)(ch3) << 24))
 #define FOURCC_RIFF mmioFOURCC('R', 'I', 'F', 'F')
@@ -288,8 +288,7 @@ WINBASEAPI MMRESULT WINAPI waveInReset(HWAVEIN hwi);
 #define FOURCC_DOS mmioFOURCC('D', 'O', 'S', ' ')
 #define FOURCC_MEM mmioFOURCC('M', 'E', 'M', ' ')
 
-typedef LRESULT(CALLBACK* LPMMIOPROC)(LPSTR lpmmioinfo, UINT uMsg, LPARAM lParam1,
-                                      LPARAM lParam2);
+typedef LRESULT(CALLBACK* LPMMIOPROC)(LPSTR lpmmioinfo, UINT uMsg, LPARAM lParam1, LPARAM lParam2);
 
 // What mmioOpenA reads (fccIOProc, and for "MEM " pchBuffer, cchBuffer and
 // adwInfo[0], the step a memory file grows by: 0 for a fixed size) and where
@@ -316,10 +315,10 @@ typedef const MMIOINFO* LPCMMIOINFO;
 
 typedef struct _MMCKINFO {
     FOURCC ckid;
-    DWORD cksize;      // bytes of data (a RIFF or LIST chunk's form type included)
-    FOURCC fccType;    // RIFF and LIST chunks
+    DWORD cksize;        // bytes of data (a RIFF or LIST chunk's form type included)
+    FOURCC fccType;      // RIFF and LIST chunks
     DWORD dwDataOffset;  // file offset of the data
-    DWORD dwFlags;     // MMIO_DIRTY: created, its size to be written on ascending
+    DWORD dwFlags;       // MMIO_DIRTY: created, its size to be written on ascending
 } MMCKINFO, *LPMMCKINFO;
 typedef const MMCKINFO* LPCMMCKINFO;
 
