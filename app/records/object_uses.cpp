@@ -7,6 +7,7 @@
 #include "app/records/catalog_keys.h"
 #include "app/records/field_definitions.h"
 #include "app/records/long_value_slots.h"
+#include "app/records/relationships.h"
 #include "records/object_store.h"
 #include "toolbox/datetime.h"
 
@@ -177,5 +178,6 @@ bool IdleDeleteQueuedKeys(DocumentRecord* d) {
         }
     }
     if (empty) d->deletionsPending = 0;
+    if (relationshipsChanged) ReloadRelationships(d, true);
     return relationshipsChanged;
 }

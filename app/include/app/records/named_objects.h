@@ -160,6 +160,6 @@ void CopyObjectsForClone(slots::Slot source, slots::Slot target);
 // local copy (the third slot), and marks the document.
 void QueueCachedKeyDeletion(DocumentRecord* doc, const uint8_t* key);
 // Deletes queued keys for at most 60 ticks; the mark goes when the queue is
-// empty. True when the relationships level was among them, which the
-// relationship table must reload.
+// empty. True when the relationships level was among them; the
+// relationship table has then been loaded again.
 bool IdleDeleteQueuedKeys(DocumentRecord* doc);

@@ -1,0 +1,65 @@
+// Resolving qualified field references against a document.
+#include <algorithm>
+#include <cstring>
+
+#include "app/records/catalog_keys.h"
+#include "app/records/field_definitions.h"
+#include "app/records/field_refs.h"
+#include "app/records/value_accessors.h"
+#include "records/relation_targets.h"
+
+namespace {
+
+template <size_t N>
+void CopyKey(const uint8_t* key, std::array<uint8_t, N>* out) {
+    const uint8_t n = std::min<uint8_t>(key[0], uint8_t(N - 1));
+    (*out)[0] = n;
+    std::memcpy(out->data() + 1, key + 1, n);
+}
+
+// With the parts in the record: the document holding the field, its
+// summary, and whether the repetition is one the field has.
+bool Resolve(FieldRefRecord* ref) {
+    ref->resolved = ref->context;
+    ref->layoutObject = nullptr;
+    ref->summary = FieldDefSummary{};
+    if (ref->relationKey[0] != 0) {
+        DocumentRecord* target = nullptr;
+        if (!fieldrefs::RelatedDocument(ref->context, ref->relationKey.data(), &target)) {
+            ref->summary.repetitions = 0;  // class 0: missing
+            return false;
+        }
+        ref->resolved = target;
+    }
+    GetFieldDefinition(ref->resolved, ref->fieldKey.data(), &ref->summary);
+    ref->summary.repetitions = RepetitionCountOf(ref->summary);
+    return ref->summary.fieldClass != kFieldNone && ref->repetition >= 1 &&
+           ref->summary.repetitions >= uint16_t(ref->repetition);
+}
+
+}  // namespace
+
+bool ResolveFieldRefByParts(DocumentRecord* document, const uint8_t* relation, const uint8_t* field,
+                            FieldRefRecord* ref) {
+    ref->context = document;
+    CopyKey(relation, &ref->relationKey);
+    uint8_t key[kFieldRefRoom];
+    std::memcpy(key, field, field[0] + 1u);
+    uint16_t repetition = 1;
+    ParseRepetitionSuffix(key, &repetition);
+    CopyKey(key, &ref->fieldKey);
+    ref->repetition = int16_t(repetition);
+    return Resolve(ref);
+}
+
+bool ResolveFieldRef(DocumentRecord* document, const uint8_t* qualified, FieldRefRecord* ref) {
+    uint8_t key[kFieldRefRoom], relation[kFieldRefRoom];
+    std::memcpy(key, qualified, qualified[0] + 1u);
+    uint16_t repetition = 1;
+    SplitFieldRef(key, relation, &repetition);
+    ref->context = document;
+    CopyKey(relation, &ref->relationKey);
+    CopyKey(key, &ref->fieldKey);
+    ref->repetition = int16_t(repetition);
+    return Resolve(ref);
+}
