@@ -139,32 +139,32 @@ void DeviceSession::Deliver(const Callback& to, HANDLE device, UINT message, DWO
     out_.push_back(Delivery{to, device, message, param});
 }
 
-OutStream* FindOut(HWAVEOUT h) {
+OutStream* Find(HWAVEOUT h) {
     auto it = D().outs.find(reinterpret_cast<uintptr_t>(h));
     return it == D().outs.end() ? nullptr : it->second.get();
 }
-InStream* FindIn(HWAVEIN h) {
+InStream* Find(HWAVEIN h) {
     auto it = D().ins.find(reinterpret_cast<uintptr_t>(h));
     return it == D().ins.end() ? nullptr : it->second.get();
 }
-HWAVEOUT AddOut(std::unique_ptr<OutStream> s) {
+HWAVEOUT Add(std::unique_ptr<OutStream> s) {
     const uintptr_t h = ++D().nextHandle;
     D().outs[h] = std::move(s);
     ++D().open;
     EnsurePump();
     return reinterpret_cast<HWAVEOUT>(h);
 }
-HWAVEIN AddIn(std::unique_ptr<InStream> s) {
+HWAVEIN Add(std::unique_ptr<InStream> s) {
     const uintptr_t h = ++D().nextHandle;
     D().ins[h] = std::move(s);
     ++D().open;
     EnsurePump();
     return reinterpret_cast<HWAVEIN>(h);
 }
-void RemoveOut(HWAVEOUT h) {
+void Remove(HWAVEOUT h) {
     D().open -= D().outs.erase(reinterpret_cast<uintptr_t>(h));
 }
-void RemoveIn(HWAVEIN h) {
+void Remove(HWAVEIN h) {
     D().open -= D().ins.erase(reinterpret_cast<uintptr_t>(h));
 }
 
@@ -290,10 +290,10 @@ std::optional<unsigned> CapsDevice(UINT_PTR id, unsigned count, bool output) {
     if (id < count) return static_cast<unsigned>(id);
     // An open handle stands for its device: the one whose object it holds.
     if (output) {
-        if (OutStream* s = FindOut(reinterpret_cast<HWAVEOUT>(id)))
+        if (OutStream* s = Find(reinterpret_cast<HWAVEOUT>(id)))
             for (unsigned i = 0; i < count; ++i)
                 if (Output(i) == s->device) return i;
-    } else if (InStream* s = FindIn(reinterpret_cast<HWAVEIN>(id))) {
+    } else if (InStream* s = Find(reinterpret_cast<HWAVEIN>(id))) {
         for (unsigned i = 0; i < count; ++i)
             if (Input(i) == s->device) return i;
     }

@@ -78,12 +78,12 @@ class DeviceSession {
 };
 
 // Under a session.
-OutStream* FindOut(HWAVEOUT h);
-InStream* FindIn(HWAVEIN h);
-HWAVEOUT AddOut(std::unique_ptr<OutStream> s);
-HWAVEIN AddIn(std::unique_ptr<InStream> s);
-void RemoveOut(HWAVEOUT h);
-void RemoveIn(HWAVEIN h);
+OutStream* Find(HWAVEOUT h);
+InStream* Find(HWAVEIN h);
+HWAVEOUT Add(std::unique_ptr<OutStream> s);
+HWAVEIN Add(std::unique_ptr<InStream> s);
+void Remove(HWAVEOUT h);
+void Remove(HWAVEIN h);
 // Brings one stream up to the clock.
 void Advance(HWAVEOUT h, OutStream& s, DeviceSession& session);
 void Advance(HWAVEIN h, InStream& s, DeviceSession& session);
