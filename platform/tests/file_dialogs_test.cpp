@@ -242,13 +242,13 @@ std::vector<BYTE> ChildTemplate() {
     dword(WS_CHILD | WS_VISIBLE | DS_CONTROL | DS_3DLOOK);
     dword(0);
     word(1);
-    for (WORD v : {0, 0, 267, 20}) word(v);
+    for (int v : {0, 0, 267, 20}) word(static_cast<WORD>(v));
     t.push_back(0);  // no menu
     t.push_back(0);  // dialog class
     text("");
     dword(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX);
     dword(0);
-    for (WORD v : {7, 4, 120, 10, 1040}) word(v);
+    for (int v : {7, 4, 120, 10, 1040}) word(static_cast<WORD>(v));
     t.push_back(0xFF);
     word(0x80);
     text("Store only a &reference");
