@@ -152,10 +152,43 @@ int Ask(FileDialog& d, const std::string& text, UINT type) {
     return MessageBoxA(d.dlg, text.c_str(), Caption(d.dlg).c_str(), type);
 }
 
+// The caller's record is final unless the hook refuses it.
+void Finish(FileDialog& d, DWORD fillError, const std::string& chosen) {
+    if (fillError) {
+        lastError = fillError;
+        EndDialog(d.dlg, IDABORT);
+        return;
+    }
+    if (Notify(d, CDN_FILEOK, d.ofn->lpstrFile) != 0) return;
+    d.chosen = chosen;
+    EndDialog(d.dlg, IDOK);
+}
+
+// Several quoted names: files of the folder shown.
+void PressOkMultiple(FileDialog& d, const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        if (ForbiddenName(name) || name.find_first_of("\\/*?") != std::string::npos ||
+            d.folder.size() + name.size() + 1 >= MAX_PATH) {
+            Ask(d, Text(kInvalidName, name), MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
+        if ((d.ofn->Flags & OFN_FILEMUSTEXIST) && !FileExists(d.folder + "\\" + name)) {
+            Ask(d, Text(kFileMissing, name), MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
+    }
+    Finish(d, FillMultiple(*d.ofn, d.folder, names), d.folder + "\\" + names.front());
+}
+
 // OK pressed: what the name field says is entered, filtered by or chosen.
 void PressOk(FileDialog& d) {
     OPENFILENAMEA& ofn = *d.ofn;
-    const std::string typed = ItemText(d.dlg, edt1);
+    std::string typed = ItemText(d.dlg, edt1);
+    if (ofn.Flags & OFN_ALLOWMULTISELECT) {
+        const std::vector<std::string> names = QuotedNames(typed);
+        if (names.size() > 1) return PressOkMultiple(d, names);
+        if (names.size() == 1) typed = names.front();
+    }
     const std::string title = typed.substr(
         typed.find_last_of("\\/") == std::string::npos ? 0 : typed.find_last_of("\\/") + 1);
     const Resolution r = Resolve(d.folder, typed, d.defExt);
@@ -205,14 +238,7 @@ void PressOk(FileDialog& d) {
         }
     }
     // The hook sees the result in the caller's record before it is final.
-    if (const DWORD error = FillResult(ofn, r.path)) {
-        lastError = error;
-        EndDialog(d.dlg, IDABORT);
-        return;
-    }
-    if (Notify(d, CDN_FILEOK, ofn.lpstrFile) != 0) return;
-    d.chosen = r.path;
-    EndDialog(d.dlg, IDOK);
+    Finish(d, FillResult(ofn, r.path), r.path);
 }
 
 // The standard controls, in tab order, laid out in dialog units.

@@ -53,6 +53,18 @@ DWORD Attributes(const std::string& path) {
     return GetFileAttributesA(path.c_str());
 }
 
+// Whether the caller's buffer holds `needed` bytes; when it does not, its
+// first two bytes get the size needed.
+DWORD CheckRoom(OPENFILENAMEA& ofn, size_t needed) {
+    if (!ofn.lpstrFile) return FNERR_INVALIDFILENAME;
+    if (ofn.nMaxFile >= needed) return 0;
+    if (ofn.nMaxFile >= 2) {
+        ofn.lpstrFile[0] = static_cast<char>(needed & 0xFF);
+        ofn.lpstrFile[1] = static_cast<char>(needed >> 8);
+    }
+    return FNERR_BUFFERTOOSMALL;
+}
+
 std::string LastPart(const std::string& path) {
     const size_t slash = path.find_last_of("\\/");
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -121,14 +133,7 @@ Resolution Resolve(const std::string& folder, const std::string& typed, const st
 
 DWORD FillResult(OPENFILENAMEA& ofn, const std::string& path) {
     const size_t needed = path.size() + 1;
-    if (!ofn.lpstrFile) return FNERR_INVALIDFILENAME;
-    if (ofn.nMaxFile < needed) {
-        if (ofn.nMaxFile >= 2) {
-            ofn.lpstrFile[0] = static_cast<char>(needed & 0xFF);
-            ofn.lpstrFile[1] = static_cast<char>(needed >> 8);
-        }
-        return FNERR_BUFFERTOOSMALL;
-    }
+    if (const DWORD error = CheckRoom(ofn, needed)) return error;
     std::memcpy(ofn.lpstrFile, path.c_str(), needed);
     const size_t slash = path.find_last_of('\\');
     const size_t offset = slash == std::string::npos ? 0 : slash + 1;
@@ -145,6 +150,29 @@ DWORD FillResult(OPENFILENAMEA& ofn, const std::string& path) {
         std::memcpy(ofn.lpstrFileTitle, path.c_str() + offset, n);
         ofn.lpstrFileTitle[n] = '\0';
     }
+    return 0;
+}
+
+std::vector<std::string> QuotedNames(const std::string& typed) {
+    std::vector<std::string> names;
+    for (size_t open = typed.find('"'); open != std::string::npos; open = typed.find('"', open)) {
+        const size_t close = typed.find('"', open + 1);
+        if (close == std::string::npos) break;
+        if (close > open + 1) names.push_back(typed.substr(open + 1, close - open - 1));
+        open = close + 1;
+    }
+    return names;
+}
+
+DWORD FillMultiple(OPENFILENAMEA& ofn, const std::string& folder,
+                   const std::vector<std::string>& names) {
+    std::string out = folder + '\0';
+    for (const std::string& n : names) out += n + '\0';
+    out += '\0';
+    if (const DWORD error = CheckRoom(ofn, out.size())) return error;
+    std::memcpy(ofn.lpstrFile, out.data(), out.size());
+    ofn.nFileOffset = static_cast<WORD>(folder.size() + 1);
+    ofn.nFileExtension = 0;
     return 0;
 }
 

@@ -43,6 +43,15 @@ Resolution Resolve(const std::string& folder, const std::string& typed, const st
 // lpstrFileTitle; 0 on success.
 DWORD FillResult(OPENFILENAMEA& ofn, const std::string& path);
 
+// With OFN_ALLOWMULTISELECT: the names typed in quotes ("a.tab" "b.tab"),
+// none when the text holds no quoted name.
+std::vector<std::string> QuotedNames(const std::string& typed);
+// Several files of one folder: lpstrFile gets the folder and each name,
+// each ended by a zero, and one more zero; nFileOffset is where the first
+// name begins, nFileExtension 0. 0 or FNERR_BUFFERTOOSMALL.
+DWORD FillMultiple(OPENFILENAMEA& ofn, const std::string& folder,
+                   const std::vector<std::string>& names);
+
 bool FileExists(const std::string& path);
 bool FolderExists(const std::string& path);
 // The folder part of a full path (up to its last '\', without it unless it

@@ -93,6 +93,16 @@ TEST_F(FileDialogs, OpenReturnsTheTypedFileWithItsOffsetsAndRefusesAMissingOne) 
     EXPECT_EQ(CommDlgExtendedError(), 0u);
 }
 
+TEST_F(FileDialogs, SeveralQuotedNamesComeBackAfterTheirFolder) {
+    ofn.Flags = OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST;
+    Expect("Open", Enter("\"data.tab\" \"nothing.txt\""));
+    Expect("Open", Key(VK_RETURN));
+    Expect("Open", Enter("\"data.tab\" \"notes.txt\""));
+    ASSERT_TRUE(GetOpenFileNameA(&ofn));
+    EXPECT_EQ(std::string(file, 28), std::string("C:\\WORK\0data.tab\0notes.txt\0\0", 28));
+    EXPECT_EQ(ofn.nFileOffset, 8);
+}
+
 TEST_F(FileDialogs, TypedFoldersAreEnteredAndPatternsBecomeTheFilter) {
     char custom[64] = "Typed\0";
     ofn.lpstrCustomFilter = custom;
