@@ -13,35 +13,14 @@
 #include "plat/ui_input.h"
 #include "user/dialog_create.h"
 #include "user/dialog_modal.h"
+#include "win/combo_boxes.h"
 #include "win/commdlg.h"
 #include "win/files.h"
 #include "win/frames.h"
+#include "win/list_boxes.h"
 #include "win/metrics.h"
 #include "win/string_compare.h"
 #include "win/user.h"
-
-// List and combo box messages, as documented, for the file list and the
-// type list; the controls are made only where the system has their classes.
-#ifndef LB_ADDSTRING
-#define LB_ADDSTRING 0x0180
-#define LB_RESETCONTENT 0x0184
-#define LB_GETCURSEL 0x0188
-#define LBN_SELCHANGE 1
-#define LBN_DBLCLK 2
-#endif
-#ifndef CB_ADDSTRING
-#define CB_ADDSTRING 0x0143
-#define CB_GETCURSEL 0x0147
-#define CB_RESETCONTENT 0x014B
-#define CB_SETCURSEL 0x014E
-#define CBN_SELCHANGE 1
-#endif
-#ifndef LBS_NOTIFY
-#define LBS_NOTIFY 0x0001L
-#endif
-#ifndef CBS_DROPDOWNLIST
-#define CBS_DROPDOWNLIST 0x0003L
-#endif
 
 namespace plat::comdlg {
 namespace {
@@ -273,7 +252,7 @@ void Build(FileDialog& d) {
         {cmb1,
          combos ? "ComboBox" : nullptr,
          "",
-         CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP,
+         CBS_DROPDOWNLIST | WS_TABSTOP,
          {60, nameTop + 18, 140, 80}},
         {IDOK,
          "Button",

@@ -286,8 +286,9 @@ TEST_F(FileDialogs, AChildTemplateSitsBelowTheStandardControlsAndIsReachedByTab)
         EXPECT_GE(checkAt.top, cancelAt.bottom);
         qxtest::ExpectImage(*plat::CaptureWindow(dlg),
                             "platform/tests/golden/file_dialog_explorer.png");
-        plat::PressKey(VK_TAB);  // from the name past OK and Cancel, one key a round
+        plat::PressKey(VK_TAB);  // from the name past the type list, OK and Cancel, one key a round
     });
+    Expect("Open", Key(VK_TAB));
     Expect("Open", Key(VK_TAB));
     Expect("Open", Key(VK_TAB));
     Expect("Open", Key(VK_SPACE));
