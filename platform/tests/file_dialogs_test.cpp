@@ -18,6 +18,7 @@
 #include "win/dialogs.h"
 #include "win/files.h"
 #include "win/input.h"
+#include "win/list_boxes.h"
 #include "win/modules.h"
 #include "win/resources.h"
 #include "win/user.h"
@@ -299,6 +300,56 @@ TEST_F(FileDialogs, AChildTemplateSitsBelowTheStandardControlsAndIsReachedByTab)
     });
     EXPECT_FALSE(GetOpenFileNameA(&ofn));
     EXPECT_TRUE(AllExpectationsMet());
+}
+
+std::vector<std::string> TypeChanges;
+
+UINT_PTR CALLBACK TypeHook(HWND child, UINT msg, WPARAM, LPARAM lp) {
+    if (msg == WM_NOTIFY && reinterpret_cast<const OFNOTIFYA*>(lp)->hdr.code == CDN_TYPECHANGE) {
+        char spec[64];
+        SendMessageA(GetParent(child), CDM_GETFOLDERPATH, sizeof spec,
+                     reinterpret_cast<LPARAM>(spec));
+        TypeChanges.push_back(spec);
+    }
+    return msg == WM_INITDIALOG;
+}
+
+std::vector<std::string> ListItems(HWND list) {
+    std::vector<std::string> items;
+    const auto n = SendMessageA(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) {
+        char text[128] = {};
+        SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        items.push_back(text);
+    }
+    return items;
+}
+
+// The file list holds the folders, then the files of the chosen type; the
+// type list changes them (the hook told); a double-click chooses a file.
+TEST_F(FileDialogs, TheListShowsFoldersThenTheTypesFilesAndADoubleClickChooses) {
+    TypeChanges.clear();
+    ofn.Flags = OFN_EXPLORER | OFN_ENABLEHOOK;
+    ofn.lpfnHook = TypeHook;
+    std::vector<std::string> tabs, texts;
+    Expect("Open", [&](HWND dlg) {
+        tabs = ListItems(GetDlgItem(dlg, lst1));
+        plat::PressKey(VK_TAB);  // to the type list
+    });
+    Expect("Open", Key(VK_DOWN));  // "Text (*.TXT)"
+    Expect("Open", [&](HWND dlg) {
+        HWND list = GetDlgItem(dlg, lst1);
+        texts = ListItems(list);
+        RECT item{};
+        SendMessageA(list, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&item));
+        DoubleClickAt(list, POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2});
+    });
+    ASSERT_TRUE(GetOpenFileNameA(&ofn));
+    EXPECT_EQ(tabs, (std::vector<std::string>{"SUB", "data.tab"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"SUB", "notes.txt"}));
+    EXPECT_EQ(TypeChanges, (std::vector<std::string>{"C:\\WORK"}));
+    EXPECT_STREQ(file, "C:\\WORK\\notes.txt");
+    EXPECT_EQ(ofn.nFilterIndex, 2u);
 }
 
 // The results for typed names agree with ntpath on folder, title and where
