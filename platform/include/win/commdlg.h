@@ -9,7 +9,7 @@
 #pragma once
 
 #include "win/dialogs.h"
-#include "win/notify.h"
+#include "win/commctrl.h"
 #include "win/types.h"
 
 extern "C" {
