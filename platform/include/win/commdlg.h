@@ -8,8 +8,8 @@
 // Thread: GetFileTitleA any thread; the dialogs the program's main thread.
 #pragma once
 
-#include "win/dialogs.h"
 #include "win/commctrl.h"
+#include "win/dialogs.h"
 #include "win/types.h"
 
 extern "C" {
