@@ -3,6 +3,7 @@
 #include "kernel/paths.h"
 #include "ole/ole_state.h"
 #include "plat/control.h"
+#include "plat/sound.h"
 #include "plat/ui_input.h"
 #include "registry/settings_reset.h"
 
@@ -25,6 +26,7 @@ void ResetForTest(const std::string& linuxDir) {
     ResetFileFaults();
     gdi::DropObjects();
     ole::ForgetOleState();
+    ResetWaveDevices();
 }
 
 }  // namespace plat

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "win/dialogs.h"
 
@@ -21,6 +22,9 @@ HWND MakeDialog(HINSTANCE instance, const BYTE* bytes, size_t size, HWND parent,
 bool FindTemplate(HINSTANCE instance, LPCSTR name, const BYTE** bytes, size_t* size);
 size_t IndirectSize(const void* bytes);
 std::string TemplateDetail(LPCSTR name);
+// A DIALOG template with the style and caption and no controls (made in
+// code: message boxes, the file dialogs).
+std::vector<BYTE> EmptyTemplate(DWORD style, const char* caption);
 // Drops the dialog's state (its font too) when the window goes.
 void ForgetDialog(HWND dlg);
 

@@ -156,7 +156,19 @@ INT_PTR CALLBACK MessageBoxProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     }
 }
 
-// An empty DIALOG template: the box's frame and caption, no controls.
+std::vector<HWND> ThreadWindows() {
+    std::vector<HWND> out;
+    EnumWindows(
+        [](HWND w, LPARAM list) {
+            reinterpret_cast<std::vector<HWND>*>(list)->push_back(w);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&out));
+    return out;
+}
+
+}  // namespace
+
 std::vector<BYTE> EmptyTemplate(DWORD style, const char* caption) {
     std::vector<BYTE> t;
     auto dword = [&](DWORD v) {
@@ -171,19 +183,6 @@ std::vector<BYTE> EmptyTemplate(DWORD style, const char* caption) {
     t.push_back(0);
     return t;
 }
-
-std::vector<HWND> ThreadWindows() {
-    std::vector<HWND> out;
-    EnumWindows(
-        [](HWND w, LPARAM list) {
-            reinterpret_cast<std::vector<HWND>*>(list)->push_back(w);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&out));
-    return out;
-}
-
-}  // namespace
 
 }  // namespace plat::user
 

@@ -16,6 +16,7 @@
 #include "user/window_table.h"
 #include "win/errors.h"
 #include "win/systime.h"
+#include "winmm/wave_devices.h"
 
 namespace plat::user {
 namespace {
@@ -98,6 +99,7 @@ bool TakeFrom(std::deque<MSG>& list, LPMSG out, HWND filter, UINT first, UINT la
 
 bool Peek(LPMSG out, HWND filter, UINT first, UINT last, UINT flags) {
     QueueDueRepeats();
+    winmm::DeliverDueWaveEvents();
     ThreadQueue& q = Mine();
     const bool remove = (flags & PM_REMOVE) != 0;
     MSG m{};
@@ -171,6 +173,7 @@ void WaitForMore() {
     ThreadQueue& q = Mine();
     std::optional<DWORD> ticks = TicksToNextTimer();
     if (auto repeat = TicksToNextRepeat(); repeat && (!ticks || *repeat < *ticks)) ticks = repeat;
+    if (auto wave = winmm::TicksToNextWaveEvent(); wave && (!ticks || *wave < *ticks)) ticks = wave;
     if (testClock && ticks) ticks = kTestClockPollMs;  // its ticks move only when told
     std::unique_lock lock(q.mu);
     auto ready = [&] { return !q.posted.empty() || !q.input.empty() || q.quit; };

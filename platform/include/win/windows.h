@@ -20,6 +20,7 @@
 #include "win/memory.h"
 #include "win/messages.h"
 #include "win/metrics.h"
+#include "win/mmsystem.h"
 #include "win/modules.h"
 #include "win/mul_div.h"
 #include "win/network.h"

@@ -1,0 +1,483 @@
+// The Open and Save As dialogs in the Explorer look: the folder shown, the
+// file list and the type list (when the system has list and combo boxes),
+// the name field, OK and Cancel, and the caller's child dialog (its
+// template, or an empty one holding the hook) below them.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "comdlg/file_dialog_texts.h"
+#include "comdlg/file_names.h"
+#include "kernel/wildcard.h"
+#include "plat/ui_input.h"
+#include "user/dialog_create.h"
+#include "user/dialog_modal.h"
+#include "win/combo_boxes.h"
+#include "win/commdlg.h"
+#include "win/files.h"
+#include "win/frames.h"
+#include "win/list_boxes.h"
+#include "win/metrics.h"
+#include "win/string_compare.h"
+#include "win/user.h"
+
+namespace plat::comdlg {
+namespace {
+
+thread_local DWORD lastError = 0;
+
+struct FileDialog {
+    OPENFILENAMEA* ofn = nullptr;
+    bool save = false;
+    std::vector<FilterPair> filters;
+    size_t type = 0;      // the filter in use
+    std::string pattern;  // its patterns, or what was typed
+    std::string folder;   // the folder shown, a full path
+    std::string defExt;
+    HWND dlg = nullptr;
+    HWND child = nullptr;  // the caller's dialog (hook and template)
+    // The file list's entries in their order: folders first.
+    std::vector<std::pair<std::string, bool>> entries;
+    std::string chosen;
+};
+
+FileDialog* Of(HWND dlg) {
+    return reinterpret_cast<FileDialog*>(GetWindowLongPtrA(dlg, DWL_USER));
+}
+
+bool ClassExists(const char* name) {
+    WNDCLASSA wc;
+    return GetClassInfoA(nullptr, name, &wc) != FALSE;
+}
+
+// Sends a notification to the caller's hook; its DWL_MSGRESULT.
+LRESULT Notify(FileDialog& d, UINT code, LPSTR file = nullptr) {
+    if (!d.child) return 0;
+    OFNOTIFYA n{{d.dlg, 0, code}, d.ofn, file};
+    return SendMessageA(d.child, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&n));
+}
+
+std::string ItemText(HWND dlg, int id) {
+    HWND item = GetDlgItem(dlg, id);
+    if (!item) return {};
+    std::string text(static_cast<size_t>(GetWindowTextLengthA(item)) + 1, '\0');
+    text.resize(
+        static_cast<size_t>(GetWindowTextA(item, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+void FillList(FileDialog& d) {
+    d.entries.clear();
+    std::vector<std::string> folders, files;
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA((d.folder + (d.folder.back() == '\\' ? "*" : "\\*")).c_str(), &found);
+    if (h != INVALID_HANDLE_VALUE) {
+        do {
+            const std::string name = found.cFileName;
+            if (name == "." || name == "..") continue;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                folders.push_back(name);
+            else if (MatchesPatterns(name, d.pattern))
+                files.push_back(name);
+        } while (FindNextFileA(h, &found));
+        FindClose(h);
+    }
+    auto byName = [](const std::string& a, const std::string& b) {
+        return lstrcmpiA(a.c_str(), b.c_str()) < 0;
+    };
+    std::sort(folders.begin(), folders.end(), byName);
+    std::sort(files.begin(), files.end(), byName);
+    for (auto& f : folders) d.entries.emplace_back(f, true);
+    for (auto& f : files) d.entries.emplace_back(f, false);
+    SetDlgItemTextA(d.dlg, stc1, d.folder.c_str());
+    if (HWND list = GetDlgItem(d.dlg, lst1)) {
+        SendMessageA(list, LB_RESETCONTENT, 0, 0);
+        for (auto& [name, folder] : d.entries)
+            SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    }
+}
+
+void EnterFolder(FileDialog& d, const std::string& folder) {
+    d.folder = folder;
+    FillList(d);
+    Notify(d, CDN_FOLDERCHANGE);
+}
+
+void ChooseType(FileDialog& d, size_t type) {
+    d.type = type;
+    d.pattern = type < d.filters.size() ? d.filters[type].patterns : "*.*";
+    FillList(d);
+}
+
+// Keeps a typed pattern as the custom filter, when the caller gave one.
+void KeepCustomFilter(FileDialog& d, const std::string& pattern) {
+    OPENFILENAMEA& ofn = *d.ofn;
+    if (!ofn.lpstrCustomFilter || ofn.nMaxCustFilter == 0) return;
+    const std::string description = ofn.lpstrCustomFilter;
+    if (description.size() + pattern.size() + 3 > ofn.nMaxCustFilter) return;
+    std::memcpy(ofn.lpstrCustomFilter + description.size() + 1, pattern.c_str(),
+                pattern.size() + 1);
+    ofn.lpstrCustomFilter[description.size() + pattern.size() + 2] = '\0';
+}
+
+std::string Caption(HWND dlg) {
+    std::string t(256, '\0');
+    t.resize(static_cast<size_t>(GetWindowTextA(dlg, t.data(), static_cast<int>(t.size()))));
+    return t;
+}
+
+int Ask(FileDialog& d, const std::string& text, UINT type) {
+    return MessageBoxA(d.dlg, text.c_str(), Caption(d.dlg).c_str(), type);
+}
+
+// The caller's record is final unless the hook refuses it.
+void Finish(FileDialog& d, DWORD fillError, const std::string& chosen) {
+    if (fillError) {
+        lastError = fillError;
+        EndDialog(d.dlg, IDABORT);
+        return;
+    }
+    if (Notify(d, CDN_FILEOK, d.ofn->lpstrFile) != 0) return;
+    d.chosen = chosen;
+    EndDialog(d.dlg, IDOK);
+}
+
+// Several quoted names: files of the folder shown.
+void PressOkMultiple(FileDialog& d, const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        if (ForbiddenName(name) || name.find_first_of("\\/*?") != std::string::npos ||
+            d.folder.size() + name.size() + 1 >= MAX_PATH) {
+            Ask(d, Text(kInvalidName, name), MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
+        if ((d.ofn->Flags & OFN_FILEMUSTEXIST) && !FileExists(d.folder + "\\" + name)) {
+            Ask(d, Text(kFileMissing, name), MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
+    }
+    Finish(d, FillMultiple(*d.ofn, d.folder, names), d.folder + "\\" + names.front());
+}
+
+// OK pressed: what the name field says is entered, filtered by or chosen.
+void PressOk(FileDialog& d) {
+    OPENFILENAMEA& ofn = *d.ofn;
+    std::string typed = ItemText(d.dlg, edt1);
+    if (ofn.Flags & OFN_ALLOWMULTISELECT) {
+        const std::vector<std::string> names = QuotedNames(typed);
+        if (names.size() > 1) return PressOkMultiple(d, names);
+        if (names.size() == 1) typed = names.front();
+    }
+    const std::string title = typed.substr(
+        typed.find_last_of("\\/") == std::string::npos ? 0 : typed.find_last_of("\\/") + 1);
+    const Resolution r = Resolve(d.folder, typed, d.defExt);
+    switch (r.kind) {
+        case Typed::Invalid:
+            if (typed.find_first_not_of(' ') == std::string::npos) return;  // nothing typed
+            Ask(d, Text(kInvalidName, typed), MB_OK | MB_ICONEXCLAMATION);
+            return;
+        case Typed::Folder:
+            SetDlgItemTextA(d.dlg, edt1, "");
+            EnterFolder(d, r.path);
+            return;
+        case Typed::Pattern:
+            d.pattern = r.pattern;
+            KeepCustomFilter(d, r.pattern);
+            if (r.path != d.folder)
+                EnterFolder(d, r.path);
+            else
+                FillList(d);
+            SetDlgItemTextA(d.dlg, edt1, r.pattern.c_str());
+            return;
+        case Typed::File:
+            break;
+    }
+    const bool exists = FileExists(r.path);
+    if (!(ofn.Flags & OFN_NOVALIDATE)) {
+        if ((ofn.Flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) &&
+            !FolderExists(FolderOf(r.path))) {
+            Ask(d, Text(kPathMissing, title), MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
+        if (!exists && (ofn.Flags & OFN_CREATEPROMPT)) {
+            if (Ask(d, Text(kCreatePrompt, title), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+        } else if (!exists && (ofn.Flags & OFN_FILEMUSTEXIST)) {
+            Ask(d, Text(kFileMissing, title), MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
+        if (exists && (ofn.Flags & OFN_NOREADONLYRETURN) &&
+            (GetFileAttributesA(r.path.c_str()) & FILE_ATTRIBUTE_READONLY)) {
+            Ask(d, Text(kReadOnly, title), MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
+        if (exists && d.save && (ofn.Flags & OFN_OVERWRITEPROMPT)) {
+            if (Ask(d, Text(kReplacePrompt, r.path),
+                    MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES)
+                return;
+        }
+    }
+    // The hook sees the result in the caller's record before it is final.
+    Finish(d, FillResult(ofn, r.path), r.path);
+}
+
+// The standard controls, in tab order, laid out in dialog units.
+struct Control {
+    int id;
+    const char* className;
+    const char* text;
+    DWORD style;
+    RECT at;  // left, top, width, height
+};
+
+void Build(FileDialog& d) {
+    const bool lists = ClassExists("ListBox");
+    const bool combos = ClassExists("ComboBox");
+    const int listHeight = lists ? 88 : 0;
+    const int nameTop = 24 + listHeight;
+    const Control controls[] = {
+        {stc4, "Static", "Look &in:", SS_LEFT, {7, 8, 40, 9}},
+        {stc1, "Static", "", SS_LEFT | SS_NOPREFIX, {50, 8, 210, 9}},
+        {lst1,
+         lists ? "ListBox" : nullptr,
+         "",
+         LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP,
+         {7, 22, 253, listHeight - 4}},
+        {stc3, "Static", "File &name:", SS_LEFT, {7, nameTop + 2, 50, 9}},
+        {edt1,
+         "Edit",
+         "",
+         ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_GROUP,
+         {60, nameTop, 140, 12}},
+        {stc2, "Static", "Files of &type:", SS_LEFT, {7, nameTop + 20, 50, 9}},
+        {cmb1,
+         combos ? "ComboBox" : nullptr,
+         "",
+         CBS_DROPDOWNLIST | WS_TABSTOP,
+         {60, nameTop + 18, 140, 80}},
+        {IDOK,
+         "Button",
+         d.save ? "&Save" : "&Open",
+         BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP,
+         {210, nameTop, 50, 14}},
+        {IDCANCEL, "Button", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, {210, nameTop + 18, 50, 14}},
+    };
+    for (const Control& c : controls) {
+        if (!c.className) continue;
+        RECT r{c.at.left, c.at.top, c.at.left + c.at.right, c.at.top + c.at.bottom};
+        MapDialogRect(d.dlg, &r);
+        HWND w =
+            CreateWindowExA(0, c.className, c.text, WS_CHILD | WS_VISIBLE | c.style, r.left, r.top,
+                            r.right - r.left, r.bottom - r.top, d.dlg,
+                            reinterpret_cast<HMENU>(static_cast<UINT_PTR>(c.id)), nullptr, nullptr);
+        SendMessageA(w, WM_SETFONT, SendMessageA(d.dlg, WM_GETFONT, 0, 0), FALSE);
+    }
+    if (HWND types = GetDlgItem(d.dlg, cmb1)) {
+        for (const FilterPair& f : d.filters)
+            SendMessageA(types, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(f.description.c_str()));
+        SendMessageA(types, CB_SETCURSEL, d.type, 0);
+    }
+    RECT size{0, 0, 267, nameTop + 38};
+    MapDialogRect(d.dlg, &size);
+    int width = size.right, height = size.bottom;
+    if (d.child) {
+        RECT c;
+        GetWindowRect(d.child, &c);
+        SetWindowPos(d.child, HWND_BOTTOM, 0, height, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+        ShowWindow(d.child, SW_SHOWNA);
+        width = std::max<int>(width, c.right - c.left);
+        height += c.bottom - c.top;
+    }
+    RECT frame{0, 0, width, height};
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongA(d.dlg, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongA(d.dlg, GWL_EXSTYLE)));
+    const int cx = frame.right - frame.left, cy = frame.bottom - frame.top;
+    SetWindowPos(d.dlg, nullptr, (GetSystemMetrics(SM_CXSCREEN) - cx) / 2,
+                 (GetSystemMetrics(SM_CYSCREEN) - cy) / 2, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+HWND MakeChild(FileDialog& d) {
+    OPENFILENAMEA& ofn = *d.ofn;
+    auto hook = reinterpret_cast<DLGPROC>(ofn.lpfnHook);
+    const auto param = reinterpret_cast<LPARAM>(&ofn);
+    if (ofn.Flags & OFN_ENABLETEMPLATEHANDLE)
+        return CreateDialogIndirectParamA(nullptr, ofn.hInstance, d.dlg, hook, param);
+    if (ofn.Flags & OFN_ENABLETEMPLATE)
+        return CreateDialogParamA(ofn.hInstance, ofn.lpTemplateName, d.dlg, hook, param);
+    const std::vector<BYTE> empty = user::EmptyTemplate(WS_CHILD | DS_CONTROL | DS_3DLOOK, "");
+    return CreateDialogIndirectParamA(nullptr, empty.data(), d.dlg, hook, param);
+}
+
+LRESULT Answer(HWND dlg, LRESULT result) {
+    SetWindowLongPtrA(dlg, DWL_MSGRESULT, result);
+    return TRUE;
+}
+
+LRESULT CopyOut(HWND dlg, const std::string& text, WPARAM size, LPARAM buffer) {
+    auto* out = reinterpret_cast<char*>(buffer);
+    if (out && size > 0) {
+        const size_t n = std::min<size_t>(text.size(), size - 1);
+        std::memcpy(out, text.c_str(), n);
+        out[n] = '\0';
+    }
+    return Answer(dlg, static_cast<LRESULT>(text.size() + 1));
+}
+
+INT_PTR CALLBACK FileDialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
+    FileDialog* d = msg == WM_INITDIALOG ? reinterpret_cast<FileDialog*>(lp) : Of(dlg);
+    if (!d) return FALSE;
+    switch (msg) {
+        case WM_INITDIALOG: {
+            SetWindowLongPtrA(dlg, DWL_USER, lp);
+            d->dlg = dlg;
+            if (d->ofn->Flags & (OFN_ENABLEHOOK | OFN_ENABLETEMPLATE | OFN_ENABLETEMPLATEHANDLE)) {
+                d->child = MakeChild(*d);
+                if (!d->child) {
+                    lastError = CDERR_DIALOGFAILURE;
+                    EndDialog(dlg, IDABORT);
+                    return FALSE;
+                }
+            }
+            Build(*d);
+            ChooseType(*d, d->type);
+            if (d->ofn->lpstrFile && *d->ofn->lpstrFile) {
+                const std::string initial = d->ofn->lpstrFile;
+                const size_t slash = initial.find_last_of('\\');
+                SetDlgItemTextA(
+                    dlg, edt1,
+                    slash == std::string::npos ? initial.c_str() : initial.c_str() + slash + 1);
+            }
+            SetFocus(GetDlgItem(dlg, edt1));
+            Notify(*d, CDN_INITDONE);
+            Notify(*d, CDN_FOLDERCHANGE);
+            return FALSE;
+        }
+        case WM_COMMAND:
+            switch (LOWORD(wp)) {
+                case IDOK:
+                    PressOk(*d);
+                    return TRUE;
+                case IDCANCEL:
+                    EndDialog(dlg, IDCANCEL);
+                    return TRUE;
+                case cmb1:
+                    if (HIWORD(wp) == CBN_SELCHANGE) {
+                        const LRESULT sel = SendDlgItemMessageA(dlg, cmb1, CB_GETCURSEL, 0, 0);
+                        if (sel >= 0) ChooseType(*d, static_cast<size_t>(sel));
+                        Notify(*d, CDN_TYPECHANGE);
+                    }
+                    return TRUE;
+                case lst1: {
+                    const LRESULT sel = SendDlgItemMessageA(dlg, lst1, LB_GETCURSEL, 0, 0);
+                    if (sel < 0 || static_cast<size_t>(sel) >= d->entries.size()) return TRUE;
+                    const auto& [name, folder] = d->entries[static_cast<size_t>(sel)];
+                    if (HIWORD(wp) == LBN_SELCHANGE && !folder) {
+                        SetDlgItemTextA(dlg, edt1, name.c_str());
+                        Notify(*d, CDN_SELCHANGE);
+                    } else if (HIWORD(wp) == LBN_DBLCLK) {
+                        SetDlgItemTextA(dlg, edt1, name.c_str());
+                        PressOk(*d);
+                    }
+                    return TRUE;
+                }
+                default:
+                    return FALSE;
+            }
+        case CDM_GETSPEC:
+            return CopyOut(dlg, ItemText(dlg, edt1), wp, lp);
+        case CDM_GETFILEPATH: {
+            const Resolution r = Resolve(d->folder, ItemText(dlg, edt1), "");
+            return CopyOut(dlg, r.kind == Typed::Invalid ? d->folder : r.path, wp, lp);
+        }
+        case CDM_GETFOLDERPATH:
+            return CopyOut(dlg, d->folder, wp, lp);
+        case CDM_SETCONTROLTEXT:
+            SetDlgItemTextA(dlg, static_cast<int>(wp), reinterpret_cast<LPCSTR>(lp));
+            return Answer(dlg, 0);
+        case CDM_HIDECONTROL:
+            if (HWND item = GetDlgItem(dlg, static_cast<int>(wp))) ShowWindow(item, SW_HIDE);
+            return Answer(dlg, 0);
+        case CDM_SETDEFEXT:
+            d->defExt = lp ? reinterpret_cast<LPCSTR>(lp) : "";
+            return Answer(dlg, 0);
+        default:
+            return FALSE;
+    }
+}
+
+std::string StartFolder(const OPENFILENAMEA& ofn) {
+    char full[MAX_PATH];
+    if (ofn.lpstrFile && std::strchr(ofn.lpstrFile, '\\')) {
+        const std::string folder = FolderOf(ofn.lpstrFile);
+        const DWORD n = GetFullPathNameA(folder.c_str(), MAX_PATH, full, nullptr);
+        if (n > 0 && n < MAX_PATH && FolderExists(full)) return full;
+    }
+    if (ofn.lpstrInitialDir && *ofn.lpstrInitialDir) {
+        const DWORD n = GetFullPathNameA(ofn.lpstrInitialDir, MAX_PATH, full, nullptr);
+        if (n > 0 && n < MAX_PATH && FolderExists(full)) return full;
+    }
+    GetCurrentDirectoryA(MAX_PATH, full);
+    return full;
+}
+
+BOOL RunFileDialog(LPOPENFILENAMEA ofn, bool save) {
+    lastError = 0;
+    if (!ofn || ofn->lStructSize < sizeof(OPENFILENAMEA)) {
+        lastError = CDERR_STRUCTSIZE;
+        return FALSE;
+    }
+    if ((ofn->Flags & OFN_ENABLEHOOK) && !ofn->lpfnHook) {
+        lastError = CDERR_NOHOOK;
+        return FALSE;
+    }
+    if ((ofn->Flags & (OFN_ENABLEHOOK | OFN_ENABLETEMPLATE | OFN_ENABLETEMPLATEHANDLE)) &&
+        !(ofn->Flags & OFN_EXPLORER)) {
+        // The older look takes the caller's full template with the system's
+        // list and combo boxes; this system does not have them yet.
+        lastError = CDERR_DIALOGFAILURE;
+        return FALSE;
+    }
+    if (!ofn->lpstrFile || ofn->nMaxFile == 0) {
+        lastError = CDERR_INITIALIZATION;
+        return FALSE;
+    }
+    FileDialog d;
+    d.ofn = ofn;
+    d.save = save;
+    d.filters = ParseFilter(ofn->lpstrFilter);
+    d.type =
+        ofn->nFilterIndex >= 1 && ofn->nFilterIndex <= d.filters.size() ? ofn->nFilterIndex - 1 : 0;
+    d.folder = StartFolder(*ofn);
+    d.defExt = ofn->lpstrDefExt ? ofn->lpstrDefExt : "";
+    const char* title = ofn->lpstrTitle ? ofn->lpstrTitle : save ? "Save As" : "Open";
+    const std::vector<BYTE> tmpl = user::EmptyTemplate(
+        WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_3DLOOK | WS_CLIPCHILDREN, title);
+    const INT_PTR result =
+        user::ModalDialog(nullptr, tmpl.data(), tmpl.size(), ofn->hwndOwner, FileDialogProc,
+                          reinterpret_cast<LPARAM>(&d), "common file dialog");
+    if (result != IDOK) {
+        if (result == -1) lastError = CDERR_DIALOGFAILURE;
+        return FALSE;
+    }
+    if (d.filters.size() > d.type) ofn->nFilterIndex = static_cast<DWORD>(d.type + 1);
+    if (!(ofn->Flags & OFN_NOCHANGEDIR)) SetCurrentDirectoryA(FolderOf(d.chosen).c_str());
+    return TRUE;
+}
+
+}  // namespace
+}  // namespace plat::comdlg
+
+extern "C" {
+
+BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA lpofn) {
+    return plat::comdlg::RunFileDialog(lpofn, false);
+}
+
+BOOL WINAPI GetSaveFileNameA(LPOPENFILENAMEA lpofn) {
+    return plat::comdlg::RunFileDialog(lpofn, true);
+}
+
+DWORD WINAPI CommDlgExtendedError(void) {
+    return plat::comdlg::lastError;
+}
+
+}  // extern "C"

@@ -1,0 +1,385 @@
+// The Open and Save As dialogs driven as a user does: typed names, folders
+// and patterns, the prompts, the caller's buffers, the hook's notifications
+// and messages, and a child template; results checked against Python's
+// ntpath.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "plat/ui.h"
+#include "qxtest/desktop.h"
+#include "qxtest/images.h"
+#include "win/commdlg.h"
+#include "win/dialogs.h"
+#include "win/files.h"
+#include "win/input.h"
+#include "win/list_boxes.h"
+#include "win/modules.h"
+#include "win/resources.h"
+#include "win/user.h"
+
+namespace {
+
+constexpr char kFilter[] =
+    "Tab-Separated Text (*.TAB)\0*.TAB\0Text (*.TXT)\0*.TXT\0All Files (*.*)\0*.*\0";
+
+class FileDialogs : public qxtest::Desktop {
+  protected:
+    void SetUp() override {
+        Desktop::SetUp();
+        std::filesystem::create_directories(host("WORK\\SUB"));
+        for (const char* f : {"WORK\\data.tab", "WORK\\notes.txt", "WORK\\SUB\\inner.txt"})
+            std::ofstream(host(f)) << "x";
+        ofn.lStructSize = sizeof ofn;
+        ofn.lpstrFilter = kFilter;
+        ofn.nFilterIndex = 1;
+        ofn.lpstrFile = file;
+        ofn.nMaxFile = sizeof file;
+        ofn.lpstrFileTitle = title;
+        ofn.nMaxFileTitle = sizeof title;
+        ofn.lpstrInitialDir = "C:\\WORK";
+    }
+    // The user types into the name field (it has the focus) and presses Enter.
+    static Action Enter(std::string text) {
+        return [text](HWND) {
+            plat::PressKey(VK_END);
+            for (int i = 0; i < 40; ++i) plat::PressKey(VK_BACK);
+            plat::Type(text);
+            plat::PressKey(VK_RETURN);
+        };
+    }
+    static Action Key(int vk) {
+        return [vk](HWND) { plat::PressKey(vk); };
+    }
+    static std::string TextOf(HWND w) {
+        char buf[512] = {};
+        GetWindowTextA(w, buf, sizeof buf);
+        return buf;
+    }
+    // The message box's text (its static).
+    static std::string BoxText(HWND box) {
+        std::string all;
+        for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+            all += TextOf(c) + "|";
+        return all;
+    }
+    OPENFILENAMEA ofn{};
+    char file[MAX_PATH] = "";
+    char title[64] = "";
+};
+
+TEST_F(FileDialogs, OpenReturnsTheTypedFileWithItsOffsetsAndRefusesAMissingOne) {
+    ofn.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER;
+    std::string refusal;
+    Expect("Open", Enter("missing.tab"));
+    Expect("Open", [&](HWND box) {
+        refusal = BoxText(box);
+        plat::PressKey(VK_RETURN);
+    });
+    Expect("Open", Enter("data.tab"));
+    ASSERT_TRUE(GetOpenFileNameA(&ofn));
+    EXPECT_TRUE(AllExpectationsMet());
+    EXPECT_NE(refusal.find("missing.tab\nThis file cannot be found."), std::string::npos)
+        << refusal;
+    EXPECT_STREQ(file, "C:\\WORK\\data.tab");
+    EXPECT_EQ(ofn.nFileOffset, 8);
+    EXPECT_EQ(ofn.nFileExtension, 13);
+    EXPECT_STREQ(title, "data.tab");
+    EXPECT_EQ(ofn.nFilterIndex, 1u);
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
+}
+
+TEST_F(FileDialogs, SeveralQuotedNamesComeBackAfterTheirFolder) {
+    ofn.Flags = OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST;
+    Expect("Open", Enter("\"data.tab\" \"nothing.txt\""));
+    Expect("Open", Key(VK_RETURN));
+    Expect("Open", Enter("\"data.tab\" \"notes.txt\""));
+    ASSERT_TRUE(GetOpenFileNameA(&ofn));
+    EXPECT_EQ(std::string(file, 28), std::string("C:\\WORK\0data.tab\0notes.txt\0\0", 28));
+    EXPECT_EQ(ofn.nFileOffset, 8);
+}
+
+TEST_F(FileDialogs, TypedFoldersAreEnteredAndPatternsBecomeTheFilter) {
+    char custom[64] = "Typed\0";
+    ofn.lpstrCustomFilter = custom;
+    ofn.nMaxCustFilter = sizeof custom;
+    ofn.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR;
+    std::string shown;
+    Expect("Open", Enter("SUB"));
+    Expect("Open", [&](HWND dlg) {
+        shown = TextOf(GetDlgItem(dlg, stc1));
+        Enter("*.TXT")(dlg);
+    });
+    Expect("Open", [&](HWND dlg) {
+        EXPECT_EQ(TextOf(GetDlgItem(dlg, edt1)), "*.TXT");
+        Enter("inner.txt")(dlg);
+    });
+    ASSERT_TRUE(GetOpenFileNameA(&ofn));
+    EXPECT_EQ(shown, "C:\\WORK\\SUB");
+    EXPECT_STREQ(file, "C:\\WORK\\SUB\\inner.txt");
+    EXPECT_STREQ(custom + 6, "*.TXT");
+}
+
+TEST_F(FileDialogs, SaveAddsTheDefaultExtensionAndAsksBeforeReplacing) {
+    ofn.Flags = OFN_OVERWRITEPROMPT | OFN_EXPLORER;
+    ofn.lpstrDefExt = "TAB";
+    std::string question;
+    Expect("Save As",
+           Enter("data"));  // "data.TAB" names the existing data.tab: the replace question
+    Expect("Save As", [&](HWND box) {
+        question = BoxText(box);
+        plat::PressKey('N');
+    });
+    Expect("Save As", Enter("report"));
+    ASSERT_TRUE(GetSaveFileNameA(&ofn));
+    EXPECT_NE(question.find("C:\\WORK\\data.TAB already exists."), std::string::npos) << question;
+    EXPECT_STREQ(file, "C:\\WORK\\report.TAB");
+    EXPECT_EQ(ofn.nFileExtension, 15);
+}
+
+// Programs that ask their own questions read the library's texts: the
+// replace question takes the path, the invalid-name message follows it.
+TEST_F(FileDialogs, TheLibraryHoldsTheReplaceAndInvalidNameTexts) {
+    HMODULE library = LoadLibraryA("COMDLG32.DLL");
+    ASSERT_TRUE(library);
+    char replace[256], invalid[256];
+    ASSERT_GT(LoadStringA(library, 257, replace, sizeof replace), 0);
+    ASSERT_GT(LoadStringA(library, 393, invalid, sizeof invalid), 0);
+    EXPECT_NE(std::strstr(replace, "%s"), nullptr);
+    EXPECT_EQ(std::string(invalid).substr(0, 2), "%s");
+    FreeLibrary(library);
+}
+
+TEST_F(FileDialogs, CancelInvalidNamesAndShortBuffers) {
+    ofn.Flags = OFN_EXPLORER;
+    std::string message;
+    Expect("Save As", Enter("bad|name"));
+    Expect("Save As", [&](HWND box) {
+        message = BoxText(box);
+        plat::PressKey(VK_RETURN);
+    });
+    Expect("Save As", Enter(std::string(300, 'x')));  // longer than MAX_PATH
+    Expect("Save As", Key(VK_RETURN));
+    Expect("Save As", Key(VK_ESCAPE));
+    EXPECT_FALSE(GetSaveFileNameA(&ofn));
+    EXPECT_TRUE(AllExpectationsMet());
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
+    EXPECT_NE(message.find("bad|name\nThis file name is not valid."), std::string::npos) << message;
+
+    char small[10];
+    ofn.lpstrFile = small;
+    ofn.nMaxFile = sizeof small;
+    small[0] = '\0';
+    Expect("Save As", Enter("report.tab"));
+    EXPECT_FALSE(GetSaveFileNameA(&ofn));
+    EXPECT_EQ(CommDlgExtendedError(), DWORD{FNERR_BUFFERTOOSMALL});
+    EXPECT_EQ(static_cast<unsigned char>(small[0]) | static_cast<unsigned char>(small[1]) << 8,
+              sizeof "C:\\WORK\\report.tab");
+}
+
+// What the hook saw, and how it answers.
+struct HookLog {
+    std::vector<std::string> seen;
+    int refusals = 1;
+    std::string spec;
+};
+HookLog hookLog;
+
+UINT_PTR CALLBACK Hook(HWND child, UINT msg, WPARAM, LPARAM lp) {
+    if (msg == WM_INITDIALOG) {
+        hookLog.seen.push_back("WM_INITDIALOG");
+        return TRUE;
+    }
+    if (msg != WM_NOTIFY) return FALSE;
+    const auto* n = reinterpret_cast<const OFNOTIFYA*>(lp);
+    HWND dlg = GetParent(child);
+    switch (n->hdr.code) {
+        case CDN_INITDONE:
+            hookLog.seen.push_back("CDN_INITDONE");
+            SendMessageA(dlg, CDM_SETCONTROLTEXT, edt1, reinterpret_cast<LPARAM>("report"));
+            SendMessageA(dlg, CDM_SETDEFEXT, 0, reinterpret_cast<LPARAM>("TXT"));
+            break;
+        case CDN_FOLDERCHANGE:
+            hookLog.seen.push_back("CDN_FOLDERCHANGE");
+            break;
+        case CDN_FILEOK: {
+            hookLog.seen.push_back(std::string("CDN_FILEOK ") + n->lpOFN->lpstrFile);
+            char spec[64];
+            SendMessageA(dlg, CDM_GETSPEC, sizeof spec, reinterpret_cast<LPARAM>(spec));
+            hookLog.spec = spec;
+            SetWindowLongPtrA(child, DWL_MSGRESULT, hookLog.refusals-- > 0 ? 1 : 0);
+            return TRUE;
+        }
+        default:
+            break;
+    }
+    return FALSE;
+}
+
+TEST_F(FileDialogs, TheHookIsToldAndAnsweredAndCanRefuse) {
+    hookLog = HookLog{};
+    ofn.Flags = OFN_EXPLORER | OFN_ENABLEHOOK;
+    ofn.lpfnHook = Hook;
+    Expect("Save As", Key(VK_RETURN));  // refused: the dialog stays
+    Expect("Save As", Key(VK_RETURN));
+    ASSERT_TRUE(GetSaveFileNameA(&ofn));
+    EXPECT_STREQ(file, "C:\\WORK\\report.TXT");
+    EXPECT_EQ(hookLog.spec, "report");
+    EXPECT_EQ(hookLog.seen,
+              (std::vector<std::string>{"WM_INITDIALOG", "CDN_INITDONE", "CDN_FOLDERCHANGE",
+                                        "CDN_FILEOK C:\\WORK\\report.TXT",
+                                        "CDN_FILEOK C:\\WORK\\report.TXT"}));
+}
+
+// A child template: DS_CONTROL, one auto check box.
+std::vector<BYTE> ChildTemplate() {
+    std::vector<BYTE> t;
+    auto dword = [&](DWORD v) {
+        for (int i = 0; i < 4; ++i) t.push_back(static_cast<BYTE>(v >> (8 * i)));
+    };
+    auto word = [&](WORD v) {
+        t.push_back(static_cast<BYTE>(v));
+        t.push_back(static_cast<BYTE>(v >> 8));
+    };
+    auto text = [&](const char* s) {
+        while (*s) t.push_back(static_cast<BYTE>(*s++));
+        t.push_back(0);
+    };
+    dword(WS_CHILD | WS_VISIBLE | DS_CONTROL | DS_3DLOOK);
+    dword(0);
+    word(1);
+    for (int v : {0, 0, 267, 20}) word(static_cast<WORD>(v));
+    t.push_back(0);  // no menu
+    t.push_back(0);  // dialog class
+    text("");
+    dword(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX);
+    dword(0);
+    for (int v : {7, 4, 120, 10, 1040}) word(static_cast<WORD>(v));
+    t.push_back(0xFF);
+    word(0x80);
+    text("Store only a &reference");
+    word(0);
+    return t;
+}
+
+UINT_PTR CALLBACK QuietHook(HWND, UINT msg, WPARAM, LPARAM) {
+    return msg == WM_INITDIALOG;
+}
+
+TEST_F(FileDialogs, AChildTemplateSitsBelowTheStandardControlsAndIsReachedByTab) {
+    const std::vector<BYTE> child = ChildTemplate();
+    ofn.Flags = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_ENABLETEMPLATEHANDLE | OFN_FILEMUSTEXIST;
+    ofn.hInstance = reinterpret_cast<HINSTANCE>(const_cast<BYTE*>(child.data()));
+    ofn.lpfnHook = QuietHook;
+    HWND check = nullptr;
+    Expect("Open", [&](HWND dlg) {
+        HWND box = FindWindowExA(dlg, nullptr, "#32770", nullptr);
+        ASSERT_TRUE(box);
+        check = GetDlgItem(box, 1040);
+        RECT checkAt, cancelAt;
+        GetWindowRect(check, &checkAt);
+        GetWindowRect(GetDlgItem(dlg, IDCANCEL), &cancelAt);
+        EXPECT_GE(checkAt.top, cancelAt.bottom);
+        qxtest::ExpectImage(*plat::CaptureWindow(dlg),
+                            "platform/tests/golden/file_dialog_explorer.png");
+        plat::PressKey(VK_TAB);  // from the name past the type list, OK and Cancel, one key a round
+    });
+    Expect("Open", Key(VK_TAB));
+    Expect("Open", Key(VK_TAB));
+    Expect("Open", Key(VK_TAB));
+    Expect("Open", Key(VK_SPACE));
+    Expect("Open", [&](HWND) {
+        EXPECT_EQ(GetFocus(), check);
+        EXPECT_EQ(IsDlgButtonChecked(GetParent(check), 1040), UINT{BST_CHECKED});
+        plat::PressKey(VK_ESCAPE);
+    });
+    EXPECT_FALSE(GetOpenFileNameA(&ofn));
+    EXPECT_TRUE(AllExpectationsMet());
+}
+
+std::vector<std::string> TypeChanges;
+
+UINT_PTR CALLBACK TypeHook(HWND child, UINT msg, WPARAM, LPARAM lp) {
+    if (msg == WM_NOTIFY && reinterpret_cast<const OFNOTIFYA*>(lp)->hdr.code == CDN_TYPECHANGE) {
+        char spec[64];
+        SendMessageA(GetParent(child), CDM_GETFOLDERPATH, sizeof spec,
+                     reinterpret_cast<LPARAM>(spec));
+        TypeChanges.push_back(spec);
+    }
+    return msg == WM_INITDIALOG;
+}
+
+std::vector<std::string> ListItems(HWND list) {
+    std::vector<std::string> items;
+    const auto n = SendMessageA(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) {
+        char text[128] = {};
+        SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        items.push_back(text);
+    }
+    return items;
+}
+
+// The file list holds the folders, then the files of the chosen type; the
+// type list changes them (the hook told); a double-click chooses a file.
+TEST_F(FileDialogs, TheListShowsFoldersThenTheTypesFilesAndADoubleClickChooses) {
+    TypeChanges.clear();
+    ofn.Flags = OFN_EXPLORER | OFN_ENABLEHOOK;
+    ofn.lpfnHook = TypeHook;
+    std::vector<std::string> tabs, texts;
+    Expect("Open", [&](HWND dlg) {
+        tabs = ListItems(GetDlgItem(dlg, lst1));
+        plat::PressKey(VK_TAB);  // to the type list
+    });
+    Expect("Open", Key(VK_DOWN));  // "Text (*.TXT)"
+    Expect("Open", [&](HWND dlg) {
+        HWND list = GetDlgItem(dlg, lst1);
+        texts = ListItems(list);
+        RECT item{};
+        SendMessageA(list, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&item));
+        DoubleClickAt(list, POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2});
+    });
+    ASSERT_TRUE(GetOpenFileNameA(&ofn));
+    EXPECT_EQ(tabs, (std::vector<std::string>{"SUB", "data.tab"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"SUB", "notes.txt"}));
+    EXPECT_EQ(TypeChanges, (std::vector<std::string>{"C:\\WORK"}));
+    EXPECT_STREQ(file, "C:\\WORK\\notes.txt");
+    EXPECT_EQ(ofn.nFilterIndex, 2u);
+}
+
+// The results for typed names agree with ntpath on folder, title and where
+// the extension begins.
+TEST_F(FileDialogs, ResultsAgreeWithNtpath) {
+    ofn.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR;
+    const char* names[] = {"data.tab", "SUB\\inner.txt", "C:\\WORK\\plain",   "..\\up.tab",
+                           "dots.a.b", "ends.",          "SUB\\..\\back.txt", "D:\\x.y"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        file[0] = '\0';
+        Expect("Save As", Enter(name));
+        ASSERT_TRUE(GetSaveFileNameA(&ofn));
+        const std::string path = file;
+        const std::string script =
+            "import ntpath,sys; p=sys.argv[1]; e=ntpath.splitext(p)[1]; "
+            "print(ntpath.dirname(p)+'|'+ntpath.basename(p)+'|'+str(0 if e=='.' else "
+            "len(p)-len(e)+1 if e else len(p)))";
+        std::string expected;
+        if (FILE* p =
+                popen(("/usr/bin/python3 -c \"" + script + "\" '" + path + "'").c_str(), "r")) {
+            char buf[512];
+            while (fgets(buf, sizeof buf, p)) expected += buf;
+            pclose(p);
+        }
+        if (!expected.empty() && expected.back() == '\n') expected.pop_back();
+        std::string folder = path.substr(0, ofn.nFileOffset);
+        if (folder.size() > 3) folder.pop_back();  // ntpath keeps the '\' of a root only
+        EXPECT_EQ(folder + "|" + title + "|" + std::to_string(ofn.nFileExtension), expected);
+    }
+}
+
+}  // namespace
