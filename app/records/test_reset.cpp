@@ -7,6 +7,8 @@
 #include "app/layout/layout_lists.h"
 #include "app/records/engine_start.h"
 #include "app/records/field_records.h"
+#include "app/records/relation_table.h"
+#include "app/docwindow/redraw_calls.h"
 #include "app/records/slots.h"
 #include "app/shell/cursors.h"
 #include "records/slot_internal.h"
@@ -14,6 +16,8 @@
 void ResetRecordsLayerForTest() {
     ClearSlotTable();
     ResetFieldsLevelForTest();
+    ResetRelationTablesForTest();
+    ClearRedrawLog();
     InstallCalcServices(nullptr);
     ResetLayoutListsForTest();
     ResetNetworkClientForTest();
