@@ -7,6 +7,7 @@
 #include "app/calc/access.h"
 #include "app/calc/calc_services.h"
 #include "app/docwindow/redraw_calls.h"
+#include "app/files/level_transfer.h"
 #include "app/records/catalog_keys.h"
 #include "app/records/field_records.h"
 #include "app/records/field_refs.h"
@@ -26,7 +27,11 @@ constexpr uint16_t kRepeating = 0x0200;      // option word 1
 constexpr uint8_t kModCountId = 252;
 constexpr uint8_t kRecordsId = 5;
 constexpr uint8_t kNoStyleWord = 15;
-constexpr uint8_t kLongValueMark = 2;  // the byte after an empty value: a sub-level
+constexpr uint8_t kLongValueMark = 2;
+// Beside a styled value's key: its style runs and its paragraph styles
+// (outside every serial class, so never a field's key).
+constexpr uint8_t kStyleRunsKey[] = {3, 2, 0xFF, 0x00};
+constexpr uint8_t kParagraphsKey[] = {3, 2, 0xFF, 0x01};  // the byte after an empty value: a sub-level
 
 void Append(uint8_t* path, const uint8_t* part) {
     std::memcpy(path + 1 + path[0], part + 1, part[0]);
@@ -63,10 +68,10 @@ bool PutIntoHandle(Handle* h, const uint8_t* bytes, uint32_t n, bool exact) {
 void ReadStyles(DocumentRecord* d, Slot s, const uint8_t* key, FieldValueAccessor* a) {
     uint8_t path[256] = {};
     Append(path, key);
-    Append(path, gHexKeyFF00);
+    Append(path, kStyleRunsKey);
     int32_t length = 0;
     a->styleWord = kNoStyleWord;
-    if (SlotBigGet(s, path, &a->styleRuns, &length) && length >= 2) {
+    if (SlotKeyExists(s, path) && SlotBigGet(s, path, &a->styleRuns, &length) && length >= 2) {
         const uint8_t* runs = reinterpret_cast<const uint8_t*>(*a->styleRuns);
         a->styleWord = uint16_t(runs[0] << 8 | runs[1]);
         MapStyleRunFonts(d, a);
@@ -77,8 +82,9 @@ void ReadStyles(DocumentRecord* d, Slot s, const uint8_t* key, FieldValueAccesso
     if ((a->styleWord >> 8) == 0) return;
     path[0] = 0;
     Append(path, key);
-    Append(path, gHexKeyFF01);
-    if (!SlotBigGet(s, path, &a->paragraphs, &length) && a->paragraphs) {
+    Append(path, kParagraphsKey);
+    if (!(SlotKeyExists(s, path) && SlotBigGet(s, path, &a->paragraphs, &length)) &&
+        a->paragraphs) {
         DisposeHandle(a->paragraphs);
         a->paragraphs = nullptr;
     }
@@ -145,7 +151,7 @@ int16_t RelatedInstanceFor(RelationInstance* r, FieldRefRecord* ref, RelationIns
     const bool global = ref->summary.fieldClass == kFieldGlobal;
     if (r->requestMode) {
         if (!global) return 0;
-        const uint8_t all[] = {3, 2, 1, 13};
+        const uint8_t all[] = {2, 1, 13};
         if (!OpenRelationInstance(ref->resolved, nullptr, all, 0, out)) {
             *out = nullptr;
             return 2;
@@ -242,9 +248,10 @@ bool FindRecordNode(RelationInstance* r, Slot n, uint8_t forceCopy) {
     }
     if (look(source)) return true;
     if (source == d->workingFile || !HasCurrentRecord(r)) return false;
-    if (d->recordNodesCached > kRecordCacheLimit) PurgeRecordCache(d);
+    // The cache holds at most kRecordCacheLimit copies: the next one purges it.
+    if (d->recordNodesCached >= kRecordCacheLimit) PurgeRecordCache(d);
     if (!SlotKeyExists(d->workingFile, path)) return false;
-    SlotMakeCopyKey(d->workingFile, path, source, path, false);
+    CopyLevelAcrossSlots(d->workingFile, source, path);
     if (r == MainInstanceOf(d)) InvalidateRelatedLevels(d, nullptr, r, 0);
     if (!look(source)) return false;
     ++d->recordNodesCached;
@@ -253,7 +260,7 @@ bool FindRecordNode(RelationInstance* r, Slot n, uint8_t forceCopy) {
 
 void PurgeRecordCache(DocumentRecord* d) {
     ForgetRecordNodeSlots(d, nullptr);
-    const uint8_t k5[] = {3, 2, 1, kRecordsId};
+    const uint8_t k5[] = {2, 1, kRecordsId};
     if (RecordNodesOpen == 0 && RecordsInEdit == 0) {
         SlotDelete(d->scratchFile, k5);
     } else if (d->databaseFile != d->workingFile) {

@@ -26,10 +26,10 @@ using slots::Slot;
 
 constexpr uint8_t kRelatedId = 15;
 constexpr uint8_t kReturn = 13;
-const uint8_t kAllRecords[] = {3, 2, 1, 13};
-const uint8_t kFoundSet[] = {3, 2, 1, 7};
-const uint8_t kRequests[] = {6, 2, 1, 6, 2, 1, 5};
-const uint8_t kRelatedLevel[] = {3, 2, 1, kRelatedId};
+const uint8_t kAllRecords[] = {2, 1, 13};
+const uint8_t kFoundSet[] = {2, 1, 7};
+const uint8_t kRequests[] = {4, 1, 6, 1, 5};
+const uint8_t kRelatedLevel[] = {2, 1, kRelatedId};
 
 bool SameKey(const uint8_t* a, const uint8_t* b) {
     return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0;
@@ -187,9 +187,8 @@ int16_t BuildRelatedLevel(RelationInstance* s, FieldRefRecord* sourceMatch,
             uint8_t found[kReturnedKeyRoom + 1];
             LocalMatch(targetFile, line, targetMatch, into, found, 1, ctx);
         });
-        uint8_t first[kReturnedKeyRoom + 1] = {};
-        const bool any = SlotNextKey(level.slot, first);
-        if (any) std::memcpy(firstKey, first, size_t(first[0]) + 1);
+        // The smallest key of all lines (the matches moved the level's place).
+        const bool any = FirstKey(levelSlot, path, firstKey);
         uint16_t options = 0;
         GetRelationshipOptions(d, relation, &options);
         if (options & relations::kSortRelated)
@@ -229,7 +228,7 @@ void CloseRelatedLevel(RelationInstance*, Slot* slot) {
 }
 
 bool SortedOrderKey(DocumentRecord* d, RelationInstance* r, const uint8_t* path, uint8_t* key) {
-    const uint8_t k8[] = {3, 2, 1, 8};
+    const uint8_t k8[] = {2, 1, 8};
     std::memcpy(key, k8, sizeof k8);
     if (SameKey(path, kAllRecords) || SameKey(path, kFoundSet))
         return d->sorted && d->sortedInstance &&

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/records/catalog_keys.h"
 #include "app/records/field_values.h"
 #include "app/records/related_sets.h"
 
@@ -61,7 +60,7 @@ void FreeSavedScan(RelationInstance* r) {
 bool PositionNode(RelationInstance* r, uint8_t globals, Slot s) {
     DocumentRecord* d = r->document;
     if (globals) {
-        const uint8_t path[] = {6, 2, 1, 3, 2, 1, 8};
+        const uint8_t path[] = {4, 1, 3, 1, 8};
         SlotOpenLevel(d->writableFile, path, s);
         return true;
     }
@@ -75,7 +74,7 @@ bool PositionNode(RelationInstance* r, uint8_t globals, Slot s) {
 }
 
 void PositionRevertBuffer(RelationInstance* r, Slot s) {
-    uint8_t path[64] = {6, 2, 1, 2, 2, 1, 3};
+    uint8_t path[64] = {4, 1, 2, 1, 3};
     Append(path, r->recordKey.data());
     const DocumentRecord* d = r->document;
     SlotOpenLevel(r->requestMode ? d->writableFile : d->scratchFile, path, s);
@@ -113,7 +112,6 @@ int ClaimNodeEntry(RelationInstance* r, uint8_t globals, uint8_t revert, bool* r
 }  // namespace
 
 void InitRelationTables() {
-    std::memcpy(NoRecordKey, gCatalogKeys[0].data(), sizeof NoRecordKey);
     for (RelationInstance& r : g_table) r = RelationInstance{};
     for (RecordNodeEntry& e : g_nodes) {
         e = RecordNodeEntry{};
@@ -177,9 +175,9 @@ void ReleaseRelationInstance(RelationInstance* r) {
 }
 
 Slot LevelSlotFor(const DocumentRecord* d, const uint8_t* path) {
-    static const uint8_t kAll[] = {3, 2, 1, 13};
-    static const uint8_t kFound[] = {3, 2, 1, 7};
-    static const uint8_t kRequests[] = {6, 2, 1, 6, 2, 1, 5};
+    static const uint8_t kAll[] = {2, 1, 13};
+    static const uint8_t kFound[] = {2, 1, 7};
+    static const uint8_t kRequests[] = {4, 1, 6, 1, 5};
     if (path && SameKey(path, kAll)) return d->readOnly ? d->perUserFile : d->writableFile;
     if (path && (SameKey(path, kFound) || SameKey(path, kRequests))) return d->writableFile;
     return d->scratchFile;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../../files/tests/loopback_support.h"
+#include "field_file_support.h"
 #include "app/records/field_refs.h"
 #include "app/records/find_buffers.h"
 #include "app/records/relation_table.h"
@@ -52,6 +53,7 @@ class RecordSetTest : public loopbacktest::LoopbackTest {
     DocumentRecord* File(const std::string& name) {
         DocumentRecord* d = HostFile(name);
         EXPECT_NE(d, nullptr);
+        if (d) fieldtest::PutFormatRecord(d->writableFile);
         return d;
     }
 

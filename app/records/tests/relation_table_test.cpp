@@ -74,7 +74,7 @@ TEST_F(RelationTableTest, AClosedEntryIsReusedAndChainsStayIntact) {
 TEST_F(RelationTableTest, SameInstanceClonesAndAccessors) {
     DocumentRecord* d = File("T.QZ3");
     const Key key = RecordKey(3);
-    const uint8_t all[] = {3, 2, 1, 13};
+    const uint8_t all[] = {2, 1, 13};
     RelationInstance *a = nullptr, *b = nullptr;
     ASSERT_TRUE(OpenRelationInstance(d, key.data(), all, 0, &a));
     EXPECT_EQ(a->levelSlot, d->writableFile);
