@@ -2,6 +2,9 @@
 // positions, and walks over sets.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -212,6 +215,65 @@ TEST_F(RelatedSetTest, PositionsFollowInsertionsAndCountsAreReset) {
     ClearRelatedCache(d_);
     EXPECT_FALSE(SlotKeyExists(d_->scratchFile, FieldKey(15).data()));
     CloseRelationInstance(&s);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace recordsettest;
+
+// 5,000 source records whose match value holds one to three lines, 50,000
+// target records with an indexed match field; every related set, its count
+// and each record's position against SQLite.
+TEST_F(RelatedSetTest, EveryRelatedSetAgreesWithSqlite) {
+    constexpr uint32_t kTargets = 50000, kSources = 5000, kValues = 12000;
+    std::mt19937 random(23);
+    std::map<Key, uint32_t> ids;
+    std::string dump;
+    for (uint32_t t = 1; t <= kTargets; ++t) {
+        const std::string value = "w" + std::to_string(random() % kValues);
+        AddRecord(d_, t, {{kTarget, value}});
+        ids[RecordKey(t)] = t;
+        dump += "T " + std::to_string(t) + " " + value + "\n";
+    }
+    for (uint32_t s = kTargets + 1; s <= kTargets + kSources; ++s) {
+        std::string value, listed;
+        const uint32_t lines = 1 + random() % 3;
+        for (uint32_t l = 0; l < lines; ++l) {
+            // Beyond the targets' values now and then: a line that relates nothing.
+            const std::string line = "w" + std::to_string(random() % (kValues + kValues / 10));
+            value += (l ? "\r" : "") + line;
+            listed += (l ? "|" : "") + line;
+        }
+        AddRecord(d_, s, {{kSource, value}});
+        dump += "S " + std::to_string(s) + " " + listed + "\n";
+    }
+    for (uint32_t s = kTargets + 1; s <= kTargets + kSources; ++s) {
+        RelationInstance* source = On(s);
+        RelationInstance* related = nullptr;
+        const int16_t e = OpenRelationByName(source, FieldKey(kRel).data(), 1, &related);
+        ASSERT_TRUE(e == 0 || e == kNoRelatedRecord) << e;
+        std::string keys, positions;
+        const int32_t count = CountRelatedRecords(related);
+        if (e == 0) {
+            WalkPosition w;
+            ASSERT_TRUE(BeginRelationWalk(related, 0, &w));
+            do {
+                keys += " " + std::to_string(ids[Current(related)]);
+                related->position = 0;
+                positions += " " + std::to_string(RelationRecordPosition(related));
+            } while (StepRelationWalk(related, 1));
+            EndRelationWalk(related);
+        }
+        dump += "R " + std::to_string(s) + " " + std::to_string(count) + keys + " /" + positions +
+                "\n";
+        CloseRelationInstance(&related);
+        CloseRelationInstance(&source);
+    }
+    EXPECT_EQ(fieldtest::ReferenceVerdict("related_sets_reference.py",
+                                          [&](FILE* out) { std::fputs(dump.c_str(), out); }),
+              "ok\n");
 }
 
 }  // namespace
