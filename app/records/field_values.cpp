@@ -9,9 +9,11 @@
 #include "app/docwindow/redraw_calls.h"
 #include "app/files/level_transfer.h"
 #include "app/records/catalog_keys.h"
+#include "app/records/field_definitions.h"
 #include "app/records/field_records.h"
 #include "app/records/field_refs.h"
 #include "app/records/long_value_slots.h"
+#include "app/records/named_objects.h"
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
 #include "app/shell/memory_calls.h"
@@ -308,4 +310,42 @@ uint16_t RecordModCount(RelationInstance* r) {
     const bool found = SlotGet(node, key, value) && value[0] == 5;
     CloseRecordNode(r, &node);
     return found ? uint16_t(value[4] << 8 | value[5]) : 0xFFFF;
+}
+
+int16_t ReadContainerObject(RelationInstance* r, FieldRefRecord* ref, uint8_t* key,
+                            FlavorList* object) {
+    DocumentRecord* d = nullptr;
+    if (const int16_t e = GetContainerReference(r, ref, &d, key)) return e;
+    if (!ReadObjectEntry(d, objects::kContainer, key, object)) return -1;
+    return LoadObjectData(d, objects::kContainer, key, object) ? 0 : -1;
+}
+
+bool NextRecordContainerName(RelationInstance* r, uint8_t* fieldKey, uint8_t* name,
+                             uint8_t restart) {
+    DocumentRecord* d = r->document;
+    if (restart) fieldKey[0] = 0;
+    // A global field's key tells that the walk is already among the globals.
+    uint8_t fieldClass = 0, type = 0;
+    if (fieldKey[0] != 0) GetFieldClassType(d, fieldKey, &fieldClass, &type);
+    for (uint8_t globals = fieldClass == kFieldGlobal ? 1 : 0; globals <= 1; ++globals) {
+        Slot node = kNoSlot;
+        if (!OpenRecordNode(r, globals, &node)) continue;
+        // Finding the key places the walk on it (or before the next one).
+        if (fieldKey[0] != 0) SlotKeyExists(node, fieldKey);
+        uint8_t key[kReturnedKeyRoom + 1] = {};
+        uint8_t value[256];
+        bool found = false;
+        while (!found && SlotNext(node, key, value)) {
+            GetFieldClassType(d, key, &fieldClass, &type);
+            found = type == kFieldContainer && value[0] != 0;
+        }
+        CloseRecordNode(r, &node);
+        if (found) {
+            std::memcpy(fieldKey, key, size_t(key[0]) + 1);
+            std::memcpy(name, value, size_t(value[0]) + 1);
+            return true;
+        }
+        fieldKey[0] = 0;
+    }
+    return false;
 }

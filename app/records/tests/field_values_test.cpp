@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/calc/calc_services.h"
 #include "app/records/field_records.h"
@@ -203,6 +204,35 @@ TEST_F(GuestCacheTest, TheGuestsRecordCacheIsPurgedBeforeThe151stCopy) {
     EXPECT_FALSE(SlotKeyExists(guest->databaseFile, Join({FieldKey(5), RecordKey(1)}).data()));
     EXPECT_TRUE(SlotKeyExists(guest->databaseFile, Join({FieldKey(5), RecordKey(151)}).data()));
     CloseDatabaseFile(guest);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace recordsettest;
+
+TEST_F(FieldValueTest, ContainerNamesOfTheRecordThenOfTheGlobals) {
+    constexpr uint8_t kPicture = 5, kOther = 6, kGlobalPicture = 7;
+    Define(d_, kPicture, kFieldData, kFieldContainer);
+    Define(d_, kOther, kFieldData, kFieldContainer);
+    Define(d_, kGlobalPicture, kFieldGlobal, kFieldContainer);
+    AddRecord(d_, 1, {{kName, "text"}, {kPicture, "P1"}, {kOther, "P2"}});
+    const uint8_t global[] = {2, 'G', '1'};
+    SlotPut(d_->writableFile, Join({FieldKey(3), FieldKey(8), FieldKey(kGlobalPicture)}).data(),
+            global);
+    RelationInstance* i = nullptr;
+    ASSERT_TRUE(OpenRelationInstance(d_, RecordKey(1).data(), nullptr, 0, &i));
+    uint8_t field[256], name[256];
+    std::vector<std::string> names;
+    for (uint8_t restart = 1; NextRecordContainerName(i, field, name, restart); restart = 0)
+        names.push_back(Text(name));
+    EXPECT_EQ(names, (std::vector<std::string>{"P1", "P2", "G1"}));
+    FieldRefRecord ref = Ref(d_, kPicture);
+    FlavorList object;
+    uint8_t key[256];
+    EXPECT_EQ(ReadContainerObject(i, &ref, key, &object), -1);
+    CloseRelationInstance(&i);
 }
 
 }  // namespace

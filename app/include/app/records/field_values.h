@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "app/files/documents.h"
+#include "app/records/flavor_lists.h"
 #include "app/records/relation_instance.h"
 #include "app/records/slots.h"
 #include "app/records/value_accessors.h"
@@ -43,5 +44,14 @@ void PurgeRecordCache(DocumentRecord* document);
 // key: 256 bytes.
 int16_t GetContainerReference(RelationInstance* instance, FieldRefRecord* ref,
                               DocumentRecord** document, uint8_t* key);
+// GetContainerReference, then the stored object (kind 2) read whole into
+// the list; -1 when it cannot be read.
+int16_t ReadContainerObject(RelationInstance* instance, FieldRefRecord* ref, uint8_t* key,
+                            FlavorList* object);
+// The value of the next Container field of the current record after the
+// field key (the first with restart), then of the global Container fields;
+// fieldKey (256 bytes) and name (256 bytes) receive it. False at the end.
+bool NextRecordContainerName(RelationInstance* instance, uint8_t* fieldKey, uint8_t* name,
+                             uint8_t restart);
 // 0xFFFF when the record has no count.
 uint16_t RecordModCount(RelationInstance* instance);
