@@ -3,6 +3,7 @@
 #include "app/records/related_sets.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,6 +17,7 @@
 #include "app/records/relation_table.h"
 #include "app/records/relationships.h"
 #include "app/records/set_walks.h"
+#include "app/records/sort_orders.h"
 #include "app/shell/memory_calls.h"
 #include "engine/find.h"
 
@@ -203,6 +205,52 @@ int16_t BuildRelatedLevel(RelationInstance* s, FieldRefRecord* sourceMatch,
 
 int16_t SortRelatedLevel(Slot, const uint8_t*, FieldRefRecord*, const uint8_t*) {
     return kSortNotUsable;
+}
+
+namespace {
+
+// Calls each(entry) for the sort entries of the level; false when it is missing.
+template <typename Each>
+bool ForEachSortEntry(Slot slot, const uint8_t* path, Each each) {
+    OwnSlot level;
+    if (!SlotFindLevel(slot, path, level.slot)) return false;
+    uint8_t key[kReturnedKeyRoom + 1] = {};
+    std::array<uint8_t, kSortEntryBytes> bytes{};
+    while (SlotNextFixed(level.slot, key, bytes))
+        if (!each(ReadSortEntry(bytes))) break;
+    return true;
+}
+
+}  // namespace
+
+int16_t CheckSortSpecification(DocumentRecord* d, Slot slot, const uint8_t* relation,
+                               const uint8_t* path) {
+    int16_t result = 0;
+    bool clearAfter = false;
+    const bool found = ForEachSortEntry(slot, path, [&](const SortEntry& e) {
+        const uint8_t* key = relation ? relation : e.relationKey.data();
+        DocumentRecord* target = nullptr;
+        if (!FindRelationship(d, key, true, &target) || !target) {
+            result = kSortMissing;
+            return true;
+        }
+        if (FieldIsAccessible(target, e.fieldKey.data()) == kAccessNone) {
+            result = kSortNotUsable;
+            return false;
+        }
+        if (target != d && key[0] != 0) clearAfter = true;
+        return true;
+    });
+    if (!found) return kSortMissing;
+    if (clearAfter) ClearRelatedCache(d);
+    return result;
+}
+
+void FlagSortForRebuild(DocumentRecord* d, Slot slot, const uint8_t* path) {
+    ForEachSortEntry(slot, path, [&](const SortEntry& e) {
+        if (e.flags & kSortSkip) d->sortNeedsRebuild = 1;
+        return true;
+    });
 }
 
 // ---- Levels, counts and positions --------------------------------------------------------------

@@ -48,11 +48,6 @@ Slot OrderFile(const RelationInstance* r) {
     return r->document->writableFile;
 }
 
-bool IsDocumentSet(const RelationInstance* r) {
-    int32_t count = 0;
-    return DocumentSetCount(r->document, r->levelPath.data(), &count);
-}
-
 // Shows the busy cursor while a walk moves.
 struct BusyCursor {
     BusyCursor() { PushCursor(kBusyCursor); }

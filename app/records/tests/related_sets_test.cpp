@@ -2,6 +2,7 @@
 // positions, and walks over sets.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -12,6 +13,7 @@
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
 #include "app/records/set_walks.h"
+#include "app/records/sort_orders.h"
 #include "record_set_support.h"
 
 namespace {
@@ -274,6 +276,34 @@ TEST_F(RelatedSetTest, EveryRelatedSetAgreesWithSqlite) {
     EXPECT_EQ(fieldtest::ReferenceVerdict("related_sets_reference.py",
                                           [&](FILE* out) { std::fputs(dump.c_str(), out); }),
               "ok\n");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace recordsettest;
+
+TEST_F(RelatedSetTest, SortSpecificationsAreCheckedAndSummariesFlagARebuild) {
+    const Key spec = Join({FieldKey(240), FieldKey(5), FieldKey(1)});
+    const auto entry = [&](uint8_t n, uint8_t flags, const Key& relation) {
+        std::array<uint8_t, 20> bytes{};
+        bytes[1] = flags;
+        const Key field = FieldKey(kTarget);
+        std::copy(field.begin(), field.end(), bytes.begin() + 2);
+        std::copy(relation.begin(), relation.end(), bytes.begin() + 8);
+        SlotPutSized(d_->scratchFile, Join({spec, FieldKey(n)}).data(), bytes);
+    };
+    EXPECT_EQ(CheckSortSpecification(d_, d_->scratchFile, nullptr, spec.data()), kSortMissing);
+    entry(1, kSortAscending, Key{0});
+    entry(2, kSortAscending, FieldKey(kRel));
+    EXPECT_EQ(CheckSortSpecification(d_, d_->scratchFile, nullptr, spec.data()), 0);
+    FlagSortForRebuild(d_, d_->scratchFile, spec.data());
+    EXPECT_EQ(d_->sortNeedsRebuild, 0);
+    entry(3, kSortSkip, FieldKey(44));
+    EXPECT_EQ(CheckSortSpecification(d_, d_->scratchFile, nullptr, spec.data()), kSortMissing);
+    FlagSortForRebuild(d_, d_->scratchFile, spec.data());
+    EXPECT_EQ(d_->sortNeedsRebuild, 1);
 }
 
 }  // namespace

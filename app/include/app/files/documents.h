@@ -115,6 +115,8 @@ struct DocumentRecord {
     int32_t requestCount = 0;
     uint8_t sorted = 0;
     RelationInstance* sortedInstance = nullptr;
+    // A summary field orders the current set: its order is built again.
+    uint8_t sortNeedsRebuild = 0;
     // The current layout's parts: 42-byte entries (LayoutPartEntry).
     Handle layoutParts = nullptr;
     int16_t layoutPartCount = 0;

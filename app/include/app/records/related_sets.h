@@ -54,6 +54,16 @@ int16_t BuildRelatedLevel(RelationInstance* source, FieldRefRecord* sourceMatch,
 int16_t SortRelatedLevel(slots::Slot levelSlot, const uint8_t* path, FieldRefRecord* sourceMatch,
                          const uint8_t* relation);
 
+// The sort entries (20 bytes each) of the level at path in the slot: 404
+// when the level or an entry's relationship is missing, 204 when a sort
+// field may not be read; an entry reaching another file through a
+// relationship clears the document's related cache afterwards.
+int16_t CheckSortSpecification(DocumentRecord* document, slots::Slot slot,
+                               const uint8_t* relation, const uint8_t* path);
+// Marks the document's order for a rebuild when an entry sorts by a
+// summary field.
+void FlagSortForRebuild(DocumentRecord* document, slots::Slot slot, const uint8_t* path);
+
 bool OpenRelatedLevel(RelationInstance* instance, slots::Slot* slot);
 void CloseRelatedLevel(RelationInstance* instance, slots::Slot* slot);
 // Whether the set is read in a sorted order, and that order's key (catalogue
