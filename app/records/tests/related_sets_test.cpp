@@ -307,3 +307,58 @@ TEST_F(RelatedSetTest, SortSpecificationsAreCheckedAndSummariesFlagARebuild) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace recordsettest;
+
+// One-component key path of a text.
+Key TextKey(const std::string& s) {
+    Key k{uint8_t(s.size() + 1), uint8_t(s.size())};
+    k.insert(k.end(), s.begin(), s.end());
+    return k;
+}
+
+// The document's sorted order (K8): one node "A" whose groups each hold one
+// record, records 250 down to 1.
+TEST_F(RelatedSetTest, ASortedSetResumesFromItsSavedScan) {
+    const Key order = FieldKey(8);
+    slots::Slot node = slots::kNoSlot, leaf = slots::kNoSlot;
+    NewSlot(&node);
+    NewSlot(&leaf);
+    SlotCreateLevel(d_->writableFile, Join({order, TextKey("A")}).data(), node);
+    for (uint32_t r = 1; r <= 250; ++r) {
+        AddRecord(d_, r, {{kTarget, "s"}});
+        char group[8];
+        std::snprintf(group, sizeof group, "g%04u", 1000 - r);
+        SlotCreateLevel(node, TextKey(group).data(), leaf);
+        SlotPutKey(leaf, RecordKey(r).data());
+    }
+    RelationInstance* all = nullptr;
+    ASSERT_TRUE(OpenRelationInstance(d_, nullptr, FieldKey(13).data(), 0, &all));
+    d_->sorted = 1;
+    d_->sortedInstance = all;
+    ASSERT_TRUE(GotoRelatedRecord(all, 200));
+    EXPECT_EQ(Current(all), RecordKey(51));
+    EXPECT_EQ(RelationRecordPosition(all), 200);
+    ASSERT_NE(all->savedScan, nullptr);
+    // The first ten records leave the order: a walk from its start would
+    // count them no more, the saved scan resumes where it stood.
+    for (uint32_t r = 241; r <= 250; ++r) {
+        char group[8];
+        std::snprintf(group, sizeof group, "g%04u", 1000 - r);
+        SlotDelete(node, TextKey(group).data());
+    }
+    EXPECT_TRUE(MoveRelationRecord(all, 1));
+    EXPECT_EQ(Current(all), RecordKey(50));
+    EXPECT_EQ(RelationRecordPosition(all), 201);
+    // Without the saved state the position is counted from the start.
+    all->position = 0;
+    EXPECT_EQ(RelationRecordPosition(all), 191);
+    SlotFreeId(node);
+    SlotFreeId(leaf);
+    d_->sortedInstance = nullptr;
+    CloseRelationInstance(&all);
+}
+
+}  // namespace
