@@ -266,11 +266,5 @@ int main(int argc, char** argv) {
     InitRelationTables();
     g_records = benchhost::RecordCount(1000000);
     BuildOurs();
-    benchmark::RegisterBenchmark("record_sets_vs_sqlite", Workload)
-        ->Iterations(1)
-        ->Unit(benchmark::kSecond);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    fs::remove_all(g_dir);
-    return 0;
+    return benchhost::RunOnce(argc, argv, "record_sets_vs_sqlite", Workload, g_dir);
 }
