@@ -241,7 +241,7 @@ TEST_F(RelatedSetTest, EveryRelatedSetAgreesWithSqlite) {
     }
     for (uint32_t s = kTargets + 1; s <= kTargets + kSources; ++s) {
         std::string value, listed;
-        const uint32_t lines = 1 + random() % 3;
+        const uint32_t lines = 1 + uint32_t(random() % 3);
         for (uint32_t l = 0; l < lines; ++l) {
             // Beyond the targets' values now and then: a line that relates nothing.
             const std::string line = "w" + std::to_string(random() % (kValues + kValues / 10));
