@@ -32,8 +32,7 @@ inline std::filesystem::path Start(const std::string& bench, int cacheKilobytes,
     setenv("TEMP", "C:\\TEMP", 1);
     MemInitZone();
     ML_WriteOrleskProfileInt("4.0 Preferences", "Cache Size", cacheKilobytes);
-    if (network)
-        ML_WriteOrleskProfileString("4.0 Preferences", "Network Protocol", "LOOPBACK.NET");
+    if (network) ML_WriteOrleskProfileString("4.0 Preferences", "Network Protocol", "LOOPBACK.NET");
     StartEngine();
     uint8_t name[256] = {5, 'B', 'e', 'n', 'c', 'h'};
     if (LastEngineError != 0 || (network && !StartNetworkClient(name))) {

@@ -234,8 +234,7 @@ void Workload(benchmark::State& state) {
         std::string columns;
         for (int f = 1; f <= kFields; ++f) columns += (f > 1 ? ", f" : "f") + std::to_string(f);
         const std::string walk = "SELECT " + columns + " FROM t ORDER BY id";
-        const std::string join =
-            "SELECT b.f1 FROM t AS a JOIN t AS b ON b.k = a.m ORDER BY a.id";
+        const std::string join = "SELECT b.f1 FROM t AS a JOIN t AS b ON b.k = a.m ORDER BY a.id";
         double oursWalk = 1e9, oursRelated = 1e9, theirWalk = 1e9, theirJoin = 1e9;
         size_t b1 = 0, b2 = 0, b3 = 0, b4 = 0;
         for (int round = 0; round < kRounds; ++round) {

@@ -33,7 +33,8 @@ constexpr uint8_t kLongValueMark = 2;
 // Beside a styled value's key: its style runs and its paragraph styles
 // (outside every serial class, so never a field's key).
 constexpr uint8_t kStyleRunsKey[] = {3, 2, 0xFF, 0x00};
-constexpr uint8_t kParagraphsKey[] = {3, 2, 0xFF, 0x01};  // the byte after an empty value: a sub-level
+constexpr uint8_t kParagraphsKey[] = {3, 2, 0xFF,
+                                      0x01};  // the byte after an empty value: a sub-level
 
 void Append(uint8_t* path, const uint8_t* part) {
     std::memcpy(path + 1 + path[0], part + 1, part[0]);
@@ -220,8 +221,7 @@ int16_t GetSummaryFieldValue(RelationInstance* r, FieldRefRecord* ref, int16_t p
     RelationInstance* j = nullptr;
     const int16_t error = RelatedInstanceFor(r, ref, &j);
     if (!j) return error;
-    if (part == -1 && ref->layoutObject &&
-        (!j->source || j->source->document == ref->context))
+    if (part == -1 && ref->layoutObject && (!j->source || j->source->document == ref->context))
         part = LayoutPartAt(ref->context, ref->layoutObject);
     const int16_t result =
         Calc().ComputeSummaryValue(j->document, j->recordKey.data(), ref->fieldKey.data(), part,

@@ -119,7 +119,8 @@ int16_t OpenRelationByName(RelationInstance* s, const uint8_t* relation, int32_t
     DocumentRecord* target = nullptr;
     uint8_t here[relations::kKeyRoom] = {}, there[relations::kKeyRoom] = {};
     uint16_t options = 0;
-    if (const int16_t e = OpenRelationship(s->document, relation, &target, here, there, &options, 0))
+    if (const int16_t e =
+            OpenRelationship(s->document, relation, &target, here, there, &options, 0))
         return e;
     if (!AllocRelationInstance(target, out)) return 2;
     RelationInstance* r = *out;
@@ -153,7 +154,8 @@ int16_t FindRelatedLevel(RelationInstance* r, const uint8_t* sourceMatch,
                          const uint8_t* targetMatch, uint8_t* firstKey) {
     RelationInstance* s = r->source;
     const uint8_t* path = r->levelPath.data();
-    if (SlotKeyExists(r->levelSlot, path)) return FirstKey(r->levelSlot, path, firstKey) ? 0 : kSetEmpty;
+    if (SlotKeyExists(r->levelSlot, path))
+        return FirstKey(r->levelSlot, path, firstKey) ? 0 : kSetEmpty;
     FieldRefRecord match{};
     if (!ResolveFieldRefByParts(s->document, gEmptyString, sourceMatch, &match))
         return kRelationInvalid;
@@ -161,9 +163,9 @@ int16_t FindRelatedLevel(RelationInstance* r, const uint8_t* sourceMatch,
                              targetMatch, firstKey);
 }
 
-int16_t BuildRelatedLevel(RelationInstance* s, FieldRefRecord* sourceMatch,
-                          const uint8_t* relation, Slot levelSlot, const uint8_t* path,
-                          DocumentRecord* target, const uint8_t* targetMatch, uint8_t* firstKey) {
+int16_t BuildRelatedLevel(RelationInstance* s, FieldRefRecord* sourceMatch, const uint8_t* relation,
+                          Slot levelSlot, const uint8_t* path, DocumentRecord* target,
+                          const uint8_t* targetMatch, uint8_t* firstKey) {
     firstKey[0] = 0;
     if (FieldIsAccessible(target, targetMatch) == kAccessNone) return kFieldNotReadable;
     DocumentRecord* d = s->document;
@@ -182,7 +184,8 @@ int16_t BuildRelatedLevel(RelationInstance* s, FieldRefRecord* sourceMatch,
         IndexScanContext* ctx = FindContext(ScanContext::kOwn);
         const uint16_t targetFile = SlotEntry(target->workingFile).handle;
         const uint16_t into = SlotEntry(level.slot).handle;
-        const uint8_t* bytes = value.text ? value.text + 1 : reinterpret_cast<uint8_t*>(*value.value);
+        const uint8_t* bytes =
+            value.text ? value.text + 1 : reinterpret_cast<uint8_t*>(*value.value);
         ForEachLine(bytes, value.length, [&](uint8_t* line) {
             if (line[0] == 0) return;
             TranslateValueFormat(d, target, there.type, line, false);
@@ -279,18 +282,21 @@ bool SortedOrderKey(DocumentRecord* d, RelationInstance* r, const uint8_t* path,
     const uint8_t k8[] = {2, 1, 8};
     std::memcpy(key, k8, sizeof k8);
     if (SameKey(path, kAllRecords) || SameKey(path, kFoundSet))
-        return d->sorted && d->sortedInstance &&
-               SameKey(d->sortedInstance->levelPath.data(), path);
+        return d->sorted && d->sortedInstance && SameKey(d->sortedInstance->levelPath.data(), path);
     // Related sets are used unsorted until their sorted copies are built.
     (void)r;
     return false;
 }
 
 bool DocumentSetCount(const DocumentRecord* d, const uint8_t* path, int32_t* count) {
-    if (SameKey(path, kAllRecords)) *count = d->recordCount;
-    else if (SameKey(path, kFoundSet)) *count = d->foundCount;
-    else if (SameKey(path, kRequests)) *count = d->requestCount;
-    else return false;
+    if (SameKey(path, kAllRecords))
+        *count = d->recordCount;
+    else if (SameKey(path, kFoundSet))
+        *count = d->foundCount;
+    else if (SameKey(path, kRequests))
+        *count = d->requestCount;
+    else
+        return false;
     return true;
 }
 
@@ -354,7 +360,8 @@ bool IsCachedRelatedRecord(RelationInstance* r, RelationInstance* s, const uint8
     return SlotKeyExists(s->document->scratchFile, path);
 }
 
-// ---- Invalidation ----------------------------------------------------------------------------------
+// ---- Invalidation
+// ----------------------------------------------------------------------------------
 
 void InvalidateRelatedLevels(DocumentRecord* d, const uint8_t* relation, RelationInstance* r,
                              uint8_t everySource) {

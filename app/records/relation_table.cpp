@@ -97,8 +97,7 @@ int ClaimNodeEntry(RelationInstance* r, uint8_t globals, uint8_t revert, bool* r
         if (!g_nodes[i].instance && g_nodes[i].slot != kNoSlot) candidate = i;
     if (candidate < 0)
         for (int i = 0; i < kRecordNodeCacheSize && candidate < 0; ++i)
-            if (!g_nodes[i].busy && g_nodes[i].instance && g_nodes[i].instance != r)
-                candidate = i;
+            if (!g_nodes[i].busy && g_nodes[i].instance && g_nodes[i].instance != r) candidate = i;
     if (candidate < 0) return -1;
     RecordNodeEntry& e = g_nodes[candidate];
     e.instance = r;

@@ -1,6 +1,7 @@
 #include "app/records/test_reset.h"
 
 #include "app/calc/calc_services.h"
+#include "app/docwindow/redraw_calls.h"
 #include "app/files/documents.h"
 #include "app/files/host_call.h"
 #include "app/files/sharing.h"
@@ -8,7 +9,6 @@
 #include "app/records/engine_start.h"
 #include "app/records/field_records.h"
 #include "app/records/relation_table.h"
-#include "app/docwindow/redraw_calls.h"
 #include "app/records/slots.h"
 #include "app/shell/cursors.h"
 #include "records/slot_internal.h"

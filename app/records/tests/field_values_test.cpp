@@ -1,5 +1,7 @@
 // Reading field values: stored, long, global, related, calculated, and the
 // guest's record cache.
+#include "app/records/field_values.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,7 +10,6 @@
 
 #include "app/calc/calc_services.h"
 #include "app/records/field_records.h"
-#include "app/records/field_values.h"
 #include "app/records/long_value_slots.h"
 #include "app/records/relation_table.h"
 #include "app/shell/memory_calls.h"
@@ -196,7 +197,8 @@ TEST_F(GuestCacheTest, TheGuestsRecordCacheIsPurgedBeforeThe151stCopy) {
         CloseRelationInstance(&i);
         if (r == 150) {
             EXPECT_EQ(guest->recordNodesCached, 150);
-            EXPECT_TRUE(SlotKeyExists(guest->databaseFile, Join({FieldKey(5), RecordKey(1)}).data()));
+            EXPECT_TRUE(
+                SlotKeyExists(guest->databaseFile, Join({FieldKey(5), RecordKey(1)}).data()));
         }
     }
     // The 151st copy came after the purge: it is the only one left.

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "../../files/tests/loopback_support.h"
-#include "field_file_support.h"
 #include "app/records/field_refs.h"
 #include "app/records/find_buffers.h"
 #include "app/records/relation_table.h"
@@ -18,6 +17,7 @@
 #include "engine/field_defs.h"
 #include "engine/indexes.h"
 #include "engine/key_path.h"
+#include "field_file_support.h"
 
 namespace recordsettest {
 
@@ -69,7 +69,8 @@ class RecordSetTest : public loopbacktest::LoopbackTest {
     }
 
     // Record r with its values (field id to text), listed and indexed.
-    static void AddRecord(DocumentRecord* d, uint32_t r, const std::map<uint8_t, std::string>& values) {
+    static void AddRecord(DocumentRecord* d, uint32_t r,
+                          const std::map<uint8_t, std::string>& values) {
         const Key key = RecordKey(r);
         for (const auto& [field, text] : values) {
             const Key path = Join({FieldKey(5), key, FieldKey(field)});

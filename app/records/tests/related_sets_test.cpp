@@ -1,5 +1,7 @@
 // Related record sets of a file related to itself, their counts and
 // positions, and walks over sets.
+#include "app/records/related_sets.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "app/records/field_values.h"
-#include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
 #include "app/records/set_walks.h"
 #include "app/records/sort_orders.h"
@@ -268,8 +269,8 @@ TEST_F(RelatedSetTest, EveryRelatedSetAgreesWithSqlite) {
             } while (StepRelationWalk(related, 1));
             EndRelationWalk(related);
         }
-        dump += "R " + std::to_string(s) + " " + std::to_string(count) + keys + " /" + positions +
-                "\n";
+        dump +=
+            "R " + std::to_string(s) + " " + std::to_string(count) + keys + " /" + positions + "\n";
         CloseRelationInstance(&related);
         CloseRelationInstance(&source);
     }

@@ -1,10 +1,11 @@
 // The instance table's claims and chains, and the record-node cache.
+#include "app/records/relation_table.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "app/records/field_values.h"
-#include "app/records/relation_table.h"
 #include "record_set_support.h"
 
 namespace {

@@ -58,8 +58,8 @@ int16_t SortRelatedLevel(slots::Slot levelSlot, const uint8_t* path, FieldRefRec
 // when the level or an entry's relationship is missing, 204 when a sort
 // field may not be read; an entry reaching another file through a
 // relationship clears the document's related cache afterwards.
-int16_t CheckSortSpecification(DocumentRecord* document, slots::Slot slot,
-                               const uint8_t* relation, const uint8_t* path);
+int16_t CheckSortSpecification(DocumentRecord* document, slots::Slot slot, const uint8_t* relation,
+                               const uint8_t* path);
 // Marks the document's order for a rebuild when an entry sorts by a
 // summary field.
 void FlagSortForRebuild(DocumentRecord* document, slots::Slot slot, const uint8_t* path);
@@ -79,12 +79,12 @@ bool IsCachedRelatedRecord(RelationInstance* instance, RelationInstance* source,
 
 void InvalidateRelatedLevels(DocumentRecord* document, const uint8_t* relation,
                              RelationInstance* instance, uint8_t everySource);
-bool ResetRelatedCounts(DocumentRecord* document, const uint8_t* relation,
-                        const uint8_t* sourceKey, uint8_t mark);
+bool ResetRelatedCounts(DocumentRecord* document, const uint8_t* relation, const uint8_t* sourceKey,
+                        uint8_t mark);
 // Drops the cached related levels no open instance needs.
 void ClearRelatedCache(DocumentRecord* document);
-void AdjustPositions(DocumentRecord* document, const uint8_t* path, int32_t position,
-                     int32_t delta, uint8_t requestMode, uint8_t discard);
+void AdjustPositions(DocumentRecord* document, const uint8_t* path, int32_t position, int32_t delta,
+                     uint8_t requestMode, uint8_t discard);
 void RederiveLevelSlots(DocumentRecord* document);
 // A closing related instance whose levels went stale: the levels of its
 // source record are dropped, to be built again on their next use.

@@ -35,8 +35,8 @@ bool StepRelationWalkEx(RelationInstance* instance, int32_t n, uint8_t fallback)
 void EndRelationWalk(RelationInstance* instance);
 bool MoveRelationRecord(RelationInstance* instance, int32_t n);
 void RevalidateCurrentRecord(RelationInstance* instance, uint8_t keepSort);
-void RevalidateDocumentRecord(DocumentRecord* document, const uint8_t* recordKey,
-                              uint8_t checkSort, uint8_t redraw);
+void RevalidateDocumentRecord(DocumentRecord* document, const uint8_t* recordKey, uint8_t checkSort,
+                              uint8_t redraw);
 // savedScan: an 80-byte state, or nil.
 bool SetRelationMatch(RelationInstance* instance, const uint8_t* recordKey,
                       const uint8_t* savedScan);
