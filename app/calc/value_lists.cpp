@@ -2,11 +2,13 @@
 #include "app/calc/value_lists.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/records/named_objects.h"
 #include "app/records/sort_orders.h"
 #include "app/shell/memory_calls.h"
+#include "app/shell/shell_strings.h"
 
 int16_t LastValueListError = 0;
 
@@ -16,6 +18,8 @@ constexpr uint32_t kDefinitionType = 0x56444546;  // "VDEF"
 constexpr uint32_t kValuesType = 0x4C495354;      // "LIST"
 constexpr uint8_t kReturn = 13;
 constexpr int32_t kLineMax = 254;
+constexpr int32_t kPastLast = 0x7FFFFFFF;  // line position past the last line
+constexpr int16_t kWordsList = 11, kOtherWord = 12, kEditWord = 26;
 
 int16_t Fail(int16_t error) {
     LastValueListError = error;
@@ -38,34 +42,56 @@ int32_t LineAt(const ValueListReader& r, int32_t start) {
     return end - start;
 }
 
-// One line forwards or backwards; false when there is none. A text ending
-// in a return has no empty line after it.
+// One line forwards or backwards; false when there is none, the position
+// then past the last line (forwards) or before the first (backwards). A
+// text ending in a return has no empty line after it.
 bool StepLine(ValueListReader* r, int32_t direction) {
     const int32_t size = Size(*r);
     const bool current = r->lineLength >= 0;
+    const bool pastLast = !current && r->linePosition == kPastLast;
     int32_t start = 0;
+    bool found = true;
     if (direction > 0) {
-        if (!current && r->pastEnd) return false;
         start = current ? r->linePosition + r->lineLength + 1 : 0;
-        if (current ? start >= size : size == 0) return false;
+        found = !pastLast && start < size;
+    } else if (current ? r->linePosition == 0 : !pastLast || size == 0) {
+        found = false;
     } else {
-        if (!current && !r->pastEnd) return false;
         const uint8_t* b = Bytes(*r);
-        int32_t end = 0;  // where the wanted line ends
-        if (current) {
-            if (r->linePosition == 0) return false;
-            end = r->linePosition - 1;
-        } else {
-            if (size == 0) return false;
-            end = b[size - 1] == kReturn ? size - 1 : size;
-        }
-        start = end;
+        // Where the wanted line ends.
+        start = current ? r->linePosition - 1 : b[size - 1] == kReturn ? size - 1 : size;
         while (start > 0 && b[start - 1] != kReturn) --start;
+    }
+    if (!found) {
+        r->linePosition = direction > 0 ? kPastLast : 0;
+        r->lineLength = -1;
+        return false;
     }
     r->linePosition = start;
     r->lineLength = LineAt(*r, start);
-    r->pastEnd = 0;
     return true;
+}
+
+enum class Special : uint8_t { kNone, kOther, kEdit };
+
+// A special item's outputs: its text as value and display, its sort key,
+// its flag.
+void SpecialItem(Special item, uint8_t* value, uint8_t* sortKey, uint8_t* display, uint8_t* isOther,
+                 uint8_t* isEdit) {
+    const bool other = item == Special::kOther;
+    uint8_t text[256];
+    GetIndexedString(text, kWordsList, other ? kOtherWord : kEditWord);
+    if (value) std::memcpy(value, text, text[0] + 1u);
+    if (display) std::memcpy(display, text, text[0] + 1u);
+    if (sortKey) sortKey[0] = 2, sortKey[1] = 0xFF, sortKey[2] = other ? 0xFE : 0xFF;
+    if (isOther) *isOther = other;
+    if (isEdit) *isEdit = !other;
+}
+
+void Land(ValueListReader* r, Special item) {
+    r->onOther = item == Special::kOther;
+    r->onEdit = item == Special::kEdit;
+    r->pastEnd = 0;
 }
 
 void Counted(const uint8_t* bytes, int32_t length, uint8_t* out) {
@@ -76,7 +102,8 @@ void Counted(const uint8_t* bytes, int32_t length, uint8_t* out) {
 }  // namespace
 
 int16_t OpenValueList(DocumentRecord* listDocument, DocumentRecord* targetDocument,
-                      const uint8_t* idKey, ValueListReader** out, const FieldRefRecord* target) {
+                      const uint8_t* idKey, ValueListReader** out, const FieldRefRecord* target,
+                      uint8_t otherEnabled, uint8_t editEnabled) {
     *out = nullptr;
     Handle h = nullptr;
     int32_t length = 0;
@@ -103,6 +130,8 @@ int16_t OpenValueList(DocumentRecord* listDocument, DocumentRecord* targetDocume
         delete r;
         return Fail(kValueListMissing);
     }
+    r->otherEnabled = otherEnabled;
+    r->editEnabled = editEnabled;
     r->listDocument = listDocument;
     r->targetDocument = targetDocument;
     if (target) r->target = *target, r->hasTarget = true;
@@ -120,17 +149,60 @@ void ResetValueListReader(ValueListReader* r) {
     if (!r) return;
     r->linePosition = 0;
     r->lineLength = -1;
-    r->pastEnd = 0;
+    r->pastEnd = r->onOther = r->onEdit = 0;
+}
+
+void SeekValueListReaderToEnd(ValueListReader* r) {
+    if (!r) return;
+    r->linePosition = kPastLast;
+    r->lineLength = -1;
+    r->onOther = r->onEdit = 0;
+    r->pastEnd = 1;
 }
 
 bool StepValueListReader(ValueListReader* r, int32_t count, uint8_t* value, uint8_t* sortKey,
-                         uint8_t* display) {
+                         uint8_t* display, uint8_t* isOther, uint8_t* isEdit) {
     if (!r) return false;
-    bool ok = r->lineLength >= 0 || count != 0;
-    for (int32_t i = 0; ok && i < std::abs(count); ++i) ok = StepLine(r, count);
-    if (!ok) {
-        r->pastEnd = count > 0;
+    if (isOther) *isOther = 0;
+    if (isEdit) *isEdit = 0;
+    const Special was = r->onEdit ? Special::kEdit : r->onOther ? Special::kOther : Special::kNone;
+    // Backwards the special items come first, "Edit..." before "Other...".
+    Special at = was;
+    int32_t remaining = count;
+    const bool fromEnd = r->pastEnd && r->linePosition == kPastLast;
+    if (remaining < 0 && fromEnd && r->editEnabled) at = Special::kEdit, ++remaining;
+    if (remaining < 0 && (fromEnd || at == Special::kEdit) && r->otherEnabled)
+        at = Special::kOther, ++remaining;
+    if (remaining == 0 && at != Special::kNone) {
+        Land(r, at);
+        SpecialItem(at, value, sortKey, display, isOther, isEdit);
+        return true;
+    }
+    Land(r, Special::kNone);
+    if (at != Special::kNone) {
+        // Behind the special items the walk goes on from past the last line.
+        r->linePosition = kPastLast;
         r->lineLength = -1;
+    }
+    bool ok = r->lineLength >= 0 || remaining != 0;
+    while (ok && remaining != 0) {
+        ok = StepLine(r, remaining);
+        if (ok) remaining -= remaining > 0 ? 1 : -1;
+    }
+    if (!ok && remaining > 0) {
+        // Forwards past the values: "Other...", then "Edit...".
+        at = Special::kNone;
+        if (r->otherEnabled && was == Special::kNone) at = Special::kOther, --remaining;
+        if (remaining > 0 && r->editEnabled && was != Special::kEdit)
+            at = Special::kEdit, --remaining;
+        if (remaining == 0 && at != Special::kNone) {
+            Land(r, at);
+            SpecialItem(at, value, sortKey, display, isOther, isEdit);
+            return true;
+        }
+    }
+    if (!ok) {
+        r->pastEnd = 1;
         return false;
     }
     uint8_t line[256];
@@ -152,7 +224,7 @@ bool StepValueListReader(ValueListReader* r, int32_t count, uint8_t* value, uint
 }
 
 bool CollectValueListItems(ValueListReader* r, int32_t step, uint8_t* item) {
-    return StepValueListReader(r, step, item, nullptr, nullptr);
+    return StepValueListReader(r, step, item, nullptr, nullptr, nullptr, nullptr);
 }
 
 void ValueListSortKey(ValueListReader* r, uint8_t* text) {

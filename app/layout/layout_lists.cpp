@@ -211,6 +211,10 @@ void DisposeLayoutObjectList(int16_t index) {
     }
 }
 
+Slot LayoutAttributeSlot(int16_t index) {
+    return SelectLayoutSlots(index) ? g.attributeSlot : slots::kNoSlot;
+}
+
 void InitLayoutLists() {
     g = Lists{};
     g.table = NewHandle(0);

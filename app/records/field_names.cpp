@@ -1,8 +1,11 @@
 // Field names for display, and the document's field state.
 #include "app/records/field_names.h"
 
+#include <array>
 #include <cstring>
 
+#include "app/files/host_call.h"
+#include "app/files/host_locks.h"
 #include "app/records/field_records.h"
 #include "app/records/field_refs.h"
 #include "app/shell/shell_strings.h"
@@ -129,11 +132,32 @@ bool SameFieldRef(const FieldRefRecord& a, const FieldRefRecord& b) {
            a.resolved == b.resolved && a.repetition == b.repetition;
 }
 
+namespace {
+
+constexpr uint8_t kFlushDefinitionsRequest = 40;
+
+void FlushSlotDefinitions(slots::Slot slot, const uint8_t* key) {
+    const slots::FileSlot s = SlotEntry(slot);
+    if (s.kind == slots::SlotKind::kLocal || s.kind == slots::SlotKind::kOpener)
+        FD_FlushDefinitions(s.handle, key);
+}
+
+}  // namespace
+
 void FlushFieldDefinitions(DocumentRecord* d, const uint8_t* field) {
     const uint8_t* key = field && field[0] ? field : nullptr;
-    const slots::FileSlot fifth = SlotEntry(d->writableFile);
-    if (fifth.kind == slots::SlotKind::kLocal || fifth.kind == slots::SlotKind::kOpener)
-        FD_FlushDefinitions(fifth.handle, key);
+    FlushSlotDefinitions(d->writableFile, key);
+    if (IsSingleSlotDoc(d)) {
+        FlushSlotDefinitions(d->workingFile, key);
+        return;
+    }
+    // A guest's host caches the definitions of the file it holds; only one
+    // field's definitions are ever dropped there for a guest.
+    if (!key) return;
+    std::array<uint8_t, 4 + 256> request{};
+    std::memcpy(&request[4], key, 1u + key[0]);
+    uint16_t length = uint16_t(key[0] + 5);
+    HostCall(request, d->workingFile, kFlushDefinitionsRequest, &length);
 }
 
 void RefreshDocumentFieldState(DocumentRecord* d) {

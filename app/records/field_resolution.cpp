@@ -1,7 +1,10 @@
 // Resolving qualified field references against a document.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
+#include "app/layout/current_layout.h"
+#include "app/layout/object_records.h"
 #include "app/records/catalog_keys.h"
 #include "app/records/field_definitions.h"
 #include "app/records/field_refs.h"
@@ -19,14 +22,16 @@ void CopyKey(const uint8_t* key, std::array<uint8_t, N>* out) {
 
 // With the parts in the record: the document holding the field, its
 // summary, and whether the repetition is one the field has.
-bool Resolve(FieldRefRecord* ref) {
+bool Resolve(FieldRefRecord* ref, bool* relationMissing = nullptr) {
     ref->resolved = ref->context;
     ref->layoutObject = nullptr;
     ref->summary = FieldDefSummary{};
+    if (relationMissing) *relationMissing = false;
     if (ref->relationKey[0] != 0) {
         DocumentRecord* target = nullptr;
         if (!fieldrefs::RelatedDocument(ref->context, ref->relationKey.data(), &target)) {
             ref->summary.repetitions = 0;  // class 0: missing
+            if (relationMissing) *relationMissing = true;
             return false;
         }
         ref->resolved = target;
@@ -62,4 +67,36 @@ bool ResolveFieldRef(DocumentRecord* document, const uint8_t* qualified, FieldRe
     CopyKey(key, &ref->fieldKey);
     ref->repetition = int16_t(repetition);
     return Resolve(ref);
+}
+
+bool ResolveLayoutFieldRef(DocumentRecord* document, int16_t objectIndex, int16_t repetition,
+                           FieldRefRecord* ref, LayoutObjectRecord* object) {
+    Handle objects = nullptr;
+    int16_t count = 0;
+    LockLayout(document, &objects, &count);
+    if (!objects) return false;
+    bool shown = false;
+    if (objectIndex >= 0 && objectIndex < count) {
+        object->index = objectIndex;
+        object->entry = *LayoutObjectAt(objects, objectIndex);
+        ReadObjectAttributes(document->currentLayout, object->entry, object->attributes);
+        uint8_t field[kFieldObjectKeyRoom], relation[kFieldObjectKeyRoom];
+        GetFieldObjectKeys(object->entry, field, relation);
+        ref->context = document;
+        CopyKey(relation, &ref->relationKey);
+        CopyKey(field, &ref->fieldKey);
+        ref->repetition = repetition;
+        bool relationMissing = false;
+        const bool resolved = Resolve(ref, &relationMissing);
+        // The copy shows what is missing: no access through a missing
+        // relationship, read only for a missing field.
+        if (relationMissing)
+            object->entry.state |= kObjectRelationMissing;
+        else if (ref->summary.fieldClass == kFieldNone)
+            object->entry.state |= kObjectFieldMissing;
+        shown = resolved && std::abs(FieldRepetitionsShown(object->entry)) >= repetition;
+        ref->layoutObject = object;
+    }
+    UnlockLayout(document);
+    return shown;
 }

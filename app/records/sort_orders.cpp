@@ -225,7 +225,8 @@ void PrepareSortOrder(DocumentRecord* document, SortFieldDescriptor** list, slot
             uint8_t level[256];
             JoinPaths(document->sortWorkKey.data(), key, level);
             ValueListReader* reader = nullptr;
-            if (OpenValueList(document, ref.resolved, e.valueListKey.data(), &reader, &ref) == 0) {
+            if (OpenValueList(document, ref.resolved, e.valueListKey.data(), &reader, &ref, 0, 0) ==
+                0) {
                 std::vector<std::vector<uint8_t>> items;
                 uint8_t item[256];
                 while (CollectValueListItems(reader, 1, item))

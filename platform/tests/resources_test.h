@@ -17,4 +17,5 @@
 #define IDS_EMPTY 18
 
 #define IDB_TEST 7
+#define IDB_STRIP 40  // four 14 x 14 cells on magenta
 #define IDI_TEST 8

@@ -3,6 +3,7 @@
 #include "user/clipboard.h"
 #include "user/message_filter.h"
 #include "user/queue.h"
+#include "user/scroll_bars.h"
 #include "user/ui_state.h"
 #include "user/window_table.h"
 #include "win/errors.h"
@@ -85,6 +86,7 @@ void ForgetWindow(HWND hwnd) {
     DropTimersOf(hwnd);
     DropQueuedFor(hwnd);
     ForgetClipboardWindow(hwnd);
+    ForgetScrollBars(hwnd);
     Lock lock(TheTable().mu);
     UiState& s = Ui();
     if (s.caret.window == hwnd) s.caret = CaretRecord{};

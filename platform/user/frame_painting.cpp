@@ -4,6 +4,7 @@
 
 #include "user/frames.h"
 #include "user/menu_drawing.h"
+#include "user/scroll_bars.h"
 #include "user/window_table.h"
 #include "win/draw.h"
 #include "win/gdi_text.h"
@@ -123,8 +124,7 @@ void PaintFrame(HWND hwnd, HRGN update) {
     RECT inner{f.client.left, f.client.top, f.client.right, f.client.bottom};
     if (f.vscroll.right > f.vscroll.left) inner.right = f.vscroll.right;
     if (f.hscroll.bottom > f.hscroll.top) inner.bottom = f.hscroll.bottom;
-    Fill(dc, f.vscroll, COLOR_SCROLLBAR);
-    Fill(dc, f.hscroll, COLOR_SCROLLBAR);
+    PaintWindowBars(hwnd, dc, f);
     Fill(dc, f.grow, COLOR_BTNFACE);
     if (exStyle & WS_EX_CLIENTEDGE) {
         const LONG extra = (exStyle & WS_EX_STATICEDGE) ? 1 : 0;

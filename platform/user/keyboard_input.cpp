@@ -140,11 +140,6 @@ std::optional<std::pair<const Key*, bool>> KeyFor(char c) {
     return std::nullopt;
 }
 
-DWORD RepeatPeriod(UINT speed) {
-    // 2.5 repeats a second at speed 0 to 30 at speed 31.
-    return static_cast<DWORD>(1000.0 / (2.5 + speed * 27.5 / 31.0));
-}
-
 // Posts one key message for a change (or repeats) of a key.
 void KeyEvent(int vk, bool down, bool extended, BYTE scan, unsigned repeats) {
     const bool before = repeats > 1 || !down ? DeviceKeyDown(vk) : SetDeviceKey(vk, down);
@@ -206,6 +201,11 @@ char CharacterOf(const MSG& m) {
 }
 
 }  // namespace
+
+DWORD RepeatPeriod(UINT speed) {
+    // 2.5 repeats a second at speed 0 to 30 at speed 31.
+    return static_cast<DWORD>(1000.0 / (2.5 + speed * 27.5 / 31.0));
+}
 
 void QueueDueRepeats() {
     HeldKey held;

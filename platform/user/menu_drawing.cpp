@@ -314,7 +314,10 @@ void DrawMenuItem(HDC dc, HWND owner, HMENU menu, size_t pos, bool bar, UINT act
         RECT arrow{r.right - check, r.top, r.right, r.bottom};
         DrawFrameControl(dc, &arrow, DFC_MENU, DFCS_MENUARROW);
     }
-    auto [label, shortcut] = Split(it.text);
+    // Named references, not a structured binding: the lambda below uses
+    // them, which clang 14 does not allow for bindings.
+    const std::pair<std::string, std::string> parts = Split(it.text);
+    const std::string &label = parts.first, &shortcut = parts.second;
     HFONT font = MenuFont((it.state & MF_DEFAULT) != 0);
     HGDIOBJ old = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);

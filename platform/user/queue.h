@@ -29,6 +29,8 @@ void ClearTimers();
 // clock; the ticks until the next one, when a key is held.
 void QueueDueRepeats();
 std::optional<DWORD> TicksToNextRepeat();
+// Milliseconds between repeats at a keyboard speed (0 ... 31).
+DWORD RepeatPeriod(UINT speed);
 
 // The thread's key state follows a message it takes from the queue.
 void NoteRetrieved(const MSG& m);

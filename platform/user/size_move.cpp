@@ -7,8 +7,10 @@
 #include "user/frames.h"
 #include "user/menu_tracking.h"
 #include "user/message_filter.h"
+#include "user/scroll_bars.h"
 #include "user/window_table.h"
 #include "win/input.h"
+#include "win/menus.h"
 #include "win/metrics.h"
 
 namespace plat::user {
@@ -151,6 +153,10 @@ LRESULT SysCommand(HWND w, WPARAM command, LPARAM at) {
         case SC_CLOSE:
             SendMessageA(w, WM_CLOSE, 0, 0);
             return 0;
+        case SC_VSCROLL:
+        case SC_HSCROLL:
+            TrackScrollBar(w, (command & 0xFFF0) == SC_VSCROLL ? SB_VERT : SB_HORZ, from);
+            return 0;
         case SC_MOUSEMENU:
             TrackFromMouse(w, static_cast<int>(command & 0x0F), from);
             return 0;
@@ -170,6 +176,10 @@ LRESULT NcButtonDown(HWND w, int hit, LPARAM at) {
     if (hit >= HTLEFT && hit <= HTBOTTOMRIGHT && (style & WS_THICKFRAME))
         return SendMessageA(w, WM_SYSCOMMAND,
                             static_cast<WPARAM>(SC_SIZE + hit - HTLEFT + WMSZ_LEFT), at);
+    if (hit == HTVSCROLL || hit == HTHSCROLL)
+        return SendMessageA(w, WM_SYSCOMMAND,
+                            static_cast<WPARAM>((hit == HTVSCROLL ? SC_VSCROLL : SC_HSCROLL) | hit),
+                            at);
     // Caption buttons act on release over the same button (no pressed
     // state is followed yet: the press itself commands).
     if (hit == HTCLOSE) return SendMessageA(w, WM_SYSCOMMAND, SC_CLOSE, at);

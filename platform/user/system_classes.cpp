@@ -2,6 +2,8 @@
 #include <mutex>
 
 #include "user/dialog_state.h"
+#include "user/list_box.h"
+#include "user/scroll_bars.h"
 #include "win/icons.h"
 #include "win/system_colours.h"
 
@@ -24,6 +26,10 @@ void RegisterSystemClasses() {
             {"Button", ButtonProc, CS_DBLCLKS, 0, IDC_ARROW},
             {"Static", StaticProc, 0, 0, IDC_ARROW},
             {"Edit", EditProc, CS_DBLCLKS, 0, IDC_IBEAM},
+            {"ScrollBar", ScrollBarProc, CS_DBLCLKS, 0, IDC_ARROW},
+            {"ListBox", ListBoxProc, CS_DBLCLKS, kListBoxExtra, IDC_ARROW},
+            {"ComboBox", ComboBoxProc, CS_DBLCLKS, kComboBoxExtra, IDC_ARROW},
+            {"ComboLBox", ComboListProc, CS_DBLCLKS | CS_SAVEBITS, kListBoxExtra, IDC_ARROW},
             {"#32770", DefDlgProcA, CS_SAVEBITS | CS_DBLCLKS, DLGWINDOWEXTRA, IDC_ARROW},
         };
         for (const SystemClass& c : classes) {

@@ -62,6 +62,11 @@ void SaveLayoutObjects(int16_t index);
 // Frees the list; its entry becomes free.
 void DisposeLayoutObjectList(int16_t index);
 
+// The slot at the attribute level of the list's layout (the three slots
+// moved there), none when the layout's level cannot be opened. Valid until
+// another layout's records are used.
+slots::Slot LayoutAttributeSlot(int16_t index);
+
 // Start-up: an empty table and the three record slots. Shut-down: the table
 // freed and the slots released (lists still registered are not freed).
 void InitLayoutLists();

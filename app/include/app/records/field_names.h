@@ -39,7 +39,9 @@ bool FieldRefDisplayName(const FieldRefRecord& ref, uint8_t* name);
 bool SameFieldRef(const FieldRefRecord& a, const FieldRefRecord& b);
 
 // Drops the engine's cached summaries of the document (of one field, or
-// of all when field is null or empty) in its fifth slot.
+// of all when field is null or empty) in its fifth slot, and in its first
+// when it keeps one slot. A guest's host is asked (request 40) to drop
+// the one field's summaries in every file it holds.
 void FlushFieldDefinitions(DocumentRecord* document, const uint8_t* field);
 // When the document's definitions are loaded: the fields-level slot
 // forgets it and its field flags are computed again.

@@ -14,14 +14,16 @@
 #include "engine/field_defs.h"
 #include "toolbox/types.h"
 
+struct LayoutObjectRecord;
+
 struct FieldRefRecord {
     DocumentRecord* resolved = nullptr;    // holds the field (a relationship's target)
     DocumentRecord* context = nullptr;     // the reference was resolved from it
     std::array<uint8_t, 6> relationKey{};  // empty for a field of the context file
     std::array<uint8_t, 6> fieldKey{};
     int16_t repetition = 1;
-    FieldDefSummary summary{};  // class 0: the field is missing
-    void* layoutObject = nullptr;
+    FieldDefSummary summary{};                   // class 0: the field is missing
+    LayoutObjectRecord* layoutObject = nullptr;  // when taken from a layout
 };
 
 struct FieldValueAccessor {
@@ -47,6 +49,15 @@ bool ResolveFieldRef(DocumentRecord* document, const uint8_t* qualified, FieldRe
 // field: the field key with its repetition suffix.
 bool ResolveFieldRefByParts(DocumentRecord* document, const uint8_t* relation, const uint8_t* field,
                             FieldRefRecord* ref);
+
+// The field of object objectIndex of the document's current layout, copied
+// with its attribute record into object (the record keeps a pointer to the
+// copy): true when it resolves with the repetition and the object shows at
+// least that many repetitions. The copy's state marks a missing
+// relationship or a missing field. False, nothing copied, without a
+// current layout or for an index outside it.
+bool ResolveLayoutFieldRef(DocumentRecord* document, int16_t objectIndex, int16_t repetition,
+                           FieldRefRecord* ref, LayoutObjectRecord* object);
 
 // Sets the repetition when it is 1 to the field's repetition count.
 bool SetFieldRefRepetition(FieldRefRecord* ref, int16_t repetition);
