@@ -19,9 +19,11 @@
 
 namespace loopbackrun {
 
-// The run folder (named after the benchmark and the process), or empty when
-// the engine or the client did not start.
-inline std::filesystem::path Start(const std::string& bench, int cacheKilobytes) {
+// The run folder (named after the benchmark and the process) with the
+// program's engine started on it, or empty when the engine did not start;
+// with the network, the sharing client too.
+inline std::filesystem::path Start(const std::string& bench, int cacheKilobytes,
+                                   bool network = true) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / (bench + "_" + std::to_string(::getpid()));
     fs::create_directories(dir / "c" / "TEMP");
@@ -30,10 +32,10 @@ inline std::filesystem::path Start(const std::string& bench, int cacheKilobytes)
     setenv("TEMP", "C:\\TEMP", 1);
     MemInitZone();
     ML_WriteOrleskProfileInt("4.0 Preferences", "Cache Size", cacheKilobytes);
-    ML_WriteOrleskProfileString("4.0 Preferences", "Network Protocol", "LOOPBACK.NET");
+    if (network) ML_WriteOrleskProfileString("4.0 Preferences", "Network Protocol", "LOOPBACK.NET");
     StartEngine();
     uint8_t name[256] = {5, 'B', 'e', 'n', 'c', 'h'};
-    if (LastEngineError != 0 || !StartNetworkClient(name)) {
+    if (LastEngineError != 0 || (network && !StartNetworkClient(name))) {
         std::fprintf(stderr, "start: %d\n", LastEngineError);
         return {};
     }

@@ -1,12 +1,14 @@
 #include "app/records/test_reset.h"
 
 #include "app/calc/calc_services.h"
+#include "app/docwindow/redraw_calls.h"
 #include "app/files/documents.h"
 #include "app/files/host_call.h"
 #include "app/files/sharing.h"
 #include "app/layout/layout_lists.h"
 #include "app/records/engine_start.h"
 #include "app/records/field_records.h"
+#include "app/records/relation_table.h"
 #include "app/records/slots.h"
 #include "app/shell/cursors.h"
 #include "records/slot_internal.h"
@@ -14,6 +16,8 @@
 void ResetRecordsLayerForTest() {
     ClearSlotTable();
     ResetFieldsLevelForTest();
+    ResetRelationTablesForTest();
+    ClearRedrawLog();
     InstallCalcServices(nullptr);
     ResetLayoutListsForTest();
     ResetNetworkClientForTest();

@@ -40,9 +40,9 @@ class FrameImages : public qxtest::Desktop {
 
     HWND Make(DWORD style, DWORD exStyle, RECT r = {20, 20, 220, 140},
               const char* cls = "QxtPictured") {
-        HWND w = CreateWindowExA(exStyle, cls, "Golden", style | WS_VISIBLE, r.left,
-                                 r.top, r.right - r.left, r.bottom - r.top, nullptr, nullptr,
-                                 kInstance, nullptr);
+        HWND w = CreateWindowExA(exStyle, cls, "Golden", style | WS_VISIBLE, r.left, r.top,
+                                 r.right - r.left, r.bottom - r.top, nullptr, nullptr, kInstance,
+                                 nullptr);
         PumpUntilIdle();
         return w;
     }
@@ -208,8 +208,8 @@ TEST_F(FrameImages, DrawStateDrawsIcons) {
     FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
     // As DrawIcon draws it, at its own size; embossed; no icon.
     EXPECT_TRUE(DrawIcon(dc, 0, 0, icon));
-    EXPECT_TRUE(DrawStateA(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(icon), 0, 40, 0, 0, 0,
-                           DST_ICON));
+    EXPECT_TRUE(
+        DrawStateA(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(icon), 0, 40, 0, 0, 0, DST_ICON));
     EXPECT_TRUE(DrawStateA(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(icon), 0, 80, 0, 0, 0,
                            DST_ICON | DSS_DISABLED));
     EXPECT_FALSE(DrawStateA(dc, nullptr, nullptr, 0, 0, 0, 0, 0, 0, DST_ICON));
@@ -263,10 +263,10 @@ TEST_F(FrameImages, BitmapResourcesLoad) {
 }
 
 TEST_F(FrameImages, SystemBitmapsAreDrawn) {
-    const WORD ids[] = {OBM_UPARROW,  OBM_DNARROW,  OBM_LFARROW,  OBM_RGARROW, OBM_UPARROWD,
-                        OBM_DNARROWD, OBM_LFARROWD, OBM_RGARROWD, OBM_UPARROWI, OBM_DNARROWI,
-                        OBM_LFARROWI, OBM_RGARROWI, OBM_COMBO,    OBM_CHECK,   OBM_MNARROW,
-                        OBM_CHECKBOXES};
+    const WORD ids[] = {OBM_UPARROW,  OBM_DNARROW,  OBM_LFARROW,  OBM_RGARROW,
+                        OBM_UPARROWD, OBM_DNARROWD, OBM_LFARROWD, OBM_RGARROWD,
+                        OBM_UPARROWI, OBM_DNARROWI, OBM_LFARROWI, OBM_RGARROWI,
+                        OBM_COMBO,    OBM_CHECK,    OBM_MNARROW,  OBM_CHECKBOXES};
     HWND w = Make(WS_POPUP, 0, {0, 0, 270, 66});
     InvalidateRect(w, nullptr, TRUE);
     PumpUntilIdle();

@@ -13,4 +13,7 @@ extern "C" {
 WINBASEAPI LPSTR WINAPI GetCommandLineA(void);
 // The calling thread's id (never 0; ids are not reused within the process).
 WINBASEAPI DWORD WINAPI GetCurrentThreadId(void);
+// The lowest and highest addresses of the calling thread's stack (the
+// stack grows down from the high limit).
+WINBASEAPI void WINAPI GetCurrentThreadStackLimits(ULONG_PTR* LowLimit, ULONG_PTR* HighLimit);
 }

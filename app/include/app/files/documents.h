@@ -101,6 +101,25 @@ struct DocumentRecord {
         DocumentRecord* document = nullptr;
     };
     std::vector<Binding> bindings;
+    // The head of the chain of relationship instances the document owns.
+    RelationInstance* instances = nullptr;
+    // Record nodes copied into a guest's record cache since it was last
+    // purged, and related levels built since the related cache was cleared.
+    int16_t recordNodesCached = 0;
+    int16_t relatedLevelsBuilt = 0;
+    // The instance a document window shows (open with the document), the
+    // sizes of the found set and of the find requests, and whether the
+    // current set is sorted (catalogue key 8) with the instance it sorts.
+    RelationInstance* mainInstance = nullptr;
+    int32_t foundCount = 0;
+    int32_t requestCount = 0;
+    uint8_t sorted = 0;
+    RelationInstance* sortedInstance = nullptr;
+    // A summary field orders the current set: its order is built again.
+    uint8_t sortNeedsRebuild = 0;
+    // The current layout's parts: 42-byte entries (LayoutPartEntry).
+    Handle layoutParts = nullptr;
+    int16_t layoutPartCount = 0;
 };
 
 constexpr int kDocumentCount = 50;

@@ -1,10 +1,5 @@
-// The cache of related record sets a document keeps for its relationships.
-//
-// Thread: the program's main thread only.
+// The cache of related record sets a document keeps for its relationships
+// (ClearRelatedCache and the rest of the related sets' calls).
 #pragma once
 
-struct DocumentRecord;
-
-// Forgets every related record set the document has cached (after its
-// relationships changed). No set is cached yet, so there is nothing to forget.
-void ClearRelatedCache(DocumentRecord* doc);
+#include "app/records/related_sets.h"

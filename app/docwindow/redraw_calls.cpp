@@ -1,0 +1,68 @@
+// The redraw calls, recorded per document until windows draw.
+#include "app/docwindow/redraw_calls.h"
+
+#include <utility>
+
+namespace {
+
+constexpr uint16_t kFontsMapped = 0x0080;  // style word
+
+std::vector<std::pair<const DocumentRecord*, RedrawCall>> g_log;
+
+void Note(const DocumentRecord* d, RedrawCall call) {
+    g_log.emplace_back(d, call);
+}
+
+}  // namespace
+
+void InvalidateRecordArea(DocumentRecord* d, uint8_t) {
+    Note(d, RedrawCall::kInvalidateRecordArea);
+}
+void InvalidateFieldInWindow(DocumentRecord* d, const uint8_t*, uint8_t, uint8_t, uint8_t) {
+    Note(d, RedrawCall::kInvalidateFieldInWindow);
+}
+void UpdateRecordDisplay(DocumentRecord* d, uint8_t, uint8_t) {
+    Note(d, RedrawCall::kUpdateRecordDisplay);
+}
+void RefreshRelatedDisplay(DocumentRecord* d, const uint8_t*, const uint8_t*) {
+    Note(d, RedrawCall::kRefreshRelatedDisplay);
+}
+void RedrawRelatedFields(DocumentRecord* d, const uint8_t*, const uint8_t*) {
+    Note(d, RedrawCall::kRedrawRelatedFields);
+}
+void DrawRelationRecord(RelationInstance* r, int16_t, int16_t) {
+    Note(r ? r->document : nullptr, RedrawCall::kDrawRelationRecord);
+}
+void RedrawEditedRecord() {
+    Note(nullptr, RedrawCall::kRedrawEditedRecord);
+}
+void RedrawStatusArea(DocumentRecord* d, uint8_t) {
+    Note(d, RedrawCall::kRedrawStatusArea);
+}
+void InvalidateStatusArea(DocumentRecord* d) {
+    Note(d, RedrawCall::kInvalidateStatusArea);
+}
+void InvalidateContent(DocumentRecord* d) {
+    Note(d, RedrawCall::kInvalidateContent);
+}
+void ScrollRecordIntoView(RelationInstance* r) {
+    Note(r ? r->document : nullptr, RedrawCall::kScrollRecordIntoView);
+}
+void ResetWindowPageState(DocumentRecord* d) {
+    Note(d, RedrawCall::kResetWindowPageState);
+}
+
+std::vector<RedrawCall> RedrawLog(const DocumentRecord* d) {
+    std::vector<RedrawCall> calls;
+    for (const auto& [document, call] : g_log)
+        if (document == d) calls.push_back(call);
+    return calls;
+}
+
+void ClearRedrawLog() {
+    g_log.clear();
+}
+
+void MapStyleRunFonts(DocumentRecord*, FieldValueAccessor* value) {
+    value->styleWord = uint16_t(value->styleWord | kFontsMapped);
+}

@@ -1,0 +1,54 @@
+// What the record layer asks of document windows: redraws of record areas,
+// fields, status areas and records. No window draws anything yet; every
+// call is recorded per document so that callers can be checked.
+//
+// Thread: the program's main thread only.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "app/files/documents.h"
+#include "app/records/relation_instance.h"
+#include "app/records/value_accessors.h"
+
+enum class RedrawCall : uint8_t {
+    kInvalidateRecordArea,
+    kInvalidateFieldInWindow,
+    kUpdateRecordDisplay,
+    kRefreshRelatedDisplay,
+    kRedrawRelatedFields,
+    kDrawRelationRecord,
+    kRedrawEditedRecord,
+    kRedrawStatusArea,
+    kInvalidateStatusArea,
+    kInvalidateContent,
+    kScrollRecordIntoView,
+    kResetWindowPageState,
+};
+
+void InvalidateRecordArea(DocumentRecord* document, uint8_t recount);
+void InvalidateFieldInWindow(DocumentRecord* document, const uint8_t* recordKey, uint8_t mode,
+                             uint8_t flag, uint8_t recount);
+void UpdateRecordDisplay(DocumentRecord* document, uint8_t recount, uint8_t notCommit);
+void RefreshRelatedDisplay(DocumentRecord* document, const uint8_t* sourceKey,
+                           const uint8_t* relation);
+void RedrawRelatedFields(DocumentRecord* document, const uint8_t* sourceKey,
+                         const uint8_t* relation);
+void DrawRelationRecord(RelationInstance* instance, int16_t mode, int16_t part);
+void RedrawEditedRecord();
+void RedrawStatusArea(DocumentRecord* document, uint8_t which);
+void InvalidateStatusArea(DocumentRecord* document);
+void InvalidateContent(DocumentRecord* document);
+void ScrollRecordIntoView(RelationInstance* instance);
+void ResetWindowPageState(DocumentRecord* document);
+
+// The calls recorded for the document (none for calls naming no document),
+// in order; cleared by ClearRedrawLog.
+std::vector<RedrawCall> RedrawLog(const DocumentRecord* document);
+void ClearRedrawLog();
+
+// The style runs' fonts follow the system's font numbers: runs stay as
+// they are (no styled text carries file font numbers yet) and the
+// accessor's style word is marked mapped.
+void MapStyleRunFonts(DocumentRecord* document, FieldValueAccessor* value);

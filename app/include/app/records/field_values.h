@@ -1,0 +1,57 @@
+// Reading field values of a relationship instance's current record: stored
+// values (short, long, styled), globals, calculations evaluated on demand,
+// summaries, container references, and the guest's record cache.
+//
+// Thread: the program's main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "app/files/documents.h"
+#include "app/records/flavor_lists.h"
+#include "app/records/relation_instance.h"
+#include "app/records/slots.h"
+#include "app/records/value_accessors.h"
+
+// Copies of record nodes a guest keeps before its cache is purged.
+constexpr int16_t kRecordCacheLimit = 150;
+// Error codes of the reads.
+constexpr int16_t kNoRelatedRecord = 101;
+constexpr int16_t kFieldNotReadable = 202;
+constexpr int16_t kValueNotAKey = 3000;
+
+// The summary mode flag the layout drawing sets and summary reads forward.
+extern uint8_t SummaryModeFlag;
+
+int16_t GetFieldValue(RelationInstance* instance, FieldRefRecord* ref, FieldValueAccessor* value);
+// From the node the slot is positioned on.
+void ReadStoredFieldValue(DocumentRecord* document, slots::Slot slot, const uint8_t* key,
+                          FieldValueAccessor* value);
+// part: a layout part index, or -1 to take it from the field's layout object.
+int16_t GetSummaryFieldValue(RelationInstance* instance, FieldRefRecord* ref, int16_t part,
+                             uint8_t flag, FieldValueAccessor* value);
+// The instance to read the field from: the instance itself, or one opened
+// on its related set (the caller closes it when it differs).
+int16_t RelatedInstanceFor(RelationInstance* instance, FieldRefRecord* ref,
+                           RelationInstance** related);
+// The field's value key in the node (buffer: 256 bytes); for a find request
+// a related field's key is its whole qualified reference.
+uint8_t* ValueKey(const RelationInstance* instance, const FieldRefRecord* ref, uint8_t* buffer);
+// Positions the slot on the current record's value node (kNoSlot: tells
+// only whether it exists).
+bool FindRecordNode(RelationInstance* instance, slots::Slot slot, uint8_t forceCopy);
+void PurgeRecordCache(DocumentRecord* document);
+// key: 256 bytes.
+int16_t GetContainerReference(RelationInstance* instance, FieldRefRecord* ref,
+                              DocumentRecord** document, uint8_t* key);
+// GetContainerReference, then the stored object (kind 2) read whole into
+// the list; -1 when it cannot be read.
+int16_t ReadContainerObject(RelationInstance* instance, FieldRefRecord* ref, uint8_t* key,
+                            FlavorList* object);
+// The value of the next Container field of the current record after the
+// field key (the first with restart), then of the global Container fields;
+// fieldKey (256 bytes) and name (256 bytes) receive it. False at the end.
+bool NextRecordContainerName(RelationInstance* instance, uint8_t* fieldKey, uint8_t* name,
+                             uint8_t restart);
+// 0xFFFF when the record has no count.
+uint16_t RecordModCount(RelationInstance* instance);

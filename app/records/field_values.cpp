@@ -1,0 +1,351 @@
+// Reading one field value of an instance's current record.
+#include "app/records/field_values.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/calc/access.h"
+#include "app/calc/calc_services.h"
+#include "app/docwindow/redraw_calls.h"
+#include "app/files/level_transfer.h"
+#include "app/records/catalog_keys.h"
+#include "app/records/field_definitions.h"
+#include "app/records/field_records.h"
+#include "app/records/field_refs.h"
+#include "app/records/long_value_slots.h"
+#include "app/records/named_objects.h"
+#include "app/records/related_sets.h"
+#include "app/records/relation_table.h"
+#include "app/shell/memory_calls.h"
+#include "app/shell/stack_reserve.h"
+
+namespace {
+
+using slots::kNoSlot;
+using slots::Slot;
+
+constexpr uint16_t kEvaluateEmpty = 0x0020;  // option word 1
+constexpr uint16_t kRepeating = 0x0200;      // option word 1
+constexpr uint8_t kModCountId = 252;
+constexpr uint8_t kRecordsId = 5;
+constexpr uint8_t kNoStyleWord = 15;
+constexpr uint8_t kLongValueMark = 2;
+// Beside a styled value's key: its style runs and its paragraph styles
+// (outside every serial class, so never a field's key).
+constexpr uint8_t kStyleRunsKey[] = {3, 2, 0xFF, 0x00};
+constexpr uint8_t kParagraphsKey[] = {3, 2, 0xFF,
+                                      0x01};  // the byte after an empty value: a sub-level
+
+void Append(uint8_t* path, const uint8_t* part) {
+    std::memcpy(path + 1 + path[0], part + 1, part[0]);
+    path[0] = uint8_t(path[0] + part[0]);
+}
+
+bool SameKey(const uint8_t* a, const uint8_t* b) {
+    return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0;
+}
+
+// K5 followed by the current record's key.
+void RecordPath(const RelationInstance* r, uint8_t* path) {
+    path[0] = 0;
+    const uint8_t k5[] = {2, 1, kRecordsId};
+    Append(path, k5);
+    Append(path, r->recordKey.data());
+}
+
+// Sizes the handle to hold the bytes (made when none); false without memory.
+bool PutIntoHandle(Handle* h, const uint8_t* bytes, uint32_t n, bool exact) {
+    if (!*h) {
+        *h = NewHandle(n);
+        if (!*h) return false;
+    } else if (exact || GetHandleSize(*h) < n) {
+        SetHandleSize(*h, n);
+        if (MemError() != 0) return false;
+    }
+    if (n) std::memcpy(**h, bytes, n);
+    return true;
+}
+
+// The style runs and paragraph styles of a long value, beside it under
+// the value key followed by FF00 and FF01.
+void ReadStyles(DocumentRecord* d, Slot s, const uint8_t* key, FieldValueAccessor* a) {
+    uint8_t path[256] = {};
+    Append(path, key);
+    Append(path, kStyleRunsKey);
+    int32_t length = 0;
+    a->styleWord = kNoStyleWord;
+    if (SlotKeyExists(s, path) && SlotBigGet(s, path, &a->styleRuns, &length) && length >= 2) {
+        const uint8_t* runs = reinterpret_cast<const uint8_t*>(*a->styleRuns);
+        a->styleWord = uint16_t(runs[0] << 8 | runs[1]);
+        MapStyleRunFonts(d, a);
+    } else if (a->styleRuns) {
+        DisposeHandle(a->styleRuns);
+        a->styleRuns = nullptr;
+    }
+    if ((a->styleWord >> 8) == 0) return;
+    path[0] = 0;
+    Append(path, key);
+    Append(path, kParagraphsKey);
+    if (!(SlotKeyExists(s, path) && SlotBigGet(s, path, &a->paragraphs, &length)) &&
+        a->paragraphs) {
+        DisposeHandle(a->paragraphs);
+        a->paragraphs = nullptr;
+    }
+}
+
+}  // namespace
+
+void ReadStoredFieldValue(DocumentRecord* d, Slot s, const uint8_t* key, FieldValueAccessor* a) {
+    a->document = d;
+    uint8_t local[256];
+    uint8_t* const text = a->text ? a->text : local;
+    const bool found = SlotGet(s, key, text);
+    if (!found) {
+        text[0] = 0;
+        a->length = 0;
+        if (a->value && a->exactSize) SetHandleSize(a->value, 0);
+        DisposeValueAccessor(a);
+        return;
+    }
+    if (text[0] != 0 || text[1] != kLongValueMark) {
+        a->length = text[0];
+        if (!a->text) PutIntoHandle(&a->value, text + 1, text[0], a->exactSize);
+        DisposeValueAccessor(a);
+        return;
+    }
+    if (!a->value) {
+        // Only a text buffer: the first 255 bytes of the long value.
+        Handle temp = nullptr;
+        int32_t length = 0;
+        SlotBigGet(s, key, &temp, &length);
+        const int32_t n = std::min<int32_t>(length, 255);
+        if (temp && n > 0) std::memcpy(text + 1, *temp, size_t(n));
+        text[0] = uint8_t(n);
+        a->length = n;
+        if (temp) DisposeHandle(temp);
+        DisposeValueAccessor(a);
+        return;
+    }
+    int32_t length = 0;
+    SlotBigGet(s, key, &a->value, &length);
+    a->text = nullptr;
+    a->length = length;
+    ReadStyles(d, s, key, a);
+}
+
+uint8_t* ValueKey(const RelationInstance* r, const FieldRefRecord* ref, uint8_t* buffer) {
+    const bool related = ref->relationKey[0] != 0;
+    if (r->requestMode && related && !SameKey(ref->relationKey.data(), r->relationKey.data())) {
+        ComposeFieldRef(ref->relationKey.data(), ref->fieldKey.data(), uint16_t(ref->repetition),
+                        buffer);
+        return buffer;
+    }
+    std::memcpy(buffer, ref->fieldKey.data(), size_t(ref->fieldKey[0]) + 1);
+    AppendRepetitionSuffix(buffer, uint16_t(ref->repetition));
+    return buffer;
+}
+
+int16_t RelatedInstanceFor(RelationInstance* r, FieldRefRecord* ref, RelationInstance** out) {
+    *out = r;
+    const uint8_t* relation = ref->relationKey.data();
+    if (relation[0] == 0 ||
+        (SameKey(relation, r->relationKey.data()) && ref->resolved == r->document))
+        return 0;
+    const bool global = ref->summary.fieldClass == kFieldGlobal;
+    if (r->requestMode) {
+        if (!global) return 0;
+        const uint8_t all[] = {2, 1, 13};
+        if (!OpenRelationInstance(ref->resolved, nullptr, all, 0, out)) {
+            *out = nullptr;
+            return 2;
+        }
+        return 0;
+    }
+    const int16_t error = OpenRelationByName(r, relation, 1, out);
+    if (error == 0) return 0;
+    if (error == kNoRelatedRecord && global && *out) return 0;
+    CloseRelationInstance(out);
+    return error;
+}
+
+int16_t GetFieldValue(RelationInstance* r, FieldRefRecord* ref, FieldValueAccessor* a) {
+    a->length = 0;
+    if (a->text) a->text[0] = 0;
+    if (ref->summary.access == kAccessNone) return kFieldNotReadable;
+    if (ref->summary.fieldClass == kFieldSummary)
+        return GetSummaryFieldValue(r, ref, -1, SummaryModeFlag, a);
+    RelationInstance* j = nullptr;
+    int16_t error = RelatedInstanceFor(r, ref, &j);
+    if (j) {
+        if (ref->summary.fieldClass == kFieldUnstoredCalc && !r->requestMode) {
+            error = 0;
+            if (!StackReserveLeft()) {
+                error = 2;
+            } else if (ref->repetition != 1 && !(ref->summary.options1 & kRepeating)) {
+                // A single-value calculation has no other repetitions.
+            } else {
+                Handle code = nullptr;
+                GetFieldBigRecord(ref->resolved, ref->fieldKey.data(), kFieldCodeKind, &code);
+                if (!code) {
+                    error = -1;
+                } else {
+                    uint8_t flag = 0;
+                    Calc().EvaluateFormula(j, ref, a, code, &flag,
+                                           (ref->summary.options1 & kEvaluateEmpty) ? 1 : 0, 0, 0,
+                                           0);
+                    DisposeHandle(code);
+                }
+            }
+        } else if (CallValueHook(r, ref, a, &error, j->document->readHook)) {
+            Slot node = kNoSlot;
+            if (!OpenRecordNode(j, ref->summary.fieldClass == kFieldGlobal ? 1 : 0, &node)) {
+                error = kNoRelatedRecord;
+            } else {
+                uint8_t key[256];
+                ReadStoredFieldValue(j->document, node, ValueKey(j, ref, key), a);
+                CloseRecordNode(j, &node);
+                error = 0;
+            }
+        }
+    }
+    if (j != r) CloseRelationInstance(&j);
+    return error;
+}
+
+int16_t GetSummaryFieldValue(RelationInstance* r, FieldRefRecord* ref, int16_t part, uint8_t flag,
+                             FieldValueAccessor* a) {
+    a->length = 0;
+    uint8_t text[256] = {};
+    if (a->text) a->text[0] = 0;
+    if (r->requestMode || ref->summary.access == kAccessNone) return 0;
+    RelationInstance* j = nullptr;
+    const int16_t error = RelatedInstanceFor(r, ref, &j);
+    if (!j) return error;
+    if (part == -1 && ref->layoutObject && (!j->source || j->source->document == ref->context))
+        part = LayoutPartAt(ref->context, ref->layoutObject);
+    const int16_t result =
+        Calc().ComputeSummaryValue(j->document, j->recordKey.data(), ref->fieldKey.data(), part,
+                                   a->text ? a->text : text, flag, ref->summary.type, -1);
+    const uint8_t* value = a->text ? a->text : text;
+    a->length = value[0];
+    a->document = j->document;
+    if (!a->text) PutIntoHandle(&a->value, value + 1, value[0], a->exactSize);
+    if (j != r) CloseRelationInstance(&j);
+    return result;
+}
+
+bool FindRecordNode(RelationInstance* r, Slot n, uint8_t forceCopy) {
+    DocumentRecord* d = r->document;
+    uint8_t path[64];
+    RecordPath(r, path);
+    const auto look = [&](Slot file) {
+        return n == kNoSlot ? SlotKeyExists(file, path) : SlotFindLevel(file, path, n);
+    };
+    if (r->directMode) return look(d->workingFile);
+    const Slot source = r->editCopyTaken ? d->scratchFile : d->databaseFile;
+    if (!forceCopy && RecordsInEdit != 0) {
+        RelationInstance* other = nullptr;
+        if (FindEditingInstance(d, r->recordKey.data(), 0, 1, r, &other) && look(d->scratchFile))
+            return true;
+    }
+    if (look(source)) return true;
+    if (source == d->workingFile || !HasCurrentRecord(r)) return false;
+    // The cache holds at most kRecordCacheLimit copies: the next one purges it.
+    if (d->recordNodesCached >= kRecordCacheLimit) PurgeRecordCache(d);
+    if (!SlotKeyExists(d->workingFile, path)) return false;
+    CopyLevelAcrossSlots(d->workingFile, source, path);
+    if (r == MainInstanceOf(d)) InvalidateRelatedLevels(d, nullptr, r, 0);
+    if (!look(source)) return false;
+    ++d->recordNodesCached;
+    return true;
+}
+
+void PurgeRecordCache(DocumentRecord* d) {
+    ForgetRecordNodeSlots(d, nullptr);
+    const uint8_t k5[] = {2, 1, kRecordsId};
+    if (RecordNodesOpen == 0 && RecordsInEdit == 0) {
+        SlotDelete(d->scratchFile, k5);
+    } else if (d->databaseFile != d->workingFile) {
+        Slot walk = kNoSlot;
+        NewSlot(&walk);
+        if (SlotFindLevel(d->databaseFile, k5, walk)) {
+            uint8_t key[kReturnedKeyRoom + 1] = {}, next[kReturnedKeyRoom + 1] = {};
+            bool more = SlotNextKey(walk, key);
+            while (more) {
+                std::memcpy(next, key, sizeof next);
+                more = SlotNextKey(walk, next);
+                bool used = false;
+                for (RelationInstance* i = d->instances; i && !used; i = i->next)
+                    used = SameKey(i->recordKey.data(), key);
+                if (!used) SlotDelete(walk, key);
+                std::memcpy(key, next, sizeof key);
+            }
+        }
+        SlotFreeId(walk);
+    }
+    d->recordNodesCached = 0;
+}
+
+int16_t GetContainerReference(RelationInstance* r, FieldRefRecord* ref, DocumentRecord** document,
+                              uint8_t* key) {
+    FieldValueAccessor a{};
+    a.text = key;
+    key[0] = 0;
+    *document = nullptr;
+    RelationInstance* j = nullptr;
+    const int16_t error = RelatedInstanceFor(r, ref, &j);
+    if (error != 0) return error;
+    *document = j->document;
+    if (j != r) CloseRelationInstance(&j);
+    const int16_t read = GetFieldValue(r, ref, &a);
+    if (read != 0) return read;
+    return key[0] >= 1 && key[0] <= 5 ? 0 : kValueNotAKey;
+}
+
+uint16_t RecordModCount(RelationInstance* r) {
+    Slot node = kNoSlot;
+    if (!OpenRecordNode(r, 0, &node)) return 0xFFFF;
+    const uint8_t key[] = {2, 1, kModCountId};
+    uint8_t value[256] = {};
+    const bool found = SlotGet(node, key, value) && value[0] == 5;
+    CloseRecordNode(r, &node);
+    return found ? uint16_t(value[4] << 8 | value[5]) : 0xFFFF;
+}
+
+int16_t ReadContainerObject(RelationInstance* r, FieldRefRecord* ref, uint8_t* key,
+                            FlavorList* object) {
+    DocumentRecord* d = nullptr;
+    if (const int16_t e = GetContainerReference(r, ref, &d, key)) return e;
+    if (!ReadObjectEntry(d, objects::kContainer, key, object)) return -1;
+    return LoadObjectData(d, objects::kContainer, key, object) ? 0 : -1;
+}
+
+bool NextRecordContainerName(RelationInstance* r, uint8_t* fieldKey, uint8_t* name,
+                             uint8_t restart) {
+    DocumentRecord* d = r->document;
+    if (restart) fieldKey[0] = 0;
+    // A global field's key tells that the walk is already among the globals.
+    uint8_t fieldClass = 0, type = 0;
+    if (fieldKey[0] != 0) GetFieldClassType(d, fieldKey, &fieldClass, &type);
+    for (uint8_t globals = fieldClass == kFieldGlobal ? 1 : 0; globals <= 1; ++globals) {
+        Slot node = kNoSlot;
+        if (!OpenRecordNode(r, globals, &node)) continue;
+        // Finding the key places the walk on it (or before the next one).
+        if (fieldKey[0] != 0) SlotKeyExists(node, fieldKey);
+        uint8_t key[kReturnedKeyRoom + 1] = {};
+        uint8_t value[256];
+        bool found = false;
+        while (!found && SlotNext(node, key, value)) {
+            GetFieldClassType(d, key, &fieldClass, &type);
+            found = type == kFieldContainer && value[0] != 0;
+        }
+        CloseRecordNode(r, &node);
+        if (found) {
+            std::memcpy(fieldKey, key, size_t(key[0]) + 1);
+            std::memcpy(name, value, size_t(value[0]) + 1);
+            return true;
+        }
+        fieldKey[0] = 0;
+    }
+    return false;
+}

@@ -1,0 +1,486 @@
+// Related record sets: building, finding and dropping the cached levels,
+// and the counts and positions of sets.
+#include "app/records/related_sets.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/calc/access.h"
+#include "app/docwindow/redraw_calls.h"
+#include "app/layout/layout_lists.h"
+#include "app/records/catalog_keys.h"
+#include "app/records/field_definitions.h"
+#include "app/records/field_values.h"
+#include "app/records/find_buffers.h"
+#include "app/records/relation_table.h"
+#include "app/records/relationships.h"
+#include "app/records/set_walks.h"
+#include "app/records/sort_orders.h"
+#include "app/shell/memory_calls.h"
+#include "engine/find.h"
+
+namespace {
+
+using slots::kNoSlot;
+using slots::Slot;
+
+constexpr uint8_t kRelatedId = 15;
+constexpr uint8_t kReturn = 13;
+const uint8_t kAllRecords[] = {2, 1, 13};
+const uint8_t kFoundSet[] = {2, 1, 7};
+const uint8_t kRequests[] = {4, 1, 6, 1, 5};
+const uint8_t kRelatedLevel[] = {2, 1, kRelatedId};
+
+bool SameKey(const uint8_t* a, const uint8_t* b) {
+    return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0;
+}
+
+void Append(uint8_t* path, const uint8_t* part) {
+    std::memcpy(path + 1 + path[0], part + 1, part[0]);
+    path[0] = uint8_t(path[0] + part[0]);
+}
+
+// K15/R, or K15/R/L with a relationship key.
+void RelatedPath(const uint8_t* record, const uint8_t* relation, uint8_t* path) {
+    path[0] = 0;
+    Append(path, kRelatedLevel);
+    if (record) Append(path, record);
+    if (relation) Append(path, relation);
+}
+
+// A slot of this file's own, freed when it goes out of use.
+struct OwnSlot {
+    Slot slot = kNoSlot;
+    OwnSlot() { NewSlot(&slot); }
+    ~OwnSlot() { SlotFreeId(slot); }
+    OwnSlot(const OwnSlot&) = delete;
+    OwnSlot& operator=(const OwnSlot&) = delete;
+};
+
+bool FirstKey(Slot file, const uint8_t* path, uint8_t* key) {
+    OwnSlot level;
+    if (!SlotFindLevel(file, path, level.slot)) return false;
+    key[0] = 0;
+    return SlotNextKey(level.slot, key);
+}
+
+void DeleteWithSortedCopy(Slot file, const uint8_t* path) {
+    SlotDelete(file, path);
+    uint8_t sorted[64];
+    std::memcpy(sorted, path, size_t(path[0]) + 1);
+    // The sorted suffix: the last key one byte longer, ending in "S".
+    const uint8_t* last = path + 1;
+    while (last + 1 + last[0] < path + 1 + path[0]) last += 1 + last[0];
+    const size_t at = size_t(last - path);
+    sorted[at] = uint8_t(sorted[at] + 1);
+    sorted[path[0] + 1] = 'S';
+    sorted[0] = uint8_t(path[0] + 1);
+    SlotDelete(file, sorted);
+}
+
+// Lines of a value, each at most 255 bytes.
+template <typename Each>
+void ForEachLine(const uint8_t* bytes, int32_t length, Each each) {
+    int32_t start = 0;
+    for (int32_t i = 0; i <= length; ++i) {
+        if (i < length && bytes[i] != kReturn) continue;
+        uint8_t line[256];
+        const int32_t n = std::min<int32_t>(i - start, 255);
+        line[0] = uint8_t(n);
+        if (n) std::memcpy(line + 1, bytes + start, size_t(n));
+        each(line);
+        start = i + 1;
+    }
+}
+
+}  // namespace
+
+int16_t LayoutPartAt(const DocumentRecord* d, const void* object) {
+    if (!d->layoutParts || !object) return -1;
+    const int16_t top = static_cast<const LayoutObjectEntry*>(object)->bounds.top;
+    const auto* parts = reinterpret_cast<const LayoutPartEntry*>(*d->layoutParts);
+    for (int16_t i = 0; i < d->layoutPartCount; ++i)
+        if (top >= parts[i].top && top < parts[i].top + parts[i].height) return i;
+    return -1;
+}
+
+RelationInstance* MainInstanceOf(const DocumentRecord* d) {
+    return d->mainInstance;
+}
+
+// ---- Opening a related set ------------------------------------------------------------------
+
+int16_t OpenRelationByName(RelationInstance* s, const uint8_t* relation, int32_t n,
+                           RelationInstance** out) {
+    *out = nullptr;
+    if (!relation || relation[0] == 0) return relations::kNoSuchRelationship;
+    DocumentRecord* target = nullptr;
+    uint8_t here[relations::kKeyRoom] = {}, there[relations::kKeyRoom] = {};
+    uint16_t options = 0;
+    if (const int16_t e =
+            OpenRelationship(s->document, relation, &target, here, there, &options, 0))
+        return e;
+    if (!AllocRelationInstance(target, out)) return 2;
+    RelationInstance* r = *out;
+    r->source = s;
+    std::memcpy(r->relationKey.data(), relation, std::min<size_t>(relation[0] + 1u, 6));
+    r->relationFlags = options;
+    r->notifyWindows = s->notifyWindows;
+    if (s->inheritPath) {
+        r->levelPath = s->levelPath;
+    } else {
+        RelatedPath(s->recordKey.data(), relation, r->levelPath.data());
+    }
+    r->levelSlot = LevelSlotFor(s->document, r->levelPath.data());
+    uint8_t first[kReturnedKeyRoom + 1] = {};
+    int16_t e = FindRelatedLevel(r, here, there, first);
+    if (e == kSetEmpty) e = kNoRelatedRecord;
+    if (e == 0 || e == kSortNotUsable) {
+        if (n == 1) {
+            std::memcpy(r->recordKey.data(), first, std::min<size_t>(first[0] + 1u, 8));
+            r->position = 1;
+        } else if (n > 1 && !GotoRelatedRecord(r, n)) {
+            e = kNoRelatedRecord;
+        }
+        if (e == kSortNotUsable) e = 0;
+    }
+    if (e != 0 && e != kNoRelatedRecord) CloseRelationInstance(out);
+    return e;
+}
+
+int16_t FindRelatedLevel(RelationInstance* r, const uint8_t* sourceMatch,
+                         const uint8_t* targetMatch, uint8_t* firstKey) {
+    RelationInstance* s = r->source;
+    const uint8_t* path = r->levelPath.data();
+    if (SlotKeyExists(r->levelSlot, path))
+        return FirstKey(r->levelSlot, path, firstKey) ? 0 : kSetEmpty;
+    FieldRefRecord match{};
+    if (!ResolveFieldRefByParts(s->document, gEmptyString, sourceMatch, &match))
+        return kRelationInvalid;
+    return BuildRelatedLevel(s, &match, r->relationKey.data(), r->levelSlot, path, r->document,
+                             targetMatch, firstKey);
+}
+
+int16_t BuildRelatedLevel(RelationInstance* s, FieldRefRecord* sourceMatch, const uint8_t* relation,
+                          Slot levelSlot, const uint8_t* path, DocumentRecord* target,
+                          const uint8_t* targetMatch, uint8_t* firstKey) {
+    firstKey[0] = 0;
+    if (FieldIsAccessible(target, targetMatch) == kAccessNone) return kFieldNotReadable;
+    DocumentRecord* d = s->document;
+    if (d->relatedLevelsBuilt > kRelatedLevelLimit) ClearRelatedCache(d);
+    FieldValueAccessor value{};
+    value.value = NewHandle(0);
+    GetFieldValue(s, sourceMatch, &value);
+    OwnSlot level;
+    SlotCreateLevel(levelSlot, path, level.slot);
+    int16_t result = 0;
+    if (value.length == 0) {
+        result = kSetEmpty;
+    } else {
+        FieldDefSummary there{};
+        GetFieldDefinition(target, targetMatch, &there);
+        IndexScanContext* ctx = FindContext(ScanContext::kOwn);
+        const uint16_t targetFile = SlotEntry(target->workingFile).handle;
+        const uint16_t into = SlotEntry(level.slot).handle;
+        const uint8_t* bytes =
+            value.text ? value.text + 1 : reinterpret_cast<uint8_t*>(*value.value);
+        ForEachLine(bytes, value.length, [&](uint8_t* line) {
+            if (line[0] == 0) return;
+            TranslateValueFormat(d, target, there.type, line, false);
+            uint8_t found[kReturnedKeyRoom + 1];
+            LocalMatch(targetFile, line, targetMatch, into, found, 1, ctx);
+        });
+        // The smallest key of all lines (the matches moved the level's place).
+        const bool any = FirstKey(levelSlot, path, firstKey);
+        uint16_t options = 0;
+        GetRelationshipOptions(d, relation, &options);
+        if (options & relations::kSortRelated)
+            result = SortRelatedLevel(levelSlot, path, sourceMatch, relation);
+        if (!any) result = kSetEmpty;
+    }
+    DisposeValueAccessor(&value);
+    DisposeHandle(value.value);
+    ++d->relatedLevelsBuilt;
+    return result;
+}
+
+int16_t SortRelatedLevel(Slot, const uint8_t*, FieldRefRecord*, const uint8_t*) {
+    return kSortNotUsable;
+}
+
+namespace {
+
+// Calls each(entry) for the sort entries of the level; false when it is missing.
+template <typename Each>
+bool ForEachSortEntry(Slot slot, const uint8_t* path, Each each) {
+    OwnSlot level;
+    if (!SlotFindLevel(slot, path, level.slot)) return false;
+    uint8_t key[kReturnedKeyRoom + 1] = {};
+    std::array<uint8_t, kSortEntryBytes> bytes{};
+    while (SlotNextFixed(level.slot, key, bytes))
+        if (!each(ReadSortEntry(bytes))) break;
+    return true;
+}
+
+}  // namespace
+
+int16_t CheckSortSpecification(DocumentRecord* d, Slot slot, const uint8_t* relation,
+                               const uint8_t* path) {
+    int16_t result = 0;
+    bool clearAfter = false;
+    const bool found = ForEachSortEntry(slot, path, [&](const SortEntry& e) {
+        const uint8_t* key = relation ? relation : e.relationKey.data();
+        DocumentRecord* target = nullptr;
+        if (!FindRelationship(d, key, true, &target) || !target) {
+            result = kSortMissing;
+            return true;
+        }
+        if (FieldIsAccessible(target, e.fieldKey.data()) == kAccessNone) {
+            result = kSortNotUsable;
+            return false;
+        }
+        if (target != d && key[0] != 0) clearAfter = true;
+        return true;
+    });
+    if (!found) return kSortMissing;
+    if (clearAfter) ClearRelatedCache(d);
+    return result;
+}
+
+void FlagSortForRebuild(DocumentRecord* d, Slot slot, const uint8_t* path) {
+    ForEachSortEntry(slot, path, [&](const SortEntry& e) {
+        if (e.flags & kSortSkip) d->sortNeedsRebuild = 1;
+        return true;
+    });
+}
+
+// ---- Levels, counts and positions --------------------------------------------------------------
+
+bool OpenRelatedLevel(RelationInstance* r, Slot* slot) {
+    NewSlot(slot);
+    if (SlotFindLevel(r->levelSlot, r->levelPath.data(), *slot)) return true;
+    if (r->source) {
+        uint8_t here[relations::kKeyRoom] = {}, there[relations::kKeyRoom] = {};
+        uint8_t first[kReturnedKeyRoom + 1];
+        GetRelationFields(r->source->document, r->relationKey.data(), here, there);
+        FindRelatedLevel(r, here, there, first);
+        if (SlotFindLevel(r->levelSlot, r->levelPath.data(), *slot)) return true;
+    }
+    SlotFreeId(*slot);
+    *slot = kNoSlot;
+    return false;
+}
+
+void CloseRelatedLevel(RelationInstance*, Slot* slot) {
+    if (*slot != kNoSlot) SlotFreeId(*slot);
+    *slot = kNoSlot;
+}
+
+bool SortedOrderKey(DocumentRecord* d, RelationInstance* r, const uint8_t* path, uint8_t* key) {
+    const uint8_t k8[] = {2, 1, 8};
+    std::memcpy(key, k8, sizeof k8);
+    if (SameKey(path, kAllRecords) || SameKey(path, kFoundSet))
+        return d->sorted && d->sortedInstance && SameKey(d->sortedInstance->levelPath.data(), path);
+    // Related sets are used unsorted until their sorted copies are built.
+    (void)r;
+    return false;
+}
+
+bool DocumentSetCount(const DocumentRecord* d, const uint8_t* path, int32_t* count) {
+    if (SameKey(path, kAllRecords))
+        *count = d->recordCount;
+    else if (SameKey(path, kFoundSet))
+        *count = d->foundCount;
+    else if (SameKey(path, kRequests))
+        *count = d->requestCount;
+    else
+        return false;
+    return true;
+}
+
+int32_t CountRelatedRecords(RelationInstance* r) {
+    int32_t count = 0;
+    if (DocumentSetCount(r->document, r->levelPath.data(), &count)) return count;
+    if (r->relatedCount != 0) return r->relatedCount;
+    Slot level = kNoSlot;
+    if (!OpenRelatedLevel(r, &level)) return 0;
+    uint8_t key[kReturnedKeyRoom + 1] = {};
+    while (SlotNextKey(level, key)) ++count;
+    CloseRelatedLevel(r, &level);
+    r->relatedCount = count;
+    return count;
+}
+
+int32_t RelationRecordPosition(RelationInstance* r) {
+    if (r->position != 0 || !HasCurrentRecord(r)) return r->position;
+    uint8_t order[64];
+    if (SortedOrderKey(r->document, r, r->levelPath.data(), order)) {
+        r->position = SortedPositionOf(r, order);
+        return r->position;
+    }
+    Slot level = kNoSlot;
+    if (!OpenRelatedLevel(r, &level)) return 0;
+    const uint8_t* current = r->recordKey.data();
+    uint8_t key[kReturnedKeyRoom + 1] = {};
+    int32_t count = 0;
+    bool equal = false;
+    while (SlotNextKey(level, key)) {
+        ++count;
+        const int c = std::memcmp(key + 2, current + 2, std::min(key[1], current[1]));
+        if (c > 0 || (c == 0 && key[1] >= current[1])) {
+            equal = c == 0 && key[1] == current[1];
+            break;
+        }
+    }
+    CloseRelatedLevel(r, &level);
+    r->position = equal && count <= kPositionLimit ? count : 0;
+    return r->position;
+}
+
+bool CurrentRecordInSet(RelationInstance* r) {
+    if (!HasCurrentRecord(r)) return false;
+    if (r->requestMode) {
+        uint8_t path[64] = {};
+        Append(path, r->levelPath.data());
+        Append(path, r->recordKey.data());
+        return SlotKeyExists(r->levelSlot, path);
+    }
+    uint8_t path[64] = {};
+    Append(path, kAllRecords);
+    Append(path, r->recordKey.data());
+    return SlotKeyExists(r->document->perUserFile, path);
+}
+
+bool IsCachedRelatedRecord(RelationInstance* r, RelationInstance* s, const uint8_t* relation) {
+    uint8_t path[64];
+    RelatedPath(s->recordKey.data(), relation, path);
+    Append(path, r->recordKey.data());
+    return SlotKeyExists(s->document->scratchFile, path);
+}
+
+// ---- Invalidation
+// ----------------------------------------------------------------------------------
+
+void InvalidateRelatedLevels(DocumentRecord* d, const uint8_t* relation, RelationInstance* r,
+                             uint8_t everySource) {
+    if (!r) {
+        if (!relation)
+            InvalidateRecordArea(d, 0);
+        else
+            RedrawRelatedFields(d, nullptr, relation);
+        ClearRelatedCache(d);
+        return;
+    }
+    const uint8_t* current = r->recordKey.data();
+    uint8_t path[64];
+    if (!relation) {
+        RelatedPath(current, nullptr, path);
+        SlotDelete(d->scratchFile, path);
+        if (r->notifyWindows) ResetRelatedCounts(d, nullptr, current, 0);
+        return;
+    }
+    if (!everySource) {
+        if (r->notifyWindows) {
+            RedrawRelatedFields(d, current, relation);
+            ResetRelatedCounts(d, relation, current, 0);
+        }
+        RelatedPath(current, relation, path);
+        DeleteWithSortedCopy(d->scratchFile, path);
+        return;
+    }
+    OwnSlot sources;
+    if (SlotFindLevel(d->scratchFile, kRelatedLevel, sources.slot)) {
+        uint8_t source[kReturnedKeyRoom + 1] = {};
+        while (SlotNextKey(sources.slot, source)) {
+            RelatedPath(source, relation, path);
+            uint8_t member[64];
+            std::memcpy(member, path, size_t(path[0]) + 1);
+            Append(member, current);
+            if (!SlotKeyExists(d->scratchFile, member)) continue;
+            if (r->notifyWindows) RedrawRelatedFields(d, source, relation);
+            DeleteWithSortedCopy(d->scratchFile, path);
+        }
+    }
+    if (r->notifyWindows) ResetRelatedCounts(d, relation, current, 0);
+}
+
+bool ResetRelatedCounts(DocumentRecord* d, const uint8_t* relation, const uint8_t* sourceKey,
+                        uint8_t mark) {
+    for (int i = 0; i < kRelationTableSize; ++i) {
+        RelationInstance* r = RelationTableEntry(i);
+        if (!r->document || !r->source || r->source->document != d) continue;
+        if (relation && !SameKey(r->relationKey.data(), relation)) continue;
+        if (sourceKey && !SameKey(r->source->recordKey.data(), sourceKey)) continue;
+        if (mark) {
+            r->cacheStale = 1;
+            return false;
+        }
+        r->relatedCount = 0;
+        r->position = 0;
+        r->cacheStale = 0;
+        r->scanCursor = 0;
+        std::free(r->savedScan);
+        r->savedScan = nullptr;
+    }
+    return true;
+}
+
+void ClearRelatedCache(DocumentRecord* d) {
+    if (d->scratchFile == kNoSlot) return;
+    if (RecordNodesOpen == 0 && RecordsInEdit == 0 && ResetRelatedCounts(d, nullptr, nullptr, 1)) {
+        SlotDelete(d->scratchFile, kRelatedLevel);
+    } else {
+        OwnSlot sources;
+        if (SlotFindLevel(d->scratchFile, kRelatedLevel, sources.slot)) {
+            uint8_t source[kReturnedKeyRoom + 1] = {}, next[kReturnedKeyRoom + 1] = {};
+            bool more = SlotNextKey(sources.slot, source);
+            while (more) {
+                std::memcpy(next, source, sizeof next);
+                more = SlotNextKey(sources.slot, next);
+                if (ResetRelatedCounts(d, nullptr, source, 1)) SlotDelete(sources.slot, source);
+                std::memcpy(source, next, sizeof source);
+            }
+        }
+    }
+    d->relatedLevelsBuilt = 0;
+}
+
+void AdjustPositions(DocumentRecord* d, const uint8_t* path, int32_t pos, int32_t delta,
+                     uint8_t requestMode, uint8_t discard) {
+    for (RelationInstance* r = d->instances; r; r = r->next) {
+        if (r->requestMode != requestMode || (path && !SameKey(r->levelPath.data(), path)))
+            continue;
+        if (r->position == 0 || r->position > pos) {
+            if (delta == 0 || pos == 0)
+                r->position = 0;
+            else if (r->position != 0)
+                r->position += delta;
+            if (discard) {
+                std::free(r->savedScan);
+                r->savedScan = nullptr;
+                r->scanCursor = 0;
+            }
+        }
+        if (delta == 0)
+            r->relatedCount = 0;
+        else if (r->relatedCount != 0)
+            r->relatedCount += delta;
+        r->position = std::min(r->position, r->relatedCount);
+    }
+}
+
+void RederiveLevelSlots(DocumentRecord* d) {
+    ForgetRecordNodeSlots(d, nullptr);
+    for (RelationInstance* r = d->instances; r; r = r->next)
+        r->levelSlot = LevelSlotFor(r->source ? r->source->document : d, r->levelPath.data());
+}
+
+void RebuildStaleRelatedLevels(RelationInstance* r) {
+    RelationInstance* s = r->source;
+    uint8_t path[64];
+    RelatedPath(s->recordKey.data(), nullptr, path);
+    SlotDelete(s->document->scratchFile, path);
+    r->cacheStale = 0;
+}

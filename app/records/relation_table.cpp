@@ -1,0 +1,379 @@
+// The relationship-instance table, its claims and accessors, and the cache
+// of record-node slots.
+#include "app/records/relation_table.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "app/records/field_values.h"
+#include "app/records/related_sets.h"
+
+int16_t RelationsInUse = 0;
+int16_t RecordNodesOpen = 0;
+int16_t RecordsInEdit = 0;
+uint8_t NoRecordKey[3] = {2, 1, 0};
+uint8_t SummaryModeFlag = 0;
+
+namespace {
+
+using slots::kNoSlot;
+using slots::Slot;
+
+RelationInstance g_table[kRelationTableSize];
+
+struct RecordNodeEntry {
+    RelationInstance* instance = nullptr;
+    uint8_t busy = 0;
+    uint8_t globals = 0;
+    uint8_t revert = 0;
+    Slot slot = kNoSlot;
+};
+RecordNodeEntry g_nodes[kRecordNodeCacheSize];
+
+void CopyKey(uint8_t* to, const uint8_t* from, size_t room) {
+    const size_t n = from ? std::min<size_t>(from[0], room - 1) : 0;
+    to[0] = uint8_t(n);
+    if (n) std::memcpy(to + 1, from + 1, n);
+}
+
+bool SameKey(const uint8_t* a, const uint8_t* b) {
+    return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0;
+}
+
+void Append(uint8_t* path, const uint8_t* part) {
+    std::memcpy(path + 1 + path[0], part + 1, part[0]);
+    path[0] = uint8_t(path[0] + part[0]);
+}
+
+void EmptyEntry(RecordNodeEntry& e) {
+    e.instance = nullptr;
+    e.busy = e.globals = e.revert = 0;
+    UnbindSlot(e.slot);
+}
+
+void FreeSavedScan(RelationInstance* r) {
+    std::free(r->savedScan);
+    r->savedScan = nullptr;
+}
+
+// Positions s on the node an entry stands for; false when it is missing.
+bool PositionNode(RelationInstance* r, uint8_t globals, Slot s) {
+    DocumentRecord* d = r->document;
+    if (globals) {
+        const uint8_t path[] = {4, 1, 3, 1, 8};
+        SlotOpenLevel(d->writableFile, path, s);
+        return true;
+    }
+    if (r->requestMode) {
+        uint8_t path[64] = {};
+        Append(path, r->levelPath.data());
+        Append(path, r->recordKey.data());
+        return SlotFindLevel(r->levelSlot, path, s);
+    }
+    return FindRecordNode(r, s, 0);
+}
+
+void PositionRevertBuffer(RelationInstance* r, Slot s) {
+    uint8_t path[64] = {4, 1, 2, 1, 3};
+    Append(path, r->recordKey.data());
+    const DocumentRecord* d = r->document;
+    SlotOpenLevel(r->requestMode ? d->writableFile : d->scratchFile, path, s);
+}
+
+// Steps 1 to 4 of a cached request; the entry's index, or -1 for none.
+int ClaimNodeEntry(RelationInstance* r, uint8_t globals, uint8_t revert, bool* reused) {
+    *reused = false;
+    for (int i = 0; i < kRecordNodeCacheSize; ++i) {
+        RecordNodeEntry& e = g_nodes[i];
+        if (!e.busy && e.instance == r && e.globals == globals && e.revert == revert) {
+            e.busy = 1;
+            ++RecordNodesOpen;
+            *reused = true;
+            return i;
+        }
+    }
+    int candidate = -1;
+    for (int i = 0; i < kRecordNodeCacheSize; ++i)
+        if (!g_nodes[i].instance && g_nodes[i].slot != kNoSlot) candidate = i;
+    if (candidate < 0)
+        for (int i = 0; i < kRecordNodeCacheSize && candidate < 0; ++i)
+            if (!g_nodes[i].busy && g_nodes[i].instance && g_nodes[i].instance != r) candidate = i;
+    if (candidate < 0) return -1;
+    RecordNodeEntry& e = g_nodes[candidate];
+    e.instance = r;
+    e.busy = 1;
+    e.globals = globals;
+    e.revert = revert;
+    ++RecordNodesOpen;
+    return candidate;
+}
+
+}  // namespace
+
+void InitRelationTables() {
+    for (RelationInstance& r : g_table) r = RelationInstance{};
+    for (RecordNodeEntry& e : g_nodes) {
+        e = RecordNodeEntry{};
+        NewSlot(&e.slot);
+    }
+    RelationsInUse = 0;
+    RecordNodesOpen = 0;
+    RecordsInEdit = 0;
+    SummaryModeFlag = 0;
+}
+
+void ResetRelationTablesForTest() {
+    for (RelationInstance& r : g_table) {
+        std::free(r.savedScan);
+        r = RelationInstance{};
+    }
+    for (RecordNodeEntry& e : g_nodes) e = RecordNodeEntry{};
+    RelationsInUse = 0;
+    RecordNodesOpen = 0;
+    RecordsInEdit = 0;
+    SummaryModeFlag = 0;
+}
+
+RelationInstance* RelationTableEntry(int i) {
+    return &g_table[i];
+}
+
+// ---- Claims -------------------------------------------------------------------------
+
+bool AllocRelationInstance(DocumentRecord* d, RelationInstance** out) {
+    *out = nullptr;
+    // The count can reach the table's size; the search starts inside it.
+    const int start = std::min<int>(RelationsInUse, kRelationTableSize - 1);
+    int i = start;
+    while (g_table[i].document) {
+        i = i == 0 ? kRelationTableSize - 1 : i - 1;
+        if (i == start) return false;
+    }
+    RelationInstance* r = &g_table[i];
+    r->document = d;
+    r->next = d->instances;
+    d->instances = r;
+    ++RelationsInUse;
+    *out = r;
+    return true;
+}
+
+void ResetRelationInstance(RelationInstance* r) {
+    *r = RelationInstance{};
+    std::memcpy(r->recordKey.data(), NoRecordKey, sizeof NoRecordKey);
+}
+
+void ReleaseRelationInstance(RelationInstance* r) {
+    if (!r->document) return;
+    RelationInstance** link = &r->document->instances;
+    while (*link && *link != r) link = &(*link)->next;
+    if (*link) *link = r->next;
+    FreeSavedScan(r);
+    ResetRelationInstance(r);
+    --RelationsInUse;
+}
+
+Slot LevelSlotFor(const DocumentRecord* d, const uint8_t* path) {
+    static const uint8_t kAll[] = {2, 1, 13};
+    static const uint8_t kFound[] = {2, 1, 7};
+    static const uint8_t kRequests[] = {4, 1, 6, 1, 5};
+    if (path && SameKey(path, kAll)) return d->readOnly ? d->perUserFile : d->writableFile;
+    if (path && (SameKey(path, kFound) || SameKey(path, kRequests))) return d->writableFile;
+    return d->scratchFile;
+}
+
+bool OpenRelationInstance(DocumentRecord* d, const uint8_t* recordKey, const uint8_t* path,
+                          uint8_t requestMode, RelationInstance** out) {
+    if (!AllocRelationInstance(d, out)) return false;
+    RelationInstance* r = *out;
+    CopyKey(r->levelPath.data(), path, r->levelPath.size());
+    r->levelSlot = LevelSlotFor(d, r->levelPath.data());
+    r->requestMode = requestMode;
+    if (recordKey) CopyKey(r->recordKey.data(), recordKey, r->recordKey.size());
+    return true;
+}
+
+bool CloneRelationInstance(RelationInstance* r, uint8_t keepEditState, RelationInstance** out) {
+    if (!AllocRelationInstance(r->document, out)) return false;
+    RelationInstance* c = *out;
+    RelationInstance* const next = c->next;
+    *c = *r;
+    c->next = next;
+    c->walkStack = nullptr;
+    if (!keepEditState) {
+        const RelationInstance fresh{};
+        c->editDepth = fresh.editDepth;
+        c->editCopyTaken = fresh.editCopyTaken;
+        c->modified = fresh.modified;
+        c->isNew = fresh.isNew;
+        c->editable = fresh.editable;
+        c->directMode = fresh.directMode;
+        c->notifyWindows = fresh.notifyWindows;
+        c->recalcDependents = fresh.recalcDependents;
+        c->dependentsPending = fresh.dependentsPending;
+        c->fieldChangeHook = fresh.fieldChangeHook;
+        c->relatedChanged = fresh.relatedChanged;
+        c->bumpModCount = fresh.bumpModCount;
+        c->cacheStale = fresh.cacheStale;
+        c->inheritPath = fresh.inheritPath;
+    }
+    if (r->savedScan) {
+        c->savedScan = static_cast<uint8_t*>(std::malloc(kSavedScanBytes));
+        if (c->savedScan) std::memcpy(c->savedScan, r->savedScan, kSavedScanBytes);
+    }
+    return true;
+}
+
+bool CopyRelationInstance(RelationInstance* r, RelationInstance** out) {
+    return CloneRelationInstance(r, 0, out);
+}
+
+void CloseRelationInstance(RelationInstance** instance) {
+    RelationInstance* r = *instance;
+    if (!r) return;
+    ReleaseRecordNodeSlots(r, 1);
+    if (r->cacheStale && r->source) RebuildStaleRelatedLevels(r);
+    ReleaseRelationInstance(r);
+    *instance = nullptr;
+}
+
+// ---- Record nodes -----------------------------------------------------------------------
+
+bool OpenRecordNode(RelationInstance* r, uint8_t globals, Slot* slot) {
+    bool reused = false;
+    const int i = ClaimNodeEntry(r, globals, 0, &reused);
+    if (i < 0) {
+        NewSlot(slot);
+        ++RecordNodesOpen;
+        if (PositionNode(r, globals, *slot)) return true;
+        CloseRecordNode(r, slot);
+        return false;
+    }
+    RecordNodeEntry& e = g_nodes[i];
+    *slot = e.slot;
+    if (reused || PositionNode(r, globals, e.slot)) return true;
+    EmptyEntry(e);
+    --RecordNodesOpen;
+    *slot = kNoSlot;
+    return false;
+}
+
+void OpenRevertBuffer(RelationInstance* r, Slot* slot) {
+    bool reused = false;
+    const int i = ClaimNodeEntry(r, 0, 1, &reused);
+    if (i < 0) {
+        NewSlot(slot);
+        ++RecordNodesOpen;
+    } else {
+        *slot = g_nodes[i].slot;
+        if (reused) return;
+    }
+    PositionRevertBuffer(r, *slot);
+}
+
+void CloseRecordNode(RelationInstance*, Slot* slot) {
+    if (*slot == kNoSlot) return;
+    bool cached = false;
+    for (RecordNodeEntry& e : g_nodes)
+        if (e.slot == *slot) {
+            e.busy = 0;
+            cached = true;
+        }
+    if (!cached) SlotFreeId(*slot);
+    --RecordNodesOpen;
+    *slot = kNoSlot;
+}
+
+void ReleaseRecordNodeSlots(RelationInstance* r, uint8_t discard) {
+    for (RecordNodeEntry& e : g_nodes)
+        if (e.instance == r) EmptyEntry(e);
+    if (discard) {
+        FreeSavedScan(r);
+        r->scanCursor = 0;
+    }
+}
+
+void ForgetRecordNodeSlots(DocumentRecord* d, const uint8_t* recordKey) {
+    for (RecordNodeEntry& e : g_nodes)
+        if (!e.busy && e.instance && e.instance->document == d &&
+            (!recordKey || SameKey(e.instance->recordKey.data(), recordKey)))
+            EmptyEntry(e);
+}
+
+// ---- Lookups and accessors ---------------------------------------------------------------
+
+bool FindEditingInstance(DocumentRecord* d, const uint8_t* recordKey, uint8_t requestMode,
+                         uint8_t editingOnly, RelationInstance* skip, RelationInstance** found) {
+    for (RelationInstance* r = d->instances; r; r = r->next)
+        if (r != skip && r->requestMode == requestMode && (!editingOnly || r->editDepth != 0) &&
+            SameKey(r->recordKey.data(), recordKey)) {
+            *found = r;
+            return true;
+        }
+    *found = nullptr;
+    return false;
+}
+
+DocumentRecord* RelationFile(const RelationInstance* r) {
+    return r->document;
+}
+RelationInstance* RelationSource(const RelationInstance* r) {
+    return r ? r->source : nullptr;
+}
+void CopyRelationName(const RelationInstance* r, uint8_t* key) {
+    CopyKey(key, r->relationKey.data(), r->relationKey.size());
+}
+void CopyRelationLevelPath(const RelationInstance* r, uint8_t* path) {
+    CopyKey(path, r->levelPath.data(), r->levelPath.size());
+}
+void CopyCurrentRecordKey(const RelationInstance* r, uint8_t* key) {
+    CopyKey(key, r->recordKey.data(), r->recordKey.size());
+}
+uint16_t RelationFlags(const RelationInstance* r) {
+    return r->relationFlags;
+}
+uint8_t RelationModeFlag(const RelationInstance* r) {
+    return r->requestMode;
+}
+uint16_t RelationScanState(const RelationInstance* r) {
+    return r->scanCursor;
+}
+
+bool SameRelationInstance(const RelationInstance* a, const RelationInstance* b) {
+    if (a == b) return a != nullptr;
+    if (!a || !b) return false;
+    return a->document == b->document && a->requestMode == b->requestMode &&
+           SameKey(a->recordKey.data(), b->recordKey.data());
+}
+
+bool RecordIsBeingEdited(const RelationInstance* r) {
+    return r->editDepth != 0;
+}
+bool RecordIsModified(const RelationInstance* r) {
+    return r->modified || (r->editOwner && r->editOwner->modified);
+}
+bool RecordIsNew(const RelationInstance* r) {
+    return r->isNew || (r->editOwner && r->editOwner->isNew);
+}
+bool HasCurrentRecord(const RelationInstance* r) {
+    return r && !SameKey(r->recordKey.data(), NoRecordKey);
+}
+
+void SetRelationFlag(RelationInstance* r, uint8_t direct) {
+    const uint8_t value = RecordsInEdit != 0 ? 0 : direct;
+    if (value == r->directMode) return;
+    r->directMode = value;
+    ForgetRecordNodeSlots(r->document, nullptr);
+}
+void SetNotifyWindows(RelationInstance* r, uint8_t value) {
+    r->notifyWindows = value;
+}
+void SetRecalcDependents(RelationInstance* r, uint8_t value) {
+    r->recalcDependents = value;
+}
+void SetRelatedChanged(RelationInstance* r, uint8_t value) {
+    r->relatedChanged = value;
+}
+void SetFieldChangeHook(RelationInstance* r, uint8_t value) {
+    r->fieldChangeHook = r->dependentsPending == 0 ? value : 0;
+}

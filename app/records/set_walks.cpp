@@ -1,0 +1,287 @@
+// Moving the current record of an instance over its set.
+#include "app/records/set_walks.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "app/docwindow/redraw_calls.h"
+#include "app/records/related_sets.h"
+#include "app/records/relation_table.h"
+#include "app/records/scan_slots.h"
+#include "app/shell/cursors.h"
+
+namespace {
+
+using slots::kNoSlot;
+using slots::Slot;
+
+constexpr int16_t kBusyCursor = 4;
+static_assert(sizeof(ScanState) <= kSavedScanBytes);
+
+bool SameKey(const uint8_t* a, const uint8_t* b) {
+    return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0;
+}
+
+void SetKey(RelationInstance* r, const uint8_t* key) {
+    const size_t n = std::min<size_t>(size_t(key[0]) + 1, r->recordKey.size());
+    std::memcpy(r->recordKey.data(), key, n);
+    r->recordKey[0] = uint8_t(n - 1);
+}
+
+void ClearCurrent(RelationInstance* r) {
+    ReleaseRecordNodeSlots(r, 1);
+    r->position = 0;
+    SetKey(r, NoRecordKey);
+}
+
+void SaveScan(RelationInstance* r, int16_t scan) {
+    if (!r->savedScan) r->savedScan = static_cast<uint8_t*>(std::calloc(1, kSavedScanBytes));
+    if (!r->savedScan) return;
+    ScanState state;
+    GetScanSlotState(scan, &state);
+    std::memcpy(r->savedScan, &state, sizeof state);
+}
+
+// The set's file and key for a sorted walk: the order lives beside the
+// document's sets in its fifth slot.
+Slot OrderFile(const RelationInstance* r) {
+    return r->document->writableFile;
+}
+
+// Shows the busy cursor while a walk moves.
+struct BusyCursor {
+    BusyCursor() { PushCursor(kBusyCursor); }
+    ~BusyCursor() { PopCursor(); }
+};
+
+}  // namespace
+
+bool StepKeys(Slot slot, int16_t scan, uint8_t* key, int32_t* count, uint16_t* step) {
+    const int32_t want = *count < 0 ? -*count : *count;
+    const bool forward = *count > 0;
+    for (int32_t i = 0; i < want; ++i) {
+        bool moved = false;
+        if (slot != kNoSlot) {
+            moved = forward ? SlotNextKey(slot, key) : SlotPrevKey(slot, key);
+        } else {
+            int16_t depth = 0;
+            moved = forward ? ScanNextKey(scan, 0, &depth, key) : ScanPrevKey(scan, 0, &depth, key);
+            if (step) *step = uint16_t(depth);
+        }
+        if (!moved) {
+            *count = forward ? i : -i;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool GotoRelatedRecord(RelationInstance* r, int32_t n) {
+    int32_t known = 0;
+    if (n < 1 || (DocumentSetCount(r->document, r->levelPath.data(), &known) && n > known)) {
+        ClearCurrent(r);
+        return false;
+    }
+    ReleaseRecordNodeSlots(r, 0);
+    const BusyCursor busy;
+    uint8_t order[64];
+    uint8_t key[kReturnedKeyRoom + 1] = {};
+    const bool sorted = SortedOrderKey(r->document, r, r->levelPath.data(), order);
+    Slot level = kNoSlot;
+    int16_t scan = kNoScan;
+    bool placed = false;
+    if (sorted) {
+        AllocScanSlot(&scan);
+        placed = scan != kNoScan && OpenScanFirst(OrderFile(r), order, scan, key);
+    } else {
+        if (!OpenRelatedLevel(r, &level)) return true;
+        placed = SlotNextKey(level, key);
+    }
+    int32_t more = n - 1;
+    const bool reached = placed && StepKeys(level, scan, key, &more, &r->scanCursor);
+    if (reached) {
+        if (sorted) SaveScan(r, scan);
+        r->position = n;
+        SetKey(r, key);
+    }
+    if (scan != kNoScan) FreeScanSlot(scan);
+    CloseRelatedLevel(r, &level);
+    return reached;
+}
+
+bool OpenRelationInstanceForField(DocumentRecord* d, int32_t n, const uint8_t* path,
+                                  uint8_t requestMode, RelationInstance** out) {
+    if (!OpenRelationInstance(d, nullptr, path, requestMode, out)) return false;
+    GotoRelatedRecord(*out, n);
+    return true;
+}
+
+bool BeginRelationWalk(RelationInstance* r, uint8_t unsorted, WalkPosition* w) {
+    *w = WalkPosition{};
+    w->link = r->walkStack;
+    r->walkStack = w;
+    uint8_t order[64];
+    w->sorted = !unsorted && SortedOrderKey(r->document, r, r->levelPath.data(), order);
+    if (w->sorted) {
+        AllocScanSlot(&w->scan);
+        w->valid = w->scan != kNoScan && PositionSortedScan(r, w->scan, kNoSlot, order, 1);
+        return true;
+    }
+    if (!OpenRelatedLevel(r, &w->slot)) {
+        r->walkStack = w->link;
+        return false;
+    }
+    // Finding the key leaves the level's place on it, or before the first
+    // key after it when it is gone.
+    w->valid = HasCurrentRecord(r) && SlotKeyExists(w->slot, r->recordKey.data());
+    return true;
+}
+
+bool StepRelationWalkEx(RelationInstance* r, int32_t n, uint8_t fallback) {
+    WalkPosition* w = r->walkStack;
+    if (!w) return false;
+    ReleaseRecordNodeSlots(r, 0);
+    uint8_t key[kReturnedKeyRoom + 1];
+    std::memcpy(key, r->recordKey.data(), r->recordKey.size());
+    // An unsorted walk whose record is gone stands before the key after it,
+    // so its steps count as they are.
+    if (w->sorted && !w->valid) n = std::max(n - 1, 0);
+    int32_t count = n;
+    w->valid = StepKeys(w->slot, w->scan, key, &count, &r->scanCursor);
+    if (!w->valid && fallback && n > 0) {
+        int32_t back = -1;
+        w->valid = StepKeys(w->slot, w->scan, key, &back, &r->scanCursor);
+        n = count + back;
+    }
+    if (w->valid) {
+        if (r->position != 0) r->position += n;
+        SetKey(r, key);
+        if (w->sorted) SaveScan(r, w->scan);
+    }
+    return w->valid;
+}
+
+bool StepRelationWalk(RelationInstance* r, int32_t n) {
+    return StepRelationWalkEx(r, n, 0);
+}
+
+void EndRelationWalk(RelationInstance* r) {
+    WalkPosition* w = r->walkStack;
+    if (!w) return;
+    if (w->scan != kNoScan) FreeScanSlot(w->scan);
+    CloseRelatedLevel(r, &w->slot);
+    r->walkStack = w->link;
+}
+
+bool MoveRelationRecord(RelationInstance* r, int32_t n) {
+    const BusyCursor busy;
+    WalkPosition w;
+    if (!BeginRelationWalk(r, 0, &w)) return false;
+    const bool moved = StepRelationWalk(r, n);
+    EndRelationWalk(r);
+    return moved;
+}
+
+void RevalidateCurrentRecord(RelationInstance* r, uint8_t keepSort) {
+    ReleaseRecordNodeSlots(r, 0);
+    WalkPosition w;
+    if (!BeginRelationWalk(r, 0, &w)) {
+        ClearCurrent(r);
+        return;
+    }
+    if (w.sorted && keepSort && w.valid) {
+        SaveScan(r, w.scan);
+    } else if (w.valid) {
+        // Still there: nothing moves.
+    } else if (!StepRelationWalkEx(r, 1, 1)) {
+        ClearCurrent(r);
+    } else {
+        r->position = 0;
+    }
+    EndRelationWalk(r);
+}
+
+void RevalidateDocumentRecord(DocumentRecord* d, const uint8_t* key, uint8_t checkSort,
+                              uint8_t redraw) {
+    RelationInstance* main = MainInstanceOf(d);
+    if (main && SameKey(main->recordKey.data(), key)) {
+        RevalidateCurrentRecord(main, checkSort);
+        if (redraw) InvalidateRecordArea(d, 0);
+    } else if (checkSort && d->sorted) {
+        // The sorted order keeps the record where the scan layer put it.
+    }
+}
+
+bool SetRelationMatch(RelationInstance* r, const uint8_t* key, const uint8_t* savedScan) {
+    if (!key) {
+        ClearCurrent(r);
+        return false;
+    }
+    SetCurrentRecordKey(r, key);
+    if (savedScan) {
+        if (!r->savedScan) r->savedScan = static_cast<uint8_t*>(std::malloc(kSavedScanBytes));
+        if (r->savedScan) std::memcpy(r->savedScan, savedScan, kSavedScanBytes);
+        r->scanCursor = 0;
+    }
+    Slot level = kNoSlot;
+    if (!OpenRelatedLevel(r, &level)) return false;
+    const bool held = SlotKeyExists(level, key);
+    CloseRelatedLevel(r, &level);
+    return held;
+}
+
+void SetCurrentRecordKey(RelationInstance* r, const uint8_t* key) {
+    ReleaseRecordNodeSlots(r, 1);
+    r->position = 0;
+    SetKey(r, key);
+}
+
+void SetRelationLevelPath(RelationInstance* r, const uint8_t* path) {
+    if (SameKey(r->levelPath.data(), path)) return;
+    const size_t n = std::min<size_t>(size_t(path[0]) + 1, r->levelPath.size());
+    std::memcpy(r->levelPath.data(), path, n);
+    r->levelPath[0] = uint8_t(n - 1);
+    r->levelSlot = LevelSlotFor(r->source ? r->source->document : r->document, path);
+    r->position = 0;
+}
+
+bool PositionSortedScan(RelationInstance* r, int16_t scan, Slot, const uint8_t* order,
+                        uint8_t adopt) {
+    uint8_t key[kReturnedKeyRoom + 1] = {};
+    const Slot file = OrderFile(r);
+    if (!HasCurrentRecord(r)) {
+        if (OpenScanFirst(file, order, scan, key) && adopt) SetKey(r, key);
+        r->position = 0;
+        return false;
+    }
+    if (r->savedScan) {
+        ScanState state;
+        std::memcpy(&state, r->savedScan, sizeof state);
+        SetScanSlotState(scan, state, file, order, r->recordKey.data());
+        return true;
+    }
+    r->position = 1;
+    bool found = OpenScanFirst(file, order, scan, key);
+    while (found && !SameKey(key, r->recordKey.data())) {
+        int16_t depth = 0;
+        found = ScanNextKey(scan, 0, &depth, key);
+        ++r->position;
+    }
+    if (!found) {
+        r->position = 0;
+        return false;
+    }
+    SaveScan(r, scan);
+    return true;
+}
+
+int32_t SortedPositionOf(RelationInstance* r, const uint8_t* order) {
+    int16_t scan = kNoScan;
+    AllocScanSlot(&scan);
+    if (scan == kNoScan) return 0;
+    std::free(r->savedScan);
+    r->savedScan = nullptr;
+    PositionSortedScan(r, scan, kNoSlot, order, 0);
+    FreeScanSlot(scan);
+    return r->position;
+}

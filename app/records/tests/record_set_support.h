@@ -1,0 +1,113 @@
+// A hosted file with fields and records for the tests of instances, related
+// sets, walks and value reads: records are stored as the record layer keeps
+// them (5/R in the first slot, 13/R in the fifth) and indexed.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "../../files/tests/loopback_support.h"
+#include "app/records/field_refs.h"
+#include "app/records/find_buffers.h"
+#include "app/records/relation_table.h"
+#include "app/records/relationships.h"
+#include "app/records/value_accessors.h"
+#include "engine/field_defs.h"
+#include "engine/indexes.h"
+#include "engine/key_path.h"
+#include "field_file_support.h"
+
+namespace recordsettest {
+
+using Key = std::vector<uint8_t>;
+
+inline Key RecordKey(uint32_t r) {
+    const KeyPath p({KeySegment::Serial(r)});
+    return Key(p.data(), p.data() + p.data()[0] + 1);
+}
+inline Key FieldKey(uint8_t id) {
+    return {2, 1, id};
+}
+// Paths joined into one.
+inline Key Join(std::initializer_list<Key> parts) {
+    Key path{0};
+    for (const Key& p : parts) {
+        path.insert(path.end(), p.begin() + 1, p.end());
+        path[0] = uint8_t(path[0] + p[0]);
+    }
+    return path;
+}
+inline Key Current(const RelationInstance* r) {
+    return Key(r->recordKey.begin(), r->recordKey.begin() + r->recordKey[0] + 1);
+}
+
+class RecordSetTest : public loopbacktest::LoopbackTest {
+  protected:
+    void SetUp() override {
+        LoopbackTest::SetUp();
+        InitRelationTables();
+    }
+
+    DocumentRecord* File(const std::string& name) {
+        DocumentRecord* d = HostFile(name);
+        EXPECT_NE(d, nullptr);
+        if (d) fieldtest::PutFormatRecord(d->writableFile);
+        return d;
+    }
+
+    static void Define(DocumentRecord* d, uint8_t id, uint8_t fieldClass, uint8_t type,
+                       bool indexed = false, uint16_t options1 = 0) {
+        FieldDefSummary s{};
+        s.fieldClass = fieldClass;
+        s.type = type;
+        s.access = 1;
+        s.indexFlags = indexed ? kFieldIndexed : 0;
+        s.options1 = options1;
+        FD_PutFieldDefinition(SlotEntry(d->writableFile).handle, FieldKey(id).data(), &s);
+    }
+
+    // Record r with its values (field id to text), listed and indexed.
+    static void AddRecord(DocumentRecord* d, uint32_t r,
+                          const std::map<uint8_t, std::string>& values) {
+        const Key key = RecordKey(r);
+        for (const auto& [field, text] : values) {
+            const Key path = Join({FieldKey(5), key, FieldKey(field)});
+            uint8_t value[256];
+            value[0] = uint8_t(text.size());
+            std::memcpy(value + 1, text.data(), text.size());
+            SlotPut(d->workingFile, path.data(), value);
+        }
+        const Key listed = Join({FieldKey(13), key});
+        SlotPutKey(d->writableFile, listed.data());
+        ++d->recordCount;
+        LocalInvert(SlotEntry(d->workingFile).handle, key.data(), nullptr,
+                    FindContext(ScanContext::kOwn));
+    }
+
+    // A relationship of the file to itself: field `here` to field `there`.
+    static void Relate(DocumentRecord* d, uint8_t id, uint8_t here, uint8_t there,
+                       uint16_t options = 0) {
+        RelationshipRecord record;
+        const uint8_t none[] = {0};
+        FillRelationRecord(&record, FieldKey(here).data(), none, FieldKey(there).data(), nullptr,
+                           options, true);
+        SetRelationshipEntry(d, FieldKey(id).data(), record);
+    }
+
+    static FieldRefRecord Ref(DocumentRecord* d, uint8_t field, uint8_t relation = 0,
+                              int16_t repetition = 1) {
+        FieldRefRecord ref;
+        const Key rel = relation ? FieldKey(relation) : Key{0};
+        Key f = FieldKey(field);
+        if (repetition > 1) {
+            f.resize(256);
+            AppendRepetitionSuffix(f.data(), uint16_t(repetition));
+        }
+        ResolveFieldRefByParts(d, rel.data(), f.data(), &ref);
+        return ref;
+    }
+};
+
+}  // namespace recordsettest

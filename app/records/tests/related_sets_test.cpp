@@ -1,0 +1,365 @@
+// Related record sets of a file related to itself, their counts and
+// positions, and walks over sets.
+#include "app/records/related_sets.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/records/field_values.h"
+#include "app/records/relation_table.h"
+#include "app/records/set_walks.h"
+#include "app/records/sort_orders.h"
+#include "record_set_support.h"
+
+namespace {
+
+using namespace recordsettest;
+
+constexpr uint8_t kSource = 1, kTarget = 2, kRel = 9, kSortedRel = 10;
+
+class RelatedSetTest : public RecordSetTest {
+  protected:
+    void SetUp() override {
+        RecordSetTest::SetUp();
+        d_ = File("S.QZ3");
+        Define(d_, kSource, kFieldData, kFieldText);
+        Define(d_, kTarget, kFieldData, kFieldText, true);
+        Relate(d_, kRel, kSource, kTarget);
+        Relate(d_, kSortedRel, kSource, kTarget, relations::kSortRelated);
+    }
+    RelationInstance* On(uint32_t r) {
+        RelationInstance* i = nullptr;
+        EXPECT_TRUE(OpenRelationInstance(d_, RecordKey(r).data(), nullptr, 0, &i));
+        return i;
+    }
+    // The keys of the related set, walked from its first record.
+    std::vector<Key> Walk(RelationInstance* related) {
+        std::vector<Key> keys;
+        if (!GotoRelatedRecord(related, 1)) return keys;
+        WalkPosition w;
+        EXPECT_TRUE(BeginRelationWalk(related, 0, &w));
+        do keys.push_back(Current(related));
+        while (StepRelationWalk(related, 1));
+        EndRelationWalk(related);
+        return keys;
+    }
+    Key RelatedLevel(uint32_t source, uint8_t relation) {
+        return Join({FieldKey(15), RecordKey(source), FieldKey(relation)});
+    }
+    DocumentRecord* d_ = nullptr;
+};
+
+TEST_F(RelatedSetTest, LinesOfTheMatchValueRelateTheirSetsInKeyOrder) {
+    AddRecord(d_, 1, {{kSource, "B\rA"}});
+    AddRecord(d_, 2, {{kSource, ""}});
+    AddRecord(d_, 10, {{kTarget, "B"}});
+    AddRecord(d_, 11, {{kTarget, "A"}});
+    AddRecord(d_, 12, {{kTarget, "B"}});
+    AddRecord(d_, 13, {{kTarget, "C"}});
+    RelationInstance* s = On(1);
+    RelationInstance* r = nullptr;
+    ASSERT_EQ(OpenRelationByName(s, FieldKey(kRel).data(), 1, &r), 0);
+    EXPECT_EQ(Current(r), RecordKey(10));
+    EXPECT_EQ(r->position, 1);
+    EXPECT_EQ(r->source, s);
+    EXPECT_EQ(r->levelSlot, d_->scratchFile);
+    EXPECT_EQ(CountRelatedRecords(r), 3);
+    EXPECT_EQ(Walk(r), (std::vector<Key>{RecordKey(10), RecordKey(11), RecordKey(12)}));
+    r->position = 0;
+    EXPECT_EQ(RelationRecordPosition(r), 3);
+    EXPECT_TRUE(IsCachedRelatedRecord(r, s, FieldKey(kRel).data()));
+    CloseRelationInstance(&r);
+    // n = 0: the set without a current record.
+    ASSERT_EQ(OpenRelationByName(s, FieldKey(kRel).data(), 0, &r), 0);
+    EXPECT_FALSE(HasCurrentRecord(r));
+    EXPECT_EQ(Current(r), (Key{2, 1, 0}));
+    EXPECT_EQ(RelationRecordPosition(r), 0);
+    CloseRelationInstance(&r);
+    // A sorted relationship whose order cannot be used yet opens unsorted.
+    ASSERT_EQ(OpenRelationByName(s, FieldKey(kSortedRel).data(), 1, &r), 0);
+    EXPECT_EQ(Walk(r), (std::vector<Key>{RecordKey(10), RecordKey(11), RecordKey(12)}));
+    CloseRelationInstance(&r);
+    CloseRelationInstance(&s);
+
+    // An empty match value: nothing related, and the empty level is cached.
+    s = On(2);
+    EXPECT_EQ(OpenRelationByName(s, FieldKey(kRel).data(), 1, &r), kNoRelatedRecord);
+    EXPECT_TRUE(SlotKeyExists(d_->scratchFile, RelatedLevel(2, kRel).data()));
+    CloseRelationInstance(&r);
+    const uint8_t none[] = {0};
+    EXPECT_EQ(OpenRelationByName(s, none, 1, &r), relations::kNoSuchRelationship);
+    EXPECT_EQ(OpenRelationByName(s, FieldKey(33).data(), 1, &r), relations::kNoSuchRelationship);
+    EXPECT_EQ(r, nullptr);
+    CloseRelationInstance(&s);
+    EXPECT_EQ(RelationsInUse, 0);
+}
+
+TEST_F(RelatedSetTest, TheLevelPast300DropsTheUnusedOnesFirst) {
+    for (uint32_t r = 1; r <= 302; ++r) AddRecord(d_, r, {{kSource, "x" + std::to_string(r)}});
+    RelationInstance* held = On(1);
+    RelationInstance* keep = nullptr;
+    EXPECT_EQ(OpenRelationByName(held, FieldKey(kRel).data(), 1, &keep), kNoRelatedRecord);
+    ASSERT_NE(keep, nullptr);
+    for (uint32_t r = 2; r <= 301; ++r) {
+        RelationInstance* s = On(r);
+        RelationInstance* related = nullptr;
+        OpenRelationByName(s, FieldKey(kRel).data(), 1, &related);
+        CloseRelationInstance(&related);
+        CloseRelationInstance(&s);
+    }
+    EXPECT_EQ(d_->relatedLevelsBuilt, 301);
+    EXPECT_TRUE(SlotKeyExists(d_->scratchFile, RelatedLevel(2, kRel).data()));
+    RelationInstance* s = On(302);
+    RelationInstance* related = nullptr;
+    OpenRelationByName(s, FieldKey(kRel).data(), 1, &related);
+    EXPECT_EQ(d_->relatedLevelsBuilt, 1);
+    EXPECT_FALSE(SlotKeyExists(d_->scratchFile, RelatedLevel(2, kRel).data()));
+    EXPECT_TRUE(SlotKeyExists(d_->scratchFile, RelatedLevel(1, kRel).data()));
+    EXPECT_TRUE(SlotKeyExists(d_->scratchFile, RelatedLevel(302, kRel).data()));
+    CloseRelationInstance(&related);
+    CloseRelationInstance(&s);
+    CloseRelationInstance(&keep);
+    CloseRelationInstance(&held);
+}
+
+TEST_F(RelatedSetTest, GoingToRecordsOfTheFoundSetAndOfARelatedSet) {
+    for (uint32_t r = 1; r <= 10; ++r) {
+        AddRecord(d_, r, {{kTarget, "m"}});
+        SlotPutKey(d_->writableFile, Join({FieldKey(7), RecordKey(r)}).data());
+    }
+    d_->foundCount = 10;
+    RelationInstance* found = nullptr;
+    ASSERT_TRUE(OpenRelationInstanceForField(d_, 4, FieldKey(7).data(), 0, &found));
+    EXPECT_EQ(Current(found), RecordKey(4));
+    EXPECT_TRUE(GotoRelatedRecord(found, 10));
+    EXPECT_EQ(Current(found), RecordKey(10));
+    EXPECT_EQ(RelationRecordPosition(found), 10);
+    EXPECT_FALSE(GotoRelatedRecord(found, 11));
+    EXPECT_FALSE(HasCurrentRecord(found));
+    EXPECT_TRUE(GotoRelatedRecord(found, 1));
+    EXPECT_FALSE(MoveRelationRecord(found, -1));
+    EXPECT_EQ(Current(found), RecordKey(1));
+    EXPECT_TRUE(MoveRelationRecord(found, 3));
+    EXPECT_EQ(Current(found), RecordKey(4));
+    EXPECT_EQ(found->position, 4);
+    EXPECT_FALSE(GotoRelatedRecord(found, 0));
+    EXPECT_FALSE(HasCurrentRecord(found));
+    EXPECT_EQ(found->position, 0);
+    CloseRelationInstance(&found);
+
+    AddRecord(d_, 20, {{kSource, "m3"}});
+    for (uint32_t r = 21; r <= 23; ++r) AddRecord(d_, r, {{kTarget, "m3"}});
+    RelationInstance* s = On(20);
+    RelationInstance* related = nullptr;
+    ASSERT_EQ(OpenRelationByName(s, FieldKey(kRel).data(), 2, &related), 0);
+    EXPECT_EQ(Current(related), RecordKey(22));
+    EXPECT_FALSE(GotoRelatedRecord(related, 5));
+    EXPECT_EQ(Current(related), RecordKey(22));
+    CloseRelationInstance(&related);
+    EXPECT_EQ(OpenRelationByName(s, FieldKey(kRel).data(), 4, &related), kNoRelatedRecord);
+    CloseRelationInstance(&related);
+    CloseRelationInstance(&s);
+}
+
+TEST_F(RelatedSetTest, RevalidationAfterDeletionsMovesToTheNextOrTheLastOrNone) {
+    AddRecord(d_, 1, {{kSource, "q"}});
+    for (uint32_t r = 2; r <= 4; ++r) AddRecord(d_, r, {{kTarget, "q"}});
+    RelationInstance* s = On(1);
+    RelationInstance* r = nullptr;
+    ASSERT_EQ(OpenRelationByName(s, FieldKey(kRel).data(), 2, &r), 0);
+    const Key level = RelatedLevel(1, kRel);
+    const auto remove = [&](uint32_t record) {
+        SlotDelete(d_->scratchFile, Join({level, RecordKey(record)}).data());
+    };
+    remove(3);
+    RevalidateCurrentRecord(r, 0);
+    EXPECT_EQ(Current(r), RecordKey(4));
+    remove(4);
+    RevalidateCurrentRecord(r, 0);
+    EXPECT_EQ(Current(r), RecordKey(2));
+    RevalidateCurrentRecord(r, 0);
+    EXPECT_EQ(Current(r), RecordKey(2));
+    remove(2);
+    RevalidateCurrentRecord(r, 0);
+    EXPECT_FALSE(HasCurrentRecord(r));
+    EXPECT_EQ(r->position, 0);
+    CloseRelationInstance(&r);
+    CloseRelationInstance(&s);
+}
+
+TEST_F(RelatedSetTest, PositionsFollowInsertionsAndCountsAreReset) {
+    AddRecord(d_, 1, {{kSource, "p"}});
+    for (uint32_t r = 2; r <= 8; ++r) AddRecord(d_, r, {{kTarget, "p"}});
+    RelationInstance* s = On(1);
+    RelationInstance *two = nullptr, *five = nullptr;
+    ASSERT_EQ(OpenRelationByName(s, FieldKey(kRel).data(), 2, &two), 0);
+    ASSERT_EQ(OpenRelationByName(s, FieldKey(kRel).data(), 5, &five), 0);
+    EXPECT_EQ(CountRelatedRecords(five), 7);
+    CountRelatedRecords(two);
+    AdjustPositions(d_, five->levelPath.data(), 3, 1, 0, 1);
+    EXPECT_EQ(five->position, 6);
+    EXPECT_EQ(two->position, 2);
+    EXPECT_EQ(five->relatedCount, 8);
+    EXPECT_TRUE(ResetRelatedCounts(d_, FieldKey(kRel).data(), RecordKey(1).data(), 0));
+    EXPECT_EQ(five->position, 0);
+    EXPECT_EQ(five->relatedCount, 0);
+    EXPECT_EQ(RelationRecordPosition(five), 5);
+    // An open related instance keeps its level through a clear of the cache.
+    ClearRelatedCache(d_);
+    EXPECT_TRUE(SlotKeyExists(d_->scratchFile, RelatedLevel(1, kRel).data()));
+    CloseRelationInstance(&two);
+    CloseRelationInstance(&five);
+    ClearRelatedCache(d_);
+    EXPECT_FALSE(SlotKeyExists(d_->scratchFile, FieldKey(15).data()));
+    CloseRelationInstance(&s);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace recordsettest;
+
+// 5,000 source records whose match value holds one to three lines, 50,000
+// target records with an indexed match field; every related set, its count
+// and each record's position against SQLite.
+TEST_F(RelatedSetTest, EveryRelatedSetAgreesWithSqlite) {
+    constexpr uint32_t kTargets = 50000, kSources = 5000, kValues = 12000;
+    std::mt19937 random(23);
+    std::map<Key, uint32_t> ids;
+    std::string dump;
+    for (uint32_t t = 1; t <= kTargets; ++t) {
+        const std::string value = "w" + std::to_string(random() % kValues);
+        AddRecord(d_, t, {{kTarget, value}});
+        ids[RecordKey(t)] = t;
+        dump += "T " + std::to_string(t) + " " + value + "\n";
+    }
+    for (uint32_t s = kTargets + 1; s <= kTargets + kSources; ++s) {
+        std::string value, listed;
+        const uint32_t lines = 1 + uint32_t(random() % 3);
+        for (uint32_t l = 0; l < lines; ++l) {
+            // Beyond the targets' values now and then: a line that relates nothing.
+            const std::string line = "w" + std::to_string(random() % (kValues + kValues / 10));
+            value += (l ? "\r" : "") + line;
+            listed += (l ? "|" : "") + line;
+        }
+        AddRecord(d_, s, {{kSource, value}});
+        dump += "S " + std::to_string(s) + " " + listed + "\n";
+    }
+    for (uint32_t s = kTargets + 1; s <= kTargets + kSources; ++s) {
+        RelationInstance* source = On(s);
+        RelationInstance* related = nullptr;
+        const int16_t e = OpenRelationByName(source, FieldKey(kRel).data(), 1, &related);
+        ASSERT_TRUE(e == 0 || e == kNoRelatedRecord) << e;
+        std::string keys, positions;
+        const int32_t count = CountRelatedRecords(related);
+        if (e == 0) {
+            WalkPosition w;
+            ASSERT_TRUE(BeginRelationWalk(related, 0, &w));
+            do {
+                keys += " " + std::to_string(ids[Current(related)]);
+                related->position = 0;
+                positions += " " + std::to_string(RelationRecordPosition(related));
+            } while (StepRelationWalk(related, 1));
+            EndRelationWalk(related);
+        }
+        dump +=
+            "R " + std::to_string(s) + " " + std::to_string(count) + keys + " /" + positions + "\n";
+        CloseRelationInstance(&related);
+        CloseRelationInstance(&source);
+    }
+    EXPECT_EQ(fieldtest::ReferenceVerdict("related_sets_reference.py",
+                                          [&](FILE* out) { std::fputs(dump.c_str(), out); }),
+              "ok\n");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace recordsettest;
+
+TEST_F(RelatedSetTest, SortSpecificationsAreCheckedAndSummariesFlagARebuild) {
+    const Key spec = Join({FieldKey(240), FieldKey(5), FieldKey(1)});
+    const auto entry = [&](uint8_t n, uint8_t flags, const Key& relation) {
+        std::array<uint8_t, 20> bytes{};
+        bytes[1] = flags;
+        const Key field = FieldKey(kTarget);
+        std::copy(field.begin(), field.end(), bytes.begin() + 2);
+        std::copy(relation.begin(), relation.end(), bytes.begin() + 8);
+        SlotPutSized(d_->scratchFile, Join({spec, FieldKey(n)}).data(), bytes);
+    };
+    EXPECT_EQ(CheckSortSpecification(d_, d_->scratchFile, nullptr, spec.data()), kSortMissing);
+    entry(1, kSortAscending, Key{0});
+    entry(2, kSortAscending, FieldKey(kRel));
+    EXPECT_EQ(CheckSortSpecification(d_, d_->scratchFile, nullptr, spec.data()), 0);
+    FlagSortForRebuild(d_, d_->scratchFile, spec.data());
+    EXPECT_EQ(d_->sortNeedsRebuild, 0);
+    entry(3, kSortSkip, FieldKey(44));
+    EXPECT_EQ(CheckSortSpecification(d_, d_->scratchFile, nullptr, spec.data()), kSortMissing);
+    FlagSortForRebuild(d_, d_->scratchFile, spec.data());
+    EXPECT_EQ(d_->sortNeedsRebuild, 1);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace recordsettest;
+
+// One-component key path of a text.
+Key TextKey(const std::string& s) {
+    Key k{uint8_t(s.size() + 1), uint8_t(s.size())};
+    k.insert(k.end(), s.begin(), s.end());
+    return k;
+}
+
+// The document's sorted order (K8): one node "A" whose groups each hold one
+// record, records 250 down to 1.
+TEST_F(RelatedSetTest, ASortedSetResumesFromItsSavedScan) {
+    const Key order = FieldKey(8);
+    slots::Slot node = slots::kNoSlot, leaf = slots::kNoSlot;
+    NewSlot(&node);
+    NewSlot(&leaf);
+    SlotCreateLevel(d_->writableFile, Join({order, TextKey("A")}).data(), node);
+    for (uint32_t r = 1; r <= 250; ++r) {
+        AddRecord(d_, r, {{kTarget, "s"}});
+        char group[8];
+        std::snprintf(group, sizeof group, "g%04u", 1000 - r);
+        SlotCreateLevel(node, TextKey(group).data(), leaf);
+        SlotPutKey(leaf, RecordKey(r).data());
+    }
+    RelationInstance* all = nullptr;
+    ASSERT_TRUE(OpenRelationInstance(d_, nullptr, FieldKey(13).data(), 0, &all));
+    d_->sorted = 1;
+    d_->sortedInstance = all;
+    ASSERT_TRUE(GotoRelatedRecord(all, 200));
+    EXPECT_EQ(Current(all), RecordKey(51));
+    EXPECT_EQ(RelationRecordPosition(all), 200);
+    ASSERT_NE(all->savedScan, nullptr);
+    // The first ten records leave the order: a walk from its start would
+    // count them no more, the saved scan resumes where it stood.
+    for (uint32_t r = 241; r <= 250; ++r) {
+        char group[8];
+        std::snprintf(group, sizeof group, "g%04u", 1000 - r);
+        SlotDelete(node, TextKey(group).data());
+    }
+    EXPECT_TRUE(MoveRelationRecord(all, 1));
+    EXPECT_EQ(Current(all), RecordKey(50));
+    EXPECT_EQ(RelationRecordPosition(all), 201);
+    // Without the saved state the position is counted from the start.
+    all->position = 0;
+    EXPECT_EQ(RelationRecordPosition(all), 191);
+    SlotFreeId(node);
+    SlotFreeId(leaf);
+    d_->sortedInstance = nullptr;
+    CloseRelationInstance(&all);
+}
+
+}  // namespace
