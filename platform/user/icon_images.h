@@ -21,6 +21,8 @@ struct IconImage {
 
 // A handle of one of the system's icons or cursors (they hold no image).
 bool IsSystemImage(const void* handle);
+// Its IDC_ or IDI_ number (a drag's cursors: the arrow's).
+int SystemImageId(const void* handle);
 // The system's cursors of a drag's effects (stand-ins as the others).
 enum class DragCursor { Move, Copy, Link };
 HCURSOR DragCursorHandle(DragCursor which);

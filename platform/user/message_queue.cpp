@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 
+#include "display/display_host.h"
 #include "kernel/clock.h"
 #include "plat/control.h"
 #include "text/case_fold.h"
@@ -84,6 +85,7 @@ void Push(unsigned thread, const MSG& m, bool input) {
         q->arrived |= KindOf(m.message);
     }
     q->cv.notify_all();
+    display::WakeFor(thread);
 }
 
 bool TakeFrom(std::deque<MSG>& list, LPMSG out, HWND filter, UINT first, UINT last, bool remove) {
@@ -123,7 +125,10 @@ bool Peek(LPMSG out, HWND filter, UINT first, UINT last, UINT flags) {
     }
     if (!found) {
         auto timer = TakeTimer(filter, first, last, remove);
-        if (!timer) return false;
+        if (!timer) {
+            display::Poll();
+            return false;
+        }
         m = *timer;
     }
     if (remove) {
@@ -171,6 +176,11 @@ void WaitForMore() {
     ThreadQueue& q = Mine();
     std::optional<DWORD> ticks = TicksToNextTimer();
     if (auto repeat = TicksToNextRepeat(); repeat && (!ticks || *repeat < *ticks)) ticks = repeat;
+    if (!testClock && display::Serves()) {
+        // The desktop's events arrive through the display, posts wake it.
+        if (!Waiting(q)) display::Wait(ticks);
+        return;
+    }
     if (testClock && ticks) ticks = kTestClockPollMs;  // its ticks move only when told
     std::unique_lock lock(q.mu);
     auto ready = [&] { return !q.posted.empty() || !q.input.empty() || q.quit; };

@@ -29,6 +29,8 @@ void ClearTimers();
 // clock; the ticks until the next one, when a key is held.
 void QueueDueRepeats();
 std::optional<DWORD> TicksToNextRepeat();
+// The character a key makes with the device's modifier state now (0: none).
+char DeviceCharacterOf(int virtualKey);
 
 // The thread's key state follows a message it takes from the queue.
 void NoteRetrieved(const MSG& m);
