@@ -204,6 +204,10 @@ void StopDisplay() {
     // must not lose their code.
 }
 
+void PresentScreen() {
+    if (State().backend) Present(State(), true);
+}
+
 void DesktopClipboardChanged() {
     DisplayState& s = State();
     if (!s.backend) return;

@@ -228,4 +228,22 @@ TEST_F(Input, KeyStateFollowsTheMessagesTaken) {
     EXPECT_EQ(MapVirtualKeyA(VK_OEM_2, MAPVK_VK_TO_CHAR), static_cast<UINT>('/'));
 }
 
+// A press on a frame holds the button down for the thread too: the moving
+// loop a caption press starts follows the button while it is down, and
+// the release may come long after (a person's drag).
+TEST_F(Input, FramePressesHoldTheButtonState) {
+    HWND w = Make("W", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {100, 100, 300, 300});
+    RECT r;
+    GetWindowRect(w, &r);
+    const POINT caption{(r.left + r.right) / 2, r.top + GetSystemMetrics(SM_CYFRAME) + 5};
+    plat::MouseDown(plat::MouseButton::Left, caption);
+    MSG m;
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, WM_NCLBUTTONDOWN, WM_NCLBUTTONDOWN, PM_REMOVE));
+    EXPECT_LT(GetKeyState(VK_LBUTTON), 0);
+    plat::MouseUp(plat::MouseButton::Left, caption);
+    while (PeekMessageA(&m, nullptr, WM_NCMOUSEMOVE, WM_MOUSEWHEEL, PM_REMOVE)) {
+    }
+    EXPECT_GE(GetKeyState(VK_LBUTTON), 0);
+}
+
 }  // namespace

@@ -70,6 +70,9 @@ void LogInput(const MSG& m) {
                 std::to_string(static_cast<short>(LOWORD(m.lParam))) + " " +
                 std::to_string(static_cast<short>(HIWORD(m.lParam))));
             break;
+        case WM_NCLBUTTONDOWN:
+            Log("nclbuttondown \"" + std::string(name) + "\" " + std::to_string(m.wParam));
+            break;
         default:
             break;
     }

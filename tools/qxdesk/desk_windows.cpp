@@ -147,6 +147,8 @@ LRESULT CALLBACK ChildProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
             if (w != Desk().pad) break;
             if (wParam == 3) {
                 CopyPad();
+            } else if (wParam == 0x1B) {
+                PostMessageA(GetParent(w), WM_CLOSE, 0, 0);
             } else if (wParam == 0x16) {
                 PastePad();
             } else if (wParam == '\b') {
@@ -253,6 +255,17 @@ HWND CreateDesk() {
     UpdateWindow(s.frame);
     SetFocus(s.pad);
     return s.frame;
+}
+
+void LogPlaces() {
+    POINT pad{0, 0};
+    ClientToScreen(Desk().pad, &pad);
+    Log("pad at " + std::to_string(pad.x) + " " + std::to_string(pad.y));
+    HWND shapes = GetDlgItem(Desk().frame, kShapes);
+    RECT r;
+    GetWindowRect(shapes, &r);
+    Log("caption at " + std::to_string((r.left + r.right) / 2) + " " +
+        std::to_string(r.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2));
 }
 
 HWND Pad() {

@@ -4,7 +4,7 @@
 // by $QX_DISPLAY (headless otherwise); --script runs headless. --log writes
 // the input and commands a test checks; --capture keeps the screen's image
 // up to date in a PNG file (for comparing with the desktop's); --print-texts
-// prints every window's text on exit.
+// prints every window's text on exit. Escape in the pad closes the desk.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!CapturePath().empty()) SetTimer(nullptr, 0, 100, CaptureTick);
+    qxdesk::LogPlaces();
     qxdesk::Log("ready");
     MSG m;
     while (GetMessageA(&m, nullptr, 0, 0) > 0) {

@@ -32,6 +32,9 @@ WINBASEAPI std::string TryStartDisplay(const std::string& programName);
 WINBASEAPI bool DisplayLoaded();
 // Closes the back end's window; the display is headless again.
 WINBASEAPI void StopDisplay();
+// Shows what changed now, whatever the frame rate (benchmarks; the message
+// loop shows the screen by itself).
+WINBASEAPI void PresentScreen();
 
 // ---- The back end's side -------------------------------------------------------
 // The cursor as the back end shows it: one of the system's (IDC_ number),
