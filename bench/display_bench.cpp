@@ -10,7 +10,9 @@
 //   SDL_RenderPresent).
 //
 // Needs an X server ($DISPLAY, e.g. under xvfb-run); without one the
-// benchmark reports itself skipped. QX_BENCH_QUICK set: the same.
+// benchmark reports itself skipped. QX_BENCH_QUICK set: the same. Leak
+// checking is off under the sanitizers: the desktop's libraries keep blocks
+// for the process's life.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -21,6 +23,7 @@
 #include "plat/ui.h"
 #include "side_by_side.h"
 #include "win/paint.h"
+#include "win/system_colours.h"
 
 namespace {
 

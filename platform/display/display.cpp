@@ -113,7 +113,7 @@ void Present(DisplayState& s, bool force) {
             std::vector<RECT> rects;
             rects.reserve(boxes.size());
             for (const gdi::Box& b : boxes) rects.push_back(RECT{b.left, b.top, b.right, b.bottom});
-            s.backend->present(screen.pixels, screen.stride, rects.data(),
+            s.backend->present(screen.pixels, static_cast<int>(screen.stride), rects.data(),
                                static_cast<int>(rects.size()));
         });
     if (shown) {
