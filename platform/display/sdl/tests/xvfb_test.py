@@ -14,7 +14,7 @@ import tempfile
 import time
 
 SKIP = 77
-TOOLS = ["Xvfb", "xdotool", "xclip", "xwd", "xwininfo", "convert", "compare"]
+TOOLS = ["Xvfb", "xdotool", "xclip", "xwd", "xwininfo", "xmodmap", "convert", "compare"]
 SCREEN = (800, 600)
 
 # xdotool key -> the key messages and characters of Windows that qxdesk
@@ -161,6 +161,10 @@ def main():
         return SKIP
     server, display = start_xvfb()
     os.environ["DISPLAY"] = display
+    # A key of the keymap types the character no US key makes, as on a
+    # person's keyboard; xdotool would otherwise map one for a moment, which
+    # races with the client's look-up.
+    x("xmodmap", "-e", "keycode 253 = odiaeresis Odiaeresis")
     work = tempfile.mkdtemp(prefix="qxdisplay-")
     try:
         # Scale 1: the framebuffer, then real input and the clipboard.
@@ -183,6 +187,8 @@ def main():
         copied = wait_for(lambda: subprocess.run(["xclip", "-selection", "clipboard", "-o"],
                                                  capture_output=True).stdout.decode() or None, 5)
         check(copied == "Hello, wörld", f"xclip reads what qxdesk copied ({copied!r})")
+        if copied != "Hello, wörld":
+            print("\n".join(log.lines()))
 
         # xclip stays behind to serve the selection: nothing waits for its output.
         subprocess.run(["xclip", "-selection", "clipboard", "-i"], input="from X\nline ☃".encode(),
