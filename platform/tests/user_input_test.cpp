@@ -228,22 +228,33 @@ TEST_F(Input, KeyStateFollowsTheMessagesTaken) {
     EXPECT_EQ(MapVirtualKeyA(VK_OEM_2, MAPVK_VK_TO_CHAR), static_cast<UINT>('/'));
 }
 
-// A press on a frame holds the button down for the thread too: the moving
-// loop a caption press starts follows the button while it is down, and
-// the release may come long after (a person's drag).
-TEST_F(Input, FramePressesHoldTheButtonState) {
+// A person drags a caption at their own pace: the moving loop waits for
+// the moves while the button is down and ends with its release.
+TEST_F(Input, ACaptionDragFollowsAPersonsPace) {
     HWND w = Make("W", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {100, 100, 300, 300});
     RECT r;
     GetWindowRect(w, &r);
     const POINT caption{(r.left + r.right) / 2, r.top + GetSystemMetrics(SM_CYFRAME) + 5};
+    int step = 0;
+    plat::SetIdleHook([&](const plat::IdleState&) {
+        if (step < 3) {
+            ++step;
+            plat::MouseMove(POINT{caption.x + 10 * step, caption.y + step});
+        } else if (step == 3) {
+            ++step;
+            plat::MouseUp(plat::MouseButton::Left, POINT{caption.x + 30, caption.y + 3});
+        } else {
+            return false;
+        }
+        return true;
+    });
     plat::MouseDown(plat::MouseButton::Left, caption);
-    MSG m;
-    ASSERT_TRUE(PeekMessageA(&m, nullptr, WM_NCLBUTTONDOWN, WM_NCLBUTTONDOWN, PM_REMOVE));
-    EXPECT_LT(GetKeyState(VK_LBUTTON), 0);
-    plat::MouseUp(plat::MouseButton::Left, caption);
-    while (PeekMessageA(&m, nullptr, WM_NCMOUSEMOVE, WM_MOUSEWHEEL, PM_REMOVE)) {
-    }
-    EXPECT_GE(GetKeyState(VK_LBUTTON), 0);
+    Pump();
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r.left, 130);
+    EXPECT_EQ(r.top, 103);
+    EXPECT_EQ(step, 4);
+    EXPECT_GE(GetAsyncKeyState(VK_LBUTTON), 0);
 }
 
 }  // namespace

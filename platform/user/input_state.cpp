@@ -6,7 +6,6 @@
 
 #include "plat/control.h"
 #include "win/errors.h"
-#include "win/frames.h"
 #include "win/input.h"
 #include "win/messages.h"
 
@@ -84,17 +83,13 @@ void NoteRetrieved(const MSG& m) {
             break;
         default: {
             // Button messages carry the logical button; the state is kept
-            // for the physical one. Presses on a frame count as well: a
-            // caption drag follows the button while it is down.
+            // for the physical one.
             static constexpr struct {
                 UINT down, dbl, up;
                 int vk;
             } kButtons[] = {{WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_LBUTTONUP, VK_LBUTTON},
                             {WM_RBUTTONDOWN, WM_RBUTTONDBLCLK, WM_RBUTTONUP, VK_RBUTTON},
-                            {WM_MBUTTONDOWN, WM_MBUTTONDBLCLK, WM_MBUTTONUP, VK_MBUTTON},
-                            {WM_NCLBUTTONDOWN, WM_NCLBUTTONDBLCLK, WM_NCLBUTTONUP, VK_LBUTTON},
-                            {WM_NCRBUTTONDOWN, WM_NCRBUTTONDBLCLK, WM_NCRBUTTONUP, VK_RBUTTON},
-                            {WM_NCMBUTTONDOWN, WM_NCMBUTTONDBLCLK, WM_NCMBUTTONUP, VK_MBUTTON}};
+                            {WM_MBUTTONDOWN, WM_MBUTTONDBLCLK, WM_MBUTTONUP, VK_MBUTTON}};
             for (const auto& b : kButtons) {
                 if (m.message != b.down && m.message != b.dbl && m.message != b.up) continue;
                 vk = b.vk;
