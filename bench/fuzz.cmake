@@ -1,7 +1,8 @@
 # Fuzz targets of the readers of untrusted bytes: every */fuzz/*_fuzz.cpp
 # (engine/fuzz: block decoder, old-format reader, packed streams, damaged
 # database files;
-# platform/gdi/fuzz: packed DIBs; platform/user/fuzz: image files;
+# platform/gdi/fuzz: packed DIBs; platform/user/fuzz: image files and icon
+# data;
 # app/files/fuzz: guests' requests to the host executor).
 #
 # With QX_FUZZ=ON (clang; bench/fuzz.sh configures such a build) each is a
@@ -25,6 +26,7 @@ endif()
 set(QX_FUZZ_LIBS_engine QXENGINE QXTOOLS qxplatform)
 set(QX_FUZZ_INCLUDES_engine ${PROJECT_SOURCE_DIR}/engine ${PROJECT_SOURCE_DIR}/engine/tests)
 set(QX_FUZZ_LIBS_platform qxplatform)
+set(QX_FUZZ_INCLUDES_platform ${PROJECT_SOURCE_DIR}/platform)
 set(QX_FUZZ_LIBS_app qxpro40_lib)
 set(QX_FUZZ_INCLUDES_app ${PROJECT_SOURCE_DIR}/app)
 

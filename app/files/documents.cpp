@@ -6,10 +6,13 @@
 #include <cstring>
 #include <string>
 
+#include "app/files/file_fonts.h"
 #include "app/files/host_call.h"
 #include "app/files/net_module.h"
 #include "app/files/sharing.h"
+#include "app/records/field_names.h"
 #include "app/records/named_objects.h"
+#include "app/records/relationships.h"
 #include "app/shell/errors.h"
 #include "engine/file_layer.h"
 #include "records/slot_internal.h"
@@ -209,6 +212,9 @@ int16_t OpenDatabaseFile(FileSpec* spec, uint8_t mode, uint8_t* openedNow,
     // A read-only file without the store's levels still opens: its reads
     // find nothing.
     InitDocumentTables(d);
+    InitRelationshipTable(d);
+    BuildFileFontTable(d);
+    RefreshDocumentFieldState(d);
     *openedNow = 1;
     *document = d;
     return 0;
@@ -216,7 +222,10 @@ int16_t OpenDatabaseFile(FileSpec* spec, uint8_t mode, uint8_t* openedNow,
 
 void CloseDatabaseFile(DocumentRecord* d) {
     if (d->workingFile == slots::kNoSlot) return;
+    DisposeRelationshipInfo(d);
     Unlink(d);
+    DisposeFileFontTable(d);
+    ReleaseDocumentFieldState(d);
     const slots::FileSlot working = SlotEntry(d->workingFile);
     if (working.kind == slots::SlotKind::kGuest) {
         // Request 1 frees the host's slot with the link.

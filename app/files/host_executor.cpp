@@ -10,6 +10,7 @@
 #include "app/files/net_module.h"
 #include "app/files/sharing.h"
 #include "app/records/slot_requests.h"
+#include "engine/field_defs.h"
 #include "files/sharing_state.h"
 #include "records/slot_internal.h"
 
@@ -134,6 +135,13 @@ void TodayCheck(HostParticipantRecord**, Buffer, Slot, uint16_t* length) {
     *length = 0;
 }
 
+// Request 40: the cached definitions of the field key at 4 dropped in
+// every file (an empty key: all of them).
+void FlushDefinitions(HostParticipantRecord**, Buffer b, Slot, uint16_t* length) {
+    if (StringFits(b, 4, *length)) FD_FlushDefinitions(kAllFiles, b[4] ? &b[4] : nullptr);
+    *length = 0;
+}
+
 using Handler = void (*)(HostParticipantRecord** links, Buffer b, Slot slot, uint16_t* length);
 
 // The transfer handlers work on the requester's link.
@@ -169,6 +177,7 @@ constexpr std::array<Handler, kCodes> kDispatch = [] {
     t[35] = LinkHandler<HostChangeLock>;
     t[44] = LinkHandler<HostDeleteEndNotice>, t[45] = LinkHandler<HostReleaseLockFlagged>;
     t[32] = Hello;
+    t[40] = FlushDefinitions;
     t[41] = TodayCheck;
     t[53] = Broadcast;
     return t;

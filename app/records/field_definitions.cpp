@@ -3,24 +3,28 @@
 
 #include <cstring>
 
+#include "app/calc/languages.h"
 #include "app/files/documents.h"
 #include "app/records/catalog_keys.h"
-#include "toolbox/intl_text.h"
-
-namespace {
-// The index language a field without a stored summary gets, until documents
-// keep their own format record.
-constexpr uint8_t kDefaultIndexLanguage = 0;
-}  // namespace
+#include "records/slot_internal.h"
 
 void GetFieldDefinition(DocumentRecord* doc, const uint8_t* fieldKey, FieldDefSummary* summary) {
-    uint8_t key[256];
-    std::memcpy(key, fieldKey, size_t(fieldKey[0]) + 1);
-    TrimSerialKey(key);
-    if (FD_GetFieldDefinition(SlotEntry(doc->writableFile).handle, key, summary)) return;
+    // A key with a repetition suffix is cut to its field's serial number;
+    // most keys are that already and go as they are.
+    const uint8_t* key = fieldKey;
+    uint8_t cut[256];
+    if (!IsSerialKey(fieldKey)) {
+        std::memcpy(cut, fieldKey, size_t(fieldKey[0]) + 1);
+        TrimSerialKey(cut);
+        key = cut;
+    }
+    if (FD_GetFieldDefinition(slots::internal::Entry(doc->writableFile).handle, key, summary))
+        return;
+    // A missing field (class 0): the document's language when the language
+    // list offers it, and the code set of the document's format record.
     *summary = FieldDefSummary{};
-    summary->indexLanguage = kDefaultIndexLanguage;
-    summary->codeSet = uint8_t(OIUIndexLang2CodeSet(kDefaultIndexLanguage));
+    summary->indexLanguage = CodeSetForLanguage(doc->format.language);
+    summary->codeSet = doc->format.codeSet;
     summary->access = 1;
     summary->repetitions = 1;
 }

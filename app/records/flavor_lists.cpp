@@ -16,9 +16,24 @@ HGLOBAL AsGlobal(uint64_t data) {
     return reinterpret_cast<HGLOBAL>(static_cast<uintptr_t>(data));
 }
 
+// The sum of the bytes (modulo 2^32), eight at a time: the even and the odd
+// bytes of each 8-byte word are added into four 16-bit lanes, which 128 words
+// (at most 510 a word) cannot overflow, then folded into the sum.
 uint32_t ByteSum(const uint8_t* p, uint32_t size) {
+    constexpr uint64_t kLowBytes = 0x00FF00FF00FF00FFull;
+    constexpr uint32_t kWordsPerFold = 128;
     uint32_t sum = 0;
-    for (uint32_t i = 0; i < size; ++i) sum += p[i];
+    uint32_t i = 0;
+    while (size - i >= 8) {
+        uint64_t lanes = 0;
+        for (uint32_t words = 0; words < kWordsPerFold && size - i >= 8; ++words, i += 8) {
+            uint64_t w;
+            std::memcpy(&w, p + i, 8);
+            lanes += (w & kLowBytes) + ((w >> 8) & kLowBytes);
+        }
+        for (int lane = 0; lane < 4; ++lane) sum += uint32_t(lanes >> (16 * lane)) & 0xFFFF;
+    }
+    for (; i < size; ++i) sum += p[i];
     return sum;
 }
 

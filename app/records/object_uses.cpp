@@ -4,9 +4,11 @@
 #include <cstring>
 #include <vector>
 
+#include "app/files/level_transfer.h"
 #include "app/records/catalog_keys.h"
 #include "app/records/field_definitions.h"
 #include "app/records/long_value_slots.h"
+#include "app/records/relationships.h"
 #include "records/object_store.h"
 #include "toolbox/datetime.h"
 
@@ -16,6 +18,7 @@ namespace {
 
 constexpr uint8_t kGlobalsId = 3, kGlobalValuesId = 8;
 constexpr uint8_t kQueueId = 31, kQueuedKeysId = 200;
+constexpr uint8_t kDependenciesId = 14;  // the field dependency lists
 // How long one idle step deletes queued keys.
 constexpr uint32_t kIdleDeleteTicks = 60;
 
@@ -177,5 +180,14 @@ bool IdleDeleteQueuedKeys(DocumentRecord* d) {
         }
     }
     if (empty) d->deletionsPending = 0;
-    return relationshipsChanged;
+    if (!relationshipsChanged) return false;
+    ReloadRelationships(d, true);
+    // Whoever changed the relationships rebuilt the dependency lists in the
+    // file itself; the per-user file takes them from there, read under the
+    // shared lock. (Copying the other way would put this copy's stale lists,
+    // or none, over the fresh ones.)
+    Path dependencies;
+    dependencies.Catalog(kDependenciesId);
+    CopyLevelLocked(First(d), Fourth(d), dependencies.data());
+    return true;
 }

@@ -1,15 +1,21 @@
 #include "app/records/test_reset.h"
 
+#include "app/calc/calc_services.h"
 #include "app/files/documents.h"
 #include "app/files/host_call.h"
 #include "app/files/sharing.h"
+#include "app/layout/layout_lists.h"
 #include "app/records/engine_start.h"
+#include "app/records/field_records.h"
 #include "app/records/slots.h"
 #include "app/shell/cursors.h"
 #include "records/slot_internal.h"
 
 void ResetRecordsLayerForTest() {
     ClearSlotTable();
+    ResetFieldsLevelForTest();
+    InstallCalcServices(nullptr);
+    ResetLayoutListsForTest();
     ResetNetworkClientForTest();
     sharing::DisposeLinksForTest();
     ClearDocuments();

@@ -18,6 +18,7 @@ namespace {
 
 std::array<std::array<uint8_t, 256>, 4> g_params{};
 void (*g_fatalExitHook)() = nullptr;
+void (*g_reportHook)(int16_t) = nullptr;
 
 // Alerts and their items.
 constexpr int16_t kFileAlert = 8;
@@ -98,6 +99,7 @@ void ParamText(const uint8_t* p0, const uint8_t* p1, const uint8_t* p2, const ui
 }
 
 void ReportError(int16_t code) {
+    if (g_reportHook) g_reportHook(code);
     for (const CodeAlert& c : kCodeAlerts)
         if (c.code == code) {
             ShowAlert(c.alert);
@@ -160,6 +162,10 @@ int16_t AlertByCode(int16_t code) {
     for (const CodeAlert& c : kConfirmations)
         if (c.code == code) return ShowAlert(c.alert);
     return 0;
+}
+
+void SetErrorReportHookForTest(void (*hook)(int16_t)) {
+    g_reportHook = hook;
 }
 
 void SetFatalExitHookForTest(void (*hook)()) {

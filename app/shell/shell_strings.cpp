@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
+#include "app/shell/memory_calls.h"
 #include "toolbox/intl_text.h"
 #include "toolbox/resource_loaders.h"
 #include "toolbox/settings.h"
@@ -97,4 +99,34 @@ int32_t LongMax(int32_t a, int32_t b) {
 
 int32_t GetPrefString(const char* section, const char* key, const char* defaultText, char* out) {
     return ML_GetOrleskProfileString(section, key, defaultText, out, 256);
+}
+
+void AdjustFormulaText(Handle text, int32_t* length, bool quote, bool strip) {
+    constexpr int32_t kLongest = 32767;
+    if (!text || *length <= 0 || *length > kLongest) return;
+    struct Pair {
+        uint8_t from;
+        char to[3];
+    };
+    static constexpr Pair kPairs[] = {{0xB2, "<="}, {0xB3, ">="}, {0xAD, "<>"}};
+    const uint8_t* in = reinterpret_cast<const uint8_t*>(*text);
+    std::string out;
+    out.reserve(size_t(*length) + 16);
+    bool quoted = false;
+    for (int32_t i = 0; i < *length; ++i) {
+        const uint8_t c = in[i];
+        if (quote && c == '"') quoted = !quoted;
+        if (strip && c == 0x0D) continue;
+        const Pair* pair = nullptr;
+        for (const Pair& p : kPairs)
+            if (p.from == c && !quoted) pair = &p;
+        if (pair)
+            out += pair->to;
+        else
+            out += char(c);
+    }
+    SetHandleSize(text, uint32_t(out.size()));
+    if (MemError() != 0) return;
+    std::memcpy(*text, out.data(), out.size());
+    *length = int32_t(out.size());
 }

@@ -55,6 +55,48 @@ bool CloseAt(const BlockDesc* d, uint16_t off, Entry* e) {
 
 }  // namespace
 
+bool CloseAfterHint(const Call& call, const Path& abs, tree::Found* out) {
+    using namespace tree;
+    const HandlePlace& place = *call.place;
+    const HandleSlot& s = *call.slot;
+    if (!place.positioned || place.stamp != call.file->treeChanges || place.hintMode != kHintAt ||
+        s.hintState != kEntryPlain)
+        return false;
+    // Both the hint and abs are the level's path and one key, abs's the greater.
+    const size_t at = place.level.size();
+    if (!(place.hintInLevel || HintInLevel(place)) || abs.size() <= at + 1 ||
+        abs.compare(0, at, place.level) != 0 || uint8_t(abs[at]) == kBeyondAll ||
+        at + 1 + uint8_t(abs[at]) != abs.size())
+        return false;
+    const auto* hint = reinterpret_cast<const uint8_t*>(place.hint.data()) + at;
+    const auto* key = reinterpret_cast<const uint8_t*>(abs.data()) + at;
+    if (CompareSegment(key + 1, key[0], hint + 1, hint[0]) <= 0) return false;
+    // The hint's entry carries its key, and the close follows it: in the
+    // same block, or first in the next one, as a search would meet it.
+    Entry e;
+    const BlockDesc* d = HintEntry(call, {hint + 1, hint[0]}, &e);
+    if (!d) return false;
+    uint32_t blk = s.hintBlock;
+    uint16_t off = e.nextOffset;
+    if (off > d->used) {
+        const uint32_t next = d->next;
+        if (blk == 1 || !next) return false;
+        d = GetBlock(call.file, next);
+        if (!d || d->used > kEntryAreaSize || d->prev != blk || d->first < 1) return false;
+        blk = next;
+        off = d->first;
+    }
+    if (!CloseAt(d, off, &e)) return false;
+    Found r;
+    r.matched = SegmentCount(abs) - 1;
+    r.blk = blk;
+    r.off = off;
+    r.nextOff = e.nextOffset;
+    r.state = kEntryClose;
+    *out = r;
+    return true;
+}
+
 bool PutKeyAfterHint(const Call& call, const uint8_t* key, const uint8_t* value, int vlen) {
     using namespace tree;
     HandlePlace& place = *call.place;

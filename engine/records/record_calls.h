@@ -82,6 +82,14 @@ inline void WritePendingWritesOf(uint16_t handle) {
 // endsEmpty tells that an empty segment ended it before its length did.
 bool ParseKey(const uint8_t* key, tree::Path* rel, bool* endsEmpty = nullptr);
 
+// The hint names an entry of the handle's own level, not of one below it.
+inline bool HintInLevel(const HandlePlace& p) {
+    const size_t at = p.level.size();
+    if (p.hint.size() <= at || std::memcmp(p.hint.data(), p.level.data(), at) != 0) return false;
+    const uint8_t len = uint8_t(p.hint[at]);
+    return len != tree::kBeyondAll && at + 1 + len == p.hint.size();
+}
+
 // Ok when the call may write the file; kRecordReadOnly, the tree error
 // met earlier in this session, or 10200 when blocks of the file wait for a
 // journal that a full disk keeps from being written (the host told).
@@ -185,9 +193,14 @@ inline void CopyKeyOut(const Entry& e, uint8_t* key) {
 }
 
 // Puts the value (or an empty sub-level) under the absolute path; the
-// result as LocalPut gives it.
+// result as LocalPut gives it. `stop`, when given, is where a search of the
+// path would stop (the first try takes it instead of searching).
 Result PutPath(const Call& call, const tree::Path& abs, const uint8_t* value, int vlen,
-               bool asLevel);
+               bool asLevel, const tree::Found* stop = nullptr);
+// Where a search of abs (a key of the handle's level) stops when the key
+// sorts after the hint's entry and the level's close comes next: false when
+// that cannot be told from the hint's block (and the next one) as they stand.
+bool CloseAfterHint(const Call& call, const tree::Path& abs, tree::Found* out);
 // LocalPut of a value under a caller's key that sorts just after the
 // hint's entry (the next key of a load in key order), when its entries fit
 // the hint's block: written there, the hint moved to it; false, nothing

@@ -5,6 +5,7 @@
 #include "base/block_format.h"
 #include "cache/cache.h"
 #include "files/host_callbacks.h"
+#include "records/level_values.h"
 #include "records/record_calls.h"
 
 namespace engine {
@@ -41,7 +42,8 @@ void PutBack(FileRecord* file, const Path& abs, const std::vector<uint8_t>& old)
 
 }  // namespace
 
-Result PutPath(const Call& call, const Path& abs, const uint8_t* value, int vlen, bool asLevel) {
+Result PutPath(const Call& call, const Path& abs, const uint8_t* value, int vlen, bool asLevel,
+               const tree::Found* stop) {
     using namespace tree;
     if (const Result refusal = WriteRefusal(call); !refusal.ok()) return refusal;
     if (!Fits(abs, vlen, asLevel)) return kRecordBadArgument;
@@ -49,7 +51,7 @@ Result PutPath(const Call& call, const Path& abs, const uint8_t* value, int vlen
     std::vector<uint8_t> replaced;  // the value a replace deleted
     bool replacing = false;
     for (int attempt = 0;; ++attempt) {
-        Found r = FindKey(call, abs);
+        Found r = attempt == 0 && stop ? *stop : FindKey(call, abs);
         if (!r.result.ok()) return MeetDamage(call, kErrPutPath);
         if (r.found && !asLevel && r.state == kEntryPlain) {
             // The same length in the same form: overwritten in place.
@@ -117,9 +119,13 @@ Result PutPath(const Call& call, const Path& abs, const uint8_t* value, int vlen
 
 }  // namespace engine
 
-QX_EXPORT int16_t WINAPI LocalPut(uint16_t handle, const uint8_t* key, const uint8_t* value,
-                                  const uint16_t* length) {
-    using namespace engine;
+namespace engine {
+namespace {
+
+// LocalPut; with `closeNext`, the key is taken to sort just before the
+// level's close, after the hint's entry, and that is checked first.
+int16_t Put(uint16_t handle, const uint8_t* key, const uint8_t* value, const uint16_t* length,
+            bool closeNext) {
     CallScope call(handle);
     if (!call.begun()) return kRecordBadArgument;
     const uint8_t* bytes = nullptr;
@@ -140,11 +146,27 @@ QX_EXPORT int16_t WINAPI LocalPut(uint16_t handle, const uint8_t* key, const uin
     tree::Path rel;
     bool asLevel = false;
     if (!ParseKey(key, &rel, &asLevel) || valueMissing) return call.End(kRecordBadArgument);
-    const Result result = PutPath(call, call.place->level + rel, bytes, vlen, asLevel);
+    const tree::Path abs = call.place->level + rel;
+    tree::Found stop;
+    const bool known = closeNext && !asLevel && CloseAfterHint(call, abs, &stop);
+    const Result result = PutPath(call, abs, bytes, vlen, asLevel, known ? &stop : nullptr);
     if (result.ok()) {
         KeepCachedKey(call, key);
     }
     return call.End(result);
+}
+
+}  // namespace
+
+int16_t PutBeforeClose(uint16_t handle, const uint8_t* key, const uint8_t* value, uint16_t length) {
+    return Put(handle, key, value, &length, true);
+}
+
+}  // namespace engine
+
+QX_EXPORT int16_t WINAPI LocalPut(uint16_t handle, const uint8_t* key, const uint8_t* value,
+                                  const uint16_t* length) {
+    return engine::Put(handle, key, value, length, false);
 }
 
 QX_EXPORT uint8_t WINAPI LocalDelete(uint16_t handle, const uint8_t* key) {

@@ -1,22 +1,16 @@
 // LocalNext and LocalPrev: stepping through a level from the hint.
 #include <cstring>
+#include <optional>
 
 #include "cache/cache.h"
 #include "files/host_callbacks.h"
+#include "records/level_values.h"
 #include "records/record_calls.h"
 
 namespace engine {
 namespace {
 
 using tree::Path;
-
-// The hint names an entry of the handle's own level, not of one below it.
-bool HintInLevel(const HandlePlace& p) {
-    const size_t at = p.level.size();
-    if (p.hint.size() <= at || std::memcmp(p.hint.data(), p.level.data(), at) != 0) return false;
-    const uint8_t len = uint8_t(p.hint[at]);
-    return len != tree::kBeyondAll && at + 1 + len == p.hint.size();
-}
 
 // An entry a step hands out: where it lies and its bytes, read in the
 // block itself or in an entry the walker decoded.
@@ -162,18 +156,32 @@ void NoteLevelEnd(const Call& call, uint32_t blk, uint16_t after) {
     pp.skipTo = after;
 }
 
+// A walker after the hint entry (and its sub-level), or at a position
+// before one; none, the damage met, when the hint cannot be placed or its
+// sub-level passed.
+std::optional<tree::Walker> WalkerAfterHint(CallScope& call) {
+    if (!PlaceHint(call).ok()) {
+        call.Set(MeetDamage(call, kErrGetPtrPath));
+        return std::nullopt;
+    }
+    const bool after = call.place->hintMode == kHintAt;
+    tree::Walker w(call.file, call.slot->hintBlock,
+                   after ? call.slot->hintNext : call.slot->hintEntry);
+    if (after && call.slot->hintState == kEntrySubLevel && !w.SkipLevel()) {
+        call.Set(MeetDamage(call, kErrGetPtrPath));
+        return std::nullopt;
+    }
+    return w;
+}
+
 // LocalNext's step when it leaves the hint's block or the position must be
 // found again: from the hint, entry by entry. Out of line, so that the step
 // within a block stays small.
 [[gnu::noinline]] uint8_t WalkNext(CallScope& call, uint8_t* key, uint8_t* value,
                                    uint16_t* length) {
-    if (!PlaceHint(call).ok()) return call.Fail(MeetDamage(call, kErrGetPtrPath));
-    // After the hint entry (and its sub-level), or at a position before one.
-    const bool after = call.place->hintMode == kHintAt;
-    tree::Walker w(call.file, call.slot->hintBlock,
-                   after ? call.slot->hintNext : call.slot->hintEntry);
-    if (after && call.slot->hintState == kEntrySubLevel && !w.SkipLevel())
-        return call.Fail(MeetDamage(call, kErrGetPtrPath));
+    std::optional<tree::Walker> walker = WalkerAfterHint(call);
+    if (!walker) return 0;
+    tree::Walker& w = *walker;
     if (!w.Next()) return call.Fail(MeetDamage(call, kErrGetPtrPath));
     if (w.e.state == kEntryClose) {
         NoteLevelEnd(call, w.entryBlk, w.e.nextOffset);
@@ -184,6 +192,36 @@ void NoteLevelEnd(const Call& call, uint32_t blk, uint16_t after) {
 }
 
 }  // namespace
+
+bool VisitLevelEntries(uint16_t handle, bool (*visit)(void* context, const LevelEntry& entry),
+                       void* context) {
+    CallScope call(handle);
+    if (!call.begun()) return false;
+    // One walker from the hint on, as WalkNext starts each step.
+    std::optional<tree::Walker> walker = WalkerAfterHint(call);
+    if (!walker) return false;
+    tree::Walker& w = *walker;
+    Given last{};
+    uint8_t lastKey[sizeof w.e.key];  // the walker's entry changes on every step
+    bool visited = false;
+    for (;;) {
+        if (!w.Next()) return call.Fail(MeetDamage(call, kErrGetPtrPath));
+        if (w.e.state == kEntryClose) break;
+        last = FromEntry(w.entryBlk, w.Desc(w.entryBlk)->entries, w.e);
+        visited = true;
+        if (!visit(context, {last.key, last.keyLength, last.state, last.value, last.valueLength}))
+            break;
+        CopyShort(lastKey, last.key, last.keyLength);
+        last.key = lastKey;
+        if (last.state == kEntrySubLevel && !w.SkipLevel())
+            return call.Fail(MeetDamage(call, kErrGetPtrPath));
+    }
+    // The hint where the last step left it: on the last entry handed out.
+    if (visited) GiveEntry(call, last, nullptr, nullptr, nullptr, true);
+    if (w.e.state == kEntryClose) NoteLevelEnd(call, w.entryBlk, w.e.nextOffset);
+    return true;
+}
+
 }  // namespace engine
 
 QX_EXPORT uint8_t WINAPI LocalNext(uint16_t handle, uint8_t* key, uint8_t* value,

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <random>
 
+#include "engine/serial_numbers.h"
 #include "record_test_support.h"
 #include "toolbox/memory.h"
 #include "win/memory.h"
@@ -214,6 +217,79 @@ TEST_F(LongValues, RefusalsLeaveNothingBehind) {
     ASSERT_TRUE(BigGet(h_, KeyPath({"P"}), &back, &r));
     EXPECT_EQ(back, (std::vector<uint8_t>{1, 2, 3, 4}));
     EXPECT_FALSE(r.totalFound);
+}
+
+TEST_F(LongValues, ReadsPassEntriesWithoutBytes) {
+    // Between the pieces: a key without value and a sub-level holding bytes
+    // of its own; neither adds to the value, and the total ends the read.
+    ASSERT_EQ(Put({"P", "\x01"}, {1, 2, 3}), 0);
+    ASSERT_EQ(LocalPut(h_, KeyPath({"P", "\x02"}).data(), nullptr, nullptr), 0);
+    ASSERT_EQ(Put({"P", "\x03", "\x01"}, {9, 9}), 0);
+    ASSERT_EQ(Put({"P", "\x04"}, enginetest::Fill(300, 4)), 0);
+    ASSERT_EQ(Put({"P", "\x05"}, {5}), 0);
+    ASSERT_EQ(Put({"P", "\xFF"}, {0, 0, 0, 0x01, 0x30}), 0);
+    ASSERT_EQ(Put({"P", "\xFF\x01"}, {7}), 0);  // after the total: not read
+    std::vector<uint8_t> back;
+    BigValueParams r;
+    ASSERT_TRUE(BigGet(h_, KeyPath({"P"}), &back, &r));
+    std::vector<uint8_t> expected = {1, 2, 3};
+    expected.insert(expected.end(), 300, 4);
+    expected.push_back(5);
+    EXPECT_EQ(back, expected);
+    EXPECT_TRUE(r.totalFound);
+}
+
+TEST_F(LongValues, PiecesLandAsPutOneByOne) {
+    // A long value among other keys, spread over many blocks, lies in the
+    // file exactly as its pieces put with LocalPut one by one after an
+    // empty sub-level, then its total.
+    const auto bytes = RandomBytes(70000, 12);
+    const auto key = KeyPath({"M", "long"});
+    auto fill = [&](uint16_t h, const std::function<void()>& value) {
+        ASSERT_EQ(Put({"A"}, enginetest::Fill(200, 1), h), 0);
+        ASSERT_EQ(Put({"M", "a"}, enginetest::Fill(300, 2), h), 0);
+        ASSERT_EQ(Put({"M", "z"}, enginetest::Fill(300, 3), h), 0);
+        ASSERT_EQ(Put({"Z"}, enginetest::Fill(200, 4), h), 0);
+        value();
+        ASSERT_EQ(Put({"M", "long2"}, enginetest::Fill(100, 5), h), 0);
+    };
+    fill(h_, [&] { ASSERT_EQ(BigPut(h_, key, bytes), 0); });
+    // The pieces as they were cut.
+    std::vector<std::vector<uint8_t>> pieces;
+    const uint16_t level = NewHandle();
+    ASSERT_TRUE(LocalGetPtr(h_, key.data(), level));
+    ReturnedKey k;
+    uint8_t v[1024];
+    uint16_t n = 0;
+    while (LocalNext(level, k.data(), v, &n)) pieces.emplace_back(v, v + n);
+    LocalFreeId(level);
+    ASSERT_GT(pieces.size(), 100u);
+    LocalFlushFile(h_);
+
+    FileSpec spec = enginetest::Spec("C:\\", "PLAIN.DB");
+    FileRecord file{};
+    const uint16_t plain = NewHandle();
+    ASSERT_EQ(LocalCreate(plain, &spec, &file), 0);
+    fill(plain, [&] {
+        const uint16_t into = NewHandle();
+        ASSERT_EQ(LocalPutPtr(plain, key.data(), into), 0);
+        uint8_t serial[10] = {0};
+        for (size_t i = 0; i + 1 < pieces.size(); ++i) {
+            LocalIncSerNum(serial, 1);
+            const uint16_t length = uint16_t(pieces[i].size());
+            ASSERT_EQ(LocalPut(into, serial, pieces[i].data(), &length), 0);
+        }
+        const uint16_t length = uint16_t(pieces.back().size());
+        ASSERT_EQ(LocalPut(into, KeyPath({"\xFF"}).data(), pieces.back().data(), &length), 0);
+        LocalFreeId(into);
+    });
+    LocalFlushFile(plain);
+    const auto plainBytes = EngineTest::Bytes("PLAIN.DB");
+    const auto bigBytes = EngineTest::Bytes("TEST.DB");
+    LocalFreeId(plain);
+    ASSERT_EQ(plainBytes.size(), bigBytes.size());
+    // The blocks (the header region names the file and its times).
+    EXPECT_TRUE(std::equal(bigBytes.begin() + 2048, bigBytes.end(), plainBytes.begin() + 2048));
 }
 
 }  // namespace

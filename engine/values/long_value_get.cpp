@@ -5,6 +5,7 @@
 #include "base/block_format.h"
 #include "engine/long_values.h"
 #include "engine/records.h"
+#include "records/level_values.h"
 #include "toolbox/memory.h"
 #include "tree/entries.h"
 #include "values/long_value_memory.h"
@@ -62,29 +63,60 @@ class Reader {
         if (want <= kLargestMemory) memory_.Reserve(static_cast<uint32_t>(want));
 
         LocalGet(level, kTextKey, nullptr, nullptr);  // the walk starts after key 00
-        uint8_t key[70];
-        uint16_t drop = Drop();
-        while (LocalNext(level, key, value, &n)) {
-            if (key[1] == 1 && key[2] == 0xFF) break;
-            if (n == 0) continue;  // a key without value or a sub-level: no bytes
-            const uint16_t cut = std::min(drop, n);
-            drop = static_cast<uint16_t>(drop - cut);
-            if (!Append(value + cut, n - cut)) return false;
-        }
-        if (LocalLastError(level) != 0) return Fail();
+        // The pieces are copied from the blocks straight into the memory,
+        // which stays held over the walk (released only to grow).
+        drop_ = Drop();
+        const bool walked = VisitLevelEntries(level, TakePiece, this);
+        memory_.Release();
+        if (!walked || failed_) return Fail();
         return Finish();
+    }
+
+    // One entry of the walk: the total ends it; a key without value or a
+    // sub-level gives no bytes.
+    static bool TakePiece(void* self, const LevelEntry& entry) {
+        auto* reader = static_cast<Reader*>(self);
+        if (entry.keyLength == 1 && entry.key[0] == 0xFF) return false;
+        if (entry.valueLength > kEntryAreaSize) return false;  // no value LocalNext gives
+        const uint16_t n = entry.valueLength;
+        if (n == 0) return true;
+        const uint16_t cut = std::min(reader->drop_, n);
+        reader->drop_ = static_cast<uint16_t>(reader->drop_ - cut);
+        if (reader->AppendHeld(entry.value + cut, n - cut)) return true;
+        reader->failed_ = true;
+        return false;
+    }
+
+    // Append over memory held across calls: its size is known until it grows.
+    bool AppendHeld(const uint8_t* bytes, uint32_t n) {
+        const uint64_t at = static_cast<uint64_t>(p_->offset) + read_;
+        if (!held_ || heldSize_ < at + std::max<uint64_t>(n, kReadSlack)) {
+            memory_.Release();
+            held_ = nullptr;
+            if (!Grow(at, n)) return false;
+            heldSize_ = memory_.Size();
+            held_ = memory_.Hold();
+            if (!held_ && heldSize_ > 0) return false;
+        }
+        if (n > 0) std::memcpy(held_ + at, bytes, n);
+        read_ += n;
+        return true;
+    }
+
+    // Grows the memory in steps when fewer than max(n, slack) bytes are left
+    // at `at`; false when it cannot.
+    bool Grow(uint64_t at, uint32_t n) {
+        const uint64_t size = memory_.Size();
+        if (size >= at + std::max<uint64_t>(n, kReadSlack)) return true;
+        const uint64_t grown = std::max(at + n, size + kReadGrowth);
+        if (grown > kLargestMemory && at + n > kLargestMemory) return false;
+        return memory_.Resize(static_cast<uint32_t>(std::min<uint64_t>(grown, kLargestMemory)));
     }
 
     // Appends bytes after those read so far, growing the memory in steps.
     bool Append(const uint8_t* bytes, uint32_t n) {
         const uint64_t at = static_cast<uint64_t>(p_->offset) + read_;
-        const uint64_t size = memory_.Size();
-        if (size < at + std::max<uint64_t>(n, kReadSlack)) {
-            const uint64_t grown = std::max(at + n, size + kReadGrowth);
-            if (grown > kLargestMemory && at + n > kLargestMemory) return Fail();
-            if (!memory_.Resize(static_cast<uint32_t>(std::min<uint64_t>(grown, kLargestMemory))))
-                return Fail();
-        }
+        if (!Grow(at, n)) return Fail();
         if (n > 0) {
             uint8_t* data = memory_.Hold();
             if (!data) return Fail();
@@ -124,6 +156,11 @@ class Reader {
     ValueMemory memory_;
     bool made_ = false;
     uint32_t read_ = 0;
+    // The piece walk's state.
+    uint16_t drop_ = 0;        // bytes still to drop from the value's front
+    bool failed_ = false;      // memory could not grow
+    uint8_t* held_ = nullptr;  // the memory while held
+    uint64_t heldSize_ = 0;    // its size then
 };
 
 }  // namespace

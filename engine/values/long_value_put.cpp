@@ -7,6 +7,7 @@
 #include "engine/records.h"
 #include "engine/serial_numbers.h"
 #include "records/handle_places.h"
+#include "records/level_values.h"
 #include "values/long_value_memory.h"
 #include "values/long_values_internal.h"
 
@@ -46,6 +47,8 @@ QX_EXPORT int16_t WINAPI LocalBigPut(BigValueParams* p) {
         return LocalPut(p->engineHandle, p->key, data, &n);
     }
 
+    // Each piece (and the total after them) sorts after the one put before
+    // it, just before the level's close: no search finds where it goes.
     uint16_t pieces = 0;
     if (const int16_t error = LocalGetNewId(&pieces)) return error;
     int16_t result = LocalPutPtr(p->engineHandle, p->key, pieces);
@@ -58,14 +61,14 @@ QX_EXPORT int16_t WINAPI LocalBigPut(BigValueParams* p) {
             break;
         }
         const uint16_t n = static_cast<uint16_t>(std::min(size, p->length - done));
-        result = LocalPut(pieces, serial, data + done, &n);
+        result = PutBeforeClose(pieces, serial, data + done, n);
         done += n;
     }
     if (result == kRecordDone) {
         uint8_t total[5] = {0};
         Put32(total + 1, static_cast<uint32_t>(p->length));
         const uint16_t n = sizeof total;
-        result = LocalPut(pieces, kTotalKey, total, &n);
+        result = PutBeforeClose(pieces, kTotalKey, total, n);
     }
     LocalFreeId(pieces);
     return result;

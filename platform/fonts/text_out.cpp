@@ -8,6 +8,7 @@
 #include "fonts/text_run.h"
 #include "gdi/dc.h"
 #include "gdi/display.h"
+#include "gdi/metafile.h"
 #include "gdi/raster.h"
 #include "win/errors.h"
 
@@ -152,6 +153,7 @@ BOOL DrawText(HDC hdc, int x, int y, UINT options, const RECT* rect, std::string
 extern "C" {
 
 BOOL WINAPI TextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c) {
+    if (meta::IsRecorder(hdc)) return meta::RecordTextOut(hdc, x, y, lpString, c);
     if (c < 0 || (c > 0 && !lpString)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -162,6 +164,8 @@ BOOL WINAPI TextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c) {
 
 BOOL WINAPI ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCSTR lpString,
                         UINT c, const INT* lpDx) {
+    if (meta::IsRecorder(hdc))
+        return meta::RecordExtTextOut(hdc, x, y, options, lprect, lpString, c, lpDx);
     if (c > 0 && !lpString) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "gdi/display.h"
+#include "gdi/metafile.h"
 #include "gdi/pens.h"
 #include "gdi/raster.h"
 #include "win/errors.h"
@@ -254,15 +255,21 @@ BOOL Transfer(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int xs, int y
 extern "C" {
 
 BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop) {
+    if (meta::IsRecorder(hdc))
+        return meta::RecordBlt(hdc, x, y, cx, cy, hdcSrc, x1, y1, cx, cy, rop);
     return Transfer(hdc, x, y, cx, cy, hdcSrc, x1, y1, cx, cy, rop);
 }
 
 BOOL WINAPI StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc,
                        int xSrc, int ySrc, int wSrc, int hSrc, DWORD rop) {
+    if (meta::IsRecorder(hdcDest))
+        return meta::RecordBlt(hdcDest, xDest, yDest, wDest, hDest, hdcSrc, xSrc, ySrc, wSrc, hSrc,
+                               rop);
     return Transfer(hdcDest, xDest, yDest, wDest, hDest, hdcSrc, xSrc, ySrc, wSrc, hSrc, rop);
 }
 
 BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
+    if (meta::IsRecorder(hdc)) return meta::RecordLong(hdc, META_PATBLT, rop, {h, w, y, x});
     if (RopUsesSource(RopByte(rop))) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;

@@ -1,6 +1,7 @@
 // The application clip of a device context. Regions given are in device
 // units; the rectangle calls take logical units.
 #include "gdi/dc.h"
+#include "gdi/metafile.h"
 #include "win/errors.h"
 #include "win/mul_div.h"
 
@@ -39,6 +40,10 @@ int CombineWithRect(HDC hdc, int left, int top, int right, int bottom, RegionOp 
 extern "C" {
 
 int WINAPI SelectClipRgn(HDC hdc, HRGN hrgn) {
+    if (meta::IsRecorder(hdc))
+        return meta::RecordRegionCall(hdc, META_SELECTCLIPREGION, hrgn, nullptr, 0, 0)
+                   ? SIMPLEREGION
+                   : ERROR;
     return ExtSelectClipRgn(hdc, hrgn, RGN_COPY);
 }
 
@@ -71,14 +76,22 @@ int WINAPI ExtSelectClipRgn(HDC hdc, HRGN hrgn, int mode) {
 }
 
 int WINAPI IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) {
+    if (meta::IsRecorder(hdc))
+        return meta::Record(hdc, META_INTERSECTCLIPRECT, {bottom, right, top, left}) ? SIMPLEREGION
+                                                                                     : ERROR;
     return CombineWithRect(hdc, left, top, right, bottom, RegionOp::And);
 }
 
 int WINAPI ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom) {
+    if (meta::IsRecorder(hdc))
+        return meta::Record(hdc, META_EXCLUDECLIPRECT, {bottom, right, top, left}) ? SIMPLEREGION
+                                                                                   : ERROR;
     return CombineWithRect(hdc, left, top, right, bottom, RegionOp::Diff);
 }
 
 int WINAPI OffsetClipRgn(HDC hdc, int x, int y) {
+    if (meta::IsRecorder(hdc))
+        return meta::Record(hdc, META_OFFSETCLIPRGN, {y, x}) ? SIMPLEREGION : ERROR;
     auto lock = Lock();
     Dc* dc = Get<Dc>(hdc);
     if (!dc) return ERROR;

@@ -1,5 +1,6 @@
 // The plain state of a device context: modes, colours, alignment, position.
 #include "gdi/dc.h"
+#include "gdi/metafile.h"
 #include "win/errors.h"
 
 using namespace plat::gdi;
@@ -32,30 +33,35 @@ constexpr int kNoExtra = static_cast<int>(0x80000000);
 extern "C" {
 
 int WINAPI SetROP2(HDC hdc, int rop2) {
+    if (meta::IsRecorder(hdc)) return meta::Record(hdc, META_SETROP2, {rop2});
     return SetMode(hdc, &DcState::rop2, rop2, R2_BLACK, R2_WHITE);
 }
 int WINAPI GetROP2(HDC hdc) {
     return GetMode(hdc, &DcState::rop2);
 }
 int WINAPI SetBkMode(HDC hdc, int mode) {
+    if (meta::IsRecorder(hdc)) return meta::Record(hdc, META_SETBKMODE, {mode});
     return SetMode(hdc, &DcState::bkMode, mode, TRANSPARENT, OPAQUE);
 }
 int WINAPI GetBkMode(HDC hdc) {
     return GetMode(hdc, &DcState::bkMode);
 }
 int WINAPI SetPolyFillMode(HDC hdc, int mode) {
+    if (meta::IsRecorder(hdc)) return meta::Record(hdc, META_SETPOLYFILLMODE, {mode});
     return SetMode(hdc, &DcState::fillMode, mode, ALTERNATE, WINDING);
 }
 int WINAPI GetPolyFillMode(HDC hdc) {
     return GetMode(hdc, &DcState::fillMode);
 }
 int WINAPI SetStretchBltMode(HDC hdc, int mode) {
+    if (meta::IsRecorder(hdc)) return meta::Record(hdc, META_SETSTRETCHBLTMODE, {mode});
     return SetMode(hdc, &DcState::stretchMode, mode, BLACKONWHITE, HALFTONE);
 }
 int WINAPI GetStretchBltMode(HDC hdc) {
     return GetMode(hdc, &DcState::stretchMode);
 }
 int WINAPI SetTextCharacterExtra(HDC hdc, int extra) {
+    if (meta::IsRecorder(hdc)) return meta::Record(hdc, META_SETTEXTCHAREXTRA, {extra});
     return Exchange(hdc, &DcState::charExtra, extra, kNoExtra);
 }
 int WINAPI GetTextCharacterExtra(HDC hdc) {
@@ -63,12 +69,16 @@ int WINAPI GetTextCharacterExtra(HDC hdc) {
 }
 
 COLORREF WINAPI SetBkColor(HDC hdc, COLORREF color) {
+    if (meta::IsRecorder(hdc))
+        return static_cast<COLORREF>(meta::RecordLong(hdc, META_SETBKCOLOR, color, {}));
     return Exchange<COLORREF>(hdc, &DcState::bkColor, color, CLR_INVALID);
 }
 COLORREF WINAPI GetBkColor(HDC hdc) {
     return Read<COLORREF>(hdc, &DcState::bkColor, CLR_INVALID);
 }
 COLORREF WINAPI SetTextColor(HDC hdc, COLORREF color) {
+    if (meta::IsRecorder(hdc))
+        return static_cast<COLORREF>(meta::RecordLong(hdc, META_SETTEXTCOLOR, color, {}));
     return Exchange<COLORREF>(hdc, &DcState::textColor, color, CLR_INVALID);
 }
 COLORREF WINAPI GetTextColor(HDC hdc) {
@@ -76,6 +86,8 @@ COLORREF WINAPI GetTextColor(HDC hdc) {
 }
 
 UINT WINAPI SetTextAlign(HDC hdc, UINT align) {
+    if (meta::IsRecorder(hdc))
+        return static_cast<UINT>(meta::Record(hdc, META_SETTEXTALIGN, {static_cast<int>(align)}));
     return Exchange<UINT>(hdc, &DcState::textAlign, align, GDI_ERROR);
 }
 UINT WINAPI GetTextAlign(HDC hdc) {
@@ -83,6 +95,7 @@ UINT WINAPI GetTextAlign(HDC hdc) {
 }
 
 BOOL WINAPI SetTextJustification(HDC hdc, int extra, int count) {
+    if (meta::IsRecorder(hdc)) return meta::Record(hdc, META_SETTEXTJUSTIFICATION, {count, extra});
     return WithState(hdc, FALSE, [&](DcState& s) {
         s.justifyExtra = extra;
         s.justifyCount = count;
@@ -91,6 +104,8 @@ BOOL WINAPI SetTextJustification(HDC hdc, int extra, int count) {
 }
 
 DWORD WINAPI SetMapperFlags(HDC hdc, DWORD flags) {
+    if (meta::IsRecorder(hdc))
+        return static_cast<DWORD>(meta::RecordLong(hdc, META_SETMAPPERFLAGS, flags, {}));
     return Exchange<DWORD>(hdc, &DcState::mapperFlags, flags, GDI_ERROR);
 }
 
@@ -111,6 +126,7 @@ BOOL WINAPI UnrealizeObject(HGDIOBJ h) {
 }
 
 BOOL WINAPI MoveToEx(HDC hdc, int x, int y, LPPOINT lppt) {
+    if (meta::IsRecorder(hdc)) return meta::Record(hdc, META_MOVETO, {y, x});
     return UpdatePoint(hdc, &DcState::position, lppt, [&](POINT) { return POINT{x, y}; });
 }
 BOOL WINAPI GetCurrentPositionEx(HDC hdc, LPPOINT lppt) {

@@ -4,6 +4,7 @@
 
 #include "gdi/dc.h"
 #include "gdi/display.h"
+#include "gdi/metafile.h"
 #include "gdi/printer.h"
 #include "win/errors.h"
 #include "win/mul_div.h"
@@ -156,6 +157,7 @@ BOOL WINAPI DeleteDC(HDC hdc) {
 }
 
 HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
+    if (meta::IsRecorder(hdc)) return meta::RecordSelect(hdc, h);
     auto lock = Lock();
     Dc* dc = Get<Dc>(hdc);
     if (!dc) return nullptr;
@@ -195,6 +197,7 @@ HGDIOBJ WINAPI GetCurrentObject(HDC hdc, UINT type) {
 }
 
 int WINAPI SaveDC(HDC hdc) {
+    if (meta::IsRecorder(hdc)) return meta::RecordSaveDC(hdc);
     auto lock = Lock();
     Dc* dc = Get<Dc>(hdc);
     if (!dc) return 0;
@@ -203,6 +206,7 @@ int WINAPI SaveDC(HDC hdc) {
 }
 
 BOOL WINAPI RestoreDC(HDC hdc, int nSavedDC) {
+    if (meta::IsRecorder(hdc)) return meta::RecordRestoreDC(hdc, nSavedDC);
     auto lock = Lock();
     Dc* dc = Get<Dc>(hdc);
     if (!dc) return FALSE;
@@ -218,6 +222,7 @@ BOOL WINAPI RestoreDC(HDC hdc, int nSavedDC) {
 }
 
 int WINAPI GetDeviceCaps(HDC hdc, int index) {
+    if (meta::IsRecorder(hdc)) return index == TECHNOLOGY ? DT_METAFILE : 0;
     auto lock = Lock();
     const Dc* dc = Get<Dc>(hdc);
     if (!dc) return 0;

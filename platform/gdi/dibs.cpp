@@ -6,6 +6,7 @@
 
 #include "gdi/dc.h"
 #include "gdi/display.h"
+#include "gdi/metafile.h"
 #include "gdi/pens.h"
 #include "gdi/raster.h"
 #include "win/errors.h"
@@ -213,6 +214,11 @@ HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, voi
 int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc,
                          int ySrc, int SrcWidth, int SrcHeight, const void* lpBits,
                          const BITMAPINFO* lpbmi, UINT iUsage, DWORD rop) {
+    if (meta::IsRecorder(hdc))
+        return meta::RecordDib(hdc, META_STRETCHDIB,
+                               {static_cast<int>(iUsage), SrcHeight, SrcWidth, ySrc, xSrc,
+                                DestHeight, DestWidth, yDest, xDest},
+                               rop, lpbmi, lpBits, iUsage, INT32_MAX);
     auto lock = Lock();
     Dc* dc = DrawingDc(hdc);
     if (!dc) return 0;
@@ -250,6 +256,12 @@ int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestH
 int WINAPI SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, int xSrc, int ySrc,
                              UINT StartScan, UINT cLines, const void* lpvBits,
                              const BITMAPINFO* lpbmi, UINT ColorUse) {
+    if (meta::IsRecorder(hdc))
+        return meta::RecordDib(
+            hdc, META_SETDIBTODEV,
+            {static_cast<int>(ColorUse), static_cast<int>(cLines), static_cast<int>(StartScan),
+             ySrc, xSrc, static_cast<int>(h), static_cast<int>(w), yDest, xDest},
+            0, lpbmi, lpvBits, ColorUse, static_cast<int>(std::min<UINT>(cLines, INT32_MAX)));
     auto lock = Lock();
     Dc* dc = DrawingDc(hdc);
     if (!dc) return 0;

@@ -1,6 +1,7 @@
 // Rectangle and region fills: FillRect, FrameRect, InvertRect, FillRgn,
 // FrameRgn, InvertRgn and PaintRgn. Rectangles exclude their right and
 // bottom; regions are in logical units.
+#include "gdi/metafile.h"
 #include "gdi/pens.h"
 #include "win/errors.h"
 
@@ -93,6 +94,7 @@ BOOL WINAPI InvertRect(HDC hDC, const RECT* lprc) {
 }
 
 BOOL WINAPI FillRgn(HDC hdc, HRGN hrgn, HBRUSH hbr) {
+    if (meta::IsRecorder(hdc)) return meta::RecordRegionCall(hdc, META_FILLREGION, hrgn, hbr, 0, 0);
     return WithRegion(hdc, hrgn, [&](const Dc& dc, const Region& area) {
         Paint paint;
         if (!BrushFor(dc, hbr, paint)) return FALSE;
@@ -102,6 +104,8 @@ BOOL WINAPI FillRgn(HDC hdc, HRGN hrgn, HBRUSH hbr) {
 }
 
 BOOL WINAPI PaintRgn(HDC hdc, HRGN hrgn) {
+    if (meta::IsRecorder(hdc))
+        return meta::RecordRegionCall(hdc, META_PAINTREGION, hrgn, nullptr, 0, 0);
     return WithRegion(hdc, hrgn, [&](const Dc& dc, const Region& area) {
         PaintRegion(dc, area, PaintOfBrush(dc, dc.state.brush), RopOfMix(dc.state.rop2));
         return TRUE;
@@ -109,6 +113,8 @@ BOOL WINAPI PaintRgn(HDC hdc, HRGN hrgn) {
 }
 
 BOOL WINAPI InvertRgn(HDC hdc, HRGN hrgn) {
+    if (meta::IsRecorder(hdc))
+        return meta::RecordRegionCall(hdc, META_INVERTREGION, hrgn, nullptr, 0, 0);
     return WithRegion(hdc, hrgn, [&](const Dc& dc, const Region& area) {
         PaintRegion(dc, area, Paint{}, kDstInvert);
         return TRUE;
@@ -118,6 +124,8 @@ BOOL WINAPI InvertRgn(HDC hdc, HRGN hrgn) {
 // The frame is the region less the part that stays inside it when moved
 // w pixels either way across and h either way down.
 BOOL WINAPI FrameRgn(HDC hdc, HRGN hrgn, HBRUSH hbr, int w, int h) {
+    if (meta::IsRecorder(hdc))
+        return meta::RecordRegionCall(hdc, META_FRAMEREGION, hrgn, hbr, w, h);
     if (w < 0 || h < 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "gdi/metafile.h"
 #include "gdi/pens.h"
 #include "win/errors.h"
 
@@ -167,6 +168,7 @@ BOOL Refuse() {
 extern "C" {
 
 BOOL WINAPI LineTo(HDC hdc, int x, int y) {
+    if (meta::IsRecorder(hdc)) return meta::Record(hdc, META_LINETO, {y, x});
     auto lock = Lock();
     Dc* dc = DrawingDc(hdc);
     if (!dc) return FALSE;
@@ -180,6 +182,7 @@ BOOL WINAPI LineTo(HDC hdc, int x, int y) {
 }
 
 BOOL WINAPI Polyline(HDC hdc, const POINT* apt, int cpt) {
+    if (meta::IsRecorder(hdc)) return meta::RecordPoints(hdc, META_POLYLINE, apt, cpt);
     auto lock = Lock();
     Dc* dc = DrawingDc(hdc);
     if (!dc) return FALSE;

@@ -5,6 +5,7 @@
 
 #include "gdi/dc.h"
 #include "gdi/display.h"
+#include "gdi/metafile.h"
 #include "gdi/printer.h"
 #include "win/errors.h"
 #include "win/mul_div.h"
@@ -164,6 +165,7 @@ BOOL Convert(HDC hdc, LPPOINT pts, int c, bool toDevice) {
 extern "C" {
 
 int WINAPI SetMapMode(HDC hdc, int mode) {
+    if (meta::IsRecorder(hdc)) return meta::Record(hdc, META_SETMAPMODE, {mode});
     auto lock = Lock();
     Dc* dc = Get<Dc>(hdc);
     if (!dc) return 0;
@@ -192,41 +194,49 @@ int WINAPI GetMapMode(HDC hdc) {
 }
 
 BOOL WINAPI SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT lppt) {
+    if (meta::IsRecorder(hdc)) return meta::Record(hdc, META_SETWINDOWORG, {y, x});
     return UpdatePoint(hdc, &DcState::windowOrg, lppt, [&](POINT) { return POINT{x, y}; });
 }
 BOOL WINAPI GetWindowOrgEx(HDC hdc, LPPOINT lppoint) {
     return UpdatePoint(hdc, &DcState::windowOrg, lppoint, [](POINT p) { return p; });
 }
 BOOL WINAPI OffsetWindowOrgEx(HDC hdc, int x, int y, LPPOINT lppt) {
+    if (meta::IsRecorder(hdc)) return meta::Record(hdc, META_OFFSETWINDOWORG, {y, x});
     return UpdatePoint(hdc, &DcState::windowOrg, lppt, [&](POINT p) { return Moved(p, x, y); });
 }
 BOOL WINAPI SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt) {
+    if (meta::IsRecorder(hdc)) return meta::Record(hdc, META_SETVIEWPORTORG, {y, x});
     return UpdatePoint(hdc, &DcState::viewportOrg, lppt, [&](POINT) { return POINT{x, y}; });
 }
 BOOL WINAPI GetViewportOrgEx(HDC hdc, LPPOINT lppoint) {
     return UpdatePoint(hdc, &DcState::viewportOrg, lppoint, [](POINT p) { return p; });
 }
 BOOL WINAPI OffsetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt) {
+    if (meta::IsRecorder(hdc)) return meta::Record(hdc, META_OFFSETVIEWPORTORG, {y, x});
     return UpdatePoint(hdc, &DcState::viewportOrg, lppt, [&](POINT p) { return Moved(p, x, y); });
 }
 
 BOOL WINAPI SetWindowExtEx(HDC hdc, int x, int y, LPSIZE lpsz) {
+    if (meta::IsRecorder(hdc)) return meta::Record(hdc, META_SETWINDOWEXT, {y, x});
     return SetExtent(hdc, &DcState::windowExt, lpsz, [&](SIZE) { return SIZE{x, y}; });
 }
 BOOL WINAPI GetWindowExtEx(HDC hdc, LPSIZE lpsize) {
     return GetExtent(hdc, &DcState::windowExt, lpsize);
 }
 BOOL WINAPI ScaleWindowExtEx(HDC hdc, int xn, int xd, int yn, int yd, LPSIZE lpsz) {
+    if (meta::IsRecorder(hdc)) return meta::Record(hdc, META_SCALEWINDOWEXT, {yd, yn, xd, xn});
     return SetExtent(hdc, &DcState::windowExt, lpsz,
                      [&](SIZE e) { return Scaled(e, xn, xd, yn, yd); });
 }
 BOOL WINAPI SetViewportExtEx(HDC hdc, int x, int y, LPSIZE lpsz) {
+    if (meta::IsRecorder(hdc)) return meta::Record(hdc, META_SETVIEWPORTEXT, {y, x});
     return SetExtent(hdc, &DcState::viewportExt, lpsz, [&](SIZE) { return SIZE{x, y}; });
 }
 BOOL WINAPI GetViewportExtEx(HDC hdc, LPSIZE lpsize) {
     return GetExtent(hdc, &DcState::viewportExt, lpsize);
 }
 BOOL WINAPI ScaleViewportExtEx(HDC hdc, int xn, int xd, int yn, int yd, LPSIZE lpsz) {
+    if (meta::IsRecorder(hdc)) return meta::Record(hdc, META_SCALEVIEWPORTEXT, {yd, yn, xd, xn});
     return SetExtent(hdc, &DcState::viewportExt, lpsz,
                      [&](SIZE e) { return Scaled(e, xn, xd, yn, yd); });
 }

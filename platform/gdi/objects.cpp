@@ -5,6 +5,7 @@
 #include "fonts/realised_font.h"
 #include "gdi/display.h"
 #include "gdi/gdi_objects.h"
+#include "gdi/metafile.h"
 #include "gdi/printer.h"
 #include "win/errors.h"
 
@@ -146,6 +147,7 @@ void DropObjects() {
     ResetDisplay();
     plat::fonts::ResetFonts();
     ResetPrinters();
+    meta::ForgetRecorders();
 }
 
 HGDIOBJ Stock(int index) {
@@ -247,10 +249,12 @@ int WINAPI GetObjectA(HANDLE h, int c, LPVOID pv) {
 BOOL WINAPI DeleteObject(HGDIOBJ ho) {
     auto lock = Lock();
     Object* o = FindObject(ho);
-    if (!o || o->type == OBJ_DC || o->type == OBJ_MEMDC) {
+    if (!o || o->type == OBJ_DC || o->type == OBJ_MEMDC || o->type == OBJ_METADC ||
+        o->type == OBJ_METAFILE) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
+    meta::ForgetObject(ho);
     if (o->stock) return TRUE;
     if (InUse(ho)) return FALSE;
     RemoveObject(ho);

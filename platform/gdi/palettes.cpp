@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "gdi/display.h"
+#include "gdi/metafile.h"
 #include "win/errors.h"
 
 using namespace plat::gdi;
@@ -39,6 +40,7 @@ HPALETTE WINAPI CreatePalette(const LOGPALETTE* plpal) {
 }
 
 HPALETTE WINAPI SelectPalette(HDC hdc, HPALETTE hPal, BOOL) {
+    if (meta::IsRecorder(hdc)) return static_cast<HPALETTE>(meta::RecordSelect(hdc, hPal));
     auto lock = Lock();
     Dc* dc = Get<Dc>(hdc);
     if (!dc || !Get<Palette>(hPal)) return nullptr;
@@ -48,6 +50,7 @@ HPALETTE WINAPI SelectPalette(HDC hdc, HPALETTE hPal, BOOL) {
 }
 
 UINT WINAPI RealizePalette(HDC hdc) {
+    if (meta::IsRecorder(hdc)) return static_cast<UINT>(meta::Record(hdc, META_REALIZEPALETTE, {}));
     auto lock = Lock();
     Dc* dc = Get<Dc>(hdc);
     if (!dc) return GDI_ERROR;
@@ -82,6 +85,7 @@ UINT WINAPI SetPaletteEntries(HPALETTE hpal, UINT iStart, UINT cEntries,
     if (iStart >= size) return 0;
     const UINT n = std::min(cEntries, size - iStart);
     std::copy_n(pPalEntries, n, p->entries.begin() + iStart);
+    meta::RecordPaletteEntries(hpal, iStart, n, pPalEntries);
     return n;
 }
 

@@ -1,6 +1,7 @@
 // SetPixel and GetPixel.
 #include "gdi/dc.h"
 #include "gdi/display.h"
+#include "gdi/metafile.h"
 #include "gdi/pens.h"
 
 using namespace plat::gdi;
@@ -17,6 +18,8 @@ bool DevicePoint(const Dc& dc, int x, int y, POINT& p) {
 extern "C" {
 
 COLORREF WINAPI SetPixel(HDC hdc, int x, int y, COLORREF color) {
+    if (meta::IsRecorder(hdc))
+        return meta::RecordLong(hdc, META_SETPIXEL, color, {y, x}) ? color : CLR_INVALID;
     auto lock = Lock();
     const Dc* dc = DrawingDc(hdc);
     POINT p;

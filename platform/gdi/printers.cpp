@@ -9,6 +9,7 @@
 
 #include "fonts/face_table.h"
 #include "gdi/display.h"
+#include "gdi/metafile.h"
 #include "gdi/pens.h"
 #include "gdi/printer.h"
 #include "win/errors.h"
@@ -142,6 +143,7 @@ void PutPoint(LPVOID out, int cjOut, POINT p) {
 }
 
 int RunEscape(HDC hdc, int escape, int cjIn, const char* in, int cjOut, void* out) {
+    if (meta::IsRecorder(hdc)) return meta::RecordEscape(hdc, escape, cjIn, in);
     auto lock = Lock();
     Dc* dc = Get<Dc>(hdc);
     if (!dc) return SP_ERROR;

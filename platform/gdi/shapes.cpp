@@ -8,6 +8,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "gdi/metafile.h"
 #include "gdi/pens.h"
 #include "win/errors.h"
 
@@ -232,6 +233,7 @@ using namespace plat::gdi;
 extern "C" {
 
 BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom) {
+    if (meta::IsRecorder(hdc)) return meta::Record(hdc, META_RECTANGLE, {bottom, right, top, left});
     return WithBox(hdc, left, top, right, bottom, [](const Dc& dc, const Box& box, PenDraw pen) {
         const Paint brush = PaintOfBrush(dc, dc.state.brush);
         const uint8_t rop = RopOfMix(dc.state.rop2);
@@ -254,35 +256,45 @@ BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom) {
 }
 
 BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom) {
+    if (meta::IsRecorder(hdc)) return meta::Record(hdc, META_ELLIPSE, {bottom, right, top, left});
     return DrawCurved(hdc, left, top, right, bottom,
                       [](const Box& b, RowRange r) { return EllipseSpans(b, r); });
 }
 
 BOOL WINAPI RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int height) {
+    if (meta::IsRecorder(hdc))
+        return meta::Record(hdc, META_ROUNDRECT, {height, width, bottom, right, top, left});
     return DrawCurved(hdc, left, top, right, bottom, [&](const Box& b, RowRange r) {
         return RoundRectSpans(b, width, height, r);
     });
 }
 
 BOOL WINAPI Arc(HDC hdc, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+    if (meta::IsRecorder(hdc)) return meta::Record(hdc, META_ARC, {y4, x4, y3, x3, y2, x2, y1, x1});
     return DrawArc(hdc, x1, y1, x2, y2, x3, y3, x4, y4, ArcKind::Arc);
 }
 
 BOOL WINAPI Chord(HDC hdc, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+    if (meta::IsRecorder(hdc))
+        return meta::Record(hdc, META_CHORD, {y4, x4, y3, x3, y2, x2, y1, x1});
     return DrawArc(hdc, x1, y1, x2, y2, x3, y3, x4, y4, ArcKind::Chord);
 }
 
 BOOL WINAPI Pie(HDC hdc, int left, int top, int right, int bottom, int xr1, int yr1, int xr2,
                 int yr2) {
+    if (meta::IsRecorder(hdc))
+        return meta::Record(hdc, META_PIE, {yr2, xr2, yr1, xr1, bottom, right, top, left});
     return DrawArc(hdc, left, top, right, bottom, xr1, yr1, xr2, yr2, ArcKind::Pie);
 }
 
 BOOL WINAPI Polygon(HDC hdc, const POINT* apt, int cpt) {
+    if (meta::IsRecorder(hdc)) return meta::RecordPoints(hdc, META_POLYGON, apt, cpt);
     auto lock = Lock();
     return DrawPolygons(hdc, apt, &cpt, 1);
 }
 
 BOOL WINAPI PolyPolygon(HDC hdc, const POINT* apt, const INT* asz, int csz) {
+    if (meta::IsRecorder(hdc)) return meta::RecordPolyPolygon(hdc, apt, asz, csz);
     auto lock = Lock();
     if (csz < 1) {
         SetLastError(ERROR_INVALID_PARAMETER);

@@ -1,6 +1,7 @@
 // Initialisation, external locks and the release of storage media.
 #include <map>
 
+#include "gdi/metafile.h"
 #include "ole/ole_state.h"
 #include "win/memory.h"
 
@@ -74,8 +75,10 @@ void WINAPI ReleaseStgMedium(LPSTGMEDIUM pmedium) {
     }
     switch (pmedium->tymed) {
         case TYMED_HGLOBAL:
-        case TYMED_MFPICT:  // the block; its metafile stays with whoever made it
             if (pmedium->hGlobal) GlobalFree(pmedium->hGlobal);
+            break;
+        case TYMED_MFPICT:
+            plat::gdi::FreeMetafilePict(pmedium->hMetaFilePict);
             break;
         case TYMED_GDI:
             if (pmedium->hBitmap) DeleteObject(pmedium->hBitmap);

@@ -351,13 +351,16 @@ TEST_F(Clipboards, AnOwnerThatDoesNotRenderGivesNull) {
 TEST_F(Clipboards, DataIsFreedWhenEmptiedOrReplaced) {
     HGLOBAL first = Text("1"), second = Text("2");
     HBITMAP bitmap = CreateBitmap(1, 1, 1, 32, nullptr);
-    Put(a, {{CF_TEXT, first}, {CF_BITMAP, bitmap}});
+    const HMETAFILE metafile = CloseMetaFile(CreateMetaFileA(nullptr));
+    const METAFILEPICT pict{MM_TEXT, 0, 0, metafile};
+    Put(a, {{CF_TEXT, first}, {CF_BITMAP, bitmap}, {CF_METAFILEPICT, Block(&pict, sizeof pict)}});
     ASSERT_TRUE(OpenClipboard(a));
     SetClipboardData(CF_TEXT, second);
     EXPECT_EQ(GlobalFlags(first), static_cast<UINT>(GMEM_INVALID_HANDLE));
     EXPECT_TRUE(EmptyClipboard());
     EXPECT_EQ(GlobalFlags(second), static_cast<UINT>(GMEM_INVALID_HANDLE));
     EXPECT_EQ(GetObjectType(bitmap), 0u);
+    EXPECT_EQ(GetObjectType(metafile), 0u);  // a picture's metafile goes with it
     EXPECT_TRUE(CloseClipboard());
 }
 

@@ -9,6 +9,7 @@
 #include "plat/ui_input.h"
 #include "qxtest/desktop.h"
 #include "win/clipboard.h"
+#include "win/gdi.h"
 #include "win/icons.h"
 #include "win/input.h"
 #include "win/memory.h"
@@ -292,6 +293,17 @@ TEST_F(DragDrop, RegistrationLocksAndMedia) {
     m.pUnkForRelease = nullptr;
     ReleaseStgMedium(&m);
     EXPECT_EQ(GlobalFlags(m.hGlobal), static_cast<UINT>(GMEM_INVALID_HANDLE));
+
+    // A picture medium takes its metafile along.
+    const HMETAFILE metafile = CloseMetaFile(CreateMetaFileA(nullptr));
+    const METAFILEPICT pict{MM_TEXT, 0, 0, metafile};
+    STGMEDIUM picture{};
+    picture.tymed = TYMED_MFPICT;
+    picture.hMetaFilePict = GlobalAlloc(GMEM_MOVEABLE, sizeof pict);
+    std::memcpy(GlobalLock(picture.hMetaFilePict), &pict, sizeof pict);
+    GlobalUnlock(picture.hMetaFilePict);
+    ReleaseStgMedium(&picture);
+    EXPECT_EQ(GetObjectType(metafile), 0u);
 }
 
 }  // namespace

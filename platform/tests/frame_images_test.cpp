@@ -237,7 +237,7 @@ TEST_F(FrameImages, IconsLeaveTheirTransparentPixels) {
     FillRect(dc, &band, GetSysColorBrush(COLOR_HIGHLIGHT));
     EXPECT_TRUE(DrawIcon(dc, 8, 8, icon));
     EXPECT_TRUE(DrawIconEx(dc, 60, 16, icon, 16, 16, 0, nullptr, DI_NORMAL));
-    EXPECT_TRUE(DrawIcon(dc, 80, 8, LoadIconA(nullptr, IDI_APPLICATION)));  // holds no image
+    EXPECT_TRUE(DrawIcon(dc, 80, 8, LoadIconA(nullptr, IDI_APPLICATION)));
     ReleaseDC(w, dc);
     const plat::Image img = Client(w);
     EXPECT_EQ(img.At(8, 8), 0xC0C0C0u);  // a corner outside the disc: transparent

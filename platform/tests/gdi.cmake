@@ -8,3 +8,6 @@ target_link_libraries(qxplatform_tests PRIVATE PkgConfig::PIXMAN)
 find_program(QX_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
 target_compile_definitions(qxplatform_tests PRIVATE
   QX_GDI_REFERENCE_SCRIPT="${QX_SYSTEM_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/gdi_reference.py")
+# The metafile checks: a WMF reader in Python, and libwmf's wmf2gd and wmf2svg.
+target_compile_definitions(qxplatform_tests PRIVATE
+  QX_WMF_READER_SCRIPT="${QX_SYSTEM_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/wmf_reader.py")

@@ -10,6 +10,10 @@
                                       top-down), each with NAME.rgb: its pixels
                                       as PIL reads them
     gdi_reference.py read-bmp FILE    FILE.rgb: the pixels PIL reads from FILE
+    gdi_reference.py read-ico FILE N  FILE.rgba: the pixels of the N x N image
+                                      PIL takes from the .ico FILE (its
+                                      deepest of that size), the AND mask's
+                                      pixels with alpha 0
     gdi_reference.py rop3 FILE        lines "code p s d result" (hex words):
                                       checks each result bit against the
                                       code's truth table
@@ -220,6 +224,14 @@ def main(argv):
         from PIL import Image
         with Image.open(path) as image:
             write_rgb(image, path + ".rgb")
+        return True
+    if command == "read-ico":
+        from PIL import IcoImagePlugin
+        side = int(argv[3])
+        with open(path, "rb") as f:
+            image = IcoImagePlugin.IcoFile(f).getimage((side, side))
+        with open(path + ".rgba", "wb") as f:
+            f.write(image.convert("RGBA").tobytes())
         return True
     raise SystemExit(f"unknown command {command}")
 

@@ -3,6 +3,7 @@
 
 #include "plat/control.h"
 #include "plat/ui_input.h"
+#include "win/frames.h"
 #include "win/input.h"
 #include "window_log.h"
 
@@ -79,20 +80,27 @@ TEST_F(Input, TypingMakesTheKeysOfAUsKeyboard) {
 TEST_F(Input, AltMakesSystemKeys) {
     Make("W", kFrame, {0, 0, 100, 100});
     Take();
+    // The window keeps its menus closed: the keys' system commands (0x112,
+    // SC_KEYMENU) stop here.
+    intercept = [](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_SYSCOMMAND) return 0;
+        return std::nullopt;
+    };
     plat::KeyDown(VK_MENU);
     plat::PressKey('F');
     plat::KeyUp(VK_MENU);
     Pump();
     EXPECT_EQ(Take(), (Strings{"W WM_SYSKEYDOWN(12)", "W WM_SYSKEYDOWN(46)", "W WM_SYSCHAR(f)",
-                               "W WM_SYSKEYUP(46)", "W WM_KEYUP(12)"}));
+                               "W 0x274", "W WM_SYSKEYUP(46)", "W WM_KEYUP(12)"}));
     // Alt alone ends with WM_SYSKEYUP; nothing focused makes system keys
     // for the active window.
     plat::PressKey(VK_MENU);
     SetFocus(nullptr);
     plat::PressKey('G');
     Pump();
-    EXPECT_EQ(Take(), (Strings{"W WM_KILLFOCUS(0)", "W WM_SYSKEYDOWN(12)", "W WM_SYSKEYUP(12)",
-                               "W WM_SYSKEYDOWN(47)", "W WM_SYSCHAR(g)", "W WM_SYSKEYUP(47)"}));
+    EXPECT_EQ(Take(),
+              (Strings{"W WM_KILLFOCUS(0)", "W WM_SYSKEYDOWN(12)", "W WM_SYSKEYUP(12)", "W 0x274",
+                       "W WM_SYSKEYDOWN(47)", "W WM_SYSCHAR(g)", "W WM_SYSKEYUP(47)"}));
 }
 
 TEST_F(Input, KeyMessageBits) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gdi/dib_format.h"
+#include "gdi/metafile.h"
 #include "user/clipboard.h"
 #include "win/memory.h"
 #include "win/oem.h"
@@ -180,8 +181,10 @@ void FreeClipboardData(UINT format, HANDLE data) {
     if (!data || IsPrivateFormat(format)) return;  // private handles are the owner's
     if (IsGdiFormat(format))
         DeleteObject(data);
+    else if (format == CF_METAFILEPICT)
+        plat::gdi::FreeMetafilePict(data);  // the clipboard owns the metafile too
     else
-        GlobalFree(data);  // a METAFILEPICT block too; its metafile stays the owner's
+        GlobalFree(data);
 }
 
 bool IsByteFormat(UINT format) {

@@ -5,10 +5,13 @@
 
 #include "user/frame_painting.h"
 #include "user/frames.h"
+#include "user/input_state.h"
+#include "user/menu_tracking.h"
 #include "user/size_move.h"
 #include "user/ui_state.h"
 #include "user/window_table.h"
 #include "win/icons.h"
+#include "win/input.h"
 #include "win/paint.h"
 #include "win/sound.h"
 #include "win/system_colours.h"
@@ -39,10 +42,7 @@ void SetText(Window* w, LPCSTR text) {
 }
 
 FrameLayout LayoutOf(Window* w, LONG width, LONG height) {
-    Lock lock(TheTable().mu);
-    const bool menu = !IsChildWindow(*w) && w->id != 0;
-    return LayOutFrame(w->style, w->exStyle, menu, static_cast<int>(width),
-                       static_cast<int>(height));
+    return LayOutWindowFrame(w->handle, static_cast<int>(width), static_cast<int>(height));
 }
 
 LRESULT PositionChanged(Window* w, const WINDOWPOS& pos) {
@@ -181,7 +181,28 @@ extern "C" LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPA
             return 0;
         }
         case WM_CANCELMODE:
+            if (InMenuLoop()) EndMenu();
             if (GetCapture() == hWnd) ReleaseCapture();
+            return 0;
+        case WM_SYSKEYDOWN:
+            // Alt+F4 closes the top-level window.
+            if (wParam == VK_F4 && (lParam & (1 << 29)) && !(GetKeyState(VK_CONTROL) < 0))
+                SendMessageA(TopLevelOf(w)->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
+            return 0;
+        case WM_SYSKEYUP:
+        case WM_KEYUP: {
+            // Alt pressed and released alone, or F10: the keyboard enters
+            // the menu bar.
+            const bool alone = plat::AltAloneInMessages();
+            if ((wParam == VK_MENU && alone && Msg == WM_SYSKEYUP) || wParam == VK_F10)
+                SendMessageA(hWnd, WM_SYSCOMMAND, SC_KEYMENU, 0);
+            return 0;
+        }
+        case WM_SYSCHAR:
+            if (lParam & (1 << 29))
+                SendMessageA(hWnd, WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam));
+            else
+                MessageBeep(0);
             return 0;
         default:
             return 0;

@@ -3,6 +3,7 @@
 #include "user/frame_painting.h"
 
 #include "user/frames.h"
+#include "user/menu_drawing.h"
 #include "user/window_table.h"
 #include "win/draw.h"
 #include "win/gdi_text.h"
@@ -36,7 +37,8 @@ void PaintFrame(HWND hwnd, HRGN update) {
     Window* w = Live(hwnd);
     if (!w) return;
     DWORD style, exStyle;
-    bool active, menu;
+    bool active;
+    HMENU menu;
     std::string title;
     HICON icon;
     RECT wr;
@@ -46,12 +48,12 @@ void PaintFrame(HWND hwnd, HRGN update) {
         style = w->style;
         exStyle = w->exStyle;
         active = w->captionActive;
-        menu = !IsChildWindow(*w) && w->id != 0;
+        menu = IsChildWindow(*w) ? nullptr : reinterpret_cast<HMENU>(w->id);
         title = w->text;
         icon = w->cls->iconSmall ? w->cls->iconSmall : w->cls->icon;
     }
     const int width = wr.right - wr.left, height = wr.bottom - wr.top;
-    const FrameLayout f = LayOutFrame(style, exStyle, menu, width, height);
+    const FrameLayout f = LayOutWindowFrame(hwnd, width, height);
     // The update region moved to window coordinates (GetDCEx takes it over).
     HRGN limit = nullptr;
     if (update && update != reinterpret_cast<HRGN>(1)) {
@@ -117,6 +119,7 @@ void PaintFrame(HWND hwnd, HRGN update) {
         }
     }
     Fill(dc, f.menu, COLOR_MENU);
+    if (menu) DrawBarItems(dc, hwnd, menu);
     RECT inner{f.client.left, f.client.top, f.client.right, f.client.bottom};
     if (f.vscroll.right > f.vscroll.left) inner.right = f.vscroll.right;
     if (f.hscroll.bottom > f.hscroll.top) inner.bottom = f.hscroll.bottom;

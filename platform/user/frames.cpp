@@ -22,7 +22,7 @@ int Thickness(DWORD style, DWORD exStyle) {
 
 }  // namespace
 
-FrameLayout LayOutFrame(DWORD style, DWORD exStyle, bool menu, int width, int height) {
+FrameLayout LayOutFrame(DWORD style, DWORD exStyle, int menuHeight, int width, int height) {
     FrameLayout f;
     f.sizable = (style & WS_THICKFRAME) != 0;
     f.border = Thickness(style, exStyle);
@@ -51,10 +51,9 @@ FrameLayout LayOutFrame(DWORD style, DWORD exStyle, bool menu, int width, int he
                                  f.caption.left + GetSystemMetrics(SM_CXSIZE), f.caption.bottom};
         }
     }
-    if (menu) {
-        const int bar = GetSystemMetrics(SM_CYMENU);
-        f.menu = RECT{in.left, in.top, in.right, in.top + bar};
-        in.top += bar;
+    if (menuHeight > 0) {
+        f.menu = RECT{in.left, in.top, in.right, in.top + menuHeight};
+        in.top += menuHeight;
     }
     int edge = 0;
     if (exStyle & WS_EX_CLIENTEDGE) edge += GetSystemMetrics(SM_CXEDGE);
@@ -119,7 +118,7 @@ BOOL WINAPI AdjustWindowRectEx(LPRECT lpRect, DWORD dwStyle, BOOL bMenu, DWORD d
     // Scroll bars are not counted, as the documented call leaves them out.
     constexpr int kProbe = 10000;
     const FrameLayout f = LayOutFrame(dwStyle & ~(WS_VSCROLL | WS_HSCROLL), dwExStyle,
-                                      bMenu != FALSE, kProbe, kProbe);
+                                      bMenu ? GetSystemMetrics(SM_CYMENU) : 0, kProbe, kProbe);
     lpRect->left -= f.client.left;
     lpRect->top -= f.client.top;
     lpRect->right += kProbe - f.client.right;

@@ -17,7 +17,12 @@ struct FrameLayout {
     RECT client{};
 };
 
-FrameLayout LayOutFrame(DWORD style, DWORD exStyle, bool menu, int width, int height);
+// menuHeight: the menu bar's height (0: none).
+FrameLayout LayOutFrame(DWORD style, DWORD exStyle, int menuHeight, int width, int height);
+// A window's frame at that size, its menu bar laid out on as many lines as
+// it needs (menu_bar.cpp). Sends WM_MEASUREITEM for owner-drawn items not
+// yet measured; call without the lock.
+FrameLayout LayOutWindowFrame(HWND w, int width, int height);
 // The WM_NCHITTEST answer for a point in window coordinates.
 int HitFrame(const FrameLayout& f, DWORD style, int width, int height, POINT p);
 

@@ -1,5 +1,5 @@
-// LoadIconA and LoadCursorA: handles to the resource's bytes, or to a stand-in
-// record of one of the system's icons and cursors.
+// LoadIconA and LoadCursorA: handles to the resource's bytes, to the
+// system's icons, or to a stand-in record of one of the system's cursors.
 #include "win/icons.h"
 
 #include "user/icon_images.h"
@@ -8,12 +8,11 @@
 
 namespace {
 
-// The system's icons and cursors: their handles are the addresses of these
-// records (no image behind them yet).
+// The system's cursors: their handles are the addresses of these records
+// (no image behind them yet).
 struct SystemImage {
     WORD id;
 };
-constexpr SystemImage kSystemIcons[] = {{32512}, {32513}, {32514}, {32515}, {32516}};
 // Arrow, I-beam, wait, cross, up arrow, size, icon, the four sizing arrows,
 // size-all, no, app-starting.
 constexpr SystemImage kSystemCursors[] = {{32512}, {32513}, {32514}, {32515}, {32516},
@@ -36,7 +35,19 @@ const void* SystemImageOf(const SystemImage (&table)[N], LPCSTR name) {
 const void* ModuleImage(HINSTANCE instance, LPCSTR name, LPCSTR type) {
     HRSRC found = FindResourceA(instance, name, type);
     if (!found) return nullptr;
-    return LockResource(LoadResource(instance, found));
+    return plat::user::ShareIconBytes(
+        static_cast<const uint8_t*>(LockResource(LoadResource(instance, found))),
+        SizeofResource(instance, found));
+}
+
+const void* SystemIcon(LPCSTR name) {
+    const std::vector<uint8_t>* file =
+        IS_INTRESOURCE(name) ? plat::user::SystemIconFile(LOWORD(name)) : nullptr;
+    if (!file) {
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return nullptr;
+    }
+    return plat::user::ShareIconBytes(file->data(), file->size());
 }
 
 }  // namespace
@@ -44,8 +55,6 @@ const void* ModuleImage(HINSTANCE instance, LPCSTR name, LPCSTR type) {
 namespace plat::user {
 
 bool IsSystemImage(const void* handle) {
-    for (const SystemImage& s : kSystemIcons)
-        if (handle == &s) return true;
     for (const SystemImage& s : kSystemCursors)
         if (handle == &s) return true;
     for (const SystemImage& s : kDragCursors)
@@ -71,8 +80,8 @@ HCURSOR DragCursorHandle(DragCursor which) {
 extern "C" {
 
 HICON WINAPI LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName) {
-    const void* image = hInstance ? ModuleImage(hInstance, lpIconName, RT_ICON)
-                                  : SystemImageOf(kSystemIcons, lpIconName);
+    const void* image =
+        hInstance ? ModuleImage(hInstance, lpIconName, RT_ICON) : SystemIcon(lpIconName);
     return static_cast<HICON>(const_cast<void*>(image));
 }
 

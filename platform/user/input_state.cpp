@@ -18,6 +18,7 @@ constexpr UINT kDefaultCaretBlinkMs = 530;
 struct InputState {
     std::array<bool, 256> down{};      // the device (GetAsyncKeyState)
     std::array<bool, 256> seenDown{};  // as the messages retrieved left it (GetKeyState)
+    bool altAlone = false;             // the last key pressed among them was Alt
     std::array<bool, 256> toggled{};
     POINT cursor{0, 0};
     bool swapped = false;
@@ -101,11 +102,19 @@ void NoteRetrieved(const MSG& m) {
     }
     std::lock_guard lock(mu);
     if (!ValidKey(vk)) return;
-    if (down && !state.seenDown[vk]) state.toggled[vk] = !state.toggled[vk];
+    if (down && !state.seenDown[vk]) {
+        state.toggled[vk] = !state.toggled[vk];
+        state.altAlone = vk == VK_MENU;
+    }
     state.seenDown[vk] = down;
 }
 
 }  // namespace user
+
+bool AltAloneInMessages() {
+    std::lock_guard lock(mu);
+    return state.altAlone;
+}
 
 void SetKeyToggled(int virtualKey, bool on) {
     std::lock_guard lock(mu);

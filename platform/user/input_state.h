@@ -14,5 +14,8 @@ void ClearInputQueue();         // message_queue.cpp
 // The device's state of a key (GetAsyncKeyState); Set returns the state before.
 bool SetDeviceKey(int virtualKey, bool down);
 bool DeviceKeyDown(int virtualKey);
+// Whether, in the key messages retrieved so far, no key or button was
+// pressed since Alt (an Alt release then enters the menu bar).
+bool AltAloneInMessages();
 
 }  // namespace plat

@@ -2,8 +2,10 @@
 // stores them) and .bmp files, with the colour-table mappings LoadImageA
 // offers.
 #include <cstring>
+#include <utility>
 #include <vector>
 
+#include "user/icon_images.h"
 #include "user/system_bitmaps.h"
 #include "win/errors.h"
 #include "win/files.h"
@@ -104,14 +106,15 @@ HBITMAP WINAPI LoadBitmapA(HINSTANCE hInstance, LPCSTR lpBitmapName) {
                          SizeofResource(hInstance, found), 0);
 }
 
-HANDLE WINAPI LoadImageA(HINSTANCE hInst, LPCSTR name, UINT type, int, int, UINT fuLoad) {
-    if (type == IMAGE_ICON) return LoadIconA(hInst, name);
-    if (type == IMAGE_CURSOR) return LoadCursorA(hInst, name);
-    if (type != IMAGE_BITMAP) {
+HANDLE WINAPI LoadImageA(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy, UINT fuLoad) {
+    const bool fromFile = (fuLoad & LR_LOADFROMFILE) != 0;
+    if (type == IMAGE_ICON && !fromFile) return LoadIconA(hInst, name);
+    if (type == IMAGE_CURSOR && !fromFile) return LoadCursorA(hInst, name);
+    if (type != IMAGE_BITMAP && type != IMAGE_ICON && type != IMAGE_CURSOR) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    if (!(fuLoad & LR_LOADFROMFILE)) {
+    if (!fromFile) {
         HRSRC found = FindResourceA(hInst, name, RT_BITMAP);
         if (!found) return nullptr;
         return FromPackedDib(static_cast<const BYTE*>(LockResource(LoadResource(hInst, found))),
@@ -125,6 +128,8 @@ HANDLE WINAPI LoadImageA(HINSTANCE hInst, LPCSTR name, UINT type, int, int, UINT
     while (ReadFile(f, chunk, sizeof chunk, &got, nullptr) && got > 0)
         file.insert(file.end(), chunk, chunk + got);
     CloseHandle(f);
+    if (type != IMAGE_BITMAP)
+        return plat::user::IconFromFile(std::move(file), type == IMAGE_ICON, cx, cy, fuLoad);
     // A .bmp file: the 14-byte file header, then the packed DIB.
     if (file.size() < 14 || file[0] != 'B' || file[1] != 'M') {
         SetLastError(ERROR_INVALID_DATA);

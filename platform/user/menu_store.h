@@ -30,8 +30,9 @@ struct MenuItem {
 
 struct Menu {
     HMENU handle;
-    bool bar = false;     // CreateMenu (a pop-up otherwise)
-    bool system = false;  // a window's system menu
+    bool bar = false;      // CreateMenu (a pop-up otherwise)
+    bool system = false;   // a window's system menu
+    HWND owner = nullptr;  // a system menu's window (its commands go there)
     std::vector<MenuItem> items;
     HWND popup = nullptr;  // the pop-up's window while it is open
 };
@@ -56,5 +57,11 @@ HMENU NewMenu(bool bar);
 
 // Whether `menu` is `inner` or opens it, through any depth of submenus.
 bool Holds(HMENU menu, HMENU inner);
+
+// A new copy of the system menu a window starts with (an MDI child's has
+// Next and closes with Ctrl+F4).
+HMENU MakeSystemMenu(bool child);
+// A window being destroyed takes its menu bar and system menu with it.
+void DestroyWindowMenus(HWND hwnd);
 
 }  // namespace plat::user

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 
+#include "user/handle_table.h"
 #include "user/menu_store.h"
 #include "win/errors.h"
 #include "win/metrics.h"
@@ -12,14 +13,11 @@
 namespace plat::user {
 namespace {
 
-struct MenuTable {
-    std::map<HMENU, std::unique_ptr<Menu>> menus;
-    uintptr_t next = 0x500004;  // handles step by 4 and are never reused
-};
+using MenuTable = HandleTable<HMENU, std::unique_ptr<Menu>>;
 
 MenuTable& Menus() {
-    static MenuTable* t =
-        new MenuTable;  // never destroyed: modules free menus while the process ends
+    // Never destroyed: modules free menus while the process ends.
+    static MenuTable* t = new MenuTable{{}, 0x500004};
     return *t;
 }
 
@@ -50,10 +48,10 @@ std::optional<MenuItem> ItemFrom(UINT flags, UINT_PTR id, LPCSTR content) {
 }
 
 void DestroyTree(HMENU h) {
-    auto it = Menus().menus.find(h);
-    if (it == Menus().menus.end()) return;
+    auto it = Menus().records.find(h);
+    if (it == Menus().records.end()) return;
     std::unique_ptr<Menu> m = std::move(it->second);
-    Menus().menus.erase(it);
+    Menus().records.erase(it);
     for (const MenuItem& item : m->items)
         if (item.sub) DestroyTree(item.sub);
 }
@@ -95,8 +93,8 @@ int CopyText(const std::string& text, LPSTR out, int size) {
 }  // namespace
 
 Menu* FindMenu(HMENU h) {
-    auto it = Menus().menus.find(h);
-    return it == Menus().menus.end() ? nullptr : it->second.get();
+    std::unique_ptr<Menu>* m = Menus().Find(h);
+    return m ? m->get() : nullptr;
 }
 
 Menu* LiveMenu(HMENU h) {
@@ -123,14 +121,11 @@ std::optional<ItemRef> FindItem(Menu* m, UINT item, UINT flags) {
 
 HMENU NewMenu(bool bar) {
     Lock lock(TheTable().mu);
-    MenuTable& t = Menus();
     auto m = std::make_unique<Menu>();
-    m->handle = reinterpret_cast<HMENU>(t.next);
-    m->bar = bar;
-    t.next += 4;
-    HMENU h = m->handle;
-    t.menus.emplace(h, std::move(m));
-    return h;
+    Menu* record = m.get();
+    record->bar = bar;
+    record->handle = Menus().Add(std::move(m));
+    return record->handle;
 }
 
 bool Holds(HMENU menu, HMENU inner) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "user/frames.h"
+#include "user/menu_tracking.h"
 #include "user/message_filter.h"
 #include "user/window_table.h"
 #include "win/input.h"
@@ -152,6 +153,12 @@ LRESULT SysCommand(HWND w, WPARAM command, LPARAM at) {
         case SC_CLOSE:
             SendMessageA(w, WM_CLOSE, 0, 0);
             return 0;
+        case SC_MOUSEMENU:
+            TrackFromMouse(w, static_cast<int>(command & 0x0F), from);
+            return 0;
+        case SC_KEYMENU:
+            TrackFromKeys(w, static_cast<char>(at));
+            return 0;
         default:
             return 0;
     }
@@ -159,6 +166,8 @@ LRESULT SysCommand(HWND w, WPARAM command, LPARAM at) {
 
 LRESULT NcButtonDown(HWND w, int hit, LPARAM at) {
     DWORD style = static_cast<DWORD>(GetWindowLongA(w, GWL_STYLE));
+    if (hit == HTMENU || hit == HTSYSMENU)
+        return SendMessageA(w, WM_SYSCOMMAND, static_cast<WPARAM>(SC_MOUSEMENU | hit), at);
     if (hit == HTCAPTION) return SendMessageA(w, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, at);
     if (hit >= HTLEFT && hit <= HTBOTTOMRIGHT && (style & WS_THICKFRAME))
         return SendMessageA(w, WM_SYSCOMMAND,

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "text/case_fold.h"
+#include "user/dialog_state.h"
 #include "user/extra_bytes.h"
 #include "user/window_table.h"
 #include "win/errors.h"
@@ -161,6 +162,7 @@ BOOL WINAPI GetClassInfoExA(HINSTANCE hInstance, LPCSTR lpszClass, LPWNDCLASSEXA
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    RegisterSystemClasses();  // a program may ask for "Edit" to make a class of its own from it
     Table& t = TheTable();
     Lock lock(t.mu);
     const WindowClass* c = FindClass(t, lpszClass, hInstance, true);

@@ -230,7 +230,7 @@ void Overlay(const gdi::Surface& screen) {
     const HCURSOR shape = Ui().cursor.value_or(LoadCursorA(nullptr, IDC_ARROW));
     IconImage m;
     const bool system = !shape || IsSystemImage(shape);
-    if (!system && DecodeIcon(shape, 32, m)) {
+    if (!system && DecodeIcon(shape, 32, 32, m)) {
         for (int y = 0; y < m.height; ++y)
             for (int x = 0; x < m.width; ++x) {
                 const bool keep = AndAt(m, x, y);

@@ -53,7 +53,8 @@ struct Window {
     DWORD exStyle = 0;
     WNDPROC proc;
     HINSTANCE instance;
-    LONG_PTR id = 0;  // GWL_ID (a child) or the menu handle
+    LONG_PTR id = 0;          // GWL_ID (a child) or the menu handle
+    HMENU sysMenu = nullptr;  // its own copy of the system menu, once asked for
     LONG_PTR userData = 0;
     std::string text;
     std::vector<BYTE> extra;

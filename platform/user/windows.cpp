@@ -5,6 +5,9 @@
 #include <cstring>
 
 #include "user/clipboard.h"
+#include "user/dialog_state.h"
+#include "user/mdi_client.h"
+#include "user/menu_store.h"
 #include "user/painting.h"
 #include "user/ui_state.h"
 #include "user/window_table.h"
@@ -255,6 +258,7 @@ void SendNcDestroy(Window* w) {
         if (c && !c->dead) SendNcDestroy(c);
     }
     Send(w, WM_NCDESTROY);
+    DestroyWindowMenus(w->handle);
     ForgetWindow(w->handle);
     Table& t = TheTable();
     Lock lock(t.mu);
@@ -305,6 +309,9 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
                             int X, int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
                             HINSTANCE hInstance, LPVOID lpParam) {
     if (!lpClassName) return Fail(ERROR_INVALID_PARAMETER);
+    RegisterSystemClasses();
+    RegisterMdiClient();
+    if (dwExStyle & WS_EX_MDICHILD) dwStyle |= kMdiChildStyle;
     Table& t = TheTable();
     Window* w;
     {
@@ -330,6 +337,9 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
         w->proc = cls->proc;
         w->instance = hInstance;
         w->id = reinterpret_cast<LONG_PTR>(hMenu);
+        // A top-level window without a menu of its own gets its class's.
+        if (!child && !hMenu && cls->menuName)
+            w->id = reinterpret_cast<LONG_PTR>(LoadMenuA(cls->instance, cls->menuName));
         w->extra.resize(static_cast<size_t>(cls->windowExtra));
         w->thread = ThisThread();
         w->rect = w->client = w->normal = InitialRect(dwStyle, child, X, Y, nWidth, nHeight);
@@ -390,6 +400,7 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     Send(w, WM_MOVE, 0, MAKELONG(c.left, c.top));
     if (child) NotifyParents(w, WM_CREATE);
     if (dwStyle & WS_VISIBLE) Show(w, InitialShow(dwStyle, child, X, Y));
+    if ((dwExStyle & WS_EX_MDICHILD) && !w->dead) AdoptMdiChild(w->handle);
     return w->dead ? nullptr : w->handle;
 }
 

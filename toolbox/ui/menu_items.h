@@ -10,6 +10,13 @@
 
 namespace menus {
 
+constexpr OSErr kMemFull = -108;
+constexpr uint8_t kSubmenuKey = 27;  // the command key of an item opening a submenu
+// Menu flags.
+constexpr uint16_t kMenuBuilt = 0x8000;  // in the menu list: its Windows menu is in use
+constexpr uint16_t kMenuTitleDisabled = 0x1000;
+constexpr uint16_t kMenuIsSubmenu = 0x0200;  // listed as a submenu, outside the bar
+
 // One entry of the item store. Entry 0 holds the free chain's head in
 // `next`; a free entry's `next` links the chain (0 ends it).
 struct ItemEntry {
@@ -34,6 +41,20 @@ struct MenuRecord {
     int32_t defaultItem;
 };
 
+// The menu list: this header, then entries 1..count in menu-bar order
+// (submenus mixed in; only the others stand in the bar).
+struct MenuListHead {
+    int16_t count;
+    int16_t barCount;  // entries that stand in the bar
+    int16_t showAlternatives;
+    HINSTANCE instance;
+    HWND frame;
+};
+struct ListEntry {
+    int16_t menuId;
+    MenuHandle menu;
+};
+
 inline MenuRecord* Record(MenuHandle menu) {
     return reinterpret_cast<MenuRecord*>(*menu);
 }
@@ -49,6 +70,9 @@ inline ItemEntry* Entries(Handle store) {
 uint16_t NewMItem(Handle store, uint16_t flags, const unsigned char* text, uint8_t mark,
                   uint8_t commandKey);
 void FreeMItem(Handle store, uint16_t key);
+// Puts the entry's key into the record at the position (from 0); false,
+// with the entry freed, when the record cannot grow.
+bool InsertItemKey(MenuHandle menu, uint16_t key, int16_t position);
 void SetMItemText(Handle store, uint16_t key, const unsigned char* text);
 
 // Puts the item at the position (from 0) into the menu's Windows menu.

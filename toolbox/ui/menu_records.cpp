@@ -14,19 +14,7 @@ using namespace menus;
 
 namespace {
 
-constexpr OSErr kMemFull = -108;
-constexpr uint16_t kMenuTitleDisabled = 0x1000;
 constexpr uint16_t kStoreEntries = 128;
-constexpr uint8_t kSubmenuKey = 27;
-
-// The menu list: its header (the entries follow once menus are listed).
-struct MenuListHead {
-    int16_t count;
-    int16_t barCount;
-    int16_t showAlternatives;
-    HINSTANCE instance;
-    HWND frame;
-};
 
 // One item read from the Macintosh item syntax.
 struct ParsedItem {
@@ -74,13 +62,6 @@ bool ParseItems(ConstStr255Param source, Add add) {
     return true;
 }
 
-// Room for one more key; false when the record cannot grow.
-bool GrowRecord(MenuHandle menu) {
-    const uint32_t size =
-        uint32_t(sizeof(MenuRecord) + sizeof(uint16_t) * size_t(Record(menu)->itemCount + 1));
-    return MemSetHandleSize(menu, size) == 0;
-}
-
 bool ValidItem(MenuHandle menu, int16_t item) {
     return menu && item >= 1 && item <= Record(menu)->itemCount;
 }
@@ -90,18 +71,7 @@ bool ValidItem(MenuHandle menu, int16_t item) {
 bool InsertKey(MenuHandle menu, const ParsedItem& item, int16_t position) {
     const uint16_t key =
         NewMItem(Record(menu)->itemStore, item.flags, item.text, item.mark, item.commandKey);
-    if (key == 0) return false;
-    if (!GrowRecord(menu)) {
-        FreeMItem(Record(menu)->itemStore, key);
-        return false;
-    }
-    MenuRecord* r = Record(menu);
-    uint16_t* keys = Keys(menu);
-    std::memmove(keys + position + 1, keys + position,
-                 sizeof(uint16_t) * size_t(r->itemCount - position));
-    keys[position] = key;
-    ++r->itemCount;
-    return true;
+    return key != 0 && InsertItemKey(menu, key, position);
 }
 
 void SetEnabled(MenuHandle menu, int16_t item, bool enabled) {
@@ -121,6 +91,26 @@ void SetEnabled(MenuHandle menu, int16_t item, bool enabled) {
 }
 
 }  // namespace
+
+namespace menus {
+
+bool InsertItemKey(MenuHandle menu, uint16_t key, int16_t position) {
+    const uint32_t size =
+        uint32_t(sizeof(MenuRecord) + sizeof(uint16_t) * size_t(Record(menu)->itemCount + 1));
+    if (MemSetHandleSize(menu, size) != 0) {
+        FreeMItem(Record(menu)->itemStore, key);
+        return false;
+    }
+    MenuRecord* r = Record(menu);
+    uint16_t* keys = Keys(menu);
+    std::memmove(keys + position + 1, keys + position,
+                 sizeof(uint16_t) * size_t(r->itemCount - position));
+    keys[position] = key;
+    ++r->itemCount;
+    return true;
+}
+
+}  // namespace menus
 
 OSErr ML_InitMenus(HINSTANCE instance, Handle* menuList, Handle* itemStore,
                    int16_t showAlternatives, HWND frame) {

@@ -118,10 +118,22 @@ def hello(q, r):
     return "hello"
 
 
+def download(q, r, code):
+    need(q[3] & ~3 == 0, "download: options bits 0 and 1 only")
+    key, end = pstr(q, 4)
+    need(len(q) == 5 + len(key), "download: length key + 5")
+    if not r:
+        need(code == 24, "download: only the first piece may find no key")
+        return "download: no such level"
+    need(r[0] in (0, 1), "download: byte 0 tells whether more pieces follow")
+    return f"download piece of {len(r) - 1} bytes{', more' if r[0] else ''}"
+
+
 DECODERS = {
     0: open_file, 8: get, 9: put, 10: delete, 11: step, 12: step,
     13: lambda q, r: level(q, r, 13), 14: lambda q, r: level(q, r, 14),
     5: cursor, 6: cursor, 2: plain, 15: plain, 21: plain, 32: hello,
+    24: lambda q, r: download(q, r, 24), 25: lambda q, r: download(q, r, 25),
 }
 # What the recorded run must hold: open, get, put, next, prev, level find
 # and create, delete, free.

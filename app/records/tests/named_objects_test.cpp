@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/files/documents.h"
+#include "app/layout/layout_lists.h"
 #include "app/records/field_definitions.h"
 #include "app/shell/memory_calls.h"
 #include "slot_test_support.h"
@@ -275,6 +276,74 @@ TEST_F(NamedObjectTest, LayoutPictureInAContainerFieldAndAClone) {
     CloseFileSlot(clone.workingFile);
 }
 
+// A layout object of the kind whose own key is the name.
+LayoutObjectEntry LayoutObject(uint8_t kind, const Name& name) {
+    LayoutObjectEntry e{};
+    e.kind = kind;
+    const Bytes key = Of(name);
+    EXPECT_LE(key.size(), sizeof e.ownKey);
+    std::copy(key.begin(), key.end(), e.ownKey);
+    return e;
+}
+
+TEST_F(NamedObjectTest, LayoutPicturesAreCountedThroughTheCurrentLayout) {
+    const Name picture = Store(&doc_, objects::kLayoutPicture, List({{"PICT", kPicture}}));
+    const Name layoutOnly = Store(&doc_, objects::kLayoutPicture, List({{"PICT", kOther}}));
+    EXPECT_EQ(Store(&doc_, objects::kContainer, List({{"PICT", kPicture}})), picture);
+    // The layout: the two graphics, and a text object and a field whose own
+    // keys look like picture names.
+    const uint8_t level[] = {2, 1, 'L'}, objectsKey[] = {2, 1, 4};
+    doc_.currentLayout = CreateLayoutLevel(doc_.workingFile, level, objectsKey, false);
+    ASSERT_GE(doc_.currentLayout, 0);
+    for (const LayoutObjectEntry& e : {LayoutObject(2, picture), LayoutObject(1, layoutOnly),
+                                       LayoutObject(0, picture), LayoutObject(2, layoutOnly)})
+        ASSERT_TRUE(AddLayoutObject(doc_.currentLayout, e));
+    auto counts = [&](const Name& name) {
+        const FlavorList e = Entry(objects::kLayoutPicture, name);
+        return std::pair{e.useCount, e.layoutUseCount};
+    };
+    using Counts = std::pair<uint32_t, uint32_t>;
+    EXPECT_EQ(counts(picture), Counts(2, 1));
+
+    std::vector<Bytes> walked;
+    int16_t position = 7;
+    Name name{};
+    for (bool restart = true; NextLayoutPictureName(&doc_, &position, name.data(), restart);
+         restart = false)
+        walked.push_back(Of(name));
+    EXPECT_EQ(walked, (std::vector<Bytes>{Of(picture), Of(layoutOnly)}));
+    EXPECT_EQ(position, 4);
+    EXPECT_FALSE(NextLayoutPictureName(&doc_, &position, name.data(), false));
+    ASSERT_TRUE(NextLayoutPictureName(&doc_, &position, name.data(), true));
+    EXPECT_EQ(Of(name), Of(picture));
+    EXPECT_EQ(position, 1);
+
+    // The layout duplicated, then the copy deleted.
+    AdjustLayoutPictureUses(&doc_, true);
+    EXPECT_EQ(counts(picture), Counts(3, 2));
+    EXPECT_EQ(counts(layoutOnly), Counts(2, 2));
+    AdjustLayoutPictureUses(&doc_, false);
+    EXPECT_EQ(counts(picture), Counts(2, 1));
+    EXPECT_EQ(counts(layoutOnly), Counts(1, 1));
+
+    // A clone has no records: only the layout's use stays.
+    DocumentRecord clone{};
+    Open(&clone, "C.QZ3");
+    CopyObjectsForClone(doc_.workingFile, clone.workingFile);
+    const FlavorList cloned = Entry(objects::kLayoutPicture, picture, &clone);
+    EXPECT_EQ(cloned.useCount, 1u);
+    EXPECT_EQ(cloned.layoutUseCount, 1u);
+    CloseFileSlot(clone.workingFile);
+
+    // The layout deleted: the record keeps its picture, the other one goes.
+    AdjustLayoutPictureUses(&doc_, false);
+    EXPECT_EQ(counts(picture), Counts(1, 0));
+    FlavorList gone;
+    EXPECT_FALSE(ReadObjectEntry(&doc_, objects::kLayoutPicture, layoutOnly.data(), &gone));
+    DisposeLayoutObjectList(doc_.currentLayout);
+    doc_.currentLayout = -1;
+}
+
 TEST_F(NamedObjectTest, RecordContainerUsesAndTheRecount) {
     const uint16_t handle = SlotEntry(doc_.writableFile).handle;
     const Bytes container = {2, 1, 1}, text = {2, 1, 2}, global = {2, 1, 3};
@@ -347,6 +416,27 @@ TEST_F(NamedObjectTest, QueuedKeysAreDeletedInIdleTime) {
     QueueCachedKeyDeletion(&doc_, relationships.data());
     EXPECT_TRUE(IdleDeleteQueuedKeys(&doc_)) << "the relationship table must reload";
     EXPECT_FALSE(SlotKeyExists(doc_.scratchFile, relationships.data()));
+}
+
+TEST_F(NamedObjectTest, ReloadedRelationshipsBringTheFreshDependencyLists) {
+    // A per-user file apart from the file itself: the file holds the lists
+    // rebuilt by whoever changed the relationships, the per-user file stale ones.
+    DocumentRecord user{};
+    Open(&user, "U.QZ3");
+    doc_.perUserFile = doc_.scratchFile = user.workingFile;
+    const Bytes dependencies = {2, 1, 14}, fresh = {4, 1, 14, 1, 'f'}, stale = {4, 1, 14, 1, 's'};
+    SlotOpenLevel(doc_.workingFile, dependencies.data(), slottest::New());
+    SlotPut(doc_.workingFile, fresh.data(), Bytes{1, 'v'}.data());
+    SlotOpenLevel(user.workingFile, dependencies.data(), slottest::New());
+    SlotPut(user.workingFile, stale.data(), Bytes{1, 'v'}.data());
+
+    QueueCachedKeyDeletion(&doc_, Bytes{2, 1, 251}.data());
+    EXPECT_TRUE(IdleDeleteQueuedKeys(&doc_));
+    EXPECT_TRUE(SlotKeyExists(doc_.workingFile, fresh.data()));
+    EXPECT_FALSE(SlotKeyExists(doc_.workingFile, stale.data()));
+    EXPECT_TRUE(SlotKeyExists(user.workingFile, fresh.data()));
+    EXPECT_FALSE(SlotKeyExists(user.workingFile, stale.data()));
+    CloseFileSlot(user.workingFile);
 }
 
 }  // namespace

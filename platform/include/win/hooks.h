@@ -24,7 +24,7 @@ typedef LRESULT(CALLBACK* HOOKPROC)(int code, WPARAM wParam, LPARAM lParam);
 #define MSGF_MENU 2
 #define MSGF_SCROLLBAR 5
 #define MSGF_NEXTWINDOW 6
-#define MSGF_SIZE 8  // the moving and sizing loop
+#define MSGF_SIZE 4  // the moving and sizing loop
 #define MSGF_USER 4096
 
 extern "C" {

@@ -51,6 +51,8 @@
 #define VK_DECIMAL 0x6E
 #define VK_DIVIDE 0x6F
 #define VK_F1 0x70
+#define VK_F4 0x73
+#define VK_F6 0x75
 #define VK_F10 0x79
 #define VK_F12 0x7B
 #define VK_OEM_1 0xBA       // ;:

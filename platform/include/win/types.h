@@ -53,6 +53,7 @@ typedef const void* LPCVOID;
 typedef CHAR* LPSTR;
 typedef const CHAR* LPCSTR;
 typedef BYTE* LPBYTE;
+typedef BYTE* PBYTE;
 typedef DWORD* LPDWORD;
 typedef LONG* PLONG;
 typedef BOOL* LPBOOL;

@@ -5,11 +5,10 @@
 // DrawIconEx at 16 and 32 pixels for icons and cursors) and let go. Each
 // call either refuses the file or stays inside what it read.
 #include <cstdlib>
-#include <cstring>
-#include <initializer_list>
 #include <vector>
 
 #include "fuzz_target.h"
+#include "image_seeds.h"
 #include "win/files.h"
 #include "win/gdi.h"
 #include "win/icons.h"
@@ -26,62 +25,6 @@ constexpr UINT kLoads[] = {LR_LOADFROMFILE, LR_LOADFROMFILE | LR_LOADMAP3DCOLORS
 
 HDC screen;  // holds a 64 x 64 32-bit bitmap
 HDC source;  // where a loaded bitmap is selected to be copied from
-
-void Put16(std::vector<uint8_t>& out, size_t at, unsigned v) {
-    out[at] = static_cast<uint8_t>(v);
-    out[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-void Put32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-// An info header, colour table and bits; for icons the height counts the
-// AND mask too and the mask's rows follow the colour rows.
-std::vector<uint8_t> Dib(int width, int height, unsigned bpp, bool mask) {
-    const size_t table = bpp <= 8 ? size_t{1} << bpp : 0;
-    const size_t stride = (static_cast<size_t>(width) * bpp + 31) / 32 * 4;
-    const size_t maskStride = (static_cast<size_t>(width) + 31) / 32 * 4;
-    const size_t rows = static_cast<size_t>(height);
-    std::vector<uint8_t> out(40 + 4 * table + stride * rows + (mask ? maskStride * rows : 0));
-    Put32(out, 0, 40);
-    Put32(out, 4, static_cast<uint32_t>(width));
-    Put32(out, 8, static_cast<uint32_t>(mask ? 2 * height : height));
-    Put16(out, 12, 1);
-    Put16(out, 14, bpp);
-    for (size_t i = 40; i < out.size(); ++i) out[i] = static_cast<uint8_t>(i * 131 + 7);
-    return out;
-}
-
-std::vector<uint8_t> Bmp(int width, int height, unsigned bpp) {
-    std::vector<uint8_t> dib = Dib(width, height, bpp, false);
-    std::vector<uint8_t> out(14);
-    out[0] = 'B';
-    out[1] = 'M';
-    Put32(out, 2, static_cast<uint32_t>(14 + dib.size()));
-    Put32(out, 10, static_cast<uint32_t>(14 + 40 + (bpp <= 8 ? 4u << bpp : 0)));
-    out.insert(out.end(), dib.begin(), dib.end());
-    return out;
-}
-
-// A directory of the given sizes (type 1 icon, 2 cursor), images after it.
-std::vector<uint8_t> IconFile(unsigned type, std::initializer_list<int> sizes, unsigned bpp) {
-    std::vector<uint8_t> out(6 + 16 * sizes.size());
-    Put16(out, 2, type);
-    Put16(out, 4, static_cast<unsigned>(sizes.size()));
-    size_t entry = 6;
-    for (int size : sizes) {
-        std::vector<uint8_t> dib = Dib(size, size, bpp, true);
-        out[entry] = out[entry + 1] = static_cast<uint8_t>(size);
-        Put16(out, entry + 4, type == 2 ? static_cast<unsigned>(size / 2) : 1);
-        Put16(out, entry + 6, type == 2 ? static_cast<unsigned>(size / 3) : bpp);
-        Put32(out, entry + 8, static_cast<uint32_t>(dib.size()));
-        Put32(out, entry + 12, static_cast<uint32_t>(out.size()));
-        out.insert(out.end(), dib.begin(), dib.end());
-        entry += 16;
-    }
-    return out;
-}
 
 FuzzInput Seed(uint8_t kind, const std::vector<uint8_t>& file) {
     FuzzInput in{kind};
@@ -133,9 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             SelectObject(source, old);
             DeleteObject(image);
         } else {
-            // Icon and cursor handles stand for their bytes: nothing to free.
             for (int px : {16, 32})
                 DrawIconEx(screen, 1, 1, static_cast<HICON>(image), px, px, 0, nullptr, DI_NORMAL);
+            DestroyIcon(static_cast<HICON>(image));
         }
     }
     return 0;

@@ -42,6 +42,26 @@ QXTOOLS_API MenuHandle ML_NewMenu(int16_t menuId, ConstStr255Param title, Handle
 QXTOOLS_API void M_DisposeMenu(MenuHandle menu);
 QXTOOLS_API HMENU ML_GetWinMenuHandle(MenuHandle menu);
 
+// A menu built from the resource library: the record "MAC_MENU" of the
+// number (menu ID, enable bits with bit k-1 for item k, title enabled word,
+// item count, then per item its command key (27: a submenu), its mark (a
+// submenu item: the submenu's ID) and a reserved word; little-endian) and
+// the string list "MENU_STR_" of the number (the title, then per item its
+// text and its alternative shortcut text). Null when either is missing, an
+// item's text is missing or memory runs out (a half-built menu is freed).
+QXTOOLS_API MenuHandle ML_GetMenu(Handle itemStore, int16_t menuNumber, Handle menuList);
+// Lists the menu before the first listed menu of that ID (0, or an ID not
+// listed: at the end; -1: at the end as a submenu, outside the bar) and,
+// unless a submenu, puts it into the frame window's menu bar at its place
+// (greyed while its title is disabled). noErr, or -108 when the list cannot
+// grow. installFlags is kept for the item installation options.
+QXTOOLS_API OSErr M_InsertMenu(MenuHandle menu, int16_t beforeId, int16_t installFlags);
+// Takes the first listed menu of that ID out of the list and the bar; the
+// menu itself stays. An unknown ID does nothing.
+QXTOOLS_API void ML_DeleteMenu(Handle menuList, int16_t menuId);
+// The first listed menu of that ID, else null.
+QXTOOLS_API MenuHandle ML_GetMHandle(Handle menuList, int16_t menuId);
+
 // Appends the items of the text: noErr, or -108 when the record cannot
 // grow (the items appended so far stay).
 QXTOOLS_API OSErr M_AppendMenu(MenuHandle menu, ConstStr255Param text);

@@ -12,6 +12,17 @@
 #include "app/records/slots.h"
 #include "engine/database_file.h"
 #include "engine/file_spec.h"
+#include "engine/intl.h"
+#include "toolbox/types.h"
+
+struct RelationInstance;
+struct FieldRefRecord;
+struct FieldValueAccessor;
+// A document's read hook (asked before a stored value is read) or store
+// hook (before a value is stored): true lets the normal read or store go
+// on; false when the hook answered itself, with the error word set.
+using ValueHook = bool (*)(RelationInstance* holder, FieldRefRecord* ref,
+                           FieldValueAccessor* accessor, int16_t* error);
 
 // The record of one open database file. The five slot bytes come first:
 // -128 in workingFile marks a free record.
@@ -48,6 +59,41 @@ struct DocumentRecord {
     int32_t recordsCached = 0;
     // Keys of the local copy queued for deletion in idle time.
     uint8_t deletionsPending = 0;
+    // The relationship table (RelationshipEntry items) and the back
+    // references: the documents whose relationships point here
+    // (DocumentRecord* items). Counts of items.
+    Handle relationships = nullptr;
+    int16_t relationshipCount = 0;
+    Handle backReferences = nullptr;
+    int16_t backReferenceCount = 0;
+    // The current layout: the index of its object list in the layout list
+    // table, -1 while none is loaded.
+    int16_t currentLayout = -1;
+    // The file's font table: the highest stored index (-1: none) and, per
+    // index, the local font number (bit 15: a substitute for a missing
+    // font); none when the document has no table.
+    int16_t highestFontIndex = -1;
+    Handle fontNumbers = nullptr;
+    // Whether the file has fields, container fields, stored container
+    // fields, and fields whose values follow a refresh, a record's creation
+    // or its modification (UpdateDocumentFieldFlags).
+    uint8_t hasFields = 0;
+    uint8_t hasContainerFields = 0;
+    uint8_t hasStoredContainerFields = 0;
+    uint8_t hasRefreshDependents = 0;
+    uint8_t hasCreationDependents = 0;
+    uint8_t hasModificationDependents = 0;
+    // The file's number, date and time formats (its stored format record,
+    // also the sort language), and whether its values follow them rather
+    // than the system's.
+    IntlFormatRec format{};
+    uint8_t useOwnFormats = 0;
+    // Asked before a stored value is read, and before a value is stored
+    // (value_accessors.h: ValueHook); none lets every read and store go on.
+    ValueHook readHook = nullptr;
+    ValueHook storeHook = nullptr;
+    // The level the last sort order was prepared in (third slot).
+    std::array<uint8_t, 16> sortWorkKey{};
     // Related files bound to this document by name: an open document, or
     // none for a file known to be missing. Their references resolve at once.
     struct Binding {

@@ -144,6 +144,14 @@ bool InitDocumentTables(DocumentRecord* doc);
 // fields only), one use more or less of the container object it names.
 void AdjustRecordContainerUses(DocumentRecord* doc, slots::Slot fieldList, slots::Slot values,
                                bool add, bool checkType);
+// For every graphic object of the document's current layout, one use more
+// or less of its picture (layout count too), under P's exclusive lock: a
+// layout duplicated or deleted.
+void AdjustLayoutPictureUses(DocumentRecord* doc, bool add);
+// The picture name (length-prefixed, at most 5 bytes) of the next graphic
+// object of the current layout from position on (0 with restart); position
+// moves past it. False at the end.
+bool NextLayoutPictureName(DocumentRecord* doc, int16_t* position, uint8_t* name, bool restart);
 // After every record went: each container object's use count becomes its
 // layout uses plus the global container fields holding it; unused objects
 // go.
@@ -160,6 +168,7 @@ void CopyObjectsForClone(slots::Slot source, slots::Slot target);
 // local copy (the third slot), and marks the document.
 void QueueCachedKeyDeletion(DocumentRecord* doc, const uint8_t* key);
 // Deletes queued keys for at most 60 ticks; the mark goes when the queue is
-// empty. True when the relationships level was among them, which the
-// relationship table must reload.
+// empty. True when the relationships level was among them; the
+// relationship table has then been loaded again and the per-user file has
+// taken the field dependency lists (catalogue key 14) from the file itself.
 bool IdleDeleteQueuedKeys(DocumentRecord* doc);

@@ -33,6 +33,8 @@ int16_t AlertByCode(int16_t code);
 
 // Shuts the engine down and ends the program with exit code 255.
 [[noreturn]] void FatalExit();
+// Tests: sees every code given to ReportError (none: nothing is told).
+void SetErrorReportHookForTest(void (*hook)(int16_t code));
 // Tests: called instead of ending the program (it must not return; a test's
 // hook throws).
 void SetFatalExitHookForTest(void (*hook)());

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "toolbox/types.h"
+
 // Entry index (from 1) of string list listId of the resource library; empty
 // when absent. out: 256 bytes.
 void GetIndexedString(uint8_t* out, int16_t listId, int16_t index);
@@ -32,3 +34,9 @@ int32_t LongMax(int32_t a, int32_t b);
 // A text of the settings store (at most 255 characters) into out (256
 // bytes, zero-terminated); its length.
 int32_t GetPrefString(const char* section, const char* key, const char* defaultText, char* out);
+
+// For a text of up to 32,767 characters: the characters 0xB2, 0xB3 and
+// 0xAD become "<=", ">=" and "<>" (outside double-quoted text when quote
+// is set, everywhere otherwise); with strip every return (0x0D) is
+// deleted. The handle is resized and *length follows.
+void AdjustFormulaText(Handle text, int32_t* length, bool quote, bool strip);

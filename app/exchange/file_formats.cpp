@@ -1,0 +1,11 @@
+// Recognising a file's format.
+#include "app/exchange/file_formats.h"
+
+#include <array>
+
+#include "app/records/slots.h"
+
+void DetectFileFormat(FileSpec* spec, OSType* format) {
+    std::array<uint8_t, 256> version{};
+    *format = CheckFileVersion(spec, version.data()) == 0 ? kDatabaseFormat : 0;
+}

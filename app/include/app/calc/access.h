@@ -1,0 +1,23 @@
+// Access answers of the privileges, and the truth of a calculated value.
+//
+// Thread: the program's main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "app/files/documents.h"
+
+struct FieldValueAccessor;
+
+// Access bytes: 0 no access, 1 allowed (may be modified), 2 read only.
+enum : uint8_t { kAccessNone = 0, kAccessAllowed = 1, kAccessReadOnly = 2 };
+
+// 1 when the file is open with full field access (every file is, until
+// files carry passwords and privileges), else the field's access byte.
+uint8_t FieldIsAccessible(DocumentRecord* document, const uint8_t* field);
+// The access to a layout or field by name: 1 while files carry no
+// privileges.
+uint8_t CheckAccessByName(DocumentRecord* document, const uint8_t* name);
+// The value is set and is neither the stored code 0x30 0x01 nor a text
+// beginning with "0".
+bool CalcResultIsTrue(const FieldValueAccessor& value);

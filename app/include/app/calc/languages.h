@@ -1,0 +1,11 @@
+// The index languages the program offers (string list 10046: entry 1 a
+// byte table, its first byte the default language, byte language + 2 the
+// language's item in the language menu, 0 when not offered).
+//
+// Thread: the program's main thread only.
+#pragma once
+
+#include <cstdint>
+
+// The language when the list offers it, else the list's default language.
+uint8_t CodeSetForLanguage(uint8_t language);

@@ -1,0 +1,14 @@
+// The format codes of exchange files.
+//
+// Thread: the program's main thread only.
+#pragma once
+
+#include "engine/file_spec.h"
+#include "toolbox/types.h"
+
+// A database file of this program.
+constexpr OSType kDatabaseFormat = 0x51585052;  // "QXPR"
+
+// The format of the file: kDatabaseFormat when the engine's check accepts it
+// as a database file, else 0 (no other format is recognised yet).
+void DetectFileFormat(FileSpec* spec, OSType* format);

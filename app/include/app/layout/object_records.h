@@ -1,0 +1,45 @@
+// A layout object's own records beyond its entry, least form: the attribute
+// record read in memory order, and the field reference a field object
+// carries in its entry.
+//
+// Thread: the program's main thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "app/layout/layout_lists.h"
+
+// State bits of a field object: no access to its field, its field read
+// only; set also when its relationship or its field is missing.
+constexpr uint8_t kObjectRelationMissing = 0x01, kObjectFieldMissing = 0x02;
+
+// Room for the longest attribute record (a field's).
+constexpr size_t kObjectAttributeRoom = 166;
+
+// A copy of one object of a layout: its position in the list, its entry and
+// its attribute record.
+struct LayoutObjectRecord {
+    int16_t index = -1;
+    LayoutObjectEntry entry{};
+    uint8_t attributes[kObjectAttributeRoom] = {};
+};
+
+// The object's attribute record (stored under its own key in the layout's
+// attribute level) into buffer, its words in memory order: a field's whole
+// record; a text object's header, and its formats when it stored more than
+// the header. The buffer is cleared first, so an object without a record
+// reads as zeros.
+void ReadObjectAttributes(int16_t index, const LayoutObjectEntry& entry, uint8_t* buffer);
+
+// Field objects (kind 0) keep their field reference in the entry's
+// kind-specific bytes, as they are stored: the field key (length-prefixed,
+// up to five bytes) at entry bytes 38-43, the relationship key at 44-49
+// (empty: a field of the layout's own file). The shape word (kind word 1)
+// is the number of repetitions shown, negative when they are laid out
+// side by side.
+constexpr size_t kFieldObjectKeyAt = 38, kFieldObjectRelationAt = 44, kFieldObjectKeyRoom = 6;
+// field, relation: kFieldObjectKeyRoom bytes each.
+void GetFieldObjectKeys(const LayoutObjectEntry& entry, uint8_t* field, uint8_t* relation);
+void SetFieldObjectKeys(LayoutObjectEntry* entry, const uint8_t* field, const uint8_t* relation);
+int16_t FieldRepetitionsShown(const LayoutObjectEntry& entry);

@@ -1,0 +1,65 @@
+// Attribute records of layout objects and the field reference of a field
+// object's entry.
+#include "app/layout/object_records.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+
+namespace {
+
+constexpr uint8_t kFieldKind = 0, kTextKind = 1;
+constexpr size_t kHeaderBytes = 18;
+
+// Big-endian words of the record: the header's, then those of the number,
+// date and time formats, then the field's further setting.
+constexpr std::array<uint8_t, 6> kHeaderWords = {0, 2, 4, 8, 14, 16};
+constexpr std::array<uint8_t, 7> kFormatWords = {18 + 0, 18 + 10, 18 + 12, 18 + 18,
+                                                 54 + 4, 104 + 0, 104 + 6};
+constexpr uint8_t kFieldSettingWord = 138;
+
+void SwapWords(uint8_t* record, std::span<const uint8_t> offsets) {
+    for (uint8_t at : offsets) std::swap(record[at], record[at + 1]);
+}
+
+void CopyKey(const uint8_t* from, uint8_t* to) {
+    const uint8_t n = std::min<uint8_t>(from[0], kFieldObjectKeyRoom - 1);
+    to[0] = n;
+    std::memcpy(to + 1, from + 1, n);
+}
+
+}  // namespace
+
+void ReadObjectAttributes(int16_t index, const LayoutObjectEntry& entry, uint8_t* buffer) {
+    std::memset(buffer, 0, kObjectAttributeRoom);
+    if (entry.ownKey[0] == 0) return;
+    const slots::Slot slot = LayoutAttributeSlot(index);
+    uint16_t length = 0;
+    if (slot == slots::kNoSlot ||
+        !SlotGetSized(slot, entry.ownKey, std::span(buffer, kObjectAttributeRoom), &length))
+        return;
+    if (entry.kind != kFieldKind && entry.kind != kTextKind) return;
+    SwapWords(buffer, kHeaderWords);
+    if (entry.kind == kTextKind && length == kHeaderBytes) return;
+    SwapWords(buffer, kFormatWords);
+    if (entry.kind == kFieldKind) SwapWords(buffer, std::span(&kFieldSettingWord, 1));
+}
+
+void GetFieldObjectKeys(const LayoutObjectEntry& entry, uint8_t* field, uint8_t* relation) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&entry);
+    CopyKey(bytes + kFieldObjectKeyAt, field);
+    CopyKey(bytes + kFieldObjectRelationAt, relation);
+}
+
+void SetFieldObjectKeys(LayoutObjectEntry* entry, const uint8_t* field, const uint8_t* relation) {
+    auto* bytes = reinterpret_cast<uint8_t*>(entry);
+    std::memset(bytes + kFieldObjectKeyAt, 0, 2 * kFieldObjectKeyRoom);
+    CopyKey(field, bytes + kFieldObjectKeyAt);
+    CopyKey(relation, bytes + kFieldObjectRelationAt);
+}
+
+int16_t FieldRepetitionsShown(const LayoutObjectEntry& entry) {
+    return int16_t(entry.kindWord1);
+}

@@ -1,0 +1,463 @@
+// A field definition's option records, the fields-level cache, change
+// counts and pending changes.
+#include "app/records/field_records.h"
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+
+#include "app/calc/calc_services.h"
+#include "app/records/catalog_keys.h"
+#include "app/records/field_definitions.h"
+#include "app/records/long_value_slots.h"
+#include "app/records/sort_orders.h"
+#include "app/records/typed_slots.h"
+#include "app/shell/memory_calls.h"
+#include "app/shell/shell_strings.h"
+#include "toolbox/intl_text.h"
+
+namespace {
+
+constexpr uint8_t kCatalogue = 3;
+constexpr uint8_t kFieldsLevelId = 5;
+constexpr uint8_t kFieldsLevel[] = {4, 1, kCatalogue, 1, kFieldsLevelId};
+constexpr uint8_t kPendingLevelId = 253;
+constexpr size_t kPathRoom = 64;
+
+// What a reader gives for a missing record: its bytes up to `size` are
+// `head`, then zeros.
+struct RecordDefault {
+    uint8_t kind;
+    uint8_t size;
+    std::array<uint8_t, 8> head;
+};
+constexpr RecordDefault kDefaults[] = {
+    {kFieldFormulaKind, kSummaryRecordSize, {1}},           // summary record
+    {kFieldAutoEnterKind, kRecord18Size, {0, 2, 1, 0}},     // word at 2 = 1, memory order
+    {kFieldLookupKind, kLookupRecordSize, {13}},            // both keys empty
+    {kFieldRangeKind, kRangeRecordSize, {129}},             // both ends empty
+    {kFieldLookupTextKind, 1, {0}},                         // empty
+    {kFieldSerialTextKind, 2, {1, '1'}},                    // "1"
+    {kFieldDataTextKind, 1, {0}},                           // empty
+    {kFieldMessageKind, 1, {0}},                            // empty
+    {kFieldChangeCountsKind, 8, {7, 0, 0, 0, 0xFF, 0xFF}},  // 0, 0xFFFF, 0, file order
+};
+
+void FillDefault(uint8_t kind, uint8_t* out) {
+    for (const RecordDefault& d : kDefaults)
+        if (d.kind == kind) {
+            std::memset(out, 0, d.size);
+            std::memcpy(out, d.head.data(), std::min<size_t>(d.size, d.head.size()));
+            return;
+        }
+}
+
+// F, kind: relative to the fields level.
+void RecordKey(const uint8_t* field, uint8_t kind, uint8_t* key) {
+    key[0] = uint8_t(field[0] + 2);
+    std::memcpy(key + 1, field + 1, field[0]);
+    key[1 + field[0]] = 1;
+    key[2 + field[0]] = kind;
+}
+
+void JoinPath(const uint8_t* a, const uint8_t* b, uint8_t* out) {
+    const uint8_t na = a[0];
+    out[0] = uint8_t(na + b[0]);
+    std::memmove(out + 1, a + 1, na);
+    std::memcpy(out + 1 + na, b + 1, b[0]);
+}
+
+// ---- the fields-level cache ----
+
+struct FieldsLevelCache {
+    slots::Slot slot = slots::kNoSlot;
+    DocumentRecord* document = nullptr;
+    bool busy = false;
+};
+FieldsLevelCache g_cache;
+
+// Reads the record F, kind through the fields level: with `read` on the
+// positioned slot and the relative key.
+template <typename Read>
+bool ThroughFieldsLevel(DocumentRecord* d, const uint8_t* field, uint8_t kind, Read read) {
+    slots::Slot slot = slots::kNoSlot;
+    if (!OpenFieldsLevel(d, &slot)) return false;
+    uint8_t key[kPathRoom];
+    RecordKey(field, kind, key);
+    const bool found = read(slot, key);
+    CloseFieldsLevel(slot);
+    return found;
+}
+
+bool GetText(DocumentRecord* d, const uint8_t* field, uint8_t kind, uint8_t* text) {
+    const bool found = ThroughFieldsLevel(
+        d, field, kind, [&](slots::Slot s, const uint8_t* key) { return SlotGet(s, key, text); });
+    if (!found) FillDefault(kind, text);
+    return found;
+}
+
+// A record read with its length byte as one plain value, defaulted when
+// missing or when it does not fit the record's size.
+bool GetCounted(DocumentRecord* d, const uint8_t* field, uint8_t kind, size_t size,
+                uint8_t* record) {
+    uint8_t value[256];
+    const bool found = GetText(d, field, kind, value) && value[0] + 1u <= size;
+    if (!found) return FillDefault(kind, record), false;
+    std::memset(record, 0, size);
+    std::memcpy(record, value, value[0] + 1u);
+    return true;
+}
+
+}  // namespace
+
+void FieldRecordPath(const uint8_t* field, uint8_t kind, uint8_t* path) {
+    uint8_t key[kPathRoom];
+    RecordKey(field, kind, key);
+    JoinPath(kFieldsLevel, key, path);
+}
+
+void PutFieldDefinition(DocumentRecord* d, const uint8_t* field, FieldDefSummary* summary) {
+    summary->codeSet = uint8_t(OIUIndexLang2CodeSet(summary->indexLanguage));
+    FD_PutFieldDefinition(SlotEntry(d->writableFile).handle, field, summary);
+}
+
+bool MaskFieldOptions(FieldDefSummary* s, const uint8_t* autoEnter) {
+    // Option word 1.
+    constexpr uint16_t kSerial = 0x0002, kCalculated = 0x0008, kEvaluateEmpty = 0x0020,
+                       kRepeating = 0x0200;
+    constexpr uint16_t kStrictType = 0x0040;  // option word 2
+    // What a Container data field keeps.
+    constexpr uint16_t kContainerOptions1 = 0x0738, kContainerOptions2 = 0x030D;
+    switch (s->fieldClass) {
+        case kFieldData:
+            if (s->type == kFieldContainer) {
+                s->options1 &= kContainerOptions1;
+                s->options2 &= kContainerOptions2;
+            } else if (s->type == kFieldDate || s->type == kFieldTime) {
+                s->options1 &= uint16_t(~kSerial);
+                if (autoEnter[1] != s->type) s->options2 &= uint16_t(~kStrictType);
+            }
+            if (!(s->options1 & kCalculated)) s->options1 &= uint16_t(~kEvaluateEmpty);
+            return false;
+        case kFieldStoredCalc:
+        case kFieldUnstoredCalc:
+            if (s->options1 & (kEvaluateEmpty | kRepeating)) {
+                s->options1 &= kEvaluateEmpty | kRepeating;
+                s->options2 = 0;
+                return false;
+            }
+            return true;
+        case kFieldSummary:
+            return true;
+        default:
+            return false;
+    }
+}
+
+uint16_t GetFieldRepetitionCount(DocumentRecord* d, const uint8_t* field) {
+    FieldDefSummary s{};
+    GetFieldDefinition(d, field, &s);
+    return (s.options1 & 0x0200) ? s.repetitions : 1;
+}
+
+void StoreFieldDefinition(DocumentRecord* d, const uint8_t* field, FieldDefSummary* s,
+                          const uint8_t* autoEnter) {
+    constexpr uint16_t kRepeating = 0x0200;
+    // Bytes 12 and 13 of the pending change: the repeating flag and the
+    // repetition count changed.
+    constexpr size_t kRepeatingChanged = 12, kCountChanged = 13;
+    const bool loses = MaskFieldOptions(s, autoEnter);
+    FieldDefSummary stored{};
+    GetFieldDefinition(d, field, &stored);
+    const bool flagChanged = ((stored.options1 ^ s->options1) & kRepeating) != 0;
+    if (flagChanged || stored.repetitions != s->repetitions) {
+        uint8_t pending[kPendingChangeSize];
+        GetPendingFieldChange(d, field, stored.fieldClass, stored.type, stored.indexFlags,
+                              stored.indexLanguage, pending);
+        pending[kRepeatingChanged] = 1;
+        pending[kCountChanged] = 1;
+        PutPendingFieldChange(d, field, pending);
+    }
+    uint8_t path[kPathRoom];
+    FieldRecordPath(field, kFieldAutoEnterKind, path);
+    if (loses) {
+        SlotDelete(d->databaseFile, path);
+        s->options1 = 0;
+        s->options2 = 0;
+        s->repetitions = 1;
+    } else {
+        SlotPutRecord18(d->databaseFile, path, autoEnter);
+    }
+    PutFieldDefinition(d, field, s);
+}
+
+bool OpenFieldsLevel(DocumentRecord* d, slots::Slot* slot) {
+    if (g_cache.slot == slots::kNoSlot) NewSlot(&g_cache.slot);
+    if (g_cache.busy) {
+        NewSlot(slot);
+        if (SlotFindLevel(d->writableFile, kFieldsLevel, *slot)) return true;
+        SlotFreeId(*slot);
+        *slot = slots::kNoSlot;
+        return false;
+    }
+    *slot = g_cache.slot;
+    if (g_cache.document != d) {
+        g_cache.document = nullptr;
+        if (!SlotFindLevel(d->writableFile, kFieldsLevel, g_cache.slot)) {
+            *slot = slots::kNoSlot;
+            return false;
+        }
+        g_cache.document = d;
+    }
+    g_cache.busy = true;
+    return true;
+}
+
+void CloseFieldsLevel(slots::Slot slot) {
+    if (slot == g_cache.slot)
+        g_cache.busy = false;
+    else if (slot != slots::kNoSlot)
+        SlotFreeId(slot);
+}
+
+void ForgetFieldsLevel(DocumentRecord* d) {
+    if (g_cache.document != d) return;
+    g_cache.document = nullptr;
+    UnbindSlot(g_cache.slot);
+}
+
+void ResetFieldsLevelForTest() {
+    g_cache = FieldsLevelCache{};
+}
+
+bool GetFieldRecord7(DocumentRecord* d, const uint8_t* field, uint8_t* record) {
+    const bool found = ThroughFieldsLevel(
+        d, field, kFieldAutoEnterKind,
+        [&](slots::Slot s, const uint8_t* key) { return SlotGetRecord18(s, key, record); });
+    if (!found) FillDefault(kFieldAutoEnterKind, record);
+    return found;
+}
+
+bool GetFieldRecord8(DocumentRecord* d, const uint8_t* field, uint8_t* record) {
+    return GetCounted(d, field, kFieldLookupKind, kLookupRecordSize, record);
+}
+
+bool GetFieldRecord10(DocumentRecord* d, const uint8_t* field, uint8_t* record) {
+    return GetCounted(d, field, kFieldRangeKind, kRangeRecordSize, record);
+}
+
+void GetFieldRecord11(DocumentRecord* d, const uint8_t* field, uint8_t* text) {
+    GetText(d, field, kFieldLookupTextKind, text);
+}
+
+void GetFieldRecord13(DocumentRecord* d, const uint8_t* field, uint8_t* text) {
+    GetText(d, field, kFieldDataTextKind, text);
+}
+
+void GetFieldRecord24(DocumentRecord* d, const uint8_t* field, uint8_t* text) {
+    GetText(d, field, kFieldMessageKind, text);
+}
+
+int32_t GetFieldBigRecord(DocumentRecord* d, const uint8_t* field, uint8_t kind, Handle* handle) {
+    int32_t length = 0;
+    ThroughFieldsLevel(d, field, kind, [&](slots::Slot s, const uint8_t* key) {
+        return SlotBigGet(s, key, handle, &length);
+    });
+    return length;
+}
+
+bool GetFieldRecord5(DocumentRecord* d, const uint8_t* field, bool skip, uint8_t* record) {
+    uint8_t path[kPathRoom];
+    FieldRecordPath(field, kFieldFormulaKind, path);
+    if (!skip && SlotGetFixed(d->databaseFile, path, std::span(record, kSummaryRecordSize)))
+        return true;
+    FillDefault(kFieldFormulaKind, record);
+    return false;
+}
+
+void PutFieldRecord5(DocumentRecord* d, const uint8_t* field, const uint8_t* record) {
+    constexpr size_t kSecondId = 18;
+    uint8_t path[kPathRoom];
+    FieldRecordPath(field, kFieldFormulaKind, path);
+    const size_t length = kSecondId + 1 + std::min<size_t>(record[kSecondId], 15);
+    SlotPutSized(d->databaseFile, path, std::span(record, length));
+}
+
+void PutFieldRecord10(DocumentRecord* d, const uint8_t* field, uint8_t* record) {
+    uint8_t* from = record + 2;
+    uint8_t* to = record + 2 + kRangeTextRoom;
+    from[0] = std::min<uint8_t>(from[0], kRangeTextRoom - 1);
+    to[0] = std::min<uint8_t>(to[0], kRangeTextRoom - 1);
+    if (from[0] == 0 || to[0] == 0) {
+        std::memset(from, 0, kRangeTextRoom);
+        std::memset(to, 0, kRangeTextRoom);
+    } else {
+        uint8_t fromKey[kSortKeyRoom], toKey[kSortKeyRoom], emptyKey[kSortKeyRoom];
+        const uint8_t empty[] = {0};
+        SlotSortKey(d->databaseFile, field, from, fromKey);
+        SlotSortKey(d->databaseFile, field, to, toKey);
+        SlotSortKey(d->databaseFile, field, empty, emptyKey);
+        const auto bytes = [](const uint8_t* k) { return std::span(k + 1, k[0]); };
+        const bool toIsEmpty = std::ranges::equal(bytes(toKey), bytes(emptyKey));
+        if (!toIsEmpty && std::ranges::lexicographical_compare(bytes(toKey), bytes(fromKey)))
+            std::swap_ranges(from, from + kRangeTextRoom, to);
+    }
+    record[0] = kRangeRecordSize - 1;
+    uint8_t path[kPathRoom];
+    FieldRecordPath(field, kFieldRangeKind, path);
+    SlotPut(d->databaseFile, path, record);
+}
+
+void PutFieldRecord(DocumentRecord* d, const uint8_t* field, uint8_t kind, const uint8_t* value) {
+    uint8_t path[kPathRoom];
+    FieldRecordPath(field, kind, path);
+    SlotPut(d->databaseFile, path, value);
+}
+
+void DeleteFieldRecord(DocumentRecord* d, const uint8_t* field, uint8_t kind) {
+    uint8_t path[kPathRoom];
+    FieldRecordPath(field, kind, path);
+    SlotDelete(d->databaseFile, path);
+}
+
+void StoreLookupRecords(DocumentRecord* d, const uint8_t* field, uint8_t* record,
+                        const uint8_t* text) {
+    record[0] = kLookupRecordSize - 1;
+    PutFieldRecord(d, field, kFieldLookupKind, record);
+    if (text[0] == 0)
+        DeleteFieldRecord(d, field, kFieldLookupTextKind);
+    else
+        PutFieldRecord(d, field, kFieldLookupTextKind, text);
+}
+
+void GetFieldChangeCounts(DocumentRecord* d, const uint8_t* field,
+                          std::array<uint16_t, 3>* counts) {
+    uint8_t path[kPathRoom], value[256];
+    FieldRecordPath(field, kFieldChangeCountsKind, path);
+    if (!SlotGet(d->databaseFile, path, value) || value[0] < 7)
+        FillDefault(kFieldChangeCountsKind, value);
+    for (size_t i = 0; i < 3; ++i)
+        (*counts)[i] = uint16_t(value[2 + 2 * i] << 8 | value[3 + 2 * i]);
+}
+
+void BumpFieldChangeCount(DocumentRecord* d, const uint8_t* field, bool raiseFirst) {
+    std::array<uint16_t, 3> counts{};
+    GetFieldChangeCounts(d, field, &counts);
+    ++counts[1];
+    if (raiseFirst) ++counts[0];
+    uint8_t value[8] = {7, 0};
+    for (size_t i = 0; i < 3; ++i) {
+        value[2 + 2 * i] = uint8_t(counts[i] >> 8);
+        value[3 + 2 * i] = uint8_t(counts[i]);
+    }
+    PutFieldRecord(d, field, kFieldChangeCountsKind, value);
+}
+
+bool GetFieldRecord12(DocumentRecord* d, const uint8_t* field, uint8_t* text) {
+    uint8_t path[kPathRoom];
+    FieldRecordPath(field, kFieldSerialTextKind, path);
+    if (SlotGet(d->workingFile, path, text)) return true;
+    FillDefault(kFieldSerialTextKind, text);
+    return false;
+}
+
+void PutFieldRecord12(DocumentRecord* d, const uint8_t* field, uint8_t* text) {
+    if (text[0] == 0) FillDefault(kFieldSerialTextKind, text);
+    uint8_t path[kPathRoom];
+    FieldRecordPath(field, kFieldSerialTextKind, path);
+    SlotPut(d->databaseFile, path, text);
+}
+
+void PutFieldBigRecord(DocumentRecord* d, const uint8_t* field, uint8_t kind, Handle handle) {
+    uint8_t path[kPathRoom];
+    FieldRecordPath(field, kind, path);
+    SlotBigPut(d->workingFile, path, handle, int32_t(GetHandleSize(handle)));
+}
+
+void PutFieldFormulaRecords(DocumentRecord* d, const uint8_t* field, uint8_t kindA, uint8_t kindB,
+                            Handle a, Handle b) {
+    PutFieldBigRecord(d, field, kindA, a);
+    PutFieldBigRecord(d, field, kindB, b);
+}
+
+int32_t GetFieldFormulaText(DocumentRecord* d, const uint8_t* field, uint8_t kind, Handle* handle,
+                            bool quote, bool strip, int32_t maxLength) {
+    int32_t length =
+        *handle ? int32_t(GetHandleSize(*handle)) : GetFieldBigRecord(d, field, kind, handle);
+    if (length <= 0) return length;
+    length = Calc().FormulaTextFromTokens(d, handle, maxLength);
+    AdjustFormulaText(*handle, &length, quote, strip);
+    return length;
+}
+
+void StoreFieldOrderFromList(DocumentRecord* d, const ListRows& list) {
+    const uint8_t orderLevel[] = {4, 1, kCatalogue, 1, 3};
+    slots::Slot work = slots::kNoSlot;
+    NewSlot(&work);
+    SlotCreateLevel(d->workingFile, orderLevel, work);
+    for (int32_t i = 0; i < list.RowCount(); ++i) {
+        uint8_t id[256];
+        list.CellText(i, 0, id);
+        const uint16_t number = uint16_t(i + 1);
+        uint8_t key[4] = {3, 2};
+        std::memcpy(key + 2, &number, sizeof number);  // memory order; stored big-endian
+        SlotPutNumberedKey(work, key, id);
+    }
+    SlotFreeId(work);
+}
+
+void PeekNextFieldId(DocumentRecord* d, uint8_t* id) {
+    const uint8_t counter[] = {4, 1, kCatalogue, 1, 0};
+    uint8_t value[256];
+    if (!SlotGet(d->workingFile, counter, value)) value[0] = 0;
+    if (value[0] > 0 && value[1] != value[0] - 1) {  // the old form: no count byte
+        std::memmove(value + 2, value + 1, value[0]);
+        value[1] = value[0];
+        ++value[0];
+    }
+    IncrementSerialValue(value);
+    std::memcpy(id, value, value[0] + 1u);
+}
+
+void GetPendingFieldChange(DocumentRecord* d, const uint8_t* field, uint8_t fieldClass,
+                           uint8_t type, uint8_t byte2, uint8_t byte3, uint8_t* record) {
+    const uint8_t level[] = {2, 1, kPendingLevelId};
+    uint8_t path[kPathRoom];
+    JoinPath(level, field, path);
+    if (SlotGetFixed(d->scratchFile, path, std::span(record, kPendingChangeSize))) return;
+    std::memset(record, 0, kPendingChangeSize);
+    record[0] = kPendingChangeSize - 1;
+    record[1] = fieldClass;
+    record[2] = type;
+    record[3] = byte2;
+    record[4] = byte3;
+}
+
+void PutPendingFieldChange(DocumentRecord* d, const uint8_t* field, const uint8_t* record) {
+    const uint8_t level[] = {2, 1, kPendingLevelId};
+    uint8_t path[kPathRoom];
+    JoinPath(level, field, path);
+    SlotPutSized(d->scratchFile, path, std::span(record, kPendingChangeSize));
+}
+
+void UpdateDocumentFieldFlags(DocumentRecord* d) {
+    struct Flag {
+        uint8_t DocumentRecord::*flag;
+        std::array<uint8_t, 8> level;
+    };
+    static const Flag kFlags[] = {
+        {&DocumentRecord::hasFields, {4, 1, 3, 1, 5}},
+        {&DocumentRecord::hasContainerFields, {4, 1, 3, 1, 15}},
+        {&DocumentRecord::hasStoredContainerFields, {6, 1, 3, 1, 2, 1, 5}},
+        {&DocumentRecord::hasCreationDependents, {4, 1, 14, 1, 0}},
+        {&DocumentRecord::hasModificationDependents, {4, 1, 14, 1, 252}},
+        {&DocumentRecord::hasRefreshDependents, {5, 1, 14, 2, 0xFF, 0x00}},
+    };
+    slots::Slot work = slots::kNoSlot;
+    NewSlot(&work);
+    for (const Flag& f : kFlags) {
+        uint8_t key[kReturnedKeyRoom];
+        d->*f.flag = SlotFindLevel(d->databaseFile, f.level.data(), work) && SlotNextKey(work, key);
+    }
+    SlotFreeId(work);
+}

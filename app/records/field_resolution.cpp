@@ -1,0 +1,102 @@
+// Resolving qualified field references against a document.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/layout/current_layout.h"
+#include "app/layout/object_records.h"
+#include "app/records/catalog_keys.h"
+#include "app/records/field_definitions.h"
+#include "app/records/field_refs.h"
+#include "app/records/value_accessors.h"
+#include "records/relation_targets.h"
+
+namespace {
+
+template <size_t N>
+void CopyKey(const uint8_t* key, std::array<uint8_t, N>* out) {
+    const uint8_t n = std::min<uint8_t>(key[0], uint8_t(N - 1));
+    (*out)[0] = n;
+    std::memcpy(out->data() + 1, key + 1, n);
+}
+
+// With the parts in the record: the document holding the field, its
+// summary, and whether the repetition is one the field has.
+bool Resolve(FieldRefRecord* ref, bool* relationMissing = nullptr) {
+    ref->resolved = ref->context;
+    ref->layoutObject = nullptr;
+    ref->summary = FieldDefSummary{};
+    if (relationMissing) *relationMissing = false;
+    if (ref->relationKey[0] != 0) {
+        DocumentRecord* target = nullptr;
+        if (!fieldrefs::RelatedDocument(ref->context, ref->relationKey.data(), &target)) {
+            ref->summary.repetitions = 0;  // class 0: missing
+            if (relationMissing) *relationMissing = true;
+            return false;
+        }
+        ref->resolved = target;
+    }
+    GetFieldDefinition(ref->resolved, ref->fieldKey.data(), &ref->summary);
+    ref->summary.repetitions = RepetitionCountOf(ref->summary);
+    return ref->summary.fieldClass != kFieldNone && ref->repetition >= 1 &&
+           ref->summary.repetitions >= uint16_t(ref->repetition);
+}
+
+}  // namespace
+
+bool ResolveFieldRefByParts(DocumentRecord* document, const uint8_t* relation, const uint8_t* field,
+                            FieldRefRecord* ref) {
+    ref->context = document;
+    CopyKey(relation, &ref->relationKey);
+    uint8_t key[kFieldRefRoom];
+    std::memcpy(key, field, field[0] + 1u);
+    uint16_t repetition = 1;
+    ParseRepetitionSuffix(key, &repetition);
+    CopyKey(key, &ref->fieldKey);
+    ref->repetition = int16_t(repetition);
+    return Resolve(ref);
+}
+
+bool ResolveFieldRef(DocumentRecord* document, const uint8_t* qualified, FieldRefRecord* ref) {
+    uint8_t key[kFieldRefRoom], relation[kFieldRefRoom];
+    std::memcpy(key, qualified, qualified[0] + 1u);
+    uint16_t repetition = 1;
+    SplitFieldRef(key, relation, &repetition);
+    ref->context = document;
+    CopyKey(relation, &ref->relationKey);
+    CopyKey(key, &ref->fieldKey);
+    ref->repetition = int16_t(repetition);
+    return Resolve(ref);
+}
+
+bool ResolveLayoutFieldRef(DocumentRecord* document, int16_t objectIndex, int16_t repetition,
+                           FieldRefRecord* ref, LayoutObjectRecord* object) {
+    Handle objects = nullptr;
+    int16_t count = 0;
+    LockLayout(document, &objects, &count);
+    if (!objects) return false;
+    bool shown = false;
+    if (objectIndex >= 0 && objectIndex < count) {
+        object->index = objectIndex;
+        object->entry = *LayoutObjectAt(objects, objectIndex);
+        ReadObjectAttributes(document->currentLayout, object->entry, object->attributes);
+        uint8_t field[kFieldObjectKeyRoom], relation[kFieldObjectKeyRoom];
+        GetFieldObjectKeys(object->entry, field, relation);
+        ref->context = document;
+        CopyKey(relation, &ref->relationKey);
+        CopyKey(field, &ref->fieldKey);
+        ref->repetition = repetition;
+        bool relationMissing = false;
+        const bool resolved = Resolve(ref, &relationMissing);
+        // The copy shows what is missing: no access through a missing
+        // relationship, read only for a missing field.
+        if (relationMissing)
+            object->entry.state |= kObjectRelationMissing;
+        else if (ref->summary.fieldClass == kFieldNone)
+            object->entry.state |= kObjectFieldMissing;
+        shown = resolved && std::abs(FieldRepetitionsShown(object->entry)) >= repetition;
+        ref->layoutObject = object;
+    }
+    UnlockLayout(document);
+    return shown;
+}

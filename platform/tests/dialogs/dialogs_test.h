@@ -1,0 +1,60 @@
+// Ids of the dialog test resources (dialogs_test.rc).
+#pragma once
+
+#define IDD_CONTROLS 100
+#define IDD_RECORD 101
+#define IDD_KEYS 102
+#define IDD_NESTED 103
+#define IDD_ENTRY 104
+#define IDD_PANEL 105
+#define IDM_OUTER 300
+#define IDI_CONTROLS 200
+#define IDC_PANEL_EDIT 1201
+#define IDC_PANEL_CHECK 1202
+
+#define IDC_TEXT 1001
+#define IDC_CENTER 1002
+#define IDC_RIGHT 1003
+#define IDC_NOWRAP 1004
+#define IDC_SIMPLE 1005
+#define IDC_ICON 1006
+#define IDC_BLACKRECT 1007
+#define IDC_GRAYFRAME 1008
+#define IDC_ETCHEDHORZ 1009
+#define IDC_ETCHEDVERT 1010
+#define IDC_ETCHEDFRAME 1011
+#define IDC_SUNKEN 1012
+#define IDC_PUSH 1013
+#define IDC_CHECK 1014
+#define IDC_AUTOCHECK 1015
+#define IDC_3STATE 1016
+#define IDC_RADIO 1017
+#define IDC_AUTORADIO1 1018
+#define IDC_AUTORADIO2 1019
+#define IDC_GROUP 1020
+#define IDC_PUSHLIKE 1021
+#define IDC_LEFTTEXT 1022
+#define IDC_OWNERDRAW 1023
+#define IDC_EDIT 1024
+#define IDC_MULTI 1025
+#define IDC_PASSWORD 1026
+#define IDC_READONLY 1027
+#define IDC_WHITERECT 1028
+
+#define IDC_NAME 1101
+#define IDC_ONE 1102
+#define IDC_TWO 1103
+#define IDC_THREE 1104
+#define IDC_NOTES 1105
+#define IDC_RECORD 1106
+#define IDC_OTHER 1107
+#define IDC_INNER 1108
+
+#define IDC_REC 101
+#define IDC_STOP 102
+#define IDC_PAUSE 103
+#define IDC_PLAY 104
+#define IDC_ELAPSED 106
+#define IDC_ZERO 107
+#define IDC_LIMIT 108
+#define IDC_METER 109

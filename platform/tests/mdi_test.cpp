@@ -1,0 +1,272 @@
+// MDI: the client and its children, activation, maximising into the
+// frame's menu bar, the Window menu, the switching keys and arrangement.
+#include "win/mdi.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "qxtest/desktop.h"
+#include "win/frames.h"
+#include "win/input.h"
+#include "win/metrics.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+HINSTANCE const kInstance = reinterpret_cast<HINSTANCE>(0x7900);
+constexpr UINT kFirstChild = 1000;
+
+HWND theClient = nullptr;
+Strings* logged = nullptr;
+
+std::string Title(HWND w) {
+    char text[128];
+    const int n = GetWindowTextA(w, text, sizeof text);
+    return std::string(text, static_cast<size_t>(n));
+}
+
+LRESULT CALLBACK FrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    return DefFrameProcA(w, theClient, m, wp, lp);
+}
+
+LRESULT CALLBACK ChildProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (logged) {
+        auto name = [](LPARAM h) { return h ? Title(reinterpret_cast<HWND>(h)) : "0"; };
+        if (m == WM_NCACTIVATE)
+            logged->push_back(Title(w) + " NCACTIVATE(" + std::to_string(wp) + ")");
+        if (m == WM_MDIACTIVATE)
+            logged->push_back(Title(w) + " MDIACTIVATE(" + name(static_cast<LPARAM>(wp)) + "," +
+                              name(lp) + ")");
+        if (m == WM_CHILDACTIVATE) logged->push_back(Title(w) + " CHILDACTIVATE");
+    }
+    return DefMDIChildProcA(w, m, wp, lp);
+}
+
+class Mdi : public qxtest::Desktop {
+  protected:
+    Strings log;
+    HWND frame{};
+    HMENU bar{}, windowMenu{};
+
+    void SetUp() override {
+        Desktop::SetUp();
+        WNDCLASSA wc{};
+        if (!GetClassInfoA(kInstance, "QxtMdiFrame", &wc)) {
+            wc.lpfnWndProc = FrameProc;
+            wc.hInstance = kInstance;
+            wc.lpszClassName = "QxtMdiFrame";
+            ASSERT_NE(RegisterClassA(&wc), 0);
+            wc.lpfnWndProc = ChildProc;
+            wc.lpszClassName = "QxtMdiChild";
+            ASSERT_NE(RegisterClassA(&wc), 0);
+        }
+        bar = CreateMenu();
+        windowMenu = CreatePopupMenu();
+        AppendMenuA(windowMenu, MF_STRING, 900, "&Tile");
+        AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(CreatePopupMenu()), "&File");
+        AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(windowMenu), "&Window");
+        // A frame whose client area is 600 x 400.
+        RECT r{0, 0, 600, 400};
+        AdjustWindowRectEx(&r, WS_OVERLAPPEDWINDOW, TRUE, 0);
+        theClient = nullptr;
+        frame =
+            CreateWindowExA(0, "QxtMdiFrame", "Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10,
+                            r.right - r.left, r.bottom - r.top, nullptr, bar, kInstance, nullptr);
+        CLIENTCREATESTRUCT ccs{windowMenu, kFirstChild};
+        theClient =
+            CreateWindowExA(0, "MDIClient", nullptr, WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0,
+                            600, 400, frame, reinterpret_cast<HMENU>(1), kInstance, &ccs);
+        ASSERT_NE(theClient, nullptr);
+        PumpUntilIdle();
+        logged = &log;
+    }
+    void TearDown() override {
+        logged = nullptr;
+        Desktop::TearDown();
+    }
+
+    HWND Child(const char* title) {
+        HWND w =
+            CreateMDIWindowA("QxtMdiChild", title, 0, 10, 10, 200, 150, theClient, kInstance, 0);
+        PumpUntilIdle();
+        return w;
+    }
+    HWND Active(BOOL* maximized = nullptr) {
+        return reinterpret_cast<HWND>(
+            SendMessageA(theClient, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(maximized)));
+    }
+    RECT InClient(HWND w) {
+        RECT r;
+        GetWindowRect(w, &r);
+        POINT a{r.left, r.top}, b{r.right, r.bottom};
+        ScreenToClient(theClient, &a);
+        ScreenToClient(theClient, &b);
+        return RECT{a.x, a.y, b.x, b.y};
+    }
+    std::string Item(HMENU m, UINT pos) {
+        char text[64];
+        const int n = GetMenuStringA(m, pos, text, sizeof text, MF_BYPOSITION);
+        return std::string(text, static_cast<size_t>(n));
+    }
+    void Loop() {
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+            if (TranslateMDISysAccel(theClient, &m)) continue;
+            TranslateMessage(&m);
+            DispatchMessageA(&m);
+        }
+    }
+};
+
+bool Same(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+TEST_F(Mdi, ActivationMessagesInOrder) {
+    HWND a = Child("A");
+    // A child made with CreateWindowExA and WS_EX_MDICHILD joins the same way.
+    HWND b = CreateWindowExA(WS_EX_MDICHILD, "QxtMdiChild", "B", WS_VISIBLE, 30, 30, 200, 150,
+                             theClient, nullptr, kInstance, nullptr);
+    PumpUntilIdle();
+    EXPECT_EQ(Active(), b);
+    EXPECT_EQ(GetDlgCtrlID(a), static_cast<int>(kFirstChild));
+    EXPECT_EQ(GetDlgCtrlID(b), static_cast<int>(kFirstChild + 1));
+    log.clear();
+    SendMessageA(theClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(a), 0);
+    // WM_MDIACTIVATE goes to the child being deactivated and to the one being
+    // activated, wParam naming the first and lParam the second; each caption
+    // changes with WM_NCACTIVATE; WM_CHILDACTIVATE tells the activated child.
+    EXPECT_EQ(log, (Strings{"B NCACTIVATE(0)", "B MDIACTIVATE(B,A)", "A NCACTIVATE(1)",
+                            "A MDIACTIVATE(B,A)", "A CHILDACTIVATE"}));
+    EXPECT_EQ(GetFocus(), a);
+    BOOL maximized = TRUE;
+    EXPECT_EQ(Active(&maximized), a);
+    EXPECT_FALSE(maximized);
+    // The Window menu lists both, the active one checked.
+    EXPECT_EQ(Item(windowMenu, 2), "&1 A");
+    EXPECT_EQ(Item(windowMenu, 3), "&2 B");
+    EXPECT_EQ(GetMenuState(windowMenu, kFirstChild, MF_BYCOMMAND), static_cast<UINT>(MF_CHECKED));
+    // Its command activates that child through DefFrameProcA.
+    SendMessageA(frame, WM_COMMAND, kFirstChild + 1, 0);
+    EXPECT_EQ(Active(), b);
+    // Closing the active child hands activation on and renumbers the rest.
+    DestroyWindow(a);
+    EXPECT_EQ(GetDlgCtrlID(b), static_cast<int>(kFirstChild));
+    EXPECT_EQ(Item(windowMenu, 2), "&1 B");
+}
+
+TEST_F(Mdi, AMaximisedChildJoinsTheFramesBar) {
+    HWND one = Child("One");
+    HWND doc = Child("Doc");
+    SendMessageA(theClient, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(doc), 0);
+    PumpUntilIdle();
+    BOOL maximized = FALSE;
+    EXPECT_EQ(Active(&maximized), doc);
+    EXPECT_TRUE(maximized);
+    EXPECT_EQ(Title(frame), "Frame - [Doc]");
+    // Its icon is position 0 and opens its system menu; its buttons end the bar.
+    ASSERT_EQ(GetMenuItemCount(bar), 6);
+    EXPECT_EQ(GetSubMenu(bar, 0), GetSystemMenu(doc, FALSE));
+    EXPECT_EQ(GetMenuItemID(bar, 5), static_cast<UINT>(SC_CLOSE));
+    // So the program's position 2 lands one further right.
+    InsertMenuA(bar, 2, MF_BYPOSITION | MF_STRING, 77, "&Tools");
+    EXPECT_EQ(Item(bar, 1), "&File");
+    EXPECT_EQ(Item(bar, 2), "&Tools");
+    EXPECT_EQ(Item(bar, 3), "&Window");
+    // No caption: its client area is the MDI client's.
+    RECT client;
+    GetClientRect(doc, &client);
+    EXPECT_TRUE(Same(client, RECT{0, 0, 600, 400}));
+
+    // Ctrl+F6 activates the next child, which is maximised in turn.
+    plat::KeyDown(VK_CONTROL);
+    Press(VK_F6);
+    plat::KeyUp(VK_CONTROL);
+    Loop();
+    EXPECT_EQ(Active(&maximized), one);
+    EXPECT_TRUE(maximized);
+    EXPECT_TRUE(IsZoomed(one));
+    EXPECT_FALSE(IsZoomed(doc));
+    EXPECT_EQ(Title(frame), "Frame - [One]");
+    EXPECT_EQ(GetSubMenu(bar, 0), GetSystemMenu(one, FALSE));
+
+    // Restoring puts everything back.
+    SendMessageA(theClient, WM_MDIRESTORE, reinterpret_cast<WPARAM>(one), 0);
+    EXPECT_EQ(Title(frame), "Frame");
+    EXPECT_EQ(GetMenuItemCount(bar), 3);
+    EXPECT_EQ(Item(bar, 0), "&File");
+    EXPECT_FALSE(IsZoomed(one));
+}
+
+TEST_F(Mdi, KeysAndBarButtonsActOnTheActiveChild) {
+    HWND one = Child("One");
+    HWND two = Child("Two");
+    // Alt+hyphen opens the active child's system menu.
+    plat::KeyDown(VK_MENU);
+    Press(VK_OEM_MINUS);
+    plat::KeyUp(VK_MENU);
+    Expect("Frame", [&](HWND) {
+        RECT r;
+        EXPECT_TRUE(GetMenuItemRect(nullptr, GetSystemMenu(two, FALSE), 0, &r));
+        Press(VK_ESCAPE);
+    });
+    Loop();
+    EXPECT_TRUE(AllExpectationsMet());
+    // Ctrl+F4 closes it.
+    plat::KeyDown(VK_CONTROL);
+    Press(VK_F4);
+    plat::KeyUp(VK_CONTROL);
+    Loop();
+    EXPECT_FALSE(IsWindow(two));
+    EXPECT_EQ(Active(), one);
+    // A maximised child's close button at the bar's right end closes it.
+    SendMessageA(theClient, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(one), 0);
+    PumpUntilIdle();
+    RECT close;
+    ASSERT_TRUE(GetMenuItemRect(frame, bar, static_cast<UINT>(GetMenuItemCount(bar) - 1), &close));
+    plat::Click(POINT{(close.left + close.right) / 2, (close.top + close.bottom) / 2});
+    PumpUntilIdle();
+    EXPECT_FALSE(IsWindow(one));
+    EXPECT_EQ(GetMenuItemCount(bar), 2);
+    EXPECT_EQ(Title(frame), "Frame");
+}
+
+TEST_F(Mdi, TheWindowMenuNamesNineAndMore) {
+    std::vector<HWND> children;
+    for (int i = 1; i <= 10; ++i) children.push_back(Child(("Doc" + std::to_string(i)).c_str()));
+    SendMessageA(theClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(children[3]), 0);
+    // "&Tile", the separator, nine children, "&More Windows...".
+    ASSERT_EQ(GetMenuItemCount(windowMenu), 12);
+    EXPECT_EQ(Item(windowMenu, 2), "&1 Doc1");
+    EXPECT_EQ(Item(windowMenu, 10), "&9 Doc9");
+    EXPECT_EQ(Item(windowMenu, 11), "&More Windows...");
+    for (UINT i = 0; i < 9; ++i)
+        EXPECT_EQ((GetMenuState(windowMenu, kFirstChild + i, MF_BYCOMMAND) & MF_CHECKED) != 0,
+                  i == 3);
+}
+
+TEST_F(Mdi, TilingAndCascading) {
+    HWND a = Child("A"), b = Child("B"), c = Child("C");  // C active, then B, then A
+    SendMessageA(theClient, WM_MDITILE, MDITILE_VERTICAL, 0);
+    EXPECT_TRUE(Same(InClient(c), RECT{0, 0, 200, 400}));
+    EXPECT_TRUE(Same(InClient(b), RECT{200, 0, 400, 400}));
+    EXPECT_TRUE(Same(InClient(a), RECT{400, 0, 600, 400}));
+    SendMessageA(theClient, WM_MDITILE, MDITILE_HORIZONTAL, 0);
+    EXPECT_TRUE(Same(InClient(c), RECT{0, 0, 600, 133}));
+    EXPECT_TRUE(Same(InClient(b), RECT{0, 133, 600, 266}));
+    EXPECT_TRUE(Same(InClient(a), RECT{0, 266, 600, 400}));
+    SendMessageA(theClient, WM_MDICASCADE, 0, 0);
+    const LONG d = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
+    EXPECT_TRUE(Same(InClient(a), RECT{0, 0, 600 - 2 * d, 400 - 2 * d}));
+    EXPECT_TRUE(Same(InClient(b), RECT{d, d, 600 - d, 400 - d}));
+    EXPECT_TRUE(Same(InClient(c), RECT{2 * d, 2 * d, 600, 400}));
+    // Minimised children are icons along the client's bottom.
+    SendMessageA(a, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_TRUE(IsIconic(a));
+    EXPECT_EQ(InClient(a).bottom, 400);
+    EXPECT_EQ(InClient(a).left, 0);
+}
+
+}  // namespace
