@@ -87,7 +87,7 @@ DisplayCursor CursorNow() {
         return c;
     }
     IconImage m;
-    if (!DecodeIcon(shape, 32, m)) return c;
+    if (!DecodeIcon(shape, 32, 32, m)) return c;
     c.systemId = 0;
     c.width = m.width;
     c.height = m.height;

@@ -65,8 +65,6 @@ bool IsSystemImage(const void* handle) {
 int SystemImageId(const void* handle) {
     for (const SystemImage& s : kSystemCursors)
         if (handle == &s) return s.id;
-    for (const SystemImage& s : kSystemIcons)
-        if (handle == &s) return s.id;
     return 32512;  // a drag's cursors show as the arrow
 }
 
