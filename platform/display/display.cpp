@@ -331,11 +331,12 @@ void Wait(std::optional<DWORD> ticks) {
     Present(s, false);
 }
 
-void Poll() {
+bool Poll() {
     DisplayState& s = State();
-    if (!Serves()) return;
+    if (!Serves()) return false;
     Present(s, false);
     TakeEvents(s, 0);
+    return true;
 }
 
 void WakeFor(unsigned thread) {

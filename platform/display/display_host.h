@@ -17,8 +17,9 @@ bool RepeatsKeys();
 // A message loop with nothing to do: shows what changed (at most 60 times a
 // second) and waits for the desktop's events, at most `ticks` when given.
 void Wait(std::optional<DWORD> ticks);
-// A look at the queue that found nothing: takes the desktop's waiting events.
-void Poll();
+// A look at the queue that found nothing: takes the desktop's waiting
+// events; false when the calling thread does not serve the display.
+bool Poll();
 // Something was queued for `thread`: a wait on it ends.
 void WakeFor(unsigned thread);
 

@@ -98,7 +98,7 @@ bool TakeFrom(std::deque<MSG>& list, LPMSG out, HWND filter, UINT first, UINT la
     return false;
 }
 
-bool Peek(LPMSG out, HWND filter, UINT first, UINT last, UINT flags) {
+bool PeekOnce(LPMSG out, HWND filter, UINT first, UINT last, UINT flags) {
     QueueDueRepeats();
     ThreadQueue& q = Mine();
     const bool remove = (flags & PM_REMOVE) != 0;
@@ -125,10 +125,7 @@ bool Peek(LPMSG out, HWND filter, UINT first, UINT last, UINT flags) {
     }
     if (!found) {
         auto timer = TakeTimer(filter, first, last, remove);
-        if (!timer) {
-            display::Poll();
-            return false;
-        }
+        if (!timer) return false;
         m = *timer;
     }
     if (remove) {
@@ -139,6 +136,14 @@ bool Peek(LPMSG out, HWND filter, UINT first, UINT last, UINT flags) {
     }
     if (out) *out = m;
     return true;
+}
+
+// Nothing waiting: the desktop's events are taken, and what they made is
+// looked at before the answer is no (a loop that then asks for the button's
+// state must not miss the release that came with them).
+bool Peek(LPMSG out, HWND filter, UINT first, UINT last, UINT flags) {
+    if (PeekOnce(out, filter, first, last, flags)) return true;
+    return display::Poll() && PeekOnce(out, filter, first, last, flags);
 }
 
 bool Waiting(ThreadQueue& q) {

@@ -32,8 +32,9 @@ enum Command : UINT {
 // face, bitmaps, and the pad that takes typed text.
 HWND CreateDesk();
 HWND Pad();
-// Where a test points: the pad's client origin and a point on the Shapes
-// window's caption, in screen points.
+// Where a test points: the pad's client origin, a point on the Shapes
+// window's caption and the File menu's title (its centre and bottom), in
+// screen points.
 void LogPlaces();
 // Every window's text ("class \"text\""), children under their parents.
 std::vector<std::string> WindowTexts();

@@ -261,6 +261,10 @@ void LogPlaces() {
     POINT pad{0, 0};
     ClientToScreen(Desk().pad, &pad);
     Log("pad at " + std::to_string(pad.x) + " " + std::to_string(pad.y));
+    RECT title;
+    if (GetMenuItemRect(Desk().frame, GetMenu(Desk().frame), 0, &title))
+        Log("file menu at " + std::to_string((title.left + title.right) / 2) + " " +
+            std::to_string((title.top + title.bottom) / 2) + " " + std::to_string(title.bottom));
     HWND shapes = GetDlgItem(Desk().frame, kShapes);
     RECT r;
     GetWindowRect(shapes, &r);

@@ -18,16 +18,18 @@ TOOLS = ["Xvfb", "xdotool", "xclip", "xwd", "xwininfo", "xmodmap", "convert", "c
 SCREEN = (800, 600)
 
 # xdotool key -> the key messages and characters of Windows that qxdesk
-# logs (virtual key in hex, "extended" for bit 24 of lParam).
+# logs (virtual key in hex, "extended" for bit 24 of lParam), and the key
+# that leaves the menu bar the row's key entered.
 KEY_TABLE = [
+    ("F10", ["syskeydown 0x79", "syskeyup 0x79"], "click"),
     ("shift+a", ["keydown 0x10", "keydown 0x41", "char 0x41", "keyup 0x10", "keyup 0x41"]),
     ("ctrl+c", ["keydown 0x11", "keydown 0x43", "char 0x03", "keyup 0x11", "keyup 0x43"]),
-    ("F10", ["syskeydown 0x79", "syskeyup 0x79"]),
-    ("alt+f", ["syskeydown 0x12", "syskeydown 0x46", "syschar 0x66", "keyup 0x12", "keyup 0x46"]),
     ("Return", ["keydown 0x0D", "char 0x0D", "keyup 0x0D"]),
     ("KP_Enter", ["keydown 0x0D extended", "char 0x0D", "keyup 0x0D extended"]),
     ("Left", ["keydown 0x25 extended", "keyup 0x25 extended"]),
     ("Delete", ["keydown 0x2E extended", "keyup 0x2E extended"]),
+    # Last: the File menu opens and takes the keys that follow.
+    ("alt+f", ["syskeydown 0x12", "syskeydown 0x46", "syschar 0x66"]),
 ]
 KEY_LINES = ("keydown", "keyup", "syskeydown", "syskeyup", "char", "syschar")
 
@@ -207,16 +209,33 @@ def main():
         check(moved, "the Shapes window moves by the drag: " +
               str([l for l in log.lines() if l.startswith('moved "Shapes"')][-1:]))
 
+        # A menu chosen by mouse: its title, then its first item (Copy).
+        menu = log.value("file menu at ")
+        x("xdotool", "mousemove", *at(1, menu[:2]), "click", "1")
+        time.sleep(0.3)
+        x("xdotool", "mousemove", *at(1, (menu[0], menu[2] + 10)), "click", "1")
+        check(wait_for(lambda: "command 101" in log.lines(), 5), "the menu's item sends WM_COMMAND")
+
         log.new()
-        for keys, expected in KEY_TABLE:
+        for keys, expected, *leave in KEY_TABLE:
             x("xdotool", "key", keys)
             got = wait_for(lambda: (lambda lines: lines if len(lines) >= len(expected) else None)(
                 [l for l in log.lines()[log.seen:] if l.split(" ")[0] in KEY_LINES]), 5) or []
             log.new()
             check(sorted(got) == sorted(expected) and got[:2] == expected[:2],
                   f"xdotool key {keys}: {got}")
+            if leave:  # a click on the pad leaves the menu bar
+                time.sleep(0.2)
+                x("xdotool", "mousemove", *at(1, click), "click", "1")
+                time.sleep(0.2)
+                log.new()
 
-        x("xdotool", "key", "Escape")
+        # Escape closes the menu, leaves the menu bar, then closes the desk.
+        for _ in range(4):
+            if desk.poll() is not None:
+                break
+            x("xdotool", "key", "Escape")
+            wait_for(lambda: desk.poll() is not None, 2)
         out = desk.communicate(timeout=20)[0].decode("utf-8", "replace")
         check(desk.returncode == 0, "Escape closes qxdesk")
         check('pad text "Hello, wörldfrom X\r' in out, "the pad's text is printed on exit")
