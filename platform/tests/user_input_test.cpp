@@ -236,4 +236,33 @@ TEST_F(Input, KeyStateFollowsTheMessagesTaken) {
     EXPECT_EQ(MapVirtualKeyA(VK_OEM_2, MAPVK_VK_TO_CHAR), static_cast<UINT>('/'));
 }
 
+// A person drags a caption at their own pace: the moving loop waits for
+// the moves while the button is down and ends with its release.
+TEST_F(Input, ACaptionDragFollowsAPersonsPace) {
+    HWND w = Make("W", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {100, 100, 300, 300});
+    RECT r;
+    GetWindowRect(w, &r);
+    const POINT caption{(r.left + r.right) / 2, r.top + GetSystemMetrics(SM_CYFRAME) + 5};
+    int step = 0;
+    plat::SetIdleHook([&](const plat::IdleState&) {
+        if (step < 3) {
+            ++step;
+            plat::MouseMove(POINT{caption.x + 10 * step, caption.y + step});
+        } else if (step == 3) {
+            ++step;
+            plat::MouseUp(plat::MouseButton::Left, POINT{caption.x + 30, caption.y + 3});
+        } else {
+            return false;
+        }
+        return true;
+    });
+    plat::MouseDown(plat::MouseButton::Left, caption);
+    Pump();
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r.left, 130);
+    EXPECT_EQ(r.top, 103);
+    EXPECT_EQ(step, 4);
+    EXPECT_GE(GetAsyncKeyState(VK_LBUTTON), 0);
+}
+
 }  // namespace

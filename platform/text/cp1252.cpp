@@ -48,7 +48,7 @@ std::string Cp1252ToUtf8(std::string_view text) {
     return out;
 }
 
-std::string Utf8ToCp1252(std::string_view text) {
+std::string Utf8ToCp1252(std::string_view text, char unrepresentable) {
     std::string out;
     out.reserve(text.size());
     size_t i = 0;
@@ -80,8 +80,11 @@ std::string Utf8ToCp1252(std::string_view text) {
             out += '?', ++i;
             continue;
         }
-        int m = FromUnicode(c);
-        out += m < 0 ? '?' : static_cast<char>(m);
+        const int m = FromUnicode(c);
+        if (m >= 0)
+            out += static_cast<char>(m);
+        else if (unrepresentable)
+            out += unrepresentable;
         i += n;
     }
     return out;

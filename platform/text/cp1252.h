@@ -10,7 +10,7 @@ namespace plat {
 // C1 controls of the same value, so the round trip is lossless).
 std::string Cp1252ToUtf8(std::string_view text);
 
-// Characters cp1252 cannot hold become '?'.
-std::string Utf8ToCp1252(std::string_view text);
+// Characters cp1252 cannot hold become `unrepresentable` ('\0': dropped).
+std::string Utf8ToCp1252(std::string_view text, char unrepresentable = '?');
 
 }  // namespace plat

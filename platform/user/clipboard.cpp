@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "display/display_host.h"
 #include "user/registered_names.h"
 #include "win/errors.h"
 #include "win/messages.h"
@@ -128,6 +129,8 @@ BOOL WINAPI OpenClipboard(HWND hWndNewOwner) {
     Clipboard& c = TheClipboard();
     if (c.opener == Opener::Program && c.openWindow == hWndNewOwner) return TRUE;
     if (c.opener != Opener::None) return Fail(ERROR_ACCESS_DENIED, FALSE);
+    plat::display::BeforeProgramOpensClipboard();
+    if (c.opener != Opener::None) return Fail(ERROR_ACCESS_DENIED, FALSE);
     c.opener = Opener::Program;
     c.openWindow = hWndNewOwner;
     c.changed = false;
@@ -137,9 +140,11 @@ BOOL WINAPI OpenClipboard(HWND hWndNewOwner) {
 BOOL WINAPI CloseClipboard(void) {
     Clipboard& c = TheClipboard();
     if (!ProgramHasItOpen()) return Fail(ERROR_CLIPBOARD_NOT_OPEN, FALSE);
+    const bool changed = c.changed;
     c.opener = Opener::None;
     c.openWindow = nullptr;
     FinishChange();
+    if (changed) plat::display::ProgramChangedClipboard();
     return TRUE;
 }
 

@@ -83,6 +83,8 @@ const std::vector<uint8_t>* SystemIconFile(WORD id);
 
 // A handle of one of the system's cursors (they hold no image).
 bool IsSystemImage(const void* handle);
+// Its IDC_ number (a drag's cursors: the arrow's).
+int SystemImageId(const void* handle);
 // The system's cursors of a drag's effects (stand-ins as the others).
 enum class DragCursor { Move, Copy, Link };
 HCURSOR DragCursorHandle(DragCursor which);

@@ -62,6 +62,12 @@ bool IsSystemImage(const void* handle) {
     return false;
 }
 
+int SystemImageId(const void* handle) {
+    for (const SystemImage& s : kSystemCursors)
+        if (handle == &s) return s.id;
+    return 32512;  // a drag's cursors show as the arrow
+}
+
 HCURSOR DragCursorHandle(DragCursor which) {
     const void* image = &kDragCursors[static_cast<int>(which)];
     return static_cast<HCURSOR>(const_cast<void*>(image));

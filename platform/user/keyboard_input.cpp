@@ -3,7 +3,9 @@
 // has the focus), auto-repeat by the clock, characters made by
 // TranslateMessage, typing of cp1252 text.
 #include <optional>
+#include <string>
 
+#include "display/display_host.h"
 #include "plat/ui_input.h"
 #include "user/input_state.h"
 #include "user/queue.h"
@@ -175,15 +177,14 @@ BYTE ScanOf(int vk) {
     return k ? k->scan : 0;
 }
 
-// The character a key-down makes with the key state of the messages
-// retrieved so far; 0 for none.
-char CharacterOf(const MSG& m) {
-    const int vk = static_cast<int>(m.wParam);
-    if (vk == VK_PACKET) return static_cast<char>((m.lParam >> 16) & 0xFF);
-    const bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
-    const bool alt = GetKeyState(VK_MENU) < 0, caps = (GetKeyState(VK_CAPITAL) & 1) != 0;
-    if (ctrl && alt) return 0;  // no AltGr characters on a US keyboard
-    if (ctrl) {
+struct Modifiers {
+    bool shift, ctrl, alt, caps;
+};
+
+// The character a key makes with the modifiers given; 0 for none.
+char CharacterOf(int vk, Modifiers mods) {
+    if (mods.ctrl && mods.alt) return 0;  // no AltGr characters on a US keyboard
+    if (mods.ctrl) {
         if (vk >= 'A' && vk <= 'Z') return static_cast<char>(vk - 'A' + 1);
         static constexpr struct {
             int vk;
@@ -197,7 +198,19 @@ char CharacterOf(const MSG& m) {
     const Key* k = KeyOf(vk);
     if (!k || !k->plain) return 0;
     const bool letter = vk >= 'A' && vk <= 'Z';
-    return (letter ? shift != caps : shift) ? k->shifted : k->plain;
+    return (letter ? mods.shift != mods.caps : mods.shift) ? k->shifted : k->plain;
+}
+
+// The characters a key-down makes with the key state of the messages
+// retrieved so far: one, none, or (from the desktop's keyboard) several.
+std::string CharactersOf(const MSG& m) {
+    const int vk = static_cast<int>(m.wParam);
+    if (vk == VK_PACKET) return std::string(1, static_cast<char>((m.lParam >> 16) & 0xFF));
+    if (auto typed = display::TakeTypedCharacters(vk, m.time)) return *typed;
+    const char c =
+        CharacterOf(vk, Modifiers{GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0,
+                                  GetKeyState(VK_MENU) < 0, (GetKeyState(VK_CAPITAL) & 1) != 0});
+    return c ? std::string(1, c) : std::string();
 }
 
 }  // namespace
@@ -207,7 +220,14 @@ DWORD RepeatPeriod(UINT speed) {
     return static_cast<DWORD>(1000.0 / (2.5 + speed * 27.5 / 31.0));
 }
 
+char DeviceCharacterOf(int virtualKey) {
+    return CharacterOf(virtualKey,
+                       Modifiers{DeviceKeyDown(VK_SHIFT), DeviceKeyDown(VK_CONTROL),
+                                 DeviceKeyDown(VK_MENU), (GetKeyState(VK_CAPITAL) & 1) != 0});
+}
+
 void QueueDueRepeats() {
+    if (display::RepeatsKeys()) return;  // the desktop repeats its keys itself
     HeldKey held;
     DWORD now;
     unsigned count;
@@ -226,6 +246,7 @@ void QueueDueRepeats() {
 }
 
 std::optional<DWORD> TicksToNextRepeat() {
+    if (display::RepeatsKeys()) return std::nullopt;
     Lock lock(TheTable().mu);
     const HeldKey& held = Ui().held;
     if (!held.vk) return std::nullopt;
@@ -277,11 +298,10 @@ extern "C" {
 BOOL WINAPI TranslateMessage(const MSG* lpMsg) {
     if (!lpMsg || lpMsg->message < WM_KEYFIRST || lpMsg->message > WM_KEYLAST) return FALSE;
     if (lpMsg->message != WM_KEYDOWN && lpMsg->message != WM_SYSKEYDOWN) return TRUE;
-    const char c = CharacterOf(*lpMsg);
-    if (!c) return TRUE;
     const UINT message = lpMsg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
-    PostToThread(ThisThread(), MSG{lpMsg->hwnd, message, static_cast<BYTE>(c), lpMsg->lParam,
-                                   lpMsg->time, lpMsg->pt});
+    for (char c : CharactersOf(*lpMsg))
+        PostToThread(ThisThread(), MSG{lpMsg->hwnd, message, static_cast<BYTE>(c), lpMsg->lParam,
+                                       lpMsg->time, lpMsg->pt});
     return TRUE;
 }
 

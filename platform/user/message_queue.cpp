@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 
+#include "display/display_host.h"
 #include "kernel/clock.h"
 #include "plat/control.h"
 #include "text/case_fold.h"
@@ -85,6 +86,7 @@ void Push(unsigned thread, const MSG& m, bool input) {
         q->arrived |= KindOf(m.message);
     }
     q->cv.notify_all();
+    display::WakeFor(thread);
 }
 
 bool TakeFrom(std::deque<MSG>& list, LPMSG out, HWND filter, UINT first, UINT last, bool remove) {
@@ -97,7 +99,7 @@ bool TakeFrom(std::deque<MSG>& list, LPMSG out, HWND filter, UINT first, UINT la
     return false;
 }
 
-bool Peek(LPMSG out, HWND filter, UINT first, UINT last, UINT flags) {
+bool PeekOnce(LPMSG out, HWND filter, UINT first, UINT last, UINT flags) {
     QueueDueRepeats();
     winmm::DeliverDueWaveEvents();
     ThreadQueue& q = Mine();
@@ -138,6 +140,14 @@ bool Peek(LPMSG out, HWND filter, UINT first, UINT last, UINT flags) {
     return true;
 }
 
+// Nothing waiting: the desktop's events are taken, and what they made is
+// looked at before the answer is no (a loop that then asks for the button's
+// state must not miss the release that came with them).
+bool Peek(LPMSG out, HWND filter, UINT first, UINT last, UINT flags) {
+    if (PeekOnce(out, filter, first, last, flags)) return true;
+    return display::Poll() && PeekOnce(out, filter, first, last, flags);
+}
+
 bool Waiting(ThreadQueue& q) {
     std::lock_guard lock(q.mu);
     return !q.posted.empty() || !q.input.empty() || q.quit;
@@ -174,6 +184,11 @@ void WaitForMore() {
     std::optional<DWORD> ticks = TicksToNextTimer();
     if (auto repeat = TicksToNextRepeat(); repeat && (!ticks || *repeat < *ticks)) ticks = repeat;
     if (auto wave = winmm::TicksToNextWaveEvent(); wave && (!ticks || *wave < *ticks)) ticks = wave;
+    if (!testClock && display::Serves()) {
+        // The desktop's events arrive through the display, posts wake it.
+        if (!Waiting(q)) display::Wait(ticks);
+        return;
+    }
     if (testClock && ticks) ticks = kTestClockPollMs;  // its ticks move only when told
     std::unique_lock lock(q.mu);
     auto ready = [&] { return !q.posted.empty() || !q.input.empty() || q.quit; };

@@ -4,6 +4,10 @@
 // unless a function says otherwise.
 #pragma once
 
+#include <functional>
+#include <vector>
+
+#include "gdi/region.h"
 #include "gdi/surface.h"
 #include "user/window_table.h"
 
@@ -25,6 +29,12 @@ gdi::Surface SurfaceOf(Window& top);
 // Marks part of the screen (or all of it) for composing again.
 void Damage(const gdi::Box& screen);
 void DamageAll();
+// Composes what was damaged and hands the screen and the rectangles
+// composed to `show` (under the drawing and window locks, which this takes);
+// false when nothing was damaged.
+bool ComposeChanged(
+    const std::function<void(const gdi::Surface&, const std::vector<gdi::Box>&)>& show);
+bool ScreenDamaged();
 
 // Adds to or removes from update regions as RedrawWindow's RDW_ flags say.
 // `area` is in w's client coordinates; nullptr: the whole window.

@@ -31,6 +31,8 @@ void QueueDueRepeats();
 std::optional<DWORD> TicksToNextRepeat();
 // Milliseconds between repeats at a keyboard speed (0 ... 31).
 DWORD RepeatPeriod(UINT speed);
+// The character a key makes with the device's modifier state now (0: none).
+char DeviceCharacterOf(int virtualKey);
 
 // The thread's key state follows a message it takes from the queue.
 void NoteRetrieved(const MSG& m);

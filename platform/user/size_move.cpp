@@ -90,7 +90,9 @@ void Loop(HWND w, int edge, bool mouse, POINT from) {
     while (!done && IsWindow(w) && GetCapture() == w) {
         MSG m;
         if (!PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-            if (mouse && GetKeyState(VK_LBUTTON) >= 0) break;
+            // The button as the device has it: a person's release may come
+            // long after the press that started the loop.
+            if (mouse && GetAsyncKeyState(VK_LBUTTON) >= 0) break;
             WaitMessage();
             continue;
         }

@@ -64,6 +64,8 @@ struct UiState {
     // What of the screen (screen coordinates) must be composed again.
     gdi::Region damage;
     bool fullDamage = true;
+    // What was composed since the display last showed the screen.
+    gdi::Region unshown;
 };
 
 // Changed under the table lock (TheTable().mu). The activation fields are

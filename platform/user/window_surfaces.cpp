@@ -4,6 +4,7 @@
 
 #include "gdi/dc.h"
 #include "gdi/display.h"
+#include "plat/display.h"
 #include "plat/ui_input.h"
 #include "user/icon_images.h"
 #include "user/input_state.h"
@@ -140,9 +141,12 @@ bool ViewOfWindow(HWND hwnd, DWORD flags, gdi::WindowView& out) {
 
 [[maybe_unused]] const bool kViewsRegistered = (gdi::SetWindowViewSource(&ViewOfWindow), true);
 
+}  // namespace
+
 // The damaged part of the screen (all of it after a full damage or a
 // change of the screen's size): the desktop colour, then the visible
-// top-level surfaces bottom to top.
+// top-level surfaces bottom to top. With a display, what was composed waits
+// there to be shown.
 void Compose(const gdi::Surface& screen, bool everything) {
     UiState& u = Ui();
     static int lastWidth = 0, lastHeight = 0;
@@ -172,8 +176,29 @@ void Compose(const gdi::Surface& screen, bool everything) {
                             static_cast<size_t>(x1 - x0) * sizeof(uint32_t));
         }
     }
+    if (DisplayLoaded()) Region::Combine(u.unshown, u.damage, RegionOp::Or, u.unshown);
     u.damage.Clear();
 }
+
+bool ComposeChanged(const std::function<void(const gdi::Surface&, const std::vector<Box>&)>& show) {
+    auto gdiLock = gdi::Lock();
+    Lock lock(TheTable().mu);
+    const gdi::Surface screen = gdi::ScreenSurface();
+    Compose(screen, false);
+    // Composed here or by a capture since the last time.
+    UiState& u = Ui();
+    if (u.unshown.Empty()) return false;
+    show(screen, u.unshown.Rects());
+    u.unshown.Clear();
+    return true;
+}
+
+bool ScreenDamaged() {
+    Lock lock(TheTable().mu);
+    return Ui().fullDamage || !Ui().damage.Empty();
+}
+
+namespace {
 
 // The system's cursors have no image of their own: they show this arrow
 // (X black, o white, hot spot at the top-left corner).

@@ -1,0 +1,236 @@
+// The SDL2 display back end: one window showing the virtual screen at an
+// integer scale, the desktop's mouse, keys, text, focus and close button
+// handed to the platform's input, and the clipboard's text.
+#include <SDL.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "plat/display.h"
+#include "plat/ui_input.h"
+#include "sdl_cursors.h"
+#include "sdl_keys.h"
+#include "win/metrics.h"
+
+namespace qxsdl {
+namespace {
+
+struct Window {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int scale = 1;
+    Uint32 wakeEvent = 0;
+};
+
+Window& Shown() {
+    static Window w;
+    return w;
+}
+
+bool Open(const char* title, int width, int height, int scale, std::string* error) {
+    Window& w = Shown();
+    // The program ends itself on a signal; SDL must not turn one into a quit.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Only a desktop shows the window: SDL would otherwise settle for its
+    // off-screen driver and the program would run invisibly.
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!x11 || !*x11) && (!wayland || !*wayland)) {
+        *error = "no X server or Wayland socket ($DISPLAY and $WAYLAND_DISPLAY are not set)";
+        return false;
+    }
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        *error = SDL_GetError();
+        return false;
+    }
+    const std::string driver = SDL_GetCurrentVideoDriver();
+    if (driver != "x11" && driver != "wayland") {
+        *error = "no X server or Wayland socket could be opened (SDL chose \"" + driver + "\")";
+        SDL_Quit();
+        return false;
+    }
+    w.scale = scale;
+    w.window = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                width * scale, height * scale, SDL_WINDOW_SHOWN);
+    if (w.window) w.renderer = SDL_CreateRenderer(w.window, -1, 0);
+    if (w.renderer)
+        w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGB888,
+                                      SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (!w.texture) {
+        *error = SDL_GetError();
+        if (w.renderer) SDL_DestroyRenderer(w.renderer);
+        if (w.window) SDL_DestroyWindow(w.window);
+        w = Window{};
+        SDL_Quit();
+        return false;
+    }
+    w.wakeEvent = SDL_RegisterEvents(1);
+    SDL_StartTextInput();
+    return true;
+}
+
+void Close() {
+    Window& w = Shown();
+    if (!w.window) return;
+    FreeCursors();
+    SDL_DestroyTexture(w.texture);
+    SDL_DestroyRenderer(w.renderer);
+    SDL_DestroyWindow(w.window);
+    w = Window{};
+    SDL_Quit();
+}
+
+void Show() {
+    Window& w = Shown();
+    SDL_RenderCopy(w.renderer, w.texture, nullptr, nullptr);
+    SDL_RenderPresent(w.renderer);
+}
+
+void Present(const uint32_t* pixels, int stride, const RECT* rects, int count) {
+    Window& w = Shown();
+    for (int i = 0; i < count; ++i) {
+        const RECT& r = rects[i];
+        const SDL_Rect area{static_cast<int>(r.left), static_cast<int>(r.top),
+                            static_cast<int>(r.right - r.left), static_cast<int>(r.bottom - r.top)};
+        SDL_UpdateTexture(w.texture, &area,
+                          pixels + static_cast<ptrdiff_t>(r.top) * stride + r.left, stride * 4);
+    }
+    Show();
+}
+
+POINT ScreenPoint(int x, int y) {
+    const int scale = Shown().scale;
+    return POINT{x / scale, y / scale};
+}
+
+plat::MouseButton LogicalButton(Uint8 sdlButton) {
+    // SDL reports the device's buttons; the platform takes them after any swap.
+    const bool swapped = GetSystemMetrics(SM_SWAPBUTTON) != 0;
+    if (sdlButton == SDL_BUTTON_MIDDLE) return plat::MouseButton::Middle;
+    const bool left = sdlButton == SDL_BUTTON_LEFT;
+    return left != swapped ? plat::MouseButton::Left : plat::MouseButton::Right;
+}
+
+// The text a key-down made: SDL queues it as the event right after the key.
+std::string PairedText() {
+    SDL_Event next;
+    if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1 ||
+        next.type != SDL_TEXTINPUT)
+        return "";
+    SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
+    return next.text.text;
+}
+
+void Handle(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_MOUSEMOTION:
+            plat::MouseMove(ScreenPoint(e.motion.x, e.motion.y));
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (e.button.button > SDL_BUTTON_RIGHT) break;
+            const POINT at = ScreenPoint(e.button.x, e.button.y);
+            if (e.type == SDL_MOUSEBUTTONDOWN)
+                plat::MouseDown(LogicalButton(e.button.button), at);
+            else
+                plat::MouseUp(LogicalButton(e.button.button), at);
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            const int notches =
+                e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+            if (notches) plat::Wheel(ScreenPoint(x, y), notches);
+            break;
+        }
+        case SDL_KEYDOWN: {
+            const VirtualKey key = VirtualKeyOf(e.key.keysym.scancode);
+            const std::string text = PairedText();
+            if (key.vk)
+                plat::DesktopKeyDown(key.vk, key.extended, text);
+            else
+                plat::DesktopText(text);
+            break;
+        }
+        case SDL_KEYUP: {
+            const VirtualKey key = VirtualKeyOf(e.key.keysym.scancode);
+            if (key.vk) plat::KeyUp(key.vk, key.extended);
+            break;
+        }
+        case SDL_TEXTINPUT:  // text no key-down came with (an input method)
+            plat::DesktopText(e.text.text);
+            break;
+        case SDL_CLIPBOARDUPDATE:
+            plat::DesktopClipboardChanged();
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    plat::DesktopFocusLost();
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    plat::DesktopClipboardChanged();
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    Show();
+                    break;
+                case SDL_WINDOWEVENT_CLOSE:
+                    plat::DesktopCloseRequested();
+                    break;
+                default:
+                    break;
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void Wait(DWORD millis) {
+    SDL_Event e;
+    const int timeout = millis > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(millis);
+    if (!SDL_WaitEventTimeout(&e, timeout)) return;
+    do {
+        if (e.type != Shown().wakeEvent) Handle(e);
+    } while (SDL_PollEvent(&e));
+}
+
+void Wake() {
+    SDL_Event e{};
+    e.type = Shown().wakeEvent;
+    SDL_PushEvent(&e);
+}
+
+bool GetClipboardText(std::string* utf8) {
+    if (!SDL_HasClipboardText()) return false;
+    char* text = SDL_GetClipboardText();
+    if (!text) return false;
+    *utf8 = text;
+    SDL_free(text);
+    return true;
+}
+
+void SetClipboardText(const std::string& utf8) {
+    SDL_SetClipboardText(utf8.c_str());
+}
+
+constexpr plat::DisplayBackend kBackend{&Open,
+                                        &Close,
+                                        &Present,
+                                        &Wait,
+                                        &Wake,
+                                        &ShowDisplayCursor,
+                                        &GetClipboardText,
+                                        &SetClipboardText};
+
+}  // namespace
+}  // namespace qxsdl
+
+QX_EXPORT const plat::DisplayBackend* QxDisplayBackend() {
+    return &qxsdl::kBackend;
+}

@@ -1,0 +1,275 @@
+#!/usr/bin/env python3
+"""qxdesk shown through the SDL back end on an Xvfb screen, checked against
+what we did not write: the X server's own framebuffer (xwd, converted and
+compared by ImageMagick), real X input (xdotool) and the X clipboard (xclip).
+
+usage: xvfb_test.py BIN_DIR OUT_DIR
+Exits 77 (skipped) when Xvfb, the X tools or the back end are missing.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+TOOLS = ["Xvfb", "xdotool", "xclip", "xwd", "xwininfo", "xmodmap", "convert", "compare"]
+SCREEN = (800, 600)
+
+# xdotool key -> the key messages and characters of Windows that qxdesk
+# logs (virtual key in hex, "extended" for bit 24 of lParam), and the key
+# that leaves the menu bar the row's key entered.
+KEY_TABLE = [
+    ("F10", ["syskeydown 0x79", "syskeyup 0x79"], "click"),
+    ("shift+a", ["keydown 0x10", "keydown 0x41", "char 0x41", "keyup 0x10", "keyup 0x41"]),
+    ("ctrl+c", ["keydown 0x11", "keydown 0x43", "char 0x03", "keyup 0x11", "keyup 0x43"]),
+    ("Return", ["keydown 0x0D", "char 0x0D", "keyup 0x0D"]),
+    ("KP_Enter", ["keydown 0x0D extended", "char 0x0D", "keyup 0x0D extended"]),
+    ("Left", ["keydown 0x25 extended", "keyup 0x25 extended"]),
+    ("Delete", ["keydown 0x2E extended", "keyup 0x2E extended"]),
+    # Last: the File menu opens and takes the keys that follow.
+    ("alt+f", ["syskeydown 0x12", "syskeydown 0x46", "syschar 0x66"]),
+]
+KEY_LINES = ("keydown", "keyup", "syskeydown", "syskeyup", "char", "syschar")
+
+failures = []
+
+
+def check(ok, what):
+    print(("ok   " if ok else "FAIL ") + what, flush=True)
+    if not ok:
+        failures.append(what)
+
+
+def wait_for(predicate, seconds=10.0):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.05)
+    return predicate()
+
+
+class Log:
+    def __init__(self, path):
+        self.path = path
+        self.seen = 0
+
+    def text(self):
+        try:
+            with open(self.path, encoding="utf-8", errors="replace", newline="") as f:
+                return f.read()
+        except FileNotFoundError:
+            return ""
+
+    def lines(self):
+        """Whole lines only (a CR inside a line stays there)."""
+        return self.text().split("\n")[:-1]
+
+    def new(self):
+        """The lines since the last call."""
+        lines = self.lines()
+        fresh = lines[self.seen:]
+        self.seen = len(lines)
+        return fresh
+
+    def value(self, prefix):
+        for line in self.lines():
+            if line.startswith(prefix):
+                return [int(v) for v in line[len(prefix):].split()]
+        return None
+
+
+def start_xvfb():
+    read, write = os.pipe()
+    server = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write), "-screen", "0", "1920x1440x24", "-nolisten", "tcp"],
+        pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(read, 16)
+        if not chunk:
+            break
+        number += chunk
+    os.close(read)
+    return server, ":" + number.decode().strip()
+
+
+def x(*args, **kw):
+    return subprocess.run(list(args), check=True, capture_output=True, **kw).stdout
+
+
+def window_origin():
+    """The SDL window's top-left corner on the X screen."""
+    out = x("xwininfo", "-name", "qxdesk").decode()
+    fields = dict(line.strip().split(":", 1) for line in out.splitlines() if ":" in line)
+    return int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"])
+
+
+def framebuffer_matches(work, capture, scale, keep=None):
+    """xwd -root cut to the window equals the capture (scaled)."""
+    ox, oy = window_origin()
+    root = os.path.join(work, "root.png")
+    with open(os.path.join(work, "root.xwd"), "wb") as f:
+        f.write(x("xwd", "-root", "-silent"))
+    x("convert", "xwd:" + os.path.join(work, "root.xwd"), root)
+    if keep:
+        shutil.copyfile(root, keep)
+    w, h = SCREEN[0] * scale, SCREEN[1] * scale
+    cut = os.path.join(work, "cut.png")
+    x("convert", root, "-crop", f"{w}x{h}+{ox}+{oy}", "+repage", cut)
+    expected = capture
+    if scale != 1:
+        expected = os.path.join(work, "scaled.png")
+        x("convert", capture, "-sample", f"{scale * 100}%", expected)
+    result = subprocess.run(["compare", "-metric", "AE", cut, expected, "null:"],
+                            capture_output=True)
+    return result.stderr.strip() == b"0"
+
+
+def run_desk(bin_dir, work, display, scale):
+    env = dict(os.environ, DISPLAY=display, QX_DISPLAY="sdl", QX_DISPLAY_SCALE=str(scale),
+               QX_SCREEN=f"{SCREEN[0]}x{SCREEN[1]}", QX_C_ROOT=os.path.join(work, "c"))
+    env.pop("WAYLAND_DISPLAY", None)
+    # The desktop's libraries (D-Bus under SDL) keep blocks for the process's
+    # life; the leak check is the unit tests' business.
+    env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+    log = os.path.join(work, f"desk{scale}.log")
+    capture = os.path.join(work, f"capture{scale}.png")
+    desk = subprocess.Popen([os.path.join(bin_dir, "qxdesk"), "--log", log, "--capture", capture,
+                             "--print-texts"], env=env, stdout=subprocess.PIPE)
+    return desk, Log(log), capture
+
+
+def stable_match(work, capture, scale, keep=None):
+    return wait_for(lambda: os.path.exists(capture)
+                    and framebuffer_matches(work, capture, scale, keep), 15)
+
+
+def at(scale, point):
+    """A screen point as an X point inside the window."""
+    ox, oy = window_origin()
+    return str(ox + point[0] * scale + scale // 2), str(oy + point[1] * scale + scale // 2)
+
+
+def main():
+    bin_dir, out_dir = sys.argv[1], sys.argv[2]
+    missing = [t for t in TOOLS if not shutil.which(t)]
+    if missing or not os.path.exists(os.path.join(bin_dir, "qxdisplay_sdl.so")):
+        print("skipped: missing " + ", ".join(missing or ["qxdisplay_sdl.so"]))
+        return SKIP
+    server, display = start_xvfb()
+    os.environ["DISPLAY"] = display
+    # A key of the keymap types the character no US key makes, as on a
+    # person's keyboard; xdotool would otherwise map one for a moment, which
+    # races with the client's look-up.
+    x("xmodmap", "-e", "keycode 253 = odiaeresis Odiaeresis")
+    work = tempfile.mkdtemp(prefix="qxdisplay-")
+    try:
+        # Scale 1: the framebuffer, then real input and the clipboard.
+        desk, log, capture = run_desk(bin_dir, work, display, 1)
+        check(wait_for(lambda: "ready" in log.lines()), "qxdesk starts on the X server")
+        check(stable_match(work, capture, 1, os.path.join(out_dir, "display.png")),
+              "the X framebuffer equals the screen's capture (scale 1)")
+
+        pad = log.value("pad at ")
+        caption = log.value("caption at ")
+        click = (pad[0] + 30, pad[1] + 20)
+        x("xdotool", "mousemove", *at(1, click), "click", "1")
+        wait_for(lambda: any(l.startswith("lbuttondown") for l in log.lines()))
+        check(f'lbuttondown "Pad" 30 20' in log.lines(), "a click arrives at the pad's client point")
+
+        x("xdotool", "type", "--delay", "40", "Hello, w")
+        # On a loaded machine SDL has been seen to drop the press of this key
+        # before the platform hears of it: it is pressed again until it lands.
+        for _ in range(3):
+            x("xdotool", "key", "odiaeresis")
+            if wait_for(lambda: "char 0xF6" in log.lines(), 2):
+                break
+        x("xdotool", "type", "--delay", "40", "rld")
+        x("xdotool", "key", "ctrl+c")
+        check(wait_for(lambda: any(l.startswith("copied") for l in log.lines())),
+              "Ctrl+C copies the pad")
+        copied = wait_for(lambda: subprocess.run(["xclip", "-selection", "clipboard", "-o"],
+                                                 capture_output=True).stdout.decode() or None, 5)
+        check(copied == "Hello, wörld", f"xclip reads what qxdesk copied ({copied!r})")
+        if copied != "Hello, wörld":
+            print("\n".join(log.lines()))
+
+        # xclip stays behind to serve the selection: nothing waits for its output.
+        subprocess.run(["xclip", "-selection", "clipboard", "-i"], input="from X\nline ☃".encode(),
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        x("xdotool", "key", "ctrl+v")
+        wait_for(lambda: any(l.startswith("pasted") for l in log.lines()))
+        check('pasted "from X\r\nline ?"' in log.text(),
+              "qxdesk pastes xclip's text (LF to CR LF, ? for what cp1252 lacks)")
+
+        # A child dragged by its caption moves by the pointer's way.
+        x("xdotool", "mousemove", *at(1, caption), "mousedown", "1")
+        for step in range(1, 5):
+            x("xdotool", "mousemove", *at(1, (caption[0] + 25 * step, caption[1] + 12 * step)))
+        x("xdotool", "mouseup", "1")
+        moved = wait_for(lambda: 'moved "Shapes" 110 58' in log.lines())
+        check(moved, "the Shapes window moves by the drag: " +
+              str([l for l in log.lines() if l.startswith('moved "Shapes"')][-1:]))
+
+        # A menu chosen by mouse: its title, then its first item (Copy).
+        menu = log.value("file menu at ")
+        x("xdotool", "mousemove", *at(1, menu[:2]), "click", "1")
+        time.sleep(0.3)
+        x("xdotool", "mousemove", *at(1, (menu[0], menu[2] + 10)), "click", "1")
+        check(wait_for(lambda: "command 101" in log.lines(), 5), "the menu's item sends WM_COMMAND")
+
+        log.new()
+        for keys, expected, *leave in KEY_TABLE:
+            x("xdotool", "key", keys)
+            got = wait_for(lambda: (lambda lines: lines if len(lines) >= len(expected) else None)(
+                [l for l in log.lines()[log.seen:] if l.split(" ")[0] in KEY_LINES]), 5) or []
+            log.new()
+            check(sorted(got) == sorted(expected) and got[:2] == expected[:2],
+                  f"xdotool key {keys}: {got}")
+            if leave:  # a click on the pad leaves the menu bar
+                time.sleep(0.2)
+                x("xdotool", "mousemove", *at(1, click), "click", "1")
+                time.sleep(0.2)
+                log.new()
+
+        # Escape closes the menu, leaves the menu bar, then closes the desk.
+        for _ in range(4):
+            if desk.poll() is not None:
+                break
+            x("xdotool", "key", "Escape")
+            wait_for(lambda: desk.poll() is not None, 2)
+        out = desk.communicate(timeout=20)[0].decode("utf-8", "replace")
+        check(desk.returncode == 0, "Escape closes qxdesk")
+        check('pad text "Hello, wörldfrom X\r' in out, "the pad's text is printed on exit")
+
+        # Scale 2: the framebuffer is the capture enlarged twice.
+        desk, log, capture = run_desk(bin_dir, work, display, 2)
+        check(wait_for(lambda: "ready" in log.lines()), "qxdesk starts at scale 2")
+        check(stable_match(work, capture, 2), "the X framebuffer is the capture scaled by 2")
+        pad = log.value("pad at ")
+        x("xdotool", "mousemove", *at(2, (pad[0] + 7, pad[1] + 9)), "click", "1")
+        check(wait_for(lambda: 'lbuttondown "Pad" 7 9' in log.lines()),
+              "a click at scale 2 arrives at the screen point")
+        x("xdotool", "mousemove", *at(2, (pad[0] + 7, pad[1] + 9)), "key", "Escape")
+        desk.communicate(timeout=20)
+    finally:
+        for p in ("desk",):
+            proc = locals().get(p)
+            if proc and proc.poll() is None:
+                proc.kill()
+        server.terminate()
+        server.wait()
+        shutil.rmtree(work, ignore_errors=True)
+    if failures:
+        print(f"{len(failures)} failed")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,112 @@
+// The display's start-up and what the desktop hands the platform, without a
+// desktop: text at the clipboard's boundary, the close button, focus loss.
+#include "plat/display.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "plat/ui_input.h"
+#include "win/clipboard.h"
+#include "win/input.h"
+#include "window_log.h"
+
+namespace {
+
+using Display = qxtest::WindowLog;
+using Strings = std::vector<std::string>;
+
+TEST_F(Display, StartUpStaysHeadlessOrNamesWhatFailed) {
+    struct Case {
+        const char* value;  // nullptr: unset
+        const char* error;  // the start of the reason; "" when it starts
+    };
+    const Case cases[] = {
+        {nullptr, ""},
+        {"", ""},
+        {"headless", ""},
+        {"nosuch", "cannot load the display back end "},
+        {"../sdl", "no display back end is named \"../sdl\""},
+    };
+    for (const Case& c : cases) {
+        if (c.value)
+            setenv("QX_DISPLAY", c.value, 1);
+        else
+            unsetenv("QX_DISPLAY");
+        const std::string error = plat::TryStartDisplay("test");
+        EXPECT_EQ(error.substr(0, std::string(c.error).size()), c.error)
+            << (c.value ? c.value : "unset") << ": " << error;
+        EXPECT_FALSE(plat::DisplayLoaded());
+    }
+    unsetenv("QX_DISPLAY");
+}
+
+TEST_F(Display, DesktopTextBecomesClipboardText) {
+    struct Case {
+        std::string utf8, cp1252;  // the latter without its NUL
+    };
+    const Case cases[] = {
+        {"one\ntwo\n", "one\r\ntwo\r\n"},
+        {"kept\r\nas is", "kept\r\nas is"},
+        {"w\xC3\xB6rld \xE2\x82\xAC", "w\xF6rld \x80"},
+        {"snow \xE2\x98\x83 man", "snow ? man"},  // outside cp1252
+        {"cut\0here", "cut"},
+    };
+    for (const Case& c : cases) {
+        const std::string bytes = plat::DesktopTextToClipboard(c.utf8);
+        EXPECT_EQ(bytes, c.cp1252 + '\0') << c.utf8;
+    }
+    // At most 16 MB taken, cut before a character rather than inside one.
+    std::string huge(plat::kMaxDesktopClipboard - 1, 'a');
+    huge += "\xC3\xB6\xC3\xB6";
+    const std::string bytes = plat::DesktopTextToClipboard(huge);
+    EXPECT_EQ(bytes.size(), plat::kMaxDesktopClipboard);  // the 'a's and the NUL
+    EXPECT_EQ(bytes[bytes.size() - 2], 'a');
+}
+
+TEST_F(Display, ClipboardTextGoesToTheDesktopWithLineFeeds) {
+    EXPECT_EQ(plat::ClipboardTextToDesktop(std::string("a\r\nb\xF6\r", 6)), "a\nb\xC3\xB6\r");
+    EXPECT_EQ(plat::ClipboardTextToDesktop(std::string("end\0after", 9)), "end");
+}
+
+TEST_F(Display, CloseButtonClosesTheFirstTopLevelWindow) {
+    HWND main = Make("Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {0, 0, 200, 200});
+    Make("Owned", WS_POPUP | WS_VISIBLE, {10, 10, 50, 50}, main);
+    Make("Later", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {20, 20, 220, 220});
+    Take();
+    plat::DesktopCloseRequested();
+    Pump();
+    Strings closes;
+    for (const std::string& row : Take())
+        if (row.find("WM_CLOSE") != std::string::npos) closes.push_back(row);
+    EXPECT_EQ(closes, (Strings{"Main WM_CLOSE"}));
+}
+
+TEST_F(Display, LosingTheFocusReleasesEveryKeyAndButton) {
+    Make("W", WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
+    plat::KeyDown(VK_SHIFT);
+    plat::KeyDown('A');
+    plat::MouseDown(plat::MouseButton::Left, POINT{50, 50});
+    Pump();
+    ASSERT_LT(GetKeyState(VK_SHIFT), 0);
+    plat::DesktopFocusLost();
+    Pump();
+    for (int vk : {VK_SHIFT, static_cast<int>('A'), VK_LBUTTON}) {
+        EXPECT_GE(GetAsyncKeyState(vk), 0) << vk;
+        EXPECT_GE(GetKeyState(vk), 0) << vk;
+    }
+}
+
+TEST_F(Display, DesktopTextWithoutAKeyArrivesAsCharacters) {
+    HWND w = Make("W", WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
+    SetFocus(w);
+    Take();
+    plat::DesktopText("\xC3\xB6\xE2\x98\x83x");  // the snowman is dropped
+    Pump();
+    Strings chars;
+    for (const std::string& row : Take())
+        if (row.find("WM_CHAR") != std::string::npos) chars.push_back(row);
+    EXPECT_EQ(chars, (Strings{"W WM_CHAR(\xF6)", "W WM_CHAR(x)"}));
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+// qxdesk's windows, its log and its script.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "win/menus.h"
+#include "win/windows.h"
+
+namespace qxdesk {
+
+// ---- desk_log.cpp: one line per event a test looks for ----------------------
+// To the file given (flushed per line), else nowhere.
+void OpenLog(const std::string& linuxPath);
+void Log(const std::string& line);
+// The desk's cp1252 texts (Latin-1 characters) as UTF-8.
+std::string Utf8(const std::string& cp1252);
+// The input messages a test checks, as the loop takes them.
+void LogInput(const MSG& m);
+
+// ---- desk_windows.cpp ------------------------------------------------------------
+enum Command : UINT {
+    kCopy = 101,
+    kPaste = 102,
+    kExit = 103,
+    kShapes = 201,
+    kText = 202,
+    kBitmaps = 203,
+};
+
+// The frame with its menu bar and the children: shapes, text in every
+// face, bitmaps, and the pad that takes typed text.
+HWND CreateDesk();
+HWND Pad();
+// Where a test points: the pad's client origin, a point on the Shapes
+// window's caption and the File menu's title (its centre and bottom), in
+// screen points.
+void LogPlaces();
+// Every window's text ("class \"text\""), children under their parents.
+std::vector<std::string> WindowTexts();
+std::string PadText();
+
+// ---- desk_script.cpp -------------------------------------------------------------
+// Runs the script's lines, one each time the loop is idle (headless, on the
+// test clock); false when it cannot be read.
+bool StartScript(const std::string& linuxPath);
+
+}  // namespace qxdesk

@@ -1,0 +1,81 @@
+#include <cstdio>
+#include <memory>
+
+#include "desk.h"
+
+namespace qxdesk {
+namespace {
+
+std::FILE*& LogFile() {
+    static std::FILE* file = nullptr;
+    return file;
+}
+
+std::string Hex(unsigned value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%02X", value);
+    return text;
+}
+
+}  // namespace
+
+void OpenLog(const std::string& linuxPath) {
+    LogFile() = std::fopen(linuxPath.c_str(), "w");
+}
+
+std::string Utf8(const std::string& cp1252) {
+    // The desk's texts are Latin-1 characters.
+    std::string out;
+    for (char c : cp1252) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80) {
+            out += c;
+        } else {
+            out += static_cast<char>(0xC0 | (b >> 6));
+            out += static_cast<char>(0x80 | (b & 0x3F));
+        }
+    }
+    return out;
+}
+
+void Log(const std::string& line) {
+    if (std::FILE* f = LogFile()) {
+        std::fprintf(f, "%s\n", Utf8(line).c_str());
+        std::fflush(f);
+    }
+}
+
+void LogInput(const MSG& m) {
+    char name[64] = "";
+    if (m.hwnd) GetWindowTextA(m.hwnd, name, sizeof name);
+    switch (m.message) {
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+        case WM_KEYUP:
+        case WM_SYSKEYUP: {
+            static constexpr const char* kNames[] = {"keydown",    "keyup",    "char",   "deadchar",
+                                                     "syskeydown", "syskeyup", "syschar"};
+            const bool extended = (m.lParam >> 24) & 1;
+            Log(std::string(kNames[m.message - WM_KEYDOWN]) + " " +
+                Hex(static_cast<unsigned>(m.wParam)) + (extended ? " extended" : ""));
+            break;
+        }
+        case WM_CHAR:
+        case WM_SYSCHAR:
+            Log(std::string(m.message == WM_CHAR ? "char " : "syschar ") +
+                Hex(static_cast<unsigned>(m.wParam)));
+            break;
+        case WM_LBUTTONDOWN:
+            Log("lbuttondown \"" + std::string(name) + "\" " +
+                std::to_string(static_cast<short>(LOWORD(m.lParam))) + " " +
+                std::to_string(static_cast<short>(HIWORD(m.lParam))));
+            break;
+        case WM_NCLBUTTONDOWN:
+            Log("nclbuttondown \"" + std::string(name) + "\" " + std::to_string(m.wParam));
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace qxdesk

@@ -1,0 +1,291 @@
+// The frame, its menu bar and the children that draw.
+#include <cstring>
+#include <functional>
+
+#include "desk.h"
+
+namespace qxdesk {
+namespace {
+
+constexpr const char* kFrameClass = "QxDeskFrame";
+constexpr const char* kChildClass = "QxDeskChild";
+
+struct State {
+    HWND frame = nullptr;
+    HWND pad = nullptr;
+    std::string padText;
+    std::vector<std::string> textsAtClose;
+};
+
+State& Desk() {
+    static State s;
+    return s;
+}
+
+void PaintShapes(HDC dc) {
+    HBRUSH red = CreateSolidBrush(RGB(200, 40, 40));
+    HBRUSH blue = CreateSolidBrush(RGB(40, 60, 200));
+    HPEN green = CreatePen(PS_SOLID, 3, RGB(20, 150, 40));
+    HGDIOBJ oldBrush = SelectObject(dc, red);
+    HGDIOBJ oldPen = SelectObject(dc, green);
+    Rectangle(dc, 10, 10, 90, 70);
+    SelectObject(dc, blue);
+    Ellipse(dc, 100, 10, 190, 80);
+    RoundRect(dc, 10, 85, 110, 140, 20, 20);
+    const POINT star[] = {{150, 90}, {165, 140}, {125, 110}, {175, 110}, {135, 140}};
+    SelectObject(dc, GetStockObject(NULL_BRUSH));
+    Polygon(dc, star, 5);
+    MoveToEx(dc, 10, 150, nullptr);
+    LineTo(dc, 190, 150);
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    DeleteObject(red);
+    DeleteObject(blue);
+    DeleteObject(green);
+}
+
+void PaintText(HDC dc) {
+    static constexpr const char* kFaces[] = {"Arial",         "Times New Roman", "Courier New",
+                                             "MS Sans Serif", "Symbol",          "Wingdings"};
+    int y = 4;
+    for (const char* face : kFaces) {
+        HFONT font = CreateFontA(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0,
+                                 0, 0, 0, face);
+        HGDIOBJ old = SelectObject(dc, font);
+        const std::string line = std::string(face) + ": Hello, w\xF6rld 123";
+        TextOutA(dc, 6, y, line.c_str(), static_cast<int>(line.size()));
+        SelectObject(dc, old);
+        DeleteObject(font);
+        y += 20;
+    }
+}
+
+void PaintBitmaps(HDC dc) {
+    // An 8 x 8 chequer drawn into a bitmap, then copied and stretched.
+    HDC memory = CreateCompatibleDC(dc);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, 8, 8);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            SetPixel(memory, x, y, (x + y) % 2 ? RGB(250, 200, 0) : RGB(0, 90, 160));
+    BitBlt(dc, 10, 10, 8, 8, memory, 0, 0, SRCCOPY);
+    StretchBlt(dc, 30, 10, 64, 64, memory, 0, 0, 8, 8, SRCCOPY);
+    StretchBlt(dc, 110, 10, 64, 32, memory, 0, 0, 8, 8, NOTSRCCOPY);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    if (HBITMAP close = LoadBitmapA(nullptr, MAKEINTRESOURCE(OBM_CHECKBOXES))) {
+        HDC system = CreateCompatibleDC(dc);
+        HGDIOBJ before = SelectObject(system, close);
+        BitBlt(dc, 10, 90, 52, 39, system, 0, 0, SRCCOPY);
+        SelectObject(system, before);
+        DeleteDC(system);
+        DeleteObject(close);
+    }
+}
+
+void PaintPad(HWND w, HDC dc) {
+    RECT r;
+    GetClientRect(w, &r);
+    r.left += 4;
+    r.top += 4;
+    DrawTextA(dc, Desk().padText.c_str(), static_cast<int>(Desk().padText.size()), &r,
+              DT_LEFT | DT_WORDBREAK);
+}
+
+void CopyPad() {
+    const std::string& text = Desk().padText;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    if (!block) return;
+    std::memcpy(GlobalLock(block), text.c_str(), text.size() + 1);
+    GlobalUnlock(block);
+    if (!OpenClipboard(Desk().frame)) {
+        GlobalFree(block);
+        return;
+    }
+    EmptyClipboard();
+    SetClipboardData(CF_TEXT, block);
+    CloseClipboard();
+    Log("copied \"" + text + "\"");
+}
+
+void PastePad() {
+    if (!OpenClipboard(Desk().frame)) return;
+    std::string text;
+    if (HANDLE data = GetClipboardData(CF_TEXT)) {
+        if (const char* p = static_cast<const char*>(GlobalLock(data))) {
+            text.assign(p, strnlen(p, GlobalSize(data)));
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    Desk().padText += text;
+    InvalidateRect(Desk().pad, nullptr, TRUE);
+    Log("pasted \"" + text + "\"");
+}
+
+LRESULT CALLBACK ChildProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(w, &ps);
+            const UINT id = static_cast<UINT>(GetWindowLongA(w, GWL_ID));
+            if (id == kShapes) PaintShapes(dc);
+            if (id == kText) PaintText(dc);
+            if (id == kBitmaps) PaintBitmaps(dc);
+            if (w == Desk().pad) PaintPad(w, dc);
+            EndPaint(w, &ps);
+            return 0;
+        }
+        case WM_MOUSEACTIVATE:
+            SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+            break;
+        case WM_LBUTTONDOWN:
+            if (w == Desk().pad) SetFocus(w);
+            return 0;
+        case WM_CHAR:
+            if (w != Desk().pad) break;
+            if (wParam == 3) {
+                CopyPad();
+            } else if (wParam == 0x1B) {
+                PostMessageA(GetParent(w), WM_CLOSE, 0, 0);
+            } else if (wParam == 0x16) {
+                PastePad();
+            } else if (wParam == '\b') {
+                if (!Desk().padText.empty()) Desk().padText.pop_back();
+            } else if (wParam >= ' ' || wParam == '\r') {
+                Desk().padText += static_cast<char>(wParam);
+            }
+            InvalidateRect(w, nullptr, TRUE);
+            return 0;
+        case WM_MOVE: {
+            char name[64] = "";
+            GetWindowTextA(w, name, sizeof name);
+            RECT r;
+            GetWindowRect(w, &r);
+            POINT at{r.left, r.top};
+            ScreenToClient(GetParent(w), &at);
+            Log("moved \"" + std::string(name) + "\" " + std::to_string(at.x) + " " +
+                std::to_string(at.y));
+            break;
+        }
+        default:
+            break;
+    }
+    return DefWindowProcA(w, message, wParam, lParam);
+}
+
+LRESULT CALLBACK FrameProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_COMMAND:
+            Log("command " + std::to_string(LOWORD(wParam)));
+            if (LOWORD(wParam) == kCopy) CopyPad();
+            if (LOWORD(wParam) == kPaste) PastePad();
+            if (LOWORD(wParam) == kExit) DestroyWindow(w);
+            return 0;
+        case WM_CLOSE:
+            Log("close");
+            Desk().textsAtClose = WindowTexts();
+            DestroyWindow(w);
+            return 0;
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        default:
+            return DefWindowProcA(w, message, wParam, lParam);
+    }
+}
+
+HMENU MenuBar() {
+    HMENU file = CreatePopupMenu();
+    AppendMenuA(file, MF_STRING, kCopy, "&Copy\tCtrl+C");
+    AppendMenuA(file, MF_STRING, kPaste, "&Paste\tCtrl+V");
+    AppendMenuA(file, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(file, MF_STRING, kExit, "E&xit");
+    HMENU window = CreatePopupMenu();
+    AppendMenuA(window, MF_STRING, kShapes, "&Shapes");
+    AppendMenuA(window, MF_STRING, kText, "&Text");
+    AppendMenuA(window, MF_STRING, kBitmaps, "&Bitmaps");
+    HMENU bar = CreateMenu();
+    AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
+    AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(window), "&Window");
+    return bar;
+}
+
+HWND Child(HWND frame, const char* title, UINT id, int x, int y, int width, int height,
+           DWORD style) {
+    return CreateWindowExA(0, kChildClass, title, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style,
+                           x, y, width, height, frame,
+                           reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), nullptr, nullptr);
+}
+
+void CollectTexts(HWND w, int depth, std::vector<std::string>& out) {
+    char cls[64] = "", text[256] = "";
+    GetClassNameA(w, cls, sizeof cls);
+    GetWindowTextA(w, text, sizeof text);
+    out.push_back(std::string(static_cast<size_t>(depth) * 2, ' ') + cls + " \"" + text + "\"");
+    for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        CollectTexts(c, depth + 1, out);
+}
+
+}  // namespace
+
+HWND CreateDesk() {
+    WNDCLASSA frame{};
+    frame.lpfnWndProc = FrameProc;
+    frame.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    frame.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
+    frame.lpszClassName = kFrameClass;
+    RegisterClassA(&frame);
+    WNDCLASSA child = frame;
+    child.lpfnWndProc = ChildProc;
+    child.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    child.lpszClassName = kChildClass;
+    RegisterClassA(&child);
+
+    State& s = Desk();
+    s.frame = CreateWindowExA(0, kFrameClass, "qxdesk", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0,
+                              640, 480, nullptr, MenuBar(), nullptr, nullptr);
+    constexpr DWORD kMovable = WS_CAPTION | WS_THICKFRAME;
+    Child(s.frame, "Shapes", kShapes, 10, 10, 210, 200, kMovable);
+    Child(s.frame, "Text", kText, 240, 10, 360, 170, kMovable);
+    Child(s.frame, "Bitmaps", kBitmaps, 10, 230, 210, 150, kMovable);
+    s.pad = Child(s.frame, "Pad", 300, 240, 200, 360, 180, WS_BORDER);
+    ShowWindow(s.frame, SW_SHOW);
+    UpdateWindow(s.frame);
+    SetFocus(s.pad);
+    return s.frame;
+}
+
+void LogPlaces() {
+    POINT pad{0, 0};
+    ClientToScreen(Desk().pad, &pad);
+    Log("pad at " + std::to_string(pad.x) + " " + std::to_string(pad.y));
+    RECT title;
+    if (GetMenuItemRect(Desk().frame, GetMenu(Desk().frame), 0, &title))
+        Log("file menu at " + std::to_string((title.left + title.right) / 2) + " " +
+            std::to_string((title.top + title.bottom) / 2) + " " + std::to_string(title.bottom));
+    HWND shapes = GetDlgItem(Desk().frame, kShapes);
+    RECT r;
+    GetWindowRect(shapes, &r);
+    Log("caption at " + std::to_string((r.left + r.right) / 2) + " " +
+        std::to_string(r.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2));
+}
+
+HWND Pad() {
+    return Desk().pad;
+}
+
+std::string PadText() {
+    return Desk().padText;
+}
+
+std::vector<std::string> WindowTexts() {
+    if (!IsWindow(Desk().frame)) return Desk().textsAtClose;
+    std::vector<std::string> out;
+    CollectTexts(Desk().frame, 0, out);
+    out.push_back("pad text \"" + Desk().padText + "\"");
+    return out;
+}
+
+}  // namespace qxdesk

@@ -1,0 +1,80 @@
+// qxdesk [--script FILE] [--log FILE] [--capture FILE.png] [--print-texts]
+// A frame with a menu bar and children that draw shapes, text in every face
+// and bitmaps, and a pad that takes typed text. Shown by the display named
+// by $QX_DISPLAY (headless otherwise); --script runs headless. --log writes
+// the input and commands a test checks; --capture keeps the screen's image
+// up to date in a PNG file (for comparing with the desktop's); --print-texts
+// prints every window's text on exit. Escape in the pad closes the desk.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "desk.h"
+#include "plat/control.h"
+#include "plat/display.h"
+#include "plat/ui.h"
+
+namespace {
+
+std::string& CapturePath() {
+    static std::string path;
+    return path;
+}
+
+// Writes the screen when it changed (through a temporary name, so that a
+// reader never sees half a file).
+void CALLBACK CaptureTick(HWND, UINT, UINT_PTR, DWORD) {
+    static plat::Image last;
+    auto image = plat::CaptureScreen();
+    if (!image || *image == last) return;
+    last = *image;
+    const std::string temporary = CapturePath() + ".part.png";
+    if (image->WritePng(temporary)) std::filesystem::rename(temporary, CapturePath());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string script, log;
+    bool printTexts = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool more = i + 1 < argc;
+        if (arg == "--script" && more) {
+            script = argv[++i];
+        } else if (arg == "--log" && more) {
+            log = argv[++i];
+        } else if (arg == "--capture" && more) {
+            CapturePath() = argv[++i];
+        } else if (arg == "--print-texts") {
+            printTexts = true;
+        } else {
+            std::fprintf(stderr,
+                         "usage: qxdesk [--script FILE] [--log FILE] [--capture FILE.png] "
+                         "[--print-texts]\n");
+            return 2;
+        }
+    }
+    if (!log.empty()) qxdesk::OpenLog(log);
+    if (script.empty()) plat::StartDisplay("qxdesk");
+    qxdesk::CreateDesk();
+    if (!script.empty() && !qxdesk::StartScript(script)) {
+        std::fprintf(stderr, "qxdesk: cannot read %s\n", script.c_str());
+        return 2;
+    }
+    if (!CapturePath().empty()) SetTimer(nullptr, 0, 100, CaptureTick);
+    qxdesk::LogPlaces();
+    qxdesk::Log("ready");
+    MSG m;
+    while (GetMessageA(&m, nullptr, 0, 0) > 0) {
+        qxdesk::LogInput(m);
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+    }
+    if (printTexts)
+        for (const std::string& line : qxdesk::WindowTexts())
+            std::printf("%s\n", qxdesk::Utf8(line).c_str());
+    plat::StopDisplay();
+    return 0;
+}
