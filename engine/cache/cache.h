@@ -18,7 +18,7 @@ namespace engine {
 struct BlockDesc {
     int32_t older;      // use order: next less recently used, -1 none
     int32_t newer;      // next more recently used, -1 none
-    int32_t hashNext;   // next in the hash bucket (the free list when unused), -1 none
+    int32_t hashNext;   // next on the free list while unused, -1 none (bound: bucketLinks)
     int32_t dirtyPrev;  // dirty list, in the order blocks became dirty, -1 none
     int32_t dirtyNext;
     bool dirty;

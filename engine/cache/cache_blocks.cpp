@@ -109,13 +109,6 @@ bool Matches(int32_t i, const FileRecord* file, uint32_t n) {
     return i != kNone && cache.descs[i].file == file && cache.descs[i].block == n;
 }
 
-int32_t FindCached(const FileRecord* file, uint32_t n) {
-    const int32_t bucket = static_cast<int32_t>((file->fileNumber + n) & (kBucketCount - 1));
-    for (int32_t i = cache.buckets[bucket]; i != kNone; i = cache.descs[i].hashNext)
-        if (Matches(i, file, n)) return i;
-    return kNone;
-}
-
 // Reading ahead. A miss on the block just after the blocks the previous
 // miss read (a walk along a chain laid out in order, as a load in key order
 // leaves it) reads the following blocks with the same call, as long as they

@@ -6,6 +6,7 @@
 namespace engine {
 
 CacheState cache;
+BucketLink bucketLinks[kMaxBuffers];
 uint32_t blockRebinds = 0;
 BlockDesc* newestBlock = nullptr;
 BlockDesc* secondBlock = nullptr;
@@ -57,15 +58,15 @@ void UseListPushNewest(int32_t i) {
 
 void BucketRemove(int32_t i) {
     int32_t* link = &cache.buckets[BucketOf(cache.descs[i])];
-    while (*link != kNone && *link != i) link = &cache.descs[*link].hashNext;
+    while (*link != kNone && *link != i) link = &bucketLinks[*link].next;
     QX_ASSERT(*link == i);  // a bound descriptor is in its bucket
-    if (*link == i) *link = cache.descs[i].hashNext;
-    cache.descs[i].hashNext = kNone;
+    if (*link == i) *link = bucketLinks[i].next;
+    bucketLinks[i].next = kNone;
 }
 
 void BucketInsert(int32_t i) {
     int32_t& head = cache.buckets[BucketOf(cache.descs[i])];
-    cache.descs[i].hashNext = head;
+    bucketLinks[i] = {cache.descs[i].block, head};
     head = i;
 }
 

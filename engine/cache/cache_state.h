@@ -15,6 +15,15 @@ constexpr int32_t kMinBuffers = 14;
 constexpr int32_t kMaxBuffers = 0x7FFF;
 constexpr int32_t kBytesPerBuffer = 1124;  // 1024 for the buffer, 100 for its descriptor
 
+// A bound descriptor's place in its bucket's chain, kept apart from the
+// descriptors: a chain walk reads these small entries (several to a cache
+// line) and compares block numbers, and touches a descriptor only to
+// confirm its file once the number matches.
+struct BucketLink {
+    uint32_t block;  // the descriptor's block number while it is bound
+    int32_t next;    // next descriptor in the bucket, kNone at the end
+};
+
 struct CacheState {
     int32_t* buckets = nullptr;  // kBucketCount heads (global heap block)
     BlockDesc* descs = nullptr;  // capacity descriptors (global heap block)
@@ -34,10 +43,20 @@ struct CacheState {
 };
 
 extern CacheState cache;
+// By descriptor index; meaningful for bound descriptors only.
+extern BucketLink bucketLinks[kMaxBuffers];
 
 inline int32_t IndexOf(const BlockDesc* d) {
     QX_ASSERT(d >= cache.descs && d < cache.descs + cache.capacity);
     return static_cast<int32_t>(d - cache.descs);
+}
+
+// The descriptor holding block n of the file, or kNone.
+inline int32_t FindCached(const FileRecord* file, uint32_t n) {
+    const int32_t bucket = static_cast<int32_t>((file->fileNumber + n) & (kBucketCount - 1));
+    for (int32_t i = cache.buckets[bucket]; i != kNone; i = bucketLinks[i].next)
+        if (bucketLinks[i].block == n && cache.descs[i].file == file) return i;
+    return kNone;
 }
 
 // List operations on descriptor indices.
