@@ -8,6 +8,7 @@
 #include "user/dialog_create.h"
 #include "user/dialog_modal.h"
 #include "user/dialog_state.h"
+#include "user/dialog_template.h"
 #include "win/errors.h"
 #include "win/frames.h"
 #include "win/icons.h"
@@ -156,22 +157,6 @@ INT_PTR CALLBACK MessageBoxProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     }
 }
 
-// An empty DIALOG template: the box's frame and caption, no controls.
-std::vector<BYTE> EmptyTemplate(DWORD style, const char* caption) {
-    std::vector<BYTE> t;
-    auto dword = [&](DWORD v) {
-        for (int i = 0; i < 4; ++i) t.push_back(static_cast<BYTE>(v >> (8 * i)));
-    };
-    dword(style);
-    dword(0);
-    t.insert(t.end(), 2 + 4 * 2, 0);  // no items, x, y, cx, cy
-    t.push_back(0);                   // no menu
-    t.push_back(0);                   // the dialog class
-    for (const char* p = caption; *p; ++p) t.push_back(static_cast<BYTE>(*p));
-    t.push_back(0);
-    return t;
-}
-
 std::vector<HWND> ThreadWindows() {
     std::vector<HWND> out;
     EnumWindows(
@@ -196,8 +181,11 @@ int WINAPI MessageBoxExA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType,
     while (owner && (GetWindowLongA(owner, GWL_STYLE) & WS_CHILD)) owner = GetParent(owner);
     const Box box{lpText ? lpText : "", uType};
     const char* caption = lpCaption ? lpCaption : "Error";
-    const std::vector<BYTE> tmpl =
-        EmptyTemplate(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, caption);
+    // An empty template: the box's frame and caption; the controls come later.
+    DialogTemplate empty;
+    empty.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    empty.caption = caption;
+    const std::vector<BYTE> tmpl = WriteDialogTemplate(empty);
     DWORD exStyle = 0;
     if (uType & (MB_TOPMOST | MB_SYSTEMMODAL)) exStyle |= WS_EX_TOPMOST;
     std::vector<HWND> disable;
