@@ -249,6 +249,18 @@ int WidestLine(HWND w, const Edit& e) {
     return widest;
 }
 
+// A bar from 0 to `last`, greyed rather than hidden with nothing to scroll.
+void SetBar(HWND w, int bar, int last, int page, int pos) {
+    const SCROLLINFO si{sizeof si,
+                        SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL,
+                        0,
+                        last,
+                        static_cast<UINT>(page),
+                        pos,
+                        0};
+    SetScrollInfo(w, bar, &si, TRUE);
+}
+
 // The bars follow the view: the vertical one counts lines (the page is the
 // lines shown, the position the first line shown), the horizontal one
 // pixels (the page is the formatting width, the position the offset). They
@@ -259,26 +271,12 @@ void UpdateBars(HWND w, const Edit& e) {
     if (bars & WS_VSCROLL) {
         const int visible = VisibleLines(w, e);
         const int lines = std::max(static_cast<int>(e.lines.size()), e.firstLine + visible);
-        const SCROLLINFO si{sizeof si,
-                            SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL,
-                            0,
-                            lines - 1,
-                            static_cast<UINT>(visible),
-                            e.firstLine,
-                            0};
-        SetScrollInfo(w, SB_VERT, &si, TRUE);
+        SetBar(w, SB_VERT, lines - 1, visible, e.firstLine);
     }
     if (bars & WS_HSCROLL) {
         const int room = std::max(1, static_cast<int>(e.format.right - e.format.left));
         const int widest = std::max(WidestLine(w, e), e.xOffset + room);
-        const SCROLLINFO si{sizeof si,
-                            SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL,
-                            0,
-                            widest - 1,
-                            static_cast<UINT>(room),
-                            e.xOffset,
-                            0};
-        SetScrollInfo(w, SB_HORZ, &si, TRUE);
+        SetBar(w, SB_HORZ, widest - 1, room, e.xOffset);
     }
 }
 
