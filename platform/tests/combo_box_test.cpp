@@ -2,6 +2,7 @@
 // notifications, the keys, the edit part and owner drawing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -73,8 +74,21 @@ TEST_F(ComboBoxes, DropDownListOpensWithF4AndAClickedItemEndsIt) {
     EXPECT_EQ(GetFocus(), combo);
 }
 
+// What a combo box hears from its own list, by subclassing it.
+WNDPROC comboProc = nullptr;
+std::vector<int> fromList;
+LRESULT CALLBACK ListSpy(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    char cls[32] = {};
+    if (m == WM_COMMAND && lp) GetClassNameA(reinterpret_cast<HWND>(lp), cls, sizeof cls);
+    if (std::string(cls) == "ComboLBox") fromList.push_back(static_cast<SHORT>(HIWORD(wp)));
+    return CallWindowProcA(comboProc, w, m, wp, lp);
+}
+
 TEST_F(ComboBoxes, EscapeCancelsAndKeepsTheOldSelection) {
     HWND combo = MakeCombo(CBS_DROPDOWNLIST);
+    fromList.clear();
+    comboProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(combo, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ListSpy)));
     SendMessageA(combo, CB_SETCURSEL, 1, 0);
     SetFocus(combo);
     plat::KeyDown(VK_MENU);
@@ -90,6 +104,14 @@ TEST_F(ComboBoxes, EscapeCancelsAndKeepsTheOldSelection) {
                                                  CBN_SELENDCANCEL, CBN_CLOSEUP}));
     EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 1);
     EXPECT_FALSE(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0));
+    // The list itself told the combo box that its selection was cancelled;
+    // a list closed with Enter does not.
+    EXPECT_EQ(std::count(fromList.begin(), fromList.end(), LBN_SELCANCEL), 1);
+    Press(VK_F4);
+    Press(VK_RETURN);
+    PumpUntilIdle();
+    EXPECT_EQ(Notifications(), (std::vector<int>{CBN_DROPDOWN, CBN_SELENDOK, CBN_CLOSEUP}));
+    EXPECT_EQ(std::count(fromList.begin(), fromList.end(), LBN_SELCANCEL), 1);
 }
 
 TEST_F(ComboBoxes, ClosedDropDownListTakesArrowsAndTypeAhead) {

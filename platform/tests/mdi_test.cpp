@@ -10,6 +10,7 @@
 #include "qxtest/desktop.h"
 #include "win/frames.h"
 #include "win/input.h"
+#include "win/list_boxes.h"
 #include "win/metrics.h"
 
 namespace {
@@ -236,15 +237,46 @@ TEST_F(Mdi, KeysAndBarButtonsActOnTheActiveChild) {
 TEST_F(Mdi, TheWindowMenuNamesNineAndMore) {
     std::vector<HWND> children;
     for (int i = 1; i <= 10; ++i) children.push_back(Child(("Doc" + std::to_string(i)).c_str()));
+    // The newest, active, child is beyond the ninth: it takes the ninth entry.
+    EXPECT_EQ(Item(windowMenu, 10), "&9 Doc10");
+    EXPECT_EQ(GetDlgCtrlID(children[9]), static_cast<int>(kFirstChild + 8));
     SendMessageA(theClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(children[3]), 0);
     // "&Tile", the separator, nine children, "&More Windows...".
     ASSERT_EQ(GetMenuItemCount(windowMenu), 12);
     EXPECT_EQ(Item(windowMenu, 2), "&1 Doc1");
-    EXPECT_EQ(Item(windowMenu, 10), "&9 Doc9");
+    EXPECT_EQ(Item(windowMenu, 10), "&9 Doc10");
     EXPECT_EQ(Item(windowMenu, 11), "&More Windows...");
     for (UINT i = 0; i < 9; ++i)
         EXPECT_EQ((GetMenuState(windowMenu, kFirstChild + i, MF_BYCOMMAND) & MF_CHECKED) != 0,
                   i == 3);
+
+    // "More Windows..." lists every child, the active one selected; Escape
+    // changes nothing, OK activates the child chosen.
+    const auto moreWindows = [&] {
+        SendMessageA(frame, WM_COMMAND, kFirstChild + 9, 0);
+        PumpUntilIdle();
+    };
+    Expect("Select Window", [&](HWND) { Press(VK_ESCAPE); });
+    moreWindows();
+    EXPECT_EQ(Active(), children[3]);
+    Expect("Select Window", [&](HWND dlg) {
+        EXPECT_FALSE(IsWindowEnabled(frame));
+        HWND list = FindWindowExA(dlg, nullptr, "ListBox", nullptr);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 10);
+        EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 3);
+        char last[32] = {};
+        SendMessageA(list, LB_GETTEXT, 9, reinterpret_cast<LPARAM>(last));
+        EXPECT_STREQ(last, "Doc9");
+        Press(VK_END);
+        Press(VK_RETURN);
+    });
+    moreWindows();
+    EXPECT_TRUE(AllExpectationsMet());
+    EXPECT_TRUE(IsWindowEnabled(frame));
+    EXPECT_EQ(Active(), children[8]);
+    EXPECT_EQ(Item(windowMenu, 10), "&9 Doc9");
+    EXPECT_TRUE(GetMenuState(windowMenu, kFirstChild + 8, MF_BYCOMMAND) & MF_CHECKED);
 }
 
 TEST_F(Mdi, TilingAndCascading) {

@@ -134,7 +134,11 @@ void Close(Combo& c, bool accept) {
         ShowSelection(c);
     }
     c.closing = false;
-    Notify(c, accept ? CBN_SELENDOK : CBN_SELENDCANCEL);
+    // A cancelled list says so itself; its LBN_SELCANCEL becomes CBN_SELENDCANCEL.
+    if (accept)
+        Notify(c, CBN_SELENDOK);
+    else
+        NotifySelectionCancelled(c.list);
     Notify(c, CBN_CLOSEUP);
     RECT b = ButtonRect(c);
     InvalidateRect(c.hwnd, &b, FALSE);
@@ -439,6 +443,7 @@ void PartNotice(Combo& c, WPARAM wp) {
         Notify(c, CBN_SELCHANGE);
     }
     if (code == LBN_DBLCLK) Notify(c, CBN_DBLCLK);
+    if (code == LBN_SELCANCEL) Notify(c, CBN_SELENDCANCEL);
 }
 
 }  // namespace

@@ -134,3 +134,62 @@ std::optional<DialogTemplate> ReadDialogTemplate(const BYTE* bytes, size_t size)
 }
 
 }  // namespace plat::user
+
+namespace plat::user {
+namespace {
+
+class Writer {
+  public:
+    void Word(WORD v) {
+        out_.push_back(static_cast<BYTE>(v));
+        out_.push_back(static_cast<BYTE>(v >> 8));
+    }
+    void Dword(DWORD v) {
+        Word(static_cast<WORD>(v));
+        Word(static_cast<WORD>(v >> 16));
+    }
+    void Sz(const std::string& s) {
+        out_.insert(out_.end(), s.begin(), s.end());
+        out_.push_back(0);
+    }
+    void SzOrOrd(const NameOrOrdinal& n) {
+        if (!n.isOrdinal) return Sz(n.text);
+        out_.push_back(0xFF);
+        Word(n.ordinal);
+    }
+    void Bytes(const std::vector<BYTE>& b) { out_.insert(out_.end(), b.begin(), b.end()); }
+    std::vector<BYTE> Take() { return std::move(out_); }
+
+  private:
+    std::vector<BYTE> out_;
+};
+
+}  // namespace
+
+std::vector<BYTE> WriteDialogTemplate(const DialogTemplate& t) {
+    Writer w;
+    w.Dword(t.style);
+    w.Dword(t.exStyle);
+    w.Word(static_cast<WORD>(t.items.size()));
+    for (short v : {t.x, t.y, t.cx, t.cy}) w.Word(static_cast<WORD>(v));
+    w.SzOrOrd(t.menu);
+    w.SzOrOrd(t.cls);
+    w.Sz(t.caption);
+    if (t.style & kSetFont) {
+        w.Word(t.pointSize);
+        w.Sz(t.face);
+    }
+    for (const DialogItem& item : t.items) {
+        w.Dword(item.style);
+        w.Dword(item.exStyle);
+        for (short v : {item.x, item.y, item.cx, item.cy}) w.Word(static_cast<WORD>(v));
+        w.Word(static_cast<WORD>(item.id));
+        w.SzOrOrd(item.cls);
+        w.SzOrOrd(item.text);
+        w.Word(static_cast<WORD>(item.data.size()));
+        w.Bytes(item.data);
+    }
+    return w.Take();
+}
+
+}  // namespace plat::user

@@ -45,6 +45,11 @@ struct DialogTemplate {
 // announces (a text without its terminator, fewer items than it counts).
 std::optional<DialogTemplate> ReadDialogTemplate(const BYTE* bytes, size_t size);
 
+// The classic (not extended) layout of `t`, as ReadDialogTemplate reads it:
+// the system's own dialogs are built in memory this way. An ordinal name
+// that is empty text writes as the empty string.
+std::vector<BYTE> WriteDialogTemplate(const DialogTemplate& t);
+
 // The class ordinals of the templates' items.
 const char* ClassOfOrdinal(WORD ordinal);  // nullptr for an unknown one
 

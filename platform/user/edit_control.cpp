@@ -16,6 +16,7 @@
 #include "win/input.h"
 #include "win/memory.h"
 #include "win/mul_div.h"
+#include "win/scroll_bars.h"
 #include "win/sound.h"
 #include "win/system_colours.h"
 
@@ -50,6 +51,7 @@ struct Edit {
     int leftMargin = 0, rightMargin = 0;
     int xOffset = 0;    // pixels scrolled to the left
     int firstLine = 0;  // the top line shown
+    DWORD bars = 0;     // WS_VSCROLL / WS_HSCROLL as created
     int goalX = -1;     // the column Up and Down keep
     std::vector<Line> lines;
     std::vector<INT> tabs;  // pixels
@@ -77,6 +79,10 @@ bool Multi(HWND w) {
 bool Wraps(HWND w) {
     const LONG s = StyleOf(w);
     return (s & ES_MULTILINE) && !(s & (ES_AUTOHSCROLL | WS_HSCROLL));
+}
+// Bars only serve a multi-line control.
+DWORD Bars(HWND w, const Edit& e) {
+    return Multi(w) ? e.bars : 0;
 }
 
 // A DC with the control's font, released when it goes.
@@ -233,12 +239,54 @@ void PlaceCaret(HWND w, const Edit& e) {
     SetCaretPos(p.x, p.y);
 }
 
-void Redraw(HWND w) {
-    InvalidateRect(w, nullptr, TRUE);
+// The widest line in pixels, for the horizontal bar's range.
+int WidestLine(HWND w, const Edit& e) {
+    FontDc fdc(w, e.font);
+    const std::string shown = Shown(w, e);
+    int widest = 0;
+    for (const Line& line : e.lines)
+        widest = std::max(widest, Width(fdc.dc(), e, shown.data() + line.start, line.length));
+    return widest;
 }
 
-// Scrolls so that the caret shows; EN_HSCROLL / EN_VSCROLL are for the
-// scroll bars, not for this.
+// A bar from 0 to `last`, greyed rather than hidden with nothing to scroll.
+void SetBar(HWND w, int bar, int last, int page, int pos) {
+    const SCROLLINFO si{sizeof si,
+                        SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL,
+                        0,
+                        last,
+                        static_cast<UINT>(page),
+                        pos,
+                        0};
+    SetScrollInfo(w, bar, &si, TRUE);
+}
+
+// The bars follow the view: the vertical one counts lines (the page is the
+// lines shown, the position the first line shown), the horizontal one
+// pixels (the page is the formatting width, the position the offset). They
+// stay when there is nothing to scroll, greyed, so the client area and with
+// it the wrapping never change under the text.
+void UpdateBars(HWND w, const Edit& e) {
+    const DWORD bars = Bars(w, e);
+    if (bars & WS_VSCROLL) {
+        const int visible = VisibleLines(w, e);
+        const int lines = std::max(static_cast<int>(e.lines.size()), e.firstLine + visible);
+        SetBar(w, SB_VERT, lines - 1, visible, e.firstLine);
+    }
+    if (bars & WS_HSCROLL) {
+        const int room = std::max(1, static_cast<int>(e.format.right - e.format.left));
+        const int widest = std::max(WidestLine(w, e), e.xOffset + room);
+        SetBar(w, SB_HORZ, widest - 1, room, e.xOffset);
+    }
+}
+
+void Redraw(HWND w) {
+    InvalidateRect(w, nullptr, TRUE);
+    const auto it = Edits().find(w);
+    if (it != Edits().end()) UpdateBars(w, it->second);
+}
+
+// Scrolls so that the caret shows.
 void ShowCaretPlace(HWND w, Edit& e) {
     bool moved = false;
     if (Multi(w)) {
@@ -674,6 +722,71 @@ LRESULT LineLengthAt(const Edit& e, int pos) {
     return (e.SelStart() - first.start) + std::max(0, last.start + last.length - e.SelEnd());
 }
 
+int AverageCharWidth(HWND w, const Edit& e) {
+    FontDc fdc(w, e.font);
+    TEXTMETRICA tm{};
+    GetTextMetricsA(fdc.dc(), &tm);
+    return std::max(1, static_cast<int>(tm.tmAveCharWidth));
+}
+
+// WM_VSCROLL / WM_HSCROLL of the control's own bars (SB_ codes; `thumb` is
+// the thumb's position for SB_THUMBTRACK and SB_THUMBPOSITION). The arrows
+// and the track tell the parent with EN_VSCROLL / EN_HSCROLL before the view
+// moves; the thumb does not.
+void BarScroll(HWND w, Edit& e, bool vertical, int code, int thumb) {
+    if (!Multi(w)) return;
+    const int room = std::max(1, static_cast<int>(e.format.right - e.format.left));
+    const int page = vertical ? VisibleLines(w, e) : room;
+    const int step = vertical ? 1 : AverageCharWidth(w, e);
+    const int now = vertical ? e.firstLine : e.xOffset;
+    const int end = vertical ? static_cast<int>(e.lines.size()) : WidestLine(w, e);
+    const int most = std::max({0, end - page, now});
+    int to = now;
+    switch (code) {
+        case SB_LINEUP:
+            to = now - step;
+            break;
+        case SB_LINEDOWN:
+            to = now + step;
+            break;
+        case SB_PAGEUP:
+            to = now - page;
+            break;
+        case SB_PAGEDOWN:
+            to = now + page;
+            break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION:
+            to = thumb;
+            break;
+        case SB_TOP:
+            to = 0;
+            break;
+        case SB_BOTTOM:
+            to = std::max(0, end - page);
+            break;
+        default:
+            return;
+    }
+    if (code <= SB_PAGEDOWN) NotifyParent(w, vertical ? EN_VSCROLL : EN_HSCROLL);
+    if (Edits().find(w) == Edits().end()) return;  // the parent destroyed it
+    to = std::clamp(to, 0, most);
+    if (to == now) return;
+    (vertical ? e.firstLine : e.xOffset) = to;
+    Redraw(w);
+    PlaceCaret(w, e);
+}
+
+// A key that moved the view tells the parent, as a click on the bars does.
+void NotifyKeyedScroll(HWND w, int lineBefore, int xBefore) {
+    const auto it = Edits().find(w);
+    if (it == Edits().end()) return;
+    const bool vertical = it->second.firstLine != lineBefore;
+    const bool horizontal = it->second.xOffset != xBefore;
+    if (vertical) NotifyParent(w, EN_VSCROLL);
+    if (horizontal && IsWindow(w)) NotifyParent(w, EN_HSCROLL);  // the first may destroy it
+}
+
 }  // namespace
 
 LRESULT CALLBACK EditProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
@@ -683,9 +796,11 @@ LRESULT CALLBACK EditProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
             const auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lp);
             if (cs->style & ES_PASSWORD) e.passwordChar = '*';
             if (cs->style & WS_BORDER) e.leftMargin = e.rightMargin = 1;
+            e.bars = static_cast<DWORD>(cs->style) & (WS_VSCROLL | WS_HSCROLL);
             DefaultFormat(w, e);
             e.text = cs->lpszName ? cs->lpszName : "";
             Layout(w, e);
+            UpdateBars(w, e);
             return 0;
         }
         case WM_NCDESTROY:
@@ -769,11 +884,33 @@ LRESULT CALLBACK EditProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         }
         case WM_KEYDOWN:
-            KeyDown(w, e, static_cast<int>(wp));
+        case WM_CHAR: {
+            const int lineBefore = e.firstLine, xBefore = e.xOffset;
+            if (msg == WM_KEYDOWN)
+                KeyDown(w, e, static_cast<int>(wp));
+            else
+                Char(w, e, static_cast<char>(wp));
+            NotifyKeyedScroll(w, lineBefore, xBefore);
             return 0;
-        case WM_CHAR:
-            Char(w, e, static_cast<char>(wp));
+        }
+        case WM_VSCROLL:
+        case WM_HSCROLL:
+            BarScroll(w, e, msg == WM_VSCROLL, LOWORD(wp), HIWORD(wp));
             return 0;
+        case WM_MOUSEWHEEL: {
+            // Three lines a notch, as the list box scrolls.
+            const int lines = -static_cast<SHORT>(HIWORD(wp)) / WHEEL_DELTA * 3;
+            if (!Multi(w)) break;
+            if (lines == 0) return 0;
+            NotifyParent(w, EN_VSCROLL);
+            if (Edits().find(w) == Edits().end()) return 0;
+            const int most =
+                std::max({0, static_cast<int>(e.lines.size()) - VisibleLines(w, e), e.firstLine});
+            e.firstLine = std::clamp(e.firstLine + lines, 0, most);
+            Redraw(w);
+            PlaceCaret(w, e);
+            return 0;
+        }
         case WM_COPY:
             CopySelection(w, e);
             return 0;

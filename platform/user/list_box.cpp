@@ -782,6 +782,10 @@ LRESULT CreateComboList(HWND list, HWND combo) {
     return Create(list, combo);
 }
 
+void NotifySelectionCancelled(HWND list) {
+    if (const List* l = Of(list)) Notify(*l, LBN_SELCANCEL);
+}
+
 LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_CREATE) return Create(hwnd, nullptr);
     List* list = Of(hwnd);

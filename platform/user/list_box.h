@@ -18,6 +18,10 @@ constexpr int kListBoxExtra = sizeof(LONG_PTR);
 // item accepts it and a press outside cancels: the list calls this
 // (combo_box.cpp).
 void CloseComboList(HWND combo, bool accept);
+// The user cancelled the selection made in the list (a combo box's list
+// closed without accepting it): LBN_SELCANCEL to the list's owner, its combo
+// box for a combo box's list, when the list has LBS_NOTIFY.
+void NotifySelectionCancelled(HWND list);
 // WM_CREATE of a combo box's list: the list state, serving `combo`.
 LRESULT CreateComboList(HWND list, HWND combo);
 // The "ComboBox" control's procedure and its list's.

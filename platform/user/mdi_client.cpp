@@ -192,6 +192,13 @@ void Activate(HWND client, HWND child) {
     if (old == child) return;
     const bool wasMax = c->maximized && old && IsZoomed(old);
     c->active = child;
+    // An active child beyond the ninth takes the ninth place (and its id),
+    // so that the Window menu lists it.
+    const auto at = std::find(c->children.begin(), c->children.end(), child);
+    if (at != c->children.end() && at - c->children.begin() >= kListed) {
+        std::iter_swap(c->children.begin() + (kListed - 1), at);
+        Renumber(*c);
+    }
     if (child) SetWindowPos(child, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     // Maximising passes on to the new child.
     if (wasMax && child) {
@@ -470,8 +477,17 @@ LRESULT WINAPI DefFrameProcA(HWND hWnd, HWND hWndMDIClient, UINT uMsg, WPARAM wP
                 Activate(hWndMDIClient, child);
                 return 0;
             }
-            // "More Windows..." lists every child in a dialog (still to come).
-            if (id == c->firstId + kListed && c->children.size() > kListed) return 0;
+            if (id == c->firstId + kListed && c->children.size() > kListed) {
+                const std::vector<HWND> children = c->children;
+                const int chosen = ChooseMdiChild(hWnd, children, c->active);
+                // The dialog's loop may have closed children, or the client.
+                HWND child = chosen >= 0 ? children[static_cast<size_t>(chosen)] : nullptr;
+                if (child && ClientOfChild(child) == hWndMDIClient) {
+                    if (IsIconic(child)) Restore(hWndMDIClient, child);
+                    Activate(hWndMDIClient, child);
+                }
+                return 0;
+            }
             if (id >= 0xF000 && c->maximized && c->active)
                 return SendMessageA(c->active, WM_SYSCOMMAND, wParam, lParam);
             break;

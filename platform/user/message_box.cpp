@@ -8,6 +8,7 @@
 #include "user/dialog_create.h"
 #include "user/dialog_modal.h"
 #include "user/dialog_state.h"
+#include "user/dialog_template.h"
 #include "win/errors.h"
 #include "win/frames.h"
 #include "win/icons.h"
@@ -170,18 +171,10 @@ std::vector<HWND> ThreadWindows() {
 }  // namespace
 
 std::vector<BYTE> EmptyTemplate(DWORD style, const char* caption) {
-    std::vector<BYTE> t;
-    auto dword = [&](DWORD v) {
-        for (int i = 0; i < 4; ++i) t.push_back(static_cast<BYTE>(v >> (8 * i)));
-    };
-    dword(style);
-    dword(0);
-    t.insert(t.end(), 2 + 4 * 2, 0);  // no items, x, y, cx, cy
-    t.push_back(0);                   // no menu
-    t.push_back(0);                   // the dialog class
-    for (const char* p = caption; *p; ++p) t.push_back(static_cast<BYTE>(*p));
-    t.push_back(0);
-    return t;
+    DialogTemplate t;
+    t.style = style;
+    t.caption = caption;
+    return WriteDialogTemplate(t);
 }
 
 }  // namespace plat::user
@@ -195,6 +188,7 @@ int WINAPI MessageBoxExA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType,
     while (owner && (GetWindowLongA(owner, GWL_STYLE) & WS_CHILD)) owner = GetParent(owner);
     const Box box{lpText ? lpText : "", uType};
     const char* caption = lpCaption ? lpCaption : "Error";
+    // An empty template: the box's frame and caption; the controls come later.
     const std::vector<BYTE> tmpl =
         EmptyTemplate(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, caption);
     DWORD exStyle = 0;

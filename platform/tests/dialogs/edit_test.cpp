@@ -1,8 +1,10 @@
 // Edit controls: keys and the selection, filters and the limit, lines.
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 
 #include "dialog_fixture.h"
+#include "win/scroll_bars.h"
 
 namespace qxtest {
 namespace {
@@ -360,6 +362,106 @@ TEST_F(EditTest, MouseSelects) {
     PumpUntilIdle();
     EXPECT_EQ(Selection(edit), std::make_pair(DWORD{0}, DWORD{5}));
     EXPECT_EQ(LOWORD(SendMessageA(edit, EM_CHARFROMPOS, 0, MAKELPARAM(LOWORD(to), 4))), 5);
+}
+
+LRESULT CALLBACK NotifiedHostProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_COMMAND) Log().notifications.emplace_back(LOWORD(wp), HIWORD(wp));
+    return DefWindowProcA(w, msg, wp, lp);
+}
+
+int Notified(int code) {
+    const auto& n = Log().notifications;
+    return static_cast<int>(std::count(n.begin(), n.end(), std::make_pair(7, code)));
+}
+
+SCROLLINFO Bar(HWND w, int bar) {
+    SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+    GetScrollInfo(w, bar, &si);
+    return si;
+}
+
+TEST_F(EditTest, ScrollBarsFollowAndScrollTheText) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = NotifiedHostProc;
+    wc.hInstance = Self();
+    wc.lpszClassName = "QxtEditNotifiedHost";
+    RegisterClassA(&wc);
+    HWND host = CreateWindowExA(0, "QxtEditNotifiedHost", "Host", WS_POPUP | WS_VISIBLE, 10, 10,
+                                400, 300, nullptr, nullptr, Self(), nullptr);
+    HWND edit = CreateWindowExA(0, "Edit", "",
+                                WS_CHILD | WS_VISIBLE | ES_MULTILINE | WS_VSCROLL | WS_HSCROLL, 0,
+                                0, 200, 100, host, reinterpret_cast<HMENU>(7), nullptr, nullptr);
+    SetActiveWindow(host);
+    SetFocus(edit);
+    std::string text;
+    for (int i = 0; i < 20; ++i) text += "line " + std::to_string(i) + "\r\n";
+    text += std::string(100, 'w');  // a line wider than the control: no wrapping with a bar
+    SetWindowTextA(edit, text.c_str());
+    ASSERT_EQ(SendMessageA(edit, EM_GETLINECOUNT, 0, 0), 21);
+    const SCROLLINFO v = Bar(edit, SB_VERT);
+    EXPECT_EQ(v.nMin, 0);
+    EXPECT_EQ(v.nMax, 20);
+    const int page = static_cast<int>(v.nPage);
+    ASSERT_GT(page, 1);
+    ASSERT_LT(page, 21);
+    EXPECT_EQ(v.nPos, 0);
+    RECT format{};
+    SendMessageA(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+    EXPECT_EQ(static_cast<int>(Bar(edit, SB_HORZ).nPage), format.right - format.left);
+    EXPECT_GT(Bar(edit, SB_HORZ).nMax, format.right - format.left);
+
+    // Arrows and the track tell the parent; the thumb does not.
+    struct BarStep {
+        const char* what;
+        UINT msg;
+        WPARAM wp;
+        int firstLine;  // -1: unchanged
+        int vscrolls, hscrolls;
+    };
+    const BarStep steps[] = {
+        {"line down", WM_VSCROLL, SB_LINEDOWN, 1, 1, 0},
+        {"page down", WM_VSCROLL, SB_PAGEDOWN, 1 + page, 2, 0},
+        {"thumb", WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 5), 5, 2, 0},
+        {"line up", WM_VSCROLL, SB_LINEUP, 4, 3, 0},
+        {"thumb past the last page", WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 19), 21 - page, 3, 0},
+        {"page down at the end", WM_VSCROLL, SB_PAGEDOWN, 21 - page, 4, 0},
+        {"line right", WM_HSCROLL, SB_LINERIGHT, -1, 4, 1},
+    };
+    for (const BarStep& s : steps) {
+        SCOPED_TRACE(s.what);
+        SendMessageA(edit, s.msg, s.wp, 0);
+        if (s.firstLine >= 0) {
+            EXPECT_EQ(SendMessageA(edit, EM_GETFIRSTVISIBLELINE, 0, 0), s.firstLine);
+            EXPECT_EQ(GetScrollPos(edit, SB_VERT), s.firstLine);
+        }
+        EXPECT_EQ(Notified(EN_VSCROLL), s.vscrolls);
+        EXPECT_EQ(Notified(EN_HSCROLL), s.hscrolls);
+    }
+    EXPECT_GT(GetScrollPos(edit, SB_HORZ), 0);
+
+    // The program's own scrolling moves the bar without a notification.
+    SendMessageA(edit, EM_LINESCROLL, 0, -10);
+    EXPECT_EQ(GetScrollPos(edit, SB_VERT), 11 - page);
+    EXPECT_EQ(Notified(EN_VSCROLL), 4);
+
+    // A key that moves the view, the wheel and a click on the down arrow do.
+    Chord({VK_CONTROL}, VK_HOME);
+    PumpUntilIdle();
+    EXPECT_EQ(SendMessageA(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+    EXPECT_EQ(Notified(EN_VSCROLL), 5);
+    RECT r;
+    GetWindowRect(edit, &r);
+    plat::Wheel(POINT{r.left + 20, r.top + 20}, -1);
+    PumpUntilIdle();
+    EXPECT_EQ(SendMessageA(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 3);
+    EXPECT_EQ(Notified(EN_VSCROLL), 6);
+    const int arrow = GetSystemMetrics(SM_CYVSCROLL) / 2;
+    plat::Click(POINT{r.right - GetSystemMetrics(SM_CXVSCROLL) / 2,
+                      r.bottom - GetSystemMetrics(SM_CYHSCROLL) - arrow});
+    PumpUntilIdle();
+    EXPECT_EQ(SendMessageA(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 4);
+    EXPECT_EQ(Notified(EN_VSCROLL), 7);
+    DestroyWindow(host);
 }
 
 }  // namespace
