@@ -276,7 +276,7 @@ int16_t TryOpen(FileSpec* spec, bool variants, const uint8_t* alternateName) {
 
 namespace {
 
-// One resolution's state: the last result and the spec it reached.
+// One resolution's state: the last result and the FileSpec it reached.
 struct Search {
     int16_t result = refs::kNotTried;
     FileSpec reached{};

@@ -137,6 +137,21 @@ bool Holds(HMENU menu, HMENU inner) {
     return false;
 }
 
+// The item a MENUITEMINFOA call names (the caller holds the table's lock);
+// none, with the last error set, for a missing structure or a wrong size,
+// menu or item.
+std::optional<ItemRef> InfoItem(HMENU menu, UINT item, BOOL byPosition, UINT cbSize) {
+    if (cbSize != sizeof(MENUITEMINFOA)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return std::nullopt;
+    }
+    Menu* m = LiveMenu(menu);
+    if (!m) return std::nullopt;
+    auto ref = FindItem(m, item, byPosition ? MF_BYPOSITION : MF_BYCOMMAND);
+    if (!ref) SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
+    return ref;
+}
+
 }  // namespace plat::user
 
 using namespace plat::user;
@@ -311,18 +326,9 @@ HMENU WINAPI GetSubMenu(HMENU hMenu, int nPos) {
 }
 
 BOOL WINAPI GetMenuItemInfoA(HMENU hmenu, UINT item, BOOL fByPosition, LPMENUITEMINFOA lpmii) {
-    if (!lpmii || lpmii->cbSize != sizeof(MENUITEMINFOA)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
     Lock lock(TheTable().mu);
-    Menu* m = LiveMenu(hmenu);
-    if (!m) return FALSE;
-    auto ref = FindItem(m, item, fByPosition ? MF_BYPOSITION : MF_BYCOMMAND);
-    if (!ref) {
-        SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
-        return FALSE;
-    }
+    auto ref = InfoItem(hmenu, item, fByPosition, lpmii ? lpmii->cbSize : 0);
+    if (!ref) return FALSE;
     const MenuItem& it = ref->item();
     const UINT mask = lpmii->fMask;
     if (mask & MIIM_STATE) lpmii->fState = it.state;
@@ -348,18 +354,9 @@ BOOL WINAPI GetMenuItemInfoA(HMENU hmenu, UINT item, BOOL fByPosition, LPMENUITE
 }
 
 BOOL WINAPI SetMenuItemInfoA(HMENU hmenu, UINT item, BOOL fByPositon, LPCMENUITEMINFOA lpmii) {
-    if (!lpmii || lpmii->cbSize != sizeof(MENUITEMINFOA)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
     Lock lock(TheTable().mu);
-    Menu* m = LiveMenu(hmenu);
-    if (!m) return FALSE;
-    auto ref = FindItem(m, item, fByPositon ? MF_BYPOSITION : MF_BYCOMMAND);
-    if (!ref) {
-        SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
-        return FALSE;
-    }
+    auto ref = InfoItem(hmenu, item, fByPositon, lpmii ? lpmii->cbSize : 0);
+    if (!ref) return FALSE;
     const UINT mask = lpmii->fMask;
     if ((mask & MIIM_SUBMENU) && lpmii->hSubMenu && !LiveMenu(lpmii->hSubMenu)) return FALSE;
     MenuItem& it = ref->item();

@@ -16,7 +16,7 @@
 // Result and error codes of the related sets.
 constexpr int16_t kSetEmpty = 3000;        // no related record (callers show 101)
 constexpr int16_t kSortNotUsable = 204;    // the set is used unsorted
-constexpr int16_t kSortMissing = 404;      // sort specification or its relationship missing
+constexpr int16_t kSortMissing = 404;      // sort order or its relationship missing
 constexpr int16_t kRelationInvalid = 407;  // the source match field cannot be resolved
 // Related levels built before the unused ones are dropped.
 constexpr int16_t kRelatedLevelLimit = 300;

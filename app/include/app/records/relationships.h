@@ -118,7 +118,7 @@ void UpdateBackReferences(DocumentRecord* doc, bool add, bool rebuild);
 
 // ---- Related files ------------------------------------------------------------------------
 
-// The file specification of the entry's related file (doc's own for an
+// The FileSpec of the entry's related file (doc's own for an
 // empty reference); unless quiet the user may be asked where it is.
 bool ResolveRelatedFile(DocumentRecord* doc, const RelationshipEntry& entry, FileSpec* spec,
                         bool quiet);

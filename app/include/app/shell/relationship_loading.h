@@ -20,6 +20,6 @@ void LoadRelationshipTable(DocumentRecord* doc);
 void SetRelationshipEntryFields(RelationshipEntry* entry, const RelationshipRecord* record,
                                 DocumentRecord* target, uint8_t state, const uint8_t* key);
 // The open document of the file, opened now when it is not open; none for
-// an empty specification or a file that cannot be opened. quiet: no
+// an empty FileSpec or a file that cannot be opened. quiet: no
 // question and no report.
 DocumentRecord* OpenRelatedFile(DocumentRecord* doc, bool quiet, FileSpec* spec);
