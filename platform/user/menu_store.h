@@ -51,6 +51,9 @@ struct ItemRef {
     MenuItem& item() const { return menu->items[pos]; }
 };
 std::optional<ItemRef> FindItem(Menu* m, UINT item, UINT flags);
+// FindItem in a live menu; none, with the last error set
+// (ERROR_INVALID_MENU_HANDLE or ERROR_MENU_ITEM_NOT_FOUND), otherwise.
+std::optional<ItemRef> LiveItem(HMENU menu, UINT item, UINT flags);
 
 // A new empty menu.
 HMENU NewMenu(bool bar);

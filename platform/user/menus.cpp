@@ -119,6 +119,14 @@ std::optional<ItemRef> FindItem(Menu* m, UINT item, UINT flags) {
     return std::nullopt;
 }
 
+std::optional<ItemRef> LiveItem(HMENU menu, UINT item, UINT flags) {
+    Menu* m = LiveMenu(menu);
+    if (!m) return std::nullopt;
+    auto ref = FindItem(m, item, flags);
+    if (!ref) SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
+    return ref;
+}
+
 HMENU NewMenu(bool bar) {
     Lock lock(TheTable().mu);
     auto m = std::make_unique<Menu>();
@@ -145,11 +153,7 @@ std::optional<ItemRef> InfoItem(HMENU menu, UINT item, BOOL byPosition, UINT cbS
         SetLastError(ERROR_INVALID_PARAMETER);
         return std::nullopt;
     }
-    Menu* m = LiveMenu(menu);
-    if (!m) return std::nullopt;
-    auto ref = FindItem(m, item, byPosition ? MF_BYPOSITION : MF_BYCOMMAND);
-    if (!ref) SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
-    return ref;
+    return LiveItem(menu, item, byPosition ? MF_BYPOSITION : MF_BYCOMMAND);
 }
 
 }  // namespace plat::user
@@ -207,13 +211,8 @@ BOOL WINAPI InsertMenuA(HMENU hMenu, UINT uPosition, UINT uFlags, UINT_PTR uIDNe
 BOOL WINAPI ModifyMenuA(HMENU hMnu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem,
                         LPCSTR lpNewItem) {
     Lock lock(TheTable().mu);
-    Menu* m = LiveMenu(hMnu);
-    if (!m) return FALSE;
-    auto ref = FindItem(m, uPosition, uFlags);
-    if (!ref) {
-        SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
-        return FALSE;
-    }
+    auto ref = LiveItem(hMnu, uPosition, uFlags);
+    if (!ref) return FALSE;
     auto item = ItemFrom(uFlags, uIDNewItem, lpNewItem);
     if (!item) return FALSE;
     MenuItem& old = ref->item();
@@ -227,26 +226,16 @@ BOOL WINAPI ModifyMenuA(HMENU hMnu, UINT uPosition, UINT uFlags, UINT_PTR uIDNew
 
 BOOL WINAPI RemoveMenu(HMENU hMenu, UINT uPosition, UINT uFlags) {
     Lock lock(TheTable().mu);
-    Menu* m = LiveMenu(hMenu);
-    if (!m) return FALSE;
-    auto ref = FindItem(m, uPosition, uFlags);
-    if (!ref) {
-        SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
-        return FALSE;
-    }
+    auto ref = LiveItem(hMenu, uPosition, uFlags);
+    if (!ref) return FALSE;
     ref->menu->items.erase(ref->menu->items.begin() + static_cast<ptrdiff_t>(ref->pos));
     return TRUE;
 }
 
 BOOL WINAPI DeleteMenu(HMENU hMenu, UINT uPosition, UINT uFlags) {
     Lock lock(TheTable().mu);
-    Menu* m = LiveMenu(hMenu);
-    if (!m) return FALSE;
-    auto ref = FindItem(m, uPosition, uFlags);
-    if (!ref) {
-        SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
-        return FALSE;
-    }
+    auto ref = LiveItem(hMenu, uPosition, uFlags);
+    if (!ref) return FALSE;
     const HMENU sub = ref->item().sub;
     ref->menu->items.erase(ref->menu->items.begin() + static_cast<ptrdiff_t>(ref->pos));
     if (sub) DestroyTree(sub);
@@ -427,13 +416,8 @@ LONG WINAPI GetMenuCheckMarkDimensions(void) {
 BOOL WINAPI SetMenuItemBitmaps(HMENU hMenu, UINT uPosition, UINT uFlags, HBITMAP hBitmapUnchecked,
                                HBITMAP hBitmapChecked) {
     Lock lock(TheTable().mu);
-    Menu* m = LiveMenu(hMenu);
-    if (!m) return FALSE;
-    auto ref = FindItem(m, uPosition, uFlags);
-    if (!ref) {
-        SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
-        return FALSE;
-    }
+    auto ref = LiveItem(hMenu, uPosition, uFlags);
+    if (!ref) return FALSE;
     ref->item().checked = hBitmapChecked;
     ref->item().unchecked = hBitmapUnchecked;
     return TRUE;
