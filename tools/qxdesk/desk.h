@@ -23,14 +23,22 @@ enum Command : UINT {
     kCopy = 101,
     kPaste = 102,
     kExit = 103,
-    kShapes = 201,
-    kText = 202,
-    kBitmaps = 203,
+    kCascade = 201,
+    kTile = 202,
+    // What the MDI children show (their user data).
+    kShapes = 301,
+    kText = 302,
+    kBitmaps = 303,
+    kPad = 304,
+    // The Window menu's list of children starts here.
+    kFirstChild = 0x7F00,
 };
 
-// The frame with its menu bar and the children: shapes, text in every
-// face, bitmaps, and the pad that takes typed text.
+// The frame with its menu bar and its MDI client, whose children show
+// shapes, text in every face, bitmaps, and the pad that takes typed text.
 HWND CreateDesk();
+HWND Frame();
+HWND Client();
 HWND Pad();
 // Where a test points: the pad's client origin, a point on the Shapes
 // window's caption and the File menu's title (its centre and bottom), in

@@ -39,7 +39,7 @@ bool RunLine(const std::string& line) {
     std::string verb;
     in >> verb;
     if (verb.empty() || verb[0] == '#') return true;
-    HWND frame = GetParent(Pad());
+    HWND frame = Frame();
     if (verb == "click") {
         POINT at{};
         in >> at.x >> at.y;

@@ -1,8 +1,9 @@
-// The frame, its menu bar and the children that draw.
+// The frame, its menu bar, its MDI client and the children that draw.
 #include <cstring>
 #include <functional>
 
 #include "desk.h"
+#include "win/mdi.h"
 
 namespace qxdesk {
 namespace {
@@ -12,6 +13,8 @@ constexpr const char* kChildClass = "QxDeskChild";
 
 struct State {
     HWND frame = nullptr;
+    HWND client = nullptr;
+    HWND shapes = nullptr;
     HWND pad = nullptr;
     std::string padText;
     std::vector<std::string> textsAtClose;
@@ -129,17 +132,17 @@ LRESULT CALLBACK ChildProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_PAINT: {
             PAINTSTRUCT ps;
             HDC dc = BeginPaint(w, &ps);
-            const UINT id = static_cast<UINT>(GetWindowLongA(w, GWL_ID));
-            if (id == kShapes) PaintShapes(dc);
-            if (id == kText) PaintText(dc);
-            if (id == kBitmaps) PaintBitmaps(dc);
-            if (w == Desk().pad) PaintPad(w, dc);
+            // The client numbers its children itself: they are told apart
+            // by what they show, kept in their user data.
+            switch (static_cast<UINT>(GetWindowLongA(w, GWL_USERDATA))) {
+                case kShapes: PaintShapes(dc); break;
+                case kText: PaintText(dc); break;
+                case kBitmaps: PaintBitmaps(dc); break;
+                default: PaintPad(w, dc); break;
+            }
             EndPaint(w, &ps);
             return 0;
         }
-        case WM_MOUSEACTIVATE:
-            SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-            break;
         case WM_LBUTTONDOWN:
             if (w == Desk().pad) SetFocus(w);
             return 0;
@@ -148,7 +151,7 @@ LRESULT CALLBACK ChildProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
             if (wParam == 3) {
                 CopyPad();
             } else if (wParam == 0x1B) {
-                PostMessageA(GetParent(w), WM_CLOSE, 0, 0);
+                PostMessageA(Desk().frame, WM_CLOSE, 0, 0);
             } else if (wParam == 0x16) {
                 PastePad();
             } else if (wParam == '\b') {
@@ -172,7 +175,7 @@ LRESULT CALLBACK ChildProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
         default:
             break;
     }
-    return DefWindowProcA(w, message, wParam, lParam);
+    return DefMDIChildProcA(w, message, wParam, lParam);
 }
 
 LRESULT CALLBACK FrameProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -182,7 +185,10 @@ LRESULT CALLBACK FrameProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
             if (LOWORD(wParam) == kCopy) CopyPad();
             if (LOWORD(wParam) == kPaste) PastePad();
             if (LOWORD(wParam) == kExit) DestroyWindow(w);
-            return 0;
+            if (LOWORD(wParam) == kCascade) SendMessageA(Desk().client, WM_MDICASCADE, 0, 0);
+            if (LOWORD(wParam) == kTile)
+                SendMessageA(Desk().client, WM_MDITILE, MDITILE_VERTICAL, 0);
+            break;
         case WM_CLOSE:
             Log("close");
             Desk().textsAtClose = WindowTexts();
@@ -192,31 +198,31 @@ LRESULT CALLBACK FrameProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
             PostQuitMessage(0);
             return 0;
         default:
-            return DefWindowProcA(w, message, wParam, lParam);
+            break;
     }
+    return DefFrameProcA(w, Desk().client, message, wParam, lParam);
 }
 
-HMENU MenuBar() {
+HMENU MenuBar(HMENU window) {
     HMENU file = CreatePopupMenu();
     AppendMenuA(file, MF_STRING, kCopy, "&Copy\tCtrl+C");
     AppendMenuA(file, MF_STRING, kPaste, "&Paste\tCtrl+V");
     AppendMenuA(file, MF_SEPARATOR, 0, nullptr);
     AppendMenuA(file, MF_STRING, kExit, "E&xit");
-    HMENU window = CreatePopupMenu();
-    AppendMenuA(window, MF_STRING, kShapes, "&Shapes");
-    AppendMenuA(window, MF_STRING, kText, "&Text");
-    AppendMenuA(window, MF_STRING, kBitmaps, "&Bitmaps");
+    AppendMenuA(window, MF_STRING, kCascade, "&Cascade");
+    AppendMenuA(window, MF_STRING, kTile, "&Tile");
     HMENU bar = CreateMenu();
     AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
     AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(window), "&Window");
     return bar;
 }
 
-HWND Child(HWND frame, const char* title, UINT id, int x, int y, int width, int height,
-           DWORD style) {
-    return CreateWindowExA(0, kChildClass, title, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style,
-                           x, y, width, height, frame,
-                           reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), nullptr, nullptr);
+// An MDI child showing `what` (a Command of the children).
+HWND Child(const char* title, UINT what, int x, int y, int width, int height) {
+    HWND w = CreateMDIWindowA(kChildClass, title, WS_VISIBLE | WS_OVERLAPPEDWINDOW, x, y, width,
+                              height, Desk().client, nullptr, 0);
+    SetWindowLongA(w, GWL_USERDATA, static_cast<LONG>(what));
+    return w;
 }
 
 void CollectTexts(HWND w, int depth, std::vector<std::string>& out) {
@@ -244,13 +250,20 @@ HWND CreateDesk() {
     RegisterClassA(&child);
 
     State& s = Desk();
+    HMENU window = CreatePopupMenu();
     s.frame = CreateWindowExA(0, kFrameClass, "qxdesk", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0,
-                              640, 480, nullptr, MenuBar(), nullptr, nullptr);
-    constexpr DWORD kMovable = WS_CAPTION | WS_THICKFRAME;
-    Child(s.frame, "Shapes", kShapes, 10, 10, 210, 200, kMovable);
-    Child(s.frame, "Text", kText, 240, 10, 360, 170, kMovable);
-    Child(s.frame, "Bitmaps", kBitmaps, 10, 230, 210, 150, kMovable);
-    s.pad = Child(s.frame, "Pad", 300, 240, 200, 360, 180, WS_BORDER);
+                              640, 480, nullptr, MenuBar(window), nullptr, nullptr);
+    // Without an edge, so that the children's client points are the
+    // frame's client points.
+    CLIENTCREATESTRUCT mdi{window, kFirstChild};
+    RECT area;
+    GetClientRect(s.frame, &area);
+    s.client = CreateWindowExA(0, "MDIClient", nullptr, WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE, 0,
+                               0, area.right, area.bottom, s.frame, nullptr, nullptr, &mdi);
+    s.shapes = Child("Shapes", kShapes, 10, 10, 210, 200);
+    Child("Text", kText, 240, 10, 360, 170);
+    Child("Bitmaps", kBitmaps, 10, 230, 210, 150);
+    s.pad = Child("Pad", kPad, 240, 200, 360, 180);
     ShowWindow(s.frame, SW_SHOW);
     UpdateWindow(s.frame);
     SetFocus(s.pad);
@@ -265,11 +278,18 @@ void LogPlaces() {
     if (GetMenuItemRect(Desk().frame, GetMenu(Desk().frame), 0, &title))
         Log("file menu at " + std::to_string((title.left + title.right) / 2) + " " +
             std::to_string((title.top + title.bottom) / 2) + " " + std::to_string(title.bottom));
-    HWND shapes = GetDlgItem(Desk().frame, kShapes);
     RECT r;
-    GetWindowRect(shapes, &r);
+    GetWindowRect(Desk().shapes, &r);
     Log("caption at " + std::to_string((r.left + r.right) / 2) + " " +
         std::to_string(r.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2));
+}
+
+HWND Frame() {
+    return Desk().frame;
+}
+
+HWND Client() {
+    return Desk().client;
 }
 
 HWND Pad() {

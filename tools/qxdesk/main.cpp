@@ -1,5 +1,5 @@
 // qxdesk [--script FILE] [--log FILE] [--capture FILE.png] [--print-texts]
-// A frame with a menu bar and children that draw shapes, text in every face
+// A frame with a menu bar and MDI children that draw shapes, text in every face
 // and bitmaps, and a pad that takes typed text. Shown by the display named
 // by $QX_DISPLAY (headless otherwise); --script runs headless. --log writes
 // the input and commands a test checks; --capture keeps the screen's image
@@ -14,6 +14,7 @@
 #include "plat/control.h"
 #include "plat/display.h"
 #include "plat/ui.h"
+#include "win/mdi.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
     MSG m;
     while (GetMessageA(&m, nullptr, 0, 0) > 0) {
         qxdesk::LogInput(m);
+        if (TranslateMDISysAccel(qxdesk::Client(), &m)) continue;
         TranslateMessage(&m);
         DispatchMessageA(&m);
     }
