@@ -23,6 +23,9 @@ enum Command : UINT {
     kCopy = 101,
     kPaste = 102,
     kExit = 103,
+    kOpen = 104,
+    kControls = 105,
+    kMessage = 106,
     kCascade = 201,
     kTile = 202,
     // What the MDI children show (their user data).
@@ -47,6 +50,17 @@ void LogPlaces();
 // Every window's text ("class \"text\""), children under their parents.
 std::vector<std::string> WindowTexts();
 std::string PadText();
+// w's class and text and its descendants', indented by depth.
+void CollectTexts(HWND w, int depth, std::vector<std::string>& out);
+
+// ---- desk_dialog.cpp --------------------------------------------------------------
+// Modal: a dialog of every control kind, the Open dialog, a message box;
+// each logs how it ended.
+void ShowControls(HWND owner);
+void ShowOpen(HWND owner);
+void ShowMessage(HWND owner);
+// The controls dialog's texts when it last ended (none before).
+std::vector<std::string> ControlTexts();
 
 // ---- desk_script.cpp -------------------------------------------------------------
 // Runs the script's lines, one each time the loop is idle (headless, on the

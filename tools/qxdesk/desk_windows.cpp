@@ -135,10 +135,18 @@ LRESULT CALLBACK ChildProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
             // The client numbers its children itself: they are told apart
             // by what they show, kept in their user data.
             switch (static_cast<UINT>(GetWindowLongA(w, GWL_USERDATA))) {
-                case kShapes: PaintShapes(dc); break;
-                case kText: PaintText(dc); break;
-                case kBitmaps: PaintBitmaps(dc); break;
-                default: PaintPad(w, dc); break;
+                case kShapes:
+                    PaintShapes(dc);
+                    break;
+                case kText:
+                    PaintText(dc);
+                    break;
+                case kBitmaps:
+                    PaintBitmaps(dc);
+                    break;
+                default:
+                    PaintPad(w, dc);
+                    break;
             }
             EndPaint(w, &ps);
             return 0;
@@ -188,6 +196,9 @@ LRESULT CALLBACK FrameProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
             if (LOWORD(wParam) == kCascade) SendMessageA(Desk().client, WM_MDICASCADE, 0, 0);
             if (LOWORD(wParam) == kTile)
                 SendMessageA(Desk().client, WM_MDITILE, MDITILE_VERTICAL, 0);
+            if (LOWORD(wParam) == kControls) ShowControls(w);
+            if (LOWORD(wParam) == kOpen) ShowOpen(w);
+            if (LOWORD(wParam) == kMessage) ShowMessage(w);
             break;
         case WM_CLOSE:
             Log("close");
@@ -205,8 +216,13 @@ LRESULT CALLBACK FrameProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
 
 HMENU MenuBar(HMENU window) {
     HMENU file = CreatePopupMenu();
+    // Copy first: a test clicks the first item.
     AppendMenuA(file, MF_STRING, kCopy, "&Copy\tCtrl+C");
     AppendMenuA(file, MF_STRING, kPaste, "&Paste\tCtrl+V");
+    AppendMenuA(file, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(file, MF_STRING, kOpen, "&Open...");
+    AppendMenuA(file, MF_STRING, kControls, "C&ontrols...");
+    AppendMenuA(file, MF_STRING, kMessage, "&Message...");
     AppendMenuA(file, MF_SEPARATOR, 0, nullptr);
     AppendMenuA(file, MF_STRING, kExit, "E&xit");
     AppendMenuA(window, MF_STRING, kCascade, "&Cascade");
@@ -225,6 +241,8 @@ HWND Child(const char* title, UINT what, int x, int y, int width, int height) {
     return w;
 }
 
+}  // namespace
+
 void CollectTexts(HWND w, int depth, std::vector<std::string>& out) {
     char cls[64] = "", text[256] = "";
     GetClassNameA(w, cls, sizeof cls);
@@ -233,8 +251,6 @@ void CollectTexts(HWND w, int depth, std::vector<std::string>& out) {
     for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
         CollectTexts(c, depth + 1, out);
 }
-
-}  // namespace
 
 HWND CreateDesk() {
     WNDCLASSA frame{};
@@ -305,6 +321,7 @@ std::vector<std::string> WindowTexts() {
     std::vector<std::string> out;
     CollectTexts(Desk().frame, 0, out);
     out.push_back("pad text \"" + Desk().padText + "\"");
+    for (const std::string& line : ControlTexts()) out.push_back(line);
     return out;
 }
 

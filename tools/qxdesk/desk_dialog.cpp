@@ -1,0 +1,83 @@
+// The desk's modal dialogs: one holding every kind of control (from the
+// program's resources), the Open dialog and a message box.
+#include "desk.h"
+#include "desk_resources.h"
+#include "win/combo_boxes.h"
+#include "win/commdlg.h"
+#include "win/dialogs.h"
+#include "win/list_boxes.h"
+#include "win/scroll_bars.h"
+
+namespace qxdesk {
+namespace {
+
+constexpr const char* kColours[] = {"red", "green", "blue", "black"};
+
+std::vector<std::string>& DialogTexts() {
+    static std::vector<std::string> texts;
+    return texts;
+}
+
+INT_PTR CALLBACK ControlsProc(HWND dlg, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+        case WM_INITDIALOG:
+            for (const char* colour : kColours) {
+                SendDlgItemMessageA(dlg, IDC_LIST, LB_ADDSTRING, 0,
+                                    reinterpret_cast<LPARAM>(colour));
+                SendDlgItemMessageA(dlg, IDC_COMBO, CB_ADDSTRING, 0,
+                                    reinterpret_cast<LPARAM>(colour));
+            }
+            SendDlgItemMessageA(dlg, IDC_LIST, LB_SETCURSEL, 0, 0);
+            SendDlgItemMessageA(dlg, IDC_COMBO, CB_SETCURSEL, 0, 0);
+            SetScrollRange(GetDlgItem(dlg, IDC_BAR), SB_CTL, 0, 10, FALSE);
+            CheckRadioButton(dlg, IDC_TABLE, IDC_REPORT, IDC_TABLE);
+            return TRUE;
+        case WM_COMMAND:
+            if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+                // The dialog is gone by the time the desk closes: its texts
+                // are kept as they were when it ended.
+                DialogTexts().clear();
+                CollectTexts(dlg, 0, DialogTexts());
+                EndDialog(dlg, LOWORD(wParam));
+            }
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+}  // namespace
+
+void ShowControls(HWND owner) {
+    const INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCE(IDD_CONTROLS),
+                                           owner, ControlsProc, 0);
+    Log("controls " + std::to_string(result));
+}
+
+void ShowOpen(HWND owner) {
+    char path[260] = "";
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = "All files (*.*)\0*.*\0";
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = path;
+    ofn.nMaxFile = sizeof path;
+    ofn.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+    if (GetOpenFileNameA(&ofn))
+        Log("open \"" + std::string(path) + "\"");
+    else
+        Log("open cancelled " + std::to_string(CommDlgExtendedError()));
+}
+
+void ShowMessage(HWND owner) {
+    const int chosen = MessageBoxA(owner, "This is qxdesk's message box.", "qxdesk",
+                                   MB_OKCANCEL | MB_ICONINFORMATION);
+    Log("message box " + std::to_string(chosen));
+}
+
+std::vector<std::string> ControlTexts() {
+    return DialogTexts();
+}
+
+}  // namespace qxdesk
