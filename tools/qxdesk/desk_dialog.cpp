@@ -61,6 +61,8 @@ void ShowOpen(HWND owner) {
     ofn.hwndOwner = owner;
     ofn.lpstrFilter = "All files (*.*)\0*.*\0";
     ofn.nFilterIndex = 1;
+    // Starts in the root of C:, a folder every desk has.
+    ofn.lpstrInitialDir = "C:\\";
     ofn.lpstrFile = path;
     ofn.nMaxFile = sizeof path;
     ofn.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
