@@ -21,6 +21,7 @@ constexpr UINT kFirstChild = 1000;
 
 HWND theClient = nullptr;
 Strings* logged = nullptr;
+LPARAM createdWith = 0;  // the lParam of the last child's creation request
 
 std::string Title(HWND w) {
     char text[128];
@@ -33,6 +34,11 @@ LRESULT CALLBACK FrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
 }
 
 LRESULT CALLBACK ChildProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_CREATE) {
+        const auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lp);
+        if (const auto* mcs = static_cast<const MDICREATESTRUCTA*>(cs->lpCreateParams))
+            createdWith = mcs->lParam;
+    }
     if (logged) {
         auto name = [](LPARAM h) { return h ? Title(reinterpret_cast<HWND>(h)) : "0"; };
         if (m == WM_NCACTIVATE)
@@ -123,6 +129,16 @@ class Mdi : public qxtest::Desktop {
 
 bool Same(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// A child made through the client sees the whole request in WM_CREATE, its
+// own data in the request's lParam.
+TEST_F(Mdi, AChildsCreationFindsTheRequest) {
+    CreateMDIWindowA("QxtMdiChild", "A", 0, 10, 10, 200, 150, theClient, kInstance, 77);
+    EXPECT_EQ(createdWith, 77);
+    MDICREATESTRUCTA mcs{"QxtMdiChild", "B", kInstance, 10, 10, 200, 150, 0, 88};
+    ASSERT_NE(SendMessageA(theClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&mcs)), 0);
+    EXPECT_EQ(createdWith, 88);
 }
 
 TEST_F(Mdi, ActivationMessagesInOrder) {

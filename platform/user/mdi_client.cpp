@@ -335,7 +335,9 @@ HWND CreateChild(HWND client, const MDICREATESTRUCTA& mcs) {
     return CreateWindowExA(WS_EX_MDICHILD, mcs.szClass, mcs.szTitle, style | WS_VISIBLE, mcs.x,
                            mcs.y, mcs.cx, mcs.cy, client, nullptr,
                            reinterpret_cast<HINSTANCE>(mcs.hOwner),
-                           reinterpret_cast<LPVOID>(mcs.lParam));
+                           // The child's WM_CREATE finds the whole request; its
+                           // own data is the request's lParam.
+                           const_cast<MDICREATESTRUCTA*>(&mcs));
 }
 
 LRESULT CALLBACK ClientProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
