@@ -4,6 +4,7 @@
 // ntpath.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "plat/ui.h"
 #include "qxtest/desktop.h"
 #include "qxtest/images.h"
+#include "win/combo_boxes.h"
 #include "win/commdlg.h"
 #include "win/dialogs.h"
 #include "win/files.h"
@@ -383,3 +385,70 @@ TEST_F(FileDialogs, ResultsAgreeWithNtpath) {
 }
 
 }  // namespace
+
+// The older look (a hook without OFN_EXPLORER): what its hook saw.
+struct OldHookLog {
+    LPARAM initParam = 0;
+    int fileOks = 0;
+    int selChanges = 0;
+};
+OldHookLog oldLog;
+
+UINT_PTR CALLBACK OldHook(HWND, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_INITDIALOG) {
+        oldLog.initParam = lp;
+        return TRUE;
+    }
+    if (msg == RegisterWindowMessageA(FILEOKSTRINGA)) return ++oldLog.fileOks == 1;  // refuses once
+    if (msg == RegisterWindowMessageA(LBSELCHSTRINGA) && wp == lst1) ++oldLog.selChanges;
+    return FALSE;
+}
+
+std::vector<std::string> ListTexts(HWND list, UINT count, UINT get) {
+    std::vector<std::string> texts;
+    const auto n = SendMessageA(list, count, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) {
+        char buf[MAX_PATH] = "";
+        SendMessageA(list, get, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buf));
+        texts.emplace_back(buf);
+    }
+    return texts;
+}
+
+TEST_F(FileDialogs, TheOlderLookListsFilesFoldersAndDrivesAndAsksItsHook) {
+    oldLog = {};
+    ofn.Flags = OFN_ENABLEHOOK | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+    ofn.lpfnHook = OldHook;
+    Expect("Open", [&](HWND dlg) {
+        EXPECT_EQ(ListTexts(GetDlgItem(dlg, lst1), LB_GETCOUNT, LB_GETTEXT),
+                  std::vector<std::string>{"data.tab"});
+        EXPECT_EQ(ListTexts(GetDlgItem(dlg, lst2), LB_GETCOUNT, LB_GETTEXT),
+                  (std::vector<std::string>{"[..]", "[SUB]"}));
+        const auto drives = ListTexts(GetDlgItem(dlg, cmb2), CB_GETCOUNT, CB_GETLBTEXT);
+        EXPECT_NE(std::find(drives.begin(), drives.end(), "[-c-]"), drives.end());
+        // The user double-clicks "[SUB]".
+        HWND folders = GetDlgItem(dlg, lst2);
+        SendMessageA(folders, LB_SETCURSEL, 1, 0);
+        SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(lst2, LBN_DBLCLK),
+                     reinterpret_cast<LPARAM>(folders));
+        EXPECT_EQ(TextOf(GetDlgItem(dlg, stc1)), "C:\\WORK\\SUB");
+        Enter("..")(dlg);
+    });
+    Expect("Open", [&](HWND dlg) {
+        EXPECT_EQ(TextOf(GetDlgItem(dlg, stc1)), "C:\\WORK");
+        HWND files = GetDlgItem(dlg, lst1);
+        SendMessageA(files, LB_SETCURSEL, 0, 0);
+        SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(lst1, LBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(files));
+        EXPECT_EQ(TextOf(GetDlgItem(dlg, edt1)), "data.tab");
+        plat::PressKey(VK_RETURN);  // the hook refuses the first time
+    });
+    Expect("Open", Key(VK_RETURN));
+    ASSERT_TRUE(GetOpenFileNameA(&ofn));
+    EXPECT_TRUE(AllExpectationsMet());
+    EXPECT_EQ(oldLog.initParam, reinterpret_cast<LPARAM>(&ofn));
+    EXPECT_EQ(oldLog.fileOks, 2);
+    EXPECT_EQ(oldLog.selChanges, 1);
+    EXPECT_STREQ(file, "C:\\WORK\\data.tab");
+    EXPECT_EQ(ofn.nFileOffset, 8);
+}
