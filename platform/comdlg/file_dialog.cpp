@@ -480,7 +480,8 @@ INT_PTR CALLBACK FileDialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_INITDIALOG: {
             SetPropA(dlg, kDialogProp, reinterpret_cast<HANDLE>(lp));
             d->dlg = dlg;
-            if (!d->old && d->ofn->Flags & (OFN_ENABLEHOOK | OFN_ENABLETEMPLATE | OFN_ENABLETEMPLATEHANDLE)) {
+            if (!d->old &&
+                (d->ofn->Flags & (OFN_ENABLEHOOK | OFN_ENABLETEMPLATE | OFN_ENABLETEMPLATEHANDLE))) {
                 d->child = MakeChild(*d);
                 if (!d->child) {
                     lastError = CDERR_DIALOGFAILURE;
@@ -489,6 +490,14 @@ INT_PTR CALLBACK FileDialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
                 }
             }
             Build(*d);
+            // The older look's hook may subclass the lists before they fill.
+            INT_PTR hooked = FALSE;
+            if (d->old) {
+                if (d->ofn->lpstrTitle) SetWindowTextA(dlg, d->ofn->lpstrTitle);
+                SetFocus(GetDlgItem(dlg, edt1));
+                if (d->hook)
+                    hooked = d->hook(dlg, WM_INITDIALOG, wp, reinterpret_cast<LPARAM>(d->ofn));
+            }
             ChooseType(*d, d->type);
             if (d->ofn->lpstrFile && *d->ofn->lpstrFile) {
                 const std::string initial = d->ofn->lpstrFile;
@@ -497,12 +506,8 @@ INT_PTR CALLBACK FileDialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
                     dlg, edt1,
                     slash == std::string::npos ? initial.c_str() : initial.c_str() + slash + 1);
             }
+            if (d->old) return hooked;
             SetFocus(GetDlgItem(dlg, edt1));
-            if (d->old) {
-                if (d->ofn->lpstrTitle) SetWindowTextA(dlg, d->ofn->lpstrTitle);
-                return d->hook ? d->hook(dlg, WM_INITDIALOG, wp, reinterpret_cast<LPARAM>(d->ofn))
-                               : FALSE;
-            }
             Notify(*d, CDN_INITDONE);
             Notify(*d, CDN_FOLDERCHANGE);
             return FALSE;
