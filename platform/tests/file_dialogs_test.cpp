@@ -444,6 +444,7 @@ TEST_F(FileDialogs, TheOlderLookListsFilesFoldersAndDrivesAndAsksItsHook) {
                   (std::vector<std::string>{"[..]", "[SUB]"}));
         const auto drives = ListTexts(GetDlgItem(dlg, cmb2), CB_GETCOUNT, CB_GETLBTEXT);
         EXPECT_NE(std::find(drives.begin(), drives.end(), "[-c-]"), drives.end());
+        qxtest::ExpectImage(*plat::CaptureWindow(dlg), "platform/tests/golden/file_dialog_older.png");
         // The user double-clicks "[SUB]".
         HWND folders = GetDlgItem(dlg, lst2);
         SendMessageA(folders, LB_SETCURSEL, 1, 0);
