@@ -409,6 +409,7 @@ struct OldHookLog {
     LPARAM initParam = 0;
     int fileOks = 0;
     int selChanges = 0;
+    int helps = 0;
 };
 OldHookLog oldLog;
 
@@ -419,6 +420,7 @@ UINT_PTR CALLBACK OldHook(HWND, UINT msg, WPARAM wp, LPARAM lp) {
     }
     if (msg == RegisterWindowMessageA(FILEOKSTRINGA)) return ++oldLog.fileOks == 1;  // refuses once
     if (msg == RegisterWindowMessageA(LBSELCHSTRINGA) && wp == lst1) ++oldLog.selChanges;
+    if (msg == RegisterWindowMessageA(HELPMSGSTRINGA)) ++oldLog.helps;
     return FALSE;
 }
 
@@ -435,7 +437,7 @@ std::vector<std::string> ListTexts(HWND list, UINT count, UINT get) {
 
 TEST_F(FileDialogs, TheOlderLookListsFilesFoldersAndDrivesAndAsksItsHook) {
     oldLog = {};
-    ofn.Flags = OFN_ENABLEHOOK | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+    ofn.Flags = OFN_ENABLEHOOK | OFN_FILEMUSTEXIST | OFN_SHOWHELP;
     ofn.lpfnHook = OldHook;
     Expect("Open", [&](HWND dlg) {
         EXPECT_EQ(ListTexts(GetDlgItem(dlg, lst1), LB_GETCOUNT, LB_GETTEXT),
@@ -460,6 +462,9 @@ TEST_F(FileDialogs, TheOlderLookListsFilesFoldersAndDrivesAndAsksItsHook) {
         SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(lst1, LBN_SELCHANGE),
                      reinterpret_cast<LPARAM>(files));
         EXPECT_EQ(TextOf(GetDlgItem(dlg, edt1)), "data.tab");
+        SendDlgItemMessageA(dlg, psh15, BM_CLICK, 0, 0);
+        SendDlgItemMessageA(dlg, chx1, BM_CLICK, 0, 0);
+        SetFocus(GetDlgItem(dlg, edt1));
         plat::PressKey(VK_RETURN);  // the hook refuses the first time
     });
     Expect("Open", Key(VK_RETURN));
@@ -468,6 +473,8 @@ TEST_F(FileDialogs, TheOlderLookListsFilesFoldersAndDrivesAndAsksItsHook) {
     EXPECT_EQ(oldLog.initParam, reinterpret_cast<LPARAM>(&ofn));
     EXPECT_EQ(oldLog.fileOks, 2);
     EXPECT_EQ(oldLog.selChanges, 1);
+    EXPECT_EQ(oldLog.helps, 1);
+    EXPECT_TRUE(ofn.Flags & OFN_READONLY);
     EXPECT_STREQ(file, "C:\\WORK\\data.tab");
     EXPECT_EQ(ofn.nFileOffset, 8);
 }
