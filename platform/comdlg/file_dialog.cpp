@@ -1,9 +1,14 @@
 // The Open and Save As dialogs in the Explorer look: the folder shown, the
 // file list and the type list (when the system has list and combo boxes),
 // the name field, OK and Cancel, and the caller's child dialog (its
-// template, or an empty one holding the hook) below them.
+// template, or an empty one holding the hook) below them. Without
+// OFN_EXPLORER a hook or template asks for the older look: one dialog (the
+// caller's full template or ours) with separate file, folder, type and
+// drive lists, whose hook sees every message and the registered ones.
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,10 +45,18 @@ struct FileDialog {
     // The file list's entries in their order: folders first.
     std::vector<std::pair<std::string, bool>> entries;
     std::string chosen;
+    // The older look: the hook sees every message of the one dialog.
+    bool old = false;
+    bool callerTemplate = false;
+    DLGPROC hook = nullptr;
+    UINT fileOkMsg = 0, selChangeMsg = 0, helpMsg = 0;
 };
 
+constexpr char kDialogProp[] = "QxFileDialog";  // the dialog's FileDialog
+
 FileDialog* Of(HWND dlg) {
-    return reinterpret_cast<FileDialog*>(GetWindowLongPtrA(dlg, DWL_USER));
+    // A property, not DWL_USER: in the older look that is the hook's.
+    return static_cast<FileDialog*>(GetPropA(dlg, kDialogProp));
 }
 
 bool ClassExists(const char* name) {
@@ -53,6 +66,17 @@ bool ClassExists(const char* name) {
 
 // Sends a notification to the caller's hook; its DWL_MSGRESULT.
 LRESULT Notify(FileDialog& d, UINT code, LPSTR file = nullptr) {
+    if (d.old) {
+        // The older look has two of these, as registered messages.
+        if (!d.hook) return 0;
+        if (code == CDN_FILEOK)
+            return d.hook(d.dlg, d.fileOkMsg, 0, reinterpret_cast<LPARAM>(d.ofn));
+        if (code == CDN_SELCHANGE) {
+            const LRESULT sel = SendDlgItemMessageA(d.dlg, lst1, LB_GETCURSEL, 0, 0);
+            return d.hook(d.dlg, d.selChangeMsg, lst1, MAKELONG(static_cast<WORD>(sel), 0));
+        }
+        return 0;
+    }
     if (!d.child) return 0;
     OFNOTIFYA n{{d.dlg, 0, code}, d.ofn, file};
     return SendMessageA(d.child, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&n));
@@ -65,6 +89,27 @@ std::string ItemText(HWND dlg, int id) {
     text.resize(
         static_cast<size_t>(GetWindowTextA(item, text.data(), static_cast<int>(text.size()))));
     return text;
+}
+
+std::string InFolder(const FileDialog& d, const char* name) {
+    return d.folder + (d.folder.back() == '\\' ? "" : "\\") + name;
+}
+
+void FillFoldersAndDrives(FileDialog& d) {
+    if (HWND folders = GetDlgItem(d.dlg, lst2)) {
+        SendMessageA(folders, LB_RESETCONTENT, 0, 0);
+        const std::string all = InFolder(d, "*.*");
+        SendMessageA(folders, LB_DIR, DDL_DIRECTORY | DDL_EXCLUSIVE,
+                     reinterpret_cast<LPARAM>(all.c_str()));
+    }
+    if (HWND drives = GetDlgItem(d.dlg, cmb2)) {
+        SendMessageA(drives, CB_RESETCONTENT, 0, 0);
+        SendMessageA(drives, CB_DIR, DDL_DRIVES | DDL_EXCLUSIVE, reinterpret_cast<LPARAM>("*"));
+        const std::string mine = std::string("[-") +
+                                 static_cast<char>(std::tolower(static_cast<unsigned char>(d.folder.front()))) + "-]";
+        SendMessageA(drives, CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                     reinterpret_cast<LPARAM>(mine.c_str()));
+    }
 }
 
 void FillList(FileDialog& d) {
@@ -88,9 +133,12 @@ void FillList(FileDialog& d) {
     };
     std::sort(folders.begin(), folders.end(), byName);
     std::sort(files.begin(), files.end(), byName);
-    for (auto& f : folders) d.entries.emplace_back(f, true);
+    // In the older look folders have their own list, filled by LB_DIR.
+    if (!d.old)
+        for (auto& f : folders) d.entries.emplace_back(f, true);
     for (auto& f : files) d.entries.emplace_back(f, false);
     SetDlgItemTextA(d.dlg, stc1, d.folder.c_str());
+    if (d.old) FillFoldersAndDrives(d);
     if (HWND list = GetDlgItem(d.dlg, lst1)) {
         SendMessageA(list, LB_RESETCONTENT, 0, 0);
         for (auto& [name, folder] : d.entries)
@@ -137,6 +185,12 @@ void Finish(FileDialog& d, DWORD fillError, const std::string& chosen) {
         lastError = fillError;
         EndDialog(d.dlg, IDABORT);
         return;
+    }
+    if (d.old && GetDlgItem(d.dlg, chx1)) {
+        if (IsDlgButtonChecked(d.dlg, chx1) == BST_CHECKED)
+            d.ofn->Flags |= OFN_READONLY;
+        else
+            d.ofn->Flags &= ~static_cast<DWORD>(OFN_READONLY);
     }
     if (Notify(d, CDN_FILEOK, d.ofn->lpstrFile) != 0) return;
     d.chosen = chosen;
@@ -229,7 +283,84 @@ struct Control {
     RECT at;  // left, top, width, height
 };
 
+void CreateControls(FileDialog& d, const Control* controls, size_t count) {
+    for (const Control& c : std::span(controls, count)) {
+        if (!c.className) continue;
+        RECT r{c.at.left, c.at.top, c.at.left + c.at.right, c.at.top + c.at.bottom};
+        MapDialogRect(d.dlg, &r);
+        HWND w =
+            CreateWindowExA(0, c.className, c.text, WS_CHILD | WS_VISIBLE | c.style, r.left, r.top,
+                            r.right - r.left, r.bottom - r.top, d.dlg,
+                            reinterpret_cast<HMENU>(static_cast<UINT_PTR>(c.id)), nullptr, nullptr);
+        SendMessageA(w, WM_SETFONT, SendMessageA(d.dlg, WM_GETFONT, 0, 0), FALSE);
+    }
+}
+
+void FillTypes(FileDialog& d) {
+    if (HWND types = GetDlgItem(d.dlg, cmb1)) {
+        SendMessageA(types, CB_RESETCONTENT, 0, 0);
+        for (const FilterPair& f : d.filters)
+            SendMessageA(types, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(f.description.c_str()));
+        SendMessageA(types, CB_SETCURSEL, d.type, 0);
+    }
+}
+
+void Center(HWND dlg, int width, int height) {
+    RECT frame{0, 0, width, height};
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongA(dlg, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongA(dlg, GWL_EXSTYLE)));
+    const int cx = frame.right - frame.left, cy = frame.bottom - frame.top;
+    SetWindowPos(dlg, nullptr, (GetSystemMetrics(SM_CXSCREEN) - cx) / 2,
+                 (GetSystemMetrics(SM_CYSCREEN) - cy) / 2, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The older look's own layout, unless the caller's template has the controls.
+void BuildOld(FileDialog& d) {
+    if (!d.callerTemplate) {
+        const DWORD flags = d.ofn->Flags;
+        const Control controls[] = {
+            {stc3, "Static", "File &name:", SS_LEFT, {6, 6, 90, 9}},
+            {edt1, "Edit", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_GROUP, {6, 16, 90, 12}},
+            {lst1,
+             "ListBox",
+             "",
+             LBS_SORT | LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP,
+             {6, 32, 90, 68}},
+            {0xFFFF, "Static", "&Folders:", SS_LEFT, {110, 6, 92, 9}},
+            {stc1, "Static", "", SS_LEFT | SS_NOPREFIX, {110, 18, 92, 9}},
+            {lst2,
+             "ListBox",
+             "",
+             LBS_SORT | LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP,
+             {110, 32, 92, 68}},
+            {stc2, "Static", "List files of &type:", SS_LEFT, {6, 104, 90, 9}},
+            {cmb1, "ComboBox", "", CBS_DROPDOWNLIST | WS_TABSTOP, {6, 114, 90, 80}},
+            {stc4, "Static", "Dri&ves:", SS_LEFT, {110, 104, 92, 9}},
+            {cmb2, "ComboBox", "", CBS_DROPDOWNLIST | WS_TABSTOP, {110, 114, 92, 80}},
+            {IDOK, "Button", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, {208, 6, 50, 14}},
+            {IDCANCEL, "Button", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, {208, 24, 50, 14}},
+            {psh15,
+             flags & OFN_SHOWHELP ? "Button" : nullptr,
+             "&Help",
+             BS_PUSHBUTTON | WS_TABSTOP,
+             {208, 46, 50, 14}},
+            {chx1,
+             flags & OFN_HIDEREADONLY ? nullptr : "Button",
+             "&Read only",
+             BS_AUTOCHECKBOX | WS_TABSTOP,
+             {208, 68, 50, 12}},
+        };
+        CreateControls(d, controls, std::size(controls));
+        RECT size{0, 0, 264, 134};
+        MapDialogRect(d.dlg, &size);
+        Center(d.dlg, size.right, size.bottom);
+    }
+    if (d.ofn->Flags & OFN_READONLY) CheckDlgButton(d.dlg, chx1, BST_CHECKED);
+    FillTypes(d);
+}
+
 void Build(FileDialog& d) {
+    if (d.old) return BuildOld(d);
     const bool lists = ClassExists("ListBox");
     const bool combos = ClassExists("ComboBox");
     const int listHeight = lists ? 88 : 0;
@@ -261,21 +392,8 @@ void Build(FileDialog& d) {
          {210, nameTop, 50, 14}},
         {IDCANCEL, "Button", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, {210, nameTop + 18, 50, 14}},
     };
-    for (const Control& c : controls) {
-        if (!c.className) continue;
-        RECT r{c.at.left, c.at.top, c.at.left + c.at.right, c.at.top + c.at.bottom};
-        MapDialogRect(d.dlg, &r);
-        HWND w =
-            CreateWindowExA(0, c.className, c.text, WS_CHILD | WS_VISIBLE | c.style, r.left, r.top,
-                            r.right - r.left, r.bottom - r.top, d.dlg,
-                            reinterpret_cast<HMENU>(static_cast<UINT_PTR>(c.id)), nullptr, nullptr);
-        SendMessageA(w, WM_SETFONT, SendMessageA(d.dlg, WM_GETFONT, 0, 0), FALSE);
-    }
-    if (HWND types = GetDlgItem(d.dlg, cmb1)) {
-        for (const FilterPair& f : d.filters)
-            SendMessageA(types, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(f.description.c_str()));
-        SendMessageA(types, CB_SETCURSEL, d.type, 0);
-    }
+    CreateControls(d, controls, std::size(controls));
+    FillTypes(d);
     RECT size{0, 0, 267, nameTop + 38};
     MapDialogRect(d.dlg, &size);
     int width = size.right, height = size.bottom;
@@ -287,12 +405,7 @@ void Build(FileDialog& d) {
         width = std::max<int>(width, c.right - c.left);
         height += c.bottom - c.top;
     }
-    RECT frame{0, 0, width, height};
-    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongA(d.dlg, GWL_STYLE)), FALSE,
-                       static_cast<DWORD>(GetWindowLongA(d.dlg, GWL_EXSTYLE)));
-    const int cx = frame.right - frame.left, cy = frame.bottom - frame.top;
-    SetWindowPos(d.dlg, nullptr, (GetSystemMetrics(SM_CXSCREEN) - cx) / 2,
-                 (GetSystemMetrics(SM_CYSCREEN) - cy) / 2, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    Center(d.dlg, width, height);
 }
 
 HWND MakeChild(FileDialog& d) {
@@ -322,14 +435,53 @@ LRESULT CopyOut(HWND dlg, const std::string& text, WPARAM size, LPARAM buffer) {
     return Answer(dlg, static_cast<LRESULT>(text.size() + 1));
 }
 
+// An entry of the folder list ("[SUB]", "[..]") or the drive list ("[-c-]").
+void EnterListed(FileDialog& d, int id, UINT getText) {
+    const LRESULT sel = SendDlgItemMessageA(d.dlg, id, id == lst2 ? LB_GETCURSEL : CB_GETCURSEL,
+                                            0, 0);
+    if (sel < 0) return;
+    char text[MAX_PATH] = "";
+    SendDlgItemMessageA(d.dlg, id, getText, static_cast<WPARAM>(sel),
+                        reinterpret_cast<LPARAM>(text));
+    std::string name = text;
+    if (name.size() < 3 || name.front() != '[' || name.back() != ']') return;
+    name = name.substr(1, name.size() - 2);
+    if (name.size() == 3 && name.front() == '-' && name.back() == '-')
+        name = std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(name[1])))) +
+               ":\\";
+    const Resolution r = Resolve(d.folder, name, "");
+    if (r.kind == Typed::Folder) EnterFolder(d, r.path);
+}
+
+// The older look's own controls; FALSE for what it does not handle.
+INT_PTR OldCommand(FileDialog& d, WPARAM wp) {
+    switch (LOWORD(wp)) {
+        case lst2:
+            if (HIWORD(wp) == LBN_DBLCLK) EnterListed(d, lst2, LB_GETTEXT);
+            return TRUE;
+        case cmb2:
+            if (HIWORD(wp) == CBN_SELCHANGE) EnterListed(d, cmb2, CB_GETLBTEXT);
+            return TRUE;
+        case psh15:
+            if (d.hook) d.hook(d.dlg, d.helpMsg, 0, reinterpret_cast<LPARAM>(d.ofn));
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
 INT_PTR CALLBACK FileDialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     FileDialog* d = msg == WM_INITDIALOG ? reinterpret_cast<FileDialog*>(lp) : Of(dlg);
     if (!d) return FALSE;
+    // The older look's hook comes first and may take any message.
+    if (d->old && d->hook && msg != WM_INITDIALOG && d->hook(dlg, msg, wp, lp)) return TRUE;
+    if (d->old && msg == WM_COMMAND && OldCommand(*d, wp)) return TRUE;
     switch (msg) {
         case WM_INITDIALOG: {
-            SetWindowLongPtrA(dlg, DWL_USER, lp);
+            SetPropA(dlg, kDialogProp, reinterpret_cast<HANDLE>(lp));
             d->dlg = dlg;
-            if (d->ofn->Flags & (OFN_ENABLEHOOK | OFN_ENABLETEMPLATE | OFN_ENABLETEMPLATEHANDLE)) {
+            if (!d->old &&
+                (d->ofn->Flags & (OFN_ENABLEHOOK | OFN_ENABLETEMPLATE | OFN_ENABLETEMPLATEHANDLE))) {
                 d->child = MakeChild(*d);
                 if (!d->child) {
                     lastError = CDERR_DIALOGFAILURE;
@@ -338,6 +490,14 @@ INT_PTR CALLBACK FileDialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
                 }
             }
             Build(*d);
+            // The older look's hook may subclass the lists before they fill.
+            INT_PTR hooked = FALSE;
+            if (d->old) {
+                if (d->ofn->lpstrTitle) SetWindowTextA(dlg, d->ofn->lpstrTitle);
+                SetFocus(GetDlgItem(dlg, edt1));
+                if (d->hook)
+                    hooked = d->hook(dlg, WM_INITDIALOG, wp, reinterpret_cast<LPARAM>(d->ofn));
+            }
             ChooseType(*d, d->type);
             if (d->ofn->lpstrFile && *d->ofn->lpstrFile) {
                 const std::string initial = d->ofn->lpstrFile;
@@ -346,6 +506,7 @@ INT_PTR CALLBACK FileDialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
                     dlg, edt1,
                     slash == std::string::npos ? initial.c_str() : initial.c_str() + slash + 1);
             }
+            if (d->old) return hooked;
             SetFocus(GetDlgItem(dlg, edt1));
             Notify(*d, CDN_INITDONE);
             Notify(*d, CDN_FOLDERCHANGE);
@@ -429,13 +590,6 @@ BOOL RunFileDialog(LPOPENFILENAMEA ofn, bool save) {
         lastError = CDERR_NOHOOK;
         return FALSE;
     }
-    if ((ofn->Flags & (OFN_ENABLEHOOK | OFN_ENABLETEMPLATE | OFN_ENABLETEMPLATEHANDLE)) &&
-        !(ofn->Flags & OFN_EXPLORER)) {
-        // The older look takes the caller's full template with the system's
-        // list and combo boxes; this system does not have them yet.
-        lastError = CDERR_DIALOGFAILURE;
-        return FALSE;
-    }
     if (!ofn->lpstrFile || ofn->nMaxFile == 0) {
         lastError = CDERR_INITIALIZATION;
         return FALSE;
@@ -449,11 +603,34 @@ BOOL RunFileDialog(LPOPENFILENAMEA ofn, bool save) {
     d.folder = StartFolder(*ofn);
     d.defExt = ofn->lpstrDefExt ? ofn->lpstrDefExt : "";
     const char* title = ofn->lpstrTitle ? ofn->lpstrTitle : save ? "Save As" : "Open";
-    const std::vector<BYTE> tmpl = user::EmptyTemplate(
+    const std::vector<BYTE> ours = user::EmptyTemplate(
         WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_3DLOOK | WS_CLIPCHILDREN, title);
+    const BYTE* tmpl = ours.data();
+    size_t tmplSize = ours.size();
+    d.old = !(ofn->Flags & OFN_EXPLORER) &&
+            (ofn->Flags & (OFN_ENABLEHOOK | OFN_ENABLETEMPLATE | OFN_ENABLETEMPLATEHANDLE));
+    if (d.old) {
+        if (ofn->Flags & OFN_ENABLEHOOK) d.hook = reinterpret_cast<DLGPROC>(ofn->lpfnHook);
+        d.fileOkMsg = RegisterWindowMessageA(FILEOKSTRINGA);
+        d.selChangeMsg = RegisterWindowMessageA(LBSELCHSTRINGA);
+        d.helpMsg = RegisterWindowMessageA(HELPMSGSTRINGA);
+        if (ofn->Flags & OFN_ENABLETEMPLATEHANDLE) {
+            tmpl = reinterpret_cast<const BYTE*>(ofn->hInstance);
+            tmplSize = user::IndirectSize(tmpl);
+            d.callerTemplate = true;
+        } else if (ofn->Flags & OFN_ENABLETEMPLATE) {
+            if (!user::FindTemplate(ofn->hInstance, ofn->lpTemplateName, &tmpl, &tmplSize)) {
+                lastError = CDERR_FINDRESFAILURE;
+                return FALSE;
+            }
+            d.callerTemplate = true;
+        }
+    }
     const INT_PTR result =
-        user::ModalDialog(nullptr, tmpl.data(), tmpl.size(), ofn->hwndOwner, FileDialogProc,
-                          reinterpret_cast<LPARAM>(&d), "common file dialog");
+        user::ModalDialog((ofn->Flags & OFN_ENABLETEMPLATE) && d.old ? ofn->hInstance : nullptr,
+                          tmpl, tmplSize,
+                          ofn->hwndOwner, FileDialogProc, reinterpret_cast<LPARAM>(&d),
+                          "common file dialog");
     if (result != IDOK) {
         if (result == -1) lastError = CDERR_DIALOGFAILURE;
         return FALSE;

@@ -4,6 +4,7 @@
 // ntpath.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "plat/ui.h"
 #include "qxtest/desktop.h"
 #include "qxtest/images.h"
+#include "win/combo_boxes.h"
 #include "win/commdlg.h"
 #include "win/dialogs.h"
 #include "win/files.h"
@@ -236,8 +238,15 @@ TEST_F(FileDialogs, TheHookIsToldAndAnsweredAndCanRefuse) {
                                         "CDN_FILEOK C:\\WORK\\report.TXT"}));
 }
 
-// A child template: DS_CONTROL, one auto check box.
-std::vector<BYTE> ChildTemplate() {
+// A dialog template in memory: the dialog, then its items (class by atom).
+struct Item {
+    DWORD style;
+    std::vector<int> at;  // x, y, cx, cy, id
+    WORD atom;            // 0x80 button, 0x81 edit, 0x82 static, 0x83 list box, 0x85 combo box
+    const char* text;
+};
+std::vector<BYTE> TemplateBytes(DWORD style, int cx, int cy, const char* caption,
+                                const std::vector<Item>& items) {
     std::vector<BYTE> t;
     auto dword = [&](DWORD v) {
         for (int i = 0; i < 4; ++i) t.push_back(static_cast<BYTE>(v >> (8 * i)));
@@ -250,21 +259,32 @@ std::vector<BYTE> ChildTemplate() {
         while (*s) t.push_back(static_cast<BYTE>(*s++));
         t.push_back(0);
     };
-    dword(WS_CHILD | WS_VISIBLE | DS_CONTROL | DS_3DLOOK);
+    dword(style);
     dword(0);
-    word(1);
-    for (int v : {0, 0, 267, 20}) word(static_cast<WORD>(v));
+    word(static_cast<WORD>(items.size()));
+    for (int v : {0, 0, cx, cy}) word(static_cast<WORD>(v));
     t.push_back(0);  // no menu
     t.push_back(0);  // dialog class
-    text("");
-    dword(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX);
-    dword(0);
-    for (int v : {7, 4, 120, 10, 1040}) word(static_cast<WORD>(v));
-    t.push_back(0xFF);
-    word(0x80);
-    text("Store only a &reference");
-    word(0);
+    text(caption);
+    for (const Item& item : items) {
+        dword(WS_CHILD | WS_VISIBLE | item.style);
+        dword(0);
+        for (int v : item.at) word(static_cast<WORD>(v));
+        t.push_back(0xFF);
+        word(item.atom);
+        text(item.text);
+        word(0);
+    }
     return t;
+}
+
+// A child template: DS_CONTROL, one auto check box.
+std::vector<BYTE> ChildTemplate() {
+    return TemplateBytes(WS_CHILD | WS_VISIBLE | DS_CONTROL | DS_3DLOOK, 267, 20, "",
+                         {{WS_TABSTOP | BS_AUTOCHECKBOX,
+                           {7, 4, 120, 10, 1040},
+                           0x80,
+                           "Store only a &reference"}});
 }
 
 UINT_PTR CALLBACK QuietHook(HWND, UINT msg, WPARAM, LPARAM) {
@@ -383,3 +403,123 @@ TEST_F(FileDialogs, ResultsAgreeWithNtpath) {
 }
 
 }  // namespace
+
+// The older look (a hook without OFN_EXPLORER): what its hook saw.
+struct OldHookLog {
+    LPARAM initParam = 0;
+    int fileOks = 0;
+    int selChanges = 0;
+    int helps = 0;
+};
+OldHookLog oldLog;
+
+UINT_PTR CALLBACK OldHook(HWND, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_INITDIALOG) {
+        oldLog.initParam = lp;
+        return TRUE;
+    }
+    if (msg == RegisterWindowMessageA(FILEOKSTRINGA)) return ++oldLog.fileOks == 1;  // refuses once
+    if (msg == RegisterWindowMessageA(LBSELCHSTRINGA) && wp == lst1) ++oldLog.selChanges;
+    if (msg == RegisterWindowMessageA(HELPMSGSTRINGA)) ++oldLog.helps;
+    return FALSE;
+}
+
+std::vector<std::string> ListTexts(HWND list, UINT count, UINT get) {
+    std::vector<std::string> texts;
+    const auto n = SendMessageA(list, count, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) {
+        char buf[MAX_PATH] = "";
+        SendMessageA(list, get, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buf));
+        texts.emplace_back(buf);
+    }
+    return texts;
+}
+
+TEST_F(FileDialogs, TheOlderLookListsFilesFoldersAndDrivesAndAsksItsHook) {
+    oldLog = {};
+    ofn.Flags = OFN_ENABLEHOOK | OFN_FILEMUSTEXIST | OFN_SHOWHELP;
+    ofn.lpfnHook = OldHook;
+    Expect("Open", [&](HWND dlg) {
+        EXPECT_EQ(ListTexts(GetDlgItem(dlg, lst1), LB_GETCOUNT, LB_GETTEXT),
+                  std::vector<std::string>{"data.tab"});
+        EXPECT_EQ(ListTexts(GetDlgItem(dlg, lst2), LB_GETCOUNT, LB_GETTEXT),
+                  (std::vector<std::string>{"[..]", "[SUB]"}));
+        const auto drives = ListTexts(GetDlgItem(dlg, cmb2), CB_GETCOUNT, CB_GETLBTEXT);
+        EXPECT_NE(std::find(drives.begin(), drives.end(), "[-c-]"), drives.end());
+        qxtest::ExpectImage(*plat::CaptureWindow(dlg), "platform/tests/golden/file_dialog_older.png");
+        // The user double-clicks "[SUB]".
+        HWND folders = GetDlgItem(dlg, lst2);
+        SendMessageA(folders, LB_SETCURSEL, 1, 0);
+        SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(lst2, LBN_DBLCLK),
+                     reinterpret_cast<LPARAM>(folders));
+        EXPECT_EQ(TextOf(GetDlgItem(dlg, stc1)), "C:\\WORK\\SUB");
+        Enter("..")(dlg);
+    });
+    Expect("Open", [&](HWND dlg) {
+        EXPECT_EQ(TextOf(GetDlgItem(dlg, stc1)), "C:\\WORK");
+        HWND files = GetDlgItem(dlg, lst1);
+        SendMessageA(files, LB_SETCURSEL, 0, 0);
+        SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(lst1, LBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(files));
+        EXPECT_EQ(TextOf(GetDlgItem(dlg, edt1)), "data.tab");
+        SendDlgItemMessageA(dlg, psh15, BM_CLICK, 0, 0);
+        SendDlgItemMessageA(dlg, chx1, BM_CLICK, 0, 0);
+        SetFocus(GetDlgItem(dlg, edt1));
+        plat::PressKey(VK_RETURN);  // the hook refuses the first time
+    });
+    Expect("Open", Key(VK_RETURN));
+    ASSERT_TRUE(GetOpenFileNameA(&ofn));
+    EXPECT_TRUE(AllExpectationsMet());
+    EXPECT_EQ(oldLog.initParam, reinterpret_cast<LPARAM>(&ofn));
+    EXPECT_EQ(oldLog.fileOks, 2);
+    EXPECT_EQ(oldLog.selChanges, 1);
+    EXPECT_EQ(oldLog.helps, 1);
+    EXPECT_TRUE(ofn.Flags & OFN_READONLY);
+    EXPECT_STREQ(file, "C:\\WORK\\data.tab");
+    EXPECT_EQ(ofn.nFileOffset, 8);
+}
+
+// The caller's full template: the hook subclasses lst1 and sees the names.
+struct SubclassLog {
+    WNDPROC list = nullptr;
+    std::vector<std::string> added;
+};
+SubclassLog subLog;
+
+LRESULT CALLBACK CountingList(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == LB_ADDSTRING) subLog.added.emplace_back(reinterpret_cast<LPCSTR>(lp));
+    return CallWindowProcA(subLog.list, w, msg, wp, lp);
+}
+
+UINT_PTR CALLBACK SubclassingHook(HWND dlg, UINT msg, WPARAM, LPARAM) {
+    if (msg == WM_INITDIALOG)
+        subLog.list = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+            GetDlgItem(dlg, lst1), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CountingList)));
+    return msg == WM_INITDIALOG;
+}
+
+TEST_F(FileDialogs, TheOlderLookTakesTheCallersTemplateWithItsListsFilled) {
+    subLog = {};
+    const std::vector<BYTE> full = TemplateBytes(
+        WS_POPUP | WS_CAPTION | DS_MODALFRAME, 200, 120, "Attach",
+        {{ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, {6, 6, 90, 12, edt1}, 0x81, ""},
+         {LBS_SORT | LBS_NOTIFY | WS_BORDER, {6, 22, 90, 60, lst1}, 0x83, ""},
+         {CBS_DROPDOWNLIST, {6, 86, 90, 60, cmb1}, 0x85, ""},
+         {BS_DEFPUSHBUTTON | WS_TABSTOP, {140, 6, 50, 14, IDOK}, 0x80, "OK"},
+         {BS_PUSHBUTTON | WS_TABSTOP, {140, 24, 50, 14, IDCANCEL}, 0x80, "Cancel"}});
+    ofn.Flags = OFN_ENABLEHOOK | OFN_ENABLETEMPLATEHANDLE;
+    ofn.hInstance = reinterpret_cast<HINSTANCE>(const_cast<BYTE*>(full.data()));
+    ofn.lpfnHook = SubclassingHook;
+    ofn.nFilterIndex = 2;
+    Expect("Attach", [&](HWND dlg) {
+        EXPECT_EQ(ListTexts(GetDlgItem(dlg, cmb1), CB_GETCOUNT, CB_GETLBTEXT),
+                  (std::vector<std::string>{"Tab-Separated Text (*.TAB)", "Text (*.TXT)",
+                                            "All Files (*.*)"}));
+        EXPECT_EQ(ListTexts(GetDlgItem(dlg, lst1), LB_GETCOUNT, LB_GETTEXT),
+                  std::vector<std::string>{"notes.txt"});
+        Enter("notes.txt")(dlg);
+    });
+    ASSERT_TRUE(GetOpenFileNameA(&ofn));
+    EXPECT_STREQ(file, "C:\\WORK\\notes.txt");
+    EXPECT_NE(std::find(subLog.added.begin(), subLog.added.end(), "notes.txt"), subLog.added.end());
+}
