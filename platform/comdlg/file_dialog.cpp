@@ -105,8 +105,9 @@ void FillFoldersAndDrives(FileDialog& d) {
     if (HWND drives = GetDlgItem(d.dlg, cmb2)) {
         SendMessageA(drives, CB_RESETCONTENT, 0, 0);
         SendMessageA(drives, CB_DIR, DDL_DRIVES | DDL_EXCLUSIVE, reinterpret_cast<LPARAM>("*"));
-        const std::string mine = std::string("[-") +
-                                 static_cast<char>(std::tolower(static_cast<unsigned char>(d.folder.front()))) + "-]";
+        const std::string mine =
+            std::string("[-") +
+            static_cast<char>(std::tolower(static_cast<unsigned char>(d.folder.front()))) + "-]";
         SendMessageA(drives, CB_SELECTSTRING, static_cast<WPARAM>(-1),
                      reinterpret_cast<LPARAM>(mine.c_str()));
     }
@@ -437,8 +438,8 @@ LRESULT CopyOut(HWND dlg, const std::string& text, WPARAM size, LPARAM buffer) {
 
 // An entry of the folder list ("[SUB]", "[..]") or the drive list ("[-c-]").
 void EnterListed(FileDialog& d, int id, UINT getText) {
-    const LRESULT sel = SendDlgItemMessageA(d.dlg, id, id == lst2 ? LB_GETCURSEL : CB_GETCURSEL,
-                                            0, 0);
+    const LRESULT sel =
+        SendDlgItemMessageA(d.dlg, id, id == lst2 ? LB_GETCURSEL : CB_GETCURSEL, 0, 0);
     if (sel < 0) return;
     char text[MAX_PATH] = "";
     SendDlgItemMessageA(d.dlg, id, getText, static_cast<WPARAM>(sel),
@@ -447,8 +448,9 @@ void EnterListed(FileDialog& d, int id, UINT getText) {
     if (name.size() < 3 || name.front() != '[' || name.back() != ']') return;
     name = name.substr(1, name.size() - 2);
     if (name.size() == 3 && name.front() == '-' && name.back() == '-')
-        name = std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(name[1])))) +
-               ":\\";
+        name =
+            std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(name[1])))) +
+            ":\\";
     const Resolution r = Resolve(d.folder, name, "");
     if (r.kind == Typed::Folder) EnterFolder(d, r.path);
 }
@@ -480,8 +482,8 @@ INT_PTR CALLBACK FileDialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_INITDIALOG: {
             SetPropA(dlg, kDialogProp, reinterpret_cast<HANDLE>(lp));
             d->dlg = dlg;
-            if (!d->old &&
-                (d->ofn->Flags & (OFN_ENABLEHOOK | OFN_ENABLETEMPLATE | OFN_ENABLETEMPLATEHANDLE))) {
+            if (!d->old && (d->ofn->Flags &
+                            (OFN_ENABLEHOOK | OFN_ENABLETEMPLATE | OFN_ENABLETEMPLATEHANDLE))) {
                 d->child = MakeChild(*d);
                 if (!d->child) {
                     lastError = CDERR_DIALOGFAILURE;
@@ -626,11 +628,9 @@ BOOL RunFileDialog(LPOPENFILENAMEA ofn, bool save) {
             d.callerTemplate = true;
         }
     }
-    const INT_PTR result =
-        user::ModalDialog((ofn->Flags & OFN_ENABLETEMPLATE) && d.old ? ofn->hInstance : nullptr,
-                          tmpl, tmplSize,
-                          ofn->hwndOwner, FileDialogProc, reinterpret_cast<LPARAM>(&d),
-                          "common file dialog");
+    const INT_PTR result = user::ModalDialog(
+        (ofn->Flags & OFN_ENABLETEMPLATE) && d.old ? ofn->hInstance : nullptr, tmpl, tmplSize,
+        ofn->hwndOwner, FileDialogProc, reinterpret_cast<LPARAM>(&d), "common file dialog");
     if (result != IDOK) {
         if (result == -1) lastError = CDERR_DIALOGFAILURE;
         return FALSE;
