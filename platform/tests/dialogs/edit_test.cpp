@@ -1,6 +1,8 @@
 // Edit controls: keys and the selection, filters and the limit, lines.
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <span>
 #include <sstream>
 
 #include "dialog_fixture.h"
@@ -28,6 +30,24 @@ class EditTest : public DialogTest {
         return edit;
     }
     HWND host_ = nullptr;
+
+    // Keys typed into the edit of a dialog, each followed by the text and
+    // selection they leave.
+    struct KeyStep {
+        const char* what;
+        std::function<void()> keys;
+        const char* text;
+        DWORD start, end;
+    };
+    void RunKeySteps(HWND dlg, HWND edit, std::span<const KeyStep> steps) {
+        for (const KeyStep& s : steps) {
+            SCOPED_TRACE(s.what);
+            s.keys();
+            Pump(dlg);
+            EXPECT_EQ(Text(edit), s.text);
+            EXPECT_EQ(Selection(edit), std::make_pair(s.start, s.end));
+        }
+    }
 };
 
 TEST_F(EditTest, SystemClassesServeAsBasesBeforeAnyWindow) {
@@ -51,12 +71,6 @@ TEST_F(EditTest, SingleLineKeys) {
     HWND edit = GetDlgItem(dlg, IDC_NAME);
     SetWindowTextA(edit, "hello world");
     SendMessageA(edit, EM_SETSEL, 11, 11);
-    struct KeyStep {
-        const char* what;
-        std::function<void()> keys;
-        const char* text;
-        DWORD start, end;
-    };
     const KeyStep steps[] = {
         {"Home", [] { plat::PressKey(VK_HOME); }, "hello world", 0, 0},
         {"Ctrl+Right", [] { Chord({VK_CONTROL}, VK_RIGHT); }, "hello world", 6, 6},
@@ -78,13 +92,7 @@ TEST_F(EditTest, SingleLineKeys) {
         {"Ctrl+Z takes back the whole run typed", [] { Chord({VK_CONTROL}, 'Z'); }, "hello here", 6,
          9},
     };
-    for (const KeyStep& s : steps) {
-        SCOPED_TRACE(s.what);
-        s.keys();
-        Pump(dlg);
-        EXPECT_EQ(Text(edit), s.text);
-        EXPECT_EQ(Selection(edit), std::make_pair(s.start, s.end));
-    }
+    RunKeySteps(dlg, edit, steps);
 }
 
 TEST_F(EditTest, FiltersAndTheLimit) {
@@ -285,12 +293,6 @@ TEST_F(EditTest, CutCopyAndPasteUseTheClipboard) {
     HWND edit = GetDlgItem(dlg, IDC_NAME);
     SetWindowTextA(edit, "hello world");
     SendMessageA(edit, EM_SETSEL, 0, 5);
-    struct KeyStep {
-        const char* what;
-        std::function<void()> keys;
-        const char* text;
-        DWORD start, end;
-    };
     const KeyStep steps[] = {
         {"Ctrl+X", [] { Chord({VK_CONTROL}, 'X'); }, " world", 0, 0},
         {"End", [] { plat::PressKey(VK_END); }, " world", 6, 6},
@@ -303,13 +305,7 @@ TEST_F(EditTest, CutCopyAndPasteUseTheClipboard) {
          },
          " world", 0, 6},
     };
-    for (const KeyStep& s : steps) {
-        SCOPED_TRACE(s.what);
-        s.keys();
-        Pump(dlg);
-        EXPECT_EQ(Text(edit), s.text);
-        EXPECT_EQ(Selection(edit), std::make_pair(s.start, s.end));
-    }
+    RunKeySteps(dlg, edit, steps);
     EXPECT_EQ(ClipboardText(), " world");
     // A password control copies and cuts nothing.
     SendMessageA(edit, EM_SETPASSWORDCHAR, '*', 0);
