@@ -2,6 +2,7 @@
 
 #include "app/calc/calc_services.h"
 #include "app/docwindow/redraw_calls.h"
+#include "app/exchange/plugin_events.h"
 #include "app/files/documents.h"
 #include "app/files/host_call.h"
 #include "app/files/sharing.h"
@@ -18,6 +19,7 @@ void ResetRecordsLayerForTest() {
     ResetFieldsLevelForTest();
     ResetRelationTablesForTest();
     ClearRedrawLog();
+    ClearPluginEventLog();
     InstallCalcServices(nullptr);
     ResetLayoutListsForTest();
     ResetNetworkClientForTest();
