@@ -99,6 +99,11 @@ TEST_F(RecordSetsTest, ModeChangeRewindsAndASavedPlaceComesBack) {
     SetRecordSetMode(kRecordSetWholeValues, set);
     ASSERT_TRUE(RecordSetNext(set, nullptr, record));
     EXPECT_EQ(Key(record, record + record[0] + 1), RecordKey(2));
+    // Leaving the suspect mode tells the user the file is damaged.
+    SetRecordSetMode(kRecordSetSuspect, set);
+    responder.ExpectAlert(8, 1);
+    SetRecordSetMode(kRecordSetWords, set);
+    EXPECT_EQ(Walk(set, true).size(), 4u);
     DisposeRecordSet(&set);
 }
 
