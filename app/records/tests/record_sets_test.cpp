@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "plat/control.h"
 #include "record_set_support.h"
 
 namespace {
@@ -139,6 +140,25 @@ TEST_F(RecordSetsTest, AReadOnlyFileWalksACopyInItsScratchFile) {
     EXPECT_EQ(Walk(set, true), (Entries{{"apple", 1}, {"apple", 2}, {"fig", 3}, {"pie", 1}}));
     DisposeRecordSet(&set);
     EXPECT_FALSE(HasLevel(r->writableFile));
+    CloseDatabaseFile(r);
+}
+
+TEST_F(RecordSetsTest, ACancelledCopyLeavesNoLevelAndTheNextBuildCopiesAgain) {
+    FileSpec spec = d_->spec;
+    CloseDatabaseFile(d_);
+    uint8_t openedNow = 0;
+    DocumentRecord* r = nullptr;
+    ASSERT_EQ(OpenDatabaseFile(&spec, 1, &openedNow, &r), 0);
+    const FieldRefRecord ref = Ref(r, kName);
+    RecordSet* set = nullptr;
+    responder.StopProgressAt(1);
+    plat::AdvanceClock(1000);
+    EXPECT_EQ(BuildRecordSet(&ref, kRecordSetWords, &set), 1);
+    EXPECT_EQ(set, nullptr);
+    EXPECT_FALSE(HasLevel(r->writableFile));
+    EXPECT_EQ(BuildRecordSet(&ref, kRecordSetWords, &set), 0);
+    EXPECT_EQ(Walk(set, true).size(), 4u);
+    DisposeRecordSet(&set);
     CloseDatabaseFile(r);
 }
 
