@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "app/calc/calc_services.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/exchange/plugin_events.h"
 #include "app/files/host_locks.h"
 #include "app/records/related_sets.h"
+#include "app/records/scan_slots.h"
 #include "app/records/set_walks.h"
 #include "plat/control.h"
 #include "record_set_support.h"
@@ -427,6 +429,82 @@ TEST_F(RecordNoticesTest, SettingUpStartsAfreshAndReservesTheWorkingLevelOnce) {
     SlotFreeId(level);
     SetDocumentRecordState(host_, 0);
     EXPECT_FALSE(host_->windowSetUp);
+}
+
+TEST_F(RecordNoticesTest, ASortedListTakesNewRecordsAtItsEndAndBecomesSemiSorted) {
+    const Made r = Create(host_->workingFile);
+    const Made s = Create(host_->workingFile);
+    Deliver();
+    Sync(b_);
+    // The order: s in group "a", then r in group "b".
+    const Key order = {2, 1, 8};
+    const auto component = [](const char* text) {
+        return Key{uint8_t(std::strlen(text) + 1), uint8_t(std::strlen(text)), uint8_t(text[0])};
+    };
+    Slot container = slots::kNoSlot, node = slots::kNoSlot, leaf = slots::kNoSlot;
+    for (Slot* x : {&container, &node, &leaf}) NewSlot(x);
+    SlotCreateLevel(b_->writableFile, order.data(), container);
+    SlotCreateLevel(container, component("A").data(), node);
+    SlotCreateLevel(node, component("a").data(), leaf);
+    SlotPutKey(leaf, s.key.data());
+    SlotCreateLevel(node, component("b").data(), leaf);
+    SlotPutKey(leaf, r.key.data());
+    for (Slot x : {container, node, leaf}) SlotFreeId(x);
+    b_->sorted = 1;
+    b_->sortedInstance = b_->mainInstance;
+    b_->recordsChangedSinceSummary = 0;
+
+    const Made t = Create(a_->workingFile);
+    Deliver();
+    Sync(b_);
+    EXPECT_EQ(b_->sorted, 2);
+    EXPECT_TRUE(b_->recordsChangedSinceSummary);
+    int16_t scan = kNoScan;
+    AllocScanSlot(&scan);
+    ASSERT_NE(scan, kNoScan);
+    std::vector<Key> walked;
+    uint8_t key[kReturnedKeyRoom + 1] = {};
+    int16_t depth = 0;
+    for (bool more = OpenScanFirst(b_->writableFile, order.data(), scan, key); more;
+         more = ScanNextKey(scan, 0, &depth, key))
+        walked.emplace_back(key, key + 1 + key[0]);
+    FreeScanSlot(scan);
+    EXPECT_EQ(walked, (std::vector<Key>{s.key, r.key, t.key}));
+}
+
+TEST_F(RecordNoticesTest, DocumentsRelatedToTheFileHearOfChangesAndDeletions) {
+    struct Related : CalcServices {
+        void NotifyRelatedFieldChange(DocumentRecord* d, RelationInstance* r, const uint8_t* field,
+                                      int16_t, uint8_t) override {
+            heard.push_back({d, Current(r), field == nullptr});
+        }
+        struct Heard {
+            DocumentRecord* document;
+            Key record;
+            bool anyField;
+            bool operator==(const Heard&) const = default;
+        };
+        std::vector<Heard> heard;
+    } related;
+    InstallCalcServices(&related);
+    const Made r = Create(host_->workingFile);
+    Deliver();
+    Sync(b_);
+    Change(a_->workingFile, r);
+    Deliver();
+    Sync(b_);
+    EXPECT_TRUE(related.heard.empty()) << "no document relates to it";
+    b_->backReferenceCount = 1;
+    Change(a_->workingFile, r);
+    Deliver();
+    Sync(b_);
+    Delete(a_->workingFile, r);
+    Deliver();
+    Sync(b_);
+    b_->backReferenceCount = 0;
+    InstallCalcServices(nullptr);
+    using Heard = Related::Heard;
+    EXPECT_EQ(related.heard, (std::vector<Heard>{{b_, r.key, true}, {b_, r.key, true}}));
 }
 
 }  // namespace
