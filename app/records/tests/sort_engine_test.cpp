@@ -357,3 +357,57 @@ TEST_F(SortEngineTest, SortedRelationshipsWalkInSortOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace recordsettest;
+
+// 20,000 records of few distinct values (so ties are many), sorted on one
+// and on two fields and walked: each walk equals SQLite's ORDER BY the same
+// columns, then the record id.
+TEST_F(SortEngineTest, SortsAgreeWithSqliteOrderBy) {
+    constexpr uint32_t kRecords = 20000;
+    std::mt19937 random(48);
+    const std::vector<std::string> words = {"ash", "birch", "cedar", "elm", "fir", "oak", "yew"};
+    std::string dump;
+    std::map<Key, uint32_t> ids;
+    for (uint32_t r = 1; r <= kRecords; ++r) {
+        std::string text = words[random() % words.size()];
+        if (random() % 2) text += " " + words[random() % words.size()];
+        const int number = int(random() % 400) - 200;
+        const std::string num = std::to_string(number / 4) + (number % 4 ? ".5" : "");
+        const std::string date = std::to_string(1 + random() % 12) + "/" +
+                                 std::to_string(1 + random() % 28) + "/" +
+                                 std::to_string(1990 + random() % 15);
+        AddRecord(d_, r, {{kText, text}, {kNumber, num}, {kDate, date}});
+        ids[RecordKey(r)] = r;
+        dump += "R\t" + std::to_string(r) + "\t" + text + "\t" + num + "\t" + date + "\n";
+    }
+    const std::vector<std::pair<std::string, std::vector<Entry>>> sorts = {
+        {"number", {{kNumber}}},
+        {"date", {{kDate}}},
+        {"text", {{kText}}},
+        {"text,number", {{kText}, {kNumber}}},
+        {"date,text", {{kDate}, {kText}}},
+        {"-number,text", {{kNumber, kSortDescending}, {kText}}},
+    };
+    for (const auto& [columns, order] : sorts) {
+        StoreOrder(order);
+        if (!all_) ASSERT_TRUE(OpenRelationInstance(d_, nullptr, kAll.data(), 0, &all_));
+        d_->mainInstance = all_;
+        ASSERT_EQ(SortDocumentSet(d_, kAll.data(), kOrder.data()), 0);
+        std::string walked;
+        ASSERT_TRUE(GotoRelatedRecord(all_, 1));
+        WalkPosition w;
+        ASSERT_TRUE(BeginRelationWalk(all_, 0, &w));
+        do walked += " " + std::to_string(ids[Current(all_)]);
+        while (StepRelationWalk(all_, 1));
+        EndRelationWalk(all_);
+        dump += "S\t" + columns + "\t" + walked + "\n";
+    }
+    EXPECT_EQ(fieldtest::ReferenceVerdict("sort_order_reference.py",
+                                          [&](FILE* out) { std::fputs(dump.c_str(), out); }),
+              "ok\n");
+}
+
+}  // namespace
