@@ -393,7 +393,9 @@ TEST_F(SortEngineTest, SortsAgreeWithSqliteOrderBy) {
     };
     for (const auto& [columns, order] : sorts) {
         StoreOrder(order);
-        if (!all_) ASSERT_TRUE(OpenRelationInstance(d_, nullptr, kAll.data(), 0, &all_));
+        if (!all_) {
+            ASSERT_TRUE(OpenRelationInstance(d_, nullptr, kAll.data(), 0, &all_));
+        }
         d_->mainInstance = all_;
         ASSERT_EQ(SortDocumentSet(d_, kAll.data(), kOrder.data()), 0);
         std::string walked;
