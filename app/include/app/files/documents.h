@@ -120,7 +120,21 @@ struct DocumentRecord {
     // The current layout's parts: 42-byte entries (LayoutPartEntry).
     Handle layoutParts = nullptr;
     int16_t layoutPartCount = 0;
+    // Privileges of the current password (record bits kPrivilege*; every
+    // file has all of them until files carry passwords), the backups of
+    // changed and of deleted records, a redraw of related rows after a
+    // related change, and the two flags of a delete: every record is going,
+    // and records went since the last summary.
+    uint8_t privileges = 0xFF;
+    uint8_t backupChangedRecords = 0;
+    uint8_t backupDeletedRecords = 0;
+    uint8_t redrawRelatedRows = 0;
+    uint8_t deletingAllRecords = 0;
+    uint8_t recordsDeleted = 0;
 };
+
+// Privilege bits of a password over records.
+enum : uint8_t { kPrivilegeEdit = 0x02, kPrivilegeCreate = 0x20, kPrivilegeDelete = 0x40 };
 
 constexpr int kDocumentCount = 50;
 
