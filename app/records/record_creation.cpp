@@ -11,6 +11,7 @@
 #include "app/records/field_values.h"
 #include "app/records/field_writes.h"
 #include "app/records/long_value_slots.h"
+#include "app/records/named_objects.h"
 #include "app/records/record_edits.h"
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
@@ -273,6 +274,9 @@ void CopyRecordContents(RelationInstance* source, RelationInstance* copy) {
     if (OpenRecordNode(source, 0, &from)) {
         if (OpenRecordNode(copy, 0, &to)) {
             SlotCopyNode(from, to);
+            // Each copied container reference is one more use of its object.
+            DocumentRecord* d = copy->document;
+            if (d->hasContainerFields) AdjustRecordContainerUses(d, to, to, true, true);
             copy->modified = 1;
             CloseRecordNode(copy, &to);
         }

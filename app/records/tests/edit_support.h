@@ -12,6 +12,7 @@
 #include "app/exchange/plugin_events.h"
 #include "app/records/field_values.h"
 #include "app/records/field_writes.h"
+#include "app/records/named_objects.h"
 #include "app/records/record_creation.h"
 #include "app/records/record_edits.h"
 #include "app/shell/memory_calls.h"
@@ -131,5 +132,33 @@ class EditTest : public RecordSetTest {
 
     DocumentRecord* d_ = nullptr;
 };
+
+// A container object of one flavour holding the text.
+inline FlavorList Picture(const std::string& data) {
+    FlavorList list;
+    ClearFlavorList(&list);
+    Handle h = NewHandle(uint32_t(data.size()));
+    std::memcpy(*h, data.data(), data.size());
+    AddScrapFlavor(&list, FourChars("PICT"), reinterpret_cast<uintptr_t>(h), kFlavorHandle);
+    return list;
+}
+
+inline uint32_t Uses(DocumentRecord* d, const uint8_t* name) {
+    FlavorList entry;
+    return ReadObjectEntry(d, objects::kContainer, name, &entry) ? entry.useCount : 0;
+}
+
+inline std::vector<uint8_t> ObjectKey(RelationInstance* i, FieldRefRecord ref) {
+    uint8_t key[256] = {};
+    DocumentRecord* d = nullptr;
+    GetContainerReference(i, &ref, &d, key);
+    return std::vector<uint8_t>(key, key + key[0] + 1);
+}
+
+inline size_t EntriesOf(const std::set<std::pair<std::string, Key>>& entries, const Key& record) {
+    size_t n = 0;
+    for (const auto& e : entries) n += e.second == record ? 1 : 0;
+    return n;
+}
 
 }  // namespace edittest

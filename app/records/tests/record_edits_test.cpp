@@ -43,28 +43,6 @@ TEST_F(EditTest, TwoWritesSaveTheFirstValueOnceAndARevertRestoresIt) {
     CloseRelationInstance(&i);
 }
 
-// A container object of one flavour holding the text.
-FlavorList Picture(const std::string& data) {
-    FlavorList list;
-    ClearFlavorList(&list);
-    Handle h = NewHandle(uint32_t(data.size()));
-    std::memcpy(*h, data.data(), data.size());
-    AddScrapFlavor(&list, FourChars("PICT"), reinterpret_cast<uintptr_t>(h), kFlavorHandle);
-    return list;
-}
-
-uint32_t Uses(DocumentRecord* d, const uint8_t* name) {
-    FlavorList entry;
-    return ReadObjectEntry(d, objects::kContainer, name, &entry) ? entry.useCount : 0;
-}
-
-std::vector<uint8_t> ObjectKey(RelationInstance* i, FieldRefRecord ref) {
-    uint8_t key[256] = {};
-    DocumentRecord* d = nullptr;
-    GetContainerReference(i, &ref, &d, key);
-    return std::vector<uint8_t>(key, key + key[0] + 1);
-}
-
 TEST_F(EditTest, ANewRecordSavesOnlyContainersAndTheSameObjectKeepsItsCount) {
     RelationInstance* i = Open(d_, 0);
     ASSERT_EQ(CreateRecord(&i, 0, 0), 0);
@@ -216,12 +194,6 @@ TEST_F(EditTest, WithoutTheEditPrivilegeOnlyNewRecordsChange) {
     EXPECT_EQ(Current(j), RecordKey(1));
     CloseRelationInstance(&j);
     CloseRelationInstance(&i);
-}
-
-size_t EntriesOf(const std::set<std::pair<std::string, Key>>& entries, const Key& record) {
-    size_t n = 0;
-    for (const auto& e : entries) n += e.second == record ? 1 : 0;
-    return n;
 }
 
 TEST_F(EditTest, CommitsIndexNewRecordsAndReindexOnlyChangedFields) {
