@@ -140,7 +140,20 @@ struct DocumentRecord {
     int32_t changesApplied = 0;
     int32_t recordsAddedElsewhere = 0;
     int32_t recordsDeletedElsewhere = 0;
+    // Privileges of the current password (record bits kPrivilege*; every
+    // file has all of them until files carry passwords), the backups of
+    // changed and of deleted records, a redraw of related rows after a
+    // related change, and the flag of a delete: every record is going
+    // (records gone since the last summary raise recordsChangedSinceSummary).
+    uint8_t privileges = 0xFF;
+    uint8_t backupChangedRecords = 0;
+    uint8_t backupDeletedRecords = 0;
+    uint8_t redrawRelatedRows = 0;
+    uint8_t deletingAllRecords = 0;
 };
+
+// Privilege bits of a password over records.
+enum : uint8_t { kPrivilegeEdit = 0x02, kPrivilegeCreate = 0x20, kPrivilegeDelete = 0x40 };
 
 constexpr int kDocumentCount = 50;
 
