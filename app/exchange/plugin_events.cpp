@@ -1,25 +1,20 @@
-// The plug-in event log that stands in for the plug-ins.
+// The plug-ins' events, kept until plug-ins can be loaded.
 #include "app/exchange/plugin_events.h"
-
-#include <algorithm>
-#include <cstring>
 
 namespace {
 
 std::vector<PluginEvent> g_log;
+void (*g_observer)(const PluginEvent&) = nullptr;
 
 }  // namespace
 
-void SendPluginEvent(int16_t event, DocumentRecord* document, const uint8_t* recordKey) {
+void SendPluginEvent(int16_t event, DocumentRecord* document, const uint8_t* value) {
     PluginEvent e;
     e.event = event;
     e.document = document;
-    if (recordKey) {
-        const size_t n = std::min<size_t>(recordKey[0], e.recordKey.size() - 1);
-        e.recordKey[0] = uint8_t(n);
-        std::memcpy(e.recordKey.data() + 1, recordKey + 1, n);
-    }
+    if (value) e.value.assign(value, value + 1 + value[0]);
     g_log.push_back(e);
+    if (g_observer) g_observer(e);
 }
 
 const std::vector<PluginEvent>& PluginEventLog() {
@@ -28,4 +23,9 @@ const std::vector<PluginEvent>& PluginEventLog() {
 
 void ClearPluginEventLog() {
     g_log.clear();
+    g_observer = nullptr;
+}
+
+void SetPluginEventObserver(void (*observer)(const PluginEvent&)) {
+    g_observer = observer;
 }

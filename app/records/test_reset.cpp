@@ -9,6 +9,7 @@
 #include "app/layout/layout_lists.h"
 #include "app/records/engine_start.h"
 #include "app/records/field_records.h"
+#include "app/records/record_notices.h"
 #include "app/records/relation_table.h"
 #include "app/records/slots.h"
 #include "app/shell/cursors.h"
@@ -20,6 +21,7 @@ void ResetRecordsLayerForTest() {
     ResetRelationTablesForTest();
     ClearRedrawLog();
     ClearPluginEventLog();
+    ResetSharedRecordSyncForTest();
     InstallCalcServices(nullptr);
     ResetLayoutListsForTest();
     ResetNetworkClientForTest();

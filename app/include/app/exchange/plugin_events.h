@@ -1,27 +1,33 @@
-// Events the program hands to the plug-ins that asked for them (event 2:
-// records deleted, with the record's key, or none when every record went).
-// Until plug-ins are loaded, each event is kept in a log that tests read.
+// Events handed to the plug-ins that asked for them: 0 a record created,
+// 1 a record changed, 2 records deleted (each with the document and the
+// record's key). No plug-in is loaded yet, so every event is only kept in
+// order for tests to read.
 //
 // Thread: the program's main thread only.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
-#include "app/files/documents.h"
+struct DocumentRecord;
 
-enum : int16_t { kPluginEventRecordsDeleted = 2 };
+enum : int16_t {
+    kPluginRecordCreated = 0,
+    kPluginRecordChanged = 1,
+    kPluginRecordsDeleted = 2,
+};
 
 struct PluginEvent {
     int16_t event = 0;
     DocumentRecord* document = nullptr;
-    std::array<uint8_t, 16> recordKey{};  // length-prefixed; empty for none
+    std::vector<uint8_t> value;  // the record key as given (length-prefixed), or empty
 };
 
-// recordKey: a key path of at most 15 bytes, or none.
-void SendPluginEvent(int16_t event, DocumentRecord* document, const uint8_t* recordKey);
+// value: a length-prefixed key, or none.
+void SendPluginEvent(int16_t event, DocumentRecord* document, const uint8_t* value);
 
-// Tests: the events sent since the log was last cleared, oldest first.
+// Tests: the events sent since the last clear, and a call made after each
+// one is kept (none by default; cleared with the events).
 const std::vector<PluginEvent>& PluginEventLog();
 void ClearPluginEventLog();
+void SetPluginEventObserver(void (*observer)(const PluginEvent& event));
