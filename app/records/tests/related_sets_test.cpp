@@ -387,3 +387,42 @@ TEST_F(RelatedSetTest, ASortedSetResumesFromItsSavedScan) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace recordsettest;
+
+TEST_F(RelatedSetTest, TheAllRecordsListWhileHostingAndFieldsThatMayNotBeRead) {
+    AddRecord(d_, 1, {{kSource, "a"}});
+    AddRecord(d_, 2, {{kTarget, "a"}});
+    RelationInstance* s = On(1);
+    // The network is loaded: the fourth slot is the scratch file, while the
+    // list of all records stays in the file itself.
+    ASSERT_NE(d_->perUserFile, d_->writableFile);
+    EXPECT_TRUE(CurrentRecordInSet(s));
+    SetCurrentRecordKey(s, RecordKey(7).data());
+    EXPECT_FALSE(CurrentRecordInSet(s));
+    SetCurrentRecordKey(s, RecordKey(1).data());
+
+    // The target match field's definition says no access: no related set,
+    // and an order by that field is not usable.
+    FieldDefSummary hidden{};
+    hidden.fieldClass = kFieldData;
+    hidden.type = kFieldText;
+    hidden.indexFlags = kFieldIndexed;
+    hidden.access = 0;
+    FD_PutFieldDefinition(SlotEntry(d_->writableFile).handle, FieldKey(kTarget).data(), &hidden);
+    RelationInstance* r = nullptr;
+    EXPECT_EQ(OpenRelationByName(s, FieldKey(kRel).data(), 1, &r), kFieldNotReadable);
+    EXPECT_EQ(r, nullptr);
+    const Key spec = Join({FieldKey(240), FieldKey(5), FieldKey(2)});
+    std::array<uint8_t, 20> entry{};
+    entry[1] = kSortAscending;
+    const Key field = FieldKey(kTarget);
+    std::copy(field.begin(), field.end(), entry.begin() + 2);
+    SlotPutSized(d_->scratchFile, Join({spec, FieldKey(1)}).data(), entry);
+    EXPECT_EQ(CheckSortSpecification(d_, d_->scratchFile, nullptr, spec.data()), kSortNotUsable);
+    CloseRelationInstance(&s);
+}
+
+}  // namespace
