@@ -47,7 +47,7 @@ int16_t CalcServices::ComputeSummaryValue(DocumentRecord*, const uint8_t*, const
 
 void CalcServices::InvalidateSummaries(DocumentRecord* document) {
     // No results are kept for a file without formulas; the stale mark goes.
-    document->recordsChangedSinceSummary = 0;
+    if (document) document->recordsChangedSinceSummary = 0;
 }
 void CalcServices::InvalidateSubSummaries(DocumentRecord*) {}
 void CalcServices::RebuildFieldDependencies(DocumentRecord*) {}

@@ -117,9 +117,6 @@ struct DocumentRecord {
     RelationInstance* sortedInstance = nullptr;
     // A summary field orders the current set: its order is built again.
     uint8_t sortNeedsRebuild = 0;
-    // Records were deleted since the summaries were computed: the next
-    // summary read invalidates them first (which clears the flag).
-    uint8_t recordsChangedSinceSummary = 0;
     // The current layout's parts: 42-byte entries (LayoutPartEntry).
     Handle layoutParts = nullptr;
     int16_t layoutPartCount = 0;
