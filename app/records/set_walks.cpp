@@ -8,6 +8,7 @@
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
 #include "app/records/scan_slots.h"
+#include "app/records/set_orders.h"
 #include "app/shell/cursors.h"
 
 namespace {
@@ -209,8 +210,12 @@ void RevalidateDocumentRecord(DocumentRecord* d, const uint8_t* key, uint8_t che
     if (main && SameKey(main->recordKey.data(), key)) {
         RevalidateCurrentRecord(main, checkSort);
         if (redraw) InvalidateRecordArea(d, 0);
-    } else if (checkSort && d->sorted) {
-        // The sorted order keeps the record where the scan layer put it.
+    } else if (checkSort) {
+        // The record leaves the sorted order; an order that does not hold
+        // it no longer matches the set, and goes.
+        const uint8_t order[] = {2, 1, 8};
+        if (!ScanFindAndDelete(d->writableFile, order, key))
+            ClearSortOrder(d, d->sortedInstance ? d->sortedInstance->levelPath.data() : nullptr);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "app/files/level_transfer.h"
 #include "app/records/field_values.h"
 #include "app/records/relation_table.h"
+#include "app/records/scan_slots.h"
 #include "app/records/set_walks.h"
 #include "app/records/sort_orders.h"
 #include "record_set_support.h"
@@ -384,6 +385,54 @@ TEST_F(RelatedSetTest, ASortedSetResumesFromItsSavedScan) {
     SlotFreeId(leaf);
     d_->sortedInstance = nullptr;
     CloseRelationInstance(&all);
+}
+
+// The order (K8) of records 5 down to 1 as the main instance's set sorts
+// them; a record deleted elsewhere leaves the order, one the order never
+// held makes it go.
+TEST_F(RelatedSetTest, ARecordGoneFromTheSetLeavesTheSortedOrder) {
+    const Key order = FieldKey(8);
+    slots::Slot node = slots::kNoSlot, leaf = slots::kNoSlot;
+    NewSlot(&node);
+    NewSlot(&leaf);
+    SlotCreateLevel(d_->writableFile, Join({order, TextKey("A")}).data(), node);
+    for (uint32_t r = 1; r <= 5; ++r) {
+        AddRecord(d_, r, {{kTarget, "s"}});
+        SlotCreateLevel(node, TextKey("g" + std::to_string(9 - r)).data(), leaf);
+        SlotPutKey(leaf, RecordKey(r).data());
+    }
+    SlotFreeId(node);
+    SlotFreeId(leaf);
+    RelationInstance* main = nullptr;
+    ASSERT_TRUE(OpenRelationInstance(d_, RecordKey(3).data(), FieldKey(13).data(), 0, &main));
+    d_->mainInstance = main;
+    d_->sorted = 1;
+    d_->sortedInstance = main;
+    const auto sorted = [&] {
+        std::vector<Key> keys;
+        int16_t scan = kNoScan;
+        AllocScanSlot(&scan);
+        uint8_t key[kReturnedKeyRoom + 1] = {};
+        int16_t depth = 0;
+        for (bool more = OpenScanFirst(d_->writableFile, order.data(), scan, key); more;
+             more = ScanNextKey(scan, 0, &depth, key))
+            keys.emplace_back(key, key + 1 + key[0]);
+        FreeScanSlot(scan);
+        return keys;
+    };
+    RevalidateDocumentRecord(d_, RecordKey(4).data(), 0, 0);
+    EXPECT_EQ(sorted().size(), 5u) << "no sort check asked";
+    RevalidateDocumentRecord(d_, RecordKey(4).data(), 1, 0);
+    EXPECT_EQ(sorted(), (std::vector<Key>{RecordKey(5), RecordKey(3), RecordKey(2), RecordKey(1)}));
+    EXPECT_EQ(d_->sorted, 1);
+    EXPECT_EQ(Current(main), RecordKey(3));
+    main->position = 3;
+    RevalidateDocumentRecord(d_, RecordKey(9).data(), 1, 0);
+    EXPECT_EQ(d_->sorted, 0);
+    EXPECT_TRUE(sorted().empty());
+    EXPECT_EQ(main->position, 0);
+    d_->mainInstance = nullptr;
+    CloseRelationInstance(&main);
 }
 
 }  // namespace
