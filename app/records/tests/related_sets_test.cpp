@@ -388,8 +388,8 @@ TEST_F(RelatedSetTest, ASortedSetResumesFromItsSavedScan) {
 }
 
 // The order (K8) of records 5 down to 1 as the main instance's set sorts
-// them; a record deleted elsewhere leaves the order, one the order never
-// held makes it go.
+// them: a deleted record leaves the order (the main instance's own moves it
+// to a neighbour there), and one the order never held makes it go.
 TEST_F(RelatedSetTest, ARecordGoneFromTheSetLeavesTheSortedOrder) {
     const Key order = FieldKey(8);
     slots::Slot node = slots::kNoSlot, leaf = slots::kNoSlot;
@@ -426,7 +426,23 @@ TEST_F(RelatedSetTest, ARecordGoneFromTheSetLeavesTheSortedOrder) {
     EXPECT_EQ(sorted(), (std::vector<Key>{RecordKey(5), RecordKey(3), RecordKey(2), RecordKey(1)}));
     EXPECT_EQ(d_->sorted, 1);
     EXPECT_EQ(Current(main), RecordKey(3));
-    main->position = 3;
+    // The main instance's own record deleted: its neighbour in the order
+    // becomes current, the next one, or at the end the previous one.
+    const auto remove = [&](uint32_t r) {
+        SlotDelete(d_->writableFile, Join({FieldKey(13), RecordKey(r)}).data());
+    };
+    remove(3);
+    RevalidateDocumentRecord(d_, RecordKey(3).data(), 1, 0);
+    EXPECT_EQ(Current(main), RecordKey(2));
+    EXPECT_EQ(sorted(), (std::vector<Key>{RecordKey(5), RecordKey(2), RecordKey(1)}));
+    EXPECT_EQ(RelationRecordPosition(main), 2);
+    SetCurrentRecordKey(main, RecordKey(1).data());
+    remove(1);
+    RevalidateDocumentRecord(d_, RecordKey(1).data(), 1, 0);
+    EXPECT_EQ(Current(main), RecordKey(2));
+    EXPECT_EQ(sorted(), (std::vector<Key>{RecordKey(5), RecordKey(2)}));
+    EXPECT_EQ(d_->sorted, 1);
+    main->position = 2;
     RevalidateDocumentRecord(d_, RecordKey(9).data(), 1, 0);
     EXPECT_EQ(d_->sorted, 0);
     EXPECT_TRUE(sorted().empty());
