@@ -266,28 +266,11 @@ class SummaryProbe : public CalcServices {
     int invalidations = 0;
 };
 
-// One-component key path of a text.
-Key TextKey(const std::string& s) {
-    Key k{uint8_t(s.size() + 1), uint8_t(s.size())};
-    k.insert(k.end(), s.begin(), s.end());
-    return k;
-}
-
 TEST_F(FieldValueTest, SummariesSeeDeletionsAndTheSortedOrderAroundTheRecord) {
     constexpr uint8_t kTotal = 6;
     Define(d_, kTotal, kFieldSummary, kFieldNumber);
-    // The sorted order (K8): one node whose groups hold records 5 down to 1.
-    slots::Slot node = slots::kNoSlot, leaf = slots::kNoSlot;
-    NewSlot(&node);
-    NewSlot(&leaf);
-    SlotCreateLevel(d_->writableFile, Join({FieldKey(8), TextKey("A")}).data(), node);
-    for (uint32_t r = 1; r <= 5; ++r) {
-        AddRecord(d_, r, {{kName, "n"}});
-        SlotCreateLevel(node, TextKey("g" + std::to_string(9 - r)).data(), leaf);
-        SlotPutKey(leaf, RecordKey(r).data());
-    }
-    SlotFreeId(node);
-    SlotFreeId(leaf);
+    for (uint32_t r = 1; r <= 5; ++r) AddRecord(d_, r, {{kName, "n"}});
+    PutSortedOrder(d_, {5, 4, 3, 2, 1});
     RelationInstance* all = nullptr;
     ASSERT_TRUE(OpenRelationInstance(d_, RecordKey(3).data(), FieldKey(13).data(), 0, &all));
     SummaryProbe calc;

@@ -5,14 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "../../files/tests/loopback_support.h"
 #include "app/records/field_refs.h"
 #include "app/records/find_buffers.h"
 #include "app/records/relation_table.h"
 #include "app/records/relationships.h"
+#include "app/records/scan_slots.h"
 #include "app/records/value_accessors.h"
 #include "engine/field_defs.h"
 #include "engine/indexes.h"
@@ -41,6 +44,50 @@ inline Key Join(std::initializer_list<Key> parts) {
 }
 inline Key Current(const RelationInstance* r) {
     return Key(r->recordKey.begin(), r->recordKey.begin() + r->recordKey[0] + 1);
+}
+
+// One-component key path of a text.
+inline Key TextKey(const std::string& s) {
+    Key k{uint8_t(s.size() + 1), uint8_t(s.size())};
+    k.insert(k.end(), s.begin(), s.end());
+    return k;
+}
+// The group of a sorted order that holds its i-th record (from 0).
+inline Key OrderGroup(size_t i) {
+    char group[16];
+    std::snprintf(group, sizeof group, "g%04zu", i);
+    return TextKey(group);
+}
+// The node of the document's sorted order (K8 of its fifth slot).
+inline Key OrderNode() {
+    return Join({FieldKey(8), TextKey("A")});
+}
+// The document's sorted order: one node whose groups each hold one of the
+// records, in the order given.
+inline void PutSortedOrder(DocumentRecord* d, const std::vector<uint32_t>& records) {
+    slots::Slot node = slots::kNoSlot, leaf = slots::kNoSlot;
+    NewSlot(&node);
+    NewSlot(&leaf);
+    SlotCreateLevel(d->writableFile, OrderNode().data(), node);
+    for (size_t i = 0; i < records.size(); ++i) {
+        SlotCreateLevel(node, OrderGroup(i).data(), leaf);
+        SlotPutKey(leaf, RecordKey(records[i]).data());
+    }
+    SlotFreeId(node);
+    SlotFreeId(leaf);
+}
+// The record keys of the document's sorted order, walked from its first.
+inline std::vector<Key> SortedOrder(DocumentRecord* d) {
+    std::vector<Key> keys;
+    int16_t scan = kNoScan;
+    AllocScanSlot(&scan);
+    uint8_t key[kReturnedKeyRoom + 1] = {};
+    int16_t depth = 0;
+    for (bool more = OpenScanFirst(d->writableFile, FieldKey(8).data(), scan, key); more;
+         more = ScanNextKey(scan, 0, &depth, key))
+        keys.emplace_back(key, key + 1 + key[0]);
+    FreeScanSlot(scan);
+    return keys;
 }
 
 class RecordSetTest : public loopbacktest::LoopbackTest {

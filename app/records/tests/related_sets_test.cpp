@@ -338,28 +338,15 @@ namespace {
 
 using namespace recordsettest;
 
-// One-component key path of a text.
-Key TextKey(const std::string& s) {
-    Key k{uint8_t(s.size() + 1), uint8_t(s.size())};
-    k.insert(k.end(), s.begin(), s.end());
-    return k;
-}
-
 // The document's sorted order (K8): one node "A" whose groups each hold one
 // record, records 250 down to 1.
 TEST_F(RelatedSetTest, ASortedSetResumesFromItsSavedScan) {
-    const Key order = FieldKey(8);
-    slots::Slot node = slots::kNoSlot, leaf = slots::kNoSlot;
-    NewSlot(&node);
-    NewSlot(&leaf);
-    SlotCreateLevel(d_->writableFile, Join({order, TextKey("A")}).data(), node);
+    std::vector<uint32_t> order;
     for (uint32_t r = 1; r <= 250; ++r) {
         AddRecord(d_, r, {{kTarget, "s"}});
-        char group[8];
-        std::snprintf(group, sizeof group, "g%04u", 1000 - r);
-        SlotCreateLevel(node, TextKey(group).data(), leaf);
-        SlotPutKey(leaf, RecordKey(r).data());
+        order.insert(order.begin(), r);
     }
+    PutSortedOrder(d_, order);
     RelationInstance* all = nullptr;
     ASSERT_TRUE(OpenRelationInstance(d_, nullptr, FieldKey(13).data(), 0, &all));
     d_->sorted = 1;
@@ -370,19 +357,17 @@ TEST_F(RelatedSetTest, ASortedSetResumesFromItsSavedScan) {
     ASSERT_NE(all->savedScan, nullptr);
     // The first ten records leave the order: a walk from its start would
     // count them no more, the saved scan resumes where it stood.
-    for (uint32_t r = 241; r <= 250; ++r) {
-        char group[8];
-        std::snprintf(group, sizeof group, "g%04u", 1000 - r);
-        SlotDelete(node, TextKey(group).data());
-    }
+    slots::Slot node = slots::kNoSlot;
+    NewSlot(&node);
+    ASSERT_TRUE(SlotFindLevel(d_->writableFile, OrderNode().data(), node));
+    for (size_t i = 0; i < 10; ++i) SlotDelete(node, OrderGroup(i).data());
+    SlotFreeId(node);
     EXPECT_TRUE(MoveRelationRecord(all, 1));
     EXPECT_EQ(Current(all), RecordKey(50));
     EXPECT_EQ(RelationRecordPosition(all), 201);
     // Without the saved state the position is counted from the start.
     all->position = 0;
     EXPECT_EQ(RelationRecordPosition(all), 191);
-    SlotFreeId(node);
-    SlotFreeId(leaf);
     d_->sortedInstance = nullptr;
     CloseRelationInstance(&all);
 }
@@ -391,35 +376,14 @@ TEST_F(RelatedSetTest, ASortedSetResumesFromItsSavedScan) {
 // them: a deleted record leaves the order (the main instance's own moves it
 // to a neighbour there), and one the order never held makes it go.
 TEST_F(RelatedSetTest, ARecordGoneFromTheSetLeavesTheSortedOrder) {
-    const Key order = FieldKey(8);
-    slots::Slot node = slots::kNoSlot, leaf = slots::kNoSlot;
-    NewSlot(&node);
-    NewSlot(&leaf);
-    SlotCreateLevel(d_->writableFile, Join({order, TextKey("A")}).data(), node);
-    for (uint32_t r = 1; r <= 5; ++r) {
-        AddRecord(d_, r, {{kTarget, "s"}});
-        SlotCreateLevel(node, TextKey("g" + std::to_string(9 - r)).data(), leaf);
-        SlotPutKey(leaf, RecordKey(r).data());
-    }
-    SlotFreeId(node);
-    SlotFreeId(leaf);
+    for (uint32_t r = 1; r <= 5; ++r) AddRecord(d_, r, {{kTarget, "s"}});
+    PutSortedOrder(d_, {5, 4, 3, 2, 1});
     RelationInstance* main = nullptr;
     ASSERT_TRUE(OpenRelationInstance(d_, RecordKey(3).data(), FieldKey(13).data(), 0, &main));
     d_->mainInstance = main;
     d_->sorted = 1;
     d_->sortedInstance = main;
-    const auto sorted = [&] {
-        std::vector<Key> keys;
-        int16_t scan = kNoScan;
-        AllocScanSlot(&scan);
-        uint8_t key[kReturnedKeyRoom + 1] = {};
-        int16_t depth = 0;
-        for (bool more = OpenScanFirst(d_->writableFile, order.data(), scan, key); more;
-             more = ScanNextKey(scan, 0, &depth, key))
-            keys.emplace_back(key, key + 1 + key[0]);
-        FreeScanSlot(scan);
-        return keys;
-    };
+    const auto sorted = [&] { return SortedOrder(d_); };
     RevalidateDocumentRecord(d_, RecordKey(4).data(), 0, 0);
     EXPECT_EQ(sorted().size(), 5u) << "no sort check asked";
     RevalidateDocumentRecord(d_, RecordKey(4).data(), 1, 0);
