@@ -9,6 +9,7 @@
 #include "app/files/level_transfer.h"
 #include "app/files/net_module.h"
 #include "app/files/sharing.h"
+#include "app/records/field_indexes.h"
 #include "app/records/slot_requests.h"
 #include "engine/field_defs.h"
 #include "files/sharing_state.h"
@@ -144,6 +145,11 @@ void FlushDefinitions(HostParticipantRecord**, Buffer b, Slot, uint16_t* length)
 
 using Handler = void (*)(HostParticipantRecord** links, Buffer b, Slot slot, uint16_t* length);
 
+// Request 43: a guest's record index updates on its slot.
+void IndexRecords(HostParticipantRecord**, Buffer b, Slot slot, uint16_t* length) {
+    HostIndexRequest(b, slot, length);
+}
+
 // The transfer handlers work on the requester's link.
 template <void (*Transfer)(HostParticipantRecord*, Buffer, Slot, uint16_t*)>
 void LinkHandler(HostParticipantRecord**, Buffer b, Slot slot, uint16_t* length) {
@@ -179,6 +185,7 @@ constexpr std::array<Handler, kCodes> kDispatch = [] {
     t[32] = Hello;
     t[40] = FlushDefinitions;
     t[41] = TodayCheck;
+    t[43] = IndexRecords;
     t[53] = Broadcast;
     return t;
 }();

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "app/files/documents.h"
-#include "app/records/find_buffers.h"
+#include "app/records/field_indexes.h"
 #include "files/sharing_state.h"
 
 namespace {

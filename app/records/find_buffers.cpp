@@ -3,10 +3,9 @@
 
 #include <array>
 
+#include "app/records/record_sets.h"
 #include "app/shell/errors.h"
 #include "engine/field_defs.h"
-#include "engine/indexes.h"
-#include "records/slot_internal.h"
 
 namespace {
 
@@ -26,18 +25,9 @@ void InitFindBuffers() {
         c.fileNumber = 0;
         c.progress = nullptr;
     }
+    ClearRecordSetList();
 }
 
 IndexScanContext* FindContext(ScanContext which) {
     return &g_contexts[size_t(which)];
-}
-
-void SlotUnInvertRecord(slots::Slot slot, const uint8_t* recordKey) {
-    const slots::FileSlot& s = slots::internal::Entry(slot);
-    if (!slots::internal::IsLocal(s)) return;
-    const ScanContext which =
-        slots::ExecutingConnection() != 0 ? ScanContext::kHost : ScanContext::kOwn;
-    ++HostBusyCount;
-    LocalUnInvert(s.handle, recordKey, FindContext(which));
-    --HostBusyCount;
 }

@@ -20,7 +20,3 @@ enum class ScanContext : uint8_t { kOwn = 0, kHost = 1, kSortKeys = 2 };
 // definition cache made (a failure shows the damaged-file alert).
 void InitFindBuffers();
 IndexScanContext* FindContext(ScanContext which);
-
-// Removes a record's index entries (local slots only): with the host's
-// record while a guest's request is carried out, else with the program's own.
-void SlotUnInvertRecord(slots::Slot slot, const uint8_t* recordKey);
