@@ -14,6 +14,7 @@
 #include "app/records/field_definitions.h"
 #include "app/records/field_values.h"
 #include "app/records/find_buffers.h"
+#include "app/records/index_matches.h"
 #include "app/records/named_objects.h"
 #include "app/records/relation_table.h"
 #include "app/records/relationships.h"
@@ -24,7 +25,6 @@
 #include "app/records/sort_flavors.h"
 #include "app/records/sort_orders.h"
 #include "app/shell/memory_calls.h"
-#include "engine/find.h"
 
 namespace {
 
@@ -222,16 +222,14 @@ int16_t BuildRelatedLevel(RelationInstance* s, FieldRefRecord* sourceMatch, cons
     } else {
         FieldDefSummary there{};
         GetFieldDefinition(target, targetMatch, &there);
-        IndexScanContext* ctx = FindContext(ScanContext::kOwn);
-        const uint16_t targetFile = SlotEntry(target->workingFile).handle;
-        const uint16_t into = SlotEntry(level.slot).handle;
         const uint8_t* bytes =
             value.text ? value.text + 1 : reinterpret_cast<uint8_t*>(*value.value);
         ForEachLine(bytes, value.length, [&](uint8_t* line) {
             if (line[0] == 0) return;
             TranslateValueFormat(d, target, there.type, line, false);
-            uint8_t found[kReturnedKeyRoom + 1];
-            LocalMatch(targetFile, line, targetMatch, into, found, 1, ctx);
+            // Into the level the slot stands in (a guest's host is asked).
+            FindMatchingRecords(target->workingFile, line, targetMatch, level.slot, nullptr,
+                                nullptr);
         });
         // The smallest key of all lines (the matches moved the level's place).
         bool any = FirstKey(levelSlot, path, firstKey);
