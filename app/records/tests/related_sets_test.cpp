@@ -13,10 +13,13 @@
 
 #include "app/files/level_transfer.h"
 #include "app/records/field_values.h"
+#include "app/records/flavor_lists.h"
+#include "app/records/named_objects.h"
 #include "app/records/relation_table.h"
 #include "app/records/scan_slots.h"
 #include "app/records/set_walks.h"
 #include "app/records/sort_orders.h"
+#include "app/shell/memory_calls.h"
 #include "record_set_support.h"
 
 namespace {
@@ -452,6 +455,49 @@ TEST_F(RelatedSetTest, TheAllRecordsListWhileHostingAndFieldsThatMayNotBeRead) {
     SlotPutSized(d_->scratchFile, Join({spec, FieldKey(1)}).data(), entry);
     EXPECT_EQ(CheckSortSpecification(d_, d_->scratchFile, nullptr, spec.data()), kSortNotUsable);
     CloseRelationInstance(&s);
+}
+
+// A sorted relationship whose sort field may not be read opens all the
+// same, its set walked in key order.
+TEST_F(RelatedSetTest, AnOrderByAFieldThatMayNotBeReadLeavesTheSetInKeyOrder) {
+    constexpr uint8_t kRank = 3;
+    Define(d_, kRank, kFieldData, kFieldNumber);
+    std::array<uint8_t, kSortEntryBytes> entry{};
+    entry[1] = kSortAscending;
+    const Key rank = FieldKey(kRank);
+    std::copy(rank.begin(), rank.end(), entry.begin() + 2);
+    Handle h = NewHandle(kSortEntryBytes);
+    std::copy(entry.begin(), entry.end(), reinterpret_cast<uint8_t*>(*h));
+    FlavorList list;
+    ClearFlavorList(&list);
+    AddScrapFlavor(&list, FourChars("SORT"), reinterpret_cast<uintptr_t>(h), kFlavorHandle);
+    PrepareFlavorList(&list);
+    WriteObject(d_->databaseFile, objects::kRelationship, FieldKey(kSortedRel).data(), &list);
+    DisposeHandle(h);
+    AddRecord(d_, 1, {{kSource, "m"}});
+    AddRecord(d_, 2, {{kSource, "m"}});
+    AddRecord(d_, 10, {{kTarget, "m"}, {kRank, "3"}});
+    AddRecord(d_, 11, {{kTarget, "m"}, {kRank, "1"}});
+    AddRecord(d_, 12, {{kTarget, "m"}, {kRank, "2"}});
+    const auto related = [&](uint32_t source, int16_t* error) {
+        RelationInstance* s = On(source);
+        RelationInstance* r = nullptr;
+        *error = OpenRelationByName(s, FieldKey(kSortedRel).data(), 1, &r);
+        std::vector<Key> keys = Walk(r);
+        CloseRelationInstance(&r);
+        CloseRelationInstance(&s);
+        return keys;
+    };
+    int16_t error = -1;
+    EXPECT_EQ(related(1, &error), (std::vector<Key>{RecordKey(11), RecordKey(12), RecordKey(10)}));
+    EXPECT_EQ(error, 0);
+    FieldDefSummary hidden{};
+    hidden.fieldClass = kFieldData;
+    hidden.type = kFieldNumber;
+    hidden.access = 0;
+    FD_PutFieldDefinition(SlotEntry(d_->writableFile).handle, rank.data(), &hidden);
+    EXPECT_EQ(related(2, &error), (std::vector<Key>{RecordKey(10), RecordKey(11), RecordKey(12)}));
+    EXPECT_EQ(error, 0);
 }
 
 }  // namespace
