@@ -15,8 +15,13 @@ void OpenLog(const std::string& linuxPath);
 void Log(const std::string& line);
 // The desk's cp1252 texts (Latin-1 characters) as UTF-8.
 std::string Utf8(const std::string& cp1252);
+// "N \"text\"": a text's size in bytes and its start, up to a length a
+// line holds.
+std::string Sized(const std::string& text);
 // The input messages a test checks, as the loop takes them.
 void LogInput(const MSG& m);
+// "<what>X Y": w's client origin in screen points.
+void LogClientOrigin(const std::string& what, HWND w);
 
 // ---- desk_windows.cpp ------------------------------------------------------------
 enum Command : UINT {

@@ -33,7 +33,9 @@ void CALLBACK CaptureTick(HWND, UINT, UINT_PTR, DWORD) {
     if (!image || *image == last) return;
     last = *image;
     const std::string temporary = CapturePath() + ".part.png";
-    if (image->WritePng(temporary)) std::filesystem::rename(temporary, CapturePath());
+    if (!image->WritePng(temporary)) return;
+    std::filesystem::rename(temporary, CapturePath());
+    qxdesk::Log("captured");
 }
 
 }  // namespace
