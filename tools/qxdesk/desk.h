@@ -31,6 +31,7 @@ enum Command : UINT {
     kOpen = 104,
     kControls = 105,
     kMessage = 106,
+    kSound = 107,
     kCascade = 201,
     kTile = 202,
     // What the MDI children show (their user data).
@@ -66,6 +67,13 @@ void ShowOpen(HWND owner);
 void ShowMessage(HWND owner);
 // The controls dialog's texts when it last ended (none before).
 std::vector<std::string> ControlTexts();
+
+// ---- desk_sound.cpp ---------------------------------------------------------------
+// Plays a quarter second on the first output and records one from the first
+// input, with `owner` taking their messages; logs the devices' counts, and
+// each buffer as it comes back (SoundDone).
+void PlayAndRecord(HWND owner);
+void SoundDone(UINT message);  // MM_WOM_DONE or MM_WIM_DATA
 
 // ---- desk_script.cpp -------------------------------------------------------------
 // Runs the script's lines, one each time the loop is idle (headless, on the

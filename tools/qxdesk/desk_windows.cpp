@@ -4,6 +4,7 @@
 
 #include "desk.h"
 #include "win/mdi.h"
+#include "win/mmsystem.h"
 
 namespace qxdesk {
 namespace {
@@ -204,7 +205,12 @@ LRESULT CALLBACK FrameProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
             if (LOWORD(wParam) == kControls) ShowControls(w);
             if (LOWORD(wParam) == kOpen) ShowOpen(w);
             if (LOWORD(wParam) == kMessage) ShowMessage(w);
+            if (LOWORD(wParam) == kSound) PlayAndRecord(w);
             break;
+        case MM_WOM_DONE:
+        case MM_WIM_DATA:
+            SoundDone(message);
+            return 0;
         case WM_CLOSE:
             Log("close");
             Desk().textsAtClose = WindowTexts();
@@ -225,6 +231,7 @@ HMENU MenuBar(HMENU window) {
     AppendMenuA(file, MF_STRING, kControls, "C&ontrols...");
     AppendMenuA(file, MF_STRING, kOpen, "&Open...");
     AppendMenuA(file, MF_STRING, kMessage, "&Message...");
+    AppendMenuA(file, MF_STRING, kSound, "&Sound");
     AppendMenuA(file, MF_SEPARATOR, 0, nullptr);
     AppendMenuA(file, MF_STRING, kCopy, "&Copy\tCtrl+C");
     AppendMenuA(file, MF_STRING, kPaste, "&Paste\tCtrl+V");

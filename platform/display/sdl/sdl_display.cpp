@@ -1,6 +1,7 @@
 // The SDL2 display back end: one window showing the virtual screen at an
 // integer scale, the desktop's mouse, keys, text, focus and close button
-// handed to the platform's input, and the clipboard's text.
+// handed to the platform's input, the clipboard's text, and SDL's audio
+// devices as the wave devices.
 #include <SDL.h>
 
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "plat/ui_input.h"
 #include "sdl_cursors.h"
 #include "sdl_keys.h"
+#include "sdl_sound.h"
 #include "win/metrics.h"
 
 namespace qxsdl {
@@ -70,12 +72,14 @@ bool Open(const char* title, int width, int height, int scale, std::string* erro
     }
     w.wakeEvent = SDL_RegisterEvents(1);
     SDL_StartTextInput();
+    StartSound();
     return true;
 }
 
 void Close() {
     Window& w = Shown();
     if (!w.window) return;
+    StopSound();
     FreeCursors();
     SDL_DestroyTexture(w.texture);
     SDL_DestroyRenderer(w.renderer);

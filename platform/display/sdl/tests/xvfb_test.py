@@ -31,6 +31,8 @@ KEY_TABLE = [
     # Last: the File menu opens and takes the keys that follow.
     ("alt+f", ["syskeydown 0x12", "syskeydown 0x46", "syschar 0x66"], "click"),
 ]
+# What SDL's disk driver records.
+RECORDED = bytes(range(256)) * 64
 KEY_LINES = ("keydown", "keyup", "syskeydown", "syskeyup", "char", "syschar")
 
 failures = []
@@ -134,6 +136,10 @@ def run_desk(bin_dir, work, display, scale):
     env = dict(os.environ, DISPLAY=display, QX_DISPLAY="sdl", QX_DISPLAY_SCALE=str(scale),
                QX_SCREEN=f"{SCREEN[0]}x{SCREEN[1]}", QX_C_ROOT=os.path.join(work, "c"))
     env.pop("WAYLAND_DISPLAY", None)
+    # Sound through SDL's driver that writes what is played to a file and
+    # records what another file holds.
+    env.update(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=os.path.join(work, "played.raw"),
+               SDL_DISKAUDIOFILEIN=os.path.join(work, "recorded.raw"))
     # The desktop's libraries (D-Bus under SDL) keep blocks for the process's
     # life; the leak check is the unit tests' business.
     env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
@@ -264,6 +270,21 @@ def main():
         check(copied, f"xclip reads the edit's text in UTF-8 ({xclip_out()!r})")
         x("xdotool", "key", "Return")
         check(wait_for(lambda: "controls 1" in log.lines(), 5), "Return ends the dialog with OK")
+
+        # Sound on SDL's devices: the File menu by keyboard, then Sound.
+        with open(os.path.join(work, "recorded.raw"), "wb") as f:
+            f.write(RECORDED)
+        x("xdotool", "key", "alt+f", "s")
+        check(wait_for(lambda: "command 107" in log.lines(), 5), "Alt+F, S chooses Sound")
+        check("wave devices 1 1" in log.lines(), "SDL's devices are counted")
+        played = wait_for(lambda: [l for l in log.lines() if l.startswith("played ")], 10)
+        check(played, "MM_WOM_DONE comes back once SDL took the buffer")
+        recorded = wait_for(lambda: [l for l in log.lines() if l.startswith("recorded ")], 10)
+        check(recorded and RECORDED[:32].hex().upper() in recorded[0],
+              f"the input records what SDL captured: {str(recorded)[:60]}")
+        saw = bytes(i * 7 % 256 for i in range(11025 // 4))
+        with open(os.path.join(work, "played.raw"), "rb") as f:
+            check(saw in f.read(), "SDL played the buffer's bytes")
 
         # The window manager's close request closes the frame.
         window = x("xwininfo", "-name", "qxdesk").decode().split("Window id: ")[1].split()[0]
