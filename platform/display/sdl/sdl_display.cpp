@@ -13,6 +13,7 @@
 #include "sdl_keys.h"
 #include "sdl_sound.h"
 #include "win/metrics.h"
+#include "x11_clipboard.h"
 
 namespace qxsdl {
 namespace {
@@ -80,6 +81,7 @@ void Close() {
     Window& w = Shown();
     if (!w.window) return;
     StopSound();
+    CloseX11Clipboard();
     FreeCursors();
     SDL_DestroyTexture(w.texture);
     SDL_DestroyRenderer(w.renderer);
@@ -211,6 +213,14 @@ void Wake() {
 }
 
 bool GetClipboardText(std::string* utf8) {
+    if (std::string(SDL_GetCurrentVideoDriver()) == "x11") {
+        // A few bytes past the most the platform takes show it where a
+        // character ends.
+        auto text = ReadX11Clipboard(plat::kMaxDesktopClipboard + 4, [] { SDL_PumpEvents(); });
+        if (!text) return false;
+        *utf8 = std::move(*text);
+        return true;
+    }
     if (!SDL_HasClipboardText()) return false;
     char* text = SDL_GetClipboardText();
     if (!text) return false;

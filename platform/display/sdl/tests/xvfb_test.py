@@ -271,6 +271,14 @@ def main():
         x("xdotool", "key", "Return")
         check(wait_for(lambda: "controls 1" in log.lines(), 5), "Return ends the dialog with OK")
 
+        # At most 16 MB of the desktop's text is taken, however it comes (X
+        # clients send large texts in parts).
+        xclip_in("ö".encode() + b"a" * (16 << 20))
+        x("xdotool", "mousemove", *at(1, click), "click", "1", "key", "ctrl+v")
+        pasted = wait_for(lambda: [l for l in log.lines() if l.startswith("pasted 1677")], 60)
+        check(pasted and pasted[0].startswith(f'pasted {(16 << 20) - 1} "öaaa'),
+              f"a paste takes 16 MB of the desktop's text: {str(pasted)[:40]}")
+
         # Sound on SDL's devices: the File menu by keyboard, then Sound.
         with open(os.path.join(work, "recorded.raw"), "wb") as f:
             f.write(RECORDED)
