@@ -5,7 +5,8 @@
 //
 // The layer keeps each device's time by its clock either way: a back end
 // gets the bytes as they are written and gives recorded bytes as they are
-// due; it does not decide when buffers are done.
+// due; it can only hold an output buffer back until its sound system has
+// taken it.
 //
 // Thread: any thread.
 #pragma once
