@@ -211,6 +211,12 @@ LRESULT CALLBACK FrameProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
         case MM_WIM_DATA:
             SoundDone(message);
             return 0;
+        case WM_INITMENUPOPUP:
+            Log("popup");
+            break;
+        case WM_EXITMENULOOP:
+            Log("menu loop ends");
+            break;
         case WM_CLOSE:
             Log("close");
             Desk().textsAtClose = WindowTexts();

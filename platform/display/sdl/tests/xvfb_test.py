@@ -237,16 +237,18 @@ def main():
             check(sorted(got) == sorted(expected) and got[:2] == expected[:2],
                   f"xdotool key {keys}: {got}")
             if leave:  # a click on the pad leaves the menu bar
-                time.sleep(0.2)
+                ends = log.lines().count("menu loop ends")
                 x("xdotool", "mousemove", *at(1, click), "click", "1")
-                time.sleep(0.2)
+                check(wait_for(lambda: log.lines().count("menu loop ends") > ends, 5),
+                      f"a click leaves the menu {keys} entered")
                 log.new()
 
         # A menu chosen by mouse: its title, then its first item, the dialog
         # of every control.
         menu = log.value("file menu at ")
+        popups = log.lines().count("popup")
         x("xdotool", "mousemove", *at(1, menu[:2]), "click", "1")
-        time.sleep(0.3)
+        wait_for(lambda: log.lines().count("popup") > popups, 5)
         x("xdotool", "mousemove", *at(1, (menu[0], menu[2] + 10)), "click", "1")
         check(wait_for(lambda: "command 105" in log.lines(), 5), "the menu's item sends WM_COMMAND")
         opened = wait_for(lambda: "controls open" in log.lines(), 5)
