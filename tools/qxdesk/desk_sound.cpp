@@ -34,6 +34,13 @@ std::string Hex(const char* bytes, size_t count) {
     return out;
 }
 
+WAVEHDR HeaderOf(std::vector<char>& bytes) {
+    WAVEHDR h{};
+    h.lpData = bytes.data();
+    h.dwBufferLength = static_cast<DWORD>(bytes.size());
+    return h;
+}
+
 }  // namespace
 
 void PlayAndRecord(HWND owner) {
@@ -47,9 +54,7 @@ void PlayAndRecord(HWND owner) {
     for (size_t i = 0; i < kBytes; ++i) s.played[i] = static_cast<char>(i * 7);  // a saw tooth
     if (waveOutOpen(&s.out, WAVE_MAPPER, &format, callback, 0, CALLBACK_WINDOW) ==
         MMSYSERR_NOERROR) {
-        s.playedHeader = WAVEHDR{};
-        s.playedHeader.lpData = s.played.data();
-        s.playedHeader.dwBufferLength = kBytes;
+        s.playedHeader = HeaderOf(s.played);
         waveOutPrepareHeader(s.out, &s.playedHeader, sizeof(WAVEHDR));
         waveOutWrite(s.out, &s.playedHeader, sizeof(WAVEHDR));
     } else {
@@ -57,11 +62,8 @@ void PlayAndRecord(HWND owner) {
         Log("no wave output");
     }
     s.recorded.assign(kBytes, 0);
-    if (waveInOpen(&s.in, WAVE_MAPPER, &format, callback, 0, CALLBACK_WINDOW) ==
-        MMSYSERR_NOERROR) {
-        s.recordedHeader = WAVEHDR{};
-        s.recordedHeader.lpData = s.recorded.data();
-        s.recordedHeader.dwBufferLength = kBytes;
+    if (waveInOpen(&s.in, WAVE_MAPPER, &format, callback, 0, CALLBACK_WINDOW) == MMSYSERR_NOERROR) {
+        s.recordedHeader = HeaderOf(s.recorded);
         waveInPrepareHeader(s.in, &s.recordedHeader, sizeof(WAVEHDR));
         waveInAddBuffer(s.in, &s.recordedHeader, sizeof(WAVEHDR));
         waveInStart(s.in);

@@ -36,7 +36,7 @@ SDL_AudioDeviceID OpenDevice(const std::string& name, bool capture,
 
 class Output : public plat::WaveOutputStream {
   public:
-    explicit Output(SDL_AudioDeviceID id) : id_(id) {}
+    Output(SDL_AudioDeviceID id, const plat::WaveFormat&) : id_(id) {}
     ~Output() override { SDL_CloseAudioDevice(id_); }
     void Write(const uint8_t* bytes, size_t count) override {
         if (SDL_QueueAudio(id_, bytes, static_cast<Uint32>(count)) == 0) queued_ += count;
@@ -57,7 +57,8 @@ class Output : public plat::WaveOutputStream {
 
 class Input : public plat::WaveInputStream {
   public:
-    Input(SDL_AudioDeviceID id, uint8_t silence) : id_(id), silence_(silence) {}
+    Input(SDL_AudioDeviceID id, const plat::WaveFormat& format)
+        : id_(id), silence_(format.bitsPerSample == 8 ? 0x80 : 0) {}
     ~Input() override { SDL_CloseAudioDevice(id_); }
     void Read(uint8_t* bytes, size_t count) override {
         const Uint32 got = SDL_DequeueAudio(id_, bytes, static_cast<Uint32>(count));
@@ -69,31 +70,22 @@ class Input : public plat::WaveInputStream {
     uint8_t silence_;
 };
 
-class OutputDevice : public plat::WaveOutputDevice {
+// An SDL device by name: each opening opens it anew as a Stream.
+template <class Base, class Interface, class Stream, bool kCapture>
+class Device : public Base {
   public:
-    explicit OutputDevice(std::string name) : name_(std::move(name)) {}
-    std::unique_ptr<plat::WaveOutputStream> Open(const plat::WaveFormat& format) override {
-        const SDL_AudioDeviceID id = OpenDevice(name_, false, format);
+    explicit Device(std::string name) : name_(std::move(name)) {}
+    std::unique_ptr<Interface> Open(const plat::WaveFormat& format) override {
+        const SDL_AudioDeviceID id = OpenDevice(name_, kCapture, format);
         if (!id) return nullptr;
-        return std::make_unique<Output>(id);
+        return std::make_unique<Stream>(id, format);
     }
 
   private:
     std::string name_;
 };
-
-class InputDevice : public plat::WaveInputDevice {
-  public:
-    explicit InputDevice(std::string name) : name_(std::move(name)) {}
-    std::unique_ptr<plat::WaveInputStream> Open(const plat::WaveFormat& format) override {
-        const SDL_AudioDeviceID id = OpenDevice(name_, true, format);
-        if (!id) return nullptr;
-        return std::make_unique<Input>(id, format.bitsPerSample == 8 ? 0x80 : 0);
-    }
-
-  private:
-    std::string name_;
-};
+using OutputDevice = Device<plat::WaveOutputDevice, plat::WaveOutputStream, Output, false>;
+using InputDevice = Device<plat::WaveInputDevice, plat::WaveInputStream, Input, true>;
 
 // SDL's devices of one direction, by name ("" for the default device of a
 // system that names none), and the first one's name for the caps.
