@@ -69,8 +69,8 @@ void ShowMessage(HWND owner);
 std::vector<std::string> ControlTexts();
 
 // ---- desk_sound.cpp ---------------------------------------------------------------
-// Plays a quarter second on the first output and records one from the first
-// input, with `owner` taking their messages; logs the devices' counts, and
+// Plays a quarter second on the first output and records a second from the
+// first input, with `owner` taking their messages; logs the devices' counts, and
 // each buffer as it comes back (SoundDone).
 void PlayAndRecord(HWND owner);
 void SoundDone(UINT message);  // MM_WOM_DONE or MM_WIM_DATA

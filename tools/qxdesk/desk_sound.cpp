@@ -1,5 +1,5 @@
-// The desk's sound: a quarter second played and a quarter second recorded on
-// the first wave devices, each logged when its buffer comes back.
+// The desk's sound: a quarter second played and a second recorded on the
+// first wave devices, each logged when its buffer comes back.
 #include <cstdio>
 #include <vector>
 
@@ -10,7 +10,8 @@ namespace qxdesk {
 namespace {
 
 constexpr DWORD kRate = 11025;
-constexpr DWORD kBytes = kRate / 4;  // 8-bit mono
+constexpr DWORD kPlayed = kRate / 4;  // bytes, 8-bit mono
+constexpr DWORD kRecorded = kRate;
 
 struct Sound {
     HWAVEOUT out = nullptr;
@@ -50,8 +51,8 @@ void PlayAndRecord(HWND owner) {
         std::to_string(waveInGetNumDevs()));
     const WAVEFORMATEX format{WAVE_FORMAT_PCM, 1, kRate, kRate, 1, 8, 0};
     const auto callback = reinterpret_cast<DWORD_PTR>(owner);
-    s.played.resize(kBytes);
-    for (size_t i = 0; i < kBytes; ++i) s.played[i] = static_cast<char>(i * 7);  // a saw tooth
+    s.played.resize(kPlayed);
+    for (size_t i = 0; i < kPlayed; ++i) s.played[i] = static_cast<char>(i * 7);  // a saw tooth
     if (waveOutOpen(&s.out, WAVE_MAPPER, &format, callback, 0, CALLBACK_WINDOW) ==
         MMSYSERR_NOERROR) {
         s.playedHeader = HeaderOf(s.played);
@@ -61,7 +62,7 @@ void PlayAndRecord(HWND owner) {
         s.out = nullptr;
         Log("no wave output");
     }
-    s.recorded.assign(kBytes, 0);
+    s.recorded.assign(kRecorded, 0);
     if (waveInOpen(&s.in, WAVE_MAPPER, &format, callback, 0, CALLBACK_WINDOW) == MMSYSERR_NOERROR) {
         s.recordedHeader = HeaderOf(s.recorded);
         waveInPrepareHeader(s.in, &s.recordedHeader, sizeof(WAVEHDR));
@@ -79,7 +80,7 @@ void SoundDone(UINT message) {
         waveOutUnprepareHeader(s.out, &s.playedHeader, sizeof(WAVEHDR));
         waveOutClose(s.out);
         s.out = nullptr;
-        Log("played " + Hex(s.played.data(), 16) + " " + std::to_string(kBytes));
+        Log("played " + Hex(s.played.data(), 16) + " " + std::to_string(kPlayed));
     } else if (message == MM_WIM_DATA && s.in) {
         waveInUnprepareHeader(s.in, &s.recordedHeader, sizeof(WAVEHDR));
         waveInClose(s.in);

@@ -2,7 +2,7 @@
 // A frame with a menu bar and MDI children that draw shapes, text in every face
 // and bitmaps, and a pad that takes typed text; the File menu opens a dialog
 // of every control, the Open dialog and a message box, and plays and records
-// a quarter second of sound. Shown by the display named
+// a moment of sound. Shown by the display named
 // by $QX_DISPLAY (headless otherwise); --script runs headless. --log writes
 // the input and commands a test checks; --capture keeps the screen's image
 // up to date in a PNG file (for comparing with the desktop's); --print-texts

@@ -293,8 +293,11 @@ def main():
         check(recorded and RECORDED[:32].hex().upper() in recorded[0],
               f"the input records what SDL captured: {str(recorded)[:60]}")
         saw = bytes(i * 7 % 256 for i in range(11025 // 4))
-        with open(os.path.join(work, "played.raw"), "rb") as f:
-            check(saw in f.read(), "SDL played the buffer's bytes")
+        def file_holds(path, data):
+            with open(path, "rb") as f:
+                return data in f.read()
+        check(wait_for(lambda: file_holds(os.path.join(work, "played.raw"), saw), 5),
+              "SDL played the buffer's bytes")
 
         # The window manager's close request closes the frame.
         window = x("xwininfo", "-name", "qxdesk").decode().split("Window id: ")[1].split()[0]
