@@ -46,15 +46,24 @@ bool Open(const char* title, int width, int height, int scale, std::string* erro
         *error = "no X server or Wayland socket ($DISPLAY and $WAYLAND_DISPLAY are not set)";
         return false;
     }
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        *error = SDL_GetError();
-        return false;
-    }
-    const std::string driver = SDL_GetCurrentVideoDriver();
-    if (driver != "x11" && driver != "wayland") {
-        *error = "no X server or Wayland socket could be opened (SDL chose \"" + driver + "\")";
-        SDL_Quit();
-        return false;
+    // A busy X server refuses connections for a moment (EAGAIN while its
+    // queue of waiting connections is full): a few tries, further apart.
+    std::string driver;
+    for (Uint32 pause = 20; driver != "x11" && driver != "wayland"; pause *= 2) {
+        if (!driver.empty()) {
+            SDL_Quit();
+            if (pause > 320) {
+                *error =
+                    "no X server or Wayland socket could be opened (SDL chose \"" + driver + "\")";
+                return false;
+            }
+            SDL_Delay(pause);
+        }
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            *error = SDL_GetError();
+            return false;
+        }
+        driver = SDL_GetCurrentVideoDriver();
     }
     w.scale = scale;
     w.window = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
