@@ -234,7 +234,7 @@ LRESULT CALLBACK FrameProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
 HMENU MenuBar(HMENU window) {
     HMENU file = CreatePopupMenu();
     // The dialog of every control first: a test clicks the first item.
-    AppendMenuA(file, MF_STRING, kControls, "C&ontrols...");
+    AppendMenuA(file, MF_STRING, kControls, "Con&trols...");
     AppendMenuA(file, MF_STRING, kOpen, "&Open...");
     AppendMenuA(file, MF_STRING, kMessage, "&Message...");
     AppendMenuA(file, MF_STRING, kSound, "&Sound");

@@ -273,6 +273,17 @@ def main():
         x("xdotool", "key", "Return")
         check(wait_for(lambda: "controls 1" in log.lines(), 5), "Return ends the dialog with OK")
 
+        # A file chosen in the Open dialog by its name.
+        with open(os.path.join(work, "c", "chosen.txt"), "w") as f:
+            f.write("chosen")
+        x("xdotool", "key", "alt+f", "o")
+        check(wait_for(lambda: "command 104" in log.lines(), 5), "Alt+F, O opens the Open dialog")
+        x("xdotool", "type", "--delay", "40", "chosen.txt")
+        x("xdotool", "key", "Return")
+        check(wait_for(lambda: 'open "C:\\chosen.txt"' in log.lines(), 10),
+              "the Open dialog answers the file typed: " +
+              str([l for l in log.lines() if l.startswith("open")]))
+
         # At most 16 MB of the desktop's text is taken, however it comes (X
         # clients send large texts in parts).
         xclip_in("ö".encode() + b"a" * (16 << 20))
