@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -13,10 +14,14 @@
 #include "../../files/tests/loopback_support.h"
 #include "app/records/field_refs.h"
 #include "app/records/find_buffers.h"
+#include "app/records/flavor_lists.h"
+#include "app/records/named_objects.h"
 #include "app/records/relation_table.h"
 #include "app/records/relationships.h"
 #include "app/records/scan_slots.h"
+#include "app/records/sort_orders.h"
 #include "app/records/value_accessors.h"
+#include "app/shell/memory_calls.h"
 #include "engine/field_defs.h"
 #include "engine/indexes.h"
 #include "engine/key_path.h"
@@ -88,6 +93,19 @@ inline std::vector<Key> SortedOrder(DocumentRecord* d) {
         keys.emplace_back(key, key + 1 + key[0]);
     FreeScanSlot(scan);
     return keys;
+}
+
+// The relationship's stored sort order (its "SORT" flavour): one entry.
+inline void PutRelationshipSortEntry(DocumentRecord* d, uint8_t relation,
+                                     const std::array<uint8_t, kSortEntryBytes>& entry) {
+    Handle h = NewHandle(kSortEntryBytes);
+    std::copy(entry.begin(), entry.end(), reinterpret_cast<uint8_t*>(*h));
+    FlavorList list;
+    ClearFlavorList(&list);
+    AddScrapFlavor(&list, FourChars("SORT"), reinterpret_cast<uintptr_t>(h), kFlavorHandle);
+    PrepareFlavorList(&list);
+    WriteObject(d->databaseFile, objects::kRelationship, FieldKey(relation).data(), &list);
+    DisposeHandle(h);
 }
 
 class RecordSetTest : public loopbacktest::LoopbackTest {

@@ -13,13 +13,10 @@
 
 #include "app/files/level_transfer.h"
 #include "app/records/field_values.h"
-#include "app/records/flavor_lists.h"
-#include "app/records/named_objects.h"
 #include "app/records/relation_table.h"
 #include "app/records/scan_slots.h"
 #include "app/records/set_walks.h"
 #include "app/records/sort_orders.h"
-#include "app/shell/memory_calls.h"
 #include "record_set_support.h"
 
 namespace {
@@ -466,14 +463,7 @@ TEST_F(RelatedSetTest, AnOrderByAFieldThatMayNotBeReadLeavesTheSetInKeyOrder) {
     entry[1] = kSortAscending;
     const Key rank = FieldKey(kRank);
     std::copy(rank.begin(), rank.end(), entry.begin() + 2);
-    Handle h = NewHandle(kSortEntryBytes);
-    std::copy(entry.begin(), entry.end(), reinterpret_cast<uint8_t*>(*h));
-    FlavorList list;
-    ClearFlavorList(&list);
-    AddScrapFlavor(&list, FourChars("SORT"), reinterpret_cast<uintptr_t>(h), kFlavorHandle);
-    PrepareFlavorList(&list);
-    WriteObject(d_->databaseFile, objects::kRelationship, FieldKey(kSortedRel).data(), &list);
-    DisposeHandle(h);
+    PutRelationshipSortEntry(d_, kSortedRel, entry);
     AddRecord(d_, 1, {{kSource, "m"}});
     AddRecord(d_, 2, {{kSource, "m"}});
     AddRecord(d_, 10, {{kTarget, "m"}, {kRank, "3"}});
