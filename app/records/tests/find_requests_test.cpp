@@ -12,24 +12,16 @@
 #include "app/records/find_criteria.h"
 #include "app/shell/progress.h"
 #include "engine/find.h"
+#include "find_support.h"
 #include "plat/control.h"
-#include "record_set_support.h"
 
 namespace {
 
 using namespace recordsettest;
+using namespace findtest;
 
 constexpr uint8_t kWords = 1, kNumber = 2, kLater = 3, kNoIndex = 4, kNoIndexNumber = 5,
                   kRelation = 9;
-
-struct Criterion {
-    Key ref;
-    std::string text;
-};
-struct Request {
-    bool omit;
-    std::vector<Criterion> criteria;
-};
 
 // The texts the find progress showed: dialog, list and index.
 std::vector<std::array<int16_t, 3>> g_texts;
@@ -37,10 +29,10 @@ void NoteText(int16_t dialog, int16_t list, int16_t index) {
     g_texts.push_back({dialog, list, index});
 }
 
-class FindTest : public RecordSetTest {
+class FindTest : public FindRequestTest {
   protected:
     void SetUp() override {
-        RecordSetTest::SetUp();
+        FindRequestTest::SetUp();
         d_ = File("F.QZ3");
         ASSERT_NE(d_, nullptr);
         Define(d_, kWords, kFieldData, kFieldText, true);
@@ -61,22 +53,19 @@ class FindTest : public RecordSetTest {
             {6, "plum tree", "100", "fig"},
             {7, "lemon", "15", ""},
         };
-        for (const auto& row : rows) {
-            AddRecord(d_, row.r,
-                      {{kWords, row.words},
-                       {kNumber, row.number},
-                       {kLater, row.later},
-                       {kNoIndex, row.later},
-                       {kNoIndexNumber, row.number}});
-            // The engine's own list of every record, which "=" reads.
-            SlotPutKey(d_->workingFile, Join({FieldKey(1), FieldKey(13), RecordKey(row.r)}).data());
-        }
+        for (const auto& row : rows)
+            AddListedRecord(d_, row.r,
+                            {{kWords, row.words},
+                             {kNumber, row.number},
+                             {kLater, row.later},
+                             {kNoIndex, row.later},
+                             {kNoIndexNumber, row.number}});
         g_texts.clear();
         SetProgressTextObserverForTest(NoteText);
     }
     void TearDown() override {
         SetProgressTextObserverForTest(nullptr);
-        RecordSetTest::TearDown();
+        FindRequestTest::TearDown();
     }
 
     void DefineNoIndex(uint8_t id, uint8_t type) {
@@ -94,34 +83,6 @@ class FindTest : public RecordSetTest {
         return Key(ref, ref + ref[0] + 1);
     }
 
-    // The requests stored where a document keeps them, run into the found set.
-    std::set<uint32_t> Find(const std::vector<Request>& requests, int16_t* answer) {
-        const Key level = {4, 1, 6, 1, 5};
-        SlotDelete(d_->writableFile, level.data());
-        for (size_t i = 0; i < requests.size(); ++i) {
-            const Key request = Join({level, RecordKey(uint32_t(i + 1))});
-            if (requests[i].omit) SlotPutKey(d_->writableFile, Join({request, FieldKey(0)}).data());
-            for (const Criterion& c : requests[i].criteria) {
-                Key text{uint8_t(c.text.size())};
-                text.insert(text.end(), c.text.begin(), c.text.end());
-                SlotPut(d_->writableFile, Join({request, c.ref}).data(), text.data());
-            }
-        }
-        slots::Slot requestsSlot = slots::kNoSlot, result = slots::kNoSlot;
-        NewSlot(&requestsSlot);
-        NewSlot(&result);
-        EXPECT_TRUE(SlotFindLevel(d_->writableFile, level.data(), requestsSlot));
-        SlotCreateLevel(d_->writableFile, FieldKey(7).data(), result);
-        *answer = RunFindRequests(d_, requestsSlot, result);
-        std::set<uint32_t> found;
-        uint8_t key[kReturnedKeyRoom + 1] = {0};
-        SlotCheckRootKey(result);
-        while (SlotNextKey(result, key)) found.insert(key[0] == 2 ? key[2] : 1000u + key[2]);
-        SlotFreeId(requestsSlot);
-        SlotFreeId(result);
-        return found;
-    }
-
     bool Indexed(uint8_t field) {
         FieldDefSummary s{};
         FD_GetFieldDefinition(SlotEntry(d_->writableFile).handle, FieldKey(field).data(), &s);
@@ -134,8 +95,6 @@ class FindTest : public RecordSetTest {
         return int(std::count_if(g_texts.begin(), g_texts.end(),
                                  [&](const auto& t) { return t[1] == 284 && t[2] == index; }));
     }
-
-    DocumentRecord* d_ = nullptr;
 };
 
 TEST_F(FindTest, RequestsCombineTheirCriteria) {
