@@ -217,7 +217,8 @@ bool Poll(FindRun& run) {
     return !run.cancelled;
 }
 
-// The criteria of one request, each narrowing the request's result.
+// The criteria of one request, each narrowing the request's result (a
+// level that was empty before).
 void RunRequest(FindRun& run, Slot request, Slot result) {
     const Slot third = run.d->scratchFile;
     Key key{};
@@ -261,8 +262,9 @@ void RunRequest(FindRun& run, Slot request, Slot result) {
             return;
         }
         if (r == kFindNothing) {
-            // Nothing found: the request contributes nothing.
-            SlotCreateLevel(third, kRequestLevel, result);
+            // Nothing found: the request contributes nothing (intersected
+            // with the empty criterion level, its result is emptied).
+            if (!first) IntersectKeyLists(result, criterion.slot);
             return;
         }
         if (!first && !IntersectKeyLists(result, criterion.slot)) return;
@@ -289,17 +291,20 @@ int16_t RunFindRequests(DocumentRecord* d, Slot requests, Slot result) {
         while (!run.cancelled && !run.failed && SlotNextKey(requests, key.data())) {
             if (!SlotFindLevel(requests, key.data(), request.slot)) continue;
             const bool omit = SlotKeyExists(request.slot, kOmitMark);
-            SlotCreateLevel(d->scratchFile, kRequestLevel, requestResult.slot);
             // An omit request before any other omits from every record.
             if (!started && omit &&
                 SlotFindLevel(LevelSlotFor(d, allRecords), allRecords, all.slot))
                 AddKeyList(result, all.slot);
+            // The first request that adds to the empty found set finds into
+            // it directly: the union would only copy every key.
+            const bool direct = !started && !omit;
             started = true;
-            RunRequest(run, request.slot, requestResult.slot);
+            if (!direct) SlotCreateLevel(d->scratchFile, kRequestLevel, requestResult.slot);
+            RunRequest(run, request.slot, direct ? result : requestResult.slot);
             if (run.cancelled || run.failed) break;
             if (omit)
                 SubtractKeyList(result, requestResult.slot);
-            else
+            else if (!direct)
                 AddKeyList(result, requestResult.slot);
             Poll(run);
         }
