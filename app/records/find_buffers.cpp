@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "app/records/record_sets.h"
 #include "app/shell/errors.h"
 #include "engine/field_defs.h"
 
@@ -24,6 +25,7 @@ void InitFindBuffers() {
         c.fileNumber = 0;
         c.progress = nullptr;
     }
+    ClearRecordSetList();
 }
 
 IndexScanContext* FindContext(ScanContext which) {

@@ -1,0 +1,31 @@
+// The plug-ins' events, kept until plug-ins can be loaded.
+#include "app/exchange/plugin_events.h"
+
+namespace {
+
+std::vector<PluginEvent> g_log;
+void (*g_observer)(const PluginEvent&) = nullptr;
+
+}  // namespace
+
+void SendPluginEvent(int16_t event, DocumentRecord* document, const uint8_t* value) {
+    PluginEvent e;
+    e.event = event;
+    e.document = document;
+    if (value) e.value.assign(value, value + 1 + value[0]);
+    g_log.push_back(e);
+    if (g_observer) g_observer(e);
+}
+
+const std::vector<PluginEvent>& PluginEventLog() {
+    return g_log;
+}
+
+void ClearPluginEventLog() {
+    g_log.clear();
+    g_observer = nullptr;
+}
+
+void SetPluginEventObserver(void (*observer)(const PluginEvent&)) {
+    g_observer = observer;
+}

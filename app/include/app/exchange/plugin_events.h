@@ -1,0 +1,33 @@
+// Events handed to the plug-ins that asked for them: 0 a record created,
+// 1 a record changed, 2 records deleted (each with the document and the
+// record's key). No plug-in is loaded yet, so every event is only kept in
+// order for tests to read.
+//
+// Thread: the program's main thread only.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct DocumentRecord;
+
+enum : int16_t {
+    kPluginRecordCreated = 0,
+    kPluginRecordChanged = 1,
+    kPluginRecordsDeleted = 2,
+};
+
+struct PluginEvent {
+    int16_t event = 0;
+    DocumentRecord* document = nullptr;
+    std::vector<uint8_t> value;  // the record key as given (length-prefixed), or empty
+};
+
+// value: a length-prefixed key, or none.
+void SendPluginEvent(int16_t event, DocumentRecord* document, const uint8_t* value);
+
+// Tests: the events sent since the last clear, and a call made after each
+// one is kept (none by default; cleared with the events).
+const std::vector<PluginEvent>& PluginEventLog();
+void ClearPluginEventLog();
+void SetPluginEventObserver(void (*observer)(const PluginEvent& event));

@@ -1,0 +1,319 @@
+// Writing one field value, the revert buffer of its field, and container
+// references.
+#include "app/records/field_writes.h"
+
+#include <cstring>
+
+#include "app/calc/access.h"
+#include "app/calc/calc_services.h"
+#include "app/docwindow/redraw_calls.h"
+#include "app/records/field_definitions.h"
+#include "app/records/field_values.h"
+#include "app/records/long_value_slots.h"
+#include "app/records/named_objects.h"
+#include "app/records/record_edits.h"
+#include "app/records/relation_table.h"
+#include "app/shell/memory_calls.h"
+#include "records/record_paths.h"
+
+namespace {
+
+using slots::kNoSlot;
+using slots::Slot;
+
+constexpr uint8_t kLongValueMark = 2;
+// Beside a styled value's key: its style runs and paragraph styles.
+constexpr uint8_t kStyleRunsKey[] = {3, 2, 0xFF, 0x00};
+constexpr uint8_t kParagraphsKey[] = {3, 2, 0xFF, 0x01};
+
+bool IsGlobal(const FieldRefRecord* ref) {
+    return ref->summary.fieldClass == kFieldGlobal;
+}
+
+// Whether the slot's entry under the key is a long value (a sub-level).
+bool IsLongEntry(Slot node, const uint8_t* key) {
+    uint8_t value[256] = {};
+    return SlotGet(node, key, value) && value[0] == 0 && value[1] == kLongValueMark;
+}
+
+// An empty plain value stands for a field without a value.
+bool IsEmptyEntry(Slot slot, const uint8_t* key) {
+    uint8_t value[256] = {};
+    return !SlotGet(slot, key, value) || (value[0] == 0 && value[1] != kLongValueMark);
+}
+
+void PutStyles(Slot node, const uint8_t* key, const uint8_t* suffix, Handle styles) {
+    recordpaths::Path path{};
+    recordpaths::Append(path.data(), key);
+    recordpaths::Append(path.data(), suffix);
+    SlotBigPut(node, path.data(), styles, int32_t(GetHandleSize(styles)));
+}
+
+// The container object key a node entry holds (empty for none).
+void ReadObjectKey(Slot node, const uint8_t* key, uint8_t* name) {
+    if (!SlotGet(node, key, name) || name[0] > 5) name[0] = 0;
+}
+
+}  // namespace
+
+int16_t StoreFieldValue(RelationInstance* r, FieldRefRecord* ref, FieldValueAccessor* a,
+                        uint8_t validate, ErrorCallBack callBack) {
+    int16_t error = 0;
+    if (!CallValueHook(r, ref, a, &error, r->document->storeHook)) return error;
+    if (validate) {
+        error = CheckAndConvertValue(r, ref, a, callBack);
+    } else {
+        TranslateAccessorValue(ref->resolved, ref->summary.type,
+                               r->requestMode && ref->summary.type == kFieldDate, a);
+    }
+    if (error == 0) {
+        if (ref->summary.type == kFieldContainer) {
+            ContainerReference reference;
+            reference.document = a->document;
+            BorrowTextBuffer(a);
+            const uint8_t n = std::min<uint8_t>(a->text[0], 5);
+            reference.key[0] = n;
+            std::memcpy(reference.key.data() + 1, a->text + 1, n);
+            ReturnTextBuffer(a);
+            error = WriteContainerValue(r, ref, reference);
+        } else {
+            error = WriteFieldValue(r, ref, a);
+        }
+    }
+    FlushTextBuffer(a);
+    return error;
+}
+
+int16_t CheckAndConvertValue(RelationInstance* r, FieldRefRecord* ref, FieldValueAccessor* a,
+                             ErrorCallBack callBack) {
+    TranslateAccessorValue(ref->resolved, ref->summary.type,
+                           r->requestMode && ref->summary.type == kFieldDate, a);
+    (void)callBack;
+    return 0;
+}
+
+int16_t WriteFieldValue(RelationInstance* r, FieldRefRecord* ref, FieldValueAccessor* a) {
+    RelationInstance* j = nullptr;
+    int16_t error = RelatedInstanceFor(r, ref, &j);
+    if (error != 0) return error;
+    uint8_t key[256];
+    ValueKey(j, ref, key);
+    Slot node = kNoSlot;
+    uint8_t saved = 0;
+    error = BeginFieldWrite(j, ref, key, &node, &saved);
+    if (error == 0) {
+        if (a->styleRuns && !a->stylesMapped) {
+            MapStyleRunFonts(j->document, a);
+            a->stylesMapped = 1;
+        }
+        WriteStoredValue(j->document, node, key, a);
+        EndFieldWrite(j, ref, key, node);
+    }
+    if (j != r) CloseRelationInstance(&j);
+    return error;
+}
+
+int16_t BeginFieldWrite(RelationInstance* r, FieldRefRecord* ref, const uint8_t* key, Slot* slot,
+                        uint8_t* saved) {
+    *slot = kNoSlot;
+    *saved = 1;
+    if (IsGlobal(ref)) {
+        // Globals belong to no record: they change outside any edit.
+        if (ref->summary.access != kAccessAllowed) return kNotModifiable;
+        return OpenRecordNode(r, 1, slot) ? 0 : kNoRelatedRecord;
+    }
+    const uint8_t access = ref->summary.access;
+    if (!(access == kAccessAllowed || (access == kAccessReadOnly && r->requestMode)))
+        return kNotModifiable;
+    if (const int16_t error = BeginRecordEdit(r, 1)) return error;
+    if (!r->editable) {
+        EndRecordEdit(r);
+        return kNoPermission;
+    }
+    if (!OpenRecordNode(r, 0, slot)) {
+        EndRecordEdit(r);
+        return kNoRelatedRecord;
+    }
+    if (!RecordIsNew(r) || ref->summary.type == kFieldContainer) {
+        Slot revert = kNoSlot;
+        OpenRevertBuffer(r, &revert);
+        *saved = SlotKeyExists(revert, key) ? 1 : 0;
+        if (!*saved) {
+            if (IsEmptyEntry(*slot, key)) {
+                const uint8_t empty[] = {0};
+                SlotPut(revert, key, empty);
+            } else {
+                SlotMakeCopyKey(*slot, key, revert, key, false);
+            }
+        }
+        CloseRecordNode(r, &revert);
+    }
+    r->modified = 1;
+    if (ref->summary.fieldClass != kFieldStoredCalc) r->bumpModCount = 1;
+    return 0;
+}
+
+void EndFieldWrite(RelationInstance* r, FieldRefRecord* ref, const uint8_t*, Slot slot) {
+    CloseRecordNode(r, &slot);
+    int16_t error = 0;
+    FieldChanged(r, ref, &error, 0);
+    if (!IsGlobal(ref)) EndRecordEdit(r);
+}
+
+void WriteStoredValue(DocumentRecord*, Slot node, const uint8_t* key, FieldValueAccessor* a) {
+    const bool fromText = a->text != nullptr;
+    const int32_t length = fromText ? a->text[0] : a->length;
+    if (length <= kShortValueMax && !a->styleRuns) {
+        if (IsLongEntry(node, key)) SlotDelete(node, key);
+        if (length == 0) {
+            SlotDelete(node, key);
+            return;
+        }
+        uint8_t value[256];
+        value[0] = uint8_t(length);
+        std::memcpy(value + 1, fromText ? a->text + 1 : reinterpret_cast<uint8_t*>(*a->value),
+                    size_t(length));
+        SlotPut(node, key, value);
+        return;
+    }
+    // The long form replaces whatever the entry held, old styles included.
+    SlotDelete(node, key);
+    Handle bytes = a->value;
+    if (fromText) {
+        bytes = NewHandle(uint32_t(length));
+        if (!bytes) return;
+        std::memcpy(*bytes, a->text + 1, size_t(length));
+    }
+    SlotBigPut(node, key, bytes, length);
+    if (fromText) DisposeHandle(bytes);
+    if (a->styleRuns) {
+        PutStyles(node, key, kStyleRunsKey, a->styleRuns);
+        if (a->paragraphs) PutStyles(node, key, kParagraphsKey, a->paragraphs);
+    }
+}
+
+void FieldChanged(RelationInstance* r, FieldRefRecord* ref, int16_t* error, uint8_t) {
+    if (!r->fieldChangeHook) return;
+    DocumentRecord* d = r->document;
+    if (r->requestMode) {
+        if (r->notifyWindows) InvalidateFieldInWindow(d, r->recordKey.data(), 0, 0, 0);
+        return;
+    }
+    const uint8_t fieldClass = ref->summary.fieldClass;
+    if (fieldClass != kFieldData && fieldClass != kFieldGlobal) return;
+    *error = Calc().RecalcDependents(r, ref->fieldKey.data(), ref->repetition, r->recalcDependents,
+                                     0, 0);
+    if (!r->notifyWindows) return;
+    Calc().NotifyRelatedFieldChange(d, r, ref->fieldKey.data(), ref->repetition,
+                                    fieldClass == kFieldGlobal ? 1 : 0);
+    RefreshRelatedDisplay(d, r->recordKey.data(), r->relationKey.data());
+    if (d->redrawRelatedRows) DrawRelationRecord(r, 0, -1);
+}
+
+void RevertFieldValue(RelationInstance* r, FieldRefRecord* ref) {
+    RelationInstance* j = nullptr;
+    if (RelatedInstanceFor(r, ref, &j) != 0) return;
+    uint8_t key[256];
+    ValueKey(j, ref, key);
+    Slot revert = kNoSlot;
+    OpenRevertBuffer(j, &revert);
+    if (SlotKeyExists(revert, key)) {
+        Slot node = kNoSlot;
+        if (OpenRecordNode(j, IsGlobal(ref) ? 1 : 0, &node)) {
+            RestoreFieldValue(j, revert, node, kNoSlot, key);
+            CloseRecordNode(j, &node);
+        }
+        SlotDelete(revert, key);
+    }
+    CloseRecordNode(j, &revert);
+    DocumentRecord* d = j->document;
+    const ValueHook hook = d->readHook;
+    d->readHook = nullptr;
+    int16_t error = 0;
+    FieldChanged(j, ref, &error, 0);
+    d->readHook = hook;
+    if (j != r) CloseRelationInstance(&j);
+}
+
+void RestoreFieldValue(RelationInstance* r, Slot revert, Slot node, Slot, const uint8_t* key) {
+    DocumentRecord* d = r->document;
+    uint8_t fieldClass = 0, type = 0;
+    GetFieldClassType(d, key, &fieldClass, &type);
+    uint8_t restored[256] = {};
+    if (type == kFieldContainer) {
+        uint8_t current[256];
+        ReadObjectKey(node, key, current);
+        ReadObjectKey(revert, key, restored);
+        // The object the field held before its change gave up this use when
+        // the field changed: the restored reference takes it back.
+        if (!recordpaths::SameKey(current, restored)) {
+            if (current[0]) ReleaseObjectUse(d, objects::kContainer, current);
+            if (restored[0]) AddObjectUse(d, objects::kContainer, restored);
+        }
+    }
+    if (IsEmptyEntry(revert, key))
+        SlotDelete(node, key);
+    else
+        SlotMakeCopyKey(revert, key, node, key, true);
+}
+
+// ---- Containers -------------------------------------------------------------------------
+
+int16_t SetContainerReference(RelationInstance* r, FieldRefRecord* ref, const uint8_t* name,
+                              uint8_t addUse) {
+    if (!IsGlobal(ref) && r->requestMode) return kNotModifiable;
+    RelationInstance* j = nullptr;
+    int16_t error = RelatedInstanceFor(r, ref, &j);
+    if (error != 0) return error;
+    uint8_t key[256];
+    ValueKey(j, ref, key);
+    Slot node = kNoSlot;
+    uint8_t saved = 0;
+    error = BeginFieldWrite(j, ref, key, &node, &saved);
+    if (error == 0) {
+        DocumentRecord* d = j->document;
+        uint8_t previous[256];
+        ReadObjectKey(node, key, previous);
+        const bool clear = !name || name[0] == 0;
+        const bool same = !clear && recordpaths::SameKey(previous, name);
+        if (clear) {
+            SlotDelete(node, key);
+        } else {
+            if (addUse && !same) AddObjectUse(d, objects::kContainer, name);
+            SlotPut(node, key, name);
+        }
+        if (previous[0] && !same) ReleaseObjectUse(d, objects::kContainer, previous);
+        EndFieldWrite(j, ref, key, node);
+    }
+    if (j != r) CloseRelationInstance(&j);
+    return error;
+}
+
+int16_t WriteContainerValue(RelationInstance* r, FieldRefRecord* ref,
+                            const ContainerReference& reference) {
+    const uint8_t* name = reference.key.data();
+    if (name[0] == 0) return SetContainerReference(r, ref, nullptr, 1);
+    DocumentRecord* own = ref->resolved;
+    if (!reference.document || reference.document == own)
+        return SetContainerReference(r, ref, name, reference.document ? 1 : 0);
+    // An object of another file becomes an object of the field's file,
+    // counted once for this field.
+    uint8_t copy[256] = {};
+    if (!CopyNamedObject(reference.document, own, objects::kContainer, name, copy)) return 2;
+    const int16_t error = SetContainerReference(r, ref, copy, 0);
+    if (error != 0) ReleaseObjectUse(own, objects::kContainer, copy);
+    return error;
+}
+
+int16_t StoreContainerObject(RelationInstance* r, FieldRefRecord* ref, FlavorList* scrap) {
+    DocumentRecord* own = ref->resolved;
+    uint8_t name[256] = {};
+    // Storing turns the items into lengths: the caller's list keeps its memory.
+    FlavorList stored = *scrap;
+    PrepareFlavorList(&stored);
+    SaveNamedObject(own, objects::kContainer, name, &stored, true, false);
+    if (name[0] == 0) return 2;
+    const int16_t error = SetContainerReference(r, ref, name, 0);
+    if (error != 0) ReleaseObjectUse(own, objects::kContainer, name);
+    return error;
+}

@@ -1,0 +1,312 @@
+// New records: stored, inline (find requests), related; temporary lists.
+#include "app/records/record_creation.h"
+
+#include <cstring>
+
+#include "app/calc/calc_services.h"
+#include "app/docwindow/redraw_calls.h"
+#include "app/files/host_locks.h"
+#include "app/records/catalog_keys.h"
+#include "app/records/field_names.h"
+#include "app/records/field_values.h"
+#include "app/records/field_writes.h"
+#include "app/records/long_value_slots.h"
+#include "app/records/named_objects.h"
+#include "app/records/record_edits.h"
+#include "app/records/related_sets.h"
+#include "app/records/relation_table.h"
+#include "app/records/relationships.h"
+#include "app/records/scan_slots.h"
+#include "app/records/set_walks.h"
+#include "app/shell/cursors.h"
+#include "app/shell/errors.h"
+#include "records/record_paths.h"
+
+namespace {
+
+using recordpaths::Path;
+using recordpaths::Under;
+using slots::kNoSlot;
+using slots::Slot;
+
+constexpr int16_t kBusyCursor = 4;
+constexpr uint8_t kRecordsId = 5, kAllRecordsId = 13, kFoundId = 7, kRequestsId = 6;
+constexpr uint8_t kCreatedWithoutEditId = 201;
+constexpr uint8_t kTempListsId = 202, kObjectScansId = 19;
+constexpr uint8_t kWholeRecordListId = 0;  // fields depending on the record as a whole
+constexpr uint16_t kAutoEnters = 0x0002;   // option word 1 of a field
+constexpr uint8_t kRequestLevel[] = {4, 1, kRequestsId, 1, kRecordsId};
+const uint8_t kAllRecords[] = {2, 1, kAllRecordsId};
+const uint8_t kFoundSet[] = {2, 1, kFoundId};
+const uint8_t kLevelEnd[] = {2, 1, 255};
+
+// The path with the key appended, and a counted NUL when asked (which
+// makes the key a level of its own).
+Path Joined(const uint8_t* path, const uint8_t* key, bool asLevel) {
+    Path p{};
+    recordpaths::Append(p.data(), path);
+    recordpaths::Append(p.data(), key);
+    if (asLevel) {
+        const uint8_t nul[] = {1, 0};
+        recordpaths::Append(p.data(), nul);
+    }
+    return p;
+}
+
+// The record key of an id component as the host hands it out.
+void KeyFromComponent(const uint8_t* id, uint8_t* key) {
+    key[0] = uint8_t(id[0] + 1);
+    std::memcpy(key + 1, id, size_t(id[0]) + 1);
+}
+
+// The instance's state of a new record in edit that became current.
+void EnterNewRecord(RelationInstance* r, const uint8_t* key) {
+    ReleaseRecordNodeSlots(r, 1);
+    ++RecordsInEdit;
+    r->editDepth = 1;
+    r->editable = 1;
+    recordpaths::CopyKey(r->recordKey.data(), key);
+}
+
+// The key behind the last key of the level (the first before catalogue key
+// 255); {2, 1, 1} for an empty level.
+void NextLevelKey(Slot levelSlot, const uint8_t* path, uint8_t* key) {
+    Slot walk = kNoSlot;
+    NewSlot(&walk);
+    uint8_t last[kReturnedKeyRoom + 1] = {};
+    std::memcpy(last, kLevelEnd, sizeof kLevelEnd);
+    bool found = false;
+    if (SlotFindLevel(levelSlot, path, walk)) {
+        SlotKeyExists(walk, last);  // places the walk at the end mark
+        found = SlotPrevKey(walk, last);
+    }
+    SlotFreeId(walk);
+    if (!found) last[0] = 2, last[1] = 1, last[2] = 0;
+    IncrementSerialValue(last);
+    recordpaths::CopyKey(key, last);
+}
+
+// Inserts the key behind the instance's current record in the set's sorted
+// order; the new key's position.
+int32_t InsertSorted(RelationInstance* r, const uint8_t* order, const uint8_t* key) {
+    int16_t scan = kNoScan;
+    AllocScanSlot(&scan);
+    if (scan == kNoScan) return 0;
+    PositionSortedScan(r, scan, kNoSlot, order, 0);
+    const int32_t current = r->position;
+    int32_t count = 0;
+    ScanInsertKey(scan, key, &count);
+    FreeScanSlot(scan);
+    return current + 1;
+}
+
+}  // namespace
+
+int16_t CreateRecord(RelationInstance** instance, uint8_t duplicate, uint8_t endEdit) {
+    const int16_t error = (*instance)->requestMode ? CreateInlineRecord(instance, duplicate)
+                                                   : CreateStoredRecord(instance, duplicate);
+    if (error == 0 && endEdit) EndRecordEdit(*instance);
+    return error;
+}
+
+int16_t CreateStoredRecord(RelationInstance** instance, uint8_t duplicate) {
+    RelationInstance* r = *instance;
+    DocumentRecord* d = r->document;
+    if (!(d->privileges & kPrivilegeCreate) || d->readOnly) return kNoPermission;
+    PushCursor(kBusyCursor);
+    EnterFileLockMode(d, !r->directMode, kLockExclusive);
+
+    // The host makes the key, lists it and locks it for this edit; a file
+    // of this copy counts it there already.
+    const int32_t countBefore = d->recordCount;
+    uint8_t id[256] = {};
+    const uint8_t none[] = {0};
+    RequestNewObjectLock(d->workingFile, none, id, nullptr);
+    uint8_t key[256] = {};
+    KeyFromComponent(id, key);
+    const Path path = Under({kRecordsId}, key);
+    RelationInstance* clone = nullptr;
+    if (id[0] == 0 || (duplicate && !CloneRelationInstance(r, 1, &clone))) {
+        // Nothing of the unused key stays: the host deletes it again.
+        if (id[0] != 0) {
+            LockHostKeyAlt(d->workingFile, path.data(), kLockExclusive);
+            RequestDeleteRecordLock(d->workingFile, path.data(), 0);
+        }
+        d->recordCount = countBefore;
+        LeaveFileLock(d);
+        PopCursor();
+        return -1;
+    }
+    if (d->recordCount == countBefore) ++d->recordCount;
+
+    const uint8_t* level = r->levelPath.data();
+    uint8_t order[64] = {};
+    const bool sorted = SortedOrderKey(d, r, level, order);
+    int32_t position = sorted ? InsertSorted(r, order, key) : 0;
+
+    uint8_t previous[256];
+    recordpaths::CopyKey(previous, r->recordKey.data());
+    EnterNewRecord(r, key);
+    r->editCopyTaken = 1;
+    r->isNew = 1;
+    r->position = position;
+    AdjustPositions(d, level, position, 1, r->requestMode, 0);
+    r->position = position;
+    if (!r->directMode)
+        SlotPutKey(d->scratchFile, Joined(Under({kRecordsId}, nullptr).data(), key, true).data());
+    if (d->perUserFile != d->workingFile)
+        SlotPutKey(d->perUserFile, Under({kAllRecordsId}, key).data());
+    if (recordpaths::SameKey(level, kAllRecords)) {
+        if (!sorted) r->position = d->recordCount;
+    } else {
+        SlotPutKey(r->levelSlot, Joined(level, key, false).data());
+        if (recordpaths::SameKey(level, kFoundSet)) {
+            ++d->foundCount;
+            if (!sorted) r->position = d->foundCount;
+        } else if (!sorted) {
+            r->position = 0;
+        }
+    }
+    LeaveFileLock(d);
+    if (clone) {
+        CopyRecordContents(clone, r);
+        CloseRelationInstance(&clone);
+    }
+    if (d->hasCreationDependents && r->recalcDependents) {
+        const uint8_t whole[] = {2, 1, kWholeRecordListId};
+        Calc().RecalcDependents(r, whole, 1, r->recalcDependents, 0, 0);
+    }
+    if (r->notifyWindows) {
+        InvalidateFieldInWindow(d, previous, 0, 0, 0);
+        RelationInstance* main = MainInstanceOf(d);
+        if (main && main != r && !HasCurrentRecord(main) && d->recordCount > 0)
+            GotoRelatedRecord(main, 1);
+    }
+    if (r->directMode) ReleaseHostLock(d->workingFile, path.data());
+    if (!(d->privileges & kPrivilegeEdit))
+        SlotPutKey(d->scratchFile, Under({kCreatedWithoutEditId}, key).data());
+    PopCursor();
+    return 0;
+}
+
+int16_t CreateInlineRecord(RelationInstance** instance, uint8_t duplicate) {
+    RelationInstance* r = *instance;
+    DocumentRecord* d = r->document;
+    const uint8_t* level = r->levelPath.data();
+    uint8_t key[256] = {};
+    int32_t position = 0;
+    if (recordpaths::SameKey(level, kRequestLevel)) {
+        Slot counter = kNoSlot;
+        NewSlot(&counter);
+        SlotOpenLevel(d->writableFile, Under({kRequestsId}, nullptr).data(), counter);
+        NextSerialNumber(counter, key);
+        SlotFreeId(counter);
+        position = ++d->requestCount;
+    } else {
+        NextLevelKey(r->levelSlot, level, key);
+    }
+    RelationInstance* clone = nullptr;
+    if (duplicate && !CloneRelationInstance(r, 1, &clone)) return -1;
+    uint8_t previous[256];
+    recordpaths::CopyKey(previous, r->recordKey.data());
+    EnterNewRecord(r, key);
+    SlotPutKey(r->levelSlot, Joined(level, key, true).data());
+    if (r->notifyWindows) InvalidateFieldInWindow(d, previous, 0, 0, 0);
+    r->position = position;
+    if (clone) {
+        CopyRecordContents(clone, r);
+        r->modified = 1;
+        CloseRelationInstance(&clone);
+    }
+    return 0;
+}
+
+int16_t CreateRelatedRecord(RelationInstance* r) {
+    RelationInstance* s = r->source;
+    uint8_t here[relations::kKeyRoom] = {}, there[relations::kKeyRoom] = {};
+    FieldRefRecord sourceMatch{}, targetMatch{};
+    const bool valid = s && GetRelationFields(s->document, r->relationKey.data(), here, there) &&
+                       ResolveFieldRefByParts(s->document, gEmptyString, here, &sourceMatch) &&
+                       ResolveFieldRefByParts(r->document, gEmptyString, there, &targetMatch) &&
+                       targetMatch.summary.fieldClass == kFieldData;
+    if (!valid) {
+        uint8_t name[256] = {};
+        if (s) std::memcpy(name, s->document->spec.bytes, size_t(s->document->spec.bytes[0]) + 1);
+        ParamText(name, r->relationKey.data(), nullptr, nullptr);
+        return kRelationInvalid;
+    }
+    uint8_t text[256] = {};
+    FieldValueAccessor value{};
+    InitValueAccessor(text, nullptr, 0, &value);
+    GetFieldValue(s, &sourceMatch, &value);
+    TranslateAccessorValue(r->document, targetMatch.summary.type, false, &value);
+    const bool empty = text[0] == 0;
+    const bool autoEnters = (targetMatch.summary.options1 & kAutoEnters) != 0;
+    if (empty && !(sourceMatch.summary.fieldClass == kFieldData && autoEnters)) {
+        uint8_t name[256] = {};
+        FieldRefDisplayName(sourceMatch, name);
+        ParamText(name, nullptr, nullptr, nullptr);
+        return kMatchValueNeeded;
+    }
+    if (const int16_t error = CreateRecord(&r, 0, 0)) return error;
+    if (empty) {
+        // The auto-entered value of the new record becomes the source's match.
+        uint8_t entered[256] = {};
+        FieldValueAccessor copy{};
+        InitValueAccessor(entered, nullptr, 0, &copy);
+        GetFieldValue(r, &targetMatch, &copy);
+        TranslateAccessorValue(s->document, sourceMatch.summary.type, false, &copy);
+        StoreFieldValue(s, &sourceMatch, &copy, 0, nullptr);
+        SlotDelete(r->levelSlot, r->levelPath.data());
+        uint8_t first[kReturnedKeyRoom + 1] = {};
+        FindRelatedLevel(r, here, there, first);
+        SlotPutKey(r->levelSlot, Joined(r->levelPath.data(), r->recordKey.data(), false).data());
+    } else {
+        StoreFieldValue(r, &targetMatch, &value, 0, nullptr);
+    }
+    r->relatedChanged = 0;
+    RedrawRelatedFields(s->document, s->recordKey.data(), r->relationKey.data());
+    return 0;
+}
+
+void CopyRecordContents(RelationInstance* source, RelationInstance* copy) {
+    Slot from = kNoSlot, to = kNoSlot;
+    if (OpenRecordNode(source, 0, &from)) {
+        if (OpenRecordNode(copy, 0, &to)) {
+            SlotCopyNode(from, to);
+            // Each copied container reference is one more use of its object.
+            DocumentRecord* d = copy->document;
+            if (d->hasContainerFields) AdjustRecordContainerUses(d, to, to, true, true);
+            copy->modified = 1;
+            CloseRecordNode(copy, &to);
+        }
+        CloseRecordNode(source, &from);
+    }
+}
+
+// ---- Temporary lists ----------------------------------------------------------------------
+
+void NewTempList(DocumentRecord* d, uint8_t* path, Slot slot) {
+    SlotOpenLevel(d->scratchFile, Under({kTempListsId}, nullptr).data(), slot);
+    uint8_t serial[256] = {};
+    NextSerialNumber(slot, serial);
+    const Path p = Under({kTempListsId}, serial);
+    recordpaths::CopyKey(path, p.data());
+    SlotCreateLevel(d->scratchFile, path, slot);
+}
+
+void NewObjectScanLevel(DocumentRecord* d, uint8_t* path) {
+    Slot slot = kNoSlot;
+    NewSlot(&slot);
+    SlotOpenLevel(d->scratchFile, Under({kObjectScansId}, nullptr).data(), slot);
+    uint8_t serial[256] = {};
+    NextSerialNumber(slot, serial);
+    const Path p = Under({kObjectScansId}, serial);
+    recordpaths::CopyKey(path, p.data());
+    SlotCreateLevel(d->scratchFile, path, slot);
+    SlotFreeId(slot);
+}
+
+void DeleteObjectScanLevel(DocumentRecord* d, const uint8_t* path) {
+    SlotDelete(d->scratchFile, path);
+}

@@ -1,0 +1,380 @@
+// Deleting records, their cascades through relationships, and find requests.
+#include "app/records/record_deletion.h"
+
+#include <cstring>
+
+#include "app/calc/calc_services.h"
+#include "app/docwindow/redraw_calls.h"
+#include "app/exchange/plugin_events.h"
+#include "app/files/host_locks.h"
+#include "app/records/field_values.h"
+#include "app/records/long_value_slots.h"
+#include "app/records/named_objects.h"
+#include "app/records/record_creation.h"
+#include "app/records/record_edits.h"
+#include "app/records/related_sets.h"
+#include "app/records/relation_table.h"
+#include "app/records/relationships.h"
+#include "app/records/set_walks.h"
+#include "app/shell/cursors.h"
+#include "app/shell/progress.h"
+#include "records/record_paths.h"
+
+namespace {
+
+using recordpaths::Path;
+using recordpaths::Under;
+using slots::kNoSlot;
+using slots::Slot;
+
+constexpr int16_t kBusyCursor = 4;
+constexpr int16_t kDeleteProgressDialog = 282;
+constexpr int16_t kDeleteTexts = 284;
+constexpr int16_t kPreparingText = 4, kFindingRelatedText = 5, kRemainingText = 6;
+constexpr uint8_t kIndexId = 1, kRecordsId = 5, kFoundId = 7, kAllRecordsId = 13;
+constexpr uint8_t kMarkedId = 203, kTempListsId = 202, kCreatedWithoutEditId = 201;
+constexpr uint8_t kGuestStateId = 200;
+// Copies of deleted records in the second slot.
+constexpr uint8_t kBackupId1 = 3, kBackupDeletedId2 = 2;
+// Guest record states that keep their entry when the record goes.
+constexpr uint8_t kNeverStored = 1, kKeptState1 = 3, kKeptState2 = 5;
+
+const uint8_t kAllRecords[] = {2, 1, kAllRecordsId};
+const uint8_t kMarked[] = {2, 1, kMarkedId};
+
+// The record list of all records lies in a file of its own (the fourth slot).
+bool SeparateList(const DocumentRecord* d) {
+    return d->perUserFile != d->workingFile;
+}
+
+bool IsGuestFile(const DocumentRecord* d) {
+    return SlotEntry(d->workingFile).kind == slots::SlotKind::kGuest;
+}
+
+struct TempSlot {
+    Slot slot = kNoSlot;
+    TempSlot() { NewSlot(&slot); }
+    ~TempSlot() { SlotFreeId(slot); }
+};
+
+// Calls f(key) for every key of the level at path in the file; f answers
+// false to stop.
+template <typename F>
+void ForEachKey(Slot file, const uint8_t* path, F f) {
+    TempSlot walk;
+    if (!SlotFindLevel(file, path, walk.slot)) return;
+    uint8_t key[kReturnedKeyRoom + 1] = {};
+    while (SlotNextKey(walk.slot, key))
+        if (!f(key)) return;
+}
+
+int32_t CountKeys(Slot file, const uint8_t* path) {
+    int32_t n = 0;
+    ForEachKey(file, path, [&](const uint8_t*) { return ++n, true; });
+    return n;
+}
+
+bool Cancelled(DeleteJob* job, int32_t current) {
+    if (UpdateProgress(job->progress, current) != 0) return false;
+    job->error = 1;
+    return true;
+}
+
+// The relationships of the document that delete related records, with
+// their targets (none when the target is not open).
+template <typename F>
+void ForEachCascade(DocumentRecord* d, F f) {
+    int16_t index = -1;
+    DocumentRecord* target = nullptr;
+    uint8_t key[relations::kKeyRoom] = {};
+    RelationshipRecord record;
+    while (NextRelationship(d, &index, &target, key, &record))
+        if (record.options & relations::kDeleteRelated)
+            if (!f(key)) return;
+}
+
+}  // namespace
+
+int16_t DeleteCurrentRecord(RelationInstance* r) {
+    if (!HasCurrentRecord(r)) return kNoRelatedRecord;
+    DocumentRecord* d = r->document;
+    if (r->requestMode) {
+        DeleteInlineRecord(r);
+        DrawRelationRecord(r, 0, -1);
+        AdjustPositions(d, r->levelPath.data(), r->position, -1, 1, 1);
+        RevalidateCurrentRecord(r, 0);
+        InvalidateRecordArea(d, 1);
+        return 0;
+    }
+    if (!(d->privileges & kPrivilegeDelete) || d->readOnly) return kNoPermission;
+    if (r->editDepth != 0) {
+        RevertRecordEdit(r);
+        while (r->editDepth != 0) EndRecordEdit(r);
+    }
+    SlotDelete(d->scratchFile, kMarked);
+    SlotPutKey(d->scratchFile, Under({kMarkedId}, r->recordKey.data()).data());
+    int32_t count = 0;
+    return DeleteRecordSet(d, kMarked, &count, 1);
+}
+
+int16_t DeleteRecordList(DocumentRecord* d, const uint8_t* path, int32_t* count) {
+    if (!(d->privileges & kPrivilegeDelete) || d->readOnly) return kNoPermission;
+    return DeleteRecordSet(d, path, count, 0);
+}
+
+int16_t DeleteRecordSet(DocumentRecord* d, const uint8_t* path, int32_t* count, uint8_t single) {
+    DeleteJob job;
+    StartProgress(&job.progress, 0, kDeleteProgressDialog, 0, 0);
+    SetProgressText(job.progress, 0, kDeleteTexts, kPreparingText);
+    uint8_t cascade[256] = {};
+    if (PrepareDelete(d, path, cascade, &job)) {
+        SetProgressText(job.progress, 0, kDeleteTexts, kFindingRelatedText);
+        CascadeDelete(d, cascade, &job);
+    }
+    SetProgressRange(job.progress, 0, job.count);
+    SetProgressText(job.progress, 0, kDeleteTexts, kRemainingText);
+    uint8_t skip = job.error != 0 ? 1 : 0;
+    for (int n = 1; n <= kDocumentCount; ++n) {
+        DocumentRecord* other = &DocumentAt(n);
+        if (other->workingFile == kNoSlot) continue;
+        job.otherDocument = single || other != d ? 1 : 0;
+        DeleteMarkedRecords(other, &job, skip);
+        // Once cancelled, the remaining documents only lose their marks.
+        if (job.error == 1) skip = 1;
+    }
+    EndProgress(&job.progress);
+    *count = job.done;
+    return job.error;
+}
+
+bool PrepareDelete(DocumentRecord* d, const uint8_t* path, uint8_t* cascade, DeleteJob* job) {
+    bool cascades = false;
+    ForEachCascade(d, [&](const uint8_t* key) {
+        DocumentRecord* target = nullptr;
+        if (!FindRelationship(d, key, true, &target) || !target) {
+            job->error = kRelatedFileMissing;
+            return false;
+        }
+        ClearRelatedCache(target);
+        cascades = true;
+        return true;
+    });
+    if (cascades) ClearRelatedCache(d);
+    if (job->error != 0) return false;
+    TempSlot list;
+    if (cascades) NewTempList(d, cascade, list.slot);
+    const Slot file = LevelSlotFor(d, path);
+    if (!SlotKeyExists(file, path)) {
+        job->error = -1;
+        return false;
+    }
+    TempSlot marks;
+    SlotOpenLevel(d->scratchFile, kMarked, marks.slot);
+    const bool all = recordpaths::SameKey(path, kAllRecords);
+    const bool marking = !recordpaths::SameKey(path, kMarked);
+    int32_t count = 0;
+    if (all && !cascades && !SeparateList(d)) {
+        count = d->recordCount;
+    } else {
+        ForEachKey(file, path, [&](const uint8_t* key) {
+            if (cascades) SlotPutKey(list.slot, key);
+            if (marking) SlotPutKey(marks.slot, key);
+            ++count;
+            return !Cancelled(job, count);
+        });
+    }
+    job->count += count;
+    if (count == d->recordCount) d->deletingAllRecords = 1;
+    return cascades && job->error == 0;
+}
+
+void CascadeDelete(DocumentRecord* d, const uint8_t* path, DeleteJob* job) {
+    ForEachCascade(d, [&](const uint8_t* key) {
+        if (job->error == 1) return false;
+        DocumentRecord* target = nullptr;
+        if (!FindRelationship(d, key, false, &target) || !target) return true;
+        uint8_t marked[256] = {};
+        if (CollectRelatedForDelete(d, target, path, key, marked, job))
+            CascadeDelete(target, marked, job);
+        return true;
+    });
+    SlotDelete(d->scratchFile, path);
+}
+
+bool CollectRelatedForDelete(DocumentRecord* d, DocumentRecord* t, const uint8_t* path,
+                             const uint8_t* relation, uint8_t* marked, DeleteJob* job) {
+    const bool allowed = !t->readOnly && (t->privileges & kPrivilegeDelete);
+    int32_t targetMarks = CountKeys(t->scratchFile, kMarked);
+    bool any = false;
+    TempSlot list;
+    RelationInstance* walker = nullptr;
+    if (!OpenRelationInstance(d, nullptr, path, 0, &walker)) return false;
+    ForEachKey(d->scratchFile, path, [&](const uint8_t* key) {
+        SetCurrentRecordKey(walker, key);
+        RelationInstance* related = nullptr;
+        if (OpenRelationByName(walker, relation, 1, &related) == 0) {
+            if (!allowed) {
+                job->error = kNoPermission;
+                CloseRelationInstance(&related);
+                return false;
+            }
+            ForEachKey(related->levelSlot, related->levelPath.data(), [&](const uint8_t* k) {
+                const Path mark = Under({kMarkedId}, k);
+                if (SlotKeyExists(t->scratchFile, mark.data())) return true;
+                SlotPutKey(t->scratchFile, mark.data());
+                if (!any) NewTempList(t, marked, list.slot);
+                SlotPutKey(list.slot, k);
+                any = true;
+                ++targetMarks;
+                ++job->count;
+                return true;
+            });
+            SlotDelete(related->levelSlot, related->levelPath.data());
+        }
+        CloseRelationInstance(&related);
+        if (Cancelled(job, job->count)) return false;
+        if (targetMarks >= t->recordCount) {
+            t->deletingAllRecords = 1;
+            return false;
+        }
+        return true;
+    });
+    CloseRelationInstance(&walker);
+    return any;
+}
+
+void DeleteMarkedRecords(DocumentRecord* d, DeleteJob* job, uint8_t skip) {
+    if (!SlotKeyExists(d->scratchFile, kMarked)) return;
+    if (!skip) {
+        int32_t deleted = 0;
+        if (d->deletingAllRecords && !SeparateList(d)) {
+            deleted = d->recordCount;
+            DeleteAllRecords(d);
+        } else {
+            RelationInstance* r = nullptr;
+            if (OpenRelationInstance(d, nullptr, kMarked, 0, &r)) {
+                if (d->backupDeletedRecords) {
+                    NewSlot(&job->backupSlot);
+                    SlotOpenLevel(d->databaseFile,
+                                  Under({kBackupId1, kBackupDeletedId2}, nullptr).data(),
+                                  job->backupSlot);
+                    job->backupValid = 1;
+                }
+                EnterFileLockMode(d, true, kLockExclusive);
+                const int32_t before = d->recordCount;
+                ForEachKey(d->scratchFile, kMarked, [&](const uint8_t* key) {
+                    SetCurrentRecordKey(r, key);
+                    if (DeleteOneRecord(r, job) != 0) ++job->done;
+                    --job->count;
+                    return !Cancelled(job, job->count);
+                });
+                deleted = before - d->recordCount;
+                if (d->hosted || IsGuestFile(d)) RequestDeleteEndNotice(d->workingFile);
+                LeaveFileLock(d);
+                if (job->backupValid) SlotFreeId(job->backupSlot);
+                job->backupSlot = kNoSlot;
+                job->backupValid = 0;
+                CloseRelationInstance(&r);
+            }
+        }
+        if (deleted > 0) {
+            d->recordsChangedSinceSummary = 1;
+            if (deleted > 1 || !job->otherDocument) {
+                if (!job->otherDocument) d->sorted = 0;
+                AdjustPositions(d, nullptr, 0, 0, 0, 0);
+                InvalidateRecordArea(d, 1);
+            } else {
+                AdjustPositions(d, nullptr, 0, -1, 0, 0);
+                InvalidateFieldInWindow(d, job->lastKey.data(), 0, 0, 1);
+                Calc().NotifyRelatedFieldChange(d, nullptr, nullptr, 0, 0);
+            }
+            UpdateRecordDisplay(d, 1, 0);
+        }
+    }
+    if (d->recordCount == 0) ClearRelatedCache(d);
+    SlotDelete(d->scratchFile, kMarked);
+    d->deletingAllRecords = 0;
+    SlotDelete(d->scratchFile, Under({kTempListsId}, nullptr).data());
+}
+
+int16_t DeleteOneRecord(RelationInstance* r, DeleteJob* job) {
+    DocumentRecord* d = r->document;
+    const uint8_t* key = r->recordKey.data();
+    recordpaths::CopyKey(job->lastKey.data(), key);
+    const Path path = Under({kRecordsId}, key);
+    if (!RequestHostLock(d->workingFile, path.data(), kLockExclusive)) return kRecordInUse;
+    if (job->backupValid && !IsGuestFile(d))
+        SlotMakeCopyKey(d->workingFile, path.data(), job->backupSlot, path.data(), false);
+    // The record's containers give up their uses before its node goes.
+    if (d->hasContainerFields) {
+        TempSlot node;
+        if (SlotFindLevel(d->workingFile, path.data(), node.slot))
+            AdjustRecordContainerUses(d, node.slot, node.slot, false, true);
+    }
+    const int32_t countBefore = d->recordCount;
+    bool deleted = RequestDeleteRecordLock(d->workingFile, path.data(), 0);
+    if (SeparateList(d)) {
+        SlotDelete(d->perUserFile, Under({kAllRecordsId}, key).data());
+        const Path state = Under({kGuestStateId}, key);
+        uint8_t value[256] = {};
+        if (SlotGet(d->scratchFile, state.data(), value) && value[0] >= 1) {
+            if (value[1] == kNeverStored) deleted = false;
+            if (value[1] != kKeptState1 && value[1] != kKeptState2)
+                SlotDelete(d->scratchFile, state.data());
+        }
+    }
+    SlotDelete(d->scratchFile, path.data());
+    bool sorted = d->sorted != 0;
+    if (deleted) {
+        // A file of this copy is counted down by its own host handler.
+        if (d->recordCount == countBefore) --d->recordCount;
+        if (SlotDeleteFound(d->writableFile, Under({kFoundId}, key).data()))
+            --d->foundCount;
+        else
+            sorted = false;
+    }
+    if (job->otherDocument) RevalidateDocumentRecord(d, key, sorted ? 1 : 0, 0);
+    if (!(d->privileges & kPrivilegeEdit))
+        SlotDelete(d->scratchFile, Under({kCreatedWithoutEditId}, key).data());
+    if (deleted) SendPluginEvent(kPluginRecordsDeleted, d, key);
+    return 0;
+}
+
+void DeleteAllRecords(DocumentRecord* d) {
+    PushCursor(kBusyCursor);
+    const Slot first = d->workingFile;
+    SlotDelete(first, Under({kIndexId}, nullptr).data());
+    const uint8_t nul[] = {1, 0};
+    for (const uint8_t id : {kAllRecordsId, kRecordsId}) {
+        SlotDelete(first, Under({id}, nullptr).data());
+        SlotPutKey(first, Under({id}, nul).data());
+    }
+    SlotDelete(d->writableFile, Under({kFoundId}, nullptr).data());
+    SlotDelete(d->scratchFile, Under({kRecordsId}, nullptr).data());
+    SlotDelete(first, Under({0}, nullptr).data());  // the record-key counter
+    d->recordCount = 0;
+    d->foundCount = 0;
+    if (RelationInstance* main = MainInstanceOf(d)) {
+        recordpaths::CopyKey(main->recordKey.data(), NoRecordKey);
+        SetRelationLevelPath(main, kAllRecords);
+    }
+    Calc().InvalidateSummaries(d);
+    d->sorted = 0;
+    ForgetRecordNodeSlots(d, nullptr);
+    AdjustPositions(d, nullptr, 0, 0, 0, 0);
+    InvalidateRecordArea(d, 1);
+    RecountContainerUses(d);
+    SendPluginEvent(kPluginRecordsDeleted, d, nullptr);
+    PopCursor();
+}
+
+int16_t DeleteInlineRecord(RelationInstance* r) {
+    while (r->editDepth != 0) EndRecordEdit(r);
+    Path path{};
+    recordpaths::Append(path.data(), r->levelPath.data());
+    recordpaths::Append(path.data(), r->recordKey.data());
+    SlotDelete(r->levelSlot, path.data());
+    const uint8_t requests[] = {4, 1, 6, 1, 5};
+    if (recordpaths::SameKey(r->levelPath.data(), requests)) --r->document->requestCount;
+    return 0;
+}

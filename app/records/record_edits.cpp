@@ -1,0 +1,268 @@
+// Beginning, ending, committing and reverting the edit of a record.
+#include "app/records/record_edits.h"
+
+#include <cstring>
+
+#include "app/calc/calc_services.h"
+#include "app/docwindow/redraw_calls.h"
+#include "app/exchange/plugin_events.h"
+#include "app/files/host_locks.h"
+#include "app/files/level_transfer.h"
+#include "app/records/field_indexes.h"
+#include "app/records/field_values.h"
+#include "app/records/field_writes.h"
+#include "app/records/long_value_slots.h"
+#include "app/records/record_creation.h"
+#include "app/records/relation_table.h"
+#include "app/records/relationships.h"
+#include "records/record_paths.h"
+
+namespace {
+
+using recordpaths::Path;
+using recordpaths::Under;
+using slots::kNoSlot;
+using slots::Slot;
+
+constexpr uint8_t kRecordsId = 5;
+constexpr uint8_t kRevertId1 = 2, kRevertId2 = 3;
+constexpr uint8_t kCreatedWithoutEditId = 201;
+constexpr uint8_t kModCountId = 252;
+constexpr uint8_t kAnyChangeListId = 250;  // fields depending on any change of the record
+constexpr uint8_t kModStampListId = 252;   // modification stamps
+// Backups of changed records in the second slot.
+constexpr uint8_t kBackupId1 = 3, kBackupChangedId2 = 15;
+
+Path RecordPath(const RelationInstance* r) {
+    return Under({kRecordsId}, r->recordKey.data());
+}
+
+// The file holding the revert buffer: the fifth slot for find requests.
+Slot RevertFile(const RelationInstance* r) {
+    return r->requestMode ? r->document->writableFile : r->document->scratchFile;
+}
+
+void ReleaseRecordLock(RelationInstance* r, const uint8_t* path) {
+    if (!r->directMode) ReleaseHostLock(r->document->workingFile, path);
+}
+
+// Recalculates the fields of a catalogue key's dependency list for the
+// instance's current record.
+void RecalcList(RelationInstance* r, uint8_t listId) {
+    const uint8_t key[] = {2, 1, listId};
+    Calc().RecalcDependents(r, key, 1, r->recalcDependents, 0, 0);
+}
+
+// The instance of the document on the same record that is in edit with a
+// modification, other than r.
+RelationInstance* ModifiedPeer(RelationInstance* r) {
+    for (RelationInstance* o = r->document->instances; o; o = o->next)
+        if (o != r && o->requestMode == r->requestMode && o->editDepth != 0 && o->modified &&
+            recordpaths::SameKey(o->recordKey.data(), r->recordKey.data()))
+            return o;
+    return nullptr;
+}
+
+}  // namespace
+
+bool RecordIsEditable(DocumentRecord* d, const uint8_t* key, uint16_t options) {
+    if (d->readOnly) return false;
+    if (d->privileges & kPrivilegeEdit) return true;
+    if (SlotKeyExists(d->scratchFile, Under({kCreatedWithoutEditId}, key).data())) return true;
+    return recordpaths::SameKey(key, NoRecordKey) && (d->privileges & kPrivilegeCreate) &&
+           (options & relations::kAllowCreation);
+}
+
+bool RelationIsEditable(RelationInstance* r, uint8_t force) {
+    if (r->requestMode || force) return true;
+    if (r->editDepth != 0) return r->editable != 0;
+    return RecordIsEditable(r->document, r->recordKey.data(), r->relationFlags);
+}
+
+int16_t BeginRecordEdit(RelationInstance* r, uint8_t nest) {
+    if (r->editDepth != 0) {
+        if (nest) ++r->editDepth;
+        return 0;
+    }
+    if (r->requestMode) {
+        r->editable = 1;
+        r->editDepth = 1;
+        ++RecordsInEdit;
+        return 0;
+    }
+    if ((r->relationFlags & relations::kAllowCreation) && r->source && !HasCurrentRecord(r))
+        return CreateRelatedRecord(r);
+    DocumentRecord* d = r->document;
+    r->editable = RecordIsEditable(d, r->recordKey.data(), r->relationFlags) ? 1 : 0;
+    const Path path = RecordPath(r);
+    bool locked = false;
+    if (r->editable)
+        locked = r->directMode || RequestHostLock(d->workingFile, path.data(), kLockUpdate);
+    r->editCopyTaken = locked ? 1 : 0;
+    if (r->editable && !locked) {
+        // Another instance of this copy may hold the record: the edit joins it.
+        RelationInstance* owner = nullptr;
+        if (FindEditingInstance(d, r->recordKey.data(), r->requestMode, 1, r, &owner) &&
+            BeginRecordEdit(owner, nest) == 0) {
+            r->editOwner = owner;
+            r->editDepth = 1;
+            ++RecordsInEdit;
+            return 0;
+        }
+        r->editOwner = nullptr;
+        return kRecordInUse;
+    }
+    if (FindRecordNode(r, kNoSlot, r->editable)) {
+        ForgetRecordNodeSlots(d, r->recordKey.data());
+        r->editDepth = 1;
+        ++RecordsInEdit;
+        return 0;
+    }
+    if (locked) ReleaseRecordLock(r, path.data());
+    r->editCopyTaken = 0;
+    return kNoRelatedRecord;
+}
+
+void EndRecordEdit(RelationInstance* r) {
+    if (r->editDepth == 0) return;
+    if (r->editDepth > 1) {
+        --r->editDepth;
+        return;
+    }
+    // The instance that took the working copy hands the change to plug-ins.
+    const int16_t event = !r->editCopyTaken || r->requestMode ? -1
+                          : r->isNew                          ? kPluginRecordCreated
+                          : r->modified                       ? kPluginRecordChanged
+                                                              : -1;
+    CommitRecordChanges(r);
+    --RecordsInEdit;
+    if (RelationInstance* owner = r->editOwner) {
+        r->editOwner = nullptr;
+        EndRecordEdit(owner);
+    }
+    r->editDepth = 0;
+    r->editCopyTaken = r->editable = r->bumpModCount = r->modified = r->isNew = 0;
+    DocumentRecord* d = r->document;
+    if (r->notifyWindows) {
+        if (r->relatedChanged) Calc().NotifyRelatedFieldChange(d, r, nullptr, 0, 0);
+        if (d->redrawRelatedRows) RedrawRelatedFields(d, r->recordKey.data(), nullptr);
+    }
+    r->relatedChanged = 0;
+    if (event >= 0) SendPluginEvent(event, d, r->recordKey.data());
+}
+
+void CommitRecordChanges(RelationInstance* r) {
+    DocumentRecord* d = r->document;
+    const Path path = RecordPath(r);
+    if (r->editCopyTaken) {
+        if (r->dependentsPending) RecalcList(r, kAnyChangeListId);
+        if (r->modified) {
+            if (d->hasModificationDependents && r->recalcDependents) RecalcList(r, kModStampListId);
+            if (!r->isNew) {
+                BackupRecord(r);
+                if (r->bumpModCount) BumpModCount(r);
+            }
+            // The write-back and the index update run under the exclusive lock.
+            const bool hostLock = !r->directMode;
+            if (hostLock) {
+                LockHostKeyAlt(d->workingFile, path.data(), kLockExclusive);
+                CopyLevelAcrossSlots(d->scratchFile, d->workingFile, path.data());
+            }
+            if (r->isNew) {
+                SlotInvertRecord(d->workingFile, r->recordKey.data(), hostLock);
+            } else {
+                // The engine re-indexes against old values saved in the file
+                // itself; a guest's saved values travel with the request.
+                const Path saved = Under({kRevertId1, kRevertId2}, r->recordKey.data());
+                if (SlotEntry(d->workingFile).kind != slots::SlotKind::kGuest)
+                    CopyLevelAcrossSlots(RevertFile(r), d->workingFile, saved.data());
+                SlotReInvertRecord(d->workingFile, RevertFile(r), r->recordKey.data(), hostLock);
+            }
+        }
+        DiscardRevertBuffer(r);
+        if (!r->directMode) {
+            if (d->databaseFile == d->workingFile) SlotDelete(d->scratchFile, path.data());
+            ReleaseRecordLock(r, path.data());
+        }
+    } else {
+        if (r->editOwner) {
+            // The owner's commit needs the saved values of the shared record
+            // (its re-index and its backup): they stay until then.
+            if (r->modified) r->editOwner->modified = 1;
+        } else {
+            if (r->modified && !r->isNew) BackupRecord(r);
+            DiscardRevertBuffer(r);
+        }
+    }
+    ForgetRecordNodeSlots(d, r->recordKey.data());
+}
+
+int16_t RevertRecordEdit(RelationInstance* r) {
+    if (RelationInstance* peer = ModifiedPeer(r)) {
+        r->modified = 1;
+        peer->modified = 0;
+    }
+    DocumentRecord* d = r->document;
+    if (r->modified && !r->isNew) {
+        // A walk of its own over the saved values: the cached slots are
+        // left where the writes put them.
+        Slot revert = kNoSlot, node = kNoSlot;
+        NewSlot(&revert);
+        const Path saved = Under({kRevertId1, kRevertId2}, r->recordKey.data());
+        if (SlotFindLevel(RevertFile(r), saved.data(), revert) && OpenRecordNode(r, 0, &node)) {
+            uint8_t key[kReturnedKeyRoom + 1] = {};
+            while (SlotNextKey(revert, key)) RestoreFieldValue(r, revert, node, kNoSlot, key);
+            CloseRecordNode(r, &node);
+        }
+        SlotFreeId(revert);
+    }
+    r->modified = 0;
+    DiscardRevertBuffer(r);
+    ForgetRecordNodeSlots(d, r->recordKey.data());
+    DrawRelationRecord(r, 0, -1);
+    Calc().NotifyRelatedFieldChange(d, r, nullptr, 0, 0);
+    return 0;
+}
+
+void SetRecordModified(RelationInstance* r) {
+    if (r->modified) return;
+    r->modified = 1;
+    Slot revert = kNoSlot;
+    OpenRevertBuffer(r, &revert);
+    CloseRecordNode(r, &revert);
+}
+
+void AddRevertKey(RelationInstance* r, const uint8_t* key) {
+    r->modified = 1;
+    Slot revert = kNoSlot;
+    OpenRevertBuffer(r, &revert);
+    const uint8_t empty[] = {0};
+    SlotPut(revert, key, empty);
+    CloseRecordNode(r, &revert);
+}
+
+void BackupRecord(RelationInstance* r) {
+    DocumentRecord* d = r->document;
+    if (!d->backupChangedRecords) return;
+    const Path from = Under({kRevertId1, kRevertId2}, r->recordKey.data());
+    const Path to = Under({kBackupId1, kBackupChangedId2}, r->recordKey.data());
+    SlotMakeCopyKey(RevertFile(r), from.data(), d->databaseFile, to.data(), false);
+}
+
+void BumpModCount(RelationInstance* r) {
+    Slot node = kNoSlot;
+    if (!OpenRecordNode(r, 0, &node)) return;
+    const uint8_t key[] = {2, 1, kModCountId};
+    uint8_t value[256] = {};
+    if (!SlotGet(node, key, value) || value[0] != 5) std::memset(value, 0, 6), value[0] = 5;
+    const uint16_t count = uint16_t((value[4] << 8 | value[5]) + 1);
+    value[4] = uint8_t(count >> 8);
+    value[5] = uint8_t(count);
+    SlotPut(node, key, value);
+    CloseRecordNode(r, &node);
+}
+
+void DiscardRevertBuffer(RelationInstance* r) {
+    ReleaseRecordNodeSlots(r, 0);
+    SlotDelete(RevertFile(r), Under({kRevertId1, kRevertId2}, r->recordKey.data()).data());
+}

@@ -1,0 +1,288 @@
+// Creating and deleting records: duplicates, positions in found sets,
+// related records made through a relationship, cascades of deletes
+// through relationships, find requests and the container uses of deleted
+// records.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/calc/calc_services.h"
+#include "app/records/catalog_keys.h"
+#include "app/records/named_objects.h"
+#include "app/records/record_deletion.h"
+#include "app/records/related_sets.h"
+#include "app/records/relationships.h"
+#include "edit_support.h"
+
+namespace {
+
+using namespace edittest;
+
+class LifecycleTest : public EditTest {
+  protected:
+    // Record r of the file with a name and a match value, its key counter
+    // behind it.
+    static void Put(DocumentRecord* d, uint32_t r, const std::string& name,
+                    const std::string& match) {
+        std::map<uint8_t, std::string> values;
+        if (!name.empty()) values[kName] = name;
+        if (!match.empty()) values[kMatch] = match;
+        values[kNumber] = std::to_string(r);
+        AddRecord(d, r, values);
+        SetRecordCounter(d, r);
+    }
+    // A relationship from one file's names to another's match values.
+    static void RelateFiles(DocumentRecord* from, uint8_t id, DocumentRecord* to,
+                            uint16_t options) {
+        RelationshipRecord record;
+        const uint8_t none[] = {0};
+        FillRelationRecord(&record, FieldKey(kName).data(), none, FieldKey(kMatch).data(), nullptr,
+                           options, true);
+        SetRelationshipEntry(from, FieldKey(id).data(), record);
+        // The entry resolves to the open document.
+        DocumentRecord* target = nullptr;
+        FindRelationship(from, FieldKey(id).data(), false, &target);
+        if (target != to) {
+            RelationshipEntry* entries = reinterpret_cast<RelationshipEntry*>(*from->relationships);
+            for (int16_t i = 0; i < from->relationshipCount; ++i)
+                if (entries[i].key[0] == 2 && entries[i].key[2] == id) {
+                    entries[i].target = to;
+                    entries[i].state = relations::kResolved;
+                }
+        }
+    }
+    static std::vector<uint32_t> Records(DocumentRecord* d) {
+        std::vector<uint32_t> numbers;
+        for (uint32_t r = 1; r <= 20; ++r)
+            if (SlotKeyExists(d->workingFile, Join({FieldKey(5), RecordKey(r)}).data()))
+                numbers.push_back(r);
+        return numbers;
+    }
+};
+
+TEST_F(LifecycleTest, DuplicatesCopyEveryValueAndLeaveTheSource) {
+    Put(d_, 1, "alpha", "m");
+    RelationInstance* i = Open(d_, 1);
+    ASSERT_EQ(CreateRecord(&i, 1, 0), 0);
+    EXPECT_EQ(Current(i), RecordKey(2));
+    EXPECT_EQ(i->editDepth, 1);
+    EXPECT_EQ(Read(i, Ref(d_, kName)), "alpha");
+    EndRecordEdit(i);
+    for (const uint8_t field : {kName, kMatch, kNumber}) {
+        EXPECT_EQ(Stored(d_, 2, field), Stored(d_, 1, field));
+    }
+    EXPECT_EQ(d_->recordCount, 2);
+    EXPECT_EQ(EntriesOf(IndexEntries(d_, kName), RecordKey(2)), 1u);
+    CloseRelationInstance(&i);
+}
+
+TEST_F(LifecycleTest, ANewRecordOfAnUnsortedFoundSetComesLast) {
+    for (uint32_t r = 1; r <= 10; ++r) {
+        Put(d_, r, "n", "");
+        SlotPutKey(d_->writableFile, Join({FieldKey(7), RecordKey(r)}).data());
+    }
+    d_->foundCount = 10;
+    RelationInstance* i = Open(d_, 3, {2, 1, 7});
+    ASSERT_EQ(CreateRecord(&i, 0, 1), 0);
+    EXPECT_EQ(i->position, 11);
+    EXPECT_EQ(d_->foundCount, 11);
+    EXPECT_TRUE(SlotKeyExists(d_->writableFile, Join({FieldKey(7), RecordKey(11)}).data()));
+    CloseRelationInstance(&i);
+}
+
+// Auto-enters a serial into the new record's match field.
+class SerialCalc : public CalcServices {
+  public:
+    int16_t RecalcDependents(RelationInstance* instance, const uint8_t* key, int16_t, uint8_t,
+                             uint8_t, uint8_t) override {
+        if (key[0] != 2 || key[2] != 0) return 0;
+        const std::string serial = "S" + std::to_string(++next);
+        uint8_t text[256] = {uint8_t(serial.size())};
+        std::memcpy(text + 1, serial.data(), serial.size());
+        FieldValueAccessor a{};
+        InitValueAccessor(text, nullptr, text[0], &a);
+        FieldRefRecord ref;
+        ResolveFieldRefByParts(instance->document, gEmptyString, FieldKey(kMatch).data(), &ref);
+        StoreFieldValue(instance, &ref, &a, 0, nullptr);
+        return 0;
+    }
+    int next = 0;
+};
+
+TEST_F(LifecycleTest, RelatedRecordsTakeTheMatchOrGiveTheirSerialBack) {
+    DocumentRecord* lines = File("L.QZ3");
+    DefineFields(lines);
+    RelateFiles(d_, kSelf, lines, relations::kAllowCreation);
+    Put(d_, 1, "order-1", "");
+    Put(d_, 2, "", "");
+    RelationInstance* order = Open(d_, 1);
+
+    // A value typed into an empty related row makes a related record.
+    RelationInstance* row = nullptr;
+    EXPECT_EQ(OpenRelationByName(order, FieldKey(kSelf).data(), 1, &row), kNoRelatedRecord);
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(Store(row, Ref(lines, kName), "first line"), 0);
+    EXPECT_EQ(Current(row), RecordKey(1));
+    EXPECT_EQ(Stored(lines, 1, kMatch), "order-1");
+    EXPECT_EQ(Stored(lines, 1, kName), "first line");
+    CloseRelationInstance(&row);
+
+    // An empty match value with no auto-entered value: 510.
+    RelationInstance* empty = Open(d_, 2);
+    ASSERT_EQ(OpenRelationByName(empty, FieldKey(kSelf).data(), 1, &row), kNoRelatedRecord);
+    EXPECT_EQ(Store(row, Ref(lines, kName), "x"), kMatchValueNeeded);
+    CloseRelationInstance(&row);
+
+    // With an auto-entered serial it is copied back into the source.
+    FieldDefSummary s{};
+    s.fieldClass = kFieldData;
+    s.type = kFieldText;
+    s.access = 1;
+    s.indexFlags = kFieldIndexed;
+    s.options1 = 0x0002;
+    FD_PutFieldDefinition(SlotEntry(lines->writableFile).handle, FieldKey(kMatch).data(), &s);
+    lines->hasCreationDependents = 1;
+    SerialCalc calc;
+    CalcServices* previous = InstallCalcServices(&calc);
+    ASSERT_EQ(OpenRelationByName(empty, FieldKey(kSelf).data(), 1, &row), kNoRelatedRecord);
+    EXPECT_EQ(Store(row, Ref(lines, kName), "auto"), 0);
+    InstallCalcServices(previous);
+    EXPECT_EQ(Stored(lines, 2, kMatch), "S1");
+    EXPECT_EQ(Stored(d_, 2, kName), "S1");
+    CloseRelationInstance(&row);
+    CloseRelationInstance(&empty);
+    CloseRelationInstance(&order);
+}
+
+TEST_F(LifecycleTest, DeletingTheOnlyRecordLeavesNoCurrentRecord) {
+    Put(d_, 1, "only", "");
+    RelationInstance* i = Open(d_, 1);
+    d_->mainInstance = i;
+    EXPECT_EQ(DeleteCurrentRecord(i), 0);
+    EXPECT_FALSE(HasCurrentRecord(i));
+    EXPECT_EQ(d_->recordCount, 0);
+    EXPECT_TRUE(Records(d_).empty());
+    EXPECT_TRUE(IndexEntries(d_, kName).empty());
+    EXPECT_FALSE(SlotKeyExists(d_->workingFile, Join({FieldKey(13), RecordKey(1)}).data()));
+    ASSERT_EQ(PluginEventLog().size(), 1u);
+    EXPECT_EQ(PluginEventLog()[0].event, kPluginRecordsDeleted);
+    EXPECT_EQ(DeleteCurrentRecord(i), kNoRelatedRecord);
+    d_->mainInstance = nullptr;
+    CloseRelationInstance(&i);
+}
+
+TEST_F(LifecycleTest, CascadesFollowOnlyDeletingRelationships) {
+    DocumentRecord* b = File("B.QZ3");
+    DocumentRecord* c = File("C.QZ3");
+    DefineFields(b);
+    DefineFields(c);
+    struct Case {
+        const char* what;
+        uint16_t aToB, bToC, aToC;
+        std::vector<uint32_t> leftB, leftC;
+    };
+    const std::vector<Case> cases = {
+        {"no delete option", 0, relations::kDeleteRelated, 0, {1, 2, 3}, {1, 2}},
+        {"chain A to B to C", relations::kDeleteRelated, relations::kDeleteRelated, 0, {3}, {2}},
+        {"C reached twice",
+         relations::kDeleteRelated,
+         relations::kDeleteRelated,
+         relations::kDeleteRelated,
+         {3},
+         {2}},
+    };
+    for (const Case& c0 : cases) {
+        SCOPED_TRACE(c0.what);
+        // A1 "k" relates B1, B2 (match "k"); B1 "x" relates C1 (match "x");
+        // A1 relates C1 directly too when aToC is set (C's match "k" on C1).
+        for (DocumentRecord* d : {d_, b, c}) {
+            for (uint32_t r = 1; r <= 3; ++r)
+                if (SlotKeyExists(d->workingFile, Join({FieldKey(5), RecordKey(r)}).data())) {
+                    RelationInstance* i = Open(d, r);
+                    d->mainInstance = nullptr;
+                    DeleteCurrentRecord(i);
+                    CloseRelationInstance(&i);
+                }
+        }
+        Put(d_, 1, "k", "");
+        Put(b, 1, "x", "k");
+        Put(b, 2, "", "k");
+        Put(b, 3, "", "other");
+        Put(c, 1, "", "x");
+        Put(c, 2, "", "y");
+        RelateFiles(d_, 8, b, c0.aToB);
+        RelateFiles(b, 8, c, c0.bToC);
+        RelateFiles(d_, 7, c, c0.aToC);
+        ClearPluginEventLog();
+        RelationInstance* a1 = Open(d_, 1);
+        EXPECT_EQ(DeleteCurrentRecord(a1), 0);
+        CloseRelationInstance(&a1);
+        EXPECT_TRUE(Records(d_).empty());
+        EXPECT_EQ(Records(b), c0.leftB);
+        EXPECT_EQ(Records(c), c0.leftC);
+        EXPECT_EQ(b->recordCount, int32_t(c0.leftB.size()));
+        EXPECT_EQ(PluginEventLog().size(), 1u + (3 - c0.leftB.size()) + (2 - c0.leftC.size()));
+        for (DocumentRecord* d : {d_, b, c})
+            EXPECT_FALSE(SlotKeyExists(d->scratchFile, FieldKey(203).data()));
+    }
+}
+
+TEST_F(LifecycleTest, AReadOnlyRelatedFileStopsTheCascade) {
+    DocumentRecord* b = File("B.QZ3");
+    DefineFields(b);
+    Put(d_, 1, "k", "");
+    Put(b, 1, "", "k");
+    RelateFiles(d_, 8, b, relations::kDeleteRelated);
+    b->readOnly = 1;
+    RelationInstance* a1 = Open(d_, 1);
+    EXPECT_EQ(DeleteCurrentRecord(a1), kNoPermission);
+    b->readOnly = 0;
+    EXPECT_EQ(Records(d_), std::vector<uint32_t>{1});
+    EXPECT_EQ(Records(b), std::vector<uint32_t>{1});
+    EXPECT_FALSE(SlotKeyExists(d_->scratchFile, FieldKey(203).data()));
+    CloseRelationInstance(&a1);
+}
+
+TEST_F(LifecycleTest, DeletingAFindRequestTouchesNothingElse) {
+    Put(d_, 1, "kept", "");
+    const Key requests = {4, 1, 6, 1, 5};
+    RelationInstance* q = nullptr;
+    ASSERT_TRUE(OpenRelationInstance(d_, nullptr, requests.data(), 1, &q));
+    ASSERT_EQ(CreateRecord(&q, 0, 0), 0);
+    ASSERT_EQ(Store(q, Ref(d_, kName), "kept"), 0);
+    EndRecordEdit(q);
+    ASSERT_EQ(CreateRecord(&q, 0, 1), 0);
+    EXPECT_EQ(d_->requestCount, 2);
+    EXPECT_EQ(DeleteCurrentRecord(q), 0);
+    EXPECT_EQ(d_->requestCount, 1);
+    EXPECT_FALSE(SlotKeyExists(d_->writableFile, Join({requests, RecordKey(2)}).data()));
+    EXPECT_TRUE(SlotKeyExists(d_->writableFile, Join({requests, RecordKey(1)}).data()));
+    EXPECT_EQ(Records(d_), std::vector<uint32_t>{1});
+    EXPECT_EQ(d_->recordCount, 1);
+    EXPECT_TRUE(PluginEventLog().empty());
+    CloseRelationInstance(&q);
+}
+
+TEST_F(LifecycleTest, DeletedRecordsGiveUpTheirContainers) {
+    Put(d_, 1, "a", "");
+    d_->hasContainerFields = 1;
+    RelationInstance* i = Open(d_, 1);
+    FlavorList scrap = Picture("data");
+    FieldRefRecord picture = Ref(d_, kPicture);
+    ASSERT_EQ(StoreContainerObject(i, &picture, &scrap), 0);
+    DisposeFlavorList(&scrap);
+    const std::vector<uint8_t> name = ObjectKey(i, picture);
+    ASSERT_EQ(CreateRecord(&i, 1, 1), 0);
+    EXPECT_EQ(Uses(d_, name.data()), 2u);
+    EXPECT_EQ(DeleteCurrentRecord(i), 0);
+    EXPECT_EQ(Uses(d_, name.data()), 1u);
+    RelationInstance* first = Open(d_, 1);
+    EXPECT_EQ(DeleteCurrentRecord(first), 0);
+    EXPECT_EQ(Uses(d_, name.data()), 0u);
+    CloseRelationInstance(&first);
+    CloseRelationInstance(&i);
+}
+
+}  // namespace

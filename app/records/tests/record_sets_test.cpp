@@ -1,0 +1,148 @@
+// Record sets over a field's index: modes, both directions, the end and the
+// start, saved places, and the copy of the level a guest walks.
+#include "app/records/record_sets.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "record_set_support.h"
+
+namespace {
+
+using namespace recordsettest;
+
+constexpr uint8_t kName = 1;
+
+// A word as text (phrase joins shown as "+"), and the record's number.
+using Entry = std::pair<std::string, uint32_t>;
+using Entries = std::vector<Entry>;
+
+class RecordSetsTest : public RecordSetTest {
+  protected:
+    void SetUp() override {
+        RecordSetTest::SetUp();
+        d_ = File("S.QZ3");
+        Define(d_, kName, kFieldData, kFieldText, true);
+        AddRecord(d_, 1, {{kName, "apple pie"}});
+        AddRecord(d_, 2, {{kName, "apple"}});
+        AddRecord(d_, 3, {{kName, "fig"}});
+    }
+
+    static Entry Decode(const uint8_t* word, const uint8_t* record) {
+        std::string text;
+        for (int i = 0; i < word[1]; ++i) text += word[2 + i] == 2 ? '+' : char(word[2 + i]);
+        uint32_t n = 0;
+        for (int i = 0; i < record[1]; ++i) n = n << 8 | record[2 + i];
+        return {text, n};
+    }
+    // Every entry the set yields from where it stands, forwards or backwards.
+    static std::vector<Entry> Walk(RecordSet* set, bool forward) {
+        std::vector<Entry> entries;
+        uint8_t word[kReturnedKeyRoom], record[kReturnedKeyRoom];
+        while (forward ? RecordSetNext(set, word, record) : RecordSetPrev(set, word, record))
+            entries.push_back(Decode(word, record));
+        return entries;
+    }
+    RecordSet* Build(DocumentRecord* d, uint8_t mode) {
+        const FieldRefRecord ref = Ref(d, kName);
+        RecordSet* set = nullptr;
+        EXPECT_EQ(BuildRecordSet(&ref, mode, &set), 0);
+        return set;
+    }
+    static bool HasLevel(slots::Slot slot) {
+        return SlotKeyExists(slot, Join({FieldKey(1), FieldKey(kName)}).data());
+    }
+
+    DocumentRecord* d_ = nullptr;
+};
+
+TEST_F(RecordSetsTest, ModesSkipTheOtherKindAndBothDirectionsAgree) {
+    const std::vector<Entry> words = {{"apple", 1}, {"apple", 2}, {"fig", 3}, {"pie", 1}};
+    const std::vector<Entry> values = {{"apple", 2}, {"apple+pie", 1}, {"fig", 3}};
+    for (const auto& [mode, expected] :
+         {std::pair{kRecordSetWords, words}, std::pair{kRecordSetWholeValues, values}}) {
+        SCOPED_TRACE(int(mode));
+        RecordSet* set = Build(d_, mode);
+        ASSERT_NE(set, nullptr);
+        // Nothing lies before the start.
+        EXPECT_TRUE(Walk(set, false).empty());
+        const Entries reversed(expected.rbegin(), expected.rend());
+        EXPECT_EQ(Walk(set, true), expected);
+        // Run off either end, the walk turns round on the entry there.
+        EXPECT_EQ(Walk(set, false), reversed);
+        EXPECT_EQ(Walk(set, true), expected);
+        RecordSetCheck(set);
+        EXPECT_FALSE(RecordSetHasFirst(set));
+        EXPECT_EQ(Walk(set, false), reversed);
+        // A rewind after a walk: again nothing before the start.
+        RecordSetCheck(set);
+        EXPECT_TRUE(Walk(set, false).empty());
+        DisposeRecordSet(&set);
+        EXPECT_EQ(set, nullptr);
+    }
+}
+
+TEST_F(RecordSetsTest, ModeChangeRewindsAndASavedPlaceComesBack) {
+    RecordSet* set = Build(d_, kRecordSetWords);
+    uint8_t word[kReturnedKeyRoom], record[kReturnedKeyRoom];
+    ASSERT_TRUE(RecordSetNext(set, word, record));
+    ASSERT_TRUE(RecordSetNext(set, word, record));
+    ASSERT_TRUE(RecordSetNext(set, word, record));
+    EXPECT_EQ(Decode(word, record), Entry("fig", 3));
+    RecordSetSavePosition(set);
+    EXPECT_EQ(Walk(set, true), (Entries{{"pie", 1}}));
+    RecordSetRestorePosition(set);
+    EXPECT_EQ(Walk(set, true), (Entries{{"pie", 1}}));
+    SetRecordSetMode(kRecordSetWholeValues, set);
+    ASSERT_TRUE(RecordSetNext(set, nullptr, record));
+    EXPECT_EQ(Key(record, record + record[0] + 1), RecordKey(2));
+    DisposeRecordSet(&set);
+}
+
+TEST_F(RecordSetsTest, GuestSetsShareOneCopyOfTheLevelTheLastDisposeDeletes) {
+    DocumentRecord* g = nullptr;
+    ASSERT_EQ(OpenGuest("S.QZ3", &g), 0);
+    ASSERT_NE(g->writableFile, g->workingFile);
+    RecordSet* a = Build(g, kRecordSetWords);
+    RecordSet* b = Build(g, kRecordSetWholeValues);
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(HasLevel(g->writableFile));
+    EXPECT_EQ(Walk(b, true).size(), 3u);
+    DisposeRecordSet(&a);
+    EXPECT_TRUE(HasLevel(g->writableFile));
+    EXPECT_EQ(Walk(b, false).size(), 3u);
+    DisposeRecordSet(&b);
+    EXPECT_FALSE(HasLevel(g->writableFile));
+    // The host's own index stays.
+    EXPECT_TRUE(HasLevel(d_->workingFile));
+    CloseDatabaseFile(g);
+}
+
+TEST_F(RecordSetsTest, AReadOnlyFileWalksACopyInItsScratchFile) {
+    FileSpec spec = d_->spec;
+    CloseDatabaseFile(d_);
+    uint8_t openedNow = 0;
+    DocumentRecord* r = nullptr;
+    ASSERT_EQ(OpenDatabaseFile(&spec, 1, &openedNow, &r), 0);
+    ASSERT_TRUE(r->readOnly && r->writableFile != r->workingFile);
+    RecordSet* set = Build(r, kRecordSetWords);
+    ASSERT_NE(set, nullptr);
+    EXPECT_TRUE(HasLevel(r->writableFile));
+    EXPECT_EQ(Walk(set, true), (Entries{{"apple", 1}, {"apple", 2}, {"fig", 3}, {"pie", 1}}));
+    DisposeRecordSet(&set);
+    EXPECT_FALSE(HasLevel(r->writableFile));
+    CloseDatabaseFile(r);
+}
+
+TEST_F(RecordSetsTest, AFieldWithoutAnIndexGives3153) {
+    Define(d_, 7, kFieldData, kFieldContainer);
+    const FieldRefRecord ref = Ref(d_, 7);
+    RecordSet* set = reinterpret_cast<RecordSet*>(1);
+    EXPECT_EQ(BuildRecordSet(&ref, kRecordSetWords, &set), kRecordSetNoIndex);
+    EXPECT_EQ(set, nullptr);
+}
+
+}  // namespace
