@@ -6,6 +6,7 @@
 
 #include "app/files/documents.h"
 #include "app/files/host_locks.h"
+#include "app/files/level_transfer.h"
 #include "app/records/field_definitions.h"
 #include "app/records/field_indexes.h"
 #include "app/records/field_names.h"
@@ -57,7 +58,7 @@ uint8_t Lookup(Slot slot, uint8_t operation, const uint8_t* text, const uint8_t*
     LockListKey(slot, true, kLockShared);
     ++HostBusyCount;
     uint8_t r = 0;
-    if (operation == kFindCriterionOp) {
+    if (operation == kFindOperation) {
         r = LocalFind(file, text, field, into, CallerContext());
     } else {
         uint8_t record[kReturnedKeyRoom + 1] = {};
@@ -74,6 +75,8 @@ uint8_t Lookup(Slot slot, uint8_t operation, const uint8_t* text, const uint8_t*
 // A whole value matched in the mode into a temporary level of the slot.
 uint8_t MatchInTemporaryLevel(Slot slot, uint8_t mode, const uint8_t* value, const uint8_t* field,
                               uint16_t participant, uint8_t* recordKey) {
+    if (slots::internal::IsGuest(slots::internal::Entry(slot)))
+        return FindOrMatch(slot, mode, value, field, recordKey, slots::kNoSlot, nullptr);
     uint8_t path[8];
     TemporaryLevelKey(participant, path);
     uint8_t r = kFindNotSearchable;
@@ -86,13 +89,31 @@ uint8_t MatchInTemporaryLevel(Slot slot, uint8_t mode, const uint8_t* value, con
     return r;
 }
 
+// A guest's lookup through its host, the host's result level copied into
+// the result's level.
+uint8_t GuestLookup(Slot slot, uint8_t operation, const uint8_t* text, const uint8_t* field,
+                    uint8_t* recordKey, Slot result) {
+    Slot hostLevel = slots::kNoSlot;
+    const uint8_t r = GuestFind(slot, operation, text, field, recordKey,
+                                result != slots::kNoSlot ? &hostLevel : nullptr);
+    if (hostLevel != slots::kNoSlot) {
+        const uint8_t whole[] = {0};
+        DownloadLevel(hostLevel, result, whole, nullptr, 0);
+        SlotFreeId(hostLevel);
+    }
+    return r;
+}
+
 }  // namespace
 
 uint8_t FindOrMatch(Slot slot, uint8_t operation, const uint8_t* text, const uint8_t* field,
                     uint8_t* recordKey, Slot result, ProgressRef progress) {
-    if (!slots::internal::IsLocal(slots::internal::Entry(slot))) return kFindNotSearchable;
+    const bool guest = slots::internal::IsGuest(slots::internal::Entry(slot));
+    if (!guest && !slots::internal::IsLocal(slots::internal::Entry(slot)))
+        return kFindNotSearchable;
     for (bool built = false;; built = true) {
-        const uint8_t r = Lookup(slot, operation, text, field, recordKey, result);
+        const uint8_t r = guest ? GuestLookup(slot, operation, text, field, recordKey, result)
+                                : Lookup(slot, operation, text, field, recordKey, result);
         if (r != kFindNotIndexed || built) return r;
         const int16_t e = BuildFieldIndex(slot, field, progress);
         if (e == kFindRunCancelled) return kFindCancelled;
@@ -151,7 +172,7 @@ bool ReadText(Slot slot, const uint8_t* key, uint8_t* text) {
 uint8_t FindInFile(FindRun& run, DocumentRecord* d, const uint8_t* text, const uint8_t* field,
                    Slot into) {
     uint8_t r =
-        FindOrMatch(d->workingFile, kFindCriterionOp, text, field, nullptr, into, run.progress);
+        FindOrMatch(d->workingFile, kFindOperation, text, field, nullptr, into, run.progress);
     if (r == kFindNotSearchable) r = SearchUnindexed(d, text, field, into, run.progress);
     return r;
 }
@@ -176,9 +197,6 @@ uint8_t FindRelated(FindRun& run, const uint8_t* relation, const uint8_t* criter
     uint8_t r = FindInFile(run, target, text, field, related.slot);
     if (r == kFindFound) {
         r = kFindNothing;
-        const uint16_t file = SlotEntry(run.d->workingFile).handle;
-        const uint16_t level = SlotEntry(into).handle;
-        IndexScanContext* ctx = FindContext(ScanContext::kOwn);
         Key key{};
         SlotCheckRootKey(related.slot);
         while (SlotNextKey(related.slot, key.data())) {
@@ -193,10 +211,9 @@ uint8_t FindRelated(FindRun& run, const uint8_t* relation, const uint8_t* criter
             uint8_t value[256];
             if (!ReadText(target->workingFile, path.data(), value) || value[0] == 0) continue;
             TranslateValueFormat(target, run.d, hereDef.type, value, false);
-            uint8_t found[kReturnedKeyRoom + 1] = {};
-            ++HostBusyCount;
-            if (LocalMatch(file, value, here, level, found, 1, ctx) == kFindFound) r = kFindFound;
-            --HostBusyCount;
+            if (FindMatchingRecords(run.d->workingFile, value, here, into, nullptr, run.progress) ==
+                0)
+                r = kFindFound;
         }
     }
     SlotDelete(target->scratchFile, kRelatedLevel);

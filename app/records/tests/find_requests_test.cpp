@@ -8,6 +8,7 @@
 
 #include <set>
 
+#include "app/records/field_indexes.h"
 #include "app/records/field_records.h"
 #include "app/records/find_criteria.h"
 #include "app/shell/progress.h"
@@ -223,8 +224,8 @@ TEST_F(FindTest, AGuestIndexesInBatchesOf250) {
     NewSlot(&found);
     SlotCreateLevel(host->scratchFile, FieldKey(200).data(), found);
     const uint8_t odd[] = {3, 'o', 'd', 'd'};
-    EXPECT_EQ(FindOrMatch(host->workingFile, kFindCriterionOp, odd, FieldKey(kWords).data(),
-                          nullptr, found, nullptr),
+    EXPECT_EQ(FindOrMatch(host->workingFile, kFindOperation, odd, FieldKey(kWords).data(), nullptr,
+                          found, nullptr),
               kFindFound);
     int n = 0;
     uint8_t key[kReturnedKeyRoom + 1] = {0};
@@ -232,6 +233,36 @@ TEST_F(FindTest, AGuestIndexesInBatchesOf250) {
     while (SlotNextKey(found, key)) ++n;
     EXPECT_EQ(n, 300);
     SlotFreeId(found);
+}
+
+TEST_F(FindTest, AGuestFindsThroughItsHost) {
+    d_->hosted = 1;
+    DocumentRecord* host = d_;
+    ASSERT_EQ(OpenGuest("F.QZ3", &d_), 0);
+    // The guest's own list of the file's records.
+    const slots::Slot list = LevelSlotFor(d_, FieldKey(13).data());
+    for (uint32_t r = 1; r <= 7; ++r) SlotPutKey(list, Join({FieldKey(13), RecordKey(r)}).data());
+    d_->recordCount = 7;
+    // The summaries the guest keeps of the fields it reads itself.
+    DefineNoIndex(kNoIndex, kFieldText);
+    int16_t answer = -1;
+    EXPECT_EQ(Find({{false, {{FieldKey(kWords), "garden"}, {FieldKey(kNumber), ">10"}}},
+                    {false, {{FieldKey(kLater), "fig"}}}},
+                   &answer),
+              (std::set<uint32_t>{2, 4, 6}));
+    EXPECT_EQ(answer, kFindRunDone);
+    EXPECT_EQ(Find({{false, {{FieldKey(kNoIndex), "pear"}}}}, &answer), (std::set<uint32_t>{2, 5}))
+        << "read record by record through the host";
+    EXPECT_EQ(answer, kFindRunDone);
+    const uint8_t garden[] = {6, 'g', 'a', 'r', 'd', 'e', 'n'},
+                  orchard[] = {7, 'o', 'r', 'c', 'h', 'a', 'r', 'd'};
+    EXPECT_EQ(ValueExistsInIndex(d_->workingFile, garden, FieldKey(kWords).data(), 0,
+                                 RecordKey(1).data()),
+              2);
+    EXPECT_EQ(ValueExistsInIndex(d_->workingFile, orchard, FieldKey(kWords).data(), 0,
+                                 RecordKey(3).data()),
+              1);
+    d_ = host;
 }
 
 TEST_F(FindTest, CriterionTextIsCheckedByFieldType) {

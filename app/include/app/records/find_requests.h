@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "app/records/index_matches.h"
 #include "app/records/slots.h"
 #include "engine/file_layer.h"
 
@@ -18,21 +19,18 @@ enum : int16_t {
     kFindRunCancelled = 1,
     kFindNoDocument = 100,
     kFindRunFailed = 400,
-    kNoMatchingRecord = 3000,
     kFieldCannotBeIndexed = 3153,
 };
-
-// Operations of FindOrMatch: a criterion through the field's index, or a
-// whole value matched in modes 0 to 4 (engine/find.h, LocalMatch).
-constexpr uint8_t kFindCriterionOp = 15;
 
 // Builds the index of the field of the document whose first slot is the
 // slot, showing progress on the given display or on one of its own.
 // 0 (also when it was indexed already), 1 cancelled, 100, 3153.
 int16_t BuildFieldIndex(slots::Slot slot, const uint8_t* fieldKey, ProgressRef progress);
 
-// A criterion (operation 15) or a value (0 to 4) of the field looked up into
-// the level of the result slot, the field's index built first when it has
+// A criterion (operation kFindOperation) or a value (the match modes 0 to
+// 4 of LocalMatch) of the field looked up into the level of the result slot
+// (a guest's host finds, and its level is copied down; for a guest, none
+// asks only for the answer), the field's index built first when it has
 // none yet. recordKey: modes 0 to 4 (kReturnedKeyRoom + 1 bytes), or none.
 // The engine's find result; 6 when an index build was cancelled, 3 when it
 // failed.
