@@ -96,25 +96,8 @@ void PutText(slots::Slot file, uint32_t r, uint8_t field, const std::string& tex
 }
 
 void BuildOurs() {
-    FileSpec spec = Spec(g_dir, "FINDS.DB");
-    fs::remove(g_dir / "FINDS.DB");
-    {
-        FileRecord record{};
-        slots::Slot created = slots::kNoSlot;
-        NewSlot(&created);
-        if (!CreateFileSlot(created, &spec, &record))
-            std::fprintf(stderr, "create: %d\n", LastEngineError), std::exit(1);
-        CloseFileSlot(created);
-        SlotFreeId(created);
-    }
-    uint8_t openedNow = 0;
-    if (OpenDatabaseFile(&spec, 0, &openedNow, &g_doc) != 0)
-        std::fprintf(stderr, "open failed\n"), std::exit(1);
+    g_doc = loopbackrun::NewDocument(g_dir, "FINDS.DB", false);
     const slots::Slot file = g_doc->workingFile;
-    IntlFormatRec f = SystemFormat();
-    uint8_t format[1 + kIntlFormatBytes];
-    format[0] = uint8_t(WriteIntlFormatRec(&f, format + 1));
-    SlotPut(file, KeyPath{2, 13}.data(), format);
     Define(file, kWords, kFieldText);
     Define(file, kNumber, kFieldNumber);
     const slots::Slot list = LevelSlotFor(g_doc, KeyPath{13}.data());
@@ -229,8 +212,15 @@ std::string Between(int v) {
 
 void Workload(benchmark::State& state) {
     const Find finds[] = {
-        {"word", [](int v) { return std::vector<Request>{{false, {{kWords, Word(v)}}}}; }, Match},
-        {"range", [](int v) { return std::vector<Request>{{false, {{kNumber, RangeText(v)}}}}; },
+        {"word",
+         [](int v) {
+             return std::vector<Request>{{false, {{kWords, Word(v)}}}};
+         },
+         Match},
+        {"range",
+         [](int v) {
+             return std::vector<Request>{{false, {{kNumber, RangeText(v)}}}};
+         },
          Between},
         {"and",
          [](int v) {
@@ -243,7 +233,10 @@ void Workload(benchmark::State& state) {
                                          {false, {{kNumber, RangeText(v)}}}};
          },
          [](int v) { return Match(v) + " UNION " + Between(v); }},
-        {"omit", [](int v) { return std::vector<Request>{{true, {{kWords, Word(v)}}}}; },
+        {"omit",
+         [](int v) {
+             return std::vector<Request>{{true, {{kWords, Word(v)}}}};
+         },
          [](int v) { return "SELECT id FROM t EXCEPT " + Match(v); }},
     };
     for (auto _ : state) {
@@ -273,8 +266,9 @@ void Workload(benchmark::State& state) {
                 ours = std::min(ours, o);
                 theirs = std::min(theirs, t);
             }
-            std::printf("  %-6s ours %.4f s  sqlite %.4f s  ratio %.2f (target at most 1.5)  %zu rows\n",
-                        find.name, ours, theirs, ours / theirs, oursCount / kRounds);
+            std::printf(
+                "  %-6s ours %.4f s  sqlite %.4f s  ratio %.2f (target at most 1.5)  %zu rows\n",
+                find.name, ours, theirs, ours / theirs, oursCount / kRounds);
             state.counters[std::string(find.name) + "_ratio"] = ours / theirs;
         }
     }

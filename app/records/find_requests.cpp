@@ -20,11 +20,13 @@
 #include "app/shell/shell_strings.h"
 #include "engine/find.h"
 #include "records/find_progress.h"
+#include "records/object_store.h"
 #include "records/slot_internal.h"
 #include "records/unindexed_search.h"
 
 namespace {
 
+using objstore::TempSlot;
 using slots::Slot;
 using Key = std::array<uint8_t, kReturnedKeyRoom + 1>;
 
@@ -37,15 +39,6 @@ constexpr uint8_t kCriterionLevel[] = {4, 1, 254, 1, 2};
 constexpr uint8_t kRelatedLevel[] = {4, 1, 254, 1, 4};
 constexpr uint8_t kOmitMark[] = {2, 1, 0};
 constexpr int16_t kMissingList = 16, kUnknownName = 17;
-
-// A slot of the caller's for the length of a block.
-struct WorkSlot {
-    Slot slot = slots::kNoSlot;
-    WorkSlot() { NewSlot(&slot); }
-    ~WorkSlot() { SlotFreeId(slot); }
-    WorkSlot(const WorkSlot&) = delete;
-    WorkSlot& operator=(const WorkSlot&) = delete;
-};
 
 IndexScanContext* CallerContext() {
     return FindContext(slots::ExecutingConnection() != 0 ? ScanContext::kHost : ScanContext::kOwn);
@@ -81,7 +74,7 @@ uint8_t MatchInTemporaryLevel(Slot slot, uint8_t mode, const uint8_t* value, con
     TemporaryLevelKey(participant, path);
     uint8_t r = kFindNotSearchable;
     {
-        WorkSlot level;
+        TempSlot level;
         SlotCreateLevel(slot, path, level.slot);
         r = FindOrMatch(slot, mode, value, field, recordKey, level.slot, nullptr);
     }
@@ -157,7 +150,7 @@ bool ReadText(Slot slot, const uint8_t* key, uint8_t* text) {
     uint16_t n = 0;
     if (!SlotGetSized(slot, key, v, &n)) return false;
     if (n == 0 && v[0] == 2) {
-        WorkSlot sub;
+        TempSlot sub;
         Key k{};
         if (!SlotFindLevel(slot, key, sub.slot) || !SlotNextSized(sub.slot, k.data(), v, &n))
             return false;
@@ -192,7 +185,7 @@ uint8_t FindRelated(FindRun& run, const uint8_t* relation, const uint8_t* criter
     uint8_t text[256];
     std::memcpy(text, criterion, criterion[0] + 1u);
     if (def.type == kFieldDate) TranslateValueFormat(run.d, target, kFieldDate, text, true);
-    WorkSlot related;
+    TempSlot related;
     SlotCreateLevel(target->scratchFile, kRelatedLevel, related.slot);
     uint8_t r = FindInFile(run, target, text, field, related.slot);
     if (r == kFindFound) {
@@ -261,7 +254,7 @@ void RunRequest(FindRun& run, Slot request, Slot result) {
         uint16_t repetition = 1;
         SplitFieldRef(field, relation, &repetition);
         ShowFieldName(run, relation, field);
-        WorkSlot criterion;
+        TempSlot criterion;
         Slot into = result;
         if (!first) {
             SlotCreateLevel(third, kCriterionLevel, criterion.slot);
@@ -300,7 +293,7 @@ int16_t RunFindRequests(DocumentRecord* d, Slot requests, Slot result) {
     void* const outerProgress = ctx->progress;
     ctx->progress = run.progress;
     {
-        WorkSlot request, requestResult, all;
+        TempSlot request, requestResult, all;
         const uint8_t allRecords[] = {2, 1, kAllRecordsId};
         bool started = false;
         Key key{};

@@ -26,23 +26,17 @@
 #include "engine/find.h"
 #include "engine/indexes.h"
 #include "records/find_progress.h"
+#include "records/object_store.h"
 
 namespace {
 
+using objstore::TempSlot;
 using slots::Slot;
 using Key = std::array<uint8_t, kReturnedKeyRoom + 1>;
 
 constexpr uint8_t kScratchLevel[] = {4, 1, 254, 1, 3};
 constexpr uint8_t kFormatPath[] = {4, 1, 2, 1, 13};
 constexpr uint8_t kAllRecords[] = {2, 1, 13};
-
-struct WorkSlot {
-    Slot slot = slots::kNoSlot;
-    WorkSlot() { NewSlot(&slot); }
-    ~WorkSlot() { SlotFreeId(slot); }
-    WorkSlot(const WorkSlot&) = delete;
-    WorkSlot& operator=(const WorkSlot&) = delete;
-};
 
 // 5/R/F with the repetition's suffix.
 std::array<uint8_t, 256> ValuePath(const uint8_t* record, const uint8_t* field,
@@ -95,7 +89,7 @@ uint8_t SearchUnindexed(DocumentRecord* d, const uint8_t* criterion, const uint8
     SetProgressText(progress, kFindProgressTextItem, kFindStrings, kUnindexedText);
     SetProgressRange(progress, 0, remaining);
 
-    WorkSlot scratch, list;
+    TempSlot scratch, list;
     SlotCreateLevel(d->scratchFile, kScratchLevel, scratch.slot);
     const uint16_t h = SlotEntry(scratch.slot).handle;
     IndexScanContext* ctx = FindContext(ScanContext::kOwn);
