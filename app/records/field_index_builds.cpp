@@ -11,6 +11,7 @@
 #include "app/records/field_names.h"
 #include "app/records/field_records.h"
 #include "app/records/find_requests.h"
+#include "app/records/record_notices.h"
 #include "app/records/relation_table.h"
 #include "app/shell/progress.h"
 #include "engine/field_defs.h"
@@ -144,6 +145,10 @@ int16_t BuildLocked(DocumentRecord* d, Slot slot, const uint8_t* field, Progress
     if (s.indexFlags & kFieldIndexed) return kFindRunDone;
     if (!Indexable(d, s)) return kFieldCannotBeIndexed;
     BuildProgress progress(d, field, given, d->recordCount);
+    // Record changes of a shared file waiting to be taken over join the
+    // list first. One step: a step runs at most every few seconds, and the
+    // build does not spin until the next may.
+    if (d->recordChangesWaiting) SyncSharedRecords(d);
     SlotPutKey(slot, IndexPath(field, true).data());
     s.indexFlags |= kFieldIndexed;
     StoreDefinition(d, field, s);
