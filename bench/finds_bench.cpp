@@ -75,7 +75,7 @@ void MakeData() {
         const int n = 3 + int(random() % 3);
         for (int i = 0; i < n; ++i)
             g_texts[r] += (i ? " " : "") + g_vocabulary[random() % g_vocabulary.size()];
-        g_numbers[r] = random() % 1000000;
+        g_numbers[r] = uint32_t(random() % 1000000);
     }
 }
 
