@@ -92,26 +92,8 @@ void Define(slots::Slot file, uint8_t field, uint8_t type) {
 }
 
 void BuildOurs() {
-    FileSpec spec = Spec(g_dir, "SORTS.DB");
-    fs::remove(g_dir / "SORTS.DB");
-    {
-        FileRecord record{};
-        slots::Slot created = slots::kNoSlot;
-        NewSlot(&created);
-        if (!CreateFileSlot(created, &spec, &record))
-            std::fprintf(stderr, "create: %d\n", LastEngineError), std::exit(1);
-        CloseFileSlot(created);
-        SlotFreeId(created);
-    }
-    uint8_t openedNow = 0;
-    if (OpenDatabaseFile(&spec, 0, &openedNow, &g_doc) != 0)
-        std::fprintf(stderr, "open failed\n"), std::exit(1);
+    g_doc = loopbackrun::NewDocument(g_dir, "SORTS.DB", true);
     const slots::Slot file = g_doc->workingFile;
-    IntlFormatRec f = SystemFormat();
-    f.fourDigitYears = 1;
-    uint8_t format[1 + kIntlFormatBytes];
-    format[0] = uint8_t(WriteIntlFormatRec(&f, format + 1));
-    SlotPut(file, KeyPath{2, 13}.data(), format);
     Define(file, kTextField, kFieldText);
     Define(file, kNumberField, kFieldNumber);
     Define(file, kDateField, kFieldDate);

@@ -20,10 +20,12 @@
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
 #include "app/records/relationships.h"
+#include "app/records/scan_slots.h"
 #include "app/records/set_orders.h"
 #include "app/records/set_walks.h"
 #include "app/records/sort_flavors.h"
 #include "app/shell/memory_calls.h"
+#include "plat/control.h"
 #include "record_set_support.h"
 
 namespace {
@@ -258,6 +260,41 @@ TEST_F(SortEngineTest, AnOrderOfUnsortableFieldsAnswers404AndLeavesTheLevelEmpty
     }
 }
 
+// Every value read lets 6 ticks pass, so that the progress display redraws
+// before each record after the first.
+bool SlowRead(RelationInstance*, FieldRefRecord*, FieldValueAccessor*, int16_t*) {
+    plat::AdvanceClock(100);
+    return true;
+}
+
+TEST_F(SortEngineTest, ACancelKeepsTheRecordsAlreadyAdded) {
+    for (uint32_t r = 1; r <= 8; ++r) AddRecord(d_, r, {{kNumber, std::to_string(100 - r)}});
+    d_->readHook = SlowRead;
+    responder.StopProgressAt(3);
+    StoreOrder({{kNumber}});
+    slots::Slot level = slots::kNoSlot;
+    NewSlot(&level);
+    SlotFindLevel(d_->writableFile, kOrder.data(), level);
+    EXPECT_EQ(SortRecordSet(d_, nullptr, kAll.data(), kSortProgressList, 1, level, d_->writableFile,
+                            kSorted.data()),
+              1);
+    SlotFreeId(level);
+    // The third redraw, before the fourth record, stopped the walk: the
+    // order holds the first three records, sorted.
+    int16_t scan = kNoScan;
+    AllocScanSlot(&scan);
+    std::vector<uint32_t> ids;
+    uint8_t key[kReturnedKeyRoom + 1] = {};
+    for (bool found = OpenScanFirst(d_->writableFile, kSorted.data(), scan, key); found;) {
+        ids.push_back(Id(Key(key, key + key[0] + 1)));
+        int16_t depth = 0;
+        found = ScanNextKey(scan, 0, &depth, key);
+    }
+    FreeScanSlot(scan);
+    EXPECT_EQ(ids, (std::vector<uint32_t>{3, 2, 1}));
+    d_->readHook = nullptr;
+}
+
 TEST_F(SortEngineTest, EmptySetsKeepTheOrderAndClearingForgetsPositions) {
     for (uint32_t r = 1; r <= 4; ++r) AddRecord(d_, r, {{kNumber, std::to_string(10 - r)}});
     EXPECT_EQ(SortAll({{kNumber}}), (std::vector<uint32_t>{4, 3, 2, 1}));
@@ -321,15 +358,7 @@ TEST_F(SortEngineTest, SortedRelationshipsWalkInSortOrder) {
     Relate(d_, kSortedRel, kMatch, kText, relations::kSortRelated);
     Define(d_, kText, kFieldData, kFieldText, true);
     // The relationship's "SORT" flavour: number descending.
-    Handle h = NewHandle(kSortEntryBytes);
-    std::copy_n(EntryBytes({kNumber, kSortDescending}).data(), kSortEntryBytes,
-                reinterpret_cast<uint8_t*>(*h));
-    FlavorList list;
-    ClearFlavorList(&list);
-    AddScrapFlavor(&list, FourChars("SORT"), reinterpret_cast<uintptr_t>(h), kFlavorHandle);
-    PrepareFlavorList(&list);
-    WriteObject(d_->databaseFile, objects::kRelationship, FieldKey(kSortedRel).data(), &list);
-    DisposeHandle(h);
+    PutRelationshipSortEntry(d_, kSortedRel, EntryBytes({kNumber, kSortDescending}));
 
     AddRecord(d_, 1, {{kMatch, "t"}});
     const std::vector<std::string> numbers = {"4", "12", "7", "12", "-3"};
