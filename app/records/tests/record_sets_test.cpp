@@ -162,6 +162,20 @@ TEST_F(RecordSetsTest, ACancelledCopyLeavesNoLevelAndTheNextBuildCopiesAgain) {
     CloseDatabaseFile(r);
 }
 
+TEST_F(RecordSetsTest, AFieldWithoutAnIndexIsIndexedFirst) {
+    constexpr uint8_t kLater = 6;
+    Define(d_, kLater, kFieldData, kFieldText);
+    for (uint32_t r : {1u, 2u})
+        SlotPut(d_->workingFile, Join({FieldKey(5), RecordKey(r), FieldKey(kLater)}).data(),
+                r == 1 ? reinterpret_cast<const uint8_t*>("\3yew")
+                       : reinterpret_cast<const uint8_t*>("\3elm"));
+    const FieldRefRecord ref = Ref(d_, kLater);
+    RecordSet* set = nullptr;
+    ASSERT_EQ(BuildRecordSet(&ref, kRecordSetWords, &set), 0);
+    EXPECT_EQ(Walk(set, true), (Entries{{"elm", 2}, {"yew", 1}}));
+    DisposeRecordSet(&set);
+}
+
 TEST_F(RecordSetsTest, AFieldWithoutAnIndexGives3153) {
     Define(d_, 7, kFieldData, kFieldContainer);
     const FieldRefRecord ref = Ref(d_, 7);
