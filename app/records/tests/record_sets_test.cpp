@@ -53,6 +53,16 @@ class RecordSetsTest : public RecordSetTest {
         EXPECT_EQ(BuildRecordSet(&ref, mode, &set), 0);
         return set;
     }
+    // The file closed and opened again read-only: its fifth slot is its
+    // scratch file.
+    DocumentRecord* ReopenReadOnly() {
+        FileSpec spec = d_->spec;
+        CloseDatabaseFile(d_);
+        d_ = nullptr;
+        uint8_t openedNow = 0;
+        DocumentRecord* r = nullptr;
+        return OpenDatabaseFile(&spec, 1, &openedNow, &r) == 0 ? r : nullptr;
+    }
     static bool HasLevel(slots::Slot slot) {
         return SlotKeyExists(slot, Join({FieldKey(1), FieldKey(kName)}).data());
     }
@@ -128,11 +138,8 @@ TEST_F(RecordSetsTest, GuestSetsShareOneCopyOfTheLevelTheLastDisposeDeletes) {
 }
 
 TEST_F(RecordSetsTest, AReadOnlyFileWalksACopyInItsScratchFile) {
-    FileSpec spec = d_->spec;
-    CloseDatabaseFile(d_);
-    uint8_t openedNow = 0;
-    DocumentRecord* r = nullptr;
-    ASSERT_EQ(OpenDatabaseFile(&spec, 1, &openedNow, &r), 0);
+    DocumentRecord* r = ReopenReadOnly();
+    ASSERT_NE(r, nullptr);
     ASSERT_TRUE(r->readOnly && r->writableFile != r->workingFile);
     RecordSet* set = Build(r, kRecordSetWords);
     ASSERT_NE(set, nullptr);
@@ -144,11 +151,8 @@ TEST_F(RecordSetsTest, AReadOnlyFileWalksACopyInItsScratchFile) {
 }
 
 TEST_F(RecordSetsTest, ACancelledCopyLeavesNoLevelAndTheNextBuildCopiesAgain) {
-    FileSpec spec = d_->spec;
-    CloseDatabaseFile(d_);
-    uint8_t openedNow = 0;
-    DocumentRecord* r = nullptr;
-    ASSERT_EQ(OpenDatabaseFile(&spec, 1, &openedNow, &r), 0);
+    DocumentRecord* r = ReopenReadOnly();
+    ASSERT_NE(r, nullptr);
     const FieldRefRecord ref = Ref(r, kName);
     RecordSet* set = nullptr;
     responder.StopProgressAt(1);
