@@ -161,4 +161,17 @@ inline size_t EntriesOf(const std::set<std::pair<std::string, Key>>& entries, co
     return n;
 }
 
+// The modes of the locks the host records on the path: for the guests
+// only, or for its own user too.
+inline std::vector<uint8_t> GuestLockModes(DocumentRecord* host, const Key& path,
+                                           bool ownToo = false) {
+    std::vector<uint8_t> modes;
+    for (HostParticipantRecord* link : host->guestSlots)
+        if (link && (ownToo || link->connection != 0))
+            for (const HostLockEntry& e : link->locks)
+                if (e.path[0] != 0 && Key(e.path.begin(), e.path.begin() + e.path[0] + 1) == path)
+                    modes.push_back(e.mode);
+    return modes;
+}
+
 }  // namespace edittest

@@ -238,18 +238,6 @@ void SetUser(const std::string& name) {
     sharing::SetUserName(p);
 }
 
-// The modes of the locks the host records for the guests (not its own user)
-// on the path.
-std::vector<uint8_t> GuestLockModes(DocumentRecord* host, const Key& path) {
-    std::vector<uint8_t> modes;
-    for (HostParticipantRecord* link : host->guestSlots)
-        if (link && link->connection != 0)
-            for (const HostLockEntry& e : link->locks)
-                if (e.path[0] != 0 && Key(e.path.begin(), e.path.begin() + e.path[0] + 1) == path)
-                    modes.push_back(e.mode);
-    return modes;
-}
-
 TEST_F(EditTest, GuestWindowsShareOneLockAndOthersWaitForIt) {
     AddRecord(d_, 1, {{kName, "shared"}});
     SetUser("Visitor");

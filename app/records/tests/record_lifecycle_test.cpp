@@ -285,4 +285,25 @@ TEST_F(LifecycleTest, DeletedRecordsGiveUpTheirContainers) {
     CloseRelationInstance(&i);
 }
 
+TEST_F(LifecycleTest, AFailedDuplicateLeavesNoKeyAndNoCount) {
+    Put(d_, 1, "a", "");
+    RelationInstance* i = Open(d_, 1);
+    // Every other entry of the table taken: the duplicate's copy cannot be made.
+    std::vector<RelationInstance*> taken;
+    RelationInstance* extra = nullptr;
+    while (AllocRelationInstance(d_, &extra)) taken.push_back(extra);
+    EXPECT_EQ(CreateRecord(&i, 1, 0), -1);
+    EXPECT_EQ(d_->recordCount, 1);
+    EXPECT_EQ(Current(i), RecordKey(1));
+    EXPECT_EQ(i->editDepth, 0);
+    EXPECT_EQ(Records(d_), std::vector<uint32_t>{1});
+    EXPECT_FALSE(SlotKeyExists(d_->workingFile, Join({FieldKey(13), RecordKey(2)}).data()));
+    EXPECT_TRUE(GuestLockModes(d_, Join({FieldKey(5), RecordKey(2)}), true).empty());
+    for (RelationInstance* r : taken) ReleaseRelationInstance(r);
+    ASSERT_EQ(CreateRecord(&i, 1, 1), 0);
+    EXPECT_EQ(d_->recordCount, 2);
+    EXPECT_EQ(Records(d_).size(), 2u);
+    CloseRelationInstance(&i);
+}
+
 }  // namespace
