@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "app/calc/calc_services.h"
+#include "app/files/sharing.h"
 #include "app/records/catalog_keys.h"
 #include "app/records/named_objects.h"
 #include "app/records/record_deletion.h"
 #include "app/records/related_sets.h"
 #include "app/records/relationships.h"
 #include "edit_support.h"
+#include "plat/control.h"
 
 namespace {
 
@@ -304,6 +306,46 @@ TEST_F(LifecycleTest, AFailedDuplicateLeavesNoKeyAndNoCount) {
     EXPECT_EQ(d_->recordCount, 2);
     EXPECT_EQ(Records(d_).size(), 2u);
     CloseRelationInstance(&i);
+}
+
+void AdvanceOnEvent(const PluginEvent&) {
+    plat::AdvanceClock(200);  // 12 ticks: the next progress update redraws
+}
+
+TEST_F(LifecycleTest, AFoundSetSkipsHeldRecordsAndACancelKeepsWhatWent) {
+    const Key found = {2, 1, 7};
+    for (uint32_t r = 1; r <= 6; ++r) {
+        Put(d_, r, "n", "");
+        if (r != 6) SlotPutKey(d_->writableFile, Join({found, RecordKey(r)}).data());
+    }
+    d_->foundCount = 5;
+    sharing::SetUserName(reinterpret_cast<const uint8_t*>("\7Visitor"));
+    DocumentRecord* guest = nullptr;
+    ASSERT_EQ(OpenGuest("E.QZ3", &guest), 0);
+    RelationInstance* held = Open(guest, 3);
+    ASSERT_EQ(BeginRecordEdit(held, 0), 0);
+    int32_t failed = 0;
+    EXPECT_EQ(DeleteRecordList(d_, found.data(), &failed), 0);
+    EXPECT_EQ(failed, 1);
+    EXPECT_EQ(Records(d_), (std::vector<uint32_t>{3, 6}));
+    EXPECT_EQ(d_->recordCount, 2);
+    EXPECT_EQ(d_->foundCount, 1);
+    EndRecordEdit(held);
+    CloseRelationInstance(&held);
+
+    // Cancelled after the first record went: it stays deleted, the rest stay.
+    for (uint32_t r = 7; r <= 10; ++r) {
+        Put(d_, r, "n", "");
+        SlotPutKey(d_->writableFile, Join({found, RecordKey(r)}).data());
+    }
+    d_->foundCount = 5;
+    SetPluginEventObserver(AdvanceOnEvent);
+    responder.StopProgressAt(1);
+    EXPECT_EQ(DeleteRecordList(d_, found.data(), &failed), 1);
+    EXPECT_EQ(Records(d_).size(), 5u);
+    EXPECT_EQ(d_->recordCount, 5);
+    EXPECT_EQ(d_->foundCount, 4);
+    EXPECT_FALSE(SlotKeyExists(d_->scratchFile, FieldKey(203).data()));
 }
 
 }  // namespace
