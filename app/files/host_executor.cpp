@@ -10,6 +10,7 @@
 #include "app/files/net_module.h"
 #include "app/files/sharing.h"
 #include "app/records/field_indexes.h"
+#include "app/records/index_matches.h"
 #include "app/records/slot_requests.h"
 #include "engine/field_defs.h"
 #include "files/sharing_state.h"
@@ -168,6 +169,7 @@ constexpr std::array<Handler, kCodes> kDispatch = [] {
     t[0] = Open;
     t[1] = EndLink;
     t[2] = SlotHandler<2>;
+    t[4] = LinkHandler<HostFindRequest>;
     t[5] = SlotHandler<5>, t[6] = SlotHandler<6>, t[7] = SlotHandler<7>;
     t[8] = SlotHandler<8>, t[9] = SlotHandler<9>, t[10] = SlotHandler<10>;
     t[11] = SlotHandler<11>, t[12] = SlotHandler<12>, t[13] = SlotHandler<13>;

@@ -155,7 +155,10 @@ void WINAPI ServeGuestRequest(uint8_t* buffer, uint16_t* length) {
 }
 
 void WINAPI NoticeArrived(uint16_t connection, const uint8_t* notice, uint16_t length) {
-    if (g_hostNotice) g_hostNotice(connection, notice, length);
+    if (g_hostNotice)
+        g_hostNotice(connection, notice, length);
+    else
+        HandleHostNotice(connection, notice, length);
 }
 
 void DropGuestConnection(uint16_t connection) {

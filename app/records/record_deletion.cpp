@@ -278,7 +278,7 @@ void DeleteMarkedRecords(DocumentRecord* d, DeleteJob* job, uint8_t skip) {
             }
         }
         if (deleted > 0) {
-            d->recordsDeleted = 1;
+            d->recordsChangedSinceSummary = 1;
             if (deleted > 1 || !job->otherDocument) {
                 if (!job->otherDocument) d->sorted = 0;
                 AdjustPositions(d, nullptr, 0, 0, 0, 0);

@@ -124,8 +124,15 @@ bool Step(RecordSet* set, bool forward, uint8_t* word, uint8_t* recordKey) {
         }
         set->inWord = false;
         if (!(forward ? SlotNextKey(set->listSlot, set->word.data())
-                      : SlotPrevKey(set->listSlot, set->word.data())))
+                      : SlotPrevKey(set->listSlot, set->word.data()))) {
+            // Run off an end: the set stands beyond it, so that a step the
+            // other way yields the entry at that end.
+            if (forward)
+                ToLevelEnd(set->listSlot);
+            else
+                SlotCheckRootKey(set->listSlot);
             return false;
+        }
         SlotSetPtr(set->listSlot, set->recordSlot);
         if (!forward) ToLevelEnd(set->recordSlot);
         set->inWord = true;

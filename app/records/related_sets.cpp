@@ -14,12 +14,17 @@
 #include "app/records/field_definitions.h"
 #include "app/records/field_values.h"
 #include "app/records/find_buffers.h"
+#include "app/records/index_matches.h"
+#include "app/records/named_objects.h"
 #include "app/records/relation_table.h"
 #include "app/records/relationships.h"
+#include "app/records/scan_slots.h"
+#include "app/records/set_orders.h"
 #include "app/records/set_walks.h"
+#include "app/records/sort_engine.h"
+#include "app/records/sort_flavors.h"
 #include "app/records/sort_orders.h"
 #include "app/shell/memory_calls.h"
-#include "engine/find.h"
 
 namespace {
 
@@ -66,18 +71,45 @@ bool FirstKey(Slot file, const uint8_t* path, uint8_t* key) {
     return SlotNextKey(level.slot, key);
 }
 
-void DeleteWithSortedCopy(Slot file, const uint8_t* path) {
-    SlotDelete(file, path);
-    uint8_t sorted[64];
+// The path of a level's sorted copy (64 bytes): the last key one byte
+// longer, ending in "S".
+void SortedCopyPath(const uint8_t* path, uint8_t* sorted) {
     std::memcpy(sorted, path, size_t(path[0]) + 1);
-    // The sorted suffix: the last key one byte longer, ending in "S".
     const uint8_t* last = path + 1;
     while (last + 1 + last[0] < path + 1 + path[0]) last += 1 + last[0];
     const size_t at = size_t(last - path);
     sorted[at] = uint8_t(sorted[at] + 1);
     sorted[path[0] + 1] = 'S';
     sorted[0] = uint8_t(path[0] + 1);
+}
+
+void DeleteWithSortedCopy(Slot file, const uint8_t* path) {
+    SlotDelete(file, path);
+    uint8_t sorted[64];
+    SortedCopyPath(path, sorted);
     SlotDelete(file, sorted);
+}
+
+// K240/K5/P: the sort order of a related level while its sorted copy is
+// built; its presence means a sort of P is in progress.
+void SortInProgressPath(const uint8_t* path, uint8_t* out) {
+    const uint8_t prefix[] = {4, 1, 240, 1, 5};
+    std::memcpy(out, prefix, sizeof prefix);
+    Append(out, path);
+}
+
+// The first key of a level's sorted copy (read through a scan slot); false
+// when the copy is missing or empty.
+bool FirstSortedKey(Slot file, const uint8_t* path, uint8_t* key) {
+    uint8_t sorted[64];
+    SortedCopyPath(path, sorted);
+    int16_t scan = kNoScan;
+    AllocScanSlot(&scan);
+    if (scan == kNoScan) return false;
+    key[0] = 0;
+    const bool found = OpenScanFirst(file, sorted, scan, key);
+    FreeScanSlot(scan);
+    return found;
 }
 
 // Lines of a value, each at most 255 bytes.
@@ -154,8 +186,17 @@ int16_t FindRelatedLevel(RelationInstance* r, const uint8_t* sourceMatch,
                          const uint8_t* targetMatch, uint8_t* firstKey) {
     RelationInstance* s = r->source;
     const uint8_t* path = r->levelPath.data();
-    if (SlotKeyExists(r->levelSlot, path))
+    if (SlotKeyExists(r->levelSlot, path)) {
+        uint16_t options = 0;
+        GetRelationshipOptions(s->document, r->relationKey.data(), &options);
+        uint8_t sorted[64], sorting[64];
+        SortedCopyPath(path, sorted);
+        SortInProgressPath(path, sorting);
+        if ((options & relations::kSortRelated) && SlotKeyExists(r->levelSlot, sorted) &&
+            !SlotKeyExists(r->levelSlot, sorting))
+            return FirstSortedKey(r->levelSlot, path, firstKey) ? 0 : kSetEmpty;
         return FirstKey(r->levelSlot, path, firstKey) ? 0 : kSetEmpty;
+    }
     FieldRefRecord match{};
     if (!ResolveFieldRefByParts(s->document, gEmptyString, sourceMatch, &match))
         return kRelationInvalid;
@@ -181,23 +222,23 @@ int16_t BuildRelatedLevel(RelationInstance* s, FieldRefRecord* sourceMatch, cons
     } else {
         FieldDefSummary there{};
         GetFieldDefinition(target, targetMatch, &there);
-        IndexScanContext* ctx = FindContext(ScanContext::kOwn);
-        const uint16_t targetFile = SlotEntry(target->workingFile).handle;
-        const uint16_t into = SlotEntry(level.slot).handle;
         const uint8_t* bytes =
             value.text ? value.text + 1 : reinterpret_cast<uint8_t*>(*value.value);
         ForEachLine(bytes, value.length, [&](uint8_t* line) {
             if (line[0] == 0) return;
             TranslateValueFormat(d, target, there.type, line, false);
-            uint8_t found[kReturnedKeyRoom + 1];
-            LocalMatch(targetFile, line, targetMatch, into, found, 1, ctx);
+            // Into the level the slot stands in (a guest's host is asked).
+            FindMatchingRecords(target->workingFile, line, targetMatch, level.slot, nullptr,
+                                nullptr);
         });
         // The smallest key of all lines (the matches moved the level's place).
-        const bool any = FirstKey(levelSlot, path, firstKey);
+        bool any = FirstKey(levelSlot, path, firstKey);
         uint16_t options = 0;
         GetRelationshipOptions(d, relation, &options);
-        if (options & relations::kSortRelated)
+        if (any && (options & relations::kSortRelated)) {
             result = SortRelatedLevel(levelSlot, path, sourceMatch, relation);
+            if (result == 0) any = FirstSortedKey(levelSlot, path, firstKey);
+        }
         if (!any) result = kSetEmpty;
     }
     DisposeValueAccessor(&value);
@@ -206,8 +247,35 @@ int16_t BuildRelatedLevel(RelationInstance* s, FieldRefRecord* sourceMatch, cons
     return result;
 }
 
-int16_t SortRelatedLevel(Slot, const uint8_t*, FieldRefRecord*, const uint8_t*) {
-    return kSortNotUsable;
+int16_t SortRelatedLevel(Slot levelSlot, const uint8_t* path, FieldRefRecord* sourceMatch,
+                         const uint8_t* relation) {
+    DocumentRecord* d = sourceMatch->resolved;
+    uint8_t sorted[64], sorting[64];
+    SortedCopyPath(path, sorted);
+    SortInProgressPath(path, sorting);
+    SlotDelete(levelSlot, sorted);
+    DocumentRecord* target = nullptr;
+    Handle entries = nullptr;
+    int32_t length = 0;
+    if (!FindRelationship(d, relation, true, &target) || !target ||
+        !ReadObjectFlavor(d, objects::kRelationship, relation, FourChars("SORT"), &entries,
+                          &length))
+        return kSortNotUsable;
+    // Entries the related file cannot sort by are left out; with none left
+    // the set is used in key order.
+    const bool any = HandleToSortLevel(entries, levelSlot, sorting, target);
+    DisposeHandle(entries);
+    if (!any) return kSortNotUsable;
+    int16_t result = CheckSortSpecification(d, levelSlot, relation, sorting);
+    if (result == 0) {
+        OwnSlot order;
+        SlotFindLevel(levelSlot, sorting, order.slot);
+        result =
+            SortRecordSet(d, relation, path, kSortProgressList, 1, order.slot, levelSlot, sorted);
+        if (result != 0) SlotDelete(levelSlot, sorted);
+    }
+    SlotDelete(levelSlot, sorting);
+    return result;
 }
 
 namespace {
@@ -283,9 +351,9 @@ bool SortedOrderKey(DocumentRecord* d, RelationInstance* r, const uint8_t* path,
     std::memcpy(key, k8, sizeof k8);
     if (SameKey(path, kAllRecords) || SameKey(path, kFoundSet))
         return d->sorted && d->sortedInstance && SameKey(d->sortedInstance->levelPath.data(), path);
-    // Related sets are used unsorted until their sorted copies are built.
-    (void)r;
-    return false;
+    if (path[0] == 0 || SameKey(path, kRequests)) return false;
+    SortedCopyPath(path, key);
+    return SlotKeyExists(r ? r->levelSlot : LevelSlotFor(d, path), key);
 }
 
 bool DocumentSetCount(const DocumentRecord* d, const uint8_t* path, int32_t* count) {

@@ -42,10 +42,12 @@ void SaveScan(RelationInstance* r, int16_t scan) {
     std::memcpy(r->savedScan, &state, sizeof state);
 }
 
-// The set's file and key for a sorted walk: the order lives beside the
-// document's sets in its fifth slot.
+// The file of a sorted walk's order: the document's own sets are sorted
+// into its fifth slot, a related set beside its level.
 Slot OrderFile(const RelationInstance* r) {
-    return r->document->writableFile;
+    const uint8_t all[] = {2, 1, 13}, found[] = {2, 1, 7};
+    const uint8_t* path = r->levelPath.data();
+    return SameKey(path, all) || SameKey(path, found) ? r->document->writableFile : r->levelSlot;
 }
 
 // Shows the busy cursor while a walk moves.

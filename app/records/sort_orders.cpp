@@ -218,8 +218,12 @@ void PrepareSortOrder(DocumentRecord* document, SortFieldDescriptor** list, slot
         d->document = ref.resolved;
         std::memcpy(d->fieldKey.data(), ref.fieldKey.data(), ref.fieldKey[0] + 1u);
         d->summary = s;
-        d->sortsByKeys = (s.fieldClass == kFieldData || s.fieldClass == kFieldStoredCalc) &&
-                         s.type >= kFieldText && s.type <= kFieldTime;
+        const bool stored = s.fieldClass == kFieldData || s.fieldClass == kFieldStoredCalc;
+        d->sortsByKeys = stored && s.type >= kFieldText && s.type <= kFieldTime;
+        d->relationKey = e.relationKey;
+        d->ref = ref;
+        // A read hook must see every value, so its file's values are read the long way.
+        d->directRead = stored && e.relationKey[0] == 0 && !ref.resolved->readHook;
         if (e.flags & kSortByValueList) {
             // The field's custom order level: the work level, then the entry's key.
             uint8_t level[256];

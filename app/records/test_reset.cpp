@@ -2,12 +2,14 @@
 
 #include "app/calc/calc_services.h"
 #include "app/docwindow/redraw_calls.h"
+#include "app/exchange/plugin_events.h"
 #include "app/files/documents.h"
 #include "app/files/host_call.h"
 #include "app/files/sharing.h"
 #include "app/layout/layout_lists.h"
 #include "app/records/engine_start.h"
 #include "app/records/field_records.h"
+#include "app/records/record_notices.h"
 #include "app/records/relation_table.h"
 #include "app/records/slots.h"
 #include "app/shell/cursors.h"
@@ -18,6 +20,8 @@ void ResetRecordsLayerForTest() {
     ResetFieldsLevelForTest();
     ResetRelationTablesForTest();
     ClearRedrawLog();
+    ClearPluginEventLog();
+    ResetSharedRecordSyncForTest();
     InstallCalcServices(nullptr);
     ResetLayoutListsForTest();
     ResetNetworkClientForTest();

@@ -34,9 +34,9 @@ constexpr const char* kHostName = "H.QZ3";
 
 // The codes the executor carries out; an input's first byte below their
 // count picks one, any other byte is the code itself.
-constexpr std::array<uint8_t, 37> kCodes = {0,  1,  2,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
-                                            15, 16, 17, 18, 19, 20, 21, 24, 25, 26, 27, 28, 29,
-                                            30, 31, 32, 33, 34, 35, 41, 44, 45, 46, 53};
+constexpr std::array<uint8_t, 38> kCodes = {0,  1,  2,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,
+                                            14, 15, 16, 17, 18, 19, 20, 21, 24, 25, 26, 27, 28,
+                                            29, 30, 31, 32, 33, 34, 35, 41, 44, 45, 46, 53};
 
 DocumentRecord* host = nullptr;
 uint8_t guestSlot = 0;  // the host slot of the guest's first open
@@ -101,6 +101,7 @@ std::vector<FuzzInput> FuzzSeeds() {
         Request(Pick(11), {s, s, 11, 0}),
         Request(Pick(13), {s, s, 13, 0, 0x80, 0x80, 2, 'L', 'v'}),
         Request(Pick(2), {s, s, 2, 0}),
+        Request(Pick(4), {s, s, 4, 0, 1, 0, 5, 'v', 'a', 'l', 'u', 'e', 2, 1, 2, 0}),
     };
 }
 

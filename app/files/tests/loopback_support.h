@@ -77,6 +77,16 @@ class LoopbackTest : public apptest::AppTest {
         uint8_t openedNow = 0;
         return OpenDatabaseFile(&spec, 0, &openedNow, d);
     }
+    // Another guest of a file the first already opens as a guest: the first
+    // is kept out of the open-file lookup meanwhile.
+    static int16_t OpenSecondGuest(const std::string& name, DocumentRecord* first,
+                                   DocumentRecord** d) {
+        const uint8_t kind = FileSpecKind(&first->spec);
+        SetFileSpecKind(&first->spec, kFileSpecNone);
+        const int16_t error = OpenGuest(name, d);
+        SetFileSpecKind(&first->spec, kind);
+        return error;
+    }
 
     // The recorded exchanges: one line each, "> " request or "< " reply in hex.
     std::vector<std::string> Recorded() const {

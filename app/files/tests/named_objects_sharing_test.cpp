@@ -25,12 +25,7 @@ class StoreGuestsTest : public LoopbackTest {
         LoopbackTest::SetUp();
         host_ = HostFile("H.QZ3");
         ASSERT_EQ(OpenGuest("H.QZ3", &a_), 0);
-        // A second guest of the same file: the first is kept out of the
-        // open-file lookup meanwhile.
-        const uint8_t kind = FileSpecKind(&a_->spec);
-        SetFileSpecKind(&a_->spec, kFileSpecNone);
-        ASSERT_EQ(OpenGuest("H.QZ3", &b_), 0);
-        SetFileSpecKind(&a_->spec, kind);
+        ASSERT_EQ(OpenSecondGuest("H.QZ3", a_, &b_), 0);
         ASSERT_NE(a_, b_);
     }
 

@@ -11,6 +11,7 @@
 #include "app/files/documents.h"
 #include "app/layout/layout_lists.h"
 #include "app/records/field_definitions.h"
+#include "app/records/record_notices.h"
 #include "app/shell/memory_calls.h"
 #include "slot_test_support.h"
 
@@ -437,6 +438,43 @@ TEST_F(NamedObjectTest, ReloadedRelationshipsBringTheFreshDependencyLists) {
     EXPECT_TRUE(SlotKeyExists(user.workingFile, fresh.data()));
     EXPECT_FALSE(SlotKeyExists(user.workingFile, stale.data()));
     CloseFileSlot(user.workingFile);
+}
+
+TEST_F(NamedObjectTest, GlobalValuesCopiedIntoTheFifthSlotCountAsUses) {
+    // The second slot: a local copy apart from the file, holding the global
+    // values and the list of global fields they are read with.
+    DocumentRecord copy{};
+    Open(&copy, "C.QZ3");
+    doc_.hasContainerFields = 1;
+    const Bytes global = {2, 1, 3};
+    FieldDefSummary s{};
+    s.fieldClass = kFieldGlobal;
+    s.type = kFieldContainer;
+    FD_PutFieldDefinition(SlotEntry(doc_.writableFile).handle, global.data(), &s);
+    const Name picture = Store(&doc_, objects::kContainer, List({{"PICT", {5, 5}}}));
+    doc_.databaseFile = copy.workingFile;
+    // The count as the file holds it (the local copy would keep its first read).
+    const auto uses = [&] {
+        doc_.databaseFile = doc_.workingFile;
+        const uint32_t n = Entry(objects::kContainer, picture).useCount;
+        doc_.databaseFile = copy.workingFile;
+        return n;
+    };
+    const Bytes value = {6, 1, 3, 1, 8, 1, 3}, listed = {8, 1, 3, 1, 2, 1, 8, 1, 3};
+    SlotPut(copy.workingFile, value.data(), Of(picture).data());
+    SlotPutKey(copy.workingFile, listed.data());
+
+    CopyGlobalsNode(&doc_, 1);
+    uint8_t got[256] = {};
+    ASSERT_TRUE(SlotGet(doc_.writableFile, value.data(), got));
+    EXPECT_EQ(Bytes(got, got + 1 + got[0]), Of(picture));
+    EXPECT_EQ(uses(), 2u);
+    CopyGlobalsNode(&doc_, 0);
+    EXPECT_EQ(uses(), 1u);
+    doc_.hasContainerFields = 0;
+    CopyGlobalsNode(&doc_, 1);
+    EXPECT_EQ(uses(), 1u) << "no container fields";
+    CloseFileSlot(copy.workingFile);
 }
 
 }  // namespace

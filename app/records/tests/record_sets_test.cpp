@@ -69,10 +69,14 @@ TEST_F(RecordSetsTest, ModesSkipTheOtherKindAndBothDirectionsAgree) {
         ASSERT_NE(set, nullptr);
         // Nothing lies before the start.
         EXPECT_TRUE(Walk(set, false).empty());
+        const Entries reversed(expected.rbegin(), expected.rend());
         EXPECT_EQ(Walk(set, true), expected);
+        // Run off either end, the walk turns round on the entry there.
+        EXPECT_EQ(Walk(set, false), reversed);
+        EXPECT_EQ(Walk(set, true), expected);
+        RecordSetCheck(set);
         EXPECT_FALSE(RecordSetHasFirst(set));
-        std::vector<Entry> back = Walk(set, false);
-        EXPECT_EQ(std::vector<Entry>(back.rbegin(), back.rend()), expected);
+        EXPECT_EQ(Walk(set, false), reversed);
         // A rewind after a walk: again nothing before the start.
         RecordSetCheck(set);
         EXPECT_TRUE(Walk(set, false).empty());

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/files/level_transfer.h"
 #include "app/records/field_values.h"
 #include "app/records/relation_table.h"
 #include "app/records/set_walks.h"
@@ -30,12 +31,22 @@ class RelatedSetTest : public RecordSetTest {
         d_ = File("S.QZ3");
         Define(d_, kSource, kFieldData, kFieldText);
         Define(d_, kTarget, kFieldData, kFieldText, true);
-        Relate(d_, kRel, kSource, kTarget);
-        Relate(d_, kSortedRel, kSource, kTarget, relations::kSortRelated);
+        doc_ = d_;
+        if (AsGuest()) {
+            // The same file as a guest sees it: records and matches come
+            // from the host, the fields level as the guest's copy holds it.
+            ASSERT_EQ(OpenGuest("S.QZ3", &doc_), 0);
+            ASSERT_NE(doc_->workingFile, d_->workingFile);
+            CopyLevelAcrossSlots(doc_->workingFile, doc_->writableFile,
+                                 Join({FieldKey(3), FieldKey(5)}).data());
+        }
+        Relate(doc_, kRel, kSource, kTarget);
+        Relate(doc_, kSortedRel, kSource, kTarget, relations::kSortRelated);
     }
+    virtual bool AsGuest() const { return false; }
     RelationInstance* On(uint32_t r) {
         RelationInstance* i = nullptr;
-        EXPECT_TRUE(OpenRelationInstance(d_, RecordKey(r).data(), nullptr, 0, &i));
+        EXPECT_TRUE(OpenRelationInstance(doc_, RecordKey(r).data(), nullptr, 0, &i));
         return i;
     }
     // The keys of the related set, walked from its first record.
@@ -52,10 +63,23 @@ class RelatedSetTest : public RecordSetTest {
     Key RelatedLevel(uint32_t source, uint8_t relation) {
         return Join({FieldKey(15), RecordKey(source), FieldKey(relation)});
     }
+    // d_ holds the records; doc_ is the document the sets are read in (d_
+    // itself, or a loopback guest of it).
     DocumentRecord* d_ = nullptr;
+    DocumentRecord* doc_ = nullptr;
 };
 
-TEST_F(RelatedSetTest, LinesOfTheMatchValueRelateTheirSetsInKeyOrder) {
+// The related-set cases hold for the file itself and for a guest of it.
+class RelatedSetOfEither : public RelatedSetTest, public testing::WithParamInterface<bool> {
+  protected:
+    bool AsGuest() const override { return GetParam(); }
+};
+INSTANTIATE_TEST_SUITE_P(LocalAndGuest, RelatedSetOfEither, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& p) {
+                             return p.param ? "Guest" : "Local";
+                         });
+
+TEST_P(RelatedSetOfEither, LinesOfTheMatchValueRelateTheirSetsInKeyOrder) {
     AddRecord(d_, 1, {{kSource, "B\rA"}});
     AddRecord(d_, 2, {{kSource, ""}});
     AddRecord(d_, 10, {{kTarget, "B"}});
@@ -68,7 +92,7 @@ TEST_F(RelatedSetTest, LinesOfTheMatchValueRelateTheirSetsInKeyOrder) {
     EXPECT_EQ(Current(r), RecordKey(10));
     EXPECT_EQ(r->position, 1);
     EXPECT_EQ(r->source, s);
-    EXPECT_EQ(r->levelSlot, d_->scratchFile);
+    EXPECT_EQ(r->levelSlot, doc_->scratchFile);
     EXPECT_EQ(CountRelatedRecords(r), 3);
     EXPECT_EQ(Walk(r), (std::vector<Key>{RecordKey(10), RecordKey(11), RecordKey(12)}));
     r->position = 0;
@@ -90,7 +114,7 @@ TEST_F(RelatedSetTest, LinesOfTheMatchValueRelateTheirSetsInKeyOrder) {
     // An empty match value: nothing related, and the empty level is cached.
     s = On(2);
     EXPECT_EQ(OpenRelationByName(s, FieldKey(kRel).data(), 1, &r), kNoRelatedRecord);
-    EXPECT_TRUE(SlotKeyExists(d_->scratchFile, RelatedLevel(2, kRel).data()));
+    EXPECT_TRUE(SlotKeyExists(doc_->scratchFile, RelatedLevel(2, kRel).data()));
     CloseRelationInstance(&r);
     const uint8_t none[] = {0};
     EXPECT_EQ(OpenRelationByName(s, none, 1, &r), relations::kNoSuchRelationship);
@@ -100,7 +124,7 @@ TEST_F(RelatedSetTest, LinesOfTheMatchValueRelateTheirSetsInKeyOrder) {
     EXPECT_EQ(RelationsInUse, 0);
 }
 
-TEST_F(RelatedSetTest, TheLevelPast300DropsTheUnusedOnesFirst) {
+TEST_P(RelatedSetOfEither, TheLevelPast300DropsTheUnusedOnesFirst) {
     for (uint32_t r = 1; r <= 302; ++r) AddRecord(d_, r, {{kSource, "x" + std::to_string(r)}});
     RelationInstance* held = On(1);
     RelationInstance* keep = nullptr;
@@ -113,29 +137,29 @@ TEST_F(RelatedSetTest, TheLevelPast300DropsTheUnusedOnesFirst) {
         CloseRelationInstance(&related);
         CloseRelationInstance(&s);
     }
-    EXPECT_EQ(d_->relatedLevelsBuilt, 301);
-    EXPECT_TRUE(SlotKeyExists(d_->scratchFile, RelatedLevel(2, kRel).data()));
+    EXPECT_EQ(doc_->relatedLevelsBuilt, 301);
+    EXPECT_TRUE(SlotKeyExists(doc_->scratchFile, RelatedLevel(2, kRel).data()));
     RelationInstance* s = On(302);
     RelationInstance* related = nullptr;
     OpenRelationByName(s, FieldKey(kRel).data(), 1, &related);
-    EXPECT_EQ(d_->relatedLevelsBuilt, 1);
-    EXPECT_FALSE(SlotKeyExists(d_->scratchFile, RelatedLevel(2, kRel).data()));
-    EXPECT_TRUE(SlotKeyExists(d_->scratchFile, RelatedLevel(1, kRel).data()));
-    EXPECT_TRUE(SlotKeyExists(d_->scratchFile, RelatedLevel(302, kRel).data()));
+    EXPECT_EQ(doc_->relatedLevelsBuilt, 1);
+    EXPECT_FALSE(SlotKeyExists(doc_->scratchFile, RelatedLevel(2, kRel).data()));
+    EXPECT_TRUE(SlotKeyExists(doc_->scratchFile, RelatedLevel(1, kRel).data()));
+    EXPECT_TRUE(SlotKeyExists(doc_->scratchFile, RelatedLevel(302, kRel).data()));
     CloseRelationInstance(&related);
     CloseRelationInstance(&s);
     CloseRelationInstance(&keep);
     CloseRelationInstance(&held);
 }
 
-TEST_F(RelatedSetTest, GoingToRecordsOfTheFoundSetAndOfARelatedSet) {
+TEST_P(RelatedSetOfEither, GoingToRecordsOfTheFoundSetAndOfARelatedSet) {
     for (uint32_t r = 1; r <= 10; ++r) {
         AddRecord(d_, r, {{kTarget, "m"}});
-        SlotPutKey(d_->writableFile, Join({FieldKey(7), RecordKey(r)}).data());
+        SlotPutKey(doc_->writableFile, Join({FieldKey(7), RecordKey(r)}).data());
     }
-    d_->foundCount = 10;
+    doc_->foundCount = 10;
     RelationInstance* found = nullptr;
-    ASSERT_TRUE(OpenRelationInstanceForField(d_, 4, FieldKey(7).data(), 0, &found));
+    ASSERT_TRUE(OpenRelationInstanceForField(doc_, 4, FieldKey(7).data(), 0, &found));
     EXPECT_EQ(Current(found), RecordKey(4));
     EXPECT_TRUE(GotoRelatedRecord(found, 10));
     EXPECT_EQ(Current(found), RecordKey(10));
@@ -167,7 +191,7 @@ TEST_F(RelatedSetTest, GoingToRecordsOfTheFoundSetAndOfARelatedSet) {
     CloseRelationInstance(&s);
 }
 
-TEST_F(RelatedSetTest, RevalidationAfterDeletionsMovesToTheNextOrTheLastOrNone) {
+TEST_P(RelatedSetOfEither, RevalidationAfterDeletionsMovesToTheNextOrTheLastOrNone) {
     AddRecord(d_, 1, {{kSource, "q"}});
     for (uint32_t r = 2; r <= 4; ++r) AddRecord(d_, r, {{kTarget, "q"}});
     RelationInstance* s = On(1);
@@ -175,7 +199,7 @@ TEST_F(RelatedSetTest, RevalidationAfterDeletionsMovesToTheNextOrTheLastOrNone) 
     ASSERT_EQ(OpenRelationByName(s, FieldKey(kRel).data(), 2, &r), 0);
     const Key level = RelatedLevel(1, kRel);
     const auto remove = [&](uint32_t record) {
-        SlotDelete(d_->scratchFile, Join({level, RecordKey(record)}).data());
+        SlotDelete(doc_->scratchFile, Join({level, RecordKey(record)}).data());
     };
     remove(3);
     RevalidateCurrentRecord(r, 0);
@@ -193,7 +217,7 @@ TEST_F(RelatedSetTest, RevalidationAfterDeletionsMovesToTheNextOrTheLastOrNone) 
     CloseRelationInstance(&s);
 }
 
-TEST_F(RelatedSetTest, PositionsFollowInsertionsAndCountsAreReset) {
+TEST_P(RelatedSetOfEither, PositionsFollowInsertionsAndCountsAreReset) {
     AddRecord(d_, 1, {{kSource, "p"}});
     for (uint32_t r = 2; r <= 8; ++r) AddRecord(d_, r, {{kTarget, "p"}});
     RelationInstance* s = On(1);
@@ -202,21 +226,21 @@ TEST_F(RelatedSetTest, PositionsFollowInsertionsAndCountsAreReset) {
     ASSERT_EQ(OpenRelationByName(s, FieldKey(kRel).data(), 5, &five), 0);
     EXPECT_EQ(CountRelatedRecords(five), 7);
     CountRelatedRecords(two);
-    AdjustPositions(d_, five->levelPath.data(), 3, 1, 0, 1);
+    AdjustPositions(doc_, five->levelPath.data(), 3, 1, 0, 1);
     EXPECT_EQ(five->position, 6);
     EXPECT_EQ(two->position, 2);
     EXPECT_EQ(five->relatedCount, 8);
-    EXPECT_TRUE(ResetRelatedCounts(d_, FieldKey(kRel).data(), RecordKey(1).data(), 0));
+    EXPECT_TRUE(ResetRelatedCounts(doc_, FieldKey(kRel).data(), RecordKey(1).data(), 0));
     EXPECT_EQ(five->position, 0);
     EXPECT_EQ(five->relatedCount, 0);
     EXPECT_EQ(RelationRecordPosition(five), 5);
     // An open related instance keeps its level through a clear of the cache.
-    ClearRelatedCache(d_);
-    EXPECT_TRUE(SlotKeyExists(d_->scratchFile, RelatedLevel(1, kRel).data()));
+    ClearRelatedCache(doc_);
+    EXPECT_TRUE(SlotKeyExists(doc_->scratchFile, RelatedLevel(1, kRel).data()));
     CloseRelationInstance(&two);
     CloseRelationInstance(&five);
-    ClearRelatedCache(d_);
-    EXPECT_FALSE(SlotKeyExists(d_->scratchFile, FieldKey(15).data()));
+    ClearRelatedCache(doc_);
+    EXPECT_FALSE(SlotKeyExists(doc_->scratchFile, FieldKey(15).data()));
     CloseRelationInstance(&s);
 }
 
@@ -229,7 +253,7 @@ using namespace recordsettest;
 // 5,000 source records whose match value holds one to three lines, 50,000
 // target records with an indexed match field; every related set, its count
 // and each record's position against SQLite.
-TEST_F(RelatedSetTest, EveryRelatedSetAgreesWithSqlite) {
+TEST_P(RelatedSetOfEither, EveryRelatedSetAgreesWithSqlite) {
     constexpr uint32_t kTargets = 50000, kSources = 5000, kValues = 12000;
     std::mt19937 random(23);
     std::map<Key, uint32_t> ids;

@@ -1,10 +1,12 @@
-// Value-list readers over custom values: a value list is a named object of
-// kind 5 whose "VDEF" flavour holds its 40-byte definition (flags word
-// big-endian, then the values field, the second field and the source file)
-// and whose "LIST" flavour holds the custom values, lines ended by returns
-// (13). A reader walks the lines forwards or backwards, followed by up to
-// two special items, "Other..." then "Edit...". Lists whose values come
-// from a field's index are not read here: opening one answers 3153.
+// Value-list readers: a value list is a named object of kind 5 whose "VDEF"
+// flavour holds its 40-byte definition (flags word big-endian, then the
+// values field, the second field and the source file) and whose "LIST"
+// flavour holds the custom values, lines ended by returns (13). A reader
+// walks the lines forwards or backwards, or for a list of a field's values
+// the entries of an index (record_sets.h): each entry's text is the first
+// line of the field's value in the entry's first record that gives the
+// entry's word; the values are followed by up to two special items,
+// "Other..." then "Edit..." (never for a field's values).
 //
 // Thread: the program's main thread only.
 #pragma once
@@ -13,15 +15,26 @@
 #include <cstdint>
 
 #include "app/files/documents.h"
+#include "app/records/record_sets.h"
+#include "app/records/relation_instance.h"
 #include "app/records/value_accessors.h"
+#include "engine/key_path.h"
 #include "toolbox/types.h"
 
 constexpr size_t kValueListDefinitionSize = 40;
-constexpr uint16_t kValuesFromField = 0x0001;  // definition flags
+// Definition flags.
+constexpr uint16_t kValuesFromField = 0x0001;
+constexpr uint16_t kShowSecondField = 0x0002;
+constexpr uint16_t kOrderedByValues = 0x0004;  // a reader's copy only: no second field's index
+// Where the definition keeps its parts.
+constexpr size_t kValuesFieldAt = 2, kSecondFieldAt = 18, kSourceFileAt = 34;
 
 enum : int16_t {
-    kValueListNoIndex = 3153,  // the ordering field has no index
-    kValueListMissing = 3154,  // the definition cannot be read
+    kValueListNoSource = 100,   // the source file cannot be opened
+    kValueListNoField = 102,    // a field of the definition cannot be resolved
+    kValueListNoIndex = 3153,   // the ordering field has no index
+    kValueListMissing = 3154,   // the definition cannot be read
+    kValueListNoInstance = -1,  // no record access over the source file (0xFFFF)
 };
 
 struct ValueListReader {
@@ -39,13 +52,27 @@ struct ValueListReader {
     DocumentRecord* targetDocument = nullptr;  // whose formats values are given in
     FieldRefRecord target{};                   // the field the values are for
     bool hasTarget = false;
+    // A field's values: the file holding the fields, the two fields, the
+    // entries of the ordering field's index, the access to their records,
+    // the buffer values are read into, and the current entry (its record
+    // key and index word as returned keys; empty when none).
+    DocumentRecord* sourceDocument = nullptr;
+    FieldRefRecord valuesField{};
+    FieldRefRecord secondField{};
+    RecordSet* entries = nullptr;
+    RelationInstance* instance = nullptr;
+    Handle itemText = nullptr;
+    std::array<uint8_t, kReturnedKeyRoom> matchKey{};
+    std::array<uint8_t, kReturnedKeyRoom> indexKey{};
 };
 
 // The result of the last OpenValueList.
 extern int16_t LastValueListError;
 
 // A new reader before the first item, or 3154 when the definition or the
-// values cannot be read (3153 for a list of a field's values). target:
+// values cannot be read; for a field's values 100 (no source file), -1 (no
+// record access), 102 (no second field), 3153 (no index) or the record
+// set's error. target:
 // the field the values are for, or none (Text). otherEnabled, editEnabled:
 // the special items offered after the values.
 int16_t OpenValueList(DocumentRecord* listDocument, DocumentRecord* targetDocument,
@@ -67,5 +94,16 @@ bool StepValueListReader(ValueListReader* reader, int32_t count, uint8_t* value,
                          uint8_t* display, uint8_t* isOther, uint8_t* isEdit);
 // The next (step 1) item's value; false at the end.
 bool CollectValueListItems(ValueListReader* reader, int32_t step, uint8_t* item);
-// The text becomes its sort key by the target field.
+// The text becomes its sort key: by the target field for custom values, by
+// the field that orders a field's values.
 void ValueListSortKey(ValueListReader* reader, uint8_t* text);
+
+// The open document holding the definition's fields: the list's own when
+// the definition names no source file, else the file its reference names,
+// opened when it is not open yet. quiet and forget are kept for callers
+// that ask the user to locate a missing file; opening reports nothing yet.
+bool OpenValueListSource(DocumentRecord* document, const uint8_t* definition, bool quiet,
+                         bool forget, DocumentRecord** source);
+// The placeholder shown for a list that cannot be opened with that error
+// (256 bytes, empty for most errors).
+void MissingItemText(int16_t error, uint8_t* text);

@@ -120,17 +120,36 @@ struct DocumentRecord {
     // The current layout's parts: 42-byte entries (LayoutPartEntry).
     Handle layoutParts = nullptr;
     int16_t layoutPartCount = 0;
+    // Record changes made elsewhere on a shared file (record_notices.h):
+    // whether a window has set up the document's record state (notices are
+    // taken only then), whether changes wait in the third slot to be taken
+    // over, a found set exists, records changed since the summaries were
+    // computed, and the working level was reserved once.
+    uint8_t windowSetUp = 0;
+    uint8_t recordChangesWaiting = 0;
+    uint8_t foundSetExists = 0;
+    uint8_t recordsChangedSinceSummary = 0;
+    uint8_t workingLevelReserved = 0;
+    // The last and the previous committed record keys (catalogue key 0: none).
+    std::array<uint8_t, 8> lastRecordKey{2, 1, 0};
+    std::array<uint8_t, 8> previousRecordKey{2, 1, 0};
+    // Record notices taken and changes applied since the record state was
+    // last set up or let go; records added and deleted elsewhere since it
+    // was last set up.
+    int32_t noticesTaken = 0;
+    int32_t changesApplied = 0;
+    int32_t recordsAddedElsewhere = 0;
+    int32_t recordsDeletedElsewhere = 0;
     // Privileges of the current password (record bits kPrivilege*; every
     // file has all of them until files carry passwords), the backups of
     // changed and of deleted records, a redraw of related rows after a
-    // related change, and the two flags of a delete: every record is going,
-    // and records went since the last summary.
+    // related change, and the flag of a delete: every record is going
+    // (records gone since the last summary raise recordsChangedSinceSummary).
     uint8_t privileges = 0xFF;
     uint8_t backupChangedRecords = 0;
     uint8_t backupDeletedRecords = 0;
     uint8_t redrawRelatedRows = 0;
     uint8_t deletingAllRecords = 0;
-    uint8_t recordsDeleted = 0;
 };
 
 // Privilege bits of a password over records.

@@ -39,8 +39,14 @@ void RemoveLinksOfFile(DocumentRecord* file);
 // Tests: every link and connection forgotten.
 void DisposeLinksForTest();
 
-// How the host's own windows learn of a notice (connection 0); none by default.
+// Tests: a handler that takes every notice in place of HandleHostNotice
+// (none puts HandleHostNotice back).
 void SetHostNoticeHandler(net::NoticeProc handler);
+// A notice from a host (connection 0: from this copy as host to its own
+// windows), as many bytes as received: record notices 1 to 6 for a file
+// whose window has set up its record state become its pending changes.
+// Other kinds, and notices that run past their length, are passed over.
+void WINAPI HandleHostNotice(uint16_t connection, const uint8_t* notice, uint16_t length);
 
 // The call-backs handed to the networking module.
 void WINAPI WaitForHost(net::WaitRecord* record);

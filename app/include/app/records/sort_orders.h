@@ -15,6 +15,7 @@
 
 #include "app/files/documents.h"
 #include "app/records/slots.h"
+#include "app/records/value_accessors.h"
 #include "engine/field_defs.h"
 #include "engine/sort_keys.h"
 
@@ -52,6 +53,14 @@ struct SortFieldDescriptor {
     // unless the field sorts by a value list.
     std::array<uint8_t, 64> orderLevel{};
     bool sortsByKeys = false;  // class 1 or 2, type 1 to 4
+    // What the record sort reads: the entry's relationship (empty for the
+    // file's own field), the resolved reference for GetFieldValue, and
+    // whether the stored value may be read straight from the record's node
+    // (a stored field of the file itself; cleared when a value turns out to
+    // be a long one).
+    std::array<uint8_t, 6> relationKey{};
+    FieldRefRecord ref{};
+    bool directRead = false;
 };
 // Frees every descriptor of the list and empties it.
 void DisposeSortDescriptors(SortFieldDescriptor** list);

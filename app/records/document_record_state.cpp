@@ -1,0 +1,68 @@
+// Setting a document's record state up and down: pending changes, the
+// global values of the fifth slot and the working level.
+#include <array>
+
+#include "app/files/host_locks.h"
+#include "app/files/level_transfer.h"
+#include "app/records/engine_start.h"
+#include "app/records/field_names.h"
+#include "app/records/named_objects.h"
+#include "app/records/record_notices.h"
+#include "records/object_store.h"
+
+namespace {
+
+using objstore::Path;
+using objstore::TempSlot;
+
+constexpr uint8_t kGlobalsId = 3, kGlobalValuesId = 8, kFieldListId = 2;
+constexpr uint8_t kWorkId = 2, kSavedValuesId = 3;  // K2/K3: values saved for reinversion
+constexpr uint8_t kPendingId = 200;
+
+}  // namespace
+
+void SetDocumentRecordState(DocumentRecord* d, uint8_t opening) {
+    d->noticesTaken = 0;
+    d->changesApplied = 0;
+    if (!opening) {
+        d->windowSetUp = 0;
+        CopyGlobalsNode(d, 0);
+        ReleaseDocumentFieldState(d);
+        return;
+    }
+    d->recordsAddedElsewhere = 0;
+    d->recordsDeletedElsewhere = 0;
+    RefreshDocumentFieldState(d);
+    // A fresh start has nothing pending.
+    SlotDelete(d->scratchFile, Path().Catalog(kPendingId).data());
+    d->recordChangesWaiting = 0;
+    CopyGlobalsNode(d, 1);
+    ReserveWorkingLevel(d);
+    d->windowSetUp = 1;
+}
+
+void CopyGlobalsNode(DocumentRecord* d, uint8_t copy) {
+    const Path values = Path().Catalog(kGlobalsId).Catalog(kGlobalValuesId);
+    if (copy) CopyLevelAcrossSlots(d->databaseFile, d->writableFile, values.data());
+    if (!IsCachedDoc(d) || !d->hasContainerFields) return;
+    // The copy's container values count as uses while it lives.
+    const Path fields = Path().Catalog(kGlobalsId).Catalog(kFieldListId).Catalog(kGlobalValuesId);
+    TempSlot valueLevel, fieldLevel;
+    if (SlotFindLevel(d->writableFile, values.data(), valueLevel.slot) &&
+        SlotFindLevel(d->databaseFile, fields.data(), fieldLevel.slot))
+        AdjustRecordContainerUses(d, fieldLevel.slot, valueLevel.slot, copy != 0, true);
+}
+
+void ReserveWorkingLevel(DocumentRecord* d) {
+    if (d->workingLevelReserved || d->readOnly || !IsSingleSlotDoc(d)) return;
+    // The record written is the program's own: zeros, only its size matters.
+    static const std::array<uint8_t, kWorkingRecordBytes> kWorkingRecord{};
+    const Path level = Path().Catalog(kWorkId).Catalog(kSavedValuesId);
+    TempSlot work;
+    SlotOpenLevel(d->writableFile, level.data(), work.slot);
+    for (const uint8_t id : {uint8_t(1), uint8_t(2)})
+        SlotPutSized(work.slot, Path().Catalog(id).data(), kWorkingRecord);
+    SlotCreateLevel(d->writableFile, level.data(), work.slot);
+    d->workingLevelReserved = 1;
+    FlushAllFiles();
+}

@@ -1,0 +1,210 @@
+// The record sort: group levels keyed by sort-key components.
+#include "app/records/sort_engine.h"
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+
+#include "app/files/host_locks.h"
+#include "app/records/catalog_keys.h"
+#include "app/records/field_refs.h"
+#include "app/records/field_values.h"
+#include "app/records/related_sets.h"
+#include "app/records/relation_table.h"
+#include "app/records/relationships.h"
+#include "app/records/set_walks.h"
+#include "app/shell/memory_calls.h"
+
+namespace {
+
+using slots::kNoSlot;
+using slots::Slot;
+
+constexpr uint8_t kRecordsId = 5;
+constexpr uint8_t kGroupLinkId = 255;
+// A direct read takes the value into the accessor's handle at this size.
+constexpr uint32_t kDirectReadBytes = 1024;
+// The state byte LocalGet gives for an entry that is a sub-level.
+constexpr uint8_t kSubLevelState = 2;
+
+void Append(uint8_t* path, const uint8_t* part) {
+    std::memcpy(path + 1 + path[0], part + 1, part[0]);
+    path[0] = uint8_t(path[0] + part[0]);
+}
+
+// A key (count byte, bytes) as a path of that one key.
+void KeyAsPath(const uint8_t* key, uint8_t* path) {
+    path[0] = uint8_t(key[0] + 1);
+    std::memcpy(path + 1, key, size_t(key[0]) + 1);
+}
+
+// The value's text for the sort key: the accessor's buffer or its handle.
+const uint8_t* ValueBytes(const FieldValueAccessor& a) {
+    if (a.text) return a.text + 1;
+    return a.value ? reinterpret_cast<const uint8_t*>(*a.value) : nullptr;
+}
+
+// The stored value of a plain field straight from the record's node: the
+// second slot, then the first when the document caches records apart.
+// False when the entry is a long value (a sub-level): read it the long way.
+bool ReadDirect(RelationInstance* r, const SortFieldDescriptor& f, FieldValueAccessor* a) {
+    DocumentRecord* d = r->document;
+    uint8_t path[256] = {0};
+    const uint8_t k5[] = {2, 1, kRecordsId};
+    Append(path, k5);
+    Append(path, r->recordKey.data());
+    uint8_t field[256];
+    std::memcpy(field, f.ref.fieldKey.data(), size_t(f.ref.fieldKey[0]) + 1);
+    AppendRepetitionSuffix(field, uint16_t(f.ref.repetition));
+    Append(path, field);
+    SetHandleSize(a->value, kDirectReadBytes);
+    const std::span<uint8_t> into(reinterpret_cast<uint8_t*>(*a->value), kDirectReadBytes);
+    uint16_t length = 0;
+    bool found = SlotGetSized(d->databaseFile, path, into, &length);
+    if (!found && IsCachedDoc(d)) found = SlotGetSized(d->workingFile, path, into, &length);
+    if (found && length == 0 && into[0] == kSubLevelState) return false;
+    a->document = d;
+    a->length = found ? length : 0;
+    return true;
+}
+
+// A group's serial number (a one-key path) from a group entry's value.
+void GroupFromValue(const uint8_t* value, uint8_t* group) {
+    KeyAsPath(value, group);
+}
+
+}  // namespace
+
+void FinishSortComponent(uint8_t* key) {
+    uint8_t n = key[0];
+    if (n > 0 && key[1] >= 0xFE) {
+        std::memmove(key + 2, key + 1, n);
+        key[1] = 0xFE;
+        ++n;
+    }
+    key[0] = std::min(n, kSortComponentMax);
+}
+
+int16_t AddRecordSortKeys(RelationInstance* r, void* argument) {
+    auto* st = static_cast<SortState*>(argument);
+    Slot slot = kNoSlot;
+    NewSlot(&slot);
+    SlotCopyPtr(st->groupSlot, slot);
+    uint8_t group[256];
+    std::memcpy(group, st->topGroup.data(), size_t(st->topGroup[0]) + 1);
+    RelationInstance* related = nullptr;
+    const uint8_t* openRelation = nullptr;
+    uint8_t record[kReturnedKeyRoom + 1];
+    CopyCurrentRecordKey(r, record);
+    for (SortFieldDescriptor* f = st->fields; f; f = f->next) {
+        FieldValueAccessor& a = st->value;
+        a.length = 0;
+        if (f->relationKey[0] != 0) {
+            const bool same =
+                openRelation && openRelation[0] == f->relationKey[0] &&
+                std::memcmp(openRelation + 1, f->relationKey.data() + 1, f->relationKey[0]) == 0;
+            if (!same) {
+                CloseRelationInstance(&related);
+                OpenRelationByName(r, f->relationKey.data(), 1, &related);
+                openRelation = f->relationKey.data();
+            }
+            if (related) GetFieldValue(related, &f->ref, &a);
+        } else if (!(f->directRead && ReadDirect(r, *f, &a))) {
+            f->directRead = false;
+            GetFieldValue(r, &f->ref, &a);
+        }
+        uint8_t component[kSortKeyRoom + 2];
+        SortKeyOfValue(*f, ValueBytes(a), uint32_t(a.length), component);
+        FinishSortComponent(component);
+        uint8_t entry[kSortKeyRoom + 3];
+        KeyAsPath(component, entry);
+        if (!f->next) {
+            Append(entry, record);
+            SlotPutKey(slot, entry);
+            break;
+        }
+        uint8_t value[256];
+        if (SlotGet(slot, entry, value)) {
+            GroupFromValue(value, group);
+            SlotFindLevel(st->outputSlot, group, slot);
+            continue;
+        }
+        IncrementSerialValue(st->groupCounter.data());
+        const uint8_t* serial = st->groupCounter.data();
+        // The entry's value: the new group's serial number as one key.
+        SlotPut(slot, entry, serial + 1);
+        SlotCreateLevel(st->outputSlot, serial, slot);
+        uint8_t link[256];
+        std::memcpy(link, group, size_t(group[0]) + 1);
+        Append(link, entry);
+        CatalogKey k255{};
+        InitCatalogKey(&k255, kGroupLinkId);
+        SlotPut(slot, k255.data(), link);
+        std::memcpy(group, serial, size_t(serial[0]) + 1);
+    }
+    CloseRelationInstance(&related);
+    SlotFreeId(slot);
+    return 0;
+}
+
+namespace {
+
+// The walk over the set in key order, the routine called per record; with
+// a relationship, over the records related to the set's level itself.
+int16_t WalkSetInKeyOrder(DocumentRecord* d, const uint8_t* path, const uint8_t* relation,
+                          SortState* st) {
+    RelationInstance* set = nullptr;
+    if (!OpenRelationInstance(d, nullptr, path, 0, &set)) return -1;
+    RelationInstance* walked = set;
+    if (relation) {
+        set->inheritPath = 1;
+        if (OpenRelationByName(set, relation, 0, &walked) != 0 || !walked) {
+            CloseRelationInstance(&set);
+            return 0;
+        }
+    }
+    WalkPosition w;
+    if (BeginRelationWalk(walked, 1, &w)) {
+        while (StepRelationWalk(walked, 1)) AddRecordSortKeys(walked, st);
+        EndRelationWalk(walked);
+    }
+    if (walked != set) CloseRelationInstance(&walked);
+    CloseRelationInstance(&set);
+    return 0;
+}
+
+}  // namespace
+
+int16_t SortRecordSet(DocumentRecord* d, const uint8_t* relation, const uint8_t* setPath,
+                      int16_t progressList, uint8_t showProgress, Slot sortOrder, Slot output,
+                      const uint8_t* outputKey) {
+    (void)progressList;
+    (void)showProgress;
+    if (relation && relation[0] == 0) relation = nullptr;
+    SortState st;
+    st.document = d;
+    st.fieldsDocument = d;
+    if (relation &&
+        (!FindRelationship(d, relation, true, &st.fieldsDocument) || !st.fieldsDocument))
+        return kSortMissing;
+    NewSlot(&st.groupSlot);
+    NewSlot(&st.outputSlot);
+    Handle valueHandle = NewHandle(0);
+    InitValueAccessor(nullptr, valueHandle, 0, &st.value);
+    SlotCreateLevel(output, outputKey, st.outputSlot);
+    PrepareSortOrder(st.fieldsDocument, &st.fields, sortOrder);
+    int16_t result = kSortMissing;
+    if (st.fields) {
+        IncrementSerialValue(st.groupCounter.data());
+        st.topGroup = st.groupCounter;
+        SlotCreateLevel(st.outputSlot, st.topGroup.data(), st.groupSlot);
+        result = WalkSetInKeyOrder(d, setPath, relation, &st);
+    }
+    DisposeSortDescriptors(&st.fields);
+    SlotDelete(st.fieldsDocument->scratchFile, st.fieldsDocument->sortWorkKey.data());
+    DisposeValueAccessor(&st.value);
+    DisposeHandle(st.value.value);
+    SlotFreeId(st.outputSlot);
+    SlotFreeId(st.groupSlot);
+    return result;
+}
