@@ -15,6 +15,7 @@
 #include "app/records/named_objects.h"
 #include "app/records/record_creation.h"
 #include "app/records/record_edits.h"
+#include "app/records/relationships.h"
 #include "app/shell/memory_calls.h"
 #include "record_set_support.h"
 
@@ -58,6 +59,26 @@ class EditTest : public RecordSetTest {
         return i;
     }
 
+    // A relationship from one file's names to another's match values.
+    static void RelateFiles(DocumentRecord* from, uint8_t id, DocumentRecord* to,
+                            uint16_t options) {
+        RelationshipRecord record;
+        const uint8_t none[] = {0};
+        FillRelationRecord(&record, FieldKey(kName).data(), none, FieldKey(kMatch).data(), nullptr,
+                           options, true);
+        SetRelationshipEntry(from, FieldKey(id).data(), record);
+        // The entry resolves to the open document.
+        DocumentRecord* target = nullptr;
+        FindRelationship(from, FieldKey(id).data(), false, &target);
+        if (target != to) {
+            RelationshipEntry* entries = reinterpret_cast<RelationshipEntry*>(*from->relationships);
+            for (int16_t i = 0; i < from->relationshipCount; ++i)
+                if (entries[i].key[0] == 2 && entries[i].key[2] == id) {
+                    entries[i].target = to;
+                    entries[i].state = relations::kResolved;
+                }
+        }
+    }
     // Stores a text (at most 255 bytes) through the text buffer.
     static int16_t Store(RelationInstance* i, FieldRefRecord ref, const std::string& text) {
         uint8_t buffer[256];

@@ -35,26 +35,6 @@ class LifecycleTest : public EditTest {
         AddRecord(d, r, values);
         SetRecordCounter(d, r);
     }
-    // A relationship from one file's names to another's match values.
-    static void RelateFiles(DocumentRecord* from, uint8_t id, DocumentRecord* to,
-                            uint16_t options) {
-        RelationshipRecord record;
-        const uint8_t none[] = {0};
-        FillRelationRecord(&record, FieldKey(kName).data(), none, FieldKey(kMatch).data(), nullptr,
-                           options, true);
-        SetRelationshipEntry(from, FieldKey(id).data(), record);
-        // The entry resolves to the open document.
-        DocumentRecord* target = nullptr;
-        FindRelationship(from, FieldKey(id).data(), false, &target);
-        if (target != to) {
-            RelationshipEntry* entries = reinterpret_cast<RelationshipEntry*>(*from->relationships);
-            for (int16_t i = 0; i < from->relationshipCount; ++i)
-                if (entries[i].key[0] == 2 && entries[i].key[2] == id) {
-                    entries[i].target = to;
-                    entries[i].state = relations::kResolved;
-                }
-        }
-    }
     static std::vector<uint32_t> Records(DocumentRecord* d) {
         std::vector<uint32_t> numbers;
         for (uint32_t r = 1; r <= 20; ++r)
