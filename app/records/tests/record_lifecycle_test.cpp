@@ -15,6 +15,8 @@
 #include "app/records/record_deletion.h"
 #include "app/records/related_sets.h"
 #include "app/records/relationships.h"
+#include "app/shell/errors.h"
+#include "app/shell/shell_strings.h"
 #include "edit_support.h"
 #include "plat/control.h"
 
@@ -326,6 +328,30 @@ TEST_F(LifecycleTest, AFoundSetSkipsHeldRecordsAndACancelKeepsWhatWent) {
     EXPECT_EQ(d_->recordCount, 5);
     EXPECT_EQ(d_->foundCount, 4);
     EXPECT_FALSE(SlotKeyExists(d_->scratchFile, FieldKey(203).data()));
+}
+
+TEST_F(LifecycleTest, TheTextsOfDeletesAndHeldRecords) {
+    const std::vector<std::pair<std::pair<int16_t, int16_t>, std::string>> strings = {
+        {{284, 4}, "Preparing delete..."},
+        {{284, 5}, "Finding related records..."},
+        {{284, 6}, "Records remaining to delete:"},
+        {{235, 3}, "Your password does not enable you to do this, or this file is not modifiable."},
+        {{236, 3}, "This field is not modifiable."},
+        {{240, 6},
+         "This operation cannot be completed because one or more required related files are "
+         "missing."},
+    };
+    for (const auto& [at, text] : strings) {
+        uint8_t out[256] = {};
+        GetIndexedString(out, at.first, at.second);
+        EXPECT_EQ(Text(out), text);
+    }
+    const uint8_t holder[] = {7, 'V', 'i', 's', 'i', 't', 'o', 'r'};
+    ParamText(holder, nullptr, nullptr, nullptr);
+    responder.ExpectAlert(1530, 1);
+    Alert(1530, -1);
+    EXPECT_EQ(responder.shown().back().text,
+              "Visitor is modifying this record.  You cannot use it until Visitor is finished.");
 }
 
 }  // namespace
