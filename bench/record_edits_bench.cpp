@@ -40,6 +40,7 @@
 #include "engine/key_path.h"
 #include "engine_host.h"
 #include "loopback_run.h"
+#include "record_files.h"
 #include "records_workload.h"
 #include "sqlite_file.h"
 
@@ -79,25 +80,8 @@ std::array<uint8_t, 256> EditedValue(uint32_t r, int field) {
 }
 
 void OpenOurs() {
-    FileSpec spec = Spec(g_dir, "EDITS.DB");
-    fs::remove(g_dir / "EDITS.DB");
-    {
-        FileRecord record{};
-        slots::Slot created = slots::kNoSlot;
-        NewSlot(&created);
-        if (!CreateFileSlot(created, &spec, &record))
-            std::fprintf(stderr, "create: %d\n", LastEngineError), std::exit(1);
-        CloseFileSlot(created);
-        SlotFreeId(created);
-    }
-    uint8_t openedNow = 0;
-    if (OpenDatabaseFile(&spec, 0, &openedNow, &g_doc) != 0)
-        std::fprintf(stderr, "open failed\n"), std::exit(1);
+    g_doc = NewDocument(g_dir, "EDITS.DB");
     const slots::Slot file = g_doc->workingFile;
-    IntlFormatRec f = SystemFormat();
-    uint8_t format[1 + kIntlFormatBytes];
-    format[0] = uint8_t(WriteIntlFormatRec(&f, format + 1));
-    SlotPut(file, KeyPath{2, 13}.data(), format);
     for (int field = 1; field <= kFields; ++field) Define(file, uint8_t(field), Indexed(field));
     LocalFlushFile(SlotEntry(file).handle);
 }

@@ -41,6 +41,7 @@
 #include "engine/key_path.h"
 #include "engine_host.h"
 #include "loopback_run.h"
+#include "record_files.h"
 #include "records_workload.h"
 #include "sqlite_file.h"
 #include "toolbox/memory.h"
@@ -91,25 +92,8 @@ void Text(const std::string& s, uint8_t* out) {
 }
 
 void BuildOurs() {
-    FileSpec spec = Spec(g_dir, "SETS.DB");
-    fs::remove(g_dir / "SETS.DB");
-    {
-        FileRecord record{};
-        slots::Slot created = slots::kNoSlot;
-        NewSlot(&created);
-        if (!CreateFileSlot(created, &spec, &record))
-            std::fprintf(stderr, "create: %d\n", LastEngineError), std::exit(1);
-        CloseFileSlot(created);
-        SlotFreeId(created);
-    }
-    uint8_t openedNow = 0;
-    if (OpenDatabaseFile(&spec, 0, &openedNow, &g_doc) != 0)
-        std::fprintf(stderr, "open failed\n"), std::exit(1);
+    g_doc = NewDocument(g_dir, "SETS.DB");
     const slots::Slot file = g_doc->workingFile;
-    IntlFormatRec f = SystemFormat();
-    uint8_t format[1 + kIntlFormatBytes];
-    format[0] = uint8_t(WriteIntlFormatRec(&f, format + 1));
-    SlotPut(file, KeyPath{2, 13}.data(), format);
     for (int field = 1; field <= kFields; ++field) Define(file, uint8_t(field), false);
     Define(file, kMatchField, false);
     Define(file, kKeyField, true);
