@@ -59,15 +59,6 @@ uint32_t g_records = 0;
 DocumentRecord* g_doc = nullptr;
 std::vector<std::vector<uint8_t>> g_keys;  // the record keys, in creation order
 
-void Define(slots::Slot file, uint8_t field, bool indexed) {
-    FieldDefSummary s{};
-    s.fieldClass = kFieldData;
-    s.type = kFieldText;
-    s.access = 1;
-    s.indexFlags = indexed ? kFieldIndexed : 0;
-    FD_PutFieldDefinition(SlotEntry(file).handle, KeyPath{field}.data(), &s);
-}
-
 bool Indexed(int field) {
     return field <= 2;
 }
@@ -82,7 +73,8 @@ std::array<uint8_t, 256> EditedValue(uint32_t r, int field) {
 void OpenOurs() {
     g_doc = NewDocument(g_dir, "EDITS.DB");
     const slots::Slot file = g_doc->workingFile;
-    for (int field = 1; field <= kFields; ++field) Define(file, uint8_t(field), Indexed(field));
+    for (int field = 1; field <= kFields; ++field)
+        DefineField(file, uint8_t(field), kFieldText, Indexed(field));
     LocalFlushFile(SlotEntry(file).handle);
 }
 

@@ -11,6 +11,7 @@
 #include "app/files/documents.h"
 #include "app/records/slots.h"
 #include "app/records/value_accessors.h"
+#include "engine/field_defs.h"
 #include "engine/intl.h"
 #include "engine/key_path.h"
 #include "records_workload.h"
@@ -42,6 +43,16 @@ inline DocumentRecord* NewDocument(const std::filesystem::path& dir, const std::
     format[0] = uint8_t(WriteIntlFormatRec(&f, format + 1));
     SlotPut(doc->workingFile, KeyPath{2, 13}.data(), format);
     return doc;
+}
+
+// A data field of the file: its type, indexed or not.
+inline void DefineField(slots::Slot file, uint8_t field, uint8_t type, bool indexed = false) {
+    FieldDefSummary s{};
+    s.fieldClass = kFieldData;
+    s.type = type;
+    s.access = 1;
+    s.indexFlags = indexed ? kFieldIndexed : 0;
+    FD_PutFieldDefinition(SlotEntry(file).handle, KeyPath{field}.data(), &s);
 }
 
 }  // namespace workload

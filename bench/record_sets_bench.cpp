@@ -77,15 +77,6 @@ void Put(slots::Slot file, uint32_t r, uint8_t field, const uint8_t* value) {
     SlotPut(file, KeyPath({{5}, KeySegment::Serial(r), {field}}).data(), value);
 }
 
-void Define(slots::Slot file, uint8_t field, bool indexed) {
-    FieldDefSummary s{};
-    s.fieldClass = kFieldData;
-    s.type = kFieldText;
-    s.access = 1;
-    s.indexFlags = indexed ? kFieldIndexed : 0;
-    FD_PutFieldDefinition(SlotEntry(file).handle, KeyPath{field}.data(), &s);
-}
-
 void Text(const std::string& s, uint8_t* out) {
     out[0] = uint8_t(s.size());
     std::memcpy(out + 1, s.data(), s.size());
@@ -94,9 +85,10 @@ void Text(const std::string& s, uint8_t* out) {
 void BuildOurs() {
     g_doc = NewDocument(g_dir, "SETS.DB");
     const slots::Slot file = g_doc->workingFile;
-    for (int field = 1; field <= kFields; ++field) Define(file, uint8_t(field), false);
-    Define(file, kMatchField, false);
-    Define(file, kKeyField, true);
+    for (int field = 1; field <= kFields; ++field)
+        DefineField(file, uint8_t(field), kFieldText, false);
+    DefineField(file, kMatchField, kFieldText, false);
+    DefineField(file, kKeyField, kFieldText, true);
     uint8_t text[256];
     for (uint32_t r = 1; r <= g_records; ++r) {
         for (int field = 1; field <= kFields; ++field)

@@ -84,20 +84,12 @@ void Put(slots::Slot file, uint32_t r, uint8_t field, const std::string& s) {
     SlotPut(file, KeyPath({{5}, KeySegment::Serial(r), {field}}).data(), value);
 }
 
-void Define(slots::Slot file, uint8_t field, uint8_t type) {
-    FieldDefSummary s{};
-    s.fieldClass = kFieldData;
-    s.type = type;
-    s.access = 1;
-    FD_PutFieldDefinition(SlotEntry(file).handle, KeyPath{field}.data(), &s);
-}
-
 void BuildOurs() {
     g_doc = NewDocument(g_dir, "SORTS.DB", true);
     const slots::Slot file = g_doc->workingFile;
-    Define(file, kTextField, kFieldText);
-    Define(file, kNumberField, kFieldNumber);
-    Define(file, kDateField, kFieldDate);
+    DefineField(file, kTextField, kFieldText);
+    DefineField(file, kNumberField, kFieldNumber);
+    DefineField(file, kDateField, kFieldDate);
     for (uint32_t r = 1; r <= g_records; ++r) {
         const Row row = RowOf(r);
         Put(file, r, kTextField, row.text);
