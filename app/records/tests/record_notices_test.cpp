@@ -286,7 +286,7 @@ TEST_F(RecordNoticesTest, StepsAreThrottledRightAcrossTheWrapOfTheTickCount) {
         plat::AdvanceClock(1'000'000'000u);
         TickCount();
     }
-    plat::AdvanceClock((target - TickCount()) * 50 / 3);
+    plat::AdvanceClock(static_cast<uint32_t>(uint64_t{target - TickCount()} * 50 / 3));
     ASSERT_GT(TickCount(), target - 5);
     secondStepWithin("across the wrap");
     EXPECT_LT(TickCount(), 1000u);
