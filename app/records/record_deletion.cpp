@@ -12,6 +12,7 @@
 #include "app/records/named_objects.h"
 #include "app/records/record_creation.h"
 #include "app/records/record_edits.h"
+#include "app/records/record_loops.h"
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
 #include "app/records/relationships.h"
@@ -91,6 +92,11 @@ void ForEachCascade(DocumentRecord* d, F f) {
     while (NextRelationship(d, &index, &target, key, &record))
         if (record.options & relations::kDeleteRelated)
             if (!f(key)) return;
+}
+
+// The walk's routine: one marked record deleted.
+int16_t DeleteRoutine(RelationInstance* r, void* job) {
+    return DeleteOneRecord(r, static_cast<DeleteJob*>(job));
 }
 
 }  // namespace
@@ -262,12 +268,13 @@ void DeleteMarkedRecords(DocumentRecord* d, DeleteJob* job, uint8_t skip) {
                 }
                 EnterFileLockMode(d, true, kLockExclusive);
                 const int32_t before = d->recordCount;
-                ForEachKey(d->scratchFile, kMarked, [&](const uint8_t* key) {
-                    SetCurrentRecordKey(r, key);
-                    if (DeleteOneRecord(r, job) != 0) ++job->done;
-                    --job->count;
-                    return !Cancelled(job, job->count);
-                });
+                int16_t error = 0;
+                int32_t failed = 0;
+                WalkRecords(r, nullptr, 1, 0, DeleteRoutine, job, job->progress, &error,
+                            &job->count, &failed);
+                job->done += failed;
+                // Records held by other users were skipped; a cancel stops.
+                if (error != 0) job->error = error;
                 deleted = before - d->recordCount;
                 if (d->hosted || IsGuestFile(d)) RequestDeleteEndNotice(d->workingFile);
                 LeaveFileLock(d);

@@ -307,7 +307,7 @@ TEST_F(LifecycleTest, AFoundSetSkipsHeldRecordsAndACancelKeepsWhatWent) {
     RelationInstance* held = Open(guest, 3);
     ASSERT_EQ(BeginRecordEdit(held, 0), 0);
     int32_t failed = 0;
-    EXPECT_EQ(DeleteRecordList(d_, found.data(), &failed), 0);
+    EXPECT_EQ(DeleteRecordList(d_, found.data(), &failed), kRecordInUse);
     EXPECT_EQ(failed, 1);
     EXPECT_EQ(Records(d_), (std::vector<uint32_t>{3, 6}));
     EXPECT_EQ(d_->recordCount, 2);
