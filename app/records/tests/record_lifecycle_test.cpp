@@ -330,6 +330,35 @@ TEST_F(LifecycleTest, AFoundSetSkipsHeldRecordsAndACancelKeepsWhatWent) {
     EXPECT_FALSE(SlotKeyExists(d_->scratchFile, FieldKey(203).data()));
 }
 
+TEST_F(LifecycleTest, DeletingEveryRecordOfASingleUserFileEmptiesItAtOnce) {
+    // A file of one user keeps its record list in the file itself.
+    d_->perUserFile = d_->workingFile;
+    d_->hasContainerFields = 1;
+    for (uint32_t r = 1; r <= 3; ++r) Put(d_, r, "n" + std::to_string(r), "");
+    RelationInstance* i = Open(d_, 1);
+    FlavorList scrap = Picture("data");
+    FieldRefRecord picture = Ref(d_, kPicture);
+    ASSERT_EQ(StoreContainerObject(i, &picture, &scrap), 0);
+    DisposeFlavorList(&scrap);
+    const std::vector<uint8_t> name = ObjectKey(i, picture);
+    d_->mainInstance = i;
+    ClearPluginEventLog();
+    int32_t failed = 0;
+    EXPECT_EQ(DeleteRecordList(d_, Key{2, 1, 13}.data(), &failed), 0);
+    EXPECT_EQ(d_->recordCount, 0);
+    EXPECT_TRUE(Records(d_).empty());
+    EXPECT_TRUE(IndexEntries(d_, kName).empty());
+    EXPECT_FALSE(HasCurrentRecord(i));
+    EXPECT_EQ(Uses(d_, name.data()), 0u);
+    ASSERT_EQ(PluginEventLog().size(), 1u);
+    EXPECT_TRUE(PluginEventLog()[0].value.empty());
+    // New records start again after an emptied file.
+    ASSERT_EQ(CreateRecord(&i, 0, 1), 0);
+    EXPECT_EQ(d_->recordCount, 1);
+    d_->mainInstance = nullptr;
+    CloseRelationInstance(&i);
+}
+
 TEST_F(LifecycleTest, TheTextsOfDeletesAndHeldRecords) {
     const std::vector<std::pair<std::pair<int16_t, int16_t>, std::string>> strings = {
         {{284, 4}, "Preparing delete..."},
