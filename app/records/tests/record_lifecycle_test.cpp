@@ -359,6 +359,25 @@ TEST_F(LifecycleTest, DeletingEveryRecordOfASingleUserFileEmptiesItAtOnce) {
     CloseRelationInstance(&i);
 }
 
+TEST_F(LifecycleTest, TemporaryListsAreNumberedInTheThirdSlot) {
+    uint8_t first[256] = {}, second[256] = {}, scan[256] = {};
+    slots::Slot slot = slots::kNoSlot;
+    NewSlot(&slot);
+    NewTempList(d_, first, slot);
+    SlotPutKey(slot, RecordKey(9).data());
+    NewTempList(d_, second, slot);
+    SlotFreeId(slot);
+    EXPECT_EQ(Key(first, first + first[0] + 1), Join({FieldKey(202), RecordKey(1)}));
+    EXPECT_EQ(Key(second, second + second[0] + 1), Join({FieldKey(202), RecordKey(2)}));
+    EXPECT_TRUE(
+        SlotKeyExists(d_->scratchFile, Join({FieldKey(202), RecordKey(1), RecordKey(9)}).data()));
+    NewObjectScanLevel(d_, scan);
+    EXPECT_EQ(Key(scan, scan + scan[0] + 1), Join({FieldKey(19), RecordKey(1)}));
+    EXPECT_TRUE(SlotKeyExists(d_->scratchFile, scan));
+    DeleteObjectScanLevel(d_, scan);
+    EXPECT_FALSE(SlotKeyExists(d_->scratchFile, scan));
+}
+
 TEST_F(LifecycleTest, TheTextsOfDeletesAndHeldRecords) {
     const std::vector<std::pair<std::pair<int16_t, int16_t>, std::string>> strings = {
         {{284, 4}, "Preparing delete..."},
