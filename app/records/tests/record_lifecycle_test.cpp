@@ -15,6 +15,9 @@
 #include "app/records/record_deletion.h"
 #include "app/records/related_sets.h"
 #include "app/records/relationships.h"
+#include "app/records/set_orders.h"
+#include "app/records/set_walks.h"
+#include "app/records/sort_orders.h"
 #include "app/shell/errors.h"
 #include "app/shell/shell_strings.h"
 #include "edit_support.h"
@@ -376,6 +379,42 @@ TEST_F(LifecycleTest, TemporaryListsAreNumberedInTheThirdSlot) {
     EXPECT_TRUE(SlotKeyExists(d_->scratchFile, scan));
     DeleteObjectScanLevel(d_, scan);
     EXPECT_FALSE(SlotKeyExists(d_->scratchFile, scan));
+}
+
+TEST_F(LifecycleTest, ANewRecordOfASortedSetFollowsTheCurrentOne) {
+    Put(d_, 1, "c", "");
+    Put(d_, 2, "a", "");
+    Put(d_, 3, "b", "");
+    // The order: the name ascending, entry 1 of a sort order level.
+    const Key order = FieldKey(10);
+    slots::Slot level = slots::kNoSlot;
+    NewSlot(&level);
+    SlotCreateLevel(d_->writableFile, order.data(), level);
+    std::array<uint8_t, 15> entry{};
+    entry[1] = kSortAscending;
+    const Key field = FieldKey(kName);
+    std::copy(field.begin(), field.end(), entry.begin() + 2);
+    const uint8_t first[] = {3, 2, 0, 1};
+    SlotPutSized(level, first, entry);
+    SlotFreeId(level);
+    RelationInstance* all = Open(d_, 0);
+    d_->mainInstance = all;
+    ASSERT_EQ(SortDocumentSet(d_, Key{2, 1, 13}.data(), order.data()), 0);
+    ASSERT_TRUE(GotoRelatedRecord(all, 2));
+    EXPECT_EQ(Current(all), RecordKey(3));
+    ASSERT_EQ(CreateRecord(&all, 0, 1), 0);
+    EXPECT_EQ(Current(all), RecordKey(4));
+    EXPECT_EQ(all->position, 3);
+    std::vector<Key> walked;
+    ASSERT_TRUE(GotoRelatedRecord(all, 1));
+    WalkPosition w;
+    ASSERT_TRUE(BeginRelationWalk(all, 0, &w));
+    do walked.push_back(Current(all));
+    while (StepRelationWalk(all, 1));
+    EndRelationWalk(all);
+    EXPECT_EQ(walked, (std::vector<Key>{RecordKey(2), RecordKey(3), RecordKey(4), RecordKey(1)}));
+    d_->mainInstance = nullptr;
+    CloseRelationInstance(&all);
 }
 
 TEST_F(LifecycleTest, TheTextsOfDeletesAndHeldRecords) {
