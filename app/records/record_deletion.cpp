@@ -94,6 +94,16 @@ void ForEachCascade(DocumentRecord* d, F f) {
             if (!f(key)) return;
 }
 
+// The document's remembered record keys that no longer name a record
+// become "none".
+void ForgetDeletedKeys(DocumentRecord* d, bool all) {
+    for (auto* key : {&d->lastRecordKey, &d->previousRecordKey}) {
+        const Path listed = Under({kAllRecordsId}, key->data());
+        if (all || !SlotKeyExists(LevelSlotFor(d, kAllRecords), listed.data()))
+            std::memcpy(key->data(), NoRecordKey, sizeof NoRecordKey);
+    }
+}
+
 // The walk's routine: one marked record deleted.
 int16_t DeleteRoutine(RelationInstance* r, void* job) {
     return DeleteOneRecord(r, static_cast<DeleteJob*>(job));
@@ -283,6 +293,7 @@ void DeleteMarkedRecords(DocumentRecord* d, DeleteJob* job, uint8_t skip) {
                 job->backupValid = 0;
                 CloseRelationInstance(&r);
             }
+            ForgetDeletedKeys(d, false);
         }
         if (deleted > 0) {
             d->recordsChangedSinceSummary = 1;
@@ -361,6 +372,7 @@ void DeleteAllRecords(DocumentRecord* d) {
     SlotDelete(first, Under({0}, nullptr).data());  // the record-key counter
     d->recordCount = 0;
     d->foundCount = 0;
+    ForgetDeletedKeys(d, true);
     if (RelationInstance* main = MainInstanceOf(d)) {
         recordpaths::CopyKey(main->recordKey.data(), NoRecordKey);
         SetRelationLevelPath(main, kAllRecords);

@@ -147,8 +147,10 @@ TEST_F(LifecycleTest, DeletingTheOnlyRecordLeavesNoCurrentRecord) {
     Put(d_, 1, "only", "");
     RelationInstance* i = Open(d_, 1);
     d_->mainInstance = i;
+    std::copy_n(RecordKey(1).begin(), 3, d_->lastRecordKey.begin());
     EXPECT_EQ(DeleteCurrentRecord(i), 0);
     EXPECT_FALSE(HasCurrentRecord(i));
+    EXPECT_EQ(Key(d_->lastRecordKey.begin(), d_->lastRecordKey.begin() + 3), (Key{2, 1, 0}));
     EXPECT_EQ(d_->recordCount, 0);
     EXPECT_TRUE(Records(d_).empty());
     EXPECT_TRUE(IndexEntries(d_, kName).empty());
