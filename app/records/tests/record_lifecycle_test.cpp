@@ -139,6 +139,17 @@ TEST_F(LifecycleTest, RelatedRecordsTakeTheMatchOrGiveTheirSerialBack) {
     EXPECT_EQ(Stored(lines, 2, kMatch), "S1");
     EXPECT_EQ(Stored(d_, 2, kName), "S1");
     CloseRelationInstance(&row);
+
+    // A match value the target's index cannot take: 510 as well.
+    s.type = kFieldNumber;
+    FD_PutFieldDefinition(SlotEntry(lines->writableFile).handle, FieldKey(kMatch).data(), &s);
+    Put(d_, 3, "abc", "");
+    RelationInstance* letters = Open(d_, 3);
+    OpenRelationByName(letters, FieldKey(kSelf).data(), 0, &row);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(Store(row, Ref(lines, kName), "y"), kMatchValueNeeded);
+    CloseRelationInstance(&row);
+    CloseRelationInstance(&letters);
     CloseRelationInstance(&empty);
     CloseRelationInstance(&order);
 }
