@@ -335,7 +335,7 @@ TEST_F(ModelTest, RandomEditsMatchSqlite) {
     const char* env = std::getenv("QX_MODEL_STEPS");
     const int steps = env ? std::atoi(env) : 20000;
     for (int step = 1; step <= steps && !HasFatalFailure(); ++step) {
-        const uint32_t op = rng_() % 100;
+        const uint32_t op = uint32_t(rng_() % 100);
         if (op < 22)
             CreateParent(false);
         else if (op < 30)
