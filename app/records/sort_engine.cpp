@@ -9,10 +9,10 @@
 #include "app/records/catalog_keys.h"
 #include "app/records/field_refs.h"
 #include "app/records/field_values.h"
+#include "app/records/record_loops.h"
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
 #include "app/records/relationships.h"
-#include "app/records/set_walks.h"
 #include "app/shell/memory_calls.h"
 
 namespace {
@@ -147,39 +147,9 @@ int16_t AddRecordSortKeys(RelationInstance* r, void* argument) {
     return 0;
 }
 
-namespace {
-
-// The walk over the set in key order, the routine called per record; with
-// a relationship, over the records related to the set's level itself.
-int16_t WalkSetInKeyOrder(DocumentRecord* d, const uint8_t* path, const uint8_t* relation,
-                          SortState* st) {
-    RelationInstance* set = nullptr;
-    if (!OpenRelationInstance(d, nullptr, path, 0, &set)) return -1;
-    RelationInstance* walked = set;
-    if (relation) {
-        set->inheritPath = 1;
-        if (OpenRelationByName(set, relation, 0, &walked) != 0 || !walked) {
-            CloseRelationInstance(&set);
-            return 0;
-        }
-    }
-    WalkPosition w;
-    if (BeginRelationWalk(walked, 1, &w)) {
-        while (StepRelationWalk(walked, 1)) AddRecordSortKeys(walked, st);
-        EndRelationWalk(walked);
-    }
-    if (walked != set) CloseRelationInstance(&walked);
-    CloseRelationInstance(&set);
-    return 0;
-}
-
-}  // namespace
-
 int16_t SortRecordSet(DocumentRecord* d, const uint8_t* relation, const uint8_t* setPath,
                       int16_t progressList, uint8_t showProgress, Slot sortOrder, Slot output,
                       const uint8_t* outputKey) {
-    (void)progressList;
-    (void)showProgress;
     if (relation && relation[0] == 0) relation = nullptr;
     SortState st;
     st.document = d;
@@ -198,7 +168,12 @@ int16_t SortRecordSet(DocumentRecord* d, const uint8_t* relation, const uint8_t*
         IncrementSerialValue(st.groupCounter.data());
         st.topGroup = st.groupCounter;
         SlotCreateLevel(st.outputSlot, st.topGroup.data(), st.groupSlot);
-        result = WalkSetInKeyOrder(d, setPath, relation, &st);
+        uint8_t options = kLoopKeyOrder;
+        if (showProgress) options |= kLoopShowProgress;
+        if (relation) options |= kLoopInheritPath;
+        int32_t failed = 0;
+        result = RunRecordLoop(d, setPath, relation, progressList, options, AddRecordSortKeys, &st,
+                               &failed);
     }
     DisposeSortDescriptors(&st.fields);
     SlotDelete(st.fieldsDocument->scratchFile, st.fieldsDocument->sortWorkKey.data());

@@ -20,10 +20,12 @@
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
 #include "app/records/relationships.h"
+#include "app/records/scan_slots.h"
 #include "app/records/set_orders.h"
 #include "app/records/set_walks.h"
 #include "app/records/sort_flavors.h"
 #include "app/shell/memory_calls.h"
+#include "plat/control.h"
 #include "record_set_support.h"
 
 namespace {
@@ -256,6 +258,41 @@ TEST_F(SortEngineTest, AnOrderOfUnsortableFieldsAnswers404AndLeavesTheLevelEmpty
         SlotFreeId(level);
         SlotFreeId(out);
     }
+}
+
+// Every value read lets 6 ticks pass, so that the progress display redraws
+// before each record after the first.
+bool SlowRead(RelationInstance*, FieldRefRecord*, FieldValueAccessor*, int16_t*) {
+    plat::AdvanceClock(100);
+    return true;
+}
+
+TEST_F(SortEngineTest, ACancelKeepsTheRecordsAlreadyAdded) {
+    for (uint32_t r = 1; r <= 8; ++r) AddRecord(d_, r, {{kNumber, std::to_string(100 - r)}});
+    d_->readHook = SlowRead;
+    responder.StopProgressAt(3);
+    StoreOrder({{kNumber}});
+    slots::Slot level = slots::kNoSlot;
+    NewSlot(&level);
+    SlotFindLevel(d_->writableFile, kOrder.data(), level);
+    EXPECT_EQ(SortRecordSet(d_, nullptr, kAll.data(), kSortProgressList, 1, level, d_->writableFile,
+                            kSorted.data()),
+              1);
+    SlotFreeId(level);
+    // The third redraw, before the fourth record, stopped the walk: the
+    // order holds the first three records, sorted.
+    int16_t scan = kNoScan;
+    AllocScanSlot(&scan);
+    std::vector<uint32_t> ids;
+    uint8_t key[kReturnedKeyRoom + 1] = {};
+    for (bool found = OpenScanFirst(d_->writableFile, kSorted.data(), scan, key); found;) {
+        ids.push_back(Id(Key(key, key + key[0] + 1)));
+        int16_t depth = 0;
+        found = ScanNextKey(scan, 0, &depth, key);
+    }
+    FreeScanSlot(scan);
+    EXPECT_EQ(ids, (std::vector<uint32_t>{3, 2, 1}));
+    d_->readHook = nullptr;
 }
 
 TEST_F(SortEngineTest, EmptySetsKeepTheOrderAndClearingForgetsPositions) {
