@@ -179,11 +179,7 @@ double SqliteCreate(SqliteFile& s) {
     sqlite3_stmt* insert = s.Prepare("INSERT INTO t VALUES (" + marks + ")");
     for (uint32_t r = 1; r <= g_records; ++r) {
         sqlite3_bind_int64(insert, 1, r);
-        for (int f = 1; f <= kFields; ++f) {
-            const auto v = FieldValue(r, f);
-            sqlite3_bind_text(insert, f + 1, reinterpret_cast<const char*>(v.data() + 1), v[0],
-                              SQLITE_TRANSIENT);
-        }
+        BindFieldValues(insert, r);
         sqlite3_step(insert);
         sqlite3_reset(insert);
     }

@@ -169,6 +169,17 @@ inline uint32_t Uses(DocumentRecord* d, const uint8_t* name) {
     return ReadObjectEntry(d, objects::kContainer, name, &entry) ? entry.useCount : 0;
 }
 
+inline std::vector<uint8_t> ObjectKey(RelationInstance* i, FieldRefRecord ref);
+
+// A new object holding the data stored into the container field: its name.
+inline std::vector<uint8_t> StorePicture(RelationInstance* i, FieldRefRecord ref,
+                                         const std::string& data) {
+    FlavorList scrap = Picture(data);
+    EXPECT_EQ(StoreContainerObject(i, &ref, &scrap), 0);
+    DisposeFlavorList(&scrap);
+    return ObjectKey(i, ref);
+}
+
 inline std::vector<uint8_t> ObjectKey(RelationInstance* i, FieldRefRecord ref) {
     uint8_t key[256] = {};
     DocumentRecord* d = nullptr;

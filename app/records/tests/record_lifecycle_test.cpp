@@ -269,11 +269,7 @@ TEST_F(LifecycleTest, DeletedRecordsGiveUpTheirContainers) {
     Put(d_, 1, "a", "");
     d_->hasContainerFields = 1;
     RelationInstance* i = Open(d_, 1);
-    FlavorList scrap = Picture("data");
-    FieldRefRecord picture = Ref(d_, kPicture);
-    ASSERT_EQ(StoreContainerObject(i, &picture, &scrap), 0);
-    DisposeFlavorList(&scrap);
-    const std::vector<uint8_t> name = ObjectKey(i, picture);
+    const std::vector<uint8_t> name = StorePicture(i, Ref(d_, kPicture), "data");
     ASSERT_EQ(CreateRecord(&i, 1, 1), 0);
     EXPECT_EQ(Uses(d_, name.data()), 2u);
     EXPECT_EQ(DeleteCurrentRecord(i), 0);
@@ -352,11 +348,7 @@ TEST_F(LifecycleTest, DeletingEveryRecordOfASingleUserFileEmptiesItAtOnce) {
     d_->hasContainerFields = 1;
     for (uint32_t r = 1; r <= 3; ++r) Put(d_, r, "n" + std::to_string(r), "");
     RelationInstance* i = Open(d_, 1);
-    FlavorList scrap = Picture("data");
-    FieldRefRecord picture = Ref(d_, kPicture);
-    ASSERT_EQ(StoreContainerObject(i, &picture, &scrap), 0);
-    DisposeFlavorList(&scrap);
-    const std::vector<uint8_t> name = ObjectKey(i, picture);
+    const std::vector<uint8_t> name = StorePicture(i, Ref(d_, kPicture), "data");
     d_->mainInstance = i;
     ClearPluginEventLog();
     int32_t failed = 0;
