@@ -231,7 +231,7 @@ int16_t ValidateRecordFields(RelationInstance* r, const uint8_t*, ErrorCallBack 
     NewSlot(&list);
     const uint8_t checks[] = {2, 1, kRecordChecksId};
     int16_t error = 0;
-    if (SlotFindLevel(d->writableFile, checks, list)) {
+    if (SlotFindLevel(d->workingFile, checks, list)) {
         uint8_t field[kReturnedKeyRoom + 1] = {};
         while (error == 0 && SlotNextKey(list, field)) {
             FieldRefRecord ref{};

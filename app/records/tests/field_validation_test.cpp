@@ -178,7 +178,7 @@ TEST_F(ValidationTest, CalculationsSeeTheNewValueAndCallBacksDecide) {
 
 TEST_F(ValidationTest, NotEmptyAtCommitAcceptsAnyRepetition) {
     DefineChecked(kFieldText, kValidateNotEmpty, 3);
-    SlotPutKey(d_->writableFile, Join({FieldKey(22), FieldKey(kChecked)}).data());
+    SlotPutKey(d_->workingFile, Join({FieldKey(22), FieldKey(kChecked)}).data());
     AddRecord(d_, 1, {{kName, "r"}, {kChecked, "x"}});
     RelationInstance* i = Open(d_, 1);
     struct Case {
