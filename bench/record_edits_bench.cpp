@@ -71,7 +71,7 @@ std::array<uint8_t, 256> EditedValue(uint32_t r, int field) {
 }
 
 void OpenOurs() {
-    g_doc = NewDocument(g_dir, "EDITS.DB");
+    g_doc = loopbackrun::NewDocument(g_dir, "EDITS.DB", false);
     const slots::Slot file = g_doc->workingFile;
     for (int field = 1; field <= kFields; ++field)
         DefineField(file, uint8_t(field), kFieldText, Indexed(field));

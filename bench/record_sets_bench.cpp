@@ -83,7 +83,7 @@ void Text(const std::string& s, uint8_t* out) {
 }
 
 void BuildOurs() {
-    g_doc = NewDocument(g_dir, "SETS.DB");
+    g_doc = loopbackrun::NewDocument(g_dir, "SETS.DB", false);
     const slots::Slot file = g_doc->workingFile;
     for (int field = 1; field <= kFields; ++field)
         DefineField(file, uint8_t(field), kFieldText, false);

@@ -85,7 +85,7 @@ void Put(slots::Slot file, uint32_t r, uint8_t field, const std::string& s) {
 }
 
 void BuildOurs() {
-    g_doc = NewDocument(g_dir, "SORTS.DB", true);
+    g_doc = loopbackrun::NewDocument(g_dir, "SORTS.DB", true);
     const slots::Slot file = g_doc->workingFile;
     DefineField(file, kTextField, kFieldText);
     DefineField(file, kNumberField, kFieldNumber);

@@ -13,6 +13,7 @@
 #include "app/records/field_indexes.h"
 #include "app/records/field_records.h"
 #include "app/records/field_values.h"
+#include "app/records/find_criteria.h"
 #include "app/records/relation_table.h"
 #include "app/records/sort_orders.h"
 #include "app/shell/memory_calls.h"
@@ -118,8 +119,15 @@ int16_t CheckValueType(RelationInstance* r, FieldRefRecord* ref, FieldValueAcces
     int16_t error = 0;
     const uint8_t type = ref->summary.type;
     if (r->requestMode && ref->summary.fieldClass != kFieldGlobal) {
-        // A find request holds criteria, checked when the find runs.
-        return 0;
+        // A find request holds a criterion, in the formats of the text's file.
+        const DocumentRecord* from = a->document;
+        const IntlFormatRec& format = from && from->useOwnFormats ? from->format : SystemFormat();
+        const bool borrowed = a->text == nullptr;
+        if (borrowed) BorrowTextBuffer(a);
+        error = ValidateFindCriterion(type, format, a->text);
+        if (borrowed) ReturnTextBuffer(a);
+        CallErrorCallBack(ref, &error, callBack);
+        return error;
     }
     uint8_t check = 0;
     if (type == kFieldDate || type == kFieldTime) {

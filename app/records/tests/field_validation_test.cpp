@@ -10,6 +10,7 @@
 
 #include "app/calc/calc_services.h"
 #include "app/records/field_records.h"
+#include "app/records/find_criteria.h"
 #include "app/records/long_value_slots.h"
 #include "edit_support.h"
 
@@ -89,6 +90,20 @@ TEST_F(ValidationTest, RangesAndEmptyValues) {
         EXPECT_EQ(StoreChecked(i, Ref(d_, kChecked), c.value), c.error);
     }
     CloseRelationInstance(&i);
+}
+
+TEST_F(ValidationTest, FindRequestsHoldCriteriaOfTheFieldsType) {
+    DefineChecked(kFieldNumber, kValidateRange);
+    PutRange("1", "10");
+    const Key requests = {4, 1, 6, 1, 5};
+    RelationInstance* q = nullptr;
+    ASSERT_TRUE(OpenRelationInstance(d_, nullptr, requests.data(), 1, &q));
+    ASSERT_EQ(CreateRecord(&q, 0, 0), 0);
+    // A range of criteria passes though its ends lie outside the field's range.
+    EXPECT_EQ(StoreChecked(q, Ref(d_, kChecked), "0...20"), 0);
+    EXPECT_EQ(StoreChecked(q, Ref(d_, kChecked), ">abc"), kBadNumberCriterion);
+    EndRecordEdit(q);
+    CloseRelationInstance(&q);
 }
 
 TEST_F(ValidationTest, EveryLineMustBeAValueListItem) {
