@@ -262,18 +262,48 @@ Found Search(FileRecord* f, int level, const Path& path) {
     return r;
 }
 
+namespace {
+
+// The segment of a path that starts at byte `at`; *next is where the one
+// after it starts (the path's size after its last).
+inline Segment SegmentAt(const uint8_t* b, size_t at, size_t* next) {
+    const int len = b[at];
+    if (len == kBeyondAll) {
+        *next = at + 1;
+        return {b + at + 1, kBeyondAll};
+    }
+    *next = at + 1 + size_t(len);
+    return {b + at + 1, len};
+}
+
+}  // namespace
+
 bool SearchInBlock(FileRecord* f, uint32_t blk, uint16_t from, const Path& hint, const Path& path,
                    Found* out) {
-    const auto hs = SplitPath(hint), ks = SplitPath(path);
-    if (hs.empty() || ks.empty()) return false;
+    // The segments are read in place (this runs for most reads of a record).
+    const auto* hb = reinterpret_cast<const uint8_t*>(hint.data());
+    const auto* kb = reinterpret_cast<const uint8_t*>(path.data());
+    const size_t hn = hint.size(), kn = path.size();
+    if (hn == 0 || kn == 0) return false;
     // The levels both lie in; the path must not lead back before the hint.
-    size_t common = 0;
-    while (common + 1 < hs.size() && common < ks.size() &&
-           CompareSegment(hs[common].key, hs[common].len, ks[common].key, ks[common].len) == 0)
+    // hAt and kAt stop at the first segment that is not common, or at the
+    // hint's last one.
+    size_t hAt = 0, kAt = 0, common = 0;
+    for (;;) {
+        if (kAt >= kn) return false;
+        size_t hNext = 0, kNext = 0;
+        const Segment h = SegmentAt(hb, hAt, &hNext);
+        const Segment k = SegmentAt(kb, kAt, &kNext);
+        if (hNext >= hn || CompareSegment(h.key, h.len, k.key, k.len) != 0) {
+            if (CompareSegment(k.key, k.len, h.key, h.len) < 0) return false;
+            break;
+        }
+        hAt = hNext;
+        kAt = kNext;
         ++common;
-    if (common >= ks.size() ||
-        CompareSegment(ks[common].key, ks[common].len, hs[common].key, hs[common].len) < 0)
-        return false;
+    }
+    size_t hintLevels = 0;  // the hint's segments after the common ones
+    for (size_t at = hAt; at < hn; ++hintLevels) SegmentAt(hb, at, &at);
     BlockDesc* d = GetBlock(f, blk);
     if (!d || from < d->first) return false;
     // The walk may go on into the next block when that is cached: in key
@@ -293,7 +323,7 @@ bool SearchInBlock(FileRecord* f, uint32_t blk, uint16_t from, const Path& hint,
     };
     const Entry& e = w.e;
     // Out of the hint's levels that the path does not enter.
-    for (size_t leave = hs.size() - 1 - common, depth = 0; leave > 0;) {
+    for (size_t leave = hintLevels - 1, depth = 0; leave > 0;) {
         if (!decode(false)) return false;
         if (e.state == kEntrySubLevel) {
             ++depth;
@@ -304,10 +334,12 @@ bool SearchInBlock(FileRecord* f, uint32_t blk, uint16_t from, const Path& hint,
                 --depth;
         }
     }
-    for (size_t i = common; i < ks.size(); ++i) {
+    for (size_t i = common; kAt < kn; ++i) {
+        const Segment seg = SegmentAt(kb, kAt, &kAt);
+        const bool last = kAt >= kn;
         for (int depth = 0;;) {
             // The block's part in place; entries across its end one by one.
-            int c = ScanBlock(w, ks[i], &depth);
+            int c = ScanBlock(w, seg, &depth);
             if (c == 2) {
                 if (!decode(depth == 0)) return false;
                 if (depth > 0) {
@@ -316,7 +348,7 @@ bool SearchInBlock(FileRecord* f, uint32_t blk, uint16_t from, const Path& hint,
                 }
                 c = e.state == kEntryClose
                         ? -1
-                        : CompareSegment(ks[i].key, ks[i].len, e.key, e.keyLength);
+                        : CompareSegment(seg.key, seg.len, e.key, e.keyLength);
                 if (c > 0) {  // pass the entry and its sub-level
                     if (e.state == kEntrySubLevel) depth = 1;
                     continue;
@@ -324,7 +356,6 @@ bool SearchInBlock(FileRecord* f, uint32_t blk, uint16_t from, const Path& hint,
             } else if (c == 1) {
                 c = -1;  // the first greater entry or the level's close
             }
-            const bool last = i + 1 == ks.size();
             if (c == 0 && !last && e.state == kEntrySubLevel) break;  // on into the sub-level
             Found r;
             r.found = c == 0 && last;
