@@ -2,6 +2,10 @@
 // and the paths of positions (context prefixes, first entries of blocks).
 #include "tree/tree.h"
 
+#include <algorithm>
+
+#include "tree/index_tables.h"
+
 namespace engine::tree {
 
 BlockDesc* Walker::Desc(uint32_t n) {
@@ -87,9 +91,7 @@ namespace {
 // decodes it), or 2 when the block ends or holds an entry that does not
 // decode first: the walker then stands at that point, for Next to go on
 // (or to find the damage) as the entry-by-entry walk would.
-[[gnu::noinline]] int ScanBlock(Walker& w, const Segment& seg, int* depth) {
-    BlockDesc* d = w.Desc(w.blk);
-    if (!d || d->used > kEntryAreaSize || d->first < 1 || w.off < 1) return 2;
+int ScanBlockInOrder(Walker& w, BlockDesc* d, const Segment& seg, int* depth) {
     const uint8_t* area = d->entries;
     const uint32_t used = d->used;
     const bool index = d->level > 0;
@@ -130,6 +132,88 @@ namespace {
     w.entryBlk = w.blk;
     w.off = uint16_t(r.next + 1);
     return res;
+}
+
+// ScanBlockInOrder over an index block's table (index_tables.h), for a
+// scan that starts at an entry of the level it searches (depth 0): the
+// entries of that level from the walker's on, up to the close that ends it,
+// are halved for the first that is not less than seg. -1 when the walker
+// does not stand at an entry of the table.
+int ScanIndexBlock(Walker& w, BlockDesc* d, const IndexTable& t, const Segment& seg, int* depth) {
+    const size_t n = t.size();
+    const auto at = uint16_t(w.off - 1u);
+    const uint16_t* found = std::lower_bound(t.off.data(), t.off.data() + n + 1, at);
+    if (*found != at) return -1;
+    const auto s = size_t(found - t.off.data());
+    if (s == n) return 2;  // the block ends here: nothing passed
+    const uint8_t* area = d->entries;
+    const size_t end = t.levelEnd[s];
+    const size_t depthOf = size_t(t.depth[s]);
+    const size_t lo = t.rank[s];
+    const size_t hi = end < n ? size_t(t.rank[end]) + 1 : t.depthStart[depthOf + 1];
+    // The first entry of the level that stops the search: its close, or a
+    // key not less than seg (keys of a level ascend up to its close).
+    EntryView v;
+    int c = 0;
+    auto stops = [&](size_t j) {
+        ViewEntry(area, d->used, t.off[t.order[j]], &v);
+        c = v.state == kEntryClose ? -1 : CompareSegment(seg.key, seg.len, v.key, v.keyLength);
+        return c <= 0;
+    };
+    size_t first = lo, count = hi - lo;
+    while (count > 0) {
+        const size_t half = count / 2;
+        if (stops(first + half)) {
+            count = half;
+        } else {
+            first += half + 1;
+            count -= half + 1;
+        }
+    }
+    const size_t stop = first < hi ? t.order[first] : n;
+    const int16_t child = t.lastChild[stop];
+    if (child >= 0 && size_t(child) >= s) {
+        ViewEntry(area, d->used, t.off[size_t(child)], &v);
+        w.childBefore = Get32(area + v.valueAt);
+    }
+    w.level = d->level;
+    if (stop == n) {
+        *depth = t.endDepth - int(depthOf);
+        w.off = uint16_t(d->used + 1);
+        return 2;
+    }
+    stops(first);  // the stop entry again into v and c
+    *depth = 0;
+    FillEntry(v, uint16_t(t.off[stop] + 1), &w.e);  // as Next decodes it
+    w.entryBlk = w.blk;
+    w.off = uint16_t(v.next + 1);
+    return c == 0 ? 0 : 1;
+}
+
+// The part of a level search that stays in the walker's block (see
+// ScanBlockInOrder); index blocks through their tables where that applies.
+[[gnu::noinline]] int ScanBlock(Walker& w, const Segment& seg, int* depth) {
+    BlockDesc* d = w.Desc(w.blk);
+    if (!d || d->used > kEntryAreaSize || d->first < 1 || w.off < 1) return 2;
+    if (d->level > 0 && *depth == 0) {
+        if (const IndexTable* t = IndexTableFor(w.f, w.blk, d)) {
+#if defined(QX_ASSERTS)
+            Walker check = w;
+            int checkDepth = *depth;
+            const int expected = ScanBlockInOrder(check, d, seg, &checkDepth);
+#endif
+            const int res = ScanIndexBlock(w, d, *t, seg, depth);
+            if (res >= 0) {
+#if defined(QX_ASSERTS)
+                QX_ASSERT(res == expected && w.off == check.off && *depth == checkDepth &&
+                          w.childBefore == check.childBefore && w.level == check.level);
+                QX_ASSERT(res == 2 || (w.e.offset == check.e.offset && w.entryBlk == check.entryBlk));
+#endif
+                return res;
+            }
+        }
+    }
+    return ScanBlockInOrder(w, d, seg, depth);
 }
 
 // 0 found, 1 passed (the walker's entry is the first greater one or the
@@ -322,16 +406,20 @@ bool SearchInBlock(FileRecord* f, uint32_t blk, uint16_t from, const Path& hint,
         return withKey ? w.Next() : w.Step();
     };
     const Entry& e = w.e;
-    // Out of the hint's levels that the path does not enter.
-    for (size_t leave = hintLevels - 1, depth = 0; leave > 0;) {
-        if (!decode(false)) return false;
-        if (e.state == kEntrySubLevel) {
-            ++depth;
-        } else if (e.state == kEntryClose) {
-            if (depth == 0)
-                --leave;
-            else
+    // Out of the hint's levels that the path does not enter: each block's
+    // part in place (no key stops a beyond-all one before the level's
+    // close), entries across its end one by one.
+    static constexpr Segment kPastAll{nullptr, kBeyondAll};
+    for (size_t leave = hintLevels - 1; leave > 0; --leave) {
+        for (int depth = 0;;) {
+            if (ScanBlock(w, kPastAll, &depth) == 1) break;  // past the level's close
+            if (!decode(false)) return false;
+            if (e.state == kEntrySubLevel) {
+                ++depth;
+            } else if (e.state == kEntryClose) {
+                if (depth == 0) break;
                 --depth;
+            }
         }
     }
     for (size_t i = common; kAt < kn; ++i) {
