@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "tree/tree.h"
+
 namespace engine::tree {
 namespace {
 
@@ -52,6 +54,10 @@ bool Build(IndexTable& t, const BlockDesc* d) {
     int dep = 0, maxDepth = 0;
     int16_t child = -1;
     std::vector<bool> closes;
+    // The last entry of the level open at each depth (-1 none): a search
+    // halves a level only when its keys do not descend (a damaged block's
+    // may, and is then read in order as before).
+    std::vector<int> lastAt;
     EntryView v;
     for (uint32_t at = 0; at < used; at = v.next) {
         // Nothing follows the close of the block's outermost level.
@@ -62,6 +68,18 @@ bool Build(IndexTable& t, const BlockDesc* d) {
         t.lastChild.push_back(child);
         closes.push_back(v.state == kEntryClose);
         if (dep > maxDepth) maxDepth = dep;
+        if (lastAt.size() < size_t(dep) + 2) lastAt.resize(size_t(dep) + 2, -1);
+        if (v.state != kEntryClose) {
+            if (const int prev = lastAt[size_t(dep)]; prev >= 0) {
+                EntryView p;
+                ViewEntry(area, used, t.off[size_t(prev)], &p);
+                if (CompareSegment(p.key, p.keyLength, v.key, v.keyLength) > 0) return false;
+            }
+            lastAt[size_t(dep)] = i;
+        } else {
+            lastAt[size_t(dep)] = -1;
+        }
+        if (v.state == kEntrySubLevel) lastAt[size_t(dep) + 1] = -1;
         if (v.state == kEntrySubLevel)
             ++dep;
         else if (v.state == kEntryClose)

@@ -1,10 +1,9 @@
 // Walking a level's chain, searching a path from the root down to a level,
 // and the paths of positions (context prefixes, first entries of blocks).
-#include "tree/tree.h"
-
 #include <algorithm>
 
 #include "tree/index_tables.h"
+#include "tree/tree.h"
 
 namespace engine::tree {
 
@@ -142,6 +141,7 @@ int ScanBlockInOrder(Walker& w, BlockDesc* d, const Segment& seg, int* depth) {
 int ScanIndexBlock(Walker& w, BlockDesc* d, const IndexTable& t, const Segment& seg, int* depth) {
     const size_t n = t.size();
     const auto at = uint16_t(w.off - 1u);
+    if (at > d->used) return -1;
     const uint16_t* found = std::lower_bound(t.off.data(), t.off.data() + n + 1, at);
     if (*found != at) return -1;
     const auto s = size_t(found - t.off.data());
@@ -207,7 +207,8 @@ int ScanIndexBlock(Walker& w, BlockDesc* d, const IndexTable& t, const Segment& 
 #if defined(QX_ASSERTS)
                 QX_ASSERT(res == expected && w.off == check.off && *depth == checkDepth &&
                           w.childBefore == check.childBefore && w.level == check.level);
-                QX_ASSERT(res == 2 || (w.e.offset == check.e.offset && w.entryBlk == check.entryBlk));
+                QX_ASSERT(res == 2 ||
+                          (w.e.offset == check.e.offset && w.entryBlk == check.entryBlk));
 #endif
                 return res;
             }
@@ -434,9 +435,8 @@ bool SearchInBlock(FileRecord* f, uint32_t blk, uint16_t from, const Path& hint,
                     depth += e.state == kEntrySubLevel ? 1 : e.state == kEntryClose ? -1 : 0;
                     continue;
                 }
-                c = e.state == kEntryClose
-                        ? -1
-                        : CompareSegment(seg.key, seg.len, e.key, e.keyLength);
+                c = e.state == kEntryClose ? -1
+                                           : CompareSegment(seg.key, seg.len, e.key, e.keyLength);
                 if (c > 0) {  // pass the entry and its sub-level
                     if (e.state == kEntrySubLevel) depth = 1;
                     continue;
