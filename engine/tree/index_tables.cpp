@@ -71,9 +71,10 @@ bool Build(IndexTable& t, const BlockDesc* d) {
         if (lastAt.size() < size_t(dep) + 2) lastAt.resize(size_t(dep) + 2, -1);
         if (v.state != kEntryClose) {
             if (const int prev = lastAt[size_t(dep)]; prev >= 0) {
-                EntryView p;
-                ViewEntry(area, used, t.off[size_t(prev)], &p);
-                if (CompareSegment(p.key, p.keyLength, v.key, v.keyLength) > 0) return false;
+                EntryView p{};
+                if (!ViewEntry(area, used, t.off[size_t(prev)], &p) ||
+                    CompareSegment(p.key, p.keyLength, v.key, v.keyLength) > 0)
+                    return false;
             }
             lastAt[size_t(dep)] = i;
         } else {
