@@ -57,6 +57,23 @@ inline bool OpenHostAndGuest(FileSpec spec, DocumentRecord** host, DocumentRecor
     return true;
 }
 
+// A new empty file opened as a local document; none (and said why) when it
+// cannot be made or opened.
+inline DocumentRecord* NewLocalDocument(FileSpec spec) {
+    FileRecord record{};
+    slots::Slot created = slots::kNoSlot;
+    NewSlot(&created);
+    const bool made = CreateFileSlot(created, &spec, &record);
+    if (made) CloseFileSlot(created);
+    SlotFreeId(created);
+    if (!made) return std::fprintf(stderr, "create: %d\n", LastEngineError), nullptr;
+    uint8_t openedNow = 0;
+    DocumentRecord* document = nullptr;
+    if (OpenDatabaseFile(&spec, 0, &openedNow, &document) != 0)
+        return std::fprintf(stderr, "open failed\n"), nullptr;
+    return document;
+}
+
 // Closes both documents, stops the engine and removes the run folder.
 inline int Finish(DocumentRecord* host, DocumentRecord* guest, const std::filesystem::path& dir) {
     CloseDatabaseFile(guest);

@@ -91,20 +91,9 @@ void Text(const std::string& s, uint8_t* out) {
 }
 
 void BuildOurs() {
-    FileSpec spec = Spec(g_dir, "SETS.DB");
     fs::remove(g_dir / "SETS.DB");
-    {
-        FileRecord record{};
-        slots::Slot created = slots::kNoSlot;
-        NewSlot(&created);
-        if (!CreateFileSlot(created, &spec, &record))
-            std::fprintf(stderr, "create: %d\n", LastEngineError), std::exit(1);
-        CloseFileSlot(created);
-        SlotFreeId(created);
-    }
-    uint8_t openedNow = 0;
-    if (OpenDatabaseFile(&spec, 0, &openedNow, &g_doc) != 0)
-        std::fprintf(stderr, "open failed\n"), std::exit(1);
+    g_doc = loopbackrun::NewLocalDocument(Spec(g_dir, "SETS.DB"));
+    if (!g_doc) std::exit(1);
     const slots::Slot file = g_doc->workingFile;
     IntlFormatRec f = SystemFormat();
     uint8_t format[1 + kIntlFormatBytes];

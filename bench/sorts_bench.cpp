@@ -92,20 +92,9 @@ void Define(slots::Slot file, uint8_t field, uint8_t type) {
 }
 
 void BuildOurs() {
-    FileSpec spec = Spec(g_dir, "SORTS.DB");
     fs::remove(g_dir / "SORTS.DB");
-    {
-        FileRecord record{};
-        slots::Slot created = slots::kNoSlot;
-        NewSlot(&created);
-        if (!CreateFileSlot(created, &spec, &record))
-            std::fprintf(stderr, "create: %d\n", LastEngineError), std::exit(1);
-        CloseFileSlot(created);
-        SlotFreeId(created);
-    }
-    uint8_t openedNow = 0;
-    if (OpenDatabaseFile(&spec, 0, &openedNow, &g_doc) != 0)
-        std::fprintf(stderr, "open failed\n"), std::exit(1);
+    g_doc = loopbackrun::NewLocalDocument(Spec(g_dir, "SORTS.DB"));
+    if (!g_doc) std::exit(1);
     const slots::Slot file = g_doc->workingFile;
     IntlFormatRec f = SystemFormat();
     f.fourDigitYears = 1;
