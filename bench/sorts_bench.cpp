@@ -169,8 +169,7 @@ void BuildSqlite(SqliteFile& s) {
         sqlite3_bind_int64(insert, 1, r);
         sqlite3_bind_text(insert, 2, row.text.data(), int(row.text.size()), SQLITE_TRANSIENT);
         sqlite3_bind_double(insert, 3, std::atof(row.number.c_str()));
-        sqlite3_bind_text(insert, 4, row.isoDate.data(), int(row.isoDate.size()),
-                          SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 4, row.isoDate.data(), int(row.isoDate.size()), SQLITE_TRANSIENT);
         sqlite3_step(insert);
         sqlite3_reset(insert);
     }
@@ -202,7 +201,9 @@ void Workload(benchmark::State& state) {
         };
         Case cases[] = {
             {"one field ", {kNumberField}, "SELECT id FROM t ORDER BY number, id"},
-            {"two fields", {kTextField, kNumberField}, "SELECT id FROM t ORDER BY text, number, id"},
+            {"two fields",
+             {kTextField, kNumberField},
+             "SELECT id FROM t ORDER BY text, number, id"},
         };
         for (Case& c : cases) {
             std::vector<uint64_t> theirKeys;
