@@ -91,14 +91,8 @@ void Text(const std::string& s, uint8_t* out) {
 }
 
 void BuildOurs() {
-    fs::remove(g_dir / "SETS.DB");
-    g_doc = loopbackrun::NewLocalDocument(Spec(g_dir, "SETS.DB"));
-    if (!g_doc) std::exit(1);
+    g_doc = loopbackrun::NewDocument(g_dir, "SETS.DB", false);
     const slots::Slot file = g_doc->workingFile;
-    IntlFormatRec f = SystemFormat();
-    uint8_t format[1 + kIntlFormatBytes];
-    format[0] = uint8_t(WriteIntlFormatRec(&f, format + 1));
-    SlotPut(file, KeyPath{2, 13}.data(), format);
     for (int field = 1; field <= kFields; ++field) Define(file, uint8_t(field), false);
     Define(file, kMatchField, false);
     Define(file, kKeyField, true);

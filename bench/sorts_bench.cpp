@@ -92,15 +92,8 @@ void Define(slots::Slot file, uint8_t field, uint8_t type) {
 }
 
 void BuildOurs() {
-    fs::remove(g_dir / "SORTS.DB");
-    g_doc = loopbackrun::NewLocalDocument(Spec(g_dir, "SORTS.DB"));
-    if (!g_doc) std::exit(1);
+    g_doc = loopbackrun::NewDocument(g_dir, "SORTS.DB", true);
     const slots::Slot file = g_doc->workingFile;
-    IntlFormatRec f = SystemFormat();
-    f.fourDigitYears = 1;
-    uint8_t format[1 + kIntlFormatBytes];
-    format[0] = uint8_t(WriteIntlFormatRec(&f, format + 1));
-    SlotPut(file, KeyPath{2, 13}.data(), format);
     Define(file, kTextField, kFieldText);
     Define(file, kNumberField, kFieldNumber);
     Define(file, kDateField, kFieldDate);
@@ -169,7 +162,8 @@ void BuildSqlite(SqliteFile& s) {
         sqlite3_bind_int64(insert, 1, r);
         sqlite3_bind_text(insert, 2, row.text.data(), int(row.text.size()), SQLITE_TRANSIENT);
         sqlite3_bind_double(insert, 3, std::atof(row.number.c_str()));
-        sqlite3_bind_text(insert, 4, row.isoDate.data(), int(row.isoDate.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 4, row.isoDate.data(), int(row.isoDate.size()),
+                          SQLITE_TRANSIENT);
         sqlite3_step(insert);
         sqlite3_reset(insert);
     }
@@ -201,9 +195,7 @@ void Workload(benchmark::State& state) {
         };
         Case cases[] = {
             {"one field ", {kNumberField}, "SELECT id FROM t ORDER BY number, id"},
-            {"two fields",
-             {kTextField, kNumberField},
-             "SELECT id FROM t ORDER BY text, number, id"},
+            {"two fields", {kTextField, kNumberField}, "SELECT id FROM t ORDER BY text, number, id"},
         };
         for (Case& c : cases) {
             std::vector<uint64_t> theirKeys;

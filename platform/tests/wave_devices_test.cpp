@@ -1,6 +1,6 @@
 // Wave output and input on the headless devices: buffers done by the clock,
 // their messages and callbacks, what the host reads and supplies, device
-// counts and injected faults.
+// counts and injected faults; a back end that takes bytes late.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -236,6 +236,58 @@ TEST_F(WaveDevices, HostSetsDeviceCountsAndFaults) {
     EXPECT_EQ(waveInStart(in), MMSYSERR_NODRIVER);
     EXPECT_EQ(waveInStart(in), MMSYSERR_NODRIVER);
     EXPECT_EQ(waveInClose(in), MMSYSERR_NOERROR);
+}
+
+// A sound system that takes bytes when the test says, and refuses a second
+// opening while one is open.
+class SlowOutput : public plat::WaveOutputDevice {
+  public:
+    struct Stream : plat::WaveOutputStream {
+        explicit Stream(SlowOutput& d) : device(d) {}
+        ~Stream() override { device.open = false; }
+        void Write(const uint8_t*, size_t) override {}
+        void Pause(bool) override {}
+        void Reset() override {}
+        uint64_t Taken() const override { return device.taken; }
+        SlowOutput& device;
+    };
+    std::unique_ptr<plat::WaveOutputStream> Open(const plat::WaveFormat&) override {
+        if (open) return nullptr;
+        open = true;
+        return std::make_unique<Stream>(*this);
+    }
+    uint64_t taken = 0;
+    bool open = false;
+};
+
+TEST_F(WaveDevices, OutputIsDoneOnlyOnceTheSoundSystemHasTakenIt) {
+    auto device = std::make_shared<SlowOutput>();
+    plat::UseWaveBackEnd({"Slow", "", {device}, {}});
+    const WAVEFORMATEX f = Pcm(1, 1000, 8);
+    HWAVEOUT out = nullptr, second = nullptr;
+    ASSERT_EQ(waveOutOpen(&out, 0, &f, reinterpret_cast<DWORD_PTR>(window), 0, CALLBACK_WINDOW),
+              MMSYSERR_NOERROR);
+    EXPECT_EQ(waveOutOpen(&second, 0, &f, 0, 0, CALLBACK_NULL), MMSYSERR_ALLOCATED);
+    std::vector<char> samples(100);
+    WAVEHDR h{};
+    h.lpData = samples.data();
+    h.dwBufferLength = 100;
+    ASSERT_EQ(waveOutPrepareHeader(out, &h, sizeof h), MMSYSERR_NOERROR);
+    ASSERT_EQ(waveOutWrite(out, &h, sizeof h), MMSYSERR_NOERROR);
+    Taken();
+    // Each look at the queue brings the stream up to the clock.
+    device->taken = 100;
+    Advance(99);  // taken, but its time has not passed
+    EXPECT_TRUE(Taken().empty());
+    device->taken = 99;
+    Advance(500);  // its time has passed, but one byte is still in the system
+    EXPECT_TRUE(Taken().empty());
+    EXPECT_FALSE(h.dwFlags & WHDR_DONE);
+    device->taken = 100;
+    EXPECT_EQ(Taken(), (Messages{{MM_WOM_DONE, &h}}));
+    EXPECT_TRUE(h.dwFlags & WHDR_DONE);
+    EXPECT_EQ(waveOutClose(out), MMSYSERR_NOERROR);
+    EXPECT_FALSE(device->open);
 }
 
 }  // namespace

@@ -3,24 +3,22 @@
 #include "winmm/headless_wave.h"
 
 #include <deque>
+#include <memory>
 #include <mutex>
 
 namespace plat::winmm {
 namespace {
 
-class HeadlessOutput : public WaveOutputDevice {
+// Every opening of a headless device writes into, or reads from, what the
+// device keeps for the host.
+class HeadlessOutput : public WaveOutputDevice,
+                       public std::enable_shared_from_this<HeadlessOutput> {
   public:
-    void Open(const WaveFormat& format) override {
+    std::unique_ptr<WaveOutputStream> Open(const WaveFormat& format) override {
         std::lock_guard lock(mu_);
         kept_.format = format;
+        return std::make_unique<Stream>(shared_from_this());
     }
-    void Write(const uint8_t* bytes, size_t count) override {
-        std::lock_guard lock(mu_);
-        kept_.bytes.insert(kept_.bytes.end(), bytes, bytes + count);
-    }
-    void Pause(bool) override {}
-    void Reset() override {}
-    void Close() override {}
     WaveCapture Take() {
         std::lock_guard lock(mu_);
         WaveCapture out = std::move(kept_);
@@ -29,37 +27,59 @@ class HeadlessOutput : public WaveOutputDevice {
     }
 
   private:
+    class Stream : public WaveOutputStream {
+      public:
+        explicit Stream(std::shared_ptr<HeadlessOutput> device) : device_(std::move(device)) {}
+        void Write(const uint8_t* bytes, size_t count) override {
+            std::lock_guard lock(device_->mu_);
+            device_->kept_.bytes.insert(device_->kept_.bytes.end(), bytes, bytes + count);
+        }
+        void Pause(bool) override {}
+        void Reset() override {}
+
+      private:
+        std::shared_ptr<HeadlessOutput> device_;
+    };
+
     std::mutex mu_;
     WaveCapture kept_;
 };
 
-class HeadlessInput : public WaveInputDevice {
+class HeadlessInput : public WaveInputDevice, public std::enable_shared_from_this<HeadlessInput> {
   public:
-    void Open(const WaveFormat& format) override {
-        std::lock_guard lock(mu_);
-        silence_ = format.bitsPerSample == 8 ? 0x80 : 0;
+    std::unique_ptr<WaveInputStream> Open(const WaveFormat& format) override {
+        return std::make_unique<Stream>(shared_from_this(), format.bitsPerSample == 8 ? 0x80 : 0);
     }
-    void Read(uint8_t* bytes, size_t count) override {
-        std::lock_guard lock(mu_);
-        for (size_t i = 0; i < count; ++i) {
-            if (supplied_.empty()) {
-                bytes[i] = silence_;
-                continue;
-            }
-            bytes[i] = supplied_.front();
-            supplied_.pop_front();
-        }
-    }
-    void Close() override {}
     void Supply(const std::vector<uint8_t>& bytes) {
         std::lock_guard lock(mu_);
         supplied_.insert(supplied_.end(), bytes.begin(), bytes.end());
     }
 
   private:
+    class Stream : public WaveInputStream {
+      public:
+        Stream(std::shared_ptr<HeadlessInput> device, uint8_t silence)
+            : device_(std::move(device)), silence_(silence) {}
+        void Read(uint8_t* bytes, size_t count) override {
+            std::lock_guard lock(device_->mu_);
+            auto& supplied = device_->supplied_;
+            for (size_t i = 0; i < count; ++i) {
+                if (supplied.empty()) {
+                    bytes[i] = silence_;
+                    continue;
+                }
+                bytes[i] = supplied.front();
+                supplied.pop_front();
+            }
+        }
+
+      private:
+        std::shared_ptr<HeadlessInput> device_;
+        uint8_t silence_;
+    };
+
     std::mutex mu_;
     std::deque<uint8_t> supplied_;
-    uint8_t silence_ = 0x80;
 };
 
 // The headless devices in use, for the host's calls (none while a back end

@@ -81,8 +81,9 @@ MMRESULT OpenStream(const char* call, H* ph, UINT deviceId, LPCWAVEFORMATEX form
         return r;
     if (flags & WAVE_FORMAT_QUERY) return MMSYSERR_NOERROR;
     if (!ph) return MMSYSERR_INVALPARAM;
-    s->device = Side<H>::Device(index);
-    s->device->Open(s->format);
+    s->device = Side<H>::Device(index)->Open(s->format);
+    if (!s->device) return MMSYSERR_ALLOCATED;
+    s->deviceIndex = index;
     const Callback cb = s->callback;
     *ph = Add(std::move(s));
     session.Deliver(cb, *ph, Side<H>::kOpened);
@@ -94,7 +95,6 @@ template <class H>
 MMRESULT CloseStream(const char* call, H h) {
     return OnStream(call, h, [&](auto& s, DeviceSession& session) -> MMRESULT {
         if (!s.queue.empty()) return WAVERR_STILLPLAYING;
-        s.device->Close();
         session.Deliver(s.callback, h, Side<H>::kClosed);
         Remove(h);
         return MMSYSERR_NOERROR;

@@ -91,6 +91,9 @@ std::optional<DWORD> NextEvent();
 
 // How often the pump looks at a test clock (it moves only when told).
 constexpr auto kTestClockPoll = std::chrono::milliseconds(5);
+// How often a buffer whose time has come is looked at again while the sound
+// system has not taken all of it (ticks).
+constexpr DWORD kTakenPoll = 5;
 // The longest the pump sleeps with nothing running under the machine clock.
 constexpr auto kIdlePoll = std::chrono::milliseconds(1000);
 
@@ -171,8 +174,8 @@ void Remove(HWAVEIN h) {
 void Advance(HWAVEOUT h, OutStream& s, DeviceSession& session) {
     if (!s.running) return;
     const DWORD now = GetTickCount();
-    s.position =
-        std::min(s.written, s.startPosition + BytesIn(s.ranBefore + (now - s.startTick), s.format));
+    s.position = std::min({s.written, s.device->Taken(),
+                           s.startPosition + BytesIn(s.ranBefore + (now - s.startTick), s.format)});
     while (!s.queue.empty() && s.ends.front() <= s.position) {
         WAVEHDR* done = s.queue.front();
         s.queue.pop_front();
@@ -290,12 +293,9 @@ std::optional<unsigned> CapsDevice(UINT_PTR id, unsigned count, bool output) {
     if (id < count) return static_cast<unsigned>(id);
     // An open handle stands for its device: the one whose object it holds.
     if (output) {
-        if (OutStream* s = Find(reinterpret_cast<HWAVEOUT>(id)))
-            for (unsigned i = 0; i < count; ++i)
-                if (Output(i) == s->device) return i;
+        if (OutStream* s = Find(reinterpret_cast<HWAVEOUT>(id))) return s->deviceIndex;
     } else if (InStream* s = Find(reinterpret_cast<HWAVEIN>(id))) {
-        for (unsigned i = 0; i < count; ++i)
-            if (Input(i) == s->device) return i;
+        return s->deviceIndex;
     }
     return std::nullopt;
 }
@@ -316,15 +316,21 @@ namespace {
 std::optional<DWORD> NextEvent() {
     const DWORD now = GetTickCount();
     std::optional<DWORD> next;
-    auto consider = [&](uint64_t ticksFromStart, DWORD startTick) {
+    // `floor`: the least wait, for a stream that waits for the sound system.
+    auto consider = [&](uint64_t ticksFromStart, DWORD startTick, DWORD floor = 0) {
         const uint64_t ran = static_cast<DWORD>(now - startTick);
-        const DWORD left = ticksFromStart > ran ? static_cast<DWORD>(ticksFromStart - ran) : 0;
+        DWORD left = ticksFromStart > ran ? static_cast<DWORD>(ticksFromStart - ran) : 0;
+        left = std::max(left, floor);
         if (!next || left < *next) next = left;
     };
-    for (auto& [h, s] : D().outs)
-        if (s->running)
-            consider(TicksFor(s->ends.front() - s->startPosition, s->format) - s->ranBefore,
-                     s->startTick);
+    for (auto& [h, s] : D().outs) {
+        if (!s->running) continue;
+        // Once its time has come, a buffer the sound system has not taken
+        // yet is looked at again now and then.
+        const DWORD floor = s->device->Taken() < s->ends.front() ? kTakenPoll : 0;
+        consider(TicksFor(s->ends.front() - s->startPosition, s->format) - s->ranBefore,
+                 s->startTick, floor);
+    }
     for (auto& [h, s] : D().ins) {
         if (!s->started || s->queue.empty()) continue;
         const WAVEHDR* b = s->queue.front();

@@ -36,7 +36,8 @@ struct Delivery {
 struct OutStream {
     WaveFormat format;
     Callback callback;
-    std::shared_ptr<WaveOutputDevice> device;
+    std::unique_ptr<WaveOutputStream> device;  // closed with the stream
+    unsigned deviceIndex = 0;
     std::deque<WAVEHDR*> queue;
     std::deque<uint64_t> ends;  // stream offset after each queued buffer
     uint64_t written = 0;       // bytes queued since opening or the last reset
@@ -53,7 +54,8 @@ struct OutStream {
 struct InStream {
     WaveFormat format;
     Callback callback;
-    std::shared_ptr<WaveInputDevice> device;
+    std::unique_ptr<WaveInputStream> device;
+    unsigned deviceIndex = 0;
     std::deque<WAVEHDR*> queue;
     bool started = false;
     DWORD startTick = 0;

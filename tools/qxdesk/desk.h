@@ -15,8 +15,13 @@ void OpenLog(const std::string& linuxPath);
 void Log(const std::string& line);
 // The desk's cp1252 texts (Latin-1 characters) as UTF-8.
 std::string Utf8(const std::string& cp1252);
+// "N \"text\"": a text's size in bytes and its start, up to a length a
+// line holds.
+std::string Sized(const std::string& text);
 // The input messages a test checks, as the loop takes them.
 void LogInput(const MSG& m);
+// "<what>X Y": w's client origin in screen points.
+void LogClientOrigin(const std::string& what, HWND w);
 
 // ---- desk_windows.cpp ------------------------------------------------------------
 enum Command : UINT {
@@ -26,6 +31,7 @@ enum Command : UINT {
     kOpen = 104,
     kControls = 105,
     kMessage = 106,
+    kSound = 107,
     kCascade = 201,
     kTile = 202,
     // What the MDI children show (their user data).
@@ -61,6 +67,13 @@ void ShowOpen(HWND owner);
 void ShowMessage(HWND owner);
 // The controls dialog's texts when it last ended (none before).
 std::vector<std::string> ControlTexts();
+
+// ---- desk_sound.cpp ---------------------------------------------------------------
+// Plays a quarter second on the first output and records a second from the
+// first input, with `owner` taking their messages; logs the devices' counts, and
+// each buffer as it comes back (SoundDone).
+void PlayAndRecord(HWND owner);
+void SoundDone(UINT message);  // MM_WOM_DONE or MM_WIM_DATA
 
 // ---- desk_script.cpp -------------------------------------------------------------
 // Runs the script's lines, one each time the loop is idle (headless, on the

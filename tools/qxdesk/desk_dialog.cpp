@@ -5,6 +5,7 @@
 #include "win/combo_boxes.h"
 #include "win/commdlg.h"
 #include "win/dialogs.h"
+#include "win/hooks.h"
 #include "win/list_boxes.h"
 #include "win/scroll_bars.h"
 
@@ -31,6 +32,8 @@ INT_PTR CALLBACK ControlsProc(HWND dlg, UINT message, WPARAM wParam, LPARAM) {
             SendDlgItemMessageA(dlg, IDC_COMBO, CB_SETCURSEL, 0, 0);
             SetScrollRange(GetDlgItem(dlg, IDC_BAR), SB_CTL, 0, 10, FALSE);
             CheckRadioButton(dlg, IDC_TABLE, IDC_REPORT, IDC_TABLE);
+            LogClientOrigin("name edit at ", GetDlgItem(dlg, IDC_NAME));
+            Log("controls open");
             return TRUE;
         case WM_COMMAND:
             if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
@@ -46,9 +49,18 @@ INT_PTR CALLBACK ControlsProc(HWND dlg, UINT message, WPARAM wParam, LPARAM) {
     }
 }
 
+// The dialog's modal loop takes its own messages: they are logged on their
+// way through it.
+LRESULT CALLBACK DialogInput(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == MSGF_DIALOGBOX) LogInput(*reinterpret_cast<const MSG*>(lParam));
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 }  // namespace
 
 void ShowControls(HWND owner) {
+    static const HHOOK hook = SetWindowsHookExA(WH_MSGFILTER, DialogInput, nullptr, 0);
+    (void)hook;
     const INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCE(IDD_CONTROLS),
                                            owner, ControlsProc, 0);
     Log("controls " + std::to_string(result));

@@ -45,9 +45,21 @@ void Log(const std::string& line) {
     }
 }
 
+std::string Sized(const std::string& text) {
+    return std::to_string(text.size()) + " \"" + text.substr(0, 256) + "\"";
+}
+
+void LogClientOrigin(const std::string& what, HWND w) {
+    POINT origin{0, 0};
+    ClientToScreen(w, &origin);
+    Log(what + std::to_string(origin.x) + " " + std::to_string(origin.y));
+}
+
 void LogInput(const MSG& m) {
+    // A window without text (an edit control) is named by its class.
     char name[64] = "";
-    if (m.hwnd) GetWindowTextA(m.hwnd, name, sizeof name);
+    if (m.hwnd && GetWindowTextA(m.hwnd, name, sizeof name) == 0)
+        GetClassNameA(m.hwnd, name, sizeof name);
     switch (m.message) {
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN:

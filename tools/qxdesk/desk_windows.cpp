@@ -4,6 +4,7 @@
 
 #include "desk.h"
 #include "win/mdi.h"
+#include "win/mmsystem.h"
 
 namespace qxdesk {
 namespace {
@@ -87,12 +88,17 @@ void PaintBitmaps(HDC dc) {
     }
 }
 
+constexpr size_t kPadShown = 2048;
+
 void PaintPad(HWND w, HDC dc) {
     RECT r;
     GetClientRect(w, &r);
     r.left += 4;
     r.top += 4;
-    DrawTextA(dc, Desk().padText.c_str(), static_cast<int>(Desk().padText.size()), &r,
+    // Its end: a paste may have brought megabytes.
+    const std::string& text = Desk().padText;
+    const size_t from = text.size() > kPadShown ? text.size() - kPadShown : 0;
+    DrawTextA(dc, text.c_str() + from, static_cast<int>(text.size() - from), &r,
               DT_LEFT | DT_WORDBREAK);
 }
 
@@ -109,7 +115,7 @@ void CopyPad() {
     EmptyClipboard();
     SetClipboardData(CF_TEXT, block);
     CloseClipboard();
-    Log("copied \"" + text + "\"");
+    Log("copied " + Sized(text));
 }
 
 void PastePad() {
@@ -124,7 +130,7 @@ void PastePad() {
     CloseClipboard();
     Desk().padText += text;
     InvalidateRect(Desk().pad, nullptr, TRUE);
-    Log("pasted \"" + text + "\"");
+    Log("pasted " + Sized(text));
 }
 
 LRESULT CALLBACK ChildProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -199,6 +205,17 @@ LRESULT CALLBACK FrameProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
             if (LOWORD(wParam) == kControls) ShowControls(w);
             if (LOWORD(wParam) == kOpen) ShowOpen(w);
             if (LOWORD(wParam) == kMessage) ShowMessage(w);
+            if (LOWORD(wParam) == kSound) PlayAndRecord(w);
+            break;
+        case MM_WOM_DONE:
+        case MM_WIM_DATA:
+            SoundDone(message);
+            return 0;
+        case WM_INITMENUPOPUP:
+            Log("popup");
+            break;
+        case WM_EXITMENULOOP:
+            Log("menu loop ends");
             break;
         case WM_CLOSE:
             Log("close");
@@ -216,13 +233,14 @@ LRESULT CALLBACK FrameProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
 
 HMENU MenuBar(HMENU window) {
     HMENU file = CreatePopupMenu();
-    // Copy first: a test clicks the first item.
+    // The dialog of every control first: a test clicks the first item.
+    AppendMenuA(file, MF_STRING, kControls, "Con&trols...");
+    AppendMenuA(file, MF_STRING, kOpen, "&Open...");
+    AppendMenuA(file, MF_STRING, kMessage, "&Message...");
+    AppendMenuA(file, MF_STRING, kSound, "&Sound");
+    AppendMenuA(file, MF_SEPARATOR, 0, nullptr);
     AppendMenuA(file, MF_STRING, kCopy, "&Copy\tCtrl+C");
     AppendMenuA(file, MF_STRING, kPaste, "&Paste\tCtrl+V");
-    AppendMenuA(file, MF_SEPARATOR, 0, nullptr);
-    AppendMenuA(file, MF_STRING, kOpen, "&Open...");
-    AppendMenuA(file, MF_STRING, kControls, "C&ontrols...");
-    AppendMenuA(file, MF_STRING, kMessage, "&Message...");
     AppendMenuA(file, MF_SEPARATOR, 0, nullptr);
     AppendMenuA(file, MF_STRING, kExit, "E&xit");
     AppendMenuA(window, MF_STRING, kCascade, "&Cascade");
@@ -287,9 +305,7 @@ HWND CreateDesk() {
 }
 
 void LogPlaces() {
-    POINT pad{0, 0};
-    ClientToScreen(Desk().pad, &pad);
-    Log("pad at " + std::to_string(pad.x) + " " + std::to_string(pad.y));
+    LogClientOrigin("pad at ", Desk().pad);
     RECT title;
     if (GetMenuItemRect(Desk().frame, GetMenu(Desk().frame), 0, &title))
         Log("file menu at " + std::to_string((title.left + title.right) / 2) + " " +
@@ -320,7 +336,7 @@ std::vector<std::string> WindowTexts() {
     if (!IsWindow(Desk().frame)) return Desk().textsAtClose;
     std::vector<std::string> out;
     CollectTexts(Desk().frame, 0, out);
-    out.push_back("pad text \"" + Desk().padText + "\"");
+    out.push_back("pad text " + Sized(Desk().padText));
     for (const std::string& line : ControlTexts()) out.push_back(line);
     return out;
 }

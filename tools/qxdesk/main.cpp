@@ -1,7 +1,8 @@
 // qxdesk [--script FILE] [--log FILE] [--capture FILE.png] [--print-texts]
 // A frame with a menu bar and MDI children that draw shapes, text in every face
 // and bitmaps, and a pad that takes typed text; the File menu opens a dialog
-// of every control, the Open dialog and a message box. Shown by the display named
+// of every control, the Open dialog and a message box, and plays and records
+// a moment of sound. Shown by the display named
 // by $QX_DISPLAY (headless otherwise); --script runs headless. --log writes
 // the input and commands a test checks; --capture keeps the screen's image
 // up to date in a PNG file (for comparing with the desktop's); --print-texts
@@ -33,7 +34,9 @@ void CALLBACK CaptureTick(HWND, UINT, UINT_PTR, DWORD) {
     if (!image || *image == last) return;
     last = *image;
     const std::string temporary = CapturePath() + ".part.png";
-    if (image->WritePng(temporary)) std::filesystem::rename(temporary, CapturePath());
+    if (!image->WritePng(temporary)) return;
+    std::filesystem::rename(temporary, CapturePath());
+    qxdesk::Log("captured");
 }
 
 }  // namespace

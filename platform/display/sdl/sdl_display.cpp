@@ -1,6 +1,7 @@
 // The SDL2 display back end: one window showing the virtual screen at an
 // integer scale, the desktop's mouse, keys, text, focus and close button
-// handed to the platform's input, and the clipboard's text.
+// handed to the platform's input, the clipboard's text, and SDL's audio
+// devices as the wave devices.
 #include <SDL.h>
 
 #include <cstdlib>
@@ -10,7 +11,9 @@
 #include "plat/ui_input.h"
 #include "sdl_cursors.h"
 #include "sdl_keys.h"
+#include "sdl_sound.h"
 #include "win/metrics.h"
+#include "x11_clipboard.h"
 
 namespace qxsdl {
 namespace {
@@ -43,15 +46,24 @@ bool Open(const char* title, int width, int height, int scale, std::string* erro
         *error = "no X server or Wayland socket ($DISPLAY and $WAYLAND_DISPLAY are not set)";
         return false;
     }
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        *error = SDL_GetError();
-        return false;
-    }
-    const std::string driver = SDL_GetCurrentVideoDriver();
-    if (driver != "x11" && driver != "wayland") {
-        *error = "no X server or Wayland socket could be opened (SDL chose \"" + driver + "\")";
-        SDL_Quit();
-        return false;
+    // A busy X server refuses connections for a moment (EAGAIN while its
+    // queue of waiting connections is full): a few tries, further apart.
+    std::string driver;
+    for (Uint32 pause = 20; driver != "x11" && driver != "wayland"; pause *= 2) {
+        if (!driver.empty()) {
+            SDL_Quit();
+            if (pause > 320) {
+                *error =
+                    "no X server or Wayland socket could be opened (SDL chose \"" + driver + "\")";
+                return false;
+            }
+            SDL_Delay(pause);
+        }
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            *error = SDL_GetError();
+            return false;
+        }
+        driver = SDL_GetCurrentVideoDriver();
     }
     w.scale = scale;
     w.window = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
@@ -70,12 +82,15 @@ bool Open(const char* title, int width, int height, int scale, std::string* erro
     }
     w.wakeEvent = SDL_RegisterEvents(1);
     SDL_StartTextInput();
+    StartSound();
     return true;
 }
 
 void Close() {
     Window& w = Shown();
     if (!w.window) return;
+    StopSound();
+    CloseX11Clipboard();
     FreeCursors();
     SDL_DestroyTexture(w.texture);
     SDL_DestroyRenderer(w.renderer);
@@ -207,6 +222,14 @@ void Wake() {
 }
 
 bool GetClipboardText(std::string* utf8) {
+    if (std::string(SDL_GetCurrentVideoDriver()) == "x11") {
+        // A few bytes past the most the platform takes show it where a
+        // character ends.
+        auto text = ReadX11Clipboard(plat::kMaxDesktopClipboard + 4, [] { SDL_PumpEvents(); });
+        if (!text) return false;
+        *utf8 = std::move(*text);
+        return true;
+    }
     if (!SDL_HasClipboardText()) return false;
     char* text = SDL_GetClipboardText();
     if (!text) return false;

@@ -5,7 +5,8 @@
 //
 // The layer keeps each device's time by its clock either way: a back end
 // gets the bytes as they are written and gives recorded bytes as they are
-// due; it does not decide when buffers are done.
+// due; it can only hold an output buffer back until its sound system has
+// taken it.
 //
 // Thread: any thread.
 #pragma once
@@ -28,26 +29,38 @@ struct WaveFormat {
 };
 
 // ---- Back end ------------------------------------------------------------------
-// One output or input device of a sound system. Opened with a format, fed or
-// drained while open, closed. Calls come with the layer's device lock held:
-// an implementation must not call back into the wave calls.
-class WaveOutputDevice {
+// One output or input device of a sound system. Each opening of a device is
+// a stream of its own, closed when let go. Calls come with the layer's device
+// lock held: an implementation must not call back into the wave calls.
+class WaveOutputStream {
   public:
-    virtual ~WaveOutputDevice() = default;
-    virtual void Open(const WaveFormat& format) = 0;
+    virtual ~WaveOutputStream() = default;
     virtual void Write(const uint8_t* bytes, size_t count) = 0;  // in play order
     virtual void Pause(bool paused) = 0;
     virtual void Reset() = 0;  // what was written and not yet heard is dropped
-    virtual void Close() = 0;
+    // Bytes of those written since the opening or the last reset that the
+    // sound system has taken to play. A buffer is done once it is taken and
+    // its time at the format's rate has passed; a device that takes every
+    // byte as it is written says so with the default.
+    virtual uint64_t Taken() const { return UINT64_MAX; }
+};
+class WaveInputStream {
+  public:
+    virtual ~WaveInputStream() = default;
+    // Fills `count` bytes recorded since the last call (silence where the
+    // sound system had nothing).
+    virtual void Read(uint8_t* bytes, size_t count) = 0;
+};
+class WaveOutputDevice {
+  public:
+    virtual ~WaveOutputDevice() = default;
+    // Null when the sound system refuses the opening.
+    virtual std::unique_ptr<WaveOutputStream> Open(const WaveFormat& format) = 0;
 };
 class WaveInputDevice {
   public:
     virtual ~WaveInputDevice() = default;
-    virtual void Open(const WaveFormat& format) = 0;
-    // Fills `count` bytes recorded since the last call (silence where the
-    // sound system had nothing).
-    virtual void Read(uint8_t* bytes, size_t count) = 0;
-    virtual void Close() = 0;
+    virtual std::unique_ptr<WaveInputStream> Open(const WaveFormat& format) = 0;
 };
 struct WaveBackEnd {
     std::string outputName, inputName;  // what the caps report

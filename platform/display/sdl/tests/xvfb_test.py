@@ -29,8 +29,10 @@ KEY_TABLE = [
     ("Left", ["keydown 0x25 extended", "keyup 0x25 extended"]),
     ("Delete", ["keydown 0x2E extended", "keyup 0x2E extended"]),
     # Last: the File menu opens and takes the keys that follow.
-    ("alt+f", ["syskeydown 0x12", "syskeydown 0x46", "syschar 0x66"]),
+    ("alt+f", ["syskeydown 0x12", "syskeydown 0x46", "syschar 0x66"], "click"),
 ]
+# What SDL's disk driver records.
+RECORDED = bytes(range(256)) * 64
 KEY_LINES = ("keydown", "keyup", "syskeydown", "syskeyup", "char", "syschar")
 
 failures = []
@@ -134,6 +136,10 @@ def run_desk(bin_dir, work, display, scale):
     env = dict(os.environ, DISPLAY=display, QX_DISPLAY="sdl", QX_DISPLAY_SCALE=str(scale),
                QX_SCREEN=f"{SCREEN[0]}x{SCREEN[1]}", QX_C_ROOT=os.path.join(work, "c"))
     env.pop("WAYLAND_DISPLAY", None)
+    # Sound through SDL's driver that writes what is played to a file and
+    # records what another file holds.
+    env.update(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=os.path.join(work, "played.raw"),
+               SDL_DISKAUDIOFILEIN=os.path.join(work, "recorded.raw"))
     # The desktop's libraries (D-Bus under SDL) keep blocks for the process's
     # life; the leak check is the unit tests' business.
     env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
@@ -155,8 +161,31 @@ def at(scale, point):
     return str(ox + point[0] * scale + scale // 2), str(oy + point[1] * scale + scale // 2)
 
 
+def xclip_out():
+    return subprocess.run(["xclip", "-selection", "clipboard", "-o"],
+                          capture_output=True).stdout.decode("utf-8", "replace")
+
+
+def xclip_in(data):
+    # xclip stays behind to serve the selection: nothing waits for its output.
+    subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=data, check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def type_hello(log):
+    """Types "Hello, wörld"."""
+    x("xdotool", "type", "--delay", "40", "Hello, w")
+    # On a loaded machine SDL has been seen to drop the press of this key
+    # before the platform hears of it: it is pressed again until it lands.
+    for _ in range(3):
+        x("xdotool", "key", "odiaeresis")
+        if wait_for(lambda: "char 0xF6" in log.lines(), 2):
+            break
+    x("xdotool", "type", "--delay", "40", "rld")
+
+
 def main():
-    bin_dir, out_dir = sys.argv[1], sys.argv[2]
+    bin_dir, out_dir, close_request = sys.argv[1], sys.argv[2], sys.argv[3]
     missing = [t for t in TOOLS if not shutil.which(t)]
     if missing or not os.path.exists(os.path.join(bin_dir, "qxdisplay_sdl.so")):
         print("skipped: missing " + ", ".join(missing or ["qxdisplay_sdl.so"]))
@@ -169,45 +198,16 @@ def main():
     x("xmodmap", "-e", "keycode 253 = odiaeresis Odiaeresis")
     work = tempfile.mkdtemp(prefix="qxdisplay-")
     try:
-        # Scale 1: the framebuffer, then real input and the clipboard.
         desk, log, capture = run_desk(bin_dir, work, display, 1)
         check(wait_for(lambda: "ready" in log.lines()), "qxdesk starts on the X server")
-        check(stable_match(work, capture, 1, os.path.join(out_dir, "display.png")),
-              "the X framebuffer equals the screen's capture (scale 1)")
 
+        # The pointer: a click at a client point, a child dragged by its caption.
         pad = log.value("pad at ")
         caption = log.value("caption at ")
         click = (pad[0] + 30, pad[1] + 20)
         x("xdotool", "mousemove", *at(1, click), "click", "1")
         wait_for(lambda: any(l.startswith("lbuttondown") for l in log.lines()))
-        check(f'lbuttondown "Pad" 30 20' in log.lines(), "a click arrives at the pad's client point")
-
-        x("xdotool", "type", "--delay", "40", "Hello, w")
-        # On a loaded machine SDL has been seen to drop the press of this key
-        # before the platform hears of it: it is pressed again until it lands.
-        for _ in range(3):
-            x("xdotool", "key", "odiaeresis")
-            if wait_for(lambda: "char 0xF6" in log.lines(), 2):
-                break
-        x("xdotool", "type", "--delay", "40", "rld")
-        x("xdotool", "key", "ctrl+c")
-        check(wait_for(lambda: any(l.startswith("copied") for l in log.lines())),
-              "Ctrl+C copies the pad")
-        copied = wait_for(lambda: subprocess.run(["xclip", "-selection", "clipboard", "-o"],
-                                                 capture_output=True).stdout.decode() or None, 5)
-        check(copied == "Hello, wörld", f"xclip reads what qxdesk copied ({copied!r})")
-        if copied != "Hello, wörld":
-            print("\n".join(log.lines()))
-
-        # xclip stays behind to serve the selection: nothing waits for its output.
-        subprocess.run(["xclip", "-selection", "clipboard", "-i"], input="from X\nline ☃".encode(),
-                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        x("xdotool", "key", "ctrl+v")
-        wait_for(lambda: any(l.startswith("pasted") for l in log.lines()))
-        check('pasted "from X\r\nline ?"' in log.text(),
-              "qxdesk pastes xclip's text (LF to CR LF, ? for what cp1252 lacks)")
-
-        # A child dragged by its caption moves by the pointer's way.
+        check('lbuttondown "Pad" 30 20' in log.lines(), "a click arrives at the pad's client point")
         x("xdotool", "mousemove", *at(1, caption), "mousedown", "1")
         for step in range(1, 5):
             x("xdotool", "mousemove", *at(1, (caption[0] + 25 * step, caption[1] + 12 * step)))
@@ -216,12 +216,17 @@ def main():
         check(moved, "the Shapes window moves by the drag: " +
               str([l for l in log.lines() if l.startswith('moved "Shapes"')][-1:]))
 
-        # A menu chosen by mouse: its title, then its first item (Copy).
-        menu = log.value("file menu at ")
-        x("xdotool", "mousemove", *at(1, menu[:2]), "click", "1")
-        time.sleep(0.3)
-        x("xdotool", "mousemove", *at(1, (menu[0], menu[2] + 10)), "click", "1")
-        check(wait_for(lambda: "command 101" in log.lines(), 5), "the menu's item sends WM_COMMAND")
+        # The desktop's text into the pad and back out of it.
+        xclip_in("from X\nline ☃".encode())
+        x("xdotool", "key", "ctrl+v")
+        wait_for(lambda: any(l.startswith("pasted") for l in log.lines()))
+        check('pasted 14 "from X\r\nline ?"' in log.text(),
+              "qxdesk pastes xclip's text (LF to CR LF, ? for what cp1252 lacks)")
+        x("xdotool", "key", "ctrl+c")
+        check(wait_for(lambda: any(l.startswith("copied") for l in log.lines())),
+              "Ctrl+C copies the pad")
+        copied = wait_for(lambda: xclip_out() == "from X\nline ?", 5)
+        check(copied, f"xclip reads the pad's text with LF line ends ({xclip_out()!r})")
 
         log.new()
         for keys, expected, *leave in KEY_TABLE:
@@ -232,20 +237,86 @@ def main():
             check(sorted(got) == sorted(expected) and got[:2] == expected[:2],
                   f"xdotool key {keys}: {got}")
             if leave:  # a click on the pad leaves the menu bar
-                time.sleep(0.2)
+                ends = log.lines().count("menu loop ends")
                 x("xdotool", "mousemove", *at(1, click), "click", "1")
-                time.sleep(0.2)
+                check(wait_for(lambda: log.lines().count("menu loop ends") > ends, 5),
+                      f"a click leaves the menu {keys} entered")
                 log.new()
 
-        # Escape closes the menu, leaves the menu bar, then closes the desk.
-        for _ in range(4):
-            if desk.poll() is not None:
-                break
-            x("xdotool", "key", "Escape")
-            wait_for(lambda: desk.poll() is not None, 2)
-        out = desk.communicate(timeout=20)[0].decode("utf-8", "replace")
-        check(desk.returncode == 0, "Escape closes qxdesk")
-        check('pad text "Hello, wörldfrom X\r' in out, "the pad's text is printed on exit")
+        # A menu chosen by mouse: its title, then its first item, the dialog
+        # of every control.
+        menu = log.value("file menu at ")
+        popups = log.lines().count("popup")
+        x("xdotool", "mousemove", *at(1, menu[:2]), "click", "1")
+        wait_for(lambda: log.lines().count("popup") > popups, 5)
+        x("xdotool", "mousemove", *at(1, (menu[0], menu[2] + 10)), "click", "1")
+        check(wait_for(lambda: "command 105" in log.lines(), 5), "the menu's item sends WM_COMMAND")
+        opened = wait_for(lambda: "controls open" in log.lines(), 5)
+        check(opened, "the controls dialog opens")
+
+        # The frame, its children and the dialog: a capture taken after the
+        # dialog opened (timers come after painting) against the X server.
+        after = log.lines().index("controls open") if opened else 0
+        wait_for(lambda: "captured" in log.lines()[after:])
+        check(stable_match(work, capture, 1, os.path.join(out_dir, "display.png")),
+              "the X framebuffer equals the screen's capture (scale 1)")
+
+        # Typed into the dialog's edit control, copied to the desktop.
+        edit = log.value("name edit at ")
+        x("xdotool", "mousemove", *at(1, (edit[0] + 5, edit[1] + 6)), "click", "1")
+        check(wait_for(lambda: 'lbuttondown "Edit" 5 6' in log.lines()),
+              "a click arrives at the edit control's client point")
+        type_hello(log)
+        x("xdotool", "key", "shift+Home", "ctrl+c")
+        copied = wait_for(lambda: xclip_out() == "Hello, wörld", 5)
+        check(copied, f"xclip reads the edit's text in UTF-8 ({xclip_out()!r})")
+        x("xdotool", "key", "Return")
+        check(wait_for(lambda: "controls 1" in log.lines(), 5), "Return ends the dialog with OK")
+
+        # A file chosen in the Open dialog by its name.
+        with open(os.path.join(work, "c", "chosen.txt"), "w") as f:
+            f.write("chosen")
+        x("xdotool", "key", "alt+f", "o")
+        check(wait_for(lambda: "command 104" in log.lines(), 5), "Alt+F, O opens the Open dialog")
+        x("xdotool", "type", "--delay", "40", "chosen.txt")
+        x("xdotool", "key", "Return")
+        check(wait_for(lambda: 'open "C:\\chosen.txt"' in log.lines(), 10),
+              "the Open dialog answers the file typed: " +
+              str([l for l in log.lines() if l.startswith("open")]))
+
+        # At most 16 MB of the desktop's text is taken, however it comes (X
+        # clients send large texts in parts).
+        xclip_in("ö".encode() + b"a" * (16 << 20))
+        x("xdotool", "mousemove", *at(1, click), "click", "1", "key", "ctrl+v")
+        pasted = wait_for(lambda: [l for l in log.lines() if l.startswith("pasted 1677")], 60)
+        check(pasted and pasted[0].startswith(f'pasted {(16 << 20) - 1} "öaaa'),
+              f"a paste takes 16 MB of the desktop's text: {str(pasted)[:40]}")
+
+        # Sound on SDL's devices: the File menu by keyboard, then Sound.
+        with open(os.path.join(work, "recorded.raw"), "wb") as f:
+            f.write(RECORDED)
+        x("xdotool", "key", "alt+f", "s")
+        check(wait_for(lambda: "command 107" in log.lines(), 5), "Alt+F, S chooses Sound")
+        check("wave devices 1 1" in log.lines(), "SDL's devices are counted")
+        played = wait_for(lambda: [l for l in log.lines() if l.startswith("played ")], 10)
+        check(played, "MM_WOM_DONE comes back once SDL took the buffer")
+        recorded = wait_for(lambda: [l for l in log.lines() if l.startswith("recorded ")], 10)
+        check(recorded and RECORDED[:32].hex().upper() in recorded[0],
+              f"the input records what SDL captured: {str(recorded)[:60]}")
+        saw = bytes(i * 7 % 256 for i in range(11025 // 4))
+        def file_holds(path, data):
+            with open(path, "rb") as f:
+                return data in f.read()
+        check(wait_for(lambda: file_holds(os.path.join(work, "played.raw"), saw), 5),
+              "SDL played the buffer's bytes")
+
+        # The window manager's close request closes the frame.
+        window = x("xwininfo", "-name", "qxdesk").decode().split("Window id: ")[1].split()[0]
+        x(close_request, window)
+        check(wait_for(lambda: "close" in log.lines(), 10), "the close button sends WM_CLOSE")
+        out = desk.communicate(timeout=60)[0].decode("utf-8", "replace")
+        check(desk.returncode == 0, "qxdesk ends after the close request")
+        check('Edit "Hello, wörld"' in out, "the edit's text is printed on exit")
 
         # Scale 2: the framebuffer is the capture enlarged twice.
         desk, log, capture = run_desk(bin_dir, work, display, 2)
@@ -257,6 +328,7 @@ def main():
               "a click at scale 2 arrives at the screen point")
         x("xdotool", "mousemove", *at(2, (pad[0] + 7, pad[1] + 9)), "key", "Escape")
         desk.communicate(timeout=20)
+        check(desk.returncode == 0, "Escape in the pad closes qxdesk")
     finally:
         for p in ("desk",):
             proc = locals().get(p)
