@@ -145,15 +145,36 @@ struct DocumentRecord {
     // changed and of deleted records, a redraw of related rows after a
     // related change, and the flag of a delete: every record is going
     // (records gone since the last summary raise recordsChangedSinceSummary).
-    uint8_t privileges = 0xFF;
+    uint16_t privileges = 0xFFFF;
     uint8_t backupChangedRecords = 0;
     uint8_t backupDeletedRecords = 0;
     uint8_t redrawRelatedRows = 0;
     uint8_t deletingAllRecords = 0;
+    // The window's find requests (request mode) and the instance the window
+    // works on: the request instance in Find mode, the main instance in
+    // every other mode; the copy the record display keeps for list rows.
+    RelationInstance* requestInstance = nullptr;
+    RelationInstance* currentInstance = nullptr;
+    RelationInstance* rowInstance = nullptr;
+    // The main instance reads the found set (catalogue key 7), not the list
+    // of all records; at least one find request holds a criterion; the
+    // new-request warning waits to be shown once in this visit to Find mode.
+    uint8_t foundSubset = 0;
+    uint8_t requestsHaveCriteria = 0;
+    uint8_t requestWarningArmed = 0;
+    // The key of the window's current layout (empty: none) and whether that
+    // layout has changes not yet saved.
+    std::array<uint8_t, 6> currentLayoutKey{};
+    uint8_t layoutUnsaved = 0;
 };
 
 // Privilege bits of a password over records.
-enum : uint8_t { kPrivilegeEdit = 0x02, kPrivilegeCreate = 0x20, kPrivilegeDelete = 0x40 };
+enum : uint16_t {
+    kPrivilegeEdit = 0x02,
+    kPrivilegeCreate = 0x20,
+    kPrivilegeDelete = 0x40,
+    kPrivilegeExport = 0x0200,  // export records, also copy them as text
+};
 
 constexpr int kDocumentCount = 50;
 

@@ -1,0 +1,309 @@
+// Records as text through the object model: the table (the window's set of
+// records) or one row of it, each record one or more lines of cells in the
+// columns of a layout.
+#include "app/records/record_text.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "app/calc/calc_services.h"
+#include "app/exchange/separators.h"
+#include "app/records/field_values.h"
+#include "app/records/related_sets.h"
+#include "app/records/relation_table.h"
+#include "app/records/set_walks.h"
+#include "app/records/value_accessors.h"
+#include "app/shell/memory_calls.h"
+#include "app/shell/progress.h"
+#include "records/column_lists.h"
+#include "records/record_paths.h"
+
+using columns::Column;
+
+namespace {
+
+constexpr int16_t kOutOfMemory = 2;
+constexpr int16_t kStopped = 1;
+constexpr uint8_t kRowsBusy = 3;
+// The largest handle the memory manager makes.
+constexpr uint32_t kHandleLimit = 0xFFFFFD;
+
+OSType ClassOf(const ObjectSpecifier& s) {
+    if (s.classCode[0] != 4) return 0;
+    return OSType(s.classCode[1]) << 24 | OSType(s.classCode[2]) << 16 |
+           OSType(s.classCode[3]) << 8 | s.classCode[4];
+}
+
+void SetClass(ObjectSpecifier* s, OSType code) {
+    s->classCode = {4, uint8_t(code >> 24), uint8_t(code >> 16), uint8_t(code >> 8), uint8_t(code)};
+}
+
+// The text being made, in a handle grown as it fills.
+class TextOut {
+  public:
+    explicit TextOut(Handle h) : handle_(h) {}
+    bool Put(const uint8_t* bytes, uint32_t n) {
+        if (n > capacity_ - written_ && !Grow(n)) return false;
+        std::memcpy(reinterpret_cast<uint8_t*>(*handle_) + written_, bytes, n);
+        written_ += n;
+        return true;
+    }
+    bool Put(uint8_t byte) { return Put(&byte, 1); }
+    uint32_t written() const { return written_; }
+
+  private:
+    bool Grow(uint32_t n) {
+        if (n > kHandleLimit - written_) return false;
+        const uint32_t want = std::max<uint32_t>(written_ + n, 4096);
+        const uint32_t doubled = capacity_ > kHandleLimit / 2 ? kHandleLimit : capacity_ * 2;
+        const uint32_t size = std::max(want, std::min(doubled, kHandleLimit));
+        SetHandleSize(handle_, size);
+        if (MemError() != 0) return false;
+        capacity_ = size;
+        return true;
+    }
+    Handle handle_;
+    uint32_t capacity_ = 0;
+    uint32_t written_ = 0;
+};
+
+// One column as the rows use it.
+struct ColumnUse {
+    FieldRefRecord ref;
+    bool resolved = false;
+    bool portal = false;  // a field shown in a portal row by row
+    uint16_t repetitions = 1;
+    const uint8_t* format = nullptr;  // the object's display settings, none for all fields
+    int32_t rows = 1;
+};
+
+std::vector<ColumnUse> PrepareColumns(DocumentRecord* d, const std::vector<Column>& list) {
+    std::vector<ColumnUse> uses(list.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        const Column& c = list[i];
+        ColumnUse& u = uses[i];
+        u.resolved = ResolveFieldRef(d, c.fieldRef, &u.ref);
+        u.rows = c.rows;
+        if (c.object.position == -1) {
+            u.repetitions = RepetitionCountOf(u.ref.summary);
+            continue;
+        }
+        u.format = c.object.attributes;
+        u.portal = c.rows != 1 && u.ref.relationKey[0] != 0;
+        const int16_t shown = FieldRepetitionsShown(c.object.entry);
+        u.repetitions = u.portal ? 1 : uint16_t(std::max<int>(1, std::abs(shown)));
+    }
+    return uses;
+}
+
+class RowWriter {
+  public:
+    RowWriter(const SeparatorSet& separators, std::vector<ColumnUse>& columns, TextOut& out)
+        : sep_(separators), columns_(columns), out_(out) {
+        value_ = NewHandle(0);
+    }
+    ~RowWriter() { DisposeHandle(value_); }
+    RowWriter(const RowWriter&) = delete;
+    RowWriter& operator=(const RowWriter&) = delete;
+
+    // The lines of the instance's current record: 0 or the error.
+    int16_t Write(RelationInstance* row) {
+        if (!value_) return kOutOfMemory;
+        // Related counts of the portal columns decide the number of lines.
+        int32_t lines = 1;
+        counts_.assign(columns_.size(), 0);
+        for (size_t i = 0; i < columns_.size(); ++i) {
+            ColumnUse& c = columns_[i];
+            if (!c.portal || !c.resolved) continue;
+            RelationInstance* related = nullptr;
+            if (OpenRelationByName(row, c.ref.relationKey.data(), 1, &related) == 0 && related)
+                counts_[i] = std::min(CountRelatedRecords(related), c.rows);
+            CloseRelationInstance(&related);
+            lines = std::max(lines, counts_[i]);
+        }
+        for (int32_t n = 1; n <= lines; ++n) {
+            if (n > 1 && !out_.Put(sep_.record)) return kTextTooLong;
+            for (size_t i = 0; i < columns_.size(); ++i) {
+                if (i > 0 && !out_.Put(sep_.field)) return kTextTooLong;
+                const ColumnUse& c = columns_[i];
+                if (!c.resolved) continue;
+                if (c.portal) {
+                    if (n > counts_[i]) continue;
+                    RelationInstance* related = nullptr;
+                    int16_t error = OpenRelationByName(row, c.ref.relationKey.data(), n, &related);
+                    if (error == 0 && related) error = Cell(related, c);
+                    CloseRelationInstance(&related);
+                    if (error && !Tolerated(error)) return error;
+                } else if (n == 1) {
+                    if (const int16_t error = Cell(row, c)) return error;
+                }
+            }
+        }
+        return 0;
+    }
+
+  private:
+    static bool Tolerated(int16_t error) {
+        return error == kFieldNotReadable || error == kNoRelatedRecord || error == kValueNotAKey;
+    }
+
+    // Every repetition of the column's field, the repetition separator
+    // between them.
+    int16_t Cell(RelationInstance* instance, const ColumnUse& c) {
+        FieldRefRecord ref = c.ref;
+        for (uint16_t r = 1; r <= c.repetitions; ++r) {
+            if (r > 1 && !out_.Put(sep_.repetition)) return kTextTooLong;
+            ref.repetition = int16_t(r);
+            FieldValueAccessor a{};
+            InitValueAccessor(nullptr, value_, 0, &a);
+            a.exactSize = 0;
+            const int16_t error = GetFieldValue(instance, &ref, &a);
+            value_ = a.value;
+            if (error) {
+                DisposeValueAccessor(&a);
+                if (Tolerated(error)) continue;
+                return error;
+            }
+            TranslateAccessorValue(nullptr, ref.summary.type, false, &a);
+            const int16_t put = PutValue(a, c);
+            DisposeValueAccessor(&a);
+            if (put) return put;
+        }
+        return 0;
+    }
+
+    int16_t PutValue(FieldValueAccessor& a, const ColumnUse& c) {
+        const uint8_t* bytes = a.text    ? a.text + 1
+                               : a.value ? reinterpret_cast<const uint8_t*>(*a.value)
+                                         : nullptr;
+        uint32_t n = uint32_t(std::max<int32_t>(a.length, 0));
+        uint8_t shown[256];
+        if (c.format && n <= 255 && ShowsFormat(c.ref.summary.type)) {
+            shown[0] = uint8_t(n);
+            if (n) std::memcpy(shown + 1, bytes, n);
+            Calc().FormatValueForDisplay(shown, c.ref.summary.type, c.format, 0, 0);
+            bytes = shown + 1;
+            n = shown[0];
+        }
+        // Runs without separators go out whole.
+        uint32_t start = 0;
+        for (uint32_t i = 0; i <= n; ++i) {
+            const bool end = i == n;
+            if (!end && bytes[i] != sep_.record && bytes[i] != sep_.field) continue;
+            if (i > start && !out_.Put(bytes + start, i - start)) return kTextTooLong;
+            if (!end && !out_.Put(bytes[i] == sep_.record ? sep_.lineBreak : uint8_t(' ')))
+                return kTextTooLong;
+            start = i + 1;
+        }
+        return 0;
+    }
+
+    // Numbers, dates and times follow the column's display format.
+    static bool ShowsFormat(uint8_t type) {
+        return type == kFieldNumber || type == kFieldDate || type == kFieldTime;
+    }
+
+    const SeparatorSet& sep_;
+    std::vector<ColumnUse>& columns_;
+    TextOut& out_;
+    Handle value_ = nullptr;
+    std::vector<int32_t> counts_;
+};
+
+}  // namespace
+
+int16_t CopyTableOrRowAsText(DocumentRecord* d, bool wholeTable, Handle* text, int32_t* length) {
+    ObjectSpecifier s;
+    s.document = d;
+    if (wholeTable) {
+        SetClass(&s, kTableClass);
+    } else {
+        SetClass(&s, kRowClass);
+        RelationInstance* current = d->currentInstance ? d->currentInstance : d->mainInstance;
+        if (current)
+            CopyCurrentRecordKey(current, s.recordKey.data());
+        else
+            recordpaths::CopyKey(s.recordKey.data(), NoRecordKey);
+    }
+    recordpaths::CopyKey(s.layoutKey.data(), d->currentLayoutKey.data());
+    OSType type = kTextType;
+    int16_t error = 0;
+    GetObjectData(s, 0, 0, true, &type, text, length, &error);
+    return error;
+}
+
+void GetObjectData(const ObjectSpecifier& spec, int32_t, int32_t, bool, OSType* type, Handle* data,
+                   int32_t* length, int16_t* error) {
+    *data = nullptr;
+    *length = 0;
+    *error = 0;
+    ObjectSpecifier s = spec;
+    // Without windows there is no front window to take a document from.
+    DocumentRecord* d = s.document;
+    if (!d) {
+        *error = kNoDocument;
+        return;
+    }
+    if (!(d->privileges & kPrivilegeExport)) {
+        *error = kNotPermitted;
+        return;
+    }
+    uint8_t path[16] = {};
+    if (RelationInstance* main = MainInstanceOf(d)) CopyRelationLevelPath(main, path);
+    if (!EnsureColumnLists(s)) {
+        *error = kColumnsUnavailable;
+        return;
+    }
+    const bool table = ClassOf(s) == kTableClass;
+    RelationInstance* rows = nullptr;
+    if (!OpenRelationInstance(d, table ? nullptr : s.recordKey.data(), path, 0, &rows)) {
+        *error = kColumnsUnavailable;
+        return;
+    }
+    SeparatorSet separators;
+    SeparatorsResource(&separators);
+    slots::Slot level = slots::kNoSlot;
+    NewSlot(&level);
+    EnterColumnRecords(s, level);
+    std::vector<ColumnUse> columns = PrepareColumns(d, columns::ReadColumns(level));
+    if (*type == kTextType) {
+        Handle out = NewHandle(0);
+        if (!out) {
+            *error = kOutOfMemory;
+        } else {
+            TextOut text(out);
+            RowWriter writer(separators, columns, text);
+            ProgressRef progress = BeginBusy(kRowsBusy);
+            int32_t done = 0;
+            if (table) {
+                WalkPosition walk;
+                if (BeginRelationWalk(rows, 0, &walk)) {
+                    while (*error == 0 && StepRelationWalkEx(rows, 1, 0)) {
+                        if (!UpdateProgress(progress, ++done)) {
+                            *error = kStopped;
+                        } else {
+                            if (done > 1 && !text.Put(separators.record)) *error = kTextTooLong;
+                            if (*error == 0) *error = writer.Write(rows);
+                        }
+                    }
+                    EndRelationWalk(rows);
+                }
+            } else if (!UpdateProgress(progress, ++done)) {
+                *error = kStopped;
+            } else {
+                *error = writer.Write(rows);
+            }
+            EndProgress(&progress);
+            if (*error) {
+                DisposeHandle(out);
+            } else {
+                SetHandleSize(out, text.written());
+                *data = out;
+                *length = int32_t(text.written());
+            }
+        }
+    }
+    SlotFreeId(level);
+    CloseRelationInstance(&rows);
+}
