@@ -418,7 +418,9 @@ bool CurrentRecordInSet(RelationInstance* r) {
     uint8_t path[64] = {};
     Append(path, kAllRecords);
     Append(path, r->recordKey.data());
-    return SlotKeyExists(r->document->perUserFile, path);
+    // Where the list of all records lies (the database file itself, or its
+    // fourth slot when read-only), whatever the fourth slot is while hosting.
+    return SlotKeyExists(LevelSlotFor(r->document, kAllRecords), path);
 }
 
 bool IsCachedRelatedRecord(RelationInstance* r, RelationInstance* s, const uint8_t* relation) {

@@ -358,15 +358,7 @@ TEST_F(SortEngineTest, SortedRelationshipsWalkInSortOrder) {
     Relate(d_, kSortedRel, kMatch, kText, relations::kSortRelated);
     Define(d_, kText, kFieldData, kFieldText, true);
     // The relationship's "SORT" flavour: number descending.
-    Handle h = NewHandle(kSortEntryBytes);
-    std::copy_n(EntryBytes({kNumber, kSortDescending}).data(), kSortEntryBytes,
-                reinterpret_cast<uint8_t*>(*h));
-    FlavorList list;
-    ClearFlavorList(&list);
-    AddScrapFlavor(&list, FourChars("SORT"), reinterpret_cast<uintptr_t>(h), kFlavorHandle);
-    PrepareFlavorList(&list);
-    WriteObject(d_->databaseFile, objects::kRelationship, FieldKey(kSortedRel).data(), &list);
-    DisposeHandle(h);
+    PutRelationshipSortEntry(d_, kSortedRel, EntryBytes({kNumber, kSortDescending}));
 
     AddRecord(d_, 1, {{kMatch, "t"}});
     const std::vector<std::string> numbers = {"4", "12", "7", "12", "-3"};
