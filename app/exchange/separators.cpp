@@ -1,5 +1,4 @@
-// The text formats' separators from the resource library; the spelling
-// checker's running flag.
+// The text formats' separators from the resource library.
 #include "app/exchange/separators.h"
 
 #include "toolbox/settings.h"
@@ -8,7 +7,6 @@
 namespace {
 
 constexpr int kSeparatorCount = 7;
-bool g_spellCheckerRunning = false;
 
 }  // namespace
 
@@ -20,12 +18,4 @@ bool SeparatorsResource(SeparatorSet* set) {
     if (!p) return false;
     *set = SeparatorSet{p[0], p[1], p[2], p[3], p[4], p[5], p[6]};
     return true;
-}
-
-bool SpellCheckerRunning() {
-    return g_spellCheckerRunning;
-}
-
-void SetSpellCheckerRunning(bool running) {
-    g_spellCheckerRunning = running;
 }

@@ -1,4 +1,4 @@
-// The separators of the text formats and the spelling checker's state.
+// The separators of the text formats.
 //
 // Thread: the program's main thread only.
 #pragma once
@@ -21,8 +21,3 @@ struct SeparatorSet {
 // country gets id 1. False (the set unchanged) when the resource is missing
 // or shorter than seven bytes.
 bool SeparatorsResource(SeparatorSet* set);
-
-// Set while the spelling checker checks records: the validation alert then
-// does not offer to revert the record.
-bool SpellCheckerRunning();
-void SetSpellCheckerRunning(bool running);
