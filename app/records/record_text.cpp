@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/calc/access.h"
 #include "app/calc/calc_services.h"
 #include "app/exchange/separators.h"
 #include "app/records/field_values.h"
@@ -26,6 +27,10 @@ namespace {
 constexpr int16_t kOutOfMemory = 2;
 constexpr int16_t kStopped = 1;
 constexpr uint8_t kRowsBusy = 3;
+// A value key in a record node: the field key with its repetition suffix.
+constexpr uint8_t kNodeKeyRoom = 15;
+// The first bytes of a stored value that stands for a long value.
+constexpr uint8_t kLongValueMarkByte = 2;
 // The largest handle the memory manager makes.
 constexpr uint32_t kHandleLimit = 0xFFFFFD;
 
@@ -76,6 +81,9 @@ struct ColumnUse {
     uint16_t repetitions = 1;
     const uint8_t* format = nullptr;  // the object's display settings, none for all fields
     int32_t rows = 1;
+    // A stored value of the row's own record, read from the record's node
+    // in one walk with the other columns' values.
+    bool fromNode = false;
 };
 
 std::vector<ColumnUse> PrepareColumns(DocumentRecord* d, const std::vector<Column>& list) {
@@ -85,6 +93,10 @@ std::vector<ColumnUse> PrepareColumns(DocumentRecord* d, const std::vector<Colum
         ColumnUse& u = uses[i];
         u.resolved = ResolveFieldRef(d, c.fieldRef, &u.ref);
         u.rows = c.rows;
+        const uint8_t fieldClass = u.ref.summary.fieldClass;
+        u.fromNode = u.resolved && u.ref.relationKey[0] == 0 && u.ref.resolved == d &&
+                     !d->readHook && u.ref.summary.access != kAccessNone &&
+                     (fieldClass == kFieldData || fieldClass == kFieldStoredCalc);
         if (c.object.position == -1) {
             u.repetitions = RepetitionCountOf(u.ref.summary);
             continue;
@@ -102,14 +114,20 @@ class RowWriter {
     RowWriter(const SeparatorSet& separators, std::vector<ColumnUse>& columns, TextOut& out)
         : sep_(separators), columns_(columns), out_(out) {
         value_ = NewHandle(0);
+        for (const ColumnUse& c : columns_) anyFromNode_ = anyFromNode_ || c.fromNode;
+        if (anyFromNode_) NewSlot(&node_);
     }
-    ~RowWriter() { DisposeHandle(value_); }
+    ~RowWriter() {
+        DisposeHandle(value_);
+        if (node_ != slots::kNoSlot) SlotFreeId(node_);
+    }
     RowWriter(const RowWriter&) = delete;
     RowWriter& operator=(const RowWriter&) = delete;
 
     // The lines of the instance's current record: 0 or the error.
     int16_t Write(RelationInstance* row) {
         if (!value_) return kOutOfMemory;
+        ReadNode(row);
         // Related counts of the portal columns decide the number of lines.
         int32_t lines = 1;
         counts_.assign(columns_.size(), 0);
@@ -148,13 +166,57 @@ class RowWriter {
         return error == kFieldNotReadable || error == kNoRelatedRecord || error == kValueNotAKey;
     }
 
+    // The stored values of the row's record node, walked once (none when
+    // the instance is in request mode or no column reads its node).
+    void ReadNode(RelationInstance* row) {
+        entries_.clear();
+        bytes_.clear();
+        nodeRead_ = anyFromNode_ && !row->requestMode && FindRecordNode(row, node_, 0);
+        if (!nodeRead_) return;
+        uint8_t key[256], value[256];
+        while (SlotNext(node_, key, value)) {
+            if (key[0] > kNodeKeyRoom) continue;
+            NodeEntry e;
+            std::memcpy(e.key, key, size_t(key[0]) + 1);
+            e.at = uint32_t(bytes_.size());
+            e.length = value[0];
+            e.whole = !(value[0] == 0 && value[1] == kLongValueMarkByte);
+            bytes_.insert(bytes_.end(), value + 1, value + 1 + value[0]);
+            entries_.push_back(e);
+        }
+    }
+
+    // The value of the key in the walked node: false when it must be read
+    // the ordinary way (a long value); a missing key is an empty value.
+    bool NodeValue(const uint8_t* key, const uint8_t** bytes, uint32_t* length) const {
+        *length = 0;
+        for (const NodeEntry& e : entries_) {
+            if (e.key[0] != key[0] || std::memcmp(e.key + 1, key + 1, key[0]) != 0) continue;
+            if (!e.whole) return false;
+            *bytes = bytes_.data() + e.at;
+            *length = e.length;
+            return true;
+        }
+        return true;
+    }
+
     // Every repetition of the column's field, the repetition separator
     // between them.
     int16_t Cell(RelationInstance* instance, const ColumnUse& c) {
         FieldRefRecord ref = c.ref;
+        const bool fromNode = c.fromNode && nodeRead_ && instance->document == c.ref.resolved;
         for (uint16_t r = 1; r <= c.repetitions; ++r) {
             if (r > 1 && !out_.Put(sep_.repetition)) return kTextTooLong;
             ref.repetition = int16_t(r);
+            if (fromNode) {
+                uint8_t key[256];
+                const uint8_t* bytes = nullptr;
+                uint32_t n = 0;
+                if (NodeValue(ValueKey(instance, &ref, key), &bytes, &n)) {
+                    if (const int16_t put = PutNodeValue(instance, bytes, n, c)) return put;
+                    continue;
+                }
+            }
             FieldValueAccessor a{};
             InitValueAccessor(nullptr, value_, 0, &a);
             a.exactSize = 0;
@@ -173,11 +235,31 @@ class RowWriter {
         return 0;
     }
 
+    // A short stored value as the accessor path would give it: text as it
+    // is, other types turned into the system's formats.
+    int16_t PutNodeValue(RelationInstance* instance, const uint8_t* bytes, uint32_t n,
+                         const ColumnUse& c) {
+        if (c.ref.summary.type == kFieldText || n == 0) return PutBytes(bytes, n, c);
+        FieldValueAccessor a{};
+        uint8_t text[256];
+        text[0] = uint8_t(n);
+        std::memcpy(text + 1, bytes, n);
+        InitValueAccessor(text, nullptr, int32_t(n), &a);
+        a.document = instance->document;
+        TranslateAccessorValue(nullptr, c.ref.summary.type, false, &a);
+        const int16_t put = PutValue(a, c);
+        DisposeValueAccessor(&a);
+        return put;
+    }
+
     int16_t PutValue(FieldValueAccessor& a, const ColumnUse& c) {
         const uint8_t* bytes = a.text    ? a.text + 1
                                : a.value ? reinterpret_cast<const uint8_t*>(*a.value)
                                          : nullptr;
-        uint32_t n = uint32_t(std::max<int32_t>(a.length, 0));
+        return PutBytes(bytes, uint32_t(std::max<int32_t>(a.length, 0)), c);
+    }
+
+    int16_t PutBytes(const uint8_t* bytes, uint32_t n, const ColumnUse& c) {
         uint8_t shown[256];
         if (c.format && n <= 255 && ShowsFormat(c.ref.summary.type)) {
             shown[0] = uint8_t(n);
@@ -209,6 +291,18 @@ class RowWriter {
     TextOut& out_;
     Handle value_ = nullptr;
     std::vector<int32_t> counts_;
+    // The walked record node: its keys with where their values lie in bytes_.
+    struct NodeEntry {
+        uint8_t key[kNodeKeyRoom + 1];
+        uint32_t at;
+        uint32_t length;
+        bool whole;
+    };
+    bool anyFromNode_ = false;
+    bool nodeRead_ = false;
+    slots::Slot node_ = slots::kNoSlot;
+    std::vector<NodeEntry> entries_;
+    std::vector<uint8_t> bytes_;
 };
 
 }  // namespace

@@ -20,7 +20,7 @@ constexpr OSErr kScrapBusy = -100;
 
 // Opens the clipboard, empties it (its owner becomes the scrap's owner)
 // and closes it. A null record stands for a scrap without an owner.
-QXTOOLS_API OSErr ML_ZeroScrap(const ScrapRecord* scrap);
+QXTOOLS_API OSErr ML_ZeroScrap(const ScrapRecord* scrap = nullptr);
 // Puts count bytes of text (Macintosh character set, CR line ends) on the
 // clipboard: as "Mac-TEXT" unchanged behind its 32-bit count, and as
 // CF_TEXT in the Windows ANSI set with CR LF line ends and a closing zero.
