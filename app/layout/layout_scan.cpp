@@ -14,6 +14,9 @@ namespace {
 
 constexpr uint8_t kAllFieldsKind = 10;
 constexpr uint8_t kFieldObjectKind = 0;
+// A portal keeps its relationship where a field object keeps its own, its
+// rows in kind word 1; a field object names its portal by position in value20.
+constexpr uint8_t kPortalKind = 11;
 // The fields level (K3/K5) of the fifth slot, and a layout's body (K4/K5/key)
 // with its object array under K4.
 constexpr uint8_t kFieldsLevel[] = {4, 1, 3, 1, 5};
@@ -92,6 +95,15 @@ bool NextLayoutObject(LayoutObjectScan* scan, uint8_t* fieldRef, LayoutScanObjec
     uint8_t field[kFieldObjectKeyRoom] = {}, relation[kFieldObjectKeyRoom] = {};
     GetFieldObjectKeys(object->entry, field, relation);
     ComposeFieldRef(relation, field, 1, fieldRef);
+    // A field in a portal of its own relationship shows the portal's rows.
+    const int16_t portal = object->entry.value20;
+    if (portal >= 0 && portal < count && LayoutObjectAt(objects, portal)->kind == kPortalKind) {
+        const LayoutObjectEntry& p = *LayoutObjectAt(objects, portal);
+        uint8_t none[kFieldObjectKeyRoom] = {}, shown[kFieldObjectKeyRoom] = {};
+        GetFieldObjectKeys(p, none, shown);
+        if (relation[0] && recordpaths::SameKey(relation, shown))
+            *rowCount = std::max<int32_t>(1, int16_t(p.kindWord1));
+    }
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@ namespace {
 
 using namespace recordsettest;
 
-constexpr uint8_t kName = 1, kReps = 2, kCount = 3;
+constexpr uint8_t kName = 1, kReps = 2, kCount = 3, kMatch = 4, kKey = 5, kRelation = 9;
 constexpr uint16_t kRepeating = 0x0200;
 const Key kLayout = {2, 1, 'L'};
 
@@ -54,8 +55,11 @@ class RecordTextTest : public RecordSetTest {
     }
     // Record r: its name, the repetitions of the repeating field, its count.
     void Put(uint32_t r, const std::string& name, const std::vector<std::string>& reps,
-             const std::string& count) {
-        AddRecord(d_, r, {{kName, name}, {kCount, count}});
+             const std::string& count, const std::map<uint8_t, std::string>& more = {}) {
+        std::map<uint8_t, std::string> values = more;
+        values[kName] = name;
+        values[kCount] = count;
+        AddRecord(d_, r, values);
         for (size_t i = 0; i < reps.size(); ++i) {
             Key field = FieldKey(kReps);
             field.resize(256);
@@ -70,23 +74,34 @@ class RecordTextTest : public RecordSetTest {
     // The layout's stored objects: a field object per (field, repetitions
     // shown), top to bottom; its change stamp.
     void StoreLayout(const std::vector<std::pair<uint8_t, int16_t>>& fields) {
+        std::vector<LayoutObjectEntry> objects;
+        int16_t top = 10;
+        for (const auto& [field, shown] : fields) {
+            objects.push_back(FieldObject(field, Key{0}, shown, top));
+            top = int16_t(top - 5);  // each above the last: the walk orders by position
+        }
+        StoreObjects(objects);
+    }
+    static LayoutObjectEntry FieldObject(uint8_t field, const Key& relation, int16_t shown,
+                                         int16_t top, int16_t portal = -1) {
+        LayoutObjectEntry e{};
+        e.bounds = Rect{10, top, 100, int16_t(top + 20)};
+        e.kindWord1 = uint16_t(shown);
+        e.value20 = portal;
+        SetFieldObjectKeys(&e, FieldKey(field).data(), relation.data());
+        return e;
+    }
+    void StoreObjects(const std::vector<LayoutObjectEntry>& objects) {
         const Key body = Join({Key{2, 1, 4}, Key{2, 1, 5}, kLayout});
         SlotDelete(d_->workingFile, body.data());
         const int16_t list =
             CreateLayoutLevel(d_->workingFile, body.data(), Key{2, 1, 4}.data(), false);
         ASSERT_GE(list, 0);
-        int16_t top = 10;
-        for (const auto& [field, shown] : fields) {
-            LayoutObjectEntry e{};
-            e.bounds = Rect{10, top, 100, int16_t(top + 20)};
-            e.kindWord1 = uint16_t(shown);
-            SetFieldObjectKeys(&e, FieldKey(field).data(), Key{0}.data());
-            ASSERT_TRUE(AddLayoutObject(list, e));
-            top = int16_t(top - 5);  // each above the last: the walk orders by position
-        }
+        for (const LayoutObjectEntry& e : objects) ASSERT_TRUE(AddLayoutObject(list, e));
         SaveLayoutObjects(list);
         DisposeLayoutObjectList(list);
     }
+
     void Stamp(uint32_t n) {
         const uint8_t value[] = {4, 0, 0, uint8_t(n >> 8), uint8_t(n)};
         SlotPut(d_->workingFile, Join({Key{2, 1, 4}, Key{2, 1, 1}, kLayout, Key{2, 1, 0}}).data(),
@@ -208,15 +223,40 @@ TEST_F(RecordTextTest, ClipboardTextReadsAsCsv) {
         if (special && next() % 3 == 0) w.insert(next() % w.size(), next() % 2 ? "\r" : "\t");
         return w;
     };
-    for (uint32_t r = 1; r <= 1000; ++r) {
-        const std::string name = word(true) + " " + word(true);
+    // The portal shows the records whose key equals the record's match
+    // value: keys r mod 400 against matches r mod 401, so each record has
+    // no, two or three related records.
+    Define(d_, kMatch, kFieldData, kFieldText, true);
+    Define(d_, kKey, kFieldData, kFieldText, true);
+    Relate(d_, kRelation, kMatch, kKey);
+    constexpr uint32_t kRecords = 1000;
+    std::vector<std::string> names(kRecords + 1), lines(kRecords + 1);
+    for (uint32_t r = 1; r <= kRecords; ++r) {
+        names[r] = word(true) + " " + word(true);
         std::vector<std::string> reps;
         for (int i = 0; i < 3; ++i) reps.push_back(next() % 4 == 0 ? "" : word(true));
         const std::string count = std::to_string(next() % 10000);
-        Put(r, name, reps, count);
-        dump += "R " + Hex(name) + " " + Hex(reps[0]) + " " + Hex(reps[1]) + " " + Hex(reps[2]) +
-                " " + Hex(count) + "\n";
+        Put(r, names[r], reps, count,
+            {{kMatch, "g" + std::to_string(r % 401)}, {kKey, "g" + std::to_string(r % 400)}});
+        lines[r] = "R " + Hex(names[r]) + " " + Hex(reps[0]) + " " + Hex(reps[1]) + " " +
+                   Hex(reps[2]) + " " + Hex(count) + " |";
     }
+    for (uint32_t r = 1; r <= kRecords; ++r) {
+        for (uint32_t t = 1; t <= kRecords; ++t)
+            if (t % 400 == r % 401) lines[r] += " " + Hex(names[t]);
+        dump += lines[r] + "\n";
+    }
+    const Key related = FieldKey(kRelation);
+    LayoutObjectEntry portal{};
+    portal.kind = 11;
+    portal.bounds = Rect{10, 40, 200, 100};
+    portal.kindWord1 = 3;
+    SetFieldObjectKeys(&portal, Key{0}.data(), related.data());
+    StoreObjects({FieldObject(kName, Key{0}, 1, 10), FieldObject(kReps, Key{0}, 3, 20),
+                  FieldObject(kName, related, 1, 45, 4), FieldObject(kCount, Key{0}, 1, 30),
+                  portal});
+    Stamp(1);
+    ShowLayout();
     CopyRecordsAsText(d_, true);
     ASSERT_TRUE(OpenClipboard(nullptr));
     HANDLE h = GetClipboardData(CF_TEXT);
