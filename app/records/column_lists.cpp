@@ -39,7 +39,7 @@ struct WorkSlot {
 
 // The table's key: the layout key, or K255.
 const uint8_t* TableKey(const ObjectSpecifier& s) {
-    return s.layoutKey[0] ? s.layoutKey.data() : kAllFieldsLayoutKey;
+    return s.layoutKey[0] ? s.layoutKey.data() : kAllFieldsTable;
 }
 
 // A number kept as a 4-byte big-endian value; missing reads as 0.
@@ -57,7 +57,7 @@ void PutNumber(Slot slot, const uint8_t* key, uint32_t n) {
 }
 
 void PutColumn(Slot level, uint16_t n, const uint8_t* fieldRef, int32_t rows,
-               const LayoutScanObject& object) {
+               const ColumnObject& object) {
     uint8_t record[columns::kRecordSize] = {};
     std::memcpy(record, fieldRef, std::min<size_t>(size_t(fieldRef[0]) + 1, 16));
     record[0] = std::min<uint8_t>(fieldRef[0], 15);
@@ -85,18 +85,18 @@ bool RebuildList(DocumentRecord* d, Slot cache, const uint8_t* table, bool layou
     SlotCreateLevel(cache, Under({kLayoutsId, kHeadsId}, table).data(), head.slot);
     if (layout) PutNumber(head.slot, kStampKey, stamp);
     uint16_t n = 0;
-    LayoutObjectScan scan;
-    const bool begun = BeginLayoutObjectScan(d, table, 0, 1, &scan);
+    ColumnWalk scan;
+    const bool begun = BeginColumnWalk(d, table, 0, 1, &scan);
     if (begun) {
         uint8_t ref[256] = {};
-        LayoutScanObject object;
+        ColumnObject object;
         int32_t rows = 1;
-        while (NextLayoutObject(&scan, ref, &object, &rows)) {
+        while (NextColumnObject(&scan, ref, &object, &rows)) {
             if (object.entry.kind == kPortalKind) continue;
             PutColumn(level.slot, ++n, ref, rows, object);
         }
     }
-    EndLayoutObjectScan(&scan);
+    EndColumnWalk(&scan);
     PutNumber(head.slot, kCountKey, n);
     PopCursor();
     return begun;
@@ -126,7 +126,7 @@ bool EnsureColumnLists(const ObjectSpecifier& s) {
     SlotOpenLevel(cache.slot, Under({kLayoutsId, kHeadsId}, nullptr).data(), heads.slot);
     // The list of all fields; its absence drops every table's list.
     bool allFields = true;
-    if (!SlotKeyExists(heads.slot, kAllFieldsLayoutKey)) {
+    if (!SlotKeyExists(heads.slot, kAllFieldsTable)) {
         // A fresh walk: the search above moved the slot.
         WorkSlot walk;
         SlotOpenLevel(cache.slot, Under({kLayoutsId, kHeadsId}, nullptr).data(), walk.slot);
@@ -134,7 +134,7 @@ bool EnsureColumnLists(const ObjectSpecifier& s) {
         Path key{};
         while (SlotNextKey(walk.slot, key.data())) keys.push_back(key);
         for (const Path& k : keys) SlotDelete(heads.slot, k.data());
-        allFields = RebuildList(d, cache.slot, kAllFieldsLayoutKey, false, 0);
+        allFields = RebuildList(d, cache.slot, kAllFieldsTable, false, 0);
     }
     if (!s.layoutKey[0] || !allFields) return allFields;
     const uint8_t* layout = s.layoutKey.data();

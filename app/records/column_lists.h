@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/layout/layout_scan.h"
 #include "app/records/slots.h"
+#include "records/column_walk.h"
 
 namespace columns {
 
@@ -25,7 +25,7 @@ constexpr uint16_t kAttributesAt = 72;
 struct Column {
     uint8_t fieldRef[16] = {};
     int32_t rows = 1;
-    LayoutScanObject object;
+    ColumnObject object;
 };
 
 // The columns stored at the slot's level (positioned by EnterColumnRecords),

@@ -1,4 +1,5 @@
-// The walk over the fields a layout shows: with the layout key K255, every
+// The walk over the fields a table's columns show (the layout walk's least
+// form, kept to this folder): with the layout key K255, every
 // field of the file in field-id order; with a layout's key, the field
 // objects of that layout, one per field and relationship (the first in
 // position order), in the order of their position on the layout (top, then
@@ -18,18 +19,18 @@
 struct DocumentRecord;
 
 // The key of the pseudo-layout of all fields.
-inline constexpr uint8_t kAllFieldsLayoutKey[] = {2, 1, 255};
+inline constexpr uint8_t kAllFieldsTable[] = {2, 1, 255};
 
 // What the walk yields for one field: the object's position in the layout's
 // object array (-1 in a walk of all fields, whose entry is zero but for its
 // kind byte 10), its entry and its attribute record (memory order).
-struct LayoutScanObject {
+struct ColumnObject {
     int16_t position = -1;
     LayoutObjectEntry entry{};
     uint8_t attributes[kObjectAttributeRoom] = {};
 };
 
-struct LayoutObjectScan {
+struct ColumnWalk {
     DocumentRecord* document = nullptr;   // none: no walk open
     slots::Slot fields = slots::kNoSlot;  // walks the fields level (all fields)
     int16_t list = -1;                    // the layout's object array, loaded for the walk
@@ -40,11 +41,10 @@ struct LayoutObjectScan {
 // Begins a walk; false (the record ends harmlessly) when the layout has no
 // stored objects. fieldsOnly: only objects of kind 0 (every yielded object is
 // a field object in this form).
-bool BeginLayoutObjectScan(DocumentRecord* document, const uint8_t* layoutKey, uint8_t fieldsOnly,
-                           uint8_t sorted, LayoutObjectScan* scan);
+bool BeginColumnWalk(DocumentRecord* document, const uint8_t* layoutKey, uint8_t fieldsOnly,
+                     uint8_t sorted, ColumnWalk* scan);
 // The next field: its qualified reference (repetition 1; fieldRef at least
 // 256 bytes), the object and the number of related rows the object shows
 // (1 outside portals). False at the end.
-bool NextLayoutObject(LayoutObjectScan* scan, uint8_t* fieldRef, LayoutScanObject* object,
-                      int32_t* rowCount);
-void EndLayoutObjectScan(LayoutObjectScan* scan);
+bool NextColumnObject(ColumnWalk* scan, uint8_t* fieldRef, ColumnObject* object, int32_t* rowCount);
+void EndColumnWalk(ColumnWalk* scan);

@@ -1,5 +1,5 @@
 // The walk over the fields of a layout, or of the whole file.
-#include "app/layout/layout_scan.h"
+#include "records/column_walk.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,11 +24,11 @@ constexpr uint8_t kObjectArrayKey[] = {2, 1, 4};
 
 }  // namespace
 
-bool BeginLayoutObjectScan(DocumentRecord* d, const uint8_t* layoutKey, uint8_t fieldsOnly,
-                           uint8_t sorted, LayoutObjectScan* scan) {
+bool BeginColumnWalk(DocumentRecord* d, const uint8_t* layoutKey, uint8_t fieldsOnly,
+                     uint8_t sorted, ColumnWalk* scan) {
     (void)fieldsOnly;
-    *scan = LayoutObjectScan{};
-    if (recordpaths::SameKey(layoutKey, kAllFieldsLayoutKey)) {
+    *scan = ColumnWalk{};
+    if (recordpaths::SameKey(layoutKey, kAllFieldsTable)) {
         NewSlot(&scan->fields);
         if (!SlotFindLevel(d->writableFile, kFieldsLevel, scan->fields)) {
             SlotFreeId(scan->fields);
@@ -72,10 +72,10 @@ bool BeginLayoutObjectScan(DocumentRecord* d, const uint8_t* layoutKey, uint8_t 
     return true;
 }
 
-bool NextLayoutObject(LayoutObjectScan* scan, uint8_t* fieldRef, LayoutScanObject* object,
+bool NextColumnObject(ColumnWalk* scan, uint8_t* fieldRef, ColumnObject* object,
                       int32_t* rowCount) {
     if (!scan->document) return false;
-    *object = LayoutScanObject{};
+    *object = ColumnObject{};
     *rowCount = 1;
     const uint8_t none[] = {0};
     if (scan->fields != slots::kNoSlot) {
@@ -107,9 +107,9 @@ bool NextLayoutObject(LayoutObjectScan* scan, uint8_t* fieldRef, LayoutScanObjec
     return true;
 }
 
-void EndLayoutObjectScan(LayoutObjectScan* scan) {
+void EndColumnWalk(ColumnWalk* scan) {
     if (!scan->document) return;
     if (scan->fields != slots::kNoSlot) SlotFreeId(scan->fields);
     if (scan->list >= 0) DisposeLayoutObjectList(scan->list);
-    *scan = LayoutObjectScan{};
+    *scan = ColumnWalk{};
 }
