@@ -58,20 +58,7 @@ std::string ValueOf(uint32_t r, uint8_t f) {
 }
 
 void BuildOurs() {
-    FileSpec spec = Spec(g_dir, "TEXT.DB");
-    fs::remove(g_dir / "TEXT.DB");
-    {
-        FileRecord record{};
-        slots::Slot created = slots::kNoSlot;
-        NewSlot(&created);
-        if (!CreateFileSlot(created, &spec, &record))
-            std::fprintf(stderr, "create: %d\n", LastEngineError), std::exit(1);
-        CloseFileSlot(created);
-        SlotFreeId(created);
-    }
-    uint8_t openedNow = 0;
-    if (OpenDatabaseFile(&spec, 0, &openedNow, &g_doc) != 0)
-        std::fprintf(stderr, "open failed\n"), std::exit(1);
+    g_doc = loopbackrun::NewDocument(g_dir, "TEXT.DB", false);
     const slots::Slot file = g_doc->workingFile;
     for (uint8_t f = 1; f <= kFields; ++f) {
         FieldDefSummary s{};

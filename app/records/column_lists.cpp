@@ -13,6 +13,7 @@
 #include "app/records/record_text.h"
 #include "app/shell/cursors.h"
 #include "records/record_paths.h"
+#include "records/temp_slot.h"
 
 using recordpaths::Append;
 using recordpaths::Path;
@@ -27,15 +28,6 @@ constexpr uint8_t kStampKey[] = {2, 1, 0};
 constexpr uint8_t kCountKey[] = {2, 1, 4};
 constexpr int16_t kCheckCursor = 5, kRebuildCursor = 4;
 constexpr uint8_t kPortalKind = 11;
-
-// A slot of the caller's scope.
-struct WorkSlot {
-    Slot slot = slots::kNoSlot;
-    WorkSlot() { NewSlot(&slot); }
-    ~WorkSlot() { SlotFreeId(slot); }
-    WorkSlot(const WorkSlot&) = delete;
-    WorkSlot& operator=(const WorkSlot&) = delete;
-};
 
 // The table's key: the layout key, or K255.
 const uint8_t* TableKey(const ObjectSpecifier& s) {
@@ -80,7 +72,7 @@ void PutColumn(Slot level, uint16_t n, const uint8_t* fieldRef, int32_t rows,
 // Rebuilds the list of the table: false when the walk could not begin.
 bool RebuildList(DocumentRecord* d, Slot cache, const uint8_t* table, bool layout, uint32_t stamp) {
     PushCursor(kRebuildCursor);
-    WorkSlot head, level;
+    TempSlot head, level;
     SlotCreateLevel(cache, Under({kLayoutsId, kColumnsId}, table).data(), level.slot);
     SlotCreateLevel(cache, Under({kLayoutsId, kHeadsId}, table).data(), head.slot);
     if (layout) PutNumber(head.slot, kStampKey, stamp);
@@ -120,7 +112,7 @@ uint32_t LayoutStamp(DocumentRecord* d, const uint8_t* layout) {
 
 bool EnsureColumnLists(const ObjectSpecifier& s) {
     DocumentRecord* d = s.document;
-    WorkSlot cache, heads;
+    TempSlot cache, heads;
     const uint8_t cacheKey[] = {2, 1, kCacheId};
     SlotOpenLevel(d->scratchFile, cacheKey, cache.slot);
     SlotOpenLevel(cache.slot, Under({kLayoutsId, kHeadsId}, nullptr).data(), heads.slot);
@@ -128,7 +120,7 @@ bool EnsureColumnLists(const ObjectSpecifier& s) {
     bool allFields = true;
     if (!SlotKeyExists(heads.slot, kAllFieldsTable)) {
         // A fresh walk: the search above moved the slot.
-        WorkSlot walk;
+        TempSlot walk;
         SlotOpenLevel(cache.slot, Under({kLayoutsId, kHeadsId}, nullptr).data(), walk.slot);
         std::vector<Path> keys;
         Path key{};

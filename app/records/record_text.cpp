@@ -19,6 +19,7 @@
 #include "app/shell/progress.h"
 #include "records/column_lists.h"
 #include "records/record_paths.h"
+#include "records/temp_slot.h"
 
 using columns::Column;
 
@@ -357,10 +358,12 @@ void GetObjectData(const ObjectSpecifier& spec, int32_t, int32_t, bool, OSType* 
     }
     SeparatorSet separators;
     SeparatorsResource(&separators);
-    slots::Slot level = slots::kNoSlot;
-    NewSlot(&level);
-    EnterColumnRecords(s, level);
-    std::vector<ColumnUse> columns = PrepareColumns(d, columns::ReadColumns(level));
+    std::vector<ColumnUse> columns;
+    {
+        TempSlot level;
+        EnterColumnRecords(s, level.slot);
+        columns = PrepareColumns(d, columns::ReadColumns(level.slot));
+    }
     if (*type == kTextType) {
         Handle out = NewHandle(0);
         if (!out) {
@@ -398,6 +401,5 @@ void GetObjectData(const ObjectSpecifier& spec, int32_t, int32_t, bool, OSType* 
             }
         }
     }
-    SlotFreeId(level);
     CloseRelationInstance(&rows);
 }
