@@ -99,8 +99,8 @@ bool NextColumnObject(ColumnWalk* scan, uint8_t* fieldRef, ColumnObject* object,
     const int16_t portal = object->entry.value20;
     if (portal >= 0 && portal < count && LayoutObjectAt(objects, portal)->kind == kPortalKind) {
         const LayoutObjectEntry& p = *LayoutObjectAt(objects, portal);
-        uint8_t none[kFieldObjectKeyRoom] = {}, shown[kFieldObjectKeyRoom] = {};
-        GetFieldObjectKeys(p, none, shown);
+        uint8_t unused[kFieldObjectKeyRoom] = {}, shown[kFieldObjectKeyRoom] = {};
+        GetFieldObjectKeys(p, unused, shown);
         if (relation[0] && recordpaths::SameKey(relation, shown))
             *rowCount = std::max<int32_t>(1, int16_t(p.kindWord1));
     }
