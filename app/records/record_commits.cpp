@@ -112,8 +112,9 @@ int16_t CommitEditChain(uint8_t all, uint8_t closePortal, uint8_t validate, uint
         }
         RelationInstance* portal = a.portalInstance;
         a.editInstance = RelationSource(portal);
+        if (!closePortal) return 0;  // the portal stays open on its row
         a.portalInstance = nullptr;
-        if (closePortal) CloseRelationInstance(&portal);
+        CloseRelationInstance(&portal);
         if (!all) return 0;
     }
 }

@@ -16,7 +16,7 @@
 #include "engine/records.h"
 #include "shell/alert_templates.h"
 #include "toolbox/os_utilities.h"
-#include "toolbox/scrap.h"
+#include "win/clipboard.h"
 
 namespace {
 
@@ -184,7 +184,9 @@ int32_t RecordsInUse() {
 }
 
 void ZeroScrap() {
-    ML_ZeroScrap();
+    if (!OpenClipboard(nullptr)) return;
+    EmptyClipboard();
+    CloseClipboard();
 }
 
 void ReportErrorWithNumber(int16_t code, int32_t number) {
