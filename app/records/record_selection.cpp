@@ -76,7 +76,7 @@ int16_t GoToRecord(DocumentRecord* d, int32_t n, RelationInstance* instance, uin
 bool GotoRecordInDoc(DocumentRecord* d, int32_t n, int32_t) {
     const ActiveFieldState& a = ActiveField();
     int16_t error = 0;
-    if (HoldsField(a, d)) {
+    if (DocumentHoldsActiveField(d)) {
         int16_t extra = 0;
         error = GotoRecordAndField(d, n, a.portalRow, a.object, a.repetition, &extra);
     } else {
@@ -322,7 +322,7 @@ bool GotoRelatedRecordCommand(RelationInstance* instance, int32_t, uint8_t) {
     DocumentRecord* d = instance->document;
     const ActiveFieldState& a = ActiveField();
     int16_t error = 0;
-    if (HoldsField(a, d)) {
+    if (DocumentHoldsActiveField(d)) {
         error = SelectRecordByRelation(instance, a.portalRow, a.object, a.repetition);
     } else {
         uint8_t keep = 1;
