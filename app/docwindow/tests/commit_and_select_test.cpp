@@ -15,22 +15,8 @@ namespace {
 
 using namespace windowtest;
 
-std::vector<int16_t> g_reported;
-void Collect(int16_t code) {
-    g_reported.push_back(code);
-}
-
 class CommitSelectTest : public WindowTest {
   protected:
-    void SetUp() override {
-        WindowTest::SetUp();
-        g_reported.clear();
-        SetErrorReportHookForTest(Collect);
-    }
-    void TearDown() override {
-        SetErrorReportHookForTest(nullptr);
-        WindowTest::TearDown();
-    }
     int32_t Position() { return RelationRecordPosition(d_->mainInstance); }
     int16_t Enter(int16_t object, int32_t row = 1) {
         int16_t extra = 0;

@@ -16,22 +16,8 @@ namespace {
 
 using namespace windowtest;
 
-std::vector<int16_t> g_reported;
-void Collect(int16_t code) {
-    g_reported.push_back(code);
-}
-
 class TabOrderTest : public WindowTest {
   protected:
-    void SetUp() override {
-        WindowTest::SetUp();
-        g_reported.clear();
-        SetErrorReportHookForTest(Collect);
-    }
-    void TearDown() override {
-        SetErrorReportHookForTest(nullptr);
-        WindowTest::TearDown();
-    }
     // (row, object) of the active field, row 0 outside portals.
     std::pair<int32_t, int16_t> At() {
         const ActiveFieldState& a = ActiveField();
@@ -60,7 +46,7 @@ TEST_F(TabOrderTest, TabAndShiftTabWrapAround) {
     ASSERT_TRUE(ExitCurrentField(1));
     Tab(false);  // no active field: the last
     EXPECT_EQ(At().second, global);
-    EXPECT_TRUE(g_reported.empty());
+    EXPECT_TRUE(Reported().empty());
 }
 
 TEST_F(TabOrderTest, PortalRowsCycleOrTheTabLeavesThePortal) {
@@ -179,7 +165,7 @@ TEST_F(TabOrderTest, WithoutTabStopsTheFieldStaysAndAnEmptySetIsReported) {
     EXPECT_EQ(At().second, name);
     Tab(false);
     EXPECT_EQ(At().second, name);
-    EXPECT_TRUE(g_reported.empty());
+    EXPECT_TRUE(Reported().empty());
 }
 
 TEST_F(TabOrderTest, AnEmptySetGives2005) {
@@ -188,7 +174,7 @@ TEST_F(TabOrderTest, AnEmptySetGives2005) {
     OpenWindow();
     Tab();
     EXPECT_FALSE(DocumentHoldsActiveField(d_));
-    EXPECT_EQ(g_reported, (std::vector<int16_t>{kNoSuchRecord, kNoRecordsPresent}));
+    EXPECT_EQ(Reported(), (std::vector<int16_t>{kNoSuchRecord, kNoRecordsPresent}));
 }
 
 }  // namespace
