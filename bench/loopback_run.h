@@ -14,6 +14,10 @@
 #include "app/files/documents.h"
 #include "app/records/engine_start.h"
 #include "app/records/slots.h"
+#include "app/records/value_accessors.h"
+#include "engine/intl.h"
+#include "engine/key_path.h"
+#include "records_workload.h"
 #include "toolbox/memory.h"
 #include "toolbox/settings.h"
 
@@ -55,6 +59,34 @@ inline bool OpenHostAndGuest(FileSpec spec, DocumentRecord** host, DocumentRecor
     if (const int16_t e = OpenDatabaseFile(&guestSpec, 0, &openedNow, guest); e != 0)
         return std::fprintf(stderr, "guest open: %d\n", e), false;
     return true;
+}
+
+// A new database file `name` of the folder, opened as a document whose
+// format record holds the system's formats (with four-digit years when
+// asked); the program ends when the file cannot be made or opened.
+inline DocumentRecord* NewDocument(const std::filesystem::path& dir, const std::string& name,
+                                   bool fourDigitYears) {
+    FileSpec spec = workload::Spec(dir, name);
+    std::filesystem::remove(dir / name);
+    {
+        FileRecord record{};
+        slots::Slot created = slots::kNoSlot;
+        NewSlot(&created);
+        if (!CreateFileSlot(created, &spec, &record))
+            std::fprintf(stderr, "create: %d\n", LastEngineError), std::exit(1);
+        CloseFileSlot(created);
+        SlotFreeId(created);
+    }
+    uint8_t openedNow = 0;
+    DocumentRecord* d = nullptr;
+    if (OpenDatabaseFile(&spec, 0, &openedNow, &d) != 0)
+        std::fprintf(stderr, "open failed\n"), std::exit(1);
+    IntlFormatRec f = SystemFormat();
+    if (fourDigitYears) f.fourDigitYears = 1;
+    uint8_t format[1 + kIntlFormatBytes];
+    format[0] = uint8_t(WriteIntlFormatRec(&f, format + 1));
+    SlotPut(d->workingFile, KeyPath{2, 13}.data(), format);
+    return d;
 }
 
 // Closes both documents, stops the engine and removes the run folder.

@@ -9,7 +9,7 @@
 #include "app/layout/object_records.h"
 #include "app/records/field_names.h"
 #include "app/records/field_writes.h"
-#include "app/records/find_requests.h"
+#include "app/records/find_mode.h"
 #include "app/records/record_commits.h"
 #include "app/records/record_edits.h"
 #include "app/records/related_sets.h"

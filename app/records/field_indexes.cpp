@@ -10,7 +10,6 @@
 #include "app/files/host_locks.h"
 #include "app/files/level_transfer.h"
 #include "app/records/find_buffers.h"
-#include "engine/find.h"
 #include "engine/indexes.h"
 #include "records/slot_internal.h"
 
@@ -139,32 +138,6 @@ void TemporaryLevelKey(uint16_t participant, uint8_t* path) {
     const uint8_t p[] = {
         6, 1, kTemporaryId, 3, kind, uint8_t(participant >> 8), uint8_t(participant)};
     std::memcpy(path, p, sizeof p);
-}
-
-uint8_t ValueExistsInIndex(Slot slot, const uint8_t* value, const uint8_t* fieldKey,
-                           uint16_t participant, const uint8_t* recordKey) {
-    if (!value || value[0] == 0) return 0;
-    const slots::FileSlot s = SlotEntry(slot);
-    if (!IsLocal(s)) return 0;
-    uint8_t path[8];
-    TemporaryLevelKey(participant, path);
-    Slot level = slots::kNoSlot;
-    NewSlot(&level);
-    SlotCreateLevel(slot, path, level);
-    uint8_t record[kReturnedKeyRoom + 1] = {};
-    if (recordKey)
-        std::memcpy(record, recordKey, std::min<size_t>(recordKey[0] + 1u, sizeof record));
-    uint8_t result = 0;
-    {
-        ListLock held(slot, true, kLockShared);
-        ++HostBusyCount;
-        result = LocalMatch(s.handle, value, fieldKey, SlotEntry(level).handle, record, 0,
-                            CallerContext());
-        --HostBusyCount;
-    }
-    SlotFreeId(level);
-    SlotDelete(slot, path);
-    return result == kFindNothing ? 1 : result == kFindFound ? 2 : 0;
 }
 
 void HostIndexRequest(std::span<uint8_t> b, Slot slot, uint16_t* length) {

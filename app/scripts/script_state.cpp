@@ -5,7 +5,7 @@
 
 #include "app/files/documents.h"
 #include "app/files/level_transfer.h"
-#include "app/records/find_requests.h"
+#include "app/records/find_mode.h"
 #include "app/records/slots.h"
 #include "records/temp_slot.h"
 

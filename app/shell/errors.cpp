@@ -16,7 +16,7 @@
 #include "engine/records.h"
 #include "shell/alert_templates.h"
 #include "toolbox/os_utilities.h"
-#include "win/clipboard.h"
+#include "toolbox/scrap.h"
 
 namespace {
 
@@ -184,9 +184,7 @@ int32_t RecordsInUse() {
 }
 
 void ZeroScrap() {
-    if (!OpenClipboard(nullptr)) return;
-    EmptyClipboard();
-    CloseClipboard();
+    ML_ZeroScrap();
 }
 
 void ReportErrorWithNumber(int16_t code, int32_t number) {

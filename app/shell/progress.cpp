@@ -26,6 +26,7 @@ struct ProgressRecord {
 };
 
 ProgressRecord g_shared;
+ProgressTextObserver g_textObserver = nullptr;
 
 ProgressRecord* Record(ProgressRef ref) {
     return static_cast<ProgressRecord*>(ref);
@@ -43,6 +44,8 @@ const AssistsCallbacks* ProgressCallbacks() {
 
 void* WINAPI BeginBusy(uint8_t busyKind) {
     PushCursor(kBusyCursors[busyKind ? 1 : 0]);
+    // Each busy phase may be stopped anew; the redraw clock runs on.
+    g_shared.stopped = false;
     return &g_shared;
 }
 
@@ -55,6 +58,7 @@ void WINAPI StartProgress(ProgressRef* out, uint8_t busyKind, int16_t dialogId, 
     p->maximum = maximum;
     p->lastRedraw = TickCount();
     *out = p;
+    if (g_textObserver) g_textObserver(dialogId, 0, 0);
 }
 
 void WINAPI EndProgress(ProgressRef* ref) {
@@ -82,7 +86,10 @@ void WINAPI SetProgressRange(ProgressRef ref, int32_t current, int32_t maximum) 
 }
 
 void WINAPI SetProgressText(ProgressRef ref, int16_t, int16_t listId, int16_t index) {
-    if (ProgressRecord* p = Record(ref)) p->textList = listId, p->textIndex = index;
+    ProgressRecord* p = Record(ref);
+    if (!p) return;
+    p->textList = listId, p->textIndex = index;
+    if (g_textObserver) g_textObserver(p->dialogId, listId, index);
 }
 
 void WINAPI SetProgressParamTexts(ProgressRef ref, const uint8_t* t0, const uint8_t* t1,
@@ -98,6 +105,10 @@ void WINAPI SetProgressParamTexts(ProgressRef ref, const uint8_t* t0, const uint
 
 HWND WINAPI GetProgressWindow(ProgressRef) {
     return nullptr;
+}
+
+void SetProgressTextObserverForTest(ProgressTextObserver observer) {
+    g_textObserver = observer;
 }
 
 int32_t ProgressRedraws(ProgressRef ref) {

@@ -4,7 +4,7 @@
 
 #include "app/layout/current_layout.h"
 #include "app/records/field_refs.h"
-#include "app/records/find_requests.h"
+#include "app/records/find_mode.h"
 #include "app/records/record_commits.h"
 #include "app/records/related_sets.h"
 #include "window_support.h"

@@ -82,6 +82,21 @@ TEST_F(FieldDefinitionSharingTest, AGuestAsksNothingWithoutAField) {
     EXPECT_EQ(CachedType(host_, kField), kFieldText);
 }
 
+// A peer's request 40 whose key runs past the bytes received drops nothing.
+TEST_F(FieldDefinitionSharingTest, APeersKeyIsReadWithinItsLength) {
+    const uint16_t peer = RawConnect();
+    const auto opened = Raw(peer, {0x80, 0x80, 0, 0, 5, 'D', '.', 'Q', 'Z', '3'});
+    ASSERT_TRUE(opened && opened->size() == 6u);
+    const uint8_t slot = (*opened)[0];
+    const uint8_t high = slot & 0x80 ? 0xFF : 0;
+    EXPECT_EQ(Raw(peer, {slot, high, 40, 0, 2, 1}), Bytes{});
+    EXPECT_EQ(Raw(peer, {slot, high, 40, 0}), Bytes{});
+    EXPECT_EQ(CachedType(host_, kField), kFieldText) << "nothing dropped";
+    EXPECT_EQ(Raw(peer, {slot, high, 40, 0, 2, 1, 4}), Bytes{});
+    EXPECT_EQ(CachedType(host_, kField), kFieldNumber);
+    EXPECT_EQ(CachedType(host_, kOther), kFieldText);
+}
+
 TEST_F(FieldDefinitionSharingTest, TheHostDropsItsOwnDirectly) {
     recordHex(TRUE);
     FlushFieldDefinitions(host_, kField);

@@ -20,3 +20,8 @@ HWND WINAPI GetProgressWindow(ProgressRef ref);
 
 // Tests: how many times a display was redrawn.
 int32_t ProgressRedraws(ProgressRef ref);
+// Tests: called with the dialog and the text (string list, index) whenever a
+// display starts or its text changes (the text 0, 0 at the start); none
+// stops the calls.
+using ProgressTextObserver = void (*)(int16_t dialogId, int16_t listId, int16_t index);
+void SetProgressTextObserverForTest(ProgressTextObserver observer);
