@@ -134,12 +134,7 @@ TEST_F(CommitSelectTest, PortalsOfferTheirRowsAndTakeEdits) {
 
 TEST_F(CommitSelectTest, AnInvalidRecordIsRevertedSilentlyOnlyWhenItIsTheOneGoing) {
     constexpr uint8_t kRequired = 10;
-    FieldDefSummary s{};
-    s.fieldClass = kFieldData;
-    s.type = kFieldText;
-    s.access = 1;
-    s.options2 = kValidateNotEmpty;
-    FD_PutFieldDefinition(SlotEntry(d_->writableFile).handle, FieldKey(kRequired).data(), &s);
+    Define(d_, kRequired, kFieldData, kFieldText, false, 0, kValidateNotEmpty);
     SlotPutKey(d_->workingFile, Join({FieldKey(22), FieldKey(kRequired)}).data());
     AddNamed({"A", "B"});
     const int16_t name = PlaceField(kName);
