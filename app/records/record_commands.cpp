@@ -15,7 +15,7 @@ constexpr int16_t kCommandCursor = 4;
 
 void CopyRecordsAsText(DocumentRecord* d, bool all) {
     PushCursor(kCommandCursor);
-    ML_ZeroScrap(nullptr);
+    ZeroScrap();
     Handle text = nullptr;
     int32_t length = 0;
     const int16_t error = CopyTableOrRowAsText(d, all, &text, &length);
