@@ -49,6 +49,11 @@ struct DocumentRecord {
     FileSpec scratchSpec{};
     uint8_t scratchSuffix = 0;
     uint8_t readOnly = 0;
+    // The order of the Define Fields list: 0 creation, 1 by name, 2 by type.
+    uint8_t fieldListOrder = 0;
+    // Definitions were given up for a while: the next taking of the
+    // definition access asks the guests to close first.
+    uint8_t definitionConfirmPending = 0;
     // A guest file whose host connection broke (reported once).
     uint8_t connectionLost = 0;
     // The nested whole-file lock: entries counted, and the count at which
