@@ -99,7 +99,9 @@ TEST_F(FoundSetTest, AnswersToAFindThatMatchesNothing) {
         responder.VerifyDone();
         EXPECT_EQ(d_->windowMode, c.mode);
         EXPECT_EQ(Shown(), c.shown);
-        if (!c.shown.empty()) EXPECT_EQ(Read(d_->mainInstance, Ref(d_, kName)), "elm");
+        if (!c.shown.empty()) {
+            EXPECT_EQ(Read(d_->mainInstance, Ref(d_, kName)), "elm");
+        }
         ResetScriptStateForTest();
         CurrentScript().running = 1;
     }
