@@ -34,6 +34,7 @@ struct CodeAlert {
 };
 constexpr CodeAlert kCodeAlerts[] = {
     {3952, 3001},  // the host could not be reached again
+    {1561, 1561},  // records a replace or a loop could not change
 };
 
 // Confirmation alerts of AlertByCode.
