@@ -1,0 +1,229 @@
+// Field uses and the references dropped with a field.
+#include "app/records/field_uses.h"
+
+#include <cstring>
+
+#include "app/calc/calc_services.h"
+#include "app/records/field_definitions.h"
+#include "app/records/field_records.h"
+#include "app/records/relationships.h"
+#include "app/records/sort_orders.h"
+#include "app/shell/memory_calls.h"
+
+namespace {
+
+using slots::kNoSlot;
+using slots::Slot;
+
+constexpr uint8_t kFieldsLevel[] = {4, 1, 3, 1, 5};
+constexpr uint8_t kScriptsLevel[] = {4, 1, 17, 1, 5};
+constexpr uint8_t kFindRequests[] = {4, 1, 6, 1, 5};
+constexpr uint8_t kSortOrder[] = {2, 1, 10};
+constexpr uint8_t kImportOrder[] = {2, 1, 11};
+constexpr uint8_t kWebSort[] = {4, 1, 2, 1, 25};
+
+// Summary record (kind 5): kind, option byte, then two field ids of 16 bytes.
+constexpr size_t kSummaryKind = 0, kFirstField = 2, kSecondField = 18;
+enum : uint8_t { kCount = 3, kAverage = 2, kFraction = 7 };
+// Lookup record (kind 8): the field copied from at 2, the relationship at 8.
+constexpr size_t kLookupSource = 2, kLookupRelation = 8;
+// Option bits.
+constexpr uint16_t kAutoCalculation = 1u << 3, kLookup = 1u << 10;
+constexpr uint16_t kValidationCalculation = 1u << 0;
+// Sort entries: the field at 2, the relationship at 8, each in 6 bytes.
+constexpr size_t kSortField = 2, kSortRelation = 8, kKeyBytes = 6;
+
+// A slot of its own for one walk.
+struct WorkSlot {
+    Slot slot = kNoSlot;
+    WorkSlot() { NewSlot(&slot); }
+    ~WorkSlot() { SlotFreeId(slot); }
+    WorkSlot(const WorkSlot&) = delete;
+    WorkSlot& operator=(const WorkSlot&) = delete;
+};
+
+bool SameKey(const uint8_t* a, const uint8_t* b) {
+    return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0;
+}
+
+// A key stored in a fixed room: its length byte cut to the room.
+bool SameKeyInRoom(const uint8_t* stored, size_t room, const uint8_t* key) {
+    return stored[0] < room && SameKey(stored, key);
+}
+
+void CopyKey(const uint8_t* key, uint8_t* out) {
+    std::memcpy(out, key, key[0] + 1u);
+}
+
+// Whether the new class and type would break a summary of that kind that
+// uses the field first (or second).
+bool BreaksSummary(uint8_t kind, bool first, uint8_t newClass, uint8_t newType) {
+    const bool summaryOrGlobal = newClass == kFieldSummary || newClass == kFieldGlobal;
+    switch (kind) {
+        case kCount:
+            return summaryOrGlobal;
+        case kFraction:
+            return first ? newType == kFieldText || newType == kFieldContainer || summaryOrGlobal
+                         : summaryOrGlobal || newType == kFieldContainer;
+        case kAverage:
+            return first ? newType == kFieldText || newType == kFieldContainer || summaryOrGlobal
+                         : newClass == kFieldSummary || newType == kFieldText ||
+                               newType == kFieldDate || newType == kFieldContainer;
+        default:
+            return newType == kFieldText || newType == kFieldContainer || summaryOrGlobal;
+    }
+}
+
+// Whether field X uses F, by the field checks.
+bool FieldUses(DocumentRecord* d, const uint8_t* x, const uint8_t* f, uint8_t newClass,
+               uint8_t newType, uint8_t flags) {
+    FieldDefSummary s{};
+    GetFieldDefinition(d, x, &s);
+    const bool every = (flags & kUseFields) != 0;
+    if (s.fieldClass == kFieldStoredCalc || s.fieldClass == kFieldUnstoredCalc)
+        return every && FormulaUsesField(d, x, kFieldCodeKind, f);
+    if (s.fieldClass == kFieldSummary) {
+        uint8_t record[kSummaryRecordSize] = {};
+        GetFieldRecord5(d, x, false, record);
+        const bool first = SameKeyInRoom(record + kFirstField, 16, f);
+        const bool second = !first && SameKeyInRoom(record + kSecondField, 16, f);
+        if (!first && !second) return false;
+        return every || BreaksSummary(record[kSummaryKind], first, newClass, newType);
+    }
+    if (!every) return false;
+    const bool self = SameKey(x, f);
+    if ((s.options1 & kLookup) && !self) {
+        uint8_t lookup[kLookupRecordSize] = {};
+        GetFieldRecord8(d, x, lookup);
+        DocumentRecord* target = nullptr;
+        if (SameKeyInRoom(lookup + kLookupSource, kKeyBytes, f) &&
+            lookup[kLookupRelation] < kKeyBytes &&
+            FindRelationship(d, lookup + kLookupRelation, true, &target) && target == d)
+            return true;
+    }
+    if ((s.options1 & kAutoCalculation) && FormulaUsesField(d, x, kFieldCodeKind, f)) return true;
+    return (s.options2 & kValidationCalculation) && !self &&
+           FormulaUsesField(d, x, kFieldValidationCodeKind, f);
+}
+
+// The first use among the fields of the file.
+bool FindFieldUser(DocumentRecord* d, const uint8_t* f, uint8_t newClass, uint8_t newType,
+                   uint8_t flags, uint8_t* user) {
+    WorkSlot fields;
+    if (!SlotFindLevel(d->workingFile, kFieldsLevel, fields.slot)) return false;
+    uint8_t x[kReturnedKeyRoom + 1] = {};
+    while (SlotNextKey(fields.slot, x))
+        if (FieldUses(d, x, f, newClass, newType, flags)) {
+            CopyKey(x, user);
+            return true;
+        }
+    return false;
+}
+
+bool FindRelationshipUser(DocumentRecord* d, const uint8_t* f, uint8_t* user) {
+    int16_t index = -1;
+    DocumentRecord* target = nullptr;
+    uint8_t key[relations::kKeyRoom] = {};
+    RelationshipRecord record{};
+    while (NextRelationship(d, &index, &target, key, &record)) {
+        if (SameKeyInRoom(record.matchHere, relations::kKeyRoom, f)) {
+            CopyKey(key, user);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The scripts' levels of a file slot, one after another.
+template <typename Visit>
+void ForEachScript(Slot file, Visit visit) {
+    if (file == kNoSlot) return;
+    WorkSlot scripts, script;
+    if (!SlotFindLevel(file, kScriptsLevel, scripts.slot)) return;
+    uint8_t key[kReturnedKeyRoom + 1] = {};
+    while (SlotNextKey(scripts.slot, key))
+        if (SlotFindLevel(scripts.slot, key, script.slot)) visit(script.slot);
+}
+
+void RemoveFromLevel(Slot level, const uint8_t* field, bool keepImport) {
+    const uint8_t none[] = {0};
+    RemoveFieldFromFindRequests(level, field);
+    ProcessKeyRange(level, none, field, true);
+    RemoveFieldFromImportExport(level, field, keepImport);
+}
+
+}  // namespace
+
+bool FormulaUsesField(DocumentRecord* d, const uint8_t* user, uint8_t kind, const uint8_t* field) {
+    Handle code = nullptr;
+    const int32_t length = GetFieldBigRecord(d, user, kind, &code);
+    bool uses = false;
+    if (length >= 1 && code)
+        uses =
+            Calc().FormulaReferencesField(field, reinterpret_cast<const uint8_t*>(*code), length);
+    if (code) DisposeHandle(code);
+    return uses;
+}
+
+int16_t FindFieldUse(DocumentRecord* d, const uint8_t* f, uint8_t newClass, uint8_t newType,
+                     uint8_t flags, uint8_t* user) {
+    user[0] = 0;
+    if ((flags & (kUseSummaries | kUseFields)) &&
+        FindFieldUser(d, f, newClass, newType, flags, user))
+        return kUsedByField;
+    if ((flags & kUseRelationships) && FindRelationshipUser(d, f, user)) return kUsedByRelationship;
+    return kNoUse;
+}
+
+bool ProcessKeyRange(Slot level, const uint8_t* relation, const uint8_t* field, bool remove) {
+    WorkSlot order;
+    if (!SlotFindLevel(level, kSortOrder, order.slot)) return false;
+    uint8_t key[kReturnedKeyRoom + 1] = {};
+    uint8_t entry[kSortEntryBytes] = {};
+    while (SlotNextFixed(order.slot, key, entry)) {
+        if (SameKeyInRoom(entry + kSortField, kKeyBytes, field) &&
+            SameKeyInRoom(entry + kSortRelation, kKeyBytes, relation)) {
+            if (remove) SlotDelete(order.slot, key);
+            return true;
+        }
+        std::memset(entry, 0, sizeof entry);
+    }
+    return false;
+}
+
+void RemoveFieldFromFindRequests(Slot level, const uint8_t* field) {
+    WorkSlot requests, request;
+    if (!SlotFindLevel(level, kFindRequests, requests.slot)) return;
+    uint8_t key[kReturnedKeyRoom + 1] = {};
+    while (SlotNextKey(requests.slot, key))
+        if (SlotFindLevel(requests.slot, key, request.slot)) SlotDelete(request.slot, field);
+}
+
+void RemoveFieldFromImportExport(Slot level, const uint8_t* field, bool keepImport) {
+    WorkSlot order;
+    if (SlotFindLevel(level, kImportOrder, order.slot)) {
+        // Entries: a flag byte, then the field id's bytes.
+        uint8_t key[kReturnedKeyRoom + 1] = {}, value[256] = {};
+        while (SlotNext(order.slot, key, value)) {
+            if (value[0] != field[0] + 1 || std::memcmp(value + 2, field + 1, field[0]) != 0)
+                continue;
+            if (keepImport) {
+                value[1] = 0;
+                SlotPut(order.slot, key, value);
+            } else {
+                SlotDelete(order.slot, key);
+            }
+            break;
+        }
+    }
+}
+
+void RemoveFieldReferences(DocumentRecord* d, const uint8_t* field, bool keepImport) {
+    RemoveFromLevel(d->workingFile, field, keepImport);
+    for (const Slot file : {d->workingFile, d->scratchFile})
+        ForEachScript(file, [&](Slot script) { RemoveFromLevel(script, field, keepImport); });
+    WorkSlot web;
+    const uint8_t none[] = {0};
+    if (SlotFindLevel(d->workingFile, kWebSort, web.slot))
+        ProcessKeyRange(web.slot, none, field, true);
+}
