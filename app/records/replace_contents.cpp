@@ -197,13 +197,7 @@ int16_t ReplaceContents(RelationInstance* record, FieldRefRecord* field, const R
     int32_t failed = 0;
     code = RunRecordLoop(d, record->levelPath.data(), nullptr, kReplaceProgressDialog,
                          kLoopShowProgress, routine, &c, &failed);
-    if (failed != 0) {
-        const std::string digits = std::to_string(failed);
-        uint8_t count[16] = {uint8_t(digits.size())};
-        std::memcpy(count + 1, digits.data(), digits.size());
-        ParamText(count, nullptr, nullptr, nullptr);
-        code = kReplaceRecordsSkipped;
-    }
+    if (failed != 0) SetRecordsInUse(failed, kInUseAfterModify);
     InvalidateRecordArea(d, 0);
     if (o[opt::kMode] == kReplaceSerial && o[opt::kUpdateSerial])
         SetFieldNextSerial(*field, c.serial.data());

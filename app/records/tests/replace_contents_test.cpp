@@ -16,6 +16,7 @@
 #include "app/records/field_records.h"
 #include "app/records/typed_slots.h"
 #include "app/scripts/calculation_records.h"
+#include "app/shell/errors.h"
 #include "edit_support.h"
 
 namespace {
@@ -284,8 +285,8 @@ TEST_F(ReplaceTest, RecordsThatCannotBeChangedAreCountedInAlert1561) {
     Define(g, kName, kFieldData, kFieldText, true);
     RelationInstance* held = Open(g, 4, kAll);
     ASSERT_EQ(BeginRecordEdit(held, 0), 0);
-    responder.ExpectAlert(kReplaceRecordsSkipped, 1);
-    EXPECT_EQ(Run(d_, kName, nullptr, 2), kReplaceRecordsSkipped);
+    responder.ExpectAlert(kInUseAfterModify, 1);
+    EXPECT_NE(Run(d_, kName, nullptr, 2), 0);
     ASSERT_FALSE(responder.shown().empty());
     EXPECT_NE(responder.shown().back().text.find("1 record(s) could not be modified"),
               std::string::npos)

@@ -38,7 +38,6 @@ enum ReplaceMode : uint8_t { kReplaceContents = 0, kReplaceSerial = 1, kReplaceC
 // Outcome codes.
 constexpr int16_t kReplaceCancelled = 1;
 constexpr int16_t kReplaceNotPossible = 406;
-constexpr int16_t kReplaceRecordsSkipped = 1561;  // ^0 the count
 constexpr int16_t kReplaceProgressDialog = 283;
 constexpr int32_t kReplaceIncrementMax = 32767;
 
