@@ -1,13 +1,18 @@
 // Field uses and the references dropped with a field.
 #include "app/records/field_uses.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/calc/calc_services.h"
 #include "app/records/field_definitions.h"
 #include "app/records/field_records.h"
+#include "app/records/long_value_slots.h"
 #include "app/records/relationships.h"
 #include "app/records/sort_orders.h"
+#include "app/records/typed_slots.h"
+#include "app/scripts/calculation_records.h"
+#include "app/scripts/script_state.h"
 #include "app/shell/memory_calls.h"
 
 namespace {
@@ -145,6 +150,82 @@ void ForEachScript(Slot file, Visit visit) {
         if (SlotFindLevel(scripts.slot, key, script.slot)) visit(script.slot);
 }
 
+// Steps whose calculation may name a field: If, Exit Loop If, Set Field,
+// Paste Result, Replace.
+constexpr uint8_t kCalculationSteps[] = {68, 72, 76, 77, 91};
+constexpr uint8_t kReplaceStep = 91;
+constexpr uint32_t kStepHasCalculation = 0x4000;
+constexpr uint8_t kStepsLevel[] = {2, 1, 5};
+constexpr uint8_t kStepCalculations = 7;
+// A Replace step's stored options: the mode at 1, the calculation's length
+// at 8 (big-endian) and the calculation at 268.
+constexpr uint8_t kCalculatedReplace = 2;
+constexpr size_t kReplaceLength = 8, kReplaceCalculation = 268;
+
+uint32_t BigLong(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+// Whether the calculation stored with the step (a raw step record) names F.
+bool StepUses(Slot script, const uint8_t* step, const uint8_t* f) {
+    const uint8_t code = step[1];
+    if (std::find(std::begin(kCalculationSteps), std::end(kCalculationSteps), code) ==
+            std::end(kCalculationSteps) ||
+        !(BigLong(step + 2) & kStepHasCalculation))
+        return false;
+    const uint8_t* options = GetStepOptionData(step);
+    if (options[0] == 0 || options[0] > 60) return false;
+    uint8_t key[64] = {uint8_t(3 + options[0]), 1, kStepCalculations};
+    std::memcpy(key + 3, options, options[0] + 1u);
+    Handle value = nullptr;
+    int32_t length = 0;
+    if (!SlotBigGet(script, key, &value, &length) || !value) return false;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(*value);
+    const uint8_t* flat = bytes;
+    int32_t flatLength = length;
+    if (code == kReplaceStep) {
+        flatLength = -1;
+        if (length > int32_t(kReplaceCalculation) && bytes[1] == kCalculatedReplace) {
+            const int32_t n = int32_t(BigLong(bytes + kReplaceLength));
+            if (n > 0 && n <= length - int32_t(kReplaceCalculation)) {
+                flat = bytes + kReplaceCalculation;
+                flatLength = n;
+            }
+        }
+    }
+    bool uses = false;
+    if (flatLength > 0) {
+        CalculationRecord* calculation = CloneCalculation(flat, flatLength);
+        if (calculation && calculation->codeLength > 0)
+            uses = Calc().FormulaReferencesField(
+                f, reinterpret_cast<const uint8_t*>(*calculation->code), calculation->codeLength);
+        DisposeCalculation(calculation);
+    }
+    DisposeHandle(value);
+    return uses;
+}
+
+bool FindScriptUser(DocumentRecord* d, const uint8_t* f, uint8_t* user) {
+    WorkSlot scripts, script, steps;
+    if (!SlotFindLevel(d->workingFile, kScriptsLevel, scripts.slot)) return false;
+    uint8_t id[kReturnedKeyRoom + 1] = {};
+    while (SlotNextKey(scripts.slot, id)) {
+        if (!SlotFindLevel(scripts.slot, id, script.slot) ||
+            !SlotFindLevel(script.slot, kStepsLevel, steps.slot))
+            continue;
+        uint8_t key[kReturnedKeyRoom + 1] = {};
+        uint8_t step[kFileSpecRecordSize] = {};
+        while (SlotNextFixed(steps.slot, key, step)) {
+            if (StepUses(script.slot, step, f)) {
+                CopyKey(id, user);
+                return true;
+            }
+            std::memset(step, 0, sizeof step);
+        }
+    }
+    return false;
+}
+
 void RemoveFromLevel(Slot level, const uint8_t* field, bool keepImport) {
     const uint8_t none[] = {0};
     RemoveFieldFromFindRequests(level, field);
@@ -171,6 +252,7 @@ int16_t FindFieldUse(DocumentRecord* d, const uint8_t* f, uint8_t newClass, uint
     if ((flags & (kUseSummaries | kUseFields)) &&
         FindFieldUser(d, f, newClass, newType, flags, user))
         return kUsedByField;
+    if ((flags & kUseScripts) && FindScriptUser(d, f, user)) return kUsedByScript;
     if ((flags & kUseRelationships) && FindRelationshipUser(d, f, user)) return kUsedByRelationship;
     return kNoUse;
 }

@@ -6,6 +6,7 @@
 
 #include "app/calc/calc_services.h"
 #include "app/records/field_records.h"
+#include "app/records/long_value_slots.h"
 #include "app/records/sort_orders.h"
 #include "edit_support.h"
 
@@ -135,6 +136,63 @@ TEST_F(FieldUseTest, CalculationsLookupsAndRelationshipsUseTheField) {
     Relate(d_, 32, kF, kMatch);
     EXPECT_EQ(Use(kF, 0, 0, kUseRelationships, &user), kUsedByRelationship);
     EXPECT_EQ(user, 32);
+}
+
+// A flat calculation whose code is the ids given.
+std::vector<uint8_t> Flat(std::vector<uint8_t> ids) {
+    std::vector<uint8_t> f(18, 0);
+    f[5] = uint8_t(ids.size());
+    f.insert(f.end(), ids.begin(), ids.end());
+    return f;
+}
+
+TEST_F(FieldUseTest, ScriptStepCalculationsUseTheField) {
+    struct Case {
+        const char* name;
+        uint8_t code;
+        uint32_t flags;
+        bool replace;  // stored as a Replace step's options
+        bool used;
+    } const cases[] = {
+        {"set field", 76, 0x4000, false, true},
+        {"if", 68, 0x4000, false, true},
+        {"without the calculation flag", 76, 0, false, false},
+        {"another step", 35, 0x4000, false, false},
+        {"calculated replace", 91, 0x4000, true, true},
+    };
+    for (const Case& c : cases) {
+        slots::Slot w = d_->workingFile;
+        SlotDelete(w, FieldKey(17).data());
+        const Key script = Join({FieldKey(17), FieldKey(5), FieldKey(3)});
+        // Step 1: option bytes at 6 ("s1").
+        uint8_t step[12] = {11,
+                            c.code,
+                            uint8_t(c.flags >> 24),
+                            uint8_t(c.flags >> 16),
+                            uint8_t(c.flags >> 8),
+                            uint8_t(c.flags),
+                            2,
+                            's',
+                            '1'};
+        SlotPutSized(w, Join({script, FieldKey(5), RecordKey(1)}).data(), step);
+        std::vector<uint8_t> value = Flat({kG, kF});
+        if (c.replace) {
+            std::vector<uint8_t> options(268, 0);
+            options[1] = 2;
+            options[11] = uint8_t(value.size());
+            options.insert(options.end(), value.begin(), value.end());
+            value = options;
+        }
+        Handle h = NewHandle(uint32_t(value.size()));
+        std::memcpy(*h, value.data(), value.size());
+        const Key calc = Join({script, Key{5, 1, 7, 2, 's', '1'}});
+        SlotBigPut(w, calc.data(), h, int32_t(value.size()));
+        DisposeHandle(h);
+        uint8_t user = 0;
+        EXPECT_EQ(Use(kF, 0, 0, kUseScripts, &user), c.used ? kUsedByScript : kNoUse) << c.name;
+        if (c.used) EXPECT_EQ(user, 3) << c.name;
+        EXPECT_EQ(Use(kG + 1, 0, 0, kUseScripts), kNoUse) << c.name;
+    }
 }
 
 // Levels under a parent level: the import order entries, a find request
