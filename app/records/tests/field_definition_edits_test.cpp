@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <random>
+
 #include "app/records/field_records.h"
 #include "app/records/record_loops.h"
 #include "edit_support.h"
@@ -150,6 +154,52 @@ TEST_F(DefinitionPassTest, LeftBehindRemovalsTakeOnlyDeletedFieldsValues) {
         EXPECT_EQ(Stored(d_, r, kLines), "l") << r;
         EXPECT_EQ(Stored(d_, r, kName), "n" + std::to_string(r)) << r;
     }
+}
+
+std::string Hex(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) out += digits[c >> 4], out += digits[c & 15];
+    return out;
+}
+
+TEST_F(DefinitionPassTest, TextToNumberMatchesTheReference) {
+    // 10,000 texts of up to 600 characters with 0 to 4 returns.
+    constexpr uint32_t kRecords = 10000;
+    std::mt19937 random(27);
+    std::vector<std::string> texts;
+    for (uint32_t r = 1; r <= kRecords; ++r) {
+        std::string text(random() % 601, 'x');
+        for (char& c : text) c = char('a' + random() % 26);
+        const uint32_t returns = text.empty() ? 0 : random() % 5;
+        for (uint32_t k = 0; k < returns; ++k) text[random() % text.size()] = '\r';
+        texts.push_back(text);
+        if (r > 3) AddRecord(d_, r, {{kName, "n"}});
+        RelationInstance* i = Open(d_, r, kAll);
+        ASSERT_EQ(StoreLong(i, Ref(d_, kLines), text), 0) << r;
+        EndRecordEdit(i);
+        CloseRelationInstance(&i);
+    }
+    const std::string fixture = ::testing::TempDir() + "one_line_fixture.txt";
+    {
+        std::ofstream out(fixture);
+        for (const std::string& t : texts) out << Hex(t) << '\n';
+    }
+    Pending(kLines, kFieldData, kFieldText, {8});
+    Pass(ApplyPendingChangesToRecord, 0x1E);
+
+    FILE* p = popen(("python3 " QX_TEST_SCRIPTS "/one_line_reference.py " + fixture).c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    static char line[2048];
+    uint32_t r = 0;
+    while (std::fgets(line, sizeof line, p)) {
+        ++r;
+        const std::string expected(line, std::strcspn(line, "\n"));
+        const std::string stored = Stored(d_, r, kLines);
+        EXPECT_EQ(stored == "<none>" ? "" : Hex(stored), expected) << r;
+    }
+    pclose(p);
+    EXPECT_EQ(r, kRecords) << "python3 is needed";
 }
 
 }  // namespace
