@@ -6,7 +6,11 @@
 #include <cstring>
 
 #include "app/calc/calc_services.h"
+#include "app/layout/field_layout_updates.h"
 #include "app/records/catalog_keys.h"
+#include "app/records/engine_start.h"
+#include "app/records/field_catalog.h"
+#include "app/records/field_changes.h"
 #include "app/records/field_records.h"
 #include "app/records/field_values.h"
 #include "app/records/field_writes.h"
@@ -14,6 +18,8 @@
 #include "app/records/record_edits.h"
 #include "app/records/record_loops.h"
 #include "app/records/relation_table.h"
+#include "app/records/work_slot.h"
+#include "app/shell/cursors.h"
 
 namespace {
 
@@ -21,26 +27,12 @@ using slots::kNoSlot;
 using slots::Slot;
 
 constexpr uint8_t kPendingLevel[] = {2, 1, 253};
+constexpr uint8_t kAllRecords[] = {2, 1, 13};
+constexpr int16_t kDefinitionsProgress = 286;
+constexpr uint8_t kRemovalOptions = 0x16;
+constexpr int16_t kBusyCursor = 4;
 constexpr uint8_t kReturn = 13, kBlank = 32;
 constexpr uint8_t kLongValueMark = 2;  // a value entry {0, 2, ...} refers to a long value
-
-// Bytes of a pending-change record.
-enum : size_t {
-    kInitialClass = 1,
-    kInitialType = 2,
-    kRemoveValues = 5,
-    kRemoveNewValues = 6,
-    kReindex = 7,
-    kOneLine = 8,
-};
-
-struct WorkSlot {
-    Slot slot = kNoSlot;
-    WorkSlot() { NewSlot(&slot); }
-    ~WorkSlot() { SlotFreeId(slot); }
-    WorkSlot(const WorkSlot&) = delete;
-    WorkSlot& operator=(const WorkSlot&) = delete;
-};
 
 bool SameKey(const uint8_t* a, const uint8_t* b) {
     return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0;
@@ -134,13 +126,14 @@ int16_t ApplyPendingChangesToRecord(RelationInstance* r, void* argument) {
         for (auto e = a->entries.begin(); e != a->entries.end();) {
             const uint8_t* p = e->record.data();
             const uint8_t* f = e->field.data();
-            if (p[kRemoveValues] || p[kRemoveNewValues])
-                RemoveFieldValues(a->document, f, r, p[kInitialClass], p[kInitialType]);
-            else if (p[kOneLine])
-                ConvertFieldToOneLine(a->document, f, r, p[kInitialClass]);
-            if (p[kReindex]) AddRevertKey(r, f);
+            if (p[kPendingRemoveValues] || p[kPendingBecameComputed])
+                RemoveFieldValues(a->document, f, r, p[kPendingInitialClass],
+                                  p[kPendingInitialType]);
+            else if (p[kPendingOneLine])
+                ConvertFieldToOneLine(a->document, f, r, p[kPendingInitialClass]);
+            if (p[kPendingBuildIndex]) AddRevertKey(r, f);
             // The single global value is handled on the first record only.
-            if (p[kInitialClass] == kFieldGlobal) {
+            if (p[kPendingInitialClass] == kFieldGlobal) {
                 DropPendingRecord(a->document, e->field);
                 e = a->entries.erase(e);
             } else {
@@ -160,8 +153,40 @@ int16_t RemovePendingValuesFromRecord(RelationInstance* r, void* argument) {
         // Only values a finished run would have removed: a new field, a
         // language change or a Text to Number change keeps its values.
         if (e.field[0] == 0 || (e.field.size() == 3 && e.field[2] == 0)) continue;
-        if (p[kRemoveValues] || p[kRemoveNewValues])
-            RemoveFieldValues(a->document, e.field.data(), r, p[kInitialClass], p[kInitialType]);
+        if (p[kPendingRemoveValues] || p[kPendingBecameComputed])
+            RemoveFieldValues(a->document, e.field.data(), r, p[kPendingInitialClass],
+                              p[kPendingInitialType]);
     }
     return 0;
+}
+
+void ApplyPendingValueRemovals(DocumentRecord* d) {
+    PendingPassArgument a;
+    a.document = d;
+    {
+        WorkSlot level;
+        if (!SlotFindLevel(d->scratchFile, kPendingLevel, level.slot)) return;
+    }
+    PushCursor(kBusyCursor);
+    LoadEntries(&a);
+    bool pass = false, summaries = false;
+    for (const auto& e : a.entries) {
+        const uint8_t* p = e.record.data();
+        if (p[kPendingRemoveValues]) ResetFieldIndexKey(d, e.field.data());
+        // The routine removes the values of records with either byte, as
+        // a finished run does: either asks for the pass.
+        if (p[kPendingRemoveValues] || p[kPendingBecameComputed]) pass = true;
+        if (p[kPendingClassTypeChanged])
+            UpdateLayoutsForField(d, e.field.data(), kLayoutFieldRetyped, nullptr, nullptr);
+        if (p[kPendingRecompute]) summaries = true;
+    }
+    if (summaries) Calc().InvalidateSummaries(d);
+    if (pass) {
+        int32_t failed = 0;
+        RunRecordLoop(d, kAllRecords, nullptr, kDefinitionsProgress, kRemovalOptions,
+                      RemovePendingValuesFromRecord, &a, &failed);
+    }
+    SlotDelete(d->scratchFile, kPendingLevel);
+    FlushAllFiles();
+    PopCursor();
 }

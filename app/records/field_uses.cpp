@@ -5,14 +5,21 @@
 #include <cstring>
 
 #include "app/calc/calc_services.h"
+#include "app/layout/field_layout_updates.h"
+#include "app/records/field_catalog.h"
+#include "app/records/field_changes.h"
 #include "app/records/field_definitions.h"
+#include "app/records/field_names.h"
 #include "app/records/field_records.h"
+#include "app/records/find_mode.h"
 #include "app/records/long_value_slots.h"
 #include "app/records/relationships.h"
 #include "app/records/sort_orders.h"
 #include "app/records/typed_slots.h"
+#include "app/records/work_slot.h"
 #include "app/scripts/calculation_records.h"
 #include "app/scripts/script_state.h"
+#include "app/shell/cursors.h"
 #include "app/shell/memory_calls.h"
 
 namespace {
@@ -38,14 +45,34 @@ constexpr uint16_t kValidationCalculation = 1u << 0;
 // Sort entries: the field at 2, the relationship at 8, each in 6 bytes.
 constexpr size_t kSortField = 2, kSortRelation = 8, kKeyBytes = 6;
 
-// A slot of its own for one walk.
-struct WorkSlot {
-    Slot slot = kNoSlot;
-    WorkSlot() { NewSlot(&slot); }
-    ~WorkSlot() { SlotFreeId(slot); }
-    WorkSlot(const WorkSlot&) = delete;
-    WorkSlot& operator=(const WorkSlot&) = delete;
-};
+constexpr uint8_t kIndexLevel[] = {2, 1, 1};
+constexpr uint8_t kScriptName[] = {2, 1, 1};
+constexpr int16_t kBusyCursor = 4;
+// DeleteField's codes: by the kind of use found, and the confirmation.
+constexpr int16_t kDeleteRefusals[] = {0, 3050, 3051, 3052};
+constexpr int16_t kConfirmDelete = 3200;
+
+// a then b as one path (64 bytes).
+void JoinKeys(const uint8_t* a, const uint8_t* b, uint8_t* out) {
+    out[0] = uint8_t(a[0] + b[0]);
+    std::memcpy(out + 1, a + 1, a[0]);
+    std::memcpy(out + 1 + a[0], b + 1, b[0]);
+}
+
+// The display name of the field, script or relationship that uses a field.
+void UserName(DocumentRecord* d, int16_t code, const uint8_t* user, uint8_t* name) {
+    name[0] = 0;
+    if (code == kDeleteRefusals[kUsedByField]) {
+        GetFieldName(d, user, name);
+    } else if (code == kDeleteRefusals[kUsedByRelationship]) {
+        RelationshipName(d, user, name);
+    } else {
+        uint8_t path[64], scripts[64];
+        JoinKeys(kScriptsLevel, user, scripts);
+        JoinKeys(scripts, kScriptName, path);
+        SlotGet(d->workingFile, path, name);
+    }
+}
 
 bool SameKey(const uint8_t* a, const uint8_t* b) {
     return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0;
@@ -308,4 +335,45 @@ void RemoveFieldReferences(DocumentRecord* d, const uint8_t* field, bool keepImp
     const uint8_t none[] = {0};
     if (SlotFindLevel(d->workingFile, kWebSort, web.slot))
         ProcessKeyRange(web.slot, none, field, true);
+    CountFindRequests(d, 1);
+}
+
+int16_t DeleteField(DocumentRecord* d, const uint8_t* f, FieldReportCallback report) {
+    uint8_t user[256] = {}, name[256] = {};
+    int16_t code = kDeleteRefusals[FindFieldUse(d, f, 0, 0, 0xF, user)];
+    if (code != 0) {
+        UserName(d, code, user, name);
+        ReportViaCallback(d, f, &code, name, report);
+        return code;
+    }
+    code = kConfirmDelete;
+    ReportViaCallback(d, f, &code, nullptr, report);
+    if (code != 0) return code;
+
+    PushCursor(kBusyCursor);
+    GetFieldName(d, f, name);
+    UpdateLayoutsForField(d, f, kLayoutFieldDeleted, name, nullptr);
+    FieldDefSummary s{};
+    GetFieldDefinition(d, f, &s);
+    const uint8_t empty[] = {0};
+    SetFieldName(d, f, empty, false);
+    FileFieldInLists(d, f, false);
+    AdjustFieldCount(d, -1);
+    uint8_t path[64];
+    JoinKeys(kFieldsLevel, f, path);
+    SlotDelete(d->workingFile, path);
+    JoinKeys(kIndexLevel, f, path);
+    SlotDelete(d->workingFile, path);
+    FlushFieldDefinitions(d, f);
+    // Its stored values go from every record when Define Fields closes.
+    uint8_t pending[kPendingChangeSize];
+    GetPendingFieldChange(d, f, s.fieldClass, s.type, s.indexFlags, s.indexLanguage, pending);
+    pending[kPendingDeleted] = 1;
+    if (s.fieldClass != kFieldSummary && s.fieldClass != kFieldUnstoredCalc)
+        pending[kPendingRemoveValues] = 1;
+    PutPendingFieldChange(d, f, pending);
+    FlagDependenciesStale(d);
+    RemoveFieldReferences(d, f, false);
+    PopCursor();
+    return 0;
 }

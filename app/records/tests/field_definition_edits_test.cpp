@@ -148,12 +148,14 @@ TEST_F(DefinitionPassTest, LeftBehindRemovalsTakeOnlyDeletedFieldsValues) {
     Pending(kMatch, kFieldData, kFieldText, {});
     Pending(kLines, kFieldData, kFieldText, {8, 16});
     Pending(kNumber, kFieldData, kFieldNumber, {5, 18});
-    Pass(RemovePendingValuesFromRecord, 0x16);
+    ApplyPendingValueRemovals(d_);
     for (uint32_t r = 1; r <= 3; ++r) {
         EXPECT_EQ(Stored(d_, r, kNumber), "<none>") << r;
         EXPECT_EQ(Stored(d_, r, kLines), "l") << r;
         EXPECT_EQ(Stored(d_, r, kName), "n" + std::to_string(r)) << r;
     }
+    uint8_t v[256];
+    EXPECT_FALSE(SlotGet(d_->scratchFile, Key{2, 1, 253}.data(), v)) << "the level is dropped";
 }
 
 std::string Hex(const std::string& bytes) {

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "app/calc/calc_services.h"
+#include "app/records/field_catalog.h"
 #include "app/records/field_records.h"
 #include "app/records/long_value_slots.h"
 #include "app/records/sort_orders.h"
 #include "edit_support.h"
+#include "field_catalog_support.h"
 
 namespace {
 
@@ -264,6 +266,48 @@ TEST_F(FieldUseTest, ReferencesGoFromTheFileAndEveryScript) {
         EXPECT_EQ(Lists::Imports(s), (Entries{{kG, 0}}));
         SlotFreeId(s);
     }
+}
+
+struct Reports {
+    std::vector<std::pair<int16_t, std::string>> seen;
+    bool confirm = false;
+};
+Reports g_reports;
+void Report(DocumentRecord*, const uint8_t*, int16_t* code, const uint8_t* name) {
+    g_reports.seen.emplace_back(*code, name ? std::string(name + 1, name + 1 + name[0]) : "");
+    if (*code == 3200 && g_reports.confirm) *code = 0;
+}
+
+TEST_F(FieldUseTest, DeleteFieldRefusesUsedFieldsAndAsksFirst) {
+    Relate(d_, 31, kName, kMatch);
+    Lookup(kUser, kF, 31);
+    fieldtest::CreateEmptyCatalogue(d_);
+    uint8_t name[256] = {4, 'U', 's', 'e', 'r'};
+    SetFieldName(d_, FieldKey(kUser).data(), name, false);
+    g_reports = {};
+    EXPECT_EQ(DeleteField(d_, FieldKey(kF).data(), Report), 3050);
+    ASSERT_EQ(g_reports.seen.size(), 1u);
+    EXPECT_EQ(g_reports.seen[0], (std::pair<int16_t, std::string>{3050, "User"}));
+
+    // Declined, then confirmed.
+    g_reports = {};
+    EXPECT_EQ(DeleteField(d_, FieldKey(kG).data(), Report), 3200);
+    FieldDefSummary s{};
+    EXPECT_TRUE(FD_GetFieldDefinition(SlotEntry(d_->writableFile).handle, FieldKey(kG).data(), &s));
+    const Key request = Join({FieldKey(6), FieldKey(5), RecordKey(1)});
+    const uint8_t criterion[] = {1, '5'};
+    SlotPut(d_->workingFile, Join({request, FieldKey(kG)}).data(), criterion);
+    g_reports = {};
+    g_reports.confirm = true;
+    EXPECT_EQ(DeleteField(d_, FieldKey(kG).data(), Report), 0);
+    EXPECT_FALSE(
+        FD_GetFieldDefinition(SlotEntry(d_->writableFile).handle, FieldKey(kG).data(), &s));
+    uint8_t v[256];
+    EXPECT_FALSE(SlotGet(d_->workingFile, Join({request, FieldKey(kG)}).data(), v));
+    uint8_t pending[kPendingChangeSize] = {};
+    GetPendingFieldChange(d_, FieldKey(kG).data(), 0, 0, 0, 0, pending);
+    EXPECT_EQ(pending[18], 1);
+    EXPECT_EQ(pending[5], 1);
 }
 
 }  // namespace

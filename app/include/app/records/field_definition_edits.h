@@ -41,3 +41,8 @@ void RemoveFieldValues(DocumentRecord* document, const uint8_t* field, RelationI
 // every return a blank.
 void ConvertFieldToOneLine(DocumentRecord* document, const uint8_t* field,
                            RelationInstance* instance, uint8_t fieldClass);
+
+// At the end of opening a document: the value removals of a pending level
+// a previous run left behind (only of fields whose values a finished run
+// would have removed), then the level dropped.
+void ApplyPendingValueRemovals(DocumentRecord* document);

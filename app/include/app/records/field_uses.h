@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "app/files/documents.h"
+#include "app/records/field_catalog.h"
 #include "app/records/slots.h"
 
 // Check flags of FindFieldUse.
@@ -43,6 +44,11 @@ void RemoveFieldFromFindRequests(slots::Slot level, const uint8_t* field);
 // switched off (keepImport) or deleted, and its first entry in the export
 // order K12/K1 deleted.
 void RemoveFieldFromImportExport(slots::Slot level, const uint8_t* field, bool keepImport);
+// Deletes the field when nothing uses it and the user confirms (3200
+// through report): 0; else 3050, 3051 or 3052 (used by a field, a script,
+// a relationship; ^1 its name) or 3200 declined, the file unchanged. Its
+// values are removed from the records when Define Fields closes.
+int16_t DeleteField(DocumentRecord* document, const uint8_t* field, FieldReportCallback report);
 // All three at the file's top level and at every script's level (scripts
 // of the first and third slots), and the web view's sort order K2/K25.
 void RemoveFieldReferences(DocumentRecord* document, const uint8_t* field, bool keepImport);
