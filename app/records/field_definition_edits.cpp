@@ -6,12 +6,16 @@
 #include <cstring>
 
 #include "app/calc/calc_services.h"
+#include "app/docwindow/redraw_calls.h"
+#include "app/files/definition_access.h"
 #include "app/layout/field_layout_updates.h"
 #include "app/records/catalog_keys.h"
 #include "app/records/engine_start.h"
 #include "app/records/field_catalog.h"
 #include "app/records/field_changes.h"
+#include "app/records/field_definitions.h"
 #include "app/records/field_records.h"
+#include "app/records/field_uses.h"
 #include "app/records/field_values.h"
 #include "app/records/field_writes.h"
 #include "app/records/named_objects.h"
@@ -189,4 +193,161 @@ void ApplyPendingValueRemovals(DocumentRecord* d) {
     SlotDelete(d->scratchFile, kPendingLevel);
     FlushAllFiles();
     PopCursor();
+}
+
+// ---- Start and finish ------------------------------------------------------------------
+
+namespace {
+
+constexpr uint8_t kDefinitionLevel[] = {6, 1, 41, 1, 4, 1, 1};
+constexpr uint8_t kDefinitionEntry[] = {2, 1, 255};
+constexpr uint8_t kSummaryCategory[] = {6, 1, 3, 1, 2, 1, 7};
+constexpr uint8_t kGlobalRecord[] = {2, 1, 0};
+constexpr uint8_t kFinishOptions = 0x1E;
+constexpr uint8_t kTextType = kFieldText;
+constexpr uint8_t kSorted = 1, kSemiSorted = 2;
+
+// What one Define Fields run remembers from its start.
+struct RunState {
+    bool access = false;
+    std::array<uint8_t, kReturnedKeyRoom + 1> highest{};
+};
+RunState g_run;
+
+}  // namespace
+
+bool BeginFieldDefinitionEdit(DocumentRecord* d) {
+    g_run.access = HasDefinitionAccess(d);
+    if (!ConfirmExclusiveDefinitionAccess(d)) return false;
+    {
+        WorkSlot level;
+        SlotOpenLevel(d->scratchFile, kDefinitionLevel, level.slot);
+        SlotDelete(level.slot, kDefinitionEntry);
+    }
+    HighestFieldId(d, g_run.highest.data());
+    SlotPutKey(d->scratchFile, kPendingLevel);
+    return true;
+}
+
+bool NextPendingChange(DocumentRecord* d, Slot slot, uint8_t* field, uint8_t* record,
+                       uint8_t* hasChanges) {
+    std::memset(record, 0, kPendingChangeSize);
+    if (!SlotNextFixed(slot, field, std::span(record, kPendingChangeSize))) return false;
+    *hasChanges = 1;
+    FieldDefSummary s{};
+    GetFieldDefinition(d, field, &s);
+    uint8_t* p = record;
+    if (s.fieldClass != p[kPendingInitialClass]) return true;
+    uint8_t old[kPendingChangeSize];
+    std::memcpy(old, p, kPendingChangeSize);
+    const bool computed = s.fieldClass >= kFieldStoredCalc && s.fieldClass <= kFieldUnstoredCalc;
+    if (s.type == p[kPendingInitialType] && !(computed && p[kPendingFormulaChanged])) {
+        // Back where it started as far as values go.
+        for (size_t b : {kPendingRemoveValues, kPendingBecameComputed, kPendingOneLine,
+                         kPendingRecompute, kPendingTypeChanged, kPendingFormulaChanged,
+                         kPendingClassTypeChanged, kPendingRemoveReferences})
+            p[b] = 0;
+        const bool sameIndex = s.indexFlags == p[kPendingInitialIndexFlags];
+        if (p[kPendingInitialType] == kTextType) {
+            if (s.indexLanguage == p[kPendingInitialLanguage]) {
+                p[kPendingLanguageChanged] = 0;
+                if (sameIndex) p[kPendingIndexDropped] = p[kPendingBuildIndex] = 0;
+            }
+        } else if (sameIndex) {
+            p[kPendingIndexDropped] = p[kPendingBuildIndex] = p[kPendingLanguageChanged] = 0;
+        }
+        PutPendingFieldChange(d, field, p);
+        if (!p[kPendingBecameSummary]) *hasChanges = 0;
+    } else if ((s.fieldClass == kFieldData || s.fieldClass == kFieldGlobal) &&
+               s.type != kFieldContainer && p[kPendingInitialType] != kFieldContainer) {
+        p[kPendingRemoveValues] = p[kPendingBecameComputed] = 0;
+        if (p[kPendingInitialType] == kTextType && s.type != kTextType && !p[kPendingOneLine])
+            p[kPendingOneLine] = 1;
+        if (std::memcmp(old, p, kPendingChangeSize) != 0) PutPendingFieldChange(d, field, p);
+    }
+    return true;
+}
+
+void UpdateSummaryResultTypes(DocumentRecord* d) {
+    WorkSlot summaries;
+    if (!SlotFindLevel(d->workingFile, kSummaryCategory, summaries.slot)) return;
+    uint8_t field[kReturnedKeyRoom + 1] = {};
+    while (SlotNextKey(summaries.slot, field)) {
+        FieldDefSummary s{};
+        GetFieldDefinition(d, field, &s);
+        uint8_t record[kSummaryRecordSize];
+        if (s.fieldClass != kFieldSummary || !GetFieldRecord5(d, field, false, record)) continue;
+        uint8_t type = s.type;
+        SummaryResultType(d, field, &type);
+        if (type == s.type) continue;
+        s.type = type;
+        PutFieldDefinition(d, field, &s);
+        UpdateLayoutsForField(d, field, kLayoutFieldRetyped, nullptr, nullptr);
+    }
+}
+
+void FinishFieldDefinitionEdit(DocumentRecord* d) {
+    PushCursor(kBusyCursor);
+    WorkSlot pending;
+    SlotEnterLevel(d->scratchFile, kPendingLevel, pending.slot);
+    uint8_t global[kPendingChangeSize] = {};
+    if (SlotGetFixed(pending.slot, kGlobalRecord, global) && global[kPendingFormulaChanged])
+        Calc().RebuildFieldDependencies(d);
+    bool dependencies = false, pass = false, summaries = false, sortTested = false;
+    uint8_t field[kReturnedKeyRoom + 1] = {};
+    uint8_t p[kPendingChangeSize];
+    uint8_t hasChanges = 0;
+    const uint8_t none[] = {0};
+    while (NextPendingChange(d, pending.slot, field, p, &hasChanges)) {
+        if (p[kPendingDependenciesChanged]) dependencies = true;
+        if (p[kPendingRemoveValues] || p[kPendingOneLine] || p[kPendingBuildIndex]) pass = true;
+        if (p[kPendingRemoveReferences]) RemoveFieldReferences(d, field, true);
+        if (p[kPendingIndexDropped] || p[kPendingBuildIndex]) ResetFieldIndexKey(d, field);
+        if (p[kPendingLanguageChanged] && !sortTested && d->sorted == kSorted) {
+            sortTested = true;
+            if (ProcessKeyRange(d->writableFile, none, field, false)) {
+                d->sorted = kSemiSorted;
+                InvalidateStatusArea(d);
+            }
+        }
+        if (p[kPendingBecameSummary])
+            UpdateLayoutsForField(d, field, kLayoutFieldSummary, nullptr, nullptr);
+        if (p[kPendingClassTypeChanged])
+            UpdateLayoutsForField(d, field, kLayoutFieldRetyped, nullptr, nullptr);
+        if (p[kPendingTypeChanged]) UpdateSummaryResultTypes(d);
+        if (p[kPendingRecompute] || p[kPendingTypeChanged]) summaries = true;
+        if (!p[kPendingDeleted] && hasChanges) BumpFieldChangeCount(d, field, true);
+    }
+    if (summaries) Calc().InvalidateSummaries(d);
+    if ((dependencies || pass) && Calc().RebuildFieldCatalogList(d, pending.slot, 0)) pass = true;
+    if (pass) {
+        PurgeRecordCache(d);
+        Calc().NotifyRelatedFieldChange(d, nullptr, nullptr, 0, 0);
+        // Records without value work are dropped first, the global one too.
+        PendingPassArgument a;
+        a.document = d;
+        WorkSlot walk;
+        SlotEnterLevel(d->scratchFile, kPendingLevel, walk.slot);
+        std::vector<std::vector<uint8_t>> idle;
+        uint8_t key[kReturnedKeyRoom + 1] = {};
+        uint8_t record[kPendingChangeSize] = {};
+        while (SlotNextFixed(walk.slot, key, record)) {
+            if (record[kPendingRemoveValues] || record[kPendingBecameComputed] ||
+                record[kPendingBuildIndex] || record[kPendingOneLine])
+                a.workPending = 1;
+            else
+                idle.emplace_back(key, key + key[0] + 1);
+            std::memset(record, 0, sizeof record);
+        }
+        for (const auto& k : idle) SlotDelete(walk.slot, k.data());
+        int32_t failed = 0;
+        RunRecordLoop(d, kAllRecords, nullptr, kDefinitionsProgress, kFinishOptions,
+                      ApplyPendingChangesToRecord, &a, &failed);
+    }
+    if (dependencies || pass) Calc().ClearFieldCatalogList(d);
+    SlotDelete(d->scratchFile, kPendingLevel);
+    UpdateDocumentFieldFlags(d);
+    FlushAllFiles();
+    PopCursor();
+    AcquireDefinitionAccess(d, g_run.access);
 }

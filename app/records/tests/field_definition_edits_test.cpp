@@ -205,3 +205,40 @@ TEST_F(DefinitionPassTest, TextToNumberMatchesTheReference) {
 }
 
 }  // namespace
+
+namespace {
+
+using FinishTest = DefinitionPassTest;
+
+// The field's definition changed as the dialog changes it, its pending
+// record kept as the change rules keep it.
+void Retype(DocumentRecord* d, uint8_t field, uint8_t type, std::initializer_list<size_t> bytes) {
+    FieldDefSummary s{};
+    FD_GetFieldDefinition(SlotEntry(d->writableFile).handle, FieldKey(field).data(), &s);
+    uint8_t record[kPendingChangeSize] = {};
+    GetPendingFieldChange(d, FieldKey(field).data(), s.fieldClass, s.type, s.indexFlags,
+                          s.indexLanguage, record);
+    for (size_t b : bytes) record[b] = 1;
+    PutPendingFieldChange(d, FieldKey(field).data(), record);
+    s.type = type;
+    FD_PutFieldDefinition(SlotEntry(d->writableFile).handle, FieldKey(field).data(), &s);
+}
+
+TEST_F(FinishTest, TextToNumberAndBackRunsNoPass) {
+    Define(d_, kLines, kFieldData, kFieldText);
+    RelationInstance* i = Open(d_, 1, kAll);
+    ASSERT_EQ(Store(i, Ref(d_, kLines), "a\rb"), 0);
+    EndRecordEdit(i);
+    CloseRelationInstance(&i);
+    for (bool back : {true, false}) {
+        ASSERT_TRUE(BeginFieldDefinitionEdit(d_));
+        Retype(d_, kLines, kFieldNumber, {8, 10});
+        if (back) Retype(d_, kLines, kFieldText, {});
+        FinishFieldDefinitionEdit(d_);
+        EXPECT_EQ(Stored(d_, 1, kLines), back ? "a\rb" : "a b") << back;
+        uint8_t v[256];
+        EXPECT_FALSE(SlotGet(d_->scratchFile, Key{2, 1, 253}.data(), v));
+    }
+}
+
+}  // namespace

@@ -42,6 +42,20 @@ void RemoveFieldValues(DocumentRecord* document, const uint8_t* field, RelationI
 void ConvertFieldToOneLine(DocumentRecord* document, const uint8_t* field,
                            RelationInstance* instance, uint8_t fieldClass);
 
+// Define Fields begins: exclusive access to the definitions, the pending
+// level made. False when the dialog may not open (the user was told).
+bool BeginFieldDefinitionEdit(DocumentRecord* document);
+// The next pending record of the level (the field's key in field, the
+// record in record) settled against the field's current definition;
+// *hasChanges 0 when the field is back where it started. False at the end.
+bool NextPendingChange(DocumentRecord* document, slots::Slot pending, uint8_t* field,
+                       uint8_t* record, uint8_t* hasChanges);
+// Define Fields ends: every pending change carried out, the value work in
+// one pass over the records (dialog 286), the pending level dropped.
+void FinishFieldDefinitionEdit(DocumentRecord* document);
+// Summary fields whose result type changed get it stored.
+void UpdateSummaryResultTypes(DocumentRecord* document);
+
 // At the end of opening a document: the value removals of a pending level
 // a previous run left behind (only of fields whose values a finished run
 // would have removed), then the level dropped.
