@@ -117,13 +117,13 @@ TEST_F(DefinitionPassTest, GlobalLosesItsValueOnce) {
     c.pass.document = d_;
     c.pass.workPending = 1;
     auto routine = [](RelationInstance* r, void* a) -> int16_t {
-        auto* c = static_cast<Count*>(a);
-        const int16_t e = ApplyPendingChangesToRecord(r, &c->pass);
-        if (++c->visits == 1) {
+        auto* count = static_cast<Count*>(a);
+        const int16_t e = ApplyPendingChangesToRecord(r, &count->pass);
+        if (++count->visits == 1) {
             uint8_t v[256];
-            EXPECT_FALSE(SlotGet(c->d->writableFile, c->global.data(), v));
+            EXPECT_FALSE(SlotGet(count->d->writableFile, count->global.data(), v));
             const uint8_t again[] = {1, 'h'};
-            SlotPut(c->d->writableFile, c->global.data(), again);
+            SlotPut(count->d->writableFile, count->global.data(), again);
         }
         return e;
     };
@@ -173,7 +173,7 @@ TEST_F(DefinitionPassTest, TextToNumberMatchesTheReference) {
     for (uint32_t r = 1; r <= kRecords; ++r) {
         std::string text(random() % 601, 'x');
         for (char& c : text) c = char('a' + random() % 26);
-        const uint32_t returns = text.empty() ? 0 : random() % 5;
+        const uint32_t returns = text.empty() ? 0 : uint32_t(random() % 5);
         for (uint32_t k = 0; k < returns; ++k) text[random() % text.size()] = '\r';
         texts.push_back(text);
         if (r > 3) AddRecord(d_, r, {{kName, "n"}});

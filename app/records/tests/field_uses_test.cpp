@@ -96,7 +96,9 @@ TEST_F(FieldUseTest, SummariesBreakOnlyForTheirKindsNewTypes) {
         uint8_t user = 0;
         EXPECT_EQ(Use(kF, c.newClass, c.newType, kUseSummaries, &user) == kUsedByField, c.used)
             << c.name;
-        if (c.used) EXPECT_EQ(user, kUser) << c.name;
+        if (c.used) {
+            EXPECT_EQ(user, kUser) << c.name;
+        }
         // Deletion asks every field: any summary use counts.
         EXPECT_EQ(Use(kF, 0, 0, kUseFields), kUsedByField) << c.name;
     }
@@ -192,7 +194,9 @@ TEST_F(FieldUseTest, ScriptStepCalculationsUseTheField) {
         DisposeHandle(h);
         uint8_t user = 0;
         EXPECT_EQ(Use(kF, 0, 0, kUseScripts, &user), c.used ? kUsedByScript : kNoUse) << c.name;
-        if (c.used) EXPECT_EQ(user, 3) << c.name;
+        if (c.used) {
+            EXPECT_EQ(user, 3) << c.name;
+        }
         EXPECT_EQ(Use(kG + 1, 0, 0, kUseScripts), kNoUse) << c.name;
     }
 }
@@ -225,7 +229,7 @@ TEST_F(FieldUseTest, ReferencesGoFromTheFileAndEveryScript) {
     slots::Slot w = d_->workingFile;
     // Scripts 1 and 2, each with an import order naming F and G.
     std::vector<slots::Slot> scripts;
-    for (uint8_t s : {1, 2}) {
+    for (uint8_t s : {uint8_t(1), uint8_t(2)}) {
         slots::Slot level = slots::kNoSlot;
         NewSlot(&level);
         SlotCreateLevel(w, Join({FieldKey(17), FieldKey(5), FieldKey(s)}).data(), level);
