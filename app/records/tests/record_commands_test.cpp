@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../../docwindow/tests/window_support.h"
+#include "app/records/record_commits.h"
 #include "app/records/record_creation.h"
 #include "app/records/record_loops.h"
 #include "app/records/related_sets.h"
@@ -81,6 +82,55 @@ TEST_F(RecordCommandTest, RelookupWithoutLookupsAndTheOmitFlag) {
     EXPECT_TRUE(HasRecordFlagEntry(d_->requestInstance));
     ToggleRequestOmit(d_, 0, 0);
     EXPECT_FALSE(HasRecordFlagEntry(d_->requestInstance));
+}
+
+TEST_F(RecordCommandTest, NewRecordEntersTheFirstTabStopOrEndsItsEdit) {
+    AddNamed({"ash"});
+    const int16_t name = PlaceField(kName);
+    const int16_t number = PlaceField(kNumber);
+    TabOrderOf({{number, 1}, {name, 1}});
+    OpenWindow();
+    NewRecordCommand(d_, 1, 0);
+    EXPECT_TRUE(DocumentHoldsActiveField(d_));
+    EXPECT_EQ(ActiveField().object, number);
+    EXPECT_EQ(CountRelatedRecords(d_->mainInstance), 2);
+    EXPECT_TRUE(RecordIsBeingEdited(d_->currentInstance));
+    // Without a tab stop the new record's edit ends at once.
+    ASSERT_TRUE(CommitRecord(1, 1, 1, nullptr));
+    TabOrderOf({});
+    NewRecordCommand(d_, 1, 0);
+    EXPECT_FALSE(DocumentHoldsActiveField(d_));
+    EXPECT_FALSE(RecordIsBeingEdited(d_->currentInstance));
+    EXPECT_EQ(CountRelatedRecords(d_->mainInstance), 3);
+}
+
+TEST_F(RecordCommandTest, RevertKeepsATypedGlobalValue) {
+    AddNamed({"ash"});
+    const int16_t name = PlaceField(kName);
+    const int16_t global = PlaceField(kGlobal);
+    TabOrderOf({{name, 1}, {global, 1}});
+    OpenWindow();
+    int16_t extra = 0;
+    ASSERT_EQ(EnterFieldAt(d_, 1, name, 1, 1, &extra), 0);
+    ASSERT_TRUE(TypeIntoActiveField("elm"));
+    ASSERT_EQ(EnterFieldAt(d_, 1, global, 1, 1, &extra), 0);
+    ASSERT_TRUE(TypeIntoActiveField("kept"));
+    RevertRecordCommand(d_, 0);
+    EXPECT_EQ(Read(d_->mainInstance, Ref(d_, kName)), "ash");
+    EXPECT_EQ(Read(d_->mainInstance, Ref(d_, kGlobal)), "kept");
+}
+
+TEST_F(RecordCommandTest, InsertFromLastRecordReadsThePreviousRecord) {
+    AddNamed({"ash", "elm"});
+    const int16_t name = PlaceField(kName);
+    OpenWindow();
+    int16_t extra = 0;
+    ASSERT_EQ(GotoRecordAndField(d_, 1, 1, name, 1, &extra), 0);
+    InsertFromLastRecord(0);  // no previous record: nothing
+    EXPECT_FALSE(ActiveField().typed);
+    ASSERT_TRUE(GotoRecordInDoc(d_, 2, 0));
+    InsertFromLastRecord(0);
+    EXPECT_EQ(ActiveField().text, "ash");
 }
 
 }  // namespace
