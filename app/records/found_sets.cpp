@@ -265,7 +265,9 @@ void PerformFindCommand(DocumentRecord* d) {
         ResumeScript();
         DoMenuCommand(d, kModeMenu, kModeBrowseItem, true);
     } else {
-        EnterNextField(d, 0, 1);
+        // The request was committed, so no field is active any more: the
+        // step goes to the first field rather than staying nowhere.
+        EnterNextField(d, DocumentHoldsActiveField(d) ? 0 : 1, 1);
     }
 }
 

@@ -13,7 +13,9 @@
 #include "app/records/record_creation.h"
 #include "app/records/record_loops.h"
 #include "app/records/related_sets.h"
+#include "app/records/relationships.h"
 #include "app/records/set_walks.h"
+#include "app/records/tab_stops.h"
 #include "app/scripts/script_state.h"
 
 namespace {
@@ -131,6 +133,51 @@ TEST_F(RecordCommandTest, InsertFromLastRecordReadsThePreviousRecord) {
     ASSERT_TRUE(GotoRecordInDoc(d_, 2, 0));
     InsertFromLastRecord(0);
     EXPECT_EQ(ActiveField().text, "ash");
+}
+
+class PortalCommandTest : public RecordCommandTest {
+  protected:
+    // Two records related to each other (and themselves) by their match
+    // value; a portal of the relationship with the related name in it.
+    void SetUpPortal() {
+        Relate(d_, 7, kMatch, kMatch, relations::kAllowCreation);
+        AddRecord(d_, 1, {{kName, "ash"}, {kMatch, "g"}});
+        AddRecord(d_, 2, {{kName, "elm"}, {kMatch, "g"}});
+        SetRecordCounter(d_, 2);
+        portal_ = PlacePortal(7, 5, kPortalAllowsDelete);
+        related_ = PlaceField(kName, 7, portal_);
+        TabOrderOf({{related_, 1}});
+        OpenWindow();
+        ASSERT_TRUE(GotoRelatedRecord(d_->mainInstance, 1));
+    }
+    int16_t portal_ = -1, related_ = -1;
+};
+
+TEST_F(PortalCommandTest, DuplicateOfAWholePortalRowCopiesTheRelatedRecord) {
+    SetUpPortal();
+    int16_t extra = 0;
+    ASSERT_TRUE(SelectPortalRow(d_, nullptr, 2, portal_, &extra));
+    ASSERT_EQ(ActiveField().objectKind, kObjectPortalRow);
+    NewRecordCommand(d_, 1, 1);
+    EXPECT_EQ(NameOf(3), "elm");
+    EXPECT_EQ(Stored(d_, 3, kMatch), "g");
+    EXPECT_EQ(NameOf(1), "ash");
+}
+
+TEST_F(PortalCommandTest, DeleteInAPortalRowAsksOnce) {
+    SetUpPortal();
+    int16_t extra = 0;
+    ASSERT_EQ(EnterFieldAt(d_, 2, related_, 1, 1, &extra), 0);
+    responder.ExpectAlert(1601, 1);  // the related record, and no second question
+    DeleteRecordCommand(d_, 1, 0);
+    responder.VerifyDone();
+    EXPECT_EQ(NameOf(2), "<none>");
+    EXPECT_EQ(NameOf(1), "ash");
+    // Cancel deletes nothing.
+    ASSERT_EQ(EnterFieldAt(d_, 1, related_, 1, 1, &extra), 0);
+    responder.ExpectAlert(1601, 3);
+    DeleteRecordCommand(d_, 1, 0);
+    EXPECT_EQ(NameOf(1), "ash");
 }
 
 }  // namespace
