@@ -113,7 +113,8 @@ void NewRecordCommand(DocumentRecord* d, uint8_t ask, uint8_t duplicate) {
     ActiveFieldState& active = ActiveField();
     RelationInstance* copy = nullptr;
     if (duplicate && active.document == d && active.objectKind == kObjectPortalRow &&
-        active.portalInstance && (RelationFlags(active.portalInstance) & relations::kAllowCreation) &&
+        active.portalInstance &&
+        (RelationFlags(active.portalInstance) & relations::kAllowCreation) &&
         CopyRelationInstance(active.portalInstance, &copy)) {
         int16_t portal = active.portalObject, object = -1, repetition = 1;
         FirstPortalField(d, &portal, &object, &repetition);
