@@ -19,6 +19,7 @@
 #include "app/records/set_orders.h"
 #include "app/records/set_walks.h"
 #include "app/records/sort_dialog.h"
+#include "app/records/tab_stops.h"
 #include "app/scripts/script_state.h"
 #include "app/shell/cursors.h"
 #include "app/shell/dialogs.h"
@@ -263,9 +264,11 @@ void PerformFindCommand(DocumentRecord* d) {
         Commit();
         ResumeScript();
         DoMenuCommand(d, kModeMenu, kModeBrowseItem, true);
+    } else {
+        // The request was committed, so no field is active any more: the
+        // step goes to the first field rather than staying nowhere.
+        EnterNextField(d, DocumentHoldsActiveField(d) ? 0 : 1, 1);
     }
-    // Without browse the window stays in Find mode on its requests; the
-    // insertion point waits for the tab-order moves.
 }
 
 void DeleteAllRecordsCommand(DocumentRecord* d, uint8_t ask) {
@@ -296,8 +299,7 @@ void SortRecordsCommand(DocumentRecord* d) {
             ClearSortOrder(d, path);
         } else {
             ReportError(SortDocumentSet(d, path, kSortOrder));
-            GotoRelatedRecord(d->mainInstance, 1);
-            ScrollRecordIntoView(d->mainInstance);
+            GotoRecordInDoc(d, 1, 0);
         }
     }
     if (d->windowMode == kModePreview) ResetWindowPageState(d);

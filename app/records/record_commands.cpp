@@ -16,6 +16,7 @@
 #include "app/records/field_values.h"
 #include "app/records/field_writes.h"
 #include "app/records/record_commits.h"
+#include "app/records/record_creation.h"
 #include "app/records/record_deletion.h"
 #include "app/records/record_edits.h"
 #include "app/records/record_loops.h"
@@ -23,6 +24,7 @@
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
 #include "app/records/relationships.h"
+#include "app/records/tab_stops.h"
 #include "app/scripts/script_state.h"
 #include "app/shell/cursors.h"
 #include "app/shell/errors.h"
@@ -105,6 +107,54 @@ bool NewRequestWarning(DocumentRecord* d) {
         return true;
     d->requestWarningArmed = 0;
     return AlertByCode(kRequestWarning) == 1;
+}
+
+void NewRecordCommand(DocumentRecord* d, uint8_t ask, uint8_t duplicate) {
+    ActiveFieldState& active = ActiveField();
+    RelationInstance* copy = nullptr;
+    if (duplicate && active.document == d && active.objectKind == kObjectPortalRow &&
+        active.portalInstance &&
+        (RelationFlags(active.portalInstance) & relations::kAllowCreation) &&
+        CopyRelationInstance(active.portalInstance, &copy)) {
+        int16_t portal = active.portalObject, object = -1, repetition = 1;
+        FirstPortalField(d, &portal, &object, &repetition);
+        if (!CommitRecord(1, 1, 1, nullptr)) {
+            CloseRelationInstance(&copy);
+            return;
+        }
+        const int16_t error = CreateRecord(&copy, 1, 1);
+        const int32_t row = RelationRecordPosition(copy);
+        if (error == 0) {
+            int16_t extra = 1;
+            if (object == -1 || SelectRecordByRelation(d->currentInstance, row, object, repetition))
+                SelectPortalRow(d, nullptr, row, portal, &extra);
+        }
+        CloseRelationInstance(&copy);
+        ReportError(error);
+        return;
+    }
+    if (ask && !NewRequestWarning(d)) return;
+    const uint8_t browse = InBrowse(d) ? 1 : 0;
+    int32_t row = 1;
+    int16_t object = -1, repetition = 1;
+    CurrentOrNextTabStop(d, browse, browse, 1, &row, &object, &repetition);
+    if (!CommitRecord(1, 1, 1, nullptr)) return;
+    RelationInstance* current = d->currentInstance;
+    const int16_t error = CreateRecord(&current, duplicate, 0);
+    if (error) {
+        ReportError(error);
+        return;
+    }
+    UpdateRecordDisplay(d, 1, 0);
+    if (object == -1) CurrentOrNextTabStop(d, 1, 1, 1, &row, &object, &repetition);
+    SelectRecordByRelation(current, row, object, repetition);
+    if (DocumentHoldsActiveField(d)) {
+        SetRecordModified(current);
+    } else {
+        EndRecordEdit(current);
+        ScrollRecordIntoView(current);
+    }
+    ReportError(error);
 }
 
 int16_t ChoosePortalDeletion(DocumentRecord* d, RelationInstance** instance, uint8_t* ask,
@@ -202,6 +252,7 @@ void RevertRecordCommand(DocumentRecord* d, uint8_t ask) {
         committed = CommitRecord(1, 1, 1, nullptr);
     }
     if (committed && instance) ReportError(RevertRecordEdit(instance));
+    if (fieldActive) EnterNextField(d, 0, 1);
 }
 
 int16_t RecalcLookupsOfRecord(RelationInstance* instance, void* fieldKey) {
@@ -235,6 +286,10 @@ void RelookupCommand(DocumentRecord* d, FieldRefRecord field, uint8_t ask) {
         ReportError(kCancelled);
         return;
     }
+    int32_t row = 1;
+    int16_t object = -1, repetition = 1;
+    CurrentOrNextTabStop(d, 0, 0, 1, &row, &object, &repetition);
+    DocumentRecord* holder = ActiveField().document;
     RelationInstance* edit =
         ActiveField().editInstance ? ActiveField().editInstance : d->currentInstance;
     result = RecalcLookupsOfRecord(edit, field.fieldKey.data());
@@ -251,12 +306,12 @@ void RelookupCommand(DocumentRecord* d, FieldRefRecord field, uint8_t ask) {
                            RecalcLookupsOfRecord, field.fieldKey.data(), &failed);
     if (failed > 0) SetRecordsInUse(failed, kInUseAfterModify);
     InvalidateRecordArea(field.resolved ? field.resolved : d, 1);
+    if (holder && object != -1)
+        SelectRecordByRelation(holder->currentInstance, row, object, repetition);
     ReportError(result);
 }
 
 void InsertFromLastRecord(uint8_t advance) {
-    // Moving on to the next field waits for the tab-order moves.
-    (void)advance;
     ActiveFieldState& active = ActiveField();
     DocumentRecord* d = active.document;
     if (!d || !active.field.resolved) return;
@@ -285,6 +340,7 @@ void InsertFromLastRecord(uint8_t advance) {
     DisposeValueAccessor(&a);
     DisposeHandle(a.value);
     CloseRelationInstance(&previous);
+    if (advance) EnterNextField(d, 1, 1);
     ReportError(result);
 }
 

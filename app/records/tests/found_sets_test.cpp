@@ -11,6 +11,7 @@
 
 #include "../../docwindow/tests/window_support.h"
 #include "app/records/find_requests.h"
+#include "app/records/record_commits.h"
 #include "app/records/related_sets.h"
 #include "app/records/set_walks.h"
 #include "app/scripts/script_state.h"
@@ -31,12 +32,6 @@ class FoundSetTest : public WindowTest {
             names.push_back(Read(main, Ref(d_, kName)));
         SetRelationMatch(main, current.data(), nullptr);
         return names;
-    }
-    // A find request for the name.
-    void Request(const std::string& name) {
-        ASSERT_TRUE(SetWindowMode(d_, kModeFind));
-        ASSERT_EQ(Store(d_->requestInstance, Ref(d_, kName), name), 0);
-        EndRecordEdit(d_->requestInstance);
     }
     using Names = std::vector<std::string>;
 };
@@ -74,6 +69,8 @@ TEST_F(FoundSetTest, PerformFindInAnEmptyFileGoesToBrowse) {
 
 TEST_F(FoundSetTest, AnswersToAFindThatMatchesNothing) {
     AddNamed({"ash", "elm", "fir"});
+    const int16_t name = PlaceField(kName);
+    TabOrderOf({{name, 1}});
     OpenWindow();
     struct Case {
         const char* name;
@@ -93,11 +90,17 @@ TEST_F(FoundSetTest, AnswersToAFindThatMatchesNothing) {
         ASSERT_TRUE(SetWindowMode(d_, kModeBrowse));
         FindAllCommand(d_);
         ASSERT_TRUE(GotoRelatedRecord(d_->mainInstance, 2));
-        Request("zzz");
+        // The request typed into its field, as the user does.
+        ASSERT_TRUE(SetWindowMode(d_, kModeFind));
+        int16_t extra = 0;
+        ASSERT_EQ(EnterFieldAt(d_, 1, name, 1, 1, &extra), 0);
+        ASSERT_TRUE(TypeIntoActiveField("zzz"));
         responder.ExpectAlert(1585, c.button);
         PerformFindCommand(d_);
         responder.VerifyDone();
         EXPECT_EQ(d_->windowMode, c.mode);
+        // Modify Find: the insertion point back in the request's field.
+        EXPECT_EQ(DocumentHoldsActiveField(d_), c.mode == kModeFind);
         EXPECT_EQ(Shown(), c.shown);
         if (!c.shown.empty()) {
             EXPECT_EQ(Read(d_->mainInstance, Ref(d_, kName)), "elm");

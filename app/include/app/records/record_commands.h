@@ -13,6 +13,11 @@
 #include "app/records/relation_instance.h"
 #include "app/records/value_accessors.h"
 
+// A new record (in Find mode a new request), a copy of the current one with
+// duplicate; with a whole portal row selected, a copy of its related record.
+// The insertion point goes into the first tab stop (Browse mode) or the
+// active field (Find mode).
+void NewRecordCommand(DocumentRecord* document, uint8_t ask, uint8_t duplicate);
 // Whether a new request may be made: in Find mode, outside scripts, the
 // first time in a visit to Find mode that there are 10 requests or the
 // current one holds 5 criteria, the question of code 3304 decides.
