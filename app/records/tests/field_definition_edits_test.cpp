@@ -11,6 +11,7 @@
 
 #include "app/records/field_records.h"
 #include "app/records/record_loops.h"
+#include "app/records/sort_orders.h"
 #include "edit_support.h"
 
 namespace {
@@ -238,6 +239,28 @@ TEST_F(FinishTest, TextToNumberAndBackRunsNoPass) {
         EXPECT_EQ(Stored(d_, 1, kLines), back ? "a\rb" : "a b") << back;
         uint8_t v[256];
         EXPECT_FALSE(SlotGet(d_->scratchFile, Key{2, 1, 253}.data(), v));
+    }
+}
+
+TEST_F(FinishTest, LanguageChangeOfASortFieldMakesTheSetSemiSorted) {
+    for (const bool sortedByIt : {true, false}) {
+        uint8_t entry[kSortEntryBytes] = {0, kSortAscending};
+        const uint8_t field = sortedByIt ? kName : kMatch;
+        std::memcpy(entry + 2, FieldKey(field).data(), 3);
+        SlotPutSized(d_->writableFile, Join({FieldKey(10), RecordKey(1)}).data(), entry);
+        d_->sorted = 1;
+        ASSERT_TRUE(BeginFieldDefinitionEdit(d_));
+        FieldDefSummary s{};
+        FD_GetFieldDefinition(SlotEntry(d_->writableFile).handle, FieldKey(kName).data(), &s);
+        uint8_t record[kPendingChangeSize] = {};
+        GetPendingFieldChange(d_, FieldKey(kName).data(), s.fieldClass, s.type, s.indexFlags,
+                              s.indexLanguage, record);
+        record[17] = 1;
+        PutPendingFieldChange(d_, FieldKey(kName).data(), record);
+        s.indexLanguage = uint8_t(s.indexLanguage + 1);
+        FD_PutFieldDefinition(SlotEntry(d_->writableFile).handle, FieldKey(kName).data(), &s);
+        FinishFieldDefinitionEdit(d_);
+        EXPECT_EQ(d_->sorted, sortedByIt ? 2 : 1) << sortedByIt;
     }
 }
 
