@@ -154,7 +154,7 @@ std::vector<std::vector<uint8_t>> WordsOf(IndexScanContext* ctx, const uint8_t* 
 Hits PhraseTerm(const FindScope& s, const uint8_t* span, size_t n, KeySet& out);
 Hits WholeValueTerm(const FindScope& s, const uint8_t* span, size_t n, KeySet& out);
 
-// Every record of the file (1/13), for terms that no index word narrows.
+// Every record of the file (13/R, top level), for terms that no index word narrows.
 Hits AllRecords(const FindScope& s, KeySet& out);
 
 // Bytes a stored range bound holds (after its length byte).

@@ -13,7 +13,8 @@ namespace engine {
 namespace {
 
 constexpr uint8_t kIndexLevel = 1;  // 1/F: the index of field F
-constexpr uint8_t kRecordList = 1;  // 1/13: every record of the file
+// 13: every record of the file, a top-level list the record layer keeps
+// (beside the records' values under 5); 1/13 would be field 13's index.
 constexpr uint8_t kAllRecords = 13;
 constexpr uint8_t kPad = 0xFF;
 // Room kept ahead for the records a scan collects (grown as needed).
@@ -209,9 +210,8 @@ Hits WildcardScan(const FindScope& s, const uint8_t* pattern, KeySet& out, const
 
 Hits AllRecords(const FindScope& s, KeySet& out) {
     tree::Path rel;
-    const uint8_t list[] = {kRecordList, kAllRecords};
-    tree::AddSegment(&rel, list, 1);
-    tree::AddSegment(&rel, list + 1, 1);
+    const uint8_t list = kAllRecords;
+    tree::AddSegment(&rel, &list, 1);
     LevelCursor records(s.file, rel);
     if (!records.Seek(nullptr, 0)) return {};
     const size_t before = out.size();
