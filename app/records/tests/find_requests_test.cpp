@@ -15,6 +15,7 @@
 #include "app/records/record_creation.h"
 #include "app/records/record_edits.h"
 #include "app/shell/progress.h"
+#include "app/shell/shell_strings.h"
 #include "engine/find.h"
 #include "find_support.h"
 #include "plat/control.h"
@@ -171,6 +172,9 @@ TEST_F(FindTest, AnUnindexedFieldGetsItsIndexOnce) {
     EXPECT_EQ(answer, kFindRunDone);
     EXPECT_TRUE(Indexed(kLater));
     EXPECT_EQ(TextsShown(2), 1) << "the find's display showed the indexing text";
+    uint8_t shown[256];
+    GetIndexedString(shown, 284, 2);
+    EXPECT_EQ(std::string(shown + 1, shown + 1 + shown[0]), "Records remaining to index:");
     const Key building = Join({FieldKey(1), FieldKey(kLater), Key{2, 1, 0}});
     EXPECT_FALSE(SlotKeyExists(d_->workingFile, building.data()));
     EXPECT_EQ(Find({{false, {{FieldKey(kLater), "pear"}}}}, &answer), (std::set<uint32_t>{2, 5}));
