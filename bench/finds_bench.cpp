@@ -42,6 +42,7 @@
 #include "engine/records.h"
 #include "engine_host.h"
 #include "loopback_run.h"
+#include "record_files.h"
 #include "records_workload.h"
 #include "sqlite_file.h"
 
@@ -79,15 +80,6 @@ void MakeData() {
     }
 }
 
-void Define(slots::Slot file, uint8_t field, uint8_t type) {
-    FieldDefSummary s{};
-    s.fieldClass = kFieldData;
-    s.type = type;
-    s.access = 1;
-    s.indexFlags = kFieldIndexed;
-    FD_PutFieldDefinition(SlotEntry(file).handle, KeyPath{field}.data(), &s);
-}
-
 void PutText(slots::Slot file, uint32_t r, uint8_t field, const std::string& text) {
     uint8_t value[256];
     value[0] = uint8_t(text.size());
@@ -98,8 +90,8 @@ void PutText(slots::Slot file, uint32_t r, uint8_t field, const std::string& tex
 void BuildOurs() {
     g_doc = loopbackrun::NewDocument(g_dir, "FINDS.DB", false);
     const slots::Slot file = g_doc->workingFile;
-    Define(file, kWords, kFieldText);
-    Define(file, kNumber, kFieldNumber);
+    DefineField(file, kWords, kFieldText, true);
+    DefineField(file, kNumber, kFieldNumber, true);
     const slots::Slot list = LevelSlotFor(g_doc, KeyPath{13}.data());
     IndexScanContext* ctx = FindContext(ScanContext::kOwn);
     for (uint32_t r = 1; r <= g_records; ++r) {

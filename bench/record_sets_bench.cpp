@@ -41,6 +41,7 @@
 #include "engine/key_path.h"
 #include "engine_host.h"
 #include "loopback_run.h"
+#include "record_files.h"
 #include "records_workload.h"
 #include "sqlite_file.h"
 #include "toolbox/memory.h"
@@ -76,15 +77,6 @@ void Put(slots::Slot file, uint32_t r, uint8_t field, const uint8_t* value) {
     SlotPut(file, KeyPath({{5}, KeySegment::Serial(r), {field}}).data(), value);
 }
 
-void Define(slots::Slot file, uint8_t field, bool indexed) {
-    FieldDefSummary s{};
-    s.fieldClass = kFieldData;
-    s.type = kFieldText;
-    s.access = 1;
-    s.indexFlags = indexed ? kFieldIndexed : 0;
-    FD_PutFieldDefinition(SlotEntry(file).handle, KeyPath{field}.data(), &s);
-}
-
 void Text(const std::string& s, uint8_t* out) {
     out[0] = uint8_t(s.size());
     std::memcpy(out + 1, s.data(), s.size());
@@ -93,9 +85,10 @@ void Text(const std::string& s, uint8_t* out) {
 void BuildOurs() {
     g_doc = loopbackrun::NewDocument(g_dir, "SETS.DB", false);
     const slots::Slot file = g_doc->workingFile;
-    for (int field = 1; field <= kFields; ++field) Define(file, uint8_t(field), false);
-    Define(file, kMatchField, false);
-    Define(file, kKeyField, true);
+    for (int field = 1; field <= kFields; ++field)
+        DefineField(file, uint8_t(field), kFieldText, false);
+    DefineField(file, kMatchField, kFieldText, false);
+    DefineField(file, kKeyField, kFieldText, true);
     uint8_t text[256];
     for (uint32_t r = 1; r <= g_records; ++r) {
         for (int field = 1; field <= kFields; ++field)
@@ -176,11 +169,7 @@ void BuildSqlite(SqliteFile& s) {
     sqlite3_stmt* insert = s.Prepare("INSERT INTO t VALUES (" + marks + ")");
     for (uint32_t r = 1; r <= g_records; ++r) {
         sqlite3_bind_int64(insert, 1, r);
-        for (int f = 1; f <= kFields; ++f) {
-            const auto v = FieldValue(r, f);
-            sqlite3_bind_text(insert, f + 1, reinterpret_cast<const char*>(v.data() + 1), v[0],
-                              SQLITE_TRANSIENT);
-        }
+        BindFieldValues(insert, r);
         const std::string m = KeyText(RelatedOf(r)), k = KeyText(r);
         sqlite3_bind_text(insert, kFields + 2, m.data(), int(m.size()), SQLITE_TRANSIENT);
         sqlite3_bind_text(insert, kFields + 3, k.data(), int(k.size()), SQLITE_TRANSIENT);

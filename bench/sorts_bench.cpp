@@ -34,6 +34,7 @@
 #include "engine/key_path.h"
 #include "engine_host.h"
 #include "loopback_run.h"
+#include "record_files.h"
 #include "records_workload.h"
 #include "sqlite_file.h"
 
@@ -83,20 +84,12 @@ void Put(slots::Slot file, uint32_t r, uint8_t field, const std::string& s) {
     SlotPut(file, KeyPath({{5}, KeySegment::Serial(r), {field}}).data(), value);
 }
 
-void Define(slots::Slot file, uint8_t field, uint8_t type) {
-    FieldDefSummary s{};
-    s.fieldClass = kFieldData;
-    s.type = type;
-    s.access = 1;
-    FD_PutFieldDefinition(SlotEntry(file).handle, KeyPath{field}.data(), &s);
-}
-
 void BuildOurs() {
     g_doc = loopbackrun::NewDocument(g_dir, "SORTS.DB", true);
     const slots::Slot file = g_doc->workingFile;
-    Define(file, kTextField, kFieldText);
-    Define(file, kNumberField, kFieldNumber);
-    Define(file, kDateField, kFieldDate);
+    DefineField(file, kTextField, kFieldText);
+    DefineField(file, kNumberField, kFieldNumber);
+    DefineField(file, kDateField, kFieldDate);
     for (uint32_t r = 1; r <= g_records; ++r) {
         const Row row = RowOf(r);
         Put(file, r, kTextField, row.text);
@@ -162,8 +155,7 @@ void BuildSqlite(SqliteFile& s) {
         sqlite3_bind_int64(insert, 1, r);
         sqlite3_bind_text(insert, 2, row.text.data(), int(row.text.size()), SQLITE_TRANSIENT);
         sqlite3_bind_double(insert, 3, std::atof(row.number.c_str()));
-        sqlite3_bind_text(insert, 4, row.isoDate.data(), int(row.isoDate.size()),
-                          SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 4, row.isoDate.data(), int(row.isoDate.size()), SQLITE_TRANSIENT);
         sqlite3_step(insert);
         sqlite3_reset(insert);
     }
@@ -195,7 +187,9 @@ void Workload(benchmark::State& state) {
         };
         Case cases[] = {
             {"one field ", {kNumberField}, "SELECT id FROM t ORDER BY number, id"},
-            {"two fields", {kTextField, kNumberField}, "SELECT id FROM t ORDER BY text, number, id"},
+            {"two fields",
+             {kTextField, kNumberField},
+             "SELECT id FROM t ORDER BY text, number, id"},
         };
         for (Case& c : cases) {
             std::vector<uint64_t> theirKeys;

@@ -1,10 +1,18 @@
 // Access answers and the truth of calculated values.
 #include "app/calc/access.h"
 
+#include "app/records/field_definitions.h"
 #include "app/records/value_accessors.h"
 
-uint8_t FieldIsAccessible(DocumentRecord*, const uint8_t*) {
-    return kAccessAllowed;
+uint8_t FieldIsAccessible(DocumentRecord* document, const uint8_t* field) {
+    // The privileges leave their answer in each field's definition (1 for
+    // every field of a file open with full access, as every file is until
+    // files carry passwords), so a value that may not be read is not
+    // reached another way either.
+    if (!document || !field) return kAccessAllowed;
+    FieldDefSummary summary{};
+    GetFieldDefinition(document, field, &summary);
+    return summary.access;
 }
 
 uint8_t CheckAccessByName(DocumentRecord*, const uint8_t*) {

@@ -45,7 +45,10 @@ int16_t CalcServices::ComputeSummaryValue(DocumentRecord*, const uint8_t*, const
     return 0;
 }
 
-void CalcServices::InvalidateSummaries(DocumentRecord*) {}
+void CalcServices::InvalidateSummaries(DocumentRecord* document) {
+    // No results are kept for a file without formulas; the stale mark goes.
+    if (document) document->recordsChangedSinceSummary = 0;
+}
 void CalcServices::InvalidateSubSummaries(DocumentRecord*) {}
 void CalcServices::RebuildFieldDependencies(DocumentRecord*) {}
 

@@ -16,6 +16,8 @@
 #include "app/records/named_objects.h"
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
+#include "app/records/scan_slots.h"
+#include "app/records/set_walks.h"
 #include "app/shell/memory_calls.h"
 #include "app/shell/stack_reserve.h"
 
@@ -30,6 +32,8 @@ constexpr uint8_t kModCountId = 252;
 constexpr uint8_t kRecordsId = 5;
 constexpr uint8_t kNoStyleWord = 15;
 constexpr uint8_t kLongValueMark = 2;
+// The scan a summary is given for an unsorted set.
+constexpr int16_t kNoSummaryScan = -1;
 // Beside a styled value's key: its style runs and its paragraph styles
 // (outside every serial class, so never a field's key).
 constexpr uint8_t kStyleRunsKey[] = {3, 2, 0xFF, 0x00};
@@ -221,11 +225,23 @@ int16_t GetSummaryFieldValue(RelationInstance* r, FieldRefRecord* ref, int16_t p
     RelationInstance* j = nullptr;
     const int16_t error = RelatedInstanceFor(r, ref, &j);
     if (!j) return error;
+    if (j->document->recordsChangedSinceSummary) Calc().InvalidateSummaries(j->document);
     if (part == -1 && ref->layoutObject && (!j->source || j->source->document == ref->context))
         part = LayoutPartAt(ref->context, ref->layoutObject);
-    const int16_t result =
-        Calc().ComputeSummaryValue(j->document, j->recordKey.data(), ref->fieldKey.data(), part,
-                                   a->text ? a->text : text, flag, ref->summary.type, -1);
+    // A sorted set's summaries read the order around the current record.
+    int16_t scan = kNoScan;
+    uint8_t order[64];
+    if (j->document->sorted && SortedOrderKey(j->document, j, j->levelPath.data(), order)) {
+        AllocScanSlot(&scan);
+        if (scan != kNoScan && !PositionSortedScan(j, scan, kNoSlot, order, 0)) {
+            FreeScanSlot(scan);
+            scan = kNoScan;
+        }
+    }
+    const int16_t result = Calc().ComputeSummaryValue(
+        j->document, j->recordKey.data(), ref->fieldKey.data(), part, a->text ? a->text : text,
+        flag, ref->summary.type, scan == kNoScan ? kNoSummaryScan : scan);
+    if (scan != kNoScan) FreeScanSlot(scan);
     const uint8_t* value = a->text ? a->text : text;
     a->length = value[0];
     a->document = j->document;

@@ -8,6 +8,7 @@
 #include "app/calc/calc_services.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/records/field_definitions.h"
+#include "app/records/field_validation.h"
 #include "app/records/field_values.h"
 #include "app/records/long_value_slots.h"
 #include "app/records/named_objects.h"
@@ -86,10 +87,14 @@ int16_t StoreFieldValue(RelationInstance* r, FieldRefRecord* ref, FieldValueAcce
 
 int16_t CheckAndConvertValue(RelationInstance* r, FieldRefRecord* ref, FieldValueAccessor* a,
                              ErrorCallBack callBack) {
-    TranslateAccessorValue(ref->resolved, ref->summary.type,
-                           r->requestMode && ref->summary.type == kFieldDate, a);
-    (void)callBack;
-    return 0;
+    int16_t error = CheckValueType(r, ref, a, callBack);
+    if (error == 0) {
+        TranslateAccessorValue(ref->resolved, ref->summary.type,
+                               r->requestMode && ref->summary.type == kFieldDate, a);
+        error = ValidateFieldValue(r, ref, a, callBack);
+    }
+    if (error == 1) RevertFieldValue(r, ref);
+    return error;
 }
 
 int16_t WriteFieldValue(RelationInstance* r, FieldRefRecord* ref, FieldValueAccessor* a) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "app/records/field_indexes.h"
 #include "app/records/find_buffers.h"
 #include "app/records/index_matches.h"
 #include "engine/find.h"
@@ -17,9 +18,6 @@ using slots::internal::Entry;
 constexpr uint8_t kMatchModeMax = 4;
 constexpr size_t kFieldsAt = 6;
 constexpr uint8_t kTemporaryId = 18;
-// The level a guest's request works in is marked with 1 and the guest's
-// number (0x80 and 0 would mark this copy's own).
-constexpr uint8_t kForGuest = 1;
 
 // A copy of the length-prefixed field at `at`, which must lie whole within
 // the bytes received and fit in room bytes; `at` moves past it.
@@ -54,8 +52,8 @@ void HostFindRequest(HostParticipantRecord* link, std::span<uint8_t> b, Slot slo
     // Operations 1 and 15 keep their result for the guest to copy down, in
     // a level of its own inside the temporary one.
     const bool keepsResult = operation == 1 || operation == kFindOperation;
-    const uint8_t high = uint8_t(link->connection >> 8), low = uint8_t(link->connection);
-    const uint8_t temporary[] = {6, 1, kTemporaryId, 3, kForGuest, high, low};
+    uint8_t temporary[8];
+    TemporaryLevelKey(link->connection, temporary);
     const uint8_t resultKey[] = {2, 1, kTemporaryId};
 
     const Slot work = NewWorkSlot();

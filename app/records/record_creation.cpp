@@ -18,6 +18,7 @@
 #include "app/records/relationships.h"
 #include "app/records/scan_slots.h"
 #include "app/records/set_walks.h"
+#include "app/records/sort_orders.h"
 #include "app/shell/cursors.h"
 #include "app/shell/errors.h"
 #include "records/record_paths.h"
@@ -242,7 +243,11 @@ int16_t CreateRelatedRecord(RelationInstance* r) {
     TranslateAccessorValue(r->document, targetMatch.summary.type, false, &value);
     const bool empty = text[0] == 0;
     const bool autoEnters = (targetMatch.summary.options1 & kAutoEnters) != 0;
-    if (empty && !(sourceMatch.summary.fieldClass == kFieldData && autoEnters)) {
+    // A value must give the target's index a key; an empty one needs a value
+    // the new record enters itself.
+    const bool usable = empty ? sourceMatch.summary.fieldClass == kFieldData && autoEnters
+                              : HasSortKey(r->document, there, text);
+    if (!usable) {
         uint8_t name[256] = {};
         FieldRefDisplayName(sourceMatch, name);
         ParamText(name, nullptr, nullptr, nullptr);

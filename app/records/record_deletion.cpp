@@ -12,6 +12,7 @@
 #include "app/records/named_objects.h"
 #include "app/records/record_creation.h"
 #include "app/records/record_edits.h"
+#include "app/records/record_loops.h"
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
 #include "app/records/relationships.h"
@@ -91,6 +92,21 @@ void ForEachCascade(DocumentRecord* d, F f) {
     while (NextRelationship(d, &index, &target, key, &record))
         if (record.options & relations::kDeleteRelated)
             if (!f(key)) return;
+}
+
+// The document's remembered record keys that no longer name a record
+// become "none".
+void ForgetDeletedKeys(DocumentRecord* d, bool all) {
+    for (auto* key : {&d->lastRecordKey, &d->previousRecordKey}) {
+        const Path listed = Under({kAllRecordsId}, key->data());
+        if (all || !SlotKeyExists(LevelSlotFor(d, kAllRecords), listed.data()))
+            std::memcpy(key->data(), NoRecordKey, sizeof NoRecordKey);
+    }
+}
+
+// The walk's routine: one marked record deleted.
+int16_t DeleteRoutine(RelationInstance* r, void* job) {
+    return DeleteOneRecord(r, static_cast<DeleteJob*>(job));
 }
 
 }  // namespace
@@ -262,12 +278,13 @@ void DeleteMarkedRecords(DocumentRecord* d, DeleteJob* job, uint8_t skip) {
                 }
                 EnterFileLockMode(d, true, kLockExclusive);
                 const int32_t before = d->recordCount;
-                ForEachKey(d->scratchFile, kMarked, [&](const uint8_t* key) {
-                    SetCurrentRecordKey(r, key);
-                    if (DeleteOneRecord(r, job) != 0) ++job->done;
-                    --job->count;
-                    return !Cancelled(job, job->count);
-                });
+                int16_t error = 0;
+                int32_t failed = 0;
+                WalkRecords(r, nullptr, 1, 0, DeleteRoutine, job, job->progress, &error,
+                            &job->count, &failed);
+                job->done += failed;
+                // Records held by other users were skipped; a cancel stops.
+                if (error != 0) job->error = error;
                 deleted = before - d->recordCount;
                 if (d->hosted || IsGuestFile(d)) RequestDeleteEndNotice(d->workingFile);
                 LeaveFileLock(d);
@@ -276,6 +293,7 @@ void DeleteMarkedRecords(DocumentRecord* d, DeleteJob* job, uint8_t skip) {
                 job->backupValid = 0;
                 CloseRelationInstance(&r);
             }
+            ForgetDeletedKeys(d, false);
         }
         if (deleted > 0) {
             d->recordsChangedSinceSummary = 1;
@@ -354,6 +372,7 @@ void DeleteAllRecords(DocumentRecord* d) {
     SlotDelete(first, Under({0}, nullptr).data());  // the record-key counter
     d->recordCount = 0;
     d->foundCount = 0;
+    ForgetDeletedKeys(d, true);
     if (RelationInstance* main = MainInstanceOf(d)) {
         recordpaths::CopyKey(main->recordKey.data(), NoRecordKey);
         SetRelationLevelPath(main, kAllRecords);

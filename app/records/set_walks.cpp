@@ -8,6 +8,7 @@
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
 #include "app/records/scan_slots.h"
+#include "app/records/set_orders.h"
 #include "app/shell/cursors.h"
 
 namespace {
@@ -48,6 +49,15 @@ Slot OrderFile(const RelationInstance* r) {
     const uint8_t all[] = {2, 1, 13}, found[] = {2, 1, 7};
     const uint8_t* path = r->levelPath.data();
     return SameKey(path, all) || SameKey(path, found) ? r->document->writableFile : r->levelSlot;
+}
+
+// Whether the set's own level still holds the current record.
+bool InOwnLevel(const RelationInstance* r) {
+    uint8_t path[64];
+    std::memcpy(path, r->levelPath.data(), size_t(r->levelPath[0]) + 1);
+    std::memcpy(path + 1 + path[0], r->recordKey.data() + 1, r->recordKey[0]);
+    path[0] = uint8_t(path[0] + r->recordKey[0]);
+    return SlotKeyExists(r->levelSlot, path);
 }
 
 // Shows the busy cursor while a walk moves.
@@ -192,7 +202,23 @@ void RevalidateCurrentRecord(RelationInstance* r, uint8_t keepSort) {
         return;
     }
     if (w.sorted && keepSort && w.valid) {
-        SaveScan(r, w.scan);
+        if (InOwnLevel(r)) {
+            SaveScan(r, w.scan);
+        } else {
+            // Gone from the set: it leaves the order too, and its neighbour
+            // there (the next, at the end the previous) becomes current.
+            uint8_t key[kReturnedKeyRoom + 1];
+            std::memcpy(key, r->recordKey.data(), r->recordKey.size());
+            int32_t count = r->relatedCount;
+            if (ScanRemoveCurrent(w.scan, key, &count)) {
+                SetKey(r, key);
+                r->position = 0;
+                SaveScan(r, w.scan);
+            } else {
+                ClearCurrent(r);
+                ClearSortOrder(r->document, r->levelPath.data());
+            }
+        }
     } else if (w.valid) {
         // Still there: nothing moves.
     } else if (!StepRelationWalkEx(r, 1, 1)) {
@@ -209,8 +235,12 @@ void RevalidateDocumentRecord(DocumentRecord* d, const uint8_t* key, uint8_t che
     if (main && SameKey(main->recordKey.data(), key)) {
         RevalidateCurrentRecord(main, checkSort);
         if (redraw) InvalidateRecordArea(d, 0);
-    } else if (checkSort && d->sorted) {
-        // The sorted order keeps the record where the scan layer put it.
+    } else if (checkSort) {
+        // The record leaves the sorted order; an order that does not hold
+        // it no longer matches the set, and goes.
+        const uint8_t order[] = {2, 1, 8};
+        if (!ScanFindAndDelete(d->writableFile, order, key))
+            ClearSortOrder(d, d->sortedInstance ? d->sortedInstance->levelPath.data() : nullptr);
     }
 }
 

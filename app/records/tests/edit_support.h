@@ -15,6 +15,7 @@
 #include "app/records/named_objects.h"
 #include "app/records/record_creation.h"
 #include "app/records/record_edits.h"
+#include "app/records/relationships.h"
 #include "app/shell/memory_calls.h"
 #include "record_set_support.h"
 
@@ -58,6 +59,26 @@ class EditTest : public RecordSetTest {
         return i;
     }
 
+    // A relationship from one file's names to another's match values.
+    static void RelateFiles(DocumentRecord* from, uint8_t id, DocumentRecord* to,
+                            uint16_t options) {
+        RelationshipRecord record;
+        const uint8_t none[] = {0};
+        FillRelationRecord(&record, FieldKey(kName).data(), none, FieldKey(kMatch).data(), nullptr,
+                           options, true);
+        SetRelationshipEntry(from, FieldKey(id).data(), record);
+        // The entry resolves to the open document.
+        DocumentRecord* target = nullptr;
+        FindRelationship(from, FieldKey(id).data(), false, &target);
+        if (target != to) {
+            RelationshipEntry* entries = reinterpret_cast<RelationshipEntry*>(*from->relationships);
+            for (int16_t i = 0; i < from->relationshipCount; ++i)
+                if (entries[i].key[0] == 2 && entries[i].key[2] == id) {
+                    entries[i].target = to;
+                    entries[i].state = relations::kResolved;
+                }
+        }
+    }
     // Stores a text (at most 255 bytes) through the text buffer.
     static int16_t Store(RelationInstance* i, FieldRefRecord ref, const std::string& text) {
         uint8_t buffer[256];
@@ -148,6 +169,17 @@ inline uint32_t Uses(DocumentRecord* d, const uint8_t* name) {
     return ReadObjectEntry(d, objects::kContainer, name, &entry) ? entry.useCount : 0;
 }
 
+inline std::vector<uint8_t> ObjectKey(RelationInstance* i, FieldRefRecord ref);
+
+// A new object holding the data stored into the container field: its name.
+inline std::vector<uint8_t> StorePicture(RelationInstance* i, FieldRefRecord ref,
+                                         const std::string& data) {
+    FlavorList scrap = Picture(data);
+    EXPECT_EQ(StoreContainerObject(i, &ref, &scrap), 0);
+    DisposeFlavorList(&scrap);
+    return ObjectKey(i, ref);
+}
+
 inline std::vector<uint8_t> ObjectKey(RelationInstance* i, FieldRefRecord ref) {
     uint8_t key[256] = {};
     DocumentRecord* d = nullptr;
@@ -159,6 +191,19 @@ inline size_t EntriesOf(const std::set<std::pair<std::string, Key>>& entries, co
     size_t n = 0;
     for (const auto& e : entries) n += e.second == record ? 1 : 0;
     return n;
+}
+
+// The modes of the locks the host records on the path: for the guests
+// only, or for its own user too.
+inline std::vector<uint8_t> GuestLockModes(DocumentRecord* host, const Key& path,
+                                           bool ownToo = false) {
+    std::vector<uint8_t> modes;
+    for (HostParticipantRecord* link : host->guestSlots)
+        if (link && (ownToo || link->connection != 0))
+            for (const HostLockEntry& e : link->locks)
+                if (e.path[0] != 0 && Key(e.path.begin(), e.path.begin() + e.path[0] + 1) == path)
+                    modes.push_back(e.mode);
+    return modes;
 }
 
 }  // namespace edittest

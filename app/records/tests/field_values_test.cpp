@@ -12,6 +12,7 @@
 #include "app/records/field_records.h"
 #include "app/records/long_value_slots.h"
 #include "app/records/relation_table.h"
+#include "app/records/scan_slots.h"
 #include "app/shell/memory_calls.h"
 #include "record_set_support.h"
 
@@ -235,6 +236,68 @@ TEST_F(FieldValueTest, ContainerNamesOfTheRecordThenOfTheGlobals) {
     uint8_t key[256];
     EXPECT_EQ(ReadContainerObject(i, &ref, key, &object), -1);
     CloseRelationInstance(&i);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace recordsettest;
+
+// Notes what a summary read hands the formula machinery.
+class SummaryProbe : public CalcServices {
+  public:
+    int16_t ComputeSummaryValue(DocumentRecord*, const uint8_t*, const uint8_t*, int16_t,
+                                uint8_t* text, uint8_t, uint8_t, int16_t scan) override {
+        text[0] = 0;
+        scans.push_back(scan);
+        next.clear();
+        uint8_t key[kReturnedKeyRoom + 1] = {};
+        int16_t depth = 0;
+        if (scan != -1 && ScanNextKey(scan, 0, &depth, key)) next.assign(key, key + 1 + key[0]);
+        return 0;
+    }
+    void InvalidateSummaries(DocumentRecord* document) override {
+        ++invalidations;
+        CalcServices::InvalidateSummaries(document);
+    }
+    std::vector<int16_t> scans;
+    Key next;  // the key after the scan's place
+    int invalidations = 0;
+};
+
+TEST_F(FieldValueTest, SummariesSeeDeletionsAndTheSortedOrderAroundTheRecord) {
+    constexpr uint8_t kTotal = 6;
+    Define(d_, kTotal, kFieldSummary, kFieldNumber);
+    for (uint32_t r = 1; r <= 5; ++r) AddRecord(d_, r, {{kName, "n"}});
+    PutSortedOrder(d_, {5, 4, 3, 2, 1});
+    RelationInstance* all = nullptr;
+    ASSERT_TRUE(OpenRelationInstance(d_, RecordKey(3).data(), FieldKey(13).data(), 0, &all));
+    SummaryProbe calc;
+    CalcServices* previous = InstallCalcServices(&calc);
+    FieldRefRecord total = Ref(d_, kTotal);
+    uint8_t text[256];
+    FieldValueAccessor a{};
+    InitValueAccessor(text, nullptr, 0, &a);
+    EXPECT_EQ(GetFieldValue(all, &total, &a), 0);
+    EXPECT_EQ(calc.scans, std::vector<int16_t>{-1}) << "unsorted: no scan";
+    d_->sorted = 1;
+    d_->sortedInstance = all;
+    EXPECT_EQ(GetFieldValue(all, &total, &a), 0);
+    ASSERT_EQ(calc.scans.size(), 2u);
+    EXPECT_NE(calc.scans[1], -1);
+    EXPECT_EQ(calc.next, RecordKey(2)) << "the scan stands on record 3, third in the order";
+    EXPECT_EQ(all->position, 3);
+    EXPECT_EQ(calc.invalidations, 0);
+    // Records deleted since: the summaries are invalidated once, before the read.
+    d_->recordsChangedSinceSummary = 1;
+    EXPECT_EQ(GetFieldValue(all, &total, &a), 0);
+    EXPECT_EQ(GetFieldValue(all, &total, &a), 0);
+    EXPECT_EQ(calc.invalidations, 1);
+    EXPECT_EQ(d_->recordsChangedSinceSummary, 0);
+    InstallCalcServices(previous);
+    d_->sortedInstance = nullptr;
+    CloseRelationInstance(&all);
 }
 
 }  // namespace

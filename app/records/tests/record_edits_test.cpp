@@ -68,6 +68,33 @@ TEST_F(EditTest, ANewRecordSavesOnlyContainersAndTheSameObjectKeepsItsCount) {
     CloseRelationInstance(&i);
 }
 
+TEST_F(EditTest, RevertingAContainerGivesItsObjectTheUseBack) {
+    AddRecord(d_, 1, {{kName, "r"}});
+    SetRecordCounter(d_, 1);
+    d_->hasContainerFields = 1;
+    RelationInstance* i = Open(d_, 1);
+    FieldRefRecord picture = Ref(d_, kPicture);
+    FlavorList one = Picture("one"), two = Picture("two");
+    ASSERT_EQ(StoreContainerObject(i, &picture, &one), 0);
+    const std::vector<uint8_t> first = ObjectKey(i, picture);
+    // A second record holds the first object too, so that it outlives the change.
+    ASSERT_EQ(CreateRecord(&i, 1, 1), 0);
+    EXPECT_EQ(Uses(d_, first.data()), 2u);
+    ASSERT_EQ(BeginRecordEdit(i, 0), 0);
+    ASSERT_EQ(StoreContainerObject(i, &picture, &two), 0);
+    const std::vector<uint8_t> second = ObjectKey(i, picture);
+    EXPECT_EQ(Uses(d_, first.data()), 1u);
+    EXPECT_EQ(Uses(d_, second.data()), 1u);
+    EXPECT_EQ(RevertRecordEdit(i), 0);
+    EndRecordEdit(i);
+    EXPECT_EQ(ObjectKey(i, picture), first);
+    EXPECT_EQ(Uses(d_, first.data()), 2u);
+    EXPECT_EQ(Uses(d_, second.data()), 0u);
+    DisposeFlavorList(&one);
+    DisposeFlavorList(&two);
+    CloseRelationInstance(&i);
+}
+
 TEST_F(EditTest, ShortLongAndStyledForms) {
     AddRecord(d_, 1, {{kNumber, "1"}});
     RelationInstance* i = Open(d_, 1);
@@ -236,18 +263,6 @@ void SetUser(const std::string& name) {
     uint8_t p[33] = {uint8_t(name.size())};
     std::memcpy(p + 1, name.data(), name.size());
     sharing::SetUserName(p);
-}
-
-// The modes of the locks the host records for the guests (not its own user)
-// on the path.
-std::vector<uint8_t> GuestLockModes(DocumentRecord* host, const Key& path) {
-    std::vector<uint8_t> modes;
-    for (HostParticipantRecord* link : host->guestSlots)
-        if (link && link->connection != 0)
-            for (const HostLockEntry& e : link->locks)
-                if (e.path[0] != 0 && Key(e.path.begin(), e.path.begin() + e.path[0] + 1) == path)
-                    modes.push_back(e.mode);
-    return modes;
 }
 
 TEST_F(EditTest, GuestWindowsShareOneLockAndOthersWaitForIt) {

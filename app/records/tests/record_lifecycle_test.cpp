@@ -9,12 +9,19 @@
 #include <vector>
 
 #include "app/calc/calc_services.h"
+#include "app/files/sharing.h"
 #include "app/records/catalog_keys.h"
 #include "app/records/named_objects.h"
 #include "app/records/record_deletion.h"
 #include "app/records/related_sets.h"
 #include "app/records/relationships.h"
+#include "app/records/set_orders.h"
+#include "app/records/set_walks.h"
+#include "app/records/sort_orders.h"
+#include "app/shell/errors.h"
+#include "app/shell/shell_strings.h"
 #include "edit_support.h"
+#include "plat/control.h"
 
 namespace {
 
@@ -32,26 +39,6 @@ class LifecycleTest : public EditTest {
         values[kNumber] = std::to_string(r);
         AddRecord(d, r, values);
         SetRecordCounter(d, r);
-    }
-    // A relationship from one file's names to another's match values.
-    static void RelateFiles(DocumentRecord* from, uint8_t id, DocumentRecord* to,
-                            uint16_t options) {
-        RelationshipRecord record;
-        const uint8_t none[] = {0};
-        FillRelationRecord(&record, FieldKey(kName).data(), none, FieldKey(kMatch).data(), nullptr,
-                           options, true);
-        SetRelationshipEntry(from, FieldKey(id).data(), record);
-        // The entry resolves to the open document.
-        DocumentRecord* target = nullptr;
-        FindRelationship(from, FieldKey(id).data(), false, &target);
-        if (target != to) {
-            RelationshipEntry* entries = reinterpret_cast<RelationshipEntry*>(*from->relationships);
-            for (int16_t i = 0; i < from->relationshipCount; ++i)
-                if (entries[i].key[0] == 2 && entries[i].key[2] == id) {
-                    entries[i].target = to;
-                    entries[i].state = relations::kResolved;
-                }
-        }
     }
     static std::vector<uint32_t> Records(DocumentRecord* d) {
         std::vector<uint32_t> numbers;
@@ -152,6 +139,17 @@ TEST_F(LifecycleTest, RelatedRecordsTakeTheMatchOrGiveTheirSerialBack) {
     EXPECT_EQ(Stored(lines, 2, kMatch), "S1");
     EXPECT_EQ(Stored(d_, 2, kName), "S1");
     CloseRelationInstance(&row);
+
+    // A match value the target's index cannot take: 510 as well.
+    s.type = kFieldNumber;
+    FD_PutFieldDefinition(SlotEntry(lines->writableFile).handle, FieldKey(kMatch).data(), &s);
+    Put(d_, 3, "abc", "");
+    RelationInstance* letters = Open(d_, 3);
+    OpenRelationByName(letters, FieldKey(kSelf).data(), 0, &row);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(Store(row, Ref(lines, kName), "y"), kMatchValueNeeded);
+    CloseRelationInstance(&row);
+    CloseRelationInstance(&letters);
     CloseRelationInstance(&empty);
     CloseRelationInstance(&order);
 }
@@ -160,8 +158,10 @@ TEST_F(LifecycleTest, DeletingTheOnlyRecordLeavesNoCurrentRecord) {
     Put(d_, 1, "only", "");
     RelationInstance* i = Open(d_, 1);
     d_->mainInstance = i;
+    std::copy_n(RecordKey(1).begin(), 3, d_->lastRecordKey.begin());
     EXPECT_EQ(DeleteCurrentRecord(i), 0);
     EXPECT_FALSE(HasCurrentRecord(i));
+    EXPECT_EQ(Key(d_->lastRecordKey.begin(), d_->lastRecordKey.begin() + 3), (Key{2, 1, 0}));
     EXPECT_EQ(d_->recordCount, 0);
     EXPECT_TRUE(Records(d_).empty());
     EXPECT_TRUE(IndexEntries(d_, kName).empty());
@@ -269,11 +269,7 @@ TEST_F(LifecycleTest, DeletedRecordsGiveUpTheirContainers) {
     Put(d_, 1, "a", "");
     d_->hasContainerFields = 1;
     RelationInstance* i = Open(d_, 1);
-    FlavorList scrap = Picture("data");
-    FieldRefRecord picture = Ref(d_, kPicture);
-    ASSERT_EQ(StoreContainerObject(i, &picture, &scrap), 0);
-    DisposeFlavorList(&scrap);
-    const std::vector<uint8_t> name = ObjectKey(i, picture);
+    const std::vector<uint8_t> name = StorePicture(i, Ref(d_, kPicture), "data");
     ASSERT_EQ(CreateRecord(&i, 1, 1), 0);
     EXPECT_EQ(Uses(d_, name.data()), 2u);
     EXPECT_EQ(DeleteCurrentRecord(i), 0);
@@ -283,6 +279,171 @@ TEST_F(LifecycleTest, DeletedRecordsGiveUpTheirContainers) {
     EXPECT_EQ(Uses(d_, name.data()), 0u);
     CloseRelationInstance(&first);
     CloseRelationInstance(&i);
+}
+
+TEST_F(LifecycleTest, AFailedDuplicateLeavesNoKeyAndNoCount) {
+    Put(d_, 1, "a", "");
+    RelationInstance* i = Open(d_, 1);
+    // Every other entry of the table taken: the duplicate's copy cannot be made.
+    std::vector<RelationInstance*> taken;
+    RelationInstance* extra = nullptr;
+    while (AllocRelationInstance(d_, &extra)) taken.push_back(extra);
+    EXPECT_EQ(CreateRecord(&i, 1, 0), -1);
+    EXPECT_EQ(d_->recordCount, 1);
+    EXPECT_EQ(Current(i), RecordKey(1));
+    EXPECT_EQ(i->editDepth, 0);
+    EXPECT_EQ(Records(d_), std::vector<uint32_t>{1});
+    EXPECT_FALSE(SlotKeyExists(d_->workingFile, Join({FieldKey(13), RecordKey(2)}).data()));
+    EXPECT_TRUE(GuestLockModes(d_, Join({FieldKey(5), RecordKey(2)}), true).empty());
+    for (RelationInstance* r : taken) ReleaseRelationInstance(r);
+    ASSERT_EQ(CreateRecord(&i, 1, 1), 0);
+    EXPECT_EQ(d_->recordCount, 2);
+    EXPECT_EQ(Records(d_).size(), 2u);
+    CloseRelationInstance(&i);
+}
+
+void AdvanceOnEvent(const PluginEvent&) {
+    plat::AdvanceClock(200);  // 12 ticks: the next progress update redraws
+}
+
+TEST_F(LifecycleTest, AFoundSetSkipsHeldRecordsAndACancelKeepsWhatWent) {
+    const Key found = {2, 1, 7};
+    for (uint32_t r = 1; r <= 6; ++r) {
+        Put(d_, r, "n", "");
+        if (r != 6) SlotPutKey(d_->writableFile, Join({found, RecordKey(r)}).data());
+    }
+    d_->foundCount = 5;
+    sharing::SetUserName(reinterpret_cast<const uint8_t*>("\7Visitor"));
+    DocumentRecord* guest = nullptr;
+    ASSERT_EQ(OpenGuest("E.QZ3", &guest), 0);
+    RelationInstance* held = Open(guest, 3);
+    ASSERT_EQ(BeginRecordEdit(held, 0), 0);
+    int32_t failed = 0;
+    EXPECT_EQ(DeleteRecordList(d_, found.data(), &failed), kRecordInUse);
+    EXPECT_EQ(failed, 1);
+    EXPECT_EQ(Records(d_), (std::vector<uint32_t>{3, 6}));
+    EXPECT_EQ(d_->recordCount, 2);
+    EXPECT_EQ(d_->foundCount, 1);
+    EndRecordEdit(held);
+    CloseRelationInstance(&held);
+
+    // Cancelled after the first record went: it stays deleted, the rest stay.
+    for (uint32_t r = 7; r <= 10; ++r) {
+        Put(d_, r, "n", "");
+        SlotPutKey(d_->writableFile, Join({found, RecordKey(r)}).data());
+    }
+    d_->foundCount = 5;
+    SetPluginEventObserver(AdvanceOnEvent);
+    responder.StopProgressAt(1);
+    EXPECT_EQ(DeleteRecordList(d_, found.data(), &failed), 1);
+    EXPECT_EQ(Records(d_).size(), 5u);
+    EXPECT_EQ(d_->recordCount, 5);
+    EXPECT_EQ(d_->foundCount, 4);
+    EXPECT_FALSE(SlotKeyExists(d_->scratchFile, FieldKey(203).data()));
+}
+
+TEST_F(LifecycleTest, DeletingEveryRecordOfASingleUserFileEmptiesItAtOnce) {
+    // A file of one user keeps its record list in the file itself.
+    d_->perUserFile = d_->workingFile;
+    d_->hasContainerFields = 1;
+    for (uint32_t r = 1; r <= 3; ++r) Put(d_, r, "n" + std::to_string(r), "");
+    RelationInstance* i = Open(d_, 1);
+    const std::vector<uint8_t> name = StorePicture(i, Ref(d_, kPicture), "data");
+    d_->mainInstance = i;
+    ClearPluginEventLog();
+    int32_t failed = 0;
+    EXPECT_EQ(DeleteRecordList(d_, Key{2, 1, 13}.data(), &failed), 0);
+    EXPECT_EQ(d_->recordCount, 0);
+    EXPECT_TRUE(Records(d_).empty());
+    EXPECT_TRUE(IndexEntries(d_, kName).empty());
+    EXPECT_FALSE(HasCurrentRecord(i));
+    EXPECT_EQ(Uses(d_, name.data()), 0u);
+    ASSERT_EQ(PluginEventLog().size(), 1u);
+    EXPECT_TRUE(PluginEventLog()[0].value.empty());
+    // New records start again after an emptied file.
+    ASSERT_EQ(CreateRecord(&i, 0, 1), 0);
+    EXPECT_EQ(d_->recordCount, 1);
+    d_->mainInstance = nullptr;
+    CloseRelationInstance(&i);
+}
+
+TEST_F(LifecycleTest, TemporaryListsAreNumberedInTheThirdSlot) {
+    uint8_t first[256] = {}, second[256] = {}, scan[256] = {};
+    slots::Slot slot = slots::kNoSlot;
+    NewSlot(&slot);
+    NewTempList(d_, first, slot);
+    SlotPutKey(slot, RecordKey(9).data());
+    NewTempList(d_, second, slot);
+    SlotFreeId(slot);
+    EXPECT_EQ(Key(first, first + first[0] + 1), Join({FieldKey(202), RecordKey(1)}));
+    EXPECT_EQ(Key(second, second + second[0] + 1), Join({FieldKey(202), RecordKey(2)}));
+    EXPECT_TRUE(
+        SlotKeyExists(d_->scratchFile, Join({FieldKey(202), RecordKey(1), RecordKey(9)}).data()));
+    NewObjectScanLevel(d_, scan);
+    EXPECT_EQ(Key(scan, scan + scan[0] + 1), Join({FieldKey(19), RecordKey(1)}));
+    EXPECT_TRUE(SlotKeyExists(d_->scratchFile, scan));
+    DeleteObjectScanLevel(d_, scan);
+    EXPECT_FALSE(SlotKeyExists(d_->scratchFile, scan));
+}
+
+TEST_F(LifecycleTest, ANewRecordOfASortedSetFollowsTheCurrentOne) {
+    Put(d_, 1, "c", "");
+    Put(d_, 2, "a", "");
+    Put(d_, 3, "b", "");
+    // The order: the name ascending, entry 1 of a sort order level.
+    const Key order = FieldKey(10);
+    slots::Slot level = slots::kNoSlot;
+    NewSlot(&level);
+    SlotCreateLevel(d_->writableFile, order.data(), level);
+    std::array<uint8_t, 15> entry{};
+    entry[1] = kSortAscending;
+    const Key field = FieldKey(kName);
+    std::copy(field.begin(), field.end(), entry.begin() + 2);
+    const uint8_t first[] = {3, 2, 0, 1};
+    SlotPutSized(level, first, entry);
+    SlotFreeId(level);
+    RelationInstance* all = Open(d_, 0);
+    d_->mainInstance = all;
+    ASSERT_EQ(SortDocumentSet(d_, Key{2, 1, 13}.data(), order.data()), 0);
+    ASSERT_TRUE(GotoRelatedRecord(all, 2));
+    EXPECT_EQ(Current(all), RecordKey(3));
+    ASSERT_EQ(CreateRecord(&all, 0, 1), 0);
+    EXPECT_EQ(Current(all), RecordKey(4));
+    EXPECT_EQ(all->position, 3);
+    std::vector<Key> walked;
+    ASSERT_TRUE(GotoRelatedRecord(all, 1));
+    WalkPosition w;
+    ASSERT_TRUE(BeginRelationWalk(all, 0, &w));
+    do walked.push_back(Current(all));
+    while (StepRelationWalk(all, 1));
+    EndRelationWalk(all);
+    EXPECT_EQ(walked, (std::vector<Key>{RecordKey(2), RecordKey(3), RecordKey(4), RecordKey(1)}));
+    d_->mainInstance = nullptr;
+    CloseRelationInstance(&all);
+}
+
+TEST_F(LifecycleTest, TheTextsOfDeletesAndHeldRecords) {
+    const std::vector<std::pair<std::pair<int16_t, int16_t>, std::string>> strings = {
+        {{284, 4}, "Preparing delete..."},
+        {{284, 5}, "Finding related records..."},
+        {{284, 6}, "Records remaining to delete:"},
+        {{235, 3}, "Your password does not enable you to do this, or this file is not modifiable."},
+        {{236, 3}, "This field is not modifiable."},
+        {{240, 6},
+         "This operation cannot be completed because one or more required related files are "
+         "missing."},
+    };
+    for (const auto& [at, text] : strings) {
+        uint8_t out[256] = {};
+        GetIndexedString(out, at.first, at.second);
+        EXPECT_EQ(Text(out), text);
+    }
+    const uint8_t holder[] = {7, 'V', 'i', 's', 'i', 't', 'o', 'r'};
+    ParamText(holder, nullptr, nullptr, nullptr);
+    responder.ExpectAlert(1530, 1);
+    Alert(1530, -1);
+    EXPECT_EQ(responder.shown().back().text,
+              "Visitor is modifying this record.  You cannot use it until Visitor is finished.");
 }
 
 }  // namespace

@@ -5,15 +5,23 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "../../files/tests/loopback_support.h"
 #include "app/records/field_refs.h"
 #include "app/records/find_buffers.h"
+#include "app/records/flavor_lists.h"
+#include "app/records/named_objects.h"
 #include "app/records/relation_table.h"
 #include "app/records/relationships.h"
+#include "app/records/scan_slots.h"
+#include "app/records/sort_orders.h"
 #include "app/records/value_accessors.h"
+#include "app/shell/memory_calls.h"
 #include "engine/field_defs.h"
 #include "engine/indexes.h"
 #include "engine/key_path.h"
@@ -41,6 +49,63 @@ inline Key Join(std::initializer_list<Key> parts) {
 }
 inline Key Current(const RelationInstance* r) {
     return Key(r->recordKey.begin(), r->recordKey.begin() + r->recordKey[0] + 1);
+}
+
+// One-component key path of a text.
+inline Key TextKey(const std::string& s) {
+    Key k{uint8_t(s.size() + 1), uint8_t(s.size())};
+    k.insert(k.end(), s.begin(), s.end());
+    return k;
+}
+// The group of a sorted order that holds its i-th record (from 0).
+inline Key OrderGroup(size_t i) {
+    char group[16];
+    std::snprintf(group, sizeof group, "g%04zu", i);
+    return TextKey(group);
+}
+// The node of the document's sorted order (K8 of its fifth slot).
+inline Key OrderNode() {
+    return Join({FieldKey(8), TextKey("A")});
+}
+// The document's sorted order: one node whose groups each hold one of the
+// records, in the order given.
+inline void PutSortedOrder(DocumentRecord* d, const std::vector<uint32_t>& records) {
+    slots::Slot node = slots::kNoSlot, leaf = slots::kNoSlot;
+    NewSlot(&node);
+    NewSlot(&leaf);
+    SlotCreateLevel(d->writableFile, OrderNode().data(), node);
+    for (size_t i = 0; i < records.size(); ++i) {
+        SlotCreateLevel(node, OrderGroup(i).data(), leaf);
+        SlotPutKey(leaf, RecordKey(records[i]).data());
+    }
+    SlotFreeId(node);
+    SlotFreeId(leaf);
+}
+// The record keys of the document's sorted order, walked from its first.
+inline std::vector<Key> SortedOrder(DocumentRecord* d) {
+    std::vector<Key> keys;
+    int16_t scan = kNoScan;
+    AllocScanSlot(&scan);
+    uint8_t key[kReturnedKeyRoom + 1] = {};
+    int16_t depth = 0;
+    for (bool more = OpenScanFirst(d->writableFile, FieldKey(8).data(), scan, key); more;
+         more = ScanNextKey(scan, 0, &depth, key))
+        keys.emplace_back(key, key + 1 + key[0]);
+    FreeScanSlot(scan);
+    return keys;
+}
+
+// The relationship's stored sort order (its "SORT" flavour): one entry.
+inline void PutRelationshipSortEntry(DocumentRecord* d, uint8_t relation,
+                                     const std::array<uint8_t, kSortEntryBytes>& entry) {
+    Handle h = NewHandle(kSortEntryBytes);
+    std::copy(entry.begin(), entry.end(), reinterpret_cast<uint8_t*>(*h));
+    FlavorList list;
+    ClearFlavorList(&list);
+    AddScrapFlavor(&list, FourChars("SORT"), reinterpret_cast<uintptr_t>(h), kFlavorHandle);
+    PrepareFlavorList(&list);
+    WriteObject(d->databaseFile, objects::kRelationship, FieldKey(relation).data(), &list);
+    DisposeHandle(h);
 }
 
 class RecordSetTest : public loopbacktest::LoopbackTest {

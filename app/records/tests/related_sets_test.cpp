@@ -14,6 +14,7 @@
 #include "app/files/level_transfer.h"
 #include "app/records/field_values.h"
 #include "app/records/relation_table.h"
+#include "app/records/scan_slots.h"
 #include "app/records/set_walks.h"
 #include "app/records/sort_orders.h"
 #include "record_set_support.h"
@@ -337,28 +338,15 @@ namespace {
 
 using namespace recordsettest;
 
-// One-component key path of a text.
-Key TextKey(const std::string& s) {
-    Key k{uint8_t(s.size() + 1), uint8_t(s.size())};
-    k.insert(k.end(), s.begin(), s.end());
-    return k;
-}
-
 // The document's sorted order (K8): one node "A" whose groups each hold one
 // record, records 250 down to 1.
 TEST_F(RelatedSetTest, ASortedSetResumesFromItsSavedScan) {
-    const Key order = FieldKey(8);
-    slots::Slot node = slots::kNoSlot, leaf = slots::kNoSlot;
-    NewSlot(&node);
-    NewSlot(&leaf);
-    SlotCreateLevel(d_->writableFile, Join({order, TextKey("A")}).data(), node);
+    std::vector<uint32_t> order;
     for (uint32_t r = 1; r <= 250; ++r) {
         AddRecord(d_, r, {{kTarget, "s"}});
-        char group[8];
-        std::snprintf(group, sizeof group, "g%04u", 1000 - r);
-        SlotCreateLevel(node, TextKey(group).data(), leaf);
-        SlotPutKey(leaf, RecordKey(r).data());
+        order.insert(order.begin(), r);
     }
+    PutSortedOrder(d_, order);
     RelationInstance* all = nullptr;
     ASSERT_TRUE(OpenRelationInstance(d_, nullptr, FieldKey(13).data(), 0, &all));
     d_->sorted = 1;
@@ -369,21 +357,137 @@ TEST_F(RelatedSetTest, ASortedSetResumesFromItsSavedScan) {
     ASSERT_NE(all->savedScan, nullptr);
     // The first ten records leave the order: a walk from its start would
     // count them no more, the saved scan resumes where it stood.
-    for (uint32_t r = 241; r <= 250; ++r) {
-        char group[8];
-        std::snprintf(group, sizeof group, "g%04u", 1000 - r);
-        SlotDelete(node, TextKey(group).data());
-    }
+    slots::Slot node = slots::kNoSlot;
+    NewSlot(&node);
+    ASSERT_TRUE(SlotFindLevel(d_->writableFile, OrderNode().data(), node));
+    for (size_t i = 0; i < 10; ++i) SlotDelete(node, OrderGroup(i).data());
+    SlotFreeId(node);
     EXPECT_TRUE(MoveRelationRecord(all, 1));
     EXPECT_EQ(Current(all), RecordKey(50));
     EXPECT_EQ(RelationRecordPosition(all), 201);
     // Without the saved state the position is counted from the start.
     all->position = 0;
     EXPECT_EQ(RelationRecordPosition(all), 191);
-    SlotFreeId(node);
-    SlotFreeId(leaf);
     d_->sortedInstance = nullptr;
     CloseRelationInstance(&all);
+}
+
+// The order (K8) of records 5 down to 1 as the main instance's set sorts
+// them: a deleted record leaves the order (the main instance's own moves it
+// to a neighbour there), and one the order never held makes it go.
+TEST_F(RelatedSetTest, ARecordGoneFromTheSetLeavesTheSortedOrder) {
+    for (uint32_t r = 1; r <= 5; ++r) AddRecord(d_, r, {{kTarget, "s"}});
+    PutSortedOrder(d_, {5, 4, 3, 2, 1});
+    RelationInstance* main = nullptr;
+    ASSERT_TRUE(OpenRelationInstance(d_, RecordKey(3).data(), FieldKey(13).data(), 0, &main));
+    d_->mainInstance = main;
+    d_->sorted = 1;
+    d_->sortedInstance = main;
+    const auto sorted = [&] { return SortedOrder(d_); };
+    RevalidateDocumentRecord(d_, RecordKey(4).data(), 0, 0);
+    EXPECT_EQ(sorted().size(), 5u) << "no sort check asked";
+    RevalidateDocumentRecord(d_, RecordKey(4).data(), 1, 0);
+    EXPECT_EQ(sorted(), (std::vector<Key>{RecordKey(5), RecordKey(3), RecordKey(2), RecordKey(1)}));
+    EXPECT_EQ(d_->sorted, 1);
+    EXPECT_EQ(Current(main), RecordKey(3));
+    // The main instance's own record deleted: its neighbour in the order
+    // becomes current, the next one, or at the end the previous one.
+    const auto remove = [&](uint32_t r) {
+        SlotDelete(d_->writableFile, Join({FieldKey(13), RecordKey(r)}).data());
+    };
+    remove(3);
+    RevalidateDocumentRecord(d_, RecordKey(3).data(), 1, 0);
+    EXPECT_EQ(Current(main), RecordKey(2));
+    EXPECT_EQ(sorted(), (std::vector<Key>{RecordKey(5), RecordKey(2), RecordKey(1)}));
+    EXPECT_EQ(RelationRecordPosition(main), 2);
+    SetCurrentRecordKey(main, RecordKey(1).data());
+    remove(1);
+    RevalidateDocumentRecord(d_, RecordKey(1).data(), 1, 0);
+    EXPECT_EQ(Current(main), RecordKey(2));
+    EXPECT_EQ(sorted(), (std::vector<Key>{RecordKey(5), RecordKey(2)}));
+    EXPECT_EQ(d_->sorted, 1);
+    main->position = 2;
+    RevalidateDocumentRecord(d_, RecordKey(9).data(), 1, 0);
+    EXPECT_EQ(d_->sorted, 0);
+    EXPECT_TRUE(sorted().empty());
+    EXPECT_EQ(main->position, 0);
+    d_->mainInstance = nullptr;
+    CloseRelationInstance(&main);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace recordsettest;
+
+TEST_F(RelatedSetTest, TheAllRecordsListWhileHostingAndFieldsThatMayNotBeRead) {
+    AddRecord(d_, 1, {{kSource, "a"}});
+    AddRecord(d_, 2, {{kTarget, "a"}});
+    RelationInstance* s = On(1);
+    // The network is loaded: the fourth slot is the scratch file, while the
+    // list of all records stays in the file itself.
+    ASSERT_NE(d_->perUserFile, d_->writableFile);
+    EXPECT_TRUE(CurrentRecordInSet(s));
+    SetCurrentRecordKey(s, RecordKey(7).data());
+    EXPECT_FALSE(CurrentRecordInSet(s));
+    SetCurrentRecordKey(s, RecordKey(1).data());
+
+    // The target match field's definition says no access: no related set,
+    // and an order by that field is not usable.
+    FieldDefSummary hidden{};
+    hidden.fieldClass = kFieldData;
+    hidden.type = kFieldText;
+    hidden.indexFlags = kFieldIndexed;
+    hidden.access = 0;
+    FD_PutFieldDefinition(SlotEntry(d_->writableFile).handle, FieldKey(kTarget).data(), &hidden);
+    RelationInstance* r = nullptr;
+    EXPECT_EQ(OpenRelationByName(s, FieldKey(kRel).data(), 1, &r), kFieldNotReadable);
+    EXPECT_EQ(r, nullptr);
+    const Key spec = Join({FieldKey(240), FieldKey(5), FieldKey(2)});
+    std::array<uint8_t, 20> entry{};
+    entry[1] = kSortAscending;
+    const Key field = FieldKey(kTarget);
+    std::copy(field.begin(), field.end(), entry.begin() + 2);
+    SlotPutSized(d_->scratchFile, Join({spec, FieldKey(1)}).data(), entry);
+    EXPECT_EQ(CheckSortSpecification(d_, d_->scratchFile, nullptr, spec.data()), kSortNotUsable);
+    CloseRelationInstance(&s);
+}
+
+// A sorted relationship whose sort field may not be read opens all the
+// same, its set walked in key order.
+TEST_F(RelatedSetTest, AnOrderByAFieldThatMayNotBeReadLeavesTheSetInKeyOrder) {
+    constexpr uint8_t kRank = 3;
+    Define(d_, kRank, kFieldData, kFieldNumber);
+    std::array<uint8_t, kSortEntryBytes> entry{};
+    entry[1] = kSortAscending;
+    const Key rank = FieldKey(kRank);
+    std::copy(rank.begin(), rank.end(), entry.begin() + 2);
+    PutRelationshipSortEntry(d_, kSortedRel, entry);
+    AddRecord(d_, 1, {{kSource, "m"}});
+    AddRecord(d_, 2, {{kSource, "m"}});
+    AddRecord(d_, 10, {{kTarget, "m"}, {kRank, "3"}});
+    AddRecord(d_, 11, {{kTarget, "m"}, {kRank, "1"}});
+    AddRecord(d_, 12, {{kTarget, "m"}, {kRank, "2"}});
+    const auto related = [&](uint32_t source, int16_t* error) {
+        RelationInstance* s = On(source);
+        RelationInstance* r = nullptr;
+        *error = OpenRelationByName(s, FieldKey(kSortedRel).data(), 1, &r);
+        std::vector<Key> keys = Walk(r);
+        CloseRelationInstance(&r);
+        CloseRelationInstance(&s);
+        return keys;
+    };
+    int16_t error = -1;
+    EXPECT_EQ(related(1, &error), (std::vector<Key>{RecordKey(11), RecordKey(12), RecordKey(10)}));
+    EXPECT_EQ(error, 0);
+    FieldDefSummary hidden{};
+    hidden.fieldClass = kFieldData;
+    hidden.type = kFieldNumber;
+    hidden.access = 0;
+    FD_PutFieldDefinition(SlotEntry(d_->writableFile).handle, rank.data(), &hidden);
+    EXPECT_EQ(related(2, &error), (std::vector<Key>{RecordKey(10), RecordKey(11), RecordKey(12)}));
+    EXPECT_EQ(error, 0);
 }
 
 }  // namespace

@@ -12,8 +12,8 @@ struct FieldValueAccessor;
 // Access bytes: 0 no access, 1 allowed (may be modified), 2 read only.
 enum : uint8_t { kAccessNone = 0, kAccessAllowed = 1, kAccessReadOnly = 2 };
 
-// 1 when the file is open with full field access (every file is, until
-// files carry passwords and privileges), else the field's access byte.
+// The access byte of the field's definition, which the privileges set
+// (1 with full field access; a missing field reads 1); 1 without a document.
 uint8_t FieldIsAccessible(DocumentRecord* document, const uint8_t* field);
 // The access to a layout or field by name: 1 while files carry no
 // privileges.

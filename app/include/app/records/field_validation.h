@@ -1,0 +1,53 @@
+// The entry checks of a field: a strict data type, a range, unique or
+// existing values, membership of a value list, a validation calculation
+// and "not empty". The value-level checks run when a value is stored; the
+// record-level ones (the fields listed under catalogue key 22) when a
+// record is committed. Every failure goes through the caller's error
+// call-back, which keeps the code, sets it to 0 (accept the value) or to 1
+// (revert the field).
+//
+// Thread: the program's main thread only (the hook state is global).
+#pragma once
+
+#include <cstdint>
+
+#include "app/records/field_writes.h"
+#include "app/records/relation_instance.h"
+#include "app/records/value_accessors.h"
+
+// Option bits of a field's validation word (options2 of its summary).
+enum : uint16_t {
+    kValidateCalculation = 0x0001,
+    kValidateValueList = 0x0002,
+    kValidateNotEmpty = 0x0008,
+    kValidateUnique = 0x0010,
+    kValidateExisting = 0x0020,
+    kValidateStrictType = 0x0040,
+    kValidateRange = 0x0080,
+    kValidateAtCommit = 0x0200,  // the calculation runs only at commit
+};
+
+// Error codes of the checks.
+enum : int16_t {
+    kOutOfRange = 503,
+    kNotUnique = 504,
+    kNotExisting = 505,
+    kNotInValueList = 506,
+    kValidationFalse = 507,
+    kEmptyValue = 509,
+};
+
+int16_t CheckValueType(RelationInstance* instance, FieldRefRecord* ref, FieldValueAccessor* value,
+                       ErrorCallBack callBack);
+int16_t ValidateFieldValue(RelationInstance* instance, FieldRefRecord* ref,
+                           FieldValueAccessor* value, ErrorCallBack callBack);
+// True when the field has no validation calculation.
+bool ValidationCalcIsTrue(RelationInstance* instance, FieldRefRecord* ref, ErrorCallBack callBack);
+// The read hook of a validation calculation: the field under validation
+// reads as the value being validated.
+bool ValidationValueHook(RelationInstance* holder, FieldRefRecord* ref, FieldValueAccessor* value,
+                         int16_t* error);
+// recordKey: the record's key (unused beyond the instance's own).
+int16_t ValidateRecordFields(RelationInstance* instance, const uint8_t* recordKey,
+                             ErrorCallBack callBack);
+void CallErrorCallBack(FieldRefRecord* ref, int16_t* error, ErrorCallBack callBack);
