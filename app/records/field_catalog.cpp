@@ -1,0 +1,474 @@
+// The field catalogue: names, creation, the lists, repair.
+#include "app/records/field_catalog.h"
+
+#include <cstring>
+
+#include "app/calc/calc_services.h"
+#include "app/files/definition_access.h"
+#include "app/layout/field_layout_updates.h"
+#include "app/records/catalog_keys.h"
+#include "app/records/field_changes.h"
+#include "app/records/field_definitions.h"
+#include "app/records/field_names.h"
+#include "app/records/field_records.h"
+#include "app/records/long_value_slots.h"
+#include "app/records/typed_slots.h"
+#include "app/shell/named_errors.h"
+#include "app/shell/shell_strings.h"
+
+namespace {
+
+using slots::Slot;
+
+constexpr size_t kPathRoom = 80;
+constexpr uint8_t kCatalogueLevel[] = {2, 1, 3};
+constexpr uint8_t kNameIndex[] = {4, 1, 3, 1, 1};
+constexpr uint8_t kCategories[] = {4, 1, 3, 1, 2};
+constexpr uint8_t kOrderList[] = {4, 1, 3, 1, 3};
+constexpr uint8_t kCountKey[] = {4, 1, 3, 1, 4};
+constexpr uint8_t kFieldsLevel[] = {4, 1, 3, 1, 5};
+constexpr uint8_t kContainerSet[] = {4, 1, 3, 1, 15};
+constexpr uint8_t kFileImportOrder[] = {2, 1, 11};
+constexpr uint8_t kScriptsLevel[] = {4, 1, 17, 1, 5};
+constexpr uint8_t kNameRecord[] = {2, 1, 1};
+constexpr uint8_t kLevelEnd[] = {2, 1, 255};
+constexpr uint8_t kNoField[] = {2, 1, 0};
+constexpr uint8_t kCategoryCount = 8;
+
+// A work slot freed on leaving.
+struct WorkSlot {
+    Slot slot = slots::kNoSlot;
+    WorkSlot() { NewSlot(&slot); }
+    ~WorkSlot() { SlotFreeId(slot); }
+    WorkSlot(const WorkSlot&) = delete;
+    WorkSlot& operator=(const WorkSlot&) = delete;
+};
+
+// a then b as one path.
+void Join(const uint8_t* a, const uint8_t* b, uint8_t* out) {
+    const uint8_t na = a[0];
+    out[0] = uint8_t(na + b[0]);
+    std::memmove(out + 1, a + 1, na);
+    std::memcpy(out + 1 + na, b + 1, b[0]);
+}
+
+// {1, component, id}: a one-byte component before the id.
+void ComponentThenId(uint8_t component, const uint8_t* field, uint8_t* out) {
+    const uint8_t head[] = {2, 1, component};
+    Join(head, field, out);
+}
+
+// A name as one component: {n + 1, n, characters}.
+void NameKey(const uint8_t* name, uint8_t* key) {
+    key[0] = uint8_t(name[0] + 1);
+    key[1] = name[0];
+    std::memcpy(key + 2, name + 1, name[0]);
+}
+
+void CopyId(const uint8_t* from, uint8_t* to) {
+    std::memcpy(to, from, std::min<size_t>(from[0], kFieldIdRoom - 1) + 1u);
+}
+
+bool SameId(const uint8_t* a, const uint8_t* b) {
+    return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0;
+}
+
+// Category of a class and type; 0 for none.
+uint8_t CategoryOf(uint8_t fieldClass, uint8_t type) {
+    switch (fieldClass) {
+        case kFieldData:
+            return type >= kFieldText && type <= kFieldContainer ? type : 0;
+        case kFieldStoredCalc:
+        case kFieldUnstoredCalc:
+            return 6;
+        case kFieldSummary:
+            return 7;
+        case kFieldGlobal:
+            return 8;
+        default:
+            return 0;
+    }
+}
+
+// Appends {length + 2, flag, field as one component} under the next serial
+// key of the positioned level.
+void AppendImportEntry(Slot level, const uint8_t* field, uint8_t flag) {
+    uint8_t key[kReturnedKeyRoom + 1] = {};
+    std::memcpy(key, kLevelEnd, sizeof kLevelEnd);
+    SlotKeyExists(level, key);
+    if (!SlotPrevKey(level, key)) key[0] = 0;
+    IncrementSerialValue(key);
+    uint8_t value[kFieldIdRoom + 2];
+    value[0] = uint8_t(field[0] + 1);
+    value[1] = flag;
+    std::memcpy(value + 2, field + 1, field[0]);
+    SlotPut(level, key, value);
+}
+
+void NumberedKey(uint16_t number, uint8_t* key) {
+    key[0] = 3;
+    key[1] = 2;
+    std::memcpy(key + 2, &number, sizeof number);  // memory order; stored big-endian
+}
+
+uint16_t NumberOf(const uint8_t* key) {
+    uint16_t n = 0;
+    if (key[0] == 3 && key[1] == 2) std::memcpy(&n, key + 2, sizeof n);
+    return n;
+}
+
+}  // namespace
+
+// ---- Names ----
+
+bool NormalizeFieldName(uint8_t* name) {
+    if (name[0] > kFieldNameMax) return false;
+    CanonicalizeName(name);
+    return name[0] != 0;
+}
+
+bool FieldNameIsFree(DocumentRecord* d, const uint8_t* canonical, uint8_t* field) {
+    CopyId(kNoField, field);
+    WorkSlot index;
+    if (!SlotFindLevel(d->workingFile, kNameIndex, index.slot)) return false;
+    uint8_t key[258], value[256];
+    NameKey(canonical, key);
+    if (!SlotGet(index.slot, key, value)) return true;
+    CopyId(value, field);
+    return false;
+}
+
+bool IsFormulaSafeName(DocumentRecord* d, const uint8_t* name) {
+    uint8_t copy[256];
+    PStrCopy(name, copy);
+    while (copy[0] > 0 && copy[copy[0]] == ' ') --copy[0];
+    if (copy[0] == 0) return false;
+    for (uint8_t i = 1; i < copy[0]; ++i)
+        if (copy[i] == ':' && copy[i + 1] == ':') return false;
+    return Calc().CheckNameAsFormulaToken(d, copy) == 0;
+}
+
+void ReportViaCallback(DocumentRecord* d, const uint8_t* object, int16_t* code, const uint8_t* name,
+                       FieldReportCallback report) {
+    if (*code != 0 && report) report(d, object, code, name);
+}
+
+int16_t CheckFieldName(DocumentRecord* d, const uint8_t* name, FieldReportCallback report,
+                       const uint8_t* ownField) {
+    constexpr int16_t kBadLength = 3053, kNotUnique = 3054, kNotFormulaSafe = 3201;
+    uint8_t canonical[256];
+    PStrCopy(name, canonical);
+    int16_t code = 0;
+    if (!NormalizeFieldName(canonical)) {
+        code = kBadLength;
+        ReportViaCallback(d, nullptr, &code, nullptr, report);
+    }
+    if (code == 0) {
+        uint8_t owner[kFieldIdRoom];
+        if (!FieldNameIsFree(d, canonical, owner) && (!ownField || !SameId(owner, ownField))) {
+            code = kNotUnique;
+            ReportViaCallback(d, nullptr, &code, name, report);
+        }
+    }
+    if (code == 0 && !IsFormulaSafeName(d, canonical)) {
+        code = kNotFormulaSafe;
+        ReportViaCallback(d, nullptr, &code, nullptr, report);
+    }
+    return code;
+}
+
+// ---- Creation and names ----
+
+void CreateFieldStorage(DocumentRecord* d, const uint8_t* source, uint8_t* field,
+                        const uint8_t* name) {
+    {
+        WorkSlot catalogue, created;
+        SlotEnterLevel(d->workingFile, kCatalogueLevel, catalogue.slot);
+        uint8_t id[256];
+        NextSerialNumber(catalogue.slot, id);
+        CopyId(id, field);
+        uint8_t levelKey[kPathRoom];
+        ComponentThenId(5, field, levelKey);
+        SlotCreateLevel(catalogue.slot, levelKey, created.slot);
+        if (source) {
+            WorkSlot from;
+            uint8_t sourceKey[kPathRoom];
+            ComponentThenId(5, source, sourceKey);
+            if (SlotFindLevel(catalogue.slot, sourceKey, from.slot))
+                SlotCopyNode(from.slot, created.slot);
+            SlotDelete(created.slot, kNameRecord);
+        } else {
+            CopyKeyedDefinitions(d->workingFile, created.slot);
+        }
+    }
+    SetFieldName(d, field, name, false);
+    ResetFieldIndexKey(d, field);
+    AdjustFieldCount(d, +1);
+}
+
+void SetFieldName(DocumentRecord* d, const uint8_t* field, const uint8_t* name,
+                  bool updateLayouts) {
+    WorkSlot level, index;
+    uint8_t path[kPathRoom];
+    Join(kFieldsLevel, field, path);
+    SlotFindLevel(d->workingFile, path, level.slot);
+    SlotFindLevel(d->workingFile, kNameIndex, index.slot);
+    uint8_t old[256], key[258];
+    if (SlotGet(level.slot, kNameRecord, old)) {
+        if (updateLayouts) {
+            UpdateLayoutsForField(d, field, kLayoutFieldRenamed, name, old);
+            BumpFieldChangeCount(d, field, false);
+        }
+        CanonicalizeName(old);
+        NameKey(old, key);
+        SlotDelete(index.slot, key);
+    }
+    if (name[0] == 0) return;
+    SlotPut(level.slot, kNameRecord, name);
+    uint8_t canonical[256];
+    PStrCopy(name, canonical);
+    CanonicalizeName(canonical);
+    NameKey(canonical, key);
+    SlotPut(index.slot, key, field);
+}
+
+void CreateField(FieldEditRecord* r) {
+    DocumentRecord* d = r->document;
+    CreateFieldStorage(d, nullptr, r->field, r->name);
+    StoreFieldDefinition(d, r->field, &r->definition, r->autoEnter);
+    AppendFieldToImportOrders(d, r->field);
+    FileFieldInLists(d, r->field, true);
+    ApplyFieldChange(r);
+}
+
+namespace {
+
+struct NameIndexProbe {
+    DocumentRecord* document;
+};
+
+bool NameTaken(void* context, const uint8_t* name) {
+    auto* probe = static_cast<NameIndexProbe*>(context);
+    uint8_t canonical[256], owner[kFieldIdRoom];
+    PStrCopy(name, canonical);
+    CanonicalizeName(canonical);
+    return !FieldNameIsFree(probe->document, canonical, owner);
+}
+
+}  // namespace
+
+void DuplicateField(DocumentRecord* d, const uint8_t* field, uint8_t* newField) {
+    uint8_t name[256];
+    GetFieldName(d, field, name);  // a field of this file, repetition 1: its display name
+    NameIndexProbe probe{d};
+    MakeUniqueName(name, kFieldNameMax, NameTaken, &probe);
+    CreateFieldStorage(d, field, newField, name);
+    AppendFieldToImportOrders(d, newField);
+    FileFieldInLists(d, newField, true);
+    uint8_t fieldClass = 0, type = 0;
+    GetFieldClassType(d, newField, &fieldClass, &type);
+    if (fieldClass == kFieldStoredCalc) {
+        FieldDefSummary s{};
+        GetFieldDefinition(d, newField, &s);
+        uint8_t pending[kPendingChangeSize];
+        GetPendingFieldChange(d, newField, s.fieldClass, s.type, s.indexFlags, s.indexLanguage,
+                              pending);
+        pending[kPendingDependenciesChanged] = 1;
+        PutPendingFieldChange(d, newField, pending);
+    }
+    FlagDependenciesStale(d);
+}
+
+// ---- The lists ----
+
+void UpdateFieldOrderList(DocumentRecord* d, const uint8_t* field, bool add) {
+    WorkSlot order;
+    SlotEnterLevel(d->workingFile, kOrderList, order.slot);
+    uint8_t key[kReturnedKeyRoom + 1] = {}, value[256];
+    if (add) {
+        std::memcpy(key, kLevelEnd, sizeof kLevelEnd);
+        SlotKeyExists(order.slot, key);
+        const uint16_t last = SlotPrevNumberedKey(order.slot, key) ? NumberOf(key) : 0;
+        NumberedKey(uint16_t(last + 1), key);
+        SlotPutNumberedKey(order.slot, key, field);
+        return;
+    }
+    while (SlotNextNumbered(order.slot, key, value))
+        if (SameId(value, field)) {
+            SlotDeleteNumbered(order.slot, key);
+            return;
+        }
+}
+
+void UpdateFieldCategory(DocumentRecord* d, Slot categories, const uint8_t* field, bool add) {
+    uint8_t fieldClass = 0, type = 0;
+    GetFieldClassType(d, field, &fieldClass, &type);
+    const uint8_t category = CategoryOf(fieldClass, type);
+    if (category == 0) return;
+    uint8_t key[kPathRoom];
+    ComponentThenId(category, field, key);
+    if (add)
+        SlotPutKey(categories, key);
+    else
+        SlotDelete(categories, key);
+    if (type != kFieldContainer) return;
+    uint8_t containerKey[kPathRoom];
+    Join(kContainerSet, field, containerKey);
+    if (!add) return SlotDelete(d->workingFile, containerKey);
+    SlotPutKey(d->workingFile, containerKey);
+    d->hasContainerFields = 1;
+    if (fieldClass != kFieldGlobal) d->hasStoredContainerFields = 1;
+}
+
+void UpdateFieldCategoryLevel(DocumentRecord* d, const uint8_t* field, bool add) {
+    WorkSlot categories;
+    SlotEnterLevel(d->workingFile, kCategories, categories.slot);
+    UpdateFieldCategory(d, categories.slot, field, add);
+}
+
+void FileFieldInLists(DocumentRecord* d, const uint8_t* field, bool add) {
+    UpdateFieldOrderList(d, field, add);
+    UpdateFieldCategoryLevel(d, field, add);
+}
+
+int32_t FieldCount(DocumentRecord* d) {
+    uint8_t value[256];
+    int32_t count = 0;
+    if (SlotGetLongRecord(d->workingFile, kCountKey, value) && value[0] >= 5)
+        std::memcpy(&count, value + 2, sizeof count);
+    return count;
+}
+
+void AdjustFieldCount(DocumentRecord* d, int32_t delta) {
+    uint8_t value[8] = {5, 0};
+    const int32_t count = FieldCount(d) + delta;
+    std::memcpy(value + 2, &count, sizeof count);
+    SlotPutLongRecord(d->workingFile, kCountKey, value);
+}
+
+void ResetFieldIndexKey(DocumentRecord* d, const uint8_t* field) {
+    uint8_t key[kPathRoom];
+    ComponentThenId(1, field, key);
+    key[++key[0]] = 0;  // an empty component
+    SlotPutKey(d->workingFile, key);
+}
+
+void AppendFieldToImportOrders(DocumentRecord* d, const uint8_t* field) {
+    {
+        WorkSlot order;
+        SlotEnterLevel(d->workingFile, kFileImportOrder, order.slot);
+        AppendImportEntry(order.slot, field, 1);
+    }
+    // The first and the third slot; once when they are the same file.
+    const Slot files[] = {d->workingFile, d->scratchFile};
+    const size_t fileCount = d->scratchFile == d->workingFile ? 1 : 2;
+    for (size_t f = 0; f < fileCount; ++f) {
+        const Slot file = files[f];
+        WorkSlot scripts, script, order;
+        if (!SlotFindLevel(file, kScriptsLevel, scripts.slot)) continue;
+        uint8_t key[kReturnedKeyRoom + 1] = {};
+        while (SlotNextKey(scripts.slot, key)) {
+            if (!SlotFindLevel(scripts.slot, key, script.slot)) continue;
+            uint8_t first[kReturnedKeyRoom + 1] = {};
+            if (SlotFindLevel(script.slot, kFileImportOrder, order.slot) &&
+                SlotNextKey(order.slot, first))
+                AppendImportEntry(order.slot, field, 0);
+        }
+    }
+}
+
+// ---- Checks and repair ----
+
+bool RepairFieldCatalog(DocumentRecord* d) {
+    const Slot file = d->workingFile;
+    const auto levelExists = [file](const uint8_t* path) {
+        WorkSlot probe;
+        return SlotFindLevel(file, path, probe.slot);
+    };
+    const bool hadOrder = levelExists(kOrderList);
+    if (hadOrder && SlotKeyExists(file, kCountKey) && levelExists(kCategories)) return true;
+    if (d->readOnly) return false;
+    SlotDelete(file, kContainerSet);
+    WorkSlot categories, fields, order;
+    SlotCreateLevel(file, kCategories, categories.slot);
+    for (uint8_t c = 1; c <= kCategoryCount; ++c) {
+        const uint8_t placeholder[] = {3, 1, c, 0};
+        SlotPutKey(categories.slot, placeholder);
+    }
+    SlotEnterLevel(file, kFieldsLevel, fields.slot);
+    SlotOpenLevel(file, kOrderList, order.slot);
+    // Entries of fields that are gone are dropped; A counts the rest.
+    uint8_t key[kReturnedKeyRoom + 1] = {}, value[256];
+    int32_t listed = 0;
+    while (SlotNextNumbered(order.slot, key, value)) {
+        if (SlotKeyExists(fields.slot, value))
+            ++listed;
+        else
+            SlotDeleteNumbered(order.slot, key);
+    }
+    int32_t count = 0;
+    uint8_t id[kReturnedKeyRoom + 1] = {};
+    SlotFindLevel(file, kFieldsLevel, fields.slot);  // the walk above moved it
+    while (SlotNextKey(fields.slot, id)) ++count;
+    SlotFindLevel(file, kFieldsLevel, fields.slot);
+    uint16_t number = 0;
+    while (SlotNextKey(fields.slot, id)) {
+        if (!hadOrder) {
+            NumberedKey(++number, key);
+            SlotPutNumberedKey(order.slot, key, id);
+        } else if (listed != count) {
+            // Searched from the start: the number after the last one read.
+            SlotFindLevel(file, kOrderList, order.slot);
+            bool present = false;
+            uint16_t last = 0;
+            while (!present && SlotNextNumbered(order.slot, key, value)) {
+                last = NumberOf(key);
+                present = SameId(value, id);
+            }
+            if (!present) {
+                NumberedKey(uint16_t(last + 1), key);
+                SlotPutNumberedKey(order.slot, key, id);
+            }
+        }
+        UpdateFieldCategory(d, categories.slot, id, true);
+    }
+    uint8_t countValue[8] = {5, 0};
+    std::memcpy(countValue + 2, &count, sizeof count);
+    SlotPutLongRecord(file, kCountKey, countValue);
+    return true;
+}
+
+bool FieldListDiffersFromStore(DocumentRecord* d, const ListRows& list) {
+    constexpr uint8_t kByName = 1, kByType = 2;
+    WorkSlot walk, inner;
+    int32_t row = 0;
+    uint8_t key[kReturnedKeyRoom + 1] = {}, value[256], cell[256];
+    const auto differs = [&](const uint8_t* id) {
+        list.CellText(row++, 0, cell);
+        return !SameId(id, cell);
+    };
+    if (d->fieldListOrder == kByName) {
+        if (!SlotFindLevel(d->workingFile, kNameIndex, walk.slot)) return false;
+        while (SlotNext(walk.slot, key, value))
+            if (differs(value)) return true;
+    } else if (d->fieldListOrder == kByType) {
+        if (!SlotFindLevel(d->workingFile, kCategories, walk.slot)) return false;
+        while (SlotNextKey(walk.slot, key)) {
+            if (!SlotFindLevel(walk.slot, key, inner.slot)) continue;
+            uint8_t id[kReturnedKeyRoom + 1] = {};
+            while (SlotNextKey(inner.slot, id))
+                if (id[1] != 0 && differs(id)) return true;  // skips the placeholder
+        }
+    }
+    return false;
+}
+
+void HighestFieldId(DocumentRecord* d, uint8_t* field) {
+    CopyId(kNoField, field);
+    WorkSlot fields;
+    if (!SlotFindLevel(d->databaseFile, kFieldsLevel, fields.slot)) return;
+    uint8_t key[kReturnedKeyRoom + 1] = {};
+    std::memcpy(key, kLevelEnd, sizeof kLevelEnd);
+    SlotKeyExists(fields.slot, key);
+    if (SlotPrevKey(fields.slot, key)) CopyId(key, field);
+}

@@ -1,0 +1,56 @@
+// A document with an empty field catalogue, and fields made the way the
+// Define Fields dialog makes them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/records/field_catalog.h"
+#include "app/records/field_changes.h"
+#include "app/records/slots.h"
+#include "app/shell/named_errors.h"
+#include "field_file_support.h"
+
+namespace fieldtest {
+
+inline std::string Text(const uint8_t* p) {
+    return std::string(p + 1, p + 1 + p[0]);
+}
+
+inline void PStr(const std::string& s, uint8_t* out) {
+    out[0] = uint8_t(s.size());
+    std::copy(s.begin(), s.end(), out + 1);
+}
+
+// The levels a new file starts with: the catalogue with its name index and
+// fields level, and the file's import order; the lists come from repair.
+inline void CreateEmptyCatalogue(DocumentRecord* doc) {
+    slots::Slot work = slots::kNoSlot;
+    NewSlot(&work);
+    for (const KeyPath& path : {KeyPath{3}, KeyPath{3, 1}, KeyPath{3, 5}, KeyPath{11}}) {
+        SlotOpenLevel(doc->workingFile, path.data(), work);
+    }
+    SlotFreeId(work);
+    RepairFieldCatalog(doc);
+}
+
+// A new field as the create button makes it; its id in *id (kFieldIdRoom).
+inline void NewField(DocumentRecord* doc, const std::string& name, uint8_t fieldClass, uint8_t type,
+                     uint8_t* id, uint8_t indexFlags = 0) {
+    uint8_t typed[256];
+    PStr(name, typed);
+    id[0] = 0;
+    FieldEditRecord r;
+    LoadFieldEditRecord(doc, id, &r);
+    r.name = typed;
+    r.definition.fieldClass = fieldClass;
+    r.definition.type = type;
+    r.definition.indexFlags = indexFlags;
+    r.definition.access = 1;
+    r.report = ReportNamedError;
+    CreateField(&r);
+    DisposeFieldEditHandles(&r);
+}
+
+}  // namespace fieldtest
