@@ -106,6 +106,11 @@ void WriteLayoutObjectList(Slot slot, const uint8_t* key, int16_t index) {
 
 }  // namespace
 
+bool OpenLayoutListLevel(int16_t index, Slot target) {
+    Ready();
+    return OpenLayoutLevel(index, target);
+}
+
 int16_t CreateLayoutLevel(Slot slot, const uint8_t* levelKey, const uint8_t* listKey,
                           bool wordList) {
     Ready();

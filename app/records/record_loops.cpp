@@ -9,6 +9,7 @@
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
 #include "app/records/scan_slots.h"
+#include "app/records/set_orders.h"
 #include "app/records/set_walks.h"
 #include "app/shell/progress.h"
 
@@ -192,8 +193,10 @@ void OmitRecords(RelationInstance* r, int32_t n) {
         uint8_t member[kKeyMaxBytes + 1];
         JoinPath(kFoundSet, key, member);
         if (SlotDeleteFound(d->writableFile, member)) --d->foundCount;
-        if (d->sorted && SortedOrderKey(d, r, kFoundSet, order))
-            ScanFindAndDelete(d->writableFile, order, key);
+        // The sorted order loses the key too; an order without it is dropped.
+        if (d->sorted && SortedOrderKey(d, r, kFoundSet, order) &&
+            !ScanFindAndDelete(d->writableFile, order, key))
+            ClearSortOrder(d, kFoundSet);
         if (!moved) SetCurrentRecordKey(r, NoRecordKey);
     }
     AdjustPositions(d, kFoundSet, 0, 0, 0, 1);

@@ -6,6 +6,7 @@
 
 #include "app/files/host_locks.h"
 #include "app/files/level_transfer.h"
+#include "app/records/find_requests.h"
 #include "app/records/long_value_slots.h"
 #include "app/shell/errors.h"
 #include "app/shell/memory_calls.h"
@@ -55,14 +56,6 @@ bool ToLevelEnd(Slot slot) {
     while (SlotNextKey(slot, key)) {
     }
     return has;
-}
-
-// The field's index: 0 when the first slot has its level, else 3153.
-int16_t EnsureFieldIndex(DocumentRecord* d, const uint8_t* fieldKey) {
-    uint8_t key[18] = {2, 1, kIndexCatalogKey};
-    std::memcpy(key + 3, fieldKey + 1, fieldKey[0]);
-    key[0] = uint8_t(2 + fieldKey[0]);
-    return SlotKeyExists(d->workingFile, key) ? 0 : kRecordSetNoIndex;
 }
 
 bool Accepted(const RecordSet& set, const uint8_t* value) {
@@ -148,8 +141,9 @@ void ClearRecordSetList() {
 int16_t BuildRecordSet(const FieldRefRecord* field, uint8_t mode, RecordSet** out) {
     *out = nullptr;
     DocumentRecord* d = field->resolved;
-    if (!d) return 100;
-    if (const int16_t e = EnsureFieldIndex(d, field->fieldKey.data())) return e;
+    if (!d) return kFindNoDocument;
+    if (const int16_t e = BuildFieldIndex(d->workingFile, field->fieldKey.data(), nullptr))
+        return e;
     Handle h = NewHandle(sizeof(RecordSet));
     if (!h) return MemError();
     HLock(h);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "app/calc/access.h"
 #include "app/docwindow/redraw_calls.h"
@@ -504,14 +505,15 @@ void ClearRelatedCache(DocumentRecord* d) {
     } else {
         OwnSlot sources;
         if (SlotFindLevel(d->scratchFile, kRelatedLevel, sources.slot)) {
-            uint8_t source[kReturnedKeyRoom + 1] = {}, next[kReturnedKeyRoom + 1] = {};
-            bool more = SlotNextKey(sources.slot, source);
-            while (more) {
-                std::memcpy(next, source, sizeof next);
-                more = SlotNextKey(sources.slot, next);
-                if (ResetRelatedCounts(d, nullptr, source, 1)) SlotDelete(sources.slot, source);
-                std::memcpy(source, next, sizeof source);
-            }
+            // The keys first, in one walk (a delete between the steps would
+            // send every step back to a search from the root).
+            using Key = std::array<uint8_t, kReturnedKeyRoom + 1>;
+            std::vector<Key> keys;
+            Key source{};
+            while (SlotNextKey(sources.slot, source.data())) keys.push_back(source);
+            for (const Key& key : keys)
+                if (ResetRelatedCounts(d, nullptr, key.data(), 1))
+                    SlotDelete(sources.slot, key.data());
         }
     }
     d->relatedLevelsBuilt = 0;

@@ -168,6 +168,8 @@ void ReleaseRelationInstance(RelationInstance* r) {
     RelationInstance** link = &r->document->instances;
     while (*link && *link != r) link = &(*link)->next;
     if (*link) *link = r->next;
+    // The entry may next serve another set: it no longer names the sorted one.
+    if (r->document->sortedInstance == r) r->document->sortedInstance = nullptr;
     FreeSavedScan(r);
     ResetRelationInstance(r);
     --RelationsInUse;

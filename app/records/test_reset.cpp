@@ -1,6 +1,7 @@
 #include "app/records/test_reset.h"
 
 #include "app/calc/calc_services.h"
+#include "app/docwindow/doc_window.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/exchange/plugin_events.h"
 #include "app/files/documents.h"
@@ -12,7 +13,10 @@
 #include "app/records/record_notices.h"
 #include "app/records/relation_table.h"
 #include "app/records/slots.h"
+#include "app/scripts/script_state.h"
 #include "app/shell/cursors.h"
+#include "app/shell/dialogs.h"
+#include "app/shell/errors.h"
 #include "records/slot_internal.h"
 
 void ResetRecordsLayerForTest() {
@@ -32,5 +36,10 @@ void ResetRecordsLayerForTest() {
     SetNetworkIdleEntry(nullptr);
     hostcall::SetExchange(nullptr);
     ResetCursorsForTest();
+    ResetActiveFieldForTest();
+    ResetScriptStateForTest();
+    CloseDialogsForTest();
+    SetAlertsSuppressed(false);
+    SetRecordsInUse(0, 0);
     slots::internal::ResetYield();
 }

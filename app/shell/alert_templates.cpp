@@ -85,7 +85,9 @@ std::optional<AlertTemplate> LoadAlertTemplate(int16_t id) {
         const uint16_t cls = r.NameOrOrdinal(&className);
         r.NameOrOrdinal(&item.text);
         r.Skip(r.Word());
-        item.button = cls == kButtonClass;
+        item.classOrdinal = cls;
+        item.style = itemStyle;
+        item.button = cls == kButtonClass && (itemStyle & 0xF) <= kDefaultButtonStyle;
         item.isDefault = item.button && (itemStyle & 0xF) == kDefaultButtonStyle;
         t.items.push_back(item);
     }

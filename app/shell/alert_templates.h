@@ -15,6 +15,8 @@ struct AlertTemplate {
         bool button;
         bool isDefault;
         std::string text;
+        uint16_t classOrdinal;  // 0x80 button, 0x81 edit, 0x82 static, 0x85 combo box ...
+        uint32_t style;
     };
     std::vector<Item> items;
 };

@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "app/scripts/script_state.h"
 #include "app/shell/responder.h"
 #include "app/shell/shell_strings.h"
 #include "engine/block_cache.h"
@@ -13,6 +16,7 @@
 #include "engine/records.h"
 #include "shell/alert_templates.h"
 #include "toolbox/os_utilities.h"
+#include "toolbox/scrap.h"
 
 namespace {
 
@@ -31,14 +35,27 @@ constexpr int16_t kDiskProblemList = 49;
 struct CodeAlert {
     int16_t code;
     int16_t alert;
+    bool always;  // shown even while a script captures errors
 };
 constexpr CodeAlert kCodeAlerts[] = {
-    {3952, 3001},  // the host could not be reached again
+    {3952, 3001, true},  // the host could not be reached again
+    {402, 1533, false},  // no field looks up values through the field
+    {405, 1525, false},  // fewer records left than asked to omit
 };
+
+bool g_alertsSuppressed = false;
+int32_t g_recordsInUse = 0;
+int16_t g_inUseAlert = 0;
+
+// The find-failure dialog, its message item and the text of code 400.
+constexpr int16_t kFindFailure = 1585;
+constexpr uint16_t kFindFailureText = 4;
+constexpr int16_t kNoCriteriaList = 49, kNoCriteriaIndex = 4;
 
 // Confirmation alerts of AlertByCode.
 constexpr CodeAlert kConfirmations[] = {
-    {3300, 18}, {3301, 19}, {3302, 10002}, {3303, 10002}, {3304, 10002}, {3305, 1532}, {3309, 11},
+    {3300, 18, true},    {3301, 19, true},   {3302, 1600, true}, {3303, 1600, true},
+    {3304, 10002, true}, {3305, 1532, true}, {3309, 11, true},
 };
 
 // Engine errors whose message item names a disk problem: string 49.n.
@@ -68,8 +85,10 @@ void SetParam(size_t i, const uint8_t* text) {
 }
 
 // Shows an alert; replaceText (when given) stands in for the item's text.
-int16_t ShowAlert(int16_t id, uint16_t replaceItem = 0, const uint8_t* replaceText = nullptr) {
+int16_t ShowAlert(int16_t id, uint16_t replaceItem = 0, const uint8_t* replaceText = nullptr,
+                  std::vector<int16_t> hidden = {}) {
     shell::AlertRequest request;
+    request.hiddenButtons = std::move(hidden);
     request.id = id;
     const auto t = shell::LoadAlertTemplate(id);
     if (t) {
@@ -99,12 +118,73 @@ void ParamText(const uint8_t* p0, const uint8_t* p1, const uint8_t* p2, const ui
 }
 
 void ReportError(int16_t code) {
+    if (code == 0) return;
     if (g_reportHook) g_reportHook(code);
+    ScriptState& script = CurrentScript();
+    if (script.running && code < 3000 && !(g_alertsSuppressed && code == 1 && script.lastError))
+        script.lastError = code;
+    if (g_recordsInUse != 0) {
+        const std::string digits = std::to_string(g_recordsInUse);
+        std::array<uint8_t, 16> text{};
+        text[0] = uint8_t(digits.size());
+        std::memcpy(text.data() + 1, digits.data(), digits.size());
+        SetParam(0, text.data());
+        const int16_t alert = g_inUseAlert;
+        g_recordsInUse = 0;
+        ShowAlert(alert);
+        return;
+    }
     for (const CodeAlert& c : kCodeAlerts)
         if (c.code == code) {
-            ShowAlert(c.alert);
+            if (!g_alertsSuppressed || c.always) ShowAlert(c.alert);
             return;
         }
+}
+
+int16_t ConfirmByCode(int16_t code) {
+    if (g_alertsSuppressed) return kFindContinue;
+    std::vector<int16_t> hidden;
+    const ScriptState& script = CurrentScript();
+    if (script.running && !script.allowAbort) hidden.push_back(kFindCancel);
+    if (!script.running) hidden.push_back(kFindContinue);
+    std::array<uint8_t, 256> text{};
+    const uint8_t* replace = nullptr;
+    if (code == 400) {
+        GetIndexedString(text.data(), kNoCriteriaList, kNoCriteriaIndex);
+        replace = text.data();
+    }
+    return ShowAlert(kFindFailure, kFindFailureText, replace, std::move(hidden));
+}
+
+int16_t ShowValidationAlert(bool offerRevert) {
+    constexpr int16_t kValidationAlert = 500;
+    std::vector<int16_t> hidden;
+    if (!offerRevert) hidden.push_back(kValidationRevert);
+    return ShowAlert(kValidationAlert, 0, nullptr, std::move(hidden));
+}
+
+int16_t RunAlert(int16_t dialogId) {
+    SysBeep(1);
+    return ShowAlert(dialogId);
+}
+
+void SetAlertsSuppressed(bool on) {
+    g_alertsSuppressed = on;
+}
+bool AlertsSuppressed() {
+    return g_alertsSuppressed;
+}
+
+void SetRecordsInUse(int32_t count, int16_t alertId) {
+    g_recordsInUse = count;
+    g_inUseAlert = alertId;
+}
+int32_t RecordsInUse() {
+    return g_recordsInUse;
+}
+
+void ZeroScrap() {
+    ML_ZeroScrap();
 }
 
 void ReportErrorWithNumber(int16_t code, int32_t number) {

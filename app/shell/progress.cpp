@@ -44,6 +44,8 @@ const AssistsCallbacks* ProgressCallbacks() {
 
 void* WINAPI BeginBusy(uint8_t busyKind) {
     PushCursor(kBusyCursors[busyKind ? 1 : 0]);
+    // Each busy phase may be stopped anew; the redraw clock runs on.
+    g_shared.stopped = false;
     return &g_shared;
 }
 

@@ -1,5 +1,6 @@
 #include "app/shell/responder.h"
 
+#include "app/shell/dialogs.h"
 #include "win/debug.h"
 
 namespace shell {
@@ -21,6 +22,10 @@ DefaultResponder g_default;
 Responder* g_current = &g_default;
 
 }  // namespace
+
+int16_t Responder::ItemHit(Dialog& dialog) {
+    return dialog.cancelItem;
+}
 
 void SetResponder(Responder* responder) {
     g_current = responder ? responder : &g_default;

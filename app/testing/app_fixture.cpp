@@ -5,6 +5,7 @@
 #include "app/records/engine_start.h"
 #include "app/records/slots.h"
 #include "app/records/test_reset.h"
+#include "app/shell/dialogs.h"
 #include "app/shell/errors.h"
 #include "app/shell/progress.h"
 #include "engine/block_cache.h"
@@ -24,7 +25,34 @@ int16_t ScriptedResponder::Answer(const shell::AlertRequest& alert) {
     }
     const int16_t button = expected_.front().button;
     expected_.pop_front();
+    for (int16_t hidden : alert.hiddenButtons)
+        if (hidden == button)
+            ADD_FAILURE() << "alert " << alert.id << ": button " << button << " is hidden";
     return button;
+}
+
+int16_t ScriptedResponder::ItemHit(shell::Dialog& dialog) {
+    if (dialogs_.empty() || dialogs_.front().id != dialog.id) {
+        ADD_FAILURE() << "unscripted dialog " << dialog.id;
+        return dialog.cancelItem;
+    }
+    const ExpectedDialog e = dialogs_.front();
+    dialogs_.pop_front();
+    for (const DialogAction& a : e.actions) {
+        shell::DialogItem* item = dialog.Item(a.item);
+        if (!item || !item->visible || !item->enabled) {
+            ADD_FAILURE() << "dialog " << dialog.id << ": item " << a.item << " cannot be used";
+            continue;
+        }
+        if (a.popup)
+            item->value = a.popup;
+        else
+            item->text = a.text;
+    }
+    const shell::DialogItem* hit = dialog.Item(e.itemHit);
+    if (!hit || !hit->visible || !hit->enabled)
+        ADD_FAILURE() << "dialog " << dialog.id << ": item " << e.itemHit << " cannot be hit";
+    return e.itemHit;
 }
 
 bool ScriptedResponder::Stop(const shell::ProgressRequest&) {
@@ -35,6 +63,8 @@ bool ScriptedResponder::Stop(const shell::ProgressRequest&) {
 void ScriptedResponder::VerifyDone() {
     for (const Expected& e : expected_) ADD_FAILURE() << "alert " << e.id << " was not shown";
     expected_.clear();
+    for (const ExpectedDialog& e : dialogs_) ADD_FAILURE() << "dialog " << e.id << " was not shown";
+    dialogs_.clear();
 }
 
 [[noreturn]] static void ThrowFatalExit() {

@@ -23,11 +23,23 @@ class ScriptedResponder final : public shell::Responder {
   public:
     // The next alert must be this one; the button is pressed.
     void ExpectAlert(int16_t id, int16_t button) { expected_.push_back({id, button}); }
+    // The next ModalDialog must be of this dialog: the actions are done on
+    // its items (text typed into an edit item, or a pop-up's menu item
+    // chosen when popup is not 0), then the item is hit.
+    struct DialogAction {
+        int16_t item;
+        std::string text;
+        int16_t popup = 0;
+    };
+    void ExpectDialog(int16_t id, std::vector<DialogAction> actions, int16_t itemHit) {
+        dialogs_.push_back({id, std::move(actions), itemHit});
+    }
     // A progress display is stopped at its n-th redraw (1 the first).
     void StopProgressAt(int redraw) { stopAt_ = redraw; }
 
     int16_t Answer(const shell::AlertRequest& alert) override;
     bool Stop(const shell::ProgressRequest& progress) override;
+    int16_t ItemHit(shell::Dialog& dialog) override;
 
     // Alerts shown so far, in order.
     const std::vector<shell::AlertRequest>& shown() const { return shown_; }
@@ -40,6 +52,12 @@ class ScriptedResponder final : public shell::Responder {
         int16_t button;
     };
     std::deque<Expected> expected_;
+    struct ExpectedDialog {
+        int16_t id;
+        std::vector<DialogAction> actions;
+        int16_t itemHit;
+    };
+    std::deque<ExpectedDialog> dialogs_;
     std::vector<shell::AlertRequest> shown_;
     int stopAt_ = 0;
     int redraws_ = 0;

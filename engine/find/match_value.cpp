@@ -50,14 +50,16 @@ QX_EXPORT uint8_t WINAPI LocalMatch(uint16_t file, const uint8_t* value, const u
     TempHandle index, word;
     KeyPath level;
     level.Byte(kIndexLevel).Key(s.field);
-    if (!LocalGetPtr(file, level.data(), index.get())) return kFindNothing;
+    // Without a fall-back the word's records are reached in one search.
+    const bool nearest = mode == kNearestLower || mode >= kNearestHigher;
+    if (nearest && !LocalGetPtr(file, level.data(), index.get())) return kFindNothing;
 
     uint8_t key[kKeyRoom];
     uint8_t entry[kEntryValueRoom];
     uint16_t length = 0;
     // The whole-value records of the word at the index handle's hint.
-    const auto take = [&] {
-        if (LocalSetPtr(index.get(), word.get()) != kRecordDone) return false;
+    const auto take = [&](bool bound) {
+        if (!bound && LocalSetPtr(index.get(), word.get()) != kRecordDone) return false;
         bool found = false;
         uint8_t r[kKeyRoom];
         while (LocalNext(word.get(), r, entry, &length)) {
@@ -72,11 +74,23 @@ QX_EXPORT uint8_t WINAPI LocalMatch(uint16_t file, const uint8_t* value, const u
 
     KeyPath at;
     at.Word(phrase);
-    bool found = LocalGet(index.get(), at.data(), entry, &length) && isWord() && take();
+    bool found = false;
+    if (!nearest) {
+        // The word's sub-level itself (LocalGetPtr finds only a sub-level);
+        // failing that, nothing more when the field has no index level.
+        KeyPath whole = level;
+        whole.Word(phrase);
+        found = LocalGetPtr(file, whole.data(), word.get()) && take(true);
+        if (!found && !LocalGetPtr(file, level.data(), index.get())) return kFindNothing;
+    } else {
+        found = LocalGet(index.get(), at.data(), entry, &length) && isWord() && take(false);
+    }
     if (!found && mode == kNearestLower) {
-        while (!found && LocalPrev(index.get(), key, entry, &length)) found = isWord() && take();
+        while (!found && LocalPrev(index.get(), key, entry, &length))
+            found = isWord() && take(false);
     } else if (!found && mode >= kNearestHigher) {
-        while (!found && LocalNext(index.get(), key, entry, &length)) found = isWord() && take();
+        while (!found && LocalNext(index.get(), key, entry, &length))
+            found = isWord() && take(false);
     }
 
     if (mode != 0 && record) {

@@ -94,12 +94,67 @@ Result PlaceHint(const Call& call) {
     return {};
 }
 
+namespace {
+
+// The search of a key of the handle's own level (abs: the level's path and
+// one segment) from a hint on a key of that level, when the key does not
+// sort before the hint's and the search stops in the hint's block: the
+// entries from the hint's on are read in place. This is how the fields of a
+// record are read one after another. False when it does not apply.
+bool FindInLevelFromHint(const Call& call, const tree::Path& abs, tree::Found* out) {
+    using namespace tree;
+    const HandlePlace& p = *call.place;
+    const size_t at = p.level.size();
+    if (!(p.hintInLevel || HintInLevel(p)) || abs.size() <= at) return false;
+    const auto* k = reinterpret_cast<const uint8_t*>(abs.data()) + at;
+    const auto* h = reinterpret_cast<const uint8_t*>(p.hint.data()) + at;
+    if (k[0] == kBeyondAll || at + 1 + k[0] != abs.size() ||
+        std::memcmp(abs.data(), p.level.data(), at) != 0 ||
+        CompareSegment(k + 1, k[0], h + 1, h[0]) < 0)
+        return false;
+    const HandleSlot& s = *call.slot;
+    const BlockDesc* d = GetBlock(call.file, s.hintBlock);
+    if (!d || d->used > kEntryAreaSize || d->first < 1 || s.hintEntry < d->first) return false;
+    EntryView v;
+    int c = 1;
+    for (uint32_t pos = s.hintEntry - 1u, depth = 0; ViewEntry(d->entries, d->used, pos, &v);
+         pos = v.next) {
+        if (depth == 0) {
+            c = v.state == kEntryClose ? -1 : CompareSegment(k + 1, k[0], v.key, v.keyLength);
+            if (c <= 0) {
+                Found r;
+                r.found = c == 0;
+                r.matched = SegmentCount(p.level) + (c == 0 ? 1 : 0);
+                r.blk = s.hintBlock;
+                r.off = uint16_t(pos + 1);
+                r.nextOff = uint16_t(v.next + 1);
+                r.state = v.state;
+                *out = r;
+                return true;
+            }
+        }
+        if (v.state == kEntrySubLevel)
+            ++depth;
+        else if (v.state == kEntryClose)
+            --depth;
+    }
+    return false;  // the block ended first
+}
+
+}  // namespace
+
 tree::Found FindKey(const Call& call, const tree::Path& abs) {
     const HandlePlace& p = *call.place;
     tree::Found r;
-    if (p.positioned && p.stamp == call.file->treeChanges && p.hintMode == kHintAt &&
-        (FoundAtHint(call, abs, &r) || tree::SearchInBlock(call.file, call.slot->hintBlock,
-                                                           call.slot->hintEntry, p.hint, abs, &r)))
+    if (p.positioned && p.stamp == call.file->treeChanges && FindInLevelFromHint(call, abs, &r))
+        return r;
+    // A hint before an entry stands where a search of its path stopped (a
+    // level just bound: before the level's first entry), so the search goes
+    // on from there as from an entry found.
+    if (p.positioned && p.stamp == call.file->treeChanges &&
+        ((p.hintMode == kHintAt && FoundAtHint(call, abs, &r)) ||
+         tree::SearchInBlock(call.file, call.slot->hintBlock, call.slot->hintEntry, p.hint, abs,
+                             &r)))
         return r;
     return tree::Search(call.file, 0, abs);
 }

@@ -1,5 +1,8 @@
 // Walking a level's chain, searching a path from the root down to a level,
 // and the paths of positions (context prefixes, first entries of blocks).
+#include <algorithm>
+
+#include "tree/index_tables.h"
 #include "tree/tree.h"
 
 namespace engine::tree {
@@ -87,9 +90,7 @@ namespace {
 // decodes it), or 2 when the block ends or holds an entry that does not
 // decode first: the walker then stands at that point, for Next to go on
 // (or to find the damage) as the entry-by-entry walk would.
-[[gnu::noinline]] int ScanBlock(Walker& w, const Segment& seg, int* depth) {
-    BlockDesc* d = w.Desc(w.blk);
-    if (!d || d->used > kEntryAreaSize || d->first < 1 || w.off < 1) return 2;
+int ScanBlockInOrder(Walker& w, BlockDesc* d, const Segment& seg, int* depth) {
     const uint8_t* area = d->entries;
     const uint32_t used = d->used;
     const bool index = d->level > 0;
@@ -130,6 +131,90 @@ namespace {
     w.entryBlk = w.blk;
     w.off = uint16_t(r.next + 1);
     return res;
+}
+
+// ScanBlockInOrder over an index block's table (index_tables.h), for a
+// scan that starts at an entry of the level it searches (depth 0): the
+// entries of that level from the walker's on, up to the close that ends it,
+// are halved for the first that is not less than seg. -1 when the walker
+// does not stand at an entry of the table.
+int ScanIndexBlock(Walker& w, BlockDesc* d, const IndexTable& t, const Segment& seg, int* depth) {
+    const size_t n = t.size();
+    const auto at = uint16_t(w.off - 1u);
+    if (at > d->used) return -1;
+    const uint16_t* found = std::lower_bound(t.off.data(), t.off.data() + n + 1, at);
+    if (*found != at) return -1;
+    const auto s = size_t(found - t.off.data());
+    if (s == n) return 2;  // the block ends here: nothing passed
+    const uint8_t* area = d->entries;
+    const size_t end = t.levelEnd[s];
+    const size_t depthOf = size_t(t.depth[s]);
+    const size_t lo = t.rank[s];
+    const size_t hi = end < n ? size_t(t.rank[end]) + 1 : t.depthStart[depthOf + 1];
+    // The first entry of the level that stops the search: its close, or a
+    // key not less than seg (keys of a level ascend up to its close).
+    EntryView v;
+    int c = 0;
+    auto stops = [&](size_t j) {
+        ViewEntry(area, d->used, t.off[t.order[j]], &v);
+        c = v.state == kEntryClose ? -1 : CompareSegment(seg.key, seg.len, v.key, v.keyLength);
+        return c <= 0;
+    };
+    size_t first = lo, count = hi - lo;
+    while (count > 0) {
+        const size_t half = count / 2;
+        if (stops(first + half)) {
+            count = half;
+        } else {
+            first += half + 1;
+            count -= half + 1;
+        }
+    }
+    const size_t stop = first < hi ? t.order[first] : n;
+    const int16_t child = t.lastChild[stop];
+    if (child >= 0 && size_t(child) >= s) {
+        ViewEntry(area, d->used, t.off[size_t(child)], &v);
+        w.childBefore = Get32(area + v.valueAt);
+    }
+    w.level = d->level;
+    if (stop == n) {
+        *depth = t.endDepth - int(depthOf);
+        w.off = uint16_t(d->used + 1);
+        return 2;
+    }
+    stops(first);  // the stop entry again into v and c
+    *depth = 0;
+    FillEntry(v, uint16_t(t.off[stop] + 1), &w.e);  // as Next decodes it
+    w.entryBlk = w.blk;
+    w.off = uint16_t(v.next + 1);
+    return c == 0 ? 0 : 1;
+}
+
+// The part of a level search that stays in the walker's block (see
+// ScanBlockInOrder); index blocks through their tables where that applies.
+[[gnu::noinline]] int ScanBlock(Walker& w, const Segment& seg, int* depth) {
+    BlockDesc* d = w.Desc(w.blk);
+    if (!d || d->used > kEntryAreaSize || d->first < 1 || w.off < 1) return 2;
+    if (d->level > 0 && *depth == 0) {
+        if (const IndexTable* t = IndexTableFor(w.f, w.blk, d)) {
+#if defined(QX_ASSERTS)
+            Walker check = w;
+            int checkDepth = *depth;
+            const int expected = ScanBlockInOrder(check, d, seg, &checkDepth);
+#endif
+            const int res = ScanIndexBlock(w, d, *t, seg, depth);
+            if (res >= 0) {
+#if defined(QX_ASSERTS)
+                QX_ASSERT(res == expected && w.off == check.off && *depth == checkDepth &&
+                          w.childBefore == check.childBefore && w.level == check.level);
+                QX_ASSERT(res == 2 ||
+                          (w.e.offset == check.e.offset && w.entryBlk == check.entryBlk));
+#endif
+                return res;
+            }
+        }
+    }
+    return ScanBlockInOrder(w, d, seg, depth);
 }
 
 // 0 found, 1 passed (the walker's entry is the first greater one or the
@@ -262,18 +347,48 @@ Found Search(FileRecord* f, int level, const Path& path) {
     return r;
 }
 
+namespace {
+
+// The segment of a path that starts at byte `at`; *next is where the one
+// after it starts (the path's size after its last).
+inline Segment SegmentAt(const uint8_t* b, size_t at, size_t* next) {
+    const int len = b[at];
+    if (len == kBeyondAll) {
+        *next = at + 1;
+        return {b + at + 1, kBeyondAll};
+    }
+    *next = at + 1 + size_t(len);
+    return {b + at + 1, len};
+}
+
+}  // namespace
+
 bool SearchInBlock(FileRecord* f, uint32_t blk, uint16_t from, const Path& hint, const Path& path,
                    Found* out) {
-    const auto hs = SplitPath(hint), ks = SplitPath(path);
-    if (hs.empty() || ks.empty()) return false;
+    // The segments are read in place (this runs for most reads of a record).
+    const auto* hb = reinterpret_cast<const uint8_t*>(hint.data());
+    const auto* kb = reinterpret_cast<const uint8_t*>(path.data());
+    const size_t hn = hint.size(), kn = path.size();
+    if (hn == 0 || kn == 0) return false;
     // The levels both lie in; the path must not lead back before the hint.
-    size_t common = 0;
-    while (common + 1 < hs.size() && common < ks.size() &&
-           CompareSegment(hs[common].key, hs[common].len, ks[common].key, ks[common].len) == 0)
+    // hAt and kAt stop at the first segment that is not common, or at the
+    // hint's last one.
+    size_t hAt = 0, kAt = 0, common = 0;
+    for (;;) {
+        if (kAt >= kn) return false;
+        size_t hNext = 0, kNext = 0;
+        const Segment h = SegmentAt(hb, hAt, &hNext);
+        const Segment k = SegmentAt(kb, kAt, &kNext);
+        if (hNext >= hn || CompareSegment(h.key, h.len, k.key, k.len) != 0) {
+            if (CompareSegment(k.key, k.len, h.key, h.len) < 0) return false;
+            break;
+        }
+        hAt = hNext;
+        kAt = kNext;
         ++common;
-    if (common >= ks.size() ||
-        CompareSegment(ks[common].key, ks[common].len, hs[common].key, hs[common].len) < 0)
-        return false;
+    }
+    size_t hintLevels = 0;  // the hint's segments after the common ones
+    for (size_t at = hAt; at < hn; ++hintLevels) SegmentAt(hb, at, &at);
     BlockDesc* d = GetBlock(f, blk);
     if (!d || from < d->first) return false;
     // The walk may go on into the next block when that is cached: in key
@@ -292,31 +407,36 @@ bool SearchInBlock(FileRecord* f, uint32_t blk, uint16_t from, const Path& hint,
         return withKey ? w.Next() : w.Step();
     };
     const Entry& e = w.e;
-    // Out of the hint's levels that the path does not enter.
-    for (size_t leave = hs.size() - 1 - common, depth = 0; leave > 0;) {
-        if (!decode(false)) return false;
-        if (e.state == kEntrySubLevel) {
-            ++depth;
-        } else if (e.state == kEntryClose) {
-            if (depth == 0)
-                --leave;
-            else
+    // Out of the hint's levels that the path does not enter: each block's
+    // part in place (no key stops a beyond-all one before the level's
+    // close), entries across its end one by one.
+    static constexpr Segment kPastAll{nullptr, kBeyondAll};
+    for (size_t leave = hintLevels - 1; leave > 0; --leave) {
+        for (int depth = 0;;) {
+            if (ScanBlock(w, kPastAll, &depth) == 1) break;  // past the level's close
+            if (!decode(false)) return false;
+            if (e.state == kEntrySubLevel) {
+                ++depth;
+            } else if (e.state == kEntryClose) {
+                if (depth == 0) break;
                 --depth;
+            }
         }
     }
-    for (size_t i = common; i < ks.size(); ++i) {
+    for (size_t i = common; kAt < kn; ++i) {
+        const Segment seg = SegmentAt(kb, kAt, &kAt);
+        const bool last = kAt >= kn;
         for (int depth = 0;;) {
             // The block's part in place; entries across its end one by one.
-            int c = ScanBlock(w, ks[i], &depth);
+            int c = ScanBlock(w, seg, &depth);
             if (c == 2) {
                 if (!decode(depth == 0)) return false;
                 if (depth > 0) {
                     depth += e.state == kEntrySubLevel ? 1 : e.state == kEntryClose ? -1 : 0;
                     continue;
                 }
-                c = e.state == kEntryClose
-                        ? -1
-                        : CompareSegment(ks[i].key, ks[i].len, e.key, e.keyLength);
+                c = e.state == kEntryClose ? -1
+                                           : CompareSegment(seg.key, seg.len, e.key, e.keyLength);
                 if (c > 0) {  // pass the entry and its sub-level
                     if (e.state == kEntrySubLevel) depth = 1;
                     continue;
@@ -324,7 +444,6 @@ bool SearchInBlock(FileRecord* f, uint32_t blk, uint16_t from, const Path& hint,
             } else if (c == 1) {
                 c = -1;  // the first greater entry or the level's close
             }
-            const bool last = i + 1 == ks.size();
             if (c == 0 && !last && e.state == kEntrySubLevel) break;  // on into the sub-level
             Found r;
             r.found = c == 0 && last;

@@ -160,7 +160,9 @@ TEST_F(ValueListTest, UnreadableDefinitions) {
     const Case cases[] = {
         {std::vector<uint8_t>(39), kValueListMissing},
         {std::vector<uint8_t>(41), kValueListMissing},
-        {fromField, kValueListNoIndex},
+        // A field's values in a file that is no open document: no index of
+        // the field can be built there.
+        {fromField, kValueListNoSource},
     };
     for (const Case& c : cases) {
         const Name name = Store(c.definition, "x");

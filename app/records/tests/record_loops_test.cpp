@@ -8,7 +8,9 @@
 
 #include "app/calc/calc_services.h"
 #include "app/records/relation_table.h"
+#include "app/records/set_orders.h"
 #include "app/records/set_walks.h"
+#include "app/records/sort_orders.h"
 #include "record_set_support.h"
 
 namespace {
@@ -63,6 +65,21 @@ class RecordLoopTest : public RecordSetTest {
         }
         SlotFreeId(level);
         return keys;
+    }
+    // The set at path sorted by the id field as text: 1, 10, 2, 3, ... 9.
+    void SortById(const Key& path) {
+        const Key order = {2, 1, 10};
+        slots::Slot level = slots::kNoSlot;
+        NewSlot(&level);
+        SlotCreateLevel(d_->writableFile, order.data(), level);
+        std::array<uint8_t, 15> entry{};
+        entry[1] = kSortAscending;
+        entry[2] = 2, entry[3] = 1, entry[4] = kId;
+        const uint8_t key[] = {3, 2, 0, 1};
+        SlotPutSized(level, key, entry);
+        SlotFreeId(level);
+        ASSERT_EQ(SortDocumentSet(d_, path.data(), order.data()), 0);
+        ASSERT_TRUE(d_->sorted);
     }
     DocumentRecord* d_ = nullptr;
 };
@@ -120,6 +137,33 @@ TEST_F(RecordLoopTest, OptionsReachTheInstanceAndRecordWideDependentsFollowOnce)
     EXPECT_EQ(v.flags[0], (std::pair<uint8_t, uint8_t>{1, 0}));
     EXPECT_EQ(calc.lists.size(), 1u);
     InstallCalcServices(nullptr);
+}
+
+TEST_F(RecordLoopTest, ASortedSetIsWalkedInItsOrderUnlessKeyOrderIsAsked) {
+    RelationInstance* main = nullptr;
+    ASSERT_TRUE(OpenRelationInstance(d_, nullptr, kAll.data(), 0, &main));
+    d_->mainInstance = main;
+    SortById(kAll);
+    const std::vector<uint32_t> sorted = {1, 10, 2, 3, 4, 5, 6, 7, 8, 9};
+    for (const auto& [options, expected] :
+         {std::pair{uint8_t(0), sorted},
+          std::pair{uint8_t(kLoopKeyOrder),
+                    std::vector<uint32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}}) {
+        Visits v;
+        int32_t failed = 0;
+        EXPECT_EQ(RunRecordLoop(d_, kAll.data(), nullptr, 283, options, Visit, &v, &failed), 0);
+        EXPECT_EQ(v.records, expected) << int(options);
+    }
+    // Omitting from the sorted set keeps the order without the records.
+    SetCurrentRecordKey(main, RecordKey(2).data());
+    OmitRecords(main, 1);
+    EXPECT_EQ(Current(main), RecordKey(3));
+    EXPECT_TRUE(d_->sorted);
+    Visits v;
+    int32_t failed = 0;
+    EXPECT_EQ(RunRecordLoop(d_, kFound.data(), nullptr, 283, 0, Visit, &v, &failed), 0);
+    EXPECT_EQ(v.records, (std::vector<uint32_t>{1, 10, 3, 4, 5, 6, 7, 8, 9}));
+    CloseRelationInstance(&main);
 }
 
 TEST_F(RecordLoopTest, SubtractingAListFromAnother) {

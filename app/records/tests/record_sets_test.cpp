@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "plat/control.h"
 #include "record_set_support.h"
 
 namespace {
@@ -51,6 +52,16 @@ class RecordSetsTest : public RecordSetTest {
         RecordSet* set = nullptr;
         EXPECT_EQ(BuildRecordSet(&ref, mode, &set), 0);
         return set;
+    }
+    // The file closed and opened again read-only: its fifth slot is its
+    // scratch file.
+    DocumentRecord* ReopenReadOnly() {
+        FileSpec spec = d_->spec;
+        CloseDatabaseFile(d_);
+        d_ = nullptr;
+        uint8_t openedNow = 0;
+        DocumentRecord* r = nullptr;
+        return OpenDatabaseFile(&spec, 1, &openedNow, &r) == 0 ? r : nullptr;
     }
     static bool HasLevel(slots::Slot slot) {
         return SlotKeyExists(slot, Join({FieldKey(1), FieldKey(kName)}).data());
@@ -99,6 +110,11 @@ TEST_F(RecordSetsTest, ModeChangeRewindsAndASavedPlaceComesBack) {
     SetRecordSetMode(kRecordSetWholeValues, set);
     ASSERT_TRUE(RecordSetNext(set, nullptr, record));
     EXPECT_EQ(Key(record, record + record[0] + 1), RecordKey(2));
+    // Leaving the suspect mode tells the user the file is damaged.
+    SetRecordSetMode(kRecordSetSuspect, set);
+    responder.ExpectAlert(8, 1);
+    SetRecordSetMode(kRecordSetWords, set);
+    EXPECT_EQ(Walk(set, true).size(), 4u);
     DisposeRecordSet(&set);
 }
 
@@ -122,11 +138,8 @@ TEST_F(RecordSetsTest, GuestSetsShareOneCopyOfTheLevelTheLastDisposeDeletes) {
 }
 
 TEST_F(RecordSetsTest, AReadOnlyFileWalksACopyInItsScratchFile) {
-    FileSpec spec = d_->spec;
-    CloseDatabaseFile(d_);
-    uint8_t openedNow = 0;
-    DocumentRecord* r = nullptr;
-    ASSERT_EQ(OpenDatabaseFile(&spec, 1, &openedNow, &r), 0);
+    DocumentRecord* r = ReopenReadOnly();
+    ASSERT_NE(r, nullptr);
     ASSERT_TRUE(r->readOnly && r->writableFile != r->workingFile);
     RecordSet* set = Build(r, kRecordSetWords);
     ASSERT_NE(set, nullptr);
@@ -135,6 +148,36 @@ TEST_F(RecordSetsTest, AReadOnlyFileWalksACopyInItsScratchFile) {
     DisposeRecordSet(&set);
     EXPECT_FALSE(HasLevel(r->writableFile));
     CloseDatabaseFile(r);
+}
+
+TEST_F(RecordSetsTest, ACancelledCopyLeavesNoLevelAndTheNextBuildCopiesAgain) {
+    DocumentRecord* r = ReopenReadOnly();
+    ASSERT_NE(r, nullptr);
+    const FieldRefRecord ref = Ref(r, kName);
+    RecordSet* set = nullptr;
+    responder.StopProgressAt(1);
+    plat::AdvanceClock(1000);
+    EXPECT_EQ(BuildRecordSet(&ref, kRecordSetWords, &set), 1);
+    EXPECT_EQ(set, nullptr);
+    EXPECT_FALSE(HasLevel(r->writableFile));
+    EXPECT_EQ(BuildRecordSet(&ref, kRecordSetWords, &set), 0);
+    EXPECT_EQ(Walk(set, true).size(), 4u);
+    DisposeRecordSet(&set);
+    CloseDatabaseFile(r);
+}
+
+TEST_F(RecordSetsTest, AFieldWithoutAnIndexIsIndexedFirst) {
+    constexpr uint8_t kLater = 6;
+    Define(d_, kLater, kFieldData, kFieldText);
+    for (uint32_t r : {1u, 2u})
+        SlotPut(d_->workingFile, Join({FieldKey(5), RecordKey(r), FieldKey(kLater)}).data(),
+                r == 1 ? reinterpret_cast<const uint8_t*>("\3yew")
+                       : reinterpret_cast<const uint8_t*>("\3elm"));
+    const FieldRefRecord ref = Ref(d_, kLater);
+    RecordSet* set = nullptr;
+    ASSERT_EQ(BuildRecordSet(&ref, kRecordSetWords, &set), 0);
+    EXPECT_EQ(Walk(set, true), (Entries{{"elm", 2}, {"yew", 1}}));
+    DisposeRecordSet(&set);
 }
 
 TEST_F(RecordSetsTest, AFieldWithoutAnIndexGives3153) {

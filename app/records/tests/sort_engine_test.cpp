@@ -315,6 +315,17 @@ TEST_F(SortEngineTest, EmptySetsKeepTheOrderAndClearingForgetsPositions) {
     EXPECT_FALSE(SlotKeyExists(d_->writableFile, kSorted.data()));
     EXPECT_EQ(WalkAll(), (std::vector<uint32_t>{1, 2, 3, 4}));
     CloseRelationInstance(&other);
+
+    // The sorted instance's entry, released and taken again for the found
+    // set, does not make that set read the order of all records.
+    EXPECT_EQ(SortAll({{kNumber}}), (std::vector<uint32_t>{4, 3, 2, 1}));
+    CloseRelationInstance(&all_);
+    EXPECT_EQ(d_->sortedInstance, nullptr);
+    RelationInstance* found = nullptr;
+    ASSERT_TRUE(OpenRelationInstance(d_, nullptr, FieldKey(7).data(), 0, &found));
+    uint8_t order[64];
+    EXPECT_FALSE(SortedOrderKey(d_, found, found->levelPath.data(), order));
+    CloseRelationInstance(&found);
 }
 
 TEST_F(SortEngineTest, HandleToSortLevelStoresEntriesAtTheirLengthAndSkipsUnsortableOnes) {

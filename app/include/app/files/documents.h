@@ -155,7 +155,25 @@ struct DocumentRecord {
     uint8_t backupDeletedRecords = 0;
     uint8_t redrawRelatedRows = 0;
     uint8_t deletingAllRecords = 0;
+    // The document window: its mode (kMode*), the current layout's name
+    // (length-prefixed) and the no-access flag the layout's privileges set;
+    // the find requests' instance (K6/K5, request mode), the instance the
+    // window works on (the request instance in Find mode, else the main
+    // one) and the copy kept for drawing list rows; whether the requests
+    // hold a criterion and the new-request warning is armed.
+    uint8_t windowMode = 0;
+    std::array<uint8_t, 32> layoutName{};
+    uint8_t layoutNoAccess = 0;
+    uint8_t listView = 0;
+    RelationInstance* requestInstance = nullptr;
+    RelationInstance* currentInstance = nullptr;
+    RelationInstance* rowInstance = nullptr;
+    uint8_t requestsHaveCriteria = 0;
+    uint8_t requestWarningArmed = 0;
 };
+
+// Window modes.
+enum : uint8_t { kModeBrowse = 0, kModeFind = 1, kModeLayout = 2, kModePreview = 3 };
 
 // Privilege bits of a password over records.
 enum : uint8_t { kPrivilegeEdit = 0x02, kPrivilegeCreate = 0x20, kPrivilegeDelete = 0x40 };

@@ -67,6 +67,10 @@ void DisposeLayoutObjectList(int16_t index);
 // another layout's records are used.
 slots::Slot LayoutAttributeSlot(int16_t index);
 
+// Positions target at the layout level the list was loaded from; false
+// for a word list or an index outside the table.
+bool OpenLayoutListLevel(int16_t index, slots::Slot target);
+
 // Start-up: an empty table and the three record slots. Shut-down: the table
 // freed and the slots released (lists still registered are not freed).
 void InitLayoutLists();

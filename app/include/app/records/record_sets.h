@@ -46,9 +46,10 @@ struct RecordSet {
 // Error of a field that has no index to walk.
 constexpr int16_t kRecordSetNoIndex = 3153;
 
-// The set of the field's index entries, positioned before the first: 0, a
-// memory error, 1 (the copy was cancelled) or 3153 (no index level); *set
-// none on failure.
+// The set of the field's index entries, positioned before the first; the
+// field is indexed first when it is not. 0, the index build's error (1,
+// 100, 3153), a memory error, 1 (the copy was cancelled) or 3153 (no index
+// level to copy); *set none on failure.
 int16_t BuildRecordSet(const FieldRefRecord* field, uint8_t mode, RecordSet** set);
 // Frees the set (none is ignored) and sets *set to none; the copied level
 // goes with the last set that uses it.

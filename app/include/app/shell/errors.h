@@ -31,6 +31,36 @@ int16_t Alert(int16_t alertId, int16_t reserved);
 // The confirmation alert of a code; button 1 confirms. 0 for a code without one.
 int16_t AlertByCode(int16_t code);
 
+// The find-failure question (dialog 1585) for codes 401 (no record
+// matched) and 400 (no valid criteria: the message is STR_ 49.4): 1 Modify
+// Find, 2 Cancel, 3 Continue. Continue is hidden while no script runs,
+// Cancel while the running script forbids user abort; while alerts are
+// suppressed nothing is shown and the answer is Continue.
+constexpr int16_t kFindModify = 1, kFindCancel = 2, kFindContinue = 3;
+int16_t ConfirmByCode(int16_t code);
+// Beeps and shows the alert of the dialog number; the button pressed.
+int16_t RunAlert(int16_t dialogId);
+
+// The validation alert (500) with ^0 the field's name: 1 OK keeps the
+// error, 2 reverts (hidden unless offered).
+constexpr int16_t kValidationOk = 1, kValidationRevert = 2;
+int16_t ShowValidationAlert(bool offerRevert);
+
+// Set while a script captures errors: ReportError then shows only the
+// codes it always shows.
+void SetAlertsSuppressed(bool on);
+bool AlertsSuppressed();
+
+// Records that other users held: the next ReportError shows the alert
+// (1561 after a modify loop, 1562 after a delete) with ^0 = the count
+// instead of the code's message, and clears the count.
+constexpr int16_t kInUseAfterModify = 1561, kInUseAfterDelete = 1562;
+void SetRecordsInUse(int32_t count, int16_t alertId);
+int32_t RecordsInUse();
+
+// Empties the clipboard.
+void ZeroScrap();
+
 // Shuts the engine down and ends the program with exit code 255.
 [[noreturn]] void FatalExit();
 // Tests: sees every code given to ReportError (none: nothing is told).

@@ -14,8 +14,11 @@ struct AlertRequest {
     std::string title;  // texts as shown (Macintosh set), ^0-^3 filled in
     std::string text;
     std::vector<std::string> buttons;
-    int16_t defaultButton = 1;  // 1 the first
+    int16_t defaultButton = 1;           // 1 the first
+    std::vector<int16_t> hiddenButtons;  // numbers of buttons not shown
 };
+
+struct Dialog;
 
 struct ProgressRequest {
     int16_t dialogId = 0;
@@ -30,6 +33,10 @@ class Responder {
     virtual int16_t Answer(const AlertRequest& alert) = 0;
     // Whether the user asks a progress display to stop (at each redraw).
     virtual bool Stop(const ProgressRequest& progress) = 0;
+    // The item the user hits next in a modal dialog, after acting on its
+    // items (typing into them, choosing pop-up items). By default the
+    // dialog's Cancel item.
+    virtual int16_t ItemHit(Dialog& dialog);
 };
 
 // The responder in use; null restores the default.

@@ -1,0 +1,213 @@
+// The headless document window: its sets, its mode and the active field.
+#include "app/docwindow/doc_window.h"
+
+#include <cstring>
+
+#include "app/docwindow/redraw_calls.h"
+#include "app/exchange/spell_checking.h"
+#include "app/layout/layout_objects.h"
+#include "app/layout/object_records.h"
+#include "app/records/field_names.h"
+#include "app/records/field_writes.h"
+#include "app/records/find_mode.h"
+#include "app/records/record_commits.h"
+#include "app/records/record_edits.h"
+#include "app/records/related_sets.h"
+#include "app/records/relation_table.h"
+#include "app/records/set_walks.h"
+#include "app/shell/errors.h"
+
+namespace {
+
+ActiveFieldState g_active;
+
+constexpr uint8_t kAllRecordsPath[] = {2, 1, 13};
+
+}  // namespace
+
+ActiveFieldState& ActiveField() {
+    return g_active;
+}
+
+bool DocumentHoldsActiveField(const DocumentRecord* d) {
+    return g_active.document == d && g_active.objectKind != kObjectNone;
+}
+
+bool OpenDocWindow(DocumentRecord* d) {
+    if (!d->mainInstance &&
+        !OpenRelationInstance(d, NoRecordKey, kAllRecordsPath, 0, &d->mainInstance))
+        return false;
+    GotoRelatedRecord(d->mainInstance, 1);
+    if (!d->requestInstance &&
+        !OpenRelationInstance(d, NoRecordKey, kFindRequestsPath, 1, &d->requestInstance))
+        return false;
+    d->windowMode = kModeBrowse;
+    d->currentInstance = d->mainInstance;
+    return true;
+}
+
+void CloseDocWindow(DocumentRecord* d) {
+    if (g_active.document == d) g_active = ActiveFieldState{};
+    CloseRelationInstance(&d->rowInstance);
+    CloseRelationInstance(&d->requestInstance);
+    CloseRelationInstance(&d->mainInstance);
+    d->currentInstance = nullptr;
+}
+
+bool SetWindowMode(DocumentRecord* d, uint8_t mode) {
+    if (g_active.document == d && !ExitCurrentField(1)) return false;
+    LeaveFindState(d);
+    d->windowMode = mode;
+    SelectModeRecordSet(d);
+    InvalidateContent(d);
+    return true;
+}
+
+bool TypeIntoActiveField(const std::string& text) {
+    if (g_active.objectKind != kObjectText) return false;
+    g_active.typed = true;
+    g_active.text = text;
+    return true;
+}
+
+bool ExitCurrentField(uint8_t commit) {
+    if (g_active.editLock) return false;
+    if (g_active.editInstance) return CommitRecord(commit, 1, 1, nullptr);
+    CloseFieldEditor();
+    return true;
+}
+
+int16_t StoreActiveField(uint8_t, uint8_t validate, uint8_t same) {
+    if (!g_active.typed || !g_active.editInstance) return 0;
+    FieldRefRecord ref = g_active.field;
+    // A portal row's field is stored into the related record itself.
+    if (g_active.portalInstance && g_active.editInstance == g_active.portalInstance) {
+        ref.relationKey.fill(0);
+        ref.context = ref.resolved;
+    }
+    uint8_t buffer[256];
+    const size_t n = std::min<size_t>(g_active.text.size(), 255);
+    buffer[0] = uint8_t(n);
+    std::memcpy(buffer + 1, g_active.text.data(), n);
+    FieldValueAccessor value{};
+    InitValueAccessor(buffer, nullptr, int32_t(n), &value);
+    value.document = g_active.document;
+    int16_t error = StoreFieldValue(g_active.editInstance, &ref, &value, validate,
+                                    same ? nullptr : ValidationAlert);
+    DisposeValueAccessor(&value);
+    if (error == 0) g_active.typed = false;
+    return error;
+}
+
+void CloseFieldEditor() {
+    g_active.editorKind = kEditorNone;
+    g_active.objectKind = kObjectNone;
+    g_active.object = -1;
+    g_active.repetition = 1;
+    g_active.typed = false;
+    g_active.text.clear();
+}
+
+void EndFieldEdit() {
+    g_active.editInstance = nullptr;
+    g_active.portalInstance = nullptr;
+    g_active.portalObject = -1;
+    g_active.portalRow = 0;
+    g_active.portalRelation.fill(0);
+    g_active.portalOptions = 0;
+    if (g_active.objectKind == kObjectNone) g_active.fieldActive = 0;
+}
+
+void BeginFieldEdit(DocumentRecord* d) {
+    g_active.document = d;
+    g_active.fieldActive = 1;
+    g_active.editInstance = d->currentInstance;
+}
+
+namespace {
+
+// The portal state of the active object: the portal holding it (or the
+// portal itself) with its relationship and options.
+void TakePortal(DocumentRecord* d, int16_t object) {
+    g_active.portalObject = -1;
+    g_active.portalRelation.fill(0);
+    g_active.portalOptions = 0;
+    int16_t count = 0;
+    Handle list = GetLayoutObjectList(d->currentLayout, &count);
+    if (!list || object < 0 || object >= count) return;
+    const auto* objects = LayoutObjectAt(list, 0);
+    const int16_t portal = objects[object].kind == kPortalObject
+                               ? object
+                               : ObjectPortalIndex(objects, count, objects[object]);
+    if (portal < 0) return;
+    g_active.portalObject = portal;
+    GetPortalRelation(objects[portal], g_active.portalRelation.data());
+    g_active.portalOptions = PortalOptions(objects[portal]);
+}
+
+}  // namespace
+
+void ActivateFieldEditor(const FieldRefRecord* ref, int16_t*, int32_t row) {
+    DocumentRecord* d = g_active.document;
+    g_active.field = *ref;
+    g_active.field.layoutObject = nullptr;
+    g_active.object = ref->layoutObject ? ref->layoutObject->index : -1;
+    g_active.repetition = ref->repetition;
+    g_active.fieldClass = ref->summary.fieldClass;
+    g_active.fieldType = ref->summary.type;
+    g_active.editorKind = kEditorField;
+    g_active.objectKind = ref->summary.type == kFieldContainer ? kObjectWhole : kObjectText;
+    g_active.fieldActive = 1;
+    g_active.typed = false;
+    g_active.text.clear();
+    g_active.editorState = ref->summary.access == 1 ? 0 : 1;
+    if (d) TakePortal(d, g_active.object);
+    g_active.portalRow = g_active.portalObject >= 0 ? row : 0;
+}
+
+void SelectWholePortalRow(DocumentRecord* d, int16_t, int16_t object, int16_t*) {
+    g_active.document = d;
+    g_active.fieldActive = 1;
+    g_active.editorKind = kEditorPortalRow;
+    g_active.objectKind = kObjectPortalRow;
+    g_active.object = object;
+    g_active.repetition = 1;
+    g_active.typed = false;
+    g_active.text.clear();
+    const int32_t row = g_active.portalRow;
+    TakePortal(d, object);
+    g_active.portalRow = row;
+}
+
+int16_t SelectInActiveField(DocumentRecord* d, const std::string& text, int16_t undoKind) {
+    if (g_active.document != d || g_active.objectKind == kObjectNone) return kNoPermission;
+    if (g_active.objectKind != kObjectText || (g_active.editorState & 1)) return kNotModifiable;
+    g_active.typed = true;
+    g_active.text = text;
+    SetUndoAction(d, undoKind);
+    return 0;
+}
+
+void SetUndoAction(DocumentRecord* d, int16_t kind) {
+    g_active.undoDocument = d;
+    g_active.undoKind = kind;
+}
+
+bool IsRecordRowValid(DocumentRecord* d, const LayoutObjectEntry&) {
+    if (!d->listView) return true;
+    return d->currentInstance && CountRelatedRecords(d->currentInstance) > 0;
+}
+
+void ValidationAlert(FieldRefRecord* ref, int16_t* error) {
+    if (*error == 0) return;
+    RelationInstance* edited = g_active.editInstance;
+    const bool offerRevert = !SpellCheckerRunning() && !(edited && RecordIsNew(edited));
+    uint8_t name[256] = {};
+    FieldRefDisplayName(*ref, name);
+    ParamText(name, nullptr, nullptr, nullptr);
+    if (ShowValidationAlert(offerRevert) == kValidationRevert) *error = 1;
+}
+
+void ResetActiveFieldForTest() {
+    g_active = ActiveFieldState{};
+}

@@ -1,0 +1,84 @@
+// A layout's tab order: level K21 of the layout's level, one key per entry
+// (its 16-bit sequence number, big-endian) with the value object, repetition
+// (16-bit big-endian each).
+#include <cstring>
+
+#include "app/docwindow/doc_window.h"
+#include "app/shell/memory_calls.h"
+
+namespace {
+
+constexpr uint8_t kTabOrderKey[] = {2, 1, 21};
+constexpr size_t kPairBytes = sizeof(std::array<int16_t, 2>);
+
+struct TempSlot {
+    slots::Slot slot = slots::kNoSlot;
+    TempSlot() { NewSlot(&slot); }
+    ~TempSlot() { SlotFreeId(slot); }
+    TempSlot(const TempSlot&) = delete;
+    TempSlot& operator=(const TempSlot&) = delete;
+};
+
+}  // namespace
+
+void LoadTabOrder(int16_t layout, TabOrder* order) {
+    *order = TabOrder{};
+    TempSlot level, list;
+    if (!OpenLayoutListLevel(layout, level.slot) ||
+        !SlotFindLevel(level.slot, kTabOrderKey, list.slot))
+        return;
+    uint8_t key[256] = {}, value[256] = {};
+    int16_t n = 0;
+    while (SlotNextKey(list.slot, key)) ++n;
+    if (n == 0) return;
+    order->storage = NewHandle(uint32_t(size_t(n) * kPairBytes));
+    if (!order->storage) return;
+    HLock(order->storage);
+    order->entries = reinterpret_cast<std::array<int16_t, 2>*>(*order->storage);
+    SlotFindLevel(level.slot, kTabOrderKey, list.slot);
+    while (order->count < n && SlotNext(list.slot, key, value)) {
+        if (value[0] < 4) continue;
+        order->entries[order->count++] = {int16_t(value[1] << 8 | value[2]),
+                                          int16_t(value[3] << 8 | value[4])};
+    }
+}
+
+void DisposeTabOrder(TabOrder* order) {
+    if (order->storage) DisposeHandle(order->storage);
+    *order = TabOrder{};
+}
+
+void SaveTabOrder(int16_t layout, const std::array<int16_t, 2>* entries, int16_t count) {
+    TempSlot level, list;
+    if (!OpenLayoutListLevel(layout, level.slot)) return;
+    SlotDelete(level.slot, kTabOrderKey);
+    SlotCreateLevel(level.slot, kTabOrderKey, list.slot);
+    for (int16_t i = 0; i < count; ++i) {
+        const uint8_t key[] = {3, 2, uint8_t(i >> 8), uint8_t(i)};
+        const auto [object, repetition] = entries[i];
+        const uint8_t value[] = {4, uint8_t(uint16_t(object) >> 8), uint8_t(object),
+                                 uint8_t(uint16_t(repetition) >> 8), uint8_t(repetition)};
+        SlotPut(list.slot, key, value);
+    }
+}
+
+void SetTabOrderPosition(TabOrder* order, uint8_t, int16_t* object, int16_t* repetition) {
+    order->at = -1;
+    if (*object == -1) return;
+    for (int16_t i = 0; i < order->count; ++i)
+        if (order->entries[i][0] == *object && order->entries[i][1] == *repetition) {
+            order->at = i;
+            return;
+        }
+}
+
+bool NextTabOrderEntry(TabOrder* order, uint8_t backward, int16_t* object, int16_t* repetition) {
+    if (order->count == 0) return false;
+    if (backward)
+        order->at = order->at <= 0 ? int16_t(order->count - 1) : int16_t(order->at - 1);
+    else
+        order->at = order->at + 1 >= order->count ? 0 : int16_t(order->at + 1);
+    *object = order->entries[order->at][0];
+    *repetition = order->entries[order->at][1];
+    return true;
+}

@@ -1,0 +1,112 @@
+// The document window, headless: its mode and sets (held in the document
+// record), the one active field of the program and its field editor, whose
+// text is what the user typed (tests type through TypeIntoActiveField), and
+// the steps the record layer asks of the window code around an edit.
+//
+// Thread: the program's main thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "app/files/documents.h"
+#include "app/layout/layout_lists.h"
+#include "app/records/relation_instance.h"
+#include "app/records/value_accessors.h"
+
+// Active editor kinds.
+constexpr uint8_t kEditorNone = 0, kEditorField = 1, kEditorPortalRow = 6;
+// Active object kinds: a field edited as text, a field selected as a
+// whole (no text editor), a whole portal row.
+constexpr uint8_t kObjectNone = 0, kObjectText = 1, kObjectWhole = 2, kObjectPortalRow = 6;
+
+struct ActiveFieldState {
+    uint8_t editorKind = kEditorNone;
+    uint8_t objectKind = kObjectNone;
+    uint8_t fieldActive = 0;
+    DocumentRecord* document = nullptr;
+    RelationInstance* editInstance = nullptr;
+    RelationInstance* portalInstance = nullptr;
+    int16_t object = -1;     // layout object index
+    int16_t repetition = 1;  // 1-based
+    int32_t portalRow = 0;   // 1-based; 0 outside portals
+    int16_t portalObject = -1;
+    std::array<uint8_t, 6> portalRelation{};
+    uint16_t portalOptions = 0;
+    FieldRefRecord field{};  // its layoutObject is always none here
+    uint8_t fieldClass = 0, fieldType = 0;
+    uint8_t editorState = 0;  // bit 0: read only
+    uint8_t editLock = 0;     // while set no commit is allowed
+    // The field editor: whether anything was typed since the field was
+    // entered, and the text (Macintosh set).
+    bool typed = false;
+    std::string text;
+    int16_t undoKind = 0;
+    DocumentRecord* undoDocument = nullptr;
+};
+
+ActiveFieldState& ActiveField();
+// Whether a field (object kind 1 or 2) or portal row of the document is active.
+bool DocumentHoldsActiveField(const DocumentRecord* document);
+
+// The headless window: the main instance on all records (K13) at the
+// first record, the request instance on the find requests (K6/K5), Browse
+// mode. False when the instances cannot be opened.
+bool OpenDocWindow(DocumentRecord* document);
+void CloseDocWindow(DocumentRecord* document);
+
+// Browse, Find, Layout or Preview (kMode*): the active field is left with a
+// commit first; false when that is refused.
+bool SetWindowMode(DocumentRecord* document, uint8_t mode);
+
+// The user types text into the active field's editor (it replaces what the
+// editor held). False when no field is edited as text.
+bool TypeIntoActiveField(const std::string& text);
+
+// Leaves the active field; with commit the record is committed with
+// validation. False when refused.
+bool ExitCurrentField(uint8_t commit);
+// Stores the typed text into the edit instance's record and validates it,
+// with the validation alert unless same is set. 0, 1 (the user cancelled)
+// or the error of the store.
+int16_t StoreActiveField(uint8_t store, uint8_t validate, uint8_t same);
+void CloseFieldEditor();
+void EndFieldEdit();
+void BeginFieldEdit(DocumentRecord* document);
+// ref: resolved from an object of the current layout (its layoutObject set).
+void ActivateFieldEditor(const FieldRefRecord* ref, int16_t* extra, int32_t row);
+void SelectWholePortalRow(DocumentRecord* document, int16_t repetition, int16_t object,
+                          int16_t* extra);
+// 200 or 201 when no field is active.
+int16_t SelectInActiveField(DocumentRecord* document, const std::string& text, int16_t undoKind);
+void SetUndoAction(DocumentRecord* document, int16_t kind);
+bool IsRecordRowValid(DocumentRecord* document, const LayoutObjectEntry& entry);
+
+// The validation alert: the field's value failed a check. Offers to revert
+// (error 1: the field is reverted) unless the spelling checker checks
+// records or the record is new; otherwise the error stays.
+void ValidationAlert(FieldRefRecord* ref, int16_t* error);
+
+// The tab order of a layout: (object, repetition) pairs kept in the order
+// of their keys under catalogue key 21 of the layout's level; a position
+// before the first entry stands for no current field.
+struct TabOrder {
+    std::array<int16_t, 2>* entries = nullptr;
+    int16_t count = 0;
+    int16_t at = -1;
+    Handle storage = nullptr;
+};
+// Reads the tab order of the loaded layout list (empty when none).
+void LoadTabOrder(int16_t layout, TabOrder* order);
+void DisposeTabOrder(TabOrder* order);
+// Writes the pairs as the layout's tab order (design tools; tests).
+void SaveTabOrder(int16_t layout, const std::array<int16_t, 2>* entries, int16_t count);
+// Positions on the entry of (object, repetition), or before the first one
+// when the object is -1 or the pair is not there.
+void SetTabOrderPosition(TabOrder* order, uint8_t backward, int16_t* object, int16_t* repetition);
+// Steps to the next (previous) entry, wrapping round; false when empty.
+bool NextTabOrderEntry(TabOrder* order, uint8_t backward, int16_t* object, int16_t* repetition);
+
+// Tests: no active field, no undo.
+void ResetActiveFieldForTest();

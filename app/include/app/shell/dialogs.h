@@ -1,0 +1,75 @@
+// Modal dialogs, as a model of their items: made from the resource
+// library's DIALOG templates, changed by the item calls, and answered by
+// the responder (shell/responder.h), which acts on the items and names the
+// item hit. The item calls act on the current dialog (the last opened).
+//
+// Thread: the program's main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace shell {
+
+enum class ItemType : uint8_t { kButton, kCheckBox, kRadio, kEdit, kStatic, kPopup, kList, kOther };
+
+struct DialogItem {
+    ItemType type = ItemType::kOther;
+    std::string text;  // Macintosh set
+    bool enabled = true;
+    bool visible = true;
+    int16_t value = 0;                 // check box or radio: 1 on; pop-up: the chosen menu item
+    int32_t minimum = 0, maximum = 0;  // integer range of an edit item (both 0: none)
+    int16_t selStart = 0, selEnd = 0;
+};
+
+struct Dialog {
+    int16_t id = 0;
+    std::string caption;
+    std::vector<DialogItem> items;  // item n at n - 1
+    int16_t defaultItem = 1;
+    int16_t cancelItem = 2;
+    int16_t focus = 0;
+    DialogItem* Item(int16_t n) {
+        return n >= 1 && size_t(n) <= items.size() ? &items[size_t(n - 1)] : nullptr;
+    }
+};
+
+}  // namespace shell
+
+using DialogPtr = shell::Dialog*;
+
+// The dialog of the template (flags unused here), now current; none when
+// the resource library has no such template.
+DialogPtr OpenDialog(int16_t templateId, uint16_t flags);
+// Asks the responder for the next item hit.
+void ModalDialog(DialogPtr dialog, int16_t* itemHit);
+// The dialog before it becomes current again; the pointer becomes none.
+void DisposeDialog(DialogPtr* dialog);
+DialogPtr CurrentDialog();
+
+// Texts are length-prefixed (Macintosh set); out texts 256 bytes.
+void SetItemText(int16_t item, const uint8_t* text);
+void GetItemText(int16_t item, uint8_t* text);
+void SetItemNumberText(int16_t item, int32_t number);
+// The item's text as a whole decimal number (blanks around it allowed)
+// within the item's range; false otherwise.
+bool GetItemInteger(int16_t item, int32_t* value);
+void SetItemIntegerRange(int16_t item, int32_t minimum, int32_t maximum);
+void SetEditSelection(int16_t item, int16_t start, int16_t end);
+void SetCheckBox(int16_t item, bool on);
+bool GetCheckBox(int16_t item);
+void SetRadioGroup(int16_t first, int16_t last, int16_t chosen);
+// The button that is on, 0 for none.
+int16_t GetRadioGroup(int16_t first, int16_t last);
+void SetItemEnabled(int16_t item, bool on);
+bool IsItemEnabled(int16_t item);
+void HideDialogItem(int16_t item);
+int16_t GetPopupValue(int16_t item);
+void SetPopupValue(int16_t item, int16_t menuItem);
+void SetDefaultAndCancel(int16_t defaultItem, int16_t cancelItem);
+void SelectDialogItem(int16_t item);
+
+// Tests: every open dialog forgotten.
+void CloseDialogsForTest();

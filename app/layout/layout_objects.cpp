@@ -1,0 +1,121 @@
+// The layout objects read by the record layer and the walk over a layout's fields.
+#include "app/layout/layout_objects.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/files/documents.h"
+#include "app/layout/current_layout.h"
+#include "app/layout/object_records.h"
+#include "app/records/field_refs.h"
+
+namespace {
+
+constexpr uint8_t kLayoutsId = 4, kLayoutLevelsId = 5, kObjectListId = 4;
+constexpr uint8_t kDefinitionsId = 3, kFieldsId = 5;
+
+bool SameKey(const uint8_t* a, const uint8_t* b) {
+    return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0;
+}
+
+}  // namespace
+
+int16_t ObjectPortalIndex(const LayoutObjectEntry* objects, int16_t count,
+                          const LayoutObjectEntry& entry) {
+    const int16_t p = entry.value20;
+    if (p < 0 || p >= count || objects[p].kind != kPortalObject) return -1;
+    return p;
+}
+
+void GetPortalRelation(const LayoutObjectEntry& e, uint8_t* relation) {
+    uint8_t field[kFieldObjectKeyRoom];
+    GetFieldObjectKeys(e, field, relation);
+}
+
+void SetPortal(LayoutObjectEntry* e, const uint8_t* relation, int16_t rows, uint16_t options) {
+    const uint8_t none[] = {0};
+    e->kind = kPortalObject;
+    e->kindWord1 = uint16_t(rows);
+    e->kindWord2 = options;
+    SetFieldObjectKeys(e, none, relation);
+}
+
+int16_t FindLayoutNumber(DocumentRecord* d, const uint8_t* relation, const uint8_t* field,
+                         int16_t repetition) {
+    Handle list = nullptr;
+    int16_t count = 0;
+    LockLayout(d, &list, &count);
+    int16_t found = -1;
+    for (int16_t i = 0; i < count && found < 0; ++i) {
+        const LayoutObjectEntry& e = *LayoutObjectAt(list, i);
+        if (e.kind != kFieldObject) continue;
+        uint8_t f[kFieldObjectKeyRoom], r[kFieldObjectKeyRoom];
+        GetFieldObjectKeys(e, f, r);
+        if (SameKey(f, field) && SameKey(r, relation) &&
+            std::abs(FieldRepetitionsShown(e)) >= std::max<int16_t>(repetition, 1))
+            found = i;
+    }
+    if (list) UnlockLayout(d);
+    return found;
+}
+
+bool BeginLayoutObjectScan(DocumentRecord* d, const uint8_t* layoutKey, LayoutObjectScan* scan) {
+    *scan = LayoutObjectScan{};
+    scan->document = d;
+    if (SameKey(layoutKey, kAllFieldsLayout)) {
+        const uint8_t path[] = {4, 1, kDefinitionsId, 1, kFieldsId};
+        NewSlot(&scan->fields);
+        if (!SlotFindLevel(d->workingFile, path, scan->fields)) {
+            SlotFreeId(scan->fields);
+            return false;
+        }
+        scan->allFields = true;
+        return true;
+    }
+    uint8_t level[32] = {4, 1, kLayoutsId, 1, kLayoutLevelsId};
+    if (layoutKey[0] == 0 || layoutKey[0] + 4 >= int(sizeof level)) return false;
+    std::memcpy(level + 5, layoutKey + 1, layoutKey[0]);
+    level[0] = uint8_t(4 + layoutKey[0]);
+    const slots::Slot probe = [] {
+        slots::Slot s = slots::kNoSlot;
+        NewSlot(&s);
+        return s;
+    }();
+    const bool exists = SlotFindLevel(d->workingFile, level, probe);
+    SlotFreeId(probe);
+    if (!exists) return false;
+    const uint8_t objects[] = {2, 1, kObjectListId};
+    scan->list = CreateLayoutLevel(d->workingFile, level, objects, false);
+    return scan->list >= 0;
+}
+
+bool NextLayoutObject(LayoutObjectScan* scan, uint8_t* ref, int16_t* objectIndex) {
+    if (objectIndex) *objectIndex = -1;
+    if (scan->allFields) {
+        uint8_t key[kFieldRefRoom] = {};
+        if (!SlotNextKey(scan->fields, key)) return false;
+        const uint8_t none[] = {0};
+        ComposeFieldRef(none, key, 1, ref);
+        return true;
+    }
+    int16_t count = 0;
+    Handle list = GetLayoutObjectList(scan->list, &count);
+    while (list && scan->at < count) {
+        const int16_t i = scan->at++;
+        const LayoutObjectEntry& e = *LayoutObjectAt(list, i);
+        if (e.kind != kFieldObject) continue;
+        uint8_t f[kFieldObjectKeyRoom], r[kFieldObjectKeyRoom];
+        GetFieldObjectKeys(e, f, r);
+        ComposeFieldRef(r, f, 1, ref);
+        if (objectIndex) *objectIndex = i;
+        return true;
+    }
+    return false;
+}
+
+void EndLayoutObjectScan(LayoutObjectScan* scan) {
+    if (scan->fields != slots::kNoSlot) SlotFreeId(scan->fields);
+    if (scan->list >= 0) DisposeLayoutObjectList(scan->list);
+    *scan = LayoutObjectScan{};
+}

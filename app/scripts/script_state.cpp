@@ -1,0 +1,78 @@
+// The running script's state and the stored requests and sort order of its steps.
+#include "app/scripts/script_state.h"
+
+#include <cstring>
+
+#include "app/files/documents.h"
+#include "app/files/level_transfer.h"
+#include "app/records/find_mode.h"
+#include "app/records/slots.h"
+
+namespace {
+
+ScriptState g_script;
+
+constexpr uint8_t kScriptsId = 17, kScriptLevelsId = 5;
+constexpr uint8_t kRequestsKey[] = {2, 1, 6};
+constexpr uint8_t kSortOrderKey[] = {2, 1, 10};
+
+struct TempSlot {
+    slots::Slot slot = slots::kNoSlot;
+    TempSlot() { NewSlot(&slot); }
+    ~TempSlot() { SlotFreeId(slot); }
+    TempSlot(const TempSlot&) = delete;
+    TempSlot& operator=(const TempSlot&) = delete;
+};
+
+}  // namespace
+
+ScriptState& CurrentScript() {
+    return g_script;
+}
+
+uint32_t CurrentStepOptions() {
+    return g_script.running ? g_script.stepOptions : 0;
+}
+
+const uint8_t* GetStepOptionData(const uint8_t* step) {
+    const uint32_t word =
+        uint32_t(step[2]) << 24 | uint32_t(step[3]) << 16 | uint32_t(step[4]) << 8 | step[5];
+    return step + ((word & 0x10001u) ? 22 : 6);
+}
+
+void HaltScript() {
+    g_script.running = 0;
+    g_script.paused = 0;
+    g_script.stepCode = 0;
+    g_script.stepOptions = 0;
+}
+
+void ResumeScript() {
+    g_script.paused = 0;
+}
+
+void LoadStepFindRequests(DocumentRecord* d) {
+    if (!g_script.running || g_script.stepLevel[0] == 0) return;
+    TempSlot step;
+    if (!SlotFindLevel(d->perUserFile, g_script.stepLevel.data(), step.slot)) return;
+    CopyLevelAcrossSlots(step.slot, d->writableFile, kRequestsKey);
+    CountFindRequests(d, 1);
+}
+
+void RestoreScriptSortOrder(DocumentRecord* d) {
+    if (!g_script.running) return;
+    const uint8_t* key = g_script.scriptKey.data();
+    uint8_t path[32] = {4, 1, kScriptsId, 1, kScriptLevelsId};
+    if (key[0] == 0 || key[0] > sizeof path - 6) return;
+    std::memcpy(path + 5, key + 1, key[0]);
+    path[0] = uint8_t(4 + key[0]);
+    TempSlot script;
+    if (SlotFindLevel(d->perUserFile, path, script.slot))
+        CopyLevelAcrossSlots(script.slot, d->writableFile, kSortOrderKey);
+    else
+        SlotDelete(d->writableFile, kSortOrderKey);
+}
+
+void ResetScriptStateForTest() {
+    g_script = ScriptState{};
+}

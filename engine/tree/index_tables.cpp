@@ -1,0 +1,143 @@
+// Building and keeping the tables of index blocks (index_tables.h).
+#include "tree/index_tables.h"
+
+#include <cstring>
+
+#include "tree/tree.h"
+
+namespace engine::tree {
+namespace {
+
+// Tables held at once: enough for every index block of a file of some
+// hundred megabytes (one index block names some seventy blocks below it).
+constexpr size_t kTableCount = 8192;
+
+std::vector<IndexTable>& Tables() {
+    static std::vector<IndexTable> tables(kTableCount);
+    return tables;
+}
+
+IndexTable& SlotFor(const FileRecord* f, uint32_t blk) {
+    uint64_t h = reinterpret_cast<uintptr_t>(f) ^ (uint64_t(blk) * 0x9E3779B97F4A7C15ull);
+    h ^= h >> 29;
+    return Tables()[size_t(h * 0xBF58476D1CE4E5B9ull >> 40) % kTableCount];
+}
+
+// A sum of the bytes that tells a changed block from the one a table was
+// built from: four independent lanes of 8-byte words, then the tail.
+uint64_t SumOf(const uint8_t* p, size_t n) {
+    constexpr uint64_t kMul = 0xFF51AFD7ED558CCDull;
+    uint64_t lane[4] = {n, 0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull};
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32)
+        for (int k = 0; k < 4; ++k) {
+            uint64_t w;
+            std::memcpy(&w, p + i + 8 * k, 8);
+            lane[k] = (lane[k] ^ w) * kMul;
+            lane[k] ^= lane[k] >> 31;
+        }
+    uint64_t h = lane[0] ^ (lane[1] << 1) ^ (lane[2] << 2) ^ (lane[3] << 3);
+    for (; i < n; ++i) h = (h ^ p[i]) * kMul;
+    return h ^ (h >> 33);
+}
+
+bool Build(IndexTable& t, const BlockDesc* d) {
+    t.off.clear();
+    t.depth.clear();
+    t.levelEnd.clear();
+    t.lastChild.clear();
+    t.order.clear();
+    t.depthStart.clear();
+    t.rank.clear();
+    const uint8_t* area = d->entries;
+    const uint32_t used = d->used;
+    int dep = 0, maxDepth = 0;
+    int16_t child = -1;
+    std::vector<bool> closes;
+    // The last entry of the level open at each depth (-1 none): a search
+    // halves a level only when its keys do not descend (a damaged block's
+    // may, and is then read in order as before).
+    std::vector<int> lastAt;
+    EntryView v;
+    for (uint32_t at = 0; at < used; at = v.next) {
+        // Nothing follows the close of the block's outermost level.
+        if (dep < 0 || !ViewEntry(area, used, at, &v)) return false;
+        const auto i = int16_t(t.off.size());
+        t.off.push_back(uint16_t(at));
+        t.depth.push_back(int16_t(dep));
+        t.lastChild.push_back(child);
+        closes.push_back(v.state == kEntryClose);
+        if (dep > maxDepth) maxDepth = dep;
+        if (lastAt.size() < size_t(dep) + 2) lastAt.resize(size_t(dep) + 2, -1);
+        if (v.state != kEntryClose) {
+            if (const int prev = lastAt[size_t(dep)]; prev >= 0) {
+                EntryView p{};
+                if (!ViewEntry(area, used, t.off[size_t(prev)], &p) ||
+                    CompareSegment(p.key, p.keyLength, v.key, v.keyLength) > 0)
+                    return false;
+            }
+            lastAt[size_t(dep)] = i;
+        } else {
+            lastAt[size_t(dep)] = -1;
+        }
+        if (v.state == kEntrySubLevel) lastAt[size_t(dep) + 1] = -1;
+        if (v.state == kEntrySubLevel)
+            ++dep;
+        else if (v.state == kEntryClose)
+            --dep;
+        else if (v.valueLength == 4)
+            child = i;
+    }
+    const auto n = uint16_t(t.off.size());
+    t.off.push_back(uint16_t(used));
+    t.lastChild.push_back(child);
+    t.endDepth = int16_t(dep);
+    // The close ending each entry's level: the nearest close at its depth
+    // (leaving the level takes a close at that depth before anything else).
+    std::vector<uint16_t> nextClose(size_t(maxDepth) + 1, n);
+    t.levelEnd.assign(n, n);
+    for (size_t i = n; i-- > 0;) {
+        const auto k = size_t(t.depth[i]);
+        if (closes[i]) nextClose[k] = uint16_t(i);
+        t.levelEnd[i] = nextClose[k];
+    }
+    t.depthStart.assign(size_t(maxDepth) + 2, 0);
+    for (size_t i = 0; i < n; ++i) ++t.depthStart[size_t(t.depth[i]) + 1];
+    for (size_t k = 1; k < t.depthStart.size(); ++k) t.depthStart[k] += t.depthStart[k - 1];
+    t.order.assign(n, 0);
+    t.rank.assign(n, 0);
+    std::vector<uint16_t> fill(t.depthStart.begin(), t.depthStart.end() - 1);
+    for (size_t i = 0; i < n; ++i) {
+        const uint16_t r = fill[size_t(t.depth[i])]++;
+        t.order[r] = uint16_t(i);
+        t.rank[i] = r;
+    }
+    return true;
+}
+
+}  // namespace
+
+const IndexTable* IndexTableFor(FileRecord* f, uint32_t blk, const BlockDesc* d) {
+    IndexTable& t = SlotFor(f, blk);
+    const bool same = t.file == f && t.fileNumber == f->fileNumber && t.blk == blk &&
+                      t.used == d->used && t.level == d->level;
+    if (same && t.stamp == upperLevelEdits) {
+        // The index levels are as they were: so is the block.
+        QX_ASSERT(t.sum == SumOf(d->entries, d->used));
+        return t.usable ? &t : nullptr;
+    }
+    const uint64_t sum = SumOf(d->entries, d->used);
+    if (!same || t.sum != sum) {
+        t.file = f;
+        t.fileNumber = f->fileNumber;
+        t.blk = blk;
+        t.used = d->used;
+        t.level = d->level;
+        t.sum = sum;
+        t.usable = Build(t, d);
+    }
+    t.stamp = upperLevelEdits;
+    return t.usable ? &t : nullptr;
+}
+
+}  // namespace engine::tree

@@ -1,0 +1,51 @@
+// Tables of the entries of index blocks, kept beside the cache (internal to
+// the engine): a search from the root passes most entries of every index
+// block on its way, one by one, since entries have no fixed size. A table
+// tells for each entry where it lies, how deep, which close ends its level
+// and the last index entry before it, so that a search finds where it stops
+// by halving the entries of its level instead.
+//
+// Nothing of it is stored: a table is built from the block's bytes on first
+// use and held while the index levels are unchanged (upperLevelEdits); after
+// a change it is used again only when the block's bytes are the same.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "cache/cache.h"
+#include "tree/entries.h"
+
+namespace engine::tree {
+
+struct IndexTable {
+    FileRecord* file = nullptr;
+    uint32_t fileNumber = 0;
+    uint32_t blk = 0;
+    uint32_t stamp = 0;  // upperLevelEdits when built or last found unchanged
+    uint64_t sum = 0;    // of the entry area's bytes in use
+    uint16_t used = 0;
+    int16_t level = 0;
+    bool usable = false;         // the block decoded whole
+    int16_t endDepth = 0;        // the depth after the last entry
+    std::vector<uint16_t> off;   // 0-based position of entry i; off[n] = used
+    std::vector<int16_t> depth;  // open levels before entry i, from the block's start
+    // The close that ends entry i's level (the first close at its depth from
+    // it on), n when the level goes on into the next block.
+    std::vector<uint16_t> levelEnd;
+    // The last entry before i that names a child (a 4-byte value), -1 none.
+    std::vector<int16_t> lastChild;
+    // Entries by depth, then position; depthStart[k] where depth k begins
+    // (depthStart[maxDepth + 1] = n); rank[i] the place of entry i.
+    std::vector<uint16_t> order;
+    std::vector<uint16_t> depthStart;
+    std::vector<uint16_t> rank;
+
+    size_t size() const { return off.empty() ? 0 : off.size() - 1; }
+};
+
+// The table of an index block (d its descriptor, d->level > 0), built or
+// checked as needed; null when the block does not decode whole.
+ENGINE_INTERNAL const IndexTable* IndexTableFor(FileRecord* f, uint32_t blk, const BlockDesc* d);
+
+}  // namespace engine::tree
