@@ -165,17 +165,25 @@ TEST_F(FieldCatalogTest, DuplicatesGetUniqueNamesAndLandLast) {
     fieldtest::NewField(&doc_, longName, kFieldData, kFieldDate, b);
     struct Case {
         const uint8_t* source;
+        std::string typed;  // into dialog 5041 when the name is too long
         std::string name;
     };
     const Case cases[] = {
-        {a, "Amount Copy"},
-        {a, "Amount Copy2"},                  // "Amount Copy" is taken
-        {b, std::string(55, 'x') + " Copy"},  // cut before the word: 60
-        {b, std::string(54, 'x') + " Copy2"},
+        {a, "", "Amount Copy"},
+        {a, "", "Amount Copy2"},  // "Amount Copy" is taken
+        {b, "Dates Copy", "Dates Copy"},
+        {b, "", std::string(58, 'x') + " C"},  // the candidate cut to 60, as offered
     };
     uint16_t last = 2;
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        using Action = apptest::ScriptedResponder::DialogAction;
+        if (c.source == b)
+            responder.ExpectDialog(
+                5041, c.typed.empty() ? std::vector<Action>{} : std::vector<Action>{{2, c.typed}},
+                1);
         DuplicateField(&doc_, c.source, copy);
+        responder.VerifyDone();
         GetFieldName(&doc_, copy, name);
         EXPECT_EQ(Text(name), c.name);
         EXPECT_LE(name[0], kFieldNameMax);

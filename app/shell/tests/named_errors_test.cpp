@@ -42,21 +42,21 @@ TEST_F(NamedErrorsTest, CopyNamesInOnePass) {
     }
 }
 
-TEST_F(NamedErrorsTest, CopyNamesSkipTakenOnesAndKeepTheirWord) {
-    std::set<std::string> taken = {"Sales Copy", "Sales Copy2", std::string(55, 'b') + " Copy"};
+TEST_F(NamedErrorsTest, CopyNamesSkipTakenOnesAndLongOnesAreShortened) {
+    std::set<std::string> taken = {"Sales Copy", "Sales Copy2", "Short"};
     const auto isTaken = [](void* context, const uint8_t* name) {
         return static_cast<std::set<std::string>*>(context)->count(Text(name)) > 0;
     };
-    const std::pair<std::string, std::string> cases[] = {
-        {"Sales", "Sales Copy3"},
-        {std::string(58, 'b'), std::string(54, 'b') + " Copy2"},
-    };
-    for (const auto& [from, to] : cases) {
-        uint8_t name[256];
-        PStr(from, name);
-        MakeUniqueName(name, 60, isTaken, &taken);
-        EXPECT_EQ(Text(name), to) << from;
-    }
+    uint8_t name[256];
+    PStr("Sales", name);
+    MakeUniqueName(name, 60, isTaken, &taken);
+    EXPECT_EQ(Text(name), "Sales Copy3");
+    // Too long: the user is asked; a taken answer goes round again.
+    responder.ExpectDialog(5041, {{2, "Short"}}, 1);
+    PStr(std::string(58, 'b'), name);
+    MakeUniqueName(name, 60, isTaken, &taken);
+    EXPECT_EQ(Text(name), "Short Copy");
+    responder.VerifyDone();
 }
 
 TEST_F(NamedErrorsTest, PlainErrorsStayQuestionsClearWhenAnswered) {
