@@ -265,7 +265,8 @@ TEST_F(FieldCatalogTest, ListOrderComparedWithTheStore) {
     doc_.fieldListOrder = 1;  // by name: A, B
     EXPECT_FALSE(FieldListDiffersFromStore(&doc_, list({a, b})));
     EXPECT_TRUE(FieldListDiffersFromStore(&doc_, list({b, a})));
-    doc_.fieldListOrder = 2;  // by type: Text B, Number A
+    EXPECT_TRUE(FieldListDiffersFromStore(&doc_, list({a})));  // a row missing
+    doc_.fieldListOrder = 2;                                   // by type: Text B, Number A
     EXPECT_FALSE(FieldListDiffersFromStore(&doc_, list({b, a})));
     EXPECT_TRUE(FieldListDiffersFromStore(&doc_, list({a, b})));
     doc_.fieldListOrder = 0;
