@@ -379,6 +379,11 @@ void AppendFieldToImportOrders(DocumentRecord* d, const uint8_t* field) {
 
 // ---- Checks and repair ----
 
+bool HasFieldsLevel(DocumentRecord* d) {
+    WorkSlot probe;
+    return SlotFindLevel(d->workingFile, kFieldsLevel, probe.slot);
+}
+
 bool RepairFieldCatalog(DocumentRecord* d) {
     const Slot file = d->workingFile;
     const auto levelExists = [file](const uint8_t* path) {

@@ -234,6 +234,24 @@ TEST_F(FieldCatalogTest, RepairAppendsMissingFieldsAtTheEnd) {
     EXPECT_EQ(OrderList(), order);
 }
 
+TEST_F(FieldCatalogTest, OpeningRepairsTheCatalogue) {
+    uint8_t id[kFieldIdRoom];
+    fieldtest::NewField(&doc_, "A", kFieldData, kFieldText, id);
+    fieldtest::NewField(&doc_, "B", kFieldData, kFieldNumber, id);
+    SlotDelete(doc_.workingFile, KeyPath{3, 4}.data());
+    SlotDelete(doc_.workingFile, KeyPath{3, 2}.data());
+    CloseFileSlot(doc_.workingFile);
+    FileSpec spec = doc_.spec;
+    uint8_t openedNow = 0;
+    DocumentRecord* opened = nullptr;
+    ASSERT_EQ(OpenDatabaseFile(&spec, 0, &openedNow, &opened), 0);
+    EXPECT_EQ(FieldCount(opened), 2);
+    EXPECT_TRUE(SlotKeyExists(opened->workingFile, KeyPath{3, 2, 2, Bytes{2}}.data()));
+    CloseDatabaseFile(opened);
+    NewSlot(&doc_.workingFile);  // for TearDown
+    ASSERT_TRUE(OpenFileSlot(doc_.workingFile, &doc_.spec, &doc_.openInfo, 0, 0));
+}
+
 TEST_F(FieldCatalogTest, NewFieldsJoinTheImportOrders) {
     // Script 1 imports into one field, script 2 has an empty import order,
     // script 3 none; the scripts of the third slot are read too.
