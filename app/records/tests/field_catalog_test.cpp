@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "app/calc/calc_services.h"
+#include "app/layout/field_layout_updates.h"
 #include "app/records/field_definitions.h"
 #include "app/records/field_names.h"
+#include "app/records/field_records.h"
 #include "app/records/typed_slots.h"
 #include "field_catalog_support.h"
 #include "slot_test_support.h"
@@ -148,8 +151,18 @@ TEST_F(FieldCatalogTest, FirstFieldIsFiledEverywhere) {
 TEST_F(FieldCatalogTest, RenameMovesTheIndexEntry) {
     uint8_t id[kFieldIdRoom], name[256], owner[kFieldIdRoom];
     fieldtest::NewField(&doc_, "Old", kFieldData, kFieldText, id);
+    TakeLayoutFieldUpdates();
+    std::array<uint16_t, 3> before{}, after{};
+    GetFieldChangeCounts(&doc_, id, &before);
     PStr("New Name", name);
     SetFieldName(&doc_, id, name, true);
+    const auto told = TakeLayoutFieldUpdates();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].mode, kLayoutFieldRenamed);
+    EXPECT_EQ(Text(told[0].newName.data()), "New Name");
+    EXPECT_EQ(Text(told[0].oldName.data()), "Old");
+    GetFieldChangeCounts(&doc_, id, &after);
+    EXPECT_EQ(after[1], before[1] + 1);
     PStr("OLD", name);
     EXPECT_TRUE(FieldNameIsFree(&doc_, name, owner));
     PStr("NEW NAME", name);
@@ -207,7 +220,7 @@ TEST_F(FieldCatalogTest, RepairAppendsMissingFieldsAtTheEnd) {
     // Fields 2 and 4 lose their order entries, and the count is gone.
     slots::Slot w = slottest::New();
     ASSERT_TRUE(SlotFindLevel(doc_.workingFile, KeyPath{3, 3}.data(), w));
-    for (const uint16_t n : {2, 4}) {
+    for (const uint16_t n : {uint16_t(2), uint16_t(4)}) {
         uint8_t key[4] = {3, 2};
         std::memcpy(key + 2, &n, 2);
         SlotDeleteNumbered(w, key);
