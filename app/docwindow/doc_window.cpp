@@ -30,7 +30,7 @@ ActiveFieldState& ActiveField() {
 }
 
 bool DocumentHoldsActiveField(const DocumentRecord* d) {
-    return g_active.document == d && g_active.objectKind != kObjectNone;
+    return g_active.document == d && g_active.fieldActive;
 }
 
 bool OpenDocWindow(DocumentRecord* d) {
@@ -74,6 +74,7 @@ bool ExitCurrentField(uint8_t commit) {
     if (g_active.editLock) return false;
     if (g_active.editInstance) return CommitRecord(commit, 1, 1, nullptr);
     CloseFieldEditor();
+    EndFieldEdit();
     return true;
 }
 
@@ -99,11 +100,11 @@ int16_t StoreActiveField(uint8_t, uint8_t validate, uint8_t same) {
     return error;
 }
 
+// The active position (object, repetition, portal row) stays while the
+// record is in edit: the next field is found from it.
 void CloseFieldEditor() {
     g_active.editorKind = kEditorNone;
     g_active.objectKind = kObjectNone;
-    g_active.object = -1;
-    g_active.repetition = 1;
     g_active.typed = false;
     g_active.text.clear();
 }
@@ -115,7 +116,9 @@ void EndFieldEdit() {
     g_active.portalRow = 0;
     g_active.portalRelation.fill(0);
     g_active.portalOptions = 0;
-    if (g_active.objectKind == kObjectNone) g_active.fieldActive = 0;
+    g_active.fieldActive = 0;
+    g_active.object = -1;
+    g_active.repetition = 1;
 }
 
 void BeginFieldEdit(DocumentRecord* d) {

@@ -5,19 +5,12 @@
 
 #include "app/docwindow/doc_window.h"
 #include "app/shell/memory_calls.h"
+#include "records/temp_slot.h"
 
 namespace {
 
 constexpr uint8_t kTabOrderKey[] = {2, 1, 21};
 constexpr size_t kPairBytes = sizeof(std::array<int16_t, 2>);
-
-struct TempSlot {
-    slots::Slot slot = slots::kNoSlot;
-    TempSlot() { NewSlot(&slot); }
-    ~TempSlot() { SlotFreeId(slot); }
-    TempSlot(const TempSlot&) = delete;
-    TempSlot& operator=(const TempSlot&) = delete;
-};
 
 }  // namespace
 

@@ -5,18 +5,7 @@
 #include "app/records/record_creation.h"
 #include "app/records/relation_table.h"
 #include "app/records/set_walks.h"
-
-namespace {
-
-struct TempSlot {
-    slots::Slot slot = slots::kNoSlot;
-    TempSlot() { NewSlot(&slot); }
-    ~TempSlot() { SlotFreeId(slot); }
-    TempSlot(const TempSlot&) = delete;
-    TempSlot& operator=(const TempSlot&) = delete;
-};
-
-}  // namespace
+#include "records/temp_slot.h"
 
 void SelectModeRecordSet(DocumentRecord* d) {
     if (d->windowMode != kModeFind) {

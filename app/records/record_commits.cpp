@@ -9,18 +9,11 @@
 #include "app/records/record_edits.h"
 #include "app/records/relation_table.h"
 #include "app/shell/errors.h"
+#include "records/temp_slot.h"
 
 namespace {
 
 constexpr uint8_t kCheckedFieldsKey[] = {2, 1, 22};
-
-struct TempSlot {
-    slots::Slot slot = slots::kNoSlot;
-    TempSlot() { NewSlot(&slot); }
-    ~TempSlot() { SlotFreeId(slot); }
-    TempSlot(const TempSlot&) = delete;
-    TempSlot& operator=(const TempSlot&) = delete;
-};
 
 // Whether the node holds a value of the field (any repetition): its key,
 // or a later key that starts with the field's key.
@@ -112,8 +105,9 @@ int16_t CommitEditChain(uint8_t all, uint8_t closePortal, uint8_t validate, uint
         }
         RelationInstance* portal = a.portalInstance;
         a.editInstance = RelationSource(portal);
+        if (!closePortal) return 0;  // the portal stays open on its row
         a.portalInstance = nullptr;
-        if (closePortal) CloseRelationInstance(&portal);
+        CloseRelationInstance(&portal);
         if (!all) return 0;
     }
 }

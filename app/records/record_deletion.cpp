@@ -20,6 +20,7 @@
 #include "app/shell/cursors.h"
 #include "app/shell/progress.h"
 #include "records/record_paths.h"
+#include "records/temp_slot.h"
 
 namespace {
 
@@ -51,12 +52,6 @@ bool SeparateList(const DocumentRecord* d) {
 bool IsGuestFile(const DocumentRecord* d) {
     return SlotEntry(d->workingFile).kind == slots::SlotKind::kGuest;
 }
-
-struct TempSlot {
-    Slot slot = kNoSlot;
-    TempSlot() { NewSlot(&slot); }
-    ~TempSlot() { SlotFreeId(slot); }
-};
 
 // Calls f(key) for every key of the level at path in the file; f answers
 // false to stop.

@@ -9,6 +9,7 @@
 #include "app/docwindow/redraw_calls.h"
 #include "app/exchange/plugin_events.h"
 #include "app/files/sharing.h"
+#include "app/records/record_commits.h"
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
 #include "app/records/scan_slots.h"
@@ -184,8 +185,7 @@ void ApplyRecordAdded(DocumentRecord* d, const uint8_t* k) {
     }
     InvalidateFieldInWindow(d, k, 0, 1, 1);
     // The first record of the file becomes current.
-    if (d->recordCount == 1)
-        if (RelationInstance* main = MainInstanceOf(d)) GotoRelatedRecord(main, 1);
+    if (d->recordCount == 1) GotoRecordInDoc(d, 1, 0);
     SendPluginEvent(kPluginRecordCreated, d, k);
 }
 

@@ -7,6 +7,7 @@
 #include "app/files/level_transfer.h"
 #include "app/records/find_mode.h"
 #include "app/records/slots.h"
+#include "records/temp_slot.h"
 
 namespace {
 
@@ -15,14 +16,6 @@ ScriptState g_script;
 constexpr uint8_t kScriptsId = 17, kScriptLevelsId = 5;
 constexpr uint8_t kRequestsKey[] = {2, 1, 6};
 constexpr uint8_t kSortOrderKey[] = {2, 1, 10};
-
-struct TempSlot {
-    slots::Slot slot = slots::kNoSlot;
-    TempSlot() { NewSlot(&slot); }
-    ~TempSlot() { SlotFreeId(slot); }
-    TempSlot(const TempSlot&) = delete;
-    TempSlot& operator=(const TempSlot&) = delete;
-};
 
 }  // namespace
 

@@ -30,7 +30,21 @@ struct BlockDesc {
     uint16_t used;     // bytes of the entry area in use
     uint32_t block;
     uint8_t* entries;  // the entry area: buffer + 14, 1010 bytes
+    // A new number (from descVersions) whenever the descriptor is bound,
+    // freed or renumbered, the cache rebuilt, or the block marked dirty:
+    // while it stands, the descriptor holds the same block with the same bytes.
+    uint32_t version;
+    // Searches that met the index block while its version stood at
+    // tableVersion (tree/index_tables.h): a table is built only for a block
+    // that stays unchanged over several.
+    uint32_t tableVersion;
+    uint32_t sightings;
 };
+
+ENGINE_INTERNAL extern uint32_t descVersions;
+inline void NewVersion(BlockDesc* d) {
+    d->version = ++descVersions;
+}
 
 // Rises whenever a descriptor is given to another block, freed, or the
 // descriptor arrays are rebuilt: a descriptor kept since the count last

@@ -30,6 +30,7 @@ void WriteDirty(Wanted wanted) {
 
 void MarkDirty(BlockDesc* d) {
     if (d->level != 0) ++upperLevelEdits;
+    NewVersion(d);
     MarkRootCountsDirty(d);
 }
 
@@ -110,6 +111,8 @@ void SwapBlockNumbers(BlockDesc* a, BlockDesc* b) {
     const uint32_t n = a->block;
     a->block = b->block;
     b->block = n;
+    NewVersion(a);
+    NewVersion(b);
     BucketInsert(ia);
     BucketInsert(ib);
 }

@@ -47,6 +47,7 @@ void Install(const Arrays& a, int32_t capacity) {
     for (int32_t i = 0; i < capacity; ++i) {
         BlockDesc& d = cache.descs[i];
         std::memset(&d, 0, sizeof d);
+        NewVersion(&d);
         d.older = d.newer = d.dirtyPrev = d.dirtyNext = kNone;
         d.entries = cache.buffers + static_cast<size_t>(i) * kBlockSize + kBlockHeaderSize;
         d.hashNext = i + 1 < capacity ? i + 1 : kNone;

@@ -11,6 +11,7 @@ uint32_t blockRebinds = 0;
 BlockDesc* newestBlock = nullptr;
 BlockDesc* secondBlock = nullptr;
 uint32_t upperLevelEdits = 0;
+uint32_t descVersions = 0;
 
 namespace {
 
@@ -117,6 +118,7 @@ int32_t TakeDescriptor(FileRecord* file, uint32_t n) {
     }
     ++blockRebinds;
     BlockDesc& d = cache.descs[i];
+    NewVersion(&d);
     d.file = file;
     d.block = n;
     d.level = 0;
@@ -136,6 +138,7 @@ void GiveBack(int32_t i) {
     UseListRemove(i);
     BucketRemove(i);
     BlockDesc& d = cache.descs[i];
+    NewVersion(&d);
     d.file = nullptr;
     d.hashNext = cache.freeHead;
     cache.freeHead = i;

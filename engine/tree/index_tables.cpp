@@ -10,7 +10,11 @@ namespace {
 
 // Tables held at once: enough for every index block of a file of some
 // hundred megabytes (one index block names some seventy blocks below it).
-constexpr size_t kTableCount = 8192;
+constexpr size_t kTableCount = 16384;
+// Searches that meet an index block unchanged before its table is built: a
+// block changed that often (the upper blocks during a load) is read in
+// order, as building a table costs some searches' worth.
+constexpr uint32_t kSightingsBeforeTable = 8;
 
 std::vector<IndexTable>& Tables() {
     static std::vector<IndexTable> tables(kTableCount);
@@ -117,26 +121,31 @@ bool Build(IndexTable& t, const BlockDesc* d) {
 
 }  // namespace
 
-const IndexTable* IndexTableFor(FileRecord* f, uint32_t blk, const BlockDesc* d) {
-    IndexTable& t = SlotFor(f, blk);
-    const bool same = t.file == f && t.fileNumber == f->fileNumber && t.blk == blk &&
-                      t.used == d->used && t.level == d->level;
-    if (same && t.stamp == upperLevelEdits) {
-        // The index levels are as they were: so is the block.
-        QX_ASSERT(t.sum == SumOf(d->entries, d->used));
-        return t.usable ? &t : nullptr;
+const IndexTable* IndexTableFor(FileRecord* f, uint32_t blk, BlockDesc* d) {
+    // Counted in the descriptor, which the search holds already.
+    if (d->tableVersion != d->version) {
+        d->tableVersion = d->version;
+        d->sightings = 0;
     }
-    const uint64_t sum = SumOf(d->entries, d->used);
-    if (!same || t.sum != sum) {
+    if (++d->sightings < kSightingsBeforeTable) return nullptr;
+    IndexTable& t = SlotFor(f, blk);
+    if (t.file != f || t.fileNumber != f->fileNumber || t.blk != blk || t.desc != d ||
+        t.version != d->version) {
+        // Another block had the slot, or this one changed: built afresh.
         t.file = f;
         t.fileNumber = f->fileNumber;
         t.blk = blk;
-        t.used = d->used;
-        t.level = d->level;
-        t.sum = sum;
+        t.desc = d;
+        t.version = d->version;
+        t.built = t.usable = false;
+    }
+    if (!t.built) {
+        t.built = true;
+        t.sum = SumOf(d->entries, d->used);
         t.usable = Build(t, d);
     }
-    t.stamp = upperLevelEdits;
+    // The descriptor's version stands: its bytes are those the table read.
+    QX_ASSERT(!t.usable || t.sum == SumOf(d->entries, d->used));
     return t.usable ? &t : nullptr;
 }
 

@@ -5,9 +5,9 @@
 // and the last index entry before it, so that a search finds where it stops
 // by halving the entries of its level instead.
 //
-// Nothing of it is stored: a table is built from the block's bytes on first
-// use and held while the index levels are unchanged (upperLevelEdits); after
-// a change it is used again only when the block's bytes are the same.
+// Nothing of it is stored: a table is built from the block's bytes once
+// searches have met the block several times in the same descriptor with the
+// same version (cache.h), and used while that stands.
 #pragma once
 
 #include <cstdint>
@@ -22,11 +22,11 @@ struct IndexTable {
     FileRecord* file = nullptr;
     uint32_t fileNumber = 0;
     uint32_t blk = 0;
-    uint32_t stamp = 0;  // upperLevelEdits when built or last found unchanged
-    uint64_t sum = 0;    // of the entry area's bytes in use
-    uint16_t used = 0;
-    int16_t level = 0;
-    bool usable = false;         // the block decoded whole
+    const BlockDesc* desc = nullptr;  // the descriptor and its version when met
+    uint32_t version = 0;
+    uint64_t sum = 0;            // of the entry area's bytes in use (checked by asserts)
+    bool built = false;          // met a second time unchanged: the table is built
+    bool usable = false;         // and the block decoded whole
     int16_t endDepth = 0;        // the depth after the last entry
     std::vector<uint16_t> off;   // 0-based position of entry i; off[n] = used
     std::vector<int16_t> depth;  // open levels before entry i, from the block's start
@@ -46,6 +46,6 @@ struct IndexTable {
 
 // The table of an index block (d its descriptor, d->level > 0), built or
 // checked as needed; null when the block does not decode whole.
-ENGINE_INTERNAL const IndexTable* IndexTableFor(FileRecord* f, uint32_t blk, const BlockDesc* d);
+ENGINE_INTERNAL const IndexTable* IndexTableFor(FileRecord* f, uint32_t blk, BlockDesc* d);
 
 }  // namespace engine::tree

@@ -7,6 +7,7 @@
 #include "app/records/find_mode.h"
 #include "app/records/record_commits.h"
 #include "app/records/related_sets.h"
+#include "app/shell/menu_commands.h"
 #include "window_support.h"
 
 namespace {
@@ -25,8 +26,11 @@ TEST_F(WindowTest, FindModeWorksOnTheRequestsAndMakesOne) {
     EXPECT_EQ(d_->requestWarningArmed, 1);
     ASSERT_TRUE(SetWindowMode(d_, kModeBrowse));
     EXPECT_EQ(d_->currentInstance, d_->mainInstance);
-    ASSERT_TRUE(SetWindowMode(d_, kModeFind));
+    DoMenuCommand(d_, kModeMenu, kModeFindItem, true);
+    EXPECT_EQ(d_->windowMode, kModeFind);
     EXPECT_EQ(d_->requestCount, 1);  // the request made before is kept
+    DoMenuCommand(d_, kModeMenu, kModeBrowseItem, true);
+    EXPECT_EQ(d_->currentInstance, d_->mainInstance);
 }
 
 TEST_F(WindowTest, TypedTextIsStoredWhenTheRecordIsCommitted) {

@@ -14,15 +14,24 @@
 #include "app/layout/layout_objects.h"
 #include "app/layout/layout_records.h"
 #include "app/layout/object_records.h"
+#include "app/shell/errors.h"
 
 namespace windowtest {
 
 using namespace edittest;
 
+// The codes given to ReportError during a test.
+inline std::vector<int16_t>& Reported() {
+    static std::vector<int16_t> codes;
+    return codes;
+}
+
 class WindowTest : public EditTest {
   protected:
     void SetUp() override {
         EditTest::SetUp();
+        Reported().clear();
+        SetErrorReportHookForTest([](int16_t code) { Reported().push_back(code); });
         const uint8_t id[] = {2, 1, 'L'};
         const uint8_t name[] = {2, 1, 'N'};
         CreateLayoutRecords(d_->workingFile, id, name);
@@ -31,6 +40,7 @@ class WindowTest : public EditTest {
         ASSERT_GE(d_->currentLayout, 0);
     }
     void TearDown() override {
+        SetErrorReportHookForTest(nullptr);
         if (d_) CloseDocWindow(d_);
         EditTest::TearDown();
     }

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 
 #include "../../files/tests/loopback_support.h"
+#include "app/exchange/separators.h"
 
 namespace {
 
@@ -19,12 +21,26 @@ TEST_F(FileFormatTest, DatabaseFilesAloneAreRecognised) {
         const char* name;
         OSType format;
     };
-    for (const Case& c : {Case{"A.QZ3", kDatabaseFormat}, Case{"TEXT.TXT", 0}, Case{"NONE.QZ3", 0}}) {
+    for (const Case& c :
+         {Case{"A.QZ3", kDatabaseFormat}, Case{"TEXT.TXT", 0}, Case{"NONE.QZ3", 0}}) {
         FileSpec spec = Spec(c.name);
         OSType format = 1;
         DetectFileFormat(&spec, &format);
         EXPECT_EQ(format, c.format) << c.name;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FileFormatTest, SeparatorsComeFromTheResourceLibrary) {
+    SeparatorSet set{0, 0, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(SeparatorsResource(&set));
+    const uint8_t expected[] = {0x0D, 0x09, 0x0B, 0x1D, ',', '"', ','};
+    const uint8_t got[] = {set.record, set.field, set.lineBreak, set.repetition,
+                           set.comma,  set.quote, set.list};
+    EXPECT_EQ(0, std::memcmp(got, expected, sizeof expected));
 }
 
 }  // namespace

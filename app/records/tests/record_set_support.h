@@ -123,13 +123,14 @@ class RecordSetTest : public loopbacktest::LoopbackTest {
     }
 
     static void Define(DocumentRecord* d, uint8_t id, uint8_t fieldClass, uint8_t type,
-                       bool indexed = false, uint16_t options1 = 0) {
+                       bool indexed = false, uint16_t options1 = 0, uint16_t options2 = 0) {
         FieldDefSummary s{};
         s.fieldClass = fieldClass;
         s.type = type;
         s.access = 1;
         s.indexFlags = indexed ? kFieldIndexed : 0;
         s.options1 = options1;
+        s.options2 = options2;
         FD_PutFieldDefinition(SlotEntry(d->writableFile).handle, FieldKey(id).data(), &s);
     }
 

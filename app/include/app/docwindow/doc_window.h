@@ -47,7 +47,8 @@ struct ActiveFieldState {
 };
 
 ActiveFieldState& ActiveField();
-// Whether a field (object kind 1 or 2) or portal row of the document is active.
+// Whether the document holds the active field: a field or portal row
+// entered and its record's edit not ended (the editor may be closed).
 bool DocumentHoldsActiveField(const DocumentRecord* document);
 
 // The headless window: the main instance on all records (K13) at the

@@ -150,7 +150,7 @@ struct DocumentRecord {
     // changed and of deleted records, a redraw of related rows after a
     // related change, and the flag of a delete: every record is going
     // (records gone since the last summary raise recordsChangedSinceSummary).
-    uint8_t privileges = 0xFF;
+    uint16_t privileges = 0xFFFF;
     uint8_t backupChangedRecords = 0;
     uint8_t backupDeletedRecords = 0;
     uint8_t redrawRelatedRows = 0;
@@ -170,13 +170,25 @@ struct DocumentRecord {
     RelationInstance* rowInstance = nullptr;
     uint8_t requestsHaveCriteria = 0;
     uint8_t requestWarningArmed = 0;
+    // The main instance reads the found set (catalogue key 7), not the list
+    // of all records.
+    uint8_t foundSubset = 0;
+    // The key of the window's current layout (empty: none) and whether that
+    // layout has changes not yet saved.
+    std::array<uint8_t, 6> currentLayoutKey{};
+    uint8_t layoutUnsaved = 0;
 };
 
 // Window modes.
 enum : uint8_t { kModeBrowse = 0, kModeFind = 1, kModeLayout = 2, kModePreview = 3 };
 
 // Privilege bits of a password over records.
-enum : uint8_t { kPrivilegeEdit = 0x02, kPrivilegeCreate = 0x20, kPrivilegeDelete = 0x40 };
+enum : uint16_t {
+    kPrivilegeEdit = 0x02,
+    kPrivilegeCreate = 0x20,
+    kPrivilegeDelete = 0x40,
+    kPrivilegeExport = 0x0200,  // export records, also copy them as text
+};
 
 constexpr int kDocumentCount = 50;
 
