@@ -36,7 +36,6 @@ class FieldChangeTest : public apptest::AppTest {
         fieldtest::CreateEmptyCatalogue(&doc_);
     }
     void TearDown() override {
-        SetFieldUseFinder(nullptr);
         CloseFileSlot(doc_.workingFile);
         InstallCalcServices(previous_);
         AppTest::TearDown();
@@ -223,27 +222,25 @@ TEST_F(FieldChangeTest, TypeChangeQuestions) {
     }
 }
 
-// A relationship matching on the field, and a summary of it.
-int16_t UsedEverywhere(DocumentRecord*, const uint8_t*, uint8_t, uint8_t, uint8_t flags,
-                       uint8_t* user) {
-    const uint8_t key[] = {2, 1, 1};
-    std::copy(key, key + 3, user);
-    return flags == 8 ? 3 : flags == 1 ? 1 : 0;
-}
-
-TEST_F(FieldChangeTest, UsesRefuseTypeChanges) {
-    uint8_t id[kFieldIdRoom];
-    fieldtest::NewField(&doc_, "Key", kFieldData, kFieldNumber, id);
-    SetFieldUseFinder(UsedEverywhere);
-    for (const auto& [type, code] : {std::pair{kFieldContainer, 3059}, {kFieldText, 3057}}) {
-        FieldEditRecord r = Load(id);
-        r.definition.type = type;
-        responder.ExpectAlert(1510, 1);
-        EXPECT_EQ(CheckFieldTypeChange(&r), code);
-        responder.VerifyDone();
-    }
-    EXPECT_EQ(responder.shown()[1].text,
-              "The field type of \"Key\" cannot be changed because \"Key\" is used by \"Key\".");
+TEST_F(FieldChangeTest, ASummaryRefusesTypeChangesOfItsField) {
+    uint8_t key[kFieldIdRoom], total[kFieldIdRoom], name[256];
+    fieldtest::NewField(&doc_, "Key", kFieldData, kFieldNumber, key);
+    FieldEditRecord r;
+    fieldtest::PStr("Total", name);
+    total[0] = 0;
+    LoadFieldEditRecord(&doc_, total, &r);
+    r.name = name;
+    r.definition = {kFieldSummary, kFieldNumber, 0, 0, 0, 1, 0, 0, 1};
+    r.summary[0] = 1;  // Total of Key
+    std::copy(key, key + kFieldIdRoom, r.summary + 2);
+    CreateField(&r);
+    r = Load(key);
+    r.definition.type = kFieldText;
+    responder.ExpectAlert(1510, 1);
+    EXPECT_EQ(CheckFieldTypeChange(&r), 3057);
+    responder.VerifyDone();
+    EXPECT_EQ(responder.shown().back().text,
+              "The field type of \"Key\" cannot be changed because \"Key\" is used by \"Total\".");
 }
 
 TEST_F(FieldChangeTest, UnstoredAndStaleDependencies) {
