@@ -65,6 +65,19 @@ class FieldChangeTest : public apptest::AppTest {
         GetFieldDefinition(&doc_, id, &s);
         return s;
     }
+    // A summary field "Total" (kind Total) of the field.
+    void NewTotal(const uint8_t* of, uint8_t* total) {
+        uint8_t name[256];
+        fieldtest::PStr("Total", name);
+        total[0] = 0;
+        FieldEditRecord r;
+        LoadFieldEditRecord(&doc_, total, &r);
+        r.name = name;
+        r.definition = {kFieldSummary, kFieldNumber, 0, 0, 0, 1, 0, 0, 1};
+        r.summary[0] = 1;
+        std::copy(of, of + kFieldIdRoom, r.summary + 2);
+        CreateField(&r);
+    }
     static Handle Bytes(std::vector<uint8_t> bytes) {
         Handle h = NewHandle(uint32_t(bytes.size()));
         std::copy(bytes.begin(), bytes.end(), reinterpret_cast<uint8_t*>(*h));
@@ -171,16 +184,8 @@ TEST_F(FieldChangeTest, StoredCalculationFormulaEdit) {
 TEST_F(FieldChangeTest, UnchangedSummarySetsNothing) {
     uint8_t amount[kFieldIdRoom], total[kFieldIdRoom];
     fieldtest::NewField(&doc_, "Amount", kFieldData, kFieldNumber, amount);
+    NewTotal(amount, total);
     FieldEditRecord r;
-    uint8_t name[256];
-    fieldtest::PStr("Total", name);
-    total[0] = 0;
-    LoadFieldEditRecord(&doc_, total, &r);
-    r.name = name;
-    r.definition = {kFieldSummary, kFieldNumber, 0, 0, 0, 1, 0, 0, 1};
-    r.summary[0] = 1;  // Total of Amount
-    std::copy(amount, amount + kFieldIdRoom, r.summary + 2);
-    CreateField(&r);
     uint8_t cleared[kPendingChangeSize] = {kPendingChangeSize - 1, 0};
     PutPendingFieldChange(&doc_, total, cleared);
     r = Load(total);
@@ -223,18 +228,10 @@ TEST_F(FieldChangeTest, TypeChangeQuestions) {
 }
 
 TEST_F(FieldChangeTest, ASummaryRefusesTypeChangesOfItsField) {
-    uint8_t key[kFieldIdRoom], total[kFieldIdRoom], name[256];
+    uint8_t key[kFieldIdRoom], total[kFieldIdRoom];
     fieldtest::NewField(&doc_, "Key", kFieldData, kFieldNumber, key);
-    FieldEditRecord r;
-    fieldtest::PStr("Total", name);
-    total[0] = 0;
-    LoadFieldEditRecord(&doc_, total, &r);
-    r.name = name;
-    r.definition = {kFieldSummary, kFieldNumber, 0, 0, 0, 1, 0, 0, 1};
-    r.summary[0] = 1;  // Total of Key
-    std::copy(key, key + kFieldIdRoom, r.summary + 2);
-    CreateField(&r);
-    r = Load(key);
+    NewTotal(key, total);
+    FieldEditRecord r = Load(key);
     r.definition.type = kFieldText;
     responder.ExpectAlert(1510, 1);
     EXPECT_EQ(CheckFieldTypeChange(&r), 3057);
