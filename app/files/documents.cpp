@@ -11,6 +11,7 @@
 #include "app/files/net_module.h"
 #include "app/files/sharing.h"
 #include "app/records/field_catalog.h"
+#include "app/records/field_definition_edits.h"
 #include "app/records/field_names.h"
 #include "app/records/named_objects.h"
 #include "app/records/relationships.h"
@@ -218,6 +219,8 @@ int16_t OpenDatabaseFile(FileSpec* spec, uint8_t mode, uint8_t* openedNow,
     InitRelationshipTable(d);
     BuildFileFontTable(d);
     RefreshDocumentFieldState(d);
+    // Value removals a previous run's Define Fields left behind.
+    ApplyPendingValueRemovals(d);
     *openedNow = 1;
     *document = d;
     return 0;
