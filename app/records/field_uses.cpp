@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/calc/calc_services.h"
+#include "app/exchange/stored_orders.h"
 #include "app/layout/field_layout_updates.h"
 #include "app/records/field_catalog.h"
 #include "app/records/field_changes.h"
@@ -31,7 +32,6 @@ constexpr uint8_t kFieldsLevel[] = {4, 1, 3, 1, 5};
 constexpr uint8_t kScriptsLevel[] = {4, 1, 17, 1, 5};
 constexpr uint8_t kFindRequests[] = {4, 1, 6, 1, 5};
 constexpr uint8_t kSortOrder[] = {2, 1, 10};
-constexpr uint8_t kImportOrder[] = {2, 1, 11};
 constexpr uint8_t kWebSort[] = {4, 1, 2, 1, 25};
 
 // Summary record (kind 5): kind, option byte, then two field ids of 16 bytes.
@@ -310,7 +310,7 @@ void RemoveFieldFromFindRequests(Slot level, const uint8_t* field) {
 
 void RemoveFieldFromImportExport(Slot level, const uint8_t* field, bool keepImport) {
     WorkSlot order;
-    if (SlotFindLevel(level, kImportOrder, order.slot)) {
+    if (SlotFindLevel(level, kImportOrderLevel, order.slot)) {
         // Entries: a flag byte, then the field id's bytes.
         uint8_t key[kReturnedKeyRoom + 1] = {}, value[256] = {};
         while (SlotNext(order.slot, key, value)) {
@@ -322,6 +322,16 @@ void RemoveFieldFromImportExport(Slot level, const uint8_t* field, bool keepImpo
             } else {
                 SlotDelete(order.slot, key);
             }
+            break;
+        }
+    }
+    if (SlotFindLevel(level, kExportOrderLevel, order.slot)) {
+        uint8_t key[kReturnedKeyRoom + 1] = {}, value[256] = {};
+        uint8_t relation[256], entryField[256], rest[256];
+        while (SlotNext(order.slot, key, value)) {
+            SplitExportOrderEntry(value, relation, entryField, rest);
+            if (!SameKey(entryField, field)) continue;
+            SlotDelete(order.slot, key);
             break;
         }
     }

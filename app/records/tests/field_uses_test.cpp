@@ -1,10 +1,12 @@
 // Field uses that block a deletion or a change of type, and the references
-// dropped with a field from find requests, sort orders and import orders.
+// dropped with a field from find requests, sort orders and import and
+// export orders.
 #include "app/records/field_uses.h"
 
 #include <gtest/gtest.h>
 
 #include "app/calc/calc_services.h"
+#include "app/exchange/stored_orders.h"
 #include "app/records/field_catalog.h"
 #include "app/records/field_records.h"
 #include "app/records/long_value_slots.h"
@@ -223,6 +225,37 @@ struct Lists {
         SlotFreeId(order);
         return out;
     }
+    // Export entries {relationship, 0, field key, 0, rest} in key order.
+    static void Exports(slots::Slot level, std::vector<std::vector<uint8_t>> fields) {
+        slots::Slot order = slots::kNoSlot;
+        NewSlot(&order);
+        SlotCreateLevel(level, kExportOrderLevel, order);
+        uint8_t n = 0;
+        for (const auto& field : fields) {
+            std::vector<uint8_t> value{0, 'R', 0};
+            value.insert(value.end(), field.begin(), field.end());
+            value.insert(value.end(), {0, 'x'});
+            value[0] = uint8_t(value.size() - 1);
+            SlotPut(order, RecordKey(++n).data(), value.data());
+        }
+        SlotFreeId(order);
+    }
+    // The field ids of the export entries, in key order.
+    static std::vector<uint8_t> ExportIds(slots::Slot level) {
+        std::vector<uint8_t> out;
+        slots::Slot order = slots::kNoSlot;
+        NewSlot(&order);
+        if (SlotFindLevel(level, kExportOrderLevel, order)) {
+            uint8_t key[kReturnedKeyRoom + 1] = {}, value[256] = {};
+            uint8_t relation[256], field[256], rest[256];
+            while (SlotNext(order, key, value)) {
+                SplitExportOrderEntry(value, relation, field, rest);
+                out.push_back(field[0] ? field[field[0]] : 0);
+            }
+        }
+        SlotFreeId(order);
+        return out;
+    }
 };
 
 TEST_F(FieldUseTest, ReferencesGoFromTheFileAndEveryScript) {
@@ -235,10 +268,13 @@ TEST_F(FieldUseTest, ReferencesGoFromTheFileAndEveryScript) {
         SlotCreateLevel(w, Join({FieldKey(17), FieldKey(5), FieldKey(s)}).data(), level);
         Lists::Import(level, kF, 0);
         Lists::Import(level, kG, 0);
+        Lists::Exports(level, {FieldKey(kG), FieldKey(kF)});
         scripts.push_back(level);
     }
     Lists::Import(w, kF, 1);
     Lists::Import(w, kG, 1);
+    // The file's export order names F twice: only the first entry goes.
+    Lists::Exports(w, {FieldKey(kF), FieldKey(kG), FieldKey(kF)});
     // A stored find request with criteria in F and G.
     const Key request = Join({FieldKey(6), FieldKey(5), RecordKey(1)});
     const uint8_t criterion[] = {1, '5'};
@@ -253,10 +289,13 @@ TEST_F(FieldUseTest, ReferencesGoFromTheFileAndEveryScript) {
     const uint8_t none[] = {0};
     EXPECT_TRUE(ProcessKeyRange(w, none, FieldKey(kF).data(), false));
 
-    // Becoming Container: the import entries only switched off.
+    // Becoming Container: the import entries only switched off; an export
+    // entry goes all the same, one per pass.
     RemoveFieldReferences(d_, FieldKey(kF).data(), true);
     using Entries = std::vector<std::pair<uint8_t, uint8_t>>;
+    using Ids = std::vector<uint8_t>;
     EXPECT_EQ(Lists::Imports(w), (Entries{{kF, 0}, {kG, 1}}));
+    EXPECT_EQ(Lists::ExportIds(w), (Ids{kG, kF})) << "only the first match";
     EXPECT_FALSE(ProcessKeyRange(w, none, FieldKey(kF).data(), false));
     EXPECT_TRUE(ProcessKeyRange(w, none, FieldKey(kG).data(), false));
     uint8_t v[256];
@@ -266,8 +305,10 @@ TEST_F(FieldUseTest, ReferencesGoFromTheFileAndEveryScript) {
     // Deleted: gone from the file's and both scripts' import orders.
     RemoveFieldReferences(d_, FieldKey(kF).data(), false);
     EXPECT_EQ(Lists::Imports(w), (Entries{{kG, 1}}));
+    EXPECT_EQ(Lists::ExportIds(w), (Ids{kG}));
     for (slots::Slot s : scripts) {
         EXPECT_EQ(Lists::Imports(s), (Entries{{kG, 0}}));
+        EXPECT_EQ(Lists::ExportIds(s), (Ids{kG}));
         SlotFreeId(s);
     }
 }
