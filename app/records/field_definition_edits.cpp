@@ -9,6 +9,7 @@
 #include "app/docwindow/redraw_calls.h"
 #include "app/files/definition_access.h"
 #include "app/layout/field_layout_updates.h"
+#include "app/layout/layout_editing.h"
 #include "app/records/catalog_keys.h"
 #include "app/records/engine_start.h"
 #include "app/records/field_catalog.h"
@@ -214,6 +215,23 @@ struct RunState {
 };
 RunState g_run;
 
+// The current layout read again after the definitions changed; fields made
+// during the run are taken in when its edit lock can be had. A document
+// without a current layout has nothing to refresh (an empty name would
+// make a layout level of its own).
+void RefreshCurrentLayout(DocumentRecord* d) {
+    if (d->layoutName[0] == 0) return;
+    std::array<uint8_t, sizeof d->layoutName> name;
+    std::memcpy(name.data(), d->layoutName.data(), name.size());
+    LoadCurrentLayout(d, name.data());
+    std::array<uint8_t, kReturnedKeyRoom + 1> highest{};
+    HighestFieldId(d, highest.data());
+    if (!SameKey(highest.data(), g_run.highest.data()) && LockLayoutForEditing(d))
+        RefreshLayoutObjects(d, 0, g_run.highest.data());
+    RefreshLayoutAccess(d, 0);
+    SaveCurrentLayout(d, 0);
+}
+
 }  // namespace
 
 bool BeginFieldDefinitionEdit(DocumentRecord* d) {
@@ -225,7 +243,11 @@ bool BeginFieldDefinitionEdit(DocumentRecord* d) {
         SlotDelete(level.slot, kDefinitionEntry);
     }
     HighestFieldId(d, g_run.highest.data());
-    SlotPutKey(d->scratchFile, kPendingLevel);
+    SaveCurrentLayout(d, 0);
+    // With an empty component after it the level exists even while no
+    // change is pending, so that a run without changes finishes cleanly.
+    const uint8_t openLevel[] = {kPendingLevel[0] + 1, kPendingLevel[1], kPendingLevel[2], 0};
+    SlotPutKey(d->scratchFile, openLevel);
     return true;
 }
 
@@ -347,6 +369,7 @@ void FinishFieldDefinitionEdit(DocumentRecord* d) {
     if (dependencies || pass) Calc().ClearFieldCatalogList(d);
     SlotDelete(d->scratchFile, kPendingLevel);
     UpdateDocumentFieldFlags(d);
+    RefreshCurrentLayout(d);
     FlushAllFiles();
     PopCursor();
     AcquireDefinitionAccess(d, g_run.access);

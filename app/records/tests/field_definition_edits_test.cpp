@@ -1,6 +1,7 @@
 // The value work of Define Fields over every record: values removed (with
 // their containers), texts made one line, a global handled once, and what
-// a run left behind finished at the next open.
+// a run left behind finished at the next open; the current layout kept
+// across a run.
 #include "app/records/field_definition_edits.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,9 @@
 #include <fstream>
 #include <random>
 
+#include "app/layout/layout_editing.h"
+#include "app/layout/layout_lists.h"
+#include "app/layout/object_records.h"
 #include "app/records/field_records.h"
 #include "app/records/record_loops.h"
 #include "app/records/sort_orders.h"
@@ -262,6 +266,36 @@ TEST_F(FinishTest, LanguageChangeOfASortFieldMakesTheSetSemiSorted) {
         FinishFieldDefinitionEdit(d_);
         EXPECT_EQ(d_->sorted, sortedByIt ? 2 : 1) << sortedByIt;
     }
+}
+
+// The layout's objects as Define Fields opened it are written at the start
+// and read again at the finish; the cached class and type of its field
+// objects are refreshed only when the run made a field.
+TEST_F(FinishTest, CurrentLayoutIsSavedAndTakesInNewFields) {
+    Define(d_, kLines, kFieldData, kFieldText);
+    const uint8_t layout[] = {1, 1}, none[] = {0};
+    LoadCurrentLayout(d_, layout);
+    ASSERT_GE(d_->currentLayout, 0);
+    LayoutObjectEntry object{};
+    SetFieldObjectKeys(&object, FieldKey(kLines).data(), none);
+    object.kindBytes[2] = kFieldData, object.kindBytes[3] = kFieldText;
+    ASSERT_TRUE(AddLayoutObject(d_->currentLayout, object));  // not saved: the start saves it
+    for (const bool newField : {false, true}) {
+        ASSERT_TRUE(BeginFieldDefinitionEdit(d_));
+        Define(d_, kLines, kFieldData, kFieldNumber);
+        if (newField) Define(d_, 40, kFieldData, kFieldText);
+        d_->layoutNoAccess = 1;
+        FinishFieldDefinitionEdit(d_);
+        EXPECT_EQ(d_->layoutNoAccess, 0) << newField;
+        LoadCurrentLayout(d_, layout);
+        int16_t count = 0;
+        Handle list = GetLayoutObjectList(d_->currentLayout, &count);
+        ASSERT_EQ(count, 1) << newField;
+        EXPECT_EQ(LayoutObjectAt(list, 0)->kindBytes[3], newField ? kFieldNumber : kFieldText)
+            << newField;
+    }
+    DisposeLayoutObjectList(d_->currentLayout);
+    d_->currentLayout = -1;
 }
 
 }  // namespace
