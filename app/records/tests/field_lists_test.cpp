@@ -1,0 +1,137 @@
+// Field lists and field choosers: their rows, order and selection, read as
+// the list control would draw them.
+#include "app/records/field_lists.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/records/catalog_keys.h"
+#include "app/records/field_definitions.h"
+#include "app/records/sort_orders.h"
+#include "field_catalog_support.h"
+#include "slot_test_support.h"
+
+namespace {
+
+using fieldtest::Text;
+
+class FieldListsTest : public apptest::AppTest {
+  protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        doc_.spec = Spec("L.QZ3");
+        ASSERT_TRUE(fieldtest::CreateOneSlotDocument(&doc_));
+        fieldtest::PutFormatRecord(doc_.databaseFile);
+        fieldtest::CreateEmptyCatalogue(&doc_);
+        fieldtest::NewField(&doc_, "Total", kFieldSummary, kFieldNumber, total_);
+        fieldtest::NewField(&doc_, "Name", kFieldData, kFieldText, name_);
+        fieldtest::NewField(&doc_, "Age", kFieldData, kFieldNumber, age_);
+    }
+    void TearDown() override {
+        DisposeListControl(&list_);
+        DisposeListControl(&order_);
+        CloseFileSlot(doc_.workingFile);
+        AppTest::TearDown();
+    }
+    // What the rows show, top to bottom.
+    std::vector<std::string> Shown(ListHandle list) {
+        std::vector<std::string> out;
+        uint8_t text[256];
+        for (int32_t r = 0; ListRowText(list, r, text); ++r) out.push_back(Text(text));
+        return out;
+    }
+
+    DocumentRecord doc_;
+    uint8_t total_[kFieldIdRoom], name_[kFieldIdRoom], age_[kFieldIdRoom];
+    ListHandle list_ = nullptr;
+    ListHandle order_ = nullptr;
+};
+
+TEST_F(FieldListsTest, ChooserFollowsTheFieldOrder) {
+    const struct {
+        uint8_t order;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {0, {"Total", "Name", "Age"}},  // creation
+        {1, {"Age", "Name", "Total"}},  // name
+        {2, {"Name", "Age", "Total"}},  // type: Text, Number, then summaries
+        {3, {"Total", "Name", "Age"}},  // the stored custom order
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.order));
+        doc_.fieldListOrder = c.order;
+        ASSERT_TRUE(SetupFieldChooser(&doc_, nullptr, 4, gEmptyString, age_, &list_));
+        EXPECT_EQ(list_->displayKind, kListOwnFields);
+        EXPECT_EQ(list_->options, (std::array<uint8_t, 3>{0x88, 0x03, 0x00}));
+        EXPECT_EQ(Shown(list_), c.rows);
+        uint8_t key[256];
+        int16_t length = 0;
+        ASSERT_TRUE(GetListSelectionData(list_, key, &length));
+        EXPECT_EQ(0, std::memcmp(key, age_, age_[0] + 1u));
+        DisposeListControl(&list_);
+    }
+}
+
+TEST_F(FieldListsTest, ChooserEdgeCases) {
+    // An unknown relationship: an empty list, and still true.
+    const uint8_t unknown[] = {2, 1, 77};
+    ASSERT_TRUE(SetupFieldChooser(&doc_, nullptr, 4, unknown, name_, &list_));
+    EXPECT_EQ(list_->rows.size(), 0u);
+    EXPECT_EQ(list_->displayKind, kListOtherFields);
+    DisposeListControl(&list_);
+    // A selected key not in the list leaves no row selected.
+    const uint8_t absent[] = {2, 1, 99};
+    ASSERT_TRUE(SetupFieldChooser(&doc_, nullptr, 4, nullptr, absent, &list_));
+    EXPECT_EQ(list_->displayKind, kListOtherFields);
+    EXPECT_EQ(list_->rows.size(), 3u);
+    int32_t row = 0;
+    EXPECT_FALSE(GetListSelection(list_, &row));
+    DisposeListControl(&list_);
+    EXPECT_FALSE(SetupFieldChooser(nullptr, nullptr, 4, nullptr, nullptr, &list_));
+    EXPECT_EQ(list_, nullptr);
+}
+
+TEST_F(FieldListsTest, NameOrderLeavesOutFieldsMissingFromTheNameIndex) {
+    slots::Slot index = slottest::New();
+    ASSERT_TRUE(SlotFindLevel(doc_.databaseFile, KeyPath{3, 1}.data(), index));
+    uint8_t key[kReturnedKeyRoom + 1] = {}, value[256];
+    while (SlotNext(index, key, value))
+        if (std::memcmp(value, name_, name_[0] + 1u) == 0) break;
+    SlotDelete(index, key);
+    SlotFreeId(index);
+    doc_.fieldListOrder = 1;
+    ASSERT_TRUE(SetupFieldChooser(&doc_, nullptr, 4, gEmptyString, nullptr, &list_));
+    EXPECT_EQ(Shown(list_), (std::vector<std::string>{"Age", "Total"}));
+}
+
+TEST_F(FieldListsTest, SortListsPutSummaryEntriesLast) {
+    // Stored order: the summary first, then two ordinary entries.
+    slots::Slot work = slottest::New();
+    SlotCreateLevel(doc_.scratchFile, KeyPath{240}.data(), work);
+    const auto put = [&](uint8_t n, const uint8_t* field, uint8_t flags) {
+        std::array<uint8_t, kSortEntryBytes> e{};
+        e[1] = flags;
+        std::memcpy(e.data() + 2, field, field[0] + 1u);
+        const uint8_t key[] = {3, 2, 0, n};
+        SlotPutSized(work, key, e);
+    };
+    put(1, total_, kSortAscending | kSortSkip);
+    put(2, name_, kSortDescending);
+    put(3, age_, kSortAscending);
+    int16_t summaries = 0;
+
+    ASSERT_TRUE(SetupSortLists(&doc_, nullptr, work, 4, 5, false, &summaries, &list_, &order_));
+    EXPECT_EQ(summaries, 1);
+    EXPECT_EQ(list_->options[0], 0x88);
+    EXPECT_EQ(order_->options, (std::array<uint8_t, 3>{0x92, 0x07, 0x00}));
+    EXPECT_EQ(Shown(order_), (std::vector<std::string>{"Name", "Age", "Total"}));
+    EXPECT_TRUE(GetListRowFlag(order_, 2, shell::kRowSummaryEntry));
+    EXPECT_FALSE(GetListRowFlag(order_, 0, shell::kRowSummaryEntry));
+    ASSERT_EQ(order_->columns.size(), 2u);
+    EXPECT_EQ(order_->columns[1].picture, 560);
+    SlotFreeId(work);
+}
+
+}  // namespace
