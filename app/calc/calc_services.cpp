@@ -87,6 +87,10 @@ int16_t CalcServices::CheckValueText(uint8_t, uint8_t*) {
 
 void CalcServices::FormatValueForDisplay(uint8_t*, uint8_t, const uint8_t*, uint8_t, uint8_t) {}
 
-void CalcServices::EvaluateCalculation(uint16_t, Handle, RelationInstance*, Handle* value) {
+void CalcServices::EvaluateCalculation(DocumentRecord*, Handle, RelationInstance*, Handle* value) {
     if (value) *value = nullptr;
+}
+
+bool CalcServices::SpecifyCalculationDialog(DocumentRecord*, Handle*, uint8_t, uint8_t) {
+    return false;
 }

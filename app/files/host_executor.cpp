@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "app/calc/serial_numbers.h"
 #include "app/files/documents.h"
 #include "app/files/host_call.h"
 #include "app/files/host_locks.h"
@@ -146,6 +147,11 @@ void FlushDefinitions(HostParticipantRecord**, Buffer b, Slot, uint16_t* length)
 
 using Handler = void (*)(HostParticipantRecord** links, Buffer b, Slot slot, uint16_t* length);
 
+// Request 42: a field's serial value.
+void SerialValue(HostParticipantRecord**, Buffer b, Slot slot, uint16_t* length) {
+    HandleSerialRequest(b, slot, length);
+}
+
 // Request 43: a guest's record index updates on its slot.
 void IndexRecords(HostParticipantRecord**, Buffer b, Slot slot, uint16_t* length) {
     HostIndexRequest(b, slot, length);
@@ -187,6 +193,7 @@ constexpr std::array<Handler, kCodes> kDispatch = [] {
     t[32] = Hello;
     t[40] = FlushDefinitions;
     t[41] = TodayCheck;
+    t[42] = SerialValue;
     t[43] = IndexRecords;
     t[53] = Broadcast;
     return t;

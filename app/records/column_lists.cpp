@@ -27,11 +27,10 @@ constexpr uint8_t kCacheId = 41, kLayoutsId = 4, kHeadsId = 1, kColumnsId = 5;
 constexpr uint8_t kStampKey[] = {2, 1, 0};
 constexpr uint8_t kCountKey[] = {2, 1, 4};
 constexpr int16_t kCheckCursor = 5, kRebuildCursor = 4;
-constexpr uint8_t kPortalKind = 11;
 
 // The table's key: the layout key, or K255.
 const uint8_t* TableKey(const ObjectSpecifier& s) {
-    return s.layoutKey[0] ? s.layoutKey.data() : kAllFieldsTable;
+    return s.layoutKey[0] ? s.layoutKey.data() : kAllFieldsLayout;
 }
 
 // A number kept as a 4-byte big-endian value; missing reads as 0.
@@ -78,13 +77,13 @@ bool RebuildList(DocumentRecord* d, Slot cache, const uint8_t* table, bool layou
     if (layout) PutNumber(head.slot, kStampKey, stamp);
     uint16_t n = 0;
     ColumnWalk scan;
-    const bool begun = BeginColumnWalk(d, table, 0, 1, &scan);
+    const bool begun = BeginColumnWalk(d, table, 1, &scan);
     if (begun) {
         uint8_t ref[256] = {};
         ColumnObject object;
         int32_t rows = 1;
         while (NextColumnObject(&scan, ref, &object, &rows)) {
-            if (object.entry.kind == kPortalKind) continue;
+            if (object.entry.kind == kPortalObject) continue;
             PutColumn(level.slot, ++n, ref, rows, object);
         }
     }
@@ -118,7 +117,7 @@ bool EnsureColumnLists(const ObjectSpecifier& s) {
     SlotOpenLevel(cache.slot, Under({kLayoutsId, kHeadsId}, nullptr).data(), heads.slot);
     // The list of all fields; its absence drops every table's list.
     bool allFields = true;
-    if (!SlotKeyExists(heads.slot, kAllFieldsTable)) {
+    if (!SlotKeyExists(heads.slot, kAllFieldsLayout)) {
         // A fresh walk: the search above moved the slot.
         TempSlot walk;
         SlotOpenLevel(cache.slot, Under({kLayoutsId, kHeadsId}, nullptr).data(), walk.slot);
@@ -126,7 +125,7 @@ bool EnsureColumnLists(const ObjectSpecifier& s) {
         Path key{};
         while (SlotNextKey(walk.slot, key.data())) keys.push_back(key);
         for (const Path& k : keys) SlotDelete(heads.slot, k.data());
-        allFields = RebuildList(d, cache.slot, kAllFieldsTable, false, 0);
+        allFields = RebuildList(d, cache.slot, kAllFieldsLayout, false, 0);
     }
     if (!s.layoutKey[0] || !allFields) return allFields;
     const uint8_t* layout = s.layoutKey.data();

@@ -1,115 +1,78 @@
-// The walk over the fields of a layout, or of the whole file.
+// The columns of a table over the layout walk.
 #include "records/column_walk.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
-#include <vector>
 
-#include "app/files/documents.h"
 #include "app/records/field_refs.h"
 #include "records/record_paths.h"
 
 namespace {
 
 constexpr uint8_t kAllFieldsKind = 10;
-constexpr uint8_t kFieldObjectKind = 0;
-// A portal keeps its relationship where a field object keeps its own, its
-// rows in kind word 1; a field object names its portal by position in value20.
-constexpr uint8_t kPortalKind = 11;
-// The fields level (K3/K5) of the fifth slot, and a layout's body (K4/K5/key)
-// with its object array under K4.
-constexpr uint8_t kFieldsLevel[] = {4, 1, 3, 1, 5};
-constexpr uint8_t kObjectArrayKey[] = {2, 1, 4};
 
 }  // namespace
 
-bool BeginColumnWalk(DocumentRecord* d, const uint8_t* layoutKey, uint8_t fieldsOnly,
-                     uint8_t sorted, ColumnWalk* scan) {
-    (void)fieldsOnly;
-    *scan = ColumnWalk{};
-    if (recordpaths::SameKey(layoutKey, kAllFieldsTable)) {
-        NewSlot(&scan->fields);
-        if (!SlotFindLevel(d->writableFile, kFieldsLevel, scan->fields)) {
-            SlotFreeId(scan->fields);
-            scan->fields = slots::kNoSlot;
-            return false;
-        }
-        scan->document = d;
-        return true;
-    }
-    const recordpaths::Path body = recordpaths::Under({4, 5}, layoutKey);
-    slots::Slot probe = slots::kNoSlot;
-    NewSlot(&probe);
-    const bool exists = SlotFindLevel(d->workingFile, body.data(), probe);
-    SlotFreeId(probe);
-    if (!exists) return false;
-    const int16_t list = CreateLayoutLevel(d->workingFile, body.data(), kObjectArrayKey, false);
-    int16_t count = 0;
-    Handle objects = GetLayoutObjectList(list, &count);
-    if (!objects) return false;
-    // One object per (relationship, field): the first in object order.
-    std::vector<int16_t> chosen;
+bool BeginColumnWalk(DocumentRecord* d, const uint8_t* layoutKey, uint8_t sorted,
+                     ColumnWalk* walk) {
+    *walk = ColumnWalk{};
+    // A walk that cannot begin holds nothing to end.
+    if (!BeginLayoutObjectScan(d, layoutKey, &walk->scan)) return false;
+    walk->open = true;
+    if (walk->scan.allFields) return true;
+    // One column per (relationship, field): its first object.
     std::vector<std::vector<uint8_t>> seen;
-    for (int16_t i = 0; i < count; ++i) {
-        const LayoutObjectEntry& e = *LayoutObjectAt(objects, i);
-        if (e.kind != kFieldObjectKind) continue;
-        std::vector<uint8_t> refs(2 * kFieldObjectKeyRoom);
-        GetFieldObjectKeys(e, refs.data(), refs.data() + kFieldObjectKeyRoom);
-        if (std::find(seen.begin(), seen.end(), refs) != seen.end()) continue;
-        seen.push_back(refs);
-        chosen.push_back(i);
+    uint8_t ref[kFieldRefRoom] = {};
+    int16_t index = -1;
+    while (NextLayoutObject(&walk->scan, ref, &index)) {
+        std::vector<uint8_t> key(ref, ref + ref[0] + 1);
+        if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
+        seen.push_back(std::move(key));
+        walk->order.push_back(index);
     }
+    int16_t count = 0;
+    Handle objects = GetLayoutObjectList(walk->scan.list, &count);
     if (sorted)
-        std::stable_sort(chosen.begin(), chosen.end(), [&](int16_t a, int16_t b) {
+        std::stable_sort(walk->order.begin(), walk->order.end(), [&](int16_t a, int16_t b) {
             const Rect& ra = LayoutObjectAt(objects, a)->bounds;
             const Rect& rb = LayoutObjectAt(objects, b)->bounds;
             return ra.top != rb.top ? ra.top < rb.top : ra.left < rb.left;
         });
-    scan->order = std::move(chosen);
-    scan->list = list;
-    scan->document = d;
     return true;
 }
 
-bool NextColumnObject(ColumnWalk* scan, uint8_t* fieldRef, ColumnObject* object,
+bool NextColumnObject(ColumnWalk* walk, uint8_t* fieldRef, ColumnObject* object,
                       int32_t* rowCount) {
-    if (!scan->document) return false;
+    if (!walk->open) return false;
     *object = ColumnObject{};
     *rowCount = 1;
-    const uint8_t none[] = {0};
-    if (scan->fields != slots::kNoSlot) {
-        uint8_t key[256] = {};
-        if (!SlotNextKey(scan->fields, key)) return false;
+    if (walk->scan.allFields) {
         object->entry.kind = kAllFieldsKind;
-        ComposeFieldRef(none, key, 1, fieldRef);
-        return true;
+        return NextLayoutObject(&walk->scan, fieldRef, nullptr);
     }
-    if (scan->next >= scan->order.size()) return false;
+    if (walk->next >= walk->order.size()) return false;
     int16_t count = 0;
-    Handle objects = GetLayoutObjectList(scan->list, &count);
-    const int16_t position = scan->order[scan->next++];
+    Handle objects = GetLayoutObjectList(walk->scan.list, &count);
+    const int16_t position = walk->order[walk->next++];
+    const LayoutObjectEntry* all = LayoutObjectAt(objects, 0);
     object->position = position;
-    object->entry = *LayoutObjectAt(objects, position);
-    ReadObjectAttributes(scan->list, object->entry, object->attributes);
+    object->entry = all[position];
+    ReadObjectAttributes(walk->scan.list, object->entry, object->attributes);
     uint8_t field[kFieldObjectKeyRoom] = {}, relation[kFieldObjectKeyRoom] = {};
     GetFieldObjectKeys(object->entry, field, relation);
     ComposeFieldRef(relation, field, 1, fieldRef);
-    // A field in a portal of its own relationship shows the portal's rows.
-    const int16_t portal = object->entry.value20;
-    if (portal >= 0 && portal < count && LayoutObjectAt(objects, portal)->kind == kPortalKind) {
-        const LayoutObjectEntry& p = *LayoutObjectAt(objects, portal);
-        uint8_t unused[kFieldObjectKeyRoom] = {}, shown[kFieldObjectKeyRoom] = {};
-        GetFieldObjectKeys(p, unused, shown);
-        if (relation[0] && recordpaths::SameKey(relation, shown))
-            *rowCount = std::max<int32_t>(1, int16_t(p.kindWord1));
+    // A field of the portal's own relationship shows the portal's rows.
+    const int16_t portal = ObjectPortalIndex(all, count, object->entry);
+    if (portal >= 0 && relation[0]) {
+        uint8_t shown[kFieldObjectKeyRoom] = {};
+        GetPortalRelation(all[portal], shown);
+        if (recordpaths::SameKey(relation, shown))
+            *rowCount = std::max<int32_t>(1, PortalRows(all[portal]));
     }
     return true;
 }
 
-void EndColumnWalk(ColumnWalk* scan) {
-    if (!scan->document) return;
-    if (scan->fields != slots::kNoSlot) SlotFreeId(scan->fields);
-    if (scan->list >= 0) DisposeLayoutObjectList(scan->list);
-    *scan = ColumnWalk{};
+void EndColumnWalk(ColumnWalk* walk) {
+    if (walk->open) EndLayoutObjectScan(&walk->scan);
+    *walk = ColumnWalk{};
 }

@@ -199,7 +199,7 @@ TEST_F(FieldCatalogTest, RepairAppendsMissingFieldsAtTheEnd) {
     // Fields 2 and 4 lose their order entries, and the count is gone.
     slots::Slot w = slottest::New();
     ASSERT_TRUE(SlotFindLevel(doc_.workingFile, KeyPath{3, 3}.data(), w));
-    for (const uint16_t n : {uint16_t{2}, uint16_t{4}}) {
+    for (const uint16_t n : {uint16_t(2), uint16_t(4)}) {
         uint8_t key[4] = {3, 2};
         std::memcpy(key + 2, &n, 2);
         SlotDeleteNumbered(w, key);

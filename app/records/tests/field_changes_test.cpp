@@ -212,7 +212,7 @@ TEST_F(FieldChangeTest, TypeChangeQuestions) {
         SCOPED_TRACE(n);
         uint8_t id[kFieldIdRoom];
         fieldtest::NewField(&doc_, "Q" + std::to_string(n++), c.fromClass, c.fromType, id);
-        for (const int16_t button : {int16_t{2}, int16_t{1}}) {  // declined, then accepted
+        for (const int16_t button : {int16_t(2), int16_t(1)}) {  // declined, then accepted
             FieldEditRecord r = Load(id);
             r.definition.fieldClass = c.toClass;
             r.definition.type = c.toType;

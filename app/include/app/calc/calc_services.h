@@ -57,8 +57,13 @@ class CalcServices {
     virtual void FormatValueForDisplay(uint8_t* value, uint8_t type, const uint8_t* format,
                                        uint8_t option1, uint8_t option2);
     // A fresh value of the stored calculation for the record (none: no value).
-    virtual void EvaluateCalculation(uint16_t file, Handle calculation, RelationInstance* record,
-                                     Handle* value);
+    virtual void EvaluateCalculation(DocumentRecord* document, Handle calculation,
+                                     RelationInstance* record, Handle* value);
+    // The calculation dialog on the flat calculation in *calculation (none:
+    // a new one) for a result of the given type: true when OK was pressed,
+    // *calculation then holding the new one.
+    virtual bool SpecifyCalculationDialog(DocumentRecord* document, Handle* calculation,
+                                          uint8_t flag, uint8_t resultType);
 };
 
 // The installed services; Install gives back the one it replaces (none

@@ -1,0 +1,353 @@
+// The value work of Define Fields on every record, and its completion at
+// the next open.
+#include "app/records/field_definition_edits.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/calc/calc_services.h"
+#include "app/docwindow/redraw_calls.h"
+#include "app/files/definition_access.h"
+#include "app/layout/field_layout_updates.h"
+#include "app/records/catalog_keys.h"
+#include "app/records/engine_start.h"
+#include "app/records/field_catalog.h"
+#include "app/records/field_changes.h"
+#include "app/records/field_definitions.h"
+#include "app/records/field_records.h"
+#include "app/records/field_uses.h"
+#include "app/records/field_values.h"
+#include "app/records/field_writes.h"
+#include "app/records/named_objects.h"
+#include "app/records/record_edits.h"
+#include "app/records/record_loops.h"
+#include "app/records/relation_table.h"
+#include "app/records/work_slot.h"
+#include "app/shell/cursors.h"
+
+namespace {
+
+using slots::kNoSlot;
+using slots::Slot;
+
+constexpr uint8_t kPendingLevel[] = {2, 1, 253};
+constexpr uint8_t kAllRecords[] = {2, 1, 13};
+constexpr int16_t kDefinitionsProgress = 286;
+constexpr uint8_t kRemovalOptions = 0x16;
+constexpr int16_t kBusyCursor = 4;
+constexpr uint8_t kReturn = 13, kBlank = 32;
+constexpr uint8_t kLongValueMark = 2;  // a value entry {0, 2, ...} refers to a long value
+
+bool SameKey(const uint8_t* a, const uint8_t* b) {
+    return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0;
+}
+
+// The keys of the field's value and its repetitions in the node, in order.
+std::vector<std::vector<uint8_t>> FieldValueKeys(Slot node, const uint8_t* field) {
+    std::vector<std::vector<uint8_t>> keys;
+    uint8_t key[kReturnedKeyRoom + 1] = {};
+    std::memcpy(key, field, field[0] + 1u);
+    if (SlotKeyExists(node, key)) keys.emplace_back(key, key + key[0] + 1);
+    while (SlotNextKey(node, key)) {
+        uint8_t trimmed[kReturnedKeyRoom + 1];
+        std::memcpy(trimmed, key, key[0] + 1u);
+        TrimSerialKey(trimmed);
+        if (!SameKey(trimmed, field)) break;
+        keys.emplace_back(key, key + key[0] + 1);
+    }
+    return keys;
+}
+
+// The pending records of the level, read once per pass.
+void LoadEntries(PendingPassArgument* a) {
+    if (a->loaded) return;
+    a->loaded = true;
+    WorkSlot level;
+    if (!SlotFindLevel(a->document->scratchFile, kPendingLevel, level.slot)) return;
+    uint8_t key[kReturnedKeyRoom + 1] = {};
+    uint8_t record[kPendingChangeSize] = {};
+    while (SlotNextFixed(level.slot, key, record)) {
+        a->entries.push_back({std::vector<uint8_t>(key, key + key[0] + 1),
+                              std::vector<uint8_t>(record, record + kPendingChangeSize)});
+        std::memset(record, 0, sizeof record);
+    }
+}
+
+void DropPendingRecord(DocumentRecord* d, const std::vector<uint8_t>& field) {
+    WorkSlot level;
+    if (SlotFindLevel(d->scratchFile, kPendingLevel, level.slot))
+        SlotDelete(level.slot, field.data());
+}
+
+}  // namespace
+
+void RemoveFieldValues(DocumentRecord* d, const uint8_t* field, RelationInstance* r,
+                       uint8_t fieldClass, uint8_t type) {
+    Slot node = kNoSlot;
+    if (!OpenRecordNode(r, fieldClass == kFieldGlobal, &node)) return;
+    for (const auto& key : FieldValueKeys(node, field)) {
+        if (type == kFieldContainer) {
+            uint8_t value[256] = {};
+            if (SlotGet(node, key.data(), value) && value[0] != 0 && value[0] <= 5)
+                ReleaseObjectUse(d, objects::kContainer, value);
+        }
+        SlotDelete(node, key.data());
+    }
+    CloseRecordNode(r, &node);
+}
+
+void ConvertFieldToOneLine(DocumentRecord* d, const uint8_t* field, RelationInstance* r,
+                           uint8_t fieldClass) {
+    Slot node = kNoSlot;
+    if (!OpenRecordNode(r, fieldClass == kFieldGlobal, &node)) return;
+    for (const auto& key : FieldValueKeys(node, field)) {
+        uint8_t text[256] = {};
+        if (!SlotGet(node, key.data(), text)) continue;
+        bool changed = text[0] == 0 && text[1] == kLongValueMark;
+        if (changed) {
+            // The first 255 characters of the long text.
+            FieldValueAccessor a{};
+            InitValueAccessor(text, nullptr, 0, &a);
+            ReadStoredFieldValue(d, node, key.data(), &a);
+            DisposeValueAccessor(&a);
+        }
+        for (size_t i = 1; i <= text[0]; ++i)
+            if (text[i] == kReturn) text[i] = kBlank, changed = true;
+        if (!changed) continue;
+        FieldValueAccessor a{};
+        InitValueAccessor(text, nullptr, text[0], &a);
+        WriteStoredValue(d, node, key.data(), &a);
+    }
+    CloseRecordNode(r, &node);
+}
+
+int16_t ApplyPendingChangesToRecord(RelationInstance* r, void* argument) {
+    auto* a = static_cast<PendingPassArgument*>(argument);
+    const int16_t error = BeginRecordEdit(r, 0);
+    if (error != 0) return error;
+    if (a->workPending) {
+        LoadEntries(a);
+        for (auto e = a->entries.begin(); e != a->entries.end();) {
+            const uint8_t* p = e->record.data();
+            const uint8_t* f = e->field.data();
+            if (p[kPendingRemoveValues] || p[kPendingBecameComputed])
+                RemoveFieldValues(a->document, f, r, p[kPendingInitialClass],
+                                  p[kPendingInitialType]);
+            else if (p[kPendingOneLine])
+                ConvertFieldToOneLine(a->document, f, r, p[kPendingInitialClass]);
+            if (p[kPendingBuildIndex]) AddRevertKey(r, f);
+            // The single global value is handled on the first record only.
+            if (p[kPendingInitialClass] == kFieldGlobal) {
+                DropPendingRecord(a->document, e->field);
+                e = a->entries.erase(e);
+            } else {
+                ++e;
+            }
+        }
+    }
+    EndRecordEdit(r);
+    return 0;
+}
+
+int16_t RemovePendingValuesFromRecord(RelationInstance* r, void* argument) {
+    auto* a = static_cast<PendingPassArgument*>(argument);
+    LoadEntries(a);
+    for (const auto& e : a->entries) {
+        const uint8_t* p = e.record.data();
+        // Only values a finished run would have removed: a new field, a
+        // language change or a Text to Number change keeps its values.
+        if (e.field[0] == 0 || (e.field.size() == 3 && e.field[2] == 0)) continue;
+        if (p[kPendingRemoveValues] || p[kPendingBecameComputed])
+            RemoveFieldValues(a->document, e.field.data(), r, p[kPendingInitialClass],
+                              p[kPendingInitialType]);
+    }
+    return 0;
+}
+
+void ApplyPendingValueRemovals(DocumentRecord* d) {
+    PendingPassArgument a;
+    a.document = d;
+    {
+        WorkSlot level;
+        if (!SlotFindLevel(d->scratchFile, kPendingLevel, level.slot)) return;
+    }
+    PushCursor(kBusyCursor);
+    LoadEntries(&a);
+    bool pass = false, summaries = false;
+    for (const auto& e : a.entries) {
+        const uint8_t* p = e.record.data();
+        if (p[kPendingRemoveValues]) ResetFieldIndexKey(d, e.field.data());
+        // The routine removes the values of records with either byte, as
+        // a finished run does: either asks for the pass.
+        if (p[kPendingRemoveValues] || p[kPendingBecameComputed]) pass = true;
+        if (p[kPendingClassTypeChanged])
+            UpdateLayoutsForField(d, e.field.data(), kLayoutFieldRetyped, nullptr, nullptr);
+        if (p[kPendingRecompute]) summaries = true;
+    }
+    if (summaries) Calc().InvalidateSummaries(d);
+    if (pass) {
+        int32_t failed = 0;
+        RunRecordLoop(d, kAllRecords, nullptr, kDefinitionsProgress, kRemovalOptions,
+                      RemovePendingValuesFromRecord, &a, &failed);
+    }
+    SlotDelete(d->scratchFile, kPendingLevel);
+    FlushAllFiles();
+    PopCursor();
+}
+
+// ---- Start and finish ------------------------------------------------------------------
+
+namespace {
+
+constexpr uint8_t kDefinitionLevel[] = {6, 1, 41, 1, 4, 1, 1};
+constexpr uint8_t kDefinitionEntry[] = {2, 1, 255};
+constexpr uint8_t kSummaryCategory[] = {6, 1, 3, 1, 2, 1, 7};
+constexpr uint8_t kGlobalRecord[] = {2, 1, 0};
+constexpr uint8_t kFinishOptions = 0x1E;
+constexpr uint8_t kTextType = kFieldText;
+constexpr uint8_t kSorted = 1, kSemiSorted = 2;
+
+// What one Define Fields run remembers from its start.
+struct RunState {
+    bool access = false;
+    std::array<uint8_t, kReturnedKeyRoom + 1> highest{};
+};
+RunState g_run;
+
+}  // namespace
+
+bool BeginFieldDefinitionEdit(DocumentRecord* d) {
+    g_run.access = HasDefinitionAccess(d);
+    if (!ConfirmExclusiveDefinitionAccess(d)) return false;
+    {
+        WorkSlot level;
+        SlotOpenLevel(d->scratchFile, kDefinitionLevel, level.slot);
+        SlotDelete(level.slot, kDefinitionEntry);
+    }
+    HighestFieldId(d, g_run.highest.data());
+    SlotPutKey(d->scratchFile, kPendingLevel);
+    return true;
+}
+
+bool NextPendingChange(DocumentRecord* d, Slot slot, uint8_t* field, uint8_t* record,
+                       uint8_t* hasChanges) {
+    std::memset(record, 0, kPendingChangeSize);
+    if (!SlotNextFixed(slot, field, std::span(record, kPendingChangeSize))) return false;
+    *hasChanges = 1;
+    FieldDefSummary s{};
+    GetFieldDefinition(d, field, &s);
+    uint8_t* p = record;
+    if (s.fieldClass != p[kPendingInitialClass]) return true;
+    uint8_t old[kPendingChangeSize];
+    std::memcpy(old, p, kPendingChangeSize);
+    const bool computed = s.fieldClass >= kFieldStoredCalc && s.fieldClass <= kFieldUnstoredCalc;
+    if (s.type == p[kPendingInitialType] && !(computed && p[kPendingFormulaChanged])) {
+        // Back where it started as far as values go.
+        for (size_t b : {kPendingRemoveValues, kPendingBecameComputed, kPendingOneLine,
+                         kPendingRecompute, kPendingTypeChanged, kPendingFormulaChanged,
+                         kPendingClassTypeChanged, kPendingRemoveReferences})
+            p[b] = 0;
+        const bool sameIndex = s.indexFlags == p[kPendingInitialIndexFlags];
+        if (p[kPendingInitialType] == kTextType) {
+            if (s.indexLanguage == p[kPendingInitialLanguage]) {
+                p[kPendingLanguageChanged] = 0;
+                if (sameIndex) p[kPendingIndexDropped] = p[kPendingBuildIndex] = 0;
+            }
+        } else if (sameIndex) {
+            p[kPendingIndexDropped] = p[kPendingBuildIndex] = p[kPendingLanguageChanged] = 0;
+        }
+        PutPendingFieldChange(d, field, p);
+        if (!p[kPendingBecameSummary]) *hasChanges = 0;
+    } else if ((s.fieldClass == kFieldData || s.fieldClass == kFieldGlobal) &&
+               s.type != kFieldContainer && p[kPendingInitialType] != kFieldContainer) {
+        p[kPendingRemoveValues] = p[kPendingBecameComputed] = 0;
+        if (p[kPendingInitialType] == kTextType && s.type != kTextType && !p[kPendingOneLine])
+            p[kPendingOneLine] = 1;
+        if (std::memcmp(old, p, kPendingChangeSize) != 0) PutPendingFieldChange(d, field, p);
+    }
+    return true;
+}
+
+void UpdateSummaryResultTypes(DocumentRecord* d) {
+    WorkSlot summaries;
+    if (!SlotFindLevel(d->workingFile, kSummaryCategory, summaries.slot)) return;
+    uint8_t field[kReturnedKeyRoom + 1] = {};
+    while (SlotNextKey(summaries.slot, field)) {
+        FieldDefSummary s{};
+        GetFieldDefinition(d, field, &s);
+        uint8_t record[kSummaryRecordSize];
+        if (s.fieldClass != kFieldSummary || !GetFieldRecord5(d, field, false, record)) continue;
+        uint8_t type = s.type;
+        SummaryResultType(d, field, &type);
+        if (type == s.type) continue;
+        s.type = type;
+        PutFieldDefinition(d, field, &s);
+        UpdateLayoutsForField(d, field, kLayoutFieldRetyped, nullptr, nullptr);
+    }
+}
+
+void FinishFieldDefinitionEdit(DocumentRecord* d) {
+    PushCursor(kBusyCursor);
+    WorkSlot pending;
+    SlotEnterLevel(d->scratchFile, kPendingLevel, pending.slot);
+    uint8_t global[kPendingChangeSize] = {};
+    if (SlotGetFixed(pending.slot, kGlobalRecord, global) && global[kPendingFormulaChanged])
+        Calc().RebuildFieldDependencies(d);
+    bool dependencies = false, pass = false, summaries = false, sortTested = false;
+    uint8_t field[kReturnedKeyRoom + 1] = {};
+    uint8_t p[kPendingChangeSize];
+    uint8_t hasChanges = 0;
+    const uint8_t none[] = {0};
+    while (NextPendingChange(d, pending.slot, field, p, &hasChanges)) {
+        if (p[kPendingDependenciesChanged]) dependencies = true;
+        if (p[kPendingRemoveValues] || p[kPendingOneLine] || p[kPendingBuildIndex]) pass = true;
+        if (p[kPendingRemoveReferences]) RemoveFieldReferences(d, field, true);
+        if (p[kPendingIndexDropped] || p[kPendingBuildIndex]) ResetFieldIndexKey(d, field);
+        if (p[kPendingLanguageChanged] && !sortTested && d->sorted == kSorted) {
+            sortTested = true;
+            if (ProcessKeyRange(d->writableFile, none, field, false)) {
+                d->sorted = kSemiSorted;
+                InvalidateStatusArea(d);
+            }
+        }
+        if (p[kPendingBecameSummary])
+            UpdateLayoutsForField(d, field, kLayoutFieldSummary, nullptr, nullptr);
+        if (p[kPendingClassTypeChanged])
+            UpdateLayoutsForField(d, field, kLayoutFieldRetyped, nullptr, nullptr);
+        if (p[kPendingTypeChanged]) UpdateSummaryResultTypes(d);
+        if (p[kPendingRecompute] || p[kPendingTypeChanged]) summaries = true;
+        if (!p[kPendingDeleted] && hasChanges) BumpFieldChangeCount(d, field, true);
+    }
+    if (summaries) Calc().InvalidateSummaries(d);
+    if ((dependencies || pass) && Calc().RebuildFieldCatalogList(d, pending.slot, 0)) pass = true;
+    if (pass) {
+        PurgeRecordCache(d);
+        Calc().NotifyRelatedFieldChange(d, nullptr, nullptr, 0, 0);
+        // Records without value work are dropped first, the global one too.
+        PendingPassArgument a;
+        a.document = d;
+        WorkSlot walk;
+        SlotEnterLevel(d->scratchFile, kPendingLevel, walk.slot);
+        std::vector<std::vector<uint8_t>> idle;
+        uint8_t key[kReturnedKeyRoom + 1] = {};
+        uint8_t record[kPendingChangeSize] = {};
+        while (SlotNextFixed(walk.slot, key, record)) {
+            if (record[kPendingRemoveValues] || record[kPendingBecameComputed] ||
+                record[kPendingBuildIndex] || record[kPendingOneLine])
+                a.workPending = 1;
+            else
+                idle.emplace_back(key, key + key[0] + 1);
+            std::memset(record, 0, sizeof record);
+        }
+        for (const auto& k : idle) SlotDelete(walk.slot, k.data());
+        int32_t failed = 0;
+        RunRecordLoop(d, kAllRecords, nullptr, kDefinitionsProgress, kFinishOptions,
+                      ApplyPendingChangesToRecord, &a, &failed);
+    }
+    if (dependencies || pass) Calc().ClearFieldCatalogList(d);
+    SlotDelete(d->scratchFile, kPendingLevel);
+    UpdateDocumentFieldFlags(d);
+    FlushAllFiles();
+    PopCursor();
+    AcquireDefinitionAccess(d, g_run.access);
+}

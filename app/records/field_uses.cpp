@@ -1,0 +1,379 @@
+// Field uses and the references dropped with a field.
+#include "app/records/field_uses.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/calc/calc_services.h"
+#include "app/layout/field_layout_updates.h"
+#include "app/records/field_catalog.h"
+#include "app/records/field_changes.h"
+#include "app/records/field_definitions.h"
+#include "app/records/field_names.h"
+#include "app/records/field_records.h"
+#include "app/records/find_mode.h"
+#include "app/records/long_value_slots.h"
+#include "app/records/relationships.h"
+#include "app/records/sort_orders.h"
+#include "app/records/typed_slots.h"
+#include "app/records/work_slot.h"
+#include "app/scripts/calculation_records.h"
+#include "app/scripts/script_state.h"
+#include "app/shell/cursors.h"
+#include "app/shell/memory_calls.h"
+
+namespace {
+
+using slots::kNoSlot;
+using slots::Slot;
+
+constexpr uint8_t kFieldsLevel[] = {4, 1, 3, 1, 5};
+constexpr uint8_t kScriptsLevel[] = {4, 1, 17, 1, 5};
+constexpr uint8_t kFindRequests[] = {4, 1, 6, 1, 5};
+constexpr uint8_t kSortOrder[] = {2, 1, 10};
+constexpr uint8_t kImportOrder[] = {2, 1, 11};
+constexpr uint8_t kWebSort[] = {4, 1, 2, 1, 25};
+
+// Summary record (kind 5): kind, option byte, then two field ids of 16 bytes.
+constexpr size_t kSummaryKind = 0, kFirstField = 2, kSecondField = 18;
+enum : uint8_t { kCount = 3, kAverage = 2, kFraction = 7 };
+// Lookup record (kind 8): the field copied from at 2, the relationship at 8.
+constexpr size_t kLookupSource = 2, kLookupRelation = 8;
+// Option bits.
+constexpr uint16_t kAutoCalculation = 1u << 3, kLookup = 1u << 10;
+constexpr uint16_t kValidationCalculation = 1u << 0;
+// Sort entries: the field at 2, the relationship at 8, each in 6 bytes.
+constexpr size_t kSortField = 2, kSortRelation = 8, kKeyBytes = 6;
+
+constexpr uint8_t kIndexLevel[] = {2, 1, 1};
+constexpr uint8_t kScriptName[] = {2, 1, 1};
+constexpr int16_t kBusyCursor = 4;
+// DeleteField's codes: by the kind of use found, and the confirmation.
+constexpr int16_t kDeleteRefusals[] = {0, 3050, 3051, 3052};
+constexpr int16_t kConfirmDelete = 3200;
+
+// a then b as one path (64 bytes).
+void JoinKeys(const uint8_t* a, const uint8_t* b, uint8_t* out) {
+    out[0] = uint8_t(a[0] + b[0]);
+    std::memcpy(out + 1, a + 1, a[0]);
+    std::memcpy(out + 1 + a[0], b + 1, b[0]);
+}
+
+// The display name of the field, script or relationship that uses a field.
+void UserName(DocumentRecord* d, int16_t code, const uint8_t* user, uint8_t* name) {
+    name[0] = 0;
+    if (code == kDeleteRefusals[kUsedByField]) {
+        GetFieldName(d, user, name);
+    } else if (code == kDeleteRefusals[kUsedByRelationship]) {
+        RelationshipName(d, user, name);
+    } else {
+        uint8_t path[64], scripts[64];
+        JoinKeys(kScriptsLevel, user, scripts);
+        JoinKeys(scripts, kScriptName, path);
+        SlotGet(d->workingFile, path, name);
+    }
+}
+
+bool SameKey(const uint8_t* a, const uint8_t* b) {
+    return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0;
+}
+
+// A key stored in a fixed room: its length byte cut to the room.
+bool SameKeyInRoom(const uint8_t* stored, size_t room, const uint8_t* key) {
+    return stored[0] < room && SameKey(stored, key);
+}
+
+void CopyKey(const uint8_t* key, uint8_t* out) {
+    std::memcpy(out, key, key[0] + 1u);
+}
+
+// Whether the new class and type would break a summary of that kind that
+// uses the field first (or second).
+bool BreaksSummary(uint8_t kind, bool first, uint8_t newClass, uint8_t newType) {
+    const bool summaryOrGlobal = newClass == kFieldSummary || newClass == kFieldGlobal;
+    switch (kind) {
+        case kCount:
+            return summaryOrGlobal;
+        case kFraction:
+            return first ? newType == kFieldText || newType == kFieldContainer || summaryOrGlobal
+                         : summaryOrGlobal || newType == kFieldContainer;
+        case kAverage:
+            return first ? newType == kFieldText || newType == kFieldContainer || summaryOrGlobal
+                         : newClass == kFieldSummary || newType == kFieldText ||
+                               newType == kFieldDate || newType == kFieldContainer;
+        default:
+            return newType == kFieldText || newType == kFieldContainer || summaryOrGlobal;
+    }
+}
+
+// Whether field X uses F, by the field checks.
+bool FieldUses(DocumentRecord* d, const uint8_t* x, const uint8_t* f, uint8_t newClass,
+               uint8_t newType, uint8_t flags) {
+    FieldDefSummary s{};
+    GetFieldDefinition(d, x, &s);
+    const bool every = (flags & kUseFields) != 0;
+    if (s.fieldClass == kFieldStoredCalc || s.fieldClass == kFieldUnstoredCalc)
+        return every && FormulaUsesField(d, x, kFieldCodeKind, f);
+    if (s.fieldClass == kFieldSummary) {
+        uint8_t record[kSummaryRecordSize] = {};
+        GetFieldRecord5(d, x, false, record);
+        const bool first = SameKeyInRoom(record + kFirstField, 16, f);
+        const bool second = !first && SameKeyInRoom(record + kSecondField, 16, f);
+        if (!first && !second) return false;
+        return every || BreaksSummary(record[kSummaryKind], first, newClass, newType);
+    }
+    if (!every) return false;
+    const bool self = SameKey(x, f);
+    if ((s.options1 & kLookup) && !self) {
+        uint8_t lookup[kLookupRecordSize] = {};
+        GetFieldRecord8(d, x, lookup);
+        DocumentRecord* target = nullptr;
+        if (SameKeyInRoom(lookup + kLookupSource, kKeyBytes, f) &&
+            lookup[kLookupRelation] < kKeyBytes &&
+            FindRelationship(d, lookup + kLookupRelation, true, &target) && target == d)
+            return true;
+    }
+    if ((s.options1 & kAutoCalculation) && FormulaUsesField(d, x, kFieldCodeKind, f)) return true;
+    return (s.options2 & kValidationCalculation) && !self &&
+           FormulaUsesField(d, x, kFieldValidationCodeKind, f);
+}
+
+// The first use among the fields of the file.
+bool FindFieldUser(DocumentRecord* d, const uint8_t* f, uint8_t newClass, uint8_t newType,
+                   uint8_t flags, uint8_t* user) {
+    WorkSlot fields;
+    if (!SlotFindLevel(d->workingFile, kFieldsLevel, fields.slot)) return false;
+    uint8_t x[kReturnedKeyRoom + 1] = {};
+    while (SlotNextKey(fields.slot, x))
+        if (FieldUses(d, x, f, newClass, newType, flags)) {
+            CopyKey(x, user);
+            return true;
+        }
+    return false;
+}
+
+bool FindRelationshipUser(DocumentRecord* d, const uint8_t* f, uint8_t* user) {
+    int16_t index = -1;
+    DocumentRecord* target = nullptr;
+    uint8_t key[relations::kKeyRoom] = {};
+    RelationshipRecord record{};
+    while (NextRelationship(d, &index, &target, key, &record)) {
+        if (SameKeyInRoom(record.matchHere, relations::kKeyRoom, f)) {
+            CopyKey(key, user);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The scripts' levels of a file slot, one after another.
+template <typename Visit>
+void ForEachScript(Slot file, Visit visit) {
+    if (file == kNoSlot) return;
+    WorkSlot scripts, script;
+    if (!SlotFindLevel(file, kScriptsLevel, scripts.slot)) return;
+    uint8_t key[kReturnedKeyRoom + 1] = {};
+    while (SlotNextKey(scripts.slot, key))
+        if (SlotFindLevel(scripts.slot, key, script.slot)) visit(script.slot);
+}
+
+// Steps whose calculation may name a field: If, Exit Loop If, Set Field,
+// Paste Result, Replace.
+constexpr uint8_t kCalculationSteps[] = {68, 72, 76, 77, 91};
+constexpr uint8_t kReplaceStep = 91;
+constexpr uint32_t kStepHasCalculation = 0x4000;
+constexpr uint8_t kStepsLevel[] = {2, 1, 5};
+constexpr uint8_t kStepCalculations = 7;
+// A Replace step's stored options: the mode at 1, the calculation's length
+// at 8 (big-endian) and the calculation at 268.
+constexpr uint8_t kCalculatedReplace = 2;
+constexpr size_t kReplaceLength = 8, kReplaceCalculation = 268;
+
+uint32_t BigLong(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+// Whether the calculation stored with the step (a raw step record) names F.
+bool StepUses(Slot script, const uint8_t* step, const uint8_t* f) {
+    const uint8_t code = step[1];
+    if (std::find(std::begin(kCalculationSteps), std::end(kCalculationSteps), code) ==
+            std::end(kCalculationSteps) ||
+        !(BigLong(step + 2) & kStepHasCalculation))
+        return false;
+    const uint8_t* options = GetStepOptionData(step);
+    if (options[0] == 0 || options[0] > 60) return false;
+    uint8_t key[64] = {uint8_t(3 + options[0]), 1, kStepCalculations};
+    std::memcpy(key + 3, options, options[0] + 1u);
+    Handle value = nullptr;
+    int32_t length = 0;
+    if (!SlotBigGet(script, key, &value, &length) || !value) return false;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(*value);
+    const uint8_t* flat = bytes;
+    int32_t flatLength = length;
+    if (code == kReplaceStep) {
+        flatLength = -1;
+        if (length > int32_t(kReplaceCalculation) && bytes[1] == kCalculatedReplace) {
+            const int32_t n = int32_t(BigLong(bytes + kReplaceLength));
+            if (n > 0 && n <= length - int32_t(kReplaceCalculation)) {
+                flat = bytes + kReplaceCalculation;
+                flatLength = n;
+            }
+        }
+    }
+    bool uses = false;
+    if (flatLength > 0) {
+        CalculationRecord* calculation = CloneCalculation(flat, flatLength);
+        if (calculation && calculation->codeLength > 0)
+            uses = Calc().FormulaReferencesField(
+                f, reinterpret_cast<const uint8_t*>(*calculation->code), calculation->codeLength);
+        DisposeCalculation(calculation);
+    }
+    DisposeHandle(value);
+    return uses;
+}
+
+bool FindScriptUser(DocumentRecord* d, const uint8_t* f, uint8_t* user) {
+    WorkSlot scripts, script, steps;
+    if (!SlotFindLevel(d->workingFile, kScriptsLevel, scripts.slot)) return false;
+    uint8_t id[kReturnedKeyRoom + 1] = {};
+    while (SlotNextKey(scripts.slot, id)) {
+        if (!SlotFindLevel(scripts.slot, id, script.slot) ||
+            !SlotFindLevel(script.slot, kStepsLevel, steps.slot))
+            continue;
+        uint8_t key[kReturnedKeyRoom + 1] = {};
+        uint8_t step[kFileSpecRecordSize] = {};
+        while (SlotNextFixed(steps.slot, key, step)) {
+            if (StepUses(script.slot, step, f)) {
+                CopyKey(id, user);
+                return true;
+            }
+            std::memset(step, 0, sizeof step);
+        }
+    }
+    return false;
+}
+
+void RemoveFromLevel(Slot level, const uint8_t* field, bool keepImport) {
+    const uint8_t none[] = {0};
+    RemoveFieldFromFindRequests(level, field);
+    ProcessKeyRange(level, none, field, true);
+    RemoveFieldFromImportExport(level, field, keepImport);
+}
+
+}  // namespace
+
+bool FormulaUsesField(DocumentRecord* d, const uint8_t* user, uint8_t kind, const uint8_t* field) {
+    Handle code = nullptr;
+    const int32_t length = GetFieldBigRecord(d, user, kind, &code);
+    bool uses = false;
+    if (length >= 1 && code)
+        uses =
+            Calc().FormulaReferencesField(field, reinterpret_cast<const uint8_t*>(*code), length);
+    if (code) DisposeHandle(code);
+    return uses;
+}
+
+int16_t FindFieldUse(DocumentRecord* d, const uint8_t* f, uint8_t newClass, uint8_t newType,
+                     uint8_t flags, uint8_t* user) {
+    user[0] = 0;
+    if ((flags & (kUseSummaries | kUseFields)) &&
+        FindFieldUser(d, f, newClass, newType, flags, user))
+        return kUsedByField;
+    if ((flags & kUseScripts) && FindScriptUser(d, f, user)) return kUsedByScript;
+    if ((flags & kUseRelationships) && FindRelationshipUser(d, f, user)) return kUsedByRelationship;
+    return kNoUse;
+}
+
+bool ProcessKeyRange(Slot level, const uint8_t* relation, const uint8_t* field, bool remove) {
+    WorkSlot order;
+    if (!SlotFindLevel(level, kSortOrder, order.slot)) return false;
+    uint8_t key[kReturnedKeyRoom + 1] = {};
+    uint8_t entry[kSortEntryBytes] = {};
+    while (SlotNextFixed(order.slot, key, entry)) {
+        if (SameKeyInRoom(entry + kSortField, kKeyBytes, field) &&
+            SameKeyInRoom(entry + kSortRelation, kKeyBytes, relation)) {
+            if (remove) SlotDelete(order.slot, key);
+            return true;
+        }
+        std::memset(entry, 0, sizeof entry);
+    }
+    return false;
+}
+
+void RemoveFieldFromFindRequests(Slot level, const uint8_t* field) {
+    WorkSlot requests, request;
+    if (!SlotFindLevel(level, kFindRequests, requests.slot)) return;
+    uint8_t key[kReturnedKeyRoom + 1] = {};
+    while (SlotNextKey(requests.slot, key))
+        if (SlotFindLevel(requests.slot, key, request.slot)) SlotDelete(request.slot, field);
+}
+
+void RemoveFieldFromImportExport(Slot level, const uint8_t* field, bool keepImport) {
+    WorkSlot order;
+    if (SlotFindLevel(level, kImportOrder, order.slot)) {
+        // Entries: a flag byte, then the field id's bytes.
+        uint8_t key[kReturnedKeyRoom + 1] = {}, value[256] = {};
+        while (SlotNext(order.slot, key, value)) {
+            if (value[0] != field[0] + 1 || std::memcmp(value + 2, field + 1, field[0]) != 0)
+                continue;
+            if (keepImport) {
+                value[1] = 0;
+                SlotPut(order.slot, key, value);
+            } else {
+                SlotDelete(order.slot, key);
+            }
+            break;
+        }
+    }
+}
+
+void RemoveFieldReferences(DocumentRecord* d, const uint8_t* field, bool keepImport) {
+    RemoveFromLevel(d->workingFile, field, keepImport);
+    for (const Slot file : {d->workingFile, d->scratchFile})
+        ForEachScript(file, [&](Slot script) { RemoveFromLevel(script, field, keepImport); });
+    WorkSlot web;
+    const uint8_t none[] = {0};
+    if (SlotFindLevel(d->workingFile, kWebSort, web.slot))
+        ProcessKeyRange(web.slot, none, field, true);
+    CountFindRequests(d, 1);
+}
+
+int16_t DeleteField(DocumentRecord* d, const uint8_t* f, FieldReportCallback report) {
+    uint8_t user[256] = {}, name[256] = {};
+    int16_t code = kDeleteRefusals[FindFieldUse(d, f, 0, 0, 0xF, user)];
+    if (code != 0) {
+        UserName(d, code, user, name);
+        ReportViaCallback(d, f, &code, name, report);
+        return code;
+    }
+    code = kConfirmDelete;
+    ReportViaCallback(d, f, &code, nullptr, report);
+    if (code != 0) return code;
+
+    PushCursor(kBusyCursor);
+    GetFieldName(d, f, name);
+    UpdateLayoutsForField(d, f, kLayoutFieldDeleted, name, nullptr);
+    FieldDefSummary s{};
+    GetFieldDefinition(d, f, &s);
+    const uint8_t empty[] = {0};
+    SetFieldName(d, f, empty, false);
+    FileFieldInLists(d, f, false);
+    AdjustFieldCount(d, -1);
+    uint8_t path[64];
+    JoinKeys(kFieldsLevel, f, path);
+    SlotDelete(d->workingFile, path);
+    JoinKeys(kIndexLevel, f, path);
+    SlotDelete(d->workingFile, path);
+    FlushFieldDefinitions(d, f);
+    // Its stored values go from every record when Define Fields closes.
+    uint8_t pending[kPendingChangeSize];
+    GetPendingFieldChange(d, f, s.fieldClass, s.type, s.indexFlags, s.indexLanguage, pending);
+    pending[kPendingDeleted] = 1;
+    if (s.fieldClass != kFieldSummary && s.fieldClass != kFieldUnstoredCalc)
+        pending[kPendingRemoveValues] = 1;
+    PutPendingFieldChange(d, f, pending);
+    FlagDependenciesStale(d);
+    RemoveFieldReferences(d, f, false);
+    PopCursor();
+    return 0;
+}

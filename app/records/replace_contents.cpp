@@ -1,0 +1,205 @@
+// Replace Contents: the options record, the field's serial options, the
+// record routines and the command.
+#include "app/records/replace_contents.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/calc/calc_services.h"
+#include "app/calc/serial_numbers.h"
+#include "app/docwindow/redraw_calls.h"
+#include "app/files/host_call.h"
+#include "app/records/field_records.h"
+#include "app/records/field_values.h"
+#include "app/records/field_writes.h"
+#include "app/records/record_loops.h"
+#include "app/records/related_sets.h"
+#include "app/scripts/calculation_records.h"
+#include "app/shell/errors.h"
+#include "app/shell/memory_calls.h"
+#include "app/shell/shell_strings.h"
+
+namespace {
+
+namespace opt = replace_options;
+namespace req = serial_request;
+
+// String list 10: what a container's contents are called.
+constexpr int16_t kContainerWords = 10;
+constexpr int16_t kEmptyContainer = 1, kContainerData = 2;
+
+void SwapLongAt(uint8_t* p) {
+    std::swap(p[0], p[3]);
+    std::swap(p[1], p[2]);
+}
+
+// Request 42 on the first slot of the field's file; the reply's value (or
+// empty) in value when given.
+void SerialRequest(const FieldRefRecord& field, uint16_t mode, const uint8_t* send,
+                   uint8_t* reply) {
+    std::array<uint8_t, req::kFixedLength + 256> b{};
+    std::memcpy(&b[req::kMode], &mode, 2);
+    std::memcpy(&b[req::kField], field.fieldKey.data(),
+                std::min<size_t>(field.fieldKey[0], req::kFieldKeyMax) + 1u);
+    b[req::kField] = std::min<uint8_t>(b[req::kField], req::kFieldKeyMax);
+    if (send) std::memcpy(&b[req::kValue], send, send[0] + 1u);
+    uint16_t length = uint16_t(req::kFixedLength + b[req::kValue]);
+    HostCall(b, field.resolved->workingFile, req::kCode, &length);
+    if (!reply) return;
+    reply[0] = 0;
+    if (length >= req::kFixedLength && req::kFixedLength + b[req::kValue] <= length)
+        std::memcpy(reply, &b[req::kValue], b[req::kValue] + 1u);
+}
+
+void Report(int16_t code) {
+    ReportError(code);
+}
+
+}  // namespace
+
+void SwapHandleLong(Handle options) {
+    if (!options || GetHandleSize(options) < opt::kFixedSize) return;
+    auto* p = reinterpret_cast<uint8_t*>(*options);
+    SwapLongAt(p + opt::kIncrement);
+    SwapLongAt(p + opt::kCalcLength);
+}
+
+bool GetFieldSerialOptions(const FieldRefRecord& field, SerialOptions* out) {
+    *out = SerialOptions{};
+    if (field.fieldKey[0] == 0 || !field.resolved) return true;
+    const FieldDefSummary& s = field.summary;
+    out->hasSerial = s.fieldClass == kFieldData &&
+                     (s.type == kFieldText || s.type == kFieldNumber) && (s.options1 & 0x2) != 0;
+    if (out->hasSerial) {
+        SerialRequest(field, req::kRead, nullptr, out->nextValue.data());
+        uint8_t entry[18] = {};
+        GetFieldRecord7(field.resolved, field.fieldKey.data(), entry);
+        int16_t increment = 0;
+        std::memcpy(&increment, entry + 2, 2);
+        out->increment = increment;
+    }
+    return out->hasSerial;
+}
+
+void SetFieldNextSerial(const FieldRefRecord& field, const uint8_t* value) {
+    SerialRequest(field, req::kSet, value, nullptr);
+}
+
+int16_t ReplaceLiteral(RelationInstance* r, void* argument) {
+    auto* c = static_cast<ReplaceContext*>(argument);
+    return StoreFieldValue(r, &c->field, &c->value, 0, nullptr);
+}
+
+int16_t ReplaceSerial(RelationInstance* r, void* argument) {
+    auto* c = static_cast<ReplaceContext*>(argument);
+    uint8_t text[256];
+    std::memcpy(text, c->serial.data(), c->serial[0] + 1u);
+    FieldValueAccessor a{};
+    InitValueAccessor(text, nullptr, text[0], &a);
+    a.document = c->field.resolved;
+    const int16_t error = StoreFieldValue(r, &c->field, &a, 0, nullptr);
+    DisposeValueAccessor(&a);
+    IncrementSerialNumber(c->serial.data(), c->increment);
+    return error;
+}
+
+int16_t ReplaceCalculated(RelationInstance* r, void* argument) {
+    auto* c = static_cast<ReplaceContext*>(argument);
+    Handle value = nullptr;
+    Calc().EvaluateCalculation(c->field.resolved, c->calculation ? c->calculation->code : nullptr,
+                               r, &value);
+    if (!value) value = NewHandle(0);
+    FieldValueAccessor a{};
+    InitValueAccessor(nullptr, value, int32_t(GetHandleSize(value)), &a);
+    a.document = c->field.resolved;
+    const int16_t error = StoreFieldValue(r, &c->field, &a, 0, nullptr);
+    DisposeValueAccessor(&a);
+    DisposeHandle(a.value);
+    return error;
+}
+
+int16_t ReplaceContents(RelationInstance* record, FieldRefRecord* field, const ReplaceStep* step) {
+    DocumentRecord* d = record->document;
+    // The current contents, any length.
+    ReplaceContext c;
+    c.field = *field;
+    InitValueAccessor(nullptr, NewHandle(0), 0, &c.value);
+    int16_t code = GetFieldValue(record, &c.field, &c.value);
+    auto finish = [&](int16_t outcome) {
+        DisposeValueAccessor(&c.value);
+        if (c.value.value) DisposeHandle(c.value.value);
+        DisposeCalculation(c.calculation);
+        Report(outcome);
+        return outcome;
+    };
+    if (code != 0) return finish(code);
+
+    // ^1: what the current contents are called.
+    uint8_t contents[256] = {};
+    if (field->summary.type == kFieldContainer) {
+        GetIndexedString(contents, kContainerWords,
+                         c.value.length == 0 ? kEmptyContainer : kContainerData);
+    } else {
+        contents[0] = uint8_t(std::min<int32_t>(c.value.length, 255));
+        if (contents[0]) std::memcpy(contents + 1, *c.value.value, contents[0]);
+    }
+
+    Handle options = nullptr;
+    if (step && step->options && GetHandleSize(step->options) >= opt::kFixedSize) {
+        const uint32_t size = GetHandleSize(step->options);
+        options = NewHandle(size);
+        std::memcpy(*options, *step->options, size);
+        SwapHandleLong(options);
+    }
+    auto done = [&](int16_t outcome) {
+        if (options) DisposeHandle(options);
+        return finish(outcome);
+    };
+    const uint8_t kind = field->relationKey[0] == 0 ? 0 : 2;
+    if (!step || step->withDialog) {
+        if (!ReplaceDialog(d, &options, *field, kind, contents, false, !step))
+            return done(kReplaceCancelled);
+    } else if (!options) {
+        return done(kReplaceNotPossible);
+    }
+    auto* o = reinterpret_cast<uint8_t*>(*options);
+    RecordRoutine routine = ReplaceLiteral;
+    switch (o[opt::kMode]) {
+        case kReplaceSerial: {
+            SerialOptions serial;
+            if (!GetFieldSerialOptions(*field, &serial)) o[opt::kUpdateSerial] = 0;
+            if (!serial.hasSerial) return done(kReplaceNotPossible);
+            if (step && !step->withDialog && o[opt::kEntryOptions]) {
+                std::memcpy(o + opt::kIncrement, &serial.increment, 4);
+                std::memcpy(o + opt::kInitialValue, serial.nextValue.data(),
+                            serial.nextValue[0] + 1u);
+            }
+            std::memcpy(c.serial.data(), o + opt::kInitialValue, o[opt::kInitialValue] + 1u);
+            std::memcpy(&c.increment, o + opt::kIncrement, 4);
+            routine = ReplaceSerial;
+            break;
+        }
+        case kReplaceCalculated: {
+            int32_t length = 0;
+            std::memcpy(&length, o + opt::kCalcLength, 4);
+            const int64_t room = int64_t(GetHandleSize(options)) - int64_t(opt::kCalculation);
+            if (length > 0 && length <= room)
+                c.calculation = CloneCalculation(o + opt::kCalculation, length);
+            if (!c.calculation) return done(kReplaceNotPossible);
+            routine = ReplaceCalculated;
+            break;
+        }
+        default:
+            break;
+    }
+
+    ClearRelatedCache(d);
+    int32_t failed = 0;
+    code = RunRecordLoop(d, record->levelPath.data(), nullptr, kReplaceProgressDialog,
+                         kLoopShowProgress, routine, &c, &failed);
+    if (failed != 0) SetRecordsInUse(failed, kInUseAfterModify);
+    InvalidateRecordArea(d, 0);
+    if (o[opt::kMode] == kReplaceSerial && o[opt::kUpdateSerial])
+        SetFieldNextSerial(*field, c.serial.data());
+    return done(code);
+}
