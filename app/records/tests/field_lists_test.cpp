@@ -9,6 +9,7 @@
 
 #include "app/records/catalog_keys.h"
 #include "app/records/field_definitions.h"
+#include "app/records/named_objects.h"
 #include "app/records/sort_orders.h"
 #include "field_catalog_support.h"
 #include "slot_test_support.h"
@@ -132,6 +133,47 @@ TEST_F(FieldListsTest, SortListsPutSummaryEntriesLast) {
     ASSERT_EQ(order_->columns.size(), 2u);
     EXPECT_EQ(order_->columns[1].picture, 560);
     SlotFreeId(work);
+}
+
+TEST_F(FieldListsTest, ObjectListsFollowTheStoredOrder) {
+    constexpr uint8_t kRelationships = 4;
+    {
+        slots::Slot order = slottest::New(), names = slottest::New();
+        OpenObjectLevel(&doc_, kRelationships, false, order);
+        OpenObjectNames(&doc_, kRelationships, false, names);
+        const struct {
+            uint8_t position, key;
+            const char* name;
+        } objects[] = {{1, 7, "Invoices"}, {0, 9, "Clients"}};
+        for (const auto& o : objects) {
+            const uint8_t orderKey[] = {5, 4, 0, 0, 0, o.position};
+            const uint8_t objectKey[] = {2, 1, o.key};
+            SlotPut(order, orderKey, objectKey);
+            uint8_t name[256];
+            fieldtest::PStr(o.name, name);
+            SlotPut(names, objectKey, name);
+        }
+        SlotFreeId(order);
+        SlotFreeId(names);
+    }
+    const std::vector<std::string> ordered{"Clients", "Invoices"};
+    ASSERT_TRUE(NewObjectOrderList(&doc_, nullptr, 4, &list_, kRelationships));
+    EXPECT_EQ(list_->displayKind, kListOrderedObjects);
+    EXPECT_EQ(list_->options, (std::array<uint8_t, 3>{0x02, 0x03, 0x00}));
+    EXPECT_EQ(Shown(list_), ordered);
+    const int16_t rect[] = {0, 10, 100, 210};
+    ASSERT_TRUE(NewRelationshipList(&doc_, nullptr, 4, rect, &order_));
+    EXPECT_EQ(order_->displayKind, kListRelationships);
+    EXPECT_EQ(Shown(order_), ordered);
+    ASSERT_EQ(order_->columns.size(), 3u);
+    EXPECT_EQ(order_->columns[0].width, 197);
+    EXPECT_EQ(order_->columns[1].width, 1500);
+    DisposeListControl(&list_);
+    ASSERT_TRUE(NewDefineFieldsList(&doc_, nullptr, 4, rect, &list_));
+    FillFieldRows(&doc_, list_);
+    EXPECT_EQ(list_->displayKind, kListDefineFields);
+    EXPECT_EQ(list_->lineKind, 6);
+    EXPECT_EQ(Shown(list_), (std::vector<std::string>{"Total", "Name", "Age"}));
 }
 
 }  // namespace
