@@ -5,9 +5,11 @@
 #include <cstring>
 #include <new>
 
+#include "app/files/documents.h"
 #include "app/records/field_names.h"
 #include "app/records/named_objects.h"
 #include "app/records/sort_orders.h"
+#include "engine/intl.h"
 
 namespace {
 
@@ -59,14 +61,23 @@ bool TextEntryRowText(const ListControl&, const uint8_t* key, uint8_t* text) {
     return true;
 }
 
+// A Number, Date or Time index entry in the document's formats (the
+// field type is the conversion's value kind).
+bool ValueEntryRowText(const ListControl& l, const uint8_t* key, uint8_t* text) {
+    if (!l.document) return false;
+    Intl_IndexToStr(l.fieldType, key, &l.document->format, text);
+    return true;
+}
+
 struct KindText {
     int16_t kind;
     RowTextFn text;
 };
 constexpr KindText kRowTexts[] = {
-    {0, FieldRowText},          {16, FieldRowText},    {4, FieldRowText},
-    {9, QualifiedFieldRowText}, {2, SortEntryRowText}, {14, NamedObjectRowText},
-    {15, RelationshipRowText},  {3, TextEntryRowText},
+    {0, FieldRowText},          {16, FieldRowText},     {4, FieldRowText},
+    {9, QualifiedFieldRowText}, {2, SortEntryRowText},  {14, NamedObjectRowText},
+    {15, RelationshipRowText},  {3, TextEntryRowText},  {5, ValueEntryRowText},
+    {6, ValueEntryRowText},     {7, ValueEntryRowText},
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "app/records/field_definitions.h"
 #include "app/records/named_objects.h"
 #include "app/records/sort_orders.h"
+#include "engine/intl.h"
 #include "field_catalog_support.h"
 #include "slot_test_support.h"
 
@@ -174,6 +175,41 @@ TEST_F(FieldListsTest, ObjectListsFollowTheStoredOrder) {
     EXPECT_EQ(list_->displayKind, kListDefineFields);
     EXPECT_EQ(list_->lineKind, 6);
     EXPECT_EQ(Shown(list_), (std::vector<std::string>{"Total", "Name", "Age"}));
+}
+
+TEST_F(FieldListsTest, IndexEntriesShowInTheFileFormats) {
+    const struct {
+        uint8_t type;
+        int16_t kind;
+        const char* value;
+        const char* shown;
+    } cases[] = {
+        {kFieldText, 3, "apple", "apple"},
+        {kFieldNumber, 5, "12.5", "12.5"},
+        {kFieldDate, 6, "3/4/1999", "3/4/99"},  // shown with the format's short year
+        {kFieldTime, 7, "10:15:00", "10:15:00"},
+    };
+    doc_.format = SystemFormat();
+    doc_.format.fourDigitYears = 1;
+    slots::Slot set = slottest::New();
+    ASSERT_TRUE(SlotFindLevel(doc_.databaseFile, KeyPath{3, 5}.data(), set));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        uint8_t text[256], key[256];
+        fieldtest::PStr(c.value, text);
+        if (c.type == kFieldText)
+            std::memcpy(key, text, text[0] + 1u);
+        else
+            Intl_StrToIndex(c.type, text, &doc_.format, key);
+        list_ = NewListControl(nullptr, nullptr, 4, 0, 9, 0, 4, 0);
+        ASSERT_TRUE(AttachIndexEntries(list_, &doc_, set, gEmptyString, c.type));
+        EXPECT_EQ(list_->displayKind, c.kind);
+        AddListRows(list_, -1, 1);
+        SetListCell(list_, 0, key);
+        EXPECT_EQ(Shown(list_), std::vector<std::string>{c.shown});
+        DisposeListControl(&list_);
+    }
+    SlotFreeId(set);
 }
 
 }  // namespace
