@@ -177,6 +177,33 @@ TEST_F(FieldListsTest, ObjectListsFollowTheStoredOrder) {
     EXPECT_EQ(Shown(list_), (std::vector<std::string>{"Total", "Name", "Age"}));
 }
 
+TEST_F(FieldListsTest, FieldRowsByDisplayKind) {
+    const uint8_t missing[] = {2, 1, 99};
+    const uint8_t repetition2[] = {3, 2, age_[2], 2};
+    const struct {
+        int16_t kind;
+        const uint8_t* key;
+        const char* shown;
+    } cases[] = {
+        {kListOwnFields, age_, "Age"},
+        {kListOtherFields, name_, "Name"},
+        {kListDefineFields, missing, "<Field Missing>"},
+        {9, repetition2, "Age-2"},  // a qualified field reference
+    };
+    slots::Slot fields = slottest::New();
+    ASSERT_TRUE(SlotFindLevel(doc_.databaseFile, KeyPath{3, 5}.data(), fields));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        list_ = NewListControl(nullptr, nullptr, 4, 0, 9, 0, 4, 0);
+        ASSERT_TRUE(AttachListData(list_, &doc_, fields, slots::kNoSlot, c.kind));
+        AddListRows(list_, -1, 1);
+        SetListCell(list_, 0, c.key);
+        EXPECT_EQ(Shown(list_), std::vector<std::string>{c.shown});
+        DisposeListControl(&list_);
+    }
+    SlotFreeId(fields);
+}
+
 TEST_F(FieldListsTest, IndexEntriesShowInTheFileFormats) {
     const struct {
         uint8_t type;
