@@ -11,7 +11,6 @@
 #include "app/records/sort_orders.h"
 #include "app/records/typed_slots.h"
 #include "app/shell/cursors.h"
-#include "app/shell/memory_calls.h"
 #include "engine/key_path.h"
 #include "records/temp_slot.h"
 
@@ -132,7 +131,7 @@ bool FillFieldListControl(DialogPtr dialog, DocumentRecord* document, Slot slot,
         DisposeListControl(list);
         return false;
     }
-    if (!AttachListData(*list, document, slot, slots::kNoSlot, displayKind) || MemError() != 0) {
+    if (!AttachListData(*list, document, slot, slots::kNoSlot, displayKind)) {
         DisposeListControl(list);
         return false;
     }
