@@ -151,7 +151,7 @@ class Engine {
             const KeySegment key = KeySegment::Serial(r);
             Put(KeyPath({{5}, key, {kTextField}}), data.names[r - 1]);
             Put(KeyPath({{5}, key, {kNumberField}}), std::to_string(data.amounts[r - 1]));
-            LocalPut(file_, KeyPath({{1}, {13}, key}).data(), nullptr, nullptr);
+            LocalPut(file_, KeyPath({{13}, key}).data(), nullptr, nullptr);
         }
         LocalFlushFile(file_);
         std::memset(&ctx_, 0, sizeof ctx_);

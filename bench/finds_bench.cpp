@@ -53,7 +53,10 @@ using namespace workload;
 
 constexpr int kRounds = 3;
 constexpr int kVariants = 16;
-constexpr int kCacheKilobytes = 65536;
+// The largest cache the engine takes, SQLite's the same size. The setting
+// is a 16-bit number: 65536 would read as 0, and the engine would fall back
+// to its 512 KB default.
+constexpr int kCacheKilobytes = 16384;
 constexpr uint8_t kWords = 1, kNumber = 2;
 
 fs::path g_dir;

@@ -10,6 +10,7 @@
 #include "app/files/host_call.h"
 #include "app/files/net_module.h"
 #include "app/files/sharing.h"
+#include "app/records/field_catalog.h"
 #include "app/records/field_names.h"
 #include "app/records/named_objects.h"
 #include "app/records/relationships.h"
@@ -212,6 +213,8 @@ int16_t OpenDatabaseFile(FileSpec* spec, uint8_t mode, uint8_t* openedNow,
     // A read-only file without the store's levels still opens: its reads
     // find nothing.
     InitDocumentTables(d);
+    // The host repairs the catalogue of a file it holds when it opens it.
+    if (!guest && HasFieldsLevel(d)) RepairFieldCatalog(d);
     InitRelationshipTable(d);
     BuildFileFontTable(d);
     RefreshDocumentFieldState(d);

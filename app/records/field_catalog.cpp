@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/calc/calc_services.h"
+#include "app/exchange/stored_orders.h"
 #include "app/files/definition_access.h"
 #include "app/layout/field_layout_updates.h"
 #include "app/records/catalog_keys.h"
@@ -28,7 +29,6 @@ constexpr uint8_t kOrderList[] = {4, 1, 3, 1, 3};
 constexpr uint8_t kCountKey[] = {4, 1, 3, 1, 4};
 constexpr uint8_t kFieldsLevel[] = {4, 1, 3, 1, 5};
 constexpr uint8_t kContainerSet[] = {4, 1, 3, 1, 15};
-constexpr uint8_t kFileImportOrder[] = {2, 1, 11};
 constexpr uint8_t kScriptsLevel[] = {4, 1, 17, 1, 5};
 constexpr uint8_t kNameRecord[] = {2, 1, 1};
 constexpr uint8_t kLevelEnd[] = {2, 1, 255};
@@ -356,7 +356,7 @@ void ResetFieldIndexKey(DocumentRecord* d, const uint8_t* field) {
 void AppendFieldToImportOrders(DocumentRecord* d, const uint8_t* field) {
     {
         WorkSlot order;
-        SlotEnterLevel(d->workingFile, kFileImportOrder, order.slot);
+        SlotEnterLevel(d->workingFile, kImportOrderLevel, order.slot);
         AppendImportEntry(order.slot, field, 1);
     }
     // The first and the third slot; once when they are the same file.
@@ -370,7 +370,7 @@ void AppendFieldToImportOrders(DocumentRecord* d, const uint8_t* field) {
         while (SlotNextKey(scripts.slot, key)) {
             if (!SlotFindLevel(scripts.slot, key, script.slot)) continue;
             uint8_t first[kReturnedKeyRoom + 1] = {};
-            if (SlotFindLevel(script.slot, kFileImportOrder, order.slot) &&
+            if (SlotFindLevel(script.slot, kImportOrderLevel, order.slot) &&
                 SlotNextKey(order.slot, first))
                 AppendImportEntry(order.slot, field, 0);
         }
@@ -378,6 +378,11 @@ void AppendFieldToImportOrders(DocumentRecord* d, const uint8_t* field) {
 }
 
 // ---- Checks and repair ----
+
+bool HasFieldsLevel(DocumentRecord* d) {
+    WorkSlot probe;
+    return SlotFindLevel(d->workingFile, kFieldsLevel, probe.slot);
+}
 
 bool RepairFieldCatalog(DocumentRecord* d) {
     const Slot file = d->workingFile;
@@ -444,8 +449,7 @@ bool FieldListDiffersFromStore(DocumentRecord* d, const ListRows& list) {
     int32_t row = 0;
     uint8_t key[kReturnedKeyRoom + 1] = {}, value[256], cell[256];
     const auto differs = [&](const uint8_t* id) {
-        list.CellText(row++, 0, cell);
-        return !SameId(id, cell);
+        return !GetListCell(list, row++, cell) || !SameId(id, cell);
     };
     if (d->fieldListOrder == kByName) {
         if (!SlotFindLevel(d->workingFile, kNameIndex, walk.slot)) return false;

@@ -6,6 +6,7 @@
 #include "app/calc/calc_services.h"
 #include "app/records/field_definitions.h"
 #include "app/records/field_records.h"
+#include "app/records/field_uses.h"
 #include "app/shell/cursors.h"
 #include "app/shell/memory_calls.h"
 
@@ -13,7 +14,6 @@ namespace {
 
 constexpr uint8_t kGlobalRecord[] = {2, 1, 0};
 constexpr int16_t kBusyCursor = 4;
-FieldUseFinder g_useFinder = nullptr;
 
 // Option word 1.
 constexpr uint16_t kAutoValue = 0x0001, kAutoCalculated = 0x0008, kAutoSerial = 0x0002,
@@ -98,10 +98,6 @@ void ReadDefinition(DocumentRecord* d, const uint8_t* field, FieldDefSummary* s)
 
 }  // namespace
 
-void SetFieldUseFinder(FieldUseFinder finder) {
-    g_useFinder = finder;
-}
-
 void FlagDependenciesStale(DocumentRecord* d) {
     uint8_t pending[kPendingChangeSize];
     GetPendingFieldChange(d, kGlobalRecord, 0, 0, 0, 0, pending);
@@ -121,8 +117,6 @@ bool FormulaDiffers(FieldEditRecord* r) {
 }
 
 int16_t CheckFieldTypeChange(FieldEditRecord* r) {
-    constexpr uint8_t kSummaryCheck = 1, kRelationshipCheck = 8;
-    constexpr int16_t kUsedByField = 1, kUsedByRelationship = 3;
     DocumentRecord* d = r->document;
     uint8_t oldClass = 0, oldType = 0;
     GetFieldClassType(d, r->field, &oldClass, &oldType);
@@ -130,17 +124,17 @@ int16_t CheckFieldTypeChange(FieldEditRecord* r) {
     const bool dataOrCalc = newClass == kFieldData || IsCalc(newClass);
     const auto findUse = [&](uint8_t flags, uint8_t* user) -> int16_t {
         user[0] = 0;
-        return g_useFinder ? g_useFinder(d, r->field, newClass, newType, flags, user) : 0;
+        return FindFieldUse(d, r->field, newClass, newType, flags, user);
     };
     uint8_t user[256] = {0};
     int16_t code = 0;
     if (dataOrCalc && newType == kFieldContainer &&
-        findUse(kRelationshipCheck, user) == kUsedByRelationship)
+        findUse(kUseRelationships, user) == kUsedByRelationship)
         code = 3059;
     else if (((dataOrCalc &&
                (newType == kFieldText || newType == kFieldDate || newType == kFieldContainer)) ||
               newClass == kFieldSummary || newClass == kFieldGlobal) &&
-             findUse(kSummaryCheck, user) == kUsedByField)
+             findUse(kUseSummaries, user) == kUsedByField)
         code = 3057;
     if (code != 0) {
         ReportViaCallback(d, r->field, &code, user, r->report);

@@ -8,6 +8,7 @@
 #include "app/layout/layout_objects.h"
 #include "app/layout/object_records.h"
 #include "app/records/field_refs.h"
+#include "app/records/found_sets.h"
 #include "app/records/record_commits.h"
 #include "app/records/record_edits.h"
 #include "app/records/related_sets.h"
@@ -15,6 +16,7 @@
 #include "app/records/relationships.h"
 #include "app/records/set_walks.h"
 #include "app/records/tab_stops.h"
+#include "app/scripts/script_state.h"
 #include "app/shell/errors.h"
 
 namespace {
@@ -318,16 +320,23 @@ int16_t FindFieldObject(DocumentRecord* d, const uint8_t* ref, int16_t* object,
     return *object < 0 ? kFieldNotThere : 0;
 }
 
-bool GotoRelatedRecordCommand(RelationInstance* instance, int32_t, uint8_t) {
+bool GotoRelatedRecordCommand(RelationInstance* instance, int32_t, uint8_t retryWithAll) {
     DocumentRecord* d = instance->document;
-    const ActiveFieldState& a = ActiveField();
-    int16_t error = 0;
-    if (DocumentHoldsActiveField(d)) {
-        error = SelectRecordByRelation(instance, a.portalRow, a.object, a.repetition);
-    } else {
+    const auto go = [&] {
+        const ActiveFieldState& a = ActiveField();
+        if (DocumentHoldsActiveField(d))
+            return SelectRecordByRelation(instance, a.portalRow, a.object, a.repetition);
         uint8_t keep = 1;
-        error = GoToRecord(d, 0, instance, &keep, 0);
-    }
+        return GoToRecord(d, 0, instance, &keep, 0);
+    };
+    int16_t error = go();
     ReportError(error);
+    // A record outside the found subset: show every record and go once more.
+    if (error == kNoSuchRecord && retryWithAll && d->foundSubset) {
+        ResetFoundSet(d);
+        if (CurrentScript().running) CurrentScript().lastError = 0;
+        error = go();
+        ReportError(error);
+    }
     return error == 0;
 }

@@ -17,3 +17,8 @@ void ListRows::CellText(int32_t row, int16_t column, uint8_t* text) const {
     const Cell& c = rows_[size_t(row)][size_t(column)];
     std::memcpy(text, c.data(), c[0] + 1u);
 }
+
+bool GetListCell(const ListRows& list, int32_t row, uint8_t* text) {
+    list.CellText(row, 0, text);
+    return row >= 0 && row < list.RowCount();
+}

@@ -6,6 +6,7 @@
 
 #include "app/records/field_names.h"
 #include "app/records/relationships.h"
+#include "app/shell/dialogs.h"
 #include "app/shell/errors.h"
 #include "app/shell/shell_strings.h"
 #include "toolbox/mouse_keys.h"
@@ -127,9 +128,8 @@ bool AsciiEqualNoCase(uint8_t a, uint8_t b) {
 }
 
 // One pass: " Copy" behind the name, or the number behind a closing word
-// raised (1 when it has none). Answers where the suffix (a blank and the
-// word with its number) begins (0-based).
-int NextCandidate(uint8_t* name, const uint8_t* word) {
+// raised (1 when it has none).
+void NextCandidate(uint8_t* name, const uint8_t* word) {
     const int n = name[0], w = word[0];
     for (int at = n - w; at >= 0 && w > 0; --at) {  // at: 0-based start of the word
         bool match = true;
@@ -149,23 +149,31 @@ int NextCandidate(uint8_t* name, const uint8_t* word) {
         char text[16];
         const int length = std::snprintf(text, sizeof text, "%u", number + 1);
         for (int k = 0; k < length && name[0] < 255; ++k) PStrAppendChar(name, uint8_t(text[k]));
-        return at > 0 ? at - 1 : 0;  // the blank before the word
+        return;
     }
     PStrAppendChar(name, ' ');
     PStrAppend(name, word);
-    return n;
 }
 
-// Drops characters before the suffix so that the name fits; a suffix
-// longer than the room is cut at its end.
-void FitBeforeSuffix(uint8_t* name, int suffix, uint8_t maxLength) {
-    const int excess = name[0] - maxLength;
-    if (excess <= 0) return;
-    if (excess > suffix) {
+// Dialog 5041: the user shortens a name that came out too long; it runs
+// until OK, which is also what a responder without a user presses.
+void AskForShorterName(uint8_t* name, uint8_t maxLength) {
+    constexpr int16_t kTooLongDialog = 5041, kOk = 1, kNameItem = 2;
+    DialogPtr dialog = OpenDialog(kTooLongDialog, 0);
+    if (!dialog) {
         name[0] = maxLength;
         return;
     }
-    PStrDelete(name, int16_t(suffix - excess + 1), int16_t(excess));
+    SetDefaultAndCancel(kOk, kOk);
+    if (name[0] > maxLength) name[0] = maxLength;  // the edit item holds at most that
+    SetItemText(kNameItem, name);
+    SetEditSelection(kNameItem, 0, name[0]);
+    int16_t hit = 0;
+    do ModalDialog(dialog, &hit);
+    while (hit != kOk);
+    GetItemText(kNameItem, name);
+    if (name[0] > maxLength) name[0] = maxLength;
+    DisposeDialog(&dialog);
 }
 
 }  // namespace
@@ -173,14 +181,12 @@ void FitBeforeSuffix(uint8_t* name, int suffix, uint8_t maxLength) {
 void MakeUniqueName(uint8_t* name, uint8_t maxLength, NameTakenTest taken, void* context) {
     uint8_t word[256];
     GetIndexedString(word, kWordList, kCopyWord);
-    if (!taken) {
+    do {
         NextCandidate(name, word);
-        if (name[0] > maxLength) name[0] = maxLength;
-        return;
-    }
-    // Cutting the end could drop the suffix and give the same taken name
-    // again; the text before the suffix is shortened instead, so that every
-    // pass makes a new candidate.
-    do FitBeforeSuffix(name, NextCandidate(name, word), maxLength);
-    while (taken(context, name));
+        if (name[0] <= maxLength) continue;
+        if (taken)
+            AskForShorterName(name, maxLength);
+        else
+            name[0] = maxLength;
+    } while (taken && taken(context, name));
 }

@@ -90,6 +90,19 @@ using KeySet = std::vector<std::string>;
 inline std::string KeyOf(const uint8_t* path) {
     return std::string(reinterpret_cast<const char*>(path) + 2, path[1]);
 }
+// Record keys of up to 3 bytes (record serials) as numbers in their order:
+// the bytes from the top, zeros after them, the length in the lowest byte
+// (a key that begins another sorts first).
+constexpr size_t kShortKeyMax = 3;
+inline uint32_t PackShortKey(const uint8_t* k, size_t n) {
+    uint32_t v = static_cast<uint32_t>(n);
+    for (size_t i = 0; i < n; ++i) v |= uint32_t{k[i]} << (8 * (kShortKeyMax - i));
+    return v;
+}
+// Appends the packed keys to `out` sorted and without repeats (`packed` is
+// left sorted).
+void AppendSortedShortKeys(std::vector<uint32_t>& packed, KeySet& out);
+
 // Sorts and drops repeated keys.
 ENGINE_INTERNAL void Normalize(KeySet& keys);
 // Keeps the keys of `a` that `b` holds too (both normalized).
@@ -154,7 +167,7 @@ std::vector<std::vector<uint8_t>> WordsOf(IndexScanContext* ctx, const uint8_t* 
 Hits PhraseTerm(const FindScope& s, const uint8_t* span, size_t n, KeySet& out);
 Hits WholeValueTerm(const FindScope& s, const uint8_t* span, size_t n, KeySet& out);
 
-// Every record of the file (1/13), for terms that no index word narrows.
+// Every record of the file (13/R, top level), for terms that no index word narrows.
 Hits AllRecords(const FindScope& s, KeySet& out);
 
 // Bytes a stored range bound holds (after its length byte).

@@ -13,7 +13,8 @@ namespace engine {
 namespace {
 
 constexpr uint8_t kIndexLevel = 1;  // 1/F: the index of field F
-constexpr uint8_t kRecordList = 1;  // 1/13: every record of the file
+// 13: every record of the file, a top-level list the record layer keeps
+// (beside the records' values under 5); 1/13 would be field 13's index.
 constexpr uint8_t kAllRecords = 13;
 constexpr uint8_t kPad = 0xFF;
 // Room kept ahead for the records a scan collects (grown as needed).
@@ -50,33 +51,40 @@ int CompareKey(const std::string& a, const LevelCursor& e) {
     return a.size() < length ? -1 : a.size() > length ? 1 : 0;
 }
 
-// Record keys of up to 3 bytes as numbers in their order: the bytes from
-// the top, zeros after them, the length in the lowest byte.
-constexpr size_t kPackedKeyMax = 3;
-uint32_t PackKey(const uint8_t* k, size_t n) {
-    uint32_t v = uint32_t(n);
-    for (size_t i = 0; i < n; ++i) v |= uint32_t(k[i]) << (8 * (kPackedKeyMax - i));
-    return v;
-}
-
 // The keys a scan keeps: all, or those of a normalized set. The keys asked
 // for come mostly in ascending order (a word's records), so the set is
 // walked along with them rather than searched each time. A set of short
-// keys (record serials) is compared as numbers.
+// keys (record serials) is compared as numbers. Kept keys that are all
+// short are gathered as numbers and go into `out` sorted, in one batch, by
+// Finish(): the words of a range give their records out of order.
 class Keeper {
   public:
     Keeper(const KeySet* within, KeySet& out) : within_(within), out_(out) {
         if (!within) return;
         for (const std::string& k : *within)
-            if (k.size() > kPackedKeyMax) return;
+            if (k.size() > kShortKeyMax) return;
         packed_.reserve(within->size());
         for (const std::string& k : *within)
-            packed_.push_back(PackKey(reinterpret_cast<const uint8_t*>(k.data()), k.size()));
+            packed_.push_back(PackShortKey(reinterpret_cast<const uint8_t*>(k.data()), k.size()));
         short_ = true;
     }
     void Take(const LevelCursor& e) {
         if (within_ && !(short_ ? HoldsShort(e) : Holds(e))) return;
+        if (!within_ && gather_) {
+            if (e.keyLength() <= kShortKeyMax) {
+                gathered_.push_back(PackShortKey(e.key(), e.keyLength()));
+                return;
+            }
+            Finish();  // a long key: the rest go in as they come
+            gather_ = false;
+        }
         out_.emplace_back(reinterpret_cast<const char*>(e.key()), e.keyLength());
+    }
+    // Puts the keys gathered as numbers into `out`.
+    void Finish() {
+        if (gathered_.empty()) return;
+        AppendSortedShortKeys(gathered_, out_);
+        gathered_.clear();
     }
 
   private:
@@ -93,8 +101,8 @@ class Keeper {
     }
     // Holds for a set of short keys, compared as numbers.
     bool HoldsShort(const LevelCursor& e) {
-        if (e.keyLength() > kPackedKeyMax) return false;  // longer than every kept key
-        const uint32_t k = PackKey(e.key(), e.keyLength());
+        if (e.keyLength() > kShortKeyMax) return false;  // longer than every kept key
+        const uint32_t k = PackShortKey(e.key(), e.keyLength());
         const std::vector<uint32_t>& v = packed_;
         if (at_ > 0 && v[at_ - 1] >= k)
             at_ =
@@ -105,8 +113,10 @@ class Keeper {
 
     const KeySet* within_;
     KeySet& out_;
-    std::vector<uint32_t> packed_;  // the set's keys as numbers, when all are short
+    std::vector<uint32_t> packed_;    // the set's keys as numbers, when all are short
+    std::vector<uint32_t> gathered_;  // kept keys as numbers, not yet in out_
     bool short_ = false;
+    bool gather_ = true;
     size_t at_ = 0;  // the first kept key not below the last key asked for
 };
 
@@ -178,6 +188,7 @@ Hits RangeScan(const FindScope& s, const uint8_t* low, const uint8_t* high, bool
     const Result r = WalkWords(s, low, high, inclusive, [&](const uint8_t*, LevelCursor& c) {
         ReadRecords(c, [&](const LevelCursor& e, uint8_t) { keep.Take(e); });
     });
+    keep.Finish();
     if (!r.ok()) return {r};
     return Hits::Of(out.size() > before);
 }
@@ -203,15 +214,15 @@ Hits WildcardScan(const FindScope& s, const uint8_t* pattern, KeySet& out, const
                       if (!MatchPattern(match, w + 1, w[0])) return;
                       ReadRecords(c, [&](const LevelCursor& e, uint8_t) { keep.Take(e); });
                   });
+    keep.Finish();
     if (!r.ok()) return {r};
     return Hits::Of(out.size() > before);
 }
 
 Hits AllRecords(const FindScope& s, KeySet& out) {
     tree::Path rel;
-    const uint8_t list[] = {kRecordList, kAllRecords};
-    tree::AddSegment(&rel, list, 1);
-    tree::AddSegment(&rel, list + 1, 1);
+    const uint8_t list = kAllRecords;
+    tree::AddSegment(&rel, &list, 1);
     LevelCursor records(s.file, rel);
     if (!records.Seek(nullptr, 0)) return {};
     const size_t before = out.size();

@@ -107,6 +107,14 @@ void NormalizePacked(KeySet& keys) {
 
 }  // namespace
 
+void AppendSortedShortKeys(std::vector<uint32_t>& packed, KeySet& out) {
+    static_assert(kPackedMax<uint32_t> == kShortKeyMax);
+    SortUnique(packed);
+    size_t at = out.size();
+    out.resize(at + packed.size());
+    for (const uint32_t k : packed) Unpack(k, out[at++]);
+}
+
 void Normalize(KeySet& keys) {
     if (keys.size() < 2) return;
     size_t longest = 0;

@@ -34,9 +34,9 @@ class FindBulk : public IndexFile {
             Put(r, kName, name);
             names_.push_back(name);
             Put(r, kAmount, std::to_string(random() % 600));
-            ASSERT_EQ(LocalPut(file_, KeyPath({{1}, {13}, KeySegment::Serial(r)}).data(), nullptr,
-                               nullptr),
-                      0);
+            ASSERT_EQ(
+                LocalPut(file_, KeyPath({{13}, KeySegment::Serial(r)}).data(), nullptr, nullptr),
+                0);
         }
         for (uint32_t r = 1; r <= kRecords; ++r)
             LocalInvert(file_, KeyPath({KeySegment::Serial(r)}).data(), nullptr, &ctx_);

@@ -183,7 +183,7 @@ class IndexFile : public enginetest::EngineTest {
         ASSERT_EQ(LocalPut(file_, path.data(), reinterpret_cast<const uint8_t*>(value.data()), &n),
                   0);
         if (level == 5) {
-            ASSERT_EQ(LocalPut(file_, KeyPath({{1}, {13}, {record}}).data(), nullptr, nullptr), 0);
+            ASSERT_EQ(LocalPut(file_, KeyPath({{13}, {record}}).data(), nullptr, nullptr), 0);
         }
     }
     void SetValue(uint8_t record, uint8_t field, std::string_view value) {
@@ -208,7 +208,7 @@ class IndexFile : public enginetest::EngineTest {
         const uint16_t five = 5;
         LocalPut(h, KeyPath({{0xFF}}).data(), total, &five);
         LocalFreeId(h);
-        ASSERT_EQ(LocalPut(file_, KeyPath({{1}, {13}, {record}}).data(), nullptr, nullptr), 0);
+        ASSERT_EQ(LocalPut(file_, KeyPath({{13}, {record}}).data(), nullptr, nullptr), 0);
     }
 
     void Invert(uint8_t record) { LocalInvert(file_, KeyPath{record}.data(), nullptr, &ctx_); }

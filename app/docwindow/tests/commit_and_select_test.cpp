@@ -4,10 +4,12 @@
 
 #include <vector>
 
+#include "app/records/found_sets.h"
 #include "app/records/record_commits.h"
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
 #include "app/records/relationships.h"
+#include "app/records/set_walks.h"
 #include "app/shell/errors.h"
 #include "window_support.h"
 
@@ -184,6 +186,21 @@ TEST_F(CommitSelectTest, FieldsAreFoundByNameAndThroughRelatedRecords) {
     EXPECT_EQ(ActiveField().object, name);  // the same field, entered there
     CloseRelationInstance(&third);
     CloseRelationInstance(&first);
+}
+
+TEST_F(CommitSelectTest, GoingToARecordOutsideTheFoundSetShowsAllOnlyWhenAsked) {
+    AddNamed({"A", "B", "C"});
+    OpenWindow();
+    ASSERT_TRUE(GotoRelatedRecord(d_->mainInstance, 2));
+    OmitCommand(d_, 0);  // B is left out
+    ASSERT_EQ(d_->foundSubset, 1);
+    RelationInstance* b = Open(d_, 2);
+    EXPECT_FALSE(GotoRelatedRecordCommand(b, 0, 0));
+    EXPECT_EQ(d_->foundSubset, 1);
+    EXPECT_TRUE(GotoRelatedRecordCommand(b, 0, 1));
+    EXPECT_EQ(d_->foundSubset, 0);
+    EXPECT_EQ(NameOf(Position()), "B");
+    CloseRelationInstance(&b);
 }
 
 }  // namespace

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "app/calc/calc_services.h"
+#include "app/layout/field_layout_updates.h"
 #include "app/records/field_definitions.h"
 #include "app/records/field_names.h"
+#include "app/records/field_records.h"
 #include "app/records/typed_slots.h"
 #include "field_catalog_support.h"
 #include "slot_test_support.h"
@@ -148,8 +151,18 @@ TEST_F(FieldCatalogTest, FirstFieldIsFiledEverywhere) {
 TEST_F(FieldCatalogTest, RenameMovesTheIndexEntry) {
     uint8_t id[kFieldIdRoom], name[256], owner[kFieldIdRoom];
     fieldtest::NewField(&doc_, "Old", kFieldData, kFieldText, id);
+    TakeLayoutFieldUpdates();
+    std::array<uint16_t, 3> before{}, after{};
+    GetFieldChangeCounts(&doc_, id, &before);
     PStr("New Name", name);
     SetFieldName(&doc_, id, name, true);
+    const auto told = TakeLayoutFieldUpdates();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].mode, kLayoutFieldRenamed);
+    EXPECT_EQ(Text(told[0].newName.data()), "New Name");
+    EXPECT_EQ(Text(told[0].oldName.data()), "Old");
+    GetFieldChangeCounts(&doc_, id, &after);
+    EXPECT_EQ(after[1], before[1] + 1);
     PStr("OLD", name);
     EXPECT_TRUE(FieldNameIsFree(&doc_, name, owner));
     PStr("NEW NAME", name);
@@ -165,17 +178,25 @@ TEST_F(FieldCatalogTest, DuplicatesGetUniqueNamesAndLandLast) {
     fieldtest::NewField(&doc_, longName, kFieldData, kFieldDate, b);
     struct Case {
         const uint8_t* source;
+        std::string typed;  // into dialog 5041 when the name is too long
         std::string name;
     };
     const Case cases[] = {
-        {a, "Amount Copy"},
-        {a, "Amount Copy2"},                  // "Amount Copy" is taken
-        {b, std::string(55, 'x') + " Copy"},  // cut before the word: 60
-        {b, std::string(54, 'x') + " Copy2"},
+        {a, "", "Amount Copy"},
+        {a, "", "Amount Copy2"},  // "Amount Copy" is taken
+        {b, "Dates Copy", "Dates Copy"},
+        {b, "", std::string(58, 'x') + " C"},  // the candidate cut to 60, as offered
     };
     uint16_t last = 2;
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        using Action = apptest::ScriptedResponder::DialogAction;
+        if (c.source == b)
+            responder.ExpectDialog(
+                5041, c.typed.empty() ? std::vector<Action>{} : std::vector<Action>{{2, c.typed}},
+                1);
         DuplicateField(&doc_, c.source, copy);
+        responder.VerifyDone();
         GetFieldName(&doc_, copy, name);
         EXPECT_EQ(Text(name), c.name);
         EXPECT_LE(name[0], kFieldNameMax);
@@ -226,6 +247,24 @@ TEST_F(FieldCatalogTest, RepairAppendsMissingFieldsAtTheEnd) {
     EXPECT_EQ(OrderList(), order);
 }
 
+TEST_F(FieldCatalogTest, OpeningRepairsTheCatalogue) {
+    uint8_t id[kFieldIdRoom];
+    fieldtest::NewField(&doc_, "A", kFieldData, kFieldText, id);
+    fieldtest::NewField(&doc_, "B", kFieldData, kFieldNumber, id);
+    SlotDelete(doc_.workingFile, KeyPath{3, 4}.data());
+    SlotDelete(doc_.workingFile, KeyPath{3, 2}.data());
+    CloseFileSlot(doc_.workingFile);
+    FileSpec spec = doc_.spec;
+    uint8_t openedNow = 0;
+    DocumentRecord* opened = nullptr;
+    ASSERT_EQ(OpenDatabaseFile(&spec, 0, &openedNow, &opened), 0);
+    EXPECT_EQ(FieldCount(opened), 2);
+    EXPECT_TRUE(SlotKeyExists(opened->workingFile, KeyPath{3, 2, 2, Bytes{2}}.data()));
+    CloseDatabaseFile(opened);
+    NewSlot(&doc_.workingFile);  // for TearDown
+    ASSERT_TRUE(OpenFileSlot(doc_.workingFile, &doc_.spec, &doc_.openInfo, 0, 0));
+}
+
 TEST_F(FieldCatalogTest, NewFieldsJoinTheImportOrders) {
     // Script 1 imports into one field, script 2 has an empty import order,
     // script 3 none; the scripts of the third slot are read too.
@@ -257,7 +296,8 @@ TEST_F(FieldCatalogTest, ListOrderComparedWithTheStore) {
     doc_.fieldListOrder = 1;  // by name: A, B
     EXPECT_FALSE(FieldListDiffersFromStore(&doc_, list({a, b})));
     EXPECT_TRUE(FieldListDiffersFromStore(&doc_, list({b, a})));
-    doc_.fieldListOrder = 2;  // by type: Text B, Number A
+    EXPECT_TRUE(FieldListDiffersFromStore(&doc_, list({a})));  // a row missing
+    doc_.fieldListOrder = 2;                                   // by type: Text B, Number A
     EXPECT_FALSE(FieldListDiffersFromStore(&doc_, list({b, a})));
     EXPECT_TRUE(FieldListDiffersFromStore(&doc_, list({a, b})));
     doc_.fieldListOrder = 0;

@@ -36,7 +36,6 @@ class FieldChangeTest : public apptest::AppTest {
         fieldtest::CreateEmptyCatalogue(&doc_);
     }
     void TearDown() override {
-        SetFieldUseFinder(nullptr);
         CloseFileSlot(doc_.workingFile);
         InstallCalcServices(previous_);
         AppTest::TearDown();
@@ -65,6 +64,19 @@ class FieldChangeTest : public apptest::AppTest {
         FieldDefSummary s{};
         GetFieldDefinition(&doc_, id, &s);
         return s;
+    }
+    // A summary field "Total" (kind Total) of the field.
+    void NewTotal(const uint8_t* of, uint8_t* total) {
+        uint8_t name[256];
+        fieldtest::PStr("Total", name);
+        total[0] = 0;
+        FieldEditRecord r;
+        LoadFieldEditRecord(&doc_, total, &r);
+        r.name = name;
+        r.definition = {kFieldSummary, kFieldNumber, 0, 0, 0, 1, 0, 0, 1};
+        r.summary[0] = 1;
+        std::copy(of, of + kFieldIdRoom, r.summary + 2);
+        CreateField(&r);
     }
     static Handle Bytes(std::vector<uint8_t> bytes) {
         Handle h = NewHandle(uint32_t(bytes.size()));
@@ -172,16 +184,8 @@ TEST_F(FieldChangeTest, StoredCalculationFormulaEdit) {
 TEST_F(FieldChangeTest, UnchangedSummarySetsNothing) {
     uint8_t amount[kFieldIdRoom], total[kFieldIdRoom];
     fieldtest::NewField(&doc_, "Amount", kFieldData, kFieldNumber, amount);
+    NewTotal(amount, total);
     FieldEditRecord r;
-    uint8_t name[256];
-    fieldtest::PStr("Total", name);
-    total[0] = 0;
-    LoadFieldEditRecord(&doc_, total, &r);
-    r.name = name;
-    r.definition = {kFieldSummary, kFieldNumber, 0, 0, 0, 1, 0, 0, 1};
-    r.summary[0] = 1;  // Total of Amount
-    std::copy(amount, amount + kFieldIdRoom, r.summary + 2);
-    CreateField(&r);
     uint8_t cleared[kPendingChangeSize] = {kPendingChangeSize - 1, 0};
     PutPendingFieldChange(&doc_, total, cleared);
     r = Load(total);
@@ -223,27 +227,17 @@ TEST_F(FieldChangeTest, TypeChangeQuestions) {
     }
 }
 
-// A relationship matching on the field, and a summary of it.
-int16_t UsedEverywhere(DocumentRecord*, const uint8_t*, uint8_t, uint8_t, uint8_t flags,
-                       uint8_t* user) {
-    const uint8_t key[] = {2, 1, 1};
-    std::copy(key, key + 3, user);
-    return flags == 8 ? 3 : flags == 1 ? 1 : 0;
-}
-
-TEST_F(FieldChangeTest, UsesRefuseTypeChanges) {
-    uint8_t id[kFieldIdRoom];
-    fieldtest::NewField(&doc_, "Key", kFieldData, kFieldNumber, id);
-    SetFieldUseFinder(UsedEverywhere);
-    for (const auto& [type, code] : {std::pair{kFieldContainer, 3059}, {kFieldText, 3057}}) {
-        FieldEditRecord r = Load(id);
-        r.definition.type = type;
-        responder.ExpectAlert(1510, 1);
-        EXPECT_EQ(CheckFieldTypeChange(&r), code);
-        responder.VerifyDone();
-    }
-    EXPECT_EQ(responder.shown()[1].text,
-              "The field type of \"Key\" cannot be changed because \"Key\" is used by \"Key\".");
+TEST_F(FieldChangeTest, ASummaryRefusesTypeChangesOfItsField) {
+    uint8_t key[kFieldIdRoom], total[kFieldIdRoom];
+    fieldtest::NewField(&doc_, "Key", kFieldData, kFieldNumber, key);
+    NewTotal(key, total);
+    FieldEditRecord r = Load(key);
+    r.definition.type = kFieldText;
+    responder.ExpectAlert(1510, 1);
+    EXPECT_EQ(CheckFieldTypeChange(&r), 3057);
+    responder.VerifyDone();
+    EXPECT_EQ(responder.shown().back().text,
+              "The field type of \"Key\" cannot be changed because \"Key\" is used by \"Total\".");
 }
 
 TEST_F(FieldChangeTest, UnstoredAndStaleDependencies) {

@@ -10,8 +10,12 @@
 
 #include "app/records/field_indexes.h"
 #include "app/records/field_records.h"
+#include "app/records/field_writes.h"
 #include "app/records/find_criteria.h"
+#include "app/records/record_creation.h"
+#include "app/records/record_edits.h"
 #include "app/shell/progress.h"
+#include "app/shell/shell_strings.h"
 #include "engine/find.h"
 #include "find_support.h"
 #include "plat/control.h"
@@ -55,12 +59,12 @@ class FindTest : public FindRequestTest {
             {7, "lemon", "15", ""},
         };
         for (const auto& row : rows)
-            AddListedRecord(d_, row.r,
-                            {{kWords, row.words},
-                             {kNumber, row.number},
-                             {kLater, row.later},
-                             {kNoIndex, row.later},
-                             {kNoIndexNumber, row.number}});
+            AddRecord(d_, row.r,
+                      {{kWords, row.words},
+                       {kNumber, row.number},
+                       {kLater, row.later},
+                       {kNoIndex, row.later},
+                       {kNoIndexNumber, row.number}});
         g_texts.clear();
         SetProgressTextObserverForTest(NoteText);
     }
@@ -130,6 +134,29 @@ TEST_F(FindTest, RequestsCombineTheirCriteria) {
     }
 }
 
+// "=" lists every record of the file: records made by the record layer
+// itself are in that list, not only those the fixture wrote.
+TEST_F(FindTest, EmptyValuesFindRecordsTheRecordLayerMade) {
+    SlotPut(d_->workingFile, FieldKey(0).data(), RecordKey(7).data());  // new ones follow 7
+    RelationInstance* i = nullptr;
+    ASSERT_TRUE(OpenRelationInstance(d_, RecordKey(1).data(), FieldKey(13).data(), 0, &i));
+    ASSERT_EQ(CreateRecord(&i, 0, 0), 0);  // 8, given a word
+    ASSERT_EQ(Current(i), RecordKey(8));
+    uint8_t text[] = {5, 'h', 'e', 'd', 'g', 'e'};
+    FieldValueAccessor value{};
+    InitValueAccessor(text, nullptr, text[0], &value);
+    FieldRefRecord ref = Ref(d_, kWords);
+    ASSERT_EQ(StoreFieldValue(i, &ref, &value, 0, nullptr), 0);
+    EndRecordEdit(i);
+    ASSERT_EQ(CreateRecord(&i, 0, 1), 0);  // 9, left empty
+    ASSERT_EQ(Current(i), RecordKey(9));
+    CloseRelationInstance(&i);
+    int16_t answer = -1;
+    EXPECT_EQ(Find({{false, {{FieldKey(kWords), "="}}}}, &answer), (std::set<uint32_t>{5, 9}));
+    EXPECT_EQ(answer, kFindRunDone);
+    EXPECT_EQ(Find({{false, {{FieldKey(kWords), "hedge"}}}}, &answer), (std::set<uint32_t>{8}));
+}
+
 TEST_F(FindTest, RequestsWithoutAValidCriterionFail) {
     int16_t answer = -1;
     EXPECT_TRUE(Find({{false, {{FieldKey(kWords), ""}}}, {true, {}}}, &answer).empty());
@@ -145,6 +172,9 @@ TEST_F(FindTest, AnUnindexedFieldGetsItsIndexOnce) {
     EXPECT_EQ(answer, kFindRunDone);
     EXPECT_TRUE(Indexed(kLater));
     EXPECT_EQ(TextsShown(2), 1) << "the find's display showed the indexing text";
+    uint8_t shown[256];
+    GetIndexedString(shown, 284, 2);
+    EXPECT_EQ(std::string(shown + 1, shown + 1 + shown[0]), "Records remaining to index:");
     const Key building = Join({FieldKey(1), FieldKey(kLater), Key{2, 1, 0}});
     EXPECT_FALSE(SlotKeyExists(d_->workingFile, building.data()));
     EXPECT_EQ(Find({{false, {{FieldKey(kLater), "pear"}}}}, &answer), (std::set<uint32_t>{2, 5}));

@@ -42,8 +42,7 @@ class FindSqliteCheck : public FindRequestTest {
             const int month = 1 + inYear / 31, dayOfMonth = 1 + inYear % 28;
             char date[16];
             std::snprintf(date, sizeof date, "%d/%d/%d", month, dayOfMonth, year);
-            AddListedRecord(d_, r,
-                            {{kWords, words}, {kNumber, std::to_string(number)}, {kDate, date}});
+            AddRecord(d_, r, {{kWords, words}, {kNumber, std::to_string(number)}, {kDate, date}});
             dump_ += "V " + std::to_string(r) + " " + std::to_string(number) + " " +
                      std::to_string(year) + "-" + std::to_string(month) + "-" +
                      std::to_string(dayOfMonth) + " " + words + "\n";

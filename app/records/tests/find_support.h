@@ -41,14 +41,6 @@ inline uint32_t SerialOf(const uint8_t* key) {
 
 class FindRequestTest : public recordsettest::RecordSetTest {
   protected:
-    // A record as AddRecord makes it, also in the engine's own list of every
-    // record (1/13/R), which "=" reads.
-    static void AddListedRecord(DocumentRecord* d, uint32_t r,
-                                const std::map<uint8_t, std::string>& values) {
-        AddRecord(d, r, values);
-        SlotPutKey(d->workingFile, Join({FieldKey(1), FieldKey(13), RecordKey(r)}).data());
-    }
-
     // The requests stored where a document keeps them, run into the found set.
     std::set<uint32_t> Find(const std::vector<Request>& requests, int16_t* answer) {
         const Key level = {4, 1, 6, 1, 5};

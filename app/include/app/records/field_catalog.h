@@ -72,6 +72,8 @@ void AppendFieldToImportOrders(DocumentRecord* document, const uint8_t* field);
 
 // ---- Checks and repair -----------------------------------------------------------------
 
+// Whether the file has the fields level (3, 5) in its first slot.
+bool HasFieldsLevel(DocumentRecord* document);
 // Rebuilds missing lists when the file is opened; false (nothing changed)
 // when lists are missing and the file is read-only.
 bool RepairFieldCatalog(DocumentRecord* document);

@@ -90,11 +90,3 @@ void DisposeFieldEditHandles(FieldEditRecord* record);
 void LoadFieldOptionRecords(FieldEditRecord* record);
 // fresh: two empty handles; else the formula text and code of the field.
 void LoadFieldFormulaHandles(FieldEditRecord* record, bool fresh);
-
-// Field uses that forbid a type change (flags: 1 summaries with the new
-// type's test, 8 relationships). 0 none, 1 a field, 2 a script, 3 a
-// relationship; *user the using field's or relationship's key.
-using FieldUseFinder = int16_t (*)(DocumentRecord* document, const uint8_t* field, uint8_t newClass,
-                                   uint8_t newType, uint8_t flags, uint8_t* user);
-// Installs the finder the type check asks (none: no use is found).
-void SetFieldUseFinder(FieldUseFinder finder);

@@ -23,3 +23,7 @@ class ListRows {
   private:
     std::vector<std::vector<Cell>> rows_;
 };
+
+// The row's first cell (at most 255 characters); false, text empty, for a
+// row the list does not have.
+bool GetListCell(const ListRows& list, int32_t row, uint8_t* text);

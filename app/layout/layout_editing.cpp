@@ -1,0 +1,82 @@
+// The current layout around a change of the field definitions.
+#include "app/layout/layout_editing.h"
+
+#include <cstring>
+
+#include "app/calc/access.h"
+#include "app/files/documents.h"
+#include "app/files/host_locks.h"
+#include "app/layout/layout_lists.h"
+#include "app/layout/object_records.h"
+#include "app/records/field_definitions.h"
+#include "app/shell/errors.h"
+#include "app/shell/memory_calls.h"
+
+namespace {
+
+constexpr uint8_t kObjectListKey[] = {2, 1, 4};
+constexpr uint8_t kEditLockMode = 1;
+constexpr int16_t kNotModifiable = 3400, kLayoutInUse = 3401;
+
+// 4, 5, the layout's key: the layout's level.
+void LayoutPath(const uint8_t* layoutKey, uint8_t* path) {
+    const uint8_t head[] = {1, 4, 1, 5};
+    path[0] = uint8_t(4 + 1 + layoutKey[0]);
+    std::memcpy(path + 1, head, 4);
+    std::memcpy(path + 5, layoutKey, 1u + layoutKey[0]);
+}
+
+}  // namespace
+
+void LoadCurrentLayout(DocumentRecord* d, const uint8_t* layoutKey) {
+    if (d->currentLayout >= 0) DisposeLayoutObjectList(d->currentLayout);
+    uint8_t path[64];
+    LayoutPath(layoutKey, path);
+    d->currentLayout = CreateLayoutLevel(d->workingFile, path, kObjectListKey, false);
+    std::memcpy(d->layoutName.data(), layoutKey,
+                std::min<size_t>(layoutKey[0], d->layoutName.size() - 1) + 1u);
+}
+
+void SaveCurrentLayout(DocumentRecord* d, int16_t) {
+    if (d->currentLayout >= 0) SaveLayoutObjects(d->currentLayout);
+}
+
+bool LockLayoutForEditing(DocumentRecord* d) {
+    if (d->readOnly) {
+        ReportError(kNotModifiable);
+        return false;
+    }
+    uint8_t path[64];
+    LayoutPath(d->layoutName.data(), path);
+    if (SlotEntry(d->workingFile).kind != slots::SlotKind::kGuest) return true;
+    if (!RequestHostLock(d->workingFile, path, kEditLockMode)) {
+        ReportError(kLayoutInUse);
+        return false;
+    }
+    slots::Slot probe = slots::kNoSlot;
+    NewSlot(&probe);
+    const bool exists = SlotFindLevel(d->databaseFile, path, probe);
+    SlotFreeId(probe);
+    if (!exists) ReleaseHostLock(d->workingFile, path);  // deleted meanwhile
+    return exists;
+}
+
+void RefreshLayoutObjects(DocumentRecord* d, int16_t, const uint8_t*) {
+    int16_t count = 0;
+    Handle list = GetLayoutObjectList(d->currentLayout, &count);
+    if (!list || count <= 0) return;
+    HLock(list);
+    for (int16_t i = 0; i < count; ++i) {
+        LayoutObjectEntry* e = LayoutObjectAt(list, i);
+        if (e->kind != 0) continue;
+        uint8_t field[kFieldObjectKeyRoom], relation[kFieldObjectKeyRoom];
+        GetFieldObjectKeys(*e, field, relation);
+        if (relation[0] != 0 || field[0] == 0) continue;  // related fields follow their own file
+        GetFieldClassType(d, field, &e->kindBytes[2], &e->kindBytes[3]);
+    }
+    HUnlock(list);
+}
+
+void RefreshLayoutAccess(DocumentRecord* d, int16_t) {
+    d->layoutNoAccess = CheckAccessByName(d, d->layoutName.data()) == kAccessNone;
+}
