@@ -2,6 +2,7 @@
 #include "app/records/field_lists.h"
 
 #include <cstring>
+#include <functional>
 
 #include "app/files/documents.h"
 #include "app/records/catalog_keys.h"
@@ -138,6 +139,39 @@ bool FillFieldListControl(DialogPtr dialog, DocumentRecord* document, Slot slot,
     return true;
 }
 
+bool VisitFieldsInOrder(Slot file, uint8_t order,
+                        const std::function<bool(const uint8_t*)>& visit) {
+    TempSlot walk, inner;
+    uint8_t key[kReturnedKeyRoom + 1] = {}, value[256];
+    switch (order) {
+        case kByName:
+            if (SlotFindLevel(file, kNameIndex, walk.slot))
+                while (SlotNext(walk.slot, key, value))
+                    if (visit(value)) return true;
+            break;
+        case kByType:
+            if (SlotFindLevel(file, kCategories, walk.slot))
+                while (SlotNextKey(walk.slot, key)) {
+                    if (!SlotFindLevel(walk.slot, key, inner.slot)) continue;
+                    uint8_t id[kReturnedKeyRoom + 1] = {};
+                    while (SlotNextKey(inner.slot, id))  // not the category's placeholder
+                        if (id[1] != 0 && visit(id)) return true;
+                }
+            break;
+        case kByCustom:
+            if (SlotFindLevel(file, kOrderList, walk.slot))
+                while (SlotNextNumbered(walk.slot, key, value))
+                    if (visit(value)) return true;
+            break;
+        default:
+            if (SlotFindLevel(file, kFieldsLevel, walk.slot))
+                while (SlotNextKey(walk.slot, key))
+                    if (visit(key)) return true;
+            break;
+    }
+    return false;
+}
+
 void FillFieldRows(DocumentRecord* d, ListHandle list) {
     PushCursor(kBusyCursor);
     SetListDrawing(list, false);
@@ -145,32 +179,10 @@ void FillFieldRows(DocumentRecord* d, ListHandle list) {
     const int32_t count = FieldCount(d);
     if (count > 0) AddListRows(list, 0, count);
     RowWriter rows{list};
-    TempSlot walk, inner;
-    uint8_t key[kReturnedKeyRoom + 1] = {}, value[256];
-    const Slot file = d->databaseFile;
-    switch (d->fieldListOrder) {
-        case kByName:
-            if (SlotFindLevel(file, kNameIndex, walk.slot))
-                while (SlotNext(walk.slot, key, value)) rows.Put(value);
-            break;
-        case kByType:
-            if (SlotFindLevel(file, kCategories, walk.slot))
-                while (SlotNextKey(walk.slot, key)) {
-                    if (!SlotFindLevel(walk.slot, key, inner.slot)) continue;
-                    uint8_t id[kReturnedKeyRoom + 1] = {};
-                    while (SlotNextKey(inner.slot, id))
-                        if (id[1] != 0) rows.Put(id);  // not the category's placeholder
-                }
-            break;
-        case kByCustom:
-            if (SlotFindLevel(file, kOrderList, walk.slot))
-                while (SlotNextNumbered(walk.slot, key, value)) rows.Put(value);
-            break;
-        default:
-            if (SlotFindLevel(file, kFieldsLevel, walk.slot))
-                while (SlotNextKey(walk.slot, key)) rows.Put(key);
-            break;
-    }
+    VisitFieldsInOrder(d->databaseFile, d->fieldListOrder, [&rows](const uint8_t* id) {
+        rows.Put(id);
+        return false;
+    });
     // Rows counted in advance that no key filled are not shown.
     DeleteListRows(list, rows.row, -1);
     SetListDrawing(list, true);

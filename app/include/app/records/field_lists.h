@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "app/records/slots.h"
 #include "app/shell/list_control.h"
@@ -29,6 +30,11 @@ enum : int16_t {
 bool FillFieldListControl(DialogPtr dialog, DocumentRecord* document, slots::Slot slot,
                           int16_t displayKind, int16_t item, const uint8_t* options, bool smallFont,
                           int32_t rowCount, ListHandle* list);
+// Calls visit with each field id of the file in the field order (0
+// creation, 1 name, 2 type, 3 custom) until it answers true; whether one
+// did. A missing list visits nothing.
+bool VisitFieldsInOrder(slots::Slot file, uint8_t order,
+                        const std::function<bool(const uint8_t*)>& visit);
 // The list's rows: the document's field ids in its field order.
 void FillFieldRows(DocumentRecord* document, ListHandle list);
 // relationship: none for the document's own fields drawn as another file's
