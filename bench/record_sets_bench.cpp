@@ -53,7 +53,8 @@ namespace fs = std::filesystem;
 using namespace workload;
 
 constexpr int kRounds = 3;
-constexpr int kCacheKilobytes = 65536;
+// Both sides' cache; the engine's setting is 16-bit, 16 MB its largest.
+constexpr int kCacheKilobytes = 16384;
 constexpr uint8_t kMatchField = 11, kKeyField = 12, kRelation = 20;
 const uint8_t kNoRelation[] = {0};
 

@@ -10,6 +10,7 @@
 #include "app/records/catalog_keys.h"
 #include "app/records/field_changes.h"
 #include "app/records/field_definitions.h"
+#include "app/records/field_lists.h"
 #include "app/records/field_names.h"
 #include "app/records/field_records.h"
 #include "app/records/long_value_slots.h"
@@ -445,26 +446,12 @@ bool RepairFieldCatalog(DocumentRecord* d) {
 
 bool FieldListDiffersFromStore(DocumentRecord* d, const ListRows& list) {
     constexpr uint8_t kByName = 1, kByType = 2;
-    WorkSlot walk, inner;
+    if (d->fieldListOrder != kByName && d->fieldListOrder != kByType) return false;
     int32_t row = 0;
-    uint8_t key[kReturnedKeyRoom + 1] = {}, value[256], cell[256];
-    const auto differs = [&](const uint8_t* id) {
+    uint8_t cell[256];
+    return VisitFieldsInOrder(d->workingFile, d->fieldListOrder, [&](const uint8_t* id) {
         return !GetListCell(list, row++, cell) || !SameId(id, cell);
-    };
-    if (d->fieldListOrder == kByName) {
-        if (!SlotFindLevel(d->workingFile, kNameIndex, walk.slot)) return false;
-        while (SlotNext(walk.slot, key, value))
-            if (differs(value)) return true;
-    } else if (d->fieldListOrder == kByType) {
-        if (!SlotFindLevel(d->workingFile, kCategories, walk.slot)) return false;
-        while (SlotNextKey(walk.slot, key)) {
-            if (!SlotFindLevel(walk.slot, key, inner.slot)) continue;
-            uint8_t id[kReturnedKeyRoom + 1] = {};
-            while (SlotNextKey(inner.slot, id))
-                if (id[1] != 0 && differs(id)) return true;  // skips the placeholder
-        }
-    }
-    return false;
+    });
 }
 
 void HighestFieldId(DocumentRecord* d, uint8_t* field) {

@@ -97,7 +97,12 @@ int16_t CheckAndConvertValue(RelationInstance* r, FieldRefRecord* ref, FieldValu
     return error;
 }
 
-int16_t WriteFieldValue(RelationInstance* r, FieldRefRecord* ref, FieldValueAccessor* a) {
+namespace {
+
+// Writes the field of the record r stands for (or of its related record):
+// the write begun, write(instance, node, key) on the record's node, ended.
+template <typename Write>
+int16_t WriteOnFieldNode(RelationInstance* r, FieldRefRecord* ref, Write write) {
     RelationInstance* j = nullptr;
     int16_t error = RelatedInstanceFor(r, ref, &j);
     if (error != 0) return error;
@@ -107,15 +112,23 @@ int16_t WriteFieldValue(RelationInstance* r, FieldRefRecord* ref, FieldValueAcce
     uint8_t saved = 0;
     error = BeginFieldWrite(j, ref, key, &node, &saved);
     if (error == 0) {
+        write(j, node, key);
+        EndFieldWrite(j, ref, key, node);
+    }
+    if (j != r) CloseRelationInstance(&j);
+    return error;
+}
+
+}  // namespace
+
+int16_t WriteFieldValue(RelationInstance* r, FieldRefRecord* ref, FieldValueAccessor* a) {
+    return WriteOnFieldNode(r, ref, [a](RelationInstance* j, Slot node, const uint8_t* key) {
         if (a->styleRuns && !a->stylesMapped) {
             MapStyleRunFonts(j->document, a);
             a->stylesMapped = 1;
         }
         WriteStoredValue(j->document, node, key, a);
-        EndFieldWrite(j, ref, key, node);
-    }
-    if (j != r) CloseRelationInstance(&j);
-    return error;
+    });
 }
 
 int16_t BeginFieldWrite(RelationInstance* r, FieldRefRecord* ref, const uint8_t* key, Slot* slot,
@@ -267,15 +280,7 @@ void RestoreFieldValue(RelationInstance* r, Slot revert, Slot node, Slot, const 
 int16_t SetContainerReference(RelationInstance* r, FieldRefRecord* ref, const uint8_t* name,
                               uint8_t addUse) {
     if (!IsGlobal(ref) && r->requestMode) return kNotModifiable;
-    RelationInstance* j = nullptr;
-    int16_t error = RelatedInstanceFor(r, ref, &j);
-    if (error != 0) return error;
-    uint8_t key[256];
-    ValueKey(j, ref, key);
-    Slot node = kNoSlot;
-    uint8_t saved = 0;
-    error = BeginFieldWrite(j, ref, key, &node, &saved);
-    if (error == 0) {
+    return WriteOnFieldNode(r, ref, [&](RelationInstance* j, Slot node, const uint8_t* key) {
         DocumentRecord* d = j->document;
         uint8_t previous[256];
         ReadObjectKey(node, key, previous);
@@ -288,10 +293,7 @@ int16_t SetContainerReference(RelationInstance* r, FieldRefRecord* ref, const ui
             SlotPut(node, key, name);
         }
         if (previous[0] && !same) ReleaseObjectUse(d, objects::kContainer, previous);
-        EndFieldWrite(j, ref, key, node);
-    }
-    if (j != r) CloseRelationInstance(&j);
-    return error;
+    });
 }
 
 int16_t WriteContainerValue(RelationInstance* r, FieldRefRecord* ref,

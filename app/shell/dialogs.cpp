@@ -140,6 +140,11 @@ void SetEditSelection(int16_t item, int16_t start, int16_t end) {
     }
 }
 
+void GetItemRect(int16_t item, int16_t* rect) {
+    const shell::DialogItem* i = At(item);
+    for (int k = 0; k < 4; ++k) rect[k] = i ? i->rect[k] : int16_t(0);
+}
+
 void SetCheckBox(int16_t item, bool on) {
     if (auto* i = At(item)) i->value = on ? 1 : 0;
 }

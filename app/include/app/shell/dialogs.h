@@ -22,6 +22,7 @@ struct DialogItem {
     int16_t value = 0;                 // check box or radio: 1 on; pop-up: the chosen menu item
     int32_t minimum = 0, maximum = 0;  // integer range of an edit item (both 0: none)
     int16_t selStart = 0, selEnd = 0;
+    int16_t rect[4] = {};  // top, left, bottom, right in dialog units
 };
 
 struct Dialog {
@@ -70,6 +71,8 @@ int16_t GetPopupValue(int16_t item);
 void SetPopupValue(int16_t item, int16_t menuItem);
 void SetDefaultAndCancel(int16_t defaultItem, int16_t cancelItem);
 void SelectDialogItem(int16_t item);
+// The item's rectangle (top, left, bottom, right); zeros for no item.
+void GetItemRect(int16_t item, int16_t* rect);
 
 // Tests: every open dialog forgotten.
 void CloseDialogsForTest();

@@ -1,0 +1,242 @@
+// The list control's rows, flags and selection, and its attached data.
+#include "app/shell/list_control.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "app/files/documents.h"
+#include "app/records/field_names.h"
+#include "app/records/named_objects.h"
+#include "app/records/sort_orders.h"
+#include "engine/intl.h"
+
+namespace {
+
+using shell::ListControl;
+using shell::ListRow;
+
+constexpr uint8_t kRelationshipKind = 4;  // named-object kind of relationships
+
+bool HasRow(const ListControl* list, int32_t row) {
+    return list && row >= 0 && row < int32_t(list->rows.size());
+}
+
+void CopyText(uint8_t* to, const uint8_t* from) {
+    std::memcpy(to, from, from[0] + 1u);
+}
+
+// The list's own slot at the caller's position (freed with the list).
+void TakePosition(ListControl* list, slots::Slot slot) {
+    if (list->slot == slots::kNoSlot) NewSlot(&list->slot);
+    SlotCopyPtr(slot, list->slot);
+}
+
+// ---- Row texts by display kind ----
+
+using RowTextFn = bool (*)(const ListControl&, const uint8_t* key, uint8_t* text);
+
+bool FieldRowText(const ListControl& l, const uint8_t* key, uint8_t* text) {
+    return GetFieldName(l.document, key, text);
+}
+bool QualifiedFieldRowText(const ListControl& l, const uint8_t* key, uint8_t* text) {
+    return ObjectDisplayName(l.document, key, text);
+}
+bool SortEntryRowText(const ListControl& l, const uint8_t* key, uint8_t* text) {
+    std::array<uint8_t, kSortEntryBytes> bytes{};
+    if (!SlotGetFixed(l.slot, key, bytes)) return false;
+    const SortEntry e = ReadSortEntry(bytes);
+    return FieldDisplayName(l.document, e.relationKey.data(), e.fieldKey.data(), text);
+}
+// The slot stands on the kind's name level: the value under the key.
+bool NamedObjectRowText(const ListControl& l, const uint8_t* key, uint8_t* text) {
+    return SlotGet(l.slot, key, text);
+}
+bool RelationshipRowText(const ListControl& l, const uint8_t* key, uint8_t* text) {
+    return GetObjectName(l.document, kRelationshipKind, key, text, false);
+}
+// A Text index entry is its own text.
+bool TextEntryRowText(const ListControl&, const uint8_t* key, uint8_t* text) {
+    CopyText(text, key);
+    return true;
+}
+
+// A Number, Date or Time index entry in the document's formats (the
+// field type is the conversion's value kind).
+bool ValueEntryRowText(const ListControl& l, const uint8_t* key, uint8_t* text) {
+    if (!l.document) return false;
+    Intl_IndexToStr(l.fieldType, key, &l.document->format, text);
+    return true;
+}
+
+struct KindText {
+    int16_t kind;
+    RowTextFn text;
+};
+constexpr KindText kRowTexts[] = {
+    {0, FieldRowText},          {16, FieldRowText},     {4, FieldRowText},
+    {9, QualifiedFieldRowText}, {2, SortEntryRowText},  {14, NamedObjectRowText},
+    {15, RelationshipRowText},  {3, TextEntryRowText},  {5, ValueEntryRowText},
+    {6, ValueEntryRowText},     {7, ValueEntryRowText},
+};
+
+}  // namespace
+
+ListHandle NewListControl(DialogPtr, const int16_t* rect, int16_t item, int16_t fontNumber,
+                          int16_t fontSize, int16_t fontStyle, int16_t lineKind, int16_t) {
+    auto* list = new (std::nothrow) ListControl;
+    if (!list) return nullptr;
+    list->item = item;
+    list->fontNumber = fontNumber;
+    list->fontSize = fontSize;
+    list->fontStyle = fontStyle;
+    list->lineKind = lineKind;
+    if (rect) {
+        list->top = rect[0];
+        list->left = rect[1];
+        list->bottom = rect[2];
+        list->right = rect[3];
+    }
+    return list;
+}
+
+void DisposeListControl(ListHandle* list) {
+    if (!list || !*list) return;
+    if ((*list)->slot != slots::kNoSlot) SlotFreeId((*list)->slot);
+    delete *list;
+    *list = nullptr;
+}
+
+bool AddListRows(ListHandle list, int32_t before, int32_t count) {
+    if (!list || count < 0) return false;
+    const int32_t size = int32_t(list->rows.size());
+    if (before < 0 || before > size) before = size;
+    try {
+        list->rows.insert(list->rows.begin() + before, size_t(count), ListRow{});
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (list->selected >= before) list->selected += count;
+    return true;
+}
+
+void DeleteListRows(ListHandle list, int32_t first, int32_t count) {
+    if (!list || first < 0 || first >= int32_t(list->rows.size())) return;
+    const int32_t end = count < 0 ? int32_t(list->rows.size())
+                                  : std::min(int32_t(list->rows.size()), first + count);
+    list->rows.erase(list->rows.begin() + first, list->rows.begin() + end);
+    if (list->selected >= end)
+        list->selected -= end - first;
+    else if (list->selected >= first)
+        list->selected = -1;
+}
+
+void SetListCell(ListHandle list, int32_t row, const uint8_t* text) {
+    if (HasRow(list, row)) CopyText(list->rows[size_t(row)].data.data(), text);
+}
+
+bool GetListCell(ListHandle list, int32_t row, uint8_t* text) {
+    text[0] = 0;
+    if (!HasRow(list, row)) return false;
+    CopyText(text, list->rows[size_t(row)].data.data());
+    return true;
+}
+
+bool GetListSelection(ListHandle list, int32_t* row) {
+    *row = list ? list->selected : -1;
+    return *row >= 0;
+}
+
+bool GetListSelectionData(ListHandle list, uint8_t* key, int16_t* length) {
+    int32_t row = -1;
+    *length = 0;
+    key[0] = 0;
+    if (!GetListSelection(list, &row)) return false;
+    GetListCell(list, row, key);
+    *length = key[0];
+    return true;
+}
+
+void SelectListRow(ListHandle list, int32_t row, uint8_t select) {
+    if (!list) return;
+    if (!select) {
+        if (list->selected == row || row < 0) list->selected = -1;
+        return;
+    }
+    if (HasRow(list, row) && !list->rows[size_t(row)].notSelectable) list->selected = row;
+}
+
+void SetListRowFlag(ListHandle list, int32_t row, uint8_t kind, bool on) {
+    if (!HasRow(list, row)) return;
+    ListRow& r = list->rows[size_t(row)];
+    if (kind == shell::kRowNotSelectable) {
+        r.notSelectable = on;
+        if (on && list->selected == row) list->selected = -1;
+    } else if (kind == shell::kRowSummaryEntry) {
+        r.summaryEntry = on;
+    }
+}
+
+bool GetListRowFlag(ListHandle list, int32_t row, uint8_t kind) {
+    if (!HasRow(list, row)) return false;
+    const ListRow& r = list->rows[size_t(row)];
+    return kind == shell::kRowNotSelectable ? r.notSelectable
+                                            : kind == shell::kRowSummaryEntry && r.summaryEntry;
+}
+
+// Drawing is the window layer's; the model has nothing to redraw.
+void InvalListRow(ListHandle, int32_t) {}
+void DrawListFocus(ListHandle) {}
+void ScrollListToSelection(ListHandle) {}
+
+void SetListDrawing(ListHandle list, bool on) {
+    if (list) list->drawing = on;
+}
+
+void SetListOptions(ListHandle list, uint8_t a, uint8_t b, uint8_t c) {
+    if (list) list->options = {a, b, c};
+}
+
+void SetListColumns(ListHandle list, std::vector<shell::ListColumn> columns) {
+    if (list) list->columns = std::move(columns);
+}
+
+bool AttachListData(ListHandle list, DocumentRecord* document, slots::Slot slot, slots::Slot,
+                    int16_t displayKind) {
+    if (!list) return false;
+    list->document = document;
+    list->displayKind = displayKind;
+    TakePosition(list, slot);
+    return true;
+}
+
+bool AttachIndexEntries(ListHandle list, DocumentRecord* document, slots::Slot set, const uint8_t*,
+                        uint8_t fieldType) {
+    // Field types 1 Text, 2 Number, 3 Date, 4 Time.
+    constexpr int16_t kKinds[] = {3, 5, 6, 7};
+    if (!list || fieldType < 1 || fieldType > 4) return false;
+    list->fieldType = fieldType;
+    return AttachListData(list, document, set, slots::kNoSlot, kKinds[fieldType - 1]);
+}
+
+int32_t LoadListFromData(ListHandle list, const uint8_t* key) {
+    if (!list) return -1;
+    for (size_t r = 0; r < list->rows.size(); ++r)
+        if (std::memcmp(list->rows[r].data.data(), key, key[0] + 1u) == 0) return int32_t(r);
+    return -1;
+}
+
+bool ListRowText(ListHandle list, int32_t row, uint8_t* text) {
+    text[0] = 0;
+    if (!HasRow(list, row)) return false;
+    const uint8_t* key = list->rows[size_t(row)].data.data();
+    // A row whose record is gone shows what the kind's reader leaves
+    // (such as "<Field Missing>"); it is still a row.
+    for (const KindText& k : kRowTexts)
+        if (k.kind == list->displayKind) {
+            k.text(*list, key, text);
+            return true;
+        }
+    CopyText(text, key);  // not attached: the row's own text
+    return true;
+}
