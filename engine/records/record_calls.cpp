@@ -82,6 +82,11 @@ void HintStop(const Call& call, const tree::Path& searched, const tree::Found& r
 Result PlaceHint(const Call& call) {
     HandlePlace& p = *call.place;
     if (p.positioned && p.stamp == call.file->treeChanges) return {};
+    if (p.positioned && p.hintMode == kHintAt && p.versionBlock == call.slot->hintBlock &&
+        HintHolds(call, GetBlock(call.file, call.slot->hintBlock))) {
+        p.stamp = call.file->treeChanges;
+        return {};
+    }
     const tree::Found r = tree::Search(call.file, 0, p.hint);
     if (!r.result.ok()) return r.result;
     if (r.found && p.hintMode == kHintAt) {
