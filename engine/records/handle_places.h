@@ -34,7 +34,7 @@ struct HandlePlace {
     // moved (see HintHolds).
     uint32_t versionBlock = 0;
     uint32_t blockVersion = 0;
-    int16_t lastError = 0;    // of the last record call on the handle
+    int16_t lastError = 0;  // of the last record call on the handle
     // Level handles bound by LocalGetPtr: the handle whose hint was on the
     // level's open entry, and the file's change count at binding (while it
     // stands, the level still starts at the slot's level position).

@@ -152,18 +152,16 @@ tree::Found FindKey(const Call& call, const tree::Path& abs) {
     const HandlePlace& p = *call.place;
     tree::Found r;
     const bool current =
-        p.positioned &&
-        (p.stamp == call.file->treeChanges ||
-         (p.hintMode == kHintAt && p.versionBlock == call.slot->hintBlock &&
-          HintHolds(call, GetBlock(call.file, call.slot->hintBlock))));
+        p.positioned && (p.stamp == call.file->treeChanges ||
+                         (p.hintMode == kHintAt && p.versionBlock == call.slot->hintBlock &&
+                          HintHolds(call, GetBlock(call.file, call.slot->hintBlock))));
     if (current && FindInLevelFromHint(call, abs, &r)) return r;
     // A hint before an entry stands where a search of its path stopped (a
     // level just bound: before the level's first entry), so the search goes
     // on from there as from an entry found.
-    if (current &&
-        ((p.hintMode == kHintAt && FoundAtHint(call, abs, &r)) ||
-         tree::SearchInBlock(call.file, call.slot->hintBlock, call.slot->hintEntry, p.hint, abs,
-                             &r)))
+    if (current && ((p.hintMode == kHintAt && FoundAtHint(call, abs, &r)) ||
+                    tree::SearchInBlock(call.file, call.slot->hintBlock, call.slot->hintEntry,
+                                        p.hint, abs, &r)))
         return r;
     return tree::Search(call.file, 0, abs);
 }

@@ -111,8 +111,7 @@ Backward ScanBefore(FileRecord* file, uint32_t blk, uint16_t before, int depth) 
 // where it is. False when the walk would leave the block or meet anything
 // the walker handles (the caller then walks from the hint as usual; nothing
 // has been changed).
-[[gnu::always_inline]] inline bool NextInBlock(const Call& call, Given* g,
-                                               const BlockDesc** in) {
+[[gnu::always_inline]] inline bool NextInBlock(const Call& call, Given* g, const BlockDesc** in) {
     const HandleSlot& s = *call.slot;
     const HandlePlace& p = *call.place;
     if (!p.positioned) return false;
@@ -191,8 +190,8 @@ std::optional<tree::Walker> WalkerAfterHint(CallScope& call) {
         return 0;
     }
     const BlockDesc* in = w.Desc(w.entryBlk);
-    const uint8_t given = GiveEntry(call, FromEntry(w.entryBlk, in->entries, w.e), key, value,
-                                    length, true);
+    const uint8_t given =
+        GiveEntry(call, FromEntry(w.entryBlk, in->entries, w.e), key, value, length, true);
     KeepBlockVersion(call, in);
     return given;
 }
