@@ -28,7 +28,13 @@ struct HandlePlace {
     bool hintInLevel = false;
     bool positioned = false;  // the slot's hint block and offsets are known
     uint32_t stamp = 0;       // the file's change count when they were
-    int16_t lastError = 0;    // of the last record call on the handle
+    // A walk's hint block as it was while a hint in it held: while the
+    // block's cache version (its bytes) stands at blockVersion, an entry the
+    // hint is on there is still that entry, whatever else the file's edits
+    // moved (see HintHolds).
+    uint32_t versionBlock = 0;
+    uint32_t blockVersion = 0;
+    int16_t lastError = 0;  // of the last record call on the handle
     // Level handles bound by LocalGetPtr: the handle whose hint was on the
     // level's open entry, and the file's change count at binding (while it
     // stands, the level still starts at the slot's level position).

@@ -82,6 +82,11 @@ void HintStop(const Call& call, const tree::Path& searched, const tree::Found& r
 Result PlaceHint(const Call& call) {
     HandlePlace& p = *call.place;
     if (p.positioned && p.stamp == call.file->treeChanges) return {};
+    if (p.positioned && p.hintMode == kHintAt && p.versionBlock == call.slot->hintBlock &&
+        HintHolds(call, GetBlock(call.file, call.slot->hintBlock))) {
+        p.stamp = call.file->treeChanges;
+        return {};
+    }
     const tree::Found r = tree::Search(call.file, 0, p.hint);
     if (!r.result.ok()) return r.result;
     if (r.found && p.hintMode == kHintAt) {
@@ -146,15 +151,17 @@ bool FindInLevelFromHint(const Call& call, const tree::Path& abs, tree::Found* o
 tree::Found FindKey(const Call& call, const tree::Path& abs) {
     const HandlePlace& p = *call.place;
     tree::Found r;
-    if (p.positioned && p.stamp == call.file->treeChanges && FindInLevelFromHint(call, abs, &r))
-        return r;
+    const bool current =
+        p.positioned && (p.stamp == call.file->treeChanges ||
+                         (p.hintMode == kHintAt && p.versionBlock == call.slot->hintBlock &&
+                          HintHolds(call, GetBlock(call.file, call.slot->hintBlock))));
+    if (current && FindInLevelFromHint(call, abs, &r)) return r;
     // A hint before an entry stands where a search of its path stopped (a
     // level just bound: before the level's first entry), so the search goes
     // on from there as from an entry found.
-    if (p.positioned && p.stamp == call.file->treeChanges &&
-        ((p.hintMode == kHintAt && FoundAtHint(call, abs, &r)) ||
-         tree::SearchInBlock(call.file, call.slot->hintBlock, call.slot->hintEntry, p.hint, abs,
-                             &r)))
+    if (current && ((p.hintMode == kHintAt && FoundAtHint(call, abs, &r)) ||
+                    tree::SearchInBlock(call.file, call.slot->hintBlock, call.slot->hintEntry,
+                                        p.hint, abs, &r)))
         return r;
     return tree::Search(call.file, 0, abs);
 }

@@ -117,6 +117,24 @@ inline void HintAt(const Call& call, const tree::Path& path, uint32_t blk, uint1
     call.slot->hintNext = next;
     call.slot->hintState = state;
 }
+// Whether the slot's hint position is current. Edits that moved entries
+// make it stale, unless the hint is on an own entry of a block whose bytes
+// have stood since a hint in it was current (KeepBlockVersion): the entry
+// at that offset is then still the hint's entry, as a search would find it.
+// d: the hint block's descriptor.
+inline bool HintHolds(const Call& call, const BlockDesc* d) {
+    const HandlePlace& p = *call.place;
+    if (!p.positioned) return false;
+    if (p.stamp == call.file->treeChanges) return true;
+    const HandleSlot& s = *call.slot;
+    return p.hintMode == kHintAt && d && p.versionBlock == s.hintBlock &&
+           p.blockVersion == d->version && d->first >= 1 && s.hintEntry >= d->first;
+}
+// Notes the hint block's version once a step has put a current hint in it.
+inline void KeepBlockVersion(const Call& call, const BlockDesc* d) {
+    call.place->versionBlock = call.slot->hintBlock;
+    call.place->blockVersion = d->version;
+}
 void HintBefore(const Call& call, const tree::Path& path, uint32_t blk, uint16_t off);
 void HintLost(const Call& call, const tree::Path& path, uint8_t mode);
 // The hint where a search stopped without finding.

@@ -22,6 +22,7 @@ QX_EXPORT uint8_t WINAPI LocalGet(uint16_t handle, const uint8_t* key, uint8_t* 
     BlockDesc* d = GetBlock(call.file, r.blk);
     if (!DecodeEntry(d->entries, d->used, r.off, &e)) return 0;
     HintAt(call, abs, r.blk, r.off, r.nextOff, r.state);
+    KeepBlockVersion(call, d);
     KeepCachedKey(call, key);
     return CopyValue(call.file, r.blk, e, value, length) ? 1 : 0;
 }

@@ -111,12 +111,13 @@ Backward ScanBefore(FileRecord* file, uint32_t blk, uint16_t before, int depth) 
 // where it is. False when the walk would leave the block or meet anything
 // the walker handles (the caller then walks from the hint as usual; nothing
 // has been changed).
-[[gnu::always_inline]] inline bool NextInBlock(const Call& call, Given* g) {
+[[gnu::always_inline]] inline bool NextInBlock(const Call& call, Given* g, const BlockDesc** in) {
     const HandleSlot& s = *call.slot;
     const HandlePlace& p = *call.place;
-    if (!p.positioned || p.stamp != call.file->treeChanges) return false;
+    if (!p.positioned) return false;
     const BlockDesc* d = GetBlock(call.file, s.hintBlock);
-    if (!d || d->used > kEntryAreaSize || d->first < 1) return false;
+    if (!d || d->used > kEntryAreaSize || d->first < 1 || !HintHolds(call, d)) return false;
+    *in = d;
     if (p.hintMode != kHintAt) return ViewAt(s.hintBlock, d, s.hintEntry, g);
     uint16_t off = s.hintNext;
     if (s.hintState == kEntrySubLevel && p.skipKnown && p.skipStamp == call.file->treeChanges &&
@@ -124,6 +125,7 @@ Backward ScanBefore(FileRecord* file, uint32_t blk, uint16_t before, int depth) 
         if (p.skipEndBlock != s.hintBlock) {
             d = GetBlock(call.file, p.skipEndBlock);
             if (!d || d->used > kEntryAreaSize || d->first < 1) return false;
+            *in = d;
         }
         return ViewAt(p.skipEndBlock, d, p.skipTo, g);
     }
@@ -187,8 +189,11 @@ std::optional<tree::Walker> WalkerAfterHint(CallScope& call) {
         NoteLevelEnd(call, w.entryBlk, w.e.nextOffset);
         return 0;
     }
-    return GiveEntry(call, FromEntry(w.entryBlk, w.Desc(w.entryBlk)->entries, w.e), key, value,
-                     length, true);
+    const BlockDesc* in = w.Desc(w.entryBlk);
+    const uint8_t given =
+        GiveEntry(call, FromEntry(w.entryBlk, in->entries, w.e), key, value, length, true);
+    KeepBlockVersion(call, in);
+    return given;
 }
 
 }  // namespace
@@ -231,12 +236,15 @@ QX_EXPORT uint8_t WINAPI LocalNext(uint16_t handle, uint8_t* key, uint8_t* value
     if (!call.begun()) return 0;
     // Stepping on within the hint's block, as a scan mostly does.
     Given g;
-    if (NextInBlock(call, &g)) {
+    const BlockDesc* in = nullptr;
+    if (NextInBlock(call, &g, &in)) {
         if (g.state == kEntryClose) {
             NoteLevelEnd(call, g.blk, g.next);
             return 0;
         }
-        return GiveEntry(call, g, key, value, length, true);
+        const uint8_t given = GiveEntry(call, g, key, value, length, true);
+        KeepBlockVersion(call, in);
+        return given;
     }
     return WalkNext(call, key, value, length);
 }
