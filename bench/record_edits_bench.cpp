@@ -49,7 +49,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace workload;
 
-constexpr int kCacheKilobytes = 65536;
+// Both sides' cache; the engine's setting is 16-bit, 16 MB its largest.
+constexpr int kCacheKilobytes = 16384;
 const uint8_t kNoRelation[] = {0};
 const uint8_t kAllRecords[] = {2, 1, 13};
 const uint8_t kFoundSet[] = {2, 1, 7};

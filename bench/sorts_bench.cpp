@@ -44,7 +44,8 @@ namespace fs = std::filesystem;
 using namespace workload;
 
 constexpr int kRounds = 3;
-constexpr int kCacheKilobytes = 65536;
+// Both sides' cache; the engine's setting is 16-bit, 16 MB its largest.
+constexpr int kCacheKilobytes = 16384;
 constexpr uint8_t kTextField = 1, kNumberField = 2, kDateField = 3;
 const uint8_t kAllRecords[] = {2, 1, 13};
 const uint8_t kOrderKey[] = {2, 1, 10};
