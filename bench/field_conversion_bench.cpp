@@ -38,7 +38,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace workload;
 
-constexpr int kCacheKilobytes = 65536;
+// Both sides' cache; the engine's setting is 16-bit, 16 MB its largest.
+constexpr int kCacheKilobytes = 16384;
 constexpr uint8_t kField = 1;
 constexpr uint8_t kReturn = 13;
 constexpr size_t kOneLine = 8;  // the pending change's one-line byte

@@ -38,7 +38,8 @@ namespace fs = std::filesystem;
 using namespace workload;
 
 constexpr int kRounds = 3;
-constexpr int kCacheKilobytes = 65536;
+// Both sides' cache; the engine's setting is 16-bit, 16 MB its largest.
+constexpr int kCacheKilobytes = 16384;
 constexpr uint8_t kFields = 10;
 const uint8_t kAllRecords[] = {2, 1, 13};
 
