@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "app/docwindow/doc_window.h"
+#include "app/records/work_slot.h"
 #include "app/shell/memory_calls.h"
-#include "records/temp_slot.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ constexpr size_t kPairBytes = sizeof(std::array<int16_t, 2>);
 
 void LoadTabOrder(int16_t layout, TabOrder* order) {
     *order = TabOrder{};
-    TempSlot level, list;
+    WorkSlot level, list;
     if (!OpenLayoutListLevel(layout, level.slot) ||
         !SlotFindLevel(level.slot, kTabOrderKey, list.slot))
         return;
@@ -42,7 +42,7 @@ void DisposeTabOrder(TabOrder* order) {
 }
 
 void SaveTabOrder(int16_t layout, const std::array<int16_t, 2>* entries, int16_t count) {
-    TempSlot level, list;
+    WorkSlot level, list;
     if (!OpenLayoutListLevel(layout, level.slot)) return;
     SlotDelete(level.slot, kTabOrderKey);
     SlotCreateLevel(level.slot, kTabOrderKey, list.slot);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/records/typed_long_values.h"
+#include "app/records/work_slot.h"
 #include "app/shell/memory_calls.h"
 
 namespace {
@@ -54,14 +55,6 @@ size_t ItemSize(const ListEntry& e) {
     return e.fileSlot == slots::kNoSlot ? kWordSize : kObjectSize;
 }
 
-struct TempSlot {
-    Slot slot = slots::kNoSlot;
-    TempSlot() { NewSlot(&slot); }
-    ~TempSlot() { SlotFreeId(slot); }
-    TempSlot(const TempSlot&) = delete;
-    TempSlot& operator=(const TempSlot&) = delete;
-};
-
 // Positions target at the stored level of a registered object array.
 bool OpenLayoutLevel(int16_t index, Slot target) {
     const ListEntry* e = UsedEntry(index);
@@ -84,7 +77,7 @@ void InvalidateLayoutSlots() {
 bool SelectLayoutSlots(int16_t index) {
     Ready();
     if (index == g.cached) return true;
-    TempSlot level;
+    WorkSlot level;
     if (!OpenLayoutLevel(index, level.slot)) return false;
     SlotCopyPtr(level.slot, g.layoutSlot);
     const uint8_t attributes[] = {2, 1, kAttributesId}, texts[] = {2, 1, kTextsId};
@@ -118,7 +111,7 @@ int16_t CreateLayoutLevel(Slot slot, const uint8_t* levelKey, const uint8_t* lis
     int32_t length = 0;
     bool read = false;
     {
-        TempSlot level;
+        WorkSlot level;
         if (levelKey && levelKey[0])
             SlotOpenLevel(slot, levelKey, level.slot);
         else

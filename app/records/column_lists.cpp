@@ -11,9 +11,9 @@
 #include "app/files/host_locks.h"
 #include "app/records/byte_order.h"
 #include "app/records/record_text.h"
+#include "app/records/work_slot.h"
 #include "app/shell/cursors.h"
 #include "records/record_paths.h"
-#include "records/temp_slot.h"
 
 using recordpaths::Append;
 using recordpaths::Path;
@@ -71,7 +71,7 @@ void PutColumn(Slot level, uint16_t n, const uint8_t* fieldRef, int32_t rows,
 // Rebuilds the list of the table: false when the walk could not begin.
 bool RebuildList(DocumentRecord* d, Slot cache, const uint8_t* table, bool layout, uint32_t stamp) {
     PushCursor(kRebuildCursor);
-    TempSlot head, level;
+    WorkSlot head, level;
     SlotCreateLevel(cache, Under({kLayoutsId, kColumnsId}, table).data(), level.slot);
     SlotCreateLevel(cache, Under({kLayoutsId, kHeadsId}, table).data(), head.slot);
     if (layout) PutNumber(head.slot, kStampKey, stamp);
@@ -111,7 +111,7 @@ uint32_t LayoutStamp(DocumentRecord* d, const uint8_t* layout) {
 
 bool EnsureColumnLists(const ObjectSpecifier& s) {
     DocumentRecord* d = s.document;
-    TempSlot cache, heads;
+    WorkSlot cache, heads;
     const uint8_t cacheKey[] = {2, 1, kCacheId};
     SlotOpenLevel(d->scratchFile, cacheKey, cache.slot);
     SlotOpenLevel(cache.slot, Under({kLayoutsId, kHeadsId}, nullptr).data(), heads.slot);
@@ -119,7 +119,7 @@ bool EnsureColumnLists(const ObjectSpecifier& s) {
     bool allFields = true;
     if (!SlotKeyExists(heads.slot, kAllFieldsLayout)) {
         // A fresh walk: the search above moved the slot.
-        TempSlot walk;
+        WorkSlot walk;
         SlotOpenLevel(cache.slot, Under({kLayoutsId, kHeadsId}, nullptr).data(), walk.slot);
         std::vector<Path> keys;
         Path key{};

@@ -13,7 +13,6 @@
 namespace {
 
 using objstore::Path;
-using objstore::TempSlot;
 
 constexpr uint8_t kGlobalsId = 3, kGlobalValuesId = 8, kFieldListId = 2;
 constexpr uint8_t kWorkId = 2, kSavedValuesId = 3;  // K2/K3: values saved for reinversion
@@ -47,7 +46,7 @@ void CopyGlobalsNode(DocumentRecord* d, uint8_t copy) {
     if (!IsCachedDoc(d) || !d->hasContainerFields) return;
     // The copy's container values count as uses while it lives.
     const Path fields = Path().Catalog(kGlobalsId).Catalog(kFieldListId).Catalog(kGlobalValuesId);
-    TempSlot valueLevel, fieldLevel;
+    WorkSlot valueLevel, fieldLevel;
     if (SlotFindLevel(d->writableFile, values.data(), valueLevel.slot) &&
         SlotFindLevel(d->databaseFile, fields.data(), fieldLevel.slot))
         AdjustRecordContainerUses(d, fieldLevel.slot, valueLevel.slot, copy != 0, true);
@@ -58,7 +57,7 @@ void ReserveWorkingLevel(DocumentRecord* d) {
     // The record written is the program's own: zeros, only its size matters.
     static const std::array<uint8_t, kWorkingRecordBytes> kWorkingRecord{};
     const Path level = Path().Catalog(kWorkId).Catalog(kSavedValuesId);
-    TempSlot work;
+    WorkSlot work;
     SlotOpenLevel(d->writableFile, level.data(), work.slot);
     for (const uint8_t id : {uint8_t(1), uint8_t(2)})
         SlotPutSized(work.slot, Path().Catalog(id).data(), kWorkingRecord);

@@ -15,6 +15,7 @@
 #include "app/records/field_records.h"
 #include "app/records/long_value_slots.h"
 #include "app/records/typed_slots.h"
+#include "app/records/work_slot.h"
 #include "app/shell/named_errors.h"
 #include "app/shell/shell_strings.h"
 
@@ -35,15 +36,6 @@ constexpr uint8_t kNameRecord[] = {2, 1, 1};
 constexpr uint8_t kLevelEnd[] = {2, 1, 255};
 constexpr uint8_t kNoField[] = {2, 1, 0};
 constexpr uint8_t kCategoryCount = 8;
-
-// A work slot freed on leaving.
-struct WorkSlot {
-    Slot slot = slots::kNoSlot;
-    WorkSlot() { NewSlot(&slot); }
-    ~WorkSlot() { SlotFreeId(slot); }
-    WorkSlot(const WorkSlot&) = delete;
-    WorkSlot& operator=(const WorkSlot&) = delete;
-};
 
 // a then b as one path.
 void Join(const uint8_t* a, const uint8_t* b, uint8_t* out) {

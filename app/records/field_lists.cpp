@@ -11,9 +11,9 @@
 #include "app/records/relationships.h"
 #include "app/records/sort_orders.h"
 #include "app/records/typed_slots.h"
+#include "app/records/work_slot.h"
 #include "app/shell/cursors.h"
 #include "engine/key_path.h"
-#include "records/temp_slot.h"
 
 namespace {
 
@@ -123,7 +123,7 @@ bool FillFieldListControl(DialogPtr dialog, DocumentRecord* document, Slot slot,
     if (displayKind == kListFieldPermissions) return false;
     if (rowCount == -1) {
         rowCount = 0;
-        TempSlot walk;
+        WorkSlot walk;
         WalkFromStart(slot, walk.slot);
         uint8_t key[kReturnedKeyRoom + 1] = {};
         while (SlotNextKey(walk.slot, key)) ++rowCount;
@@ -141,7 +141,7 @@ bool FillFieldListControl(DialogPtr dialog, DocumentRecord* document, Slot slot,
 
 bool VisitFieldsInOrder(Slot file, uint8_t order,
                         const std::function<bool(const uint8_t*)>& visit) {
-    TempSlot walk, inner;
+    WorkSlot walk, inner;
     uint8_t key[kReturnedKeyRoom + 1] = {}, value[256];
     switch (order) {
         case kByName:
@@ -195,7 +195,7 @@ bool SetupFieldChooser(DocumentRecord* document, DialogPtr dialog, int16_t item,
     if (!document) return false;
     int16_t kind = kListOtherFields;
     DocumentRecord* target = ResolveChooserTarget(document, relationship, &kind);
-    TempSlot fields;
+    WorkSlot fields;
     if (target) {
         SlotEnterLevel(target->databaseFile, kFieldsLevel, fields.slot);
         if (!FillFieldListControl(dialog, target, fields.slot, kind, item, kFieldListOptions, true,
@@ -223,7 +223,7 @@ void FillFieldChooserList(DocumentRecord* document, const uint8_t* relationship,
         return;
     }
     {
-        TempSlot fields;
+        WorkSlot fields;
         SlotEnterLevel(target->databaseFile, kFieldsLevel, fields.slot);
         AttachListData(list, target, fields.slot, slots::kNoSlot, kind);
     }
@@ -256,7 +256,7 @@ bool SetupSortLists(DocumentRecord* document, DialogPtr dialog, Slot work, int16
     if (!noOrderOptions) columns.push_back({textWidth, room, kSortOrderPicture});
     SetListColumns(*orderList, std::move(columns));
 
-    TempSlot walk;
+    WorkSlot walk;
     WalkFromStart(work, walk.slot);
     uint8_t key[kReturnedKeyRoom + 1] = {};
     std::array<uint8_t, kSortEntryBytes> raw{};
@@ -284,20 +284,20 @@ bool NewDefineFieldsList(DocumentRecord* document, DialogPtr dialog, int16_t ite
     *list = MakeList(dialog, rect, item, kDialogFont, 6, kDefineFieldsOptions);
     if (!*list) return false;
     SetThreeColumns(*list, rect);
-    TempSlot fields;
+    WorkSlot fields;
     SlotEnterLevel(document->databaseFile, kFieldsLevel, fields.slot);
     return AttachListData(*list, document, fields.slot, slots::kNoSlot, kListDefineFields);
 }
 
 bool NewRelationshipList(DocumentRecord* document, DialogPtr dialog, int16_t item,
                          const int16_t* rect, ListHandle* list) {
-    TempSlot level;
+    WorkSlot level;
     OpenObjectLevel(document, kRelationshipKind, false, level.slot);
     if (!FillFieldListControl(dialog, document, level.slot, kListRelationships, item,
                               kRelationshipOptions, true, -1, list))
         return false;
     SetThreeColumns(*list, rect);
-    TempSlot walk;
+    WorkSlot walk;
     WalkFromStart(level.slot, walk.slot);
     uint8_t key[kReturnedKeyRoom + 1] = {}, value[256];
     while (SlotNextLongKey(walk.slot, key, value)) {
@@ -309,7 +309,7 @@ bool NewRelationshipList(DocumentRecord* document, DialogPtr dialog, int16_t ite
 
 bool NewObjectOrderList(DocumentRecord* document, DialogPtr dialog, int16_t item, ListHandle* list,
                         uint8_t kind) {
-    TempSlot level, names;
+    WorkSlot level, names;
     OpenObjectLevel(document, kind, false, level.slot);
     OpenObjectNames(document, kind, false, names.slot);
     int16_t rect[4];

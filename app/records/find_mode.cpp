@@ -5,7 +5,7 @@
 #include "app/records/record_creation.h"
 #include "app/records/relation_table.h"
 #include "app/records/set_walks.h"
-#include "records/temp_slot.h"
+#include "app/records/work_slot.h"
 
 void SelectModeRecordSet(DocumentRecord* d) {
     if (d->windowMode != kModeFind) {
@@ -31,7 +31,7 @@ void CountFindRequests(DocumentRecord* d, uint8_t create) {
     d->requestCount = 0;
     d->requestsHaveCriteria = 0;
     {
-        TempSlot walk, request;
+        WorkSlot walk, request;
         if (SlotFindLevel(d->writableFile, kFindRequestsPath, walk.slot)) {
             uint8_t key[256] = {};
             while (SlotNextKey(walk.slot, key)) {

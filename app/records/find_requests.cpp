@@ -26,7 +26,6 @@
 
 namespace {
 
-using objstore::TempSlot;
 using slots::Slot;
 using Key = std::array<uint8_t, kReturnedKeyRoom + 1>;
 
@@ -74,7 +73,7 @@ uint8_t MatchInTemporaryLevel(Slot slot, uint8_t mode, const uint8_t* value, con
     TemporaryLevelKey(participant, path);
     uint8_t r = kFindNotSearchable;
     {
-        TempSlot level;
+        WorkSlot level;
         SlotCreateLevel(slot, path, level.slot);
         r = FindOrMatch(slot, mode, value, field, recordKey, level.slot, nullptr);
     }
@@ -150,7 +149,7 @@ bool ReadText(Slot slot, const uint8_t* key, uint8_t* text) {
     uint16_t n = 0;
     if (!SlotGetSized(slot, key, v, &n)) return false;
     if (n == 0 && v[0] == 2) {
-        TempSlot sub;
+        WorkSlot sub;
         Key k{};
         if (!SlotFindLevel(slot, key, sub.slot) || !SlotNextSized(sub.slot, k.data(), v, &n))
             return false;
@@ -185,7 +184,7 @@ uint8_t FindRelated(FindRun& run, const uint8_t* relation, const uint8_t* criter
     uint8_t text[256];
     std::memcpy(text, criterion, criterion[0] + 1u);
     if (def.type == kFieldDate) TranslateValueFormat(run.d, target, kFieldDate, text, true);
-    TempSlot related;
+    WorkSlot related;
     SlotCreateLevel(target->scratchFile, kRelatedLevel, related.slot);
     uint8_t r = FindInFile(run, target, text, field, related.slot);
     if (r == kFindFound) {
@@ -254,7 +253,7 @@ void RunRequest(FindRun& run, Slot request, Slot result) {
         uint16_t repetition = 1;
         SplitFieldRef(field, relation, &repetition);
         ShowFieldName(run, relation, field);
-        TempSlot criterion;
+        WorkSlot criterion;
         Slot into = result;
         if (!first) {
             SlotCreateLevel(third, kCriterionLevel, criterion.slot);
@@ -293,7 +292,7 @@ int16_t RunFindRequests(DocumentRecord* d, Slot requests, Slot result) {
     void* const outerProgress = ctx->progress;
     ctx->progress = run.progress;
     {
-        TempSlot request, requestResult, all;
+        WorkSlot request, requestResult, all;
         const uint8_t allRecords[] = {2, 1, kAllRecordsId};
         bool started = false;
         Key key{};

@@ -20,13 +20,13 @@
 #include "app/records/set_walks.h"
 #include "app/records/sort_dialog.h"
 #include "app/records/tab_stops.h"
+#include "app/records/work_slot.h"
 #include "app/scripts/script_state.h"
 #include "app/shell/cursors.h"
 #include "app/shell/dialogs.h"
 #include "app/shell/errors.h"
 #include "app/shell/menu_commands.h"
 #include "records/record_paths.h"
-#include "records/temp_slot.h"
 
 using slots::Slot;
 
@@ -119,7 +119,7 @@ void ResetFoundSet(DocumentRecord* d) {
 void UseFoundSet(DocumentRecord* d, uint8_t count) {
     uint8_t first[kReturnedKeyRoom + 1] = {};
     {
-        TempSlot found;
+        WorkSlot found;
         SlotOpenLevel(d->writableFile, kFoundSet, found.slot);
         d->foundSubset = 1;
         if (!SlotNextKey(found.slot, first)) {
@@ -236,7 +236,7 @@ void PerformFindCommand(DocumentRecord* d) {
         ClearRelatedCache(d);
         int16_t result = 0;
         {
-            TempSlot requests, found;
+            WorkSlot requests, found;
             SlotOpenLevel(d->writableFile, kFindRequestsPath, requests.slot);
             SlotCreateLevel(d->writableFile, kFoundSet, found.slot);
             result = RunFindRequests(d, requests.slot, found.slot);

@@ -118,7 +118,7 @@ bool StoredBytesEqual(Slot file, uint8_t kind, const uint8_t* name, OSType type,
                       std::span<const uint8_t> mine) {
     const Path key = FlavorPath(kind, name, type);
     std::array<uint8_t, hostcall::kTransferBufferSize> buffer;
-    TempSlot level;
+    WorkSlot level;
     if (!SlotFindLevel(file, key.data(), level.slot)) {
         uint16_t length = 0;
         return SlotGetSized(file, key.data(), buffer, &length) && length == mine.size() &&
@@ -170,7 +170,7 @@ std::vector<uint8_t> Contents(Slot file, uint8_t kind, const uint8_t* name,
 namespace objstore {
 
 void OpenLevels(Slot file, const uint8_t* path) {
-    TempSlot level;
+    WorkSlot level;
     Path prefix;
     for (size_t at = 1; at < size_t(path[0]) + 1; at += size_t(path[at]) + 1) {
         std::memcpy(prefix.b.data() + 1 + prefix.b[0], path + at, size_t(path[at]) + 1);
@@ -260,7 +260,7 @@ bool RemoveNameIndexEntry(DocumentRecord* d, uint8_t kind, const uint8_t* name, 
 
 void RemoveChecksumName(Slot slot, uint8_t kind, const uint8_t* name, uint32_t checksum) {
     const Path level = ChecksumPath(kind, checksum);
-    TempSlot walk;
+    WorkSlot walk;
     if (!SlotFindLevel(slot, level.data(), walk.slot)) return;
     Path filed = level;
     SlotDelete(slot, filed.Add(name).data());
@@ -291,7 +291,7 @@ bool SameObjectData(DocumentRecord* d, uint8_t kind, const uint8_t* name, const 
 
 bool FindIdenticalObject(DocumentRecord* d, uint8_t kind, uint8_t* name, const FlavorList& list,
                          bool alt) {
-    TempSlot walk;
+    WorkSlot walk;
     if (!SlotFindLevel(CountFile(d, alt), ChecksumPath(kind, list.checksum).data(), walk.slot))
         return false;
     std::array<uint8_t, 256> key{};
@@ -344,7 +344,7 @@ void SaveNamedObject(DocumentRecord* d, uint8_t kind, uint8_t* name, FlavorList*
         list->useCount = 1;
         list->layoutUseCount = kind == objects::kLayoutPicture ? 1 : 0;
         OpenLevels(file, prefix.data());
-        TempSlot level;
+        WorkSlot level;
         SlotFindLevel(file, prefix.data(), level.slot);
         std::array<uint8_t, 256> serial{};
         NextSerialNumber(level.slot, serial.data());

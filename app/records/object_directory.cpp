@@ -39,7 +39,7 @@ void RefreshLevel(DocumentRecord* d, uint8_t kind, uint8_t id) {
 // The n-th entry (1-based) of the stored order in the file; false when
 // there are fewer.
 bool NthOrderEntry(Slot file, uint8_t kind, int32_t n, uint8_t* key) {
-    TempSlot walk;
+    WorkSlot walk;
     if (n < 1 || !SlotFindLevel(file, Under(kind, kOrderId).data(), walk.slot)) return false;
     std::array<uint8_t, 256> entry{};
     for (int32_t i = 0; i < n; ++i)
@@ -48,7 +48,7 @@ bool NthOrderEntry(Slot file, uint8_t kind, int32_t n, uint8_t* key) {
 }
 
 int32_t OrderPosition(Slot file, uint8_t kind, const uint8_t* key) {
-    TempSlot walk;
+    WorkSlot walk;
     if (!SlotFindLevel(file, Under(kind, kOrderId).data(), walk.slot)) return -1;
     std::array<uint8_t, 256> entry{}, value{};
     for (int32_t at = 0; SlotNext(walk.slot, entry.data(), value.data()); ++at)
@@ -62,7 +62,7 @@ std::array<uint8_t, 6> OrderKey(uint32_t n) {
 }
 
 bool LevelExists(Slot file, const uint8_t* level) {
-    TempSlot probe;
+    WorkSlot probe;
     return SlotFindLevel(file, level, probe.slot);
 }
 
@@ -102,7 +102,7 @@ bool GetObjectName(DocumentRecord* d, uint8_t kind, const uint8_t* key, uint8_t*
 }
 
 bool FindObjectLevel(Slot slot, uint8_t kind, const uint8_t* name, uint8_t* key) {
-    TempSlot walk;
+    WorkSlot walk;
     if (!SlotFindLevel(slot, Under(kind, kNamesId).data(), walk.slot)) return false;
     std::array<uint8_t, 256> found{}, stored{};
     while (SlotNext(walk.slot, found.data(), stored.data())) {
@@ -157,7 +157,7 @@ bool EnsureOrderLevels(Slot slot, uint8_t kind, bool readOnly) {
         if (readOnly) return false;
         OpenLevels(slot, order.data());
         // One entry per object, in key order.
-        TempSlot objects;
+        WorkSlot objects;
         if (SlotFindLevel(slot, Under(kind, kObjectsId).data(), objects.slot)) {
             std::array<uint8_t, 256> key{};
             for (uint32_t n = 0; SlotNextKey(objects.slot, key.data()); ++n) {

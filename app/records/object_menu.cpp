@@ -17,7 +17,7 @@ void FillObjectMenu(DocumentRecord* d, uint8_t kind, MenuHandle menu, const uint
         RefreshObjectOrder(d, kind);
         RefreshObjectNames(d, kind);
     }
-    TempSlot order, names;
+    WorkSlot order, names;
     OpenObjectLevel(d, kind, false, order.slot);
     OpenObjectNames(d, kind, false, names.slot);
     // A placeholder first, then the name as it is: no character of a name

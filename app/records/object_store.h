@@ -10,6 +10,7 @@
 #include "app/files/host_locks.h"
 #include "app/records/named_objects.h"
 #include "app/records/slots.h"
+#include "app/records/work_slot.h"
 
 namespace objstore {
 
@@ -35,17 +36,6 @@ struct Path {
         return Add(key);
     }
     const uint8_t* data() const { return b.data(); }
-};
-
-// A slot of the store's own, freed when done.
-struct TempSlot {
-    Slot slot = slots::kNoSlot;
-    TempSlot() { NewSlot(&slot); }
-    ~TempSlot() {
-        if (slot != slots::kNoSlot) SlotFreeId(slot);
-    }
-    TempSlot(const TempSlot&) = delete;
-    TempSlot& operator=(const TempSlot&) = delete;
 };
 
 inline Path Prefix(uint8_t kind) {

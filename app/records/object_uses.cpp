@@ -36,7 +36,7 @@ bool IsContainerField(DocumentRecord* d, const uint8_t* fieldKey) {
 
 // Every key of the slot's level, from its start.
 std::vector<std::array<uint8_t, 256>> KeysOf(Slot level) {
-    TempSlot walk;
+    WorkSlot walk;
     SlotCopyPtr(level, walk.slot);
     std::vector<std::array<uint8_t, 256>> keys;
     std::array<uint8_t, 256> key{};
@@ -46,7 +46,7 @@ std::vector<std::array<uint8_t, 256>> KeysOf(Slot level) {
 
 void CopyObjectsOfLevel(uint8_t kind, Slot source, Slot target) {
     const Path objects = Under(kind, kObjectsId);
-    TempSlot walk;
+    WorkSlot walk;
     if (!SlotFindLevel(source, objects.data(), walk.slot)) return;
     OpenLevels(target, objects.data());
     std::array<uint8_t, 256> name{}, last{};
@@ -76,7 +76,7 @@ void AdjustRecordContainerUses(DocumentRecord* d, Slot fieldList, Slot values, b
                                bool checkType) {
     const auto fields = KeysOf(fieldList);
     const CountLock held(d, objects::kContainer);
-    TempSlot walk;
+    WorkSlot walk;
     SlotCopyPtr(values, walk.slot);
     std::array<uint8_t, 256> key{}, value{};
     while (SlotNext(walk.slot, key.data(), value.data())) {
@@ -100,7 +100,7 @@ void RecountContainerUses(DocumentRecord* d) {
     // The values of global container fields.
     std::vector<std::array<uint8_t, 256>> globals;
     {
-        TempSlot walk;
+        WorkSlot walk;
         Path level;
         level.Catalog(kGlobalsId).Catalog(kGlobalValuesId);
         if (SlotFindLevel(d->writableFile, level.data(), walk.slot)) {
@@ -112,7 +112,7 @@ void RecountContainerUses(DocumentRecord* d) {
     const Slot file = First(d);
     const uint8_t kind = objects::kContainer;
     const CountLock held(d, kind);
-    TempSlot names;
+    WorkSlot names;
     if (!SlotFindLevel(file, Under(kind, kObjectsId).data(), names.slot)) return;
     for (const auto& name : KeysOf(names.slot)) {
         FlavorList entry;
@@ -132,7 +132,7 @@ void RecountContainerUses(DocumentRecord* d) {
 void CopyObjectsOfKind(uint8_t kind, Slot source, Slot target) {
     if (kind <= objects::kContainer) return CopyObjectsOfLevel(kind, source, target);
     const Path prefix = Prefix(kind);
-    TempSlot from, to;
+    WorkSlot from, to;
     if (!SlotFindLevel(source, prefix.data(), from.slot)) return;
     OpenLevels(target, prefix.data());
     SlotFindLevel(target, prefix.data(), to.slot);
@@ -163,7 +163,7 @@ bool IdleDeleteQueuedKeys(DocumentRecord* d) {
     const Path queue = QueuePath();
     const Path relationships = Prefix(objects::kRelationship);
     bool relationshipsChanged = false;
-    TempSlot walk;
+    WorkSlot walk;
     bool empty = true;
     if (SlotFindLevel(third, queue.data(), walk.slot)) {
         const uint32_t start = TickCount();

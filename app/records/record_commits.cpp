@@ -8,8 +8,8 @@
 #include "app/records/field_writes.h"
 #include "app/records/record_edits.h"
 #include "app/records/relation_table.h"
+#include "app/records/work_slot.h"
 #include "app/shell/errors.h"
-#include "records/temp_slot.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ int16_t ValidateRecordFields(RelationInstance* r, uint8_t*,
                              void (*callBack)(FieldRefRecord*, int16_t*)) {
     if (r->requestMode || !(RecordIsModified(r) || RecordIsNew(r))) return 0;
     DocumentRecord* d = r->document;
-    TempSlot list;
+    WorkSlot list;
     if (!SlotFindLevel(d->workingFile, kCheckedFieldsKey, list.slot)) return 0;
     uint8_t field[256] = {};
     while (SlotNextKey(list.slot, field)) {

@@ -17,10 +17,10 @@
 #include "app/records/relation_table.h"
 #include "app/records/relationships.h"
 #include "app/records/set_walks.h"
+#include "app/records/work_slot.h"
 #include "app/shell/cursors.h"
 #include "app/shell/progress.h"
 #include "records/record_paths.h"
-#include "records/temp_slot.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ bool IsGuestFile(const DocumentRecord* d) {
 // false to stop.
 template <typename F>
 void ForEachKey(Slot file, const uint8_t* path, F f) {
-    TempSlot walk;
+    WorkSlot walk;
     if (!SlotFindLevel(file, path, walk.slot)) return;
     uint8_t key[kReturnedKeyRoom + 1] = {};
     while (SlotNextKey(walk.slot, key))
@@ -172,14 +172,14 @@ bool PrepareDelete(DocumentRecord* d, const uint8_t* path, uint8_t* cascade, Del
     });
     if (cascades) ClearRelatedCache(d);
     if (job->error != 0) return false;
-    TempSlot list;
+    WorkSlot list;
     if (cascades) NewTempList(d, cascade, list.slot);
     const Slot file = LevelSlotFor(d, path);
     if (!SlotKeyExists(file, path)) {
         job->error = -1;
         return false;
     }
-    TempSlot marks;
+    WorkSlot marks;
     SlotOpenLevel(d->scratchFile, kMarked, marks.slot);
     const bool all = recordpaths::SameKey(path, kAllRecords);
     const bool marking = !recordpaths::SameKey(path, kMarked);
@@ -217,7 +217,7 @@ bool CollectRelatedForDelete(DocumentRecord* d, DocumentRecord* t, const uint8_t
     const bool allowed = !t->readOnly && (t->privileges & kPrivilegeDelete);
     int32_t targetMarks = CountKeys(t->scratchFile, kMarked);
     bool any = false;
-    TempSlot list;
+    WorkSlot list;
     RelationInstance* walker = nullptr;
     if (!OpenRelationInstance(d, nullptr, path, 0, &walker)) return false;
     ForEachKey(d->scratchFile, path, [&](const uint8_t* key) {
@@ -320,7 +320,7 @@ int16_t DeleteOneRecord(RelationInstance* r, DeleteJob* job) {
         SlotMakeCopyKey(d->workingFile, path.data(), job->backupSlot, path.data(), false);
     // The record's containers give up their uses before its node goes.
     if (d->hasContainerFields) {
-        TempSlot node;
+        WorkSlot node;
         if (SlotFindLevel(d->workingFile, path.data(), node.slot))
             AdjustRecordContainerUses(d, node.slot, node.slot, false, true);
     }

@@ -20,7 +20,6 @@
 namespace {
 
 using objstore::Path;
-using objstore::TempSlot;
 using slots::Slot;
 
 constexpr uint8_t kRecordsId = 5, kFoundId = 7, kOrderId = 8, kAllRecordsId = 13;
@@ -107,7 +106,7 @@ constexpr std::array<Applier, 6> kAppliers = {
 void NoteSharedRecordChange(DocumentRecord* d, uint8_t code, const uint8_t* k) {
     ++d->noticesTaken;
     if (code != kNoticeDeleteEnded) {
-        TempSlot pending;
+        WorkSlot pending;
         SlotCopyPtr(d->scratchFile, pending.slot);
         const Path entry = Path().Catalog(kPendingId).Add(k);
         uint8_t value[256] = {};
@@ -129,7 +128,7 @@ void SyncSharedRecords(DocumentRecord* d) {
     const uint32_t start = TickCount();
     if (g_stepped && TicksBetween(g_lastStep, start) <= kSyncInterval) return;
     const Path level = Path().Catalog(kPendingId);
-    TempSlot pending;
+    WorkSlot pending;
     if (!SlotFindLevel(d->scratchFile, level.data(), pending.slot)) {
         // Nothing was ever noted (a notice 6 alone): nothing waits.
         d->recordChangesWaiting = 0;
@@ -163,7 +162,7 @@ void SyncSharedRecords(DocumentRecord* d) {
 void ApplyRecordAdded(DocumentRecord* d, const uint8_t* k) {
     ++d->recordsAddedElsewhere;
     {
-        TempSlot list;
+        WorkSlot list;
         SlotOpenLevel(LevelSlotFor(d, kAllRecords), kAllRecords, list.slot);
         if (KeepsOwnRecordList(d)) {
             ++d->recordCount;

@@ -15,11 +15,11 @@
 #include "app/records/relation_table.h"
 #include "app/records/set_walks.h"
 #include "app/records/value_accessors.h"
+#include "app/records/work_slot.h"
 #include "app/shell/memory_calls.h"
 #include "app/shell/progress.h"
 #include "records/column_lists.h"
 #include "records/record_paths.h"
-#include "records/temp_slot.h"
 
 using columns::Column;
 
@@ -360,7 +360,7 @@ void GetObjectData(const ObjectSpecifier& spec, int32_t, int32_t, bool, OSType* 
     SeparatorsResource(&separators);
     std::vector<ColumnUse> columns;
     {
-        TempSlot level;
+        WorkSlot level;
         EnterColumnRecords(s, level.slot);
         columns = PrepareColumns(d, columns::ReadColumns(level.slot));
     }

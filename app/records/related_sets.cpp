@@ -25,6 +25,7 @@
 #include "app/records/sort_engine.h"
 #include "app/records/sort_flavors.h"
 #include "app/records/sort_orders.h"
+#include "app/records/work_slot.h"
 #include "app/shell/memory_calls.h"
 
 namespace {
@@ -56,17 +57,8 @@ void RelatedPath(const uint8_t* record, const uint8_t* relation, uint8_t* path) 
     if (relation) Append(path, relation);
 }
 
-// A slot of this file's own, freed when it goes out of use.
-struct OwnSlot {
-    Slot slot = kNoSlot;
-    OwnSlot() { NewSlot(&slot); }
-    ~OwnSlot() { SlotFreeId(slot); }
-    OwnSlot(const OwnSlot&) = delete;
-    OwnSlot& operator=(const OwnSlot&) = delete;
-};
-
 bool FirstKey(Slot file, const uint8_t* path, uint8_t* key) {
-    OwnSlot level;
+    WorkSlot level;
     if (!SlotFindLevel(file, path, level.slot)) return false;
     key[0] = 0;
     return SlotNextKey(level.slot, key);
@@ -215,7 +207,7 @@ int16_t BuildRelatedLevel(RelationInstance* s, FieldRefRecord* sourceMatch, cons
     FieldValueAccessor value{};
     value.value = NewHandle(0);
     GetFieldValue(s, sourceMatch, &value);
-    OwnSlot level;
+    WorkSlot level;
     SlotCreateLevel(levelSlot, path, level.slot);
     int16_t result = 0;
     if (value.length == 0) {
@@ -269,7 +261,7 @@ int16_t SortRelatedLevel(Slot levelSlot, const uint8_t* path, FieldRefRecord* so
     if (!any) return kSortNotUsable;
     int16_t result = CheckSortSpecification(d, levelSlot, relation, sorting);
     if (result == 0) {
-        OwnSlot order;
+        WorkSlot order;
         SlotFindLevel(levelSlot, sorting, order.slot);
         result =
             SortRecordSet(d, relation, path, kSortProgressList, 1, order.slot, levelSlot, sorted);
@@ -284,7 +276,7 @@ namespace {
 // Calls each(entry) for the sort entries of the level; false when it is missing.
 template <typename Each>
 bool ForEachSortEntry(Slot slot, const uint8_t* path, Each each) {
-    OwnSlot level;
+    WorkSlot level;
     if (!SlotFindLevel(slot, path, level.slot)) return false;
     uint8_t key[kReturnedKeyRoom + 1] = {};
     std::array<uint8_t, kSortEntryBytes> bytes{};
@@ -461,7 +453,7 @@ void InvalidateRelatedLevels(DocumentRecord* d, const uint8_t* relation, Relatio
         DeleteWithSortedCopy(d->scratchFile, path);
         return;
     }
-    OwnSlot sources;
+    WorkSlot sources;
     if (SlotFindLevel(d->scratchFile, kRelatedLevel, sources.slot)) {
         uint8_t source[kReturnedKeyRoom + 1] = {};
         while (SlotNextKey(sources.slot, source)) {
@@ -503,7 +495,7 @@ void ClearRelatedCache(DocumentRecord* d) {
     if (RecordNodesOpen == 0 && RecordsInEdit == 0 && ResetRelatedCounts(d, nullptr, nullptr, 1)) {
         SlotDelete(d->scratchFile, kRelatedLevel);
     } else {
-        OwnSlot sources;
+        WorkSlot sources;
         if (SlotFindLevel(d->scratchFile, kRelatedLevel, sources.slot)) {
             // The keys first, in one walk (a delete between the steps would
             // send every step back to a search from the root).

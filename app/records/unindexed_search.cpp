@@ -30,7 +30,6 @@
 
 namespace {
 
-using objstore::TempSlot;
 using slots::Slot;
 using Key = std::array<uint8_t, kReturnedKeyRoom + 1>;
 
@@ -89,7 +88,7 @@ uint8_t SearchUnindexed(DocumentRecord* d, const uint8_t* criterion, const uint8
     SetProgressText(progress, kFindProgressTextItem, kFindStrings, kUnindexedText);
     SetProgressRange(progress, 0, remaining);
 
-    TempSlot scratch, list;
+    WorkSlot scratch, list;
     SlotCreateLevel(d->scratchFile, kScratchLevel, scratch.slot);
     const uint16_t h = SlotEntry(scratch.slot).handle;
     IndexScanContext* ctx = FindContext(ScanContext::kOwn);

@@ -7,7 +7,7 @@
 #include "app/files/level_transfer.h"
 #include "app/records/find_mode.h"
 #include "app/records/slots.h"
-#include "records/temp_slot.h"
+#include "app/records/work_slot.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ void ResumeScript() {
 
 void LoadStepFindRequests(DocumentRecord* d) {
     if (!g_script.running || g_script.stepLevel[0] == 0) return;
-    TempSlot step;
+    WorkSlot step;
     if (!SlotFindLevel(d->perUserFile, g_script.stepLevel.data(), step.slot)) return;
     CopyLevelAcrossSlots(step.slot, d->writableFile, kRequestsKey);
     CountFindRequests(d, 1);
@@ -59,7 +59,7 @@ void RestoreScriptSortOrder(DocumentRecord* d) {
     if (key[0] == 0 || key[0] > sizeof path - 6) return;
     std::memcpy(path + 5, key + 1, key[0]);
     path[0] = uint8_t(4 + key[0]);
-    TempSlot script;
+    WorkSlot script;
     if (SlotFindLevel(d->perUserFile, path, script.slot))
         CopyLevelAcrossSlots(script.slot, d->writableFile, kSortOrderKey);
     else

@@ -6,7 +6,9 @@
 struct WorkSlot {
     slots::Slot slot = slots::kNoSlot;
     WorkSlot() { NewSlot(&slot); }
-    ~WorkSlot() { SlotFreeId(slot); }
+    ~WorkSlot() {
+        if (slot != slots::kNoSlot) SlotFreeId(slot);
+    }
     WorkSlot(const WorkSlot&) = delete;
     WorkSlot& operator=(const WorkSlot&) = delete;
 };
