@@ -292,28 +292,30 @@ def main():
         check(pasted and pasted[0].startswith(f'pasted {(16 << 20) - 1} "öaaa'),
               f"a paste takes 16 MB of the desktop's text: {str(pasted)[:40]}")
 
-        # Sound on SDL's devices: the File menu by keyboard, then Sound.
+        # Sound on SDL's devices: the File menu by keyboard, then Sound. The
+        # waits are long because a loaded machine (sanitizer builds beside
+        # other jobs) can take many seconds after the 16 MB paste.
         with open(os.path.join(work, "recorded.raw"), "wb") as f:
             f.write(RECORDED)
         x("xdotool", "key", "alt+f", "s")
-        check(wait_for(lambda: "command 107" in log.lines(), 5), "Alt+F, S chooses Sound")
+        check(wait_for(lambda: "command 107" in log.lines(), 30), "Alt+F, S chooses Sound")
         check("wave devices 1 1" in log.lines(), "SDL's devices are counted")
-        played = wait_for(lambda: [l for l in log.lines() if l.startswith("played ")], 10)
+        played = wait_for(lambda: [l for l in log.lines() if l.startswith("played ")], 60)
         check(played, "MM_WOM_DONE comes back once SDL took the buffer")
-        recorded = wait_for(lambda: [l for l in log.lines() if l.startswith("recorded ")], 10)
+        recorded = wait_for(lambda: [l for l in log.lines() if l.startswith("recorded ")], 60)
         check(recorded and RECORDED[:32].hex().upper() in recorded[0],
               f"the input records what SDL captured: {str(recorded)[:60]}")
         saw = bytes(i * 7 % 256 for i in range(11025 // 4))
         def file_holds(path, data):
             with open(path, "rb") as f:
                 return data in f.read()
-        check(wait_for(lambda: file_holds(os.path.join(work, "played.raw"), saw), 5),
+        check(wait_for(lambda: file_holds(os.path.join(work, "played.raw"), saw), 30),
               "SDL played the buffer's bytes")
 
         # The window manager's close request closes the frame.
         window = x("xwininfo", "-name", "qxdesk").decode().split("Window id: ")[1].split()[0]
         x(close_request, window)
-        check(wait_for(lambda: "close" in log.lines(), 10), "the close button sends WM_CLOSE")
+        check(wait_for(lambda: "close" in log.lines(), 60), "the close button sends WM_CLOSE")
         out = desk.communicate(timeout=60)[0].decode("utf-8", "replace")
         check(desk.returncode == 0, "qxdesk ends after the close request")
         check('Edit "Hello, wörld"' in out, "the edit's text is printed on exit")
