@@ -34,9 +34,10 @@ constexpr const char* kHostName = "H.QZ3";
 
 // The codes the executor carries out; an input's first byte below their
 // count picks one, any other byte is the code itself.
-constexpr std::array<uint8_t, 38> kCodes = {0,  1,  2,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,
-                                            14, 15, 16, 17, 18, 19, 20, 21, 24, 25, 26, 27, 28,
-                                            29, 30, 31, 32, 33, 34, 35, 41, 44, 45, 46, 53};
+// (40, 42 and 43 come last, so that older seeds keep their codes).
+constexpr std::array<uint8_t, 41> kCodes = {0,  1,  2,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
+                                            15, 16, 17, 18, 19, 20, 21, 24, 25, 26, 27, 28, 29, 30,
+                                            31, 32, 33, 34, 35, 41, 44, 45, 46, 53, 40, 42, 43};
 
 DocumentRecord* host = nullptr;
 uint8_t guestSlot = 0;  // the host slot of the guest's first open
