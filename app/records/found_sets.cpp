@@ -291,8 +291,9 @@ void DeleteAllRecordsCommand(DocumentRecord* d, uint8_t ask) {
 
 void SortRecordsCommand(DocumentRecord* d) {
     if (!ExitCurrentField(1)) return;
-    const int16_t action = RunSortDialog(d, d->writableFile, kSortOrder);
-    if (action == kSortChosen || action == kUnsortChosen) {
+    int16_t action = kSortNothing;
+    if (RunSortDialog(d, d->writableFile, kSortOrder, kSortRecords, &action) &&
+        (action == kSortChosen || action == kUnsortChosen)) {
         uint8_t path[16] = {};
         CopyRelationLevelPath(d->mainInstance, path);
         if (action == kUnsortChosen) {

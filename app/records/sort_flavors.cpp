@@ -35,11 +35,10 @@ bool HandleToSortLevel(Handle entries, slots::Slot slot, const uint8_t* level,
         const auto* from = reinterpret_cast<const uint8_t*>(*entries) + i * kSortEntryBytes;
         std::copy(from, from + kSortEntryBytes, bytes.begin());
         if (check && !Sortable(check, ReadSortEntry(bytes))) continue;
-        const uint16_t number = uint16_t(i + 1);
-        const uint8_t key[] = {3, 2, uint8_t(number >> 8), uint8_t(number)};
+        const auto key = SortEntryKey(uint16_t(i + 1));
         // A list key longer than the entry holds is cut at the entry's end.
         const size_t length = std::min(kFixedBytes + bytes[kListKeyAt], kSortEntryBytes);
-        SlotPutSized(out, key, std::span<const uint8_t>(bytes.data(), length));
+        SlotPutSized(out, key.data(), std::span<const uint8_t>(bytes.data(), length));
         stored = true;
     }
     SlotFreeId(out);

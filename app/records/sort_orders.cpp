@@ -59,6 +59,20 @@ SortEntry ReadSortEntry(std::span<const uint8_t, kSortEntryBytes> bytes) {
     return e;
 }
 
+size_t WriteSortEntry(const SortEntry& e, std::span<uint8_t, kSortEntryBytes> out) {
+    std::fill(out.begin(), out.end(), uint8_t(0));
+    out[0] = e.language;
+    out[1] = e.flags;
+    CopyCounted(e.fieldKey.data(), &out[2], 6);
+    CopyCounted(e.relationKey.data(), &out[8], 6);
+    CopyCounted(e.valueListKey.data(), &out[14], 6);
+    return kSortEntryFixedBytes + out[14];
+}
+
+std::array<uint8_t, 4> SortEntryKey(uint16_t number) {
+    return {3, 2, uint8_t(number >> 8), uint8_t(number)};
+}
+
 void DisposeSortDescriptors(SortFieldDescriptor** list) {
     while (*list) {
         SortFieldDescriptor* next = (*list)->next;

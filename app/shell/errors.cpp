@@ -36,11 +36,18 @@ struct CodeAlert {
     int16_t code;
     int16_t alert;
     bool always;  // shown even while a script captures errors
+    // The message: entry (list, index) of a string list put into parameter
+    // text `param`, the others emptied; list 0 keeps the caller's texts.
+    int16_t list = 0, index = 0;
+    uint8_t param = 0;
+    bool notWhileScripting = false;  // shown only while no script runs
 };
 constexpr CodeAlert kCodeAlerts[] = {
     {3952, 3001, true},  // the host could not be reached again
     {402, 1533, false},  // no field looks up values through the field
     {405, 1525, false},  // fewer records left than asked to omit
+    {200, 9999, false, 235, 3}, {404, 10000, false, 239, 1, 0, true}, {4050, 16, true, 49, 5, 1},
+    {4051, 9999, true, 239, 2}, {4052, 9999, true, 239, 3},           {4053, 9999, true, 239, 4},
 };
 
 bool g_alertsSuppressed = false;
@@ -136,7 +143,15 @@ void ReportError(int16_t code) {
     }
     for (const CodeAlert& c : kCodeAlerts)
         if (c.code == code) {
-            if (!g_alertsSuppressed || c.always) ShowAlert(c.alert);
+            if (g_alertsSuppressed && !c.always) return;
+            if (c.notWhileScripting && script.running) return;
+            if (c.list) {
+                std::array<uint8_t, 256> message{};
+                GetIndexedString(message.data(), c.list, c.index);
+                for (size_t i = 0; i < g_params.size(); ++i)
+                    SetParam(i, i == c.param ? message.data() : nullptr);
+            }
+            ShowAlert(c.alert);
             return;
         }
 }

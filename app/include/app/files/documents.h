@@ -122,6 +122,8 @@ struct DocumentRecord {
     RelationInstance* sortedInstance = nullptr;
     // A summary field orders the current set: its order is built again.
     uint8_t sortNeedsRebuild = 0;
+    // The window's view flags (bit 15: the set is sorted by a summary field).
+    uint32_t viewFlags = 0;
     // The current layout's parts: 42-byte entries (LayoutPartEntry).
     Handle layoutParts = nullptr;
     int16_t layoutPartCount = 0;
