@@ -4,13 +4,20 @@
 #include "app/records/sort_dialog.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <deque>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "app/calc/value_lists.h"
+#include "app/records/field_uses.h"
 #include "app/records/found_sets.h"
+#include "app/records/relation_instance.h"
+#include "app/records/set_walks.h"
+#include "app/records/sort_flavors.h"
 #include "app/records/sort_orders.h"
 #include "app/records/work_slot.h"
 #include "app/scripts/script_state.h"
@@ -108,6 +115,14 @@ Step Entry(const std::string& name) {
         return kOrder;
     };
 }
+// Chooses the pop-up's menu item, then hits the pop-up.
+Step Choose(int16_t item, int16_t menuItem) {
+    return [item, menuItem](SortDialogState&) {
+        SetPopupValue(item, menuItem);
+        EXPECT_EQ(GetPopupValue(item), menuItem) << "pop-up " << item;
+        return item;
+    };
+}
 // Looks at the dialog, then hits the item.
 Step Check(int16_t item, std::function<void(SortDialogState&)> look) {
     return [item, look](SortDialogState& s) {
@@ -203,7 +218,39 @@ class SortDialogTest : public RecordSetTest {
                          std::span<const uint8_t>(bytes.data(), length));
         }
     }
-    static Step Add(const std::string& name) { return Field(name); }
+    // A named object (value list or relationship) listed by name in the
+    // kind's stored order at the position.
+    void ListObject(uint8_t kind, const Key& key, const std::string& name, uint8_t position) {
+        WorkSlot order, names;
+        OpenObjectLevel(d_, kind, false, order.slot);
+        OpenObjectNames(d_, kind, false, names.slot);
+        const uint8_t orderKey[] = {5, 4, 0, 0, 0, position};
+        SlotPut(order.slot, orderKey, key.data());
+        uint8_t text[256];
+        fieldtest::PStr(name, text);
+        SlotPut(names.slot, key.data(), text);
+    }
+    // A value list of custom values (lines), first in the menu; its key.
+    Key AddValueList(const std::string& name, const std::string& lines) {
+        FlavorList list;
+        ClearFlavorList(&list);
+        const std::pair<uint32_t, std::string> flavors[] = {
+            {FourChars("VDEF"), std::string(kValueListDefinitionSize, '\0')},
+            {FourChars("LIST"), lines}};
+        for (const auto& [type, data] : flavors) {
+            Handle h = NewHandle(uint32_t(data.size()));
+            std::memcpy(*h, data.data(), data.size());
+            AddScrapFlavor(&list, type, reinterpret_cast<uintptr_t>(h), kFlavorHandle);
+        }
+        PrepareFlavorList(&list);
+        FlavorList memory = list;
+        std::array<uint8_t, objects::kNameRoom> key{};
+        SaveNamedObject(d_, objects::kValueList, key.data(), &list, true, true);
+        DisposeFlavorList(&memory);
+        const Key id(key.begin(), key.begin() + key[0] + 1);
+        ListObject(objects::kValueList, id, name, 0);
+        return id;
+    }
 
     DocumentRecord* d_ = nullptr;
     std::map<std::string, Key> ids_;
@@ -271,30 +318,36 @@ TEST_F(SortDialogTest, SummaryFieldsGoLastAndOnlyOneIsAllowed) {
 }
 
 TEST_F(SortDialogTest, OnlySummariesStopSortAndOkButNotDone) {
-    StoreOrder({{"Total", kSortAscending | kSortSkip}});
-    // The stored order itself is refused when the dialog opens (4053), and
-    // again by Sort; Done closes without the check.
-    for (int i = 0; i < 2; ++i) responder.ExpectAlert(9999, 1);
+    const std::vector<Step> onlyTotal{Hit(kSummaries), Field("Total"), Hit(kMove)};
+    const auto then = [&](std::vector<Step> more) {
+        std::vector<Step> steps = onlyTotal;
+        steps.insert(steps.end(), more.begin(), more.end());
+        return steps;
+    };
+    // Sort Records: Sort shows 4053 and the dialog stays; Done closes it
+    // without the check.
+    responder.ExpectAlert(9999, 1);
     int16_t action = -1;
-    EXPECT_TRUE(Run(kSortRecords,
-                    {Check(kSort,
-                           [](SortDialogState& s) {
-                               EXPECT_FALSE(s.orderValid);
-                               EXPECT_TRUE(GetCheckBox(kSummaries));
-                               // Sort stays enabled only for a valid order:
-                               // make it valid for the hit to reach the check.
-                               s.orderValid = true;
-                               SetItemEnabled(kSort, true);
-                           }),
-                     Hit(kDone)},
-                    &action));
+    EXPECT_TRUE(Run(kSortRecords, then({Hit(kSort), Hit(kDone)}), &action));
     EXPECT_EQ(action, kSortNothing);
-    for (const auto& alert : responder.shown())
-        EXPECT_EQ(alert.text, "You must include at least one non-summary field when sorting.");
+    ASSERT_EQ(responder.shown().size(), 1u);
+    EXPECT_EQ(responder.shown()[0].text,
+              "You must include at least one non-summary field when sorting.");
+    // Specify Sort: OK shows it too. The stored order of only a summary
+    // is itself refused when the dialog opens.
+    SlotDelete(d_->writableFile, kOrderKey.data());
     responder.ExpectAlert(9999, 1);
+    EXPECT_FALSE(Run(kSortSpecify, then({Hit(kDone), Hit(kCancel)}), &action));
     responder.ExpectAlert(9999, 1);
-    EXPECT_FALSE(Run(kSortSpecify, {Hit(kDone), Hit(kCancel)}, &action));
-    EXPECT_EQ(responder.shown().size(), 4u);
+    StoreOrder({{"Total", kSortAscending | kSortSkip}});
+    EXPECT_FALSE(Run(kSortSpecify,
+                     {Check(kCancel,
+                            [](SortDialogState& s) {
+                                EXPECT_FALSE(s.orderValid);
+                                EXPECT_TRUE(GetCheckBox(kSummaries));
+                            })},
+                     &action));
+    EXPECT_EQ(responder.shown().size(), 3u);
 }
 
 TEST_F(SortDialogTest, UncheckingSummariesRemovesTheirEntries) {
@@ -502,4 +555,150 @@ TEST_F(SortDialogTest, ScriptStepsWithoutTheDialog) {
     }
 }
 
+#if 0  // WAIT
+// The order built in the dialog (a number ascending, a date descending, a
+// text by a value list) sorts 10,000 records as SQLite's ORDER BY the same
+// columns, with the value list's positions by CASE and unlisted values
+// last (in their own order), then the record id.
+TEST_F(SortDialogTest, DialogOrderSortsAsSqliteOrderBy) {
+    AddValueList("Colours", "green\rred\rblue");
+    constexpr uint32_t kRecords = 10000;
+    const char* colours[] = {"green", "red", "blue", "cyan", "plum", "amber"};
+    std::mt19937 random(28);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    sqlite3_exec(db, "CREATE TABLE r (id INTEGER PRIMARY KEY, age REAL, born TEXT, colour TEXT)",
+                 nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO r VALUES (?, ?, ?, ?)", -1, &insert, nullptr);
+    std::map<Key, uint32_t> ids;
+    for (uint32_t r = 1; r <= kRecords; ++r) {
+        // Few distinct values, so that each field breaks the ties of the one before.
+        const int half = int(random() % 60) - 20;
+        const std::string age = std::to_string(half / 2) + (half % 2 ? ".5" : "");
+        const int month = 1 + int(random() % 3), day = 1 + int(random() % 4);
+        const int year = 1995 + int(random() % 3);
+        const std::string born =
+            std::to_string(month) + "/" + std::to_string(day) + "/" + std::to_string(year);
+        const std::string colour = colours[random() % std::size(colours)];
+        AddRecord(d_, r,
+                  {{ids_["Age"][2], age}, {ids_["Born"][2], born}, {ids_["Colour"][2], colour}});
+        ids[RecordKey(r)] = r;
+        char iso[16];
+        std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", year, month, day);
+        sqlite3_bind_int(insert, 1, int(r));
+        sqlite3_bind_double(insert, 2, half / 2.0);
+        sqlite3_bind_text(insert, 3, iso, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 4, colour.c_str(), -1, SQLITE_TRANSIENT);
+        ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+
+    RelationInstance* all = nullptr;
+    const Key allRecords = FieldKey(13);
+    ASSERT_TRUE(OpenRelationInstance(d_, nullptr, allRecords.data(), 0, &all));
+    d_->mainInstance = all;
+    script_->steps = {Field("Age"),    Hit(kMove),          Field("Born"), Hit(kDescending),
+                      Hit(kMove),      Field("Colour"),     Hit(kCustom),  Choose(kValueList, 1),
+                      Hit(kMove),      Hit(kSort)};
+    SortRecordsCommand(d_);
+    EXPECT_TRUE(script_->steps.empty());
+    EXPECT_TRUE(d_->sorted);
+
+    std::vector<uint32_t> walked;
+    ASSERT_TRUE(GotoRelatedRecord(all, 1));
+    WalkPosition w;
+    ASSERT_TRUE(BeginRelationWalk(all, 0, &w));
+    do walked.push_back(ids[Current(all)]);
+    while (StepRelationWalk(all, 1));
+    EndRelationWalk(all);
+    CloseRelationInstance(&all);
+    d_->mainInstance = nullptr;
+
+    std::vector<uint32_t> expected;
+    sqlite3_stmt* q = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "SELECT id FROM r ORDER BY age, born DESC, CASE colour "
+                                 "WHEN 'green' THEN 1 WHEN 'red' THEN 2 WHEN 'blue' THEN 3 "
+                                 "ELSE 4 END, colour, id",
+                                 -1, &q, nullptr),
+              SQLITE_OK);
+    while (sqlite3_step(q) == SQLITE_ROW) expected.push_back(uint32_t(sqlite3_column_int(q, 0)));
+    sqlite3_finalize(q);
+    sqlite3_close(db);
+    ASSERT_EQ(walked.size(), expected.size());
+    for (size_t i = 0; i < walked.size(); ++i)
+        ASSERT_EQ(walked[i], expected[i]) << "position " << i;
+}
+
+std::string Hex(const uint8_t* bytes, size_t n) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (size_t i = 0; i < n; ++i) out += {digits[bytes[i] >> 4], digits[bytes[i] & 15]};
+    return out;
+}
+
+// What the dialog stored, and the same order as a relationship's "SORT"
+// flavour, decoded by Python's struct: flags, field, relationship and
+// value-list keys and the language are what the dialog chose.
+TEST_F(SortDialogTest, StoredEntriesAndFlavourDecodeToTheChoices) {
+    const Key list = AddValueList("Colours", "green\rred\rblue");
+    constexpr uint8_t kSelf = 20;
+    Relate(d_, kSelf, ids_["Colour"][2], ids_["Colour"][2]);
+    ListObject(objects::kRelationship, FieldKey(kSelf), "Same colour", 0);
+    const uint8_t language = d_->format.language;
+
+    script_->steps = {Field("Age"),     Hit(kMove),          Field("Born"),
+                      Hit(kDescending), Hit(kMove),          Field("Colour"),
+                      Hit(kCustom),     Choose(kValueList, 1), Hit(kMove),
+                      Choose(11, 3),    Field("Name"),       Hit(kAscending),
+                      Hit(kOverride),   Hit(kMove),          Hit(kDone)};
+    int16_t action = -1;
+    ASSERT_TRUE(RunSortDialog(d_, d_->writableFile, kOrderKey.data(), kSortSpecify, &action));
+    EXPECT_EQ(action, kSortChosen);
+
+    const Key none{0}, self = FieldKey(kSelf);
+    const struct {
+        uint8_t flags;
+        const char* field;
+        const Key& relation;
+        const Key& valueList;
+        uint8_t language;
+    } chosen[] = {
+        {kSortAscending, "Age", none, none, 0},
+        {kSortDescending, "Born", none, none, 0},
+        {kSortByValueList, "Colour", none, list, 0},
+        {kSortAscending | kSortOverride, "Name", self, none, language},
+    };
+    std::string lines;
+    for (size_t i = 0; i < std::size(chosen); ++i) {
+        const auto& c = chosen[i];
+        const Key& field = ids_[c.field];
+        char head[32];
+        std::snprintf(head, sizeof head, "C %zu %02x ", i + 1, c.flags);
+        lines += head + Hex(field.data(), field.size()) + " " +
+                 Hex(c.relation.data(), c.relation.size()) + " " +
+                 Hex(c.valueList.data(), c.valueList.size()) + " " + Hex(&c.language, 1) + "\n";
+    }
+    for (const auto& [number, bytes] : Stored())
+        lines += "E " + std::to_string(number) + " " + Hex(bytes.data(), bytes.size()) + "\n";
+    Handle flavour = nullptr;
+    ASSERT_TRUE(SortLevelToHandle(d_->writableFile, kOrderKey.data(), false, &flavour));
+    lines += "F " + Hex(reinterpret_cast<const uint8_t*>(*flavour), size_t(GetHandleSize(flavour))) +
+             "\n";
+    DisposeHandle(flavour);
+    EXPECT_EQ(fieldtest::ReferenceVerdict("sort_entry_reference.py",
+                                          [&](FILE* out) { std::fputs(lines.c_str(), out); }),
+              "ok\n");
+
+    // Field deletion finds an entry by its field and relationship.
+    EXPECT_FALSE(ProcessKeyRange(d_->writableFile, none.data(), ids_["Name"].data(), true));
+    EXPECT_TRUE(ProcessKeyRange(d_->writableFile, self.data(), ids_["Name"].data(), true));
+    EXPECT_EQ(StoredNames(), (std::vector<std::string>{"Age", "Born", "Colour"}));
+}
+
+#endif  // WAIT
 }  // namespace sortdialogtest
