@@ -25,6 +25,7 @@
 #include "app/shell/responder.h"
 #include "field_catalog_support.h"
 #include "record_set_support.h"
+#include "value_list_support.h"
 
 namespace sortdialogtest {
 
@@ -232,21 +233,7 @@ class SortDialogTest : public RecordSetTest {
     }
     // A value list of custom values (lines), first in the menu; its key.
     Key AddValueList(const std::string& name, const std::string& lines) {
-        FlavorList list;
-        ClearFlavorList(&list);
-        const std::pair<uint32_t, std::string> flavors[] = {
-            {FourChars("VDEF"), std::string(kValueListDefinitionSize, '\0')},
-            {FourChars("LIST"), lines}};
-        for (const auto& [type, data] : flavors) {
-            Handle h = NewHandle(uint32_t(data.size()));
-            std::memcpy(*h, data.data(), data.size());
-            AddScrapFlavor(&list, type, reinterpret_cast<uintptr_t>(h), kFlavorHandle);
-        }
-        PrepareFlavorList(&list);
-        FlavorList memory = list;
-        std::array<uint8_t, objects::kNameRoom> key{};
-        SaveNamedObject(d_, objects::kValueList, key.data(), &list, true, true);
-        DisposeFlavorList(&memory);
+        const auto key = valuelisttest::SaveCustomValueList(d_, lines);
         const Key id(key.begin(), key.begin() + key[0] + 1);
         ListObject(objects::kValueList, id, name, 0);
         return id;

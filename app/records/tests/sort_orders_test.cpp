@@ -16,6 +16,7 @@
 #include "engine/key_path.h"
 #include "field_file_support.h"
 #include "slot_test_support.h"
+#include "value_list_support.h"
 
 namespace {
 
@@ -136,20 +137,7 @@ TEST_F(SortOrderTest, PreparedSortOrders) {
     const uint8_t container[] = {2, 1, 7};
     fieldtest::DefineField(doc_.databaseFile, container, kFieldContainer);
     // A value list of kind 5 whose custom values are "b" and "a".
-    FlavorList list;
-    ClearFlavorList(&list);
-    const std::pair<uint32_t, std::vector<uint8_t>> flavors[] = {
-        {0x56444546, std::vector<uint8_t>(40)}, {0x4C495354, {'b', 13, 'a'}}};
-    for (const auto& [type, data] : flavors) {
-        Handle h = NewHandle(uint32_t(data.size()));
-        std::memcpy(*h, data.data(), data.size());
-        AddScrapFlavor(&list, type, reinterpret_cast<uintptr_t>(h), kFlavorHandle);
-    }
-    PrepareFlavorList(&list);
-    FlavorList memory = list;
-    std::array<uint8_t, objects::kNameRoom> valueList{};
-    SaveNamedObject(&doc_, objects::kValueList, valueList.data(), &list, true, true);
-    DisposeFlavorList(&memory);
+    const auto valueList = valuelisttest::SaveCustomValueList(&doc_, "b\ra");
 
     auto entry = [&](uint8_t flags, uint8_t field) {
         std::array<uint8_t, kSortEntryBytes> e{};
