@@ -39,8 +39,10 @@ enum : int16_t {
     kItemValueList = 15,
     kItemOverride = 16,
     kItemLanguage = 17,
+    kItemPictures = 20,  // 20 to 22: the pictures of the three orders
     kItemCancel = 23,
 };
+constexpr int16_t kOrderPictures = 560;
 constexpr int16_t kSpecifyDialog = 5021, kSortRecordsDialog = 5022;
 // The button texts of item 3 (string list 12).
 constexpr int16_t kButtonTexts = 12, kMoveText = 3, kClearText = 4;
@@ -101,7 +103,12 @@ bool Unsortable(uint8_t fieldClass, uint8_t type) {
 // ---- The pop-ups: relationship (item 11), value list (15), language (17) ----
 
 namespace sortpopups {
-void AddRadioKeys(SortDialogState&) {}
+// The radio group of the three orders as a key entry of the dialog
+// (buttons are of kind 10).
+constexpr int16_t kRadioKind = 10;
+void AddRadioKeys(SortDialogState&) {
+    AddDialogKeyEntry(kRadioKind, kItemAscending, kItemDescending, kItemCustom);
+}
 void BuildRelationships(SortDialogState&) {}
 // Whether the choice changed.
 bool ReadRelationship(SortDialogState&) {
@@ -294,7 +301,7 @@ void MoveField(SortDialogState& s) {
     const auto key = SortEntryKey(NextEntryNumber(s.work));
     StoreEntry(s.work, key.data(), entry);
 
-    const int32_t rows = int32_t(s.orderList->rows.size());
+    const int32_t rows = CountListRows(s.orderList);
     const bool summary = (entry.flags & kSortSkip) != 0;
     // Summary fields always end the order.
     const int32_t at = summary ? rows : rows - s.summaryCount;
@@ -377,7 +384,7 @@ bool CheckSummaryOnly(SortDialogState& s) {
 
 void RemoveSummaryEntries(SortDialogState& s) {
     uint8_t key[256];
-    for (int32_t row = int32_t(s.orderList->rows.size()) - 1; row >= 0; --row) {
+    for (int32_t row = CountListRows(s.orderList) - 1; row >= 0; --row) {
         if (!GetListRowFlag(s.orderList, row, shell::kRowSummaryEntry)) continue;
         if (GetListCell(s.orderList, row, key)) SlotDelete(s.work, key);
         DeleteListRows(s.orderList, row, 1);
@@ -413,7 +420,7 @@ void SaveSortOrder(SortDialogState& s) {
 }
 
 void UpdateSortDialog(SortDialogState& s) {
-    const bool hasEntries = s.orderList && !s.orderList->rows.empty();
+    const bool hasEntries = CountListRows(s.orderList) > 0;
     const bool entrySelected = HasSelection(s.orderList);
     const bool selection = entrySelected || HasSelection(s.fieldList);
     if (!s.orderValid) s.orderValid = CheckSortOrderEntries(s.document, s.work, false);
@@ -487,12 +494,15 @@ bool SetUp(SortDialogState& s) {
         SetDefaultAndCancel(kItemSort, kItemDone);
     else
         SetDefaultAndCancel(kItemSort, kItemCancel);
+    for (int16_t i = 0; i < 3; ++i) ShowItemLater(int16_t(kItemPictures + i), kOrderPictures, i);
     MakeWorkCopy(s);
     SetItemEnabled(kItemUnsort, s.document->sorted && !Has(s, kSortSpecify));
     s.orderValid = CheckSortOrderEntries(s.document, s.work, true);
     if (!SetupSortLists(s.document, s.dialog, s.work, kItemFields, kItemOrder,
                         Has(s, kSortNoOrderOptions), &s.summaryCount, &s.fieldList, &s.orderList))
         return false;
+    InstallUserItem(kItemFields, s.fieldList);
+    InstallUserItem(kItemOrder, s.orderList);
     if (Has(s, kSortNoSummaryBox))
         HideDialogItem(kItemSummaries);
     else

@@ -254,6 +254,16 @@ TEST_F(SortDialogTest, EmptyOrderDisablesSortAndOkInSpecifySortUnsorts) {
                                EXPECT_FALSE(IsItemEnabled(kMove)) << "nothing selected";
                                EXPECT_TRUE(SortOrderIsEmpty(s));
                                EXPECT_EQ(s.dialog->id, 5022);
+                               EXPECT_EQ(GetItemList(kFields), s.fieldList);
+                               EXPECT_EQ(GetItemList(kOrder), s.orderList);
+                               for (int16_t i = 0; i < 3; ++i) {
+                                   EXPECT_EQ(s.dialog->Item(int16_t(20 + i))->pictureId, 560);
+                                   EXPECT_EQ(s.dialog->Item(int16_t(20 + i))->pictureIndex, i);
+                               }
+                               ASSERT_EQ(s.dialog->keyEntries.size(), 1u);
+                               EXPECT_EQ(
+                                   s.dialog->keyEntries[0],
+                                   (shell::DialogKeyEntry{10, kAscending, kDescending, kCustom}));
                                EXPECT_FALSE(s.dialog->Item(kCancel)->visible);
                            })},
                     &action));
