@@ -188,12 +188,15 @@ void RebuildFields(RecoveryRun& run) {
 }
 
 void RebuildFieldNameIndex(RecoveryRun& run, Slot file) {
-    const Slot names = NewWorkSlot(), definitions = NewWorkSlot();
+    // One slot walks the field ids, another reads and writes in their levels
+    // (a read below an id would move the walk's place).
+    const Slot names = NewWorkSlot(), definitions = NewWorkSlot(), walk = NewWorkSlot();
     SlotCreateLevel(file, KeyPath{kFieldsId, kNameId}.data(), names);
     if (SlotFindLevel(file, KeyPath{kFieldsId, 5}.data(), definitions)) {
+        SlotCopyPtr(definitions, walk);
         uint8_t id[256];
-        SlotKeyExists(definitions, Catalog(kCounterId).data());
-        while (!run.aborted && SlotNextKey(definitions, id)) {
+        SlotKeyExists(walk, Catalog(kCounterId).data());
+        while (!run.aborted && SlotNextKey(walk, id)) {
             const SubKey nameKey(id, kNameId);
             uint8_t original[256] = {}, name[256], key[256];
             SlotGet(definitions, nameKey.data(), original);
@@ -214,8 +217,7 @@ void RebuildFieldNameIndex(RecoveryRun& run, Slot file) {
             if (!EqualBytes(name, original, 1 + original[0])) SlotPut(definitions, nameKey.data(), name);
         }
     }
-    SlotFreeId(names);
-    SlotFreeId(definitions);
+    for (Slot s : {names, definitions, walk}) SlotFreeId(s);
 }
 
 void RebuildIndexLevel(RecoveryRun& run) {

@@ -66,8 +66,7 @@ class RecoverTest : public apptest::AppTest {
         damaged_ = Spec("DAMAGED.QZ3");
         recovered_ = Spec("DAMAGED RECOVERED.QZ3");
         file_ = NewOne();
-        FileRecord record{};
-        ASSERT_TRUE(CreateFileSlot(file_, &damaged_, &record));
+        ASSERT_TRUE(CreateFileSlot(file_, &damaged_, &record_));
     }
     void TearDown() override {
         if (file_ != kNoSlot) Close();
@@ -115,8 +114,7 @@ class RecoverTest : public apptest::AppTest {
     }
     Slot OpenRecovered() {
         opened_ = NewOne();
-        FileRecord record{};
-        EXPECT_TRUE(OpenFileSlot(opened_, &recovered_, &record, 0, 0));
+        EXPECT_TRUE(OpenFileSlot(opened_, &recovered_, &openedRecord_, 0, 0));
         return opened_;
     }
     bool Exists(const uint8_t* key) { return SlotKeyExists(opened_, key); }
@@ -133,6 +131,7 @@ class RecoverTest : public apptest::AppTest {
 
     FileSpec damaged_{}, recovered_{};
     Slot file_ = kNoSlot, opened_ = kNoSlot;
+    FileRecord record_{}, openedRecord_{};  // the engine keeps them while the files are open
 };
 
 TEST_F(RecoverTest, ASoundFileComesBackWithItsRecordsAndTheClosingCounts) {
