@@ -43,11 +43,18 @@ struct CodeAlert {
     bool notWhileScripting = false;  // shown only while no script runs
 };
 constexpr CodeAlert kCodeAlerts[] = {
-    {3952, 3001, true},  // the host could not be reached again
-    {402, 1533, false},  // no field looks up values through the field
-    {405, 1525, false},  // fewer records left than asked to omit
-    {200, 9999, false, 235, 3}, {404, 10000, false, 239, 1, 0, true}, {4050, 16, true, 49, 5, 1},
-    {4051, 9999, true, 239, 2}, {4052, 9999, true, 239, 3},           {4053, 9999, true, 239, 4},
+    {3952, 3001, true},                    // the host could not be reached again
+    {402, 1533, false},                    // no field looks up values through the field
+    {405, 1525, false},                    // fewer records left than asked to omit
+    {412, 24, false},                      // a database file of a version that cannot be recovered
+    {800, 1002, true},                     // a file could not be created (disk full, name taken)
+    {4001, 4001, false},                   // a recovered file named like the damaged one
+    {200, 9999, false, 235, 3},            // the password does not allow it
+    {404, 10000, false, 239, 1, 0, true},  // a sort order that cannot be used
+    {4050, 16, true, 49, 5, 1},            // a second summary field in a sort order
+    {4051, 9999, true, 239, 2},            // a container or global field to sort by
+    {4052, 9999, true, 239, 3},            // a field already in the sort order
+    {4053, 9999, true, 239, 4},            // only summary fields to sort by
 };
 
 bool g_alertsSuppressed = false;
