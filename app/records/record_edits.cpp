@@ -166,7 +166,7 @@ void CommitRecordChanges(RelationInstance* r) {
             const bool hostLock = !r->directMode;
             if (hostLock) {
                 LockHostKeyAlt(d->workingFile, path.data(), kLockExclusive);
-                CopyLevelAcrossSlots(d->scratchFile, d->workingFile, path.data());
+                UpdateLevelAcrossSlots(d->scratchFile, d->workingFile, path.data());
             }
             if (r->isNew) {
                 SlotInvertRecord(d->workingFile, r->recordKey.data(), hostLock);
