@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <span>
+#include <utility>
 
 #include "app/files/host_locks.h"
 #include "app/records/catalog_keys.h"
@@ -106,6 +107,15 @@ bool KeyLess(const uint8_t* a, const uint8_t* b) {
     return a >= aEnd && b < bEnd;
 }
 
+// The first 8 bytes of a key path's first key, big-endian, zeros after a
+// shorter key: where two differ, KeyLess orders the paths alike.
+uint64_t LeadingBytes(const uint8_t* path) {
+    const uint8_t n = path[0] >= 1 ? std::min<uint8_t>(path[1], 8) : 0;
+    uint64_t v = 0;
+    for (uint8_t i = 0; i < 8; ++i) v = v << 8 | (i < n ? path[2 + i] : 0);
+    return v;
+}
+
 // Puts the kept entries: each group's level made in serial order (the top
 // made already), its entries in key order, then its link.
 void PutKeptEntries(SortState* st) {
@@ -120,9 +130,16 @@ void PutKeptEntries(SortState* st) {
             SlotCopyPtr(st->groupSlot, slot);
         else
             SlotCreateLevel(st->outputSlot, g.serial.data(), slot);
-        std::sort(g.entries.begin(), g.entries.end(),
-                  [bytes](uint32_t a, uint32_t b) { return KeyLess(bytes + a, bytes + b); });
-        for (const uint32_t at : g.entries) {
+        // Sorted by the first bytes of their first key as one number, the
+        // whole keys compared only where those are equal.
+        std::vector<std::pair<uint64_t, uint32_t>> order(g.entries.size());
+        for (size_t k = 0; k < order.size(); ++k)
+            order[k] = {LeadingBytes(bytes + g.entries[k]), g.entries[k]};
+        std::sort(order.begin(), order.end(), [bytes](const auto& a, const auto& b) {
+            if (a.first != b.first) return a.first < b.first;
+            return KeyLess(bytes + a.second, bytes + b.second);
+        });
+        for (const auto& [lead, at] : order) {
             const uint8_t* key = bytes + at;
             const uint8_t* value = key + 1 + key[0];
             if (value[0] == 0)
