@@ -30,11 +30,15 @@ struct StoredValue {
 
 class ValueReader {
   public:
+    // Room for a record's values as most have them, and for each value's
+    // bytes below: no copy grows as it is read.
+    ValueReader() { values.reserve(16); }
     // The entry just read by `walker` (key as LocalNext gives it).
     void Take(uint16_t walker, const uint8_t* key, uint16_t length) {
         StoredValue& v = values.emplace_back();
         v.key.assign(key, key + key[0] + 1);
         v.repeated = FieldIdOf(key, v.field);
+        v.bytes.reserve(length + 2u);
         v.bytes.assign(1, 0);
         if (length == 0 && buffer_[0] == kStateLevel) {
             v.bytes.resize(1 + kJoinedValueRoom);
@@ -50,6 +54,7 @@ class ValueReader {
         StoredValue& v = values.emplace_back();
         v.key.assign(key, key + key[0] + 1);
         v.repeated = FieldIdOf(key, v.field);
+        v.bytes.reserve(length + 2u);
         v.bytes.assign(1, 0);
         v.bytes.insert(v.bytes.end(), bytes, bytes + length);
         v.bytes.push_back(0);
