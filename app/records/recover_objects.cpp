@@ -1,0 +1,196 @@
+// Recover: the four stores of named objects, each checked object by object
+// through a work level K254/P that notes which objects are valid, ordered
+// and named; the missing order entries and names are then added.
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+#include "app/records/recover_repairs.h"
+#include "app/records/work_slot.h"
+#include "app/shell/shell_strings.h"
+#include "records/object_store.h"
+#include "records/recover_walk.h"
+
+namespace {
+
+using namespace recover;
+using objstore::Path;
+
+constexpr uint8_t kEntryId = 1, kChecksumIndexId = 1, kOrderId = 3, kObjectsId = 5, kNamesId = 31,
+                  kWorkId = 254;
+constexpr uint8_t kNameList = 11, kRecoveredName = 4;
+// Lib entries: uses by record values, then by layouts, 32 bits each, big-endian.
+constexpr size_t kLibraryEntrySize = 8;
+
+// name followed by Kid: the work level's mark of one object.
+Path Mark(const uint8_t* name, uint8_t id) {
+    Path p;
+    p.Add(name).Catalog(id);
+    return p;
+}
+
+// An order key: one segment of a 32-bit number, big-endian.
+Key OrderKey(uint32_t number) {
+    return Key{
+        5, 4, uint8_t(number >> 24), uint8_t(number >> 16), uint8_t(number >> 8), uint8_t(number)};
+}
+
+// The object's entry K1, parsed; false when missing or damaged.
+bool ReadEntry(Slot object, FlavorList* entry) {
+    ClearFlavorList(entry);
+    Key value{};
+    return SlotGet(object, K(kEntryId).data(), value.data()) &&
+           LoadFlavorList(std::span<const uint8_t>(value.data() + 1, value[0]), entry);
+}
+
+// Step 3: invalid objects go; valid ones are marked and, with the checksum
+// index, filed there.
+void CheckObjects(RecoveryRun& run, const ObjectStoreRepair& store, Slot prefix, Slot objects,
+                  Slot work) {
+    WorkSlot object, index, filed;
+    if (store.checksumIndex) {
+        SlotDelete(prefix, K(kChecksumIndexId).data());
+        SlotCreateLevel(prefix, K(kChecksumIndexId).data(), index.slot);
+    }
+    Key name{};
+    while (!run.aborted && SlotNextKey(objects, name.data())) {
+        FlavorList entry;
+        bool valid = SlotFindLevel(objects, name.data(), object.slot);
+        if (valid && (store.check || store.checksumIndex))
+            valid = ReadEntry(object.slot, &entry) &&
+                    (!store.check || store.check(run, object.slot, name.data(), &entry));
+        else if (valid)
+            valid = SlotKeyExists(object.slot, K(kEntryId).data());
+        if (!valid) {
+            SlotDelete(objects, name.data());
+            continue;
+        }
+        SlotPutKey(work, Mark(name.data(), kObjectsId).data());
+        if (store.checksumIndex) {
+            uint8_t idKey[6];
+            MakeIdKey(entry.checksum, idKey);
+            SlotOpenLevel(index.slot, idKey, filed.slot);
+            SlotPutKey(filed.slot, name.data());
+        }
+    }
+}
+
+// Step 4: order entries must be order keys naming an object; the last
+// number kept.
+uint32_t CheckOrder(RecoveryRun& run, Slot order, Slot objects, Slot work) {
+    uint32_t last = 0;
+    WalkEntry e;
+    while (!run.aborted && NextEntry(order, &e)) {
+        const uint8_t* key = e.key.data();
+        Key name{};
+        if (e.length < name.size()) {
+            name[0] = uint8_t(e.length);
+            std::memcpy(name.data() + 1, e.value.data(), e.length);
+        }
+        const bool kept =
+            key[0] == 5 && key[1] == 4 && name[0] != 0 && SlotKeyExists(objects, name.data());
+        if (!kept) {
+            SlotDelete(order, key);
+            continue;
+        }
+        SlotPutKey(work, Mark(name.data(), kOrderId).data());
+        last = uint32_t(key[2]) << 24 | uint32_t(key[3]) << 16 | uint32_t(key[4]) << 8 | key[5];
+    }
+    return last;
+}
+
+// Step 5: names of objects that are gone go.
+void CheckNames(RecoveryRun& run, Slot names, Slot objects, Slot work) {
+    Key name{};
+    while (!run.aborted && SlotNextKey(names, name.data())) {
+        if (SlotKeyExists(objects, name.data()))
+            SlotPutKey(work, Mark(name.data(), kNamesId).data());
+        else
+            SlotDelete(names, name.data());
+    }
+}
+
+// Step 6: objects missing from the order are appended; unnamed ones get
+// "Recovered Field " and a number.
+void AddMissing(RecoveryRun& run, const ObjectStoreRepair& store, Slot order, Slot names, Slot work,
+                uint32_t lastOrder) {
+    Key base{};
+    GetIndexedString(base.data(), kNameList, kRecoveredName);
+    int32_t u = 0;
+    Key name{};
+    // Marks are looked up through a second slot: a look-up moves a slot's
+    // place, which the walk goes on from.
+    WorkSlot marks;
+    SlotCopyPtr(work, marks.slot);
+    SlotKeyExists(work, K(0).data());
+    while (!run.aborted && SlotNextKey(work, name.data())) {
+        if (store.order && !SlotKeyExists(marks.slot, Mark(name.data(), kOrderId).data()))
+            SlotPut(order, OrderKey(++lastOrder).data(), name.data());
+        if (store.names && !SlotKeyExists(marks.slot, Mark(name.data(), kNamesId).data())) {
+            char number[16];
+            const int n = std::snprintf(number, sizeof number, "%d", ++u);
+            Key text = base;
+            const size_t room = std::min<size_t>(size_t(n), 255u - text[0]);
+            std::memcpy(text.data() + 1 + text[0], number, room);
+            text[0] = uint8_t(text[0] + room);
+            SlotPut(names, name.data(), text.data());
+        }
+    }
+}
+
+}  // namespace
+
+const ObjectStoreRepair kObjectStoreRepairs[4] = {
+    {31, false, false, true, CheckLibraryItem},
+    {251, true, true, false, nullptr},
+    {32, false, false, false, nullptr},
+    {33, true, true, false, nullptr},
+};
+
+bool CheckLibraryItem(RecoveryRun& run, Slot object, const uint8_t* name, FlavorList* entry) {
+    std::array<uint8_t, kLibraryEntrySize> uses{};
+    uint16_t length = 0;
+    if (!SlotGetSized(run.libraryUses, name, uses, &length) || length != kLibraryEntrySize)
+        return false;
+    const auto word = [&](size_t at) {
+        return uint32_t(uses[at]) << 24 | uint32_t(uses[at + 1]) << 16 |
+               uint32_t(uses[at + 2]) << 8 | uses[at + 3];
+    };
+    const uint32_t records = word(0), layouts = word(4);
+    if (entry->layoutUseCount == layouts && entry->useCount == records + layouts) return true;
+    entry->useCount = records + layouts;
+    entry->layoutUseCount = layouts;
+    Key value{};
+    value[0] = uint8_t(StoreFlavorList(*entry, std::span<uint8_t>(value.data() + 1, 255)));
+    SlotPut(object, K(kEntryId).data(), value.data());
+    return true;
+}
+
+void RebuildObjectKind(RecoveryRun& run, const ObjectStoreRepair& store) {
+    const Slot file = run.newFile;
+    const CatKey p = K(store.prefix);
+    if (!IsLevelAt(file, p.data())) return;
+    WorkSlot prefix, objects, top, work, order, names;
+    SlotFindLevel(file, p.data(), prefix.slot);
+    if (!IsLevelAt(prefix.slot, K(kObjectsId).data())) {
+        SlotDelete(file, p.data());
+        return;
+    }
+    SlotFindLevel(prefix.slot, K(kObjectsId).data(), objects.slot);
+    SlotOpenLevel(file, K(kWorkId).data(), top.slot);
+    SlotCreateLevel(top.slot, p.data(), work.slot);
+
+    CheckObjects(run, store, prefix.slot, objects.slot, work.slot);
+    uint32_t lastOrder = 0;
+    if (store.order) {
+        SlotOpenLevel(prefix.slot, K(kOrderId).data(), order.slot);
+        lastOrder = CheckOrder(run, order.slot, objects.slot, work.slot);
+    }
+    if (store.names) {
+        SlotOpenLevel(prefix.slot, K(kNamesId).data(), names.slot);
+        CheckNames(run, names.slot, objects.slot, work.slot);
+    }
+    AddMissing(run, store, order.slot, names.slot, work.slot, lastOrder);
+    SlotDelete(file, K(kWorkId).data());
+}
