@@ -327,4 +327,101 @@ TEST_F(RecoverLayoutTest, ObjectsWithoutTheirKeysOrPicturesGoAndUnbalancedGroups
     EXPECT_EQ(Kinds(3), (std::vector<uint8_t>{8, 1, 9}));
 }
 
+// ---- Scripts -------------------------------------------------------------------------------
+
+Bytes ScriptPath(uint8_t id, std::initializer_list<Bytes> inside = {}) {
+    Bytes p = P({S(17), S(5), S(id)});
+    for (const Bytes& s : inside) p.insert(p.end(), s.begin(), s.end());
+    p[0] = uint8_t(p.size() - 1);
+    return p;
+}
+
+class RecoverScriptTest : public RecoverRepairTest {
+  protected:
+    // A script with a name, steps of the codes given, and something in K11 and K12.
+    void MakeScript(uint8_t id, const std::vector<uint8_t>& codes, bool named = true) {
+        if (named) Put(ScriptPath(id, {S(1)}), Text("Script"));
+        uint16_t n = 0;
+        for (uint8_t code : codes) {
+            Bytes step(40, 0);
+            step[0] = code;
+            Put(ScriptPath(id, {S(5), OrderKey(++n)}), step);
+        }
+        if (codes.empty()) MakeLevel(ScriptPath(id, {S(5)}));
+        Put(ScriptPath(id, {S(11), S(1)}), Text("import order"));
+        Put(ScriptPath(id, {S(12), S(1)}), Text("export order"));
+    }
+};
+
+TEST_F(RecoverScriptTest, ScriptsWithoutNameOrStepsGoAndUnusedDataStepLevelsEmpty) {
+    struct Case {
+        std::vector<uint8_t> ordered;
+        bool orderKept;
+    };
+    for (const Case& c : {Case{{1, 2, 3}, true}, Case{{1}, false}}) {
+        Delete(P({S(17)}));
+        MakeScript(1, {1, 35, 6});   // imports
+        MakeScript(2, {36});         // exports
+        MakeScript(3, {35}, false);  // no name
+        MakeScript(4, {});           // no steps at all
+        Delete(ScriptPath(4, {S(5)}));
+        Put(ScriptPath(5), Text("no level"));
+        Put(P({S(17), S(1)}), Text("derived"));
+        uint16_t n = 0;
+        for (uint8_t id : c.ordered) Put(P({S(17), S(3), OrderKey(++n)}), IdValue(id));
+        run_.scriptsFound = 5;
+
+        RebuildScripts(run_);
+
+        EXPECT_EQ(Keys(P({S(17), S(5)})), (std::vector<Bytes>{S(1), S(2)}));
+        EXPECT_EQ(Keys(ScriptPath(1, {S(11)})).size(), 1u);
+        EXPECT_TRUE(IsLevel(ScriptPath(1, {S(12)})));
+        EXPECT_TRUE(Keys(ScriptPath(1, {S(12)})).empty());
+        EXPECT_TRUE(IsLevel(ScriptPath(2, {S(11)})));
+        EXPECT_TRUE(Keys(ScriptPath(2, {S(11)})).empty());
+        EXPECT_EQ(Keys(ScriptPath(2, {S(12)})).size(), 1u);
+        EXPECT_EQ(Value(P({S(17), S(0)})), (Bytes{1, 2}));
+        EXPECT_FALSE(Has(P({S(17), S(1)})));
+        EXPECT_EQ(Keys(P({S(17), S(3)})).size(), c.orderKept ? 2u : 0u);  // the entry for 3 went
+    }
+}
+
+TEST_F(RecoverScriptTest, AFileWhoseScriptsAreAllUnusableLosesTheScriptLevel) {
+    MakeScript(1, {35}, false);
+    Put(ScriptPath(2), Text("no level"));
+    RebuildScripts(run_);
+    EXPECT_FALSE(Has(P({S(17)})));
+}
+
+// ---- Font table ---------------------------------------------------------------------------------
+
+TEST_F(RecoverRepairTest, FontEntriesRiseByAtMostAHundredUpToFiveThousand) {
+    struct Case {
+        uint16_t number;
+        std::string name;
+        bool kept;
+    };
+    const Case cases[] = {
+        {0, "Geneva", true}, {50, "Times", true},   {151, "Rise", false},  // 101 above 50
+        {200, "Helv", true},                                               // 49 above 151
+        {250, "", false},    {300, "Symbol", true}, {5001, "Far", false}, {5050, "Above", false},
+    };
+    Put(P({S(25), S(0)}), Bytes{2, 0xFF, 0xFF});
+    for (const Case& c : cases) Put(P({S(25), OrderKey(c.number)}), Text(c.name));
+    Put(P({S(25), S(7)}), Text("one-byte key"));
+    CheckFontTable(run_);
+    std::vector<Bytes> expected = {S(0)};
+    for (const Case& c : cases)
+        if (c.kept) expected.push_back(OrderKey(c.number));
+    EXPECT_EQ(Keys(P({S(25)})), expected);
+    EXPECT_EQ(Value(P({S(25), S(0)})), OrderKey(300));
+
+    // Nothing usable left: the counter names number 0.
+    Delete(P({S(25)}));
+    Put(P({S(25), OrderKey(200)}), Text("Far"));
+    CheckFontTable(run_);
+    EXPECT_EQ(Keys(P({S(25)})), (std::vector<Bytes>{S(0)}));
+    EXPECT_EQ(Value(P({S(25), S(0)})), OrderKey(0));
+}
+
 }  // namespace
