@@ -20,8 +20,6 @@ using objstore::Path;
 constexpr uint8_t kEntryId = 1, kChecksumIndexId = 1, kOrderId = 3, kObjectsId = 5, kNamesId = 31,
                   kWorkId = 254;
 constexpr uint8_t kNameList = 11, kRecoveredName = 4;
-// Lib entries: uses by record values, then by layouts, 32 bits each, big-endian.
-constexpr size_t kLibraryEntrySize = 8;
 
 // name followed by Kid: the work level's mark of one object.
 Path Mark(const uint8_t* name, uint8_t id) {
@@ -149,15 +147,10 @@ const ObjectStoreRepair kObjectStoreRepairs[4] = {
 };
 
 bool CheckLibraryItem(RecoveryRun& run, Slot object, const uint8_t* name, FlavorList* entry) {
-    std::array<uint8_t, kLibraryEntrySize> uses{};
-    uint16_t length = 0;
-    if (!SlotGetSized(run.libraryUses, name, uses, &length) || length != kLibraryEntrySize)
-        return false;
-    const auto word = [&](size_t at) {
-        return uint32_t(uses[at]) << 24 | uint32_t(uses[at + 1]) << 16 |
-               uint32_t(uses[at + 2]) << 8 | uses[at + 3];
-    };
-    const uint32_t records = word(0), layouts = word(4);
+    // Lib holds an entry for every object a value or a layout named.
+    if (!SlotKeyExists(run.libraryUses, name)) return false;
+    const LibraryUses uses = ReadLibraryUses(run, name);
+    const auto records = uint32_t(uses.records), layouts = uint32_t(uses.layouts);
     if (entry->layoutUseCount == layouts && entry->useCount == records + layouts) return true;
     entry->useCount = records + layouts;
     entry->layoutUseCount = layouts;

@@ -16,7 +16,7 @@ bool IsLevelEntry(const uint8_t* value) {
     return value[0] == 0 && value[1] == 2;
 }
 
-bool CountLibraryUse(RecoveryRun& run, const uint8_t* value, uint8_t source) {
+bool CountLibraryUse(RecoveryRun& run, const uint8_t* value, int source) {
     if (value[0] == 0 || !IsSerialKey(value) || !SlotKeyExists(run.libraryItems, value))
         return false;
     std::array<uint8_t, 8> uses{};
@@ -29,4 +29,15 @@ bool CountLibraryUse(RecoveryRun& run, const uint8_t* value, uint8_t source) {
     for (size_t i = 0; i < 4; ++i) uses[at + i] = uint8_t(n >> (24 - 8 * i));
     SlotPutSized(run.libraryUses, value, uses);
     return true;
+}
+
+LibraryUses ReadLibraryUses(RecoveryRun& run, const uint8_t* name) {
+    std::array<uint8_t, 8> uses{};
+    uint16_t length = 0;
+    SlotGetSized(run.libraryUses, name, uses, &length);
+    auto word = [&](size_t at) {
+        return int32_t(uint32_t(uses[at]) << 24 | uint32_t(uses[at + 1]) << 16 |
+                       uint32_t(uses[at + 2]) << 8 | uses[at + 3]);
+    };
+    return {word(0), word(4)};
 }

@@ -424,4 +424,86 @@ TEST_F(RecoverRepairTest, FontEntriesRiseByAtMostAHundredUpToFiveThousand) {
     EXPECT_EQ(Value(P({S(25), S(0)})), OrderKey(0));
 }
 
+// ---- Named objects ---------------------------------------------------------------------------
+
+Bytes ObjectPath(uint8_t prefix, uint8_t name, std::initializer_list<Bytes> inside = {}) {
+    Bytes p = P({S(prefix), S(5), S(name)});
+    for (const Bytes& s : inside) p.insert(p.end(), s.begin(), s.end());
+    p[0] = uint8_t(p.size() - 1);
+    return p;
+}
+Bytes IdKey(uint32_t n) {
+    return {4, uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)};
+}
+
+TEST_F(RecoverRepairTest, UnusedPicturesGoAndUsedOnesGetTheCountsFound) {
+    const uint8_t stale = StorePicture(Text("counted wrong"));
+    const uint8_t unused = StorePicture(Text("no value names it"));
+    const uint8_t damaged = StorePicture(Text("entry cut short"));
+    const uint8_t right = StorePicture(Text("counted right"));
+    Put(ObjectPath(31, damaged, {S(1)}), Bytes{0, 1, 2});
+    PutLibUses(stale, 2, 1);
+    PutLibUses(damaged, 1, 0);
+    PutLibUses(right, 1, 0);
+    FlavorList before;
+    ASSERT_TRUE(ReadObjectEntry(&doc_, objects::kContainer, P({S(stale)}).data(), &before));
+    const Bytes rightEntry = *Value(ObjectPath(31, right, {S(1)}));
+    Put(P({S(31), S(1), IdKey(12345), S(99)}), Bytes{});  // a stale checksum entry
+
+    RebuildObjectKind(run_, kObjectStoreRepairs[0]);
+
+    EXPECT_EQ(Keys(P({S(31), S(5)})), (std::vector<Bytes>{S(stale), S(right)}));
+    FlavorList after;
+    ASSERT_TRUE(ReadObjectEntry(&doc_, objects::kContainer, P({S(stale)}).data(), &after));
+    EXPECT_EQ(after.useCount, 3u);
+    EXPECT_EQ(after.layoutUseCount, 1u);
+    EXPECT_EQ(after.checksum, before.checksum);
+    EXPECT_EQ(Value(ObjectPath(31, right, {S(1)})), rightEntry);
+    // The checksum index holds exactly the objects kept, each under its checksum.
+    std::vector<Bytes> filed;
+    for (const Bytes& sum : Keys(P({S(31), S(1)})))
+        for (const Bytes& name : Keys(P({S(31), S(1), sum}))) filed.push_back(name);
+    EXPECT_EQ(filed.size(), 2u);
+    EXPECT_TRUE(Has(P({S(31), S(1), IdKey(before.checksum), S(stale)})));
+    EXPECT_FALSE(Has(P({S(254)})));
+    EXPECT_FALSE(Has(ObjectPath(31, unused)));
+}
+
+TEST_F(RecoverRepairTest, UnnamedRelationshipsAndValueListsAreNamedAndAppendedToTheOrder) {
+    for (uint8_t prefix : {251, 33}) {
+        const ObjectStoreRepair& store = kObjectStoreRepairs[prefix == 251 ? 1 : 3];
+        ASSERT_EQ(store.prefix, prefix);
+        for (uint8_t name : {1, 2, 3}) Put(ObjectPath(prefix, name, {S(1)}), Text("entry"));
+        MakeLevel(ObjectPath(prefix, 4));  // no entry: not valid
+        Put(P({S(prefix), S(31), S(1)}), Text("Named"));
+        Put(P({S(prefix), S(31), S(9)}), Text("Gone"));
+        Put(P({S(prefix), S(3), IdKey(7)}), IdValue(1));
+        Put(P({S(prefix), S(3), IdKey(8)}), IdValue(4));     // names an invalid object
+        Put(P({S(prefix), S(3), OrderKey(1)}), IdValue(2));  // not an order key
+
+        RebuildObjectKind(run_, store);
+
+        EXPECT_EQ(Keys(P({S(prefix), S(5)})), (std::vector<Bytes>{S(1), S(2), S(3)}));
+        EXPECT_EQ(Keys(P({S(prefix), S(3)})), (std::vector<Bytes>{IdKey(7), IdKey(8), IdKey(9)}));
+        EXPECT_EQ(Value(P({S(prefix), S(3), IdKey(8)})), IdValue(2));
+        EXPECT_EQ(Value(P({S(prefix), S(3), IdKey(9)})), IdValue(3));
+        EXPECT_EQ(Keys(P({S(prefix), S(31)})), (std::vector<Bytes>{S(1), S(2), S(3)}));
+        EXPECT_EQ(Value(P({S(prefix), S(31), S(2)})), Text("Recovered Field 1"));
+        EXPECT_EQ(Value(P({S(prefix), S(31), S(3)})), Text("Recovered Field 2"));
+        EXPECT_FALSE(Has(P({S(254)})));
+    }
+}
+
+TEST_F(RecoverRepairTest, FileReferencesKeepNoOrderAndAStoreWithoutObjectsGoes) {
+    Put(ObjectPath(32, 1, {S(1)}), Text("entry"));
+    MakeLevel(ObjectPath(32, 2));
+    RebuildObjectKind(run_, kObjectStoreRepairs[2]);
+    EXPECT_EQ(Keys(P({S(32)})), (std::vector<Bytes>{S(5)}));
+    EXPECT_EQ(Keys(P({S(32), S(5)})), (std::vector<Bytes>{S(1)}));
+
+    Put(P({S(33), S(5)}), Text("not a level"));
+    RebuildObjectKind(run_, kObjectStoreRepairs[3]);
+    EXPECT_FALSE(Has(P({S(33)})));
+}
+
 }  // namespace

@@ -25,6 +25,14 @@ void RecoverStep(RecoveryRun& run, int32_t current);
 
 // Whether the value (length-prefixed) names an existing object of K31,
 // counting the use in Lib (source 0 records, 1 layouts).
-bool CountLibraryUse(RecoveryRun& run, const uint8_t* value, uint8_t source);
+bool CountLibraryUse(RecoveryRun& run, const uint8_t* value, int source);
 // Whether a value as SlotNext gives it is a level.
 bool IsLevelEntry(const uint8_t* value);
+
+// The Lib entry of an object: uses by record values and by layout objects,
+// stored as two 32-bit numbers, big-endian.
+struct LibraryUses {
+    int32_t records = 0;
+    int32_t layouts = 0;
+};
+LibraryUses ReadLibraryUses(RecoveryRun& run, const uint8_t* name);
