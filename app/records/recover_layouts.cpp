@@ -189,21 +189,13 @@ void RebuildLayouts(RecoveryRun& run) {
     SlotDelete(layouts.slot, K(kDerivedId).data());
     SlotOpenLevel(layouts.slot, K(kObjectsId).data(), objects.slot);
 
-    int32_t c = 0;
-    Key lastId{};
-    WalkEntry e;
-    while (!run.aborted && NextEntry(objects.slot, &e)) {
-        RecoverStep(run, c);
-        if (IsSerialKey(e.key.data()) && e.IsLevel()) {
-            lastId = e.key;
-            if (lastId[0] >= kLongestCountedId) std::memcpy(lastId.data(), K(kCounterId).data(), 3);
-            SlotSetPtr(objects.slot, layout.slot);
-            RepairLayout(run, layout.slot);
-            ++c;
-        } else {
-            SlotDelete(objects.slot, e.key.data());
-        }
-    }
+    IdWalk walk = CheckIdLevels(run, objects.slot, [](RecoveryRun& r, Slot level) {
+        RepairLayout(r, level);
+        return true;
+    });
+    const int32_t c = walk.kept;
+    Key& lastId = walk.lastId;
+    if (lastId[0] >= kLongestCountedId) std::memcpy(lastId.data(), K(kCounterId).data(), 3);
     if (c > 0)
         SlotPut(layouts.slot, K(kCounterId).data(), lastId.data());
     else

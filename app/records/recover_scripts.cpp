@@ -32,13 +32,25 @@ DataSteps FindDataSteps(RecoveryRun& run, Slot script) {
     return found;
 }
 
+// A script needs a name and steps. Its K11 and K12 are emptied when no step
+// imports or exports records.
+bool KeepScript(RecoveryRun& run, Slot script) {
+    if (!SlotKeyExists(script, K(kNameId).data()) || !SlotKeyExists(script, K(kStepsId).data()))
+        return false;
+    const DataSteps steps = FindDataSteps(run, script);
+    WorkSlot emptied;
+    if (!steps.imports) SlotCreateLevel(script, K(kImportId).data(), emptied.slot);
+    if (!steps.exports) SlotCreateLevel(script, K(kExportId).data(), emptied.slot);
+    return true;
+}
+
 }  // namespace
 
 void RebuildScripts(RecoveryRun& run) {
     const Slot file = run.newFile;
     if (!SlotKeyExists(file, K(kScriptsId).data())) return;
     RecoverStage(run, 7, run.scriptsFound + 1);
-    WorkSlot scripts, list, script, emptied;
+    WorkSlot scripts, list;
     if (!SlotFindLevel(file, K(kScriptsId).data(), scripts.slot)) {
         // Not a level: it holds no script.
         SlotDelete(file, K(kScriptsId).data());
@@ -47,31 +59,12 @@ void RebuildScripts(RecoveryRun& run) {
     SlotDelete(scripts.slot, K(kDerivedId).data());
     SlotOpenLevel(scripts.slot, K(kScriptLevelsId).data(), list.slot);
 
-    int32_t v = 0;
-    Key lastId{};
-    WalkEntry e;
-    while (!run.aborted && NextEntry(list.slot, &e)) {
-        RecoverStep(run, v);
-        bool kept = IsSerialKey(e.key.data()) && e.IsLevel();
-        if (kept) {
-            SlotSetPtr(list.slot, script.slot);
-            kept = SlotKeyExists(script.slot, K(kNameId).data()) &&
-                   SlotKeyExists(script.slot, K(kStepsId).data());
-        }
-        if (!kept) {
-            SlotDelete(list.slot, e.key.data());
-            continue;
-        }
-        const DataSteps steps = FindDataSteps(run, script.slot);
-        if (!steps.imports) SlotCreateLevel(script.slot, K(kImportId).data(), emptied.slot);
-        if (!steps.exports) SlotCreateLevel(script.slot, K(kExportId).data(), emptied.slot);
-        lastId = e.key;
-        ++v;
-    }
+    const IdWalk walk = CheckIdLevels(run, list.slot, KeepScript);
+    const int32_t v = walk.kept;
     CheckOrderLevel(run, scripts.slot, list.slot, v, v);
     if (run.aborted) return;
     if (v == 0)
         SlotDelete(file, K(kScriptsId).data());
     else
-        SlotPut(scripts.slot, K(kCounterId).data(), lastId.data());
+        SlotPut(scripts.slot, K(kCounterId).data(), walk.lastId.data());
 }

@@ -11,6 +11,27 @@ namespace {
 constexpr uint8_t kOrderId = 3;
 }
 
+IdWalk CheckIdLevels(RecoveryRun& run, Slot ids, bool (*keep)(RecoveryRun& run, Slot level)) {
+    IdWalk walk;
+    WorkSlot level;
+    WalkEntry e;
+    while (!run.aborted && NextEntry(ids, &e)) {
+        RecoverStep(run, walk.kept);
+        bool kept = IsSerialKey(e.key.data()) && e.IsLevel();
+        if (kept) {
+            SlotSetPtr(ids, level.slot);
+            kept = keep(run, level.slot);
+        }
+        if (!kept) {
+            SlotDelete(ids, e.key.data());
+            continue;
+        }
+        walk.lastId = e.key;
+        ++walk.kept;
+    }
+    return walk;
+}
+
 OrderCheck CheckOrderLevel(RecoveryRun& run, Slot parent, Slot items, int32_t expected,
                            int32_t step) {
     OrderCheck result;

@@ -63,6 +63,15 @@ inline bool IsSerialWithin(const uint8_t* key, size_t room) {
 // stepping back gives a level's last key.
 constexpr CatKey kPastLast = K(255);
 
+// Walks a kind's level of ids (K4/K5, K17/K5): an entry is kept when its
+// key is a serial key, it is a level, and keep (given a slot inside it)
+// agrees; the others go. The count kept and the last id kept.
+struct IdWalk {
+    int32_t kept = 0;
+    Key lastId{};
+};
+IdWalk CheckIdLevels(RecoveryRun& run, Slot ids, bool (*keep)(RecoveryRun& run, Slot level));
+
 // Walks the order level K3 of parent (numbered keys, each value the id of
 // an entry of items): entries whose id is not in items go. Unless the run
 // was aborted, an order whose remaining count differs from expected goes as
