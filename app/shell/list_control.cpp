@@ -107,6 +107,10 @@ void DisposeListControl(ListHandle* list) {
     *list = nullptr;
 }
 
+int32_t CountListRows(ListHandle list) {
+    return list ? int32_t(list->rows.size()) : 0;
+}
+
 bool AddListRows(ListHandle list, int32_t before, int32_t count) {
     if (!list || count < 0) return false;
     const int32_t size = int32_t(list->rows.size());

@@ -61,6 +61,8 @@ using ListHandle = shell::ListControl*;
 ListHandle NewListControl(DialogPtr dialog, const int16_t* rect, int16_t item, int16_t fontNumber,
                           int16_t fontSize, int16_t fontStyle, int16_t lineKind, int16_t unused);
 void DisposeListControl(ListHandle* list);
+// 0 for no list.
+int32_t CountListRows(ListHandle list);
 // before: the row to insert before, -1 at the end. False when memory runs out.
 bool AddListRows(ListHandle list, int32_t before, int32_t count);
 // count -1: all rows from first on.
