@@ -20,11 +20,11 @@ bool IsCounterKey(const uint8_t* key) {
 
 void CheckFontTable(RecoveryRun& run) {
     WorkSlot fonts;
-    SlotOpenLevel(run.newFile, K(kFontsId).data(), fonts.slot);
+    SlotOpenLevel(run.newFile, Catalog(kFontsId).data(), fonts.slot);
     uint32_t previous = 0;
-    WalkEntry e;
-    while (!run.aborted && NextEntry(fonts.slot, &e)) {
-        const uint8_t* key = e.key.data();
+    Entry e;
+    while (!run.aborted && e.Next(fonts.slot)) {
+        const uint8_t* key = e.key;
         if (IsCounterKey(key)) continue;
         // {3, 2, index high, index low}: one segment of two bytes.
         const bool numbered = key[0] == 3 && key[1] == 2;
@@ -36,7 +36,7 @@ void CheckFontTable(RecoveryRun& run) {
     }
     if (run.aborted) return;
     Key last{};
-    SlotKeyExists(fonts.slot, kPastLast.data());
+    SlotKeyExists(fonts.slot, Catalog(kPastLastId).data());
     if (!SlotPrevKey(fonts.slot, last.data()) || IsCounterKey(last.data())) last = Key{3, 2, 0, 0};
-    SlotPut(fonts.slot, K(kCounterId).data(), last.data());
+    SlotPut(fonts.slot, Catalog(kCounterId).data(), last.data());
 }

@@ -41,21 +41,21 @@ void PutSetupRecord(Slot layout) {
     std::array<uint8_t, 16> record{};
     record[0] = kSetupSize;
     for (size_t at = 8; at < 16; at += 2) std::memcpy(&record[at], &kSetupInset, 2);
-    SlotPutWordsRectRecord(layout, K(kSetupId).data(), record.data());
+    SlotPutWordsRectRecord(layout, Catalog(kSetupId).data(), record.data());
 }
 
 // Entries of K10 whose level lacks a 31-byte record K2 go.
 void CheckLayoutParts(RecoveryRun& run, Slot layout) {
     WorkSlot parts, part;
-    if (IsLevelAt(layout, K(kPartsId).data()))
-        SlotFindLevel(layout, K(kPartsId).data(), parts.slot);
+    if (IsLevelAt(layout, Catalog(kPartsId).data()))
+        SlotFindLevel(layout, Catalog(kPartsId).data(), parts.slot);
     else
-        SlotCreateLevel(layout, K(kPartsId).data(), parts.slot);
-    SlotKeyExists(parts.slot, K(kCounterId).data());
+        SlotCreateLevel(layout, Catalog(kPartsId).data(), parts.slot);
+    SlotKeyExists(parts.slot, Catalog(kCounterId).data());
     Key key{}, record{};
     while (!run.aborted && SlotNextKey(parts.slot, key.data())) {
         const bool sound = SlotFindLevel(parts.slot, key.data(), part.slot) &&
-                           SlotGet(part.slot, K(kPartRecordId).data(), record.data()) &&
+                           SlotGet(part.slot, Catalog(kPartRecordId).data(), record.data()) &&
                            record[0] == kPartRecordSize;
         if (!sound) SlotDelete(parts.slot, key.data());
     }
@@ -114,18 +114,18 @@ bool CheckObjectKey(const LayoutObjectCheck& check, int16_t position, LayoutObje
 
 void RepairLayoutObjects(RecoveryRun& run, Slot layout) {
     WorkSlot records;
-    SlotOpenLevel(layout, K(kRecordsId).data(), records.slot);
+    SlotOpenLevel(layout, Catalog(kRecordsId).data(), records.slot);
     Key last{};
-    SlotKeyExists(records.slot, kPastLast.data());
+    SlotKeyExists(records.slot, Catalog(kPastLastId).data());
     if (SlotPrevKey(records.slot, last.data()))
-        SlotPut(records.slot, K(kCounterId).data(), last.data());
+        SlotPut(records.slot, Catalog(kCounterId).data(), last.data());
 
-    LayoutObjectCheck check{CreateLayoutLevel(layout, nullptr, K(kListId).data(), false),
+    LayoutObjectCheck check{CreateLayoutLevel(layout, nullptr, Catalog(kListId).data(), false),
                             records.slot};
     if (check.list < 0) {
         // A list that cannot be read is no list: the layout keeps none.
-        SlotDelete(layout, K(kListId).data());
-        PutEmptyLevel(layout, K(kListId).data());
+        SlotDelete(layout, Catalog(kListId).data());
+        PutEmptyLevel(layout, Catalog(kListId).data());
         return;
     }
     int16_t count = 0;
@@ -167,27 +167,27 @@ void RepairLayoutObjects(RecoveryRun& run, Slot layout) {
 }
 
 void RepairLayout(RecoveryRun& run, Slot layout) {
-    if (!SlotKeyExists(layout, K(kNameId).data())) {
+    if (!SlotKeyExists(layout, Catalog(kNameId).data())) {
         Key name{};
         GetIndexedString(name.data(), kNameList, kCopyName);
-        SlotPut(layout, K(kNameId).data(), name.data());
+        SlotPut(layout, Catalog(kNameId).data(), name.data());
     }
-    if (!SlotKeyExists(layout, K(kSetupId).data())) PutSetupRecord(layout);
+    if (!SlotKeyExists(layout, Catalog(kSetupId).data())) PutSetupRecord(layout);
     for (uint8_t id : {kRecordsId, kTextsId, kListId})
-        if (!IsLevelAt(layout, K(id).data())) PutEmptyLevel(layout, K(id).data());
+        if (!IsLevelAt(layout, Catalog(id).data())) PutEmptyLevel(layout, Catalog(id).data());
     RepairLayoutObjects(run, layout);
     CheckLayoutParts(run, layout);
-    SlotDelete(layout, K(kDroppedId).data());
+    SlotDelete(layout, Catalog(kDroppedId).data());
 }
 
 void RebuildLayouts(RecoveryRun& run) {
     RecoverStage(run, 5, run.layoutsFound);
     const Slot file = run.newFile;
-    SlotDelete(file, K(kPreferencesId).data());
+    SlotDelete(file, Catalog(kPreferencesId).data());
     WorkSlot layouts, objects, layout;
-    SlotOpenLevel(file, K(kLayoutsId).data(), layouts.slot);
-    SlotDelete(layouts.slot, K(kDerivedId).data());
-    SlotOpenLevel(layouts.slot, K(kObjectsId).data(), objects.slot);
+    SlotOpenLevel(file, Catalog(kLayoutsId).data(), layouts.slot);
+    SlotDelete(layouts.slot, Catalog(kDerivedId).data());
+    SlotOpenLevel(layouts.slot, Catalog(kObjectsId).data(), objects.slot);
 
     IdWalk walk = CheckIdLevels(run, objects.slot, [](RecoveryRun& r, Slot level) {
         RepairLayout(r, level);
@@ -195,11 +195,11 @@ void RebuildLayouts(RecoveryRun& run) {
     });
     const int32_t c = walk.kept;
     Key& lastId = walk.lastId;
-    if (lastId[0] >= kLongestCountedId) std::memcpy(lastId.data(), K(kCounterId).data(), 3);
+    if (lastId[0] >= kLongestCountedId) std::memcpy(lastId.data(), Catalog(kCounterId).data(), 3);
     if (c > 0)
-        SlotPut(layouts.slot, K(kCounterId).data(), lastId.data());
+        SlotPut(layouts.slot, Catalog(kCounterId).data(), lastId.data());
     else
-        SlotDelete(layouts.slot, K(kCounterId).data());
+        SlotDelete(layouts.slot, Catalog(kCounterId).data());
 
     const OrderCheck order = CheckOrderLevel(run, layouts.slot, objects.slot, c, c);
     if (c > 0 || run.aborted) return;
@@ -210,13 +210,13 @@ void RebuildLayouts(RecoveryRun& run) {
     RepairLayout(run, layout.slot);
     if (order.kept) {
         WorkSlot orderLevel;
-        SlotFindLevel(layouts.slot, K(kOrderId).data(), orderLevel.slot);
+        SlotFindLevel(layouts.slot, Catalog(kOrderId).data(), orderLevel.slot);
         const uint16_t number = uint16_t(order.lastNumber + 1);
         const uint8_t key[4] = {3, 2, uint8_t(number >> 8), uint8_t(number)};
         SlotPut(orderLevel.slot, key, id.data());
     }
     WorkSlot settings;
-    SlotOpenLevel(file, K(kSettingsId).data(), settings.slot);
-    SlotDelete(settings.slot, K(kPreferencesId).data());
-    SlotPut(settings.slot, K(kCurrentLayoutId).data(), id.data());
+    SlotOpenLevel(file, Catalog(kSettingsId).data(), settings.slot);
+    SlotDelete(settings.slot, Catalog(kPreferencesId).data());
+    SlotPut(settings.slot, Catalog(kCurrentLayoutId).data(), id.data());
 }

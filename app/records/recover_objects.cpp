@@ -9,24 +9,15 @@
 #include "app/records/recover_repairs.h"
 #include "app/records/work_slot.h"
 #include "app/shell/shell_strings.h"
-#include "records/object_store.h"
 #include "records/recover_walk.h"
 
 namespace {
 
 using namespace recover;
-using objstore::Path;
 
 constexpr uint8_t kEntryId = 1, kChecksumIndexId = 1, kOrderId = 3, kObjectsId = 5, kNamesId = 31,
                   kWorkId = 254;
 constexpr uint8_t kNameList = 11, kRecoveredName = 4;
-
-// name followed by Kid: the work level's mark of one object.
-Path Mark(const uint8_t* name, uint8_t id) {
-    Path p;
-    p.Add(name).Catalog(id);
-    return p;
-}
 
 // An order key: one segment of a 32-bit number, big-endian.
 Key OrderKey(uint32_t number) {
@@ -38,7 +29,7 @@ Key OrderKey(uint32_t number) {
 bool ReadEntry(Slot object, FlavorList* entry) {
     ClearFlavorList(entry);
     Key value{};
-    return SlotGet(object, K(kEntryId).data(), value.data()) &&
+    return SlotGet(object, Catalog(kEntryId).data(), value.data()) &&
            LoadFlavorList(std::span<const uint8_t>(value.data() + 1, value[0]), entry);
 }
 
@@ -48,8 +39,8 @@ void CheckObjects(RecoveryRun& run, const ObjectStoreRepair& store, Slot prefix,
                   Slot work) {
     WorkSlot object, index, filed;
     if (store.checksumIndex) {
-        SlotDelete(prefix, K(kChecksumIndexId).data());
-        SlotCreateLevel(prefix, K(kChecksumIndexId).data(), index.slot);
+        SlotDelete(prefix, Catalog(kChecksumIndexId).data());
+        SlotCreateLevel(prefix, Catalog(kChecksumIndexId).data(), index.slot);
     }
     Key name{};
     while (!run.aborted && SlotNextKey(objects, name.data())) {
@@ -59,12 +50,12 @@ void CheckObjects(RecoveryRun& run, const ObjectStoreRepair& store, Slot prefix,
             valid = ReadEntry(object.slot, &entry) &&
                     (!store.check || store.check(run, object.slot, name.data(), &entry));
         else if (valid)
-            valid = SlotKeyExists(object.slot, K(kEntryId).data());
+            valid = SlotKeyExists(object.slot, Catalog(kEntryId).data());
         if (!valid) {
             SlotDelete(objects, name.data());
             continue;
         }
-        SlotPutKey(work, Mark(name.data(), kObjectsId).data());
+        SlotPutKey(work, SubKey(name.data(), kObjectsId).data());
         if (store.checksumIndex) {
             uint8_t idKey[6];
             MakeIdKey(entry.checksum, idKey);
@@ -78,21 +69,17 @@ void CheckObjects(RecoveryRun& run, const ObjectStoreRepair& store, Slot prefix,
 // number kept.
 uint32_t CheckOrder(RecoveryRun& run, Slot order, Slot objects, Slot work) {
     uint32_t last = 0;
-    WalkEntry e;
-    while (!run.aborted && NextEntry(order, &e)) {
-        const uint8_t* key = e.key.data();
-        Key name{};
-        if (e.length < name.size()) {
-            name[0] = uint8_t(e.length);
-            std::memcpy(name.data() + 1, e.value.data(), e.length);
-        }
+    Entry e;
+    while (!run.aborted && e.Next(order)) {
+        const uint8_t* key = e.key;
+        const uint8_t* name = e.text;  // the object's name
         const bool kept =
-            key[0] == 5 && key[1] == 4 && name[0] != 0 && SlotKeyExists(objects, name.data());
+            key[0] == 5 && key[1] == 4 && name[0] != 0 && SlotKeyExists(objects, name);
         if (!kept) {
             SlotDelete(order, key);
             continue;
         }
-        SlotPutKey(work, Mark(name.data(), kOrderId).data());
+        SlotPutKey(work, SubKey(name, kOrderId).data());
         last = uint32_t(key[2]) << 24 | uint32_t(key[3]) << 16 | uint32_t(key[4]) << 8 | key[5];
     }
     return last;
@@ -103,7 +90,7 @@ void CheckNames(RecoveryRun& run, Slot names, Slot objects, Slot work) {
     Key name{};
     while (!run.aborted && SlotNextKey(names, name.data())) {
         if (SlotKeyExists(objects, name.data()))
-            SlotPutKey(work, Mark(name.data(), kNamesId).data());
+            SlotPutKey(work, SubKey(name.data(), kNamesId).data());
         else
             SlotDelete(names, name.data());
     }
@@ -121,11 +108,11 @@ void AddMissing(RecoveryRun& run, const ObjectStoreRepair& store, Slot order, Sl
     // place, which the walk goes on from.
     WorkSlot marks;
     SlotCopyPtr(work, marks.slot);
-    SlotKeyExists(work, K(0).data());
+    SlotKeyExists(work, Catalog(0).data());
     while (!run.aborted && SlotNextKey(work, name.data())) {
-        if (store.order && !SlotKeyExists(marks.slot, Mark(name.data(), kOrderId).data()))
+        if (store.order && !SlotKeyExists(marks.slot, SubKey(name.data(), kOrderId).data()))
             SlotPut(order, OrderKey(++lastOrder).data(), name.data());
-        if (store.names && !SlotKeyExists(marks.slot, Mark(name.data(), kNamesId).data())) {
+        if (store.names && !SlotKeyExists(marks.slot, SubKey(name.data(), kNamesId).data())) {
             char number[16];
             const int n = std::snprintf(number, sizeof number, "%d", ++u);
             Key text = base;
@@ -156,34 +143,34 @@ bool CheckLibraryItem(RecoveryRun& run, Slot object, const uint8_t* name, Flavor
     entry->layoutUseCount = layouts;
     Key value{};
     value[0] = uint8_t(StoreFlavorList(*entry, std::span<uint8_t>(value.data() + 1, 255)));
-    SlotPut(object, K(kEntryId).data(), value.data());
+    SlotPut(object, Catalog(kEntryId).data(), value.data());
     return true;
 }
 
 void RebuildObjectKind(RecoveryRun& run, const ObjectStoreRepair& store) {
     const Slot file = run.newFile;
-    const CatKey p = K(store.prefix);
+    const Catalog p(store.prefix);
     if (!IsLevelAt(file, p.data())) return;
     WorkSlot prefix, objects, top, work, order, names;
     SlotFindLevel(file, p.data(), prefix.slot);
-    if (!IsLevelAt(prefix.slot, K(kObjectsId).data())) {
+    if (!IsLevelAt(prefix.slot, Catalog(kObjectsId).data())) {
         SlotDelete(file, p.data());
         return;
     }
-    SlotFindLevel(prefix.slot, K(kObjectsId).data(), objects.slot);
-    SlotOpenLevel(file, K(kWorkId).data(), top.slot);
+    SlotFindLevel(prefix.slot, Catalog(kObjectsId).data(), objects.slot);
+    SlotOpenLevel(file, Catalog(kWorkId).data(), top.slot);
     SlotCreateLevel(top.slot, p.data(), work.slot);
 
     CheckObjects(run, store, prefix.slot, objects.slot, work.slot);
     uint32_t lastOrder = 0;
     if (store.order) {
-        SlotOpenLevel(prefix.slot, K(kOrderId).data(), order.slot);
+        SlotOpenLevel(prefix.slot, Catalog(kOrderId).data(), order.slot);
         lastOrder = CheckOrder(run, order.slot, objects.slot, work.slot);
     }
     if (store.names) {
-        SlotOpenLevel(prefix.slot, K(kNamesId).data(), names.slot);
+        SlotOpenLevel(prefix.slot, Catalog(kNamesId).data(), names.slot);
         CheckNames(run, names.slot, objects.slot, work.slot);
     }
     AddMissing(run, store, order.slot, names.slot, work.slot, lastOrder);
-    SlotDelete(file, K(kWorkId).data());
+    SlotDelete(file, Catalog(kWorkId).data());
 }

@@ -22,12 +22,12 @@ struct DataSteps {
 DataSteps FindDataSteps(RecoveryRun& run, Slot script) {
     DataSteps found;
     WorkSlot steps;
-    if (!SlotFindLevel(script, K(kStepsId).data(), steps.slot)) return found;
-    WalkEntry e;
-    while (!run.aborted && NextEntry(steps.slot, &e)) {
+    if (!SlotFindLevel(script, Catalog(kStepsId).data(), steps.slot)) return found;
+    Entry e;
+    while (!run.aborted && e.Next(steps.slot)) {
         if (e.length == 0) continue;
-        found.imports = found.imports || e.value[0] == kImportRecords;
-        found.exports = found.exports || e.value[0] == kExportRecords;
+        found.imports = found.imports || e.bytes[0] == kImportRecords;
+        found.exports = found.exports || e.bytes[0] == kExportRecords;
     }
     return found;
 }
@@ -35,12 +35,13 @@ DataSteps FindDataSteps(RecoveryRun& run, Slot script) {
 // A script needs a name and steps. Its K11 and K12 are emptied when no step
 // imports or exports records.
 bool KeepScript(RecoveryRun& run, Slot script) {
-    if (!SlotKeyExists(script, K(kNameId).data()) || !SlotKeyExists(script, K(kStepsId).data()))
+    if (!SlotKeyExists(script, Catalog(kNameId).data()) ||
+        !SlotKeyExists(script, Catalog(kStepsId).data()))
         return false;
     const DataSteps steps = FindDataSteps(run, script);
     WorkSlot emptied;
-    if (!steps.imports) SlotCreateLevel(script, K(kImportId).data(), emptied.slot);
-    if (!steps.exports) SlotCreateLevel(script, K(kExportId).data(), emptied.slot);
+    if (!steps.imports) SlotCreateLevel(script, Catalog(kImportId).data(), emptied.slot);
+    if (!steps.exports) SlotCreateLevel(script, Catalog(kExportId).data(), emptied.slot);
     return true;
 }
 
@@ -48,23 +49,23 @@ bool KeepScript(RecoveryRun& run, Slot script) {
 
 void RebuildScripts(RecoveryRun& run) {
     const Slot file = run.newFile;
-    if (!SlotKeyExists(file, K(kScriptsId).data())) return;
+    if (!SlotKeyExists(file, Catalog(kScriptsId).data())) return;
     RecoverStage(run, 7, run.scriptsFound + 1);
     WorkSlot scripts, list;
-    if (!SlotFindLevel(file, K(kScriptsId).data(), scripts.slot)) {
+    if (!SlotFindLevel(file, Catalog(kScriptsId).data(), scripts.slot)) {
         // Not a level: it holds no script.
-        SlotDelete(file, K(kScriptsId).data());
+        SlotDelete(file, Catalog(kScriptsId).data());
         return;
     }
-    SlotDelete(scripts.slot, K(kDerivedId).data());
-    SlotOpenLevel(scripts.slot, K(kScriptLevelsId).data(), list.slot);
+    SlotDelete(scripts.slot, Catalog(kDerivedId).data());
+    SlotOpenLevel(scripts.slot, Catalog(kScriptLevelsId).data(), list.slot);
 
     const IdWalk walk = CheckIdLevels(run, list.slot, KeepScript);
     const int32_t v = walk.kept;
     CheckOrderLevel(run, scripts.slot, list.slot, v, v);
     if (run.aborted) return;
     if (v == 0)
-        SlotDelete(file, K(kScriptsId).data());
+        SlotDelete(file, Catalog(kScriptsId).data());
     else
-        SlotPut(scripts.slot, K(kCounterId).data(), walk.lastId.data());
+        SlotPut(scripts.slot, Catalog(kCounterId).data(), walk.lastId.data());
 }

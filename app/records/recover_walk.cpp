@@ -14,19 +14,19 @@ constexpr uint8_t kOrderId = 3;
 IdWalk CheckIdLevels(RecoveryRun& run, Slot ids, bool (*keep)(RecoveryRun& run, Slot level)) {
     IdWalk walk;
     WorkSlot level;
-    WalkEntry e;
-    while (!run.aborted && NextEntry(ids, &e)) {
+    Entry e;
+    while (!run.aborted && e.Next(ids)) {
         RecoverStep(run, walk.kept);
-        bool kept = IsSerialKey(e.key.data()) && e.IsLevel();
+        bool kept = IsSerialKey(e.key) && IsLevelEntry(e.text);
         if (kept) {
             SlotSetPtr(ids, level.slot);
             kept = keep(run, level.slot);
         }
         if (!kept) {
-            SlotDelete(ids, e.key.data());
+            SlotDelete(ids, e.key);
             continue;
         }
-        walk.lastId = e.key;
+        std::memcpy(walk.lastId.data(), e.key, size_t(e.key[0]) + 1);
         ++walk.kept;
     }
     return walk;
@@ -36,28 +36,23 @@ OrderCheck CheckOrderLevel(RecoveryRun& run, Slot parent, Slot items, int32_t ex
                            int32_t step) {
     OrderCheck result;
     WorkSlot order;
-    SlotOpenLevel(parent, K(kOrderId).data(), order.slot);
+    SlotOpenLevel(parent, Catalog(kOrderId).data(), order.slot);
     int32_t count = 0;
-    WalkEntry e;
-    while (!run.aborted && NextEntry(order.slot, &e)) {
+    Entry e;
+    while (!run.aborted && e.Next(order.slot)) {
         RecoverStep(run, step);
-        const uint8_t* key = e.key.data();
+        const uint8_t* key = e.key;
         // A numbered key: one segment of a 16-bit number, big-endian.
         if (key[0] >= 3) result.lastNumber = uint16_t(key[2] << 8 | key[3]);
         // The value is an id; only serial keys name entries the repair kept.
-        Key id{};
-        if (e.length < id.size()) {
-            id[0] = uint8_t(e.length);
-            std::memcpy(id.data() + 1, e.value.data(), e.length);
-        }
-        if (IsSerialKey(id.data()) && SlotKeyExists(items, id.data()))
+        if (IsSerialKey(e.text) && SlotKeyExists(items, e.text))
             ++count;
         else
             SlotDelete(order.slot, key);
     }
     result.kept = true;
     if (!run.aborted && count != expected) {
-        SlotDelete(parent, K(kOrderId).data());
+        SlotDelete(parent, Catalog(kOrderId).data());
         result.kept = false;
     }
     return result;

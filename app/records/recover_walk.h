@@ -1,6 +1,6 @@
-// Private to Recover's repair steps: catalogue keys, the walk over a level
-// whose values may be anything a damaged file holds, and the check of an
-// order level shared by layouts and scripts.
+// Private to Recover's repair steps of layouts, scripts, fonts and named
+// objects: level checks, the walk over a kind's levels of ids and the check
+// of an order level, shared by layouts and scripts.
 #pragma once
 
 #include <array>
@@ -9,40 +9,14 @@
 #include <span>
 
 #include "app/records/catalog_keys.h"
-#include "app/records/recovery_run.h"
+#include "app/records/recovery.h"
 #include "app/records/slots.h"
+#include "records/recover_keys.h"
 
 namespace recover {
 
 using slots::Slot;
 using Key = std::array<uint8_t, 256>;
-
-// The catalogue key Kn: {2, 1, n}.
-struct CatKey {
-    uint8_t b[3];
-    const uint8_t* data() const { return b; }
-};
-constexpr CatKey K(uint8_t id) {
-    return CatKey{{2, 1, id}};
-}
-
-// One entry as a sized walk gives it: values of any stored length (a plain
-// walk ends at a value of 256 bytes or more).
-struct WalkEntry {
-    Key key{};
-    std::array<uint8_t, slots::kValueRoom> value{};
-    uint16_t length = 0;
-    // An empty value whose state byte says it starts a level.
-    bool IsLevel() const {
-        const uint8_t plain[2] = {0, value[0]};
-        return length == 0 && IsLevelEntry(plain);
-    }
-};
-
-inline bool NextEntry(Slot slot, WalkEntry* e) {
-    e->value[0] = 0;
-    return SlotNextSized(slot, e->key.data(), e->value, &e->length);
-}
 
 // Whether the key under the slot is a level.
 inline bool IsLevelAt(Slot slot, const uint8_t* key) {
@@ -61,7 +35,7 @@ inline bool IsSerialWithin(const uint8_t* key, size_t room) {
 
 // The key of one level past the last serial key: positioning on it and
 // stepping back gives a level's last key.
-constexpr CatKey kPastLast = K(255);
+constexpr uint8_t kPastLastId = 255;
 
 // Walks a kind's level of ids (K4/K5, K17/K5): an entry is kept when its
 // key is a serial key, it is a level, and keep (given a slot inside it)

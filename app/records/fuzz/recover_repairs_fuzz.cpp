@@ -23,7 +23,6 @@
 #include "engine/file_layer.h"
 #include "fuzz_target.h"
 #include "plat/control.h"
-#include "records/tests/recover_interim.h"
 #include "toolbox/memory.h"
 
 const long kFuzzReplayRuns = 3000;

@@ -16,7 +16,6 @@
 #include "app/records/named_objects.h"
 #include "app/shell/memory_calls.h"
 #include "app_fixture.h"
-#include "recover_interim.h"
 
 namespace {
 

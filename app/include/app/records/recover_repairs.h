@@ -12,7 +12,7 @@
 
 #include "app/layout/layout_lists.h"
 #include "app/records/flavor_lists.h"
-#include "app/records/recovery_run.h"
+#include "app/records/recovery.h"
 #include "app/records/slots.h"
 
 // ---- Layouts ---------------------------------------------------------------------
