@@ -16,6 +16,7 @@
 #include "app/records/named_objects.h"
 #include "app/shell/memory_calls.h"
 #include "app_fixture.h"
+#include "engine/field_defs.h"
 
 namespace {
 
@@ -503,6 +504,83 @@ TEST_F(RecoverRepairTest, FileReferencesKeepNoOrderAndAStoreWithoutObjectsGoes) 
     Put(P({S(33), S(5)}), Text("not a level"));
     RebuildObjectKind(run_, kObjectStoreRepairs[3]);
     EXPECT_FALSE(Has(P({S(33)})));
+}
+
+// ---- Through the whole command
+// -------------------------------------------------------------------
+
+// A damaged file recovered by the command: the layouts, scripts, fonts and
+// named objects come out repaired, and the picture counts are those found.
+class RecoverRunTest : public RecoverLayoutTest {};
+
+TEST_F(RecoverRunTest, RecoverRepairsLayoutsScriptsFontsAndNamedObjects) {
+    // A container field holding picture 1 in record 1.
+    FieldDefSummary def{};
+    def.fieldClass = 1;
+    def.type = 5;
+    def.access = 1;
+    uint8_t summary[12];
+    WriteFieldDefSummary(&def, summary);
+    Put(P({S(3), S(5), S(1), S(2)}), Bytes(summary, summary + 12));
+    Put(P({S(3), S(5), S(1), S(1)}), Text("Photo"));
+    Put(P({S(5), S(1), S(1)}), IdValue(1));
+    PutKey(P({S(13), S(1)}));
+    // Pictures 1 (counted wrong) and 2 (used nowhere).
+    for (uint8_t name : {1, 2}) {
+        FlavorList entry;
+        ClearFlavorList(&entry);
+        entry.useCount = 7;
+        std::array<uint8_t, 256> stored{};
+        const size_t n = StoreFlavorList(entry, std::span<uint8_t>(stored.data(), stored.size()));
+        Put(ObjectPath(31, name, {S(1)}), Bytes(stored.begin(), stored.begin() + long(n)));
+    }
+    // Layout 1 shows picture 1, a picture that is gone, and a text; layout 2
+    // is a plain value; layout 3 lost its name.
+    MakeLayout(1, "Main", {Object(2, {1, 1}), Object(2, {1, 9}), Object(1, {1, 1})}, {1});
+    Put(LayoutPath(2), Text("plain"));
+    MakeLayout(3, "");
+    Delete(LayoutPath(3, {S(1)}));
+    Put(P({S(4), S(3), OrderKey(1)}), IdValue(1));
+    Put(P({S(4), S(3), OrderKey(2)}), IdValue(3));
+    // A script that imports, one without steps; two fonts, one out of range.
+    Put(ScriptPath(1, {S(1)}), Text("Import"));
+    Put(ScriptPath(1, {S(5), OrderKey(1)}), Bytes{35, 0, 0, 0});
+    Put(ScriptPath(2, {S(1)}), Text("No steps"));
+    Put(P({S(25), OrderKey(0)}), Text("Geneva"));
+    Put(P({S(25), OrderKey(5001)}), Text("Far"));
+    // A relationship without a name.
+    Put(ObjectPath(251, 1, {S(1)}), Text("relationship"));
+
+    const FileSpec damaged = doc_.spec;
+    const FileSpec recovered = Spec("R RECOVERED.QZ3");
+    CloseFileSlot(file_);
+    responder.ExpectAlert(29, 1);
+    RecoveryRun run;
+    run.damagedSpec = damaged;
+    run.newSpec = recovered;
+    RecoverFile(run, false);
+    FileRecord record{};
+    FileSpec openSpec = recovered;
+    ASSERT_TRUE(OpenFileSlot(file_, &openSpec, &record, 0, 0));
+
+    EXPECT_TRUE(SlotVerify(file_));
+    EXPECT_EQ(Keys(P({S(4), S(5)})), (std::vector<Bytes>{S(1), S(3)}));
+    EXPECT_EQ(Value(LayoutPath(3, {S(1)})), Text("Copy"));
+    EXPECT_EQ(Keys(P({S(4), S(3)})).size(), 2u);
+    EXPECT_EQ(Kinds(1), (std::vector<uint8_t>{2, 1}));
+    EXPECT_EQ(Keys(P({S(31), S(5)})), (std::vector<Bytes>{S(1)}));
+    FlavorList entry;
+    const auto stored = Value(ObjectPath(31, 1, {S(1)}));
+    ASSERT_TRUE(stored && LoadFlavorList(*stored, &entry));
+    EXPECT_EQ(entry.useCount, 2u);
+    EXPECT_EQ(entry.layoutUseCount, 1u);
+    EXPECT_EQ(Keys(P({S(17), S(5)})), (std::vector<Bytes>{S(1)}));
+    EXPECT_EQ(Keys(P({S(25)})), (std::vector<Bytes>{S(0), OrderKey(0)}));
+    EXPECT_EQ(Value(P({S(251), S(31), S(1)})), Text("Recovered Field 1"));
+    EXPECT_FALSE(Has(P({S(254)})));
+    CloseFileSlot(file_);
+    doc_.spec = openSpec;
+    ASSERT_TRUE(OpenFileSlot(file_, &doc_.spec, &doc_.openInfo, 0, 0));  // for TearDown
 }
 
 }  // namespace
