@@ -33,7 +33,7 @@ bool ReadEntry(Slot object, FlavorList* entry) {
            LoadFlavorList(std::span<const uint8_t>(value.data() + 1, value[0]), entry);
 }
 
-// Step 3: invalid objects go; valid ones are marked and, with the checksum
+// Invalid objects go; valid ones are marked and, with the checksum
 // index, filed there.
 void CheckObjects(RecoveryRun& run, const ObjectStoreRepair& store, Slot prefix, Slot objects,
                   Slot work) {
@@ -65,7 +65,7 @@ void CheckObjects(RecoveryRun& run, const ObjectStoreRepair& store, Slot prefix,
     }
 }
 
-// Step 4: order entries must be order keys naming an object; the last
+// Order entries must be order keys naming an object; the last
 // number kept.
 uint32_t CheckOrder(RecoveryRun& run, Slot order, Slot objects, Slot work) {
     uint32_t last = 0;
@@ -85,7 +85,7 @@ uint32_t CheckOrder(RecoveryRun& run, Slot order, Slot objects, Slot work) {
     return last;
 }
 
-// Step 5: names of objects that are gone go.
+// Names of objects that are gone go.
 void CheckNames(RecoveryRun& run, Slot names, Slot objects, Slot work) {
     Key name{};
     while (!run.aborted && SlotNextKey(names, name.data())) {
@@ -96,7 +96,7 @@ void CheckNames(RecoveryRun& run, Slot names, Slot objects, Slot work) {
     }
 }
 
-// Step 6: objects missing from the order are appended; unnamed ones get
+// Objects missing from the order are appended; unnamed ones get
 // "Recovered Field " and a number.
 void AddMissing(RecoveryRun& run, const ObjectStoreRepair& store, Slot order, Slot names, Slot work,
                 uint32_t lastOrder) {
