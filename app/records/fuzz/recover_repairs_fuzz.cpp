@@ -46,10 +46,10 @@ Bytes Path(std::initializer_list<uint8_t> ids) {
 
 // The levels an input writes into (catalogue ids and 1-byte serial ids).
 const std::array<Bytes, 18> kPlaces = {
-    Path({4, 5}),       Path({4, 5, 1}),   Path({4, 5, 1, 10}), Path({4, 3}),
-    Path({4, 5, 1, 3}), Path({17, 5}),     Path({17, 5, 1}),    Path({17, 5, 1, 5}),
-    Path({17, 3}),      Path({25}),        Path({31, 5}),       Path({31, 5, 1}),
-    Path({251, 5, 1}),  Path({251, 3}),    Path({251, 31}),     Path({33, 3}),
+    Path({4, 5}),       Path({4, 5, 1}), Path({4, 5, 1, 10}), Path({4, 3}),
+    Path({4, 5, 1, 3}), Path({17, 5}),   Path({17, 5, 1}),    Path({17, 5, 1, 5}),
+    Path({17, 3}),      Path({25}),      Path({31, 5}),       Path({31, 5, 1}),
+    Path({251, 5, 1}),  Path({251, 3}),  Path({251, 31}),     Path({33, 3}),
     Path({2}),          Bytes{0},
 };
 
@@ -94,7 +94,7 @@ void BuildFile() {
     run.newFile = file;
     Put(Path({4, 5, 1, 1}), {'F', 'o', 'r', 'm'});
     Put(Path({4, 5, 1, 2}), Bytes(15, 0));
-    for (uint8_t own : {1, 2}) Put(Path({4, 5, 1, 3, own}), {'a'});
+    for (uint8_t own : std::initializer_list<uint8_t>{1, 2}) Put(Path({4, 5, 1, 3, own}), {'a'});
     PutKey(Join(Path({4, 5, 1, 5}), {0}));
     std::vector<LayoutObjectEntry> objects = {Object(8, 0), Object(0, 1), Object(1, 2),
                                               Object(2, 1), Object(9, 0)};
@@ -116,7 +116,7 @@ void BuildFile() {
     std::array<uint8_t, 256> stored{};
     const size_t n = StoreFlavorList(entry, std::span<uint8_t>(stored.data(), stored.size()));
     Put(Path({31, 5, 1, 1}), Bytes(stored.begin(), stored.begin() + long(n)));
-    for (uint8_t name : {1, 2}) Put(Path({251, 5, name, 1}), {'r'});
+    for (uint8_t name : std::initializer_list<uint8_t>{1, 2}) Put(Path({251, 5, name, 1}), {'r'});
     Put(Path({251, 31, 1}), {'R'});
     Put(Join(Path({251, 3}), {4, 0, 0, 0, 0}), {1, 1});
 }
@@ -158,11 +158,11 @@ void Damage(const uint8_t* data, size_t size) {
 
 std::vector<FuzzInput> FuzzSeeds() {
     return {
-        {0, 2, 1, 2, 3, 'x', 'y', 'z'},                        // layout 2 a plain value
-        {1, 2, 1, 3, 3, 'b', 'a', 'd'},                        // layout 1's K3 a value
-        {0xFF, 7, 1, 2, 3, 4, 5, 6, 7},                        // a list cut short
-        {9, 2, 0x13, 0x89, 1, 'F', 3, 4, 0, 0, 0, 9, 1, 9},    // a font past 5000; an order entry
-        {10, 1, 2, 0xFF, 11, 1, 1, 2, 0, 1, 12, 1, 1, 0},      // objects without entries
+        {0, 2, 1, 2, 3, 'x', 'y', 'z'},                      // layout 2 a plain value
+        {1, 2, 1, 3, 3, 'b', 'a', 'd'},                      // layout 1's K3 a value
+        {0xFF, 7, 1, 2, 3, 4, 5, 6, 7},                      // a list cut short
+        {9, 2, 0x13, 0x89, 1, 'F', 3, 4, 0, 0, 0, 9, 1, 9},  // a font past 5000; an order entry
+        {10, 1, 2, 0xFF, 11, 1, 1, 2, 0, 1, 12, 1, 1, 0},    // objects without entries
         {7, 2, 0, 2, 1, 36, 8, 2, 0, 2, 1, 5, 14, 1, 9, 1, 'N'},
     };
 }

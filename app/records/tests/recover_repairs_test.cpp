@@ -227,7 +227,8 @@ TEST_F(RecoverLayoutTest, RepairsEachLayoutAndDropsWhatIsNoLayout) {
     ASSERT_TRUE(stored);
     ASSERT_EQ(stored->size(), 15u);
     EXPECT_EQ(Bytes(stored->begin() + 7, stored->end()), (Bytes{0, 36, 0, 36, 0, 36, 0, 36}));
-    for (uint8_t id : {3, 4, 5}) EXPECT_TRUE(IsLevel(LayoutPath(2, {S(id)}))) << int(id);
+    for (uint8_t id : std::initializer_list<uint8_t>{3, 4, 5})
+        EXPECT_TRUE(IsLevel(LayoutPath(2, {S(id)}))) << int(id);
     EXPECT_EQ(Keys(LayoutPath(2, {S(10)})), (std::vector<Bytes>{S(1)}));
     EXPECT_FALSE(Has(LayoutPath(2, {S(15)})));
     EXPECT_EQ(Value(P({S(4), S(0)})), (Bytes{1, 2}));
@@ -279,7 +280,7 @@ TEST_F(RecoverLayoutTest, WithEveryLayoutUnusableANewEmptyOneIsCurrentAndFirst) 
     EXPECT_EQ(Keys(P({S(4), S(3)})), (std::vector<Bytes>{OrderKey(5)}));
     EXPECT_EQ(Value(P({S(4), S(3), OrderKey(5)})), id);
     EXPECT_EQ(Value(LayoutPath(id[1], {S(1)})), Text("Copy"));
-    for (uint8_t part : {2, 3, 4, 5, 10})
+    for (uint8_t part : std::initializer_list<uint8_t>{2, 3, 4, 5, 10})
         EXPECT_TRUE(Has(LayoutPath(id[1], {S(part)}))) << int(part);
 }
 
@@ -470,10 +471,11 @@ TEST_F(RecoverRepairTest, UnusedPicturesGoAndUsedOnesGetTheCountsFound) {
 }
 
 TEST_F(RecoverRepairTest, UnnamedRelationshipsAndValueListsAreNamedAndAppendedToTheOrder) {
-    for (uint8_t prefix : {251, 33}) {
+    for (uint8_t prefix : std::initializer_list<uint8_t>{251, 33}) {
         const ObjectStoreRepair& store = kObjectStoreRepairs[prefix == 251 ? 1 : 3];
         ASSERT_EQ(store.prefix, prefix);
-        for (uint8_t name : {1, 2, 3}) Put(ObjectPath(prefix, name, {S(1)}), Text("entry"));
+        for (uint8_t name : std::initializer_list<uint8_t>{1, 2, 3})
+            Put(ObjectPath(prefix, name, {S(1)}), Text("entry"));
         MakeLevel(ObjectPath(prefix, 4));  // no entry: not valid
         Put(P({S(prefix), S(31), S(1)}), Text("Named"));
         Put(P({S(prefix), S(31), S(9)}), Text("Gone"));
@@ -526,7 +528,7 @@ TEST_F(RecoverRunTest, RecoverRepairsLayoutsScriptsFontsAndNamedObjects) {
     Put(P({S(5), S(1), S(1)}), IdValue(1));
     PutKey(P({S(13), S(1)}));
     // Pictures 1 (counted wrong) and 2 (used nowhere).
-    for (uint8_t name : {1, 2}) {
+    for (uint8_t name : std::initializer_list<uint8_t>{1, 2}) {
         FlavorList entry;
         ClearFlavorList(&entry);
         entry.useCount = 7;
