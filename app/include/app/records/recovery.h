@@ -65,9 +65,9 @@ bool ChooseDamagedFile(FileSpec* spec);
 // damaged file's or to an open file's is refused with a message and asked
 // for again. False on cancel (reported as code 1).
 bool ChooseRecoveredFileName(FileSpec* newSpec, const FileSpec* damaged);
-// The open dialog's filter: true (hide) for a file of the current folder
-// that is open in the program. name: length-prefixed.
-bool HideOpenFilesFilter(const uint8_t* name);
+// The open dialog's filter: true (hide) for a file of the folder shown
+// that is open in the program.
+bool HideOpenFilesFilter(const FileSpec* file);
 
 // Progress: a new step number sets the display's text (string list 517)
 // and range; the same number leaves it alone.
