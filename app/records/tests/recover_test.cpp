@@ -178,16 +178,9 @@ struct StepRun {
     RecoveryRun run;
     explicit StepRun(Slot file) {
         run.newFile = file;
-        NewSlot(&run.fieldLimits);
-        SlotCreateLevel(file, KeyPath{"Flds"}.data(), run.fieldLimits);
-        NewSlot(&run.libraryItems);
-        SlotOpenLevel(file, KeyPath{31, 5}.data(), run.libraryItems);
-        NewSlot(&run.libraryUses);
-        SlotCreateLevel(file, KeyPath{"Lib"}.data(), run.libraryUses);
+        OpenRecoverWorkLevels(run);
     }
-    ~StepRun() {
-        for (Slot s : {run.fieldLimits, run.libraryItems, run.libraryUses}) SlotFreeId(s);
-    }
+    ~StepRun() { FreeRecoverWorkLevels(run); }
 };
 
 Bytes ValueKey(uint8_t field, Bytes suffix) {
@@ -397,7 +390,7 @@ TEST_F(RecoverTest, ACancelLeavesNoNewFileAndTheNextRunShowsItsStepsAgain) {
         StopAtText::step = step;
         StopAtText::shown.clear();
         responder.StopProgressAt(1);
-        RecoveryRun run = Recover(false);
+        Recover(false);
         EXPECT_TRUE(responder.shown().empty()) << "nothing reported";
         EXPECT_FALSE(RecoveredExists());
         EXPECT_EQ(StopAtText::shown.back(), step);

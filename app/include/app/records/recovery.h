@@ -69,6 +69,11 @@ bool ChooseRecoveredFileName(FileSpec* newSpec, const FileSpec* damaged);
 // that is open in the program.
 bool HideOpenFilesFilter(const FileSpec* file);
 
+// The run's slots on the new file's work levels: Flds and Lib made anew,
+// K31/K5 opened (made when missing); and the slots freed again.
+void OpenRecoverWorkLevels(RecoveryRun& run);
+void FreeRecoverWorkLevels(RecoveryRun& run);
+
 // Progress: a new step number sets the display's text (string list 517)
 // and range; the same number leaves it alone.
 void RecoverStage(RecoveryRun& run, int16_t step, int32_t maximum);
