@@ -85,6 +85,8 @@ void ShowClosingAlert(const RecoveryRun& run) {
     Alert(kClosingAlert, -1);
 }
 
+}  // namespace
+
 void ReportRecoverError(const RecoveryRun& run, int16_t error) {
     if (error == 0 || error == kNoEngineHandle) return;
     if (error == kCancelled) return ReportError(kCancelled);
@@ -101,8 +103,6 @@ void ReportRecoverError(const RecoveryRun& run, int16_t error) {
     SetErrorParams(named, error);
     ReportError(MapSystemError(error));
 }
-
-}  // namespace
 
 void OpenRecoverWorkLevels(RecoveryRun& run) {
     NewSlot(&run.fieldLimits);

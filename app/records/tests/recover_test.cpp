@@ -445,6 +445,36 @@ TEST_F(RecoverTest, AnEngineErrorIsReportedAndLeavesNoNewFile) {
     EXPECT_FALSE(RecoveredExists());
 }
 
+TEST_F(RecoverTest, EachErrorCodeIsReportedAsItsMessage) {
+    Close();
+    static std::vector<int16_t> codes;
+    SetErrorReportHookForTest([](int16_t code) { codes.push_back(code); });
+    struct Case {
+        int16_t error;
+        std::vector<int16_t> reported;
+    };
+    const Case cases[] = {
+        {0, {}},         {1, {1}},           {10023, {}},        {-108, {2}},
+        {-43, {-43}},    {-34, {800}},       {2000, {MapSystemError(2000)}},
+    };
+    RecoveryRun run;
+    run.damagedSpec = damaged_;
+    run.newSpec = recovered_;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        codes.clear();
+        if (c.error == -34) responder.ExpectAlert(1002, 1);
+        ReportRecoverError(run, c.error);
+        EXPECT_EQ(codes, c.reported);
+    }
+    // The disk-full message names the new file; -2 names the damaged one.
+    ASSERT_FALSE(responder.shown().empty());
+    EXPECT_NE(responder.shown().back().text.find("\"DAMAGED RECOVERED.QZ3\" could not be created"),
+              std::string::npos)
+        << responder.shown().back().text;
+    SetErrorReportHookForTest(nullptr);
+}
+
 TEST_F(RecoverTest, TheCommandAsksForBothFilesAndRefusesTakenNames) {
     Define({1, "Name"});
     Close();

@@ -54,6 +54,12 @@ const RecoverOrderEntry* RecoverOrder(size_t* count);
 // (unless noAlert) and the error messages; a cancel deletes the new file.
 void RecoverFile(RecoveryRun& run, bool noAlert);
 
+// The message of a run's error: 1 and 10023 (told already) show nothing,
+// -108 is a lack of memory, -2 alert 24; file errors name the damaged file
+// (-43, -49, -54, -1, and 2000: a block changed while it was read) or the
+// new one (every other code).
+void ReportRecoverError(const RecoveryRun& run, int16_t error);
+
 // The File menu command, also the script step Recover: the running step's
 // option bits kStepHasFile and kStepNoDialog (app/scripts/script_state.h).
 void RecoverCommand();
