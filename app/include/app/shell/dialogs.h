@@ -15,6 +15,8 @@
 
 namespace shell {
 
+struct ListControl;
+
 enum class ItemType : uint8_t { kButton, kCheckBox, kRadio, kEdit, kStatic, kPopup, kList, kOther };
 
 struct DialogItem {
@@ -32,6 +34,8 @@ struct DialogItem {
     // Picture item: the picture resource and the picture in it, drawn when
     // the dialog is first shown (index -1: none given).
     int16_t pictureId = 0, pictureIndex = -1;
+    // User item: the list control installed in it (owned by the caller).
+    ListControl* list = nullptr;
 };
 
 // A keyboard entry of a dialog: its four words as the caller gave them
