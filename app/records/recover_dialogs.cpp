@@ -52,8 +52,8 @@ bool ChooseDamagedFile(FileSpec* spec) {
     PushCursor(0);
     PushHelpContext(kDamagedFileDialog);
     StandardFileReply reply;
-    StdFileDialog(0, nullptr, HideOpenFilesFilter, 1, 4, StandardHook, &reply, kDamagedFileDialog, 0,
-                  0);
+    StdFileDialog(0, nullptr, HideOpenFilesFilter, 1, 4, StandardHook, &reply, kDamagedFileDialog,
+                  0, 0);
     PopHelpContext();
     PopCursor();
     if (!reply.good) {

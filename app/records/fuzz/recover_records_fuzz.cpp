@@ -61,12 +61,24 @@ void PutEntries(Slot file, const uint8_t* data, size_t size) {
         at += valueLength;
         KeyPath path;
         switch (where) {
-            case kRecord: path = KeyPath{5, KeySegment::Serial(choice), key}; break;
-            case kField: path = KeyPath{3, 5, KeySegment::Serial(choice), key}; break;
-            case kSettings: path = KeyPath{2, key}; break;
-            case kRecords: path = KeyPath{5, key}; break;
-            case kGlobals: path = KeyPath{3, 8, key}; break;
-            default: path = KeyPath{31, 5, key}; break;
+            case kRecord:
+                path = KeyPath{5, KeySegment::Serial(choice), key};
+                break;
+            case kField:
+                path = KeyPath{3, 5, KeySegment::Serial(choice), key};
+                break;
+            case kSettings:
+                path = KeyPath{2, key};
+                break;
+            case kRecords:
+                path = KeyPath{5, key};
+                break;
+            case kGlobals:
+                path = KeyPath{3, 8, key};
+                break;
+            default:
+                path = KeyPath{31, 5, key};
+                break;
         }
         if (keyLength == 0 || path.data()[0] == 0) continue;
         if (valueLength == 0)
@@ -97,17 +109,18 @@ bool ListsAgree(Slot file) {
 std::vector<FuzzInput> FuzzSeeds() {
     return {
         // A record with a text value, its field named and defined.
-        {kRecord, 1, 1, 1, 5, 'h', 'e', 'l', 'l', 'o', kField, 1, 1, 1, 4, 'N', 'a', 'm', 'e',
-         kField, 1, 1, 2, 12, 1, 1, 1, 0, 0, 1, 0, 0, 0, 0, 0, 1},
+        {kRecord, 1,      1, 1, 5, 'h', 'e', 'l', 'l', 'o', kField, 1, 1, 1, 4, 'N', 'a', 'm',
+         'e',     kField, 1, 1, 2, 12,  1,   1,   1,   0,   0,      1, 0, 0, 0, 0,   0,   1},
         // A repeating container field, a value naming an object, one above
         // the maximum, a record that is a plain value.
-        {kField, 2, 1, 2, 12, 1, 5, 0, 0, 0, 1, 2, 0, 0, 0, 0, 3, kObjects, 0, 1, 7, 3, 'p',
-         'i', 'c', kRecord, 3, 2, 2, 9, 2, 1, 7, kRecords, 0, 1, 9, 1, 'x', kRecord, 3, 2, 2, 9,
-         2, 1, 8},
+        {kField, 2,        1, 2, 12, 1, 5,   0,       0,   0,       1, 2, 0, 0, 0, 0,
+         3,      kObjects, 0, 1, 7,  3, 'p', 'i',     'c', kRecord, 3, 2, 2, 9, 2, 1,
+         7,      kRecords, 0, 1, 9,  1, 'x', kRecord, 3,   2,       2, 9, 2, 1, 8},
         // A summary field with a short record, a formula field, global values.
-        {kField, 4, 1, 2, 12, 3, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, kField, 4, 1, 5, 3, 1, 2, 3,
-         kField, 5, 1, 2, 12, 2, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, kGlobals, 0, 1, 4, 2, 'g',
-         'v', kSettings, 0, 1, 24, 53, 0, 0, 0, 9},
+        {kField, 4, 1,      2,   12,        3, 1, 0,  0,  0, 1,      0, 0,        0, 0,
+         0,      1, kField, 4,   1,         5, 3, 1,  2,  3, kField, 5, 1,        2, 12,
+         2,      1, 0,      0,   0,         1, 0, 0,  0,  0, 0,      1, kGlobals, 0, 1,
+         4,      2, 'g',    'v', kSettings, 0, 1, 24, 53, 0, 0,      0, 9},
     };
 }
 
@@ -133,7 +146,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RecoveryRun run;
     run.newFile = file;
     OpenRecoverWorkLevels(run);
-    for (RecoverStepFunction step : {RepairFileStatus, RebuildRecords, RebuildFields, RebuildIndexLevel})
+    for (RecoverStepFunction step :
+         {RepairFileStatus, RebuildRecords, RebuildFields, RebuildIndexLevel})
         step(run);
     FreeRecoverWorkLevels(run);
     if (!SlotVerify(file)) {

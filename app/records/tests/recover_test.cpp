@@ -14,18 +14,18 @@
 #include "app/files/documents.h"
 #include "app/records/catalog_keys.h"
 #include "app/records/engine_start.h"
-#include "app/scripts/script_state.h"
 #include "app/records/field_refs.h"
 #include "app/records/recovery.h"
 #include "app/records/slots.h"
 #include "app/records/typed_slots.h"
+#include "app/scripts/script_state.h"
 #include "app/shell/errors.h"
 #include "app/shell/progress.h"
 #include "app_fixture.h"
-#include "field_file_support.h"
 #include "engine/field_defs.h"
 #include "engine/file_layer.h"
 #include "engine/key_path.h"
+#include "field_file_support.h"
 #include "plat/control.h"
 #include "win/files.h"
 
@@ -171,7 +171,6 @@ TEST_F(RecoverTest, ASoundFileComesBackWithItsRecordsAndTheClosingCounts) {
     EXPECT_EQ(Get(KeyPath{2, 5}.data()), "Pro 3.0 - 4.0");
 }
 
-
 // Runs the repair steps on the built file itself, keeping the work levels,
 // so that a test can look at them; the slots stay open until the fixture ends.
 struct StepRun {
@@ -241,12 +240,13 @@ TEST_F(RecoverTest, RecordsAndValuesThatCannotBeUsedAreDroppedAndCounted) {
     Define({3, "Pictures", 5});
     SlotPut(file_, KeyPath{31, 5, 7}.data(), P("picture data").data());
     Value(1, 1, "kept");
-    Value(1, ValueKey(1, {1, 2, 3}), "three suffix bytes");   // counted
-    Value(1, ValueKey(2, {3}), "repetition 3");                // kept
-    Value(1, ValueKey(2, {5}), "repetition 5");                // above the maximum: silent
-    Value(1, 3, std::string("\x01\x07", 2));  // names object 7
-    Value(2, 3, std::string("\x01\x09", 2));  // names nothing: counted
-    SlotPut(file_, KeyPath{5, KeySegment::Serial(3)}.data(), P("plain").data());  // a record counted
+    Value(1, ValueKey(1, {1, 2, 3}), "three suffix bytes");  // counted
+    Value(1, ValueKey(2, {3}), "repetition 3");              // kept
+    Value(1, ValueKey(2, {5}), "repetition 5");              // above the maximum: silent
+    Value(1, 3, std::string("\x01\x07", 2));                 // names object 7
+    Value(2, 3, std::string("\x01\x09", 2));                 // names nothing: counted
+    SlotPut(file_, KeyPath{5, KeySegment::Serial(3)}.data(),
+            P("plain").data());  // a record counted
     Value(4, 1, "four");
     StepRun steps(file_);
     RepairFileStatus(steps.run);
@@ -257,7 +257,8 @@ TEST_F(RecoverTest, RecordsAndValuesThatCannotBeUsedAreDroppedAndCounted) {
     EXPECT_FALSE(SlotKeyExists(file_, KeyPath{5, KeySegment::Serial(3)}.data()));
     EXPECT_TRUE(SlotKeyExists(file_, KeyPath{5, KeySegment::Serial(1), ValueKey(2, {3})}.data()));
     EXPECT_FALSE(SlotKeyExists(file_, KeyPath{5, KeySegment::Serial(1), ValueKey(2, {5})}.data()));
-    EXPECT_FALSE(SlotKeyExists(file_, KeyPath{5, KeySegment::Serial(1), ValueKey(1, {1, 2, 3})}.data()));
+    EXPECT_FALSE(
+        SlotKeyExists(file_, KeyPath{5, KeySegment::Serial(1), ValueKey(1, {1, 2, 3})}.data()));
     EXPECT_FALSE(SlotKeyExists(file_, KeyPath{5, KeySegment::Serial(2), 3}.data()));
     const uint8_t object[] = {2, 1, 7};
     const LibraryUses uses = ReadLibraryUses(steps.run, object);
@@ -266,7 +267,8 @@ TEST_F(RecoverTest, RecordsAndValuesThatCannotBeUsedAreDroppedAndCounted) {
     uint8_t counter[256] = {};
     ASSERT_TRUE(SlotGet(file_, KeyPath{0}.data(), counter));
     EXPECT_EQ(counter[2], 4) << "the last record kept";
-    for (uint32_t r : {1u, 2u, 4u}) EXPECT_TRUE(SlotKeyExists(file_, KeyPath{13, KeySegment::Serial(r)}.data()));
+    for (uint32_t r : {1u, 2u, 4u})
+        EXPECT_TRUE(SlotKeyExists(file_, KeyPath{13, KeySegment::Serial(r)}.data()));
     uint8_t count[256] = {};
     ASSERT_TRUE(SlotGet(file_, KeyPath{2, 4}.data(), count));
     EXPECT_EQ(count[5], 3) << "records kept";
@@ -409,7 +411,8 @@ TEST_F(RecoverTest, AFileOfAnotherVersionGivesAlert24) {
     // The version text of the file's header made an older one's.
     char path[300];
     GetFileSpecPath(&damaged_, path);
-    HANDLE h = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE h =
+        CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     std::vector<char> bytes(GetFileSize(h, nullptr));
     DWORD done = 0;
@@ -417,7 +420,8 @@ TEST_F(RecoverTest, AFileOfAnotherVersionGivesAlert24) {
     const std::string version = "Pro 3.0";
     int patched = 0;
     for (size_t i = 0; i + version.size() <= bytes.size(); ++i)
-        if (std::equal(version.begin(), version.end(), bytes.begin() + long(i))) bytes[i + 4] = '2', ++patched;
+        if (std::equal(version.begin(), version.end(), bytes.begin() + long(i)))
+            bytes[i + 4] = '2', ++patched;
     ASSERT_GT(patched, 0);
     SetFilePointer(h, 0, nullptr, FILE_BEGIN);
     WriteFile(h, bytes.data(), DWORD(bytes.size()), &done, nullptr);
@@ -425,7 +429,8 @@ TEST_F(RecoverTest, AFileOfAnotherVersionGivesAlert24) {
     responder.ExpectAlert(24, 1);
     Recover(false);
     ASSERT_EQ(responder.shown().size(), 1u);
-    EXPECT_NE(responder.shown()[0].text.find("\"DAMAGED.QZ3\" does not appear to be a Quindoral Pro 3.0 - 4.0 file."),
+    EXPECT_NE(responder.shown()[0].text.find(
+                  "\"DAMAGED.QZ3\" does not appear to be a Quindoral Pro 3.0 - 4.0 file."),
               std::string::npos)
         << responder.shown()[0].text;
     EXPECT_FALSE(RecoveredExists());
@@ -454,8 +459,13 @@ TEST_F(RecoverTest, EachErrorCodeIsReportedAsItsMessage) {
         std::vector<int16_t> reported;
     };
     const Case cases[] = {
-        {0, {}},         {1, {1}},           {10023, {}},        {-108, {2}},
-        {-43, {-43}},    {-34, {800}},       {2000, {MapSystemError(2000)}},
+        {0, {}},
+        {1, {1}},
+        {10023, {}},
+        {-108, {2}},
+        {-43, {-43}},
+        {-34, {800}},
+        {2000, {MapSystemError(2000)}},
     };
     RecoveryRun run;
     run.damagedSpec = damaged_;
@@ -545,7 +555,8 @@ TEST_F(RecoverTest, DamagedBlocksAreRecoveredIntoASoundFile) {
     Close();
     char path[300];
     GetFileSpecPath(&damaged_, path);
-    HANDLE h = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE h =
+        CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     const DWORD blocks = GetFileSize(h, nullptr) / 1024;
     std::mt19937 random(29);
@@ -586,7 +597,8 @@ TEST_F(RecoverTest, AWriterKilledWhileWritingLosesNoFlushedRecord) {
         FileRecord record{};
         if (!OpenFileSlot(s, &damaged_, &record, 0, 0)) _exit(2);
         for (uint32_t r = 1; r < 100000; ++r) {
-            SlotPut(s, KeyPath{5, KeySegment::Serial(r), 1}.data(), P("record " + std::to_string(r)).data());
+            SlotPut(s, KeyPath{5, KeySegment::Serial(r), 1}.data(),
+                    P("record " + std::to_string(r)).data());
             SlotPutKey(s, KeyPath{13, KeySegment::Serial(r)}.data());
             FlushAllFiles();
             if (write(pipeEnds[1], &r, sizeof r) != sizeof r) _exit(3);
@@ -604,7 +616,8 @@ TEST_F(RecoverTest, AWriterKilledWhileWritingLosesNoFlushedRecord) {
     OpenRecovered();
     EXPECT_TRUE(SlotVerify(opened_));
     for (uint32_t i = 1; i <= flushed; ++i)
-        ASSERT_EQ(Get(KeyPath{5, KeySegment::Serial(i), 1}.data()), "record " + std::to_string(i)) << i;
+        ASSERT_EQ(Get(KeyPath{5, KeySegment::Serial(i), 1}.data()), "record " + std::to_string(i))
+            << i;
 }
 
 }  // namespace

@@ -25,7 +25,10 @@ TEST_F(VolumeNameTest, TheTextGoesBeforeTheExtensionAndNumbersFollowTakenNames) 
     const Case cases[] = {
         {"SALES.QZ3", 255, {}, "SALES Recovered.QZ3"},
         {"SALES.QZ3", 255, {"SALES Recovered.QZ3"}, "SALES Recovered 2.QZ3"},
-        {"SALES.QZ3", 255, {"SALES Recovered.QZ3", "SALES Recovered 2.QZ3"}, "SALES Recovered 3.QZ3"},
+        {"SALES.QZ3",
+         255,
+         {"SALES Recovered.QZ3", "SALES Recovered 2.QZ3"},
+         "SALES Recovered 3.QZ3"},
         {"NOEXT", 255, {}, "NOEXT Recovered"},
         {"SALES.QZ3", 12, {}, "SALES Re.QZ3"},
         {"SALES.QZ3", 12, {"SALES Re.QZ3"}, "SALES  2.QZ3"},
