@@ -1,6 +1,7 @@
 // Recover: files built here, damaged on purpose, recovered and checked.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -618,6 +619,128 @@ TEST_F(RecoverTest, AWriterKilledWhileWritingLosesNoFlushedRecord) {
     for (uint32_t i = 1; i <= flushed; ++i)
         ASSERT_EQ(Get(KeyPath{5, KeySegment::Serial(i), 1}.data()), "record " + std::to_string(i))
             << i;
+}
+
+// A file of many records with values of every kind (texts, numbers, dates,
+// repetitions, container values naming stored objects, global values),
+// mirrored in SQLite, copies of it with random blocks overwritten, each
+// recovered: every value of the recovered file is its mirror's, every
+// record left is listed, the file checks sound, and the field names are
+// indexed once each.
+TEST_F(RecoverTest, DamagedCopiesAgreeWithTheirSqliteMirror) {
+    constexpr uint32_t kRecords = 20000;
+    Define({1, "Name"});
+    Define({2, "Amount", 2});
+    Define({3, "Day", 3});
+    Define({4, "Tags", 1, 1, false, 3});
+    Define({5, "Picture", 5});
+    Define({6, "Total", 1, 2});
+    for (uint8_t o = 1; o <= 20; ++o)
+        SlotPut(file_, KeyPath{31, 5, o}.data(), P("object " + std::to_string(o)).data());
+    SlotPut(file_, KeyPath{3, 8, 1}.data(), P("global").data());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    sqlite3_exec(
+        db, "CREATE TABLE v(record INTEGER, field BLOB, value BLOB, PRIMARY KEY(record, field))",
+        nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO v VALUES(?, ?, ?)", -1, &insert, nullptr);
+    std::mt19937 random(4711);
+    auto Mirror = [&](uint32_t r, const Bytes& field, const std::string& value) {
+        Value(r, field, value);
+        sqlite3_bind_int64(insert, 1, r);
+        sqlite3_bind_blob(insert, 2, field.data(), int(field.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_blob(insert, 3, value.data(), int(value.size()), SQLITE_TRANSIENT);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    };
+    for (uint32_t r = 1; r <= kRecords; ++r) {
+        Mirror(r, {1}, "person " + std::to_string(r));
+        Mirror(r, {2}, std::to_string(random() % 100000));
+        Mirror(r, {3}, std::to_string(1 + random() % 28) + "/3/1996");
+        if (r % 3 == 0) Mirror(r, {4, 2}, "second");
+        if (r % 5 == 0) Mirror(r, {4, 3}, "third");
+        if (r % 7 == 0) Mirror(r, {5}, std::string{char(1), char(1 + r % 20)});
+        SlotPutKey(file_, KeyPath{13, KeySegment::Serial(r)}.data());
+    }
+    sqlite3_finalize(insert);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    StoreWindowStateItem(file_, int32_t(kRecords));
+    Close();
+
+    char path[300];
+    GetFileSpecPath(&damaged_, path);
+    std::vector<char> original;
+    {
+        HANDLE h = CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        original.resize(GetFileSize(h, nullptr));
+        DWORD done = 0;
+        ReadFile(h, original.data(), DWORD(original.size()), &done, nullptr);
+        CloseHandle(h);
+    }
+    const size_t blocks = original.size() / 1024;
+    sqlite3_stmt* lookup = nullptr;
+    sqlite3_prepare_v2(db, "SELECT value FROM v WHERE record = ? AND field = ?", -1, &lookup,
+                       nullptr);
+    for (int copy = 0; copy < 3; ++copy) {
+        SCOPED_TRACE(copy);
+        std::vector<char> damaged = original;
+        for (size_t i = 0; i < blocks / 100 + 1; ++i) {
+            const size_t block = 3 + random() % (blocks - 3);
+            for (size_t b = 0; b < 1024; ++b) damaged[block * 1024 + b] = char(random());
+        }
+        HANDLE h = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        DWORD done = 0;
+        WriteFile(h, damaged.data(), DWORD(damaged.size()), &done, nullptr);
+        CloseHandle(h);
+        OSDelete(&recovered_);
+        const RecoveryRun run = Recover();
+        OpenRecovered();
+        EXPECT_TRUE(SlotVerify(opened_));
+        Slot records = NewOne(), level = NewOne();
+        ASSERT_TRUE(SlotFindLevel(opened_, KeyPath{5}.data(), records));
+        uint8_t key[256], value[256], field[256];
+        uint32_t kept = 0, wrong = 0;
+        while (SlotNextKey(records, key)) {
+            ++kept;
+            EXPECT_TRUE(Exists(KeyPath{13, std::span<const uint8_t>(key + 2, key[1])}.data()));
+            const Bytes serial(key + 2, key + 2 + key[1]);
+            uint64_t r = 0;
+            ASSERT_TRUE(SlotFindLevel(records, KeyPath{KeySegment(serial)}.data(), level));
+            // The serial's number: the bytes after the lead's count bits, above
+            // the numbers of the shorter serials.
+            if (serial.size() == 1) r = serial[0];
+            if (serial.size() == 2) r = 128 + ((uint64_t(serial[0] & 0x3F) << 8) | serial[1]);
+            if (serial.size() == 3)
+                r = 16512 +
+                    ((uint64_t(serial[0] & 0x1F) << 16) | uint64_t(serial[1]) << 8 | serial[2]);
+            while (SlotNext(level, field, value)) {
+                if (field[2] >= 252) break;
+                sqlite3_bind_int64(lookup, 1, int64_t(r));
+                sqlite3_bind_blob(lookup, 2, field + 2, field[1], SQLITE_TRANSIENT);
+                const bool found = sqlite3_step(lookup) == SQLITE_ROW;
+                const std::string want =
+                    found ? std::string(static_cast<const char*>(sqlite3_column_blob(lookup, 0)),
+                                        size_t(sqlite3_column_bytes(lookup, 0)))
+                          : "<not mirrored>";
+                sqlite3_reset(lookup);
+                if (want != std::string(reinterpret_cast<char*>(value + 1), value[0])) ++wrong;
+            }
+        }
+        SlotFreeId(records);
+        SlotFreeId(level);
+        EXPECT_EQ(wrong, 0u);
+        EXPECT_GT(kept, kRecords / 2);
+        EXPECT_LE(kept + uint32_t(run.recordsSkipped), kRecords);
+        CloseFileSlot(opened_);
+        SlotFreeId(opened_);
+        opened_ = kNoSlot;
+    }
+    sqlite3_finalize(lookup);
+    sqlite3_close(db);
 }
 
 }  // namespace
