@@ -11,11 +11,21 @@
 // Thread: the program's main thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <map>
+#include <string>
 
 #include "app/records/slots.h"
 #include "engine/file_layer.h"
 #include "engine/file_spec.h"
+
+// What the record pass keeps of a field met in values: its limit key (as
+// stored in Flds) and whether its definition says container.
+struct RecoveredField {
+    std::array<uint8_t, 32> limit{};
+    bool container = false;
+};
 
 // The state of one run of the command: lives on the command's stack; the
 // repair steps read and write it.
@@ -37,7 +47,10 @@ struct RecoveryRun {
     int32_t mostValuesInRecord = 0;  // the most valid values met in one record
     int32_t recordsKept = 0;         // progress of the record pass
     bool indexedFieldSeen = false;   // some field definition asks for an index
-    uint8_t scratch[256] = {};       // shared by the steps for keys and texts
+    // The fields entered in Flds so far, by id (the record pass reads each
+    // definition once).
+    std::map<std::string, RecoveredField> fieldsSeen;
+    uint8_t scratch[256] = {};  // shared by the steps for keys and texts
 };
 
 // One repair step, run in the order of RecoverOrder while not aborted.
