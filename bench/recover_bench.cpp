@@ -27,6 +27,7 @@
 #include "app/records/slots.h"
 #include "engine/key_path.h"
 #include "engine_host.h"
+#include "loopback_run.h"
 #include "records_workload.h"
 #include "sqlite_file.h"
 #include "toolbox/memory.h"
@@ -144,15 +145,8 @@ void Workload(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    g_dir = fs::temp_directory_path() / ("qx_recover_bench_" + std::to_string(::getpid()));
-    fs::create_directories(g_dir / "c" / "TEMP");
-    const std::string cRoot = (g_dir / "c").string();
-    setenv("QX_C_ROOT", cRoot.c_str(), 1);
-    setenv("TEMP", "C:\\TEMP", 1);
-    MemInitZone();
-    ML_WriteOrleskProfileInt("4.0 Preferences", "Cache Size", kCacheKilobytes);
-    StartEngine();
-    if (LastEngineError != 0) return std::fprintf(stderr, "start: %d\n", LastEngineError), 1;
+    g_dir = loopbackrun::Start("qx_recover_bench", kCacheKilobytes, false);
+    if (g_dir.empty()) return 1;
     g_records = benchhost::RecordCount(100000);
     benchmark::RegisterBenchmark("recover_vs_sqlite_recover", Workload)
         ->Iterations(1)

@@ -130,6 +130,36 @@ class RecoverTest : public apptest::AppTest {
         if (!SlotGet(opened_, key, v)) return "<none>";
         return std::string(reinterpret_cast<char*>(v + 1), v[0]);
     }
+    // The damaged file's bytes, read and written whole.
+    std::vector<char> ReadDamaged() {
+        std::vector<char> bytes;
+        char path[300];
+        GetFileSpecPath(&damaged_, path);
+        HANDLE h = CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        EXPECT_NE(h, INVALID_HANDLE_VALUE);
+        bytes.resize(GetFileSize(h, nullptr));
+        DWORD done = 0;
+        ReadFile(h, bytes.data(), DWORD(bytes.size()), &done, nullptr);
+        CloseHandle(h);
+        return bytes;
+    }
+    void WriteDamaged(const std::vector<char>& bytes) {
+        char path[300];
+        GetFileSpecPath(&damaged_, path);
+        HANDLE h = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        DWORD done = 0;
+        WriteFile(h, bytes.data(), DWORD(bytes.size()), &done, nullptr);
+        CloseHandle(h);
+    }
+    // Overwrites count blocks of 1 KB past the file's first three.
+    static void OverwriteBlocks(std::vector<char>* bytes, size_t count, std::mt19937* random) {
+        const size_t blocks = bytes->size() / 1024;
+        for (size_t i = 0; i < count; ++i) {
+            const size_t block = 3 + (*random)() % (blocks - 3);
+            for (size_t b = 0; b < 1024; ++b) (*bytes)[block * 1024 + b] = char((*random)());
+        }
+    }
     bool RecoveredExists() {
         char path[300];
         GetFileSpecPath(&recovered_, path);
@@ -410,23 +440,14 @@ TEST_F(RecoverTest, ACancelLeavesNoNewFileAndTheNextRunShowsItsStepsAgain) {
 TEST_F(RecoverTest, AFileOfAnotherVersionGivesAlert24) {
     Close();
     // The version text of the file's header made an older one's.
-    char path[300];
-    GetFileSpecPath(&damaged_, path);
-    HANDLE h =
-        CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    std::vector<char> bytes(GetFileSize(h, nullptr));
-    DWORD done = 0;
-    ReadFile(h, bytes.data(), DWORD(bytes.size()), &done, nullptr);
+    std::vector<char> bytes = ReadDamaged();
     const std::string version = "Pro 3.0";
     int patched = 0;
     for (size_t i = 0; i + version.size() <= bytes.size(); ++i)
         if (std::equal(version.begin(), version.end(), bytes.begin() + long(i)))
             bytes[i + 4] = '2', ++patched;
     ASSERT_GT(patched, 0);
-    SetFilePointer(h, 0, nullptr, FILE_BEGIN);
-    WriteFile(h, bytes.data(), DWORD(bytes.size()), &done, nullptr);
-    CloseHandle(h);
+    WriteDamaged(bytes);
     responder.ExpectAlert(24, 1);
     Recover(false);
     ASSERT_EQ(responder.shown().size(), 1u);
@@ -554,22 +575,10 @@ TEST_F(RecoverTest, DamagedBlocksAreRecoveredIntoASoundFile) {
         SlotPutKey(file_, KeyPath{13, KeySegment::Serial(r)}.data());
     }
     Close();
-    char path[300];
-    GetFileSpecPath(&damaged_, path);
-    HANDLE h =
-        CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    const DWORD blocks = GetFileSize(h, nullptr) / 1024;
+    std::vector<char> bytes = ReadDamaged();
     std::mt19937 random(29);
-    for (int i = 0; i < 3; ++i) {
-        const DWORD block = 3 + random() % (blocks - 3);
-        std::vector<char> junk(1024);
-        for (char& c : junk) c = char(random());
-        SetFilePointer(h, LONG(block * 1024), nullptr, FILE_BEGIN);
-        DWORD written = 0;
-        WriteFile(h, junk.data(), 1024, &written, nullptr);
-    }
-    CloseHandle(h);
+    OverwriteBlocks(&bytes, 3, &random);
+    WriteDamaged(bytes);
     Recover();
     OpenRecovered();
     EXPECT_TRUE(SlotVerify(opened_));
@@ -669,17 +678,7 @@ TEST_F(RecoverTest, DamagedCopiesAgreeWithTheirSqliteMirror) {
     StoreWindowStateItem(file_, int32_t(kRecords));
     Close();
 
-    char path[300];
-    GetFileSpecPath(&damaged_, path);
-    std::vector<char> original;
-    {
-        HANDLE h = CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-        ASSERT_NE(h, INVALID_HANDLE_VALUE);
-        original.resize(GetFileSize(h, nullptr));
-        DWORD done = 0;
-        ReadFile(h, original.data(), DWORD(original.size()), &done, nullptr);
-        CloseHandle(h);
-    }
+    const std::vector<char> original = ReadDamaged();
     const size_t blocks = original.size() / 1024;
     sqlite3_stmt* lookup = nullptr;
     sqlite3_prepare_v2(db, "SELECT value FROM v WHERE record = ? AND field = ?", -1, &lookup,
@@ -687,15 +686,8 @@ TEST_F(RecoverTest, DamagedCopiesAgreeWithTheirSqliteMirror) {
     for (int copy = 0; copy < 3; ++copy) {
         SCOPED_TRACE(copy);
         std::vector<char> damaged = original;
-        for (size_t i = 0; i < blocks / 100 + 1; ++i) {
-            const size_t block = 3 + random() % (blocks - 3);
-            for (size_t b = 0; b < 1024; ++b) damaged[block * 1024 + b] = char(random());
-        }
-        HANDLE h = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        ASSERT_NE(h, INVALID_HANDLE_VALUE);
-        DWORD done = 0;
-        WriteFile(h, damaged.data(), DWORD(damaged.size()), &done, nullptr);
-        CloseHandle(h);
+        OverwriteBlocks(&damaged, blocks / 100 + 1, &random);
+        WriteDamaged(damaged);
         OSDelete(&recovered_);
         const RecoveryRun run = Recover();
         OpenRecovered();
