@@ -279,11 +279,19 @@ TEST_F(RecoverTest, RecordsAndValuesThatCannotBeUsedAreDroppedAndCounted) {
     SlotPut(file_, KeyPath{5, KeySegment::Serial(3)}.data(),
             P("plain").data());  // a record counted
     Value(4, 1, "four");
+    // A container value above its field's maximum goes silently and is no use.
+    Define({7, "Shots", 5, 1, false, 2});
+    Value(1, ValueKey(7, {3}), std::string("\x01\x07", 2));
+    // A value too long for a plain read is counted, and the values after it
+    // are still checked.
+    const std::vector<uint8_t> longValue(300, 'L');
+    SlotPutSized(file_, KeyPath{5, KeySegment::Serial(4), 8}.data(), longValue);
+    Value(4, ValueKey(9, {1, 2, 3}), "after the long value");
     StepRun steps(file_);
     RepairFileStatus(steps.run);
     RebuildRecords(steps.run);
     EXPECT_EQ(steps.run.recordsSkipped, 1);
-    EXPECT_EQ(steps.run.valuesSkipped, 2);
+    EXPECT_EQ(steps.run.valuesSkipped, 4);
     EXPECT_EQ(steps.run.mostValuesInRecord, 3);
     EXPECT_FALSE(SlotKeyExists(file_, KeyPath{5, KeySegment::Serial(3)}.data()));
     EXPECT_TRUE(SlotKeyExists(file_, KeyPath{5, KeySegment::Serial(1), ValueKey(2, {3})}.data()));
