@@ -426,7 +426,7 @@ TEST_F(RecoverTest, ACancelLeavesNoNewFileAndTheNextRunShowsItsStepsAgain) {
     for (uint32_t r = 1; r <= 20; ++r) Value(r, 1, "v");
     Close();
     SetProgressTextObserverForTest(StopAtText::Observe);
-    for (int16_t step : {4, 2}) {
+    for (const int16_t step : {int16_t(4), int16_t(2)}) {
         SCOPED_TRACE(step);
         StopAtText::step = step;
         StopAtText::shown.clear();
