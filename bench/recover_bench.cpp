@@ -103,6 +103,17 @@ void WriteSqlite() {
     s.Exec("COMMIT");
 }
 
+// The rows of table t in the database the reference recovered into (0 when
+// it holds no such table).
+int64_t RecoveredRows(const fs::path& path) {
+    SqliteFile s(path, false, kCacheKilobytes);
+    sqlite3_stmt* count = s.Prepare("SELECT count(*) FROM t");
+    const int64_t rows =
+        count && sqlite3_step(count) == SQLITE_ROW ? sqlite3_column_int64(count, 0) : 0;
+    sqlite3_finalize(count);
+    return rows;
+}
+
 void Workload(benchmark::State& state) {
     for (auto _ : state) {
         WriteOurs();
@@ -127,6 +138,30 @@ void Workload(benchmark::State& state) {
         const int status = std::system(command.c_str());
         const double theirSeconds = Seconds(start);
         if (status != 0) std::fprintf(stderr, "sqlite3 .recover: status %d\n", status);
+        // Rows the reference got back: a shell whose .recover cannot read
+        // pages (built without its page reader) recovers none, and its time
+        // says nothing.
+        const int64_t theirRows = RecoveredRows(g_dir / "recovered.sqlite");
+        int64_t ourRows = 0;
+        {
+            FileRecord record{};
+            slots::Slot file = slots::kNoSlot;
+            NewSlot(&file);
+            if (OpenFileSlot(file, &run.newSpec, &record, 0, 0)) {
+                slots::Slot list = slots::kNoSlot;
+                NewSlot(&list);
+                uint8_t key[256];
+                if (SlotFindLevel(file, KeyPath{13}.data(), list))
+                    while (SlotNextKey(list, key)) ++ourRows;
+                SlotFreeId(list);
+                CloseFileSlot(file);
+            }
+            SlotFreeId(file);
+        }
+        std::printf("rows recovered: ours %lld of %u, sqlite3 %lld of %u\n", (long long)ourRows,
+                    g_records, (long long)theirRows, g_records);
+        if (theirRows == 0)
+            std::printf("  sqlite3 .recover recovered nothing: its rate is not comparable\n");
 
         const double oursRate = oursMB / oursSeconds, theirRate = theirMB / theirSeconds;
         std::printf(
