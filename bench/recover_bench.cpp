@@ -87,20 +87,7 @@ void WriteOurs() {
 
 void WriteSqlite() {
     SqliteFile s(g_dir / "damaged.sqlite", true, kCacheKilobytes);
-    s.Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, f1 TEXT, f2 TEXT, f3 TEXT, f4 TEXT, f5 TEXT)");
-    s.Exec("BEGIN");
-    sqlite3_stmt* insert = s.Prepare("INSERT INTO t VALUES (?, ?, ?, ?, ?, ?)");
-    for (uint32_t r = 1; r <= g_records; ++r) {
-        sqlite3_bind_int64(insert, 1, r);
-        for (int f = 1; f <= kFields; ++f) {
-            const std::string v = ValueOf(r, f);
-            sqlite3_bind_text(insert, f + 1, v.data(), int(v.size()), SQLITE_TRANSIENT);
-        }
-        sqlite3_step(insert);
-        sqlite3_reset(insert);
-    }
-    sqlite3_finalize(insert);
-    s.Exec("COMMIT");
+    s.InsertTextRows(kFields, g_records, ValueOf);
 }
 
 // The rows of table t in the database the reference recovered into (0 when
@@ -183,11 +170,5 @@ int main(int argc, char** argv) {
     g_dir = loopbackrun::Start("qx_recover_bench", kCacheKilobytes, false);
     if (g_dir.empty()) return 1;
     g_records = benchhost::RecordCount(100000);
-    benchmark::RegisterBenchmark("recover_vs_sqlite_recover", Workload)
-        ->Iterations(1)
-        ->Unit(benchmark::kSecond);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    fs::remove_all(g_dir);
-    return 0;
+    return benchhost::RunOnce(argc, argv, "recover_vs_sqlite_recover", Workload, g_dir);
 }
