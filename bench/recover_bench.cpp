@@ -147,18 +147,20 @@ void Workload(benchmark::State& state) {
         }
         std::printf("rows recovered: ours %lld of %u, sqlite3 %lld of %u\n", (long long)ourRows,
                     g_records, (long long)theirRows, g_records);
-        if (theirRows == 0)
-            std::printf("  sqlite3 .recover recovered nothing: its rate is not comparable\n");
-
         const double oursRate = oursMB / oursSeconds, theirRate = theirMB / theirSeconds;
         std::printf(
             "%u records; %d records and %d values skipped\n"
             "  recover:          %.1f MB in %.3f s  %.1f MB/s\n"
-            "  sqlite3 .recover: %.1f MB in %.3f s  %.1f MB/s\n"
-            "  ratio of rates sqlite/ours (target at most 2): %.2f\n",
+            "  sqlite3 .recover: %.1f MB in %.3f s  %.1f MB/s\n",
             g_records, run.recordsSkipped, run.valuesSkipped, oursMB, oursSeconds, oursRate,
-            theirMB, theirSeconds, theirRate, theirRate / oursRate);
+            theirMB, theirSeconds, theirRate);
         state.counters["recover_MBps"] = oursRate;
+        if (theirRows == 0) {
+            std::printf("  sqlite3 .recover recovered nothing: its rate is not comparable\n");
+            continue;
+        }
+        std::printf("  ratio of rates sqlite/ours (target at most 2): %.2f\n",
+                    theirRate / oursRate);
         state.counters["sqlite_MBps"] = theirRate;
         state.counters["ratio"] = theirRate / oursRate;
     }
