@@ -402,7 +402,8 @@ TEST_F(RecoverTest, AnIndexedFieldHasItsRecordsIndexedAgain) {
     uint8_t key[256], value[256];
     EXPECT_TRUE(SlotNext(index, key, value)) << "index entries made";
     SlotFreeId(index);
-    const std::vector<std::pair<int16_t, int16_t>> want = {{517, 4}, {517, 6}, {517, 9}, {517, 10}};
+    const std::vector<std::pair<int16_t, int16_t>> want = {
+        {517, 4}, {517, 5}, {517, 6}, {517, 9}, {517, 10}};
     std::vector<std::pair<int16_t, int16_t>> ours;
     for (auto t : texts)
         if (t.first == 517 && t.second >= 4) ours.push_back(t);
