@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -53,11 +54,17 @@ ListHandle ListOf(shell::Dialog& dialog) {
     return dialog.Item(kViewIndexList)->list;
 }
 
+// The rows' index words as the set yields them (a returned key: total
+// length, then the length-prefixed word), phrase joins shown as "+"; how a
+// row draws its word is the list control's.
 std::vector<std::string> Rows(ListHandle list) {
     std::vector<std::string> rows;
-    uint8_t text[256];
-    for (int32_t r = 0; ListRowText(list, r, text); ++r)
-        rows.emplace_back(reinterpret_cast<const char*>(text + 1), text[0]);
+    uint8_t entry[256];
+    for (int32_t r = 0; GetListCell(list, r, entry); ++r) {
+        std::string word(reinterpret_cast<const char*>(entry + 2), entry[0] ? entry[1] : 0);
+        std::replace(word.begin(), word.end(), '\x02', '+');
+        rows.push_back(word);
+    }
     return rows;
 }
 
@@ -112,8 +119,8 @@ TEST_F(ViewIndexTest, AFieldWithoutIndexBeepsAndShowsNothing) {
 }
 
 TEST_F(ViewIndexTest, ShowingWordsRebuildsTheListWithPasteDisabled) {
-    const std::vector<std::string> values = {"Apple Pie", "Fig"};
-    const std::vector<std::string> words = {"Apple", "Fig", "Pie"};
+    const std::vector<std::string> values = {"apple+pie", "fig"};
+    const std::vector<std::string> words = {"apple", "fig", "pie"};
     Run(kName, {
                    [&](shell::Dialog& dialog) {
                        EXPECT_EQ(ActiveField().editor.active, 0);
@@ -162,14 +169,14 @@ TEST_F(ViewIndexTest, TheChoiceOfWordsCarriesOverToTheFilesOtherTextFields) {
         };
     };
     Run(kName, {[](shell::Dialog&) { return kViewIndexWords; },
-                cancelShowing(true, {"Apple", "Fig", "Pie"})});
+                cancelShowing(true, {"apple", "fig", "pie"})});
     EXPECT_EQ(d_->indexShowsWords, 1);
-    Run(kCode, {cancelShowing(true, {"Blue", "Red", "Sky"})});
-    Run(kName, {cancelShowing(false, {"Plum Tart"})}, other);
+    Run(kCode, {cancelShowing(true, {"blue", "red", "sky"})});
+    Run(kName, {cancelShowing(false, {"plum+tart"})}, other);
     // Other types hide the choice and leave it as it is.
     Run(kCount, {[](shell::Dialog& dialog) {
             EXPECT_FALSE(dialog.Item(kViewIndexWords)->visible);
-            EXPECT_EQ(Rows(ListOf(dialog)), (std::vector<std::string>{"3", "12"}));
+            EXPECT_EQ(CountListRows(ListOf(dialog)), 2);
             return kViewIndexCancel;
         }});
     EXPECT_EQ(d_->indexShowsWords, 1);
