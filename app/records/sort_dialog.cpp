@@ -10,6 +10,7 @@
 #include "app/records/field_definitions.h"
 #include "app/records/field_lists.h"
 #include "app/records/long_value_slots.h"
+#include "app/records/named_objects.h"
 #include "app/records/relationships.h"
 #include "app/records/sort_orders.h"
 #include "app/records/work_slot.h"
@@ -109,15 +110,53 @@ constexpr int16_t kRadioKind = 10;
 void AddRadioKeys(SortDialogState&) {
     AddDialogKeyEntry(kRadioKind, kItemAscending, kItemDescending, kItemCustom);
 }
-void BuildRelationships(SortDialogState&) {}
+// Until the pop-up menus are built, items are read by their position:
+// the relationship pop-up shows the current file, a separator, then the
+// relationships in their stored order; the value-list pop-up the value
+// lists in theirs.
+constexpr uint8_t kRelationshipKind = 4, kValueListKind = 5;
+constexpr int16_t kFirstRelationshipItem = 3;
+
+// The key of the n-th (from 1) object of the kind in its stored order;
+// empty for none.
+void NthObjectKey(DocumentRecord* d, uint8_t kind, int16_t n, uint8_t* key) {
+    key[0] = 0;
+    WorkSlot order;
+    OpenObjectLevel(d, kind, false, order.slot);
+    uint8_t entry[256] = {}, value[256] = {};
+    for (int16_t i = 1; i <= n && SlotNext(order.slot, entry, value); ++i)
+        if (i == n) std::memcpy(key, value, value[0] + 1u);
+}
+
+void BuildRelationships(SortDialogState&) {
+    SetPopupValue(kItemRelationship, 1);
+}
 // Whether the choice changed.
-bool ReadRelationship(SortDialogState&) {
-    return false;
+bool ReadRelationship(SortDialogState& s) {
+    const int16_t item = GetPopupValue(kItemRelationship);
+    uint8_t key[256] = {};
+    if (item >= kFirstRelationshipItem)
+        NthObjectKey(s.document, kRelationshipKind, int16_t(item - kFirstRelationshipItem + 1),
+                     key);
+    if (SameKey(key, s.relationKey.data())) return false;
+    CopyKey(key, s.relationKey);
+    return true;
 }
 void BuildValueLists(SortDialogState&) {}
-void ReadValueList(SortDialogState&) {}
-void ShowValueList(SortDialogState& s, const uint8_t* key) {
+void ReadValueList(SortDialogState& s) {
+    uint8_t key[256] = {};
+    NthObjectKey(s.document, kValueListKind, GetPopupValue(kItemValueList), key);
     CopyKey(key, s.valueListKey);
+}
+void ShowValueList(SortDialogState& s, const uint8_t* key) {
+    uint8_t listed[256] = {};
+    for (int16_t n = 1;; ++n) {
+        NthObjectKey(s.document, kValueListKind, n, listed);
+        if (listed[0] == 0 || SameKey(listed, key)) {
+            SetPopupValue(kItemValueList, listed[0] ? n : 0);
+            return;
+        }
+    }
 }
 void BuildLanguages(SortDialogState&) {}
 void ReadLanguage(SortDialogState&) {}
