@@ -166,22 +166,20 @@ void DisposeAll(SortDialogState&) {}
 
 // ---- Entries of the work copy ----
 
-// A walk over a level's entries from its first, on a slot of its own.
-struct EntryWalk {
+// Walks a level's entries from its first, on a slot of its own, calling
+// visit(walk slot, key, entry) until it answers true; whether one did.
+template <typename Visit>
+bool FindEntry(Slot level, Visit visit) {
     WorkSlot walk;
-    explicit EntryWalk(Slot level) {
-        SlotCopyPtr(level, walk.slot);
-        SlotCheckRootKey(walk.slot);
-    }
-    bool Next(uint8_t* key, SortEntry* entry, size_t* length) {
-        std::array<uint8_t, kSortEntryBytes> bytes{};
-        uint16_t stored = 0;
-        if (!SlotNextSized(walk.slot, key, bytes, &stored)) return false;
-        *entry = ReadSortEntry(bytes);
-        *length = stored;
-        return true;
-    }
-};
+    SlotCopyPtr(level, walk.slot);
+    SlotCheckRootKey(walk.slot);
+    uint8_t key[kReturnedKeyRoom + 1] = {};
+    std::array<uint8_t, kSortEntryBytes> bytes{};
+    uint16_t length = 0;
+    for (; SlotNextSized(walk.slot, key, bytes, &length); bytes.fill(0))
+        if (visit(walk.slot, key, ReadSortEntry(bytes))) return true;
+    return false;
+}
 
 bool ReadEntry(Slot work, const uint8_t* key, SortEntry* entry) {
     std::array<uint8_t, kSortEntryBytes> bytes{};
@@ -287,14 +285,11 @@ int16_t NewSortFieldError(SortDialogState& s) {
     if (def.type == 0) return kNoSuchField;
     if (Unsortable(def.fieldClass, def.type)) return kNotSortable;
     if (def.access == 0) return kNoAccess;
-    EntryWalk walk(s.work);
-    uint8_t key[kReturnedKeyRoom + 1] = {};
-    SortEntry entry;
-    size_t length = 0;
-    while (walk.Next(key, &entry, &length))
-        if (SameKey(entry.fieldKey.data(), s.fieldKey.data()) &&
-            SameKey(entry.relationKey.data(), s.relationKey.data()))
-            return kAlreadyInOrder;
+    const bool twice = FindEntry(s.work, [&s](Slot, const uint8_t*, const SortEntry& e) {
+        return SameKey(e.fieldKey.data(), s.fieldKey.data()) &&
+               SameKey(e.relationKey.data(), s.relationKey.data());
+    });
+    if (twice) return kAlreadyInOrder;
     if (s.selectedIsSummary && s.summaryCount != 0) return kTwoSummaries;
     return 0;
 }
@@ -411,12 +406,9 @@ void SetEntryLanguage(SortDialogState& s) {
 // False (4053 shown) when the order holds summary entries only.
 bool CheckSummaryOnly(SortDialogState& s) {
     if (s.summaryCount == 0) return true;
-    EntryWalk walk(s.work);
-    uint8_t key[kReturnedKeyRoom + 1] = {};
-    SortEntry entry;
-    size_t length = 0;
-    while (walk.Next(key, &entry, &length))
-        if (!(entry.flags & kSortSkip)) return true;
+    const bool other = FindEntry(
+        s.work, [](Slot, const uint8_t*, const SortEntry& e) { return !(e.flags & kSortSkip); });
+    if (other) return true;
     ReportError(kOnlySummaries);
     return false;
 }
@@ -676,19 +668,15 @@ bool SortOrderIsEmpty(const SortDialogState& s) {
 }
 
 bool CheckSortOrderEntries(DocumentRecord* document, Slot order, bool report) {
-    EntryWalk walk(order);
-    uint8_t key[kReturnedKeyRoom + 1] = {};
-    SortEntry entry;
-    size_t length = 0;
     bool unusable = false;
     int summaries = 0, usable = 0;
-    while (walk.Next(key, &entry, &length)) {
+    FindEntry(order, [&](Slot walk, const uint8_t* key, const SortEntry& entry) {
         DocumentRecord* file = FieldsFile(document, entry.relationKey.data());
         uint8_t fieldClass = 0, type = 0;
         if (file) GetFieldClassType(file, entry.fieldKey.data(), &fieldClass, &type);
         if (!file || type == 0 || Unsortable(fieldClass, type)) {
             unusable = true;
-            continue;
+            return false;
         }
         SortEntry corrected = entry;
         const bool summary = fieldClass == kFieldSummary;
@@ -697,10 +685,11 @@ bool CheckSortOrderEntries(DocumentRecord* document, Slot order, bool report) {
             corrected.flags = uint8_t((corrected.flags & ~kOrderBits) | kSortAscending);
             corrected.valueListKey.fill(0);
         }
-        if (corrected.flags != entry.flags) StoreEntry(walk.walk.slot, key, corrected);
+        if (corrected.flags != entry.flags) StoreEntry(walk, key, corrected);
         if (summary) ++summaries;
         ++usable;
-    }
+        return false;
+    });
     if (unusable && report) ReportError(kUnusableOrder);
     if (summaries > 1) {
         unusable = true;
