@@ -27,6 +27,8 @@ namespace {
 
 using slots::Slot;
 using slots::internal::Entry;
+using slots::internal::Long;
+using slots::internal::PutLong;
 using slots::internal::PutWord;
 using slots::internal::Word;
 using Buffer = std::span<uint8_t>;
@@ -148,15 +150,6 @@ void FlushDefinitions(HostParticipantRecord**, Buffer b, Slot, uint16_t* length)
 }
 
 using Handler = void (*)(HostParticipantRecord** links, Buffer b, Slot slot, uint16_t* length);
-
-// 32-bit fields of the layout requests, in the machine's order.
-int32_t Long(Buffer b, size_t at) {
-    return int32_t(uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
-                   uint32_t(b[at + 3]) << 24);
-}
-void PutLong(Buffer b, size_t at, int32_t v) {
-    for (size_t i = 0; i < 4; ++i) b[at + i] = uint8_t(uint32_t(v) >> (8 * i));
-}
 
 // The longest layout key request 37 carries and answers.
 constexpr uint8_t kLayoutKeyMax = 7;

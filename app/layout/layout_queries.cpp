@@ -7,6 +7,7 @@
 
 #include "app/files/documents.h"
 #include "app/files/host_call.h"
+#include "records/slot_internal.h"
 
 namespace {
 
@@ -17,13 +18,8 @@ constexpr uint8_t kLayoutKeyMax = 7;
 // The header, then the longest key a request of these carries.
 using Request = std::array<uint8_t, 9 + 256>;
 
-int32_t Long(const Request& b, size_t at) {
-    return int32_t(uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
-                   uint32_t(b[at + 3]) << 24);
-}
-void PutLong(Request& b, size_t at, int32_t v) {
-    for (size_t i = 0; i < 4; ++i) b[at + i] = uint8_t(uint32_t(v) >> (8 * i));
-}
+using slots::internal::Long;
+using slots::internal::PutLong;
 
 // The reply holds a key at `at` that lies whole within it.
 bool KeyFits(const Request& b, size_t at, uint16_t length) {

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include "records/record_paths.h"
+
 namespace {
 
 constexpr uint8_t kLayoutsId = 4, kOrderId = 3, kObjectsId = 5;
@@ -31,10 +33,6 @@ std::array<uint8_t, 257> IdPath(const uint8_t* id) {
     p[0] = uint8_t(id[0] + 1);
     std::memcpy(&p[1], id, 1u + id[0]);
     return p;
-}
-
-bool SameKey(const uint8_t* a, const uint8_t* b) {
-    return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0;
 }
 
 // The slot in the file's order level (read only: a missing level is none).
@@ -103,7 +101,7 @@ int32_t ResolveLayoutKey(slots::Slot file, uint8_t* key) {
     int32_t position = 1;
     k[0] = 0;
     SlotCheckRootKey(order);
-    while (SlotNextKey(order, k.data()) && !SameKey(k.data(), key)) ++position;
+    while (SlotNextKey(order, k.data()) && !recordpaths::SameKey(k.data(), key)) ++position;
     SlotFreeId(order);
     return position;
 }

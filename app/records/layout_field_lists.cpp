@@ -10,6 +10,7 @@
 #include "app/records/field_refs.h"
 #include "app/shell/dialogs.h"
 #include "exchange/layout_walk_calls.h"
+#include "records/record_paths.h"
 
 namespace {
 
@@ -23,10 +24,6 @@ constexpr uint8_t kListOptions[] = {0x88, 0x03, 0x00};
 constexpr int16_t kDialogFontNumber = 0, kDialogFontSize = 9;
 
 WebViewPanelState gPanels;
-
-bool SameKey(const uint8_t* a, const uint8_t* b) {
-    return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0;
-}
 
 void SetLayoutKey(const uint8_t* key) {
     auto& k = gPanels.layoutKey;
@@ -65,7 +62,7 @@ void SetUpLayoutFieldPanel(WebViewPanelContext* c) {
     ShowItemLater(kWebPanelPicture, gPanels.panelNumber, 0);
     if (c->document) {
         int16_t value = kAllFieldsItem;
-        if (!SameKey(gPanels.layoutKey.data(), kAllFieldsKey)) {
+        if (!recordpaths::SameKey(gPanels.layoutKey.data(), kAllFieldsKey)) {
             std::array<uint8_t, 256> key{};
             std::memcpy(key.data(), gPanels.layoutKey.data(), 1u + gPanels.layoutKey[0]);
             value = int16_t(HostQueryLayout(c->document, key.data()) + kLayoutItemBase);
