@@ -63,7 +63,7 @@ class LayoutRequestTest : public LoopbackTest {
         ASSERT_TRUE(host_);
         ASSERT_EQ(OpenGuest("L.QZ3", &guest_), 0);
         // Layouts 2, 4 and 6; 4 deleted later.
-        for (uint8_t n : {2, 4, 6}) AddLayout(host_, n);
+        for (uint8_t n : {uint8_t(2), uint8_t(4), uint8_t(6)}) AddLayout(host_, n);
     }
     DocumentRecord* host_ = nullptr;
     DocumentRecord* guest_ = nullptr;
@@ -100,7 +100,7 @@ TEST_F(LayoutRequestTest, KeysAndPlacesResolveAlikeForHostAndGuest) {
 // Without layouts: the no-layout key at place 1; a place reached is 0 and
 // the window's own key comes back.
 TEST_F(LayoutRequestTest, AFileWithoutLayouts) {
-    for (uint8_t n : {2, 4, 6}) RemoveLayout(host_, n);
+    for (uint8_t n : {uint8_t(2), uint8_t(4), uint8_t(6)}) RemoveLayout(host_, n);
     guest_->currentLayoutKey = {2, 1, 7};
     for (DocumentRecord* d : {host_, guest_}) {
         const Resolved r = Resolve(d, LayoutKey(4));

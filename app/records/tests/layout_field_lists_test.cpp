@@ -93,7 +93,7 @@ class LayoutFieldListTest : public RecordSetTest {
         RecordSetTest::SetUp();
         d_ = File("W.QZ3");
         ASSERT_NE(d_, nullptr);
-        for (uint8_t id : {3, 1, 2}) Define(d_, id, kFieldData, kFieldText);
+        for (uint8_t id : {uint8_t(3), uint8_t(1), uint8_t(2)}) Define(d_, id, kFieldData, kFieldText);
         // Layout A shows field 2 above field 1; layout B shows no field.
         AddLayout('A', {{2, 10}, {1, 40}});
         AddLayout('B', {});
