@@ -178,7 +178,8 @@ void ResolveLayout(HostParticipantRecord**, Buffer b, Slot, uint16_t* length) {
 void LayoutAtPlace(HostParticipantRecord**, Buffer b, Slot, uint16_t* length) {
     std::array<uint8_t, 256> key{};
     std::memcpy(key.data(), &b[8], 1u + b[8]);
-    const int32_t reached = LayoutAtPosition(gState.currentFile->workingFile, Long(b, 4), key.data());
+    const int32_t reached =
+        LayoutAtPosition(gState.currentFile->workingFile, Long(b, 4), key.data());
     PutLong(b, 4, reached);
     std::memcpy(&b[8], key.data(), 1u + key[0]);
     *length = uint16_t(9 + key[0]);

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr uint8_t kAllFieldsKey[] = {2, 1, 255};  // K255
+constexpr uint8_t kAllFieldsKey[] = {2, 1, 255};    // K255
 constexpr uint8_t kFieldListLevel[] = {2, 1, 252};  // K252
 // The pop-up: item 1 all fields, 2 a separator, 2 + n layout n.
 constexpr int16_t kAllFieldsItem = 1, kLayoutItemBase = 2;

@@ -121,10 +121,20 @@ TEST_F(LayoutRequestTest, AGuestSendsRequests37And38) {
     EXPECT_EQ(AtPosition(guest_, 3).key, LayoutKey(6));
     const auto lines = Recorded();
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[0].substr(6), "2500" "020104");
-    EXPECT_EQ(lines[1], "< 00000002" "020104");
-    EXPECT_EQ(lines[2].substr(6), "2600" "00000003" "020109");
-    EXPECT_EQ(lines[3].substr(10), "00000003" "020106") << "after the untouched head";
+    EXPECT_EQ(lines[0].substr(6),
+              "2500"
+              "020104");
+    EXPECT_EQ(lines[1],
+              "< 00000002"
+              "020104");
+    EXPECT_EQ(lines[2].substr(6),
+              "2600"
+              "00000003"
+              "020109");
+    EXPECT_EQ(lines[3].substr(10),
+              "00000003"
+              "020106")
+        << "after the untouched head";
 }
 
 // A guest whose connection failed gets position 0 and no key.
@@ -151,13 +161,13 @@ TEST_F(LayoutRequestTest, MalformedRequestsAreRefusedWithoutLeakingSlots) {
     const Bytes open = {0x80, 0x80, 0, 0, 5, 'L', '.', 'Q', 'Z', '3'};
     const int before = SlotsInUse();
     const std::vector<std::pair<uint8_t, Bytes>> bad = {
-        {37, {}},                                   // no key
-        {37, {5, 1, 2}},                            // key beyond the request
-        {37, {8, 7, 1, 2, 3, 4, 5, 6, 7}},          // longer than 7 bytes
-        {37, {3, 1, 2, 3}},                         // not one component
-        {38, {0, 0, 0, 1}},                         // no key
-        {38, {0, 0, 0, 1, 4, 1, 2}},                // key beyond the request
-        {38, {0, 0}},                               // short position
+        {37, {}},                           // no key
+        {37, {5, 1, 2}},                    // key beyond the request
+        {37, {8, 7, 1, 2, 3, 4, 5, 6, 7}},  // longer than 7 bytes
+        {37, {3, 1, 2, 3}},                 // not one component
+        {38, {0, 0, 0, 1}},                 // no key
+        {38, {0, 0, 0, 1, 4, 1, 2}},        // key beyond the request
+        {38, {0, 0}},                       // short position
     };
     for (const auto& [code, rest] : bad) {
         const uint16_t peer = RawConnect();

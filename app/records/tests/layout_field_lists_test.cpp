@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -93,7 +93,8 @@ class LayoutFieldListTest : public RecordSetTest {
         RecordSetTest::SetUp();
         d_ = File("W.QZ3");
         ASSERT_NE(d_, nullptr);
-        for (uint8_t id : {uint8_t(3), uint8_t(1), uint8_t(2)}) Define(d_, id, kFieldData, kFieldText);
+        for (uint8_t id : {uint8_t(3), uint8_t(1), uint8_t(2)})
+            Define(d_, id, kFieldData, kFieldText);
         // Layout A shows field 2 above field 1; layout B shows no field.
         AddLayout('A', {{2, 10}, {1, 40}});
         AddLayout('B', {});
@@ -279,7 +280,8 @@ TEST_F(LayoutFieldListTest, RowsNotAddedKeepTheSerialKeysConsecutive) {
     gFailNextOfSize = 2 * sizeof(shell::ListRow);
     FillLayoutFieldList(&c);
     EXPECT_EQ(gFailNextOfSize, 0u) << "the failure was met";
-    const std::vector<std::pair<Key, Key>> expected = {{Serial(1), OwnRef(1)}, {Serial(2), OwnRef(3)}};
+    const std::vector<std::pair<Key, Key>> expected = {{Serial(1), OwnRef(1)},
+                                                       {Serial(2), OwnRef(3)}};
     EXPECT_EQ(Entries(d_), expected);
     EXPECT_EQ(RowRefs(d_, c.list), (std::vector<Key>{OwnRef(1), OwnRef(3)}));
 }
@@ -317,8 +319,8 @@ TEST_F(LayoutFieldListTest, TheSetupDialogRunsThePanel) {
     wc.lpfnWndProc = DefWindowProcA;
     wc.lpszClassName = "QxtWebViewFrame";
     RegisterClassA(&wc);
-    HWND frame = CreateWindowExA(0, "QxtWebViewFrame", "Frame", WS_OVERLAPPEDWINDOW, 0, 0, 400,
-                                 300, nullptr, CreateMenu(), nullptr, nullptr);
+    HWND frame = CreateWindowExA(0, "QxtWebViewFrame", "Frame", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300,
+                                 nullptr, CreateMenu(), nullptr, nullptr);
     ASSERT_NE(frame, nullptr);
     ASSERT_EQ(InitShellMenus(nullptr, frame), noErr);
     WebViewLayouts layouts;
