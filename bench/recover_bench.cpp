@@ -4,7 +4,8 @@
 // then overwritten with random bytes, past the first ones, and each damaged
 // file is recovered: ours by the Recover command's run (the engine's
 // rebuild, the repair steps and compression), SQLite's by the sqlite3
-// shell's ".recover" piped into a new database, run as a child process.
+// shell's ".recover" piped into a new database, run as a child process (or
+// its ".dump" where the shell's .recover cannot read pages).
 // Printed: MB of damaged file recovered per second on each side and their
 // ratio (target: ours within 2x of SQLite's).
 //
@@ -119,16 +120,28 @@ void Workload(benchmark::State& state) {
         RecoverFile(run, true);
         const double oursSeconds = Seconds(start);
 
-        const std::string command = "sqlite3 '" + theirs.string() + "' .recover | sqlite3 '" +
-                                    (g_dir / "recovered.sqlite").string() + "'";
-        start = Clock::now();
-        const int status = std::system(command.c_str());
-        const double theirSeconds = Seconds(start);
-        if (status != 0) std::fprintf(stderr, "sqlite3 .recover: status %d\n", status);
-        // Rows the reference got back: a shell whose .recover cannot read
-        // pages (built without its page reader) recovers none, and its time
-        // says nothing.
-        const int64_t theirRows = RecoveredRows(g_dir / "recovered.sqlite");
+        // The shell's salvage piped into a new database; the rows it got back.
+        auto salvage = [&](const char* how, const char* into, double* seconds) {
+            const std::string command = "sqlite3 '" + theirs.string() + "' " + how +
+                                        " | sqlite3 '" + (g_dir / into).string() + "'";
+            const auto began = Clock::now();
+            const int status = std::system(command.c_str());
+            *seconds = Seconds(began);
+            if (status != 0) std::fprintf(stderr, "sqlite3 %s: status %d\n", how, status);
+            return RecoveredRows(g_dir / into);
+        };
+        // A shell built without the page reader .recover needs (Debian's)
+        // recovers nothing; its .dump, which reads on past damaged pages where
+        // it can, is then the shell's salvage that is measured.
+        const char* reference = ".recover";
+        double theirSeconds = 0;
+        int64_t theirRows = salvage(reference, "recovered.sqlite", &theirSeconds);
+        if (theirRows == 0) {
+            // A dump that met damage ends by rolling back: what it read is kept.
+            reference = ".dump";
+            theirRows = salvage(".dump | sed 's/^ROLLBACK; -- due to errors$/COMMIT;/'",
+                                "dumped.sqlite", &theirSeconds);
+        }
         int64_t ourRows = 0;
         {
             FileRecord record{};
@@ -151,12 +164,12 @@ void Workload(benchmark::State& state) {
         std::printf(
             "%u records; %d records and %d values skipped\n"
             "  recover:          %.1f MB in %.3f s  %.1f MB/s\n"
-            "  sqlite3 .recover: %.1f MB in %.3f s  %.1f MB/s\n",
+            "  sqlite3 %-9s %.1f MB in %.3f s  %.1f MB/s\n",
             g_records, run.recordsSkipped, run.valuesSkipped, oursMB, oursSeconds, oursRate,
-            theirMB, theirSeconds, theirRate);
+            reference, theirMB, theirSeconds, theirRate);
         state.counters["recover_MBps"] = oursRate;
         if (theirRows == 0) {
-            std::printf("  sqlite3 .recover recovered nothing: its rate is not comparable\n");
+            std::printf("  sqlite3 recovered nothing: its rate is not comparable\n");
             continue;
         }
         std::printf("  ratio of rates sqlite/ours (target at most 2): %.2f\n",
