@@ -38,9 +38,10 @@ struct CodeAlert {
     bool always;  // shown even while a script captures errors
 };
 constexpr CodeAlert kCodeAlerts[] = {
-    {3952, 3001, true},  // the host could not be reached again
-    {402, 1533, false},  // no field looks up values through the field
-    {405, 1525, false},  // fewer records left than asked to omit
+    {3952, 3001, true},   // the host could not be reached again
+    {402, 1533, false},   // no field looks up values through the field
+    {405, 1525, false},   // fewer records left than asked to omit
+    {3157, 1587, false},  // the related file's password does not allow design
 };
 
 bool g_alertsSuppressed = false;
