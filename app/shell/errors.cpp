@@ -38,10 +38,11 @@ struct CodeAlert {
     bool always;  // shown even while a script captures errors
 };
 constexpr CodeAlert kCodeAlerts[] = {
-    {3952, 3001, true},   // the host could not be reached again
-    {402, 1533, false},   // no field looks up values through the field
-    {405, 1525, false},   // fewer records left than asked to omit
-    {3157, 1587, false},  // the related file's password does not allow design
+    {3952, 3001, true},  // the host could not be reached again
+    {402, 1533, false},  // no field looks up values through the field
+    {405, 1525, false},  // fewer records left than asked to omit
+    // the related file's password does not allow design
+    {3157, 1587, false},
 };
 
 bool g_alertsSuppressed = false;
