@@ -436,7 +436,7 @@ bool RepairFieldCatalog(DocumentRecord* d) {
     return true;
 }
 
-bool FieldListDiffersFromStore(DocumentRecord* d, const ListRows& list) {
+bool FieldListDiffersFromStore(DocumentRecord* d, ListHandle list) {
     constexpr uint8_t kByName = 1, kByType = 2;
     if (d->fieldListOrder != kByName && d->fieldListOrder != kByType) return false;
     int32_t row = 0;

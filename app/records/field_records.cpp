@@ -390,14 +390,14 @@ int32_t GetFieldFormulaText(DocumentRecord* d, const uint8_t* field, uint8_t kin
     return length;
 }
 
-void StoreFieldOrderFromList(DocumentRecord* d, const ListRows& list) {
+void StoreFieldOrderFromList(DocumentRecord* d, ListHandle list) {
     const uint8_t orderLevel[] = {4, 1, kCatalogue, 1, 3};
     slots::Slot work = slots::kNoSlot;
     NewSlot(&work);
     SlotCreateLevel(d->workingFile, orderLevel, work);
-    for (int32_t i = 0; i < list.RowCount(); ++i) {
+    for (int32_t i = 0; i < CountListRows(list); ++i) {
         uint8_t id[256];
-        list.CellText(i, 0, id);
+        GetListCell(list, i, id);
         const uint16_t number = uint16_t(i + 1);
         uint8_t key[4] = {3, 2};
         std::memcpy(key + 2, &number, sizeof number);  // memory order; stored big-endian

@@ -17,6 +17,7 @@
 #include "app/shell/cursors.h"
 #include "app/shell/dialogs.h"
 #include "app/shell/errors.h"
+#include "app/shell/help_contexts.h"
 #include "records/slot_internal.h"
 
 void ResetRecordsLayerForTest() {
@@ -39,6 +40,7 @@ void ResetRecordsLayerForTest() {
     ResetActiveFieldForTest();
     ResetScriptStateForTest();
     CloseDialogsForTest();
+    ResetHelpContextsForTest();
     SetAlertsSuppressed(false);
     SetRecordsInUse(0, 0);
     slots::internal::ResetYield();

@@ -178,13 +178,42 @@ void HideDialogItem(int16_t item) {
     if (auto* i = At(item)) i->visible = false;
 }
 
+void SetItemPopupMenu(int16_t item, int16_t option, int16_t value, MenuHandle menu, int16_t,
+                      int16_t style, int16_t) {
+    auto* i = At(item);
+    if (!i) return;
+    i->popupMenu = menu;
+    i->popupOption = option;
+    i->popupStyle = style;
+    SetPopupValue(item, value);
+}
+
+MenuHandle GetItemPopupMenu(int16_t item) {
+    const auto* i = At(item);
+    return i ? i->popupMenu : nullptr;
+}
+
 int16_t GetPopupValue(int16_t item) {
     const auto* i = At(item);
-    return i ? i->value : 0;
+    if (!i) return 0;
+    // The menu may have lost items since the value was chosen.
+    if (i->popupMenu && (i->value < 0 || i->value > CountMItems(i->popupMenu))) return 0;
+    return i->value;
 }
 
 void SetPopupValue(int16_t item, int16_t menuItem) {
-    if (auto* i = At(item)) i->value = menuItem;
+    auto* i = At(item);
+    if (!i) return;
+    const bool outside = menuItem < 0 || (i->popupMenu && menuItem > CountMItems(i->popupMenu));
+    i->value = outside ? int16_t(0) : menuItem;
+}
+
+void ShowItemLater(int16_t item, int16_t pictureId, int16_t index) {
+    if (auto* i = At(item)) i->pictureId = pictureId, i->pictureIndex = index;
+}
+
+void AddDialogKeyEntry(int16_t a, int16_t b, int16_t c, int16_t d) {
+    if (!g_open.empty()) g_open.back()->keyEntries.push_back({a, b, c, d});
 }
 
 void SetDefaultAndCancel(int16_t defaultItem, int16_t cancelItem) {

@@ -7,7 +7,9 @@
 
 #include "app/files/documents.h"
 #include "app/records/field_names.h"
+#include "app/records/find_criteria.h"
 #include "app/records/named_objects.h"
+#include "app/records/record_sets.h"
 #include "app/records/sort_orders.h"
 #include "engine/intl.h"
 
@@ -24,6 +26,39 @@ bool HasRow(const ListControl* list, int32_t row) {
 
 void CopyText(uint8_t* to, const uint8_t* from) {
     std::memcpy(to, from, from[0] + 1u);
+}
+
+// The index entry of the row: steps the set forward to it (from the start
+// again when the row lies before the last one read). False when the set
+// ends before it.
+const uint8_t* IndexEntry(ListControl* list, int32_t row) {
+    if (row < list->setRow || list->setRow < 0) {
+        RecordSetCheck(list->set);
+        list->setRow = -1;
+    }
+    while (list->setRow < row) {
+        if (!RecordSetNext(list->set, list->entry.data(), nullptr)) {
+            RecordSetCheck(list->set);
+            list->setRow = -1;
+            return nullptr;
+        }
+        ++list->setRow;
+    }
+    return list->entry.data();
+}
+
+// The row's key or text: its stored cell, or the set's entry.
+bool RowData(ListControl* list, int32_t row, uint8_t* text) {
+    text[0] = 0;
+    if (!HasRow(list, row)) return false;
+    if (list->set) {
+        const uint8_t* e = IndexEntry(list, row);
+        if (e) CopyText(text, e);
+        return true;
+    }
+    const std::string& d = list->rows[size_t(row)].data;
+    if (!d.empty()) std::memcpy(text, d.data(), d.size());
+    return true;
 }
 
 // The list's own slot at the caller's position (freed with the list).
@@ -55,9 +90,17 @@ bool NamedObjectRowText(const ListControl& l, const uint8_t* key, uint8_t* text)
 bool RelationshipRowText(const ListControl& l, const uint8_t* key, uint8_t* text) {
     return GetObjectName(l.document, kRelationshipKind, key, text, false);
 }
-// A Text index entry is its own text.
-bool TextEntryRowText(const ListControl&, const uint8_t* key, uint8_t* text) {
-    CopyText(text, key);
+// The word of a row: a set's entry is a returned key whose one component
+// is the word; without a set the row holds the word itself.
+const uint8_t* EntryWord(const ListControl& l, const uint8_t* entry) {
+    return !l.set || entry[0] == 0 ? entry : entry + 1;
+}
+
+// A Text index word in display form (the field key is the last component
+// of the set's index key: catalogue component, then the field's).
+bool TextEntryRowText(const ListControl& l, const uint8_t* key, uint8_t* text) {
+    CopyText(text, EntryWord(l, key));
+    if (l.set) SlotTextIndexToStr(l.set->indexSlot, l.set->indexKey.data() + 3, text);
     return true;
 }
 
@@ -65,7 +108,7 @@ bool TextEntryRowText(const ListControl&, const uint8_t* key, uint8_t* text) {
 // field type is the conversion's value kind).
 bool ValueEntryRowText(const ListControl& l, const uint8_t* key, uint8_t* text) {
     if (!l.document) return false;
-    Intl_IndexToStr(l.fieldType, key, &l.document->format, text);
+    Intl_IndexToStr(l.fieldType, EntryWord(l, key), &l.document->format, text);
     return true;
 }
 
@@ -107,6 +150,10 @@ void DisposeListControl(ListHandle* list) {
     *list = nullptr;
 }
 
+int32_t CountListRows(ListHandle list) {
+    return list ? int32_t(list->rows.size()) : 0;
+}
+
 bool AddListRows(ListHandle list, int32_t before, int32_t count) {
     if (!list || count < 0) return false;
     const int32_t size = int32_t(list->rows.size());
@@ -132,14 +179,12 @@ void DeleteListRows(ListHandle list, int32_t first, int32_t count) {
 }
 
 void SetListCell(ListHandle list, int32_t row, const uint8_t* text) {
-    if (HasRow(list, row)) CopyText(list->rows[size_t(row)].data.data(), text);
+    if (HasRow(list, row))
+        list->rows[size_t(row)].data.assign(reinterpret_cast<const char*>(text), text[0] + 1u);
 }
 
 bool GetListCell(ListHandle list, int32_t row, uint8_t* text) {
-    text[0] = 0;
-    if (!HasRow(list, row)) return false;
-    CopyText(text, list->rows[size_t(row)].data.data());
-    return true;
+    return RowData(list, row, text);
 }
 
 bool GetListSelection(ListHandle list, int32_t* row) {
@@ -201,35 +246,53 @@ void SetListColumns(ListHandle list, std::vector<shell::ListColumn> columns) {
     if (list) list->columns = std::move(columns);
 }
 
+void InstallUserItem(int16_t item, ListHandle list) {
+    DialogPtr d = CurrentDialog();
+    if (shell::DialogItem* i = d ? d->Item(item) : nullptr) i->list = list;
+}
+
+ListHandle GetItemList(int16_t item) {
+    DialogPtr d = CurrentDialog();
+    const shell::DialogItem* i = d ? d->Item(item) : nullptr;
+    return i ? i->list : nullptr;
+}
+
 bool AttachListData(ListHandle list, DocumentRecord* document, slots::Slot slot, slots::Slot,
                     int16_t displayKind) {
     if (!list) return false;
     list->document = document;
     list->displayKind = displayKind;
+    list->set = nullptr;
     TakePosition(list, slot);
     return true;
 }
 
-bool AttachIndexEntries(ListHandle list, DocumentRecord* document, slots::Slot set, const uint8_t*,
+bool AttachIndexEntries(ListHandle list, DocumentRecord* document, RecordSet* set, const uint8_t*,
                         uint8_t fieldType) {
     // Field types 1 Text, 2 Number, 3 Date, 4 Time.
     constexpr int16_t kKinds[] = {3, 5, 6, 7};
     if (!list || fieldType < 1 || fieldType > 4) return false;
+    list->document = document;
+    list->displayKind = kKinds[fieldType - 1];
     list->fieldType = fieldType;
-    return AttachListData(list, document, set, slots::kNoSlot, kKinds[fieldType - 1]);
+    list->set = set;
+    list->setRow = -1;
+    if (set) RecordSetCheck(set);
+    return true;
 }
 
 int32_t LoadListFromData(ListHandle list, const uint8_t* key) {
     if (!list) return -1;
-    for (size_t r = 0; r < list->rows.size(); ++r)
-        if (std::memcmp(list->rows[r].data.data(), key, key[0] + 1u) == 0) return int32_t(r);
+    uint8_t data[256];
+    for (int32_t r = 0; RowData(list, r, data); ++r)
+        if (std::memcmp(data, key, key[0] + 1u) == 0) return r;
     return -1;
 }
 
 bool ListRowText(ListHandle list, int32_t row, uint8_t* text) {
+    uint8_t key[256];
     text[0] = 0;
-    if (!HasRow(list, row)) return false;
-    const uint8_t* key = list->rows[size_t(row)].data.data();
+    if (!RowData(list, row, key)) return false;
     // A row whose record is gone shows what the kind's reader leaves
     // (such as "<Field Missing>"); it is still a row.
     for (const KindText& k : kRowTexts)

@@ -44,15 +44,33 @@ int16_t ScriptedResponder::ItemHit(shell::Dialog& dialog) {
             ADD_FAILURE() << "dialog " << dialog.id << ": item " << a.item << " cannot be used";
             continue;
         }
-        if (a.popup)
+        if (a.popup) {
+            // A bound menu offers only its enabled items.
+            MenuHandle menu = item->popupMenu;
+            if (menu && (a.popup > CountMItems(menu) || !ItemEnabled(menu, a.popup)))
+                ADD_FAILURE() << "dialog " << dialog.id << ": pop-up " << a.item << " has no item "
+                              << a.popup << " to choose";
             item->value = a.popup;
-        else
+        } else
             item->text = a.text;
     }
     const shell::DialogItem* hit = dialog.Item(e.itemHit);
     if (!hit || !hit->visible || !hit->enabled)
         ADD_FAILURE() << "dialog " << dialog.id << ": item " << e.itemHit << " cannot be hit";
     return e.itemHit;
+}
+
+bool ScriptedResponder::ChooseFile(const shell::FileRequest& request, FileSpec* chosen) {
+    fileRequests_.push_back(request);
+    if (files_.empty()) {
+        ADD_FAILURE() << "unscripted file dialog " << request.templateId;
+        return false;
+    }
+    const std::optional<FileSpec> file = files_.front();
+    files_.pop_front();
+    if (!file) return false;
+    *chosen = *file;
+    return true;
 }
 
 bool ScriptedResponder::Stop(const shell::ProgressRequest&) {
@@ -65,6 +83,8 @@ void ScriptedResponder::VerifyDone() {
     expected_.clear();
     for (const ExpectedDialog& e : dialogs_) ADD_FAILURE() << "dialog " << e.id << " was not shown";
     dialogs_.clear();
+    if (!files_.empty()) ADD_FAILURE() << files_.size() << " file dialogs were not shown";
+    files_.clear();
 }
 
 [[noreturn]] static void ThrowFatalExit() {

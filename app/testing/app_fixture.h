@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,15 +35,20 @@ class ScriptedResponder final : public shell::Responder {
     void ExpectDialog(int16_t id, std::vector<DialogAction> actions, int16_t itemHit) {
         dialogs_.push_back({id, std::move(actions), itemHit});
     }
+    // The next standard file dialog chooses this file; nullopt cancels it.
+    void ExpectFile(std::optional<FileSpec> file) { files_.push_back(file); }
     // A progress display is stopped at its n-th redraw (1 the first).
     void StopProgressAt(int redraw) { stopAt_ = redraw; }
 
     int16_t Answer(const shell::AlertRequest& alert) override;
     bool Stop(const shell::ProgressRequest& progress) override;
     int16_t ItemHit(shell::Dialog& dialog) override;
+    bool ChooseFile(const shell::FileRequest& request, FileSpec* chosen) override;
 
     // Alerts shown so far, in order.
     const std::vector<shell::AlertRequest>& shown() const { return shown_; }
+    // File dialogs shown so far, in order.
+    const std::vector<shell::FileRequest>& fileRequests() const { return fileRequests_; }
     // Fails the test for expected alerts that never came.
     void VerifyDone();
 
@@ -59,6 +65,8 @@ class ScriptedResponder final : public shell::Responder {
     };
     std::deque<ExpectedDialog> dialogs_;
     std::vector<shell::AlertRequest> shown_;
+    std::deque<std::optional<FileSpec>> files_;
+    std::vector<shell::FileRequest> fileRequests_;
     int stopAt_ = 0;
     int redraws_ = 0;
 };

@@ -288,9 +288,12 @@ TEST_F(FieldCatalogTest, ListOrderComparedWithTheStore) {
     uint8_t b[kFieldIdRoom], a[kFieldIdRoom];
     fieldtest::NewField(&doc_, "B", kFieldData, kFieldText, b);
     fieldtest::NewField(&doc_, "A", kFieldData, kFieldNumber, a);
-    const auto list = [](std::vector<const uint8_t*> ids) {
-        ListRows rows;
-        for (const uint8_t* id : ids) rows.AddRow({id});
+    std::vector<ListHandle> made;
+    const auto list = [&made](std::vector<const uint8_t*> ids) {
+        ListHandle rows = NewListControl(nullptr, nullptr, 0, 0, 0, 0, 4, 0);
+        AddListRows(rows, -1, int32_t(ids.size()));
+        for (size_t r = 0; r < ids.size(); ++r) SetListCell(rows, int32_t(r), ids[r]);
+        made.push_back(rows);
         return rows;
     };
     doc_.fieldListOrder = 1;  // by name: A, B
@@ -305,6 +308,7 @@ TEST_F(FieldCatalogTest, ListOrderComparedWithTheStore) {
     uint8_t highest[kFieldIdRoom];
     HighestFieldId(&doc_, highest);
     EXPECT_EQ(Bytes(highest, highest + 3), Bytes(a, a + 3));
+    for (ListHandle l : made) DisposeListControl(&l);
 }
 
 }  // namespace

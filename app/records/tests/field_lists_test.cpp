@@ -218,8 +218,6 @@ TEST_F(FieldListsTest, IndexEntriesShowInTheFileFormats) {
     };
     doc_.format = SystemFormat();
     doc_.format.fourDigitYears = 1;
-    slots::Slot set = slottest::New();
-    ASSERT_TRUE(SlotFindLevel(doc_.databaseFile, KeyPath{3, 5}.data(), set));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         uint8_t text[256], key[256];
@@ -229,14 +227,13 @@ TEST_F(FieldListsTest, IndexEntriesShowInTheFileFormats) {
         else
             Intl_StrToIndex(c.type, text, &doc_.format, key);
         list_ = NewListControl(nullptr, nullptr, 4, 0, 9, 0, 4, 0);
-        ASSERT_TRUE(AttachIndexEntries(list_, &doc_, set, gEmptyString, c.type));
+        ASSERT_TRUE(AttachIndexEntries(list_, &doc_, nullptr, gEmptyString, c.type));
         EXPECT_EQ(list_->displayKind, c.kind);
         AddListRows(list_, -1, 1);
         SetListCell(list_, 0, key);
         EXPECT_EQ(Shown(list_), std::vector<std::string>{c.shown});
         DisposeListControl(&list_);
     }
-    SlotFreeId(set);
 }
 
 }  // namespace

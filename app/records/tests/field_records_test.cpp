@@ -180,11 +180,13 @@ TEST_F(FieldRecordTest, FormulaTextsAndTheCreationOrder) {
     EXPECT_EQ(GetFieldFormulaText(&doc_, kTextField, kFieldFormulaKind, &none, false, false, 255),
               0);
 
-    ListRows rows;
+    ListHandle rows = NewListControl(nullptr, nullptr, 0, 0, 0, 0, 4, 0);
     const uint8_t a[] = {2, 1, 5}, b[] = {2, 1, 4};
-    rows.AddRow({a});
-    rows.AddRow({b});
+    AddListRows(rows, -1, 2);
+    SetListCell(rows, 0, a);
+    SetListCell(rows, 1, b);
     StoreFieldOrderFromList(&doc_, rows);
+    DisposeListControl(&rows);
     const uint8_t first[] = {7, 1, 3, 1, 3, 2, 0, 1}, second[] = {7, 1, 3, 1, 3, 2, 0, 2};
     uint8_t value[256];
     ASSERT_TRUE(SlotGet(doc_.workingFile, first, value));

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/shell/list_control.h"
 #include "plat/control.h"
 #include "record_set_support.h"
 
@@ -186,6 +187,40 @@ TEST_F(RecordSetsTest, AFieldWithoutAnIndexGives3153) {
     RecordSet* set = reinterpret_cast<RecordSet*>(1);
     EXPECT_EQ(BuildRecordSet(&ref, kRecordSetWords, &set), kRecordSetNoIndex);
     EXPECT_EQ(set, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A list attached to a record set shows its entries row by row, read in
+// any order; the selection's data is the entry as the set returns it.
+TEST_F(RecordSetsTest, AListOfIndexEntriesReadsTheSetByRow) {
+    RecordSet* set = Build(d_, kRecordSetWords);
+    ASSERT_NE(set, nullptr);
+    ListHandle list = NewListControl(nullptr, nullptr, 0, 0, 0, 0, 4, 0);
+    AddListRows(list, -1, 5);  // one more row than the set has entries
+    EXPECT_FALSE(AttachIndexEntries(list, d_, set, nullptr, 5));
+    ASSERT_TRUE(AttachIndexEntries(list, d_, set, nullptr, kFieldText));
+    EXPECT_EQ(list->displayKind, 3);
+    const auto shown = [&](int32_t row) {
+        uint8_t text[256];
+        EXPECT_TRUE(ListRowText(list, row, text));
+        return std::string(text + 1, text + 1 + text[0]);
+    };
+    for (const auto& [row, text] : std::vector<std::pair<int32_t, std::string>>{
+             {2, "fig"}, {0, "apple"}, {3, "pie"}, {3, "pie"}, {1, "apple"}, {4, ""}, {2, "fig"}})
+        EXPECT_EQ(shown(row), text) << row;
+    SelectListRow(list, 3, 1);
+    uint8_t key[256];
+    int16_t length = 0;
+    ASSERT_TRUE(GetListSelectionData(list, key, &length));
+    EXPECT_EQ(length, 4);
+    EXPECT_EQ(std::string(key + 2, key + 2 + key[1]), "pie");
+    const uint8_t fig[] = {4, 3, 'f', 'i', 'g'};
+    EXPECT_EQ(LoadListFromData(list, fig), 2);
+    DisposeListControl(&list);
+    DisposeRecordSet(&set);
 }
 
 }  // namespace

@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "app/scripts/script_state.h"
 #include "app/shell/errors.h"
+#include "app/shell/file_dialogs.h"
+#include "app/shell/help_contexts.h"
+#include "app/shell/menu_calls.h"
 #include "app/shell/menu_commands.h"
 #include "app_fixture.h"
 #include "plat/control.h"
@@ -140,6 +144,99 @@ TEST_F(DialogsTest, StepOptionDataFollowsTheStepsFlags) {
     EXPECT_EQ(GetStepOptionData(step), step + 22);
     step[3] = 0x02;
     EXPECT_EQ(GetStepOptionData(step), step + 6);
+}
+
+}  // namespace
+
+namespace {
+
+// Tests of the pop-up, picture and key-entry item calls, with the menus
+// of the shell up.
+class DialogItemCallsTest : public AppTest {
+  protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        ASSERT_EQ(InitShellMenus(nullptr, nullptr), noErr);
+    }
+    void TearDown() override {
+        DisposeShellMenus();
+        AppTest::TearDown();
+    }
+};
+
+TEST_F(DialogItemCallsTest, PopupValueStaysWithinTheBoundMenu) {
+    DialogPtr d = OpenDialog(1500, 0);
+    ASSERT_NE(d, nullptr);
+    const uint8_t title[] = {1, 'x'}, items[] = {5, 'a', ';', 'b', ';', 'c'};
+    MenuHandle menu = NewMenu(13000, title);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(M_AppendMenu(menu, items), noErr);
+    DisableItem(menu, 3);
+    SetItemPopupMenu(13, 10, 2, menu, 1, 1, 1);
+    EXPECT_EQ(GetItemPopupMenu(13), menu);
+    EXPECT_EQ(d->Item(13)->popupOption, 10);
+    EXPECT_EQ(GetPopupValue(13), 2);
+    SetPopupValue(13, 4);  // beyond the menu: nothing chosen
+    EXPECT_EQ(GetPopupValue(13), 0);
+    SetPopupValue(13, 3);
+    DelMenuItem(menu, 3);  // the chosen item went away
+    EXPECT_EQ(GetPopupValue(13), 0);
+
+    responder.ExpectDialog(1500, {{13, "", 1}}, 1);
+    int16_t hit = 0;
+    ModalDialog(d, &hit);
+    EXPECT_EQ(GetPopupValue(13), 1);
+
+    ShowItemLater(13, 560, 2);
+    AddDialogKeyEntry(1, 8, 10, 0);
+    EXPECT_EQ(d->Item(13)->pictureId, 560);
+    EXPECT_EQ(d->Item(13)->pictureIndex, 2);
+    ASSERT_EQ(d->keyEntries.size(), 1u);
+    EXPECT_EQ(d->keyEntries[0], (shell::DialogKeyEntry{1, 8, 10, 0}));
+    DisposeDialog(&d);
+    DeleteMenu(13000);
+    M_DisposeMenu(menu);
+}
+
+TEST_F(DialogsTest, FileDialogsAskTheResponderAndHonourTheFilter) {
+    const FileSpec chosen = Spec("Orders.QZ3");
+    const uint8_t prompt[] = {4, 'P', 'i', 'c', 'k'}, name[] = {3, 'N', 'e', 'w'};
+    StandardFileReply reply;
+
+    responder.ExpectFile(chosen);
+    StdFileDialog(0, prompt, nullptr, 1, 4, nullptr, &reply, 4003, 0, 0);
+    EXPECT_EQ(reply.good, 1);
+    EXPECT_EQ(std::memcmp(reply.spec.bytes, chosen.bytes, kFileSpecSize), 0);
+
+    responder.ExpectFile(std::nullopt);
+    StdGetFile(0, prompt, 0, name, 1, 4, nullptr, &reply, 3999, 0);
+    EXPECT_EQ(reply.good, 0);
+
+    // A file the filter hides cannot be chosen.
+    responder.ExpectFile(chosen);
+    StdFileDialog(
+        0, nullptr, [](const FileSpec*) { return true; }, 1, 4, nullptr, &reply, 4003, 0, 0);
+    EXPECT_EQ(reply.good, 0);
+
+    const auto& asked = responder.fileRequests();
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_FALSE(asked[0].save);
+    EXPECT_EQ(asked[0].prompt, "Pick");
+    EXPECT_EQ(asked[0].templateId, 4003);
+    EXPECT_TRUE(asked[1].save);
+    EXPECT_EQ(asked[1].proposedName, "New");
+    EXPECT_EQ(asked[1].templateId, 3999);
+    EXPECT_EQ(asked[2].prompt, "");
+
+    PushHelpContext(4003);
+    PushHelpContext(3999);
+    EXPECT_EQ(CurrentHelpContext(), 3999);
+    PopHelpContext();
+    EXPECT_EQ(CurrentHelpContext(), 4003);
+    PopHelpContext();
+    PopHelpContext();  // one too many does nothing
+    EXPECT_EQ(CurrentHelpContext(), 0);
+    EXPECT_EQ(HelpContextDepth(), 0);
 }
 
 }  // namespace

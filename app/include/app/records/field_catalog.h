@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "app/files/documents.h"
-#include "app/shell/list_rows.h"
+#include "app/shell/list_control.h"
 
 struct FieldEditRecord;
 
@@ -79,7 +79,7 @@ bool HasFieldsLevel(DocumentRecord* document);
 bool RepairFieldCatalog(DocumentRecord* document);
 // With the list ordered by type (2) or by name (1): whether a row's first
 // cell differs from the stored order.
-bool FieldListDiffersFromStore(DocumentRecord* document, const ListRows& list);
+bool FieldListDiffersFromStore(DocumentRecord* document, ListHandle list);
 // The last id of the fields level in the second slot (catalogue key 0 when none).
 void HighestFieldId(DocumentRecord* document, uint8_t* field);
 

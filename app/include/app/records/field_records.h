@@ -17,7 +17,7 @@
 
 #include "app/files/documents.h"
 #include "app/records/slots.h"
-#include "app/shell/list_rows.h"
+#include "app/shell/list_control.h"
 #include "engine/field_defs.h"
 #include "toolbox/types.h"
 
@@ -129,7 +129,7 @@ int32_t GetFieldFormulaText(DocumentRecord* document, const uint8_t* field, uint
                             Handle* handle, bool quote, bool strip, int32_t maxLength);
 // The creation-order list (3, 3 of the first slot) rewritten from the
 // rows: row i's first cell (a field id) under the numbered key i + 1.
-void StoreFieldOrderFromList(DocumentRecord* document, const ListRows& list);
+void StoreFieldOrderFromList(DocumentRecord* document, ListHandle list);
 // The id the next new field will get (256 bytes); nothing is stored.
 void PeekNextFieldId(DocumentRecord* document, uint8_t* id);
 

@@ -6,11 +6,16 @@
 // Thread: the program's main thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "toolbox/menus.h"
+
 namespace shell {
+
+struct ListControl;
 
 enum class ItemType : uint8_t { kButton, kCheckBox, kRadio, kEdit, kStatic, kPopup, kList, kOther };
 
@@ -23,7 +28,19 @@ struct DialogItem {
     int32_t minimum = 0, maximum = 0;  // integer range of an edit item (both 0: none)
     int16_t selStart = 0, selEnd = 0;
     int16_t rect[4] = {};  // top, left, bottom, right in dialog units
+    // Pop-up: the menu bound to it (owned by the caller) and how it shows.
+    MenuHandle popupMenu = nullptr;
+    int16_t popupOption = 0, popupStyle = 0;
+    // Picture item: the picture resource and the picture in it, drawn when
+    // the dialog is first shown (index -1: none given).
+    int16_t pictureId = 0, pictureIndex = -1;
+    // User item: the list control installed in it (owned by the caller).
+    ListControl* list = nullptr;
 };
+
+// A keyboard entry of a dialog: its four words as the caller gave them
+// (the entry's kind, then the items it acts on).
+using DialogKeyEntry = std::array<int16_t, 4>;
 
 struct Dialog {
     int16_t id = 0;
@@ -32,6 +49,7 @@ struct Dialog {
     int16_t defaultItem = 1;
     int16_t cancelItem = 2;
     int16_t focus = 0;
+    std::vector<DialogKeyEntry> keyEntries;
     DialogItem* Item(int16_t n) {
         return n >= 1 && size_t(n) <= items.size() ? &items[size_t(n - 1)] : nullptr;
     }
@@ -67,8 +85,20 @@ int16_t GetRadioGroup(int16_t first, int16_t last);
 void SetItemEnabled(int16_t item, bool on);
 bool IsItemEnabled(int16_t item);
 void HideDialogItem(int16_t item);
+// Binds the menu to the pop-up item (option and style as the item shows
+// it; first and last are kept for the window layer) and chooses value.
+void SetItemPopupMenu(int16_t item, int16_t option, int16_t value, MenuHandle menu, int16_t first,
+                      int16_t style, int16_t last);
+// The menu bound to the item, null for none.
+MenuHandle GetItemPopupMenu(int16_t item);
+// The chosen menu item, 0 for none. With a bound menu, a value beyond its
+// items chooses none.
 int16_t GetPopupValue(int16_t item);
 void SetPopupValue(int16_t item, int16_t menuItem);
+// The item shows picture `index` of the picture resource once the dialog
+// is drawn (recorded on the item).
+void ShowItemLater(int16_t item, int16_t pictureId, int16_t index);
+void AddDialogKeyEntry(int16_t a, int16_t b, int16_t c, int16_t d);
 void SetDefaultAndCancel(int16_t defaultItem, int16_t cancelItem);
 void SelectDialogItem(int16_t item);
 // The item's rectangle (top, left, bottom, right); zeros for no item.

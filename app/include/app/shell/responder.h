@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/file_spec.h"
+
 namespace shell {
 
 struct AlertRequest {
@@ -19,6 +21,14 @@ struct AlertRequest {
 };
 
 struct Dialog;
+
+// A standard file dialog on screen.
+struct FileRequest {
+    bool save = false;  // the save dialog (else the open dialog)
+    int16_t templateId = 0;
+    std::string prompt;        // Macintosh set; empty for none
+    std::string proposedName;  // the save dialog's starting name
+};
 
 struct ProgressRequest {
     int16_t dialogId = 0;
@@ -37,6 +47,9 @@ class Responder {
     // items (typing into them, choosing pop-up items). By default the
     // dialog's Cancel item.
     virtual int16_t ItemHit(Dialog& dialog);
+    // The file the user chooses in a standard file dialog; false when the
+    // user cancels (the default).
+    virtual bool ChooseFile(const FileRequest& request, FileSpec* chosen);
 };
 
 // The responder in use; null restores the default.
