@@ -112,7 +112,7 @@ struct Engine {
     }
 
     void Update() {
-        const int32_t rows = s.list ? int32_t(s.list->rows.size()) : 0;
+        const int32_t rows = CountListRows(s.list);
         if (s.refreshCount || rows != shownRows) {
             std::array<uint8_t, 256> number{};
             NumToString(rows, number.data());
@@ -196,7 +196,7 @@ struct Engine {
     // Appends a row for the current key, selected and current.
     void AppendCurrentRow() {
         AddListRows(s.list, -1, 1);
-        const int32_t row = int32_t(s.list->rows.size()) - 1;
+        const int32_t row = CountListRows(s.list) - 1;
         SetListCell(s.list, row, s.currentId.data());
         SelectListRow(s.list, row, 1);
         s.currentRow = row;
@@ -262,7 +262,7 @@ struct Engine {
             Send(kNamedDeleted);
             const int32_t gone = s.currentRow;
             DeleteListRows(s.list, gone, 1);
-            const int32_t rows = int32_t(s.list->rows.size());
+            const int32_t rows = CountListRows(s.list);
             const int32_t next = gone < rows ? gone : rows - 1;
             ClearCurrent();
             SelectListRow(s.list, next, 1);
@@ -310,8 +310,6 @@ struct Engine {
     }
 };
 
-Engine* g_running = nullptr;
-
 }  // namespace
 
 bool CallItemHandler(int16_t message, NamedItemsDialogState* state, NamedItemHandler handler) {
@@ -348,7 +346,7 @@ void StoreNamedObjectOrder(DocumentRecord* d, uint8_t kind, ListHandle list) {
     WorkSlot order;
     OpenObjectLevel(d, kind, true, order.slot);
     std::array<uint8_t, 256> key{};
-    for (uint32_t n = 0; n < list->rows.size(); ++n) {
+    for (uint32_t n = 0; n < uint32_t(CountListRows(list)); ++n) {
         if (!GetListCell(list, int32_t(n), key.data()) || key[0] == 0) continue;
         const uint8_t number[] = {5,         4, uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8),
                                   uint8_t(n)};
@@ -382,9 +380,8 @@ bool DefineNamedItemsDialog(DocumentRecord* d, int16_t dialogId, NamedItemHandle
         return false;
     }
     if (const shell::DialogItem* count = e.s.dialog->Item(kCount)) e.countText = count->text;
-    Engine* const outer = g_running;
-    g_running = &e;
     bool opened = e.Send(kNamedMakeList) && e.s.list;
+    if (opened) InstallUserItem(kList, e.s.list);
     if (opened) opened = e.Send(kNamedSetUp);
     if (opened) {
         const int32_t row = key && key[0] ? ObjectOrderIndex(d, kind, key, true) : int32_t(-1);
@@ -429,10 +426,5 @@ bool DefineNamedItemsDialog(DocumentRecord* d, int16_t dialogId, NamedItemHandle
     }
     DisposeListControl(&e.s.list);
     DisposeDialog(&e.s.dialog);
-    g_running = outer;
     return e.s.stored != 0;
-}
-
-ListHandle RunningNamedItemsList() {
-    return g_running ? g_running->s.list : nullptr;
 }

@@ -25,7 +25,7 @@ constexpr int16_t kDefineRelationshipsDialog = 8000;
 constexpr OSType kRecordFlavor = FourChars("QXRL");
 constexpr OSType kSortFlavor = FourChars("SORT");
 // K240/K254.
-constexpr uint8_t kSortLevel[] = {6, 1, 240, 1, 254};
+constexpr uint8_t kSortLevel[] = {4, 1, 240, 1, 254};
 // The dependency level: catalogue key 14.
 constexpr uint8_t kDependencies[] = {2, 1, 14};
 constexpr int16_t kEditButton = 3, kNewButton = 2;

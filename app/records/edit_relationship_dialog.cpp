@@ -44,8 +44,6 @@ constexpr OptionBox kOptionBoxes[] = {{kDeleteRelated, relations::kDeleteRelated
                                       {kAllowCreation, relations::kAllowCreation},
                                       {kSortRelated, relations::kSortRelated}};
 
-std::array<ListHandle, 2> g_lists{};  // items 11 and 12 while the dialog is open
-
 using Id = std::array<uint8_t, relations::kKeyRoom>;
 
 void CopyId(Id& to, const uint8_t* from) {
@@ -165,7 +163,8 @@ bool EditRelationshipDialog(DocumentRecord* d, const uint8_t* key, RelationshipR
     SetupFieldChooser(e.related ? e.related : d, dialog, kListThere, nullptr, e.there.data(),
                       &e.listThere);
     if (!e.related) FillFieldChooserList(nullptr, nullptr, nullptr, e.listThere);
-    g_lists = {e.listHere, e.listThere};
+    InstallUserItem(kListHere, e.listHere);
+    InstallUserItem(kListThere, e.listThere);
     e.ShowFileName();
     for (const OptionBox& box : kOptionBoxes) SetCheckBox(box.item, record->options & box.bit);
     SetItemText(kName, name);
@@ -213,13 +212,8 @@ bool EditRelationshipDialog(DocumentRecord* d, const uint8_t* key, RelationshipR
                 break;
         }
     }
-    g_lists = {};
     DisposeListControl(&e.listHere);
     DisposeListControl(&e.listThere);
     DisposeDialog(&dialog);
     return ok;
-}
-
-ListHandle RelationshipFieldListForTest(int16_t item) {
-    return item == kListHere ? g_lists[0] : item == kListThere ? g_lists[1] : nullptr;
 }

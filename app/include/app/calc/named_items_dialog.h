@@ -80,6 +80,3 @@ bool StoreNamedObjectName(DocumentRecord* document, uint8_t kind, const uint8_t*
                           const uint8_t* name);
 // The kind's stored order in the editing file becomes the list's rows.
 void StoreNamedObjectOrder(DocumentRecord* document, uint8_t kind, ListHandle list);
-
-// The list of the dialog now running (none when none): tests select rows in it.
-ListHandle RunningNamedItemsList();

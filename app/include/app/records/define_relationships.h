@@ -64,7 +64,3 @@ const uint8_t* RelationshipSortLevel();
 // The open-file dialog under dialog 8009 ("Specify a file to relate to
 // ..."); true when a file was chosen.
 bool ChooseRelatedFile(DocumentRecord* document, FileSpec* spec);
-
-// Tests: the field list of item 11 or 12 of the Edit Relationship dialog
-// now open (none when none).
-ListHandle RelationshipFieldListForTest(int16_t item);
