@@ -6,18 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <deque>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "../../files/tests/loopback_support.h"
+#include "app/calc/calc_services.h"
 #include "app/files/documents.h"
 #include "app/records/named_objects.h"
 #include "app/records/sort_flavors.h"
 #include "app/records/sort_orders.h"
 #include "app/shell/dialogs.h"
 #include "app/shell/memory_calls.h"
+#include "dialog_driver.h"
 #include "field_catalog_support.h"
 
 namespace {
@@ -25,56 +25,8 @@ namespace {
 using fieldtest::PStr;
 using fieldtest::Text;
 
-// Plays the user in the dialogs: each step acts on the dialog it expects
-// and names the item hit; alerts and file choices go to the fixture's
-// scripted responder.
-class Driver final : public shell::Responder {
-  public:
-    using Step = std::function<int16_t(shell::Dialog&)>;
-    explicit Driver(apptest::ScriptedResponder& alerts) : alerts_(alerts) {}
-    void Expect(int16_t dialog, Step step) { steps_.push_back({dialog, std::move(step)}); }
-    bool Done() const { return steps_.empty(); }
-
-    int16_t Answer(const shell::AlertRequest& alert) override { return alerts_.Answer(alert); }
-    bool Stop(const shell::ProgressRequest& progress) override { return alerts_.Stop(progress); }
-    bool ChooseFile(const shell::FileRequest& request, FileSpec* chosen) override {
-        return alerts_.ChooseFile(request, chosen);
-    }
-    int16_t ItemHit(shell::Dialog& dialog) override {
-        if (steps_.empty() || steps_.front().first != dialog.id) {
-            ADD_FAILURE() << "unscripted dialog " << dialog.id;
-            return dialog.cancelItem;
-        }
-        const Step step = steps_.front().second;
-        steps_.pop_front();
-        const int16_t hit = step(dialog);
-        const shell::DialogItem* item = dialog.Item(hit);
-        if (!item || !item->enabled || !item->visible)
-            ADD_FAILURE() << "dialog " << dialog.id << ": item " << hit << " cannot be hit";
-        return hit;
-    }
-
-  private:
-    apptest::ScriptedResponder& alerts_;
-    std::deque<std::pair<int16_t, Step>> steps_;
-};
-
-// Selects the row that shows the text, as a click does.
-void Pick(ListHandle list, const std::string& shown) {
-    ASSERT_NE(list, nullptr);
-    uint8_t text[256];
-    for (int32_t row = 0; ListRowText(list, row, text); ++row)
-        if (Text(text) == shown) {
-            SelectListRow(list, row, 1);
-            return;
-        }
-    ADD_FAILURE() << "no row shows " << shown;
-}
-
-ListHandle ItemList(shell::Dialog& dialog, int16_t item) {
-    const shell::DialogItem* i = dialog.Item(item);
-    return i ? i->list : nullptr;
-}
+using apptest::ItemList;
+using Driver = apptest::DialogDriver;
 
 class DefineRelationshipsTest : public apptest::AppTest {
   protected:
@@ -116,11 +68,11 @@ class DefineRelationshipsTest : public apptest::AppTest {
         driver_.Expect(8000, [](shell::Dialog&) { return int16_t(2); });
         driver_.Expect(8005, [=](shell::Dialog& d) {
             if (proposed) *proposed = d.Item(4)->text;
-            Pick(ItemList(d, 11), here);
+            apptest::PickRow(ItemList(d, 11), here);
             return int16_t(11);
         });
         driver_.Expect(8005, [=](shell::Dialog& d) {
-            Pick(ItemList(d, 12), there);
+            apptest::PickRow(ItemList(d, 12), there);
             return int16_t(12);
         });
         driver_.Expect(8005, [](shell::Dialog&) { return int16_t(1); });
@@ -277,6 +229,62 @@ TEST_F(DefineRelationshipsTest, DuplicateAndDelete) {
     DocumentRecord* target = nullptr;
     EXPECT_TRUE(FindRelationship(a_, table[0].first.data(), true, &target));
     EXPECT_EQ(target, b_);
+}
+
+// Every new match field of this file is the destination of a lookup.
+class LookupEverywhere final : public CalcServices {
+  public:
+    bool CheckMatchFieldLookup(DocumentRecord*, const uint8_t*, const uint8_t*,
+                               const uint8_t*) override {
+        ++asked;
+        return true;
+    }
+    int asked = 0;
+};
+
+TEST_F(DefineRelationshipsTest, EditChangesNameAndOptionsButNotALookupsMatchField) {
+    ScriptNew(b_, "Id", "Ref");
+    driver_.Expect(8000, [](shell::Dialog&) { return int16_t(1); });
+    uint8_t key[6] = {0};
+    DefineRelationshipsCommand(a_, key);
+
+    // Edit: the match field here changed to one a lookup fills (refused,
+    // the dialog stays), then back, a new name and an option: OK.
+    LookupEverywhere calc;
+    CalcServices* previous = InstallCalcServices(&calc);
+    driver_.Expect(8000, [](shell::Dialog& d) {
+        EXPECT_EQ(d.defaultItem, 3);
+        return int16_t(3);
+    });
+    driver_.Expect(8005, [](shell::Dialog& d) {
+        EXPECT_EQ(d.Item(10)->text, "Bills.QZ3");
+        apptest::PickRow(ItemList(d, 11), "Photo");
+        return int16_t(11);
+    });
+    driver_.Expect(8005, [](shell::Dialog&) { return int16_t(1); });
+    responder.ExpectAlert(1510, 1);  // 3156
+    driver_.Expect(8005, [](shell::Dialog& d) {
+        apptest::PickRow(ItemList(d, 11), "Id");
+        return int16_t(11);
+    });
+    driver_.Expect(8005, [](shell::Dialog& d) {
+        d.Item(4)->text = "Open Bills  ";
+        return int16_t(13);
+    });
+    driver_.Expect(8005, [](shell::Dialog&) { return int16_t(1); });
+    driver_.Expect(8000, [](shell::Dialog&) { return int16_t(1); });
+    DefineRelationshipsCommand(a_, key);
+    InstallCalcServices(previous);
+
+    EXPECT_EQ(calc.asked, 1);
+    EXPECT_EQ(responder.shown()[0].text,
+              "\"Photo\", which is a match field in this relationship, is also the destination "
+              "of a lookup. This circular definition is not allowed.");
+    const auto table = Table(a_);
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_EQ(Name(a_, table[0].first), "Open Bills");
+    EXPECT_EQ(table[0].second.options, relations::kDeleteRelated);
+    EXPECT_TRUE(Same(table[0].second.matchHere, id_));
 }
 
 TEST_F(DefineRelationshipsTest, RelatedFileWithoutDesignAccessIsRefused) {
