@@ -95,6 +95,22 @@ class DefineRelationshipsTest : public apptest::AppTest {
         GetObjectName(d, objects::kRelationship, key.data(), name, true);
         return Text(name);
     }
+    // The file references the document keeps (objects of kind 3).
+    static int References(DocumentRecord* d) {
+        uint8_t path[32];
+        GetNameIndexPrefix(objects::kFileReference, path);
+        const uint8_t objectsKey[] = {1, 5};
+        path[++path[0]] = objectsKey[0];
+        path[++path[0]] = objectsKey[1];
+        int count = 0;
+        slots::Slot walk = slots::kNoSlot;
+        NewSlot(&walk);
+        uint8_t key[256];
+        if (SlotFindLevel(d->workingFile, path, walk))
+            while (SlotNextKey(walk, key)) ++count;
+        SlotFreeId(walk);
+        return count;
+    }
     static bool Same(const uint8_t* a, const uint8_t* b) {
         return std::memcmp(a, b, a[0] + 1u) == 0;
     }
@@ -117,6 +133,9 @@ TEST_F(DefineRelationshipsTest, RelatingAFileToItselfStoresNoFileReference) {
     DefineRelationshipsCommand(a_, key);
 
     EXPECT_EQ(proposed, "Accounts");
+    ASSERT_EQ(responder.fileRequests().size(), 1u);
+    EXPECT_FALSE(responder.fileRequests()[0].save);
+    EXPECT_EQ(References(a_), 0);
     EXPECT_EQ(counts, std::vector<std::string>{"1 relationship(s)"});
     const auto table = Table(a_);
     ASSERT_EQ(table.size(), 1u);
@@ -161,6 +180,8 @@ TEST_F(DefineRelationshipsTest, MatchFieldThatCannotBeIndexedAsksToo) {
               "This relationship will not work because the field \"::Total\" cannot be "
               "indexed.  Proceed anyway?");
     EXPECT_TRUE(Table(a_).empty());
+    // Cancelling the new relationship gave back the reference to the file.
+    EXPECT_EQ(References(a_), 0);
 }
 
 TEST_F(DefineRelationshipsTest, RelationshipNames) {
@@ -285,6 +306,36 @@ TEST_F(DefineRelationshipsTest, EditChangesNameAndOptionsButNotALookupsMatchFiel
     EXPECT_EQ(Name(a_, table[0].first), "Open Bills");
     EXPECT_EQ(table[0].second.options, relations::kDeleteRelated);
     EXPECT_TRUE(Same(table[0].second.matchHere, id_));
+}
+
+TEST_F(DefineRelationshipsTest, SpecifyFileMovesTheRelationshipToAnotherFile) {
+    ScriptNew(b_, "Id", "Ref");
+    driver_.Expect(8000, [](shell::Dialog&) { return int16_t(1); });
+    uint8_t key[6] = {0};
+    DefineRelationshipsCommand(a_, key);
+    EXPECT_EQ(References(a_), 1);
+
+    // Edit: Specify File picks this file; the related list now shows its
+    // fields and no related match field is chosen (OK disabled).
+    responder.ExpectFile(a_->spec);
+    driver_.Expect(8000, [](shell::Dialog&) { return int16_t(3); });
+    driver_.Expect(8005, [](shell::Dialog&) { return int16_t(6); });
+    driver_.Expect(8005, [](shell::Dialog& d) {
+        EXPECT_EQ(d.Item(10)->text, "Accounts.QZ3");
+        EXPECT_FALSE(d.Item(1)->enabled);
+        EXPECT_EQ(apptest::ShownRows(ItemList(d, 12)), (std::vector<std::string>{"Id", "Photo"}));
+        apptest::PickRow(ItemList(d, 12), "Id");
+        return int16_t(12);
+    });
+    driver_.Expect(8005, [](shell::Dialog&) { return int16_t(1); });
+    driver_.Expect(8000, [](shell::Dialog&) { return int16_t(1); });
+    DefineRelationshipsCommand(a_, key);
+
+    const auto table = Table(a_);
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_EQ(table[0].second.fileReference[0], 0);
+    EXPECT_TRUE(Same(table[0].second.matchThere, id_));
+    EXPECT_EQ(References(a_), 0);
 }
 
 TEST_F(DefineRelationshipsTest, RelatedFileWithoutDesignAccessIsRefused) {
