@@ -28,10 +28,12 @@ using fieldtest::Text;
 using apptest::ItemList;
 using Driver = apptest::DialogDriver;
 
-class DefineRelationshipsTest : public apptest::AppTest {
+// With the network loaded every file keeps a per-user file of its own, so
+// the dialog edits a copy of the relationships and copies it back.
+class DefineRelationshipsTest : public loopbacktest::LoopbackTest {
   protected:
     void SetUp() override {
-        AppTest::SetUp();
+        LoopbackTest::SetUp();
         shell::SetResponder(&driver_);
         a_ = Create("Accounts.QZ3");
         b_ = Create("Bills.QZ3");
@@ -45,7 +47,7 @@ class DefineRelationshipsTest : public apptest::AppTest {
         EXPECT_TRUE(driver_.Done());
         shell::SetResponder(&responder);
         while (DocumentRecord* d = OpenFileListHead()) CloseDatabaseFile(d);
-        AppTest::TearDown();
+        LoopbackTest::TearDown();
     }
 
     DocumentRecord* Create(const std::string& name) {
@@ -55,6 +57,7 @@ class DefineRelationshipsTest : public apptest::AppTest {
         DocumentRecord* d = nullptr;
         EXPECT_EQ(OpenDatabaseFile(&spec, 0, &openedNow, &d), 0);
         if (!d) return nullptr;
+        EXPECT_NE(d->perUserFile, d->workingFile);
         fieldtest::PutFormatRecord(d->databaseFile);
         fieldtest::CreateEmptyCatalogue(d);
         return d;
@@ -146,6 +149,10 @@ TEST_F(DefineRelationshipsTest, RelatingAFileToItselfStoresNoFileReference) {
     // Done hands back the relationship selected last.
     EXPECT_EQ(std::vector<uint8_t>(key, key + 1 + key[0]), table[0].first);
     EXPECT_EQ(ObjectOrderIndex(a_, objects::kRelationship, key, false), 0);
+    // The per-user copy the dialog edited went back into the file and is gone.
+    uint8_t prefix[16];
+    GetNameIndexPrefix(objects::kRelationship, prefix);
+    EXPECT_FALSE(SlotKeyExists(a_->perUserFile, prefix));
 }
 
 TEST_F(DefineRelationshipsTest, ContainerMatchFieldWarnsAndIsSavedWhenTheUserGoesOn) {
@@ -184,37 +191,40 @@ TEST_F(DefineRelationshipsTest, MatchFieldThatCannotBeIndexedAsksToo) {
     EXPECT_EQ(References(a_), 0);
 }
 
+// Names are checked against the copy the dialog edits, while it is open.
 TEST_F(DefineRelationshipsTest, RelationshipNames) {
     ScriptNew(b_, "Id", "Ref");
-    driver_.Expect(8000, [](shell::Dialog&) { return int16_t(1); });
+    driver_.Expect(8000, [&](shell::Dialog&) {
+        const auto table = Table(a_);
+        EXPECT_EQ(table.size(), 1u);
+        const std::vector<uint8_t> own = table.empty() ? std::vector<uint8_t>{0} : table[0].first;
+        const struct {
+            std::string name;
+            const uint8_t* ownKey;
+            int16_t alert;  // 0: accepted
+        } cases[] = {
+            {"Open:Items", nullptr, 1510},  // a colon
+            {"Open Items", nullptr, 0},     // the same with a blank
+            {"", nullptr, 1510},
+            {"   ", nullptr, 1510},
+            {std::string(61, 'x'), nullptr, 1510},
+            {std::string(60, 'x'), nullptr, 0},
+            {"bills", nullptr, 1510},  // another relationship's name
+            {"BILLS", own.data(), 0},  // its own
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            if (c.alert) responder.ExpectAlert(c.alert, 1);
+            uint8_t name[256];
+            PStr(c.name, name);
+            EXPECT_EQ(CheckRelationshipName(a_, name, c.ownKey), c.alert == 0);
+            responder.VerifyDone();
+        }
+        return int16_t(1);
+    });
     DefineRelationshipsCommand(a_, nullptr);
-    const auto table = Table(a_);
-    ASSERT_EQ(table.size(), 1u);
-    const std::vector<uint8_t> own = table[0].first;
-
-    const struct {
-        std::string name;
-        const uint8_t* ownKey;
-        int16_t alert;  // 0: accepted
-    } cases[] = {
-        {"Open:Items", nullptr, 1510},  // a colon
-        {"Open Items", nullptr, 0},     // the same with a blank
-        {"", nullptr, 1510},
-        {"   ", nullptr, 1510},
-        {std::string(61, 'x'), nullptr, 1510},
-        {std::string(60, 'x'), nullptr, 0},
-        {"bills", nullptr, 1510},  // another relationship's name
-        {"BILLS", own.data(), 0},  // its own
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.alert) responder.ExpectAlert(c.alert, 1);
-        uint8_t name[256];
-        PStr(c.name, name);
-        EXPECT_EQ(CheckRelationshipName(a_, name, c.ownKey), c.alert == 0);
-        responder.VerifyDone();
-    }
     const auto& shown = responder.shown();
+    ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.front().text,
               "Relationship names must be between 1 and 60 characters and may not contain a "
               "\":\".  Please type in a valid relationship name.");
