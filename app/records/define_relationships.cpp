@@ -212,7 +212,9 @@ void DefineRelationshipsCommand(DocumentRecord* d, uint8_t* key) {
                                 objects::kRelationship, key, &context))
         return;
     Calc().RebuildFieldDependencies(d);
-    if (IsCachedDoc(d)) {
+    // A guest's dependency lists are rebuilt in its local copy; the host's
+    // file takes them (none built: nothing to take).
+    if (IsCachedDoc(d) && SlotKeyExists(d->databaseFile, kDependencies)) {
         LockHostKey(d->workingFile, kDependencies, kLockExclusive);
         CopyLevelAcrossSlots(d->databaseFile, d->workingFile, kDependencies);
         ReleaseHostLock(d->workingFile, kDependencies);

@@ -155,6 +155,58 @@ TEST_F(DefineRelationshipsTest, RelatingAFileToItselfStoresNoFileReference) {
     EXPECT_FALSE(SlotKeyExists(a_->perUserFile, prefix));
 }
 
+// Field dependencies rebuilt: one entry under K14 of the file reads go
+// through (a guest's local copy).
+class DependencyBuilder final : public CalcServices {
+  public:
+    void RebuildFieldDependencies(DocumentRecord* d) override {
+        slots::Slot level = slots::kNoSlot;
+        NewSlot(&level);
+        const uint8_t dependencies[] = {2, 1, 14}, entry[] = {2, 1, 9};
+        SlotCreateLevel(d->databaseFile, dependencies, level);
+        SlotPutKey(level, entry);
+        SlotFreeId(level);
+        ++rebuilt;
+    }
+    int rebuilt = 0;
+};
+
+// A guest edits its local copy under the host's lock on the relationships
+// and copies the result to the host's file at close; the host's file takes
+// the guest's rebuilt dependency lists.
+TEST_F(DefineRelationshipsTest, GuestDuplicatesARelationshipOfTheHostsFile) {
+    ScriptNew(a_, "Id", "Id");
+    driver_.Expect(8000, [](shell::Dialog&) { return int16_t(1); });
+    uint8_t key[6] = {0};
+    DefineRelationshipsCommand(a_, key);
+    a_->hosted = 1;
+    DocumentRecord* guest = nullptr;
+    ASSERT_EQ(OpenGuest("Accounts.QZ3", &guest), 0);
+    ASSERT_NE(guest->perUserFile, guest->workingFile);
+
+    driver_.Expect(8000, [](shell::Dialog& d) {
+        EXPECT_EQ(apptest::ShownRows(ItemList(d, 7)), std::vector<std::string>{"Accounts"});
+        return int16_t(5);
+    });
+    driver_.Expect(8000, [](shell::Dialog&) { return int16_t(1); });
+    DependencyBuilder calc;
+    CalcServices* previous = InstallCalcServices(&calc);
+    DefineRelationshipsCommand(guest, key);
+    InstallCalcServices(previous);
+    EXPECT_EQ(calc.rebuilt, 1);
+    const uint8_t dependency[] = {4, 1, 14, 1, 9};
+    EXPECT_TRUE(SlotKeyExists(a_->workingFile, dependency));
+
+    std::vector<std::string> names;
+    uint8_t nth[16] = {}, name[256] = {};
+    for (int32_t n = 1; GetNthObjectKey(a_, objects::kRelationship, n, nth); ++n) {
+        EXPECT_TRUE(GetObjectName(a_, objects::kRelationship, nth, name, true));
+        names.push_back(Text(name));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Accounts", "Accounts Copy"}));
+    EXPECT_EQ(Table(guest).size(), 2u);
+}
+
 TEST_F(DefineRelationshipsTest, ContainerMatchFieldWarnsAndIsSavedWhenTheUserGoesOn) {
     ScriptNew(b_, "Photo", "Ref");
     responder.ExpectAlert(6002, 2);  // 3210, Cancel: the dialog stays open
