@@ -89,7 +89,8 @@ class NamedItemsDialogTest : public apptest::AppTest {
 };
 
 TEST_F(NamedItemsDialogTest, CreateDeleteAndLeave) {
-    TestKind kind{{"Colours", "Sizes", "Shapes"}};
+    TestKind kind;
+    kind.names = {"Colours", "Sizes", "Shapes"};
     for (int i = 0; i < 3; ++i) driver_.Expect(8000, Look(2));  // Create three
     responder.ExpectAlert(6004, 2);                             // Delete? Cancel
     driver_.Expect(8000, Look(6));
@@ -143,7 +144,8 @@ TEST_F(NamedItemsDialogTest, CreateDeleteAndLeave) {
 }
 
 TEST_F(NamedItemsDialogTest, StoredOrderAndNamesFollowTheList) {
-    TestKind kind{{"One", "Two"}};
+    TestKind kind;
+    kind.names = {"One", "Two"};
     driver_.Expect(8000, Look(2));
     driver_.Expect(8000, Look(2));
     driver_.Expect(8000, [](shell::Dialog& d) {
