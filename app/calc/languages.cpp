@@ -17,3 +17,9 @@ uint8_t CodeSetForLanguage(uint8_t language) {
     if (table[0] < at) return fallback;
     return table[at] != 0 ? language : fallback;
 }
+
+uint8_t DefaultIndexLanguage() {
+    uint8_t table[256];
+    GetIndexedString(table, kLanguageList, 1);
+    return table[0] >= 1 ? table[1] : 0;
+}

@@ -9,3 +9,6 @@
 
 // The language when the list offers it, else the list's default language.
 uint8_t CodeSetForLanguage(uint8_t language);
+
+// The program's default index language: the list's first byte.
+uint8_t DefaultIndexLanguage();
