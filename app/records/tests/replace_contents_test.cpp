@@ -321,8 +321,11 @@ TEST_F(ReplaceTest, PortalRowReplacesTheMastersRelatedRecordsOnly) {
         EXPECT_EQ(Values(lines, kName, 4), c.values) << c.name;
         EXPECT_EQ(Values(d_, kName), (std::vector<std::string>{"n1", "n2", "n3", "n4", "n5"}))
             << c.name;
-        if (!c.options) EXPECT_EQ(count, "3 ") << "the question counts the related records";
-        if (c.options) DisposeHandle(c.options);
+        if (c.options) {
+            DisposeHandle(c.options);
+        } else {
+            EXPECT_EQ(count, "3 ") << "the question counts the related records";
+        }
     }
     InstallCalcServices(old);
 }
