@@ -8,9 +8,9 @@
 // Thread: the program's main thread only.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
-#include <climits>
 #include <vector>
 
 #include "app/layout/layout_lists.h"

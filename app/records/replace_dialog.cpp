@@ -66,7 +66,7 @@ void SetupReplaceDialog(ReplaceDialogModel* m, DocumentRecord* file, Handle opti
         }
     }
     if (!optionsOnly) {
-        const int32_t count = records >= 0              ? records
+        const int32_t count = records >= 0           ? records
                               : file->foundSetExists ? file->foundCount
                                                      : file->recordCount;
         m->params[2] = std::to_string(count) + " ";
