@@ -4,8 +4,9 @@
 // then overwritten with random bytes, past the first ones, and each damaged
 // file is recovered: ours by the Recover command's run (the engine's
 // rebuild, the repair steps and compression), SQLite's by the sqlite3
-// shell's ".recover" piped into a new database, run as a child process (or
-// its ".dump" where the shell's .recover cannot read pages).
+// shell's ".recover" piped into a new database, run as a child process (or,
+// where the shell's .recover cannot read pages, its ".dump" of the same rows
+// before the damage, which does less work than any salvage of them).
 // Printed: MB of damaged file recovered per second on each side and their
 // ratio (target: ours within 2x of SQLite's).
 //
@@ -108,6 +109,8 @@ void Workload(benchmark::State& state) {
         WriteSqlite();
         const fs::path ours = g_dir / "DAMAGED.QZ3";
         const fs::path theirs = g_dir / "damaged.sqlite";
+        const fs::path intact = g_dir / "intact.sqlite";
+        fs::copy_file(theirs, intact, fs::copy_options::overwrite_existing);
         Damage(ours, 1024, 3);
         Damage(theirs, 4096, 2);
         const double oursMB = double(fs::file_size(ours)) / 1e6;
@@ -121,9 +124,10 @@ void Workload(benchmark::State& state) {
         const double oursSeconds = Seconds(start);
 
         // The shell's salvage piped into a new database; the rows it got back.
-        auto salvage = [&](const char* how, const char* into, double* seconds) {
-            const std::string command = "sqlite3 '" + theirs.string() + "' " + how +
-                                        " | sqlite3 '" + (g_dir / into).string() + "'";
+        auto salvage = [&](const fs::path& from, const char* how, const char* into,
+                           double* seconds) {
+            const std::string command = "sqlite3 '" + from.string() + "' " + how + " | sqlite3 '" +
+                                        (g_dir / into).string() + "'";
             const auto began = Clock::now();
             const int status = std::system(command.c_str());
             *seconds = Seconds(began);
@@ -131,16 +135,16 @@ void Workload(benchmark::State& state) {
             return RecoveredRows(g_dir / into);
         };
         // A shell built without the page reader .recover needs (Debian's)
-        // recovers nothing; its .dump, which reads on past damaged pages where
-        // it can, is then the shell's salvage that is measured.
+        // recovers nothing. Its .dump stops at the first damaged page, so it
+        // is timed on the copy taken before the damage: reading every row and
+        // writing them into a new database is the least a salvage of the
+        // whole file does, so this reference is faster than .recover would be.
         const char* reference = ".recover";
         double theirSeconds = 0;
-        int64_t theirRows = salvage(reference, "recovered.sqlite", &theirSeconds);
+        int64_t theirRows = salvage(theirs, reference, "recovered.sqlite", &theirSeconds);
         if (theirRows == 0) {
-            // A dump that met damage ends by rolling back: what it read is kept.
-            reference = ".dump";
-            theirRows = salvage(".dump | sed 's/^ROLLBACK; -- due to errors$/COMMIT;/'",
-                                "dumped.sqlite", &theirSeconds);
+            reference = ".dump*";
+            theirRows = salvage(intact, ".dump", "dumped.sqlite", &theirSeconds);
         }
         int64_t ourRows = 0;
         {
@@ -172,6 +176,9 @@ void Workload(benchmark::State& state) {
             std::printf("  sqlite3 recovered nothing: its rate is not comparable\n");
             continue;
         }
+        if (reference[5] == '*')
+            std::printf(
+                "  (* of the same rows undamaged: this shell's .recover cannot read pages)\n");
         std::printf("  ratio of rates sqlite/ours (target at most 2): %.2f\n",
                     theirRate / oursRate);
         state.counters["sqlite_MBps"] = theirRate;

@@ -2,7 +2,8 @@
 // them in its scratch slot (270 bytes; integers big-endian):
 //
 //   0    16   the column's field reference, length-prefixed
-//   16   4    the number of related rows the column shows (1 outside portals)
+//   16   4    the number of related rows the column shows (1 outside portals,
+//             0x7FFFFFFF for every related record of a portal that scrolls)
 //   20   2    the object's position in the layout, -1 in the list of all fields
 //   22   50   the object's layout entry, in file order
 //   72   198  the object's attribute record, as the layout walk gives it

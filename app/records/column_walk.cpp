@@ -61,13 +61,16 @@ bool NextColumnObject(ColumnWalk* walk, uint8_t* fieldRef, ColumnObject* object,
     uint8_t field[kFieldObjectKeyRoom] = {}, relation[kFieldObjectKeyRoom] = {};
     GetFieldObjectKeys(object->entry, field, relation);
     ComposeFieldRef(relation, field, 1, fieldRef);
-    // A field of the portal's own relationship shows the portal's rows.
+    // A field of the portal's own relationship shows the portal's rows, or
+    // every related record when the portal scrolls.
     const int16_t portal = ObjectPortalIndex(all, count, object->entry);
     if (portal >= 0 && relation[0]) {
         uint8_t shown[kFieldObjectKeyRoom] = {};
         GetPortalRelation(all[portal], shown);
         if (recordpaths::SameKey(relation, shown))
-            *rowCount = std::max<int32_t>(1, PortalRows(all[portal]));
+            *rowCount = PortalOptions(all[portal]) & kPortalShowsAllRows
+                            ? kAllRelatedRows
+                            : std::max<int32_t>(1, PortalRows(all[portal]));
     }
     return true;
 }

@@ -8,6 +8,7 @@
 // Thread: the program's main thread only.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -37,9 +38,12 @@ struct ColumnWalk {
 // Begins a walk; false when the layout cannot be read.
 bool BeginColumnWalk(DocumentRecord* document, const uint8_t* layoutKey, uint8_t sorted,
                      ColumnWalk* walk);
+// The row count of a column in a portal that scrolls: all its related
+// records.
+constexpr int32_t kAllRelatedRows = INT32_MAX;
 // The next column: its qualified reference (repetition 1; fieldRef
 // kFieldRefRoom bytes), the object and the number of related rows the
-// object shows (the portal's rows for a field of the portal's own
-// relationship, else 1). False at the end.
+// object shows (the portal's rows, or kAllRelatedRows when it scrolls, for
+// a field of the portal's own relationship; else 1). False at the end.
 bool NextColumnObject(ColumnWalk* walk, uint8_t* fieldRef, ColumnObject* object, int32_t* rowCount);
 void EndColumnWalk(ColumnWalk* walk);

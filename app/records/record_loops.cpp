@@ -87,14 +87,10 @@ void WalkRelated(RelationInstance* r, const uint8_t* relation, uint8_t keyOrder,
     CloseRelationInstance(&related);
 }
 
-}  // namespace
-
-int16_t RunRecordLoop(DocumentRecord* d, const uint8_t* path, const uint8_t* relation,
-                      int16_t progressDialog, uint8_t options, RecordRoutine routine,
-                      void* argument, int32_t* failed) {
-    *failed = 0;
-    RelationInstance* r = nullptr;
-    if (!OpenRelationInstance(d, nullptr, path, 0, &r)) return -1;
+// The loop over the opened instance, which it closes.
+int16_t RunLoopOver(RelationInstance* r, const uint8_t* relation, int16_t progressDialog,
+                    uint8_t options, RecordRoutine routine, void* argument, int32_t* failed) {
+    DocumentRecord* d = r->document;
     r->inheritPath = (options & kLoopInheritPath) != 0;
     const bool local = SlotEntry(d->workingFile).kind != slots::SlotKind::kGuest;
     SetRelationFlag(r, (options & kLoopDirect) || local);
@@ -113,6 +109,27 @@ int16_t RunRecordLoop(DocumentRecord* d, const uint8_t* path, const uint8_t* rel
     CloseRelationInstance(&r);
     EndProgress(&progress);
     return error;
+}
+
+}  // namespace
+
+int16_t RunRecordLoop(DocumentRecord* d, const uint8_t* path, const uint8_t* relation,
+                      int16_t progressDialog, uint8_t options, RecordRoutine routine,
+                      void* argument, int32_t* failed) {
+    *failed = 0;
+    RelationInstance* r = nullptr;
+    if (!OpenRelationInstance(d, nullptr, path, 0, &r)) return -1;
+    return RunLoopOver(r, relation, progressDialog, options, routine, argument, failed);
+}
+
+int16_t RunRelatedRecordLoop(RelationInstance* source, const uint8_t* relation,
+                             int16_t progressDialog, uint8_t options, RecordRoutine routine,
+                             void* argument, int32_t* failed) {
+    *failed = 0;
+    RelationInstance* r = nullptr;
+    OpenRelationByName(source, relation, 0, &r);
+    if (!r) return -1;
+    return RunLoopOver(r, nullptr, progressDialog, options, routine, argument, failed);
 }
 
 void WalkRecords(RelationInstance* r, const uint8_t* relation, uint8_t keyOrder, uint8_t keepCount,

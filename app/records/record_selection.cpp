@@ -234,7 +234,7 @@ int32_t PortalRowCount(DocumentRecord* d, int16_t object, const LayoutObjectEntr
         options = RelationFlags(set);
     else
         GetRelationshipOptions(d, relation, &options);
-    if (n >= rows && !(PortalOptions(portal) & kPortalNoCreateRow))
+    if (n >= rows && !(PortalOptions(portal) & kPortalShowsAllRows))
         n = rows;
     else if (options & relations::kAllowCreation)
         n += 1;

@@ -119,10 +119,18 @@ int16_t ReplaceCalculated(RelationInstance* r, void* argument) {
 }
 
 int16_t ReplaceContents(RelationInstance* record, FieldRefRecord* field, const ReplaceStep* step) {
-    DocumentRecord* d = record->document;
+    // In a portal row the set is the related records of the master record:
+    // each is a record of the related file, so the field is stored as that
+    // file's own, and the window is the master's.
+    const bool portal = record->source != nullptr && field->relationKey[0] != 0;
+    DocumentRecord* d = portal ? record->source->document : record->document;
     // The current contents, any length.
     ReplaceContext c;
     c.field = *field;
+    if (portal) {
+        c.field.relationKey.fill(0);
+        c.field.context = c.field.resolved;
+    }
     InitValueAccessor(nullptr, NewHandle(0), 0, &c.value);
     int16_t code = GetFieldValue(record, &c.field, &c.value);
     auto finish = [&](int16_t outcome) {
@@ -155,9 +163,10 @@ int16_t ReplaceContents(RelationInstance* record, FieldRefRecord* field, const R
         if (options) DisposeHandle(options);
         return finish(outcome);
     };
-    const uint8_t kind = field->relationKey[0] == 0 ? 0 : 2;
+    const uint8_t kind = c.field.relationKey[0] == 0 ? 0 : 2;
     if (!step || step->withDialog) {
-        if (!ReplaceDialog(d, &options, *field, kind, contents, false, !step))
+        if (!ReplaceDialog(d, &options, c.field, kind, contents, false, !step,
+                           portal ? CountRelatedRecords(record) : -1))
             return done(kReplaceCancelled);
     } else if (!options) {
         return done(kReplaceNotPossible);
@@ -167,7 +176,7 @@ int16_t ReplaceContents(RelationInstance* record, FieldRefRecord* field, const R
     switch (o[opt::kMode]) {
         case kReplaceSerial: {
             SerialOptions serial;
-            if (!GetFieldSerialOptions(*field, &serial)) o[opt::kUpdateSerial] = 0;
+            if (!GetFieldSerialOptions(c.field, &serial)) o[opt::kUpdateSerial] = 0;
             if (!serial.hasSerial) return done(kReplaceNotPossible);
             if (step && !step->withDialog && o[opt::kEntryOptions]) {
                 std::memcpy(o + opt::kIncrement, &serial.increment, 4);
@@ -195,11 +204,14 @@ int16_t ReplaceContents(RelationInstance* record, FieldRefRecord* field, const R
 
     ClearRelatedCache(d);
     int32_t failed = 0;
-    code = RunRecordLoop(d, record->levelPath.data(), nullptr, kReplaceProgressDialog,
-                         kLoopShowProgress, routine, &c, &failed);
+    code = portal ? RunRelatedRecordLoop(record->source, record->relationKey.data(),
+                                         kReplaceProgressDialog, kLoopShowProgress, routine, &c,
+                                         &failed)
+                  : RunRecordLoop(d, record->levelPath.data(), nullptr, kReplaceProgressDialog,
+                                  kLoopShowProgress, routine, &c, &failed);
     if (failed != 0) SetRecordsInUse(failed, kInUseAfterModify);
     InvalidateRecordArea(d, 0);
     if (o[opt::kMode] == kReplaceSerial && o[opt::kUpdateSerial])
-        SetFieldNextSerial(*field, c.serial.data());
+        SetFieldNextSerial(c.field, c.serial.data());
     return done(code);
 }

@@ -44,7 +44,7 @@ void ShowFieldSerial(ReplaceDialogModel* m) {
 
 void SetupReplaceDialog(ReplaceDialogModel* m, DocumentRecord* file, Handle options,
                         const FieldRefRecord& field, uint8_t fieldKind, const uint8_t* contents,
-                        bool optionsOnly, bool fromMenu) {
+                        bool optionsOnly, bool fromMenu, int32_t records) {
     *m = ReplaceDialogModel{};
     m->file = file;
     m->field = field;
@@ -66,7 +66,9 @@ void SetupReplaceDialog(ReplaceDialogModel* m, DocumentRecord* file, Handle opti
         }
     }
     if (!optionsOnly) {
-        const int32_t count = file->foundSetExists ? file->foundCount : file->recordCount;
+        const int32_t count = records >= 0           ? records
+                              : file->foundSetExists ? file->foundCount
+                                                     : file->recordCount;
         m->params[2] = std::to_string(count) + " ";
     }
 
@@ -221,9 +223,11 @@ void SetReplaceDialogDriver(ReplaceDialogDriver driver) {
 }
 
 bool ReplaceDialog(DocumentRecord* file, Handle* options, const FieldRefRecord& field,
-                   uint8_t fieldKind, const uint8_t* contents, bool optionsOnly, bool fromMenu) {
+                   uint8_t fieldKind, const uint8_t* contents, bool optionsOnly, bool fromMenu,
+                   int32_t records) {
     ReplaceDialogModel model;
-    SetupReplaceDialog(&model, file, *options, field, fieldKind, contents, optionsOnly, fromMenu);
+    SetupReplaceDialog(&model, file, *options, field, fieldKind, contents, optionsOnly, fromMenu,
+                       records);
     const bool ok = g_driver(&model);
     if (ok) AcceptReplaceDialog(&model, options);
     ReleaseReplaceDialog(&model);

@@ -102,7 +102,7 @@ TEST_F(CommitSelectTest, PortalsOfferTheirRowsAndTakeEdits) {
     Relate(d_, 8, kNumber, kNumber);
     const int16_t creating = PlacePortal(7, 5);
     const int16_t clipped = PlacePortal(8, 5);
-    const int16_t scrolling = PlacePortal(8, 5, kPortalNoCreateRow);
+    const int16_t scrolling = PlacePortal(8, 5, kPortalShowsAllRows);
     const int16_t related = PlaceField(kName, 7, creating);
     OpenWindow();
     struct Case {

@@ -88,7 +88,7 @@ TEST_F(WindowTest, TabOrderWrapsAndStartsBeforeTheFirstEntry) {
 TEST_F(WindowTest, LayoutWalkAndFieldLookup) {
     Relate(d_, 7, kMatch, kMatch);
     const int16_t number = PlaceField(kNumber);
-    const int16_t portal = PlacePortal(7, 3, kPortalNoCreateRow);
+    const int16_t portal = PlacePortal(7, 3, kPortalShowsAllRows);
     const int16_t related = PlaceField(kName, 7, portal);
     PlaceField(kName, 0, -1, 2);
     SaveLayoutObjects(d_->currentLayout);
@@ -105,7 +105,7 @@ TEST_F(WindowTest, LayoutWalkAndFieldLookup) {
     EXPECT_EQ(ObjectPortalIndex(objects, count, objects[related]), portal);
     EXPECT_EQ(ObjectPortalIndex(objects, count, objects[number]), -1);
     EXPECT_EQ(PortalRows(objects[portal]), 3);
-    EXPECT_EQ(PortalOptions(objects[portal]), kPortalNoCreateRow);
+    EXPECT_EQ(PortalOptions(objects[portal]), kPortalShowsAllRows);
     UnlockLayout(d_);
 
     auto walk = [&](const uint8_t* layout) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/layout/layout_lists.h"
+#include "app/layout/layout_objects.h"
 #include "app/layout/object_records.h"
 #include "app/records/record_commands.h"
 #include "app/records/set_walks.h"
@@ -199,6 +200,39 @@ TEST_F(RecordTextTest, EmptyLayoutAndRefusals) {
     GetObjectData(none, 0, 0, true, &type, &data, &length, &error);
     EXPECT_EQ(error, kNoDocument);
     EXPECT_EQ(data, nullptr);
+}
+
+TEST_F(RecordTextTest, PortalLinesFollowItsRowsUnlessItScrolls) {
+    // Three records related to each other through equal match and key.
+    Define(d_, kMatch, kFieldData, kFieldText, true);
+    Define(d_, kKey, kFieldData, kFieldText, true);
+    Relate(d_, kRelation, kMatch, kKey);
+    for (uint32_t r = 1; r <= 3; ++r)
+        Put(r, std::string(1, char('A' + r - 1)), {}, "", {{kMatch, "g"}, {kKey, "g"}});
+    const Key related = FieldKey(kRelation);
+    struct Case {
+        int16_t rows;
+        uint16_t options;
+        const char* text;  // the first record's row
+    };
+    const Case cases[] = {
+        {2, 0, "A\tA\r\tB"},
+        {2, kPortalShowsAllRows, "A\tA\r\tB\r\tC"},
+        {1, kPortalShowsAllRows, "A\tA\r\tB\r\tC"},
+        {5, 0, "A\tA\r\tB\r\tC"},
+    };
+    uint32_t stamp = 0;
+    for (const Case& c : cases) {
+        LayoutObjectEntry portal{};
+        portal.bounds = Rect{10, 40, 200, 100};
+        SetPortal(&portal, related.data(), c.rows, c.options);
+        StoreObjects({FieldObject(kName, Key{0}, 1, 10), FieldObject(kName, related, 1, 45, 2),
+                      portal});
+        Stamp(++stamp);
+        ShowLayout();
+        ASSERT_TRUE(GotoRelatedRecord(d_->mainInstance, 1));
+        EXPECT_EQ(Copy(false), c.text) << c.rows << " rows, options " << c.options;
+    }
 }
 
 std::string Hex(const std::string& v) {

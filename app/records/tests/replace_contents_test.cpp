@@ -16,6 +16,7 @@
 #include "app/calc/serial_numbers.h"
 #include "app/files/host_call.h"
 #include "app/records/field_records.h"
+#include "app/records/related_sets.h"
 #include "app/records/typed_slots.h"
 #include "app/scripts/calculation_records.h"
 #include "app/shell/errors.h"
@@ -279,6 +280,54 @@ TEST_F(ReplaceTest, SwapHandleLongTurnsBothWords) {
     EXPECT_EQ(increment, 0x01020304);
     EXPECT_EQ(length, int32_t(kFlatCalculationHead + 2));
     DisposeHandle(h);
+}
+
+TEST_F(ReplaceTest, PortalRowReplacesTheMastersRelatedRecordsOnly) {
+    // Lines 1, 2 and 4 belong to master record 2 (name "n2"); line 3 to n3.
+    DocumentRecord* lines = File("L.QZ3");
+    DefineFields(lines);
+    RelateFiles(d_, kSelf, lines, 0);
+    const char* matches[] = {"n2", "n2", "n3", "n2"};
+    for (uint32_t r = 1; r <= 4; ++r)
+        AddRecord(lines, r, {{kMatch, matches[r - 1]}, {kName, std::string(1, char('a' + r - 1))}});
+    SetRecordCounter(lines, 4);
+    PrefixCalc calc;
+    CalcServices* old = InstallCalcServices(&calc);
+    struct Case {
+        const char* name;
+        Handle options;  // a step without dialog; none: the menu with the dialog
+        std::vector<std::string> values;
+    } const cases[] = {
+        {"current contents", nullptr, {"b", "b", "c", "b"}},
+        {"calculated", StoredOptions(kReplaceCalculated, 0, 1, "", "r"), {"r1", "r2", "c", "r4"}},
+    };
+    for (const Case& c : cases) {
+        for (uint32_t r = 1; r <= 4; ++r)
+            AddRecord(lines, r, {{kName, std::string(1, char('a' + r - 1))}});
+        std::string count;
+        g_dialog = [&](ReplaceDialogModel* m) {
+            count = m->params[2];
+            return true;
+        };
+        // The active field: the related name in the portal's second row.
+        RelationInstance* master = Open(d_, 2, kAll);
+        RelationInstance* row = nullptr;
+        ASSERT_EQ(OpenRelationByName(master, FieldKey(kSelf).data(), 2, &row), 0);
+        FieldRefRecord ref = Ref(d_, kName, kSelf);
+        const ReplaceStep step{c.options, false};
+        EXPECT_EQ(ReplaceContents(row, &ref, c.options ? &step : nullptr), 0) << c.name;
+        CloseRelationInstance(&row);
+        CloseRelationInstance(&master);
+        EXPECT_EQ(Values(lines, kName, 4), c.values) << c.name;
+        EXPECT_EQ(Values(d_, kName), (std::vector<std::string>{"n1", "n2", "n3", "n4", "n5"}))
+            << c.name;
+        if (c.options) {
+            DisposeHandle(c.options);
+        } else {
+            EXPECT_EQ(count, "3 ") << "the question counts the related records";
+        }
+    }
+    InstallCalcServices(old);
 }
 
 TEST_F(ReplaceTest, RecordsThatCannotBeChangedAreCountedInAlert1561) {

@@ -20,9 +20,10 @@ constexpr uint8_t kFieldObject = 0;
 constexpr uint8_t kObjectNoInsertion = 0x01, kObjectNotInBrowse = 0x02;
 // Second byte: takes the insertion point only while a script runs.
 constexpr uint8_t kObjectScriptOnly = 0x04;
-// A portal's option word: no extra row for creating records; related
-// records may be deleted through it.
-constexpr uint16_t kPortalNoCreateRow = 0x0001, kPortalAllowsDelete = 0x0004;
+// A portal's option word: it scrolls through all its related records
+// (clear: it shows at most its rows, with no extra row for creating
+// records once they are filled); related records may be deleted through it.
+constexpr uint16_t kPortalShowsAllRows = 0x0001, kPortalAllowsDelete = 0x0004;
 
 inline uint8_t FirstObjectFlags(const LayoutObjectEntry& e) {
     return uint8_t(e.flags >> 8);

@@ -35,6 +35,11 @@ enum : uint8_t {
 int16_t RunRecordLoop(DocumentRecord* document, const uint8_t* path, const uint8_t* relation,
                       int16_t progressDialog, uint8_t options, RecordRoutine routine,
                       void* argument, int32_t* failed);
+// RunRecordLoop over the records related to the source's current record
+// (the rows of a portal); -1 when the related set cannot be opened.
+int16_t RunRelatedRecordLoop(RelationInstance* source, const uint8_t* relation,
+                             int16_t progressDialog, uint8_t options, RecordRoutine routine,
+                             void* argument, int32_t* failed);
 // The walk of RunRecordLoop over an instance without a current record (it
 // starts before the first). Without keepCount *remaining falls by one for
 // every record of the instance; *error and *failed as RunRecordLoop's.

@@ -123,10 +123,11 @@ struct ReplaceDialogModel {
     std::array<bool, kReplaceItems> enabled{};
 };
 
-// Steps 1 to 4 of the dialog's set-up: options none means the defaults.
+// Steps 1 to 4 of the dialog's set-up: options none means the defaults;
+// records the count the question names (-1: the file's found set).
 void SetupReplaceDialog(ReplaceDialogModel* model, DocumentRecord* file, Handle options,
                         const FieldRefRecord& field, uint8_t fieldKind, const uint8_t* contents,
-                        bool optionsOnly, bool fromMenu);
+                        bool optionsOnly, bool fromMenu, int32_t records = -1);
 // Recomputes which items are enabled.
 void UpdateReplaceEnabling(ReplaceDialogModel* model);
 // A click on an item (radios, pop-up items by choosing, Specify...); OK and
@@ -149,7 +150,8 @@ void SetReplaceDialogDriver(ReplaceDialogDriver driver);
 
 // The dialog over *options (none: defaults; the handle is made on OK).
 bool ReplaceDialog(DocumentRecord* file, Handle* options, const FieldRefRecord& field,
-                   uint8_t fieldKind, const uint8_t* contents, bool optionsOnly, bool fromMenu);
+                   uint8_t fieldKind, const uint8_t* contents, bool optionsOnly, bool fromMenu,
+                   int32_t records = -1);
 
 // ---- The command --------------------------------------------------------------------------
 
@@ -161,5 +163,8 @@ struct ReplaceStep {
 };
 
 // The command on the record's set and the field (step: none from the
-// menu). The outcome goes to ReportError and is returned.
+// menu). When the record is a portal's instance (a related set with a
+// source) and the field goes through a relationship, the related records
+// of the source's current record are replaced, the field stored as the
+// related file's own. The outcome goes to ReportError and is returned.
 int16_t ReplaceContents(RelationInstance* record, FieldRefRecord* field, const ReplaceStep* step);
