@@ -686,6 +686,11 @@ TEST_F(SortDialogTest, StoredEntriesAndFlavourDecodeToTheChoices) {
     }
     for (const auto& [number, bytes] : Stored())
         lines += "E " + std::to_string(number) + " " + Hex(bytes.data(), bytes.size()) + "\n";
+    Handle flavour = nullptr;
+    ASSERT_TRUE(SortLevelToHandle(d_->writableFile, kOrderKey.data(), false, &flavour));
+    lines += "F " +
+             Hex(reinterpret_cast<const uint8_t*>(*flavour), size_t(GetHandleSize(flavour))) + "\n";
+    DisposeHandle(flavour);
     EXPECT_EQ(fieldtest::ReferenceVerdict("sort_entry_reference.py",
                                           [&](FILE* out) { std::fputs(lines.c_str(), out); }),
               "ok\n");

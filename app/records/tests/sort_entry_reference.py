@@ -31,7 +31,7 @@ def decode(raw, exact):
 
 
 def main():
-    chosen, stored, flavour = {}, {}, None
+    chosen, stored, flavour = {}, {}, b""
     for line in sys.stdin:
         parts = line.split()
         if parts[0] == "C":
@@ -45,13 +45,13 @@ def main():
     if sorted(stored) != sorted(chosen):
         print(f"entries {sorted(stored)} but chose {sorted(chosen)}")
         return
-    if flavour is not None and len(flavour) != 20 * len(chosen):
+    if len(flavour) != 20 * len(chosen):
         print(f"flavour of {len(flavour)} bytes for {len(chosen)} entries")
         return
     for n in sorted(chosen):
         try:
             got = decode(stored[n], True)
-            in_flavour = decode(flavour[20 * (n - 1):20 * n], False) if flavour else got
+            in_flavour = decode(flavour[20 * (n - 1):20 * n], False)
         except ValueError as e:
             print(f"entry {n}: {e}")
             return
