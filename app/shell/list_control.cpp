@@ -74,8 +74,10 @@ using RowTextFn = bool (*)(const ListControl&, const uint8_t* key, uint8_t* text
 bool FieldRowText(const ListControl& l, const uint8_t* key, uint8_t* text) {
     return GetFieldName(l.document, key, text);
 }
+// The level holds a field reference under the row's key.
 bool QualifiedFieldRowText(const ListControl& l, const uint8_t* key, uint8_t* text) {
-    return ObjectDisplayName(l.document, key, text);
+    uint8_t ref[256];
+    return SlotGet(l.slot, key, ref) && ObjectDisplayName(l.document, ref, text);
 }
 bool SortEntryRowText(const ListControl& l, const uint8_t* key, uint8_t* text) {
     std::array<uint8_t, kSortEntryBytes> bytes{};
