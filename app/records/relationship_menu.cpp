@@ -18,18 +18,14 @@ constexpr int16_t kStrings = 900;
 constexpr int16_t kDefineText = 1, kCurrentBefore = 3, kCurrentAfter = 4;
 constexpr size_t kKeyRoom = 6;
 
-void CopyKey(uint8_t* to, const uint8_t* from) {
-    const size_t n = from ? std::min<size_t>(from[0], kKeyRoom - 1) : 0;
-    to[0] = uint8_t(n);
-    if (n) std::memcpy(to + 1, from + 1, n);
-}
-
-bool SameKey(const uint8_t* a, const uint8_t* b) {
-    return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0;
+// Relationship keys are serial numbers of at most five bytes; a longer
+// one names no relationship and is not taken.
+void TakeKey(uint8_t* to, const uint8_t* from) {
+    if (from[0] < kKeyRoom) PStrCopy(from, to);
 }
 
 void Remember(DocumentRecord* d, const uint8_t* key) {
-    CopyKey(d->lastRelationshipKey.data(), key);
+    TakeKey(d->lastRelationshipKey.data(), key);
 }
 
 // "Current File ("name")" from the two halves around the file's name.
@@ -58,7 +54,8 @@ void BuildRelationshipMenu(DocumentRecord* d, int16_t item, DialogPtr dialog, Me
     if (!*menu) return;
     FillRelationshipMenu(d, item, dialog, *menu, currentFile);
     SetRelationshipMenuValue(d, item, *menu, currentFile, key);
-    Remember(d, key);
+    const uint8_t none[] = {0};
+    Remember(d, key ? key : none);
 }
 
 void FillRelationshipMenu(DocumentRecord* d, int16_t item, DialogPtr, MenuHandle menu,
@@ -100,8 +97,8 @@ bool ReadRelationshipPopup(DocumentRecord* d, int16_t item, DialogPtr dialog, Me
                            bool currentFile, uint8_t* key) {
     const int16_t chosen = GetPopupValue(item);
     if (!key) return false;
-    std::array<uint8_t, kKeyRoom> old{};
-    CopyKey(old.data(), key);
+    std::array<uint8_t, 256> old{};
+    PStrCopy(key, old.data());
     bool relatedChanged = false;
     if (currentFile && chosen == 1) {
         key[0] = 0;
@@ -114,10 +111,10 @@ bool ReadRelationshipPopup(DocumentRecord* d, int16_t item, DialogPtr dialog, Me
     } else {
         std::array<uint8_t, 256> nth{};
         const int32_t n = chosen - (currentFile ? 2 : 0);
-        if (GetNthObjectKey(d, objects::kRelationship, n, nth.data())) CopyKey(key, nth.data());
+        if (GetNthObjectKey(d, objects::kRelationship, n, nth.data())) TakeKey(key, nth.data());
     }
     Remember(d, key);
-    return relatedChanged || !SameKey(key, old.data());
+    return relatedChanged || !EqualBytes(key, old.data(), key[0] + 1);
 }
 
 void DisposeRelationshipMenu(MenuHandle* menu) {

@@ -13,7 +13,7 @@
 #include "app/shell/dialogs.h"
 #include "app/shell/menu_calls.h"
 #include "app_fixture.h"
-#include "named_object_support.h"
+#include "menu_test_support.h"
 
 namespace {
 
@@ -22,17 +22,7 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr int16_t kItem = 13;  // the pop-up of dialog 1500
 
-// The items' texts, a disabled one in brackets.
-Texts Shown(MenuHandle menu) {
-    Texts texts;
-    for (int16_t i = 1; i <= CountMItems(menu); ++i) {
-        uint8_t text[256];
-        GetItem(menu, i, text);
-        const std::string t(text + 1, text + 1 + text[0]);
-        texts.push_back(ItemEnabled(menu, i) ? t : "[" + t + "]");
-    }
-    return texts;
-}
+using apptest::MenuItemTexts;
 
 class PopupMenusTest : public apptest::AppTest {
   protected:
@@ -87,7 +77,7 @@ TEST_F(PopupMenusTest, WithoutListsTheDefineItemFollowsThePassword) {
         BuildValueListMenu(&doc_, kItem, 10, &menu_, nullptr, true, 0);
         ASSERT_NE(menu_, nullptr);
         EXPECT_EQ(GetMenuID(menu_), kValueListMenuId);
-        EXPECT_EQ(Shown(menu_), c.shown);
+        EXPECT_EQ(MenuItemTexts(menu_), c.shown);
         EXPECT_EQ(GetPopupValue(kItem), 1);
         EXPECT_EQ(Chosen(), Bytes{0});
         DisposeValueListMenu(&menu_);
@@ -106,7 +96,7 @@ TEST_F(PopupMenusTest, DefineValueListsOffersTheListMadeThere) {
     });
     SetPopupValue(kItem, 3);
     EXPECT_EQ(Chosen(), (Bytes{2, 1, 4}));
-    EXPECT_EQ(Shown(menu_), (Texts{"Colors", "-", "Define Value Lists..."}));
+    EXPECT_EQ(MenuItemTexts(menu_), (Texts{"Colors", "-", "Define Value Lists..."}));
     EXPECT_EQ(GetPopupValue(kItem), 1);
     EXPECT_EQ(Chosen(), (Bytes{2, 1, 4}));
 }
@@ -117,7 +107,7 @@ TEST_F(PopupMenusTest, NamesShowLiterallyAndKeysChooseTheirPosition) {
     List(7, "Sizes", 2);
     const Bytes sizes = {2, 1, 7}, gone = {2, 1, 9};
     BuildValueListMenu(&doc_, kItem, 10, &menu_, sizes.data(), true, 0);
-    EXPECT_EQ(Shown(menu_), (Texts{"-x;y(z", "-", "Sizes", "-", "Define Value Lists..."}));
+    EXPECT_EQ(MenuItemTexts(menu_), (Texts{"-x;y(z", "-", "Sizes", "-", "Define Value Lists..."}));
     EXPECT_EQ(GetPopupValue(kItem), 3);
     EXPECT_EQ(Chosen(), sizes);
     // A key that is gone: nothing chosen while lists may be defined, else
@@ -135,7 +125,7 @@ TEST_F(PopupMenusTest, LanguageItemsFollowTheTable) {
     MenuHandle menu = nullptr;
     ASSERT_TRUE(BuildLanguagePopup(kItem, 16, &menu, 3));
     EXPECT_EQ(GetMenuID(menu), kLanguageMenuId);
-    const Texts shown = Shown(menu);
+    const Texts shown = MenuItemTexts(menu);
     ASSERT_EQ(shown.size(), 29u);
     EXPECT_EQ(shown[0], "Catalan");
     EXPECT_EQ(shown[7], "German (\x8a = a)");  // Macintosh set

@@ -9,7 +9,7 @@
 
 #include "app/files/documents.h"
 #include "app/records/named_objects.h"
-#include "named_object_support.h"
+#include "menu_test_support.h"
 #include "slot_test_support.h"
 #include "win/menus.h"
 

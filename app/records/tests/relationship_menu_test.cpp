@@ -10,7 +10,7 @@
 
 #include "app/files/documents.h"
 #include "app/shell/menu_calls.h"
-#include "named_object_support.h"
+#include "menu_test_support.h"
 #include "slot_test_support.h"
 
 namespace {
@@ -42,17 +42,7 @@ class RelationshipMenuTest : public apptest::AppTest {
     void Relate(uint8_t id, const std::string& name, uint8_t n) {
         apptest::PutOrderedObject(doc_.workingFile, objects::kRelationship, id, name, n);
     }
-    // The items' texts, a disabled one in brackets.
-    Texts Shown() const {
-        Texts texts;
-        for (int16_t i = 1; i <= CountMItems(menu_); ++i) {
-            uint8_t text[256];
-            GetItem(menu_, i, text);
-            const std::string t(text + 1, text + 1 + text[0]);
-            texts.push_back(ItemEnabled(menu_, i) ? t : "[" + t + "]");
-        }
-        return texts;
-    }
+    Texts Shown() const { return apptest::MenuItemTexts(menu_); }
     // Chooses the item and reads the choice into key_.
     bool Choose(int16_t item, bool currentFile) {
         SetPopupValue(kItem, item);

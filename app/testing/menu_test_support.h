@@ -1,6 +1,6 @@
-// Named objects (relationships, value lists) written straight into a file
-// for the tests of the menus over them: the object key {2, 1, id} at
-// position n of the kind's stored order, with its display name.
+// For the tests of the menus over named objects (relationships, value
+// lists): objects written straight into a file, and a menu's items read
+// back.
 #pragma once
 
 #include <cstdint>
@@ -10,9 +10,12 @@
 
 #include "app/records/named_objects.h"
 #include "app/records/slots.h"
+#include "toolbox/menus.h"
 
 namespace apptest {
 
+// The object key {2, 1, id} at position n of the kind's stored order, with
+// its display name.
 inline void PutOrderedObject(slots::Slot file, uint8_t kind, uint8_t id, const std::string& name,
                              uint8_t n) {
     uint8_t prefix[3];
@@ -31,6 +34,18 @@ inline void PutOrderedObject(slots::Slot file, uint8_t kind, uint8_t id, const s
     SlotOpenLevel(file, namesLevel.data(), level);
     SlotPut(file, named.data(), text.data());
     SlotFreeId(level);
+}
+
+// The items' texts, a disabled one in brackets.
+inline std::vector<std::string> MenuItemTexts(MenuHandle menu) {
+    std::vector<std::string> texts;
+    for (int16_t i = 1; i <= CountMItems(menu); ++i) {
+        uint8_t text[256];
+        GetItem(menu, i, text);
+        const std::string t(text + 1, text + 1 + text[0]);
+        texts.push_back(ItemEnabled(menu, i) ? t : "[" + t + "]");
+    }
+    return texts;
 }
 
 }  // namespace apptest
