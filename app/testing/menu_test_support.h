@@ -8,8 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "app/files/documents.h"
 #include "app/records/named_objects.h"
 #include "app/records/slots.h"
+#include "app/shell/dialogs.h"
+#include "app/shell/menu_calls.h"
+#include "app_fixture.h"
 #include "toolbox/menus.h"
 
 namespace apptest {
@@ -47,5 +51,34 @@ inline std::vector<std::string> MenuItemTexts(MenuHandle menu) {
     }
     return texts;
 }
+
+// A document of one new file, the shell's menus, and dialog 1500, whose
+// item 13 is a pop-up.
+class PopupMenuTest : public AppTest {
+  protected:
+    static constexpr int16_t kItem = 13;
+    explicit PopupMenuTest(const char* fileName) : fileName_(fileName) {}
+    void SetUp() override {
+        AppTest::SetUp();
+        doc_.spec = Spec(fileName_);
+        NewSlot(&file_);
+        ASSERT_TRUE(CreateFileSlot(file_, &doc_.spec, &doc_.openInfo));
+        doc_.workingFile = doc_.databaseFile = doc_.perUserFile = doc_.writableFile = file_;
+        ASSERT_EQ(InitShellMenus(nullptr, nullptr), noErr);
+        dialog_ = OpenDialog(1500, 0);
+        ASSERT_NE(dialog_, nullptr);
+    }
+    void TearDown() override {
+        DisposeDialog(&dialog_);
+        DisposeShellMenus();
+        CloseFileSlot(file_);
+        AppTest::TearDown();
+    }
+
+    const char* fileName_;
+    slots::Slot file_ = slots::kNoSlot;
+    DocumentRecord doc_{};
+    DialogPtr dialog_ = nullptr;
+};
 
 }  // namespace apptest

@@ -10,9 +10,6 @@
 #include "app/calc/language_popup.h"
 #include "app/calc/value_list_menu.h"
 #include "app/files/documents.h"
-#include "app/shell/dialogs.h"
-#include "app/shell/menu_calls.h"
-#include "app_fixture.h"
 #include "menu_test_support.h"
 
 namespace {
@@ -20,32 +17,18 @@ namespace {
 using Texts = std::vector<std::string>;
 using Bytes = std::vector<uint8_t>;
 
-constexpr int16_t kItem = 13;  // the pop-up of dialog 1500
-
 using apptest::MenuItemTexts;
 
-class PopupMenusTest : public apptest::AppTest {
+class PopupMenusTest : public apptest::PopupMenuTest {
   protected:
-    void SetUp() override {
-        AppTest::SetUp();
-        doc_.spec = Spec("V.QZ3");
-        NewSlot(&slot_);
-        ASSERT_TRUE(CreateFileSlot(slot_, &doc_.spec, &doc_.openInfo));
-        doc_.workingFile = doc_.databaseFile = doc_.perUserFile = doc_.writableFile = slot_;
-        ASSERT_EQ(InitShellMenus(nullptr, nullptr), noErr);
-        dialog_ = OpenDialog(1500, 0);
-        ASSERT_NE(dialog_, nullptr);
-    }
+    PopupMenusTest() : PopupMenuTest("V.QZ3") {}
     void TearDown() override {
         SetDefineValueListsCommand(nullptr);
         DisposeValueListMenu(&menu_);
-        DisposeDialog(&dialog_);
-        DisposeShellMenus();
-        CloseFileSlot(slot_);
-        AppTest::TearDown();
+        PopupMenuTest::TearDown();
     }
     void List(uint8_t id, const std::string& name, uint8_t n) {
-        apptest::PutOrderedObject(slot_, objects::kValueList, id, name, n);
+        apptest::PutOrderedObject(file_, objects::kValueList, id, name, n);
     }
     Bytes Chosen() {
         uint8_t key[256];
@@ -53,9 +36,6 @@ class PopupMenusTest : public apptest::AppTest {
         return Bytes(key, key + 1 + key[0]);
     }
 
-    static inline slots::Slot slot_ = slots::kNoSlot;
-    DocumentRecord doc_{};
-    DialogPtr dialog_ = nullptr;
     MenuHandle menu_ = nullptr;
 };
 
@@ -90,8 +70,8 @@ TEST_F(PopupMenusTest, DefineValueListsOffersTheListMadeThere) {
     // Without the command nothing changes.
     SetPopupValue(kItem, 3);
     EXPECT_EQ(Chosen(), Bytes{0});
-    SetDefineValueListsCommand([](DocumentRecord*, uint8_t* key) {
-        apptest::PutOrderedObject(slot_, objects::kValueList, 4, "Colors", 0);
+    SetDefineValueListsCommand([](DocumentRecord* d, uint8_t* key) {
+        apptest::PutOrderedObject(d->workingFile, objects::kValueList, 4, "Colors", 0);
         key[0] = 2, key[1] = 1, key[2] = 4;
     });
     SetPopupValue(kItem, 3);

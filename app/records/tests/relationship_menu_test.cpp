@@ -9,35 +9,19 @@
 #include <vector>
 
 #include "app/files/documents.h"
-#include "app/shell/menu_calls.h"
 #include "menu_test_support.h"
-#include "slot_test_support.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 using Texts = std::vector<std::string>;
 
-constexpr int16_t kItem = 13;  // the pop-up of dialog 1500
-
-class RelationshipMenuTest : public apptest::AppTest {
+class RelationshipMenuTest : public apptest::PopupMenuTest {
   protected:
-    void SetUp() override {
-        AppTest::SetUp();
-        doc_.spec = Spec("Sales.QZ3");
-        const slots::Slot slot = slottest::New();
-        ASSERT_TRUE(CreateFileSlot(slot, &doc_.spec, &doc_.openInfo));
-        doc_.workingFile = doc_.databaseFile = doc_.perUserFile = doc_.writableFile = slot;
-        ASSERT_EQ(InitShellMenus(nullptr, nullptr), noErr);
-        dialog_ = OpenDialog(1500, 0);
-        ASSERT_NE(dialog_, nullptr);
-    }
+    RelationshipMenuTest() : PopupMenuTest("Sales.QZ3") {}
     void TearDown() override {
         DisposeRelationshipMenu(&menu_);
-        DisposeDialog(&dialog_);
-        DisposeShellMenus();
-        CloseFileSlot(doc_.workingFile);
-        AppTest::TearDown();
+        PopupMenuTest::TearDown();
     }
     void Relate(uint8_t id, const std::string& name, uint8_t n) {
         apptest::PutOrderedObject(doc_.workingFile, objects::kRelationship, id, name, n);
@@ -50,8 +34,6 @@ class RelationshipMenuTest : public apptest::AppTest {
     }
     Bytes Key() const { return Bytes(key_.begin(), key_.begin() + 1 + key_[0]); }
 
-    DocumentRecord doc_{};
-    DialogPtr dialog_ = nullptr;
     MenuHandle menu_ = nullptr;
     std::array<uint8_t, 6> key_{};
 };
