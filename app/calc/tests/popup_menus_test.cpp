@@ -110,7 +110,7 @@ TEST_F(PopupMenusTest, LanguageItemsFollowTheTable) {
     EXPECT_EQ(shown[0], "Catalan");
     EXPECT_EQ(shown[7], "German (\x8a = a)");  // Macintosh set
     EXPECT_EQ(shown[28], "ASCII");
-    for (int16_t separator : {16, 23, 26, 28}) EXPECT_EQ(shown[size_t(separator - 1)], "-");
+    for (size_t separator : {16u, 23u, 26u, 28u}) EXPECT_EQ(shown[separator - 1], "-");
     EXPECT_EQ(GetPopupValue(kItem), 7);  // German
 
     const struct {
