@@ -40,3 +40,7 @@ uint8_t LanguageForMenuItem(int16_t item) {
         if (t.ByteOf(n) == item + 1) return uint8_t(n);
     return t.Default();
 }
+
+uint8_t DefaultIndexLanguage() {
+    return LanguageTable().Default();
+}

@@ -27,7 +27,14 @@ bool Fits(const Path& abs, int vlen, bool asLevel) {
     const int size = asLevel ? last.len + 2 : tree::ValueEntrySize(last.key, last.len, vlen);
     // The levels around the last entry: the path up to its last segment.
     const size_t around = size_t(last.key - reinterpret_cast<const uint8_t*>(abs.data())) - 1;
-    return around + size_t(size) <= kEntryAreaSize;
+    if (around + size_t(size) > kEntryAreaSize) return false;
+    // A block that begins with this entry is named in the level above by an
+    // entry of the same path (the opens, their closes and a 4-byte block
+    // number). Two such names must fit in one index block, or every split
+    // there would need a further level above it, without end.
+    const size_t name =
+        around + (segs.size() - 1) + size_t(tree::ValueEntrySize(last.key, last.len, 4));
+    return 2 * name <= kEntryAreaSize;
 }
 
 // Puts back the value a replace deleted before its insert found no room

@@ -196,4 +196,36 @@ TEST_F(RecordCalls, MalformedPathsAndOversizedEntriesAreRefused) {
     ExpectSound();
 }
 
+// Handles on sub-levels reach paths longer than one key path can name. Past
+// the depth at which two index entries naming a block would not share one
+// index block, puts are refused before anything is written, and the file
+// stays sound and writable however many keys the deepest allowed level gets.
+TEST_F(RecordCalls, PathsTooDeepForTheIndexAreRefusedAndTheFileStaysWritable) {
+    std::vector<uint16_t> handles;
+    uint16_t level = h_;
+    int refusedAt = -1;
+    for (int depth = 0; depth < 16 && refusedAt < 0; ++depth) {
+        const uint16_t next = NewHandle();
+        handles.push_back(next);
+        const KeyPath key{std::string(62, char('A' + depth))};
+        const int16_t r = LocalPutPtr(level, key.data(), next);
+        if (r != 0) {
+            ASSERT_EQ(r, kRecordBadArgument) << depth;
+            refusedAt = depth;
+            break;
+        }
+        level = next;
+        for (int i = 0; i < 60; ++i) {
+            std::string k(62, char('a' + i % 26));
+            k[0] = char('0' + i / 26);
+            const int16_t put = Put(KeyPath{k}, Fill(8, 'v'), level);
+            ASSERT_TRUE(put == 0 || put == kRecordBadArgument) << depth << " " << i << " " << put;
+        }
+    }
+    EXPECT_GT(refusedAt, 3);
+    ExpectSound();
+    EXPECT_EQ(Put({"after"}, Text("still writable")), 0);
+    for (uint16_t h : handles) LocalFreeId(h);
+}
+
 }  // namespace

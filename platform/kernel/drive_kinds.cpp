@@ -22,6 +22,7 @@ namespace {
 struct DriveSetting {
     UINT kind = DRIVE_FIXED;
     std::string label;
+    DWORD maxNameLength = 255;  // longest file name component
 };
 
 std::mutex mu;
@@ -77,6 +78,11 @@ void SetDriveLabel(char letter, const std::string& label) {
     settings[Upper(letter)].label = label;
 }
 
+void SetDriveMaxNameLength(char letter, DWORD length) {
+    std::lock_guard lock(mu);
+    settings[Upper(letter)].maxNameLength = length;
+}
+
 void ResetDriveKinds() {
     std::lock_guard lock(mu);
     settings.clear();
@@ -112,7 +118,7 @@ extern "C" BOOL WINAPI GetVolumeInformationA(LPCSTR lpRootPathName, LPSTR lpVolu
     plat::CopyOut(s.label, lpVolumeNameBuffer, nVolumeNameSize);
     if (lpVolumeSerialNumber)
         *lpVolumeSerialNumber = static_cast<DWORD>(st.st_dev * 0x9E3779B1u ^ st.st_ino);
-    if (lpMaximumComponentLength) *lpMaximumComponentLength = 255;
+    if (lpMaximumComponentLength) *lpMaximumComponentLength = s.maxNameLength;
     if (lpFileSystemFlags)
         *lpFileSystemFlags =
             FILE_CASE_PRESERVED_NAMES | (s.kind == DRIVE_CDROM ? FILE_READ_ONLY_VOLUME : 0);

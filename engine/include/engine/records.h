@@ -38,7 +38,9 @@ QX_EXPORT uint8_t WINAPI LocalGet(uint16_t handle, const uint8_t* key, uint8_t* 
 // kRecordBadArgument for a handle that is not bound, a malformed path, a
 // key of more than 63 bytes, a key that begins with the bytes FF FF (the
 // index's name for a block that begins with a level's close sorts after
-// every key) or an entry that cannot fit in a block;
+// every key), an entry that cannot fit in a block, or one nested so deep
+// (the file's path to it, with its opens and closes, past about 500 bytes)
+// that two index entries naming it could not share a block;
 // kRecordReadOnly for a file opened read-only; 10200 when the file cannot
 // grow; 10201 to 10205 when the tree could not be followed, after which the
 // file refuses every write with that number until it is closed (so does a

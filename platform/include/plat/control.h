@@ -28,7 +28,10 @@ WINBASEAPI void ResetDriveMap();                                     // only C: 
 // stays with the letter when it is mapped again; ResetForTest clears them.
 WINBASEAPI void SetDriveKind(char letter, UINT driveType);  // DRIVE_REMOVABLE ... DRIVE_RAMDISK
 WINBASEAPI void SetDriveLabel(char letter, const std::string& label);  // cp1252
-WINBASEAPI void ResetDriveKinds();  // every drive fixed, no labels
+// The longest file name GetVolumeInformationA reports for the drive (255
+// until set; 12 stands for a volume of 8.3 names only).
+WINBASEAPI void SetDriveMaxNameLength(char letter, DWORD length);
+WINBASEAPI void ResetDriveKinds();  // every drive fixed, no labels, names of 255
 
 // ---- Network shares --------------------------------------------------------
 // A drive letter connected to a share "\\server\share" (cp1252): paths that

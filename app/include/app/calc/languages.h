@@ -14,3 +14,6 @@ uint8_t CodeSetForLanguage(uint8_t language);
 int16_t LanguageMenuItem(uint8_t language);
 // The lowest language shown by the item; the default language when none.
 uint8_t LanguageForMenuItem(int16_t item);
+
+// The program's default index language: the list's first byte.
+uint8_t DefaultIndexLanguage();

@@ -34,6 +34,9 @@ struct ScriptState {
     // find requests.
     std::array<uint8_t, 8> scriptKey{};
     std::array<uint8_t, 32> stepLevel{};
+    // With kStepHasFile: the name of the file reference stored with the
+    // step (length-prefixed), resolved in the script's document.
+    std::array<uint8_t, 256> stepFileReference{};
     DocumentRecord* document = nullptr;
 };
 
