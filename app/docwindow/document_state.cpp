@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "engine/key_path.h"
 #include "app/records/typed_slots.h"
+#include "engine/key_path.h"
 #include "toolbox/datetime.h"
 
 namespace {

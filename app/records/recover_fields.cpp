@@ -91,8 +91,8 @@ void RepairField(RecoveryRun& run, Slot field, FieldRepairs& counts) {
             uint8_t fresh[kSummaryShortest] = {1};
             SlotPutSized(field, Catalog(kSummaryId).data(), fresh);
         }
-    } else if (std::find(std::begin(kFormulaClasses), std::end(kFormulaClasses),
-                         def.fieldClass) != std::end(kFormulaClasses)) {
+    } else if (std::find(std::begin(kFormulaClasses), std::end(kFormulaClasses), def.fieldClass) !=
+               std::end(kFormulaClasses)) {
         if (!SlotKeyExists(field, Catalog(kFormulaId).data())) {
             ++counts.repaired;
             uint8_t text[256];
@@ -176,8 +176,8 @@ void RebuildFields(RecoveryRun& run) {
     if (!run.aborted) {
         SlotDelete(fields, Catalog(2).data());
         SlotDelete(fields, Catalog(4).data());
-        run.definitionsRebuilt = std::max(
-            {run.definitionsRebuilt, counts.named, counts.replaced, counts.repaired});
+        run.definitionsRebuilt =
+            std::max({run.definitionsRebuilt, counts.named, counts.replaced, counts.repaired});
         if (last[0] != 0)
             SlotPut(fields, Catalog(kCounterId).data(), last);
         else
@@ -207,14 +207,16 @@ void RebuildFieldNameIndex(RecoveryRun& run, Slot file) {
             // that it stays within the longest name: no entry is replaced.
             for (uint32_t i = 0; key[1] == 0 || SlotKeyExists(names, key); ++i) {
                 const std::string s = Suffix(i);
-                const uint8_t keep = uint8_t(std::min<size_t>(original[0], kLongestName - s.size()));
+                const uint8_t keep =
+                    uint8_t(std::min<size_t>(original[0], kLongestName - s.size()));
                 std::memcpy(name, original, 1u + keep);
                 name[0] = keep;
                 for (char c : s) PStrAppendChar(name, uint8_t(c));
                 NameIndexKey(name, key);
             }
             SlotPut(names, key, id);
-            if (!EqualBytes(name, original, 1 + original[0])) SlotPut(definitions, nameKey.data(), name);
+            if (!EqualBytes(name, original, 1 + original[0]))
+                SlotPut(definitions, nameKey.data(), name);
         }
     }
     for (Slot s : {names, definitions, walk}) SlotFreeId(s);

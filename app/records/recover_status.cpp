@@ -83,7 +83,8 @@ void RepairFileStatus(RecoveryRun& run) {
 
     for (uint8_t id : kDroppedLevels) SlotDelete(file, recover::Catalog(id).data());
     KeepLevel(file, KeyPath{6, 5}.data());
-    for (uint8_t id : {10, 11, 12}) KeepLevel(file, recover::Catalog(uint8_t(id)).data());
+    for (const uint8_t id : {uint8_t(10), uint8_t(11), uint8_t(12)})
+        KeepLevel(file, recover::Catalog(id).data());
 
     uint8_t prefs[256] = {};
     const KeyPath prefsKey{kSettings, kPreferences};

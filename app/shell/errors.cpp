@@ -38,9 +38,9 @@ struct CodeAlert {
     bool always;  // shown even while a script captures errors
 };
 constexpr CodeAlert kCodeAlerts[] = {
-    {3952, 3001, true},  // the host could not be reached again
-    {402, 1533, false},  // no field looks up values through the field
-    {405, 1525, false},  // fewer records left than asked to omit
+    {3952, 3001, true},   // the host could not be reached again
+    {402, 1533, false},   // no field looks up values through the field
+    {405, 1525, false},   // fewer records left than asked to omit
     {412, 24, false},     // a database file of a version that cannot be recovered
     {800, 1002, true},    // a file could not be created (disk full, name taken)
     {4001, 4001, false},  // a recovered file named like the damaged one

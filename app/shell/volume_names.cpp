@@ -18,14 +18,15 @@ constexpr size_t kLongestName = 255;
 
 size_t LongestName(const FileSpec* spec) {
     const std::string_view folder = FileSpecFolder(spec);
-    std::string root = folder.size() >= 2 && folder[1] == ':' ? std::string(folder.substr(0, 2))
-                                                             : std::string();
+    std::string root =
+        folder.size() >= 2 && folder[1] == ':' ? std::string(folder.substr(0, 2)) : std::string();
     if (!root.empty()) root += '\\';
     DWORD longest = 0, flags = 0;
-    if (!GetVolumeInformationA(root.empty() ? nullptr : root.c_str(), nullptr, 0, nullptr,
-                               &longest, &flags, nullptr, 0))
+    if (!GetVolumeInformationA(root.empty() ? nullptr : root.c_str(), nullptr, 0, nullptr, &longest,
+                               &flags, nullptr, 0))
         return kLongestName;
-    return longest < kLongNames ? kShortBase + kShortExtension : std::min<size_t>(longest, kLongestName);
+    return longest < kLongNames ? kShortBase + kShortExtension
+                                : std::min<size_t>(longest, kLongestName);
 }
 
 bool FileExists(const FileSpec* folder, const std::string& name) {
@@ -52,8 +53,7 @@ void GetVolumeName(const FileSpec* spec, uint8_t* name, int16_t listId, int16_t 
     GetIndexedString(insert, listId, index);
     const std::string base = whole.substr(0, dot == std::string::npos ? whole.size() : dot) +
                              std::string(reinterpret_cast<const char*>(insert + 1), insert[0]);
-    const size_t baseRoom =
-        shortNames ? kShortBase : longest - std::min(longest, extension.size());
+    const size_t baseRoom = shortNames ? kShortBase : longest - std::min(longest, extension.size());
     std::string candidate;
     // " 2", " 3", ... until the name is free (a folder never holds them all).
     for (int n = 1; n < 100000; ++n) {

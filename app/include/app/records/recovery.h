@@ -22,8 +22,8 @@
 struct RecoveryRun {
     FileSpec damagedSpec{};
     FileSpec newSpec{};
-    ProgressRef progress = nullptr;  // started by the engine, ended by the command
-    bool aborted = false;            // the user cancelled: every later step is skipped
+    ProgressRef progress = nullptr;             // started by the engine, ended by the command
+    bool aborted = false;                       // the user cancelled: every later step is skipped
     slots::Slot newFile = slots::kNoSlot;       // the new file, at its top level
     slots::Slot fieldLimits = slots::kNoSlot;   // in the work level Flds
     slots::Slot libraryUses = slots::kNoSlot;   // in the work level Lib
@@ -31,9 +31,9 @@ struct RecoveryRun {
     slots::Slot fieldDefinitions = slots::kNoSlot;  // in K3/K5 while records are checked
     int32_t kilobytesSalvaged = 0;
     int32_t recordsFound = 0, layoutsFound = 0, scriptsFound = 0;  // the engine's counts
-    int32_t recordsSkipped = 0;      // whole records dropped
-    int32_t valuesSkipped = 0;       // field values dropped
-    int32_t definitionsRebuilt = 0;  // lost field definitions rebuilt
+    int32_t recordsSkipped = 0;                                    // whole records dropped
+    int32_t valuesSkipped = 0;                                     // field values dropped
+    int32_t definitionsRebuilt = 0;                                // lost field definitions rebuilt
     int32_t mostValuesInRecord = 0;  // the most valid values met in one record
     int32_t recordsKept = 0;         // progress of the record pass
     bool indexedFieldSeen = false;   // some field definition asks for an index
