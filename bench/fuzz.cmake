@@ -3,7 +3,8 @@
 # database files;
 # platform/gdi/fuzz: packed DIBs; platform/user/fuzz: image files and icon
 # data;
-# app/files/fuzz: guests' requests to the host executor).
+# app/files/fuzz: guests' requests to the host executor; app/records/fuzz:
+# the repair steps of Recover over stored records).
 #
 # With QX_FUZZ=ON (clang; bench/fuzz.sh configures such a build) each is a
 # libFuzzer program, and ctest runs it for QX_FUZZ_SECONDS from its seeds.

@@ -96,25 +96,7 @@ double OursCopy(std::string* text) {
 }
 
 void BuildSqlite(SqliteFile& s) {
-    std::string columns, marks;
-    for (uint8_t f = 1; f <= kFields; ++f) {
-        columns += ", f" + std::to_string(f) + " TEXT";
-        marks += ", ?";
-    }
-    s.Exec("CREATE TABLE t (id INTEGER PRIMARY KEY" + columns + ")");
-    s.Exec("BEGIN");
-    sqlite3_stmt* insert = s.Prepare("INSERT INTO t VALUES (?" + marks + ")");
-    for (uint32_t r = 1; r <= g_records; ++r) {
-        sqlite3_bind_int64(insert, 1, r);
-        for (uint8_t f = 1; f <= kFields; ++f) {
-            const std::string v = ValueOf(r, f);
-            sqlite3_bind_text(insert, f + 1, v.data(), int(v.size()), SQLITE_TRANSIENT);
-        }
-        sqlite3_step(insert);
-        sqlite3_reset(insert);
-    }
-    sqlite3_finalize(insert);
-    s.Exec("COMMIT");
+    s.InsertTextRows(kFields, g_records, [](uint32_t r, int f) { return ValueOf(r, uint8_t(f)); });
 }
 
 int AppendRow(void* out, int n, char** values, char**) {

@@ -51,4 +51,28 @@ struct SqliteFile {
         for (int f = 1; f <= fields; ++f) sqlite3_finalize(q[size_t(f)]);
         return bytes;
     }
+    // Makes table t (id, f1 .. f<fields> TEXT) and inserts records rows in
+    // one transaction, valueOf(r, f) giving each text.
+    template <class ValueOf>
+    void InsertTextRows(int fields, uint32_t records, ValueOf valueOf) {
+        std::string columns, marks;
+        for (int f = 1; f <= fields; ++f) {
+            columns += ", f" + std::to_string(f) + " TEXT";
+            marks += ", ?";
+        }
+        Exec("CREATE TABLE t (id INTEGER PRIMARY KEY" + columns + ")");
+        Exec("BEGIN");
+        sqlite3_stmt* insert = Prepare("INSERT INTO t VALUES (?" + marks + ")");
+        for (uint32_t r = 1; r <= records; ++r) {
+            sqlite3_bind_int64(insert, 1, r);
+            for (int f = 1; f <= fields; ++f) {
+                const std::string v = valueOf(r, f);
+                sqlite3_bind_text(insert, f + 1, v.data(), int(v.size()), SQLITE_TRANSIENT);
+            }
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        Exec("COMMIT");
+    }
 };

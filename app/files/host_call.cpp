@@ -33,6 +33,12 @@ uint16_t FailedReply(std::span<uint8_t> b, uint8_t code, int16_t error) {
         case 13:
             PutWord(b, 0, slots::kNoCursor);
             return 2;
+        case 37:  // position 0, no key
+            std::memset(b.data(), 0, 5);
+            return 0;
+        case 38:
+            std::memset(b.data() + 4, 0, 5);
+            return 0;
         case 5:
         case 6:
         case 8:

@@ -1,5 +1,6 @@
 // The host executor: the guests' connections and links, and each request
 // checked against the requester's links and slots before it is carried out.
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 #include "app/files/level_transfer.h"
 #include "app/files/net_module.h"
 #include "app/files/sharing.h"
+#include "app/layout/layout_records.h"
 #include "app/records/field_indexes.h"
 #include "app/records/index_matches.h"
 #include "app/records/slot_requests.h"
@@ -25,6 +27,8 @@ namespace {
 
 using slots::Slot;
 using slots::internal::Entry;
+using slots::internal::Long;
+using slots::internal::PutLong;
 using slots::internal::PutWord;
 using slots::internal::Word;
 using Buffer = std::span<uint8_t>;
@@ -147,6 +151,53 @@ void FlushDefinitions(HostParticipantRecord**, Buffer b, Slot, uint16_t* length)
 
 using Handler = void (*)(HostParticipantRecord** links, Buffer b, Slot slot, uint16_t* length);
 
+// The longest layout key request 37 carries and answers.
+constexpr uint8_t kLayoutKeyMax = 7;
+
+// A layout key as a guest may send it: one component, at most 7 bytes in
+// all, lying whole within the request.
+bool LayoutKeyFits(Buffer b, size_t at, uint16_t length) {
+    return StringFits(b, at, length) && b[at] <= kLayoutKeyMax &&
+           (b[at] == 0 || b[at + 1] == b[at] - 1);
+}
+
+// Request 37: the layout key at 4 resolved to an existing one and its
+// place in the layout order.
+void ResolveLayout(HostParticipantRecord**, Buffer b, Slot, uint16_t* length) {
+    std::array<uint8_t, 256> key{};
+    std::memcpy(key.data(), &b[4], 1u + b[4]);
+    const int32_t position = ResolveLayoutKey(gState.currentFile->workingFile, key.data());
+    key[0] = std::min(key[0], kLayoutKeyMax);
+    PutLong(b, 0, position);
+    std::memcpy(&b[4], key.data(), 1u + key[0]);
+    *length = uint16_t(5 + key[0]);
+}
+
+// Request 38: the layout at the position at 4 (the last one beyond the
+// order); the key at 8 stays when the file has none.
+void LayoutAtPlace(HostParticipantRecord**, Buffer b, Slot, uint16_t* length) {
+    std::array<uint8_t, 256> key{};
+    std::memcpy(key.data(), &b[8], 1u + b[8]);
+    const int32_t reached =
+        LayoutAtPosition(gState.currentFile->workingFile, Long(b, 4), key.data());
+    PutLong(b, 4, reached);
+    std::memcpy(&b[8], key.data(), 1u + key[0]);
+    *length = uint16_t(9 + key[0]);
+}
+
+// Whether the request holds the fields its code reads (codes whose
+// handlers check their own fields pass).
+bool WellFormed(Buffer b, uint8_t code, uint16_t length) {
+    switch (code) {
+        case 37:
+            return LayoutKeyFits(b, 4, length);
+        case 38:
+            return StringFits(b, 8, length);
+        default:
+            return true;
+    }
+}
+
 // Request 42: a field's serial value.
 void SerialValue(HostParticipantRecord**, Buffer b, Slot slot, uint16_t* length) {
     HandleSerialRequest(b, slot, length);
@@ -193,6 +244,8 @@ constexpr std::array<Handler, kCodes> kDispatch = [] {
     t[32] = Hello;
     t[40] = FlushDefinitions;
     t[41] = TodayCheck;
+    t[37] = ResolveLayout;
+    t[38] = LayoutAtPlace;
     t[42] = SerialValue;
     t[43] = IndexRecords;
     t[53] = Broadcast;
@@ -213,6 +266,7 @@ bool Admit(HostParticipantRecord* links, Buffer b, Slot slot, uint8_t code, uint
         return false;
     HostParticipantRecord* link = LinkOfSlot(links, slot);
     if (!link) return code == 2 || code == 21;
+    if (!WellFormed(b, code, length)) return false;
     gState.currentLink = link;
     gState.currentFile = link->file;
     return true;

@@ -1,13 +1,17 @@
 // Level copies across slots and the guest side of packed transfers.
 #include "app/files/level_transfer.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <span>
 
 #include "app/files/host_call.h"
 #include "app/files/host_locks.h"
 #include "app/files/sharing.h"
 #include "app/records/engine_start.h"
 #include "app/records/long_value_slots.h"
+#include "app/records/work_slot.h"
 #include "app/shell/cursors.h"
 #include "app/shell/errors.h"
 #include "engine/pack.h"
@@ -210,6 +214,76 @@ void CopyLevelAcrossSlots(Slot a, Slot b, const uint8_t* key) {
     if (key[0] < 255) own[0] = uint8_t(key[0] + 1), own[own[0]] = 0;
     SlotPutKey(b, own.data());
     SlotCopyNode(a, b);
+}
+
+namespace {
+
+constexpr uint8_t kSubLevelState = 2;
+
+// One entry of a level walk: its key as the Next calls give it, its value
+// and length (a sub-level: length 0, the state byte kSubLevelState).
+struct WalkEntry {
+    uint8_t key[kReturnedKeyRoom + 1] = {};
+    std::array<uint8_t, slots::kValueRoom> value{};
+    uint16_t length = 0;
+    bool valid = false;
+
+    void Step(Slot walk) {
+        valid = SlotNextSized(walk, key, value, &length);
+        if (valid && length > value.size()) length = uint16_t(value.size());
+    }
+    bool IsLevel() const { return length == 0 && value[0] == kSubLevelState; }
+};
+
+// Keys in the level's order: bytes, then the shorter first.
+int CompareKeys(const uint8_t* a, const uint8_t* b) {
+    const int c = std::memcmp(a + 2, b + 2, std::min(a[1], b[1]));
+    return c != 0 ? c : int(a[1]) - int(b[1]);
+}
+
+}  // namespace
+
+void UpdateLevelAcrossSlots(Slot a, Slot b, const uint8_t* key) {
+    if (a == b) return;
+    if (IsGuest(Entry(a)) || IsGuest(Entry(b))) return CopyLevelAcrossSlots(a, b, key);
+    WorkSlot from, to;
+    if (!SlotFindLevel(a, key, from.slot) || !SlotFindLevel(b, key, to.slot))
+        return CopyLevelAcrossSlots(a, b, key);
+    WalkEntry source, target;
+    source.Step(from.slot);
+    target.Step(to.slot);
+    while (source.valid || target.valid) {
+        const int c = !source.valid ? 1 : !target.valid ? -1 : CompareKeys(source.key, target.key);
+        if (c > 0) {
+            // Deleting loses the walk's place: it goes on from the key deleted.
+            SlotDelete(to.slot, target.key);
+            target.Step(to.slot);
+            continue;
+        }
+        const bool same = c == 0 && !source.IsLevel() && !target.IsLevel() &&
+                          source.length == target.length &&
+                          std::memcmp(source.value.data(), target.value.data(),
+                                      source.length ? source.length : 1) == 0;
+        if (!same) {
+            const bool copy = source.IsLevel() || source.length > slots::kPutValueMax;
+            if (copy) {
+                SlotMakeCopyKey(from.slot, source.key, to.slot, source.key, true);
+                // The copy binds other handles: the source walk is placed on the key again.
+                SlotKeyExists(from.slot, source.key);
+            } else {
+                SlotPutSized(to.slot, source.key,
+                             std::span<const uint8_t>(source.value.data(), source.length));
+            }
+            // The target walk goes on after the entry it holds: a put leaves
+            // it on the entry put, which was that one only when the keys are equal.
+            if (c < 0 && target.valid)
+                SlotKeyExists(to.slot, target.key);
+            else if (copy)
+                SlotKeyExists(to.slot, source.key);
+        }
+        source.Step(from.slot);
+        if (c == 0) target.Step(to.slot);
+    }
 }
 
 void CopyLevelLocked(Slot a, Slot b, const uint8_t* key) {

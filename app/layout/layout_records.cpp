@@ -4,9 +4,12 @@
 #include <array>
 #include <cstring>
 
+#include "records/record_paths.h"
+
 namespace {
 
 constexpr uint8_t kLayoutsId = 4, kOrderId = 3, kObjectsId = 5;
+constexpr uint8_t kOrderPath[] = {4, 1, kLayoutsId, 1, kOrderId};
 
 slots::Slot NewWork() {
     slots::Slot s = slots::kNoSlot;
@@ -30,6 +33,16 @@ std::array<uint8_t, 257> IdPath(const uint8_t* id) {
     p[0] = uint8_t(id[0] + 1);
     std::memcpy(&p[1], id, 1u + id[0]);
     return p;
+}
+
+// The slot in the file's order level (read only: a missing level is none).
+slots::Slot FindOrder(slots::Slot file) {
+    slots::Slot s = NewWork();
+    if (s != slots::kNoSlot && !SlotFindLevel(file, kOrderPath, s)) {
+        SlotFreeId(s);
+        s = slots::kNoSlot;
+    }
+    return s;
 }
 
 }  // namespace
@@ -64,4 +77,45 @@ void DeleteLayoutRecords(slots::Slot file, const uint8_t* id) {
     OpenKindLevel(file, kOrderId, s);
     SlotDelete(s, IdPath(id).data());
     SlotFreeId(s);
+}
+
+int32_t ResolveLayoutKey(slots::Slot file, uint8_t* key) {
+    const slots::Slot order = FindOrder(file);
+    std::array<uint8_t, 256> k{};
+    if (order == slots::kNoSlot) {
+        std::memcpy(key, kNoLayoutKey, sizeof kNoLayoutKey);
+        return 1;
+    }
+    if (!SlotKeyExists(order, key)) {
+        // A missing key leaves the level's place where it would be.
+        if (SlotNextKey(order, k.data())) {
+            std::memcpy(key, k.data(), 1u + k[0]);
+        } else {
+            SlotKeyExists(order, key);
+            if (SlotPrevKey(order, k.data()))
+                std::memcpy(key, k.data(), 1u + k[0]);
+            else
+                std::memcpy(key, kNoLayoutKey, sizeof kNoLayoutKey);
+        }
+    }
+    int32_t position = 1;
+    k[0] = 0;
+    SlotCheckRootKey(order);
+    while (SlotNextKey(order, k.data()) && !recordpaths::SameKey(k.data(), key)) ++position;
+    SlotFreeId(order);
+    return position;
+}
+
+int32_t LayoutAtPosition(slots::Slot file, int32_t position, uint8_t* key) {
+    const slots::Slot order = FindOrder(file);
+    if (order == slots::kNoSlot) return 0;
+    int32_t reached = 0;
+    std::array<uint8_t, 256> k{};
+    SlotCheckRootKey(order);
+    while (SlotNextKey(order, k.data())) {
+        std::memcpy(key, k.data(), 1u + k[0]);
+        if (++reached == position) break;
+    }
+    SlotFreeId(order);
+    return reached;
 }

@@ -101,8 +101,13 @@ void SlotReInvertRecord(Slot slot, Slot source, const uint8_t* recordKey, bool l
     ListLock held(slot, lock, kLockExclusive);
     const slots::FileSlot& s = Entry(slot);
     if (IsLocal(s)) {
+        // A local source is read where it lies; its saved values stay there.
+        const slots::FileSlot& from = Entry(source);
         ++HostBusyCount;
-        LocalReInvert(s.handle, recordKey, CallerContext());
+        if (source == slot || !IsLocal(from))
+            LocalReInvert(s.handle, recordKey, CallerContext());
+        else
+            LocalReInvertFrom(s.handle, from.handle, recordKey, CallerContext());
         --HostBusyCount;
         return;
     }

@@ -166,16 +166,13 @@ void CommitRecordChanges(RelationInstance* r) {
             const bool hostLock = !r->directMode;
             if (hostLock) {
                 LockHostKeyAlt(d->workingFile, path.data(), kLockExclusive);
-                CopyLevelAcrossSlots(d->scratchFile, d->workingFile, path.data());
+                UpdateLevelAcrossSlots(d->scratchFile, d->workingFile, path.data());
             }
             if (r->isNew) {
                 SlotInvertRecord(d->workingFile, r->recordKey.data(), hostLock);
             } else {
-                // The engine re-indexes against old values saved in the file
-                // itself; a guest's saved values travel with the request.
-                const Path saved = Under({kRevertId1, kRevertId2}, r->recordKey.data());
-                if (SlotEntry(d->workingFile).kind != slots::SlotKind::kGuest)
-                    CopyLevelAcrossSlots(RevertFile(r), d->workingFile, saved.data());
+                // The engine re-indexes against the old values in the revert
+                // buffer; a guest's saved values travel with the request.
                 SlotReInvertRecord(d->workingFile, RevertFile(r), r->recordKey.data(), hostLock);
             }
         }

@@ -60,13 +60,7 @@ void FreeSlot(Slot* slot) {
 
 void RunRepairs(RecoveryRun& run) {
     SlotPutKey(run.newFile, kNewFileKey);
-    NewSlot(&run.fieldLimits);
-    SlotCreateLevel(run.newFile, kFieldLimitsKey, run.fieldLimits);
-    NewSlot(&run.libraryItems);
-    SlotOpenLevel(run.newFile, kLibraryItemsKey, run.libraryItems);
-    NewSlot(&run.libraryUses);
-    SlotCreateLevel(run.newFile, kLibraryUsesKey, run.libraryUses);
-
+    OpenRecoverWorkLevels(run);
     size_t count = 0;
     const RecoverOrderEntry* order = RecoverOrder(&count);
     for (size_t i = 0; i < count && !run.aborted; ++i) order[i].run(run);
@@ -91,6 +85,8 @@ void ShowClosingAlert(const RecoveryRun& run) {
     Alert(kClosingAlert, -1);
 }
 
+}  // namespace
+
 void ReportRecoverError(const RecoveryRun& run, int16_t error) {
     if (error == 0 || error == kNoEngineHandle) return;
     if (error == kCancelled) return ReportError(kCancelled);
@@ -108,7 +104,20 @@ void ReportRecoverError(const RecoveryRun& run, int16_t error) {
     ReportError(MapSystemError(error));
 }
 
-}  // namespace
+void OpenRecoverWorkLevels(RecoveryRun& run) {
+    NewSlot(&run.fieldLimits);
+    SlotCreateLevel(run.newFile, kFieldLimitsKey, run.fieldLimits);
+    NewSlot(&run.libraryItems);
+    SlotOpenLevel(run.newFile, kLibraryItemsKey, run.libraryItems);
+    NewSlot(&run.libraryUses);
+    SlotCreateLevel(run.newFile, kLibraryUsesKey, run.libraryUses);
+}
+
+void FreeRecoverWorkLevels(RecoveryRun& run) {
+    FreeSlot(&run.libraryUses);
+    FreeSlot(&run.libraryItems);
+    FreeSlot(&run.fieldLimits);
+}
 
 void RecoverStage(RecoveryRun& run, int16_t step, int32_t maximum) {
     if (step == g_lastRecoverStep) return;
@@ -143,9 +152,7 @@ void RecoverFile(RecoveryRun& run, bool noAlert) {
             error = kOpenFailed;
         } else {
             RunRepairs(run);
-            FreeSlot(&run.libraryUses);
-            FreeSlot(&run.libraryItems);
-            FreeSlot(&run.fieldLimits);
+            FreeRecoverWorkLevels(run);
             CloseFileSlot(run.newFile);
             EndRunProgress(run);
             if (!run.aborted && !noAlert) ShowClosingAlert(run);

@@ -22,10 +22,6 @@ uintptr_t StandardHook(void*, uint32_t, uintptr_t) {
     return 0;
 }
 
-bool FilterOpenFiles(const FileSpec* file) {
-    return HideOpenFilesFilter(FileSpecName(file));
-}
-
 // False, after its message, for a name the new file may not take.
 bool NameAccepted(const FileSpec* newSpec, const FileSpec* damaged) {
     if (SameFileSpec(newSpec, damaged)) {
@@ -43,11 +39,8 @@ bool NameAccepted(const FileSpec* newSpec, const FileSpec* damaged) {
 
 }  // namespace
 
-bool HideOpenFilesFilter(const uint8_t* name) {
-    FileSpec spec{};
-    GetCurrentDirSpec(&spec);
-    SetFileSpecName(&spec, name);
-    return FindOpenFileBySpec(&spec, false, false) != nullptr;
+bool HideOpenFilesFilter(const FileSpec* file) {
+    return FindOpenFileBySpec(file, false, false) != nullptr;
 }
 
 bool ChooseDamagedFile(FileSpec* spec) {
@@ -59,8 +52,8 @@ bool ChooseDamagedFile(FileSpec* spec) {
     PushCursor(0);
     PushHelpContext(kDamagedFileDialog);
     StandardFileReply reply;
-    StdFileDialog(0, nullptr, FilterOpenFiles, 1, 4, StandardHook, &reply, kDamagedFileDialog, 0,
-                  0);
+    StdFileDialog(0, nullptr, HideOpenFilesFilter, 1, 4, StandardHook, &reply, kDamagedFileDialog,
+                  0, 0);
     PopHelpContext();
     PopCursor();
     if (!reply.good) {

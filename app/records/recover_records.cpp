@@ -89,22 +89,35 @@ bool CountLibraryUse(RecoveryRun& run, const uint8_t* value, int source) {
     return true;
 }
 
-bool NoteFieldLimit(RecoveryRun& run, Slot level, const uint8_t* id, const uint8_t* valueKey) {
-    uint8_t limit[256];
-    if (!SlotGet(run.fieldLimits, id, limit)) {
-        if (id[0] > kLongestLimitId)
-            std::memcpy(limit, Catalog(kCounterId).data(), 3);
-        else
-            std::memcpy(limit, id, 1u + id[0]);
-        FieldDefSummary def{};
-        if (ReadRecoveredDefinition(run.fieldDefinitions, id, &def) &&
-            (def.options1 & kRepeatingBit))
-            AppendRepetitionSuffix(limit, def.repetitions);
-        SlotPut(run.fieldLimits, id, limit);
+namespace {
+
+// The field's entry of the run: made, with its Flds entry, when the field is
+// first met.
+const RecoveredField& FieldOf(RecoveryRun& run, const uint8_t* id) {
+    const std::string name(reinterpret_cast<const char*>(id), 1u + id[0]);
+    auto [at, added] = run.fieldsSeen.try_emplace(name);
+    RecoveredField& field = at->second;
+    if (!added) return field;
+    uint8_t* limit = field.limit.data();
+    if (id[0] > kLongestLimitId)
+        std::memcpy(limit, Catalog(kCounterId).data(), 3);
+    else
+        std::memcpy(limit, id, 1u + id[0]);
+    FieldDefSummary def{};
+    if (ReadRecoveredDefinition(run.fieldDefinitions, id, &def)) {
+        if (def.options1 & kRepeatingBit) AppendRepetitionSuffix(limit, def.repetitions);
+        field.container = def.type == kContainerType;
     }
+    SlotPut(run.fieldLimits, id, limit);
+    return field;
+}
+
+}  // namespace
+
+bool NoteFieldLimit(RecoveryRun& run, Slot level, const uint8_t* id, const uint8_t* valueKey) {
     // Every value key is held against its field's limit: a repetition above
     // the field's maximum is never shown, so it goes.
-    if (CompareKeys(valueKey, limit) <= 0) return true;
+    if (CompareKeys(valueKey, FieldOf(run, id).limit.data()) <= 0) return true;
     SlotDelete(level, valueKey);
     return false;
 }
@@ -129,10 +142,7 @@ void CheckValueLevel(RecoveryRun& run, Slot level) {
         if (ok) {
             // A value above its field's limit is gone without being counted.
             if (!NoteFieldLimit(run, level, id, e.key)) continue;
-            FieldDefSummary def{};
-            if (ReadRecoveredDefinition(run.fieldDefinitions, id, &def) &&
-                def.type == kContainerType)
-                ok = CountLibraryUse(run, e.text, 0);
+            if (FieldOf(run, id).container) ok = CountLibraryUse(run, e.text, 0);
         }
         if (!ok) {
             SlotDelete(level, e.key);

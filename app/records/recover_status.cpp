@@ -20,6 +20,8 @@ constexpr int16_t kSmallestWindow = 20;
 // Derived or per-session levels rebuilt or dropped by Recover, in the order
 // they are deleted.
 constexpr uint8_t kDroppedLevels[] = {9, 8, 7, 13, 14, 26, 24, 61};
+// Levels that must be present, empty when they were missing.
+constexpr uint8_t kKeptLevels[] = {10, 11, 12};
 
 // The bytes of the preferences record that must stay below their limits.
 struct ByteLimit {
@@ -83,8 +85,7 @@ void RepairFileStatus(RecoveryRun& run) {
 
     for (uint8_t id : kDroppedLevels) SlotDelete(file, recover::Catalog(id).data());
     KeepLevel(file, KeyPath{6, 5}.data());
-    for (const uint8_t id : {uint8_t(10), uint8_t(11), uint8_t(12)})
-        KeepLevel(file, recover::Catalog(id).data());
+    for (uint8_t id : kKeptLevels) KeepLevel(file, recover::Catalog(id).data());
 
     uint8_t prefs[256] = {};
     const KeyPath prefsKey{kSettings, kPreferences};

@@ -27,13 +27,20 @@ inline uint16_t HandleWord(Slot slot) {
     return uint16_t(int16_t(slot));
 }
 
-// Little-endian words of requests and replies (the machine's order).
+// Little-endian words and longs of requests and replies (the machine's order).
 inline uint16_t Word(std::span<const uint8_t> b, size_t at) {
     return uint16_t(b[at] | (b[at + 1] << 8));
 }
 inline void PutWord(std::span<uint8_t> b, size_t at, uint16_t v) {
     b[at] = uint8_t(v);
     b[at + 1] = uint8_t(v >> 8);
+}
+inline int32_t Long(std::span<const uint8_t> b, size_t at) {
+    return int32_t(uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
+                   uint32_t(b[at + 3]) << 24);
+}
+inline void PutLong(std::span<uint8_t> b, size_t at, int32_t v) {
+    for (size_t i = 0; i < 4; ++i) b[at + i] = uint8_t(uint32_t(v) >> (8 * i));
 }
 
 // The yield before a slot call: the clock is read at every few calls only

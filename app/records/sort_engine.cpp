@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <span>
+#include <utility>
 
 #include "app/files/host_locks.h"
 #include "app/records/catalog_keys.h"
@@ -68,11 +69,6 @@ bool ReadDirect(RelationInstance* r, const SortFieldDescriptor& f, FieldValueAcc
     return true;
 }
 
-// A group's serial number (a one-key path) from a group entry's value.
-void GroupFromValue(const uint8_t* value, uint8_t* group) {
-    KeyAsPath(value, group);
-}
-
 }  // namespace
 
 void FinishSortComponent(uint8_t* key) {
@@ -85,13 +81,82 @@ void FinishSortComponent(uint8_t* key) {
     key[0] = std::min(n, kSortComponentMax);
 }
 
+namespace {
+
+// Keeps an entry of the group: its key path, then its value (none: a 0 byte).
+void KeepEntry(SortState* st, uint32_t group, const uint8_t* key, const uint8_t* value) {
+    std::vector<uint8_t>& bytes = st->entries;
+    st->groups[group].entries.push_back(uint32_t(bytes.size()));
+    bytes.insert(bytes.end(), key, key + key[0] + 1);
+    if (value)
+        bytes.insert(bytes.end(), value, value + value[0] + 1);
+    else
+        bytes.push_back(0);
+}
+
+// Key paths in the tree's order: segment by segment, each as its bytes and
+// then its length, a path before the longer ones it begins.
+bool KeyLess(const uint8_t* a, const uint8_t* b) {
+    const uint8_t* aEnd = a + 1 + a[0];
+    const uint8_t* bEnd = b + 1 + b[0];
+    for (++a, ++b; a < aEnd && b < bEnd; a += 1 + a[0], b += 1 + b[0]) {
+        const int c = std::memcmp(a + 1, b + 1, std::min(a[0], b[0]));
+        if (c != 0) return c < 0;
+        if (a[0] != b[0]) return a[0] < b[0];
+    }
+    return a >= aEnd && b < bEnd;
+}
+
+// The first 8 bytes of a key path's first key, big-endian, zeros after a
+// shorter key: where two differ, KeyLess orders the paths alike.
+uint64_t LeadingBytes(const uint8_t* path) {
+    const uint8_t n = path[0] >= 1 ? std::min<uint8_t>(path[1], 8) : 0;
+    uint64_t v = 0;
+    for (uint8_t i = 0; i < 8; ++i) v = v << 8 | (i < n ? path[2 + i] : 0);
+    return v;
+}
+
+// Puts the kept entries: each group's level made in serial order (the top
+// made already), its entries in key order, then its link.
+void PutKeptEntries(SortState* st) {
+    CatalogKey k255{};
+    InitCatalogKey(&k255, kGroupLinkId);
+    const uint8_t* bytes = st->entries.data();
+    for (size_t i = 0; i < st->groups.size(); ++i) {
+        SortState::Group& g = st->groups[i];
+        Slot slot = kNoSlot;
+        NewSlot(&slot);
+        if (i == 0)
+            SlotCopyPtr(st->groupSlot, slot);
+        else
+            SlotCreateLevel(st->outputSlot, g.serial.data(), slot);
+        // Sorted by the first bytes of their first key as one number, the
+        // whole keys compared only where those are equal.
+        std::vector<std::pair<uint64_t, uint32_t>> order(g.entries.size());
+        for (size_t k = 0; k < order.size(); ++k)
+            order[k] = {LeadingBytes(bytes + g.entries[k]), g.entries[k]};
+        std::sort(order.begin(), order.end(), [bytes](const auto& a, const auto& b) {
+            if (a.first != b.first) return a.first < b.first;
+            return KeyLess(bytes + a.second, bytes + b.second);
+        });
+        for (const auto& [lead, at] : order) {
+            const uint8_t* key = bytes + at;
+            const uint8_t* value = key + 1 + key[0];
+            if (value[0] == 0)
+                SlotPutKey(slot, key);
+            else
+                SlotPut(slot, key, value);
+        }
+        if (i != 0) SlotPut(slot, k255.data(), g.link.data());
+        SlotFreeId(slot);
+    }
+}
+
+}  // namespace
+
 int16_t AddRecordSortKeys(RelationInstance* r, void* argument) {
     auto* st = static_cast<SortState*>(argument);
-    Slot slot = kNoSlot;
-    NewSlot(&slot);
-    SlotCopyPtr(st->groupSlot, slot);
-    uint8_t group[256];
-    std::memcpy(group, st->topGroup.data(), size_t(st->topGroup[0]) + 1);
+    uint32_t group = 0;
     RelationInstance* related = nullptr;
     const uint8_t* openRelation = nullptr;
     uint8_t record[kReturnedKeyRoom + 1];
@@ -120,30 +185,31 @@ int16_t AddRecordSortKeys(RelationInstance* r, void* argument) {
         KeyAsPath(component, entry);
         if (!f->next) {
             Append(entry, record);
-            SlotPutKey(slot, entry);
+            KeepEntry(st, group, entry, nullptr);
             break;
         }
-        uint8_t value[256];
-        if (SlotGet(slot, entry, value)) {
-            GroupFromValue(value, group);
-            SlotFindLevel(st->outputSlot, group, slot);
+        std::string& probe = st->probe;
+        probe.assign(reinterpret_cast<const char*>(&group), sizeof group);
+        probe.append(reinterpret_cast<const char*>(component), size_t(component[0]) + 1);
+        if (const auto known = st->children.find(probe); known != st->children.end()) {
+            group = known->second;
             continue;
         }
         IncrementSerialValue(st->groupCounter.data());
         const uint8_t* serial = st->groupCounter.data();
         // The entry's value: the new group's serial number as one key.
-        SlotPut(slot, entry, serial + 1);
-        SlotCreateLevel(st->outputSlot, serial, slot);
+        KeepEntry(st, group, entry, serial + 1);
+        SortState::Group child;
+        child.serial = st->groupCounter;
         uint8_t link[256];
-        std::memcpy(link, group, size_t(group[0]) + 1);
+        std::memcpy(link, st->groups[group].serial.data(), size_t(st->groups[group].serial[0]) + 1);
         Append(link, entry);
-        CatalogKey k255{};
-        InitCatalogKey(&k255, kGroupLinkId);
-        SlotPut(slot, k255.data(), link);
-        std::memcpy(group, serial, size_t(serial[0]) + 1);
+        child.link.assign(link, link + link[0] + 1);
+        group = uint32_t(st->groups.size());
+        st->groups.push_back(std::move(child));
+        st->children.emplace(probe, group);
     }
     CloseRelationInstance(&related);
-    SlotFreeId(slot);
     return 0;
 }
 
@@ -168,12 +234,14 @@ int16_t SortRecordSet(DocumentRecord* d, const uint8_t* relation, const uint8_t*
         IncrementSerialValue(st.groupCounter.data());
         st.topGroup = st.groupCounter;
         SlotCreateLevel(st.outputSlot, st.topGroup.data(), st.groupSlot);
+        st.groups.emplace_back().serial = st.topGroup;
         uint8_t options = kLoopKeyOrder;
         if (showProgress) options |= kLoopShowProgress;
         if (relation) options |= kLoopInheritPath;
         int32_t failed = 0;
         result = RunRecordLoop(d, setPath, relation, progressList, options, AddRecordSortKeys, &st,
                                &failed);
+        PutKeptEntries(&st);
     }
     DisposeSortDescriptors(&st.fields);
     SlotDelete(st.fieldsDocument->scratchFile, st.fieldsDocument->sortWorkKey.data());

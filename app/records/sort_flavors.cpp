@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <span>
+#include <vector>
 
 #include "app/records/field_definitions.h"
 #include "app/records/sort_orders.h"
+#include "app/records/work_slot.h"
 #include "app/shell/memory_calls.h"
 
 namespace {
@@ -45,4 +47,30 @@ bool HandleToSortLevel(Handle entries, slots::Slot slot, const uint8_t* level,
     SlotFreeId(out);
     if (!stored) SlotDelete(slot, level);
     return stored;
+}
+
+bool SortLevelToHandle(slots::Slot slot, const uint8_t* level, bool remove, Handle* entries) {
+    std::vector<uint8_t> bytes;
+    {
+        WorkSlot walk;
+        if (SlotFindLevel(slot, level, walk.slot)) {
+            uint8_t key[kReturnedKeyRoom + 1] = {};
+            std::array<uint8_t, kSortEntryBytes> entry{};
+            uint16_t length = 0;
+            while (SlotNextSized(walk.slot, key, entry, &length)) {
+                std::fill(entry.begin() + std::min<size_t>(length, kSortEntryBytes), entry.end(),
+                          uint8_t(0));
+                bytes.insert(bytes.end(), entry.begin(), entry.end());
+                entry.fill(0);
+            }
+        }
+    }
+    if (remove) SlotDelete(slot, level);
+    if (bytes.empty()) return false;
+    if (!*entries) *entries = NewHandle(0);
+    if (!*entries) return false;
+    SetHandleSize(*entries, uint32_t(bytes.size()));
+    if (GetHandleSize(*entries) != bytes.size()) return false;
+    std::copy(bytes.begin(), bytes.end(), reinterpret_cast<uint8_t*>(**entries));
+    return true;
 }

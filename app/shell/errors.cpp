@@ -44,6 +44,7 @@ constexpr CodeAlert kCodeAlerts[] = {
     {412, 24, false},     // a database file of a version that cannot be recovered
     {800, 1002, true},    // a file could not be created (disk full, name taken)
     {4001, 4001, false},  // a recovered file named like the damaged one
+    {3157, 1587, false},  // the related file's password does not allow design
 };
 
 bool g_alertsSuppressed = false;

@@ -38,6 +38,9 @@ constexpr NamedError kNamedErrors[] = {
     {3057, 8, Param1::kFieldKey, Ask::kPlain},
     {3058, 9, Param1::kName, Ask::kPlain},
     {3059, 41, Param1::kRelationshipKey, Ask::kPlain},
+    {3150, 38, Param1::kName, Ask::kPlain},
+    {3151, 37, Param1::kName, Ask::kPlain},
+    {3156, 44, Param1::kName, Ask::kPlain},
     {3200, 29, Param1::kName, Ask::kDelete},
     {3201, 30, Param1::kName, Ask::kOkCancel},
     {3202, 31, Param1::kName, Ask::kOkCancel},
@@ -45,6 +48,9 @@ constexpr NamedError kNamedErrors[] = {
     {3204, 33, Param1::kName, Ask::kOkCancel},
     {3205, 34, Param1::kName, Ask::kOkCancel},
     {3206, 35, Param1::kName, Ask::kOkCancel},
+    {3207, 43, Param1::kName, Ask::kOkCancel},
+    {3210, 46, Param1::kFieldKey, Ask::kOkCancel},
+    {3250, 40, Param1::kName, Ask::kDelete},
 };
 
 struct AskAlert {

@@ -39,16 +39,19 @@ struct EntryWriter {
     }
 
     // Takes the record out of the word's sub-level, and the sub-level away
-    // when no record is left in it.
+    // when no record is left in it: the level is read first, and when the
+    // record is all it holds, it goes whole in one delete.
     void Remove(const uint8_t* word, const KeyPath& path) const {
-        if (!LocalDelete(file, path.data())) return;
         KeyPath level;
         level.Byte(kIndexLevel).Key(field).Word(word);
+        if (!LocalGetPtr(file, level.data(), spare)) return;
         uint8_t key[kKeyRoom];
         uint8_t value[kEntryValueRoom];
         uint16_t length = 0;
-        if (LocalGetPtr(file, level.data(), spare) && !LocalNext(spare, key, value, &length))
-            LocalDelete(file, level.data());
+        const bool only = LocalNext(spare, key, value, &length) && key[1] == record[1] &&
+                          std::memcmp(key + 2, record + 2, record[1]) == 0 &&
+                          !LocalNext(spare, key, value, &length);
+        LocalDelete(file, only ? level.data() : path.data());
     }
 };
 

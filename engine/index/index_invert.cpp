@@ -30,11 +30,15 @@ struct StoredValue {
 
 class ValueReader {
   public:
+    // Room for a record's values as most have them, and for each value's
+    // bytes below: no copy grows as it is read.
+    ValueReader() { values.reserve(16); }
     // The entry just read by `walker` (key as LocalNext gives it).
     void Take(uint16_t walker, const uint8_t* key, uint16_t length) {
         StoredValue& v = values.emplace_back();
         v.key.assign(key, key + key[0] + 1);
         v.repeated = FieldIdOf(key, v.field);
+        v.bytes.reserve(length + 2u);
         v.bytes.assign(1, 0);
         if (length == 0 && buffer_[0] == kStateLevel) {
             v.bytes.resize(1 + kJoinedValueRoom);
@@ -50,6 +54,7 @@ class ValueReader {
         StoredValue& v = values.emplace_back();
         v.key.assign(key, key + key[0] + 1);
         v.repeated = FieldIdOf(key, v.field);
+        v.bytes.reserve(length + 2u);
         v.bytes.assign(1, 0);
         v.bytes.insert(v.bytes.end(), bytes, bytes + length);
         v.bytes.push_back(0);
@@ -169,6 +174,37 @@ void InvertRecord(uint16_t file, const uint8_t* record, const uint8_t* field, bo
     for (StoredValue& v : read.values) Index(file, record, v, remove, ctx, spare.get());
 }
 
+// Replaces the entries of R's fields whose old values are saved under 2/3/R
+// of `source` (a handle on the file itself or on another file). Every value
+// is read before any entry is written; the saved values are deleted when
+// they lie in the file itself.
+void ReInvertRecord(uint16_t file, uint16_t source, const uint8_t* record, IndexScanContext* ctx) {
+    if (!PrepareContext(file, nullptr, ctx)) return;
+    TempHandle saved, current, spare;
+    KeyPath savedLevel, recordLevel;
+    savedLevel.Byte(kSavedLevel).Byte(kSavedValues).Key(record);
+    recordLevel.Byte(kRecordsLevel).Key(record);
+    if (!LocalGetPtr(source, savedLevel.data(), saved.get()) ||
+        !LocalGetPtr(file, recordLevel.data(), current.get()))
+        return;
+    ValueReader old;
+    old.All(saved.get());
+    // The current values of the indexed fields among them, each field once.
+    ValueReader now;
+    const uint8_t* last = nullptr;
+    for (const StoredValue& v : old.values) {
+        if (!PrepareContext(file, v.field, ctx) || !IsIndexable(ctx->summary)) continue;
+        if (last && CompareWords(last + 1, v.field + 1) == 0) continue;
+        now.Field(current.get(), v.field);
+        last = v.field;
+    }
+    // The old values' entries go (saved values of fields without an index
+    // are passed over), the current ones come.
+    for (StoredValue& v : old.values) Index(file, record, v, true, ctx, spare.get());
+    for (StoredValue& v : now.values) Index(file, record, v, false, ctx, spare.get());
+    if (source == file) LocalDelete(file, savedLevel.data());
+}
+
 }  // namespace
 
 }  // namespace engine
@@ -186,38 +222,10 @@ QX_EXPORT void WINAPI LocalUnInvert(uint16_t file, const uint8_t* record, IndexS
 }
 
 QX_EXPORT void WINAPI LocalReInvert(uint16_t file, const uint8_t* record, IndexScanContext* ctx) {
-    using namespace engine;
-    if (!PrepareContext(file, nullptr, ctx)) return;
-    TempHandle saved, current, spare;
-    KeyPath savedLevel, recordLevel;
-    savedLevel.Byte(kSavedLevel).Byte(kSavedValues).Key(record);
-    recordLevel.Byte(kRecordsLevel).Key(record);
-    if (!LocalGetPtr(file, savedLevel.data(), saved.get()) ||
-        !LocalGetPtr(file, recordLevel.data(), current.get()))
-        return;
+    engine::ReInvertRecord(file, file, record, ctx);
+}
 
-    // The old values' entries go; saved values of fields without an index
-    // are dropped.
-    ValueReader old;
-    old.All(saved.get());
-    std::vector<const StoredValue*> fields;  // fields to index again, each once
-    for (StoredValue& v : old.values) {
-        if (PrepareContext(file, v.field, ctx) && IsIndexable(ctx->summary)) {
-            Index(file, record, v, true, ctx, spare.get());
-            if (fields.empty() || CompareWords(fields.back()->field + 1, v.field + 1) != 0)
-                fields.push_back(&v);
-        } else {
-            KeyPath entry;
-            entry.Byte(kSavedLevel).Byte(kSavedValues).Key(record).Key(v.key.data());
-            LocalDelete(file, entry.data());
-        }
-    }
-
-    // The current values of those fields are indexed again.
-    for (const StoredValue* f : fields) {
-        ValueReader now;
-        now.Field(current.get(), f->field);
-        for (StoredValue& v : now.values) Index(file, record, v, false, ctx, spare.get());
-    }
-    LocalDelete(file, savedLevel.data());
+QX_EXPORT void WINAPI LocalReInvertFrom(uint16_t file, uint16_t saved, const uint8_t* record,
+                                        IndexScanContext* ctx) {
+    engine::ReInvertRecord(file, saved, record, ctx);
 }

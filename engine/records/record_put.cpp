@@ -185,7 +185,8 @@ QX_EXPORT uint8_t WINAPI LocalDelete(uint16_t handle, const uint8_t* key) {
     if (const Result refusal = WriteRefusal(call); !refusal.ok()) return call.Fail(refusal);
     const tree::Path abs = call.place->level + rel;
     bool found = false;
-    const Result r = tree::DeleteExtent(call.file, 0, abs, &found);
+    // The entry is searched from the handle's hint, as a get would find it.
+    const Result r = tree::DeleteExtentAt(call.file, 0, abs, FindKey(call, abs), &found);
     HintLost(call, abs, kHintBefore);
     if (tree::Damaged(r)) return call.Fail(MeetDamage(call, kErrDeletePath));
     if (found) NoteChange();

@@ -250,6 +250,10 @@ inline void SpliceIn(FileRecord* f, BlockDesc* d, uint16_t p, const uint8_t* byt
 // kept in step. Found tells whether it existed.
 ENGINE_INTERNAL Result DeleteExtent(FileRecord* f, int level, const Path& path,
                                     bool* found = nullptr);
+// The same where a search of path at the level is known to stop at `at`
+// (what Search gives for it, or a search from a hint that holds).
+ENGINE_INTERNAL Result DeleteExtentAt(FileRecord* f, int level, const Path& path, const Found& at,
+                                      bool* found = nullptr);
 // Parent index entries.
 ENGINE_INTERNAL Result InsertParent(FileRecord* f, uint32_t blk, int depth = 0);
 ENGINE_INTERNAL Result RemoveParent(FileRecord* f, int level, uint32_t blk, const Path& oldPath);

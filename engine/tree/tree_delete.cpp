@@ -36,8 +36,11 @@ void PruneEmptyLevel(FileRecord* f, int level, const Path& path) {
 }  // namespace
 
 Result DeleteExtent(FileRecord* f, int level, const Path& path, bool* found) {
+    return DeleteExtentAt(f, level, path, Search(f, level, path), found);
+}
+
+Result DeleteExtentAt(FileRecord* f, int level, const Path& path, const Found& r, bool* found) {
     if (found) *found = false;
-    const Found r = Search(f, level, path);
     if (!r.result.ok()) return kErrDeletePath;
     if (!r.found) return {};
     if (found) *found = true;

@@ -14,6 +14,7 @@
 #include "app/files/documents.h"
 #include "app/files/host_call.h"
 #include "app/files/sharing.h"
+#include "app/layout/layout_records.h"
 #include "app/records/engine_start.h"
 #include "app/records/slots.h"
 #include "app/records/test_reset.h"
@@ -34,10 +35,11 @@ constexpr const char* kHostName = "H.QZ3";
 
 // The codes the executor carries out; an input's first byte below their
 // count picks one, any other byte is the code itself.
-// (40, 42 and 43 come last, so that older seeds keep their codes).
-constexpr std::array<uint8_t, 41> kCodes = {0,  1,  2,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
-                                            15, 16, 17, 18, 19, 20, 21, 24, 25, 26, 27, 28, 29, 30,
-                                            31, 32, 33, 34, 35, 41, 44, 45, 46, 53, 40, 42, 43};
+// (40, 42 and 43, then 37 and 38, come last, so that older seeds keep
+// their codes).
+constexpr std::array<uint8_t, 43> kCodes = {
+    0,  1,  2,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 24,
+    25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 41, 44, 45, 46, 53, 40, 42, 43, 37, 38};
 
 DocumentRecord* host = nullptr;
 uint8_t guestSlot = 0;  // the host slot of the guest's first open
@@ -103,6 +105,9 @@ std::vector<FuzzInput> FuzzSeeds() {
         Request(Pick(13), {s, s, 13, 0, 0x80, 0x80, 2, 'L', 'v'}),
         Request(Pick(2), {s, s, 2, 0}),
         Request(Pick(4), {s, s, 4, 0, 1, 0, 5, 'v', 'a', 'l', 'u', 'e', 2, 1, 2, 0}),
+        // A layout key that is gone, and the layout at a place beyond the order.
+        Request(Pick(37), {s, s, 37, 0, 2, 1, 3}),
+        Request(Pick(38), {s, s, 38, 0, 0, 0, 0, 9, 2, 1, 1}),
     };
 }
 
@@ -122,6 +127,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const uint8_t keys[][4] = {{2, 'a', 'b'}, {2, 'c', 'd'}, {3, 'e', 'f', 'g'}};
     const uint8_t value[] = {'v', 'a', 'l', 'u', 'e'};
     for (const auto& key : keys) SlotPutSized(made, key, value);
+    // Two layouts, for the layout requests to find.
+    const uint8_t layouts[][2] = {{1, 2}, {1, 4}};
+    for (const auto& id : layouts) CreateLayoutRecords(made, id, nullptr);
     CloseFileSlot(made);
     SlotFreeId(made);
     uint8_t openedNow = 0;

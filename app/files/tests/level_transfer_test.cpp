@@ -234,6 +234,80 @@ TEST_F(LevelTransferTest, LocalCopiesOfLevelsAndOfKeys) {
     }
 }
 
+// The level under the slot as text, sub-levels within braces.
+std::string Dump(Slot level) {
+    std::string out;
+    std::array<uint8_t, 256> key{};
+    std::array<uint8_t, slots::kValueRoom> value{};
+    uint16_t length = 0;
+    while (SlotNextSized(level, key.data(), value, &length)) {
+        out += std::string(key.begin() + 2, key.begin() + 2 + key[1]);
+        if (length == 0 && value[0] == 2) {
+            const Slot inner = New();
+            if (SlotFindLevel(level, key.data(), inner)) out += "{" + Dump(inner) + "}";
+            SlotFreeId(inner);
+            SlotKeyExists(level, key.data());  // the walk goes on after the sub-level
+        } else {
+            out += "=" + std::string(value.begin(), value.begin() + length);
+        }
+        out += ";";
+    }
+    return out;
+}
+
+std::string DumpLevel(Slot file) {
+    const Slot s = New();
+    const std::string out = SlotFindLevel(file, kLevel.data(), s) ? Dump(s) : "(none)";
+    SlotFreeId(s);
+    return out;
+}
+
+// Random levels of up to 12 keys: values of 0 to 40 bytes, some sub-levels.
+void FillRandom(Slot file, uint32_t seed) {
+    uint32_t x = seed * 2654435761u + 1;
+    const auto next = [&](uint32_t n) {
+        x = x * 1103515245u + 12345u;
+        return (x >> 16) % n;
+    };
+    SlotDelete(file, kLevel.data());
+    const Slot s = New();
+    SlotCreateLevel(file, kLevel.data(), s);
+    for (int k = 0; k < 12; ++k) {
+        if (next(2)) continue;
+        const KeyPath key{"k" + std::to_string(10 + k)};
+        if (next(6) == 0) {
+            const Slot inner = New();
+            SlotCreateLevel(s, key.data(), inner);
+            SlotPut(inner, KeyPath{"in"}.data(), KeyPath{"v" + std::to_string(next(3))}.data());
+            SlotFreeId(inner);
+            continue;
+        }
+        std::array<uint8_t, 256> value{};
+        value[0] = uint8_t(next(41));
+        std::fill(value.begin() + 1, value.begin() + 1 + value[0], uint8_t('a' + next(3)));
+        SlotPut(s, key.data(), value.data());
+    }
+    SlotFreeId(s);
+}
+
+// An update leaves the target level as a copy would, whatever each side holds.
+TEST_F(LevelTransferTest, AnUpdateLeavesTheLevelsAlike) {
+    const Slot source = host_->workingFile, target = guest_->databaseFile;
+    for (uint32_t seed = 0; seed < 200; ++seed) {
+        SCOPED_TRACE(seed);
+        FillRandom(source, seed);
+        FillRandom(target, seed + 1000);
+        UpdateLevelAcrossSlots(source, target, kLevel.data());
+        EXPECT_EQ(DumpLevel(target), DumpLevel(source));
+    }
+    SlotDelete(target, kLevel.data());
+    UpdateLevelAcrossSlots(source, target, kLevel.data());
+    EXPECT_EQ(DumpLevel(target), DumpLevel(source)) << "a missing target level is copied";
+    SlotDelete(source, kLevel.data());
+    UpdateLevelAcrossSlots(source, target, kLevel.data());
+    EXPECT_FALSE(SlotKeyExists(target, kLevel.data())) << "a missing source level is deleted";
+}
+
 TEST_F(LevelTransferTest, APeersMalformedStreamEndsItsTransfer) {
     auto owned = [](uint16_t connection) {
         int n = 0;

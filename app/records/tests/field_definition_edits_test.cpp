@@ -5,10 +5,12 @@
 #include "app/records/field_definition_edits.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 #include <random>
+#include <string>
 
 #include "app/layout/layout_editing.h"
 #include "app/layout/layout_lists.h"
@@ -187,7 +189,8 @@ TEST_F(DefinitionPassTest, TextToNumberMatchesTheReference) {
         EndRecordEdit(i);
         CloseRelationInstance(&i);
     }
-    const std::string fixture = ::testing::TempDir() + "one_line_fixture.txt";
+    const std::string fixture =
+        ::testing::TempDir() + "one_line_fixture_" + std::to_string(::getpid()) + ".txt";
     {
         std::ofstream out(fixture);
         for (const std::string& t : texts) out << Hex(t) << '\n';

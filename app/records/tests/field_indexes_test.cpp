@@ -60,15 +60,20 @@ class FieldIndexTest : public RecordSetTest {
     DocumentRecord* host_ = nullptr;
 };
 
-// Every update on a local slot and on a guest's slot changes the host's index alike.
+// Every update on a local slot and on a guest's slot changes the host's index
+// alike, the old values saved in the file itself or in another.
 TEST_F(FieldIndexTest, UpdatesReachTheIndexLocallyAndFromAGuest) {
     DocumentRecord* guest = nullptr;
     ASSERT_EQ(OpenGuest("I.QZ3", &guest), 0);
-    for (const bool remote : {false, true}) {
-        SCOPED_TRACE(remote ? "guest" : "local");
+    enum Saved { kInFile, kInOtherFile, kAtGuest };
+    for (const Saved where : {kInFile, kInOtherFile, kAtGuest}) {
+        SCOPED_TRACE(int(where));
+        const bool remote = where == kAtGuest;
         const slots::Slot slot = remote ? guest->workingFile : host_->workingFile;
-        const slots::Slot source = remote ? guest->databaseFile : host_->workingFile;
-        const uint32_t r = remote ? 2 : 1;
+        const slots::Slot source = remote                 ? guest->databaseFile
+                                   : where == kInOtherFile ? host_->scratchFile
+                                                           : host_->workingFile;
+        const uint32_t r = 1 + uint32_t(where);
         Store(r, {{kText, "garden party"}, {kOther, "plum"}});
         SlotInvertField(slot, RecordKey(r).data(), FieldKey(kOther).data());
         EXPECT_TRUE(Indexed(kOther, "plum", r));
@@ -83,6 +88,10 @@ TEST_F(FieldIndexTest, UpdatesReachTheIndexLocallyAndFromAGuest) {
         EXPECT_TRUE(Indexed(kText, "orchard", r));
         EXPECT_FALSE(Indexed(kText, "garden", r));
         EXPECT_TRUE(Indexed(kOther, "plum", r)) << "fields without saved values stay";
+        // Values saved in the file itself go; another file's owner drops its own.
+        if (!remote) {
+            EXPECT_EQ(SlotKeyExists(source, saved.data()), where == kInOtherFile);
+        }
         SlotUnInvertRecord(host_->workingFile, RecordKey(r).data());
         EXPECT_FALSE(Indexed(kText, "orchard", r));
         EXPECT_FALSE(Indexed(kOther, "plum", r));

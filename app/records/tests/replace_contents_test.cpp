@@ -4,11 +4,13 @@
 #include "app/records/replace_contents.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <string>
 
 #include "app/calc/calc_services.h"
 #include "app/calc/serial_numbers.h"
@@ -147,7 +149,8 @@ TEST_F(ReplaceTest, SerialNumbersMatchTheReference) {
     } const cases[] = {{"INV-0099-A", 7}, {"A9Z", 1}, {"0005", 32767}, {"x", 3}, {"12/99", 250}};
     std::ostringstream input;
     for (const Case& c : cases) input << c.initial << '\t' << c.increment << "\t5\n";
-    const std::string in = ::testing::TempDir() + "serial_in.txt";
+    const std::string in =
+        ::testing::TempDir() + "serial_in_" + std::to_string(::getpid()) + ".txt";
     std::ofstream(in) << input.str();
     FILE* p = popen(("python3 " QX_TEST_SCRIPTS "/serial_reference.py < " + in).c_str(), "r");
     ASSERT_NE(p, nullptr);

@@ -44,6 +44,10 @@ QX_EXPORT void WINAPI LocalUnInvert(uint16_t file, const uint8_t* record, IndexS
 // Replaces the entries of the fields whose old values were saved under
 // 2/3/R and deletes the saved values.
 QX_EXPORT void WINAPI LocalReInvert(uint16_t file, const uint8_t* record, IndexScanContext* ctx);
+// The same with the old values saved under 2/3/R of the file of handle
+// `saved` (another open file, or this one); they are left there.
+QX_EXPORT void WINAPI LocalReInvertFrom(uint16_t file, uint16_t saved, const uint8_t* record,
+                                        IndexScanContext* ctx);
 // Turns a text index word (length-prefixed, 61 bytes of room) into display
 // text in place; the invalid key becomes "?".
 QX_EXPORT void WINAPI LocalTextIndexToStr(uint16_t file, const uint8_t* field, uint8_t* word,

@@ -14,6 +14,7 @@
 #include "app/layout/layout_lists.h"
 #include "app/records/relation_instance.h"
 #include "app/records/value_accessors.h"
+#include "toolbox/text_editor.h"
 
 // Active editor kinds.
 constexpr uint8_t kEditorNone = 0, kEditorField = 1, kEditorPortalRow = 6;
@@ -42,6 +43,10 @@ struct ActiveFieldState {
     // entered, and the text (Macintosh set).
     bool typed = false;
     std::string text;
+    QTERecord editor{};  // deactivated while a dialog works on the field
+    // The field's text style: font as an index of the file's font table,
+    // size in points.
+    int16_t textFont = 0, textSize = 0;
     int16_t undoKind = 0;
     DocumentRecord* undoDocument = nullptr;
 };

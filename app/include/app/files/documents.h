@@ -179,6 +179,9 @@ struct DocumentRecord {
     // layout has changes not yet saved.
     std::array<uint8_t, 6> currentLayoutKey{};
     uint8_t layoutUnsaved = 0;
+    // Insert from Index shows a Text field's single words rather than its
+    // whole values (the last choice made for any field of the file).
+    uint8_t indexShowsWords = 0;
 };
 
 // Window modes.

@@ -38,6 +38,10 @@ enum : uint8_t {
 // Copies the level named by the key from a to b, any kind of slots; nothing
 // when a = b. A missing source level deletes the destination key.
 void CopyLevelAcrossSlots(slots::Slot a, slots::Slot b, const uint8_t* key);
+// As CopyLevelAcrossSlots, writing only what differs: b's entries of the
+// level that a's level holds alike stay untouched, the others are put or
+// deleted (a record written back after an edit of a few of its fields).
+void UpdateLevelAcrossSlots(slots::Slot a, slots::Slot b, const uint8_t* key);
 // As CopyLevelAcrossSlots under a shared lock on the key at a's host; a
 // guest whose host locks for it downloads with the host's own lock.
 void CopyLevelLocked(slots::Slot a, slots::Slot b, const uint8_t* key);

@@ -21,8 +21,9 @@ enum class IndexRequest : uint8_t { kIndex = 0, kRemove = 1, kReIndex = 2 };
 // under the exclusive lock on the list key.
 void SlotInvertRecord(slots::Slot slot, const uint8_t* recordKey, bool lock);
 // Replaces the record's index entries of the fields whose old values were
-// saved under catalogue keys 2, 3 and the record key; a guest first copies
-// those saved values from source (its local copy) to the host.
+// saved under catalogue keys 2, 3 and the record key of source: a local
+// slot reads them there (deleting them when source is the slot itself), a
+// guest first copies them from source (its local copy) to the host.
 void SlotReInvertRecord(slots::Slot slot, slots::Slot source, const uint8_t* recordKey, bool lock);
 // The index entries of one field of the record.
 void SlotInvertField(slots::Slot slot, const uint8_t* recordKey, const uint8_t* fieldKey);

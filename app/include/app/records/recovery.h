@@ -11,11 +11,21 @@
 // Thread: the program's main thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <map>
+#include <string>
 
 #include "app/records/slots.h"
 #include "engine/file_layer.h"
 #include "engine/file_spec.h"
+
+// What the record pass keeps of a field met in values: its limit key (as
+// stored in Flds) and whether its definition says container.
+struct RecoveredField {
+    std::array<uint8_t, 32> limit{};
+    bool container = false;
+};
 
 // The state of one run of the command: lives on the command's stack; the
 // repair steps read and write it.
@@ -37,7 +47,10 @@ struct RecoveryRun {
     int32_t mostValuesInRecord = 0;  // the most valid values met in one record
     int32_t recordsKept = 0;         // progress of the record pass
     bool indexedFieldSeen = false;   // some field definition asks for an index
-    uint8_t scratch[256] = {};       // shared by the steps for keys and texts
+    // The fields entered in Flds so far, by id (the record pass reads each
+    // definition once).
+    std::map<std::string, RecoveredField> fieldsSeen;
+    uint8_t scratch[256] = {};  // shared by the steps for keys and texts
 };
 
 // One repair step, run in the order of RecoverOrder while not aborted.
@@ -54,6 +67,12 @@ const RecoverOrderEntry* RecoverOrder(size_t* count);
 // (unless noAlert) and the error messages; a cancel deletes the new file.
 void RecoverFile(RecoveryRun& run, bool noAlert);
 
+// The message of a run's error: 1 and 10023 (told already) show nothing,
+// -108 is a lack of memory, -2 alert 24; file errors name the damaged file
+// (-43, -49, -54, -1, and 2000: a block changed while it was read) or the
+// new one (every other code).
+void ReportRecoverError(const RecoveryRun& run, int16_t error);
+
 // The File menu command, also the script step Recover: the running step's
 // option bits kStepHasFile and kStepNoDialog (app/scripts/script_state.h).
 void RecoverCommand();
@@ -65,9 +84,14 @@ bool ChooseDamagedFile(FileSpec* spec);
 // damaged file's or to an open file's is refused with a message and asked
 // for again. False on cancel (reported as code 1).
 bool ChooseRecoveredFileName(FileSpec* newSpec, const FileSpec* damaged);
-// The open dialog's filter: true (hide) for a file of the current folder
-// that is open in the program. name: length-prefixed.
-bool HideOpenFilesFilter(const uint8_t* name);
+// The open dialog's filter: true (hide) for a file of the folder shown
+// that is open in the program.
+bool HideOpenFilesFilter(const FileSpec* file);
+
+// The run's slots on the new file's work levels: Flds and Lib made anew,
+// K31/K5 opened (made when missing); and the slots freed again.
+void OpenRecoverWorkLevels(RecoveryRun& run);
+void FreeRecoverWorkLevels(RecoveryRun& run);
 
 // Progress: a new step number sets the display's text (string list 517)
 // and range; the same number leaves it alone.

@@ -14,7 +14,11 @@
 // Thread: the program's main thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "app/files/documents.h"
 #include "app/records/relation_instance.h"
@@ -41,6 +45,22 @@ struct SortState {
     std::array<uint8_t, 16> groupCounter{};   // the last serial number given out
     std::array<uint8_t, 16> topGroup{};       // the top group's serial number
     FieldValueAccessor value{};
+    // The walk keeps the tree's entries here and SortRecordSet puts them once
+    // it ends, each group's in key order (appended, where puts in record
+    // order would search the tree for each). Groups by serial order, the top
+    // first; an entry is its key path, then its value (count byte first, 0
+    // for none), at its offset into `entries`.
+    struct Group {
+        std::array<uint8_t, 16> serial{};
+        std::vector<uint8_t> link;  // the catalogue key 255 value (none for the top)
+        std::vector<uint32_t> entries;
+    };
+    std::vector<Group> groups;
+    std::vector<uint8_t> entries;
+    // A group's index and a component (its bytes after a 4-byte index) to the
+    // index of the group one field further down.
+    std::unordered_map<std::string, uint32_t> children;
+    std::string probe;
 };
 
 // Sorts the set at `setPath` of the document (the records related through
@@ -54,6 +74,6 @@ int16_t SortRecordSet(DocumentRecord* document, const uint8_t* relation, const u
                       int16_t progressList, uint8_t showProgress, slots::Slot sortOrder,
                       slots::Slot output, const uint8_t* outputKey);
 
-// The record routine of the sort walk: adds the instance's current record
-// to the tree. Always 0.
+// The record routine of the sort walk: keeps the entries that file the
+// instance's current record in the tree (SortRecordSet puts them). Always 0.
 int16_t AddRecordSortKeys(RelationInstance* instance, void* state);

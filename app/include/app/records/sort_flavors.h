@@ -20,3 +20,8 @@
 // deleted; whether one was stored.
 bool HandleToSortLevel(Handle entries, slots::Slot slot, const uint8_t* level,
                        DocumentRecord* check);
+// The level's entries in key order, each zero-padded to 20 bytes, become
+// the contents of *entries (made when none). False, the handle untouched,
+// when the level is missing or empty. With remove the level goes
+// afterwards.
+bool SortLevelToHandle(slots::Slot slot, const uint8_t* level, bool remove, Handle* entries);
