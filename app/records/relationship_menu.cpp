@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/files/documents.h"
+#include "app/records/define_relationships.h"
 #include "app/records/named_objects.h"
 #include "app/records/object_menu.h"
 #include "app/records/relationships.h"
@@ -35,10 +36,6 @@ void CurrentFileText(DocumentRecord* d, uint8_t* text) {
     GetIndexedString(after, kStrings, kCurrentAfter);
     PStrConcat3(text, before, FileSpecName(&d->spec), after);
 }
-
-// The Define Relationships command is not in this build yet: the choice
-// keeps the key.
-void DefineRelationships(DocumentRecord*, uint8_t*) {}
 
 DocumentRecord* RelatedDocument(DocumentRecord* d, const uint8_t* key) {
     DocumentRecord* target = nullptr;
@@ -104,7 +101,7 @@ bool ReadRelationshipPopup(DocumentRecord* d, int16_t item, DialogPtr dialog, Me
         key[0] = 0;
     } else if (chosen == CountMItems(menu)) {
         DocumentRecord* before = RelatedDocument(d, key);
-        DefineRelationships(d, key);
+        DefineRelationshipsCommand(d, key);
         relatedChanged = RelatedDocument(d, key) != before;
         FillRelationshipMenu(d, item, dialog, menu, currentFile);
         SetRelationshipMenuValue(d, item, menu, currentFile, key);
