@@ -74,8 +74,10 @@ using RowTextFn = bool (*)(const ListControl&, const uint8_t* key, uint8_t* text
 bool FieldRowText(const ListControl& l, const uint8_t* key, uint8_t* text) {
     return GetFieldName(l.document, key, text);
 }
+// The level holds a field reference under the row's key.
 bool QualifiedFieldRowText(const ListControl& l, const uint8_t* key, uint8_t* text) {
-    return ObjectDisplayName(l.document, key, text);
+    uint8_t ref[256];
+    return SlotGet(l.slot, key, ref) && ObjectDisplayName(l.document, ref, text);
 }
 bool SortEntryRowText(const ListControl& l, const uint8_t* key, uint8_t* text) {
     std::array<uint8_t, kSortEntryBytes> bytes{};
@@ -96,11 +98,16 @@ const uint8_t* EntryWord(const ListControl& l, const uint8_t* entry) {
     return !l.set || entry[0] == 0 ? entry : entry + 1;
 }
 
-// A Text index word in display form (the field key is the last component
-// of the set's index key: catalogue component, then the field's).
+// A Text index word in display form. The set's index key is the
+// catalogue component {1, k} followed by the field key's components.
 bool TextEntryRowText(const ListControl& l, const uint8_t* key, uint8_t* text) {
     CopyText(text, EntryWord(l, key));
-    if (l.set) SlotTextIndexToStr(l.set->indexSlot, l.set->indexKey.data() + 3, text);
+    if (!l.set) return true;
+    const uint8_t* index = l.set->indexKey.data();
+    std::array<uint8_t, 16> field{};
+    field[0] = uint8_t(index[0] - 2);
+    std::memcpy(field.data() + 1, index + 3, field[0]);
+    SlotTextIndexToStr(l.set->indexSlot, field.data(), text);
     return true;
 }
 

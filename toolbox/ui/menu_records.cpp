@@ -248,6 +248,10 @@ int16_t CountMItems(MenuHandle menu) {
     return menu ? Record(menu)->itemCount : 0;
 }
 
+int16_t GetMenuID(MenuHandle menu) {
+    return menu ? Record(menu)->menuId : int16_t(0);
+}
+
 void EnableItem(MenuHandle menu, int16_t item) {
     SetEnabled(menu, item, true);
 }

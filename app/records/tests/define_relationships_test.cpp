@@ -13,12 +13,15 @@
 #include "app/calc/calc_services.h"
 #include "app/files/documents.h"
 #include "app/records/named_objects.h"
+#include "app/records/relationship_menu.h"
 #include "app/records/sort_flavors.h"
 #include "app/records/sort_orders.h"
 #include "app/shell/dialogs.h"
 #include "app/shell/memory_calls.h"
+#include "app/shell/menu_calls.h"
 #include "dialog_driver.h"
 #include "field_catalog_support.h"
+#include "menu_test_support.h"
 
 namespace {
 
@@ -499,6 +502,64 @@ TEST_F(DefineRelationshipsTest, SortOrderTravelsBetweenFlavourAndEditLevel) {
 
     ClearFlavorList(&values);
     EXPECT_FALSE(LoadRelationshipForEdit(a_, values, &loaded));
+}
+
+}  // namespace
+
+namespace {
+
+// The relationship pop-up's last item runs Define Relationships from inside
+// a dialog; the answer says whether the choice changed or now leads to
+// another file.
+TEST_F(DefineRelationshipsTest, PopupDefinesRelationshipsFromInsideADialog) {
+    constexpr int16_t kItem = 13;  // the pop-up of dialog 1500
+    ASSERT_EQ(InitShellMenus(nullptr, nullptr), noErr);
+    DialogPtr dialog = OpenDialog(1500, 0);
+    ASSERT_NE(dialog, nullptr);
+    MenuHandle menu = nullptr;
+    uint8_t key[relations::kKeyRoom] = {0};
+    BuildRelationshipMenu(a_, kItem, dialog, &menu, true, key);
+    ASSERT_EQ(CountMItems(menu), 3);
+    const auto define = [&] {
+        SetPopupValue(kItem, CountMItems(menu));
+        return ReadRelationshipPopup(a_, kItem, dialog, menu, true, key);
+    };
+
+    // A new relationship to Bills, selected at Done.
+    ScriptNew(b_, "Id", "Ref");
+    driver_.Expect(8000, [](shell::Dialog&) { return int16_t(1); });
+    EXPECT_TRUE(define());
+    ASSERT_NE(key[0], 0);
+    EXPECT_EQ(apptest::MenuItemTexts(menu),
+              (std::vector<std::string>{"Current File (\"Accounts.QZ3\")", "-", "Bills", "-",
+                                        "Define Relationships..."}));
+    EXPECT_EQ(GetPopupValue(kItem), 3);
+    const std::vector<uint8_t> bills(key, key + 1 + key[0]);
+
+    // Done with nothing changed.
+    driver_.Expect(8000, [](shell::Dialog&) { return int16_t(1); });
+    EXPECT_FALSE(define());
+
+    // The same relationship moved to this file: the key stays, the file
+    // it leads to does not.
+    responder.ExpectFile(a_->spec);
+    driver_.Expect(8000, [](shell::Dialog&) { return int16_t(3); });
+    driver_.Expect(8005, [](shell::Dialog&) { return int16_t(6); });
+    driver_.Expect(8005, [](shell::Dialog& d) {
+        apptest::PickRow(ItemList(d, 12), "Id");
+        return int16_t(12);
+    });
+    driver_.Expect(8005, [](shell::Dialog&) { return int16_t(1); });
+    driver_.Expect(8000, [](shell::Dialog&) { return int16_t(1); });
+    EXPECT_TRUE(define());
+    EXPECT_EQ(std::vector<uint8_t>(key, key + 1 + key[0]), bills);
+    EXPECT_EQ(std::vector<uint8_t>(a_->lastRelationshipKey.begin(),
+                                   a_->lastRelationshipKey.begin() + 1 + key[0]),
+              bills);
+
+    DisposeRelationshipMenu(&menu);
+    DisposeDialog(&dialog);
+    DisposeShellMenus();
 }
 
 }  // namespace

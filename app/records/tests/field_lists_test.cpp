@@ -188,7 +188,6 @@ TEST_F(FieldListsTest, FieldRowsByDisplayKind) {
         {kListOwnFields, age_, "Age"},
         {kListOtherFields, name_, "Name"},
         {kListDefineFields, missing, "<Field Missing>"},
-        {9, repetition2, "Age-2"},  // a qualified field reference
     };
     slots::Slot fields = slottest::New();
     ASSERT_TRUE(SlotFindLevel(doc_.databaseFile, KeyPath{3, 5}.data(), fields));
@@ -202,6 +201,19 @@ TEST_F(FieldListsTest, FieldRowsByDisplayKind) {
         DisposeListControl(&list_);
     }
     SlotFreeId(fields);
+
+    // Kind 9: the row's key leads to a qualified field reference.
+    slots::Slot refs = slottest::New();
+    SlotCreateLevel(doc_.databaseFile, KeyPath{252}.data(), refs);
+    const uint8_t rowKey[] = {2, 1, 1};
+    SlotPut(refs, rowKey, repetition2);
+    list_ = NewListControl(nullptr, nullptr, 4, 0, 9, 0, 4, 0);
+    ASSERT_TRUE(AttachListData(list_, &doc_, refs, slots::kNoSlot, 9));
+    AddListRows(list_, -1, 1);
+    SetListCell(list_, 0, rowKey);
+    EXPECT_EQ(Shown(list_), std::vector<std::string>{"Age-2"});
+    DisposeListControl(&list_);
+    SlotFreeId(refs);
 }
 
 TEST_F(FieldListsTest, IndexEntriesShowInTheFileFormats) {

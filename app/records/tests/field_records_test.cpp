@@ -284,7 +284,7 @@ TEST_F(FieldRecordTest, StoredDefinitionsAndTheirRepetitions) {
 }
 
 TEST_F(FieldRecordTest, AMissingFieldsSummaryFollowsTheDocument) {
-    doc_.format.language = 5;
+    doc_.format.language = 13;  // not in the language list
     doc_.format.codeSet = 2;
     const uint8_t missing[] = {2, 1, 9};
     FieldDefSummary s{};

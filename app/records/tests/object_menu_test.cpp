@@ -9,6 +9,7 @@
 
 #include "app/files/documents.h"
 #include "app/records/named_objects.h"
+#include "menu_test_support.h"
 #include "slot_test_support.h"
 #include "win/menus.h"
 
@@ -36,13 +37,7 @@ class ObjectMenuTest : public apptest::AppTest {
     }
     // Relationship key {2,1,id} named `name`, at position n of the order.
     void Relationship(uint8_t id, const std::string& name, uint8_t n) {
-        const Bytes order = {9, 1, 251, 1, 3, 4, 0, 0, 0, n};
-        const Bytes key = {2, 1, id};
-        SlotOpenLevel(doc_.workingFile, Bytes{4, 1, 251, 1, 3}.data(), slottest::New());
-        SlotPut(doc_.workingFile, order.data(), key.data());
-        Bytes named = {6, 1, 251, 1, 31, 1, id};
-        SlotOpenLevel(doc_.workingFile, Bytes{4, 1, 251, 1, 31}.data(), slottest::New());
-        SlotPut(doc_.workingFile, named.data(), slottest::PStr(name).data());
+        apptest::PutOrderedObject(doc_.workingFile, objects::kRelationship, id, name, n);
     }
     std::vector<std::string> Texts() const {
         std::vector<std::string> texts;

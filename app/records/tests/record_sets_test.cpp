@@ -194,7 +194,8 @@ TEST_F(RecordSetsTest, AFieldWithoutAnIndexGives3153) {
 namespace {
 
 // A list attached to a record set shows its entries row by row, read in
-// any order; the selection's data is the entry as the set returns it.
+// any order, each word in the display form of its field's index; the
+// selection's data is the entry as the set returns it.
 TEST_F(RecordSetsTest, AListOfIndexEntriesReadsTheSetByRow) {
     RecordSet* set = Build(d_, kRecordSetWords);
     ASSERT_NE(set, nullptr);
@@ -209,7 +210,7 @@ TEST_F(RecordSetsTest, AListOfIndexEntriesReadsTheSetByRow) {
         return std::string(text + 1, text + 1 + text[0]);
     };
     for (const auto& [row, text] : std::vector<std::pair<int32_t, std::string>>{
-             {2, "fig"}, {0, "apple"}, {3, "pie"}, {3, "pie"}, {1, "apple"}, {4, ""}, {2, "fig"}})
+             {2, "Fig"}, {0, "Apple"}, {3, "Pie"}, {3, "Pie"}, {1, "Apple"}, {4, ""}, {2, "Fig"}})
         EXPECT_EQ(shown(row), text) << row;
     SelectListRow(list, 3, 1);
     uint8_t key[256];

@@ -77,6 +77,8 @@ QXTOOLS_API void SetItem(MenuHandle menu, int16_t item, ConstStr255Param text);
 QXTOOLS_API void GetItem(MenuHandle menu, int16_t item, StringPtr text);
 // 0 for a null menu.
 QXTOOLS_API int16_t CountMItems(MenuHandle menu);
+// The menu's ID; 0 for a null menu.
+QXTOOLS_API int16_t GetMenuID(MenuHandle menu);
 // Item 0: the menu itself. Others: the item's disabled flag, its enable bit
 // below 32, and the Windows item greyed (items from 32 on: the flag only).
 QXTOOLS_API void EnableItem(MenuHandle menu, int16_t item);

@@ -1,6 +1,6 @@
 // The index languages the program offers (string list 10046: entry 1 a
 // byte table, its first byte the default language, byte language + 2 the
-// language's item in the language menu, 0 when not offered).
+// language's item in the language menu plus 1, 0 when not offered).
 //
 // Thread: the program's main thread only.
 #pragma once
@@ -9,6 +9,11 @@
 
 // The language when the list offers it, else the list's default language.
 uint8_t CodeSetForLanguage(uint8_t language);
+// The language menu's item for the language; the default language's item
+// when it is not offered.
+int16_t LanguageMenuItem(uint8_t language);
+// The lowest language shown by the item; the default language when none.
+uint8_t LanguageForMenuItem(int16_t item);
 
 // The program's default index language: the list's first byte.
 uint8_t DefaultIndexLanguage();

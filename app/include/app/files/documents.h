@@ -51,6 +51,8 @@ struct DocumentRecord {
     uint8_t readOnly = 0;
     // The order of the Define Fields list: 0 creation, 1 by name, 2 by type.
     uint8_t fieldListOrder = 0;
+    // The relationship last chosen in a relationship pop-up (length-prefixed).
+    std::array<uint8_t, 6> lastRelationshipKey{};
     // Definitions were given up for a while: the next taking of the
     // definition access asks the guests to close first.
     uint8_t definitionConfirmPending = 0;
@@ -190,6 +192,7 @@ enum : uint8_t { kModeBrowse = 0, kModeFind = 1, kModeLayout = 2, kModePreview =
 // Privilege bits of a password over records.
 enum : uint16_t {
     kPrivilegeEdit = 0x02,
+    kPrivilegeDesign = 0x10,  // define fields, relationships and value lists
     kPrivilegeCreate = 0x20,
     kPrivilegeDelete = 0x40,
     kPrivilegeExport = 0x0200,  // export records, also copy them as text
