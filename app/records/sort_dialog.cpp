@@ -5,12 +5,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/calc/languages.h"
+#include "app/calc/language_popup.h"
+#include "app/calc/value_list_menu.h"
 #include "app/records/catalog_keys.h"
 #include "app/records/field_definitions.h"
 #include "app/records/field_lists.h"
 #include "app/records/long_value_slots.h"
-#include "app/records/named_objects.h"
+#include "app/records/relationship_menu.h"
 #include "app/records/relationships.h"
 #include "app/records/sort_orders.h"
 #include "app/records/work_slot.h"
@@ -107,61 +108,47 @@ namespace sortpopups {
 // The radio group of the three orders as a key entry of the dialog
 // (buttons are of kind 10).
 constexpr int16_t kRadioKind = 10;
+constexpr int16_t kPopupOption = 10, kLanguageOption = 16;
+
 void AddRadioKeys(SortDialogState&) {
     AddDialogKeyEntry(kRadioKind, kItemAscending, kItemDescending, kItemCustom);
 }
-// Until the pop-up menus are built, items are read by their position:
-// the relationship pop-up shows the current file, a separator, then the
-// relationships in their stored order; the value-list pop-up the value
-// lists in theirs.
-constexpr uint8_t kRelationshipKind = 4, kValueListKind = 5;
-constexpr int16_t kFirstRelationshipItem = 3;
-
-// The key of the n-th (from 1) object of the kind in its stored order;
-// empty for none.
-void NthObjectKey(DocumentRecord* d, uint8_t kind, int16_t n, uint8_t* key) {
-    key[0] = 0;
-    WorkSlot order;
-    OpenObjectLevel(d, kind, false, order.slot);
-    uint8_t entry[256] = {}, value[256] = {};
-    for (int16_t i = 1; i <= n && SlotNext(order.slot, entry, value); ++i)
-        if (i == n) std::memcpy(key, value, value[0] + 1u);
+void BuildRelationships(SortDialogState& s) {
+    BuildRelationshipMenu(s.document, kItemRelationship, s.dialog, &s.relationshipMenu, true,
+                          s.relationKey.data());
 }
-
-void BuildRelationships(SortDialogState&) {
-    SetPopupValue(kItemRelationship, 1);
-}
-// Whether the choice changed.
+// Whether the choice (or its related file) changed.
 bool ReadRelationship(SortDialogState& s) {
-    const int16_t item = GetPopupValue(kItemRelationship);
-    uint8_t key[256] = {};
-    if (item >= kFirstRelationshipItem)
-        NthObjectKey(s.document, kRelationshipKind, int16_t(item - kFirstRelationshipItem + 1),
-                     key);
-    if (SameKey(key, s.relationKey.data())) return false;
-    CopyKey(key, s.relationKey);
-    return true;
+    return ReadRelationshipPopup(s.document, kItemRelationship, s.dialog, s.relationshipMenu, true,
+                                 s.relationKey.data());
 }
-void BuildValueLists(SortDialogState&) {}
+void BuildValueLists(SortDialogState& s) {
+    BuildValueListMenu(s.document, kItemValueList, kPopupOption, &s.valueListMenu, nullptr, true,
+                       0);
+}
 void ReadValueList(SortDialogState& s) {
     uint8_t key[256] = {};
-    NthObjectKey(s.document, kValueListKind, GetPopupValue(kItemValueList), key);
+    GetChosenValueList(s.document, kItemValueList, s.valueListMenu, key);
     CopyKey(key, s.valueListKey);
 }
 void ShowValueList(SortDialogState& s, const uint8_t* key) {
-    uint8_t listed[256] = {};
-    for (int16_t n = 1;; ++n) {
-        NthObjectKey(s.document, kValueListKind, n, listed);
-        if (listed[0] == 0 || SameKey(listed, key)) {
-            SetPopupValue(kItemValueList, listed[0] ? n : 0);
-            return;
-        }
-    }
+    SetChosenValueList(s.document, kItemValueList, s.valueListMenu, key);
 }
-void BuildLanguages(SortDialogState&) {}
-void ReadLanguage(SortDialogState&) {}
-void ShowLanguage(SortDialogState&) {}
-void DisposeAll(SortDialogState&) {}
+void BuildLanguages(SortDialogState& s) {
+    BuildLanguagePopup(kItemLanguage, kLanguageOption, &s.languageMenu, s.language);
+}
+void ReadLanguage(SortDialogState& s) {
+    uint8_t language = 0;
+    if (PopupItemLanguage(GetPopupValue(kItemLanguage), &language)) s.language = language;
+}
+void ShowLanguage(SortDialogState& s) {
+    SetPopupValue(kItemLanguage, LanguagePopupItem(s.language));
+}
+void DisposeAll(SortDialogState& s) {
+    if (!Has(s, kSortNoRelationships)) DisposeRelationshipMenu(&s.relationshipMenu);
+    if (!Has(s, kSortNoOrderOptions)) DisposeValueListMenu(&s.valueListMenu);
+    if (!Has(s, kSortNoOrderOptions | kSortNoLanguage)) DisposeLanguagePopup(&s.languageMenu);
+}
 }  // namespace sortpopups
 
 // ---- Entries of the work copy ----
