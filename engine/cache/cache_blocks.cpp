@@ -124,17 +124,31 @@ struct LastMiss {
     uint32_t fileNumber = 0;
     uint32_t next = 0;  // the block after those the miss read
 };
-LastMiss lastMiss;
+// The runs of the two latest misses, the latest first. Two, because a long
+// value's read looks at its far end (the total) before walking it from the
+// start: the walk still continues the run its first block began.
+LastMiss recentMisses[2];
 
 uint32_t ReadAheadWindow() {
     return std::min<uint32_t>(kReadAheadBlocks, uint32_t(cache.count / kReadAheadShare));
 }
 
-// Whether a miss on block n continues a run of misses along the file, in a
-// cache large enough to read ahead.
-bool ContinuesRun(const FileRecord* file, uint32_t n) {
-    return n >= 2 && ReadAheadWindow() >= 2 && !(file->flags & kFileSmallBlocks) &&
-           lastMiss.file == file && lastMiss.fileNumber == file->fileNumber && lastMiss.next == n;
+// Which of the recent runs a miss on block n continues along the file, in a
+// cache large enough to read ahead; -1 for none.
+int ContinuedRun(const FileRecord* file, uint32_t n) {
+    if (n < 2 || ReadAheadWindow() < 2 || (file->flags & kFileSmallBlocks)) return -1;
+    for (int k = 0; k < 2; ++k) {
+        const LastMiss& m = recentMisses[k];
+        if (m.file == file && m.fileNumber == file->fileNumber && m.next == n) return k;
+    }
+    return -1;
+}
+
+// Records a miss whose run ends before block next: the run it continued
+// (or, for a new run, the latest one) is replaced, the other kept second.
+void NoteMiss(const FileRecord* file, uint32_t next, int continued) {
+    if (continued != 0) recentMisses[1] = recentMisses[0];
+    recentMisses[0] = {file, file->fileNumber, next};
 }
 
 // Reads block n into descriptor i together with the blocks after it up to
@@ -170,7 +184,7 @@ bool ReadWithFollowers(int32_t i, uint32_t highest) {
     // The block asked for stays the most recently used.
     UseListRemove(i);
     UseListPushNewest(i);
-    lastMiss.next = n + count;
+    recentMisses[0].next = n + count;
     return true;
 }
 
@@ -195,16 +209,20 @@ BlockDesc* LookUpBlock(FileRecord* file, uint32_t n) {
     // A run along the file reads ahead, as far as the highest block (read
     // first, so that its own miss does not count as one of the run).
     uint32_t highest = 0;
-    if (cache.descs && ContinuesRun(file, n)) {
+    int continued = cache.descs ? ContinuedRun(file, n) : -1;
+    if (continued >= 0) {
         const BlockDesc* root = GetBlock(file, 1);
         highest = root ? root->next : 0;
+        // The root's own miss may have pushed the run out.
+        continued = ContinuedRun(file, n);
+        if (continued < 0) highest = 0;
     }
     const int32_t i = cache.descs ? TakeDescriptor(file, n) : kNone;
     if (i == kNone) {
         ReportToHost(kErrNoBufferForRead, file->spec);
         return nullptr;
     }
-    lastMiss = {file, file->fileNumber, n + 1};
+    NoteMiss(file, n + 1, continued);
     if (!highest || !ReadWithFollowers(i, highest)) ReadBlock(&cache.descs[i]);
     CleanNextVictim();
     return &cache.descs[i];

@@ -10,7 +10,9 @@
 namespace engine {
 
 constexpr int32_t kNone = -1;
-constexpr int32_t kBucketCount = 2048;  // the bucket mask is 0x7FF
+// One bucket per buffer the cache can have: chains stay about one long
+// however large the cache is set.
+constexpr int32_t kBucketCount = 32768;  // the bucket mask is 0x7FFF
 constexpr int32_t kMinBuffers = 14;
 constexpr int32_t kMaxBuffers = 0x7FFF;
 constexpr int32_t kBytesPerBuffer = 1124;  // 1024 for the buffer, 100 for its descriptor

@@ -362,12 +362,15 @@ TEST_F(BlockCache, ReadingAheadGivesWhatSingleReadsGive) {
         const char* what;
         std::vector<uint32_t> order;
     };
-    std::vector<uint32_t> along, backwards, strided;
+    std::vector<uint32_t> along, backwards, strided, farEndFirst{3, 120};
     for (uint32_t n = 3; n <= kHighest; ++n) along.push_back(n);
+    // A long value's read: its start, its far end, then along from the start.
+    for (uint32_t n = 4; n <= kHighest; ++n) farEndFirst.push_back(n);
     for (uint32_t n = kHighest; n >= 3; --n) backwards.push_back(n);
     for (uint32_t n = 3; n <= kHighest; n += 3) strided.push_back(n);
     for (const Case& c :
-         {Case{"along", along}, Case{"backwards", backwards}, Case{"every third", strided}}) {
+         {Case{"along", along}, Case{"backwards", backwards}, Case{"every third", strided},
+          Case{"far end first", farEndFirst}}) {
         SCOPED_TRACE(c.what);
         engine::ReleaseFile(&file_);
         // Changed in the cache, not written: reading ahead over them keeps them.
