@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "app/records/big_endian.h"
 #include "app/records/typed_slots.h"
 #include "engine/key_path.h"
 #include "toolbox/datetime.h"
@@ -13,14 +14,6 @@ constexpr uint8_t kSettingsId = 2, kRecordCountId = 4, kWindowStateId = 6, kStat
 constexpr int32_t kNoLimit = 0x7FFFFFFF;
 // The stored record count: its length byte 5, a byte not used, the count.
 constexpr uint8_t kRecordCountLength = 5;
-
-int32_t Stored32(const uint8_t* p) {
-    return int32_t(uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]);
-}
-void Store32(uint8_t* p, int32_t v) {
-    const uint32_t u = uint32_t(v);
-    p[0] = uint8_t(u >> 24), p[1] = uint8_t(u >> 16), p[2] = uint8_t(u >> 8), p[3] = uint8_t(u);
-}
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/docwindow/document_state.h"
+#include "app/records/big_endian.h"
 #include "app/records/catalog_keys.h"
 #include "app/records/field_refs.h"
 #include "app/records/recovery.h"
@@ -35,14 +36,6 @@ Slot NewWorkSlot() {
     Slot s = kNoSlot;
     NewSlot(&s);
     return s;
-}
-
-int32_t Stored32(const uint8_t* p) {
-    return int32_t(uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]);
-}
-void Store32(uint8_t* p, int32_t v) {
-    const uint32_t u = uint32_t(v);
-    p[0] = uint8_t(u >> 24), p[1] = uint8_t(u >> 16), p[2] = uint8_t(u >> 8), p[3] = uint8_t(u);
 }
 
 }  // namespace
