@@ -172,10 +172,10 @@ tree::Found FindKey(const Call& call, const tree::Path& abs) {
     // A hint before an entry stands where a search of its path stopped (a
     // level just bound: before the level's first entry), so the search goes
     // on from there as from an entry found.
-    if (current && ((p.hintMode == kHintAt && FoundAtHint(call, abs, &r)) ||
-                    (HintMayLead(p.hint, abs) &&
-                     tree::SearchInBlock(call.file, call.slot->hintBlock, call.slot->hintEntry,
-                                         p.hint, abs, &r))))
+    if (current &&
+        ((p.hintMode == kHintAt && FoundAtHint(call, abs, &r)) ||
+         (HintMayLead(p.hint, abs) && tree::SearchInBlock(call.file, call.slot->hintBlock,
+                                                          call.slot->hintEntry, p.hint, abs, &r))))
         return r;
     return tree::Search(call.file, 0, abs);
 }
