@@ -146,6 +146,19 @@ bool FindInLevelFromHint(const Call& call, const tree::Path& abs, tree::Found* o
     return false;  // the block ended first
 }
 
+// Whether the search from the hint's place may pay. The file's top-level
+// keys each hold a whole catalogue level (the records, the index, a list),
+// as a rule many blocks long: a path under another top-level key than a hint
+// inside such a level lies past that level's close, and the walk out of it
+// would only scan to the block's end before the search from the top.
+bool HintMayLead(const tree::Path& hint, const tree::Path& abs) {
+    if (hint.empty()) return true;
+    const auto first = static_cast<uint8_t>(hint[0]);
+    if (first == tree::kBeyondAll || hint.size() <= 1u + first) return true;  // one segment
+    return abs.size() > first && static_cast<uint8_t>(abs[0]) == first &&
+           std::memcmp(abs.data() + 1, hint.data() + 1, first) == 0;
+}
+
 }  // namespace
 
 tree::Found FindKey(const Call& call, const tree::Path& abs) {
@@ -159,9 +172,10 @@ tree::Found FindKey(const Call& call, const tree::Path& abs) {
     // A hint before an entry stands where a search of its path stopped (a
     // level just bound: before the level's first entry), so the search goes
     // on from there as from an entry found.
-    if (current && ((p.hintMode == kHintAt && FoundAtHint(call, abs, &r)) ||
-                    tree::SearchInBlock(call.file, call.slot->hintBlock, call.slot->hintEntry,
-                                        p.hint, abs, &r)))
+    if (current &&
+        ((p.hintMode == kHintAt && FoundAtHint(call, abs, &r)) ||
+         (HintMayLead(p.hint, abs) && tree::SearchInBlock(call.file, call.slot->hintBlock,
+                                                          call.slot->hintEntry, p.hint, abs, &r))))
         return r;
     return tree::Search(call.file, 0, abs);
 }

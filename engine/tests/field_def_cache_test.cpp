@@ -131,6 +131,25 @@ TEST_F(FieldDefCache, MissingSummariesAndBadArguments) {
     LocalFreeId(unbound);
 }
 
+// A field without a summary is remembered as such (records carry keys that
+// name no field): a put replaces that with the summary it writes, a flush
+// drops it; never counted as a summary.
+TEST_F(FieldDefCache, AMissingSummaryIsRememberedUntilPutOrFlush) {
+    ASSERT_EQ(Repetitions(a_, F(5)), -1);
+    ASSERT_EQ(Repetitions(a_, F(6)), -1);
+    StoreBehindTheCache(a_, F(5), 4);
+    EXPECT_EQ(Repetitions(a_, F(5)), -1) << "served from the cache";
+    EXPECT_EQ(Repetitions(b_, F(5)), -1) << "another file's field is its own";
+    EXPECT_EQ(engine::CachedDefinitionCount(), 0);
+    FD_FlushDefinitions(a_, F(5).data());
+    EXPECT_EQ(Repetitions(a_, F(5)), 4) << "read from the file after the flush";
+
+    FieldDefSummary s = Summary(3);
+    FD_PutFieldDefinition(a_, F(6).data(), &s);
+    StoreBehindTheCache(a_, F(6), 9);
+    EXPECT_EQ(Repetitions(a_, F(6)), 3) << "the put's summary, cached";
+}
+
 // A stored record of another length is read into a buffer of its own:
 // never past the caller's 12 bytes, the missing bytes 0.
 TEST_F(FieldDefCache, StoredRecordsOfOtherLengths) {

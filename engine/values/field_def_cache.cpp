@@ -7,6 +7,12 @@
 // (its last four bytes). Entries keep the whole key, so two keys that share
 // their last four bytes never share an entry; a key too long to keep is not
 // cached (read from the file every time).
+//
+// An entry also keeps that a field has no summary (the file answered the
+// read with nothing, not with an error): records carry keys that name no
+// field (the modification count, the empty key), and each index or sort of
+// such a record asks for them. FD_PutFieldDefinition turns such an entry
+// into the summary it writes; FD_FlushDefinitions drops it like any other.
 #include "values/field_def_cache.h"
 
 #include <cstring>
@@ -29,7 +35,7 @@ struct CacheEntry {
     uint32_t fileNumber;
     uint32_t keyValue;
     uint8_t key[kKeyRoom];
-    FieldDefSummary summary;
+    CachedField field;
 };
 
 struct DefinitionCache {
@@ -99,8 +105,7 @@ void Reset(DefinitionCache* c) {
 }
 
 // Caches a summary just read: a free entry, or the least recently used one.
-void Insert(DefinitionCache* c, uint32_t fileNumber, const uint8_t* key,
-            const FieldDefSummary& summary) {
+void Insert(DefinitionCache* c, uint32_t fileNumber, const uint8_t* key, const CachedField& field) {
     if (c->freeHead == kNone) Release(c, c->oldest);
     const uint16_t i = c->freeHead;
     CacheEntry& e = c->entries[i];
@@ -108,7 +113,7 @@ void Insert(DefinitionCache* c, uint32_t fileNumber, const uint8_t* key,
     e.fileNumber = fileNumber;
     e.keyValue = KeyValue(key);
     std::memcpy(e.key, key, key[0] + 1u);
-    e.summary = summary;
+    e.field = field;
     PushNewest(c, i);
     uint16_t& head = c->chains[ChainOf(fileNumber, e.keyValue)];
     e.chain = head;
@@ -131,18 +136,18 @@ bool FieldDefPath(const uint8_t* key, uint8_t* path) {
     return true;
 }
 
-FieldDefSummary* CachedDefinition(uint32_t fileNumber, const uint8_t* key) {
+CachedField* CachedDefinition(uint32_t fileNumber, const uint8_t* key) {
     DefinitionCache* c = g_cache;
     if (!c || !Cacheable(key)) return nullptr;
     // The index and sort code asks for one field many times in a row.
     if (c->newest != kNone && Names(c->entries[c->newest], fileNumber, key))
-        return &c->entries[c->newest].summary;
+        return &c->entries[c->newest].field;
     for (uint16_t i = c->chains[ChainOf(fileNumber, KeyValue(key))]; i != kNone;
          i = c->entries[i].chain) {
         if (!Names(c->entries[i], fileNumber, key)) continue;
         UnlinkRecency(c, i);
         PushNewest(c, i);
-        return &c->entries[i].summary;
+        return &c->entries[i].field;
     }
     return nullptr;
 }
@@ -150,7 +155,8 @@ FieldDefSummary* CachedDefinition(uint32_t fileNumber, const uint8_t* key) {
 int CachedDefinitionCount() {
     int n = 0;
     if (g_cache)
-        for (uint16_t i = g_cache->newest; i != kNone; i = g_cache->entries[i].older) ++n;
+        for (uint16_t i = g_cache->newest; i != kNone; i = g_cache->entries[i].older)
+            n += g_cache->entries[i].field.found;
     return n;
 }
 
@@ -176,18 +182,25 @@ QX_EXPORT uint8_t WINAPI FD_GetFieldDefinition(uint16_t file, const uint8_t* fie
     const FileRecord* record = LocalGetFilePtr(file);
     uint8_t path[256];
     if (!record || !FieldDefPath(fieldKey, path)) return 0;
-    if (const FieldDefSummary* cached = CachedDefinition(record->fileNumber, fieldKey)) {
-        *out = *cached;
+    if (const CachedField* cached = CachedDefinition(record->fileNumber, fieldKey)) {
+        if (!cached->found) return 0;
+        *out = cached->summary;
         return 1;
     }
     uint8_t value[kRecordRoom];
     uint16_t length = 0;
-    if (!LocalGet(file, path, value, &length)) return 0;
+    if (!LocalGet(file, path, value, &length)) {
+        // Only a read that found nothing says the field has no summary.
+        if (g_cache && Cacheable(fieldKey) && LocalLastError(file) == 0)
+            Insert(g_cache, record->fileNumber, fieldKey, CachedField{false, {}});
+        return 0;
+    }
     // A shorter record leaves the rest 0; an empty one (class 0) is no field.
     uint8_t bytes[kFieldDefBytes] = {};
     if (length > 0) std::memcpy(bytes, value, length < kFieldDefBytes ? length : kFieldDefBytes);
     ReadFieldDefSummary(bytes, out);
-    if (g_cache && Cacheable(fieldKey)) Insert(g_cache, record->fileNumber, fieldKey, *out);
+    if (g_cache && Cacheable(fieldKey))
+        Insert(g_cache, record->fileNumber, fieldKey, CachedField{true, *out});
     return 1;
 }
 

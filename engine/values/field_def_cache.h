@@ -13,11 +13,17 @@ namespace engine {
 // cannot be a field key: null, empty, or too long for the path.
 bool FieldDefPath(const uint8_t* fieldKey, uint8_t* path);
 
-// The cached summary of field F of a file, made the most recently used; null
-// when not cached.
-FieldDefSummary* CachedDefinition(uint32_t fileNumber, const uint8_t* fieldKey);
+// What the cache knows of a field: its summary, or that it has none.
+struct CachedField {
+    bool found;
+    FieldDefSummary summary;  // when found
+};
 
-// For tests: how many summaries the cache holds.
+// The cache's entry for field F of a file, made the most recently used; null
+// when not cached.
+CachedField* CachedDefinition(uint32_t fileNumber, const uint8_t* fieldKey);
+
+// For tests: how many summaries the cache holds (entries of fields found).
 ENGINE_INTERNAL int CachedDefinitionCount();
 
 }  // namespace engine
