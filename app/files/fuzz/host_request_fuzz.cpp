@@ -22,6 +22,7 @@
 #include "files/wire_order.h"
 #include "fuzz_target.h"
 #include "plat/control.h"
+#include "testing/records_fuzz_start.h"
 #include "toolbox/memory.h"
 
 const long kFuzzReplayRuns = 30000;
@@ -112,11 +113,7 @@ std::vector<FuzzInput> FuzzSeeds() {
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    plat::ResetForTest(MakeFuzzRoot());
-    MemInitZone();
-    ResetRecordsLayerForTest();
-    StartEngine();
-    if (LastEngineError != 0) std::abort();
+    StartRecordsLayerForFuzz();
 
     // A small database: a few records and a level.
     FileSpec spec = HostSpec();

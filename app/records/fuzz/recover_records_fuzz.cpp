@@ -19,6 +19,7 @@
 #include "engine/key_path.h"
 #include "fuzz_target.h"
 #include "plat/control.h"
+#include "testing/records_fuzz_start.h"
 #include "toolbox/memory.h"
 
 const long kFuzzReplayRuns = 3000;
@@ -125,11 +126,7 @@ std::vector<FuzzInput> FuzzSeeds() {
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    plat::ResetForTest(MakeFuzzRoot());
-    MemInitZone();
-    ResetRecordsLayerForTest();
-    StartEngine();
-    if (LastEngineError != 0) std::abort();
+    StartRecordsLayerForFuzz();
     WriteSeedsIfAsked();
     return 0;
 }

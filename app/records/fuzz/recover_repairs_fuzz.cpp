@@ -23,6 +23,7 @@
 #include "engine/file_layer.h"
 #include "fuzz_target.h"
 #include "plat/control.h"
+#include "testing/records_fuzz_start.h"
 #include "toolbox/memory.h"
 
 const long kFuzzReplayRuns = 3000;
@@ -168,11 +169,7 @@ std::vector<FuzzInput> FuzzSeeds() {
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    plat::ResetForTest(MakeFuzzRoot());
-    MemInitZone();
-    ResetRecordsLayerForTest();
-    StartEngine();
-    if (LastEngineError != 0) std::abort();
+    StartRecordsLayerForFuzz();
     const char name[] = "R.QZ3";
     spec.bytes[0] = uint8_t(std::strlen(name));
     std::memcpy(spec.bytes + 1, name, spec.bytes[0]);
