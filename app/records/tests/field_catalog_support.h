@@ -6,10 +6,12 @@
 
 #include <string>
 
+#include "app/calc/calc_services.h"
 #include "app/records/field_catalog.h"
 #include "app/records/field_changes.h"
 #include "app/records/slots.h"
 #include "app/shell/named_errors.h"
+#include "app_fixture.h"
 #include "field_file_support.h"
 
 namespace fieldtest {
@@ -34,6 +36,34 @@ inline void CreateEmptyCatalogue(DocumentRecord* doc) {
     SlotFreeId(work);
     RepairFieldCatalog(doc);
 }
+
+// A one-slot document of the given file name with an empty catalogue, and
+// the calculation services replaced by Calc while the test runs.
+template <typename Calc>
+class CatalogueDocumentTest : public apptest::AppTest {
+  protected:
+    explicit CatalogueDocumentTest(const char* fileName) : fileName_(fileName) {}
+    void SetUp() override {
+        AppTest::SetUp();
+        previous_ = InstallCalcServices(&calc_);
+        doc_.spec = Spec(fileName_);
+        ASSERT_TRUE(CreateOneSlotDocument(&doc_));
+        PutFormatRecord(doc_.databaseFile);
+        CreateEmptyCatalogue(&doc_);
+    }
+    void TearDown() override {
+        CloseFileSlot(doc_.workingFile);
+        InstallCalcServices(previous_);
+        AppTest::TearDown();
+    }
+
+    Calc calc_;
+    CalcServices* previous_ = nullptr;
+    DocumentRecord doc_;
+
+  private:
+    const char* fileName_;
+};
 
 // A new field as the create button makes it; its id in *id (kFieldIdRoom).
 inline void NewField(DocumentRecord* doc, const std::string& name, uint8_t fieldClass, uint8_t type,

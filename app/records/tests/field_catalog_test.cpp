@@ -31,21 +31,9 @@ class BlankEndRefused final : public CalcServices {
     }
 };
 
-class FieldCatalogTest : public apptest::AppTest {
+class FieldCatalogTest : public fieldtest::CatalogueDocumentTest<BlankEndRefused> {
   protected:
-    void SetUp() override {
-        AppTest::SetUp();
-        previous_ = InstallCalcServices(&calc_);
-        doc_.spec = Spec("C.QZ3");
-        ASSERT_TRUE(fieldtest::CreateOneSlotDocument(&doc_));
-        fieldtest::PutFormatRecord(doc_.databaseFile);
-        fieldtest::CreateEmptyCatalogue(&doc_);
-    }
-    void TearDown() override {
-        CloseFileSlot(doc_.workingFile);
-        InstallCalcServices(previous_);
-        AppTest::TearDown();
-    }
+    FieldCatalogTest() : CatalogueDocumentTest("C.QZ3") {}
 
     // The order list as (number, id) pairs in key order.
     std::vector<std::pair<uint16_t, Bytes>> OrderList() {
@@ -74,10 +62,6 @@ class FieldCatalogTest : public apptest::AppTest {
         return out;
     }
     bool KeyExists(const KeyPath& path) { return SlotKeyExists(doc_.workingFile, path.data()); }
-
-    BlankEndRefused calc_;
-    CalcServices* previous_ = nullptr;
-    DocumentRecord doc_;
 };
 
 TEST_F(FieldCatalogTest, NameChecks) {

@@ -25,21 +25,9 @@ class ListingAnswers final : public CalcServices {
     bool CheckCalculationListing(DocumentRecord*, const uint8_t*) override { return listing; }
 };
 
-class FieldChangeTest : public apptest::AppTest {
+class FieldChangeTest : public fieldtest::CatalogueDocumentTest<ListingAnswers> {
   protected:
-    void SetUp() override {
-        AppTest::SetUp();
-        previous_ = InstallCalcServices(&calc_);
-        doc_.spec = Spec("P.QZ3");
-        ASSERT_TRUE(fieldtest::CreateOneSlotDocument(&doc_));
-        fieldtest::PutFormatRecord(doc_.databaseFile);
-        fieldtest::CreateEmptyCatalogue(&doc_);
-    }
-    void TearDown() override {
-        CloseFileSlot(doc_.workingFile);
-        InstallCalcServices(previous_);
-        AppTest::TearDown();
-    }
+    FieldChangeTest() : CatalogueDocumentTest("P.QZ3") {}
 
     // The field's edit record loaded as the dialog loads it.
     FieldEditRecord Load(uint8_t* id) {
@@ -83,10 +71,6 @@ class FieldChangeTest : public apptest::AppTest {
         std::copy(bytes.begin(), bytes.end(), reinterpret_cast<uint8_t*>(*h));
         return h;
     }
-
-    ListingAnswers calc_;
-    CalcServices* previous_ = nullptr;
-    DocumentRecord doc_;
 };
 
 TEST_F(FieldChangeTest, TextToNumberToDateConvertsOnce) {
