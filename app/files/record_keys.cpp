@@ -49,10 +49,11 @@ void ListRecordKey(DocumentRecord* file, slots::Slot slot, const uint8_t* record
 }  // namespace
 
 void HostAddRecordKeys(slots::Slot slot, const uint8_t* levelKey, const uint8_t* recordKey) {
-    // The level key with a counted zero names the record's own level entry.
+    // The level key followed by one zero byte (counted in its length) names
+    // the record's own level entry: the record starts as an empty level.
     std::array<uint8_t, 257> own{};
     std::memcpy(own.data(), levelKey, 1u + levelKey[0]);
-    if (own[0] < 254) own[1u + own[0]] = 1, own[2u + own[0]] = 0, own[0] = uint8_t(own[0] + 2);
+    if (own[0] < 255) own[1u + own[0]] = 0, own[0] = uint8_t(own[0] + 1);
     SlotPutKey(slot, own.data());
     DocumentRecord* file = sharing::gState.currentFile;
     ListRecordKey(file, slot, recordKey);
