@@ -229,8 +229,8 @@ int ScanIndexBlock(Walker& w, BlockDesc* d, const IndexTable& t, const Segment& 
     EntryView v;
     int c = 0;
     auto stops = [&](size_t j) {
-        ViewEntry(area, d->used, t.off[t.order[j]], &v);
-        c = v.state == kEntryClose ? -1 : CompareSegment(seg.key, seg.len, v.key, v.keyLength);
+        const IndexTable::Key& k = t.keys[j];
+        c = k.len == IndexTable::kCloseKey ? -1 : CompareSegment(seg.key, seg.len, k.key, k.len);
         return c <= 0;
     };
     size_t first = lo, count = hi - lo;
@@ -255,7 +255,8 @@ int ScanIndexBlock(Walker& w, BlockDesc* d, const IndexTable& t, const Segment& 
         w.off = uint16_t(d->used + 1);
         return 2;
     }
-    stops(first);  // the stop entry again into v and c
+    stops(first);  // the stop entry's c again
+    ViewEntry(area, d->used, t.off[stop], &v);
     *depth = 0;
     FillEntry(v, uint16_t(t.off[stop] + 1), &w.e);  // as Next decodes it
     w.entryBlk = w.blk;
