@@ -1,6 +1,8 @@
 // Finding, reading, making and writing cached blocks.
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 #include "base/block_format.h"
 #include "cache/cache_state.h"
@@ -360,18 +362,26 @@ bool WriteBlock(BlockDesc* d) {
     return WriteRun(d->file, d->block, &d, 1);
 }
 
-int32_t WriteDirtyRun(int32_t i) {
-    BlockDesc* d = &cache.descs[i];
-    BlockDesc* run[kRunBlocks] = {d};
-    uint32_t count = 1;
-    for (int32_t j = d->dirtyNext; j != kNone && count < kRunBlocks; j = cache.descs[j].dirtyNext) {
-        BlockDesc* b = &cache.descs[j];
-        if (b->file != d->file || b->block != d->block + count) break;
-        run[count++] = b;
+void WriteInBlockOrder(std::vector<int32_t>& dirty) {
+    std::sort(dirty.begin(), dirty.end(), [](int32_t a, int32_t b) {
+        const BlockDesc& x = cache.descs[a];
+        const BlockDesc& y = cache.descs[b];
+        return x.file != y.file ? std::less<const FileRecord*>()(x.file, y.file)
+                                : x.block < y.block;
+    });
+    BlockDesc* run[kRunBlocks];
+    for (size_t at = 0; at < dirty.size();) {
+        BlockDesc* d = &cache.descs[dirty[at]];
+        uint32_t count = 1;
+        run[0] = d;
+        while (count < kRunBlocks && at + count < dirty.size()) {
+            BlockDesc* b = &cache.descs[dirty[at + count]];
+            if (b->file != d->file || b->block != d->block + count) break;
+            run[count++] = b;
+        }
+        WriteAndClean(d->file, d->block, run, count);
+        at += count;
     }
-    const int32_t after = run[count - 1]->dirtyNext;
-    WriteAndClean(d->file, d->block, run, count);
-    return after;
 }
 
 bool WriteVictim(int32_t victim) {
