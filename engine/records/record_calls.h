@@ -151,6 +151,12 @@ tree::Found FindKey(const Call& call, const tree::Path& abs);
 // another or the entry does not carry it.
 bool FoundAtHint(const Call& call, const tree::Path& abs, tree::Found* out);
 
+// LocalDelete of the absolute path once it is searched (at: where the
+// search stopped), for a call whose handle takes writes: the entry with its
+// sub-level goes, and the handle is left as LocalDelete leaves it. Whether
+// the entry was there.
+uint8_t DeleteFound(CallScope& call, const tree::Path& abs, const tree::Found& at);
+
 // Keeps the caller's key path (length byte first) as the handle's cached key
 // when it fits, else leaves none.
 inline void KeepCachedKey(const Call& call, const uint8_t* key) {
