@@ -128,6 +128,7 @@ bool ReadInLeaves(uint16_t file, const uint8_t* record, ValueReader& read) {
     }
     Walker w(f, blk, off);
     if (!w.Next() || w.e.state != kEntrySubLevel) return false;
+    NoteLevelPlace(f, abs, w.entryBlk, w.e.offset);
     const uint32_t openBlk = w.entryBlk;
     const uint16_t openOff = w.e.offset, inside = w.off;
     uint8_t key[kKeyRoom];

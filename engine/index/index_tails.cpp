@@ -75,14 +75,13 @@ bool IndexTails::Find(const std::string& level, const uint8_t* key, int klen, ui
     Tail& t = slots_[slot];
     if (!Live(t) || t.hash != hash || t.level != level) return false;
     if (CompareKeys(key, klen, t.last, t.lastLength) <= 0) return false;
-    // The leaf's bytes must be as they were (a descriptor stays at its
-    // address; a new version when it is given to another block or changed),
-    // and hold the last key with the close right after it.
-    const BlockDesc* d = t.desc;
+    // The leaf's bytes must be as they were, and hold the last key with the
+    // close right after it.
+    const BlockDesc* d = t.kept.Get();
     Entry e;
-    if (!d || d->file != file_ || d->block != t.blk || d->version != t.version || d->level != 0 ||
-        d->used != t.used || !DecodeEntry(d->entries, d->used, t.lastAt, &e) ||
-        e.state != kEntryPlain || e.nextOffset != t.at || e.keyLength != t.lastLength ||
+    if (!d || d->file != file_ || d->block != t.blk || d->level != 0 || d->used != t.used ||
+        !DecodeEntry(d->entries, d->used, t.lastAt, &e) || e.state != kEntryPlain ||
+        e.nextOffset != t.at || e.keyLength != t.lastLength ||
         std::memcmp(e.key, t.last, e.keyLength) != 0 ||
         !DecodeEntry(d->entries, d->used, t.at, &e) || e.state != kEntryClose) {
         Kill(slot);
@@ -102,14 +101,17 @@ void IndexTails::Moved(uint32_t blk, uint16_t p, int s, uint32_t before) {
     if (!b || b->count == 0) return;
     const BlockDesc* d = GetBlock(file_, blk);
     if (!d) return;
+    KeptBlock now;
+    now.Keep(d);
     for (int i = 0; i < b->count; ++i) {
         Tail& t = slots_[b->slot[i]];
         // A place the leaf had outrun before this write stays outrun.
-        if (!Live(t) || t.blk != blk || t.desc != d || t.version != before) continue;
+        if (!Live(t) || t.blk != blk || t.kept.index != now.index || t.kept.version != before)
+            continue;
         if (t.lastAt >= p) t.lastAt = uint16_t(t.lastAt + s);
         if (t.at >= p) t.at = uint16_t(t.at + s);
         t.used = d->used;
-        t.version = d->version;
+        t.kept = now;
     }
 }
 
@@ -142,8 +144,7 @@ void IndexTails::Note(const std::string& level, const uint8_t* key, int klen, ui
     t.used = d ? d->used : 0;
     t.lastLength = uint8_t(klen);
     std::memcpy(t.last, key, size_t(klen));
-    t.desc = d;
-    t.version = d ? d->version : 0;
+    t.kept.Keep(d);
     b->slot[b->count++] = slot;
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "cache/cache.h"
+#include "cache/kept_blocks.h"
 #include "engine/database_file.h"
 
 namespace engine {
@@ -66,9 +67,8 @@ class IndexTails {
         uint16_t lastAt = 0, at = 0;  // the last record entry and the close after it
         uint16_t used = 0;            // the block's bytes in use when the place was last right
         uint8_t lastLength = 0;
-        uint8_t last[kKeyRoom];           // the last record key
-        const BlockDesc* desc = nullptr;  // the block's descriptor when the place was last right
-        uint32_t version = 0;             // and its version then
+        uint8_t last[kKeyRoom];  // the last record key
+        KeptBlock kept;          // the block as it was when the place was last right
     };
     struct Bucket {  // the places of one block
         uint32_t gen = 0;

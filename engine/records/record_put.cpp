@@ -197,6 +197,9 @@ QX_EXPORT uint8_t WINAPI LocalDelete(uint16_t handle, const uint8_t* key) {
     if (!ParseKey(key, &rel)) return call.Fail(kRecordBadArgument);
     if (const Result refusal = WriteRefusal(call); !refusal.ok()) return call.Fail(refusal);
     const tree::Path abs = call.place->level + rel;
-    // The entry is searched from the handle's hint, as a get would find it.
-    return DeleteFound(call, abs, FindKey(call, abs));
+    // The entry is searched from the handle's hint, as a get would find it,
+    // unless it is a level just read.
+    tree::Found at;
+    if (!LevelAtPlace(call.file, abs, &at)) at = FindKey(call, abs);
+    return DeleteFound(call, abs, at);
 }

@@ -209,8 +209,9 @@ TEST_F(IndexBulk, InvertingStoresWhatPutsStore) {
         }
         EXPECT_EQ(LocalVerify(inverted), kVerifySound);
         LocalFlushFile(inverted);
-        if (!c.churn)
+        if (!c.churn) {
             EXPECT_GT(Bytes(c.inverted).size(), 60u * 1024) << "the index spans many leaves";
+        }
         std::string faults;
         for (const std::string& p : qxdump::CheckTree(qxdump::Image(Bytes(c.inverted))))
             faults += p + "\n";
