@@ -82,6 +82,48 @@ bool Walker::SkipLevel() {
 
 namespace {
 
+// Steps over the entries inside sub-levels being passed (*depth open) up to
+// the close that leaves the last of them, reading only each entry's kind
+// and size (what ViewEntry checks, no more); index entries passed note
+// their child. Returns the position reached: just after that close, or,
+// with levels still open, the end of the block's entries or an entry that
+// does not lie whole within them (where ViewEntry fails too).
+[[gnu::always_inline]] inline uint32_t StepInside(const uint8_t* area, uint32_t used, uint32_t at,
+                                                  int* depth, bool index, uint32_t* child) {
+    int dep = *depth;
+    while (dep > 0 && at < used) {
+        uint32_t p = at;
+        uint8_t kind = area[p];
+        const bool longForm = kind == 0xFF;
+        if (longForm) {
+            if (++p >= used) break;
+            kind = area[p];
+        }
+        ++p;
+        const uint32_t n = kind & 0x3Fu;
+        if (kind >= 0x80) {  // no value: a key alone, an open or a close
+            if (p + n > used) break;
+            p += n;
+            if (kind >= 0xC0) dep += n ? 1 : -1;
+        } else {
+            if (kind < 0x40) {  // the one-byte key form holds its key in the kind
+                if (p + n > used) break;
+                p += n;
+            }
+            const uint32_t lengthBytes = longForm ? 2 : 1;
+            if (p + lengthBytes > used) break;
+            const uint32_t vlen = longForm ? uint32_t(area[p] << 8 | area[p + 1]) : area[p];
+            p += lengthBytes;
+            if (p + vlen > used) break;
+            if (index && vlen == 4) *child = Get32(area + p);
+            p += vlen;
+        }
+        at = p;
+    }
+    *depth = dep;
+    return at;
+}
+
 // The part of a level search that stays in the walker's block, over the
 // block's bytes in place: entries at the searched level are compared with
 // seg while *depth is 0, sub-levels being passed (depth open) are stepped
@@ -99,22 +141,24 @@ int ScanBlockInOrder(Walker& w, BlockDesc* d, const Segment& seg, int* depth) {
     int dep = *depth;
     EntryView r;
     int res = 2;
-    while (ViewEntry(area, used, at, &r)) {
-        if (dep == 0) {
-            if (r.state == kEntryClose) {
-                res = 1;
-                break;
-            }
-            const int c = CompareSegment(seg.key, seg.len, r.key, r.keyLength);
-            if (c <= 0) {
-                res = c == 0 ? 0 : 1;
-                break;
-            }
+    for (;;) {
+        if (dep > 0) {
+            at = StepInside(area, used, at, &dep, index, &child);
+            if (dep > 0) break;  // the block ends or does not decode inside them
+        }
+        // An entry of the searched level.
+        if (!ViewEntry(area, used, at, &r)) break;
+        if (r.state == kEntryClose) {
+            res = 1;
+            break;
+        }
+        const int c = CompareSegment(seg.key, seg.len, r.key, r.keyLength);
+        if (c <= 0) {
+            res = c == 0 ? 0 : 1;
+            break;
         }
         if (r.state == kEntrySubLevel)
-            ++dep;
-        else if (r.state == kEntryClose)
-            --dep;
+            dep = 1;
         else if (index && r.valueLength == 4)
             child = Get32(area + r.valueAt);
         at = r.next;
