@@ -5,6 +5,7 @@
 #include "index/index_internal.h"
 #include "index/index_queue.h"
 #include "index/index_writer.h"
+#include "records/record_calls.h"
 
 namespace engine {
 
@@ -42,6 +43,7 @@ struct EntryWriter {
     // when no record is left in it: the level is read first, and when the
     // record is all it holds, it goes whole in one delete.
     void Remove(const uint8_t* word, const KeyPath& path) const {
+        if (RemoveFound(path)) return;
         KeyPath level;
         level.Byte(kIndexLevel).Key(field).Word(word);
         if (!LocalGetPtr(file, level.data(), spare)) return;
@@ -52,6 +54,47 @@ struct EntryWriter {
                           std::memcmp(key + 2, record + 2, record[1]) == 0 &&
                           !LocalNext(spare, key, value, &length);
         LocalDelete(file, only ? level.data() : path.data());
+    }
+
+    // The same in one search: the record's entry found, its neighbours in
+    // the leaf tell whether the word's sub-level holds another record. False,
+    // with nothing done, when the leaf does not tell (the sub-level begins
+    // in a block before) or the entry is not found where a search leads.
+    bool RemoveFound(const KeyPath& path) const {
+        using namespace tree;
+        CallScope call(file);
+        if (!call.begun() || !WriteRefusal(call).ok()) return false;
+        Path rel;
+        if (!ParseKey(path.data(), &rel)) return false;
+        const Path abs = call.place->level + rel;
+        const Found r = FindKey(call, abs);
+        if (!r.result.ok() || !r.found) return false;
+        const BlockDesc* d = GetBlock(call.file, r.blk);
+        Entry self, next;
+        if (!d || !DecodeEntry(d->entries, d->used, r.off, &self) || self.state != kEntryPlain)
+            return false;
+        const bool follows = DecodeEntry(d->entries, d->used, self.nextOffset, &next);
+        if (follows && next.state == kEntryPlain)
+            return DeleteFound(call, abs, r), true;  // a record after it stays
+        // The entry before it in the leaf: a record that stays, or the
+        // sub-level's own open when it is the first record.
+        Entry before{};
+        bool any = false;
+        for (uint16_t o = d->first; o < r.off; o = before.nextOffset) {
+            if (!DecodeEntry(d->entries, d->used, o, &before)) return false;
+            any = true;
+        }
+        if (!any || before.nextOffset != r.off) return false;
+        if (before.state == kEntryPlain) return DeleteFound(call, abs, r), true;
+        if (before.state != kEntrySubLevel || !follows || next.state != kEntryClose) return false;
+        // The record is all the sub-level holds: it goes whole.
+        Found open = r;
+        open.off = before.offset;
+        open.nextOff = before.nextOffset;
+        open.state = kEntrySubLevel;
+        open.matched = r.matched - 1;
+        DeleteFound(call, ParentOf(abs), open);
+        return true;
     }
 };
 

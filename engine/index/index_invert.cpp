@@ -128,6 +128,7 @@ bool ReadInLeaves(uint16_t file, const uint8_t* record, ValueReader& read) {
     }
     Walker w(f, blk, off);
     if (!w.Next() || w.e.state != kEntrySubLevel) return false;
+    NoteLevelPlace(f, abs, w.entryBlk, w.e.offset);
     const uint32_t openBlk = w.entryBlk;
     const uint16_t openOff = w.e.offset, inside = w.off;
     uint8_t key[kKeyRoom];
@@ -199,9 +200,31 @@ void ReInvertRecord(uint16_t file, uint16_t source, const uint8_t* record, Index
         last = v.field;
     }
     // The old values' entries go (saved values of fields without an index
-    // are passed over), the current ones come.
-    for (StoredValue& v : old.values) Index(file, record, v, true, ctx, spare.get());
-    for (StoredValue& v : now.values) Index(file, record, v, false, ctx, spare.get());
+    // are passed over), the current ones come; a field whose values are all
+    // as they were keeps its entries as they stand.
+    std::vector<bool> keepOld(old.values.size()), keepNow(now.values.size());
+    const auto sameField = [](const StoredValue& a, const StoredValue& b) {
+        return CompareWords(a.field + 1, b.field + 1) == 0;
+    };
+    for (size_t i = 0; i < old.values.size();) {
+        const StoredValue& first = old.values[i];
+        size_t n = 1;
+        while (i + n < old.values.size() && sameField(old.values[i + n], first)) ++n;
+        size_t j = 0;  // the field's current values lie together
+        while (j < now.values.size() && !sameField(now.values[j], first)) ++j;
+        size_t m = 0;
+        while (j + m < now.values.size() && sameField(now.values[j + m], first)) ++m;
+        bool same = m == n;
+        for (size_t k = 0; same && k < n; ++k)
+            same = old.values[i + k].key == now.values[j + k].key &&
+                   old.values[i + k].bytes == now.values[j + k].bytes;
+        for (size_t k = 0; same && k < n; ++k) keepOld[i + k] = keepNow[j + k] = true;
+        i += n;
+    }
+    for (size_t i = 0; i < old.values.size(); ++i)
+        if (!keepOld[i]) Index(file, record, old.values[i], true, ctx, spare.get());
+    for (size_t j = 0; j < now.values.size(); ++j)
+        if (!keepNow[j]) Index(file, record, now.values[j], false, ctx, spare.get());
     if (source == file) LocalDelete(file, savedLevel.data());
 }
 

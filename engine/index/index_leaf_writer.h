@@ -26,6 +26,11 @@ class LeafWriter {
     bool Insert(uint32_t blk, uint16_t p, const uint8_t* entry, int s, int count = 1);
     // The bytes still free in leaf blk (0 when it is no leaf).
     int Room(uint32_t blk);
+    // The version of blk's descriptor (0 when it cannot be had).
+    uint32_t Version(uint32_t blk) {
+        const BlockDesc* d = Leaf(blk);
+        return d ? d->version : 0;
+    }
     void Forget() { d_ = nullptr; }
 
   private:

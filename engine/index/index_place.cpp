@@ -17,9 +17,10 @@ bool PutAtTail(LeafWriter& leaf, IndexTails& tails, const IndexPut& e, IndexSpot
     uint32_t blk;
     uint16_t p;
     const tree::Segment& rec = e.record;
-    if (!tails.Find(*e.level, rec.key, rec.len, &blk, &p) || !leaf.Insert(blk, p, e.entry, e.size))
-        return false;
-    tails.Moved(blk, p, e.size);
+    if (!tails.Find(*e.level, rec.key, rec.len, &blk, &p)) return false;
+    const uint32_t before = leaf.Version(blk);
+    if (!leaf.Insert(blk, p, e.entry, e.size)) return false;
+    tails.Moved(blk, p, e.size, before);
     tails.Note(*e.level, rec.key, rec.len, blk, p, uint16_t(p + e.size));
     *at = Spot(blk, p, uint16_t(p + e.size));
     return true;
@@ -35,8 +36,9 @@ IndexSpot PlaceIndexEntry(FileRecord* f, LeafWriter& leaf, IndexTails& tails, co
         Entry at;
         const bool atClose =
             d && DecodeEntry(d->entries, d->used, r.off, &at) && at.state == kEntryClose;
+        const uint32_t before = leaf.Version(r.blk);
         if (leaf.Insert(r.blk, r.off, e.entry, e.size)) {
-            tails.Moved(r.blk, r.off, e.size);
+            tails.Moved(r.blk, r.off, e.size, before);
             const uint16_t next = uint16_t(r.off + e.size);
             if (atClose) tails.Note(*e.level, rec.key, rec.len, r.blk, r.off, next);
             return Spot(r.blk, r.off, next);
@@ -47,8 +49,9 @@ IndexSpot PlaceIndexEntry(FileRecord* f, LeafWriter& leaf, IndexTails& tails, co
         if (open + e.size + 1 <= kEntryAreaSize) {
             std::memcpy(chunk + open, e.entry, size_t(e.size));
             chunk[open + e.size] = kClose;
+            const uint32_t before = leaf.Version(r.blk);
             if (leaf.Insert(r.blk, r.off, chunk, open + e.size + 1)) {
-                tails.Moved(r.blk, r.off, open + e.size + 1);
+                tails.Moved(r.blk, r.off, open + e.size + 1, before);
                 const uint16_t off = uint16_t(r.off + open);
                 return Spot(r.blk, off, uint16_t(off + e.size));
             }

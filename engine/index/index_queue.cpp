@@ -240,9 +240,11 @@ bool QueueWriter::AfterLast(IndexTails& tails, const IndexPut& e, IndexSpot* at)
     const BlockDesc* d = GetBlock(f_, lastBlk_);
     Entry next;
     if (!d || d->level != 0 || !DecodeEntry(d->entries, d->used, lastNext_, &next) ||
-        next.state != kEntryClose || !leaf_.Insert(lastBlk_, lastNext_, e.entry, e.size))
+        next.state != kEntryClose)
         return false;
-    tails.Moved(lastBlk_, lastNext_, e.size);
+    const uint32_t before = d->version;
+    if (!leaf_.Insert(lastBlk_, lastNext_, e.entry, e.size)) return false;
+    tails.Moved(lastBlk_, lastNext_, e.size, before);
     *at = {{}, true, lastBlk_, lastNext_, uint16_t(lastNext_ + e.size)};
     return true;
 }

@@ -9,12 +9,16 @@ namespace engine {
 
 IndexTails& IndexTails::Of(FileRecord* f) {
     static IndexTails tails;
-    if (tails.file_ != f || !f || tails.fileNumber_ != f->fileNumber ||
-        tails.stamp_ != f->treeChanges) {
+    if (tails.file_ != f || !f || tails.fileNumber_ != f->fileNumber) {
         tails.Clear();
         tails.file_ = f;
         tails.fileNumber_ = f ? f->fileNumber : 0;
         tails.stamp_ = f ? f->treeChanges : 0;
+    } else if (tails.stamp_ != f->treeChanges) {
+        // The word ends hold by their leaves' versions; the next record's
+        // place only while the tree stands as noted.
+        tails.next_ = RecordPlace{};
+        tails.stamp_ = f->treeChanges;
     }
     return tails;
 }
@@ -71,12 +75,11 @@ bool IndexTails::Find(const std::string& level, const uint8_t* key, int klen, ui
     Tail& t = slots_[slot];
     if (!Live(t) || t.hash != hash || t.level != level) return false;
     if (CompareKeys(key, klen, t.last, t.lastLength) <= 0) return false;
-    // The leaf must still hold the last key with the close right after it.
-    // (A descriptor stays at its address; it may have been given to another block.)
-    const BlockDesc* d =
-        t.desc && t.desc->file == file_ && t.desc->block == t.blk ? t.desc : GetBlock(file_, t.blk);
+    // The leaf's bytes must be as they were, and hold the last key with the
+    // close right after it.
+    const BlockDesc* d = t.kept.Get();
     Entry e;
-    if (!d || d->level != 0 || d->used != t.used ||
+    if (!d || d->file != file_ || d->block != t.blk || d->level != 0 || d->used != t.used ||
         !DecodeEntry(d->entries, d->used, t.lastAt, &e) || e.state != kEntryPlain ||
         e.nextOffset != t.at || e.keyLength != t.lastLength ||
         std::memcmp(e.key, t.last, e.keyLength) != 0 ||
@@ -84,26 +87,31 @@ bool IndexTails::Find(const std::string& level, const uint8_t* key, int klen, ui
         Kill(slot);
         return false;
     }
-    t.desc = d;
     *blk = t.blk;
     *at = t.at;
     return true;
 }
 
-void IndexTails::Moved(uint32_t blk, uint16_t p, int s) {
+void IndexTails::Moved(uint32_t blk, uint16_t p, int s, uint32_t before) {
     if (!next_.records.empty() && next_.blk == blk) {
         if (next_.off >= p) next_.off = uint16_t(next_.off + s);
         next_.used = UsedOf(blk);
     }
     Bucket* b = BucketOf(blk, false);
     if (!b || b->count == 0) return;
-    const uint16_t used = UsedOf(blk);
+    const BlockDesc* d = GetBlock(file_, blk);
+    if (!d) return;
+    KeptBlock now;
+    now.Keep(d);
     for (int i = 0; i < b->count; ++i) {
         Tail& t = slots_[b->slot[i]];
-        if (!Live(t) || t.blk != blk) continue;
+        // A place the leaf had outrun before this write stays outrun.
+        if (!Live(t) || t.blk != blk || t.kept.index != now.index || t.kept.version != before)
+            continue;
         if (t.lastAt >= p) t.lastAt = uint16_t(t.lastAt + s);
         if (t.at >= p) t.at = uint16_t(t.at + s);
-        t.used = used;
+        t.used = d->used;
+        t.kept = now;
     }
 }
 
@@ -132,10 +140,11 @@ void IndexTails::Note(const std::string& level, const uint8_t* key, int klen, ui
     t.level = level;
     t.lastAt = lastAt;
     t.at = at;
-    t.used = UsedOf(blk);
+    const BlockDesc* d = GetBlock(file_, blk);
+    t.used = d ? d->used : 0;
     t.lastLength = uint8_t(klen);
     std::memcpy(t.last, key, size_t(klen));
-    t.desc = nullptr;
+    t.kept.Keep(d);
     b->slot[b->count++] = slot;
 }
 

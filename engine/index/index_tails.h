@@ -2,8 +2,11 @@
 // are mostly inverted in ascending key order, so a record key written under
 // an index word most often goes right after the word's last record, before
 // the close of its sub-level. That place is kept from one record to the
-// next, for as long as the file's tree changes only through the writes
-// noted here; a place is also checked against the leaf before it is used.
+// next, for as long as its leaf changes only through the writes noted here:
+// a place holds while the leaf's descriptor version stands where it stood
+// after the last of them (the leaf's bytes unchanged, so the sub-level still
+// closes there), whatever changed elsewhere in the tree. It is also checked
+// against the leaf before it is used.
 //
 // The places live in a table of fixed size indexed by a hash of the word's
 // level (a newer place takes the slot of an older one), with a second table
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "cache/cache.h"
+#include "cache/kept_blocks.h"
 #include "engine/database_file.h"
 
 namespace engine {
@@ -29,15 +33,17 @@ class IndexTails {
     // Where a key above the last record key of the word sub-level `level`
     // (an absolute path) goes: the block and offset of the sub-level's close.
     bool Find(const std::string& level, const uint8_t* key, int klen, uint32_t* blk, uint16_t* at);
-    // The caller wrote s bytes at (blk, p) itself: later places of blk move up.
-    void Moved(uint32_t blk, uint16_t p, int s);
+    // The caller wrote s bytes at (blk, p) itself, the block's version having
+    // been `before` until then: later places of blk move up.
+    void Moved(uint32_t blk, uint16_t p, int s, uint32_t before);
     // The tree's insert wrote at blk (its previous block `prev`): the places in
     // those blocks and in the root are dropped.
     void Dropped(uint32_t blk, uint32_t prev);
     // The word sub-level `level` ends with the key at (blk, lastAt), its close at `at`.
     void Note(const std::string& level, const uint8_t* key, int klen, uint32_t blk, uint16_t lastAt,
               uint16_t at);
-    // The places describe the tree as it stands now.
+    // The places describe the tree as it stands now (the next record's place
+    // is dropped at any other change of the tree).
     void Stamp();
 
     // Where the next record level is when records are read in order: the
@@ -61,8 +67,8 @@ class IndexTails {
         uint16_t lastAt = 0, at = 0;  // the last record entry and the close after it
         uint16_t used = 0;            // the block's bytes in use when the place was last right
         uint8_t lastLength = 0;
-        uint8_t last[kKeyRoom];           // the last record key
-        const BlockDesc* desc = nullptr;  // the block's descriptor when last seen, if still its
+        uint8_t last[kKeyRoom];  // the last record key
+        KeptBlock kept;          // the block as it was when the place was last right
     };
     struct Bucket {  // the places of one block
         uint32_t gen = 0;

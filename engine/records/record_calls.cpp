@@ -5,6 +5,7 @@
 
 #include "base/block_format.h"
 #include "cache/journal.h"
+#include "cache/kept_blocks.h"
 #include "files/host_callbacks.h"
 
 namespace engine {
@@ -160,6 +161,40 @@ bool HintMayLead(const tree::Path& hint, const tree::Path& abs) {
 }
 
 }  // namespace
+
+namespace {
+
+struct LevelPlace {
+    KeptBlock block;
+    uint16_t off = 0;
+    tree::Path path;
+};
+LevelPlace levelPlace;
+
+}  // namespace
+
+void NoteLevelPlace(FileRecord* f, const tree::Path& abs, uint32_t blk, uint16_t off) {
+    levelPlace.block.Keep(GetBlock(f, blk));
+    levelPlace.off = off;
+    levelPlace.path = abs;
+}
+
+bool LevelAtPlace(FileRecord* f, const tree::Path& abs, tree::Found* out) {
+    const LevelPlace& p = levelPlace;
+    const BlockDesc* d = p.block.Get();
+    if (!d || d->file != f || d->level != 0 || p.off < d->first || p.path != abs) return false;
+    Entry e;
+    if (!DecodeEntry(d->entries, d->used, p.off, &e) || e.state != kEntrySubLevel) return false;
+    tree::Found r;
+    r.found = true;
+    r.matched = tree::SegmentCount(abs);
+    r.blk = d->block;
+    r.off = p.off;
+    r.nextOff = e.nextOffset;
+    r.state = e.state;
+    *out = r;
+    return true;
+}
 
 tree::Found FindKey(const Call& call, const tree::Path& abs) {
     const HandlePlace& p = *call.place;

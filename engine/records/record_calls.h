@@ -151,6 +151,19 @@ tree::Found FindKey(const Call& call, const tree::Path& abs);
 // another or the entry does not carry it.
 bool FoundAtHint(const Call& call, const tree::Path& abs, tree::Found* out);
 
+// The place of a sub-level entry read lately (a record's level read whole,
+// as deleting a record does before it deletes the level): a delete of the
+// same path finds it there without a search while the block's bytes stand
+// (its descriptor's version unchanged). One place, of any file.
+void NoteLevelPlace(FileRecord* f, const tree::Path& abs, uint32_t blk, uint16_t off);
+bool LevelAtPlace(FileRecord* f, const tree::Path& abs, tree::Found* out);
+
+// LocalDelete of the absolute path once it is searched (at: where the
+// search stopped), for a call whose handle takes writes: the entry with its
+// sub-level goes, and the handle is left as LocalDelete leaves it. Whether
+// the entry was there.
+uint8_t DeleteFound(CallScope& call, const tree::Path& abs, const tree::Found& at);
+
 // Keeps the caller's key path (length byte first) as the handle's cached key
 // when it fits, else leaves none.
 inline void KeepCachedKey(const Call& call, const uint8_t* key) {

@@ -171,6 +171,19 @@ int16_t PutBeforeClose(uint16_t handle, const uint8_t* key, const uint8_t* value
     return Put(handle, key, value, &length, true);
 }
 
+uint8_t DeleteFound(CallScope& call, const tree::Path& abs, const tree::Found& at) {
+    bool found = false;
+    const Result r = tree::DeleteExtentAt(call.file, 0, abs, at, &found);
+    HintLost(call, abs, kHintBefore);
+    if (tree::Damaged(r)) return call.Fail(MeetDamage(call, kErrDeletePath));
+    if (found) NoteChange();
+    if (r == kErrFileFull) {
+        ReportToHost(kErrFileFull, call.file->spec);
+        call.Set(kErrFileFull);
+    }
+    return found ? 1 : 0;
+}
+
 }  // namespace engine
 
 QX_EXPORT int16_t WINAPI LocalPut(uint16_t handle, const uint8_t* key, const uint8_t* value,
@@ -186,15 +199,9 @@ QX_EXPORT uint8_t WINAPI LocalDelete(uint16_t handle, const uint8_t* key) {
     if (!ParseKey(key, &rel)) return call.Fail(kRecordBadArgument);
     if (const Result refusal = WriteRefusal(call); !refusal.ok()) return call.Fail(refusal);
     const tree::Path abs = call.place->level + rel;
-    bool found = false;
-    // The entry is searched from the handle's hint, as a get would find it.
-    const Result r = tree::DeleteExtentAt(call.file, 0, abs, FindKey(call, abs), &found);
-    HintLost(call, abs, kHintBefore);
-    if (tree::Damaged(r)) return call.Fail(MeetDamage(call, kErrDeletePath));
-    if (found) NoteChange();
-    if (r == kErrFileFull) {
-        ReportToHost(kErrFileFull, call.file->spec);
-        call.Set(kErrFileFull);
-    }
-    return found ? 1 : 0;
+    // The entry is searched from the handle's hint, as a get would find it,
+    // unless it is a level just read.
+    tree::Found at;
+    if (!LevelAtPlace(call.file, abs, &at)) at = FindKey(call, abs);
+    return DeleteFound(call, abs, at);
 }

@@ -88,19 +88,31 @@ class IndexBulk : public enginetest::EngineTest {
         EXPECT_EQ(LocalPut(h, path.data(), reinterpret_cast<const uint8_t*>(value.data()), &n), 0);
     }
 
-    // The entries of a record in the order the inversion writes them: the
-    // name's words ("W") and its phrase ("V"), or its single word (no
-    // value); then the amount's index key (no value).
+    // Puts the entries of a record in the order the inversion writes them.
     void PutEntries(uint16_t h, const Record& r) {
-        const auto put = [&](const Key& word, int kind) {
-            const auto path =
-                KeyPath({{1}, {kind == 'N' ? kAmount : kName}, word, KeySegment::Serial(r.serial)});
+        EachEntry(r, [&](const KeyPath& path, int kind) {
             const uint8_t k = static_cast<uint8_t>(kind);
             const uint16_t one = 1;
             if (kind == 'W' || kind == 'V')
                 EXPECT_EQ(LocalPut(h, path.data(), &k, &one), 0);
             else
                 EXPECT_EQ(LocalPut(h, path.data(), nullptr, nullptr), 0);
+        });
+    }
+    // Deletes them again, one record call each.
+    void DeleteEntries(uint16_t h, const Record& r) {
+        EachEntry(r, [&](const KeyPath& path, int) { EXPECT_EQ(LocalDelete(h, path.data()), 1); });
+    }
+
+    // The entries of a record in the order the inversion writes them: the
+    // name's words ("W") and its phrase ("V"), or its single word (no
+    // value); then the amount's index key (no value).
+    template <typename Visit>
+    void EachEntry(const Record& r, Visit visit) {
+        const auto put = [&](const Key& word, int kind) {
+            visit(
+                KeyPath({{1}, {kind == 'N' ? kAmount : kName}, word, KeySegment::Serial(r.serial)}),
+                kind);
         };
         if (r.words.size() == 1) {
             put(indextest::B(r.words[0]), '-');
@@ -133,39 +145,48 @@ class IndexBulk : public enginetest::EngineTest {
 
     std::vector<Record> records_;
     std::vector<FileSpec> specs_ = std::vector<FileSpec>();
-    FileRecord files_[8] = {};
+    FileRecord files_[10] = {};
     int files_used_ = 0;
     std::vector<uint8_t> buffer_ = std::vector<uint8_t>(1 + 1024);
     IndexScanContext ctx_;
 };
 
 TEST_F(IndexBulk, InvertingStoresWhatPutsStore) {
-    specs_.reserve(8);
+    specs_.reserve(10);
     const size_t queued = engine::IndexQueueLimit();
+    // With churn, the entries of the record inverted seven before go again
+    // after each record, through record calls on both files: the leaves
+    // they lie in change under the places the inversion keeps.
     const struct {
         bool ascending;
         size_t limit;
+        bool churn;
         const char* inverted;
         const char* put;
     } cases[] = {
-        {true, queued, "INV_UP.DB", "PUT_UP.DB"},
-        {false, queued, "INV_DOWN.DB", "PUT_DOWN.DB"},
-        {true, 0, "INV_UP0.DB", "PUT_UP0.DB"},
-        {false, 0, "INV_DOWN0.DB", "PUT_DOWN0.DB"},
+        {true, queued, false, "INV_UP.DB", "PUT_UP.DB"},
+        {false, queued, false, "INV_DOWN.DB", "PUT_DOWN.DB"},
+        {true, 0, false, "INV_UP0.DB", "PUT_UP0.DB"},
+        {false, 0, false, "INV_DOWN0.DB", "PUT_DOWN0.DB"},
+        {true, 0, true, "INV_CH0.DB", "PUT_CH0.DB"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.ascending ? "ascending" : "descending") + " records, queue " +
-                     std::to_string(c.limit));
+                     std::to_string(c.limit) + (c.churn ? ", churn" : ""));
         engine::SetIndexQueueLimit(c.limit);
         const uint16_t inverted = Create(c.inverted);
         const uint16_t put = Create(c.put);
         std::vector<Record> order = records_;
         if (!c.ascending) std::reverse(order.begin(), order.end());
         int hintsDiffer = 0;
-        for (const Record& r : order) {
-            Invert(inverted, r);
-            PutEntries(put, r);
+        for (size_t i = 0; i < order.size(); ++i) {
+            Invert(inverted, order[i]);
+            PutEntries(put, order[i]);
             if (NextFrom(inverted) != NextFrom(put)) ++hintsDiffer;
+            if (c.churn && i >= 7) {
+                DeleteEntries(inverted, order[i - 7]);
+                DeleteEntries(put, order[i - 7]);
+            }
         }
         for (uint32_t r : kUnindexed) {
             Invert(inverted, Record{r, {}, ""});
@@ -188,7 +209,9 @@ TEST_F(IndexBulk, InvertingStoresWhatPutsStore) {
         }
         EXPECT_EQ(LocalVerify(inverted), kVerifySound);
         LocalFlushFile(inverted);
-        EXPECT_GT(Bytes(c.inverted).size(), 60u * 1024) << "the index spans many leaves";
+        if (!c.churn) {
+            EXPECT_GT(Bytes(c.inverted).size(), 60u * 1024) << "the index spans many leaves";
+        }
         std::string faults;
         for (const std::string& p : qxdump::CheckTree(qxdump::Image(Bytes(c.inverted))))
             faults += p + "\n";

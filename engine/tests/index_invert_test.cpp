@@ -125,9 +125,12 @@ TEST_F(InvertRecords, ReinvertingReplacesTheSavedValuesEntries) {
     SetValue(1, kText, "New Town");
     SetValue(1, {kText}, "Old Town", 2);
     SetValue(1, {kOther}, "not indexed", 2);
+    SetValue(1, {kNumber}, "5", 2);  // written again as it was: its entry stays
+    const auto number = Entries(kNumber);
     LocalReInvert(file_, KeyPath{1}.data(), &ctx_);
     EXPECT_EQ(SortedEntries(kText), Sorted({"new:W:1", "town:W:1", "new|town:V:1"}));
-    EXPECT_EQ(Entries(kNumber).size(), 1u);
+    EXPECT_EQ(Entries(kNumber), number);
+    EXPECT_EQ(number.size(), 1u);
     EXPECT_FALSE(HasLevel({{2}, {3}, {1}}));
 }
 
