@@ -120,12 +120,17 @@ Found SearchParentLevel(FileRecord* f, int level, const Path& path) {
 }  // namespace
 
 Result InsertParent(FileRecord* f, uint32_t blk, int depth) {
+    return InsertParent(f, blk, nullptr, depth);
+}
+
+Result InsertParent(FileRecord* f, uint32_t blk, const Path* firstPath, int depth) {
     if (blk == 1 || depth > kMaxRekeyDepth) return {};
     BlockDesc* d = GetBlock(f, blk);
     if (!d) return kErrPutPath;
     if (d->used < d->first || d->level < 0) return {};  // empty, or freed
     const int level = d->level;
-    const Path path = FirstPath(f, blk);
+    QX_ASSERT(!firstPath || *firstPath == FirstPath(f, blk));
+    const Path path = firstPath ? *firstPath : FirstPath(f, blk);
     const Found r = SearchParentLevel(f, level + 1, path);
     if (!r.result.ok()) return kErrPutPath;
     if (r.found) {
