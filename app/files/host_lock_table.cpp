@@ -273,7 +273,14 @@ void HostNewObjectLock(HostParticipantRecord* link, std::span<uint8_t> b, Slot s
         SlotOpenLevel(slot, level, work);
         NextSerialNumber(work, serial.data());
     } else {
-        NextSerialNumber(slot, serial.data());
+        // The counter is read and written through a copy of the slot: the
+        // slot's own place stays on the record indexed last, and the new
+        // record's level, which mostly follows it, is put from there.
+        NewSlot(&work);
+        if (work != slots::kNoSlot) SlotCopyPtr(slot, work);
+        NextSerialNumber(work != slots::kNoSlot ? work : slot, serial.data());
+        if (work != slots::kNoSlot) SlotFreeId(work);
+        work = slots::kNoSlot;
     }
     const uint8_t* id = serial.data() + 1;  // the component
     // The lock: the mode, then the path: the level path, catalogue key 5, the id.

@@ -146,6 +146,9 @@ bool ReadInLeaves(uint16_t file, const uint8_t* record, ValueReader& read) {
     places.NoteRecord(records, w.blk, w.off);
     places.Stamp();
     HintAt(call, abs, openBlk, openOff, inside, kEntrySubLevel);
+    // The hint stays good while the level's block stands: the next record
+    // (a new one goes after this one) is mostly searched from here.
+    KeepBlockVersion(call, GetBlock(f, openBlk));
     KeyPath level;
     level.Byte(kRecordsLevel).Key(record);
     KeepCachedKey(call, level.data());

@@ -1,6 +1,7 @@
 // The shared steps of the record calls.
 #include "records/record_calls.h"
 
+#include <array>
 #include <cstring>
 
 #include "base/block_format.h"
@@ -169,31 +170,46 @@ struct LevelPlace {
     uint16_t off = 0;
     tree::Path path;
 };
-LevelPlace levelPlace;
+// One place per file for the last few files (a new record's level is put in
+// the scratch file and in the database file before either is bound).
+constexpr size_t kLevelPlaces = 4;
+std::array<LevelPlace, kLevelPlaces> levelPlaces;
+size_t nextLevelPlace = 0;
 
 }  // namespace
 
 void NoteLevelPlace(FileRecord* f, const tree::Path& abs, uint32_t blk, uint16_t off) {
-    levelPlace.block.Keep(GetBlock(f, blk));
-    levelPlace.off = off;
-    levelPlace.path = abs;
+    LevelPlace* p = nullptr;
+    for (LevelPlace& q : levelPlaces) {
+        const BlockDesc* d = q.block.Get();
+        if (d && d->file == f) p = &q;
+    }
+    if (!p) {
+        p = &levelPlaces[nextLevelPlace];
+        nextLevelPlace = (nextLevelPlace + 1) % kLevelPlaces;
+    }
+    p->block.Keep(GetBlock(f, blk));
+    p->off = off;
+    p->path = abs;
 }
 
 bool LevelAtPlace(FileRecord* f, const tree::Path& abs, tree::Found* out) {
-    const LevelPlace& p = levelPlace;
-    const BlockDesc* d = p.block.Get();
-    if (!d || d->file != f || d->level != 0 || p.off < d->first || p.path != abs) return false;
-    Entry e;
-    if (!DecodeEntry(d->entries, d->used, p.off, &e) || e.state != kEntrySubLevel) return false;
-    tree::Found r;
-    r.found = true;
-    r.matched = tree::SegmentCount(abs);
-    r.blk = d->block;
-    r.off = p.off;
-    r.nextOff = e.nextOffset;
-    r.state = e.state;
-    *out = r;
-    return true;
+    for (const LevelPlace& p : levelPlaces) {
+        const BlockDesc* d = p.block.Get();
+        if (!d || d->file != f || d->level != 0 || p.off < d->first || p.path != abs) continue;
+        Entry e;
+        if (!DecodeEntry(d->entries, d->used, p.off, &e) || e.state != kEntrySubLevel) return false;
+        tree::Found r;
+        r.found = true;
+        r.matched = tree::SegmentCount(abs);
+        r.blk = d->block;
+        r.off = p.off;
+        r.nextOff = e.nextOffset;
+        r.state = e.state;
+        *out = r;
+        return true;
+    }
+    return false;
 }
 
 tree::Found FindKey(const Call& call, const tree::Path& abs) {

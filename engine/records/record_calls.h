@@ -151,10 +151,11 @@ tree::Found FindKey(const Call& call, const tree::Path& abs);
 // another or the entry does not carry it.
 bool FoundAtHint(const Call& call, const tree::Path& abs, tree::Found* out);
 
-// The place of a sub-level entry read lately (a record's level read whole,
-// as deleting a record does before it deletes the level): a delete of the
-// same path finds it there without a search while the block's bytes stand
-// (its descriptor's version unchanged). One place, of any file.
+// The place of a sub-level entry read or put lately (a record's level read
+// whole, as deleting a record does before it deletes the level; a level just
+// put, bound next): a delete or a level binding of the same path finds it
+// there without a search while the block's bytes stand (its descriptor's
+// version unchanged). One place, of any file.
 void NoteLevelPlace(FileRecord* f, const tree::Path& abs, uint32_t blk, uint16_t off);
 bool LevelAtPlace(FileRecord* f, const tree::Path& abs, tree::Found* out);
 

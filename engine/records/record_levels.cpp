@@ -43,7 +43,8 @@ QX_EXPORT uint8_t WINAPI LocalGetPtr(uint16_t a, const uint8_t* key, uint16_t b)
     tree::Path rel;
     if (!ParseKey(key, &rel) || !SlotOf(b)) return call.Fail(kRecordBadArgument);
     const tree::Path abs = call.place->level + rel;
-    const tree::Found r = FindKey(call, abs);
+    tree::Found r;
+    if (!LevelAtPlace(call.file, abs, &r)) r = FindKey(call, abs);
     if (!r.result.ok()) return call.Fail(MeetDamage(call, kErrGetPtrPath));
     if (!r.found || r.state != kEntrySubLevel) {
         if (r.found)

@@ -119,6 +119,9 @@ Result PutPath(const Call& call, const Path& abs, const uint8_t* value, int vlen
             Path start = abs;
             start.push_back('\0');
             HintBefore(call, start, at.blk, e.nextOffset);
+            // A new level is mostly bound next (a new record's values go in
+            // at its commit): its entry is found here while its block stands.
+            NoteLevelPlace(file, abs, at.blk, at.off);
         } else {
             HintAt(call, abs, at.blk, at.off, e.nextOffset, kEntryPlain);
         }

@@ -65,6 +65,30 @@ TEST_F(RecordCalls, LevelHandleWalksItsSubLevelOnly) {
     LocalFreeId(level);
 }
 
+// A level just put is bound again without a search while its block stands;
+// once an insert before it moves it, the binding must find it anew (here the
+// entry left at its old place is another level, which a stale place would bind).
+TEST_F(RecordCalls, ALevelJustPutIsBoundWhereItStandsNow) {
+    const uint8_t emptyLevel[] = {3, 1, 'm', 0};  // m, then the empty key
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved);
+        ASSERT_EQ(LocalPut(h_, emptyLevel, nullptr, nullptr), 0);
+        if (moved) {
+            ASSERT_EQ(Put({"a", "k"}, Text("other")), 0);
+        }
+        const uint16_t level = NewHandle();
+        ASSERT_TRUE(LocalGetPtr(h_, KeyPath({"m"}).data(), level));
+        ASSERT_EQ(Put({"y"}, Text("2"), level), 0);
+        std::vector<uint8_t> v;
+        EXPECT_TRUE(Get({"m", "y"}, &v));
+        EXPECT_FALSE(Get({"a", "y"}, nullptr));
+        EXPECT_FALSE(Get({"y"}, nullptr));
+        ASSERT_TRUE(Delete({"m"}));
+        LocalFreeId(level);
+    }
+    ExpectSound();
+}
+
 TEST_F(RecordCalls, ValueOutputsWithAndWithoutLength) {
     ASSERT_EQ(Put({"long"}, Fill(300, 'L')), 0);
     ASSERT_EQ(Put({"empty"}, {}), 0);
