@@ -242,6 +242,7 @@ void CloseDatabaseFile(DocumentRecord* d) {
         sharing::ReleaseHostConnection(working.connection);
     } else {
         sharing::RemoveLinksOfFile(d);
+        if (d->allRecordsList != slots::kNoSlot) SlotFreeId(d->allRecordsList);
         CloseFileSlot(d->workingFile);
         SlotFreeId(d->workingFile);
     }

@@ -22,16 +22,42 @@ std::array<uint8_t, 256> Under(uint8_t id, const uint8_t* recordKey) {
     return p;
 }
 
+// Puts the record key into the file's list of all records, through the
+// document's list slot when it has one. A put leaves a slot's place good
+// only until the file's next change; the get after it keeps the place while
+// the list's last block stands, so that the next key mostly goes in there
+// without a search from the top.
+void ListRecordKey(DocumentRecord* file, slots::Slot slot, const uint8_t* recordKey) {
+    slots::Slot list = file ? file->allRecordsList : slots::kNoSlot;
+    if (file && list == slots::kNoSlot) {
+        const uint8_t level[] = {2, 1, kAllRecordsId};
+        NewSlot(&list);
+        if (list != slots::kNoSlot && !SlotFindLevel(slot, level, list)) {
+            SlotFreeId(list);
+            list = slots::kNoSlot;
+        }
+        file->allRecordsList = list;
+    }
+    if (list == slots::kNoSlot || SlotOpenNumber(list) != SlotOpenNumber(slot)) {
+        SlotPutKey(slot, Under(kAllRecordsId, recordKey).data());
+        return;
+    }
+    SlotPutKey(list, recordKey);
+    SlotKeyExists(list, recordKey);
+}
+
 }  // namespace
 
 void HostAddRecordKeys(slots::Slot slot, const uint8_t* levelKey, const uint8_t* recordKey) {
-    // The level key with a counted zero names the record's own level entry.
+    // The level key followed by one zero byte (counted in its length) names
+    // the record's own level entry: the record starts as an empty level.
     std::array<uint8_t, 257> own{};
     std::memcpy(own.data(), levelKey, 1u + levelKey[0]);
-    if (own[0] < 254) own[1u + own[0]] = 1, own[2u + own[0]] = 0, own[0] = uint8_t(own[0] + 2);
+    if (own[0] < 255) own[1u + own[0]] = 0, own[0] = uint8_t(own[0] + 1);
     SlotPutKey(slot, own.data());
-    SlotPutKey(slot, Under(kAllRecordsId, recordKey).data());
-    if (DocumentRecord* file = sharing::gState.currentFile) ++file->recordCount;
+    DocumentRecord* file = sharing::gState.currentFile;
+    ListRecordKey(file, slot, recordKey);
+    if (file) ++file->recordCount;
 }
 
 bool HostDeleteRecordKeys(slots::Slot slot, const uint8_t* recordKey) {

@@ -31,12 +31,6 @@ bool IsGlobal(const FieldRefRecord* ref) {
     return ref->summary.fieldClass == kFieldGlobal;
 }
 
-// Whether the slot's entry under the key is a long value (a sub-level).
-bool IsLongEntry(Slot node, const uint8_t* key) {
-    uint8_t value[256] = {};
-    return SlotGet(node, key, value) && value[0] == 0 && value[1] == kLongValueMark;
-}
-
 // An empty plain value stands for a field without a value.
 bool IsEmptyEntry(Slot slot, const uint8_t* key) {
     uint8_t value[256] = {};
@@ -182,11 +176,12 @@ void WriteStoredValue(DocumentRecord*, Slot node, const uint8_t* key, FieldValue
     const bool fromText = a->text != nullptr;
     const int32_t length = fromText ? a->text[0] : a->length;
     if (length <= kShortValueMax && !a->styleRuns) {
-        if (IsLongEntry(node, key)) SlotDelete(node, key);
         if (length == 0) {
             SlotDelete(node, key);
             return;
         }
+        // A put replaces whatever the entry held: a long value's sub-level,
+        // with its styles, goes with it.
         uint8_t value[256];
         value[0] = uint8_t(length);
         std::memcpy(value + 1, fromText ? a->text + 1 : reinterpret_cast<uint8_t*>(*a->value),

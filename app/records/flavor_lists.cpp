@@ -4,6 +4,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "app/shell/memory_calls.h"
 #include "win/memory.h"
 
@@ -16,14 +20,28 @@ HGLOBAL AsGlobal(uint64_t data) {
     return reinterpret_cast<HGLOBAL>(static_cast<uintptr_t>(data));
 }
 
-// The sum of the bytes (modulo 2^32), eight at a time: the even and the odd
-// bytes of each 8-byte word are added into four 16-bit lanes, which 128 words
-// (at most 510 a word) cannot overflow, then folded into the sum.
+// The sum of the bytes (modulo 2^32). With SSE2, sixteen at a time: each
+// sum of absolute differences against zero adds eight bytes into a 64-bit
+// lane, so nothing overflows. Elsewhere (and for the tail) eight at a time:
+// the even and the odd bytes of each 8-byte word are added into four 16-bit
+// lanes, which 128 words (at most 510 a word) cannot overflow, then folded.
 uint32_t ByteSum(const uint8_t* p, uint32_t size) {
-    constexpr uint64_t kLowBytes = 0x00FF00FF00FF00FFull;
-    constexpr uint32_t kWordsPerFold = 128;
     uint32_t sum = 0;
     uint32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i a = zero, b = zero;
+    for (; size - i >= 32; i += 32) {
+        const auto* at = reinterpret_cast<const __m128i*>(p + i);
+        a = _mm_add_epi64(a, _mm_sad_epu8(_mm_loadu_si128(at), zero));
+        b = _mm_add_epi64(b, _mm_sad_epu8(_mm_loadu_si128(at + 1), zero));
+    }
+    const __m128i both = _mm_add_epi64(a, b);
+    sum = uint32_t(_mm_cvtsi128_si64(both)) +
+          uint32_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(both, both)));
+#endif
+    constexpr uint64_t kLowBytes = 0x00FF00FF00FF00FFull;
+    constexpr uint32_t kWordsPerFold = 128;
     while (size - i >= 8) {
         uint64_t lanes = 0;
         for (uint32_t words = 0; words < kWordsPerFold && size - i >= 8; ++words, i += 8) {

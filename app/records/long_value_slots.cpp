@@ -1,6 +1,9 @@
 // Long values and level copies on local slots.
 #include "app/records/long_value_slots.h"
 
+#include <array>
+#include <cstring>
+
 #include "app/shell/errors.h"
 #include "engine/level_copy.h"
 #include "engine/records.h"
@@ -36,6 +39,33 @@ bool SlotBigGet(Slot slot, const uint8_t* key, Handle* handle, int32_t* length) 
     *handle = p.handle;
     *length = found ? p.length : 0;
     return found;
+}
+
+void SlotVisitNext(Slot slot, SlotVisitor visit, void* context) {
+    const slots::FileSlot& s = Entry(slot);
+    if (slots::internal::IsGuest(s)) {
+        std::array<uint8_t, 256> key{};
+        std::array<uint8_t, slots::kValueRoom> value;
+        uint16_t length = 0;
+        while (SlotNextSized(slot, key.data(), value, &length) &&
+               visit(context, key.data(), {value.data(), length})) {
+        }
+        return;
+    }
+    struct Relay {
+        SlotVisitor visit;
+        void* context;
+        static uint8_t Step(void* self, const LevelEntry* e) {
+            const auto* r = static_cast<const Relay*>(self);
+            // The key as a one-segment path, as the steps give it.
+            uint8_t key[2 + 255];
+            key[0] = uint8_t(e->keyLength + 1);
+            key[1] = e->keyLength;
+            std::memcpy(key + 2, e->key, e->keyLength);
+            return r->visit(r->context, key, {e->value, e->valueLength}) ? 1 : 0;
+        }
+    } relay{visit, context};
+    LocalVisitNext(s.handle, Relay::Step, &relay);
 }
 
 void SlotBigPutRecord(Slot slot, BigValueParams* params) {

@@ -15,6 +15,7 @@
 #include "app/shell/cursors.h"
 #include "app/shell/memory_calls.h"
 #include "records/object_store.h"
+#include "toolbox/memory.h"
 #include "win/memory.h"
 
 using namespace objstore;
@@ -114,35 +115,54 @@ std::vector<uint8_t> StoredFlavor(Slot file, uint8_t kind, const uint8_t* name, 
 // by the total under FF (a text under 00 is not data). The pieces are
 // gathered into a transfer-buffer-sized block and compared block by block,
 // so the stored value is never held whole.
+class StoredComparison {
+  public:
+    explicit StoredComparison(std::span<const uint8_t> mine) : mine_(mine) {}
+
+    bool Run(Slot file, const uint8_t* key) {
+        WorkSlot level;
+        if (!SlotFindLevel(file, key, level.slot)) {
+            uint16_t length = 0;
+            return SlotGetSized(file, key, buffer_, &length) && length == mine_.size() &&
+                   std::equal(mine_.begin(), mine_.end(), buffer_.begin());
+        }
+        SlotVisitNext(level.slot, Take, this);
+        return same_ && Flush() && compared_ == mine_.size();
+    }
+
+  private:
+    // One entry of the flavour's level: the total ends the walk, the text
+    // is passed, a piece joins the buffer (compared first when full).
+    static bool Take(void* self, const uint8_t* key, std::span<const uint8_t> piece) {
+        auto* c = static_cast<StoredComparison*>(self);
+        if (key[0] == 2 && key[1] == 1 && key[2] == 0xFF) return false;  // the total
+        if (key[0] == 2 && key[1] == 1 && key[2] == 0) return true;      // the text
+        if (c->held_ + piece.size() > c->buffer_.size() && !c->Flush()) {
+            c->same_ = false;
+            return false;
+        }
+        std::memcpy(c->buffer_.data() + c->held_, piece.data(), piece.size());
+        c->held_ += piece.size();
+        return true;
+    }
+
+    bool Flush() {
+        const bool same = compared_ + held_ <= mine_.size() &&
+                          std::memcmp(buffer_.data(), mine_.data() + compared_, held_) == 0;
+        compared_ += held_;
+        held_ = 0;
+        return same;
+    }
+
+    std::span<const uint8_t> mine_;
+    std::array<uint8_t, hostcall::kTransferBufferSize> buffer_;
+    size_t compared_ = 0, held_ = 0;
+    bool same_ = true;
+};
+
 bool StoredBytesEqual(Slot file, uint8_t kind, const uint8_t* name, OSType type,
                       std::span<const uint8_t> mine) {
-    const Path key = FlavorPath(kind, name, type);
-    std::array<uint8_t, hostcall::kTransferBufferSize> buffer;
-    WorkSlot level;
-    if (!SlotFindLevel(file, key.data(), level.slot)) {
-        uint16_t length = 0;
-        return SlotGetSized(file, key.data(), buffer, &length) && length == mine.size() &&
-               std::equal(mine.begin(), mine.end(), buffer.begin());
-    }
-    size_t compared = 0, held = 0;
-    auto flush = [&] {
-        const bool same = compared + held <= mine.size() &&
-                          std::memcmp(buffer.data(), mine.data() + compared, held) == 0;
-        compared += held;
-        held = 0;
-        return same;
-    };
-    std::array<uint8_t, 256> pieceKey{};
-    std::array<uint8_t, 1024> piece{};
-    uint16_t length = 0;
-    while (SlotNextSized(level.slot, pieceKey.data(), piece, &length)) {
-        if (pieceKey[0] == 2 && pieceKey[1] == 1 && pieceKey[2] == 0xFF) break;  // the total
-        if (pieceKey[0] == 2 && pieceKey[1] == 1 && pieceKey[2] == 0) continue;  // the text
-        if (held + length > buffer.size() && !flush()) return false;
-        std::memcpy(buffer.data() + held, piece.data(), length);
-        held += length;
-    }
-    return flush() && compared == mine.size();
+    return StoredComparison(mine).Run(file, FlavorPath(kind, name, type).data());
 }
 
 uint32_t TotalLength(const FlavorList& entry) {
@@ -396,14 +416,19 @@ bool ReadObjectFlavor(DocumentRecord* d, uint8_t kind, const uint8_t* name, OSTy
 bool LoadObjectFlavors(Slot slot, uint8_t kind, const uint8_t* name, FlavorList* entry) {
     bool all = true;
     for (uint16_t i = 0; i < entry->count; ++i) {
+        // The entry tells each flavour's length: the handle is made that
+        // large at once (the read sets it to the bytes it finds).
+        const uint32_t stored = uint32_t(entry->items[i].data);
         entry->items[i].data = 0;
         entry->kinds[i] = kFlavorHandle;
-        Handle h = nullptr;
+        Handle h = stored > 0 && stored <= kMaxHandleSize ? NewHandle(stored) : nullptr;
         int32_t length = 0;
-        if (SlotBigGet(slot, FlavorPath(kind, name, entry->items[i].type).data(), &h, &length))
+        if (SlotBigGet(slot, FlavorPath(kind, name, entry->items[i].type).data(), &h, &length)) {
             entry->items[i].data = reinterpret_cast<uintptr_t>(h);
-        else
+        } else {
+            if (h) DisposeHandle(h);
             all = false;
+        }
     }
     return all;
 }

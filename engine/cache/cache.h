@@ -120,7 +120,7 @@ ENGINE_INTERNAL void MarkRootCountsDirty(BlockDesc* d);
 // journal (reported, 10200).
 ENGINE_INTERNAL bool WriteBlock(BlockDesc* d);
 
-ENGINE_INTERNAL void FlushAll();                     // every dirty block, oldest first
+ENGINE_INTERNAL void FlushAll();                     // every dirty block, in block order
 ENGINE_INTERNAL void FlushFile(FileRecord* file);    // the dirty blocks of one file
 ENGINE_INTERNAL void ReleaseFile(FileRecord* file);  // drops every block of the file unwritten
 // Drops the file's blocks numbered first and above unwritten (a file cut shorter).

@@ -1,6 +1,8 @@
 // Finding, reading, making and writing cached blocks.
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 #include "base/block_format.h"
 #include "cache/cache_state.h"
@@ -167,20 +169,23 @@ bool ReadWithFollowers(int32_t i, uint32_t highest) {
     int32_t taken[kReadAheadBlocks];
     for (uint32_t k = 1; k < count; ++k)
         taken[k] = FindCached(file, n + k) == kNone ? TakeDescriptor(file, n + k) : kNone;
-    static uint8_t run[kReadAheadBlocks * kBlockSize];
-    if (!ReadAt(file->fileRef, run, int32_t(count * kBlockSize), BlockOffset(n))) {
+    // Read straight into the buffers; a block cached already is read into a
+    // sink and kept as the cache holds it.
+    static uint8_t sink[kBlockSize];
+    FilePiece pieces[kReadAheadBlocks];
+    pieces[0] = {BufferOf(i), kBlockSize};
+    for (uint32_t k = 1; k < count; ++k)
+        pieces[k] = {taken[k] != kNone ? BufferOf(taken[k]) : sink, kBlockSize};
+    const int64_t at = BlockOffset(n);
+    if (at > INT32_MAX - int64_t{count * kBlockSize} ||
+        OSReadPieces(file->fileRef, pieces, int(count), int32_t(at)) != 0) {
         for (uint32_t k = 1; k < count; ++k)
             if (taken[k] != kNone) GiveBack(taken[k]);
         return false;
     }
-    std::memcpy(d->entries - kBlockHeaderSize, run, kBlockSize);
-    DecodeHeader(d, run);
-    for (uint32_t k = 1; k < count; ++k) {
-        if (taken[k] == kNone) continue;
-        BlockDesc* f = &cache.descs[taken[k]];
-        std::memcpy(f->entries - kBlockHeaderSize, run + k * kBlockSize, kBlockSize);
-        DecodeHeader(f, f->entries - kBlockHeaderSize);
-    }
+    DecodeHeader(d, BufferOf(i));
+    for (uint32_t k = 1; k < count; ++k)
+        if (taken[k] != kNone) DecodeHeader(&cache.descs[taken[k]], BufferOf(taken[k]));
     // The block asked for stays the most recently used.
     UseListRemove(i);
     UseListPushNewest(i);
@@ -305,105 +310,100 @@ void EncodeHeader(BlockDesc* d) {
     Put16(buffer + 12, d->used);
 }
 
-// Writes count bytes at block n's offset (the blocks' images at the last
-// flush saved first), asking the host each time the write fails and trying
-// again until it succeeds. A journal that cannot be written is a failed
-// write too, and nothing is written in place: on a full disk the host is
-// told (10200, its alert may make room) and the save tried once more, then
-// false (the blocks stay dirty, and the flush that needs them fails);
-// another failure is reported and tried again as a block write is.
-bool WriteAt(FileRecord* file, uint32_t n, const uint8_t* bytes, uint32_t count) {
+// Blocks written with one call: a victim with the dirty blocks on either side
+// of it on disk, or a run of a flush.
+constexpr uint32_t kRunBlocks = 16;
+
+// Writes the blocks of the descriptors, which hold blocks first, first + 1,
+// ... of the file, with one call (the blocks' images at the last flush saved
+// first), asking the host each time the write fails and trying again until
+// it succeeds. A journal that cannot be written is a failed write too, and
+// nothing is written in place: on a full disk the host is told (10200, its
+// alert may make room) and the save tried once more, then false (the blocks
+// stay dirty, and the flush that needs them fails); another failure is
+// reported and tried again as a block write is.
+bool WriteRun(FileRecord* file, uint32_t first, BlockDesc* const* run, uint32_t count) {
     for (int fullTries = 0;;) {
-        const int16_t error = SaveBlocks(file, n, count / kBlockSize);
+        const int16_t error = SaveBlocks(file, first, count);
         if (error == 0) break;
         if (error == kErrFileFull && fullTries++ == 1) return false;
         ReportToHost(error, file->spec);
     }
-    const int64_t offset = BlockOffset(n);
-    while (offset > INT32_MAX - static_cast<int64_t>(count) ||
-           OSWrite(file->fileRef, bytes, int32_t(count), static_cast<int32_t>(offset)) != 0)
+    FilePiece pieces[kRunBlocks];
+    for (uint32_t k = 0; k < count; ++k) {
+        EncodeHeader(run[k]);
+        pieces[k] = {run[k]->entries - kBlockHeaderSize, kBlockSize};
+    }
+    const int64_t offset = BlockOffset(first);
+    while (offset > INT32_MAX - int64_t{count * kBlockSize} ||
+           OSWritePieces(file->fileRef, pieces, int(count), int32_t(offset)) != 0)
         ReportToHost(kErrBlockWrite, file->spec);
     return true;
 }
 
-// The dirty cached block of the file just before or after n, or kNone.
-int32_t DirtyNeighbour(const FileRecord* file, uint32_t n) {
-    if (n < 1) return kNone;
-    const int32_t i = FindCached(file, n);
-    return i != kNone && cache.descs[i].dirty ? i : kNone;
+// Writes the run and takes its blocks off the dirty list; false, all left
+// dirty, when the disk is too full for their journal.
+bool WriteAndClean(FileRecord* file, uint32_t first, BlockDesc* const* run, uint32_t count) {
+    if (!WriteRun(file, first, run, count)) return false;
+    for (uint32_t k = 0; k < count; ++k) DirtyListRemove(IndexOf(run[k]));
+    return true;
 }
 
-// Blocks written with a victim: the dirty blocks on either side of it on
-// disk, as many as make one write of at most this many blocks.
-constexpr uint32_t kVictimRunBlocks = 16;
+// The dirty cached block of the file just before or after n, or null.
+BlockDesc* DirtyNeighbour(const FileRecord* file, uint32_t n) {
+    if (n < 1) return nullptr;
+    const int32_t i = FindCached(file, n);
+    return i != kNone && cache.descs[i].dirty ? &cache.descs[i] : nullptr;
+}
 
 }  // namespace
 
 bool WriteBlock(BlockDesc* d) {
-    EncodeHeader(d);
-    return WriteAt(d->file, d->block, d->entries - kBlockHeaderSize, kBlockSize);
+    return WriteRun(d->file, d->block, &d, 1);
 }
 
-int32_t WriteDirtyRun(int32_t i) {
-    BlockDesc* d = &cache.descs[i];
-    int32_t run[kVictimRunBlocks] = {i};
-    uint32_t count = 1;
-    for (int32_t j = d->dirtyNext; j != kNone && count < kVictimRunBlocks;
-         j = cache.descs[j].dirtyNext) {
-        const BlockDesc& b = cache.descs[j];
-        if (b.file != d->file || b.block != d->block + count) break;
-        run[count++] = j;
-    }
-    const int32_t after = cache.descs[run[count - 1]].dirtyNext;
-    bool written = false;
-    if (count == 1) {
-        written = WriteBlock(d);
-    } else {
-        static uint8_t bytes[kVictimRunBlocks * kBlockSize];
-        for (uint32_t k = 0; k < count; ++k) {
-            BlockDesc* b = &cache.descs[run[k]];
-            EncodeHeader(b);
-            std::memcpy(bytes + k * kBlockSize, b->entries - kBlockHeaderSize, kBlockSize);
+void WriteInBlockOrder(std::vector<int32_t>& dirty) {
+    std::sort(dirty.begin(), dirty.end(), [](int32_t a, int32_t b) {
+        const BlockDesc& x = cache.descs[a];
+        const BlockDesc& y = cache.descs[b];
+        return x.file != y.file ? std::less<const FileRecord*>()(x.file, y.file)
+                                : x.block < y.block;
+    });
+    BlockDesc* run[kRunBlocks];
+    for (size_t at = 0; at < dirty.size();) {
+        BlockDesc* d = &cache.descs[dirty[at]];
+        uint32_t count = 1;
+        run[0] = d;
+        while (count < kRunBlocks && at + count < dirty.size()) {
+            BlockDesc* b = &cache.descs[dirty[at + count]];
+            if (b->file != d->file || b->block != d->block + count) break;
+            run[count++] = b;
         }
-        written = WriteAt(d->file, d->block, bytes, count * kBlockSize);
+        WriteAndClean(d->file, d->block, run, count);
+        at += count;
     }
-    if (written)
-        for (uint32_t k = 0; k < count; ++k) DirtyListRemove(run[k]);
-    return after;
 }
 
 bool WriteVictim(int32_t victim) {
     BlockDesc* d = &cache.descs[victim];
     FileRecord* file = d->file;
     const uint32_t n = d->block;
-    int32_t run[kVictimRunBlocks];
+    // The run, from its middle outwards: the victim at kRunBlocks - 1, the
+    // blocks before it below, those after it above.
+    BlockDesc* around[2 * kRunBlocks - 1];
+    around[kRunBlocks - 1] = d;
     uint32_t before = 0, after = 0;
-    while (before + after + 1 < kVictimRunBlocks && n - before > 1) {
-        const int32_t i = DirtyNeighbour(file, n - before - 1);
-        if (i == kNone) break;
-        ++before;
+    while (before + after + 1 < kRunBlocks && n - before > 1) {
+        BlockDesc* b = DirtyNeighbour(file, n - before - 1);
+        if (!b) break;
+        around[kRunBlocks - 2 - before++] = b;
     }
-    while (before + after + 1 < kVictimRunBlocks && n + after < kHighestBlockLimit) {
-        const int32_t i = DirtyNeighbour(file, n + after + 1);
-        if (i == kNone) break;
-        ++after;
+    while (before + after + 1 < kRunBlocks && n + after < kHighestBlockLimit) {
+        BlockDesc* b = DirtyNeighbour(file, n + after + 1);
+        if (!b) break;
+        around[kRunBlocks + after++] = b;
     }
-    const uint32_t first = n - before, count = before + after + 1;
-    if (count == 1) {
-        if (!WriteBlock(d)) return false;
-        DirtyListRemove(victim);
-        return true;
-    }
-    static uint8_t bytes[kVictimRunBlocks * kBlockSize];
-    for (uint32_t k = 0; k < count; ++k) {
-        run[k] = k == before ? victim : FindCached(file, first + k);
-        BlockDesc* b = &cache.descs[run[k]];
-        EncodeHeader(b);
-        std::memcpy(bytes + k * kBlockSize, b->entries - kBlockHeaderSize, kBlockSize);
-    }
-    if (!WriteAt(file, first, bytes, count * kBlockSize)) return false;
-    for (uint32_t k = 0; k < count; ++k) DirtyListRemove(run[k]);
-    return true;
+    return WriteAndClean(file, n - before, around + kRunBlocks - 1 - before, before + after + 1);
 }
 
 }  // namespace engine

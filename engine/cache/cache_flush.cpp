@@ -18,12 +18,13 @@ constexpr int32_t kIdleDirtyLimit = 64;
 constexpr uint32_t kQuietSeconds = 5;
 constexpr uint32_t kLongestDelay = 15;
 
-// In dirty-list order; blocks that follow each other both in the list and
-// on disk go out in one write.
+// In block order, runs of following blocks in one write each.
 template <class Wanted>
 void WriteDirty(Wanted wanted) {
-    for (int32_t i = cache.dirtyHead; i != kNone;)
-        i = wanted(cache.descs[i]) ? WriteDirtyRun(i) : cache.descs[i].dirtyNext;
+    std::vector<int32_t> dirty;
+    for (int32_t i = cache.dirtyHead; i != kNone; i = cache.descs[i].dirtyNext)
+        if (wanted(cache.descs[i])) dirty.push_back(i);
+    WriteInBlockOrder(dirty);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "cache/cache.h"
 #include "plat/assert.h"
@@ -73,11 +74,12 @@ void DirtyListRemove(int32_t i);
 // over for the oldest clean one); bound, newest in the use list, first in its
 // bucket, header cleared. kNone when the cache has none.
 int32_t TakeDescriptor(FileRecord* file, uint32_t n);
-// Writes the dirty descriptor i together with the descriptors after it in
-// the dirty list that hold the following blocks of the same file, in one
-// write, and takes them off the dirty list (they stay on it when the disk is
-// too full for their journal); the dirty descriptor after them.
-int32_t WriteDirtyRun(int32_t i);
+// Writes the dirty descriptors in the order of their files and block
+// numbers, following blocks of a file in one write, and takes them off the
+// dirty list (they stay on it when the disk is too full for their journal).
+// Between two syncs the order of the writes makes no difference to what a
+// crash leaves: the journal is synced before the first of them.
+void WriteInBlockOrder(std::vector<int32_t>& dirty);
 // Writes a dirty descriptor that is to be reused, with the dirty blocks
 // next to it on disk in the same call, and takes them all off the dirty list;
 // false, all left dirty, when the disk is too full for their journal.

@@ -55,18 +55,39 @@ bool NeedsSaving(const Journal& j, uint32_t n) {
     return n >= 1 && BlockOffset(n) < int64_t{j.length} && !j.saved[n];
 }
 
-// Reads the file's bytes [offset, offset + count) as they are on disk; bytes
-// past its end read as zeros. A failed read is reported and tried again.
-void ReadOriginal(const FileRecord* file, uint8_t* into, uint32_t count, int64_t offset) {
+// Reads the images of `count` following blocks from block `first` on, as
+// they are on disk, into the records at `records` (one record apart), with
+// one call; bytes past the file's end read as zeros. A failed read is
+// reported and tried again.
+void ReadOriginals(const FileRecord* file, uint8_t* records, uint32_t first, uint32_t count) {
+    constexpr uint32_t kMaxRun = 64;
+    FilePiece pieces[kMaxRun];
+    QX_ASSERT(count <= kMaxRun);
+    for (uint32_t m = 0; m < count; ++m)
+        pieces[m] = {records + m * kJournalRecordSize + kJournalRecordHead, kBlockSize};
+    const int64_t offset = BlockOffset(first);
     for (;;) {
-        int32_t got = static_cast<int32_t>(count);
-        if (OSRead(file->fileRef, into, &got, static_cast<int32_t>(offset)) == 0) return;
+        if (OSReadPieces(file->fileRef, pieces, int(count), int32_t(offset)) == 0) return;
         uint32_t length = 0;
-        if (OSGetEOF(file->fileRef, &length) == 0 && offset + got >= int64_t{length}) {
-            std::fill(into + std::max(got, 0), into + count, uint8_t{0});
-            return;
-        }
+        if (OSGetEOF(file->fileRef, &length) == 0 &&
+            offset + int64_t{count} * kBlockSize > int64_t{length})
+            break;
         ReportToHost(kErrBlockRead, file->spec);
+    }
+    // The run reaches past the end: block by block, the bytes there as zeros.
+    for (uint32_t m = 0; m < count; ++m) {
+        uint8_t* image = records + m * kJournalRecordSize + kJournalRecordHead;
+        const int64_t at = offset + int64_t{m} * kBlockSize;
+        for (;;) {
+            int32_t got = kBlockSize;
+            if (OSRead(file->fileRef, image, &got, int32_t(at)) == 0) break;
+            uint32_t length = 0;
+            if (OSGetEOF(file->fileRef, &length) == 0 && at + got >= int64_t{length}) {
+                std::fill(image + std::max(got, 0), image + kBlockSize, uint8_t{0});
+                break;
+            }
+            ReportToHost(kErrBlockRead, file->spec);
+        }
     }
 }
 
@@ -93,34 +114,37 @@ int16_t Append(Journal& j, const std::vector<uint32_t>& blocks) {
     const bool fresh = !j.ref;
     if (fresh && !(j.ref = CreateJournal(file->spec))) return Fail(j, blocks, fresh);
     const uint32_t head = fresh ? kJournalHeaderSize : 0;
-    std::vector<uint8_t> bytes(head + blocks.size() * kJournalRecordSize);
+    // Kept from append to append (up to a cache's worth): a fresh block of
+    // this size each time would be zeroed and mapped anew.
+    constexpr size_t kKeptBytes = size_t{20} << 20;
+    static std::vector<uint8_t> bytes;
+    const size_t size = head + blocks.size() * kJournalRecordSize;
+    if (bytes.size() < size) bytes.resize(size);
     if (fresh) {
         j.salt = NewSalt(file);
         j.records = 0;
         EncodeJournalHeader(bytes.data(), j.salt, j.length);
     }
-    // Runs of following blocks are read in one call.
+    // Runs of following blocks are read in one call, straight into their records.
     constexpr size_t kRunBlocks = 64;
-    static uint8_t run[kRunBlocks * kBlockSize];
     for (size_t i = 0; i < blocks.size();) {
         size_t k = 1;
         while (i + k < blocks.size() && k < kRunBlocks && blocks[i + k] == blocks[i] + k) ++k;
-        const int64_t offset = BlockOffset(blocks[i]);
-        ReadOriginal(file, run, static_cast<uint32_t>(k * kBlockSize), offset);
-        for (size_t m = 0; m < k; ++m) {
-            uint8_t* r = bytes.data() + head + (i + m) * kJournalRecordSize;
-            std::copy_n(run + m * kBlockSize, kBlockSize, r + kJournalRecordHead);
-            EncodeJournalRecord(r, blocks[i + m], j.salt);
-        }
+        uint8_t* records = bytes.data() + head + i * kJournalRecordSize;
+        ReadOriginals(file, records, blocks[i], static_cast<uint32_t>(k));
+        for (size_t m = 0; m < k; ++m)
+            EncodeJournalRecord(records + m * kJournalRecordSize, blocks[i + m], j.salt);
         i += k;
     }
     const int64_t at = fresh ? 0 : kJournalHeaderSize + int64_t{j.records} * kJournalRecordSize;
-    if (at + int64_t(bytes.size()) > INT32_MAX ||
-        OSWrite(j.ref, bytes.data(), int32_t(bytes.size()), int32_t(at)) != 0 ||
-        FlushFileRef(j.ref) != 0)
-        return Fail(j, blocks, fresh);
-    j.records += static_cast<uint32_t>(blocks.size());
-    return 0;
+    int16_t error = 0;
+    if (at + int64_t(size) > INT32_MAX ||
+        OSWrite(j.ref, bytes.data(), int32_t(size), int32_t(at)) != 0 || FlushFileRef(j.ref) != 0)
+        error = Fail(j, blocks, fresh);
+    else
+        j.records += static_cast<uint32_t>(blocks.size());
+    if (bytes.capacity() > kKeptBytes) std::vector<uint8_t>().swap(bytes);
+    return error;
 }
 
 int16_t Save(Journal& j, uint32_t first, uint32_t count) {

@@ -31,6 +31,28 @@ int16_t FlushFileRef(HANDLE ref) {
     return FlushFileBuffers(ref) ? 0 : -54;
 }
 
+namespace {
+
+uint64_t TotalOf(const FilePiece* pieces, int count) {
+    uint64_t total = 0;
+    for (int k = 0; k < count; ++k) total += pieces[k].size;
+    return total;
+}
+
+}  // namespace
+
+int16_t OSReadPieces(HANDLE ref, const FilePiece* pieces, int count, int32_t offset) {
+    DWORD got = 0;
+    const bool ok = offset >= 0 && plat::ReadFilePieces(ref, offset, pieces, count, &got);
+    return ok && got == TotalOf(pieces, count) ? 0 : -39;
+}
+
+int16_t OSWritePieces(HANDLE ref, const FilePiece* pieces, int count, int32_t offset) {
+    DWORD put = 0;
+    const bool ok = offset >= 0 && plat::WriteFilePieces(ref, offset, pieces, count, &put);
+    return ok && put == TotalOf(pieces, count) ? 0 : -39;
+}
+
 }  // namespace engine
 
 QX_EXPORT int16_t WINAPI OSGetEOF(HANDLE ref, uint32_t* length) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "base/engine_internal.h"
+#include "plat/file_pieces.h"
 #include "win/types.h"
 
 namespace engine {
@@ -13,6 +14,14 @@ namespace engine {
 // ---- Files ---------------------------------------------------------------
 // Writes the operating system's buffers of an open file to disk: 0 or -54.
 ENGINE_INTERNAL int16_t FlushFileRef(HANDLE ref);
+// Reads or writes the buffers laid end to end at offset with one call, so
+// that a run of blocks moves without a copy through one buffer: 0, or -39
+// when not every byte moved (as OSRead and OSWrite).
+using FilePiece = plat::FilePiece;
+ENGINE_INTERNAL int16_t OSReadPieces(HANDLE ref, const FilePiece* pieces, int count,
+                                     int32_t offset);
+ENGINE_INTERNAL int16_t OSWritePieces(HANDLE ref, const FilePiece* pieces, int count,
+                                      int32_t offset);
 
 // ---- Text comparison -----------------------------------------------------
 // Both runs (at most 255 bytes each; longer runs are cut) are mapped to

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "engine/records.h"
+
 namespace engine {
 
 // LocalPut of a value with an explicit length under key, a key of the
@@ -15,18 +17,6 @@ namespace engine {
 // shows the close there, the search is skipped; otherwise the put searches
 // as LocalPut does. The result and the handle's state are LocalPut's.
 int16_t PutBeforeClose(uint16_t handle, const uint8_t* key, const uint8_t* value, uint16_t length);
-
-// One entry as LocalNext gives it: its key, and its value bytes where they
-// lie in the cache (valid during the visit only; nothing may read another
-// block meanwhile). state is the entry kind (tree/entries.h); a sub-level
-// is handed out as its open entry (no value) and its inside is passed.
-struct LevelEntry {
-    const uint8_t* key;
-    uint8_t keyLength;
-    uint8_t state;
-    const uint8_t* value;
-    uint16_t valueLength;
-};
 
 // Visits the entries after the handle's hint, one by one, until `visit`
 // answers false or the level's close is met. The handle ends as the

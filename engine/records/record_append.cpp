@@ -97,6 +97,74 @@ bool CloseAfterHint(const Call& call, const Path& abs, tree::Found* out) {
     return true;
 }
 
+bool PlaceInNewBlock(const Call& call, const tree::Found& stop, const Path& abs,
+                     const uint8_t* value, int vlen, tree::Placed* out) {
+    using namespace tree;
+    FileRecord* f = call.file;
+    const uint32_t blk = stop.blk;
+    const BlockDesc* d = GetBlock(f, blk);
+    if (blk == 1 || !d || d->used > kEntryAreaSize || d->first < 1 || stop.off <= d->first ||
+        vlen > kEntryAreaSize)
+        return false;
+    Entry close;
+    if (!CloseAt(d, stop.off, &close) || close.nextOffset != d->used + 1) return false;
+    const size_t at = call.place->level.size();
+    const auto* key = reinterpret_cast<const uint8_t*>(abs.data()) + at + 1;
+    const int klen = uint8_t(abs[at]);
+    const int s = ValueEntrySize(key, klen, vlen);
+    if (kEntryAreaSize - d->used >= s) return false;  // it fits where it stands
+    // The levels open at the close are those of the block's context prefix
+    // (only opens) when its own entries before the close open and close
+    // none: the new block's prefix is the same bytes.
+    Entry e;
+    for (uint16_t off = 1; off < stop.off; off = uint16_t(off + Size(e))) {
+        if (!DecodeEntry<false>(d->entries, d->used, off, &e)) return false;
+        const bool prefix = off < d->first;
+        if (prefix != (e.state == kEntrySubLevel) || e.state == kEntryClose) return false;
+    }
+    const uint16_t prefixLen = uint16_t(d->first - 1);
+    const uint16_t closeLen = Size(close);
+    const int oldUsed = stop.off - 1, newUsed = prefixLen + closeLen;
+    // The split's placement rule keeps the entry in the new block.
+    const bool old =
+        ValuePartSize(vlen) < kSmallValuePart ? newUsed >= oldUsed : kEntryAreaSize - oldUsed >= s;
+    if (old || kEntryAreaSize - newUsed < s) return false;
+
+    uint8_t bytes[kEntryAreaSize];
+    std::memcpy(bytes, d->entries, prefixLen);
+    std::memcpy(bytes + prefixLen, d->entries + stop.off - 1, closeLen);
+    const int16_t level = d->level;
+    uint32_t n = 0;
+    if (!AllocateBlock(f, &n)) return false;  // the tree's insert meets that too
+    BlockDesc* b = GetBlock(f, blk);
+    const uint32_t oldNext = b->next;
+    b->used = uint16_t(oldUsed);
+    b->next = n;
+    std::memset(b->entries + b->used, 0, size_t(kEntryAreaSize - b->used));
+    MarkDirty(b);
+    if (oldNext) {
+        BlockDesc* x = GetBlock(f, oldNext);
+        x->prev = n;
+        MarkDirty(x);
+    }
+    BlockDesc* nd = GetBlock(f, n);
+    nd->level = level;
+    nd->prev = blk;
+    nd->next = oldNext;
+    std::memcpy(nd->entries, bytes, size_t(newUsed));
+    nd->first = uint16_t(prefixLen + 1);
+    nd->used = uint16_t(newUsed);
+    std::memset(nd->entries + newUsed, 0, size_t(kEntryAreaSize - newUsed));
+    MarkDirty(nd);
+    ++f->treeChanges;
+    EncodeValueEntry(bytes, key, klen, value, vlen);
+    SpliceIn(f, nd, nd->first, bytes, s, 1);
+    out->blk = n;
+    out->off = nd->first;
+    out->result = InsertParent(f, n);
+    return true;
+}
+
 bool PutKeyAfterHint(const Call& call, const uint8_t* key, const uint8_t* value, int vlen) {
     using namespace tree;
     HandlePlace& place = *call.place;

@@ -239,6 +239,16 @@ Result PutPath(const Call& call, const tree::Path& abs, const uint8_t* value, in
 // sorts after the hint's entry and the level's close comes next: false when
 // that cannot be told from the hint's block (and the next one) as they stand.
 bool CloseAfterHint(const Call& call, const tree::Path& abs, tree::Found* out);
+// Where a search stopped at the level's close that ends its block (as
+// CloseAfterHint tells it, abs a key of the handle's level), and the value
+// does not fit that block: the insert the tree would make, without its
+// general steps. The close moves to a new block chained after it, behind
+// the same context prefix, the entry goes in before the close there, and
+// the new block is named in its parent; *out as InsertPath gives it. False,
+// with nothing changed, when the block or the split's placement rule asks
+// for anything else.
+bool PlaceInNewBlock(const Call& call, const tree::Found& stop, const tree::Path& abs,
+                     const uint8_t* value, int vlen, tree::Placed* out);
 // LocalPut of a value under a caller's key that sorts just after the
 // hint's entry (the next key of a load in key order), when its entries fit
 // the hint's block: written there, the hint moved to it; false, nothing

@@ -88,7 +88,9 @@ Result PutPath(const Call& call, const Path& abs, const uint8_t* value, int vlen
             r = Search(file, 0, abs);
             if (!r.result.ok() || r.found || r.blocked) return MeetDamage(call, kErrPutPath);
         }
-        const Placed at = InsertPath(file, r.blk, r.off, abs, r.matched, value, vlen, asLevel);
+        Placed at;
+        if (!(attempt == 0 && stop && !asLevel && PlaceInNewBlock(call, r, abs, value, vlen, &at)))
+            at = InsertPath(file, r.blk, r.off, abs, r.matched, value, vlen, asLevel);
         if (Damaged(at.result)) return MeetDamage(call, kErrPutPath);
         if (at.result == kErrFileFull && file->treeDamage) {
             // No new block could be had without overwriting a live one.

@@ -229,6 +229,21 @@ bool VisitLevelEntries(uint16_t handle, bool (*visit)(void* context, const Level
 
 }  // namespace engine
 
+QX_EXPORT uint8_t WINAPI LocalVisitNext(uint16_t handle,
+                                        uint8_t (*visit)(void* context, const LevelEntry* entry),
+                                        void* context) {
+    struct Relay {
+        uint8_t (*visit)(void*, const LevelEntry*);
+        void* context;
+        static bool Step(void* self, const LevelEntry& entry) {
+            const auto* r = static_cast<const Relay*>(self);
+            return r->visit(r->context, &entry) != 0;
+        }
+    } relay{visit, context};
+    if (!visit) return 0;
+    return engine::VisitLevelEntries(handle, Relay::Step, &relay) ? 1 : 0;
+}
+
 QX_EXPORT uint8_t WINAPI LocalNext(uint16_t handle, uint8_t* key, uint8_t* value,
                                    uint16_t* length) {
     using namespace engine;

@@ -436,8 +436,9 @@ TEST_F(BlockCache, VictimsTakeTheirDirtyNeighboursAlong) {
     ML_WriteOrleskProfileInt(kPrefs, kCacheSize, 0);
 }
 
-// A flush writes runs of blocks that follow each other in the dirty list and
-// on disk with one call: every block still lands at its place with its bytes.
+// A flush writes its dirty blocks in block order, runs of following blocks
+// with one call, whatever order they became dirty in: every block still
+// lands at its place with its bytes.
 TEST_F(BlockCache, FlushWritesRunsOfFollowingBlocks) {
     ML_WriteOrleskProfileInt(kPrefs, kCacheSize, 512);  // 466 buffers
     ASSERT_EQ(InitCachePart2(), 1);

@@ -56,17 +56,16 @@ bool Build(IndexTable& t, const BlockDesc* d) {
     // The key of the last entry of the level open at each depth (none after
     // its open): a search halves a level only when its keys do not descend
     // (a damaged block's may, and is then read in order as before).
-    struct Key {
-        const uint8_t* key;
-        int len;  // -1 none
-    };
+    using Key = IndexTable::Key;
+    Key entryKey[kMost];
+    // kCloseKey: none.
     Key last[kMost / 2 + 2];
     const uint8_t* area = d->entries;
     const uint32_t used = d->used;
     int dep = 0, maxDepth = 0;
     int16_t child = -1;
     size_t n = 0;
-    last[0].len = -1;
+    last[0].len = IndexTable::kCloseKey;
     EntryView v;
     for (uint32_t at = 0; at < used; at = v.next, ++n) {
         // Nothing follows the close of the block's outermost level.
@@ -78,15 +77,17 @@ bool Build(IndexTable& t, const BlockDesc* d) {
         if (dep > maxDepth) maxDepth = dep;
         Key& k = last[dep];
         if (v.state == kEntryClose) {
-            k.len = -1;
+            k.len = IndexTable::kCloseKey;
+            entryKey[n] = k;
             --dep;
             continue;
         }
         if (k.len >= 0 && CompareSegment(k.key, k.len, v.key, v.keyLength) > 0) return false;
         k = {v.key, v.keyLength};
+        entryKey[n] = k;
         if (v.state == kEntrySubLevel) {
             ++dep;
-            last[dep].len = -1;
+            last[dep].len = IndexTable::kCloseKey;
         } else if (v.valueLength == 4) {
             child = int16_t(n);
         }
@@ -112,12 +113,14 @@ bool Build(IndexTable& t, const BlockDesc* d) {
     for (size_t k = 1; k < t.depthStart.size(); ++k) t.depthStart[k] += t.depthStart[k - 1];
     t.order.resize(n);
     t.rank.resize(n);
+    t.keys.resize(n);
     uint16_t fill[kMost / 2 + 2];
     std::copy(t.depthStart.begin(), t.depthStart.end() - 1, fill);
     for (size_t i = 0; i < n; ++i) {
         const uint16_t r = fill[size_t(depth[i])]++;
         t.order[r] = uint16_t(i);
         t.rank[i] = r;
+        t.keys[r] = entryKey[i];
     }
     return true;
 }

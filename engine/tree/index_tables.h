@@ -40,6 +40,14 @@ struct IndexTable {
     std::vector<uint16_t> order;
     std::vector<uint16_t> depthStart;
     std::vector<uint16_t> rank;
+    // The key of entry order[j] (in the block's bytes, or the table of
+    // one-byte keys), for the halving to compare without decoding.
+    static constexpr int kCloseKey = -1;
+    struct Key {
+        const uint8_t* key;
+        int len;  // kCloseKey for a close
+    };
+    std::vector<Key> keys;
 
     size_t size() const { return off.empty() ? 0 : off.size() - 1; }
 };

@@ -35,6 +35,9 @@ constexpr int kMaxKey = 63;           // key bytes of an entry
 constexpr int kMaxLevelKey = 62;      // a sub-level name of 63 would make the kind byte 0xFF
 constexpr uint8_t kLongPrefix = 0xFF;
 constexpr uint8_t kClose = 0xC0;
+// A split places an entry whose value part (tree_encode) is below this by
+// the halves' sizes, a larger one where it fits (InsertPath).
+constexpr int kSmallValuePart = 211;
 
 // Bytes of a decoded entry (for a sub-level: its open entry only).
 inline uint16_t Size(const Entry& e) {

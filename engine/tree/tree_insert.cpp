@@ -149,7 +149,8 @@ Placed InsertAt(Edit& ed, uint32_t blk, uint16_t p, const uint8_t* entry, int s,
             // The new block keeps the entry when it would hold only opens without it.
             const bool onlyOpens = OnlyOpensFrom(f, n, GetBlock(f, n)->first);
             const bool old =
-                !onlyOpens && (vsize < 211 ? newUsed >= oldUsed : kEntryAreaSize - oldUsed >= s);
+                !onlyOpens &&
+                (vsize < kSmallValuePart ? newUsed >= oldUsed : kEntryAreaSize - oldUsed >= s);
             if (!old) blk = n, p = GetBlock(f, n)->first;
             for (int guard = 0; Room(f, blk) < s; ++guard) {
                 if (guard == 2) return {kErrPutPath};

@@ -82,43 +82,69 @@ bool Walker::SkipLevel() {
 
 namespace {
 
+// What a scan needs of an entry, read with the checks ViewEntry makes
+// (false where it fails) and nothing stored beyond them: its kind byte
+// (after a 0xFF prefix), key, value length and end.
+struct Glance {
+    uint8_t kind;
+    int keyLength;
+    const uint8_t* key;
+    uint32_t valueLength;
+    uint32_t next;  // 0-based position just after the entry
+};
+[[gnu::always_inline]] inline bool GlanceAt(const uint8_t* area, uint32_t used, uint32_t at,
+                                            Glance* g) {
+    if (at >= used) return false;
+    uint8_t kind = area[at];
+    const bool longForm = kind == 0xFF;
+    if (longForm) {
+        if (++at >= used) return false;
+        kind = area[at];
+    }
+    ++at;
+    const uint32_t n = kind & 0x3Fu;
+    g->kind = kind;
+    g->key = area + at;
+    g->keyLength = int(n);
+    g->valueLength = 0;
+    if (kind >= 0x80) {  // no value: a key alone, an open or a close
+        if (at + n > used) return false;
+        g->next = at + n;
+        return true;
+    }
+    if (kind < 0x40) {
+        if (at + n > used) return false;
+        at += n;
+    } else {  // the one-byte key form holds its key in the kind
+        g->key = kOneByteKeys + n;
+        g->keyLength = 1;
+    }
+    const uint32_t lengthBytes = longForm ? 2 : 1;
+    if (at + lengthBytes > used) return false;
+    const uint32_t vlen = longForm ? uint32_t(area[at] << 8 | area[at + 1]) : area[at];
+    at += lengthBytes;
+    if (at + vlen > used) return false;
+    g->valueLength = vlen;
+    g->next = at + vlen;
+    return true;
+}
+
 // Steps over the entries inside sub-levels being passed (*depth open) up to
-// the close that leaves the last of them, reading only each entry's kind
-// and size (what ViewEntry checks, no more); index entries passed note
-// their child. Returns the position reached: just after that close, or,
-// with levels still open, the end of the block's entries or an entry that
-// does not lie whole within them (where ViewEntry fails too).
+// the close that leaves the last of them, by kind and size only; index
+// entries passed note their child. Returns the position reached: just
+// after that close, or, with levels still open, the end of the block's
+// entries or an entry that does not lie whole within them (where ViewEntry
+// fails too).
 [[gnu::always_inline]] inline uint32_t StepInside(const uint8_t* area, uint32_t used, uint32_t at,
                                                   int* depth, bool index, uint32_t* child) {
     int dep = *depth;
-    while (dep > 0 && at < used) {
-        uint32_t p = at;
-        uint8_t kind = area[p];
-        const bool longForm = kind == 0xFF;
-        if (longForm) {
-            if (++p >= used) break;
-            kind = area[p];
-        }
-        ++p;
-        const uint32_t n = kind & 0x3Fu;
-        if (kind >= 0x80) {  // no value: a key alone, an open or a close
-            if (p + n > used) break;
-            p += n;
-            if (kind >= 0xC0) dep += n ? 1 : -1;
-        } else {
-            if (kind < 0x40) {  // the one-byte key form holds its key in the kind
-                if (p + n > used) break;
-                p += n;
-            }
-            const uint32_t lengthBytes = longForm ? 2 : 1;
-            if (p + lengthBytes > used) break;
-            const uint32_t vlen = longForm ? uint32_t(area[p] << 8 | area[p + 1]) : area[p];
-            p += lengthBytes;
-            if (p + vlen > used) break;
-            if (index && vlen == 4) *child = Get32(area + p);
-            p += vlen;
-        }
-        at = p;
+    Glance g;
+    while (dep > 0 && GlanceAt(area, used, at, &g)) {
+        if (g.kind >= kClose)
+            dep += g.kind == kClose ? -1 : 1;
+        else if (index && g.valueLength == 4)
+            *child = Get32(area + g.next - 4);
+        at = g.next;
     }
     *depth = dep;
     return at;
@@ -146,22 +172,24 @@ int ScanBlockInOrder(Walker& w, BlockDesc* d, const Segment& seg, int* depth) {
             at = StepInside(area, used, at, &dep, index, &child);
             if (dep > 0) break;  // the block ends or does not decode inside them
         }
-        // An entry of the searched level.
-        if (!ViewEntry(area, used, at, &r)) break;
-        if (r.state == kEntryClose) {
+        // An entry of the searched level (the one that stops the scan is
+        // viewed whole below).
+        Glance g;
+        if (!GlanceAt(area, used, at, &g)) break;
+        if (g.kind == kClose) {
             res = 1;
             break;
         }
-        const int c = CompareSegment(seg.key, seg.len, r.key, r.keyLength);
+        const int c = CompareSegment(seg.key, seg.len, g.key, g.keyLength);
         if (c <= 0) {
             res = c == 0 ? 0 : 1;
             break;
         }
-        if (r.state == kEntrySubLevel)
-            dep = 1;
-        else if (index && r.valueLength == 4)
-            child = Get32(area + r.valueAt);
-        at = r.next;
+        if (g.kind > kClose)
+            dep = 1;  // an open: its sub-level is passed
+        else if (index && g.valueLength == 4)
+            child = Get32(area + g.next - 4);
+        at = g.next;
     }
     if (at != w.off - 1u) w.level = d->level;
     w.childBefore = child;
@@ -170,6 +198,7 @@ int ScanBlockInOrder(Walker& w, BlockDesc* d, const Segment& seg, int* depth) {
         w.off = uint16_t(at + 1);
         return 2;
     }
+    ViewEntry(area, used, at, &r);
     FillEntry(r, uint16_t(at + 1), &w.e);  // as Next decodes it
     w.level = d->level;
     w.entryBlk = w.blk;
@@ -200,8 +229,8 @@ int ScanIndexBlock(Walker& w, BlockDesc* d, const IndexTable& t, const Segment& 
     EntryView v;
     int c = 0;
     auto stops = [&](size_t j) {
-        ViewEntry(area, d->used, t.off[t.order[j]], &v);
-        c = v.state == kEntryClose ? -1 : CompareSegment(seg.key, seg.len, v.key, v.keyLength);
+        const IndexTable::Key& k = t.keys[j];
+        c = k.len == IndexTable::kCloseKey ? -1 : CompareSegment(seg.key, seg.len, k.key, k.len);
         return c <= 0;
     };
     size_t first = lo, count = hi - lo;
@@ -226,7 +255,8 @@ int ScanIndexBlock(Walker& w, BlockDesc* d, const IndexTable& t, const Segment& 
         w.off = uint16_t(d->used + 1);
         return 2;
     }
-    stops(first);  // the stop entry again into v and c
+    stops(first);  // the stop entry's c again
+    ViewEntry(area, d->used, t.off[stop], &v);
     *depth = 0;
     FillEntry(v, uint16_t(t.off[stop] + 1), &w.e);  // as Next decodes it
     w.entryBlk = w.blk;

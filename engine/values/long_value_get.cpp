@@ -51,18 +51,26 @@ class Reader {
     bool ReadPieces(uint16_t level) {
         if (!LocalGetPtr(p_->engineHandle, p_->key, level)) return Missing();
         if (p_->text && !LocalGet(level, kTextKey, p_->text, nullptr)) p_->text[0] = 0;
-        uint8_t value[kEntryAreaSize];
-        uint16_t n = 0;
-        uint64_t want = static_cast<uint64_t>(p_->offset) + kReadGrowth;
-        if (LocalGet(level, kTotalKey, value, &n) && n == 5) {
-            p_->totalFound = 1;
-            want = static_cast<uint64_t>(p_->offset) + Get32(value + 1) + kReadSlack;
+        if (p_->neverShrink) {
+            // The memory keeps the room made for the value, made at once as
+            // the total tells; the walk then starts after key 00 again.
+            uint8_t value[kEntryAreaSize];
+            uint16_t n = 0;
+            uint64_t want = static_cast<uint64_t>(p_->offset) + kReadGrowth;
+            if (LocalGet(level, kTotalKey, value, &n) && n == 5)
+                want = static_cast<uint64_t>(p_->offset) + Get32(value + 1) + kReadSlack;
+            // Only room: the pieces read decide the length, and room grows
+            // with them whatever the total said.
+            if (want <= kLargestMemory) memory_.Reserve(static_cast<uint32_t>(want));
+            LocalGet(level, kTextKey, nullptr, nullptr);
+        } else {
+            // The memory ends at the bytes read: the room made on the way is
+            // not seen, so none is looked up (the total lies at the far end
+            // of the level) and none is kept spare; it grows as the pieces
+            // come, by half its size at least.
+            slack_ = 0;
         }
-        // The total only tells how much room to make at once: the pieces read
-        // decide the length, and room grows with them whatever the total said.
-        if (want <= kLargestMemory) memory_.Reserve(static_cast<uint32_t>(want));
 
-        LocalGet(level, kTextKey, nullptr, nullptr);  // the walk starts after key 00
         // The pieces are copied from the blocks straight into the memory,
         // which stays held over the walk (released only to grow).
         drop_ = Drop();
@@ -72,11 +80,16 @@ class Reader {
         return Finish();
     }
 
-    // One entry of the walk: the total ends it; a key without value or a
-    // sub-level gives no bytes.
+    // One entry of the walk: the total ends it; the text, a key without
+    // value or a sub-level gives no bytes.
     static bool TakePiece(void* self, const LevelEntry& entry) {
         auto* reader = static_cast<Reader*>(self);
-        if (entry.keyLength == 1 && entry.key[0] == 0xFF) return false;
+        if (entry.keyLength == 1 && entry.key[0] == 0xFF) {
+            if (entry.valueLength == 5) reader->p_->totalFound = 1;
+            return false;
+        }
+        // The text under 00 (first in the level) is no piece.
+        if (entry.keyLength == 0 || (entry.keyLength == 1 && entry.key[0] == 0)) return true;
         if (entry.valueLength > kEntryAreaSize) return false;  // no value LocalNext gives
         const uint16_t n = entry.valueLength;
         if (n == 0) return true;
@@ -90,7 +103,7 @@ class Reader {
     // Append over memory held across calls: its size is known until it grows.
     bool AppendHeld(const uint8_t* bytes, uint32_t n) {
         const uint64_t at = static_cast<uint64_t>(p_->offset) + read_;
-        if (!held_ || heldSize_ < at + std::max<uint64_t>(n, kReadSlack)) {
+        if (!held_ || heldSize_ < at + std::max<uint64_t>(n, slack_)) {
             memory_.Release();
             held_ = nullptr;
             if (!Grow(at, n)) return false;
@@ -107,8 +120,9 @@ class Reader {
     // at `at`; false when it cannot.
     bool Grow(uint64_t at, uint32_t n) {
         const uint64_t size = memory_.Size();
-        if (size >= at + std::max<uint64_t>(n, kReadSlack)) return true;
-        const uint64_t grown = std::max(at + n, size + kReadGrowth);
+        if (size >= at + std::max<uint64_t>(n, slack_)) return true;
+        const uint64_t step = slack_ ? kReadGrowth : std::max<uint64_t>(kReadGrowth, size / 2);
+        const uint64_t grown = std::max(at + n, size + step);
         if (grown > kLargestMemory && at + n > kLargestMemory) return false;
         return memory_.Resize(static_cast<uint32_t>(std::min<uint64_t>(grown, kLargestMemory)));
     }
@@ -157,10 +171,11 @@ class Reader {
     bool made_ = false;
     uint32_t read_ = 0;
     // The piece walk's state.
-    uint16_t drop_ = 0;        // bytes still to drop from the value's front
-    bool failed_ = false;      // memory could not grow
-    uint8_t* held_ = nullptr;  // the memory while held
-    uint64_t heldSize_ = 0;    // its size then
+    uint32_t slack_ = kReadSlack;  // room kept free while reading
+    uint16_t drop_ = 0;            // bytes still to drop from the value's front
+    bool failed_ = false;          // memory could not grow
+    uint8_t* held_ = nullptr;      // the memory while held
+    uint64_t heldSize_ = 0;        // its size then
 };
 
 }  // namespace

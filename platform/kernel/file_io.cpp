@@ -1,23 +1,26 @@
 // Reading, writing, positioning and sizing open files.
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <limits>
+#include <climits>
+#include <cstring>
 
 #include "kernel/clock.h"
 #include "kernel/disk_faults.h"
 #include "kernel/errno_map.h"
 #include "kernel/file_info.h"
 #include "kernel/file_object.h"
+#include "plat/file_pieces.h"
 #include "win/files.h"
 
 namespace plat {
 namespace {
 
-// Largest single read or write asked of Linux (it moves at most ~2 GB a call).
-constexpr size_t kChunk = 1u << 30;
+// Most pieces one call takes (Linux's own limit, IOV_MAX, is as large).
+constexpr int kMaxPieces = 1024;
 
 // Positions up to here are accepted by every file system; beyond, Linux is
 // asked whether the file system takes them (lseek refuses what it cannot hold).
@@ -37,13 +40,6 @@ struct LockedFile {
     int fd() const { return file->fd; }
     bool can(DWORD access) const { return (file->access & access) != 0; }
 
-    // One read or write at the file's position (which the caller moves).
-    ssize_t read(void* p, size_t n, int64_t at) const {
-        return file->positioned ? pread(fd(), p, n, at) : ::read(fd(), p, n);
-    }
-    ssize_t write(const void* p, size_t n, int64_t at) const {
-        return file->positioned ? pwrite(fd(), p, n, at) : ::write(fd(), p, n);
-    }
     // The current position, or -1 with errno.
     int64_t position() const { return file->positioned ? file->pos : lseek(fd(), 0, SEEK_CUR); }
     bool seek(int64_t target) const {
@@ -54,7 +50,146 @@ struct LockedFile {
     }
 };
 
+// Reads or writes the pieces in turn from `at` on (the descriptor's own
+// position for files that have none of ours), going on after a partial
+// transfer, until every byte moved, a read met the end of the file, or a
+// call failed (*err set). The bytes moved; the pieces are used up.
+template <bool kWrite>
+size_t Transfer(const LockedFile& f, iovec* v, int count, int64_t at, DWORD* err) {
+    size_t done = 0;
+    while (count > 0) {
+        if (v->iov_len == 0) {
+            ++v;
+            --count;
+            continue;
+        }
+        const int n = std::min(count, IOV_MAX);
+        const int64_t where = at + static_cast<int64_t>(done);
+        ssize_t r;
+        if constexpr (kWrite)
+            r = f.file->positioned ? pwritev(f.fd(), v, n, where) : writev(f.fd(), v, n);
+        else
+            r = f.file->positioned ? preadv(f.fd(), v, n, where) : readv(f.fd(), v, n);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) {
+            *err = ErrorFromErrno(errno);
+            break;
+        }
+        if (r == 0) {  // a read at the end of the file; a write: nothing more fits
+            if (kWrite) *err = ERROR_DISK_FULL;
+            break;
+        }
+        done += static_cast<size_t>(r);
+        for (size_t left = static_cast<size_t>(r); left > 0 && count > 0;) {
+            if (left < v->iov_len) {
+                v->iov_base = static_cast<char*>(v->iov_base) + left;
+                v->iov_len -= left;
+                break;
+            }
+            left -= v->iov_len;
+            ++v;
+            --count;
+        }
+    }
+    return done;
+}
+
+// Where a call at `offset` (-1: the file's position) starts: the file is
+// moved there first, as SetFilePointer from the start moves it.
+DWORD StartAt(const LockedFile& f, int64_t offset, int64_t* at) {
+    if (offset >= 0 && !f.seek(offset)) return ErrorFromErrno(errno);
+    *at = f.file->pos;
+    return ERROR_SUCCESS;
+}
+
+// ReadFile's work at `offset` (-1: the file's position) into the pieces.
+BOOL ReadInto(HANDLE h, int64_t offset, iovec* v, int count, DWORD* read) {
+    LockedFile f;
+    if (DWORD err = f.Take(h); err != ERROR_SUCCESS) return Fail(err, FALSE);
+    if (!f.can(GENERIC_READ)) return Fail(ERROR_ACCESS_DENIED, FALSE);
+    int64_t at = 0;
+    if (DWORD err = StartAt(f, offset, &at); err != ERROR_SUCCESS) return Fail(err, FALSE);
+    if (DWORD err = BeforeRead(*f.file); err != ERROR_SUCCESS) return Fail(err, FALSE);
+    DWORD err = ERROR_SUCCESS;
+    const size_t done = Transfer<false>(f, v, count, at, &err);
+    f.file->pos = at + static_cast<int64_t>(done);
+    *read = static_cast<DWORD>(done);
+    return err == ERROR_SUCCESS ? TRUE : Fail(err, FALSE);
+}
+
+// WriteFile's work at `offset` (-1: the file's position) from the pieces,
+// `total` bytes in all.
+BOOL WriteFrom(HANDLE h, int64_t offset, iovec* v, int count, size_t total, DWORD* written) {
+    LockedFile f;
+    if (DWORD err = f.Take(h); err != ERROR_SUCCESS) return Fail(err, FALSE);
+    if (!f.can(GENERIC_WRITE)) return Fail(ERROR_ACCESS_DENIED, FALSE);
+    int64_t at = 0;
+    if (DWORD err = StartAt(f, offset, &at); err != ERROR_SUCCESS) return Fail(err, FALSE);
+    if (Stopped(*f.file)) {  // the machine it was written on is off
+        f.file->pos = at + static_cast<int64_t>(total);
+        *written = static_cast<DWORD>(total);
+        return TRUE;
+    }
+    // The power watch keeps the head of what is written (at most a sector).
+    char head[512];
+    const void* first = count > 0 ? v->iov_base : nullptr;
+    if (count > 1 && v->iov_len < sizeof head) {
+        size_t got = 0;
+        for (int k = 0; k < count && got < sizeof head; ++k) {
+            const size_t n = std::min(v[k].iov_len, sizeof head - got);
+            std::memcpy(head + got, v[k].iov_base, n);
+            got += n;
+        }
+        first = head;
+    }
+    if (DWORD err = BeforeWrite(*f.file, at, first, total); err != ERROR_SUCCESS)
+        return Fail(err, FALSE);
+    DWORD err = ERROR_SUCCESS;
+    const size_t done = Transfer<true>(f, v, count, at, &err);
+    f.file->pos = at + static_cast<int64_t>(done);
+    // The time is put on the file later (pending_stamps.h).
+    if (done) f.file->stamp->Note(ReadClockMillis());
+    *written = static_cast<DWORD>(done);
+    return err == ERROR_SUCCESS ? TRUE : Fail(err, FALSE);
+}
+
+// The pieces as iovecs, and their total; false for pieces no call takes.
+bool ToIovecs(const FilePiece* pieces, int count, iovec* v, size_t* total) {
+    if (count < 0 || count > kMaxPieces || (count > 0 && !pieces)) return false;
+    *total = 0;
+    for (int k = 0; k < count; ++k) {
+        if (!pieces[k].bytes && pieces[k].size) return false;
+        v[k] = {pieces[k].bytes, pieces[k].size};
+        *total += pieces[k].size;
+    }
+    return *total <= 0xFFFFFFFFu;
+}
+
+// Either call of the pieces: checked, then moved as one ReadFile or WriteFile.
+template <bool kWrite>
+BOOL MovePieces(HANDLE file, int64_t offset, const FilePiece* pieces, int count, DWORD* done) {
+    if (done) *done = 0;
+    iovec v[kMaxPieces];
+    size_t total = 0;
+    if (!ToIovecs(pieces, count, v, &total)) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+    if (offset < 0) return Fail(ERROR_NEGATIVE_SEEK, FALSE);
+    DWORD moved = 0;
+    const BOOL ok = kWrite ? WriteFrom(file, offset, v, count, total, &moved)
+                           : ReadInto(file, offset, v, count, &moved);
+    if (done) *done = moved;
+    return ok;
+}
+
 }  // namespace
+
+BOOL ReadFilePieces(HANDLE file, int64_t offset, const FilePiece* pieces, int count, DWORD* done) {
+    return MovePieces<false>(file, offset, pieces, count, done);
+}
+
+BOOL WriteFilePieces(HANDLE file, int64_t offset, const FilePiece* pieces, int count, DWORD* done) {
+    return MovePieces<true>(file, offset, pieces, count, done);
+}
+
 }  // namespace plat
 
 using plat::Fail;
@@ -65,62 +200,16 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD n, LPDWORD lpRead,
                      LPOVERLAPPED lpOverlapped) {
     if (lpRead) *lpRead = 0;
     if (lpOverlapped || !lpRead || (!lpBuffer && n)) return Fail(ERROR_INVALID_PARAMETER, FALSE);
-    plat::LockedFile f;
-    if (DWORD err = f.Take(hFile); err != ERROR_SUCCESS) return Fail(err, FALSE);
-    if (!f.can(GENERIC_READ)) return Fail(ERROR_ACCESS_DENIED, FALSE);
-    if (DWORD err = plat::BeforeRead(*f.file); err != ERROR_SUCCESS) return Fail(err, FALSE);
-    auto* out = static_cast<char*>(lpBuffer);
-    const int64_t at = f.file->pos;
-    DWORD done = 0;
-    while (done < n) {
-        ssize_t r = f.read(out + done, std::min<size_t>(n - done, plat::kChunk), at + done);
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) {
-            const DWORD err = plat::ErrorFromErrno(errno);
-            f.file->pos = at + done;
-            *lpRead = done;
-            return Fail(err, FALSE);
-        }
-        if (r == 0) break;  // end of file: success with what there was
-        done += static_cast<DWORD>(r);
-    }
-    f.file->pos = at + done;
-    *lpRead = done;
-    return TRUE;
+    iovec v{lpBuffer, n};
+    return plat::ReadInto(hFile, -1, &v, 1, lpRead);
 }
 
 BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD n, LPDWORD lpWritten,
                       LPOVERLAPPED lpOverlapped) {
     if (lpWritten) *lpWritten = 0;
     if (lpOverlapped || !lpWritten || (!lpBuffer && n)) return Fail(ERROR_INVALID_PARAMETER, FALSE);
-    plat::LockedFile f;
-    if (DWORD err = f.Take(hFile); err != ERROR_SUCCESS) return Fail(err, FALSE);
-    if (!f.can(GENERIC_WRITE)) return Fail(ERROR_ACCESS_DENIED, FALSE);
-    auto* in = static_cast<const char*>(lpBuffer);
-    const int64_t at = f.file->pos;
-    if (plat::Stopped(*f.file)) {  // the machine it was written on is off
-        f.file->pos = at + n;
-        *lpWritten = n;
-        return TRUE;
-    }
-    if (DWORD err = plat::BeforeWrite(*f.file, at, in, n); err != ERROR_SUCCESS)
-        return Fail(err, FALSE);
-    DWORD done = 0;
-    DWORD err = ERROR_SUCCESS;
-    while (done < n) {
-        ssize_t r = f.write(in + done, std::min<size_t>(n - done, plat::kChunk), at + done);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) {  // 0: nothing more fits
-            err = r < 0 ? plat::ErrorFromErrno(errno) : ERROR_DISK_FULL;
-            break;
-        }
-        done += static_cast<DWORD>(r);
-    }
-    f.file->pos = at + done;
-    // The time is put on the file later (pending_stamps.h).
-    if (done) f.file->stamp->Note(plat::ReadClockMillis());
-    *lpWritten = done;
-    return err == ERROR_SUCCESS ? TRUE : Fail(err, FALSE);
+    iovec v{const_cast<void*>(lpBuffer), n};
+    return plat::WriteFrom(hFile, -1, &v, 1, n, lpWritten);
 }
 
 DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistanceToMoveHigh,

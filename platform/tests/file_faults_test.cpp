@@ -9,6 +9,7 @@
 #include <string>
 
 #include "plat/control.h"
+#include "plat/file_pieces.h"
 #include "qxtest/sandbox.h"
 #include "tests/win_files.h"
 #include "win/files.h"
@@ -210,6 +211,40 @@ TEST_F(FileFaults, PowerCutPutsFilesBackAtTheirLastSync) {
         ASSERT_TRUE(DeleteFileA("C:\\TEMP\\Q.DAT"));
         plat::ResetFileFaults();
     }
+}
+
+// The fault controls count a call of pieces as one read or one write, and a
+// power cut that tears the last write keeps the head of its joined pieces,
+// however short each is.
+TEST_F(FileFaults, PiecesAreOneCallForFaultsAndPowerCuts) {
+    HANDLE h = OpenRw("C:\\TEMP\\F.DAT", CREATE_ALWAYS);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    std::string base(1024, 'b');
+    DWORD n = 0;
+    ASSERT_TRUE(WriteFile(h, base.data(), 1024, &n, nullptr));
+    const int writes = plat::AddFileFault({plat::FileOp::Write, "C:\\TEMP\\F.DAT", 2});
+    const int reads = plat::AddFileFault({plat::FileOp::Read, "C:\\TEMP\\F.DAT", 1});
+    std::string c(100, 'c'), d(1000, 'd');
+    const plat::FilePiece two[] = {{c.data(), 100}, {d.data(), 1000}};
+    ASSERT_TRUE(plat::WriteFilePieces(h, 0, two, 2, &n));
+    EXPECT_FALSE(plat::WriteFilePieces(h, 0, two, 2, &n));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_IO_DEVICE));
+    EXPECT_FALSE(plat::ReadFilePieces(h, 0, two, 2, &n));
+    EXPECT_EQ(plat::FileFaultHits(writes), 1u);
+    EXPECT_EQ(plat::FileFaultHits(reads), 1u);
+    plat::ClearFileFaults();
+    ASSERT_TRUE(FlushFileBuffers(h));
+
+    plat::BeginPowerWatch();
+    ASSERT_TRUE(FlushFileBuffers(h));
+    std::string e(100, 'e'), f(1000, 'f');
+    const plat::FilePiece torn[] = {{e.data(), 100}, {f.data(), 1000}};
+    ASSERT_TRUE(plat::WriteFilePieces(h, 0, torn, 2, &n));
+    CloseHandle(h);
+    plat::CutPower(plat::PowerCut::TearLastWrite);
+    // The first sector of the write: 100 bytes of e, 412 of f; the rest as synced.
+    EXPECT_EQ(Disk("TEMP\\F.DAT"), e + std::string(412, 'f') + std::string(588, 'd'));
+    plat::ResetFileFaults();
 }
 
 TEST_F(FileFaults, HandlesOpenAtTheCutNoLongerReachTheDisk) {

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "plat/control.h"
+#include "plat/file_pieces.h"
 #include "qxtest/sandbox.h"
 #include "tests/win_files.h"
 #include "win/windows.h"  // the umbrella, so that it is compiled too
@@ -115,6 +116,58 @@ TEST_F(Files, ReadWriteAndReadPastTheEnd) {
     EXPECT_EQ(GetFileSize(h, nullptr), 14u);
     ASSERT_TRUE(CloseHandle(h));
     EXPECT_EQ(qxtest::ReadWinFile("C:\\TEMP\\IO.DAT"), std::string("hello world\0\0!", 14));
+}
+
+// Pieces land end to end at the offset, the position follows them, and a
+// read that meets the end of the file gives what there was; arguments no
+// call takes are refused before anything moves.
+TEST_F(Files, PiecesMoveEndToEndAtTheOffset) {
+    HANDLE h = Open("C:\\TEMP\\P.DAT", GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    std::string a = "abc", empty, b = "defgh";
+    const plat::FilePiece out[] = {{a.data(), 3}, {empty.data(), 0}, {b.data(), 5}};
+    DWORD n = 0;
+    ASSERT_TRUE(plat::WriteFilePieces(h, 4, out, 3, &n));
+    EXPECT_EQ(n, 8u);
+    EXPECT_EQ(SetFilePointer(h, 0, nullptr, FILE_CURRENT), 12u);
+
+    char x[2] = {}, y[4] = {}, z[8] = {};
+    const plat::FilePiece in[] = {{x, 2}, {y, 4}, {z, 8}};
+    ASSERT_TRUE(plat::ReadFilePieces(h, 5, in, 3, &n));  // runs into the end
+    EXPECT_EQ(n, 7u);
+    EXPECT_EQ(std::string(x, 2) + std::string(y, 4) + std::string(z, 1), "bcdefgh");
+    EXPECT_EQ(SetFilePointer(h, 0, nullptr, FILE_CURRENT), 12u);
+
+    struct Bad {
+        const char* what;
+        int64_t offset;
+        plat::FilePiece piece;
+        int count;
+        DWORD error;
+    };
+    const Bad bads[] = {
+        {"negative offset", -1, {x, 2}, 1, ERROR_NEGATIVE_SEEK},
+        {"no bytes behind a size", 0, {nullptr, 2}, 1, ERROR_INVALID_PARAMETER},
+        {"too many pieces", 0, {x, 2}, 1025, ERROR_INVALID_PARAMETER},
+        {"negative count", 0, {x, 2}, -1, ERROR_INVALID_PARAMETER},
+    };
+    for (const Bad& bad : bads) {
+        SCOPED_TRACE(bad.what);
+        n = 7;
+        EXPECT_FALSE(plat::WriteFilePieces(h, bad.offset, &bad.piece, bad.count, &n));
+        EXPECT_EQ(GetLastError(), bad.error);
+        EXPECT_EQ(n, 0u);
+        EXPECT_FALSE(plat::ReadFilePieces(h, bad.offset, &bad.piece, bad.count, nullptr));
+        EXPECT_EQ(GetLastError(), bad.error);
+    }
+    CloseHandle(h);
+    EXPECT_EQ(qxtest::ReadWinFile("C:\\TEMP\\P.DAT"), std::string(4, '\0') + "abcdefgh");
+
+    HANDLE readOnly = CreateFileA("C:\\TEMP\\P.DAT", GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_FALSE(plat::WriteFilePieces(readOnly, 0, out, 1, &n));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+    CloseHandle(readOnly);
 }
 
 TEST_F(Files, SetFilePointerMoves) {

@@ -246,6 +246,15 @@ TEST_F(HostLocksTest, NewRecordsAndTheirDeletionByTheLockHolder) {
     listed[2] = 13;
     EXPECT_TRUE(SlotKeyExists(own_, level.data()));
     EXPECT_TRUE(SlotKeyExists(own_, listed.data()));
+    {
+        // The record's level starts empty: its values come with the commit.
+        slots::Slot values = slots::kNoSlot;
+        NewSlot(&values);
+        ASSERT_TRUE(SlotFindLevel(own_, level.data(), values));
+        uint8_t key[256] = {};
+        EXPECT_FALSE(SlotNextKey(values, key));
+        SlotFreeId(values);
+    }
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].first, 0) << "the owner hears of it, not the visitor";
     EXPECT_EQ(notices[0].second[0], 1);

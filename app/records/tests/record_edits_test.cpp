@@ -103,8 +103,9 @@ TEST_F(EditTest, ShortLongAndStyledForms) {
         bool styled;
         bool longForm;
     };
+    // Each form replaces the one before: long after short, short after styled.
     for (const Case c : {Case{255, false, false}, Case{256, false, true}, Case{3, true, true},
-                         Case{0, false, false}}) {
+                         Case{10, false, false}, Case{0, false, false}}) {
         SCOPED_TRACE(std::to_string(c.length) + (c.styled ? " styled" : ""));
         const std::string text(c.length, 'x');
         Handle runs = nullptr;

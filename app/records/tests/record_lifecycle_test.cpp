@@ -40,6 +40,18 @@ class LifecycleTest : public EditTest {
         AddRecord(d, r, values);
         SetRecordCounter(d, r);
     }
+    // The keys of the list of all records in the working file.
+    static std::vector<Key> Listed(DocumentRecord* d) {
+        std::vector<Key> keys;
+        slots::Slot list = slots::kNoSlot;
+        NewSlot(&list);
+        if (SlotFindLevel(d->workingFile, Key{2, 1, 13}.data(), list)) {
+            uint8_t key[256] = {};
+            while (SlotNextKey(list, key)) keys.emplace_back(key, key + 1 + key[0]);
+        }
+        SlotFreeId(list);
+        return keys;
+    }
     static std::vector<uint32_t> Records(DocumentRecord* d) {
         std::vector<uint32_t> numbers;
         for (uint32_t r = 1; r <= 20; ++r)
@@ -349,6 +361,12 @@ TEST_F(LifecycleTest, DeletingEveryRecordOfASingleUserFileEmptiesItAtOnce) {
     for (uint32_t r = 1; r <= 3; ++r) Put(d_, r, "n" + std::to_string(r), "");
     RelationInstance* i = Open(d_, 1);
     const std::vector<uint8_t> name = StorePicture(i, Ref(d_, kPicture), "data");
+    // One made here too: the list of all records is written through a slot
+    // of its own from now on.
+    ASSERT_EQ(CreateRecord(&i, 0, 1), 0);
+    ASSERT_EQ(CreateRecord(&i, 0, 1), 0);
+    EXPECT_EQ(Listed(d_), (std::vector<Key>{RecordKey(1), RecordKey(2), RecordKey(3), RecordKey(4),
+                                            RecordKey(5)}));
     d_->mainInstance = i;
     ClearPluginEventLog();
     int32_t failed = 0;
@@ -360,9 +378,10 @@ TEST_F(LifecycleTest, DeletingEveryRecordOfASingleUserFileEmptiesItAtOnce) {
     EXPECT_EQ(Uses(d_, name.data()), 0u);
     ASSERT_EQ(PluginEventLog().size(), 1u);
     EXPECT_TRUE(PluginEventLog()[0].value.empty());
-    // New records start again after an emptied file.
+    // New records start again after an emptied file, listed there alone.
     ASSERT_EQ(CreateRecord(&i, 0, 1), 0);
     EXPECT_EQ(d_->recordCount, 1);
+    EXPECT_EQ(Listed(d_), std::vector<Key>{Current(i)});
     d_->mainInstance = nullptr;
     CloseRelationInstance(&i);
 }

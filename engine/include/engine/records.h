@@ -71,6 +71,26 @@ QX_EXPORT uint8_t WINAPI LocalDelete(uint16_t handle, const uint8_t* key);
 QX_EXPORT uint8_t WINAPI LocalNext(uint16_t handle, uint8_t* key, uint8_t* value, uint16_t* length);
 QX_EXPORT uint8_t WINAPI LocalPrev(uint16_t handle, uint8_t* key, uint8_t* value, uint16_t* length);
 
+// One entry as LocalNext gives it, handed out in place: its key (keyLength
+// bytes, no length byte), whether it opens a sub-level, and its value bytes
+// where they lie in the block cache (none for a sub-level), valid only
+// until the visitor returns.
+struct LevelEntry {
+    const uint8_t* key;
+    uint8_t keyLength;
+    uint8_t state;  // the entry's kind in the block: plain, long-form or sub-level
+    const uint8_t* value;
+    uint16_t valueLength;
+};
+// The entries after the handle's hint, handed to visit one by one until it
+// answers 0 or the level ends, as a run of LocalNext calls gives them (a
+// sub-level as its entry, its inside passed) and leaving the handle as that
+// run would. visit may not call the engine. 0 when the handle is not bound
+// or the tree cannot be followed (the error LocalNext reports).
+QX_EXPORT uint8_t WINAPI LocalVisitNext(uint16_t handle,
+                                        uint8_t (*visit)(void* context, const LevelEntry* entry),
+                                        void* context);
+
 // Level handles. LocalGetPtr: when the key names a sub-level, b becomes a
 // handle on it. LocalPutPtr: the key becomes an empty sub-level (what was
 // there is deleted) and b a handle on it. LocalSetPtr: b becomes a handle on

@@ -39,6 +39,9 @@ struct DocumentRecord {
     int32_t fileRecordCount = -1;
     int32_t layoutCount = -1;
     int32_t recordCount = 0;
+    // Host side: a slot on the list of all records, left on the key put last
+    // (new keys mostly go right after it); freed when the file closes.
+    slots::Slot allRecordsList = slots::kNoSlot;
     uint8_t hosted = 0;  // offered to guests
     HostParticipantRecord* localLink = nullptr;
     std::array<uint8_t, 32> password{};

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "app/records/slots.h"
 #include "engine/file_layer.h"
@@ -20,6 +21,12 @@ bool SlotBigGetRecord(slots::Slot slot, BigValueParams* params);
 // directly under the key is accepted.
 bool SlotBigGet(slots::Slot slot, const uint8_t* key, Handle* handle, int32_t* length);
 void SlotBigPutRecord(slots::Slot slot, BigValueParams* params);
+// The entries after the slot's current key, handed to visit as SlotNextSized
+// gives them (key as a one-segment path, the value's bytes in place) until
+// it answers false or the level ends. On a local slot in one walk, on a
+// guest slot step by step.
+using SlotVisitor = bool (*)(void* context, const uint8_t* key, std::span<const uint8_t> value);
+void SlotVisitNext(slots::Slot slot, SlotVisitor visit, void* context);
 // Stores the handle's first length bytes in the long form.
 void SlotBigPut(slots::Slot slot, const uint8_t* key, Handle handle, int32_t length);
 
