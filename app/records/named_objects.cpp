@@ -119,11 +119,14 @@ class StoredComparison {
   public:
     explicit StoredComparison(std::span<const uint8_t> mine) : mine_(mine) {}
 
+    // The flavour is found from a copy of the file's place: the file's own
+    // stays on the entry just read, which the use count is read from next.
     bool Run(Slot file, const uint8_t* key) {
-        WorkSlot level;
-        if (!SlotFindLevel(file, key, level.slot)) {
+        WorkSlot from, level;
+        SlotCopyPtr(file, from.slot);
+        if (!SlotFindLevel(from.slot, key, level.slot)) {
             uint16_t length = 0;
-            return SlotGetSized(file, key, buffer_, &length) && length == mine_.size() &&
+            return SlotGetSized(from.slot, key, buffer_, &length) && length == mine_.size() &&
                    std::equal(mine_.begin(), mine_.end(), buffer_.begin());
         }
         SlotVisitNext(level.slot, Take, this);

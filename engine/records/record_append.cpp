@@ -161,7 +161,9 @@ bool PlaceInNewBlock(const Call& call, const tree::Found& stop, const Path& abs,
     SpliceIn(f, nd, nd->first, bytes, s, 1);
     out->blk = n;
     out->off = nd->first;
-    out->result = InsertParent(f, n);
+    // The new block's path: the levels of its prefix (the handle's level)
+    // and the entry's key.
+    out->result = InsertParent(f, n, &abs);
     return true;
 }
 

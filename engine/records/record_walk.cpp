@@ -209,21 +209,52 @@ bool VisitLevelEntries(uint16_t handle, bool (*visit)(void* context, const Level
     Given last{};
     uint8_t lastKey[sizeof w.e.key];  // the walker's entry changes on every step
     bool visited = false;
+    bool closed = false;  // the level's close met: where it lies, what follows it
+    uint32_t closeBlk = 0;
+    uint16_t afterClose = 0;
     for (;;) {
-        if (!w.Next()) return call.Fail(MeetDamage(call, kErrGetPtrPath));
-        if (w.e.state == kEntryClose) break;
-        last = FromEntry(w.entryBlk, w.Desc(w.entryBlk)->entries, w.e);
+        // Within the walker's block the entries are read where they lie, up
+        // to a sub-level (passed by the walker) or the block's end (the
+        // walker goes on in the next block, checking the chain).
+        const BlockDesc* d = w.Desc(w.blk);
+        Given g;
+        EntryView v;
+        if (d && d->used <= kEntryAreaSize && d->first >= 1 && w.off >= d->first &&
+            w.off <= d->used && ViewEntry(d->entries, d->used, w.off - 1u, &v) &&
+            v.state != kEntrySubLevel) {
+            const uint16_t next = uint16_t(v.next + 1);
+            if (v.state == kEntryClose) {
+                closed = true;
+                closeBlk = w.blk;
+                afterClose = next;
+                break;
+            }
+            g = {w.blk,       w.off,
+                 next,        v.state,
+                 v.keyLength, v.valueLength,
+                 v.key,       v.valueLength ? d->entries + v.valueAt : d->entries};
+            w.off = next;
+        } else {
+            if (!w.Next()) return call.Fail(MeetDamage(call, kErrGetPtrPath));
+            if (w.e.state == kEntryClose) {
+                closed = true;
+                closeBlk = w.entryBlk;
+                afterClose = w.e.nextOffset;
+                break;
+            }
+            g = FromEntry(w.entryBlk, w.Desc(w.entryBlk)->entries, w.e);
+        }
+        last = g;
         visited = true;
-        if (!visit(context, {last.key, last.keyLength, last.state, last.value, last.valueLength}))
-            break;
-        CopyShort(lastKey, last.key, last.keyLength);
+        if (!visit(context, {g.key, g.keyLength, g.state, g.value, g.valueLength})) break;
+        CopyShort(lastKey, g.key, g.keyLength);
         last.key = lastKey;
-        if (last.state == kEntrySubLevel && !w.SkipLevel())
+        if (g.state == kEntrySubLevel && !w.SkipLevel())
             return call.Fail(MeetDamage(call, kErrGetPtrPath));
     }
     // The hint where the last step left it: on the last entry handed out.
     if (visited) GiveEntry(call, last, nullptr, nullptr, nullptr, true);
-    if (w.e.state == kEntryClose) NoteLevelEnd(call, w.entryBlk, w.e.nextOffset);
+    if (closed) NoteLevelEnd(call, closeBlk, afterClose);
     return true;
 }
 

@@ -322,3 +322,37 @@ TEST_F(InPlaceSearch, StopsWhereTheEntryByEntryWalkStops) {
 }
 
 }  // namespace
+
+// Index blocks met by many searches get a table of their entries (where
+// each lies, its key); an edit of such a block must leave the table
+// behind. The searches are made until the tables stand, then records are
+// added between the others (splits add index entries) and a run of them
+// deleted (emptied leaves take theirs away), and the same searches made
+// again: each stops where the entry-by-entry walk stops.
+TEST_F(InPlaceSearch, IndexTablesFollowEditsOfTheirBlocks) {
+    constexpr int kRecords = 300;
+    for (int i = 0; i < kRecords; ++i)
+        for (int f = 0; f < 3; ++f)
+            ASSERT_EQ(Put({RecordKey(i), Field(f)}, enginetest::Fill(80, uint8_t(f))), 0);
+    const int rootLevel = Block(1)->level;
+    ASSERT_GE(rootLevel, 2);  // index blocks below the root
+    std::vector<Path> paths;
+    for (int i = -1; i <= kRecords; ++i) {
+        paths.push_back(PathOf({RecordKey(i)}));
+        paths.push_back(PathOf({RecordKey(i) + "5", Field(0)}));
+        paths.push_back(PathOf({RecordKey(i), Field(1)}));
+    }
+    auto searchAll = [&](const char* when) {
+        for (int level = 0; level <= rootLevel; ++level)
+            for (const Path& p : paths)
+                ASSERT_EQ(Describe(tree::Search(&file_, level, p)),
+                          Describe(WalkSearch(&file_, level, p)))
+                    << when << ", level " << level << " path " << p;
+    };
+    for (int round = 0; round < 10; ++round) searchAll("unchanged");
+    for (int i = 0; i < kRecords; i += 2)
+        ASSERT_EQ(Put({RecordKey(i) + "5", Field(0)}, enginetest::Fill(300, 4)), 0);
+    searchAll("after the inserts");
+    for (int i = 100; i < 220; ++i) ASSERT_TRUE(Delete({RecordKey(i)}));
+    searchAll("after the deletes");
+}

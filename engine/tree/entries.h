@@ -49,11 +49,19 @@ inline constexpr uint8_t kOneByteKeys[64] = {
     22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
     44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63};
 
-// Reads the entry at 0-based position `at` within the first `used` bytes of
-// the entry area. False when it does not lie whole within them (a damaged
-// block); *v is then undefined.
-[[gnu::always_inline]] inline bool ViewEntry(const uint8_t* area, uint32_t used, uint32_t at,
-                                             EntryView* v) {
+// What a scan needs of an entry: its kind byte (after a 0xFF prefix), key,
+// value length and end, read with the checks ViewEntry makes and nothing
+// stored beyond them. False where ViewEntry fails; *g is then undefined.
+struct EntryGlance {
+    uint8_t kind;
+    bool longForm;
+    uint8_t keyLength;
+    const uint8_t* key;
+    uint16_t valueLength;  // 0 for entries without a value
+    uint32_t next;         // 0-based position just after the entry
+};
+[[gnu::always_inline]] inline bool GlanceEntry(const uint8_t* area, uint32_t used, uint32_t at,
+                                               EntryGlance* g) {
     if (at >= used) return false;
     uint8_t kind = area[at];
     const bool longForm = kind == 0xFF;
@@ -62,37 +70,48 @@ inline constexpr uint8_t kOneByteKeys[64] = {
         kind = area[at];
     }
     ++at;
-    v->longForm = longForm;
     const uint8_t n = kind & 0x3F;
-    if (kind < 0x80) {  // a key with a value: 00 form or one-byte 01 form
-        if (kind < 0x40) {
-            if (at + n > used) return false;
-            v->key = area + at;
-            v->keyLength = n;
-            at += n;
-        } else {
-            v->key = kOneByteKeys + n;
-            v->keyLength = 1;
-        }
-        const uint32_t lengthBytes = longForm ? 2 : 1;
-        if (at + lengthBytes > used) return false;
-        const uint16_t vlen = longForm ? uint16_t(area[at] << 8 | area[at + 1]) : area[at];
-        at += lengthBytes;
-        if (at + vlen > used) return false;
-        v->valueAt = at;
-        v->valueLength = vlen;
-        v->state = kEntryPlain;
-        at += vlen;
-    } else {
+    g->kind = kind;
+    g->longForm = longForm;
+    g->key = area + at;
+    g->keyLength = n;
+    g->valueLength = 0;
+    if (kind >= 0x80) {  // no value: a key alone, an open or a close
         if (at + n > used) return false;
-        v->key = area + at;
-        v->keyLength = n;
-        v->valueAt = uint32_t(-1);
-        v->valueLength = 0;
-        v->state = kind >= 0xC0 ? (n == 0 ? kEntryClose : kEntrySubLevel) : kEntryPlain;
-        at += n;
+        g->next = at + n;
+        return true;
     }
-    v->next = at;
+    if (kind < 0x40) {  // a key with a value
+        if (at + n > used) return false;
+        at += n;
+    } else {  // the one-byte form: the key is the kind's low bits
+        g->key = kOneByteKeys + n;
+        g->keyLength = 1;
+    }
+    const uint32_t lengthBytes = longForm ? 2 : 1;
+    if (at + lengthBytes > used) return false;
+    const uint16_t vlen = longForm ? uint16_t(area[at] << 8 | area[at + 1]) : area[at];
+    at += lengthBytes;
+    if (at + vlen > used) return false;
+    g->valueLength = vlen;
+    g->next = at + vlen;
+    return true;
+}
+
+// Reads the entry at 0-based position `at` within the first `used` bytes of
+// the entry area. False when it does not lie whole within them (a damaged
+// block); *v is then undefined.
+[[gnu::always_inline]] inline bool ViewEntry(const uint8_t* area, uint32_t used, uint32_t at,
+                                             EntryView* v) {
+    EntryGlance g;
+    if (!GlanceEntry(area, used, at, &g)) return false;
+    v->next = g.next;
+    v->longForm = g.longForm;
+    v->keyLength = g.keyLength;
+    v->key = g.key;
+    v->valueLength = g.valueLength;
+    v->valueAt = g.kind < 0x80 ? g.next - g.valueLength : uint32_t(-1);
+    v->state = g.kind < 0xC0 ? kEntryPlain : g.kind == 0xC0 ? kEntryClose : kEntrySubLevel;
     return true;
 }
 

@@ -259,6 +259,9 @@ ENGINE_INTERNAL Result DeleteExtentAt(FileRecord* f, int level, const Path& path
                                       bool* found = nullptr);
 // Parent index entries.
 ENGINE_INTERNAL Result InsertParent(FileRecord* f, uint32_t blk, int depth = 0);
+// The same where the caller knows the block's path (what FirstPath gives).
+ENGINE_INTERNAL Result InsertParent(FileRecord* f, uint32_t blk, const Path* firstPath,
+                                    int depth = 0);
 ENGINE_INTERNAL Result RemoveParent(FileRecord* f, int level, uint32_t blk, const Path& oldPath);
 // The index entry that names blk (a block of the level): its block and the
 // offset of its 4-byte value.

@@ -53,15 +53,17 @@ uint32_t RedundantOf(FileRecord* f, uint32_t x, uint32_t y) {
 
 bool InPathRegion(const BlockDesc* d, uint16_t p) {
     if (p <= d->first) return true;
-    Entry e;
-    if (!DecodeEntry(d->entries, d->used, d->first, &e)) return true;
-    if (e.state != kEntrySubLevel) return false;
-    for (uint16_t off = e.nextOffset;; off = e.nextOffset) {
+    // Read in place (every insert asks): v.next + 1 is the 1-based offset
+    // after the entry.
+    EntryView v;
+    if (d->first < 1 || !ViewEntry(d->entries, d->used, d->first - 1u, &v)) return true;
+    if (v.state != kEntrySubLevel) return false;
+    for (uint32_t off = v.next + 1;; off = v.next + 1) {
         if (p <= off) return true;
-        if (off > d->used || !DecodeEntry(d->entries, d->used, off, &e)) return false;
+        if (off > d->used || !ViewEntry(d->entries, d->used, off - 1, &v)) return false;
         // After the last open, the entry that follows it decides the segment.
-        if (e.state != kEntrySubLevel || e.keyLength != 1 || e.key[0] != 0)
-            return e.state == kEntrySubLevel && p <= e.nextOffset;
+        if (v.state != kEntrySubLevel || v.keyLength != 1 || v.key[0] != 0)
+            return v.state == kEntrySubLevel && p <= v.next + 1;
     }
 }
 
@@ -120,12 +122,17 @@ Found SearchParentLevel(FileRecord* f, int level, const Path& path) {
 }  // namespace
 
 Result InsertParent(FileRecord* f, uint32_t blk, int depth) {
+    return InsertParent(f, blk, nullptr, depth);
+}
+
+Result InsertParent(FileRecord* f, uint32_t blk, const Path* firstPath, int depth) {
     if (blk == 1 || depth > kMaxRekeyDepth) return {};
     BlockDesc* d = GetBlock(f, blk);
     if (!d) return kErrPutPath;
     if (d->used < d->first || d->level < 0) return {};  // empty, or freed
     const int level = d->level;
-    const Path path = FirstPath(f, blk);
+    QX_ASSERT(!firstPath || *firstPath == FirstPath(f, blk));
+    const Path path = firstPath ? *firstPath : FirstPath(f, blk);
     const Found r = SearchParentLevel(f, level + 1, path);
     if (!r.result.ok()) return kErrPutPath;
     if (r.found) {

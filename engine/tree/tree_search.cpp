@@ -82,53 +82,6 @@ bool Walker::SkipLevel() {
 
 namespace {
 
-// What a scan needs of an entry, read with the checks ViewEntry makes
-// (false where it fails) and nothing stored beyond them: its kind byte
-// (after a 0xFF prefix), key, value length and end.
-struct Glance {
-    uint8_t kind;
-    int keyLength;
-    const uint8_t* key;
-    uint32_t valueLength;
-    uint32_t next;  // 0-based position just after the entry
-};
-[[gnu::always_inline]] inline bool GlanceAt(const uint8_t* area, uint32_t used, uint32_t at,
-                                            Glance* g) {
-    if (at >= used) return false;
-    uint8_t kind = area[at];
-    const bool longForm = kind == 0xFF;
-    if (longForm) {
-        if (++at >= used) return false;
-        kind = area[at];
-    }
-    ++at;
-    const uint32_t n = kind & 0x3Fu;
-    g->kind = kind;
-    g->key = area + at;
-    g->keyLength = int(n);
-    g->valueLength = 0;
-    if (kind >= 0x80) {  // no value: a key alone, an open or a close
-        if (at + n > used) return false;
-        g->next = at + n;
-        return true;
-    }
-    if (kind < 0x40) {
-        if (at + n > used) return false;
-        at += n;
-    } else {  // the one-byte key form holds its key in the kind
-        g->key = kOneByteKeys + n;
-        g->keyLength = 1;
-    }
-    const uint32_t lengthBytes = longForm ? 2 : 1;
-    if (at + lengthBytes > used) return false;
-    const uint32_t vlen = longForm ? uint32_t(area[at] << 8 | area[at + 1]) : area[at];
-    at += lengthBytes;
-    if (at + vlen > used) return false;
-    g->valueLength = vlen;
-    g->next = at + vlen;
-    return true;
-}
-
 // Steps over the entries inside sub-levels being passed (*depth open) up to
 // the close that leaves the last of them, by kind and size only; index
 // entries passed note their child. Returns the position reached: just
@@ -138,8 +91,8 @@ struct Glance {
 [[gnu::always_inline]] inline uint32_t StepInside(const uint8_t* area, uint32_t used, uint32_t at,
                                                   int* depth, bool index, uint32_t* child) {
     int dep = *depth;
-    Glance g;
-    while (dep > 0 && GlanceAt(area, used, at, &g)) {
+    EntryGlance g;
+    while (dep > 0 && GlanceEntry(area, used, at, &g)) {
         if (g.kind >= kClose)
             dep += g.kind == kClose ? -1 : 1;
         else if (index && g.valueLength == 4)
@@ -174,8 +127,8 @@ int ScanBlockInOrder(Walker& w, BlockDesc* d, const Segment& seg, int* depth) {
         }
         // An entry of the searched level (the one that stops the scan is
         // viewed whole below).
-        Glance g;
-        if (!GlanceAt(area, used, at, &g)) break;
+        EntryGlance g;
+        if (!GlanceEntry(area, used, at, &g)) break;
         if (g.kind == kClose) {
             res = 1;
             break;
