@@ -212,6 +212,58 @@ bool LevelAtPlace(FileRecord* f, const tree::Path& abs, tree::Found* out) {
     return false;
 }
 
+namespace {
+
+// The places deletes left off, one per parent level, the oldest replaced.
+struct DeletePlace {
+    KeptBlock block;
+    uint16_t off = 0;
+    tree::Path parent, path;  // the level, and the path of the entry at off
+};
+constexpr size_t kDeletePlaces = 8;
+DeletePlace deletePlaces[kDeletePlaces];
+size_t nextDeletePlace = 0;
+
+}  // namespace
+
+void NoteDeletedAt(FileRecord* f, const tree::Path& abs, uint32_t blk, uint16_t off) {
+    tree::Path parent = tree::ParentOf(abs);
+    DeletePlace* p = nullptr;
+    for (DeletePlace& q : deletePlaces)
+        if (q.parent == parent) p = &q;
+    if (!p) {
+        p = &deletePlaces[nextDeletePlace];
+        nextDeletePlace = (nextDeletePlace + 1) % kDeletePlaces;
+    }
+    p->block = KeptBlock{};
+    const BlockDesc* d = GetBlock(f, blk);
+    Entry e;
+    // The entry now at off must be a sibling the leaf holds as its own.
+    if (!d || d->level != 0 || off < d->first || !DecodeEntry(d->entries, d->used, off, &e) ||
+        e.state == kEntryClose)
+        return;
+    p->block.Keep(d);
+    p->off = off;
+    p->path = parent;
+    tree::AddSegment(&p->path, e.key, e.keyLength);
+    p->parent = std::move(parent);
+}
+
+bool FoundAfterDeleted(FileRecord* f, const tree::Path& abs, tree::Found* out) {
+    const tree::Path parent = tree::ParentOf(abs);
+    for (const DeletePlace& p : deletePlaces) {
+        if (p.parent != parent) continue;
+        const BlockDesc* d = p.block.Get();
+        if (!d || d->file != f || d->level != 0 || p.off < d->first) return false;
+        tree::Found r;
+        if (!tree::SearchInBlock(f, d->block, p.off, p.path, abs, &r) || !r.result.ok())
+            return false;
+        *out = r;
+        return true;
+    }
+    return false;
+}
+
 tree::Found FindKey(const Call& call, const tree::Path& abs) {
     const HandlePlace& p = *call.place;
     tree::Found r;

@@ -159,6 +159,13 @@ bool FoundAtHint(const Call& call, const tree::Path& abs, tree::Found* out);
 void NoteLevelPlace(FileRecord* f, const tree::Path& abs, uint32_t blk, uint16_t off);
 bool LevelAtPlace(FileRecord* f, const tree::Path& abs, tree::Found* out);
 
+// Where deletes left off: for each of a few parent levels, the entry that
+// followed the last one deleted there, in its leaf, while the leaf's bytes
+// stand. A delete of a later key of the same level (keys deleted in
+// ascending order) is searched from there, in that leaf and the next.
+void NoteDeletedAt(FileRecord* f, const tree::Path& abs, uint32_t blk, uint16_t off);
+bool FoundAfterDeleted(FileRecord* f, const tree::Path& abs, tree::Found* out);
+
 // LocalDelete of the absolute path once it is searched (at: where the
 // search stopped), for a call whose handle takes writes: the entry with its
 // sub-level goes, and the handle is left as LocalDelete leaves it. Whether

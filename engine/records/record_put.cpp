@@ -205,6 +205,9 @@ QX_EXPORT uint8_t WINAPI LocalDelete(uint16_t handle, const uint8_t* key) {
     // The entry is searched from the handle's hint, as a get would find it,
     // unless it is a level just read.
     tree::Found at;
-    if (!LevelAtPlace(call.file, abs, &at)) at = FindKey(call, abs);
-    return DeleteFound(call, abs, at);
+    if (!LevelAtPlace(call.file, abs, &at) && !FoundAfterDeleted(call.file, abs, &at))
+        at = FindKey(call, abs);
+    const uint8_t deleted = DeleteFound(call, abs, at);
+    if (deleted) NoteDeletedAt(call.file, abs, at.blk, at.off);
+    return deleted;
 }

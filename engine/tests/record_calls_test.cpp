@@ -2,7 +2,9 @@
 // level handles.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "record_test_support.h"
@@ -154,6 +156,73 @@ TEST_F(RecordCalls, DeleteTakesWholeSubLevels) {
     EXPECT_EQ(LocalLastError(h_), 0);
     // The hint stands where the key was: next is the key after it.
     EXPECT_EQ(Step(h_, true), "t=3");
+    ExpectSound();
+}
+
+TEST_F(RecordCalls, DeletesInKeyOrderMeetChangesOfTheirLeaves) {
+    // Keys deleted in ascending order are found from where the delete before
+    // left off, unless the leaf changed since: here it changes between them
+    // by deletes, puts and replaces in the same level, and deletes go to
+    // another level in between.
+    std::map<std::string, std::string> model;
+    const auto key = [](int i, const char* tail = "") {
+        char k[16];
+        std::snprintf(k, sizeof k, "k%04d%s", i, tail);
+        return std::string(k);
+    };
+    const auto put = [&](const char* level, const std::string& k, size_t n) {
+        const std::string v(n, char('a' + n % 26));
+        ASSERT_EQ(Put({level, k.c_str()}, Text(v)), 0);
+        model[std::string(level) + "/" + k] = v;
+    };
+    const auto del = [&](const char* level, const std::string& k) {
+        const std::string at = std::string(level) + "/" + k;
+        EXPECT_EQ(Delete({level, k.c_str()}), model.erase(at) == 1) << at;
+    };
+    for (int i = 0; i < 600; ++i) {
+        put("L", key(i), 3 + size_t(i) % 17);
+        put("M", key(i), 5);
+    }
+    for (int i = 0; i < 600; i += 2) {
+        del("L", key(i));
+        switch (i / 2 % 6) {
+            case 0:  // one ahead, in the same leaf
+                del("L", key(i + 3));
+                break;
+            case 1:  // one behind the place
+                put("L", key(i, "x"), 9);
+                break;
+            case 2:  // the one at the place replaced by another length
+                put("L", key(i + 1), 1 + size_t(i) % 40);
+                break;
+            case 3:  // one between the place and the next
+                put("L", key(i + 2, "a"), 4);
+                break;
+            case 4:  // another level
+                del("M", key(i));
+                break;
+            default:  // one behind replaced by another length, then the one at the place
+                put("L", key(i - 1), 2 + size_t(i) % 29);
+                del("L", key(i + 1));
+                break;
+        }
+        if (i % 50 == 0) {  // read, then deleted
+            std::vector<uint8_t> v;
+            EXPECT_TRUE(Get({"M", key(i + 1).c_str()}, &v));
+            del("M", key(i + 1));
+        }
+    }
+    for (const char* level : {"L", "M"}) {
+        const uint16_t h = NewHandle();
+        ASSERT_TRUE(LocalGetPtr(h_, KeyPath({level}).data(), h));
+        std::vector<std::string> walked, expected;
+        for (std::string e = Step(h, true); !e.empty(); e = Step(h, true)) walked.push_back(e);
+        for (const auto& [k, v] : model)
+            if (k.compare(0, 2, std::string(level) + "/") == 0)
+                expected.push_back(k.substr(2) + "=" + v);
+        EXPECT_EQ(walked, expected) << level;
+        LocalFreeId(h);
+    }
     ExpectSound();
 }
 
