@@ -133,24 +133,9 @@ bool PlaceInNewBlock(const Call& call, const tree::Found& stop, const Path& abs,
     uint8_t bytes[kEntryAreaSize];
     std::memcpy(bytes, d->entries, prefixLen);
     std::memcpy(bytes + prefixLen, d->entries + stop.off - 1, closeLen);
-    const int16_t level = d->level;
     uint32_t n = 0;
     if (!AllocateBlock(f, &n)) return false;  // the tree's insert meets that too
-    BlockDesc* b = GetBlock(f, blk);
-    const uint32_t oldNext = b->next;
-    b->used = uint16_t(oldUsed);
-    b->next = n;
-    std::memset(b->entries + b->used, 0, size_t(kEntryAreaSize - b->used));
-    MarkDirty(b);
-    if (oldNext) {
-        BlockDesc* x = GetBlock(f, oldNext);
-        x->prev = n;
-        MarkDirty(x);
-    }
-    BlockDesc* nd = GetBlock(f, n);
-    nd->level = level;
-    nd->prev = blk;
-    nd->next = oldNext;
+    BlockDesc* nd = ChainNewBlock(f, blk, uint16_t(oldUsed), n);
     std::memcpy(nd->entries, bytes, size_t(newUsed));
     nd->first = uint16_t(prefixLen + 1);
     nd->used = uint16_t(newUsed);

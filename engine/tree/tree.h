@@ -257,6 +257,10 @@ ENGINE_INTERNAL Result DeleteExtent(FileRecord* f, int level, const Path& path,
 // (what Search gives for it, or a search from a hint that holds).
 ENGINE_INTERNAL Result DeleteExtentAt(FileRecord* f, int level, const Path& path, const Found& at,
                                       bool* found = nullptr);
+// Chains block n (just allocated) in after blk, whose entries are cut to
+// its first keep bytes: both blocks' links, the old next's back link and
+// n's level. The caller fills n's entries, first and used. Returns n.
+ENGINE_INTERNAL BlockDesc* ChainNewBlock(FileRecord* f, uint32_t blk, uint16_t keep, uint32_t n);
 // Parent index entries.
 ENGINE_INTERNAL Result InsertParent(FileRecord* f, uint32_t blk, int depth = 0);
 // The same where the caller knows the block's path (what FirstPath gives).

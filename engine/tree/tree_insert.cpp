@@ -77,25 +77,11 @@ uint32_t Split(Edit& ed, uint32_t* blk, uint16_t p) {
     ContextPath(f, *blk, p, &prefix);
     const uint32_t n = NewBlock(f);
     if (!n) return 0;
-    BlockDesc* b = GetBlock(f, *blk);
-    const int16_t level = b->level;
-    const uint32_t oldNext = b->next;
+    const BlockDesc* b = GetBlock(f, *blk);
     const int moved = b->used >= p ? b->used - p + 1 : 0;
     uint8_t bytes[kEntryAreaSize];
     std::memcpy(bytes, b->entries + p - 1, size_t(moved));
-    b->used = uint16_t(p - 1);
-    b->next = n;
-    ZeroTail(b);
-    MarkDirty(b);
-    if (oldNext) {
-        BlockDesc* x = GetBlock(f, oldNext);
-        x->prev = n;
-        MarkDirty(x);
-    }
-    BlockDesc* d = GetBlock(f, n);
-    d->level = level;
-    d->prev = *blk;
-    d->next = oldNext;
+    BlockDesc* d = ChainNewBlock(f, *blk, uint16_t(p - 1), n);
     std::memcpy(d->entries, prefix.data(), prefix.size());
     std::memcpy(d->entries + prefix.size(), bytes, size_t(moved));
     d->first = uint16_t(prefix.size() + 1);
@@ -180,6 +166,26 @@ Result FinishEdit(Edit& ed) {
 }
 
 }  // namespace
+
+BlockDesc* ChainNewBlock(FileRecord* f, uint32_t blk, uint16_t keep, uint32_t n) {
+    BlockDesc* b = GetBlock(f, blk);
+    const int16_t level = b->level;
+    const uint32_t oldNext = b->next;
+    b->used = keep;
+    b->next = n;
+    ZeroTail(b);
+    MarkDirty(b);
+    if (oldNext) {
+        BlockDesc* x = GetBlock(f, oldNext);
+        x->prev = n;
+        MarkDirty(x);
+    }
+    BlockDesc* d = GetBlock(f, n);
+    d->level = level;
+    d->prev = blk;
+    d->next = oldNext;
+    return d;
+}
 
 bool InsertInPlace(FileRecord* f, uint32_t blk, uint16_t p, const uint8_t* bytes, int n,
                    int edits) {
