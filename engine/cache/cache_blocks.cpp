@@ -187,8 +187,7 @@ bool ReadWithFollowers(int32_t i, uint32_t highest) {
     for (uint32_t k = 1; k < count; ++k)
         if (taken[k] != kNone) DecodeHeader(&cache.descs[taken[k]], BufferOf(taken[k]));
     // The block asked for stays the most recently used.
-    UseListRemove(i);
-    UseListPushNewest(i);
+    UseListMoveNewest(i);
     recentMisses[0].next = n + count;
     return true;
 }
@@ -206,8 +205,7 @@ BlockDesc* LookUpBlock(FileRecord* file, uint32_t n) {
     }
     if (cache.buckets) {
         if (const int32_t i = FindCached(file, n); i != kNone) {
-            UseListRemove(i);
-            UseListPushNewest(i);
+            UseListMoveNewest(i);
             return &cache.descs[i];
         }
     }
