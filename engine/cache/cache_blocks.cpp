@@ -118,7 +118,7 @@ bool Matches(int32_t i, const FileRecord* file, uint32_t n) {
 // stays a small share of the cache, so that reading ahead never pushes out
 // the blocks the caller works on, nor the one being read into: eviction
 // takes the least recently used buffer, and those are all newer.
-constexpr uint32_t kReadAheadBlocks = 16;
+constexpr uint32_t kReadAheadBlocks = 32;
 constexpr int32_t kReadAheadShare = 8;  // at most 1 / 8 of the buffers
 
 struct LastMiss {
@@ -187,8 +187,7 @@ bool ReadWithFollowers(int32_t i, uint32_t highest) {
     for (uint32_t k = 1; k < count; ++k)
         if (taken[k] != kNone) DecodeHeader(&cache.descs[taken[k]], BufferOf(taken[k]));
     // The block asked for stays the most recently used.
-    UseListRemove(i);
-    UseListPushNewest(i);
+    UseListMoveNewest(i);
     recentMisses[0].next = n + count;
     return true;
 }
@@ -206,8 +205,7 @@ BlockDesc* LookUpBlock(FileRecord* file, uint32_t n) {
     }
     if (cache.buckets) {
         if (const int32_t i = FindCached(file, n); i != kNone) {
-            UseListRemove(i);
-            UseListPushNewest(i);
+            UseListMoveNewest(i);
             return &cache.descs[i];
         }
     }
@@ -312,7 +310,7 @@ void EncodeHeader(BlockDesc* d) {
 
 // Blocks written with one call: a victim with the dirty blocks on either side
 // of it on disk, or a run of a flush.
-constexpr uint32_t kRunBlocks = 16;
+constexpr uint32_t kRunBlocks = 32;
 
 // Writes the blocks of the descriptors, which hold blocks first, first + 1,
 // ... of the file, with one call (the blocks' images at the last flush saved

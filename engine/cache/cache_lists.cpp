@@ -27,9 +27,8 @@ int32_t BucketOf(const BlockDesc& d) {
     return static_cast<int32_t>((d.file->fileNumber + d.block) & (kBucketCount - 1));
 }
 
-}  // namespace
-
-void UseListRemove(int32_t i) {
+// Takes descriptor i out of the use list (the front pointers left as they were).
+void Unlink(int32_t i) {
     QX_ASSERT(i >= 0 && i < cache.capacity);
     BlockDesc& d = cache.descs[i];
     QX_ASSERT(d.newer != kNone ? cache.descs[d.newer].older == i : cache.newest == i);
@@ -43,10 +42,11 @@ void UseListRemove(int32_t i) {
     else
         cache.oldest = d.newer;
     d.older = d.newer = kNone;
-    NoteFront();
 }
 
-void UseListPushNewest(int32_t i) {
+// Puts descriptor i, on no list, at the head of the use list (the front
+// pointers left as they were).
+void LinkNewest(int32_t i) {
     QX_ASSERT(i >= 0 && i < cache.capacity && cache.newest != i);
     BlockDesc& d = cache.descs[i];
     d.newer = kNone;
@@ -54,6 +54,24 @@ void UseListPushNewest(int32_t i) {
     if (cache.newest != kNone) cache.descs[cache.newest].newer = i;
     cache.newest = i;
     if (cache.oldest == kNone) cache.oldest = i;
+}
+
+}  // namespace
+
+void UseListRemove(int32_t i) {
+    Unlink(i);
+    NoteFront();
+}
+
+void UseListPushNewest(int32_t i) {
+    LinkNewest(i);
+    NoteFront();
+}
+
+void UseListMoveNewest(int32_t i) {
+    if (cache.newest == i) return;
+    Unlink(i);
+    LinkNewest(i);
     NoteFront();
 }
 
@@ -113,7 +131,7 @@ int32_t TakeDescriptor(FileRecord* file, uint32_t n) {
                 }
             }
         }
-        UseListRemove(i);
+        Unlink(i);
         BucketRemove(i);
     }
     ++blockRebinds;

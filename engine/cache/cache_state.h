@@ -65,6 +65,8 @@ inline int32_t FindCached(const FileRecord* file, uint32_t n) {
 // List operations on descriptor indices.
 void UseListRemove(int32_t i);
 void UseListPushNewest(int32_t i);
+// Moves a descriptor on the use list to its head.
+void UseListMoveNewest(int32_t i);
 void BucketRemove(int32_t i);
 void BucketInsert(int32_t i);
 void DirtyListRemove(int32_t i);

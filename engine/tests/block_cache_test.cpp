@@ -349,7 +349,7 @@ TEST_F(BlockCache, SwappedNumbersAreWrittenUnderTheNewNumbers) {
 // in the cache keep their changes, and nothing past the highest block is
 // cached (the file may be longer than its blocks need).
 TEST_F(BlockCache, ReadingAheadGivesWhatSingleReadsGive) {
-    ML_WriteOrleskProfileInt(kPrefs, kCacheSize, 512);  // 466 buffers: a 16-block window
+    ML_WriteOrleskProfileInt(kPrefs, kCacheSize, 512);  // 466 buffers: a 32-block window
     ASSERT_EQ(InitCachePart2(), 1);
     constexpr uint32_t kHighest = 200;
     AddBlocks(kHighest);
@@ -390,11 +390,11 @@ TEST_F(BlockCache, ReadingAheadGivesWhatSingleReadsGive) {
 // A changed block in the run read ahead that is pushed out (and so written)
 // while the run's buffers are taken is read with its change.
 TEST_F(BlockCache, ReadingAheadReadsBlocksWrittenWhileItMakesRoom) {
-    ML_WriteOrleskProfileInt(kPrefs, kCacheSize, 512);  // 466 buffers: a 16-block window
+    ML_WriteOrleskProfileInt(kPrefs, kCacheSize, 512);  // 466 buffers: a 32-block window
     ASSERT_EQ(InitCachePart2(), 1);
     AddBlocks(700);
     engine::GetBlock(&file_, 650);  // the least recently used, clean
-    Change(310, 0xC1);              // then two changed blocks, 300 within the run 290-305
+    Change(310, 0xC1);              // then two changed blocks, within the run 290-321
     Change(300, 0xC0);
     engine::GetBlock(&file_, 1);
     // The rest of the buffers, read backwards (no run): 699-320 and 288-206.
@@ -443,11 +443,11 @@ TEST_F(BlockCache, FlushWritesRunsOfFollowingBlocks) {
     ML_WriteOrleskProfileInt(kPrefs, kCacheSize, 512);  // 466 buffers
     ASSERT_EQ(InitCachePart2(), 1);
     AddBlocks(120);
-    // In dirty order: 10-40 (longer than one write), 50, then 61 and 60
-    // (following on disk, not in the list), then 41.
+    // In dirty order: 10-50 (longer than one write), 60, then 71 and 70
+    // (following on disk, not in the list), then 51.
     std::vector<uint32_t> changed;
-    for (uint32_t n = 10; n <= 40; ++n) changed.push_back(n);
-    for (uint32_t n : {50u, 61u, 60u, 41u}) changed.push_back(n);
+    for (uint32_t n = 10; n <= 50; ++n) changed.push_back(n);
+    for (uint32_t n : {60u, 71u, 70u, 51u}) changed.push_back(n);
     for (uint32_t n : changed) Change(n, uint8_t(n + 100));
     engine::FlushAll();
     ExpectOnDisk(3, 120, changed, 100);
