@@ -55,14 +55,16 @@ bool NeedsSaving(const Journal& j, uint32_t n) {
     return n >= 1 && BlockOffset(n) < int64_t{j.length} && !j.saved[n];
 }
 
+// Most following blocks whose images are read with one call.
+constexpr uint32_t kRunBlocks = 64;
+
 // Reads the images of `count` following blocks from block `first` on, as
 // they are on disk, into the records at `records` (one record apart), with
 // one call; bytes past the file's end read as zeros. A failed read is
 // reported and tried again.
 void ReadOriginals(const FileRecord* file, uint8_t* records, uint32_t first, uint32_t count) {
-    constexpr uint32_t kMaxRun = 64;
-    FilePiece pieces[kMaxRun];
-    QX_ASSERT(count <= kMaxRun);
+    FilePiece pieces[kRunBlocks];
+    QX_ASSERT(count <= kRunBlocks);
     for (uint32_t m = 0; m < count; ++m)
         pieces[m] = {records + m * kJournalRecordSize + kJournalRecordHead, kBlockSize};
     const int64_t offset = BlockOffset(first);
@@ -126,7 +128,6 @@ int16_t Append(Journal& j, const std::vector<uint32_t>& blocks) {
         EncodeJournalHeader(bytes.data(), j.salt, j.length);
     }
     // Runs of following blocks are read in one call, straight into their records.
-    constexpr size_t kRunBlocks = 64;
     for (size_t i = 0; i < blocks.size();) {
         size_t k = 1;
         while (i + k < blocks.size() && k < kRunBlocks && blocks[i + k] == blocks[i] + k) ++k;
