@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <span>
+#include <vector>
 
 #include "app/files/host_call.h"
 #include "app/files/host_locks.h"
@@ -235,6 +236,47 @@ struct WalkEntry {
     bool IsLevel() const { return length == 0 && value[0] == kSubLevelState; }
 };
 
+// A local level's entries read in one visit of the engine, each as a
+// WalkEntry gives it: its key (a one-segment path), then its value bytes.
+class LevelEntries {
+  public:
+    LevelEntries() {
+        bytes_.reserve(1024);
+        items_.reserve(16);
+    }
+    // The entries after the slot's place, up to the level's end.
+    void Read(Slot level) { LocalVisitNext(Entry(level).handle, Take, this); }
+    size_t size() const { return items_.size(); }
+    const uint8_t* Key(size_t i) const { return bytes_.data() + items_[i].at; }
+    std::span<const uint8_t> Value(size_t i) const {
+        return {Key(i) + 1 + Key(i)[0], items_[i].length};
+    }
+    bool IsLevel(size_t i) const { return items_[i].state == kSubLevelState; }
+
+  private:
+    struct Item {
+        size_t at;  // the key's length byte in bytes_; the value follows the key
+        uint16_t length;
+        uint8_t state;
+    };
+
+    static uint8_t Take(void* self, const LevelEntry* e) {
+        auto* t = static_cast<LevelEntries*>(self);
+        const size_t at = t->bytes_.size();
+        t->bytes_.resize(at + 2u + e->keyLength + e->valueLength);
+        uint8_t* p = t->bytes_.data() + at;
+        p[0] = uint8_t(e->keyLength + 1);
+        p[1] = e->keyLength;
+        std::memcpy(p + 2, e->key, e->keyLength);
+        if (e->valueLength) std::memcpy(p + 2 + e->keyLength, e->value, e->valueLength);
+        t->items_.push_back({at, e->valueLength, e->state});
+        return 1;
+    }
+
+    std::vector<uint8_t> bytes_;
+    std::vector<Item> items_;
+};
+
 // Keys in the level's order: bytes, then the shorter first.
 int CompareKeys(const uint8_t* a, const uint8_t* b) {
     const int c = std::memcmp(a + 2, b + 2, std::min(a[1], b[1]));
@@ -249,39 +291,40 @@ void UpdateLevelAcrossSlots(Slot a, Slot b, const uint8_t* key) {
     WorkSlot from, to;
     if (!SlotFindLevel(a, key, from.slot) || !SlotFindLevel(b, key, to.slot))
         return CopyLevelAcrossSlots(a, b, key);
-    WalkEntry source, target;
-    source.Step(from.slot);
+    // The source is read whole at once; the target is walked, so that each
+    // write finds its place where the walk stands.
+    LevelEntries source;
+    source.Read(from.slot);
+    WalkEntry target;
     target.Step(to.slot);
-    while (source.valid || target.valid) {
-        const int c = !source.valid ? 1 : !target.valid ? -1 : CompareKeys(source.key, target.key);
+    size_t i = 0;
+    while (i < source.size() || target.valid) {
+        const uint8_t* sourceKey = i < source.size() ? source.Key(i) : nullptr;
+        const int c = !sourceKey ? 1 : !target.valid ? -1 : CompareKeys(sourceKey, target.key);
         if (c > 0) {
             // Deleting loses the walk's place: it goes on from the key deleted.
             SlotDelete(to.slot, target.key);
             target.Step(to.slot);
             continue;
         }
-        const bool same = c == 0 && !source.IsLevel() && !target.IsLevel() &&
-                          source.length == target.length &&
-                          std::memcmp(source.value.data(), target.value.data(),
-                                      source.length ? source.length : 1) == 0;
+        const std::span<const uint8_t> value = source.Value(i);
+        const bool level = source.IsLevel(i);
+        const bool same = c == 0 && !level && !target.IsLevel() &&
+                          std::ranges::equal(value, std::span(target.value).first(target.length));
         if (!same) {
-            const bool copy = source.IsLevel() || source.length > slots::kPutValueMax;
-            if (copy) {
-                SlotMakeCopyKey(from.slot, source.key, to.slot, source.key, true);
-                // The copy binds other handles: the source walk is placed on the key again.
-                SlotKeyExists(from.slot, source.key);
-            } else {
-                SlotPutSized(to.slot, source.key,
-                             std::span<const uint8_t>(source.value.data(), source.length));
-            }
+            const bool copy = level || value.size() > slots::kPutValueMax;
+            if (copy)
+                SlotMakeCopyKey(from.slot, sourceKey, to.slot, sourceKey, true);
+            else
+                SlotPutSized(to.slot, sourceKey, value);
             // The target walk goes on after the entry it holds: a put leaves
             // it on the entry put, which was that one only when the keys are equal.
             if (c < 0 && target.valid)
                 SlotKeyExists(to.slot, target.key);
             else if (copy)
-                SlotKeyExists(to.slot, source.key);
+                SlotKeyExists(to.slot, sourceKey);
         }
-        source.Step(from.slot);
+        ++i;
         if (c == 0) target.Step(to.slot);
     }
 }

@@ -14,6 +14,7 @@
 #include "app/records/named_objects.h"
 #include "app/records/record_edits.h"
 #include "app/records/relation_table.h"
+#include "app/shell/errors.h"
 #include "app/shell/memory_calls.h"
 #include "records/record_paths.h"
 
@@ -31,10 +32,30 @@ bool IsGlobal(const FieldRefRecord* ref) {
     return ref->summary.fieldClass == kFieldGlobal;
 }
 
-// An empty plain value stands for a field without a value.
+// An empty plain value stands for a field without a value; `value` is the
+// entry as SlotGet reads it.
+bool IsEmptyValue(bool found, const uint8_t* value) {
+    return !found || (value[0] == 0 && value[1] != kLongValueMark);
+}
+
 bool IsEmptyEntry(Slot slot, const uint8_t* key) {
     uint8_t value[256] = {};
-    return !SlotGet(slot, key, value) || (value[0] == 0 && value[1] != kLongValueMark);
+    return IsEmptyValue(SlotGet(slot, key, value), value);
+}
+
+// Saves the node's entry under the key into the revert buffer: an empty
+// entry for none, a short value as read, a long value's sub-level copied.
+void SaveEntry(Slot node, const uint8_t* key, Slot revert) {
+    uint8_t value[256] = {};
+    const bool found = SlotGet(node, key, value);
+    if (IsEmptyValue(found, value)) {
+        const uint8_t empty[] = {0};
+        SlotPut(revert, key, empty);
+    } else if (value[0] != 0) {
+        ReportFileAlert(SlotPutSized(revert, key, {value + 1, value[0]}), node);
+    } else {
+        SlotMakeCopyKey(node, key, revert, key, false);
+    }
 }
 
 void PutStyles(Slot node, const uint8_t* key, const uint8_t* suffix, Handle styles) {
@@ -150,14 +171,7 @@ int16_t BeginFieldWrite(RelationInstance* r, FieldRefRecord* ref, const uint8_t*
         Slot revert = kNoSlot;
         OpenRevertBuffer(r, &revert);
         *saved = SlotKeyExists(revert, key) ? 1 : 0;
-        if (!*saved) {
-            if (IsEmptyEntry(*slot, key)) {
-                const uint8_t empty[] = {0};
-                SlotPut(revert, key, empty);
-            } else {
-                SlotMakeCopyKey(*slot, key, revert, key, false);
-            }
-        }
+        if (!*saved) SaveEntry(*slot, key, revert);
         CloseRecordNode(r, &revert);
     }
     r->modified = 1;

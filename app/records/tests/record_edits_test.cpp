@@ -126,6 +126,40 @@ TEST_F(EditTest, ShortLongAndStyledForms) {
     CloseRelationInstance(&i);
 }
 
+// The earlier value is saved in the form it had: none, short, long or styled.
+TEST_F(EditTest, ARevertRestoresTheEarlierValueInEachForm) {
+    struct Case {
+        size_t length;
+        bool styled;
+    };
+    uint32_t record = 0;
+    for (const Case c : {Case{0, false}, Case{3, false}, Case{255, false}, Case{256, false},
+                         Case{700, false}, Case{3, true}}) {
+        SCOPED_TRACE(std::to_string(c.length) + (c.styled ? " styled" : ""));
+        ++record;
+        AddRecord(d_, record, {{kNumber, "1"}});
+        RelationInstance* i = Open(d_, record);
+        std::string original(c.length, 'o');
+        for (size_t k = 0; k < original.size(); ++k) original[k] = char('a' + k % 26);
+        Handle runs = nullptr;
+        if (c.styled) {
+            runs = NewHandle(4);
+            const uint8_t bytes[] = {0, 1, 0, 9};
+            std::memcpy(*runs, bytes, 4);
+        }
+        ASSERT_EQ(StoreLong(i, Ref(d_, kName), original, runs), 0);
+        ASSERT_EQ(BeginRecordEdit(i, 0), 0);
+        ASSERT_EQ(Store(i, Ref(d_, kName), "changed"), 0);
+        EXPECT_EQ(Read(i, Ref(d_, kName)), "changed");
+        EXPECT_EQ(RevertRecordEdit(i), 0);
+        EndRecordEdit(i);
+        EXPECT_EQ(Read(i, Ref(d_, kName)), original);
+        const Key styles = Join({FieldKey(5), RecordKey(record), FieldKey(kName), {3, 2, 0xFF, 0}});
+        EXPECT_EQ(SlotKeyExists(d_->workingFile, styles.data()), c.styled);
+        CloseRelationInstance(&i);
+    }
+}
+
 TEST_F(EditTest, GlobalsOutsideEditsAndReadOnlyFiles) {
     AddRecord(d_, 1, {{kName, "kept"}});
     RelationInstance* i = Open(d_, 1);
