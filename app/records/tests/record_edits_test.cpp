@@ -151,11 +151,13 @@ TEST_F(EditTest, ARevertRestoresTheEarlierValueInEachForm) {
         ASSERT_EQ(BeginRecordEdit(i, 0), 0);
         ASSERT_EQ(Store(i, Ref(d_, kName), "changed"), 0);
         EXPECT_EQ(Read(i, Ref(d_, kName)), "changed");
+        // Read in the working copy, before the edit ends and drops it.
         EXPECT_EQ(RevertRecordEdit(i), 0);
-        EndRecordEdit(i);
         EXPECT_EQ(Read(i, Ref(d_, kName)), original);
         const Key styles = Join({FieldKey(5), RecordKey(record), FieldKey(kName), {3, 2, 0xFF, 0}});
-        EXPECT_EQ(SlotKeyExists(d_->workingFile, styles.data()), c.styled);
+        EXPECT_EQ(SlotKeyExists(d_->scratchFile, styles.data()), c.styled);
+        EndRecordEdit(i);
+        EXPECT_EQ(Read(i, Ref(d_, kName)), original);
         CloseRelationInstance(&i);
     }
 }
