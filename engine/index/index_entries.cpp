@@ -15,7 +15,7 @@ constexpr uint8_t kIndexLevel = 1;
 
 struct EntryWriter {
     uint16_t file;
-    uint16_t spare;
+    const TempHandle* spare;
     const uint8_t* record;
     const uint8_t* field;
     bool remove;
@@ -46,13 +46,13 @@ struct EntryWriter {
         if (RemoveFound(path)) return;
         KeyPath level;
         level.Byte(kIndexLevel).Key(field).Word(word);
-        if (!LocalGetPtr(file, level.data(), spare)) return;
+        if (!LocalGetPtr(file, level.data(), spare->get())) return;
         uint8_t key[kKeyRoom];
         uint8_t value[kEntryValueRoom];
         uint16_t length = 0;
-        const bool only = LocalNext(spare, key, value, &length) && key[1] == record[1] &&
+        const bool only = LocalNext(spare->get(), key, value, &length) && key[1] == record[1] &&
                           std::memcmp(key + 2, record + 2, record[1]) == 0 &&
-                          !LocalNext(spare, key, value, &length);
+                          !LocalNext(spare->get(), key, value, &length);
         LocalDelete(file, only ? level.data() : path.data());
     }
 
@@ -100,10 +100,10 @@ struct EntryWriter {
 
 }  // namespace
 
-void IndexValue(uint16_t file, const uint8_t* record, const uint8_t* field, uint16_t spare,
+void IndexValue(uint16_t file, const uint8_t* record, const uint8_t* field, const TempHandle& spare,
                 bool merge, bool remove, IndexScanContext* ctx) {
     IndexWriter writer(file);
-    BreakValue(ctx, merge, EntryWriter{file, spare, record, field, remove, &writer});
+    BreakValue(ctx, merge, EntryWriter{file, &spare, record, field, remove, &writer});
 }
 
 }  // namespace engine

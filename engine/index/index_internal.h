@@ -57,18 +57,25 @@ class KeyPath {
 
 // A handle from the engine's table for the length of a call (0 when the
 // table is full: the table reported it, and every call refuses handle 0).
+// The handle is taken when first asked for: a call that does without it
+// costs nothing.
 class TempHandle {
   public:
-    TempHandle() { LocalGetNewId(&h_); }
+    TempHandle() = default;
     ~TempHandle() {
         if (h_) LocalFreeId(h_);
     }
     TempHandle(const TempHandle&) = delete;
     TempHandle& operator=(const TempHandle&) = delete;
-    uint16_t get() const { return h_; }
+    uint16_t get() const {
+        if (!asked_) LocalGetNewId(&h_);
+        asked_ = true;
+        return h_;
+    }
 
   private:
-    uint16_t h_ = 0;
+    mutable uint16_t h_ = 0;
+    mutable bool asked_ = false;
 };
 
 // Whether two length-prefixed words are equal; their order as keys.
@@ -110,7 +117,7 @@ ENGINE_INTERNAL void FirstLinePhrase(IndexScanContext* ctx, uint8_t* out);
 // Adds (or with `remove` takes away) the index entries of the value in the
 // context for record R and field F (field id), with `spare` as a handle of
 // its own.
-void IndexValue(uint16_t file, const uint8_t* record, const uint8_t* field, uint16_t spare,
+void IndexValue(uint16_t file, const uint8_t* record, const uint8_t* field, const TempHandle& spare,
                 bool merge, bool remove, IndexScanContext* ctx);
 
 // A field whose values are indexed: class 1 or 2, not a Container, and

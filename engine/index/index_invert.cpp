@@ -18,46 +18,43 @@ constexpr uint8_t kRecordsLevel = 5;  // 5/R: the level of record R
 constexpr uint8_t kSavedLevel = 2;    // 2/3/R: old values waiting for reinversion
 constexpr uint8_t kSavedValues = 3;
 
-// A value of a record as read: its key, its field id, and its characters
-// after a spare length byte (the scanner's value buffer layout) and before
-// a closing 0.
+// A value of a record as read, its bytes in the reader's store: its key,
+// its field id, and its characters after a spare length byte (the
+// scanner's value buffer layout) and before a closing 0.
 struct StoredValue {
-    std::vector<uint8_t> key;
-    uint8_t field[256];
-    bool repeated;
-    std::vector<uint8_t> bytes;
+    uint32_t key = 0, field = 0;  // length-prefixed, at these places in the store
+    uint32_t bytes = 0;           // the spare byte, then `length` characters and the 0
+    uint32_t length = 0;
+    bool repeated = false;
 };
 
 class ValueReader {
   public:
-    // Room for a record's values as most have them, and for each value's
-    // bytes below: no copy grows as it is read.
-    ValueReader() { values.reserve(16); }
+    // Room for a record's values as most have them: a record read takes
+    // no memory of its own beyond these.
+    ValueReader() {
+        values.reserve(16);
+        store_.reserve(2048);
+    }
     // The entry just read by `walker` (key as LocalNext gives it).
     void Take(uint16_t walker, const uint8_t* key, uint16_t length) {
-        StoredValue& v = values.emplace_back();
-        v.key.assign(key, key + key[0] + 1);
-        v.repeated = FieldIdOf(key, v.field);
-        v.bytes.reserve(length + 2u);
-        v.bytes.assign(1, 0);
         if (length == 0 && buffer_[0] == kStateLevel) {
-            v.bytes.resize(1 + kJoinedValueRoom);
-            v.bytes.resize(1 +
-                           ReadPieces(walker, pieces_.get(), v.bytes.data() + 1, kJoinedValueRoom));
-        } else if (length > 0) {
-            v.bytes.insert(v.bytes.end(), buffer_, buffer_ + length);
+            StoredValue& v = Begin(key);
+            store_.resize(v.bytes + 1 + kJoinedValueRoom);
+            v.length = static_cast<uint32_t>(
+                ReadPieces(walker, pieces_.get(), store_.data() + v.bytes + 1, kJoinedValueRoom));
+            store_.resize(v.bytes + 1 + v.length);
+            store_.push_back(0);  // ends the text; the scanner peeks one past an empty value
+        } else {
+            TakeBytes(key, buffer_, length);
         }
-        v.bytes.push_back(0);  // ends the text; the scanner peeks one past an empty value
     }
     // A value as it lies in a leaf (not in pieces).
     void TakeBytes(const uint8_t* key, const uint8_t* bytes, uint16_t length) {
-        StoredValue& v = values.emplace_back();
-        v.key.assign(key, key + key[0] + 1);
-        v.repeated = FieldIdOf(key, v.field);
-        v.bytes.reserve(length + 2u);
-        v.bytes.assign(1, 0);
-        v.bytes.insert(v.bytes.end(), bytes, bytes + length);
-        v.bytes.push_back(0);
+        StoredValue& v = Begin(key);
+        v.length = length;
+        store_.resize(v.bytes + 1u + length + 1u);
+        std::memcpy(store_.data() + v.bytes + 1, bytes, length);
     }
     // Every entry of the level from the walker's hint on.
     void All(uint16_t walker) {
@@ -82,23 +79,56 @@ class ValueReader {
             Take(walker, key, length);
         }
     }
+    void Clear() {
+        values.clear();
+        store_.clear();
+    }
+
+    const uint8_t* Key(const StoredValue& v) const { return store_.data() + v.key; }
+    const uint8_t* FieldOf(const StoredValue& v) const { return store_.data() + v.field; }
+    // The spare byte, the characters and the closing 0.
+    uint8_t* Bytes(const StoredValue& v) { return store_.data() + v.bytes; }
+    // Whether two values have the same key and characters.
+    bool Same(const StoredValue& v, const ValueReader& other, const StoredValue& w) const {
+        return std::memcmp(Key(v), other.Key(w), Key(v)[0] + 1u) == 0 && v.length == w.length &&
+               std::memcmp(store_.data() + v.bytes + 1, other.store_.data() + w.bytes + 1,
+                           v.length) == 0;
+    }
 
     std::vector<StoredValue> values;
 
   private:
+    // A new value with its key and field id stored; its bytes start with
+    // the spare byte.
+    StoredValue& Begin(const uint8_t* key) {
+        StoredValue& v = values.emplace_back();
+        uint8_t field[256];
+        v.repeated = FieldIdOf(key, field);
+        const size_t at = store_.size(), keyBytes = key[0] + 1u, fieldBytes = field[0] + 1u;
+        store_.resize(at + keyBytes + fieldBytes + 1);
+        std::memcpy(store_.data() + at, key, keyBytes);
+        std::memcpy(store_.data() + at + keyBytes, field, fieldBytes);
+        v.key = static_cast<uint32_t>(at);
+        v.field = static_cast<uint32_t>(at + keyBytes);
+        v.bytes = static_cast<uint32_t>(at + keyBytes + fieldBytes);
+        return v;
+    }
+
     uint8_t buffer_[kEntryValueRoom];
     TempHandle pieces_;
+    std::vector<uint8_t> store_;
 };
 
 // Adds or removes the entries of a value of record R, when its field is
 // indexed.
-void Index(uint16_t file, const uint8_t* record, StoredValue& v, bool remove, IndexScanContext* ctx,
-           uint16_t spare) {
-    if (!PrepareContext(file, v.field, ctx) || !IsIndexable(ctx->summary)) return;
+void Index(uint16_t file, const uint8_t* record, ValueReader& read, const StoredValue& v,
+           bool remove, IndexScanContext* ctx, const TempHandle& spare) {
+    const uint8_t* field = read.FieldOf(v);
+    if (!PrepareContext(file, field, ctx) || !IsIndexable(ctx->summary)) return;
     uint8_t* const buffer = ctx->value;
-    ctx->value = v.bytes.data();
-    ctx->length = static_cast<uint32_t>(v.bytes.size() - 2);
-    IndexValue(file, record, v.field, spare, v.repeated, remove, ctx);
+    ctx->value = read.Bytes(v);
+    ctx->length = v.length;
+    IndexValue(file, record, field, spare, v.repeated, remove, ctx);
     ctx->value = buffer;
 }
 
@@ -121,7 +151,9 @@ bool ReadInLeaves(uint16_t file, const uint8_t* record, ValueReader& read) {
     uint32_t blk;
     uint16_t off;
     if (!places.NextRecord(records, record + 2, record[1], &blk, &off)) {
-        const Found r = Search(f, 0, abs);
+        // Records deleted in key order: from where the last level went.
+        Found r;
+        if (!FoundAfterDeleted(f, abs, &r)) r = Search(f, 0, abs);
         if (!r.result.ok() || !r.found || r.state != kEntrySubLevel) return false;
         blk = r.blk;
         off = r.off;
@@ -136,7 +168,7 @@ bool ReadInLeaves(uint16_t file, const uint8_t* record, ValueReader& read) {
         // A value in pieces, or a chain that cannot be followed: the record
         // calls read the record again.
         if (!w.Next() || w.e.state == kEntrySubLevel) {
-            read.values.clear();
+            read.Clear();
             return false;
         }
         if (w.e.state == kEntryClose) break;
@@ -161,7 +193,7 @@ void InvertRecord(uint16_t file, const uint8_t* record, const uint8_t* field, bo
     TempHandle spare;
     ValueReader read;
     if (!(field && field[0]) && ReadInLeaves(file, record, read)) {
-        for (StoredValue& v : read.values) Index(file, record, v, remove, ctx, spare.get());
+        for (const StoredValue& v : read.values) Index(file, record, read, v, remove, ctx, spare);
         return;
     }
     TempHandle walker;
@@ -175,7 +207,7 @@ void InvertRecord(uint16_t file, const uint8_t* record, const uint8_t* field, bo
     } else {
         read.All(walker.get());
     }
-    for (StoredValue& v : read.values) Index(file, record, v, remove, ctx, spare.get());
+    for (const StoredValue& v : read.values) Index(file, record, read, v, remove, ctx, spare);
 }
 
 // Replaces the entries of R's fields whose old values are saved under 2/3/R
@@ -197,37 +229,38 @@ void ReInvertRecord(uint16_t file, uint16_t source, const uint8_t* record, Index
     ValueReader now;
     const uint8_t* last = nullptr;
     for (const StoredValue& v : old.values) {
-        if (!PrepareContext(file, v.field, ctx) || !IsIndexable(ctx->summary)) continue;
-        if (last && CompareWords(last + 1, v.field + 1) == 0) continue;
-        now.Field(current.get(), v.field);
-        last = v.field;
+        const uint8_t* field = old.FieldOf(v);
+        if (!PrepareContext(file, field, ctx) || !IsIndexable(ctx->summary)) continue;
+        if (last && CompareWords(last + 1, field + 1) == 0) continue;
+        now.Field(current.get(), field);
+        last = field;
     }
     // The old values' entries go (saved values of fields without an index
     // are passed over), the current ones come; a field whose values are all
     // as they were keeps its entries as they stand.
     std::vector<bool> keepOld(old.values.size()), keepNow(now.values.size());
-    const auto sameField = [](const StoredValue& a, const StoredValue& b) {
-        return CompareWords(a.field + 1, b.field + 1) == 0;
+    // Whether value a (of ra) is of the field of b, an old value.
+    const auto sameField = [&](const ValueReader& ra, const StoredValue& a, const StoredValue& b) {
+        return CompareWords(ra.FieldOf(a) + 1, old.FieldOf(b) + 1) == 0;
     };
     for (size_t i = 0; i < old.values.size();) {
         const StoredValue& first = old.values[i];
         size_t n = 1;
-        while (i + n < old.values.size() && sameField(old.values[i + n], first)) ++n;
+        while (i + n < old.values.size() && sameField(old, old.values[i + n], first)) ++n;
         size_t j = 0;  // the field's current values lie together
-        while (j < now.values.size() && !sameField(now.values[j], first)) ++j;
+        while (j < now.values.size() && !sameField(now, now.values[j], first)) ++j;
         size_t m = 0;
-        while (j + m < now.values.size() && sameField(now.values[j + m], first)) ++m;
+        while (j + m < now.values.size() && sameField(now, now.values[j + m], first)) ++m;
         bool same = m == n;
         for (size_t k = 0; same && k < n; ++k)
-            same = old.values[i + k].key == now.values[j + k].key &&
-                   old.values[i + k].bytes == now.values[j + k].bytes;
+            same = old.Same(old.values[i + k], now, now.values[j + k]);
         for (size_t k = 0; same && k < n; ++k) keepOld[i + k] = keepNow[j + k] = true;
         i += n;
     }
     for (size_t i = 0; i < old.values.size(); ++i)
-        if (!keepOld[i]) Index(file, record, old.values[i], true, ctx, spare.get());
+        if (!keepOld[i]) Index(file, record, old, old.values[i], true, ctx, spare);
     for (size_t j = 0; j < now.values.size(); ++j)
-        if (!keepNow[j]) Index(file, record, now.values[j], false, ctx, spare.get());
+        if (!keepNow[j]) Index(file, record, now, now.values[j], false, ctx, spare);
     if (source == file) LocalDelete(file, savedLevel.data());
 }
 

@@ -24,12 +24,49 @@ constexpr uint8_t kCurlyOpenQuote = 0xD4;
 constexpr uint8_t kCurlyCloseQuote = 0xD5;
 constexpr int kWordLetters = 20;  // letters a word keeps beyond its last join
 
+// The counted lists of a table that are looked up for each character read.
+enum List { kLigatures, kWordInternal, kDigitJoiners, kContractions, kLists };
+constexpr size_t kListAt[kLists] = {kCharLigatures, kCharWordInternal, kCharDigitJoiners,
+                                    kCharContractions};
+constexpr size_t kListBytes = 1 + kCharListMax;
+
 // 1-based position of ch in a counted list of the table, 0 when absent.
-int Find(const IndexScanContext* c, size_t list, uint8_t ch) {
-    const uint8_t* l = c->table + list;
+int Search(const uint8_t* table, List list, uint8_t ch) {
+    const uint8_t* l = table + kListAt[list];
     for (int k = 1; k <= l[0] && k <= static_cast<int>(kCharListMax); ++k)
         if (l[k] == ch) return k;
     return 0;
+}
+
+// The positions of every character in the lists of the table scanned last,
+// made when a scan starts on a table whose lists differ from those noted,
+// so that a character read costs one look-up per list.
+struct ListPlaces {
+    const uint8_t* table = nullptr;  // the table noted: none yet
+    uint8_t lists[kLists][kListBytes] = {};
+    uint8_t at[kLists][256] = {};
+};
+ListPlaces places;
+
+void NoteLists(const uint8_t* table) {
+    bool same = places.table == table;
+    for (int i = 0; same && i < kLists; ++i)
+        same = std::memcmp(places.lists[i], table + kListAt[i], kListBytes) == 0;
+    if (same) return;
+    places.table = table;
+    std::memset(places.at, 0, sizeof places.at);
+    for (int i = 0; i < kLists; ++i) {
+        const uint8_t* l = table + kListAt[i];
+        std::memcpy(places.lists[i], l, kListBytes);
+        // Backwards: a character listed twice answers its first position.
+        for (int k = std::min<int>(l[0], kCharListMax); k >= 1; --k)
+            places.at[i][l[k]] = static_cast<uint8_t>(k);
+    }
+}
+
+int Find(const IndexScanContext* c, List list, uint8_t ch) {
+    if (places.table == c->table) return places.at[list][ch];
+    return Search(c->table, list, ch);
 }
 
 // A find term's wildcard byte for ch (0x03 any run, 0x04 one character), or 0.
@@ -114,6 +151,7 @@ void StartScan(IndexScanContext* c) {
     }
     c->pending = 0;
     c->position = 1;
+    NoteLists(c->table);
     ScanNextChar(c);
 }
 
@@ -133,12 +171,12 @@ void ScanNextChar(IndexScanContext* c) {
         c->current = kBlank;
         return;
     }
-    if (const int k = Find(c, kCharLigatures, ch)) {
+    if (const int k = Find(c, kLigatures, ch)) {
         c->current = c->table[kCharLigatureFirst + k];
         c->pending = c->table[kCharLigatureSecond + k];
         return;
     }
-    if (const int k = Find(c, kCharContractions, ch); k && ReadContraction(c, ch, k)) return;
+    if (const int k = Find(c, kContractions, ch); k && ReadContraction(c, ch, k)) return;
     c->current = ch;
 }
 
@@ -177,14 +215,14 @@ bool ScanNextWord(IndexScanContext* c) {
             b = kBlank;
         } else if (Wildcard(c, ch)) {
             b = Wildcard(c, ch);
-        } else if (Find(c, kCharDigitJoiners, ch)) {
+        } else if (Find(c, kDigitJoiners, ch)) {
             const bool betweenDigits = IsDigit(before) && IsDigit(Following(c));
             if (betweenDigits && ch == c->format.thousandsSeparator) {
                 before = ch;  // dropped: the digit after it goes on the word
                 continue;
             }
             b = betweenDigits ? ch : kBlank;
-        } else if (Find(c, kCharWordInternal, ch)) {
+        } else if (Find(c, kWordInternal, ch)) {
             b = ch == kCurlyOpenQuote || ch == kCurlyCloseQuote ? '\'' : ch;
         } else {
             b = IndexForm(c, ch);
@@ -200,7 +238,7 @@ bool ScanNextWord(IndexScanContext* c) {
             word[++word[0]] = b;
         }
     }
-    while (word[0] > 0 && Find(c, kCharWordInternal, word[word[0]])) --word[0];
+    while (word[0] > 0 && Find(c, kWordInternal, word[word[0]])) --word[0];
     return word[0] != 0;
 }
 

@@ -94,6 +94,19 @@ TEST(IndexWords, APhraseCutAt60BytesStaysClosed) {
     EXPECT_EQ(Entries(f, line + "\rzulu\ryankee"), Sorted(twoLines));
 }
 
+TEST(IndexWords, EachScanFollowsTheListsOfItsOwnTable) {
+    const std::vector<std::string> joined = {"rock'n'roll:-"};
+    const std::vector<std::string> parted = Sorted({"rock:W", "n:W", "roll:W", "rock|n|roll:V"});
+    ScanFixture f, other;
+    EXPECT_EQ(Entries(f, "rock'n'roll"), joined);
+    // The same table with its word-internal list emptied in place.
+    f.ctx.table[kCharWordInternal] = 0;
+    EXPECT_EQ(Entries(f, "rock'n'roll"), parted);
+    // Scans of two tables taking turns.
+    EXPECT_EQ(Entries(other, "rock'n'roll"), joined);
+    EXPECT_EQ(Entries(f, "rock'n'roll"), parted);
+}
+
 TEST(IndexWords, NumberDateAndTimeValuesAreTheirIndexKey) {
     ScanFixture number(kFieldNumber);
     EXPECT_EQ(Entries(number, "5"), Sorted({"<81>`:-"}));
