@@ -264,6 +264,33 @@ bool FoundAfterDeleted(FileRecord* f, const tree::Path& abs, tree::Found* out) {
     return false;
 }
 
+namespace {
+
+// The search of a key from the first own entry of the leaf the handle's
+// hint was last in, once the hint itself no longer holds (that leaf or
+// other blocks changed since): keys asked for one after another in key
+// order mostly lie in that leaf or the next. The entry's path is read from
+// the leaf's bytes as they stand (its context prefix and its key), so the
+// answer is the full search's whenever the key does not sort before it and
+// its place is found in the leaf or the next one. False otherwise, and for
+// a block that is not cached (nothing is read) or is not a leaf of the tree
+// below the root (the root's neighbour fields name no neighbours), and in a
+// file found damaged (the search from the root meets the damage again).
+bool FindFromHintLeaf(const Call& call, const tree::Path& abs, tree::Found* out) {
+    const uint32_t blk = call.slot->hintBlock;
+    if (blk < 2 || call.file->treeDamage || !IsCached(call.file, blk)) return false;
+    const BlockDesc* d = GetBlock(call.file, blk);
+    EntryView v;
+    if (!d || d->level != 0 || d->used > kEntryAreaSize || d->first < 1 ||
+        !ViewEntry(d->entries, d->used, d->first - 1u, &v) || v.state == kEntryClose)
+        return false;
+    tree::Path first = tree::ContextPath(call.file, blk, d->first);
+    tree::AddSegment(&first, v.key, v.keyLength);
+    return tree::SearchInBlock(call.file, blk, d->first, first, abs, out) && out->result.ok();
+}
+
+}  // namespace
+
 tree::Found FindKey(const Call& call, const tree::Path& abs) {
     const HandlePlace& p = *call.place;
     tree::Found r;
@@ -280,6 +307,7 @@ tree::Found FindKey(const Call& call, const tree::Path& abs) {
          (HintMayLead(p.hint, abs) && tree::SearchInBlock(call.file, call.slot->hintBlock,
                                                           call.slot->hintEntry, p.hint, abs, &r))))
         return r;
+    if (FindFromHintLeaf(call, abs, &r)) return r;
     return tree::Search(call.file, 0, abs);
 }
 

@@ -226,6 +226,73 @@ TEST_F(RecordCalls, DeletesInKeyOrderMeetChangesOfTheirLeaves) {
     ExpectSound();
 }
 
+TEST_F(RecordCalls, ReadsInKeyOrderMeetChangesOfTheLeafTheyWereIn) {
+    // A reader handle reads the records of a level in key order while
+    // another handle changes the leaf the reader's last read was in, so the
+    // reader's place no longer holds: each read must answer as a search
+    // from the root would, whether the key lies in that leaf, the next one,
+    // before it (a record read again) or nowhere (the next read walks on
+    // from where that search stopped).
+    std::map<std::string, std::string> model;
+    const auto key = [](int i, const char* tail = "") {
+        char k[16];
+        std::snprintf(k, sizeof k, "r%04d%s", i, tail);
+        return std::string(k);
+    };
+    const auto put = [&](const std::string& rec, const char* field, size_t n) {
+        const std::string v(n, char('a' + n % 26));
+        ASSERT_EQ(Put({"R", rec.c_str(), field}, Text(v)), 0);
+        model[rec + "/" + field] = v;
+    };
+    for (int i = 0; i < 400; ++i)
+        for (const char* f : {"f1", "f2", "f3"}) put(key(i), f, 6 + size_t(i) % 13);
+    const uint16_t reader = NewHandle();
+    LocalCopyPtr(h_, reader);
+    const auto read = [&](const std::string& rec, const char* field) {
+        const std::string at = rec + "/" + field;
+        std::vector<uint8_t> v;
+        const bool got = Get({"R", rec.c_str(), field}, &v, reader);
+        const auto it = model.find(at);
+        ASSERT_EQ(got, it != model.end()) << at;
+        if (got) {
+            EXPECT_EQ(std::string(v.begin(), v.end()), it->second) << at;
+        }
+    };
+    for (int i = 0; i + 1 < 400; ++i) {
+        read(key(i), "f2");
+        switch (i % 5) {
+            case 0:  // the record just read grows
+                put(key(i), "f2", 30 + size_t(i) % 50);
+                break;
+            case 1:  // a record goes in after it
+                put(key(i, "x"), "f1", 12);
+                break;
+            case 2:  // the next record goes
+                ASSERT_TRUE(Delete({"R", key(i + 1).c_str()}));
+                for (const char* f : {"f1", "f2", "f3"}) model.erase(key(i + 1) + "/" + f);
+                break;
+            case 3:  // another level
+                ASSERT_EQ(Put({"T", key(i).c_str()}, Text("t")), 0);
+                break;
+            default:  // the record just read shrinks
+                put(key(i), "f2", 1);
+                break;
+        }
+        read(key(i + 1), "f2");
+        read(key(i), "f0");  // missing, in the record read before
+        if (model.count(key(i) + "/f1")) {
+            uint8_t next[70];
+            uint16_t len = 0;
+            std::vector<uint8_t> value(tree::kMaxValueBytes);
+            ASSERT_TRUE(LocalNext(reader, next, value.data(), &len)) << i;
+            EXPECT_EQ(KeyText(next), "f1") << i;
+        }
+        if (i >= 20) read(key(i - 20), "f3");  // a record some leaves back
+    }
+    LocalFreeId(reader);
+    ExpectSound();
+}
+
 TEST_F(RecordCalls, PutPtrEmptiesAndSetPtrFollowsTheLastEntry) {
     ASSERT_EQ(Put({"s", "a"}, Text("1")), 0);
     const uint16_t b = NewHandle(), c = NewHandle();
