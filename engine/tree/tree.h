@@ -54,7 +54,8 @@ constexpr uint8_t kBeyondAll = 0xFF;
 ENGINE_INTERNAL void AddSegment(Path* p, const uint8_t* key, int len);
 ENGINE_INTERNAL void AddBeyondAll(Path* p);
 ENGINE_INTERNAL int SegmentCount(const Path& p);
-ENGINE_INTERNAL Path ParentOf(const Path& p);  // without the last segment
+ENGINE_INTERNAL Path ParentOf(const Path& p);            // without the last segment
+ENGINE_INTERNAL size_t LastSegmentStart(const Path& p);  // its length byte; 0 for one segment
 ENGINE_INTERNAL void ReplaceLastSegment(Path* p, const uint8_t* key, int len);
 // Byte view of segment i (len kBeyondAll for the beyond-all segment).
 struct Segment {
@@ -267,6 +268,23 @@ ENGINE_INTERNAL Result InsertParent(FileRecord* f, uint32_t blk, int depth = 0);
 ENGINE_INTERNAL Result InsertParent(FileRecord* f, uint32_t blk, const Path* firstPath,
                                     int depth = 0);
 ENGINE_INTERNAL Result RemoveParent(FileRecord* f, int level, uint32_t blk, const Path& oldPath);
+// The same where at is what a search of oldPath at the level above gives.
+ENGINE_INTERNAL Result RemoveParentAt(FileRecord* f, int level, uint32_t blk, const Path& oldPath,
+                                      const Found& at);
+// Renames the parent index entry of blk (a block of the level) where it
+// lies: the entries at oldPath in the level above (at = a search of it),
+// the one that names blk or sub-levels that hold only that one, become those
+// that name it by newPath (what FirstPath gives now). One search where
+// taking them out and putting the new name in take three; only where that
+// writes the same bytes: newPath shares the segments before oldPath's last
+// and sorts after it there and before the entry that follows, the old
+// entries lie in one index block, not among those that name it, their level
+// keeps another entry, and the block has room for the new ones. False, with
+// nothing changed, otherwise.
+ENGINE_INTERNAL bool RenameParentInPlace(FileRecord* f, int level, uint32_t blk, const Found& at,
+                                         const Path& oldPath, const Path& newPath);
+// Whether RenameParentInPlace may act (on unless a test compares the routes).
+ENGINE_INTERNAL extern bool renameParentsInPlace;
 // The index entry that names blk (a block of the level): its block and the
 // offset of its 4-byte value.
 ENGINE_INTERNAL bool FindParentEntry(FileRecord* f, int level, uint32_t blk, uint32_t* at,

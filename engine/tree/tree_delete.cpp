@@ -92,11 +92,34 @@ Result DeleteExtentAt(FileRecord* f, int level, const Path& path, const Found& r
         GetBlock(f, bn)->first = pn;
     }
 
+    // A level that still has an entry where the deleted one began is not
+    // empty: no search for its open entry below (leaf levels are never
+    // taken out).
+    bool levelKept = false;
+    if (bn == b0 && level >= 1) {
+        d = GetBlock(f, b0);
+        levelKept = p0 <= d->used && DecodeEntry<false>(d->entries, d->used, p0, &e) &&
+                    e.state != kEntryClose;
+    }
+
+    // A block whose first entry went whole, and that keeps others: its
+    // parent entry is renamed where it stands when that can be done.
+    Result res;
+    auto above = [&] { return level < GetBlock(f, 1)->level; };  // asked only where needed
+    if (wasFirst && bn == b0 && above() && !IsEmpty(f, b0)) {
+        const Found at = Search(f, level + 1, path);
+        const Path now = FirstPath(f, b0);
+        if (!RenameParentInPlace(f, level, b0, at, path, now)) {
+            res = DeleteExtentAt(f, level + 1, path, at);
+            if (Result x = InsertParent(f, b0, &now); res.ok()) res = x;
+        }
+        if (!levelKept) PruneEmptyLevel(f, level, path);
+        return res;
+    }
+
     // Blocks that began inside the extent were named in the level above by
     // paths at or under it: take them all out, then name the survivors anew.
-    Result res;
-    if ((wasFirst || bn != b0) && level < GetBlock(f, 1)->level)
-        res = DeleteExtent(f, level + 1, path);
+    if ((wasFirst || bn != b0) && above()) res = DeleteExtent(f, level + 1, path);
     if (wasFirst) {
         if (IsEmpty(f, b0)) {
             FreeBlock(f, b0);
@@ -112,7 +135,7 @@ Result DeleteExtentAt(FileRecord* f, int level, const Path& path, const Found& r
         }
     }
     if (Result x = rekeys.Apply(); res.ok()) res = x;
-    PruneEmptyLevel(f, level, path);
+    if (!levelKept) PruneEmptyLevel(f, level, path);
     return res;
 }
 

@@ -1,4 +1,6 @@
 // Parent index entries, named as tree.h tells (FirstPath).
+#include <cstring>
+
 #include "tree/tree.h"
 
 namespace engine::tree {
@@ -74,21 +76,6 @@ void Rekeys::Watch(uint32_t blk, uint16_t p) {
     BlockDesc* d = GetBlock(f, blk);
     if (!d || d->level < 0 || d->used < d->first || !InPathRegion(d, p)) return;
     blocks.push_back({blk, FirstPath(f, blk)});
-}
-
-Result Rekeys::Apply() {
-    Result worst;
-    for (const auto& [blk, old] : blocks) {
-        BlockDesc* d = GetBlock(f, blk);
-        if (!d || d->level < 0 || d->used < d->first) continue;
-        const int level = d->level;
-        if (FirstPath(f, blk) == old) continue;
-        Result r = RemoveParent(f, level, blk, old);
-        if (r.ok()) r = InsertParent(f, blk);
-        if (!r.ok() && worst.ok()) worst = r;
-    }
-    blocks.clear();
-    return worst;
 }
 
 namespace {
@@ -218,15 +205,134 @@ bool FindParentEntry(FileRecord* f, int level, uint32_t blk, uint32_t* at, uint1
 
 Result RemoveParent(FileRecord* f, int level, uint32_t blk, const Path& oldPath) {
     if (blk == 1) return {};
-    const Found r = Search(f, level + 1, oldPath);
+    return RemoveParentAt(f, level, blk, oldPath, Search(f, level + 1, oldPath));
+}
+
+Result RemoveParentAt(FileRecord* f, int level, uint32_t blk, const Path& oldPath, const Found& r) {
+    if (blk == 1) return {};
     if (!r.result.ok()) return kErrDeletePath;
     if (r.found) {
         BlockDesc* i = GetBlock(f, r.blk);
         Entry e;
         if (DecodeEntry(i->entries, i->used, r.off, &e) && ChildOf(i->entries, e) == blk)
-            return DeleteExtent(f, level + 1, oldPath);
+            return DeleteExtentAt(f, level + 1, oldPath, r);
     }
     return RemoveByScan(f, level, blk);
+}
+
+namespace {
+
+// Whether the entry at 1-based offset `at` of the block is the first of its
+// level there: the entry before it opens the level, or there is none.
+bool FirstOfLevelInBlock(const BlockDesc* d, uint16_t at) {
+    EntryGlance g;
+    uint8_t before = kClose;  // no entry before: as after an open
+    bool any = false;
+    for (uint32_t p = 0; p + 1 < at; p = g.next) {
+        if (!GlanceEntry(d->entries, d->used, p, &g)) return true;  // undecodable: no claim
+        before = g.kind;
+        any = true;
+    }
+    return !any || before > kClose;
+}
+
+}  // namespace
+
+bool renameParentsInPlace = true;
+
+bool RenameParentInPlace(FileRecord* f, int level, uint32_t blk, const Found& at,
+                         const Path& oldPath, const Path& newPath) {
+    if (!renameParentsInPlace || !at.result.ok() || !at.found) return false;
+    // The old name's entries from its last segment on go; the new name
+    // shares the segments before it and sorts after it there.
+    const auto olds = SplitPath(oldPath), news = SplitPath(newPath);
+    const size_t m = olds.size();
+    if (m == 0 || news.size() < m) return false;
+    for (size_t s = 0; s < m; ++s) {
+        const int c = CompareSegment(news[s].key, news[s].len, olds[s].key, olds[s].len);
+        if (s + 1 < m ? c != 0 : c <= 0) return false;
+    }
+    // The new entries: opens of the levels below, the one that names blk,
+    // and their closes.
+    uint8_t bytes[kEntryAreaSize];
+    int size = 0;
+    for (size_t s = m - 1; s + 1 < news.size(); ++s) {
+        if (news[s].len < 1 || news[s].len > kMaxLevelKey) return false;
+        size += EncodeEmptyLevel(bytes + size, news[s].key, news[s].len) - 1;
+    }
+    const int valueAt = size;
+    if (news.back().len > kMaxKey) return false;  // also the beyond-all segment
+    uint8_t value[4];
+    Put32(value, blk);
+    size += EncodeValueEntry(bytes + size, news.back().key, news.back().len, value, 4);
+    for (size_t s = m; s < news.size(); ++s) bytes[size++] = kClose;
+    // The old entries, all in this block: opens down to the one entry that
+    // names blk, then their closes.
+    BlockDesc* i = GetBlock(f, at.blk);
+    if (!i) return false;
+    const uint8_t* area = i->entries;
+    EntryGlance g;
+    uint32_t p = at.off - 1u;
+    int depth = 0;
+    for (;; p = g.next, ++depth) {
+        if (!GlanceEntry(area, i->used, p, &g)) return false;
+        if (g.kind <= kClose) break;
+    }
+    if (g.kind >= 0x80 || g.valueLength != 4 || Get32(area + g.next - 4) != blk) return false;
+    for (p = g.next; depth > 0; --depth, p = g.next)
+        if (!GlanceEntry(area, i->used, p, &g) || g.kind != kClose) return false;
+    const auto after = uint16_t(p + 1);
+    // Taken out, the entries would re-key their index block when they are
+    // among those that name that block, and take their level with them when
+    // they were all it held; put in, the new ones must land where the old
+    // ones stood and fit there.
+    if (at.blk != 1 && InPathRegion(i, at.off)) return false;
+    // Past the block's end, the next block may hold the new name's level
+    // already (it begins inside it): a new sub-level goes there.
+    if (after > i->used && news.size() > m) return false;
+    Entry n{};
+    if (after <= i->used) {
+        if (!DecodeEntry(area, i->used, after, &n)) return false;
+        if (n.state != kEntryClose &&
+            CompareSegment(news[m - 1].key, news[m - 1].len, n.key, n.keyLength) >= 0)
+            return false;
+    }
+    if ((after > i->used || n.state == kEntryClose) && FirstOfLevelInBlock(i, at.off)) return false;
+    const int old = after - at.off;
+    if (i->used - old + size > kEntryAreaSize) return false;
+    // What deleting the old entries and putting in the new ones leave: the
+    // bytes after them moved, the area past the entries zero.
+    const auto used = uint16_t(i->used - old + size);
+    std::memmove(i->entries + at.off - 1 + size, i->entries + after - 1,
+                 size_t(i->used + 1 - after));
+    std::memcpy(i->entries + at.off - 1, bytes, size_t(size));
+    if (used < i->used) std::memset(i->entries + used, 0, size_t(i->used - used));
+    i->used = used;
+    MarkDirty(i);
+    f->treeChanges += uint32_t(1 + news.size() - m + 1);  // the delete, then each entry put
+    lastParent = {f,       f->fileNumber,  level + 1, at.blk, uint16_t(at.off + valueAt),
+                  newPath, upperLevelEdits};
+    return true;
+}
+
+Result Rekeys::Apply() {
+    Result worst;
+    for (const auto& [blk, old] : blocks) {
+        BlockDesc* d = GetBlock(f, blk);
+        if (!d || d->level < 0 || d->used < d->first) continue;
+        const int level = d->level;
+        const Path now = FirstPath(f, blk);
+        if (now == old) continue;
+        const Found at = Search(f, level + 1, old);
+        // Only an entry that names the block itself is taken out here.
+        if (at.state != kEntrySubLevel && RenameParentInPlace(f, level, blk, at, old, now))
+            continue;
+        Result r = RemoveParentAt(f, level, blk, old, at);
+        if (r.ok()) r = InsertParent(f, blk, &now);
+        if (!r.ok() && worst.ok()) worst = r;
+    }
+    blocks.clear();
+    return worst;
 }
 
 }  // namespace engine::tree
