@@ -54,8 +54,7 @@ constexpr uint8_t kBeyondAll = 0xFF;
 ENGINE_INTERNAL void AddSegment(Path* p, const uint8_t* key, int len);
 ENGINE_INTERNAL void AddBeyondAll(Path* p);
 ENGINE_INTERNAL int SegmentCount(const Path& p);
-ENGINE_INTERNAL Path ParentOf(const Path& p);            // without the last segment
-ENGINE_INTERNAL size_t LastSegmentStart(const Path& p);  // its length byte; 0 for one segment
+ENGINE_INTERNAL Path ParentOf(const Path& p);  // without the last segment
 ENGINE_INTERNAL void ReplaceLastSegment(Path* p, const uint8_t* key, int len);
 // Byte view of segment i (len kBeyondAll for the beyond-all segment).
 struct Segment {

@@ -34,12 +34,16 @@ int SegmentCount(const Path& p) {
     return n;
 }
 
+namespace {
+
 size_t LastSegmentStart(const Path& p) {
     const auto* b = reinterpret_cast<const uint8_t*>(p.data());
     size_t last = 0;
     for (size_t i = 0; i < p.size(); i += b[i] == kBeyondAll ? 1 : 1 + size_t(b[i])) last = i;
     return last;
 }
+
+}  // namespace
 
 Path ParentOf(const Path& p) {
     return p.substr(0, LastSegmentStart(p));
