@@ -95,6 +95,14 @@ TEST_F(EditTest, RevertingAContainerGivesItsObjectTheUseBack) {
     CloseRelationInstance(&i);
 }
 
+// A style-run list of one run: style 9 from the first character.
+Handle OneStyleRun() {
+    Handle runs = NewHandle(4);
+    const uint8_t bytes[] = {0, 1, 0, 9};
+    std::memcpy(*runs, bytes, 4);
+    return runs;
+}
+
 TEST_F(EditTest, ShortLongAndStyledForms) {
     AddRecord(d_, 1, {{kNumber, "1"}});
     RelationInstance* i = Open(d_, 1);
@@ -108,12 +116,7 @@ TEST_F(EditTest, ShortLongAndStyledForms) {
                          Case{10, false, false}, Case{0, false, false}}) {
         SCOPED_TRACE(std::to_string(c.length) + (c.styled ? " styled" : ""));
         const std::string text(c.length, 'x');
-        Handle runs = nullptr;
-        if (c.styled) {
-            runs = NewHandle(4);
-            const uint8_t bytes[] = {0, 1, 0, 9};
-            std::memcpy(*runs, bytes, 4);
-        }
+        Handle runs = c.styled ? OneStyleRun() : nullptr;
         ASSERT_EQ(StoreLong(i, Ref(d_, kName), text, runs), 0);
         uint8_t v[256] = {};
         const Key path = Join({FieldKey(5), RecordKey(1), FieldKey(kName)});
@@ -141,12 +144,7 @@ TEST_F(EditTest, ARevertRestoresTheEarlierValueInEachForm) {
         RelationInstance* i = Open(d_, record);
         std::string original(c.length, 'o');
         for (size_t k = 0; k < original.size(); ++k) original[k] = char('a' + k % 26);
-        Handle runs = nullptr;
-        if (c.styled) {
-            runs = NewHandle(4);
-            const uint8_t bytes[] = {0, 1, 0, 9};
-            std::memcpy(*runs, bytes, 4);
-        }
+        Handle runs = c.styled ? OneStyleRun() : nullptr;
         ASSERT_EQ(StoreLong(i, Ref(d_, kName), original, runs), 0);
         ASSERT_EQ(BeginRecordEdit(i, 0), 0);
         ASSERT_EQ(Store(i, Ref(d_, kName), "changed"), 0);
