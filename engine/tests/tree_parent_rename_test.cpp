@@ -53,7 +53,7 @@ class ParentRename : public enginetest::RecordTest {
         for (int step = 0; step < steps; ++step) {
             const int what = below(100);
             if (what < 65 || keys.size() < 50) {
-                // A flat key, or a field of one of forty records.
+                // A flat key, or a field of one of 200 records.
                 Key k = below(2) ? Key{text(1 + below(48))}
                                  : Key{"rec" + std::to_string(below(200)), text(1 + below(24))};
                 const int n = 8 + below(below(8) == 0 ? 300 : 90);
