@@ -7,9 +7,14 @@ namespace {
 
 constexpr uint16_t kFontsMapped = 0x0080;  // style word
 
+// Only the newest calls are kept, so that a long session does not grow the
+// log without end; tests read a handful.
+constexpr size_t kCallsKept = 1024;
+
 std::vector<std::pair<const DocumentRecord*, RedrawCall>> g_log;
 
 void Note(const DocumentRecord* d, RedrawCall call) {
+    if (g_log.size() == kCallsKept) g_log.erase(g_log.begin(), g_log.begin() + kCallsKept / 2);
     g_log.emplace_back(d, call);
 }
 

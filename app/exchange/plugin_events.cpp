@@ -1,7 +1,13 @@
 // The plug-ins' events, kept until plug-ins can be loaded.
 #include "app/exchange/plugin_events.h"
 
+#include <cstddef>
+
 namespace {
+
+// Only the newest events are kept, so that a long session does not grow
+// the log without end; tests read a handful.
+constexpr size_t kEventsKept = 1024;
 
 std::vector<PluginEvent> g_log;
 void (*g_observer)(const PluginEvent&) = nullptr;
@@ -13,6 +19,7 @@ void SendPluginEvent(int16_t event, DocumentRecord* document, const uint8_t* val
     e.event = event;
     e.document = document;
     if (value) e.value.assign(value, value + 1 + value[0]);
+    if (g_log.size() == kEventsKept) g_log.erase(g_log.begin(), g_log.begin() + kEventsKept / 2);
     g_log.push_back(e);
     if (g_observer) g_observer(e);
 }

@@ -44,7 +44,7 @@ void ScrollRecordIntoView(RelationInstance* instance);
 void ResetWindowPageState(DocumentRecord* document);
 
 // The calls recorded for the document (none for calls naming no document),
-// in order; cleared by ClearRedrawLog.
+// in order (of the newest 512 at least); cleared by ClearRedrawLog.
 std::vector<RedrawCall> RedrawLog(const DocumentRecord* document);
 void ClearRedrawLog();
 

@@ -26,8 +26,9 @@ struct PluginEvent {
 // value: a length-prefixed key, or none.
 void SendPluginEvent(int16_t event, DocumentRecord* document, const uint8_t* value);
 
-// Tests: the events sent since the last clear, and a call made after each
-// one is kept (none by default; cleared with the events).
+// Tests: the events sent since the last clear (the newest 512 at least),
+// and a call made after each one is kept (none by default; cleared with
+// the events).
 const std::vector<PluginEvent>& PluginEventLog();
 void ClearPluginEventLog();
 void SetPluginEventObserver(void (*observer)(const PluginEvent& event));
