@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <vector>
 
 #include "base/engine_internal.h"
@@ -98,8 +97,24 @@ size_t ReadPieces(uint16_t level, uint16_t pieces, uint8_t* out, size_t room);
 
 // One index entry of a value: the word (length-prefixed), its kind
 // (kEntryBoth, kEntryValue, kEntryWord) and whether an entry of the same
-// record may already stand under the word (then kinds are merged).
-using EntrySink = std::function<void(const uint8_t* word, uint8_t kind, bool merge)>;
+// record may already stand under the word (then kinds are merged). A
+// reference to the caller's callable, which outlives the call it is given
+// to: nothing is copied or allocated per value.
+class EntrySink {
+  public:
+    template <class F>
+    EntrySink(const F& f)  // NOLINT: a lambda passes as it is
+        : object_(&f), call_([](const void* o, const uint8_t* word, uint8_t kind, bool merge) {
+              (*static_cast<const F*>(o))(word, kind, merge);
+          }) {}
+    void operator()(const uint8_t* word, uint8_t kind, bool merge) const {
+        call_(object_, word, kind, merge);
+    }
+
+  private:
+    const void* object_;
+    void (*call_)(const void*, const uint8_t*, uint8_t, bool);
+};
 
 // Breaks the value in the context into its index entries: a "W" entry for
 // every word of a line of several words, and per line its phrase (the words

@@ -3,6 +3,7 @@
 //
 // A record's values are read before any entry is written: a walk whose file
 // changes under it has to find its place again at every step.
+#include <utility>
 #include <vector>
 
 #include "index/index_internal.h"
@@ -28,14 +29,34 @@ struct StoredValue {
     bool repeated = false;
 };
 
+// The storage of readers that are done, taken up by the next ones: once
+// grown to a record's values, a record read allocates nothing. A list, not
+// one store: a reinversion reads through two readers at once.
+struct ReaderStore {
+    std::vector<StoredValue> values;
+    std::vector<uint8_t> bytes;
+};
+std::vector<ReaderStore> spareStores;
+
 class ValueReader {
   public:
-    // Room for a record's values as most have them: a record read takes
-    // no memory of its own beyond these.
     ValueReader() {
-        values.reserve(16);
-        store_.reserve(2048);
+        if (spareStores.empty()) {
+            // Room for a record's values as most have them.
+            values.reserve(16);
+            store_.reserve(2048);
+            return;
+        }
+        values = std::move(spareStores.back().values);
+        store_ = std::move(spareStores.back().bytes);
+        spareStores.pop_back();
     }
+    ~ValueReader() {
+        Clear();
+        spareStores.push_back(ReaderStore{std::move(values), std::move(store_)});
+    }
+    ValueReader(const ValueReader&) = delete;
+    ValueReader& operator=(const ValueReader&) = delete;
     // The entry just read by `walker` (key as LocalNext gives it).
     void Take(uint16_t walker, const uint8_t* key, uint16_t length) {
         if (length == 0 && buffer_[0] == kStateLevel) {
@@ -102,12 +123,17 @@ class ValueReader {
     // the spare byte.
     StoredValue& Begin(const uint8_t* key) {
         StoredValue& v = values.emplace_back();
-        uint8_t field[256];
-        v.repeated = FieldIdOf(key, field);
-        const size_t at = store_.size(), keyBytes = key[0] + 1u, fieldBytes = field[0] + 1u;
+        // The key, then the key again cut to its field id in place, then
+        // the spare byte.
+        const size_t at = store_.size(), keyBytes = key[0] + 1u;
+        store_.resize(at + 2 * keyBytes + 1);
+        uint8_t* const p = store_.data() + at;
+        std::memcpy(p, key, keyBytes);
+        std::memcpy(p + keyBytes, key, keyBytes);
+        CutToFieldId(p + keyBytes);
+        const size_t fieldBytes = p[keyBytes] + 1u;
+        v.repeated = fieldBytes != keyBytes;
         store_.resize(at + keyBytes + fieldBytes + 1);
-        std::memcpy(store_.data() + at, key, keyBytes);
-        std::memcpy(store_.data() + at + keyBytes, field, fieldBytes);
         v.key = static_cast<uint32_t>(at);
         v.field = static_cast<uint32_t>(at + keyBytes);
         v.bytes = static_cast<uint32_t>(at + keyBytes + fieldBytes);
@@ -151,9 +177,11 @@ bool ReadInLeaves(uint16_t file, const uint8_t* record, ValueReader& read) {
     uint32_t blk;
     uint16_t off;
     if (!places.NextRecord(records, record + 2, record[1], &blk, &off)) {
-        // Records deleted in key order: from where the last level went.
+        // Records deleted in key order: from where the last level went;
+        // else from the handle's hint, left on the record's level by the
+        // write that went before.
         Found r;
-        if (!FoundAfterDeleted(f, abs, &r)) r = Search(f, 0, abs);
+        if (!FoundAfterDeleted(f, abs, &r)) r = FindKey(call, abs);
         if (!r.result.ok() || !r.found || r.state != kEntrySubLevel) return false;
         blk = r.blk;
         off = r.off;

@@ -45,6 +45,9 @@ struct ListPlaces {
     const uint8_t* table = nullptr;  // the table noted: none yet
     uint8_t lists[kLists][kListBytes] = {};
     uint8_t at[kLists][256] = {};
+    // 1 for a character that reads as its index form alone: in no list, not
+    // NUL and no wildcard.
+    uint8_t plain[256] = {};
 };
 ListPlaces places;
 
@@ -61,6 +64,11 @@ void NoteLists(const uint8_t* table) {
         // Backwards: a character listed twice answers its first position.
         for (int k = std::min<int>(l[0], kCharListMax); k >= 1; --k)
             places.at[i][l[k]] = static_cast<uint8_t>(k);
+    }
+    for (int ch = 0; ch < 256; ++ch) {
+        bool listed = false;
+        for (int i = 0; i < kLists; ++i) listed = listed || places.at[i][ch] != 0;
+        places.plain[ch] = !listed && ch != 0 && ch != '*' && ch != '@';
     }
 }
 
@@ -207,7 +215,18 @@ bool ScanNextWord(IndexScanContext* c) {
 
     word[++word[0]] = mapped;
     int limit = kWordLetters;
+    // Plain characters of the value in hand go on the word as the general
+    // steps below would take them, without their look-ups.
+    const uint8_t* plain = places.table == c->table ? places.plain : nullptr;
     for (uint8_t before = c->current;;) {
+        while (plain && !c->pending && c->position <= c->length) {
+            const uint8_t ch = c->value[c->position];
+            const uint8_t b = c->table[kCharIndexForm + ch];
+            if (!plain[ch] || b == kBlank || b == kNbsp) break;
+            ++c->position;
+            c->current = before = ch;
+            if (word[0] < limit) word[++word[0]] = b;
+        }
         ScanNextChar(c);
         const uint8_t ch = c->current;
         uint8_t b;

@@ -49,7 +49,11 @@ TEST(IndexWords, TextValuesGiveTheirWordsPhrasesAndKinds) {
         {"apostrophes inside", "rock'n'roll", {"rock'n'roll:-"}},
         {"trailing hyphen", "rock-", {"rock:-"}},
         {"25 letters", letters25, {"abcdefghijklmnopqrst:-"}},
-        {"ligature", "\xAEsop", {"aesop:-"}},  // Æsop
+        {"ligature", "\xAEsop", {"aesop:-"}},                    // Æsop
+        {"ligature after letters", "Ph\xBEnix", {"phaenix:-"}},  // Phænix
+        {"accent after letters, 25 in all",
+         "Abcdefghijklmnopqrs\x8Etuvwx",
+         {"abcdefghijklmnopqrse:-"}},
         {"two lines", "alpha beta\rgamma", {"alpha:W", "beta:W", "alpha|beta:V", "gamma:-+"}},
         {"curly apostrophe", "rock\xD5n", {"rock'n:-"}},
         {"non-breaking space joins", "New\xCAYork", {"new~york:-"}},

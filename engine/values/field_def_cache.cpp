@@ -180,13 +180,15 @@ QX_EXPORT void WINAPI FD_DisposeDefinitions(void) {
 QX_EXPORT uint8_t WINAPI FD_GetFieldDefinition(uint16_t file, const uint8_t* fieldKey,
                                                FieldDefSummary* out) {
     const FileRecord* record = LocalGetFilePtr(file);
-    uint8_t path[256];
-    if (!record || !FieldDefPath(fieldKey, path)) return 0;
+    if (!record) return 0;
+    // A key the cache holds is a field key: its path is made only for a read.
     if (const CachedField* cached = CachedDefinition(record->fileNumber, fieldKey)) {
         if (!cached->found) return 0;
         *out = cached->summary;
         return 1;
     }
+    uint8_t path[256];
+    if (!FieldDefPath(fieldKey, path)) return 0;
     uint8_t value[kRecordRoom];
     uint16_t length = 0;
     if (!LocalGet(file, path, value, &length)) {
