@@ -213,17 +213,20 @@ bool QueueWriter::Fast(const Path& abs, const uint8_t* value, int vlen) {
     const IndexPut e{&abs, &level, word, record, value, vlen, entry, s};
     IndexTails& tails = IndexTails::Of(f_);
     IndexSpot at;
-    // Entries come in key order: the place of the one before is where the
-    // search starts, and the places of sub-level ends serve only without it.
+    // Entries come in key order: under the word written last, the place of
+    // the one before is where the search starts. The first entry under a
+    // word mostly follows that word's last record (records are made in key
+    // order), at the end of its sub-level as kept, often far from the entry
+    // before (another field's word); its place is noted for the next time.
     const bool fromLast = haveLast_ && lastStamp_ == f_->treeChanges;
     if (sameLevel && fromLast && AfterLast(tails, e, &at)) return Wrote(tails, abs, at);
-    if (!sameLevel && !fromLast && PutAtTail(leaf_, tails, e, &at)) return Wrote(tails, abs, at);
+    if (!sameLevel && PutAtTail(leaf_, tails, e, &at)) return Wrote(tails, abs, at);
 
     tree::Found r;
     if (!(fromLast && SearchInBlock(f_, lastBlk_, lastOff_, last_, abs, &r)))
         r = Search(f_, 0, abs);
     if (!r.result.ok() || r.found || r.blocked) return false;
-    at = PlaceIndexEntry(f_, leaf_, tails, e, r, !fromLast);
+    at = PlaceIndexEntry(f_, leaf_, tails, e, r, !fromLast || !sameLevel);
     if (at.written) return Wrote(tails, abs, at);
     if (!at.result.ok()) {
         haveLast_ = false;
