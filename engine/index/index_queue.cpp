@@ -334,6 +334,10 @@ void SortEntries(const std::vector<Path>& leads, const std::vector<uint8_t>& are
     SortByKey(items.data(), items.size(), less);
 }
 
+// The arena's bytes kept for the next entries after a queue that was not
+// full is written.
+constexpr size_t kKeptArena = size_t(64) << 10;
+
 // The bytes of a full queue's bound kept for the buffer its run is written
 // through.
 size_t SpillBuffer() {
@@ -388,12 +392,18 @@ void Write(Queue& q, bool full) {
         uint8_t kind;
         while (queued.Next(&path, &kind)) put(path, kind);
     }
-    // A full queue is followed by more entries: the arena serves them (unless
-    // a call made while writing queued entries again).
-    if (full && q.arena.empty()) {
+    // The buffers serve the entries that follow (unless a call made while
+    // writing queued entries again): a full queue's whole, as more entries
+    // follow it, and small ones, so that a queue written after every record
+    // is not made anew each time.
+    if (q.arena.empty() && (full || arena.capacity() <= kKeptArena)) {
         arena.clear();
         q.arena.swap(arena);
         q.items.swap(items);
+    }
+    if (q.leads.empty()) {
+        leads.clear();
+        q.leads.swap(leads);
     }
 }
 
