@@ -222,8 +222,13 @@ bool QueueWriter::Fast(const Path& abs, const uint8_t* value, int vlen) {
     if (sameLevel && fromLast && AfterLast(tails, e, &at)) return Wrote(tails, abs, at);
     if (!sameLevel && PutAtTail(leaf_, tails, e, &at)) return Wrote(tails, abs, at);
 
+    // An entry before under another field lies far off as a rule (the
+    // fields' words are levels of their own): the search from its place
+    // would read to the end of its leaf and the next before giving up.
+    const size_t wordAt = size_t(word.key - reinterpret_cast<const uint8_t*>(abs.data())) - 1;
+    const bool sameField = last_.size() > wordAt && last_.compare(0, wordAt, abs, 0, wordAt) == 0;
     tree::Found r;
-    if (!(fromLast && SearchInBlock(f_, lastBlk_, lastOff_, last_, abs, &r)))
+    if (!(fromLast && sameField && SearchInBlock(f_, lastBlk_, lastOff_, last_, abs, &r)))
         r = Search(f_, 0, abs);
     if (!r.result.ok() || r.found || r.blocked) return false;
     at = PlaceIndexEntry(f_, leaf_, tails, e, r, !fromLast || !sameLevel);
