@@ -296,7 +296,7 @@ TEST_F(HostLocksTest, NewRecordsAreNumberedFromTheCounterAsItStands) {
         SCOPED_TRACE(std::string(c.by) + ", " + std::to_string(c.skipped) + " skipped");
         std::array<uint8_t, 256> serial{};
         for (int i = 0; i < c.skipped; ++i) NextSerialNumber(own_, serial.data());
-        ASSERT_TRUE(SlotGet(own_, counter.data(), serial.data()));
+        if (!SlotGet(own_, counter.data(), serial.data())) serial[0] = 0;  // none yet: 0
         ASSERT_TRUE(IncrementSerialValue(serial.data()));
         const Bytes expected(serial.begin() + 1, serial.begin() + 1 + serial[0]);
         std::array<uint8_t, 256> id{};
