@@ -243,6 +243,7 @@ void CloseDatabaseFile(DocumentRecord* d) {
     } else {
         sharing::RemoveLinksOfFile(d);
         if (d->allRecordsList != slots::kNoSlot) SlotFreeId(d->allRecordsList);
+        if (d->serialCounter != slots::kNoSlot) SlotFreeId(d->serialCounter);
         CloseFileSlot(d->workingFile);
         SlotFreeId(d->workingFile);
     }

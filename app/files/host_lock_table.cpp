@@ -250,6 +250,22 @@ int32_t LayoutCountOf(DocumentRecord* file, Slot slot) {
     return file->layoutCount;
 }
 
+// The file's slot on the level of `slot` kept on its serial counter: the
+// counter is read there for every new record, and the place its last read
+// or write left mostly still holds (the counter's leaf seldom changes
+// between records), where a copy of `slot` would search from the top.
+// Bound anew when the file was opened again or `slot` is on another level;
+// none when no slot can be had.
+Slot CounterSlot(DocumentRecord* file, Slot slot) {
+    Slot& counter = file->serialCounter;
+    if (counter != slots::kNoSlot && SlotOpenNumber(counter) == SlotOpenNumber(slot) &&
+        SlotEqPtr(slot, counter))
+        return counter;
+    if (counter == slots::kNoSlot) NewSlot(&counter);
+    if (counter != slots::kNoSlot) SlotCopyPtr(slot, counter);
+    return counter;
+}
+
 }  // namespace
 
 void HostNewObjectLock(HostParticipantRecord* link, std::span<uint8_t> b, Slot slot,
@@ -273,14 +289,11 @@ void HostNewObjectLock(HostParticipantRecord* link, std::span<uint8_t> b, Slot s
         SlotOpenLevel(slot, level, work);
         NextSerialNumber(work, serial.data());
     } else {
-        // The counter is read and written through a copy of the slot: the
+        // The counter is read and written through a slot of its own: the
         // slot's own place stays on the record indexed last, and the new
         // record's level, which mostly follows it, is put from there.
-        NewSlot(&work);
-        if (work != slots::kNoSlot) SlotCopyPtr(slot, work);
-        NextSerialNumber(work != slots::kNoSlot ? work : slot, serial.data());
-        if (work != slots::kNoSlot) SlotFreeId(work);
-        work = slots::kNoSlot;
+        const Slot counter = CounterSlot(link->file, slot);
+        NextSerialNumber(counter != slots::kNoSlot ? counter : slot, serial.data());
     }
     const uint8_t* id = serial.data() + 1;  // the component
     // The lock: the mode, then the path: the level path, catalogue key 5, the id.

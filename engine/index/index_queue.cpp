@@ -213,17 +213,25 @@ bool QueueWriter::Fast(const Path& abs, const uint8_t* value, int vlen) {
     const IndexPut e{&abs, &level, word, record, value, vlen, entry, s};
     IndexTails& tails = IndexTails::Of(f_);
     IndexSpot at;
-    // Entries come in key order: the place of the one before is where the
-    // search starts, and the places of sub-level ends serve only without it.
+    // Entries come in key order: under the word written last, the place of
+    // the one before is where the search starts. The first entry under a
+    // word mostly follows that word's last record (records are made in key
+    // order), at the end of its sub-level as kept, often far from the entry
+    // before (another field's word); its place is noted for the next time.
     const bool fromLast = haveLast_ && lastStamp_ == f_->treeChanges;
     if (sameLevel && fromLast && AfterLast(tails, e, &at)) return Wrote(tails, abs, at);
-    if (!sameLevel && !fromLast && PutAtTail(leaf_, tails, e, &at)) return Wrote(tails, abs, at);
+    if (!sameLevel && PutAtTail(leaf_, tails, e, &at)) return Wrote(tails, abs, at);
 
+    // An entry before under another field lies far off as a rule (the
+    // fields' words are levels of their own): the search from its place
+    // would read to the end of its leaf and the next before giving up.
+    const size_t wordAt = size_t(word.key - reinterpret_cast<const uint8_t*>(abs.data())) - 1;
+    const bool sameField = last_.size() > wordAt && last_.compare(0, wordAt, abs, 0, wordAt) == 0;
     tree::Found r;
-    if (!(fromLast && SearchInBlock(f_, lastBlk_, lastOff_, last_, abs, &r)))
+    if (!(fromLast && sameField && SearchInBlock(f_, lastBlk_, lastOff_, last_, abs, &r)))
         r = Search(f_, 0, abs);
     if (!r.result.ok() || r.found || r.blocked) return false;
-    at = PlaceIndexEntry(f_, leaf_, tails, e, r, !fromLast);
+    at = PlaceIndexEntry(f_, leaf_, tails, e, r, !fromLast || !sameLevel);
     if (at.written) return Wrote(tails, abs, at);
     if (!at.result.ok()) {
         haveLast_ = false;
@@ -331,6 +339,10 @@ void SortEntries(const std::vector<Path>& leads, const std::vector<uint8_t>& are
     SortByKey(items.data(), items.size(), less);
 }
 
+// The arena's bytes kept for the next entries after a queue that was not
+// full is written.
+constexpr size_t kKeptArena = size_t(64) << 10;
+
 // The bytes of a full queue's bound kept for the buffer its run is written
 // through.
 size_t SpillBuffer() {
@@ -385,12 +397,18 @@ void Write(Queue& q, bool full) {
         uint8_t kind;
         while (queued.Next(&path, &kind)) put(path, kind);
     }
-    // A full queue is followed by more entries: the arena serves them (unless
-    // a call made while writing queued entries again).
-    if (full && q.arena.empty()) {
+    // The buffers serve the entries that follow (unless a call made while
+    // writing queued entries again): a full queue's whole, as more entries
+    // follow it, and small ones, so that a queue written after every record
+    // is not made anew each time.
+    if (q.arena.empty() && (full || arena.capacity() <= kKeptArena)) {
         arena.clear();
         q.arena.swap(arena);
         q.items.swap(items);
+    }
+    if (q.leads.empty()) {
+        leads.clear();
+        q.leads.swap(leads);
     }
 }
 

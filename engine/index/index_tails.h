@@ -56,7 +56,7 @@ class IndexTails {
   private:
     static constexpr size_t kSlots = 1 << 15;
     static constexpr size_t kBuckets = 1 << 14;
-    static constexpr int kPerBlock = 6;
+    static constexpr int kPerBlock = 16;
     static constexpr int kKeyRoom = 15;
 
     struct Tail {

@@ -223,4 +223,48 @@ TEST_F(IndexBulk, InvertingStoresWhatPutsStore) {
     EXPECT_TRUE(enginetest::Log().errors.empty());
 }
 
+// A queue written after every record (a record call follows each invert, as
+// when records are made one by one) writes the record's entries in key
+// order: into the very blocks that puts of them in that order make, with
+// the ends of the words written before kept from one record to the next
+// whatever was written in between.
+TEST_F(IndexBulk, QueuedEntriesOfEachRecordFillTheBlocksOfPutsInKeyOrder) {
+    specs_.reserve(2);
+    const uint16_t inverted = Create("INV_KEYS.DB");
+    const uint16_t put = Create("PUT_KEYS.DB");
+    for (const Record& r : records_) {
+        Invert(inverted, r);
+        NextFrom(inverted);  // the queue is written here
+        std::vector<std::pair<std::vector<Key>, int>> entries;
+        EachEntry(r, [&](const KeyPath& path, int kind) {
+            std::vector<Key> segments;
+            for (const auto seg : path.view().segments())
+                segments.emplace_back(seg.begin(), seg.end());
+            entries.push_back({segments, kind});
+        });
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [segments, kind] : entries) {
+            const KeyPath path(segments);
+            const uint8_t k = static_cast<uint8_t>(kind);
+            const uint16_t one = 1;
+            if (kind == 'W' || kind == 'V')
+                EXPECT_EQ(LocalPut(put, path.data(), &k, &one), 0);
+            else
+                EXPECT_EQ(LocalPut(put, path.data(), nullptr, nullptr), 0);
+        }
+    }
+    LocalFlushFile(inverted);
+    LocalFlushFile(put);
+    Key a = Bytes("INV_KEYS.DB"), b = Bytes("PUT_KEYS.DB");
+    ASSERT_GT(a.size(), 60u * 1024) << "the index spans many leaves";
+    a.erase(a.begin(), a.begin() + 1024);  // past the header
+    b.erase(b.begin(), b.begin() + std::min<size_t>(b.size(), 1024));
+    EXPECT_TRUE(a == b) << "the blocks differ";
+    EXPECT_EQ(LocalVerify(inverted), kVerifySound);
+    LocalFreeId(inverted);
+    LocalFreeId(put);
+    EXPECT_TRUE(enginetest::Log().errors.empty());
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/files/host_call.h"
+#include "app/records/catalog_keys.h"
 #include "app/shell/cursors.h"
 #include "loopback_support.h"
 #include "plat/control.h"
@@ -278,6 +279,35 @@ TEST_F(HostLocksTest, NewRecordsAndTheirDeletionByTheLockHolder) {
     EXPECT_EQ(notices[0].second[0], 3) << "deleted, flag set";
     EXPECT_TRUE(RequestHostLock(own_, level.data(), 2)) << "the lock went with it";
     UnlockHostKey(own_, level.data());
+}
+
+// A new record is numbered from the file's counter as it stands when it is
+// made: whoever asks for it, and after the counter was written another way.
+TEST_F(HostLocksTest, NewRecordsAreNumberedFromTheCounterAsItStands) {
+    CatalogKey counter;
+    InitCatalogKey(&counter, 0);
+    const struct {
+        const char* by;
+        int skipped;  // numbers taken through the owner's slot just before
+    } cases[] = {
+        {"visitor", 0}, {"owner", 0}, {"visitor", 3}, {"visitor", 0}, {"owner", 2}, {"visitor", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.by) + ", " + std::to_string(c.skipped) + " skipped");
+        std::array<uint8_t, 256> serial{};
+        for (int i = 0; i < c.skipped; ++i) NextSerialNumber(own_, serial.data());
+        if (!SlotGet(own_, counter.data(), serial.data())) serial[0] = 0;  // none yet: 0
+        ASSERT_TRUE(IncrementSerialValue(serial.data()));
+        const Bytes expected(serial.begin() + 1, serial.begin() + 1 + serial[0]);
+        std::array<uint8_t, 256> id{};
+        const uint8_t noLevel[1] = {0};
+        RequestNewObjectLock(std::string(c.by) == "owner" ? own_ : visitor_, noLevel, id.data(),
+                             nullptr);
+        EXPECT_EQ(Bytes(id.begin(), id.begin() + 1 + id[0]), expected);
+        ASSERT_TRUE(SlotGet(own_, counter.data(), serial.data()));
+        EXPECT_EQ(Bytes(serial.begin() + 1, serial.begin() + 1 + serial[0]), expected)
+            << "the counter holds the number given";
+    }
 }
 
 TEST_F(HostLocksTest, TheOnlyLayoutIsNotDeleted) {

@@ -42,6 +42,9 @@ struct DocumentRecord {
     // Host side: a slot on the list of all records, left on the key put last
     // (new keys mostly go right after it); freed when the file closes.
     slots::Slot allRecordsList = slots::kNoSlot;
+    // Host side: a slot left on the file's serial counter (new records read
+    // and write it); freed when the file closes.
+    slots::Slot serialCounter = slots::kNoSlot;
     uint8_t hosted = 0;  // offered to guests
     HostParticipantRecord* localLink = nullptr;
     std::array<uint8_t, 32> password{};
