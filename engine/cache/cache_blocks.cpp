@@ -7,6 +7,7 @@
 #include "base/block_format.h"
 #include "cache/cache_state.h"
 #include "cache/file_growth.h"
+#include "cache/flush_images.h"
 #include "cache/journal.h"
 #include "cache/small_blocks.h"
 #include "engine/file_layer.h"
@@ -104,6 +105,7 @@ void ReadBlock(BlockDesc* d) {
         if (PastEnd(file->fileRef, kBlockSize, at)) return ReadPastEnd(d);
         ReportToHost(kErrBlockRead, file->spec);
     }
+    KeepFlushImage(d);
     DecodeHeader(d, buffer);
 }
 
@@ -183,9 +185,13 @@ bool ReadWithFollowers(int32_t i, uint32_t highest) {
             if (taken[k] != kNone) GiveBack(taken[k]);
         return false;
     }
+    KeepFlushImage(d);
     DecodeHeader(d, BufferOf(i));
-    for (uint32_t k = 1; k < count; ++k)
-        if (taken[k] != kNone) DecodeHeader(&cache.descs[taken[k]], BufferOf(taken[k]));
+    for (uint32_t k = 1; k < count; ++k) {
+        if (taken[k] == kNone) continue;
+        KeepFlushImage(&cache.descs[taken[k]]);
+        DecodeHeader(&cache.descs[taken[k]], BufferOf(taken[k]));
+    }
     // The block asked for stays the most recently used.
     UseListMoveNewest(i);
     recentMisses[0].next = n + count;

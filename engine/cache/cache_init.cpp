@@ -22,6 +22,8 @@ constexpr uint16_t kDefaultKilobytes = 512;
 struct Arrays {
     BlockDesc* descs = nullptr;
     uint8_t* buffers = nullptr;
+    uint8_t* images = nullptr;  // optional: the journal reads the file without them
+    ImageTag* imageTags = nullptr;
 };
 
 Arrays NewArrays(int32_t capacity) {
@@ -34,6 +36,17 @@ Arrays NewArrays(int32_t capacity) {
         FreeGlobalBlock(a.buffers);
         return {};
     }
+    // Zeroed as they are had (every tag empty), so that their pages are
+    // mapped now rather than by the first saves.
+    a.images = static_cast<uint8_t*>(NewGlobalBlock(capacity * kBlockSize));
+    a.imageTags =
+        static_cast<ImageTag*>(NewGlobalBlock(static_cast<uint32_t>(capacity * sizeof(ImageTag))));
+    if (!a.images || !a.imageTags) {
+        FreeGlobalBlock(a.images);
+        FreeGlobalBlock(a.imageTags);
+        a.images = nullptr;
+        a.imageTags = nullptr;
+    }
     return a;
 }
 
@@ -42,6 +55,8 @@ Arrays NewArrays(int32_t capacity) {
 void Install(const Arrays& a, int32_t capacity) {
     cache.descs = a.descs;
     cache.buffers = a.buffers;
+    cache.images = a.images;
+    cache.imageTags = a.imageTags;
     cache.capacity = capacity;
     cache.count = capacity;
     for (int32_t i = 0; i < capacity; ++i) {
@@ -68,8 +83,12 @@ void FreeArrays() {
     newestBlock = secondBlock = nullptr;
     FreeGlobalBlock(cache.descs);
     FreeGlobalBlock(cache.buffers);
+    FreeGlobalBlock(cache.images);
+    FreeGlobalBlock(cache.imageTags);
     cache.descs = nullptr;
     cache.buffers = nullptr;
+    cache.images = nullptr;
+    cache.imageTags = nullptr;
     cache.capacity = cache.count = 0;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cache/cache.h"
+#include "cache/flush_images.h"
 #include "plat/assert.h"
 
 namespace engine {
@@ -31,12 +32,16 @@ struct CacheState {
     int32_t* buckets = nullptr;  // kBucketCount heads (global heap block)
     BlockDesc* descs = nullptr;  // capacity descriptors (global heap block)
     uint8_t* buffers = nullptr;  // 1024 bytes per descriptor (global heap block)
-    int32_t capacity = 0;        // descriptors the arrays were built for
-    int32_t count = 0;           // descriptors in use (with a buffer)
-    int32_t newest = kNone;      // head of the use list
-    int32_t oldest = kNone;      // tail of the use list
-    int32_t freeHead = kNone;    // unused descriptors, through hashNext
-    int32_t dirtyHead = kNone;   // became dirty first
+    // An image slot of 1024 bytes per descriptor and its tag
+    // (flush_images.h); null when they could not be had.
+    uint8_t* images = nullptr;
+    ImageTag* imageTags = nullptr;
+    int32_t capacity = 0;       // descriptors the arrays were built for
+    int32_t count = 0;          // descriptors in use (with a buffer)
+    int32_t newest = kNone;     // head of the use list
+    int32_t oldest = kNone;     // tail of the use list
+    int32_t freeHead = kNone;   // unused descriptors, through hashNext
+    int32_t dirtyHead = kNone;  // became dirty first
     int32_t dirtyTail = kNone;
     int32_t dirtyCount = 0;
     bool changePending = false;

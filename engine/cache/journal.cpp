@@ -2,10 +2,12 @@
 #include "cache/journal.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "base/block_format.h"
 #include "cache/cache_state.h"
+#include "cache/flush_images.h"
 #include "engine/file_layer.h"
 #include "files/host_callbacks.h"
 #include "files/journal_file.h"
@@ -24,7 +26,11 @@ struct Journal {
     // Blocks of the file wait dirty because their save failed (a full disk).
     bool behind;
     std::vector<bool> saved;  // by block number, since the last flush
+    uint32_t period;          // since the last flush (flush_images.h)
 };
+
+// The number of the period that began last, of any file.
+uint32_t lastPeriod = 0;
 
 std::vector<Journal>& Journals() {
     static std::vector<Journal> journals;
@@ -57,6 +63,10 @@ bool NeedsSaving(const Journal& j, uint32_t n) {
 
 // Most following blocks whose images are read with one call.
 constexpr uint32_t kRunBlocks = 64;
+// Records put together and written with one call. The buffer is had once
+// and kept: pages mapped anew for each save would cost more to touch than
+// the copies made in them.
+constexpr size_t kChunkRecords = 256;
 
 // Reads the images of `count` following blocks from block `first` on, as
 // they are on disk, into the records at `records` (one record apart), with
@@ -93,11 +103,35 @@ void ReadOriginals(const FileRecord* file, uint8_t* records, uint32_t first, uin
     }
 }
 
+// Fills the records of `count` blocks (in rising order): an image kept from
+// a read of this period is copied, the others are read from the file, runs
+// of following blocks with one call.
+void FillRecords(const Journal& j, uint8_t* records, const uint32_t* blocks, size_t count) {
+    for (size_t i = 0; i < count;) {
+        uint8_t* record = records + i * kJournalRecordSize;
+        if (const uint8_t* image = FlushImage(j.file, blocks[i], j.period)) {
+            std::memcpy(record + kJournalRecordHead, image, kBlockSize);
+            EncodeJournalRecord(record, blocks[i], j.salt);
+            ++i;
+            continue;
+        }
+        size_t k = 1;
+        while (i + k < count && k < kRunBlocks && blocks[i + k] == blocks[i] + k &&
+               !FlushImage(j.file, blocks[i + k], j.period))
+            ++k;
+        ReadOriginals(j.file, record, blocks[i], static_cast<uint32_t>(k));
+        for (size_t m = 0; m < k; ++m)
+            EncodeJournalRecord(record + m * kJournalRecordSize, blocks[i + m], j.salt);
+        i += k;
+    }
+}
+
 // A journal that cannot be written holds what it held before: the records
 // appended earlier stay whole (a torn record after them fails its checksum
-// and ends the playback), and the blocks of this append count as unsaved, so
-// that none of them is written in place. A new journal that failed is
-// deleted: nothing was written in place behind it yet.
+// and ends the playback; whole records of a failed append name blocks that
+// were not written, and put back what they hold), and the blocks of this
+// append count as unsaved, so that none of them is written in place. A new
+// journal that failed is deleted: nothing was written in place behind it yet.
 int16_t Fail(Journal& j, const std::vector<uint32_t>& blocks, bool fresh) {
     const int16_t error = JournalFailure();
     for (const uint32_t n : blocks) j.saved[n] = false;
@@ -109,43 +143,36 @@ int16_t Fail(Journal& j, const std::vector<uint32_t>& blocks, bool fresh) {
     return error;
 }
 
-// Appends the records (and the header, for a new journal) and syncs: 0, or
-// why the journal could not be written.
+// Appends the records (after the header, for a new journal) and syncs: 0,
+// or why the journal could not be written.
 int16_t Append(Journal& j, const std::vector<uint32_t>& blocks) {
     const FileRecord* file = j.file;
     const bool fresh = !j.ref;
     if (fresh && !(j.ref = CreateJournal(file->spec))) return Fail(j, blocks, fresh);
-    const uint32_t head = fresh ? kJournalHeaderSize : 0;
-    // Kept from append to append (up to a cache's worth): a fresh block of
-    // this size each time would be zeroed and mapped anew.
-    constexpr size_t kKeptBytes = size_t{20} << 20;
-    static std::vector<uint8_t> bytes;
-    const size_t size = head + blocks.size() * kJournalRecordSize;
-    if (bytes.size() < size) bytes.resize(size);
+    static std::vector<uint8_t> bytes(kJournalHeaderSize + kChunkRecords * kJournalRecordSize);
+    int64_t at = kJournalHeaderSize + int64_t{j.records} * kJournalRecordSize;
+    size_t head = 0;
     if (fresh) {
         j.salt = NewSalt(file);
         j.records = 0;
         EncodeJournalHeader(bytes.data(), j.salt, j.length);
+        at = 0;
+        head = kJournalHeaderSize;
     }
-    // Runs of following blocks are read in one call, straight into their records.
-    for (size_t i = 0; i < blocks.size();) {
-        size_t k = 1;
-        while (i + k < blocks.size() && k < kRunBlocks && blocks[i + k] == blocks[i] + k) ++k;
-        uint8_t* records = bytes.data() + head + i * kJournalRecordSize;
-        ReadOriginals(file, records, blocks[i], static_cast<uint32_t>(k));
-        for (size_t m = 0; m < k; ++m)
-            EncodeJournalRecord(records + m * kJournalRecordSize, blocks[i + m], j.salt);
-        i += k;
+    for (size_t done = 0; done < blocks.size() || head;) {
+        const size_t count = std::min(kChunkRecords, blocks.size() - done);
+        FillRecords(j, bytes.data() + head, blocks.data() + done, count);
+        const size_t size = head + count * kJournalRecordSize;
+        if (at + int64_t(size) > INT32_MAX ||
+            OSWrite(j.ref, bytes.data(), int32_t(size), int32_t(at)) != 0)
+            return Fail(j, blocks, fresh);
+        at += int64_t(size);
+        done += count;
+        head = 0;
     }
-    const int64_t at = fresh ? 0 : kJournalHeaderSize + int64_t{j.records} * kJournalRecordSize;
-    int16_t error = 0;
-    if (at + int64_t(size) > INT32_MAX ||
-        OSWrite(j.ref, bytes.data(), int32_t(size), int32_t(at)) != 0 || FlushFileRef(j.ref) != 0)
-        error = Fail(j, blocks, fresh);
-    else
-        j.records += static_cast<uint32_t>(blocks.size());
-    if (bytes.capacity() > kKeptBytes) std::vector<uint8_t>().swap(bytes);
-    return error;
+    if (FlushFileRef(j.ref) != 0) return Fail(j, blocks, fresh);
+    j.records += static_cast<uint32_t>(blocks.size());
+    return 0;
 }
 
 int16_t Save(Journal& j, uint32_t first, uint32_t count) {
@@ -177,7 +204,12 @@ void BeginJournal(FileRecord* file) {
     uint32_t length = 0;
     OSGetEOF(file->fileRef, &length);
     Journals().push_back({file, file->fileNumber, nullptr, 0, length, 0, false,
-                          std::vector<bool>(length / kBlockSize + 1)});
+                          std::vector<bool>(length / kBlockSize + 1), ++lastPeriod});
+}
+
+uint32_t PeriodNeedingSave(const FileRecord* file, uint32_t n) {
+    const Journal* j = Find(file);
+    return j && NeedsSaving(*j, n) ? j->period : 0;
 }
 
 int16_t SaveBlocks(const FileRecord* file, uint32_t first, uint32_t count) {
@@ -226,6 +258,7 @@ bool CommitFile(FileRecord* file) {
     OSGetEOF(file->fileRef, &length);
     j->length = length;
     j->saved.assign(length / kBlockSize + 1, false);
+    j->period = ++lastPeriod;
     return true;
 }
 

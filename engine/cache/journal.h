@@ -50,6 +50,11 @@ ENGINE_INTERNAL int16_t SaveBeforeResize(const FileRecord* file, int64_t length)
 // journal stays, and the file shows its last flush after a crash.
 ENGINE_INTERNAL bool CommitFile(FileRecord* file);
 
+// The period of the file's journal (one begins at every flush; no two, of
+// any files, share a number) while block n needs saving: it lies within
+// the length at the last flush and was not saved since. 0 otherwise.
+ENGINE_INTERNAL uint32_t PeriodNeedingSave(const FileRecord* file, uint32_t n);
+
 // The file's session ends: the journal is closed, and left on disk when
 // blocks were written since the last flush (the next open plays it back).
 ENGINE_INTERNAL void EndJournal(const FileRecord* file);

@@ -8,6 +8,7 @@
 
 #include "base/block_format.h"
 #include "cache/cache.h"
+#include "cache/journal.h"
 #include "engine_fixture.h"
 #include "plat/control.h"
 #include "toolbox/settings.h"
@@ -368,9 +369,8 @@ TEST_F(BlockCache, ReadingAheadGivesWhatSingleReadsGive) {
     for (uint32_t n = 4; n <= kHighest; ++n) farEndFirst.push_back(n);
     for (uint32_t n = kHighest; n >= 3; --n) backwards.push_back(n);
     for (uint32_t n = 3; n <= kHighest; n += 3) strided.push_back(n);
-    for (const Case& c :
-         {Case{"along", along}, Case{"backwards", backwards}, Case{"every third", strided},
-          Case{"far end first", farEndFirst}}) {
+    for (const Case& c : {Case{"along", along}, Case{"backwards", backwards},
+                          Case{"every third", strided}, Case{"far end first", farEndFirst}}) {
         SCOPED_TRACE(c.what);
         engine::ReleaseFile(&file_);
         // Changed in the cache, not written: reading ahead over them keeps them.
@@ -452,4 +452,62 @@ TEST_F(BlockCache, FlushWritesRunsOfFollowingBlocks) {
     engine::FlushAll();
     ExpectOnDisk(3, 120, changed, 100);
     ML_WriteOrleskProfileInt(kPrefs, kCacheSize, 0);
+}
+
+// Before a block is written in place the journal takes the image the last
+// flush left of it. The image comes from the read that brought the block
+// in when that read was made after the flush; a block read before it (and
+// changed by it), or whose buffer holds another block's number since, is
+// saved with what the disk holds.
+TEST_F(BlockCache, JournalSavesTheImagesOfTheLastFlush) {
+    AddBlocks(20);
+    // The first entry byte of block n's image in the journal, -1 when the
+    // journal holds no image of it.
+    const auto saved = [&](uint32_t n) {
+        std::ifstream in(host("DB/Cache.QZ3-journal"), std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+        for (size_t at = 32; at + 1036 <= bytes.size(); at += 1036)
+            if (engine::Get32(&bytes[at]) == n)
+                return int(bytes[at + 12 + engine::kBlockHeaderSize]);
+        return -1;
+    };
+    const auto commit = [&] {
+        engine::FlushFile(&file_);
+        ASSERT_TRUE(engine::CommitFile(&file_));
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;  // leaves the blocks to save dirty
+        std::vector<std::pair<uint32_t, int>> images;
+    };
+    const Case cases[] = {
+        {"read since the flush", [&] { Change(5, 0x55); }, {{5, 5}}},
+        {"read before the flush, changed by it",
+         [&] {
+             Change(8, 0x88);
+             commit();
+             Change(8, 0x89);
+         },
+         {{8, 0x88}}},
+        {"numbers swapped since the read",
+         [&] {
+             BlockDesc* a = engine::GetBlock(&file_, 12);
+             BlockDesc* b = engine::GetBlock(&file_, 13);
+             engine::SwapBlockNumbers(a, b);
+             engine::MarkDirty(a);
+             engine::MarkDirty(b);
+         },
+         {{12, 12}, {13, 13}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::BeginJournal(&file_);
+        c.change();
+        const uint32_t first = c.images.front().first;
+        ASSERT_TRUE(engine::WriteBlock(engine::GetBlock(&file_, first)));
+        for (const auto& [n, image] : c.images) EXPECT_EQ(saved(n), image) << n;
+        engine::FlushAll();
+        engine::ReleaseFile(&file_);  // ends the journal, empties the cache
+    }
+    EXPECT_TRUE(enginetest::Log().errors.empty());
 }
