@@ -205,16 +205,29 @@ void UploadLevel(Slot a, Slot b, const uint8_t* key) {
 }
 
 void CopyLevelAcrossSlots(Slot a, Slot b, const uint8_t* key) {
-    if (a == b) return;
-    if (IsGuest(Entry(a))) return DownloadLevel(a, b, key, key, kDownloadCreate);
-    if (IsGuest(Entry(b))) return UploadLevel(a, b, key);
-    if (!SlotKeyExists(a, key)) return SlotDelete(b, key);
+    CopyLevelChecked(a, b, key);
+}
+
+bool CopyLevelChecked(Slot a, Slot b, const uint8_t* key) {
+    if (a == b) return false;
+    if (IsGuest(Entry(a))) {
+        DownloadLevel(a, b, key, key, kDownloadCreate);
+        return false;
+    }
+    if (IsGuest(Entry(b))) {
+        UploadLevel(a, b, key);
+        return false;
+    }
+    if (!SlotKeyExists(a, key)) {
+        SlotDelete(b, key);
+        return false;
+    }
     // The level's own entry: the key followed by one zero byte.
     std::array<uint8_t, 257> own{};
     std::memcpy(own.data(), key, 1u + key[0]);
     if (key[0] < 255) own[0] = uint8_t(key[0] + 1), own[own[0]] = 0;
-    SlotPutKey(b, own.data());
-    SlotCopyNode(a, b);
+    const bool made = SlotPutKey(b, own.data()) && key[0] < 255;
+    return SlotCopyNode(a, b) && made;
 }
 
 namespace {

@@ -269,9 +269,11 @@ bool FindRecordNode(RelationInstance* r, Slot n, uint8_t forceCopy) {
     // The cache holds at most kRecordCacheLimit copies: the next one purges it.
     if (d->recordNodesCached >= kRecordCacheLimit) PurgeRecordCache(d);
     if (!SlotKeyExists(d->workingFile, path)) return false;
-    CopyLevelAcrossSlots(d->workingFile, source, path);
+    // A copy known to have gone through needs no look to tell that the
+    // record is there; a slot to position still takes one.
+    const bool copied = CopyLevelChecked(d->workingFile, source, path);
     if (r == MainInstanceOf(d)) InvalidateRelatedLevels(d, nullptr, r, 0);
-    if (!look(source)) return false;
+    if (!(copied && n == kNoSlot) && !look(source)) return false;
     ++d->recordNodesCached;
     return true;
 }

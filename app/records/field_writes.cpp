@@ -169,8 +169,9 @@ int16_t BeginFieldWrite(RelationInstance* r, FieldRefRecord* ref, const uint8_t*
     }
     if (!RecordIsNew(r) || ref->summary.type == kFieldContainer) {
         Slot revert = kNoSlot;
-        OpenRevertBuffer(r, &revert);
-        *saved = SlotKeyExists(revert, key) ? 1 : 0;
+        // A buffer made just now holds no saved value: no look needed.
+        const bool made = OpenRevertBuffer(r, &revert);
+        *saved = !made && SlotKeyExists(revert, key) ? 1 : 0;
         if (!*saved) SaveEntry(*slot, key, revert);
         CloseRecordNode(r, &revert);
     }

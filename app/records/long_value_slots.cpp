@@ -84,8 +84,9 @@ void SlotBigPut(Slot slot, const uint8_t* key, Handle handle, int32_t length) {
     SlotBigPutRecord(slot, &p);
 }
 
-void SlotCopyNode(Slot a, Slot b) {
+bool SlotCopyNode(Slot a, Slot b) {
     SlotCopyNodeWithProgress(a, b, nullptr);
+    return LocalLastError(Entry(b).handle) == 0;
 }
 
 bool SlotCopyNodeWithProgress(Slot a, Slot b, ProgressRef progress) {

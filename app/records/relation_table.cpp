@@ -73,11 +73,15 @@ bool PositionNode(RelationInstance* r, uint8_t globals, Slot s) {
     return FindRecordNode(r, s, 0);
 }
 
-void PositionRevertBuffer(RelationInstance* r, Slot s) {
+// Positions s on the revert buffer, created when missing; true when it was.
+bool PositionRevertBuffer(RelationInstance* r, Slot s) {
     uint8_t path[64] = {4, 1, 2, 1, 3};
     Append(path, r->recordKey.data());
     const DocumentRecord* d = r->document;
-    SlotOpenLevel(r->requestMode ? d->writableFile : d->scratchFile, path, s);
+    const Slot file = r->requestMode ? d->writableFile : d->scratchFile;
+    if (SlotFindLevel(file, path, s)) return false;
+    SlotCreateLevel(file, path, s);
+    return true;
 }
 
 // Steps 1 to 4 of a cached request; the entry's index, or -1 for none.
@@ -260,7 +264,7 @@ bool OpenRecordNode(RelationInstance* r, uint8_t globals, Slot* slot) {
     return false;
 }
 
-void OpenRevertBuffer(RelationInstance* r, Slot* slot) {
+bool OpenRevertBuffer(RelationInstance* r, Slot* slot) {
     bool reused = false;
     const int i = ClaimNodeEntry(r, 0, 1, &reused);
     if (i < 0) {
@@ -268,9 +272,9 @@ void OpenRevertBuffer(RelationInstance* r, Slot* slot) {
         ++RecordNodesOpen;
     } else {
         *slot = g_nodes[i].slot;
-        if (reused) return;
+        if (reused) return false;
     }
-    PositionRevertBuffer(r, *slot);
+    return PositionRevertBuffer(r, *slot);
 }
 
 void CloseRecordNode(RelationInstance*, Slot* slot) {

@@ -198,15 +198,12 @@ bool SlotKeyExists(Slot slot, const uint8_t* key) {
     return LocalGet(s.handle, key, nullptr, &length);
 }
 
-void SlotPutKey(Slot slot, const uint8_t* key) {
+bool SlotPutKey(Slot slot, const uint8_t* key) {
     internal::QuickYield();
     const FileSlot& s = Entry(slot);
-    if (IsGuest(s)) {
-        guest::KeyRequest(slot, guest::kPutKey, key);
-        return;
-    }
+    if (IsGuest(s)) return guest::KeyRequest(slot, guest::kPutKey, key);
     WriteScope busy;
-    LocalPut(s.handle, key, nullptr, nullptr);
+    return LocalPut(s.handle, key, nullptr, nullptr) == kRecordDone;
 }
 
 bool SlotNextKey(Slot slot, uint8_t* key) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "base/engine_internal.h"
 #include "engine/database_file.h"
@@ -38,6 +39,15 @@ inline HandleSlot* SlotOf(uint16_t handle) {
     if (!handleSlots || handle == 0 || handle > handleSlotCount) return nullptr;
     HandleSlot* s = &handleSlots[handle];
     return s->state == kHandleFree ? nullptr : s;
+}
+
+// Gives `to` the hint position and cached key of `from` (its binding stays).
+inline void CopyHint(const HandleSlot& from, HandleSlot* to) {
+    to->hintBlock = from.hintBlock;
+    to->hintEntry = from.hintEntry;
+    to->hintNext = from.hintNext;
+    to->hintState = from.hintState;
+    std::memcpy(to->cachedKey, from.cachedKey, sizeof to->cachedKey);
 }
 
 // Highest handle ever handed out (walks over open files stop there).

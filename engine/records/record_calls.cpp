@@ -193,6 +193,20 @@ void NoteLevelPlace(FileRecord* f, const tree::Path& abs, uint32_t blk, uint16_t
     p->path = abs;
 }
 
+bool InsertKeepingLevelPlaces(FileRecord* f, uint32_t blk, uint16_t p, const uint8_t* bytes, int n,
+                              int edits) {
+    std::array<bool, kLevelPlaces> before{};
+    for (size_t i = 0; i < kLevelPlaces; ++i) {
+        const BlockDesc* d = levelPlaces[i].block.Get();
+        before[i] = d && d->file == f && d->block == blk && levelPlaces[i].off < p;
+    }
+    if (!tree::InsertInPlace(f, blk, p, bytes, n, edits)) return false;
+    const BlockDesc* d = GetBlock(f, blk);
+    for (size_t i = 0; i < kLevelPlaces; ++i)
+        if (before[i]) levelPlaces[i].block.Keep(d);
+    return true;
+}
+
 bool LevelAtPlace(FileRecord* f, const tree::Path& abs, tree::Found* out) {
     for (const LevelPlace& p : levelPlaces) {
         const BlockDesc* d = p.block.Get();

@@ -158,6 +158,10 @@ bool FoundAtHint(const Call& call, const tree::Path& abs, tree::Found* out);
 // version unchanged). One place, of any file.
 void NoteLevelPlace(FileRecord* f, const tree::Path& abs, uint32_t blk, uint16_t off);
 bool LevelAtPlace(FileRecord* f, const tree::Path& abs, tree::Found* out);
+// tree::InsertInPlace, the places noted in the block before p staying
+// good: the insert leaves the entries there where they were.
+bool InsertKeepingLevelPlaces(FileRecord* f, uint32_t blk, uint16_t p, const uint8_t* bytes, int n,
+                              int edits);
 
 // Where deletes left off: for each of a few parent levels, the entry that
 // followed the last one deleted there, in its leaf, while the leaf's bytes
@@ -231,6 +235,11 @@ inline void CopyKeyOut(const Entry& e, uint8_t* key) {
     if (key) CopyKeyOut(e.key, e.keyLength, key);
 }
 
+// Whether an entry of the key with a value of vlen bytes (or, asLevel, an
+// empty sub-level named by it) fits the format and a block, below levels
+// whose path takes `around` bytes in `levels` segments (their own names
+// checked by the caller). A put refuses what does not fit.
+bool EntryFits(size_t around, size_t levels, const uint8_t* key, int klen, int vlen, bool asLevel);
 // Puts the value (or an empty sub-level) under the absolute path; the
 // result as LocalPut gives it. `stop`, when given, is where a search of the
 // path would stop (the first try takes it instead of searching).

@@ -115,12 +115,7 @@ QX_EXPORT void WINAPI LocalCopyPtr(uint16_t a, uint16_t b) {
     const HandlePlace place = *call.place;
     const HandleSlot slot = *call.slot;
     BindHandle(b, call.file, kHandleLevel, slot.levelBlock, slot.levelOffset);
-    HandleSlot* sb = SlotOf(b);
-    sb->hintBlock = slot.hintBlock;
-    sb->hintEntry = slot.hintEntry;
-    sb->hintNext = slot.hintNext;
-    sb->hintState = slot.hintState;
-    std::memcpy(sb->cachedKey, slot.cachedKey, sizeof sb->cachedKey);
+    CopyHint(slot, SlotOf(b));
     PlaceOf(b) = place;
     PlaceOf(b).lastError = 0;
 }

@@ -9,6 +9,21 @@
 #include "records/record_calls.h"
 
 namespace engine {
+
+bool EntryFits(size_t around, size_t levels, const uint8_t* key, int klen, int vlen, bool asLevel) {
+    if (klen > (asLevel ? tree::kMaxLevelKey : tree::kMaxKey) || ReservedKey(key, klen))
+        return false;
+    if (vlen > kEntryAreaSize) return false;
+    const int size = asLevel ? klen + 2 : tree::ValueEntrySize(key, klen, vlen);
+    if (around + size_t(size) > kEntryAreaSize) return false;
+    // A block that begins with this entry is named in the level above by an
+    // entry of the same path (the opens, their closes and a 4-byte block
+    // number). Two such names must fit in one index block, or every split
+    // there would need a further level above it, without end.
+    const size_t name = around + levels + size_t(tree::ValueEntrySize(key, klen, 4));
+    return 2 * name <= kEntryAreaSize;
+}
+
 namespace {
 
 using tree::Path;
@@ -17,24 +32,12 @@ using tree::Path;
 // the context prefix the levels around it need.
 bool Fits(const Path& abs, int vlen, bool asLevel) {
     const auto segs = tree::SplitPath(abs);
-    for (size_t i = 0; i < segs.size(); ++i) {
-        const bool level = i + 1 < segs.size() || asLevel;
-        if (segs[i].len > (level ? tree::kMaxLevelKey : tree::kMaxKey)) return false;
-        if (ReservedKey(segs[i].key, segs[i].len)) return false;
-    }
-    if (vlen > kEntryAreaSize) return false;
+    for (size_t i = 0; i + 1 < segs.size(); ++i)
+        if (segs[i].len > tree::kMaxLevelKey || ReservedKey(segs[i].key, segs[i].len)) return false;
     const auto& last = segs.back();
-    const int size = asLevel ? last.len + 2 : tree::ValueEntrySize(last.key, last.len, vlen);
     // The levels around the last entry: the path up to its last segment.
     const size_t around = size_t(last.key - reinterpret_cast<const uint8_t*>(abs.data())) - 1;
-    if (around + size_t(size) > kEntryAreaSize) return false;
-    // A block that begins with this entry is named in the level above by an
-    // entry of the same path (the opens, their closes and a 4-byte block
-    // number). Two such names must fit in one index block, or every split
-    // there would need a further level above it, without end.
-    const size_t name =
-        around + (segs.size() - 1) + size_t(tree::ValueEntrySize(last.key, last.len, 4));
-    return 2 * name <= kEntryAreaSize;
+    return EntryFits(around, segs.size() - 1, last.key, last.len, vlen, asLevel);
 }
 
 // Puts back the value a replace deleted before its insert found no room

@@ -1,12 +1,16 @@
 // Copies of whole levels, entry by entry through the record calls, so that
-// the source and the target may lie in different files.
+// the source and the target may lie in different files; a level going into
+// an empty one where all its entries fit goes in as one run of bytes.
 #include "engine/level_copy.h"
 
 #include "base/block_format.h"
+#include "cache/cache.h"
 #include "engine/records.h"
 #include "files/host_callbacks.h"
 #include "records/handle_places.h"
 #include "records/handle_table.h"
+#include "records/level_values.h"
+#include "records/record_calls.h"
 #include "tree/entries.h"
 
 namespace engine {
@@ -17,6 +21,89 @@ void KeepError(uint16_t handle, int16_t error) {
     if (SlotOf(handle)) PlaceOf(handle).lastError = error;
 }
 
+// A level's entries as the puts of a copy would store them, one after
+// another: read in one visit of the source, while every entry is a value or
+// a key alone that fits below the target's level and all of them fit one
+// block's entry area.
+struct EntryRun {
+    size_t around = 0;  // the target level's path: its bytes and segments
+    size_t levels = 0;
+    uint8_t bytes[kEntryAreaSize];
+    int size = 0;
+    int count = 0;
+    bool whole = true;  // false: an entry the run cannot take was met
+
+    static bool Take(void* self, const LevelEntry& e) {
+        auto* run = static_cast<EntryRun*>(self);
+        const int n = e.valueLength;
+        if ((n == 0 && e.state == kEntrySubLevel) ||
+            !EntryFits(run->around, run->levels, e.key, e.keyLength, n, false) ||
+            tree::ValueEntrySize(e.key, e.keyLength, n) > kEntryAreaSize - run->size)
+            return run->whole = false;
+        run->size += tree::EncodeValueEntry(run->bytes + run->size, e.key, e.keyLength,
+                                            n ? e.value : nullptr, n);
+        ++run->count;
+        return true;
+    }
+};
+
+// The target handle's level when it is empty, its hint before the level's
+// close: where the copy's entries go, the first put's search stop.
+bool EmptyLevelClose(const Call& to, uint32_t* blk, uint16_t* at) {
+    const HandlePlace& p = *to.place;
+    const HandleSlot& s = *to.slot;
+    if (p.hintMode != kHintBefore || p.hint.size() != p.level.size() + 1 || p.hint.back() != 0 ||
+        p.hint.compare(0, p.level.size(), p.level) != 0)
+        return false;
+    const BlockDesc* d = GetBlock(to.file, s.hintBlock);
+    Entry e;
+    if (!d || d->used > kEntryAreaSize || d->first < 1 || s.hintEntry < d->first ||
+        !DecodeEntry<false>(d->entries, d->used, s.hintEntry, &e) || e.state != kEntryClose)
+        return false;
+    *blk = s.hintBlock;
+    *at = s.hintEntry;
+    return true;
+}
+
+enum class AtOnce { kCopied, kGeneral, kSourceFailed };
+
+// Copies the level of `from` into the empty level of `to` as one insert of
+// the entries' bytes before its close, where the puts one by one would each
+// have written in place (no split, nothing renamed above the block): the
+// same bytes in the same place. kGeneral, with both handles as they were,
+// when that does not hold: the copy then takes the general way. A source
+// that cannot be read (its error met and reported) ends the copy as its
+// first read would.
+AtOnce CopyAtOnce(uint16_t from, uint16_t to) {
+    const HandleSlot* source = SlotOf(from);
+    CallScope target(to);
+    if (!source || !target.begun() || !WriteRefusal(target).ok() || !PlaceHint(target).ok())
+        return AtOnce::kGeneral;
+    uint32_t blk = 0;
+    uint16_t at = 0;
+    if (!EmptyLevelClose(target, &blk, &at)) return AtOnce::kGeneral;
+    EntryRun run;
+    run.around = target.place->level.size();
+    run.levels = size_t(tree::SegmentCount(target.place->level));
+    // The visit moves the source's hint: kept to put back when the run fails.
+    const HandlePlace place = PlaceOf(from);
+    const HandleSlot slot = *source;
+    const uint32_t stamp = target.file->treeChanges;
+    if (!VisitLevelEntries(from, EntryRun::Take, &run)) return AtOnce::kSourceFailed;
+    // The visit may write the source file's pending writes: when that is the
+    // target's file too and its tree changed, the close is found again the
+    // general way.
+    if (run.whole && target.file->treeChanges == stamp &&
+        (run.count == 0 ||
+         InsertKeepingLevelPlaces(target.file, blk, at, run.bytes, run.size, run.count))) {
+        if (run.count) NoteChange();
+        return AtOnce::kCopied;
+    }
+    PlaceOf(from) = place;
+    CopyHint(slot, SlotOf(from));
+    return AtOnce::kGeneral;
+}
+
 struct CopyRun {
     bool progress = false;
     ProgressRef ref = nullptr;
@@ -25,6 +112,13 @@ struct CopyRun {
 
     // Copies the level of handle `from` into the level of handle `to`.
     void Level(uint16_t from, uint16_t to) {
+        // Without a progress display to poll at each entry, a level that
+        // goes into an empty one as a run of bytes is copied so.
+        if (!progress) {
+            const AtOnce once = CopyAtOnce(from, to);
+            if (once == AtOnce::kSourceFailed) error = LocalLastError(from);
+            if (once != AtOnce::kGeneral) return;
+        }
         uint8_t key[70];
         uint8_t value[kEntryAreaSize];
         uint16_t n = 0;

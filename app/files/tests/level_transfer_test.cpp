@@ -234,6 +234,23 @@ TEST_F(LevelTransferTest, LocalCopiesOfLevelsAndOfKeys) {
     }
 }
 
+// True only for a copy known to have put the whole level in b: the edit of
+// a record leans on it instead of looking for the copy.
+TEST_F(LevelTransferTest, ACheckedCopyTellsWhetherTheLevelIsThere) {
+    const Slot local = guest_->databaseFile;
+    Fill(host_->workingFile, 5);
+    EXPECT_TRUE(CopyLevelChecked(host_->workingFile, local, kLevel.data()));
+    EXPECT_EQ(Contents(local), Contents(host_->workingFile));
+    SlotDelete(local, kLevel.data());
+    // From the host it arrives, but the transfer tells nothing here.
+    EXPECT_FALSE(CopyLevelChecked(guest_->workingFile, local, kLevel.data()));
+    EXPECT_EQ(Contents(local), Contents(host_->workingFile));
+    EXPECT_FALSE(CopyLevelChecked(local, local, kLevel.data()));
+    SlotDelete(host_->workingFile, kLevel.data());
+    EXPECT_FALSE(CopyLevelChecked(host_->workingFile, local, kLevel.data()));
+    EXPECT_FALSE(SlotKeyExists(local, kLevel.data()));
+}
+
 // The level under the slot as text, sub-levels within braces.
 std::string Dump(Slot level) {
     std::string out;

@@ -38,6 +38,10 @@ enum : uint8_t {
 // Copies the level named by the key from a to b, any kind of slots; nothing
 // when a = b. A missing source level deletes the destination key.
 void CopyLevelAcrossSlots(slots::Slot a, slots::Slot b, const uint8_t* key);
+// As CopyLevelAcrossSlots; true when b is known to hold the whole level now:
+// a copy between local slots that went through (a transfer with a host
+// tells nothing here: false).
+bool CopyLevelChecked(slots::Slot a, slots::Slot b, const uint8_t* key);
 // As CopyLevelAcrossSlots, writing only what differs: b's entries of the
 // level that a's level holds alike stay untouched, the others are put or
 // deleted (a record written back after an edit of a few of its fields).

@@ -30,8 +30,9 @@ void SlotVisitNext(slots::Slot slot, SlotVisitor visit, void* context);
 // Stores the handle's first length bytes in the long form.
 void SlotBigPut(slots::Slot slot, const uint8_t* key, Handle handle, int32_t length);
 
-// Copies everything below a's current key into the level below b's.
-void SlotCopyNode(slots::Slot a, slots::Slot b);
+// Copies everything below a's current key into the level below b's; true
+// when the whole level was copied.
+bool SlotCopyNode(slots::Slot a, slots::Slot b);
 // As SlotCopyNode, the progress display updated per entry; true when the
 // user cancelled.
 bool SlotCopyNodeWithProgress(slots::Slot a, slots::Slot b, ProgressRef progress);

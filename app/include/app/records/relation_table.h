@@ -59,8 +59,9 @@ void CloseRelationInstance(RelationInstance** instance);
 // document's globals node; false (slot kNoSlot) when the node is missing.
 bool OpenRecordNode(RelationInstance* instance, uint8_t globals, slots::Slot* slot);
 void CloseRecordNode(RelationInstance* instance, slots::Slot* slot);
-// The revert buffer of the current record, created when missing.
-void OpenRevertBuffer(RelationInstance* instance, slots::Slot* slot);
+// The revert buffer of the current record, created when missing; true when
+// it was created just now (it holds no key yet).
+bool OpenRevertBuffer(RelationInstance* instance, slots::Slot* slot);
 // Empties the cache entries holding the instance; with discard its saved
 // scan state goes too.
 void ReleaseRecordNodeSlots(RelationInstance* instance, uint8_t discard);

@@ -139,7 +139,9 @@ bool SlotPrevFixed(slots::Slot slot, uint8_t* key, std::span<uint8_t> record);
 // ---- Keys ---------------------------------------------------------------------------------
 
 bool SlotKeyExists(slots::Slot slot, const uint8_t* key);
-void SlotPutKey(slots::Slot slot, const uint8_t* key);
+// Puts the key without a value (a key ending in an empty segment: an empty
+// sub-level); true when it was put.
+bool SlotPutKey(slots::Slot slot, const uint8_t* key);
 bool SlotNextKey(slots::Slot slot, uint8_t* key);
 bool SlotPrevKey(slots::Slot slot, uint8_t* key);
 
