@@ -234,19 +234,27 @@ namespace {
 
 constexpr uint8_t kSubLevelState = 2;
 
-// One entry of a level walk: its key as the Next calls give it, its value
-// and length (a sub-level: length 0, the state byte kSubLevelState).
+// The target's entry a level walk stands on: its key as the Next calls give
+// it, its value and length (a sub-level: length 0, the state byte
+// kSubLevelState).
 struct WalkEntry {
     uint8_t key[kReturnedKeyRoom + 1] = {};
     std::array<uint8_t, slots::kValueRoom> value{};
     uint16_t length = 0;
     bool valid = false;
 
-    void Step(Slot walk) {
-        valid = SlotNextSized(walk, key, value, &length);
-        if (valid && length > value.size()) length = uint16_t(value.size());
-    }
     bool IsLevel() const { return length == 0 && value[0] == kSubLevelState; }
+    void Take(const LevelEntry& e) {
+        key[0] = uint8_t(e.keyLength + 1);
+        key[1] = e.keyLength;
+        std::memcpy(key + 2, e.key, e.keyLength);
+        length = std::min<uint16_t>(e.valueLength, uint16_t(value.size()));
+        if (length)
+            std::memcpy(value.data(), e.value, length);
+        else
+            value[0] = e.state;
+        valid = true;
+    }
 };
 
 // A local level's entries read in one visit of the engine, each as a
@@ -265,6 +273,9 @@ class LevelEntries {
         return {Key(i) + 1 + Key(i)[0], items_[i].length};
     }
     bool IsLevel(size_t i) const { return items_[i].state == kSubLevelState; }
+    LevelEntry At(size_t i) const {
+        return {Key(i) + 2, Key(i)[1], items_[i].state, Value(i).data(), items_[i].length};
+    }
 
   private:
     struct Item {
@@ -290,11 +301,49 @@ class LevelEntries {
     std::vector<Item> items_;
 };
 
-// Keys in the level's order: bytes, then the shorter first.
-int CompareKeys(const uint8_t* a, const uint8_t* b) {
-    const int c = std::memcmp(a + 2, b + 2, std::min(a[1], b[1]));
-    return c != 0 ? c : int(a[1]) - int(b[1]);
+// Keys in the level's order: bytes, then the shorter first. a: a one-segment
+// key path; b: a segment's bytes.
+int CompareKeys(const uint8_t* a, const uint8_t* b, uint8_t bLength) {
+    const int c = std::memcmp(a + 2, b, std::min(a[1], bLength));
+    return c != 0 ? c : int(a[1]) - int(bLength);
 }
+
+// The walk of the target level beside the source's entries: each step
+// passes, in one visit of the engine, the entries that equal the source's
+// next ones, and stops on the first that differs (the target's handle left
+// on it, as the Next calls would leave it), or at the level's end.
+class TargetWalk {
+  public:
+    TargetWalk(Slot level, const LevelEntries& source) : level_(level), source_(source) {}
+    WalkEntry entry;
+
+    // From the entry the handle stands on; source index i goes past the
+    // entries passed as equal.
+    void Step(size_t* i) {
+        i_ = i;
+        entry.valid = false;
+        LocalVisitNext(Entry(level_).handle, Visit, this);
+    }
+
+  private:
+    static uint8_t Visit(void* self, const LevelEntry* e) {
+        auto* w = static_cast<TargetWalk*>(self);
+        size_t& i = *w->i_;
+        const LevelEntries& source = w->source_;
+        if (i < source.size() && !source.IsLevel(i) && e->state != kSubLevelState &&
+            CompareKeys(source.Key(i), e->key, e->keyLength) == 0 &&
+            std::ranges::equal(source.Value(i), std::span(e->value, e->valueLength))) {
+            ++i;
+            return 1;
+        }
+        w->entry.Take(*e);
+        return 0;
+    }
+
+    Slot level_;
+    const LevelEntries& source_;
+    size_t* i_ = nullptr;
+};
 
 }  // namespace
 
@@ -308,20 +357,36 @@ void UpdateLevelAcrossSlots(Slot a, Slot b, const uint8_t* key) {
     // write finds its place where the walk stands.
     LevelEntries source;
     source.Read(from.slot);
-    WalkEntry target;
-    target.Step(to.slot);
     size_t i = 0;
+    TargetWalk walk(to.slot, source);
+    const WalkEntry& target = walk.entry;
+    walk.Step(&i);
     while (i < source.size() || target.valid) {
         const uint8_t* sourceKey = i < source.size() ? source.Key(i) : nullptr;
-        const int c = !sourceKey ? 1 : !target.valid ? -1 : CompareKeys(sourceKey, target.key);
+        const int c = !sourceKey      ? 1
+                      : !target.valid ? -1
+                                      : CompareKeys(sourceKey, target.key + 2, target.key[1]);
         if (c > 0) {
             // Deleting loses the walk's place: it goes on from the key deleted.
             SlotDelete(to.slot, target.key);
-            target.Step(to.slot);
+            walk.Step(&i);
             continue;
         }
         const std::span<const uint8_t> value = source.Value(i);
         const bool level = source.IsLevel(i);
+        if (!target.valid && !level && value.size() <= slots::kPutValueMax) {
+            // Past the target's end the values are put in turn, each after
+            // the one before: a run of them in one call.
+            std::array<LevelEntry, 32> run;
+            size_t n = 0;
+            for (; n < run.size() && i + n < source.size() && !source.IsLevel(i + n) &&
+                   source.Value(i + n).size() <= slots::kPutValueMax;
+                 ++n)
+                run[n] = source.At(i + n);
+            SlotPutEntries(to.slot, std::span(run).first(n));
+            i += n;
+            continue;
+        }
         const bool same = c == 0 && !level && !target.IsLevel() &&
                           std::ranges::equal(value, std::span(target.value).first(target.length));
         if (!same) {
@@ -338,7 +403,7 @@ void UpdateLevelAcrossSlots(Slot a, Slot b, const uint8_t* key) {
                 SlotKeyExists(to.slot, sourceKey);
         }
         ++i;
-        if (c == 0) target.Step(to.slot);
+        if (c == 0) walk.Step(&i);
     }
 }
 

@@ -157,6 +157,23 @@ bool SlotPutSized(Slot slot, const uint8_t* key, std::span<const uint8_t> value)
     return LocalPut(s.handle, key, value.data(), &length) == kRecordDone;
 }
 
+bool SlotPutEntries(Slot slot, std::span<const LevelEntry> entries) {
+    internal::QuickYield();
+    const FileSlot& s = Entry(slot);
+    if (IsGuest(s)) {
+        for (const LevelEntry& e : entries) {
+            uint8_t key[256];
+            key[0] = uint8_t(e.keyLength + 1);
+            key[1] = e.keyLength;
+            std::memcpy(key + 2, e.key, e.keyLength);
+            guest::Put(slot, key, {e.value, e.valueLength});
+        }
+        return true;
+    }
+    WriteScope busy;
+    return LocalPutRun(s.handle, entries.data(), uint16_t(entries.size())) == kRecordDone;
+}
+
 void SlotDelete(Slot slot, const uint8_t* key) {
     SlotDeleteFound(slot, key);
 }

@@ -258,4 +258,90 @@ bool PutKeyAfterHint(const Call& call, const uint8_t* key, const uint8_t* value,
     return true;
 }
 
+namespace {
+
+// The entries of a run that go in together just before the close after the
+// hint's entry, each after the one before: the leading ones that
+// PutKeyAfterHint would put one by one in the hint's block as it stands,
+// written with one insert (the same bytes), the hint moved to the last and
+// its key kept as the put of it keeps it. How many; 0, nothing changed, when
+// the first needs another way.
+size_t AppendAfterHint(const Call& call, const LevelEntry* run, size_t count) {
+    using namespace tree;
+    HandlePlace& place = *call.place;
+    FileRecord* file = call.file;
+    if (!place.positioned || place.stamp != file->treeChanges || place.hintMode != kHintAt ||
+        call.slot->hintState != kEntryPlain || !(place.hintInLevel || HintInLevel(place)) ||
+        !WriteRefusal(call).ok())
+        return 0;
+    const size_t levelLen = place.level.size();
+    HintSegments hs;
+    if (!SplitHint(place.hint, &hs) || hs.last != levelLen || !hs.levelsBeforeLast) return 0;
+    const auto* hint = reinterpret_cast<const uint8_t*>(place.hint.data());
+    Segment last{hint + levelLen + 1, hint[levelLen]};
+    Entry e;
+    const BlockDesc* d = HintEntry(call, last, &e);
+    if (!d) return 0;
+    const uint16_t at = e.nextOffset;
+    if (!CloseAt(d, at, &e)) return 0;
+    const int room = kEntryAreaSize - d->used;
+    uint8_t bytes[2 * kEntryAreaSize];  // each entry is encoded with a block's room after it
+    int total = 0, lastSize = 0;
+    size_t n = 0;
+    for (; n < count; ++n) {
+        const LevelEntry& x = run[n];
+        const int vlen = x.valueLength;
+        if (x.keyLength == 0 || x.keyLength > kMaxKey || ReservedKey(x.key, x.keyLength) ||
+            vlen > kEntryAreaSize || (vlen && !x.value) ||
+            CompareSegment(x.key, x.keyLength, last.key, last.len) <= 0)
+            break;
+        const int size = ValueEntrySize(x.key, x.keyLength, vlen);
+        if (levelLen + size_t(size) > kEntryAreaSize || total + size > room) break;
+        EncodeValueEntry(bytes + total, x.key, x.keyLength, x.value, vlen);
+        total += size;
+        lastSize = size;
+        last = {x.key, x.keyLength};
+    }
+    if (n == 0 || !InsertInPlace(file, call.slot->hintBlock, at, bytes, total, int(n))) return 0;
+    NoteChange();
+    Path& path = place.hint;
+    path.resize(levelLen + 1 + last.len);
+    path[levelLen] = char(last.len);
+    std::memcpy(path.data() + levelLen + 1, last.key, last.len);
+    place.hintInLevel = false;
+    const uint16_t entryAt = uint16_t(at + total - lastSize);
+    HintAt(call, path, call.slot->hintBlock, entryAt, uint16_t(at + total), kEntryPlain);
+    uint8_t key[2 + kMaxKey];
+    CopyKeyOut(last.key, uint8_t(last.len), key);
+    KeepCachedKey(call, key);
+    return n;
+}
+
+}  // namespace
+
 }  // namespace engine
+
+QX_EXPORT int16_t WINAPI LocalPutRun(uint16_t handle, const LevelEntry* run, uint16_t count) {
+    using namespace engine;
+    int16_t result = kRecordDone;
+    for (size_t i = 0; i < count;) {
+        {
+            CallScope call(handle);
+            if (!call.begun()) return kRecordBadArgument;
+            if (const size_t n = AppendAfterHint(call, run + i, count - i)) {
+                i += n;
+                continue;
+            }
+        }
+        const LevelEntry& x = run[i++];
+        if (x.keyLength > 254) return kRecordBadArgument;  // no key path holds it
+        uint8_t key[256];
+        key[0] = uint8_t(x.keyLength + 1);
+        key[1] = x.keyLength;
+        std::memcpy(key + 2, x.key, x.keyLength);
+        const uint16_t length = x.valueLength;
+        const int16_t r = LocalPut(handle, key, x.value, &length);
+        if (result == kRecordDone) result = r;
+    }
+    return result;
+}

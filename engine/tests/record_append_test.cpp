@@ -110,6 +110,11 @@ class RecordAppend : public enginetest::RecordTest {
             ASSERT_EQ(a, b) << "put " << i;
         }
         if (!within.empty()) LocalFreeId(fast), LocalFreeId(slow);
+        ExpectSameFiles();
+    }
+
+    // Both files flushed: the same bytes, and a sound tree.
+    void ExpectSameFiles() {
         LocalFlushFile(h_);
         LocalFlushFile(slow_);
         const auto fastBytes = EngineTest::Bytes("TEST.DB");
@@ -200,3 +205,80 @@ TEST_F(RecordAppend, RandomTreesInKeyOrderWriteWhatTheGeneralWayWrites) {
 }
 
 }  // namespace
+
+// A run of puts under a level handle (LocalPutRun) writes what the same puts
+// made one by one write: the same results, the same bytes, and the handle
+// left where the last put leaves it (the next put and step show it).
+TEST_F(RecordAppend, ARunOfPutsWritesWhatItsPutsOneByOneWrite) {
+    struct Run {
+        std::string level;
+        std::vector<Step> entries;  // one-segment paths
+    };
+    const auto records = [](uint32_t count, const std::vector<size_t>& lengths) {
+        std::vector<Run> runs;
+        for (const Step& s : Records(count, lengths)) {
+            if (runs.empty() || runs.back().level != s.path[0]) runs.push_back({s.path[0], {}});
+            runs.back().entries.push_back({{s.path[1]}, s.vlen});
+        }
+        return runs;
+    };
+    const std::string key63(63, 'K');
+    const struct {
+        const char* name;
+        std::vector<Run> runs;
+    } cases[] = {
+        {"records of ten short fields", records(600, {8, 13, 21, 34, 40, 9})},
+        {"runs that fill their block", records(60, {300, 0, 700, 64, 255, 1})},
+        // Keys the hint does not lead to: repeated, before the last, a
+        // reserved key, a key one byte past the largest; each goes its own way.
+        {"keys out of order",
+         {{"r", {{{"b"}, 5}, {{"c"}, 5}, {{"c"}, 9}, {{"a"}, 5}, {{"d"}, 0}}},
+          {"s", {{{"a"}, 5}, {{"\xFF\xFF"}, 5}, {{"b"}, 5}, {{key63 + "x"}, 1}, {{"c"}, 1}}},
+          {"u", {{{"e"}, 5}, {{key63}, 1010 - 63 - 1 - 63 - 1 - 2}, {{"f"}, 1}}}}},
+        // The level holds later keys already: no run lands before its close.
+        {"a level with later keys",
+         {{"t", {{{"x"}, 5}, {{"y"}, 5}}}, {"t", {{{"a"}, 5}, {{"b"}, 5}, {{"c"}, 5}}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        for (size_t r = 0; r < c.runs.size(); ++r) {
+            SCOPED_TRACE(r);
+            const Run& run = c.runs[r];
+            const KeyPath levelKey{run.level};
+            const uint16_t fast = NewHandle(), slow = NewHandle();
+            const bool exists = LocalGetPtr(h_, levelKey.data(), fast) != 0;
+            ASSERT_EQ(LocalGetPtr(slow_, levelKey.data(), slow) != 0, exists);
+            if (!exists) {
+                ASSERT_EQ(LocalPutPtr(h_, levelKey.data(), fast), 0);
+                ASSERT_EQ(LocalPutPtr(slow_, levelKey.data(), slow), 0);
+            }
+            std::vector<std::vector<uint8_t>> values;
+            std::vector<LevelEntry> entries;
+            int16_t oneByOne = 0;
+            for (size_t i = 0; i < run.entries.size(); ++i) {
+                const std::string& k = run.entries[i].path[0];
+                values.push_back(ValueOf(run.entries[i].vlen, r + i));
+                entries.push_back({reinterpret_cast<const uint8_t*>(k.data()), uint8_t(k.size()), 0,
+                                   values.back().data(), uint16_t(values.back().size())});
+                const int16_t e = Put(KeyPath{k}, values.back(), slow);
+                if (oneByOne == 0) oneByOne = e;
+            }
+            EXPECT_EQ(LocalPutRun(fast, entries.data(), uint16_t(entries.size())), oneByOne);
+            EXPECT_EQ(LocalLastError(fast), LocalLastError(slow));
+            uint8_t fastKey[kReturnedKeyRoom + 1] = {}, slowKey[kReturnedKeyRoom + 1] = {};
+            uint16_t length = 0;
+            if (r % 2) {
+                EXPECT_EQ(LocalPrev(fast, fastKey, nullptr, &length),
+                          LocalPrev(slow, slowKey, nullptr, &length));
+                EXPECT_EQ(KeyText(fastKey), KeyText(slowKey));
+            } else {
+                const KeyPath after{std::string("zz") + char('a' + r % 26)};
+                EXPECT_EQ(Put(after, {1, 2, 3}, fast), Put(after, {1, 2, 3}, slow));
+            }
+            LocalFreeId(fast), LocalFreeId(slow);
+        }
+        ExpectSameFiles();
+    }
+}

@@ -91,6 +91,13 @@ QX_EXPORT uint8_t WINAPI LocalVisitNext(uint16_t handle,
                                         uint8_t (*visit)(void* context, const LevelEntry* entry),
                                         void* context);
 
+// LocalPut of each entry of the run in turn, its key as a one-segment path
+// and its value bytes (the entry's kind is not read), leaving the handle as
+// those calls would; the first error met, or kRecordDone. The entries that
+// follow each other in key order after the hint's, at the end of its level,
+// go in together where the block has room.
+QX_EXPORT int16_t WINAPI LocalPutRun(uint16_t handle, const LevelEntry* run, uint16_t count);
+
 // Level handles. LocalGetPtr: when the key names a sub-level, b becomes a
 // handle on it. LocalPutPtr: the key becomes an empty sub-level (what was
 // there is deleted) and b a handle on it. LocalSetPtr: b becomes a handle on

@@ -20,6 +20,8 @@
 #include "engine/file_spec.h"
 #include "engine/key_path.h"
 
+struct LevelEntry;
+
 namespace slots {
 
 using Slot = int8_t;
@@ -125,6 +127,9 @@ void SlotPut(slots::Slot slot, const uint8_t* key, const uint8_t* value);
 // False, storing and sending nothing, for a value of more than 988 bytes
 // (also reported to the debug output); false too when the engine refuses.
 bool SlotPutSized(slots::Slot slot, const uint8_t* key, std::span<const uint8_t> value);
+// SlotPutSized of each entry in turn (its kind is not read; values of at
+// most 988 bytes); false when the engine refused one.
+bool SlotPutEntries(slots::Slot slot, std::span<const LevelEntry> entries);
 void SlotDelete(slots::Slot slot, const uint8_t* key);
 bool SlotDeleteFound(slots::Slot slot, const uint8_t* key);
 
