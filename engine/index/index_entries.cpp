@@ -67,15 +67,21 @@ struct EntryWriter {
         Path rel;
         if (!ParseKey(path.data(), &rel)) return false;
         const Path abs = call.place->level + rel;
-        const Found r = FindKey(call, abs);
+        // A word's records go in ascending order: from where the last
+        // removal from the word's sub-level left off.
+        Found r;
+        if (!FoundAfterDeleted(call.file, abs, &r)) r = FindKey(call, abs);
         if (!r.result.ok() || !r.found) return false;
         const BlockDesc* d = GetBlock(call.file, r.blk);
         Entry self, next;
         if (!d || !DecodeEntry(d->entries, d->used, r.off, &self) || self.state != kEntryPlain)
             return false;
         const bool follows = DecodeEntry(d->entries, d->used, self.nextOffset, &next);
-        if (follows && next.state == kEntryPlain)
-            return DeleteFound(call, abs, r), true;  // a record after it stays
+        const auto take = [&] {
+            if (DeleteFound(call, abs, r)) NoteDeletedAt(call.file, abs, r.blk, r.off);
+            return true;
+        };
+        if (follows && next.state == kEntryPlain) return take();  // a record after it stays
         // The entry before it in the leaf: a record that stays, or the
         // sub-level's own open when it is the first record.
         Entry before{};
@@ -85,7 +91,7 @@ struct EntryWriter {
             any = true;
         }
         if (!any || before.nextOffset != r.off) return false;
-        if (before.state == kEntryPlain) return DeleteFound(call, abs, r), true;
+        if (before.state == kEntryPlain) return take();
         if (before.state != kEntrySubLevel || !follows || next.state != kEntryClose) return false;
         // The record is all the sub-level holds: it goes whole.
         Found open = r;

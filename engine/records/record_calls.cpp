@@ -228,29 +228,36 @@ bool LevelAtPlace(FileRecord* f, const tree::Path& abs, tree::Found* out) {
 
 namespace {
 
-// The places deletes left off, one per parent level, the oldest replaced.
+// The places deletes left off, one per parent level, in a table by the
+// level's hash: a newer place takes the slot of an older one. Removals of
+// index entries leave places in as many levels as there are words being
+// removed, each taken up again only after the others.
 struct DeletePlace {
     KeptBlock block;
     uint16_t off = 0;
     tree::Path parent, path;  // the level, and the path of the entry at off
 };
-constexpr size_t kDeletePlaces = 8;
-DeletePlace deletePlaces[kDeletePlaces];
-size_t nextDeletePlace = 0;
+constexpr size_t kDeletePlaces = 4096;  // a power of two
+std::array<DeletePlace, kDeletePlaces> deletePlaces;
+
+DeletePlace& PlaceOfLevel(const tree::Path& parent) {
+    return deletePlaces[std::hash<tree::Path>()(parent) & (kDeletePlaces - 1)];
+}
 
 }  // namespace
 
 void NoteDeletedAt(FileRecord* f, const tree::Path& abs, uint32_t blk, uint16_t off) {
     tree::Path parent = tree::ParentOf(abs);
-    DeletePlace* p = nullptr;
-    for (DeletePlace& q : deletePlaces)
-        if (q.parent == parent) p = &q;
-    if (!p) {
-        p = &deletePlaces[nextDeletePlace];
-        nextDeletePlace = (nextDeletePlace + 1) % kDeletePlaces;
-    }
+    DeletePlace* p = &PlaceOfLevel(parent);
     p->block = KeptBlock{};
     const BlockDesc* d = GetBlock(f, blk);
+    // A delete that took the leaf's last entries: the entry after them is
+    // the first own one of the next leaf (when that is cached).
+    if (d && d->level == 0 && off > d->used) {
+        const uint32_t next = tree::NextInChain(f, blk);
+        d = next && IsCached(f, next) ? GetBlock(f, next) : nullptr;
+        off = d ? d->first : 0;
+    }
     Entry e;
     // The entry now at off must be a sibling the leaf holds as its own.
     if (!d || d->level != 0 || off < d->first || !DecodeEntry(d->entries, d->used, off, &e) ||
@@ -265,17 +272,14 @@ void NoteDeletedAt(FileRecord* f, const tree::Path& abs, uint32_t blk, uint16_t 
 
 bool FoundAfterDeleted(FileRecord* f, const tree::Path& abs, tree::Found* out) {
     const tree::Path parent = tree::ParentOf(abs);
-    for (const DeletePlace& p : deletePlaces) {
-        if (p.parent != parent) continue;
-        const BlockDesc* d = p.block.Get();
-        if (!d || d->file != f || d->level != 0 || p.off < d->first) return false;
-        tree::Found r;
-        if (!tree::SearchInBlock(f, d->block, p.off, p.path, abs, &r) || !r.result.ok())
-            return false;
-        *out = r;
-        return true;
-    }
-    return false;
+    const DeletePlace& p = PlaceOfLevel(parent);
+    if (p.parent != parent) return false;
+    const BlockDesc* d = p.block.Get();
+    if (!d || d->file != f || d->level != 0 || p.off < d->first) return false;
+    tree::Found r;
+    if (!tree::SearchInBlock(f, d->block, p.off, p.path, abs, &r) || !r.result.ok()) return false;
+    *out = r;
+    return true;
 }
 
 namespace {

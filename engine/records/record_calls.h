@@ -163,9 +163,9 @@ bool LevelAtPlace(FileRecord* f, const tree::Path& abs, tree::Found* out);
 bool InsertKeepingLevelPlaces(FileRecord* f, uint32_t blk, uint16_t p, const uint8_t* bytes, int n,
                               int edits);
 
-// Where deletes left off: for each of a few parent levels, the entry that
-// followed the last one deleted there, in its leaf, while the leaf's bytes
-// stand. A delete of a later key of the same level (keys deleted in
+// Where deletes left off: for parent levels (a table of fixed size by the
+// level's hash), the entry that followed the last one deleted there, in its
+// leaf, while the leaf's bytes stand. A delete of a later key of the same level (keys deleted in
 // ascending order) is searched from there, in that leaf and the next.
 void NoteDeletedAt(FileRecord* f, const tree::Path& abs, uint32_t blk, uint16_t off);
 bool FoundAfterDeleted(FileRecord* f, const tree::Path& abs, tree::Found* out);

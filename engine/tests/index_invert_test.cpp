@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "index_test_support.h"
+#include "tree_dump.h"
 
 namespace {
 
@@ -67,6 +68,79 @@ TEST_F(InvertRecords, UninvertingTheOnlyRecordOfAWordRemovesTheWord) {
     EXPECT_FALSE(HasLevel({{1}, {kText}, B("paris")}));
     UnInvert(2);
     EXPECT_EQ(SortedEntries(kText), std::vector<std::string>{});
+}
+
+TEST_F(InvertRecords, UninvertingInKeyOrderMeetsChangesOfTheWords) {
+    // Records of many words are uninverted in ascending key order, each
+    // word's next removal coming only after those of all the other words;
+    // in between, the words change where the last removal left off (a
+    // record put in right there, the next record taken early, records of
+    // other words taken or put in the same leaves).
+    constexpr int kWords = 16, kRecords = 1200;
+    const auto word = [](int k) {
+        std::string w(1, static_cast<char>('a' + k));
+        for (int i = 0; i < 5 + k % 9; ++i) w += static_cast<char>('a' + (k + i * i) % 26);
+        return w;
+    };
+    // Eight-byte record keys: a word's records fill about a leaf.
+    const auto key = [](int r, uint8_t tail = 0) {
+        std::vector<uint8_t> k = {uint8_t(r >> 8), uint8_t(r), 'k', 'e', 'y', 'p', 'a', 'd'};
+        if (tail) k.push_back(tail);
+        return k;
+    };
+    std::set<std::pair<std::string, std::vector<uint8_t>>> model;
+    const auto put = [&](const std::vector<uint8_t>& rec, int k) {
+        const std::string w = word(k);
+        const uint16_t n = static_cast<uint16_t>(w.size());
+        ASSERT_EQ(LocalPut(file_, KeyPath({{5}, rec, {kText}}).data(),
+                           reinterpret_cast<const uint8_t*>(w.data()), &n),
+                  0);
+        LocalInvert(file_, KeyPath{rec}.data(), nullptr, &ctx_);
+        model.insert({w, rec});
+    };
+    const auto remove = [&](const std::vector<uint8_t>& rec, int k) {
+        LocalUnInvert(file_, KeyPath{rec}.data(), &ctx_);
+        model.erase({word(k), rec});
+    };
+    for (int r = 0; r < kRecords; ++r) put(key(r), r % kWords);
+    for (int r = 0; r < kRecords; r += 2) {
+        remove(key(r), r % kWords);
+        switch (r / 2 % 5) {
+            case 0:  // a record of the word right where the removal left off
+                put(key(r, 1), r % kWords);
+                break;
+            case 1:  // the word's next record, taken early
+                remove(key(r + kWords), r % kWords);
+                break;
+            case 2:  // a record of another word behind
+                remove(key(r - 1), (r - 1 + kWords) % kWords);
+                break;
+            case 3:  // the next record taken and put back
+                remove(key(r + kWords), r % kWords);
+                put(key(r + kWords), r % kWords);
+                break;
+            default:  // a record of another word ahead
+                put(key(r + 1, 1), (r + 1) % kWords);
+                break;
+        }
+    }
+    std::set<std::pair<std::string, std::vector<uint8_t>>> index;
+    const uint16_t words = NewHandle(), records = NewHandle();
+    ASSERT_TRUE(LocalGetPtr(file_, KeyPath({{1}, {kText}}).data(), words));
+    uint8_t w[70], rec[70], value[1024];
+    uint16_t n = 0;
+    while (LocalNext(words, w, value, &n)) {
+        ASSERT_EQ(LocalSetPtr(words, records), 0);
+        while (LocalNext(records, rec, value, &n))
+            index.insert({std::string(w + 2, w + 2 + w[1]),
+                          std::vector<uint8_t>(rec + 2, rec + 2 + rec[1])});
+    }
+    LocalFreeId(words);
+    LocalFreeId(records);
+    EXPECT_EQ(index, model);
+    EXPECT_EQ(LocalVerify(file_), kVerifySound);
+    LocalFlushFile(file_);
+    EXPECT_EQ(qxdump::CheckTree(qxdump::Image(Bytes("INDEX.DB"))), std::vector<std::string>{});
 }
 
 TEST_F(InvertRecords, EveryIndexedFieldOrTheOneGiven) {

@@ -270,6 +270,13 @@ ENGINE_INTERNAL Result RemoveParent(FileRecord* f, int level, uint32_t blk, cons
 // The same where at is what a search of oldPath at the level above gives.
 ENGINE_INTERNAL Result RemoveParentAt(FileRecord* f, int level, uint32_t blk, const Path& oldPath,
                                       const Found& at);
+// The search of a path at an index level (a block's name) from the index
+// entry written or found last for that level and the path's catalogue level
+// (its first segment), while that entry's block stands unchanged; else from
+// the root. NoteParentPlace keeps the entry at (blk, off), whose path is path.
+ENGINE_INTERNAL Found SearchParentLevel(FileRecord* f, int level, const Path& path);
+ENGINE_INTERNAL void NoteParentPlace(FileRecord* f, int level, uint32_t blk, uint16_t off,
+                                     const Path& path);
 // Renames the parent index entry of blk (a block of the level) where it
 // lies: the entries at oldPath in the level above (at = a search of it),
 // the one that names blk or sub-levels that hold only that one, become those

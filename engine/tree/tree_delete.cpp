@@ -107,7 +107,7 @@ Result DeleteExtentAt(FileRecord* f, int level, const Path& path, const Found& r
     Result res;
     auto above = [&] { return level < GetBlock(f, 1)->level; };  // asked only where needed
     if (wasFirst && bn == b0 && above() && !IsEmpty(f, b0)) {
-        const Found at = Search(f, level + 1, path);
+        const Found at = SearchParentLevel(f, level + 1, path);
         const Path now = FirstPath(f, b0);
         if (!RenameParentInPlace(f, level, b0, at, path, now)) {
             res = DeleteExtentAt(f, level + 1, path, at);

@@ -1,6 +1,11 @@
 // Parent index entries, named as tree.h tells (FirstPath).
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <functional>
+#include <string_view>
 
+#include "cache/kept_blocks.h"
 #include "tree/tree.h"
 
 namespace engine::tree {
@@ -80,33 +85,55 @@ void Rekeys::Watch(uint32_t blk, uint16_t p) {
 
 namespace {
 
-// The index entry written last by InsertParent. Blocks made one after
-// another by splits (a load in key order) are named one after another in
-// the level above: the search for the next name starts at this entry
-// instead of at the root, while no block above the leaves has changed since.
-struct LastParent {
+// Index entries written or found lately, one for each level and catalogue
+// level (the first segment of their paths; a newer place takes the slot of
+// an older one). Blocks made one after another by splits (a load in key
+// order) are named one after another in the level above, and deletes in key
+// order rename or take out the names of blocks one after another: the
+// search for the next name starts at the place kept for its level and
+// catalogue level instead of at the root, while the index block's bytes
+// stand (its descriptor's version unchanged): the entry at the place is
+// then still the one kept, with the path kept.
+struct ParentPlace {
     const FileRecord* file = nullptr;
     uint32_t fileNumber = 0;
     int level = 0;  // the level of the index entry
-    uint32_t blk = 0;
+    KeptBlock block;
     uint16_t off = 0;
     Path path;
-    uint32_t edits = 0;  // upperLevelEdits when it was written
 };
-LastParent lastParent;
+constexpr size_t kParentPlaces = 64;  // a power of two
+std::array<ParentPlace, kParentPlaces> parentPlaces;
 
-Found SearchParentLevel(FileRecord* f, int level, const Path& path) {
-    const LastParent& h = lastParent;
-    if (h.file == f && h.fileNumber == f->fileNumber && h.level == level &&
-        h.edits == upperLevelEdits) {
-        const BlockDesc* d = GetBlock(f, h.blk);
-        Found r;
-        if (d && d->level == level && SearchInBlock(f, h.blk, h.off, h.path, path, &r)) return r;
-    }
-    return Search(f, level, path);
+ParentPlace& ParentPlaceFor(int level, const Path& path) {
+    const size_t first = path.empty() ? 0 : std::min<size_t>(path.size(), 1u + uint8_t(path[0]));
+    const size_t h = std::hash<std::string_view>()(std::string_view(path.data(), first));
+    return parentPlaces[(h + size_t(level) * 0x9E3779B9u) & (kParentPlaces - 1)];
 }
 
 }  // namespace
+
+void NoteParentPlace(FileRecord* f, int level, uint32_t blk, uint16_t off, const Path& path) {
+    ParentPlace& p = ParentPlaceFor(level, path);
+    p.file = f;
+    p.fileNumber = f->fileNumber;
+    p.level = level;
+    p.block.Keep(GetBlock(f, blk));
+    p.off = off;
+    p.path = path;
+}
+
+Found SearchParentLevel(FileRecord* f, int level, const Path& path) {
+    const ParentPlace& p = ParentPlaceFor(level, path);
+    if (p.file == f && p.fileNumber == f->fileNumber && p.level == level) {
+        const BlockDesc* d = p.block.Get();
+        Found r;
+        if (d && d->file == f && d->level == level &&
+            SearchInBlock(f, d->block, p.off, p.path, path, &r) && r.result.ok())
+            return r;
+    }
+    return Search(f, level, path);
+}
 
 Result InsertParent(FileRecord* f, uint32_t blk, int depth) {
     return InsertParent(f, blk, nullptr, depth);
@@ -172,7 +199,7 @@ Result InsertParent(FileRecord* f, uint32_t blk, const Path* firstPath, int dept
         Entry e;
         if (i && i->level == level + 1 && DecodeEntry(i->entries, i->used, at.off, &e) &&
             ChildOf(i->entries, e) == blk)
-            lastParent = {f, f->fileNumber, level + 1, at.blk, at.off, path, upperLevelEdits};
+            NoteParentPlace(f, level + 1, at.blk, at.off, path);
     }
     return at.result;
 }
@@ -310,8 +337,7 @@ bool RenameParentInPlace(FileRecord* f, int level, uint32_t blk, const Found& at
     i->used = used;
     MarkDirty(i);
     f->treeChanges += uint32_t(1 + news.size() - m + 1);  // the delete, then each entry put
-    lastParent = {f,       f->fileNumber,  level + 1, at.blk, uint16_t(at.off + valueAt),
-                  newPath, upperLevelEdits};
+    NoteParentPlace(f, level + 1, at.blk, uint16_t(at.off + valueAt), newPath);
     return true;
 }
 
