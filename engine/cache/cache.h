@@ -78,6 +78,9 @@ inline BlockDesc* GetBlock(FileRecord* file, uint32_t n) {
 
 // Whether block n of the file is in the cache (nothing is read or reordered).
 ENGINE_INTERNAL bool IsCached(const FileRecord* file, uint32_t n);
+// The descriptor of block n when it is cached, else null (nothing is read
+// or reordered).
+ENGINE_INTERNAL const BlockDesc* CachedBlock(const FileRecord* file, uint32_t n);
 
 // A zeroed block n that does not exist yet, the file extended to hold it,
 // marked dirty. False when no descriptor could be had (10209) or the file

@@ -279,8 +279,13 @@ bool MayMakeBlock(FileRecord* file, uint32_t n) {
     return false;
 }
 
+const BlockDesc* CachedBlock(const FileRecord* file, uint32_t n) {
+    const int32_t i = cache.buckets ? FindCached(file, n) : kNone;
+    return i == kNone ? nullptr : &cache.descs[i];
+}
+
 bool IsCached(const FileRecord* file, uint32_t n) {
-    return cache.buckets && FindCached(file, n) != kNone;
+    return CachedBlock(file, n) != nullptr;
 }
 
 bool NewBlock(FileRecord* file, uint32_t n, BlockDesc** out) {

@@ -321,6 +321,56 @@ TEST_F(InPlaceSearch, StopsWhereTheEntryByEntryWalkStops) {
     }
 }
 
+// From a hint deep in a level whose entries run over many blocks, to paths
+// outside that level: the walk out of it gives up at the end of the next
+// block while the level goes on past it, and near the level's end leaves
+// it and goes on. Each search from a hint gives what the entry-by-entry
+// walk gives and leaves the same blocks most recently used.
+TEST_F(InPlaceSearch, LeavingALevelThatRunsOnGivesWhatTheWalkGives) {
+    auto word = [](int w) { return "w" + std::to_string(100 + w); };
+    auto rec = [](int r) { return "r" + std::to_string(1000 + r); };
+    constexpr int kWords = 30, kRecords = 20;
+    for (const char* level : {"a", "b"})
+        for (int w = 0; w < kWords; ++w)
+            for (int r = 0; r < kRecords; ++r)
+                ASSERT_EQ(Put({"m", level, word(w), rec(r)}, enginetest::Fill(8, 1)), 0);
+    LocalFlushFile(h_);
+    ASSERT_GE(Chain(0).size(), 10u);
+    // Leaving one to three levels of the hint; the last ones within "a".
+    const std::vector<Path> targets = {
+        PathOf({"n"}),
+        PathOf({"m", "a5"}),
+        PathOf({"m", "b"}),
+        PathOf({"m", "b", word(0), rec(0)}),
+        PathOf({"m", "b", word(1), rec(3)}),
+        PathOf({"m", "a", word(kWords - 1), rec(kRecords)}),
+        PathOf({"m", "a", word(kWords), rec(0)}),
+    };
+    int answered = 0;
+    for (int w = 0; w < kWords; ++w) {
+        for (int r : {0, 7, kRecords - 1}) {
+            const Path hint = PathOf({"m", "a", word(w), rec(r)});
+            const Found at = tree::Search(&file_, 0, hint);
+            ASSERT_TRUE(at.found);
+            for (const Path& target : targets) {
+                Found slow, fast;
+                UseFirst(&other_);
+                const bool a = WalkInBlock(&file_, at.blk, at.off, hint, target, &slow);
+                const std::string slowUsed = Used(&other_);
+                UseFirst(&other_);
+                const bool b = tree::SearchInBlock(&file_, at.blk, at.off, hint, target, &fast);
+                ASSERT_EQ(b, a) << "hint " << hint << " path " << target;
+                ASSERT_EQ(Used(&other_), slowUsed) << "hint " << hint << " path " << target;
+                if (a) {
+                    ASSERT_EQ(Describe(fast), Describe(slow)) << "hint " << hint << " path " << target;
+                }
+                answered += a;
+            }
+        }
+    }
+    EXPECT_GT(answered, 15);
+}
+
 }  // namespace
 
 // Index blocks met by many searches get a table of their entries (where

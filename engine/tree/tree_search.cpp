@@ -1,6 +1,7 @@
 // Walking a level's chain, searching a path from the root down to a level,
 // and the paths of positions (context prefixes, first entries of blocks).
 #include <algorithm>
+#include <cstring>
 
 #include "tree/index_tables.h"
 #include "tree/tree.h"
@@ -82,25 +83,66 @@ bool Walker::SkipLevel() {
 
 namespace {
 
-// Steps over the entries inside sub-levels being passed (*depth open) up to
-// the close that leaves the last of them, by kind and size only; index
-// entries passed note their child. Returns the position reached: just
-// after that close, or, with levels still open, the end of the block's
-// entries or an entry that does not lie whole within them (where ViewEntry
-// fails too).
+// Steps over the entries inside sub-levels being passed (*depth open, at
+// least one) up to the close that leaves the last of them, by kind and size
+// only; index entries passed note their child. Returns the position
+// reached: just after that close, or, with levels still open, the end of
+// the block's entries or an entry that does not lie whole within them
+// (where ViewEntry fails too). The checks are those of GlanceEntry, which
+// reads the rare long form.
+template <bool kIndex>
 [[gnu::always_inline]] inline uint32_t StepInside(const uint8_t* area, uint32_t used, uint32_t at,
-                                                  int* depth, bool index, uint32_t* child) {
+                                                  int* depth, uint32_t* child) {
     int dep = *depth;
-    EntryGlance g;
-    while (dep > 0 && GlanceEntry(area, used, at, &g)) {
-        if (g.kind >= kClose)
-            dep += g.kind == kClose ? -1 : 1;
-        else if (index && g.valueLength == 4)
-            *child = Get32(area + g.next - 4);
-        at = g.next;
+    while (at < used) {
+        const uint32_t kind = area[at];
+        if (kind == kLongPrefix) [[unlikely]] {
+            EntryGlance g;
+            if (!GlanceEntry(area, used, at, &g)) break;
+            if (g.kind >= kClose)
+                dep += g.kind == kClose ? -1 : 1;
+            else if (kIndex && g.valueLength == 4)
+                *child = Get32(area + g.next - 4);
+            at = g.next;
+        } else if (kind >= 0x80) {  // a key alone, an open or a close
+            const uint32_t next = at + 1 + (kind & 0x3F);
+            if (next > used) break;
+            at = next;
+            if (kind >= kClose) dep += kind == kClose ? -1 : 1;
+        } else {  // a value after the key (none in the kind of the one-byte form)
+            const uint32_t lengthAt = at + 1 + (kind < 0x40 ? kind : 0);
+            if (lengthAt >= used) break;
+            const uint32_t vlen = area[lengthAt], next = lengthAt + 1 + vlen;
+            if (next > used) break;
+            if (kIndex && vlen == 4) *child = Get32(area + lengthAt + 1);
+            at = next;
+        }
+        if (dep == 0) break;
     }
     *depth = dep;
     return at;
+}
+
+// Key order of CompareSegment for an entry's key (never beyond-all): eight
+// bytes at a time while both have them (the index words run long and share
+// their first bytes), then byte by byte.
+[[gnu::always_inline]] inline int CompareKey(const uint8_t* a, uint32_t na, const uint8_t* b,
+                                             uint32_t nb) {
+    const uint32_t n = na < nb ? na : nb;
+    uint32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) {
+            x = __builtin_bswap64(x);
+            y = __builtin_bswap64(y);
+            return x < y ? -1 : 1;
+        }
+    }
+    for (; i < n; ++i)
+        if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+    return na == nb ? 0 : (na < nb ? -1 : 1);
 }
 
 // The part of a level search that stays in the walker's block, over the
@@ -111,38 +153,66 @@ namespace {
 // decodes it), or 2 when the block ends or holds an entry that does not
 // decode first: the walker then stands at that point, for Next to go on
 // (or to find the damage) as the entry-by-entry walk would.
+template <bool kIndex>
 int ScanBlockInOrder(Walker& w, BlockDesc* d, const Segment& seg, int* depth) {
     const uint8_t* area = d->entries;
     const uint32_t used = d->used;
-    const bool index = d->level > 0;
+    const bool beyondAll = seg.len == kBeyondAll;  // stops at the level's close only
+    const auto segLen = uint32_t(seg.len);
     uint32_t at = w.off - 1u;
     uint32_t child = w.childBefore;
     int dep = *depth;
-    EntryView r;
     int res = 2;
     for (;;) {
         if (dep > 0) {
-            at = StepInside(area, used, at, &dep, index, &child);
+            at = StepInside<kIndex>(area, used, at, &dep, &child);
             if (dep > 0) break;  // the block ends or does not decode inside them
         }
         // An entry of the searched level (the one that stops the scan is
         // viewed whole below).
-        EntryGlance g;
-        if (!GlanceEntry(area, used, at, &g)) break;
-        if (g.kind == kClose) {
+        if (at >= used) break;
+        uint32_t kind = area[at];
+        const uint8_t* key = area + at + 1;
+        uint32_t keyLength = kind & 0x3F, next, vlen = 0;
+        if (kind == kLongPrefix) [[unlikely]] {
+            EntryGlance g;
+            if (!GlanceEntry(area, used, at, &g)) break;
+            kind = g.kind;
+            key = g.key;
+            keyLength = g.keyLength;
+            vlen = g.valueLength;
+            next = g.next;
+        } else if (kind >= 0x80) {  // a key alone, an open or a close
+            next = at + 1 + keyLength;
+            if (next > used) break;
+        } else {
+            uint32_t lengthAt = at + 1 + keyLength;
+            if (kind >= 0x40) {  // the one-byte form: the key is the kind's low bits
+                key = kOneByteKeys + keyLength;
+                keyLength = 1;
+                lengthAt = at + 1;
+            }
+            if (lengthAt >= used) break;
+            vlen = area[lengthAt];
+            next = lengthAt + 1 + vlen;
+            if (next > used) break;
+        }
+        if (kind == kClose) {
             res = 1;
             break;
         }
-        const int c = CompareSegment(seg.key, seg.len, g.key, g.keyLength);
-        if (c <= 0) {
-            res = c == 0 ? 0 : 1;
-            break;
+        if (!beyondAll) {
+            const int c = CompareKey(seg.key, segLen, key, keyLength);
+            if (c <= 0) {
+                res = c == 0 ? 0 : 1;
+                break;
+            }
         }
-        if (g.kind > kClose)
+        if (kind > kClose)
             dep = 1;  // an open: its sub-level is passed
-        else if (index && g.valueLength == 4)
-            child = Get32(area + g.next - 4);
-        at = g.next;
+        else if (kIndex && vlen == 4)
+            child = Get32(area + next - 4);
+        at = next;
     }
     if (at != w.off - 1u) w.level = d->level;
     w.childBefore = child;
@@ -151,6 +221,7 @@ int ScanBlockInOrder(Walker& w, BlockDesc* d, const Segment& seg, int* depth) {
         w.off = uint16_t(at + 1);
         return 2;
     }
+    EntryView r;
     ViewEntry(area, used, at, &r);
     FillEntry(r, uint16_t(at + 1), &w.e);  // as Next decodes it
     w.level = d->level;
@@ -227,7 +298,7 @@ int ScanIndexBlock(Walker& w, BlockDesc* d, const IndexTable& t, const Segment& 
 #if defined(QX_ASSERTS)
             Walker check = w;
             int checkDepth = *depth;
-            const int expected = ScanBlockInOrder(check, d, seg, &checkDepth);
+            const int expected = ScanBlockInOrder<true>(check, d, seg, &checkDepth);
 #endif
             const int res = ScanIndexBlock(w, d, *t, seg, depth);
             if (res >= 0) {
@@ -241,7 +312,8 @@ int ScanIndexBlock(Walker& w, BlockDesc* d, const IndexTable& t, const Segment& 
             }
         }
     }
-    return ScanBlockInOrder(w, d, seg, depth);
+    return d->level > 0 ? ScanBlockInOrder<true>(w, d, seg, depth)
+                        : ScanBlockInOrder<false>(w, d, seg, depth);
 }
 
 // 0 found, 1 passed (the walker's entry is the first greater one or the
@@ -388,6 +460,37 @@ inline Segment SegmentAt(const uint8_t* b, size_t at, size_t* next) {
     return {b + at + 1, len};
 }
 
+// Whether the levels that the first n segments of a path open (p its
+// bytes) are still open where block x begins: its context prefix opens
+// them. Nothing is read or reordered: false when x is not cached.
+bool OpenAtStart(const FileRecord* f, uint32_t x, const uint8_t* p, size_t n) {
+    const BlockDesc* d = x ? CachedBlock(f, x) : nullptr;
+    if (!d || d->used > kEntryAreaSize || d->first < 1 || d->first > d->used + 1u) return false;
+    const uint32_t end = d->first - 1u;
+    uint32_t at = 0;
+    for (size_t i = 0, s = 0; i < n; ++i) {
+        EntryGlance g;
+        if (!GlanceEntry(d->entries, end, at, &g) || g.kind <= kClose) return false;
+        const int len = p[s];
+        if (len != g.keyLength || std::memcmp(p + s + 1, g.key, size_t(len)) != 0) return false;
+        s += 1 + size_t(len);
+        at = g.next;
+    }
+    return true;
+}
+
+// Whether a walk from blk that must leave the level the first n segments
+// of hint open cannot do so before the end of the next block (next), the
+// last one it may read: the level is still open where the block after that
+// begins. The walk would have failed there; the next block is then taken
+// as it would have taken it (the cache's use order stays the same).
+bool LeavesOnlyLater(FileRecord* f, uint32_t blk, uint32_t next, const uint8_t* hint, size_t n) {
+    const BlockDesc* b = blk != 1 && next ? CachedBlock(f, next) : nullptr;
+    if (!b || b->prev != blk || !OpenAtStart(f, b->next, hint, n)) return false;
+    GetBlock(f, next);
+    return true;
+}
+
 }  // namespace
 
 bool SearchInBlock(FileRecord* f, uint32_t blk, uint16_t from, const Path& hint, const Path& path,
@@ -423,10 +526,18 @@ bool SearchInBlock(FileRecord* f, uint32_t blk, uint16_t from, const Path& hint,
     Walker w{f, blk, from};
     const uint16_t used = d->used;
     const uint32_t next = d->next;
+    // The hint's levels to leave, the outermost opened by its segment
+    // common: when that one goes on past the next block, the walk would
+    // pass every entry up to there in vain (a walk that leaves two levels
+    // or more checks before it starts, the others where they reach the
+    // next block).
+    bool leaving = hintLevels > 1;
+    if (hintLevels > 2 && LeavesOnlyLater(f, blk, next, hb, common + 1)) return false;
     bool moved = false;
     auto decode = [&](bool withKey) {
         if (!moved && w.off > used) {
             if (!next || !IsCached(f, next)) return false;
+            if (leaving && LeavesOnlyLater(f, blk, next, hb, common + 1)) return false;
             moved = true;
         } else if (moved && w.off > w.Desc(w.blk)->used) {
             return false;
@@ -450,6 +561,7 @@ bool SearchInBlock(FileRecord* f, uint32_t blk, uint16_t from, const Path& hint,
             }
         }
     }
+    leaving = false;
     for (size_t i = common; kAt < kn; ++i) {
         const Segment seg = SegmentAt(kb, kAt, &kAt);
         const bool last = kAt >= kn;
