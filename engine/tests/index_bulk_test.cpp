@@ -88,16 +88,20 @@ class IndexBulk : public enginetest::EngineTest {
         EXPECT_EQ(LocalPut(h, path.data(), reinterpret_cast<const uint8_t*>(value.data()), &n), 0);
     }
 
+    // Puts one entry as the inversion writes it: word and value entries hold
+    // their kind byte, the others nothing.
+    static void PutEntry(uint16_t h, const KeyPath& path, int kind) {
+        const uint8_t k = static_cast<uint8_t>(kind);
+        const uint16_t one = 1;
+        if (kind == 'W' || kind == 'V')
+            EXPECT_EQ(LocalPut(h, path.data(), &k, &one), 0);
+        else
+            EXPECT_EQ(LocalPut(h, path.data(), nullptr, nullptr), 0);
+    }
+
     // Puts the entries of a record in the order the inversion writes them.
     void PutEntries(uint16_t h, const Record& r) {
-        EachEntry(r, [&](const KeyPath& path, int kind) {
-            const uint8_t k = static_cast<uint8_t>(kind);
-            const uint16_t one = 1;
-            if (kind == 'W' || kind == 'V')
-                EXPECT_EQ(LocalPut(h, path.data(), &k, &one), 0);
-            else
-                EXPECT_EQ(LocalPut(h, path.data(), nullptr, nullptr), 0);
-        });
+        EachEntry(r, [&](const KeyPath& path, int kind) { PutEntry(h, path, kind); });
     }
     // Deletes them again, one record call each.
     void DeleteEntries(uint16_t h, const Record& r) {
@@ -244,15 +248,7 @@ TEST_F(IndexBulk, QueuedEntriesOfEachRecordFillTheBlocksOfPutsInKeyOrder) {
         });
         std::stable_sort(entries.begin(), entries.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (const auto& [segments, kind] : entries) {
-            const KeyPath path(segments);
-            const uint8_t k = static_cast<uint8_t>(kind);
-            const uint16_t one = 1;
-            if (kind == 'W' || kind == 'V')
-                EXPECT_EQ(LocalPut(put, path.data(), &k, &one), 0);
-            else
-                EXPECT_EQ(LocalPut(put, path.data(), nullptr, nullptr), 0);
-        }
+        for (const auto& [segments, kind] : entries) PutEntry(put, KeyPath(segments), kind);
     }
     LocalFlushFile(inverted);
     LocalFlushFile(put);
