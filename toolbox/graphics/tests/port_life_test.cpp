@@ -2,6 +2,7 @@
 // origin and the clip protocol, closing, selections and saved states.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 #include "graphics/port_library.h"
@@ -242,6 +243,68 @@ TEST_F(PortTest, WithdrawingRestoresOnlyWhatApplyingSaved) {
     EXPECT_TRUE(graphics::RestorePortState(port));
     EXPECT_EQ(GetROP2(port->dc), R2_COPYPEN);
     EXPECT_EQ(References(CacheKind::Brushes, port->brush), 1);
+}
+
+// A picture port, made by hand as the picture code will make one: a
+// metafile context to record into and a memory context with a bitmap for
+// the rest. Each drawing call is bracketed by a saved state, in which the
+// metafile records the clip as an intersection with its box.
+TEST_F(PortTest, PictureClipBracketsEachCall) {
+    GrafPort picture{};
+    picture.portKind = kPicturePort;
+    picture.dc = CreateMetaFileA(nullptr);
+    picture.refDC = CreateCompatibleDC(nullptr);
+    HDC screen = GetDC(nullptr);
+    picture.picBitmap = CreateCompatibleBitmap(screen, 100, 100);
+    ReleaseDC(nullptr, screen);
+    picture.displacedBitmap = static_cast<HBITMAP>(SelectObject(picture.refDC, picture.picBitmap));
+    picture.portRect = Rect{0, 0, 100, 100};
+    picture.visRgn = CreateRectRgn(0, 0, 100, 100);
+    picture.clipRgn = CreateRectRgn(0, 0, 50, 50);
+    picture.updateRgn = CreateRectRgn(0, 0, 0, 0);
+    picture.clipDirty = 1;
+    ML_InitPort(&picture);
+    EXPECT_EQ(GetCurrentObject(picture.refDC, OBJ_BRUSH), picture.brush);
+    ML_PenSize(&picture, 4, 4);
+    ML_MoveTo(&picture, 10, 10);
+    ML_LineTo(&picture, 40, 10);
+    ML_LineTo(&picture, 40, 40);
+    ML_LineTo(&picture, 80, 40);
+    EXPECT_EQ(picture.clipNesting, 0);
+    EXPECT_EQ(picture.clipDirty, 1) << "applied again before the next call";
+    ClosePort(&picture);
+    ASSERT_NE(picture.finishedMetafile, nullptr);
+
+    std::vector<uint8_t> bits(GetMetaFileBitsEx(picture.finishedMetafile, 0, nullptr));
+    GetMetaFileBitsEx(picture.finishedMetafile, static_cast<UINT>(bits.size()), bits.data());
+    int saves = 0, restores = 0, polygons = 0;
+    for (size_t at = 18; at + 6 <= bits.size();) {
+        uint32_t words = 0;
+        uint16_t function = 0;
+        std::memcpy(&words, &bits[at], 4);
+        std::memcpy(&function, &bits[at + 4], 2);
+        saves += function == META_SAVEDC;
+        restores += function == META_RESTOREDC;
+        polygons += function == META_POLYGON;
+        if (words < 3) break;
+        at += 2 * size_t{words};
+    }
+    EXPECT_EQ(polygons, 3);
+    EXPECT_EQ(saves, 3);
+    EXPECT_EQ(restores, 3);
+
+    HDC memory = CreateCompatibleDC(nullptr);
+    HBITMAP canvas = CreateBitmap(100, 100, 1, 32, nullptr);
+    SelectObject(memory, canvas);
+    PatBlt(memory, 0, 0, 100, 100, WHITENESS);
+    PlayMetaFile(memory, picture.finishedMetafile);
+    EXPECT_EQ(GetPixel(memory, 42, 12), 0u);
+    EXPECT_EQ(GetPixel(memory, 42, 30), 0u) << "the second line starts where the first ended";
+    EXPECT_EQ(GetPixel(memory, 45, 42), 0u);
+    EXPECT_EQ(GetPixel(memory, 60, 42), 0xFFFFFFu) << "outside the clip";
+    DeleteDC(memory);
+    DeleteObject(canvas);
+    DeleteMetaFile(picture.finishedMetafile);
 }
 
 // Selections record the object given, stock replacements record null, and
