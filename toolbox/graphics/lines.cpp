@@ -9,6 +9,7 @@
 #include "graphics/port_colours.h"
 #include "graphics/port_objects.h"
 #include "graphics/printer_patterns.h"
+#include "graphics/swept_lines.h"
 #include "toolbox/port_coords.h"
 
 namespace graphics {
@@ -47,28 +48,6 @@ void DrawThinLine(GrafPtr port, int16_t h, int16_t v) {
     }
 }
 
-// The corners of the swept polygon from `from` to `to` for a pen of w x t:
-// the hull of the pen rectangle at both ends. L is the end with the smaller
-// h (or, on a vertical line, the smaller v). Returns the corner count.
-int SweptCorners(POINT from, POINT to, int w, int t, POINT* out) {
-    POINT l = from, r = to;
-    if (r.x < l.x || (r.x == l.x && r.y < l.y)) std::swap(l, r);
-    int n = 0;
-    auto put = [&](int x, int y) { out[n++] = POINT{x, y}; };
-    if (l.x == r.x) {
-        put(l.x, l.y), put(l.x + w, l.y), put(r.x + w, r.y + t), put(r.x, r.y + t);
-    } else if (l.y == r.y) {
-        put(l.x, l.y), put(r.x + w, r.y), put(r.x + w, r.y + t), put(l.x, l.y + t);
-    } else if (r.y > l.y) {  // R lower
-        put(l.x, l.y + t), put(l.x, l.y), put(l.x + w, l.y);
-        put(r.x + w, r.y), put(r.x + w, r.y + t), put(r.x, r.y + t);
-    } else {  // R higher
-        put(l.x + w, l.y + t), put(l.x, l.y + t), put(l.x, l.y);
-        put(r.x, r.y), put(r.x + w, r.y), put(r.x + w, r.y + t);
-    }
-    return n;
-}
-
 void DrawSweptLine(GrafPtr port, int16_t h, int16_t v) {
     POINT corners[6];
     const int n = SweptCorners(POINT{PointH(port->pnLoc), PointV(port->pnLoc)}, POINT{h, v},
@@ -93,6 +72,27 @@ void DrawSweptLine(GrafPtr port, int16_t h, int16_t v) {
 }
 
 }  // namespace
+
+// L is the end with the smaller h (or, on a vertical line, the smaller v).
+int SweptCorners(POINT from, POINT to, int w, int t, POINT* out) {
+    POINT l = from, r = to;
+    if (r.x < l.x || (r.x == l.x && r.y < l.y)) std::swap(l, r);
+    int n = 0;
+    auto put = [&](int x, int y) { out[n++] = POINT{x, y}; };
+    if (l.x == r.x) {
+        put(l.x, l.y), put(l.x + w, l.y), put(r.x + w, r.y + t), put(r.x, r.y + t);
+    } else if (l.y == r.y) {
+        put(l.x, l.y), put(r.x + w, r.y), put(r.x + w, r.y + t), put(l.x, l.y + t);
+    } else if (r.y > l.y) {  // R lower
+        put(l.x, l.y + t), put(l.x, l.y), put(l.x + w, l.y);
+        put(r.x + w, r.y), put(r.x + w, r.y + t), put(r.x, r.y + t);
+    } else {  // R higher
+        put(l.x + w, l.y + t), put(l.x, l.y + t), put(l.x, l.y);
+        put(r.x, r.y), put(r.x + w, r.y), put(r.x + w, r.y + t);
+    }
+    return n;
+}
+
 }  // namespace graphics
 
 using namespace graphics;
