@@ -18,12 +18,14 @@
 #include <random>
 #include <vector>
 
+#include "cairo_canvas.h"
 #include "graphics/swept_lines.h"
 #include "side_by_side.h"
 #include "toolbox/ports.h"
 
 namespace {
 
+using qxbench::CairoCanvas;
 using qxbench::SideBySide;
 
 bool Quick() {
@@ -75,23 +77,8 @@ struct WindowPort {
     }
 };
 
-struct Cairo {
-    cairo_surface_t* surface;
-    cairo_t* cr;
-    Cairo() {
-        surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, Width(), Height());
-        cr = cairo_create(surface);
-        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_set_line_width(cr, 1);
-    }
-    ~Cairo() {
-        cairo_destroy(cr);
-        cairo_surface_destroy(surface);
-    }
-};
-
-void DrawThin(GrafPtr port, const std::vector<Segment>& segments) {
+// Each segment as ML_MoveTo and ML_LineTo with the port's pen.
+void DrawThrough(GrafPtr port, const std::vector<Segment>& segments) {
     for (const Segment& s : segments) {
         ML_MoveTo(port, s.x1, s.y1);
         ML_LineTo(port, s.x2, s.y2);
@@ -101,9 +88,9 @@ void DrawThin(GrafPtr port, const std::vector<Segment>& segments) {
 void ThinLines(benchmark::State& state) {
     const std::vector<Segment> segments = RandomSegments(Lines(100000), 1);
     WindowPort ours;
-    Cairo theirs;
+    CairoCanvas theirs(Width(), Height());
     SideBySide(
-        state, "cairo", [&] { DrawThin(&ours.port, segments); },
+        state, "cairo", [&] { DrawThrough(&ours.port, segments); },
         [&] {
             for (const Segment& s : segments) {
                 cairo_move_to(theirs.cr, s.x1 + 0.5, s.y1 + 0.5);
@@ -119,7 +106,7 @@ void ThinLinesOnTheDC(benchmark::State& state) {
     WindowPort ours;
     HDC dc = ours.port.dc;
     SideBySide(
-        state, "dc", [&] { DrawThin(&ours.port, segments); },
+        state, "dc", [&] { DrawThrough(&ours.port, segments); },
         [&] {
             for (const Segment& s : segments) {
                 MoveToEx(dc, s.x1, s.y1, nullptr);
@@ -139,21 +126,14 @@ std::vector<std::vector<POINT>> Hexagons(const std::vector<Segment>& segments) {
     return out;
 }
 
-void DrawSwept(GrafPtr port, const std::vector<Segment>& segments) {
-    for (const Segment& s : segments) {
-        ML_MoveTo(port, s.x1, s.y1);
-        ML_LineTo(port, s.x2, s.y2);
-    }
-}
-
 void SweptLines(benchmark::State& state) {
     const std::vector<Segment> segments = RandomSegments(Lines(20000), 2);
     const std::vector<std::vector<POINT>> hexagons = Hexagons(segments);
     WindowPort ours;
     ML_PenSize(&ours.port, 3, 2);
-    Cairo theirs;
+    CairoCanvas theirs(Width(), Height());
     SideBySide(
-        state, "cairo", [&] { DrawSwept(&ours.port, segments); },
+        state, "cairo", [&] { DrawThrough(&ours.port, segments); },
         [&] {
             for (const std::vector<POINT>& h : hexagons) {
                 cairo_move_to(theirs.cr, h[0].x, h[0].y);
@@ -172,7 +152,7 @@ void SweptLinesOnTheDC(benchmark::State& state) {
     ML_PenSize(&ours.port, 3, 2);
     HDC dc = ours.port.dc;
     SideBySide(
-        state, "dc", [&] { DrawSwept(&ours.port, segments); },
+        state, "dc", [&] { DrawThrough(&ours.port, segments); },
         [&] {
             HGDIOBJ brush = SelectObject(dc, GetStockObject(BLACK_BRUSH));
             HGDIOBJ pen = SelectObject(dc, GetStockObject(NULL_PEN));

@@ -1,5 +1,7 @@
 // A port's origin and clip, and the clip protocol that applies the clip to
 // the device context before drawing.
+#include <utility>
+
 #include "graphics/port_library.h"
 #include "graphics/rect_ops.h"
 #include "toolbox/ports.h"
@@ -7,11 +9,14 @@
 namespace graphics {
 namespace {
 
-// A region's bounding box in device units of the port's drawing context.
+// A region's bounding box in device units of the port's drawing context,
+// left above right and top above bottom whichever way the mapping runs.
 RECT DeviceBox(GrafPtr port, HRGN region) {
     RECT box{};
     GetRgnBox(region, &box);
     LPtoDP(port->dc, reinterpret_cast<POINT*>(&box), 2);
+    if (box.left > box.right) std::swap(box.left, box.right);
+    if (box.top > box.bottom) std::swap(box.top, box.bottom);
     return box;
 }
 

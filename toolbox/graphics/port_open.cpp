@@ -5,6 +5,7 @@
 
 #include "graphics/gdi_cache.h"
 #include "graphics/graphics_internal.h"
+#include "graphics/patterns.h"
 #include "graphics/picture_ports.h"
 #include "graphics/port_library.h"
 #include "graphics/port_objects.h"
@@ -13,8 +14,6 @@
 
 namespace graphics {
 namespace {
-
-constexpr Pattern kWhitePattern = {{0, 0, 0, 0, 0, 0, 0, 0}};
 
 RECT DeviceRect(HDC dc) {
     return RECT{0, 0, GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES)};
@@ -51,6 +50,12 @@ void OpenPicturePort(GrafPtr port) {
     DeleteDC(memory);
 }
 
+// A shift the driver reports, used to shift 32-bit coordinates: one
+// outside 0 to 15 stands for no scaling.
+int16_t ScalingShift(LONG reported) {
+    return reported >= 0 && reported <= 15 ? static_cast<int16_t>(reported) : 0;
+}
+
 // The scaling shifts when the driver reports them, and whether patterns go
 // through the high-resolution path.
 void SetPrinterScaling(GrafPtr port) {
@@ -59,8 +64,8 @@ void SetPrinterScaling(GrafPtr port) {
     if (Escape(port->dc, QUERYESCSUPPORT, sizeof escape, reinterpret_cast<LPCSTR>(&escape),
                nullptr) > 0 &&
         Escape(port->dc, GETSCALINGFACTOR, 0, nullptr, &factor) > 0) {
-        port->scaleShiftH = static_cast<int16_t>(factor.x);
-        port->scaleShiftV = static_cast<int16_t>(factor.y);
+        port->scaleShiftH = ScalingShift(factor.x);
+        port->scaleShiftV = ScalingShift(factor.y);
     }
     port->highResolution = (GetDeviceCaps(port->dc, LOGPIXELSX) >> port->scaleShiftH) > 99 &&
                            (GetDeviceCaps(port->dc, LOGPIXELSY) >> port->scaleShiftV) > 99 &&

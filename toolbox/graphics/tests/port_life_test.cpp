@@ -119,6 +119,12 @@ TEST_F(PortTest, EdgeCases) {
              graphics::Ports().drawingText = false;
              EXPECT_TRUE(Box(b->printerClipRgn) == (RECT{10, 20, 100, 120}))
                  << "text clips unshifted";
+             // A mapping with y upwards turns the boxes round in device units.
+             SetMapMode(plain, MM_ANISOTROPIC);
+             SetViewportExtEx(plain, 1, -1, nullptr);
+             SetViewportOrgEx(plain, 0, 200, nullptr);
+             ResetWinClipRgn(a);
+             EXPECT_TRUE(Box(a->printerClipRgn) == (RECT{10, 80, 100, 180}));
              for (GrafPtr p : {a, b, c}) ClosePort(p);
              for (HDC dc : {plain, scaled, coarse}) DeleteDC(dc);
          }},
@@ -202,6 +208,36 @@ TEST_F(PortTest, EdgeCases) {
         SCOPED_TRACE(name);
         run();
     }
+}
+
+// After the window is sized the port follows it, in local coordinates; the
+// clip is the caller's and is copied in and out.
+TEST_F(PortTest, UpdateFollowsTheWindowAndClipsCopy) {
+    GrafPtr port = WindowPort(160, 120);
+    ML_SetOrigin(port, 10, 5);
+    SetWindowPos(port->window, nullptr, 0, 0, 200, 150, SWP_NOMOVE | SWP_NOZORDER);
+    Rect r{};
+    GetPortRect(port, &r);
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.bottom, 155);
+    EXPECT_EQ(port->portRect.right, 170) << "not yet";
+    UpdateGrafPort(port);
+    EXPECT_EQ(port->portRect.right, 210);
+    EXPECT_TRUE(Box(port->visRgn) == (RECT{10, 5, 210, 155}));
+    EXPECT_EQ(port->clipDirty, 0) << "applied at once";
+
+    HRGN given = CreateRectRgn(3, 4, 30, 40), out = CreateRectRgn(0, 0, 0, 0);
+    ML_SetClip(port, given);
+    EXPECT_EQ(port->clipDirty, 1);
+    SetRectRgn(given, 0, 0, 1, 1);
+    ML_GetClip(port, out);
+    EXPECT_TRUE(Box(out) == (RECT{3, 4, 30, 40})) << "a copy of the region given";
+    const Rect turned{30, 30, 10, 10};
+    ML_ClipRect(port, &turned);
+    RECT box{};
+    EXPECT_EQ(GetRgnBox(port->clipRgn, &box), NULLREGION) << "a turned rectangle is empty";
+    DeleteObject(given);
+    DeleteObject(out);
 }
 
 // An empty clip on a printer clips everything away (the printer clip box
