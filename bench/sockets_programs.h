@@ -1,7 +1,7 @@
-// The sockets benchmark's program, written twice: on our Windows Sockets
+// The sockets benchmark's program (sockets_program.h) on our Windows Sockets
 // calls (sockets_winsock.cpp) and on the host's POSIX sockets
-// (sockets_posix.cpp). The two sets of names cannot meet in one file, so
-// each lives in its own and this header names both in plain types.
+// (sockets_posix.cpp), in plain types: the two sets of names cannot meet in
+// one file.
 //
 // Each run connects a pair over 127.0.0.1 (TCP_NODELAY on both ends) and
 // starts a thread for the far end; it returns false when a call failed.
