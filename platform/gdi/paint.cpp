@@ -150,35 +150,79 @@ Region RegionOfSpans(std::vector<Span> spans) {
     return r;
 }
 
+namespace {
+
+// The pixels [x, x + n) of surface row y painted under the rop.
+struct RowPainter {
+    const Paint& paint;
+    uint8_t rop;
+    std::vector<uint32_t> row, before;
+
+    void Run(const Surface& s, int32_t x, int32_t y, int n) {
+        uint32_t* dst = s.Row(y) + x;
+        if (!paint.keep.empty()) before.assign(dst, dst + n);
+        if (paint.Solid()) {
+            ApplyRop(rop, dst, nullptr, nullptr, paint.pixel, n);
+        } else if (rop == 0xF0) {
+            paint.Row(x, y, n, dst);
+        } else {
+            row.resize(static_cast<size_t>(n));
+            paint.Row(x, y, n, row.data());
+            ApplyRop(rop, dst, nullptr, row.data(), 0, n);
+        }
+        if (!paint.keep.empty())
+            for (int i = 0; i < n; ++i)
+                if (paint.Kept(x + i, y)) dst[i] = before[static_cast<size_t>(i)];
+    }
+};
+
+// Paints an area already inside the DC's clip.
+void PaintArea(const Dc& dc, const Region& area, const Paint& paint, uint8_t rop) {
+    const Box bounds = area.Bounds();
+    const Target t = TargetOf(dc);
+    const Surface s = t.Open(bounds.top, bounds.bottom);
+    RowPainter painter{paint, rop, {}, {}};
+    for (const Box& r : area.Rects())
+        for (int32_t y = r.top; y < r.bottom; ++y) painter.Run(s, r.left, y, r.right - r.left);
+    t.Store(bounds.top, bounds.bottom);
+}
+
+}  // namespace
+
 void PaintRegion(const Dc& dc, const Region& region, const Paint& paint, uint8_t rop) {
     if (paint.none || region.Empty()) return;
     Region area;
     Region::Combine(region, EffectiveClip(dc), RegionOp::And, area);
-    if (area.Empty()) return;
-    const Box bounds = area.Bounds();
-    const Target t = TargetOf(dc);
-    const Surface s = t.Open(bounds.top, bounds.bottom);
-    std::vector<uint32_t> row, before;
-    for (const Box& r : area.Rects()) {
-        const int n = r.right - r.left;
-        for (int32_t y = r.top; y < r.bottom; ++y) {
-            uint32_t* dst = s.Row(y) + r.left;
-            if (!paint.keep.empty()) before.assign(dst, dst + n);
-            if (paint.Solid()) {
-                ApplyRop(rop, dst, nullptr, nullptr, paint.pixel, n);
-            } else if (rop == 0xF0) {
-                paint.Row(r.left, y, n, dst);
-            } else {
-                row.resize(static_cast<size_t>(n));
-                paint.Row(r.left, y, n, row.data());
-                ApplyRop(rop, dst, nullptr, row.data(), 0, n);
-            }
-            if (!paint.keep.empty())
-                for (int i = 0; i < n; ++i)
-                    if (paint.Kept(r.left + i, y)) dst[i] = before[static_cast<size_t>(i)];
-        }
+    if (!area.Empty()) PaintArea(dc, area, paint, rop);
+}
+
+void PaintSpans(const Dc& dc, const std::vector<Span>& spans, const Paint& paint, uint8_t rop) {
+    if (paint.none || spans.empty()) return;
+    const Region clip = EffectiveClip(dc);
+    if (clip.Rects().size() != 1) {
+        Region area;
+        Region::Combine(RegionOfSpans(spans), clip, RegionOp::And, area);
+        if (!area.Empty()) PaintArea(dc, area, paint, rop);
+        return;
     }
-    t.Store(bounds.top, bounds.bottom);
+    // A rectangular clip (the usual case) cuts each span directly.
+    const Box c = clip.Bounds();
+    std::vector<Span> inside;
+    inside.reserve(spans.size());
+    int32_t top = INT32_MAX, bottom = INT32_MIN;
+    for (const Span& sp : spans) {
+        const int32_t x0 = std::max(sp.x0, c.left), x1 = std::min(sp.x1, c.right);
+        if (sp.y < c.top || sp.y >= c.bottom || x0 >= x1) continue;
+        inside.push_back(Span{sp.y, x0, x1});
+        top = std::min(top, sp.y);
+        bottom = std::max(bottom, sp.y + 1);
+    }
+    if (inside.empty()) return;
+    const Target t = TargetOf(dc);
+    const Surface s = t.Open(top, bottom);
+    RowPainter painter{paint, rop, {}, {}};
+    for (const Span& sp : inside) painter.Run(s, sp.x0, sp.y, sp.x1 - sp.x0);
+    t.Store(top, bottom);
 }
 
 void FillSolidBox(const Dc& dc, const Box& box, COLORREF color) {

@@ -68,6 +68,10 @@ Region RegionOfSpans(std::vector<Span> spans);
 // Paints a device-unit region with `paint` under the ROP3 byte, through the
 // DC's clip.
 void PaintRegion(const Dc& dc, const Region& region, const Paint& paint, uint8_t rop);
+// The same for spans that do not overlap (each pixel is painted once, so
+// exclusive-or rops stay right), without making their region when the clip
+// is one rectangle.
+void PaintSpans(const Dc& dc, const std::vector<Span>& spans, const Paint& paint, uint8_t rop);
 
 // Fills a device-unit box with one colour through the DC's clip, whatever
 // its ROP2 (as FillRect does). The entry point for text backgrounds and

@@ -26,9 +26,10 @@ RowRange RowsOf(const Dc& dc) {
     return RowRange{b.top, b.bottom};
 }
 
+// Fill spans never overlap: one span per row, or a polygon's rows between
+// its crossings.
 void Fill(const Dc& dc, const std::vector<Span>& spans) {
-    PaintRegion(dc, RegionOfSpans(spans), PaintOfBrush(dc, dc.state.brush),
-                RopOfMix(dc.state.rop2));
+    PaintSpans(dc, spans, PaintOfBrush(dc, dc.state.brush), RopOfMix(dc.state.rop2));
 }
 
 void Outline(const Dc& dc, const PenDraw& pen, const std::vector<Span>& spans) {
