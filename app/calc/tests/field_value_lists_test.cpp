@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "../../records/tests/record_set_support.h"
 #include "app/calc/value_lists.h"
 #include "app/records/named_objects.h"
 #include "app/shell/memory_calls.h"
+#include "record_set_support.h"
 
 namespace {
 

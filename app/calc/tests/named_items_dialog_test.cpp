@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "../../files/tests/loopback_support.h"
 #include "app/files/documents.h"
 #include "app/records/field_lists.h"
 #include "app/records/named_objects.h"
 #include "app/shell/memory_calls.h"
 #include "dialog_driver.h"
+#include "loopback_support.h"
 
 namespace {
 

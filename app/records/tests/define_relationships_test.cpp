@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "../../files/tests/loopback_support.h"
 #include "app/calc/calc_services.h"
 #include "app/files/documents.h"
 #include "app/records/named_objects.h"
@@ -21,6 +20,7 @@
 #include "app/shell/menu_calls.h"
 #include "dialog_driver.h"
 #include "field_catalog_support.h"
+#include "loopback_support.h"
 #include "menu_test_support.h"
 
 namespace {

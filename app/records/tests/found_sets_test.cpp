@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "../../docwindow/tests/window_support.h"
 #include "app/records/find_requests.h"
 #include "app/records/record_commits.h"
 #include "app/records/related_sets.h"
 #include "app/records/set_walks.h"
 #include "app/scripts/script_state.h"
 #include "app/shell/errors.h"
+#include "window_support.h"
 
 namespace {
 

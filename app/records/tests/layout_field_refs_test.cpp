@@ -6,11 +6,11 @@
 #include <cstring>
 #include <vector>
 
-#include "../../files/tests/loopback_support.h"
 #include "app/layout/object_records.h"
 #include "app/records/field_records.h"
 #include "app/records/relationships.h"
 #include "app/records/value_accessors.h"
+#include "loopback_support.h"
 
 namespace {
 
@@ -82,8 +82,7 @@ TEST_F(LayoutFieldRefTest, ResolvesWhenTheObjectShowsTheRepetition) {
         {"repetition the field does not have", kTwice, kNone, 3, 3, false, kFieldData, 0},
         {"through a relationship", kSingle, kRelation, 1, 1, true, kFieldData, 0},
         {"missing field", kAbsent, kNone, 1, 1, false, kFieldNone, kObjectFieldMissing},
-        {"missing related field", kAbsent, kRelation, 1, 1, false, kFieldNone,
-         kObjectFieldMissing},
+        {"missing related field", kAbsent, kRelation, 1, 1, false, kFieldNone, kObjectFieldMissing},
         {"unknown relationship", kSingle, kUnknown, 1, 1, false, kFieldNone,
          kObjectRelationMissing},
     };

@@ -8,7 +8,6 @@
 
 #include <string>
 
-#include "../../docwindow/tests/window_support.h"
 #include "app/records/record_commits.h"
 #include "app/records/record_creation.h"
 #include "app/records/record_loops.h"
@@ -17,6 +16,7 @@
 #include "app/records/set_walks.h"
 #include "app/records/tab_stops.h"
 #include "app/scripts/script_state.h"
+#include "window_support.h"
 
 namespace {
 

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "../../files/tests/loopback_support.h"
 #include "app/records/field_refs.h"
 #include "app/records/find_buffers.h"
 #include "app/records/flavor_lists.h"
@@ -26,6 +25,7 @@
 #include "engine/indexes.h"
 #include "engine/key_path.h"
 #include "field_file_support.h"
+#include "loopback_support.h"
 
 namespace recordsettest {
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "../../records/tests/edit_support.h"
 #include "app/docwindow/doc_window.h"
 #include "app/layout/layout_objects.h"
 #include "app/layout/layout_records.h"
 #include "app/layout/object_records.h"
 #include "app/shell/errors.h"
+#include "edit_support.h"
 
 namespace windowtest {
 
