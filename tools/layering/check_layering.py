@@ -8,7 +8,8 @@
 - The engine's layers (one folder each under engine/) include only headers of
   their own layer and of the layers below; its public headers
   (engine/include/engine/) belong to layers too.
-Tests and tools may use what they need, so their folders are not checked.
+Tests and tools may use what they need, so their folders (tests/, and testing/
+with the fixtures tests share) are not checked.
 """
 import pathlib
 import re
@@ -48,7 +49,8 @@ ENGINE_OTHER = {"include", "tests", "fuzz"}
 
 def sources(folder):
     for p in (ROOT / folder).rglob("*"):
-        if p.suffix in (".cpp", ".h", ".hpp", ".cc") and "tests" not in p.relative_to(ROOT).parts:
+        parts = p.relative_to(ROOT).parts
+        if p.suffix in (".cpp", ".h", ".hpp", ".cc") and not {"tests", "testing"} & set(parts):
             yield p
 
 
