@@ -23,7 +23,7 @@
 #include "app/records/record_text.h"
 #include "app/records/relation_table.h"
 #include "app/records/slots.h"
-#include "app/shell/memory_calls.h"
+#include "app/support/memory_calls.h"
 #include "engine/field_defs.h"
 #include "engine/file_layer.h"
 #include "engine/key_path.h"

@@ -2,7 +2,7 @@
 #include "app/calc/calc_services.h"
 
 #include "app/records/value_accessors.h"
-#include "app/shell/memory_calls.h"
+#include "app/support/memory_calls.h"
 
 namespace {
 

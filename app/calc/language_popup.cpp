@@ -1,10 +1,10 @@
 // The language pop-up over string list 10046.
 #include "app/calc/language_popup.h"
 
-#include "app/calc/languages.h"
-#include "app/shell/dialogs.h"
-#include "app/shell/menu_calls.h"
-#include "app/shell/shell_strings.h"
+#include "app/support/dialogs.h"
+#include "app/support/languages.h"
+#include "app/support/menu_calls.h"
+#include "app/support/shell_strings.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include "app/files/level_transfer.h"
 #include "app/records/named_objects.h"
 #include "app/records/work_slot.h"
-#include "app/shell/cursors.h"
-#include "app/shell/errors.h"
 #include "app/shell/named_errors.h"
-#include "app/shell/shell_strings.h"
+#include "app/support/cursors.h"
+#include "app/support/errors.h"
+#include "app/support/shell_strings.h"
 #include "toolbox/intl_text.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include "app/files/documents.h"
 #include "app/records/named_objects.h"
 #include "app/records/object_menu.h"
-#include "app/shell/dialogs.h"
-#include "app/shell/menu_calls.h"
-#include "app/shell/shell_strings.h"
+#include "app/support/dialogs.h"
+#include "app/support/menu_calls.h"
+#include "app/support/shell_strings.h"
 
 namespace {
 

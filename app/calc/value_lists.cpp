@@ -12,9 +12,9 @@
 #include "app/records/relation_table.h"
 #include "app/records/set_walks.h"
 #include "app/records/sort_orders.h"
-#include "app/shell/memory_calls.h"
 #include "app/shell/relationship_loading.h"
-#include "app/shell/shell_strings.h"
+#include "app/support/memory_calls.h"
+#include "app/support/shell_strings.h"
 
 int16_t LastValueListError = 0;
 

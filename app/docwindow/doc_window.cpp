@@ -15,7 +15,7 @@
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
 #include "app/records/set_walks.h"
-#include "app/shell/errors.h"
+#include "app/support/errors.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "app/docwindow/doc_window.h"
 #include "app/records/work_slot.h"
-#include "app/shell/memory_calls.h"
+#include "app/support/memory_calls.h"
 
 namespace {
 

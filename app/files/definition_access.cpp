@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/records/long_value_slots.h"
-#include "app/shell/errors.h"
+#include "app/support/errors.h"
 
 namespace {
 

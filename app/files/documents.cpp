@@ -15,7 +15,7 @@
 #include "app/records/field_names.h"
 #include "app/records/named_objects.h"
 #include "app/records/relationships.h"
-#include "app/shell/errors.h"
+#include "app/support/errors.h"
 #include "engine/file_layer.h"
 #include "records/slot_internal.h"
 #include "win/files.h"

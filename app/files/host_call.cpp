@@ -6,7 +6,7 @@
 
 #include "app/files/net_module.h"
 #include "app/files/sharing.h"
-#include "app/shell/cursors.h"
+#include "app/support/cursors.h"
 #include "files/wire_order.h"
 #include "records/slot_internal.h"
 #include "toolbox/datetime.h"

@@ -9,7 +9,7 @@
 #include "app/files/sharing.h"
 #include "app/layout/layout_records.h"
 #include "app/records/catalog_keys.h"
-#include "app/shell/errors.h"
+#include "app/support/errors.h"
 #include "files/sharing_state.h"
 
 using sharing::gState;

@@ -8,7 +8,7 @@
 #include "app/files/host_call.h"
 #include "app/files/sharing.h"
 #include "app/records/catalog_keys.h"
-#include "app/shell/cursors.h"
+#include "app/support/cursors.h"
 #include "toolbox/datetime.h"
 
 std::array<uint8_t, 33> LockHolderName{};

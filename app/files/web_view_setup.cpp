@@ -7,9 +7,9 @@
 #include "app/files/documents.h"
 #include "app/layout/layout_queries.h"
 #include "app/records/layout_field_lists.h"
-#include "app/shell/dialogs.h"
-#include "app/shell/menu_calls.h"
-#include "app/shell/shell_strings.h"
+#include "app/support/dialogs.h"
+#include "app/support/menu_calls.h"
+#include "app/support/shell_strings.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "app/records/typed_long_values.h"
 #include "app/records/work_slot.h"
-#include "app/shell/memory_calls.h"
+#include "app/support/memory_calls.h"
 
 namespace {
 

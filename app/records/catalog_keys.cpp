@@ -1,7 +1,7 @@
 #include "app/records/catalog_keys.h"
 
-#include "app/calc/random_seed.h"
-#include "app/layout/screen_units.h"
+#include "app/support/random_seed.h"
+#include "app/support/screen_units.h"
 #include "engine/serial_numbers.h"
 
 std::array<CatalogKey, kCatalogKeyCount> gCatalogKeys;

@@ -6,9 +6,9 @@
 #include "app/files/documents.h"
 #include "app/records/define_relationships.h"
 #include "app/records/file_references.h"
-#include "app/shell/dialogs.h"
-#include "app/shell/file_dialogs.h"
-#include "app/shell/shell_strings.h"
+#include "app/support/dialogs.h"
+#include "app/support/file_dialogs.h"
+#include "app/support/shell_strings.h"
 
 namespace {
 

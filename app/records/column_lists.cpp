@@ -12,7 +12,7 @@
 #include "app/records/byte_order.h"
 #include "app/records/record_text.h"
 #include "app/records/work_slot.h"
-#include "app/shell/cursors.h"
+#include "app/support/cursors.h"
 #include "records/record_paths.h"
 
 using recordpaths::Append;

@@ -15,9 +15,9 @@
 #include "app/records/named_objects.h"
 #include "app/records/sort_flavors.h"
 #include "app/records/sort_orders.h"
-#include "app/shell/dialogs.h"
-#include "app/shell/memory_calls.h"
-#include "app/shell/shell_strings.h"
+#include "app/support/dialogs.h"
+#include "app/support/memory_calls.h"
+#include "app/support/shell_strings.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include "app/records/define_relationships.h"
 #include "app/records/field_lists.h"
 #include "app/records/sort_dialog.h"
-#include "app/shell/dialogs.h"
-#include "app/shell/errors.h"
 #include "app/shell/named_errors.h"
 #include "app/shell/relationship_loading.h"
-#include "app/shell/shell_strings.h"
+#include "app/support/dialogs.h"
+#include "app/support/errors.h"
+#include "app/support/shell_strings.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "app/records/typed_slots.h"
 #include "app/records/work_slot.h"
 #include "app/shell/named_errors.h"
-#include "app/shell/shell_strings.h"
+#include "app/support/shell_strings.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "app/records/field_definitions.h"
 #include "app/records/field_records.h"
 #include "app/records/field_uses.h"
-#include "app/shell/cursors.h"
-#include "app/shell/memory_calls.h"
+#include "app/support/cursors.h"
+#include "app/support/memory_calls.h"
 
 namespace {
 

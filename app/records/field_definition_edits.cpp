@@ -24,7 +24,7 @@
 #include "app/records/record_loops.h"
 #include "app/records/relation_table.h"
 #include "app/records/work_slot.h"
-#include "app/shell/cursors.h"
+#include "app/support/cursors.h"
 
 namespace {
 

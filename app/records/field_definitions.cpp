@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "app/calc/languages.h"
 #include "app/files/documents.h"
 #include "app/records/catalog_keys.h"
+#include "app/support/languages.h"
 #include "records/slot_internal.h"
 
 void GetFieldDefinition(DocumentRecord* doc, const uint8_t* fieldKey, FieldDefSummary* summary) {

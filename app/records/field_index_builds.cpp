@@ -13,7 +13,7 @@
 #include "app/records/find_requests.h"
 #include "app/records/record_notices.h"
 #include "app/records/relation_table.h"
-#include "app/shell/progress.h"
+#include "app/support/progress.h"
 #include "engine/field_defs.h"
 #include "records/find_progress.h"
 #include "records/slot_internal.h"

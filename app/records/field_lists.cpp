@@ -12,7 +12,7 @@
 #include "app/records/sort_orders.h"
 #include "app/records/typed_slots.h"
 #include "app/records/work_slot.h"
-#include "app/shell/cursors.h"
+#include "app/support/cursors.h"
 #include "engine/key_path.h"
 
 namespace {

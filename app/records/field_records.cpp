@@ -12,8 +12,8 @@
 #include "app/records/long_value_slots.h"
 #include "app/records/sort_orders.h"
 #include "app/records/typed_slots.h"
-#include "app/shell/memory_calls.h"
-#include "app/shell/shell_strings.h"
+#include "app/support/memory_calls.h"
+#include "app/support/shell_strings.h"
 #include "toolbox/intl_text.h"
 
 namespace {

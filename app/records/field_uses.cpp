@@ -20,8 +20,8 @@
 #include "app/records/work_slot.h"
 #include "app/scripts/calculation_records.h"
 #include "app/scripts/script_state.h"
-#include "app/shell/cursors.h"
-#include "app/shell/memory_calls.h"
+#include "app/support/cursors.h"
+#include "app/support/memory_calls.h"
 
 namespace {
 

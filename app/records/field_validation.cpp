@@ -16,7 +16,7 @@
 #include "app/records/find_criteria.h"
 #include "app/records/relation_table.h"
 #include "app/records/sort_orders.h"
-#include "app/shell/memory_calls.h"
+#include "app/support/memory_calls.h"
 #include "records/record_paths.h"
 
 namespace {

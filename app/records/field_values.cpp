@@ -18,8 +18,8 @@
 #include "app/records/relation_table.h"
 #include "app/records/scan_slots.h"
 #include "app/records/set_walks.h"
-#include "app/shell/memory_calls.h"
-#include "app/shell/stack_reserve.h"
+#include "app/support/memory_calls.h"
+#include "app/support/stack_reserve.h"
 
 namespace {
 

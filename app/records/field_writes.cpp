@@ -14,8 +14,8 @@
 #include "app/records/named_objects.h"
 #include "app/records/record_edits.h"
 #include "app/records/relation_table.h"
-#include "app/shell/errors.h"
-#include "app/shell/memory_calls.h"
+#include "app/support/errors.h"
+#include "app/support/memory_calls.h"
 #include "records/record_paths.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "app/files/host_lookups.h"
 #include "app/files/sharing.h"
 #include "app/records/named_objects.h"
-#include "app/shell/memory_calls.h"
+#include "app/support/memory_calls.h"
 #include "engine/database_file.h"
 #include "engine/file_layer.h"
 #include "toolbox/strings.h"

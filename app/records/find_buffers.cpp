@@ -4,7 +4,7 @@
 #include <array>
 
 #include "app/records/record_sets.h"
-#include "app/shell/errors.h"
+#include "app/support/errors.h"
 #include "engine/field_defs.h"
 
 namespace {

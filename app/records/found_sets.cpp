@@ -22,10 +22,10 @@
 #include "app/records/tab_stops.h"
 #include "app/records/work_slot.h"
 #include "app/scripts/script_state.h"
-#include "app/shell/cursors.h"
-#include "app/shell/dialogs.h"
-#include "app/shell/errors.h"
 #include "app/shell/menu_commands.h"
+#include "app/support/cursors.h"
+#include "app/support/dialogs.h"
+#include "app/support/errors.h"
 #include "records/record_paths.h"
 
 using slots::Slot;

@@ -8,7 +8,7 @@
 #include "app/layout/layout_queries.h"
 #include "app/records/catalog_keys.h"
 #include "app/records/field_refs.h"
-#include "app/shell/dialogs.h"
+#include "app/support/dialogs.h"
 #include "exchange/layout_walk_calls.h"
 #include "records/record_paths.h"
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "app/shell/errors.h"
+#include "app/support/errors.h"
 #include "engine/level_copy.h"
 #include "engine/records.h"
 #include "records/slot_internal.h"

@@ -9,7 +9,7 @@
 #include "app/records/record_edits.h"
 #include "app/records/relation_table.h"
 #include "app/records/work_slot.h"
-#include "app/shell/errors.h"
+#include "app/support/errors.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "app/records/scan_slots.h"
 #include "app/records/set_walks.h"
 #include "app/records/sort_orders.h"
-#include "app/shell/cursors.h"
-#include "app/shell/errors.h"
+#include "app/support/cursors.h"
+#include "app/support/errors.h"
 #include "records/record_paths.h"
 
 namespace {

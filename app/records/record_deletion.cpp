@@ -18,8 +18,8 @@
 #include "app/records/relationships.h"
 #include "app/records/set_walks.h"
 #include "app/records/work_slot.h"
-#include "app/shell/cursors.h"
-#include "app/shell/progress.h"
+#include "app/support/cursors.h"
+#include "app/support/progress.h"
 #include "records/record_paths.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "app/records/scan_slots.h"
 #include "app/records/set_orders.h"
 #include "app/records/set_walks.h"
-#include "app/shell/progress.h"
+#include "app/support/progress.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "app/records/set_walks.h"
 #include "app/records/tab_stops.h"
 #include "app/scripts/script_state.h"
-#include "app/shell/errors.h"
+#include "app/support/errors.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "app/records/set_walks.h"
 #include "app/records/value_accessors.h"
 #include "app/records/work_slot.h"
-#include "app/shell/memory_calls.h"
-#include "app/shell/progress.h"
+#include "app/support/memory_calls.h"
+#include "app/support/progress.h"
 #include "records/column_lists.h"
 #include "records/record_paths.h"
 

@@ -6,9 +6,9 @@
 #include "app/records/engine_start.h"
 #include "app/records/recovery.h"
 #include "app/scripts/script_state.h"
-#include "app/shell/errors.h"
-#include "app/shell/progress.h"
-#include "app/shell/shell_strings.h"
+#include "app/support/errors.h"
+#include "app/support/progress.h"
+#include "app/support/shell_strings.h"
 #include "engine/rebuild.h"
 
 namespace {

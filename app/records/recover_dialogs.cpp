@@ -3,12 +3,12 @@
 #include "app/records/file_references.h"
 #include "app/records/recovery.h"
 #include "app/scripts/script_state.h"
-#include "app/shell/cursors.h"
-#include "app/shell/errors.h"
-#include "app/shell/file_dialogs.h"
-#include "app/shell/help_contexts.h"
-#include "app/shell/shell_strings.h"
 #include "app/shell/volume_names.h"
+#include "app/support/cursors.h"
+#include "app/support/errors.h"
+#include "app/support/file_dialogs.h"
+#include "app/support/help_contexts.h"
+#include "app/support/shell_strings.h"
 
 namespace {
 

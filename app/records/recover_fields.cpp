@@ -3,14 +3,14 @@
 #include <cstring>
 #include <string>
 
-#include "app/calc/languages.h"
 #include "app/records/catalog_keys.h"
 #include "app/records/field_indexes.h"
 #include "app/records/long_value_slots.h"
 #include "app/records/recovery.h"
 #include "app/records/typed_slots.h"
-#include "app/shell/memory_calls.h"
-#include "app/shell/shell_strings.h"
+#include "app/support/languages.h"
+#include "app/support/memory_calls.h"
+#include "app/support/shell_strings.h"
 #include "engine/key_path.h"
 #include "records/recover_keys.h"
 

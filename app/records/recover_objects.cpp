@@ -8,7 +8,7 @@
 
 #include "app/records/recover_repairs.h"
 #include "app/records/work_slot.h"
-#include "app/shell/shell_strings.h"
+#include "app/support/shell_strings.h"
 #include "records/recover_walk.h"
 
 namespace {

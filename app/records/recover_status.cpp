@@ -3,7 +3,7 @@
 
 #include "app/docwindow/document_state.h"
 #include "app/records/recovery.h"
-#include "app/shell/shell_strings.h"
+#include "app/support/shell_strings.h"
 #include "engine/key_path.h"
 #include "records/recover_keys.h"
 

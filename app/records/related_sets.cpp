@@ -26,7 +26,7 @@
 #include "app/records/sort_flavors.h"
 #include "app/records/sort_orders.h"
 #include "app/records/work_slot.h"
-#include "app/shell/memory_calls.h"
+#include "app/support/memory_calls.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "app/records/find_requests.h"
 #include "app/records/named_objects.h"
 #include "app/shell/named_errors.h"
-#include "app/shell/shell_strings.h"
+#include "app/support/shell_strings.h"
 #include "engine/field_defs.h"
 
 namespace {

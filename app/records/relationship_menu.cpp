@@ -9,8 +9,8 @@
 #include "app/records/named_objects.h"
 #include "app/records/object_menu.h"
 #include "app/records/relationships.h"
-#include "app/shell/menu_calls.h"
-#include "app/shell/shell_strings.h"
+#include "app/support/menu_calls.h"
+#include "app/support/shell_strings.h"
 #include "toolbox/menus.h"
 
 namespace {

@@ -15,9 +15,9 @@
 #include "app/records/record_loops.h"
 #include "app/records/related_sets.h"
 #include "app/scripts/calculation_records.h"
-#include "app/shell/errors.h"
-#include "app/shell/memory_calls.h"
-#include "app/shell/shell_strings.h"
+#include "app/support/errors.h"
+#include "app/support/memory_calls.h"
+#include "app/support/shell_strings.h"
 
 namespace {
 

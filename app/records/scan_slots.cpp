@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "app/records/catalog_keys.h"
-#include "app/shell/cursors.h"
-#include "app/shell/errors.h"
+#include "app/support/cursors.h"
+#include "app/support/errors.h"
 
 using slots::Slot;
 

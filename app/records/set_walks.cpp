@@ -9,7 +9,7 @@
 #include "app/records/relation_table.h"
 #include "app/records/scan_slots.h"
 #include "app/records/set_orders.h"
-#include "app/shell/cursors.h"
+#include "app/support/cursors.h"
 
 namespace {
 

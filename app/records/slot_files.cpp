@@ -1,6 +1,6 @@
 // Opening, creating and closing files through slots, the whole-file calls,
 // and the yield that runs before slot calls.
-#include "app/shell/cursors.h"
+#include "app/support/cursors.h"
 #include "engine/records.h"
 #include "records/slot_guest.h"
 #include "records/slot_internal.h"

@@ -2,7 +2,7 @@
 #include <array>
 
 #include "app/files/host_call.h"
-#include "app/shell/errors.h"
+#include "app/support/errors.h"
 #include "engine/records.h"
 #include "records/slot_internal.h"
 

@@ -16,9 +16,9 @@
 #include "app/records/sort_orders.h"
 #include "app/records/work_slot.h"
 #include "app/scripts/script_state.h"
-#include "app/shell/dialogs.h"
-#include "app/shell/errors.h"
-#include "app/shell/shell_strings.h"
+#include "app/support/dialogs.h"
+#include "app/support/errors.h"
+#include "app/support/shell_strings.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
 #include "app/records/relationships.h"
-#include "app/shell/memory_calls.h"
+#include "app/support/memory_calls.h"
 
 namespace {
 

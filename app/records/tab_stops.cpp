@@ -8,7 +8,7 @@
 #include "app/records/record_commits.h"
 #include "app/records/related_sets.h"
 #include "app/scripts/script_state.h"
-#include "app/shell/errors.h"
+#include "app/support/errors.h"
 
 namespace {
 

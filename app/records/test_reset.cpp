@@ -14,10 +14,10 @@
 #include "app/records/relation_table.h"
 #include "app/records/slots.h"
 #include "app/scripts/script_state.h"
-#include "app/shell/cursors.h"
-#include "app/shell/dialogs.h"
-#include "app/shell/errors.h"
-#include "app/shell/help_contexts.h"
+#include "app/support/cursors.h"
+#include "app/support/dialogs.h"
+#include "app/support/errors.h"
+#include "app/support/help_contexts.h"
 #include "records/slot_internal.h"
 
 void ResetRecordsLayerForTest() {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/calc/access.h"
-#include "app/shell/memory_calls.h"
+#include "app/support/memory_calls.h"
 #include "engine/find.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "app/shell/memory_calls.h"
+#include "app/support/memory_calls.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "app/records/field_names.h"
 #include "app/records/relationships.h"
-#include "app/shell/dialogs.h"
-#include "app/shell/errors.h"
-#include "app/shell/shell_strings.h"
+#include "app/support/dialogs.h"
+#include "app/support/errors.h"
+#include "app/support/shell_strings.h"
 #include "toolbox/mouse_keys.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "app/records/long_value_slots.h"
 #include "app/records/named_objects.h"
 #include "app/records/relationships.h"
-#include "app/shell/memory_calls.h"
+#include "app/support/memory_calls.h"
 
 namespace {
 

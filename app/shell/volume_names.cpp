@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/files/documents.h"
-#include "app/shell/shell_strings.h"
+#include "app/support/shell_strings.h"
 #include "win/files.h"
 #include "win/volumes.h"
 

@@ -16,7 +16,7 @@
 #include "app/records/record_creation.h"
 #include "app/records/record_edits.h"
 #include "app/records/relationships.h"
-#include "app/shell/memory_calls.h"
+#include "app/support/memory_calls.h"
 #include "record_set_support.h"
 
 namespace edittest {

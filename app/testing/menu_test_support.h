@@ -11,8 +11,8 @@
 #include "app/files/documents.h"
 #include "app/records/named_objects.h"
 #include "app/records/slots.h"
-#include "app/shell/dialogs.h"
-#include "app/shell/menu_calls.h"
+#include "app/support/dialogs.h"
+#include "app/support/menu_calls.h"
 #include "app_fixture.h"
 #include "toolbox/menus.h"
 

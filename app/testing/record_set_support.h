@@ -20,7 +20,7 @@
 #include "app/records/scan_slots.h"
 #include "app/records/sort_orders.h"
 #include "app/records/value_accessors.h"
-#include "app/shell/memory_calls.h"
+#include "app/support/memory_calls.h"
 #include "engine/field_defs.h"
 #include "engine/indexes.h"
 #include "engine/key_path.h"

@@ -11,7 +11,7 @@
 #include "app/calc/value_lists.h"
 #include "app/records/flavor_lists.h"
 #include "app/records/named_objects.h"
-#include "app/shell/memory_calls.h"
+#include "app/support/memory_calls.h"
 
 namespace valuelisttest {
 

@@ -13,7 +13,7 @@
 #include "app/layout/layout_objects.h"
 #include "app/layout/layout_records.h"
 #include "app/layout/object_records.h"
-#include "app/shell/errors.h"
+#include "app/support/errors.h"
 #include "edit_support.h"
 
 namespace windowtest {

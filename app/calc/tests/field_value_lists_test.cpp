@@ -8,7 +8,7 @@
 
 #include "app/calc/value_lists.h"
 #include "app/records/named_objects.h"
-#include "app/shell/memory_calls.h"
+#include "app/support/memory_calls.h"
 #include "record_set_support.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "app/files/documents.h"
 #include "app/records/field_lists.h"
 #include "app/records/named_objects.h"
-#include "app/shell/memory_calls.h"
+#include "app/support/memory_calls.h"
 #include "dialog_driver.h"
 #include "loopback_support.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/records/named_objects.h"
-#include "app/shell/memory_calls.h"
+#include "app/support/memory_calls.h"
 #include "app_fixture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "app/records/relation_table.h"
 #include "app/records/relationships.h"
 #include "app/records/set_walks.h"
-#include "app/shell/errors.h"
+#include "app/support/errors.h"
 #include "window_support.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "app/records/relationships.h"
 #include "app/records/tab_stops.h"
 #include "app/scripts/script_state.h"
-#include "app/shell/errors.h"
+#include "app/support/errors.h"
 #include "window_support.h"
 
 namespace {

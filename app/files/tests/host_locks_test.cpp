@@ -12,7 +12,7 @@
 
 #include "app/files/host_call.h"
 #include "app/records/catalog_keys.h"
-#include "app/shell/cursors.h"
+#include "app/support/cursors.h"
 #include "loopback_support.h"
 #include "plat/control.h"
 

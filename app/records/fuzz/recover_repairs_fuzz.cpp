@@ -19,7 +19,7 @@
 #include "app/records/recover_repairs.h"
 #include "app/records/slots.h"
 #include "app/records/test_reset.h"
-#include "app/shell/memory_calls.h"
+#include "app/support/memory_calls.h"
 #include "engine/file_layer.h"
 #include "fuzz_target.h"
 #include "plat/control.h"

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "app/calc/random_seed.h"
-#include "app/layout/screen_units.h"
+#include "app/support/random_seed.h"
+#include "app/support/screen_units.h"
 #include "app_fixture.h"
 #include "plat/ui.h"
 

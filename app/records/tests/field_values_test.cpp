@@ -13,7 +13,7 @@
 #include "app/records/long_value_slots.h"
 #include "app/records/relation_table.h"
 #include "app/records/scan_slots.h"
-#include "app/shell/memory_calls.h"
+#include "app/support/memory_calls.h"
 #include "record_set_support.h"
 
 namespace {

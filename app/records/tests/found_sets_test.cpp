@@ -14,7 +14,7 @@
 #include "app/records/related_sets.h"
 #include "app/records/set_walks.h"
 #include "app/scripts/script_state.h"
-#include "app/shell/errors.h"
+#include "app/support/errors.h"
 #include "window_support.h"
 
 namespace {

@@ -18,8 +18,8 @@
 #include "app/records/set_orders.h"
 #include "app/records/set_walks.h"
 #include "app/records/sort_orders.h"
-#include "app/shell/errors.h"
-#include "app/shell/shell_strings.h"
+#include "app/support/errors.h"
+#include "app/support/shell_strings.h"
 #include "edit_support.h"
 #include "plat/control.h"
 

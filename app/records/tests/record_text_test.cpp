@@ -16,7 +16,7 @@
 #include "app/layout/object_records.h"
 #include "app/records/record_commands.h"
 #include "app/records/set_walks.h"
-#include "app/shell/memory_calls.h"
+#include "app/support/memory_calls.h"
 #include "record_set_support.h"
 #include "win/clipboard.h"
 #include "win/memory.h"
@@ -226,8 +226,8 @@ TEST_F(RecordTextTest, PortalLinesFollowItsRowsUnlessItScrolls) {
         LayoutObjectEntry portal{};
         portal.bounds = Rect{10, 40, 200, 100};
         SetPortal(&portal, related.data(), c.rows, c.options);
-        StoreObjects({FieldObject(kName, Key{0}, 1, 10), FieldObject(kName, related, 1, 45, 2),
-                      portal});
+        StoreObjects(
+            {FieldObject(kName, Key{0}, 1, 10), FieldObject(kName, related, 1, 45, 2), portal});
         Stamp(++stamp);
         ShowLayout();
         ASSERT_TRUE(GotoRelatedRecord(d_->mainInstance, 1));

@@ -14,7 +14,7 @@
 #include "app/layout/layout_lists.h"
 #include "app/layout/object_records.h"
 #include "app/records/named_objects.h"
-#include "app/shell/memory_calls.h"
+#include "app/support/memory_calls.h"
 #include "app_fixture.h"
 #include "engine/field_defs.h"
 

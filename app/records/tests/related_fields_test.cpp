@@ -11,7 +11,7 @@
 #include "app/records/field_refs.h"
 #include "app/records/relationships.h"
 #include "app/records/value_accessors.h"
-#include "app/shell/shell_strings.h"
+#include "app/support/shell_strings.h"
 #include "loopback_support.h"
 
 namespace {

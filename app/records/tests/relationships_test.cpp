@@ -12,9 +12,9 @@
 
 #include "app/files/documents.h"
 #include "app/records/named_objects.h"
-#include "app/shell/errors.h"
-#include "app/shell/memory_calls.h"
 #include "app/shell/relationship_loading.h"
+#include "app/support/errors.h"
+#include "app/support/memory_calls.h"
 #include "loopback_support.h"
 #include "win/files.h"
 

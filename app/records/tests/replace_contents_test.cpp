@@ -19,7 +19,7 @@
 #include "app/records/related_sets.h"
 #include "app/records/typed_slots.h"
 #include "app/scripts/calculation_records.h"
-#include "app/shell/errors.h"
+#include "app/support/errors.h"
 #include "edit_support.h"
 
 namespace {

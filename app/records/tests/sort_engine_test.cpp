@@ -24,7 +24,7 @@
 #include "app/records/set_orders.h"
 #include "app/records/set_walks.h"
 #include "app/records/sort_flavors.h"
-#include "app/shell/memory_calls.h"
+#include "app/support/memory_calls.h"
 #include "plat/control.h"
 #include "record_set_support.h"
 

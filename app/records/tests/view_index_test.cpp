@@ -12,7 +12,7 @@
 
 #include "app/docwindow/doc_window.h"
 #include "app/files/file_fonts.h"
-#include "app/shell/responder.h"
+#include "app/support/responder.h"
 #include "plat/control.h"
 #include "plat/ui_input.h"
 #include "record_set_support.h"

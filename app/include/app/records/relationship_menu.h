@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "app/shell/dialogs.h"
+#include "app/support/dialogs.h"
 #include "toolbox/menus.h"
 
 struct DocumentRecord;

@@ -10,8 +10,8 @@
 
 #include "app/records/record_sets.h"
 #include "app/records/value_accessors.h"
-#include "app/shell/dialogs.h"
 #include "app/shell/list_control.h"
+#include "app/support/dialogs.h"
 
 // Dialog 277 and its items.
 constexpr int16_t kViewIndexDialog = 277;

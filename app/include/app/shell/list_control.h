@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/records/slots.h"
-#include "app/shell/dialogs.h"
+#include "app/support/dialogs.h"
 
 struct DocumentRecord;
 struct RecordSet;

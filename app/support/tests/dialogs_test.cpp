@@ -1,6 +1,6 @@
 // The dialog model, the find-failure question, the records-in-use report
 // and the ask byte of the menu commands.
-#include "app/shell/dialogs.h"
+#include "app/support/dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include <string>
 
 #include "app/scripts/script_state.h"
-#include "app/shell/errors.h"
-#include "app/shell/file_dialogs.h"
-#include "app/shell/help_contexts.h"
-#include "app/shell/menu_calls.h"
 #include "app/shell/menu_commands.h"
+#include "app/support/errors.h"
+#include "app/support/file_dialogs.h"
+#include "app/support/help_contexts.h"
+#include "app/support/menu_calls.h"
 #include "app_fixture.h"
 #include "plat/control.h"
 #include "win/input.h"

@@ -1,9 +1,9 @@
 // The standard file dialogs, answered by the responder.
-#include "app/shell/file_dialogs.h"
+#include "app/support/file_dialogs.h"
 
 #include <string>
 
-#include "app/shell/responder.h"
+#include "app/support/responder.h"
 
 namespace {
 

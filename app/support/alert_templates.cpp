@@ -1,4 +1,4 @@
-#include "shell/alert_templates.h"
+#include "support/alert_templates.h"
 
 #include <cstring>
 #include <span>

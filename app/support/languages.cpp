@@ -1,7 +1,7 @@
 // The offered index languages.
-#include "app/calc/languages.h"
+#include "app/support/languages.h"
 
-#include "app/shell/shell_strings.h"
+#include "app/support/shell_strings.h"
 
 namespace {
 

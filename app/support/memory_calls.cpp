@@ -1,4 +1,4 @@
-#include "app/shell/memory_calls.h"
+#include "app/support/memory_calls.h"
 
 #include "toolbox/memory.h"
 

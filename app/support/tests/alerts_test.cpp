@@ -3,10 +3,10 @@
 
 #include <cstring>
 
-#include "app/shell/cursors.h"
-#include "app/shell/errors.h"
-#include "app/shell/progress.h"
-#include "app/shell/responder.h"
+#include "app/support/cursors.h"
+#include "app/support/errors.h"
+#include "app/support/progress.h"
+#include "app/support/responder.h"
 #include "app_fixture.h"
 #include "plat/control.h"
 

@@ -1,6 +1,6 @@
-#include "app/shell/responder.h"
+#include "app/support/responder.h"
 
-#include "app/shell/dialogs.h"
+#include "app/support/dialogs.h"
 #include "win/debug.h"
 
 namespace shell {

@@ -1,10 +1,10 @@
-#include "app/shell/progress.h"
+#include "app/support/progress.h"
 
 #include <array>
 #include <cstring>
 
-#include "app/shell/cursors.h"
-#include "app/shell/responder.h"
+#include "app/support/cursors.h"
+#include "app/support/responder.h"
 #include "toolbox/datetime.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/shell/shell_strings.h"
+#include "app/support/shell_strings.h"
 #include "app_fixture.h"
 
 namespace {
@@ -11,7 +11,9 @@ namespace {
 using apptest::AppTest;
 using ShellStringsTest = AppTest;
 
-std::string Text(const uint8_t* p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }
+std::string Text(const uint8_t* p) {
+    return std::string(reinterpret_cast<const char*>(p + 1), p[0]);
+}
 
 TEST_F(ShellStringsTest, CanonicalNames) {
     const struct {
@@ -62,7 +64,7 @@ TEST_F(ShellStringsTest, IndexedStringsComeFromTheResourceLibrary) {
 
 }  // namespace
 
-#include "app/shell/memory_calls.h"
+#include "app/support/memory_calls.h"
 #include "toolbox/memory.h"
 
 namespace {

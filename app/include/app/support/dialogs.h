@@ -1,6 +1,6 @@
 // Modal dialogs, as a model of their items: made from the resource
 // library's DIALOG templates, changed by the item calls, and answered by
-// the responder (shell/responder.h), which acts on the items and names the
+// the responder (support/responder.h), which acts on the items and names the
 // item hit. The item calls act on the current dialog (the last opened).
 //
 // Thread: the program's main thread only.

@@ -1,10 +1,10 @@
-#include "app/shell/shell_strings.h"
+#include "app/support/shell_strings.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "app/shell/memory_calls.h"
+#include "app/support/memory_calls.h"
 #include "toolbox/intl_text.h"
 #include "toolbox/resource_loaders.h"
 #include "toolbox/settings.h"

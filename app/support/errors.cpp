@@ -1,5 +1,5 @@
 // The error reporter and alerts.
-#include "app/shell/errors.h"
+#include "app/support/errors.h"
 
 #include <array>
 #include <cstdlib>
@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "app/scripts/script_state.h"
-#include "app/shell/responder.h"
-#include "app/shell/shell_strings.h"
+#include "app/support/responder.h"
+#include "app/support/shell_strings.h"
 #include "engine/block_cache.h"
 #include "engine/file_layer.h"
 #include "engine/records.h"
-#include "shell/alert_templates.h"
+#include "support/alert_templates.h"
 #include "toolbox/os_utilities.h"
 #include "toolbox/scrap.h"
 

@@ -1,4 +1,4 @@
-#include "app/shell/cursors.h"
+#include "app/support/cursors.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 // The program's menus: built from the resource library, made empty, and
 // listed in and taken out of the frame window's menu bar; read back through
 // the Windows menu calls.
-#include "app/shell/menu_calls.h"
+#include "app/support/menu_calls.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The central error reporter and the alerts: every alert fills ^0 to ^3 of
 // its resource text from the parameter texts and asks the responder
-// (shell/responder.h) which button is pressed.
+// (support/responder.h) which button is pressed.
 //
 // Thread: the program's main thread only.
 #pragma once

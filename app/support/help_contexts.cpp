@@ -1,5 +1,5 @@
 // The stack of help contexts.
-#include "app/shell/help_contexts.h"
+#include "app/support/help_contexts.h"
 
 #include <vector>
 

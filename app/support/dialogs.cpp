@@ -1,5 +1,5 @@
 // The dialog model and its item calls.
-#include "app/shell/dialogs.h"
+#include "app/support/dialogs.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,8 +8,8 @@
 #include <cstring>
 #include <memory>
 
-#include "app/shell/responder.h"
-#include "shell/alert_templates.h"
+#include "app/support/responder.h"
+#include "support/alert_templates.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// The standard open and save dialogs. The responder (shell/responder.h)
+// The standard open and save dialogs. The responder (support/responder.h)
 // plays the user: it is asked for the FileSpec the user chooses.
 //
 // Thread: the program's main thread only.

@@ -1,4 +1,4 @@
-#include "app/calc/random_seed.h"
+#include "app/support/random_seed.h"
 
 #include <cstdlib>
 

@@ -1,5 +1,5 @@
 // The stack left below the caller's frame.
-#include "app/shell/stack_reserve.h"
+#include "app/support/stack_reserve.h"
 
 #include "win/process.h"
 

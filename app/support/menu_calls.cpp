@@ -1,5 +1,5 @@
 // The program's menu list and item store, and the menu calls over them.
-#include "app/shell/menu_calls.h"
+#include "app/support/menu_calls.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/layout/screen_units.h"
+#include "app/support/screen_units.h"
 
 #include "win/gdi.h"
 

@@ -1,10 +1,10 @@
 // The default font and the code sets of fonts.
-#include "app/calc/fonts.h"
+#include "app/support/fonts.h"
 
 #include <array>
 #include <utility>
 
-#include "app/shell/shell_strings.h"
+#include "app/support/shell_strings.h"
 #include "toolbox/font_table.h"
 
 namespace {
