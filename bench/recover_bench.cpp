@@ -26,7 +26,7 @@
 
 #include "app/records/engine_start.h"
 #include "app/records/recovery.h"
-#include "app/records/slots.h"
+#include "app/slots/slots.h"
 #include "engine/key_path.h"
 #include "engine_host.h"
 #include "loopback_run.h"

@@ -26,7 +26,7 @@
 #include "app/files/level_transfer.h"
 #include "app/files/net_module.h"
 #include "app/records/engine_start.h"
-#include "app/records/slots.h"
+#include "app/slots/slots.h"
 #include "engine/key_path.h"
 #include "loopback_run.h"
 #include "records_workload.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/records/field_records.h"
-#include "app/records/typed_slots.h"
+#include "app/slots/typed_slots.h"
 
 namespace {
 

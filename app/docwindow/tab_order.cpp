@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "app/docwindow/doc_window.h"
-#include "app/records/work_slot.h"
+#include "app/slots/work_slot.h"
 #include "app/support/memory_calls.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/records/long_value_slots.h"
+#include "app/slots/long_value_slots.h"
 #include "app/support/errors.h"
 
 namespace {

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "app/files/file_fonts.h"
-#include "app/files/host_call.h"
 #include "app/files/net_module.h"
 #include "app/files/sharing.h"
 #include "app/records/field_catalog.h"
@@ -15,9 +14,10 @@
 #include "app/records/field_names.h"
 #include "app/records/named_objects.h"
 #include "app/records/relationships.h"
+#include "app/slots/host_call.h"
 #include "app/support/errors.h"
 #include "engine/file_layer.h"
-#include "records/slot_internal.h"
+#include "slots/slot_internal.h"
 #include "win/files.h"
 
 namespace {

@@ -6,7 +6,6 @@
 
 #include "app/calc/serial_numbers.h"
 #include "app/files/documents.h"
-#include "app/files/host_call.h"
 #include "app/files/host_locks.h"
 #include "app/files/level_transfer.h"
 #include "app/files/net_module.h"
@@ -14,10 +13,11 @@
 #include "app/layout/layout_records.h"
 #include "app/records/field_indexes.h"
 #include "app/records/index_matches.h"
-#include "app/records/slot_requests.h"
+#include "app/slots/host_call.h"
+#include "app/slots/slot_requests.h"
 #include "engine/field_defs.h"
 #include "files/sharing_state.h"
-#include "records/slot_internal.h"
+#include "slots/slot_internal.h"
 
 namespace sharing {
 

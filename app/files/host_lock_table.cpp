@@ -8,7 +8,7 @@
 #include "app/files/record_keys.h"
 #include "app/files/sharing.h"
 #include "app/layout/layout_records.h"
-#include "app/records/catalog_keys.h"
+#include "app/slots/catalog_keys.h"
 #include "app/support/errors.h"
 #include "files/sharing_state.h"
 

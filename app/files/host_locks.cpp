@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/files/host_call.h"
 #include "app/files/sharing.h"
-#include "app/records/catalog_keys.h"
+#include "app/slots/catalog_keys.h"
+#include "app/slots/host_call.h"
 #include "app/support/cursors.h"
 #include "toolbox/datetime.h"
 

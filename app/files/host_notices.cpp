@@ -5,7 +5,7 @@
 #include "app/files/documents.h"
 #include "app/files/sharing.h"
 #include "app/records/record_notices.h"
-#include "records/slot_internal.h"
+#include "slots/slot_internal.h"
 
 namespace sharing {
 namespace {

@@ -4,15 +4,15 @@
 #include <cstring>
 
 #include "app/files/documents.h"
-#include "app/files/host_call.h"
 #include "app/files/net_module.h"
 #include "app/files/sharing.h"
+#include "app/slots/host_call.h"
 #include "app/support/cursors.h"
 #include "app/support/errors.h"
 #include "app/support/shell_strings.h"
 #include "files/sharing_state.h"
 #include "files/wire_order.h"
-#include "records/slot_internal.h"
+#include "slots/slot_internal.h"
 #include "toolbox/datetime.h"
 #include "toolbox/settings.h"
 #include "win/resources.h"

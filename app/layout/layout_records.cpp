@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "records/record_paths.h"
+#include "slots/record_paths.h"
 
 namespace {
 

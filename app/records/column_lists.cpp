@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "app/files/host_locks.h"
-#include "app/records/byte_order.h"
 #include "app/records/record_text.h"
-#include "app/records/work_slot.h"
+#include "app/slots/byte_order.h"
+#include "app/slots/work_slot.h"
 #include "app/support/cursors.h"
-#include "records/record_paths.h"
+#include "slots/record_paths.h"
 
 using recordpaths::Append;
 using recordpaths::Path;

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/records/slots.h"
+#include "app/slots/slots.h"
 #include "records/column_walk.h"
 
 namespace columns {

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "app/records/field_refs.h"
-#include "records/record_paths.h"
+#include "slots/record_paths.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 #include "app/files/definition_access.h"
 #include "app/layout/field_layout_updates.h"
 #include "app/layout/layout_editing.h"
-#include "app/records/catalog_keys.h"
 #include "app/records/engine_start.h"
 #include "app/records/field_catalog.h"
 #include "app/records/field_changes.h"
@@ -23,7 +22,8 @@
 #include "app/records/record_edits.h"
 #include "app/records/record_loops.h"
 #include "app/records/relation_table.h"
-#include "app/records/work_slot.h"
+#include "app/slots/catalog_keys.h"
+#include "app/slots/work_slot.h"
 #include "app/support/cursors.h"
 
 namespace {

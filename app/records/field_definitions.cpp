@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "app/files/documents.h"
-#include "app/records/catalog_keys.h"
+#include "app/slots/catalog_keys.h"
 #include "app/support/languages.h"
-#include "records/slot_internal.h"
+#include "slots/slot_internal.h"
 
 void GetFieldDefinition(DocumentRecord* doc, const uint8_t* fieldKey, FieldDefSummary* summary) {
     // A key with a repetition suffix is cut to its field's serial number;

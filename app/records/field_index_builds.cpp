@@ -16,7 +16,7 @@
 #include "app/support/progress.h"
 #include "engine/field_defs.h"
 #include "records/find_progress.h"
-#include "records/slot_internal.h"
+#include "slots/slot_internal.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <optional>
 #include <vector>
 
-#include "app/files/host_call.h"
 #include "app/files/host_locks.h"
 #include "app/files/level_transfer.h"
-#include "app/records/find_buffers.h"
+#include "app/slots/find_buffers.h"
+#include "app/slots/host_call.h"
 #include "engine/indexes.h"
-#include "records/slot_internal.h"
+#include "slots/slot_internal.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include "app/layout/current_layout.h"
 #include "app/layout/object_records.h"
-#include "app/records/catalog_keys.h"
 #include "app/records/field_definitions.h"
 #include "app/records/field_refs.h"
 #include "app/records/value_accessors.h"
+#include "app/slots/catalog_keys.h"
 #include "records/relation_targets.h"
 
 namespace {

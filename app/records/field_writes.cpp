@@ -10,13 +10,13 @@
 #include "app/records/field_definitions.h"
 #include "app/records/field_validation.h"
 #include "app/records/field_values.h"
-#include "app/records/long_value_slots.h"
 #include "app/records/named_objects.h"
 #include "app/records/record_edits.h"
 #include "app/records/relation_table.h"
+#include "app/slots/long_value_slots.h"
 #include "app/support/errors.h"
 #include "app/support/memory_calls.h"
-#include "records/record_paths.h"
+#include "slots/record_paths.h"
 
 namespace {
 

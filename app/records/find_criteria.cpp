@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "app/records/find_buffers.h"
+#include "app/slots/find_buffers.h"
 #include "app/support/shell_strings.h"
 #include "engine/field_defs.h"
 #include "engine/find.h"

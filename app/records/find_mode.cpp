@@ -5,7 +5,7 @@
 #include "app/records/record_creation.h"
 #include "app/records/relation_table.h"
 #include "app/records/set_walks.h"
-#include "app/records/work_slot.h"
+#include "app/slots/work_slot.h"
 
 void SelectModeRecordSet(DocumentRecord* d) {
     if (d->windowMode != kModeFind) {

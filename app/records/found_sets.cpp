@@ -20,13 +20,13 @@
 #include "app/records/set_walks.h"
 #include "app/records/sort_dialog.h"
 #include "app/records/tab_stops.h"
-#include "app/records/work_slot.h"
 #include "app/scripts/script_state.h"
 #include "app/shell/menu_commands.h"
+#include "app/slots/work_slot.h"
 #include "app/support/cursors.h"
 #include "app/support/dialogs.h"
 #include "app/support/errors.h"
-#include "records/record_paths.h"
+#include "slots/record_paths.h"
 
 using slots::Slot;
 

@@ -5,11 +5,11 @@
 #include <array>
 #include <cstring>
 
-#include "app/files/host_call.h"
 #include "app/files/level_transfer.h"
-#include "app/records/find_buffers.h"
+#include "app/slots/find_buffers.h"
+#include "app/slots/host_call.h"
 #include "engine/find.h"
-#include "records/slot_internal.h"
+#include "slots/slot_internal.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "app/records/field_indexes.h"
-#include "app/records/find_buffers.h"
 #include "app/records/index_matches.h"
+#include "app/slots/find_buffers.h"
 #include "engine/find.h"
-#include "records/slot_internal.h"
+#include "slots/slot_internal.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 
 #include "app/files/documents.h"
 #include "app/layout/layout_queries.h"
-#include "app/records/catalog_keys.h"
 #include "app/records/field_refs.h"
+#include "app/slots/catalog_keys.h"
 #include "app/support/dialogs.h"
 #include "exchange/layout_walk_calls.h"
-#include "records/record_paths.h"
+#include "slots/record_paths.h"
 
 namespace {
 

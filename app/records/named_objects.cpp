@@ -8,10 +8,10 @@
 #include <span>
 #include <vector>
 
-#include "app/files/host_call.h"
 #include "app/files/level_transfer.h"
-#include "app/records/catalog_keys.h"
-#include "app/records/long_value_slots.h"
+#include "app/slots/catalog_keys.h"
+#include "app/slots/host_call.h"
+#include "app/slots/long_value_slots.h"
 #include "app/support/cursors.h"
 #include "app/support/memory_calls.h"
 #include "records/object_store.h"

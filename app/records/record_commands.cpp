@@ -30,7 +30,7 @@
 #include "app/support/errors.h"
 #include "app/support/memory_calls.h"
 #include "app/support/shell_strings.h"
-#include "records/record_paths.h"
+#include "slots/record_paths.h"
 #include "toolbox/scrap.h"
 
 namespace {

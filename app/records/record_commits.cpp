@@ -8,7 +8,7 @@
 #include "app/records/field_writes.h"
 #include "app/records/record_edits.h"
 #include "app/records/relation_table.h"
-#include "app/records/work_slot.h"
+#include "app/slots/work_slot.h"
 #include "app/support/errors.h"
 
 namespace {

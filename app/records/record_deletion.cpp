@@ -8,7 +8,6 @@
 #include "app/exchange/plugin_events.h"
 #include "app/files/host_locks.h"
 #include "app/records/field_values.h"
-#include "app/records/long_value_slots.h"
 #include "app/records/named_objects.h"
 #include "app/records/record_creation.h"
 #include "app/records/record_edits.h"
@@ -17,10 +16,11 @@
 #include "app/records/relation_table.h"
 #include "app/records/relationships.h"
 #include "app/records/set_walks.h"
-#include "app/records/work_slot.h"
+#include "app/slots/long_value_slots.h"
+#include "app/slots/work_slot.h"
 #include "app/support/cursors.h"
 #include "app/support/progress.h"
-#include "records/record_paths.h"
+#include "slots/record_paths.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include "app/records/field_indexes.h"
 #include "app/records/field_values.h"
 #include "app/records/field_writes.h"
-#include "app/records/long_value_slots.h"
 #include "app/records/record_creation.h"
 #include "app/records/relation_table.h"
 #include "app/records/relationships.h"
-#include "records/record_paths.h"
+#include "app/slots/long_value_slots.h"
+#include "slots/record_paths.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "app/files/level_transfer.h"
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
-#include "app/records/scan_slots.h"
 #include "app/records/set_orders.h"
 #include "app/records/set_walks.h"
+#include "app/slots/scan_slots.h"
 #include "app/support/progress.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "app/records/record_commits.h"
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
-#include "app/records/scan_slots.h"
 #include "app/records/set_walks.h"
+#include "app/slots/scan_slots.h"
 #include "records/object_store.h"
 #include "toolbox/datetime.h"
 

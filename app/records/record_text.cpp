@@ -15,11 +15,11 @@
 #include "app/records/relation_table.h"
 #include "app/records/set_walks.h"
 #include "app/records/value_accessors.h"
-#include "app/records/work_slot.h"
+#include "app/slots/work_slot.h"
 #include "app/support/memory_calls.h"
 #include "app/support/progress.h"
 #include "records/column_lists.h"
-#include "records/record_paths.h"
+#include "slots/record_paths.h"
 
 using columns::Column;
 

@@ -3,11 +3,11 @@
 #include <cstring>
 #include <string>
 
-#include "app/records/catalog_keys.h"
 #include "app/records/field_indexes.h"
-#include "app/records/long_value_slots.h"
 #include "app/records/recovery.h"
-#include "app/records/typed_slots.h"
+#include "app/slots/catalog_keys.h"
+#include "app/slots/long_value_slots.h"
+#include "app/slots/typed_slots.h"
 #include "app/support/languages.h"
 #include "app/support/memory_calls.h"
 #include "app/support/shell_strings.h"

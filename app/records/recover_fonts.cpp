@@ -1,6 +1,6 @@
 // Recover: the file's font table K25.
 #include "app/records/recover_repairs.h"
-#include "app/records/work_slot.h"
+#include "app/slots/work_slot.h"
 #include "records/recover_walk.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/records/slots.h"
+#include "app/slots/slots.h"
 #include "engine/field_defs.h"
 
 namespace recover {

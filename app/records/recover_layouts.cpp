@@ -4,8 +4,8 @@
 
 #include "app/layout/object_records.h"
 #include "app/records/recover_repairs.h"
-#include "app/records/typed_slots.h"
-#include "app/records/work_slot.h"
+#include "app/slots/typed_slots.h"
+#include "app/slots/work_slot.h"
 #include "app/support/shell_strings.h"
 #include "records/recover_walk.h"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "app/records/recover_repairs.h"
-#include "app/records/work_slot.h"
+#include "app/slots/work_slot.h"
 #include "app/support/shell_strings.h"
 #include "records/recover_walk.h"
 

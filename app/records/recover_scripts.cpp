@@ -1,6 +1,6 @@
 // Recover: the scripts of K17/K5 and their order.
 #include "app/records/recover_repairs.h"
-#include "app/records/work_slot.h"
+#include "app/slots/work_slot.h"
 #include "records/recover_walk.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "app/records/work_slot.h"
+#include "app/slots/work_slot.h"
 
 namespace recover {
 

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <span>
 
-#include "app/records/catalog_keys.h"
 #include "app/records/recovery.h"
-#include "app/records/slots.h"
+#include "app/slots/catalog_keys.h"
+#include "app/slots/slots.h"
 #include "records/recover_keys.h"
 
 namespace recover {

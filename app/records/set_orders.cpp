@@ -5,10 +5,10 @@
 
 #include "app/calc/calc_services.h"
 #include "app/docwindow/redraw_calls.h"
-#include "app/records/catalog_keys.h"
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
 #include "app/records/sort_engine.h"
+#include "app/slots/catalog_keys.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "app/docwindow/redraw_calls.h"
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
-#include "app/records/scan_slots.h"
 #include "app/records/set_orders.h"
+#include "app/slots/scan_slots.h"
 #include "app/support/cursors.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "app/records/field_definitions.h"
 #include "app/records/sort_orders.h"
-#include "app/records/work_slot.h"
+#include "app/slots/work_slot.h"
 #include "app/support/memory_calls.h"
 
 namespace {

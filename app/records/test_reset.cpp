@@ -5,20 +5,20 @@
 #include "app/docwindow/redraw_calls.h"
 #include "app/exchange/plugin_events.h"
 #include "app/files/documents.h"
-#include "app/files/host_call.h"
 #include "app/files/sharing.h"
 #include "app/layout/layout_lists.h"
 #include "app/records/engine_start.h"
 #include "app/records/field_records.h"
 #include "app/records/record_notices.h"
 #include "app/records/relation_table.h"
-#include "app/records/slots.h"
 #include "app/scripts/script_state.h"
+#include "app/slots/host_call.h"
+#include "app/slots/slots.h"
 #include "app/support/cursors.h"
 #include "app/support/dialogs.h"
 #include "app/support/errors.h"
 #include "app/support/help_contexts.h"
-#include "records/slot_internal.h"
+#include "slots/slot_internal.h"
 
 void ResetRecordsLayerForTest() {
     ClearSlotTable();

@@ -13,13 +13,13 @@
 #include <cstring>
 
 #include "app/files/documents.h"
-#include "app/records/catalog_keys.h"
 #include "app/records/field_records.h"
 #include "app/records/field_refs.h"
 #include "app/records/field_values.h"
-#include "app/records/find_buffers.h"
 #include "app/records/relation_table.h"
 #include "app/records/value_accessors.h"
+#include "app/slots/catalog_keys.h"
+#include "app/slots/find_buffers.h"
 #include "app/support/memory_calls.h"
 #include "app/support/progress.h"
 #include "engine/field_defs.h"

@@ -6,8 +6,8 @@
 #include "app/files/documents.h"
 #include "app/files/level_transfer.h"
 #include "app/records/find_mode.h"
-#include "app/records/slots.h"
-#include "app/records/work_slot.h"
+#include "app/slots/slots.h"
+#include "app/slots/work_slot.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "app/files/documents.h"
 #include "app/files/level_transfer.h"
 #include "app/records/flavor_lists.h"
-#include "app/records/long_value_slots.h"
 #include "app/records/named_objects.h"
 #include "app/records/relationships.h"
+#include "app/slots/long_value_slots.h"
 #include "app/support/memory_calls.h"
 
 namespace {

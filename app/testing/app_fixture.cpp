@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "app/records/engine_start.h"
-#include "app/records/slots.h"
 #include "app/records/test_reset.h"
+#include "app/slots/slots.h"
 #include "app/support/dialogs.h"
 #include "app/support/errors.h"
 #include "app/support/progress.h"

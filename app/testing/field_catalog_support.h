@@ -9,8 +9,8 @@
 #include "app/calc/calc_services.h"
 #include "app/records/field_catalog.h"
 #include "app/records/field_changes.h"
-#include "app/records/slots.h"
 #include "app/shell/named_errors.h"
+#include "app/slots/slots.h"
 #include "app_fixture.h"
 #include "field_file_support.h"
 

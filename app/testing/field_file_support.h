@@ -10,8 +10,8 @@
 #include <string>
 
 #include "app/files/documents.h"
-#include "app/records/slots.h"
 #include "app/records/value_accessors.h"
+#include "app/slots/slots.h"
 #include "engine/field_defs.h"
 #include "engine/key_path.h"
 

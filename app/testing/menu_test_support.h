@@ -10,7 +10,7 @@
 
 #include "app/files/documents.h"
 #include "app/records/named_objects.h"
-#include "app/records/slots.h"
+#include "app/slots/slots.h"
 #include "app/support/dialogs.h"
 #include "app/support/menu_calls.h"
 #include "app_fixture.h"

@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "app/records/field_refs.h"
-#include "app/records/find_buffers.h"
 #include "app/records/flavor_lists.h"
 #include "app/records/named_objects.h"
 #include "app/records/relation_table.h"
 #include "app/records/relationships.h"
-#include "app/records/scan_slots.h"
 #include "app/records/sort_orders.h"
 #include "app/records/value_accessors.h"
+#include "app/slots/find_buffers.h"
+#include "app/slots/scan_slots.h"
 #include "app/support/memory_calls.h"
 #include "engine/field_defs.h"
 #include "engine/indexes.h"

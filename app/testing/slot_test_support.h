@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/files/host_call.h"
-#include "app/records/slot_requests.h"
-#include "app/records/slots.h"
+#include "app/slots/host_call.h"
+#include "app/slots/slot_requests.h"
+#include "app/slots/slots.h"
 #include "app_fixture.h"
 
 namespace slottest {

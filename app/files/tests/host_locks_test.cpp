@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/files/host_call.h"
-#include "app/records/catalog_keys.h"
+#include "app/slots/catalog_keys.h"
+#include "app/slots/host_call.h"
 #include "app/support/cursors.h"
 #include "loopback_support.h"
 #include "plat/control.h"

@@ -9,7 +9,7 @@
 #include "app/files/net_module.h"
 #include "app/files/sharing.h"
 #include "app/records/engine_start.h"
-#include "app/records/slots.h"
+#include "app/slots/slots.h"
 #include "app_fixture.h"
 #include "engine/records.h"
 #include "plat/control.h"

@@ -10,8 +10,8 @@
 
 #include "app/files/documents.h"
 #include "app/layout/current_layout.h"
-#include "app/records/long_value_slots.h"
-#include "app/records/typed_long_values.h"
+#include "app/slots/long_value_slots.h"
+#include "app/slots/typed_long_values.h"
 #include "app/support/memory_calls.h"
 #include "app_fixture.h"
 #include "toolbox/memory.h"

@@ -11,11 +11,11 @@
 #include <cstring>
 #include <string>
 
-#include "app/records/catalog_keys.h"
 #include "app/records/engine_start.h"
 #include "app/records/recovery.h"
-#include "app/records/slots.h"
 #include "app/records/test_reset.h"
+#include "app/slots/catalog_keys.h"
+#include "app/slots/slots.h"
 #include "engine/key_path.h"
 #include "fuzz_target.h"
 #include "plat/control.h"

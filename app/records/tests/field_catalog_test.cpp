@@ -13,7 +13,7 @@
 #include "app/records/field_definitions.h"
 #include "app/records/field_names.h"
 #include "app/records/field_records.h"
-#include "app/records/typed_slots.h"
+#include "app/slots/typed_slots.h"
 #include "field_catalog_support.h"
 #include "slot_test_support.h"
 

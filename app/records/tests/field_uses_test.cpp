@@ -9,8 +9,8 @@
 #include "app/exchange/stored_orders.h"
 #include "app/records/field_catalog.h"
 #include "app/records/field_records.h"
-#include "app/records/long_value_slots.h"
 #include "app/records/sort_orders.h"
+#include "app/slots/long_value_slots.h"
 #include "edit_support.h"
 #include "field_catalog_support.h"
 

@@ -11,7 +11,7 @@
 #include "app/calc/calc_services.h"
 #include "app/records/field_records.h"
 #include "app/records/find_criteria.h"
-#include "app/records/long_value_slots.h"
+#include "app/slots/long_value_slots.h"
 #include "edit_support.h"
 
 namespace {

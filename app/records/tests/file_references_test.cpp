@@ -12,7 +12,7 @@
 
 #include "app/files/documents.h"
 #include "app/records/named_objects.h"
-#include "app/records/typed_slots.h"
+#include "app/slots/typed_slots.h"
 #include "app/support/memory_calls.h"
 #include "plat/control.h"
 #include "slot_test_support.h"

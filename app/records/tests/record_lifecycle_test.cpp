@@ -10,7 +10,6 @@
 
 #include "app/calc/calc_services.h"
 #include "app/files/sharing.h"
-#include "app/records/catalog_keys.h"
 #include "app/records/named_objects.h"
 #include "app/records/record_deletion.h"
 #include "app/records/related_sets.h"
@@ -18,6 +17,7 @@
 #include "app/records/set_orders.h"
 #include "app/records/set_walks.h"
 #include "app/records/sort_orders.h"
+#include "app/slots/catalog_keys.h"
 #include "app/support/errors.h"
 #include "app/support/shell_strings.h"
 #include "edit_support.h"

@@ -14,11 +14,11 @@
 
 #include "app/calc/calc_services.h"
 #include "app/calc/serial_numbers.h"
-#include "app/files/host_call.h"
 #include "app/records/field_records.h"
 #include "app/records/related_sets.h"
-#include "app/records/typed_slots.h"
 #include "app/scripts/calculation_records.h"
+#include "app/slots/host_call.h"
+#include "app/slots/typed_slots.h"
 #include "app/support/errors.h"
 #include "edit_support.h"
 

@@ -12,7 +12,7 @@
 
 #include "app/files/documents.h"
 #include "app/records/relation_instance.h"
-#include "app/records/slots.h"
+#include "app/slots/slots.h"
 #include "toolbox/types.h"
 
 struct FieldRefRecord;

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <span>
 
-#include "app/records/slots.h"
+#include "app/slots/slots.h"
 
 // Request 42, offsets in the request block.
 namespace serial_request {

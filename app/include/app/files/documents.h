@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/records/host_participant.h"
-#include "app/records/slots.h"
+#include "app/slots/slots.h"
 #include "engine/database_file.h"
 #include "engine/file_spec.h"
 #include "engine/intl.h"

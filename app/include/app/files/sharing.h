@@ -12,7 +12,7 @@
 
 #include "app/files/net_entries.h"
 #include "app/records/host_participant.h"
-#include "app/records/slots.h"
+#include "app/slots/slots.h"
 
 struct DocumentRecord;
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "app/records/slots.h"
+#include "app/slots/slots.h"
 
 // The layouts of the file at the slot: those in the order level.
 int32_t CountLayouts(slots::Slot file);

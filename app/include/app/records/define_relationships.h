@@ -15,7 +15,7 @@
 
 #include "app/calc/named_items_dialog.h"
 #include "app/records/relationships.h"
-#include "app/records/slots.h"
+#include "app/slots/slots.h"
 #include "engine/file_spec.h"
 #include "toolbox/types.h"
 

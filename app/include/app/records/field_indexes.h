@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <span>
 
-#include "app/records/slots.h"
+#include "app/slots/slots.h"
 
 // Sub-operations of request 43 (in the head's spare byte).
 enum class IndexRequest : uint8_t { kIndex = 0, kRemove = 1, kReIndex = 2 };

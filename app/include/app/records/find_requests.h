@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "app/records/index_matches.h"
-#include "app/records/slots.h"
+#include "app/slots/slots.h"
 #include "engine/file_layer.h"
 
 struct DocumentRecord;

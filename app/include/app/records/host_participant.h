@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/records/slots.h"
+#include "app/slots/slots.h"
 
 struct DocumentRecord;
 

@@ -20,7 +20,7 @@
 #include <span>
 
 #include "app/records/host_participant.h"
-#include "app/records/slots.h"
+#include "app/slots/slots.h"
 #include "engine/file_layer.h"
 
 constexpr uint8_t kFindRequestCode = 4;

@@ -11,8 +11,8 @@
 #include <array>
 #include <cstdint>
 
-#include "app/records/slots.h"
 #include "app/shell/list_control.h"
+#include "app/slots/slots.h"
 #include "toolbox/menus.h"
 
 struct DocumentRecord;

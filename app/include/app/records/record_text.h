@@ -19,7 +19,7 @@
 #include <cstdint>
 
 #include "app/files/documents.h"
-#include "app/records/slots.h"
+#include "app/slots/slots.h"
 #include "toolbox/types.h"
 
 // Error codes of the text access.

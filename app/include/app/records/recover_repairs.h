@@ -13,7 +13,7 @@
 #include "app/layout/layout_lists.h"
 #include "app/records/flavor_lists.h"
 #include "app/records/recovery.h"
-#include "app/records/slots.h"
+#include "app/slots/slots.h"
 
 // ---- Layouts ---------------------------------------------------------------------
 

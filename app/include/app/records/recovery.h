@@ -16,7 +16,7 @@
 #include <map>
 #include <string>
 
-#include "app/records/slots.h"
+#include "app/slots/slots.h"
 #include "engine/file_layer.h"
 #include "engine/file_spec.h"
 

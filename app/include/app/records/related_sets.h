@@ -10,8 +10,8 @@
 
 #include "app/files/documents.h"
 #include "app/records/relation_instance.h"
-#include "app/records/slots.h"
 #include "app/records/value_accessors.h"
+#include "app/slots/slots.h"
 
 // Result and error codes of the related sets.
 constexpr int16_t kSetEmpty = 3000;        // no related record (callers show 101)

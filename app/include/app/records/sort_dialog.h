@@ -15,8 +15,8 @@
 #include <cstdint>
 
 #include "app/files/documents.h"
-#include "app/records/slots.h"
 #include "app/shell/list_control.h"
+#include "app/slots/slots.h"
 #include "toolbox/menus.h"
 
 // Options of RunSortDialog (bits).

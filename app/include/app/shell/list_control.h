@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/records/slots.h"
+#include "app/slots/slots.h"
 #include "app/support/dialogs.h"
 
 struct DocumentRecord;

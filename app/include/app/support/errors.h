@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "app/records/slots.h"
+#include "app/slots/slots.h"
 #include "engine/file_spec.h"
 
 // Sets the parameter texts ^0 to ^3 (length-prefixed; null gives an empty text).

@@ -1,10 +1,10 @@
-#include "records/slot_guest.h"
+#include "slots/slot_guest.h"
 
 #include <array>
 #include <cstring>
 
-#include "app/files/host_call.h"
-#include "records/slot_internal.h"
+#include "app/slots/host_call.h"
+#include "slots/slot_internal.h"
 
 namespace slots::guest {
 namespace {

@@ -1,5 +1,5 @@
 // HostCall: the guest's road to the host of a shared file.
-#include "app/files/host_call.h"
+#include "app/slots/host_call.h"
 
 #include <array>
 #include <cstring>
@@ -8,7 +8,7 @@
 #include "app/files/sharing.h"
 #include "app/support/cursors.h"
 #include "files/wire_order.h"
-#include "records/slot_internal.h"
+#include "slots/slot_internal.h"
 #include "toolbox/datetime.h"
 
 namespace hostcall {

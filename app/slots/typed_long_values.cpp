@@ -1,13 +1,13 @@
 // Typed long values: the long-value calls with each element swapped.
-#include "app/records/typed_long_values.h"
+#include "app/slots/typed_long_values.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <utility>
 
-#include "app/records/byte_order.h"
-#include "app/records/long_value_slots.h"
+#include "app/slots/byte_order.h"
+#include "app/slots/long_value_slots.h"
 #include "toolbox/memory.h"
 #include "toolbox/para_swap.h"
 

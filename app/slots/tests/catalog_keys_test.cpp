@@ -1,5 +1,5 @@
 // Catalogue keys built at start-up and the serial-number routines.
-#include "app/records/catalog_keys.h"
+#include "app/slots/catalog_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The swap routines of the stored record kinds: against the reference
 // swaps of byte_order_reference.py, applied twice, and the damaged counts.
-#include "app/records/byte_order.h"
+#include "app/slots/byte_order.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // A slot of the caller's own for one walk, freed when it goes out of scope.
 #pragma once
 
-#include "app/records/slots.h"
+#include "app/slots/slots.h"
 
 struct WorkSlot {
     slots::Slot slot = slots::kNoSlot;

@@ -2,8 +2,8 @@
 // and the yield that runs before slot calls.
 #include "app/support/cursors.h"
 #include "engine/records.h"
-#include "records/slot_guest.h"
-#include "records/slot_internal.h"
+#include "slots/slot_guest.h"
+#include "slots/slot_internal.h"
 #include "toolbox/datetime.h"
 #include "win/systime.h"
 

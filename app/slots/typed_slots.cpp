@@ -1,14 +1,14 @@
 // Typed slot calls: the plain and sized slot calls with the record kind's swap
 // routine applied after a read (in place) or to a copy before a write.
-#include "app/records/typed_slots.h"
+#include "app/slots/typed_slots.h"
 
 #include <array>
 #include <cstring>
 #include <span>
 
-#include "app/records/byte_order.h"
 #include "app/records/file_references.h"
 #include "app/records/named_objects.h"
+#include "app/slots/byte_order.h"
 #include "engine/file_spec.h"
 
 using slots::Slot;

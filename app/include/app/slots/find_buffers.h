@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "app/records/slots.h"
+#include "app/slots/slots.h"
 #include "engine/index_scan.h"
 
 // Bytes of each work buffer: a value kept in pieces is read into value[1...]

@@ -1,5 +1,5 @@
 // The index scan records and their work buffers.
-#include "app/records/find_buffers.h"
+#include "app/slots/find_buffers.h"
 
 #include <array>
 

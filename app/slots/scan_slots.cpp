@@ -1,10 +1,10 @@
 // Scan slots: twelve cursors over tree-shaped record sets.
-#include "app/records/scan_slots.h"
+#include "app/slots/scan_slots.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "app/records/catalog_keys.h"
+#include "app/slots/catalog_keys.h"
 #include "app/support/cursors.h"
 #include "app/support/errors.h"
 

@@ -3,8 +3,8 @@
 #include "app/support/errors.h"
 #include "engine/key_path.h"
 #include "engine/records.h"
-#include "records/slot_guest.h"
-#include "records/slot_internal.h"
+#include "slots/slot_guest.h"
+#include "slots/slot_internal.h"
 
 using namespace slots;
 using slots::internal::Entry;

@@ -1,6 +1,6 @@
 // Scan slots over trees of group levels built in a file: walks both ways
 // against the sorted tuples, groups, deletions and saved states.
-#include "app/records/scan_slots.h"
+#include "app/slots/scan_slots.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

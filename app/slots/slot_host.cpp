@@ -3,10 +3,10 @@
 #include <array>
 #include <cstring>
 
-#include "app/files/host_call.h"
-#include "app/records/slot_requests.h"
-#include "records/slot_guest.h"
-#include "records/slot_internal.h"
+#include "app/slots/host_call.h"
+#include "app/slots/slot_requests.h"
+#include "slots/slot_guest.h"
+#include "slots/slot_internal.h"
 
 namespace slots {
 namespace {

@@ -14,7 +14,7 @@
 #include <array>
 #include <cstdint>
 
-#include "app/records/slots.h"
+#include "app/slots/slots.h"
 
 constexpr int16_t kScanSlotCount = 12;
 constexpr int16_t kNoScan = 0;

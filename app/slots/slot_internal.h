@@ -4,7 +4,7 @@
 #include <array>
 #include <span>
 
-#include "app/records/slots.h"
+#include "app/slots/slots.h"
 
 namespace slots::internal {
 

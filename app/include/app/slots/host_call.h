@@ -1,5 +1,5 @@
 // Requests to the host of a file. A guest slot's call is packed into a
-// numbered request (records/slot_requests.h gives the layouts); HostCall
+// numbered request (slots/slot_requests.h gives the layouts); HostCall
 // fills in the head, hands the request to the exchange with the slot's
 // connection and leaves the reply in the same buffer. A request on a local
 // slot is carried out at once by this copy's host executor.
@@ -11,7 +11,7 @@
 #include <span>
 
 #include "app/files/net_entries.h"
-#include "app/records/slots.h"
+#include "app/slots/slots.h"
 
 namespace hostcall {
 

@@ -1,5 +1,5 @@
 // Long values and level copies on local slots.
-#include "app/records/long_value_slots.h"
+#include "app/slots/long_value_slots.h"
 
 #include <array>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include "app/support/errors.h"
 #include "engine/level_copy.h"
 #include "engine/records.h"
-#include "records/slot_internal.h"
+#include "slots/slot_internal.h"
 
 using slots::Slot;
 using slots::internal::Entry;

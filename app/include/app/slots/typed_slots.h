@@ -1,6 +1,6 @@
 // Typed slot calls: each stored record kind read through a slot and turned to
 // memory order, or copied, turned to file order and written. Callers never
-// swap bytes themselves (app/records/byte_order.h holds the swap routines).
+// swap bytes themselves (app/slots/byte_order.h holds the swap routines).
 //
 // Reading calls answer the found flag and swap the caller's buffer in place
 // when found; otherwise the buffer is as the slot call left it. Writing calls
@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "app/records/slots.h"
+#include "app/slots/slots.h"
 #include "toolbox/types.h"
 
 struct DocumentRecord;

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <span>
 
-#include "app/records/slots.h"
+#include "app/slots/slots.h"
 #include "engine/file_layer.h"
 #include "engine/long_values.h"
 #include "toolbox/types.h"

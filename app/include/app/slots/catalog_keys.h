@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "app/records/slots.h"
+#include "app/slots/slots.h"
 
 // {2, 1, id}: a key of one component holding one byte.
 struct CatalogKey {

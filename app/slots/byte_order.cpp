@@ -1,5 +1,5 @@
 // One field table per stored record kind drives one swap routine.
-#include "app/records/byte_order.h"
+#include "app/slots/byte_order.h"
 
 #include <array>
 #include <utility>

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "app/records/slots.h"
+#include "app/slots/slots.h"
 #include "app_fixture.h"
 #include "engine/key_path.h"
 #include "plat/control.h"

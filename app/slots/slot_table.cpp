@@ -1,10 +1,10 @@
 // The slot table: allocation, freeing and binding of slots.
 #include <array>
 
-#include "app/files/host_call.h"
+#include "app/slots/host_call.h"
 #include "app/support/errors.h"
 #include "engine/records.h"
-#include "records/slot_internal.h"
+#include "slots/slot_internal.h"
 
 int16_t LastEngineError = 0;
 uint16_t HostBusyCount = 0;

@@ -6,7 +6,7 @@
 #include <optional>
 #include <span>
 
-#include "app/records/slots.h"
+#include "app/slots/slots.h"
 
 namespace slots::guest {
 

@@ -1,14 +1,14 @@
 // Typed slot calls through a local slot and a guest slot on the same file:
 // what the caller holds stays in memory order, what is stored is big-endian.
-#include "app/records/typed_slots.h"
+#include "app/slots/typed_slots.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <vector>
 
-#include "app/records/long_value_slots.h"
-#include "app/records/typed_long_values.h"
+#include "app/slots/long_value_slots.h"
+#include "app/slots/typed_long_values.h"
 #include "engine/key_path.h"
 #include "slot_test_support.h"
 #include "toolbox/memory.h"

@@ -1,4 +1,4 @@
-#include "app/records/catalog_keys.h"
+#include "app/slots/catalog_keys.h"
 
 #include "app/support/random_seed.h"
 #include "app/support/screen_units.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "engine/records.h"
-#include "records/slot_guest.h"
-#include "records/slot_internal.h"
+#include "slots/slot_guest.h"
+#include "slots/slot_internal.h"
 #include "win/debug.h"
 
 using namespace slots;

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "app/records/slots.h"
+#include "app/slots/slots.h"
 #include "toolbox/types.h"
 
 // A layout's object array: 50-byte entries.
