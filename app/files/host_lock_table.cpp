@@ -5,9 +5,9 @@
 
 #include "app/files/documents.h"
 #include "app/files/host_locks.h"
+#include "app/files/layout_records.h"
 #include "app/files/record_keys.h"
 #include "app/files/sharing.h"
-#include "app/layout/layout_records.h"
 #include "app/slots/catalog_keys.h"
 #include "app/support/errors.h"
 #include "files/sharing_state.h"

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "app/files/documents.h"
+#include "app/files/field_indexes.h"
 #include "app/files/host_locks.h"
 #include "app/records/field_definitions.h"
-#include "app/records/field_indexes.h"
 #include "app/records/field_names.h"
 #include "app/records/field_records.h"
 #include "app/records/find_requests.h"

@@ -9,7 +9,7 @@
 #include "app/calc/access.h"
 #include "app/calc/calc_services.h"
 #include "app/calc/value_lists.h"
-#include "app/records/field_indexes.h"
+#include "app/files/field_indexes.h"
 #include "app/records/field_records.h"
 #include "app/records/field_values.h"
 #include "app/records/find_criteria.h"

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "app/files/documents.h"
+#include "app/files/field_indexes.h"
 #include "app/files/host_locks.h"
 #include "app/files/level_transfer.h"
 #include "app/records/field_definitions.h"
-#include "app/records/field_indexes.h"
 #include "app/records/field_names.h"
 #include "app/records/field_refs.h"
 #include "app/records/key_lists.h"

@@ -1,9 +1,9 @@
 // Recover: choosing the damaged file and naming the new one.
 #include "app/files/documents.h"
+#include "app/files/volume_names.h"
 #include "app/records/file_references.h"
 #include "app/records/recovery.h"
 #include "app/scripts/script_state.h"
-#include "app/shell/volume_names.h"
 #include "app/support/cursors.h"
 #include "app/support/errors.h"
 #include "app/support/file_dialogs.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/records/field_indexes.h"
+#include "app/files/field_indexes.h"
 #include "app/records/recovery.h"
 #include "app/slots/catalog_keys.h"
 #include "app/slots/long_value_slots.h"

@@ -10,10 +10,10 @@
 
 #include "app/calc/access.h"
 #include "app/docwindow/redraw_calls.h"
+#include "app/files/index_matches.h"
 #include "app/layout/layout_lists.h"
 #include "app/records/field_definitions.h"
 #include "app/records/field_values.h"
-#include "app/records/index_matches.h"
 #include "app/records/named_objects.h"
 #include "app/records/relation_table.h"
 #include "app/records/relationships.h"

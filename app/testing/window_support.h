@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/docwindow/doc_window.h"
+#include "app/files/layout_records.h"
 #include "app/layout/layout_objects.h"
-#include "app/layout/layout_records.h"
 #include "app/layout/object_records.h"
 #include "app/support/errors.h"
 #include "edit_support.h"

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "app/files/documents.h"
+#include "app/files/layout_records.h"
 #include "app/files/sharing.h"
-#include "app/layout/layout_records.h"
 #include "app/records/engine_start.h"
 #include "app/records/test_reset.h"
 #include "app/slots/host_call.h"

@@ -8,7 +8,7 @@
 
 #include <set>
 
-#include "app/records/field_indexes.h"
+#include "app/files/field_indexes.h"
 #include "app/records/field_records.h"
 #include "app/records/field_writes.h"
 #include "app/records/find_criteria.h"

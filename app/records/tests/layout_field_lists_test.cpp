@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "app/files/layout_records.h"
 #include "app/files/web_view_setup.h"
 #include "app/layout/layout_lists.h"
-#include "app/layout/layout_records.h"
 #include "app/layout/object_records.h"
 #include "app/records/field_refs.h"
 #include "app/slots/catalog_keys.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/records/host_participant.h"
+#include "app/files/host_participant.h"
 #include "app/slots/slots.h"
 #include "engine/database_file.h"
 #include "engine/file_spec.h"

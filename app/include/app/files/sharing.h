@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <span>
 
+#include "app/files/host_participant.h"
 #include "app/files/net_entries.h"
-#include "app/records/host_participant.h"
 #include "app/slots/slots.h"
 
 struct DocumentRecord;

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "app/records/index_matches.h"
+#include "app/files/index_matches.h"
 #include "app/slots/slots.h"
 #include "engine/file_layer.h"
 

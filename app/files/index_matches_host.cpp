@@ -3,8 +3,8 @@
 #include <array>
 #include <cstring>
 
-#include "app/records/field_indexes.h"
-#include "app/records/index_matches.h"
+#include "app/files/field_indexes.h"
+#include "app/files/index_matches.h"
 #include "app/slots/find_buffers.h"
 #include "engine/find.h"
 #include "slots/slot_internal.h"

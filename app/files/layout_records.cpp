@@ -1,5 +1,5 @@
 // Layout records, least form: the level of each layout and the order list.
-#include "app/layout/layout_records.h"
+#include "app/files/layout_records.h"
 
 #include <array>
 #include <cstring>

@@ -1,5 +1,5 @@
 // New file names made from an existing file's name.
-#include "app/shell/volume_names.h"
+#include "app/files/volume_names.h"
 
 #include <algorithm>
 #include <string>

@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <span>
 
-#include "app/records/host_participant.h"
+#include "app/files/host_participant.h"
 #include "app/slots/slots.h"
 #include "engine/file_layer.h"
 

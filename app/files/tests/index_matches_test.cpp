@@ -1,6 +1,6 @@
 // Whole-value matches into a caller's level, locally and through a guest's
 // host (request 4), and the host's checks of a peer's request.
-#include "app/records/index_matches.h"
+#include "app/files/index_matches.h"
 
 #include <gtest/gtest.h>
 

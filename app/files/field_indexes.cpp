@@ -1,5 +1,5 @@
 // Index updates of records, request 43 on both sides, and value lookups.
-#include "app/records/field_indexes.h"
+#include "app/files/field_indexes.h"
 
 #include <array>
 #include <cstring>

@@ -1,6 +1,6 @@
 // Whole-value matches: locally through the engine, for a guest through
 // request 4 and a download of the host's result level.
-#include "app/records/index_matches.h"
+#include "app/files/index_matches.h"
 
 #include <array>
 #include <cstring>

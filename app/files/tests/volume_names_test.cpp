@@ -1,5 +1,5 @@
 // New file names: the inserted text, the volume's longest name, numbers.
-#include "app/shell/volume_names.h"
+#include "app/files/volume_names.h"
 
 #include <gtest/gtest.h>
 

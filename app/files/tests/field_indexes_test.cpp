@@ -1,6 +1,6 @@
 // Index updates of records, locally and from a guest through request 43 (a
 // peer's malformed requests refused whole), and the lookup of one value.
-#include "app/records/field_indexes.h"
+#include "app/files/field_indexes.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +70,7 @@ TEST_F(FieldIndexTest, UpdatesReachTheIndexLocallyAndFromAGuest) {
         SCOPED_TRACE(int(where));
         const bool remote = where == kAtGuest;
         const slots::Slot slot = remote ? guest->workingFile : host_->workingFile;
-        const slots::Slot source = remote                 ? guest->databaseFile
+        const slots::Slot source = remote                  ? guest->databaseFile
                                    : where == kInOtherFile ? host_->scratchFile
                                                            : host_->workingFile;
         const uint32_t r = 1 + uint32_t(where);
