@@ -4,7 +4,6 @@
 #include <array>
 #include <cstring>
 
-#include "app/calc/serial_numbers.h"
 #include "app/files/documents.h"
 #include "app/files/field_indexes.h"
 #include "app/files/host_locks.h"
@@ -13,6 +12,7 @@
 #include "app/files/level_transfer.h"
 #include "app/files/net_module.h"
 #include "app/files/sharing.h"
+#include "app/records/serial_numbers.h"
 #include "app/slots/host_call.h"
 #include "app/slots/slot_requests.h"
 #include "engine/field_defs.h"

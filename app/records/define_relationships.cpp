@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/calc/calc_services.h"
 #include "app/files/documents.h"
 #include "app/files/host_locks.h"
 #include "app/files/level_transfer.h"
+#include "app/records/calc_services.h"
 #include "app/records/field_lists.h"
 #include "app/records/file_references.h"
 #include "app/records/named_objects.h"

@@ -3,16 +3,16 @@
 
 #include <cstring>
 
-#include "app/calc/calc_services.h"
-#include "app/exchange/stored_orders.h"
 #include "app/files/definition_access.h"
 #include "app/layout/field_layout_updates.h"
+#include "app/records/calc_services.h"
 #include "app/records/field_changes.h"
 #include "app/records/field_definitions.h"
 #include "app/records/field_lists.h"
 #include "app/records/field_names.h"
 #include "app/records/field_records.h"
-#include "app/shell/named_errors.h"
+#include "app/records/named_errors.h"
+#include "app/records/stored_orders.h"
 #include "app/slots/catalog_keys.h"
 #include "app/slots/long_value_slots.h"
 #include "app/slots/typed_slots.h"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "app/calc/calc_services.h"
+#include "app/records/calc_services.h"
 #include "app/records/field_definitions.h"
 #include "app/records/field_records.h"
 #include "app/records/field_uses.h"

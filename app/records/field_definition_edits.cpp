@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/calc/calc_services.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/files/definition_access.h"
 #include "app/layout/field_layout_updates.h"
 #include "app/layout/layout_editing.h"
+#include "app/records/calc_services.h"
 #include "app/records/engine_start.h"
 #include "app/records/field_catalog.h"
 #include "app/records/field_changes.h"

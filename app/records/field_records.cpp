@@ -6,7 +6,7 @@
 #include <cstring>
 #include <span>
 
-#include "app/calc/calc_services.h"
+#include "app/records/calc_services.h"
 #include "app/records/field_definitions.h"
 #include "app/records/sort_orders.h"
 #include "app/slots/catalog_keys.h"

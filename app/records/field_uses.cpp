@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/calc/calc_services.h"
-#include "app/exchange/stored_orders.h"
 #include "app/layout/field_layout_updates.h"
+#include "app/records/calc_services.h"
+#include "app/records/calculation_records.h"
 #include "app/records/field_catalog.h"
 #include "app/records/field_changes.h"
 #include "app/records/field_definitions.h"
@@ -15,7 +15,7 @@
 #include "app/records/find_mode.h"
 #include "app/records/relationships.h"
 #include "app/records/sort_orders.h"
-#include "app/scripts/calculation_records.h"
+#include "app/records/stored_orders.h"
 #include "app/scripts/script_state.h"
 #include "app/slots/long_value_slots.h"
 #include "app/slots/typed_slots.h"

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/calc/access.h"
-#include "app/calc/calc_services.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/files/level_transfer.h"
+#include "app/records/access.h"
+#include "app/records/calc_services.h"
 #include "app/records/field_definitions.h"
 #include "app/records/field_records.h"
 #include "app/records/field_refs.h"

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "app/calc/access.h"
-#include "app/calc/calc_services.h"
 #include "app/docwindow/redraw_calls.h"
+#include "app/records/access.h"
+#include "app/records/calc_services.h"
 #include "app/records/field_definitions.h"
 #include "app/records/field_validation.h"
 #include "app/records/field_values.h"

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/calc/calc_services.h"
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/redraw_calls.h"
+#include "app/records/calc_services.h"
 #include "app/records/find_mode.h"
 #include "app/records/find_requests.h"
 #include "app/records/record_commits.h"

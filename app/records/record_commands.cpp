@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "app/calc/calc_services.h"
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/layout/layout_objects.h"
+#include "app/records/calc_services.h"
 #include "app/records/field_definitions.h"
 #include "app/records/field_names.h"
 #include "app/records/field_records.h"

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "app/calc/calc_services.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/files/host_locks.h"
+#include "app/records/calc_services.h"
 #include "app/records/field_names.h"
 #include "app/records/field_values.h"
 #include "app/records/field_writes.h"

@@ -3,10 +3,10 @@
 
 #include <cstring>
 
-#include "app/calc/calc_services.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/exchange/plugin_events.h"
 #include "app/files/host_locks.h"
+#include "app/records/calc_services.h"
 #include "app/records/field_values.h"
 #include "app/records/named_objects.h"
 #include "app/records/record_creation.h"

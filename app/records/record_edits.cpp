@@ -3,12 +3,12 @@
 
 #include <cstring>
 
-#include "app/calc/calc_services.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/exchange/plugin_events.h"
 #include "app/files/field_indexes.h"
 #include "app/files/host_locks.h"
 #include "app/files/level_transfer.h"
+#include "app/records/calc_services.h"
 #include "app/records/field_values.h"
 #include "app/records/field_writes.h"
 #include "app/records/record_creation.h"

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "app/calc/calc_services.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/files/level_transfer.h"
+#include "app/records/calc_services.h"
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
 #include "app/records/set_orders.h"

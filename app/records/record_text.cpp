@@ -7,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "app/calc/access.h"
-#include "app/calc/calc_services.h"
 #include "app/exchange/separators.h"
+#include "app/records/access.h"
+#include "app/records/calc_services.h"
 #include "app/records/field_values.h"
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <vector>
 
-#include "app/calc/access.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/files/index_matches.h"
 #include "app/layout/layout_lists.h"
+#include "app/records/access.h"
 #include "app/records/field_definitions.h"
 #include "app/records/field_values.h"
 #include "app/records/named_objects.h"

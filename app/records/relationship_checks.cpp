@@ -3,14 +3,14 @@
 #include <array>
 #include <cstring>
 
-#include "app/calc/calc_services.h"
 #include "app/files/documents.h"
+#include "app/records/calc_services.h"
 #include "app/records/define_relationships.h"
 #include "app/records/field_definitions.h"
 #include "app/records/field_names.h"
 #include "app/records/find_requests.h"
+#include "app/records/named_errors.h"
 #include "app/records/named_objects.h"
-#include "app/shell/named_errors.h"
 #include "app/support/shell_strings.h"
 #include "engine/field_defs.h"
 

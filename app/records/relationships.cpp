@@ -15,7 +15,7 @@
 #include "app/records/file_references.h"
 #include "app/records/named_objects.h"
 #include "app/records/related_cache.h"
-#include "app/shell/relationship_loading.h"
+#include "app/records/relationship_loading.h"
 #include "app/support/errors.h"
 #include "app/support/memory_calls.h"
 #include "app/support/shell_strings.h"

@@ -5,15 +5,15 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/calc/calc_services.h"
-#include "app/calc/serial_numbers.h"
 #include "app/docwindow/redraw_calls.h"
+#include "app/records/calc_services.h"
+#include "app/records/calculation_records.h"
 #include "app/records/field_records.h"
 #include "app/records/field_values.h"
 #include "app/records/field_writes.h"
 #include "app/records/record_loops.h"
 #include "app/records/related_sets.h"
-#include "app/scripts/calculation_records.h"
+#include "app/records/serial_numbers.h"
 #include "app/slots/host_call.h"
 #include "app/support/errors.h"
 #include "app/support/memory_calls.h"

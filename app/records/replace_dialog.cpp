@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "app/calc/calc_services.h"
+#include "app/records/calc_services.h"
 #include "app/records/field_names.h"
 #include "app/records/replace_contents.h"
 #include "app/support/memory_calls.h"

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "app/calc/calc_services.h"
 #include "app/docwindow/redraw_calls.h"
+#include "app/records/calc_services.h"
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
 #include "app/records/sort_engine.h"

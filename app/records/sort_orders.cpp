@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "app/calc/value_lists.h"
 #include "app/records/value_accessors.h"
+#include "app/records/value_lists.h"
 #include "app/slots/catalog_keys.h"
 #include "app/slots/find_buffers.h"
 #include "slots/slot_internal.h"

@@ -1,12 +1,12 @@
 #include "app/records/test_reset.h"
 
-#include "app/calc/calc_services.h"
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/exchange/plugin_events.h"
 #include "app/files/documents.h"
 #include "app/files/sharing.h"
 #include "app/layout/layout_lists.h"
+#include "app/records/calc_services.h"
 #include "app/records/engine_start.h"
 #include "app/records/field_records.h"
 #include "app/records/record_notices.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/calc/access.h"
+#include "app/records/access.h"
 #include "app/support/memory_calls.h"
 #include "engine/find.h"
 

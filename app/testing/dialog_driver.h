@@ -11,7 +11,7 @@
 #include <string>
 #include <utility>
 
-#include "app/shell/list_control.h"
+#include "app/records/list_control.h"
 #include "app/support/dialogs.h"
 #include "app_fixture.h"
 

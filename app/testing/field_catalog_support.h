@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "app/calc/calc_services.h"
+#include "app/records/calc_services.h"
 #include "app/records/field_catalog.h"
 #include "app/records/field_changes.h"
-#include "app/shell/named_errors.h"
+#include "app/records/named_errors.h"
 #include "app/slots/slots.h"
 #include "app_fixture.h"
 #include "field_file_support.h"

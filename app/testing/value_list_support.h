@@ -8,9 +8,9 @@
 #include <string>
 #include <utility>
 
-#include "app/calc/value_lists.h"
 #include "app/records/flavor_lists.h"
 #include "app/records/named_objects.h"
+#include "app/records/value_lists.h"
 #include "app/support/memory_calls.h"
 
 namespace valuelisttest {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/calc/calc_services.h"
 #include "app/files/documents.h"
+#include "app/records/calc_services.h"
 #include "app/records/named_objects.h"
 #include "app/records/relationship_menu.h"
 #include "app/records/sort_flavors.h"

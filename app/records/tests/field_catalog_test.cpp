@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/calc/calc_services.h"
 #include "app/layout/field_layout_updates.h"
+#include "app/records/calc_services.h"
 #include "app/records/field_definitions.h"
 #include "app/records/field_names.h"
 #include "app/records/field_records.h"

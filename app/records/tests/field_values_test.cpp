@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/calc/calc_services.h"
+#include "app/records/calc_services.h"
 #include "app/records/field_records.h"
 #include "app/records/relation_table.h"
 #include "app/slots/long_value_slots.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/calc/calc_services.h"
 #include "app/files/sharing.h"
+#include "app/records/calc_services.h"
 #include "app/records/named_objects.h"
 #include "app/records/record_deletion.h"
 #include "app/records/related_sets.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/calc/calc_services.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/exchange/plugin_events.h"
 #include "app/files/host_locks.h"
+#include "app/records/calc_services.h"
 #include "app/records/related_sets.h"
 #include "app/records/set_walks.h"
 #include "app/slots/scan_slots.h"

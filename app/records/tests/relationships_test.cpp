@@ -12,7 +12,7 @@
 
 #include "app/files/documents.h"
 #include "app/records/named_objects.h"
-#include "app/shell/relationship_loading.h"
+#include "app/records/relationship_loading.h"
 #include "app/support/errors.h"
 #include "app/support/memory_calls.h"
 #include "loopback_support.h"

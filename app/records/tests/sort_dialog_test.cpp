@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "app/calc/value_lists.h"
 #include "app/records/field_uses.h"
 #include "app/records/found_sets.h"
 #include "app/records/relation_instance.h"
 #include "app/records/set_walks.h"
 #include "app/records/sort_flavors.h"
 #include "app/records/sort_orders.h"
+#include "app/records/value_lists.h"
 #include "app/scripts/script_state.h"
 #include "app/slots/work_slot.h"
 #include "app/support/dialogs.h"

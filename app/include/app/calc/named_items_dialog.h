@@ -16,8 +16,8 @@
 #include <cstdint>
 
 #include "app/records/flavor_lists.h"
+#include "app/records/list_control.h"
 #include "app/records/named_objects.h"
-#include "app/shell/list_control.h"
 
 struct DocumentRecord;
 

@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
+#include "app/records/list_control.h"
 #include "app/records/record_sets.h"
 #include "app/records/value_accessors.h"
-#include "app/shell/list_control.h"
 #include "app/support/dialogs.h"
 
 // Dialog 277 and its items.

@@ -1,6 +1,6 @@
 // Loading a document's relationship table, filling its entries, and
 // opening related files.
-#include "app/shell/relationship_loading.h"
+#include "app/records/relationship_loading.h"
 
 #include <array>
 #include <cstring>

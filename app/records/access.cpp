@@ -1,5 +1,5 @@
 // Access answers and the truth of calculated values.
-#include "app/calc/access.h"
+#include "app/records/access.h"
 
 #include "app/records/field_definitions.h"
 #include "app/records/value_accessors.h"

@@ -1,6 +1,6 @@
 // Reading value lists: custom values line by line, a field's values entry
 // by entry of its index.
-#include "app/calc/value_lists.h"
+#include "app/records/value_lists.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,9 +10,9 @@
 #include "app/records/file_references.h"
 #include "app/records/named_objects.h"
 #include "app/records/relation_table.h"
+#include "app/records/relationship_loading.h"
 #include "app/records/set_walks.h"
 #include "app/records/sort_orders.h"
-#include "app/shell/relationship_loading.h"
 #include "app/support/memory_calls.h"
 #include "app/support/shell_strings.h"
 

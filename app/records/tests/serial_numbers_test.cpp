@@ -1,6 +1,6 @@
 // Advancing serial texts: the last run of digits counts, its width is kept
 // or grows, the text around it stays.
-#include "app/calc/serial_numbers.h"
+#include "app/records/serial_numbers.h"
 
 #include <gtest/gtest.h>
 

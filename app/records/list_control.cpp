@@ -1,5 +1,5 @@
 // The list control's rows, flags and selection, and its attached data.
-#include "app/shell/list_control.h"
+#include "app/records/list_control.h"
 
 #include <algorithm>
 #include <cstring>

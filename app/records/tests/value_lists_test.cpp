@@ -1,6 +1,6 @@
 // Value-list readers over custom values: lines walked both ways, the
 // special items after them, and definitions that cannot be read.
-#include "app/calc/value_lists.h"
+#include "app/records/value_lists.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Entries of the stored import and export orders.
-#include "app/exchange/stored_orders.h"
+#include "app/records/stored_orders.h"
 
 #include <cstring>
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/calc/value_lists.h"
 #include "app/records/named_objects.h"
+#include "app/records/value_lists.h"
 #include "app/support/memory_calls.h"
 #include "record_set_support.h"
 

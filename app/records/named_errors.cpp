@@ -1,5 +1,5 @@
 // Named errors of definitions and the unique names of copies.
-#include "app/shell/named_errors.h"
+#include "app/records/named_errors.h"
 
 #include <cstdio>
 #include <cstring>

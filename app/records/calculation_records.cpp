@@ -1,5 +1,5 @@
 // Calculation records of script steps.
-#include "app/scripts/calculation_records.h"
+#include "app/records/calculation_records.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // Serial texts and the host side of the serial-value request.
-#include "app/calc/serial_numbers.h"
+#include "app/records/serial_numbers.h"
 
 #include <algorithm>
 #include <cstring>

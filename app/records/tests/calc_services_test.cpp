@@ -1,13 +1,13 @@
 // The first form of the formula services, a double installed in its place,
 // and the truth of calculated values.
-#include "app/calc/calc_services.h"
+#include "app/records/calc_services.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "app/calc/access.h"
+#include "app/records/access.h"
 #include "app/records/value_accessors.h"
 #include "app_fixture.h"
 

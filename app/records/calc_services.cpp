@@ -1,5 +1,5 @@
 // The first form of the formula services: a file without formulas.
-#include "app/calc/calc_services.h"
+#include "app/records/calc_services.h"
 
 #include "app/records/value_accessors.h"
 #include "app/support/memory_calls.h"

@@ -1,5 +1,5 @@
 // Named errors with their questions, and the names made for copies.
-#include "app/shell/named_errors.h"
+#include "app/records/named_errors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The list control's rows, row flags and selection.
-#include "app/shell/list_control.h"
+#include "app/records/list_control.h"
 
 #include <gtest/gtest.h>
 
