@@ -8,6 +8,7 @@
 
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/redraw_calls.h"
+#include "app/exchange/record_text.h"
 #include "app/layout/layout_objects.h"
 #include "app/records/calc_services.h"
 #include "app/records/field_definitions.h"
@@ -20,7 +21,6 @@
 #include "app/records/record_deletion.h"
 #include "app/records/record_edits.h"
 #include "app/records/record_loops.h"
-#include "app/records/record_text.h"
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
 #include "app/records/relationships.h"

@@ -1,15 +1,15 @@
 // The column lists of the text access: built from the layout walk, cached
 // under catalogue key 41 of the document's third slot, checked against the
 // layout's change stamp.
-#include "records/column_lists.h"
+#include "exchange/column_lists.h"
 
 #include <algorithm>
 #include <cstring>
 #include <span>
 #include <vector>
 
+#include "app/exchange/record_text.h"
 #include "app/files/host_locks.h"
-#include "app/records/record_text.h"
 #include "app/slots/byte_order.h"
 #include "app/slots/work_slot.h"
 #include "app/support/cursors.h"

@@ -1,7 +1,7 @@
 // Records as text through the object model: the table (the window's set of
 // records) or one row of it, each record one or more lines of cells in the
 // columns of a layout.
-#include "app/records/record_text.h"
+#include "app/exchange/record_text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,7 +18,7 @@
 #include "app/slots/work_slot.h"
 #include "app/support/memory_calls.h"
 #include "app/support/progress.h"
-#include "records/column_lists.h"
+#include "exchange/column_lists.h"
 #include "slots/record_paths.h"
 
 using columns::Column;

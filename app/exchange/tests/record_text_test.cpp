@@ -2,7 +2,7 @@
 // (rebuilt after a Define Fields run or a saved layout, refused while the
 // layout is being changed), the cells with their separators, errors, and
 // the whole text checked against Python's csv reader.
-#include "app/records/record_text.h"
+#include "app/exchange/record_text.h"
 
 #include <gtest/gtest.h>
 

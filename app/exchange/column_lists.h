@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/slots/slots.h"
-#include "records/column_walk.h"
+#include "exchange/column_walk.h"
 
 namespace columns {
 

@@ -1,5 +1,5 @@
 // The columns of a table over the layout walk.
-#include "records/column_walk.h"
+#include "exchange/column_walk.h"
 
 #include <algorithm>
 #include <utility>
