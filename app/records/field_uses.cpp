@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/docwindow/find_mode.h"
 #include "app/layout/field_layout_updates.h"
 #include "app/records/calc_services.h"
 #include "app/records/calculation_records.h"
@@ -12,7 +13,6 @@
 #include "app/records/field_definitions.h"
 #include "app/records/field_names.h"
 #include "app/records/field_records.h"
-#include "app/records/find_mode.h"
 #include "app/records/relationships.h"
 #include "app/records/sort_orders.h"
 #include "app/records/stored_orders.h"

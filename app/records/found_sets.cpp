@@ -6,11 +6,12 @@
 #include <string>
 
 #include "app/docwindow/doc_window.h"
+#include "app/docwindow/find_mode.h"
+#include "app/docwindow/record_commits.h"
 #include "app/docwindow/redraw_calls.h"
+#include "app/docwindow/tab_stops.h"
 #include "app/records/calc_services.h"
-#include "app/records/find_mode.h"
 #include "app/records/find_requests.h"
-#include "app/records/record_commits.h"
 #include "app/records/record_creation.h"
 #include "app/records/record_deletion.h"
 #include "app/records/record_loops.h"
@@ -19,7 +20,6 @@
 #include "app/records/set_orders.h"
 #include "app/records/set_walks.h"
 #include "app/records/sort_dialog.h"
-#include "app/records/tab_stops.h"
 #include "app/scripts/script_state.h"
 #include "app/shell/menu_commands.h"
 #include "app/slots/work_slot.h"

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "app/docwindow/doc_window.h"
+#include "app/docwindow/record_commits.h"
 #include "app/docwindow/redraw_calls.h"
+#include "app/docwindow/tab_stops.h"
 #include "app/exchange/record_text.h"
 #include "app/layout/layout_objects.h"
 #include "app/records/calc_services.h"
@@ -16,7 +18,6 @@
 #include "app/records/field_records.h"
 #include "app/records/field_values.h"
 #include "app/records/field_writes.h"
-#include "app/records/record_commits.h"
 #include "app/records/record_creation.h"
 #include "app/records/record_deletion.h"
 #include "app/records/record_edits.h"
@@ -24,7 +25,6 @@
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
 #include "app/records/relationships.h"
-#include "app/records/tab_stops.h"
 #include "app/scripts/script_state.h"
 #include "app/support/cursors.h"
 #include "app/support/errors.h"

@@ -5,11 +5,11 @@
 #include <array>
 #include <cstring>
 
+#include "app/docwindow/record_commits.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/exchange/plugin_events.h"
 #include "app/files/sharing.h"
 #include "app/records/calc_services.h"
-#include "app/records/record_commits.h"
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
 #include "app/records/set_walks.h"

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
+#include "app/docwindow/find_mode.h"
 #include "app/files/documents.h"
 #include "app/files/level_transfer.h"
-#include "app/records/find_mode.h"
 #include "app/slots/slots.h"
 #include "app/slots/work_slot.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/docwindow/record_commits.h"
 #include "app/records/find_requests.h"
-#include "app/records/record_commits.h"
 #include "app/records/related_sets.h"
 #include "app/records/set_walks.h"
 #include "app/scripts/script_state.h"

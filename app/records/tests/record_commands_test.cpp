@@ -8,13 +8,13 @@
 
 #include <string>
 
-#include "app/records/record_commits.h"
+#include "app/docwindow/record_commits.h"
+#include "app/docwindow/tab_stops.h"
 #include "app/records/record_creation.h"
 #include "app/records/record_loops.h"
 #include "app/records/related_sets.h"
 #include "app/records/relationships.h"
 #include "app/records/set_walks.h"
-#include "app/records/tab_stops.h"
 #include "app/scripts/script_state.h"
 #include "window_support.h"
 

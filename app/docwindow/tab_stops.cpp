@@ -1,11 +1,11 @@
 // Tab stops and the walk through a layout's tab order.
-#include "app/records/tab_stops.h"
+#include "app/docwindow/tab_stops.h"
 
 #include "app/docwindow/doc_window.h"
+#include "app/docwindow/record_commits.h"
 #include "app/layout/current_layout.h"
 #include "app/layout/layout_objects.h"
 #include "app/layout/object_records.h"
-#include "app/records/record_commits.h"
 #include "app/records/related_sets.h"
 #include "app/scripts/script_state.h"
 #include "app/support/errors.h"

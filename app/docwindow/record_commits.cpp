@@ -1,5 +1,5 @@
 // Ending the edit of the active field and its record.
-#include "app/records/record_commits.h"
+#include "app/docwindow/record_commits.h"
 
 #include <cstring>
 

@@ -4,18 +4,18 @@
 #include <cstring>
 
 #include "app/docwindow/doc_window.h"
+#include "app/docwindow/record_commits.h"
 #include "app/docwindow/redraw_calls.h"
+#include "app/docwindow/tab_stops.h"
 #include "app/layout/layout_objects.h"
 #include "app/layout/object_records.h"
 #include "app/records/field_refs.h"
 #include "app/records/found_sets.h"
-#include "app/records/record_commits.h"
 #include "app/records/record_edits.h"
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
 #include "app/records/relationships.h"
 #include "app/records/set_walks.h"
-#include "app/records/tab_stops.h"
 #include "app/scripts/script_state.h"
 #include "app/support/errors.h"
 

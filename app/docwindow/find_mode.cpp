@@ -1,7 +1,7 @@
 // The find requests of a window and the set its current instance works on.
-#include "app/records/find_mode.h"
+#include "app/docwindow/find_mode.h"
 
-#include "app/records/record_commits.h"
+#include "app/docwindow/record_commits.h"
 #include "app/records/record_creation.h"
 #include "app/records/relation_table.h"
 #include "app/records/set_walks.h"
