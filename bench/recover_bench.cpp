@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "app/records/engine_start.h"
-#include "app/records/recovery.h"
+#include "app/recover/recovery.h"
 #include "app/slots/slots.h"
 #include "engine/key_path.h"
 #include "engine_host.h"

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "app/records/engine_start.h"
-#include "app/records/recovery.h"
+#include "app/recover/recovery.h"
 #include "app/records/test_reset.h"
 #include "app/slots/catalog_keys.h"
 #include "app/slots/slots.h"

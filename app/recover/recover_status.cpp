@@ -2,10 +2,10 @@
 #include <cstring>
 
 #include "app/docwindow/document_state.h"
-#include "app/records/recovery.h"
+#include "app/recover/recovery.h"
 #include "app/support/shell_strings.h"
 #include "engine/key_path.h"
-#include "records/recover_keys.h"
+#include "recover/recover_keys.h"
 
 namespace {
 

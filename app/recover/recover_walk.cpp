@@ -1,5 +1,5 @@
 // Recover: the check of an order level, shared by layouts and scripts.
-#include "records/recover_walk.h"
+#include "recover/recover_walk.h"
 
 #include <cstring>
 

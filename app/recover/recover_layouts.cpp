@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "app/layout/object_records.h"
-#include "app/records/recover_repairs.h"
+#include "app/recover/recover_repairs.h"
 #include "app/slots/typed_slots.h"
 #include "app/slots/work_slot.h"
 #include "app/support/shell_strings.h"
-#include "records/recover_walk.h"
+#include "recover/recover_walk.h"
 
 namespace {
 

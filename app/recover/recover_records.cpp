@@ -4,12 +4,12 @@
 
 #include "app/docwindow/document_state.h"
 #include "app/records/field_refs.h"
-#include "app/records/recovery.h"
+#include "app/recover/recovery.h"
 #include "app/slots/big_endian.h"
 #include "app/slots/catalog_keys.h"
 #include "engine/field_defs.h"
 #include "engine/key_path.h"
-#include "records/recover_keys.h"
+#include "recover/recover_keys.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "app/layout/layout_lists.h"
 #include "app/records/flavor_lists.h"
-#include "app/records/recovery.h"
+#include "app/recover/recovery.h"
 #include "app/slots/slots.h"
 
 // ---- Layouts ---------------------------------------------------------------------

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/records/recover_repairs.h"
+#include "app/recover/recover_repairs.h"
 #include "app/slots/work_slot.h"
 #include "app/support/shell_strings.h"
-#include "records/recover_walk.h"
+#include "recover/recover_walk.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Recover: the file's font table K25.
-#include "app/records/recover_repairs.h"
+#include "app/recover/recover_repairs.h"
 #include "app/slots/work_slot.h"
-#include "records/recover_walk.h"
+#include "recover/recover_walk.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/records/engine_start.h"
-#include "app/records/recovery.h"
+#include "app/recover/recovery.h"
 #include "app/scripts/script_state.h"
 #include "app/support/errors.h"
 #include "app/support/progress.h"

@@ -2,7 +2,7 @@
 #include "app/files/documents.h"
 #include "app/files/volume_names.h"
 #include "app/records/file_references.h"
-#include "app/records/recovery.h"
+#include "app/recover/recovery.h"
 #include "app/scripts/script_state.h"
 #include "app/support/cursors.h"
 #include "app/support/errors.h"

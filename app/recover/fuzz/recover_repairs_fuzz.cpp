@@ -15,7 +15,7 @@
 #include "app/layout/object_records.h"
 #include "app/records/engine_start.h"
 #include "app/records/flavor_lists.h"
-#include "app/records/recover_repairs.h"
+#include "app/recover/recover_repairs.h"
 #include "app/records/test_reset.h"
 #include "app/slots/long_value_slots.h"
 #include "app/slots/slots.h"

@@ -1,7 +1,7 @@
 // The order of the repair steps of Recover: one row per step, run in this
 // order while the user has not cancelled. Progress texts belong to the steps.
-#include "app/records/recover_repairs.h"
-#include "app/records/recovery.h"
+#include "app/recover/recover_repairs.h"
+#include "app/recover/recovery.h"
 
 namespace {
 

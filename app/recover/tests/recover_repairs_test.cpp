@@ -1,6 +1,6 @@
 // Recover's repair of layouts, scripts, the font table and named objects, on
 // small files built through the stores and then damaged entry by entry.
-#include "app/records/recover_repairs.h"
+#include "app/recover/recover_repairs.h"
 
 #include <gtest/gtest.h>
 

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <span>
 
-#include "app/records/recovery.h"
+#include "app/recover/recovery.h"
 #include "app/slots/catalog_keys.h"
 #include "app/slots/slots.h"
-#include "records/recover_keys.h"
+#include "recover/recover_keys.h"
 
 namespace recover {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/files/field_indexes.h"
-#include "app/records/recovery.h"
+#include "app/recover/recovery.h"
 #include "app/slots/catalog_keys.h"
 #include "app/slots/long_value_slots.h"
 #include "app/slots/typed_slots.h"
@@ -12,7 +12,7 @@
 #include "app/support/memory_calls.h"
 #include "app/support/shell_strings.h"
 #include "engine/key_path.h"
-#include "records/recover_keys.h"
+#include "recover/recover_keys.h"
 
 namespace {
 

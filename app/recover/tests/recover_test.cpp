@@ -15,7 +15,7 @@
 #include "app/files/documents.h"
 #include "app/records/engine_start.h"
 #include "app/records/field_refs.h"
-#include "app/records/recovery.h"
+#include "app/recover/recovery.h"
 #include "app/scripts/script_state.h"
 #include "app/slots/catalog_keys.h"
 #include "app/slots/slots.h"
