@@ -22,12 +22,12 @@
 #include <filesystem>
 #include <string>
 
+#include "app/commands/view_index.h"
 #include "app/files/documents.h"
 #include "app/records/engine_start.h"
 #include "app/records/field_refs.h"
 #include "app/records/list_control.h"
 #include "app/records/record_sets.h"
-#include "app/records/view_index.h"
 #include "app/slots/find_buffers.h"
 #include "app/slots/slots.h"
 #include "engine/indexes.h"

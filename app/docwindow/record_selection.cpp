@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/commands/found_sets.h"
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/record_commits.h"
 #include "app/docwindow/redraw_calls.h"
@@ -10,7 +11,6 @@
 #include "app/layout/layout_objects.h"
 #include "app/layout/object_records.h"
 #include "app/records/field_refs.h"
-#include "app/records/found_sets.h"
 #include "app/records/record_edits.h"
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"

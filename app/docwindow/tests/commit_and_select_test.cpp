@@ -4,8 +4,8 @@
 
 #include <vector>
 
+#include "app/commands/found_sets.h"
 #include "app/docwindow/record_commits.h"
-#include "app/records/found_sets.h"
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
 #include "app/records/relationships.h"

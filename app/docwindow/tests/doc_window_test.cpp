@@ -2,12 +2,12 @@
 // tab order and the layout walk.
 #include <gtest/gtest.h>
 
+#include "app/commands/menu_commands.h"
 #include "app/docwindow/find_mode.h"
 #include "app/docwindow/record_commits.h"
 #include "app/layout/current_layout.h"
 #include "app/records/field_refs.h"
 #include "app/records/related_sets.h"
-#include "app/shell/menu_commands.h"
 #include "window_support.h"
 
 namespace {

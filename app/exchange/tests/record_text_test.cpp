@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "app/commands/record_commands.h"
 #include "app/layout/layout_lists.h"
 #include "app/layout/layout_objects.h"
 #include "app/layout/object_records.h"
-#include "app/records/record_commands.h"
 #include "app/records/set_walks.h"
 #include "app/support/memory_calls.h"
 #include "record_set_support.h"

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "app/commands/menu_commands.h"
 #include "app/scripts/script_state.h"
-#include "app/shell/menu_commands.h"
 #include "app/support/errors.h"
 #include "app/support/file_dialogs.h"
 #include "app/support/help_contexts.h"

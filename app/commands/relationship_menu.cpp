@@ -1,11 +1,11 @@
 // The relationship pop-up menu.
-#include "app/records/relationship_menu.h"
+#include "app/commands/relationship_menu.h"
 
 #include <array>
 #include <cstring>
 
+#include "app/commands/define_relationships.h"
 #include "app/files/documents.h"
-#include "app/records/define_relationships.h"
 #include "app/records/named_objects.h"
 #include "app/records/object_menu.h"
 #include "app/records/relationships.h"

@@ -1,5 +1,5 @@
 // The dispatcher's table of the Mode and Select commands.
-#include "app/shell/menu_commands.h"
+#include "app/commands/menu_commands.h"
 
 #include "app/docwindow/doc_window.h"
 #include "app/scripts/script_state.h"

@@ -3,9 +3,9 @@
 #include <array>
 #include <cstring>
 
+#include "app/commands/define_relationships.h"
 #include "app/files/documents.h"
 #include "app/records/calc_services.h"
-#include "app/records/define_relationships.h"
 #include "app/records/field_definitions.h"
 #include "app/records/field_names.h"
 #include "app/records/find_requests.h"

@@ -1,5 +1,5 @@
 // Define Relationships: the item handler of the named-definitions dialog
-// (app/calc/named_items_dialog.h) for relationships, the Edit Relationship
+// (app/commands/named_items_dialog.h) for relationships, the Edit Relationship
 // dialog, the checks made before a relationship is saved, and the storage
 // of a relationship's flavours: "QXRL" its record (28 bytes), "SORT" the
 // sort order of its related records (20-byte entries back to back).
@@ -13,7 +13,7 @@
 #include <array>
 #include <cstdint>
 
-#include "app/calc/named_items_dialog.h"
+#include "app/commands/named_items_dialog.h"
 #include "app/records/relationships.h"
 #include "app/slots/slots.h"
 #include "engine/file_spec.h"

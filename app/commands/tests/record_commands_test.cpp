@@ -2,7 +2,7 @@
 // (10 requests or 5 criteria, once per visit to Find mode, never to a
 // script), Delete Record asking in Browse mode and not in Find mode,
 // Relookup on a field that no lookup uses, and the Omit flag of a request.
-#include "app/records/record_commands.h"
+#include "app/commands/record_commands.h"
 
 #include <gtest/gtest.h>
 

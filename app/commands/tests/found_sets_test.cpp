@@ -2,7 +2,7 @@
 // records shown, and twice over), Perform Find in an empty file and the
 // answers to a find that matches nothing, Omit Multiple asking for more
 // records than remain, and Delete All asking with the found set's text.
-#include "app/records/found_sets.h"
+#include "app/commands/found_sets.h"
 
 #include <gtest/gtest.h>
 

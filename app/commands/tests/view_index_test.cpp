@@ -1,7 +1,7 @@
 // Insert from Index: the beep for a field without an index, words and
 // whole values (rebuilt, remembered per file), the blank after a pasted
 // word, the font chosen for the index language, and a stopped count.
-#include "app/records/view_index.h"
+#include "app/commands/view_index.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The named-definitions list dialog with a handler of its own: creating,
 // deleting and leaving definitions, the count text, and what is stored.
-#include "app/calc/named_items_dialog.h"
+#include "app/commands/named_items_dialog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The engine of the named-definitions list dialog.
-#include "app/calc/named_items_dialog.h"
+#include "app/commands/named_items_dialog.h"
 
 #include <cstring>
 #include <string>

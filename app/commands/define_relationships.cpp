@@ -1,7 +1,7 @@
 // Define Relationships: the command, the item handler of the list dialog,
 // and the relationship's flavours moved between the dialog's values and
 // the edit level.
-#include "app/records/define_relationships.h"
+#include "app/commands/define_relationships.h"
 
 #include <algorithm>
 #include <cstring>

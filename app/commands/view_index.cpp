@@ -1,5 +1,5 @@
 // Insert from Index: dialog 277 over a record set of the active field's index.
-#include "app/records/view_index.h"
+#include "app/commands/view_index.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,15 +1,15 @@
 // The Sort dialog: a work copy of a stored sort order edited through the
 // field list and the order list, and written back when the dialog ends.
-#include "app/records/sort_dialog.h"
+#include "app/commands/sort_dialog.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "app/calc/language_popup.h"
-#include "app/calc/value_list_menu.h"
+#include "app/commands/language_popup.h"
+#include "app/commands/relationship_menu.h"
+#include "app/commands/value_list_menu.h"
 #include "app/records/field_definitions.h"
 #include "app/records/field_lists.h"
-#include "app/records/relationship_menu.h"
 #include "app/records/relationships.h"
 #include "app/records/sort_orders.h"
 #include "app/scripts/script_state.h"

@@ -1,12 +1,12 @@
 // The web view set-up dialog: the frame, the Table View panel and its
 // Layout pop-up.
-#include "app/files/web_view_setup.h"
+#include "app/commands/web_view_setup.h"
 
 #include <array>
 
+#include "app/commands/layout_field_lists.h"
 #include "app/files/documents.h"
 #include "app/layout/layout_queries.h"
-#include "app/records/layout_field_lists.h"
 #include "app/support/dialogs.h"
 #include "app/support/menu_calls.h"
 #include "app/support/shell_strings.h"

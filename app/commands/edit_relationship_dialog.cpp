@@ -3,13 +3,13 @@
 #include <array>
 #include <cstring>
 
+#include "app/commands/define_relationships.h"
+#include "app/commands/sort_dialog.h"
 #include "app/files/documents.h"
 #include "app/records/calc_services.h"
-#include "app/records/define_relationships.h"
 #include "app/records/field_lists.h"
 #include "app/records/named_errors.h"
 #include "app/records/relationship_loading.h"
-#include "app/records/sort_dialog.h"
 #include "app/support/dialogs.h"
 #include "app/support/errors.h"
 #include "app/support/shell_strings.h"

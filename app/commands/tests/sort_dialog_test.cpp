@@ -1,7 +1,7 @@
 // The Sort dialog driven by scripted item hits: building an order in the
 // two lists, the checks of new fields and of stored orders, what each
 // ending button leaves behind, and script steps without the dialog.
-#include "app/records/sort_dialog.h"
+#include "app/commands/sort_dialog.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "app/commands/found_sets.h"
 #include "app/records/field_uses.h"
-#include "app/records/found_sets.h"
 #include "app/records/relation_instance.h"
 #include "app/records/set_walks.h"
 #include "app/records/sort_flavors.h"

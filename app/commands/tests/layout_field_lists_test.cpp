@@ -2,7 +2,7 @@
 // one row per field, each row's serial key naming the K252 entry that
 // holds its field's reference; the same on a guest of a shared file; and
 // the set-up dialog's run of them.
-#include "app/records/layout_field_lists.h"
+#include "app/commands/layout_field_lists.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "app/commands/web_view_setup.h"
 #include "app/files/layout_records.h"
-#include "app/files/web_view_setup.h"
 #include "app/layout/layout_lists.h"
 #include "app/layout/object_records.h"
 #include "app/records/field_refs.h"

@@ -1,10 +1,12 @@
 // Found-set commands and the mode changes of a document window's sets.
-#include "app/records/found_sets.h"
+#include "app/commands/found_sets.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
+#include "app/commands/menu_commands.h"
+#include "app/commands/sort_dialog.h"
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/find_mode.h"
 #include "app/docwindow/record_commits.h"
@@ -19,9 +21,7 @@
 #include "app/records/relation_table.h"
 #include "app/records/set_orders.h"
 #include "app/records/set_walks.h"
-#include "app/records/sort_dialog.h"
 #include "app/scripts/script_state.h"
-#include "app/shell/menu_commands.h"
 #include "app/slots/work_slot.h"
 #include "app/support/cursors.h"
 #include "app/support/dialogs.h"

@@ -1,5 +1,5 @@
 // The value-list pop-up menu.
-#include "app/calc/value_list_menu.h"
+#include "app/commands/value_list_menu.h"
 
 #include <array>
 #include <cstring>

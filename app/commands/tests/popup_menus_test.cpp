@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/calc/language_popup.h"
-#include "app/calc/value_list_menu.h"
+#include "app/commands/language_popup.h"
+#include "app/commands/value_list_menu.h"
 #include "app/files/documents.h"
 #include "menu_test_support.h"
 

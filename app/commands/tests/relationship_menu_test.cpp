@@ -1,7 +1,7 @@
 // The relationship pop-up: its items with and without the current file,
 // the value shown for a key, the choice read back, and the last item's
 // state.
-#include "app/records/relationship_menu.h"
+#include "app/commands/relationship_menu.h"
 
 #include <gtest/gtest.h>
 

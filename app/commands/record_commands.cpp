@@ -1,5 +1,5 @@
 // Record commands of a document window.
-#include "app/records/record_commands.h"
+#include "app/commands/record_commands.h"
 
 #include <array>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Define Relationships driven as a user drives it: the list dialog, the
 // Edit Relationship dialog with its field lists, the checks before saving,
 // and the relationship's flavours moved to and from the sort edit level.
-#include "app/records/define_relationships.h"
+#include "app/commands/define_relationships.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "app/commands/relationship_menu.h"
 #include "app/files/documents.h"
 #include "app/records/calc_services.h"
 #include "app/records/named_objects.h"
-#include "app/records/relationship_menu.h"
 #include "app/records/sort_flavors.h"
 #include "app/records/sort_orders.h"
 #include "app/support/dialogs.h"

@@ -1,5 +1,5 @@
 // The layout panels' field lists.
-#include "app/records/layout_field_lists.h"
+#include "app/commands/layout_field_lists.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,8 +3,8 @@
 #include <array>
 #include <string>
 
+#include "app/commands/define_relationships.h"
 #include "app/files/documents.h"
-#include "app/records/define_relationships.h"
 #include "app/records/file_references.h"
 #include "app/support/dialogs.h"
 #include "app/support/file_dialogs.h"
