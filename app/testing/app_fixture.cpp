@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "app/records/engine_start.h"
-#include "app/records/test_reset.h"
+#include "app/shell/test_reset.h"
 #include "app/slots/slots.h"
 #include "app/support/dialogs.h"
 #include "app/support/errors.h"

@@ -15,7 +15,7 @@
 #include "app/files/layout_records.h"
 #include "app/files/sharing.h"
 #include "app/records/engine_start.h"
-#include "app/records/test_reset.h"
+#include "app/shell/test_reset.h"
 #include "app/slots/host_call.h"
 #include "app/slots/slots.h"
 #include "files/sharing_state.h"

@@ -13,7 +13,7 @@
 
 #include "app/records/engine_start.h"
 #include "app/recover/recovery.h"
-#include "app/records/test_reset.h"
+#include "app/shell/test_reset.h"
 #include "app/slots/catalog_keys.h"
 #include "app/slots/slots.h"
 #include "engine/key_path.h"

@@ -16,7 +16,7 @@
 #include "app/records/engine_start.h"
 #include "app/records/flavor_lists.h"
 #include "app/recover/recover_repairs.h"
-#include "app/records/test_reset.h"
+#include "app/shell/test_reset.h"
 #include "app/slots/long_value_slots.h"
 #include "app/slots/slots.h"
 #include "app/support/memory_calls.h"

@@ -1,4 +1,4 @@
-#include "app/records/test_reset.h"
+#include "app/shell/test_reset.h"
 
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/redraw_calls.h"
