@@ -18,7 +18,6 @@
 #include <string>
 
 #include "app/files/documents.h"
-#include "app/records/engine_start.h"
 #include "app/records/field_definition_edits.h"
 #include "app/records/field_records.h"
 #include "app/records/record_loops.h"

@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "app/files/documents.h"
-#include "app/records/engine_start.h"
 #include "app/records/named_objects.h"
+#include "app/shell/engine_start.h"
 #include "app/slots/slots.h"
 #include "app/support/memory_calls.h"
 #include "engine/file_layer.h"

@@ -25,7 +25,6 @@
 #include <vector>
 
 #include "app/files/documents.h"
-#include "app/records/engine_start.h"
 #include "app/records/field_values.h"
 #include "app/records/field_writes.h"
 #include "app/records/record_creation.h"

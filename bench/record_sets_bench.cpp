@@ -24,7 +24,6 @@
 #include <string>
 
 #include "app/files/documents.h"
-#include "app/records/engine_start.h"
 #include "app/records/field_refs.h"
 #include "app/records/field_values.h"
 #include "app/records/related_sets.h"

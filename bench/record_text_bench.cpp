@@ -20,7 +20,6 @@
 
 #include "app/exchange/record_text.h"
 #include "app/files/documents.h"
-#include "app/records/engine_start.h"
 #include "app/records/relation_table.h"
 #include "app/slots/slots.h"
 #include "app/support/memory_calls.h"

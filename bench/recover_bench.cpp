@@ -24,7 +24,6 @@
 #include <string>
 #include <vector>
 
-#include "app/records/engine_start.h"
 #include "app/recover/recovery.h"
 #include "app/slots/slots.h"
 #include "engine/key_path.h"

@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "app/files/documents.h"
-#include "app/records/engine_start.h"
 #include "app/slots/slots.h"
 #include "engine/key_path.h"
 #include "engine_host.h"

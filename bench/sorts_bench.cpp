@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "app/files/documents.h"
-#include "app/records/engine_start.h"
 #include "app/records/relation_table.h"
 #include "app/records/set_orders.h"
 #include "app/records/set_walks.h"

@@ -25,7 +25,6 @@
 #include "app/files/documents.h"
 #include "app/files/level_transfer.h"
 #include "app/files/net_module.h"
-#include "app/records/engine_start.h"
 #include "app/slots/slots.h"
 #include "engine/key_path.h"
 #include "loopback_run.h"

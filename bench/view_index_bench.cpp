@@ -24,7 +24,6 @@
 
 #include "app/commands/view_index.h"
 #include "app/files/documents.h"
-#include "app/records/engine_start.h"
 #include "app/records/field_refs.h"
 #include "app/records/list_control.h"
 #include "app/records/record_sets.h"

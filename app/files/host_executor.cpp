@@ -11,8 +11,8 @@
 #include "app/files/layout_records.h"
 #include "app/files/level_transfer.h"
 #include "app/files/net_module.h"
+#include "app/files/record_services.h"
 #include "app/files/sharing.h"
-#include "app/records/serial_numbers.h"
 #include "app/slots/host_call.h"
 #include "app/slots/slot_requests.h"
 #include "engine/field_defs.h"
@@ -200,7 +200,7 @@ bool WellFormed(Buffer b, uint8_t code, uint16_t length) {
 
 // Request 42: a field's serial value.
 void SerialValue(HostParticipantRecord**, Buffer b, Slot slot, uint16_t* length) {
-    HandleSerialRequest(b, slot, length);
+    RecordLayer().HandleSerialRequest(b, slot, length);
 }
 
 // Request 43: a guest's record index updates on its slot.

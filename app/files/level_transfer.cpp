@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "app/files/host_locks.h"
+#include "app/files/net_exchange.h"
+#include "app/files/network_client.h"
 #include "app/files/sharing.h"
-#include "app/records/engine_start.h"
 #include "app/slots/host_call.h"
 #include "app/slots/long_value_slots.h"
 #include "app/slots/work_slot.h"

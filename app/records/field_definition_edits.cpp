@@ -7,10 +7,10 @@
 
 #include "app/docwindow/redraw_calls.h"
 #include "app/files/definition_access.h"
+#include "app/files/file_flushes.h"
 #include "app/layout/field_layout_updates.h"
 #include "app/layout/layout_editing.h"
 #include "app/records/calc_services.h"
-#include "app/records/engine_start.h"
 #include "app/records/field_catalog.h"
 #include "app/records/field_changes.h"
 #include "app/records/field_definitions.h"

@@ -16,7 +16,6 @@
 #include "app/records/relationships.h"
 #include "app/records/sort_orders.h"
 #include "app/records/stored_orders.h"
-#include "app/scripts/script_state.h"
 #include "app/slots/long_value_slots.h"
 #include "app/slots/typed_slots.h"
 #include "app/slots/work_slot.h"

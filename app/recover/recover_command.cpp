@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/records/engine_start.h"
+#include "app/files/file_flushes.h"
 #include "app/recover/recovery.h"
 #include "app/scripts/script_state.h"
 #include "app/support/errors.h"

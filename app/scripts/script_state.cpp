@@ -27,12 +27,6 @@ uint32_t CurrentStepOptions() {
     return g_script.running ? g_script.stepOptions : 0;
 }
 
-const uint8_t* GetStepOptionData(const uint8_t* step) {
-    const uint32_t word =
-        uint32_t(step[2]) << 24 | uint32_t(step[3]) << 16 | uint32_t(step[4]) << 8 | step[5];
-    return step + ((word & 0x10001u) ? 22 : 6);
-}
-
 void HaltScript() {
     g_script.running = 0;
     g_script.paused = 0;

@@ -3,8 +3,7 @@
 
 #include <array>
 
-#include "app/records/record_sets.h"
-#include "app/support/errors.h"
+#include "app/slots/slots.h"
 #include "engine/field_defs.h"
 
 namespace {
@@ -25,7 +24,6 @@ void InitFindBuffers() {
         c.fileNumber = 0;
         c.progress = nullptr;
     }
-    ClearRecordSetList();
 }
 
 IndexScanContext* FindContext(ScanContext which) {

@@ -4,21 +4,14 @@
 #include <array>
 #include <cstring>
 
-#include "app/files/net_module.h"
-#include "app/files/sharing.h"
-#include "app/support/cursors.h"
-#include "files/wire_order.h"
+#include "app/slots/sharing_services.h"
 #include "slots/slot_internal.h"
-#include "toolbox/datetime.h"
 
 namespace hostcall {
 namespace {
 
 Exchange g_exchange = nullptr;
 uint8_t* g_requestBuffer = nullptr;
-
-// The open reply of a failed exchange.
-constexpr int16_t kExchangeFailed = -1069;
 
 using slots::internal::PutWord;
 
@@ -66,40 +59,8 @@ void SetRequestBuffer(uint8_t* buffer) {
     g_requestBuffer = buffer;
 }
 
-namespace {
-
-int16_t ModuleExchange(uint16_t connection, std::span<uint8_t> buffer, uint16_t* length,
-                       net::WaitProc waitProc, net::WaitRecord* record) {
-    // The module writes replies of up to a whole transfer buffer.
-    auto call = net::Bound<net::CallEntry>(18);
-    if (!call || buffer.size() < kTransferBufferSize) return kExchangeFailed;
-    const uint8_t code = buffer[2];
-    sharing::SwapRequestFields(code, buffer, *length);
-    const int16_t error = call(connection, buffer.data(), length, waitProc, record);
-    if (auto receive = net::Bound<net::ReceiveNoticesEntry>(15)) {
-        uint8_t notices[256];
-        net::WaitRecord noticeWait{2, 0, TickCount()};
-        receive(notices, 254, sharing::NoticeArrived, sharing::WaitForHost, &noticeWait);
-        if (noticeWait.cursorShown) PopCursor();
-    }
-    if (error == 0) sharing::SwapReplyFields(code, buffer, *length);
-    return error;
-}
-
-}  // namespace
-
-int16_t NetworkExchange(uint16_t connection, std::span<uint8_t> buffer, uint16_t* length) {
-    net::WaitRecord wait{2, 0, TickCount()};
-    const int16_t error = ModuleExchange(connection, buffer, length, sharing::WaitForHost, &wait);
-    if (wait.cursorShown) PopCursor();
-    return error;
-}
-
-int16_t ExchangeWaiting(uint16_t connection, std::span<uint8_t> buffer, uint16_t* length,
-                        net::WaitProc wait, net::WaitRecord* record) {
-    if (g_exchange == NetworkExchange)
-        return ModuleExchange(connection, buffer, length, wait, record);
-    return g_exchange ? g_exchange(connection, buffer, length) : kExchangeFailed;
+Exchange CurrentExchange() {
+    return g_exchange;
 }
 
 }  // namespace hostcall
@@ -118,7 +79,7 @@ void HostCall(std::span<uint8_t> buffer, slots::Slot slot, uint8_t code, uint16_
         }
         PutWord(work, 0, slots::internal::HandleWord(slot));
         work[2] = code;
-        if (!ExecuteHostRequest(nullptr, work, slot, code, length) || *length > buffer.size())
+        if (!Sharing().ExecuteLocalRequest(work, slot, code, length) || *length > buffer.size())
             *length = 0;
         if (work.data() != buffer.data()) std::memcpy(buffer.data(), work.data(), *length);
         return;
@@ -143,11 +104,12 @@ void HostCall(std::span<uint8_t> buffer, slots::Slot slot, uint8_t code, uint16_
         std::memcpy(wire.data(), buffer.data(), *length);
     }
     int16_t error = hostcall::g_exchange(s.connection, wire, length);
-    if (error == 0 && *length > buffer.size()) error = -1069;
+    if (error == 0 && *length > buffer.size()) error = hostcall::kExchangeFailed;
     if (error == 0) {
         if (wire.data() != buffer.data()) std::memcpy(buffer.data(), wire.data(), *length);
         return;
     }
-    if (code != 0 && code != 32 && !(code >= 47 && code <= 51)) MarkHostConnectionLost(error, slot);
+    if (code != 0 && code != 32 && !(code >= 47 && code <= 51))
+        Sharing().ConnectionLost(error, slot);
     *length = hostcall::FailedReply(buffer, code, error);
 }

@@ -1,6 +1,7 @@
 // Opening, creating and closing files through slots, the whole-file calls,
 // and the yield that runs before slot calls.
 #include "app/support/cursors.h"
+#include "app/support/errors.h"
 #include "engine/records.h"
 #include "slots/slot_guest.h"
 #include "slots/slot_internal.h"
@@ -144,6 +145,11 @@ bool SlotVerify(Slot slot) {
 FileSpec* SlotFileSpec(Slot slot) {
     const FileRecord* f = LocalFile(slot);
     return f ? f->spec : nullptr;
+}
+
+void ReportFileAlert(bool ok, Slot slot) {
+    if (ok) return;
+    EngineErrorAlert(0, slot == kNoSlot ? nullptr : SlotFileSpec(slot));
 }
 
 void SlotOSFile(Slot slot, HANDLE* file) {

@@ -6,8 +6,6 @@
 #include <cstring>
 #include <span>
 
-#include "app/records/file_references.h"
-#include "app/records/named_objects.h"
 #include "app/slots/byte_order.h"
 #include "engine/file_spec.h"
 
@@ -258,27 +256,16 @@ bool ScriptRunning() {
     return g_scriptRunning;
 }
 
-bool GetFileSpecRecord(Slot slot, uint8_t* key, uint8_t* record, DocumentRecord* document) {
+bool GetFileSpecRecord(Slot slot, uint8_t* key, uint8_t* record) {
     std::memset(record, 0, kFileSpecRecordSize);
     if (!SlotNext(slot, key, record)) return false;
     SwapFileRefFlags(record);
     SwapKeyNumber(key);
-    uint32_t flags = 0;
-    std::memcpy(&flags, record + step_record::kFlags, sizeof flags);
-    if (!document || !(flags & step_record::kHasFileReference)) return true;
-    const uint8_t* name = record + step_record::kReferenceName;
-    auto* spec = reinterpret_cast<FileSpec*>(record + step_record::kFileSpec);
-    uint8_t& kind = spec->bytes[file_spec::kKind];
-    if (ScriptRunning()) {
-        if (!ResolveFileReference(document, objects::kFileReference, name, spec,
-                                  (flags & step_record::kNoVariants) != 0, false,
-                                  (flags & step_record::kSearchNetwork) != 0))
-            kind = kFileSpecNone;
-    } else {
-        if (ReadReferenceName(document, objects::kFileReference, name, spec->bytes))
-            kind = kFileSpecLocal;
-        FileSpec onHost{};
-        if (ReadReferenceZoneSpec(document, objects::kFileReference, name, &onHost)) *spec = onHost;
-    }
     return true;
+}
+
+const uint8_t* GetStepOptionData(const uint8_t* step) {
+    const uint32_t word =
+        uint32_t(step[2]) << 24 | uint32_t(step[3]) << 16 | uint32_t(step[4]) << 8 | step[5];
+    return step + ((word & 0x10001u) ? 22 : 6);
 }

@@ -8,8 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/scripts/script_state.h"
+#include "app/support/fatal_exit_services.h"
 #include "app/support/responder.h"
+#include "app/support/script_services.h"
 #include "app/support/shell_strings.h"
 #include "engine/block_cache.h"
 #include "engine/file_layer.h"
@@ -135,9 +136,10 @@ void ParamText(const uint8_t* p0, const uint8_t* p1, const uint8_t* p2, const ui
 void ReportError(int16_t code) {
     if (code == 0) return;
     if (g_reportHook) g_reportHook(code);
-    ScriptState& script = CurrentScript();
-    if (script.running && code < 3000 && !(g_alertsSuppressed && code == 1 && script.lastError))
-        script.lastError = code;
+    ScriptServices& script = Scripts();
+    if (script.ScriptRunning() && code < 3000 &&
+        !(g_alertsSuppressed && code == 1 && script.LastError() != 0))
+        script.SetLastError(code);
     if (g_recordsInUse != 0) {
         const std::string digits = std::to_string(g_recordsInUse);
         std::array<uint8_t, 16> text{};
@@ -152,7 +154,7 @@ void ReportError(int16_t code) {
     for (const CodeAlert& c : kCodeAlerts)
         if (c.code == code) {
             if (g_alertsSuppressed && !c.always) return;
-            if (c.notWhileScripting && script.running) return;
+            if (c.notWhileScripting && script.ScriptRunning()) return;
             if (c.list) {
                 std::array<uint8_t, 256> message{};
                 GetIndexedString(message.data(), c.list, c.index);
@@ -167,9 +169,9 @@ void ReportError(int16_t code) {
 int16_t ConfirmByCode(int16_t code) {
     if (g_alertsSuppressed) return kFindContinue;
     std::vector<int16_t> hidden;
-    const ScriptState& script = CurrentScript();
-    if (script.running && !script.allowAbort) hidden.push_back(kFindCancel);
-    if (!script.running) hidden.push_back(kFindContinue);
+    ScriptServices& script = Scripts();
+    if (script.ScriptRunning() && !script.UserMayAbort()) hidden.push_back(kFindCancel);
+    if (!script.ScriptRunning()) hidden.push_back(kFindContinue);
     std::array<uint8_t, 256> text{};
     const uint8_t* replace = nullptr;
     if (code == 400) {
@@ -237,11 +239,6 @@ void WINAPI EngineErrorAlert(int16_t error, const FileSpec* spec) {
     if (ShowAlert(kFileAlert, kFileAlertText, replace) == kFileAlertExit) FatalExit();
 }
 
-void ReportFileAlert(bool ok, slots::Slot slot) {
-    if (ok) return;
-    EngineErrorAlert(0, slot == slots::kNoSlot ? nullptr : SlotFileSpec(slot));
-}
-
 void SetErrorParams(const FileSpec* spec, int16_t code) {
     const std::string digits = std::to_string(code);
     std::array<uint8_t, 16> number{};
@@ -280,6 +277,6 @@ void FatalExit() {
     DisposeVEZE();
     DisposeCache();
     OSStopSupport();
-    HostBusyCount = 1;
+    FatalExitSteps().StopServingGuests();
     std::exit(255);
 }

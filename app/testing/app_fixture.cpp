@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/records/engine_start.h"
+#include "app/shell/engine_start.h"
 #include "app/shell/test_reset.h"
 #include "app/slots/slots.h"
 #include "app/support/dialogs.h"

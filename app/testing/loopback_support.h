@@ -11,8 +11,8 @@
 
 #include "app/files/documents.h"
 #include "app/files/net_module.h"
+#include "app/files/network_client.h"
 #include "app/files/sharing.h"
-#include "app/records/engine_start.h"
 #include "app_fixture.h"
 #include "toolbox/datetime.h"
 #include "toolbox/settings.h"
@@ -111,7 +111,7 @@ class LoopbackTest : public apptest::AppTest {
         uint16_t length = uint16_t(request.size());
         net::WaitRecord wait{2, 0, TickCount()};
         if (net::Bound<net::CallEntry>(18)(connection, b.data(), &length, sharing::WaitForHost,
-                                            &wait) != 0)
+                                           &wait) != 0)
             return std::nullopt;
         b.resize(length);
         return b;

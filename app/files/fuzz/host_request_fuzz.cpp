@@ -14,7 +14,6 @@
 #include "app/files/documents.h"
 #include "app/files/layout_records.h"
 #include "app/files/sharing.h"
-#include "app/records/engine_start.h"
 #include "app/shell/test_reset.h"
 #include "app/slots/host_call.h"
 #include "app/slots/slots.h"

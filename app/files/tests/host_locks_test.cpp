@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/files/net_exchange.h"
 #include "app/slots/catalog_keys.h"
 #include "app/slots/host_call.h"
 #include "app/support/cursors.h"

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/records/engine_start.h"
 #include "app/recover/recovery.h"
 #include "app/shell/test_reset.h"
 #include "app/slots/catalog_keys.h"

@@ -13,7 +13,6 @@
 
 #include "app/layout/layout_lists.h"
 #include "app/layout/object_records.h"
-#include "app/records/engine_start.h"
 #include "app/records/flavor_lists.h"
 #include "app/recover/recover_repairs.h"
 #include "app/shell/test_reset.h"

@@ -13,7 +13,7 @@
 
 #include "app/docwindow/document_state.h"
 #include "app/files/documents.h"
-#include "app/records/engine_start.h"
+#include "app/files/file_flushes.h"
 #include "app/records/field_refs.h"
 #include "app/recover/recovery.h"
 #include "app/scripts/script_state.h"

@@ -10,6 +10,7 @@
 
 #include "app/commands/menu_commands.h"
 #include "app/scripts/script_state.h"
+#include "app/slots/typed_slots.h"
 #include "app/support/errors.h"
 #include "app/support/file_dialogs.h"
 #include "app/support/help_contexts.h"

@@ -1,4 +1,5 @@
-// Tests only: puts the layer's globals back to their start-up values.
+// Tests only: puts every layer's globals back to their start-up values,
+// with each layer's own services installed.
 #pragma once
 
 void ResetRecordsLayerForTest();

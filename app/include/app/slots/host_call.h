@@ -2,7 +2,9 @@
 // numbered request (slots/slot_requests.h gives the layouts); HostCall
 // fills in the head, hands the request to the exchange with the slot's
 // connection and leaves the reply in the same buffer. A request on a local
-// slot is carried out at once by this copy's host executor.
+// slot is carried out at once by this copy's host executor, which the
+// sharing layer installs (slots/sharing_services.h); so is the networking
+// module's exchange (files/net_exchange.h).
 //
 // Thread: the program's main thread only.
 #pragma once
@@ -10,7 +12,6 @@
 #include <cstdint>
 #include <span>
 
-#include "app/files/net_entries.h"
 #include "app/slots/slots.h"
 
 namespace hostcall {
@@ -28,16 +29,11 @@ using Exchange = int16_t (*)(uint16_t connection, std::span<uint8_t> buffer, uin
 // networking module is started.
 void SetExchange(Exchange exchange);
 
-// The networking module's exchange: the swapped fields to the wire's order,
-// NetCall with the guest's wait call-back, the notices that came meanwhile,
-// the reply's fields back to the machine's order.
-int16_t NetworkExchange(uint16_t connection, std::span<uint8_t> buffer, uint16_t* length);
-
-// As the exchange in use, the networking module's given the caller's wait
-// call-back and record (another exchange never calls it). No error check
-// beyond the exchange's own: the caller reports a lost connection.
-int16_t ExchangeWaiting(uint16_t connection, std::span<uint8_t> buffer, uint16_t* length,
-                        net::WaitProc wait, net::WaitRecord* record);
+// The exchange in use (none before the networking module starts).
+Exchange CurrentExchange();
+// The error of an exchange that could not be made, also the open reply's
+// error of a failed one.
+constexpr int16_t kExchangeFailed = -1069;
 
 // The guest request buffer that HostCall exchanges through (allocated once
 // by the network client's start; none before).
@@ -50,6 +46,6 @@ void SetRequestBuffer(uint8_t* buffer);
 // the reply on return (0: nothing found, or no answer). A guest slot without
 // a connection, or with no exchange in place, gets an empty reply (request
 // 13: the cursor word 0x8080, so that the level counts as missing). A failed
-// exchange is reported through MarkHostConnectionLost and answers as
-// nothing found (request 0: error -1069; request 32: one byte, refused).
+// exchange is reported to the sharing layer (its ConnectionLost) and answers
+// as nothing found (request 0: error -1069; request 32: one byte, refused).
 void HostCall(std::span<uint8_t> buffer, slots::Slot slot, uint8_t code, uint16_t* length);

@@ -158,6 +158,9 @@ bool SlotVerify(slots::Slot slot);
 FileSpec* SlotFileSpec(slots::Slot slot);
 void SlotOSFile(slots::Slot slot, HANDLE* file);
 uint32_t SlotOpenNumber(slots::Slot slot);
+// Nothing when ok; else the damaged-file alert naming the slot's file (none
+// for kNoSlot).
+void ReportFileAlert(bool ok, slots::Slot slot);
 
 // Before each slot call, at most every 5 ticks: the cursor animation and the
 // networking module's idle entry.

@@ -16,8 +16,6 @@
 #include "app/slots/slots.h"
 #include "toolbox/types.h"
 
-struct DocumentRecord;
-
 // ---- Length-prefixed values, value swapped ---------------------------------------
 
 bool SlotGetLongRecord(slots::Slot slot, const uint8_t* key, uint8_t* value);
@@ -100,9 +98,11 @@ void SetScriptRunning(bool running);
 bool ScriptRunning();
 
 // The next entry: the record (558 bytes, cleared first) with its flags and the
-// key's number turned to memory order. The found flag. With a document, a
-// step's file reference fills the record's file spec: resolved while a
-// script runs (kind 0 when that fails), else its name (kind 1) and, for a
-// reference that names a zone, the file on any host of it (kind 3).
-bool GetFileSpecRecord(slots::Slot slot, uint8_t* key, uint8_t* record,
-                       DocumentRecord* document = nullptr);
+// key's number turned to memory order. The found flag. With a document (the
+// overload of records/file_references.h) the step's file reference fills
+// the record's file spec.
+bool GetFileSpecRecord(slots::Slot slot, uint8_t* key, uint8_t* record);
+
+// The step's option bytes: from byte 22 when the 32-bit word at bytes 2 to
+// 5 (big-endian) has any of the bits 0x10001, else from byte 6.
+const uint8_t* GetStepOptionData(const uint8_t* step);

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "app/slots/slots.h"
 #include "engine/file_spec.h"
+#include "win/types.h"
 
 // Sets the parameter texts ^0 to ^3 (length-prefixed; null gives an empty text).
 void ParamText(const uint8_t* p0, const uint8_t* p1, const uint8_t* p2, const uint8_t* p3);
@@ -19,9 +19,6 @@ void ReportErrorWithNumber(int16_t code, int32_t number);
 // The engine's error call-back: alert 8 naming the file (or "<unknown>");
 // Continue returns, Exit ends the program.
 void WINAPI EngineErrorAlert(int16_t error, const FileSpec* spec);
-// Nothing when ok; else the damaged-file alert naming the slot's file (none
-// for kNoSlot).
-void ReportFileAlert(bool ok, slots::Slot slot);
 // The parameter texts of the file error alerts: the file's name and the number.
 void SetErrorParams(const FileSpec* spec, int16_t code);
 // The program's code for an operating-system or file error.

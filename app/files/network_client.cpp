@@ -1,37 +1,24 @@
-// Engine start-up and shut-down, flushing, and the sharing client's start.
-#include "app/records/engine_start.h"
+// The start of the sharing client: the networking module chosen by the
+// preference "Network Protocol", its timings, buffers and call-backs.
+#include "app/files/network_client.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "app/files/level_transfer.h"
+#include "app/files/net_exchange.h"
 #include "app/files/net_module.h"
 #include "app/files/sharing.h"
-#include "app/slots/find_buffers.h"
 #include "app/slots/host_call.h"
-#include "app/slots/scan_slots.h"
-#include "app/slots/slots.h"
-#include "app/support/cursors.h"
-#include "app/support/errors.h"
 #include "app/support/memory_calls.h"
-#include "app/support/progress.h"
-#include "engine/block_cache.h"
 #include "engine/records.h"
-#include "slots/slot_internal.h"
-#include "toolbox/datetime.h"
 #include "toolbox/settings.h"
 #include "win/resources.h"
 
 namespace {
 
-uint32_t g_flushInterval = 0;
-uint32_t g_lastFullFlush = 0;
 Ptr g_packingBuffer = nullptr;
 Ptr g_guestRequestBuffer = nullptr;
 
-constexpr int16_t kOutOfMemory = -108;
-constexpr int16_t kHandleTableSize = 320;
-constexpr int16_t kFlushCursor = 6;
 // Guest and host handle at most this many characters of a user name.
 constexpr uint8_t kUserNameMax = 32;
 
@@ -47,50 +34,6 @@ void ReadNetworkTimings() {
 }
 
 }  // namespace
-
-void StartEngine() {
-    ClearSlotTable();
-    InitScanSlots();
-    g_flushInterval = 0;
-    g_lastFullFlush = TickCount();
-    slots::internal::ResetYield();
-    InitAssistsCallbacks(ProgressCallbacks());
-    LastEngineError = kOutOfMemory;
-    OSInitSupport(EngineErrorAlert, nullptr);
-    if (InitCachePart1() && InitVEZE(kHandleTableSize) && InitCachePart2()) LastEngineError = 0;
-    if (LastEngineError == 0) InitFindBuffers();
-    sharing::SetEngineRunning(LastEngineError == 0);
-}
-
-void ShutdownEngine() {
-    DisposeVEZE();
-    DisposeCache();
-    OSStopSupport();
-    UnloadNetworkModule();
-    sharing::SetNetworkLoaded(false);
-    sharing::SetEngineRunning(false);
-    SetNetworkIdleEntry(nullptr);
-    HostBusyCount = 1;
-}
-
-void FlushAllFiles() {
-    PushCursor(kFlushCursor);
-    LocalFlushBuffers();
-    PopCursor();
-}
-
-void IdleFlushFiles() {
-    if (g_flushInterval == 0) return LocalIdleFlush();
-    // Unsigned differences stay right across the tick count's wrap.
-    const uint32_t now = TickCount();
-    if (now - g_lastFullFlush < g_flushInterval) return;
-    FlushAllFiles();
-    g_lastFullFlush = now;
-}
-
-void SetFlushInterval(uint32_t ticks) {
-    g_flushInterval = ticks;
-}
 
 bool StartNetworkClient(uint8_t* nameBuffer) {
     ReadNetworkTimings();

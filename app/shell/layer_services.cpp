@@ -1,0 +1,12 @@
+// Every layer's services for the layers below it, installed bottom up.
+#include "app/shell/layer_services.h"
+
+#include "app/files/files_layer.h"
+#include "app/records/records_layer.h"
+#include "app/scripts/scripts_layer.h"
+
+void InstallLayerServices() {
+    InstallFilesLayer();
+    InstallRecordsLayer();
+    InstallScriptsLayer();
+}
