@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/commands/found_sets.h"
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/record_commits.h"
 #include "app/docwindow/redraw_calls.h"
@@ -363,4 +364,25 @@ void CopyRecordsAsText(DocumentRecord* d, bool all) {
     if (text) DisposeHandle(text);
     PopCursor();
     ReportError(error);
+}
+
+bool GotoRelatedRecordCommand(RelationInstance* instance, int32_t, uint8_t retryWithAll) {
+    DocumentRecord* d = instance->document;
+    const auto go = [&] {
+        const ActiveFieldState& a = ActiveField();
+        if (DocumentHoldsActiveField(d))
+            return SelectRecordByRelation(instance, a.portalRow, a.object, a.repetition);
+        uint8_t keep = 1;
+        return GoToRecord(d, 0, instance, &keep, 0);
+    };
+    int16_t error = go();
+    ReportError(error);
+    // A record outside the found subset: show every record and go once more.
+    if (error == kNoSuchRecord && retryWithAll && d->foundSubset) {
+        ResetFoundSet(d);
+        if (CurrentScript().running) CurrentScript().lastError = 0;
+        error = go();
+        ReportError(error);
+    }
+    return error == 0;
 }

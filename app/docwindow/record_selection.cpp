@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/commands/found_sets.h"
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/record_commits.h"
 #include "app/docwindow/redraw_calls.h"
@@ -16,7 +15,6 @@
 #include "app/records/relation_table.h"
 #include "app/records/relationships.h"
 #include "app/records/set_walks.h"
-#include "app/scripts/script_state.h"
 #include "app/support/errors.h"
 
 namespace {
@@ -318,25 +316,4 @@ int16_t FindFieldObject(DocumentRecord* d, const uint8_t* ref, int16_t* object,
     *repetition = int16_t(r);
     *object = FindLayoutNumber(d, relation, field, *repetition);
     return *object < 0 ? kFieldNotThere : 0;
-}
-
-bool GotoRelatedRecordCommand(RelationInstance* instance, int32_t, uint8_t retryWithAll) {
-    DocumentRecord* d = instance->document;
-    const auto go = [&] {
-        const ActiveFieldState& a = ActiveField();
-        if (DocumentHoldsActiveField(d))
-            return SelectRecordByRelation(instance, a.portalRow, a.object, a.repetition);
-        uint8_t keep = 1;
-        return GoToRecord(d, 0, instance, &keep, 0);
-    };
-    int16_t error = go();
-    ReportError(error);
-    // A record outside the found subset: show every record and go once more.
-    if (error == kNoSuchRecord && retryWithAll && d->foundSubset) {
-        ResetFoundSet(d);
-        if (CurrentScript().running) CurrentScript().lastError = 0;
-        error = go();
-        ReportError(error);
-    }
-    return error == 0;
 }

@@ -12,6 +12,7 @@
 #include "app/records/field_records.h"
 #include "app/records/field_values.h"
 #include "app/records/find_criteria.h"
+#include "app/records/find_requests.h"
 #include "app/records/relation_table.h"
 #include "app/records/sort_orders.h"
 #include "app/records/value_lists.h"

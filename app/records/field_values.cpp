@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/docwindow/redraw_calls.h"
 #include "app/files/level_transfer.h"
 #include "app/records/access.h"
 #include "app/records/calc_services.h"
 #include "app/records/field_definitions.h"
 #include "app/records/field_records.h"
 #include "app/records/field_refs.h"
+#include "app/records/layout_services.h"
 #include "app/records/named_objects.h"
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
@@ -227,7 +227,7 @@ int16_t GetSummaryFieldValue(RelationInstance* r, FieldRefRecord* ref, int16_t p
     if (!j) return error;
     if (j->document->recordsChangedSinceSummary) Calc().InvalidateSummaries(j->document);
     if (part == -1 && ref->layoutObject && (!j->source || j->source->document == ref->context))
-        part = LayoutPartAt(ref->context, ref->layoutObject);
+        part = Layouts().LayoutPartAt(ref->context, ref->layoutObject);
     // A sorted set's summaries read the order around the current record.
     int16_t scan = kNoScan;
     uint8_t order[64];

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/docwindow/redraw_calls.h"
 #include "app/records/calc_services.h"
 #include "app/records/calculation_records.h"
 #include "app/records/field_records.h"
@@ -14,6 +13,7 @@
 #include "app/records/record_loops.h"
 #include "app/records/related_sets.h"
 #include "app/records/serial_numbers.h"
+#include "app/records/window_services.h"
 #include "app/slots/host_call.h"
 #include "app/support/errors.h"
 #include "app/support/memory_calls.h"
@@ -210,7 +210,7 @@ int16_t ReplaceContents(RelationInstance* record, FieldRefRecord* field, const R
                   : RunRecordLoop(d, record->levelPath.data(), nullptr, kReplaceProgressDialog,
                                   kLoopShowProgress, routine, &c, &failed);
     if (failed != 0) SetRecordsInUse(failed, kInUseAfterModify);
-    InvalidateRecordArea(d, 0);
+    Windows().InvalidateRecordArea(d, 0);
     if (o[opt::kMode] == kReplaceSerial && o[opt::kUpdateSerial])
         SetFieldNextSerial(c.field, c.serial.data());
     return done(code);

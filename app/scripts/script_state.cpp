@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "app/docwindow/find_mode.h"
 #include "app/files/documents.h"
 #include "app/files/level_transfer.h"
+#include "app/records/window_services.h"
 #include "app/slots/slots.h"
 #include "app/slots/work_slot.h"
 
@@ -43,7 +43,7 @@ void LoadStepFindRequests(DocumentRecord* d) {
     WorkSlot step;
     if (!SlotFindLevel(d->perUserFile, g_script.stepLevel.data(), step.slot)) return;
     CopyLevelAcrossSlots(step.slot, d->writableFile, kRequestsKey);
-    CountFindRequests(d, 1);
+    Windows().CountFindRequests(d, 1);
 }
 
 void RestoreScriptSortOrder(DocumentRecord* d) {

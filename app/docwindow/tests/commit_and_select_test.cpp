@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/commands/found_sets.h"
+#include "app/commands/record_commands.h"
 #include "app/docwindow/record_commits.h"
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"

@@ -6,6 +6,7 @@
 #include "app/docwindow/find_mode.h"
 #include "app/docwindow/record_commits.h"
 #include "app/layout/current_layout.h"
+#include "app/layout/layout_objects.h"
 #include "app/records/field_refs.h"
 #include "app/records/related_sets.h"
 #include "window_support.h"

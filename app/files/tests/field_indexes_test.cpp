@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/files/host_locks.h"
+#include "app/records/find_requests.h"
 #include "record_set_support.h"
 
 namespace {

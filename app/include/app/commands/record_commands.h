@@ -46,6 +46,12 @@ bool FieldFeedsLookup(DocumentRecord* document, const uint8_t* field);
 void InsertFromLastRecord(uint8_t advance);
 // The Omit flag of the current find request.
 void ToggleRequestOmit(DocumentRecord* document, uint8_t toggle, uint8_t value);
+// Go to Related Record: the window of the instance's document moves to the
+// instance's current record (with the active field's row, object and
+// repetition while the document holds the active field); for a record
+// outside the found subset, with retryWithAll, every record is shown and
+// the move tried again. Errors are reported; true without one.
+bool GotoRelatedRecordCommand(RelationInstance* instance, int32_t unused, uint8_t retryWithAll);
 
 // The window's set of records (all) or its current record, as text in the
 // columns of the window's current layout, on the clipboard; the result is

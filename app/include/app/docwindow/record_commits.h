@@ -65,7 +65,6 @@ int16_t GoToFieldByName(RelationInstance* instance, int32_t row, const uint8_t* 
 // 0 or 102.
 int16_t FindFieldObject(DocumentRecord* document, const uint8_t* ref, int16_t* object,
                         int16_t* repetition);
-bool GotoRelatedRecordCommand(RelationInstance* instance, int32_t unused, uint8_t retryWithAll);
 
 // Record-level checks at commit (least form: the not-empty option of the
 // fields listed under catalogue key 22): 0 or 509, through the call-back

@@ -1,5 +1,6 @@
 // Keeping the field indexes of a file up to date as records change, and the
-// lookups of one value in a field's index. Local slots call the engine with
+// temporary level of the lookups of one value in a field's index (the
+// lookups are records/find_requests.h). Local slots call the engine with
 // the program's own index scan record (the host's while a guest's request is
 // carried out); guest slots ask the host (request 43 for the updates).
 //
@@ -35,13 +36,6 @@ void SlotUnInvertRecord(slots::Slot slot, const uint8_t* recordKey);
 bool SlotInvertFieldBatch(slots::Slot slot, const uint8_t* fieldKey,
                           std::span<const uint8_t* const> recordKeys);
 constexpr size_t kIndexBatchMax = 250;
-
-// Whether another record than recordKey holds the value (length-prefixed)
-// as a whole in the field: 1 no other record, 2 another one does, 0 could
-// not tell (an empty value, a field that cannot be searched). participant:
-// the host participant the lookup is made for, 0 for this copy's own.
-uint8_t ValueExistsInIndex(slots::Slot slot, const uint8_t* value, const uint8_t* fieldKey,
-                           uint16_t participant, const uint8_t* recordKey);
 
 // The temporary level of a lookup, catalogue key 18 and the participant's
 // component ({3, 1, number} for a guest the host serves, {3, 0x80, 0, 0} for

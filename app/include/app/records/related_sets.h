@@ -23,18 +23,6 @@ constexpr int16_t kRelatedLevelLimit = 300;
 // Positions an unsorted related set counts up to.
 constexpr int32_t kPositionLimit = 309;
 
-// A layout part as the summary reads it (the first four bytes of a 42-byte
-// part entry, memory order).
-struct LayoutPartEntry {
-    int16_t top;
-    int16_t height;
-    uint8_t rest[38];
-};
-static_assert(sizeof(LayoutPartEntry) == 42);
-// The part whose vertical extent holds the top of the layout object
-// (a LayoutObjectEntry); -1 when none does.
-int16_t LayoutPartAt(const DocumentRecord* document, const void* layoutObject);
-
 // The document's main instance (the one its window shows), or none.
 RelationInstance* MainInstanceOf(const DocumentRecord* document);
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/layout/layout_objects.h"
 #include "app/layout/object_records.h"
 #include "app/records/field_records.h"
 #include "app/records/relationships.h"
