@@ -24,10 +24,10 @@
 #include <vector>
 
 #include "app/files/documents.h"
-#include "app/records/engine_start.h"
 #include "app/records/named_objects.h"
-#include "app/records/slots.h"
-#include "app/shell/memory_calls.h"
+#include "app/shell/engine_start.h"
+#include "app/slots/slots.h"
+#include "app/support/memory_calls.h"
 #include "engine/file_layer.h"
 #include "engine_host.h"
 #include "records_workload.h"
