@@ -45,6 +45,7 @@ void RegisterSystemClasses();
 LRESULT CALLBACK ButtonProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK StaticProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK EditProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK ScrollBarProc(HWND, UINT, WPARAM, LPARAM);
 
 // What a control paints its background with: the parent's WM_CTLCOLOR*
 // answer, else the face colour (the window colour for an edit).

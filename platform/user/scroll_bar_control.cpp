@@ -3,6 +3,7 @@
 // when focused.
 #include <cstdint>
 
+#include "plat/window_services.h"
 #include "user/scroll_bars.h"
 #include "win/draw.h"
 #include "win/input.h"
@@ -44,7 +45,7 @@ void Paint(HWND hwnd) {
         FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
         if (style & SBS_SIZEGRIP) DrawFrameControl(dc, &r, DFC_SCROLL, DFCS_SCROLLSIZEGRIP);
     } else {
-        PaintControlBar(hwnd, dc);
+        plat::DrawScrollBarControl(hwnd, dc);
     }
     EndPaint(hwnd, &ps);
 }
@@ -68,7 +69,7 @@ LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             if (GetWindowLongA(hwnd, GWL_STYLE) & WS_TABSTOP) SetFocus(hwnd);
             POINT at{static_cast<SHORT>(LOWORD(lp)), static_cast<SHORT>(HIWORD(lp))};
             ClientToScreen(hwnd, &at);
-            TrackScrollBar(hwnd, SB_CTL, at);
+            plat::TrackScrollBarControl(hwnd, at);
             return 0;
         }
         case WM_KEYDOWN:

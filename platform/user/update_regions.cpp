@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "gdi/dc.h"
+#include "plat/assert.h"
 #include "user/painting.h"
 #include "win/paint.h"
 
@@ -66,6 +67,7 @@ Region AreaOf(const RECT* r) {
 }  // namespace
 
 void Redraw(Window* w, const Region* area, UINT flags) {
+    QX_ASSERT(HoldsTableLock());
     Region r(ClientBox(*w));
     if (area) Region::Combine(r, *area, RegionOp::And, r);
     if ((flags & RDW_INVALIDATE) && Visible(*w)) {
@@ -96,6 +98,7 @@ void Redraw(Window* w, const Region* area, UINT flags) {
 }
 
 void PaintNow(Window* w, bool children, bool eraseOnly) {
+    QX_ASSERT(!HoldsTableLock());
     Hold hold(w);
     bool due = false;
     {
@@ -125,8 +128,13 @@ void PaintNow(Window* w, bool children, bool eraseOnly) {
         for (Window* c : w->children) kids.push_back(c->handle);
     }
     for (HWND h : kids) {
-        Lock lock(TheTable().mu);
-        if (Window* c = FindWindowRecord(TheTable(), h)) PaintNow(c, true, eraseOnly);
+        Window* c;
+        {
+            Lock lock(TheTable().mu);
+            c = FindWindowRecord(TheTable(), h);
+        }
+        // Painted without the lock: a procedure may destroy its siblings.
+        if (c) PaintNow(c, true, eraseOnly);
     }
 }
 
@@ -151,6 +159,7 @@ HWND WindowToPaint(unsigned thread, HWND filter) {
 }
 
 Placement PlacementOf(const Window& w) {
+    QX_ASSERT(HoldsTableLock());
     Placement p;
     p.visible = Visible(w);
     p.window = ScreenBox(w, true);
@@ -166,6 +175,7 @@ Placement PlacementOf(const Window& w) {
 }
 
 void AfterPlacement(Window* w, const Placement& before, UINT flags) {
+    QX_ASSERT(!HoldsTableLock());
     Lock lock(TheTable().mu);
     if (w->dead) return;
     // The screen shows the top-level window where it was and where it is.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "plat/assert.h"
 #include "text/case_fold.h"
 #include "user/dialog_state.h"
 #include "user/extra_bytes.h"
@@ -16,7 +17,27 @@ Table& TheTable() {
     return *t;
 }
 
+void TableMutex::lock() {
+    mu_.lock();
+    if (depth_++ == 0) owner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
+}
+
+void TableMutex::unlock() {
+    QX_ASSERT(HeldByThisThread() && depth_ > 0);
+    if (--depth_ == 0) owner_.store(std::thread::id{}, std::memory_order_relaxed);
+    mu_.unlock();
+}
+
+bool TableMutex::HeldByThisThread() const {
+    return owner_.load(std::memory_order_relaxed) == std::this_thread::get_id();
+}
+
+bool HoldsTableLock() {
+    return TheTable().mu.HeldByThisThread();
+}
+
 WindowClass* FindClass(Table& t, LPCSTR name, HINSTANCE instance, bool global) {
+    QX_ASSERT(HoldsTableLock());
     auto named = [&](const WindowClass& c) {
         return IS_INTRESOURCE(name) ? c.atom == LOWORD(name) : EqualNoCase(c.name, name);
     };

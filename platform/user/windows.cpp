@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "plat/assert.h"
 #include "user/clipboard.h"
 #include "user/dialog_state.h"
 #include "user/mdi_client.h"
@@ -23,6 +24,7 @@ constexpr uintptr_t kDesktopHandle = 0x10010;
 }  // namespace
 
 Window* FindWindowRecord(Table& t, HWND hWnd) {
+    QX_ASSERT(HoldsTableLock());
     if (reinterpret_cast<uintptr_t>(hWnd) == kDesktopHandle) {
         Window& d = t.desktop;
         if (!d.handle) {
@@ -55,6 +57,7 @@ namespace {
 
 // Frees a dead record nobody uses any more. Caller holds the lock.
 void ReleaseRecord(Table& t, Window* w) {
+    QX_ASSERT(HoldsTableLock());
     if (w->dead && w->calls == 0 && w != &t.desktop) t.windows.erase(w->handle);
 }
 
@@ -111,6 +114,7 @@ POINT ClientOrigin(const Window& w) {
 }
 
 LRESULT Send(Window* w, UINT msg, WPARAM wp, LPARAM lp) {
+    QX_ASSERT(!HoldsTableLock());
     WNDPROC proc;
     HWND handle;
     {
@@ -143,6 +147,7 @@ std::vector<Window*> TopLevels(unsigned thread) {
 }
 
 void NormalizeTopLevelOrder(Table& t) {
+    QX_ASSERT(HoldsTableLock());
     std::vector<Window*>& list = Desktop()->children;
     std::vector<Window*> ordered;
     // A window follows its owned windows (which keep their order).
@@ -260,19 +265,23 @@ void SendNcDestroy(Window* w) {
     Send(w, WM_NCDESTROY);
     DestroyWindowMenus(w->handle);
     ForgetWindow(w->handle);
-    Table& t = TheTable();
-    Lock lock(t.mu);
-    if (w->dead) return;
-    w->dead = true;
-    if (w->parent) std::erase(w->parent->children, w);
-    for (auto& [h, other] : t.windows)
-        if (other->owner == w) other->owner = nullptr;
-    w->parent = nullptr;
-    --w->cls->windows;
-    std::vector<uint32_t>().swap(w->pixels);
-    DamageAll();  // what it showed goes
-    if (w->ownDc) DeleteDC(w->ownDc);
-    w->ownDc = nullptr;
+    std::shared_ptr<WindowState> state;  // let go after the lock: it may call out
+    {
+        Table& t = TheTable();
+        Lock lock(t.mu);
+        if (w->dead) return;
+        w->dead = true;
+        if (w->parent) std::erase(w->parent->children, w);
+        for (auto& [h, other] : t.windows)
+            if (other->owner == w) other->owner = nullptr;
+        w->parent = nullptr;
+        --w->cls->windows;
+        std::vector<uint32_t>().swap(w->pixels);
+        DamageAll();  // what it showed goes
+        if (w->ownDc) DeleteDC(w->ownDc);
+        w->ownDc = nullptr;
+        std::swap(state, w->state);
+    }
 }
 
 // The window to activate when `gone` (and what it owns) stops being active:
