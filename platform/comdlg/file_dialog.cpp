@@ -16,8 +16,8 @@
 #include "comdlg/file_names.h"
 #include "kernel/wildcard.h"
 #include "plat/ui_input.h"
-#include "user/dialog_create.h"
-#include "user/dialog_modal.h"
+#include "controls/dialog_create.h"
+#include "controls/dialog_modal.h"
 #include "win/combo_boxes.h"
 #include "win/commdlg.h"
 #include "win/files.h"
@@ -417,7 +417,7 @@ HWND MakeChild(FileDialog& d) {
         return CreateDialogIndirectParamA(nullptr, ofn.hInstance, d.dlg, hook, param);
     if (ofn.Flags & OFN_ENABLETEMPLATE)
         return CreateDialogParamA(ofn.hInstance, ofn.lpTemplateName, d.dlg, hook, param);
-    const std::vector<BYTE> empty = user::EmptyTemplate(WS_CHILD | DS_CONTROL | DS_3DLOOK, "");
+    const std::vector<BYTE> empty = controls::EmptyTemplate(WS_CHILD | DS_CONTROL | DS_3DLOOK, "");
     return CreateDialogIndirectParamA(nullptr, empty.data(), d.dlg, hook, param);
 }
 
@@ -605,7 +605,7 @@ BOOL RunFileDialog(LPOPENFILENAMEA ofn, bool save) {
     d.folder = StartFolder(*ofn);
     d.defExt = ofn->lpstrDefExt ? ofn->lpstrDefExt : "";
     const char* title = ofn->lpstrTitle ? ofn->lpstrTitle : save ? "Save As" : "Open";
-    const std::vector<BYTE> ours = user::EmptyTemplate(
+    const std::vector<BYTE> ours = controls::EmptyTemplate(
         WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_3DLOOK | WS_CLIPCHILDREN, title);
     const BYTE* tmpl = ours.data();
     size_t tmplSize = ours.size();
@@ -618,17 +618,17 @@ BOOL RunFileDialog(LPOPENFILENAMEA ofn, bool save) {
         d.helpMsg = RegisterWindowMessageA(HELPMSGSTRINGA);
         if (ofn->Flags & OFN_ENABLETEMPLATEHANDLE) {
             tmpl = reinterpret_cast<const BYTE*>(ofn->hInstance);
-            tmplSize = user::IndirectSize(tmpl);
+            tmplSize = controls::IndirectSize(tmpl);
             d.callerTemplate = true;
         } else if (ofn->Flags & OFN_ENABLETEMPLATE) {
-            if (!user::FindTemplate(ofn->hInstance, ofn->lpTemplateName, &tmpl, &tmplSize)) {
+            if (!controls::FindTemplate(ofn->hInstance, ofn->lpTemplateName, &tmpl, &tmplSize)) {
                 lastError = CDERR_FINDRESFAILURE;
                 return FALSE;
             }
             d.callerTemplate = true;
         }
     }
-    const INT_PTR result = user::ModalDialog(
+    const INT_PTR result = controls::ModalDialog(
         (ofn->Flags & OFN_ENABLETEMPLATE) && d.old ? ofn->hInstance : nullptr, tmpl, tmplSize,
         ofn->hwndOwner, FileDialogProc, reinterpret_cast<LPARAM>(&d), "common file dialog");
     if (result != IDOK) {

@@ -2,13 +2,15 @@
 // values and extra bytes.
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "plat/assert.h"
+#include "plat/window_services.h"
 #include "text/case_fold.h"
-#include "user/dialog_state.h"
 #include "user/extra_bytes.h"
 #include "user/window_table.h"
 #include "win/errors.h"
+#include "win/icons.h"
 
 namespace plat::user {
 
@@ -34,6 +36,22 @@ bool TableMutex::HeldByThisThread() const {
 
 bool HoldsTableLock() {
     return TheTable().mu.HeldByThisThread();
+}
+
+void RegisterSystemClasses() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (const SystemClass& c : SystemClasses()) {
+            WNDCLASSA wc{};
+            wc.style = c.style | CS_GLOBALCLASS;
+            wc.lpfnWndProc = c.proc;
+            wc.cbWndExtra = c.windowExtra;
+            wc.hCursor = c.cursor ? LoadCursorA(nullptr, c.cursor) : nullptr;
+            wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<intptr_t>(c.background));
+            wc.lpszClassName = c.name;
+            RegisterClassA(&wc);
+        }
+    });
 }
 
 WindowClass* FindClass(Table& t, LPCSTR name, HINSTANCE instance, bool global) {

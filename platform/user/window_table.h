@@ -129,6 +129,9 @@ using Lock = std::lock_guard<TableMutex>;
 Table& TheTable();
 // Whether the calling thread holds the table's lock (for asserts).
 bool HoldsTableLock();
+// Registers the system's classes (plat/window_services.h) once, before the
+// first window is made or a class is first described.
+void RegisterSystemClasses();
 
 // The class of that name (an atom: MAKEINTATOM) registered by the instance,
 // or, when `global` is set, any CS_GLOBALCLASS class of that name. Caller

@@ -6,8 +6,6 @@
 
 #include "plat/assert.h"
 #include "user/clipboard.h"
-#include "user/dialog_state.h"
-#include "user/mdi_client.h"
 #include "user/menu_store.h"
 #include "user/painting.h"
 #include "user/ui_state.h"
@@ -15,12 +13,16 @@
 #include "win/debug.h"
 #include "win/errors.h"
 #include "win/gdi.h"
+#include "win/mdi.h"
 #include "win/metrics.h"
 
 namespace plat::user {
 
 namespace {
 constexpr uintptr_t kDesktopHandle = 0x10010;
+// The styles every MDI child has (a window made with WS_EX_MDICHILD).
+constexpr DWORD kMdiChildStyle = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_SYSMENU |
+                                 WS_CAPTION | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 }  // namespace
 
 Window* FindWindowRecord(Table& t, HWND hWnd) {
@@ -319,7 +321,6 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
                             HINSTANCE hInstance, LPVOID lpParam) {
     if (!lpClassName) return Fail(ERROR_INVALID_PARAMETER);
     RegisterSystemClasses();
-    RegisterMdiClient();
     if (dwExStyle & WS_EX_MDICHILD) dwStyle |= kMdiChildStyle;
     Table& t = TheTable();
     Window* w;
@@ -409,7 +410,9 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     Send(w, WM_MOVE, 0, MAKELONG(c.left, c.top));
     if (child) NotifyParents(w, WM_CREATE);
     if (dwStyle & WS_VISIBLE) Show(w, InitialShow(dwStyle, child, X, Y));
-    if ((dwExStyle & WS_EX_MDICHILD) && !w->dead) AdoptMdiChild(w->handle);
+    // Its MDI client lists it (and activates it when it shows).
+    if ((dwExStyle & WS_EX_MDICHILD) && !w->dead)
+        SendMessageA(hWndParent, WM_MDIREFRESHMENU, reinterpret_cast<WPARAM>(w->handle), 0);
     return w->dead ? nullptr : w->handle;
 }
 

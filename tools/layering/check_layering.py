@@ -8,6 +8,11 @@
 - The engine's layers (one folder each under engine/) include only headers of
   their own layer and of the layers below; its public headers
   (engine/include/engine/) belong to layers too.
+- The platform's controls (platform/controls/) are written against the Win32
+  headers (win/), the platform's own (plat/) and theirs (controls/) only: no
+  header of the window manager or any other area, no operating-system
+  header. The areas below them (the window manager's core in platform/user/,
+  and kernel, gdi, fonts, ...) never include the controls' headers.
 Tests and tools may use what they need, so their folders are not checked.
 """
 import pathlib
@@ -44,6 +49,11 @@ ENGINE_PUBLIC = {
 }
 # Folders of the engine that are not layers.
 ENGINE_OTHER = {"include", "tests", "fuzz"}
+
+# The platform's areas below the controls, and what the controls may include.
+PLATFORM_BELOW_CONTROLS = ["kernel", "registry", "resources", "text", "user", "gdi", "fonts",
+                           "display", "winmm"]
+CONTROLS_MAY_INCLUDE = ("win/", "plat/", "controls/")
 
 
 def sources(folder):
@@ -86,8 +96,28 @@ def engine_faults(rel, text):
     return faults
 
 
-def main():
+def platform_faults():
+    """Includes that break the rule between the platform's controls and the
+    areas below them."""
     faults = []
+    for area in ["controls"] + PLATFORM_BELOW_CONTROLS:
+        if not (ROOT / "platform" / area).exists():
+            continue
+        for path in sources(f"platform/{area}"):
+            rel = path.relative_to(ROOT).as_posix()
+            for inc in INCLUDE.findall(path.read_text(errors="replace")):
+                if area != "controls":
+                    if inc.startswith("controls/"):
+                        faults.append(f"{rel}: {inc} is a control's header, above {area}/")
+                elif OS_HEADER.match(inc):
+                    faults.append(f"{rel}: operating-system header <{inc}> in a control")
+                elif "/" in inc and not inc.startswith(CONTROLS_MAY_INCLUDE):
+                    faults.append(f"{rel}: a control includes {inc} (only win/, plat/, controls/)")
+    return faults
+
+
+def main():
+    faults = platform_faults()
     for folder in PRODUCT:
         if not (ROOT / folder).exists():
             continue
