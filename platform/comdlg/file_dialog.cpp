@@ -14,10 +14,10 @@
 
 #include "comdlg/file_dialog_texts.h"
 #include "comdlg/file_names.h"
-#include "kernel/wildcard.h"
-#include "plat/ui_input.h"
 #include "controls/dialog_create.h"
 #include "controls/dialog_modal.h"
+#include "kernel/wildcard.h"
+#include "plat/ui_input.h"
 #include "win/combo_boxes.h"
 #include "win/commdlg.h"
 #include "win/files.h"

@@ -2,9 +2,9 @@
 // and owner-drawn buttons. A press takes the capture; the click comes when
 // the button is released over it (or Space is let go).
 #include <algorithm>
-#include <map>
 
 #include "controls/control_drawing.h"
+#include "controls/control_state.h"
 #include "controls/dialog_state.h"
 #include "win/draw.h"
 #include "win/icons.h"
@@ -14,7 +14,7 @@
 namespace plat::controls {
 namespace {
 
-struct Button {
+struct Button : ControlState {
     UINT check = BST_UNCHECKED;
     bool pushed = false;
     bool focused = false;
@@ -24,11 +24,6 @@ struct Button {
     HANDLE image = nullptr;
     UINT imageType = IMAGE_BITMAP;
 };
-
-std::map<HWND, Button>& Buttons() {
-    static auto* buttons = new std::map<HWND, Button>;
-    return *buttons;
-}
 
 constexpr int kBoxSize = 13;  // check box and radio button marks, pixels
 
@@ -173,9 +168,8 @@ void UncheckGroup(HWND w) {
     }
 }
 
-void Click(HWND w) {
+void Click(HWND w, const Button& b) {
     const UINT type = TypeOf(GetWindowLongA(w, GWL_STYLE));
-    Button& b = Buttons()[w];
     switch (type) {
         case BS_AUTOCHECKBOX:
             SendMessageA(w, BM_SETCHECK, b.check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED, 0);
@@ -193,16 +187,26 @@ void Click(HWND w) {
     NotifyParent(w, BN_CLICKED);
 }
 
-void SetPushed(HWND w, Button& b, bool pushed) {
+UINT TypeOf(const Button& b) {
+    return TypeOf(GetWindowLongA(b.hwnd, GWL_STYLE));
+}
+
+// The owner-drawn look follows a change at once (ODA_FOCUS, ODA_SELECT);
+// the others are drawn again at the next paint.
+void ShowChange(Button& b, UINT ownerDrawAction) {
+    if (TypeOf(b) != BS_OWNERDRAW) {
+        Redraw(b.hwnd);
+        return;
+    }
+    HDC dc = GetDC(b.hwnd);
+    OwnerDraw(b.hwnd, dc, b, ownerDrawAction);
+    ReleaseDC(b.hwnd, dc);
+}
+
+void SetPushed(Button& b, bool pushed) {
     if (b.pushed == pushed) return;
     b.pushed = pushed;
-    if (TypeOf(GetWindowLongA(w, GWL_STYLE)) == BS_OWNERDRAW) {
-        HDC dc = GetDC(w);
-        OwnerDraw(w, dc, b, ODA_SELECT);
-        ReleaseDC(w, dc);
-    } else {
-        Redraw(w);
-    }
+    ShowChange(b, ODA_SELECT);
 }
 
 bool Inside(HWND w, LPARAM lp) {
@@ -228,123 +232,215 @@ UINT DlgCode(LONG style) {
     }
 }
 
+// WM_GETDLGCODE: push buttons say whether they are the default one, radio
+// buttons that arrows move among them, group boxes that they are static.
+LRESULT OnGetDlgCode(Button& b, WPARAM, LPARAM) {
+    return DlgCode(GetWindowLongA(b.hwnd, GWL_STYLE));
+}
+
+// WM_PAINT: the button as its style draws it, or WM_DRAWITEM to the parent
+// (ODA_DRAWENTIRE) for BS_OWNERDRAW.
+LRESULT OnPaint(Button& b, WPARAM, LPARAM) {
+    return PaintControl(b.hwnd, [&](HDC dc) { Paint(b.hwnd, dc, b); });
+}
+
+// The focus rectangle follows the focus; a button held down by Space comes
+// up unclicked when the focus leaves.
+void Focus(Button& b, bool gained) {
+    b.focused = gained;
+    if (!gained) {
+        if (b.spaceDown) SetPushed(b, false);
+        b.spaceDown = false;
+    }
+    ShowChange(b, ODA_FOCUS);
+}
+// WM_SETFOCUS: the button shows the focus.
+LRESULT OnSetFocus(Button& b, WPARAM, LPARAM) {
+    Focus(b, true);
+    return 0;
+}
+
+// WM_KILLFOCUS: the button no longer shows the focus, and lets Space go.
+LRESULT OnKillFocus(Button& b, WPARAM, LPARAM) {
+    Focus(b, false);
+    return 0;
+}
+
+// WM_LBUTTONDOWN: a press (not on a group box) takes the capture and the
+// focus and pushes the button in; the click comes at the release over it.
+LRESULT OnLButtonDown(Button& b, WPARAM, LPARAM) {
+    if (TypeOf(b) == BS_GROUPBOX) return 0;
+    SetCapture(b.hwnd);
+    if (GetFocus() != b.hwnd) SetFocus(b.hwnd);
+    b.tracking = true;
+    SetPushed(b, true);
+    return 0;
+}
+
+// WM_LBUTTONDBLCLK: radio buttons, owner-drawn buttons and BS_NOTIFY
+// buttons tell the parent BN_DOUBLECLICKED; the second press is a press
+// again for push and owner-drawn buttons and for buttons that do not tell.
+LRESULT OnLButtonDblClk(Button& b, WPARAM wp, LPARAM lp) {
+    const UINT type = TypeOf(b);
+    if (IsRadio(type) || type == BS_OWNERDRAW || (GetWindowLongA(b.hwnd, GWL_STYLE) & BS_NOTIFY)) {
+        NotifyParent(b.hwnd, BN_DOUBLECLICKED);
+        if (!IsPush(type) && type != BS_OWNERDRAW) return 0;
+    }
+    return OnLButtonDown(b, wp, lp);
+}
+
+// WM_MOUSEMOVE: while the mouse holds it, the button is pushed in only
+// while the pointer is over it.
+LRESULT OnMouseMove(Button& b, WPARAM, LPARAM lp) {
+    if (b.tracking) SetPushed(b, Inside(b.hwnd, lp));
+    return 0;
+}
+
+// WM_LBUTTONUP: the button comes up and lets the capture go; released over
+// it, it is clicked (auto check boxes and radio buttons change, BN_CLICKED).
+LRESULT OnLButtonUp(Button& b, WPARAM, LPARAM lp) {
+    if (!b.tracking) return 0;
+    const bool click = b.pushed && Inside(b.hwnd, lp);
+    b.tracking = false;
+    SetPushed(b, false);
+    ReleaseCapture();
+    if (click) Click(b.hwnd, b);
+    return 0;
+}
+
+// WM_CAPTURECHANGED: a button losing the capture while pressed comes up
+// unclicked.
+LRESULT OnCaptureChanged(Button& b, WPARAM, LPARAM) {
+    if (b.tracking) {
+        b.tracking = false;
+        SetPushed(b, false);
+    }
+    return 0;
+}
+
+// WM_KEYDOWN: Space pushes the button in (group boxes excepted).
+LRESULT OnKeyDown(Button& b, WPARAM wp, LPARAM) {
+    if (wp == VK_SPACE && !b.spaceDown && TypeOf(b) != BS_GROUPBOX) {
+        b.spaceDown = true;
+        SetPushed(b, true);
+    }
+    return 0;
+}
+
+// WM_KEYUP: Space let go clicks the button it pushed in.
+LRESULT OnKeyUp(Button& b, WPARAM wp, LPARAM) {
+    if (wp == VK_SPACE && b.spaceDown) {
+        b.spaceDown = false;
+        SetPushed(b, false);
+        Click(b.hwnd, b);
+    }
+    return 0;
+}
+
+// WM_CHAR: the Space character is the button's own (the key pressed it);
+// the others get the default handling.
+LRESULT OnChar(Button& b, WPARAM wp, LPARAM lp) {
+    if (wp == ' ') return 0;
+    return DefWindowProcA(b.hwnd, WM_CHAR, wp, lp);
+}
+
+// BM_GETCHECK: BST_UNCHECKED, BST_CHECKED or BST_INDETERMINATE.
+LRESULT OnGetCheck(Button& b, WPARAM, LPARAM) {
+    return b.check;
+}
+
+// BM_SETCHECK: check boxes and radio buttons take the state (a two-state
+// box takes BST_INDETERMINATE as checked); other buttons ignore it.
+LRESULT OnSetCheck(Button& b, WPARAM wp, LPARAM) {
+    const UINT type = TypeOf(b);
+    if (!IsCheckBox(type) && !IsRadio(type)) return 0;
+    UINT check = static_cast<UINT>(wp);
+    if (check == BST_INDETERMINATE && type != BS_3STATE && type != BS_AUTO3STATE)
+        check = BST_CHECKED;
+    if (check != b.check) {
+        b.check = check;
+        Redraw(b.hwnd);
+    }
+    return 0;
+}
+
+// BM_GETSTATE: the check state with BST_PUSHED and BST_FOCUS.
+LRESULT OnGetState(Button& b, WPARAM, LPARAM) {
+    return b.check | (b.pushed ? BST_PUSHED : 0) | (b.focused ? BST_FOCUS : 0);
+}
+
+// BM_SETSTATE: pushes the button in (non-zero) or lets it up, as the mouse
+// would, without a click.
+LRESULT OnSetState(Button& b, WPARAM wp, LPARAM) {
+    SetPushed(b, wp != 0);
+    return 0;
+}
+
+// BM_SETSTYLE: the button's BS_ style in the style's low word, drawn anew
+// when lParam asks.
+LRESULT OnSetStyle(Button& b, WPARAM wp, LPARAM lp) {
+    const LONG style = GetWindowLongA(b.hwnd, GWL_STYLE);
+    SetWindowLongA(b.hwnd, GWL_STYLE, static_cast<LONG>((style & ~0xFFFF) | (wp & 0xFFFF)));
+    if (lp) Redraw(b.hwnd);
+    return 0;
+}
+
+// BM_CLICK: a press and a release of the mouse on the button.
+LRESULT OnClick(Button& b, WPARAM, LPARAM) {
+    SendMessageA(b.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    SendMessageA(b.hwnd, WM_LBUTTONUP, 0, 0);
+    return 0;
+}
+
+// BM_GETIMAGE: the BS_BITMAP or BS_ICON image of the type asked for, else
+// NULL.
+LRESULT OnGetImage(Button& b, WPARAM wp, LPARAM) {
+    return wp == b.imageType ? reinterpret_cast<LRESULT>(b.image) : 0;
+}
+
+// BM_SETIMAGE: the image the button shows (IMAGE_BITMAP or IMAGE_ICON);
+// the image before, when it was of the same type.
+LRESULT OnSetImage(Button& b, WPARAM wp, LPARAM lp) {
+    HANDLE before = b.imageType == wp ? b.image : nullptr;
+    b.image = reinterpret_cast<HANDLE>(lp);
+    b.imageType = static_cast<UINT>(wp);
+    Redraw(b.hwnd);
+    return reinterpret_cast<LRESULT>(before);
+}
+
+constexpr Route<Button> kRoutes[] = {
+    {WM_NCDESTROY, OnNcDestroy<Button>},
+    {WM_SETFONT, OnSetFont<Button>},
+    {WM_GETFONT, OnGetFont<Button>},
+    {WM_SETTEXT, OnSetText<Button>},
+    {WM_ENABLE, OnEnable<Button>},
+    {WM_ERASEBKGND, OnEraseBkgnd<Button>},
+    {WM_GETDLGCODE, OnGetDlgCode},
+    {WM_PAINT, OnPaint},
+    {WM_SETFOCUS, OnSetFocus},
+    {WM_KILLFOCUS, OnKillFocus},
+    {WM_LBUTTONDOWN, OnLButtonDown},
+    {WM_LBUTTONDBLCLK, OnLButtonDblClk},
+    {WM_MOUSEMOVE, OnMouseMove},
+    {WM_LBUTTONUP, OnLButtonUp},
+    {WM_CAPTURECHANGED, OnCaptureChanged},
+    {WM_KEYDOWN, OnKeyDown},
+    {WM_KEYUP, OnKeyUp},
+    {WM_CHAR, OnChar},
+    {BM_GETCHECK, OnGetCheck},
+    {BM_SETCHECK, OnSetCheck},
+    {BM_GETSTATE, OnGetState},
+    {BM_SETSTATE, OnSetState},
+    {BM_SETSTYLE, OnSetStyle},
+    {BM_CLICK, OnClick},
+    {BM_GETIMAGE, OnGetImage},
+    {BM_SETIMAGE, OnSetImage},
+};
+
 }  // namespace
 
 LRESULT CALLBACK ButtonProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-    Button& b = Buttons()[w];
-    LRESULT result;
-    if (CommonControlMessage(w, msg, wp, lp, b.font, &result)) return result;
-    const LONG style = GetWindowLongA(w, GWL_STYLE);
-    const UINT type = TypeOf(style);
-    switch (msg) {
-        case WM_NCDESTROY:
-            Buttons().erase(w);
-            return DefWindowProcA(w, msg, wp, lp);
-        case WM_GETDLGCODE:
-            return DlgCode(style);
-        case WM_PAINT:
-            return PaintControl(w, [&](HDC dc) { Paint(w, dc, b); });
-        case WM_SETFOCUS:
-        case WM_KILLFOCUS:
-            b.focused = msg == WM_SETFOCUS;
-            if (!b.focused) {
-                if (b.spaceDown) SetPushed(w, b, false);
-                b.spaceDown = false;
-            }
-            if (type == BS_OWNERDRAW) {
-                HDC dc = GetDC(w);
-                OwnerDraw(w, dc, b, ODA_FOCUS);
-                ReleaseDC(w, dc);
-            } else {
-                Redraw(w);
-            }
-            return 0;
-        case WM_LBUTTONDBLCLK:
-            if (IsRadio(type) || type == BS_OWNERDRAW || (style & BS_NOTIFY)) {
-                NotifyParent(w, BN_DOUBLECLICKED);
-                if (!IsPush(type) && type != BS_OWNERDRAW) return 0;
-            }
-            [[fallthrough]];
-        case WM_LBUTTONDOWN:
-            if (type == BS_GROUPBOX) return 0;
-            SetCapture(w);
-            if (GetFocus() != w) SetFocus(w);
-            b.tracking = true;
-            SetPushed(w, b, true);
-            return 0;
-        case WM_MOUSEMOVE:
-            if (b.tracking) SetPushed(w, b, Inside(w, lp));
-            return 0;
-        case WM_LBUTTONUP: {
-            if (!b.tracking) return 0;
-            const bool click = b.pushed && Inside(w, lp);
-            b.tracking = false;
-            SetPushed(w, b, false);
-            ReleaseCapture();
-            if (click) Click(w);
-            return 0;
-        }
-        case WM_CAPTURECHANGED:
-            if (b.tracking) {
-                b.tracking = false;
-                SetPushed(w, b, false);
-            }
-            return 0;
-        case WM_KEYDOWN:
-            if (wp == VK_SPACE && !b.spaceDown && type != BS_GROUPBOX) {
-                b.spaceDown = true;
-                SetPushed(w, b, true);
-            }
-            return 0;
-        case WM_KEYUP:
-            if (wp == VK_SPACE && b.spaceDown) {
-                b.spaceDown = false;
-                SetPushed(w, b, false);
-                Click(w);
-            }
-            return 0;
-        case WM_CHAR:
-            if (wp == ' ') return 0;
-            break;
-        case BM_GETCHECK:
-            return b.check;
-        case BM_SETCHECK: {
-            if (!IsCheckBox(type) && !IsRadio(type)) return 0;
-            UINT check = static_cast<UINT>(wp);
-            if (check == BST_INDETERMINATE && type != BS_3STATE && type != BS_AUTO3STATE)
-                check = BST_CHECKED;
-            if (check != b.check) {
-                b.check = check;
-                Redraw(w);
-            }
-            return 0;
-        }
-        case BM_GETSTATE:
-            return b.check | (b.pushed ? BST_PUSHED : 0) | (b.focused ? BST_FOCUS : 0);
-        case BM_SETSTATE:
-            SetPushed(w, b, wp != 0);
-            return 0;
-        case BM_SETSTYLE:
-            SetWindowLongA(w, GWL_STYLE, static_cast<LONG>((style & ~0xFFFF) | (wp & 0xFFFF)));
-            if (lp) Redraw(w);
-            return 0;
-        case BM_CLICK:
-            SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, 0);
-            SendMessageA(w, WM_LBUTTONUP, 0, 0);
-            return 0;
-        case BM_GETIMAGE:
-            return wp == b.imageType ? reinterpret_cast<LRESULT>(b.image) : 0;
-        case BM_SETIMAGE: {
-            HANDLE before = b.imageType == wp ? b.image : nullptr;
-            b.image = reinterpret_cast<HANDLE>(lp);
-            b.imageType = static_cast<UINT>(wp);
-            Redraw(w);
-            return reinterpret_cast<LRESULT>(before);
-        }
-        default:
-            break;
-    }
-    return DefWindowProcA(w, msg, wp, lp);
+    return Dispatch(kRoutes, w, msg, wp, lp);
 }
 
 }  // namespace plat::controls

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "controls/control_state.h"
 #include "controls/list_box.h"
 #include "win/combo_boxes.h"
 #include "win/controls.h"
@@ -24,8 +25,7 @@ constexpr int kEditId = 1001;    // the edit part's id, as programs expect
 constexpr int kListId = 1000;    // the list part's id
 constexpr int kFieldMargin = 3;  // pixels between the field's edge and its text
 
-struct Combo {
-    HWND hwnd = nullptr;
+struct Combo : ControlState {
     DWORD style = 0;
     HWND edit = nullptr;
     HWND list = nullptr;
@@ -43,10 +43,6 @@ struct Combo {
     bool HasEdit() const { return Kind() != CBS_DROPDOWNLIST; }
     bool OwnerDraw() const { return (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0; }
 };
-
-Combo* Of(HWND hwnd) {
-    return reinterpret_cast<Combo*>(GetWindowLongPtrA(hwnd, 0));
-}
 
 void Notify(const Combo& c, int code) {
     SendMessageA(GetParent(c.hwnd), WM_COMMAND,
@@ -201,9 +197,12 @@ bool Key(Combo& c, UINT msg, int vk) {
     }
 }
 
+// The edit part's procedure in front of the edit control's: the keys that
+// drop, close and move the list are the combo box's, Enter and Escape are
+// the open list's, and the dialog's keyboard leaves the arrows (and, while
+// the list is open, every key) to it.
 LRESULT CALLBACK EditPartProc(HWND edit, UINT msg, WPARAM wp, LPARAM lp) {
-    HWND combo = GetParent(edit);
-    Combo* c = Of(combo);
+    const std::shared_ptr<Combo> c = StateOf<Combo>(GetParent(edit));
     if (!c) return DefWindowProcA(edit, msg, wp, lp);
     if ((msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) && Key(*c, msg, static_cast<int>(wp))) return 0;
     if (msg == WM_CHAR && (wp == '\r' || wp == 27) && Dropped(*c)) return 0;
@@ -265,11 +264,11 @@ void Paint(Combo& c) {
     EndPaint(c.hwnd, &ps);
 }
 
-LRESULT Create(HWND hwnd, const CREATESTRUCTA& cs) {
-    auto owned = std::make_unique<Combo>();
-    Combo& c = *owned;
-    SetWindowLongPtrA(hwnd, 0, reinterpret_cast<LONG_PTR>(owned.release()));
-    c.hwnd = hwnd;
+// The list (a top-level "ComboLBox" that drops down, or a child below the
+// field for CBS_SIMPLE), the edit part unless CBS_DROPDOWNLIST, and the
+// field's height (WM_MEASUREITEM for item -1 when owner-drawn).
+LRESULT Create(Combo& c, const CREATESTRUCTA& cs) {
+    const HWND hwnd = c.hwnd;
     c.style = static_cast<DWORD>(cs.style);
     DWORD listStyle = LBS_NOTIFY | WS_VSCROLL | WS_BORDER;
     if (c.style & CBS_SORT) listStyle |= LBS_SORT;
@@ -325,7 +324,8 @@ LRESULT Create(HWND hwnd, const CREATESTRUCTA& cs) {
     return 0;
 }
 
-// The CB_ messages that are the list's LB_ ones.
+// The CB_ messages that are the list's LB_ ones: passed on, the field
+// showing the selection after those that change it.
 struct Forward {
     UINT cb, lb;
     bool showsSelection;
@@ -348,74 +348,20 @@ constexpr Forward kForwards[] = {
     {CB_SETITEMDATA, LB_SETITEMDATA, false},
 };
 
-LRESULT Message(Combo& c, UINT msg, WPARAM wp, LPARAM lp) {
-    for (const Forward& f : kForwards) {
-        if (f.cb != msg) continue;
-        const LRESULT r = SendMessageA(c.list, f.lb, wp, lp);
-        if (f.showsSelection) ShowSelection(c);
-        return r;
-    }
-    switch (msg) {
-        case CB_SHOWDROPDOWN:
-            if (wp)
-                Drop(c);
-            else
-                Close(c, true);
-            return TRUE;
-        case CB_GETDROPPEDSTATE:
-            return Dropped(c) ? TRUE : FALSE;
-        case CB_GETDROPPEDCONTROLRECT: {
-            if (!lp) return CB_ERR;
-            RECT r;
-            GetWindowRect(c.hwnd, &r);
-            r.bottom = r.top + c.fieldHeight + (c.Drops() ? c.droppedHeight : 0);
-            *reinterpret_cast<RECT*>(lp) = r;
-            return TRUE;
-        }
-        case CB_SETEXTENDEDUI:
-            c.extendedUi = wp != 0;
-            return CB_OKAY;
-        case CB_GETEXTENDEDUI:
-            return c.extendedUi ? TRUE : FALSE;
-        case CB_LIMITTEXT:
-            if (!c.edit) return CB_ERR;
-            SendMessageA(c.edit, EM_LIMITTEXT, wp, 0);
-            return TRUE;
-        case CB_GETEDITSEL: {
-            if (!c.edit) return CB_ERR;
-            DWORD start = 0, end = 0;
-            SendMessageA(c.edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
-                         reinterpret_cast<LPARAM>(&end));
-            if (wp) *reinterpret_cast<DWORD*>(wp) = start;
-            if (lp) *reinterpret_cast<DWORD*>(lp) = end;
-            return MAKELONG(static_cast<WORD>(start), static_cast<WORD>(end));
-        }
-        case CB_SETEDITSEL:
-            if (!c.edit) return CB_ERR;
-            SendMessageA(c.edit, EM_SETSEL, static_cast<WPARAM>(static_cast<SHORT>(LOWORD(lp))),
-                         static_cast<SHORT>(HIWORD(lp)));
-            return TRUE;
-        case CB_SETITEMHEIGHT:
-            if (static_cast<int>(wp) == -1) {
-                const int h = LOWORD(lp);
-                if (h <= 0 || h > 255) return CB_ERR;
-                c.fieldHeight = h + 2 * (GetSystemMetrics(SM_CXEDGE) + kFieldMargin);
-                RECT r;
-                GetWindowRect(c.hwnd, &r);
-                if (c.Drops())
-                    SetWindowPos(c.hwnd, nullptr, 0, 0, r.right - r.left, c.fieldHeight,
-                                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-                InvalidateRect(c.hwnd, nullptr, TRUE);
-                return CB_OKAY;
-            }
-            return SendMessageA(c.list, LB_SETITEMHEIGHT, wp, lp);
-        case CB_GETITEMHEIGHT:
-            if (static_cast<int>(wp) == -1)
-                return c.fieldHeight - 2 * (GetSystemMetrics(SM_CXEDGE) + kFieldMargin);
-            return SendMessageA(c.list, LB_GETITEMHEIGHT, wp, lp);
-        default:
-            return DefWindowProcA(c.hwnd, msg, wp, lp);
-    }
+constexpr const Forward& ForwardOf(UINT cb) {
+    for (const Forward& f : kForwards)
+        if (f.cb == cb) return f;
+    return kForwards[0];  // not reached: each route names a message of the table
+}
+
+// A CB_ message the list answers as its LB_ message.
+template <UINT cb>
+LRESULT OnForwarded(Combo& c, WPARAM wp, LPARAM lp) {
+    constexpr Forward f = ForwardOf(cb);
+    static_assert(f.cb == cb);
+    const LRESULT r = SendMessageA(c.list, f.lb, wp, lp);
+    if (f.showsSelection) ShowSelection(c);
+    return r;
 }
 
 // What the parts tell the combo box, told on to its parent as CBN_ codes.
@@ -446,127 +392,328 @@ void PartNotice(Combo& c, WPARAM wp) {
     if (code == LBN_SELCANCEL) Notify(c, CBN_SELENDCANCEL);
 }
 
+int FieldMargins() {
+    return 2 * (GetSystemMetrics(SM_CXEDGE) + kFieldMargin);
+}
+
+// WM_CREATE: the parts made (see Create); -1 when the list cannot be.
+LRESULT OnCreate(Combo& c, WPARAM, LPARAM lp) {
+    return Create(c, *reinterpret_cast<const CREATESTRUCTA*>(lp));
+}
+
+// WM_PAINT: the sunken field, the drop button, and for CBS_DROPDOWNLIST
+// the selected item (drawn by the owner when owner-drawn).
+LRESULT OnPaint(Combo& c, WPARAM, LPARAM) {
+    Paint(c);
+    return 0;
+}
+
+// WM_ERASEBKGND: the window colour under the field.
+LRESULT OnEraseBkgnd(Combo& c, WPARAM wp, LPARAM) {
+    RECT r;
+    GetClientRect(c.hwnd, &r);
+    FillRect(reinterpret_cast<HDC>(wp), &r, GetSysColorBrush(COLOR_WINDOW));
+    return 1;
+}
+
+// WM_COMMAND: what the edit part and the list tell, told on to the parent
+// as CBN_ codes.
+LRESULT OnCommand(Combo& c, WPARAM wp, LPARAM) {
+    PartNotice(c, wp);
+    return 0;
+}
+
+// WM_SETFOCUS: the edit part takes the focus; a drop-down list shows it in
+// its field (CBN_SETFOCUS).
+LRESULT OnSetFocus(Combo& c, WPARAM, LPARAM) {
+    if (c.edit) {
+        SetFocus(c.edit);
+        return 0;
+    }
+    if (!c.focused) {
+        c.focused = true;
+        InvalidateRect(c.hwnd, nullptr, FALSE);
+        Notify(c, CBN_SETFOCUS);
+    }
+    return 0;
+}
+
+// WM_KILLFOCUS: the focus leaving for anything but the edit part closes
+// the list, cancelled (CBN_KILLFOCUS).
+LRESULT OnKillFocus(Combo& c, WPARAM wp, LPARAM) {
+    if (c.edit && reinterpret_cast<HWND>(wp) == c.edit) return 0;
+    Close(c, false);
+    if (c.focused) {
+        c.focused = false;
+        InvalidateRect(c.hwnd, nullptr, FALSE);
+        Notify(c, CBN_KILLFOCUS);
+    }
+    return 0;
+}
+
+// WM_LBUTTONDOWN and WM_LBUTTONDBLCLK: a press takes the focus; on the
+// button (anywhere for CBS_DROPDOWNLIST) it opens or closes the list.
+LRESULT OnLButtonDown(Combo& c, WPARAM, LPARAM lp) {
+    if (GetFocus() != c.hwnd && GetFocus() != c.edit) SetFocus(c.hwnd);
+    const POINT p{static_cast<SHORT>(LOWORD(lp)), static_cast<SHORT>(HIWORD(lp))};
+    const RECT b = ButtonRect(c);
+    const bool onButton = p.x >= b.left && p.x < b.right && p.y >= b.top && p.y < b.bottom;
+    if (c.Drops() && (onButton || !c.HasEdit())) Toggle(c);
+    return 0;
+}
+
+// WM_KEYDOWN: F4 (or Down with the extended interface) opens and closes
+// the list, Enter and Escape close it, the arrows and pages move the
+// selection.
+LRESULT OnKeyDown(Combo& c, WPARAM wp, LPARAM lp) {
+    if (Key(c, WM_KEYDOWN, static_cast<int>(wp))) return 0;
+    return DefWindowProcA(c.hwnd, WM_KEYDOWN, wp, lp);
+}
+
+// WM_SYSKEYDOWN: Alt+Down and Alt+Up open and close the list.
+LRESULT OnSysKeyDown(Combo& c, WPARAM wp, LPARAM lp) {
+    if (Key(c, WM_SYSKEYDOWN, static_cast<int>(wp))) return 0;
+    return DefWindowProcA(c.hwnd, WM_SYSKEYDOWN, wp, lp);
+}
+
+// WM_CHAR: a drop-down list passes characters to its list's type-ahead.
+LRESULT OnChar(Combo& c, WPARAM wp, LPARAM lp) {
+    if (!c.HasEdit() && wp >= ' ') SendMessageA(c.list, WM_CHAR, wp, lp);
+    return 0;
+}
+
+// WM_GETDLGCODE: arrows and characters; an open list takes Enter and
+// Escape before the dialog does.
+LRESULT OnGetDlgCode(Combo& c, WPARAM, LPARAM) {
+    return DLGC_WANTARROWS | DLGC_WANTCHARS | (Dropped(c) ? DLGC_WANTMESSAGE : 0);
+}
+
+// WM_SETFONT: the edit part and the list take the font.
+LRESULT OnSetFont(Combo& c, WPARAM wp, LPARAM lp) {
+    if (c.edit) SendMessageA(c.edit, WM_SETFONT, wp, lp);
+    SendMessageA(c.list, WM_SETFONT, wp, lp);
+    return 0;
+}
+
+// WM_GETFONT: the list's font.
+LRESULT OnGetFont(Combo& c, WPARAM, LPARAM) {
+    return SendMessageA(c.list, WM_GETFONT, 0, 0);
+}
+
+// WM_SETTEXT: the edit part's text; a drop-down list selects the item of
+// exactly that text (CB_ERR when there is none).
+LRESULT OnSetText(Combo& c, WPARAM wp, LPARAM lp) {
+    if (c.edit) return SendMessageA(c.edit, WM_SETTEXT, wp, lp);
+    const LRESULT i = SendMessageA(c.list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), lp);
+    if (i == LB_ERR) return CB_ERR;
+    SendMessageA(c.list, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
+    ShowSelection(c);
+    return TRUE;
+}
+
+// The field's text: the edit part's, or the selected item's.
+std::string FieldText(Combo& c) {
+    const int sel = Selection(c);
+    return sel >= 0 ? ItemText(c, sel) : "";
+}
+
+// WM_GETTEXT: the field's text, zero-terminated, as much as the buffer
+// holds.
+LRESULT OnGetText(Combo& c, WPARAM wp, LPARAM lp) {
+    if (c.edit) return SendMessageA(c.edit, WM_GETTEXT, wp, lp);
+    if (!lp || wp == 0) return 0;
+    const std::string s = FieldText(c);
+    const size_t n = std::min(s.size(), static_cast<size_t>(wp - 1));
+    std::copy_n(s.data(), n, reinterpret_cast<char*>(lp));
+    reinterpret_cast<char*>(lp)[n] = '\0';
+    return static_cast<LRESULT>(n);
+}
+
+// WM_GETTEXTLENGTH: the field's text length.
+LRESULT OnGetTextLength(Combo& c, WPARAM wp, LPARAM lp) {
+    if (c.edit) return SendMessageA(c.edit, WM_GETTEXTLENGTH, wp, lp);
+    return static_cast<LRESULT>(FieldText(c).size());
+}
+
+// WM_ENABLE: the edit part follows, and the box is drawn anew.
+LRESULT OnEnable(Combo& c, WPARAM wp, LPARAM) {
+    if (c.edit) EnableWindow(c.edit, static_cast<BOOL>(wp));
+    InvalidateRect(c.hwnd, nullptr, TRUE);
+    return 0;
+}
+
+// WM_DESTROY: a drop-down list, no child of the box, goes with it.
+LRESULT OnDestroy(Combo& c, WPARAM, LPARAM) {
+    if (c.list) DestroyWindow(c.list);
+    c.list = nullptr;
+    return 0;
+}
+
+// CB_SHOWDROPDOWN: opens (TRUE) or closes the list.
+LRESULT OnShowDropDown(Combo& c, WPARAM wp, LPARAM) {
+    if (wp)
+        Drop(c);
+    else
+        Close(c, true);
+    return TRUE;
+}
+
+// CB_GETDROPPEDSTATE: whether the list is open.
+LRESULT OnGetDroppedState(Combo& c, WPARAM, LPARAM) {
+    return Dropped(c) ? TRUE : FALSE;
+}
+
+// CB_GETDROPPEDCONTROLRECT: the box with its list dropped, on the screen.
+LRESULT OnGetDroppedControlRect(Combo& c, WPARAM, LPARAM lp) {
+    if (!lp) return CB_ERR;
+    RECT r;
+    GetWindowRect(c.hwnd, &r);
+    r.bottom = r.top + c.fieldHeight + (c.Drops() ? c.droppedHeight : 0);
+    *reinterpret_cast<RECT*>(lp) = r;
+    return TRUE;
+}
+
+// CB_SETEXTENDEDUI: Down opens the list and F4 does not (the extended
+// interface), or the default.
+LRESULT OnSetExtendedUi(Combo& c, WPARAM wp, LPARAM) {
+    c.extendedUi = wp != 0;
+    return CB_OKAY;
+}
+
+// CB_GETEXTENDEDUI: whether the extended interface is on.
+LRESULT OnGetExtendedUi(Combo& c, WPARAM, LPARAM) {
+    return c.extendedUi ? TRUE : FALSE;
+}
+
+// CB_LIMITTEXT: the edit part's limit (CB_ERR without one).
+LRESULT OnLimitText(Combo& c, WPARAM wp, LPARAM) {
+    if (!c.edit) return CB_ERR;
+    SendMessageA(c.edit, EM_LIMITTEXT, wp, 0);
+    return TRUE;
+}
+
+// CB_GETEDITSEL: the edit part's selection, through the pointers and as
+// two words (CB_ERR without one).
+LRESULT OnGetEditSel(Combo& c, WPARAM wp, LPARAM lp) {
+    if (!c.edit) return CB_ERR;
+    DWORD start = 0, end = 0;
+    SendMessageA(c.edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                 reinterpret_cast<LPARAM>(&end));
+    if (wp) *reinterpret_cast<DWORD*>(wp) = start;
+    if (lp) *reinterpret_cast<DWORD*>(lp) = end;
+    return MAKELONG(static_cast<WORD>(start), static_cast<WORD>(end));
+}
+
+// CB_SETEDITSEL: selects the edit part from lParam's low word to its high
+// (-1 each way as EM_SETSEL takes them).
+LRESULT OnSetEditSel(Combo& c, WPARAM, LPARAM lp) {
+    if (!c.edit) return CB_ERR;
+    SendMessageA(c.edit, EM_SETSEL, static_cast<WPARAM>(static_cast<SHORT>(LOWORD(lp))),
+                 static_cast<SHORT>(HIWORD(lp)));
+    return TRUE;
+}
+
+// CB_SETITEMHEIGHT: the field's height (index -1, 1 to 255, the closed box
+// following) or the list's items'.
+LRESULT OnSetItemHeight(Combo& c, WPARAM wp, LPARAM lp) {
+    if (static_cast<int>(wp) != -1) return SendMessageA(c.list, LB_SETITEMHEIGHT, wp, lp);
+    const int h = LOWORD(lp);
+    if (h <= 0 || h > 255) return CB_ERR;
+    c.fieldHeight = h + FieldMargins();
+    RECT r;
+    GetWindowRect(c.hwnd, &r);
+    if (c.Drops())
+        SetWindowPos(c.hwnd, nullptr, 0, 0, r.right - r.left, c.fieldHeight,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(c.hwnd, nullptr, TRUE);
+    return CB_OKAY;
+}
+
+// CB_GETITEMHEIGHT: the field's height (index -1) or the list's items'.
+LRESULT OnGetItemHeight(Combo& c, WPARAM wp, LPARAM lp) {
+    if (static_cast<int>(wp) == -1) return c.fieldHeight - FieldMargins();
+    return SendMessageA(c.list, LB_GETITEMHEIGHT, wp, lp);
+}
+
+constexpr Route<Combo> kRoutes[] = {
+    {WM_CREATE, OnCreate},
+    {WM_NCDESTROY, OnNcDestroy<Combo>},
+    {WM_PAINT, OnPaint},
+    {WM_ERASEBKGND, OnEraseBkgnd},
+    {WM_COMMAND, OnCommand},
+    {WM_SETFOCUS, OnSetFocus},
+    {WM_KILLFOCUS, OnKillFocus},
+    {WM_LBUTTONDOWN, OnLButtonDown},
+    {WM_LBUTTONDBLCLK, OnLButtonDown},
+    {WM_KEYDOWN, OnKeyDown},
+    {WM_SYSKEYDOWN, OnSysKeyDown},
+    {WM_CHAR, OnChar},
+    {WM_GETDLGCODE, OnGetDlgCode},
+    {WM_SETFONT, OnSetFont},
+    {WM_GETFONT, OnGetFont},
+    {WM_SETTEXT, OnSetText},
+    {WM_GETTEXT, OnGetText},
+    {WM_GETTEXTLENGTH, OnGetTextLength},
+    {WM_ENABLE, OnEnable},
+    {WM_DESTROY, OnDestroy},
+    {CB_ADDSTRING, OnForwarded<CB_ADDSTRING>},
+    {CB_INSERTSTRING, OnForwarded<CB_INSERTSTRING>},
+    {CB_DELETESTRING, OnForwarded<CB_DELETESTRING>},
+    {CB_RESETCONTENT, OnForwarded<CB_RESETCONTENT>},
+    {CB_DIR, OnForwarded<CB_DIR>},
+    {CB_GETCOUNT, OnForwarded<CB_GETCOUNT>},
+    {CB_GETCURSEL, OnForwarded<CB_GETCURSEL>},
+    {CB_GETLBTEXT, OnForwarded<CB_GETLBTEXT>},
+    {CB_GETLBTEXTLEN, OnForwarded<CB_GETLBTEXTLEN>},
+    {CB_FINDSTRING, OnForwarded<CB_FINDSTRING>},
+    {CB_FINDSTRINGEXACT, OnForwarded<CB_FINDSTRINGEXACT>},
+    {CB_SELECTSTRING, OnForwarded<CB_SELECTSTRING>},
+    {CB_SETCURSEL, OnForwarded<CB_SETCURSEL>},
+    {CB_GETITEMDATA, OnForwarded<CB_GETITEMDATA>},
+    {CB_SETITEMDATA, OnForwarded<CB_SETITEMDATA>},
+    {CB_SHOWDROPDOWN, OnShowDropDown},
+    {CB_GETDROPPEDSTATE, OnGetDroppedState},
+    {CB_GETDROPPEDCONTROLRECT, OnGetDroppedControlRect},
+    {CB_SETEXTENDEDUI, OnSetExtendedUi},
+    {CB_GETEXTENDEDUI, OnGetExtendedUi},
+    {CB_LIMITTEXT, OnLimitText},
+    {CB_GETEDITSEL, OnGetEditSel},
+    {CB_SETEDITSEL, OnSetEditSel},
+    {CB_SETITEMHEIGHT, OnSetItemHeight},
+    {CB_GETITEMHEIGHT, OnGetItemHeight},
+};
+
+// WM_MOUSEACTIVATE of the list: clicks on it leave the activation (and the
+// focus) where they are.
+LRESULT ListMouseActivate() {
+    return MA_NOACTIVATE;
+}
+
+// WM_CREATE of the list: its state, serving the combo box that made it.
+LRESULT ListCreate(HWND list, LPARAM lp) {
+    return CreateComboList(
+        list, static_cast<HWND>(reinterpret_cast<const CREATESTRUCTA*>(lp)->lpCreateParams));
+}
+
 }  // namespace
 
 void CloseComboList(HWND combo, bool accept) {
-    if (Combo* c = Of(combo)) Close(*c, accept);
+    if (const std::shared_ptr<Combo> c = StateOf<Combo>(combo)) Close(*c, accept);
 }
 
 LRESULT CALLBACK ComboListProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_MOUSEACTIVATE) return MA_NOACTIVATE;  // the field keeps the focus
-    if (msg == WM_CREATE)
-        return CreateComboList(
-            hwnd, static_cast<HWND>(reinterpret_cast<const CREATESTRUCTA*>(lp)->lpCreateParams));
-    return ListBoxProc(hwnd, msg, wp, lp);
+    switch (msg) {
+        case WM_MOUSEACTIVATE:
+            return ListMouseActivate();
+        case WM_CREATE:
+            return ListCreate(hwnd, lp);
+        default:
+            return ListBoxProc(hwnd, msg, wp, lp);
+    }
 }
 
 LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_CREATE) return Create(hwnd, *reinterpret_cast<const CREATESTRUCTA*>(lp));
-    Combo* combo = Of(hwnd);
-    if (!combo) return DefWindowProcA(hwnd, msg, wp, lp);
-    Combo& c = *combo;
-    switch (msg) {
-        case WM_PAINT:
-            Paint(c);
-            return 0;
-        case WM_ERASEBKGND: {
-            RECT r;
-            GetClientRect(hwnd, &r);
-            FillRect(reinterpret_cast<HDC>(wp), &r, GetSysColorBrush(COLOR_WINDOW));
-            return 1;
-        }
-        case WM_COMMAND:
-            PartNotice(c, wp);
-            return 0;
-        case WM_SETFOCUS:
-            if (c.edit) {
-                SetFocus(c.edit);
-                return 0;
-            }
-            if (!c.focused) {
-                c.focused = true;
-                InvalidateRect(hwnd, nullptr, FALSE);
-                Notify(c, CBN_SETFOCUS);
-            }
-            return 0;
-        case WM_KILLFOCUS: {
-            HWND to = reinterpret_cast<HWND>(wp);
-            if (c.edit && to == c.edit) return 0;
-            Close(c, false);
-            if (c.focused) {
-                c.focused = false;
-                InvalidateRect(hwnd, nullptr, FALSE);
-                Notify(c, CBN_KILLFOCUS);
-            }
-            return 0;
-        }
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK: {
-            if (GetFocus() != hwnd && GetFocus() != c.edit) SetFocus(hwnd);
-            const POINT p{static_cast<SHORT>(LOWORD(lp)), static_cast<SHORT>(HIWORD(lp))};
-            const RECT b = ButtonRect(c);
-            const bool onButton = p.x >= b.left && p.x < b.right && p.y >= b.top && p.y < b.bottom;
-            if (c.Drops() && (onButton || !c.HasEdit())) Toggle(c);
-            return 0;
-        }
-        case WM_KEYDOWN:
-        case WM_SYSKEYDOWN:
-            if (Key(c, msg, static_cast<int>(wp))) return 0;
-            return DefWindowProcA(hwnd, msg, wp, lp);
-        case WM_CHAR:
-            if (!c.HasEdit() && wp >= ' ') {
-                // Type-ahead through the list.
-                SendMessageA(c.list, WM_CHAR, wp, lp);
-                return 0;
-            }
-            return 0;
-        case WM_GETDLGCODE:
-            // An open list takes Enter and Escape before the dialog does.
-            return DLGC_WANTARROWS | DLGC_WANTCHARS | (Dropped(c) ? DLGC_WANTMESSAGE : 0);
-        case WM_SETFONT:
-            if (c.edit) SendMessageA(c.edit, WM_SETFONT, wp, lp);
-            SendMessageA(c.list, WM_SETFONT, wp, lp);
-            return 0;
-        case WM_GETFONT:
-            return SendMessageA(c.list, WM_GETFONT, 0, 0);
-        case WM_SETTEXT:
-            if (c.edit) return SendMessageA(c.edit, WM_SETTEXT, wp, lp);
-            {
-                // A drop-down list takes a text by selecting its item.
-                const LRESULT i =
-                    SendMessageA(c.list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), lp);
-                if (i == LB_ERR) return CB_ERR;
-                SendMessageA(c.list, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
-                ShowSelection(c);
-                return TRUE;
-            }
-        case WM_GETTEXT:
-        case WM_GETTEXTLENGTH: {
-            if (c.edit) return SendMessageA(c.edit, msg, wp, lp);
-            const int sel = Selection(c);
-            const std::string s = sel >= 0 ? ItemText(c, sel) : "";
-            if (msg == WM_GETTEXTLENGTH) return static_cast<LRESULT>(s.size());
-            if (!lp || wp == 0) return 0;
-            const size_t n = std::min(s.size(), static_cast<size_t>(wp - 1));
-            std::copy_n(s.data(), n, reinterpret_cast<char*>(lp));
-            reinterpret_cast<char*>(lp)[n] = '\0';
-            return static_cast<LRESULT>(n);
-        }
-        case WM_ENABLE:
-            if (c.edit) EnableWindow(c.edit, static_cast<BOOL>(wp));
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return 0;
-        case WM_DESTROY:
-            if (c.list) DestroyWindow(c.list);  // a drop-down list is no child of ours
-            c.list = nullptr;
-            return 0;
-        case WM_NCDESTROY:
-            SetWindowLongPtrA(hwnd, 0, 0);
-            delete combo;
-            return DefWindowProcA(hwnd, msg, wp, lp);
-        default:
-            return Message(c, msg, wp, lp);
-    }
+    return Dispatch(kRoutes, hwnd, msg, wp, lp);
 }
 
 }  // namespace plat::controls

@@ -52,29 +52,6 @@ LRESULT PaintControl(HWND w, const std::function<void(HDC)>& paint) {
     return 0;
 }
 
-bool CommonControlMessage(HWND w, UINT msg, WPARAM wp, LPARAM lp, HFONT& font, LRESULT* result) {
-    switch (msg) {
-        case WM_SETFONT:
-            font = reinterpret_cast<HFONT>(wp);
-            if (LOWORD(lp)) InvalidateRect(w, nullptr, TRUE);
-            *result = 0;
-            return true;
-        case WM_GETFONT:
-            *result = reinterpret_cast<LRESULT>(font);
-            return true;
-        case WM_SETTEXT:
-        case WM_ENABLE:
-            *result = DefWindowProcA(w, msg, wp, lp);
-            InvalidateRect(w, nullptr, TRUE);
-            return true;
-        case WM_ERASEBKGND:
-            *result = 1;
-            return true;
-        default:
-            return false;
-    }
-}
-
 SIZE ImageSize(HANDLE image, bool icon) {
     if (icon) return SIZE{GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)};
     BITMAP bm{};

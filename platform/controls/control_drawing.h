@@ -16,10 +16,45 @@ HFONT SelectFont(HDC dc, HFONT font);
 void DrawControlText(HWND w, HDC dc, RECT r, UINT format, bool enabled, RECT* drawn);
 // WM_PAINT of a control: `paint` draws into the BeginPaint DC.
 LRESULT PaintControl(HWND w, const std::function<void(HDC)>& paint);
-// What buttons and statics answer alike: WM_SETFONT and WM_GETFONT with
-// `font`, a repaint after WM_SETTEXT and WM_ENABLE, no erasing (the paint
-// fills the background). False for any other message.
-bool CommonControlMessage(HWND w, UINT msg, WPARAM wp, LPARAM lp, HFONT& font, LRESULT* result);
+
+// Handlers of what buttons and statics answer alike (T: a control state
+// with `hwnd` and `font`).
+
+// WM_SETFONT: the control draws its text with the font from now on (NULL:
+// the system font), at once when lParam's low word asks for a repaint.
+template <class T>
+LRESULT OnSetFont(T& c, WPARAM wp, LPARAM lp) {
+    c.font = reinterpret_cast<HFONT>(wp);
+    if (LOWORD(lp)) InvalidateRect(c.hwnd, nullptr, TRUE);
+    return 0;
+}
+// WM_GETFONT: the font set, NULL while the control draws with the system
+// font.
+template <class T>
+LRESULT OnGetFont(T& c, WPARAM, LPARAM) {
+    return reinterpret_cast<LRESULT>(c.font);
+}
+// WM_SETTEXT: the window's text, as the default handling keeps it, drawn
+// anew.
+template <class T>
+LRESULT OnSetText(T& c, WPARAM wp, LPARAM lp) {
+    const LRESULT result = DefWindowProcA(c.hwnd, WM_SETTEXT, wp, lp);
+    InvalidateRect(c.hwnd, nullptr, TRUE);
+    return result;
+}
+// WM_ENABLE: the control is drawn anew, greyed or not.
+template <class T>
+LRESULT OnEnable(T& c, WPARAM wp, LPARAM lp) {
+    const LRESULT result = DefWindowProcA(c.hwnd, WM_ENABLE, wp, lp);
+    InvalidateRect(c.hwnd, nullptr, TRUE);
+    return result;
+}
+// WM_ERASEBKGND of a control whose paint fills its whole client area: there
+// is nothing to erase, and the answer says it is done.
+template <class T>
+LRESULT OnEraseBkgnd(T&, WPARAM, LPARAM) {
+    return 1;
+}
 
 // Rectangle arithmetic.
 inline void Inflate(RECT& r, int dx, int dy) {

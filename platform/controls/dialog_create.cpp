@@ -2,13 +2,12 @@
 // placed in dialog units, its controls, WM_SETFONT and WM_INITDIALOG.
 #include "controls/dialog_create.h"
 
-#include <map>
 #include <memory>
 #include <string>
 
-#include "plat/ui_input.h"
 #include "controls/dialog_state.h"
 #include "controls/dialog_template.h"
+#include "plat/ui_input.h"
 #include "win/errors.h"
 #include "win/frames.h"
 #include "win/memory.h"
@@ -17,11 +16,6 @@
 
 namespace plat::controls {
 namespace {
-
-std::map<HWND, std::unique_ptr<DialogState>>& Dialogs() {
-    static auto* dialogs = new std::map<HWND, std::unique_ptr<DialogState>>;
-    return *dialogs;
-}
 
 HFONT TemplateFont(const DialogTemplate& t) {
     HDC screen = GetDC(nullptr);
@@ -32,9 +26,13 @@ HFONT TemplateFont(const DialogTemplate& t) {
                        DEFAULT_PITCH | FF_DONTCARE, t.face.c_str());
 }
 
-RECT Scaled(const DialogState& s, int x, int y, int cx, int cy) {
-    return RECT{MulDiv(x, s.baseX, 4), MulDiv(y, s.baseY, 8), MulDiv(x + cx, s.baseX, 4),
-                MulDiv(y + cy, s.baseY, 8)};
+RECT Scaled(SIZE units, int x, int y, int cx, int cy) {
+    return RECT{MulDiv(x, units.cx, 4), MulDiv(y, units.cy, 8), MulDiv(x + cx, units.cx, 4),
+                MulDiv(y + cy, units.cy, 8)};
+}
+
+SIZE UnitsOf(const DialogState& s) {
+    return SIZE{s.baseX, s.baseY};
 }
 
 HWND Fail(DWORD error) {
@@ -66,7 +64,7 @@ bool MakeItem(HWND dlg, HINSTANCE instance, const DialogState& s, const DialogIt
         data.push_back(static_cast<BYTE>(item.data.size() >> 8));
         data.insert(data.end(), item.data.begin(), item.data.end());
     }
-    const RECT r = Scaled(s, item.x, item.y, item.cx, item.cy);
+    const RECT r = Scaled(UnitsOf(s), item.x, item.y, item.cx, item.cy);
     DWORD style = item.style, exStyle = item.exStyle | WS_EX_NOPARENTNOTIFY;
     if (look3d && (style & WS_BORDER)) {  // DS_3DLOOK: sunken edges instead of flat borders
         style &= ~WS_BORDER;
@@ -84,27 +82,23 @@ bool MakeItem(HWND dlg, HINSTANCE instance, const DialogState& s, const DialogIt
 // Where a top-level dialog goes: its template position from the owner's
 // client area (the screen with DS_ABSALIGN or no owner), or the screen's
 // middle with DS_CENTER.
-POINT Origin(const DialogTemplate& t, const DialogState& s, HWND parent, SIZE window) {
+POINT Origin(const DialogTemplate& t, SIZE units, HWND parent, SIZE window) {
     if (t.style & DS_CENTER)
         return POINT{(GetSystemMetrics(SM_CXSCREEN) - window.cx) / 2,
                      (GetSystemMetrics(SM_CYSCREEN) - window.cy) / 2};
-    POINT at{MulDiv(t.x, s.baseX, 4), MulDiv(t.y, s.baseY, 8)};
+    POINT at{MulDiv(t.x, units.cx, 4), MulDiv(t.y, units.cy, 8)};
     if (parent && !(t.style & (DS_ABSALIGN | WS_CHILD))) ClientToScreen(parent, &at);
     return at;
 }
 
 }  // namespace
 
-DialogState* FindDialog(HWND dlg) {
-    auto it = Dialogs().find(dlg);
-    return it == Dialogs().end() ? nullptr : it->second.get();
+DialogState::~DialogState() {
+    if (templateFont) DeleteObject(templateFont);
 }
 
-void ForgetDialog(HWND dlg) {
-    auto it = Dialogs().find(dlg);
-    if (it == Dialogs().end()) return;
-    if (it->second->ownsFont) DeleteObject(it->second->font);
-    Dialogs().erase(it);
+std::shared_ptr<DialogState> FindDialog(HWND dlg) {
+    return StateOf<DialogState>(dlg);
 }
 
 SIZE BaseUnitsOf(HFONT font) {
@@ -120,62 +114,71 @@ SIZE BaseUnitsOf(HFONT font) {
     return SIZE{(extent.cx + 26) / 52, tm.tmHeight};
 }
 
-HWND MakeDialog(HINSTANCE instance, const BYTE* bytes, size_t size, HWND parent, DLGPROC proc,
-                LPARAM param, const DialogOptions& options) {
-    const std::optional<DialogTemplate> t = ReadDialogTemplate(bytes, size);
-    if (!t) return Fail(ERROR_INVALID_DATA);
-    auto state = std::make_unique<DialogState>();
-    if (t->style & DS_SETFONT) {
-        state->font = TemplateFont(*t);
-        state->ownsFont = state->font != nullptr;
-    }
-    const SIZE units = BaseUnitsOf(state->font);
-    state->baseX = static_cast<int>(units.cx);
-    state->baseY = static_cast<int>(units.cy);
-    state->modal = options.modal;
+namespace {
 
-    DWORD style = t->style & ~WS_VISIBLE;
-    DWORD exStyle = t->exStyle;
-    if (t->style & DS_MODALFRAME) exStyle |= WS_EX_DLGMODALFRAME;
-    if (t->style & DS_CONTROL) {
+// The dialog's window as the template places it, its state holding the
+// template's font and base units; NULL (the font deleted) when it cannot be
+// made.
+HWND MakeDialogWindow(HINSTANCE instance, const DialogTemplate& t, HWND parent,
+                      const DialogOptions& options) {
+    HFONT font = (t.style & DS_SETFONT) ? TemplateFont(t) : nullptr;
+    const SIZE units = BaseUnitsOf(font);
+    DWORD style = t.style & ~WS_VISIBLE;
+    DWORD exStyle = t.exStyle;
+    if (t.style & DS_MODALFRAME) exStyle |= WS_EX_DLGMODALFRAME;
+    if (t.style & DS_CONTROL) {
         style &= ~(WS_CAPTION | WS_SYSMENU);
         exStyle |= WS_EX_CONTROLPARENT;
     }
-    if (t->style & DS_SYSMODAL) exStyle |= WS_EX_TOPMOST;
+    if (t.style & DS_SYSMODAL) exStyle |= WS_EX_TOPMOST;
     exStyle |= options.exStyle;
     // The template's menu bar (a top-level dialog only).
-    HMENU menu = nullptr;
-    if (!t->menu.Empty() && !(style & WS_CHILD)) {
-        const std::string menuName = t->menu.text;
-        menu = LoadMenuA(instance,
-                         t->menu.isOrdinal ? MAKEINTRESOURCE(t->menu.ordinal) : menuName.c_str());
-        if (!menu) return nullptr;
-    }
-    RECT frame = Scaled(*state, 0, 0, t->cx, t->cy);
+    const bool barred = !t.menu.Empty() && !(style & WS_CHILD);
+    HMENU menu = barred ? LoadMenuA(instance, t.menu.isOrdinal ? MAKEINTRESOURCE(t.menu.ordinal)
+                                                               : t.menu.text.c_str())
+                        : nullptr;
+    RECT frame = Scaled(units, 0, 0, t.cx, t.cy);
     AdjustWindowRectEx(&frame, style, menu != nullptr, exStyle);
     const SIZE window{frame.right - frame.left, frame.bottom - frame.top};
-    const POINT at = Origin(*t, *state, parent, window);
-    const std::string cls = t->cls.Empty() ? std::string("#32770") : TitleOf(t->cls);
-    LPCSTR className = t->cls.isOrdinal ? MAKEINTATOM(t->cls.ordinal) : cls.c_str();
-
-    HWND dlg = CreateWindowExA(exStyle, className, t->caption.c_str(), style, at.x, at.y, window.cx,
-                               window.cy, parent, menu, instance, nullptr);
+    const POINT at = Origin(t, units, parent, window);
+    const std::string cls = t.cls.Empty() ? std::string("#32770") : TitleOf(t.cls);
+    LPCSTR className = t.cls.isOrdinal ? MAKEINTATOM(t.cls.ordinal) : cls.c_str();
+    HWND dlg = nullptr;
+    if (menu || !barred)
+        dlg = CreateWindowExA(exStyle, className, t.caption.c_str(), style, at.x, at.y, window.cx,
+                              window.cy, parent, menu, instance, nullptr);
     if (!dlg) {
         if (menu) DestroyMenu(menu);
+        if (font) DeleteObject(font);
         return nullptr;
     }
-    DialogState& s = *state;
-    Dialogs()[dlg] = std::move(state);
-    SetWindowLongPtrA(dlg, DWL_DLGPROC, reinterpret_cast<LONG_PTR>(proc));
-    if (!options.detail.empty()) SetIdleDetail(dlg, options.detail);
-    if (s.font) SendMessageA(dlg, WM_SETFONT, reinterpret_cast<WPARAM>(s.font), FALSE);
-    for (const DialogItem& item : t->items) {
-        if (!MakeItem(dlg, instance, s, item, (t->style & DS_3DLOOK) != 0)) {
-            DestroyWindow(dlg);
-            return Fail(ERROR_CANNOT_FIND_WND_CLASS);
-        }
+    // A template class whose procedure left WM_NCCREATE to itself has none yet.
+    std::shared_ptr<DialogState> s = FindDialog(dlg);
+    if (!s) {
+        s = std::make_shared<DialogState>();
+        s->hwnd = dlg;
+        SetWindowState(dlg, s);
     }
-    // The template's default push button is DM_GETDEFID's until DM_SETDEFID.
+    s->font = s->templateFont = font;
+    s->baseX = static_cast<int>(units.cx);
+    s->baseY = static_cast<int>(units.cy);
+    s->modal = options.modal;
+    return dlg;
+}
+
+// The template's controls, each in the dialog's font; false when one cannot
+// be made.
+bool MakeItems(HWND dlg, HINSTANCE instance, const DialogTemplate& t, const DialogState& s) {
+    if (s.font) SendMessageA(dlg, WM_SETFONT, reinterpret_cast<WPARAM>(s.font), FALSE);
+    for (const DialogItem& item : t.items)
+        if (!MakeItem(dlg, instance, s, item, (t.style & DS_3DLOOK) != 0)) return false;
+    return true;
+}
+
+// WM_INITDIALOG with the first tab stop, whose answer says whether the
+// focus goes there; the template's default push button is DM_GETDEFID's
+// until DM_SETDEFID. False when the procedure destroyed the dialog.
+bool InitDialog(HWND dlg, DialogState& s, LPARAM param) {
     for (HWND c : DialogControls(dlg))
         if (DialogCode(c) & DLGC_DEFPUSHBUTTON) {
             s.defId = GetDlgCtrlID(c);
@@ -186,7 +189,7 @@ HWND MakeDialog(HINSTANCE instance, const BYTE* bytes, size_t size, HWND parent,
     ShowDefaultButton(dlg, nullptr);
     const bool focusFirst =
         SendMessageA(dlg, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param);
-    if (!IsWindow(dlg)) return nullptr;
+    if (!IsWindow(dlg)) return false;
     if (!focusFirst) {
         // The procedure placed the focus itself (or left it nowhere).
         HWND focus = GetFocus();
@@ -194,7 +197,26 @@ HWND MakeDialog(HINSTANCE instance, const BYTE* bytes, size_t size, HWND parent,
     } else if (first && IsWindowVisible(dlg)) {
         FocusDialogControl(dlg, first);
     }
-    if (t->style & WS_VISIBLE) ShowWindow(dlg, (style & WS_CHILD) ? SW_SHOWNA : SW_SHOWNORMAL);
+    return true;
+}
+
+}  // namespace
+
+HWND MakeDialog(HINSTANCE instance, const BYTE* bytes, size_t size, HWND parent, DLGPROC proc,
+                LPARAM param, const DialogOptions& options) {
+    const std::optional<DialogTemplate> t = ReadDialogTemplate(bytes, size);
+    if (!t) return Fail(ERROR_INVALID_DATA);
+    HWND dlg = MakeDialogWindow(instance, *t, parent, options);
+    if (!dlg) return nullptr;
+    const std::shared_ptr<DialogState> s = FindDialog(dlg);
+    SetWindowLongPtrA(dlg, DWL_DLGPROC, reinterpret_cast<LONG_PTR>(proc));
+    if (!options.detail.empty()) SetIdleDetail(dlg, options.detail);
+    if (!MakeItems(dlg, instance, *t, *s)) {
+        DestroyWindow(dlg);
+        return Fail(ERROR_CANNOT_FIND_WND_CLASS);
+    }
+    if (!InitDialog(dlg, *s, param)) return nullptr;
+    if (t->style & WS_VISIBLE) ShowWindow(dlg, (t->style & WS_CHILD) ? SW_SHOWNA : SW_SHOWNORMAL);
     return dlg;
 }
 
@@ -246,7 +268,7 @@ HWND WINAPI CreateDialogIndirectParamA(HINSTANCE hInstance, const void* lpTempla
 }
 
 BOOL WINAPI MapDialogRect(HWND hDlg, LPRECT lpRect) {
-    DialogState* s = FindDialog(hDlg);
+    const std::shared_ptr<DialogState> s = FindDialog(hDlg);
     if (!s || !lpRect) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;

@@ -25,7 +25,5 @@ std::string TemplateDetail(LPCSTR name);
 // A DIALOG template with the style and caption and no controls (made in
 // code: message boxes, the file dialogs).
 std::vector<BYTE> EmptyTemplate(DWORD style, const char* caption);
-// Drops the dialog's state (its font too) when the window goes.
-void ForgetDialog(HWND dlg);
 
 }  // namespace plat::controls

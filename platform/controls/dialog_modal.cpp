@@ -4,8 +4,8 @@
 
 #include "controls/dialog_create.h"
 #include "controls/dialog_state.h"
-#include "win/hooks.h"
 #include "win/errors.h"
+#include "win/hooks.h"
 
 namespace plat::controls {
 
@@ -23,7 +23,7 @@ INT_PTR RunModal(HWND dlg, HWND owner, const std::vector<HWND>& disable, int fil
             EnableWindow(w, FALSE);
             disabled.push_back(w);
         }
-    DialogState* s = FindDialog(dlg);
+    std::shared_ptr<DialogState> s = FindDialog(dlg);
     if (s && !s->ended) ShowWindow(dlg, SW_SHOWNORMAL);
     const bool idleMessages = !(GetWindowLongA(dlg, GWL_STYLE) & DS_NOIDLEMSG);
     for (;;) {
@@ -94,7 +94,7 @@ INT_PTR WINAPI DialogBoxIndirectParamA(HINSTANCE hInstance, const void* hDialogT
 }
 
 BOOL WINAPI EndDialog(HWND hDlg, INT_PTR nResult) {
-    DialogState* s = FindDialog(hDlg);
+    const std::shared_ptr<DialogState> s = FindDialog(hDlg);
     if (!s) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;

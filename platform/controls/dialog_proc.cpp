@@ -1,5 +1,6 @@
 // DefDlgProcA: the dialog class's procedure. The application's DLGPROC sees
 // each message first; what it leaves is handled here.
+#include "controls/control_state.h"
 #include "controls/dialog_create.h"
 #include "controls/dialog_state.h"
 #include "win/paint.h"
@@ -21,75 +22,105 @@ HBRUSH FaceColours(HDC dc, UINT msg) {
     return GetSysColorBrush(edit ? COLOR_WINDOW : COLOR_3DFACE);
 }
 
-LRESULT DefaultDialog(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
-    DialogState* s = FindDialog(dlg);
-    switch (msg) {
-        case WM_ACTIVATE:
-            if (!s) break;
-            if (LOWORD(wp) == WA_INACTIVE) {
-                HWND focus = GetFocus();
-                if (focus && IsChild(dlg, focus)) s->savedFocus = focus;
-            } else {
-                HWND to = s->savedFocus && IsChild(dlg, s->savedFocus)
-                              ? s->savedFocus
-                              : GetNextDlgTabItem(dlg, nullptr, FALSE);
-                if (to)
-                    SetFocus(to);
-                else
-                    SetFocus(dlg);
-            }
-            return 0;
-        case WM_SETFOCUS:
-            if (s && s->savedFocus && IsChild(dlg, s->savedFocus)) SetFocus(s->savedFocus);
-            return 0;
-        case WM_CLOSE:
-            PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-                         reinterpret_cast<LPARAM>(GetDlgItem(dlg, IDCANCEL)));
-            return 0;
-        case WM_ERASEBKGND: {
-            // The dialog's own colour: its WM_CTLCOLORDLG answer.
-            auto dc = reinterpret_cast<HDC>(wp);
-            auto brush = reinterpret_cast<HBRUSH>(
-                SendMessageA(dlg, WM_CTLCOLORDLG, wp, reinterpret_cast<LPARAM>(dlg)));
-            RECT r;
-            GetClientRect(dlg, &r);
-            FillRect(dc, &r, brush ? brush : GetSysColorBrush(COLOR_3DFACE));
-            return 1;
-        }
-        case WM_SETFONT:
-            if (s) s->font = reinterpret_cast<HFONT>(wp);
-            return 0;
-        case WM_GETFONT:
-            return s ? reinterpret_cast<LRESULT>(s->font) : 0;
-        case DM_GETDEFID:
-            return s && s->defId ? MAKELONG(s->defId, DC_HASDEFID) : 0;
-        case DM_SETDEFID:
-            if (!s) return FALSE;
-            s->defId = static_cast<int>(wp);
-            ShowDefaultButton(dlg, GetFocus());
-            return TRUE;
-        case WM_NEXTDLGCTL: {
-            HWND to = LOWORD(lp) ? reinterpret_cast<HWND>(wp)
-                                 : GetNextDlgTabItem(dlg, GetFocus(), wp != 0);
-            if (to) FocusDialogControl(dlg, to);
-            return 0;
-        }
-        case WM_CTLCOLORMSGBOX:
-        case WM_CTLCOLOREDIT:
-        case WM_CTLCOLORLISTBOX:
-        case WM_CTLCOLORBTN:
-        case WM_CTLCOLORDLG:
-        case WM_CTLCOLORSCROLLBAR:
-        case WM_CTLCOLORSTATIC:
-            return reinterpret_cast<LRESULT>(FaceColours(reinterpret_cast<HDC>(wp), msg));
-        case WM_NCDESTROY:
-            ForgetDialog(dlg);
-            break;
-        default:
-            break;
+// WM_ACTIVATE: a dialog losing the activation keeps the control that had
+// the focus; gaining it, it gives the focus back there (else to its first
+// tab stop, else to itself).
+LRESULT OnActivate(DialogState& s, WPARAM wp, LPARAM) {
+    const HWND dlg = s.hwnd;
+    if (LOWORD(wp) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus && IsChild(dlg, focus)) s.savedFocus = focus;
+        return 0;
     }
-    return DefWindowProcA(dlg, msg, wp, lp);
+    HWND to = s.savedFocus && IsChild(dlg, s.savedFocus) ? s.savedFocus
+                                                         : GetNextDlgTabItem(dlg, nullptr, FALSE);
+    SetFocus(to ? to : dlg);
+    return 0;
 }
+
+// WM_SETFOCUS: the focus goes on to the control that last had it.
+LRESULT OnSetFocus(DialogState& s, WPARAM, LPARAM) {
+    if (s.savedFocus && IsChild(s.hwnd, s.savedFocus)) SetFocus(s.savedFocus);
+    return 0;
+}
+
+// WM_CLOSE: the dialog is told IDCANCEL (BN_CLICKED from its Cancel
+// button, if it has one), as Escape does.
+LRESULT OnClose(DialogState& s, WPARAM, LPARAM) {
+    PostMessageA(s.hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(s.hwnd, IDCANCEL)));
+    return 0;
+}
+
+// WM_ERASEBKGND: the dialog's own colour, its WM_CTLCOLORDLG answer.
+LRESULT OnEraseBkgnd(DialogState& s, WPARAM wp, LPARAM) {
+    auto dc = reinterpret_cast<HDC>(wp);
+    auto brush = reinterpret_cast<HBRUSH>(
+        SendMessageA(s.hwnd, WM_CTLCOLORDLG, wp, reinterpret_cast<LPARAM>(s.hwnd)));
+    RECT r;
+    GetClientRect(s.hwnd, &r);
+    FillRect(dc, &r, brush ? brush : GetSysColorBrush(COLOR_3DFACE));
+    return 1;
+}
+
+// WM_SETFONT: the font the dialog's controls were given (WM_GETFONT's).
+LRESULT OnSetFont(DialogState& s, WPARAM wp, LPARAM) {
+    s.font = reinterpret_cast<HFONT>(wp);
+    return 0;
+}
+
+// WM_GETFONT: the dialog's font, NULL for the system font.
+LRESULT OnGetFont(DialogState& s, WPARAM, LPARAM) {
+    return reinterpret_cast<LRESULT>(s.font);
+}
+
+// DM_GETDEFID: the default push button's id with DC_HASDEFID, or 0.
+LRESULT OnGetDefId(DialogState& s, WPARAM, LPARAM) {
+    return s.defId ? MAKELONG(s.defId, DC_HASDEFID) : 0;
+}
+
+// DM_SETDEFID: the default push button by id, the buttons' look following.
+LRESULT OnSetDefId(DialogState& s, WPARAM wp, LPARAM) {
+    s.defId = static_cast<int>(wp);
+    ShowDefaultButton(s.hwnd, GetFocus());
+    return TRUE;
+}
+
+// WM_NEXTDLGCTL: the focus to the control lParam names, or to the next
+// (wParam 0) or previous tab stop.
+LRESULT OnNextDlgCtl(DialogState& s, WPARAM wp, LPARAM lp) {
+    HWND to =
+        LOWORD(lp) ? reinterpret_cast<HWND>(wp) : GetNextDlgTabItem(s.hwnd, GetFocus(), wp != 0);
+    if (to) FocusDialogControl(s.hwnd, to);
+    return 0;
+}
+
+// WM_CTLCOLOR*: the controls' colours, the window colour for edits and
+// lists, the face colour for the rest.
+template <UINT msg>
+LRESULT OnCtlColor(DialogState&, WPARAM wp, LPARAM) {
+    return reinterpret_cast<LRESULT>(FaceColours(reinterpret_cast<HDC>(wp), msg));
+}
+
+constexpr Route<DialogState> kRoutes[] = {
+    {WM_NCDESTROY, OnNcDestroy<DialogState>},
+    {WM_ACTIVATE, OnActivate},
+    {WM_SETFOCUS, OnSetFocus},
+    {WM_CLOSE, OnClose},
+    {WM_ERASEBKGND, OnEraseBkgnd},
+    {WM_SETFONT, OnSetFont},
+    {WM_GETFONT, OnGetFont},
+    {DM_GETDEFID, OnGetDefId},
+    {DM_SETDEFID, OnSetDefId},
+    {WM_NEXTDLGCTL, OnNextDlgCtl},
+    {WM_CTLCOLORMSGBOX, OnCtlColor<WM_CTLCOLORMSGBOX>},
+    {WM_CTLCOLOREDIT, OnCtlColor<WM_CTLCOLOREDIT>},
+    {WM_CTLCOLORLISTBOX, OnCtlColor<WM_CTLCOLORLISTBOX>},
+    {WM_CTLCOLORBTN, OnCtlColor<WM_CTLCOLORBTN>},
+    {WM_CTLCOLORDLG, OnCtlColor<WM_CTLCOLORDLG>},
+    {WM_CTLCOLORSCROLLBAR, OnCtlColor<WM_CTLCOLORSCROLLBAR>},
+    {WM_CTLCOLORSTATIC, OnCtlColor<WM_CTLCOLORSTATIC>},
+};
 
 }  // namespace
 
@@ -139,7 +170,7 @@ LRESULT WINAPI DefDlgProcA(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam) {
             return GetWindowLongPtrA(hDlg, DWL_MSGRESULT);
         }
     }
-    return DefaultDialog(hDlg, Msg, wParam, lParam);
+    return Dispatch(kRoutes, hDlg, Msg, wParam, lParam);
 }
 
 }  // extern "C"

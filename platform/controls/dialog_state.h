@@ -2,24 +2,34 @@
 // Internal to the platform layer; main thread only.
 #pragma once
 
+#include <memory>
 #include <vector>
 
+#include "controls/control_state.h"
 #include "win/dialogs.h"
 
 namespace plat::controls {
 
-struct DialogState {
-    HFONT font = nullptr;  // NULL: the system font
-    bool ownsFont = false;
-    int baseX = 0, baseY = 0;  // the font's base units (pixels)
+// Behind each dialog window: made at its WM_NCCREATE (DefDlgProcA), filled
+// in by the dialog's maker, let go after its WM_NCDESTROY.
+struct DialogState : ControlState {
+    DialogState() = default;
+    DialogState(const DialogState&) = delete;
+    DialogState& operator=(const DialogState&) = delete;
+    ~DialogState() override;  // deletes templateFont
+
+    HFONT font = nullptr;          // WM_SETFONT's (NULL: the system font)
+    HFONT templateFont = nullptr;  // made from the template's DS_SETFONT; the dialog's to delete
+    int baseX = 0, baseY = 0;      // the font's base units (pixels)
     HWND savedFocus = nullptr;
     int defId = 0;  // DM_SETDEFID's id; 0: none set
     bool modal = false, ended = false;
     INT_PTR result = 0;
 };
 
-// The state of a window made as a dialog, or nullptr.
-DialogState* FindDialog(HWND dlg);
+// The state of a window made as a dialog, or nullptr. The copy keeps it
+// alive while the caller uses it.
+std::shared_ptr<DialogState> FindDialog(HWND dlg);
 
 // The base units of a font (NULL: the system font): the average width of
 // "A".."Z" and "a".."z" rounded, and the height.

@@ -4,12 +4,12 @@
 // does (a word wider than the line breaks where it must). One level of undo.
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "controls/control_drawing.h"
+#include "controls/control_state.h"
 #include "controls/dialog_state.h"
 #include "win/char_case.h"
 #include "win/clipboard.h"
@@ -37,7 +37,7 @@ struct Undo {
     int anchor = 0, caret = 0;
 };
 
-struct Edit {
+struct Edit : ControlState {
     std::string text;
     int anchor = 0, caret = 0;  // the selection runs between them
     int limit = kDefaultLimit;
@@ -64,11 +64,6 @@ struct Edit {
     int SelEnd() const { return std::max(anchor, caret); }
     int Length() const { return static_cast<int>(text.size()); }
 };
-
-std::map<HWND, Edit>& Edits() {
-    static auto* edits = new std::map<HWND, Edit>;
-    return *edits;
-}
 
 LONG StyleOf(HWND w) {
     return GetWindowLongA(w, GWL_STYLE);
@@ -280,10 +275,12 @@ void UpdateBars(HWND w, const Edit& e) {
     }
 }
 
-void Redraw(HWND w) {
+// The control is drawn anew and its bars follow (nothing once it is gone:
+// a notification may destroy it).
+void Redraw(HWND w, const Edit& e) {
+    if (!IsWindow(w)) return;
     InvalidateRect(w, nullptr, TRUE);
-    const auto it = Edits().find(w);
-    if (it != Edits().end()) UpdateBars(w, it->second);
+    UpdateBars(w, e);
 }
 
 // Scrolls so that the caret shows.
@@ -311,7 +308,7 @@ void ShowCaretPlace(HWND w, Edit& e) {
             moved = true;
         }
     }
-    if (moved) Redraw(w);
+    if (moved) Redraw(w, e);
     PlaceCaret(w, e);
 }
 
@@ -322,14 +319,15 @@ void Select(HWND w, Edit& e, int anchor, int caret) {
     e.anchor = anchor;
     e.caret = caret;
     e.typing = false;
-    Redraw(w);
+    Redraw(w, e);
     PlaceCaret(w, e);
 }
 
 void Changed(HWND w, Edit& e) {
     Layout(w, e);
     NotifyParent(w, EN_UPDATE);
-    Redraw(w);
+    if (!IsWindow(w)) return;  // the parent destroyed it
+    Redraw(w, e);
     ShowCaretPlace(w, e);
     NotifyParent(w, EN_CHANGE);
 }
@@ -513,7 +511,7 @@ void KeyDown(HWND w, Edit& e, int key) {
             if (key == VK_PRIOR || key == VK_NEXT) {
                 const int most = std::max(0, static_cast<int>(e.lines.size()) - VisibleLines(w, e));
                 e.firstLine = std::clamp(e.firstLine + (back ? -count : count), 0, most);
-                Redraw(w);
+                Redraw(w, e);
             }
             to = LineMove(w, e, back ? -count : count);
             break;
@@ -549,7 +547,7 @@ void KeyDown(HWND w, Edit& e, int key) {
     e.anchor = shift ? e.anchor : to;
     e.caret = to;
     e.typing = false;
-    Redraw(w);
+    Redraw(w, e);
     ShowCaretPlace(w, e);
 }
 
@@ -673,7 +671,7 @@ void Focus(HWND w, Edit& e, bool gained) {
         DestroyCaret();
         NotifyParent(w, EN_KILLFOCUS);
     }
-    if (e.anchor != e.caret) Redraw(w);
+    if (e.anchor != e.caret) Redraw(w, e);
 }
 
 void SetText(HWND w, Edit& e, const char* s) {
@@ -703,7 +701,7 @@ UINT DlgCode(HWND w, const MSG* m) {
 // Tab stops given in dialog units, as pixels.
 void SetTabs(HWND w, Edit& e, int count, const INT* stops) {
     HWND dlg = OwningDialog(w);
-    DialogState* s = dlg ? FindDialog(dlg) : nullptr;
+    const std::shared_ptr<DialogState> s = dlg ? FindDialog(dlg) : nullptr;
     const int baseX = s ? s->baseX : LOWORD(GetDialogBaseUnits());
     e.tabs.clear();
     if (count == 0) return;
@@ -769,314 +767,567 @@ void BarScroll(HWND w, Edit& e, bool vertical, int code, int thumb) {
             return;
     }
     if (code <= SB_PAGEDOWN) NotifyParent(w, vertical ? EN_VSCROLL : EN_HSCROLL);
-    if (Edits().find(w) == Edits().end()) return;  // the parent destroyed it
+    if (!IsWindow(w)) return;  // the parent destroyed it
     to = std::clamp(to, 0, most);
     if (to == now) return;
     (vertical ? e.firstLine : e.xOffset) = to;
-    Redraw(w);
+    Redraw(w, e);
     PlaceCaret(w, e);
 }
 
 // A key that moved the view tells the parent, as a click on the bars does.
-void NotifyKeyedScroll(HWND w, int lineBefore, int xBefore) {
-    const auto it = Edits().find(w);
-    if (it == Edits().end()) return;
-    const bool vertical = it->second.firstLine != lineBefore;
-    const bool horizontal = it->second.xOffset != xBefore;
+void NotifyKeyedScroll(HWND w, const Edit& e, int lineBefore, int xBefore) {
+    if (!IsWindow(w)) return;
+    const bool vertical = e.firstLine != lineBefore;
+    const bool horizontal = e.xOffset != xBefore;
     if (vertical) NotifyParent(w, EN_VSCROLL);
     if (horizontal && IsWindow(w)) NotifyParent(w, EN_HSCROLL);  // the first may destroy it
 }
 
+POINT PointOf(LPARAM lp) {
+    return POINT{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+}
+
+bool ReadOnly(HWND w) {
+    return (StyleOf(w) & ES_READONLY) != 0;
+}
+
+// WM_CREATE: the text given at creation, ES_PASSWORD's '*', a pixel of
+// margin inside WS_BORDER, and the bars asked for (multi-line only).
+LRESULT OnCreate(Edit& e, WPARAM, LPARAM lp) {
+    const auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lp);
+    if (cs->style & ES_PASSWORD) e.passwordChar = '*';
+    if (cs->style & WS_BORDER) e.leftMargin = e.rightMargin = 1;
+    e.bars = static_cast<DWORD>(cs->style) & (WS_VSCROLL | WS_HSCROLL);
+    DefaultFormat(e.hwnd, e);
+    e.text = cs->lpszName ? cs->lpszName : "";
+    Layout(e.hwnd, e);
+    UpdateBars(e.hwnd, e);
+    return 0;
+}
+
+// WM_SIZE: the formatting rectangle follows the client area (unless
+// EM_SETRECT fixed it), and the lines are wrapped anew.
+LRESULT OnSize(Edit& e, WPARAM, LPARAM) {
+    DefaultFormat(e.hwnd, e);
+    Layout(e.hwnd, e);
+    Redraw(e.hwnd, e);
+    return 0;
+}
+
+// WM_GETDLGCODE: characters, arrows and EM_SETSEL on the focus; a
+// multi-line control takes every key but the Enter (without ES_WANTRETURN),
+// Escape and Tab the dialog needs.
+LRESULT OnGetDlgCode(Edit& e, WPARAM, LPARAM lp) {
+    return DlgCode(e.hwnd, reinterpret_cast<const MSG*>(lp));
+}
+
+// WM_SETFONT: the text is laid out and drawn in the font (NULL: the system
+// font), the caret resized to its height.
+LRESULT OnSetFont(Edit& e, WPARAM wp, LPARAM lp) {
+    e.font = reinterpret_cast<HFONT>(wp);
+    Layout(e.hwnd, e);
+    if (e.focused) Focus(e.hwnd, e, true);
+    if (LOWORD(lp)) Redraw(e.hwnd, e);
+    return 0;
+}
+
+// WM_SETTEXT: the text is replaced, the selection and view at its start,
+// the undo step and the modified flag cleared (EN_UPDATE, EN_CHANGE).
+LRESULT OnSetText(Edit& e, WPARAM wp, LPARAM lp) {
+    DefWindowProcA(e.hwnd, WM_SETTEXT, wp, lp);
+    SetText(e.hwnd, e, reinterpret_cast<const char*>(lp));
+    return TRUE;
+}
+
+// WM_GETTEXTLENGTH: the text's length (with EM_FMTLINES' soft breaks).
+LRESULT OnGetTextLength(Edit& e, WPARAM, LPARAM) {
+    return static_cast<LRESULT>(TextOut(e).size());
+}
+
+// WM_GETTEXT: as much of the text as the buffer holds, zero-terminated;
+// the characters copied.
+LRESULT OnGetText(Edit& e, WPARAM wp, LPARAM lp) {
+    if (!lp || wp == 0) return 0;
+    const std::string out = TextOut(e);
+    const size_t n = std::min(out.size(), static_cast<size_t>(wp) - 1);
+    std::copy_n(out.data(), n, reinterpret_cast<char*>(lp));
+    reinterpret_cast<char*>(lp)[n] = '\0';
+    return static_cast<LRESULT>(n);
+}
+
+// WM_ENABLE: the control is drawn anew, greyed or not.
+LRESULT OnEnable(Edit& e, WPARAM, LPARAM) {
+    Redraw(e.hwnd, e);
+    return 0;
+}
+
+// WM_PAINT: the lines shown in the formatting rectangle, the selection
+// highlighted while focused (or ES_NOHIDESEL).
+LRESULT OnPaint(Edit& e, WPARAM, LPARAM) {
+    return PaintControl(e.hwnd, [&](HDC dc) { Paint(e.hwnd, dc, e); });
+}
+
+// WM_SETFOCUS: a caret of the line's height at the insertion point, the
+// selection shown, EN_SETFOCUS.
+LRESULT OnSetFocus(Edit& e, WPARAM, LPARAM) {
+    Focus(e.hwnd, e, true);
+    return 0;
+}
+
+// WM_KILLFOCUS: the caret goes, the selection is hidden, EN_KILLFOCUS.
+LRESULT OnKillFocus(Edit& e, WPARAM, LPARAM) {
+    Focus(e.hwnd, e, false);
+    return 0;
+}
+
+// WM_LBUTTONDOWN: a press takes the focus and the capture and puts the
+// insertion point at the character nearest the pointer (Shift extends the
+// selection to it).
+LRESULT OnLButtonDown(Edit& e, WPARAM wp, LPARAM lp) {
+    const HWND w = e.hwnd;
+    if (GetFocus() != w) SetFocus(w);
+    const int at = CharAt(w, e, PointOf(lp));
+    Select(w, e, (wp & MK_SHIFT) ? e.anchor : at, at);
+    e.goalX = -1;
+    SetCapture(w);
+    e.tracking = true;
+    ShowCaretPlace(w, e);
+    return 0;
+}
+
+// WM_MOUSEMOVE: a held button drags the selection's end, scrolling to it.
+LRESULT OnMouseMove(Edit& e, WPARAM, LPARAM lp) {
+    if (!e.tracking) return 0;
+    Select(e.hwnd, e, e.anchor, CharAt(e.hwnd, e, PointOf(lp)));
+    ShowCaretPlace(e.hwnd, e);
+    return 0;
+}
+
+// WM_LBUTTONUP: the drag ends and the capture goes.
+LRESULT OnLButtonUp(Edit& e, WPARAM, LPARAM) {
+    if (e.tracking) {
+        e.tracking = false;
+        ReleaseCapture();
+    }
+    return 0;
+}
+
+// WM_CAPTURECHANGED: a drag that lost the capture ends where it was.
+LRESULT OnCaptureChanged(Edit& e, WPARAM, LPARAM) {
+    e.tracking = false;
+    return 0;
+}
+
+// WM_LBUTTONDBLCLK: the word under the pointer is selected.
+LRESULT OnLButtonDblClk(Edit& e, WPARAM, LPARAM lp) {
+    const int at = CharAt(e.hwnd, e, PointOf(lp));
+    int from = at, to = at;
+    while (from > 0 && IsWordChar(e.text[static_cast<size_t>(from - 1)])) --from;
+    while (to < e.Length() && IsWordChar(e.text[static_cast<size_t>(to)])) ++to;
+    Select(e.hwnd, e, from, to);
+    return 0;
+}
+
+// WM_KEYDOWN: the arrows, Home, End, Page Up and Down move the insertion
+// point (Shift selecting, Ctrl by words or to the ends), Delete and the
+// Shift and Ctrl Insert keys edit; a view the key scrolled is told to the
+// parent (EN_VSCROLL, EN_HSCROLL).
+LRESULT OnKeyDown(Edit& e, WPARAM wp, LPARAM) {
+    const int lineBefore = e.firstLine, xBefore = e.xOffset;
+    KeyDown(e.hwnd, e, static_cast<int>(wp));
+    NotifyKeyedScroll(e.hwnd, e, lineBefore, xBefore);
+    return 0;
+}
+
+// WM_CHAR: a character replaces the selection (ES_NUMBER digits only,
+// ES_UPPERCASE and ES_LOWERCASE fold it; a read-only control beeps),
+// Backspace deletes, Ctrl+C, V, X and Z copy, paste, cut and undo.
+LRESULT OnChar(Edit& e, WPARAM wp, LPARAM) {
+    const int lineBefore = e.firstLine, xBefore = e.xOffset;
+    Char(e.hwnd, e, static_cast<char>(wp));
+    NotifyKeyedScroll(e.hwnd, e, lineBefore, xBefore);
+    return 0;
+}
+
+// WM_VSCROLL: the vertical bar scrolls the view by lines, pages or to the
+// thumb.
+LRESULT OnVScroll(Edit& e, WPARAM wp, LPARAM) {
+    BarScroll(e.hwnd, e, true, LOWORD(wp), HIWORD(wp));
+    return 0;
+}
+
+// WM_HSCROLL: the horizontal bar scrolls the view by characters, pages or
+// to the thumb.
+LRESULT OnHScroll(Edit& e, WPARAM wp, LPARAM) {
+    BarScroll(e.hwnd, e, false, LOWORD(wp), HIWORD(wp));
+    return 0;
+}
+
+// WM_MOUSEWHEEL: a multi-line control scrolls three lines a notch, telling
+// the parent EN_VSCROLL first (as the list box scrolls); a single-line one
+// passes the wheel on.
+LRESULT OnMouseWheel(Edit& e, WPARAM wp, LPARAM lp) {
+    const HWND w = e.hwnd;
+    const int lines = -static_cast<SHORT>(HIWORD(wp)) / WHEEL_DELTA * 3;
+    if (!Multi(w)) return DefWindowProcA(w, WM_MOUSEWHEEL, wp, lp);
+    if (lines == 0) return 0;
+    NotifyParent(w, EN_VSCROLL);
+    if (!IsWindow(w)) return 0;  // the parent destroyed it
+    const int most =
+        std::max({0, static_cast<int>(e.lines.size()) - VisibleLines(w, e), e.firstLine});
+    e.firstLine = std::clamp(e.firstLine + lines, 0, most);
+    Redraw(w, e);
+    PlaceCaret(w, e);
+    return 0;
+}
+
+// WM_COPY: the selection goes to the clipboard as CF_TEXT (not from a
+// password control).
+LRESULT OnCopy(Edit& e, WPARAM, LPARAM) {
+    CopySelection(e.hwnd, e);
+    return 0;
+}
+
+// WM_CUT: the selection goes to the clipboard and out of the text (not in a
+// read-only control).
+LRESULT OnCut(Edit& e, WPARAM, LPARAM) {
+    if (!ReadOnly(e.hwnd) && CopySelection(e.hwnd, e)) Replace(e.hwnd, e, "", true);
+    return 0;
+}
+
+// WM_PASTE: the clipboard's CF_TEXT replaces the selection.
+LRESULT OnPaste(Edit& e, WPARAM, LPARAM) {
+    Paste(e.hwnd, e);
+    return 0;
+}
+
+// WM_CLEAR: the selection is deleted (not in a read-only control).
+LRESULT OnClear(Edit& e, WPARAM, LPARAM) {
+    if (!ReadOnly(e.hwnd) && e.anchor != e.caret) Replace(e.hwnd, e, "", true);
+    return 0;
+}
+
+// WM_UNDO and EM_UNDO: the last change is taken back (a second undo redoes
+// it); FALSE when there is none.
+LRESULT OnUndo(Edit& e, WPARAM, LPARAM) {
+    if (!e.canUndo) return FALSE;
+    UndoLast(e.hwnd, e);
+    return TRUE;
+}
+
+// EM_CANUNDO: whether there is a change to take back.
+LRESULT OnCanUndo(Edit& e, WPARAM, LPARAM) {
+    return e.canUndo;
+}
+
+// EM_EMPTYUNDOBUFFER: the change kept for undo is forgotten.
+LRESULT OnEmptyUndoBuffer(Edit& e, WPARAM, LPARAM) {
+    e.canUndo = false;
+    e.typing = false;
+    return 0;
+}
+
+// EM_GETSEL: the selection's start and end, through the pointers given and
+// as two words of the result.
+LRESULT OnGetSel(Edit& e, WPARAM wp, LPARAM lp) {
+    if (wp) *reinterpret_cast<DWORD*>(wp) = static_cast<DWORD>(e.SelStart());
+    if (lp) *reinterpret_cast<DWORD*>(lp) = static_cast<DWORD>(e.SelEnd());
+    return MAKELONG(std::min(e.SelStart(), 0xFFFF), std::min(e.SelEnd(), 0xFFFF));
+}
+
+// EM_SETSEL: selects from wParam to lParam (-1 for the end); a start of -1
+// leaves only the insertion point.
+LRESULT OnSetSel(Edit& e, WPARAM wp, LPARAM lp) {
+    const int start = static_cast<int>(wp), end = static_cast<int>(lp);
+    if (start == -1)
+        Select(e.hwnd, e, e.caret, e.caret);
+    else
+        Select(e.hwnd, e, start, end < 0 ? e.Length() : end);
+    return 0;
+}
+
+// EM_REPLACESEL: the text replaces the selection, undoable when wParam
+// says so.
+LRESULT OnReplaceSel(Edit& e, WPARAM wp, LPARAM lp) {
+    Replace(e.hwnd, e, lp ? reinterpret_cast<const char*>(lp) : "", wp != 0);
+    return 0;
+}
+
+// EM_LIMITTEXT: the most characters the user may enter (0: the largest).
+LRESULT OnLimitText(Edit& e, WPARAM wp, LPARAM) {
+    e.limit = wp == 0 ? kLargestLimit : static_cast<int>(std::min<WPARAM>(wp, kLargestLimit));
+    return 0;
+}
+
+// EM_GETLIMITTEXT: the limit on the characters entered.
+LRESULT OnGetLimitText(Edit& e, WPARAM, LPARAM) {
+    return e.limit;
+}
+
+// EM_GETLINECOUNT: the lines, wrapped ones counted.
+LRESULT OnGetLineCount(Edit& e, WPARAM, LPARAM) {
+    return static_cast<LRESULT>(e.lines.size());
+}
+
+// EM_LINEINDEX: where a line starts (-1: the insertion point's line); -1
+// for a line past the last.
+LRESULT OnLineIndex(Edit& e, WPARAM wp, LPARAM) {
+    const int line = static_cast<int>(wp) == -1 ? LineOf(e, e.caret) : static_cast<int>(wp);
+    if (line < 0 || line >= static_cast<int>(e.lines.size())) return -1;
+    return e.lines[static_cast<size_t>(line)].start;
+}
+
+// EM_LINELENGTH: the length of the line holding a character (-1: the
+// unselected characters of the selection's lines).
+LRESULT OnLineLength(Edit& e, WPARAM wp, LPARAM) {
+    return LineLengthAt(e, static_cast<int>(wp));
+}
+
+// EM_LINEFROMCHAR: the line holding a character (-1: the selection's
+// start).
+LRESULT OnLineFromChar(Edit& e, WPARAM wp, LPARAM) {
+    return LineOf(
+        e, static_cast<int>(wp) == -1 ? e.SelStart() : std::min(static_cast<int>(wp), e.Length()));
+}
+
+// EM_GETLINE: a line copied into the buffer, whose first word gives its
+// size; the characters copied, not terminated.
+LRESULT OnGetLine(Edit& e, WPARAM wp, LPARAM lp) {
+    auto* buffer = reinterpret_cast<char*>(lp);
+    if (!buffer) return 0;
+    const int room = static_cast<BYTE>(buffer[0]) | (static_cast<BYTE>(buffer[1]) << 8);
+    const size_t index = Multi(e.hwnd) ? static_cast<size_t>(wp) : 0;
+    if (index >= e.lines.size()) return 0;
+    const Line& line = e.lines[index];
+    const int n = std::min(room, line.length);
+    std::copy_n(e.text.data() + line.start, n, buffer);
+    return n;
+}
+
+// EM_SCROLL: a multi-line control scrolls a line or a page up or down; the
+// lines scrolled in the low word, TRUE in the high.
+LRESULT OnScroll(Edit& e, WPARAM wp, LPARAM) {
+    const HWND w = e.hwnd;
+    if (!Multi(w)) return FALSE;
+    const int page = VisibleLines(w, e);
+    const int by[] = {-1, 1, -page, page};
+    if (wp > SB_PAGEDOWN) return FALSE;
+    const int before = e.firstLine;
+    const int most = std::max(0, static_cast<int>(e.lines.size()) - 1);
+    e.firstLine = std::clamp(e.firstLine + by[wp], 0, most);
+    Redraw(w, e);
+    PlaceCaret(w, e);
+    return MAKELONG(static_cast<WORD>(e.firstLine - before), TRUE);
+}
+
+// EM_LINESCROLL: a multi-line control scrolls by lines (lParam) and, when
+// it does not wrap, by average characters (wParam).
+LRESULT OnLineScroll(Edit& e, WPARAM wp, LPARAM lp) {
+    const HWND w = e.hwnd;
+    if (!Multi(w)) return FALSE;
+    const int most = std::max(0, static_cast<int>(e.lines.size()) - 1);
+    e.firstLine = std::clamp(e.firstLine + static_cast<int>(lp), 0, most);
+    if (!Wraps(w))
+        e.xOffset = std::max(0, e.xOffset + static_cast<int>(wp) * AverageCharWidth(w, e));
+    Redraw(w, e);
+    PlaceCaret(w, e);
+    return TRUE;
+}
+
+// EM_SCROLLCARET: the view scrolls until the insertion point shows.
+LRESULT OnScrollCaret(Edit& e, WPARAM, LPARAM) {
+    ShowCaretPlace(e.hwnd, e);
+    return TRUE;
+}
+
+// EM_GETFIRSTVISIBLELINE: the top line shown (a single-line control: the
+// first character shown).
+LRESULT OnGetFirstVisibleLine(Edit& e, WPARAM, LPARAM) {
+    if (Multi(e.hwnd)) return e.firstLine;
+    return CharAt(e.hwnd, e, POINT{e.format.left, e.format.top});
+}
+
+// EM_SETREADONLY: sets or clears ES_READONLY.
+LRESULT OnSetReadOnly(Edit& e, WPARAM wp, LPARAM) {
+    const LONG style = StyleOf(e.hwnd);
+    SetWindowLongA(e.hwnd, GWL_STYLE, wp ? style | ES_READONLY : style & ~ES_READONLY);
+    Redraw(e.hwnd, e);
+    return TRUE;
+}
+
+// EM_GETMODIFY: whether the text changed since created, set or cleared.
+LRESULT OnGetModify(Edit& e, WPARAM, LPARAM) {
+    return e.modified;
+}
+
+// EM_SETMODIFY: sets or clears the modified flag.
+LRESULT OnSetModify(Edit& e, WPARAM wp, LPARAM) {
+    e.modified = wp != 0;
+    return 0;
+}
+
+// EM_SETPASSWORDCHAR: a single-line control shows the character in place
+// of each one (0: the text itself), ES_PASSWORD following.
+LRESULT OnSetPasswordChar(Edit& e, WPARAM wp, LPARAM) {
+    if (Multi(e.hwnd)) return 0;
+    e.passwordChar = static_cast<char>(wp);
+    const LONG style = StyleOf(e.hwnd);
+    SetWindowLongA(e.hwnd, GWL_STYLE, wp ? style | ES_PASSWORD : style & ~ES_PASSWORD);
+    Redraw(e.hwnd, e);
+    return 0;
+}
+
+// EM_GETPASSWORDCHAR: the character shown in place of the text, or 0.
+LRESULT OnGetPasswordChar(Edit& e, WPARAM, LPARAM) {
+    return static_cast<BYTE>(e.passwordChar);
+}
+
+// EM_GETRECT: the formatting rectangle.
+LRESULT OnGetRect(Edit& e, WPARAM, LPARAM lp) {
+    if (lp) *reinterpret_cast<RECT*>(lp) = e.format;
+    return 0;
+}
+
+// The formatting rectangle given (NULL: back to the client area's), the
+// lines wrapped anew.
+void SetFormat(Edit& e, LPARAM lp) {
+    e.formatSet = lp != 0;
+    if (lp)
+        e.format = *reinterpret_cast<const RECT*>(lp);
+    else
+        DefaultFormat(e.hwnd, e);
+    Layout(e.hwnd, e);
+}
+
+// EM_SETRECT: the text is laid out in the rectangle given, and drawn anew.
+LRESULT OnSetRect(Edit& e, WPARAM, LPARAM lp) {
+    SetFormat(e, lp);
+    Redraw(e.hwnd, e);
+    return 0;
+}
+
+// EM_SETRECTNP: the same without drawing.
+LRESULT OnSetRectNp(Edit& e, WPARAM, LPARAM lp) {
+    SetFormat(e, lp);
+    return 0;
+}
+
+// EM_SETMARGINS: the left and right margins (EC_USEFONTINFO: none), the
+// formatting rectangle following them.
+LRESULT OnSetMargins(Edit& e, WPARAM wp, LPARAM lp) {
+    if (wp & EC_LEFTMARGIN) e.leftMargin = LOWORD(lp) == EC_USEFONTINFO ? 0 : LOWORD(lp);
+    if (wp & EC_RIGHTMARGIN) e.rightMargin = HIWORD(lp) == EC_USEFONTINFO ? 0 : HIWORD(lp);
+    e.formatSet = false;
+    DefaultFormat(e.hwnd, e);
+    Layout(e.hwnd, e);
+    Redraw(e.hwnd, e);
+    return 0;
+}
+
+// EM_GETMARGINS: the left margin in the low word, the right in the high.
+LRESULT OnGetMargins(Edit& e, WPARAM, LPARAM) {
+    return MAKELONG(e.leftMargin, e.rightMargin);
+}
+
+// EM_POSFROMCHAR: a character's top-left corner in client coordinates; -1
+// past the text.
+LRESULT OnPosFromChar(Edit& e, WPARAM wp, LPARAM) {
+    if (static_cast<int>(wp) >= e.Length() || static_cast<int>(wp) < 0) return -1;
+    const POINT p = PosOf(e.hwnd, e, static_cast<int>(wp));
+    return MAKELONG(static_cast<WORD>(p.x), static_cast<WORD>(p.y));
+}
+
+// EM_CHARFROMPOS: the character nearest a client point in the low word,
+// its line in the high.
+LRESULT OnCharFromPos(Edit& e, WPARAM, LPARAM lp) {
+    const int at = CharAt(e.hwnd, e, PointOf(lp));
+    return MAKELONG(at, LineOf(e, at));
+}
+
+// EM_SETTABSTOPS: tab stops in dialog units (none: every 32; one: every
+// that many), the text laid out anew.
+LRESULT OnSetTabStops(Edit& e, WPARAM wp, LPARAM lp) {
+    SetTabs(e.hwnd, e, static_cast<int>(wp), reinterpret_cast<const INT*>(lp));
+    Layout(e.hwnd, e);
+    Redraw(e.hwnd, e);
+    return TRUE;
+}
+
+// EM_FMTLINES: whether the text read back marks soft line breaks as CR CR
+// LF.
+LRESULT OnFmtLines(Edit& e, WPARAM wp, LPARAM) {
+    e.fmtLines = wp != 0;
+    return e.fmtLines;
+}
+
+constexpr Route<Edit> kRoutes[] = {
+    {WM_CREATE, OnCreate},
+    {WM_NCDESTROY, OnNcDestroy<Edit>},
+    {WM_SIZE, OnSize},
+    {WM_GETDLGCODE, OnGetDlgCode},
+    {WM_SETFONT, OnSetFont},
+    {WM_GETFONT, OnGetFont<Edit>},
+    {WM_SETTEXT, OnSetText},
+    {WM_GETTEXTLENGTH, OnGetTextLength},
+    {WM_GETTEXT, OnGetText},
+    {WM_ENABLE, OnEnable},
+    {WM_ERASEBKGND, OnEraseBkgnd<Edit>},
+    {WM_PAINT, OnPaint},
+    {WM_SETFOCUS, OnSetFocus},
+    {WM_KILLFOCUS, OnKillFocus},
+    {WM_LBUTTONDOWN, OnLButtonDown},
+    {WM_MOUSEMOVE, OnMouseMove},
+    {WM_LBUTTONUP, OnLButtonUp},
+    {WM_CAPTURECHANGED, OnCaptureChanged},
+    {WM_LBUTTONDBLCLK, OnLButtonDblClk},
+    {WM_KEYDOWN, OnKeyDown},
+    {WM_CHAR, OnChar},
+    {WM_VSCROLL, OnVScroll},
+    {WM_HSCROLL, OnHScroll},
+    {WM_MOUSEWHEEL, OnMouseWheel},
+    {WM_COPY, OnCopy},
+    {WM_CUT, OnCut},
+    {WM_PASTE, OnPaste},
+    {WM_CLEAR, OnClear},
+    {WM_UNDO, OnUndo},
+    {EM_UNDO, OnUndo},
+    {EM_CANUNDO, OnCanUndo},
+    {EM_EMPTYUNDOBUFFER, OnEmptyUndoBuffer},
+    {EM_GETSEL, OnGetSel},
+    {EM_SETSEL, OnSetSel},
+    {EM_REPLACESEL, OnReplaceSel},
+    {EM_LIMITTEXT, OnLimitText},
+    {EM_GETLIMITTEXT, OnGetLimitText},
+    {EM_GETLINECOUNT, OnGetLineCount},
+    {EM_LINEINDEX, OnLineIndex},
+    {EM_LINELENGTH, OnLineLength},
+    {EM_LINEFROMCHAR, OnLineFromChar},
+    {EM_GETLINE, OnGetLine},
+    {EM_SCROLL, OnScroll},
+    {EM_LINESCROLL, OnLineScroll},
+    {EM_SCROLLCARET, OnScrollCaret},
+    {EM_GETFIRSTVISIBLELINE, OnGetFirstVisibleLine},
+    {EM_SETREADONLY, OnSetReadOnly},
+    {EM_GETMODIFY, OnGetModify},
+    {EM_SETMODIFY, OnSetModify},
+    {EM_SETPASSWORDCHAR, OnSetPasswordChar},
+    {EM_GETPASSWORDCHAR, OnGetPasswordChar},
+    {EM_GETRECT, OnGetRect},
+    {EM_SETRECT, OnSetRect},
+    {EM_SETRECTNP, OnSetRectNp},
+    {EM_SETMARGINS, OnSetMargins},
+    {EM_GETMARGINS, OnGetMargins},
+    {EM_POSFROMCHAR, OnPosFromChar},
+    {EM_CHARFROMPOS, OnCharFromPos},
+    {EM_SETTABSTOPS, OnSetTabStops},
+    {EM_FMTLINES, OnFmtLines},
+};
+
 }  // namespace
 
 LRESULT CALLBACK EditProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-    Edit& e = Edits()[w];
-    switch (msg) {
-        case WM_CREATE: {
-            const auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lp);
-            if (cs->style & ES_PASSWORD) e.passwordChar = '*';
-            if (cs->style & WS_BORDER) e.leftMargin = e.rightMargin = 1;
-            e.bars = static_cast<DWORD>(cs->style) & (WS_VSCROLL | WS_HSCROLL);
-            DefaultFormat(w, e);
-            e.text = cs->lpszName ? cs->lpszName : "";
-            Layout(w, e);
-            UpdateBars(w, e);
-            return 0;
-        }
-        case WM_NCDESTROY:
-            Edits().erase(w);
-            return DefWindowProcA(w, msg, wp, lp);
-        case WM_SIZE:
-            DefaultFormat(w, e);
-            Layout(w, e);
-            Redraw(w);
-            return 0;
-        case WM_GETDLGCODE:
-            return DlgCode(w, reinterpret_cast<const MSG*>(lp));
-        case WM_SETFONT:
-            e.font = reinterpret_cast<HFONT>(wp);
-            Layout(w, e);
-            if (e.focused) Focus(w, e, true);
-            if (LOWORD(lp)) Redraw(w);
-            return 0;
-        case WM_GETFONT:
-            return reinterpret_cast<LRESULT>(e.font);
-        case WM_SETTEXT:
-            DefWindowProcA(w, msg, wp, lp);
-            SetText(w, e, reinterpret_cast<const char*>(lp));
-            return TRUE;
-        case WM_GETTEXTLENGTH:
-            return static_cast<LRESULT>(TextOut(e).size());
-        case WM_GETTEXT: {
-            if (!lp || wp == 0) return 0;
-            const std::string out = TextOut(e);
-            const size_t n = std::min(out.size(), static_cast<size_t>(wp) - 1);
-            std::copy_n(out.data(), n, reinterpret_cast<char*>(lp));
-            reinterpret_cast<char*>(lp)[n] = '\0';
-            return static_cast<LRESULT>(n);
-        }
-        case WM_ENABLE:
-            Redraw(w);
-            return 0;
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_PAINT:
-            return PaintControl(w, [&](HDC dc) { Paint(w, dc, e); });
-        case WM_SETFOCUS:
-        case WM_KILLFOCUS:
-            Focus(w, e, msg == WM_SETFOCUS);
-            return 0;
-        case WM_LBUTTONDOWN: {
-            if (GetFocus() != w) SetFocus(w);
-            const int at =
-                CharAt(w, e, POINT{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))});
-            Select(w, e, (wp & MK_SHIFT) ? e.anchor : at, at);
-            e.goalX = -1;
-            SetCapture(w);
-            e.tracking = true;
-            ShowCaretPlace(w, e);
-            return 0;
-        }
-        case WM_MOUSEMOVE:
-            if (e.tracking) {
-                const int at = CharAt(
-                    w, e, POINT{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))});
-                Select(w, e, e.anchor, at);
-                ShowCaretPlace(w, e);
-            }
-            return 0;
-        case WM_LBUTTONUP:
-            if (e.tracking) {
-                e.tracking = false;
-                ReleaseCapture();
-            }
-            return 0;
-        case WM_CAPTURECHANGED:
-            e.tracking = false;
-            return 0;
-        case WM_LBUTTONDBLCLK: {
-            const int at =
-                CharAt(w, e, POINT{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))});
-            int from = at, to = at;
-            while (from > 0 && IsWordChar(e.text[static_cast<size_t>(from - 1)])) --from;
-            while (to < e.Length() && IsWordChar(e.text[static_cast<size_t>(to)])) ++to;
-            Select(w, e, from, to);
-            return 0;
-        }
-        case WM_KEYDOWN:
-        case WM_CHAR: {
-            const int lineBefore = e.firstLine, xBefore = e.xOffset;
-            if (msg == WM_KEYDOWN)
-                KeyDown(w, e, static_cast<int>(wp));
-            else
-                Char(w, e, static_cast<char>(wp));
-            NotifyKeyedScroll(w, lineBefore, xBefore);
-            return 0;
-        }
-        case WM_VSCROLL:
-        case WM_HSCROLL:
-            BarScroll(w, e, msg == WM_VSCROLL, LOWORD(wp), HIWORD(wp));
-            return 0;
-        case WM_MOUSEWHEEL: {
-            // Three lines a notch, as the list box scrolls.
-            const int lines = -static_cast<SHORT>(HIWORD(wp)) / WHEEL_DELTA * 3;
-            if (!Multi(w)) break;
-            if (lines == 0) return 0;
-            NotifyParent(w, EN_VSCROLL);
-            if (Edits().find(w) == Edits().end()) return 0;
-            const int most =
-                std::max({0, static_cast<int>(e.lines.size()) - VisibleLines(w, e), e.firstLine});
-            e.firstLine = std::clamp(e.firstLine + lines, 0, most);
-            Redraw(w);
-            PlaceCaret(w, e);
-            return 0;
-        }
-        case WM_COPY:
-            CopySelection(w, e);
-            return 0;
-        case WM_CUT:
-            if (!(StyleOf(w) & ES_READONLY) && CopySelection(w, e)) Replace(w, e, "", true);
-            return 0;
-        case WM_PASTE:
-            Paste(w, e);
-            return 0;
-        case WM_CLEAR:
-            if (!(StyleOf(w) & ES_READONLY) && e.anchor != e.caret) Replace(w, e, "", true);
-            return 0;
-        case WM_UNDO:
-        case EM_UNDO:
-            if (!e.canUndo) return FALSE;
-            UndoLast(w, e);
-            return TRUE;
-        case EM_CANUNDO:
-            return e.canUndo;
-        case EM_EMPTYUNDOBUFFER:
-            e.canUndo = false;
-            e.typing = false;
-            return 0;
-        case EM_GETSEL:
-            if (wp) *reinterpret_cast<DWORD*>(wp) = static_cast<DWORD>(e.SelStart());
-            if (lp) *reinterpret_cast<DWORD*>(lp) = static_cast<DWORD>(e.SelEnd());
-            return MAKELONG(std::min(e.SelStart(), 0xFFFF), std::min(e.SelEnd(), 0xFFFF));
-        case EM_SETSEL: {
-            const int start = static_cast<int>(wp), end = static_cast<int>(lp);
-            if (start == -1)
-                Select(w, e, e.caret, e.caret);
-            else
-                Select(w, e, start, end < 0 ? e.Length() : end);
-            return 0;
-        }
-        case EM_REPLACESEL:
-            Replace(w, e, lp ? reinterpret_cast<const char*>(lp) : "", wp != 0);
-            return 0;
-        case EM_LIMITTEXT:
-            e.limit =
-                wp == 0 ? kLargestLimit : static_cast<int>(std::min<WPARAM>(wp, kLargestLimit));
-            return 0;
-        case EM_GETLIMITTEXT:
-            return e.limit;
-        case EM_GETLINECOUNT:
-            return static_cast<LRESULT>(e.lines.size());
-        case EM_LINEINDEX: {
-            const int line = static_cast<int>(wp) == -1 ? LineOf(e, e.caret) : static_cast<int>(wp);
-            if (line < 0 || line >= static_cast<int>(e.lines.size())) return -1;
-            return e.lines[static_cast<size_t>(line)].start;
-        }
-        case EM_LINELENGTH:
-            return LineLengthAt(e, static_cast<int>(wp));
-        case EM_LINEFROMCHAR:
-            return LineOf(e, static_cast<int>(wp) == -1
-                                 ? e.SelStart()
-                                 : std::min(static_cast<int>(wp), e.Length()));
-        case EM_GETLINE: {
-            auto* buffer = reinterpret_cast<char*>(lp);
-            if (!buffer) return 0;
-            const int room = static_cast<BYTE>(buffer[0]) | (static_cast<BYTE>(buffer[1]) << 8);
-            const size_t index = Multi(w) ? static_cast<size_t>(wp) : 0;
-            if (index >= e.lines.size()) return 0;
-            const Line& line = e.lines[index];
-            const int n = std::min(room, line.length);
-            std::copy_n(e.text.data() + line.start, n, buffer);
-            return n;
-        }
-        case EM_SCROLL: {
-            if (!Multi(w)) return FALSE;
-            const int page = VisibleLines(w, e);
-            const int by[] = {-1, 1, -page, page};
-            if (wp > SB_PAGEDOWN) return FALSE;
-            const int before = e.firstLine;
-            const int most = std::max(0, static_cast<int>(e.lines.size()) - 1);
-            e.firstLine = std::clamp(e.firstLine + by[wp], 0, most);
-            Redraw(w);
-            PlaceCaret(w, e);
-            return MAKELONG(static_cast<WORD>(e.firstLine - before), TRUE);
-        }
-        case EM_LINESCROLL: {
-            if (!Multi(w)) return FALSE;
-            const int most = std::max(0, static_cast<int>(e.lines.size()) - 1);
-            e.firstLine = std::clamp(e.firstLine + static_cast<int>(lp), 0, most);
-            if (!Wraps(w)) {
-                TEXTMETRICA tm{};
-                FontDc fdc(w, e.font);
-                GetTextMetricsA(fdc.dc(), &tm);
-                e.xOffset = std::max(0, e.xOffset + static_cast<int>(wp) * tm.tmAveCharWidth);
-            }
-            Redraw(w);
-            PlaceCaret(w, e);
-            return TRUE;
-        }
-        case EM_SCROLLCARET:
-            ShowCaretPlace(w, e);
-            return TRUE;
-        case EM_GETFIRSTVISIBLELINE:
-            if (Multi(w)) return e.firstLine;
-            return CharAt(w, e, POINT{e.format.left, e.format.top});
-        case EM_SETREADONLY: {
-            const LONG style = StyleOf(w);
-            SetWindowLongA(w, GWL_STYLE, wp ? style | ES_READONLY : style & ~ES_READONLY);
-            Redraw(w);
-            return TRUE;
-        }
-        case EM_GETMODIFY:
-            return e.modified;
-        case EM_SETMODIFY:
-            e.modified = wp != 0;
-            return 0;
-        case EM_SETPASSWORDCHAR: {
-            if (Multi(w)) return 0;
-            e.passwordChar = static_cast<char>(wp);
-            const LONG style = StyleOf(w);
-            SetWindowLongA(w, GWL_STYLE, wp ? style | ES_PASSWORD : style & ~ES_PASSWORD);
-            Redraw(w);
-            return 0;
-        }
-        case EM_GETPASSWORDCHAR:
-            return static_cast<BYTE>(e.passwordChar);
-        case EM_GETRECT:
-            if (lp) *reinterpret_cast<RECT*>(lp) = e.format;
-            return 0;
-        case EM_SETRECT:
-        case EM_SETRECTNP:
-            e.formatSet = lp != 0;
-            if (lp)
-                e.format = *reinterpret_cast<const RECT*>(lp);
-            else
-                DefaultFormat(w, e);
-            Layout(w, e);
-            if (msg == EM_SETRECT) Redraw(w);
-            return 0;
-        case EM_SETMARGINS:
-            if (wp & EC_LEFTMARGIN) e.leftMargin = LOWORD(lp) == EC_USEFONTINFO ? 0 : LOWORD(lp);
-            if (wp & EC_RIGHTMARGIN) e.rightMargin = HIWORD(lp) == EC_USEFONTINFO ? 0 : HIWORD(lp);
-            e.formatSet = false;
-            DefaultFormat(w, e);
-            Layout(w, e);
-            Redraw(w);
-            return 0;
-        case EM_GETMARGINS:
-            return MAKELONG(e.leftMargin, e.rightMargin);
-        case EM_POSFROMCHAR: {
-            if (static_cast<int>(wp) >= e.Length() || static_cast<int>(wp) < 0) return -1;
-            const POINT p = PosOf(w, e, static_cast<int>(wp));
-            return MAKELONG(static_cast<WORD>(p.x), static_cast<WORD>(p.y));
-        }
-        case EM_CHARFROMPOS: {
-            const int at =
-                CharAt(w, e, POINT{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))});
-            return MAKELONG(at, LineOf(e, at));
-        }
-        case EM_SETTABSTOPS:
-            SetTabs(w, e, static_cast<int>(wp), reinterpret_cast<const INT*>(lp));
-            Layout(w, e);
-            Redraw(w);
-            return TRUE;
-        case EM_FMTLINES:
-            e.fmtLines = wp != 0;
-            return e.fmtLines;
-        default:
-            break;
-    }
-    return DefWindowProcA(w, msg, wp, lp);
+    return Dispatch(kRoutes, w, msg, wp, lp);
 }
 
 }  // namespace plat::controls

@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "win/scroll_bars.h"
+#include "controls/control_state.h"
+#include "win/dialogs.h"
 #include "win/draw.h"
 #include "win/files.h"
 #include "win/gdi_text.h"
 #include "win/input.h"
 #include "win/paint.h"
+#include "win/scroll_bars.h"
 #include "win/string_compare.h"
 #include "win/system_colours.h"
 #include "win/systime.h"
@@ -34,8 +36,7 @@ struct Item {
     int height = 0;  // OWNERDRAWVARIABLE only
 };
 
-struct List {
-    HWND hwnd = nullptr;
+struct List : ControlState {
     HWND combo = nullptr;  // the combo box the list serves, if any
     DWORD style = 0;
     std::vector<Item> items;
@@ -60,10 +61,6 @@ struct List {
     int HeightOf(int i) const { return Variable() && Valid(i) ? items[i].height : itemHeight; }
     bool Selected(int i) const { return Multi() ? items[i].selected : i == current; }
 };
-
-List* Of(HWND hwnd) {
-    return reinterpret_cast<List*>(GetWindowLongPtrA(hwnd, 0));
-}
 
 // Who measures, draws, compares and deletes items, and colours the list.
 HWND Owner(const List& l) {
@@ -602,308 +599,525 @@ void FitIntegralHeight(List& l) {
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-LRESULT Create(HWND hwnd, HWND combo) {
-    auto l = std::make_unique<List>();
-    l->hwnd = hwnd;
-    l->combo = combo;
-    l->style = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
-    if (l->style & LBS_OWNERDRAWVARIABLE) l->style &= ~LBS_OWNERDRAWFIXED;
-    if (l->style & LBS_EXTENDEDSEL) l->style &= ~LBS_MULTIPLESEL;
-    l->itemHeight = FontHeight(*l);
-    if (l->style & LBS_OWNERDRAWFIXED) l->itemHeight = Measure(*l, 0, 0);
-    const int unit = AverageCharWidth(*l);
-    for (int k = 1; k <= 32; ++k) l->tabs.push_back(k * kDefaultTabDialogUnits * unit / 4);
-    SetWindowLongPtrA(hwnd, 0, reinterpret_cast<LONG_PTR>(l.release()));
-    List& list = *Of(hwnd);
-    FitIntegralHeight(list);
-    UpdateBar(list);
+// The list's state from its style (the owner-drawn and selection styles
+// that exclude each other sorted out), its item height and default tabs.
+LRESULT Create(List& l, HWND combo) {
+    l.combo = combo;
+    l.style = static_cast<DWORD>(GetWindowLongA(l.hwnd, GWL_STYLE));
+    if (l.style & LBS_OWNERDRAWVARIABLE) l.style &= ~LBS_OWNERDRAWFIXED;
+    if (l.style & LBS_EXTENDEDSEL) l.style &= ~LBS_MULTIPLESEL;
+    l.itemHeight = FontHeight(l);
+    if (l.style & LBS_OWNERDRAWFIXED) l.itemHeight = Measure(l, 0, 0);
+    const int unit = AverageCharWidth(l);
+    for (int k = 1; k <= 32; ++k) l.tabs.push_back(k * kDefaultTabDialogUnits * unit / 4);
+    FitIntegralHeight(l);
+    UpdateBar(l);
     return 0;
 }
 
-LRESULT Message(List& l, UINT msg, WPARAM wp, LPARAM lp) {
-    const int index = static_cast<int>(static_cast<INT_PTR>(wp));
-    switch (msg) {
-        case LB_ADDSTRING:
-            return Insert(l, -1, lp, true);
-        case LB_INSERTSTRING:
-            return Insert(l, index, lp, false);
-        case LB_DELETESTRING:
-            return Delete(l, index);
-        case LB_RESETCONTENT:
-            Reset(l);
-            return 0;
-        case LB_GETCOUNT:
-            return l.Count();
-        case LB_GETTEXTLEN:
-            if (!l.Valid(index)) return LB_ERR;
-            return l.Strings() ? static_cast<LRESULT>(l.items[index].text.size())
-                               : static_cast<LRESULT>(sizeof(ULONG_PTR));
-        case LB_GETTEXT: {
-            if (!l.Valid(index) || !lp) return LB_ERR;
-            if (!l.Strings()) {
-                std::memcpy(reinterpret_cast<void*>(lp), &l.items[index].data, sizeof(ULONG_PTR));
-                return sizeof(ULONG_PTR);
-            }
-            const std::string& s = l.items[index].text;
-            std::memcpy(reinterpret_cast<char*>(lp), s.c_str(), s.size() + 1);
-            return static_cast<LRESULT>(s.size());
-        }
-        case LB_SETCURSEL:
-            if (l.Multi() || index < -1 || index >= l.Count()) return LB_ERR;
-            Choose(l, index);
-            if (index >= 0) {
-                SetCaret(l, index);
-                ShowItem(l, index);
-            }
-            return index;
-        case LB_GETCURSEL:
-            if (l.Multi()) return l.Count() ? l.caret : LB_ERR;
-            return l.current;
-        case LB_SETSEL: {
-            const int at = static_cast<int>(lp);
-            if (!l.Multi() || at < -1 || at >= l.Count()) return LB_ERR;
-            if (at == -1)
-                MarkRange(l, 0, l.Count() - 1, wp != 0, false);
-            else
-                Mark(l, at, wp != 0);
-            return 0;
-        }
-        case LB_GETSEL:
-            if (!l.Valid(index)) return LB_ERR;
-            return l.Selected(index) ? 1 : 0;
-        case LB_GETSELCOUNT:
-            if (!l.Multi()) return LB_ERR;
-            return std::count_if(l.items.begin(), l.items.end(),
-                                 [](const Item& i) { return i.selected; });
-        case LB_GETSELITEMS: {
-            if (!l.Multi() || !lp) return LB_ERR;
-            auto* out = reinterpret_cast<int*>(lp);
-            int n = 0;
-            for (int i = 0; i < l.Count() && n < index; ++i)
-                if (l.items[i].selected) out[n++] = i;
-            return n;
-        }
-        case LB_SELITEMRANGE: {
-            if (!l.Multi()) return LB_ERR;
-            const int first = LOWORD(lp), last = HIWORD(lp);
-            MarkRange(l, first, std::min(last, l.Count() - 1), wp != 0, false);
-            return 0;
-        }
-        case LB_SETCARETINDEX:
-            if (!l.Valid(index)) return LB_ERR;
-            SetCaret(l, index);
-            if (!LOWORD(lp)) ShowItem(l, index);
-            return 0;
-        case LB_GETCARETINDEX:
-            return l.caret;
-        case LB_SETANCHORINDEX:
-            if (!l.Valid(index)) return LB_ERR;
-            l.anchor = index;
-            return 0;
-        case LB_GETANCHORINDEX:
-            return l.anchor;
-        case LB_FINDSTRING:
-            return Find(l, index, lp, false);
-        case LB_FINDSTRINGEXACT:
-            return Find(l, index, lp, true);
-        case LB_SELECTSTRING: {
-            if (l.Multi()) return LB_ERR;
-            const int found = Find(l, index, lp, false);
-            if (found == LB_ERR) return LB_ERR;
-            Choose(l, found);
-            SetCaret(l, found);
-            ShowItem(l, found);
-            return found;
-        }
-        case LB_SETITEMDATA:
-            if (!l.Valid(index)) return LB_ERR;
-            l.items[index].data = static_cast<ULONG_PTR>(lp);
-            return 0;
-        case LB_GETITEMDATA:
-            if (!l.Valid(index)) return LB_ERR;
-            return static_cast<LRESULT>(l.items[index].data);
-        case LB_SETTOPINDEX:
-            if (!l.Valid(index) && !(index == 0 && l.Count() == 0)) return LB_ERR;
-            SetTop(l, index);
-            return 0;
-        case LB_GETTOPINDEX:
-            return l.top;
-        case LB_GETITEMHEIGHT:
-            if (l.Variable() && !l.Valid(index)) return LB_ERR;
-            return l.HeightOf(index);
-        case LB_SETITEMHEIGHT: {
-            const int h = LOWORD(lp);
-            if (h <= 0 || h > kMaxItemHeight) return LB_ERR;
-            if (l.Variable()) {
-                if (!l.Valid(index)) return LB_ERR;
-                l.items[index].height = h;
-            } else {
-                l.itemHeight = h;
-            }
-            InvalidateRect(l.hwnd, nullptr, TRUE);
-            UpdateBar(l);
-            return 0;
-        }
-        case LB_GETITEMRECT:
-            if (!lp || (!l.Valid(index) && !(index == 0 && l.Count() == 0))) return LB_ERR;
-            *reinterpret_cast<RECT*>(lp) = ItemRect(l, index);
-            return 1;
-        case LB_ITEMFROMPOINT: {
-            bool outside;
-            const POINT p{static_cast<SHORT>(LOWORD(lp)), static_cast<SHORT>(HIWORD(lp))};
-            const int i = ItemAt(l, p, &outside);
-            return MAKELONG(static_cast<WORD>(i), outside ? 1 : 0);
-        }
-        case LB_SETTABSTOPS: {
-            const int unit = AverageCharWidth(l);
-            l.tabs.clear();
-            const auto* given = reinterpret_cast<const int*>(lp);
-            if (wp == 1 && given) {
-                for (int k = 1; k <= 32; ++k) l.tabs.push_back(k * given[0] * unit / 4);
-            } else if (wp > 1 && given) {
-                for (WPARAM k = 0; k < wp; ++k) l.tabs.push_back(given[k] * unit / 4);
-            } else {
-                for (int k = 1; k <= 32; ++k)
-                    l.tabs.push_back(k * kDefaultTabDialogUnits * unit / 4);
-            }
-            InvalidateRect(l.hwnd, nullptr, TRUE);
-            return TRUE;
-        }
-        case LB_DIR:
-            return Dir(l, static_cast<UINT>(wp), reinterpret_cast<LPCSTR>(lp));
-        default:
-            return DefWindowProcA(l.hwnd, msg, wp, lp);
-    }
+int IndexOf(WPARAM wp) {
+    return static_cast<int>(static_cast<INT_PTR>(wp));
 }
+
+POINT PointOf(LPARAM lp) {
+    return POINT{static_cast<SHORT>(LOWORD(lp)), static_cast<SHORT>(HIWORD(lp))};
+}
+
+// WM_CREATE: a list of its own (a combo box's list is made by the combo
+// box's procedure for its lists, CreateComboList).
+LRESULT OnCreate(List& l, WPARAM, LPARAM) {
+    return Create(l, nullptr);
+}
+
+// WM_PAINT: the items from the top index down, owner-drawn ones by
+// WM_DRAWITEM, the rest filled with the list's colour.
+LRESULT OnPaint(List& l, WPARAM, LPARAM) {
+    Paint(l);
+    return 0;
+}
+
+// WM_ERASEBKGND: nothing to erase, as the paint fills every row.
+LRESULT OnEraseBkgnd(List&, WPARAM, LPARAM) {
+    return 1;
+}
+
+// WM_SIZE: the vertical bar follows the items that fit.
+LRESULT OnSize(List& l, WPARAM, LPARAM) {
+    UpdateBar(l);
+    return 0;
+}
+
+// WM_SETFONT: the items are drawn in the font (NULL: the system font), a
+// list that draws its own items taking its height.
+LRESULT OnSetFont(List& l, WPARAM wp, LPARAM lp) {
+    l.font = reinterpret_cast<HFONT>(wp);
+    if (!l.OwnerDraw()) l.itemHeight = FontHeight(l);
+    if (LOWORD(lp)) InvalidateRect(l.hwnd, nullptr, TRUE);
+    return 0;
+}
+
+// WM_GETFONT: the font set, NULL for the system font.
+LRESULT OnGetFont(List& l, WPARAM, LPARAM) {
+    return reinterpret_cast<LRESULT>(l.font);
+}
+
+// WM_GETDLGCODE: the list takes the arrows and characters.
+LRESULT OnGetDlgCode(List&, WPARAM, LPARAM) {
+    return DLGC_WANTARROWS | DLGC_WANTCHARS;
+}
+
+// WM_SETFOCUS: the caret item shows the focus, LBN_SETFOCUS.
+LRESULT OnSetFocus(List& l, WPARAM, LPARAM) {
+    l.focused = true;
+    Invalidate(l, l.caret);
+    Notify(l, LBN_SETFOCUS);
+    return 0;
+}
+
+// WM_KILLFOCUS: the focus rectangle goes, LBN_KILLFOCUS.
+LRESULT OnKillFocus(List& l, WPARAM, LPARAM) {
+    l.focused = false;
+    Invalidate(l, l.caret);
+    Notify(l, LBN_KILLFOCUS);
+    return 0;
+}
+
+// WM_ENABLE: the list is drawn anew, greyed or not.
+LRESULT OnEnable(List& l, WPARAM, LPARAM) {
+    InvalidateRect(l.hwnd, nullptr, TRUE);
+    return 0;
+}
+
+// WM_VSCROLL: the bar scrolls the list by items, pages or to the thumb.
+LRESULT OnVScroll(List& l, WPARAM wp, LPARAM) {
+    Scroll(l, LOWORD(wp), static_cast<SHORT>(HIWORD(wp)));
+    return 0;
+}
+
+// WM_MOUSEWHEEL: three items a notch.
+LRESULT OnMouseWheel(List& l, WPARAM wp, LPARAM) {
+    SetTop(l, l.top - static_cast<SHORT>(HIWORD(wp)) / 120 * 3);
+    return 0;
+}
+
+// WM_LBUTTONDOWN: a press on an item takes the focus (not in a combo box's
+// list) and the capture and selects as the style and the Shift and Ctrl
+// keys say; a press outside an open combo list closes it, cancelled.
+LRESULT OnLButtonDown(List& l, WPARAM wp, LPARAM lp) {
+    if (!l.combo && GetFocus() != l.hwnd) SetFocus(l.hwnd);
+    bool outside;
+    const POINT p = PointOf(lp);
+    const int i = ItemAt(l, p, &outside);
+    if (l.combo && DroppedDown(l) && outside) {
+        CloseComboList(l.combo, false);
+        return 0;
+    }
+    if ((outside && p.y >= 0) || !l.Valid(i)) return 0;
+    if (!(l.style & LBS_EXTENDEDSEL) || !(wp & MK_SHIFT)) l.anchor = i;
+    MoveTo(l, i, (wp & MK_SHIFT) != 0, (wp & MK_CONTROL) != 0, true);
+    if (!IsWindow(l.hwnd)) return 0;  // the owner destroyed it on LBN_SELCHANGE
+    l.tracking = true;
+    SetCapture(l.hwnd);
+    return 0;
+}
+
+// WM_MOUSEMOVE: a held button drags the caret, extending an extended
+// selection or moving a single one (not in a multiple-selection list).
+LRESULT OnMouseMove(List& l, WPARAM wp, LPARAM lp) {
+    if (!l.tracking || (l.style & LBS_MULTIPLESEL)) return 0;
+    bool outside;
+    const int i = ItemAt(l, PointOf(lp), &outside);
+    if (!l.Valid(i) || i == l.caret) return 0;
+    if (!(l.style & LBS_EXTENDEDSEL)) {
+        MoveTo(l, i, false, false, false);
+        return 0;
+    }
+    if (MarkRange(l, l.anchor, i, true, !(wp & MK_CONTROL))) Notify(l, LBN_SELCHANGE);
+    if (!IsWindow(l.hwnd)) return 0;
+    SetCaret(l, i);
+    ShowItem(l, i);
+    return 0;
+}
+
+// WM_LBUTTONUP: the drag ends and the capture goes; in an open combo list
+// a release on an item accepts it.
+LRESULT OnLButtonUp(List& l, WPARAM, LPARAM lp) {
+    if (!l.tracking) return 0;
+    l.tracking = false;
+    if (l.combo && DroppedDown(l)) {
+        bool outside;
+        ItemAt(l, PointOf(lp), &outside);
+        if (!outside) CloseComboList(l.combo, true);
+        return 0;
+    }
+    if (GetCapture() == l.hwnd) ReleaseCapture();
+    return 0;
+}
+
+// WM_CAPTURECHANGED: the drag ends; an open combo list losing the capture
+// closes, cancelled.
+LRESULT OnCaptureChanged(List& l, WPARAM, LPARAM) {
+    l.tracking = false;
+    if (l.combo && DroppedDown(l)) CloseComboList(l.combo, false);
+    return 0;
+}
+
+// WM_LBUTTONDBLCLK: a double click on an item tells the owner LBN_DBLCLK.
+LRESULT OnLButtonDblClk(List& l, WPARAM, LPARAM lp) {
+    bool outside;
+    const int i = ItemAt(l, PointOf(lp), &outside);
+    if (!outside && l.Valid(i)) Notify(l, LBN_DBLCLK);
+    return 0;
+}
+
+// WM_KEYDOWN: the arrows, Page Up and Down, Home and End move the caret
+// (the selection following as the style says), Space toggles an item of a
+// multiple selection; LBS_WANTKEYBOARDINPUT asks the owner first
+// (WM_VKEYTOITEM).
+LRESULT OnKeyDown(List& l, WPARAM wp, LPARAM) {
+    Key(l, static_cast<int>(wp));
+    return 0;
+}
+
+// WM_CHAR: characters typed in quick succession find the next item they
+// begin (WM_CHARTOITEM asks the owner of a list without strings).
+LRESULT OnChar(List& l, WPARAM wp, LPARAM) {
+    Char(l, static_cast<char>(wp));
+    return 0;
+}
+
+// WM_DESTROY: the owner hears WM_DELETEITEM for each item of an owner-drawn
+// list.
+LRESULT OnDestroy(List& l, WPARAM, LPARAM) {
+    for (int i = 0; i < l.Count(); ++i) DeleteNotice(l, i);
+    l.items.clear();
+    return 0;
+}
+
+// LB_ADDSTRING: the item at the end, or in its sorted place with LBS_SORT;
+// its index.
+LRESULT OnAddString(List& l, WPARAM, LPARAM lp) {
+    return Insert(l, -1, lp, true);
+}
+
+// LB_INSERTSTRING: the item at an index (-1: the end), never sorted.
+LRESULT OnInsertString(List& l, WPARAM wp, LPARAM lp) {
+    return Insert(l, IndexOf(wp), lp, false);
+}
+
+// LB_DELETESTRING: the item goes (WM_DELETEITEM when owner-drawn); the
+// items left.
+LRESULT OnDeleteString(List& l, WPARAM wp, LPARAM) {
+    return Delete(l, IndexOf(wp));
+}
+
+// LB_RESETCONTENT: every item goes.
+LRESULT OnResetContent(List& l, WPARAM, LPARAM) {
+    Reset(l);
+    return 0;
+}
+
+// LB_GETCOUNT: the items.
+LRESULT OnGetCount(List& l, WPARAM, LPARAM) {
+    return l.Count();
+}
+
+// LB_GETTEXTLEN: an item's text length (the data's size without strings).
+LRESULT OnGetTextLen(List& l, WPARAM wp, LPARAM) {
+    const int index = IndexOf(wp);
+    if (!l.Valid(index)) return LB_ERR;
+    return l.Strings() ? static_cast<LRESULT>(l.items[index].text.size())
+                       : static_cast<LRESULT>(sizeof(ULONG_PTR));
+}
+
+// LB_GETTEXT: an item's text, zero-terminated, into the buffer (its data
+// without strings).
+LRESULT OnGetText(List& l, WPARAM wp, LPARAM lp) {
+    const int index = IndexOf(wp);
+    if (!l.Valid(index) || !lp) return LB_ERR;
+    if (!l.Strings()) {
+        std::memcpy(reinterpret_cast<void*>(lp), &l.items[index].data, sizeof(ULONG_PTR));
+        return sizeof(ULONG_PTR);
+    }
+    const std::string& s = l.items[index].text;
+    std::memcpy(reinterpret_cast<char*>(lp), s.c_str(), s.size() + 1);
+    return static_cast<LRESULT>(s.size());
+}
+
+// LB_SETCURSEL: a single-selection list selects the item (-1: none) and
+// shows it.
+LRESULT OnSetCurSel(List& l, WPARAM wp, LPARAM) {
+    const int index = IndexOf(wp);
+    if (l.Multi() || index < -1 || index >= l.Count()) return LB_ERR;
+    Choose(l, index);
+    if (index >= 0) {
+        SetCaret(l, index);
+        ShowItem(l, index);
+    }
+    return index;
+}
+
+// LB_GETCURSEL: the selected item (a multiple-selection list: the caret).
+LRESULT OnGetCurSel(List& l, WPARAM, LPARAM) {
+    if (l.Multi()) return l.Count() ? l.caret : LB_ERR;
+    return l.current;
+}
+
+// LB_SETSEL: a multiple-selection list selects or clears an item (-1:
+// every item).
+LRESULT OnSetSel(List& l, WPARAM wp, LPARAM lp) {
+    const int at = static_cast<int>(lp);
+    if (!l.Multi() || at < -1 || at >= l.Count()) return LB_ERR;
+    if (at == -1)
+        MarkRange(l, 0, l.Count() - 1, wp != 0, false);
+    else
+        Mark(l, at, wp != 0);
+    return 0;
+}
+
+// LB_GETSEL: whether an item is selected.
+LRESULT OnGetSel(List& l, WPARAM wp, LPARAM) {
+    const int index = IndexOf(wp);
+    if (!l.Valid(index)) return LB_ERR;
+    return l.Selected(index) ? 1 : 0;
+}
+
+// LB_GETSELCOUNT: the items a multiple-selection list has selected.
+LRESULT OnGetSelCount(List& l, WPARAM, LPARAM) {
+    if (!l.Multi()) return LB_ERR;
+    return std::count_if(l.items.begin(), l.items.end(), [](const Item& i) { return i.selected; });
+}
+
+// LB_GETSELITEMS: the selected items' indexes, as many as the buffer
+// holds.
+LRESULT OnGetSelItems(List& l, WPARAM wp, LPARAM lp) {
+    if (!l.Multi() || !lp) return LB_ERR;
+    auto* out = reinterpret_cast<int*>(lp);
+    const int room = IndexOf(wp);
+    int n = 0;
+    for (int i = 0; i < l.Count() && n < room; ++i)
+        if (l.items[i].selected) out[n++] = i;
+    return n;
+}
+
+// LB_SELITEMRANGE: a multiple-selection list selects or clears a range.
+LRESULT OnSelItemRange(List& l, WPARAM wp, LPARAM lp) {
+    if (!l.Multi()) return LB_ERR;
+    MarkRange(l, LOWORD(lp), std::min<int>(HIWORD(lp), l.Count() - 1), wp != 0, false);
+    return 0;
+}
+
+// LB_SETCARETINDEX: the focus item, scrolled into view unless lParam says
+// a partly shown item will do.
+LRESULT OnSetCaretIndex(List& l, WPARAM wp, LPARAM lp) {
+    const int index = IndexOf(wp);
+    if (!l.Valid(index)) return LB_ERR;
+    SetCaret(l, index);
+    if (!LOWORD(lp)) ShowItem(l, index);
+    return 0;
+}
+
+// LB_GETCARETINDEX: the focus item.
+LRESULT OnGetCaretIndex(List& l, WPARAM, LPARAM) {
+    return l.caret;
+}
+
+// LB_SETANCHORINDEX: where the next Shift range starts.
+LRESULT OnSetAnchorIndex(List& l, WPARAM wp, LPARAM) {
+    const int index = IndexOf(wp);
+    if (!l.Valid(index)) return LB_ERR;
+    l.anchor = index;
+    return 0;
+}
+
+// LB_GETANCHORINDEX: where the next Shift range starts.
+LRESULT OnGetAnchorIndex(List& l, WPARAM, LPARAM) {
+    return l.anchor;
+}
+
+// LB_FINDSTRING: the first item after an index whose text begins with the
+// string (case ignored), wrapping round.
+LRESULT OnFindString(List& l, WPARAM wp, LPARAM lp) {
+    return Find(l, IndexOf(wp), lp, false);
+}
+
+// LB_FINDSTRINGEXACT: the same for the whole text.
+LRESULT OnFindStringExact(List& l, WPARAM wp, LPARAM lp) {
+    return Find(l, IndexOf(wp), lp, true);
+}
+
+// LB_SELECTSTRING: a single-selection list selects the item
+// LB_FINDSTRING finds.
+LRESULT OnSelectString(List& l, WPARAM wp, LPARAM lp) {
+    if (l.Multi()) return LB_ERR;
+    const int found = Find(l, IndexOf(wp), lp, false);
+    if (found == LB_ERR) return LB_ERR;
+    Choose(l, found);
+    SetCaret(l, found);
+    ShowItem(l, found);
+    return found;
+}
+
+// LB_SETITEMDATA: the value kept with an item.
+LRESULT OnSetItemData(List& l, WPARAM wp, LPARAM lp) {
+    const int index = IndexOf(wp);
+    if (!l.Valid(index)) return LB_ERR;
+    l.items[index].data = static_cast<ULONG_PTR>(lp);
+    return 0;
+}
+
+// LB_GETITEMDATA: the value kept with an item.
+LRESULT OnGetItemData(List& l, WPARAM wp, LPARAM) {
+    const int index = IndexOf(wp);
+    if (!l.Valid(index)) return LB_ERR;
+    return static_cast<LRESULT>(l.items[index].data);
+}
+
+// LB_SETTOPINDEX: the item shown first (as far as the list can scroll).
+LRESULT OnSetTopIndex(List& l, WPARAM wp, LPARAM) {
+    const int index = IndexOf(wp);
+    if (!l.Valid(index) && !(index == 0 && l.Count() == 0)) return LB_ERR;
+    SetTop(l, index);
+    return 0;
+}
+
+// LB_GETTOPINDEX: the item shown first.
+LRESULT OnGetTopIndex(List& l, WPARAM, LPARAM) {
+    return l.top;
+}
+
+// LB_GETITEMHEIGHT: the items' height (an item's in an
+// LBS_OWNERDRAWVARIABLE list).
+LRESULT OnGetItemHeight(List& l, WPARAM wp, LPARAM) {
+    const int index = IndexOf(wp);
+    if (l.Variable() && !l.Valid(index)) return LB_ERR;
+    return l.HeightOf(index);
+}
+
+// LB_SETITEMHEIGHT: the items' height, 1 to 255 (an item's in an
+// LBS_OWNERDRAWVARIABLE list).
+LRESULT OnSetItemHeight(List& l, WPARAM wp, LPARAM lp) {
+    const int index = IndexOf(wp);
+    const int h = LOWORD(lp);
+    if (h <= 0 || h > kMaxItemHeight) return LB_ERR;
+    if (l.Variable()) {
+        if (!l.Valid(index)) return LB_ERR;
+        l.items[index].height = h;
+    } else {
+        l.itemHeight = h;
+    }
+    InvalidateRect(l.hwnd, nullptr, TRUE);
+    UpdateBar(l);
+    return 0;
+}
+
+// LB_GETITEMRECT: an item's rectangle in client coordinates.
+LRESULT OnGetItemRect(List& l, WPARAM wp, LPARAM lp) {
+    const int index = IndexOf(wp);
+    if (!lp || (!l.Valid(index) && !(index == 0 && l.Count() == 0))) return LB_ERR;
+    *reinterpret_cast<RECT*>(lp) = ItemRect(l, index);
+    return 1;
+}
+
+// LB_ITEMFROMPOINT: the item nearest a client point, the high word 1 when
+// the point lies outside the items.
+LRESULT OnItemFromPoint(List& l, WPARAM, LPARAM lp) {
+    bool outside;
+    const int i = ItemAt(l, PointOf(lp), &outside);
+    return MAKELONG(static_cast<WORD>(i), outside ? 1 : 0);
+}
+
+// LB_SETTABSTOPS: tab stops in dialog units (none: every 32; one: every
+// that many).
+LRESULT OnSetTabStops(List& l, WPARAM wp, LPARAM lp) {
+    const int unit = AverageCharWidth(l);
+    l.tabs.clear();
+    const auto* given = reinterpret_cast<const int*>(lp);
+    if (wp == 1 && given) {
+        for (int k = 1; k <= 32; ++k) l.tabs.push_back(k * given[0] * unit / 4);
+    } else if (wp > 1 && given) {
+        for (WPARAM k = 0; k < wp; ++k) l.tabs.push_back(given[k] * unit / 4);
+    } else {
+        for (int k = 1; k <= 32; ++k) l.tabs.push_back(k * kDefaultTabDialogUnits * unit / 4);
+    }
+    InvalidateRect(l.hwnd, nullptr, TRUE);
+    return TRUE;
+}
+
+// LB_DIR: the files matching a pattern with the attributes asked for,
+// folders as [name], drives as [-x-]; the last index added.
+LRESULT OnDir(List& l, WPARAM wp, LPARAM lp) {
+    return Dir(l, static_cast<UINT>(wp), reinterpret_cast<LPCSTR>(lp));
+}
+
+constexpr Route<List> kRoutes[] = {
+    {WM_CREATE, OnCreate},
+    {WM_NCDESTROY, OnNcDestroy<List>},
+    {WM_PAINT, OnPaint},
+    {WM_ERASEBKGND, OnEraseBkgnd},
+    {WM_SIZE, OnSize},
+    {WM_SETFONT, OnSetFont},
+    {WM_GETFONT, OnGetFont},
+    {WM_GETDLGCODE, OnGetDlgCode},
+    {WM_SETFOCUS, OnSetFocus},
+    {WM_KILLFOCUS, OnKillFocus},
+    {WM_ENABLE, OnEnable},
+    {WM_VSCROLL, OnVScroll},
+    {WM_MOUSEWHEEL, OnMouseWheel},
+    {WM_LBUTTONDOWN, OnLButtonDown},
+    {WM_MOUSEMOVE, OnMouseMove},
+    {WM_LBUTTONUP, OnLButtonUp},
+    {WM_CAPTURECHANGED, OnCaptureChanged},
+    {WM_LBUTTONDBLCLK, OnLButtonDblClk},
+    {WM_KEYDOWN, OnKeyDown},
+    {WM_CHAR, OnChar},
+    {WM_DESTROY, OnDestroy},
+    {LB_ADDSTRING, OnAddString},
+    {LB_INSERTSTRING, OnInsertString},
+    {LB_DELETESTRING, OnDeleteString},
+    {LB_RESETCONTENT, OnResetContent},
+    {LB_GETCOUNT, OnGetCount},
+    {LB_GETTEXTLEN, OnGetTextLen},
+    {LB_GETTEXT, OnGetText},
+    {LB_SETCURSEL, OnSetCurSel},
+    {LB_GETCURSEL, OnGetCurSel},
+    {LB_SETSEL, OnSetSel},
+    {LB_GETSEL, OnGetSel},
+    {LB_GETSELCOUNT, OnGetSelCount},
+    {LB_GETSELITEMS, OnGetSelItems},
+    {LB_SELITEMRANGE, OnSelItemRange},
+    {LB_SETCARETINDEX, OnSetCaretIndex},
+    {LB_GETCARETINDEX, OnGetCaretIndex},
+    {LB_SETANCHORINDEX, OnSetAnchorIndex},
+    {LB_GETANCHORINDEX, OnGetAnchorIndex},
+    {LB_FINDSTRING, OnFindString},
+    {LB_FINDSTRINGEXACT, OnFindStringExact},
+    {LB_SELECTSTRING, OnSelectString},
+    {LB_SETITEMDATA, OnSetItemData},
+    {LB_GETITEMDATA, OnGetItemData},
+    {LB_SETTOPINDEX, OnSetTopIndex},
+    {LB_GETTOPINDEX, OnGetTopIndex},
+    {LB_GETITEMHEIGHT, OnGetItemHeight},
+    {LB_SETITEMHEIGHT, OnSetItemHeight},
+    {LB_GETITEMRECT, OnGetItemRect},
+    {LB_ITEMFROMPOINT, OnItemFromPoint},
+    {LB_SETTABSTOPS, OnSetTabStops},
+    {LB_DIR, OnDir},
+};
 
 }  // namespace
 
 LRESULT CreateComboList(HWND list, HWND combo) {
-    return Create(list, combo);
+    const std::shared_ptr<List> l = StateOf<List>(list);
+    return l ? Create(*l, combo) : 0;
 }
 
 void NotifySelectionCancelled(HWND list) {
-    if (const List* l = Of(list)) Notify(*l, LBN_SELCANCEL);
+    if (const std::shared_ptr<List> l = StateOf<List>(list)) Notify(*l, LBN_SELCANCEL);
 }
 
 LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_CREATE) return Create(hwnd, nullptr);
-    List* list = Of(hwnd);
-    if (!list) return DefWindowProcA(hwnd, msg, wp, lp);
-    List& l = *list;
-    switch (msg) {
-        case WM_PAINT:
-            Paint(l);
-            return 0;
-        case WM_ERASEBKGND:
-            return 1;  // the paint fills every row
-        case WM_SIZE:
-            UpdateBar(l);
-            return 0;
-        case WM_SETFONT:
-            l.font = reinterpret_cast<HFONT>(wp);
-            if (!l.OwnerDraw()) l.itemHeight = FontHeight(l);
-            if (LOWORD(lp)) InvalidateRect(hwnd, nullptr, TRUE);
-            return 0;
-        case WM_GETFONT:
-            return reinterpret_cast<LRESULT>(l.font);
-        case WM_GETDLGCODE:
-            return 0x0001 | 0x0080;  // DLGC_WANTARROWS | DLGC_WANTCHARS
-        case WM_SETFOCUS:
-            l.focused = true;
-            Invalidate(l, l.caret);
-            Notify(l, LBN_SETFOCUS);
-            return 0;
-        case WM_KILLFOCUS:
-            l.focused = false;
-            Invalidate(l, l.caret);
-            Notify(l, LBN_KILLFOCUS);
-            return 0;
-        case WM_ENABLE:
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return 0;
-        case WM_VSCROLL:
-            Scroll(l, LOWORD(wp), static_cast<SHORT>(HIWORD(wp)));
-            return 0;
-        case WM_MOUSEWHEEL:
-            SetTop(l, l.top - static_cast<SHORT>(HIWORD(wp)) / 120 * 3);
-            return 0;
-        case WM_LBUTTONDOWN: {
-            if (!l.combo && GetFocus() != hwnd) SetFocus(hwnd);
-            bool outside;
-            const POINT p{static_cast<SHORT>(LOWORD(lp)), static_cast<SHORT>(HIWORD(lp))};
-            const int i = ItemAt(l, p, &outside);
-            if (l.combo && DroppedDown(l) && outside) {
-                CloseComboList(l.combo, false);
-                return 0;
-            }
-            if (outside && p.y >= 0) return 0;
-            if (!l.Valid(i)) return 0;
-            if (!(l.style & LBS_EXTENDEDSEL) || !(wp & MK_SHIFT)) l.anchor = i;
-            MoveTo(l, i, (wp & MK_SHIFT) != 0, (wp & MK_CONTROL) != 0, true);
-            l.tracking = true;
-            SetCapture(hwnd);
-            return 0;
-        }
-        case WM_MOUSEMOVE: {
-            if (!l.tracking || (l.style & LBS_MULTIPLESEL)) return 0;
-            bool outside;
-            const POINT p{static_cast<SHORT>(LOWORD(lp)), static_cast<SHORT>(HIWORD(lp))};
-            const int i = ItemAt(l, p, &outside);
-            if (l.Valid(i) && i != l.caret) {
-                if (l.style & LBS_EXTENDEDSEL) {
-                    if (MarkRange(l, l.anchor, i, true, !(wp & MK_CONTROL)))
-                        Notify(l, LBN_SELCHANGE);
-                    SetCaret(l, i);
-                    ShowItem(l, i);
-                } else {
-                    MoveTo(l, i, false, false, false);
-                }
-            }
-            return 0;
-        }
-        case WM_LBUTTONUP:
-            if (l.tracking) {
-                l.tracking = false;
-                if (l.combo && DroppedDown(l)) {
-                    bool outside;
-                    const POINT p{static_cast<SHORT>(LOWORD(lp)), static_cast<SHORT>(HIWORD(lp))};
-                    ItemAt(l, p, &outside);
-                    if (!outside) CloseComboList(l.combo, true);
-                    return 0;
-                }
-                if (GetCapture() == hwnd) ReleaseCapture();
-            }
-            return 0;
-        case WM_CAPTURECHANGED:
-            l.tracking = false;
-            // An open combo list that loses the capture closes, cancelled.
-            if (l.combo && DroppedDown(l)) CloseComboList(l.combo, false);
-            return 0;
-        case WM_LBUTTONDBLCLK: {
-            bool outside;
-            const POINT p{static_cast<SHORT>(LOWORD(lp)), static_cast<SHORT>(HIWORD(lp))};
-            const int i = ItemAt(l, p, &outside);
-            if (!outside && l.Valid(i)) Notify(l, LBN_DBLCLK);
-            return 0;
-        }
-        case WM_KEYDOWN:
-            Key(l, static_cast<int>(wp));
-            return 0;
-        case WM_CHAR:
-            Char(l, static_cast<char>(wp));
-            return 0;
-        case WM_DESTROY:
-            for (int i = 0; i < l.Count(); ++i) DeleteNotice(l, i);
-            l.items.clear();
-            return 0;
-        case WM_NCDESTROY:
-            SetWindowLongPtrA(hwnd, 0, 0);
-            delete list;
-            return DefWindowProcA(hwnd, msg, wp, lp);
-        default:
-            return Message(l, msg, wp, lp);
-    }
+    return Dispatch(kRoutes, hwnd, msg, wp, lp);
 }
 
 }  // namespace plat::controls

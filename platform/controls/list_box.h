@@ -1,4 +1,4 @@
-// List boxes inside the window manager (internal to the platform layer).
+// List and combo boxes (internal to the platform layer).
 #pragma once
 
 #include "win/list_boxes.h"
@@ -8,8 +8,6 @@ namespace plat::controls {
 // The "ListBox" control's procedure; "ComboLBox", a combo box's list,
 // shares it.
 LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
-// A list's state lives behind this pointer in its extra bytes.
-constexpr int kListBoxExtra = sizeof(LONG_PTR);
 
 // A combo box's list is made with the combo box as its creation parameter
 // (ComboLBox windows only): it then notifies the combo box, and asks the combo box's parent to
@@ -27,6 +25,5 @@ LRESULT CreateComboList(HWND list, HWND combo);
 // The "ComboBox" control's procedure and its list's.
 LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 LRESULT CALLBACK ComboListProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
-constexpr int kComboBoxExtra = sizeof(LONG_PTR);
 
 }  // namespace plat::controls

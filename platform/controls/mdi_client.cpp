@@ -5,14 +5,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "win/menus.h"
+#include "controls/control_state.h"
 #include "win/frames.h"
 #include "win/input.h"
+#include "win/menus.h"
 #include "win/metrics.h"
 #include "win/system_colours.h"
 
@@ -21,7 +22,7 @@ namespace {
 
 constexpr int kListed = 9;  // children the Window menu names
 
-struct Client {
+struct Client : ControlState {
     HWND frame = nullptr;
     HMENU windowMenu = nullptr;
     UINT firstId = 0;
@@ -33,14 +34,10 @@ struct Client {
     bool separatorAdded = false;     // the Window menu's separator before the list is ours
 };
 
-std::map<HWND, Client>& Clients() {
-    static auto* c = new std::map<HWND, Client>;  // never destroyed, as the window table
-    return *c;
-}
-
-Client* ClientOf(HWND client) {
-    auto it = Clients().find(client);
-    return it == Clients().end() ? nullptr : &it->second;
+// The client's state; the copy keeps it while the caller sends messages
+// (after which the caller looks it up again: the client may be gone).
+std::shared_ptr<Client> ClientOf(HWND client) {
+    return StateOf<Client>(client);
 }
 
 HWND ClientOfChild(HWND child) {
@@ -140,7 +137,7 @@ void FrameTitle(Client& c, HWND child) {
 }
 
 void Maximize(HWND client, HWND child) {
-    Client* c = ClientOf(client);
+    std::shared_ptr<Client> c = ClientOf(client);
     if (!c) return;
     if (!IsZoomed(child)) ShowWindow(child, SW_SHOWMAXIMIZED);
     const RECT r = MaximizedRect(client, child);
@@ -153,7 +150,7 @@ void Maximize(HWND client, HWND child) {
 }
 
 void Restore(HWND client, HWND child) {
-    Client* c = ClientOf(client);
+    std::shared_ptr<Client> c = ClientOf(client);
     if (!c) return;
     const bool wasMax = IsZoomed(child);
     ShowWindow(child, SW_RESTORE);
@@ -164,7 +161,7 @@ void Restore(HWND client, HWND child) {
 }
 
 void ArrangeIcons(HWND client) {
-    Client* c = ClientOf(client);
+    std::shared_ptr<Client> c = ClientOf(client);
     if (!c) return;
     RECT area;
     GetClientRect(client, &area);
@@ -185,7 +182,7 @@ void Minimize(HWND client, HWND child) {
 }
 
 void Activate(HWND client, HWND child) {
-    Client* c = ClientOf(client);
+    std::shared_ptr<Client> c = ClientOf(client);
     if (!c) return;
     const HWND old = c->active;
     if (old == child) return;
@@ -237,7 +234,7 @@ std::vector<HWND> ZOrder(HWND client) {
 }
 
 void Next(HWND client, HWND from, bool previous) {
-    Client* c = ClientOf(client);
+    std::shared_ptr<Client> c = ClientOf(client);
     if (!c) return;
     if (!from) from = c->active;
     std::vector<HWND> order = ZOrder(client);
@@ -250,7 +247,7 @@ void Next(HWND client, HWND from, bool previous) {
 }
 
 void Remove(HWND client, HWND child) {
-    Client* c = ClientOf(client);
+    std::shared_ptr<Client> c = ClientOf(client);
     if (!c || std::find(c->children.begin(), c->children.end(), child) == c->children.end()) return;
     std::erase(c->children, child);
     const bool wasActive = c->active == child;
@@ -282,9 +279,7 @@ void Tile(HWND client, UINT how) {
         }
     }
     if (order.empty()) return;
-    if (HWND max =
-            ClientOf(client) && ClientOf(client)->maximized ? ClientOf(client)->active : nullptr)
-        Restore(client, max);
+    if (std::shared_ptr<Client> c = ClientOf(client); c && c->maximized) Restore(client, c->active);
     RECT area;
     GetClientRect(client, &area);
     if (icons) area.bottom -= GetSystemMetrics(SM_CYMINIMIZED);
@@ -314,7 +309,8 @@ void Cascade(HWND client, UINT how) {
         if (!IsIconic(w) && !((how & MDITILE_SKIPDISABLED) && !IsWindowEnabled(w)))
             order.push_back(w);
     if (order.empty()) return;
-    if (Client* c = ClientOf(client); c && c->maximized && c->active) Restore(client, c->active);
+    if (std::shared_ptr<Client> c = ClientOf(client); c && c->maximized && c->active)
+        Restore(client, c->active);
     RECT area;
     GetClientRect(client, &area);
     const int d = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
@@ -326,7 +322,7 @@ void Cascade(HWND client, UINT how) {
 }
 
 HWND CreateChild(HWND client, const MDICREATESTRUCTA& mcs) {
-    Client* c = ClientOf(client);
+    std::shared_ptr<Client> c = ClientOf(client);
     if (!c) return nullptr;
     // CreateWindowExA adds the styles every MDI child has.
     const DWORD style =
@@ -342,7 +338,7 @@ HWND CreateChild(HWND client, const MDICREATESTRUCTA& mcs) {
 // A child made with WS_EX_MDICHILD joins its client: numbered, listed,
 // activated when visible, maximised when made so.
 void Adopt(HWND client, HWND child) {
-    Client* c = ClientOf(client);
+    std::shared_ptr<Client> c = ClientOf(client);
     if (!c) return;
     c->children.push_back(child);
     Renumber(*c);
@@ -353,105 +349,274 @@ void Adopt(HWND client, HWND child) {
 
 }  // namespace
 
-LRESULT CALLBACK MdiClientProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    switch (m) {
-        case WM_CREATE: {
-            const auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lp);
-            Client c;
-            c.frame = GetParent(w);
-            if (const auto* ccs = static_cast<const CLIENTCREATESTRUCT*>(cs->lpCreateParams)) {
-                c.windowMenu = static_cast<HMENU>(ccs->hWindowMenu);
-                c.firstId = ccs->idFirstChild;
-            }
-            Clients()[w] = c;
-            return 0;
-        }
-        case WM_NCDESTROY:
-            Clients().erase(w);
-            break;
-        case WM_MDICREATE:
-            return lp ? reinterpret_cast<LRESULT>(
-                            CreateChild(w, *reinterpret_cast<const MDICREATESTRUCTA*>(lp)))
-                      : 0;
-        case WM_MDIDESTROY:
-            if (ClientOfChild(reinterpret_cast<HWND>(wp)) == w)
-                DestroyWindow(reinterpret_cast<HWND>(wp));
-            return 0;
-        case WM_MDIACTIVATE:
-            if (ClientOfChild(reinterpret_cast<HWND>(wp)) == w) {
-                Activate(w, reinterpret_cast<HWND>(wp));
-            }
-            return 0;
-        case WM_MDIGETACTIVE: {
-            Client* c = ClientOf(w);
-            if (lp) *reinterpret_cast<BOOL*>(lp) = c && c->maximized ? TRUE : FALSE;
-            return c ? reinterpret_cast<LRESULT>(c->active) : 0;
-        }
-        case WM_MDIMAXIMIZE:
-            if (ClientOfChild(reinterpret_cast<HWND>(wp)) == w)
-                Maximize(w, reinterpret_cast<HWND>(wp));
-            return 0;
-        case WM_MDIRESTORE:
-            if (ClientOfChild(reinterpret_cast<HWND>(wp)) == w)
-                Restore(w, reinterpret_cast<HWND>(wp));
-            return 0;
-        case WM_MDINEXT:
-            Next(w, reinterpret_cast<HWND>(wp), lp != 0);
-            return 0;
-        case WM_MDITILE:
-            Tile(w, static_cast<UINT>(wp));
-            return TRUE;
-        case WM_MDICASCADE:
-            Cascade(w, static_cast<UINT>(wp));
-            return TRUE;
-        case WM_MDIICONARRANGE:
-            ArrangeIcons(w);
-            return 0;
-        case WM_MDISETMENU: {
-            Client* c = ClientOf(w);
-            if (!c) return 0;
-            HMENU old = GetMenu(c->frame);
-            const HWND max = c->maximized ? c->active : nullptr;
-            if (max) BarButtons(*c, nullptr);
-            if (wp) SetMenu(c->frame, reinterpret_cast<HMENU>(wp));
-            if (lp) {
-                // The list leaves the old Window menu for the new one.
-                const std::vector<HWND> children = std::exchange(c->children, {});
-                RefreshWindowMenu(*c);
-                c->children = children;
-                c->windowMenu = reinterpret_cast<HMENU>(lp);
-            }
-            if (max) BarButtons(*c, max);
-            RefreshWindowMenu(*c);
-            return reinterpret_cast<LRESULT>(old);
-        }
-        case WM_MDIREFRESHMENU: {
-            if (wp) {
-                Adopt(w, reinterpret_cast<HWND>(wp));
-                return reinterpret_cast<LRESULT>(GetMenu(GetParent(w)));
-            }
-            Client* c = ClientOf(w);
-            if (!c) return 0;
-            RefreshWindowMenu(*c);
-            DrawMenuBar(c->frame);
-            return reinterpret_cast<LRESULT>(GetMenu(c->frame));
-        }
-        case WM_SETFOCUS:
-            if (Client* c = ClientOf(w); c && c->active && IsWindow(c->active)) SetFocus(c->active);
-            return 0;
-        case WM_SIZE:
-            if (Client* c = ClientOf(w); c && c->maximized && c->active) {
-                const RECT r = MaximizedRect(w, c->active);
-                SetWindowPos(c->active, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                             SWP_NOZORDER | SWP_NOACTIVATE);
-            }
-            ArrangeIcons(w);
-            break;
-        default:
-            break;
-    }
-    return DefWindowProcA(w, m, wp, lp);
+namespace {
+
+// The child a message names in wParam, when it is one of this client's.
+HWND OwnChild(const Client& c, WPARAM wp) {
+    const auto child = reinterpret_cast<HWND>(wp);
+    return ClientOfChild(child) == c.hwnd ? child : nullptr;
 }
+
+// WM_CREATE: the frame is the parent; the Window menu and the first child's
+// id come from the CLIENTCREATESTRUCT.
+LRESULT OnCreate(Client& c, WPARAM, LPARAM lp) {
+    const auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lp);
+    c.frame = GetParent(c.hwnd);
+    if (const auto* ccs = static_cast<const CLIENTCREATESTRUCT*>(cs->lpCreateParams)) {
+        c.windowMenu = static_cast<HMENU>(ccs->hWindowMenu);
+        c.firstId = ccs->idFirstChild;
+    }
+    return 0;
+}
+
+// WM_MDICREATE: a child made as the MDICREATESTRUCTA asks (its WM_CREATE
+// finding the request); its handle.
+LRESULT OnMdiCreate(Client& c, WPARAM, LPARAM lp) {
+    if (!lp) return 0;
+    return reinterpret_cast<LRESULT>(
+        CreateChild(c.hwnd, *reinterpret_cast<const MDICREATESTRUCTA*>(lp)));
+}
+
+// WM_MDIDESTROY: the child is destroyed (activation passing on).
+LRESULT OnMdiDestroy(Client& c, WPARAM wp, LPARAM) {
+    if (HWND child = OwnChild(c, wp)) DestroyWindow(child);
+    return 0;
+}
+
+// WM_MDIACTIVATE: the child becomes the active one.
+LRESULT OnMdiActivate(Client& c, WPARAM wp, LPARAM) {
+    if (HWND child = OwnChild(c, wp)) Activate(c.hwnd, child);
+    return 0;
+}
+
+// WM_MDIGETACTIVE: the active child, and through lParam whether it is
+// maximised.
+LRESULT OnMdiGetActive(Client& c, WPARAM, LPARAM lp) {
+    if (lp) *reinterpret_cast<BOOL*>(lp) = c.maximized ? TRUE : FALSE;
+    return reinterpret_cast<LRESULT>(c.active);
+}
+
+// WM_MDIMAXIMIZE: the child fills the client, its icon and buttons joining
+// the frame's menu bar.
+LRESULT OnMdiMaximize(Client& c, WPARAM wp, LPARAM) {
+    if (HWND child = OwnChild(c, wp)) Maximize(c.hwnd, child);
+    return 0;
+}
+
+// WM_MDIRESTORE: the child goes back to its size from maximised or
+// minimised.
+LRESULT OnMdiRestore(Client& c, WPARAM wp, LPARAM) {
+    if (HWND child = OwnChild(c, wp)) Restore(c.hwnd, child);
+    return 0;
+}
+
+// WM_MDINEXT: the next child (lParam non-zero: the previous) becomes
+// active.
+LRESULT OnMdiNext(Client& c, WPARAM wp, LPARAM lp) {
+    Next(c.hwnd, reinterpret_cast<HWND>(wp), lp != 0);
+    return 0;
+}
+
+// WM_MDITILE: the children side by side (MDITILE_HORIZONTAL: one above the
+// other).
+LRESULT OnMdiTile(Client& c, WPARAM wp, LPARAM) {
+    Tile(c.hwnd, static_cast<UINT>(wp));
+    return TRUE;
+}
+
+// WM_MDICASCADE: the children overlapping, each a caption lower.
+LRESULT OnMdiCascade(Client& c, WPARAM wp, LPARAM) {
+    Cascade(c.hwnd, static_cast<UINT>(wp));
+    return TRUE;
+}
+
+// WM_MDIICONARRANGE: the minimised children in a row along the bottom.
+LRESULT OnMdiIconArrange(Client& c, WPARAM, LPARAM) {
+    ArrangeIcons(c.hwnd);
+    return 0;
+}
+
+// WM_MDISETMENU: the frame's menu bar and the Window menu replaced (either
+// may be NULL to keep it); the menu bar before.
+LRESULT OnMdiSetMenu(Client& c, WPARAM wp, LPARAM lp) {
+    HMENU old = GetMenu(c.frame);
+    const HWND max = c.maximized ? c.active : nullptr;
+    if (max) BarButtons(c, nullptr);
+    if (wp) SetMenu(c.frame, reinterpret_cast<HMENU>(wp));
+    if (lp) {
+        // The list leaves the old Window menu for the new one.
+        const std::vector<HWND> children = std::exchange(c.children, {});
+        RefreshWindowMenu(c);
+        c.children = children;
+        c.windowMenu = reinterpret_cast<HMENU>(lp);
+    }
+    if (max) BarButtons(c, max);
+    RefreshWindowMenu(c);
+    return reinterpret_cast<LRESULT>(old);
+}
+
+// WM_MDIREFRESHMENU: the Window menu lists the children anew and the bar
+// is drawn again; the frame's menu bar. From CreateWindowExA with a new
+// child in wParam, the client lists that child first.
+LRESULT OnMdiRefreshMenu(Client& c, WPARAM wp, LPARAM) {
+    if (wp) {
+        Adopt(c.hwnd, reinterpret_cast<HWND>(wp));
+        return reinterpret_cast<LRESULT>(GetMenu(GetParent(c.hwnd)));
+    }
+    RefreshWindowMenu(c);
+    DrawMenuBar(c.frame);
+    return reinterpret_cast<LRESULT>(GetMenu(c.frame));
+}
+
+// WM_SETFOCUS: the focus goes on to the active child.
+LRESULT OnSetFocus(Client& c, WPARAM, LPARAM) {
+    if (c.active && IsWindow(c.active)) SetFocus(c.active);
+    return 0;
+}
+
+// WM_SIZE: a maximised child follows the client's size, minimised ones
+// line up along its bottom.
+LRESULT OnSize(Client& c, WPARAM wp, LPARAM lp) {
+    if (c.maximized && c.active) {
+        const RECT r = MaximizedRect(c.hwnd, c.active);
+        SetWindowPos(c.active, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    ArrangeIcons(c.hwnd);
+    return DefWindowProcA(c.hwnd, WM_SIZE, wp, lp);
+}
+
+constexpr Route<Client> kRoutes[] = {
+    {WM_CREATE, OnCreate},           {WM_NCDESTROY, OnNcDestroy<Client>},
+    {WM_MDICREATE, OnMdiCreate},     {WM_MDIDESTROY, OnMdiDestroy},
+    {WM_MDIACTIVATE, OnMdiActivate}, {WM_MDIGETACTIVE, OnMdiGetActive},
+    {WM_MDIMAXIMIZE, OnMdiMaximize}, {WM_MDIRESTORE, OnMdiRestore},
+    {WM_MDINEXT, OnMdiNext},         {WM_MDITILE, OnMdiTile},
+    {WM_MDICASCADE, OnMdiCascade},   {WM_MDIICONARRANGE, OnMdiIconArrange},
+    {WM_MDISETMENU, OnMdiSetMenu},   {WM_MDIREFRESHMENU, OnMdiRefreshMenu},
+    {WM_SETFOCUS, OnSetFocus},       {WM_SIZE, OnSize},
+};
+
+}  // namespace
+
+LRESULT CALLBACK MdiClientProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    return Dispatch(kRoutes, hwnd, msg, wp, lp);
+}
+
+namespace {
+
+// The frame's WM_COMMAND: a Window-menu item activates its child (restored
+// from an icon), "More Windows..." lets the user choose one, and a system
+// command from a maximised child's bar items goes to that child; false for
+// the rest.
+bool FrameCommand(HWND frame, HWND client, WPARAM wp, LPARAM lp, LRESULT* result) {
+    const std::shared_ptr<Client> c = client ? ClientOf(client) : nullptr;
+    if (!c) return false;
+    const UINT id = LOWORD(wp);
+    if (id >= c->firstId && id < c->firstId + kListed && id - c->firstId < c->children.size()) {
+        HWND child = c->children[id - c->firstId];
+        if (IsIconic(child)) Restore(client, child);
+        Activate(client, child);
+        *result = 0;
+        return true;
+    }
+    if (id == c->firstId + kListed && c->children.size() > kListed) {
+        const std::vector<HWND> children = c->children;
+        const int chosen = ChooseMdiChild(frame, children, c->active);
+        // The dialog's loop may have closed children, or the client.
+        HWND child = chosen >= 0 ? children[static_cast<size_t>(chosen)] : nullptr;
+        if (child && ClientOfChild(child) == client) {
+            if (IsIconic(child)) Restore(client, child);
+            Activate(client, child);
+        }
+        *result = 0;
+        return true;
+    }
+    if (id < 0xF000 || !c->maximized || !c->active) return false;
+    *result = SendMessageA(c->active, WM_SYSCOMMAND, wp, lp);
+    return true;
+}
+
+// The frame's WM_SIZE: the client fills the frame's client area.
+LRESULT FrameSize(HWND frame, HWND client, WPARAM wp, LPARAM lp) {
+    if (!client) return DefWindowProcA(frame, WM_SIZE, wp, lp);
+    RECT r;
+    GetClientRect(frame, &r);
+    MoveWindow(client, 0, 0, r.right, r.bottom, TRUE);
+    return 0;
+}
+
+// The frame's WM_SETFOCUS: the focus goes on to the client (and so to the
+// active child).
+LRESULT FrameSetFocus(HWND client) {
+    if (client) SetFocus(client);
+    return 0;
+}
+
+// The frame's WM_MENUCHAR: Alt+- opens the active child's system menu.
+LRESULT FrameMenuChar(HWND frame, HWND client, WPARAM wp, LPARAM lp) {
+    const std::shared_ptr<Client> c = client ? ClientOf(client) : nullptr;
+    if (!c || LOWORD(wp) != '-' || !c->active) return DefWindowProcA(frame, WM_MENUCHAR, wp, lp);
+    PostMessageA(c->active, WM_SYSCOMMAND, SC_KEYMENU, '-');
+    return MAKELONG(0, MNC_CLOSE);
+}
+
+// A child's WM_SYSCOMMAND: maximising, restoring, minimising, closing and
+// moving to the next or previous child act within the client; false for
+// the rest.
+bool ChildSysCommand(HWND child, HWND client, WPARAM wp) {
+    switch (wp & 0xFFF0) {
+        case SC_MAXIMIZE:
+            Activate(client, child);
+            Maximize(client, child);
+            return true;
+        case SC_RESTORE:
+            Restore(client, child);
+            if (ClientOf(client)) ArrangeIcons(client);
+            return true;
+        case SC_MINIMIZE:
+            Minimize(client, child);
+            return true;
+        case SC_CLOSE:
+            SendMessageA(client, WM_MDIDESTROY, reinterpret_cast<WPARAM>(child), 0);
+            return true;
+        case SC_NEXTWINDOW:
+        case SC_PREVWINDOW:
+            Next(client, child, (wp & 0xFFF0) == SC_PREVWINDOW);
+            return true;
+        default:
+            return false;
+    }
+}
+
+// A child's WM_GETMINMAXINFO: maximised, it fills the client with its frame
+// outside.
+void ChildMinMaxInfo(HWND child, HWND client, MINMAXINFO* mmi) {
+    const RECT r = MaximizedRect(client, child);
+    mmi->ptMaxSize = POINT{r.right - r.left, r.bottom - r.top};
+    mmi->ptMaxPosition = POINT{r.left, r.top};
+    mmi->ptMaxTrackSize.x = std::max(mmi->ptMaxTrackSize.x, mmi->ptMaxSize.x);
+    mmi->ptMaxTrackSize.y = std::max(mmi->ptMaxTrackSize.y, mmi->ptMaxSize.y);
+}
+
+// A child's WM_SETTEXT: the Window menu lists the new title, and the frame
+// shows it while the child is maximised and active.
+LRESULT ChildSetText(HWND child, HWND client, WPARAM wp, LPARAM lp) {
+    const LRESULT r = DefWindowProcA(child, WM_SETTEXT, wp, lp);
+    if (const std::shared_ptr<Client> c = client ? ClientOf(client) : nullptr) {
+        if (c->maximized && c->active == child) FrameTitle(*c, child);
+        RefreshWindowMenu(*c);
+    }
+    return r;
+}
+
+// A child's WM_SETFOCUS: a child given the focus becomes the active one.
+void ChildSetFocus(HWND child, HWND client) {
+    if (const std::shared_ptr<Client> c = ClientOf(client); c && c->active != child)
+        Activate(client, child);
+}
+
+}  // namespace
 
 }  // namespace plat::controls
 
@@ -461,49 +626,17 @@ extern "C" {
 
 LRESULT WINAPI DefFrameProcA(HWND hWnd, HWND hWndMDIClient, UINT uMsg, WPARAM wParam,
                              LPARAM lParam) {
-    Client* c = hWndMDIClient ? ClientOf(hWndMDIClient) : nullptr;
+    LRESULT result = 0;
     switch (uMsg) {
-        case WM_COMMAND: {
-            if (!c) break;
-            const UINT id = LOWORD(wParam);
-            if (id >= c->firstId && id < c->firstId + kListed &&
-                id - c->firstId < c->children.size()) {
-                HWND child = c->children[id - c->firstId];
-                if (IsIconic(child)) Restore(hWndMDIClient, child);
-                Activate(hWndMDIClient, child);
-                return 0;
-            }
-            if (id == c->firstId + kListed && c->children.size() > kListed) {
-                const std::vector<HWND> children = c->children;
-                const int chosen = ChooseMdiChild(hWnd, children, c->active);
-                // The dialog's loop may have closed children, or the client.
-                HWND child = chosen >= 0 ? children[static_cast<size_t>(chosen)] : nullptr;
-                if (child && ClientOfChild(child) == hWndMDIClient) {
-                    if (IsIconic(child)) Restore(hWndMDIClient, child);
-                    Activate(hWndMDIClient, child);
-                }
-                return 0;
-            }
-            if (id >= 0xF000 && c->maximized && c->active)
-                return SendMessageA(c->active, WM_SYSCOMMAND, wParam, lParam);
+        case WM_COMMAND:
+            if (FrameCommand(hWnd, hWndMDIClient, wParam, lParam, &result)) return result;
             break;
-        }
-        case WM_SIZE: {
-            if (!hWndMDIClient) break;
-            RECT r;
-            GetClientRect(hWnd, &r);
-            MoveWindow(hWndMDIClient, 0, 0, r.right, r.bottom, TRUE);
-            return 0;
-        }
+        case WM_SIZE:
+            return FrameSize(hWnd, hWndMDIClient, wParam, lParam);
         case WM_SETFOCUS:
-            if (hWndMDIClient) SetFocus(hWndMDIClient);
-            return 0;
+            return FrameSetFocus(hWndMDIClient);
         case WM_MENUCHAR:
-            if (c && LOWORD(wParam) == '-' && c->active) {
-                PostMessageA(c->active, WM_SYSCOMMAND, SC_KEYMENU, '-');
-                return MAKELONG(0, MNC_CLOSE);
-            }
-            break;
+            return FrameMenuChar(hWnd, hWndMDIClient, wParam, lParam);
         default:
             break;
     }
@@ -512,62 +645,26 @@ LRESULT WINAPI DefFrameProcA(HWND hWnd, HWND hWndMDIClient, UINT uMsg, WPARAM wP
 
 LRESULT WINAPI DefMDIChildProcA(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     HWND client = ClientOfChild(hWnd);
+    if (!client) return DefWindowProcA(hWnd, uMsg, wParam, lParam);
     switch (uMsg) {
         case WM_CHILDACTIVATE:
-            if (client) Activate(client, hWnd);
+            Activate(client, hWnd);
             return 0;
         case WM_SETFOCUS:
-            if (client && ClientOf(client)->active != hWnd) Activate(client, hWnd);
+            ChildSetFocus(hWnd, client);
             break;
         case WM_SYSCOMMAND:
-            if (!client) break;
-            switch (wParam & 0xFFF0) {
-                case SC_MAXIMIZE:
-                    Activate(client, hWnd);
-                    Maximize(client, hWnd);
-                    return 0;
-                case SC_RESTORE:
-                    Restore(client, hWnd);
-                    if (ClientOf(client)) ArrangeIcons(client);
-                    return 0;
-                case SC_MINIMIZE:
-                    Minimize(client, hWnd);
-                    return 0;
-                case SC_CLOSE:
-                    SendMessageA(client, WM_MDIDESTROY, reinterpret_cast<WPARAM>(hWnd), 0);
-                    return 0;
-                case SC_NEXTWINDOW:
-                case SC_PREVWINDOW:
-                    Next(client, hWnd, (wParam & 0xFFF0) == SC_PREVWINDOW);
-                    return 0;
-                default:
-                    break;
-            }
+            if (ChildSysCommand(hWnd, client, wParam)) return 0;
             break;
         case WM_MENUCHAR:
-            if (client) return SendMessageA(GetParent(client), WM_MENUCHAR, wParam, lParam);
-            break;
+            return SendMessageA(GetParent(client), WM_MENUCHAR, wParam, lParam);
         case WM_GETMINMAXINFO:
-            if (client) {
-                auto* mmi = reinterpret_cast<MINMAXINFO*>(lParam);
-                const RECT r = MaximizedRect(client, hWnd);
-                mmi->ptMaxSize = POINT{r.right - r.left, r.bottom - r.top};
-                mmi->ptMaxPosition = POINT{r.left, r.top};
-                mmi->ptMaxTrackSize.x = std::max(mmi->ptMaxTrackSize.x, mmi->ptMaxSize.x);
-                mmi->ptMaxTrackSize.y = std::max(mmi->ptMaxTrackSize.y, mmi->ptMaxSize.y);
-                return 0;
-            }
-            break;
-        case WM_SETTEXT: {
-            const LRESULT r = DefWindowProcA(hWnd, uMsg, wParam, lParam);
-            if (Client* c = client ? ClientOf(client) : nullptr) {
-                if (c->maximized && c->active == hWnd) FrameTitle(*c, hWnd);
-                RefreshWindowMenu(*c);
-            }
-            return r;
-        }
+            ChildMinMaxInfo(hWnd, client, reinterpret_cast<MINMAXINFO*>(lParam));
+            return 0;
+        case WM_SETTEXT:
+            return ChildSetText(hWnd, client, wParam, lParam);
         case WM_DESTROY:
-            if (client) Remove(client, hWnd);
+            Remove(client, hWnd);
             break;
         default:
             break;
@@ -585,7 +682,7 @@ HWND WINAPI CreateMDIWindowA(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwSt
 }
 
 BOOL WINAPI TranslateMDISysAccel(HWND hWndClient, LPMSG lpMsg) {
-    Client* c = ClientOf(hWndClient);
+    const std::shared_ptr<Client> c = ClientOf(hWndClient);
     if (!c || !lpMsg || !c->active) return FALSE;
     if (lpMsg->message != WM_KEYDOWN && lpMsg->message != WM_SYSKEYDOWN) return FALSE;
     const bool ctrl = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;

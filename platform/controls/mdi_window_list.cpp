@@ -51,33 +51,42 @@ std::vector<BYTE> SelectWindowTemplate() {
     return WriteDialogTemplate(t);
 }
 
+// WM_INITDIALOG: the children's titles listed, the active one selected
+// and the list focused (so the answer is FALSE: the focus is set).
+INT_PTR OnInitDialog(HWND dlg, LPARAM lp) {
+    const auto* choice = reinterpret_cast<const Choice*>(lp);
+    HWND list = GetDlgItem(dlg, kListId);
+    for (HWND child : *choice->children) {
+        char title[256];
+        GetWindowTextA(child, title, sizeof title);
+        const LRESULT at = SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(title));
+        if (child == choice->active) SendMessageA(list, LB_SETCURSEL, at, 0);
+    }
+    SetFocus(list);
+    return FALSE;
+}
+
+// WM_COMMAND: OK or a double click ends the dialog with the selected index,
+// Cancel with -1.
+INT_PTR OnCommand(HWND dlg, WPARAM wp) {
+    const WORD id = LOWORD(wp);
+    if (id == IDOK || (id == kListId && HIWORD(wp) == LBN_DBLCLK)) {
+        EndDialog(dlg, SendDlgItemMessageA(dlg, kListId, LB_GETCURSEL, 0, 0));
+        return TRUE;
+    }
+    if (id == IDCANCEL) {
+        EndDialog(dlg, -1);
+        return TRUE;
+    }
+    return FALSE;
+}
+
 INT_PTR CALLBACK SelectWindowProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-        case WM_INITDIALOG: {
-            const auto* choice = reinterpret_cast<const Choice*>(lp);
-            HWND list = GetDlgItem(dlg, kListId);
-            for (HWND child : *choice->children) {
-                char title[256];
-                GetWindowTextA(child, title, sizeof title);
-                const LRESULT at =
-                    SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(title));
-                if (child == choice->active) SendMessageA(list, LB_SETCURSEL, at, 0);
-            }
-            SetFocus(list);
-            return FALSE;  // the focus is set
-        }
-        case WM_COMMAND: {
-            const WORD id = LOWORD(wp);
-            if (id == IDOK || (id == kListId && HIWORD(wp) == LBN_DBLCLK)) {
-                EndDialog(dlg, SendDlgItemMessageA(dlg, kListId, LB_GETCURSEL, 0, 0));
-                return TRUE;
-            }
-            if (id == IDCANCEL) {
-                EndDialog(dlg, -1);
-                return TRUE;
-            }
-            return FALSE;
-        }
+        case WM_INITDIALOG:
+            return OnInitDialog(dlg, lp);
+        case WM_COMMAND:
+            return OnCommand(dlg, wp);
         default:
             return FALSE;
     }

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "plat/ui_input.h"
 #include "controls/dialog_create.h"
 #include "controls/dialog_modal.h"
 #include "controls/dialog_state.h"
 #include "controls/dialog_template.h"
+#include "plat/ui_input.h"
 #include "win/errors.h"
 #include "win/frames.h"
 #include "win/icons.h"
@@ -121,7 +121,7 @@ void Build(HWND dlg, const Box& box) {
         x += buttonWidth + gap;
     }
     SendMessageA(dlg, DM_SETDEFID, static_cast<WPARAM>(buttons[def].id), 0);
-    if (DialogState* s = FindDialog(dlg)) s->savedFocus = defButton;
+    if (const std::shared_ptr<DialogState> s = FindDialog(dlg)) s->savedFocus = defButton;
 
     // The window around the client area, centred on the owner (or the screen).
     RECT frame{0, 0, width, height};
@@ -134,24 +134,33 @@ void Build(HWND dlg, const Box& box) {
                  (around.top + around.bottom - cy) / 2, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// WM_INITDIALOG: the box's icon, text and buttons, the default button
+// focused (so the answer is FALSE: the focus is set).
+INT_PTR OnInitDialog(HWND dlg, LPARAM lp) {
+    const auto* box = reinterpret_cast<const Box*>(lp);
+    SetWindowLongPtrA(dlg, DWL_USER, static_cast<LONG_PTR>(box->type));
+    Build(dlg, *box);
+    return FALSE;
+}
+
+// WM_COMMAND: a button ends the box with its id; Escape (IDCANCEL) ends a
+// lone OK box with IDOK.
+INT_PTR OnCommand(HWND dlg, WPARAM wp) {
+    const auto type = static_cast<UINT>(GetWindowLongPtrA(dlg, DWL_USER));
+    const int id = LOWORD(wp);
+    if (HasButton(type, id))
+        EndDialog(dlg, id);
+    else if (id == IDCANCEL && (type & MB_TYPEMASK) == MB_OK)
+        EndDialog(dlg, IDOK);
+    return TRUE;
+}
+
 INT_PTR CALLBACK MessageBoxProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-        case WM_INITDIALOG: {
-            const auto* box = reinterpret_cast<const Box*>(lp);
-            SetWindowLongPtrA(dlg, DWL_USER, static_cast<LONG_PTR>(box->type));
-            Build(dlg, *box);
-            return FALSE;
-        }
-        case WM_COMMAND: {
-            const auto type = static_cast<UINT>(GetWindowLongPtrA(dlg, DWL_USER));
-            const int id = LOWORD(wp);
-            if (HasButton(type, id)) {
-                EndDialog(dlg, id);
-            } else if (id == IDCANCEL && (type & MB_TYPEMASK) == MB_OK) {
-                EndDialog(dlg, IDOK);  // Escape on a lone OK
-            }
-            return TRUE;
-        }
+        case WM_INITDIALOG:
+            return OnInitDialog(dlg, lp);
+        case WM_COMMAND:
+            return OnCommand(dlg, wp);
         default:
             return FALSE;
     }

@@ -4,10 +4,10 @@
 #include <cstdint>
 
 #include "plat/window_services.h"
-#include "win/scroll_bars.h"
 #include "win/draw.h"
 #include "win/input.h"
 #include "win/paint.h"
+#include "win/scroll_bars.h"
 #include "win/system_colours.h"
 
 namespace plat::controls {
@@ -22,83 +22,149 @@ constexpr KeyCode kKeys[] = {{VK_UP, SB_LINEUP},      {VK_LEFT, SB_LINEUP},  {VK
                              {VK_RIGHT, SB_LINEDOWN}, {VK_PRIOR, SB_PAGEUP}, {VK_NEXT, SB_PAGEDOWN},
                              {VK_HOME, SB_TOP},       {VK_END, SB_BOTTOM}};
 
-void Key(HWND hwnd, int vk) {
-    const DWORD style = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
-    if (style & (SBS_SIZEBOX | SBS_SIZEGRIP)) return;
+DWORD StyleOf(HWND hwnd) {
+    return static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
+}
+
+bool SizeBox(HWND hwnd) {
+    return (StyleOf(hwnd) & (SBS_SIZEBOX | SBS_SIZEGRIP)) != 0;
+}
+
+// WM_CREATE: a new control's range is 0 ... 0, its position 0.
+LRESULT OnCreate(HWND hwnd) {
+    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_POS, 0, 0, 0, 0, 0};
+    SetScrollInfo(hwnd, SB_CTL, &si, FALSE);
+    return 0;
+}
+
+// WM_PAINT: the bar filling the client area, or the face (with the grip
+// for SBS_SIZEGRIP) of a size box.
+LRESULT OnPaint(HWND hwnd) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    RECT r;
+    GetClientRect(hwnd, &r);
+    if (SizeBox(hwnd)) {
+        FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+        if (StyleOf(hwnd) & SBS_SIZEGRIP) DrawFrameControl(dc, &r, DFC_SCROLL, DFCS_SCROLLSIZEGRIP);
+    } else {
+        DrawScrollBarControl(hwnd, dc);
+    }
+    EndPaint(hwnd, &ps);
+    return 0;
+}
+
+// WM_ERASEBKGND: nothing to erase, as the paint covers the whole client
+// area.
+LRESULT OnEraseBkgnd() {
+    return 1;
+}
+
+// WM_LBUTTONDOWN and WM_LBUTTONDBLCLK: a press takes the focus (WS_TABSTOP)
+// and is followed until released, each step told to the parent.
+LRESULT OnLButtonDown(HWND hwnd, LPARAM lp) {
+    if (StyleOf(hwnd) & WS_TABSTOP) SetFocus(hwnd);
+    POINT at{static_cast<SHORT>(LOWORD(lp)), static_cast<SHORT>(HIWORD(lp))};
+    ClientToScreen(hwnd, &at);
+    TrackScrollBarControl(hwnd, at);
+    return 0;
+}
+
+// WM_KEYDOWN: the arrows, Page Up and Down, Home and End of a focused bar
+// tell the parent their scroll code, then SB_ENDSCROLL.
+LRESULT OnKeyDown(HWND hwnd, WPARAM wp) {
+    if (SizeBox(hwnd)) return 0;
     for (const KeyCode& k : kKeys) {
-        if (k.vk != vk) continue;
-        const UINT msg = (style & SBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
+        if (k.vk != static_cast<int>(wp)) continue;
+        const UINT msg = (StyleOf(hwnd) & SBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
         HWND parent = GetParent(hwnd);
         SendMessageA(parent, msg, MAKELONG(k.code, 0), reinterpret_cast<LPARAM>(hwnd));
         SendMessageA(parent, msg, MAKELONG(SB_ENDSCROLL, 0), reinterpret_cast<LPARAM>(hwnd));
-        return;
+        break;
     }
+    return 0;
 }
 
-void Paint(HWND hwnd) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    const DWORD style = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
-    RECT r;
-    GetClientRect(hwnd, &r);
-    if (style & (SBS_SIZEBOX | SBS_SIZEGRIP)) {
-        FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
-        if (style & SBS_SIZEGRIP) DrawFrameControl(dc, &r, DFC_SCROLL, DFCS_SCROLLSIZEGRIP);
-    } else {
-        plat::DrawScrollBarControl(hwnd, dc);
-    }
-    EndPaint(hwnd, &ps);
+// WM_ENABLE: the bar is drawn anew, greyed or not.
+LRESULT OnEnable(HWND hwnd) {
+    InvalidateRect(hwnd, nullptr, FALSE);
+    return 0;
+}
+
+// SBM_SETPOS: the position (within the range), drawn when lParam asks; the
+// position before.
+LRESULT OnSetPos(HWND hwnd, WPARAM wp, LPARAM lp) {
+    return SetScrollPos(hwnd, SB_CTL, static_cast<int>(wp), static_cast<BOOL>(lp));
+}
+
+// SBM_GETPOS: the position.
+LRESULT OnGetPos(HWND hwnd) {
+    return GetScrollPos(hwnd, SB_CTL);
+}
+
+// SBM_SETRANGE and SBM_SETRANGEREDRAW: the range from wParam to lParam, the
+// second drawing it; the position before.
+LRESULT OnSetRange(HWND hwnd, WPARAM wp, LPARAM lp, BOOL redraw) {
+    const int before = GetScrollPos(hwnd, SB_CTL);
+    SetScrollRange(hwnd, SB_CTL, static_cast<int>(wp), static_cast<int>(lp), redraw);
+    return before;
+}
+
+// SBM_GETRANGE: the range, through the two pointers.
+LRESULT OnGetRange(HWND hwnd, WPARAM wp, LPARAM lp) {
+    return GetScrollRange(hwnd, SB_CTL, reinterpret_cast<int*>(wp), reinterpret_cast<int*>(lp));
+}
+
+// SBM_ENABLE_ARROWS: the arrows disabled as ESB_ says.
+LRESULT OnEnableArrows(HWND hwnd, WPARAM wp) {
+    return EnableScrollBar(hwnd, SB_CTL, static_cast<UINT>(wp));
+}
+
+// SBM_SETSCROLLINFO: SetScrollInfo of the control's bar (wParam: redraw).
+LRESULT OnSetScrollInfo(HWND hwnd, WPARAM wp, LPARAM lp) {
+    return SetScrollInfo(hwnd, SB_CTL, reinterpret_cast<LPCSCROLLINFO>(lp), static_cast<BOOL>(wp));
+}
+
+// SBM_GETSCROLLINFO: GetScrollInfo of the control's bar.
+LRESULT OnGetScrollInfo(HWND hwnd, LPARAM lp) {
+    return GetScrollInfo(hwnd, SB_CTL, reinterpret_cast<LPSCROLLINFO>(lp));
 }
 
 }  // namespace
 
+// Its values live with the window manager's scroll-bar calls (SB_CTL), so
+// the control keeps no state of its own.
 LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-        case WM_CREATE: {
-            SCROLLINFO si{sizeof si, SIF_RANGE | SIF_POS, 0, 0, 0, 0, 0};
-            SetScrollInfo(hwnd, SB_CTL, &si, FALSE);  // a new control's range is 0 ... 0
-            return 0;
-        }
+        case WM_CREATE:
+            return OnCreate(hwnd);
         case WM_PAINT:
-            Paint(hwnd);
-            return 0;
+            return OnPaint(hwnd);
         case WM_ERASEBKGND:
-            return 1;  // the paint covers the whole client area
+            return OnEraseBkgnd();
         case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK: {
-            if (GetWindowLongA(hwnd, GWL_STYLE) & WS_TABSTOP) SetFocus(hwnd);
-            POINT at{static_cast<SHORT>(LOWORD(lp)), static_cast<SHORT>(HIWORD(lp))};
-            ClientToScreen(hwnd, &at);
-            plat::TrackScrollBarControl(hwnd, at);
-            return 0;
-        }
+        case WM_LBUTTONDBLCLK:
+            return OnLButtonDown(hwnd, lp);
         case WM_KEYDOWN:
-            Key(hwnd, static_cast<int>(wp));
-            return 0;
+            return OnKeyDown(hwnd, wp);
         case WM_ENABLE:
-            InvalidateRect(hwnd, nullptr, FALSE);
-            return 0;
+            return OnEnable(hwnd);
         case SBM_SETPOS:
-            return SetScrollPos(hwnd, SB_CTL, static_cast<int>(wp), static_cast<BOOL>(lp));
+            return OnSetPos(hwnd, wp, lp);
         case SBM_GETPOS:
-            return GetScrollPos(hwnd, SB_CTL);
+            return OnGetPos(hwnd);
         case SBM_SETRANGE:
-        case SBM_SETRANGEREDRAW: {
-            const int before = GetScrollPos(hwnd, SB_CTL);
-            SetScrollRange(hwnd, SB_CTL, static_cast<int>(wp), static_cast<int>(lp),
-                           msg == SBM_SETRANGEREDRAW);
-            return before;
-        }
+            return OnSetRange(hwnd, wp, lp, FALSE);
+        case SBM_SETRANGEREDRAW:
+            return OnSetRange(hwnd, wp, lp, TRUE);
         case SBM_GETRANGE:
-            return GetScrollRange(hwnd, SB_CTL, reinterpret_cast<int*>(wp),
-                                  reinterpret_cast<int*>(lp));
+            return OnGetRange(hwnd, wp, lp);
         case SBM_ENABLE_ARROWS:
-            return EnableScrollBar(hwnd, SB_CTL, static_cast<UINT>(wp));
+            return OnEnableArrows(hwnd, wp);
         case SBM_SETSCROLLINFO:
-            return SetScrollInfo(hwnd, SB_CTL, reinterpret_cast<LPCSCROLLINFO>(lp),
-                                 static_cast<BOOL>(wp));
+            return OnSetScrollInfo(hwnd, wp, lp);
         case SBM_GETSCROLLINFO:
-            return GetScrollInfo(hwnd, SB_CTL, reinterpret_cast<LPSCROLLINFO>(lp));
+            return OnGetScrollInfo(hwnd, lp);
         default:
             return DefWindowProcA(hwnd, msg, wp, lp);
     }

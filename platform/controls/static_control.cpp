@@ -1,8 +1,7 @@
 // The "Static" class: text, icons, bitmaps, rectangles, frames and etched
 // lines. Only SS_NOTIFY statics take the mouse (STN_CLICKED).
-#include <map>
-
 #include "controls/control_drawing.h"
+#include "controls/control_state.h"
 #include "controls/dialog_state.h"
 #include "win/draw.h"
 #include "win/frames.h"
@@ -12,15 +11,10 @@
 namespace plat::controls {
 namespace {
 
-struct Static {
+struct Static : ControlState {
     HFONT font = nullptr;
     HANDLE image = nullptr;
 };
-
-std::map<HWND, Static>& Statics() {
-    static auto* statics = new std::map<HWND, Static>;
-    return *statics;
-}
 
 UINT TypeOf(LONG style) {
     return static_cast<UINT>(style & SS_TYPEMASK);
@@ -134,53 +128,100 @@ void Paint(HWND w, HDC dc, const Static& s) {
     SelectObject(dc, before);
 }
 
+UINT TypeOf(const Static& s) {
+    return TypeOf(GetWindowLongA(s.hwnd, GWL_STYLE));
+}
+
+bool Notifies(const Static& s) {
+    return (GetWindowLongA(s.hwnd, GWL_STYLE) & SS_NOTIFY) != 0;
+}
+
+// WM_CREATE: an icon or bitmap static loads the image its text names from
+// the creating module, keeps no text and takes the image's size.
+LRESULT OnCreate(Static& s, WPARAM wp, LPARAM lp) {
+    const UINT type = TypeOf(s);
+    if (!IsImage(type)) return DefWindowProcA(s.hwnd, WM_CREATE, wp, lp);
+    s.image = LoadNamedImage(s.hwnd, *reinterpret_cast<const CREATESTRUCTA*>(lp), type);
+    DefWindowProcA(s.hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
+    FitImage(s.hwnd, s, type);
+    return 0;
+}
+
+// WM_NCHITTEST: only an SS_NOTIFY static takes the mouse; the others let it
+// through to what lies below (HTTRANSPARENT).
+LRESULT OnNcHitTest(Static& s, WPARAM, LPARAM) {
+    return Notifies(s) ? HTCLIENT : HTTRANSPARENT;
+}
+
+// WM_LBUTTONDOWN and WM_LBUTTONDBLCLK: an SS_NOTIFY static tells its parent
+// STN_CLICKED.
+LRESULT OnClick(Static& s, WPARAM, LPARAM) {
+    if (Notifies(s)) NotifyParent(s.hwnd, STN_CLICKED);
+    return 0;
+}
+
+// WM_GETDLGCODE: a static takes no keys (DLGC_STATIC).
+LRESULT OnGetDlgCode(Static&, WPARAM, LPARAM) {
+    return DLGC_STATIC;
+}
+
+// WM_PAINT: the text, image, rectangle, frame or line the type names, or
+// WM_DRAWITEM to the parent for SS_OWNERDRAW.
+LRESULT OnPaint(Static& s, WPARAM, LPARAM) {
+    return PaintControl(s.hwnd, [&](HDC dc) { Paint(s.hwnd, dc, s); });
+}
+
+// The image an icon or bitmap static shows, resized to it; the image
+// before, or NULL when the static is of the other kind.
+LRESULT SetImage(Static& s, UINT kind, HANDLE image) {
+    const UINT type = TypeOf(s);
+    if (type != kind) return 0;
+    HANDLE before = s.image;
+    s.image = image;
+    FitImage(s.hwnd, s, type);
+    InvalidateRect(s.hwnd, nullptr, TRUE);
+    return reinterpret_cast<LRESULT>(before);
+}
+
+// STM_SETICON: an SS_ICON static shows the icon.
+LRESULT OnSetIcon(Static& s, WPARAM wp, LPARAM) {
+    return SetImage(s, SS_ICON, reinterpret_cast<HANDLE>(wp));
+}
+
+// STM_SETIMAGE: an SS_ICON or SS_BITMAP static shows the image of its kind
+// (IMAGE_ICON or IMAGE_BITMAP in wParam).
+LRESULT OnSetImage(Static& s, WPARAM wp, LPARAM lp) {
+    return SetImage(s, wp == IMAGE_ICON ? SS_ICON : SS_BITMAP, reinterpret_cast<HANDLE>(lp));
+}
+
+// STM_GETICON and STM_GETIMAGE: the image shown.
+LRESULT OnGetImage(Static& s, WPARAM, LPARAM) {
+    return reinterpret_cast<LRESULT>(s.image);
+}
+
+constexpr Route<Static> kRoutes[] = {
+    {WM_NCDESTROY, OnNcDestroy<Static>},
+    {WM_SETFONT, OnSetFont<Static>},
+    {WM_GETFONT, OnGetFont<Static>},
+    {WM_SETTEXT, OnSetText<Static>},
+    {WM_ENABLE, OnEnable<Static>},
+    {WM_ERASEBKGND, OnEraseBkgnd<Static>},
+    {WM_CREATE, OnCreate},
+    {WM_NCHITTEST, OnNcHitTest},
+    {WM_LBUTTONDOWN, OnClick},
+    {WM_LBUTTONDBLCLK, OnClick},
+    {WM_GETDLGCODE, OnGetDlgCode},
+    {WM_PAINT, OnPaint},
+    {STM_SETICON, OnSetIcon},
+    {STM_SETIMAGE, OnSetImage},
+    {STM_GETICON, OnGetImage},
+    {STM_GETIMAGE, OnGetImage},
+};
+
 }  // namespace
 
 LRESULT CALLBACK StaticProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-    Static& s = Statics()[w];
-    LRESULT result;
-    if (CommonControlMessage(w, msg, wp, lp, s.font, &result)) return result;
-    const LONG style = GetWindowLongA(w, GWL_STYLE);
-    const UINT type = TypeOf(style);
-    switch (msg) {
-        case WM_CREATE: {
-            if (!IsImage(type)) break;
-            const auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lp);
-            s.image = LoadNamedImage(w, *cs, type);
-            DefWindowProcA(w, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
-            FitImage(w, s, type);
-            return 0;
-        }
-        case WM_NCDESTROY:
-            Statics().erase(w);
-            break;
-        case WM_NCHITTEST:
-            return (style & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK:
-            if (style & SS_NOTIFY) NotifyParent(w, STN_CLICKED);
-            return 0;
-        case WM_GETDLGCODE:
-            return DLGC_STATIC;
-        case WM_PAINT:
-            return PaintControl(w, [&](HDC dc) { Paint(w, dc, s); });
-        case STM_SETICON:
-        case STM_SETIMAGE: {
-            const UINT wanted = msg == STM_SETICON || wp == IMAGE_ICON ? SS_ICON : SS_BITMAP;
-            if (type != wanted) return 0;
-            HANDLE before = s.image;
-            s.image = reinterpret_cast<HANDLE>(msg == STM_SETICON ? wp : static_cast<WPARAM>(lp));
-            FitImage(w, s, type);
-            InvalidateRect(w, nullptr, TRUE);
-            return reinterpret_cast<LRESULT>(before);
-        }
-        case STM_GETICON:
-        case STM_GETIMAGE:
-            return reinterpret_cast<LRESULT>(s.image);
-        default:
-            break;
-    }
-    return DefWindowProcA(w, msg, wp, lp);
+    return Dispatch(kRoutes, w, msg, wp, lp);
 }
 
 }  // namespace plat::controls
