@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "controls/control_drawing.h"
-#include "controls/control_state.h"
 #include "controls/dialog_state.h"
+#include "plat/window_services.h"
 #include "win/draw.h"
 #include "win/icons.h"
 #include "win/input.h"
@@ -14,7 +14,7 @@
 namespace plat::controls {
 namespace {
 
-struct Button : ControlState {
+struct Button : WindowState {
     UINT check = BST_UNCHECKED;
     bool pushed = false;
     bool focused = false;

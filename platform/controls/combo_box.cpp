@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "controls/control_state.h"
 #include "controls/list_box.h"
+#include "plat/window_services.h"
 #include "win/combo_boxes.h"
 #include "win/controls.h"
 #include "win/dialogs.h"
@@ -25,7 +25,7 @@ constexpr int kEditId = 1001;    // the edit part's id, as programs expect
 constexpr int kListId = 1000;    // the list part's id
 constexpr int kFieldMargin = 3;  // pixels between the field's edge and its text
 
-struct Combo : ControlState {
+struct Combo : WindowState {
     DWORD style = 0;
     HWND edit = nullptr;
     HWND list = nullptr;

@@ -1,8 +1,8 @@
 // DefDlgProcA: the dialog class's procedure. The application's DLGPROC sees
 // each message first; what it leaves is handled here.
-#include "controls/control_state.h"
 #include "controls/dialog_create.h"
 #include "controls/dialog_state.h"
+#include "plat/window_services.h"
 #include "win/paint.h"
 #include "win/system_colours.h"
 

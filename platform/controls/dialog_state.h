@@ -5,14 +5,14 @@
 #include <memory>
 #include <vector>
 
-#include "controls/control_state.h"
+#include "plat/window_services.h"
 #include "win/dialogs.h"
 
 namespace plat::controls {
 
 // Behind each dialog window: made at its WM_NCCREATE (DefDlgProcA), filled
 // in by the dialog's maker, let go after its WM_NCDESTROY.
-struct DialogState : ControlState {
+struct DialogState : WindowState {
     DialogState() = default;
     DialogState(const DialogState&) = delete;
     DialogState& operator=(const DialogState&) = delete;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "controls/control_drawing.h"
-#include "controls/control_state.h"
 #include "controls/dialog_state.h"
+#include "plat/window_services.h"
 #include "win/char_case.h"
 #include "win/clipboard.h"
 #include "win/input.h"
@@ -37,7 +37,7 @@ struct Undo {
     int anchor = 0, caret = 0;
 };
 
-struct Edit : ControlState {
+struct Edit : WindowState {
     std::string text;
     int anchor = 0, caret = 0;  // the selection runs between them
     int limit = kDefaultLimit;

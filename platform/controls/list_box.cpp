@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/control_state.h"
+#include "plat/window_services.h"
 #include "win/dialogs.h"
 #include "win/draw.h"
 #include "win/files.h"
@@ -36,7 +36,7 @@ struct Item {
     int height = 0;  // OWNERDRAWVARIABLE only
 };
 
-struct List : ControlState {
+struct List : WindowState {
     HWND combo = nullptr;  // the combo box the list serves, if any
     DWORD style = 0;
     std::vector<Item> items;

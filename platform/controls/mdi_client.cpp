@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "controls/control_state.h"
+#include "plat/window_services.h"
 #include "win/frames.h"
 #include "win/input.h"
 #include "win/menus.h"
@@ -22,7 +22,7 @@ namespace {
 
 constexpr int kListed = 9;  // children the Window menu names
 
-struct Client : ControlState {
+struct Client : WindowState {
     HWND frame = nullptr;
     HMENU windowMenu = nullptr;
     UINT firstId = 0;

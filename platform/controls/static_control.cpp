@@ -1,8 +1,8 @@
 // The "Static" class: text, icons, bitmaps, rectangles, frames and etched
 // lines. Only SS_NOTIFY statics take the mouse (STN_CLICKED).
 #include "controls/control_drawing.h"
-#include "controls/control_state.h"
 #include "controls/dialog_state.h"
+#include "plat/window_services.h"
 #include "win/draw.h"
 #include "win/frames.h"
 #include "win/icons.h"
@@ -11,7 +11,7 @@
 namespace plat::controls {
 namespace {
 
-struct Static : ControlState {
+struct Static : WindowState {
     HFONT font = nullptr;
     HANDLE image = nullptr;
 };

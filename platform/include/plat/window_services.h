@@ -7,10 +7,12 @@
 // Thread: the thread of the windows concerned, as for their messages.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <span>
 
 #include "win/gdi.h"
+#include "win/messages.h"
 #include "win/types.h"
 #include "win/user.h"
 
@@ -25,6 +27,7 @@ namespace plat {
 class WindowState {
   public:
     virtual ~WindowState() = default;
+    HWND hwnd = nullptr;  // the window it belongs to
 };
 
 // Gives a window its state in place of any before. FALSE for a handle that
@@ -44,6 +47,47 @@ WINBASEAPI void DropWindowState(HWND hwnd);
 template <class T>
 std::shared_ptr<T> StateOf(HWND hwnd) {
     return std::dynamic_pointer_cast<T>(GetWindowState(hwnd));
+}
+
+// The state a procedure holds for one message: made when WM_NCCREATE
+// arrives and given to the window, then the window's until WM_NCDESTROY
+// lets go of it. nullptr before and after: the procedure then leaves the
+// message to DefWindowProcA. Holding it keeps it alive while the handler
+// runs, even when a notification destroys the window.
+template <class T>
+std::shared_ptr<T> StateFor(HWND hwnd, UINT msg) {
+    if (msg != WM_NCCREATE) return StateOf<T>(hwnd);
+    auto state = std::make_shared<T>();
+    state->hwnd = hwnd;
+    SetWindowState(hwnd, state);
+    return state;
+}
+
+// A class's handler of one message: its window's state and the message's
+// parameters in, the message's result out.
+template <class T>
+struct Route {
+    UINT msg;
+    LRESULT (*handler)(T&, WPARAM, LPARAM);
+};
+
+// A class's window procedure: the handler the table names for the message,
+// with the window's state held meanwhile; DefWindowProcA for a message the
+// class leaves to it, and for a window without state.
+template <class T, size_t N>
+LRESULT Dispatch(const Route<T> (&routes)[N], HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (const std::shared_ptr<T> held = StateFor<T>(hwnd, msg))
+        for (const Route<T>& r : routes)
+            if (r.msg == msg) return r.handler(*held, wp, lp);
+    return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+// WM_NCDESTROY: the window lets go of its state (freed when the last
+// handler holding it returns), then the default handling.
+template <class T>
+LRESULT OnNcDestroy(T& state, WPARAM wp, LPARAM lp) {
+    DropWindowState(state.hwnd);
+    return DefWindowProcA(state.hwnd, WM_NCDESTROY, wp, lp);
 }
 
 // ---- The system classes --------------------------------------------------------
