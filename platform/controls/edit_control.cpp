@@ -10,6 +10,7 @@
 
 #include "controls/control_drawing.h"
 #include "controls/dialog_state.h"
+#include "plat/assert.h"
 #include "plat/window_services.h"
 #include "win/char_case.h"
 #include "win/clipboard.h"
@@ -343,6 +344,7 @@ bool TooWide(HWND w, const Edit& e) {
 // Replaces the selection; false when nothing could be put in. `typed`
 // joins a run of typed characters into one undo step.
 bool Replace(HWND w, Edit& e, std::string s, bool canUndo, bool typed = false) {
+    QX_ASSERT(e.SelStart() >= 0 && e.SelEnd() <= e.Length());  // Select keeps it in the text
     if (!Multi(w)) {
         const size_t brk = s.find_first_of("\r\n");
         if (brk != std::string::npos) s.erase(brk);

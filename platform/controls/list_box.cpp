@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "plat/assert.h"
 #include "plat/window_services.h"
 #include "win/dialogs.h"
 #include "win/draw.h"
@@ -221,6 +222,7 @@ int Measure(const List& l, int i, ULONG_PTR data) {
 }
 
 void DeleteNotice(const List& l, int i) {
+    QX_ASSERT(l.Valid(i));
     if (!l.OwnerDraw()) return;
     DELETEITEMSTRUCT dis{CtlType(l), Id(l), static_cast<UINT>(i), ItemWindow(l), l.items[i].data};
     SendMessageA(Owner(l), WM_DELETEITEM, Id(l), reinterpret_cast<LPARAM>(&dis));

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "plat/assert.h"
 #include "plat/window_services.h"
 #include "win/frames.h"
 #include "win/input.h"
@@ -338,6 +339,7 @@ HWND CreateChild(HWND client, const MDICREATESTRUCTA& mcs) {
 // A child made with WS_EX_MDICHILD joins its client: numbered, listed,
 // activated when visible, maximised when made so.
 void Adopt(HWND client, HWND child) {
+    QX_ASSERT(GetParent(child) == client);  // CreateWindowExA tells the child's own parent
     std::shared_ptr<Client> c = ClientOf(client);
     if (!c) return;
     c->children.push_back(child);

@@ -14,6 +14,7 @@
 
 #include "display/display_host.h"
 #include "kernel/paths.h"
+#include "plat/assert.h"
 #include "plat/control.h"
 #include "plat/ui.h"
 #include "plat/ui_input.h"
@@ -125,7 +126,11 @@ void Present(DisplayState& s, bool force) {
     }
 }
 
+// The back end waits for the desktop and for posts from other threads,
+// which take the window table's lock to reach this thread: it is never held
+// while waiting.
 void TakeEvents(DisplayState& s, DWORD millis) {
+    QX_ASSERT(!user::HoldsTableLock());
     if (s.busy) return;
     s.busy = true;
     s.backend->wait(millis);

@@ -11,6 +11,9 @@
 
 namespace plat::user {
 
+// Whether the calling thread holds the window table's lock (for asserts).
+bool HoldsTableLock();
+
 // Composes what was damaged and hands the screen and the rectangles
 // composed to `show` (under the drawing and window locks, which this takes;
 // `show` must not call back into the platform); false when nothing was

@@ -1,5 +1,6 @@
 // Activation, focus and capture, and the reset of the whole window manager.
 #include "kernel/resets.h"
+#include "plat/assert.h"
 #include "plat/control.h"
 #include "plat/ui_input.h"
 #include "user/clipboard.h"
@@ -34,6 +35,7 @@ void TellApplication(bool active) {
 }  // namespace
 
 void Activate(Window* w, WPARAM how) {
+    QX_ASSERT(!w || !IsChildWindow(*w));  // only top-level windows are active
     Activation& a = Current();
     Window* old = a.active;
     if (old == w) return;

@@ -22,6 +22,7 @@ RECT Moved(RECT r, LONG dx, LONG dy) {
 // Puts w among its siblings as `after` says. Caller holds the lock.
 void Reorder(Window* w, HWND after) {
     QX_ASSERT(HoldsTableLock());
+    QX_ASSERT(w->parent);  // never the desktop, never a destroyed window
     std::vector<Window*>& list = w->parent->children;
     const bool topLevel = !IsChildWindow(*w);
     if (topLevel && after == HWND_TOPMOST) w->exStyle |= WS_EX_TOPMOST;

@@ -3,12 +3,14 @@
 // the table's lock, as dropping it may call out (to free a dialog's font).
 #include <utility>
 
+#include "plat/assert.h"
 #include "plat/window_services.h"
 #include "user/window_table.h"
 
 namespace plat {
 
 BOOL SetWindowState(HWND hwnd, std::shared_ptr<WindowState> state) {
+    QX_ASSERT(!state || !state->hwnd || state->hwnd == hwnd);  // one window's state
     std::shared_ptr<WindowState> before;
     {
         user::Table& t = user::TheTable();

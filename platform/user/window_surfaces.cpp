@@ -87,6 +87,7 @@ Region VisibleRegion(const Window& w, bool windowArea, bool clipChildren, bool c
 
 gdi::Surface SurfaceOf(Window& top) {
     QX_ASSERT(HoldsTableLock());
+    QX_ASSERT(!IsChildWindow(top));  // children draw into their top-level window's
     const int width = std::clamp(static_cast<int>(top.rect.right - top.rect.left), 0, kMaxSurface);
     const int height = std::clamp(static_cast<int>(top.rect.bottom - top.rect.top), 0, kMaxSurface);
     if (width != top.surfaceWidth || height != top.surfaceHeight) {

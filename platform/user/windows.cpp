@@ -74,6 +74,7 @@ Hold::~Hold() {
     Table& t = TheTable();
     Lock lock(t.mu);
     if (!w_) return;
+    QX_ASSERT(w_->calls > 0);
     --w_->calls;
     ReleaseRecord(t, w_);
 }

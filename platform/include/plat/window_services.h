@@ -11,6 +11,7 @@
 #include <memory>
 #include <span>
 
+#include "plat/assert.h"
 #include "win/gdi.h"
 #include "win/messages.h"
 #include "win/types.h"
@@ -76,9 +77,11 @@ struct Route {
 // class leaves to it, and for a window without state.
 template <class T, size_t N>
 LRESULT Dispatch(const Route<T> (&routes)[N], HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (const std::shared_ptr<T> held = StateFor<T>(hwnd, msg))
+    if (const std::shared_ptr<T> held = StateFor<T>(hwnd, msg)) {
+        QX_ASSERT(held->hwnd == hwnd);  // a state serves the window it was made for
         for (const Route<T>& r : routes)
             if (r.msg == msg) return r.handler(*held, wp, lp);
+    }
     return DefWindowProcA(hwnd, msg, wp, lp);
 }
 
