@@ -10,7 +10,7 @@
 namespace plat {
 namespace {
 
-constexpr size_t kStages = static_cast<size_t>(ResetStage::Sound) + 1;
+constexpr size_t kStages = static_cast<size_t>(ResetStage::Sockets) + 1;
 
 // Filled while the modules load, read by ResetForTest: built on first use,
 // as registrations run before any other code of the layer.
@@ -45,6 +45,7 @@ void ResetForTest(const std::string& linuxDir) {
     Run(ResetStage::Drawing);
     Run(ResetStage::Ole);
     Run(ResetStage::Sound);
+    Run(ResetStage::Sockets);
 }
 
 }  // namespace plat

@@ -13,6 +13,7 @@ enum class ResetStage {
     Drawing,   // after the file faults: drawing objects
     Ole,       // then the OLE state
     Sound,     // then the wave devices
+    Sockets,   // then the sockets
 };
 
 // Registers an area's reset for a stage, once, at start-up (a namespace-
