@@ -14,6 +14,9 @@
   header of the window manager or any other area, no operating-system
   header. The areas below them (the window manager's core in platform/user/,
   and kernel, gdi, fonts, ...) never include the controls' headers.
+- The platform's kernel (platform/kernel/) includes, of the platform's own
+  headers, only its own, the text area's and the public ones: the areas
+  above it register what the kernel runs for them (their resets) instead.
 Tests and tools may use what they need, so their folders are not checked.
 """
 import pathlib
@@ -56,6 +59,9 @@ ENGINE_OTHER = {"include", "tests", "fuzz"}
 PLATFORM_BELOW_CONTROLS = ["kernel", "registry", "resources", "text", "user", "gdi", "fonts",
                            "display", "winmm", "net"]
 CONTROLS_MAY_INCLUDE = ("win/", "plat/", "controls/")
+# What the kernel may include of the platform's headers; an area's header is
+# "<area>/<name>.h" from platform/.
+KERNEL_MAY_INCLUDE = ("kernel/", "text/", "win/", "plat/")
 
 
 def sources(folder):
@@ -115,6 +121,22 @@ def platform_faults():
                     faults.append(f"{rel}: operating-system header <{inc}> in a control")
                 elif "/" in inc and not inc.startswith(CONTROLS_MAY_INCLUDE):
                     faults.append(f"{rel}: a control includes {inc} (only win/, plat/, controls/)")
+    faults += kernel_faults()
+    return faults
+
+
+def kernel_faults():
+    """Includes from the platform's kernel into an area above it."""
+    root = ROOT / "platform"
+    if not (root / "kernel").exists():
+        return []
+    areas = {p.name for p in root.iterdir() if p.is_dir()}
+    faults = []
+    for path in sources("platform/kernel"):
+        rel = path.relative_to(ROOT).as_posix()
+        for inc in INCLUDE.findall(path.read_text(errors="replace")):
+            if inc.split("/")[0] in areas and not inc.startswith(KERNEL_MAY_INCLUDE):
+                faults.append(f"{rel}: the kernel includes {inc} of an area above it")
     return faults
 
 
