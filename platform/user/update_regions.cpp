@@ -174,6 +174,40 @@ Placement PlacementOf(const Window& w) {
     return p;
 }
 
+namespace {
+
+// A child moved without a size change: its pixels travel with it inside
+// the top-level surface, and what was hidden before is painted anew. Caller
+// holds the lock.
+void CarryMovedChild(Window* w, const Placement& before, const Placement& now) {
+    QX_ASSERT(HoldsTableLock());
+    Window& top = *TopLevelOf(w);
+    const gdi::Surface s = SurfaceOf(top);
+    const LONG dx = now.window.left - before.window.left, dy = now.window.top - before.window.top;
+    Region carried = before.shown;
+    carried.Offset(dx, dy);
+    Region::Combine(carried, now.shown, RegionOp::And, carried);
+    // In the surface, with the sources inside it too.
+    const int ox = static_cast<int>(top.rect.left), oy = static_cast<int>(top.rect.top);
+    Region inSurface = carried;
+    inSurface.Offset(-ox, -oy);
+    Region::Combine(inSurface, Region(Box{0, 0, s.width, s.height}), RegionOp::And, inSurface);
+    Region::Combine(
+        inSurface,
+        Region(Box{static_cast<int32_t>(dx), static_cast<int32_t>(dy),
+                   static_cast<int32_t>(s.width + dx), static_cast<int32_t>(s.height + dy)}),
+        RegionOp::And, inSurface);
+    if (!inSurface.Empty())
+        gdi::MovePixels(s, inSurface, static_cast<int>(dx), static_cast<int>(dy));
+    Region fresh = now.shown;
+    Region::Combine(fresh, carried, RegionOp::Diff, fresh);
+    const POINT c = ClientOrigin(*w);
+    fresh.Offset(-c.x, -c.y);
+    Redraw(w, &fresh, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
+}  // namespace
+
 void AfterPlacement(Window* w, const Placement& before, UINT flags) {
     QX_ASSERT(!HoldsTableLock());
     Lock lock(TheTable().mu);
@@ -218,32 +252,7 @@ void AfterPlacement(Window* w, const Placement& before, UINT flags) {
         return;
     }
     if (child && moved && !sized) {
-        // The pixels travel with the window; what was hidden before is
-        // painted anew.
-        Window& top = *TopLevelOf(w);
-        const gdi::Surface s = SurfaceOf(top);
-        const LONG dx = now.window.left - before.window.left,
-                   dy = now.window.top - before.window.top;
-        Region carried = before.shown;
-        carried.Offset(dx, dy);
-        Region::Combine(carried, now.shown, RegionOp::And, carried);
-        // In the surface, with the sources inside it too.
-        const int ox = static_cast<int>(top.rect.left), oy = static_cast<int>(top.rect.top);
-        Region inSurface = carried;
-        inSurface.Offset(-ox, -oy);
-        Region::Combine(inSurface, Region(Box{0, 0, s.width, s.height}), RegionOp::And, inSurface);
-        Region::Combine(
-            inSurface,
-            Region(Box{static_cast<int32_t>(dx), static_cast<int32_t>(dy),
-                       static_cast<int32_t>(s.width + dx), static_cast<int32_t>(s.height + dy)}),
-            RegionOp::And, inSurface);
-        if (!inSurface.Empty())
-            gdi::MovePixels(s, inSurface, static_cast<int>(dx), static_cast<int>(dy));
-        Region fresh = now.shown;
-        Region::Combine(fresh, carried, RegionOp::Diff, fresh);
-        const POINT c = ClientOrigin(*w);
-        fresh.Offset(-c.x, -c.y);
-        Redraw(w, &fresh, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        CarryMovedChild(w, before, now);
         return;
     }
     if (!sized && !clientSized) return;
