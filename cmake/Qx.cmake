@@ -76,6 +76,10 @@ function(qx_test target)
   target_compile_options(${target} PRIVATE ${QX_WARNINGS})
   target_link_libraries(${target} PRIVATE ${T_LIBS} qxtesting GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+  # Linked at a fixed address: the sanitizers give a test program about a
+  # million pointers to relocate, which a position-independent program
+  # would have the loader patch at every start.
+  target_link_options(${target} PRIVATE -no-pie)
   set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_list.txt)
   add_custom_command(TARGET ${target} POST_BUILD
     BYPRODUCTS ${list_file}
