@@ -138,7 +138,7 @@ int16_t Fail(Journal& j, const std::vector<uint32_t>& blocks, bool fresh) {
     if (fresh) {
         if (j.ref) OSClose(j.ref);
         j.ref = nullptr;
-        DeleteJournal(j.file->spec);
+        DiscardJournal(j.file->spec);
     }
     return error;
 }
@@ -171,6 +171,9 @@ int16_t Append(Journal& j, const std::vector<uint32_t>& blocks) {
         head = 0;
     }
     if (FlushFileRef(j.ref) != 0) return Fail(j, blocks, fresh);
+    // A new journal counts once its folder holds it: a power cut would
+    // otherwise take it away with the blocks it saved written over.
+    if (fresh && SyncJournalFolder(file->spec) != 0) return Fail(j, blocks, fresh);
     j.records += static_cast<uint32_t>(blocks.size());
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "engine/file_layer.h"
 #include "files/journal_file.h"
 #include "files/os_paths.h"
+#include "files/os_services.h"
 #include "win/errors.h"
 #include "win/files.h"
 #include "win/handles.h"
@@ -87,5 +88,7 @@ QX_EXPORT int16_t WINAPI OSRename(const FileSpec* spec, const uint8_t* newName) 
     const int16_t result = Move(tempPath, newPath) ? 0 : 14;
     if (placeholder && FileExists(oldPath)) DeleteFileA(oldPath.c_str());
     if (result != 0) Move(tempPath, oldPath);
+    // The rename, and the journals it deleted, survive a power cut.
+    FlushFolderOf(newPath);
     return result;
 }

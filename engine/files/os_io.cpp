@@ -1,6 +1,8 @@
 // Reading, writing, positioning and sizing open files.
 #include "engine/file_layer.h"
+#include "files/os_paths.h"
 #include "files/os_services.h"
+#include "plat/folder_sync.h"
 #include "win/errors.h"
 #include "win/files.h"
 #include "win/handles.h"
@@ -29,6 +31,11 @@ bool SeekTo(HANDLE ref, int32_t offset) {
 
 int16_t FlushFileRef(HANDLE ref) {
     return FlushFileBuffers(ref) ? 0 : -54;
+}
+
+int16_t FlushFolderOf(const std::string& path) {
+    const std::string folder(FolderOf(path));
+    return plat::FlushFolderBuffers(folder.c_str()) ? 0 : -54;
 }
 
 namespace {

@@ -61,11 +61,14 @@ bool PlayBack(HANDLE db, HANDLE journal, uint32_t salt, uint32_t length) {
     return OSSetEOF(db, length) == 0 && FlushFileRef(db) == 0;
 }
 
-// 0 when the file is deleted or was not there, else -54.
-int16_t DeleteIfThere(const std::string& path) {
-    if (DeleteFileA(path.c_str())) return 0;
-    const DWORD err = GetLastError();
-    return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND ? 0 : -54;
+// Deletes the file when it is there, then syncs its folder: 0, or -54 when
+// the file stays or the deletion could not be made durable.
+int16_t DeleteDurably(const std::string& path) {
+    if (!DeleteFileA(path.c_str())) {
+        const DWORD err = GetLastError();
+        if (err != ERROR_FILE_NOT_FOUND && err != ERROR_PATH_NOT_FOUND) return -54;
+    }
+    return FlushFolderOf(path);
 }
 
 }  // namespace
@@ -113,12 +116,21 @@ int16_t JournalFailure() {
     return err == ERROR_DISK_FULL || err == ERROR_HANDLE_DISK_FULL ? kErrFileFull : kErrBlockWrite;
 }
 
+int16_t SyncJournalFolder(const FileSpec* spec) {
+    return FlushFolderOf(JournalPath(spec));
+}
+
 int16_t DeleteJournal(const FileSpec* spec) {
-    return DeleteIfThere(JournalPath(spec));
+    return DeleteDurably(JournalPath(spec));
+}
+
+void DiscardJournal(const FileSpec* spec) {
+    DeleteFileA(JournalPath(spec).c_str());
 }
 
 int16_t CreateDatabaseFile(const FileSpec* spec) {
-    if (const int16_t error = DeleteJournal(spec)) return error;
+    if (FileExists(JournalPath(spec)))
+        if (const int16_t error = DeleteJournal(spec)) return error;
     return OSCreate(spec, 1);
 }
 
@@ -148,7 +160,7 @@ int16_t RollBackJournal(const FileSpec* spec) {
               HeaderWhole(header, &salt, &length);
         if (hot && !PlayBack(db.h, journal.h, salt, length)) return -1;
     }
-    return DeleteFileA(journalPath.c_str()) ? 0 : -1;
+    return DeleteDurably(journalPath) == 0 ? 0 : -1;
 }
 
 int16_t JournalsBeforeRename(const FileSpec* spec, const std::string& newPath) {
@@ -164,7 +176,7 @@ int16_t JournalsBeforeRename(const FileSpec* spec, const std::string& newPath) {
     if (RollBackJournal(spec) != 0 || FileExists(JournalPath(spec))) return kRefused;
     const std::string stale = newPath + kJournalSuffix;
     if (stale.size() >= MAX_PATH || FileExists(newPath)) return 0;  // a file there keeps its own
-    return DeleteIfThere(stale) == 0 ? 0 : kRefused;
+    return !FileExists(stale) || DeleteDurably(stale) == 0 ? 0 : kRefused;
 }
 
 }  // namespace engine

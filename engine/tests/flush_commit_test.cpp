@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 #include <random>
 #include <string>
@@ -64,23 +65,28 @@ int LastTold(int fd, int last = -1) {
 class FlushCommit : public faulttest::FaultTest {
   protected:
     // Creates the file, flushed, and loads the records with a flush every
-    // kFlushEvery of them, telling each flush's count once it returned.
-    void Write(int progress) {
+    // kFlushEvery of them, telling each flush's count once it returned (and
+    // passing it to `flushed`).
+    void Write(int progress, const std::function<void(int)>& flushed = {}) {
+        const auto tell = [&](int n) {
+            Tell(progress, n);
+            if (flushed) flushed(n);
+        };
         // A create that fails (a fault can fall on its first write) tells
         // nothing.
         h_ = NewHandle();
         if (LocalCreate(h_, &spec_, &file_) != 0) _exit(5);
         LocalFlushFile(h_);
-        Tell(progress, 0);
+        tell(0);
         for (int i = 0; i < kRecords; ++i) {
             if (faulttest::Put(h_, load_.Key(i), Load::Value(i)) != 0) _exit(3);
             if ((i + 1) % kFlushEvery == 0) {
                 LocalFlushFile(h_);
-                Tell(progress, i + 1);
+                tell(i + 1);
             }
         }
         LocalClose(h_);
-        Tell(progress, kRecords);
+        tell(kRecords);
     }
 
     // The file holds the records of the flush that returned last, or of the
@@ -135,10 +141,10 @@ class FlushCommit : public faulttest::FaultTest {
 };
 
 TEST_F(FlushCommit, AWriterKilledAnywhereLeavesTheLastFlush) {
-    const unsigned seed = std::random_device{}();
+    const unsigned seed = faulttest::Seed();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
-    for (int kill = 0; kill < 60; ++kill) {
+    for (int kill = 0, kills = faulttest::Runs(60); kill < kills; ++kill) {
         std::filesystem::remove(host("DB/F.DB"));
         // Wait for a random number of the flushes, then a random time.
         const int flushes = std::uniform_int_distribution<int>(1, kRecords / kFlushEvery)(random);
@@ -149,31 +155,55 @@ TEST_F(FlushCommit, AWriterKilledAnywhereLeavesTheLastFlush) {
     }
 }
 
-// The power goes at the n-th write of the file or the n-th read of any file
-// (the reads of blocks' images come just before they are saved): the
-// writes since each file's last sync are dropped, and with a torn write the
-// last of them reaches the disk up to its first 512-byte boundary.
+enum class CutAt { kWrite, kRead, kAfterFlush };
+const char* const kCutNames[] = {"at write ", "at read ", "after the flush of "};
+// Of every five runs, two cut at a write, two at a read, one after a flush.
+constexpr CutAt kCutOrder[] = {CutAt::kWrite, CutAt::kWrite, CutAt::kRead, CutAt::kRead,
+                               CutAt::kAfterFlush};
+
+// The power goes at the n-th write of the file, at the n-th read of any file
+// (the reads of blocks' images come just before they are saved), or right
+// after a flush returned: the writes since each file's last sync are
+// dropped, with a torn write the last of them reaches the disk up to its
+// first 512-byte boundary, and the files made and deleted since their
+// folder's last sync are undone (a deleted journal comes back).
+
 TEST_F(FlushCommit, PowerLostAtAnyWriteLeavesTheLastFlush) {
-    const unsigned seed = std::random_device{}();
+    const unsigned seed = faulttest::Seed();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
-    for (int cut = 0; cut < 24; ++cut) {
+    for (int cut = 0, cuts = faulttest::Runs(25); cut < cuts; ++cut) {
         std::filesystem::remove(host("DB/F.DB"));
-        const bool tear = cut % 2 == 1, atRead = cut % 4 >= 2;
-        // About as many as the load makes.
-        const unsigned nth =
-            std::uniform_int_distribution<unsigned>(1, atRead ? 7000 : 4800)(random);
-        SCOPED_TRACE("power lost at " + std::string(atRead ? "read " : "write ") +
-                     std::to_string(nth) + (tear ? ", torn" : ""));
+        std::filesystem::remove(host("DB/F.DB-journal"));
+        const CutAt at = kCutOrder[cut % std::size(kCutOrder)];
+        const bool tear = cut % 2 == 1;
+        // About as many as the load makes; or the count of the flush.
+        const unsigned nth = at == CutAt::kAfterFlush
+                                 ? kFlushEvery * std::uniform_int_distribution<unsigned>(
+                                                     0, kRecords / kFlushEvery)(random)
+                                 : std::uniform_int_distribution<unsigned>(
+                                       1, at == CutAt::kRead ? 7000 : 4800)(random);
+        SCOPED_TRACE(std::string("power lost ") + kCutNames[int(at)] + std::to_string(nth) +
+                     (tear ? ", torn" : ""));
+        const auto how = tear ? plat::PowerCut::TearLastWrite : plat::PowerCut::DropUnsynced;
         const auto cutAt = [&](int fd) {
             plat::BeginPowerWatch();
-            enginetest::Log().reaction = [tear](int16_t error) {
+            if (at == CutAt::kAfterFlush) {
+                Write(fd, [&](int flushed) {
+                    if (flushed != int(nth)) return;
+                    plat::CutPower(how);
+                    _exit(0);
+                });
+                return;
+            }
+            enginetest::Log().reaction = [how](int16_t error) {
                 if (error != faulttest::kBlockWriteFailed && error != faulttest::kBlockReadFailed)
                     return;
-                plat::CutPower(tear ? plat::PowerCut::TearLastWrite : plat::PowerCut::DropUnsynced);
+                plat::CutPower(how);
                 _exit(0);
             };
-            plat::AddFileFault({atRead ? plat::FileOp::Read : plat::FileOp::Write, kPath, nth});
+            plat::AddFileFault(
+                {at == CutAt::kRead ? plat::FileOp::Read : plat::FileOp::Write, kPath, nth});
             Write(fd);
         };
         const int last = RunChild(cutAt, [](pid_t, int, int&) {});
@@ -189,7 +219,7 @@ TEST_F(FlushCommit, PowerLostAtAnyWriteLeavesTheLastFlush) {
 // LocalSqueeze and LocalCompress change no record: killed at any moment,
 // they leave every record that was flushed before them.
 TEST_F(FlushCommit, ASqueezeOrCompressKilledAnywhereLosesNothing) {
-    const unsigned seed = std::random_device{}();
+    const unsigned seed = faulttest::Seed();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
     Records kept;
@@ -289,10 +319,18 @@ TEST_F(FlushCommit, AJournalThatCannotBeWrittenKeepsTheLastFlush) {
         int16_t told;
     };
     const Case cases[] = {
-        {"journal full", {plat::FileOp::Write, journal, 1, true, ERROR_DISK_FULL}, false,
+        {"journal full",
+         {plat::FileOp::Write, journal, 1, true, ERROR_DISK_FULL},
+         false,
          faulttest::kFileFull},
-        {"journal write fails once", {plat::FileOp::Write, journal, 1, false, ERROR_IO_DEVICE},
-         false, faulttest::kBlockWriteFailed},
+        {"journal write fails once",
+         {plat::FileOp::Write, journal, 1, false, ERROR_IO_DEVICE},
+         false,
+         faulttest::kBlockWriteFailed},
+        {"the folder's sync fails once",
+         {plat::FileOp::Sync, kFolder, 1, false, ERROR_IO_DEVICE},
+         false,
+         faulttest::kBlockWriteFailed},
         {"disk full", {}, true, faulttest::kFileFull},
     };
     for (const Case& c : cases) {
