@@ -48,13 +48,13 @@ uint64_t TotalOf(const FilePiece* pieces, int count) {
 
 }  // namespace
 
-int16_t OSReadPieces(HANDLE ref, const FilePiece* pieces, int count, int32_t offset) {
+int16_t OSReadPieces(HANDLE ref, const FilePiece* pieces, int count, int64_t offset) {
     DWORD got = 0;
     const bool ok = offset >= 0 && plat::ReadFilePieces(ref, offset, pieces, count, &got);
     return ok && got == TotalOf(pieces, count) ? 0 : -39;
 }
 
-int16_t OSWritePieces(HANDLE ref, const FilePiece* pieces, int count, int32_t offset) {
+int16_t OSWritePieces(HANDLE ref, const FilePiece* pieces, int count, int64_t offset) {
     DWORD put = 0;
     const bool ok = offset >= 0 && plat::WriteFilePieces(ref, offset, pieces, count, &put);
     return ok && put == TotalOf(pieces, count) ? 0 : -39;

@@ -24,10 +24,11 @@ ENGINE_INTERNAL int16_t FlushFolderOf(const std::string& path);
 // that a run of blocks moves without a copy through one buffer: 0, or -39
 // when not every byte moved (as OSRead and OSWrite).
 using FilePiece = plat::FilePiece;
+// The offset may pass 2^31 (a journal does; a database file never).
 ENGINE_INTERNAL int16_t OSReadPieces(HANDLE ref, const FilePiece* pieces, int count,
-                                     int32_t offset);
+                                     int64_t offset);
 ENGINE_INTERNAL int16_t OSWritePieces(HANDLE ref, const FilePiece* pieces, int count,
-                                      int32_t offset);
+                                      int64_t offset);
 
 // ---- Text comparison -----------------------------------------------------
 // Both runs (at most 255 bytes each; longer runs are cut) are mapped to
