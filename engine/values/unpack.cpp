@@ -80,8 +80,11 @@ Result Walk(const Call& call, const uint8_t* buf, int start, int end, Path* rel,
             continue;
         }
         // The entry's path must stay a path: at most 255 bytes, which also
-        // bounds the nesting (every level name takes 2 bytes at least).
+        // bounds the nesting (every level name takes 2 bytes at least). Its
+        // key is one a put takes: not empty (at the top level the empty key
+        // is the version record's), not beginning FF FF.
         if (rel->size() + 1 + size_t(e.keyLength) > kMaxPath) return kRecordBadArgument;
+        if (e.keyLength == 0 || ReservedKey(e.key, e.keyLength)) return kRecordBadArgument;
         Path at = *rel;
         tree::AddSegment(&at, e.key, e.keyLength);
         if (put) {
