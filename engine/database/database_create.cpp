@@ -53,7 +53,7 @@ int16_t CreateDatabase(FileSpec* spec, FileRecord* file) {
     file->pendingWrites = nullptr;
     file->fileRef = nullptr;
     file->firstHandle = 0;
-    if (CreateDatabaseFile(spec) != 0) {
+    if (!JournalNameFits(spec) || CreateDatabaseFile(spec) != 0) {
         // Nothing to delete: the file that stood in the way is not ours.
         AbandonFile(file);
         return 1;

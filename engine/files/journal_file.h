@@ -43,6 +43,10 @@ ENGINE_INTERNAL void EncodeJournalRecord(uint8_t* out, uint32_t block, uint32_t 
 
 // The journal's path for the database file the record names (shortcuts followed).
 ENGINE_INTERNAL std::string JournalPath(const FileSpec* spec);
+// Whether that path is one a file can have (at most 259 characters): a file
+// whose journal cannot be named is never written (its first block write
+// would fail for ever), so it is neither created nor opened for writing.
+ENGINE_INTERNAL bool JournalNameFits(const FileSpec* spec);
 
 // Creates the journal (emptying one that stands there), open for writing:
 // null when it cannot be made.

@@ -124,6 +124,10 @@ std::string JournalPath(const FileSpec* spec) {
     return FollowShortcuts(FullPath(spec)) + kJournalSuffix;
 }
 
+bool JournalNameFits(const FileSpec* spec) {
+    return JournalPath(spec).size() < MAX_PATH;
+}
+
 HANDLE CreateJournal(const FileSpec* spec) {
     const std::string path = JournalPath(spec);
     if (path.size() >= MAX_PATH) return nullptr;
