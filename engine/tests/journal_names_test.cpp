@@ -189,6 +189,28 @@ TEST_F(JournalNames, RenameNeverSeparatesAFileFromItsJournal) {
     }
 }
 
+// Deleting a file deletes a journal left beside it: a sound file copied back
+// under the name later opens as it is, instead of being overwritten by the
+// images of the deleted one.
+TEST_F(JournalNames, DeletingAFileDeletesItsJournal) {
+    const Records other = Range('o', 0, 300, 'c');
+    ASSERT_NO_FATAL_FAILURE(Create());
+    for (const auto& [key, value] : other) ASSERT_EQ(faulttest::Put(h_, key, value), 0);
+    LocalClose(h_);
+    LocalFreeId(h_);
+    h_ = 0;
+    std::filesystem::rename(host("DB/F.DB"), host("DB/SOUND.DB"));
+    ASSERT_NO_FATAL_FAILURE(LeaveHotJournal());
+
+    EXPECT_EQ(OSDelete(&spec_), 0);
+    EXPECT_FALSE(Exists("DB/F.DB"));
+    EXPECT_FALSE(Exists("DB/F.DB-journal"));
+    std::filesystem::copy_file(host("DB/SOUND.DB"), host("DB/F.DB"));
+    const int outcome = faulttest::CheckFile(kFolder, kName, other);
+    EXPECT_EQ(outcome, faulttest::kHolds) << faulttest::OutcomeName(outcome);
+    EXPECT_TRUE(Bytes("DB/F.DB") == Bytes("DB/SOUND.DB")) << "the file was changed";
+}
+
 // A rebuild reads the damaged file as an open does, its hot journal played
 // back first: the new file holds the last flush. When the journal cannot be
 // played back (the file's write fails), nothing is read and the journal
