@@ -162,10 +162,11 @@ int16_t Append(Journal& j, const std::vector<uint32_t>& blocks) {
     for (size_t done = 0; done < blocks.size() || head;) {
         const size_t count = std::min(kChunkRecords, blocks.size() - done);
         FillRecords(j, bytes.data() + head, blocks.data() + done, count);
+        // At most one record per block of a file below 2^31 bytes: the
+        // journal stays below 2^32 bytes, its offsets 64-bit.
         const size_t size = head + count * kJournalRecordSize;
-        if (at + int64_t(size) > INT32_MAX ||
-            OSWrite(j.ref, bytes.data(), int32_t(size), int32_t(at)) != 0)
-            return Fail(j, blocks, fresh);
+        const FilePiece piece{bytes.data(), static_cast<DWORD>(size)};
+        if (OSWritePieces(j.ref, &piece, 1, at) != 0) return Fail(j, blocks, fresh);
         at += int64_t(size);
         done += count;
         head = 0;

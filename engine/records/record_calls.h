@@ -268,7 +268,9 @@ bool PutKeyAfterHint(const Call& call, const uint8_t* key, const uint8_t* value,
 int SqueezeFile(FileRecord* file);
 
 // Moves the blocks in use below the free ones and cuts the file after them
-// (LocalCompress, and the last step of LocalVerify): ok, or 2.
+// (LocalCompress, and the last step of LocalVerify): ok, or 2, or the
+// journal's 10200 or 10199 when it cannot hold the cut (the free blocks
+// then all stay chained: the file is whole either way).
 Result ReleaseUnusedBlocks(FileRecord* file);
 
 }  // namespace engine
