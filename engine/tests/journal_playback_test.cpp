@@ -4,7 +4,10 @@
 // open leaves exactly those bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -114,6 +117,36 @@ TEST_F(JournalPlayback, AnOpenPlaysBackWhatTheReaderPredicts) {
         while (differ < played.size() && played[differ] == predicted[differ]) ++differ;
         EXPECT_EQ(differ, played.size()) << "first differs in block " << differ / 1024 - 1;
     }
+}
+
+// A journal holds one record per block of a file below 2^31 bytes, so its
+// records reach past 2^31 bytes: one there (after a run of records that are
+// not whole, as a sparse file reads) is played back. Reading 2 GB takes long
+// under the sanitizers: run only with QX_HEAVY_TESTS=1.
+TEST_F(JournalPlayback, ARecordPastTwoGigabytesIsPlayedBack) {
+    if (!std::getenv("QX_HEAVY_TESTS")) GTEST_SKIP() << "reads 2 GB; QX_HEAVY_TESTS=1 runs it";
+    ByteRun file, journal;
+    ASSERT_NO_FATAL_FAILURE(LeaveStoppedSession(&file, &journal));
+    const size_t k = (size_t{1} << 31) / kRecord + 1;
+    const uint32_t block = uint32_t(journal[RecordAt(0)] << 24 | journal[RecordAt(0) + 1] << 16 |
+                                    journal[RecordAt(0) + 2] << 8 | journal[RecordAt(0) + 3]);
+    WriteBytes("DB/F.DB", file);
+    {
+        std::ofstream out(host("DB/F.DB-journal"), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(journal.data()), kHeader);
+        out.seekp(std::streamoff(RecordAt(k)));
+        out.write(reinterpret_cast<const char*>(journal.data() + RecordAt(0)), kRecord);
+    }
+    ASSERT_EQ(LocalOpen(h_, &spec_, &file_, 'r'), 0);
+    LocalClose(h_);
+    const ByteRun played = Bytes("DB/F.DB");
+    const size_t at = (size_t{block} + 1) * 1024;
+    ASSERT_GE(played.size(), at + 1024);
+    EXPECT_TRUE(std::equal(played.begin() + long(at), played.begin() + long(at + 1024),
+                           journal.begin() + long(RecordAt(0) + 12)));
+    EXPECT_FALSE(std::equal(file.begin() + long(at), file.begin() + long(at + 1024),
+                            journal.begin() + long(RecordAt(0) + 12)))
+        << "the block was never overwritten";
 }
 
 }  // namespace
