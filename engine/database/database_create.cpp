@@ -50,6 +50,7 @@ int16_t CreateDatabase(FileSpec* spec, FileRecord* file) {
     file->flags &= static_cast<uint8_t>(~(kFileDirty | kFileReadOnly | 0x08 | kFileSmallBlocks));
     file->treeChanges = 0;
     file->treeDamage = 0;
+    file->damageTold = false;
     file->pendingWrites = nullptr;
     file->fileRef = nullptr;
     file->firstHandle = 0;

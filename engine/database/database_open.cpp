@@ -86,6 +86,7 @@ int16_t OpenAndValidate(FileSpec* spec, FileRecord* file, uint8_t mode, bool sma
     file->flags = 0;
     file->treeChanges = 0;
     file->treeDamage = 0;
+    file->damageTold = false;
     file->pendingWrites = nullptr;
     if (mode != 0) file->flags |= kFileReadOnly;
     if (smallBlocks) file->flags |= kFileSmallBlocks;

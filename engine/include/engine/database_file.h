@@ -28,6 +28,7 @@ struct FileRecord {
                            // the count is found again by its key
     int16_t treeDamage;    // the tree error met (10201 to 10205), 0 = none: writes are
                            // refused until the file is closed
+    bool damageTold;       // the host was told of the damage (once per open file)
     // Set while writes to the file wait above the block cache (deferred index
     // entries): called before a caller reads the file's tree and before its
     // blocks are flushed. Null when none wait.
