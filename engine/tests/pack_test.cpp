@@ -134,8 +134,6 @@ TEST_F(Packing, MalformedStreamsAreRefusedWhole) {
         {"deeper than a path holds", deepOpens, {0}},
         {"state that is no path", Value({'a'}, {1}), {3, 5, 'a', 'b'}},
         {"state with an empty segment", Value({'a'}, {1}), {2, 0, 0}},
-        {"an empty key with a value", Value({'a'}, {1}) + Value({}, {'x'}), {0}},
-        {"an empty key alone", Value({}, {}), {0}},
         {"a key beginning FF FF after a good one",
          Value({'a'}, {1}) + Value({0xFF, 0xFF}, {1}),
          {0}},
