@@ -46,7 +46,7 @@ bool HoldsItsBlocks(FileRecord* file, uint32_t length) {
 // Whether the file begins with the header region this format writes (its
 // copyright line: a position that lies in an old file's entry area).
 bool HasHeaderRegion(HANDLE ref, uint32_t length) {
-    if (length <= kHeaderRegionSize) return false;
+    if (length < kHeaderRegionSize) return false;
     uint8_t region[kHeaderRegionSize];
     int32_t count = kHeaderRegionSize;
     return OSRead(ref, region, &count, 0) == 0 && IsHeaderRegion(region);
