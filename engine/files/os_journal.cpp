@@ -154,7 +154,7 @@ void DiscardJournal(const FileSpec* spec) {
 }
 
 int16_t CreateDatabaseFile(const FileSpec* spec) {
-    if (FileExists(JournalPath(spec)))
+    if (AnythingExists(JournalPath(spec)))
         if (const int16_t error = DeleteJournal(spec)) return error;
     return OSCreate(spec, 1);
 }

@@ -62,6 +62,19 @@ int LastTold(int fd, int last = -1) {
     return last;
 }
 
+enum class CutAt { kWrite, kRead, kAfterFlush };
+const char* const kCutNames[] = {"at write ", "at read ", "after the flush of "};
+// Of every five runs, two cut at a write, two at a read, one after a flush.
+constexpr CutAt kCutOrder[] = {CutAt::kWrite, CutAt::kWrite, CutAt::kRead, CutAt::kRead,
+                               CutAt::kAfterFlush};
+
+// The power goes at the n-th write of the file, at the n-th read of any file
+// (the reads of blocks' images come just before they are saved), or right
+// after a flush returned: the writes since each file's last sync are
+// dropped, with a torn write the last of them reaches the disk up to its
+// first 512-byte boundary, and the files made and deleted since their
+// folder's last sync are undone (a deleted journal comes back).
+
 class FlushCommit : public faulttest::FaultTest {
   protected:
     // Creates the file, flushed, and loads the records with a flush every
@@ -102,6 +115,39 @@ class FlushCommit : public faulttest::FaultTest {
         EXPECT_EQ(newer, faulttest::kHolds)
             << "flush of " << told << ": " << faulttest::OutcomeName(older) << ", of " << next
             << ": " << faulttest::OutcomeName(newer);
+    }
+
+    // Runs the load in a child process whose power goes as `at` and `nth`
+    // say (kCutOrder's comment), then checks what the file holds.
+    void CutPowerAt(CutAt at, unsigned nth, plat::PowerCut how) {
+        std::filesystem::remove(host("DB/F.DB"));
+        std::filesystem::remove(host("DB/F.DB-journal"));
+        const auto cutAt = [&](int fd) {
+            plat::BeginPowerWatch();
+            if (at == CutAt::kAfterFlush) {
+                Write(fd, [&](int flushed) {
+                    if (flushed != int(nth)) return;
+                    plat::CutPower(how);
+                    _exit(0);
+                });
+                return;
+            }
+            enginetest::Log().reaction = [how](int16_t error) {
+                if (error != faulttest::kBlockWriteFailed && error != faulttest::kBlockReadFailed)
+                    return;
+                plat::CutPower(how);
+                _exit(0);
+            };
+            plat::AddFileFault(
+                {at == CutAt::kRead ? plat::FileOp::Read : plat::FileOp::Write, kPath, nth});
+            Write(fd);
+        };
+        const int last = RunChild(cutAt, [](pid_t, int, int&) {});
+        // No flush returned: the create failed and took its file away, or
+        // the power took the name, never synced, with it. A name that lasted
+        // has its blocks: the file opens, holding nothing.
+        if (last < 0 && !std::filesystem::exists(host("DB/F.DB"))) return;
+        ExpectFlushAfter(std::max(last, 0));
     }
 
     // Runs body(pipe) in a child process; stop is called with the child's
@@ -155,26 +201,11 @@ TEST_F(FlushCommit, AWriterKilledAnywhereLeavesTheLastFlush) {
     }
 }
 
-enum class CutAt { kWrite, kRead, kAfterFlush };
-const char* const kCutNames[] = {"at write ", "at read ", "after the flush of "};
-// Of every five runs, two cut at a write, two at a read, one after a flush.
-constexpr CutAt kCutOrder[] = {CutAt::kWrite, CutAt::kWrite, CutAt::kRead, CutAt::kRead,
-                               CutAt::kAfterFlush};
-
-// The power goes at the n-th write of the file, at the n-th read of any file
-// (the reads of blocks' images come just before they are saved), or right
-// after a flush returned: the writes since each file's last sync are
-// dropped, with a torn write the last of them reaches the disk up to its
-// first 512-byte boundary, and the files made and deleted since their
-// folder's last sync are undone (a deleted journal comes back).
-
 TEST_F(FlushCommit, PowerLostAtAnyWriteLeavesTheLastFlush) {
     const unsigned seed = faulttest::Seed();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
     for (int cut = 0, cuts = faulttest::Runs(25); cut < cuts; ++cut) {
-        std::filesystem::remove(host("DB/F.DB"));
-        std::filesystem::remove(host("DB/F.DB-journal"));
         const CutAt at = kCutOrder[cut % std::size(kCutOrder)];
         const bool tear = cut % 2 == 1;
         // About as many as the load makes; or the count of the flush.
@@ -185,34 +216,22 @@ TEST_F(FlushCommit, PowerLostAtAnyWriteLeavesTheLastFlush) {
                                        1, at == CutAt::kRead ? 7000 : 4800)(random);
         SCOPED_TRACE(std::string("power lost ") + kCutNames[int(at)] + std::to_string(nth) +
                      (tear ? ", torn" : ""));
-        const auto how = tear ? plat::PowerCut::TearLastWrite : plat::PowerCut::DropUnsynced;
-        const auto cutAt = [&](int fd) {
-            plat::BeginPowerWatch();
-            if (at == CutAt::kAfterFlush) {
-                Write(fd, [&](int flushed) {
-                    if (flushed != int(nth)) return;
-                    plat::CutPower(how);
-                    _exit(0);
-                });
-                return;
-            }
-            enginetest::Log().reaction = [how](int16_t error) {
-                if (error != faulttest::kBlockWriteFailed && error != faulttest::kBlockReadFailed)
-                    return;
-                plat::CutPower(how);
-                _exit(0);
-            };
-            plat::AddFileFault(
-                {at == CutAt::kRead ? plat::FileOp::Read : plat::FileOp::Write, kPath, nth});
-            Write(fd);
-        };
-        const int last = RunChild(cutAt, [](pid_t, int, int&) {});
-        if (last < 0) {
-            // The create's own write failed, and it took its file away.
-            EXPECT_FALSE(std::filesystem::exists(host("DB/F.DB")));
-            continue;
+        ASSERT_NO_FATAL_FAILURE(CutPowerAt(
+            at, nth, tear ? plat::PowerCut::TearLastWrite : plat::PowerCut::DropUnsynced));
+    }
+}
+
+// A created file's name lasts only with its blocks: the power lost at any
+// of the first writes (those of the create, then of the first flushes)
+// leaves no file, or one that opens empty or with a flush's records (the
+// first flush's journal once made the name last over a file without blocks).
+TEST_F(FlushCommit, PowerLostAtTheFirstWritesLeavesNoFileOrASoundOne) {
+    for (unsigned nth = 1; nth <= 8; ++nth) {
+        for (const auto how : {plat::PowerCut::DropUnsynced, plat::PowerCut::TearLastWrite}) {
+            SCOPED_TRACE("power lost at write " + std::to_string(nth) +
+                         (how == plat::PowerCut::TearLastWrite ? ", torn" : ""));
+            ASSERT_NO_FATAL_FAILURE(CutPowerAt(CutAt::kWrite, nth, how));
         }
-        ASSERT_NO_FATAL_FAILURE(ExpectFlushAfter(last));
     }
 }
 
@@ -261,7 +280,7 @@ TEST_F(FlushCommit, ASqueezeOrCompressKilledAnywhereLosesNothing) {
 // too, first puts the file back as the flush left it. A journal whose header
 // is not whole was never synced before a write: the file opens as it is. A
 // file created anew under the name (and stopped before its first flush) is
-// not "put back" by the journal of the old one.
+// not "put back" by the journal of the old one: it opens empty.
 TEST_F(FlushCommit, OpeningPutsBackWhatAStoppedSessionLeft) {
     const std::string journal = "DB/F.DB-journal";
     const Records flushed = load_.Range(0, 400);
@@ -292,14 +311,13 @@ TEST_F(FlushCommit, OpeningPutsBackWhatAStoppedSessionLeft) {
         ASSERT_TRUE(std::filesystem::exists(host(journal)));
         if (c.created) RunChild([&](int) { Create(); }, [](pid_t, int, int&) {});
         h_ = NewHandle();
-        ASSERT_EQ(LocalOpen(h_, &spec_, &file_, c.mode), c.created ? -1 : 0);
+        ASSERT_EQ(LocalOpen(h_, &spec_, &file_, c.mode), 0);
         EXPECT_FALSE(std::filesystem::exists(host(journal)));
-        if (!c.created) {
-            ExpectRecords(flushed);
-            std::string value;
-            for (const Path& key : later) ASSERT_FALSE(faulttest::Get(h_, key, &value));
-            LocalClose(h_);
-        }
+        if (!c.created) ExpectRecords(flushed);
+        std::string value;
+        for (const Path& key : c.created ? load_.Keys(0, 1400) : later)
+            ASSERT_FALSE(faulttest::Get(h_, key, &value));
+        LocalClose(h_);
         LocalFreeId(h_);
         h_ = 0;
     }
