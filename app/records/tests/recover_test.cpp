@@ -487,14 +487,15 @@ TEST_F(RecoverTest, ACancelLeavesNoNewFileAndTheNextRunShowsItsStepsAgain) {
 
 TEST_F(RecoverTest, AFileOfAnotherVersionGivesAlert24) {
     Close();
-    // The version text of the file's header made an older one's.
+    // The version texts of the file and its version record made an older
+    // one's.
     std::vector<char> bytes = ReadDamaged();
-    const std::string version = "Pro 3.0";
     int patched = 0;
-    for (size_t i = 0; i + version.size() <= bytes.size(); ++i)
-        if (std::equal(version.begin(), version.end(), bytes.begin() + long(i)))
-            bytes[i + 4] = '2', ++patched;
-    ASSERT_GT(patched, 0);
+    for (const std::string version : {"Pro 3.0", "VEZE3"})
+        for (size_t i = 0; i + version.size() <= bytes.size(); ++i)
+            if (std::equal(version.begin(), version.end(), bytes.begin() + long(i)))
+                bytes[i + version.size() - (version[0] == 'P' ? 3 : 1)] = '2', ++patched;
+    ASSERT_GT(patched, 1);
     WriteDamaged(bytes);
     responder.ExpectAlert(24, 1);
     Recover(false);
