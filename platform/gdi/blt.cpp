@@ -7,6 +7,7 @@
 #include "gdi/metafile.h"
 #include "gdi/pens.h"
 #include "gdi/raster.h"
+#include "plat/assert.h"
 #include "win/errors.h"
 
 namespace plat::gdi {
@@ -57,6 +58,15 @@ std::pair<int64_t, int64_t> Inside(const Samples& s, int64_t first, int64_t begi
         }
     }
     return lo < hi ? std::pair{lo, hi} : std::pair<int64_t, int64_t>{0, 0};
+}
+
+// Whether the samples of destination columns (or rows) [from, to), counted
+// from the first sampled, all lie in [begin, end).
+[[maybe_unused]] bool SamplesWithin(const Samples& s, size_t from, size_t to, int64_t begin,
+                                    int64_t end) {
+    for (size_t k = from; k < to; ++k)
+        if (s.lo[k] < begin || s.hi[k] > end) return false;
+    return true;
 }
 
 int32_t Clamp32(int64_t v) {
@@ -118,6 +128,13 @@ bool RasterOp(const Dc& dc, Extent ex, Extent ey, const BltSource* src, Extent s
                         RegionOp::And, area);
         if (area.Empty()) return true;
         bounds = area.Bounds();
+        // Every pixel left to draw reads only pixels the source holds.
+        QX_ASSERT(SamplesWithin(cols, static_cast<size_t>(bounds.left - sampled.left),
+                                static_cast<size_t>(bounds.right - sampled.left), src->left,
+                                int64_t{src->left} + sp->width) &&
+                  SamplesWithin(rows, static_cast<size_t>(bounds.top - sampled.top),
+                                static_cast<size_t>(bounds.bottom - sampled.top), src->top,
+                                int64_t{src->top} + sp->height));
         text = t.Snap(ResolveColour(dc, dc.state.textColor));
         back = t.Snap(ResolveColour(dc, dc.state.bkColor));
         toColour = src->mono && !monoTarget;
@@ -167,6 +184,7 @@ bool RasterOp(const Dc& dc, Extent ex, Extent ey, const BltSource* src, Extent s
     };
 
     const Surface out = t.Open(bounds.top, bounds.bottom);
+    QX_ASSERT(out.Holds(bounds));  // the clip lies on the surface
     // A source on the destination's own pixels is taken whole first, so
     // that overlapping rectangles copy what was there.
     std::vector<uint32_t> taken;

@@ -5,6 +5,7 @@
 
 #include "gdi/display.h"
 #include "gdi/raster.h"
+#include "plat/assert.h"
 
 namespace plat::gdi {
 
@@ -70,7 +71,10 @@ Paint SolidPaint(const Dc& dc, COLORREF color) {
 Paint PaintOfBrush(const Dc& dc, HGDIOBJ handle) {
     Paint p;
     const Brush* b = static_cast<const Brush*>(FindObject(handle));
-    if (!b || b->type != OBJ_BRUSH || b->log.lbStyle == BS_NULL) {
+    // The DC's selected brush, which cannot be deleted, or one the caller
+    // has looked up.
+    QX_ASSERT(b && b->type == OBJ_BRUSH);
+    if (b->log.lbStyle == BS_NULL) {
         p.none = true;
         return p;
     }
@@ -146,7 +150,8 @@ Region RegionOfSpans(std::vector<Span> spans) {
     }
     if (bandStart < rects.size()) closeBand(rects.size());
     Region r;
-    r.AdoptCanonical(std::move(rects));
+    [[maybe_unused]] const bool canonical = r.AdoptCanonical(std::move(rects));
+    QX_ASSERT(canonical);  // sorted, merged within rows, equal rows joined
     return r;
 }
 
@@ -158,6 +163,7 @@ void PaintRegion(const Dc& dc, const Region& region, const Paint& paint, uint8_t
     const Box bounds = area.Bounds();
     const Target t = TargetOf(dc);
     const Surface s = t.Open(bounds.top, bounds.bottom);
+    QX_ASSERT(s.Holds(bounds));  // the clip lies on the surface
     std::vector<uint32_t> row, before;
     for (const Box& r : area.Rects()) {
         const int n = r.right - r.left;

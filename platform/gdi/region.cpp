@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "plat/assert.h"
 #include "win/gdi.h"
 
 namespace plat::gdi {
@@ -246,6 +247,7 @@ void Region::Combine(const Region& ra, const Region& rb, RegionOp op, Region& re
             Sweep<RegionOp::Diff, SubtractSpans>(ra.rects_, rb.rects_, out);
             break;
     }
+    QX_ASSERT(Canonical(out));
     result.rects_ = std::move(out);
 }
 
@@ -261,8 +263,7 @@ Region Region::FromBoxes(const Box* boxes, size_t count) {
     return r;
 }
 
-bool Region::AdoptCanonical(std::vector<Box> rects) {
-    rects_.clear();
+bool Region::Canonical(const std::vector<Box>& rects) {
     constexpr size_t kNone = SIZE_MAX;
     size_t previous = kNone, band = 0;
     for (size_t i = 0; i <= rects.size(); ++i) {
@@ -288,6 +289,12 @@ bool Region::AdoptCanonical(std::vector<Box> rects) {
         previous = band;
         band = i;
     }
+    return true;
+}
+
+bool Region::AdoptCanonical(std::vector<Box> rects) {
+    rects_.clear();
+    if (!Canonical(rects)) return false;
     rects_ = std::move(rects);
     return true;
 }

@@ -47,6 +47,8 @@ class Region {
     // Takes a list already in canonical form as it is; false (and the
     // region left empty) when it is not.
     bool AdoptCanonical(std::vector<Box> rects);
+    // Whether a list is in canonical form.
+    static bool Canonical(const std::vector<Box>& rects);
 
   private:
     std::vector<Box> rects_;
