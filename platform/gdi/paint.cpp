@@ -155,6 +155,50 @@ Region RegionOfSpans(std::vector<Span> spans) {
     return r;
 }
 
+namespace {
+
+// Paints runs of pixels one row at a time with a paint under a rop.
+class RowPainter {
+  public:
+    RowPainter(const Paint& paint, uint8_t rop) : paint_(paint), rop_(rop) {}
+
+    // Pixels [x, x + n) of device row y, at dst.
+    void Run(uint32_t* dst, int32_t x, int32_t y, int n) {
+        if (!paint_.keep.empty()) before_.assign(dst, dst + n);
+        if (paint_.Solid()) {
+            ApplyRop(rop_, dst, nullptr, nullptr, paint_.pixel, n);
+        } else if (rop_ == 0xF0) {
+            paint_.Row(x, y, n, dst);
+        } else {
+            row_.resize(static_cast<size_t>(n));
+            paint_.Row(x, y, n, row_.data());
+            ApplyRop(rop_, dst, nullptr, row_.data(), 0, n);
+        }
+        if (!paint_.keep.empty())
+            for (int i = 0; i < n; ++i)
+                if (paint_.Kept(x + i, y)) dst[i] = before_[static_cast<size_t>(i)];
+    }
+
+  private:
+    const Paint& paint_;
+    uint8_t rop_;
+    std::vector<uint32_t> row_, before_;
+};
+
+// Whether spans run row by row from the top, left to right within a row,
+// none overlapping another (empty ones aside).
+bool InScanOrder(const std::vector<Span>& spans) {
+    const Span* last = nullptr;
+    for (const Span& s : spans) {
+        if (s.x0 >= s.x1) continue;
+        if (last && (s.y < last->y || (s.y == last->y && s.x0 < last->x1))) return false;
+        last = &s;
+    }
+    return true;
+}
+
+}  // namespace
+
 void PaintRegion(const Dc& dc, const Region& region, const Paint& paint, uint8_t rop) {
     if (paint.none || region.Empty()) return;
     Region area;
@@ -164,27 +208,36 @@ void PaintRegion(const Dc& dc, const Region& region, const Paint& paint, uint8_t
     const Target t = TargetOf(dc);
     const Surface s = t.Open(bounds.top, bounds.bottom);
     QX_ASSERT(s.Holds(bounds));  // the clip lies on the surface
-    std::vector<uint32_t> row, before;
-    for (const Box& r : area.Rects()) {
-        const int n = r.right - r.left;
-        for (int32_t y = r.top; y < r.bottom; ++y) {
-            uint32_t* dst = s.Row(y) + r.left;
-            if (!paint.keep.empty()) before.assign(dst, dst + n);
-            if (paint.Solid()) {
-                ApplyRop(rop, dst, nullptr, nullptr, paint.pixel, n);
-            } else if (rop == 0xF0) {
-                paint.Row(r.left, y, n, dst);
-            } else {
-                row.resize(static_cast<size_t>(n));
-                paint.Row(r.left, y, n, row.data());
-                ApplyRop(rop, dst, nullptr, row.data(), 0, n);
-            }
-            if (!paint.keep.empty())
-                for (int i = 0; i < n; ++i)
-                    if (paint.Kept(r.left + i, y)) dst[i] = before[static_cast<size_t>(i)];
+    RowPainter painter(paint, rop);
+    for (const Box& r : area.Rects())
+        for (int32_t y = r.top; y < r.bottom; ++y)
+            painter.Run(s.Row(y) + r.left, r.left, y, r.right - r.left);
+    t.Store(bounds.top, bounds.bottom);
+}
+
+void PaintSpans(const Dc& dc, const std::vector<Span>& spans, const Paint& paint, uint8_t rop) {
+    if (paint.none || spans.empty()) return;
+    const Target t = TargetOf(dc);
+    // A surface whose rows are converted when opened opens only the rows
+    // the region covers.
+    if (!t.InPlace() || !InScanOrder(spans))
+        return PaintRegion(dc, RegionOfSpans(spans), paint, rop);
+    const Region clip = EffectiveClip(dc);
+    if (clip.Empty()) return;
+    const Surface s = t.Open(0, t.height);
+    QX_ASSERT(s.Holds(clip.Bounds()));  // the clip lies on the surface
+    RowPainter painter(paint, rop);
+    // The clip's rectangles from the first band that reaches below the
+    // span's row; those of that band that start at or above it hold the row.
+    const Box* band = clip.Rects().data();
+    const Box* const end = band + clip.Rects().size();
+    for (const Span& span : spans) {
+        while (band < end && band->bottom <= span.y) ++band;
+        for (const Box* r = band; r < end && r->top <= span.y && r->left < span.x1; ++r) {
+            const int32_t x0 = std::max(span.x0, r->left), x1 = std::min(span.x1, r->right);
+            if (x0 < x1) painter.Run(s.Row(span.y) + x0, x0, span.y, x1 - x0);
         }
     }
-    t.Store(bounds.top, bounds.bottom);
 }
 
 void FillSolidBox(const Dc& dc, const Box& box, COLORREF color) {

@@ -27,12 +27,11 @@ RowRange RowsOf(const Dc& dc) {
 }
 
 void Fill(const Dc& dc, const std::vector<Span>& spans) {
-    PaintRegion(dc, RegionOfSpans(spans), PaintOfBrush(dc, dc.state.brush),
-                RopOfMix(dc.state.rop2));
+    PaintSpans(dc, spans, PaintOfBrush(dc, dc.state.brush), RopOfMix(dc.state.rop2));
 }
 
 void Outline(const Dc& dc, const PenDraw& pen, const std::vector<Span>& spans) {
-    PaintRegion(dc, RegionOfSpans(spans), pen.ink, pen.rop);
+    PaintSpans(dc, spans, pen.ink, pen.rop);
 }
 
 // The ring a pen of `width` draws around the curved shape `spansOf(box)`.

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -402,6 +403,88 @@ TEST_F(GdiRaster, FillsHonourTheClip) {
     PaintRgn(canvas.dc, rgn);
     EXPECT_EQ(canvas.Drawn(), Box(12, 13, 18, 17));
     DeleteObject(rgn);
+}
+
+// Shapes drawn through a clip of several bands with holes paint exactly
+// the pixels they paint unclipped that the clip holds, each once: under
+// R2_NOT a pixel painted twice would turn back to white.
+TEST_F(GdiRaster, ShapesThroughABandedClip) {
+    HRGN clip = CreateRectRgn(0, 0, 0, 0);
+    for (const RECT r : {RECT{4, 2, 30, 9}, RECT{34, 2, 60, 9}, RECT{0, 12, 64, 20}, RECT{10, 20, 20, 40},
+                         RECT{26, 24, 40, 40}, RECT{44, 24, 64, 60}, RECT{0, 44, 14, 60}}) {
+        HRGN part = CreateRectRgnIndirect(&r);
+        CombineRgn(clip, clip, part, RGN_OR);
+        DeleteObject(part);
+    }
+    const POINT star[] = {{32, 0}, {44, 63}, {0, 20}, {63, 20}, {20, 63}};
+    struct Case {
+        const char* shape;
+        std::function<void(HDC)> draw;
+    };
+    const Case cases[] = {
+        {"Ellipse", [](HDC dc) { Ellipse(dc, 3, 1, 61, 58); }},
+        {"Polygon, winding", [&](HDC dc) {
+             SetPolyFillMode(dc, WINDING);
+             Polygon(dc, star, 5);
+         }},
+        {"Polygon, alternate", [&](HDC dc) { Polygon(dc, star, 5); }},
+        {"Pie with a pen", [](HDC dc) {
+             SelectObject(dc, GetStockObject(BLACK_PEN));
+             Pie(dc, 2, 2, 62, 62, 62, 10, 2, 40);
+         }},
+        {"RoundRect with a wide pen", [](HDC dc) {
+             SelectObject(dc, CreatePen(PS_SOLID, 3, kBlack));
+             RoundRect(dc, 5, 5, 58, 50, 20, 14);
+             DeleteObject(SelectObject(dc, GetStockObject(NULL_PEN)));
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const int mix : {R2_COPYPEN, R2_NOT}) {
+            SCOPED_TRACE(std::string(c.shape) + (mix == R2_NOT ? ", R2_NOT" : ""));
+            Canvas whole, clipped;
+            for (Canvas* canvas : {&whole, &clipped}) SetROP2(canvas->dc, mix);
+            SelectClipRgn(clipped.dc, clip);
+            c.draw(whole.dc);
+            c.draw(clipped.dc);
+            Pixels want;
+            for (const auto& p : whole.Drawn())
+                if (PtInRegion(clip, p.first, p.second)) want.insert(p);
+            EXPECT_FALSE(want.empty());
+            EXPECT_EQ(clipped.Drawn(), want);
+        }
+    }
+    DeleteObject(clip);
+}
+
+// Ellipses from a few pixels across to boxes at the shapes' limit keep the
+// exact edge: a pixel is drawn when its centre (X, Y from the box's centre,
+// doubled) has X^2 B^2 + Y^2 A^2 <= A^2 B^2 for the box's doubled
+// semi-axes A and B.
+TEST_F(GdiRaster, EllipsesKeepTheirExactEdge) {
+    const RECT boxes[] = {{3, 5, 30, 17},
+                          {0, 0, 64, 64},
+                          {10, 2, 12, 61},
+                          {-7, 20, 71, 23},
+                          {-(1 << 26), -(1 << 26), 40, 50},
+                          {-(1 << 27), 10, (1 << 27) - 3, 54},
+                          {5, -(1 << 27) + 7, 60, (1 << 27) - 11},
+                          {-100000, -70000, 131072, 65536},
+                          {-32700, -32700, 67, 67}};
+    for (const RECT& r : boxes) {
+        SCOPED_TRACE(r.left);
+        Canvas canvas;
+        ASSERT_TRUE(Ellipse(canvas.dc, r.left, r.top, r.right, r.bottom));
+        // The null pen fills the box one pixel narrower and lower.
+        const __int128 a = int64_t{r.right} - 1 - r.left, b = int64_t{r.bottom} - 1 - r.top;
+        Pixels want;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const __int128 px = 2 * int64_t{x} + 1 - (int64_t{r.left} + r.right - 1),
+                               py = 2 * int64_t{y} + 1 - (int64_t{r.top} + r.bottom - 1);
+                if (px * px * b * b + py * py * a * a <= a * a * b * b) want.insert({x, y});
+            }
+        EXPECT_EQ(canvas.Drawn(), want);
+    }
 }
 
 TEST_F(GdiRaster, CountsAndCoordinatesFromStoredDataAreChecked) {
