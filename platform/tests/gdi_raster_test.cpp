@@ -2,9 +2,13 @@
 // conventions programs count on, as pixel sets on small memory surfaces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -318,6 +322,93 @@ TEST_F(GdiRaster, StretchModes) {
         StretchBlt(half.dc, 0, 0, 4, 4, line.dc, 0, 0, 8, 8, SRCCOPY);
         EXPECT_EQ(half.Drawn().empty(), !c.kept);
     }
+}
+
+// Stretches and mirrors take, for each destination pixel, the source pixel
+// under its centre (COLORONCOLOR) or the AND of the pixels it covers
+// (BLACKONWHITE shrinking); pixels whose samples fall outside the source
+// are left alone. Every source pixel has a colour of its own, so a wrong
+// sample or a row repeated where it should not be shows.
+TEST_F(GdiRaster, StretchesSampleTheSourceUnderEachPixel) {
+    constexpr int kW = 13, kH = 11;
+    Canvas source(kW, kH);
+    std::vector<COLORREF> colours;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            SetPixel(source.dc, x, y, RGB(17 * x + 3, 19 * y + 5, (x * 7 + y * 3) & 0xFF));
+            colours.push_back(GetPixel(source.dc, x, y));
+        }
+    struct Case {
+        const char* name;
+        int dx, dy, dw, dh, sx, sy, sw, sh;
+        int mode = COLORONCOLOR;
+        bool clipped = false;
+    };
+    const Case cases[] = {
+        {"enlarged by fractions", 1, 2, 40, 29, 0, 0, kW, kH},
+        {"shrunk", 0, 0, 5, 4, 0, 0, kW, kH},
+        {"shrunk one way, enlarged the other", 3, 3, 6, 50, 1, 2, 12, 9},
+        {"mirrored destination", 50, 3, -37, 22, 1, 1, 11, 9},
+        {"mirrored source", 2, 2, 30, 30, 12, 10, -12, -9},
+        {"mirrored both ways twice", 60, 60, -47, -33, 12, 0, -11, 11},
+        {"reaching past the source", 4, 4, 45, 41, 5, 6, 13, 11},
+        {"through a clip of bands", 0, 0, 64, 64, 0, 0, kW, kH, COLORONCOLOR, true},
+        {"shrunk, merged", 7, 9, 4, 3, 0, 0, kW, kH, BLACKONWHITE},
+        {"shrunk, merged and mirrored", 20, 9, -6, 5, 0, 0, kW, kH, BLACKONWHITE},
+    };
+    HRGN clip = CreateRectRgn(5, 3, 40, 17);
+    HRGN part = CreateRectRgn(20, 30, 60, 50);
+    CombineRgn(clip, clip, part, RGN_OR);
+    DeleteObject(part);
+    // Source pixels [lo, hi) that destination pixel i of the n from d0 takes.
+    const auto samples = [](int i, int dn, int s0, int sn, bool flip, bool merge) {
+        int64_t lo, hi;
+        if (merge && sn > dn) {
+            lo = int64_t{i} * sn / dn;
+            hi = int64_t{i + 1} * sn / dn;
+        } else {
+            lo = (2 * int64_t{i} + 1) * sn / (2 * int64_t{dn});
+            hi = lo + 1;
+        }
+        if (flip) std::tie(lo, hi) = std::pair{sn - hi, sn - lo};
+        return std::pair{s0 + lo, s0 + hi};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Canvas dest;
+        SetStretchBltMode(dest.dc, c.mode);
+        if (c.clipped) SelectClipRgn(dest.dc, clip);
+        ASSERT_TRUE(StretchBlt(dest.dc, c.dx, c.dy, c.dw, c.dh, source.dc, c.sx, c.sy, c.sw, c.sh,
+                               SRCCOPY));
+        SelectClipRgn(dest.dc, nullptr);  // GetPixel reads only inside the clip
+        const int dx0 = std::min(c.dx, c.dx + c.dw), dy0 = std::min(c.dy, c.dy + c.dh);
+        const int sx0 = std::min(c.sx, c.sx + c.sw), sy0 = std::min(c.sy, c.sy + c.sh);
+        const bool flipX = (c.dw < 0) != (c.sw < 0), flipY = (c.dh < 0) != (c.sh < 0);
+        const bool merge = c.mode == BLACKONWHITE;
+        int wrong = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                COLORREF want = kWhite;
+                const int i = x - dx0, j = y - dy0;
+                if (i >= 0 && i < std::abs(c.dw) && j >= 0 && j < std::abs(c.dh) &&
+                    (!c.clipped || PtInRegion(clip, x, y))) {
+                    const auto [xl, xh] =
+                        samples(i, std::abs(c.dw), sx0, std::abs(c.sw), flipX, merge);
+                    const auto [yl, yh] =
+                        samples(j, std::abs(c.dh), sy0, std::abs(c.sh), flipY, merge);
+                    if (xl >= 0 && yl >= 0 && xh <= kW && yh <= kH) {
+                        want = 0xFFFFFF;
+                        for (int64_t v = yl; v < yh; ++v)
+                            for (int64_t u = xl; u < xh; ++u)
+                                want &= colours[static_cast<size_t>(v * kW + u)];
+                    }
+                }
+                if (GetPixel(dest.dc, x, y) != want && ++wrong <= 3)
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ")";
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+    DeleteObject(clip);
 }
 
 TEST_F(GdiRaster, MaskedBrushCopy) {
