@@ -24,9 +24,6 @@ struct Target {
     // The nearest colour the surface holds: a section's or monochrome
     // bitmap's own colours, else the display's.
     uint32_t Snap(uint32_t pixel) const;
-    // Whether Open gives the pixels themselves (Store then has nothing to
-    // write back).
-    bool InPlace() const { return !bitmap || bitmap->InPlace(); }
 };
 Target TargetOf(const Dc& dc);
 

@@ -2,6 +2,7 @@
 // spans through the DC's clip.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "gdi/display.h"
 #include "gdi/raster.h"
@@ -185,16 +186,23 @@ class RowPainter {
     std::vector<uint32_t> row_, before_;
 };
 
-// Whether spans run row by row from the top, left to right within a row,
-// none overlapping another (empty ones aside).
-bool InScanOrder(const std::vector<Span>& spans) {
+// The rows [top, bottom) that spans running row by row from the top, left
+// to right within a row, none overlapping another, cover (empty ones
+// aside); nothing when they do not run so.
+struct SpanRows {
+    int64_t top = 0, bottom = 0;
+};
+std::optional<SpanRows> RowsInScanOrder(const std::vector<Span>& spans) {
+    const Span* first = nullptr;
     const Span* last = nullptr;
     for (const Span& s : spans) {
         if (s.x0 >= s.x1) continue;
-        if (last && (s.y < last->y || (s.y == last->y && s.x0 < last->x1))) return false;
+        if (last && (s.y < last->y || (s.y == last->y && s.x0 < last->x1))) return std::nullopt;
+        if (!first) first = &s;
         last = &s;
     }
-    return true;
+    if (!first) return SpanRows{};
+    return SpanRows{first->y, int64_t{last->y} + 1};
 }
 
 }  // namespace
@@ -217,15 +225,18 @@ void PaintRegion(const Dc& dc, const Region& region, const Paint& paint, uint8_t
 
 void PaintSpans(const Dc& dc, const std::vector<Span>& spans, const Paint& paint, uint8_t rop) {
     if (paint.none || spans.empty()) return;
-    const Target t = TargetOf(dc);
-    // A surface whose rows are converted when opened opens only the rows
-    // the region covers.
-    if (!t.InPlace() || !InScanOrder(spans))
-        return PaintRegion(dc, RegionOfSpans(spans), paint, rop);
+    const std::optional<SpanRows> rows = RowsInScanOrder(spans);
+    if (!rows) return PaintRegion(dc, RegionOfSpans(spans), paint, rop);
     const Region clip = EffectiveClip(dc);
-    if (clip.Empty()) return;
-    const Surface s = t.Open(0, t.height);
-    QX_ASSERT(s.Holds(clip.Bounds()));  // the clip lies on the surface
+    const Box c = clip.Bounds();
+    // Only the rows both cover are opened: a surface whose rows are
+    // converted when opened converts no others.
+    const auto top = static_cast<int32_t>(std::max<int64_t>(rows->top, c.top)),
+               bottom = static_cast<int32_t>(std::min<int64_t>(rows->bottom, c.bottom));
+    if (clip.Empty() || top >= bottom) return;
+    const Target t = TargetOf(dc);
+    const Surface s = t.Open(top, bottom);
+    QX_ASSERT(s.Holds(Box{c.left, top, c.right, bottom}));  // the clip lies on the surface
     RowPainter painter(paint, rop);
     // The clip's rectangles from the first band that reaches below the
     // span's row; those of that band that start at or above it hold the row.
@@ -238,6 +249,7 @@ void PaintSpans(const Dc& dc, const std::vector<Span>& spans, const Paint& paint
             if (x0 < x1) painter.Run(s.Row(span.y) + x0, x0, span.y, x1 - x0);
         }
     }
+    t.Store(top, bottom);
 }
 
 void FillSolidBox(const Dc& dc, const Box& box, COLORREF color) {

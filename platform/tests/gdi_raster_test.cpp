@@ -498,7 +498,9 @@ TEST_F(GdiRaster, FillsHonourTheClip) {
 
 // Shapes drawn through a clip of several bands with holes paint exactly
 // the pixels they paint unclipped that the clip holds, each once: under
-// R2_NOT a pixel painted twice would turn back to white.
+// R2_NOT a pixel painted twice would turn back to white. The same holds on
+// a 24-bit section, whose rows are converted as they are drawn: a row left
+// unwritten back would stay white.
 TEST_F(GdiRaster, ShapesThroughABandedClip) {
     HRGN clip = CreateRectRgn(0, 0, 0, 0);
     for (const RECT r : {RECT{4, 2, 30, 9}, RECT{34, 2, 60, 9}, RECT{0, 12, 64, 20}, RECT{10, 20, 20, 40},
@@ -529,10 +531,22 @@ TEST_F(GdiRaster, ShapesThroughABandedClip) {
              DeleteObject(SelectObject(dc, GetStockObject(NULL_PEN)));
          }},
     };
+    BITMAPINFO rgb{};
+    rgb.bmiHeader = {sizeof(BITMAPINFOHEADER), 64, 64, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
     for (const Case& c : cases) {
-        for (const int mix : {R2_COPYPEN, R2_NOT}) {
-            SCOPED_TRACE(std::string(c.shape) + (mix == R2_NOT ? ", R2_NOT" : ""));
+        for (const auto& [mix, section] :
+             {std::pair{R2_COPYPEN, false}, std::pair{R2_NOT, false}, std::pair{R2_NOT, true}}) {
+            SCOPED_TRACE(std::string(c.shape) + (mix == R2_NOT ? ", R2_NOT" : "") +
+                         (section ? ", 24-bit section" : ""));
             Canvas whole, clipped;
+            if (section) {
+                void* bits = nullptr;
+                HBITMAP rows = CreateDIBSection(nullptr, &rgb, DIB_RGB_COLORS, &bits, nullptr, 0);
+                ASSERT_TRUE(rows);
+                DeleteObject(SelectObject(clipped.dc, rows));
+                clipped.bitmap = rows;
+                PatBlt(clipped.dc, 0, 0, 64, 64, WHITENESS);
+            }
             for (Canvas* canvas : {&whole, &clipped}) SetROP2(canvas->dc, mix);
             SelectClipRgn(clipped.dc, clip);
             c.draw(whole.dc);
