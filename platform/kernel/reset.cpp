@@ -3,6 +3,7 @@
 #include "kernel/paths.h"
 #include "ole/ole_state.h"
 #include "plat/control.h"
+#include "plat/net.h"
 #include "plat/sound.h"
 #include "plat/ui_input.h"
 #include "registry/settings_reset.h"
@@ -27,6 +28,7 @@ void ResetForTest(const std::string& linuxDir) {
     gdi::DropObjects();
     ole::ForgetOleState();
     ResetWaveDevices();
+    ResetSockets();
 }
 
 }  // namespace plat

@@ -9,6 +9,7 @@
 
 #include "display/display_host.h"
 #include "kernel/clock.h"
+#include "net/network_events.h"
 #include "plat/control.h"
 #include "text/case_fold.h"
 #include "user/input_state.h"
@@ -177,6 +178,8 @@ constexpr DWORD kTestClockPollMs = 5;
 void WaitForMore() {
     const bool testClock = UsingTestClock();
     if (testClock && IdleHookServes(ThisThread())) {
+        // The network's events that are there already come before the user.
+        if (net::DeliverDueEvents()) return;
         RunIdleRound();
         return;
     }
@@ -217,6 +220,22 @@ void DropQueuedFor(HWND hwnd) {
     std::lock_guard lock(q.mu);
     std::erase_if(q.posted, [&](const MSG& m) { return m.hwnd == hwnd; });
     std::erase_if(q.input, [&](const MSG& m) { return m.hwnd == hwnd; });
+}
+
+void DropPosted(HWND hwnd, UINT message, WPARAM wParam) {
+    unsigned thread;
+    {
+        Lock lock(TheTable().mu);
+        Window* w = FindWindowRecord(TheTable(), hwnd);
+        if (!w) return;
+        thread = w->thread;
+    }
+    auto q = QueueOf(thread, false);
+    if (!q) return;
+    std::lock_guard lock(q->mu);
+    std::erase_if(q->posted, [&](const MSG& m) {
+        return m.hwnd == hwnd && m.message == message && m.wParam == wParam;
+    });
 }
 
 void ClearQueues() {

@@ -13,6 +13,9 @@ void PostToThread(unsigned thread, const MSG& m);
 bool HasQueue(unsigned thread);
 // Drops what waits for a window (it is being destroyed).
 void DropQueuedFor(HWND hwnd);
+// Drops the posted messages of that window, number and wParam, from the
+// queue of the window's thread. Any thread.
+void DropPosted(HWND hwnd, UINT message, WPARAM wParam);
 void ClearQueues();
 
 // The calling thread's first pending timer that passes the filter; taking it

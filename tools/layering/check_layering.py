@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks the dependency directions between the deliverables' folders.
 
-- Only platform/ includes operating-system headers.
+- Only platform/ includes operating-system headers (sockets among them:
+  the product reaches the network through win/winsock.h).
 - The engine uses, of the toolbox library, only its types, memory manager and
   settings calls.
 - Nothing outside app/ includes app/ headers.
@@ -18,7 +19,8 @@ ROOT = pathlib.Path(sys.argv[1])
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]', re.M)
 OS_HEADER = re.compile(
     r'^(unistd\.h|dlfcn\.h|fcntl\.h|dirent\.h|pthread\.h|signal\.h|iconv\.h|'
-    r'langinfo\.h|locale\.h|termios\.h|poll\.h|netdb\.h|sys/.*|netinet/.*|arpa/.*|linux/.*)$')
+    r'langinfo\.h|locale\.h|termios\.h|poll\.h|netdb\.h|ifaddrs\.h|resolv\.h|sys/.*|netinet/.*|'
+    r'arpa/.*|net/.*|linux/.*)$')
 ENGINE_TOOLBOX = {"toolbox/types.h", "toolbox/memory.h", "toolbox/settings.h"}
 PRODUCT = ["toolbox", "engine", "app", "web", "translators", "ole", "speller", "helpers"]
 

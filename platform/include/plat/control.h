@@ -169,7 +169,8 @@ WINBASEAPI void ResetFileFaults();
 // test clock, NT 4.0, an empty debug sink, the whole atom table usable, the
 // registry and profile caches dropped (both live under the C: root, so they
 // start empty), no file faults (ResetFileFaults), every drawing object but
-// the stock ones deleted and the screen settings at their defaults.
+// the stock ones deleted, the screen settings at their defaults, and every
+// socket closed with only the loopback network reachable (plat/net.h).
 WINBASEAPI void ResetForTest(const std::string& linuxDir);
 
 }  // namespace plat

@@ -1,6 +1,7 @@
 // Test fixture: each test gets its own fresh machine: a temporary C: root
 // (with its registry and ini files), the default drives, a test clock standing
-// at a fixed moment, NT 4.0, an empty debug-output sink and no file faults.
+// at a fixed moment, NT 4.0, an empty debug-output sink, no file faults, and
+// no sockets, with only the loopback network reachable.
 // The faults are cleared and the folder is removed after the test.
 #pragma once
 
