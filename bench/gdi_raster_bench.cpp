@@ -23,11 +23,13 @@
 #include <random>
 #include <vector>
 
+#include "cairo_canvas.h"
 #include "side_by_side.h"
 #include "win/gdi.h"
 
 namespace {
 
+using qxbench::CairoCanvas;
 using qxbench::SideBySide;
 
 bool Quick() {
@@ -98,7 +100,8 @@ void FillPattern(benchmark::State& state) {
     SideBySide(
         state, "pixman", [&] { FillRect(ours.dc, &all, brush); },
         [&] {
-            pixman_image_composite32(PIXMAN_OP_SRC, pattern.image, nullptr, theirs.image, 0, 0, 0, 0, 0, 0, w, h);
+            pixman_image_composite32(PIXMAN_OP_SRC, pattern.image, nullptr, theirs.image, 0, 0, 0,
+                                     0, 0, 0, w, h);
         });
     DeleteObject(brush);
 }
@@ -109,7 +112,10 @@ void CopyBlt(benchmark::State& state) {
     Pix theirs(w, h), from(w, h);
     SideBySide(
         state, "pixman", [&] { BitBlt(ours.dc, 0, 0, w, h, source.dc, 0, 0, SRCCOPY); },
-        [&] { pixman_image_composite32(PIXMAN_OP_SRC, from.image, nullptr, theirs.image, 0, 0, 0, 0, 0, 0, w, h); });
+        [&] {
+            pixman_image_composite32(PIXMAN_OP_SRC, from.image, nullptr, theirs.image, 0, 0, 0, 0,
+                                     0, 0, w, h);
+        });
 }
 
 void MonoToColour(benchmark::State& state) {
@@ -119,7 +125,10 @@ void MonoToColour(benchmark::State& state) {
     Pix theirs(w, h), mask(w, h, PIXMAN_a1);
     SideBySide(
         state, "pixman", [&] { BitBlt(ours.dc, 0, 0, w, h, mono.dc, 0, 0, SRCCOPY); },
-        [&] { pixman_image_composite32(PIXMAN_OP_SRC, mask.image, nullptr, theirs.image, 0, 0, 0, 0, 0, 0, w, h); });
+        [&] {
+            pixman_image_composite32(PIXMAN_OP_SRC, mask.image, nullptr, theirs.image, 0, 0, 0, 0,
+                                     0, 0, w, h);
+        });
 }
 
 void StretchDouble(benchmark::State& state) {
@@ -132,32 +141,21 @@ void StretchDouble(benchmark::State& state) {
     pixman_image_set_transform(from.image, &half);
     pixman_image_set_filter(from.image, PIXMAN_FILTER_NEAREST, nullptr, 0);
     SideBySide(
-        state, "pixman", [&] { StretchBlt(ours.dc, 0, 0, w, h, source.dc, 0, 0, w / 2, h / 2, SRCCOPY); },
-        [&] { pixman_image_composite32(PIXMAN_OP_SRC, from.image, nullptr, theirs.image, 0, 0, 0, 0, 0, 0, w, h); });
+        state, "pixman",
+        [&] { StretchBlt(ours.dc, 0, 0, w, h, source.dc, 0, 0, w / 2, h / 2, SRCCOPY); },
+        [&] {
+            pixman_image_composite32(PIXMAN_OP_SRC, from.image, nullptr, theirs.image, 0, 0, 0, 0,
+                                     0, 0, w, h);
+        });
 }
 
 // A cairo RGB24 surface drawing black without antialiasing.
-struct Cairo {
-    cairo_surface_t* surface;
-    cairo_t* cr;
-    Cairo(int w, int h) {
-        surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-        cr = cairo_create(surface);
-        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_set_line_width(cr, 1);
-    }
-    ~Cairo() {
-        cairo_destroy(cr);
-        cairo_surface_destroy(surface);
-    }
-};
-
 std::vector<POINT> RandomPoints(size_t n, unsigned seed) {
     std::mt19937 rng(seed);
     std::vector<POINT> out(n);
-    for (POINT& p : out) p = POINT{static_cast<LONG>(rng() % static_cast<unsigned>(Width())),
-                                   static_cast<LONG>(rng() % static_cast<unsigned>(Height()))};
+    for (POINT& p : out)
+        p = POINT{static_cast<LONG>(rng() % static_cast<unsigned>(Width())),
+                  static_cast<LONG>(rng() % static_cast<unsigned>(Height()))};
     return out;
 }
 
@@ -166,7 +164,7 @@ void Lines(benchmark::State& state) {
     const std::vector<POINT> ends = RandomPoints(2 * n, 1);
     Surface ours(Width(), Height());
     SelectObject(ours.dc, GetStockObject(BLACK_PEN));
-    Cairo theirs(Width(), Height());
+    CairoCanvas theirs(Width(), Height());
     SideBySide(
         state, "cairo",
         [&] {
@@ -191,12 +189,13 @@ void Ellipses(benchmark::State& state) {
     Surface ours(Width(), Height());
     SelectObject(ours.dc, GetStockObject(NULL_PEN));
     SelectObject(ours.dc, GetStockObject(BLACK_BRUSH));
-    Cairo theirs(Width(), Height());
+    CairoCanvas theirs(Width(), Height());
     SideBySide(
         state, "cairo",
         [&] {
             for (size_t i = 0; i < n; ++i)
-                Ellipse(ours.dc, corners[2 * i].x, corners[2 * i].y, corners[2 * i + 1].x, corners[2 * i + 1].y);
+                Ellipse(ours.dc, corners[2 * i].x, corners[2 * i].y, corners[2 * i + 1].x,
+                        corners[2 * i + 1].y);
         },
         [&] {
             for (size_t i = 0; i < n; ++i) {
@@ -220,13 +219,17 @@ void Polygons(benchmark::State& state) {
     Surface ours(Width(), Height());
     SelectObject(ours.dc, GetStockObject(NULL_PEN));
     SelectObject(ours.dc, GetStockObject(BLACK_BRUSH));
-    Cairo theirs(Width(), Height());
+    CairoCanvas theirs(Width(), Height());
     cairo_set_fill_rule(theirs.cr, CAIRO_FILL_RULE_EVEN_ODD);
     SideBySide(
-        state, "cairo", [&] { for (size_t i = 0; i < n; ++i) Polygon(ours.dc, &points[10 * i], 10); },
+        state, "cairo",
+        [&] {
+            for (size_t i = 0; i < n; ++i) Polygon(ours.dc, &points[10 * i], 10);
+        },
         [&] {
             for (size_t i = 0; i < n; ++i) {
-                for (size_t k = 0; k < 10; ++k) cairo_line_to(theirs.cr, points[10 * i + k].x, points[10 * i + k].y);
+                for (size_t k = 0; k < 10; ++k)
+                    cairo_line_to(theirs.cr, points[10 * i + k].x, points[10 * i + k].y);
                 cairo_close_path(theirs.cr);
                 cairo_fill(theirs.cr);
             }

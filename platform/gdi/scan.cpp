@@ -28,6 +28,32 @@ int64_t FloorDiv(int64_t n, int64_t d) {
 struct Edge {
     int64_t x0, y0, x1, y1;  // y0 < y1
     int dir;                 // +1 downwards as given, -1 upwards
+    // While active: the first pixel at or right of the crossing on the
+    // current row, x = ceil(n / d), kept with its excess x * d - n (0 to
+    // d - 1) and stepped row by row without dividing.
+    int64_t x = 0, excess = 0, d = 0, stepWhole = 0, stepPart = 0;
+
+    // The crossing with row y's centre: x >= xc - 1/2 with
+    // xc = x0 + dx (2y + 1 - 2 y0) / (2 dy), in quarters.
+    void Start(int64_t y) {
+        const int64_t dx = x1 - x0, dy = y1 - y0;
+        const int64_t n = 4 * x0 * dy + 2 * dx * (2 * y + 1 - 2 * y0) - 2 * dy;
+        d = 4 * dy;
+        x = CeilDiv(n, d);
+        excess = x * d - n;
+        stepWhole = FloorDiv(4 * dx, d);  // n grows by 4 dx a row
+        stepPart = 4 * dx - stepWhole * d;
+    }
+    void Step() {
+        const int64_t over = stepPart - excess;
+        if (over > 0) {
+            x += stepWhole + 1;
+            excess = d - over;
+        } else {
+            x += stepWhole;
+            excess = -over;
+        }
+    }
 };
 
 }  // namespace
@@ -55,24 +81,24 @@ std::vector<Span> PolygonSpans(const POINT* points, const int* counts, size_t po
     for (const Edge& e : edges) bottom = std::max(bottom, e.y1);
     top = std::max<int64_t>(top, rows.top);
     bottom = std::min<int64_t>(bottom, rows.bottom);
-    std::vector<const Edge*> active;
+    std::vector<Edge*> active;
     std::vector<std::pair<int64_t, int>> crossings;
     size_t next = 0;
     for (int64_t y = top; y < bottom; ++y) {
         // Edges whose half-open span [y0, y1) holds the row centre y + 0.5.
-        while (next < edges.size() && edges[next].y0 <= y) active.push_back(&edges[next++]);
+        while (next < edges.size() && edges[next].y0 <= y) {
+            edges[next].Start(y);
+            active.push_back(&edges[next++]);
+        }
         std::erase_if(active, [y](const Edge* e) { return e->y1 <= y; });
         if (active.empty()) {
             if (next == edges.size()) break;
             continue;
         }
         crossings.clear();
-        for (const Edge* e : active) {
-            // The first pixel whose centre is at or right of the crossing:
-            // x >= xc - 1/2 with xc = x0 + dx (2y + 1 - 2 y0) / (2 dy).
-            const int64_t dx = e->x1 - e->x0, dy = e->y1 - e->y0;
-            const int64_t n = 4 * e->x0 * dy + 2 * dx * (2 * y + 1 - 2 * e->y0) - 2 * dy;
-            crossings.emplace_back(CeilDiv(n, 4 * dy), e->dir);
+        for (Edge* e : active) {
+            crossings.emplace_back(e->x, e->dir);
+            e->Step();
         }
         std::sort(crossings.begin(), crossings.end());
         int winding = 0;

@@ -26,6 +26,8 @@ RowRange RowsOf(const Dc& dc) {
     return RowRange{b.top, b.bottom};
 }
 
+// Fill spans never overlap: one span per row, or a polygon's rows between
+// its crossings.
 void Fill(const Dc& dc, const std::vector<Span>& spans) {
     PaintSpans(dc, spans, PaintOfBrush(dc, dc.state.brush), RopOfMix(dc.state.rop2));
 }

@@ -1,9 +1,9 @@
 // The toolbox library's entry routine: process attach and detach.
 #include "core/library_state.h"
 #include "core/settings_internal.h"
-#include "toolbox/drawing_support.h"
 #include "toolbox/intl_text.h"
 #include "toolbox/popup_menus.h"
+#include "toolbox/ports.h"
 #include "toolbox/system_charset.h"
 #include "win/modules.h"
 #include "win/version.h"

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "desk.h"
+#include "line_sampler.h"
 #include "win/mdi.h"
 #include "win/mmsystem.h"
 
@@ -19,6 +20,7 @@ struct State {
     HWND pad = nullptr;
     std::string padText;
     std::vector<std::string> textsAtClose;
+    GrafPort lines{};  // the Lines window's port, open while it is
 };
 
 State& Desk() {
@@ -88,6 +90,18 @@ void PaintBitmaps(HDC dc) {
     }
 }
 
+// The Lines window draws through a port on itself, opened at its first
+// paint and closed with the window.
+void PaintLines(HWND w) {
+    GrafPort& port = Desk().lines;
+    if (port.window != w) {
+        port = GrafPort{};
+        port.window = w;
+        ML_OpenPort(&port);
+    }
+    qxdesk::DrawLineSampler(&port);
+}
+
 constexpr size_t kPadShown = 2048;
 
 void PaintPad(HWND w, HDC dc) {
@@ -150,6 +164,9 @@ LRESULT CALLBACK ChildProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
                 case kBitmaps:
                     PaintBitmaps(dc);
                     break;
+                case kLines:
+                    PaintLines(w);
+                    break;
                 default:
                     PaintPad(w, dc);
                     break;
@@ -160,6 +177,16 @@ LRESULT CALLBACK ChildProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_LBUTTONDOWN:
             if (w == Desk().pad) SetFocus(w);
             return 0;
+        case WM_SIZE:
+            // The port's rectangle and visible region follow the window.
+            if (Desk().lines.window == w) UpdateGrafPort(&Desk().lines);
+            break;
+        case WM_DESTROY:
+            if (Desk().lines.window == w) {
+                ClosePort(&Desk().lines);
+                Desk().lines = GrafPort{};
+            }
+            break;
         case WM_CHAR:
             if (w != Desk().pad) break;
             if (wParam == 3) {
@@ -297,6 +324,11 @@ HWND CreateDesk() {
     s.shapes = Child("Shapes", kShapes, 10, 10, 210, 200);
     Child("Text", kText, 240, 10, 360, 170);
     Child("Bitmaps", kBitmaps, 10, 230, 210, 150);
+    // Under the pad, which stays in front with the focus.
+    const int linesWidth = kLineSamplerWidth + 2 * GetSystemMetrics(SM_CXFRAME);
+    const int linesHeight =
+        kLineSamplerHeight + 2 * GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION);
+    Child("Lines", kLines, 300, 16, linesWidth, linesHeight);
     s.pad = Child("Pad", kPad, 240, 200, 360, 180);
     ShowWindow(s.frame, SW_SHOW);
     UpdateWindow(s.frame);

@@ -1,13 +1,11 @@
 // qxdesk [--script FILE] [--log FILE] [--capture FILE.png] [--print-texts]
-// A frame with a menu bar and MDI children that draw shapes, text in every face
-// and bitmaps, and a pad that takes typed text; the File menu opens a dialog
-// of every control, the Open dialog and a message box, and plays and records
-// a moment of sound. Shown by the display named
-// by $QX_DISPLAY (headless otherwise); --script runs headless. --log writes
-// the input and commands a test checks; --capture keeps the screen's image
-// up to date in a PNG file (for comparing with the desktop's); --print-texts
-// prints every window's text on exit (the controls dialog's as it ended). Escape in the pad closes
-// the desk.
+// A frame with a menu bar and MDI children that draw shapes, text in every face,
+// bitmaps and lines through a toolbox port, and a pad that takes typed text; the File menu opens a
+// dialog of every control, the Open dialog and a message box, and plays and records a moment of
+// sound. Shown by the display named by $QX_DISPLAY (headless otherwise); --script runs headless.
+// --log writes the input and commands a test checks; --capture keeps the screen's image up to date
+// in a PNG file (for comparing with the desktop's); --print-texts prints every window's text on
+// exit (the controls dialog's as it ended). Escape in the pad closes the desk.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +15,7 @@
 #include "plat/control.h"
 #include "plat/display.h"
 #include "plat/ui.h"
+#include "toolbox/ports.h"
 #include "win/mdi.h"
 
 namespace {
@@ -64,6 +63,7 @@ int main(int argc, char** argv) {
     }
     if (!log.empty()) qxdesk::OpenLog(log);
     if (script.empty()) plat::StartDisplay("qxdesk");
+    QDrawCacheInit();
     qxdesk::CreateDesk();
     if (!script.empty() && !qxdesk::StartScript(script)) {
         std::fprintf(stderr, "qxdesk: cannot read %s\n", script.c_str());
@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
     if (printTexts)
         for (const std::string& line : qxdesk::WindowTexts())
             std::printf("%s\n", qxdesk::Utf8(line).c_str());
+    QDrawCacheClose();
     plat::StopDisplay();
     return 0;
 }

@@ -6,12 +6,12 @@
 
 #include "toolbox/types.h"
 
-struct GrafPort;
+struct GrafPort;  // toolbox/grafport.h
 typedef GrafPort* GrafPtr;
 
 // Turns a point in screen coordinates into the local coordinates of the
-// port's window. Ports do not exist yet: every point is left unchanged, as it
-// is for no port (nullptr).
+// port's window. The conversion is not built yet: every point is left
+// unchanged, as it is for no port (nullptr).
 QXTOOLS_API void ML_GlobalToLocal(GrafPtr port, Point* point);
 
 // Points pack the horizontal coordinate in the low 16 bits and the vertical

@@ -1,0 +1,38 @@
+// Patterned drawing on high-resolution printers (internal to QXTOOLS): the
+// shape calls ask before each patterned drawing whether the printer path
+// draws it instead of a pattern brush.
+#pragma once
+
+#include <cstdint>
+
+#include "graphics/graphics_internal.h"
+#include "toolbox/grafport.h"
+
+namespace graphics {
+
+// Shape kinds of the printer path.
+enum : int16_t {
+    kPrinterRect = 1,
+    kPrinterOval = 2,
+    kPrinterRoundRect = 3,
+    kPrinterPolygon = 4,
+    kPrinterRegionFrame = 5,
+    kPrinterRegion = 6,
+    kPrinterWedge = 7,
+};
+
+// The shape argument of a polygon: points of two 32-bit coordinates.
+struct PrinterPolygon {
+    const POINT* points;
+    int16_t count;
+};
+
+// Whether the pattern goes through the printer path on this port. The path
+// is not built yet: always false, so every port draws with pattern brushes.
+GRAPHICS_INTERNAL bool UsePrinterPatternPath(GrafPtr port, const Pattern& pattern);
+// Draws one shape of a kind in two layers; `shape` is the kind's argument.
+// Not built yet: reached only when UsePrinterPatternPath says so.
+GRAPHICS_INTERNAL void DrawPatternOnPrinter(GrafPtr port, int16_t kind, const Pattern& pattern,
+                                            const void* shape, int16_t frameKind, POINT corner);
+
+}  // namespace graphics

@@ -1,0 +1,153 @@
+// Drawing ports over GDI: every drawing call of the toolbox takes a port
+// (toolbox/grafport.h) and draws into its device context. This header holds
+// the port's life and clip, the shared cache of brushes, pens and fonts, the
+// colours, the pen with its transfer modes and lines, and the text settings.
+//
+// The clip protocol: a drawing call applies the port's clip region (within
+// its visible region) to the context when the clip is marked changed
+// (ResetWinClipRgn), and withdraws it after drawing when applying it saved a
+// context state (DesetWinClipRgn; picture ports). Window, device and printer
+// ports keep the clip selected between calls.
+//
+// Coordinates are the port's local coordinates, 16-bit; Rect is left, top,
+// right, bottom; a Point packs h in its low 16 bits (toolbox/port_coords.h).
+//
+// Thread: the program's main thread only.
+#pragma once
+
+#include "toolbox/grafport.h"
+#include "toolbox/port_coords.h"
+#include "toolbox/types.h"
+
+// ---- The library's drawing support ---------------------------------------------
+// Run by the library's attach and detach: the "thePort" window property atom
+// and the shared empty region every port starts its printer clip with.
+// noErr, or memFullErr when either cannot be made (nothing is then kept).
+QXTOOLS_API OSErr DrawingSupportStart(void);
+// Deletes both; nothing when not started.
+QXTOOLS_API void DrawingSupportStop(void);
+
+// ---- Port life -----------------------------------------------------------------
+// Opens a port whose window, dc and portKind the caller has set (the rest of
+// the record is filled here) and gives it its defaults (ML_InitPort):
+// - a window: the port draws on a DC of the window taken now and kept until
+//   ClosePort; the window's "thePort" property leads back to the port; the
+//   port rectangle is the client rectangle;
+// - a DC without a window: a device port drawing on it; a printer port
+//   (kPrinterPort) covers HORZRES x VERTRES and takes the printer's scaling
+//   shifts and high-resolution flag, any other keeps the rectangle set;
+// - neither: a picture port; while pictures cannot be recorded it opens
+//   without a drawing context.
+// Opening never fails. Returns the port.
+QXTOOLS_API GrafPtr ML_OpenPort(GrafPtr port);
+// The defaults: font "Helv" 12 (font number 1), plain; black on white; pen
+// 1 x 1, pattern copy, black; white background pattern; text mode 1; no
+// space extra; the cached inside-frame pen and background brush selected.
+// May be run again on an open port.
+QXTOOLS_API void ML_InitPort(GrafPtr port);
+// Gives the port's brush, pen and font back to the cache (stock objects take
+// their places), drops the "thePort" property and releases the window's DC,
+// deletes the port's regions. The record's storage stays the caller's.
+QXTOOLS_API void ClosePort(GrafPtr port);
+
+// ---- Origin and clip --------------------------------------------------------------
+// Moves the local coordinates so that the port rectangle's top-left corner
+// is (h, v); the visible region moves with it, the clip region does not.
+QXTOOLS_API void ML_SetOrigin(GrafPtr port, int16_t h, int16_t v);
+// Copies the region into the port's clip (or the clip out).
+QXTOOLS_API void ML_SetClip(GrafPtr port, HRGN region);
+QXTOOLS_API void ML_GetClip(GrafPtr port, HRGN region);
+// The clip becomes the rectangle, or empty when it has no area.
+QXTOOLS_API void ML_ClipRect(GrafPtr port, const Rect* rect);
+// The clip protocol (above), exported for drawing done directly on a port's
+// context: applies clip ∩ visible region to the context now.
+QXTOOLS_API void ResetWinClipRgn(GrafPtr port);
+// Withdraws what ResetWinClipRgn saved (restores the context states), moves
+// the contexts back to the pen location and marks the clip changed.
+QXTOOLS_API void DesetWinClipRgn(GrafPtr port);
+// After the port's window was sized or moved: the client area, in local
+// coordinates, becomes the port rectangle and visible region, and the clip
+// is applied at once.
+QXTOOLS_API void UpdateGrafPort(GrafPtr port);
+// The client rectangle of the port's window in the port's local coordinates
+// (all zeros for a port without a window).
+QXTOOLS_API void GetPortRect(GrafPtr port, Rect* rect);
+// Keeps the low byte of flag; nothing reads it.
+QXTOOLS_API void ML_LockGDIHack(int32_t flag);
+
+// ---- The object cache --------------------------------------------------------------
+// Ten brushes, twenty fonts and ten pens shared by every port with reference
+// counts, the most recently used first. Made at start-up and freed at
+// shut-down by the main program; objects still selected somewhere stay with
+// their contexts.
+QXTOOLS_API void QDrawCacheInit(void);
+QXTOOLS_API void QDrawCacheClose(void);
+
+// ---- Colours ------------------------------------------------------------------
+// Classic colour constants; any other value stands for black.
+enum : int32_t {
+    kBlackColor = 33,
+    kWhiteColor = 30,
+    kYellowColor = 69,
+    kMagentaColor = 137,
+    kRedColor = 205,
+    kCyanColor = 273,
+    kGreenColor = 341,
+    kBlueColor = 409,
+};
+// The colour is kept in the port as RGB; the contexts get the palette-relative
+// value of the components' high bytes (0x02BBGGRR), and only when it differs
+// from the value they last got.
+QXTOOLS_API void ML_ForeColor(GrafPtr port, int32_t colour);
+QXTOOLS_API void ML_BackColor(GrafPtr port, int32_t colour);
+QXTOOLS_API void ML_RGBForeColor(GrafPtr port, const RGBColor* colour);
+QXTOOLS_API void ML_RGBBackColor(GrafPtr port, const RGBColor* colour);
+QXTOOLS_API void ML_GetForeColor(GrafPtr port, RGBColor* colour);
+QXTOOLS_API void ML_GetBackColor(GrafPtr port, RGBColor* colour);
+
+// ---- Pen and lines ---------------------------------------------------------------
+// Pattern transfer modes; the source modes 0-7 and every other value leave
+// the destination unchanged (no operation).
+enum : int16_t {
+    kPatCopy = 8,
+    kPatOr = 9,
+    kPatXor = 10,
+    kPatBic = 11,
+    kNotPatCopy = 12,
+    kNotPatOr = 13,
+    kNotPatXor = 14,
+    kNotPatBic = 15,
+};
+// The pen is a rectangle of its size hanging below and to the right of the
+// pen location, drawing its pattern in its mode.
+QXTOOLS_API void ML_PenSize(GrafPtr port, int16_t width, int16_t height);
+QXTOOLS_API void ML_PenPat(GrafPtr port, const Pattern* pattern);
+QXTOOLS_API void ML_BackPat(GrafPtr port, const Pattern* pattern);
+// Sets the contexts' raster operation for the mode (nothing when the port
+// has that mode already). It governs the port's fills as well.
+QXTOOLS_API void ML_PenMode(GrafPtr port, int16_t mode);
+// 1 x 1, pattern copy, black.
+QXTOOLS_API void ML_PenNormal(GrafPtr port);
+QXTOOLS_API void ML_GetPen(GrafPtr port, Point* location);
+QXTOOLS_API void ML_GetPenState(GrafPtr port, PenState* state);
+QXTOOLS_API void ML_SetPenState(GrafPtr port, const PenState* state);
+QXTOOLS_API void ML_MoveTo(GrafPtr port, int16_t h, int16_t v);
+// Moves by a distance (16-bit arithmetic, wrapping).
+QXTOOLS_API void ML_Move(GrafPtr port, int16_t dh, int16_t dv);
+// Draws from the pen location to (h, v), both ends included, and leaves the
+// pen there: a thin solid line for a 1 x 1 black pen, else the polygon the
+// pen rectangle sweeps, in the pen pattern. A pen of no width and height
+// only moves.
+QXTOOLS_API void ML_LineTo(GrafPtr port, int16_t h, int16_t v);
+QXTOOLS_API void ML_Line(GrafPtr port, int16_t dh, int16_t dv);
+// An 8 x 8 monochrome bitmap of the pattern whose 0 bits are the set pattern
+// bits (so they take the foreground colour); the caller deletes it.
+QXTOOLS_API HBITMAP PatternToBitmap(const Pattern* pattern);
+
+// ---- Text settings ----------------------------------------------------------------
+// Stored in the port for the text calls; nothing is drawn or realised here.
+QXTOOLS_API void ML_TextFont(GrafPtr port, int16_t font);
+QXTOOLS_API void ML_TextFace(GrafPtr port, uint8_t face);
+QXTOOLS_API void ML_TextMode(GrafPtr port, int16_t mode);
+// 0 means 12.
+QXTOOLS_API void ML_TextSize(GrafPtr port, int16_t size);
