@@ -18,12 +18,11 @@
 #include <string>
 
 #include "app/files/documents.h"
-#include "app/records/engine_start.h"
 #include "app/records/field_definition_edits.h"
 #include "app/records/field_records.h"
 #include "app/records/record_loops.h"
 #include "app/records/relation_table.h"
-#include "app/records/slots.h"
+#include "app/slots/slots.h"
 #include "engine/field_defs.h"
 #include "engine/file_layer.h"
 #include "engine/key_path.h"
@@ -80,8 +79,8 @@ double OursConvert() {
     FieldDefSummary s{};
     FD_GetFieldDefinition(SlotEntry(g_doc->workingFile).handle, field.data(), &s);
     uint8_t pending[kPendingChangeSize];
-    GetPendingFieldChange(g_doc, field.data(), s.fieldClass, s.type, s.indexFlags,
-                          s.indexLanguage, pending);
+    GetPendingFieldChange(g_doc, field.data(), s.fieldClass, s.type, s.indexFlags, s.indexLanguage,
+                          pending);
     pending[kOneLine] = 1;
     PutPendingFieldChange(g_doc, field.data(), pending);
     s.type = kFieldNumber;
@@ -142,9 +141,10 @@ void Workload(benchmark::State& state) {
         FillSqlite(s);
         const double ours = OursConvert(), theirs = SqliteConvert(s);
         CheckOurs();
-        std::printf("%u records\n  text to number: ours %.3f s  sqlite %.3f s  ratio %.2f "
-                    "(target at most 2)\n",
-                    g_records, ours, theirs, ours / theirs);
+        std::printf(
+            "%u records\n  text to number: ours %.3f s  sqlite %.3f s  ratio %.2f "
+            "(target at most 2)\n",
+            g_records, ours, theirs, ours / theirs);
         state.counters["ratio"] = ours / theirs;
         CloseDatabaseFile(g_doc);
     }

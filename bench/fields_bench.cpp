@@ -16,10 +16,10 @@
 
 #include "app/files/documents.h"
 #include "app/records/field_definitions.h"
-#include "app/records/find_buffers.h"
-#include "app/records/slots.h"
 #include "app/records/sort_orders.h"
 #include "app/records/value_accessors.h"
+#include "app/slots/find_buffers.h"
+#include "app/slots/slots.h"
 #include "engine/intl.h"
 #include "engine/key_path.h"
 #include "engine_host.h"

@@ -30,11 +30,11 @@
 #include <vector>
 
 #include "app/files/documents.h"
-#include "app/records/find_buffers.h"
 #include "app/records/find_requests.h"
 #include "app/records/relation_table.h"
-#include "app/records/slots.h"
 #include "app/records/value_accessors.h"
+#include "app/slots/find_buffers.h"
+#include "app/slots/slots.h"
 #include "engine/field_defs.h"
 #include "engine/indexes.h"
 #include "engine/intl.h"

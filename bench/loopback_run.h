@@ -12,9 +12,10 @@
 #include <string>
 
 #include "app/files/documents.h"
-#include "app/records/engine_start.h"
-#include "app/records/slots.h"
+#include "app/files/network_client.h"
 #include "app/records/value_accessors.h"
+#include "app/shell/engine_start.h"
+#include "app/slots/slots.h"
 #include "engine/intl.h"
 #include "engine/key_path.h"
 #include "records_workload.h"

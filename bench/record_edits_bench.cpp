@@ -25,15 +25,14 @@
 #include <vector>
 
 #include "app/files/documents.h"
-#include "app/records/engine_start.h"
 #include "app/records/field_values.h"
 #include "app/records/field_writes.h"
 #include "app/records/record_creation.h"
 #include "app/records/record_deletion.h"
 #include "app/records/record_edits.h"
 #include "app/records/relation_table.h"
-#include "app/records/slots.h"
 #include "app/records/value_accessors.h"
+#include "app/slots/slots.h"
 #include "engine/field_defs.h"
 #include "engine/file_layer.h"
 #include "engine/intl.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "app/records/slots.h"
+#include "app/slots/slots.h"
 #include "engine/field_defs.h"
 #include "engine/key_path.h"
 #include "records_workload.h"

@@ -24,16 +24,15 @@
 #include <string>
 
 #include "app/files/documents.h"
-#include "app/records/engine_start.h"
 #include "app/records/field_refs.h"
 #include "app/records/field_values.h"
-#include "app/records/find_buffers.h"
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
 #include "app/records/relationships.h"
 #include "app/records/set_walks.h"
-#include "app/records/slots.h"
 #include "app/records/value_accessors.h"
+#include "app/slots/find_buffers.h"
+#include "app/slots/slots.h"
 #include "engine/field_defs.h"
 #include "engine/file_layer.h"
 #include "engine/indexes.h"

@@ -18,12 +18,11 @@
 #include <filesystem>
 #include <string>
 
+#include "app/exchange/record_text.h"
 #include "app/files/documents.h"
-#include "app/records/engine_start.h"
-#include "app/records/record_text.h"
 #include "app/records/relation_table.h"
-#include "app/records/slots.h"
-#include "app/shell/memory_calls.h"
+#include "app/slots/slots.h"
+#include "app/support/memory_calls.h"
 #include "engine/field_defs.h"
 #include "engine/file_layer.h"
 #include "engine/key_path.h"

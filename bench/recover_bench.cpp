@@ -24,9 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "app/records/engine_start.h"
-#include "app/records/recovery.h"
-#include "app/records/slots.h"
+#include "app/recover/recovery.h"
+#include "app/slots/slots.h"
 #include "engine/key_path.h"
 #include "engine_host.h"
 #include "loopback_run.h"

@@ -22,11 +22,10 @@
 #include <string>
 #include <vector>
 
-#include "engine_host.h"
 #include "app/files/documents.h"
-#include "app/records/engine_start.h"
-#include "app/records/slots.h"
+#include "app/slots/slots.h"
 #include "engine/key_path.h"
+#include "engine_host.h"
 #include "loopback_run.h"
 #include "records_workload.h"
 #include "toolbox/memory.h"

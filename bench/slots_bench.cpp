@@ -25,13 +25,13 @@
 #include <string>
 #include <vector>
 
-#include "app/records/slots.h"
+#include "app/slots/slots.h"
 #include "engine/block_cache.h"
-#include "engine_host.h"
 #include "engine/database_file.h"
 #include "engine/file_layer.h"
 #include "engine/key_path.h"
 #include "engine/records.h"
+#include "engine_host.h"
 #include "records_workload.h"
 #include "sqlite_file.h"
 #include "toolbox/settings.h"

@@ -21,13 +21,12 @@
 #include <vector>
 
 #include "app/files/documents.h"
-#include "app/records/engine_start.h"
 #include "app/records/relation_table.h"
 #include "app/records/set_orders.h"
 #include "app/records/set_walks.h"
-#include "app/records/slots.h"
 #include "app/records/sort_orders.h"
 #include "app/records/value_accessors.h"
+#include "app/slots/slots.h"
 #include "engine/field_defs.h"
 #include "engine/file_layer.h"
 #include "engine/intl.h"

@@ -22,14 +22,13 @@
 #include <filesystem>
 #include <string>
 
+#include "app/commands/view_index.h"
 #include "app/files/documents.h"
-#include "app/records/engine_start.h"
 #include "app/records/field_refs.h"
-#include "app/records/find_buffers.h"
+#include "app/records/list_control.h"
 #include "app/records/record_sets.h"
-#include "app/records/slots.h"
-#include "app/records/view_index.h"
-#include "app/shell/list_control.h"
+#include "app/slots/find_buffers.h"
+#include "app/slots/slots.h"
 #include "engine/indexes.h"
 #include "engine/key_path.h"
 #include "engine_host.h"

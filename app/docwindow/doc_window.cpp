@@ -3,19 +3,19 @@
 
 #include <cstring>
 
+#include "app/docwindow/find_mode.h"
+#include "app/docwindow/record_commits.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/exchange/spell_checking.h"
 #include "app/layout/layout_objects.h"
 #include "app/layout/object_records.h"
 #include "app/records/field_names.h"
 #include "app/records/field_writes.h"
-#include "app/records/find_mode.h"
-#include "app/records/record_commits.h"
 #include "app/records/record_edits.h"
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
 #include "app/records/set_walks.h"
-#include "app/shell/errors.h"
+#include "app/support/errors.h"
 
 namespace {
 

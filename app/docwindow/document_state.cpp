@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "app/records/big_endian.h"
-#include "app/records/typed_slots.h"
+#include "app/slots/big_endian.h"
+#include "app/slots/typed_slots.h"
 #include "engine/key_path.h"
 #include "toolbox/datetime.h"
 

@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr uint16_t kFontsMapped = 0x0080;  // style word
-
 // Only the newest calls are kept, so that a long session does not grow the
 // log without end; tests read a handful.
 constexpr size_t kCallsKept = 1024;
@@ -66,8 +64,4 @@ std::vector<RedrawCall> RedrawLog(const DocumentRecord* d) {
 
 void ClearRedrawLog() {
     g_log.clear();
-}
-
-void MapStyleRunFonts(DocumentRecord*, FieldValueAccessor* value) {
-    value->styleWord = uint16_t(value->styleWord | kFontsMapped);
 }

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "app/docwindow/doc_window.h"
-#include "app/records/work_slot.h"
-#include "app/shell/memory_calls.h"
+#include "app/slots/work_slot.h"
+#include "app/support/memory_calls.h"
 
 namespace {
 

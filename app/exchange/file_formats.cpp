@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "app/records/slots.h"
+#include "app/slots/slots.h"
 
 void DetectFileFormat(FileSpec* spec, OSType* format) {
     std::array<uint8_t, 256> version{};

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "records/column_walk.h"
+#include "exchange/column_walk.h"
 
 struct DocumentRecord;
 

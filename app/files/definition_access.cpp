@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "app/records/long_value_slots.h"
-#include "app/shell/errors.h"
+#include "app/slots/long_value_slots.h"
+#include "app/support/errors.h"
 
 namespace {
 

@@ -7,17 +7,13 @@
 #include <string>
 
 #include "app/files/file_fonts.h"
-#include "app/files/host_call.h"
 #include "app/files/net_module.h"
+#include "app/files/record_services.h"
 #include "app/files/sharing.h"
-#include "app/records/field_catalog.h"
-#include "app/records/field_definition_edits.h"
-#include "app/records/field_names.h"
-#include "app/records/named_objects.h"
-#include "app/records/relationships.h"
-#include "app/shell/errors.h"
+#include "app/slots/host_call.h"
+#include "app/support/errors.h"
 #include "engine/file_layer.h"
-#include "records/slot_internal.h"
+#include "slots/slot_internal.h"
 #include "win/files.h"
 
 namespace {
@@ -211,16 +207,9 @@ int16_t OpenDatabaseFile(FileSpec* spec, uint8_t mode, uint8_t* openedNow,
     d->next = g_head;
     g_head = d;
     if (!guest) d->localLink = sharing::AddOwnLink(d, working);
-    // A read-only file without the store's levels still opens: its reads
-    // find nothing.
-    InitDocumentTables(d);
-    // The host repairs the catalogue of a file it holds when it opens it.
-    if (!guest && HasFieldsLevel(d)) RepairFieldCatalog(d);
-    InitRelationshipTable(d);
+    RecordLayer().SetUpDocument(d, guest);
     BuildFileFontTable(d);
-    RefreshDocumentFieldState(d);
-    // Value removals a previous run's Define Fields left behind.
-    ApplyPendingValueRemovals(d);
+    RecordLayer().SetUpDocumentFields(d);
     *openedNow = 1;
     *document = d;
     return 0;
@@ -228,10 +217,10 @@ int16_t OpenDatabaseFile(FileSpec* spec, uint8_t mode, uint8_t* openedNow,
 
 void CloseDatabaseFile(DocumentRecord* d) {
     if (d->workingFile == slots::kNoSlot) return;
-    DisposeRelationshipInfo(d);
+    RecordLayer().ReleaseDocument(d);
     Unlink(d);
     DisposeFileFontTable(d);
-    ReleaseDocumentFieldState(d);
+    RecordLayer().ReleaseDocumentFields(d);
     const slots::FileSlot working = SlotEntry(d->workingFile);
     if (working.kind == slots::SlotKind::kGuest) {
         // Request 1 frees the host's slot with the link.

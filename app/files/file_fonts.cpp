@@ -4,11 +4,11 @@
 
 #include <cstring>
 
-#include "app/calc/fonts.h"
 #include "app/files/host_locks.h"
 #include "app/files/level_transfer.h"
-#include "app/shell/memory_calls.h"
-#include "app/shell/shell_strings.h"
+#include "app/support/fonts.h"
+#include "app/support/memory_calls.h"
+#include "app/support/shell_strings.h"
 #include "toolbox/font_table.h"
 #include "toolbox/settings.h"
 #include "win/resources.h"

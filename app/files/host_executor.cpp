@@ -4,20 +4,20 @@
 #include <array>
 #include <cstring>
 
-#include "app/calc/serial_numbers.h"
 #include "app/files/documents.h"
-#include "app/files/host_call.h"
+#include "app/files/field_indexes.h"
 #include "app/files/host_locks.h"
+#include "app/files/index_matches.h"
+#include "app/files/layout_records.h"
 #include "app/files/level_transfer.h"
 #include "app/files/net_module.h"
+#include "app/files/record_services.h"
 #include "app/files/sharing.h"
-#include "app/layout/layout_records.h"
-#include "app/records/field_indexes.h"
-#include "app/records/index_matches.h"
-#include "app/records/slot_requests.h"
+#include "app/slots/host_call.h"
+#include "app/slots/slot_requests.h"
 #include "engine/field_defs.h"
 #include "files/sharing_state.h"
-#include "records/slot_internal.h"
+#include "slots/slot_internal.h"
 
 namespace sharing {
 
@@ -200,7 +200,7 @@ bool WellFormed(Buffer b, uint8_t code, uint16_t length) {
 
 // Request 42: a field's serial value.
 void SerialValue(HostParticipantRecord**, Buffer b, Slot slot, uint16_t* length) {
-    HandleSerialRequest(b, slot, length);
+    RecordLayer().HandleSerialRequest(b, slot, length);
 }
 
 // Request 43: a guest's record index updates on its slot.

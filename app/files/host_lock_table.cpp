@@ -5,11 +5,11 @@
 
 #include "app/files/documents.h"
 #include "app/files/host_locks.h"
+#include "app/files/layout_records.h"
 #include "app/files/record_keys.h"
 #include "app/files/sharing.h"
-#include "app/layout/layout_records.h"
-#include "app/records/catalog_keys.h"
-#include "app/shell/errors.h"
+#include "app/slots/catalog_keys.h"
+#include "app/support/errors.h"
 #include "files/sharing_state.h"
 
 using sharing::gState;

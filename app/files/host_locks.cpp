@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/files/host_call.h"
 #include "app/files/sharing.h"
-#include "app/records/catalog_keys.h"
-#include "app/shell/cursors.h"
+#include "app/slots/catalog_keys.h"
+#include "app/slots/host_call.h"
+#include "app/support/cursors.h"
 #include "toolbox/datetime.h"
 
 std::array<uint8_t, 33> LockHolderName{};

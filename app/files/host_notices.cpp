@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "app/files/documents.h"
+#include "app/files/record_services.h"
 #include "app/files/sharing.h"
-#include "app/records/record_notices.h"
-#include "records/slot_internal.h"
+#include "slots/slot_internal.h"
 
 namespace sharing {
 namespace {
@@ -44,7 +44,7 @@ void WINAPI HandleHostNotice(uint16_t connection, const uint8_t* notice, uint16_
     if (!d || !d->windowSetUp) return;
     if (kind == kNoticeDeleteEnded) {
         const uint8_t none[1] = {0};
-        NoteSharedRecordChange(d, kind, none);
+        RecordLayer().NoteSharedRecordChange(d, kind, none);
         return;
     }
     // The data is the record's key component; notice 4 appends a flag byte.
@@ -53,7 +53,7 @@ void WINAPI HandleHostNotice(uint16_t connection, const uint8_t* notice, uint16_
     if (data[0] == 0 || n == 0 || n > kRecordComponentMax) return;
     uint8_t key[2 + kRecordComponentMax] = {uint8_t(n + 1), n};
     std::memcpy(key + 2, data + 1, n);
-    NoteSharedRecordChange(d, kind, key);
+    RecordLayer().NoteSharedRecordChange(d, kind, key);
 }
 
 }  // namespace sharing

@@ -7,17 +7,18 @@
 #include <span>
 #include <vector>
 
-#include "app/files/host_call.h"
 #include "app/files/host_locks.h"
+#include "app/files/net_exchange.h"
+#include "app/files/network_client.h"
 #include "app/files/sharing.h"
-#include "app/records/engine_start.h"
-#include "app/records/long_value_slots.h"
-#include "app/records/work_slot.h"
-#include "app/shell/cursors.h"
-#include "app/shell/errors.h"
+#include "app/slots/host_call.h"
+#include "app/slots/long_value_slots.h"
+#include "app/slots/work_slot.h"
+#include "app/support/cursors.h"
+#include "app/support/errors.h"
 #include "engine/pack.h"
 #include "engine/records.h"
-#include "records/slot_internal.h"
+#include "slots/slot_internal.h"
 #include "toolbox/datetime.h"
 
 using slots::Slot;

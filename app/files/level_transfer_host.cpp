@@ -2,11 +2,11 @@
 // work slot kept from the first piece to the one that ends the stream.
 #include <cstring>
 
-#include "app/files/host_call.h"
 #include "app/files/level_transfer.h"
+#include "app/slots/host_call.h"
 #include "engine/pack.h"
 #include "engine/records.h"
-#include "records/slot_internal.h"
+#include "slots/slot_internal.h"
 
 using slots::Slot;
 using slots::internal::Entry;

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/shell/shell_strings.h"
+#include "app/support/shell_strings.h"
 #include "toolbox/settings.h"
 #include "win/files.h"
 #include "win/modules.h"

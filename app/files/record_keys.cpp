@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "app/files/documents.h"
-#include "app/records/field_indexes.h"
+#include "app/files/field_indexes.h"
 #include "files/sharing_state.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/records/byte_order.h"
-#include "app/records/long_value_slots.h"
+#include "app/slots/byte_order.h"
+#include "app/slots/long_value_slots.h"
 #include "toolbox/memory.h"
 
 namespace {

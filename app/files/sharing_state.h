@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "app/records/host_participant.h"
+#include "app/files/host_participant.h"
 
 struct DocumentRecord;
 

@@ -3,7 +3,7 @@
 
 #include "app/files/documents.h"
 #include "app/layout/layout_lists.h"
-#include "app/shell/memory_calls.h"
+#include "app/support/memory_calls.h"
 
 void LockLayout(DocumentRecord* doc, Handle* objects, int16_t* count) {
     *objects = GetLayoutObjectList(doc->currentLayout, count);

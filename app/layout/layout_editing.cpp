@@ -3,14 +3,14 @@
 
 #include <cstring>
 
-#include "app/calc/access.h"
 #include "app/files/documents.h"
 #include "app/files/host_locks.h"
 #include "app/layout/layout_lists.h"
 #include "app/layout/object_records.h"
+#include "app/records/access.h"
 #include "app/records/field_definitions.h"
-#include "app/shell/errors.h"
-#include "app/shell/memory_calls.h"
+#include "app/support/errors.h"
+#include "app/support/memory_calls.h"
 
 namespace {
 

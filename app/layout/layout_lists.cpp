@@ -4,9 +4,9 @@
 #include <climits>
 #include <cstring>
 
-#include "app/records/typed_long_values.h"
-#include "app/records/work_slot.h"
-#include "app/shell/memory_calls.h"
+#include "app/slots/typed_long_values.h"
+#include "app/slots/work_slot.h"
+#include "app/support/memory_calls.h"
 
 namespace {
 

@@ -8,12 +8,16 @@
 #include "app/files/documents.h"
 #include "app/layout/current_layout.h"
 #include "app/layout/object_records.h"
+#include "app/records/field_definitions.h"
 #include "app/records/field_refs.h"
+#include "app/records/value_accessors.h"
 
 namespace {
 
 constexpr uint8_t kLayoutsId = 4, kLayoutLevelsId = 5, kObjectListId = 4;
 constexpr uint8_t kDefinitionsId = 3, kFieldsId = 5;
+// Graphic objects whose own key names a picture of the layout-picture kind.
+constexpr uint8_t kGraphicObject = 2;
 
 bool SameKey(const uint8_t* a, const uint8_t* b) {
     return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0;
@@ -118,4 +122,59 @@ void EndLayoutObjectScan(LayoutObjectScan* scan) {
     if (scan->fields != slots::kNoSlot) SlotFreeId(scan->fields);
     if (scan->list >= 0) DisposeLayoutObjectList(scan->list);
     *scan = LayoutObjectScan{};
+}
+
+bool ResolveLayoutFieldRef(DocumentRecord* document, int16_t objectIndex, int16_t repetition,
+                           FieldRefRecord* ref, LayoutObjectRecord* object) {
+    Handle objects = nullptr;
+    int16_t count = 0;
+    LockLayout(document, &objects, &count);
+    if (!objects) return false;
+    bool shown = false;
+    if (objectIndex >= 0 && objectIndex < count) {
+        object->index = objectIndex;
+        object->entry = *LayoutObjectAt(objects, objectIndex);
+        ReadObjectAttributes(document->currentLayout, object->entry, object->attributes);
+        uint8_t field[kFieldObjectKeyRoom], relation[kFieldObjectKeyRoom];
+        GetFieldObjectKeys(object->entry, field, relation);
+        bool relationMissing = false;
+        const bool resolved =
+            ResolveFieldRefKeys(document, relation, field, repetition, ref, &relationMissing);
+        // The copy shows what is missing: no access through a missing
+        // relationship, read only for a missing field.
+        if (relationMissing)
+            object->entry.state |= kObjectRelationMissing;
+        else if (ref->summary.fieldClass == kFieldNone)
+            object->entry.state |= kObjectFieldMissing;
+        shown = resolved && std::abs(FieldRepetitionsShown(object->entry)) >= repetition;
+        ref->layoutObject = object;
+    }
+    UnlockLayout(document);
+    return shown;
+}
+
+bool NextGraphicObject(DocumentRecord* d, int16_t* position, uint8_t* ownKey) {
+    Handle objects = nullptr;
+    int16_t count = 0;
+    LockLayout(d, &objects, &count);
+    bool found = false;
+    for (; *position < count; ++*position) {
+        const LayoutObjectEntry& object = *LayoutObjectAt(objects, *position);
+        if (object.kind != kGraphicObject) continue;
+        std::memcpy(ownKey, object.ownKey, sizeof object.ownKey);
+        ++*position;
+        found = true;
+        break;
+    }
+    if (objects) UnlockLayout(d);
+    return found;
+}
+
+int16_t LayoutPartAt(const DocumentRecord* d, const void* object) {
+    if (!d->layoutParts || !object) return -1;
+    const int16_t top = static_cast<const LayoutObjectEntry*>(object)->bounds.top;
+    const auto* parts = reinterpret_cast<const LayoutPartEntry*>(*d->layoutParts);
+    for (int16_t i = 0; i < d->layoutPartCount; ++i)
+        if (top >= parts[i].top && top < parts[i].top + parts[i].height) return i;
+    return -1;
 }

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "app/files/documents.h"
-#include "app/files/host_call.h"
-#include "records/slot_internal.h"
+#include "app/slots/host_call.h"
+#include "slots/slot_internal.h"
 
 namespace {
 

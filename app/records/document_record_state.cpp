@@ -2,9 +2,9 @@
 // global values of the fifth slot and the working level.
 #include <array>
 
+#include "app/files/file_flushes.h"
 #include "app/files/host_locks.h"
 #include "app/files/level_transfer.h"
-#include "app/records/engine_start.h"
 #include "app/records/field_names.h"
 #include "app/records/named_objects.h"
 #include "app/records/record_notices.h"

@@ -3,21 +3,21 @@
 
 #include <cstring>
 
-#include "app/calc/calc_services.h"
-#include "app/exchange/stored_orders.h"
 #include "app/files/definition_access.h"
-#include "app/layout/field_layout_updates.h"
-#include "app/records/catalog_keys.h"
+#include "app/records/calc_services.h"
 #include "app/records/field_changes.h"
 #include "app/records/field_definitions.h"
 #include "app/records/field_lists.h"
 #include "app/records/field_names.h"
 #include "app/records/field_records.h"
-#include "app/records/long_value_slots.h"
-#include "app/records/typed_slots.h"
-#include "app/records/work_slot.h"
-#include "app/shell/named_errors.h"
-#include "app/shell/shell_strings.h"
+#include "app/records/layout_services.h"
+#include "app/records/named_errors.h"
+#include "app/records/stored_orders.h"
+#include "app/slots/catalog_keys.h"
+#include "app/slots/long_value_slots.h"
+#include "app/slots/typed_slots.h"
+#include "app/slots/work_slot.h"
+#include "app/support/shell_strings.h"
 
 namespace {
 
@@ -209,7 +209,7 @@ void SetFieldName(DocumentRecord* d, const uint8_t* field, const uint8_t* name,
     uint8_t old[256], key[258];
     if (SlotGet(level.slot, kNameRecord, old)) {
         if (updateLayouts) {
-            UpdateLayoutsForField(d, field, kLayoutFieldRenamed, name, old);
+            Layouts().UpdateLayoutsForField(d, field, kLayoutFieldRenamed, name, old);
             BumpFieldChangeCount(d, field, false);
         }
         CanonicalizeName(old);

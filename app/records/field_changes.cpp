@@ -3,12 +3,12 @@
 
 #include <cstring>
 
-#include "app/calc/calc_services.h"
+#include "app/records/calc_services.h"
 #include "app/records/field_definitions.h"
 #include "app/records/field_records.h"
 #include "app/records/field_uses.h"
-#include "app/shell/cursors.h"
-#include "app/shell/memory_calls.h"
+#include "app/support/cursors.h"
+#include "app/support/memory_calls.h"
 
 namespace {
 

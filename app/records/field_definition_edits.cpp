@@ -5,13 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/calc/calc_services.h"
-#include "app/docwindow/redraw_calls.h"
 #include "app/files/definition_access.h"
-#include "app/layout/field_layout_updates.h"
-#include "app/layout/layout_editing.h"
-#include "app/records/catalog_keys.h"
-#include "app/records/engine_start.h"
+#include "app/files/file_flushes.h"
+#include "app/records/calc_services.h"
 #include "app/records/field_catalog.h"
 #include "app/records/field_changes.h"
 #include "app/records/field_definitions.h"
@@ -19,12 +15,15 @@
 #include "app/records/field_uses.h"
 #include "app/records/field_values.h"
 #include "app/records/field_writes.h"
+#include "app/records/layout_services.h"
 #include "app/records/named_objects.h"
 #include "app/records/record_edits.h"
 #include "app/records/record_loops.h"
 #include "app/records/relation_table.h"
-#include "app/records/work_slot.h"
-#include "app/shell/cursors.h"
+#include "app/records/window_services.h"
+#include "app/slots/catalog_keys.h"
+#include "app/slots/work_slot.h"
+#include "app/support/cursors.h"
 
 namespace {
 
@@ -182,7 +181,8 @@ void ApplyPendingValueRemovals(DocumentRecord* d) {
         // a finished run does: either asks for the pass.
         if (p[kPendingRemoveValues] || p[kPendingBecameComputed]) pass = true;
         if (p[kPendingClassTypeChanged])
-            UpdateLayoutsForField(d, e.field.data(), kLayoutFieldRetyped, nullptr, nullptr);
+            Layouts().UpdateLayoutsForField(d, e.field.data(), kLayoutFieldRetyped, nullptr,
+                                            nullptr);
         if (p[kPendingRecompute]) summaries = true;
     }
     if (summaries) Calc().InvalidateSummaries(d);
@@ -223,13 +223,13 @@ void RefreshCurrentLayout(DocumentRecord* d) {
     if (d->layoutName[0] == 0) return;
     std::array<uint8_t, sizeof d->layoutName> name;
     std::memcpy(name.data(), d->layoutName.data(), name.size());
-    LoadCurrentLayout(d, name.data());
+    Layouts().LoadCurrentLayout(d, name.data());
     std::array<uint8_t, kReturnedKeyRoom + 1> highest{};
     HighestFieldId(d, highest.data());
-    if (!SameKey(highest.data(), g_run.highest.data()) && LockLayoutForEditing(d))
-        RefreshLayoutObjects(d, 0, g_run.highest.data());
-    RefreshLayoutAccess(d, 0);
-    SaveCurrentLayout(d, 0);
+    if (!SameKey(highest.data(), g_run.highest.data()) && Layouts().LockLayoutForEditing(d))
+        Layouts().RefreshLayoutObjects(d, 0, g_run.highest.data());
+    Layouts().RefreshLayoutAccess(d, 0);
+    Layouts().SaveCurrentLayout(d, 0);
 }
 
 }  // namespace
@@ -243,7 +243,7 @@ bool BeginFieldDefinitionEdit(DocumentRecord* d) {
         SlotDelete(level.slot, kDefinitionEntry);
     }
     HighestFieldId(d, g_run.highest.data());
-    SaveCurrentLayout(d, 0);
+    Layouts().SaveCurrentLayout(d, 0);
     // With an empty component after it the level exists even while no
     // change is pending, so that a run without changes finishes cleanly.
     const uint8_t openLevel[] = {kPendingLevel[0] + 1, kPendingLevel[1], kPendingLevel[2], 0};
@@ -304,7 +304,7 @@ void UpdateSummaryResultTypes(DocumentRecord* d) {
         if (type == s.type) continue;
         s.type = type;
         PutFieldDefinition(d, field, &s);
-        UpdateLayoutsForField(d, field, kLayoutFieldRetyped, nullptr, nullptr);
+        Layouts().UpdateLayoutsForField(d, field, kLayoutFieldRetyped, nullptr, nullptr);
     }
 }
 
@@ -329,13 +329,13 @@ void FinishFieldDefinitionEdit(DocumentRecord* d) {
             sortTested = true;
             if (ProcessKeyRange(d->writableFile, none, field, false)) {
                 d->sorted = kSemiSorted;
-                InvalidateStatusArea(d);
+                Windows().InvalidateStatusArea(d);
             }
         }
         if (p[kPendingBecameSummary])
-            UpdateLayoutsForField(d, field, kLayoutFieldSummary, nullptr, nullptr);
+            Layouts().UpdateLayoutsForField(d, field, kLayoutFieldSummary, nullptr, nullptr);
         if (p[kPendingClassTypeChanged])
-            UpdateLayoutsForField(d, field, kLayoutFieldRetyped, nullptr, nullptr);
+            Layouts().UpdateLayoutsForField(d, field, kLayoutFieldRetyped, nullptr, nullptr);
         if (p[kPendingTypeChanged]) UpdateSummaryResultTypes(d);
         if (p[kPendingRecompute] || p[kPendingTypeChanged]) summaries = true;
         if (!p[kPendingDeleted] && hasChanges) BumpFieldChangeCount(d, field, true);

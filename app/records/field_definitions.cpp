@@ -3,10 +3,10 @@
 
 #include <cstring>
 
-#include "app/calc/languages.h"
 #include "app/files/documents.h"
-#include "app/records/catalog_keys.h"
-#include "records/slot_internal.h"
+#include "app/slots/catalog_keys.h"
+#include "app/support/languages.h"
+#include "slots/slot_internal.h"
 
 void GetFieldDefinition(DocumentRecord* doc, const uint8_t* fieldKey, FieldDefSummary* summary) {
     // A key with a repetition suffix is cut to its field's serial number;

@@ -5,18 +5,18 @@
 #include <vector>
 
 #include "app/files/documents.h"
+#include "app/files/field_indexes.h"
 #include "app/files/host_locks.h"
 #include "app/records/field_definitions.h"
-#include "app/records/field_indexes.h"
 #include "app/records/field_names.h"
 #include "app/records/field_records.h"
 #include "app/records/find_requests.h"
 #include "app/records/record_notices.h"
 #include "app/records/relation_table.h"
-#include "app/shell/progress.h"
+#include "app/support/progress.h"
 #include "engine/field_defs.h"
 #include "records/find_progress.h"
-#include "records/slot_internal.h"
+#include "slots/slot_internal.h"
 
 namespace {
 

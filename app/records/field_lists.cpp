@@ -5,14 +5,14 @@
 #include <functional>
 
 #include "app/files/documents.h"
-#include "app/records/catalog_keys.h"
 #include "app/records/field_catalog.h"
 #include "app/records/named_objects.h"
 #include "app/records/relationships.h"
 #include "app/records/sort_orders.h"
-#include "app/records/typed_slots.h"
-#include "app/records/work_slot.h"
-#include "app/shell/cursors.h"
+#include "app/slots/catalog_keys.h"
+#include "app/slots/typed_slots.h"
+#include "app/slots/work_slot.h"
+#include "app/support/cursors.h"
 #include "engine/key_path.h"
 
 namespace {

@@ -4,11 +4,11 @@
 #include <array>
 #include <cstring>
 
-#include "app/files/host_call.h"
 #include "app/files/host_locks.h"
 #include "app/records/field_records.h"
 #include "app/records/field_refs.h"
-#include "app/shell/shell_strings.h"
+#include "app/slots/host_call.h"
+#include "app/support/shell_strings.h"
 #include "engine/field_defs.h"
 #include "records/relation_targets.h"
 #include "toolbox/intl_text.h"

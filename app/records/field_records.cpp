@@ -6,14 +6,14 @@
 #include <cstring>
 #include <span>
 
-#include "app/calc/calc_services.h"
-#include "app/records/catalog_keys.h"
+#include "app/records/calc_services.h"
 #include "app/records/field_definitions.h"
-#include "app/records/long_value_slots.h"
 #include "app/records/sort_orders.h"
-#include "app/records/typed_slots.h"
-#include "app/shell/memory_calls.h"
-#include "app/shell/shell_strings.h"
+#include "app/slots/catalog_keys.h"
+#include "app/slots/long_value_slots.h"
+#include "app/slots/typed_slots.h"
+#include "app/support/memory_calls.h"
+#include "app/support/shell_strings.h"
 #include "toolbox/intl_text.h"
 
 namespace {

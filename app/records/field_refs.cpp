@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "app/records/catalog_keys.h"
+#include "app/slots/catalog_keys.h"
 
 namespace {
 

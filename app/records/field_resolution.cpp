@@ -3,12 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/layout/current_layout.h"
-#include "app/layout/object_records.h"
-#include "app/records/catalog_keys.h"
 #include "app/records/field_definitions.h"
 #include "app/records/field_refs.h"
 #include "app/records/value_accessors.h"
+#include "app/slots/catalog_keys.h"
 #include "records/relation_targets.h"
 
 namespace {
@@ -69,34 +67,11 @@ bool ResolveFieldRef(DocumentRecord* document, const uint8_t* qualified, FieldRe
     return Resolve(ref);
 }
 
-bool ResolveLayoutFieldRef(DocumentRecord* document, int16_t objectIndex, int16_t repetition,
-                           FieldRefRecord* ref, LayoutObjectRecord* object) {
-    Handle objects = nullptr;
-    int16_t count = 0;
-    LockLayout(document, &objects, &count);
-    if (!objects) return false;
-    bool shown = false;
-    if (objectIndex >= 0 && objectIndex < count) {
-        object->index = objectIndex;
-        object->entry = *LayoutObjectAt(objects, objectIndex);
-        ReadObjectAttributes(document->currentLayout, object->entry, object->attributes);
-        uint8_t field[kFieldObjectKeyRoom], relation[kFieldObjectKeyRoom];
-        GetFieldObjectKeys(object->entry, field, relation);
-        ref->context = document;
-        CopyKey(relation, &ref->relationKey);
-        CopyKey(field, &ref->fieldKey);
-        ref->repetition = repetition;
-        bool relationMissing = false;
-        const bool resolved = Resolve(ref, &relationMissing);
-        // The copy shows what is missing: no access through a missing
-        // relationship, read only for a missing field.
-        if (relationMissing)
-            object->entry.state |= kObjectRelationMissing;
-        else if (ref->summary.fieldClass == kFieldNone)
-            object->entry.state |= kObjectFieldMissing;
-        shown = resolved && std::abs(FieldRepetitionsShown(object->entry)) >= repetition;
-        ref->layoutObject = object;
-    }
-    UnlockLayout(document);
-    return shown;
+bool ResolveFieldRefKeys(DocumentRecord* document, const uint8_t* relation, const uint8_t* field,
+                         int16_t repetition, FieldRefRecord* ref, bool* relationMissing) {
+    ref->context = document;
+    CopyKey(relation, &ref->relationKey);
+    CopyKey(field, &ref->fieldKey);
+    ref->repetition = repetition;
+    return Resolve(ref, relationMissing);
 }

@@ -4,24 +4,23 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/calc/calc_services.h"
-#include "app/exchange/stored_orders.h"
-#include "app/layout/field_layout_updates.h"
+#include "app/records/calc_services.h"
+#include "app/records/calculation_records.h"
 #include "app/records/field_catalog.h"
 #include "app/records/field_changes.h"
 #include "app/records/field_definitions.h"
 #include "app/records/field_names.h"
 #include "app/records/field_records.h"
-#include "app/records/find_mode.h"
-#include "app/records/long_value_slots.h"
+#include "app/records/layout_services.h"
 #include "app/records/relationships.h"
 #include "app/records/sort_orders.h"
-#include "app/records/typed_slots.h"
-#include "app/records/work_slot.h"
-#include "app/scripts/calculation_records.h"
-#include "app/scripts/script_state.h"
-#include "app/shell/cursors.h"
-#include "app/shell/memory_calls.h"
+#include "app/records/stored_orders.h"
+#include "app/records/window_services.h"
+#include "app/slots/long_value_slots.h"
+#include "app/slots/typed_slots.h"
+#include "app/slots/work_slot.h"
+#include "app/support/cursors.h"
+#include "app/support/memory_calls.h"
 
 namespace {
 
@@ -345,7 +344,7 @@ void RemoveFieldReferences(DocumentRecord* d, const uint8_t* field, bool keepImp
     const uint8_t none[] = {0};
     if (SlotFindLevel(d->workingFile, kWebSort, web.slot))
         ProcessKeyRange(web.slot, none, field, true);
-    CountFindRequests(d, 1);
+    Windows().CountFindRequests(d, 1);
 }
 
 int16_t DeleteField(DocumentRecord* d, const uint8_t* f, FieldReportCallback report) {
@@ -362,7 +361,7 @@ int16_t DeleteField(DocumentRecord* d, const uint8_t* f, FieldReportCallback rep
 
     PushCursor(kBusyCursor);
     GetFieldName(d, f, name);
-    UpdateLayoutsForField(d, f, kLayoutFieldDeleted, name, nullptr);
+    Layouts().UpdateLayoutsForField(d, f, kLayoutFieldDeleted, name, nullptr);
     FieldDefSummary s{};
     GetFieldDefinition(d, f, &s);
     const uint8_t empty[] = {0};

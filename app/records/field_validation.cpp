@@ -6,18 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "app/calc/access.h"
-#include "app/calc/calc_services.h"
-#include "app/calc/value_lists.h"
-#include "app/records/catalog_keys.h"
-#include "app/records/field_indexes.h"
+#include "app/files/field_indexes.h"
+#include "app/records/access.h"
+#include "app/records/calc_services.h"
 #include "app/records/field_records.h"
 #include "app/records/field_values.h"
 #include "app/records/find_criteria.h"
+#include "app/records/find_requests.h"
 #include "app/records/relation_table.h"
 #include "app/records/sort_orders.h"
-#include "app/shell/memory_calls.h"
-#include "records/record_paths.h"
+#include "app/records/value_lists.h"
+#include "app/slots/catalog_keys.h"
+#include "app/support/memory_calls.h"
+#include "slots/record_paths.h"
 
 namespace {
 

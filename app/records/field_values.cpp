@@ -4,22 +4,22 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/calc/access.h"
-#include "app/calc/calc_services.h"
-#include "app/docwindow/redraw_calls.h"
 #include "app/files/level_transfer.h"
-#include "app/records/catalog_keys.h"
+#include "app/records/access.h"
+#include "app/records/calc_services.h"
 #include "app/records/field_definitions.h"
 #include "app/records/field_records.h"
 #include "app/records/field_refs.h"
-#include "app/records/long_value_slots.h"
+#include "app/records/layout_services.h"
 #include "app/records/named_objects.h"
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
-#include "app/records/scan_slots.h"
 #include "app/records/set_walks.h"
-#include "app/shell/memory_calls.h"
-#include "app/shell/stack_reserve.h"
+#include "app/slots/catalog_keys.h"
+#include "app/slots/long_value_slots.h"
+#include "app/slots/scan_slots.h"
+#include "app/support/memory_calls.h"
+#include "app/support/stack_reserve.h"
 
 namespace {
 
@@ -227,7 +227,7 @@ int16_t GetSummaryFieldValue(RelationInstance* r, FieldRefRecord* ref, int16_t p
     if (!j) return error;
     if (j->document->recordsChangedSinceSummary) Calc().InvalidateSummaries(j->document);
     if (part == -1 && ref->layoutObject && (!j->source || j->source->document == ref->context))
-        part = LayoutPartAt(ref->context, ref->layoutObject);
+        part = Layouts().LayoutPartAt(ref->context, ref->layoutObject);
     // A sorted set's summaries read the order around the current record.
     int16_t scan = kNoScan;
     uint8_t order[64];

@@ -4,19 +4,19 @@
 
 #include <cstring>
 
-#include "app/calc/access.h"
-#include "app/calc/calc_services.h"
-#include "app/docwindow/redraw_calls.h"
+#include "app/records/access.h"
+#include "app/records/calc_services.h"
 #include "app/records/field_definitions.h"
 #include "app/records/field_validation.h"
 #include "app/records/field_values.h"
-#include "app/records/long_value_slots.h"
 #include "app/records/named_objects.h"
 #include "app/records/record_edits.h"
 #include "app/records/relation_table.h"
-#include "app/shell/errors.h"
-#include "app/shell/memory_calls.h"
-#include "records/record_paths.h"
+#include "app/records/window_services.h"
+#include "app/slots/long_value_slots.h"
+#include "app/support/errors.h"
+#include "app/support/memory_calls.h"
+#include "slots/record_paths.h"
 
 namespace {
 
@@ -224,7 +224,7 @@ void FieldChanged(RelationInstance* r, FieldRefRecord* ref, int16_t* error, uint
     if (!r->fieldChangeHook) return;
     DocumentRecord* d = r->document;
     if (r->requestMode) {
-        if (r->notifyWindows) InvalidateFieldInWindow(d, r->recordKey.data(), 0, 0, 0);
+        if (r->notifyWindows) Windows().InvalidateFieldInWindow(d, r->recordKey.data(), 0, 0, 0);
         return;
     }
     const uint8_t fieldClass = ref->summary.fieldClass;
@@ -234,8 +234,8 @@ void FieldChanged(RelationInstance* r, FieldRefRecord* ref, int16_t* error, uint
     if (!r->notifyWindows) return;
     Calc().NotifyRelatedFieldChange(d, r, ref->fieldKey.data(), ref->repetition,
                                     fieldClass == kFieldGlobal ? 1 : 0);
-    RefreshRelatedDisplay(d, r->recordKey.data(), r->relationKey.data());
-    if (d->redrawRelatedRows) DrawRelationRecord(r, 0, -1);
+    Windows().RefreshRelatedDisplay(d, r->recordKey.data(), r->relationKey.data());
+    if (d->redrawRelatedRows) Windows().DrawRelationRecord(r, 0, -1);
 }
 
 void RevertFieldValue(RelationInstance* r, FieldRefRecord* ref) {

@@ -12,7 +12,8 @@
 #include "app/files/host_lookups.h"
 #include "app/files/sharing.h"
 #include "app/records/named_objects.h"
-#include "app/shell/memory_calls.h"
+#include "app/slots/typed_slots.h"
+#include "app/support/memory_calls.h"
 #include "engine/database_file.h"
 #include "engine/file_layer.h"
 #include "toolbox/strings.h"
@@ -444,4 +445,26 @@ bool ResolveFileReference(DocumentRecord* doc, uint8_t kind, const uint8_t* name
     }
     SetRefKey(out, name);
     return !(s.result == refs::kNotTried && fileName[0] == 0);
+}
+
+bool GetFileSpecRecord(slots::Slot slot, uint8_t* key, uint8_t* record, DocumentRecord* document) {
+    if (!GetFileSpecRecord(slot, key, record)) return false;
+    uint32_t flags = 0;
+    std::memcpy(&flags, record + step_record::kFlags, sizeof flags);
+    if (!document || !(flags & step_record::kHasFileReference)) return true;
+    const uint8_t* name = record + step_record::kReferenceName;
+    auto* spec = reinterpret_cast<FileSpec*>(record + step_record::kFileSpec);
+    uint8_t& kind = spec->bytes[file_spec::kKind];
+    if (ScriptRunning()) {
+        if (!ResolveFileReference(document, objects::kFileReference, name, spec,
+                                  (flags & step_record::kNoVariants) != 0, false,
+                                  (flags & step_record::kSearchNetwork) != 0))
+            kind = kFileSpecNone;
+    } else {
+        if (ReadReferenceName(document, objects::kFileReference, name, spec->bytes))
+            kind = kFileSpecLocal;
+        FileSpec onHost{};
+        if (ReadReferenceZoneSpec(document, objects::kFileReference, name, &onHost)) *spec = onHost;
+    }
+    return true;
 }

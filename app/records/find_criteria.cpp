@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "app/records/find_buffers.h"
-#include "app/shell/shell_strings.h"
+#include "app/slots/find_buffers.h"
+#include "app/support/shell_strings.h"
 #include "engine/field_defs.h"
 #include "engine/find.h"
 #include "engine/indexes.h"

@@ -5,24 +5,24 @@
 #include <cstring>
 
 #include "app/files/documents.h"
+#include "app/files/field_indexes.h"
 #include "app/files/host_locks.h"
 #include "app/files/level_transfer.h"
 #include "app/records/field_definitions.h"
-#include "app/records/field_indexes.h"
 #include "app/records/field_names.h"
 #include "app/records/field_refs.h"
-#include "app/records/find_buffers.h"
 #include "app/records/key_lists.h"
 #include "app/records/relation_table.h"
 #include "app/records/relationships.h"
 #include "app/records/value_accessors.h"
-#include "app/shell/progress.h"
-#include "app/shell/shell_strings.h"
+#include "app/slots/find_buffers.h"
+#include "app/support/progress.h"
+#include "app/support/shell_strings.h"
 #include "engine/find.h"
 #include "records/find_progress.h"
 #include "records/object_store.h"
-#include "records/slot_internal.h"
 #include "records/unindexed_search.h"
+#include "slots/slot_internal.h"
 
 namespace {
 

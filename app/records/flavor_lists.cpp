@@ -8,7 +8,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "app/shell/memory_calls.h"
+#include "app/support/memory_calls.h"
 #include "win/memory.h"
 
 namespace {

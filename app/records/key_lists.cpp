@@ -6,7 +6,7 @@
 
 #include "engine/pack.h"
 #include "engine/records.h"
-#include "records/slot_internal.h"
+#include "slots/slot_internal.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <span>
 #include <vector>
 
-#include "app/files/host_call.h"
 #include "app/files/level_transfer.h"
-#include "app/records/catalog_keys.h"
-#include "app/records/long_value_slots.h"
-#include "app/shell/cursors.h"
-#include "app/shell/memory_calls.h"
+#include "app/slots/catalog_keys.h"
+#include "app/slots/host_call.h"
+#include "app/slots/long_value_slots.h"
+#include "app/support/cursors.h"
+#include "app/support/memory_calls.h"
 #include "records/object_store.h"
 #include "toolbox/memory.h"
 #include "win/memory.h"

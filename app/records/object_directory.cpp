@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "app/files/level_transfer.h"
-#include "app/shell/cursors.h"
-#include "app/shell/shell_strings.h"
+#include "app/support/cursors.h"
+#include "app/support/shell_strings.h"
 #include "records/object_store.h"
 #include "toolbox/strings.h"
 

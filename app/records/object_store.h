@@ -9,8 +9,8 @@
 #include "app/files/documents.h"
 #include "app/files/host_locks.h"
 #include "app/records/named_objects.h"
-#include "app/records/slots.h"
-#include "app/records/work_slot.h"
+#include "app/slots/slots.h"
+#include "app/slots/work_slot.h"
 
 namespace objstore {
 

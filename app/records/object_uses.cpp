@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "app/files/level_transfer.h"
-#include "app/records/catalog_keys.h"
 #include "app/records/field_definitions.h"
-#include "app/records/long_value_slots.h"
 #include "app/records/relationships.h"
+#include "app/slots/catalog_keys.h"
+#include "app/slots/long_value_slots.h"
 #include "records/object_store.h"
 #include "toolbox/datetime.h"
 

@@ -3,25 +3,25 @@
 
 #include <cstring>
 
-#include "app/calc/calc_services.h"
-#include "app/docwindow/redraw_calls.h"
 #include "app/files/host_locks.h"
-#include "app/records/catalog_keys.h"
+#include "app/records/calc_services.h"
 #include "app/records/field_names.h"
 #include "app/records/field_values.h"
 #include "app/records/field_writes.h"
-#include "app/records/long_value_slots.h"
 #include "app/records/named_objects.h"
 #include "app/records/record_edits.h"
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
 #include "app/records/relationships.h"
-#include "app/records/scan_slots.h"
 #include "app/records/set_walks.h"
 #include "app/records/sort_orders.h"
-#include "app/shell/cursors.h"
-#include "app/shell/errors.h"
-#include "records/record_paths.h"
+#include "app/records/window_services.h"
+#include "app/slots/catalog_keys.h"
+#include "app/slots/long_value_slots.h"
+#include "app/slots/scan_slots.h"
+#include "app/support/cursors.h"
+#include "app/support/errors.h"
+#include "slots/record_paths.h"
 
 namespace {
 
@@ -178,7 +178,7 @@ int16_t CreateStoredRecord(RelationInstance** instance, uint8_t duplicate) {
         Calc().RecalcDependents(r, whole, 1, r->recalcDependents, 0, 0);
     }
     if (r->notifyWindows) {
-        InvalidateFieldInWindow(d, previous, 0, 0, 0);
+        Windows().InvalidateFieldInWindow(d, previous, 0, 0, 0);
         RelationInstance* main = MainInstanceOf(d);
         if (main && main != r && !HasCurrentRecord(main) && d->recordCount > 0)
             GotoRelatedRecord(main, 1);
@@ -212,7 +212,7 @@ int16_t CreateInlineRecord(RelationInstance** instance, uint8_t duplicate) {
     recordpaths::CopyKey(previous, r->recordKey.data());
     EnterNewRecord(r, key);
     SlotPutKey(r->levelSlot, Joined(level, key, true).data());
-    if (r->notifyWindows) InvalidateFieldInWindow(d, previous, 0, 0, 0);
+    if (r->notifyWindows) Windows().InvalidateFieldInWindow(d, previous, 0, 0, 0);
     r->position = position;
     if (clone) {
         CopyRecordContents(clone, r);
@@ -270,7 +270,7 @@ int16_t CreateRelatedRecord(RelationInstance* r) {
         StoreFieldValue(r, &targetMatch, &value, 0, nullptr);
     }
     r->relatedChanged = 0;
-    RedrawRelatedFields(s->document, s->recordKey.data(), r->relationKey.data());
+    Windows().RedrawRelatedFields(s->document, s->recordKey.data(), r->relationKey.data());
     return 0;
 }
 

@@ -3,13 +3,11 @@
 
 #include <cstring>
 
-#include "app/calc/calc_services.h"
-#include "app/docwindow/redraw_calls.h"
-#include "app/exchange/plugin_events.h"
 #include "app/files/host_locks.h"
+#include "app/records/calc_services.h"
 #include "app/records/field_values.h"
-#include "app/records/long_value_slots.h"
 #include "app/records/named_objects.h"
+#include "app/records/plugin_services.h"
 #include "app/records/record_creation.h"
 #include "app/records/record_edits.h"
 #include "app/records/record_loops.h"
@@ -17,10 +15,12 @@
 #include "app/records/relation_table.h"
 #include "app/records/relationships.h"
 #include "app/records/set_walks.h"
-#include "app/records/work_slot.h"
-#include "app/shell/cursors.h"
-#include "app/shell/progress.h"
-#include "records/record_paths.h"
+#include "app/records/window_services.h"
+#include "app/slots/long_value_slots.h"
+#include "app/slots/work_slot.h"
+#include "app/support/cursors.h"
+#include "app/support/progress.h"
+#include "slots/record_paths.h"
 
 namespace {
 
@@ -111,10 +111,10 @@ int16_t DeleteCurrentRecord(RelationInstance* r) {
     DocumentRecord* d = r->document;
     if (r->requestMode) {
         DeleteInlineRecord(r);
-        DrawRelationRecord(r, 0, -1);
+        Windows().DrawRelationRecord(r, 0, -1);
         AdjustPositions(d, r->levelPath.data(), r->position, -1, 1, 1);
         RevalidateCurrentRecord(r, 0);
-        InvalidateRecordArea(d, 1);
+        Windows().InvalidateRecordArea(d, 1);
         return 0;
     }
     if (!(d->privileges & kPrivilegeDelete) || d->readOnly) return kNoPermission;
@@ -295,13 +295,13 @@ void DeleteMarkedRecords(DocumentRecord* d, DeleteJob* job, uint8_t skip) {
             if (deleted > 1 || !job->otherDocument) {
                 if (!job->otherDocument) d->sorted = 0;
                 AdjustPositions(d, nullptr, 0, 0, 0, 0);
-                InvalidateRecordArea(d, 1);
+                Windows().InvalidateRecordArea(d, 1);
             } else {
                 AdjustPositions(d, nullptr, 0, -1, 0, 0);
-                InvalidateFieldInWindow(d, job->lastKey.data(), 0, 0, 1);
+                Windows().InvalidateFieldInWindow(d, job->lastKey.data(), 0, 0, 1);
                 Calc().NotifyRelatedFieldChange(d, nullptr, nullptr, 0, 0);
             }
-            UpdateRecordDisplay(d, 1, 0);
+            Windows().UpdateRecordDisplay(d, 1, 0);
         }
     }
     if (d->recordCount == 0) ClearRelatedCache(d);
@@ -349,7 +349,7 @@ int16_t DeleteOneRecord(RelationInstance* r, DeleteJob* job) {
     if (job->otherDocument) RevalidateDocumentRecord(d, key, sorted ? 1 : 0, 0);
     if (!(d->privileges & kPrivilegeEdit))
         SlotDelete(d->scratchFile, Under({kCreatedWithoutEditId}, key).data());
-    if (deleted) SendPluginEvent(kPluginRecordsDeleted, d, key);
+    if (deleted) Plugins().SendPluginEvent(kPluginRecordsDeleted, d, key);
     return 0;
 }
 
@@ -376,9 +376,9 @@ void DeleteAllRecords(DocumentRecord* d) {
     d->sorted = 0;
     ForgetRecordNodeSlots(d, nullptr);
     AdjustPositions(d, nullptr, 0, 0, 0, 0);
-    InvalidateRecordArea(d, 1);
+    Windows().InvalidateRecordArea(d, 1);
     RecountContainerUses(d);
-    SendPluginEvent(kPluginRecordsDeleted, d, nullptr);
+    Plugins().SendPluginEvent(kPluginRecordsDeleted, d, nullptr);
     PopCursor();
 }
 

@@ -3,19 +3,19 @@
 
 #include <cstring>
 
-#include "app/calc/calc_services.h"
-#include "app/docwindow/redraw_calls.h"
-#include "app/exchange/plugin_events.h"
+#include "app/files/field_indexes.h"
 #include "app/files/host_locks.h"
 #include "app/files/level_transfer.h"
-#include "app/records/field_indexes.h"
+#include "app/records/calc_services.h"
 #include "app/records/field_values.h"
 #include "app/records/field_writes.h"
-#include "app/records/long_value_slots.h"
+#include "app/records/plugin_services.h"
 #include "app/records/record_creation.h"
 #include "app/records/relation_table.h"
 #include "app/records/relationships.h"
-#include "records/record_paths.h"
+#include "app/records/window_services.h"
+#include "app/slots/long_value_slots.h"
+#include "slots/record_paths.h"
 
 namespace {
 
@@ -145,10 +145,10 @@ void EndRecordEdit(RelationInstance* r) {
     DocumentRecord* d = r->document;
     if (r->notifyWindows) {
         if (r->relatedChanged) Calc().NotifyRelatedFieldChange(d, r, nullptr, 0, 0);
-        if (d->redrawRelatedRows) RedrawRelatedFields(d, r->recordKey.data(), nullptr);
+        if (d->redrawRelatedRows) Windows().RedrawRelatedFields(d, r->recordKey.data(), nullptr);
     }
     r->relatedChanged = 0;
-    if (event >= 0) SendPluginEvent(event, d, r->recordKey.data());
+    if (event >= 0) Plugins().SendPluginEvent(event, d, r->recordKey.data());
 }
 
 void CommitRecordChanges(RelationInstance* r) {
@@ -216,7 +216,7 @@ int16_t RevertRecordEdit(RelationInstance* r) {
     r->modified = 0;
     DiscardRevertBuffer(r);
     ForgetRecordNodeSlots(d, r->recordKey.data());
-    DrawRelationRecord(r, 0, -1);
+    Windows().DrawRelationRecord(r, 0, -1);
     Calc().NotifyRelatedFieldChange(d, r, nullptr, 0, 0);
     return 0;
 }

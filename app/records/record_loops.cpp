@@ -3,15 +3,15 @@
 
 #include <cstring>
 
-#include "app/calc/calc_services.h"
-#include "app/docwindow/redraw_calls.h"
 #include "app/files/level_transfer.h"
+#include "app/records/calc_services.h"
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
-#include "app/records/scan_slots.h"
 #include "app/records/set_orders.h"
 #include "app/records/set_walks.h"
-#include "app/shell/progress.h"
+#include "app/records/window_services.h"
+#include "app/slots/scan_slots.h"
+#include "app/support/progress.h"
 
 namespace {
 
@@ -218,7 +218,7 @@ void OmitRecords(RelationInstance* r, int32_t n) {
     }
     AdjustPositions(d, kFoundSet, 0, 0, 0, 1);
     if (HasCurrentRecord(r) && SortedOrderKey(d, r, kFoundSet, order)) SortedPositionOf(r, order);
-    InvalidateRecordArea(d, 0);
+    Windows().InvalidateRecordArea(d, 0);
     EndProgress(&progress);
 }
 

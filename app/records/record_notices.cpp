@@ -5,15 +5,14 @@
 #include <array>
 #include <cstring>
 
-#include "app/calc/calc_services.h"
-#include "app/docwindow/redraw_calls.h"
-#include "app/exchange/plugin_events.h"
 #include "app/files/sharing.h"
-#include "app/records/record_commits.h"
+#include "app/records/calc_services.h"
+#include "app/records/plugin_services.h"
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
-#include "app/records/scan_slots.h"
 #include "app/records/set_walks.h"
+#include "app/records/window_services.h"
+#include "app/slots/scan_slots.h"
 #include "records/object_store.h"
 #include "toolbox/datetime.h"
 
@@ -182,10 +181,10 @@ void ApplyRecordAdded(DocumentRecord* d, const uint8_t* k) {
         }
         d->recordsChangedSinceSummary = 1;
     }
-    InvalidateFieldInWindow(d, k, 0, 1, 1);
+    Windows().InvalidateFieldInWindow(d, k, 0, 1, 1);
     // The first record of the file becomes current.
-    if (d->recordCount == 1) GotoRecordInDoc(d, 1, 0);
-    SendPluginEvent(kPluginRecordCreated, d, k);
+    if (d->recordCount == 1) Windows().GotoRecordInDoc(d, 1, 0);
+    Plugins().SendPluginEvent(kPluginRecordCreated, d, k);
 }
 
 void ApplyRecordChanged(DocumentRecord* d, const uint8_t* k) {
@@ -195,10 +194,10 @@ void ApplyRecordChanged(DocumentRecord* d, const uint8_t* k) {
         DropCachedNode(d, k);
         if (!d->foundSetExists || InFoundSet(d, k)) d->recordsChangedSinceSummary = 1;
         ForgetRecordNodeSlots(d, k);
-        InvalidateFieldInWindow(d, k, 0, 0, 0);
+        Windows().InvalidateFieldInWindow(d, k, 0, 0, 0);
         RefreshRelatedDocuments(d, k);
     }
-    SendPluginEvent(kPluginRecordChanged, d, k);
+    Plugins().SendPluginEvent(kPluginRecordChanged, d, k);
 }
 
 void ApplyRecordDeleted(DocumentRecord* d, const uint8_t* k) {
@@ -224,9 +223,9 @@ void ApplyRecordDeleted(DocumentRecord* d, const uint8_t* k) {
     if (SameKey(d->lastRecordKey.data(), k)) ClearKey(d->lastRecordKey);
     if (SameKey(d->previousRecordKey.data(), k)) d->previousRecordKey = d->lastRecordKey;
     ForgetRecordNodeSlots(d, k);
-    InvalidateFieldInWindow(d, k, 0, 0, 1);
+    Windows().InvalidateFieldInWindow(d, k, 0, 0, 1);
     RefreshRelatedDocuments(d, k);
-    SendPluginEvent(kPluginRecordsDeleted, d, k);
+    Plugins().SendPluginEvent(kPluginRecordsDeleted, d, k);
 }
 
 void ResetSharedRecordSyncForTest() {

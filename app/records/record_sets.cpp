@@ -7,10 +7,10 @@
 #include "app/files/host_locks.h"
 #include "app/files/level_transfer.h"
 #include "app/records/find_requests.h"
-#include "app/records/long_value_slots.h"
-#include "app/shell/errors.h"
-#include "app/shell/memory_calls.h"
-#include "app/shell/progress.h"
+#include "app/slots/long_value_slots.h"
+#include "app/support/errors.h"
+#include "app/support/memory_calls.h"
+#include "app/support/progress.h"
 #include "engine/key_path.h"
 
 namespace {

@@ -8,25 +8,24 @@
 #include <cstring>
 #include <vector>
 
-#include "app/calc/access.h"
-#include "app/docwindow/redraw_calls.h"
-#include "app/layout/layout_lists.h"
-#include "app/records/catalog_keys.h"
+#include "app/files/index_matches.h"
+#include "app/records/access.h"
 #include "app/records/field_definitions.h"
 #include "app/records/field_values.h"
-#include "app/records/find_buffers.h"
-#include "app/records/index_matches.h"
 #include "app/records/named_objects.h"
 #include "app/records/relation_table.h"
 #include "app/records/relationships.h"
-#include "app/records/scan_slots.h"
 #include "app/records/set_orders.h"
 #include "app/records/set_walks.h"
 #include "app/records/sort_engine.h"
 #include "app/records/sort_flavors.h"
 #include "app/records/sort_orders.h"
-#include "app/records/work_slot.h"
-#include "app/shell/memory_calls.h"
+#include "app/records/window_services.h"
+#include "app/slots/catalog_keys.h"
+#include "app/slots/find_buffers.h"
+#include "app/slots/scan_slots.h"
+#include "app/slots/work_slot.h"
+#include "app/support/memory_calls.h"
 
 namespace {
 
@@ -121,15 +120,6 @@ void ForEachLine(const uint8_t* bytes, int32_t length, Each each) {
 }
 
 }  // namespace
-
-int16_t LayoutPartAt(const DocumentRecord* d, const void* object) {
-    if (!d->layoutParts || !object) return -1;
-    const int16_t top = static_cast<const LayoutObjectEntry*>(object)->bounds.top;
-    const auto* parts = reinterpret_cast<const LayoutPartEntry*>(*d->layoutParts);
-    for (int16_t i = 0; i < d->layoutPartCount; ++i)
-        if (top >= parts[i].top && top < parts[i].top + parts[i].height) return i;
-    return -1;
-}
 
 RelationInstance* MainInstanceOf(const DocumentRecord* d) {
     return d->mainInstance;
@@ -430,9 +420,9 @@ void InvalidateRelatedLevels(DocumentRecord* d, const uint8_t* relation, Relatio
                              uint8_t everySource) {
     if (!r) {
         if (!relation)
-            InvalidateRecordArea(d, 0);
+            Windows().InvalidateRecordArea(d, 0);
         else
-            RedrawRelatedFields(d, nullptr, relation);
+            Windows().RedrawRelatedFields(d, nullptr, relation);
         ClearRelatedCache(d);
         return;
     }
@@ -446,7 +436,7 @@ void InvalidateRelatedLevels(DocumentRecord* d, const uint8_t* relation, Relatio
     }
     if (!everySource) {
         if (r->notifyWindows) {
-            RedrawRelatedFields(d, current, relation);
+            Windows().RedrawRelatedFields(d, current, relation);
             ResetRelatedCounts(d, relation, current, 0);
         }
         RelatedPath(current, relation, path);
@@ -462,7 +452,7 @@ void InvalidateRelatedLevels(DocumentRecord* d, const uint8_t* relation, Relatio
             std::memcpy(member, path, size_t(path[0]) + 1);
             Append(member, current);
             if (!SlotKeyExists(d->scratchFile, member)) continue;
-            if (r->notifyWindows) RedrawRelatedFields(d, source, relation);
+            if (r->notifyWindows) Windows().RedrawRelatedFields(d, source, relation);
             DeleteWithSortedCopy(d->scratchFile, path);
         }
     }

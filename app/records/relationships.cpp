@@ -15,10 +15,10 @@
 #include "app/records/file_references.h"
 #include "app/records/named_objects.h"
 #include "app/records/related_cache.h"
-#include "app/shell/errors.h"
-#include "app/shell/memory_calls.h"
-#include "app/shell/relationship_loading.h"
-#include "app/shell/shell_strings.h"
+#include "app/records/relationship_loading.h"
+#include "app/support/errors.h"
+#include "app/support/memory_calls.h"
+#include "app/support/shell_strings.h"
 
 namespace {
 

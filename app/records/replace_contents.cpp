@@ -5,19 +5,19 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/calc/calc_services.h"
-#include "app/calc/serial_numbers.h"
-#include "app/docwindow/redraw_calls.h"
-#include "app/files/host_call.h"
+#include "app/records/calc_services.h"
+#include "app/records/calculation_records.h"
 #include "app/records/field_records.h"
 #include "app/records/field_values.h"
 #include "app/records/field_writes.h"
 #include "app/records/record_loops.h"
 #include "app/records/related_sets.h"
-#include "app/scripts/calculation_records.h"
-#include "app/shell/errors.h"
-#include "app/shell/memory_calls.h"
-#include "app/shell/shell_strings.h"
+#include "app/records/serial_numbers.h"
+#include "app/records/window_services.h"
+#include "app/slots/host_call.h"
+#include "app/support/errors.h"
+#include "app/support/memory_calls.h"
+#include "app/support/shell_strings.h"
 
 namespace {
 
@@ -210,7 +210,7 @@ int16_t ReplaceContents(RelationInstance* record, FieldRefRecord* field, const R
                   : RunRecordLoop(d, record->levelPath.data(), nullptr, kReplaceProgressDialog,
                                   kLoopShowProgress, routine, &c, &failed);
     if (failed != 0) SetRecordsInUse(failed, kInUseAfterModify);
-    InvalidateRecordArea(d, 0);
+    Windows().InvalidateRecordArea(d, 0);
     if (o[opt::kMode] == kReplaceSerial && o[opt::kUpdateSerial])
         SetFieldNextSerial(c.field, c.serial.data());
     return done(code);

@@ -4,11 +4,11 @@
 #include <charconv>
 #include <cstring>
 
-#include "app/calc/calc_services.h"
+#include "app/records/calc_services.h"
 #include "app/records/field_names.h"
 #include "app/records/replace_contents.h"
-#include "app/shell/memory_calls.h"
-#include "app/shell/shell_strings.h"
+#include "app/support/memory_calls.h"
+#include "app/support/shell_strings.h"
 
 namespace {
 

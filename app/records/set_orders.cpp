@@ -3,12 +3,12 @@
 
 #include <cstring>
 
-#include "app/calc/calc_services.h"
-#include "app/docwindow/redraw_calls.h"
-#include "app/records/catalog_keys.h"
+#include "app/records/calc_services.h"
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
 #include "app/records/sort_engine.h"
+#include "app/records/window_services.h"
+#include "app/slots/catalog_keys.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ RelationInstance* SortedInstanceFor(DocumentRecord* d, const uint8_t* path) {
 void ForgetPositions(DocumentRecord* d, const uint8_t* path) {
     Calc().InvalidateSubSummaries(d);
     AdjustPositions(d, path, 0, 0, 0, 1);
-    InvalidateRecordArea(d, 0);
+    Windows().InvalidateRecordArea(d, 0);
 }
 
 }  // namespace

@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/docwindow/redraw_calls.h"
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
-#include "app/records/scan_slots.h"
 #include "app/records/set_orders.h"
-#include "app/shell/cursors.h"
+#include "app/records/window_services.h"
+#include "app/slots/scan_slots.h"
+#include "app/support/cursors.h"
 
 namespace {
 
@@ -234,7 +234,7 @@ void RevalidateDocumentRecord(DocumentRecord* d, const uint8_t* key, uint8_t che
     RelationInstance* main = MainInstanceOf(d);
     if (main && SameKey(main->recordKey.data(), key)) {
         RevalidateCurrentRecord(main, checkSort);
-        if (redraw) InvalidateRecordArea(d, 0);
+        if (redraw) Windows().InvalidateRecordArea(d, 0);
     } else if (checkSort) {
         // The record leaves the sorted order; an order that does not hold
         // it no longer matches the set, and goes.

@@ -7,14 +7,14 @@
 #include <utility>
 
 #include "app/files/host_locks.h"
-#include "app/records/catalog_keys.h"
 #include "app/records/field_refs.h"
 #include "app/records/field_values.h"
 #include "app/records/record_loops.h"
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
 #include "app/records/relationships.h"
-#include "app/shell/memory_calls.h"
+#include "app/slots/catalog_keys.h"
+#include "app/support/memory_calls.h"
 
 namespace {
 

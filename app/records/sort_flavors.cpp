@@ -7,8 +7,8 @@
 
 #include "app/records/field_definitions.h"
 #include "app/records/sort_orders.h"
-#include "app/records/work_slot.h"
-#include "app/shell/memory_calls.h"
+#include "app/slots/work_slot.h"
+#include "app/support/memory_calls.h"
 
 namespace {
 

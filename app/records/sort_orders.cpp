@@ -6,11 +6,11 @@
 #include <cstring>
 #include <vector>
 
-#include "app/calc/value_lists.h"
-#include "app/records/catalog_keys.h"
-#include "app/records/find_buffers.h"
 #include "app/records/value_accessors.h"
-#include "records/slot_internal.h"
+#include "app/records/value_lists.h"
+#include "app/slots/catalog_keys.h"
+#include "app/slots/find_buffers.h"
+#include "slots/slot_internal.h"
 
 namespace {
 

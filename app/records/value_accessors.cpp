@@ -6,12 +6,13 @@
 #include <cstring>
 #include <string>
 
-#include "app/calc/access.h"
-#include "app/shell/memory_calls.h"
+#include "app/records/access.h"
+#include "app/support/memory_calls.h"
 #include "engine/find.h"
 
 namespace {
 
+constexpr uint16_t kFontsMapped = 0x0080;       // style word
 constexpr uint16_t kRepeating = 0x0200;         // option word 1
 constexpr uint16_t kProtectAutoEnter = 0x0100;  // option word 1
 
@@ -166,6 +167,10 @@ void FlushTextBuffer(FieldValueAccessor* a) {
     if (a->value && MemError() == 0 && n) std::memcpy(*a->value, g_shared.text + 1, n);
     a->text = nullptr;
     a->length = n;
+}
+
+void MapStyleRunFonts(DocumentRecord*, FieldValueAccessor* value) {
+    value->styleWord = uint16_t(value->styleWord | kFontsMapped);
 }
 
 void SetRelationCallback(RelationInstance* instance, uint8_t which, ValueHook hook) {

@@ -5,9 +5,9 @@
 
 #include "app/files/documents.h"
 #include "app/files/level_transfer.h"
-#include "app/records/find_mode.h"
-#include "app/records/slots.h"
-#include "app/records/work_slot.h"
+#include "app/records/window_services.h"
+#include "app/slots/slots.h"
+#include "app/slots/work_slot.h"
 
 namespace {
 
@@ -27,12 +27,6 @@ uint32_t CurrentStepOptions() {
     return g_script.running ? g_script.stepOptions : 0;
 }
 
-const uint8_t* GetStepOptionData(const uint8_t* step) {
-    const uint32_t word =
-        uint32_t(step[2]) << 24 | uint32_t(step[3]) << 16 | uint32_t(step[4]) << 8 | step[5];
-    return step + ((word & 0x10001u) ? 22 : 6);
-}
-
 void HaltScript() {
     g_script.running = 0;
     g_script.paused = 0;
@@ -49,7 +43,7 @@ void LoadStepFindRequests(DocumentRecord* d) {
     WorkSlot step;
     if (!SlotFindLevel(d->perUserFile, g_script.stepLevel.data(), step.slot)) return;
     CopyLevelAcrossSlots(step.slot, d->writableFile, kRequestsKey);
-    CountFindRequests(d, 1);
+    Windows().CountFindRequests(d, 1);
 }
 
 void RestoreScriptSortOrder(DocumentRecord* d) {

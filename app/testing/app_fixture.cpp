@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "app/records/engine_start.h"
-#include "app/records/slots.h"
-#include "app/records/test_reset.h"
-#include "app/shell/dialogs.h"
-#include "app/shell/errors.h"
-#include "app/shell/progress.h"
+#include "app/shell/engine_start.h"
+#include "app/shell/test_reset.h"
+#include "app/slots/slots.h"
+#include "app/support/dialogs.h"
+#include "app/support/errors.h"
+#include "app/support/progress.h"
 #include "engine/block_cache.h"
 #include "engine/file_layer.h"
 #include "engine/records.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/responder.h"
+#include "app/support/responder.h"
 #include "engine/file_spec.h"
 #include "qxtest/sandbox.h"
 

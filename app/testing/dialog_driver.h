@@ -11,8 +11,8 @@
 #include <string>
 #include <utility>
 
-#include "app/shell/dialogs.h"
-#include "app/shell/list_control.h"
+#include "app/records/list_control.h"
+#include "app/support/dialogs.h"
 #include "app_fixture.h"
 
 namespace apptest {

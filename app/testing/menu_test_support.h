@@ -10,9 +10,9 @@
 
 #include "app/files/documents.h"
 #include "app/records/named_objects.h"
-#include "app/records/slots.h"
-#include "app/shell/dialogs.h"
-#include "app/shell/menu_calls.h"
+#include "app/slots/slots.h"
+#include "app/support/dialogs.h"
+#include "app/support/menu_calls.h"
 #include "app_fixture.h"
 #include "toolbox/menus.h"
 

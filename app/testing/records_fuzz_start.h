@@ -6,8 +6,8 @@
 
 #include <cstdlib>
 
-#include "app/records/engine_start.h"
-#include "app/records/test_reset.h"
+#include "app/shell/engine_start.h"
+#include "app/shell/test_reset.h"
 #include "fuzz_target.h"
 #include "plat/control.h"
 #include "toolbox/memory.h"

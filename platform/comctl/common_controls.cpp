@@ -40,7 +40,6 @@ void Register() {
             WNDCLASSA wc{};
             wc.style = c.style | CS_GLOBALCLASS;
             wc.lpfnWndProc = c.proc;
-            wc.cbWndExtra = kStateExtra;
             wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
             wc.lpszClassName = c.name;
             RegisterClassA(&wc);

@@ -12,7 +12,7 @@ namespace {
 
 constexpr int kChunkGap = 2;  // pixels between chunks
 
-struct Progress {
+struct Progress : WindowState {
     int low = 0, high = 100, pos = 0, step = 10;
 };
 
@@ -47,65 +47,99 @@ void Paint(HWND hwnd, const Progress& p) {
     EndPaint(hwnd, &ps);
 }
 
+// WM_PAINT: the sunken box and the chunks up to the position.
+LRESULT OnPaint(Progress& p, WPARAM, LPARAM) {
+    Paint(p.hwnd, p);
+    return 0;
+}
+
+// WM_ERASEBKGND: nothing to erase, as the paint fills the box.
+LRESULT OnEraseBkgnd(Progress&, WPARAM, LPARAM) {
+    return 1;
+}
+
+// The range, the position kept within it; the range before in two words.
+LRESULT SetRange(Progress& p, int low, int high) {
+    const LRESULT before = MAKELONG(static_cast<WORD>(p.low), static_cast<WORD>(p.high));
+    p.low = low;
+    p.high = high;
+    p.pos = std::clamp(p.pos, p.low, std::max(p.low, p.high));
+    InvalidateRect(p.hwnd, nullptr, TRUE);
+    return before;
+}
+
+// PBM_SETRANGE: the range from lParam's low word to its high.
+LRESULT OnSetRange(Progress& p, WPARAM, LPARAM lp) {
+    return SetRange(p, LOWORD(lp), HIWORD(lp));
+}
+
+// PBM_SETRANGE32: the range from wParam to lParam.
+LRESULT OnSetRange32(Progress& p, WPARAM wp, LPARAM lp) {
+    return SetRange(p, static_cast<int>(wp), static_cast<int>(lp));
+}
+
+// PBM_GETRANGE: the low end (wParam non-zero) or the high one, both through
+// the PBRANGE given.
+LRESULT OnGetRange(Progress& p, WPARAM wp, LPARAM lp) {
+    if (auto* out = reinterpret_cast<PBRANGE*>(lp)) *out = PBRANGE{p.low, p.high};
+    return wp ? p.low : p.high;
+}
+
+// PBM_SETPOS: the position, within the range; the position before.
+LRESULT OnSetPos(Progress& p, WPARAM wp, LPARAM) {
+    const int before = p.pos;
+    Set(p.hwnd, p, static_cast<int>(wp));
+    return before;
+}
+
+// PBM_DELTAPOS: the position moved by wParam; the position before.
+LRESULT OnDeltaPos(Progress& p, WPARAM wp, LPARAM) {
+    const int before = p.pos;
+    Set(p.hwnd, p, p.pos + static_cast<int>(wp));
+    return before;
+}
+
+// PBM_GETPOS: the position.
+LRESULT OnGetPos(Progress& p, WPARAM, LPARAM) {
+    return p.pos;
+}
+
+// PBM_SETSTEP: the step PBM_STEPIT takes; the step before.
+LRESULT OnSetStep(Progress& p, WPARAM wp, LPARAM) {
+    const int before = p.step;
+    p.step = static_cast<int>(wp);
+    return before;
+}
+
+// PBM_STEPIT: the position moved by the step, starting over past the end;
+// the position before.
+LRESULT OnStepIt(Progress& p, WPARAM, LPARAM) {
+    const int before = p.pos;
+    int next = p.pos + p.step;
+    if (next > p.high) next = p.low + (next - p.high);  // starts over
+    if (next < p.low) next = p.high - (p.low - next);
+    Set(p.hwnd, p, next);
+    return before;
+}
+
+constexpr Route<Progress> kRoutes[] = {
+    {WM_NCDESTROY, OnNcDestroy<Progress>},
+    {WM_PAINT, OnPaint},
+    {WM_ERASEBKGND, OnEraseBkgnd},
+    {PBM_SETRANGE, OnSetRange},
+    {PBM_SETRANGE32, OnSetRange32},
+    {PBM_GETRANGE, OnGetRange},
+    {PBM_SETPOS, OnSetPos},
+    {PBM_DELTAPOS, OnDeltaPos},
+    {PBM_GETPOS, OnGetPos},
+    {PBM_SETSTEP, OnSetStep},
+    {PBM_STEPIT, OnStepIt},
+};
+
 }  // namespace
 
 LRESULT CALLBACK ProgressProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (OwnState<Progress>(hwnd, msg)) return 0;
-    Progress* state = StateOf<Progress>(hwnd);
-    if (!state) return DefWindowProcA(hwnd, msg, wp, lp);
-    Progress& p = *state;
-    switch (msg) {
-        case WM_PAINT:
-            Paint(hwnd, p);
-            return 0;
-        case WM_ERASEBKGND:
-            return 1;
-        case PBM_SETRANGE:
-        case PBM_SETRANGE32: {
-            const LRESULT before = MAKELONG(static_cast<WORD>(p.low), static_cast<WORD>(p.high));
-            if (msg == PBM_SETRANGE) {
-                p.low = LOWORD(lp);
-                p.high = HIWORD(lp);
-            } else {
-                p.low = static_cast<int>(wp);
-                p.high = static_cast<int>(lp);
-            }
-            p.pos = std::clamp(p.pos, p.low, std::max(p.low, p.high));
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return before;
-        }
-        case PBM_GETRANGE: {
-            if (auto* out = reinterpret_cast<PBRANGE*>(lp)) *out = PBRANGE{p.low, p.high};
-            return wp ? p.low : p.high;
-        }
-        case PBM_SETPOS: {
-            const int before = p.pos;
-            Set(hwnd, p, static_cast<int>(wp));
-            return before;
-        }
-        case PBM_DELTAPOS: {
-            const int before = p.pos;
-            Set(hwnd, p, p.pos + static_cast<int>(wp));
-            return before;
-        }
-        case PBM_GETPOS:
-            return p.pos;
-        case PBM_SETSTEP: {
-            const int before = p.step;
-            p.step = static_cast<int>(wp);
-            return before;
-        }
-        case PBM_STEPIT: {
-            const int before = p.pos;
-            int next = p.pos + p.step;
-            if (next > p.high) next = p.low + (next - p.high);  // starts over
-            if (next < p.low) next = p.high - (p.low - next);
-            Set(hwnd, p, next);
-            return before;
-        }
-        default:
-            return DefWindowProcA(hwnd, msg, wp, lp);
-    }
+    return Dispatch(kRoutes, hwnd, msg, wp, lp);
 }
 
 }  // namespace plat::comctl

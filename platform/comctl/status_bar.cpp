@@ -28,7 +28,7 @@ struct Part {
     UINT kind = 0;  // SBT_NOBORDERS, SBT_POPOUT, SBT_OWNERDRAW
 };
 
-struct StatusBar {
+struct StatusBar : WindowState {
     std::vector<Part> parts = std::vector<Part>(1);
     Part simplePart;
     bool simple = false;
@@ -131,108 +131,173 @@ Part* PartAt(StatusBar& s, int index) {
     return &s.parts[static_cast<size_t>(index)];
 }
 
+// WM_CREATE: the window's text is the first part's; the bar lines up
+// along its parent.
+LRESULT OnCreate(StatusBar& s, WPARAM, LPARAM lp) {
+    const auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lp);
+    if (cs->lpszName) s.parts[0].text = cs->lpszName;
+    Place(s.hwnd, s);
+    return 0;
+}
+
+// WM_PAINT: the parts with their borders and texts (owner-drawn ones by
+// WM_DRAWITEM), and the size grip.
+LRESULT OnPaint(StatusBar& s, WPARAM, LPARAM) {
+    Paint(s.hwnd, s);
+    return 0;
+}
+
+// WM_ERASEBKGND: nothing to erase, as the paint fills the bar.
+LRESULT OnEraseBkgnd(StatusBar&, WPARAM, LPARAM) {
+    return 1;
+}
+
+// WM_SIZE: the parent passes its WM_SIZE on; the bar follows its width.
+LRESULT OnSize(StatusBar& s, WPARAM, LPARAM) {
+    Place(s.hwnd, s);
+    InvalidateRect(s.hwnd, nullptr, TRUE);
+    return 0;
+}
+
+// WM_SETFONT: the texts' font (NULL: the system font), the bar's height
+// following it.
+LRESULT OnSetFont(StatusBar& s, WPARAM wp, LPARAM lp) {
+    s.font = reinterpret_cast<HFONT>(wp);
+    Place(s.hwnd, s);
+    if (LOWORD(lp)) InvalidateRect(s.hwnd, nullptr, TRUE);
+    return 0;
+}
+
+// WM_GETFONT: the texts' font.
+LRESULT OnGetFont(StatusBar& s, WPARAM, LPARAM) {
+    return reinterpret_cast<LRESULT>(s.font);
+}
+
+// WM_SETTEXT: the first part's text.
+LRESULT OnSetText(StatusBar& s, WPARAM, LPARAM lp) {
+    s.parts[0].text = lp ? reinterpret_cast<LPCSTR>(lp) : "";
+    InvalidateRect(s.hwnd, nullptr, TRUE);
+    return TRUE;
+}
+
+// WM_NCHITTEST: the size grip lets the mouse through to the parent, which
+// it sizes.
+LRESULT OnNcHitTest(StatusBar& s, WPARAM wp, LPARAM lp) {
+    if (StyleOf(s.hwnd) & SBARS_SIZEGRIP) {
+        POINT p{static_cast<SHORT>(LOWORD(lp)), static_cast<SHORT>(HIWORD(lp))};
+        ScreenToClient(s.hwnd, &p);
+        RECT c;
+        GetClientRect(s.hwnd, &c);
+        const int g = GetSystemMetrics(SM_CXVSCROLL);
+        if (p.x >= c.right - g && p.y >= c.bottom - g) return HTTRANSPARENT;
+    }
+    return DefWindowProcA(s.hwnd, WM_NCHITTEST, wp, lp);
+}
+
+// SB_SETPARTS: the parts by their right edges (-1: to the bar's end).
+LRESULT OnSetParts(StatusBar& s, WPARAM wp, LPARAM lp) {
+    const int n = static_cast<int>(wp);
+    const auto* edges = reinterpret_cast<const int*>(lp);
+    if (n <= 0 || n > kMaxParts || !edges) return FALSE;
+    s.parts.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) s.parts[static_cast<size_t>(i)].right = edges[i];
+    InvalidateRect(s.hwnd, nullptr, TRUE);
+    return TRUE;
+}
+
+// SB_GETPARTS: the parts' right edges, as many as the buffer holds; the
+// parts.
+LRESULT OnGetParts(StatusBar& s, WPARAM wp, LPARAM lp) {
+    auto* edges = reinterpret_cast<int*>(lp);
+    const int n = static_cast<int>(s.parts.size());
+    for (int i = 0; edges && i < std::min(n, static_cast<int>(wp)); ++i)
+        edges[i] = s.parts[static_cast<size_t>(i)].right;
+    return n;
+}
+
+// SB_SETTEXTA: a part's text (or the owner's value with SBT_OWNERDRAW) and
+// border kind.
+LRESULT OnSetPartText(StatusBar& s, WPARAM wp, LPARAM lp) {
+    Part* p = PartAt(s, static_cast<int>(wp & 0xFF));
+    if (!p) return FALSE;
+    p->kind = static_cast<UINT>(wp) & (SBT_NOBORDERS | SBT_POPOUT | SBT_OWNERDRAW);
+    if (p->kind & SBT_OWNERDRAW) {
+        p->ownerData = lp;
+        p->text.clear();
+    } else {
+        p->text = lp ? reinterpret_cast<LPCSTR>(lp) : "";
+    }
+    InvalidateRect(s.hwnd, nullptr, TRUE);
+    return TRUE;
+}
+
+// A part's text length and border kind in two words (the owner's value for
+// an owner-drawn part), its text copied when `out` is given.
+LRESULT PartText(StatusBar& s, WPARAM wp, char* out) {
+    Part* p = PartAt(s, static_cast<int>(wp));
+    if (!p) return 0;
+    if (p->kind & SBT_OWNERDRAW) return p->ownerData;  // the owner's value
+    if (out) {
+        std::copy(p->text.begin(), p->text.end(), out);
+        out[p->text.size()] = '\0';
+    }
+    return MAKELONG(static_cast<WORD>(p->text.size()), static_cast<WORD>(p->kind));
+}
+
+// SB_GETTEXTA: a part's text into the buffer; its length and kind.
+LRESULT OnGetPartText(StatusBar& s, WPARAM wp, LPARAM lp) {
+    return PartText(s, wp, reinterpret_cast<char*>(lp));
+}
+
+// SB_GETTEXTLENGTHA: a part's text length and kind.
+LRESULT OnGetPartTextLength(StatusBar& s, WPARAM wp, LPARAM) {
+    return PartText(s, wp, nullptr);
+}
+
+// SB_GETRECT: a part's rectangle (the simple part's in simple mode).
+LRESULT OnGetRect(StatusBar& s, WPARAM wp, LPARAM lp) {
+    const int i = static_cast<int>(wp);
+    if (!lp || (!s.simple && (i < 0 || i >= static_cast<int>(s.parts.size())))) return FALSE;
+    *reinterpret_cast<RECT*>(lp) = PartRect(s.hwnd, s, s.simple ? 0 : i);
+    return TRUE;
+}
+
+// SB_SIMPLE: one part across the bar (TRUE), or the parts again.
+LRESULT OnSimple(StatusBar& s, WPARAM wp, LPARAM) {
+    s.simple = wp != 0;
+    InvalidateRect(s.hwnd, nullptr, TRUE);
+    return 0;
+}
+
+// SB_ISSIMPLE: whether the bar is in simple mode.
+LRESULT OnIsSimple(StatusBar& s, WPARAM, LPARAM) {
+    return s.simple ? TRUE : FALSE;
+}
+
+constexpr Route<StatusBar> kRoutes[] = {
+    {WM_CREATE, OnCreate},
+    {WM_NCDESTROY, OnNcDestroy<StatusBar>},
+    {WM_PAINT, OnPaint},
+    {WM_ERASEBKGND, OnEraseBkgnd},
+    {WM_SIZE, OnSize},
+    {WM_SETFONT, OnSetFont},
+    {WM_GETFONT, OnGetFont},
+    {WM_SETTEXT, OnSetText},
+    {WM_NCHITTEST, OnNcHitTest},
+    {SB_SETPARTS, OnSetParts},
+    {SB_GETPARTS, OnGetParts},
+    {SB_SETTEXTA, OnSetPartText},
+    {SB_GETTEXTA, OnGetPartText},
+    {SB_GETTEXTLENGTHA, OnGetPartTextLength},
+    {SB_GETRECT, OnGetRect},
+    {SB_SIMPLE, OnSimple},
+    {SB_ISSIMPLE, OnIsSimple},
+};
+
 }  // namespace
 
 LRESULT CALLBACK StatusBarProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (OwnState<StatusBar>(hwnd, msg)) {
-        auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lp);
-        if (cs->lpszName) StateOf<StatusBar>(hwnd)->parts[0].text = cs->lpszName;
-        Place(hwnd, *StateOf<StatusBar>(hwnd));
-        return 0;
-    }
-    StatusBar* state = StateOf<StatusBar>(hwnd);
-    if (!state) return DefWindowProcA(hwnd, msg, wp, lp);
-    StatusBar& s = *state;
-    switch (msg) {
-        case WM_PAINT:
-            Paint(hwnd, s);
-            return 0;
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_SIZE:
-            // The parent passes its WM_SIZE on: the bar follows its width.
-            Place(hwnd, s);
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return 0;
-        case WM_SETFONT:
-            s.font = reinterpret_cast<HFONT>(wp);
-            Place(hwnd, s);
-            if (LOWORD(lp)) InvalidateRect(hwnd, nullptr, TRUE);
-            return 0;
-        case WM_GETFONT:
-            return reinterpret_cast<LRESULT>(s.font);
-        case WM_SETTEXT:
-            s.parts[0].text = lp ? reinterpret_cast<LPCSTR>(lp) : "";
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return TRUE;
-        case WM_NCHITTEST: {
-            // The grip sizes the parent.
-            if (StyleOf(hwnd) & SBARS_SIZEGRIP) {
-                POINT p{static_cast<SHORT>(LOWORD(lp)), static_cast<SHORT>(HIWORD(lp))};
-                ScreenToClient(hwnd, &p);
-                RECT c;
-                GetClientRect(hwnd, &c);
-                const int g = GetSystemMetrics(SM_CXVSCROLL);
-                if (p.x >= c.right - g && p.y >= c.bottom - g) return HTTRANSPARENT;
-            }
-            return DefWindowProcA(hwnd, msg, wp, lp);
-        }
-        case SB_SETPARTS: {
-            const int n = static_cast<int>(wp);
-            const auto* edges = reinterpret_cast<const int*>(lp);
-            if (n <= 0 || n > kMaxParts || !edges) return FALSE;
-            s.parts.resize(static_cast<size_t>(n));
-            for (int i = 0; i < n; ++i) s.parts[static_cast<size_t>(i)].right = edges[i];
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return TRUE;
-        }
-        case SB_GETPARTS: {
-            auto* edges = reinterpret_cast<int*>(lp);
-            const int n = static_cast<int>(s.parts.size());
-            for (int i = 0; edges && i < std::min(n, static_cast<int>(wp)); ++i)
-                edges[i] = s.parts[static_cast<size_t>(i)].right;
-            return n;
-        }
-        case SB_SETTEXTA: {
-            Part* p = PartAt(s, static_cast<int>(wp & 0xFF));
-            if (!p) return FALSE;
-            p->kind = static_cast<UINT>(wp) & (SBT_NOBORDERS | SBT_POPOUT | SBT_OWNERDRAW);
-            if (p->kind & SBT_OWNERDRAW) {
-                p->ownerData = lp;
-                p->text.clear();
-            } else {
-                p->text = lp ? reinterpret_cast<LPCSTR>(lp) : "";
-            }
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return TRUE;
-        }
-        case SB_GETTEXTA:
-        case SB_GETTEXTLENGTHA: {
-            Part* p = PartAt(s, static_cast<int>(wp));
-            if (!p) return 0;
-            if (p->kind & SBT_OWNERDRAW) return p->ownerData;  // the owner's value
-            if (msg == SB_GETTEXTA && lp) {
-                std::copy(p->text.begin(), p->text.end(), reinterpret_cast<char*>(lp));
-                reinterpret_cast<char*>(lp)[p->text.size()] = '\0';
-            }
-            return MAKELONG(static_cast<WORD>(p->text.size()), static_cast<WORD>(p->kind));
-        }
-        case SB_GETRECT: {
-            const int i = static_cast<int>(wp);
-            if (!lp || (!s.simple && (i < 0 || i >= static_cast<int>(s.parts.size()))))
-                return FALSE;
-            *reinterpret_cast<RECT*>(lp) = PartRect(hwnd, s, s.simple ? 0 : i);
-            return TRUE;
-        }
-        case SB_SIMPLE:
-            s.simple = wp != 0;
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return 0;
-        case SB_ISSIMPLE:
-            return s.simple ? TRUE : FALSE;
-        default:
-            return DefWindowProcA(hwnd, msg, wp, lp);
-    }
+    return Dispatch(kRoutes, hwnd, msg, wp, lp);
 }
 
 }  // namespace plat::comctl

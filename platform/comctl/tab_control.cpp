@@ -25,7 +25,7 @@ struct Tab {
     LPARAM param = 0;
 };
 
-struct Tabs {
+struct Tabs : WindowState {
     std::vector<Tab> items;
     int current = -1;
     HFONT font = nullptr;
@@ -78,7 +78,7 @@ LRESULT NotifyParent(HWND hwnd, UINT code) {
 // A change the user makes: asked first, told after.
 void Choose(HWND hwnd, Tabs& t, int i) {
     if (i < 0 || i >= static_cast<int>(t.items.size()) || i == t.current) return;
-    if (NotifyParent(hwnd, TCN_SELCHANGING)) return;
+    if (NotifyParent(hwnd, TCN_SELCHANGING) || !IsWindow(hwnd)) return;
     t.current = i;
     InvalidateRect(hwnd, nullptr, TRUE);
     NotifyParent(hwnd, TCN_SELCHANGE);
@@ -137,129 +137,230 @@ void Write(Tab& tab, const TCITEMA& in) {
     if (in.mask & TCIF_PARAM) tab.param = in.lParam;
 }
 
+int Count(const Tabs& t) {
+    return static_cast<int>(t.items.size());
+}
+
+bool Valid(const Tabs& t, int index) {
+    return index >= 0 && index < Count(t);
+}
+
+void Redraw(const Tabs& t) {
+    InvalidateRect(t.hwnd, nullptr, TRUE);
+}
+
+// WM_PAINT: the row of tabs over the raised display area, the chosen tab
+// standing out.
+LRESULT OnPaint(Tabs& t, WPARAM, LPARAM) {
+    Paint(t.hwnd, t);
+    return 0;
+}
+
+// WM_ERASEBKGND: nothing to erase, as the paint fills the control.
+LRESULT OnEraseBkgnd(Tabs&, WPARAM, LPARAM) {
+    return 1;
+}
+
+// WM_SETFONT: the tabs' font (NULL: the system font).
+LRESULT OnSetFont(Tabs& t, WPARAM wp, LPARAM lp) {
+    t.font = reinterpret_cast<HFONT>(wp);
+    if (LOWORD(lp)) Redraw(t);
+    return 0;
+}
+
+// WM_GETFONT: the tabs' font.
+LRESULT OnGetFont(Tabs& t, WPARAM, LPARAM) {
+    return reinterpret_cast<LRESULT>(t.font);
+}
+
+// WM_SETFOCUS and WM_KILLFOCUS: the chosen tab shows the focus, or no
+// longer.
+LRESULT OnFocus(Tabs& t, WPARAM, LPARAM) {
+    Redraw(t);
+    return 0;
+}
+
+// WM_GETDLGCODE: the arrows move between the tabs.
+LRESULT OnGetDlgCode(Tabs&, WPARAM, LPARAM) {
+    return DLGC_WANTARROWS;
+}
+
+// WM_LBUTTONDOWN: a click on a tab chooses it (TCN_SELCHANGING may refuse)
+// and takes the focus with WS_TABSTOP.
+LRESULT OnLButtonDown(Tabs& t, WPARAM, LPARAM lp) {
+    const int i =
+        HitTab(t.hwnd, t, POINT{static_cast<SHORT>(LOWORD(lp)), static_cast<SHORT>(HIWORD(lp))});
+    if (i >= 0 && (GetWindowLongA(t.hwnd, GWL_STYLE) & WS_TABSTOP)) SetFocus(t.hwnd);
+    Choose(t.hwnd, t, i);
+    return 0;
+}
+
+// WM_KEYDOWN: Left and Right choose the neighbouring tab.
+LRESULT OnKeyDown(Tabs& t, WPARAM wp, LPARAM) {
+    if (wp == VK_LEFT) Choose(t.hwnd, t, t.current - 1);
+    if (wp == VK_RIGHT) Choose(t.hwnd, t, t.current + 1);
+    return 0;
+}
+
+// TCM_GETITEMCOUNT: the tabs.
+LRESULT OnGetItemCount(Tabs& t, WPARAM, LPARAM) {
+    return Count(t);
+}
+
+// TCM_INSERTITEMA: a tab at an index (past the end: at the end), the first
+// one chosen; its index, or -1.
+LRESULT OnInsertItem(Tabs& t, WPARAM wp, LPARAM lp) {
+    const int index = static_cast<int>(wp);
+    const auto* in = reinterpret_cast<const TCITEMA*>(lp);
+    if (!in || index < 0) return -1;
+    const int at = std::min(index, Count(t));
+    Tab tab;
+    Write(tab, *in);
+    t.items.insert(t.items.begin() + at, tab);
+    if (t.current >= at) ++t.current;
+    if (t.current < 0) t.current = 0;  // the first tab is chosen
+    Redraw(t);
+    return at;
+}
+
+// TCM_DELETEITEM: the tab goes (none chosen when it was).
+LRESULT OnDeleteItem(Tabs& t, WPARAM wp, LPARAM) {
+    const int index = static_cast<int>(wp);
+    if (!Valid(t, index)) return FALSE;
+    t.items.erase(t.items.begin() + index);
+    if (t.current == index)
+        t.current = -1;
+    else if (t.current > index)
+        --t.current;
+    Redraw(t);
+    return TRUE;
+}
+
+// TCM_DELETEALLITEMS: every tab goes.
+LRESULT OnDeleteAllItems(Tabs& t, WPARAM, LPARAM) {
+    t.items.clear();
+    t.current = -1;
+    Redraw(t);
+    return TRUE;
+}
+
+// TCM_GETITEMA: a tab's text, image and data, as the mask asks.
+LRESULT OnGetItem(Tabs& t, WPARAM wp, LPARAM lp) {
+    const int index = static_cast<int>(wp);
+    auto* item = reinterpret_cast<TCITEMA*>(lp);
+    if (!item || !Valid(t, index)) return FALSE;
+    Read(t.items[static_cast<size_t>(index)], *item);
+    return TRUE;
+}
+
+// TCM_SETITEMA: a tab's text, image and data, as the mask says.
+LRESULT OnSetItem(Tabs& t, WPARAM wp, LPARAM lp) {
+    const int index = static_cast<int>(wp);
+    const auto* item = reinterpret_cast<const TCITEMA*>(lp);
+    if (!item || !Valid(t, index)) return FALSE;
+    Write(t.items[static_cast<size_t>(index)], *item);
+    Redraw(t);
+    return TRUE;
+}
+
+// TCM_GETCURSEL: the chosen tab, or -1.
+LRESULT OnGetCurSel(Tabs& t, WPARAM, LPARAM) {
+    return t.current;
+}
+
+// TCM_SETCURSEL: chooses a tab without asking the parent; the one before.
+LRESULT OnSetCurSel(Tabs& t, WPARAM wp, LPARAM) {
+    const int index = static_cast<int>(wp);
+    if (!Valid(t, index)) return -1;
+    const int before = t.current;
+    t.current = index;
+    Redraw(t);
+    return before;
+}
+
+// TCM_GETITEMRECT: a tab's rectangle in client coordinates.
+LRESULT OnGetItemRect(Tabs& t, WPARAM wp, LPARAM lp) {
+    const int index = static_cast<int>(wp);
+    if (!lp || !Valid(t, index)) return FALSE;
+    *reinterpret_cast<RECT*>(lp) = TabRect(t.hwnd, t, index);
+    return TRUE;
+}
+
+// TCM_HITTEST: the tab at a client point (TCHT_ONITEMLABEL), or -1
+// (TCHT_NOWHERE).
+LRESULT OnHitTest(Tabs& t, WPARAM, LPARAM lp) {
+    auto* info = reinterpret_cast<TCHITTESTINFO*>(lp);
+    if (!info) return -1;
+    const int i = HitTab(t.hwnd, t, info->pt);
+    info->flags = i >= 0 ? TCHT_ONITEMLABEL : TCHT_NOWHERE;
+    return i;
+}
+
+// TCM_ADJUSTRECT: a window rectangle to the display area inside it
+// (wParam FALSE), or a display area to the window around it (TRUE).
+LRESULT OnAdjustRect(Tabs& t, WPARAM wp, LPARAM lp) {
+    auto* r = reinterpret_cast<RECT*>(lp);
+    if (!r) return 0;
+    const int inset = kEdge + kMargin, row = RowHeight(t.hwnd, t);
+    const int sign = wp ? -1 : 1;
+    r->left += sign * inset;
+    r->right -= sign * inset;
+    r->top += sign * (row + inset);
+    r->bottom -= sign * inset;
+    return 0;
+}
+
+// TCM_SETPADDING: the space around each tab's label.
+LRESULT OnSetPadding(Tabs& t, WPARAM, LPARAM lp) {
+    t.padding = SIZE{LOWORD(lp), HIWORD(lp)};
+    Redraw(t);
+    return 0;
+}
+
+// TCM_SETIMAGELIST: the images the tabs show; the list before.
+LRESULT OnSetImageList(Tabs& t, WPARAM, LPARAM lp) {
+    HIMAGELIST before = t.images;
+    t.images = reinterpret_cast<HIMAGELIST>(lp);
+    Redraw(t);
+    return reinterpret_cast<LRESULT>(before);
+}
+
+// TCM_GETIMAGELIST: the images the tabs show.
+LRESULT OnGetImageList(Tabs& t, WPARAM, LPARAM) {
+    return reinterpret_cast<LRESULT>(t.images);
+}
+
+constexpr Route<Tabs> kRoutes[] = {
+    {WM_NCDESTROY, OnNcDestroy<Tabs>},
+    {WM_PAINT, OnPaint},
+    {WM_ERASEBKGND, OnEraseBkgnd},
+    {WM_SETFONT, OnSetFont},
+    {WM_GETFONT, OnGetFont},
+    {WM_SETFOCUS, OnFocus},
+    {WM_KILLFOCUS, OnFocus},
+    {WM_GETDLGCODE, OnGetDlgCode},
+    {WM_LBUTTONDOWN, OnLButtonDown},
+    {WM_KEYDOWN, OnKeyDown},
+    {TCM_GETITEMCOUNT, OnGetItemCount},
+    {TCM_INSERTITEMA, OnInsertItem},
+    {TCM_DELETEITEM, OnDeleteItem},
+    {TCM_DELETEALLITEMS, OnDeleteAllItems},
+    {TCM_GETITEMA, OnGetItem},
+    {TCM_SETITEMA, OnSetItem},
+    {TCM_GETCURSEL, OnGetCurSel},
+    {TCM_SETCURSEL, OnSetCurSel},
+    {TCM_GETITEMRECT, OnGetItemRect},
+    {TCM_HITTEST, OnHitTest},
+    {TCM_ADJUSTRECT, OnAdjustRect},
+    {TCM_SETPADDING, OnSetPadding},
+    {TCM_SETIMAGELIST, OnSetImageList},
+    {TCM_GETIMAGELIST, OnGetImageList},
+};
+
 }  // namespace
 
 LRESULT CALLBACK TabControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (OwnState<Tabs>(hwnd, msg)) return 0;
-    Tabs* state = StateOf<Tabs>(hwnd);
-    if (!state) return DefWindowProcA(hwnd, msg, wp, lp);
-    Tabs& t = *state;
-    const int index = static_cast<int>(wp);
-    const int count = static_cast<int>(t.items.size());
-    switch (msg) {
-        case WM_PAINT:
-            Paint(hwnd, t);
-            return 0;
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_SETFONT:
-            t.font = reinterpret_cast<HFONT>(wp);
-            if (LOWORD(lp)) InvalidateRect(hwnd, nullptr, TRUE);
-            return 0;
-        case WM_GETFONT:
-            return reinterpret_cast<LRESULT>(t.font);
-        case WM_SETFOCUS:
-        case WM_KILLFOCUS:
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return 0;
-        case WM_GETDLGCODE:
-            return DLGC_WANTARROWS;
-        case WM_LBUTTONDOWN: {
-            const int i = HitTab(
-                hwnd, t, POINT{static_cast<SHORT>(LOWORD(lp)), static_cast<SHORT>(HIWORD(lp))});
-            if (i >= 0 && (GetWindowLongA(hwnd, GWL_STYLE) & WS_TABSTOP)) SetFocus(hwnd);
-            Choose(hwnd, t, i);
-            return 0;
-        }
-        case WM_KEYDOWN:
-            if (wp == VK_LEFT) Choose(hwnd, t, t.current - 1);
-            if (wp == VK_RIGHT) Choose(hwnd, t, t.current + 1);
-            return 0;
-        case TCM_GETITEMCOUNT:
-            return count;
-        case TCM_INSERTITEMA: {
-            const auto* in = reinterpret_cast<const TCITEMA*>(lp);
-            if (!in || index < 0) return -1;
-            const int at = std::min(index, count);
-            Tab tab;
-            Write(tab, *in);
-            t.items.insert(t.items.begin() + at, tab);
-            if (t.current >= at) ++t.current;
-            if (t.current < 0) t.current = 0;  // the first tab is chosen
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return at;
-        }
-        case TCM_DELETEITEM:
-            if (index < 0 || index >= count) return FALSE;
-            t.items.erase(t.items.begin() + index);
-            if (t.current == index)
-                t.current = -1;
-            else if (t.current > index)
-                --t.current;
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return TRUE;
-        case TCM_DELETEALLITEMS:
-            t.items.clear();
-            t.current = -1;
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return TRUE;
-        case TCM_GETITEMA:
-        case TCM_SETITEMA: {
-            auto* item = reinterpret_cast<TCITEMA*>(lp);
-            if (!item || index < 0 || index >= count) return FALSE;
-            if (msg == TCM_GETITEMA)
-                Read(t.items[static_cast<size_t>(index)], *item);
-            else
-                Write(t.items[static_cast<size_t>(index)], *item);
-            if (msg == TCM_SETITEMA) InvalidateRect(hwnd, nullptr, TRUE);
-            return TRUE;
-        }
-        case TCM_GETCURSEL:
-            return t.current;
-        case TCM_SETCURSEL: {
-            if (index < 0 || index >= count) return -1;
-            const int before = t.current;
-            t.current = index;
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return before;
-        }
-        case TCM_GETITEMRECT:
-            if (!lp || index < 0 || index >= count) return FALSE;
-            *reinterpret_cast<RECT*>(lp) = TabRect(hwnd, t, index);
-            return TRUE;
-        case TCM_HITTEST: {
-            auto* info = reinterpret_cast<TCHITTESTINFO*>(lp);
-            if (!info) return -1;
-            const int i = HitTab(hwnd, t, info->pt);
-            info->flags = i >= 0 ? TCHT_ONITEMLABEL : TCHT_NOWHERE;
-            return i;
-        }
-        case TCM_ADJUSTRECT: {
-            auto* r = reinterpret_cast<RECT*>(lp);
-            if (!r) return 0;
-            const int inset = kEdge + kMargin, row = RowHeight(hwnd, t);
-            const int sign = wp ? -1 : 1;  // TRUE: the window for a display area
-            r->left += sign * inset;
-            r->right -= sign * inset;
-            r->top += sign * (row + inset);
-            r->bottom -= sign * inset;
-            return 0;
-        }
-        case TCM_SETPADDING:
-            t.padding = SIZE{LOWORD(lp), HIWORD(lp)};
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return 0;
-        case TCM_SETIMAGELIST: {
-            HIMAGELIST before = t.images;
-            t.images = reinterpret_cast<HIMAGELIST>(lp);
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return reinterpret_cast<LRESULT>(before);
-        }
-        case TCM_GETIMAGELIST:
-            return reinterpret_cast<LRESULT>(t.images);
-        default:
-            return DefWindowProcA(hwnd, msg, wp, lp);
-    }
+    return Dispatch(kRoutes, hwnd, msg, wp, lp);
 }
 
 }  // namespace plat::comctl

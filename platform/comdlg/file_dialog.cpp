@@ -14,10 +14,10 @@
 
 #include "comdlg/file_dialog_texts.h"
 #include "comdlg/file_names.h"
+#include "controls/dialog_create.h"
+#include "controls/dialog_modal.h"
 #include "kernel/wildcard.h"
 #include "plat/ui_input.h"
-#include "user/dialog_create.h"
-#include "user/dialog_modal.h"
 #include "win/combo_boxes.h"
 #include "win/commdlg.h"
 #include "win/files.h"
@@ -417,7 +417,7 @@ HWND MakeChild(FileDialog& d) {
         return CreateDialogIndirectParamA(nullptr, ofn.hInstance, d.dlg, hook, param);
     if (ofn.Flags & OFN_ENABLETEMPLATE)
         return CreateDialogParamA(ofn.hInstance, ofn.lpTemplateName, d.dlg, hook, param);
-    const std::vector<BYTE> empty = user::EmptyTemplate(WS_CHILD | DS_CONTROL | DS_3DLOOK, "");
+    const std::vector<BYTE> empty = controls::EmptyTemplate(WS_CHILD | DS_CONTROL | DS_3DLOOK, "");
     return CreateDialogIndirectParamA(nullptr, empty.data(), d.dlg, hook, param);
 }
 
@@ -472,96 +472,129 @@ INT_PTR OldCommand(FileDialog& d, WPARAM wp) {
     }
 }
 
+// WM_INITDIALOG: the hook's child dialog (Explorer look), the controls,
+// the file types, the file name given; the older look's hook then has its
+// say (after the lists are made, before they fill), the Explorer look tells
+// CDN_INITDONE and CDN_FOLDERCHANGE.
+INT_PTR OnInitDialog(FileDialog& d, HWND dlg, WPARAM wp, LPARAM lp) {
+    SetPropA(dlg, kDialogProp, reinterpret_cast<HANDLE>(lp));
+    d.dlg = dlg;
+    if (!d.old &&
+        (d.ofn->Flags & (OFN_ENABLEHOOK | OFN_ENABLETEMPLATE | OFN_ENABLETEMPLATEHANDLE))) {
+        d.child = MakeChild(d);
+        if (!d.child) {
+            lastError = CDERR_DIALOGFAILURE;
+            EndDialog(dlg, IDABORT);
+            return FALSE;
+        }
+    }
+    Build(d);
+    INT_PTR hooked = FALSE;
+    if (d.old) {
+        if (d.ofn->lpstrTitle) SetWindowTextA(dlg, d.ofn->lpstrTitle);
+        SetFocus(GetDlgItem(dlg, edt1));
+        if (d.hook) hooked = d.hook(dlg, WM_INITDIALOG, wp, reinterpret_cast<LPARAM>(d.ofn));
+    }
+    ChooseType(d, d.type);
+    if (d.ofn->lpstrFile && *d.ofn->lpstrFile) {
+        const std::string initial = d.ofn->lpstrFile;
+        const size_t slash = initial.find_last_of('\\');
+        SetDlgItemTextA(dlg, edt1,
+                        slash == std::string::npos ? initial.c_str() : initial.c_str() + slash + 1);
+    }
+    if (d.old) return hooked;
+    SetFocus(GetDlgItem(dlg, edt1));
+    Notify(d, CDN_INITDONE);
+    Notify(d, CDN_FOLDERCHANGE);
+    return FALSE;
+}
+
+// A file-list notification: a file selected puts its name in the name box
+// (CDN_SELCHANGE); a double click opens it as OK does.
+void FileListCommand(FileDialog& d, HWND dlg, WORD code) {
+    const LRESULT sel = SendDlgItemMessageA(dlg, lst1, LB_GETCURSEL, 0, 0);
+    if (sel < 0 || static_cast<size_t>(sel) >= d.entries.size()) return;
+    const auto& [name, folder] = d.entries[static_cast<size_t>(sel)];
+    if (code == LBN_SELCHANGE && !folder) {
+        SetDlgItemTextA(dlg, edt1, name.c_str());
+        Notify(d, CDN_SELCHANGE);
+    } else if (code == LBN_DBLCLK) {
+        SetDlgItemTextA(dlg, edt1, name.c_str());
+        PressOk(d);
+    }
+}
+
+// WM_COMMAND: OK resolves the name typed, Cancel ends the dialog, a type
+// chosen refilters the list (CDN_TYPECHANGE), the list's notifications as
+// FileListCommand says.
+INT_PTR OnCommand(FileDialog& d, HWND dlg, WPARAM wp) {
+    switch (LOWORD(wp)) {
+        case IDOK:
+            PressOk(d);
+            return TRUE;
+        case IDCANCEL:
+            EndDialog(dlg, IDCANCEL);
+            return TRUE;
+        case cmb1:
+            if (HIWORD(wp) == CBN_SELCHANGE) {
+                const LRESULT sel = SendDlgItemMessageA(dlg, cmb1, CB_GETCURSEL, 0, 0);
+                if (sel >= 0) ChooseType(d, static_cast<size_t>(sel));
+                Notify(d, CDN_TYPECHANGE);
+            }
+            return TRUE;
+        case lst1:
+            FileListCommand(d, dlg, HIWORD(wp));
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+// CDM_GETFILEPATH: the full path of the name typed (the folder when it is
+// no valid name).
+INT_PTR OnGetFilePath(FileDialog& d, HWND dlg, WPARAM wp, LPARAM lp) {
+    const Resolution r = Resolve(d.folder, ItemText(dlg, edt1), "");
+    return CopyOut(dlg, r.kind == Typed::Invalid ? d.folder : r.path, wp, lp);
+}
+
+// CDM_HIDECONTROL: a standard control hidden.
+INT_PTR OnHideControl(HWND dlg, WPARAM wp) {
+    if (HWND item = GetDlgItem(dlg, static_cast<int>(wp))) ShowWindow(item, SW_HIDE);
+    return Answer(dlg, 0);
+}
+
+// CDM_SETDEFEXT: the extension a name typed without one gets.
+INT_PTR OnSetDefExt(FileDialog& d, HWND dlg, LPARAM lp) {
+    d.defExt = lp ? reinterpret_cast<LPCSTR>(lp) : "";
+    return Answer(dlg, 0);
+}
+
+// The older look's hook comes first and may take any message (WM_COMMAND
+// then sees its FILEOK and LBSELCH registered messages); CDM_ messages are
+// answered through DWL_MSGRESULT.
 INT_PTR CALLBACK FileDialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     FileDialog* d = msg == WM_INITDIALOG ? reinterpret_cast<FileDialog*>(lp) : Of(dlg);
     if (!d) return FALSE;
-    // The older look's hook comes first and may take any message.
     if (d->old && d->hook && msg != WM_INITDIALOG && d->hook(dlg, msg, wp, lp)) return TRUE;
     if (d->old && msg == WM_COMMAND && OldCommand(*d, wp)) return TRUE;
     switch (msg) {
-        case WM_INITDIALOG: {
-            SetPropA(dlg, kDialogProp, reinterpret_cast<HANDLE>(lp));
-            d->dlg = dlg;
-            if (!d->old && (d->ofn->Flags &
-                            (OFN_ENABLEHOOK | OFN_ENABLETEMPLATE | OFN_ENABLETEMPLATEHANDLE))) {
-                d->child = MakeChild(*d);
-                if (!d->child) {
-                    lastError = CDERR_DIALOGFAILURE;
-                    EndDialog(dlg, IDABORT);
-                    return FALSE;
-                }
-            }
-            Build(*d);
-            // The older look's hook may subclass the lists before they fill.
-            INT_PTR hooked = FALSE;
-            if (d->old) {
-                if (d->ofn->lpstrTitle) SetWindowTextA(dlg, d->ofn->lpstrTitle);
-                SetFocus(GetDlgItem(dlg, edt1));
-                if (d->hook)
-                    hooked = d->hook(dlg, WM_INITDIALOG, wp, reinterpret_cast<LPARAM>(d->ofn));
-            }
-            ChooseType(*d, d->type);
-            if (d->ofn->lpstrFile && *d->ofn->lpstrFile) {
-                const std::string initial = d->ofn->lpstrFile;
-                const size_t slash = initial.find_last_of('\\');
-                SetDlgItemTextA(
-                    dlg, edt1,
-                    slash == std::string::npos ? initial.c_str() : initial.c_str() + slash + 1);
-            }
-            if (d->old) return hooked;
-            SetFocus(GetDlgItem(dlg, edt1));
-            Notify(*d, CDN_INITDONE);
-            Notify(*d, CDN_FOLDERCHANGE);
-            return FALSE;
-        }
+        case WM_INITDIALOG:
+            return OnInitDialog(*d, dlg, wp, lp);
         case WM_COMMAND:
-            switch (LOWORD(wp)) {
-                case IDOK:
-                    PressOk(*d);
-                    return TRUE;
-                case IDCANCEL:
-                    EndDialog(dlg, IDCANCEL);
-                    return TRUE;
-                case cmb1:
-                    if (HIWORD(wp) == CBN_SELCHANGE) {
-                        const LRESULT sel = SendDlgItemMessageA(dlg, cmb1, CB_GETCURSEL, 0, 0);
-                        if (sel >= 0) ChooseType(*d, static_cast<size_t>(sel));
-                        Notify(*d, CDN_TYPECHANGE);
-                    }
-                    return TRUE;
-                case lst1: {
-                    const LRESULT sel = SendDlgItemMessageA(dlg, lst1, LB_GETCURSEL, 0, 0);
-                    if (sel < 0 || static_cast<size_t>(sel) >= d->entries.size()) return TRUE;
-                    const auto& [name, folder] = d->entries[static_cast<size_t>(sel)];
-                    if (HIWORD(wp) == LBN_SELCHANGE && !folder) {
-                        SetDlgItemTextA(dlg, edt1, name.c_str());
-                        Notify(*d, CDN_SELCHANGE);
-                    } else if (HIWORD(wp) == LBN_DBLCLK) {
-                        SetDlgItemTextA(dlg, edt1, name.c_str());
-                        PressOk(*d);
-                    }
-                    return TRUE;
-                }
-                default:
-                    return FALSE;
-            }
+            return OnCommand(*d, dlg, wp);
         case CDM_GETSPEC:
             return CopyOut(dlg, ItemText(dlg, edt1), wp, lp);
-        case CDM_GETFILEPATH: {
-            const Resolution r = Resolve(d->folder, ItemText(dlg, edt1), "");
-            return CopyOut(dlg, r.kind == Typed::Invalid ? d->folder : r.path, wp, lp);
-        }
+        case CDM_GETFILEPATH:
+            return OnGetFilePath(*d, dlg, wp, lp);
         case CDM_GETFOLDERPATH:
             return CopyOut(dlg, d->folder, wp, lp);
         case CDM_SETCONTROLTEXT:
             SetDlgItemTextA(dlg, static_cast<int>(wp), reinterpret_cast<LPCSTR>(lp));
             return Answer(dlg, 0);
         case CDM_HIDECONTROL:
-            if (HWND item = GetDlgItem(dlg, static_cast<int>(wp))) ShowWindow(item, SW_HIDE);
-            return Answer(dlg, 0);
+            return OnHideControl(dlg, wp);
         case CDM_SETDEFEXT:
-            d->defExt = lp ? reinterpret_cast<LPCSTR>(lp) : "";
-            return Answer(dlg, 0);
+            return OnSetDefExt(*d, dlg, lp);
         default:
             return FALSE;
     }
@@ -605,7 +638,7 @@ BOOL RunFileDialog(LPOPENFILENAMEA ofn, bool save) {
     d.folder = StartFolder(*ofn);
     d.defExt = ofn->lpstrDefExt ? ofn->lpstrDefExt : "";
     const char* title = ofn->lpstrTitle ? ofn->lpstrTitle : save ? "Save As" : "Open";
-    const std::vector<BYTE> ours = user::EmptyTemplate(
+    const std::vector<BYTE> ours = controls::EmptyTemplate(
         WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_3DLOOK | WS_CLIPCHILDREN, title);
     const BYTE* tmpl = ours.data();
     size_t tmplSize = ours.size();
@@ -618,17 +651,17 @@ BOOL RunFileDialog(LPOPENFILENAMEA ofn, bool save) {
         d.helpMsg = RegisterWindowMessageA(HELPMSGSTRINGA);
         if (ofn->Flags & OFN_ENABLETEMPLATEHANDLE) {
             tmpl = reinterpret_cast<const BYTE*>(ofn->hInstance);
-            tmplSize = user::IndirectSize(tmpl);
+            tmplSize = controls::IndirectSize(tmpl);
             d.callerTemplate = true;
         } else if (ofn->Flags & OFN_ENABLETEMPLATE) {
-            if (!user::FindTemplate(ofn->hInstance, ofn->lpTemplateName, &tmpl, &tmplSize)) {
+            if (!controls::FindTemplate(ofn->hInstance, ofn->lpTemplateName, &tmpl, &tmplSize)) {
                 lastError = CDERR_FINDRESFAILURE;
                 return FALSE;
             }
             d.callerTemplate = true;
         }
     }
-    const INT_PTR result = user::ModalDialog(
+    const INT_PTR result = controls::ModalDialog(
         (ofn->Flags & OFN_ENABLETEMPLATE) && d.old ? ofn->hInstance : nullptr, tmpl, tmplSize,
         ofn->hwndOwner, FileDialogProc, reinterpret_cast<LPARAM>(&d), "common file dialog");
     if (result != IDOK) {

@@ -13,18 +13,16 @@
 #include <mutex>
 
 #include "display/display_host.h"
-#include "gdi/display.h"
 #include "kernel/paths.h"
+#include "plat/assert.h"
 #include "plat/control.h"
 #include "plat/ui.h"
 #include "plat/ui_input.h"
 #include "text/cp1252.h"
+#include "user/display_view.h"
 #include "user/icon_images.h"
 #include "user/input_state.h"
-#include "user/painting.h"
 #include "user/queue.h"
-#include "user/ui_state.h"
-#include "user/window_table.h"
 #include "win/clipboard.h"
 #include "win/icons.h"
 #include "win/input.h"
@@ -74,10 +72,10 @@ int ScaleFromEnvironment() {
 // The cursor now, as the back end shows it.
 DisplayCursor CursorNow() {
     using namespace user;
-    Lock lock(TheTable().mu);
+    const CursorView now = CurrentCursor();
     DisplayCursor c;
-    c.shown = Ui().cursorCount >= 0;
-    const HCURSOR shape = Ui().cursor.value_or(LoadCursorA(nullptr, IDC_ARROW));
+    c.shown = now.shown;
+    const HCURSOR shape = now.shape;
     if (!shape) {
         c.shown = false;
         return c;
@@ -128,7 +126,11 @@ void Present(DisplayState& s, bool force) {
     }
 }
 
+// The back end waits for the desktop and for posts from other threads,
+// which take the window table's lock to reach this thread: it is never held
+// while waiting.
 void TakeEvents(DisplayState& s, DWORD millis) {
+    QX_ASSERT(!user::HoldsTableLock());
     if (s.busy) return;
     s.busy = true;
     s.backend->wait(millis);
@@ -173,11 +175,7 @@ std::string TryStartDisplay(const std::string& programName) {
     s.cursorSent = false;
     s.thread = user::ThisThread();
     ComposeScreen(true);
-    {
-        auto gdiLock = gdi::Lock();
-        user::Lock lock(user::TheTable().mu);
-        user::DamageAll();
-    }
+    user::DamageScreen();
     Present(s, true);
     return "";
 }
@@ -245,19 +243,7 @@ void DesktopFocusLost() {
 }
 
 void DesktopCloseRequested() {
-    HWND first = nullptr;
-    {
-        user::Table& t = user::TheTable();
-        user::Lock lock(t.mu);
-        // Handles grow with creation: the first live top-level window without
-        // an owner is the program's main window.
-        for (const auto& [h, w] : t.windows)
-            if (!w->dead && w->parent == user::Desktop() && !w->owner) {
-                first = h;
-                break;
-            }
-    }
-    if (first) PostMessageA(first, WM_CLOSE, 0, 0);
+    if (HWND main = user::MainWindow()) PostMessageA(main, WM_CLOSE, 0, 0);
 }
 
 void DesktopKeyDown(int virtualKey, bool extended, const std::string& text) {

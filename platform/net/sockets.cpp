@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 
+#include "kernel/resets.h"
 #include "net/async_select.h"
 #include "plat/assert.h"
 #include "plat/net.h"
@@ -176,5 +177,9 @@ void ResetSockets() {
     ClearSocketFaults();
     SetLoopbackOnly(true);
 }
+
+namespace {
+const ResetRegistration kSocketsReset{ResetStage::Sockets, ResetSockets};
+}  // namespace
 
 }  // namespace plat

@@ -2,6 +2,7 @@
 #include <map>
 
 #include "gdi/metafile.h"
+#include "kernel/resets.h"
 #include "ole/ole_state.h"
 #include "win/memory.h"
 
@@ -37,6 +38,10 @@ bool Initialized() {
 void ForgetOleState() {
     State() = OleState{};
 }
+
+namespace {
+const ResetRegistration kOleReset{ResetStage::Ole, ForgetOleState};
+}  // namespace
 
 }  // namespace plat::ole
 

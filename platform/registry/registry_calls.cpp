@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 
+#include "kernel/resets.h"
 #include "plat/control.h"
 #include "registry/registry_tree.h"
 #include "registry/settings_reset.h"
@@ -148,6 +149,12 @@ void DropRegistryState() {
     reg::tree = reg::Tree{};
     reg::treeGood = false;
 }
+
+// A fresh machine reads the settings files again.
+const ResetRegistration kSettingsReset{ResetStage::Settings, [] {
+                                           DropRegistryState();
+                                           DropProfileState();
+                                       }};
 }  // namespace plat
 
 using namespace plat::reg;

@@ -11,6 +11,7 @@
 #include "tests/control_host.h"
 #include "win/commctrl.h"
 #include "win/icons.h"
+#include "win/input.h"
 #include "win/modules.h"
 #include "win/paint.h"
 #include "win/system_colours.h"
@@ -177,6 +178,29 @@ plat::Image Drawn(Draw draw, int w = 40, int h = 20) {
     DeleteDC(mem);
     ReleaseDC(nullptr, screen);
     return img;
+}
+
+// A tab control its parent destroys while answering TCN_SELCHANGING (and
+// letting the change happen) stops there: no TCN_SELCHANGE from a control
+// that is gone.
+TEST_F(CommonControls, ATabControlDestroyedWhileAskingStopsThere) {
+    OpenHost();
+    HWND tabs = Control(WC_TABCONTROLA, 0, RECT{10, 10, 310, 210}, 70);
+    for (const char* name : {"General", "Fields"}) {
+        TCITEMA item{TCIF_TEXT, 0, 0, const_cast<LPSTR>(name), 0, -1, 0};
+        SendMessageA(tabs, TCM_INSERTITEMA, 99, reinterpret_cast<LPARAM>(&item));
+    }
+    std::vector<UINT> codes;
+    answer = [&](HWND, UINT m, WPARAM, LPARAM lp) -> std::optional<LRESULT> {
+        if (m != WM_NOTIFY) return std::nullopt;
+        const auto* n = reinterpret_cast<const NMHDR*>(lp);
+        codes.push_back(n->code);
+        if (n->code == TCN_SELCHANGING) DestroyWindow(n->hwndFrom);
+        return FALSE;
+    };
+    SendMessageA(tabs, WM_KEYDOWN, VK_RIGHT, 0);
+    EXPECT_FALSE(IsWindow(tabs));
+    EXPECT_EQ(codes, (std::vector<UINT>{TCN_SELCHANGING}));
 }
 
 TEST_F(CommonControls, ImageListCutsAStripAndDrawsThroughItsMask) {

@@ -85,126 +85,225 @@ LRESULT SetCursorDefault(Window* w, WPARAM wp, LPARAM lp) {
     return FALSE;
 }
 
+// WM_NCCREATE: the window's text from the creation; TRUE goes on making it.
+LRESULT OnNcCreate(Window* w, WPARAM, LPARAM lp) {
+    const auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lp);
+    if (cs && cs->lpszName) SetText(w, cs->lpszName);
+    return TRUE;
+}
+
+// WM_NCCALCSIZE: the client area is the window less its frame (and menu
+// bar), in the rectangle given.
+LRESULT OnNcCalcSize(Window* w, WPARAM wp, LPARAM lp) {
+    RECT* r = wp ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lp)->rgrc[0] : reinterpret_cast<RECT*>(lp);
+    const FrameLayout f = LayoutOf(w, r->right - r->left, r->bottom - r->top);
+    *r = RECT{r->left + f.client.left, r->top + f.client.top, r->left + f.client.right,
+              r->top + f.client.bottom};
+    return 0;
+}
+
+// WM_NCHITTEST: the part of the frame (or the client area) at a screen
+// point.
+LRESULT OnNcHitTest(Window* w, WPARAM, LPARAM lp) {
+    RECT r;
+    GetWindowRect(w->handle, &r);
+    const POINT p{static_cast<SHORT>(LOWORD(lp)) - r.left, static_cast<SHORT>(HIWORD(lp)) - r.top};
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    DWORD style;
+    {
+        Lock lock(TheTable().mu);
+        style = w->style;
+    }
+    return HitFrame(LayoutOf(w, width, height), style, width, height, p);
+}
+
+// WM_GETTEXT: as much of the window's text as the buffer holds,
+// zero-terminated; the characters copied.
+LRESULT OnGetText(Window* w, WPARAM wp, LPARAM lp) {
+    return CopyText(w, wp, lp);
+}
+
+// WM_GETTEXTLENGTH: the text's length.
+LRESULT OnGetTextLength(Window* w, WPARAM, LPARAM) {
+    Lock lock(TheTable().mu);
+    return static_cast<LRESULT>(w->text.size());
+}
+
+// WM_SETTEXT: the window's text (NULL: none).
+LRESULT OnSetText(Window* w, WPARAM, LPARAM lp) {
+    SetText(w, lp ? reinterpret_cast<LPCSTR>(lp) : "");
+    return TRUE;
+}
+
+// WM_CLOSE: the window is destroyed.
+LRESULT OnClose(Window* w, WPARAM, LPARAM) {
+    DestroyWindow(w->handle);
+    return 0;
+}
+
+// WM_WINDOWPOSCHANGED: WM_SIZE and WM_MOVE as the change calls for.
+LRESULT OnWindowPosChanged(Window* w, WPARAM, LPARAM lp) {
+    return PositionChanged(w, *reinterpret_cast<const WINDOWPOS*>(lp));
+}
+
+// WM_ACTIVATE: an activated window not minimised takes the focus.
+LRESULT OnActivate(Window* w, WPARAM wp, LPARAM) {
+    if (LOWORD(wp) != WA_INACTIVE && !HIWORD(wp)) SetFocus(w->handle);
+    return 0;
+}
+
+// WM_NCACTIVATE: the caption drawn active or not; TRUE lets the change
+// happen.
+LRESULT OnNcActivate(Window* w, WPARAM wp, LPARAM) {
+    return NcActivate(w->handle, wp != 0);
+}
+
+// WM_NCPAINT: the frame, caption, menu bar and scroll bars, within the
+// region given.
+LRESULT OnNcPaint(Window* w, WPARAM wp, LPARAM) {
+    PaintFrame(w->handle, reinterpret_cast<HRGN>(wp));
+    return 0;
+}
+
+// WM_MOUSEACTIVATE: a child asks its parent first; else MA_ACTIVATE.
+LRESULT OnMouseActivate(Window* w, WPARAM wp, LPARAM lp) {
+    if (Window* parent = Parent(w)) {
+        if (LRESULT r = Send(parent, WM_MOUSEACTIVATE, wp, lp)) return r;
+    }
+    return MA_ACTIVATE;
+}
+
+// WM_SETCURSOR: the parent's choice first; in the client area the class
+// cursor, over the frame the arrow, a beep for a press on nothing.
+LRESULT OnSetCursor(Window* w, WPARAM wp, LPARAM lp) {
+    return SetCursorDefault(w, wp, lp);
+}
+
+// WM_MOUSEWHEEL: a child passes the wheel to its parent.
+LRESULT OnMouseWheel(Window* w, WPARAM wp, LPARAM lp) {
+    if (Window* parent = Parent(w)) return Send(parent, WM_MOUSEWHEEL, wp, lp);
+    return 0;
+}
+
+// WM_NCLBUTTONDOWN: a press on the frame moves, sizes, or presses a caption
+// button, the system menu or the menu bar.
+LRESULT OnNcLButtonDown(Window* w, WPARAM wp, LPARAM lp) {
+    return NcButtonDown(w->handle, static_cast<int>(wp), lp);
+}
+
+// WM_NCLBUTTONDBLCLK: a double click on the caption maximises or restores;
+// on the system menu it closes.
+LRESULT OnNcLButtonDblClk(Window* w, WPARAM wp, LPARAM lp) {
+    return NcDoubleClick(w->handle, static_cast<int>(wp), lp);
+}
+
+// WM_SYSCOMMAND: the SC_ commands (size, move, minimise, maximise,
+// restore, close, the menus by keyboard).
+LRESULT OnSysCommand(Window* w, WPARAM wp, LPARAM lp) {
+    return SysCommand(w->handle, wp, lp);
+}
+
+// WM_ERASEBKGND: the class brush (a system colour given as COLOR_ + 1)
+// fills the client area; 0 when the class has none.
+LRESULT OnEraseBkgnd(Window* w, WPARAM wp, LPARAM) {
+    HBRUSH brush;
+    {
+        Lock lock(TheTable().mu);
+        brush = w->cls->background;
+    }
+    if (!brush) return 0;
+    const auto index = reinterpret_cast<uintptr_t>(brush);
+    if (index <= COLOR_INFOBK + 1) brush = GetSysColorBrush(static_cast<int>(index) - 1);
+    RECT r;
+    GetClientRect(w->handle, &r);
+    FillRect(reinterpret_cast<HDC>(wp), &r, brush);
+    return 1;
+}
+
+// WM_PAINT: the update region validated (BeginPaint and EndPaint).
+LRESULT OnPaint(Window* w, WPARAM, LPARAM) {
+    PAINTSTRUCT ps;
+    BeginPaint(w->handle, &ps);
+    EndPaint(w->handle, &ps);
+    return 0;
+}
+
+// WM_CANCELMODE: an open menu ends, the window's capture goes.
+LRESULT OnCancelMode(Window* w, WPARAM, LPARAM) {
+    if (InMenuLoop()) EndMenu();
+    if (GetCapture() == w->handle) ReleaseCapture();
+    return 0;
+}
+
+// WM_SYSKEYDOWN: Alt+F4 closes the top-level window.
+LRESULT OnSysKeyDown(Window* w, WPARAM wp, LPARAM lp) {
+    if (wp == VK_F4 && (lp & (1 << 29)) && !(GetKeyState(VK_CONTROL) < 0))
+        SendMessageA(TopLevelOf(w)->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
+    return 0;
+}
+
+// WM_KEYUP and WM_SYSKEYUP: Alt pressed and released alone, or F10,
+// enters the menu bar.
+template <UINT msg>
+LRESULT OnKeyUp(Window* w, WPARAM wp, LPARAM) {
+    const bool alone = plat::AltAloneInMessages();
+    if ((wp == VK_MENU && alone && msg == WM_SYSKEYUP) || wp == VK_F10)
+        SendMessageA(w->handle, WM_SYSCOMMAND, SC_KEYMENU, 0);
+    return 0;
+}
+
+// WM_SYSCHAR: Alt and a character opens the menu item it names; without
+// Alt (F10's menus) it beeps.
+LRESULT OnSysChar(Window* w, WPARAM wp, LPARAM lp) {
+    if (lp & (1 << 29))
+        SendMessageA(w->handle, WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wp));
+    else
+        MessageBeep(0);
+    return 0;
+}
+
+struct DefaultRoute {
+    UINT msg;
+    LRESULT (*handler)(Window*, WPARAM, LPARAM);
+};
+
+constexpr DefaultRoute kRoutes[] = {
+    {WM_NCCREATE, OnNcCreate},
+    {WM_NCCALCSIZE, OnNcCalcSize},
+    {WM_NCHITTEST, OnNcHitTest},
+    {WM_GETTEXT, OnGetText},
+    {WM_GETTEXTLENGTH, OnGetTextLength},
+    {WM_SETTEXT, OnSetText},
+    {WM_CLOSE, OnClose},
+    {WM_WINDOWPOSCHANGED, OnWindowPosChanged},
+    {WM_ACTIVATE, OnActivate},
+    {WM_NCACTIVATE, OnNcActivate},
+    {WM_NCPAINT, OnNcPaint},
+    {WM_MOUSEACTIVATE, OnMouseActivate},
+    {WM_SETCURSOR, OnSetCursor},
+    {WM_MOUSEWHEEL, OnMouseWheel},
+    {WM_NCLBUTTONDOWN, OnNcLButtonDown},
+    {WM_NCLBUTTONDBLCLK, OnNcLButtonDblClk},
+    {WM_SYSCOMMAND, OnSysCommand},
+    {WM_ERASEBKGND, OnEraseBkgnd},
+    {WM_PAINT, OnPaint},
+    {WM_CANCELMODE, OnCancelMode},
+    {WM_SYSKEYDOWN, OnSysKeyDown},
+    {WM_SYSKEYUP, OnKeyUp<WM_SYSKEYUP>},
+    {WM_KEYUP, OnKeyUp<WM_KEYUP>},
+    {WM_SYSCHAR, OnSysChar},
+};
+
 }  // namespace
 }  // namespace plat::user
 
 using namespace plat::user;
 
+// The messages not listed get 0.
 extern "C" LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     Window* w = Live(hWnd);
     if (!w) return 0;
-    switch (Msg) {
-        case WM_NCCREATE: {
-            auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-            if (cs && cs->lpszName) SetText(w, cs->lpszName);
-            return TRUE;
-        }
-        case WM_NCCALCSIZE: {
-            // The new window rectangle becomes the client rectangle.
-            RECT* r = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0]
-                             : reinterpret_cast<RECT*>(lParam);
-            const FrameLayout f = LayoutOf(w, r->right - r->left, r->bottom - r->top);
-            *r = RECT{r->left + f.client.left, r->top + f.client.top, r->left + f.client.right,
-                      r->top + f.client.bottom};
-            return 0;
-        }
-        case WM_NCHITTEST: {
-            RECT r;
-            GetWindowRect(hWnd, &r);
-            const POINT p{static_cast<SHORT>(LOWORD(lParam)) - r.left,
-                          static_cast<SHORT>(HIWORD(lParam)) - r.top};
-            const int width = r.right - r.left, height = r.bottom - r.top;
-            DWORD style;
-            {
-                Lock lock(TheTable().mu);
-                style = w->style;
-            }
-            return HitFrame(LayoutOf(w, width, height), style, width, height, p);
-        }
-        case WM_GETTEXT:
-            return CopyText(w, wParam, lParam);
-        case WM_GETTEXTLENGTH: {
-            Lock lock(TheTable().mu);
-            return static_cast<LRESULT>(w->text.size());
-        }
-        case WM_SETTEXT:
-            SetText(w, lParam ? reinterpret_cast<LPCSTR>(lParam) : "");
-            return TRUE;
-        case WM_CLOSE:
-            DestroyWindow(hWnd);
-            return 0;
-        case WM_WINDOWPOSCHANGED:
-            return PositionChanged(w, *reinterpret_cast<const WINDOWPOS*>(lParam));
-        case WM_ACTIVATE:
-            if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) SetFocus(hWnd);
-            return 0;
-        case WM_NCACTIVATE:
-            return NcActivate(hWnd, wParam != 0);
-        case WM_NCPAINT:
-            PaintFrame(hWnd, reinterpret_cast<HRGN>(wParam));
-            return 0;
-        case WM_MOUSEACTIVATE:
-            if (Window* parent = Parent(w)) {
-                if (LRESULT r = Send(parent, WM_MOUSEACTIVATE, wParam, lParam)) return r;
-            }
-            return MA_ACTIVATE;
-        case WM_SETCURSOR:
-            return SetCursorDefault(w, wParam, lParam);
-        case WM_MOUSEWHEEL:
-            if (Window* parent = Parent(w)) return Send(parent, Msg, wParam, lParam);
-            return 0;
-        case WM_NCLBUTTONDOWN:
-            return NcButtonDown(hWnd, static_cast<int>(wParam), lParam);
-        case WM_NCLBUTTONDBLCLK:
-            return NcDoubleClick(hWnd, static_cast<int>(wParam), lParam);
-        case WM_SYSCOMMAND:
-            return SysCommand(hWnd, wParam, lParam);
-        case WM_ERASEBKGND: {
-            // The class brush, or a system colour given as COLOR_* + 1.
-            HBRUSH brush;
-            {
-                Lock lock(TheTable().mu);
-                brush = w->cls->background;
-            }
-            if (!brush) return 0;
-            const auto index = reinterpret_cast<uintptr_t>(brush);
-            if (index <= COLOR_INFOBK + 1) brush = GetSysColorBrush(static_cast<int>(index) - 1);
-            RECT r;
-            GetClientRect(hWnd, &r);
-            FillRect(reinterpret_cast<HDC>(wParam), &r, brush);
-            return 1;
-        }
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            BeginPaint(hWnd, &ps);
-            EndPaint(hWnd, &ps);
-            return 0;
-        }
-        case WM_CANCELMODE:
-            if (InMenuLoop()) EndMenu();
-            if (GetCapture() == hWnd) ReleaseCapture();
-            return 0;
-        case WM_SYSKEYDOWN:
-            // Alt+F4 closes the top-level window.
-            if (wParam == VK_F4 && (lParam & (1 << 29)) && !(GetKeyState(VK_CONTROL) < 0))
-                SendMessageA(TopLevelOf(w)->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
-            return 0;
-        case WM_SYSKEYUP:
-        case WM_KEYUP: {
-            // Alt pressed and released alone, or F10: the keyboard enters
-            // the menu bar.
-            const bool alone = plat::AltAloneInMessages();
-            if ((wParam == VK_MENU && alone && Msg == WM_SYSKEYUP) || wParam == VK_F10)
-                SendMessageA(hWnd, WM_SYSCOMMAND, SC_KEYMENU, 0);
-            return 0;
-        }
-        case WM_SYSCHAR:
-            if (lParam & (1 << 29))
-                SendMessageA(hWnd, WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam));
-            else
-                MessageBeep(0);
-            return 0;
-        default:
-            return 0;
-    }
+    for (const DefaultRoute& r : kRoutes)
+        if (r.msg == Msg) return r.handler(w, wParam, lParam);
+    return 0;
 }

@@ -3,11 +3,13 @@
 
 #include <cstring>
 
+#include "plat/assert.h"
 #include "win/errors.h"
 
 namespace plat::user {
 
 LONG_PTR AccessExtra(std::vector<BYTE>& bytes, int offset, size_t size, const LONG_PTR* set) {
+    QX_ASSERT(size == sizeof(WORD) || size == sizeof(LONG) || size == sizeof(LONG_PTR));
     if (offset < 0 || static_cast<size_t>(offset) + size > bytes.size()) {
         SetLastError(ERROR_INVALID_INDEX);
         return 0;

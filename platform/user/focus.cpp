@@ -1,9 +1,11 @@
 // Activation, focus and capture, and the reset of the whole window manager.
+#include "kernel/resets.h"
+#include "plat/assert.h"
+#include "plat/control.h"
 #include "plat/ui_input.h"
 #include "user/clipboard.h"
 #include "user/message_filter.h"
 #include "user/queue.h"
-#include "user/scroll_bars.h"
 #include "user/ui_state.h"
 #include "user/window_table.h"
 #include "win/errors.h"
@@ -33,6 +35,7 @@ void TellApplication(bool active) {
 }  // namespace
 
 void Activate(Window* w, WPARAM how) {
+    QX_ASSERT(!w || !IsChildWindow(*w));  // only top-level windows are active
     Activation& a = Current();
     Window* old = a.active;
     if (old == w) return;
@@ -86,7 +89,6 @@ void ForgetWindow(HWND hwnd) {
     DropTimersOf(hwnd);
     DropQueuedFor(hwnd);
     ForgetClipboardWindow(hwnd);
-    ForgetScrollBars(hwnd);
     Lock lock(TheTable().mu);
     UiState& s = Ui();
     if (s.caret.window == hwnd) s.caret = CaretRecord{};
@@ -104,10 +106,13 @@ namespace plat {
 void ResetUi() {
     using namespace user;
     Table& t = TheTable();
+    std::vector<std::shared_ptr<WindowState>> states;  // let go after the lock
     {
         Lock lock(t.mu);
-        for (auto& [h, w] : t.windows)
+        for (auto& [h, w] : t.windows) {
             if (!w->dead) --w->cls->windows;
+            if (w->state) states.push_back(std::move(w->state));
+        }
         // Records still in use by a call under way are left to it.
         std::erase_if(t.windows, [](const auto& e) { return e.second->calls == 0; });
         for (auto& [h, w] : t.windows) {
@@ -124,6 +129,14 @@ void ResetUi() {
     ClearHooks();
     ResetClipboard();
 }
+
+namespace {
+// A fresh machine's windows, then its input.
+const ResetRegistration kWindowsReset{ResetStage::Windows, [] {
+                                          ResetUi();
+                                          ResetInput();
+                                      }};
+}  // namespace
 
 }  // namespace plat
 

@@ -32,100 +32,114 @@ RECT Inflated(RECT r, LONG by) {
     return RECT{r.left - by, r.top - by, r.right + by, r.bottom + by};
 }
 
-}  // namespace
-
-void PaintFrame(HWND hwnd, HRGN update) {
-    Window* w = Live(hwnd);
-    if (!w) return;
-    DWORD style, exStyle;
-    bool active;
-    HMENU menu;
+// What the frame shows of its window, read under the lock.
+struct FrameFacts {
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    bool active = false;
+    HMENU menu = nullptr;  // a top-level window's menu bar
     std::string title;
-    HICON icon;
-    RECT wr;
-    GetWindowRect(hwnd, &wr);
-    {
-        Lock lock(TheTable().mu);
-        style = w->style;
-        exStyle = w->exStyle;
-        active = w->captionActive;
-        menu = IsChildWindow(*w) ? nullptr : reinterpret_cast<HMENU>(w->id);
-        title = w->text;
-        icon = w->cls->iconSmall ? w->cls->iconSmall : w->cls->icon;
+    HICON icon = nullptr;  // the class's small icon, else its large one
+};
+
+bool ReadFrameFacts(HWND hwnd, FrameFacts& facts) {
+    Lock lock(TheTable().mu);
+    const Window* w = Live(hwnd);
+    if (!w) return false;
+    facts.style = w->style;
+    facts.exStyle = w->exStyle;
+    facts.active = w->captionActive;
+    facts.menu = IsChildWindow(*w) ? nullptr : reinterpret_cast<HMENU>(w->id);
+    facts.title = w->text;
+    facts.icon = w->cls->iconSmall ? w->cls->iconSmall : w->cls->icon;
+    return true;
+}
+
+// The window DC limited to the update region (screen coordinates; 1 for the
+// whole window), which GetDCEx takes over once moved to window coordinates.
+HDC FrameDc(HWND hwnd, HRGN update, const RECT& wr) {
+    if (!update || update == reinterpret_cast<HRGN>(1)) return GetWindowDC(hwnd);
+    HRGN limit = CreateRectRgn(0, 0, 0, 0);
+    if (CombineRgn(limit, update, nullptr, RGN_COPY) == ERROR) {
+        DeleteObject(limit);
+        return GetWindowDC(hwnd);
     }
-    const int width = wr.right - wr.left, height = wr.bottom - wr.top;
-    const FrameLayout f = LayOutWindowFrame(hwnd, width, height);
-    // The update region moved to window coordinates (GetDCEx takes it over).
-    HRGN limit = nullptr;
-    if (update && update != reinterpret_cast<HRGN>(1)) {
-        limit = CreateRectRgn(0, 0, 0, 0);
-        if (CombineRgn(limit, update, nullptr, RGN_COPY) == ERROR) {
-            DeleteObject(limit);
-            limit = nullptr;
-        } else {
-            OffsetRgn(limit, -wr.left, -wr.top);
-        }
-    }
-    HDC dc = limit ? GetDCEx(hwnd, limit, DCX_WINDOW | DCX_INTERSECTRGN) : GetWindowDC(hwnd);
+    OffsetRgn(limit, -wr.left, -wr.top);
+    return GetDCEx(hwnd, limit, DCX_WINDOW | DCX_INTERSECTRGN);
+}
+
+// The border by style: a sizing frame raised with the border colour inside,
+// a dialog frame raised with the face colour inside, or a thin line.
+void PaintBorder(HDC dc, const FrameLayout& f, const FrameFacts& w, int width, int height) {
     RECT r{0, 0, width, height};
     if (f.sizable) {
         DrawEdge(dc, &r, EDGE_RAISED, BF_RECT | BF_ADJUST);
-        Ring(dc, r, f.border - 2, active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER);
-    } else if ((style & WS_DLGFRAME) || (exStyle & WS_EX_DLGMODALFRAME)) {
+        Ring(dc, r, f.border - 2, w.active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER);
+    } else if ((w.style & WS_DLGFRAME) || (w.exStyle & WS_EX_DLGMODALFRAME)) {
         DrawEdge(dc, &r, EDGE_RAISED, BF_RECT | BF_ADJUST);
         Ring(dc, r, f.border - 2, COLOR_BTNFACE);
-    } else if (style & WS_BORDER) {
+    } else if (w.style & WS_BORDER) {
         Ring(dc, r, f.border, COLOR_WINDOWFRAME);
     }
-    if (f.caption.bottom > f.caption.top) {
-        Fill(dc, f.caption, active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
-        Fill(dc, RECT{f.caption.left, f.caption.bottom, f.caption.right, f.caption.bottom + 1},
-             COLOR_BTNFACE);
-        RECT text = f.caption;
-        text.left = (f.sysMenu.right > f.sysMenu.left ? f.sysMenu.right : f.caption.left) + 2;
-        const LONG buttons = f.minimize.right > f.minimize.left ? f.minimize.left
-                             : f.close.right > f.close.left     ? f.close.left
-                                                                : f.caption.right;
-        text.right = buttons - 2;
-        // Modal dialog frames show no icon; the small icon (or the large one
-        // scaled down) is centred in the system menu box.
-        if (icon && f.sysMenu.right > f.sysMenu.left && !(exStyle & WS_EX_DLGMODALFRAME)) {
-            const int cx = GetSystemMetrics(SM_CXSMICON), cy = GetSystemMetrics(SM_CYSMICON);
-            DrawIconEx(dc, (f.sysMenu.left + f.sysMenu.right - cx) / 2,
-                       (f.sysMenu.top + f.sysMenu.bottom - cy) / 2, icon, cx, cy, 0, nullptr,
-                       DI_NORMAL);
-        }
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
-        NONCLIENTMETRICSA metrics{};
-        metrics.cbSize = sizeof metrics;
-        SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-        HFONT font = CreateFontIndirectA((exStyle & WS_EX_TOOLWINDOW) ? &metrics.lfSmCaptionFont
-                                                                      : &metrics.lfCaptionFont);
-        HGDIOBJ old = SelectObject(dc, font);
-        DrawTextA(dc, title.c_str(), static_cast<int>(title.size()), &text,
-                  DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-        SelectObject(dc, old);
-        DeleteObject(font);
-        RECT b = f.close;
-        if (b.right > b.left) DrawFrameControl(dc, &b, DFC_CAPTION, DFCS_CAPTIONCLOSE);
-        if (f.maximize.right > f.maximize.left) {
-            b = f.maximize;
-            DrawFrameControl(dc, &b, DFC_CAPTION,
-                             ((style & WS_MAXIMIZE) ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMAX) |
-                                 ((style & WS_MAXIMIZEBOX) ? 0 : DFCS_INACTIVE));
-            b = f.minimize;
-            DrawFrameControl(dc, &b, DFC_CAPTION,
-                             DFCS_CAPTIONMIN | ((style & WS_MINIMIZEBOX) ? 0 : DFCS_INACTIVE));
-        }
+}
+
+// The caption's title in the caption font (the small one for tool windows),
+// ended by an ellipsis where the buttons begin.
+void PaintTitle(HDC dc, const FrameLayout& f, const FrameFacts& w) {
+    RECT text = f.caption;
+    text.left = (f.sysMenu.right > f.sysMenu.left ? f.sysMenu.right : f.caption.left) + 2;
+    const LONG buttons = f.minimize.right > f.minimize.left ? f.minimize.left
+                         : f.close.right > f.close.left     ? f.close.left
+                                                            : f.caption.right;
+    text.right = buttons - 2;
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(w.active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+    NONCLIENTMETRICSA metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    HFONT font = CreateFontIndirectA((w.exStyle & WS_EX_TOOLWINDOW) ? &metrics.lfSmCaptionFont
+                                                                    : &metrics.lfCaptionFont);
+    HGDIOBJ old = SelectObject(dc, font);
+    DrawTextA(dc, w.title.c_str(), static_cast<int>(w.title.size()), &text,
+              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    SelectObject(dc, old);
+    DeleteObject(font);
+}
+
+// The caption bar: its colour, the icon in the system menu box, the title,
+// and the close, maximize (or restore) and minimize buttons.
+void PaintCaption(HDC dc, const FrameLayout& f, const FrameFacts& w) {
+    if (f.caption.bottom <= f.caption.top) return;
+    Fill(dc, f.caption, w.active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
+    Fill(dc, RECT{f.caption.left, f.caption.bottom, f.caption.right, f.caption.bottom + 1},
+         COLOR_BTNFACE);
+    // Modal dialog frames show no icon; the small icon (or the large one
+    // scaled down) is centred in the system menu box.
+    if (w.icon && f.sysMenu.right > f.sysMenu.left && !(w.exStyle & WS_EX_DLGMODALFRAME)) {
+        const int cx = GetSystemMetrics(SM_CXSMICON), cy = GetSystemMetrics(SM_CYSMICON);
+        DrawIconEx(dc, (f.sysMenu.left + f.sysMenu.right - cx) / 2,
+                   (f.sysMenu.top + f.sysMenu.bottom - cy) / 2, w.icon, cx, cy, 0, nullptr,
+                   DI_NORMAL);
     }
-    Fill(dc, f.menu, COLOR_MENU);
-    if (menu) DrawBarItems(dc, hwnd, menu);
+    PaintTitle(dc, f, w);
+    RECT b = f.close;
+    if (b.right > b.left) DrawFrameControl(dc, &b, DFC_CAPTION, DFCS_CAPTIONCLOSE);
+    if (f.maximize.right > f.maximize.left) {
+        b = f.maximize;
+        DrawFrameControl(dc, &b, DFC_CAPTION,
+                         ((w.style & WS_MAXIMIZE) ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMAX) |
+                             ((w.style & WS_MAXIMIZEBOX) ? 0 : DFCS_INACTIVE));
+        b = f.minimize;
+        DrawFrameControl(dc, &b, DFC_CAPTION,
+                         DFCS_CAPTIONMIN | ((w.style & WS_MINIMIZEBOX) ? 0 : DFCS_INACTIVE));
+    }
+}
+
+// The sunken client and static edges, around the client area and its bars.
+void PaintClientEdges(HDC dc, const FrameLayout& f, DWORD exStyle) {
     RECT inner{f.client.left, f.client.top, f.client.right, f.client.bottom};
     if (f.vscroll.right > f.vscroll.left) inner.right = f.vscroll.right;
     if (f.hscroll.bottom > f.hscroll.top) inner.bottom = f.hscroll.bottom;
-    PaintWindowBars(hwnd, dc, f);
-    Fill(dc, f.grow, COLOR_BTNFACE);
     if (exStyle & WS_EX_CLIENTEDGE) {
         const LONG extra = (exStyle & WS_EX_STATICEDGE) ? 1 : 0;
         RECT e = Inflated(inner, 2 + extra);
@@ -135,6 +149,25 @@ void PaintFrame(HWND hwnd, HRGN update) {
         RECT e = Inflated(inner, 1);
         DrawEdge(dc, &e, BDR_SUNKENOUTER, BF_RECT);
     }
+}
+
+}  // namespace
+
+void PaintFrame(HWND hwnd, HRGN update) {
+    FrameFacts facts;
+    if (!ReadFrameFacts(hwnd, facts)) return;
+    RECT wr;
+    GetWindowRect(hwnd, &wr);
+    const int width = wr.right - wr.left, height = wr.bottom - wr.top;
+    const FrameLayout f = LayOutWindowFrame(hwnd, width, height);
+    HDC dc = FrameDc(hwnd, update, wr);
+    PaintBorder(dc, f, facts, width, height);
+    PaintCaption(dc, f, facts);
+    Fill(dc, f.menu, COLOR_MENU);
+    if (facts.menu) DrawBarItems(dc, hwnd, facts.menu);
+    PaintWindowBars(hwnd, dc, f);
+    Fill(dc, f.grow, COLOR_BTNFACE);
+    PaintClientEdges(dc, f, facts.exStyle);
     ReleaseDC(hwnd, dc);
 }
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "plat/assert.h"
 #include "user/frame_painting.h"
 #include "user/frames.h"
 #include "user/menu_drawing.h"
@@ -49,6 +50,7 @@ void FrameChanged(HWND hwnd) {
 }  // namespace
 
 FrameLayout LayOutWindowFrame(HWND hwnd, int width, int height) {
+    QX_ASSERT(!HoldsTableLock());
     DWORD style = 0, exStyle = 0;
     HMENU menu = nullptr;
     {

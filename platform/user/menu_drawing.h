@@ -6,13 +6,6 @@
 
 namespace plat::user {
 
-// Bitmaps the system puts into a frame's menu bar for a maximised MDI child
-// (MF_BITMAP items): its system-menu icon and its caption buttons.
-#define HBMMENU_SYSTEM ((HBITMAP)1)
-#define HBMMENU_MBAR_RESTORE ((HBITMAP)2)
-#define HBMMENU_MBAR_MINIMIZE ((HBITMAP)3)
-#define HBMMENU_MBAR_CLOSE ((HBITMAP)5)
-
 // The frame's pixels of a pop-up menu's 3-D edge, each side.
 constexpr int kPopupEdge = 3;
 

@@ -10,22 +10,28 @@ namespace {
 
 constexpr char kClass[] = "#32768";
 
+// WM_PAINT: the pop-up's items, drawn for the window that owns the menu.
+LRESULT OnPaint(HWND w) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(w, &ps);
+    RECT client;
+    GetClientRect(w, &client);
+    const auto menu = reinterpret_cast<HMENU>(GetWindowLongPtrA(w, GWLP_USERDATA));
+    DrawPopup(dc, PopupOwner(w), menu, client);
+    EndPaint(w, &ps);
+    return 0;
+}
+
+// A menu's pop-up never takes the activation (WM_MOUSEACTIVATE), and its
+// paint fills it (nothing to erase).
 LRESULT CALLBACK PopupProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     switch (m) {
         case WM_MOUSEACTIVATE:
             return MA_NOACTIVATE;
         case WM_ERASEBKGND:
             return 1;
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(w, &ps);
-            RECT client;
-            GetClientRect(w, &client);
-            const auto menu = reinterpret_cast<HMENU>(GetWindowLongPtrA(w, GWLP_USERDATA));
-            DrawPopup(dc, PopupOwner(w), menu, client);
-            EndPaint(w, &ps);
-            return 0;
-        }
+        case WM_PAINT:
+            return OnPaint(w);
         default:
             return DefWindowProcA(w, m, wp, lp);
     }

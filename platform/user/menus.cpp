@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 
+#include "plat/assert.h"
 #include "user/handle_table.h"
 #include "user/menu_store.h"
 #include "win/errors.h"
@@ -93,6 +94,7 @@ int CopyText(const std::string& text, LPSTR out, int size) {
 }  // namespace
 
 Menu* FindMenu(HMENU h) {
+    QX_ASSERT(HoldsTableLock());
     std::unique_ptr<Menu>* m = Menus().Find(h);
     return m ? m->get() : nullptr;
 }
@@ -104,6 +106,7 @@ Menu* LiveMenu(HMENU h) {
 }
 
 std::optional<ItemRef> FindItem(Menu* m, UINT item, UINT flags) {
+    QX_ASSERT(HoldsTableLock());
     if (flags & MF_BYPOSITION) {
         if (item < m->items.size()) return ItemRef{m, item};
         return std::nullopt;

@@ -29,12 +29,6 @@ gdi::Surface SurfaceOf(Window& top);
 // Marks part of the screen (or all of it) for composing again.
 void Damage(const gdi::Box& screen);
 void DamageAll();
-// Composes what was damaged and hands the screen and the rectangles
-// composed to `show` (under the drawing and window locks, which this takes);
-// false when nothing was damaged.
-bool ComposeChanged(
-    const std::function<void(const gdi::Surface&, const std::vector<gdi::Box>&)>& show);
-bool ScreenDamaged();
 
 // Adds to or removes from update regions as RedrawWindow's RDW_ flags say.
 // `area` is in w's client coordinates; nullptr: the whole window.

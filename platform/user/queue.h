@@ -7,6 +7,9 @@
 
 namespace plat::user {
 
+// The calling thread's id (GetCurrentThreadId).
+unsigned ThisThread();
+
 // Adds to a thread's queue (created when missing) and wakes it. Any thread.
 void PostInput(unsigned thread, const MSG& m);
 void PostToThread(unsigned thread, const MSG& m);

@@ -1,10 +1,12 @@
-// Scroll bars: the values of each window's bars, the calls that set and read
-// them, drawing, and following the mouse on a pressed bar.
+// Scroll bars: the values of each window's bars (kept in its record), the
+// calls that set and read them, drawing, and following the mouse on a
+// pressed bar.
 #include "user/scroll_bars.h"
 
 #include <algorithm>
-#include <map>
 
+#include "plat/assert.h"
+#include "plat/window_services.h"
 #include "user/message_filter.h"
 #include "user/queue.h"
 #include "user/window_table.h"
@@ -22,25 +24,7 @@ namespace {
 constexpr int kMinThumb = 8;               // pixels: the smallest proportional thumb
 constexpr UINT_PTR kRepeatTimer = 0xFFFA;  // the tracking loop's own timer
 
-struct Bar {
-    ScrollValues values;
-    UINT disabled = 0;  // ESB_DISABLE_ bits: the first and the last arrow
-    bool tracking = false;
-    int trackPos = 0;
-    int pressed = 0;     // the Part held down, drawn pushed
-    bool given = false;  // set by a call (a window bar may be set before it shows)
-};
-
-struct Bars {
-    Bar horz, vert, ctl;
-    Bar& Of(int bar) { return bar == SB_HORZ ? horz : bar == SB_VERT ? vert : ctl; }
-};
-
-// Guarded by the window table's lock; handles are never reused.
-std::map<HWND, Bars>& AllBars() {
-    static auto* bars = new std::map<HWND, Bars>;
-    return *bars;
-}
+using Bar = ScrollBarState;
 
 enum Part { kNone, kLineUp, kPageUp, kThumb, kPageDown, kLineDown };
 
@@ -91,9 +75,18 @@ ScrollLayout LayoutOf(const Place& p, const Bar& b) {
                         GetSystemMetrics(p.vertical ? SM_CYVSCROLL : SM_CXHSCROLL));
 }
 
+// The bar of a live window, or nullptr. Caller holds the lock.
+Bar* LiveBar(HWND hwnd, int bar) {
+    QX_ASSERT(HoldsTableLock());
+    Window* w = FindWindowRecord(TheTable(), hwnd);
+    return w ? &w->bars.Of(bar) : nullptr;
+}
+
+// A copy of the bar (a default one when the window is gone).
 Bar BarOf(HWND hwnd, int bar) {
     Lock lock(TheTable().mu);
-    return AllBars()[hwnd].Of(bar);
+    const Bar* b = LiveBar(hwnd, bar);
+    return b ? *b : Bar{};
 }
 
 // The part of a bar at `along` pixels from its start.
@@ -196,7 +189,7 @@ void Notify(HWND hwnd, int bar, bool vertical, int code, int pos) {
 void SetPressed(HWND hwnd, int bar, int part) {
     {
         Lock lock(TheTable().mu);
-        AllBars()[hwnd].Of(bar).pressed = part;
+        if (Bar* b = LiveBar(hwnd, bar)) b->pressed = part;
     }
     Redraw(hwnd, bar);
 }
@@ -208,141 +201,186 @@ void PaintWindowBars(HWND hwnd, HDC dc, const FrameLayout& f) {
     PaintBar(hwnd, SB_HORZ, dc, Place{f.hscroll, false});
 }
 
-void PaintControlBar(HWND hwnd, HDC dc) {
-    PaintBar(hwnd, SB_CTL, dc, PlaceOf(hwnd, SB_CTL));
-}
+namespace {
 
-void ForgetScrollBars(HWND hwnd) {
-    Lock lock(TheTable().mu);
-    AllBars().erase(hwnd);
-}
+constexpr int kCodes[] = {0, SB_LINEUP, SB_PAGEUP, SB_THUMBTRACK, SB_PAGEDOWN, SB_LINEDOWN};
 
-void TrackScrollBar(HWND hwnd, int bar, POINT screen) {
-    const Place p = PlaceOf(hwnd, bar);
-    if (!p.Exists() || !IsWindowEnabled(hwnd)) return;
-    // The bar's origin on the screen.
-    POINT origin{p.r.left, p.r.top};
-    if (bar == SB_CTL) {
-        ClientToScreen(hwnd, &origin);
+// A bar pressed with the mouse, followed until the button comes up.
+struct BarTracking {
+    HWND hwnd;
+    int bar;
+    Place p;
+    POINT origin{};  // the bar's start on the screen
+    Part part = kNone;
+    ScrollLayout layout{};
+    int grab = 0;  // where the thumb was taken, from its start
+    POINT pointer{};
+    DWORD period = 0, next = 0;  // the repeat, on the clock
+
+    int Along(POINT at) const { return p.vertical ? at.y - origin.y : at.x - origin.x; }
+    void Tell(int code, int pos) const { Notify(hwnd, bar, p.vertical, code, pos); }
+};
+
+// The part pressed and what it starts: false when the press does nothing
+// (outside the bar, on a disabled arrow or a wholly disabled bar).
+bool BeginTracking(BarTracking& t, POINT screen) {
+    if (!t.p.Exists() || !IsWindowEnabled(t.hwnd)) return false;
+    t.origin = POINT{t.p.r.left, t.p.r.top};
+    if (t.bar == SB_CTL) {
+        ClientToScreen(t.hwnd, &t.origin);
     } else {
         RECT wr;
-        GetWindowRect(hwnd, &wr);
-        origin = POINT{wr.left + p.r.left, wr.top + p.r.top};
+        GetWindowRect(t.hwnd, &wr);
+        t.origin = POINT{wr.left + t.p.r.left, wr.top + t.p.r.top};
     }
-    auto along = [&](POINT at) { return p.vertical ? at.y - origin.y : at.x - origin.x; };
-    Bar b = BarOf(hwnd, bar);
-    ScrollLayout l = LayoutOf(p, b);
-    const Part part = PartAt(l, along(screen));
-    if (part == kNone) return;
-    if ((part == kLineUp && (b.disabled & ESB_DISABLE_UP)) ||
-        (part == kLineDown && (b.disabled & ESB_DISABLE_DOWN)))
-        return;
-    if ((b.disabled & ESB_DISABLE_BOTH) == ESB_DISABLE_BOTH) return;
-
-    static constexpr int kCodes[] = {0,           SB_LINEUP,  SB_PAGEUP, SB_THUMBTRACK,
-                                     SB_PAGEDOWN, SB_LINEDOWN};
-    const int code = kCodes[part];
-    SetCapture(hwnd);
-    const int grab = along(screen) - l.thumbStart;
-    POINT pointer = screen;
-    if (part == kThumb) {
+    const Bar b = BarOf(t.hwnd, t.bar);
+    t.layout = LayoutOf(t.p, b);
+    t.part = PartAt(t.layout, t.Along(screen));
+    if (t.part == kNone) return false;
+    if ((t.part == kLineUp && (b.disabled & ESB_DISABLE_UP)) ||
+        (t.part == kLineDown && (b.disabled & ESB_DISABLE_DOWN)))
+        return false;
+    if ((b.disabled & ESB_DISABLE_BOTH) == ESB_DISABLE_BOTH) return false;
+    SetCapture(t.hwnd);
+    t.grab = t.Along(screen) - t.layout.thumbStart;
+    t.pointer = screen;
+    if (t.part == kThumb) {
         Lock lock(TheTable().mu);
-        Bar& live = AllBars()[hwnd].Of(bar);
-        live.tracking = true;
-        live.trackPos = live.values.pos;
+        if (Bar* live = LiveBar(t.hwnd, t.bar)) {
+            live->tracking = true;
+            live->trackPos = live->values.pos;
+        }
     } else {
-        SetPressed(hwnd, bar, part);
-        Notify(hwnd, bar, p.vertical, code, 0);
+        SetPressed(t.hwnd, t.bar, t.part);
+        t.Tell(kCodes[t.part], 0);
     }
     UINT delay = 1, speed = 31;
     SystemParametersInfoA(SPI_GETKEYBOARDDELAY, 0, &delay, 0);
     SystemParametersInfoA(SPI_GETKEYBOARDSPEED, 0, &speed, 0);
-    const DWORD period = RepeatPeriod(speed);
-    DWORD next = GetTickCount() + (delay + 1) * 250;
-    if (part != kThumb) SetTimer(hwnd, kRepeatTimer, period, nullptr);
+    t.period = RepeatPeriod(speed);
+    t.next = GetTickCount() + (delay + 1) * 250;
+    if (t.part != kThumb) SetTimer(t.hwnd, kRepeatTimer, t.period, nullptr);
+    return true;
+}
 
-    // Whether a repeat still applies: the pointer over the pressed arrow, or
-    // over the track on the far side of the thumb it pages towards.
-    auto stillOver = [&] {
-        const Bar now = BarOf(hwnd, bar);
-        const Part at = PartAt(LayoutOf(p, now), along(pointer));
-        return at == part;
-    };
-    bool done = false;
-    while (!done && IsWindow(hwnd) && GetCapture() == hwnd) {
+// The repeat timer: an arrow or the track repeats at the keyboard's speed
+// while the pointer stays over the part pressed (the track on the far side
+// of the thumb it pages towards).
+void RepeatTracking(BarTracking& t) {
+    const DWORD now = GetTickCount();
+    while (static_cast<int32_t>(now - t.next) >= 0) {
+        t.next += t.period;
+        if (PartAt(LayoutOf(t.p, BarOf(t.hwnd, t.bar)), t.Along(t.pointer)) == t.part)
+            t.Tell(kCodes[t.part], 0);
+    }
+}
+
+// The pointer moved: the thumb follows it (SB_THUMBTRACK when its position
+// changes); an arrow or the track is drawn pushed only while under it.
+void MoveTracking(BarTracking& t, POINT pointer) {
+    t.pointer = pointer;
+    if (t.part != kThumb) {
+        const bool over = PartAt(LayoutOf(t.p, BarOf(t.hwnd, t.bar)), t.Along(pointer)) == t.part;
+        if (over != (BarOf(t.hwnd, t.bar).pressed == t.part))
+            SetPressed(t.hwnd, t.bar, over ? t.part : kNone);
+        return;
+    }
+    int pos = 0;
+    bool changed = false;
+    {
+        Lock lock(TheTable().mu);
+        if (Bar* live = LiveBar(t.hwnd, t.bar)) {
+            pos = PositionAt(live->values, t.layout, t.Along(pointer) - t.grab);
+            changed = pos != live->trackPos;
+            live->trackPos = pos;
+        }
+    }
+    if (changed) {
+        Redraw(t.hwnd, t.bar);
+        t.Tell(SB_THUMBTRACK, pos);
+    }
+}
+
+// One message of the loop; false when it ends the tracking. Other input
+// waits for the bar's release; everything else is served.
+bool TrackMessage(BarTracking& t, MSG& m) {
+    switch (m.message) {
+        case WM_TIMER:
+            if (m.hwnd == t.hwnd && m.wParam == kRepeatTimer)
+                RepeatTracking(t);
+            else
+                DispatchMessageA(&m);
+            return true;
+        case WM_MOUSEMOVE:
+        case WM_NCMOUSEMOVE:
+            MoveTracking(t, m.pt);
+            return true;
+        case WM_LBUTTONUP:
+        case WM_NCLBUTTONUP:
+        case WM_CANCELMODE:
+            return false;
+        default:
+            if ((m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) ||
+                (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST))
+                return true;
+            TranslateMessage(&m);
+            DispatchMessageA(&m);
+            return true;
+    }
+}
+
+// The button came up (or the window went): the thumb's last position is
+// SB_THUMBPOSITION, then SB_ENDSCROLL.
+void EndTracking(BarTracking& t) {
+    if (IsWindow(t.hwnd)) KillTimer(t.hwnd, kRepeatTimer);
+    if (GetCapture() == t.hwnd) ReleaseCapture();
+    if (!IsWindow(t.hwnd)) return;
+    if (t.part == kThumb) {
+        int pos = 0;
+        {
+            Lock lock(TheTable().mu);
+            if (Bar* live = LiveBar(t.hwnd, t.bar)) {
+                live->tracking = false;
+                pos = live->trackPos;
+            }
+        }
+        t.Tell(SB_THUMBPOSITION, pos);
+    }
+    SetPressed(t.hwnd, t.bar, kNone);
+    t.Tell(SB_ENDSCROLL, 0);
+}
+
+}  // namespace
+
+void TrackScrollBar(HWND hwnd, int bar, POINT screen) {
+    BarTracking t{hwnd, bar, PlaceOf(hwnd, bar)};
+    if (!BeginTracking(t, screen)) return;
+    bool going = true;
+    while (going && IsWindow(hwnd) && GetCapture() == hwnd) {
         MSG m;
         if (!PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
             WaitMessage();
             continue;
         }
         if (FilterMessage(m, MSGF_SCROLLBAR)) continue;
-        switch (m.message) {
-            case WM_TIMER:
-                if (m.hwnd == hwnd && m.wParam == kRepeatTimer) {
-                    const DWORD now = GetTickCount();
-                    while (static_cast<int32_t>(now - next) >= 0) {
-                        next += period;
-                        if (stillOver()) Notify(hwnd, bar, p.vertical, code, 0);
-                    }
-                } else {
-                    DispatchMessageA(&m);
-                }
-                break;
-            case WM_MOUSEMOVE:
-            case WM_NCMOUSEMOVE:
-                pointer = m.pt;
-                if (part == kThumb) {
-                    int pos;
-                    bool changed;
-                    {
-                        Lock lock(TheTable().mu);
-                        Bar& live = AllBars()[hwnd].Of(bar);
-                        pos = PositionAt(live.values, l, along(pointer) - grab);
-                        changed = pos != live.trackPos;
-                        live.trackPos = pos;
-                    }
-                    if (changed) {
-                        Redraw(hwnd, bar);
-                        Notify(hwnd, bar, p.vertical, SB_THUMBTRACK, pos);
-                    }
-                } else {
-                    const bool over = PartAt(LayoutOf(p, BarOf(hwnd, bar)), along(pointer)) == part;
-                    if (over != (BarOf(hwnd, bar).pressed == part))
-                        SetPressed(hwnd, bar, over ? part : kNone);
-                }
-                break;
-            case WM_LBUTTONUP:
-            case WM_NCLBUTTONUP:
-            case WM_CANCELMODE:
-                done = true;
-                break;
-            default:
-                // Other input waits for the bar's release; the rest is served.
-                if ((m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) ||
-                    (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST))
-                    break;
-                TranslateMessage(&m);
-                DispatchMessageA(&m);
-        }
+        going = TrackMessage(t, m);
     }
-    if (IsWindow(hwnd)) KillTimer(hwnd, kRepeatTimer);
-    if (GetCapture() == hwnd) ReleaseCapture();
-    if (!IsWindow(hwnd)) return;
-    if (part == kThumb) {
-        int pos;
-        {
-            Lock lock(TheTable().mu);
-            Bar& live = AllBars()[hwnd].Of(bar);
-            live.tracking = false;
-            pos = live.trackPos;
-        }
-        Notify(hwnd, bar, p.vertical, SB_THUMBPOSITION, pos);
-    }
-    SetPressed(hwnd, bar, kNone);
-    Notify(hwnd, bar, p.vertical, SB_ENDSCROLL, 0);
+    EndTracking(t);
 }
 
 }  // namespace plat::user
+
+namespace plat {
+
+void DrawScrollBarControl(HWND hwnd, HDC dc) {
+    user::PaintBar(hwnd, SB_CTL, dc, user::PlaceOf(hwnd, SB_CTL));
+}
+
+void TrackScrollBarControl(HWND hwnd, POINT screen) {
+    user::TrackScrollBar(hwnd, SB_CTL, screen);
+}
+
+}  // namespace plat
 
 using namespace plat::user;
 
@@ -358,7 +396,9 @@ int WINAPI SetScrollInfo(HWND hwnd, int nBar, LPCSCROLLINFO lpsi, BOOL redraw) {
     int span, pos;
     {
         Lock lock(TheTable().mu);
-        Bar& b = AllBars()[hwnd].Of(nBar);
+        Bar* live = LiveBar(hwnd, nBar);
+        if (!live) return 0;  // the window went (a procedure may destroy it)
+        Bar& b = *live;
         b.given = true;
         if (lpsi->fMask & SIF_RANGE) {
             b.values.min = lpsi->nMin;
@@ -393,7 +433,9 @@ BOOL WINAPI GetScrollInfo(HWND hwnd, int nBar, LPSCROLLINFO lpsi) {
         return FALSE;
     }
     Lock lock(TheTable().mu);
-    const Bar& b = AllBars()[hwnd].Of(nBar);
+    const Bar* live = LiveBar(hwnd, nBar);
+    if (!live) return FALSE;
+    const Bar& b = *live;
     if (!b.given && !HasBar(hwnd, nBar)) {
         SetLastError(ERROR_NO_SCROLLBARS);
         return FALSE;
@@ -475,9 +517,10 @@ BOOL WINAPI EnableScrollBar(HWND hWnd, UINT wSBflags, UINT wArrows) {
         if (!named) continue;
         {
             Lock lock(TheTable().mu);
-            Bar& b = AllBars()[hWnd].Of(bar);
-            changed |= b.disabled != wArrows;
-            b.disabled = wArrows;
+            if (Bar* b = LiveBar(hWnd, bar)) {
+                changed |= b->disabled != wArrows;
+                b->disabled = wArrows;
+            }
         }
         Redraw(hWnd, bar);
     }

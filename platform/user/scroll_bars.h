@@ -10,15 +10,9 @@ namespace plat::user {
 // Draws the window's WS_VSCROLL and WS_HSCROLL bars (and the box where they
 // meet) into its window DC, f being its frame.
 void PaintWindowBars(HWND hwnd, HDC dc, const FrameLayout& f);
-// Draws the "ScrollBar" control's bar into its client DC.
-void PaintControlBar(HWND hwnd, HDC dc);
 // Follows the mouse pressed at `screen` on a bar (SB_HORZ, SB_VERT or
 // SB_CTL) until release: the arrows and the track repeat on the clock, the
 // thumb is dragged. Messages taken meanwhile pass the MSGF_SCROLLBAR hooks.
 void TrackScrollBar(HWND hwnd, int bar, POINT screen);
-// The "ScrollBar" control's procedure.
-LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
-// Forgets the bars of a destroyed window.
-void ForgetScrollBars(HWND hwnd);
 
 }  // namespace plat::user

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "plat/assert.h"
+
 namespace plat::user {
 namespace {
 
@@ -25,6 +27,8 @@ void Clamp(ScrollValues& v) {
     const int64_t size = static_cast<int64_t>(v.max) - v.min + 1;
     if (v.page > size) v.page = static_cast<UINT>(size);
     v.pos = std::clamp(v.pos, v.min, TopPosition(v));
+    QX_ASSERT(v.min <= v.max && v.page <= static_cast<uint64_t>(size) && v.pos >= v.min &&
+              v.pos <= TopPosition(v));
 }
 
 int TopPosition(const ScrollValues& v) {

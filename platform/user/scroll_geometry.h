@@ -13,6 +13,23 @@ struct ScrollValues {
     int pos = 0;
 };
 
+// One bar's state: its values, its disabled arrows and the mouse on it.
+struct ScrollBarState {
+    ScrollValues values;
+    UINT disabled = 0;  // ESB_DISABLE_ bits: the first and the last arrow
+    bool tracking = false;
+    int trackPos = 0;
+    int pressed = 0;     // the part held down, drawn pushed (0: none)
+    bool given = false;  // set by a call (a window bar may be set before it shows)
+};
+
+// A window's bars: its own two and, for a "ScrollBar" control, the
+// control's (SB_CTL). Kept in the window record, under the table's lock.
+struct WindowBars {
+    ScrollBarState horz, vert, ctl;
+    ScrollBarState& Of(int bar) { return bar == SB_HORZ ? horz : bar == SB_VERT ? vert : ctl; }
+};
+
 // Win32's rules: the maximum at least the minimum, the page at most the
 // range's size (max - min + 1), the position within min ... max - page + 1
 // (max without a page).

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "gdi/dc.h"
+#include "plat/assert.h"
 #include "user/painting.h"
 #include "win/paint.h"
 
@@ -66,6 +67,7 @@ Region AreaOf(const RECT* r) {
 }  // namespace
 
 void Redraw(Window* w, const Region* area, UINT flags) {
+    QX_ASSERT(HoldsTableLock());
     Region r(ClientBox(*w));
     if (area) Region::Combine(r, *area, RegionOp::And, r);
     if ((flags & RDW_INVALIDATE) && Visible(*w)) {
@@ -96,6 +98,7 @@ void Redraw(Window* w, const Region* area, UINT flags) {
 }
 
 void PaintNow(Window* w, bool children, bool eraseOnly) {
+    QX_ASSERT(!HoldsTableLock());
     Hold hold(w);
     bool due = false;
     {
@@ -125,8 +128,13 @@ void PaintNow(Window* w, bool children, bool eraseOnly) {
         for (Window* c : w->children) kids.push_back(c->handle);
     }
     for (HWND h : kids) {
-        Lock lock(TheTable().mu);
-        if (Window* c = FindWindowRecord(TheTable(), h)) PaintNow(c, true, eraseOnly);
+        Window* c;
+        {
+            Lock lock(TheTable().mu);
+            c = FindWindowRecord(TheTable(), h);
+        }
+        // Painted without the lock: a procedure may destroy its siblings.
+        if (c) PaintNow(c, true, eraseOnly);
     }
 }
 
@@ -151,6 +159,7 @@ HWND WindowToPaint(unsigned thread, HWND filter) {
 }
 
 Placement PlacementOf(const Window& w) {
+    QX_ASSERT(HoldsTableLock());
     Placement p;
     p.visible = Visible(w);
     p.window = ScreenBox(w, true);
@@ -165,7 +174,42 @@ Placement PlacementOf(const Window& w) {
     return p;
 }
 
+namespace {
+
+// A child moved without a size change: its pixels travel with it inside
+// the top-level surface, and what was hidden before is painted anew. Caller
+// holds the lock.
+void CarryMovedChild(Window* w, const Placement& before, const Placement& now) {
+    QX_ASSERT(HoldsTableLock());
+    Window& top = *TopLevelOf(w);
+    const gdi::Surface s = SurfaceOf(top);
+    const LONG dx = now.window.left - before.window.left, dy = now.window.top - before.window.top;
+    Region carried = before.shown;
+    carried.Offset(dx, dy);
+    Region::Combine(carried, now.shown, RegionOp::And, carried);
+    // In the surface, with the sources inside it too.
+    const int ox = static_cast<int>(top.rect.left), oy = static_cast<int>(top.rect.top);
+    Region inSurface = carried;
+    inSurface.Offset(-ox, -oy);
+    Region::Combine(inSurface, Region(Box{0, 0, s.width, s.height}), RegionOp::And, inSurface);
+    Region::Combine(
+        inSurface,
+        Region(Box{static_cast<int32_t>(dx), static_cast<int32_t>(dy),
+                   static_cast<int32_t>(s.width + dx), static_cast<int32_t>(s.height + dy)}),
+        RegionOp::And, inSurface);
+    if (!inSurface.Empty())
+        gdi::MovePixels(s, inSurface, static_cast<int>(dx), static_cast<int>(dy));
+    Region fresh = now.shown;
+    Region::Combine(fresh, carried, RegionOp::Diff, fresh);
+    const POINT c = ClientOrigin(*w);
+    fresh.Offset(-c.x, -c.y);
+    Redraw(w, &fresh, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
+}  // namespace
+
 void AfterPlacement(Window* w, const Placement& before, UINT flags) {
+    QX_ASSERT(!HoldsTableLock());
     Lock lock(TheTable().mu);
     if (w->dead) return;
     // The screen shows the top-level window where it was and where it is.
@@ -208,32 +252,7 @@ void AfterPlacement(Window* w, const Placement& before, UINT flags) {
         return;
     }
     if (child && moved && !sized) {
-        // The pixels travel with the window; what was hidden before is
-        // painted anew.
-        Window& top = *TopLevelOf(w);
-        const gdi::Surface s = SurfaceOf(top);
-        const LONG dx = now.window.left - before.window.left,
-                   dy = now.window.top - before.window.top;
-        Region carried = before.shown;
-        carried.Offset(dx, dy);
-        Region::Combine(carried, now.shown, RegionOp::And, carried);
-        // In the surface, with the sources inside it too.
-        const int ox = static_cast<int>(top.rect.left), oy = static_cast<int>(top.rect.top);
-        Region inSurface = carried;
-        inSurface.Offset(-ox, -oy);
-        Region::Combine(inSurface, Region(Box{0, 0, s.width, s.height}), RegionOp::And, inSurface);
-        Region::Combine(
-            inSurface,
-            Region(Box{static_cast<int32_t>(dx), static_cast<int32_t>(dy),
-                       static_cast<int32_t>(s.width + dx), static_cast<int32_t>(s.height + dy)}),
-            RegionOp::And, inSurface);
-        if (!inSurface.Empty())
-            gdi::MovePixels(s, inSurface, static_cast<int>(dx), static_cast<int>(dy));
-        Region fresh = now.shown;
-        Region::Combine(fresh, carried, RegionOp::Diff, fresh);
-        const POINT c = ClientOrigin(*w);
-        fresh.Offset(-c.x, -c.y);
-        Redraw(w, &fresh, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        CarryMovedChild(w, before, now);
         return;
     }
     if (!sized && !clientSized) return;

@@ -2,12 +2,15 @@
 // values and extra bytes.
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
+#include "plat/assert.h"
+#include "plat/window_services.h"
 #include "text/case_fold.h"
-#include "user/dialog_state.h"
 #include "user/extra_bytes.h"
 #include "user/window_table.h"
 #include "win/errors.h"
+#include "win/icons.h"
 
 namespace plat::user {
 
@@ -16,7 +19,43 @@ Table& TheTable() {
     return *t;
 }
 
+void TableMutex::lock() {
+    mu_.lock();
+    if (depth_++ == 0) owner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
+}
+
+void TableMutex::unlock() {
+    QX_ASSERT(HeldByThisThread() && depth_ > 0);
+    if (--depth_ == 0) owner_.store(std::thread::id{}, std::memory_order_relaxed);
+    mu_.unlock();
+}
+
+bool TableMutex::HeldByThisThread() const {
+    return owner_.load(std::memory_order_relaxed) == std::this_thread::get_id();
+}
+
+bool HoldsTableLock() {
+    return TheTable().mu.HeldByThisThread();
+}
+
+void RegisterSystemClasses() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (const SystemClass& c : SystemClasses()) {
+            WNDCLASSA wc{};
+            wc.style = c.style | CS_GLOBALCLASS;
+            wc.lpfnWndProc = c.proc;
+            wc.cbWndExtra = c.windowExtra;
+            wc.hCursor = c.cursor ? LoadCursorA(nullptr, c.cursor) : nullptr;
+            wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<intptr_t>(c.background));
+            wc.lpszClassName = c.name;
+            RegisterClassA(&wc);
+        }
+    });
+}
+
 WindowClass* FindClass(Table& t, LPCSTR name, HINSTANCE instance, bool global) {
+    QX_ASSERT(HoldsTableLock());
     auto named = [&](const WindowClass& c) {
         return IS_INTRESOURCE(name) ? c.atom == LOWORD(name) : EqualNoCase(c.name, name);
     };

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <string>
 
+#include "plat/assert.h"
 #include "user/extra_bytes.h"
 #include "user/window_table.h"
 #include "win/atoms.h"
@@ -74,6 +75,7 @@ ATOM PropertyAtom(LPCSTR name, bool add) {
 // The window's property of that name or atom, or nullptr. Caller holds the
 // lock.
 Property* FindProperty(Window* w, LPCSTR name) {
+    QX_ASSERT(HoldsTableLock());
     const ATOM atom = w && name ? PropertyAtom(name, false) : 0;
     if (!atom) return nullptr;
     for (Property& p : w->props)

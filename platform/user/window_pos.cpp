@@ -1,6 +1,7 @@
 // Geometry, position, size, visibility, z-order and the enabled state.
 #include <algorithm>
 
+#include "plat/assert.h"
 #include "user/painting.h"
 #include "user/window_table.h"
 #include "win/errors.h"
@@ -20,6 +21,8 @@ RECT Moved(RECT r, LONG dx, LONG dy) {
 
 // Puts w among its siblings as `after` says. Caller holds the lock.
 void Reorder(Window* w, HWND after) {
+    QX_ASSERT(HoldsTableLock());
+    QX_ASSERT(w->parent);  // never the desktop, never a destroyed window
     std::vector<Window*>& list = w->parent->children;
     const bool topLevel = !IsChildWindow(*w);
     if (topLevel && after == HWND_TOPMOST) w->exStyle |= WS_EX_TOPMOST;

@@ -5,8 +5,10 @@
 #include "gdi/compose.h"
 #include "gdi/dc.h"
 #include "gdi/display.h"
+#include "plat/assert.h"
 #include "plat/display.h"
 #include "plat/ui_input.h"
+#include "user/display_view.h"
 #include "user/icon_images.h"
 #include "user/input_state.h"
 #include "user/painting.h"
@@ -52,20 +54,24 @@ void CutSiblingsAbove(const Window& w, Region& r) {
 }  // namespace
 
 void Damage(const Box& screen) {
+    QX_ASSERT(HoldsTableLock());
     UiState& u = Ui();
     if (!u.fullDamage && !screen.Empty())
         Region::Combine(u.damage, Region(screen), RegionOp::Or, u.damage);
 }
 
 void DamageAll() {
+    QX_ASSERT(HoldsTableLock());
     Ui().fullDamage = true;
 }
 
 Box ScreenBox(const Window& w, bool windowArea) {
+    QX_ASSERT(HoldsTableLock());
     return Shifted(windowArea ? w.rect : w.client, ParentOrigin(w));
 }
 
 Region VisibleRegion(const Window& w, bool windowArea, bool clipChildren, bool clipSiblings) {
+    QX_ASSERT(HoldsTableLock());
     if (!Visible(w)) return Region();
     Region r(ScreenBox(w, windowArea));
     for (const Window* c = &w; IsChildWindow(*c); c = c->parent) {
@@ -81,6 +87,8 @@ Region VisibleRegion(const Window& w, bool windowArea, bool clipChildren, bool c
 }
 
 gdi::Surface SurfaceOf(Window& top) {
+    QX_ASSERT(HoldsTableLock());
+    QX_ASSERT(!IsChildWindow(top));  // children draw into their top-level window's
     const int width = std::clamp(static_cast<int>(top.rect.right - top.rect.left), 0, kMaxSurface);
     const int height = std::clamp(static_cast<int>(top.rect.bottom - top.rect.top), 0, kMaxSurface);
     if (width != top.surfaceWidth || height != top.surfaceHeight) {
@@ -186,6 +194,11 @@ bool ComposeChanged(const std::function<void(const gdi::Surface&, const std::vec
 bool ScreenDamaged() {
     Lock lock(TheTable().mu);
     return Ui().fullDamage || !Ui().damage.Empty();
+}
+
+void DamageScreen() {
+    Lock lock(TheTable().mu);
+    DamageAll();
 }
 
 namespace {

@@ -1,22 +1,33 @@
 // The process's window classes and windows (internal to the platform layer).
 //
-// One recursive lock guards the table. Window procedures are always called
-// without it; a record a caller is using is kept alive by its call count
-// (`calls`), so a window destroyed inside its own procedure is freed only
-// when the outermost call returns.
+// One recursive lock guards the table (and the menus and the activation
+// beside it). Window procedures are always called without it; a record a
+// caller is using is kept alive by its call count (`calls`), so a window
+// destroyed inside its own procedure is freed only when the outermost call
+// returns. Functions that need the lock held say "Caller holds the lock"
+// and assert it (HoldsTableLock); those that must be called without it say
+// so and assert that too.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "gdi/region.h"
+#include "user/queue.h"
+#include "user/scroll_geometry.h"
 #include "win/gdi.h"
 #include "win/messages.h"
 #include "win/user.h"
+
+namespace plat {
+class WindowState;
+}  // namespace plat
 
 namespace plat::user {
 
@@ -59,11 +70,15 @@ struct Window {
     std::string text;
     std::vector<BYTE> extra;
     std::vector<Property> props;
-    RECT rect{};              // window, in the parent's client coordinates (screen for top-level)
-    RECT client{};            // client area, in the same coordinates
-    RECT normal{};            // the rectangle to restore from maximized
-    unsigned thread;          // the creating thread's id
-    std::string idleDetail;   // what the host's idle hook is told about it
+    RECT rect{};             // window, in the parent's client coordinates (screen for top-level)
+    RECT client{};           // client area, in the same coordinates
+    RECT normal{};           // the rectangle to restore from maximized
+    unsigned thread;         // the creating thread's id
+    std::string idleDetail;  // what the host's idle hook is told about it
+    WindowBars bars;         // WS_HSCROLL, WS_VSCROLL and a scroll-bar control's
+    // Its class's own state (a control's, a dialog's), let go after
+    // WM_NCDESTROY and always outside the lock (plat/window_services.h).
+    std::shared_ptr<WindowState> state;
     int calls = 0;            // procedure calls under way, and users holding it
     bool destroying = false;  // DestroyWindow has begun
     bool dead = false;        // WM_NCDESTROY sent: the handle no longer names it
@@ -85,19 +100,38 @@ struct Window {
 // there as off-screen parts are.
 constexpr int kMaxSurface = 8192;
 
+// The table's lock: recursive, and knowing which thread holds it and how
+// deeply, so that the rules about it are asserted, not only stated.
+class TableMutex {
+  public:
+    void lock();
+    void unlock();
+    bool HeldByThisThread() const;
+
+  private:
+    std::recursive_mutex mu_;
+    std::atomic<std::thread::id> owner_{};  // the holding thread; none while free
+    int depth_ = 0;                         // guarded by mu_
+};
+
 struct Table {
-    std::recursive_mutex mu;
+    TableMutex mu;
     std::vector<std::unique_ptr<WindowClass>> classes;
     std::map<HWND, std::unique_ptr<Window>> windows;  // dead ones until released
     Window desktop{};
     uintptr_t nextHandle = 0x10014;  // handles step by 4 and are never reused
 };
 
-using Lock = std::lock_guard<std::recursive_mutex>;
+using Lock = std::lock_guard<TableMutex>;
 
 // Built on first use and never destroyed: modules may unregister their
 // classes while the process ends.
 Table& TheTable();
+// Whether the calling thread holds the table's lock (for asserts).
+bool HoldsTableLock();
+// Registers the system's classes (plat/window_services.h) once, before the
+// first window is made or a class is first described.
+void RegisterSystemClasses();
 
 // The class of that name (an atom: MAKEINTATOM) registered by the instance,
 // or, when `global` is set, any CS_GLOBALCLASS class of that name. Caller
@@ -123,9 +157,6 @@ class Hold {
   private:
     Window* w_;
 };
-
-// The calling thread's id (GetCurrentThreadId).
-unsigned ThisThread();
 
 bool IsChildWindow(const Window& w);                       // WS_CHILD under a real parent
 Window* TopLevelOf(Window* w);                             // itself for a top-level window

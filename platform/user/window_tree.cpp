@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "text/case_fold.h"
+#include "user/display_view.h"
 #include "user/window_table.h"
 #include "win/errors.h"
 
@@ -33,6 +34,16 @@ BOOL EnumList(const std::vector<HWND>& list, WNDENUMPROC proc, LPARAM lParam) {
 }
 
 }  // namespace
+
+HWND MainWindow() {
+    Table& t = TheTable();
+    Lock lock(t.mu);
+    Window* desktop = Desktop();
+    for (const auto& [h, w] : t.windows)
+        if (!w->dead && w->parent == desktop && !w->owner) return h;
+    return nullptr;
+}
+
 }  // namespace plat::user
 
 using namespace plat::user;

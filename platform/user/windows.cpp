@@ -4,9 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "plat/assert.h"
 #include "user/clipboard.h"
-#include "user/dialog_state.h"
-#include "user/mdi_client.h"
 #include "user/menu_store.h"
 #include "user/painting.h"
 #include "user/ui_state.h"
@@ -14,15 +13,20 @@
 #include "win/debug.h"
 #include "win/errors.h"
 #include "win/gdi.h"
+#include "win/mdi.h"
 #include "win/metrics.h"
 
 namespace plat::user {
 
 namespace {
 constexpr uintptr_t kDesktopHandle = 0x10010;
+// The styles every MDI child has (a window made with WS_EX_MDICHILD).
+constexpr DWORD kMdiChildStyle = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_SYSMENU |
+                                 WS_CAPTION | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 }  // namespace
 
 Window* FindWindowRecord(Table& t, HWND hWnd) {
+    QX_ASSERT(HoldsTableLock());
     if (reinterpret_cast<uintptr_t>(hWnd) == kDesktopHandle) {
         Window& d = t.desktop;
         if (!d.handle) {
@@ -55,6 +59,7 @@ namespace {
 
 // Frees a dead record nobody uses any more. Caller holds the lock.
 void ReleaseRecord(Table& t, Window* w) {
+    QX_ASSERT(HoldsTableLock());
     if (w->dead && w->calls == 0 && w != &t.desktop) t.windows.erase(w->handle);
 }
 
@@ -69,6 +74,7 @@ Hold::~Hold() {
     Table& t = TheTable();
     Lock lock(t.mu);
     if (!w_) return;
+    QX_ASSERT(w_->calls > 0);
     --w_->calls;
     ReleaseRecord(t, w_);
 }
@@ -111,6 +117,7 @@ POINT ClientOrigin(const Window& w) {
 }
 
 LRESULT Send(Window* w, UINT msg, WPARAM wp, LPARAM lp) {
+    QX_ASSERT(!HoldsTableLock());
     WNDPROC proc;
     HWND handle;
     {
@@ -143,6 +150,7 @@ std::vector<Window*> TopLevels(unsigned thread) {
 }
 
 void NormalizeTopLevelOrder(Table& t) {
+    QX_ASSERT(HoldsTableLock());
     std::vector<Window*>& list = Desktop()->children;
     std::vector<Window*> ordered;
     // A window follows its owned windows (which keep their order).
@@ -260,19 +268,23 @@ void SendNcDestroy(Window* w) {
     Send(w, WM_NCDESTROY);
     DestroyWindowMenus(w->handle);
     ForgetWindow(w->handle);
-    Table& t = TheTable();
-    Lock lock(t.mu);
-    if (w->dead) return;
-    w->dead = true;
-    if (w->parent) std::erase(w->parent->children, w);
-    for (auto& [h, other] : t.windows)
-        if (other->owner == w) other->owner = nullptr;
-    w->parent = nullptr;
-    --w->cls->windows;
-    std::vector<uint32_t>().swap(w->pixels);
-    DamageAll();  // what it showed goes
-    if (w->ownDc) DeleteDC(w->ownDc);
-    w->ownDc = nullptr;
+    std::shared_ptr<WindowState> state;  // let go after the lock: it may call out
+    {
+        Table& t = TheTable();
+        Lock lock(t.mu);
+        if (w->dead) return;
+        w->dead = true;
+        if (w->parent) std::erase(w->parent->children, w);
+        for (auto& [h, other] : t.windows)
+            if (other->owner == w) other->owner = nullptr;
+        w->parent = nullptr;
+        --w->cls->windows;
+        std::vector<uint32_t>().swap(w->pixels);
+        DamageAll();  // what it showed goes
+        if (w->ownDc) DeleteDC(w->ownDc);
+        w->ownDc = nullptr;
+        std::swap(state, w->state);
+    }
 }
 
 // The window to activate when `gone` (and what it owns) stops being active:
@@ -287,6 +299,96 @@ Window* Successor(Window* gone) {
     for (Window* w : TopLevels(gone->thread))
         if (fits(w)) return w;
     return nullptr;
+}
+
+// What CreateWindowExA was given for the record.
+struct NewWindow {
+    DWORD exStyle;
+    LPCSTR className;
+    DWORD style;
+    int x, y, cx, cy;  // CW_USEDEFAULT as CreateWindowExA takes it
+    HWND parent;
+    HMENU menu;
+    HINSTANCE instance;
+};
+
+// A new record in the tree (a child at the bottom of its siblings, a
+// top-level window at the top of its z-order), or nullptr with *error set.
+Window* AddRecord(const NewWindow& n, DWORD* error) {
+    Table& t = TheTable();
+    Lock lock(t.mu);
+    WindowClass* cls = FindClass(t, n.className, n.instance, true);
+    Window* parent = n.parent ? FindWindowRecord(t, n.parent) : nullptr;
+    Window* desktop = Desktop();
+    const bool child = (n.style & WS_CHILD) != 0;
+    *error = !cls                                      ? ERROR_CANNOT_FIND_WND_CLASS
+             : n.parent && !parent                     ? ERROR_INVALID_WINDOW_HANDLE
+             : child && (!parent || parent == desktop) ? ERROR_TLW_WITH_WSCHILD
+                                                       : 0;
+    if (*error) return nullptr;
+    auto handle = reinterpret_cast<HWND>(t.nextHandle);
+    t.nextHandle += 4;
+    auto record = std::make_unique<Window>();
+    Window* w = record.get();
+    w->handle = handle;
+    w->cls = cls;
+    w->parent = child ? parent : desktop;
+    w->owner = !child && parent && parent != desktop ? TopLevelOf(parent) : nullptr;
+    w->style = n.style & ~(WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE);  // applied when shown
+    w->exStyle = n.exStyle;
+    w->proc = cls->proc;
+    w->instance = n.instance;
+    w->id = reinterpret_cast<LONG_PTR>(n.menu);
+    // A top-level window without a menu of its own gets its class's.
+    if (!child && !n.menu && cls->menuName)
+        w->id = reinterpret_cast<LONG_PTR>(LoadMenuA(cls->instance, cls->menuName));
+    w->extra.resize(static_cast<size_t>(cls->windowExtra));
+    w->thread = ThisThread();
+    w->rect = w->client = w->normal = InitialRect(n.style, child, n.x, n.y, n.cx, n.cy);
+    t.windows.emplace(handle, std::move(record));
+    ++cls->windows;
+    if (child) {
+        parent->children.push_back(w);  // a new child goes to the bottom
+    } else {
+        desktop->children.insert(desktop->children.begin(), w);
+        NormalizeTopLevelOrder(t);
+    }
+    return w;
+}
+
+// A top-level window's size within what WM_GETMINMAXINFO allows.
+void FitTrackSize(Window* w) {
+    const int cxScreen = GetSystemMetrics(SM_CXSCREEN), cyScreen = GetSystemMetrics(SM_CYSCREEN);
+    MINMAXINFO mmi{{0, 0},
+                   {cxScreen, cyScreen},
+                   {0, 0},
+                   {GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)},
+                   {GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)}};
+    Send(w, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+    RECT& r = w->rect;
+    r.right =
+        r.left + std::clamp<LONG>(r.right - r.left, mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x);
+    r.bottom =
+        r.top + std::clamp<LONG>(r.bottom - r.top, mmi.ptMinTrackSize.y, mmi.ptMaxTrackSize.y);
+    w->client = w->normal = r;
+}
+
+// WM_NCCREATE, WM_NCCALCSIZE and WM_CREATE; false when the window refused
+// to be made (FALSE, -1) or went meanwhile.
+bool SendCreation(Window* w, CREATESTRUCTA& cs) {
+    const auto csParam = reinterpret_cast<LPARAM>(&cs);
+    if (!Send(w, WM_NCCREATE, 0, csParam)) {
+        SendNcDestroy(w);
+        return false;
+    }
+    RECT client = w->rect;
+    Send(w, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&client));
+    w->client = client;
+    if (Send(w, WM_CREATE, 0, csParam) == -1) {
+        DestroyWindow(w->handle);
+        return false;
+    }
+    return !w->dead;
 }
 
 }  // namespace
@@ -310,66 +412,15 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
                             HINSTANCE hInstance, LPVOID lpParam) {
     if (!lpClassName) return Fail(ERROR_INVALID_PARAMETER);
     RegisterSystemClasses();
-    RegisterMdiClient();
     if (dwExStyle & WS_EX_MDICHILD) dwStyle |= kMdiChildStyle;
-    Table& t = TheTable();
-    Window* w;
-    {
-        Lock lock(t.mu);
-        WindowClass* cls = FindClass(t, lpClassName, hInstance, true);
-        if (!cls) return Fail(ERROR_CANNOT_FIND_WND_CLASS);
-        Window* parent = hWndParent ? FindWindowRecord(t, hWndParent) : nullptr;
-        if (hWndParent && !parent) return Fail(ERROR_INVALID_WINDOW_HANDLE);
-        Window* desktop = Desktop();
-        if ((dwStyle & WS_CHILD) && (!parent || parent == desktop))
-            return Fail(ERROR_TLW_WITH_WSCHILD);
-        const bool child = (dwStyle & WS_CHILD) != 0;
-        auto handle = reinterpret_cast<HWND>(t.nextHandle);
-        t.nextHandle += 4;
-        auto record = std::make_unique<Window>();
-        w = record.get();
-        w->handle = handle;
-        w->cls = cls;
-        w->parent = child ? parent : desktop;
-        w->owner = !child && parent && parent != desktop ? TopLevelOf(parent) : nullptr;
-        w->style = dwStyle & ~(WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE);  // applied when shown
-        w->exStyle = dwExStyle;
-        w->proc = cls->proc;
-        w->instance = hInstance;
-        w->id = reinterpret_cast<LONG_PTR>(hMenu);
-        // A top-level window without a menu of its own gets its class's.
-        if (!child && !hMenu && cls->menuName)
-            w->id = reinterpret_cast<LONG_PTR>(LoadMenuA(cls->instance, cls->menuName));
-        w->extra.resize(static_cast<size_t>(cls->windowExtra));
-        w->thread = ThisThread();
-        w->rect = w->client = w->normal = InitialRect(dwStyle, child, X, Y, nWidth, nHeight);
-        t.windows.emplace(handle, std::move(record));
-        ++cls->windows;
-        if (child) {
-            parent->children.push_back(w);  // a new child goes to the bottom
-        } else {
-            desktop->children.insert(desktop->children.begin(), w);
-            NormalizeTopLevelOrder(t);
-        }
-    }
+    const bool child = (dwStyle & WS_CHILD) != 0;
+    DWORD error = 0;
+    Window* w = AddRecord(NewWindow{dwExStyle, lpClassName, dwStyle, X, Y, nWidth, nHeight,
+                                    hWndParent, hMenu, hInstance},
+                          &error);
+    if (!w) return Fail(error);
     Hold hold(w);
-    const bool child = IsChildWindow(*w);
-    if (!child) {
-        const int cxScreen = GetSystemMetrics(SM_CXSCREEN),
-                  cyScreen = GetSystemMetrics(SM_CYSCREEN);
-        MINMAXINFO mmi{{0, 0},
-                       {cxScreen, cyScreen},
-                       {0, 0},
-                       {GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)},
-                       {GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)}};
-        Send(w, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
-        RECT& r = w->rect;
-        r.right =
-            r.left + std::clamp<LONG>(r.right - r.left, mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x);
-        r.bottom =
-            r.top + std::clamp<LONG>(r.bottom - r.top, mmi.ptMinTrackSize.y, mmi.ptMaxTrackSize.y);
-        w->client = w->normal = r;
-    }
+    if (!child) FitTrackSize(w);
     CREATESTRUCTA cs{lpParam,
                      hInstance,
                      hMenu,
@@ -382,25 +433,15 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
                      lpWindowName,
                      lpClassName,
                      dwExStyle};
-    const auto csParam = reinterpret_cast<LPARAM>(&cs);
-    if (!Send(w, WM_NCCREATE, 0, csParam)) {
-        SendNcDestroy(w);
-        return nullptr;
-    }
-    RECT client = w->rect;
-    Send(w, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&client));
-    w->client = client;
-    if (Send(w, WM_CREATE, 0, csParam) == -1) {
-        DestroyWindow(w->handle);
-        return nullptr;
-    }
-    if (w->dead) return nullptr;
+    if (!SendCreation(w, cs)) return nullptr;
     const RECT c = w->client;
     Send(w, WM_SIZE, SIZE_RESTORED, MAKELONG(c.right - c.left, c.bottom - c.top));
     Send(w, WM_MOVE, 0, MAKELONG(c.left, c.top));
     if (child) NotifyParents(w, WM_CREATE);
     if (dwStyle & WS_VISIBLE) Show(w, InitialShow(dwStyle, child, X, Y));
-    if ((dwExStyle & WS_EX_MDICHILD) && !w->dead) AdoptMdiChild(w->handle);
+    // Its MDI client lists it (and activates it when it shows).
+    if ((dwExStyle & WS_EX_MDICHILD) && !w->dead)
+        SendMessageA(hWndParent, WM_MDIREFRESHMENU, reinterpret_cast<WPARAM>(w->handle), 0);
     return w->dead ? nullptr : w->handle;
 }
 

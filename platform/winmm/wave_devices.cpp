@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "kernel/clock.h"
+#include "kernel/resets.h"
 #include "win/messages.h"
 #include "win/systime.h"
 #include "win/user.h"
@@ -368,5 +369,9 @@ void ResetWaveDevices() {
     winmm::D().faults.clear();
     winmm::D().backEnd = winmm::HeadlessBackEnd(1, 1);
 }
+
+namespace {
+const ResetRegistration kSoundReset{ResetStage::Sound, ResetWaveDevices};
+}  // namespace
 
 }  // namespace plat

@@ -4,13 +4,14 @@
 
 #include <vector>
 
-#include "app/records/found_sets.h"
-#include "app/records/record_commits.h"
+#include "app/commands/found_sets.h"
+#include "app/commands/record_commands.h"
+#include "app/docwindow/record_commits.h"
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
 #include "app/records/relationships.h"
 #include "app/records/set_walks.h"
-#include "app/shell/errors.h"
+#include "app/support/errors.h"
 #include "window_support.h"
 
 namespace {

@@ -2,12 +2,13 @@
 // tab order and the layout walk.
 #include <gtest/gtest.h>
 
+#include "app/commands/menu_commands.h"
+#include "app/docwindow/find_mode.h"
+#include "app/docwindow/record_commits.h"
 #include "app/layout/current_layout.h"
+#include "app/layout/layout_objects.h"
 #include "app/records/field_refs.h"
-#include "app/records/find_mode.h"
-#include "app/records/record_commits.h"
 #include "app/records/related_sets.h"
-#include "app/shell/menu_commands.h"
 #include "window_support.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/records/slots.h"
+#include "app/slots/slots.h"
 #include "app_fixture.h"
 #include "engine/key_path.h"
 #include "toolbox/datetime.h"

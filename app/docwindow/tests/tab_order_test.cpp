@@ -4,12 +4,12 @@
 
 #include <vector>
 
-#include "app/records/record_commits.h"
+#include "app/docwindow/record_commits.h"
+#include "app/docwindow/tab_stops.h"
 #include "app/records/related_sets.h"
 #include "app/records/relationships.h"
-#include "app/records/tab_stops.h"
 #include "app/scripts/script_state.h"
-#include "app/shell/errors.h"
+#include "app/support/errors.h"
 #include "window_support.h"
 
 namespace {

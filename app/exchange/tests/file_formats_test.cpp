@@ -6,8 +6,8 @@
 #include <cstring>
 #include <fstream>
 
-#include "../../files/tests/loopback_support.h"
 #include "app/exchange/separators.h"
+#include "loopback_support.h"
 
 namespace {
 

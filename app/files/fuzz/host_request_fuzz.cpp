@@ -12,12 +12,11 @@
 #include <string>
 
 #include "app/files/documents.h"
-#include "app/files/host_call.h"
+#include "app/files/layout_records.h"
 #include "app/files/sharing.h"
-#include "app/layout/layout_records.h"
-#include "app/records/engine_start.h"
-#include "app/records/slots.h"
-#include "app/records/test_reset.h"
+#include "app/shell/test_reset.h"
+#include "app/slots/host_call.h"
+#include "app/slots/slots.h"
 #include "files/sharing_state.h"
 #include "files/wire_order.h"
 #include "fuzz_target.h"

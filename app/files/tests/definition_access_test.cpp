@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "app/shell/errors.h"
+#include "app/support/errors.h"
 #include "app_fixture.h"
 #include "engine/key_path.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/calc/fonts.h"
+#include "app/support/fonts.h"
 #include "loopback_support.h"
 #include "toolbox/font_table.h"
 #include "toolbox/settings.h"

@@ -10,9 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/files/host_call.h"
-#include "app/records/catalog_keys.h"
-#include "app/shell/cursors.h"
+#include "app/files/net_exchange.h"
+#include "app/slots/catalog_keys.h"
+#include "app/slots/host_call.h"
+#include "app/support/cursors.h"
 #include "loopback_support.h"
 #include "plat/control.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/files/layout_records.h"
 #include "app/layout/layout_queries.h"
-#include "app/layout/layout_records.h"
 #include "loopback_support.h"
 
 namespace {

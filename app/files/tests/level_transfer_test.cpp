@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/files/host_locks.h"
-#include "app/shell/cursors.h"
+#include "app/support/cursors.h"
 #include "engine/key_path.h"
 #include "engine/pack.h"
 #include "loopback_support.h"

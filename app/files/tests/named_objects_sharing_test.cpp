@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/records/named_objects.h"
-#include "app/shell/memory_calls.h"
+#include "app/support/memory_calls.h"
 #include "loopback_support.h"
 
 namespace {

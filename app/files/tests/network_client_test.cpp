@@ -1,15 +1,18 @@
 // Engine start-up and shut-down, flushing in idle time, and the start of the
 // network client with the networking module chosen in the preferences.
+#include "app/files/network_client.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "app/files/file_flushes.h"
 #include "app/files/net_module.h"
 #include "app/files/sharing.h"
-#include "app/records/engine_start.h"
-#include "app/records/slots.h"
+#include "app/shell/engine_start.h"
+#include "app/slots/slots.h"
 #include "app_fixture.h"
 #include "engine/records.h"
 #include "plat/control.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/records/long_value_slots.h"
+#include "app/slots/long_value_slots.h"
 #include "app_fixture.h"
 #include "engine/key_path.h"
 #include "toolbox/memory.h"

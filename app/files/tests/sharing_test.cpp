@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "app/files/host_call.h"
+#include "app/slots/host_call.h"
 #include "loopback_support.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "app/files/documents.h"
 #include "app/layout/layout_lists.h"
 #include "app/layout/object_records.h"
-#include "app/shell/errors.h"
+#include "app/support/errors.h"
 #include "app_fixture.h"
 #include "engine/field_defs.h"
 #include "engine/key_path.h"

@@ -10,9 +10,9 @@
 
 #include "app/files/documents.h"
 #include "app/layout/current_layout.h"
-#include "app/records/long_value_slots.h"
-#include "app/records/typed_long_values.h"
-#include "app/shell/memory_calls.h"
+#include "app/slots/long_value_slots.h"
+#include "app/slots/typed_long_values.h"
+#include "app/support/memory_calls.h"
 #include "app_fixture.h"
 #include "toolbox/memory.h"
 
@@ -139,7 +139,7 @@ TEST_F(LayoutListTest, FreeEntriesAreReusedAndAFreeTailIsCut) {
 
     DisposeLayoutObjectList(list);
     EXPECT_EQ(GetLayoutObjectList(list, &count), nullptr);
-    EXPECT_EQ(count, -1);  // free, inside the table
+    EXPECT_EQ(count, -1);                                              // free, inside the table
     EXPECT_EQ(CreateLayoutLevel(file_, kLevelA, kObjects, false), 1);  // the lowest free entry
     DisposeLayoutObjectList(b);
     DisposeLayoutObjectList(1);
@@ -162,7 +162,8 @@ TEST_F(LayoutListTest, DeletingAnObjectTakesItsRecordsWithIt) {
     SlotOpenLevel(file_, texts, level);
     SlotFreeId(level);
     for (uint8_t id : {uint8_t(3), uint8_t(5)})
-        for (const Bytes& k : {fieldKey, graphicKey}) SlotPut(file_, RecordPath(kLevelA, id, k).data(), value);
+        for (const Bytes& k : {fieldKey, graphicKey})
+            SlotPut(file_, RecordPath(kLevelA, id, k).data(), value);
 
     int16_t count = 0;
     DeleteLayoutObject(a, 0, field);

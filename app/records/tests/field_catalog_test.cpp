@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "app/calc/calc_services.h"
 #include "app/layout/field_layout_updates.h"
+#include "app/records/calc_services.h"
 #include "app/records/field_definitions.h"
 #include "app/records/field_names.h"
 #include "app/records/field_records.h"
-#include "app/records/typed_slots.h"
+#include "app/slots/typed_slots.h"
 #include "field_catalog_support.h"
 #include "slot_test_support.h"
 

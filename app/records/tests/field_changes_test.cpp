@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/calc/calc_services.h"
+#include "app/records/calc_services.h"
 #include "app/records/field_definitions.h"
 #include "app/records/field_records.h"
-#include "app/shell/memory_calls.h"
+#include "app/support/memory_calls.h"
 #include "field_catalog_support.h"
 #include "slot_test_support.h"
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/records/catalog_keys.h"
 #include "app/records/field_definitions.h"
 #include "app/records/named_objects.h"
 #include "app/records/sort_orders.h"
+#include "app/slots/catalog_keys.h"
 #include "engine/intl.h"
 #include "field_catalog_support.h"
 #include "slot_test_support.h"

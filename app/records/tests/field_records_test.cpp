@@ -11,7 +11,7 @@
 #include "app/records/field_definitions.h"
 #include "app/records/field_names.h"
 #include "app/records/field_refs.h"
-#include "app/shell/memory_calls.h"
+#include "app/support/memory_calls.h"
 #include "engine/field_defs.h"
 #include "engine/intl.h"
 #include "engine/key_path.h"

@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "app/calc/calc_services.h"
-#include "app/exchange/stored_orders.h"
+#include "app/records/calc_services.h"
 #include "app/records/field_catalog.h"
 #include "app/records/field_records.h"
-#include "app/records/long_value_slots.h"
 #include "app/records/sort_orders.h"
+#include "app/records/stored_orders.h"
+#include "app/slots/long_value_slots.h"
 #include "edit_support.h"
 #include "field_catalog_support.h"
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/calc/calc_services.h"
+#include "app/records/calc_services.h"
 #include "app/records/field_records.h"
 #include "app/records/find_criteria.h"
-#include "app/records/long_value_slots.h"
+#include "app/slots/long_value_slots.h"
 #include "edit_support.h"
 
 namespace {

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "app/calc/calc_services.h"
+#include "app/records/calc_services.h"
 #include "app/records/field_records.h"
-#include "app/records/long_value_slots.h"
 #include "app/records/relation_table.h"
-#include "app/records/scan_slots.h"
-#include "app/shell/memory_calls.h"
+#include "app/slots/long_value_slots.h"
+#include "app/slots/scan_slots.h"
+#include "app/support/memory_calls.h"
 #include "record_set_support.h"
 
 namespace {

@@ -12,8 +12,8 @@
 
 #include "app/files/documents.h"
 #include "app/records/named_objects.h"
-#include "app/records/typed_slots.h"
-#include "app/shell/memory_calls.h"
+#include "app/slots/typed_slots.h"
+#include "app/support/memory_calls.h"
 #include "plat/control.h"
 #include "slot_test_support.h"
 #include "toolbox/intl_text.h"

@@ -8,14 +8,14 @@
 
 #include <set>
 
-#include "app/records/field_indexes.h"
+#include "app/files/field_indexes.h"
 #include "app/records/field_records.h"
 #include "app/records/field_writes.h"
 #include "app/records/find_criteria.h"
 #include "app/records/record_creation.h"
 #include "app/records/record_edits.h"
-#include "app/shell/progress.h"
-#include "app/shell/shell_strings.h"
+#include "app/support/progress.h"
+#include "app/support/shell_strings.h"
 #include "engine/find.h"
 #include "find_support.h"
 #include "plat/control.h"

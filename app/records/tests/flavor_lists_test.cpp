@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/memory_calls.h"
+#include "app/support/memory_calls.h"
 #include "app_fixture.h"
 #include "win/memory.h"
 

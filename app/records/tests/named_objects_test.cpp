@@ -12,7 +12,7 @@
 #include "app/layout/layout_lists.h"
 #include "app/records/field_definitions.h"
 #include "app/records/record_notices.h"
-#include "app/shell/memory_calls.h"
+#include "app/support/memory_calls.h"
 #include "slot_test_support.h"
 
 namespace {

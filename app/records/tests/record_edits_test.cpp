@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "app/calc/access.h"
 #include "app/files/host_locks.h"
 #include "app/files/sharing.h"
-#include "app/records/long_value_slots.h"
+#include "app/records/access.h"
 #include "app/records/named_objects.h"
+#include "app/slots/long_value_slots.h"
 #include "edit_support.h"
 
 namespace {

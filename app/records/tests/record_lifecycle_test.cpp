@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/calc/calc_services.h"
 #include "app/files/sharing.h"
-#include "app/records/catalog_keys.h"
+#include "app/records/calc_services.h"
 #include "app/records/named_objects.h"
 #include "app/records/record_deletion.h"
 #include "app/records/related_sets.h"
@@ -18,8 +17,9 @@
 #include "app/records/set_orders.h"
 #include "app/records/set_walks.h"
 #include "app/records/sort_orders.h"
-#include "app/shell/errors.h"
-#include "app/shell/shell_strings.h"
+#include "app/slots/catalog_keys.h"
+#include "app/support/errors.h"
+#include "app/support/shell_strings.h"
 #include "edit_support.h"
 #include "plat/control.h"
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "app/calc/calc_services.h"
+#include "app/records/calc_services.h"
 #include "app/records/relation_table.h"
 #include "app/records/set_orders.h"
 #include "app/records/set_walks.h"

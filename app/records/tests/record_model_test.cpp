@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "app/records/index_matches.h"
+#include "app/files/index_matches.h"
 #include "app/records/record_deletion.h"
 #include "app/records/related_sets.h"
 #include "edit_support.h"

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "app/calc/calc_services.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/exchange/plugin_events.h"
 #include "app/files/host_locks.h"
+#include "app/records/calc_services.h"
 #include "app/records/related_sets.h"
-#include "app/records/scan_slots.h"
 #include "app/records/set_walks.h"
+#include "app/slots/scan_slots.h"
 #include "plat/control.h"
 #include "record_set_support.h"
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/shell/list_control.h"
+#include "app/records/list_control.h"
 #include "plat/control.h"
 #include "record_set_support.h"
 

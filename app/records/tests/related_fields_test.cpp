@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "../../files/tests/loopback_support.h"
 #include "app/records/field_names.h"
 #include "app/records/field_records.h"
 #include "app/records/field_refs.h"
 #include "app/records/relationships.h"
 #include "app/records/value_accessors.h"
-#include "app/shell/shell_strings.h"
+#include "app/support/shell_strings.h"
+#include "loopback_support.h"
 
 namespace {
 

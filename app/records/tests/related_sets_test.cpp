@@ -14,9 +14,9 @@
 #include "app/files/level_transfer.h"
 #include "app/records/field_values.h"
 #include "app/records/relation_table.h"
-#include "app/records/scan_slots.h"
 #include "app/records/set_walks.h"
 #include "app/records/sort_orders.h"
+#include "app/slots/scan_slots.h"
 #include "record_set_support.h"
 
 namespace {

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "../../files/tests/loopback_support.h"
 #include "app/files/documents.h"
 #include "app/records/named_objects.h"
-#include "app/shell/errors.h"
-#include "app/shell/memory_calls.h"
-#include "app/shell/relationship_loading.h"
+#include "app/records/relationship_loading.h"
+#include "app/support/errors.h"
+#include "app/support/memory_calls.h"
+#include "loopback_support.h"
 #include "win/files.h"
 
 namespace {
@@ -135,7 +135,7 @@ TEST_F(RelationshipTest, StoredFormHasItsOptionWordBigEndian) {
     std::array<uint8_t, relations::kRecordSize> stored{};
     StoreRelationshipRecord(r, stored);
     const std::array<uint8_t, relations::kRecordSize> expected = {
-        0x01, 0x05, 1, 7, 0, 0, 0, 0,   1, 9, 0, 0, 0, 0,
+        0x01, 0x05, 1, 7, 0, 0, 0, 0,   1,   9, 0, 0, 0, 0,
         2,    1,    3, 0, 0, 0, 2, 'r', 's', 0, 0, 0, 0, 0};
     EXPECT_EQ(stored, expected);
     RelationshipRecord back;

@@ -12,14 +12,14 @@
 #include <sstream>
 #include <string>
 
-#include "app/calc/calc_services.h"
-#include "app/calc/serial_numbers.h"
-#include "app/files/host_call.h"
+#include "app/records/calc_services.h"
+#include "app/records/calculation_records.h"
 #include "app/records/field_records.h"
 #include "app/records/related_sets.h"
-#include "app/records/typed_slots.h"
-#include "app/scripts/calculation_records.h"
-#include "app/shell/errors.h"
+#include "app/records/serial_numbers.h"
+#include "app/slots/host_call.h"
+#include "app/slots/typed_slots.h"
+#include "app/support/errors.h"
 #include "edit_support.h"
 
 namespace {

@@ -14,17 +14,17 @@
 #include <tuple>
 #include <vector>
 
-#include "app/records/catalog_keys.h"
-#include "app/records/long_value_slots.h"
 #include "app/records/named_objects.h"
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
 #include "app/records/relationships.h"
-#include "app/records/scan_slots.h"
 #include "app/records/set_orders.h"
 #include "app/records/set_walks.h"
 #include "app/records/sort_flavors.h"
-#include "app/shell/memory_calls.h"
+#include "app/slots/catalog_keys.h"
+#include "app/slots/long_value_slots.h"
+#include "app/slots/scan_slots.h"
+#include "app/support/memory_calls.h"
 #include "plat/control.h"
 #include "record_set_support.h"
 

@@ -11,7 +11,7 @@
 
 #include "app/files/documents.h"
 #include "app/records/named_objects.h"
-#include "app/shell/memory_calls.h"
+#include "app/support/memory_calls.h"
 #include "engine/intl.h"
 #include "engine/key_path.h"
 #include "field_file_support.h"

@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "app/shell/memory_calls.h"
+#include "app/support/memory_calls.h"
 #include "app_fixture.h"
 #include "field_file_support.h"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../../docwindow/tests/window_support.h"
+#include "window_support.h"
 
 namespace {
 

@@ -69,6 +69,13 @@ QX_DECLARE_HANDLE(HACCEL);
 #define MFS_UNHILITE MF_UNHILITE
 #define MFS_DEFAULT MF_DEFAULT
 
+// Bitmaps the system puts into a frame's menu bar for a maximised MDI child
+// (MF_BITMAP items): its system-menu icon and its caption buttons.
+#define HBMMENU_SYSTEM ((HBITMAP)1)
+#define HBMMENU_MBAR_RESTORE ((HBITMAP)2)
+#define HBMMENU_MBAR_MINIMIZE ((HBITMAP)3)
+#define HBMMENU_MBAR_CLOSE ((HBITMAP)5)
+
 // MENUITEMINFOA: fMask.
 #define MIIM_STATE 0x00000001
 #define MIIM_ID 0x00000002

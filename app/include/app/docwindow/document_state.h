@@ -9,7 +9,7 @@
 #include <array>
 #include <cstdint>
 
-#include "app/records/slots.h"
+#include "app/slots/slots.h"
 
 // The usage statistics: 59 signed 32-bit numbers (236 bytes stored).
 struct DocumentState {

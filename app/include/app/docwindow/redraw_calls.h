@@ -1,6 +1,7 @@
-// What the record layer asks of document windows: redraws of record areas,
-// fields, status areas and records. No window draws anything yet; every
-// call is recorded per document so that callers can be checked.
+// The document window's redraws of record areas, fields, status areas and
+// records, which the record layer asks for through records/window_services.h.
+// No window draws anything yet; every call is recorded per document so that
+// callers can be checked.
 //
 // Thread: the program's main thread only.
 #pragma once
@@ -47,8 +48,3 @@ void ResetWindowPageState(DocumentRecord* document);
 // in order (of the newest 512 at least); cleared by ClearRedrawLog.
 std::vector<RedrawCall> RedrawLog(const DocumentRecord* document);
 void ClearRedrawLog();
-
-// The style runs' fonts follow the system's font numbers: runs stay as
-// they are (no styled text carries file font numbers yet) and the
-// accessor's style word is marked mapped.
-void MapStyleRunFonts(DocumentRecord* document, FieldValueAccessor* value);

@@ -9,13 +9,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/records/plugin_services.h"
+
 struct DocumentRecord;
 
-enum : int16_t {
-    kPluginRecordCreated = 0,
-    kPluginRecordChanged = 1,
-    kPluginRecordsDeleted = 2,
-};
+// The events are kPluginRecordCreated to kPluginRecordsDeleted
+// (records/plugin_services.h), which the record layer sends through there.
 
 struct PluginEvent {
     int16_t event = 0;

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/records/host_participant.h"
-#include "app/records/slots.h"
+#include "app/files/host_participant.h"
+#include "app/slots/slots.h"
 #include "engine/database_file.h"
 #include "engine/file_spec.h"
 #include "engine/intl.h"

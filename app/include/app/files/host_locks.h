@@ -17,7 +17,7 @@
 #include <span>
 
 #include "app/files/documents.h"
-#include "app/records/slots.h"
+#include "app/slots/slots.h"
 
 enum : uint8_t { kLockShared = 0, kLockUpdate = 1, kLockExclusive = 2 };
 constexpr size_t kLockPathMax = 32;

@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <span>
 
+#include "app/files/host_participant.h"
 #include "app/files/net_entries.h"
-#include "app/records/host_participant.h"
-#include "app/records/slots.h"
+#include "app/slots/slots.h"
 
 // The state of one transfer, handed to the networking module with every
 // exchange and back to TransferWaitStep. It begins as every wait record does.

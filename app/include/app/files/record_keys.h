@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "app/records/slots.h"
+#include "app/slots/slots.h"
 
 // levelKey: catalogue key 5 and the record key (a path); recordKey: the id
 // component as a path of its own.

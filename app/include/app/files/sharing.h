@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <span>
 
+#include "app/files/host_participant.h"
 #include "app/files/net_entries.h"
-#include "app/records/host_participant.h"
-#include "app/records/slots.h"
+#include "app/slots/slots.h"
 
 struct DocumentRecord;
 
@@ -66,6 +66,18 @@ int16_t ConnectToHost(const uint8_t* address, uint16_t* connection);
 void ReleaseHostConnection(uint16_t connection);
 
 }  // namespace sharing
+
+// The record notices a host sends the other participants of a file (kinds
+// 1 to 6 of a notice); the record layer takes them in
+// (files/record_services.h).
+enum : uint8_t {
+    kNoticeRecordCreated = 1,
+    kNoticeRecordChanged = 2,  // an exclusive record lock released
+    kNoticeRecordDeletedFlagged = 3,
+    kNoticeRecordEdited = 4,  // the same, the lock released with a flag byte
+    kNoticeRecordDeleted = 5,
+    kNoticeDeleteEnded = 6,  // a delete on the file has ended: no record
+};
 
 // Carries out one request (code at byte 2, the host slot at byte 0) for the
 // participant whose links are given; false when refused (the length is then

@@ -9,16 +9,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/records/layout_services.h"
+
 struct DocumentRecord;
 
-enum : uint8_t {
-    kLayoutFieldDeleted = 0,
-    kLayoutFieldRenamed = 1,  // new and old name given
-    kLayoutFieldRetyped = 2,  // class or type changed
-    kLayoutFieldSummary = 3,  // became a summary field
-};
-
-// Names are length-prefixed, none when not given.
+// The change is kLayoutFieldDeleted to kLayoutFieldSummary
+// (records/layout_services.h). Names are length-prefixed, none when not given.
 void UpdateLayoutsForField(DocumentRecord* document, const uint8_t* field, uint8_t mode,
                            const uint8_t* newName, const uint8_t* oldName);
 

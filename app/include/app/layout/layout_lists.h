@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-#include "app/records/slots.h"
+#include "app/slots/slots.h"
 #include "toolbox/types.h"
 
 // One object of a layout, in memory order (the stored form's rectangles are

@@ -11,6 +11,8 @@
 #include "app/layout/layout_lists.h"
 
 struct DocumentRecord;
+struct FieldRefRecord;
+struct LayoutObjectRecord;
 
 constexpr uint8_t kPortalObject = 11;
 constexpr uint8_t kFieldObject = 0;
@@ -86,3 +88,31 @@ bool BeginLayoutObjectScan(DocumentRecord* document, const uint8_t* layoutKey,
 // it for a layout. False at the end.
 bool NextLayoutObject(LayoutObjectScan* scan, uint8_t* ref, int16_t* objectIndex);
 void EndLayoutObjectScan(LayoutObjectScan* scan);
+
+// ---- The current layout's objects as the record layer reads them ------------------------
+
+// The field of object objectIndex of the document's current layout, copied
+// with its attribute record into object (the record keeps a pointer to the
+// copy): true when it resolves with the repetition and the object shows at
+// least that many repetitions. The copy's state marks a missing
+// relationship or a missing field. False, nothing copied, without a
+// current layout or for an index outside it.
+bool ResolveLayoutFieldRef(DocumentRecord* document, int16_t objectIndex, int16_t repetition,
+                           FieldRefRecord* ref, LayoutObjectRecord* object);
+
+// The own key (6 bytes) of the next graphic object (kind 2) of the current
+// layout from *position on; *position moves past it, or to the object count
+// when none is left (false; also without a current layout).
+bool NextGraphicObject(DocumentRecord* document, int16_t* position, uint8_t* ownKey);
+
+// A layout part as the summary reads it (the first four bytes of a 42-byte
+// part entry, memory order).
+struct LayoutPartEntry {
+    int16_t top;
+    int16_t height;
+    uint8_t rest[38];
+};
+static_assert(sizeof(LayoutPartEntry) == 42);
+// The part whose vertical extent holds the top of the layout object
+// (a LayoutObjectEntry); -1 when none does.
+int16_t LayoutPartAt(const DocumentRecord* document, const void* layoutObject);

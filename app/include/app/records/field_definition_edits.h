@@ -12,7 +12,7 @@
 
 #include "app/files/documents.h"
 #include "app/records/relation_instance.h"
-#include "app/records/slots.h"
+#include "app/slots/slots.h"
 
 // The record routines' argument: the document, a slot on the pending level
 // and whether any record work is pending. The routines keep the pending

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "app/records/slots.h"
-#include "app/shell/list_control.h"
+#include "app/records/list_control.h"
+#include "app/slots/slots.h"
 
 struct DocumentRecord;
 

@@ -16,8 +16,8 @@
 #include <cstdint>
 
 #include "app/files/documents.h"
-#include "app/records/slots.h"
-#include "app/shell/list_control.h"
+#include "app/records/list_control.h"
+#include "app/slots/slots.h"
 #include "engine/field_defs.h"
 #include "toolbox/types.h"
 

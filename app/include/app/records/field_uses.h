@@ -12,7 +12,7 @@
 
 #include "app/files/documents.h"
 #include "app/records/field_catalog.h"
-#include "app/records/slots.h"
+#include "app/slots/slots.h"
 
 // Check flags of FindFieldUse.
 enum : uint8_t {

@@ -10,8 +10,8 @@
 #include "app/files/documents.h"
 #include "app/records/flavor_lists.h"
 #include "app/records/relation_instance.h"
-#include "app/records/slots.h"
 #include "app/records/value_accessors.h"
+#include "app/slots/slots.h"
 
 // Copies of record nodes a guest keeps before its cache is purged.
 constexpr int16_t kRecordCacheLimit = 150;

@@ -13,8 +13,8 @@
 #include "app/files/documents.h"
 #include "app/records/flavor_lists.h"
 #include "app/records/relation_instance.h"
-#include "app/records/slots.h"
 #include "app/records/value_accessors.h"
+#include "app/slots/slots.h"
 
 // Decides on a failed check: leaves the code, sets it to 0 (accept the
 // value anyway) or to 1 (revert the field).

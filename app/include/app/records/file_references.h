@@ -22,6 +22,7 @@
 #include <cstdint>
 
 #include "app/records/flavor_lists.h"
+#include "app/slots/slots.h"
 #include "engine/file_spec.h"
 
 struct DocumentRecord;
@@ -87,6 +88,13 @@ int16_t TryOpen(FileSpec* spec, bool variants, const uint8_t* alternateName);
 // a reference of which nothing could be read.
 bool ResolveFileReference(DocumentRecord* doc, uint8_t kind, const uint8_t* name, FileSpec* out,
                           bool noVariants, bool unused, bool searchNetwork);
+
+// GetFileSpecRecord (slots/typed_slots.h) for a step record whose file
+// reference, when it has one (document none: never), fills the record's
+// file spec: resolved while a script runs (kind 0 when that fails), else
+// its name (kind 1) and, for a reference that names a zone, the file on
+// any host of it (kind 3).
+bool GetFileSpecRecord(slots::Slot slot, uint8_t* key, uint8_t* record, DocumentRecord* document);
 
 // The binding list of a document: a file name bound to an open document
 // (or to none) resolves at once. Binding a name again replaces its entry.

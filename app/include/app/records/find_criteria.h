@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "app/records/slots.h"
+#include "app/slots/slots.h"
 #include "engine/intl.h"
 
 // Errors of a criterion.

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "app/records/index_matches.h"
-#include "app/records/slots.h"
+#include "app/files/index_matches.h"
+#include "app/slots/slots.h"
 #include "engine/file_layer.h"
 
 struct DocumentRecord;
@@ -37,6 +37,13 @@ int16_t BuildFieldIndex(slots::Slot slot, const uint8_t* fieldKey, ProgressRef p
 uint8_t FindOrMatch(slots::Slot slot, uint8_t operation, const uint8_t* text,
                     const uint8_t* fieldKey, uint8_t* recordKey, slots::Slot result,
                     ProgressRef progress);
+
+// Whether another record than recordKey holds the value (length-prefixed)
+// as a whole in the field: 1 no other record, 2 another one does, 0 could
+// not tell (an empty value, a field that cannot be searched). participant:
+// the host participant the lookup is made for, 0 for this copy's own.
+uint8_t ValueExistsInIndex(slots::Slot slot, const uint8_t* value, const uint8_t* fieldKey,
+                           uint16_t participant, const uint8_t* recordKey);
 
 // A value matched as a whole: flags 1 the nearest lower value when none
 // equals it, 2 the nearest higher, else the equal ones. recordKey receives

@@ -5,7 +5,7 @@
 // Thread: the program's main thread only.
 #pragma once
 
-#include "app/records/slots.h"
+#include "app/slots/slots.h"
 
 // Deletes from a every key that b does not hold; whether a kept any key.
 bool IntersectKeyLists(slots::Slot a, slots::Slot b);

@@ -19,7 +19,7 @@
 #include <cstdint>
 
 #include "app/records/flavor_lists.h"
-#include "app/records/slots.h"
+#include "app/slots/slots.h"
 
 struct DocumentRecord;
 

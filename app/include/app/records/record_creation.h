@@ -12,7 +12,7 @@
 
 #include "app/files/documents.h"
 #include "app/records/relation_instance.h"
-#include "app/records/slots.h"
+#include "app/slots/slots.h"
 
 // The source's match value cannot make a related record.
 constexpr int16_t kMatchValueNeeded = 510;

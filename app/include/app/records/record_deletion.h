@@ -14,7 +14,7 @@
 
 #include "app/files/documents.h"
 #include "app/records/relation_instance.h"
-#include "app/records/slots.h"
+#include "app/slots/slots.h"
 #include "engine/file_layer.h"
 
 // A related file needed by a cascading relationship is missing.

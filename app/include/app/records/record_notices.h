@@ -11,16 +11,10 @@
 #include <cstdint>
 
 #include "app/files/documents.h"
+#include "app/files/sharing.h"
 
-// The record notices (and the pending change codes they leave).
-enum : uint8_t {
-    kNoticeRecordCreated = 1,
-    kNoticeRecordChanged = 2,  // an exclusive record lock released
-    kNoticeRecordDeletedFlagged = 3,
-    kNoticeRecordEdited = 4,  // the same, the lock released with a flag byte
-    kNoticeRecordDeleted = 5,
-    kNoticeDeleteEnded = 6,  // a delete on the file has ended: no record
-};
+// The notices are kNoticeRecordCreated to kNoticeDeleteEnded
+// (files/sharing.h); each leaves its code as the pending change.
 
 // A step runs at most once every kSyncInterval ticks (over all documents)
 // and takes over changes for at most kSyncSlice ticks.

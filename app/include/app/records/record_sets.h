@@ -12,8 +12,8 @@
 #include <cstdint>
 
 #include "app/files/documents.h"
-#include "app/records/slots.h"
 #include "app/records/value_accessors.h"
+#include "app/slots/slots.h"
 #include "engine/key_path.h"
 #include "toolbox/types.h"
 

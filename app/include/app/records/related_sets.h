@@ -10,8 +10,8 @@
 
 #include "app/files/documents.h"
 #include "app/records/relation_instance.h"
-#include "app/records/slots.h"
 #include "app/records/value_accessors.h"
+#include "app/slots/slots.h"
 
 // Result and error codes of the related sets.
 constexpr int16_t kSetEmpty = 3000;        // no related record (callers show 101)
@@ -22,18 +22,6 @@ constexpr int16_t kRelationInvalid = 407;  // the source match field cannot be r
 constexpr int16_t kRelatedLevelLimit = 300;
 // Positions an unsorted related set counts up to.
 constexpr int32_t kPositionLimit = 309;
-
-// A layout part as the summary reads it (the first four bytes of a 42-byte
-// part entry, memory order).
-struct LayoutPartEntry {
-    int16_t top;
-    int16_t height;
-    uint8_t rest[38];
-};
-static_assert(sizeof(LayoutPartEntry) == 42);
-// The part whose vertical extent holds the top of the layout object
-// (a LayoutObjectEntry); -1 when none does.
-int16_t LayoutPartAt(const DocumentRecord* document, const void* layoutObject);
 
 // The document's main instance (the one its window shows), or none.
 RelationInstance* MainInstanceOf(const DocumentRecord* document);

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "app/records/slots.h"
+#include "app/slots/slots.h"
 
 struct DocumentRecord;
 struct WalkPosition;

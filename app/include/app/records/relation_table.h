@@ -9,7 +9,7 @@
 
 #include "app/files/documents.h"
 #include "app/records/relation_instance.h"
-#include "app/records/slots.h"
+#include "app/slots/slots.h"
 
 constexpr int kRelationTableSize = 161;
 constexpr int kRecordNodeCacheSize = 3;

@@ -9,7 +9,7 @@
 
 #include "app/files/documents.h"
 #include "app/records/relation_instance.h"
-#include "app/records/slots.h"
+#include "app/slots/slots.h"
 
 // One open walk, owned by the caller and linked on the instance's stack.
 struct WalkPosition {

@@ -22,9 +22,9 @@
 
 #include "app/files/documents.h"
 #include "app/records/relation_instance.h"
-#include "app/records/slots.h"
 #include "app/records/sort_orders.h"
 #include "app/records/value_accessors.h"
+#include "app/slots/slots.h"
 
 // Longest component after its count byte: a key of the output level.
 constexpr uint8_t kSortComponentMax = 60;

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "app/files/documents.h"
-#include "app/records/slots.h"
+#include "app/slots/slots.h"
 #include "toolbox/types.h"
 
 // Creates the level at the slot (emptied) and stores entry i of the handle

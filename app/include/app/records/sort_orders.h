@@ -14,8 +14,8 @@
 #include <span>
 
 #include "app/files/documents.h"
-#include "app/records/slots.h"
 #include "app/records/value_accessors.h"
+#include "app/slots/slots.h"
 #include "engine/field_defs.h"
 #include "engine/sort_keys.h"
 

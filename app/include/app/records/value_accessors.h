@@ -50,14 +50,12 @@ bool ResolveFieldRef(DocumentRecord* document, const uint8_t* qualified, FieldRe
 bool ResolveFieldRefByParts(DocumentRecord* document, const uint8_t* relation, const uint8_t* field,
                             FieldRefRecord* ref);
 
-// The field of object objectIndex of the document's current layout, copied
-// with its attribute record into object (the record keeps a pointer to the
-// copy): true when it resolves with the repetition and the object shows at
-// least that many repetitions. The copy's state marks a missing
-// relationship or a missing field. False, nothing copied, without a
-// current layout or for an index outside it.
-bool ResolveLayoutFieldRef(DocumentRecord* document, int16_t objectIndex, int16_t repetition,
-                           FieldRefRecord* ref, LayoutObjectRecord* object);
+// The reference set to the field and relationship keys (each cut to the
+// record's room) with the repetition, and resolved as ResolveFieldRef
+// resolves; *relationMissing (none: not wanted) set when the relationship
+// cannot be followed.
+bool ResolveFieldRefKeys(DocumentRecord* document, const uint8_t* relation, const uint8_t* field,
+                         int16_t repetition, FieldRefRecord* ref, bool* relationMissing);
 
 // Sets the repetition when it is 1 to the field's repetition count.
 bool SetFieldRefRepetition(FieldRefRecord* ref, int16_t repetition);
@@ -86,6 +84,10 @@ bool CopyValueAccessor(const FieldValueAccessor& source, FieldValueAccessor* des
 void BorrowTextBuffer(FieldValueAccessor* accessor);
 void ReturnTextBuffer(FieldValueAccessor* accessor);
 void FlushTextBuffer(FieldValueAccessor* accessor);
+// The style runs' fonts follow the system's font numbers: runs stay as
+// they are (no styled text carries file font numbers yet) and the
+// accessor's style word is marked mapped.
+void MapStyleRunFonts(DocumentRecord* document, FieldValueAccessor* value);
 
 // Installs the instance's document's read hook (which = 1) or store hook (0).
 void SetRelationCallback(RelationInstance* instance, uint8_t which, ValueHook hook);

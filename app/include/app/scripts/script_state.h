@@ -44,10 +44,6 @@ ScriptState& CurrentScript();
 // The options of the running step, 0 outside scripts.
 uint32_t CurrentStepOptions();
 
-// The step's option bytes: from byte 22 when the 32-bit word at bytes 2 to
-// 5 (big-endian) has any of the bits 0x10001, else from byte 6.
-const uint8_t* GetStepOptionData(const uint8_t* step);
-
 // Stops the running or paused script: the running and paused flags cleared.
 void HaltScript();
 // A paused script goes on.

@@ -1,0 +1,347 @@
+// The web view's layout field lists: the Layout pop-up's choice listed
+// one row per field, each row's serial key naming the K252 entry that
+// holds its field's reference; the same on a guest of a shared file; and
+// the set-up dialog's run of them.
+#include "app/commands/layout_field_lists.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "app/commands/web_view_setup.h"
+#include "app/files/layout_records.h"
+#include "app/layout/layout_lists.h"
+#include "app/layout/object_records.h"
+#include "app/records/field_refs.h"
+#include "app/slots/catalog_keys.h"
+#include "app/support/dialogs.h"
+#include "app/support/menu_calls.h"
+#include "record_set_support.h"
+#include "toolbox/menus.h"
+#include "win/user.h"
+
+// Allocation failure on demand: the next allocation of exactly this many
+// bytes fails once (0: none). Every form of new and delete of the program
+// goes to malloc and free alike, so that they pair in every module.
+namespace {
+std::atomic<size_t> gFailNextOfSize{0};
+void* Allocate(size_t n) {
+    return std::malloc(n ? n : 1);
+}
+}  // namespace
+
+void* operator new(size_t n) {
+    size_t armed = n;
+    if (n != 0 && gFailNextOfSize.compare_exchange_strong(armed, 0)) throw std::bad_alloc();
+    if (void* p = Allocate(n)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](size_t n) {
+    return operator new(n);
+}
+void* operator new(size_t n, const std::nothrow_t&) noexcept {
+    return Allocate(n);
+}
+void* operator new[](size_t n, const std::nothrow_t&) noexcept {
+    return Allocate(n);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+using namespace recordsettest;
+using slots::Slot;
+
+constexpr uint8_t kAllFields[] = {2, 1, 255};
+const Key kK252 = {2, 1, 252};
+const Key kLayoutA = {2, 1, 'A'}, kLayoutB = {2, 1, 'B'};
+// Pop-up items: 1 all fields, 2 the separator, 3 layout A, 4 layout B.
+constexpr int16_t kItemAll = 1, kItemA = 3, kItemB = 4;
+
+Key OwnRef(uint8_t field) {
+    Key ref(kFieldRefRoom);
+    ComposeFieldRef(Key{0}.data(), FieldKey(field).data(), 1, ref.data());
+    ref.resize(size_t(ref[0]) + 1);
+    return ref;
+}
+
+class LayoutFieldListTest : public RecordSetTest {
+  protected:
+    void SetUp() override {
+        RecordSetTest::SetUp();
+        d_ = File("W.QZ3");
+        ASSERT_NE(d_, nullptr);
+        for (uint8_t id : {uint8_t(3), uint8_t(1), uint8_t(2)})
+            Define(d_, id, kFieldData, kFieldText);
+        // Layout A shows field 2 above field 1; layout B shows no field.
+        AddLayout('A', {{2, 10}, {1, 40}});
+        AddLayout('B', {});
+        ASSERT_EQ(ML_InitMenus(nullptr, &menuList_, &itemStore_, 0, nullptr), noErr);
+        const uint8_t title[] = {6, 'L', 'a', 'y', 'o', 'u', 't'};
+        menu_ = ML_NewMenu(650, title, itemStore_, menuList_);
+        for (const char* text : {"All Fields (no layout)", "(-", "A", "B"}) {
+            uint8_t item[64] = {uint8_t(std::strlen(text))};
+            std::memcpy(item + 1, text, item[0]);
+            M_AppendMenu(menu_, item);
+        }
+    }
+    void TearDown() override {
+        for (auto& c : contexts_) {
+            DisposeListControl(&c.list);
+            SlotFreeId(c.listSlot);
+        }
+        CloseDialogsForTest();
+        WebViewPanels() = WebViewPanelState{};
+        M_DisposeMenu(menu_);
+        ML_MenuShutdown(&itemStore_, &menuList_);
+        RecordSetTest::TearDown();
+    }
+
+    // A layout in the order with field objects (field, top).
+    void AddLayout(uint8_t name, const std::vector<std::pair<uint8_t, int16_t>>& fields) {
+        const uint8_t id[] = {1, name};
+        CreateLayoutRecords(d_->workingFile, id, nullptr);
+        const Key body = Join({Key{2, 1, 4}, Key{2, 1, 5}, Key{2, 1, name}});
+        const int16_t list =
+            CreateLayoutLevel(d_->workingFile, body.data(), Key{2, 1, 4}.data(), false);
+        ASSERT_GE(list, 0);
+        for (const auto& [field, top] : fields) {
+            LayoutObjectEntry e{};
+            e.bounds = Rect{10, top, 100, int16_t(top + 20)};
+            e.kindWord1 = 1;
+            e.value20 = -1;
+            SetFieldObjectKeys(&e, FieldKey(field).data(), Key{0}.data());
+            ASSERT_TRUE(AddLayoutObject(list, e));
+        }
+        SaveLayoutObjects(list);
+        DisposeLayoutObjectList(list);
+    }
+
+    // The panel of the document with its stored key, over K252 made anew.
+    WebViewPanelContext& Panel(DocumentRecord* d, const Key& key) {
+        OpenDialog(751, 0);
+        WebViewPanelContext c;
+        c.document = d;
+        NewSlot(&c.listSlot);
+        if (d) SlotCreateLevel(d->scratchFile, kK252.data(), c.listSlot);
+        WebViewPanelState& panels = WebViewPanels();
+        panels = WebViewPanelState{};
+        panels.panelNumber = 751;
+        panels.layoutMenu = menu_;
+        std::copy(key.begin(), key.end(), panels.layoutKey.begin());
+        contexts_.push_back(c);
+        return contexts_.back();
+    }
+    static void Choose(WebViewPanelContext& c, int16_t item) {
+        SetPopupValue(kWebPanelLayoutPopup, item);
+        FillLayoutFieldList(&c);
+    }
+
+    // K252 of the document's third slot: serial key and reference, in order.
+    static std::vector<std::pair<Key, Key>> Entries(DocumentRecord* d) {
+        std::vector<std::pair<Key, Key>> entries;
+        Slot s = slots::kNoSlot;
+        NewSlot(&s);
+        if (SlotFindLevel(d->scratchFile, kK252.data(), s)) {
+            uint8_t key[256] = {}, value[256] = {};
+            SlotCheckRootKey(s);
+            while (SlotNext(s, key, value))
+                entries.push_back({Key(key, key + 1 + key[0]), Key(value, value + 1 + value[0])});
+        }
+        SlotFreeId(s);
+        return entries;
+    }
+    // Each row's key, and the reference its K252 entry holds.
+    static std::vector<Key> RowRefs(DocumentRecord* d, ListHandle list) {
+        std::vector<Key> refs;
+        const auto entries = Entries(d);
+        for (int32_t row = 0; row < CountListRows(list); ++row) {
+            uint8_t key[256] = {};
+            GetListCell(list, row, key);
+            Key ref;
+            for (const auto& [k, v] : entries)
+                if (k == Key(key, key + 1 + key[0])) ref = v;
+            refs.push_back(ref);
+        }
+        return refs;
+    }
+    static Key Serial(int n) {
+        Key k = {0};
+        k.resize(256);
+        for (int i = 0; i < n; ++i) IncrementSerialValue(k.data());
+        k.resize(size_t(k[0]) + 1);
+        return k;
+    }
+    static Key ShownKey() {
+        const auto& k = WebViewPanels().layoutKey;
+        return Key(k.begin(), k.begin() + 1 + k[0]);
+    }
+
+    DocumentRecord* d_ = nullptr;
+    std::vector<WebViewPanelContext> contexts_;
+    Handle menuList_ = nullptr, itemStore_ = nullptr;
+    MenuHandle menu_ = nullptr;
+};
+
+// All fields: the pop-up's first item, every field in id order under
+// serial keys 1, 2, 3; the panel's picture is its number.
+TEST_F(LayoutFieldListTest, AllFieldsListsEveryFieldInIdOrder) {
+    auto& c = Panel(d_, Key(kAllFields, kAllFields + 3));
+    SetUpLayoutFieldPanel(&c);
+    EXPECT_EQ(GetPopupValue(kWebPanelLayoutPopup), kItemAll);
+    EXPECT_EQ(GetItemPopupMenu(kWebPanelLayoutPopup), menu_);
+    EXPECT_EQ(CurrentDialog()->Item(kWebPanelPicture)->pictureId, 751);
+    const std::vector<std::pair<Key, Key>> expected = {
+        {Serial(1), OwnRef(1)}, {Serial(2), OwnRef(2)}, {Serial(3), OwnRef(3)}};
+    EXPECT_EQ(Entries(d_), expected);
+    EXPECT_EQ(RowRefs(d_, c.list), (std::vector<Key>{OwnRef(1), OwnRef(2), OwnRef(3)}));
+    EXPECT_EQ(c.list->options, (std::array<uint8_t, 3>{0x88, 0x03, 0x00}));
+    EXPECT_EQ(c.list->displayKind, 9);
+    EXPECT_EQ(ShownKey(), Key(kAllFields, kAllFields + 3));
+    EXPECT_EQ(WebViewPanels().shownChoice, 0);
+}
+
+// A stored layout opens on its item; choosing the shown item again keeps
+// the list and K252 as they are; another layout rebuilds both, and one
+// without field objects leaves them empty.
+TEST_F(LayoutFieldListTest, ChoosingLayoutsRebuildsOnlyOnAChange) {
+    auto& c = Panel(d_, kLayoutA);
+    SetUpLayoutFieldPanel(&c);
+    EXPECT_EQ(GetPopupValue(kWebPanelLayoutPopup), kItemA);
+    EXPECT_EQ(RowRefs(d_, c.list), (std::vector<Key>{OwnRef(2), OwnRef(1)}));
+
+    const Key marker = {2, 1, 0x7F};
+    SlotPutKey(c.listSlot, marker.data());
+    Choose(c, kItemA);
+    EXPECT_TRUE(SlotKeyExists(c.listSlot, marker.data())) << "not rebuilt";
+    EXPECT_EQ(CountListRows(c.list), 2);
+
+    Choose(c, kItemB);
+    EXPECT_EQ(CountListRows(c.list), 0);
+    EXPECT_TRUE(Entries(d_).empty());
+    EXPECT_EQ(ShownKey(), kLayoutB);
+
+    Choose(c, kItemAll);
+    EXPECT_EQ(CountListRows(c.list), 3);
+    ReadChosenLayout(&c);
+    EXPECT_EQ(ShownKey(), Key(kAllFields, kAllFields + 3));
+    SetPopupValue(kWebPanelLayoutPopup, kItemB);
+    ReadChosenLayout(&c);
+    EXPECT_EQ(ShownKey(), kLayoutB);
+    ClearLayoutFieldLevel(&c);
+    EXPECT_TRUE(Entries(d_).empty());
+}
+
+// Without a document the pop-up stays unbound, nothing is listed, and
+// Done chooses all fields.
+TEST_F(LayoutFieldListTest, ANilDocumentStoresAllFields) {
+    auto& c = Panel(nullptr, kLayoutA);
+    SetUpLayoutFieldPanel(&c);
+    EXPECT_EQ(GetItemPopupMenu(kWebPanelLayoutPopup), nullptr);
+    ASSERT_NE(c.list, nullptr);
+    EXPECT_EQ(CountListRows(c.list), 0);
+    SetPopupValue(kWebPanelLayoutPopup, kItemA);
+    FillLayoutFieldList(&c);
+    EXPECT_EQ(CountListRows(c.list), 0);
+    ReadChosenLayout(&c);
+    ClearLayoutFieldLevel(&c);
+    EXPECT_EQ(ShownKey(), Key(kAllFields, kAllFields + 3));
+}
+
+// A row that cannot be added skips its field: the rows that follow take
+// the next serial keys, each naming its own field's entry.
+TEST_F(LayoutFieldListTest, RowsNotAddedKeepTheSerialKeysConsecutive) {
+    auto& c = Panel(d_, Key(kAllFields, kAllFields + 3));
+    c.list = NewListControl(CurrentDialog(), nullptr, kWebPanelFieldList, 0, 9, 0, 4, 0);
+    SetItemPopupMenu(kWebPanelLayoutPopup, 10, kItemAll, menu_, 1, 1, 1);
+    // The rows grow from room for 1 to room for 2 at the second field.
+    gFailNextOfSize = 2 * sizeof(shell::ListRow);
+    FillLayoutFieldList(&c);
+    EXPECT_EQ(gFailNextOfSize, 0u) << "the failure was met";
+    const std::vector<std::pair<Key, Key>> expected = {{Serial(1), OwnRef(1)},
+                                                       {Serial(2), OwnRef(3)}};
+    EXPECT_EQ(Entries(d_), expected);
+    EXPECT_EQ(RowRefs(d_, c.list), (std::vector<Key>{OwnRef(1), OwnRef(3)}));
+}
+
+// A guest of the shared file: the same panel asks the host for the
+// layout's place (request 37) and for the layout at a place (38).
+TEST_F(LayoutFieldListTest, AGuestAsksItsHostWithRequests37And38) {
+    DocumentRecord* guest = nullptr;
+    ASSERT_EQ(OpenGuest("W.QZ3", &guest), 0);
+    auto& c = Panel(guest, kLayoutB);
+    recordHex(TRUE);
+    SetUpLayoutFieldPanel(&c);
+    EXPECT_EQ(GetPopupValue(kWebPanelLayoutPopup), kItemB);
+    EXPECT_EQ(CountListRows(c.list), 0);
+    Choose(c, kItemA);
+    EXPECT_EQ(ShownKey(), kLayoutA);
+    Choose(c, kItemAll);
+    EXPECT_EQ(RowRefs(guest, c.list), (std::vector<Key>{OwnRef(1), OwnRef(2), OwnRef(3)}));
+    int requests37 = 0, requests38 = 0;
+    for (const std::string& line : Recorded()) {
+        if (line.rfind("> ", 0) != 0 || line.size() < 8) continue;
+        requests37 += line.substr(6, 2) == "25";
+        requests38 += line.substr(6, 2) == "26";
+    }
+    EXPECT_EQ(requests37, 1);
+    EXPECT_EQ(requests38, 2) << "the stored key's layout, then the chosen one";
+}
+
+// The dialog: Table View's key in, the chosen layout out after Done; the
+// pop-up is menu 650 of all fields, a separator and the two layouts; K252
+// is gone afterwards.
+TEST_F(LayoutFieldListTest, TheSetupDialogRunsThePanel) {
+    // The program's menus, which menu 650 is loaded into.
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "QxtWebViewFrame";
+    RegisterClassA(&wc);
+    HWND frame = CreateWindowExA(0, "QxtWebViewFrame", "Frame", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300,
+                                 nullptr, CreateMenu(), nullptr, nullptr);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(InitShellMenus(nullptr, frame), noErr);
+    WebViewLayouts layouts;
+    responder.ExpectDialog(751, {{kWebPanelLayoutPopup, "", kItemB}}, kWebPanelLayoutPopup);
+    responder.ExpectDialog(751, {}, kWebPanelDone);
+    WebViewSetupDialog(d_, &layouts);
+    EXPECT_EQ(Key(layouts.keys[0].begin(), layouts.keys[0].begin() + 3), kLayoutB);
+    EXPECT_EQ(Key(layouts.keys[1].begin(), layouts.keys[1].begin() + 3),
+              Key(kAllFields, kAllFields + 3));
+    Slot s = slots::kNoSlot;
+    NewSlot(&s);
+    EXPECT_FALSE(SlotFindLevel(d_->scratchFile, kK252.data(), s));
+    SlotFreeId(s);
+
+    layouts.keys[0] = {2, 1, 'A'};
+    responder.ExpectDialog(751, {}, kWebPanelDone);
+    WebViewSetupDialog(nullptr, &layouts);
+    EXPECT_EQ(Key(layouts.keys[0].begin(), layouts.keys[0].begin() + 3),
+              Key(kAllFields, kAllFields + 3));
+    DisposeShellMenus();
+    DestroyWindow(frame);
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+// The document window layer's answers to the record layer.
+#include "app/docwindow/docwindow_layer.h"
+
+#include "app/docwindow/find_mode.h"
+#include "app/docwindow/record_commits.h"
+#include "app/docwindow/redraw_calls.h"
+#include "app/records/window_services.h"
+
+namespace {
+
+class DocWindowServices final : public WindowServices {
+  public:
+    void InvalidateRecordArea(DocumentRecord* d, uint8_t recount) override {
+        ::InvalidateRecordArea(d, recount);
+    }
+    void InvalidateFieldInWindow(DocumentRecord* d, const uint8_t* recordKey, uint8_t mode,
+                                 uint8_t flag, uint8_t recount) override {
+        ::InvalidateFieldInWindow(d, recordKey, mode, flag, recount);
+    }
+    void UpdateRecordDisplay(DocumentRecord* d, uint8_t recount, uint8_t notCommit) override {
+        ::UpdateRecordDisplay(d, recount, notCommit);
+    }
+    void RefreshRelatedDisplay(DocumentRecord* d, const uint8_t* sourceKey,
+                               const uint8_t* relation) override {
+        ::RefreshRelatedDisplay(d, sourceKey, relation);
+    }
+    void RedrawRelatedFields(DocumentRecord* d, const uint8_t* sourceKey,
+                             const uint8_t* relation) override {
+        ::RedrawRelatedFields(d, sourceKey, relation);
+    }
+    void DrawRelationRecord(RelationInstance* instance, int16_t mode, int16_t part) override {
+        ::DrawRelationRecord(instance, mode, part);
+    }
+    void InvalidateStatusArea(DocumentRecord* d) override { ::InvalidateStatusArea(d); }
+
+    bool GotoRecordInDoc(DocumentRecord* d, int32_t n, int32_t unused) override {
+        return ::GotoRecordInDoc(d, n, unused);
+    }
+    void CountFindRequests(DocumentRecord* d, uint8_t create) override {
+        ::CountFindRequests(d, create);
+    }
+};
+
+DocWindowServices g_docWindows;
+
+}  // namespace
+
+void InstallDocWindowLayer() {
+    InstallWindowServices(&g_docWindows);
+}

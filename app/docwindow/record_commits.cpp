@@ -1,0 +1,131 @@
+// Ending the edit of the active field and its record.
+#include "app/docwindow/record_commits.h"
+
+#include <cstring>
+
+#include "app/docwindow/doc_window.h"
+#include "app/docwindow/redraw_calls.h"
+#include "app/records/field_writes.h"
+#include "app/records/record_edits.h"
+#include "app/records/relation_table.h"
+#include "app/slots/work_slot.h"
+#include "app/support/errors.h"
+
+namespace {
+
+constexpr uint8_t kCheckedFieldsKey[] = {2, 1, 22};
+
+// Whether the node holds a value of the field (any repetition): its key,
+// or a later key that starts with the field's key.
+bool HoldsValue(slots::Slot node, const uint8_t* field) {
+    if (SlotKeyExists(node, field)) return true;
+    uint8_t next[256] = {};
+    return SlotNextKey(node, next) && next[0] > field[0] && next[1] == field[1] &&
+           std::memcmp(next + 2, field + 2, size_t(field[0] - 1)) == 0;
+}
+
+}  // namespace
+
+int16_t ValidateRecordFields(RelationInstance* r, uint8_t*,
+                             void (*callBack)(FieldRefRecord*, int16_t*)) {
+    if (r->requestMode || !(RecordIsModified(r) || RecordIsNew(r))) return 0;
+    DocumentRecord* d = r->document;
+    WorkSlot list;
+    if (!SlotFindLevel(d->workingFile, kCheckedFieldsKey, list.slot)) return 0;
+    uint8_t field[256] = {};
+    while (SlotNextKey(list.slot, field)) {
+        FieldRefRecord ref;
+        const uint8_t none[] = {0};
+        if (!ResolveFieldRefByParts(d, none, field, &ref)) continue;
+        if (ref.summary.fieldClass != kFieldData && ref.summary.fieldClass != kFieldGlobal)
+            continue;
+        if (!(ref.summary.options2 & kValidateNotEmpty)) continue;
+        slots::Slot node = slots::kNoSlot;
+        const bool global = ref.summary.fieldClass == kFieldGlobal;
+        bool held = false;
+        if (OpenRecordNode(r, global ? 1 : 0, &node)) {
+            held = HoldsValue(node, field);
+            CloseRecordNode(r, &node);
+        }
+        if (held) continue;
+        int16_t error = kValueEmpty;
+        if (callBack) callBack(&ref, &error);
+        if (error == 1) {
+            RevertFieldValue(r, &ref);
+            error = 0;
+        }
+        if (error != 0) return error;
+    }
+    return 0;
+}
+
+bool CommitRecord(uint8_t commit, uint8_t validate, uint8_t redraw, RelationInstance* instance) {
+    ActiveFieldState& a = ActiveField();
+    if (a.editLock) return false;
+    if (!a.editInstance) return ExitCurrentField(0);
+    const bool same = SameRelationInstance(instance, a.editInstance);
+    int16_t error = 0;
+    if (validate) {
+        error = StoreActiveField(1, 1, same ? 1 : 0);
+        ReportError(error);
+        if (error == 1) error = 0;
+        if (error != 0 && !same) return false;
+    }
+    CloseFieldEditor();
+    RedrawEditedRecord();
+    if (!commit) return error == 0;
+    error = CommitEditChain(1, 1, validate && error == 0 ? 1 : 0, redraw, instance);
+    ReportError(error);
+    return error == 0;
+}
+
+int16_t CommitEditChain(uint8_t all, uint8_t closePortal, uint8_t validate, uint8_t redraw,
+                        RelationInstance* instance) {
+    ActiveFieldState& a = ActiveField();
+    for (;;) {
+        if (a.portalInstance) a.editInstance = a.portalInstance;
+        RelationInstance* edited = a.editInstance;
+        if (!edited) return 0;
+        if (validate) {
+            if (SameRelationInstance(edited, instance)) {
+                // The caller deletes or reverts this record anyway.
+                if (ValidateRecordFields(edited, nullptr, nullptr) != 0) RevertRecordEdit(edited);
+            } else if (const int16_t error =
+                           ValidateRecordFields(edited, nullptr, ValidationAlert)) {
+                return error;
+            }
+        }
+        EndRecordEdit(edited);
+        RememberLastRecord(edited, nullptr, 0);
+        if (!a.portalInstance) {
+            DocumentRecord* d = a.document;
+            EndFieldEdit();
+            if (d && d->currentInstance) DrawRelationRecord(d->currentInstance, redraw ? 2 : 4, 5);
+            return 0;
+        }
+        RelationInstance* portal = a.portalInstance;
+        a.editInstance = RelationSource(portal);
+        if (!closePortal) return 0;  // the portal stays open on its row
+        a.portalInstance = nullptr;
+        CloseRelationInstance(&portal);
+        if (!all) return 0;
+    }
+}
+
+void RememberLastRecord(RelationInstance* r, DocumentRecord* document, uint8_t shift) {
+    if (!r) return;
+    DocumentRecord* file = RelationFile(r);
+    std::array<uint8_t, 8> key = r->recordKey;
+    if (!shift) {
+        if (!r->requestMode && file) file->lastRecordKey = key;
+        return;
+    }
+    if (r->requestMode) {
+        key = {2, 1, 0};
+        file = document;
+    }
+    if (!file) return;
+    if (key != file->lastRecordKey) {
+        file->previousRecordKey = file->lastRecordKey;
+    }
+}

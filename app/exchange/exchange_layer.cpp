@@ -1,0 +1,22 @@
+// The exchange layer's answer to the record layer: events for the plug-ins.
+#include "app/exchange/exchange_layer.h"
+
+#include "app/exchange/plugin_events.h"
+#include "app/records/plugin_services.h"
+
+namespace {
+
+class PluginEvents final : public PluginServices {
+  public:
+    void SendPluginEvent(int16_t event, DocumentRecord* d, const uint8_t* value) override {
+        ::SendPluginEvent(event, d, value);
+    }
+};
+
+PluginEvents g_pluginEvents;
+
+}  // namespace
+
+void InstallExchangeLayer() {
+    InstallPluginServices(&g_pluginEvents);
+}

@@ -1,0 +1,7 @@
+// What the exchange layer installs at start-up for the layers below it: the
+// plug-ins' record events (records/plugin_services.h).
+//
+// Thread: the program's main thread only.
+#pragma once
+
+void InstallExchangeLayer();

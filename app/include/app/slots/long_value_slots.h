@@ -1,0 +1,43 @@
+// Long values and level copies on local slots: thin wrappers over the
+// engine's long-value calls (engine/long_values.h) and copy calls
+// (engine/level_copy.h). On a guest slot the long-value calls do nothing and
+// the reads answer not found; the copy calls take local slots only.
+//
+// Thread: the program's main thread only.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "app/slots/slots.h"
+#include "engine/file_layer.h"
+#include "engine/long_values.h"
+#include "toolbox/types.h"
+
+// Fills the record's engine handle from the slot and reads.
+bool SlotBigGetRecord(slots::Slot slot, BigValueParams* params);
+// Reads the value under the key into *handle (which may be replaced by a new
+// one, or made when it is none), sized exactly to the value; a value stored
+// directly under the key is accepted.
+bool SlotBigGet(slots::Slot slot, const uint8_t* key, Handle* handle, int32_t* length);
+void SlotBigPutRecord(slots::Slot slot, BigValueParams* params);
+// The entries after the slot's current key, handed to visit as SlotNextSized
+// gives them (key as a one-segment path, the value's bytes in place) until
+// it answers false or the level ends. On a local slot in one walk, on a
+// guest slot step by step.
+using SlotVisitor = bool (*)(void* context, const uint8_t* key, std::span<const uint8_t> value);
+void SlotVisitNext(slots::Slot slot, SlotVisitor visit, void* context);
+// Stores the handle's first length bytes in the long form.
+void SlotBigPut(slots::Slot slot, const uint8_t* key, Handle handle, int32_t length);
+
+// Copies everything below a's current key into the level below b's; true
+// when the whole level was copied.
+bool SlotCopyNode(slots::Slot a, slots::Slot b);
+// As SlotCopyNode, the progress display updated per entry; true when the
+// user cancelled.
+bool SlotCopyNodeWithProgress(slots::Slot a, slots::Slot b, ProgressRef progress);
+// Copies one key (a value or a whole sub-level); a missing source key deletes
+// the target key. A failed copy shows the damaged-file alert for a's file.
+void SlotMakeCopy(slots::Slot a, slots::Slot b, const uint8_t* key);
+void SlotMakeCopyKey(slots::Slot a, const uint8_t* sourceKey, slots::Slot b,
+                     const uint8_t* targetKey, bool deleteWhenMissing);

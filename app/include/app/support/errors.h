@@ -1,0 +1,67 @@
+// The central error reporter and the alerts: every alert fills ^0 to ^3 of
+// its resource text from the parameter texts and asks the responder
+// (support/responder.h) which button is pressed.
+//
+// Thread: the program's main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/file_spec.h"
+#include "win/types.h"
+
+// Sets the parameter texts ^0 to ^3 (length-prefixed; null gives an empty text).
+void ParamText(const uint8_t* p0, const uint8_t* p1, const uint8_t* p2, const uint8_t* p3);
+// Shows the message of a code; 0 and codes without a message show nothing.
+void ReportError(int16_t code);
+// ^0 = number in decimal, then ReportError.
+void ReportErrorWithNumber(int16_t code, int32_t number);
+// The engine's error call-back: alert 8 naming the file (or "<unknown>");
+// Continue returns, Exit ends the program.
+void WINAPI EngineErrorAlert(int16_t error, const FileSpec* spec);
+// The parameter texts of the file error alerts: the file's name and the number.
+void SetErrorParams(const FileSpec* spec, int16_t code);
+// The program's code for an operating-system or file error.
+int16_t MapSystemError(int16_t error);
+// Shows the alert and answers the button pressed (1 the first).
+int16_t Alert(int16_t alertId, int16_t reserved);
+// The confirmation alert of a code; button 1 confirms. 0 for a code without one.
+int16_t AlertByCode(int16_t code);
+
+// The find-failure question (dialog 1585) for codes 401 (no record
+// matched) and 400 (no valid criteria: the message is STR_ 49.4): 1 Modify
+// Find, 2 Cancel, 3 Continue. Continue is hidden while no script runs,
+// Cancel while the running script forbids user abort; while alerts are
+// suppressed nothing is shown and the answer is Continue.
+constexpr int16_t kFindModify = 1, kFindCancel = 2, kFindContinue = 3;
+int16_t ConfirmByCode(int16_t code);
+// Beeps and shows the alert of the dialog number; the button pressed.
+int16_t RunAlert(int16_t dialogId);
+
+// The validation alert (500) with ^0 the field's name: 1 OK keeps the
+// error, 2 reverts (hidden unless offered).
+constexpr int16_t kValidationOk = 1, kValidationRevert = 2;
+int16_t ShowValidationAlert(bool offerRevert);
+
+// Set while a script captures errors: ReportError then shows only the
+// codes it always shows.
+void SetAlertsSuppressed(bool on);
+bool AlertsSuppressed();
+
+// Records that other users held: the next ReportError shows the alert
+// (1561 after a modify loop, 1562 after a delete) with ^0 = the count
+// instead of the code's message, and clears the count.
+constexpr int16_t kInUseAfterModify = 1561, kInUseAfterDelete = 1562;
+void SetRecordsInUse(int32_t count, int16_t alertId);
+int32_t RecordsInUse();
+
+// Empties the clipboard.
+void ZeroScrap();
+
+// Shuts the engine down and ends the program with exit code 255.
+[[noreturn]] void FatalExit();
+// Tests: sees every code given to ReportError (none: nothing is told).
+void SetErrorReportHookForTest(void (*hook)(int16_t code));
+// Tests: called instead of ending the program (it must not return; a test's
+// hook throws).
+void SetFatalExitHookForTest(void (*hook)());

@@ -1,0 +1,31 @@
+// What the alerts ask of the running script: whether one runs, whether it
+// lets the user cancel it, and its last error, which an error reported
+// while it runs becomes. The scripts layer answers (its state is
+// scripts/script_state.h); it installs its answers at start-up.
+//
+// Thread: the program's main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "app/support/installed_services.h"
+
+class ScriptServices {
+  public:
+    virtual ~ScriptServices() = default;
+
+    virtual bool ScriptRunning() = 0;
+    // The running script lets the user cancel it.
+    virtual bool UserMayAbort() = 0;
+    // The running script's last error (0: none).
+    virtual int16_t LastError() = 0;
+    virtual void SetLastError(int16_t code) = 0;
+};
+
+// The installed services; Install gives back the ones it replaces.
+inline ScriptServices& Scripts() {
+    return InstalledServices<ScriptServices>::Get();
+}
+inline ScriptServices* InstallScriptServices(ScriptServices* services) {
+    return InstalledServices<ScriptServices>::Install(services);
+}

@@ -1,0 +1,29 @@
+// Access answers and the truth of calculated values.
+#include "app/records/access.h"
+
+#include "app/records/field_definitions.h"
+#include "app/records/value_accessors.h"
+
+uint8_t FieldIsAccessible(DocumentRecord* document, const uint8_t* field) {
+    // The privileges leave their answer in each field's definition (1 for
+    // every field of a file open with full access, as every file is until
+    // files carry passwords), so a value that may not be read is not
+    // reached another way either.
+    if (!document || !field) return kAccessAllowed;
+    FieldDefSummary summary{};
+    GetFieldDefinition(document, field, &summary);
+    return summary.access;
+}
+
+uint8_t CheckAccessByName(DocumentRecord*, const uint8_t*) {
+    return kAccessAllowed;
+}
+
+bool CalcResultIsTrue(const FieldValueAccessor& value) {
+    const uint8_t* bytes = value.text    ? value.text + 1
+                           : value.value ? reinterpret_cast<const uint8_t*>(*value.value)
+                                         : nullptr;
+    const int32_t length = value.text ? value.text[0] : value.length;
+    if (!bytes || length <= 0) return false;
+    return bytes[0] != '0';  // "0..." and the stored code 0x30 0x01 alike
+}

@@ -1,0 +1,85 @@
+// Loading a document's relationship table, filling its entries, and
+// opening related files.
+#include "app/records/relationship_loading.h"
+
+#include <array>
+#include <cstring>
+
+#include "app/files/documents.h"
+#include "app/files/level_transfer.h"
+#include "app/records/flavor_lists.h"
+#include "app/records/named_objects.h"
+#include "app/records/relationships.h"
+#include "app/slots/long_value_slots.h"
+#include "app/support/memory_calls.h"
+
+namespace {
+
+constexpr uint8_t kObjectsId = 5;  // the objects' level under the kind's prefix
+constexpr OSType kRelationFlavor = FourChars("QXRL");
+
+// A key path of its parts' segments, in order.
+std::array<uint8_t, 256> Joined(std::initializer_list<const uint8_t*> parts) {
+    std::array<uint8_t, 256> path{};
+    for (const uint8_t* part : parts) {
+        std::memcpy(path.data() + 1 + path[0], part + 1, part[0]);
+        path[0] = uint8_t(path[0] + part[0]);
+    }
+    return path;
+}
+
+}  // namespace
+
+void LoadRelationshipTable(DocumentRecord* doc) {
+    // The relationships are read through the second slot: a guest's local
+    // copy takes them from the host first.
+    const slots::Slot read = doc->databaseFile;
+    LockObjectKind(doc, objects::kRelationship);
+    uint8_t prefix[3];
+    GetNameIndexPrefix(objects::kRelationship, prefix);
+    CopyLevelAcrossSlots(doc->workingFile, read, prefix);
+    const uint8_t objectsKey[] = {2, 1, kObjectsId};
+    const auto objectsPath = Joined({prefix, objectsKey});
+    slots::Slot walk = slots::kNoSlot;
+    NewSlot(&walk);
+    std::array<uint8_t, 256> key{};
+    uint8_t flavor[6] = {};
+    FlavorKey(kRelationFlavor, flavor);
+    if (SlotFindLevel(read, objectsPath.data(), walk)) {
+        while (SlotNextKey(walk, key.data())) {
+            if (key[0] >= relations::kKeyRoom) continue;  // no relationship's key
+            Handle h = nullptr;
+            int32_t length = 0;
+            const auto path = Joined({objectsPath.data(), key.data(), flavor});
+            if (SlotBigGet(read, path.data(), &h, &length) &&
+                length >= int32_t(relations::kRecordSize)) {
+                RelationshipRecord record;
+                LoadRelationshipRecord(
+                    std::span<const uint8_t, relations::kRecordSize>(
+                        reinterpret_cast<const uint8_t*>(*h), relations::kRecordSize),
+                    &record);
+                SetRelationshipEntry(doc, key.data(), record);
+            }
+            if (h) DisposeHandle(h);
+        }
+    }
+    SlotFreeId(walk);
+    UnlockObjectKind(doc, objects::kRelationship);
+}
+
+void SetRelationshipEntryFields(RelationshipEntry* entry, const RelationshipRecord* record,
+                                DocumentRecord* target, uint8_t state, const uint8_t* key) {
+    entry->record = record ? *record : RelationshipRecord{};
+    entry->target = target;
+    entry->state = state;
+    std::memset(entry->key, 0, sizeof entry->key);
+    if (key && key[0] < relations::kKeyRoom) std::memcpy(entry->key, key, size_t(key[0]) + 1);
+}
+
+DocumentRecord* OpenRelatedFile(DocumentRecord*, bool, FileSpec* spec) {
+    if (FileSpecName(spec)[0] == 0) return nullptr;
+    uint8_t openedNow = 0;
+    DocumentRecord* related = nullptr;
+    if (OpenDatabaseFile(spec, 0, &openedNow, &related) != 0) return nullptr;
+    return related;
+}

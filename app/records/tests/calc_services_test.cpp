@@ -1,0 +1,77 @@
+// The first form of the formula services, a double installed in its place,
+// and the truth of calculated values.
+#include "app/records/calc_services.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/records/access.h"
+#include "app/records/value_accessors.h"
+#include "app_fixture.h"
+
+namespace {
+
+class CalcServicesTest : public apptest::AppTest {};
+
+TEST_F(CalcServicesTest, AFileWithoutFormulas) {
+    uint8_t text[256] = {2, '4', '2'};
+    FieldValueAccessor value;
+    InitValueAccessor(text, nullptr, 2, &value);
+    uint8_t flag = 1;
+    Calc().EvaluateFormula(nullptr, nullptr, &value, nullptr, &flag, 0, 0, 0, 0);
+    EXPECT_EQ(value.length, 0);
+    EXPECT_EQ(text[0], 0);
+    const uint8_t field[] = {2, 1, 5};
+    EXPECT_EQ(Calc().RecalcDependents(nullptr, field, 1, 1, 0, 0), 0);
+    EXPECT_FALSE(Calc().RebuildFieldCatalogList(nullptr, slots::kNoSlot, 0));
+    EXPECT_FALSE(Calc().FormulaReferencesField(field, nullptr, 0));
+    const uint8_t name[] = {4, 'N', 'a', 'm', 'e'};
+    EXPECT_EQ(Calc().CheckNameAsFormulaToken(nullptr, name), 0);
+    uint8_t checked[] = {3, '1', '.', '5'};
+    EXPECT_EQ(Calc().CheckValueText(kFieldNumber, checked), 0);
+    EXPECT_EQ(std::string(checked + 1, checked + 4), "1.5");
+}
+
+// A recording double as tests script it.
+struct Recording : CalcServices {
+    std::vector<std::string> calls;
+    void InvalidateSummaries(DocumentRecord*) override { calls.push_back("summaries"); }
+    int16_t CheckNameAsFormulaToken(DocumentRecord*, const uint8_t*) override {
+        calls.push_back("name");
+        return 3;
+    }
+};
+
+TEST_F(CalcServicesTest, AnInstalledDoubleAnswersUntilRemoved) {
+    Recording recording;
+    EXPECT_EQ(InstallCalcServices(&recording), nullptr);
+    const uint8_t name[] = {1, 'x'};
+    EXPECT_EQ(Calc().CheckNameAsFormulaToken(nullptr, name), 3);
+    Calc().InvalidateSummaries(nullptr);
+    EXPECT_EQ(recording.calls, (std::vector<std::string>{"name", "summaries"}));
+    EXPECT_EQ(InstallCalcServices(nullptr), &recording);
+    EXPECT_EQ(Calc().CheckNameAsFormulaToken(nullptr, name), 0);
+}
+
+TEST_F(CalcServicesTest, TruthOfCalculatedValues) {
+    struct Case {
+        std::vector<uint8_t> bytes;
+        bool isTrue;
+    };
+    const Case cases[] = {
+        {{}, false},   {{'0'}, false},     {{0x30, 0x01}, false}, {{'0', '5'}, false},
+        {{'1'}, true}, {{'-', '1'}, true}, {{'a', 'b'}, true},
+    };
+    for (const Case& c : cases) {
+        uint8_t text[256] = {uint8_t(c.bytes.size())};
+        std::copy(c.bytes.begin(), c.bytes.end(), text + 1);
+        FieldValueAccessor value;
+        InitValueAccessor(text, nullptr, int32_t(c.bytes.size()), &value);
+        EXPECT_EQ(CalcResultIsTrue(value), c.isTrue) << c.bytes.size();
+    }
+    EXPECT_EQ(FieldIsAccessible(nullptr, nullptr), kAccessAllowed);
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// The list control's rows, row flags and selection.
+#include "app/records/list_control.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::array<uint8_t, 256> P(const std::string& s) {
+    std::array<uint8_t, 256> p{};
+    p[0] = uint8_t(s.size());
+    std::copy(s.begin(), s.end(), p.begin() + 1);
+    return p;
+}
+
+// Rows "a", "b", "c", ... as texts of an unattached list.
+struct Rows {
+    ListHandle list = NewListControl(nullptr, nullptr, 3, 0, 9, 0, 4, 0);
+    explicit Rows(const std::string& texts) {
+        AddListRows(list, -1, int32_t(texts.size()));
+        for (size_t i = 0; i < texts.size(); ++i)
+            SetListCell(list, int32_t(i), P(std::string(1, texts[i])).data());
+    }
+    ~Rows() { DisposeListControl(&list); }
+    std::string Shown() {
+        std::string out;
+        uint8_t text[256];
+        for (int32_t r = 0; ListRowText(list, r, text); ++r)
+            out += std::string(text + 1, text + 1 + text[0]);
+        return out;
+    }
+    int32_t Selected() {
+        int32_t row = -1;
+        GetListSelection(list, &row);
+        return row;
+    }
+};
+
+TEST(ListControlTest, RowsInsertAndDeleteKeepingTheSelection) {
+    const struct {
+        const char* what;
+        void (*act)(ListHandle);
+        const char* shown;
+        int32_t selected;  // "c" selected before
+    } cases[] = {
+        {"insert before", [](ListHandle l) { AddListRows(l, 0, 2); }, "abc", 4},
+        {"append", [](ListHandle l) { AddListRows(l, -1, 1); }, "abc", 2},
+        {"delete before", [](ListHandle l) { DeleteListRows(l, 0, 1); }, "bc", 1},
+        {"delete it", [](ListHandle l) { DeleteListRows(l, 1, -1); }, "a", -1},
+        {"delete after", [](ListHandle l) { DeleteListRows(l, 2, 5); }, "ab", -1},
+        {"not selectable",
+         [](ListHandle l) { SetListRowFlag(l, 2, shell::kRowNotSelectable, true); }, "abc", -1},
+        {"deselect", [](ListHandle l) { SelectListRow(l, 2, 0); }, "abc", -1},
+        {"select missing", [](ListHandle l) { SelectListRow(l, 9, 1); }, "abc", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rows r("abc");
+        SelectListRow(r.list, 2, 1);
+        c.act(r.list);
+        EXPECT_EQ(r.Shown(), c.shown);
+        EXPECT_EQ(r.Selected(), c.selected);
+    }
+}
+
+TEST(ListControlTest, FlagsSelectionDataAndLookup) {
+    Rows r("abc");
+    SetListRowFlag(r.list, 1, shell::kRowNotSelectable, true);
+    SelectListRow(r.list, 1, 1);
+    EXPECT_EQ(r.Selected(), -1);
+    SetListRowFlag(r.list, 0, shell::kRowSummaryEntry, true);
+    EXPECT_TRUE(GetListRowFlag(r.list, 0, shell::kRowSummaryEntry));
+    EXPECT_FALSE(GetListRowFlag(r.list, 0, shell::kRowNotSelectable));
+    uint8_t key[256];
+    int16_t length = 7;
+    EXPECT_FALSE(GetListSelectionData(r.list, key, &length));
+    EXPECT_EQ(length, 0);
+    SelectListRow(r.list, 2, 1);
+    ASSERT_TRUE(GetListSelectionData(r.list, key, &length));
+    EXPECT_EQ(std::string(key + 1, key + 1 + length), "c");
+    EXPECT_EQ(LoadListFromData(r.list, P("b").data()), 1);
+    EXPECT_EQ(LoadListFromData(r.list, P("z").data()), -1);
+    EXPECT_FALSE(GetListCell(r.list, 3, key));
+    SetListCell(r.list, 3, P("d").data());  // only existing rows are written
+    EXPECT_EQ(r.Shown(), "abc");
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+// Recover: the file's font table K25.
+#include "app/recover/recover_repairs.h"
+#include "app/slots/work_slot.h"
+#include "recover/recover_walk.h"
+
+namespace {
+
+using namespace recover;
+
+constexpr uint8_t kFontsId = 25, kCounterId = 0;
+// Font indexes: at most this high, and rising by at most the step from one
+// entry to the next.
+constexpr uint16_t kHighestFont = 5000, kLargestRise = 100;
+
+bool IsCounterKey(const uint8_t* key) {
+    return key[0] == 2 && key[1] == 1 && key[2] == kCounterId;
+}
+
+}  // namespace
+
+void CheckFontTable(RecoveryRun& run) {
+    WorkSlot fonts;
+    SlotOpenLevel(run.newFile, Catalog(kFontsId).data(), fonts.slot);
+    uint32_t previous = 0;
+    Entry e;
+    while (!run.aborted && e.Next(fonts.slot)) {
+        const uint8_t* key = e.key;
+        if (IsCounterKey(key)) continue;
+        // {3, 2, index high, index low}: one segment of two bytes.
+        const bool numbered = key[0] == 3 && key[1] == 2;
+        const uint32_t n = numbered ? uint32_t(key[2] << 8 | key[3]) : previous;
+        const bool kept =
+            numbered && n <= kHighestFont && n <= previous + kLargestRise && e.length > 0;
+        if (!kept) SlotDelete(fonts.slot, key);
+        previous = n;
+    }
+    if (run.aborted) return;
+    Key last{};
+    SlotKeyExists(fonts.slot, Catalog(kPastLastId).data());
+    if (!SlotPrevKey(fonts.slot, last.data()) || IsCounterKey(last.data())) last = Key{3, 2, 0, 0};
+    SlotPut(fonts.slot, Catalog(kCounterId).data(), last.data());
+}

@@ -1,0 +1,72 @@
+// Keys and entries as the repair steps of Recover walk them: one-segment
+// keys {n + 1, n, bytes} as the Next calls give them, paths made of a key
+// and a catalogue id, and one entry read whatever its value's size.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "app/slots/slots.h"
+#include "engine/field_defs.h"
+
+namespace recover {
+
+// Byte order of two one-segment keys, a shorter key sorting before every
+// longer key it begins: <0, 0, >0.
+inline int CompareKeys(const uint8_t* a, const uint8_t* b) {
+    const uint8_t na = a[0] ? uint8_t(a[0] - 1) : 0, nb = b[0] ? uint8_t(b[0] - 1) : 0;
+    const int c = std::memcmp(a + 2, b + 2, std::min(na, nb));
+    return c != 0 ? c : int(na) - int(nb);
+}
+
+// {2, 1, id}.
+struct Catalog {
+    uint8_t bytes[3];
+    explicit Catalog(uint8_t id) : bytes{2, 1, id} {}
+    const uint8_t* data() const { return bytes; }
+};
+
+// The path key/Kid: a one-segment key followed by a catalogue key.
+struct SubKey {
+    uint8_t bytes[256];
+    SubKey(const uint8_t* key, uint8_t id) {
+        const uint8_t n = std::min<uint8_t>(key[0], 250);
+        std::memcpy(bytes + 1, key + 1, n);
+        bytes[n + 1] = 1, bytes[n + 2] = id;
+        bytes[0] = uint8_t(n + 2);
+    }
+    const uint8_t* data() const { return bytes; }
+};
+
+// One entry of a level: its key and value, the value also as a
+// length-prefixed string when it has at most 255 bytes (an entry that
+// starts a level, or a key without value, reads as length 0 followed by its
+// state byte).
+struct Entry {
+    uint8_t key[256] = {};
+    uint8_t bytes[slots::kValueRoom] = {};
+    uint16_t length = 0;
+    uint8_t text[257] = {};
+
+    bool Next(slots::Slot slot) {
+        if (!SlotNextSized(slot, key, bytes, &length)) return false;
+        if (length > 255) {
+            text[0] = 0, text[1] = 0;
+        } else if (length == 0) {
+            text[0] = 0, text[1] = bytes[0];
+        } else {
+            text[0] = uint8_t(length);
+            std::memcpy(text + 1, bytes, length);
+        }
+        return true;
+    }
+    // A value the program's plain reads cannot take.
+    bool Oversized() const { return length > 255; }
+};
+
+}  // namespace recover
+
+// The definition field/K2 of the fields level, only when it has exactly its
+// stored size; read field by field.
+bool ReadRecoveredDefinition(slots::Slot definitions, const uint8_t* field, FieldDefSummary* out);

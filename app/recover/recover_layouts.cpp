@@ -1,0 +1,222 @@
+// Recover: the layouts of K4/K5, their object lists and the layout order.
+#include <array>
+#include <cstring>
+
+#include "app/layout/object_records.h"
+#include "app/recover/recover_repairs.h"
+#include "app/slots/typed_slots.h"
+#include "app/slots/work_slot.h"
+#include "app/support/shell_strings.h"
+#include "recover/recover_walk.h"
+
+namespace {
+
+using namespace recover;
+
+constexpr uint8_t kPreferencesId = 24, kSettingsId = 2, kCurrentLayoutId = 1;
+constexpr uint8_t kLayoutsId = 4, kDerivedId = 1, kOrderId = 3, kObjectsId = 5, kCounterId = 0;
+// Inside a layout's level.
+constexpr uint8_t kNameId = 1, kSetupId = 2, kRecordsId = 3, kListId = 4, kTextsId = 5,
+                  kPartsId = 10, kDroppedId = 15, kPartRecordId = 2;
+constexpr uint8_t kNameList = 11, kCopyName = 6;
+// Object kinds the repair looks at.
+constexpr uint8_t kField = 0, kText = 1, kPicture = 2, kGroupBegin = 8, kGroupEnd = 9;
+// A key of that many bytes or more cannot be a layout id the counter keeps.
+constexpr uint8_t kLongestCountedId = 6;
+// The setup record: 15 bytes, a window rectangle at 8 of 36 units each way.
+constexpr uint8_t kSetupSize = 15;
+constexpr int16_t kSetupInset = 36;
+// A part record of K10: 31 bytes.
+constexpr uint8_t kPartRecordSize = 31;
+
+// key followed by an empty segment: writing it makes key an empty level.
+void PutEmptyLevel(Slot slot, const uint8_t* key) {
+    Key path{};
+    std::memcpy(path.data(), key, size_t(key[0]) + 1);
+    path[0] = uint8_t(key[0] + 1);
+    SlotPutKey(slot, path.data());
+}
+
+void PutSetupRecord(Slot layout) {
+    std::array<uint8_t, 16> record{};
+    record[0] = kSetupSize;
+    for (size_t at = 8; at < 16; at += 2) std::memcpy(&record[at], &kSetupInset, 2);
+    SlotPutWordsRectRecord(layout, Catalog(kSetupId).data(), record.data());
+}
+
+// Entries of K10 whose level lacks a 31-byte record K2 go.
+void CheckLayoutParts(RecoveryRun& run, Slot layout) {
+    WorkSlot parts, part;
+    if (IsLevelAt(layout, Catalog(kPartsId).data()))
+        SlotFindLevel(layout, Catalog(kPartsId).data(), parts.slot);
+    else
+        SlotCreateLevel(layout, Catalog(kPartsId).data(), parts.slot);
+    SlotKeyExists(parts.slot, Catalog(kCounterId).data());
+    Key key{}, record{};
+    while (!run.aborted && SlotNextKey(parts.slot, key.data())) {
+        const bool sound = SlotFindLevel(parts.slot, key.data(), part.slot) &&
+                           SlotGet(part.slot, Catalog(kPartRecordId).data(), record.data()) &&
+                           record[0] == kPartRecordSize;
+        if (!sound) SlotDelete(parts.slot, key.data());
+    }
+}
+
+// The own key as a value naming a picture: empty when its length byte is
+// damaged.
+Key OwnKeyValue(const LayoutObjectEntry& entry) {
+    Key value{};
+    if (IsSerialWithin(entry.ownKey, sizeof entry.ownKey))
+        std::memcpy(value.data(), entry.ownKey, size_t(entry.ownKey[0]) + 1);
+    return value;
+}
+
+void DeleteObject(const LayoutObjectCheck& check, int16_t position, LayoutObjectEntry entry) {
+    // The records of a damaged own key are not the object's.
+    if (!IsSerialWithin(entry.ownKey, sizeof entry.ownKey)) entry.ownKey[0] = 0;
+    DeleteLayoutObject(check.list, position, entry);
+}
+
+LayoutObjectEntry ObjectAt(int16_t list, int16_t position) {
+    int16_t count = 0;
+    return *LayoutObjectAt(GetLayoutObjectList(list, &count), position);
+}
+
+// Every group begin and end goes, last to first.
+void DissolveGroups(const LayoutObjectCheck& check) {
+    int16_t count = 0;
+    GetLayoutObjectList(check.list, &count);
+    for (int16_t i = int16_t(count - 1); i >= 0; --i) {
+        const LayoutObjectEntry entry = ObjectAt(check.list, i);
+        if (entry.kind == kGroupBegin || entry.kind == kGroupEnd) DeleteObject(check, i, entry);
+    }
+}
+
+}  // namespace
+
+bool CheckFieldObject(const LayoutObjectCheck& check, int16_t position, LayoutObjectEntry entry) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&entry);
+    const uint8_t* field = bytes + kFieldObjectKeyAt;
+    const uint8_t* relation = bytes + kFieldObjectRelationAt;
+    if (IsSerialWithin(field, kFieldObjectKeyRoom) &&
+        (relation[0] == 0 || IsSerialWithin(relation, kFieldObjectKeyRoom)))
+        return true;
+    DeleteObject(check, position, entry);
+    return false;
+}
+
+bool CheckObjectKey(const LayoutObjectCheck& check, int16_t position, LayoutObjectEntry entry) {
+    if (IsSerialWithin(entry.ownKey, sizeof entry.ownKey) &&
+        SlotKeyExists(check.objectRecords, entry.ownKey))
+        return true;
+    DeleteObject(check, position, entry);
+    return false;
+}
+
+void RepairLayoutObjects(RecoveryRun& run, Slot layout) {
+    WorkSlot records;
+    SlotOpenLevel(layout, Catalog(kRecordsId).data(), records.slot);
+    Key last{};
+    SlotKeyExists(records.slot, Catalog(kPastLastId).data());
+    if (SlotPrevKey(records.slot, last.data()))
+        SlotPut(records.slot, Catalog(kCounterId).data(), last.data());
+
+    LayoutObjectCheck check{CreateLayoutLevel(layout, nullptr, Catalog(kListId).data(), false),
+                            records.slot};
+    if (check.list < 0) {
+        // A list that cannot be read is no list: the layout keeps none.
+        SlotDelete(layout, Catalog(kListId).data());
+        PutEmptyLevel(layout, Catalog(kListId).data());
+        return;
+    }
+    int16_t count = 0;
+    GetLayoutObjectList(check.list, &count);
+    bool changed = false, unbalanced = false;
+    int32_t depth = 0;
+    for (int16_t i = int16_t(count - 1); i >= 0; --i) {
+        const LayoutObjectEntry entry = ObjectAt(check.list, i);
+        bool kept = true;
+        switch (entry.kind) {
+            case kField:
+                kept = CheckFieldObject(check, i, entry) && CheckObjectKey(check, i, entry);
+                break;
+            case kText:
+                kept = CheckObjectKey(check, i, entry);
+                break;
+            case kPicture:
+                kept = CountLibraryUse(run, OwnKeyValue(entry).data(), 1);
+                if (!kept) DeleteObject(check, i, entry);
+                break;
+            case kGroupBegin:
+                ++depth;
+                break;
+            case kGroupEnd:
+                --depth;
+                break;
+            default:
+                break;
+        }
+        if (!kept) {
+            changed = true;
+            unbalanced = unbalanced || depth != 0;
+        }
+    }
+    unbalanced = unbalanced || depth != 0;
+    if (unbalanced) DissolveGroups(check);
+    if (changed || unbalanced) SaveLayoutObjects(check.list);
+    DisposeLayoutObjectList(check.list);
+}
+
+void RepairLayout(RecoveryRun& run, Slot layout) {
+    if (!SlotKeyExists(layout, Catalog(kNameId).data())) {
+        Key name{};
+        GetIndexedString(name.data(), kNameList, kCopyName);
+        SlotPut(layout, Catalog(kNameId).data(), name.data());
+    }
+    if (!SlotKeyExists(layout, Catalog(kSetupId).data())) PutSetupRecord(layout);
+    for (uint8_t id : {kRecordsId, kTextsId, kListId})
+        if (!IsLevelAt(layout, Catalog(id).data())) PutEmptyLevel(layout, Catalog(id).data());
+    RepairLayoutObjects(run, layout);
+    CheckLayoutParts(run, layout);
+    SlotDelete(layout, Catalog(kDroppedId).data());
+}
+
+void RebuildLayouts(RecoveryRun& run) {
+    RecoverStage(run, 5, run.layoutsFound);
+    const Slot file = run.newFile;
+    SlotDelete(file, Catalog(kPreferencesId).data());
+    WorkSlot layouts, objects, layout;
+    SlotOpenLevel(file, Catalog(kLayoutsId).data(), layouts.slot);
+    SlotDelete(layouts.slot, Catalog(kDerivedId).data());
+    SlotOpenLevel(layouts.slot, Catalog(kObjectsId).data(), objects.slot);
+
+    IdWalk walk = CheckIdLevels(run, objects.slot, [](RecoveryRun& r, Slot level) {
+        RepairLayout(r, level);
+        return true;
+    });
+    const int32_t c = walk.kept;
+    Key& lastId = walk.lastId;
+    if (lastId[0] >= kLongestCountedId) std::memcpy(lastId.data(), Catalog(kCounterId).data(), 3);
+    if (c > 0)
+        SlotPut(layouts.slot, Catalog(kCounterId).data(), lastId.data());
+    else
+        SlotDelete(layouts.slot, Catalog(kCounterId).data());
+
+    const OrderCheck order = CheckOrderLevel(run, layouts.slot, objects.slot, c, c);
+    if (c > 0 || run.aborted) return;
+    // Nothing usable is left: one new, empty layout becomes the current one.
+    Key id{};
+    NextSerialNumber(layouts.slot, id.data());
+    SlotCreateLevel(objects.slot, id.data(), layout.slot);
+    RepairLayout(run, layout.slot);
+    if (order.kept) {
+        WorkSlot orderLevel;
+        SlotFindLevel(layouts.slot, Catalog(kOrderId).data(), orderLevel.slot);
+        const uint16_t number = uint16_t(order.lastNumber + 1);
+        const uint8_t key[4] = {3, 2, uint8_t(number >> 8), uint8_t(number)};
+        SlotPut(orderLevel.slot, key, id.data());
+    }
+    WorkSlot settings;
+    SlotOpenLevel(file, Catalog(kSettingsId).data(), settings.slot);
+    SlotDelete(settings.slot, Catalog(kPreferencesId).data());
+    SlotPut(settings.slot, Catalog(kCurrentLayoutId).data(), id.data());
+}

@@ -1,0 +1,97 @@
+// Recover: the file's status records and settings.
+#include <cstring>
+
+#include "app/docwindow/document_state.h"
+#include "app/recover/recovery.h"
+#include "app/support/shell_strings.h"
+#include "engine/key_path.h"
+#include "recover/recover_keys.h"
+
+namespace {
+
+using slots::Slot;
+
+constexpr uint8_t kSettings = 2;
+constexpr uint8_t kRecordCount = 4, kMadeBy = 5, kNewestOpener = 8, kPreferences = 24;
+constexpr int16_t kVersionList = 18, kVersionIndex = 1;
+// A remembered window rectangle is kept when it is larger than this both ways.
+constexpr int16_t kSmallestWindow = 20;
+
+// Derived or per-session levels rebuilt or dropped by Recover, in the order
+// they are deleted.
+constexpr uint8_t kDroppedLevels[] = {9, 8, 7, 13, 14, 26, 24, 61};
+// Levels that must be present, empty when they were missing.
+constexpr uint8_t kKeptLevels[] = {10, 11, 12};
+
+// The bytes of the preferences record that must stay below their limits.
+struct ByteLimit {
+    uint8_t at;
+    uint8_t below;
+};
+constexpr ByteLimit kPreferenceLimits[] = {{4, 6}, {10, 6}, {16, 6}, {22, 32}};
+
+// Makes the level when it is missing (or replaces a plain value by it);
+// an existing level keeps its entries.
+void KeepLevel(Slot file, const uint8_t* key) {
+    Slot level = slots::kNoSlot;
+    NewSlot(&level);
+    SlotOpenLevel(file, key, level);
+    SlotFreeId(level);
+}
+
+void RepairWindowState(Slot file) {
+    using namespace window_state;
+    WindowState old;
+    int16_t rect[4] = {};
+    uint8_t viewOrder = 0;
+    bool singleUser = false;
+    if (ReadWindowState(file, &old)) {
+        for (size_t i = 0; i < 4; ++i) rect[i] = WindowStateWord(old, kRect + 2 * i);
+        viewOrder = old[kViewOrder];
+        singleUser = (WindowStateFlags(old) & 1u) != 0;
+    }
+    WindowState fresh;
+    InitWindowState(&fresh);
+    // left, top, right, bottom
+    if (rect[2] - rect[0] > kSmallestWindow && rect[3] - rect[1] > kSmallestWindow)
+        for (size_t i = 0; i < 4; ++i) {
+            SetWindowStateWord(&fresh, kRect + 2 * i, rect[i]);
+            SetWindowStateWord(&fresh, kRectCopy + 2 * i, rect[i]);
+        }
+    if (!singleUser) SetWindowStateFlags(&fresh, WindowStateFlags(fresh) & ~1u);
+    fresh[kViewOrder] = viewOrder;
+    LoadWindowPlacement(file, &fresh);
+}
+
+}  // namespace
+
+void RepairFileStatus(RecoveryRun& run) {
+    const Slot file = run.newFile;
+    DocumentState state;
+    ReadDocumentState(file, &state);
+    if (!SlotKeyExists(file, KeyPath{kSettings, kRecordCount}.data()))
+        ++state.numbers[kStateImproperCloses];
+    ++state.numbers[kStateRecoveries];
+    WriteDocumentState(file, state);
+
+    RepairWindowState(file);
+
+    SlotDelete(file, KeyPath{kSettings, kRecordCount}.data());
+    uint8_t version[256];
+    GetIndexedString(version, kVersionList, kVersionIndex);
+    for (uint8_t id : {kMadeBy, kNewestOpener})
+        if (!SlotKeyExists(file, KeyPath{kSettings, id}.data()))
+            SlotPut(file, KeyPath{kSettings, id}.data(), version);
+
+    for (uint8_t id : kDroppedLevels) SlotDelete(file, recover::Catalog(id).data());
+    KeepLevel(file, KeyPath{6, 5}.data());
+    for (uint8_t id : kKeptLevels) KeepLevel(file, recover::Catalog(id).data());
+
+    uint8_t prefs[256] = {};
+    const KeyPath prefsKey{kSettings, kPreferences};
+    if (SlotGet(file, prefsKey.data(), prefs)) {
+        bool bad = false;
+        for (const ByteLimit& l : kPreferenceLimits) bad = bad || prefs[l.at] >= l.below;
+        if (bad) SlotDelete(file, prefsKey.data());
+    }
+}

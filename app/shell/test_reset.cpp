@@ -1,0 +1,51 @@
+// The test reset of every layer's state.
+#include "app/shell/test_reset.h"
+
+#include "app/docwindow/doc_window.h"
+#include "app/docwindow/redraw_calls.h"
+#include "app/exchange/plugin_events.h"
+#include "app/files/documents.h"
+#include "app/files/network_client.h"
+#include "app/files/sharing.h"
+#include "app/layout/layout_lists.h"
+#include "app/records/calc_services.h"
+#include "app/records/field_records.h"
+#include "app/records/record_notices.h"
+#include "app/records/relation_table.h"
+#include "app/scripts/script_state.h"
+#include "app/shell/layer_services.h"
+#include "app/slots/host_call.h"
+#include "app/slots/slots.h"
+#include "app/support/cursors.h"
+#include "app/support/dialogs.h"
+#include "app/support/errors.h"
+#include "app/support/help_contexts.h"
+#include "slots/slot_internal.h"
+
+void ResetRecordsLayerForTest() {
+    ClearSlotTable();
+    ResetFieldsLevelForTest();
+    ResetRelationTablesForTest();
+    ClearRedrawLog();
+    ClearPluginEventLog();
+    ResetSharedRecordSyncForTest();
+    InstallCalcServices(nullptr);
+    // A double a test installed goes with its test.
+    InstallLayerServices();
+    ResetLayoutListsForTest();
+    ResetNetworkClientForTest();
+    sharing::DisposeLinksForTest();
+    ClearDocuments();
+    LastEngineError = 0;
+    HostBusyCount = 0;
+    SetNetworkIdleEntry(nullptr);
+    hostcall::SetExchange(nullptr);
+    ResetCursorsForTest();
+    ResetActiveFieldForTest();
+    ResetScriptStateForTest();
+    CloseDialogsForTest();
+    ResetHelpContextsForTest();
+    SetAlertsSuppressed(false);
+    SetRecordsInUse(0, 0);
+    slots::internal::ResetYield();
+}

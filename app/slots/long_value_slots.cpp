@@ -1,0 +1,113 @@
+// Long values and level copies on local slots.
+#include "app/slots/long_value_slots.h"
+
+#include <array>
+#include <cstring>
+
+#include "app/support/errors.h"
+#include "engine/level_copy.h"
+#include "engine/records.h"
+#include "slots/slot_internal.h"
+
+using slots::Slot;
+using slots::internal::Entry;
+using slots::internal::IsLocal;
+
+namespace {
+
+BigValueParams ParamsFor(const uint8_t* key, Handle handle) {
+    BigValueParams p{};
+    p.key = key;
+    p.handle = handle;
+    p.memoryKind = kBigMemoryHandle;
+    return p;
+}
+
+}  // namespace
+
+bool SlotBigGetRecord(Slot slot, BigValueParams* params) {
+    const slots::FileSlot& s = Entry(slot);
+    if (!IsLocal(s)) return false;
+    params->engineHandle = s.handle;
+    return LocalBigGet(params) != 0;
+}
+
+bool SlotBigGet(Slot slot, const uint8_t* key, Handle* handle, int32_t* length) {
+    BigValueParams p = ParamsFor(key, *handle);
+    p.tryPlain = key != nullptr;
+    const bool found = SlotBigGetRecord(slot, &p);
+    *handle = p.handle;
+    *length = found ? p.length : 0;
+    return found;
+}
+
+void SlotVisitNext(Slot slot, SlotVisitor visit, void* context) {
+    const slots::FileSlot& s = Entry(slot);
+    if (slots::internal::IsGuest(s)) {
+        std::array<uint8_t, 256> key{};
+        std::array<uint8_t, slots::kValueRoom> value;
+        uint16_t length = 0;
+        while (SlotNextSized(slot, key.data(), value, &length) &&
+               visit(context, key.data(), {value.data(), length})) {
+        }
+        return;
+    }
+    struct Relay {
+        SlotVisitor visit;
+        void* context;
+        static uint8_t Step(void* self, const LevelEntry* e) {
+            const auto* r = static_cast<const Relay*>(self);
+            // The key as a one-segment path, as the steps give it.
+            uint8_t key[2 + 255];
+            key[0] = uint8_t(e->keyLength + 1);
+            key[1] = e->keyLength;
+            std::memcpy(key + 2, e->key, e->keyLength);
+            return r->visit(r->context, key, {e->value, e->valueLength}) ? 1 : 0;
+        }
+    } relay{visit, context};
+    LocalVisitNext(s.handle, Relay::Step, &relay);
+}
+
+void SlotBigPutRecord(Slot slot, BigValueParams* params) {
+    const slots::FileSlot& s = Entry(slot);
+    if (!IsLocal(s)) return;
+    params->engineHandle = s.handle;
+    ++HostBusyCount;
+    LocalBigPut(params);
+    --HostBusyCount;
+}
+
+void SlotBigPut(Slot slot, const uint8_t* key, Handle handle, int32_t length) {
+    BigValueParams p = ParamsFor(key, handle);
+    p.length = length;
+    p.forceLong = 1;
+    SlotBigPutRecord(slot, &p);
+}
+
+bool SlotCopyNode(Slot a, Slot b) {
+    SlotCopyNodeWithProgress(a, b, nullptr);
+    return LocalLastError(Entry(b).handle) == 0;
+}
+
+bool SlotCopyNodeWithProgress(Slot a, Slot b, ProgressRef progress) {
+    ++HostBusyCount;
+    const bool cancelled =
+        LocalCopyNode(Entry(a).handle, Entry(b).handle, progress != nullptr, progress) != 0;
+    --HostBusyCount;
+    return cancelled;
+}
+
+void SlotMakeCopy(Slot a, Slot b, const uint8_t* key) {
+    SlotMakeCopyKey(a, key, b, key, true);
+}
+
+void SlotMakeCopyKey(Slot a, const uint8_t* sourceKey, Slot b, const uint8_t* targetKey,
+                     bool deleteWhenMissing) {
+    const uint16_t target = Entry(b).handle;
+    ++HostBusyCount;
+    // The engine answers "not cancelled" here; whether the copy went through
+    // is the target's last error.
+    LocalMakeCopy(Entry(a).handle, sourceKey, target, targetKey, deleteWhenMissing);
+    --HostBusyCount;
+    ReportFileAlert(LocalLastError(target) == 0, a);
+}

@@ -1,0 +1,171 @@
+// The slot table: allocation, freeing and binding of slots.
+#include <array>
+
+#include "app/slots/host_call.h"
+#include "app/support/errors.h"
+#include "engine/records.h"
+#include "slots/slot_internal.h"
+
+int16_t LastEngineError = 0;
+uint16_t HostBusyCount = 0;
+
+namespace slots {
+namespace {
+
+Slot g_highest = kNoSlot;
+uint16_t g_executingConnection = 0;
+
+// Error shown when every slot is in use, and its number.
+constexpr int16_t kSlotsExhausted = 3952;
+constexpr int32_t kSlotsExhaustedNumber = 10010;
+
+}  // namespace
+
+void SetExecutingConnection(uint16_t connection) {
+    g_executingConnection = connection;
+}
+uint16_t ExecutingConnection() {
+    return g_executingConnection;
+}
+
+namespace internal {
+
+std::array<FileSlot, 256> gSlotTable{};
+
+void FreeHostCursor(Slot slot) {
+    std::array<uint8_t, 4> request{};
+    uint16_t length = uint16_t(request.size());
+    HostCall(request, slot, 21, &length);
+}
+
+void DropBinding(Slot b) {
+    FileSlot& s = Entry(b);
+    if (IsLocal(s))
+        LocalFreeId(s.handle);
+    else if (IsGuest(s) && s.handle != kNoCursor)
+        FreeHostCursor(b);
+}
+
+}  // namespace internal
+}  // namespace slots
+
+using namespace slots;
+using slots::internal::Entry;
+using slots::internal::IsGuest;
+using slots::internal::IsLocal;
+
+FileSlot SlotEntry(Slot slot) {
+    return slot == kNoSlot ? FileSlot{} : Entry(slot);
+}
+
+Slot HighestSlotInUse() {
+    return g_highest;
+}
+
+void ClearSlotTable() {
+    internal::gSlotTable.fill(FileSlot{});
+    g_highest = kNoSlot;
+    g_executingConnection = 0;
+}
+
+void NewSlot(Slot* slot) {
+    Slot found = kNoSlot;
+    // A guest's requests never take the last 51 slots: the host's own work
+    // would end for want of one.
+    if (g_executingConnection != 0 && !HasFreeSlots()) {
+        *slot = kNoSlot;
+        return;
+    }
+    if (g_highest < kLastSlot) {
+        found = Slot(g_highest + 1);
+    } else {
+        for (int s = kFirstSlot; s <= kLastSlot; ++s)
+            if (Entry(Slot(s)).kind == SlotKind::kFree) {
+                found = Slot(s);
+                break;
+            }
+    }
+    if (found == kNoSlot) {
+        *slot = kNoSlot;
+        // A guest's request fails on its own; the program's own work cannot
+        // go on without a slot.
+        if (g_executingConnection != 0) return;
+        ReportErrorWithNumber(kSlotsExhausted, kSlotsExhaustedNumber);
+        FatalExit();
+        return;
+    }
+    if (found > g_highest) g_highest = found;
+    FileSlot& s = Entry(found);
+    s.kind = SlotKind::kAllocated;
+    s.readOnly = 1;
+    s.owner = g_executingConnection;
+    *slot = found;
+}
+
+void SlotFreeId(Slot slot) {
+    if (slot == kNoSlot) return;
+    SlotYield();
+    FileSlot& s = Entry(slot);
+    internal::DropBinding(slot);
+    s.kind = SlotKind::kFree;
+    if (slot == g_highest)
+        while (g_highest != kNoSlot && Entry(g_highest).kind == SlotKind::kFree)
+            g_highest = Slot(g_highest - 1);
+}
+
+void FreeSlotsOfOwner(uint16_t connection) {
+    const Slot highest = g_highest;
+    if (highest == kNoSlot) return;
+    for (int s = kFirstSlot; s <= highest; ++s) {
+        const FileSlot& e = Entry(Slot(s));
+        if (e.kind != SlotKind::kFree && e.owner == connection) SlotFreeId(Slot(s));
+    }
+}
+
+bool HasFreeSlots() {
+    int free = 0;
+    for (int s = kFirstSlot; s <= kLastSlot; ++s)
+        if (Entry(Slot(s)).kind == SlotKind::kFree) ++free;
+    return free > 50;
+}
+
+void UnbindSlot(Slot slot) {
+    FileSlot& s = Entry(slot);
+    if (IsLocal(s))
+        LocalFreeId(s.handle);
+    else if (IsGuest(s))
+        internal::FreeHostCursor(slot);
+    if (s.kind != SlotKind::kFree) s.kind = SlotKind::kAllocated;
+}
+
+void BindSlot(Slot a, Slot b) {
+    const FileSlot& from = Entry(a);
+    FileSlot& to = Entry(b);
+    if (IsLocal(from)) {
+        if (IsGuest(to)) {
+            internal::DropBinding(b);
+            to.kind = SlotKind::kAllocated;
+        }
+        if (!IsLocal(to)) {
+            LocalGetNewId(&to.handle);
+            to.kind = SlotKind::kLocal;
+        }
+        to.connection = 0;
+    } else if (IsGuest(from)) {
+        if (IsLocal(to) || (IsGuest(to) && to.connection != from.connection)) {
+            internal::DropBinding(b);
+            to.handle = kNoCursor;
+        } else if (!IsGuest(to)) {
+            to.handle = kNoCursor;
+        }
+        to.connection = from.connection;
+        to.hostLevel = from.hostLevel;
+        to.kind = SlotKind::kGuest;
+    } else {
+        internal::DropBinding(b);
+        to.handle = kNoCursor;
+        to.kind = SlotKind::kAllocated;
+        to.connection = 0;
+    }
+    to.readOnly = from.readOnly;
+}

@@ -1,0 +1,111 @@
+// The error reporter's alerts, the responder, progress and cursors.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "app/support/cursors.h"
+#include "app/support/errors.h"
+#include "app/support/progress.h"
+#include "app/support/responder.h"
+#include "app_fixture.h"
+#include "plat/control.h"
+
+namespace {
+
+using apptest::AppTest;
+using AlertsTest = AppTest;
+
+TEST_F(AlertsTest, EngineErrorAlertNamesTheFileAndTheDiskProblem) {
+    const FileSpec spec = Spec("Sales.QZ3");
+    const struct {
+        int16_t error;
+        const char* text;
+    } cases[] = {
+        {10198, "Unable to read the disk."},
+        {10199, "Unable to update the disk."},
+        {10200, "The disk is full or the file has reached its maximum size."},
+        {10201, "This file is damaged."},
+    };
+    for (const auto& c : cases) {
+        responder.ExpectAlert(8, 1);
+        EngineErrorAlert(c.error, &spec);
+        const shell::AlertRequest& shown = responder.shown().back();
+        EXPECT_EQ(shown.title, "Error in file \"Sales.QZ3\"");
+        EXPECT_EQ(shown.text.rfind(c.text, 0), 0u) << c.error << ": " << shown.text;
+        EXPECT_EQ(shown.buttons, (std::vector<std::string>{"&Continue", "&Exit"}));
+    }
+    responder.ExpectAlert(8, 2);
+    EXPECT_THROW(EngineErrorAlert(0, nullptr), apptest::FatalExitEvent);
+    EXPECT_EQ(responder.shown().back().title, "Error in file \"<unknown>\"");
+}
+
+TEST_F(AlertsTest, ReportErrorShowsOnlyCodesWithAMessage) {
+    ReportError(0);
+    ReportError(1);
+    EXPECT_TRUE(responder.shown().empty());
+    responder.ExpectAlert(3001, 1);
+    ReportErrorWithNumber(3952, -1069);
+    EXPECT_EQ(responder.shown().back().text,
+              "Communication with the host was interrupted and could not be re-established. "
+              "(-1069)");
+}
+
+TEST_F(AlertsTest, DefaultResponderPressesTheDefaultButtonAndLogsTheText) {
+    shell::SetResponder(nullptr);
+    plat::TakeDebugOutput();
+    const FileSpec spec = Spec("A.QZ3");
+    EngineErrorAlert(10199, &spec);  // Continue: returns
+    EXPECT_NE(plat::TakeDebugOutput().find("Alert 8: Unable to update the disk."),
+              std::string::npos);
+}
+
+TEST_F(AlertsTest, ParamTextsFillEveryMarker) {
+    const uint8_t a[] = {3, 'o', 'n', 'e'};
+    ParamText(a, nullptr, nullptr, nullptr);
+    responder.ExpectAlert(3001, 1);
+    Alert(3001, -1);
+    EXPECT_NE(responder.shown().back().text.find("(one)"), std::string::npos);
+    SetErrorParams(nullptr, -43);
+    EXPECT_EQ(MapSystemError(-34), 800);
+    EXPECT_EQ(MapSystemError(1), 800);
+    EXPECT_EQ(MapSystemError(-43), -43);
+}
+
+TEST_F(AlertsTest, ProgressRedrawsEverySixTicksAndStopsWhenTheScriptSays) {
+    responder.StopProgressAt(3);
+    ProgressRef ref = nullptr;
+    ProgressCallbacks()->startProgress(&ref, 1, 288, 0, 100);
+    ASSERT_NE(ref, nullptr);
+    EXPECT_EQ(CurrentCursorKind(), 3);
+    int calls = 0;
+    uint8_t goOn = 1;
+    while (goOn && calls < 1000) {
+        goOn = UpdateProgress(ref, calls++);
+        plat::AdvanceClock(50);  // 3 ticks
+    }
+    // Redraws at every second call from the third (6 ticks after the start);
+    // the third redraw asks to stop.
+    EXPECT_EQ(ProgressRedraws(ref), 3);
+    EXPECT_EQ(calls, 7);
+    EXPECT_EQ(UpdateProgress(ref, 99), 0);
+    ProgressCallbacks()->endProgress(&ref);
+    EXPECT_EQ(ref, nullptr);
+    EXPECT_EQ(CurrentCursorKind(), 0);
+}
+
+TEST_F(AlertsTest, AnimatedCursorsAdvanceWithTheirPeriod) {
+    PushCursor(6);
+    plat::AdvanceClock(1000);
+    AnimateCursor();
+    EXPECT_EQ(CursorFrame(), 0u);  // the flushing cursor stands still
+    PushCursor(5);
+    AnimateCursor();
+    EXPECT_EQ(CursorFrame(), 0u);
+    plat::AdvanceClock(150);  // 9 ticks
+    AnimateCursor();
+    EXPECT_EQ(CursorFrame(), 1u);
+    PopCursor();
+    EXPECT_EQ(CurrentCursorKind(), 6);
+}
+
+}  // namespace

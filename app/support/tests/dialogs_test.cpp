@@ -1,0 +1,243 @@
+// The dialog model, the find-failure question, the records-in-use report
+// and the ask byte of the menu commands.
+#include "app/support/dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "app/commands/menu_commands.h"
+#include "app/scripts/script_state.h"
+#include "app/slots/typed_slots.h"
+#include "app/support/errors.h"
+#include "app/support/file_dialogs.h"
+#include "app/support/help_contexts.h"
+#include "app/support/menu_calls.h"
+#include "app_fixture.h"
+#include "plat/control.h"
+#include "win/input.h"
+
+namespace {
+
+using apptest::AppTest;
+using DialogsTest = AppTest;
+
+TEST_F(DialogsTest, ItemsComeFromTheTemplateAndTheResponderActsOnThem) {
+    DialogPtr d = OpenDialog(515, 0);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->caption, "Omit Multiple");
+    ASSERT_EQ(d->items.size(), 6u);
+    EXPECT_EQ(d->items[0].type, shell::ItemType::kButton);
+    EXPECT_EQ(d->items[0].text, "Omit");
+    EXPECT_EQ(d->items[2].type, shell::ItemType::kEdit);
+    EXPECT_EQ(d->items[3].type, shell::ItemType::kStatic);
+    EXPECT_TRUE(d->items[2].visible && d->items[2].enabled);
+    EXPECT_EQ(d->defaultItem, 1);
+
+    SetItemIntegerRange(3, 0, 2147483647);
+    SetItemNumberText(3, 12);
+    int32_t n = 0;
+    EXPECT_TRUE(GetItemInteger(3, &n));
+    EXPECT_EQ(n, 12);
+
+    responder.ExpectDialog(515, {{3, " 7 "}}, 1);
+    int16_t hit = 0;
+    ModalDialog(d, &hit);
+    EXPECT_EQ(hit, 1);
+    EXPECT_TRUE(GetItemInteger(3, &n));
+    EXPECT_EQ(n, 7);
+    for (const char* bad : {"", "x", "3x", "-1", "2147483648"}) {
+        const uint8_t text[] = {uint8_t(std::strlen(bad))};
+        std::string s(reinterpret_cast<const char*>(text), 1);
+        s += bad;
+        SetItemText(3, reinterpret_cast<const uint8_t*>(s.data()));
+        EXPECT_FALSE(GetItemInteger(3, &n)) << bad;
+    }
+    DisposeDialog(&d);
+    EXPECT_EQ(d, nullptr);
+    EXPECT_EQ(CurrentDialog(), nullptr);
+    EXPECT_EQ(OpenDialog(4242, 0), nullptr);
+}
+
+TEST_F(DialogsTest, WithoutAScriptTheDefaultResponderCancels) {
+    shell::SetResponder(nullptr);
+    DialogPtr d = OpenDialog(515, 0);
+    SetDefaultAndCancel(1, 2);
+    int16_t hit = 0;
+    ModalDialog(d, &hit);
+    EXPECT_EQ(hit, 2);
+    DisposeDialog(&d);
+}
+
+TEST_F(DialogsTest, FindFailureShowsItsButtonsByScriptState) {
+    struct Case {
+        const char* name;
+        bool running, allowAbort, suppressed;
+        int16_t code;
+        std::vector<int16_t> hidden;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"no script", false, true, false, 401, {3}, "No records match this request."},
+        {"script", true, true, false, 401, {}, "No records match this request."},
+        {"script without abort", true, false, false, 401, {2}, "No records match this request."},
+        {"no criteria",
+         false,
+         true,
+         false,
+         400,
+         {3},
+         "There are no valid criteria in this request.  Type a valid request before clicking "
+         "Find."},
+    };
+    for (const Case& c : cases) {
+        CurrentScript().running = c.running;
+        CurrentScript().allowAbort = c.allowAbort;
+        responder.ExpectAlert(1585, 1);
+        EXPECT_EQ(ConfirmByCode(c.code), kFindModify) << c.name;
+        EXPECT_EQ(responder.shown().back().hiddenButtons, c.hidden) << c.name;
+        EXPECT_EQ(responder.shown().back().text, c.text) << c.name;
+    }
+    SetAlertsSuppressed(true);
+    EXPECT_EQ(ConfirmByCode(401), kFindContinue);
+}
+
+TEST_F(DialogsTest, RecordsInUseAreReportedOnceInsteadOfTheCode) {
+    SetRecordsInUse(3, kInUseAfterDelete);
+    responder.ExpectAlert(1562, 1);
+    ReportError(1);
+    EXPECT_EQ(responder.shown().back().text,
+              "These remaining 3 record(s) were in use by other users and could not be deleted.");
+    EXPECT_EQ(RecordsInUse(), 0);
+    ReportError(1);  // nothing more
+    EXPECT_EQ(responder.shown().size(), 1u);
+
+    // While a script captures errors only the codes always shown appear,
+    // and the code becomes the script's last error.
+    CurrentScript().running = 1;
+    SetAlertsSuppressed(true);
+    ReportError(405);
+    EXPECT_EQ(CurrentScript().lastError, 405);
+    ReportError(1);
+    EXPECT_EQ(CurrentScript().lastError, 405);
+    EXPECT_EQ(responder.shown().size(), 1u);
+}
+
+TEST_F(DialogsTest, AskByteFollowsShiftAndTheStepOption) {
+    EXPECT_EQ(MenuAskByte(), 1);
+    plat::SetKeyDown(VK_SHIFT, true);
+    EXPECT_EQ(MenuAskByte(), 0);
+    plat::SetKeyDown(VK_SHIFT, false);
+    CurrentScript().running = 1;
+    CurrentScript().stepOptions = kStepNoDialog;
+    EXPECT_EQ(MenuAskByte(), 0);
+}
+
+TEST_F(DialogsTest, StepOptionDataFollowsTheStepsFlags) {
+    uint8_t step[40] = {};
+    EXPECT_EQ(GetStepOptionData(step), step + 6);
+    step[5] = 0x01;
+    EXPECT_EQ(GetStepOptionData(step), step + 22);
+    step[5] = 0;
+    step[3] = 0x01;  // 0x00010000
+    EXPECT_EQ(GetStepOptionData(step), step + 22);
+    step[3] = 0x02;
+    EXPECT_EQ(GetStepOptionData(step), step + 6);
+}
+
+}  // namespace
+
+namespace {
+
+// Tests of the pop-up, picture and key-entry item calls, with the menus
+// of the shell up.
+class DialogItemCallsTest : public AppTest {
+  protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        ASSERT_EQ(InitShellMenus(nullptr, nullptr), noErr);
+    }
+    void TearDown() override {
+        DisposeShellMenus();
+        AppTest::TearDown();
+    }
+};
+
+TEST_F(DialogItemCallsTest, PopupValueStaysWithinTheBoundMenu) {
+    DialogPtr d = OpenDialog(1500, 0);
+    ASSERT_NE(d, nullptr);
+    const uint8_t title[] = {1, 'x'}, items[] = {5, 'a', ';', 'b', ';', 'c'};
+    MenuHandle menu = NewMenu(13000, title);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(M_AppendMenu(menu, items), noErr);
+    DisableItem(menu, 3);
+    SetItemPopupMenu(13, 10, 2, menu, 1, 1, 1);
+    EXPECT_EQ(GetItemPopupMenu(13), menu);
+    EXPECT_EQ(d->Item(13)->popupOption, 10);
+    EXPECT_EQ(GetPopupValue(13), 2);
+    SetPopupValue(13, 4);  // beyond the menu: nothing chosen
+    EXPECT_EQ(GetPopupValue(13), 0);
+    SetPopupValue(13, 3);
+    DelMenuItem(menu, 3);  // the chosen item went away
+    EXPECT_EQ(GetPopupValue(13), 0);
+
+    responder.ExpectDialog(1500, {{13, "", 1}}, 1);
+    int16_t hit = 0;
+    ModalDialog(d, &hit);
+    EXPECT_EQ(GetPopupValue(13), 1);
+
+    ShowItemLater(13, 560, 2);
+    AddDialogKeyEntry(1, 8, 10, 0);
+    EXPECT_EQ(d->Item(13)->pictureId, 560);
+    EXPECT_EQ(d->Item(13)->pictureIndex, 2);
+    ASSERT_EQ(d->keyEntries.size(), 1u);
+    EXPECT_EQ(d->keyEntries[0], (shell::DialogKeyEntry{1, 8, 10, 0}));
+    DisposeDialog(&d);
+    DeleteMenu(13000);
+    M_DisposeMenu(menu);
+}
+
+TEST_F(DialogsTest, FileDialogsAskTheResponderAndHonourTheFilter) {
+    const FileSpec chosen = Spec("Orders.QZ3");
+    const uint8_t prompt[] = {4, 'P', 'i', 'c', 'k'}, name[] = {3, 'N', 'e', 'w'};
+    StandardFileReply reply;
+
+    responder.ExpectFile(chosen);
+    StdFileDialog(0, prompt, nullptr, 1, 4, nullptr, &reply, 4003, 0, 0);
+    EXPECT_EQ(reply.good, 1);
+    EXPECT_EQ(std::memcmp(reply.spec.bytes, chosen.bytes, kFileSpecSize), 0);
+
+    responder.ExpectFile(std::nullopt);
+    StdGetFile(0, prompt, 0, name, 1, 4, nullptr, &reply, 3999, 0);
+    EXPECT_EQ(reply.good, 0);
+
+    // A file the filter hides cannot be chosen.
+    responder.ExpectFile(chosen);
+    StdFileDialog(
+        0, nullptr, [](const FileSpec*) { return true; }, 1, 4, nullptr, &reply, 4003, 0, 0);
+    EXPECT_EQ(reply.good, 0);
+
+    const auto& asked = responder.fileRequests();
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_FALSE(asked[0].save);
+    EXPECT_EQ(asked[0].prompt, "Pick");
+    EXPECT_EQ(asked[0].templateId, 4003);
+    EXPECT_TRUE(asked[1].save);
+    EXPECT_EQ(asked[1].proposedName, "New");
+    EXPECT_EQ(asked[1].templateId, 3999);
+    EXPECT_EQ(asked[2].prompt, "");
+
+    PushHelpContext(4003);
+    PushHelpContext(3999);
+    EXPECT_EQ(CurrentHelpContext(), 3999);
+    PopHelpContext();
+    EXPECT_EQ(CurrentHelpContext(), 4003);
+    PopHelpContext();
+    PopHelpContext();  // one too many does nothing
+    EXPECT_EQ(CurrentHelpContext(), 0);
+    EXPECT_EQ(HelpContextDepth(), 0);
+}
+
+}  // namespace

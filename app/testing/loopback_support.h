@@ -1,0 +1,134 @@
+// A copy that hosts its own files over the loopback networking module: the
+// client started with LOOPBACK.NET, a hosted local file, guests opening it,
+// and the module's test controls.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/files/documents.h"
+#include "app/files/net_module.h"
+#include "app/files/network_client.h"
+#include "app/files/sharing.h"
+#include "app_fixture.h"
+#include "toolbox/datetime.h"
+#include "toolbox/settings.h"
+#include "win/modules.h"
+
+namespace loopbacktest {
+
+using Bytes = std::vector<uint8_t>;
+
+// A new, empty database file, closed again.
+inline void CreateDatabase(FileSpec spec) {
+    FileRecord file{};
+    slots::Slot s = slots::kNoSlot;
+    NewSlot(&s);
+    EXPECT_TRUE(CreateFileSlot(s, &spec, &file));
+    CloseFileSlot(s);
+    SlotFreeId(s);
+}
+
+class LoopbackTest : public apptest::AppTest {
+  protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        ML_WriteOrleskProfileString("4.0 Preferences", "Network Protocol", "LOOPBACK.NET");
+        uint8_t name[256] = {4, 'H', 'o', 's', 't'};
+        ASSERT_TRUE(StartNetworkClient(name));
+        HMODULE m = net::Entries().library;
+        failExchange = Control<void(WINAPI*)(uint32_t)>(m, "LoopbackFailExchange");
+        recordHex = Control<void(WINAPI*)(BOOL)>(m, "LoopbackRecordHex");
+        recording = Control<uint32_t(WINAPI*)(char*, uint32_t)>(m, "LoopbackRecording");
+        ASSERT_TRUE(failExchange && recordHex && recording);
+        failExchange(0);
+        recordHex(FALSE);
+    }
+
+    template <typename F>
+    static F Control(HMODULE m, const char* name) {
+        return QxProcAs<F>(GetProcAddress(m, name));
+    }
+
+    // A new database file, opened here and offered to guests.
+    DocumentRecord* HostFile(const std::string& name) {
+        FileSpec spec = Spec(name);
+        CreateDatabase(spec);
+        uint8_t openedNow = 0;
+        DocumentRecord* d = nullptr;
+        EXPECT_EQ(OpenDatabaseFile(&spec, 0, &openedNow, &d), 0);
+        if (d) d->hosted = 1;
+        return d;
+    }
+
+    // The file of that name opened as a guest of this copy.
+    static FileSpec GuestSpec(const std::string& name) {
+        FileSpec spec{};
+        spec.bytes[0] = uint8_t(name.size());
+        std::copy(name.begin(), name.end(), spec.bytes + 1);
+        SetFileSpecKind(&spec, kFileSpecHost);
+        return spec;
+    }
+    static int16_t OpenGuest(const std::string& name, DocumentRecord** d) {
+        FileSpec spec = GuestSpec(name);
+        uint8_t openedNow = 0;
+        return OpenDatabaseFile(&spec, 0, &openedNow, d);
+    }
+    // Another guest of a file the first already opens as a guest: the first
+    // is kept out of the open-file lookup meanwhile.
+    static int16_t OpenSecondGuest(const std::string& name, DocumentRecord* first,
+                                   DocumentRecord** d) {
+        const uint8_t kind = FileSpecKind(&first->spec);
+        SetFileSpecKind(&first->spec, kFileSpecNone);
+        const int16_t error = OpenGuest(name, d);
+        SetFileSpecKind(&first->spec, kind);
+        return error;
+    }
+
+    // The recorded exchanges: one line each, "> " request or "< " reply in hex.
+    std::vector<std::string> Recorded() const {
+        std::string all(recording(nullptr, 0) + 1, '\0');
+        recording(all.data(), uint32_t(all.size()));
+        all.resize(all.size() - 1);
+        std::vector<std::string> lines;
+        size_t at = 0;
+        while (at < all.size()) {
+            const size_t end = all.find('\n', at);
+            lines.push_back(all.substr(at, end - at));
+            at = end + 1;
+        }
+        return lines;
+    }
+
+    // A raw request from a peer on a connection, bytes as on the wire: the
+    // reply, or nothing when the exchange failed.
+    static std::optional<Bytes> Raw(uint16_t connection, const Bytes& request) {
+        Bytes b(4624);
+        std::copy(request.begin(), request.end(), b.begin());
+        uint16_t length = uint16_t(request.size());
+        net::WaitRecord wait{2, 0, TickCount()};
+        if (net::Bound<net::CallEntry>(18)(connection, b.data(), &length, sharing::WaitForHost,
+                                           &wait) != 0)
+            return std::nullopt;
+        b.resize(length);
+        return b;
+    }
+    // A peer's connection, introduced by a hello.
+    static uint16_t RawConnect() {
+        uint16_t connection = 0;
+        net::WaitRecord wait{2, 0, TickCount()};
+        net::Bound<net::ConnectEntry>(16)(nullptr, &connection, sharing::WaitForHost, &wait);
+        const Bytes hello = {0x80, 0x80, 32, 0, 4, 'P', 'e', 'e', 'r', 0, 0};
+        EXPECT_EQ(Raw(connection, hello), Bytes{});
+        return connection;
+    }
+
+    void(WINAPI* failExchange)(uint32_t) = nullptr;
+    void(WINAPI* recordHex)(BOOL) = nullptr;
+    uint32_t(WINAPI* recording)(char*, uint32_t) = nullptr;
+};
+
+}  // namespace loopbacktest

@@ -1,0 +1,93 @@
+// A document window over a file of text, number, container, global and
+// calculated fields: records, a layout of field objects and portals with a
+// tab order, and the window set up on it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "app/docwindow/doc_window.h"
+#include "app/files/layout_records.h"
+#include "app/layout/layout_objects.h"
+#include "app/layout/object_records.h"
+#include "app/support/errors.h"
+#include "edit_support.h"
+
+namespace windowtest {
+
+using namespace edittest;
+
+// The codes given to ReportError during a test.
+inline std::vector<int16_t>& Reported() {
+    static std::vector<int16_t> codes;
+    return codes;
+}
+
+class WindowTest : public EditTest {
+  protected:
+    void SetUp() override {
+        EditTest::SetUp();
+        Reported().clear();
+        SetErrorReportHookForTest([](int16_t code) { Reported().push_back(code); });
+        const uint8_t id[] = {2, 1, 'L'};
+        const uint8_t name[] = {2, 1, 'N'};
+        CreateLayoutRecords(d_->workingFile, id, name);
+        const uint8_t level[] = {6, 1, 4, 1, 5, 1, 'L'}, objects[] = {2, 1, 4};
+        d_->currentLayout = CreateLayoutLevel(d_->workingFile, level, objects, false);
+        ASSERT_GE(d_->currentLayout, 0);
+    }
+    void TearDown() override {
+        SetErrorReportHookForTest(nullptr);
+        if (d_) CloseDocWindow(d_);
+        EditTest::TearDown();
+    }
+
+    // Records 1..values.size() with their names, the counter set behind them.
+    void AddNamed(const std::vector<std::string>& names) {
+        uint32_t r = 0;
+        for (const std::string& n : names) AddRecord(d_, ++r, {{kName, n}});
+        SetRecordCounter(d_, r);
+    }
+
+    // A field object (its class and type cached from the definition); in
+    // the portal given, or outside portals (-1). Its index.
+    int16_t PlaceField(uint8_t field, uint8_t relation = 0, int16_t portal = -1, int16_t shown = 1,
+                       uint8_t first = 0, uint8_t second = 0) {
+        LayoutObjectEntry e{};
+        e.kind = kFieldObject;
+        e.kindWord1 = uint16_t(shown);
+        const Key f = FieldKey(field), none{0}, rel = relation ? FieldKey(relation) : none;
+        SetFieldObjectKeys(&e, f.data(), rel.data());
+        const FieldRefRecord ref = Ref(d_, field, relation);
+        e.kindBytes[2] = ref.summary.fieldClass;
+        e.kindBytes[3] = ref.summary.type;
+        SetObjectFlags(&e, first, second);
+        SetObjectPortalIndex(&e, portal);
+        return Add(e);
+    }
+    int16_t PlacePortal(uint8_t relation, int16_t rows, uint16_t options = 0) {
+        LayoutObjectEntry e{};
+        SetPortal(&e, FieldKey(relation).data(), rows, options);
+        SetObjectPortalIndex(&e, -1);
+        return Add(e);
+    }
+    int16_t Add(const LayoutObjectEntry& e) {
+        int16_t count = 0;
+        GetLayoutObjectList(d_->currentLayout, &count);
+        EXPECT_TRUE(AddLayoutObject(d_->currentLayout, e));
+        return count;
+    }
+    void TabOrderOf(const std::vector<std::array<int16_t, 2>>& entries) {
+        SaveTabOrder(d_->currentLayout, entries.data(), int16_t(entries.size()));
+    }
+
+    void OpenWindow() { ASSERT_TRUE(OpenDocWindow(d_)); }
+
+    // The name field's value of record r as committed to the file.
+    std::string NameOf(uint32_t r) { return Stored(d_, r, kName); }
+};
+
+}  // namespace windowtest
