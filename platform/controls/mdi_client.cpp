@@ -612,6 +612,16 @@ LRESULT ChildSetText(HWND child, HWND client, WPARAM wp, LPARAM lp) {
     return r;
 }
 
+// A child's WM_MOUSEACTIVATE: a press on an inactive child (its caption, its
+// client area or a window within it) makes it the active child, on top.
+LRESULT ChildMouseActivate(HWND child, HWND client, WPARAM wp, LPARAM lp) {
+    const LRESULT how = DefWindowProcA(child, WM_MOUSEACTIVATE, wp, lp);
+    if (how != MA_ACTIVATE && how != MA_ACTIVATEANDEAT) return how;
+    if (const std::shared_ptr<Client> c = ClientOf(client); c && c->active != child)
+        Activate(client, child);
+    return how;
+}
+
 // A child's WM_SETFOCUS: a child given the focus becomes the active one.
 void ChildSetFocus(HWND child, HWND client) {
     if (const std::shared_ptr<Client> c = ClientOf(client); c && c->active != child)
@@ -655,6 +665,8 @@ LRESULT WINAPI DefMDIChildProcA(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lPar
         case WM_SETFOCUS:
             ChildSetFocus(hWnd, client);
             break;
+        case WM_MOUSEACTIVATE:
+            return ChildMouseActivate(hWnd, client, wParam, lParam);
         case WM_SYSCOMMAND:
             if (ChildSysCommand(hWnd, client, wParam)) return 0;
             break;

@@ -48,6 +48,11 @@ TEST_F(FormattedText, WordBreakLinesAndCalcRect) {
     // Explicit line ends, and the external leading when asked.
     RECT two{0, 0, 400, 0};
     EXPECT_EQ(DrawTextA(canvas.dc, "one\r\ntwo\nthree", -1, &two, DT_CALCRECT), 3 * tm.tmHeight);
+    EXPECT_EQ(two.right - two.left, canvas.Extent("three"));  // the widest line's, not 400
+    // Broken by words, the lines narrower than the rectangle give their width.
+    RECT wrapped{0, 0, 400, 0};
+    DrawTextA(canvas.dc, "short\nlines only", -1, &wrapped, DT_CALCRECT | DT_WORDBREAK);
+    EXPECT_EQ(wrapped.right, canvas.Extent("lines only"));
     EXPECT_EQ(DrawTextA(canvas.dc, "one\r\ntwo", -1, &two, DT_CALCRECT | DT_EXTERNALLEADING),
               2 * (tm.tmHeight + tm.tmExternalLeading));
     EXPECT_EQ(DrawTextA(canvas.dc, "one\r\ntwo", -1, &two, DT_CALCRECT | DT_SINGLELINE), tm.tmHeight);

@@ -225,6 +225,9 @@ void AfterPlacement(Window* w, const Placement& before, UINT flags) {
         (now.client.right - now.client.left) != (before.client.right - before.client.left) ||
         (now.client.bottom - now.client.top) != (before.client.bottom - before.client.top);
     const bool child = IsChildWindow(*w);
+    // A changed frame (a menu bar's items, the style) is drawn again even
+    // where nothing moved.
+    if ((flags & SWP_FRAMECHANGED) && now.visible) w->frame = true;
     if (!moved && !sized && !clientSized && now.visible == before.visible) {
         // A reordered child: what siblings covered before and no longer do.
         if (child && now.visible) {

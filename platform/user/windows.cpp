@@ -468,6 +468,15 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
         if (IsWindow(o)) DestroyWindow(o);
     if (IsChildWindow(*w)) NotifyParents(w, WM_DESTROY);
     RenderBeforeDestroy(w->handle);
+    // Hidden first, so that what it covered is painted again: a child's
+    // pixels would otherwise stay in its top-level window's surface.
+    if (GetWindowLongA(hWnd, GWL_STYLE) & WS_VISIBLE) {
+        if (IsChildWindow(*w))
+            ShowWindow(hWnd, SW_HIDE);
+        else
+            SetWindowPos(hWnd, nullptr, 0, 0, 0, 0,
+                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
+    }
     HandOnActivation(w);
     SendDestroy(w);
     SendNcDestroy(w);

@@ -295,6 +295,47 @@ TEST_F(Mdi, TheWindowMenuNamesNineAndMore) {
     EXPECT_TRUE(GetMenuState(windowMenu, kFirstChild + 8, MF_BYCOMMAND) & MF_CHECKED);
 }
 
+TEST_F(Mdi, APressOnAnInactiveChildActivatesAndRaisesIt) {
+    HWND a = Child("A"), b = Child("B");  // B active, on top, A partly beneath it
+    const LONG caption = GetSystemMetrics(SM_CYCAPTION);
+    struct Case {
+        const char* what;
+        HWND child;
+        POINT at;  // from the child's window origin
+    } const cases[] = {
+        {"client area", a, {20, caption + 20}},
+        {"caption", b, {60, caption / 2 + 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The other child on top and active; the press lands on a part of
+        // this one it does not cover.
+        HWND other = c.child == a ? b : a;
+        SendMessageA(theClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(other), 0);
+        SetWindowPos(other, nullptr, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(c.child, nullptr, 10, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        RECT r;
+        GetWindowRect(c.child, &r);
+        plat::Click(POINT{r.left + c.at.x, r.top + c.at.y});
+        Loop();
+        EXPECT_EQ(Active(), c.child);
+        EXPECT_EQ(GetWindow(theClient, GW_CHILD), c.child);
+        EXPECT_EQ(GetFocus(), c.child);
+    }
+    // Dragging an inactive child's caption activates it as well as moving it.
+    SendMessageA(theClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(b), 0);
+    RECT before;
+    GetWindowRect(a, &before);
+    plat::Drag(POINT{before.left + 60, before.top + caption / 2 + 3},
+               POINT{before.left + 90, before.top + caption / 2 + 23}, 3);
+    Loop();
+    EXPECT_EQ(Active(), a);
+    EXPECT_EQ(GetWindow(theClient, GW_CHILD), a);
+    RECT after;
+    GetWindowRect(a, &after);
+    EXPECT_EQ(after.left - before.left, 30);
+}
+
 TEST_F(Mdi, TilingAndCascading) {
     HWND a = Child("A"), b = Child("B"), c = Child("C");  // C active, then B, then A
     SendMessageA(theClient, WM_MDITILE, MDITILE_VERTICAL, 0);
