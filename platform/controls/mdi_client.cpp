@@ -137,9 +137,17 @@ void FrameTitle(Client& c, HWND child) {
     SetWindowTextA(c.frame, title.c_str());
 }
 
+void Activate(HWND client, HWND child);
+
 void Maximize(HWND client, HWND child) {
     std::shared_ptr<Client> c = ClientOf(client);
     if (!c) return;
+    // The maximised child is the active one (activation passes a maximised
+    // state on, so the child may be maximised already after it).
+    if (c->active != child) {
+        Activate(client, child);
+        if ((c = ClientOf(client)) == nullptr || c->active != child) return;
+    }
     if (!IsZoomed(child)) ShowWindow(child, SW_SHOWMAXIMIZED);
     const RECT r = MaximizedRect(client, child);
     SetWindowPos(child, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,

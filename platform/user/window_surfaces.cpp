@@ -79,9 +79,16 @@ Region VisibleRegion(const Window& w, bool windowArea, bool clipChildren, bool c
         if (c == &w ? clipSiblings : (c->style & WS_CLIPSIBLINGS) != 0) CutSiblingsAbove(*c, r);
     }
     if (clipChildren) {
+        // A child shows only within the client area: a larger one (a
+        // maximised MDI child's frame) leaves the frame around it alone.
         const POINT o = ClientOrigin(w);
+        const Box client = ScreenBox(w, false);
         for (const Window* c : w.children)
-            if (c->style & WS_VISIBLE) Subtract(r, Shifted(c->rect, o));
+            if (c->style & WS_VISIBLE) {
+                Region shown(Shifted(c->rect, o));
+                Intersect(shown, client);
+                Region::Combine(r, shown, RegionOp::Diff, r);
+            }
     }
     return r;
 }

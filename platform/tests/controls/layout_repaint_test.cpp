@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <random>
 #include <string>
@@ -28,7 +29,8 @@ LRESULT CALLBACK FrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
 }
 
 // Each child paints its whole client area from its state alone: a colour of
-// its own, a border, its size and its title.
+// its own and its title; a child of the class that redraws on a size change
+// also its size and a border.
 LRESULT CALLBACK ChildProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     if (m == WM_PAINT) {
         PAINTSTRUCT ps;
@@ -39,11 +41,13 @@ LRESULT CALLBACK ChildProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
         HBRUSH fill = CreateSolidBrush(RGB(80 + id * 37 % 170, 90 + id * 71 % 160, 200));
         FillRect(dc, &r, fill);
         DeleteObject(fill);
-        FrameRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
         char title[32];
         GetWindowTextA(w, title, sizeof title);
-        const std::string text =
-            std::string(title) + " " + std::to_string(r.right) + "x" + std::to_string(r.bottom);
+        std::string text = title;
+        if (GetClassLongA(w, GCL_STYLE) & CS_HREDRAW) {
+            FrameRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+            text += " " + std::to_string(r.right) + "x" + std::to_string(r.bottom);
+        }
         SetBkMode(dc, TRANSPARENT);
         TextOutA(dc, 4, 4, text.c_str(), static_cast<int>(text.size()));
         EndPaint(w, &ps);
@@ -75,6 +79,10 @@ class LayoutRepaint : public qxtest::Desktop {
             wc.lpfnWndProc = ChildProc;
             wc.lpszClassName = "QxtLayoutChild";
             ASSERT_NE(RegisterClassA(&wc), 0);
+            wc.style = CS_HREDRAW | CS_VREDRAW;
+            wc.lpszClassName = "QxtLayoutSizedChild";
+            ASSERT_NE(RegisterClassA(&wc), 0);
+            wc.style = 0;
             wc.lpfnWndProc = DefWindowProcA;
             wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_3DFACE + 1);
             wc.lpszClassName = "QxtLayoutOther";
@@ -104,8 +112,9 @@ class LayoutRepaint : public qxtest::Desktop {
 
     void NewChild() {
         const std::string title = "Doc" + std::to_string(++made);
-        HWND c = CreateMDIWindowA("QxtLayoutChild", title.c_str(), 0, CW_USEDEFAULT, CW_USEDEFAULT,
-                                  220, 160, theClient, kInstance, 0);
+        HWND c =
+            CreateMDIWindowA(made % 2 ? "QxtLayoutSizedChild" : "QxtLayoutChild", title.c_str(), 0,
+                             CW_USEDEFAULT, CW_USEDEFAULT, 220, 160, theClient, kInstance, 0);
         ASSERT_NE(c, nullptr);
         SetWindowLongA(c, GWL_USERDATA, made);
         InvalidateRect(c, nullptr, TRUE);
@@ -136,17 +145,24 @@ class LayoutRepaint : public qxtest::Desktop {
 std::string Difference(const plat::Image& a, const plat::Image& b) {
     if (a.width != b.width || a.height != b.height) return "sizes differ";
     int count = 0;
+    std::string samples;
     RECT box{a.width, a.height, 0, 0};
     for (int y = 0; y < a.height; ++y)
         for (int x = 0; x < a.width; ++x)
             if (a.At(x, y) != b.At(x, y)) {
+                if (count < 8) {
+                    char sample[64];
+                    std::snprintf(sample, sizeof sample, " (%d,%d: %06x not %06x)", x, y,
+                                  a.At(x, y), b.At(x, y));
+                    samples += sample;
+                }
                 ++count;
                 box = RECT{std::min<LONG>(box.left, x), std::min<LONG>(box.top, y),
                            std::max<LONG>(box.right, x + 1), std::max<LONG>(box.bottom, y + 1)};
             }
     return std::to_string(count) + " pixels differ within (" + std::to_string(box.left) + "," +
            std::to_string(box.top) + ")-(" + std::to_string(box.right) + "," +
-           std::to_string(box.bottom) + ")";
+           std::to_string(box.bottom) + ")" + samples;
 }
 
 TEST_F(LayoutRepaint, FiveHundredOperationsLeaveWhatAFullRepaintShows) {
@@ -227,7 +243,18 @@ TEST_F(LayoutRepaint, FiveHundredOperationsLeaveWhatAFullRepaintShows) {
             history += "\n  " + done[i];
         composed.WritePng(::testing::TempDir() + "layout_composed.png");
         fresh.WritePng(::testing::TempDir() + "layout_repainted.png");
-        FAIL() << Difference(composed, fresh) << " after" << history;
+        std::string state;
+        for (HWND c = GetWindow(theClient, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+            char t[32] = {};
+            GetWindowTextA(c, t, sizeof t);
+            RECT r;
+            GetWindowRect(c, &r);
+            state += std::string("\n  ") + t + (IsZoomed(c) ? " zoomed" : "") +
+                     (c == Active() ? " active" : "") + " " + std::to_string(r.left) + "," +
+                     std::to_string(r.top) + "-" + std::to_string(r.right) + "," +
+                     std::to_string(r.bottom);
+        }
+        FAIL() << Difference(composed, fresh) << " after" << history << state;
     }
 }
 
