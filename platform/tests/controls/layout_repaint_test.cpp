@@ -169,21 +169,30 @@ TEST_F(LayoutRepaint, FiveHundredOperationsLeaveWhatAFullRepaintShows) {
     std::mt19937 rng(20261216);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     auto anyChild = [&]() {
-        return children[static_cast<size_t>(pick(0, static_cast<int>(children.size()) - 1))];
+        HWND c = children[static_cast<size_t>(pick(0, static_cast<int>(children.size()) - 1))];
+        char title[16] = {};
+        GetWindowTextA(c, title, sizeof title);
+        done.back() += std::string(" ") + title;
+        return c;
     };
     struct Operation {
         const char* name;
         std::function<void()> run;
     };
     const std::vector<Operation> operations = {
+        // Moved and sized as a user can: neither minimised nor maximised.
         {"move a child",
          [&] {
-             SetWindowPos(anyChild(), nullptr, pick(-40, 400), pick(-30, 300), 0, 0,
+             HWND c = anyChild();
+             if (IsIconic(c) || IsZoomed(c)) return;
+             SetWindowPos(c, nullptr, pick(-40, 400), pick(-30, 300), 0, 0,
                           SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
          }},
         {"size a child",
          [&] {
-             SetWindowPos(anyChild(), nullptr, 0, 0, pick(60, 420), pick(40, 320),
+             HWND c = anyChild();
+             if (IsIconic(c) || IsZoomed(c)) return;
+             SetWindowPos(c, nullptr, 0, 0, pick(60, 420), pick(40, 320),
                           SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
          }},
         {"activate a child",
@@ -254,6 +263,12 @@ TEST_F(LayoutRepaint, FiveHundredOperationsLeaveWhatAFullRepaintShows) {
                      std::to_string(r.top) + "-" + std::to_string(r.right) + "," +
                      std::to_string(r.bottom);
         }
+        RECT mr, mc;
+        GetWindowRect(theClient, &mr);
+        GetClientRect(theClient, &mc);
+        state += "\n  client " + std::to_string(mr.left) + "," + std::to_string(mr.top) + "-" +
+                 std::to_string(mr.right) + "," + std::to_string(mr.bottom) + " inner " +
+                 std::to_string(mc.right) + "x" + std::to_string(mc.bottom);
         FAIL() << Difference(composed, fresh) << " after" << history << state;
     }
 }
