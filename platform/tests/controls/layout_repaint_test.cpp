@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "plat/ui.h"
+#include "plat/ui_input.h"
 #include "qxtest/desktop.h"
 #include "win/frames.h"
 #include "win/input.h"
 #include "win/mdi.h"
+#include "win/metrics.h"
 #include "win/paint.h"
 #include "win/system_colours.h"
 
@@ -163,6 +165,67 @@ std::string Difference(const plat::Image& a, const plat::Image& b) {
     return std::to_string(count) + " pixels differ within (" + std::to_string(box.left) + "," +
            std::to_string(box.top) + ")-(" + std::to_string(box.right) + "," +
            std::to_string(box.bottom) + ")" + samples;
+}
+
+// What a user does to MDI children, each against a full repaint.
+TEST_F(LayoutRepaint, WhatAUserDoesLeavesNothingStale) {
+    auto caption = [&](HWND w) {
+        RECT r;
+        GetWindowRect(w, &r);
+        return POINT{(r.left + r.right) / 2 - 20, r.top + GetSystemMetrics(SM_CYFRAME) + 6};
+    };
+    auto withCtrl = [&](int vk) {
+        plat::KeyDown(VK_CONTROL);
+        Press(vk);
+        plat::KeyUp(VK_CONTROL);
+    };
+    auto pump = [&] {
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+            if (TranslateMDISysAccel(theClient, &m)) continue;
+            TranslateMessage(&m);
+            DispatchMessageA(&m);
+        }
+        PumpUntilIdle();
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+    } const cases[] = {
+        {"closing the active child with Ctrl+F4", [&] { withCtrl(VK_F4); }},
+        {"maximising a child by a double click on its caption",
+         [&] { plat::DoubleClick(caption(Active())); }},
+        {"restoring it from the frame's bar",
+         [&] {
+             HMENU bar = GetMenu(frame);
+             RECT r;
+             GetMenuItemRect(frame, bar, static_cast<UINT>(GetMenuItemCount(bar) - 2), &r);
+             plat::Click(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+         }},
+        {"sizing a child larger by its corner",
+         [&] {
+             RECT r;
+             GetWindowRect(Active(), &r);
+             plat::Drag(POINT{r.right - 2, r.bottom - 2}, POINT{r.right + 120, r.bottom + 90}, 4);
+         }},
+        {"cascading", [&] { SendMessageA(theClient, WM_MDICASCADE, 0, 0); }},
+        {"tiling", [&] { SendMessageA(theClient, WM_MDITILE, MDITILE_VERTICAL, 0); }},
+        {"activating the next child with Ctrl+F6", [&] { withCtrl(VK_F6); }},
+    };
+    NewChild();
+    PumpUntilIdle();
+    ASSERT_EQ(Screen(), Repainted());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.act();
+        pump();
+        const plat::Image composed = Screen();
+        const plat::Image fresh = Repainted();
+        EXPECT_TRUE(composed == fresh) << Difference(composed, fresh);
+    }
+    int left = 0;  // the children after one was closed
+    for (HWND w = GetWindow(theClient, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) ++left;
+    EXPECT_EQ(left, 3);
 }
 
 TEST_F(LayoutRepaint, FiveHundredOperationsLeaveWhatAFullRepaintShows) {
