@@ -194,8 +194,11 @@ TEST_F(Frames, ADoubleClickOnTheCaptionMaximisesAndKeepsTheNormalPlace) {
     plat::DoubleClick({200, 110});
     PumpUntilIdle();
     EXPECT_TRUE(IsZoomed(w));
+    // Its sizing border hangs off the work area.
     RECT work;
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    const LONG frame = GetSystemMetrics(SM_CXFRAME);
+    work = RECT{work.left - frame, work.top - frame, work.right + frame, work.bottom + frame};
     EXPECT_TRUE(Same(WindowRect(w), work));
     WINDOWPLACEMENT p{};
     p.length = sizeof p;

@@ -241,7 +241,7 @@ TEST_F(WindowData, MovingShowingAndEnabling) {
     RECT r;
     GetWindowRect(w, &r);
     EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}),
-              (std::vector<LONG>{0, 0, 1024, 768}));
+              (std::vector<LONG>{-4, -4, 1028, 772}));  // the sizing border off the screen
     ShowWindow(w, SW_RESTORE);
     GetWindowRect(w, &r);
     EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}),

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "plat/assert.h"
+#include "user/frames.h"
 #include "user/painting.h"
 #include "user/window_table.h"
 #include "win/errors.h"
@@ -154,7 +155,11 @@ BOOL Show(Window* w, int cmd) {
                     GetClientRect(w->parent->handle, &area);
                 else
                     SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
-                target = area;
+                // The border hangs outside the area, which the caption and
+                // client fill.
+                const int border = LayOutFrame(w->style, w->exStyle, 0, 100, 100).border;
+                target = RECT{area.left - border, area.top - border, area.right + border,
+                              area.bottom + border};
                 state = WS_MAXIMIZE;
             }
             break;

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "plat/ui.h"
 #include "qxtest/desktop.h"
+#include "qxtest/images.h"
 #include "win/frames.h"
 #include "win/input.h"
 #include "win/list_boxes.h"
@@ -334,6 +336,25 @@ TEST_F(Mdi, APressOnAnInactiveChildActivatesAndRaisesIt) {
     RECT after;
     GetWindowRect(a, &after);
     EXPECT_EQ(after.left - before.left, 30);
+}
+
+TEST_F(Mdi, AMinimisedChildOffersRestoreMaximiseAndClose) {
+    HWND a = Child("A");
+    SendMessageA(a, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    PumpUntilIdle();
+    ASSERT_TRUE(IsIconic(a));
+    // Its caption: restore where minimise was, then maximise and close.
+    qxtest::ExpectImage(*plat::CaptureWindow(a), "platform/tests/controls/golden/mdi_minimised.png");
+    RECT r;
+    GetWindowRect(a, &r);
+    const LONG middle = (r.top + r.bottom) / 2;
+    // The first of the three buttons restores it.
+    const LONG button = GetSystemMetrics(SM_CXSIZE) - 2;
+    plat::Click(POINT{r.right - GetSystemMetrics(SM_CXFRAME) - 2 - button - 2 - 2 * button + 4,
+                      middle});
+    Loop();
+    EXPECT_FALSE(IsIconic(a));
+    EXPECT_FALSE(IsZoomed(a));
 }
 
 TEST_F(Mdi, TilingAndCascading) {
