@@ -309,6 +309,8 @@ void Wait(std::optional<DWORD> ticks) {
     DisplayState& s = State();
     Present(s, false);
     DWORD millis = ticks ? *ticks : 1000;
+    // A blinking caret wakes the loop when it next shows or goes.
+    if (const std::optional<DWORD> blink = user::CaretBlinkDue()) millis = std::min(millis, *blink);
     if (user::ScreenDamaged()) {
         const DWORD since = GetTickCount() - s.lastPresent;
         millis = std::min(millis, since >= kFrameMillis ? 0 : kFrameMillis - since);

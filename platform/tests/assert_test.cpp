@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "plat/assert.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

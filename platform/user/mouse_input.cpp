@@ -1,7 +1,7 @@
 // Mouse input as a user makes it: routed to the capturing window or the
 // window under the cursor (WM_NCHITTEST), asking any window but the active
-// one on a press (WM_MOUSEACTIVATE) and activating an inactive top level, setting the cursor (WM_SETCURSOR), with double
-// clicks for CS_DBLCLKS classes; the wheel goes to the focus window.
+// one on a press (WM_MOUSEACTIVATE) and activating an inactive top level, setting the cursor
+// (WM_SETCURSOR), with double clicks for CS_DBLCLKS classes; the wheel goes to the focus window.
 #include <cstdlib>
 
 #include "plat/ui_input.h"

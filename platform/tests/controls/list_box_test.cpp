@@ -62,10 +62,10 @@ class ListBoxes : public qxtest::ControlHost {
 TEST_F(ListBoxes, IntegralHeightFollowsTheFontSetAfterCreation) {
     // Made in the system font, then given a dialog's font as a dialog does:
     // whole items of that font, as near the asked height as they fit.
-    HWND list = MakeList(WS_BORDER, {"one", "two", "three", "four", "five", "six", "seven",
-                                     "eight", "nine", "ten", "eleven", "twelve", "thirteen"});
-    HFONT font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0,
-                             "MS Sans Serif");
+    HWND list = MakeList(WS_BORDER, {"one", "two", "three", "four", "five", "six", "seven", "eight",
+                                     "nine", "ten", "eleven", "twelve", "thirteen"});
+    HFONT font =
+        CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
     SendMessageA(list, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     const auto item = static_cast<LONG>(SendMessageA(list, LB_GETITEMHEIGHT, 0, 0));
     RECT client, window;

@@ -344,14 +344,15 @@ TEST_F(Mdi, AMinimisedChildOffersRestoreMaximiseAndClose) {
     PumpUntilIdle();
     ASSERT_TRUE(IsIconic(a));
     // Its caption: restore where minimise was, then maximise and close.
-    qxtest::ExpectImage(*plat::CaptureWindow(a), "platform/tests/controls/golden/mdi_minimised.png");
+    qxtest::ExpectImage(*plat::CaptureWindow(a),
+                        "platform/tests/controls/golden/mdi_minimised.png");
     RECT r;
     GetWindowRect(a, &r);
     const LONG middle = (r.top + r.bottom) / 2;
     // The first of the three buttons restores it.
     const LONG button = GetSystemMetrics(SM_CXSIZE) - 2;
-    plat::Click(POINT{r.right - GetSystemMetrics(SM_CXFRAME) - 2 - button - 2 - 2 * button + 4,
-                      middle});
+    plat::Click(
+        POINT{r.right - GetSystemMetrics(SM_CXFRAME) - 2 - button - 2 - 2 * button + 4, middle});
     Loop();
     EXPECT_FALSE(IsIconic(a));
     EXPECT_FALSE(IsZoomed(a));
