@@ -1,6 +1,6 @@
-#include "plat/assert.h"
-
 #include <gtest/gtest.h>
+
+#include "plat/assert.h"
 
 namespace {
 

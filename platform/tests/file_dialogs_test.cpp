@@ -280,9 +280,11 @@ std::vector<BYTE> TemplateBytes(DWORD style, int cx, int cy, const char* caption
 
 // A child template: DS_CONTROL, one auto check box.
 std::vector<BYTE> ChildTemplate() {
-    return TemplateBytes(
-        WS_CHILD | WS_VISIBLE | DS_CONTROL | DS_3DLOOK, 267, 20, "",
-        {{WS_TABSTOP | BS_AUTOCHECKBOX, {7, 4, 120, 10, 1040}, 0x80, "Store only a &reference"}});
+    return TemplateBytes(WS_CHILD | WS_VISIBLE | DS_CONTROL | DS_3DLOOK, 267, 20, "",
+                         {{WS_TABSTOP | BS_AUTOCHECKBOX,
+                           {7, 4, 120, 10, 1040},
+                           0x80,
+                           "Store only a &reference"}});
 }
 
 UINT_PTR CALLBACK QuietHook(HWND, UINT msg, WPARAM, LPARAM) {
@@ -444,8 +446,7 @@ TEST_F(FileDialogs, TheOlderLookListsFilesFoldersAndDrivesAndAsksItsHook) {
                   (std::vector<std::string>{"[..]", "[SUB]"}));
         const auto drives = ListTexts(GetDlgItem(dlg, cmb2), CB_GETCOUNT, CB_GETLBTEXT);
         EXPECT_NE(std::find(drives.begin(), drives.end(), "[-c-]"), drives.end());
-        qxtest::ExpectImage(*plat::CaptureWindow(dlg),
-                            "platform/tests/golden/file_dialog_older.png");
+        qxtest::ExpectImage(*plat::CaptureWindow(dlg), "platform/tests/golden/file_dialog_older.png");
         // The user double-clicks "[SUB]".
         HWND folders = GetDlgItem(dlg, lst2);
         SendMessageA(folders, LB_SETCURSEL, 1, 0);
@@ -499,13 +500,13 @@ UINT_PTR CALLBACK SubclassingHook(HWND dlg, UINT msg, WPARAM, LPARAM) {
 
 TEST_F(FileDialogs, TheOlderLookTakesTheCallersTemplateWithItsListsFilled) {
     subLog = {};
-    const std::vector<BYTE> full =
-        TemplateBytes(WS_POPUP | WS_CAPTION | DS_MODALFRAME, 200, 120, "Attach",
-                      {{ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, {6, 6, 90, 12, edt1}, 0x81, ""},
-                       {LBS_SORT | LBS_NOTIFY | WS_BORDER, {6, 22, 90, 60, lst1}, 0x83, ""},
-                       {CBS_DROPDOWNLIST, {6, 86, 90, 60, cmb1}, 0x85, ""},
-                       {BS_DEFPUSHBUTTON | WS_TABSTOP, {140, 6, 50, 14, IDOK}, 0x80, "OK"},
-                       {BS_PUSHBUTTON | WS_TABSTOP, {140, 24, 50, 14, IDCANCEL}, 0x80, "Cancel"}});
+    const std::vector<BYTE> full = TemplateBytes(
+        WS_POPUP | WS_CAPTION | DS_MODALFRAME, 200, 120, "Attach",
+        {{ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, {6, 6, 90, 12, edt1}, 0x81, ""},
+         {LBS_SORT | LBS_NOTIFY | WS_BORDER, {6, 22, 90, 60, lst1}, 0x83, ""},
+         {CBS_DROPDOWNLIST, {6, 86, 90, 60, cmb1}, 0x85, ""},
+         {BS_DEFPUSHBUTTON | WS_TABSTOP, {140, 6, 50, 14, IDOK}, 0x80, "OK"},
+         {BS_PUSHBUTTON | WS_TABSTOP, {140, 24, 50, 14, IDCANCEL}, 0x80, "Cancel"}});
     ofn.Flags = OFN_ENABLEHOOK | OFN_ENABLETEMPLATEHANDLE;
     ofn.hInstance = reinterpret_cast<HINSTANCE>(const_cast<BYTE*>(full.data()));
     ofn.lpfnHook = SubclassingHook;

@@ -22,8 +22,7 @@ struct Seen {
 };
 
 int CALLBACK Record(const LOGFONTA* lf, const TEXTMETRICA* tm, DWORD type, LPARAM data) {
-    reinterpret_cast<std::vector<Seen>*>(data)->push_back(
-        {lf->lfFaceName, type, tm->tmHeight, tm->tmPitchAndFamily});
+    reinterpret_cast<std::vector<Seen>*>(data)->push_back({lf->lfFaceName, type, tm->tmHeight, tm->tmPitchAndFamily});
     return 1;
 }
 
@@ -38,11 +37,9 @@ TEST_F(FontEnumeration, ScreenAndPrinterFaces) {
     std::vector<Seen> seen;
     EXPECT_EQ(EnumFontFamiliesA(canvas.dc, nullptr, Record, reinterpret_cast<LPARAM>(&seen)), 1);
     const std::vector<std::pair<std::string, DWORD>> screen = {
-        {"Arial", TRUETYPE_FONTTYPE},       {"Times New Roman", TRUETYPE_FONTTYPE},
-        {"Courier New", TRUETYPE_FONTTYPE}, {"Symbol", TRUETYPE_FONTTYPE},
-        {"System", RASTER_FONTTYPE},        {"MS Sans Serif", RASTER_FONTTYPE},
-        {"MS Serif", RASTER_FONTTYPE},      {"Courier", RASTER_FONTTYPE},
-        {"Small Fonts", RASTER_FONTTYPE},
+        {"Arial", TRUETYPE_FONTTYPE},   {"Times New Roman", TRUETYPE_FONTTYPE},   {"Courier New", TRUETYPE_FONTTYPE},
+        {"Symbol", TRUETYPE_FONTTYPE},  {"System", RASTER_FONTTYPE},          {"MS Sans Serif", RASTER_FONTTYPE},
+        {"MS Serif", RASTER_FONTTYPE},  {"Courier", RASTER_FONTTYPE},         {"Small Fonts", RASTER_FONTTYPE},
     };
     EXPECT_EQ(Faces(seen), screen);
     for (const Seen& s : seen)
@@ -60,9 +57,7 @@ TEST_F(FontEnumeration, ScreenAndPrinterFaces) {
     int calls = 0;
     EXPECT_EQ(EnumFontFamiliesA(
                   canvas.dc, nullptr,
-                  [](const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM n) {
-                      return ++*reinterpret_cast<int*>(n) == 2 ? 0 : 1;
-                  },
+                  [](const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM n) { return ++*reinterpret_cast<int*>(n) == 2 ? 0 : 1; },
                   reinterpret_cast<LPARAM>(&calls)),
               0);
     EXPECT_EQ(calls, 2);
@@ -71,8 +66,7 @@ TEST_F(FontEnumeration, ScreenAndPrinterFaces) {
     LOGFONTA symbols{};
     symbols.lfCharSet = SYMBOL_CHARSET;
     EnumFontFamiliesExA(canvas.dc, &symbols, Record, reinterpret_cast<LPARAM>(&seen), 0);
-    EXPECT_EQ(Faces(seen),
-              (std::vector<std::pair<std::string, DWORD>>{{"Symbol", TRUETYPE_FONTTYPE}}));
+    EXPECT_EQ(Faces(seen), (std::vector<std::pair<std::string, DWORD>>{{"Symbol", TRUETYPE_FONTTYPE}}));
 
     // A printer with one device face: TrueType faces, then it; no raster faces.
     auto printer = std::make_shared<plat::fonts::Device>();
@@ -81,16 +75,14 @@ TEST_F(FontEnumeration, ScreenAndPrinterFaces) {
     plat::fonts::Face device;
     device.name = "Printer Gothic";
     device.kind = plat::fonts::FaceKind::Device;
-    device.files[plat::fonts::kRegular] =
-        plat::fonts::FontFolders().front() + "/LiberationSans-Regular.ttf";
+    device.files[plat::fonts::kRegular] = plat::fonts::FontFolders().front() + "/LiberationSans-Regular.ttf";
     printer->deviceFaces.push_back(device);
     plat::fonts::SetDeviceOf(canvas.dc, printer);
     seen.clear();
     EnumFontFamiliesA(canvas.dc, nullptr, Record, reinterpret_cast<LPARAM>(&seen));
     const std::vector<std::pair<std::string, DWORD>> printed = {
-        {"Arial", TRUETYPE_FONTTYPE},        {"Times New Roman", TRUETYPE_FONTTYPE},
-        {"Courier New", TRUETYPE_FONTTYPE},  {"Symbol", TRUETYPE_FONTTYPE},
-        {"Printer Gothic", DEVICE_FONTTYPE},
+        {"Arial", TRUETYPE_FONTTYPE},  {"Times New Roman", TRUETYPE_FONTTYPE},    {"Courier New", TRUETYPE_FONTTYPE},
+        {"Symbol", TRUETYPE_FONTTYPE}, {"Printer Gothic", DEVICE_FONTTYPE},
     };
     EXPECT_EQ(Faces(seen), printed);
     EXPECT_TRUE(seen.back().pitchAndFamily & TMPF_DEVICE);

@@ -42,12 +42,10 @@ TEST_F(FontReference, WidthsAndHeightsMatchTheFiles) {
             if (file.empty()) continue;
             SCOPED_TRACE(file);
             ++faces;
-            canvas.Use(CreateFontA(-100, 0, 0, 0,
-                                   (style & plat::fonts::kBold) ? FW_BOLD : FW_NORMAL,
-                                   (style & plat::fonts::kItalic) != 0, 0, 0, face->charset, 0, 0,
-                                   0, 0, face->name.c_str()));
-            std::istringstream in(
-                RunReference("advances " + file + (face->symbolEncoding ? " 1" : " 0")));
+            canvas.Use(CreateFontA(-100, 0, 0, 0, (style & plat::fonts::kBold) ? FW_BOLD : FW_NORMAL,
+                                   (style & plat::fonts::kItalic) != 0, 0, 0, face->charset, 0, 0, 0, 0,
+                                   face->name.c_str()));
+            std::istringstream in(RunReference("advances " + file + (face->symbolEncoding ? " 1" : " 0")));
             double ascent = 0, descent = 0;
             ASSERT_TRUE(in >> ascent >> descent);
             const TEXTMETRICA tm = canvas.Metrics();
@@ -57,8 +55,7 @@ TEST_F(FontReference, WidthsAndHeightsMatchTheFiles) {
             double advance = 0;
             while (in >> code >> advance) {
                 INT width = 0;
-                GetCharWidth32A(canvas.dc, static_cast<UINT>(code), static_cast<UINT>(code),
-                                &width);
+                GetCharWidth32A(canvas.dc, static_cast<UINT>(code), static_cast<UINT>(code), &width);
                 EXPECT_NEAR(width, advance, 1.0) << "code " << code;
                 ++checked;
             }
@@ -77,8 +74,7 @@ TEST_F(FontReference, InkMatchesPil) {
     // Each character's pen: the extent of the text before it.
     std::vector<INT> ends(text.size());
     SIZE size{};
-    GetTextExtentExPointA(canvas.dc, text.data(), static_cast<int>(text.size()), -1, nullptr,
-                          ends.data(), &size);
+    GetTextExtentExPointA(canvas.dc, text.data(), static_cast<int>(text.size()), -1, nullptr, ends.data(), &size);
     std::string pens = " 0";
     for (size_t i = 0; i + 1 < text.size(); ++i) pens += " " + std::to_string(ends[i]);
     std::istringstream in(

@@ -10,8 +10,8 @@
 
 #include "fonts/face_table.h"
 #include "fonts_canvas.h"
-#include "plat/ui.h"
 #include "qxtest/sandbox.h"
+#include "plat/ui.h"
 #include "win/files.h"
 #include "win/metrics.h"
 #include "win/mul_div.h"
@@ -22,8 +22,7 @@ namespace {
 using Fonts = qxtest::Sandbox;
 using qxtest::Canvas;
 
-void UseDpi(HDC dc, int dpi, bool printer = false,
-            std::vector<plat::fonts::Face> deviceFaces = {}) {
+void UseDpi(HDC dc, int dpi, bool printer = false, std::vector<plat::fonts::Face> deviceFaces = {}) {
     auto device = std::make_shared<plat::fonts::Device>();
     device->dpiX = device->dpiY = dpi;
     device->printer = printer;
@@ -43,13 +42,11 @@ int Sum(HDC dc, const std::string& text) {
 
 const std::string kText = "Sphinx of black quartz, judge my vow!";
 const std::string kLongText =
-    "The quick brown fox jumps over the lazy dog; 0123456789 (THE QUICK BROWN FOX JUMPS OVER THE "
-    "LAZY DOG).";
+    "The quick brown fox jumps over the lazy dog; 0123456789 (THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG).";
 
 // The relations that must hold exactly, over faces, sizes and resolutions.
 TEST_F(Fonts, MeasuringAgreesWithDrawing) {
-    const char* faces[] = {"Arial",         "Times New Roman", "Courier New",
-                           "MS Sans Serif", "MS Serif",        "Courier"};
+    const char* faces[] = {"Arial", "Times New Roman", "Courier New", "MS Sans Serif", "MS Serif", "Courier"};
     const int points[] = {8, 9, 10, 12, 18, 36};
     struct Style {
         int weight;
@@ -63,9 +60,8 @@ TEST_F(Fonts, MeasuringAgreesWithDrawing) {
             for (int pt : points) {
                 double extent96 = 0;
                 for (int dpi : {96, 300}) {
-                    SCOPED_TRACE(std::string(face) + " " + std::to_string(pt) + "pt " +
-                                 std::to_string(dpi) + "dpi weight " +
-                                 std::to_string(style.weight) + (style.italic ? " italic" : ""));
+                    SCOPED_TRACE(std::string(face) + " " + std::to_string(pt) + "pt " + std::to_string(dpi) +
+                                 "dpi weight " + std::to_string(style.weight) + (style.italic ? " italic" : ""));
                     UseDpi(dc, dpi);
                     canvas.Use(-MulDiv(pt, dpi, 72), face, style.weight, style.italic);
                     const int extent = canvas.Extent(kText);
@@ -278,8 +274,7 @@ TEST_F(Fonts, OpaqueBoxesUnderlineAndClipping) {
     bool underlined = true;
     for (int x = 10; x < 10 + canvas.Extent(".."); ++x) {
         bool any = false;
-        for (int y = 10 + tm.tmAscent; y < 10 + tm.tmHeight; ++y)
-            any |= GetPixel(canvas.dc, x, y) == 0;
+        for (int y = 10 + tm.tmAscent; y < 10 + tm.tmHeight; ++y) any |= GetPixel(canvas.dc, x, y) == 0;
         underlined &= any;
     }
     EXPECT_TRUE(underlined);
@@ -345,8 +340,7 @@ TEST_F(Fonts, OpaqueTextOnAMonochromeSection) {
     info.h = {sizeof(BITMAPINFOHEADER), 64, -32, 1, 1, BI_RGB, 0, 0, 0, 2, 0};
     info.colours[1] = {255, 255, 255, 0};
     void* bits = nullptr;
-    HBITMAP section = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info),
-                                       DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP section = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
     ASSERT_TRUE(section && bits);
     std::memset(bits, 0xFF, 8 * 32);  // white
     HDC dc = CreateCompatibleDC(nullptr);
@@ -361,9 +355,9 @@ TEST_F(Fonts, OpaqueTextOnAMonochromeSection) {
     TextOutA(dc, 0, 0, "HH", 2);
     const auto* row = static_cast<const BYTE*>(bits);
     auto black = [&](int x, int y) { return !(row[y * 8 + x / 8] & (0x80 >> (x % 8))); };
-    EXPECT_TRUE(black(0, 0));  // the background box
+    EXPECT_TRUE(black(0, 0));                     // the background box
     EXPECT_TRUE(black(size.cx - 1, size.cy - 1));
-    EXPECT_FALSE(black(size.cx, 0));  // and no further
+    EXPECT_FALSE(black(size.cx, 0));              // and no further
     int white = 0;
     for (int y = 0; y < size.cy; ++y)
         for (int x = 0; x < size.cx; ++x) white += !black(x, y);
@@ -413,7 +407,9 @@ TEST_F(Fonts, SymbolFaceAndMetricsCalls) {
 // cannot read is left out and the rest still work.
 TEST_F(Fonts, FontsFolderFilesJoinTheTable) {
     CreateDirectoryA("C:\\WINDOWS\\FONTS", nullptr);
-    { std::ofstream(host("WINDOWS\\FONTS\\broken.ttf")) << "not a font"; }
+    {
+        std::ofstream(host("WINDOWS\\FONTS\\broken.ttf")) << "not a font";
+    }
     const std::string sans = plat::fonts::FontFolders().front() + "/LiberationSans-Regular.ttf";
     std::ifstream in(sans, std::ios::binary);
     std::ofstream(host("WINDOWS\\FONTS\\extra.ttf"), std::ios::binary) << in.rdbuf();
@@ -447,8 +443,7 @@ TEST_F(Fonts, NonClientFontsSmoothingAndTheGlyphBound) {
         return grey;
     };
     HDC screen = GetDC(nullptr);
-    const HGDIOBJ old =
-        SelectObject(screen, CreateFontA(-20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "Arial"));
+    const HGDIOBJ old = SelectObject(screen, CreateFontA(-20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "Arial"));
     const RECT area{0, 0, 200, 30};
     ExtTextOutA(screen, 0, 0, ETO_OPAQUE, &area, "Smooth", 6, nullptr);
     EXPECT_EQ(levels(screen, 200), 0);

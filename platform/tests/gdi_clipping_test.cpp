@@ -11,9 +11,7 @@ using GdiClipping = qxtest::Sandbox;
 struct MemoryDc {
     HDC dc = CreateCompatibleDC(nullptr);
     HBITMAP bitmap;
-    MemoryDc(int w, int h) : bitmap(CreateBitmap(w, h, 1, 32, nullptr)) {
-        SelectObject(dc, bitmap);
-    }
+    MemoryDc(int w, int h) : bitmap(CreateBitmap(w, h, 1, 32, nullptr)) { SelectObject(dc, bitmap); }
     ~MemoryDc() {
         DeleteDC(dc);
         DeleteObject(bitmap);
@@ -99,8 +97,7 @@ TEST_F(GdiClipping, ExtSelectClipRgnModes) {
     }
     MemoryDc m(40, 40);
     EXPECT_EQ(ExtSelectClipRgn(m.dc, nullptr, RGN_AND), ERROR);
-    EXPECT_EQ(ExtSelectClipRgn(m.dc, region, RGN_DIFF), COMPLEXREGION)
-        << "the surface less the region";
+    EXPECT_EQ(ExtSelectClipRgn(m.dc, region, RGN_DIFF), COMPLEXREGION) << "the surface less the region";
     DeleteObject(start);
     DeleteObject(region);
 }

@@ -38,8 +38,7 @@ TEST_F(GdiDibs, EightBitSectionSharesItsBits) {
     SelectObject(dc, section);
     auto* b = static_cast<BYTE*>(bits);
     b[1] = 3;  // bottom-up: the first row of the bits is the bottom row
-    const COLORREF entry3 =
-        RGB(info.colours[3].rgbRed, info.colours[3].rgbGreen, info.colours[3].rgbBlue);
+    const COLORREF entry3 = RGB(info.colours[3].rgbRed, info.colours[3].rgbGreen, info.colours[3].rgbBlue);
     EXPECT_EQ(GetPixel(dc, 1, 1), entry3);
     EXPECT_EQ(SetPixel(dc, 2, 0, entry3), entry3);
     EXPECT_EQ(b[4 + 2], 3) << "the top row is the second row of the bits";
@@ -96,8 +95,7 @@ TEST_F(GdiDibs, RoundTripAtEveryDepth) {
             SCOPED_TRACE(testing::Message() << bpp << " bits, height " << height);
             Info info(5, height, bpp);
             const int colours = bpp <= 8 ? 1 << bpp : 0;
-            for (int i = 0; i < colours; ++i)
-                info.colours[i] = RGBQUAD{BYTE(i * 7), BYTE(i * 3), BYTE(255 - i), 0};
+            for (int i = 0; i < colours; ++i) info.colours[i] = RGBQUAD{BYTE(i * 7), BYTE(i * 3), BYTE(255 - i), 0};
             const size_t stride = (5 * static_cast<size_t>(bpp) + 31) / 32 * 4;
             std::vector<BYTE> bits(stride * 3);
             for (size_t i = 0; i < bits.size(); ++i) bits[i] = static_cast<BYTE>(i * 37 + 11);
@@ -118,12 +116,10 @@ TEST_F(GdiDibs, RoundTripAtEveryDepth) {
             if (bpp <= 8) std::memcpy(out.colours, info.colours, sizeof out.colours);
             // A 32-bit bitmap gives out the default table; read back through ours.
             std::vector<BYTE> back(bits.size(), 0xEE);
-            HBITMAP section =
-                CreateDIBSection(nullptr, info.get(), DIB_RGB_COLORS, nullptr, nullptr, 0);
+            HBITMAP section = CreateDIBSection(nullptr, info.get(), DIB_RGB_COLORS, nullptr, nullptr, 0);
             HDC dc = CreateCompatibleDC(nullptr);
             SelectObject(dc, section);
-            ASSERT_EQ(SetDIBits(nullptr, section, 0, 3, bits.data(), info.get(), DIB_RGB_COLORS),
-                      3);
+            ASSERT_EQ(SetDIBits(nullptr, section, 0, 3, bits.data(), info.get(), DIB_RGB_COLORS), 3);
             ASSERT_EQ(GetDIBits(dc, section, 0, 3, back.data(), out.get(), DIB_RGB_COLORS), 3);
             EXPECT_EQ(back, bits);
             // And the 32-bit bitmap holds the same colours as the section.
@@ -182,8 +178,7 @@ TEST_F(GdiDibs, PaletteColoursAndMonochromeTargets) {
     const BYTE bits[4] = {0, 0, 0, 0};  // table entry 0: palette entry 1
     const auto* packed = reinterpret_cast<BITMAPINFO*>(&info);
     SetLastError(0);
-    EXPECT_EQ(CreateDIBitmap(nullptr, &info.header, CBM_INIT, bits, packed, DIB_PAL_COLORS),
-              nullptr)
+    EXPECT_EQ(CreateDIBitmap(nullptr, &info.header, CBM_INIT, bits, packed, DIB_PAL_COLORS), nullptr)
         << "palette indexes need a DC";
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
     HDC screen = GetDC(nullptr);
@@ -236,15 +231,11 @@ TEST_F(GdiDibs, BadHeadersAndShortBlocksRefused) {
         Info info(4, 4, 8);
         c.spoil(info.header);
         SetLastError(0);
-        EXPECT_EQ(
-            CreateDIBitmap(dc, &info.header, CBM_INIT, bits.data(), info.get(), DIB_RGB_COLORS),
-            nullptr);
+        EXPECT_EQ(CreateDIBitmap(dc, &info.header, CBM_INIT, bits.data(), info.get(), DIB_RGB_COLORS), nullptr);
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
         EXPECT_EQ(CreateDIBSection(dc, info.get(), DIB_RGB_COLORS, nullptr, nullptr, 0), nullptr);
         EXPECT_EQ(SetDIBits(dc, spare, 0, 4, bits.data(), info.get(), DIB_RGB_COLORS), 0);
-        EXPECT_EQ(StretchDIBits(dc, 0, 0, 4, 4, 0, 0, 4, 4, bits.data(), info.get(), DIB_RGB_COLORS,
-                                SRCCOPY),
-                  0);
+        EXPECT_EQ(StretchDIBits(dc, 0, 0, 4, 4, 0, 0, 4, 4, bits.data(), info.get(), DIB_RGB_COLORS, SRCCOPY), 0);
         EXPECT_EQ(GetDIBits(dc, spare, 0, 4, bits.data(), info.get(), DIB_RGB_COLORS), 0);
     }
 
@@ -260,12 +251,9 @@ TEST_F(GdiDibs, BadHeadersAndShortBlocksRefused) {
         std::memcpy(p, &info.header, std::min(size, header));
         const auto* packed = reinterpret_cast<const BITMAPINFO*>(p);
         const bool fits = size == full;
-        EXPECT_EQ(CreateDIBitmap(dc, &info.header, CBM_INIT, p + header, packed, DIB_RGB_COLORS) !=
-                      nullptr,
+        EXPECT_EQ(CreateDIBitmap(dc, &info.header, CBM_INIT, p + header, packed, DIB_RGB_COLORS) != nullptr,
                   fits);
-        EXPECT_EQ(StretchDIBits(dc, 0, 0, 4, 4, 0, 0, 4, 4, p + header, packed, DIB_RGB_COLORS,
-                                SRCCOPY) != 0,
-                  fits);
+        EXPECT_EQ(StretchDIBits(dc, 0, 0, 4, 4, 0, 0, 4, 4, p + header, packed, DIB_RGB_COLORS, SRCCOPY) != 0, fits);
         EXPECT_EQ(CreateDIBPatternBrushPt(p, DIB_RGB_COLORS) != nullptr, fits);
         GlobalFree(block);
     }
@@ -281,8 +269,7 @@ TEST_F(GdiDibs, StretchDIBitsScalesMirrorsAndClips) {
     Info info(2, 2, 32);  // bottom-up: the first row of the bits is the bottom row
     const uint32_t bits[4] = {0x000001, 0x000002, 0x000003, 0x000004};
     IntersectClipRect(dc, 0, 0, 8, 3);
-    ASSERT_EQ(StretchDIBits(dc, 0, 0, 4, 4, 0, 0, 2, 2, bits, info.get(), DIB_RGB_COLORS, SRCCOPY),
-              2);
+    ASSERT_EQ(StretchDIBits(dc, 0, 0, 4, 4, 0, 0, 2, 2, bits, info.get(), DIB_RGB_COLORS, SRCCOPY), 2);
     EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 0, 3));
     EXPECT_EQ(GetPixel(dc, 3, 2), RGB(0, 0, 2));
     EXPECT_EQ(GetPixel(dc, 3, 3), CLR_INVALID) << "clipped";
@@ -304,8 +291,7 @@ TEST_F(GdiDibs, DeviceDependentBitsAndPatterns) {
     EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 255, 255));
     EXPECT_EQ(GetPixel(dc, 1, 0), RGB(0, 0, 0));
     EXPECT_EQ(GetPixel(dc, 1, 1), RGB(255, 255, 255));
-    EXPECT_EQ(SetPixel(dc, 2, 1, RGB(200, 200, 200)), RGB(255, 255, 255))
-        << "the nearest of black and white";
+    EXPECT_EQ(SetPixel(dc, 2, 1, RGB(200, 200, 200)), RGB(255, 255, 255)) << "the nearest of black and white";
     BYTE back[4] = {};
     EXPECT_EQ(GetBitmapBits(mono, sizeof back, back), 4);
     EXPECT_EQ(back[1 * 2], 0x60);
@@ -331,8 +317,7 @@ TEST_F(GdiDibs, DeviceDependentBitsAndPatterns) {
     HBRUSH h = CreateBrushIndirect(&hatch);
     GetObjectA(h, sizeof lb, &lb);
     EXPECT_EQ(lb.lbHatch, static_cast<ULONG_PTR>(HS_CROSS));
-    for (HGDIOBJ o :
-         {static_cast<HGDIOBJ>(pattern), static_cast<HGDIOBJ>(h), static_cast<HGDIOBJ>(deep)})
+    for (HGDIOBJ o : {static_cast<HGDIOBJ>(pattern), static_cast<HGDIOBJ>(h), static_cast<HGDIOBJ>(deep)})
         EXPECT_TRUE(DeleteObject(o));
 }
 

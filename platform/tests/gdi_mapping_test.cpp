@@ -16,28 +16,14 @@ TEST(MulDiv, RoundsHalvesAwayFromZeroAndFailsOutOfRange) {
         int number, numerator, denominator, result;
     };
     const Case cases[] = {
-        {10, 1, 4, 3},
-        {-10, 1, 4, -3},
-        {10, -1, 4, -3},
-        {10, 1, -4, -3},
-        {-10, -1, -4, -3},
-        {9, 1, 4, 2},
-        {-9, 1, 4, -2},
-        {7, 1, 2, 4},
-        {-7, 1, 2, -4},
-        {0, 5, 3, 0},
-        {5, 3, 0, -1},
-        {INT_MAX, INT_MAX, INT_MAX, INT_MAX},
-        {INT_MIN, 1, 1, INT_MIN},
-        {INT_MAX, 2, 1, -1},
-        {INT_MIN, -1, 1, -1},
-        {INT_MIN, INT_MIN, INT_MIN, INT_MIN},
-        {100000, 100000, 3, -1},
-        {300, 96, 72, 400},
+        {10, 1, 4, 3},   {-10, 1, 4, -3}, {10, -1, 4, -3}, {10, 1, -4, -3}, {-10, -1, -4, -3},
+        {9, 1, 4, 2},    {-9, 1, 4, -2},  {7, 1, 2, 4},    {-7, 1, 2, -4},  {0, 5, 3, 0},
+        {5, 3, 0, -1},   {INT_MAX, INT_MAX, INT_MAX, INT_MAX}, {INT_MIN, 1, 1, INT_MIN},
+        {INT_MAX, 2, 1, -1}, {INT_MIN, -1, 1, -1}, {INT_MIN, INT_MIN, INT_MIN, INT_MIN},
+        {100000, 100000, 3, -1}, {300, 96, 72, 400},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message()
-                     << c.number << " * " << c.numerator << " / " << c.denominator);
+        SCOPED_TRACE(testing::Message() << c.number << " * " << c.numerator << " / " << c.denominator);
         EXPECT_EQ(MulDiv(c.number, c.numerator, c.denominator), c.result);
     }
 }
@@ -111,8 +97,7 @@ TEST_F(GdiMapping, OriginsAndIsotropicExtents) {
 TEST_F(GdiMapping, DeviceAndBackWhereTheScaleIsAtLeastOne) {
     HDC dc = CreateCompatibleDC(nullptr);
     SetMapMode(dc, MM_ANISOTROPIC);
-    const SIZE extents[][2] = {
-        {{72, 72}, {300, 300}}, {{3, 7}, {-3, 70}}, {{1000, -9}, {1001, -9}}};
+    const SIZE extents[][2] = {{{72, 72}, {300, 300}}, {{3, 7}, {-3, 70}}, {{1000, -9}, {1001, -9}}};
     for (const auto& e : extents) {
         SetWindowExtEx(dc, e[0].cx, e[0].cy, nullptr);
         SetViewportExtEx(dc, e[1].cx, e[1].cy, nullptr);

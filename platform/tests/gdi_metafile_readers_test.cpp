@@ -39,18 +39,9 @@ std::vector<uint8_t> BitsOf(HMETAFILE mf) {
 
 // The 22-byte placeable header: key, handle 0, bounding box, units per
 // inch, reserved, and the XOR of the ten words before the checksum.
-std::vector<uint8_t> Placeable(const std::vector<uint8_t>& bits, int width, int height,
-                               int perInch) {
-    const WORD words[10] = {0xCDD7,
-                            0x9AC6,
-                            0,
-                            0,
-                            0,
-                            static_cast<WORD>(width),
-                            static_cast<WORD>(height),
-                            static_cast<WORD>(perInch),
-                            0,
-                            0};
+std::vector<uint8_t> Placeable(const std::vector<uint8_t>& bits, int width, int height, int perInch) {
+    const WORD words[10] = {0xCDD7, 0x9AC6, 0, 0, 0, static_cast<WORD>(width), static_cast<WORD>(height),
+                            static_cast<WORD>(perInch), 0, 0};
     std::vector<uint8_t> out;
     WORD sum = 0;
     for (WORD w : words) {
@@ -63,9 +54,8 @@ std::vector<uint8_t> Placeable(const std::vector<uint8_t>& bits, int width, int 
 }
 
 void Write(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                 static_cast<std::streamsize>(bytes.size()));
 }
 
 // The scene framed as outside tools want it: the window set to the canvas,
@@ -81,8 +71,7 @@ void FramedScene(HDC dc) {
 void TextScene(HDC dc) {
     SetWindowOrgEx(dc, 0, 0, nullptr);
     SetWindowExtEx(dc, qxtest::kCanvas, qxtest::kCanvas, nullptr);
-    HFONT font =
-        CreateFontA(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Times New Roman");
+    HFONT font = CreateFontA(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Times New Roman");
     HGDIOBJ old = SelectObject(dc, font);
     SetTextColor(dc, RGB(0, 0, 128));
     TextOutA(dc, 2, 2, "Metafile", 8);
@@ -167,8 +156,7 @@ TEST_F(MetafileReaders, Wmf2gdDrawsAsWePlay) {
                 bool same = true;
                 for (int shift : {0, 8, 16})
                     same = same && std::abs(static_cast<int>(a.At(x, y) >> shift & 0xFF) -
-                                            static_cast<int>(b.At(u, v) >> shift & 0xFF)) <=
-                                       tolerance.channel;
+                                            static_cast<int>(b.At(u, v) >> shift & 0xFF)) <= tolerance.channel;
                 if (same) return true;
             }
         return false;
@@ -177,8 +165,7 @@ TEST_F(MetafileReaders, Wmf2gdDrawsAsWePlay) {
     for (int y = 0; y < mine.height; ++y)
         for (int x = 0; x < mine.width; ++x)
             if (!near(mine, *theirs, x, y) || !near(*theirs, mine, x, y)) ++differing;
-    const double share =
-        static_cast<double>(differing) / static_cast<double>(mine.width * mine.height);
+    const double share = static_cast<double>(differing) / static_cast<double>(mine.width * mine.height);
     EXPECT_LE(share, tolerance.differing) << differing << " pixels differ";
     DeleteMetaFile(mf);
 }
@@ -187,16 +174,14 @@ TEST_F(MetafileReaders, Wmf2svgReadsEveryRecordingWithoutWarnings) {
     for (const Named& n : kRecordings) {
         SCOPED_TRACE(n.name);
         HMETAFILE mf = qxtest::Record(n.draw);
-        const std::string wmf = root() + "/" + n.name + ".wmf",
-                          svg = root() + "/" + n.name + ".svg";
+        const std::string wmf = root() + "/" + n.name + ".wmf", svg = root() + "/" + n.name + ".svg";
         Write(wmf, Placeable(BitsOf(mf), qxtest::kCanvas, qxtest::kCanvas, 72));
         int status = -1;
         const std::string out = RunTool("wmf2svg -o '" + svg + "' '" + wmf + "'", status);
         EXPECT_EQ(status, 0);
         EXPECT_EQ(out, "") << "no warnings";
         std::ifstream f(svg);
-        const std::string text((std::istreambuf_iterator<char>(f)),
-                               std::istreambuf_iterator<char>());
+        const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
         EXPECT_NE(text.find("<svg"), std::string::npos);
         DeleteMetaFile(mf);
     }

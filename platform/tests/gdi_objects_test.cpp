@@ -112,18 +112,15 @@ TEST_F(GdiObjects, BadHandlesRefused) {
     const Case cases[] = {
         {"SetPixel on a stale DC", [&] { return SetPixel(stale, 0, 0, 0) == CLR_INVALID; }},
         {"SaveDC on a made-up DC", [&] { return SaveDC(made_up) == 0; }},
-        {"SetBkColor on a region",
-         [&] { return SetBkColor(reinterpret_cast<HDC>(region), 0) == CLR_INVALID; }},
-        {"GetRgnBox on a brush",
-         [&] { return GetRgnBox(reinterpret_cast<HRGN>(brush), &r) == ERROR; }},
+        {"SetBkColor on a region", [&] { return SetBkColor(reinterpret_cast<HDC>(region), 0) == CLR_INVALID; }},
+        {"GetRgnBox on a brush", [&] { return GetRgnBox(reinterpret_cast<HRGN>(brush), &r) == ERROR; }},
         {"SelectObject of a stale DC", [&] { return SelectObject(dc, stale) == nullptr; }},
         {"DeleteObject of a DC", [&] { return !DeleteObject(dc); }},
         {"GetDIBits of a brush",
          [&] {
              BITMAPINFO bi{};
              bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-             return GetDIBits(dc, reinterpret_cast<HBITMAP>(brush), 0, 1, nullptr, &bi,
-                              DIB_RGB_COLORS) == 0;
+             return GetDIBits(dc, reinterpret_cast<HBITMAP>(brush), 0, 1, nullptr, &bi, DIB_RGB_COLORS) == 0;
          }},
         {"SelectPalette of a brush",
          [&] { return SelectPalette(dc, reinterpret_cast<HPALETTE>(brush), FALSE) == nullptr; }},

@@ -61,8 +61,7 @@ TEST_F(GdiPrinters, CapabilitiesAndEscapes) {
         EXPECT_EQ(GetDeviceCaps(dc, PHYSICALHEIGHT), c.height);
         EXPECT_EQ(GetDeviceCaps(dc, HORZRES), c.horzres);
         EXPECT_EQ(GetDeviceCaps(dc, PHYSICALOFFSETX), c.offset);
-        EXPECT_EQ(GetDeviceCaps(dc, RASTERCAPS) &
-                      (RC_BITBLT | RC_STRETCHBLT | RC_STRETCHDIB | RC_DI_BITMAP),
+        EXPECT_EQ(GetDeviceCaps(dc, RASTERCAPS) & (RC_BITBLT | RC_STRETCHBLT | RC_STRETCHDIB | RC_DI_BITMAP),
                   RC_BITBLT | RC_STRETCHBLT | RC_STRETCHDIB | RC_DI_BITMAP);
         POINT size{};
         EXPECT_GT(Escape(dc, GETPHYSPAGESIZE, 0, nullptr, &size), 0);
@@ -104,24 +103,19 @@ TEST_F(GdiPrinters, CapabilitiesAndEscapes) {
 
 TEST_F(GdiPrinters, TwoPageJobWithPassthrough) {
     HDC dc = CreateDCA(nullptr, kPostScript, nullptr, nullptr);
-    const std::vector<char> first = Block("%!PS\n"), second = Block("showpage\n"),
-                            overlong = Block("xy", 5);
-    EXPECT_EQ(Escape(dc, PASSTHROUGH, static_cast<int>(first.size()), first.data(), nullptr),
-              SP_ERROR)
+    const std::vector<char> first = Block("%!PS\n"), second = Block("showpage\n"), overlong = Block("xy", 5);
+    EXPECT_EQ(Escape(dc, PASSTHROUGH, static_cast<int>(first.size()), first.data(), nullptr), SP_ERROR)
         << "outside a document";
     DOCINFOA doc{sizeof doc, "Two pages", nullptr, nullptr, 0};
     ASSERT_GT(StartDocA(dc, &doc), 0);
     ASSERT_GT(StartPage(dc), 0);
     EXPECT_TRUE(PatBlt(dc, 0, 0, 100, 50, BLACKNESS));
     EXPECT_EQ(Escape(dc, PASSTHROUGH, static_cast<int>(first.size()), first.data(), nullptr), 5);
-    EXPECT_EQ(Escape(dc, PASSTHROUGH, static_cast<int>(overlong.size()), overlong.data(), nullptr),
-              SP_ERROR)
+    EXPECT_EQ(Escape(dc, PASSTHROUGH, static_cast<int>(overlong.size()), overlong.data(), nullptr), SP_ERROR)
         << "a count past the bytes given";
     ASSERT_GT(EndPage(dc), 0);
     ASSERT_GT(StartPage(dc), 0);
-    EXPECT_EQ(ExtEscape(dc, POSTSCRIPT_PASSTHROUGH, static_cast<int>(second.size()), second.data(),
-                        0, nullptr),
-              9);
+    EXPECT_EQ(ExtEscape(dc, POSTSCRIPT_PASSTHROUGH, static_cast<int>(second.size()), second.data(), 0, nullptr), 9);
     ASSERT_GT(EndPage(dc), 0);
     ASSERT_GT(EndDoc(dc), 0);
     DeleteDC(dc);
@@ -197,8 +191,7 @@ TEST_F(GdiPrinters, FontsOfAPrinter) {
     EnumFontFamiliesA(
         dc, nullptr,
         [](const LOGFONTA* lf, const TEXTMETRICA*, DWORD type, LPARAM to) {
-            reinterpret_cast<std::vector<std::pair<std::string, DWORD>>*>(to)->emplace_back(
-                lf->lfFaceName, type);
+            reinterpret_cast<std::vector<std::pair<std::string, DWORD>>*>(to)->emplace_back(lf->lfFaceName, type);
             return 1;
         },
         reinterpret_cast<LPARAM>(&seen));
@@ -284,10 +277,8 @@ TEST_F(GdiPrinters, PrintedFilesReadByOutsideTools) {
     DeleteDC(dc);
     unsetenv("QX_PRINT_DIR");
     const std::string out = folder + "/identify.txt";
-    ASSERT_EQ(std::system(
-                  ("identify -units PixelsPerInch -format '%w %h %[fx:round(resolution.x)]\\n' '" +
-                   folder + "/1-1.png' > '" + out + "'")
-                      .c_str()),
+    ASSERT_EQ(std::system(("identify -units PixelsPerInch -format '%w %h %[fx:round(resolution.x)]\\n' '" + folder +
+                           "/1-1.png' > '" + out + "'").c_str()),
               0);
     std::ifstream f(out);
     int w = 0, h = 0, dpi = 0;
@@ -295,8 +286,7 @@ TEST_F(GdiPrinters, PrintedFilesReadByOutsideTools) {
     EXPECT_EQ(w, 2550);
     EXPECT_EQ(h, 3300);
     EXPECT_EQ(dpi, 300);
-    EXPECT_EQ(std::system(("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=nullpage '" + folder +
-                           "/1.ps' > /dev/null")
+    EXPECT_EQ(std::system(("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=nullpage '" + folder + "/1.ps' > /dev/null")
                               .c_str()),
               0);
 }

@@ -77,8 +77,7 @@ TEST_F(GdiReference, Rop3AgreesWithTheTruthTables) {
             for (const bool pat : {false, true}) {
                 if (pat && (((code >> 2) ^ code) & 0x33)) continue;  // reads the source
                 SetBitmapBits(d, 4, RowOf(D).data());
-                ASSERT_TRUE(pat ? PatBlt(dest, 0, 0, 32, 1, rop)
-                                : BitBlt(dest, 0, 0, 32, 1, source, 0, 0, rop));
+                ASSERT_TRUE(pat ? PatBlt(dest, 0, 0, 32, 1, rop) : BitBlt(dest, 0, 0, 32, 1, source, 0, 0, rop));
                 BYTE got[4];
                 GetBitmapBits(d, 4, got);
                 f << code << ' ' << P << ' ' << S << ' ' << D << ' ' << WordOf(got) << '\n';
@@ -127,8 +126,7 @@ TEST_F(GdiReference, ShapeRegionsAgreeWithPixelCentres) {
         std::vector<POINT> points;
         f << "poly " << mode;
         for (int k = 0; k < n; ++k) {
-            points.push_back(
-                POINT{static_cast<LONG>(rng() % 44) + 1, static_cast<LONG>(rng() % 44) + 1});
+            points.push_back(POINT{static_cast<LONG>(rng() % 44) + 1, static_cast<LONG>(rng() % 44) + 1});
             f << ' ' << points.back().x << ' ' << points.back().y;
         }
         PatBlt(dc, 0, 0, kSide, kSide, WHITENESS);
@@ -171,22 +169,13 @@ TEST_F(GdiReference, RegionsAgreeWithPixman) {
             const int mode = RGN_AND + static_cast<int>(rng() % 5);
             HRGN rect = CreateRectRgn(x, y, x + w, y + h);
             pixman_region32_t other;
-            pixman_region32_init_rect(&other, x, y, static_cast<unsigned>(w),
-                                      static_cast<unsigned>(h));
+            pixman_region32_init_rect(&other, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h));
             const int complexity = CombineRgn(ours, ours, rect, mode);
             switch (mode) {
-                case RGN_AND:
-                    pixman_region32_intersect(&theirs, &theirs, &other);
-                    break;
-                case RGN_OR:
-                    pixman_region32_union(&theirs, &theirs, &other);
-                    break;
-                case RGN_DIFF:
-                    pixman_region32_subtract(&theirs, &theirs, &other);
-                    break;
-                case RGN_COPY:
-                    pixman_region32_copy(&theirs, &theirs);
-                    break;
+                case RGN_AND: pixman_region32_intersect(&theirs, &theirs, &other); break;
+                case RGN_OR: pixman_region32_union(&theirs, &theirs, &other); break;
+                case RGN_DIFF: pixman_region32_subtract(&theirs, &theirs, &other); break;
+                case RGN_COPY: pixman_region32_copy(&theirs, &theirs); break;
                 default: {
                     pixman_region32_t a, b;
                     pixman_region32_init(&a);
@@ -203,17 +192,14 @@ TEST_F(GdiReference, RegionsAgreeWithPixman) {
             int count = 0;
             const pixman_box32_t* boxes = pixman_region32_rectangles(&theirs, &count);
             const std::vector<RECT> got = RectsOf(ours);
-            ASSERT_EQ(got.size(), static_cast<size_t>(count))
-                << "sequence " << sequence << " step " << step;
+            ASSERT_EQ(got.size(), static_cast<size_t>(count)) << "sequence " << sequence << " step " << step;
             for (int i = 0; i < count; ++i) {
                 ASSERT_EQ(got[i].left, boxes[i].x1);
                 ASSERT_EQ(got[i].top, boxes[i].y1);
                 ASSERT_EQ(got[i].right, boxes[i].x2);
                 ASSERT_EQ(got[i].bottom, boxes[i].y2);
             }
-            ASSERT_EQ(complexity, count == 0   ? NULLREGION
-                                  : count == 1 ? SIMPLEREGION
-                                               : COMPLEXREGION);
+            ASSERT_EQ(complexity, count == 0 ? NULLREGION : count == 1 ? SIMPLEREGION : COMPLEXREGION);
         }
         pixman_region32_fini(&theirs);
         DeleteObject(ours);
@@ -228,14 +214,10 @@ TEST_F(GdiReference, MulDivAndLPtoDPAgreeWithExactArithmetic) {
     auto value = [&] {
         const uint64_t r = rng();
         switch (r % 4) {
-            case 0:
-                return static_cast<int>(static_cast<int32_t>(r >> 32));
-            case 1:
-                return static_cast<int>(static_cast<int32_t>(r >> 32) >> 16);
-            case 2:
-                return static_cast<int>(static_cast<int64_t>(r >> 40) % 2001) - 1000;
-            default:
-                return static_cast<int>(static_cast<int64_t>(r >> 40) % 21) - 10;
+            case 0: return static_cast<int>(static_cast<int32_t>(r >> 32));
+            case 1: return static_cast<int>(static_cast<int32_t>(r >> 32) >> 16);
+            case 2: return static_cast<int>(static_cast<int64_t>(r >> 40) % 2001) - 1000;
+            default: return static_cast<int>(static_cast<int64_t>(r >> 40) % 21) - 10;
         }
     };
     const std::string muldiv = root() + "/muldiv.txt";
@@ -267,9 +249,9 @@ TEST_F(GdiReference, MulDivAndLPtoDPAgreeWithExactArithmetic) {
             POINT p{value(), value()};
             const POINT logical = p;
             const BOOL ok = LPtoDP(dc, &p, 1);
-            f << wox << ' ' << woy << ' ' << ext[0] << ' ' << ext[1] << ' ' << vox << ' ' << voy
-              << ' ' << ext[2] << ' ' << ext[3] << ' ' << logical.x << ' ' << logical.y << ' ' << ok
-              << ' ' << p.x << ' ' << p.y << '\n';
+            f << wox << ' ' << woy << ' ' << ext[0] << ' ' << ext[1] << ' ' << vox << ' ' << voy << ' '
+              << ext[2] << ' ' << ext[3] << ' ' << logical.x << ' ' << logical.y << ' ' << ok << ' ' << p.x
+              << ' ' << p.y << '\n';
         }
         DeleteDC(dc);
     }
@@ -295,21 +277,18 @@ TEST_F(GdiReference, BmpFilesFromPil) {
             std::vector<uint32_t> aligned((offset - 14 + 3) / 4);
             std::memcpy(aligned.data(), file.data() + 14, offset - 14);
             const auto* info = reinterpret_cast<const BITMAPINFO*>(aligned.data());
-            HBITMAP bitmap = CreateDIBitmap(screen, &info->bmiHeader, CBM_INIT,
-                                            file.data() + offset, info, DIB_RGB_COLORS);
+            HBITMAP bitmap =
+                CreateDIBitmap(screen, &info->bmiHeader, CBM_INIT, file.data() + offset, info, DIB_RGB_COLORS);
             ASSERT_TRUE(bitmap);
             const int width = info->bmiHeader.biWidth, height = std::abs(info->bmiHeader.biHeight);
             BITMAPINFO out{};
-            out.bmiHeader = BITMAPINFOHEADER{
-                sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+            out.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
             std::vector<uint32_t> pixels(static_cast<size_t>(width * height));
-            ASSERT_EQ(GetDIBits(screen, bitmap, 0, static_cast<UINT>(height), pixels.data(), &out,
-                                DIB_RGB_COLORS),
+            ASSERT_EQ(GetDIBits(screen, bitmap, 0, static_cast<UINT>(height), pixels.data(), &out, DIB_RGB_COLORS),
                       height);
             ASSERT_EQ(rgb.size(), pixels.size() * 3);
             for (size_t i = 0; i < pixels.size(); ++i) {
-                const uint32_t want =
-                    uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+                const uint32_t want = uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
                 ASSERT_EQ(pixels[i] & 0xFFFFFF, want) << "pixel " << i;
             }
             DeleteObject(bitmap);
@@ -333,17 +312,8 @@ TEST_F(GdiReference, BmpFilesForPil) {
                 BITMAPINFOHEADER h;
                 RGBQUAD table[256];
             } info{};
-            info.h = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER),
-                                      width,
-                                      sign * height,
-                                      1,
-                                      static_cast<WORD>(bpp),
-                                      BI_RGB,
-                                      0,
-                                      0,
-                                      0,
-                                      0,
-                                      0};
+            info.h = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, sign * height, 1, static_cast<WORD>(bpp),
+                                      BI_RGB, 0, 0, 0, 0, 0};
             auto* bmi = reinterpret_cast<BITMAPINFO*>(&info);
             // Pixels the depth holds exactly: entries of its colour table.
             HBITMAP probe = CreateBitmap(1, 1, 1, 32, nullptr);
@@ -374,17 +344,14 @@ TEST_F(GdiReference, BmpFilesForPil) {
             const BYTE* head = reinterpret_cast<const BYTE*>(&info);
             file.insert(file.end(), head, head + sizeof(BITMAPINFOHEADER) + tableBytes);
             file.insert(file.end(), bits.begin(), bits.end());
-            const std::string path =
-                root() + "/ours" + std::to_string(bpp) + (sign < 0 ? "td" : "") + ".bmp";
-            std::ofstream(path, std::ios::binary)
-                .write(reinterpret_cast<const char*>(file.data()),
-                       static_cast<std::streamsize>(file.size()));
+            const std::string path = root() + "/ours" + std::to_string(bpp) + (sign < 0 ? "td" : "") + ".bmp";
+            std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
+                                                        static_cast<std::streamsize>(file.size()));
             ASSERT_EQ(RunReference("read-bmp " + path), 0);
             const std::vector<BYTE> rgb = ReadFile(path + ".rgb");
             ASSERT_EQ(rgb.size(), pixels.size() * 3);
             for (size_t i = 0; i < pixels.size(); ++i) {
-                const uint32_t got =
-                    uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+                const uint32_t got = uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
                 ASSERT_EQ(got, pixels[i]) << "pixel " << i;
             }
         }

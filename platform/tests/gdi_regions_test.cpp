@@ -93,16 +93,14 @@ TEST_F(GdiRegions, DataRoundTripAndAnyRectangles) {
     struct {
         RGNDATAHEADER h;
         RECT r[3];
-    } loose{{sizeof(RGNDATAHEADER), RDH_RECTANGLES, 3, 0, {}},
-            {{5, 5, 15, 15}, {0, 0, 10, 10}, {3, 3, 3, 9}}};
+    } loose{{sizeof(RGNDATAHEADER), RDH_RECTANGLES, 3, 0, {}}, {{5, 5, 15, 15}, {0, 0, 10, 10}, {3, 3, 3, 9}}};
     HRGN u = ExtCreateRegion(nullptr, sizeof loose, reinterpret_cast<RGNDATA*>(&loose));
     HRGN expected = CreateRectRgn(0, 0, 10, 10);
     CombineRgn(expected, expected, b, RGN_OR);
     EXPECT_TRUE(EqualRgn(u, expected));
     XFORM scale{2, 0, 0, 2, 0, 0};
     EXPECT_EQ(ExtCreateRegion(&scale, sizeof loose, reinterpret_cast<RGNDATA*>(&loose)), nullptr);
-    EXPECT_EQ(ExtCreateRegion(nullptr, sizeof loose - 1, reinterpret_cast<RGNDATA*>(&loose)),
-              nullptr)
+    EXPECT_EQ(ExtCreateRegion(nullptr, sizeof loose - 1, reinterpret_cast<RGNDATA*>(&loose)), nullptr)
         << "count past the data";
     for (HRGN r : {a, b, back, u, expected}) DeleteObject(r);
 }

@@ -1,8 +1,6 @@
 // Icons and cursors: the system's icons, .ico and .cur files made here
 // (sound and malformed), the image chosen for a size and depth, icons made
 // from one image, and PIL's reading of the same files.
-#include "win/icons.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -20,6 +18,7 @@
 #include "win/errors.h"
 #include "win/files.h"
 #include "win/gdi.h"
+#include "win/icons.h"
 #include "win/metrics.h"
 #include "win/system_colours.h"
 
@@ -102,8 +101,7 @@ Bytes File(int type, const std::vector<Picture>& pictures) {
         const size_t e = 6 + 16 * i;
         out[e] = out[e + 1] = static_cast<uint8_t>(p.side);
         Put16(out, e + 4, type == 2 ? static_cast<unsigned>(p.side / 4) : 1);
-        Put16(out, e + 6,
-              type == 2 ? static_cast<unsigned>(p.side / 3) : static_cast<unsigned>(p.bpp));
+        Put16(out, e + 6, type == 2 ? static_cast<unsigned>(p.side / 3) : static_cast<unsigned>(p.bpp));
         Put32(out, e + 8, static_cast<uint32_t>(dib.size()));
         Put32(out, e + 12, static_cast<uint32_t>(out.size()));
         out.insert(out.end(), dib.begin(), dib.end());
@@ -116,8 +114,8 @@ Picture Solid(int side, int bpp, uint32_t colour) {
 }
 
 // Sizes and depths told apart by colour.
-const std::vector<Picture> kChoices = {Solid(16, 4, 0xFF0000), Solid(16, 8, 0x00FF00),
-                                       Solid(32, 4, 0x0000FF), Solid(48, 24, 0xFFFF00)};
+const std::vector<Picture> kChoices = {
+    Solid(16, 4, 0xFF0000), Solid(16, 8, 0x00FF00), Solid(32, 4, 0x0000FF), Solid(48, 24, 0xFFFF00)};
 
 constexpr COLORREF kBackground = RGB(0x12, 0x34, 0x56);
 
@@ -139,8 +137,7 @@ class Icons : public qxtest::Desktop {
     // Writes bytes as C:\NAME and gives its Windows path.
     std::string Write(const std::string& name, const Bytes& bytes) {
         std::ofstream(host(name), std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return "C:\\" + name;
     }
 
@@ -171,8 +168,7 @@ TEST_F(Icons, SystemIconsLookRight) {
     HDC dc = GetDC(w);
     const RECT all{0, 0, 8 + 40 * 6, 72};
     FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
-    LPCSTR ids[] = {IDI_APPLICATION, IDI_HAND,     IDI_QUESTION,
-                    IDI_EXCLAMATION, IDI_ASTERISK, IDI_WINLOGO};
+    LPCSTR ids[] = {IDI_APPLICATION, IDI_HAND, IDI_QUESTION, IDI_EXCLAMATION, IDI_ASTERISK, IDI_WINLOGO};
     for (int i = 0; i < 6; ++i) {
         HICON icon = LoadIconA(nullptr, ids[i]);
         ASSERT_TRUE(icon) << i;
@@ -202,20 +198,19 @@ TEST_F(Icons, FilesGiveTheNearestImage) {
         int side;
         COLORREF colour;
     } const cases[] = {
-        {16, 16, 0, 16, RGB(0, 255, 0)},              // the deeper of two
-        {16, 16, LR_MONOCHROME, 16, RGB(255, 0, 0)},  // none fits: the shallowest
+        {16, 16, 0, 16, RGB(0, 255, 0)},                  // the deeper of two
+        {16, 16, LR_MONOCHROME, 16, RGB(255, 0, 0)},      // none fits: the shallowest
         {32, 32, 0, 32, RGB(0, 0, 255)},
-        {24, 24, 0, 32, RGB(0, 0, 255)},  // as near: the larger
+        {24, 24, 0, 32, RGB(0, 0, 255)},                  // as near: the larger
         {40, 40, 0, 48, RGB(255, 255, 0)},
         {100, 100, 0, 48, RGB(255, 255, 0)},
-        {0, 0, LR_DEFAULTSIZE, 32, RGB(0, 0, 255)},  // the system's size
-        {16, 0, 0, 16, RGB(0, 255, 0)},              // the first image's height
-        {0, 0, 0, 32, RGB(0, 0, 255)},               // all kept; drawn at the icon size
+        {0, 0, LR_DEFAULTSIZE, 32, RGB(0, 0, 255)},       // the system's size
+        {16, 0, 0, 16, RGB(0, 255, 0)},                   // the first image's height
+        {0, 0, 0, 32, RGB(0, 0, 255)},                    // all kept; drawn at the icon size
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.cx << " x " << c.cy << " flags " << c.flags);
-        HANDLE icon =
-            LoadImageA(nullptr, path.c_str(), IMAGE_ICON, c.cx, c.cy, LR_LOADFROMFILE | c.flags);
+        HANDLE icon = LoadImageA(nullptr, path.c_str(), IMAGE_ICON, c.cx, c.cy, LR_LOADFROMFILE | c.flags);
         ASSERT_TRUE(icon);
         Draw(static_cast<HICON>(icon));
         EXPECT_EQ(Drawn(), std::make_pair(c.side, c.colour));
@@ -254,10 +249,8 @@ TEST_F(Icons, MalformedFilesAreRefused) {
         {"type 3", [](Bytes& b) { b[2] = 3; }},
         {"no entries", [](Bytes& b) { Put16(b, 4, 0); }},
         {"entries past the end", [](Bytes& b) { Put16(b, 4, 200); }},
-        {"image past the end",
-         [](Bytes& b) { Put32(b, kEntry + 12, static_cast<uint32_t>(b.size())); }},
-        {"length past the end",
-         [](Bytes& b) { Put32(b, kEntry + 8, static_cast<uint32_t>(b.size())); }},
+        {"image past the end", [](Bytes& b) { Put32(b, kEntry + 12, static_cast<uint32_t>(b.size())); }},
+        {"length past the end", [](Bytes& b) { Put32(b, kEntry + 8, static_cast<uint32_t>(b.size())); }},
         {"offset wrapping", [](Bytes& b) { Put32(b, kEntry + 12, 0xFFFFFFF0u); }},
         {"header past the image", [](Bytes& b) { Put32(b, kDib, 4000); }},
         {"short header", [](Bytes& b) { Put32(b, kDib, 12); }},
@@ -297,23 +290,20 @@ TEST_F(Icons, MalformedFilesAreRefused) {
 // One image as a resource holds it, and the choice from a group directory.
 TEST_F(Icons, IconsFromOneImage) {
     Bytes dib = Dib(Solid(16, 8, 0x00FF00));
-    HICON icon = CreateIconFromResourceEx(dib.data(), static_cast<DWORD>(dib.size()), TRUE,
-                                          0x00030000, 0, 0, 0);
+    HICON icon = CreateIconFromResourceEx(dib.data(), static_cast<DWORD>(dib.size()), TRUE, 0x00030000, 0, 0, 0);
     ASSERT_TRUE(icon);
     Draw(icon);
     EXPECT_EQ(Drawn(), std::make_pair(16, RGB(0, 255, 0)));
     EXPECT_TRUE(DestroyIcon(icon));
     SetLastError(0);
-    EXPECT_FALSE(CreateIconFromResourceEx(dib.data(), static_cast<DWORD>(dib.size() - 1), TRUE,
-                                          0x00030000, 0, 0, 0));
+    EXPECT_FALSE(CreateIconFromResourceEx(dib.data(), static_cast<DWORD>(dib.size() - 1), TRUE, 0x00030000, 0, 0, 0));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
-    EXPECT_FALSE(CreateIconFromResourceEx(dib.data(), static_cast<DWORD>(dib.size()), TRUE,
-                                          0x00010000, 0, 0, 0));
+    EXPECT_FALSE(CreateIconFromResourceEx(dib.data(), static_cast<DWORD>(dib.size()), TRUE, 0x00010000, 0, 0, 0));
     // A cursor: the hotspot's two words first.
     Bytes cursorData = {3, 0, 5, 0};
     cursorData.insert(cursorData.end(), dib.begin(), dib.end());
-    HCURSOR cursor = CreateIconFromResourceEx(
-        cursorData.data(), static_cast<DWORD>(cursorData.size()), FALSE, 0x00030000, 0, 0, 0);
+    HCURSOR cursor = CreateIconFromResourceEx(cursorData.data(), static_cast<DWORD>(cursorData.size()),
+                                              FALSE, 0x00030000, 0, 0, 0);
     ASSERT_TRUE(cursor);
     plat::user::IconImage image;
     ASSERT_TRUE(plat::user::DecodeIcon(cursor, 16, 16, image));
@@ -323,10 +313,13 @@ TEST_F(Icons, IconsFromOneImage) {
 
     // Group directories: icons (ids 7, 8, 9) and cursors (ids 4, 5; the
     // height counting the mask).
-    Bytes icons = {0, 0, 1, 0, 3, 0, 16, 16, 16, 0, 1,  0,  4, 0, 0, 0, 0, 0, 7, 0, 32, 32, 16, 0,
-                   1, 0, 4, 0, 0, 0, 0,  0,  8,  0, 32, 32, 0, 0, 1, 0, 8, 0, 0, 0, 0,  0,  9,  0};
-    Bytes cursors = {0, 0, 2, 0,  2, 0,  16, 0, 32, 0, 1, 0, 1, 0, 0, 0, 0,
-                     0, 4, 0, 32, 0, 64, 0,  1, 0,  1, 0, 0, 0, 0, 0, 5, 0};
+    Bytes icons = {0, 0, 1, 0, 3, 0,
+                   16, 16, 16, 0, 1, 0, 4, 0, 0, 0, 0, 0, 7, 0,
+                   32, 32, 16, 0, 1, 0, 4, 0, 0, 0, 0, 0, 8, 0,
+                   32, 32, 0, 0, 1, 0, 8, 0, 0, 0, 0, 0, 9, 0};
+    Bytes cursors = {0, 0, 2, 0, 2, 0,
+                     16, 0, 32, 0, 1, 0, 1, 0, 0, 0, 0, 0, 4, 0,
+                     32, 0, 64, 0, 1, 0, 1, 0, 0, 0, 0, 0, 5, 0};
     struct Case {
         Bytes* dir;
         BOOL icon;
@@ -334,10 +327,9 @@ TEST_F(Icons, IconsFromOneImage) {
         UINT flags;
         int id;
     } const cases[] = {
-        {&icons, TRUE, 32, 0, 9},    {&icons, TRUE, 16, 0, 7},
-        {&icons, TRUE, 0, 0, 9},     {&icons, TRUE, 30, LR_MONOCHROME, 8},
-        {&cursors, FALSE, 16, 0, 4}, {&cursors, FALSE, 0, 0, 5},
-        {&icons, FALSE, 32, 0, 0},   {&cursors, TRUE, 32, 0, 0},
+        {&icons, TRUE, 32, 0, 9},  {&icons, TRUE, 16, 0, 7},          {&icons, TRUE, 0, 0, 9},
+        {&icons, TRUE, 30, LR_MONOCHROME, 8}, {&cursors, FALSE, 16, 0, 4}, {&cursors, FALSE, 0, 0, 5},
+        {&icons, FALSE, 32, 0, 0}, {&cursors, TRUE, 32, 0, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(LookupIconIdFromDirectoryEx(c.dir->data(), c.icon, c.cx, c.cx, c.flags), c.id)
@@ -354,9 +346,7 @@ TEST_F(Icons, PilReadsTheChosenImage) {
     };
     auto mask = [](int x, int y) { return (x * 3 + y) % 7 == 0; };
     // The 8-bit images hold few colours: a table of 256 is enough.
-    auto few = [](int x, int y) {
-        return static_cast<uint32_t>((x / 2 + y / 3 * 5) * 0x0A0B0C) & 0xFFFFFF;
-    };
+    auto few = [](int x, int y) { return static_cast<uint32_t>((x / 2 + y / 3 * 5) * 0x0A0B0C) & 0xFFFFFF; };
     const Bytes file = File(1, {Picture{16, 4, [](int x, int) { return x % 2 ? 0xFFFFFFu : 0u; }},
                                 Picture{16, 8, few, mask}, Picture{32, 24, pattern(1), mask},
                                 Picture{32, 8, few, mask}});
@@ -367,8 +357,8 @@ TEST_F(Icons, PilReadsTheChosenImage) {
         ASSERT_TRUE(icon);
         Draw(static_cast<HICON>(icon));
         DestroyIcon(static_cast<HICON>(icon));
-        const std::string command = std::string(QX_GDI_REFERENCE_SCRIPT) + " read-ico " +
-                                    host("PIL.ICO") + " " + std::to_string(side);
+        const std::string command = std::string(QX_GDI_REFERENCE_SCRIPT) + " read-ico " + host("PIL.ICO") +
+                                    " " + std::to_string(side);
         ASSERT_EQ(std::system(command.c_str()), 0);
         std::ifstream f(host("PIL.ICO") + ".rgba", std::ios::binary);
         const Bytes rgba{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
