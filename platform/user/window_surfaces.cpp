@@ -218,7 +218,7 @@ void Compose(const gdi::Surface& screen, bool everything) {
     if (!u.damage.Empty()) {
         std::vector<gdi::Layer> layers;  // in z-order, topmost first
         for (Window* w : Desktop()->children)
-            if ((w->style & WS_VISIBLE) && !(w->style & WS_MINIMIZE))
+            if (w->style & WS_VISIBLE)  // a minimised one as its title
                 layers.push_back(gdi::Layer{SurfaceOf(*w), w->rect.left, w->rect.top});
         gdi::ComposeLayers(screen, u.damage, layers,
                            gdi::SnapToDisplay(gdi::PixelOf(u.colours[COLOR_DESKTOP])));

@@ -74,7 +74,7 @@ WINBASEAPI std::optional<Image> ImageOfBitmap(HBITMAP bitmap);
 // everything (CaptureScreen does it first).
 WINBASEAPI void ComposeScreen(bool everything = false);
 // The screen as composed now: the desktop colour, then every visible
-// top-level window that is not minimised, bottom to top; withCursor adds
+// top-level window (a minimised one as its title), bottom to top; withCursor adds
 // the caret (inverted, while shown) and the cursor (while shown; the
 // system's cursors show as the arrow).
 WINBASEAPI std::optional<Image> CaptureScreen(bool withCursor = false);
