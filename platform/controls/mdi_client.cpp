@@ -219,10 +219,13 @@ void Activate(HWND client, HWND child) {
         SendMessageA(old, WM_MDIACTIVATE, wOld, lNew);
     }
     if (child) {
-        SendMessageA(child, WM_NCACTIVATE, TRUE, 0);
+        // Its caption is coloured only while the frame is active.
+        const bool frameActive = !c->frame || GetActiveWindow() == c->frame;
+        SendMessageA(child, WM_NCACTIVATE, frameActive ? TRUE : FALSE, 0);
         SendMessageA(child, WM_MDIACTIVATE, wOld, lNew);
         SendMessageA(child, WM_CHILDACTIVATE, 0, 0);
-        SetFocus(child);
+        // The focus, only within an active frame: it would activate it.
+        if (frameActive) SetFocus(child);
     }
     if ((c = ClientOf(client)) != nullptr) {
         if (wasMax && !child) {
@@ -478,6 +481,13 @@ LRESULT OnMdiRefreshMenu(Client& c, WPARAM wp, LPARAM) {
     return reinterpret_cast<LRESULT>(GetMenu(c.frame));
 }
 
+// WM_NCACTIVATE (from the frame): the active child's caption follows the
+// frame's.
+LRESULT OnNcActivate(Client& c, WPARAM wp, LPARAM lp) {
+    if (c.active && IsWindow(c.active)) SendMessageA(c.active, WM_NCACTIVATE, wp, lp);
+    return DefWindowProcA(c.hwnd, WM_NCACTIVATE, wp, lp);
+}
+
 // WM_SETFOCUS: the focus goes on to the active child.
 LRESULT OnSetFocus(Client& c, WPARAM, LPARAM) {
     if (c.active && IsWindow(c.active)) SetFocus(c.active);
@@ -505,6 +515,7 @@ constexpr Route<Client> kRoutes[] = {
     {WM_MDICASCADE, OnMdiCascade},   {WM_MDIICONARRANGE, OnMdiIconArrange},
     {WM_MDISETMENU, OnMdiSetMenu},   {WM_MDIREFRESHMENU, OnMdiRefreshMenu},
     {WM_SETFOCUS, OnSetFocus},       {WM_SIZE, OnSize},
+    {WM_NCACTIVATE, OnNcActivate},
 };
 
 }  // namespace
@@ -657,6 +668,10 @@ LRESULT WINAPI DefFrameProcA(HWND hWnd, HWND hWndMDIClient, UINT uMsg, WPARAM wP
             return FrameSetFocus(hWndMDIClient);
         case WM_MENUCHAR:
             return FrameMenuChar(hWnd, hWndMDIClient, wParam, lParam);
+        case WM_NCACTIVATE:
+            // The active child's caption goes grey and coloured with the frame's.
+            if (IsWindow(hWndMDIClient)) SendMessageA(hWndMDIClient, WM_NCACTIVATE, wParam, lParam);
+            break;
         default:
             break;
     }

@@ -240,6 +240,12 @@ void DesktopFocusLost() {
         if (vk == VK_LBUTTON || vk == VK_RBUTTON || vk == VK_MBUTTON) continue;
         if (DeviceKeyDown(vk)) KeyUp(vk);
     }
+    user::LeaveForDesktop();
+}
+
+void DesktopFocusGained() {
+    user::ReturnFromDesktop();
+    DesktopClipboardChanged();
 }
 
 void DesktopCloseRequested() {

@@ -1,14 +1,18 @@
 // Activation, focus and capture, and the reset of the whole window manager.
+#include <utility>
+
 #include "kernel/resets.h"
 #include "plat/assert.h"
 #include "plat/control.h"
 #include "plat/ui_input.h"
 #include "user/clipboard.h"
+#include "user/display_view.h"
 #include "user/message_filter.h"
 #include "user/queue.h"
 #include "user/ui_state.h"
 #include "user/window_table.h"
 #include "win/errors.h"
+#include "win/menus.h"
 
 namespace plat::user {
 
@@ -61,6 +65,36 @@ void Activate(Window* w, WPARAM how) {
     Send(w, WM_NCACTIVATE, TRUE, 0);
     const WPARAM minimized = (w->style & WS_MINIMIZE) ? 1 : 0;
     Send(w, WM_ACTIVATE, MAKELONG(how, minimized), reinterpret_cast<LPARAM>(oldHandle));
+}
+
+void LeaveForDesktop() {
+    QX_ASSERT(!HoldsTableLock());
+    Activation& a = Current();
+    if (!a.active) return;
+    // What a press elsewhere ends: the open menu, a capture loop.
+    EndMenu();
+    if (Window* c = a.capture) {
+        Hold hold(c);
+        Send(c, WM_CANCELMODE);
+        if (Current().capture == c) ReleaseCapture();
+    }
+    Window* left = a.active;
+    {
+        Lock lock(TheTable().mu);
+        Ui().activeBeforeLeaving = left ? left->handle : nullptr;
+    }
+    Activate(nullptr, WA_INACTIVE);
+}
+
+void ReturnFromDesktop() {
+    QX_ASSERT(!HoldsTableLock());
+    Window* back;
+    {
+        Lock lock(TheTable().mu);
+        back = FindWindowRecord(TheTable(), std::exchange(Ui().activeBeforeLeaving, nullptr));
+        if (back && (!Visible(*back) || (back->style & WS_DISABLED))) back = nullptr;
+    }
+    if (back && !Current().active) Activate(back, WA_ACTIVE);
 }
 
 void ChangeFocus(Window* w) {

@@ -69,6 +69,9 @@ struct UiState {
     // Where the display's screen shows the caret (inverted over what was
     // composed); composed again before anything else reads the screen.
     gdi::Box caretShown;
+    // The window active when the desktop's focus left the program, active
+    // again when it returns.
+    HWND activeBeforeLeaving = nullptr;
 };
 
 // Changed under the table lock (TheTable().mu). The activation fields are

@@ -189,7 +189,7 @@ void Handle(const SDL_Event& e) {
                     plat::DesktopFocusLost();
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    plat::DesktopClipboardChanged();
+                    plat::DesktopFocusGained();
                     break;
                 case SDL_WINDOWEVENT_EXPOSED:
                     Show();

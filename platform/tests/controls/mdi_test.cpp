@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "plat/ui.h"
 #include "qxtest/desktop.h"
 #include "qxtest/images.h"
+#include "win/dialogs.h"
 #include "win/frames.h"
 #include "win/input.h"
 #include "win/list_boxes.h"
@@ -356,6 +358,34 @@ TEST_F(Mdi, AMinimisedChildOffersRestoreMaximiseAndClose) {
     Loop();
     EXPECT_FALSE(IsIconic(a));
     EXPECT_FALSE(IsZoomed(a));
+}
+
+TEST_F(Mdi, TheActiveChildsCaptionGoesGreyWithTheFrame) {
+    Child("A");
+    HWND b = Child("B");
+    ASSERT_EQ(Active(), b);
+    log.clear();
+    // A modal message box takes the activation: the child's caption goes
+    // grey with its frame's, and comes back with it.
+    Expect("Note", [&](HWND) {
+        EXPECT_EQ(log, Strings{"B NCACTIVATE(0)"});
+        log.clear();
+        Press(VK_RETURN);
+    });
+    MessageBoxA(frame, "Saved.", "Note", MB_OK);
+    EXPECT_TRUE(AllExpectationsMet());
+    EXPECT_EQ(log, Strings{"B NCACTIVATE(1)"});
+    // Activating another child while the frame is inactive leaves it grey.
+    EnableWindow(frame, FALSE);
+    HWND other = CreateWindowExA(0, "QxtMdiChild", "Other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                 100, 100, nullptr, nullptr, kInstance, nullptr);
+    log.clear();
+    SendMessageA(theClient, WM_MDIACTIVATE,
+                 reinterpret_cast<WPARAM>(FindWindowExA(theClient, nullptr, nullptr, "A")), 0);
+    EXPECT_EQ(log.front(), "B NCACTIVATE(0)");
+    EXPECT_NE(std::find(log.begin(), log.end(), "A NCACTIVATE(0)"), log.end());
+    DestroyWindow(other);
+    EnableWindow(frame, TRUE);
 }
 
 TEST_F(Mdi, TilingAndCascading) {
