@@ -78,23 +78,31 @@ void LeaveForDesktop() {
         Send(c, WM_CANCELMODE);
         if (Current().capture == c) ReleaseCapture();
     }
-    Window* left = a.active;
     {
         Lock lock(TheTable().mu);
-        Ui().activeBeforeLeaving = left ? left->handle : nullptr;
+        Ui().activeBeforeLeaving = a.active ? a.active->handle : nullptr;
+        Ui().focusBeforeLeaving = a.focus ? a.focus->handle : nullptr;
     }
     Activate(nullptr, WA_INACTIVE);
 }
 
 void ReturnFromDesktop() {
     QX_ASSERT(!HoldsTableLock());
-    Window* back;
+    Window *back, *focus;
     {
         Lock lock(TheTable().mu);
-        back = FindWindowRecord(TheTable(), std::exchange(Ui().activeBeforeLeaving, nullptr));
+        UiState& u = Ui();
+        back = FindWindowRecord(TheTable(), std::exchange(u.activeBeforeLeaving, nullptr));
+        focus = FindWindowRecord(TheTable(), std::exchange(u.focusBeforeLeaving, nullptr));
         if (back && (!Visible(*back) || (back->style & WS_DISABLED))) back = nullptr;
+        if (focus && (!back || TopLevelOf(focus) != back || !Visible(*focus))) focus = nullptr;
     }
-    if (back && !Current().active) Activate(back, WA_ACTIVE);
+    if (!back || Current().active) return;
+    Hold hold(focus);
+    Activate(back, WA_ACTIVE);
+    // The desktop's focus coming back is no switch between windows: the
+    // focus returns where the user left it.
+    if (focus && !focus->dead && Current().active == back) ChangeFocus(focus);
 }
 
 void ChangeFocus(Window* w) {

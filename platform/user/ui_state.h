@@ -72,6 +72,7 @@ struct UiState {
     // The window active when the desktop's focus left the program, active
     // again when it returns.
     HWND activeBeforeLeaving = nullptr;
+    HWND focusBeforeLeaving = nullptr;  // and the focus within it
 };
 
 // Changed under the table lock (TheTable().mu). The activation fields are

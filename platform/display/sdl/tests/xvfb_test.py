@@ -209,6 +209,12 @@ def main():
         check(moved, "the Shapes window moves by the drag: " +
               str([l for l in log.lines() if l.startswith('moved "Shapes"')][-1:]))
 
+        # The drag activated and raised Shapes over part of the pad: a click
+        # where Shapes does not reach gives the pad back the focus.
+        presses = sum(1 for l in log.lines() if l.startswith("lbuttondown"))
+        x("xdotool", "mousemove", *at(1, (pad[0] + 250, pad[1] + 100)), "click", "1")
+        wait_for(lambda: sum(1 for l in log.lines() if l.startswith("lbuttondown")) > presses)
+
         # The desktop's text into the pad and back out of it.
         xclip_in("from X\nline ☃".encode())
         x("xdotool", "key", "ctrl+v")
