@@ -143,6 +143,10 @@ void TakeEvents(DisplayState& s, DWORD millis) {
 std::string TryStartDisplay(const std::string& programName) {
     DisplayState& s = State();
     if (s.backend) return "";
+    if (const char* screen = std::getenv("QX_SCREEN"); screen && !ParseScreenSettings(screen))
+        return std::string("QX_SCREEN=\"") + screen +
+               "\" is no screen: WIDTHxHEIGHT[,DPI 96 or 120[,COLOURS 16, 256 or 24]], each side "
+               "1 to 32767";
     const char* name = std::getenv("QX_DISPLAY");
     if (!name || !*name || std::strcmp(name, "headless") == 0) return "";
     for (const char* p = name; *p; ++p)

@@ -21,17 +21,27 @@ using Strings = std::vector<std::string>;
 
 TEST_F(Display, StartUpStaysHeadlessOrNamesWhatFailed) {
     struct Case {
-        const char* value;  // nullptr: unset
-        const char* error;  // the start of the reason; "" when it starts
+        const char* value;   // nullptr: unset
+        const char* error;   // the start of the reason; "" when it starts
+        const char* screen;  // $QX_SCREEN (nullptr: unset)
     };
     const Case cases[] = {
-        {nullptr, ""},
-        {"", ""},
-        {"headless", ""},
-        {"nosuch", "cannot load the display back end "},
-        {"../sdl", "no display back end is named \"../sdl\""},
+        {nullptr, "", nullptr},
+        {"", "", nullptr},
+        {"headless", "", "800x600,120,256"},
+        {"nosuch", "cannot load the display back end ", nullptr},
+        {"../sdl", "no display back end is named \"../sdl\"", nullptr},
+        // A screen that is none is refused, not silently replaced.
+        {"headless", "QX_SCREEN=\"800x\" is no screen", "800x"},
+        {"headless", "QX_SCREEN=\"800x600,100\" is no screen", "800x600,100"},
+        {nullptr, "QX_SCREEN=\"40000x600\" is no screen", "40000x600"},
+        {nullptr, "QX_SCREEN=\"800x600 \" is no screen", "800x600 "},
     };
     for (const Case& c : cases) {
+        if (c.screen)
+            setenv("QX_SCREEN", c.screen, 1);
+        else
+            unsetenv("QX_SCREEN");
         if (c.value)
             setenv("QX_DISPLAY", c.value, 1);
         else
@@ -42,6 +52,7 @@ TEST_F(Display, StartUpStaysHeadlessOrNamesWhatFailed) {
         EXPECT_FALSE(plat::DisplayLoaded());
     }
     unsetenv("QX_DISPLAY");
+    unsetenv("QX_SCREEN");
 }
 
 TEST_F(Display, DesktopTextBecomesClipboardText) {

@@ -82,6 +82,18 @@ bool Open(const char* title, int width, int height, int scale, std::string* erro
         }
         driver = SDL_GetCurrentVideoDriver();
     }
+    // A screen larger than the desktop would be a window partly off it,
+    // whose corners the user could never reach.
+    SDL_Rect desktop{};
+    if (SDL_GetDisplayUsableBounds(0, &desktop) == 0 &&
+        (width * scale > desktop.w || height * scale > desktop.h)) {
+        *error = "the screen of " + std::to_string(width) + "x" + std::to_string(height) +
+                 " at scale " + std::to_string(scale) + " does not fit the desktop's " +
+                 std::to_string(desktop.w) + "x" + std::to_string(desktop.h) +
+                 " (set QX_SCREEN or QX_DISPLAY_SCALE smaller)";
+        SDL_Quit();
+        return false;
+    }
     w.scale = scale;
     w.window = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                 width * scale, height * scale, SDL_WINDOW_SHOWN);

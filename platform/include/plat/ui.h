@@ -29,7 +29,10 @@ struct ScreenSettings {
 };
 
 // The defaults come from $QX_SCREEN when set: "WIDTHxHEIGHT", optionally
-// followed by ",DPI" and ",256" or ",16" (e.g. "800x600,120,256").
+// followed by ",DPI" and ",256" or ",16" (e.g. "800x600,120,256"); a value
+// that is none (ParseScreenSettings: nullopt) leaves the defaults, and the
+// display's start-up refuses it.
+WINBASEAPI std::optional<ScreenSettings> ParseScreenSettings(const char* text);
 WINBASEAPI ScreenSettings DefaultScreenSettings();
 // Takes effect for every DC at once; the screen's pixels are cleared.
 // false for a size below 1 x 1 or above 32767 either way, or a dpi other

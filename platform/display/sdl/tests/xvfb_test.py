@@ -319,6 +319,15 @@ def main():
         check(desk.returncode == 0, "qxdesk ends after the close request")
         check('Edit "Hello, wörld"' in out, "the edit's text is printed on exit")
 
+        # A screen larger than the X screen is refused at start-up, not
+        # opened partly off the desktop.
+        big = subprocess.run([os.path.join(bin_dir, "qxdesk")], capture_output=True, timeout=60,
+                             env=dict(os.environ, DISPLAY=display, QX_DISPLAY="sdl",
+                                      QX_SCREEN="4000x4000", QX_C_ROOT=os.path.join(work, "c"),
+                                      ASAN_OPTIONS="detect_leaks=0"))
+        check(big.returncode == 255 and b"does not fit the desktop" in big.stderr,
+              "a screen larger than the desktop is refused: " + big.stderr.decode()[-120:])
+
         # Scale 2: the framebuffer is the capture enlarged twice.
         desk, log, capture = run_desk(bin_dir, work, display, 2)
         check(wait_for(lambda: "ready" in log.lines()), "qxdesk starts at scale 2")
