@@ -127,6 +127,7 @@ TEST_F(DialogTest, ARadioButtonInAGroupBoxTakesTheClick) {
     plat::Click(Centre(radio));
     Pump(dlg);
     EXPECT_EQ(SendMessageA(radio, BM_GETCHECK, 0, 0), BST_CHECKED);
+    ASSERT_FALSE(Log().commands.empty());
     EXPECT_EQ(Log().commands.back(), (std::pair<int, int>{901, BN_CLICKED}));
     EXPECT_EQ(GetFocus(), radio);
 }
