@@ -30,8 +30,12 @@ struct PrinterPolygon {
 // Whether the pattern goes through the printer path on this port. The path
 // is not built yet: always false, so every port draws with pattern brushes.
 GRAPHICS_INTERNAL bool UsePrinterPatternPath(GrafPtr port, const Pattern& pattern);
-// Draws one shape of a kind in two layers; `shape` is the kind's argument.
-// Not built yet: reached only when UsePrinterPatternPath says so.
+// Draws one shape of a kind in two layers; `shape` is the kind's argument:
+// a graphics::Shape (shapes.h) for rectangles, ovals, round rectangles and
+// wedges, a PrinterPolygon, or the variable holding a region handle (a
+// region frame of frame kind 1 to 3 receives a new region there, which the
+// caller deletes). Not built yet: reached only when UsePrinterPatternPath
+// says so.
 GRAPHICS_INTERNAL void DrawPatternOnPrinter(GrafPtr port, int16_t kind, const Pattern& pattern,
                                             const void* shape, int16_t frameKind, POINT corner);
 

@@ -151,3 +151,59 @@ QXTOOLS_API void ML_TextFace(GrafPtr port, uint8_t face);
 QXTOOLS_API void ML_TextMode(GrafPtr port, int16_t mode);
 // 0 means 12.
 QXTOOLS_API void ML_TextSize(GrafPtr port, int16_t size);
+
+// ---- Shapes ------------------------------------------------------------------
+// Rectangles, ovals (inscribed in a rectangle), round rectangles (corner
+// width and height) and arcs (start angle and arc angle in degrees: 0 is
+// up, positive runs clockwise; an arc's fill is its wedge). A rectangle's
+// pixels run from left to right - 1 and top to bottom - 1.
+//
+// Frame: the outline in the pen's size, pattern and mode, inside the shape;
+// a pen at least half as thick as the shape covers it whole; a shape one
+// pixel wide or high is a line, after which the pen stands at its end; a
+// pen of no width or height draws nothing.
+// Paint, erase, fill: the shape in the pen pattern, the background pattern
+// or the given pattern, under the pen mode; a rectangle with right < left
+// or bottom < top is nothing. On a printer a filled rectangle is first
+// limited to the clip box.
+// Invert: every pixel of the shape turned round.
+//
+// Ovals, round rectangles and arcs reach right and bottom through an extra
+// unit (one device pixel on a printer); a port's exactShape flag, set by
+// the caller, leaves it out of the next such call (and of a rectangle's
+// paint, erase or fill) and is then cleared.
+QXTOOLS_API void ML_FrameRect(GrafPtr port, const Rect* rect);
+QXTOOLS_API void ML_PaintRect(GrafPtr port, const Rect* rect);
+QXTOOLS_API void ML_EraseRect(GrafPtr port, const Rect* rect);
+QXTOOLS_API void ML_InvertRect(GrafPtr port, const Rect* rect);
+QXTOOLS_API void ML_FillRect(GrafPtr port, const Rect* rect, const Pattern* pattern);
+
+QXTOOLS_API void ML_FrameOval(GrafPtr port, const Rect* rect);
+// The outline in grey whatever the pen pattern: dotted for a 1 x 1 pen.
+QXTOOLS_API void ML_FrameGrayOval(GrafPtr port, const Rect* rect);
+QXTOOLS_API void ML_PaintOval(GrafPtr port, const Rect* rect);
+QXTOOLS_API void ML_EraseOval(GrafPtr port, const Rect* rect);
+QXTOOLS_API void ML_InvertOval(GrafPtr port, const Rect* rect);
+QXTOOLS_API void ML_FillOval(GrafPtr port, const Rect* rect, const Pattern* pattern);
+
+QXTOOLS_API void ML_FrameRoundRect(GrafPtr port, const Rect* rect, int16_t width, int16_t height);
+QXTOOLS_API void ML_PaintRoundRect(GrafPtr port, const Rect* rect, int16_t width, int16_t height);
+QXTOOLS_API void ML_EraseRoundRect(GrafPtr port, const Rect* rect, int16_t width, int16_t height);
+QXTOOLS_API void ML_InvertRoundRect(GrafPtr port, const Rect* rect, int16_t width, int16_t height);
+QXTOOLS_API void ML_FillRoundRect(GrafPtr port, const Rect* rect, int16_t width, int16_t height,
+                                  const Pattern* pattern);
+
+QXTOOLS_API void ML_FrameArc(GrafPtr port, const Rect* rect, int16_t start, int16_t arc);
+QXTOOLS_API void ML_PaintArc(GrafPtr port, const Rect* rect, int16_t start, int16_t arc);
+QXTOOLS_API void ML_EraseArc(GrafPtr port, const Rect* rect, int16_t start, int16_t arc);
+QXTOOLS_API void ML_InvertArc(GrafPtr port, const Rect* rect, int16_t start, int16_t arc);
+QXTOOLS_API void ML_FillArc(GrafPtr port, const Rect* rect, int16_t start, int16_t arc,
+                            const Pattern* pattern);
+
+// ---- Rectangle operations ------------------------------------------------------
+// 1 and the common part when both rectangles are well formed (right >= left,
+// bottom >= top) and overlap; else 0 and all zeros (touching is not
+// overlapping).
+QXTOOLS_API Boolean SectRect(const Rect* a, const Rect* b, Rect* out);
+// The smallest rectangle with both points as corners.
+QXTOOLS_API void Pt2Rect(Point p1, Point p2, Rect* out);
