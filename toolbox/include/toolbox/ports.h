@@ -207,3 +207,38 @@ QXTOOLS_API void ML_FillArc(GrafPtr port, const Rect* rect, int16_t start, int16
 QXTOOLS_API Boolean SectRect(const Rect* a, const Rect* b, Rect* out);
 // The smallest rectangle with both points as corners.
 QXTOOLS_API void Pt2Rect(Point p1, Point p2, Rect* out);
+
+// ---- Regions -------------------------------------------------------------------
+// A region is the platform's region, in the port's local coordinates; the
+// caller owns it (NewRgn ... DisposeRgn). Targets may be either operand.
+QXTOOLS_API HRGN NewRgn(void);  // empty
+QXTOOLS_API void DisposeRgn(HRGN region);
+QXTOOLS_API void CopyRgn(HRGN source, HRGN target);
+// A null region is ignored.
+QXTOOLS_API void SetEmptyRgn(HRGN region);
+// The rectangle when left < right and top < bottom, else empty.
+QXTOOLS_API void M_SetRectRgn(HRGN region, int16_t left, int16_t top, int16_t right,
+                              int16_t bottom);
+QXTOOLS_API void RectRgn(HRGN region, const Rect* rect);
+QXTOOLS_API void M_OffsetRgn(HRGN region, int16_t dh, int16_t dv);
+QXTOOLS_API void SectRgn(HRGN a, HRGN b, HRGN target);
+QXTOOLS_API void UnionRgn(HRGN a, HRGN b, HRGN target);
+QXTOOLS_API void DiffRgn(HRGN a, HRGN b, HRGN target);  // a minus b
+QXTOOLS_API void XorRgn(HRGN a, HRGN b, HRGN target);
+QXTOOLS_API Boolean PtInRgn(Point point, HRGN region);
+// Whether any part of the rectangle lies in the region.
+QXTOOLS_API Boolean RectInRgn(const Rect* rect, HRGN region);
+QXTOOLS_API Boolean EmptyRgn(HRGN region);
+// Nothing: regions are not recorded from drawing, and cannot be inset.
+QXTOOLS_API void OpenRgn(void);
+QXTOOLS_API void CloseRgn(HRGN region);
+QXTOOLS_API void InsetRgn(HRGN region, int16_t dh, int16_t dv);
+
+// Region drawing, under the pen mode: the frame is the pen width wide and
+// the pen height high, inside the region, in the pen pattern; paint, erase
+// and fill as the shapes.
+QXTOOLS_API void ML_FrameRgn(GrafPtr port, HRGN region);
+QXTOOLS_API void ML_PaintRgn(GrafPtr port, HRGN region);
+QXTOOLS_API void ML_EraseRgn(GrafPtr port, HRGN region);
+QXTOOLS_API void ML_InvertRgn(GrafPtr port, HRGN region);
+QXTOOLS_API void ML_FillRgn(GrafPtr port, HRGN region, const Pattern* pattern);
