@@ -10,7 +10,8 @@
 // Each phase prints its times and the ratios engine/SQLite.
 //
 // QX_BENCH_QUICK set: 2,000 records, so that a run under ctest stays short;
-// QX_BENCH_RECORDS sets another count.
+// QX_BENCH_RECORDS sets another count. QX_BENCH_FLUSH_EVERY=n flushes the
+// engine's loads every n records too (each flush a commit point).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -27,11 +28,11 @@
 #include <vector>
 
 #include "engine/block_cache.h"
-#include "engine_host.h"
 #include "engine/database_file.h"
 #include "engine/file_layer.h"
 #include "engine/key_path.h"
 #include "engine/records.h"
+#include "engine_host.h"
 #include "sqlite_file.h"
 #include "toolbox/settings.h"
 
@@ -167,7 +168,13 @@ Times Load(const std::vector<uint32_t>& ids, const std::string& tag) {
     auto start = Clock::now();
     {
         EngineFile e("E" + tag + ".DB", true);
-        for (uint32_t id : ids) EnginePutRecord(e.handle, id);
+        const char* every = std::getenv("QX_BENCH_FLUSH_EVERY");
+        const uint32_t flushEvery = every ? uint32_t(std::strtoul(every, nullptr, 10)) : 0;
+        uint32_t put = 0;
+        for (uint32_t id : ids) {
+            EnginePutRecord(e.handle, id);
+            if (flushEvery && ++put % flushEvery == 0) e.Durable();
+        }
         e.Durable();
         t.engine = Seconds(start);
     }

@@ -18,10 +18,10 @@
 
 namespace benchhost {
 
-// The workload's record count: `full`, 2,000 in quick mode, or
+// The workload's record count: `full`, `quick` in quick mode, or
 // $QX_BENCH_RECORDS.
-inline uint32_t RecordCount(uint32_t full) {
-    if (std::getenv("QX_BENCH_QUICK")) full = 2000;
+inline uint32_t RecordCount(uint32_t full, uint32_t quick = 2000) {
+    if (std::getenv("QX_BENCH_QUICK")) full = quick;
     if (const char* n = std::getenv("QX_BENCH_RECORDS")) full = uint32_t(std::atol(n));
     return full;
 }

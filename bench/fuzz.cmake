@@ -70,6 +70,8 @@ foreach(source ${QX_FUZZ_TARGETS})
     else()
       add_test(NAME ${name} COMMAND ${name})
     endif()
-    set_tests_properties(${name} PROPERTIES LABELS fuzz ENVIRONMENT "QX_TEST=1")
+    # Each run is as long as a long test case (cmake/QxTestAddTests.cmake):
+    # ctest starts it among the first.
+    set_tests_properties(${name} PROPERTIES LABELS fuzz ENVIRONMENT "QX_TEST=1" COST 20)
   endif()
 endforeach()

@@ -5,10 +5,12 @@
 #   bench/fuzz.sh [seconds]
 #
 # The targets are built with clang in build/fuzz: every library instrumented
-# for coverage, with AddressSanitizer and UndefinedBehaviorSanitizer. The
-# script stops with a non-zero status at the first crash or sanitizer report;
-# the input that caused it is left in build/fuzz/findings/<target>/. An
-# input that runs past 10 seconds counts as a hang.
+# for coverage, with AddressSanitizer and UndefinedBehaviorSanitizer, at -O1
+# with line tables only (reports name file and line; a full debug build
+# takes longer to compile and link than the runs it serves). The script
+# stops with a non-zero status at the first crash or sanitizer report; the
+# input that caused it is left in build/fuzz/findings/<target>/. An input that
+# runs past 10 seconds counts as a hang.
 set -euo pipefail
 seconds=${1:-60}
 cd "$(dirname "$0")/.."
@@ -17,17 +19,34 @@ build=build/fuzz
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \
+  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
   -DQX_SANITIZE=ON -DQX_FUZZ=ON >/dev/null
 cmake --build "$build" --target qx_fuzzers
 
+# The targets run side by side, one per processor (QX_FUZZ_JOBS sets
+# another number); each one's output is shown whole when it ends, and after
+# a failure no further target starts.
+jobs=${QX_FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}
+mkdir -p "$build/logs"
 shopt -s nullglob
-for source in */fuzz/*_fuzz.cpp */*/fuzz/*_fuzz.cpp; do
-  name=$(basename "$source" .cpp)
-  corpus=$build/corpus/$name
-  findings=$build/findings/$name
-  mkdir -p "$corpus" "$findings"
-  QX_FUZZ_WRITE_SEEDS=$corpus "$build/bin/$name"
-  echo "== $name: $seconds s"
-  QX_TEST=1 "$build/bin/$name" -max_total_time="$seconds" -timeout=10 -artifact_prefix="$findings/" \
-    -print_final_stats=1 "$corpus"
-done
+sources=(*/fuzz/*_fuzz.cpp */*/fuzz/*_fuzz.cpp)
+[ ${#sources[@]} -gt 0 ] || exit 0
+printf '%s\0' "${sources[@]}" |
+  xargs -0 -n 1 -P "$jobs" bash -c '
+    build=$1 seconds=$2 source=$3
+    name=$(basename "$source" .cpp)
+    corpus=$build/corpus/$name
+    findings=$build/findings/$name
+    log=$build/logs/$name.log
+    mkdir -p "$corpus" "$findings"
+    {
+      QX_FUZZ_WRITE_SEEDS=$corpus "$build/bin/$name" &&
+      echo "== $name: $seconds s" &&
+      QX_TEST=1 "$build/bin/$name" -max_total_time="$seconds" -timeout=10 \
+        -artifact_prefix="$findings/" -print_final_stats=1 "$corpus"
+    } >"$log" 2>&1
+    status=$?
+    flock "$build/logs" cat "$log"
+    [ "$status" -eq 0 ] || { echo "== $name failed ($status): input in $findings/" >&2; exit 255; }
+  ' fuzz-target "$build" "$seconds"

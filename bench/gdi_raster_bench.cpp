@@ -1,5 +1,5 @@
 // Raster output against pixman and cairo, side by side in one run
-// (side_by_side.h); targets: within 1.5x of pixman, within 2x of cairo.
+// (side_by_side.h); targets: within 1.2x of pixman, within 1.5x of cairo.
 //
 // On 1024 x 768 32-bit surfaces, against pixman:
 // - FillRect with a solid brush (pixman_image_fill_rectangles, OP_SRC);

@@ -1,7 +1,8 @@
 // Regions and DIB conversion against pixman, side by side in one run: each
 // benchmark alternates our call and pixman's on the same input, timing each
 // on its own, so that both see the same machine load; the counters give
-// microseconds per operation and their ratio (target: at most 1.5).
+// microseconds per operation and their ratio (targets: at most 1 for the
+// region operations, 1.2 for the DIB conversion).
 //
 // - union, intersection and difference (CombineRgn against
 //   pixman_region32_union, _intersect, _subtract) of two regions of 1,000

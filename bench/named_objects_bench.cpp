@@ -8,7 +8,8 @@
 // Each side's time is the best of three rounds, printed with the ratio
 // store/SQLite (target: at most 1.5).
 //
-// QX_BENCH_QUICK set: 2,000 pictures; QX_BENCH_RECORDS sets another count.
+// QX_BENCH_QUICK set: 200 pictures and one round; QX_BENCH_RECORDS sets
+// another count.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -197,7 +198,8 @@ void Workload(benchmark::State& state) {
     for (auto _ : state) {
         Times ours, theirs;
         size_t oursBytes = 0, theirBytes = 0;
-        for (int round = 0; round < kRounds; ++round) {
+        const int rounds = std::getenv("QX_BENCH_QUICK") ? 1 : kRounds;
+        for (int round = 0; round < rounds; ++round) {
             ours = Best(ours, OursOnce(&oursBytes));
             theirs = Best(theirs, SqliteOnce(&theirBytes));
         }
@@ -231,7 +233,7 @@ int main(int argc, char** argv) {
     ML_WriteOrleskProfileInt("4.0 Preferences", "Cache Size", kCacheKilobytes);
     StartEngine();
     if (LastEngineError != 0) return std::fprintf(stderr, "start: %d\n", LastEngineError), 1;
-    MakePictures(benchhost::RecordCount(10000));
+    MakePictures(benchhost::RecordCount(10000, 200));
     benchmark::RegisterBenchmark("named_objects_vs_sqlite", Workload)
         ->Iterations(1)
         ->Unit(benchmark::kSecond);

@@ -1,6 +1,6 @@
 // The window layer's screen against pixman, side by side in one run (the
 // counters give microseconds per operation and their ratio; target: at most
-// 1.5):
+// 1.2):
 //
 // - composing a 1024 x 768 screen of 12 overlapping top-level windows after
 //   full damage (plat::ComposeScreen against pixman_image_composite32 with

@@ -1,5 +1,7 @@
 # Project-wide build helpers.
 
+set(QX_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
+
 option(QX_STRICT_WARNINGS "Also warn of shadowed names and narrowing conversions" OFF)
 
 set(QX_WARNINGS -Wall -Wextra)
@@ -55,26 +57,53 @@ function(qx_library target)
   target_compile_options(${target} PRIVATE ${QX_WARNINGS})
 endfunction()
 
-# One test program per module, registered with ctest.
+# One test program per module, registered with ctest by test suite: a
+# process of the sanitized build takes about half a second to start, longer
+# than most cases take, so a suite's cases share one process (the test
+# sandbox still gives each case a fresh machine). LONG names suites whose
+# cases are long: each of their cases gets a process and a ctest entry of its
+# own, started before the rest, so that they run side by side instead of one
+# after another at the end. cmake/QxTestAddTests.cmake makes the entries from
+# the list of tests that the program writes after each link.
 function(qx_test target)
   if(NOT QX_BUILD_TESTS)
     return()
   endif()
   # RESOURCE_LOCK names something outside the sandbox that the program's
   # tests change (its cases then never run at the same time).
-  cmake_parse_arguments(T "" "RESOURCE_LOCK" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "RESOURCE_LOCK" "SOURCES;LIBS;LONG" ${ARGN})
   add_executable(${target} ${T_SOURCES})
   target_compile_options(${target} PRIVATE ${QX_WARNINGS})
   target_link_libraries(${target} PRIVATE ${T_LIBS} qxtesting GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
-  # One ctest entry per test case, so that a failure names its test. Each case
-  # runs in its own process; the test sandbox gives each a fresh machine.
-  set(props ENVIRONMENT "QX_TEST=1")
-  if(T_RESOURCE_LOCK)
-    list(APPEND props RESOURCE_LOCK ${T_RESOURCE_LOCK})
-  endif()
-  gtest_discover_tests(${target} PROPERTIES ${props} DISCOVERY_TIMEOUT 120)
+  # Linked at a fixed address: the sanitizers give a test program about a
+  # million pointers to relocate, which a position-independent program
+  # would have the loader patch at every start.
+  target_link_options(${target} PRIVATE -no-pie)
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_list.txt)
+  add_custom_command(TARGET ${target} POST_BUILD
+    BYPRODUCTS ${list_file}
+    COMMAND ${CMAKE_COMMAND} -DTEST_EXECUTABLE=$<TARGET_FILE:${target}> -DLIST_FILE=${list_file}
+            -P ${QX_CMAKE_DIR}/QxTestAddTests.cmake
+    VERBATIM)
+  # Before the first build there is no list: the program's name stands for
+  # its tests and fails, so that an unbuilt tree does not pass.
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
+  file(GENERATE OUTPUT ${include_file} CONTENT
+"if(EXISTS \"${list_file}\")
+  set(QX_PROGRAM ${target})
+  set(QX_EXECUTABLE \"$<TARGET_FILE:${target}>\")
+  set(QX_LIST_FILE \"${list_file}\")
+  set(QX_WORKING_DIR \"${CMAKE_CURRENT_BINARY_DIR}\")
+  set(QX_LONG ${T_LONG})
+  set(QX_RESOURCE_LOCK ${T_RESOURCE_LOCK})
+  set(QX_CMAKE_COMMAND \"${CMAKE_COMMAND}\")
+  include(\"${QX_CMAKE_DIR}/QxTestAddTests.cmake\")
+else()
+  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
-include(GoogleTest)
 include(${CMAKE_CURRENT_LIST_DIR}/QxResources.cmake)

@@ -51,13 +51,31 @@ for f in "${listed[@]}"; do
     esac
 done
 
-unformatted=0
-for f in "${files[@]}"; do
-    if ! "$clang_format" --style=file --dry-run --Werror "$f" >/dev/null 2>&1; then
-        echo "$f: not formatted as .clang-format says (clang-format-14 -i $f)"
-        unformatted=$((unformatted + 1))
-    fi
+# clang-format takes about a quarter of a second to start (its libraries are
+# large), far longer than it takes to check a file, so each run checks a batch
+# of files and batches run side by side, one per processor. A batch that fails
+# is checked again file by file to name the files at fault.
+jobs=${QX_FORMAT_JOBS:-$(nproc 2>/dev/null || echo 2)}
+batch=$(( (${#files[@]} + 4 * jobs - 1) / (4 * jobs) ))
+[ "$batch" -ge 1 ] || batch=1
+[ "$batch" -le 64 ] || batch=64
+
+mapfile -t unformatted < <(
+    [ ${#files[@]} -eq 0 ] ||
+    printf '%s\0' "${files[@]}" |
+    xargs -0 -n "$batch" -P "$jobs" bash -c '
+        clang_format=$1
+        shift
+        "$clang_format" --style=file --dry-run --Werror "$@" >/dev/null 2>&1 && exit 0
+        for f in "$@"; do
+            "$clang_format" --style=file --dry-run --Werror "$f" >/dev/null 2>&1 || echo "$f"
+        done
+        exit 0' format-batch "$clang_format" |
+    LC_ALL=C sort)
+
+for f in "${unformatted[@]}"; do
+    echo "$f: not formatted as .clang-format says (clang-format-14 -i $f)"
 done
 
-echo "format-check: ${#files[@]} files checked, $unformatted unformatted"
-[ "$unformatted" -eq 0 ]
+echo "format-check: ${#files[@]} files checked, ${#unformatted[@]} unformatted"
+[ "${#unformatted[@]}" -eq 0 ]

@@ -26,6 +26,7 @@ constexpr uint8_t kNameId = 1, kDefinitionId = 2, kFormulaId = 5, kFormulaValueI
 constexpr uint8_t kSummaryId = 5;
 constexpr uint8_t kSummaryClass = 3, kFormulaClasses[] = {2, 4};
 constexpr uint8_t kIndexedBit = 1;
+constexpr uint16_t kRepeatingBit = 1u << 9;
 constexpr uint8_t kLongestName = 60;
 // Field ids of this length or more are not kept as the field counter.
 constexpr uint8_t kLongestCounterKey = 16;
@@ -47,6 +48,21 @@ void DefaultFieldDefinition(uint8_t* def) {
     def[3] = DefaultIndexLanguage();
 }
 
+// The definition given to a field whose own was lost, in its stored form: a
+// text field, repeating up to the highest repetition its values were met
+// with.
+void RebuiltDefinition(const RecoveryRun& run, const uint8_t* id, uint8_t* bytes) {
+    DefaultFieldDefinition(bytes);
+    const auto seen =
+        run.fieldsSeen.find(std::string(reinterpret_cast<const char*>(id), 1u + id[0]));
+    if (seen == run.fieldsSeen.end() || seen->second.mostRepetition <= 1) return;
+    FieldDefSummary def{};
+    ReadFieldDefSummary(bytes, &def);
+    def.options1 |= kRepeatingBit;
+    def.repetitions = seen->second.mostRepetition;
+    WriteFieldDefSummary(&def, bytes);
+}
+
 void PutDecimal(uint8_t* text, int32_t n) {
     const std::string digits = std::to_string(n);
     for (char c : digits) PStrAppendChar(text, uint8_t(c));
@@ -58,7 +74,7 @@ struct FieldRepairs {
     int32_t named = 0, replaced = 0, repaired = 0;
 };
 
-void RepairField(RecoveryRun& run, Slot field, FieldRepairs& counts) {
+void RepairField(RecoveryRun& run, const uint8_t* id, Slot field, FieldRepairs& counts) {
     uint8_t name[256] = {};
     if (!SlotGet(field, Catalog(kNameId).data(), name) || name[0] == 0) {
         ++counts.named;
@@ -74,8 +90,8 @@ void RepairField(RecoveryRun& run, Slot field, FieldRepairs& counts) {
     uint16_t length = 0;
     if (!SlotGetSized(field, Catalog(kDefinitionId).data(), bytes, &length) ||
         length != kFieldDefSize) {
-        DefaultFieldDefinition(bytes);
-        SlotPutFieldDef(field, Catalog(kDefinitionId).data(), bytes);
+        RebuiltDefinition(run, id, bytes);
+        SlotPutSized(field, Catalog(kDefinitionId).data(), bytes);
         ++counts.replaced;
     }
     FieldDefSummary def{};
@@ -147,8 +163,8 @@ void RebuildFields(RecoveryRun& run) {
         if (run.aborted) break;
         if (!SlotKeyExists(definitions, id)) {
             uint8_t def[kFieldDefSize];
-            DefaultFieldDefinition(def);
-            SlotPutFieldDef(definitions, SubKey(id, kDefinitionId).data(), def);
+            RebuiltDefinition(run, id, def);
+            SlotPutSized(definitions, SubKey(id, kDefinitionId).data(), def);
             ++run.definitionsRebuilt;
         }
         ++n;
@@ -171,7 +187,7 @@ void RebuildFields(RecoveryRun& run) {
         else
             std::memcpy(last, e.key, 1u + e.key[0]);
         SlotSetPtr(definitions, field);
-        RepairField(run, field, counts);
+        RepairField(run, e.key, field, counts);
     }
     if (!run.aborted) {
         SlotDelete(fields, Catalog(2).data());

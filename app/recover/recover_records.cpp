@@ -86,7 +86,7 @@ namespace {
 
 // The field's entry of the run: made, with its Flds entry, when the field is
 // first met.
-const RecoveredField& FieldOf(RecoveryRun& run, const uint8_t* id) {
+RecoveredField& FieldOf(RecoveryRun& run, const uint8_t* id) {
     const std::string name(reinterpret_cast<const char*>(id), 1u + id[0]);
     auto [at, added] = run.fieldsSeen.try_emplace(name);
     RecoveredField& field = at->second;
@@ -100,6 +100,7 @@ const RecoveredField& FieldOf(RecoveryRun& run, const uint8_t* id) {
     if (ReadRecoveredDefinition(run.fieldDefinitions, id, &def)) {
         if (def.options1 & kRepeatingBit) AppendRepetitionSuffix(limit, def.repetitions);
         field.container = def.type == kContainerType;
+        field.limitKnown = true;
     }
     SlotPut(run.fieldLimits, id, limit);
     return field;
@@ -108,9 +109,20 @@ const RecoveredField& FieldOf(RecoveryRun& run, const uint8_t* id) {
 }  // namespace
 
 bool NoteFieldLimit(RecoveryRun& run, Slot level, const uint8_t* id, const uint8_t* valueKey) {
+    RecoveredField& field = FieldOf(run, id);
+    // A field whose definition was lost keeps every repetition: its limit
+    // is not known, and the rebuilt definition takes the highest met.
+    if (!field.limitKnown) {
+        uint8_t key[256];
+        std::memcpy(key, valueKey, 1u + valueKey[0]);
+        uint16_t repetition = 1;
+        ParseRepetitionSuffix(key, &repetition);
+        field.mostRepetition = std::max(field.mostRepetition, repetition);
+        return true;
+    }
     // Every value key is held against its field's limit: a repetition above
     // the field's maximum is never shown, so it goes.
-    if (CompareKeys(valueKey, FieldOf(run, id).limit.data()) <= 0) return true;
+    if (CompareKeys(valueKey, field.limit.data()) <= 0) return true;
     SlotDelete(level, valueKey);
     return false;
 }

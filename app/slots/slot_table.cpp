@@ -15,6 +15,21 @@ namespace {
 Slot g_highest = kNoSlot;
 uint16_t g_executingConnection = 0;
 
+// The slots the host keeps for its own work, and the most one guest
+// connection may hold: a fifth of the rest, so that one connection cannot
+// leave the others' opens refused.
+constexpr int kHostReserve = 50;
+constexpr int kGuestShare = (kLastSlot - kFirstSlot + 1 - kHostReserve) / 5;
+
+int SlotsOwnedBy(uint16_t connection) {
+    int held = 0;
+    for (int s = kFirstSlot; s <= g_highest; ++s) {
+        const FileSlot& e = internal::Entry(Slot(s));
+        if (e.kind != SlotKind::kFree && e.owner == connection) ++held;
+    }
+    return held;
+}
+
 // Error shown when every slot is in use, and its number.
 constexpr int16_t kSlotsExhausted = 3952;
 constexpr int32_t kSlotsExhaustedNumber = 10010;
@@ -70,9 +85,10 @@ void ClearSlotTable() {
 
 void NewSlot(Slot* slot) {
     Slot found = kNoSlot;
-    // A guest's requests never take the last 51 slots: the host's own work
-    // would end for want of one.
-    if (g_executingConnection != 0 && !HasFreeSlots()) {
+    // A guest's requests never take the last 51 slots (the host's own work
+    // would end for want of one), nor more than the connection's share.
+    if (g_executingConnection != 0 &&
+        (!HasFreeSlots() || SlotsOwnedBy(g_executingConnection) >= kGuestShare)) {
         *slot = kNoSlot;
         return;
     }
@@ -126,7 +142,7 @@ bool HasFreeSlots() {
     int free = 0;
     for (int s = kFirstSlot; s <= kLastSlot; ++s)
         if (Entry(Slot(s)).kind == SlotKind::kFree) ++free;
-    return free > 50;
+    return free > kHostReserve;
 }
 
 void UnbindSlot(Slot slot) {

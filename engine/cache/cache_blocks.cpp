@@ -72,6 +72,7 @@ void ReadPastEnd(BlockDesc* d) {
     ReadAsNoBlock(d);
     if (file->treeDamage) return;
     file->treeDamage = kErrGetPtrPath;
+    file->damageTold = true;
     ReportToHost(kErrBlockRead, file->spec);
 }
 
@@ -268,8 +269,9 @@ bool NothingPastHighest(FileRecord* file, uint32_t highest) {
 }
 
 void NoteDamage(FileRecord* file, int16_t error) {
-    if (file->treeDamage) return;
-    file->treeDamage = error;
+    if (!file->treeDamage) file->treeDamage = error;
+    if (file->damageTold) return;
+    file->damageTold = true;
     ReportToHost(error, file->spec);
 }
 

@@ -138,7 +138,7 @@ int16_t Fail(Journal& j, const std::vector<uint32_t>& blocks, bool fresh) {
     if (fresh) {
         if (j.ref) OSClose(j.ref);
         j.ref = nullptr;
-        DeleteJournal(j.file->spec);
+        DiscardJournal(j.file->spec);
     }
     return error;
 }
@@ -162,15 +162,19 @@ int16_t Append(Journal& j, const std::vector<uint32_t>& blocks) {
     for (size_t done = 0; done < blocks.size() || head;) {
         const size_t count = std::min(kChunkRecords, blocks.size() - done);
         FillRecords(j, bytes.data() + head, blocks.data() + done, count);
+        // At most one record per block of a file below 2^31 bytes: the
+        // journal stays below 2^32 bytes, its offsets 64-bit.
         const size_t size = head + count * kJournalRecordSize;
-        if (at + int64_t(size) > INT32_MAX ||
-            OSWrite(j.ref, bytes.data(), int32_t(size), int32_t(at)) != 0)
-            return Fail(j, blocks, fresh);
+        const FilePiece piece{bytes.data(), static_cast<DWORD>(size)};
+        if (OSWritePieces(j.ref, &piece, 1, at) != 0) return Fail(j, blocks, fresh);
         at += int64_t(size);
         done += count;
         head = 0;
     }
     if (FlushFileRef(j.ref) != 0) return Fail(j, blocks, fresh);
+    // A new journal counts once its folder holds it: a power cut would
+    // otherwise take it away with the blocks it saved written over.
+    if (fresh && SyncJournalFolder(file->spec) != 0) return Fail(j, blocks, fresh);
     j.records += static_cast<uint32_t>(blocks.size());
     return 0;
 }

@@ -44,16 +44,28 @@ int16_t Build(FileRecord* file) {
     return written == 0 ? 0 : -39;
 }
 
+// The new file's blocks and its name reach the disk before the create
+// answers: a power cut after it leaves an empty database, never a name with
+// no blocks behind it (the first journal's folder sync would make the name
+// last). A cut before it takes the name away with the file.
+int16_t MakeDurable(FileRecord* file) {
+    FlushFile(file);  // no journal yet: written in place
+    if (!CommitFile(file)) return -39;
+    file->flags &= static_cast<uint8_t>(~kFileDirty);
+    return SyncJournalFolder(file->spec) == 0 ? 0 : -39;
+}
+
 }  // namespace
 
 int16_t CreateDatabase(FileSpec* spec, FileRecord* file) {
     file->flags &= static_cast<uint8_t>(~(kFileDirty | kFileReadOnly | 0x08 | kFileSmallBlocks));
     file->treeChanges = 0;
     file->treeDamage = 0;
+    file->damageTold = false;
     file->pendingWrites = nullptr;
     file->fileRef = nullptr;
     file->firstHandle = 0;
-    if (CreateDatabaseFile(spec) != 0) {
+    if (!JournalNameFits(spec) || CreateDatabaseFile(spec) != 0) {
         // Nothing to delete: the file that stood in the way is not ours.
         AbandonFile(file);
         return 1;
@@ -64,8 +76,8 @@ int16_t CreateDatabase(FileSpec* spec, FileRecord* file) {
         file->fileRef = ref;
         file->spec = spec;
         file->fileNumber = NextFileNumber();
-        // Blocks 1 and 2 reach the disk with the next flush.
         err = Build(file);
+        if (err == 0) err = MakeDurable(file);
         if (err == 0) BeginJournal(file);
     }
     if (err != 0) {

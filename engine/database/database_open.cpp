@@ -13,6 +13,7 @@ namespace engine {
 namespace {
 
 uint32_t fileCount = 0;
+constexpr int16_t kFileLocked = -45;
 
 // Block 1 must be an index root and block 2 a leaf beginning with the
 // version record; its digit decides what this engine reads. In the old
@@ -45,7 +46,7 @@ bool HoldsItsBlocks(FileRecord* file, uint32_t length) {
 // Whether the file begins with the header region this format writes (its
 // copyright line: a position that lies in an old file's entry area).
 bool HasHeaderRegion(HANDLE ref, uint32_t length) {
-    if (length <= kHeaderRegionSize) return false;
+    if (length < kHeaderRegionSize) return false;
     uint8_t region[kHeaderRegionSize];
     int32_t count = kHeaderRegionSize;
     return OSRead(ref, region, &count, 0) == 0 && IsHeaderRegion(region);
@@ -71,6 +72,9 @@ void AbandonFile(FileRecord* file) {
 
 int16_t OpenAndValidate(FileSpec* spec, FileRecord* file, uint8_t mode, bool smallBlocks) {
     file->fileRef = nullptr;
+    // A file whose journal cannot be named can only be read, as a
+    // write-protected one (and it has no journal to play back).
+    if (mode == 0 && !JournalNameFits(spec)) return kFileLocked;
     // A session that stopped between flushes left its journal: the file is
     // put back as its last flush left it before anyone reads it.
     if (RollBackJournal(spec) != 0) return -1;
@@ -82,6 +86,7 @@ int16_t OpenAndValidate(FileSpec* spec, FileRecord* file, uint8_t mode, bool sma
     file->flags = 0;
     file->treeChanges = 0;
     file->treeDamage = 0;
+    file->damageTold = false;
     file->pendingWrites = nullptr;
     if (mode != 0) file->flags |= kFileReadOnly;
     if (smallBlocks) file->flags |= kFileSmallBlocks;

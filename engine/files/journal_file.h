@@ -43,6 +43,10 @@ ENGINE_INTERNAL void EncodeJournalRecord(uint8_t* out, uint32_t block, uint32_t 
 
 // The journal's path for the database file the record names (shortcuts followed).
 ENGINE_INTERNAL std::string JournalPath(const FileSpec* spec);
+// Whether that path is one a file can have (at most 259 characters): a file
+// whose journal cannot be named is never written (its first block write
+// would fail for ever), so it is neither created nor opened for writing.
+ENGINE_INTERNAL bool JournalNameFits(const FileSpec* spec);
 
 // Creates the journal (emptying one that stands there), open for writing:
 // null when it cannot be made.
@@ -50,8 +54,18 @@ ENGINE_INTERNAL HANDLE CreateJournal(const FileSpec* spec);
 // Why the journal call that just failed did: 10200 (kErrFileFull) when the
 // disk is full, else 10199 (kErrBlockWrite), as for a block write.
 ENGINE_INTERNAL int16_t JournalFailure();
-// Deletes the journal: 0, or -54 when it stays.
+// Syncs the folder of the journal (and of its database file), so that the
+// journal's creation survives a power cut: 0, or -54 (JournalFailure tells
+// why). A journal is relied on only once this returned 0.
+ENGINE_INTERNAL int16_t SyncJournalFolder(const FileSpec* spec);
+// Deletes the journal and syncs its folder, so that the deletion (a flush's
+// commit point) survives a power cut: 0, or -54 when the journal stays or
+// the folder could not be synced.
 ENGINE_INTERNAL int16_t DeleteJournal(const FileSpec* spec);
+// Deletes a journal that nothing relies on yet (its making failed before
+// any block was written behind it), without the folder's sync: should a
+// power cut bring it back, it puts back images the file still holds.
+ENGINE_INTERNAL void DiscardJournal(const FileSpec* spec);
 
 // Creates (or empties) the database file `spec` names, for a new file to be
 // written under the name: a journal left beside it by an earlier file of the

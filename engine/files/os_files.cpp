@@ -5,6 +5,7 @@
 #include "engine/file_layer.h"
 #include "files/journal_file.h"
 #include "files/os_paths.h"
+#include "files/os_services.h"
 #include "win/errors.h"
 #include "win/files.h"
 #include "win/handles.h"
@@ -34,11 +35,18 @@ QX_EXPORT int16_t WINAPI OSCreate(const FileSpec* spec, int16_t kind) {
     return 0;
 }
 
+// A journal left beside the file goes with it: played back over a file put
+// under the name later, it would overwrite that file's blocks.
 QX_EXPORT int16_t WINAPI OSDelete(const FileSpec* spec) {
-    const std::string path = engine::FullPath(spec);
-    if (DeleteFileA(path.c_str())) return 0;
-    const DWORD err = GetLastError();
-    return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND ? 0 : -54;
+    using namespace engine;
+    const std::string path = FullPath(spec);
+    if (!DeleteFileA(path.c_str())) {
+        const DWORD err = GetLastError();
+        if (err != ERROR_FILE_NOT_FOUND && err != ERROR_PATH_NOT_FOUND) return -54;
+    }
+    if (JournalNameFits(spec) && FileExists(JournalPath(spec)) && DeleteJournal(spec) != 0)
+        return -54;
+    return 0;
 }
 
 QX_EXPORT uint8_t WINAPI OSExists(const FileSpec* spec) {
@@ -87,5 +95,7 @@ QX_EXPORT int16_t WINAPI OSRename(const FileSpec* spec, const uint8_t* newName) 
     const int16_t result = Move(tempPath, newPath) ? 0 : 14;
     if (placeholder && FileExists(oldPath)) DeleteFileA(oldPath.c_str());
     if (result != 0) Move(tempPath, oldPath);
+    // The rename, and the journals it deleted, survive a power cut.
+    FlushFolderOf(newPath);
     return result;
 }

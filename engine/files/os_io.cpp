@@ -1,6 +1,8 @@
 // Reading, writing, positioning and sizing open files.
 #include "engine/file_layer.h"
+#include "files/os_paths.h"
 #include "files/os_services.h"
+#include "plat/folder_sync.h"
 #include "win/errors.h"
 #include "win/files.h"
 #include "win/handles.h"
@@ -31,6 +33,11 @@ int16_t FlushFileRef(HANDLE ref) {
     return FlushFileBuffers(ref) ? 0 : -54;
 }
 
+int16_t FlushFolderOf(const std::string& path) {
+    const std::string folder(FolderOf(path));
+    return plat::FlushFolderBuffers(folder.c_str()) ? 0 : -54;
+}
+
 namespace {
 
 uint64_t TotalOf(const FilePiece* pieces, int count) {
@@ -41,13 +48,13 @@ uint64_t TotalOf(const FilePiece* pieces, int count) {
 
 }  // namespace
 
-int16_t OSReadPieces(HANDLE ref, const FilePiece* pieces, int count, int32_t offset) {
+int16_t OSReadPieces(HANDLE ref, const FilePiece* pieces, int count, int64_t offset) {
     DWORD got = 0;
     const bool ok = offset >= 0 && plat::ReadFilePieces(ref, offset, pieces, count, &got);
     return ok && got == TotalOf(pieces, count) ? 0 : -39;
 }
 
-int16_t OSWritePieces(HANDLE ref, const FilePiece* pieces, int count, int32_t offset) {
+int16_t OSWritePieces(HANDLE ref, const FilePiece* pieces, int count, int64_t offset) {
     DWORD put = 0;
     const bool ok = offset >= 0 && plat::WriteFilePieces(ref, offset, pieces, count, &put);
     return ok && put == TotalOf(pieces, count) ? 0 : -39;

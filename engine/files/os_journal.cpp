@@ -1,4 +1,5 @@
 // The rollback journal's side file: naming, making, deleting, playing back.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -37,35 +38,58 @@ bool HeaderWhole(const uint8_t* h, uint32_t* salt, uint32_t* length) {
     return true;
 }
 
+// Whether a record is one to write back: of this journal (its salt), whole
+// (its checksum) and naming a block that starts within the saved length.
+bool WholeRecord(const uint8_t* r, uint32_t salt, uint32_t length) {
+    const uint32_t block = Get32(r);
+    if (Get32(r + 4) != salt) return false;
+    const uint32_t sum =
+        JournalChecksum(r + kJournalRecordHead, kBlockSize, JournalChecksum(r, 8, 0));
+    if (Get32(r + 8) != sum) return false;
+    return block >= 1 && block <= kHighestBlockLimit && BlockOffset(block) < int64_t{length};
+}
+
+// Records read with one call while a journal is played back.
+constexpr uint32_t kPlayBackChunk = 64;
+
 // Writes back every whole record of the journal, then cuts the file to the
-// saved length. The first record that is short, of another salt, fails its
-// checksum or names no block within that length ends the journal: it was
-// being written when the session stopped, and the blocks it would have
-// covered were not yet written. False when the file could not be written.
+// saved length. Records are independent, so one that is not whole is passed
+// over and the play-back goes on: at the tail, an append the session was
+// making when it stopped (the blocks it would have covered were not yet
+// written); in the middle, an append whose sectors reached the disk out of
+// order (the same), or damage after the journal's sync (its block keeps
+// what the session wrote since the flush). False when the journal could not
+// be read or the file not written.
 bool PlayBack(HANDLE db, HANDLE journal, uint32_t salt, uint32_t length) {
-    std::vector<uint8_t> record(kJournalRecordSize);
-    for (uint32_t at = kJournalHeaderSize;; at += kJournalRecordSize) {
-        if (at > UINT32_MAX - kJournalRecordSize) break;
-        if (!ReadAll(journal, record.data(), kJournalRecordSize, at)) break;
-        const uint8_t* r = record.data();
-        const uint32_t block = Get32(r);
-        if (Get32(r + 4) != salt) break;
-        const uint32_t sum =
-            JournalChecksum(r + kJournalRecordHead, kBlockSize, JournalChecksum(r, 8, 0));
-        if (Get32(r + 8) != sum) break;
-        if (block < 1 || block > kHighestBlockLimit || BlockOffset(block) >= int64_t{length}) break;
-        if (OSWrite(db, r + kJournalRecordHead, kBlockSize,
-                    static_cast<int32_t>(BlockOffset(block))) != 0)
-            return false;
+    uint32_t size = 0;
+    if (OSGetEOF(journal, &size) != 0) return false;
+    const uint32_t records = (size - kJournalHeaderSize) / kJournalRecordSize;
+    std::vector<uint8_t> chunk(kPlayBackChunk * kJournalRecordSize);
+    for (uint32_t k = 0; k < records;) {
+        const uint32_t n = std::min(kPlayBackChunk, records - k);
+        const FilePiece piece{chunk.data(), n * kJournalRecordSize};
+        const int64_t at = kJournalHeaderSize + int64_t{k} * kJournalRecordSize;
+        if (OSReadPieces(journal, &piece, 1, at) != 0) return false;
+        for (uint32_t m = 0; m < n; ++m) {
+            const uint8_t* r = chunk.data() + m * kJournalRecordSize;
+            if (!WholeRecord(r, salt, length)) continue;
+            if (OSWrite(db, r + kJournalRecordHead, kBlockSize,
+                        static_cast<int32_t>(BlockOffset(Get32(r)))) != 0)
+                return false;
+        }
+        k += n;
     }
     return OSSetEOF(db, length) == 0 && FlushFileRef(db) == 0;
 }
 
-// 0 when the file is deleted or was not there, else -54.
-int16_t DeleteIfThere(const std::string& path) {
-    if (DeleteFileA(path.c_str())) return 0;
-    const DWORD err = GetLastError();
-    return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND ? 0 : -54;
+// Deletes the file when it is there, then syncs its folder: 0, or -54 when
+// the file stays or the deletion could not be made durable.
+int16_t DeleteDurably(const std::string& path) {
+    if (!DeleteFileA(path.c_str())) {
+        const DWORD err = GetLastError();
+        if (err != ERROR_FILE_NOT_FOUND && err != ERROR_PATH_NOT_FOUND) return -54;
+    }
+    return FlushFolderOf(path);
 }
 
 }  // namespace
@@ -100,6 +124,10 @@ std::string JournalPath(const FileSpec* spec) {
     return FollowShortcuts(FullPath(spec)) + kJournalSuffix;
 }
 
+bool JournalNameFits(const FileSpec* spec) {
+    return JournalPath(spec).size() < MAX_PATH;
+}
+
 HANDLE CreateJournal(const FileSpec* spec) {
     const std::string path = JournalPath(spec);
     if (path.size() >= MAX_PATH) return nullptr;
@@ -113,12 +141,21 @@ int16_t JournalFailure() {
     return err == ERROR_DISK_FULL || err == ERROR_HANDLE_DISK_FULL ? kErrFileFull : kErrBlockWrite;
 }
 
+int16_t SyncJournalFolder(const FileSpec* spec) {
+    return FlushFolderOf(JournalPath(spec));
+}
+
 int16_t DeleteJournal(const FileSpec* spec) {
-    return DeleteIfThere(JournalPath(spec));
+    return DeleteDurably(JournalPath(spec));
+}
+
+void DiscardJournal(const FileSpec* spec) {
+    DeleteFileA(JournalPath(spec).c_str());
 }
 
 int16_t CreateDatabaseFile(const FileSpec* spec) {
-    if (const int16_t error = DeleteJournal(spec)) return error;
+    if (AnythingExists(JournalPath(spec)))
+        if (const int16_t error = DeleteJournal(spec)) return error;
     return OSCreate(spec, 1);
 }
 
@@ -148,7 +185,7 @@ int16_t RollBackJournal(const FileSpec* spec) {
               HeaderWhole(header, &salt, &length);
         if (hot && !PlayBack(db.h, journal.h, salt, length)) return -1;
     }
-    return DeleteFileA(journalPath.c_str()) ? 0 : -1;
+    return DeleteDurably(journalPath) == 0 ? 0 : -1;
 }
 
 int16_t JournalsBeforeRename(const FileSpec* spec, const std::string& newPath) {
@@ -164,7 +201,7 @@ int16_t JournalsBeforeRename(const FileSpec* spec, const std::string& newPath) {
     if (RollBackJournal(spec) != 0 || FileExists(JournalPath(spec))) return kRefused;
     const std::string stale = newPath + kJournalSuffix;
     if (stale.size() >= MAX_PATH || FileExists(newPath)) return 0;  // a file there keeps its own
-    return DeleteIfThere(stale) == 0 ? 0 : kRefused;
+    return !FileExists(stale) || DeleteDurably(stale) == 0 ? 0 : kRefused;
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "base/engine_internal.h"
 #include "plat/file_pieces.h"
@@ -14,14 +15,20 @@ namespace engine {
 // ---- Files ---------------------------------------------------------------
 // Writes the operating system's buffers of an open file to disk: 0 or -54.
 ENGINE_INTERNAL int16_t FlushFileRef(HANDLE ref);
+// Writes the entries of the folder holding the file at `path` (a full
+// Windows path) to disk, so that the files made, deleted and renamed there
+// survive a power cut (a file's own flush does not make its entry durable):
+// 0, or -54 with the last error set.
+ENGINE_INTERNAL int16_t FlushFolderOf(const std::string& path);
 // Reads or writes the buffers laid end to end at offset with one call, so
 // that a run of blocks moves without a copy through one buffer: 0, or -39
 // when not every byte moved (as OSRead and OSWrite).
 using FilePiece = plat::FilePiece;
+// The offset may pass 2^31 (a journal does; a database file never).
 ENGINE_INTERNAL int16_t OSReadPieces(HANDLE ref, const FilePiece* pieces, int count,
-                                     int32_t offset);
+                                     int64_t offset);
 ENGINE_INTERNAL int16_t OSWritePieces(HANDLE ref, const FilePiece* pieces, int count,
-                                      int32_t offset);
+                                      int64_t offset);
 
 // ---- Text comparison -----------------------------------------------------
 // Both runs (at most 255 bytes each; longer runs are cut) are mapped to

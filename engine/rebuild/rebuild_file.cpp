@@ -23,40 +23,64 @@ constexpr uint8_t kBusyKind = 1;
 constexpr int16_t kStepList = 517;  // entries 1 to 3: the texts of steps 1 to 3
 constexpr int16_t kStepItem = 1;
 constexpr int kWorkFileNames = 20;
+// The work file's name: the new file's with this added, while it stays
+// within a file name's length.
+constexpr const char* kWorkSuffix = "-rebuild";
+constexpr size_t kLongestWorkName = 63;
 constexpr int16_t kNoMemory = -108;
 constexpr int16_t kWrongVersion = -2;
 constexpr uint8_t kDatabaseVersion[] = {7, 'P', 'r', 'o', ' ', '3', '.', '0'};
 
-// The work file, made in the new file's folder under a name no file has: it
-// is first created exclusively, so that a file someone keeps under that name
-// is never emptied, and LocalCreate then takes over the empty file this
-// call made.
+// The work file, made in the new file's folder: it is first created
+// exclusively, so that a file someone keeps under a temporary name is never
+// emptied, and LocalCreate then takes over the empty file this call made.
 struct WorkFile {
     FileSpec spec{};
     FileRecord record{};
     uint16_t handle = 0;
     bool made = false;
 
-    Result Make(const FileSpec& folder) {
+    // The work file is first named for the new file (its name and
+    // "-rebuild"): one left by a rebuild that was killed, and its journal,
+    // go before the next rebuild into that name makes its own. Where that
+    // name cannot be made, a free NNNNNNNN.tmp is taken.
+    Result Make(const FileSpec& newFile) {
         if (const Result error = LocalGetNewId(&handle); !error.ok()) return error;
-        spec = folder;
+        spec = newFile;
+        const uint8_t* newName = FileSpecName(&newFile);
+        const size_t suffix = std::strlen(kWorkSuffix);
+        if (newName[0] + suffix <= kLongestWorkName) {
+            uint8_t name[256];
+            std::memcpy(name, newName, 1u + newName[0]);
+            std::memcpy(name + 1 + name[0], kWorkSuffix, suffix);
+            name[0] = static_cast<uint8_t>(name[0] + suffix);
+            SetFileSpecName(&spec, name);
+            if (OSExists(&spec)) OSDelete(&spec);  // its journal too
+            if (TryName()) return 0;
+        }
         Result result = 1;
         for (int attempt = 0; attempt < kWorkFileNames; ++attempt) {
             uint8_t name[16];
             MakeTempFileName(name, attempt);
             SetFileSpecName(&spec, name);
-            HANDLE f = CreateFileA(FullPath(&spec).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                   FILE_ATTRIBUTE_TEMPORARY, nullptr);
-            if (f == INVALID_HANDLE_VALUE) continue;  // taken, or the folder refuses files
-            CloseHandle(f);
-            result = LocalCreate(handle, &spec, &record);
-            if (result.ok()) {
-                made = true;
-                return 0;
-            }
-            if (OSExists(&spec)) OSDelete(&spec);  // the empty file made above
+            if (TryName(&result)) return 0;
         }
         return result;
+    }
+
+    bool TryName(Result* result = nullptr) {
+        HANDLE f = CreateFileA(FullPath(&spec).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_TEMPORARY, nullptr);
+        if (f == INVALID_HANDLE_VALUE) return false;  // taken, or the folder refuses files
+        CloseHandle(f);
+        const Result created = LocalCreate(handle, &spec, &record);
+        if (result) *result = created;
+        if (created.ok()) {
+            made = true;
+            return true;
+        }
+        if (OSExists(&spec)) OSDelete(&spec);  // the empty file made above
+        return false;
     }
 
     ~WorkFile() {
@@ -72,21 +96,31 @@ struct Buffer {
     }
 };
 
-// Whether a file whose header stubs do not read (damaged) is one of this
-// format all the same: its header region's copyright line, or its block 2
-// beginning with the version record of this format (00 "VEZE3").
-bool CurrentFormatByBlocks(FileSpec* damaged) {
+// What a file's blocks say of its format: whether it begins with this
+// format's header region (its copyright line), and the digit of the version
+// record block 2 begins with (00 "VEZE" and the digit; 0 when there is
+// none). An open goes by that digit, whatever the header stubs' text says.
+struct FormatByBlocks {
+    bool headerRegion = false;
+    uint8_t digit = 0;
+};
+
+FormatByBlocks ReadFormatByBlocks(FileSpec* damaged) {
+    FormatByBlocks format;
     HANDLE ref = INVALID_HANDLE_VALUE;
-    if (OSOpen(damaged, &ref, 1) != 0) return false;
+    if (OSOpen(damaged, &ref, 1) != 0) return format;
     uint8_t region[kHeaderRegionSize + 2 * kBlockSize];
     int32_t count = sizeof region;
     const bool read = OSRead(ref, region, &count, 0) == 0;
     OSClose(ref);
-    if (!read) return false;
+    if (!read) return format;
     const uint8_t* leaf = region + BlockOffset(2);
     const uint8_t* entry = leaf + kBlockHeaderSize;
-    return IsHeaderRegion(region) || (Get16(leaf) == 0 && Get16(leaf + 10) == 1 && entry[0] == 0 &&
-                                      std::memcmp(entry + 3, "VEZE3", 5) == 0);
+    format.headerRegion = IsHeaderRegion(region);
+    if (Get16(leaf) == 0 && Get16(leaf + 10) == 1 && entry[0] == 0 &&
+        std::memcmp(entry + 3, "VEZE", 4) == 0)
+        format.digit = entry[7];
+    return format;
 }
 
 // Steps 1 to 3 once the new file is open and the display shown.
@@ -133,15 +167,20 @@ QX_EXPORT int16_t WINAPI HBRebuildFile(ProgressRef* progress, FileSpec* damaged,
     // that failure for damage and go on).
     if (const int16_t rolled = RollBackJournal(damaged); rolled != 0) return rolled;
     uint8_t version[256];
-    // The version is told by the header's stubs; with the stubs damaged,
-    // by the blocks (recovering such a file is what the rebuild is for).
+    // The version is read as an open reads it: block 2's version record
+    // saying this format is enough (a flipped byte in the stubs' text does
+    // not make the file another version's). Without it, the header's stubs
+    // tell; with the stubs damaged too, the header region (recovering such
+    // a file is what the rebuild is for).
+    const FormatByBlocks format = ReadFormatByBlocks(damaged);
     const int16_t check = LocalHBCheck(damaged, version);
-    if (check == -1 && CurrentFormatByBlocks(damaged)) {
-        std::memcpy(version, kDatabaseVersion, sizeof kDatabaseVersion);
-    } else if (check != 0) {
-        return check;
+    if (format.digit != '3') {
+        if (check == -1 && format.headerRegion)
+            std::memcpy(version, kDatabaseVersion, sizeof kDatabaseVersion);
+        else if (check != 0)
+            return check;
+        if (!EqualPStrNoCase(version, kDatabaseVersion)) return kWrongVersion;
     }
-    if (!EqualPStrNoCase(version, kDatabaseVersion)) return kWrongVersion;
 
     HANDLE source = INVALID_HANDLE_VALUE;
     int16_t result = OSOpen(damaged, &source, 0);

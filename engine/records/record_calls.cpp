@@ -44,11 +44,9 @@ Result WriteRefusal(const Call& call) {
 }
 
 Result MeetDamage(const Call& call, Result error) {
-    if (call.file->treeDamage) {
-        ReportToHost(error.code(), call.file->spec);
-    } else {
-        NoteDamage(call.file, error.code());
-    }
+    // The host is told when the damage is latched; later calls that meet
+    // it answer the code only.
+    NoteDamage(call.file, error.code());
     HintLost(call, call.place->level + std::string(1, '\0'), kHintBefore);
     return error;
 }

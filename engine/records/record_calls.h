@@ -94,8 +94,9 @@ inline bool HintInLevel(const HandlePlace& p) {
 // met earlier in this session, or 10200 when blocks of the file wait for a
 // journal that a full disk keeps from being written (the host told).
 Result WriteRefusal(const Call& call);
-// Reports a tree error to the host; from now on the file refuses writes.
-// The error is given back.
+// Latches a tree error met by the call: the host is told the first time
+// (later meetings are not told again), and from now on the file refuses
+// writes. The error is given back.
 Result MeetDamage(const Call& call, Result error);
 
 // Hints. At: on the entry of path. Before: at the first entry at or after
@@ -268,7 +269,9 @@ bool PutKeyAfterHint(const Call& call, const uint8_t* key, const uint8_t* value,
 int SqueezeFile(FileRecord* file);
 
 // Moves the blocks in use below the free ones and cuts the file after them
-// (LocalCompress, and the last step of LocalVerify): ok, or 2.
+// (LocalCompress, and the last step of LocalVerify): ok, or 2, or the
+// journal's 10200 or 10199 when it cannot hold the cut (the free blocks
+// then all stay chained: the file is whole either way).
 Result ReleaseUnusedBlocks(FileRecord* file);
 
 }  // namespace engine

@@ -109,10 +109,15 @@ Result ReleaseUnusedBlocks(FileRecord* file) {
         if (!UpdateProgress(progress.ref, ++done)) break;
     }
 
-    // The free blocks left below the last block in use are chained from the
-    // highest down; everything above that block goes.
+    // Everything above the last block in use goes, once the journal holds
+    // what the cut takes away; the free blocks left below it are chained
+    // from the highest down. A cut the journal cannot hold (a full disk) is
+    // left out: the free tail stays on the chain, the file keeps its
+    // length, and the call answers why.
+    const int16_t cut = SaveBeforeResize(file, BlockOffset(u + 1));
+    const uint32_t last = cut == 0 ? u : highest;
     head = 0;
-    for (uint32_t b = 2; b < u; ++b) {
+    for (uint32_t b = 2; b <= last; ++b) {
         if (!free[b]) continue;
         BlockDesc* fb = GetBlock(file, b);
         fb->prev = head;
@@ -121,14 +126,13 @@ Result ReleaseUnusedBlocks(FileRecord* file) {
     }
     root = GetBlock(file, 1);
     root->prev = head;
-    root->next = u;
+    root->next = last;
     MarkDirty(root);
+    ++file->treeChanges;
+    if (cut != 0) return cut;
     ReleaseBlocksFrom(file, u + 1);
     ForgetFileLength(file);
-    // A cut the journal cannot hold is left out: the free tail stays.
-    if (SaveBeforeResize(file, BlockOffset(u + 1)) == 0)
-        OSSetEOF(file->fileRef, static_cast<uint32_t>(BlockOffset(u + 1)));
-    ++file->treeChanges;
+    OSSetEOF(file->fileRef, static_cast<uint32_t>(BlockOffset(u + 1)));
     return result;
 }
 

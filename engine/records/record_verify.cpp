@@ -50,8 +50,12 @@ int16_t WalkLeafChain(FileRecord* file, uint32_t highest, ProgressRef progress) 
 }
 
 // A check that finds the file damaged refuses writes from then on, as a
-// damaged tree met by a call does, until the file is closed.
+// damaged tree met by a call does, until the file is closed. Damage this
+// session latched (the tree inside blocks whose headers look sound) makes
+// the file broken whatever the headers say.
 int16_t Checked(FileRecord* file, int16_t result) {
+    if (file->treeDamage && (result == kVerifySound || result == kVerifyIncomplete))
+        return kVerifyBroken;
     if (result == kVerifyBroken && !file->treeDamage) file->treeDamage = kErrPutPath;
     return result;
 }

@@ -20,8 +20,8 @@ using CrashSafety = enginetest::EngineTest;
 
 // The writer: creates the file, then keeps adding leaves, rewriting blocks 1
 // and 2 and flushing, with one byte on `progress` per round. With
-// dieAfterCreate it kills itself as soon as the file is made, before
-// anything was flushed.
+// dieAfterCreate it kills itself as soon as the create answered, before
+// any flush.
 [[noreturn]] void Writer(const std::string& name, int progress, bool dieAfterCreate) {
     FileSpec spec = enginetest::Spec("C:\\DB\\", name);
     FileRecord file{};
@@ -107,15 +107,16 @@ TEST_F(CrashSafety, KilledWriterLeavesAValidOrRefusedFile) {
 
         SCOPED_TRACE(name + " after " + std::to_string(rounds) + " rounds");
         if (!fs::exists(host("DB/" + name))) continue;  // killed before it was made
-        if (dieAfterCreate) {
-            EXPECT_EQ(fs::file_size(host("DB/" + name)), 4096u);  // blocks 1 and 2 still zero
-        }
         const int opened = OpenInChild(name);
         EXPECT_TRUE(opened == 0 || opened == 1) << "open gave " << opened;
+        if (dieAfterCreate) {
+            // The create wrote blocks 1 and 2 before it answered.
+            EXPECT_EQ(fs::file_size(host("DB/" + name)), 4096u);
+            EXPECT_EQ(opened, 0) << "a created file opens empty";
+        }
         validated += opened == 0;
         refused += opened == 1;
     }
-    EXPECT_GE(refused, 1);  // the file of the first writer
     RecordProperty("validated", validated);
     RecordProperty("refused", refused);
 }

@@ -241,6 +241,33 @@ TEST_F(DamagedFiles, BlockFieldsPastTheEntryAreaAreDamage) {
     ASSERT_EQ(Open(sound), 0);
 }
 
+// Damage that the calls meet is latched and told to the host once: every
+// later call that meets it answers its code without telling again, and
+// LocalVerify, which reads only the blocks' headers, answers 2 for it.
+TEST_F(DamagedFiles, LatchedDamageIsToldOnceAndVerifiesBroken) {
+    PutRecords(0, 60, 300);
+    const uint32_t leaf = LeafOf({Name(30)});
+    ASSERT_NE(leaf, 0u);
+    const auto sound = Closed();
+    const struct Case {
+        const char* what;
+        size_t at;
+    } cases[] = {{"block 1's byte 15", At(1, 15)}, {"a leaf's used bytes", At(leaf, 12)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto bytes = sound;
+        bytes[c.at] ^= 0xFF;
+        enginetest::Log() = enginetest::ErrorLog{};
+        ASSERT_EQ(Open(bytes), 0);
+        for (int round = 0; round < 3; ++round) EXPECT_LT(Found(0, 60), 60);
+        EXPECT_EQ(Walk(1000) < 60, true);
+        EXPECT_EQ(enginetest::Log().errors.size(), 1u);
+        EXPECT_EQ(LocalVerify(h_), kVerifyBroken);
+        EXPECT_EQ(enginetest::Log().errors.size(), 1u);
+        LocalClose(h_);
+    }
+}
+
 // A crash can leave an older copy of a leaf in a block the tree no longer
 // uses, claiming the same keys as the current one: the rebuild keeps the
 // copy the tree reaches, so it never loses a record the crashed file reads.

@@ -134,6 +134,8 @@ TEST_F(DatabaseFile, Validation) {
         {"intact, read-write", [](ByteVec&) {}, 0, 0},
         {"intact, read-only", [](ByteVec&) {}, 1, 0},
         {"4095 bytes", [](ByteVec& b) { b.resize(4095); }, 0, -1},
+        // The header region alone (a file cut after it) is no empty old file.
+        {"2048 bytes, read-only", [](ByteVec& b) { b.resize(2048); }, 1, -1},
         {"digit 4", [](ByteVec& b) { b[3093] = '4'; }, 0, -2},
         {"digit 2", [](ByteVec& b) { b[3093] = '2'; }, 0, 0},
         {"no VEZE", [](ByteVec& b) { b[3089] = 'X'; }, 0, -1},

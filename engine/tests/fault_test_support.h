@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -60,6 +62,24 @@ inline std::string Show(const Path& key) {
     std::string out;
     for (const std::string& k : key) out += (out.empty() ? "" : "/") + k;
     return out;
+}
+
+// How many runs a randomized fault test makes: `ordinary` under ctest, or
+// the number QX_FAULT_RUNS gives, for the long runs made by hand.
+inline int Runs(int ordinary) {
+    const char* env = std::getenv("QX_FAULT_RUNS");
+    const int n = env ? std::atoi(env) : 0;
+    return n > 0 ? n : ordinary;
+}
+
+// The seed of a randomized fault test, printed so that any run can be made
+// again: QX_FAULT_SEED when set, else a fresh one.
+inline unsigned Seed() {
+    const char* env = std::getenv("QX_FAULT_SEED");
+    const unsigned seed =
+        env ? static_cast<unsigned>(std::strtoul(env, nullptr, 10)) : std::random_device{}();
+    std::printf("seed %u (QX_FAULT_SEED=%u runs it again)\n", seed, seed);
+    return seed;
 }
 
 // What the check of a file found.

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 #include <random>
 #include <string>
@@ -61,26 +62,44 @@ int LastTold(int fd, int last = -1) {
     return last;
 }
 
+enum class CutAt { kWrite, kRead, kAfterFlush };
+const char* const kCutNames[] = {"at write ", "at read ", "after the flush of "};
+// Of every five runs, two cut at a write, two at a read, one after a flush.
+constexpr CutAt kCutOrder[] = {CutAt::kWrite, CutAt::kWrite, CutAt::kRead, CutAt::kRead,
+                               CutAt::kAfterFlush};
+
+// The power goes at the n-th write of the file, at the n-th read of any file
+// (the reads of blocks' images come just before they are saved), or right
+// after a flush returned: the writes since each file's last sync are
+// dropped, with a torn write the last of them reaches the disk up to its
+// first 512-byte boundary, and the files made and deleted since their
+// folder's last sync are undone (a deleted journal comes back).
+
 class FlushCommit : public faulttest::FaultTest {
   protected:
     // Creates the file, flushed, and loads the records with a flush every
-    // kFlushEvery of them, telling each flush's count once it returned.
-    void Write(int progress) {
+    // kFlushEvery of them, telling each flush's count once it returned (and
+    // passing it to `flushed`).
+    void Write(int progress, const std::function<void(int)>& flushed = {}) {
+        const auto tell = [&](int n) {
+            Tell(progress, n);
+            if (flushed) flushed(n);
+        };
         // A create that fails (a fault can fall on its first write) tells
         // nothing.
         h_ = NewHandle();
         if (LocalCreate(h_, &spec_, &file_) != 0) _exit(5);
         LocalFlushFile(h_);
-        Tell(progress, 0);
+        tell(0);
         for (int i = 0; i < kRecords; ++i) {
             if (faulttest::Put(h_, load_.Key(i), Load::Value(i)) != 0) _exit(3);
             if ((i + 1) % kFlushEvery == 0) {
                 LocalFlushFile(h_);
-                Tell(progress, i + 1);
+                tell(i + 1);
             }
         }
         LocalClose(h_);
-        Tell(progress, kRecords);
+        tell(kRecords);
     }
 
     // The file holds the records of the flush that returned last, or of the
@@ -96,6 +115,39 @@ class FlushCommit : public faulttest::FaultTest {
         EXPECT_EQ(newer, faulttest::kHolds)
             << "flush of " << told << ": " << faulttest::OutcomeName(older) << ", of " << next
             << ": " << faulttest::OutcomeName(newer);
+    }
+
+    // Runs the load in a child process whose power goes as `at` and `nth`
+    // say (kCutOrder's comment), then checks what the file holds.
+    void CutPowerAt(CutAt at, unsigned nth, plat::PowerCut how) {
+        std::filesystem::remove(host("DB/F.DB"));
+        std::filesystem::remove(host("DB/F.DB-journal"));
+        const auto cutAt = [&](int fd) {
+            plat::BeginPowerWatch();
+            if (at == CutAt::kAfterFlush) {
+                Write(fd, [&](int flushed) {
+                    if (flushed != int(nth)) return;
+                    plat::CutPower(how);
+                    _exit(0);
+                });
+                return;
+            }
+            enginetest::Log().reaction = [how](int16_t error) {
+                if (error != faulttest::kBlockWriteFailed && error != faulttest::kBlockReadFailed)
+                    return;
+                plat::CutPower(how);
+                _exit(0);
+            };
+            plat::AddFileFault(
+                {at == CutAt::kRead ? plat::FileOp::Read : plat::FileOp::Write, kPath, nth});
+            Write(fd);
+        };
+        const int last = RunChild(cutAt, [](pid_t, int, int&) {});
+        // No flush returned: the create failed and took its file away, or
+        // the power took the name, never synced, with it. A name that lasted
+        // has its blocks: the file opens, holding nothing.
+        if (last < 0 && !std::filesystem::exists(host("DB/F.DB"))) return;
+        ExpectFlushAfter(std::max(last, 0));
     }
 
     // Runs body(pipe) in a child process; stop is called with the child's
@@ -135,10 +187,10 @@ class FlushCommit : public faulttest::FaultTest {
 };
 
 TEST_F(FlushCommit, AWriterKilledAnywhereLeavesTheLastFlush) {
-    const unsigned seed = std::random_device{}();
+    const unsigned seed = faulttest::Seed();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
-    for (int kill = 0; kill < 60; ++kill) {
+    for (int kill = 0, kills = faulttest::Runs(60); kill < kills; ++kill) {
         std::filesystem::remove(host("DB/F.DB"));
         // Wait for a random number of the flushes, then a random time.
         const int flushes = std::uniform_int_distribution<int>(1, kRecords / kFlushEvery)(random);
@@ -149,47 +201,44 @@ TEST_F(FlushCommit, AWriterKilledAnywhereLeavesTheLastFlush) {
     }
 }
 
-// The power goes at the n-th write of the file or the n-th read of any file
-// (the reads of blocks' images come just before they are saved): the
-// writes since each file's last sync are dropped, and with a torn write the
-// last of them reaches the disk up to its first 512-byte boundary.
 TEST_F(FlushCommit, PowerLostAtAnyWriteLeavesTheLastFlush) {
-    const unsigned seed = std::random_device{}();
+    const unsigned seed = faulttest::Seed();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
-    for (int cut = 0; cut < 24; ++cut) {
-        std::filesystem::remove(host("DB/F.DB"));
-        const bool tear = cut % 2 == 1, atRead = cut % 4 >= 2;
-        // About as many as the load makes.
-        const unsigned nth =
-            std::uniform_int_distribution<unsigned>(1, atRead ? 7000 : 4800)(random);
-        SCOPED_TRACE("power lost at " + std::string(atRead ? "read " : "write ") +
-                     std::to_string(nth) + (tear ? ", torn" : ""));
-        const auto cutAt = [&](int fd) {
-            plat::BeginPowerWatch();
-            enginetest::Log().reaction = [tear](int16_t error) {
-                if (error != faulttest::kBlockWriteFailed && error != faulttest::kBlockReadFailed)
-                    return;
-                plat::CutPower(tear ? plat::PowerCut::TearLastWrite : plat::PowerCut::DropUnsynced);
-                _exit(0);
-            };
-            plat::AddFileFault({atRead ? plat::FileOp::Read : plat::FileOp::Write, kPath, nth});
-            Write(fd);
-        };
-        const int last = RunChild(cutAt, [](pid_t, int, int&) {});
-        if (last < 0) {
-            // The create's own write failed, and it took its file away.
-            EXPECT_FALSE(std::filesystem::exists(host("DB/F.DB")));
-            continue;
+    for (int cut = 0, cuts = faulttest::Runs(25); cut < cuts; ++cut) {
+        const CutAt at = kCutOrder[cut % std::size(kCutOrder)];
+        const bool tear = cut % 2 == 1;
+        // About as many as the load makes; or the count of the flush.
+        const unsigned nth = at == CutAt::kAfterFlush
+                                 ? kFlushEvery * std::uniform_int_distribution<unsigned>(
+                                                     0, kRecords / kFlushEvery)(random)
+                                 : std::uniform_int_distribution<unsigned>(
+                                       1, at == CutAt::kRead ? 7000 : 4800)(random);
+        SCOPED_TRACE(std::string("power lost ") + kCutNames[int(at)] + std::to_string(nth) +
+                     (tear ? ", torn" : ""));
+        ASSERT_NO_FATAL_FAILURE(CutPowerAt(
+            at, nth, tear ? plat::PowerCut::TearLastWrite : plat::PowerCut::DropUnsynced));
+    }
+}
+
+// A created file's name lasts only with its blocks: the power lost at any
+// of the first writes (those of the create, then of the first flushes)
+// leaves no file, or one that opens empty or with a flush's records (the
+// first flush's journal once made the name last over a file without blocks).
+TEST_F(FlushCommit, PowerLostAtTheFirstWritesLeavesNoFileOrASoundOne) {
+    for (unsigned nth = 1; nth <= 8; ++nth) {
+        for (const auto how : {plat::PowerCut::DropUnsynced, plat::PowerCut::TearLastWrite}) {
+            SCOPED_TRACE("power lost at write " + std::to_string(nth) +
+                         (how == plat::PowerCut::TearLastWrite ? ", torn" : ""));
+            ASSERT_NO_FATAL_FAILURE(CutPowerAt(CutAt::kWrite, nth, how));
         }
-        ASSERT_NO_FATAL_FAILURE(ExpectFlushAfter(last));
     }
 }
 
 // LocalSqueeze and LocalCompress change no record: killed at any moment,
 // they leave every record that was flushed before them.
 TEST_F(FlushCommit, ASqueezeOrCompressKilledAnywhereLosesNothing) {
-    const unsigned seed = std::random_device{}();
+    const unsigned seed = faulttest::Seed();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
     Records kept;
@@ -231,7 +280,7 @@ TEST_F(FlushCommit, ASqueezeOrCompressKilledAnywhereLosesNothing) {
 // too, first puts the file back as the flush left it. A journal whose header
 // is not whole was never synced before a write: the file opens as it is. A
 // file created anew under the name (and stopped before its first flush) is
-// not "put back" by the journal of the old one.
+// not "put back" by the journal of the old one: it opens empty.
 TEST_F(FlushCommit, OpeningPutsBackWhatAStoppedSessionLeft) {
     const std::string journal = "DB/F.DB-journal";
     const Records flushed = load_.Range(0, 400);
@@ -262,14 +311,13 @@ TEST_F(FlushCommit, OpeningPutsBackWhatAStoppedSessionLeft) {
         ASSERT_TRUE(std::filesystem::exists(host(journal)));
         if (c.created) RunChild([&](int) { Create(); }, [](pid_t, int, int&) {});
         h_ = NewHandle();
-        ASSERT_EQ(LocalOpen(h_, &spec_, &file_, c.mode), c.created ? -1 : 0);
+        ASSERT_EQ(LocalOpen(h_, &spec_, &file_, c.mode), 0);
         EXPECT_FALSE(std::filesystem::exists(host(journal)));
-        if (!c.created) {
-            ExpectRecords(flushed);
-            std::string value;
-            for (const Path& key : later) ASSERT_FALSE(faulttest::Get(h_, key, &value));
-            LocalClose(h_);
-        }
+        if (!c.created) ExpectRecords(flushed);
+        std::string value;
+        for (const Path& key : c.created ? load_.Keys(0, 1400) : later)
+            ASSERT_FALSE(faulttest::Get(h_, key, &value));
+        LocalClose(h_);
         LocalFreeId(h_);
         h_ = 0;
     }
@@ -289,10 +337,18 @@ TEST_F(FlushCommit, AJournalThatCannotBeWrittenKeepsTheLastFlush) {
         int16_t told;
     };
     const Case cases[] = {
-        {"journal full", {plat::FileOp::Write, journal, 1, true, ERROR_DISK_FULL}, false,
+        {"journal full",
+         {plat::FileOp::Write, journal, 1, true, ERROR_DISK_FULL},
+         false,
          faulttest::kFileFull},
-        {"journal write fails once", {plat::FileOp::Write, journal, 1, false, ERROR_IO_DEVICE},
-         false, faulttest::kBlockWriteFailed},
+        {"journal write fails once",
+         {plat::FileOp::Write, journal, 1, false, ERROR_IO_DEVICE},
+         false,
+         faulttest::kBlockWriteFailed},
+        {"the folder's sync fails once",
+         {plat::FileOp::Sync, kFolder, 1, false, ERROR_IO_DEVICE},
+         false,
+         faulttest::kBlockWriteFailed},
         {"disk full", {}, true, faulttest::kFileFull},
     };
     for (const Case& c : cases) {

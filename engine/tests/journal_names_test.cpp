@@ -77,6 +77,51 @@ class JournalNames : public faulttest::FaultTest {
     }
 };
 
+// A file's journal is named by adding "-journal" to the file's path, and a
+// path holds at most 259 characters. A file whose journal could not be named
+// (its first block write would fail for ever, and nothing put after its
+// creation would last) is not created (1) and not opened for writing (-45,
+// as a write-protected file): it reads.
+TEST_F(JournalNames, AFileWhoseJournalCannotBeNamedIsOnlyRead) {
+    const std::string folder = "C:\\" + std::string(120, 'D') + "\\" + std::string(100, 'E') + "\\";
+    std::filesystem::create_directories(host(folder.substr(3)));
+    const Records records = Range('r', 0, 10, 'a');
+    // A write that would be tried for ever ends the test.
+    enginetest::Log().reaction = [](int16_t error) {
+        if (error != faulttest::kBlockWriteFailed) return;
+        std::fprintf(stderr, "a block write failed\n");
+        _exit(1);
+    };
+    for (const size_t length : {251u, 252u, 259u}) {
+        SCOPED_TRACE("a path of " + std::to_string(length));
+        const std::string name = std::string(length - folder.size() - 3, 'F') + ".DB";
+        const std::string path = folder.substr(3) + name;
+        const bool fits = length + 8 <= 259;
+        spec_ = enginetest::Spec(folder, name);
+        if (!fits) {
+            ASSERT_EQ(LocalCreate(h_ = NewHandle(), &spec_, &file_), 1);
+            EXPECT_FALSE(Exists(path));
+            // The file made where its journal fits, then moved there.
+            spec_ = enginetest::Spec(kFolder, kName);
+        }
+        ASSERT_NO_FATAL_FAILURE(Create());
+        for (const auto& [key, value] : records) ASSERT_EQ(faulttest::Put(h_, key, value), 0);
+        LocalClose(h_);
+        if (!fits) {
+            std::filesystem::rename(host("DB/F.DB"), host(path));
+            spec_ = enginetest::Spec(folder, name);
+        }
+        EXPECT_EQ(LocalOpen(h_, &spec_, &file_, 0), fits ? 0 : -45);
+        if (!fits) {
+            ASSERT_EQ(LocalOpen(h_, &spec_, &file_, 'r'), 0);
+        }
+        ExpectRecords(records);
+        LocalClose(h_);
+        LocalFreeId(h_);
+        h_ = 0;
+    }
+}
+
 // Each case renames F.DB to G.DB in a process that then loses power (the
 // writes not synced are dropped) and stops; the file, under the name it has
 // then, opens holding its last flush.
@@ -142,6 +187,28 @@ TEST_F(JournalNames, RenameNeverSeparatesAFileFromItsJournal) {
                                 : faulttest::CheckFile(kFolder, holder, kLastFlush, kUnflushed);
         EXPECT_EQ(outcome, faulttest::kHolds) << faulttest::OutcomeName(outcome);
     }
+}
+
+// Deleting a file deletes a journal left beside it: a sound file copied back
+// under the name later opens as it is, instead of being overwritten by the
+// images of the deleted one.
+TEST_F(JournalNames, DeletingAFileDeletesItsJournal) {
+    const Records other = Range('o', 0, 300, 'c');
+    ASSERT_NO_FATAL_FAILURE(Create());
+    for (const auto& [key, value] : other) ASSERT_EQ(faulttest::Put(h_, key, value), 0);
+    LocalClose(h_);
+    LocalFreeId(h_);
+    h_ = 0;
+    std::filesystem::rename(host("DB/F.DB"), host("DB/SOUND.DB"));
+    ASSERT_NO_FATAL_FAILURE(LeaveHotJournal());
+
+    EXPECT_EQ(OSDelete(&spec_), 0);
+    EXPECT_FALSE(Exists("DB/F.DB"));
+    EXPECT_FALSE(Exists("DB/F.DB-journal"));
+    std::filesystem::copy_file(host("DB/SOUND.DB"), host("DB/F.DB"));
+    const int outcome = faulttest::CheckFile(kFolder, kName, other);
+    EXPECT_EQ(outcome, faulttest::kHolds) << faulttest::OutcomeName(outcome);
+    EXPECT_TRUE(Bytes("DB/F.DB") == Bytes("DB/SOUND.DB")) << "the file was changed";
 }
 
 // A rebuild reads the damaged file as an open does, its hot journal played

@@ -134,6 +134,9 @@ TEST_F(Packing, MalformedStreamsAreRefusedWhole) {
         {"deeper than a path holds", deepOpens, {0}},
         {"state that is no path", Value({'a'}, {1}), {3, 5, 'a', 'b'}},
         {"state with an empty segment", Value({'a'}, {1}), {2, 0, 0}},
+        {"a key beginning FF FF after a good one",
+         Value({'a'}, {1}) + Value({0xFF, 0xFF}, {1}),
+         {0}},
     };
     const uint16_t level = NewHandle();
     ASSERT_EQ(LocalPutPtr(h_, KeyPath({"D"}).data(), level), 0);
@@ -155,6 +158,15 @@ TEST_F(Packing, MalformedStreamsAreRefusedWhole) {
     EXPECT_TRUE(LocalUnpack(ok.data(), 0, int16_t(ok.size()), state, level));
     EXPECT_EQ(List(h_, KeyPath({"D"})), (std::vector<std::string>{"/61=01"}));
     LocalFreeId(level);
+
+    // At the top level the empty key is the version record's: the file
+    // would never open again.
+    Stream version = Value({}, {'x'}) + Close();
+    uint8_t top[256] = {0};
+    EXPECT_FALSE(LocalUnpack(version.data(), 0, int16_t(version.size()), top, h_));
+    EXPECT_EQ(LocalLastError(h_), kRecordBadArgument);
+    LocalClose(h_);
+    EXPECT_EQ(LocalOpen(h_, &spec_, &file_, 0), 0);
 }
 
 TEST_F(Packing, RandomMutationsOfAStreamAreRefusedOrPutSafely) {

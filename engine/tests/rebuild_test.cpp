@@ -197,6 +197,17 @@ TEST_F(RebuildTest, JournalLeftUnderTheNewNameIsDeleted) {
     EXPECT_EQ(Bytes("NEW.DB"), standing);
 }
 
+// A rebuild killed while it worked leaves its work file, named for the new
+// file, and that file's journal: the next rebuild into the name deletes them.
+TEST_F(RebuildTest, AKilledRebuildsWorkFileGoesWithTheNextRebuild) {
+    WriteBytes("NEW.DB-rebuild", ByteVec(6144, 1));
+    WriteBytes("NEW.DB-rebuild-journal", ByteVec(100, 2));
+    const Cut cut = Pack(ZeroFreeTree(60, 4), 1010);
+    ASSERT_EQ(Rebuild(FileOf(cut.blocks)), 0);
+    EXPECT_EQ(Leftovers({"BAD.DB", "NEW.DB"}), std::vector<std::string>{});
+    EXPECT_EQ(NewEntries().size(), 2u + 1 + 1 + 60 * 7);
+}
+
 TEST_F(RebuildTest, LostBlock2GivesAVersionLeafFirst) {
     const std::vector<Block> blocks = {Garbage(), Leaf(Letters('a', 'c', 1)),
                                        Leaf(Letters('d', 'e', 2) + Close())};
@@ -345,9 +356,15 @@ TEST_F(RebuildTest, ProgressStepsAndCancelInEachStep) {
 
 TEST_F(RebuildTest, OtherVersionsAndLockedFiles) {
     const std::vector<Block> blocks = {Leaf(kVersion3 + Close())};
-    EXPECT_EQ(Rebuild(FileOf(blocks, "Pro 2.0")), -2);
+    // Another version's blocks and stubs.
+    EXPECT_EQ(Rebuild(FileOf({Leaf(VersionRecord('2') + Close())}, "Pro 2.0")), -2);
     EXPECT_FALSE(NewExists());
     EXPECT_TRUE(Progress().events.empty());  // nothing shown before the checks pass
+    // This format's blocks under a stub whose text has one byte flipped: an
+    // open reads the file, and so does the rebuild.
+    EXPECT_EQ(Rebuild(FileOf(blocks, "Pro 2.0")), 0);
+    EXPECT_TRUE(NewExists());
+    std::filesystem::remove(host("NEW.DB"));
 
     // A file that cannot be opened for writing is read all the same.
     WriteBytes("BAD.DB", FileOf(blocks));
@@ -407,8 +424,10 @@ TEST_F(RebuildTest, WorkFileNeverTakesAUsersFile) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(Bytes(tempName(i)), mine);
     EXPECT_EQ(Leftovers(known), std::vector<std::string>{});
 
-    // Every name taken: the rebuild gives up and touches none of them.
+    // Every name taken (the work file's own name by a folder): the rebuild
+    // gives up and touches none of them.
     std::filesystem::remove(host("NEW.DB"));
+    std::filesystem::create_directory(host("NEW.DB-rebuild"));
     for (int i = 3; i < 20; ++i) {
         WriteBytes(tempName(i), mine);
         known.push_back(tempName(i));

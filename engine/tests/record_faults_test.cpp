@@ -1,7 +1,10 @@
 // What the record calls do with damaged trees, read-only files, the
 // length check and the time limit of LocalVerify, and compaction.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -104,6 +107,69 @@ TEST_F(RecordFaults, CompressShrinksTheFileAfterHalfTheRecordsGo) {
     Reopen();
     EXPECT_EQ(LocalVerify(h_), kVerifySound);
     EXPECT_TRUE(Get({"k1099"}, nullptr));
+}
+
+// A cut that the journal cannot hold (the disk full as it is saved) leaves
+// the free tail chained and the file's length as block 1 gives it; the
+// next release cuts it.
+TEST_F(RecordFaults, CompressWhoseCutCannotBeSavedLeavesTheFileWhole) {
+    ASSERT_EQ(InitCachePart2(), 1);  // the file's blocks all stay cached: the cut saves first
+    PutKeys(100, 400);
+    for (int i = 0; i < 50; ++i) ASSERT_TRUE(Delete({"k" + std::to_string(1000 + i)}));
+    LocalFlushFile(h_);
+    const uint32_t highest = Block(1)->next;
+    plat::AddFileFault({plat::FileOp::Write, "C:\\TEST.DB-journal", 1, false, ERROR_DISK_FULL});
+    EXPECT_EQ(LocalCompress(h_), 10200);
+    EXPECT_EQ(Block(1)->next, highest);
+    LocalFlushFile(h_);
+    EXPECT_EQ(EngineTest::Bytes("TEST.DB").size(), (highest + 2) * 1024u);
+    ExpectSound();
+    EXPECT_EQ(LocalVerify(h_), kVerifySound);
+    EXPECT_LT(Block(1)->next, highest);
+    Reopen();
+    EXPECT_EQ(LocalVerify(h_), kVerifySound);
+    for (int i = 50; i < 100; ++i) EXPECT_TRUE(Get({"k" + std::to_string(1000 + i)}, nullptr));
+}
+
+// A journal period holds every block of the largest file: the cut of a
+// file of nearly 2^31 bytes, all free past block 2, saves nearly 2^31 bytes
+// of images (the journal passes 2^31 bytes) and is made. It takes 4 GB of
+// disk: run only with QX_HEAVY_TESTS=1.
+TEST_F(RecordFaults, CompressOfTheLargestFileCutsItWhole) {
+    if (!std::getenv("QX_HEAVY_TESTS")) GTEST_SKIP() << "writes 4 GB; QX_HEAVY_TESTS=1 runs it";
+    PutKeys(3, 10);
+    LocalClose(h_);
+    std::vector<uint8_t> head = EngineTest::Bytes("TEST.DB");
+    ASSERT_EQ(head.size(), 4096u);
+    // Block 1 (at 2048): the free chain from the highest block down to 3.
+    constexpr uint32_t kHighest = 0x1FFFFD;
+    engine::Put32(&head[2048 + 2], kHighest);
+    engine::Put32(&head[2048 + 6], kHighest);
+    std::ofstream out(host("TEST.DB"), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(head.data()), std::streamsize(head.size()));
+    std::vector<uint8_t> run(4096 * 1024);
+    for (uint32_t n = 3; n <= kHighest;) {
+        size_t bytes = 0;
+        for (; bytes < run.size() && n <= kHighest; bytes += 1024, ++n) {
+            std::fill(run.begin() + long(bytes), run.begin() + long(bytes + 1024), 0);
+            engine::Put16(&run[bytes], 0xFFFF);
+            engine::Put32(&run[bytes + 2], n == 3 ? 0 : n - 1);
+        }
+        out.write(reinterpret_cast<const char*>(run.data()), std::streamsize(bytes));
+    }
+    out.close();
+    ASSERT_EQ(std::filesystem::file_size(host("TEST.DB")), (uint64_t{kHighest} + 2) * 1024);
+    ASSERT_EQ(LocalOpen(h_, &spec_, &file_, 0), 0);
+    // A write that would be tried for ever ends the test.
+    enginetest::Log().reaction = [](int16_t error) {
+        std::fprintf(stderr, "reported %d\n", error);
+        _exit(1);
+    };
+    EXPECT_EQ(LocalCompress(h_), 0);
+    LocalFlushFile(h_);
+    EXPECT_EQ(std::filesystem::file_size(host("TEST.DB")), 4096u);
+    EXPECT_EQ(LocalVerify(h_), kVerifySound);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(Get({"k" + std::to_string(1000 + i)}, nullptr));
 }
 
 TEST_F(RecordFaults, CompressRefusesADamagedFreeChain) {

@@ -80,8 +80,14 @@ Result Walk(const Call& call, const uint8_t* buf, int start, int end, Path* rel,
             continue;
         }
         // The entry's path must stay a path: at most 255 bytes, which also
-        // bounds the nesting (every level name takes 2 bytes at least).
+        // bounds the nesting (every level name takes 2 bytes at least). Its
+        // key is not the version record's (the empty key of the top level;
+        // below it an empty key is a valueless entry only unpacking writes),
+        // and does not begin FF FF.
         if (rel->size() + 1 + size_t(e.keyLength) > kMaxPath) return kRecordBadArgument;
+        if (e.keyLength == 0 && call.place->level.empty() && rel->empty())
+            return kRecordBadArgument;
+        if (ReservedKey(e.key, e.keyLength)) return kRecordBadArgument;
         Path at = *rel;
         tree::AddSegment(&at, e.key, e.keyLength);
         if (put) {

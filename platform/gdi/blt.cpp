@@ -7,6 +7,7 @@
 #include "gdi/metafile.h"
 #include "gdi/pens.h"
 #include "gdi/raster.h"
+#include "plat/assert.h"
 #include "win/errors.h"
 
 namespace plat::gdi {
@@ -25,21 +26,48 @@ struct Samples {
     }
 };
 
+// floor((n0 + k step) / d) for k = 0, 1, 2, ... (n0 >= 0, step >= 0, d > 0),
+// exactly, with one division to start rather than one a term.
+class Quotients {
+  public:
+    Quotients(__int128 n0, int64_t step, int64_t d)
+        : q_(static_cast<int64_t>(n0 / d)),
+          r_(static_cast<int64_t>(n0 % d)),
+          dq_(step / d),
+          dr_(step % d),
+          d_(d) {
+        QX_ASSERT(n0 >= 0 && step >= 0 && d > 0);
+    }
+    int64_t Value() const { return q_; }
+    void Advance() {
+        q_ += dq_;
+        r_ += dr_;
+        if (r_ >= d_) {
+            r_ -= d_;
+            ++q_;
+        }
+    }
+
+  private:
+    int64_t q_, r_, dq_, dr_, d_;
+};
+
+// Destination pixel i (from d0) of dn takes, of the source's sn: when a
+// shrink merges, [i sn / dn, (i + 1) sn / dn); else the one pixel under its
+// centre, (2i + 1) sn / (2 dn). The pixels sampled start at `first` >= d0.
 Samples Sample(int64_t d0, int64_t dn, int64_t s0, int64_t sn, bool flip, bool merge, int64_t first,
                int64_t n) {
     Samples out;
     out.lo.resize(static_cast<size_t>(n));
     out.hi.resize(static_cast<size_t>(n));
+    const int64_t i = first - d0;
+    const bool merges = merge && sn > dn;
+    Quotients q = merges ? Quotients(static_cast<__int128>(i) * sn, sn, dn)
+                         : Quotients(static_cast<__int128>(2 * i + 1) * sn, 2 * sn, 2 * dn);
     for (int64_t k = 0; k < n; ++k) {
-        const int64_t i = first + k - d0;
-        int64_t a, b;
-        if (merge && sn > dn) {
-            a = static_cast<int64_t>(static_cast<__int128>(i) * sn / dn);
-            b = static_cast<int64_t>(static_cast<__int128>(i + 1) * sn / dn);
-        } else {
-            a = static_cast<int64_t>(static_cast<__int128>(2 * i + 1) * sn / (2 * dn));
-            b = a + 1;
-        }
+        int64_t a = q.Value();
+        q.Advance();
+        int64_t b = merges ? q.Value() : a + 1;
         if (flip) std::tie(a, b) = std::pair{sn - b, sn - a};
         out.lo[static_cast<size_t>(k)] = s0 + a;
         out.hi[static_cast<size_t>(k)] = s0 + b;
@@ -59,8 +87,13 @@ std::pair<int64_t, int64_t> Inside(const Samples& s, int64_t first, int64_t begi
     return lo < hi ? std::pair{lo, hi} : std::pair<int64_t, int64_t>{0, 0};
 }
 
-int32_t Clamp32(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+// Whether the samples of destination columns (or rows) [from, to), counted
+// from the first sampled, all lie in [begin, end).
+[[maybe_unused]] bool SamplesWithin(const Samples& s, size_t from, size_t to, int64_t begin,
+                                    int64_t end) {
+    for (size_t k = from; k < to; ++k)
+        if (s.lo[k] < begin || s.hi[k] > end) return false;
+    return true;
 }
 
 }  // namespace
@@ -85,8 +118,7 @@ bool RasterOp(const Dc& dc, Extent ex, Extent ey, const BltSource* src, Extent s
     const int64_t dx0 = ex.Low(), dy0 = ey.Low();
     const int64_t dxn = std::abs(ex.size), dyn = std::abs(ey.size);
     Region area;
-    Region::Combine(EffectiveClip(dc),
-                    Region(Box{Clamp32(dx0), Clamp32(dy0), Clamp32(dx0 + dxn), Clamp32(dy0 + dyn)}),
+    Region::Combine(EffectiveClip(dc), Region(Box::Clamped(dx0, dy0, dx0 + dxn, dy0 + dyn)),
                     RegionOp::And, area);
     if (area.Empty()) return true;
     Box bounds = area.Bounds();
@@ -114,10 +146,16 @@ bool RasterOp(const Dc& dc, Extent ex, Extent ey, const BltSource* src, Extent s
         sp = &src->pixels;
         const auto [xl, xh] = Inside(cols, bounds.left, src->left, int64_t{src->left} + sp->width);
         const auto [yl, yh] = Inside(rows, bounds.top, src->top, int64_t{src->top} + sp->height);
-        Region::Combine(area, Region(Box{Clamp32(xl), Clamp32(yl), Clamp32(xh), Clamp32(yh)}),
-                        RegionOp::And, area);
+        Region::Combine(area, Region(Box::Clamped(xl, yl, xh, yh)), RegionOp::And, area);
         if (area.Empty()) return true;
         bounds = area.Bounds();
+        // Every pixel left to draw reads only pixels the source holds.
+        QX_ASSERT(SamplesWithin(cols, static_cast<size_t>(bounds.left - sampled.left),
+                                static_cast<size_t>(bounds.right - sampled.left), src->left,
+                                int64_t{src->left} + sp->width) &&
+                  SamplesWithin(rows, static_cast<size_t>(bounds.top - sampled.top),
+                                static_cast<size_t>(bounds.bottom - sampled.top), src->top,
+                                int64_t{src->top} + sp->height));
         text = t.Snap(ResolveColour(dc, dc.state.textColor));
         back = t.Snap(ResolveColour(dc, dc.state.bkColor));
         toColour = src->mono && !monoTarget;
@@ -167,6 +205,7 @@ bool RasterOp(const Dc& dc, Extent ex, Extent ey, const BltSource* src, Extent s
     };
 
     const Surface out = t.Open(bounds.top, bounds.bottom);
+    QX_ASSERT(out.Holds(bounds));  // the clip lies on the surface
     // A source on the destination's own pixels is taken whole first, so
     // that overlapping rectangles copy what was there.
     std::vector<uint32_t> taken;
@@ -187,7 +226,13 @@ bool RasterOp(const Dc& dc, Extent ex, Extent ey, const BltSource* src, Extent s
                 s = taken.data() + static_cast<size_t>(y - bounds.top) * w +
                     static_cast<size_t>(r.left - bounds.left);
             } else if (useSource && rop == 0xCC) {
-                fetch(y, r.left, n, dst);
+                // A row that samples the same source row as the one just
+                // drawn above it (a stretch) is a copy of that one.
+                const size_t ry = static_cast<size_t>(y - sampled.top);
+                if (single && y > r.top && rows.lo[ry] == rows.lo[ry - 1])
+                    std::memcpy(dst, out.Row(y - 1) + r.left, static_cast<size_t>(n) * sizeof *dst);
+                else
+                    fetch(y, r.left, n, dst);
                 continue;
             } else if (useSource) {
                 row.resize(static_cast<size_t>(n));

@@ -6,6 +6,7 @@
 #include "gdi/display.h"
 #include "gdi/metafile.h"
 #include "gdi/printer.h"
+#include "plat/assert.h"
 #include "win/errors.h"
 #include "win/mul_div.h"
 
@@ -45,6 +46,8 @@ Target TargetOf(const Dc& dc) {
         t.height = t.bitmap->height;
     } else if (dc.Memory()) {
         t.bitmap = static_cast<Bitmap*>(FindObject(dc.state.bitmap));
+        // A selected bitmap cannot be deleted (DeleteObject refuses it).
+        QX_ASSERT(t.bitmap && t.bitmap->type == OBJ_BITMAP);
         t.width = t.bitmap->width;
         t.height = t.bitmap->height;
     } else if (dc.window) {

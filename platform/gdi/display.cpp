@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "plat/assert.h"
+
 namespace plat::gdi {
 namespace {
 
@@ -84,7 +86,7 @@ uint32_t SnapToDisplay(uint32_t pixel) {
 
 const std::vector<PALETTEENTRY>& DcPalette(const Dc& dc) {
     const Palette* p = static_cast<const Palette*>(FindObject(dc.state.palette));
-    if (!p) p = static_cast<const Palette*>(FindObject(Stock(DEFAULT_PALETTE)));
+    QX_ASSERT(p && p->type == OBJ_PAL);  // a selected palette cannot be deleted
     return p->entries;
 }
 

@@ -5,6 +5,7 @@
 
 #include "gdi/metafile.h"
 #include "gdi/pens.h"
+#include "plat/assert.h"
 #include "win/errors.h"
 
 namespace plat::gdi {
@@ -45,6 +46,7 @@ class Plotter {
         area_ = area.Bounds();
         simple_ = clip_.Rects().size() == 1;
         if (!area.Empty()) surface_ = target_.Open(area_.top, area_.bottom);
+        QX_ASSERT(area.Empty() || surface_.Holds(area_));  // the clip lies on the surface
     }
     ~Plotter() {
         if (surface_.pixels) target_.Store(area_.top, area_.bottom);
@@ -97,7 +99,8 @@ void ThinLine(Plotter& out, PenDraw& pen, POINT a, POINT b) {
 PenDraw PenOf(const Dc& dc) {
     PenDraw pen;
     const Pen* p = static_cast<const Pen*>(FindObject(dc.state.pen));
-    if (!p || p->type != OBJ_PEN || p->log.lopnStyle == PS_NULL) {
+    QX_ASSERT(p && p->type == OBJ_PEN);  // a selected pen cannot be deleted
+    if (p->log.lopnStyle == PS_NULL) {
         pen.none = true;
         return pen;
     }

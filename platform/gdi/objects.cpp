@@ -7,6 +7,7 @@
 #include "gdi/gdi_objects.h"
 #include "gdi/metafile.h"
 #include "gdi/printer.h"
+#include "plat/assert.h"
 #include "win/errors.h"
 
 namespace plat::gdi {
@@ -134,6 +135,7 @@ bool InUse(HGDIOBJ h, const Dc* except) {
 }
 
 void RemoveObject(HGDIOBJ h) {
+    QX_ASSERT(!InUse(h));  // nothing selected, now or in a saved state, goes
     TheTable().live.erase(reinterpret_cast<uintptr_t>(h));
 }
 

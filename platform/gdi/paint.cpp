@@ -2,9 +2,11 @@
 // spans through the DC's clip.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "gdi/display.h"
 #include "gdi/raster.h"
+#include "plat/assert.h"
 
 namespace plat::gdi {
 
@@ -70,7 +72,10 @@ Paint SolidPaint(const Dc& dc, COLORREF color) {
 Paint PaintOfBrush(const Dc& dc, HGDIOBJ handle) {
     Paint p;
     const Brush* b = static_cast<const Brush*>(FindObject(handle));
-    if (!b || b->type != OBJ_BRUSH || b->log.lbStyle == BS_NULL) {
+    // The DC's selected brush, which cannot be deleted, or one the caller
+    // has looked up.
+    QX_ASSERT(b && b->type == OBJ_BRUSH);
+    if (b->log.lbStyle == BS_NULL) {
         p.none = true;
         return p;
     }
@@ -146,45 +151,58 @@ Region RegionOfSpans(std::vector<Span> spans) {
     }
     if (bandStart < rects.size()) closeBand(rects.size());
     Region r;
-    r.AdoptCanonical(std::move(rects));
+    [[maybe_unused]] const bool canonical = r.AdoptCanonical(std::move(rects));
+    QX_ASSERT(canonical);  // sorted, merged within rows, equal rows joined
     return r;
 }
 
 namespace {
 
-// The pixels [x, x + n) of surface row y painted under the rop.
-struct RowPainter {
-    const Paint& paint;
-    uint8_t rop;
-    std::vector<uint32_t> row, before;
+// Paints runs of pixels one row at a time with a paint under a rop.
+class RowPainter {
+  public:
+    RowPainter(const Paint& paint, uint8_t rop) : paint_(paint), rop_(rop) {}
 
-    void Run(const Surface& s, int32_t x, int32_t y, int n) {
-        uint32_t* dst = s.Row(y) + x;
-        if (!paint.keep.empty()) before.assign(dst, dst + n);
-        if (paint.Solid()) {
-            ApplyRop(rop, dst, nullptr, nullptr, paint.pixel, n);
-        } else if (rop == 0xF0) {
-            paint.Row(x, y, n, dst);
+    // Pixels [x, x + n) of device row y, at dst.
+    void Run(uint32_t* dst, int32_t x, int32_t y, int n) {
+        if (!paint_.keep.empty()) before_.assign(dst, dst + n);
+        if (paint_.Solid()) {
+            ApplyRop(rop_, dst, nullptr, nullptr, paint_.pixel, n);
+        } else if (rop_ == 0xF0) {
+            paint_.Row(x, y, n, dst);
         } else {
-            row.resize(static_cast<size_t>(n));
-            paint.Row(x, y, n, row.data());
-            ApplyRop(rop, dst, nullptr, row.data(), 0, n);
+            row_.resize(static_cast<size_t>(n));
+            paint_.Row(x, y, n, row_.data());
+            ApplyRop(rop_, dst, nullptr, row_.data(), 0, n);
         }
-        if (!paint.keep.empty())
+        if (!paint_.keep.empty())
             for (int i = 0; i < n; ++i)
-                if (paint.Kept(x + i, y)) dst[i] = before[static_cast<size_t>(i)];
+                if (paint_.Kept(x + i, y)) dst[i] = before_[static_cast<size_t>(i)];
     }
+
+  private:
+    const Paint& paint_;
+    uint8_t rop_;
+    std::vector<uint32_t> row_, before_;
 };
 
-// Paints an area already inside the DC's clip.
-void PaintArea(const Dc& dc, const Region& area, const Paint& paint, uint8_t rop) {
-    const Box bounds = area.Bounds();
-    const Target t = TargetOf(dc);
-    const Surface s = t.Open(bounds.top, bounds.bottom);
-    RowPainter painter{paint, rop, {}, {}};
-    for (const Box& r : area.Rects())
-        for (int32_t y = r.top; y < r.bottom; ++y) painter.Run(s, r.left, y, r.right - r.left);
-    t.Store(bounds.top, bounds.bottom);
+// The rows [top, bottom) that spans running row by row from the top, left
+// to right within a row, none overlapping another, cover (empty ones
+// aside); nothing when they do not run so.
+struct SpanRows {
+    int64_t top = 0, bottom = 0;
+};
+std::optional<SpanRows> RowsInScanOrder(const std::vector<Span>& spans) {
+    const Span* first = nullptr;
+    const Span* last = nullptr;
+    for (const Span& s : spans) {
+        if (s.x0 >= s.x1) continue;
+        if (last && (s.y < last->y || (s.y == last->y && s.x0 < last->x1))) return std::nullopt;
+        if (!first) first = &s;
+        last = &s;
+    }
+    if (!first) return SpanRows{};
+    return SpanRows{first->y, int64_t{last->y} + 1};
 }
 
 }  // namespace
@@ -193,35 +211,44 @@ void PaintRegion(const Dc& dc, const Region& region, const Paint& paint, uint8_t
     if (paint.none || region.Empty()) return;
     Region area;
     Region::Combine(region, EffectiveClip(dc), RegionOp::And, area);
-    if (!area.Empty()) PaintArea(dc, area, paint, rop);
+    if (area.Empty()) return;
+    const Box bounds = area.Bounds();
+    const Target t = TargetOf(dc);
+    const Surface s = t.Open(bounds.top, bounds.bottom);
+    QX_ASSERT(s.Holds(bounds));  // the clip lies on the surface
+    RowPainter painter(paint, rop);
+    for (const Box& r : area.Rects())
+        for (int32_t y = r.top; y < r.bottom; ++y)
+            painter.Run(s.Row(y) + r.left, r.left, y, r.right - r.left);
+    t.Store(bounds.top, bounds.bottom);
 }
 
 void PaintSpans(const Dc& dc, const std::vector<Span>& spans, const Paint& paint, uint8_t rop) {
     if (paint.none || spans.empty()) return;
+    const std::optional<SpanRows> rows = RowsInScanOrder(spans);
+    if (!rows) return PaintRegion(dc, RegionOfSpans(spans), paint, rop);
     const Region clip = EffectiveClip(dc);
-    if (clip.Rects().size() != 1) {
-        Region area;
-        Region::Combine(RegionOfSpans(spans), clip, RegionOp::And, area);
-        if (!area.Empty()) PaintArea(dc, area, paint, rop);
-        return;
-    }
-    // A rectangular clip (the usual case) cuts each span directly.
     const Box c = clip.Bounds();
-    std::vector<Span> inside;
-    inside.reserve(spans.size());
-    int32_t top = INT32_MAX, bottom = INT32_MIN;
-    for (const Span& sp : spans) {
-        const int32_t x0 = std::max(sp.x0, c.left), x1 = std::min(sp.x1, c.right);
-        if (sp.y < c.top || sp.y >= c.bottom || x0 >= x1) continue;
-        inside.push_back(Span{sp.y, x0, x1});
-        top = std::min(top, sp.y);
-        bottom = std::max(bottom, sp.y + 1);
-    }
-    if (inside.empty()) return;
+    // Only the rows both cover are opened: a surface whose rows are
+    // converted when opened converts no others.
+    const auto top = static_cast<int32_t>(std::max<int64_t>(rows->top, c.top)),
+               bottom = static_cast<int32_t>(std::min<int64_t>(rows->bottom, c.bottom));
+    if (clip.Empty() || top >= bottom) return;
     const Target t = TargetOf(dc);
     const Surface s = t.Open(top, bottom);
-    RowPainter painter{paint, rop, {}, {}};
-    for (const Span& sp : inside) painter.Run(s, sp.x0, sp.y, sp.x1 - sp.x0);
+    QX_ASSERT(s.Holds(Box{c.left, top, c.right, bottom}));  // the clip lies on the surface
+    RowPainter painter(paint, rop);
+    // The clip's rectangles from the first band that reaches below the
+    // span's row; those of that band that start at or above it hold the row.
+    const Box* band = clip.Rects().data();
+    const Box* const end = band + clip.Rects().size();
+    for (const Span& span : spans) {
+        while (band < end && band->bottom <= span.y) ++band;
+        for (const Box* r = band; r < end && r->top <= span.y && r->left < span.x1; ++r) {
+            const int32_t x0 = std::max(span.x0, r->left), x1 = std::min(span.x1, r->right);
+            if (x0 < x1) painter.Run(s.Row(span.y) + x0, x0, span.y, x1 - x0);
+        }
+    }
     t.Store(top, bottom);
 }
 

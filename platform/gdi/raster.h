@@ -68,9 +68,10 @@ Region RegionOfSpans(std::vector<Span> spans);
 // Paints a device-unit region with `paint` under the ROP3 byte, through the
 // DC's clip.
 void PaintRegion(const Dc& dc, const Region& region, const Paint& paint, uint8_t rop);
-// The same for spans that do not overlap (each pixel is painted once, so
-// exclusive-or rops stay right), without making their region when the clip
-// is one rectangle.
+// Paints the pixels of device-unit spans as PaintRegion paints their region.
+// Spans in scan order (rows from the top, left to right within a row, none
+// overlapping), as the scan conversion gives them, are painted directly
+// through the clip's bands; others go through their region.
 void PaintSpans(const Dc& dc, const std::vector<Span>& spans, const Paint& paint, uint8_t rop);
 
 // Fills a device-unit box with one colour through the DC's clip, whatever

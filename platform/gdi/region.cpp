@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "plat/assert.h"
 #include "win/gdi.h"
 
 namespace plat::gdi {
@@ -20,56 +21,65 @@ const Box* BandEnd(const Box* p, const Box* end) {
     return q;
 }
 
-// The spans of one band pair combined, appended to out as rectangles from
-// top to bottom. Union, intersection and difference walk the rectangles
-// directly; exclusive or merges the edges of both lists.
-void UnionSpans(const Box* a, const Box* aEnd, const Box* b, const Box* bEnd, int32_t top,
-                int32_t bottom, std::vector<Box>& out) {
-    int32_t left = 0, right = 0;
-    bool open = false;
+// The spans of one band pair (neither empty) combined, written at w as
+// rectangles from top to bottom; each returns the end of what it wrote, at
+// most (aEnd - a) + (bEnd - b) rectangles. Union, intersection and
+// difference walk the rectangles directly; exclusive or merges the edges of
+// both lists.
+Box* UnionSpans(const Box* a, const Box* aEnd, const Box* b, const Box* bEnd, int32_t top,
+                int32_t bottom, Box* w) {
+    // The span being built, [left, right): the leftmost of both lists first.
+    const bool aFirst = b == bEnd || (a < aEnd && a->left <= b->left);
+    int32_t left = aFirst ? a->left : b->left, right = aFirst ? a->right : b->right;
+    aFirst ? ++a : ++b;
     while (a < aEnd || b < bEnd) {
-        const Box* next = (b == bEnd || (a < aEnd && a->left <= b->left)) ? a++ : b++;
-        if (open && next->left <= right) {
+        const bool takeA = b == bEnd || (a < aEnd && a->left <= b->left);
+        const Box* next = takeA ? a : b;
+        a += takeA;
+        b += !takeA;
+        if (next->left <= right) {
             right = std::max(right, next->right);
-            continue;
+        } else {
+            *w++ = Box{left, top, right, bottom};
+            left = next->left;
+            right = next->right;
         }
-        if (open) out.push_back(Box{left, top, right, bottom});
-        left = next->left;
-        right = next->right;
-        open = true;
     }
-    if (open) out.push_back(Box{left, top, right, bottom});
+    *w++ = Box{left, top, right, bottom};
+    return w;
 }
 
-void IntersectSpans(const Box* a, const Box* aEnd, const Box* b, const Box* bEnd, int32_t top,
-                    int32_t bottom, std::vector<Box>& out) {
+Box* IntersectSpans(const Box* a, const Box* aEnd, const Box* b, const Box* bEnd, int32_t top,
+                    int32_t bottom, Box* w) {
     while (a < aEnd && b < bEnd) {
         const int32_t left = std::max(a->left, b->left), right = std::min(a->right, b->right);
-        if (left < right) out.push_back(Box{left, top, right, bottom});
+        if (left < right) *w++ = Box{left, top, right, bottom};
         if (a->right < b->right) {
             ++a;
         } else {
             ++b;
         }
     }
+    return w;
 }
 
-void SubtractSpans(const Box* a, const Box* aEnd, const Box* b, const Box* bEnd, int32_t top,
-                   int32_t bottom, std::vector<Box>& out) {
+Box* SubtractSpans(const Box* a, const Box* aEnd, const Box* b, const Box* bEnd, int32_t top,
+                   int32_t bottom, Box* w) {
     for (; a < aEnd; ++a) {
         int32_t left = a->left;
         while (b < bEnd && b->right <= left) ++b;
         for (const Box* q = b; q < bEnd && q->left < a->right; ++q) {
-            if (q->left > left) out.push_back(Box{left, top, q->left, bottom});
+            if (q->left > left) *w++ = Box{left, top, q->left, bottom};
             left = std::max(left, q->right);
             if (left >= a->right) break;
         }
-        if (left < a->right) out.push_back(Box{left, top, a->right, bottom});
+        if (left < a->right) *w++ = Box{left, top, a->right, bottom};
     }
+    return w;
 }
 
-void XorSpans(const Box* a, const Box* aEnd, const Box* b, const Box* bEnd, int32_t top,
-              int32_t bottom, std::vector<Box>& out) {
+Box* XorSpans(const Box* a, const Box* aEnd, const Box* b, const Box* bEnd, int32_t top,
+              int32_t bottom, Box* w) {
     // Edge k of a list: even k the left of span k/2, odd k its right.
     const size_t na = static_cast<size_t>(aEnd - a) * 2, nb = static_cast<size_t>(bEnd - b) * 2;
     size_t ia = 0, ib = 0;
@@ -93,22 +103,28 @@ void XorSpans(const Box* a, const Box* aEnd, const Box* b, const Box* bEnd, int3
         if (!in) {
             start = x;
         } else {
-            out.push_back(Box{start, top, x, bottom});
+            *w++ = Box{start, top, x, bottom};
         }
         in = !in;
     }
+    return w;
 }
 
-// Appends the spans [p, end) as a band from top to bottom.
-void CopySpans(const Box* p, const Box* end, int32_t top, int32_t bottom, std::vector<Box>& out) {
-    for (; p < end; ++p) out.push_back(Box{p->left, top, p->right, bottom});
+// The spans [p, end) as a band from top to bottom, written at w.
+Box* CopySpans(const Box* p, const Box* end, int32_t top, int32_t bottom, Box* w) {
+    for (; p < end; ++p, ++w) {
+        *w = *p;
+        w->top = top;
+        w->bottom = bottom;
+    }
+    return w;
 }
 
-// Merges the band that starts at `start` (the last in out) into the band
-// before it when that one ends where it begins and has the same spans.
-// Returns where the last band of out now starts.
-size_t Coalesce(std::vector<Box>& out, size_t previous, size_t start) {
-    const size_t count = out.size() - start;
+// Merges the band [start, stop) of out into the band before it, [previous,
+// start), when that one ends where it begins and has the same spans. Returns
+// where the last band now starts and sets stop to the end of what is kept.
+size_t Coalesce(Box* out, size_t previous, size_t start, size_t& stop) {
+    const size_t count = stop - start;
     if (count == 0) return previous;
     if (previous == start || start - previous != count || out[previous].bottom != out[start].top)
         return start;
@@ -118,7 +134,7 @@ size_t Coalesce(std::vector<Box>& out, size_t previous, size_t start) {
             return start;
     const int32_t bottom = out[start].bottom;
     for (size_t i = 0; i < count; ++i) out[previous + i].bottom = bottom;
-    out.resize(start);
+    stop = start;
     return previous;
 }
 
@@ -177,9 +193,11 @@ bool Region::Overlaps(const Box& r) const {
 
 namespace {
 
-using SpanOp = void (*)(const Box*, const Box*, const Box*, const Box*, int32_t, int32_t,
-                        std::vector<Box>&);
+using SpanOp = Box* (*)(const Box*, const Box*, const Box*, const Box*, int32_t, int32_t, Box*);
 
+// Sweeps the bands of ra and rb from the top into out, written from its
+// start: what out holds is only room to write over, grown as a band pair
+// may need and cut to what was written at the end.
 template <RegionOp op, SpanOp spans>
 void Sweep(const std::vector<Box>& ra, const std::vector<Box>& rb, std::vector<Box>& out) {
     const Box* a = ra.data();
@@ -189,7 +207,7 @@ void Sweep(const std::vector<Box>& ra, const std::vector<Box>& rb, std::vector<B
     const Box* aEnd = BandEnd(a, aStop);
     const Box* bEnd = BandEnd(b, bStop);
     int32_t y = std::numeric_limits<int32_t>::min();
-    size_t previous = 0;
+    size_t previous = 0, size = 0;
     for (;;) {
         while (a < aStop && a->bottom <= y) {
             a = aEnd;
@@ -211,25 +229,32 @@ void Sweep(const std::vector<Box>& ra, const std::vector<Box>& rb, std::vector<B
         int32_t next = std::numeric_limits<int32_t>::max();
         if (aLeft) next = std::min(next, inA ? a->bottom : a->top);
         if (bLeft) next = std::min(next, inB ? b->bottom : b->top);
-        const size_t start = out.size();
+        const size_t most = static_cast<size_t>(aEnd - a) + static_cast<size_t>(bEnd - b);
+        if (out.size() < size + most) out.resize(size + most);
+        Box* w = out.data() + size;
         if (inA && inB) {
-            spans(a, aEnd, b, bEnd, y, next, out);
+            w = spans(a, aEnd, b, bEnd, y, next, w);
         } else if (inA && op != RegionOp::And) {
-            CopySpans(a, aEnd, y, next, out);
+            w = CopySpans(a, aEnd, y, next, w);
         } else if (inB && (op == RegionOp::Or || op == RegionOp::Xor)) {
-            CopySpans(b, bEnd, y, next, out);
+            w = CopySpans(b, bEnd, y, next, w);
         }
-        previous = Coalesce(out, previous, start);
+        const size_t start = size;
+        size = static_cast<size_t>(w - out.data());
+        previous = Coalesce(out.data(), previous, start, size);
         y = next;
     }
+    out.resize(size);
 }
 
 }  // namespace
 
 void Region::Combine(const Region& ra, const Region& rb, RegionOp op, Region& result) {
+    // The result's own storage is reused when it is no operand.
     std::vector<Box> out;
+    if (&result != &ra && &result != &rb) out.swap(result.rects_);
     // A union or exclusive or may cut the operands' bands where the other's
-    // bands begin and end: room for that without growing.
+    // bands begin and end: room for that to start with.
     const size_t both = ra.rects_.size() + rb.rects_.size();
     out.reserve(op == RegionOp::Or || op == RegionOp::Xor ? 2 * both : both);
     switch (op) {
@@ -246,6 +271,7 @@ void Region::Combine(const Region& ra, const Region& rb, RegionOp op, Region& re
             Sweep<RegionOp::Diff, SubtractSpans>(ra.rects_, rb.rects_, out);
             break;
     }
+    QX_ASSERT(Canonical(out));
     result.rects_ = std::move(out);
 }
 
@@ -261,8 +287,7 @@ Region Region::FromBoxes(const Box* boxes, size_t count) {
     return r;
 }
 
-bool Region::AdoptCanonical(std::vector<Box> rects) {
-    rects_.clear();
+bool Region::Canonical(const std::vector<Box>& rects) {
     constexpr size_t kNone = SIZE_MAX;
     size_t previous = kNone, band = 0;
     for (size_t i = 0; i <= rects.size(); ++i) {
@@ -288,6 +313,12 @@ bool Region::AdoptCanonical(std::vector<Box> rects) {
         previous = band;
         band = i;
     }
+    return true;
+}
+
+bool Region::AdoptCanonical(std::vector<Box> rects) {
+    rects_.clear();
+    if (!Canonical(rects)) return false;
     rects_ = std::move(rects);
     return true;
 }

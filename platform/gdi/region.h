@@ -7,6 +7,7 @@
 // region with the same pixels therefore has the same list.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -18,6 +19,13 @@ struct Box {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
     bool operator==(const Box&) const = default;
     bool Empty() const { return left >= right || top >= bottom; }
+    // A box of 64-bit edges, each cut to 32 bits.
+    static Box Clamped(int64_t left, int64_t top, int64_t right, int64_t bottom) {
+        const auto cut = [](int64_t v) {
+            return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+        };
+        return Box{cut(left), cut(top), cut(right), cut(bottom)};
+    }
 };
 
 enum class RegionOp { And = 1, Or = 2, Xor = 3, Diff = 4 };
@@ -47,6 +55,8 @@ class Region {
     // Takes a list already in canonical form as it is; false (and the
     // region left empty) when it is not.
     bool AdoptCanonical(std::vector<Box> rects);
+    // Whether a list is in canonical form.
+    static bool Canonical(const std::vector<Box>& rects);
 
   private:
     std::vector<Box> rects_;

@@ -31,27 +31,47 @@ uint32_t EvalRop(uint8_t rop, uint32_t p, uint32_t s, uint32_t d) {
 namespace {
 
 // Four pixels at a time (unaligned 16-byte stores), which the compiler
-// keeps as vector moves at every optimisation level.
+// keeps as vector moves at every optimisation level; the long loops do four
+// of those a turn, so that stores rather than the loop bound their speed.
 using Quad = uint32_t __attribute__((vector_size(16)));
+
+void StoreQuad(uint32_t* dst, Quad q) {
+    std::memcpy(dst, &q, sizeof q);
+}
+
+Quad LoadQuad(const uint32_t* src) {
+    Quad q;
+    std::memcpy(&q, src, sizeof q);
+    return q;
+}
 
 }  // namespace
 
 void FillPixels(uint32_t* dst, int n, uint32_t pixel) {
     const Quad q = {pixel, pixel, pixel, pixel};
     int i = 0;
-    for (; i + 4 <= n; i += 4) std::memcpy(dst + i, &q, sizeof q);
+    for (; i + 16 <= n; i += 16) {
+        StoreQuad(dst + i, q);
+        StoreQuad(dst + i + 4, q);
+        StoreQuad(dst + i + 8, q);
+        StoreQuad(dst + i + 12, q);
+    }
+    for (; i + 4 <= n; i += 4) StoreQuad(dst + i, q);
     for (; i < n; ++i) dst[i] = pixel;
 }
 
 void CopyPixels(uint32_t* dst, const uint32_t* src, int n) {
     const Quad mask = {kPixelMask, kPixelMask, kPixelMask, kPixelMask};
     int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        Quad q;
-        std::memcpy(&q, src + i, sizeof q);
-        q &= mask;
-        std::memcpy(dst + i, &q, sizeof q);
+    for (; i + 16 <= n; i += 16) {
+        const Quad a = LoadQuad(src + i), b = LoadQuad(src + i + 4), c = LoadQuad(src + i + 8),
+                   d = LoadQuad(src + i + 12);
+        StoreQuad(dst + i, a & mask);
+        StoreQuad(dst + i + 4, b & mask);
+        StoreQuad(dst + i + 8, c & mask);
+        StoreQuad(dst + i + 12, d & mask);
     }
+    for (; i + 4 <= n; i += 4) StoreQuad(dst + i, LoadQuad(src + i) & mask);
     for (; i < n; ++i) dst[i] = src[i] & kPixelMask;
 }
 

@@ -114,32 +114,52 @@ std::vector<Span> PolygonSpans(const POINT* points, const int* counts, size_t po
     return out;
 }
 
-std::vector<Span> EllipseSpans(const Box& box, RowRange rows) {
-    // In doubled coordinates the centre is (l + r, t + b) and the semi-axes
-    // are A = r - l and B = b - t; pixel x's centre is 2x + 1.
-    std::vector<Span> out;
-    const int64_t A = int64_t{box.right} - box.left, B = int64_t{box.bottom} - box.top;
-    if (A <= 0 || B <= 0) return out;
-    const int64_t top = std::max<int64_t>(box.top, rows.top),
-                  bottom = std::min<int64_t>(box.bottom, rows.bottom);
-    const __int128 AA = static_cast<__int128>(A) * A, BB = static_cast<__int128>(B) * B;
+namespace {
+
+// The rows [top, bottom) of the ellipse in `box` (in doubled coordinates the
+// centre is (l + r, t + b) and the semi-axes are A = r - l and B = b - t;
+// pixel x's centre is 2x + 1). Row y holds the pixels with X^2 B^2 + Y^2 A^2
+// <= A^2 B^2 for X = 2x + 1 - (l + r), Y = 2y + 1 - (t + b): those with |X|
+// up to the largest such X, estimated as A / B sqrt(B^2 - Y^2) in floating
+// point and corrected with exact products. Wide holds A^2 B^2, Real the
+// estimate.
+template <class Wide, class Real>
+void EllipseRows(const Box& box, int64_t top, int64_t bottom, std::vector<Span>& out) {
+    const Wide A = Wide{box.right} - box.left, B = Wide{box.bottom} - box.top;
+    const Wide AA = A * A, BB = B * B;
+    const Real ratio = static_cast<Real>(A) / static_cast<Real>(B);
+    const int64_t sum = int64_t{box.left} + box.right;
     for (int64_t y = top; y < bottom; ++y) {
-        const int64_t Y = 2 * y + 1 - box.top - int64_t{box.bottom};
-        // X^2 B^2 + Y^2 A^2 <= A^2 B^2  <=>  X^2 <= A^2 (B^2 - Y^2) / B^2.
-        const __int128 room = AA * (BB - static_cast<__int128>(Y) * Y);
-        if (room < 0) continue;
-        // The largest X >= 0 with X^2 BB <= room.
-        int64_t X = static_cast<int64_t>(
-            std::sqrt(static_cast<long double>(room) / static_cast<long double>(BB)));
-        while (X > 0 && static_cast<__int128>(X) * X * BB > room) --X;
-        while (static_cast<__int128>(X + 1) * (X + 1) * BB <= room) ++X;
+        const Wide Y = 2 * y + 1 - box.top - int64_t{box.bottom};
+        const Wide room = AA * (BB - Y * Y);  // > 0: rows of the box have |Y| < B
+        auto X = static_cast<int64_t>(ratio * std::sqrt(static_cast<Real>(BB - Y * Y)));
+        while (X > 0 && static_cast<Wide>(X) * X * BB > room) --X;
+        while (static_cast<Wide>(X + 1) * (X + 1) * BB <= room) ++X;
         // Pixels with |2x + 1 - (l + r)| <= X.
-        const int64_t sum = int64_t{box.left} + box.right;
         const int64_t x0 = CeilDiv(sum - X - 1, 2), x1 = FloorDiv(sum + X - 1, 2) + 1;
         if (x0 < x1)
             out.push_back(
                 Span{static_cast<int32_t>(y), static_cast<int32_t>(x0), static_cast<int32_t>(x1)});
     }
+}
+
+}  // namespace
+
+std::vector<Span> EllipseSpans(const Box& box, RowRange rows) {
+    std::vector<Span> out;
+    const int64_t A = int64_t{box.right} - box.left, B = int64_t{box.bottom} - box.top;
+    if (A <= 0 || B <= 0) return out;
+    const int64_t top = std::max<int64_t>(box.top, rows.top),
+                  bottom = std::min<int64_t>(box.bottom, rows.bottom);
+    if (top >= bottom) return out;
+    out.reserve(static_cast<size_t>(bottom - top));
+    // Below 2^15 both ways every product fits in 64 bits and a double's
+    // estimate is close; shapes run up to 2^28 across.
+    constexpr int64_t kNarrow = int64_t{1} << 15;
+    if (A < kNarrow && B < kNarrow)
+        EllipseRows<int64_t, double>(box, top, bottom, out);
+    else
+        EllipseRows<__int128, long double>(box, top, bottom, out);
     return out;
 }
 

@@ -4,10 +4,15 @@
 #include <vector>
 
 #include "gdi/dc.h"
+#include "plat/assert.h"
 
 namespace plat::gdi {
 
 void MovePixels(const Surface& s, const Region& landed, int dx, int dy) {
+    QX_ASSERT([&] {
+        const Box b = landed.Bounds();
+        return s.Holds(b) && s.Holds(Box{b.left - dx, b.top - dy, b.right - dx, b.bottom - dy});
+    }());
     if (landed.Rects().size() == 1) {
         // One rectangle: rows in the order that reads each source row
         // before it is overwritten (memmove within a row).

@@ -33,7 +33,7 @@ void Fill(const Dc& dc, const std::vector<Span>& spans) {
 }
 
 void Outline(const Dc& dc, const PenDraw& pen, const std::vector<Span>& spans) {
-    PaintRegion(dc, RegionOfSpans(spans), pen.ink, pen.rop);
+    PaintSpans(dc, spans, pen.ink, pen.rop);
 }
 
 // The ring a pen of `width` draws around the curved shape `spansOf(box)`.

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "gdi/region.h"
 #include "win/gdi.h"
 
 namespace plat::gdi {
@@ -17,6 +18,10 @@ struct Surface {
 
     uint32_t* Row(int y) const { return pixels + y * stride; }
     uint32_t& At(int x, int y) const { return pixels[y * stride + x]; }
+    // Whether every pixel of b lies on the surface (an empty box always does).
+    bool Holds(const Box& b) const {
+        return b.Empty() || (b.left >= 0 && b.top >= 0 && b.right <= width && b.bottom <= height);
+    }
 };
 
 constexpr uint32_t kPixelMask = 0x00FFFFFF;

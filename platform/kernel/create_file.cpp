@@ -112,6 +112,7 @@ extern "C" HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, D
         if (shareFd >= 0) close(shareFd);
         return Fail(err, INVALID_HANDLE_VALUE);
     }
+    if (!existed) NoteEntryCreated(host);
     auto file = std::make_shared<FileObject>(fd, dwDesiredAccess, dwShareMode, dwFlagsAndAttributes,
                                              host, S_ISREG(st.st_mode), std::move(stamp));
     file->shareFd = shareFd;

@@ -51,4 +51,16 @@ void NoteResize(int fd, int64_t length, int64_t newLength);
 void NoteSync(int fd);
 void EndPowerWatch();
 
+// ---- The unsynced entries of folders (power_loss.cpp) ----
+// After a file was made at hostPath (a new entry of its folder).
+void NoteEntryCreated(const std::string& hostPath);
+// Before the entry at hostPath goes (deleted, or renamed away): a descriptor
+// of the file that keeps its bytes for a cut to put back, or -1 when the
+// power is not watched or the entry is not a file. Given back by
+// NoteEntryRemoved once the entry is gone, or closed when it stays.
+int KeepBeforeRemoval(const std::string& hostPath);
+void NoteEntryRemoved(const std::string& hostPath, int kept);
+// The folder open as fd is synced: its entries are on the disk.
+void NoteFolderSync(int fd);
+
 }  // namespace plat

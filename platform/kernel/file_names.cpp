@@ -22,7 +22,13 @@ BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
     if (lstat(host.c_str(), &st) != 0) return Fail(ErrorFromErrno(errno), FALSE);
     if (S_ISDIR(st.st_mode)) return Fail(ERROR_ACCESS_DENIED, FALSE);
     if (S_ISREG(st.st_mode) && plat::IsReadOnly(st)) return Fail(ERROR_ACCESS_DENIED, FALSE);
-    if (unlink(host.c_str()) != 0) return Fail(ErrorFromErrno(errno), FALSE);
+    const int kept = plat::KeepBeforeRemoval(host);
+    if (unlink(host.c_str()) != 0) {
+        const DWORD err = ErrorFromErrno(errno);
+        if (kept >= 0) close(kept);
+        return Fail(err, FALSE);
+    }
+    plat::NoteEntryRemoved(host, kept);
     std::string full;
     if (S_ISREG(st.st_mode) && plat::FullWindowsPath(lpFileName, full) == ERROR_SUCCESS)
         plat::GiveDiskSpace(full[0], st.st_size);

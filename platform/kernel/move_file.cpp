@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "kernel/disk_faults.h"
 #include "kernel/errno_map.h"
 #include "kernel/paths.h"
 #include "kernel/pending_stamps.h"
@@ -66,6 +67,21 @@ DWORD RenameWithoutReplace(const std::string& from, const std::string& to, bool 
     return ERROR_SUCCESS;
 }
 
+DWORD MoveEntry(const std::string& from, const std::string& to, const struct stat& st) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return ERROR_SUCCESS;
+    switch (errno) {
+        case EEXIST:
+            return ERROR_ALREADY_EXISTS;
+        case EXDEV:
+            return S_ISREG(st.st_mode) ? MoveAcross(from, to, st) : ERROR_NOT_SAME_DEVICE;
+        case EINVAL:
+            return RenameWithoutReplace(from, to, S_ISDIR(st.st_mode));
+        default:
+            return ErrorFromErrno(errno);
+    }
+}
+
 DWORD Move(const char* fromName, const char* toName) {
     if (!fromName || !toName) return ERROR_INVALID_PARAMETER;
     std::string from, fromSpelling, to, toSpelling;
@@ -84,18 +100,16 @@ DWORD Move(const char* fromName, const char* toName) {
         to = from.substr(0, from.rfind('/') + 1) + Cp1252ToUtf8(full.substr(full.rfind('\\') + 1));
         if (to == from) return ERROR_SUCCESS;
     }
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return ERROR_SUCCESS;
-    switch (errno) {
-        case EEXIST:
-            return ERROR_ALREADY_EXISTS;
-        case EXDEV:
-            return S_ISREG(st.st_mode) ? MoveAcross(from, to, st) : ERROR_NOT_SAME_DEVICE;
-        case EINVAL:
-            return RenameWithoutReplace(from, to, S_ISDIR(st.st_mode));
-        default:
-            return ErrorFromErrno(errno);
+    // A power cut before both folders are synced puts the old name back.
+    const int kept = KeepBeforeRemoval(from);
+    const DWORD err = MoveEntry(from, to, st);
+    if (err != ERROR_SUCCESS) {
+        if (kept >= 0) close(kept);
+        return err;
     }
+    NoteEntryRemoved(from, kept);
+    if (kept >= 0) NoteEntryCreated(to);
+    return ERROR_SUCCESS;
 }
 
 }  // namespace

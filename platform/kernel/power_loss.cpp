@@ -1,5 +1,6 @@
 // The power watch: what each file's changes since its last sync replaced,
-// kept so that a power cut can put the file back as it was at that sync.
+// and which entries each folder gained or lost since its last sync, kept so
+// that a power cut can put files and folders back as they were at those syncs.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,8 +38,24 @@ struct Unsynced {
     std::vector<char> lastWriteHead;
 };
 
+// One change of a folder's entries: a file made under `name`, or the file
+// that stood there gone (deleted or renamed away).
+struct EntryChange {
+    std::string name;
+    bool created = false;
+    ino_t ino = 0;  // created: the file the entry names
+    int kept = -1;  // gone: a descriptor of the file, which keeps its bytes
+    mode_t mode = 0;
+};
+
+struct UnsyncedFolder {
+    int fd = -1;  // the folder, opened by the watch
+    std::vector<EntryChange> changes;
+};
+
 std::mutex mu;
 std::map<std::pair<dev_t, ino_t>, Unsynced> files;
+std::map<std::pair<dev_t, ino_t>, UnsyncedFolder> folders;
 std::atomic<bool> watching{false};
 std::atomic<uint64_t> cuts{0};
 
@@ -105,6 +122,64 @@ void PutBack(Unsynced& u, bool tear) {
     Forget(u);
 }
 
+// The record of the folder holding hostPath (the lock held), and the
+// entry's name in it; null when the folder cannot be opened.
+UnsyncedFolder* FolderOf(const std::string& hostPath, std::string* name) {
+    const size_t slash = hostPath.rfind('/');
+    if (slash == std::string::npos) return nullptr;
+    *name = hostPath.substr(slash + 1);
+    const std::string dir = slash == 0 ? "/" : hostPath.substr(0, slash);
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0) {
+        if (fd >= 0) close(fd);
+        return nullptr;
+    }
+    UnsyncedFolder& f = folders[{st.st_dev, st.st_ino}];
+    if (f.fd < 0)
+        f.fd = fd;
+    else
+        close(fd);
+    return &f;
+}
+
+// The folder is as the disk holds it.
+void ForgetEntries(UnsyncedFolder& f) {
+    for (const EntryChange& c : f.changes)
+        if (c.kept >= 0) close(c.kept);
+    f.changes.clear();
+}
+
+void CopyFile(int from, int to) {
+    std::vector<char> buf(1 << 16);
+    for (int64_t at = 0;;) {
+        const ssize_t r = pread(from, buf.data(), buf.size(), at);
+        if (r <= 0) return;
+        WriteFully(to, buf.data(), static_cast<size_t>(r), at);
+        at += r;
+    }
+}
+
+// Undoes the folder's changes, newest first: a file made since the sync
+// goes, a file gone comes back with its bytes (as the files were put back).
+void PutBackEntries(UnsyncedFolder& f) {
+    for (auto it = f.changes.rbegin(); it != f.changes.rend(); ++it) {
+        if (it->created) {
+            struct stat st;
+            if (fstatat(f.fd, it->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                st.st_ino == it->ino)
+                unlinkat(f.fd, it->name.c_str(), 0);
+            continue;
+        }
+        const int out =
+            openat(f.fd, it->name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, it->mode);
+        if (out < 0) continue;
+        CopyFile(it->kept, out);
+        close(out);
+    }
+    ForgetEntries(f);
+}
+
 }  // namespace
 
 uint64_t PowerCuts() {
@@ -141,6 +216,55 @@ void NoteSync(int fd) {
     if (it != files.end()) Forget(it->second);
 }
 
+void NoteEntryCreated(const std::string& hostPath) {
+    if (!PowerWatched()) return;
+    std::lock_guard lock(mu);
+    std::string name;
+    UnsyncedFolder* f = FolderOf(hostPath, &name);
+    struct stat st;
+    if (!f || fstatat(f->fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+    f->changes.push_back({name, true, st.st_ino, -1, 0});
+}
+
+int KeepBeforeRemoval(const std::string& hostPath) {
+    if (!PowerWatched()) return -1;
+    const int fd = open(hostPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st;
+    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return fd;
+    if (fd >= 0) close(fd);
+    return -1;
+}
+
+void NoteEntryRemoved(const std::string& hostPath, int kept) {
+    if (kept < 0) return;
+    std::lock_guard lock(mu);
+    std::string name;
+    UnsyncedFolder* f = FolderOf(hostPath, &name);
+    struct stat st;
+    if (!f || fstat(kept, &st) != 0) {
+        close(kept);
+        return;
+    }
+    // A file made since the sync leaves no trace.
+    for (auto it = f->changes.begin(); it != f->changes.end(); ++it) {
+        if (it->created && it->name == name && it->ino == st.st_ino) {
+            f->changes.erase(it);
+            close(kept);
+            return;
+        }
+    }
+    f->changes.push_back({name, false, 0, kept, static_cast<mode_t>(st.st_mode & 07777)});
+}
+
+void NoteFolderSync(int fd) {
+    if (!PowerWatched()) return;
+    std::lock_guard lock(mu);
+    struct stat st;
+    if (fstat(fd, &st) != 0) return;
+    auto it = folders.find({st.st_dev, st.st_ino});
+    if (it != folders.end()) ForgetEntries(it->second);
+}
+
 void BeginPowerWatch() {
     watching.store(true, std::memory_order_relaxed);
 }
@@ -148,6 +272,8 @@ void BeginPowerWatch() {
 void CutPower(PowerCut how) {
     std::lock_guard lock(mu);
     for (auto& [key, u] : files) PutBack(u, how == PowerCut::TearLastWrite);
+    // After the files: a file that comes back takes its bytes as put back.
+    for (auto& [key, f] : folders) PutBackEntries(f);
     cuts.fetch_add(1, std::memory_order_acq_rel);
 }
 
@@ -157,6 +283,11 @@ void EndPowerWatch() {
     for (auto& [key, u] : files)
         if (u.fd >= 0) close(u.fd);
     files.clear();
+    for (auto& [key, f] : folders) {
+        ForgetEntries(f);
+        if (f.fd >= 0) close(f.fd);
+    }
+    folders.clear();
 }
 
 }  // namespace plat

@@ -4,12 +4,13 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "plat/control.h"
 #include "plat/file_pieces.h"
+#include "plat/folder_sync.h"
 #include "qxtest/sandbox.h"
 #include "tests/win_files.h"
 #include "win/files.h"
@@ -77,14 +78,13 @@ TEST_F(FileFaults, TheNthCallOfItsKindFails) {
     const Case cases[] = {
         {"read", plat::FileOp::Read, [](HANDLE h, int) { return ReadAt(h, 0); }, false,
          ERROR_IO_DEVICE},
-        {"write in place", plat::FileOp::Write,
-         [](HANDLE h, int i) { return WriteAt(h, i, "x"); }, true, ERROR_DISK_FULL},
+        {"write in place", plat::FileOp::Write, [](HANDLE h, int i) { return WriteAt(h, i, "x"); },
+         true, ERROR_DISK_FULL},
         {"write past the end", plat::FileOp::Extend,
          [](HANDLE h, int i) { return WriteAt(h, 100 + 10 * i, "x"); }, false, ERROR_DISK_FULL},
         {"set end further", plat::FileOp::Extend,
          [](HANDLE h, int i) { return ResizeTo(h, 200 + 10 * i); }, true, ERROR_HANDLE_DISK_FULL},
-        {"sync", plat::FileOp::Sync, [](HANDLE h, int) { return Sync(h); }, false,
-         ERROR_IO_DEVICE},
+        {"sync", plat::FileOp::Sync, [](HANDLE h, int) { return Sync(h); }, false, ERROR_IO_DEVICE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -205,12 +205,80 @@ TEST_F(FileFaults, PowerCutPutsFilesBackAtTheirLastSync) {
         ASSERT_EQ(WriteAt(h, 300, std::string(1000, 'c')), DWORD(ERROR_SUCCESS));
         CloseHandle(h);
         ASSERT_TRUE(MoveFileA("C:\\TEMP\\P.DAT", "C:\\TEMP\\Q.DAT"));
+        ASSERT_TRUE(plat::FlushFolderBuffers("C:\\TEMP"));
 
         plat::CutPower(c.how);
         EXPECT_EQ(Disk("TEMP\\Q.DAT"), c.expected);
         ASSERT_TRUE(DeleteFileA("C:\\TEMP\\Q.DAT"));
         plat::ResetFileFaults();
     }
+}
+
+// A folder's entries are undone back to its last sync, apart from its
+// files' bytes: a file made since goes, a file deleted or renamed away comes
+// back with the bytes of its own last sync. Each case starts from A.DAT
+// ("synced" on the disk, "later" written since) in a synced folder.
+TEST_F(FileFaults, PowerCutPutsFolderEntriesBackAtTheirLastSync) {
+    const auto make = [](const char* path) {
+        HANDLE h = OpenRw(path, CREATE_NEW);
+        EXPECT_EQ(WriteAt(h, 0, "made"), DWORD(ERROR_SUCCESS));
+        EXPECT_EQ(Sync(h), DWORD(ERROR_SUCCESS));
+        CloseHandle(h);
+    };
+    const auto syncFolder = [] { EXPECT_TRUE(plat::FlushFolderBuffers("C:\\TEMP\\")); };
+    struct Case {
+        const char* name;
+        std::function<void()> steps;
+        const char* a;  // A.DAT after the cut; null: none
+        const char* b;  // B.DAT after the cut
+    };
+    const Case cases[] = {
+        {"made, synced file", [&] { make("C:\\TEMP\\B.DAT"); }, "synced", nullptr},
+        {"made, folder synced", [&] { make("C:\\TEMP\\B.DAT"), syncFolder(); }, "synced", "made"},
+        {"deleted", [] { DeleteFileA("C:\\TEMP\\A.DAT"); }, "synced", nullptr},
+        {"deleted, folder synced", [&] { DeleteFileA("C:\\TEMP\\A.DAT"), syncFolder(); }, nullptr,
+         nullptr},
+        {"deleted and made again", [&] { DeleteFileA("C:\\TEMP\\A.DAT"), make("C:\\TEMP\\A.DAT"); },
+         "synced", nullptr},
+        {"made and deleted", [&] { make("C:\\TEMP\\B.DAT"), DeleteFileA("C:\\TEMP\\B.DAT"); },
+         "synced", nullptr},
+        {"renamed", [] { MoveFileA("C:\\TEMP\\A.DAT", "C:\\TEMP\\B.DAT"); }, "synced", nullptr},
+        {"renamed, folder synced",
+         [&] { MoveFileA("C:\\TEMP\\A.DAT", "C:\\TEMP\\B.DAT"), syncFolder(); }, nullptr, "synced"},
+        {"folder sync fails",
+         [&] {
+             plat::AddFileFault({plat::FileOp::Sync, "c:\\temp\\", 1});
+             DeleteFileA("C:\\TEMP\\A.DAT");
+             EXPECT_FALSE(plat::FlushFolderBuffers("C:\\TEMP\\"));
+             EXPECT_EQ(GetLastError(), DWORD(ERROR_IO_DEVICE));
+         },
+         "synced", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(host("TEMP/A.DAT"));
+        std::filesystem::remove(host("TEMP/B.DAT"));
+        plat::BeginPowerWatch();
+        HANDLE a = OpenRw("C:\\TEMP\\A.DAT", CREATE_NEW);
+        ASSERT_EQ(WriteAt(a, 0, "synced"), DWORD(ERROR_SUCCESS));
+        ASSERT_EQ(Sync(a), DWORD(ERROR_SUCCESS));
+        syncFolder();
+        ASSERT_EQ(WriteAt(a, 0, "later!"), DWORD(ERROR_SUCCESS));
+        CloseHandle(a);
+        c.steps();
+        plat::CutPower();
+        const auto expect = [&](const char* file, const char* bytes) {
+            EXPECT_EQ(std::filesystem::exists(host(file)), bytes != nullptr) << file;
+            if (bytes) {
+                EXPECT_EQ(Disk(file), bytes) << file;
+            }
+        };
+        expect("TEMP\\A.DAT", c.a);
+        expect("TEMP\\B.DAT", c.b);
+        plat::ResetFileFaults();
+    }
+    EXPECT_FALSE(plat::FlushFolderBuffers("C:\\NO\\SUCH"));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_PATH_NOT_FOUND));
 }
 
 // The fault controls count a call of pieces as one read or one write, and a
@@ -253,6 +321,7 @@ TEST_F(FileFaults, HandlesOpenAtTheCutNoLongerReachTheDisk) {
     HANDLE through = OpenRw("C:\\TEMP\\T.DAT", CREATE_ALWAYS, FILE_FLAG_WRITE_THROUGH);
     ASSERT_NE(old, INVALID_HANDLE_VALUE);
     ASSERT_NE(through, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(plat::FlushFolderBuffers("C:\\TEMP\\"));
     ASSERT_EQ(WriteAt(old, 0, "synced"), DWORD(ERROR_SUCCESS));
     ASSERT_EQ(Sync(old), DWORD(ERROR_SUCCESS));
     ASSERT_EQ(WriteAt(old, 0, "lost"), DWORD(ERROR_SUCCESS));

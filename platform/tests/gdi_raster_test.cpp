@@ -2,8 +2,13 @@
 // conventions programs count on, as pixel sets on small memory surfaces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <set>
+#include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -319,6 +324,93 @@ TEST_F(GdiRaster, StretchModes) {
     }
 }
 
+// Stretches and mirrors take, for each destination pixel, the source pixel
+// under its centre (COLORONCOLOR) or the AND of the pixels it covers
+// (BLACKONWHITE shrinking); pixels whose samples fall outside the source
+// are left alone. Every source pixel has a colour of its own, so a wrong
+// sample or a row repeated where it should not be shows.
+TEST_F(GdiRaster, StretchesSampleTheSourceUnderEachPixel) {
+    constexpr int kW = 13, kH = 11;
+    Canvas source(kW, kH);
+    std::vector<COLORREF> colours;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            SetPixel(source.dc, x, y, RGB(17 * x + 3, 19 * y + 5, (x * 7 + y * 3) & 0xFF));
+            colours.push_back(GetPixel(source.dc, x, y));
+        }
+    struct Case {
+        const char* name;
+        int dx, dy, dw, dh, sx, sy, sw, sh;
+        int mode = COLORONCOLOR;
+        bool clipped = false;
+    };
+    const Case cases[] = {
+        {"enlarged by fractions", 1, 2, 40, 29, 0, 0, kW, kH},
+        {"shrunk", 0, 0, 5, 4, 0, 0, kW, kH},
+        {"shrunk one way, enlarged the other", 3, 3, 6, 50, 1, 2, 12, 9},
+        {"mirrored destination", 50, 3, -37, 22, 1, 1, 11, 9},
+        {"mirrored source", 2, 2, 30, 30, 12, 10, -12, -9},
+        {"mirrored both ways twice", 60, 60, -47, -33, 12, 0, -11, 11},
+        {"reaching past the source", 4, 4, 45, 41, 5, 6, 13, 11},
+        {"through a clip of bands", 0, 0, 64, 64, 0, 0, kW, kH, COLORONCOLOR, true},
+        {"shrunk, merged", 7, 9, 4, 3, 0, 0, kW, kH, BLACKONWHITE},
+        {"shrunk, merged and mirrored", 20, 9, -6, 5, 0, 0, kW, kH, BLACKONWHITE},
+    };
+    HRGN clip = CreateRectRgn(5, 3, 40, 17);
+    HRGN part = CreateRectRgn(20, 30, 60, 50);
+    CombineRgn(clip, clip, part, RGN_OR);
+    DeleteObject(part);
+    // Source pixels [lo, hi) that destination pixel i of the n from d0 takes.
+    const auto samples = [](int i, int dn, int s0, int sn, bool flip, bool merge) {
+        int64_t lo, hi;
+        if (merge && sn > dn) {
+            lo = int64_t{i} * sn / dn;
+            hi = int64_t{i + 1} * sn / dn;
+        } else {
+            lo = (2 * int64_t{i} + 1) * sn / (2 * int64_t{dn});
+            hi = lo + 1;
+        }
+        if (flip) std::tie(lo, hi) = std::pair{sn - hi, sn - lo};
+        return std::pair{s0 + lo, s0 + hi};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Canvas dest;
+        SetStretchBltMode(dest.dc, c.mode);
+        if (c.clipped) SelectClipRgn(dest.dc, clip);
+        ASSERT_TRUE(StretchBlt(dest.dc, c.dx, c.dy, c.dw, c.dh, source.dc, c.sx, c.sy, c.sw, c.sh,
+                               SRCCOPY));
+        SelectClipRgn(dest.dc, nullptr);  // GetPixel reads only inside the clip
+        const int dx0 = std::min(c.dx, c.dx + c.dw), dy0 = std::min(c.dy, c.dy + c.dh);
+        const int sx0 = std::min(c.sx, c.sx + c.sw), sy0 = std::min(c.sy, c.sy + c.sh);
+        const bool flipX = (c.dw < 0) != (c.sw < 0), flipY = (c.dh < 0) != (c.sh < 0);
+        const bool merge = c.mode == BLACKONWHITE;
+        int wrong = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                COLORREF want = kWhite;
+                const int i = x - dx0, j = y - dy0;
+                if (i >= 0 && i < std::abs(c.dw) && j >= 0 && j < std::abs(c.dh) &&
+                    (!c.clipped || PtInRegion(clip, x, y))) {
+                    const auto [xl, xh] =
+                        samples(i, std::abs(c.dw), sx0, std::abs(c.sw), flipX, merge);
+                    const auto [yl, yh] =
+                        samples(j, std::abs(c.dh), sy0, std::abs(c.sh), flipY, merge);
+                    if (xl >= 0 && yl >= 0 && xh <= kW && yh <= kH) {
+                        want = 0xFFFFFF;
+                        for (int64_t v = yl; v < yh; ++v)
+                            for (int64_t u = xl; u < xh; ++u)
+                                want &= colours[static_cast<size_t>(v * kW + u)];
+                    }
+                }
+                if (GetPixel(dest.dc, x, y) != want && ++wrong <= 3)
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ")";
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+    DeleteObject(clip);
+}
+
 TEST_F(GdiRaster, MaskedBrushCopy) {
     // 0xB8074A: the brush where the mask is 0, the destination where it is 1.
     Canvas mask(4, 1, true), dest(4, 1);
@@ -402,6 +494,102 @@ TEST_F(GdiRaster, FillsHonourTheClip) {
     PaintRgn(canvas.dc, rgn);
     EXPECT_EQ(canvas.Drawn(), Box(12, 13, 18, 17));
     DeleteObject(rgn);
+}
+
+// Shapes drawn through a clip of several bands with holes paint exactly
+// the pixels they paint unclipped that the clip holds, each once: under
+// R2_NOT a pixel painted twice would turn back to white. The same holds on
+// a 24-bit section, whose rows are converted as they are drawn: a row left
+// unwritten back would stay white.
+TEST_F(GdiRaster, ShapesThroughABandedClip) {
+    HRGN clip = CreateRectRgn(0, 0, 0, 0);
+    for (const RECT r : {RECT{4, 2, 30, 9}, RECT{34, 2, 60, 9}, RECT{0, 12, 64, 20}, RECT{10, 20, 20, 40},
+                         RECT{26, 24, 40, 40}, RECT{44, 24, 64, 60}, RECT{0, 44, 14, 60}}) {
+        HRGN part = CreateRectRgnIndirect(&r);
+        CombineRgn(clip, clip, part, RGN_OR);
+        DeleteObject(part);
+    }
+    const POINT star[] = {{32, 0}, {44, 63}, {0, 20}, {63, 20}, {20, 63}};
+    struct Case {
+        const char* shape;
+        std::function<void(HDC)> draw;
+    };
+    const Case cases[] = {
+        {"Ellipse", [](HDC dc) { Ellipse(dc, 3, 1, 61, 58); }},
+        {"Polygon, winding", [&](HDC dc) {
+             SetPolyFillMode(dc, WINDING);
+             Polygon(dc, star, 5);
+         }},
+        {"Polygon, alternate", [&](HDC dc) { Polygon(dc, star, 5); }},
+        {"Pie with a pen", [](HDC dc) {
+             SelectObject(dc, GetStockObject(BLACK_PEN));
+             Pie(dc, 2, 2, 62, 62, 62, 10, 2, 40);
+         }},
+        {"RoundRect with a wide pen", [](HDC dc) {
+             SelectObject(dc, CreatePen(PS_SOLID, 3, kBlack));
+             RoundRect(dc, 5, 5, 58, 50, 20, 14);
+             DeleteObject(SelectObject(dc, GetStockObject(NULL_PEN)));
+         }},
+    };
+    BITMAPINFO rgb{};
+    rgb.bmiHeader = {sizeof(BITMAPINFOHEADER), 64, 64, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    for (const Case& c : cases) {
+        for (const auto& [mix, section] :
+             {std::pair{R2_COPYPEN, false}, std::pair{R2_NOT, false}, std::pair{R2_NOT, true}}) {
+            SCOPED_TRACE(std::string(c.shape) + (mix == R2_NOT ? ", R2_NOT" : "") +
+                         (section ? ", 24-bit section" : ""));
+            Canvas whole, clipped;
+            if (section) {
+                void* bits = nullptr;
+                HBITMAP rows = CreateDIBSection(nullptr, &rgb, DIB_RGB_COLORS, &bits, nullptr, 0);
+                ASSERT_TRUE(rows);
+                DeleteObject(SelectObject(clipped.dc, rows));
+                clipped.bitmap = rows;
+                PatBlt(clipped.dc, 0, 0, 64, 64, WHITENESS);
+            }
+            for (Canvas* canvas : {&whole, &clipped}) SetROP2(canvas->dc, mix);
+            SelectClipRgn(clipped.dc, clip);
+            c.draw(whole.dc);
+            c.draw(clipped.dc);
+            Pixels want;
+            for (const auto& p : whole.Drawn())
+                if (PtInRegion(clip, p.first, p.second)) want.insert(p);
+            EXPECT_FALSE(want.empty());
+            EXPECT_EQ(clipped.Drawn(), want);
+        }
+    }
+    DeleteObject(clip);
+}
+
+// Ellipses from a few pixels across to boxes at the shapes' limit keep the
+// exact edge: a pixel is drawn when its centre (X, Y from the box's centre,
+// doubled) has X^2 B^2 + Y^2 A^2 <= A^2 B^2 for the box's doubled
+// semi-axes A and B.
+TEST_F(GdiRaster, EllipsesKeepTheirExactEdge) {
+    const RECT boxes[] = {{3, 5, 30, 17},
+                          {0, 0, 64, 64},
+                          {10, 2, 12, 61},
+                          {-7, 20, 71, 23},
+                          {-(1 << 26), -(1 << 26), 40, 50},
+                          {-(1 << 27), 10, (1 << 27) - 3, 54},
+                          {5, -(1 << 27) + 7, 60, (1 << 27) - 11},
+                          {-100000, -70000, 131072, 65536},
+                          {-32700, -32700, 67, 67}};
+    for (const RECT& r : boxes) {
+        SCOPED_TRACE(r.left);
+        Canvas canvas;
+        ASSERT_TRUE(Ellipse(canvas.dc, r.left, r.top, r.right, r.bottom));
+        // The null pen fills the box one pixel narrower and lower.
+        const __int128 a = int64_t{r.right} - 1 - r.left, b = int64_t{r.bottom} - 1 - r.top;
+        Pixels want;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const __int128 px = 2 * int64_t{x} + 1 - (int64_t{r.left} + r.right - 1),
+                               py = 2 * int64_t{y} + 1 - (int64_t{r.top} + r.bottom - 1);
+                if (px * px * b * b + py * py * a * a <= a * a * b * b) want.insert({x, y});
+            }
+        EXPECT_EQ(canvas.Drawn(), want);
+    }
 }
 
 TEST_F(GdiRaster, CountsAndCoordinatesFromStoredDataAreChecked) {

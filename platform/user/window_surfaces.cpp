@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gdi/compose.h"
 #include "gdi/dc.h"
 #include "gdi/display.h"
 #include "plat/assert.h"
@@ -165,24 +166,13 @@ void Compose(const gdi::Surface& screen, bool everything) {
     u.fullDamage = false;
     Region::Combine(u.damage, Region(Box{0, 0, screen.width, screen.height}), RegionOp::And,
                     u.damage);
-    const uint32_t desktop = gdi::SnapToDisplay(gdi::PixelOf(u.colours[COLOR_DESKTOP]));
-    const std::vector<Window*>& order = Desktop()->children;
-    for (const Box& box : u.damage.Rects()) {
-        for (int y = box.top; y < box.bottom; ++y)
-            std::fill_n(screen.Row(y) + box.left, box.right - box.left, desktop);
-        for (auto it = order.rbegin(); it != order.rend(); ++it) {
-            Window& w = **it;
-            if (!(w.style & WS_VISIBLE) || (w.style & WS_MINIMIZE)) continue;
-            const gdi::Surface s = SurfaceOf(w);
-            const int left = static_cast<int>(w.rect.left), top = static_cast<int>(w.rect.top);
-            const int x0 = std::max(box.left, left), y0 = std::max(box.top, top);
-            const int x1 = std::min(box.right, left + s.width);
-            const int y1 = std::min(box.bottom, top + s.height);
-            if (x1 <= x0) continue;
-            for (int y = y0; y < y1; ++y)
-                std::memcpy(screen.Row(y) + x0, s.Row(y - top) + (x0 - left),
-                            static_cast<size_t>(x1 - x0) * sizeof(uint32_t));
-        }
+    if (!u.damage.Empty()) {
+        std::vector<gdi::Layer> layers;  // in z-order, topmost first
+        for (Window* w : Desktop()->children)
+            if ((w->style & WS_VISIBLE) && !(w->style & WS_MINIMIZE))
+                layers.push_back(gdi::Layer{SurfaceOf(*w), w->rect.left, w->rect.top});
+        gdi::ComposeLayers(screen, u.damage, layers,
+                           gdi::SnapToDisplay(gdi::PixelOf(u.colours[COLOR_DESKTOP])));
     }
     if (DisplayLoaded()) Region::Combine(u.unshown, u.damage, RegionOp::Or, u.unshown);
     u.damage.Clear();

@@ -1,12 +1,13 @@
 # Runs qxsample into OUT/a and OUT/b and fails unless every file it wrote
 # is the same in both. Arguments: -DQXSAMPLE=<the tool> -DOUT=<a folder>.
+# The two runs go side by side (each has a C: drive of its own).
 file(REMOVE_RECURSE ${OUT})
-foreach(run a b)
-  execute_process(COMMAND ${QXSAMPLE} ${OUT}/${run} RESULT_VARIABLE result)
-  if(NOT result EQUAL 0)
-    message(FATAL_ERROR "qxsample ${OUT}/${run}: ${result}")
-  endif()
-endforeach()
+execute_process(COMMAND sh -c [["$0" "$1/a" & a=$!; "$0" "$1/b"; b=$?; wait $a && exit $b]]
+                        ${QXSAMPLE} ${OUT}
+                RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "qxsample ${OUT}/a and ${OUT}/b: ${result}")
+endif()
 file(GLOB written RELATIVE ${OUT}/a ${OUT}/a/*)
 list(LENGTH written count)
 if(count LESS 7)

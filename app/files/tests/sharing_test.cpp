@@ -195,9 +195,14 @@ TEST_F(LoopbackTest, RefusedPeersAreDroppedAndTheHostStaysIntact) {
     const auto beyond = Raw(peer, request(p, 9, {0x03, 0x84, 3, 2, 'a', 'b', 'Z'}));
     ASSERT_TRUE(beyond.has_value());
     EXPECT_TRUE(beyond->empty());
-    // 300 slot-making requests: the host keeps enough for its own work.
+    // 300 slot-making requests: the peer is held to its share (a fifth of
+    // the slots lent to guests), another guest still opens, and the host
+    // keeps enough for its own work.
     for (int i = 0; i < 300; ++i) Raw(peer, request(p, 20, {}));
-    EXPECT_GT(SlotsOwnedBy(peer), 100);
+    EXPECT_EQ(SlotsOwnedBy(peer), 41);
+    const uint16_t other = RawConnect();
+    EXPECT_NE(opened(other, openH), 0x80);
+    sharing::DropGuestConnection(other);
     std::vector<Slot> own;
     for (int i = 0; i < 50; ++i) own.push_back(New());
     EXPECT_NE(own.back(), slots::kNoSlot);

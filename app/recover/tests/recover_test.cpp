@@ -335,6 +335,45 @@ TEST_F(RecoverTest, OrphanValuesGiveRecoveredFields) {
     EXPECT_EQ(s.type, 1);
 }
 
+// Records are checked before fields are repaired: a repeating field whose
+// definition was lost (or is not 12 bytes) has no known limit, so every
+// repetition stays and the rebuilt definition repeats up to the highest met.
+TEST_F(RecoverTest, RepetitionsOfAFieldWhoseDefinitionWasLostAreKept) {
+    const struct Case {
+        const char* what;
+        bool badDefinition;  // else the field's level is gone
+    } cases[] = {{"definition lost", false}, {"definition of 5 bytes", true}};
+    // Repetition r: no suffix for 1, one byte below 128, else two.
+    const std::pair<uint16_t, Bytes> repetitions[] = {
+        {1, {}}, {2, {2}}, {127, {127}}, {128, {128, 0}}, {300, {128, 172}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint8_t f = c.badDefinition ? 8 : 9;
+        if (c.badDefinition) {
+            Define({f, "Reps", 1, 1, false, 400});
+            SlotPutSized(file_, KeyPath{3, 5, f, 2}.data(), Bytes(5, 1));
+        }
+        for (const auto& [rep, suffix] : repetitions)
+            Value(1, ValueKey(f, suffix), "rep " + std::to_string(rep));
+        StepRun steps(file_);
+        RebuildRecords(steps.run);
+        RebuildFields(steps.run);
+        EXPECT_EQ(steps.run.valuesSkipped, 0);
+        for (const auto& [rep, suffix] : repetitions)
+            EXPECT_TRUE(SlotKeyExists(
+                file_, KeyPath{5, KeySegment::Serial(1), KeySegment(ValueKey(f, suffix))}.data()))
+                << "repetition " << rep;
+        FieldDefSummary def{};
+        uint8_t bytes[12];
+        uint16_t length = 0;
+        ASSERT_TRUE(SlotGetSized(file_, KeyPath{3, 5, f, 2}.data(), bytes, &length));
+        ASSERT_EQ(length, 12);
+        ReadFieldDefSummary(bytes, &def);
+        EXPECT_NE(def.options1 & (1u << 9), 0) << "repeating";
+        EXPECT_EQ(def.repetitions, 300);
+    }
+}
+
 TEST_F(RecoverTest, FieldNamesOfOneFormGetLettersAndNoIndexEntryIsReplaced) {
     Define({1, "x"});
     Define({2, "X"});
@@ -448,14 +487,15 @@ TEST_F(RecoverTest, ACancelLeavesNoNewFileAndTheNextRunShowsItsStepsAgain) {
 
 TEST_F(RecoverTest, AFileOfAnotherVersionGivesAlert24) {
     Close();
-    // The version text of the file's header made an older one's.
+    // The version texts of the file and its version record made an older
+    // one's.
     std::vector<char> bytes = ReadDamaged();
-    const std::string version = "Pro 3.0";
     int patched = 0;
-    for (size_t i = 0; i + version.size() <= bytes.size(); ++i)
-        if (std::equal(version.begin(), version.end(), bytes.begin() + long(i)))
-            bytes[i + 4] = '2', ++patched;
-    ASSERT_GT(patched, 0);
+    for (const std::string version : {"Pro 3.0", "VEZE3"})
+        for (size_t i = 0; i + version.size() <= bytes.size(); ++i)
+            if (std::equal(version.begin(), version.end(), bytes.begin() + long(i)))
+                bytes[i + version.size() - (version[0] == 'P' ? 3 : 1)] = '2', ++patched;
+    ASSERT_GT(patched, 1);
     WriteDamaged(bytes);
     responder.ExpectAlert(24, 1);
     Recover(false);

@@ -64,6 +64,28 @@ TEST_F(SlotTableTest, AllSlotsInUseDuringAGuestsRequestAnswersNoSlot) {
     EXPECT_EQ(s, kNoSlot);
 }
 
+// One guest connection that asks for slot after slot is held to its share
+// (a fifth of the slots the host lends): the next guest still gets slots,
+// and the first gets more once it frees some.
+TEST_F(SlotTableTest, AGuestConnectionIsHeldToItsShareOfTheSlots) {
+    const auto takeAll = [](uint16_t connection) {
+        slots::SetExecutingConnection(connection);
+        std::vector<Slot> taken;
+        for (Slot s = New(); s != kNoSlot; s = New()) taken.push_back(s);
+        return taken;
+    };
+    const std::vector<Slot> greedy = takeAll(5);
+    EXPECT_EQ(greedy.size(), 41u);
+    const std::vector<Slot> next = takeAll(6);
+    EXPECT_EQ(next.size(), 41u);
+    slots::SetExecutingConnection(5);
+    SlotFreeId(greedy.front());
+    EXPECT_NE(New(), kNoSlot);
+    EXPECT_EQ(New(), kNoSlot);
+    slots::SetExecutingConnection(0);
+    EXPECT_TRUE(HasFreeSlots());
+}
+
 TEST_F(SlotTableTest, FreeSlotsOfOwnerFreesEveryOneOfItsSlots) {
     const Slot own = New();
     slots::SetExecutingConnection(5);

@@ -28,6 +28,7 @@ struct FileRecord {
                            // the count is found again by its key
     int16_t treeDamage;    // the tree error met (10201 to 10205), 0 = none: writes are
                            // refused until the file is closed
+    bool damageTold;       // the host was told of the damage (once per open file)
     // Set while writes to the file wait above the block cache (deferred index
     // entries): called before a caller reads the file's tree and before its
     // blocks are flushed. Null when none wait.
@@ -41,7 +42,9 @@ enum : uint8_t {
 };
 
 // Creates the file `spec` names (emptying one that exists) and binds the
-// engine handle to it. 0, or: 1 the file could not be created; an open
+// engine handle to it. 0, or: 1 the file could not be created (also when
+// its path is so long that its journal's, 8 characters more, would pass
+// 259 characters: nothing is made); an open
 // error (-43, -45, -54, -120); -34 block 1 or 2 could not be made; -1 no
 // memory for the header region; -39 the header region could not be written;
 // -50 (kRecordBadArgument) for a null spec or file record.
@@ -52,7 +55,8 @@ QX_EXPORT int16_t WINAPI LocalCreate(uint16_t handle, FileSpec* spec, FileRecord
 // read-only. 0, -1 not a database file (or a damaged one: block 1's count
 // of blocks below 2 or past the file's end), -2 a version this engine does
 // not read, an open error (-43, -45, -54, -120), or -50 for a null spec or
-// file record.
+// file record. -45 also answers mode 0 for a file that can only be read
+// for the engine's own reasons: its journal could not be named.
 QX_EXPORT int16_t WINAPI LocalOpen(uint16_t handle, FileSpec* spec, FileRecord* file, uint8_t mode);
 
 // Checks a file without keeping it open, reading it as the old format sees

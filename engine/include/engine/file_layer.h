@@ -73,7 +73,9 @@ QX_EXPORT int16_t WINAPI OSAsyncOpen(FileSpec* spec, HANDLE* ref, uint8_t mode,
 // Creates or empties the file and closes it: 0, or 1. Kinds 2 and 4 make a
 // temporary file.
 QX_EXPORT int16_t WINAPI OSCreate(const FileSpec* spec, int16_t kind);
-// 0 when deleted or absent; -54 when it exists and cannot be deleted.
+// 0 when deleted or absent; -54 when it exists and cannot be deleted. A
+// database file's rollback journal left beside it is deleted with it (-54
+// when it stays).
 QX_EXPORT int16_t WINAPI OSDelete(const FileSpec* spec);
 // newName is length-prefixed (Macintosh set). 0, or 14.
 QX_EXPORT int16_t WINAPI OSRename(const FileSpec* spec, const uint8_t* newName);

@@ -41,7 +41,9 @@ QX_EXPORT int16_t WINAPI LocalPackIndex(uint8_t* buffer, int16_t* used, int16_t 
 // otherwise: LocalLastError(handle) is then 0 when the stream simply goes on
 // in the next buffer, kRecordBadArgument when the buffer is malformed (an
 // entry cut short or running past end, a path that would pass 255 bytes, a
-// state that is no path): such a buffer is refused whole, nothing of it is
-// put and state is unchanged; or the error of a put that failed.
+// key that is the version record's (the empty key of the top level) or
+// begins FF FF; a state that is no path): such a buffer is refused
+// whole, nothing of it is put and state is unchanged; or the error of a put
+// that failed.
 QX_EXPORT uint8_t WINAPI LocalUnpack(const uint8_t* buffer, int16_t start, int16_t end,
                                      uint8_t* state, uint16_t handle);

@@ -114,7 +114,10 @@ QX_EXPORT uint8_t WINAPI LocalEqPtr(uint16_t a, uint16_t b);
 QX_EXPORT int32_t WINAPI LocalSqueeze(uint16_t handle);
 // Moves the blocks in use below the free ones and cuts the file after the
 // last one (progress dialog 288): 0, or 2 when the free chain is damaged or
-// a block could not be moved. Run it while only the opening handle is used.
+// a block could not be moved, or 10200 (a full disk) or 10199 when the
+// journal cannot hold what the cut takes away: the moves stand, the free
+// blocks stay chained and the file keeps its length. Run it while only the
+// opening handle is used.
 QX_EXPORT int16_t WINAPI LocalCompress(uint16_t handle);
 
 enum : int16_t {
@@ -125,8 +128,9 @@ enum : int16_t {
 };
 // Checks the file's length and its leaf chain as they are on disk (the
 // file's dirty blocks are written first), then, for a sound writable file,
-// releases its unused blocks as LocalCompress does. kVerify*, or a file error.
-// A file found broken refuses writes (10205) until it is closed.
+// releases its unused blocks as LocalCompress does. kVerify*, or a file error
+// (also LocalCompress's 10200 and 10199). A file found broken refuses
+// writes (10205) until it is closed.
 QX_EXPORT int16_t WINAPI LocalVerify(uint16_t handle);
 
 // Writes the file's dirty blocks and its system buffers (not for read-only files).

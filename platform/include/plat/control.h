@@ -147,8 +147,14 @@ WINBASEAPI void ResetDiskFreeSpace();  // every drive back to the real disk
 // and length). CutPower puts every such file back as it was at its last
 // sync, as if the machine had stopped. The changes a file had when the watch
 // began count as synced, and so do writes through a handle opened with
-// FILE_FLAG_WRITE_THROUGH (each such write syncs its file). Creating,
-// truncating on open, renaming and deleting files are never undone.
+// FILE_FLAG_WRITE_THROUGH (each such write syncs its file). A folder's
+// entries are kept apart from its files' bytes, as a disk keeps them: the
+// files made (CreateFileA), deleted (DeleteFileA) or renamed (MoveFileA, a
+// removal from one folder and a creation in the other) since the folder's
+// last plat::FlushFolderBuffers (plat/folder_sync.h) are undone by the cut,
+// newest first: a file made goes, a file deleted or renamed away comes back
+// under its name with its bytes as of its own last sync. A file's sync never
+// makes its entry durable. Truncating on open is never undone.
 // With PowerCut::TearLastWrite, the last write of each file since its sync
 // reaches the disk in part: the bytes from its start up to the first
 // 512-byte boundary of the file after its start (all of it when it ends

@@ -1,11 +1,57 @@
-// Fonts and text: logical fonts realised for a DC's resolution and mapping,
-// their metrics, text output, formatted text (DrawTextA and friends) and the
-// enumeration of faces. Text is single-byte cp1252 (OEM_CHARSET fonts read
-// code page 437, symbol faces their own encoding). Advances are whole device
-// pixels, so what is measured is exactly what is drawn.
+// Fonts and text: character sets, a DC's text state, logical fonts realised
+// for a DC's resolution and mapping, their metrics, text output, formatted
+// text (DrawTextA and friends) and the enumeration of faces. Text is
+// single-byte cp1252 (OEM_CHARSET fonts read code page 437, symbol faces
+// their own encoding). Advances are whole device pixels, so what is measured
+// is exactly what is drawn.
+//
+// Thread: the program's main thread only.
 #pragma once
 
-#include "win/gdi.h"
+#include "win/gdi_objects.h"
+
+// Character sets (the lfCharSet of a font).
+#define ANSI_CHARSET 0
+#define DEFAULT_CHARSET 1
+#define SYMBOL_CHARSET 2
+#define SHIFTJIS_CHARSET 128
+#define HANGUL_CHARSET 129
+#define GB2312_CHARSET 134
+#define CHINESEBIG5_CHARSET 136
+#define OEM_CHARSET 255
+
+// Code page bits of FONTSIGNATURE::fsCsb[0].
+#define FS_LATIN1 0x00000001L
+#define FS_JISJAPAN 0x00020000L
+#define FS_CHINESESIMP 0x00040000L
+#define FS_WANSUNG 0x00080000L
+#define FS_CHINESETRAD 0x00100000L
+
+// TranslateCharsetInfo: what lpSrc holds.
+#define TCI_SRCCHARSET 1
+#define TCI_SRCCODEPAGE 2
+
+struct FONTSIGNATURE {
+    DWORD fsUsb[4];  // Unicode ranges: left 0
+    DWORD fsCsb[2];  // code pages
+};
+
+struct CHARSETINFO {
+    UINT ciCharset;
+    UINT ciACP;
+    FONTSIGNATURE fs;
+};
+typedef CHARSETINFO* LPCHARSETINFO;
+
+// Text alignment (SetTextAlign): the reference point's place on the text.
+#define TA_NOUPDATECP 0
+#define TA_UPDATECP 1
+#define TA_LEFT 0
+#define TA_RIGHT 2
+#define TA_CENTER 6
+#define TA_TOP 0
+#define TA_BOTTOM 8
+#define TA_BASELINE 24
 
 #define LF_FACESIZE 32
 #define LF_FULLFACESIZE 64
@@ -187,6 +233,21 @@ typedef int(CALLBACK* FONTENUMPROCA)(const LOGFONTA*, const TEXTMETRICA*, DWORD,
 typedef BOOL(CALLBACK* GRAYSTRINGPROC)(HDC, LPARAM, int);
 
 extern "C" {
+
+// ---- Text state -------------------------------------------------------------
+WINBASEAPI UINT WINAPI SetTextAlign(HDC hdc, UINT align);
+WINBASEAPI UINT WINAPI GetTextAlign(HDC hdc);
+WINBASEAPI int WINAPI SetTextCharacterExtra(HDC hdc, int extra);
+WINBASEAPI int WINAPI GetTextCharacterExtra(HDC hdc);
+WINBASEAPI BOOL WINAPI SetTextJustification(HDC hdc, int extra, int count);
+WINBASEAPI DWORD WINAPI SetMapperFlags(HDC hdc, DWORD flags);
+
+// The character set, code page and code page bit that belong together, found
+// from one of them carried in the pointer's low bits: TCI_SRCCODEPAGE a code
+// page, TCI_SRCCHARSET a character set. Known: 1252 ANSI, 932 Shift-JIS, 936
+// GB2312, 949 Hangul, 950 Big5. FALSE with ERROR_INVALID_PARAMETER for
+// anything else, or no lpCs.
+WINBASEAPI BOOL WINAPI TranslateCharsetInfo(DWORD* lpSrc, LPCHARSETINFO lpCs, DWORD dwFlags);
 
 // ---- Logical fonts -------------------------------------------------------------
 WINBASEAPI HFONT WINAPI CreateFontA(int cHeight, int cWidth, int cEscapement, int cOrientation,

@@ -21,10 +21,14 @@
 #include "engine/file_spec.h"
 
 // What the record pass keeps of a field met in values: its limit key (as
-// stored in Flds) and whether its definition says container.
+// stored in Flds) and whether its definition says container. A field whose
+// definition was lost has no known limit: every repetition is kept, and the
+// highest met makes the rebuilt definition repeating.
 struct RecoveredField {
     std::array<uint8_t, 32> limit{};
     bool container = false;
+    bool limitKnown = false;      // the definition was read
+    uint16_t mostRepetition = 1;  // the highest repetition met, when the limit is unknown
 };
 
 // The state of one run of the command: lives on the command's stack; the

@@ -86,8 +86,11 @@ class Log:
 
 def start_xvfb():
     read, write = os.pipe()
+    # -noreset: by default the server resets itself, keymap included, each
+    # time its last client leaves, as xmodmap does before qxdesk connects.
     server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write), "-screen", "0", "1920x1440x24", "-nolisten", "tcp"],
+        ["Xvfb", "-displayfd", str(write), "-noreset", "-screen", "0", "1920x1440x24",
+         "-nolisten", "tcp"],
         pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write)
     number = b""
@@ -172,18 +175,6 @@ def xclip_in(data):
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
-def type_hello(log):
-    """Types "Hello, wörld"."""
-    x("xdotool", "type", "--delay", "40", "Hello, w")
-    # On a loaded machine SDL has been seen to drop the press of this key
-    # before the platform hears of it: it is pressed again until it lands.
-    for _ in range(3):
-        x("xdotool", "key", "odiaeresis")
-        if wait_for(lambda: "char 0xF6" in log.lines(), 2):
-            break
-    x("xdotool", "type", "--delay", "40", "rld")
-
-
 def main():
     bin_dir, out_dir, close_request = sys.argv[1], sys.argv[2], sys.argv[3]
     missing = [t for t in TOOLS if not shutil.which(t)]
@@ -196,6 +187,8 @@ def main():
     # person's keyboard; xdotool would otherwise map one for a moment, which
     # races with the client's look-up.
     x("xmodmap", "-e", "keycode 253 = odiaeresis Odiaeresis")
+    check("keycode 253 = odiaeresis" in x("xmodmap", "-pke").decode(),
+          "the server keeps the keymap xmodmap set")
     work = tempfile.mkdtemp(prefix="qxdisplay-")
     try:
         desk, log, capture = run_desk(bin_dir, work, display, 1)
@@ -266,7 +259,7 @@ def main():
         x("xdotool", "mousemove", *at(1, (edit[0] + 5, edit[1] + 6)), "click", "1")
         check(wait_for(lambda: 'lbuttondown "Edit" 5 6' in log.lines()),
               "a click arrives at the edit control's client point")
-        type_hello(log)
+        x("xdotool", "type", "--delay", "40", "Hello, wörld")
         x("xdotool", "key", "shift+Home", "ctrl+c")
         copied = wait_for(lambda: xclip_out() == "Hello, wörld", 5)
         check(copied, f"xclip reads the edit's text in UTF-8 ({xclip_out()!r})")
