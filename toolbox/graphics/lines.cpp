@@ -54,7 +54,7 @@ void DrawSweptLine(GrafPtr port, int16_t h, int16_t v) {
     const int n = SweptCorners(POINT{PointH(port->pnLoc), PointV(port->pnLoc)}, POINT{h, v},
                                port->pnSize.width, port->pnSize.height, corners);
     if (UsePrinterPatternPath(port, port->pnPat)) {
-        const PrinterPolygon polygon{corners, static_cast<int16_t>(n)};
+        PrinterPolygon polygon{corners, static_cast<int16_t>(n)};
         DrawPatternOnPrinter(port, kPrinterPolygon, port->pnPat, &polygon, 0, POINT{0, 0});
         return;
     }

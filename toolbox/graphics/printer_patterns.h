@@ -27,16 +27,19 @@ struct PrinterPolygon {
     int16_t count;
 };
 
-// Whether the pattern goes through the printer path on this port. The path
-// is not built yet: always false, so every port draws with pattern brushes.
+// Whether the pattern goes through the printer path on this port: the port
+// has the high-resolution flag, the pattern is neither all set nor all
+// clear, and the foreground and background are not both white. Inversions
+// never ask.
 GRAPHICS_INTERNAL bool UsePrinterPatternPath(GrafPtr port, const Pattern& pattern);
 // Draws one shape of a kind in two layers; `shape` is the kind's argument:
 // a graphics::Shape (shapes.h) for rectangles, ovals, round rectangles and
-// wedges, a PrinterPolygon, or the variable holding a region handle (a
-// region frame of frame kind 1 to 3 receives a new region there, which the
-// caller deletes). Not built yet: reached only when UsePrinterPatternPath
-// says so.
+// wedges, a PrinterPolygon, or the variable holding a region handle. A
+// region frame (kind 5) of frame kind 1 (rectangle), 2 (oval) or 3 (round
+// rectangle, `corner` its corner size) deletes the caller's region and
+// leaves a new one in the variable, which the caller deletes; frame kind 8
+// and kind 6 leave the region as it was. The clip protocol applies.
 GRAPHICS_INTERNAL void DrawPatternOnPrinter(GrafPtr port, int16_t kind, const Pattern& pattern,
-                                            const void* shape, int16_t frameKind, POINT corner);
+                                            void* shape, int16_t frameKind, POINT corner);
 
 }  // namespace graphics

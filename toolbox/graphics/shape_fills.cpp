@@ -36,7 +36,8 @@ void FillShape(GrafPtr port, const Shape& shape, const Pattern& pattern) {
     if (UsePrinterPatternPath(port, pattern)) {
         static constexpr int16_t kKinds[] = {kPrinterRect, kPrinterOval, kPrinterRoundRect,
                                              kPrinterWedge};
-        DrawPatternOnPrinter(port, kKinds[static_cast<int>(shape.kind)], pattern, &shape, 0,
+        Shape argument = shape;
+        DrawPatternOnPrinter(port, kKinds[static_cast<int>(shape.kind)], pattern, &argument, 0,
                              POINT{0, 0});
         return;
     }
