@@ -200,6 +200,23 @@ QXTOOLS_API void ML_InvertArc(GrafPtr port, const Rect* rect, int16_t start, int
 QXTOOLS_API void ML_FillArc(GrafPtr port, const Rect* rect, int16_t start, int16_t arc,
                             const Pattern* pattern);
 
+// ---- Polygons ------------------------------------------------------------------
+// A polygon record lies in a movable global block that the caller allocates
+// and frees: size (16-bit, little-endian: 10 + 8 x the point count), the
+// bounds (a Rect, not used for drawing), then the points, h then v, 32-bit
+// each, in local coordinates. A size below 10 draws nothing; no more points
+// are read than the block holds, whatever the size says.
+enum : int { kPolygonHeaderBytes = 10, kPolygonPointBytes = 8 };
+// The pen to the first point, then ML_LineTo each following point: the pen
+// ends at the last point, and the outline is closed only when the last
+// point repeats the first.
+QXTOOLS_API void ML_FramePoly(GrafPtr port, HGLOBAL polygon);
+QXTOOLS_API void ML_PaintPoly(GrafPtr port, HGLOBAL polygon);
+QXTOOLS_API void ML_ErasePoly(GrafPtr port, HGLOBAL polygon);
+QXTOOLS_API void ML_FillPoly(GrafPtr port, HGLOBAL polygon, const Pattern* pattern);
+// Inverts the polygon's inside by the winding rule.
+QXTOOLS_API void ML_InvertPoly(GrafPtr port, HGLOBAL polygon);
+
 // ---- Rectangle operations ------------------------------------------------------
 // 1 and the common part when both rectangles are well formed (right >= left,
 // bottom >= top) and overlap; else 0 and all zeros (touching is not
@@ -207,6 +224,13 @@ QXTOOLS_API void ML_FillArc(GrafPtr port, const Rect* rect, int16_t start, int16
 QXTOOLS_API Boolean SectRect(const Rect* a, const Rect* b, Rect* out);
 // The smallest rectangle with both points as corners.
 QXTOOLS_API void Pt2Rect(Point p1, Point p2, Rect* out);
+// Whether left <= h < right and top <= v < bottom.
+QXTOOLS_API Boolean PointInRect(Point point, const Rect* rect);
+// Maps both corners of the rectangle from the source's coordinate space onto
+// the destination's: x becomes destination.left + (destination width /
+// source width) x (x - source.left), in floating point, rounded half away
+// from zero; a source of no width gives destination.left (heights alike).
+QXTOOLS_API void MapRect(Rect* rect, const Rect* source, const Rect* destination);
 
 // ---- Regions -------------------------------------------------------------------
 // A region is the platform's region, in the port's local coordinates; the
@@ -242,3 +266,57 @@ QXTOOLS_API void ML_PaintRgn(GrafPtr port, HRGN region);
 QXTOOLS_API void ML_EraseRgn(GrafPtr port, HRGN region);
 QXTOOLS_API void ML_InvertRgn(GrafPtr port, HRGN region);
 QXTOOLS_API void ML_FillRgn(GrafPtr port, HRGN region, const Pattern* pattern);
+
+// ---- Bit copies, scrolling and procedure records ----------------------------
+// Copies the source rectangle of the bitmap onto the destination rectangle of
+// the port, stretched, under a source transfer mode: 0 copy, 1 or (black
+// source bits darken, white ones keep the destination), 2 exclusive-or,
+// 3 clear (black source bits whiten), 4 to 7 the same with the source
+// inverted; other modes copy. The bitmap must not be selected elsewhere. The
+// third and last arguments are not used.
+QXTOOLS_API void ML_CopyBits(GrafPtr port, HBITMAP bitmap, const void* unused, const Rect* source,
+                             const Rect* destination, int16_t mode, HRGN unusedMask);
+// The whole bitmap with its top-left corner at the rectangle's, under the
+// raster operation. Window ports only; others draw nothing.
+QXTOOLS_API void ML_DrawBitmap(GrafPtr port, HBITMAP bitmap, const Rect* rect, DWORD operation);
+// Scrolls the pixels inside the rectangle of a window port by (dh, dv); the
+// window's pending update area moves with them. `update` (may be null)
+// receives the uncovered part within the clip and visible regions, in local
+// coordinates, which is erased with the background pattern.
+QXTOOLS_API void ML_ScrollRect(GrafPtr port, const Rect* rect, int16_t dh, int16_t dv, HRGN update);
+
+// Fills the buffer from the hexadecimal digits of a length-prefixed string,
+// two a byte, the first one high; case does not matter, any other character
+// counts as 0, and an odd last digit gives a byte whose low half is 0. The
+// buffer holds (length + 1) / 2 bytes.
+QXTOOLS_API void StuffHex(void* buffer, ConstStr255Param hex);
+
+// The procedure record a port points to (GrafPort::procs): the drawing calls
+// never call its entries; the picture player calls the first (the colour and
+// pattern hook) and the second (the picture data reader) where they are set.
+struct DrawingProcs {
+    void* entries[3];
+};
+// Both set every entry to null and return the record.
+QXTOOLS_API DrawingProcs* SetStdProcs(DrawingProcs* procs);
+QXTOOLS_API DrawingProcs* SetStdCProcs(DrawingProcs* procs);
+
+// ---- Cursors -------------------------------------------------------------------
+// Rectangles are the windows' screen rectangles; the mouse is where the
+// cursor is now.
+// Shows the cursor again (ML_FixCursor), then, when the thread has an active
+// window: where `window` is the active window's top-level window and is not
+// minimised, sets `cursor` when the mouse lies in `content`, or in the
+// active window when that is not `window`; where `window` is another window
+// or minimised, leaves the cursor alone while the mouse lies in the active
+// window. Otherwise the arrow, when `window` exists and holds the mouse.
+// 1 when a cursor was set, else 0.
+QXTOOLS_API int16_t M_SetCursor(HCURSOR cursor, HWND window, HWND content);
+// Hides the cursor while the user types: nothing when it is already hidden
+// or the mouse lies outside the window; else the library's hide counter
+// becomes 1 and, when a mouse is installed (SM_MOUSEPRESENT), the cursor is
+// hidden. 1 when the counter was raised.
+QXTOOLS_API int16_t ML_ObscureCursor(HWND window);
+// Lowers the hide counter when it is not 0 and then, with a mouse
+// installed, shows the cursor. 1 when the counter was lowered.
+QXTOOLS_API int16_t ML_FixCursor(void);
