@@ -10,11 +10,11 @@
 // size. The same work done by MoveToEx and LineTo, and by Polygon, directly
 // on the port's DC is timed as well ("dc"; no target): what the port adds.
 // - 1,000 rectangles by ML_PaintRect against pixman_fill on a 32-bit buffer
-//   of the window's size (target 1.5x);
+//   of the window's size (target 1.5x), and against Rectangle on the DC;
 // - 1,000 ovals by ML_PaintOval and 1,000 ten-point polygons by ML_FillPoly
 //   (black) against cairo filling the same ellipses and polygons (2x);
-// - UnionRgn and DiffRgn of two regions of 1,000 rectangles each against
-//   pixman_region32_union and _subtract (1.5x).
+// - UnionRgn and DiffRgn of two regions of 1,000 rectangles each
+//   (region_grid.h) against pixman_region32_union and _subtract (1.5x).
 //
 // QX_BENCH_QUICK set: a 128 x 96 window, a tenth of the lines and shapes.
 #include <benchmark/benchmark.h>
@@ -29,6 +29,7 @@
 
 #include "cairo_canvas.h"
 #include "graphics/swept_lines.h"
+#include "region_grid.h"
 #include "side_by_side.h"
 #include "toolbox/ports.h"
 
@@ -207,6 +208,26 @@ void PaintRects(benchmark::State& state) {
         });
 }
 
+// The same rectangles drawn by Rectangle with a black brush and the null
+// pen (right and bottom one further) directly on the port's DC.
+void PaintRectsOnTheDC(benchmark::State& state) {
+    const std::vector<Rect> boxes = RandomBoxes(Lines(1000), 3);
+    WindowPort ours;
+    HDC dc = ours.port.dc;
+    SideBySide(
+        state, "dc",
+        [&] {
+            for (const Rect& r : boxes) ML_PaintRect(&ours.port, &r);
+        },
+        [&] {
+            HGDIOBJ brush = SelectObject(dc, GetStockObject(BLACK_BRUSH));
+            HGDIOBJ pen = SelectObject(dc, GetStockObject(NULL_PEN));
+            for (const Rect& r : boxes) Rectangle(dc, r.left, r.top, r.right + 1, r.bottom + 1);
+            SelectObject(dc, pen);
+            SelectObject(dc, brush);
+        });
+}
+
 void PaintOvals(benchmark::State& state) {
     const std::vector<Rect> boxes = RandomBoxes(Lines(1000), 4);
     WindowPort ours;
@@ -287,25 +308,26 @@ void FillPolys(benchmark::State& state) {
     for (HGLOBAL h : records) GlobalFree(h);
 }
 
-// Two regions of the same 1,000 boxes' kind, made by UnionRgn, against
-// pixman's regions of the same boxes.
+// Two regions of 1,000 rectangles each (region_grid.h), made by UnionRgn,
+// against pixman's regions of the same rectangles.
 void CombineRegions(benchmark::State& state, bool difference) {
-    const std::vector<Rect> a = RandomBoxes(1000, 6), b = RandomBoxes(1000, 7);
-    auto ourRegion = [](const std::vector<Rect>& boxes) {
+    using qxbench::GridBox;
+    const std::vector<GridBox> a = qxbench::RegionGrid(5, 0), b = qxbench::RegionGrid(7, 10);
+    auto ourRegion = [](const std::vector<GridBox>& boxes) {
         HRGN region = NewRgn(), one = NewRgn();
-        for (const Rect& r : boxes) {
-            RectRgn(one, &r);
+        for (const GridBox& q : boxes) {
+            M_SetRectRgn(one, static_cast<int16_t>(q.x), static_cast<int16_t>(q.y),
+                         static_cast<int16_t>(q.x + q.w), static_cast<int16_t>(q.y + q.h));
             UnionRgn(region, one, region);
         }
         DisposeRgn(one);
         return region;
     };
-    auto pixmanRegion = [](pixman_region32_t* region, const std::vector<Rect>& boxes) {
+    auto pixmanRegion = [](pixman_region32_t* region, const std::vector<GridBox>& boxes) {
         pixman_region32_init(region);
-        for (const Rect& r : boxes)
-            pixman_region32_union_rect(region, region, r.left, r.top,
-                                       static_cast<unsigned>(r.right - r.left),
-                                       static_cast<unsigned>(r.bottom - r.top));
+        for (const GridBox& q : boxes)
+            pixman_region32_union_rect(region, region, q.x, q.y, static_cast<unsigned>(q.w),
+                                       static_cast<unsigned>(q.h));
     };
     HRGN ra = ourRegion(a), rb = ourRegion(b), out = NewRgn();
     pixman_region32_t pa, pb, pout;
@@ -346,6 +368,7 @@ BENCHMARK(ThinLinesOnTheDC)->Unit(benchmark::kMillisecond);
 BENCHMARK(SweptLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(SweptLinesOnTheDC)->Unit(benchmark::kMillisecond);
 BENCHMARK(PaintRects)->Unit(benchmark::kMillisecond);
+BENCHMARK(PaintRectsOnTheDC)->Unit(benchmark::kMillisecond);
 BENCHMARK(PaintOvals)->Unit(benchmark::kMillisecond);
 BENCHMARK(FillPolys)->Unit(benchmark::kMillisecond);
 BENCHMARK(UnionRegions)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,8 @@
 // Drawing ports over GDI: every drawing call of the toolbox takes a port
 // (toolbox/grafport.h) and draws into its device context. This header holds
 // the port's life and clip, the shared cache of brushes, pens and fonts, the
-// colours, the pen with its transfer modes and lines, and the text settings.
+// colours, the pen with its transfer modes and lines, the text settings, the
+// shapes, regions and polygons, bit copies and scrolling, and the cursor.
 //
 // The clip protocol: a drawing call applies the port's clip region (within
 // its visible region) to the context when the clip is marked changed
