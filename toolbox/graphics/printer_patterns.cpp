@@ -6,6 +6,7 @@
 #include "graphics/printer_patterns.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
