@@ -20,7 +20,6 @@ namespace graphics {
 namespace {
 
 constexpr int kPatternUnitsPerInch = 72;
-constexpr int kFrameOfRegion = 8;
 
 bool White(const RGBColor& c) {
     return (c.red >> 8) == 0xFF && (c.green >> 8) == 0xFF && (c.blue >> 8) == 0xFF;
@@ -125,7 +124,7 @@ class PatternUnits {
     bool convert_ = false;
 };
 
-// Step 2: the shape in the background colour at device resolution.
+// The first layer: the shape in the background colour at device resolution.
 void BackgroundLayer(GrafPtr port, int16_t kind, const void* shape, HRGN region) {
     HBRUSH brush = CreateSolidBrush(port->backColour);
     if (kind == kPrinterRegionFrame) {
@@ -191,9 +190,9 @@ void DrawIntoBitmap(HDC dc, const PatternShape& p, POINT at) {
     }
 }
 
-// Step 8's copy: the set bits of the one-bit bitmap take the text colour
-// and the clear bits the background colour; the mapping stretches each
-// bitmap pixel over LOGPIXELS / 72 device pixels.
+// The second layer, copied with source AND destination: the set bits of the one-bit bitmap take the
+// text colour and the clear bits the background colour; the mapping stretches each bitmap pixel
+// over LOGPIXELS / 72 device pixels.
 void PatternLayer(GrafPtr port, const Pattern& pattern, const PatternShape& p) {
     // Only the part of the box inside the clip is made: a huge shape clipped
     // to a page allocates no more than the page.
@@ -230,7 +229,7 @@ RECT PointsBox(const std::vector<POINT>& points) {
     return box;
 }
 
-// Step 4: the pattern layer's shape in pattern units. A region frame of a
+// The pattern layer's shape in pattern units. A region frame of a
 // rectangle, oval or round rectangle gets a new region of the converted box
 // in the caller's variable (the old one is deleted here, the new one by the
 // caller); other regions are scaled into a copy deleted after the drawing.
@@ -243,16 +242,17 @@ PatternShape ToPatternUnits(const PatternUnits& units, int16_t kind, void* shape
         for (int i = 0; i < polygon->count; ++i)
             p.points.push_back(units.Point(polygon->points[i].x, polygon->points[i].y));
         p.box = PointsBox(p.points);
-    } else if (kind == kPrinterRegionFrame && frameKind != kFrameOfRegion) {
+    } else if (kind == kPrinterRegionFrame && frameKind != kFrameRegion) {
         auto* variable = static_cast<HRGN*>(shape);
         RECT box{};
         GetRgnBox(*variable, &box);
         p.box = units.Box(box);
         const POINT c = units.Size(corner.x, corner.y);
-        HRGN replaced = frameKind == 2   ? CreateEllipticRgnIndirect(&p.box)
-                        : frameKind == 3 ? CreateRoundRectRgn(p.box.left, p.box.top, p.box.right,
-                                                              p.box.bottom, c.x, c.y)
-                                         : CreateRectRgnIndirect(&p.box);
+        HRGN replaced =
+            frameKind == kFrameOval ? CreateEllipticRgnIndirect(&p.box)
+            : frameKind == kFrameRoundRect
+                ? CreateRoundRectRgn(p.box.left, p.box.top, p.box.right, p.box.bottom, c.x, c.y)
+                : CreateRectRgnIndirect(&p.box);
         DeleteObject(*variable);
         *variable = replaced;
         p.region = replaced;
@@ -284,8 +284,7 @@ void DrawPatternOnPrinter(GrafPtr port, int16_t kind, const Pattern& pattern, vo
     units.Enter();
     PatternShape p = ToPatternUnits(units, kind, shape, frameKind, corner, port);
     PatternLayer(port, pattern, p);
-    const bool ownCopy =
-        regionKind && !(kind == kPrinterRegionFrame && frameKind != kFrameOfRegion);
+    const bool ownCopy = regionKind && !(kind == kPrinterRegionFrame && frameKind != kFrameRegion);
     if (ownCopy) DeleteObject(p.region);
     units.Leave();
 }

@@ -21,6 +21,15 @@ enum : int16_t {
     kPrinterWedge = 7,
 };
 
+// What a region frame (kPrinterRegionFrame) outlines.
+enum : int16_t {
+    kFrameNone = 0,
+    kFrameRect = 1,
+    kFrameOval = 2,
+    kFrameRoundRect = 3,
+    kFrameRegion = 8,
+};
+
 // The shape argument of a polygon: points of two 32-bit coordinates.
 struct PrinterPolygon {
     const POINT* points;
@@ -35,10 +44,10 @@ GRAPHICS_INTERNAL bool UsePrinterPatternPath(GrafPtr port, const Pattern& patter
 // Draws one shape of a kind in two layers; `shape` is the kind's argument:
 // a graphics::Shape (shapes.h) for rectangles, ovals, round rectangles and
 // wedges, a PrinterPolygon, or the variable holding a region handle. A
-// region frame (kind 5) of frame kind 1 (rectangle), 2 (oval) or 3 (round
-// rectangle, `corner` its corner size) deletes the caller's region and
-// leaves a new one in the variable, which the caller deletes; frame kind 8
-// and kind 6 leave the region as it was. The clip protocol applies.
+// region frame of a rectangle, oval or round rectangle (`corner` its corner
+// size) deletes the caller's region and leaves a new one in the variable,
+// which the caller deletes; the frame of a region (kFrameRegion) and a
+// filled region leave the region as it was. The clip protocol applies.
 GRAPHICS_INTERNAL void DrawPatternOnPrinter(GrafPtr port, int16_t kind, const Pattern& pattern,
                                             void* shape, int16_t frameKind, POINT corner);
 

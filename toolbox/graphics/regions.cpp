@@ -76,7 +76,8 @@ QXTOOLS_API void InsetRgn(HRGN, int16_t, int16_t) {}
 
 QXTOOLS_API void ML_FrameRgn(GrafPtr port, HRGN region) {
     if (UsePrinterPatternPath(port, port->pnPat)) {
-        DrawPatternOnPrinter(port, kPrinterRegionFrame, port->pnPat, &region, 8, POINT{0, 0});
+        DrawPatternOnPrinter(port, kPrinterRegionFrame, port->pnPat, &region, kFrameRegion,
+                             POINT{0, 0});
         return;
     }
     HeldBrush brush(port, port->pnPat);

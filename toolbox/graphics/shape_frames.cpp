@@ -90,7 +90,7 @@ void FrameArcWithPattern(GrafPtr port, const Shape& s) {
 // or, when the pen is at least half as thick as the shape, the outer
 // region framed at the pen's width and height (which covers it whole).
 void FrameWithRegion(GrafPtr port, const Shape& s, POINT extra) {
-    static constexpr int16_t kFrameKinds[] = {1, 2, 3, 0};
+    static constexpr int16_t kFrameKinds[] = {kFrameRect, kFrameOval, kFrameRoundRect, kFrameNone};
     HRGN outer = ShapeRegion(s, s.kind == ShapeKind::Rect ? POINT{0, 0} : extra);
     if (UsePrinterPatternPath(port, port->pnPat)) {
         DrawPatternOnPrinter(port, kPrinterRegionFrame, port->pnPat, &outer,
