@@ -266,6 +266,13 @@ LRESULT OnKillFocus(Button& b, WPARAM, LPARAM) {
     return 0;
 }
 
+// WM_NCHITTEST: a group box lets the mouse through to the controls it
+// frames, which lie beneath it in the z-order.
+LRESULT OnNcHitTest(Button& b, WPARAM wp, LPARAM lp) {
+    if (TypeOf(b) == BS_GROUPBOX) return HTTRANSPARENT;
+    return DefWindowProcA(b.hwnd, WM_NCHITTEST, wp, lp);
+}
+
 // WM_LBUTTONDOWN: a press (not on a group box) takes the capture and the
 // focus and pushes the button in; the click comes at the release over it.
 LRESULT OnLButtonDown(Button& b, WPARAM, LPARAM) {
@@ -419,6 +426,7 @@ constexpr Route<Button> kRoutes[] = {
     {WM_PAINT, OnPaint},
     {WM_SETFOCUS, OnSetFocus},
     {WM_KILLFOCUS, OnKillFocus},
+    {WM_NCHITTEST, OnNcHitTest},
     {WM_LBUTTONDOWN, OnLButtonDown},
     {WM_LBUTTONDBLCLK, OnLButtonDblClk},
     {WM_MOUSEMOVE, OnMouseMove},

@@ -270,6 +270,9 @@ void Paint(Combo& c) {
 LRESULT Create(Combo& c, const CREATESTRUCTA& cs) {
     const HWND hwnd = c.hwnd;
     c.style = static_cast<DWORD>(cs.style);
+    // The scroll-bar styles are the list's: the combo box itself shows none.
+    if (c.style & (WS_VSCROLL | WS_HSCROLL))
+        SetWindowLongA(hwnd, GWL_STYLE, static_cast<LONG>(c.style & ~(WS_VSCROLL | WS_HSCROLL)));
     DWORD listStyle = LBS_NOTIFY | WS_VSCROLL | WS_BORDER;
     if (c.style & CBS_SORT) listStyle |= LBS_SORT;
     if (c.style & CBS_OWNERDRAWFIXED) listStyle |= LBS_OWNERDRAWFIXED;
@@ -316,8 +319,10 @@ LRESULT Create(Combo& c, const CREATESTRUCTA& cs) {
     if (c.Drops()) {
         // A closed combo box is its selection field.
         SetWindowPos(hwnd, nullptr, 0, 0, cs.cx, c.fieldHeight,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     } else {
+        SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
         SetWindowPos(c.list, nullptr, 0, c.fieldHeight, cs.cx, std::max(cs.cy - c.fieldHeight, 0),
                      SWP_NOZORDER | SWP_NOACTIVATE);
     }

@@ -46,6 +46,9 @@ struct List : WindowState {
     int current = -1;  // the selected item (single selection)
     int top = 0;
     int itemHeight = 16;
+    int askedHeight = 0;   // the window's height as its creator or last sizer gave it
+    int fittedHeight = 0;  // the height the list last cut itself to
+    bool fitting = false;  // while the list cuts itself to whole items
     HFONT font = nullptr;
     std::vector<int> tabs;  // pixels
     bool focused = false;
@@ -590,15 +593,23 @@ LRESULT Dir(List& l, UINT attrs, LPCSTR pattern) {
     return last;
 }
 
+// Cuts the height its creator asked for down to whole items of the
+// current item height (again after a font changes that height).
 void FitIntegralHeight(List& l) {
     if ((l.style & LBS_NOINTEGRALHEIGHT) || l.Variable()) return;
     RECT c, w;
     GetClientRect(l.hwnd, &c);
-    const int extra = c.bottom % l.itemHeight;
-    if (extra == 0 || c.bottom < l.itemHeight) return;
     GetWindowRect(l.hwnd, &w);
-    SetWindowPos(l.hwnd, nullptr, 0, 0, w.right - w.left, w.bottom - w.top - extra,
+    const int frame = (w.bottom - w.top) - c.bottom;
+    const int asked = l.askedHeight - frame;  // the client height asked for
+    int height = l.askedHeight;
+    if (asked >= l.itemHeight) height -= asked % l.itemHeight;
+    l.fittedHeight = height;
+    if (height == w.bottom - w.top) return;
+    l.fitting = true;
+    SetWindowPos(l.hwnd, nullptr, 0, 0, w.right - w.left, height,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    l.fitting = false;
 }
 
 // The list's state from its style (the owner-drawn and selection styles
@@ -612,6 +623,9 @@ LRESULT Create(List& l, HWND combo) {
     if (l.style & LBS_OWNERDRAWFIXED) l.itemHeight = Measure(l, 0, 0);
     const int unit = AverageCharWidth(l);
     for (int k = 1; k <= 32; ++k) l.tabs.push_back(k * kDefaultTabDialogUnits * unit / 4);
+    RECT w;
+    GetWindowRect(l.hwnd, &w);
+    l.askedHeight = w.bottom - w.top;
     FitIntegralHeight(l);
     UpdateBar(l);
     return 0;
@@ -643,8 +657,15 @@ LRESULT OnEraseBkgnd(List&, WPARAM, LPARAM) {
     return 1;
 }
 
-// WM_SIZE: the vertical bar follows the items that fit.
+// WM_SIZE: the vertical bar follows the items that fit; a size given from
+// outside is the height asked for from now on, cut to whole items.
 LRESULT OnSize(List& l, WPARAM, LPARAM) {
+    RECT w;
+    GetWindowRect(l.hwnd, &w);
+    if (!l.fitting && l.askedHeight && w.bottom - w.top != l.fittedHeight) {
+        l.askedHeight = w.bottom - w.top;  // after WM_CREATE, from outside
+        FitIntegralHeight(l);
+    }
     UpdateBar(l);
     return 0;
 }
@@ -653,7 +674,10 @@ LRESULT OnSize(List& l, WPARAM, LPARAM) {
 // list that draws its own items taking its height.
 LRESULT OnSetFont(List& l, WPARAM wp, LPARAM lp) {
     l.font = reinterpret_cast<HFONT>(wp);
-    if (!l.OwnerDraw()) l.itemHeight = FontHeight(l);
+    if (!l.OwnerDraw()) {
+        l.itemHeight = FontHeight(l);
+        FitIntegralHeight(l);
+    }
     if (LOWORD(lp)) InvalidateRect(l.hwnd, nullptr, TRUE);
     return 0;
 }

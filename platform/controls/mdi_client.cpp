@@ -137,9 +137,17 @@ void FrameTitle(Client& c, HWND child) {
     SetWindowTextA(c.frame, title.c_str());
 }
 
+void Activate(HWND client, HWND child);
+
 void Maximize(HWND client, HWND child) {
     std::shared_ptr<Client> c = ClientOf(client);
     if (!c) return;
+    // The maximised child is the active one (activation passes a maximised
+    // state on, so the child may be maximised already after it).
+    if (c->active != child) {
+        Activate(client, child);
+        if ((c = ClientOf(client)) == nullptr || c->active != child) return;
+    }
     if (!IsZoomed(child)) ShowWindow(child, SW_SHOWMAXIMIZED);
     const RECT r = MaximizedRect(client, child);
     SetWindowPos(child, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
@@ -211,10 +219,13 @@ void Activate(HWND client, HWND child) {
         SendMessageA(old, WM_MDIACTIVATE, wOld, lNew);
     }
     if (child) {
-        SendMessageA(child, WM_NCACTIVATE, TRUE, 0);
+        // Its caption is coloured only while the frame is active.
+        const bool frameActive = !c->frame || GetActiveWindow() == c->frame;
+        SendMessageA(child, WM_NCACTIVATE, frameActive ? TRUE : FALSE, 0);
         SendMessageA(child, WM_MDIACTIVATE, wOld, lNew);
         SendMessageA(child, WM_CHILDACTIVATE, 0, 0);
-        SetFocus(child);
+        // The focus, only within an active frame: it would activate it.
+        if (frameActive) SetFocus(child);
     }
     if ((c = ClientOf(client)) != nullptr) {
         if (wasMax && !child) {
@@ -470,6 +481,13 @@ LRESULT OnMdiRefreshMenu(Client& c, WPARAM wp, LPARAM) {
     return reinterpret_cast<LRESULT>(GetMenu(c.frame));
 }
 
+// WM_NCACTIVATE (from the frame): the active child's caption follows the
+// frame's.
+LRESULT OnNcActivate(Client& c, WPARAM wp, LPARAM lp) {
+    if (c.active && IsWindow(c.active)) SendMessageA(c.active, WM_NCACTIVATE, wp, lp);
+    return DefWindowProcA(c.hwnd, WM_NCACTIVATE, wp, lp);
+}
+
 // WM_SETFOCUS: the focus goes on to the active child.
 LRESULT OnSetFocus(Client& c, WPARAM, LPARAM) {
     if (c.active && IsWindow(c.active)) SetFocus(c.active);
@@ -497,6 +515,7 @@ constexpr Route<Client> kRoutes[] = {
     {WM_MDICASCADE, OnMdiCascade},   {WM_MDIICONARRANGE, OnMdiIconArrange},
     {WM_MDISETMENU, OnMdiSetMenu},   {WM_MDIREFRESHMENU, OnMdiRefreshMenu},
     {WM_SETFOCUS, OnSetFocus},       {WM_SIZE, OnSize},
+    {WM_NCACTIVATE, OnNcActivate},
 };
 
 }  // namespace
@@ -612,6 +631,16 @@ LRESULT ChildSetText(HWND child, HWND client, WPARAM wp, LPARAM lp) {
     return r;
 }
 
+// A child's WM_MOUSEACTIVATE: a press on an inactive child (its caption, its
+// client area or a window within it) makes it the active child, on top.
+LRESULT ChildMouseActivate(HWND child, HWND client, WPARAM wp, LPARAM lp) {
+    const LRESULT how = DefWindowProcA(child, WM_MOUSEACTIVATE, wp, lp);
+    if (how != MA_ACTIVATE && how != MA_ACTIVATEANDEAT) return how;
+    if (const std::shared_ptr<Client> c = ClientOf(client); c && c->active != child)
+        Activate(client, child);
+    return how;
+}
+
 // A child's WM_SETFOCUS: a child given the focus becomes the active one.
 void ChildSetFocus(HWND child, HWND client) {
     if (const std::shared_ptr<Client> c = ClientOf(client); c && c->active != child)
@@ -639,6 +668,10 @@ LRESULT WINAPI DefFrameProcA(HWND hWnd, HWND hWndMDIClient, UINT uMsg, WPARAM wP
             return FrameSetFocus(hWndMDIClient);
         case WM_MENUCHAR:
             return FrameMenuChar(hWnd, hWndMDIClient, wParam, lParam);
+        case WM_NCACTIVATE:
+            // The active child's caption goes grey and coloured with the frame's.
+            if (IsWindow(hWndMDIClient)) SendMessageA(hWndMDIClient, WM_NCACTIVATE, wParam, lParam);
+            break;
         default:
             break;
     }
@@ -655,6 +688,8 @@ LRESULT WINAPI DefMDIChildProcA(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lPar
         case WM_SETFOCUS:
             ChildSetFocus(hWnd, client);
             break;
+        case WM_MOUSEACTIVATE:
+            return ChildMouseActivate(hWnd, client, wParam, lParam);
         case WM_SYSCOMMAND:
             if (ChildSysCommand(hWnd, client, wParam)) return 0;
             break;

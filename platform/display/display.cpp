@@ -143,6 +143,10 @@ void TakeEvents(DisplayState& s, DWORD millis) {
 std::string TryStartDisplay(const std::string& programName) {
     DisplayState& s = State();
     if (s.backend) return "";
+    if (const char* screen = std::getenv("QX_SCREEN"); screen && !ParseScreenSettings(screen))
+        return std::string("QX_SCREEN=\"") + screen +
+               "\" is no screen: WIDTHxHEIGHT[,DPI 96 or 120[,COLOURS 16, 256 or 24]], each side "
+               "1 to 32767";
     const char* name = std::getenv("QX_DISPLAY");
     if (!name || !*name || std::strcmp(name, "headless") == 0) return "";
     for (const char* p = name; *p; ++p)
@@ -240,6 +244,12 @@ void DesktopFocusLost() {
         if (vk == VK_LBUTTON || vk == VK_RBUTTON || vk == VK_MBUTTON) continue;
         if (DeviceKeyDown(vk)) KeyUp(vk);
     }
+    user::LeaveForDesktop();
+}
+
+void DesktopFocusGained() {
+    user::ReturnFromDesktop();
+    DesktopClipboardChanged();
 }
 
 void DesktopCloseRequested() {
@@ -309,6 +319,8 @@ void Wait(std::optional<DWORD> ticks) {
     DisplayState& s = State();
     Present(s, false);
     DWORD millis = ticks ? *ticks : 1000;
+    // A blinking caret wakes the loop when it next shows or goes.
+    if (const std::optional<DWORD> blink = user::CaretBlinkDue()) millis = std::min(millis, *blink);
     if (user::ScreenDamaged()) {
         const DWORD since = GetTickCount() - s.lastPresent;
         millis = std::min(millis, since >= kFrameMillis ? 0 : kFrameMillis - since);

@@ -201,9 +201,10 @@ int WINAPI DrawTextA(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT fo
     for (const Line& line : lines) widest = std::max(widest, width(line.text));
     const int height = lineHeight * static_cast<int>(lines.size());
     if (format & DT_CALCRECT) {
-        // One line gives its width; more keep the rectangle's unless a word
-        // is wider.
-        if (lines.size() == 1 || widest > limit) lprc->right = lprc->left + widest;
+        // The width is the widest line's, whether the lines were broken by
+        // the text or by DT_WORDBREAK (a word wider than the rectangle
+        // widens it).
+        lprc->right = lprc->left + widest;
         lprc->bottom = lprc->top + height;
         return height;
     }

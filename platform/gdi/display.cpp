@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "plat/assert.h"
 
@@ -164,22 +165,28 @@ const std::vector<uint32_t>& DefaultTable(int bpp) {
 
 namespace plat {
 
-ScreenSettings DefaultScreenSettings() {
-    ScreenSettings s;
-    const char* env = std::getenv("QX_SCREEN");
-    if (!env) return s;
-    int w = 0, h = 0, dpi = 0, colours = 0;
-    const int n = std::sscanf(env, "%dx%d,%d,%d", &w, &h, &dpi, &colours);
-    ScreenSettings parsed = s;
-    if (n >= 2) parsed.width = w, parsed.height = h;
+std::optional<ScreenSettings> ParseScreenSettings(const char* text) {
+    if (!text) return std::nullopt;
+    int w = 0, h = 0, dpi = 0, colours = 0, end = 0;
+    ScreenSettings parsed;
+    int n = std::sscanf(text, "%dx%d%n,%d%n,%d%n", &w, &h, &end, &dpi, &end, &colours, &end);
+    if (n < 2 || text[end] != '\0') return std::nullopt;
+    parsed.width = w;
+    parsed.height = h;
     if (n >= 3) parsed.dpi = dpi;
-    if (n >= 4)
+    if (n >= 4) {
+        if (colours != 256 && colours != 16 && colours != 24 && colours != 32) return std::nullopt;
         parsed.colours = colours == 256  ? ColourMode::Palette256
                          : colours == 16 ? ColourMode::Vga16
                                          : ColourMode::TrueColour;
-    const bool ok = n >= 2 && w >= 1 && h >= 1 && w <= gdi::kMaxDibSide && h <= gdi::kMaxDibSide &&
+    }
+    const bool ok = w >= 1 && h >= 1 && w <= gdi::kMaxDibSide && h <= gdi::kMaxDibSide &&
                     (parsed.dpi == 96 || parsed.dpi == 120);
-    return ok ? parsed : s;
+    return ok ? std::optional<ScreenSettings>(parsed) : std::nullopt;
+}
+
+ScreenSettings DefaultScreenSettings() {
+    return ParseScreenSettings(std::getenv("QX_SCREEN")).value_or(ScreenSettings{});
 }
 
 bool SetScreenSettings(const ScreenSettings& settings) {

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "plat/control.h"
+#include "plat/ui.h"
 #include "plat/ui_input.h"
+#include "user/display_view.h"
 #include "win/errors.h"
 #include "win/icons.h"
 #include "win/input.h"
@@ -51,6 +53,48 @@ TEST_F(CaretAndCursor, TheCaretBlinksByTheClockAndCountsItsHides) {
     CreateCaret(w, nullptr, 1, 1);
     DestroyWindow(w);
     EXPECT_EQ(plat::CurrentCaret().window, nullptr);
+}
+
+// What the display shows: the caret inverted in its visible phase, its
+// blinking showing its box again, and captures without it.
+TEST_F(CaretAndCursor, TheDisplaysScreenShowsTheBlinkingCaret) {
+    HWND w = Make("W", WS_POPUP | WS_VISIBLE, {20, 30, 120, 130});
+    ASSERT_TRUE(CreateCaret(w, nullptr, 2, 14));
+    ASSERT_TRUE(SetCaretPos(10, 5));
+    ASSERT_TRUE(ShowCaret(w));
+    const uint32_t under = plat::CaptureScreen()->At(31, 36);
+    struct Shown {
+        bool boxShown = false;  // the caret's box among the rectangles shown
+        uint32_t pixel = 0;     // the caret's pixel on the screen shown
+    };
+    auto show = [&] {
+        Shown s;
+        plat::user::ComposeChanged(
+            [&](const plat::gdi::Surface& screen, const std::vector<plat::gdi::Box>& boxes) {
+                s.pixel = screen.At(31, 36) & 0xFFFFFF;
+                for (const plat::gdi::Box& b : boxes)
+                    s.boxShown |= b.left <= 30 && b.right >= 32 && b.top <= 35 && b.bottom >= 49;
+            });
+        return s;
+    };
+    const UINT blink = GetCaretBlinkTime();
+    Shown on = show();
+    EXPECT_TRUE(on.boxShown);
+    EXPECT_EQ(on.pixel, under ^ 0xFFFFFF);
+    EXPECT_EQ(plat::user::CaretBlinkDue(), std::optional<DWORD>(blink));
+    EXPECT_FALSE(show().boxShown);  // nothing changed
+    plat::AdvanceClock(blink);
+    Shown off = show();
+    EXPECT_TRUE(off.boxShown);
+    EXPECT_EQ(off.pixel, under);
+    plat::AdvanceClock(blink);
+    EXPECT_EQ(show().pixel, under ^ 0xFFFFFF);
+    EXPECT_EQ(plat::CaptureScreen()->At(31, 36), under);  // a capture without the cursor
+    EXPECT_EQ(show().pixel, under ^ 0xFFFFFF);            // and the display's caret again
+    HideCaret(w);
+    EXPECT_EQ(plat::user::CaretBlinkDue(), std::nullopt);
+    EXPECT_EQ(show().pixel, under);
+    DestroyCaret();
 }
 
 TEST_F(CaretAndCursor, CursorShapeCountAndClipping) {

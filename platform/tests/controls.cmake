@@ -4,7 +4,9 @@
 # through the system's Python.
 file(GLOB QX_CONTROLS_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/controls/*_test.cpp)
 qx_test(qxcontrols_tests SOURCES ${QX_CONTROLS_TEST_SOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/control_host.cpp
-        LIBS qxplatform)
+        LIBS qxplatform
+        # The randomized layout test runs about a minute under the sanitizers.
+        LONG LayoutRepaint)
 qx_resources(qxcontrols_tests ${CMAKE_CURRENT_SOURCE_DIR}/controls/dialogs_test.rc)
 target_include_directories(qxcontrols_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/controls
                                                     ${CMAKE_CURRENT_SOURCE_DIR}/..)

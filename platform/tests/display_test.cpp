@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "plat/ui_input.h"
 #include "win/clipboard.h"
 #include "win/input.h"
+#include "win/menus.h"
 #include "window_log.h"
 
 namespace {
@@ -18,17 +21,27 @@ using Strings = std::vector<std::string>;
 
 TEST_F(Display, StartUpStaysHeadlessOrNamesWhatFailed) {
     struct Case {
-        const char* value;  // nullptr: unset
-        const char* error;  // the start of the reason; "" when it starts
+        const char* value;   // nullptr: unset
+        const char* error;   // the start of the reason; "" when it starts
+        const char* screen;  // $QX_SCREEN (nullptr: unset)
     };
     const Case cases[] = {
-        {nullptr, ""},
-        {"", ""},
-        {"headless", ""},
-        {"nosuch", "cannot load the display back end "},
-        {"../sdl", "no display back end is named \"../sdl\""},
+        {nullptr, "", nullptr},
+        {"", "", nullptr},
+        {"headless", "", "800x600,120,256"},
+        {"nosuch", "cannot load the display back end ", nullptr},
+        {"../sdl", "no display back end is named \"../sdl\"", nullptr},
+        // A screen that is none is refused, not silently replaced.
+        {"headless", "QX_SCREEN=\"800x\" is no screen", "800x"},
+        {"headless", "QX_SCREEN=\"800x600,100\" is no screen", "800x600,100"},
+        {nullptr, "QX_SCREEN=\"40000x600\" is no screen", "40000x600"},
+        {nullptr, "QX_SCREEN=\"800x600 \" is no screen", "800x600 "},
     };
     for (const Case& c : cases) {
+        if (c.screen)
+            setenv("QX_SCREEN", c.screen, 1);
+        else
+            unsetenv("QX_SCREEN");
         if (c.value)
             setenv("QX_DISPLAY", c.value, 1);
         else
@@ -39,6 +52,7 @@ TEST_F(Display, StartUpStaysHeadlessOrNamesWhatFailed) {
         EXPECT_FALSE(plat::DisplayLoaded());
     }
     unsetenv("QX_DISPLAY");
+    unsetenv("QX_SCREEN");
 }
 
 TEST_F(Display, DesktopTextBecomesClipboardText) {
@@ -95,6 +109,34 @@ TEST_F(Display, LosingTheFocusReleasesEveryKeyAndButton) {
         EXPECT_GE(GetAsyncKeyState(vk), 0) << vk;
         EXPECT_GE(GetKeyState(vk), 0) << vk;
     }
+}
+
+TEST_F(Display, LosingTheFocusDeactivatesAndItsReturnActivatesAgain) {
+    HWND w = Make("W", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {0, 0, 300, 200});
+    SetActiveWindow(w);
+    HMENU popup = CreatePopupMenu();
+    AppendMenuA(popup, MF_STRING, 1, "One");
+    // The focus leaves while a menu is open: the menu closes, the caption
+    // goes grey and the application hears it is no longer active.
+    plat::PressKey(VK_DOWN);  // selects the first item: WM_MENUSELECT
+    bool left = false;
+    intercept = [&](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_MENUSELECT && !std::exchange(left, true)) plat::DesktopFocusLost();
+        return std::nullopt;
+    };
+    Take();
+    EXPECT_EQ(TrackPopupMenu(popup, TPM_RETURNCMD, 10, 10, 0, w, nullptr), 0);
+    intercept = nullptr;
+    EXPECT_EQ(GetActiveWindow(), nullptr);
+    const Strings gone = Take();
+    for (const char* row : {"W WM_NCACTIVATE(0)", "W WM_ACTIVATEAPP(0)"})
+        EXPECT_NE(std::find(gone.begin(), gone.end(), row), gone.end()) << row;
+    // Back: the same window is active again.
+    plat::DesktopFocusGained();
+    EXPECT_EQ(GetActiveWindow(), w);
+    const Strings back = Take();
+    EXPECT_NE(std::find(back.begin(), back.end(), "W WM_NCACTIVATE(1)"), back.end());
+    DestroyMenu(popup);
 }
 
 TEST_F(Display, DesktopTextWithoutAKeyArrivesAsCharacters) {

@@ -48,9 +48,15 @@ TEST_F(FormattedText, WordBreakLinesAndCalcRect) {
     // Explicit line ends, and the external leading when asked.
     RECT two{0, 0, 400, 0};
     EXPECT_EQ(DrawTextA(canvas.dc, "one\r\ntwo\nthree", -1, &two, DT_CALCRECT), 3 * tm.tmHeight);
+    EXPECT_EQ(two.right - two.left, canvas.Extent("three"));  // the widest line's, not 400
+    // Broken by words, the lines narrower than the rectangle give their width.
+    RECT wrapped{0, 0, 400, 0};
+    DrawTextA(canvas.dc, "short\nlines only", -1, &wrapped, DT_CALCRECT | DT_WORDBREAK);
+    EXPECT_EQ(wrapped.right, canvas.Extent("lines only"));
     EXPECT_EQ(DrawTextA(canvas.dc, "one\r\ntwo", -1, &two, DT_CALCRECT | DT_EXTERNALLEADING),
               2 * (tm.tmHeight + tm.tmExternalLeading));
-    EXPECT_EQ(DrawTextA(canvas.dc, "one\r\ntwo", -1, &two, DT_CALCRECT | DT_SINGLELINE), tm.tmHeight);
+    EXPECT_EQ(DrawTextA(canvas.dc, "one\r\ntwo", -1, &two, DT_CALCRECT | DT_SINGLELINE),
+              tm.tmHeight);
 }
 
 TEST_F(FormattedText, EllipsesCutWithinTheRectangle) {
@@ -130,7 +136,8 @@ TEST_F(FormattedText, TabStopsAndGreyedText) {
     EXPECT_EQ(LOWORD(GetTabbedTextExtentA(canvas.dc, "a\tb\tb", 5, 2, stops)), 150 + b);
     const int eight = 8 * canvas.Metrics().tmAveCharWidth;
     EXPECT_EQ(LOWORD(GetTabbedTextExtentA(canvas.dc, "a\tb", 3, 0, nullptr)), eight + b);
-    EXPECT_EQ(HIWORD(GetTabbedTextExtentA(canvas.dc, "a", 1, 0, nullptr)), canvas.Metrics().tmHeight);
+    EXPECT_EQ(HIWORD(GetTabbedTextExtentA(canvas.dc, "a", 1, 0, nullptr)),
+              canvas.Metrics().tmHeight);
 
     const LONG drawn = TabbedTextOutA(canvas.dc, 10, 5, "a\tb", 3, 1, stops, 10);
     EXPECT_EQ(LOWORD(drawn), 100 + b);
@@ -144,7 +151,8 @@ TEST_F(FormattedText, TabStopsAndGreyedText) {
     const int plain = InkPixels(canvas, 300, 40);
     canvas.Clear();
     HBRUSH grey = CreateSolidBrush(RGB(128, 128, 128));
-    ASSERT_TRUE(GrayStringA(canvas.dc, grey, nullptr, reinterpret_cast<LPARAM>("Greyed text"), 11, 0, 0, 0, 0));
+    ASSERT_TRUE(GrayStringA(canvas.dc, grey, nullptr, reinterpret_cast<LPARAM>("Greyed text"), 11,
+                            0, 0, 0, 0));
     const int greyed = InkPixels(canvas, 300, 40);
     EXPECT_NEAR(greyed, plain / 2, plain / 5);
     for (int y = 0; y < 40; ++y)

@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "plat/ui.h"
 #include "plat/ui_input.h"
 #include "qxtest/desktop.h"
+#include "qxtest/images.h"
 #include "win/input.h"
+#include "win/menus.h"
 #include "win/metrics.h"
 #include "win/paint.h"
 
@@ -194,8 +197,11 @@ TEST_F(Frames, ADoubleClickOnTheCaptionMaximisesAndKeepsTheNormalPlace) {
     plat::DoubleClick({200, 110});
     PumpUntilIdle();
     EXPECT_TRUE(IsZoomed(w));
+    // Its sizing border hangs off the work area.
     RECT work;
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    const LONG frame = GetSystemMetrics(SM_CXFRAME);
+    work = RECT{work.left - frame, work.top - frame, work.right + frame, work.bottom + frame};
     EXPECT_TRUE(Same(WindowRect(w), work));
     WINDOWPLACEMENT p{};
     p.length = sizeof p;
@@ -209,6 +215,39 @@ TEST_F(Frames, ADoubleClickOnTheCaptionMaximisesAndKeepsTheNormalPlace) {
     EXPECT_TRUE(IsIconic(w));
     ShowWindow(w, SW_RESTORE);
     EXPECT_TRUE(Same(WindowRect(w), RECT{50, 60, 350, 260}));
+}
+
+TEST_F(Frames, AMinimisedWindowIsATitleAtTheBottomThatKeysAndTheMouseRestore) {
+    HWND w = CreateWindowExA(0, "QxtFramed", "Framed", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100,
+                             300, 200, nullptr, CreateMenu(), kInstance, nullptr);
+    HWND other = Make(WS_OVERLAPPEDWINDOW | WS_MINIMIZE);
+    PumpUntilIdle();
+    SetActiveWindow(w);
+    SendMessageA(w, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    PumpUntilIdle();
+    ASSERT_TRUE(IsIconic(w));
+    // Its title along the bottom of the screen, beside the other one; still
+    // active, as nothing else may be.
+    const LONG cx = GetSystemMetrics(SM_CXMINIMIZED), cy = GetSystemMetrics(SM_CYMINIMIZED);
+    EXPECT_TRUE(Same(WindowRect(other), RECT{0, 768 - cy, cx, 768}));
+    EXPECT_TRUE(Same(WindowRect(w), RECT{cx, 768 - cy, 2 * cx, 768}));
+    EXPECT_EQ(GetActiveWindow(), w);
+    qxtest::ExpectImage(*plat::CaptureScreen(), "platform/tests/golden/minimised_titles.png");
+    // Alt+Space opens its system menu; Enter on Restore restores it.
+    plat::KeyDown(VK_MENU);
+    Press(VK_SPACE);
+    plat::KeyUp(VK_MENU);
+    Expect("Framed", [&](HWND) { Press(VK_RETURN); });
+    PumpUntilIdle();
+    EXPECT_TRUE(AllExpectationsMet());
+    EXPECT_FALSE(IsIconic(w));
+    EXPECT_TRUE(Same(WindowRect(w), RECT{100, 100, 400, 300}));
+    // Minimised again, a double click on its title restores it.
+    SendMessageA(w, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    PumpUntilIdle();
+    plat::DoubleClick(POINT{cx + 40, 768 - cy / 2});
+    PumpUntilIdle();
+    EXPECT_FALSE(IsIconic(w));
 }
 
 }  // namespace

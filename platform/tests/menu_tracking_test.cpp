@@ -112,6 +112,9 @@ class MenuTracking : public qxtest::Desktop {
                 add("COMMAND(" + std::to_string(HIWORD(wp)) + "," + std::to_string(LOWORD(wp)) +
                     ")");
                 return 0;
+            case WM_CHAR:
+                add("CHAR(" + std::to_string(wp) + ")");
+                break;
             case WM_LBUTTONDOWN:
                 add("LBUTTONDOWN(" + std::to_string(LOWORD(lp)) + "," + std::to_string(HIWORD(lp)) +
                     ")");
@@ -183,6 +186,28 @@ TEST_F(MenuTracking, TheKeyboardChoosesTheSame) {
         "MENUSELECT(203,Edit)", "MENUSELECT(close,0)",     "UNINITMENUPOPUP(Edit)",
         "EXITMENULOOP(0)",      "COMMAND(0,203)"};
     EXPECT_EQ(log, expected);
+}
+
+TEST_F(MenuTracking, KeysThatEndTheLoopLeaveNoCharacterBehind) {
+    // F10 then Escape, Alt+Space then Escape, and an item chosen with Enter:
+    // the loop used those keys, so the focus window types nothing.
+    const std::vector<std::vector<int>> cases = {
+        {VK_F10, VK_ESCAPE}, {-VK_SPACE, VK_ESCAPE}, {VK_MENU, VK_DOWN, VK_RETURN}};
+    for (const auto& keys : cases) {
+        log.clear();
+        for (int vk : keys) {
+            if (vk < 0) {  // with Alt held
+                plat::KeyDown(VK_MENU);
+                Press(-vk);
+                plat::KeyUp(VK_MENU);
+            } else {
+                Press(vk);
+            }
+        }
+        PumpUntilIdle();
+        ASSERT_NE(std::find(log.begin(), log.end(), "EXITMENULOOP(0)"), log.end()) << keys[0];
+        for (const std::string& entry : log) EXPECT_EQ(entry.rfind("CHAR", 0), std::string::npos);
+    }
 }
 
 TEST_F(MenuTracking, DisabledItemsAndSeparatorsChooseNothing) {

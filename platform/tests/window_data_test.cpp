@@ -241,18 +241,22 @@ TEST_F(WindowData, MovingShowingAndEnabling) {
     RECT r;
     GetWindowRect(w, &r);
     EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}),
-              (std::vector<LONG>{0, 0, 1024, 768}));
+              (std::vector<LONG>{-4, -4, 1028, 772}));  // the sizing border off the screen
     ShowWindow(w, SW_RESTORE);
     GetWindowRect(w, &r);
     EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}),
               (std::vector<LONG>{20, 30, 97, 130}));
     ShowWindow(w, SW_MINIMIZE);
     EXPECT_TRUE(IsIconic(w));
-    EXPECT_EQ(GetActiveWindow(), nullptr);  // a minimized window gives up activation
+    // A minimised window gives up activation to another; with none it stays
+    // active, so that keys still reach it, until it is hidden.
+    EXPECT_EQ(GetActiveWindow(), w);
     Take();
     EXPECT_TRUE(ShowWindow(w, SW_HIDE));
     EXPECT_EQ(Take(),
-              (Strings{"W WM_SHOWWINDOW(0)", "W WM_WINDOWPOSCHANGING", "W WM_WINDOWPOSCHANGED"}));
+              (Strings{"W WM_SHOWWINDOW(0)", "W WM_WINDOWPOSCHANGING", "W WM_NCACTIVATE(0)",
+                       "W WM_ACTIVATE(0,0)", "W WM_ACTIVATEAPP(0)", "W WM_WINDOWPOSCHANGED"}));
+    EXPECT_EQ(GetActiveWindow(), nullptr);
     EXPECT_FALSE(IsWindowVisible(w));
 
     EXPECT_FALSE(EnableWindow(w, FALSE));

@@ -100,7 +100,9 @@ TEST_F(Sequences, DestroyingAParentWithTwoChildrenAndAnOwnedWindow) {
     EXPECT_EQ(Take(), (Strings{
                           "O WM_DESTROY",  // DestroyWindow: owned windows first
                           "O WM_NCDESTROY",
-                          // DestroyWindow: deactivates the window and takes the focus from it
+                          // DestroyWindow: hides the window, which deactivates it and
+                          // takes the focus from it
+                          "P WM_WINDOWPOSCHANGING",
                           "Q WM_WINDOWPOSCHANGING",  // the next window comes to the top
                           "Q WM_WINDOWPOSCHANGED",
                           "P WM_NCACTIVATE(0)",
@@ -109,6 +111,7 @@ TEST_F(Sequences, DestroyingAParentWithTwoChildrenAndAnOwnedWindow) {
                           "Q WM_ACTIVATE(1,P)",
                           "P WM_KILLFOCUS(Q)",
                           "Q WM_SETFOCUS(P)",
+                          "P WM_WINDOWPOSCHANGED",
                           "P WM_DESTROY",  // WM_DESTROY: the window first, then its children
                           "C1 WM_DESTROY",
                           "C2 WM_DESTROY",
@@ -146,6 +149,9 @@ TEST_F(Sequences, DestroyingAChildNotifiesItsParentAndPassesTheFocusUp) {
     EXPECT_TRUE(DestroyWindow(c));
     EXPECT_EQ(Take(), (Strings{
                           "T WM_PARENTNOTIFY(WM_DESTROY,C)",  // before destruction begins
+                          "C WM_SHOWWINDOW(0)",  // DestroyWindow: hides the window first
+                          "C WM_WINDOWPOSCHANGING",
+                          "C WM_WINDOWPOSCHANGED",
                           "C WM_CAPTURECHANGED(0)",
                           "C WM_KILLFOCUS(T)",
                           "T WM_SETFOCUS(C)",

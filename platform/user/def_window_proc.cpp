@@ -129,9 +129,11 @@ LRESULT OnGetTextLength(Window* w, WPARAM, LPARAM) {
     return static_cast<LRESULT>(w->text.size());
 }
 
-// WM_SETTEXT: the window's text (NULL: none).
+// WM_SETTEXT: the window's text (NULL: none); a caption shows it.
 LRESULT OnSetText(Window* w, WPARAM, LPARAM lp) {
     SetText(w, lp ? reinterpret_cast<LPCSTR>(lp) : "");
+    Lock lock(TheTable().mu);
+    if ((w->style & WS_CAPTION) == WS_CAPTION && Visible(*w)) w->frame = true;
     return TRUE;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "gdi/region.h"
@@ -21,6 +22,14 @@ bool HoldsTableLock();
 bool ComposeChanged(
     const std::function<void(const gdi::Surface&, const std::vector<gdi::Box>&)>& show);
 bool ScreenDamaged();
+// Milliseconds until the caret next shows or goes (its blinking damages the
+// screen then), or nullopt while no caret blinks.
+std::optional<DWORD> CaretBlinkDue();
+// The desktop's focus left the program's window: menus and capture loops
+// end, and the active window is deactivated (captions go grey) until
+// ReturnFromDesktop activates it again.
+void LeaveForDesktop();
+void ReturnFromDesktop();
 // Marks the whole screen for composing again (a display was opened).
 void DamageScreen();
 // The program's main window: the first live top-level window without an

@@ -1,14 +1,18 @@
 // Activation, focus and capture, and the reset of the whole window manager.
+#include <utility>
+
 #include "kernel/resets.h"
 #include "plat/assert.h"
 #include "plat/control.h"
 #include "plat/ui_input.h"
 #include "user/clipboard.h"
+#include "user/display_view.h"
 #include "user/message_filter.h"
 #include "user/queue.h"
 #include "user/ui_state.h"
 #include "user/window_table.h"
 #include "win/errors.h"
+#include "win/menus.h"
 
 namespace plat::user {
 
@@ -61,6 +65,44 @@ void Activate(Window* w, WPARAM how) {
     Send(w, WM_NCACTIVATE, TRUE, 0);
     const WPARAM minimized = (w->style & WS_MINIMIZE) ? 1 : 0;
     Send(w, WM_ACTIVATE, MAKELONG(how, minimized), reinterpret_cast<LPARAM>(oldHandle));
+}
+
+void LeaveForDesktop() {
+    QX_ASSERT(!HoldsTableLock());
+    Activation& a = Current();
+    if (!a.active) return;
+    // What a press elsewhere ends: the open menu, a capture loop.
+    EndMenu();
+    if (Window* c = a.capture) {
+        Hold hold(c);
+        Send(c, WM_CANCELMODE);
+        if (Current().capture == c) ReleaseCapture();
+    }
+    {
+        Lock lock(TheTable().mu);
+        Ui().activeBeforeLeaving = a.active ? a.active->handle : nullptr;
+        Ui().focusBeforeLeaving = a.focus ? a.focus->handle : nullptr;
+    }
+    Activate(nullptr, WA_INACTIVE);
+}
+
+void ReturnFromDesktop() {
+    QX_ASSERT(!HoldsTableLock());
+    Window *back, *focus;
+    {
+        Lock lock(TheTable().mu);
+        UiState& u = Ui();
+        back = FindWindowRecord(TheTable(), std::exchange(u.activeBeforeLeaving, nullptr));
+        focus = FindWindowRecord(TheTable(), std::exchange(u.focusBeforeLeaving, nullptr));
+        if (back && (!Visible(*back) || (back->style & WS_DISABLED))) back = nullptr;
+        if (focus && (!back || TopLevelOf(focus) != back || !Visible(*focus))) focus = nullptr;
+    }
+    if (!back || Current().active) return;
+    Hold hold(focus);
+    Activate(back, WA_ACTIVE);
+    // The desktop's focus coming back is no switch between windows: the
+    // focus returns where the user left it.
+    if (focus && !focus->dead && Current().active == back) ChangeFocus(focus);
 }
 
 void ChangeFocus(Window* w) {

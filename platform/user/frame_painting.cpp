@@ -129,9 +129,11 @@ void PaintCaption(HDC dc, const FrameLayout& f, const FrameFacts& w) {
         DrawFrameControl(dc, &b, DFC_CAPTION,
                          ((w.style & WS_MAXIMIZE) ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMAX) |
                              ((w.style & WS_MAXIMIZEBOX) ? 0 : DFCS_INACTIVE));
+        // A minimised window's minimise button restores it.
         b = f.minimize;
         DrawFrameControl(dc, &b, DFC_CAPTION,
-                         DFCS_CAPTIONMIN | ((w.style & WS_MINIMIZEBOX) ? 0 : DFCS_INACTIVE));
+                         ((w.style & WS_MINIMIZE) ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMIN) |
+                             ((w.style & WS_MINIMIZEBOX) ? 0 : DFCS_INACTIVE));
     }
 }
 

@@ -59,7 +59,9 @@ FrameLayout LayOutWindowFrame(HWND hwnd, int width, int height) {
         if (!w) return LayOutFrame(0, 0, 0, width, height);
         style = w->style;
         exStyle = w->exStyle;
-        if (!IsChildWindow(*w) && w->id) menu = reinterpret_cast<HMENU>(w->id);
+        // A minimised window shows its title alone.
+        if (!IsChildWindow(*w) && w->id && !(w->style & WS_MINIMIZE))
+            menu = reinterpret_cast<HMENU>(w->id);
     }
     const int line = GetSystemMetrics(SM_CYMENU);
     FrameLayout f = LayOutFrame(style, exStyle, menu ? line : 0, width, height);

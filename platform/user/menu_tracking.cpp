@@ -399,7 +399,9 @@ void OnMouse(Tracker& t, const MSG& m) {
     if (press && item->sub && t.levels.size() == level + 1) OpenSub(t, level, false);
 }
 
-void OnKey(Tracker& t, int vk) {
+// A key the loop acts on; false for the others, whose characters then
+// reach OnChar as access keys.
+bool OnKey(Tracker& t, int vk) {
     const size_t top = t.levels.size() - 1;
     const Level l = t.levels[top];
     switch (vk) {
@@ -408,11 +410,11 @@ void OnKey(Tracker& t, int vk) {
                 t.done = true;
             else
                 CloseFrom(t, top);
-            return;
+            return true;
         case VK_MENU:
         case VK_F10:
             t.done = true;
-            return;
+            return true;
         case VK_LEFT:
             if (top >= 2 || (top == 1 && !t.bar)) {
                 CloseFrom(t, top);
@@ -422,13 +424,13 @@ void OnKey(Tracker& t, int vk) {
                 SelectNext(t, 0, -1);
                 if (open) OpenSub(t, 0, true);
             }
-            return;
+            return true;
         case VK_RIGHT: {
             if (l.window) {
                 auto item = ItemAt(l.menu, l.selected);
                 if (item && item->sub) {
                     OpenSub(t, top, true);
-                    return;
+                    return true;
                 }
             }
             if (t.bar) {
@@ -437,7 +439,7 @@ void OnKey(Tracker& t, int vk) {
                 SelectNext(t, 0, +1);
                 if (open) OpenSub(t, 0, true);
             }
-            return;
+            return true;
         }
         case VK_UP:
         case VK_DOWN:
@@ -446,12 +448,12 @@ void OnKey(Tracker& t, int vk) {
             } else {
                 SelectNext(t, top, vk == VK_DOWN ? +1 : -1);
             }
-            return;
+            return true;
         case VK_RETURN:
             if (l.selected >= 0) Choose(t, top, l.selected);
-            return;
+            return true;
         default:
-            return;
+            return false;
     }
 }
 
@@ -528,8 +530,10 @@ void Run(Tracker& t) {
                 break;
             case WM_KEYDOWN:
             case WM_SYSKEYDOWN:
-                TranslateMessage(&m);
-                OnKey(t, static_cast<int>(m.wParam));
+                // Only keys the loop does not act on are translated: Escape
+                // or Enter ending the loop must leave no character behind
+                // for the focus window.
+                if (!OnKey(t, static_cast<int>(m.wParam))) TranslateMessage(&m);
                 break;
             case WM_CHAR:
             case WM_SYSCHAR:

@@ -1,7 +1,7 @@
 // Mouse input as a user makes it: routed to the capturing window or the
-// window under the cursor (WM_NCHITTEST), activating an inactive window on a
-// press (WM_MOUSEACTIVATE), setting the cursor (WM_SETCURSOR), with double
-// clicks for CS_DBLCLKS classes; the wheel goes to the focus window.
+// window under the cursor (WM_NCHITTEST), asking any window but the active
+// one on a press (WM_MOUSEACTIVATE) and activating an inactive top level, setting the cursor
+// (WM_SETCURSOR), with double clicks for CS_DBLCLKS classes; the wheel goes to the focus window.
 #include <cstdlib>
 
 #include "plat/ui_input.h"
@@ -97,11 +97,16 @@ void Route(UINT message, POINT at, const ButtonMessages* button) {
         if (hit == HTNOWHERE || target->dead) return;
         bool eat = false;
         Window* top = TopLevelOf(target);
-        if (IsPress(message) && Current().active != top) {
+        // Any window but the active one hears of a press, so that a window
+        // within an active one (an MDI child) may activate itself; the
+        // top-level window is activated only when it is not already.
+        if (IsPress(message) && Current().active != target) {
             const LRESULT how =
                 Send(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top->handle),
                      MAKELONG(static_cast<WORD>(hit), message));
-            if (how == MA_ACTIVATE || how == MA_ACTIVATEANDEAT) Activate(top, WA_CLICKACTIVE);
+            if ((how == MA_ACTIVATE || how == MA_ACTIVATEANDEAT) && !target->dead &&
+                Current().active != top)
+                Activate(top, WA_CLICKACTIVE);
             eat = how == MA_ACTIVATEANDEAT || how == MA_NOACTIVATEANDEAT;
         }
         Send(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target->handle),

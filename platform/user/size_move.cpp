@@ -186,7 +186,7 @@ LRESULT NcButtonDown(HWND w, int hit, LPARAM at) {
     // state is followed yet: the press itself commands).
     if (hit == HTCLOSE) return SendMessageA(w, WM_SYSCOMMAND, SC_CLOSE, at);
     if (hit == HTMINBUTTON && (style & WS_MINIMIZEBOX))
-        return SendMessageA(w, WM_SYSCOMMAND, SC_MINIMIZE, at);
+        return SendMessageA(w, WM_SYSCOMMAND, IsIconic(w) ? SC_RESTORE : SC_MINIMIZE, at);
     if (hit == HTMAXBUTTON && (style & WS_MAXIMIZEBOX))
         return SendMessageA(w, WM_SYSCOMMAND, IsZoomed(w) ? SC_RESTORE : SC_MAXIMIZE, at);
     return 0;

@@ -66,6 +66,13 @@ struct UiState {
     bool fullDamage = true;
     // What was composed since the display last showed the screen.
     gdi::Region unshown;
+    // Where the display's screen shows the caret (inverted over what was
+    // composed); composed again before anything else reads the screen.
+    gdi::Box caretShown;
+    // The window active when the desktop's focus left the program, active
+    // again when it returns.
+    HWND activeBeforeLeaving = nullptr;
+    HWND focusBeforeLeaving = nullptr;  // and the focus within it
 };
 
 // Changed under the table lock (TheTable().mu). The activation fields are

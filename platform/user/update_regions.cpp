@@ -176,17 +176,27 @@ Placement PlacementOf(const Window& w) {
 
 namespace {
 
-// A child moved without a size change: its pixels travel with it inside
-// the top-level surface, and what was hidden before is painted anew. Caller
-// holds the lock.
-void CarryMovedChild(Window* w, const Placement& before, const Placement& now) {
+// A moved child: its pixels travel with it inside the top-level surface
+// (only its client area's, where it changed size too; none where its class
+// redraws on that change), and the rest of where it shows now is painted
+// anew. Caller holds the lock.
+void CarryMovedChild(Window* w, const Placement& before, const Placement& now, bool sized,
+                     bool redrawAll) {
     QX_ASSERT(HoldsTableLock());
     Window& top = *TopLevelOf(w);
     const gdi::Surface s = SurfaceOf(top);
-    const LONG dx = now.window.left - before.window.left, dy = now.window.top - before.window.top;
-    Region carried = before.shown;
-    carried.Offset(dx, dy);
-    Region::Combine(carried, now.shown, RegionOp::And, carried);
+    // A size change may change the frame: the client area's own move counts.
+    const LONG dx =
+        sized ? now.client.left - before.client.left : now.window.left - before.window.left;
+    const LONG dy = sized ? now.client.top - before.client.top : now.window.top - before.window.top;
+    Region carried;
+    if (!redrawAll) {
+        carried = before.shown;
+        if (sized) Region::Combine(carried, Region(before.client), RegionOp::And, carried);
+        carried.Offset(dx, dy);
+        Region::Combine(carried, now.shown, RegionOp::And, carried);
+        if (sized) Region::Combine(carried, Region(now.client), RegionOp::And, carried);
+    }
     // In the surface, with the sources inside it too.
     const int ox = static_cast<int>(top.rect.left), oy = static_cast<int>(top.rect.top);
     Region inSurface = carried;
@@ -200,9 +210,11 @@ void CarryMovedChild(Window* w, const Placement& before, const Placement& now) {
     if (!inSurface.Empty())
         gdi::MovePixels(s, inSurface, static_cast<int>(dx), static_cast<int>(dy));
     Region fresh = now.shown;
-    Region::Combine(fresh, carried, RegionOp::Diff, fresh);
+    inSurface.Offset(ox, oy);
+    Region::Combine(fresh, inSurface, RegionOp::Diff, fresh);
     const POINT c = ClientOrigin(*w);
     fresh.Offset(-c.x, -c.y);
+    if (sized) w->frame = true;
     Redraw(w, &fresh, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
@@ -225,6 +237,9 @@ void AfterPlacement(Window* w, const Placement& before, UINT flags) {
         (now.client.right - now.client.left) != (before.client.right - before.client.left) ||
         (now.client.bottom - now.client.top) != (before.client.bottom - before.client.top);
     const bool child = IsChildWindow(*w);
+    // A changed frame (a menu bar's items, the style) is drawn again even
+    // where nothing moved.
+    if ((flags & SWP_FRAMECHANGED) && now.visible) w->frame = true;
     if (!moved && !sized && !clientSized && now.visible == before.visible) {
         // A reordered child: what siblings covered before and no longer do.
         if (child && now.visible) {
@@ -251,11 +266,6 @@ void AfterPlacement(Window* w, const Placement& before, UINT flags) {
         Redraw(w, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
         return;
     }
-    if (child && moved && !sized) {
-        CarryMovedChild(w, before, now);
-        return;
-    }
-    if (!sized && !clientSized) return;
     // A size change: the whole client area with CS_HREDRAW/CS_VREDRAW when
     // that side changed, else only what was added; the frame in any case.
     const UINT cs = w->cls->style;
@@ -263,8 +273,18 @@ void AfterPlacement(Window* w, const Placement& before, UINT flags) {
         (now.client.right - now.client.left) != (before.client.right - before.client.left);
     const bool heightChanged =
         (now.client.bottom - now.client.top) != (before.client.bottom - before.client.top);
+    const bool redrawAll =
+        ((cs & CS_HREDRAW) && widthChanged) || ((cs & CS_VREDRAW) && heightChanged);
+    const bool clientMoved =
+        now.client.left - now.window.left != before.client.left - before.window.left ||
+        now.client.top - now.window.top != before.client.top - before.window.top;
+    if (child && (moved || clientMoved)) {
+        CarryMovedChild(w, before, now, sized || clientSized || clientMoved, redrawAll);
+        return;
+    }
+    if (!sized && !clientSized) return;
     Region area(Box{0, 0, now.client.right - now.client.left, now.client.bottom - now.client.top});
-    if (!((cs & CS_HREDRAW) && widthChanged) && !((cs & CS_VREDRAW) && heightChanged))
+    if (!redrawAll)
         Region::Combine(area,
                         Region(Box{0, 0, before.client.right - before.client.left,
                                    before.client.bottom - before.client.top}),

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "plat/assert.h"
+#include "user/frames.h"
 #include "user/painting.h"
 #include "user/window_table.h"
 #include "win/errors.h"
@@ -128,6 +129,30 @@ BOOL PlaceWindow(Window* w, HWND after, int x, int y, int cx, int cy, UINT flags
     return TRUE;
 }
 
+namespace {
+
+// The first free place for a minimised top-level window's title: left to
+// right along the bottom of the work area, then the row above.
+RECT IconSlot(const Window* w) {
+    RECT area{0, 0, 0, 0};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+    const LONG cx = GetSystemMetrics(SM_CXMINIMIZED), cy = GetSystemMetrics(SM_CYMINIMIZED);
+    const LONG perRow = std::max<LONG>(1, (area.right - area.left) / cx);
+    Lock lock(TheTable().mu);
+    for (LONG i = 0;; ++i) {
+        const RECT slot{area.left + (i % perRow) * cx, area.bottom - (i / perRow + 1) * cy,
+                        area.left + (i % perRow + 1) * cx, area.bottom - (i / perRow) * cy};
+        const bool taken = std::any_of(
+            Desktop()->children.begin(), Desktop()->children.end(), [&](const Window* o) {
+                return o != w && (o->style & WS_MINIMIZE) && (o->style & WS_VISIBLE) &&
+                       o->rect.left == slot.left && o->rect.top == slot.top;
+            });
+        if (!taken) return slot;
+    }
+}
+
+}  // namespace
+
 BOOL Show(Window* w, int cmd) {
     Hold hold(w);
     const bool wasVisible = (w->style & WS_VISIBLE) != 0;
@@ -154,7 +179,11 @@ BOOL Show(Window* w, int cmd) {
                     GetClientRect(w->parent->handle, &area);
                 else
                     SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
-                target = area;
+                // The border hangs outside the area, which the caption and
+                // client fill.
+                const int border = LayOutFrame(w->style, w->exStyle, 0, 100, 100).border;
+                target = RECT{area.left - border, area.top - border, area.right + border,
+                              area.bottom + border};
                 state = WS_MAXIMIZE;
             }
             break;
@@ -164,6 +193,9 @@ BOOL Show(Window* w, int cmd) {
             if (!(state & WS_MINIMIZE)) {
                 if (!state) w->normal = w->rect;
                 state = WS_MINIMIZE;
+                // A top-level window shows as its title along the bottom of
+                // the screen (an MDI client arranges its own children).
+                if (!child) target = IconSlot(w);
             }
             break;
         case SW_SHOWNORMAL:
@@ -185,7 +217,7 @@ BOOL Show(Window* w, int cmd) {
     PlaceWindow(w, HWND_TOP, static_cast<int>(target.left), static_cast<int>(target.top),
                 static_cast<int>(target.right - target.left),
                 static_cast<int>(target.bottom - target.top), flags);
-    if (cmd == SW_MINIMIZE && Current().active == w) HandOnActivation(w);
+    if (cmd == SW_MINIMIZE && Current().active == w) HandOnActivation(w, true);
     return wasVisible ? TRUE : FALSE;
 }
 

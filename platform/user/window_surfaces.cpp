@@ -14,8 +14,10 @@
 #include "user/painting.h"
 #include "user/ui_state.h"
 #include "win/icons.h"
+#include "win/input.h"
 #include "win/paint.h"
 #include "win/system_colours.h"
+#include "win/systime.h"
 
 namespace plat::user {
 namespace {
@@ -79,9 +81,16 @@ Region VisibleRegion(const Window& w, bool windowArea, bool clipChildren, bool c
         if (c == &w ? clipSiblings : (c->style & WS_CLIPSIBLINGS) != 0) CutSiblingsAbove(*c, r);
     }
     if (clipChildren) {
+        // A child shows only within the client area: a larger one (a
+        // maximised MDI child's frame) leaves the frame around it alone.
         const POINT o = ClientOrigin(w);
+        const Box client = ScreenBox(w, false);
         for (const Window* c : w.children)
-            if (c->style & WS_VISIBLE) Subtract(r, Shifted(c->rect, o));
+            if (c->style & WS_VISIBLE) {
+                Region shown(Shifted(c->rect, o));
+                Intersect(shown, client);
+                Region::Combine(r, shown, RegionOp::Diff, r);
+            }
     }
     return r;
 }
@@ -152,6 +161,46 @@ bool ViewOfWindow(HWND hwnd, DWORD flags, gdi::WindowView& out) {
 
 }  // namespace
 
+namespace {
+
+// The caret's box on the screen while it shows (its window visible and
+// not minimised, not hidden, in the visible half of its blink), else empty.
+Box CaretBox(bool blinkPhase) {
+    const CaretRecord& caret = Ui().caret;
+    Window* w = caret.window ? FindWindowRecord(TheTable(), caret.window) : nullptr;
+    if (!w || caret.hideCount != 0 || !Visible(*w) || (TopLevelOf(w)->style & WS_MINIMIZE))
+        return Box{};
+    if (blinkPhase &&
+        ((GetTickCount() - caret.phaseStart) / std::max<UINT>(GetCaretBlinkTime(), 1)) % 2 != 0)
+        return Box{};
+    const POINT o = ClientOrigin(*w);
+    const int width = caret.width ? caret.width : 1;
+    Box b{o.x + caret.pos.x, o.y + caret.pos.y, o.x + caret.pos.x + width,
+          o.y + caret.pos.y + caret.height};
+    // Only within its window's client area, as its drawing would be.
+    const Box client = ScreenBox(*w, false);
+    b = Box{std::max(b.left, client.left), std::max(b.top, client.top),
+            std::min(b.right, client.right), std::min(b.bottom, client.bottom)};
+    return b.Empty() ? Box{} : b;
+}
+
+void InvertBox(const gdi::Surface& s, const Box& b) {
+    for (int y = std::max(0, b.top); y < std::min(s.height, b.bottom); ++y)
+        for (int x = std::max(0, b.left); x < std::min(s.width, b.right); ++x)
+            s.At(x, y) = (s.At(x, y) ^ gdi::kPixelMask) & gdi::kPixelMask;
+}
+
+// The caret the display showed is composed away, so that the screen holds
+// only what the windows drew.
+void ClearShownCaret() {
+    UiState& u = Ui();
+    if (u.caretShown.Empty()) return;
+    Damage(u.caretShown);
+    u.caretShown = Box{};
+}
+
+}  // namespace
+
 // The damaged part of the screen (all of it after a full damage or a
 // change of the screen's size): the desktop colour, then the visible
 // top-level surfaces bottom to top. With a display, what was composed waits
@@ -169,7 +218,7 @@ void Compose(const gdi::Surface& screen, bool everything) {
     if (!u.damage.Empty()) {
         std::vector<gdi::Layer> layers;  // in z-order, topmost first
         for (Window* w : Desktop()->children)
-            if ((w->style & WS_VISIBLE) && !(w->style & WS_MINIMIZE))
+            if (w->style & WS_VISIBLE)  // a minimised one as its title
                 layers.push_back(gdi::Layer{SurfaceOf(*w), w->rect.left, w->rect.top});
         gdi::ComposeLayers(screen, u.damage, layers,
                            gdi::SnapToDisplay(gdi::PixelOf(u.colours[COLOR_DESKTOP])));
@@ -182,9 +231,26 @@ bool ComposeChanged(const std::function<void(const gdi::Surface&, const std::vec
     auto gdiLock = gdi::Lock();
     Lock lock(TheTable().mu);
     const gdi::Surface screen = gdi::ScreenSurface();
-    Compose(screen, false);
-    // Composed here or by a capture since the last time.
+    // The caret in its blink phase over what was composed: drawn again
+    // where it moved, blinked or had its pixels composed anew.
     UiState& u = Ui();
+    const Box caret = CaretBox(true);
+    Region under;
+    if (!u.caretShown.Empty())
+        Region::Combine(u.damage, Region(u.caretShown), RegionOp::And, under);
+    const bool changed = u.fullDamage || !under.Empty() || caret.left != u.caretShown.left ||
+                         caret.top != u.caretShown.top || caret.right != u.caretShown.right ||
+                         caret.bottom != u.caretShown.bottom;
+    const Box gone = changed ? u.caretShown : Box{};
+    if (changed) ClearShownCaret();
+    Compose(screen, false);
+    if (!gone.Empty()) Region::Combine(u.unshown, Region(gone), RegionOp::Or, u.unshown);
+    if (changed && !caret.Empty()) {
+        InvertBox(screen, caret);
+        u.caretShown = caret;
+        Region::Combine(u.unshown, Region(caret), RegionOp::Or, u.unshown);
+    }
+    // Composed here or by a capture since the last time.
     if (u.unshown.Empty()) return false;
     show(screen, u.unshown.Rects());
     u.unshown.Clear();
@@ -194,6 +260,14 @@ bool ComposeChanged(const std::function<void(const gdi::Surface&, const std::vec
 bool ScreenDamaged() {
     Lock lock(TheTable().mu);
     return Ui().fullDamage || !Ui().damage.Empty();
+}
+
+std::optional<DWORD> CaretBlinkDue() {
+    Lock lock(TheTable().mu);
+    const CaretRecord& caret = Ui().caret;
+    if (CaretBox(false).Empty()) return std::nullopt;
+    const DWORD blink = std::max<DWORD>(GetCaretBlinkTime(), 1);
+    return blink - (GetTickCount() - caret.phaseStart) % blink;
 }
 
 void DamageScreen() {
@@ -219,15 +293,7 @@ void Put(const gdi::Surface& s, int x, int y, uint32_t pixel, bool invert) {
 // The caret (inverted, when shown) and the cursor (when shown) over the
 // composed screen.
 void Overlay(const gdi::Surface& screen) {
-    const CaretRecord& caret = Ui().caret;
-    if (Window* w = caret.window ? FindWindowRecord(TheTable(), caret.window) : nullptr;
-        w && caret.hideCount == 0 && Visible(*w) && !(TopLevelOf(w)->style & WS_MINIMIZE)) {
-        const POINT o = ClientOrigin(*w);
-        const int width = caret.width ? caret.width : 1;
-        for (int y = 0; y < caret.height; ++y)
-            for (int x = 0; x < width; ++x)
-                Put(screen, o.x + caret.pos.x + x, o.y + caret.pos.y + y, gdi::kPixelMask, true);
-    }
+    InvertBox(screen, CaretBox(false));
     if (Ui().cursorCount < 0) return;
     const POINT at = plat::CursorPosition();
     const HCURSOR shape = Ui().cursor.value_or(LoadCursorA(nullptr, IDC_ARROW));
@@ -273,6 +339,7 @@ namespace plat {
 void ComposeScreen(bool everything) {
     auto gdiLock = gdi::Lock();
     user::Lock lock(user::TheTable().mu);
+    user::ClearShownCaret();
     user::Compose(gdi::ScreenSurface(), everything);
 }
 
@@ -280,6 +347,7 @@ std::optional<Image> CaptureScreen(bool withCursor) {
     auto gdiLock = gdi::Lock();
     user::Lock lock(user::TheTable().mu);
     const gdi::Surface s = gdi::ScreenSurface();
+    user::ClearShownCaret();
     user::Compose(s, false);
     if (withCursor) {
         // The overlay goes again with the next composing.

@@ -191,7 +191,9 @@ void Activate(Window* w, WPARAM how);
 void ChangeFocus(Window* w);
 // Before w is destroyed: the capture is released, activation goes to a
 // successor, a focus inside w goes to w's parent (a child) or nowhere.
-void HandOnActivation(Window* w);
+// Minimised (keepWithout), w stays active where there is no successor, so
+// that keys still reach it.
+void HandOnActivation(Window* w, bool keepWithout = false);
 // Forgets a window about to be destroyed in the per-thread state (timers,
 // queued messages, caret, mouse history).
 void ForgetWindow(HWND hwnd);

@@ -288,12 +288,14 @@ void SendNcDestroy(Window* w) {
 }
 
 // The window to activate when `gone` (and what it owns) stops being active:
-// its owner, else the topmost visible, enabled top-level window.
-Window* Successor(Window* gone) {
+// its owner, else the topmost visible, enabled top-level window (not a
+// minimised one, when `gone` is being minimised itself).
+Window* Successor(Window* gone, bool notMinimised) {
     Lock lock(TheTable().mu);
     auto fits = [&](Window* w) {
         return w && w != gone && !w->dead && !w->destroying && Visible(*w) &&
-               !(w->style & WS_DISABLED) && w->owner != gone;
+               !(w->style & WS_DISABLED) && w->owner != gone &&
+               !(notMinimised && (w->style & WS_MINIMIZE));
     };
     if (fits(gone->owner)) return gone->owner;
     for (Window* w : TopLevels(gone->thread))
@@ -393,10 +395,13 @@ bool SendCreation(Window* w, CREATESTRUCTA& cs) {
 
 }  // namespace
 
-void HandOnActivation(Window* w) {
+void HandOnActivation(Window* w, bool keepWithout) {
     Activation& a = Current();
     if (a.capture && (a.capture == w || IsAncestor(w, a.capture))) ReleaseCapture();
-    if (a.active == w) Activate(Successor(w), WA_ACTIVE);
+    if (a.active == w) {
+        Window* next = Successor(w, keepWithout);
+        if (next || !keepWithout) Activate(next, WA_ACTIVE);
+    }
     if (a.focus && (a.focus == w || IsAncestor(w, a.focus)))
         ChangeFocus(IsChildWindow(*w) ? w->parent : nullptr);
 }
@@ -468,6 +473,15 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
         if (IsWindow(o)) DestroyWindow(o);
     if (IsChildWindow(*w)) NotifyParents(w, WM_DESTROY);
     RenderBeforeDestroy(w->handle);
+    // Hidden first, so that what it covered is painted again: a child's
+    // pixels would otherwise stay in its top-level window's surface.
+    if (GetWindowLongA(hWnd, GWL_STYLE) & WS_VISIBLE) {
+        if (IsChildWindow(*w))
+            ShowWindow(hWnd, SW_HIDE);
+        else
+            SetWindowPos(hWnd, nullptr, 0, 0, 0, 0,
+                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
+    }
     HandOnActivation(w);
     SendDestroy(w);
     SendNcDestroy(w);

@@ -3,6 +3,7 @@
 // handed to the platform's input, the clipboard's text, and SDL's audio
 // devices as the wave devices.
 #include <SDL.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -31,6 +32,14 @@ Window& Shown() {
     return w;
 }
 
+// Whether the machine has a GPU's render node (/dev/dri/renderD128 and on).
+bool HasRenderNode() {
+    for (int minor = 128; minor < 136; ++minor)
+        if (access(("/dev/dri/renderD" + std::to_string(minor)).c_str(), R_OK | W_OK) == 0)
+            return true;
+    return false;
+}
+
 bool Open(const char* title, int width, int height, int scale, std::string* error) {
     Window& w = Shown();
     // The program ends itself on a signal; SDL must not turn one into a quit.
@@ -38,6 +47,14 @@ bool Open(const char* title, int width, int height, int scale, std::string* erro
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // The renderer: $QX_RENDERER names one of SDL's ("software", "opengl",
+    // ...); else the software one where no GPU's render node is found, as a
+    // GPU-less OpenGL costs far more memory and threads for the same frames.
+    const char* renderer = std::getenv("QX_RENDERER");
+    if (renderer && *renderer)
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, renderer);
+    else if (!HasRenderNode())
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     // Only a desktop shows the window: SDL would otherwise settle for its
     // off-screen driver and the program would run invisibly.
     const char* x11 = std::getenv("DISPLAY");
@@ -64,6 +81,18 @@ bool Open(const char* title, int width, int height, int scale, std::string* erro
             return false;
         }
         driver = SDL_GetCurrentVideoDriver();
+    }
+    // A screen larger than the desktop would be a window partly off it,
+    // whose corners the user could never reach.
+    SDL_Rect desktop{};
+    if (SDL_GetDisplayUsableBounds(0, &desktop) == 0 &&
+        (width * scale > desktop.w || height * scale > desktop.h)) {
+        *error = "the screen of " + std::to_string(width) + "x" + std::to_string(height) +
+                 " at scale " + std::to_string(scale) + " does not fit the desktop's " +
+                 std::to_string(desktop.w) + "x" + std::to_string(desktop.h) +
+                 " (set QX_SCREEN or QX_DISPLAY_SCALE smaller)";
+        SDL_Quit();
+        return false;
     }
     w.scale = scale;
     w.window = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
@@ -189,7 +218,7 @@ void Handle(const SDL_Event& e) {
                     plat::DesktopFocusLost();
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    plat::DesktopClipboardChanged();
+                    plat::DesktopFocusGained();
                     break;
                 case SDL_WINDOWEVENT_EXPOSED:
                     Show();

@@ -18,8 +18,19 @@ namespace {
 // Frames SDL asks for at a time: about 45 ms at 22 kHz.
 constexpr Uint16 kFrames = 1024;
 
+// SDL's audio runs only while a device is open: at rest its threads (the
+// sound server's, the hot-plug watch) would keep waking an idle program.
+bool HoldAudio() {
+    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
+
+void ReleaseAudio() {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
 SDL_AudioDeviceID OpenDevice(const std::string& name, bool capture,
                              const plat::WaveFormat& format) {
+    if (!HoldAudio()) return 0;
     SDL_AudioSpec want{};
     want.freq = static_cast<int>(format.samplesPerSec);
     want.format = format.bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
@@ -30,14 +41,20 @@ SDL_AudioDeviceID OpenDevice(const std::string& name, bool capture,
     // device's, and its queue counts the program's bytes.
     const SDL_AudioDeviceID id = SDL_OpenAudioDevice(name.empty() ? nullptr : name.c_str(),
                                                      capture ? 1 : 0, &want, &have, 0);
-    if (id) SDL_PauseAudioDevice(id, 0);
+    if (id)
+        SDL_PauseAudioDevice(id, 0);
+    else
+        ReleaseAudio();
     return id;
 }
 
 class Output : public plat::WaveOutputStream {
   public:
     Output(SDL_AudioDeviceID id, const plat::WaveFormat&) : id_(id) {}
-    ~Output() override { SDL_CloseAudioDevice(id_); }
+    ~Output() override {
+        SDL_CloseAudioDevice(id_);
+        ReleaseAudio();
+    }
     void Write(const uint8_t* bytes, size_t count) override {
         if (SDL_QueueAudio(id_, bytes, static_cast<Uint32>(count)) == 0) queued_ += count;
     }
@@ -59,7 +76,10 @@ class Input : public plat::WaveInputStream {
   public:
     Input(SDL_AudioDeviceID id, const plat::WaveFormat& format)
         : id_(id), silence_(format.bitsPerSample == 8 ? 0x80 : 0) {}
-    ~Input() override { SDL_CloseAudioDevice(id_); }
+    ~Input() override {
+        SDL_CloseAudioDevice(id_);
+        ReleaseAudio();
+    }
     void Read(uint8_t* bytes, size_t count) override {
         const Uint32 got = SDL_DequeueAudio(id_, bytes, static_cast<Uint32>(count));
         std::memset(bytes + got, silence_, count - got);
@@ -107,17 +127,18 @@ std::vector<std::shared_ptr<Base>> Devices(bool capture, std::string* firstName)
 
 void StartSound() {
     plat::WaveBackEnd backEnd;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+    // The devices are listed once; audio runs again only for an opening.
+    if (HoldAudio()) {
         backEnd.outputs = Devices<OutputDevice, plat::WaveOutputDevice>(false, &backEnd.outputName);
         backEnd.inputs = Devices<InputDevice, plat::WaveInputDevice>(true, &backEnd.inputName);
+        ReleaseAudio();
     }
     plat::UseWaveBackEnd(std::move(backEnd));
 }
 
 void StopSound() {
-    // SDL's devices close before SDL goes.
+    // SDL's devices close (each letting its hold on audio go) before SDL goes.
     plat::ResetWaveDevices();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 }  // namespace qxsdl

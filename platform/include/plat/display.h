@@ -77,8 +77,12 @@ struct DisplayBackend {
 // The desktop's clipboard may have changed: its text is taken (when it is
 // not the program's own) as CF_TEXT from another program.
 WINBASEAPI void DesktopClipboardChanged();
-// The window lost the desktop's focus: every key and button is released.
+// The window lost the desktop's focus: every key and button is released,
+// menus close and the active window is deactivated, as when another program
+// is activated.
 WINBASEAPI void DesktopFocusLost();
+// The window has the desktop's focus again: the window that was active is.
+WINBASEAPI void DesktopFocusGained();
 // The window's close button: WM_CLOSE to the program's first top-level window.
 WINBASEAPI void DesktopCloseRequested();
 // A key-down that made `text` (UTF-8) on the desktop's keyboard: the key goes

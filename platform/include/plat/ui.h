@@ -29,7 +29,10 @@ struct ScreenSettings {
 };
 
 // The defaults come from $QX_SCREEN when set: "WIDTHxHEIGHT", optionally
-// followed by ",DPI" and ",256" or ",16" (e.g. "800x600,120,256").
+// followed by ",DPI" and ",256" or ",16" (e.g. "800x600,120,256"); a value
+// that is none (ParseScreenSettings: nullopt) leaves the defaults, and the
+// display's start-up refuses it.
+WINBASEAPI std::optional<ScreenSettings> ParseScreenSettings(const char* text);
 WINBASEAPI ScreenSettings DefaultScreenSettings();
 // Takes effect for every DC at once; the screen's pixels are cleared.
 // false for a size below 1 x 1 or above 32767 either way, or a dpi other
@@ -74,7 +77,7 @@ WINBASEAPI std::optional<Image> ImageOfBitmap(HBITMAP bitmap);
 // everything (CaptureScreen does it first).
 WINBASEAPI void ComposeScreen(bool everything = false);
 // The screen as composed now: the desktop colour, then every visible
-// top-level window that is not minimised, bottom to top; withCursor adds
+// top-level window (a minimised one as its title), bottom to top; withCursor adds
 // the caret (inverted, while shown) and the cursor (while shown; the
 // system's cursors show as the arrow).
 WINBASEAPI std::optional<Image> CaptureScreen(bool withCursor = false);

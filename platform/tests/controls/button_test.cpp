@@ -113,5 +113,24 @@ TEST_F(DialogTest, CheckBoxesAndRadioButtons) {
               reinterpret_cast<LRESULT>(icon));
 }
 
+TEST_F(DialogTest, ARadioButtonInAGroupBoxTakesTheClick) {
+    // As a template makes them: the group box first, above the buttons it
+    // frames.
+    HWND dlg = Open(IDD_CONTROLS);
+    HWND group = CreateWindowExA(0, "Button", "Group", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 4, 4,
+                                 150, 80, dlg, reinterpret_cast<HMENU>(900), Self(), nullptr);
+    HWND radio =
+        CreateWindowExA(0, "Button", "Inside", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON, 14, 24,
+                        120, 20, dlg, reinterpret_cast<HMENU>(901), Self(), nullptr);
+    SetWindowPos(group, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(radio, group, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    plat::Click(Centre(radio));
+    Pump(dlg);
+    EXPECT_EQ(SendMessageA(radio, BM_GETCHECK, 0, 0), BST_CHECKED);
+    ASSERT_FALSE(Log().commands.empty());
+    EXPECT_EQ(Log().commands.back(), (std::pair<int, int>{901, BN_CLICKED}));
+    EXPECT_EQ(GetFocus(), radio);
+}
+
 }  // namespace
 }  // namespace qxtest

@@ -232,6 +232,20 @@ TEST_F(ComboBoxes, OwnerDrawnFieldIsDrawnAsTheComboBoxEdit) {
     SendMessageA(combo, CB_SHOWDROPDOWN, FALSE, 0);
 }
 
+TEST_F(ComboBoxes, ScrollBarStylesBelongToTheListOnly) {
+    for (DWORD kind : {DWORD{CBS_DROPDOWNLIST}, DWORD{CBS_DROPDOWN}, DWORD{CBS_SIMPLE}}) {
+        SCOPED_TRACE(kind);
+        HWND combo = MakeCombo(kind | WS_VSCROLL | WS_HSCROLL);
+        EXPECT_EQ(GetWindowLongA(combo, GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL), 0);
+        RECT window, client;
+        GetWindowRect(combo, &window);
+        GetClientRect(combo, &client);
+        EXPECT_EQ(client.right, window.right - window.left);  // no bar beside the field
+        EXPECT_EQ(client.bottom, window.bottom - window.top);
+        DestroyWindow(GetParent(combo));
+    }
+}
+
 TEST_F(ComboBoxes, SimpleComboShowsItsListBelowTheField) {
     HWND combo = MakeCombo(CBS_SIMPLE);
     RECT cr;

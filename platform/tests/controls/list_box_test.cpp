@@ -59,6 +59,35 @@ class ListBoxes : public qxtest::ControlHost {
     }
 };
 
+TEST_F(ListBoxes, IntegralHeightFollowsTheFontSetAfterCreation) {
+    // Made in the system font, then given a dialog's font as a dialog does:
+    // whole items of that font, as near the asked height as they fit.
+    HWND list = MakeList(WS_BORDER, {"one", "two", "three", "four", "five", "six", "seven", "eight",
+                                     "nine", "ten", "eleven", "twelve", "thirteen"});
+    HFONT font =
+        CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
+    SendMessageA(list, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    const auto item = static_cast<LONG>(SendMessageA(list, LB_GETITEMHEIGHT, 0, 0));
+    RECT client, window;
+    GetClientRect(list, &client);
+    GetWindowRect(list, &window);
+    EXPECT_EQ(client.bottom % item, 0) << item;
+    EXPECT_LE(window.bottom - window.top, 160);
+    EXPECT_GT(window.bottom - window.top, 160 - item);
+    // A size from outside is the height asked for from then on.
+    SetWindowPos(list, nullptr, 0, 0, 200, 100, SWP_NOMOVE | SWP_NOZORDER);
+    GetClientRect(list, &client);
+    EXPECT_EQ(client.bottom % item, 0);
+    SendMessageA(list, WM_SETFONT, 0, TRUE);  // the system font again
+    const auto systemItem = static_cast<LONG>(SendMessageA(list, LB_GETITEMHEIGHT, 0, 0));
+    GetClientRect(list, &client);
+    GetWindowRect(list, &window);
+    EXPECT_EQ(client.bottom % systemItem, 0);
+    EXPECT_GT(window.bottom - window.top, 100 - systemItem);
+    DestroyWindow(list);
+    DeleteObject(font);
+}
+
 TEST_F(ListBoxes, SortedListOrdersNamesWithoutRegardToCase) {
     HWND list = MakeList(LBS_SORT, {"delta", "Alpha", "charlie", "Bravo", "alpha2", "ECHO", "b"});
     EXPECT_EQ(Texts(list), (std::vector<std::string>{"Alpha", "alpha2", "b", "Bravo", "charlie",

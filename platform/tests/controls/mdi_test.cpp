@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "plat/ui.h"
 #include "qxtest/desktop.h"
+#include "qxtest/images.h"
+#include "win/dialogs.h"
 #include "win/frames.h"
 #include "win/input.h"
 #include "win/list_boxes.h"
@@ -293,6 +297,95 @@ TEST_F(Mdi, TheWindowMenuNamesNineAndMore) {
     EXPECT_EQ(Active(), children[8]);
     EXPECT_EQ(Item(windowMenu, 10), "&9 Doc9");
     EXPECT_TRUE(GetMenuState(windowMenu, kFirstChild + 8, MF_BYCOMMAND) & MF_CHECKED);
+}
+
+TEST_F(Mdi, APressOnAnInactiveChildActivatesAndRaisesIt) {
+    HWND a = Child("A"), b = Child("B");  // B active, on top, A partly beneath it
+    const LONG caption = GetSystemMetrics(SM_CYCAPTION);
+    struct Case {
+        const char* what;
+        HWND child;
+        POINT at;  // from the child's window origin
+    } const cases[] = {
+        {"client area", a, {20, caption + 20}},
+        {"caption", b, {60, caption / 2 + 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The other child on top and active; the press lands on a part of
+        // this one it does not cover.
+        HWND other = c.child == a ? b : a;
+        SendMessageA(theClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(other), 0);
+        SetWindowPos(other, nullptr, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(c.child, nullptr, 10, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        RECT r;
+        GetWindowRect(c.child, &r);
+        plat::Click(POINT{r.left + c.at.x, r.top + c.at.y});
+        Loop();
+        EXPECT_EQ(Active(), c.child);
+        EXPECT_EQ(GetWindow(theClient, GW_CHILD), c.child);
+        EXPECT_EQ(GetFocus(), c.child);
+    }
+    // Dragging an inactive child's caption activates it as well as moving it.
+    SendMessageA(theClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(b), 0);
+    RECT before;
+    GetWindowRect(a, &before);
+    plat::Drag(POINT{before.left + 60, before.top + caption / 2 + 3},
+               POINT{before.left + 90, before.top + caption / 2 + 23}, 3);
+    Loop();
+    EXPECT_EQ(Active(), a);
+    EXPECT_EQ(GetWindow(theClient, GW_CHILD), a);
+    RECT after;
+    GetWindowRect(a, &after);
+    EXPECT_EQ(after.left - before.left, 30);
+}
+
+TEST_F(Mdi, AMinimisedChildOffersRestoreMaximiseAndClose) {
+    HWND a = Child("A");
+    SendMessageA(a, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    PumpUntilIdle();
+    ASSERT_TRUE(IsIconic(a));
+    // Its caption: restore where minimise was, then maximise and close.
+    qxtest::ExpectImage(*plat::CaptureWindow(a),
+                        "platform/tests/controls/golden/mdi_minimised.png");
+    RECT r;
+    GetWindowRect(a, &r);
+    const LONG middle = (r.top + r.bottom) / 2;
+    // The first of the three buttons restores it.
+    const LONG button = GetSystemMetrics(SM_CXSIZE) - 2;
+    plat::Click(
+        POINT{r.right - GetSystemMetrics(SM_CXFRAME) - 2 - button - 2 - 2 * button + 4, middle});
+    Loop();
+    EXPECT_FALSE(IsIconic(a));
+    EXPECT_FALSE(IsZoomed(a));
+}
+
+TEST_F(Mdi, TheActiveChildsCaptionGoesGreyWithTheFrame) {
+    Child("A");
+    HWND b = Child("B");
+    ASSERT_EQ(Active(), b);
+    log.clear();
+    // A modal message box takes the activation: the child's caption goes
+    // grey with its frame's, and comes back with it.
+    Expect("Note", [&](HWND) {
+        EXPECT_EQ(log, Strings{"B NCACTIVATE(0)"});
+        log.clear();
+        Press(VK_RETURN);
+    });
+    MessageBoxA(frame, "Saved.", "Note", MB_OK);
+    EXPECT_TRUE(AllExpectationsMet());
+    EXPECT_EQ(log, Strings{"B NCACTIVATE(1)"});
+    // Activating another child while the frame is inactive leaves it grey.
+    EnableWindow(frame, FALSE);
+    HWND other = CreateWindowExA(0, "QxtMdiChild", "Other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                 100, 100, nullptr, nullptr, kInstance, nullptr);
+    log.clear();
+    SendMessageA(theClient, WM_MDIACTIVATE,
+                 reinterpret_cast<WPARAM>(FindWindowExA(theClient, nullptr, nullptr, "A")), 0);
+    EXPECT_EQ(log.front(), "B NCACTIVATE(0)");
+    EXPECT_NE(std::find(log.begin(), log.end(), "A NCACTIVATE(0)"), log.end());
+    DestroyWindow(other);
+    EnableWindow(frame, TRUE);
 }
 
 TEST_F(Mdi, TilingAndCascading) {

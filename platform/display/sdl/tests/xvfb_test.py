@@ -209,6 +209,12 @@ def main():
         check(moved, "the Shapes window moves by the drag: " +
               str([l for l in log.lines() if l.startswith('moved "Shapes"')][-1:]))
 
+        # The drag activated and raised Shapes over part of the pad: a click
+        # where Shapes does not reach gives the pad back the focus.
+        presses = sum(1 for l in log.lines() if l.startswith("lbuttondown"))
+        x("xdotool", "mousemove", *at(1, (pad[0] + 250, pad[1] + 100)), "click", "1")
+        wait_for(lambda: sum(1 for l in log.lines() if l.startswith("lbuttondown")) > presses)
+
         # The desktop's text into the pad and back out of it.
         xclip_in("from X\nline ☃".encode())
         x("xdotool", "key", "ctrl+v")
@@ -312,6 +318,15 @@ def main():
         out = desk.communicate(timeout=60)[0].decode("utf-8", "replace")
         check(desk.returncode == 0, "qxdesk ends after the close request")
         check('Edit "Hello, wörld"' in out, "the edit's text is printed on exit")
+
+        # A screen larger than the X screen is refused at start-up, not
+        # opened partly off the desktop.
+        big = subprocess.run([os.path.join(bin_dir, "qxdesk")], capture_output=True, timeout=60,
+                             env=dict(os.environ, DISPLAY=display, QX_DISPLAY="sdl",
+                                      QX_SCREEN="4000x4000", QX_C_ROOT=os.path.join(work, "c"),
+                                      ASAN_OPTIONS="detect_leaks=0"))
+        check(big.returncode == 255 and b"does not fit the desktop" in big.stderr,
+              "a screen larger than the desktop is refused: " + big.stderr.decode()[-120:])
 
         # Scale 2: the framebuffer is the capture enlarged twice.
         desk, log, capture = run_desk(bin_dir, work, display, 2)
