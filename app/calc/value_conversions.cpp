@@ -146,7 +146,12 @@ int16_t ValidateTypedValue(uint8_t kind, const IntlFormatRec& format, uint8_t* t
             DRec date{};
             Intl_DateStrToDRec(text, &date, &format, kUse1900);
             if (date.state >= kDateAllZero) return kBadDate;
-            if (date.state == kDateYearFilledIn) Intl_DRecToDateStr(&date, text, &format);
+            if (date.state == kDateYearFilledIn) {
+                // The record's normal form: its year digits too (the engine
+                // reads them from the date record).
+                if (format.fourDigitYears) date.longYear = 1;
+                Intl_DRecToDateStr(&date, text, &format);
+            }
             return 0;
         }
         case kValueTime: {

@@ -165,13 +165,18 @@ TEST_F(ValueConversionsTest, TypedValuesAreCheckedAndNormalised) {
         EXPECT_EQ(ValidateTypedValue(c.kind, SystemFormat(), text), c.error) << c.typed;
         EXPECT_EQ(Text(text), c.after) << c.typed;
     }
-    // A record that asks for four-digit years writes the year so.
+    // In 1997 the year filled in is written with two digits, unless the
+    // record asks for four.
+    plat::UseTestClock(865166400000LL);  // 1 June 1997, 12:00
     IntlFormatRec f = SystemFormat();
-    f.fourDigitYears = 1;
     uint8_t text[256];
     Set(text, "3/15");
     EXPECT_EQ(ValidateTypedValue(kValueDate, f, text), 0);
-    EXPECT_EQ(Text(text), "3/15/2026");
+    EXPECT_EQ(Text(text), "3/15/97");
+    f.fourDigitYears = 1;
+    Set(text, "3/15");
+    EXPECT_EQ(ValidateTypedValue(kValueDate, f, text), 0);
+    EXPECT_EQ(Text(text), "3/15/1997");
 }
 
 TEST_F(ValueConversionsTest, MomentsAsValuesAndTexts) {
