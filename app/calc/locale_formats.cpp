@@ -26,8 +26,7 @@ constexpr size_t kNameChars = kNameSlot - 1, kQuarterChars = kQuarterSlot - 2;
 constexpr size_t kLiteralChars = kLiteralSlot - 1;
 
 // Offsets of the names record's fields.
-constexpr size_t kDaysAt = 2, kMonthsAt = 114, kQuartersAt = 306, kCodesAt = 561,
-                 kLiteralsAt = 566;
+constexpr size_t kDaysAt = 2, kMonthsAt = 114, kQuartersAt = 306, kCodesAt = 561, kLiteralsAt = 566;
 static_assert(kDaysAt + 7 * kNameSlot == kMonthsAt);
 static_assert(kMonthsAt + 12 * kNameSlot == kQuartersAt);
 static_assert(kQuartersAt + 8 * kQuarterSlot == kCodesAt + 1);
@@ -79,9 +78,9 @@ void PutMarker(std::string text, uint8_t* slot) {
 // What the hour alone, on the 24-hour clock, carries after its digits.
 std::string HourSuffix() {
     char buffer[256] = {};
-    const int n = GetTimeFormatA(LOCALE_USER_DEFAULT,
-                                 TIME_NOMINUTESORSECONDS | TIME_FORCE24HOURFORMAT, nullptr,
-                                 nullptr, buffer, sizeof buffer);
+    const int n =
+        GetTimeFormatA(LOCALE_USER_DEFAULT, TIME_NOMINUTESORSECONDS | TIME_FORCE24HOURFORMAT,
+                       nullptr, nullptr, buffer, sizeof buffer);
     if (n <= 0) return {};
     std::string text(buffer, size_t(n - 1));
     MapText(reinterpret_cast<unsigned char*>(text.data()), int32_t(text.size()), kMapWinToMac, 0);
@@ -173,10 +172,14 @@ void BuildDefaults(LocaleDefaults* d) {
 
 uint8_t CodeOfRun(char letter, size_t length) {
     switch (letter) {
-        case 'd': return length <= 2 ? kLongDateDay : length <= 4 ? kLongDateWeekday : 0;
-        case 'M': return length <= 2 ? kLongDateMonth : length <= 4 ? kLongDateMonthName : 0;
-        case 'y': return length == 1 || length == 2 || length == 4 ? kLongDateYear : 0;
-        default: return 0;
+        case 'd':
+            return length <= 2 ? kLongDateDay : length <= 4 ? kLongDateWeekday : 0;
+        case 'M':
+            return length <= 2 ? kLongDateMonth : length <= 4 ? kLongDateMonthName : 0;
+        case 'y':
+            return length == 1 || length == 2 || length == 4 ? kLongDateYear : 0;
+        default:
+            return 0;
     }
 }
 
@@ -243,7 +246,8 @@ void ParseLongDatePattern(std::string_view pattern, FormatNames* names) {
 void WriteFormatNames(const FormatNames& n, uint8_t* out) {
     std::memset(out, 0, kFormatNamesBytes);
     PutU16(out, uint16_t(n.abbreviationLength));
-    for (size_t i = 0; i < 7; ++i) PutText(TextOf(n.days[i].data()), out + kDaysAt + i * kNameSlot, kNameChars);
+    for (size_t i = 0; i < 7; ++i)
+        PutText(TextOf(n.days[i].data()), out + kDaysAt + i * kNameSlot, kNameChars);
     for (size_t i = 0; i < 12; ++i)
         PutText(TextOf(n.months[i].data()), out + kMonthsAt + i * kNameSlot, kNameChars);
     for (size_t i = 0; i < 8; ++i)
@@ -260,8 +264,9 @@ void ReadFormatNames(const uint8_t* b, FormatNames* n) {
     n->abbreviationLength = int16_t(uint16_t(b[0] << 8 | b[1]));
     // A length byte larger than its slot is cut to the slot.
     const auto get = [](const uint8_t* at, uint8_t* slot, size_t limit) {
-        PutText(std::string_view(reinterpret_cast<const char*>(at + 1), std::min<size_t>(at[0], limit)),
-                slot, limit);
+        PutText(
+            std::string_view(reinterpret_cast<const char*>(at + 1), std::min<size_t>(at[0], limit)),
+            slot, limit);
     };
     for (size_t i = 0; i < 7; ++i) get(b + kDaysAt + i * kNameSlot, n->days[i].data(), kNameChars);
     for (size_t i = 0; i < 12; ++i)

@@ -45,106 +45,64 @@ struct LocaleRow {
     const char* shortMonths[12];
 };
 
+// clang-format off
 #define EN_DAYS {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"}
 #define EN_SHORT_DAYS {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"}
-#define EN_MONTHS                                                                            \
-    {"January", "February", "March",     "April",   "May",      "June",                     \
-     "July",    "August",   "September", "October", "November", "December"}
-#define EN_SHORT_MONTHS \
-    {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"}
+#define EN_MONTHS {"January", "February", "March", "April", "May", "June", "July", "August", \
+                   "September", "October", "November", "December"}
+#define EN_SHORT_MONTHS {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", \
+                         "Nov", "Dec"}
 
+// Per row: lcid; list, measure, decimal, thousand, leading zero, currency,
+// negative currency; date and time separators, short and long date
+// pictures; date order, time format, century, hour, day and month leading
+// zeros; AM, PM, the time picture; the names.
 const LocaleRow kLocales[] = {
-    {0x0409, ",", "1", ".", ",", "1", "$", "0", "/", ":", "M/d/yy", "dddd, MMMM dd, yyyy", "0",
-     "0", "0", "0", "0", "0", "AM", "PM", "h:mm:ss tt", EN_DAYS, EN_SHORT_DAYS, EN_MONTHS,
-     EN_SHORT_MONTHS},
-    {0x0809, ",", "0", ".", ",", "1", "\xa3", "1", "/", ":", "dd/MM/yy", "dd MMMM yyyy", "1", "1",
-     "0", "1", "1", "1", "AM", "PM", "HH:mm:ss", EN_DAYS, EN_SHORT_DAYS, EN_MONTHS,
-     EN_SHORT_MONTHS},
-    {0x0407,
-     ";",
-     "0",
-     ",",
-     ".",
-     "1",
-     "DM",
-     "8",
-     ".",
-     ":",
-     "dd.MM.yy",
-     "dddd, d. MMMM yyyy",
-     "1",
-     "1",
-     "0",
-     "1",
-     "1",
-     "1",
-     "",
-     "",
-     "HH:mm:ss",
+    {0x0409, ",", "1", ".", ",", "1", "$", "0",
+     "/", ":", "M/d/yy", "dddd, MMMM dd, yyyy",
+     "0", "0", "0", "0", "0", "0",
+     "AM", "PM", "h:mm:ss tt",
+     EN_DAYS, EN_SHORT_DAYS, EN_MONTHS, EN_SHORT_MONTHS},
+    {0x0809, ",", "0", ".", ",", "1", "\xa3", "1",
+     "/", ":", "dd/MM/yy", "dd MMMM yyyy",
+     "1", "1", "0", "1", "1", "1",
+     "AM", "PM", "HH:mm:ss",
+     EN_DAYS, EN_SHORT_DAYS, EN_MONTHS, EN_SHORT_MONTHS},
+    {0x0407, ";", "0", ",", ".", "1", "DM", "8",
+     ".", ":", "dd.MM.yy", "dddd, d. MMMM yyyy",
+     "1", "1", "0", "1", "1", "1",
+     "", "", "HH:mm:ss",
      {"Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag", "Sonntag"},
      {"Mo", "Di", "Mi", "Do", "Fr", "Sa", "So"},
      {"Januar", "Februar", "M\xe4rz", "April", "Mai", "Juni", "Juli", "August", "September",
       "Oktober", "November", "Dezember"},
      {"Jan", "Feb", "Mrz", "Apr", "Mai", "Jun", "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"}},
-    {0x040C,
-     ";",
-     "0",
-     ",",
-     "\xa0",
-     "1",
-     "F",
-     "8",
-     "/",
-     ":",
-     "dd/MM/yy",
-     "dddd d MMMM yyyy",
-     "1",
-     "1",
-     "0",
-     "1",
-     "1",
-     "1",
-     "",
-     "",
-     "HH:mm:ss",
+    {0x040C, ";", "0", ",", "\xa0", "1", "F", "8",
+     "/", ":", "dd/MM/yy", "dddd d MMMM yyyy",
+     "1", "1", "0", "1", "1", "1",
+     "", "", "HH:mm:ss",
      {"lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi", "dimanche"},
      {"lun.", "mar.", "mer.", "jeu.", "ven.", "sam.", "dim."},
-     {"janvier", "f\xe9vrier", "mars", "avril", "mai", "juin", "juillet", "ao\xfbt", "septembre",
-      "octobre", "novembre", "d\xe9"
-                             "cembre"},
+     {"janvier", "f\xe9vrier", "mars", "avril", "mai", "juin", "juillet", "ao\xfbt",
+      "septembre", "octobre", "novembre", "d\xe9" "cembre"},
      {"janv.", "f\xe9vr.", "mars", "avr.", "mai", "juin", "juil.", "ao\xfbt", "sept.", "oct.",
-      "nov.", "d\xe9"
-              "c."}},
-    {0x041D,
-     ";",
-     "0",
-     ",",
-     "\xa0",
-     "1",
-     "kr",
-     "8",
-     "-",
-     ":",
-     "yy-MM-dd",
-     "'den 'd MMMM yyyy",
-     "2",
-     "1",
-     "0",
-     "1",
-     "1",
-     "1",
-     "",
-     "",
-     "HH:mm:ss",
+      "nov.", "d\xe9" "c."}},
+    {0x041D, ";", "0", ",", "\xa0", "1", "kr", "8",
+     "-", ":", "yy-MM-dd", "'den 'd MMMM yyyy",
+     "2", "1", "0", "1", "1", "1",
+     "", "", "HH:mm:ss",
      {"m\xe5ndag", "tisdag", "onsdag", "torsdag", "fredag", "l\xf6rdag", "s\xf6ndag"},
      {"m\xe5", "ti", "on", "to", "fr", "l\xf6", "s\xf6"},
      {"januari", "februari", "mars", "april", "maj", "juni", "juli", "augusti", "september",
       "oktober", "november", "december"},
      {"jan", "feb", "mar", "apr", "maj", "jun", "jul", "aug", "sep", "okt", "nov", "dec"}},
-    {0x0411, ",", "0", ".", ",", "1", "\xa5", "1", "/", ":", "yy/MM/dd", "yyyy/MM/dd", "2", "1",
-     "0", "0", "1", "1", "AM", "PM", "H:mm:ss", EN_DAYS, EN_SHORT_DAYS, EN_MONTHS,
-     EN_SHORT_MONTHS},
+    {0x0411, ",", "0", ".", ",", "1", "\xa5", "1",
+     "/", ":", "yy/MM/dd", "yyyy/MM/dd",
+     "2", "1", "0", "0", "1", "1",
+     "AM", "PM", "H:mm:ss",
+     EN_DAYS, EN_SHORT_DAYS, EN_MONTHS, EN_SHORT_MONTHS},
 };
+// clang-format on
 
 const LocaleRow* RowOf(LCID lcid) {
     for (const LocaleRow& row : kLocales)
@@ -153,7 +111,8 @@ const LocaleRow* RowOf(LCID lcid) {
 }
 
 const char* TableValue(const LocaleRow& r, LCTYPE type) {
-    if (type >= LOCALE_SDAYNAME1 && type < LOCALE_SDAYNAME1 + 7) return r.days[type - LOCALE_SDAYNAME1];
+    if (type >= LOCALE_SDAYNAME1 && type < LOCALE_SDAYNAME1 + 7)
+        return r.days[type - LOCALE_SDAYNAME1];
     if (type >= LOCALE_SABBREVDAYNAME1 && type < LOCALE_SABBREVDAYNAME1 + 7)
         return r.shortDays[type - LOCALE_SABBREVDAYNAME1];
     if (type >= LOCALE_SMONTHNAME1 && type < LOCALE_SMONTHNAME1 + 12)
@@ -161,27 +120,48 @@ const char* TableValue(const LocaleRow& r, LCTYPE type) {
     if (type >= LOCALE_SABBREVMONTHNAME1 && type < LOCALE_SABBREVMONTHNAME1 + 12)
         return r.shortMonths[type - LOCALE_SABBREVMONTHNAME1];
     switch (type) {
-        case LOCALE_SLIST: return r.list;
-        case LOCALE_IMEASURE: return r.measure;
-        case LOCALE_SDECIMAL: return r.decimal;
-        case LOCALE_STHOUSAND: return r.thousand;
-        case LOCALE_ILZERO: return r.leadingZero;
-        case LOCALE_SCURRENCY: return r.currency;
-        case LOCALE_INEGCURR: return r.negativeCurrency;
-        case LOCALE_SDATE: return r.dateSeparator;
-        case LOCALE_STIME: return r.timeSeparator;
-        case LOCALE_SSHORTDATE: return r.shortDate;
-        case LOCALE_SLONGDATE: return r.longDate;
-        case LOCALE_IDATE: return r.dateOrder;
-        case LOCALE_ITIME: return r.timeFormat;
-        case LOCALE_ICENTURY: return r.century;
-        case LOCALE_ITLZERO: return r.hourLeadingZero;
-        case LOCALE_IDAYLZERO: return r.dayLeadingZero;
-        case LOCALE_IMONLZERO: return r.monthLeadingZero;
-        case LOCALE_S1159: return r.am;
-        case LOCALE_S2359: return r.pm;
-        case LOCALE_STIMEFORMAT: return r.timePicture;
-        default: return nullptr;
+        case LOCALE_SLIST:
+            return r.list;
+        case LOCALE_IMEASURE:
+            return r.measure;
+        case LOCALE_SDECIMAL:
+            return r.decimal;
+        case LOCALE_STHOUSAND:
+            return r.thousand;
+        case LOCALE_ILZERO:
+            return r.leadingZero;
+        case LOCALE_SCURRENCY:
+            return r.currency;
+        case LOCALE_INEGCURR:
+            return r.negativeCurrency;
+        case LOCALE_SDATE:
+            return r.dateSeparator;
+        case LOCALE_STIME:
+            return r.timeSeparator;
+        case LOCALE_SSHORTDATE:
+            return r.shortDate;
+        case LOCALE_SLONGDATE:
+            return r.longDate;
+        case LOCALE_IDATE:
+            return r.dateOrder;
+        case LOCALE_ITIME:
+            return r.timeFormat;
+        case LOCALE_ICENTURY:
+            return r.century;
+        case LOCALE_ITLZERO:
+            return r.hourLeadingZero;
+        case LOCALE_IDAYLZERO:
+            return r.dayLeadingZero;
+        case LOCALE_IMONLZERO:
+            return r.monthLeadingZero;
+        case LOCALE_S1159:
+            return r.am;
+        case LOCALE_S2359:
+            return r.pm;
+        case LOCALE_STIMEFORMAT:
+            return r.timePicture;
+        default:
+            return nullptr;
     }
 }
 
@@ -283,12 +263,23 @@ std::string FormatTime(const std::string& picture, const SYSTEMTIME& t, DWORD fl
         if ((flags & TIME_FORCE24HOURFORMAT) && letter == 'h') letter = 'H';
         out += p.before;
         switch (letter) {
-            case 'h': out += TwoDigits(t.wHour % 12 == 0 ? 12 : t.wHour % 12, p.width); break;
-            case 'H': out += TwoDigits(t.wHour, p.width); break;
-            case 'm': out += TwoDigits(t.wMinute, p.width); break;
-            case 's': out += TwoDigits(t.wSecond, p.width); break;
-            case 't': out += p.width == 1 ? marker.substr(0, 1) : marker; break;
-            default: break;
+            case 'h':
+                out += TwoDigits(t.wHour % 12 == 0 ? 12 : t.wHour % 12, p.width);
+                break;
+            case 'H':
+                out += TwoDigits(t.wHour, p.width);
+                break;
+            case 'm':
+                out += TwoDigits(t.wMinute, p.width);
+                break;
+            case 's':
+                out += TwoDigits(t.wSecond, p.width);
+                break;
+            case 't':
+                out += p.width == 1 ? marker.substr(0, 1) : marker;
+                break;
+            default:
+                break;
         }
     }
     return out;

@@ -106,9 +106,10 @@ TEST(FormulaCode, TheOpcodeTable) {
 // struct.pack('>d') writes it.
 TEST(FormulaCode, NumberConstantsAreBigEndian) {
     const std::vector<double> xs = {1.0, -2.5, 0.1, 1E300};
-    FILE* p = popen("python3 -c \"import struct,sys\n"
-                    "for x in (1.0,-2.5,0.1,1e300): print(struct.pack('>d',x).hex())\"",
-                    "r");
+    FILE* p = popen(
+        "python3 -c \"import struct,sys\n"
+        "for x in (1.0,-2.5,0.1,1e300): print(struct.pack('>d',x).hex())\"",
+        "r");
     ASSERT_NE(p, nullptr);
     char line[64];
     for (double x : xs) {
@@ -123,8 +124,7 @@ TEST(FormulaCode, NumberConstantsAreBigEndian) {
         EXPECT_EQ(hex + "\n", line) << x;
     }
     pclose(p);
-    EXPECT_EQ(Assembler().Number(1.0).code,
-              (Code{6, 0x3F, 0xF0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(Assembler().Number(1.0).code, (Code{6, 0x3F, 0xF0, 0, 0, 0, 0, 0, 0}));
 }
 
 // A field reference as the record layer passes it: the operand, length
@@ -156,8 +156,7 @@ TEST(FormulaCode, FieldReferencesAreFoundOnlyInFieldInstructions) {
         {"a reference's bytes inside a number",
          Assembler().Number(std::bit_cast<double>(0x0701030701030000ull)).code, amount, false},
         {"a related field", Assembler().Field(related).code, related, true},
-        {"the same field through a relationship", Assembler().Field(related).code, amount,
-         false},
+        {"the same field through a relationship", Assembler().Field(related).code, amount, false},
         {"a longer reference", Assembler().Field({2, 3, 1}).code, amount, false},
         {"no code", Code{}, amount, false},
         // The reference lies past the length given: nothing beyond is read.
@@ -185,9 +184,11 @@ class FormulaStorageTest : public apptest::AppTest {
         AppTest::SetUp();
         doc_.spec = Spec("CALC.QZ3");
         ASSERT_TRUE(fieldtest::CreateOneSlotDocument(&doc_));
-        const std::pair<uint8_t, uint8_t> fields[] = {
-            {1, kFieldData}, {2, kFieldStoredCalc}, {3, kFieldSummary},
-            {4, kFieldUnstoredCalc}, {5, kFieldGlobal}};
+        const std::pair<uint8_t, uint8_t> fields[] = {{1, kFieldData},
+                                                      {2, kFieldStoredCalc},
+                                                      {3, kFieldSummary},
+                                                      {4, kFieldUnstoredCalc},
+                                                      {5, kFieldGlobal}};
         for (const auto& [serial, fieldClass] : fields) {
             const uint8_t key[] = {2, 1, serial};
             FieldDefSummary s{};
@@ -215,8 +216,7 @@ TEST_F(FormulaStorageTest, WhatMakesACalculationUnstored) {
         {"a data field and a stored calculation",
          Assembler().Field({1, 1}).Field({1, 2}).Op(kOpAdd).code, false},
         {"a summary", Assembler().Field({1, 3}).code, true},
-        {"an unstored calculation", Assembler().Number(2).Field({1, 4}).Op(kOpMultiply).code,
-         true},
+        {"an unstored calculation", Assembler().Number(2).Field({1, 4}).Op(kOpMultiply).code, true},
         {"a global", Assembler().Field({1, 5}, kOpFieldAlone).Op(91).code, true},
         {"a related field", Assembler().Field({5, 0, 1, 4, 1, 1}).code, true},
         {"GetSummary", Assembler().Op(kOpGetSummary).Field({1, 1}).Field({1, 2}).code, true},
@@ -234,8 +234,9 @@ class FormulaErrorsTest : public apptest::AppTest {};
 
 TEST_F(FormulaErrorsTest, EachCompileErrorShowsItsMessage) {
     const std::pair<int16_t, const char*> cases[] = {
-        {kFormulaTooLong, "This formula is too long to be calculated.  Break it up into two "
-                          "formulas."},
+        {kFormulaTooLong,
+         "This formula is too long to be calculated.  Break it up into two "
+         "formulas."},
         {kFormulaFieldAloneExpected,
          "In AVERAGE, COUNT, EXTEND, GETREPETITION, MAX, MIN, NPV, STDEV, SUM or GETSUMMARY, an "
          "expression was found where a field alone is needed."},
@@ -243,21 +244,26 @@ TEST_F(FormulaErrorsTest, EachCompileErrorShowsItsMessage) {
         {kFormulaTooManySeparators, "There are too many separators in this function."},
         {kFormulaTooManyRightParens, "There are more \")\" than there are \"(\"."},
         {kFormulaTooManyLeftParens, "There are more \"(\" than there are \")\"."},
-        {kFormulaOperandExpected, "A number, text constant, field name, or \"(\" is expected here."},
+        {kFormulaOperandExpected,
+         "A number, text constant, field name, or \"(\" is expected here."},
         {kFormulaOperatorExpected, "An operator (e.g. +, -, *, ...) is expected here."},
-        {kFormulaFunctionNotFound, "Either an operator was omitted, this function cannot be found, "
-                                   "or \"(\" was not expected here."},
+        {kFormulaFunctionNotFound,
+         "Either an operator was omitted, this function cannot be found, "
+         "or \"(\" was not expected here."},
         {kFormulaBadNumber, "This number cannot be evaluated."},
         {kFormulaFieldNotFound, "This field cannot be found."},
         {kFormulaFieldInvalid, "This field is invalid."},
-        {kFormulaTextUnended, "This text constant does not end with a quotation mark (\") or is "
-                              "longer than 253 characters."},
-        {kFormulaNestedGetSummary, "This expression is too complicated. GETSUMMARY functions "
-                                   "cannot be nested within other GETSUMMARY functions."},
+        {kFormulaTextUnended,
+         "This text constant does not end with a quotation mark (\") or is "
+         "longer than 253 characters."},
+        {kFormulaNestedGetSummary,
+         "This expression is too complicated. GETSUMMARY functions "
+         "cannot be nested within other GETSUMMARY functions."},
         {kFormulaSummaryExpected,
          "Only Summary fields are allowed as the first argument in a GETSUMMARY function."},
-        {kFormulaSecondSummary, "The second argument in a GETSUMMARY function cannot be a Summary "
-                                "field unless it is the same field as the first argument."},
+        {kFormulaSecondSummary,
+         "The second argument in a GETSUMMARY function cannot be a Summary "
+         "field unless it is the same field as the first argument."},
         {kFormulaUnknownStatusFlag, "This constant is not a recognized status flag."},
         {kFormulaSummarizedType,
          "The summarized field must be a Number, Date, Time or Calculation field."},

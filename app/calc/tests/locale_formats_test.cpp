@@ -122,8 +122,9 @@ TEST_F(LocaleFormatsTest, NamesAndDefaultsOfTheLocale) {
     EXPECT_EQ(n.abbreviationLength, 2);
     EXPECT_EQ(Text(n.days[0].data()), "Sonntag");
     EXPECT_EQ(Text(n.days[6].data()), "Samstag");
-    EXPECT_EQ(Text(n.months[2].data()), "M\x8A"
-                                        "rz");  // ä in the Macintosh set
+    EXPECT_EQ(Text(n.months[2].data()),
+              "M\x8A"
+              "rz");  // ä in the Macintosh set
     EXPECT_EQ(Text(n.quarters[0].data()), "Q1");
     EXPECT_EQ(Text(n.quarters[7].data()), "4th Quarter");
     EXPECT_EQ(Text(SystemLocaleDefaults().currency.data()), "DM");
@@ -204,9 +205,10 @@ TEST(FormatNamesRecord, StoredFieldByFieldBigEndian) {
 class CountryResourceTest : public apptest::AppTest {};
 
 TEST_F(CountryResourceTest, RegionsChooseTheirVariant) {
-    const std::pair<int16_t, int16_t> cases[] = {{0, 100}, {14, 100}, {15, 102}, {71, 102},
-                                                 {99, 100}, {3, 101}, {73, 101}};
-    for (const auto& [region, id] : cases) EXPECT_EQ(CountryResourceIdFor(region, 100), id) << region;
+    const std::pair<int16_t, int16_t> cases[] = {{0, 100},  {14, 100}, {15, 102}, {71, 102},
+                                                 {99, 100}, {3, 101},  {73, 101}};
+    for (const auto& [region, id] : cases)
+        EXPECT_EQ(CountryResourceIdFor(region, 100), id) << region;
     setenv("QX_LCID", "0C09", 1);  // Australia, region 15
     EXPECT_EQ(CountryResourceId(1), 3);
     unsetenv("QX_LCID");

@@ -51,10 +51,11 @@ TEST(NumberText, PlainDecimalsOfAtMostFifteenDigits) {
         {1E-11, ".00000000001"},
         {1E250, "?"},
         {1E215, "?"},
-        {9.99999999999999E214, "999999999999999000000000000000000000000000000000000000000000000000"
-                               "000000000000000000000000000000000000000000000000000000000000000000"
-                               "000000000000000000000000000000000000000000000000000000000000000000"
-                               "00000000000000000"},
+        {9.99999999999999E214,
+         "999999999999999000000000000000000000000000000000000000000000000000"
+         "000000000000000000000000000000000000000000000000000000000000000000"
+         "000000000000000000000000000000000000000000000000000000000000000000"
+         "00000000000000000"},
         // Rounded, not cut: the double nearest 1.7 lies just below it.
         {1.7, "1.7"},
         {2.675, "2.675"},
@@ -87,9 +88,20 @@ TEST(NumberText, FifteenDigitsRoundHalfAwayFromZero) {
 // to the value rounded half up to 15 digits; below 1 those digits cut to
 // the places shown; "?" exactly at NaN, infinities and 1E215 up.
 TEST_F(ValueConversionsTest, NumberTextsAgreeWithPythonsDecimal) {
-    std::vector<double> xs = {1.7,   2.675, 0.1 + 0.2, 0.99999999999999, 1E-11, 9.9999E-12,
-                              1.0000000000000001E-11, 1E-12, 1E215, std::nextafter(1E215, 0.0),
-                              9.999999999999995E214, 1E214, 0.0, std::nan(""),
+    std::vector<double> xs = {1.7,
+                              2.675,
+                              0.1 + 0.2,
+                              0.99999999999999,
+                              1E-11,
+                              9.9999E-12,
+                              1.0000000000000001E-11,
+                              1E-12,
+                              1E215,
+                              std::nextafter(1E215, 0.0),
+                              9.999999999999995E214,
+                              1E214,
+                              0.0,
+                              std::nan(""),
                               std::numeric_limits<double>::infinity()};
     for (int k = -14; k <= -8; ++k) xs.push_back(std::pow(10.0, k));
     for (int k = 212; k <= 217; ++k) xs.push_back(std::pow(10.0, k));
@@ -110,8 +122,8 @@ TEST_F(ValueConversionsTest, NumberTextsAgreeWithPythonsDecimal) {
             out << hex << '\t' << Shown(x) << '\n';
         }
     }
-    FILE* p = popen(("python3 " QX_TEST_SCRIPTS "/number_text_check.py " + path + " 2>&1").c_str(),
-                    "r");
+    FILE* p =
+        popen(("python3 " QX_TEST_SCRIPTS "/number_text_check.py " + path + " 2>&1").c_str(), "r");
     ASSERT_NE(p, nullptr);
     std::string report;
     char line[512];
@@ -152,11 +164,16 @@ TEST_F(ValueConversionsTest, TypedValuesAreCheckedAndNormalised) {
     };
     // The test clock stands on 2 January 2026: a year not typed is 2026's.
     const Case cases[] = {
-        {kValueNumber, "12.5", 0, "12.5"},  {kValueNumber, "12x", kBadNumber, "12x"},
-        {kValueNumber, "", 0, ""},          {kValueDate, "3/15", 0, "3/15/2026"},
-        {kValueDate, "0/0/0", kBadDate, "0/0/0"}, {kValueDate, "13/45/97", kBadDate, "13/45/97"},
-        {kValueDate, "", 0, ""},            {kValueTime, "lunch", kBadTime, "lunch"},
-        {kValueTime, "", 0, ""},            {kValueTime, "8:15", 0, "8:15"},
+        {kValueNumber, "12.5", 0, "12.5"},
+        {kValueNumber, "12x", kBadNumber, "12x"},
+        {kValueNumber, "", 0, ""},
+        {kValueDate, "3/15", 0, "3/15/2026"},
+        {kValueDate, "0/0/0", kBadDate, "0/0/0"},
+        {kValueDate, "13/45/97", kBadDate, "13/45/97"},
+        {kValueDate, "", 0, ""},
+        {kValueTime, "lunch", kBadTime, "lunch"},
+        {kValueTime, "", 0, ""},
+        {kValueTime, "8:15", 0, "8:15"},
         {1, "anything", 0, "anything"},
     };
     for (const Case& c : cases) {
