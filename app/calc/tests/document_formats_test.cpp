@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/calc/value_conversions.h"
+#include "app/commands/menu_commands.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/files/documents.h"
 #include "app/records/field_definitions.h"
@@ -144,6 +145,12 @@ TEST_F(DocumentFormatsTest, TheDateSeparatorAloneAsksNothingAndTheMenuItemComesO
     EXPECT_EQ(b->formatFlags, kDocFormatsDiffer);
     EXPECT_EQ(c->formatFlags, kDocFormatsDiffer);
     EXPECT_EQ(FormatInUse(b).decimalSeparator, ',');  // kept: nobody was asked
+    // The menu item switches the window's file to the system's and back.
+    DoMenuCommand(b, kFormatMenu, kUseSystemFormatsItem, true);
+    EXPECT_EQ(b->formatFlags, kDocFormatsDiffer | kDocUseSystemFormats);
+    EXPECT_EQ(FormatInUse(b).decimalSeparator, '.');
+    DoMenuCommand(b, kFormatMenu, kUseSystemFormatsItem, true);
+    EXPECT_EQ(FormatInUse(b).decimalSeparator, ',');
     ASSERT_EQ(CountMItems(format), 1);
     uint8_t item[256];
     GetItem(format, 1, item);

@@ -6,12 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "app/calc/locale_resources.h"
 #include "app/records/value_accessors.h"
 #include "app/support/app_busy.h"
 #include "app/support/fonts.h"
+#include "app/support/languages.h"
 #include "app_fixture.h"
 #include "plat/control.h"
 #include "win/nls.h"
@@ -230,6 +234,50 @@ TEST_F(CountryResourceTest, StartupDefaultsAndTheBusyBeep) {
     EXPECT_FALSE(BeepIfBusy());
     SetAppBusy(true);
     EXPECT_TRUE(BeepIfBusy());
+}
+
+}  // namespace
+
+namespace {
+
+class LanguageTableTest : public apptest::AppTest {};
+
+// Every language number against the menu item the language pop-up shows.
+TEST_F(LanguageTableTest, EachLanguageHasItsMenuItem) {
+    const std::vector<std::pair<int16_t, std::vector<int>>> items = {
+        {1, {73}},      {2, {9}},         {3, {5, 6}},
+        {5, {17}},      {6, {1, 11, 18}}, {7, {3, 19}},
+        {8, {100}},     {9, {21}},        {10, {4, 36}},
+        {11, {12}},     {12, {10, 71}},   {13, {8}},
+        {14, {101}},    {15, {7}},        {17, {56, 57}},
+        {18, {43}},     {19, {42}},       {20, {39}},
+        {21, {66, 68}}, {22, {24}},       {24, {49, 61, 65, 67, 72}},
+        {25, {62}},     {27, {20}},       {29, {102}},
+    };
+    const std::set<int> notOffered = {13, 14, 16, 51, 52, 53, 54};
+    std::map<int, int16_t> expected;
+    for (const auto& [item, languages] : items)
+        for (int n : languages) expected[n] = item;
+    for (int n = 0; n <= 102; ++n) {
+        const uint8_t language = uint8_t(n);
+        if (notOffered.count(n)) {
+            EXPECT_FALSE(IsLanguageOffered(language)) << n;
+            EXPECT_EQ(ValidIndexLanguage(language), 0) << n;
+            EXPECT_EQ(LanguageMenuItem(language), 4) << n;  // the default's: English
+            continue;
+        }
+        const int16_t item = expected.count(n) ? expected[n] : 4;  // the rest: English
+        EXPECT_TRUE(IsLanguageOffered(language)) << n;
+        EXPECT_EQ(ValidIndexLanguage(language), language) << n;
+        EXPECT_EQ(LanguageMenuItem(language), item) << n;
+    }
+    EXPECT_FALSE(IsLanguageOffered(103));
+    EXPECT_EQ(DefaultIndexLanguage(), 0);
+    // Languages of one item become its lowest number.
+    const std::pair<uint8_t, uint8_t> normal[] = {{19, 3}, {6, 5}, {72, 49}, {99, 0}, {14, 0}};
+    for (const auto& [n, lowest] : normal) EXPECT_EQ(NormalizeLanguage(n), lowest) << int(n);
+    EXPECT_EQ(LanguageForMenuItem(24), 49);
+    EXPECT_EQ(LanguageForMenuItem(16), 0);  // a separator line: the default
 }
 
 }  // namespace
