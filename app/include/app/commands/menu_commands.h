@@ -1,7 +1,8 @@
 // The command dispatcher, least form: the Mode and Select menus of Browse
 // and Find mode, and the Format menu's "Use System Formats" (added at run
-// time when a file's formats differ from the system's). A command is named by its menu number and
-// item number as they stand in the resource library's menus.
+// time when a file's formats differ from the system's). A command is named
+// by its menu number and item number as they stand in the resource
+// library's menus.
 //
 // Thread: the program's main thread only.
 #pragma once
