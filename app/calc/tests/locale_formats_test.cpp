@@ -97,6 +97,15 @@ TEST_F(LocaleFormatsTest, SetLocaleValuesShapeTheMarkersAndTexts) {
     BuildSystemFormats();
     EXPECT_EQ(Text(SystemFormat().hour24Suffix), " Uhr");
 
+    // Region 14 writes lists with commas whatever its locale says.
+    plat::ResetLocaleValues();
+    plat::SetLocaleValue(0x0411, LOCALE_SLIST, ";");
+    UseLocale("0411");
+    EXPECT_EQ(SystemFormat().listSeparator, ',');
+    plat::SetLocaleValue(0x0409, LOCALE_SLIST, ";");
+    UseLocale("0409");
+    EXPECT_EQ(SystemFormat().listSeparator, ';');
+
     // Texts longer than their slots are cut to them.
     plat::ResetLocaleValues();
     plat::SetLocaleValue(0x0409, LOCALE_S1159, "ABCDEFGH");
