@@ -2,8 +2,9 @@
 #include "app/calc/value_conversions.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstring>
-#include <string>
 
 #include "toolbox/numerics.h"
 
@@ -18,85 +19,131 @@ constexpr uint8_t kUse1900 = 1;
 
 double g_errorValue = 0.0;
 
-void SetText(uint8_t* out, const std::string& s) {
-    const size_t n = std::min<size_t>(s.size(), 255);
+void SetText(uint8_t* out, const char* s, size_t n) {
+    n = std::min<size_t>(n, 255);
     out[0] = uint8_t(n);
-    std::memcpy(out + 1, s.data(), n);
+    std::memcpy(out + 1, s, n);
 }
 
-// Rounds digits (a string of '0'-'9') up by one unit in its last place;
-// false when every digit was 9 (they are all '0' then).
-bool RaiseLast(std::string* digits) {
-    for (size_t i = digits->size(); i-- > 0;) {
-        if ((*digits)[i] != '9') {
-            ++(*digits)[i];
+// Raises the digits by one unit in their last place; false when every digit
+// was 9 (they are all '0' then).
+bool RaiseLast(char* digits, size_t count) {
+    for (size_t i = count; i-- > 0;) {
+        if (digits[i] != '9') {
+            ++digits[i];
             return true;
         }
-        (*digits)[i] = '0';
+        digits[i] = '0';
     }
     return false;
+}
+
+// The first 20 significant digits of |value| (finite, not zero), cut, not
+// rounded, and the power of ten of the last one. The C library's correctly
+// rounded 20 digits are those cut digits, except when rounding carried into
+// the 16th or before: then digits 17 to 20 read 0000, and the numerics'
+// exact expansion gives them instead.
+int ExactTwentyDigits(double value, char* digits) {
+    char text[48];
+    const auto end = std::to_chars(text, text + sizeof text, std::fabs(value),
+                                   std::chars_format::scientific, kExactDigits - 1)
+                         .ptr;
+    digits[0] = text[0];
+    std::memcpy(digits + 1, text + 2, kExactDigits - 1);
+    const char* e = text + 2 + (kExactDigits - 1) + 1;  // after "d." 19 digits "e"
+    int exponent = 0;
+    std::from_chars(*e == '+' ? e + 1 : e, end, exponent);
+    if (std::memcmp(digits + kShownDigits + 1, "0000", 4) != 0)
+        return exponent - (kExactDigits - 1);
+    Decimal exact{};
+    Num2Dec(DecForm{kFloatDecimal, kExactDigits}, NumLow(value), NumHigh(value), &exact);
+    std::memcpy(digits, exact.sig + 1, kExactDigits);
+    return exact.exp;
 }
 
 }  // namespace
 
 Decimal15 ToDecimal15(double value) {
-    Decimal exact{};
-    Num2Dec(DecForm{kFloatDecimal, kExactDigits}, NumLow(value), NumHigh(value), &exact);
     Decimal15 d;
-    d.negative = (exact.sgn & 1) != 0;
-    std::string digits(reinterpret_cast<const char*>(exact.sig + 1), exact.sig[0]);
-    int exponent = exact.exp;
-    if (int(digits.size()) > kShownDigits && digits[0] >= '0' && digits[0] <= '9') {
-        // The exact digits beyond the fifteenth decide: 5 and up rounds the
-        // magnitude up (half away from zero), whatever follows the cut.
-        const bool up = digits[size_t(kShownDigits)] >= '5';
-        exponent += int(digits.size()) - kShownDigits;
-        digits.resize(size_t(kShownDigits));
-        if (up && !RaiseLast(&digits)) {
-            digits = "1" + std::string(size_t(kShownDigits - 1), '0');
-            ++exponent;
-        }
+    d.negative = value < 0;
+    const auto put = [&d](const char* digits, size_t n) {
+        d.digits[0] = uint8_t(n);
+        std::memcpy(d.digits.data() + 1, digits, n);
+    };
+    if (!std::isfinite(value)) {
+        put(std::isnan(value) ? "NAN" : "INF", 3);
+        return d;
+    }
+    if (value == 0) {
+        put("0", 1);
+        return d;
+    }
+    char digits[kExactDigits];
+    int exponent = ExactTwentyDigits(value, digits) + (kExactDigits - kShownDigits);
+    // The exact digits beyond the fifteenth decide: 5 and up rounds the
+    // magnitude up (half away from zero), whatever follows the cut.
+    if (digits[kShownDigits] >= '5' && !RaiseLast(digits, kShownDigits)) {
+        digits[0] = '1';  // the rest are '0'
+        ++exponent;
     }
     d.exponent = int16_t(exponent);
-    d.digits[0] = uint8_t(digits.size());
-    std::memcpy(d.digits.data() + 1, digits.data(), digits.size());
+    put(digits, kShownDigits);
     return d;
 }
 
 void NumberToText(const IntlFormatRec& format, double value, uint8_t* text) {
     const Decimal15 d = ToDecimal15(value);
-    std::string digits(reinterpret_cast<const char*>(d.digits.data() + 1), d.digits[0]);
-    const char first = digits.empty() ? 'N' : digits[0];
-    if (first == '?' || first == 'I' || first == 'N') return SetText(text, "?");
-    int e = d.exponent;
-    if (first == '0' || e < kLowestExponent) return SetText(text, "0");
-    if (e > kHighestExponent || e < -kHighestExponent) return SetText(text, "?");
+    char digits[kShownDigits];
+    size_t count = d.digits[0];
+    std::memcpy(digits, d.digits.data() + 1, count);
+    const char first = digits[0];
+    if (first == '?' || first == 'I' || first == 'N') return SetText(text, "?", 1);
+    const int e = d.exponent;
+    if (first == '0' || e < kLowestExponent) return SetText(text, "0", 1);
+    if (e > kHighestExponent) return SetText(text, "?", 1);
     int p = e + kShownDigits + 1;  // the separator stands before the p-th digit
     if (p <= 1) {
         // Below 1: at most 15 decimal places, cut; a run of trailing nines
         // then carries into the digit before it.
-        digits.resize(size_t(std::min(p + 14, 14)));
-        if (!digits.empty() && digits.back() == '9' && !RaiseLast(&digits)) {
-            digits = "1" + std::string(14, '0');
+        count = size_t(std::min(p + 14, 14));
+        if (digits[count - 1] == '9' && !RaiseLast(digits, count)) {
+            digits[0] = '1';
+            std::memset(digits + 1, '0', kShownDigits - 1);
+            count = kShownDigits;
             ++p;
         }
     }
     const char separator = char(format.decimalSeparator ? format.decimalSeparator : '.');
-    std::string out;
+    // At most a sign, 15 digits, 199 zeros and the separator.
+    char out[256];
+    size_t n = 0;
+    if (d.negative) out[n++] = '-';
+    const size_t start = n;
     if (p > kShownDigits) {
-        out = digits + std::string(size_t(p - kShownDigits - 1), '0') + separator;
+        std::memcpy(out + n, digits, count);
+        n += count;
+        std::memset(out + n, '0', size_t(p - kShownDigits - 1));
+        n += size_t(p - kShownDigits - 1);
+        out[n++] = separator;
     } else if (p < 1) {
-        out = separator + std::string(size_t(1 - p), '0') + digits;
+        out[n++] = separator;
+        std::memset(out + n, '0', size_t(1 - p));
+        n += size_t(1 - p);
+        std::memcpy(out + n, digits, count);
+        n += count;
     } else {
-        out = digits.substr(0, size_t(p - 1)) + separator + digits.substr(size_t(p - 1));
+        std::memcpy(out + n, digits, size_t(p - 1));
+        n += size_t(p - 1);
+        out[n++] = separator;
+        std::memcpy(out + n, digits + p - 1, count - size_t(p - 1));
+        n += count - size_t(p - 1);
     }
-    const size_t lead = out.find_first_not_of('0');
-    out.erase(0, lead == std::string::npos ? out.size() : lead);
-    while (!out.empty() && out.back() == '0') out.pop_back();
-    if (!out.empty() && out.back() == separator) out.pop_back();
-    if (out.empty()) out = "0";
-    if (d.negative) out.insert(out.begin(), '-');
-    SetText(text, out);
+    // The digits begin non-zero, so only trailing zeros and a bare
+    // separator go.
+    while (n > start && out[n - 1] == '0') --n;
+    if (n > start && out[n - 1] == separator) --n;
+    if (n == start) return SetText(text, "0", 1);
+    SetText(text, out, n);
 }
 
 void MakeErrorValue() {

@@ -36,10 +36,10 @@ int16_t ValidateTypedValue(uint8_t kind, const IntlFormatRec& format, uint8_t* t
 
 // ---- Numbers to text ------------------------------------------------------------------
 
-// A double as at most 15 significant decimal digits, rounded to nearest
-// with ties away from zero: the value is digits (read as an integer) times
-// 10 to exponent. Zero gives the digits "0"; an infinity "INF" and a NaN
-// "NAN" (length-prefixed in digits).
+// A double as 15 significant decimal digits, rounded to nearest with ties
+// away from zero from its first 20 exact digits (those Num2Dec gives): the
+// value is digits (read as an integer) times 10 to exponent. Zero gives the
+// digits "0"; an infinity "INF" and a NaN "NAN" (length-prefixed in digits).
 struct Decimal15 {
     bool negative = false;
     int16_t exponent = 0;
