@@ -3,6 +3,7 @@
 #include "app/calc/locale_formats.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
