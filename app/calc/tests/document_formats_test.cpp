@@ -23,6 +23,7 @@
 #include "engine/field_defs.h"
 #include "engine/key_path.h"
 #include "field_file_support.h"
+#include "loopback_support.h"
 
 namespace {
 
@@ -215,6 +216,39 @@ TEST_F(DocumentFormatsTest, AnOlderFilesIndexLanguagesBecomeUniform) {
         EXPECT_EQ(s.indexLanguage, expected[n - 1]) << int(n);
     }
     CloseFileSlot(doc.workingFile);
+}
+
+}  // namespace
+
+namespace {
+
+class GuestFormatsTest : public loopbacktest::LoopbackTest {};
+
+// A guest reads the host's record through its main slot: its local scratch
+// file holds none, and the host's record must not be overwritten with the
+// guest's system record.
+TEST_F(GuestFormatsTest, AGuestTakesTheHostsRecordAndLeavesIt) {
+    DocumentRecord* host = HostFile("SHARED.QZ3");
+    ASSERT_NE(host, nullptr);
+    IntlFormatRec commas = host->format;
+    commas.decimalSeparator = ',';
+    uint8_t value[1 + kIntlFormatBytes];
+    value[0] = uint8_t(WriteIntlFormatRec(&commas, value + 1));
+    SlotPut(host->workingFile, KeyPath{2, 13}.data(), value);
+
+    responder.ExpectAlert(1123, 2);  // No: the file's own formats
+    DocumentRecord* guest = nullptr;
+    ASSERT_EQ(OpenGuest("SHARED.QZ3", &guest), 0);
+    responder.VerifyDone();
+    EXPECT_EQ(guest->format.decimalSeparator, ',');
+    EXPECT_EQ(FormatInUse(guest).decimalSeparator, ',');
+    uint8_t stored[256];
+    ASSERT_TRUE(SlotGet(host->workingFile, KeyPath{2, 13}.data(), stored));
+    IntlFormatRec after{};
+    ReadIntlFormatRec(stored + 1, stored[0], &after);
+    EXPECT_EQ(after.decimalSeparator, ',');
+    CloseDatabaseFile(guest);
+    CloseDatabaseFile(host);
 }
 
 }  // namespace
