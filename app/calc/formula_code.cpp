@@ -6,6 +6,7 @@
 
 #include "app/records/field_definitions.h"
 #include "engine/field_defs.h"
+#include "engine/key_path.h"
 
 namespace {
 
@@ -266,14 +267,14 @@ bool FormulaForcesUnstored(DocumentRecord* document, const uint8_t* code, int32_
         if (op == kOpGetSummary) return true;
         if (!step.reference) return false;
         const uint8_t* ref = step.reference;
-        if (ref[0] > 0 && ref[1] == 0) return true;  // through a relationship
-        // The operand is the field's key component; its key is that one
-        // component as a path.
-        uint8_t key[257];
-        key[0] = uint8_t(ref[0] + 1);
-        std::memcpy(key + 1, ref, size_t(ref[0]) + 1);
+        if (ref[0] == 0) return false;  // no field
+        if (ref[1] == 0) return true;   // through a relationship
+        // The operand is the field's key component; its key is the path of
+        // that one component.
+        const KeyPath key = KeyPath().Add(std::span<const uint8_t>(ref + 1, ref[0]));
+        if (!key.ok()) return false;
         FieldDefSummary s{};
-        GetFieldDefinition(document, key, &s);
+        GetFieldDefinition(document, key.data(), &s);
         return s.fieldClass == kFieldSummary || s.fieldClass == kFieldUnstoredCalc ||
                s.fieldClass == kFieldGlobal;
     });
