@@ -1,7 +1,8 @@
-// The dispatcher's table of the Mode and Select commands.
+// The dispatcher's table of the Mode, Select and Format commands.
 #include "app/commands/menu_commands.h"
 
 #include "app/docwindow/doc_window.h"
+#include "app/docwindow/format_choice.h"
 #include "app/scripts/script_state.h"
 #include "toolbox/mouse_keys.h"
 
@@ -18,6 +19,8 @@ constexpr MenuCommand kCommands[] = {
     {kModeMenu, kModeFindItem, [](DocumentRecord* w, uint8_t) { SwitchMode(w, kModeFind); }},
     {kModeMenu, kModeLayoutItem, [](DocumentRecord* w, uint8_t) { SwitchMode(w, kModeLayout); }},
     {kModeMenu, kModePreviewItem, [](DocumentRecord* w, uint8_t) { SwitchMode(w, kModePreview); }},
+    {kFormatMenu, kUseSystemFormatsItem,
+     [](DocumentRecord* w, uint8_t) { SetUseSystemFormats(w, true, false); }},
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "app/docwindow/docwindow_layer.h"
 
 #include "app/docwindow/find_mode.h"
+#include "app/docwindow/format_choice.h"
 #include "app/docwindow/record_commits.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/records/window_services.h"
@@ -38,6 +39,9 @@ class DocWindowServices final : public WindowServices {
     }
     void CountFindRequests(DocumentRecord* d, uint8_t create) override {
         ::CountFindRequests(d, create);
+    }
+    void SetUseSystemFormats(DocumentRecord* d, bool toggle, bool use) override {
+        ::SetUseSystemFormats(d, toggle, use);
     }
 };
 

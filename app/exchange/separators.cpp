@@ -1,6 +1,7 @@
 // The text formats' separators from the resource library.
 #include "app/exchange/separators.h"
 
+#include "app/calc/locale_resources.h"
 #include "toolbox/settings.h"
 #include "win/resources.h"
 
@@ -12,7 +13,7 @@ constexpr int kSeparatorCount = 7;
 
 bool SeparatorsResource(SeparatorSet* set) {
     HINSTANCE resources = GetQXToolsResourceInstance();
-    HRSRC found = FindResourceA(resources, MAKEINTRESOURCEA(1), "WPIO");
+    HRSRC found = FindResourceA(resources, MAKEINTRESOURCEA(CountryResourceId(1)), "WPIO");
     if (!found || SizeofResource(resources, found) < kSeparatorCount) return false;
     const auto* p = static_cast<const uint8_t*>(LockResource(LoadResource(resources, found)));
     if (!p) return false;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/files/file_fonts.h"
+#include "app/files/format_services.h"
 #include "app/files/net_module.h"
 #include "app/files/record_services.h"
 #include "app/files/sharing.h"
@@ -210,6 +211,8 @@ int16_t OpenDatabaseFile(FileSpec* spec, uint8_t mode, uint8_t* openedNow,
     RecordLayer().SetUpDocument(d, guest);
     BuildFileFontTable(d);
     RecordLayer().SetUpDocumentFields(d);
+    // A read-only file without a format record opens with the system's.
+    (void)Formats().LoadDocumentFormats(d, mode);
     *openedNow = 1;
     *document = d;
     return 0;

@@ -81,7 +81,7 @@ int16_t CalcServices::CheckNameAsFormulaToken(DocumentRecord*, const uint8_t*) {
     return 0;
 }
 
-int16_t CalcServices::CheckValueText(uint8_t, uint8_t*) {
+int16_t CalcServices::ValidateTypedValue(DocumentRecord*, uint8_t, uint8_t*) {
     return 0;
 }
 

@@ -141,7 +141,7 @@ int16_t CheckValueType(RelationInstance* r, FieldRefRecord* ref, FieldValueAcces
     if (check != 0) {
         const bool borrowed = a->text == nullptr;
         if (borrowed) BorrowTextBuffer(a);
-        error = Calc().CheckValueText(check, a->text);
+        error = Calc().ValidateTypedValue(ref->resolved, check, a->text);
         a->length = a->text[0];
         if (borrowed) FlushTextBuffer(a);
     }

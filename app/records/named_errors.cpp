@@ -28,6 +28,26 @@ struct NamedError {
 };
 
 constexpr NamedError kNamedErrors[] = {
+    // Formula compilation (entries not in code order).
+    {102, 20, Param1::kName, Ask::kPlain},
+    {3100, 10, Param1::kName, Ask::kPlain},
+    {3101, 11, Param1::kName, Ask::kPlain},
+    {3102, 12, Param1::kName, Ask::kPlain},
+    {3103, 13, Param1::kName, Ask::kPlain},
+    {3104, 14, Param1::kName, Ask::kPlain},
+    {3105, 15, Param1::kName, Ask::kPlain},
+    {3106, 16, Param1::kName, Ask::kPlain},
+    {3107, 17, Param1::kName, Ask::kPlain},
+    {3108, 18, Param1::kName, Ask::kPlain},
+    {3109, 19, Param1::kName, Ask::kPlain},
+    {3110, 21, Param1::kName, Ask::kPlain},
+    {3111, 28, Param1::kName, Ask::kPlain},
+    {3112, 22, Param1::kName, Ask::kPlain},
+    {3113, 23, Param1::kName, Ask::kPlain},
+    {3114, 24, Param1::kName, Ask::kPlain},
+    {3115, 25, Param1::kName, Ask::kPlain},
+    {3116, 26, Param1::kName, Ask::kPlain},
+    {3117, 27, Param1::kName, Ask::kPlain},
     {3050, 1, Param1::kFieldKey, Ask::kPlain},
     {3051, 2, Param1::kScriptKey, Ask::kPlain},
     {3052, 3, Param1::kRelationshipKey, Ask::kPlain},

@@ -3,6 +3,7 @@
 // buffers made; and stopped again.
 #include "app/shell/engine_start.h"
 
+#include "app/calc/calc_layer.h"
 #include "app/files/file_flushes.h"
 #include "app/files/net_module.h"
 #include "app/files/sharing.h"
@@ -39,6 +40,7 @@ void StartEngine() {
         ClearRecordSetList();
     }
     sharing::SetEngineRunning(LastEngineError == 0);
+    StartCalculations();
 }
 
 void ShutdownEngine() {

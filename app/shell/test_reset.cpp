@@ -1,6 +1,7 @@
 // The test reset of every layer's state.
 #include "app/shell/test_reset.h"
 
+#include "app/calc/calc_layer.h"
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/exchange/plugin_events.h"
@@ -16,6 +17,7 @@
 #include "app/shell/layer_services.h"
 #include "app/slots/host_call.h"
 #include "app/slots/slots.h"
+#include "app/support/app_busy.h"
 #include "app/support/cursors.h"
 #include "app/support/dialogs.h"
 #include "app/support/errors.h"
@@ -46,6 +48,8 @@ void ResetRecordsLayerForTest() {
     CloseDialogsForTest();
     ResetHelpContextsForTest();
     SetAlertsSuppressed(false);
+    ResetCalcLayerForTest();
+    SetAppBusy(false);
     SetRecordsInUse(0, 0);
     slots::internal::ResetYield();
 }

@@ -27,6 +27,14 @@ uint8_t CodeSetForLanguage(uint8_t language) {
     return t.ByteOf(language) != 0 ? language : t.Default();
 }
 
+bool IsLanguageOffered(uint8_t language) {
+    return LanguageTable().ByteOf(language) != 0;
+}
+
+uint8_t NormalizeLanguage(uint8_t language) {
+    return LanguageForMenuItem(LanguageMenuItem(language));
+}
+
 int16_t LanguageMenuItem(uint8_t language) {
     const LanguageTable t;
     uint8_t b = t.ByteOf(language);

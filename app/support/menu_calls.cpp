@@ -27,3 +27,7 @@ MenuHandle NewMenu(int16_t menuId, const uint8_t* title) {
 void DeleteMenu(int16_t menuId) {
     ML_DeleteMenu(gMenuList, menuId);
 }
+
+MenuHandle GetMenuHandle(int16_t menuId) {
+    return gMenuList ? ML_GetMHandle(gMenuList, menuId) : nullptr;
+}

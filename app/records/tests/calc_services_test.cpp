@@ -30,7 +30,7 @@ TEST_F(CalcServicesTest, AFileWithoutFormulas) {
     const uint8_t name[] = {4, 'N', 'a', 'm', 'e'};
     EXPECT_EQ(Calc().CheckNameAsFormulaToken(nullptr, name), 0);
     uint8_t checked[] = {3, '1', '.', '5'};
-    EXPECT_EQ(Calc().CheckValueText(kFieldNumber, checked), 0);
+    EXPECT_EQ(Calc().ValidateTypedValue(nullptr, kFieldNumber, checked), 0);
     EXPECT_EQ(std::string(checked + 1, checked + 4), "1.5");
 }
 
@@ -46,12 +46,12 @@ struct Recording : CalcServices {
 
 TEST_F(CalcServicesTest, AnInstalledDoubleAnswersUntilRemoved) {
     Recording recording;
-    EXPECT_EQ(InstallCalcServices(&recording), nullptr);
+    CalcServices* installed = InstallCalcServices(&recording);
     const uint8_t name[] = {1, 'x'};
     EXPECT_EQ(Calc().CheckNameAsFormulaToken(nullptr, name), 3);
     Calc().InvalidateSummaries(nullptr);
     EXPECT_EQ(recording.calls, (std::vector<std::string>{"name", "summaries"}));
-    EXPECT_EQ(InstallCalcServices(nullptr), &recording);
+    EXPECT_EQ(InstallCalcServices(installed), &recording);
     EXPECT_EQ(Calc().CheckNameAsFormulaToken(nullptr, name), 0);
 }
 

@@ -85,6 +85,16 @@ enum class WindowsKind { NT4, Win95, Win32s };
 WINBASEAPI void SetWindowsKind(WindowsKind kind);
 WINBASEAPI WindowsKind GetWindowsKind();
 
+// ---- Locale values ---------------------------------------------------------
+// What GetLocaleInfoA (win/nls.h) answers for a locale id and value type,
+// in place of the built-in table: a text (cp1252), or nothing at all (the
+// call fails with ERROR_INVALID_FLAGS, as for a value the system cannot
+// deliver). GetTimeFormatA reads the time picture and the AM and PM texts
+// the same way. ResetLocaleValues (also ResetForTest) drops every setting.
+WINBASEAPI void SetLocaleValue(LCID lcid, DWORD type, const std::string& text);
+WINBASEAPI void SetLocaleValueUndeliverable(LCID lcid, DWORD type);
+WINBASEAPI void ResetLocaleValues();
+
 // ---- Atom table ------------------------------------------------------------
 // How many string atoms the global atom table holds before GlobalAddAtomA
 // fails with ERROR_NOT_ENOUGH_MEMORY as on a full table (references to texts

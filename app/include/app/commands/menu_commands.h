@@ -1,6 +1,8 @@
 // The command dispatcher, least form: the Mode and Select menus of Browse
-// and Find mode. A command is named by its menu number and item number as
-// they stand in the resource library's menus.
+// and Find mode, and the Format menu's "Use System Formats" (added at run
+// time when a file's formats differ from the system's). A command is named
+// by its menu number and item number as they stand in the resource
+// library's menus.
 //
 // Thread: the program's main thread only.
 #pragma once
@@ -9,7 +11,9 @@
 
 #include "app/files/documents.h"
 
-constexpr int16_t kModeMenu = 4, kSelectMenu = 5;
+constexpr int16_t kModeMenu = 4, kSelectMenu = 5, kFormatMenu = 6;
+// Toggles whether the window's file follows the system's formats.
+constexpr int16_t kUseSystemFormatsItem = 11;
 enum : int16_t {
     kModeBrowseItem = 1,
     kModeFindItem = 2,

@@ -101,6 +101,12 @@ struct DocumentRecord {
     // than the system's.
     IntlFormatRec format{};
     uint8_t useOwnFormats = 0;
+    // Set at open (calc/document_formats.h): kDocFormatsDiffer when the
+    // file's formats differ from the system's, kDocUseSystemFormats when
+    // the user chose the system's; and whether the user is still to be
+    // asked which (cleared by the answer).
+    uint32_t formatFlags = 0;
+    uint8_t formatsQuestionPending = 0;
     // Asked before a stored value is read, and before a value is stored
     // (value_accessors.h: ValueHook); none lets every read and store go on.
     ValueHook readHook = nullptr;
@@ -191,6 +197,10 @@ struct DocumentRecord {
     // whole values (the last choice made for any field of the file).
     uint8_t indexShowsWords = 0;
 };
+
+// Bits of DocumentRecord::formatFlags: the numbers they have in the
+// window flags stored with the file.
+constexpr uint32_t kDocFormatsDiffer = 1u << 17, kDocUseSystemFormats = 1u << 18;
 
 // Window modes.
 enum : uint8_t { kModeBrowse = 0, kModeFind = 1, kModeLayout = 2, kModePreview = 3 };

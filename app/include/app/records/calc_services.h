@@ -52,8 +52,10 @@ class CalcServices {
     virtual bool FormulaReferencesField(const uint8_t* field, const uint8_t* code, int32_t length);
     // 0 when the whole name reads as one field-name token.
     virtual int16_t CheckNameAsFormulaToken(DocumentRecord* document, const uint8_t* name);
-    // Error code; the text normalised in place.
-    virtual int16_t CheckValueText(uint8_t check, uint8_t* text);
+    // 0 or the code of a value typed into a field of the type (2 number,
+    // 3 date, 4 time), read with the document's own formats; the text
+    // normalised in place.
+    virtual int16_t ValidateTypedValue(DocumentRecord* document, uint8_t type, uint8_t* text);
     virtual void FormatValueForDisplay(uint8_t* value, uint8_t type, const uint8_t* format,
                                        uint8_t option1, uint8_t option2);
     // A fresh value of the stored calculation for the record (none: no value).

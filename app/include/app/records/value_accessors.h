@@ -109,5 +109,7 @@ void TranslateAccessorValue(DocumentRecord* target, uint8_t type, bool alternate
 // from one date format into another, except the term "//" (today).
 void TranslateFindRequest(uint8_t* text, const IntlFormatRec& from, const IntlFormatRec& to);
 
-// The formats a nil document stands for.
+// The system's formats, which a nil document stands for: built from the
+// locale at start-up and after the system's settings change
+// (calc/locale_formats.h: BuildSystemFormats); "," "." "/" ":" before that.
 IntlFormatRec& SystemFormat();

@@ -42,6 +42,13 @@ class WindowServices {
     // first; with create an empty one made when there is none
     // (docwindow/find_mode.h).
     virtual void CountFindRequests(DocumentRecord* document, uint8_t create) = 0;
+
+    // ---- Formats --------------------------------------------------------------------
+
+    // The document follows the system's formats (use; with toggle the
+    // opposite of what it follows now) or its own, and is redrawn
+    // (docwindow/format_choice.h).
+    virtual void SetUseSystemFormats(DocumentRecord* document, bool toggle, bool use) = 0;
 };
 
 // The installed services; Install gives back the ones it replaces.

@@ -9,6 +9,14 @@
 
 // The language when the list offers it, else the list's default language.
 uint8_t CodeSetForLanguage(uint8_t language);
+inline uint8_t ValidIndexLanguage(uint8_t language) {
+    return CodeSetForLanguage(language);
+}
+// Whether the list has a menu item for the language.
+bool IsLanguageOffered(uint8_t language);
+// The lowest language of the language's menu item: languages that share
+// an item become one number.
+uint8_t NormalizeLanguage(uint8_t language);
 // The language menu's item for the language; the default language's item
 // when it is not offered.
 int16_t LanguageMenuItem(uint8_t language);

@@ -24,3 +24,5 @@ MenuHandle NewMenu(int16_t menuId, const uint8_t* title);
 // Takes the menu of that ID out of the menu list and the menu bar. (Beside
 // the Windows call of that name, which deletes an item of a Windows menu.)
 void DeleteMenu(int16_t menuId);
+// The listed menu of that ID; null when none is (or the menus are not made).
+MenuHandle GetMenuHandle(int16_t menuId);

@@ -1,0 +1,58 @@
+// The calculations layer's answers to the record and files layers. Calls
+// not built yet keep the first form's answers (a file without formulas).
+#include "app/calc/calc_layer.h"
+
+#include "app/calc/document_formats.h"
+#include "app/calc/formula_code.h"
+#include "app/calc/locale_formats.h"
+#include "app/calc/value_conversions.h"
+#include "app/files/documents.h"
+#include "app/files/format_services.h"
+#include "app/records/calc_services.h"
+#include "app/records/value_accessors.h"
+#include "app/support/fonts.h"
+
+namespace {
+
+// A document whose record was never loaded (length 0) has none to read with.
+const IntlFormatRec& OwnFormat(const DocumentRecord* d) {
+    return d && d->format.length != 0 ? d->format : SystemFormat();
+}
+
+class CalcLayerServices final : public CalcServices {
+  public:
+    bool FormulaReferencesField(const uint8_t* field, const uint8_t* code,
+                                int32_t length) override {
+        return ::FormulaReferencesField(field, code, length);
+    }
+    int16_t ValidateTypedValue(DocumentRecord* d, uint8_t type, uint8_t* text) override {
+        return ::ValidateTypedValue(type, OwnFormat(d), text);
+    }
+};
+
+class CalcFormatServices final : public FormatServices {
+  public:
+    int16_t LoadDocumentFormats(DocumentRecord* d, uint8_t openMode) override {
+        return ::LoadDocumentFormats(d, openMode);
+    }
+};
+
+CalcLayerServices g_calcLayer;
+CalcFormatServices g_formats;
+
+}  // namespace
+
+void InstallCalcLayer() {
+    InstallCalcServices(&g_calcLayer);
+    InstallFormatServices(&g_formats);
+}
+
+void StartCalculations() {
+    MakeErrorValue();
+    BuildSystemFormats();
+    InitDefaultTextsAndFonts();
+}
+
+void ResetCalcLayerForTest() {
+    ResetDocumentFormatsForTest();
+}

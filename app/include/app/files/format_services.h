@@ -1,0 +1,29 @@
+// What opening a file asks of the calculations layer: the file's number,
+// date and time formats loaded into the document (calc/document_formats.h).
+// The calculations layer installs its answer at start-up.
+//
+// Thread: the program's main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "app/support/installed_services.h"
+
+struct DocumentRecord;
+
+class FormatServices {
+  public:
+    virtual ~FormatServices() = default;
+
+    // After the document's fields are set up; 0, or the code of a file that
+    // has no format record and cannot be given one (the open goes on with
+    // the system's formats).
+    virtual int16_t LoadDocumentFormats(DocumentRecord* document, uint8_t openMode) = 0;
+};
+
+inline FormatServices& Formats() {
+    return InstalledServices<FormatServices>::Get();
+}
+inline FormatServices* InstallFormatServices(FormatServices* services) {
+    return InstalledServices<FormatServices>::Install(services);
+}
