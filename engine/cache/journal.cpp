@@ -19,7 +19,13 @@ namespace {
 struct Journal {
     const FileRecord* file;
     uint32_t fileNumber;  // a record reused for another open file is not this one
-    HANDLE ref;           // the open journal; null while none was needed since the flush
+    // The open journal, kept from its making to the file's close: a flush
+    // invalidates its header instead of deleting it, so that the folder is
+    // synced once per session rather than twice per flush. Null until a
+    // block first needed saving.
+    HANDLE ref;
+    // The header of this period is written and synced (the journal is hot).
+    bool live;
     uint32_t salt;
     uint32_t length;  // the file's length at the last flush
     uint32_t records;
@@ -128,14 +134,17 @@ void FillRecords(const Journal& j, uint8_t* records, const uint32_t* blocks, siz
 
 // A journal that cannot be written holds what it held before: the records
 // appended earlier stay whole (a torn record after them fails its checksum
-// and ends the playback; whole records of a failed append name blocks that
-// were not written, and put back what they hold), and the blocks of this
-// append count as unsaved, so that none of them is written in place. A new
-// journal that failed is deleted: nothing was written in place behind it yet.
-int16_t Fail(Journal& j, const std::vector<uint32_t>& blocks, bool fresh) {
+// and is passed over at play-back; whole records of a failed append name
+// blocks that were not written, and put back what they hold), and the
+// blocks of this append count as unsaved, so that none of them is written
+// in place. A period whose header failed is not live (a torn header is not
+// whole, so nothing is played back: nothing was written in place behind
+// it); a journal made by the failed append is deleted.
+int16_t Fail(Journal& j, const std::vector<uint32_t>& blocks, bool fresh, bool made) {
     const int16_t error = JournalFailure();
     for (const uint32_t n : blocks) j.saved[n] = false;
-    if (fresh) {
+    if (fresh) j.live = false;
+    if (made) {
         if (j.ref) OSClose(j.ref);
         j.ref = nullptr;
         DiscardJournal(j.file->spec);
@@ -143,12 +152,14 @@ int16_t Fail(Journal& j, const std::vector<uint32_t>& blocks, bool fresh) {
     return error;
 }
 
-// Appends the records (after the header, for a new journal) and syncs: 0,
+// Appends the records (after the header, for a new period) and syncs: 0,
 // or why the journal could not be written.
 int16_t Append(Journal& j, const std::vector<uint32_t>& blocks) {
     const FileRecord* file = j.file;
-    const bool fresh = !j.ref;
-    if (fresh && !(j.ref = CreateJournal(file->spec))) return Fail(j, blocks, fresh);
+    const bool fresh = !j.live;
+    const bool made = !j.ref;
+    if (made && !(j.ref = CreateJournal(file->spec))) return Fail(j, blocks, fresh, made);
+    j.live = true;
     static std::vector<uint8_t> bytes(kJournalHeaderSize + kChunkRecords * kJournalRecordSize);
     int64_t at = kJournalHeaderSize + int64_t{j.records} * kJournalRecordSize;
     size_t head = 0;
@@ -166,15 +177,15 @@ int16_t Append(Journal& j, const std::vector<uint32_t>& blocks) {
         // journal stays below 2^32 bytes, its offsets 64-bit.
         const size_t size = head + count * kJournalRecordSize;
         const FilePiece piece{bytes.data(), static_cast<DWORD>(size)};
-        if (OSWritePieces(j.ref, &piece, 1, at) != 0) return Fail(j, blocks, fresh);
+        if (OSWritePieces(j.ref, &piece, 1, at) != 0) return Fail(j, blocks, fresh, made);
         at += int64_t(size);
         done += count;
         head = 0;
     }
-    if (FlushFileRef(j.ref) != 0) return Fail(j, blocks, fresh);
+    if (FlushFileRef(j.ref) != 0) return Fail(j, blocks, fresh, made);
     // A new journal counts once its folder holds it: a power cut would
     // otherwise take it away with the blocks it saved written over.
-    if (fresh && SyncJournalFolder(file->spec) != 0) return Fail(j, blocks, fresh);
+    if (made && SyncJournalFolder(file->spec) != 0) return Fail(j, blocks, fresh, made);
     j.records += static_cast<uint32_t>(blocks.size());
     return 0;
 }
@@ -187,14 +198,14 @@ int16_t Save(Journal& j, uint32_t first, uint32_t count) {
         blocks.push_back(n);
     };
     for (uint32_t k = 0; k < count; ++k) take(first + k);
-    if (blocks.empty() && j.ref && !j.behind) return 0;
+    if (blocks.empty() && j.live && !j.behind) return 0;
     // A journal is begun even when nothing needs saving: it holds the
     // length, and blocks written past it are cut off when it is played back.
     for (int32_t i = cache.dirtyHead; i != kNone; i = cache.descs[i].dirtyNext)
         if (cache.descs[i].file == j.file) take(cache.descs[i].block);
     std::sort(blocks.begin(), blocks.end());
     // Every dirty block of the file is saved now, those that waited too.
-    const int16_t error = blocks.empty() && j.ref ? 0 : Append(j, blocks);
+    const int16_t error = blocks.empty() && j.live ? 0 : Append(j, blocks);
     if (error == 0) SetBehind(j, false);
     return error;
 }
@@ -207,7 +218,7 @@ void BeginJournal(FileRecord* file) {
     EndJournal(file);
     uint32_t length = 0;
     OSGetEOF(file->fileRef, &length);
-    Journals().push_back({file, file->fileNumber, nullptr, 0, length, 0, false,
+    Journals().push_back({file, file->fileNumber, nullptr, false, 0, length, 0, false,
                           std::vector<bool>(length / kBlockSize + 1), ++lastPeriod});
 }
 
@@ -253,10 +264,12 @@ bool CommitFile(FileRecord* file) {
     while (FlushFileRef(file->fileRef) != 0) ReportToHost(kErrBlockWrite, file->spec);
     Journal* j = Find(file);
     if (!j) return true;
-    if (j->ref) {
-        OSClose(j->ref);
-        j->ref = nullptr;
-        while (DeleteJournal(file->spec) != 0) ReportToHost(kErrBlockWrite, file->spec);
+    if (j->live) {
+        // The commit point: the header made not whole and synced. Until the
+        // sync returns, a crash plays the period back.
+        while (InvalidateJournal(j->ref, j->records) != 0) ReportToHost(kErrBlockWrite, file->spec);
+        j->live = false;
+        j->records = 0;
     }
     uint32_t length = 0;
     OSGetEOF(file->fileRef, &length);
@@ -271,6 +284,10 @@ void EndJournal(const FileRecord* file) {
     for (auto it = journals.begin(); it != journals.end(); ++it) {
         if (it->file != file) continue;
         if (it->ref) OSClose(it->ref);
+        // A journal that is not hot holds nothing to play back: it goes
+        // without a sync of its folder (should a power cut bring it back,
+        // the next open deletes it as one whose header is not whole).
+        if (it->ref && !it->live) DiscardJournal(file->spec);
         SetBehind(*it, false);
         journals.erase(it);
         return;

@@ -3,8 +3,10 @@
 // is saved to the file's rollback journal (files/journal_file.h), and the
 // journal synced, before the block is first overwritten or the file is cut
 // below that length; a flush writes the dirty blocks, syncs the file and
-// deletes the journal. A session that stops anywhere in between leaves a
-// journal that the next open plays back, so the file shows its last flush.
+// makes the journal's header not whole (synced). A session that stops
+// anywhere in between leaves a journal that the next open plays back, so the
+// file shows its last flush. The journal file is kept open from its making
+// to the file's close, which deletes it.
 #pragma once
 
 #include <cstdint>
@@ -44,7 +46,8 @@ ENGINE_INTERNAL int16_t SaveBeforeResize(const FileRecord* file, int64_t length)
 
 // The commit point, after the file's dirty blocks are written and its
 // length trimmed: the file synced (a failed sync is reported as a failed
-// write, 10199, and tried again), then the journal deleted. False, and no
+// write, 10199, and tried again), then the journal's header cleared and
+// synced (InvalidateJournal, tried again likewise). False, and no
 // commit, while blocks of the file are still dirty (their writes failed
 // because the journal could not be written, which was reported): the
 // journal stays, and the file shows its last flush after a crash.
@@ -56,7 +59,8 @@ ENGINE_INTERNAL bool CommitFile(FileRecord* file);
 ENGINE_INTERNAL uint32_t PeriodNeedingSave(const FileRecord* file, uint32_t n);
 
 // The file's session ends: the journal is closed, and left on disk when
-// blocks were written since the last flush (the next open plays it back).
+// blocks were written since the last flush (the next open plays it back);
+// otherwise deleted.
 ENGINE_INTERNAL void EndJournal(const FileRecord* file);
 
 }  // namespace engine

@@ -6,7 +6,8 @@
 // at the last flush, and the file's length then. A journal is "hot" when its
 // header is whole: the file may hold blocks written since that flush, and
 // opening it first puts the saved images back and cuts the file to the
-// saved length. A flush ends by syncing the file and deleting the journal.
+// saved length. A flush ends by syncing the file and clearing the journal's
+// header (synced), which the session's next period writes anew.
 #pragma once
 
 #include <cstddef>
@@ -58,10 +59,18 @@ ENGINE_INTERNAL int16_t JournalFailure();
 // journal's creation survives a power cut: 0, or -54 (JournalFailure tells
 // why). A journal is relied on only once this returned 0.
 ENGINE_INTERNAL int16_t SyncJournalFolder(const FileSpec* spec);
-// Deletes the journal and syncs its folder, so that the deletion (a flush's
-// commit point) survives a power cut: 0, or -54 when the journal stays or
-// the folder could not be synced.
+// Deletes the journal and syncs its folder, so that the deletion survives a
+// power cut (a file deleted or made anew under the name must not meet it):
+// 0, or -54 when the journal stays or the folder could not be synced.
 ENGINE_INTERNAL int16_t DeleteJournal(const FileSpec* spec);
+// The commit point of a flush, for the open journal of a file whose blocks
+// are written and synced: its header made not whole and the journal synced,
+// so that no open plays its records back. The file is kept for the next
+// period (its folder need not be synced again); when the period held more
+// than kJournalKeptBytes of records they are cut away. 0, or 10199 when the
+// write or the sync failed (the journal may still be hot).
+constexpr int64_t kJournalKeptBytes = 4 << 20;
+ENGINE_INTERNAL int16_t InvalidateJournal(HANDLE journal, uint32_t records);
 // Deletes a journal that nothing relies on yet (its making failed before
 // any block was written behind it), without the folder's sync: should a
 // power cut bring it back, it puts back images the file still holds.

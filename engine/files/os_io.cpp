@@ -32,8 +32,10 @@ bool SeekTo(HANDLE ref, int32_t offset) {
 
 }  // namespace
 
+// The bytes and the length are what a commit point needs durable; the
+// file's times are not worth a metadata commit of the file system.
 int16_t FlushFileRef(HANDLE ref) {
-    return FlushFileBuffers(ref) ? 0 : -54;
+    return plat::FlushFileData(ref) ? 0 : -54;
 }
 
 int16_t FlushFolderOf(const std::string& path) {

@@ -169,6 +169,16 @@ int16_t DeleteJournal(const FileSpec* spec) {
     return DeleteDurably(JournalPath(spec));
 }
 
+int16_t InvalidateJournal(HANDLE journal, uint32_t records) {
+    const uint8_t zeros[kJournalHeaderSize] = {};
+    if (OSWrite(journal, zeros, kJournalHeaderSize, 0) != 0 || FlushFileRef(journal) != 0)
+        return kErrBlockWrite;
+    // A long period's records are cut away once they count for nothing (no
+    // sync: should the cut be lost, their salt is no later period's).
+    if (int64_t{records} * kJournalRecordSize > kJournalKeptBytes) OSSetEOF(journal, 0);
+    return 0;
+}
+
 void DiscardJournal(const FileSpec* spec) {
     DeleteFileA(JournalPath(spec).c_str());
 }

@@ -361,6 +361,9 @@ TEST_F(FlushCommit, AJournalThatCannotBeWrittenKeepsTheLastFlush) {
         for (int i = 0; i < kFlushEvery; ++i)
             ASSERT_EQ(faulttest::Put(h_, load_.Key(i), Load::Value(i)), 0);
         LocalFlushFile(h_);
+        // A new session, whose first save makes the journal anew (a session
+        // keeps its journal from one flush to the next).
+        ASSERT_NO_FATAL_FAILURE(Reopen());
         const std::vector<uint8_t> flushed = Bytes("DB/F.DB");
         // The flushed bytes are all still on the disk.
         const auto unchanged = [&] {

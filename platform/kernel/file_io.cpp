@@ -14,6 +14,7 @@
 #include "kernel/file_info.h"
 #include "kernel/file_object.h"
 #include "plat/file_pieces.h"
+#include "plat/folder_sync.h"
 #include "win/files.h"
 
 namespace plat {
@@ -194,6 +195,30 @@ BOOL WriteFilePieces(HANDLE file, int64_t offset, const FilePiece* pieces, int c
 
 using plat::Fail;
 
+namespace plat {
+namespace {
+
+// FlushFileBuffers' work, with the system's call that does the sync.
+BOOL SyncFile(HANDLE h, int (*sync)(int)) {
+    LockedFile f;
+    if (DWORD err = f.Take(h); err != ERROR_SUCCESS) return Fail(err, FALSE);
+    if (!f.can(GENERIC_WRITE)) return Fail(ERROR_ACCESS_DENIED, FALSE);
+    if (Stopped(*f.file)) return TRUE;
+    if (DWORD err = BeforeSync(*f.file); err != ERROR_SUCCESS) return Fail(err, FALSE);
+    f.file->stamp->Apply(f.fd());
+    if (sync(f.fd()) != 0) return Fail(ErrorFromErrno(errno), FALSE);
+    AfterSync(*f.file);
+    return TRUE;
+}
+
+}  // namespace
+
+BOOL FlushFileData(HANDLE file) {
+    return SyncFile(file, fdatasync);
+}
+
+}  // namespace plat
+
 extern "C" {
 
 BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD n, LPDWORD lpRead,
@@ -273,15 +298,7 @@ DWORD WINAPI GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh) {
 }
 
 BOOL WINAPI FlushFileBuffers(HANDLE hFile) {
-    plat::LockedFile f;
-    if (DWORD err = f.Take(hFile); err != ERROR_SUCCESS) return Fail(err, FALSE);
-    if (!f.can(GENERIC_WRITE)) return Fail(ERROR_ACCESS_DENIED, FALSE);
-    if (plat::Stopped(*f.file)) return TRUE;
-    if (DWORD err = plat::BeforeSync(*f.file); err != ERROR_SUCCESS) return Fail(err, FALSE);
-    f.file->stamp->Apply(f.fd());
-    if (fsync(f.fd()) != 0) return Fail(plat::ErrorFromErrno(errno), FALSE);
-    plat::AfterSync(*f.file);
-    return TRUE;
+    return plat::SyncFile(hFile, fsync);
 }
 
 }  // extern "C"

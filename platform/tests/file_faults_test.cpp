@@ -315,6 +315,26 @@ TEST_F(FileFaults, PiecesAreOneCallForFaultsAndPowerCuts) {
     plat::ResetFileFaults();
 }
 
+// A data sync keeps what was written before it through a power cut, as a
+// full sync does, and a sync fault fails it.
+TEST_F(FileFaults, ADataSyncIsASync) {
+    plat::BeginPowerWatch();
+    HANDLE h = OpenRw("C:\\TEMP\\D.DAT", CREATE_ALWAYS);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(plat::FlushFolderBuffers("C:\\TEMP\\"));
+    ASSERT_EQ(WriteAt(h, 0, "synced"), DWORD(ERROR_SUCCESS));
+    ASSERT_TRUE(plat::FlushFileData(h));
+    const int fault = plat::AddFileFault({plat::FileOp::Sync, "C:\\TEMP\\D.DAT", 1});
+    ASSERT_EQ(WriteAt(h, 0, "lost!!"), DWORD(ERROR_SUCCESS));
+    EXPECT_FALSE(plat::FlushFileData(h));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_IO_DEVICE));
+    EXPECT_EQ(plat::FileFaultHits(fault), 1u);
+    CloseHandle(h);
+    plat::CutPower();
+    EXPECT_EQ(Disk("TEMP\\D.DAT"), "synced");
+    plat::ResetFileFaults();
+}
+
 TEST_F(FileFaults, HandlesOpenAtTheCutNoLongerReachTheDisk) {
     plat::BeginPowerWatch();
     HANDLE old = OpenRw("C:\\TEMP\\S.DAT", CREATE_ALWAYS);

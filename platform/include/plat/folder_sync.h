@@ -17,4 +17,11 @@ namespace plat {
 // made durable.
 WINBASEAPI BOOL FlushFolderBuffers(LPCSTR folder);
 
+// As FlushFileBuffers, but only what reading the file's bytes back needs is
+// made durable (its bytes and its length); its times may be lost to a power
+// cut. The fault controls and the power model count it as a sync. Linux
+// skips the file system's metadata commit when only the times changed, which
+// makes a commit point that rewrites a kept file's bytes cost one data write.
+WINBASEAPI BOOL FlushFileData(HANDLE file);
+
 }  // namespace plat
