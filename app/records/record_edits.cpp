@@ -11,6 +11,7 @@
 #include "app/records/field_writes.h"
 #include "app/records/plugin_services.h"
 #include "app/records/record_creation.h"
+#include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
 #include "app/records/relationships.h"
 #include "app/records/window_services.h"
@@ -99,6 +100,11 @@ int16_t BeginRecordEdit(RelationInstance* r, uint8_t nest) {
     if (r->editable)
         locked = r->directMode || RequestHostLock(d->workingFile, path.data(), kLockUpdate);
     r->editCopyTaken = locked ? 1 : 0;
+    // A guest's copy of the node, read before the lock was taken, may
+    // predate another user's commit: the working copy is read fresh from the
+    // host now that the lock keeps it.
+    if (locked && !r->directMode && d->databaseFile != d->workingFile)
+        DropCachedRecordNode(d, r->recordKey.data());
     if (r->editable && !locked) {
         // Another instance of this copy may hold the record: the edit joins it.
         RelationInstance* owner = nullptr;
@@ -175,6 +181,8 @@ void CommitRecordChanges(RelationInstance* r) {
                 // buffer; a guest's saved values travel with the request.
                 SlotReInvertRecord(d->workingFile, RevertFile(r), r->recordKey.data(), hostLock);
             }
+            // The index now answers with the record's new values.
+            if (!r->requestMode) ForgetRelatedSetsOf(d, r->recordKey.data());
         }
         DiscardRevertBuffer(r);
         if (!r->directMode) {
