@@ -386,7 +386,9 @@ int32_t RelationRecordPosition(RelationInstance* r) {
         }
     }
     CloseRelatedLevel(r, &level);
-    r->position = equal && count <= kPositionLimit ? count : 0;
+    // Only a related set (a portal's rows) stops counting at the limit; the
+    // window's own sets count in full, as no record of them is at 0.
+    r->position = equal && (!r->source || count <= kPositionLimit) ? count : 0;
     return r->position;
 }
 

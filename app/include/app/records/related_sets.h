@@ -20,7 +20,8 @@ constexpr int16_t kSortMissing = 404;      // sort order or its relationship mis
 constexpr int16_t kRelationInvalid = 407;  // the source match field cannot be resolved
 // Related levels built before the unused ones are dropped.
 constexpr int16_t kRelatedLevelLimit = 300;
-// Positions an unsorted related set counts up to.
+// Positions an unsorted related set (a portal's rows) counts up to; the
+// list of all records, a found set and find requests count in full.
 constexpr int32_t kPositionLimit = 309;
 
 // The document's main instance (the one its window shows), or none.
