@@ -533,8 +533,11 @@ void ForgetRelatedSetsOf(DocumentRecord* changed, const uint8_t* recordKey) {
         uint8_t relation[relations::kKeyRoom] = {};
         while (NextRelationship(d, &index, &target, relation, nullptr)) {
             if (target != changed || relation[0] == 0) continue;
-            // Any set through the relationship may gain or lose the record.
-            DropRelationLevels(d, relation);
+            // Any set through the relationship may gain or lose the record:
+            // the whole cache goes, which leaves nothing to walk for the
+            // next record of a loop until a set is built again.
+            ClearRelatedCache(d);
+            break;
         }
     }
 }

@@ -111,6 +111,10 @@ Hits TextTerm(const FindScope& s, const uint8_t* span, size_t n, uint8_t term, u
     }
     const uint8_t* w = words[0].data();
     Hits r;
+    // Index words keep 20 letters (word_scanner.cpp): an exact or prefix term
+    // of a longer word is looked up by those 20 and so also finds the words
+    // that share them and differ after. Checking such terms against the
+    // stored values, as phrases are checked, is not done yet.
     switch (term) {
         case kTermPlain:
             r = HasWildcard(words[0]) ? WildcardScan(s, w, out) : PrefixScan(s, w, out);

@@ -77,11 +77,11 @@ void ClearRelatedCache(DocumentRecord* document);
 // A record of the document was created, changed or deleted (here, or by
 // another user of a shared file; called once its index entries are right):
 // the cached sets that may now gain or lose it are dropped, to be built
-// again on their next use. They are every set through a relationship into
-// the document, in every open document (itself too, through a
-// self-relationship), and the record's own sets as a source. A set a
-// related instance stands in stays, marked stale, until that instance
-// closes (see ResetRelatedCounts).
+// again on their next use: the record's own sets as a source, and the
+// whole cache of every open document with a relationship into this one
+// (itself too, through a self-relationship; whole, so that a loop over many
+// records clears it once). A set a related instance stands in stays, marked
+// stale, until that instance closes (see ResetRelatedCounts).
 void ForgetRelatedSetsOf(DocumentRecord* document, const uint8_t* recordKey);
 // A field of the record was written in an edit: its own sets through the
 // relationships matching on that field are dropped at once, so that the
