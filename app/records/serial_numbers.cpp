@@ -46,7 +46,8 @@ std::string SubtractDigits(const std::string& a, const std::string& b) {
     std::string difference;
     int borrow = 0;
     for (size_t i = 0; i < a.size(); ++i) {
-        int n = (a[a.size() - 1 - i] - '0') - borrow - (i < b.size() ? b[b.size() - 1 - i] - '0' : 0);
+        int n =
+            (a[a.size() - 1 - i] - '0') - borrow - (i < b.size() ? b[b.size() - 1 - i] - '0' : 0);
         borrow = n < 0 ? 1 : 0;
         if (n < 0) n += 10;
         difference.insert(difference.begin(), char('0' + n));
@@ -81,7 +82,8 @@ void IncrementSerialNumber(uint8_t* text, int32_t increment) {
     bool negative = start == 2 && text[1] == '-';
     std::string magnitude(text + start, text + end + 1);
     const bool stepNegative = increment < 0;
-    const std::string step = std::to_string(stepNegative ? -int64_t(increment) : int64_t(increment));
+    const std::string step =
+        std::to_string(stepNegative ? -int64_t(increment) : int64_t(increment));
     if (negative == stepNegative) {
         magnitude = AddDigits(magnitude, step);
     } else if (!LessDigits(magnitude, step)) {

@@ -5,14 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "reference_script.h"
 
 namespace {
 
@@ -61,9 +59,8 @@ TEST(SerialNumbers, GrowingTextStopsAt255Characters) {
 // Runs of every length that once wrapped, with text around them, counted
 // up and down by 1 and 1000, four values each.
 TEST(SerialNumbers, RunsOfAnyLengthMatchTheReference) {
-    const std::string runs[] = {"0",          "9",          "99",
-                                "2147483647", "4294967295", "9780306406157",
-                                "18446744073709551615"};
+    const std::string runs[] = {
+        "0", "9", "99", "2147483647", "4294967295", "9780306406157", "18446744073709551615"};
     const char* shapes[][2] = {{"", ""}, {"INV-", ""}, {"", "-B"}, {"A", "Z"}, {"-", ""}};
     const int32_t steps[] = {1, -1, 1000, -1000};
     std::vector<std::pair<std::string, int32_t>> cases;
@@ -74,23 +71,14 @@ TEST(SerialNumbers, RunsOfAnyLengthMatchTheReference) {
                 cases.emplace_back(shape[0] + run + shape[1], step);
                 input << cases.back().first << '\t' << step << "\t4\n";
             }
-    const std::string in =
-        ::testing::TempDir() + "serial_runs_" + std::to_string(::getpid()) + ".txt";
-    std::ofstream(in) << input.str();
-    FILE* p = popen(("python3 " QX_TEST_SCRIPTS "/serial_reference.py < " + in).c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    for (const auto& [initial, step] : cases) {
-        char line[4096] = {};
-        ASSERT_TRUE(std::fgets(line, sizeof line, p)) << "python3 is needed";
-        std::vector<std::string> expected;
-        std::stringstream split(std::string(line, std::strcspn(line, "\n")));
-        for (std::string v; std::getline(split, v, '\t');) expected.push_back(v);
+    const auto lines =
+        ReferenceLines(QX_TEST_SCRIPTS "/serial_reference.py", input.str(), cases.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const auto& [initial, step] = cases[i];
         std::vector<std::string> ours = {initial};
         while (ours.size() < 4) ours.push_back(Advanced(ours.back(), step));
-        EXPECT_EQ(ours, expected) << initial << " by " << step;
+        EXPECT_EQ(ours, lines[i]) << initial << " by " << step;
     }
-    pclose(p);
-    std::remove(in.c_str());
 }
 
 }  // namespace

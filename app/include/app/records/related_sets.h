@@ -87,8 +87,7 @@ void ForgetRelatedSetsOf(DocumentRecord* document, const uint8_t* recordKey);
 // relationships matching on that field are dropped at once, so that the
 // edit's portals follow its new value before the commit (no record: a
 // global field, the sets of every source).
-void ForgetSetsMatchingOn(DocumentRecord* document, const uint8_t* recordKey,
-                          const uint8_t* field);
+void ForgetSetsMatchingOn(DocumentRecord* document, const uint8_t* recordKey, const uint8_t* field);
 void AdjustPositions(DocumentRecord* document, const uint8_t* path, int32_t position, int32_t delta,
                      uint8_t requestMode, uint8_t discard);
 void RederiveLevelSlots(DocumentRecord* document);
