@@ -104,6 +104,7 @@ int16_t BeginRecordEdit(RelationInstance* r, uint8_t nest) {
     if (r->editable && !r->directMode &&
         FindEditingInstance(d, r->recordKey.data(), r->requestMode, 1, r, &owner)) {
         if (BeginRecordEdit(owner, nest) != 0) return kRecordInUse;
+        r->editCopyTaken = 0;
         r->editOwner = owner;
         r->editDepth = 1;
         ++RecordsInEdit;
