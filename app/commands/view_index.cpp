@@ -154,7 +154,8 @@ bool FillIndexList(ListHandle list, RecordSet* set, const FieldRefRecord& field)
     ProgressRef progress = BeginBusy(0);
     RecordSetCheck(set);
     int32_t count = 0;
-    while (RecordSetNext(set, nullptr, nullptr))
+    uint8_t word[kReturnedKeyRoom] = {};
+    while (RecordSetNextWord(set, word))
         if (!UpdateProgress(progress, ++count)) {
             error = kFillStopped;
             break;

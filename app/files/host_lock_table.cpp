@@ -91,6 +91,13 @@ void Store(HostParticipantRecord* link, std::span<const uint8_t> b) {
         link->locks.push_back(entry);
 }
 
+// Whether the link holds a lock of the mode on exactly the path.
+bool HoldsOn(const HostParticipantRecord* link, uint8_t mode, const uint8_t* path) {
+    return std::any_of(link->locks.begin(), link->locks.end(), [&](const HostLockEntry& e) {
+        return e.path[0] != 0 && e.mode == mode && SamePath(e.path.data(), path);
+    });
+}
+
 // Frees the link's lock on the request's path; its old mode into byte 4.
 bool Free(HostParticipantRecord* link, std::span<uint8_t> b) {
     for (HostLockEntry& e : link->locks)
@@ -160,7 +167,11 @@ void HostRequestLock(HostParticipantRecord* link, std::span<uint8_t> b, Slot, ui
         b[0] = 0, *length = 1;  // refused, no holder
         return;
     }
-    if (ReplyHolder(link, nullptr, b, length)) return;
+    // Asked again for an update lock it holds on the same path, a participant
+    // holds it once more (each release frees one hold) instead of being
+    // told that it holds it itself; others are tested as for any request.
+    const bool again = b[4] == kLockUpdate && HoldsOn(link, kLockUpdate, &b[6]);
+    if (ReplyHolder(link, again ? link : nullptr, b, length)) return;
     Store(link, b);
 }
 

@@ -49,12 +49,15 @@ bool SameKey(const uint8_t* a, const uint8_t* b) {
     return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0;
 }
 
-// K5 followed by the current record's key.
-void RecordPath(const RelationInstance* r, uint8_t* path) {
+// K5 followed by the record's key.
+void RecordPath(const uint8_t* key, uint8_t* path) {
     path[0] = 0;
     const uint8_t k5[] = {2, 1, kRecordsId};
     Append(path, k5);
-    Append(path, r->recordKey.data());
+    Append(path, key);
+}
+void RecordPath(const RelationInstance* r, uint8_t* path) {
+    RecordPath(r->recordKey.data(), path);
 }
 
 // Sizes the handle to hold the bytes (made when none); false without memory.
@@ -302,6 +305,15 @@ void PurgeRecordCache(DocumentRecord* d) {
         SlotFreeId(walk);
     }
     d->recordNodesCached = 0;
+}
+
+void DropCachedRecordNode(DocumentRecord* d, const uint8_t* key) {
+    if (d->perUserFile != d->workingFile) {
+        uint8_t path[64];
+        RecordPath(key, path);
+        SlotDelete(d->perUserFile, path);
+    }
+    ForgetRecordNodeSlots(d, key);
 }
 
 int16_t GetContainerReference(RelationInstance* r, FieldRefRecord* ref, DocumentRecord** document,

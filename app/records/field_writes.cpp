@@ -11,6 +11,7 @@
 #include "app/records/field_values.h"
 #include "app/records/named_objects.h"
 #include "app/records/record_edits.h"
+#include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
 #include "app/records/window_services.h"
 #include "app/slots/long_value_slots.h"
@@ -229,6 +230,9 @@ void FieldChanged(RelationInstance* r, FieldRefRecord* ref, int16_t* error, uint
     }
     const uint8_t fieldClass = ref->summary.fieldClass;
     if (fieldClass != kFieldData && fieldClass != kFieldGlobal) return;
+    // A global is every record's value: the sets of every source go.
+    ForgetSetsMatchingOn(d, fieldClass == kFieldGlobal ? nullptr : r->recordKey.data(),
+                         ref->fieldKey.data());
     *error = Calc().RecalcDependents(r, ref->fieldKey.data(), ref->repetition, r->recalcDependents,
                                      0, 0);
     if (!r->notifyWindows) return;

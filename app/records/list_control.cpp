@@ -28,18 +28,21 @@ void CopyText(uint8_t* to, const uint8_t* from) {
     std::memcpy(to, from, from[0] + 1u);
 }
 
-// The index entry of the row: steps the set forward to it (from the start
+// Back before the set's first word.
+void RewindIndexEntries(ListControl* list) {
+    RecordSetCheck(list->set);
+    list->setRow = -1;
+    list->entry[0] = 0;
+}
+
+// The index word of the row: steps the set forward to it (from the start
 // again when the row lies before the last one read). False when the set
 // ends before it.
 const uint8_t* IndexEntry(ListControl* list, int32_t row) {
-    if (row < list->setRow || list->setRow < 0) {
-        RecordSetCheck(list->set);
-        list->setRow = -1;
-    }
+    if (row < list->setRow || list->setRow < 0) RewindIndexEntries(list);
     while (list->setRow < row) {
-        if (!RecordSetNext(list->set, list->entry.data(), nullptr)) {
-            RecordSetCheck(list->set);
-            list->setRow = -1;
+        if (!RecordSetNextWord(list->set, list->entry.data())) {
+            RewindIndexEntries(list);
             return nullptr;
         }
         ++list->setRow;

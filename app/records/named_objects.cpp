@@ -406,14 +406,45 @@ bool RefreshCachedObject(DocumentRecord* d, uint8_t kind, const uint8_t* name) {
     return SlotKeyExists(Second(d), EntryPath(kind, name).data());
 }
 
+void FindNameIndexEntry(DocumentRecord* d, uint8_t kind, uint8_t* prefix, Slot slot, bool alt) {
+    GetNameIndexPrefix(kind, prefix);
+    SlotFindLevel(ReadFile(d, alt), Under(kind, kObjectsId).data(), slot);
+}
+
+bool FindObjectFlavorLevel(DocumentRecord* d, uint8_t kind, const uint8_t* name, OSType type,
+                           Slot slot) {
+    uint8_t key[6];
+    FlavorKey(type, key);
+    return SlotFindLevel(Second(d), ObjectPath(kind, name).data(), slot) &&
+           SlotKeyExists(slot, key);
+}
+
+namespace {
+
+// The flavour read from the second file's level of the object.
+bool ReadFlavorHere(DocumentRecord* d, uint8_t kind, const uint8_t* name, OSType type,
+                    Handle* handle, int32_t* length) {
+    WorkSlot level;
+    if (!FindObjectFlavorLevel(d, kind, name, type, level.slot)) return false;
+    uint8_t key[6];
+    FlavorKey(type, key);
+    return SlotBigGet(level.slot, key, handle, length);
+}
+
+}  // namespace
+
+bool ReadObjectFlavorInto(DocumentRecord* d, uint8_t kind, const uint8_t* name, OSType type,
+                          int32_t* length, Handle* handle, bool lock) {
+    const KindLock held(d, kind, lock);
+    return ReadFlavorHere(d, kind, name, type, handle, length) ||
+           (RefreshCachedObject(d, kind, name) &&
+            ReadFlavorHere(d, kind, name, type, handle, length));
+}
+
 bool ReadObjectFlavor(DocumentRecord* d, uint8_t kind, const uint8_t* name, OSType type,
                       Handle* handle, int32_t* length, bool lock) {
     *handle = nullptr;
-    const KindLock held(d, kind, lock);
-    const Path key = FlavorPath(kind, name, type);
-    return SlotBigGet(Second(d), key.data(), handle, length) ||
-           (RefreshCachedObject(d, kind, name) &&
-            SlotBigGet(Second(d), key.data(), handle, length));
+    return ReadObjectFlavorInto(d, kind, name, type, length, handle, lock);
 }
 
 bool LoadObjectFlavors(Slot slot, uint8_t kind, const uint8_t* name, FlavorList* entry) {

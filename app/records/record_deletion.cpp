@@ -349,7 +349,10 @@ int16_t DeleteOneRecord(RelationInstance* r, DeleteJob* job) {
     if (job->otherDocument) RevalidateDocumentRecord(d, key, sorted ? 1 : 0, 0);
     if (!(d->privileges & kPrivilegeEdit))
         SlotDelete(d->scratchFile, Under({kCreatedWithoutEditId}, key).data());
-    if (deleted) Plugins().SendPluginEvent(kPluginRecordsDeleted, d, key);
+    if (deleted) {
+        ForgetRelatedSetsOf(d, key);
+        Plugins().SendPluginEvent(kPluginRecordsDeleted, d, key);
+    }
     return 0;
 }
 

@@ -11,6 +11,7 @@
 #include "app/records/field_writes.h"
 #include "app/records/plugin_services.h"
 #include "app/records/record_creation.h"
+#include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
 #include "app/records/relationships.h"
 #include "app/records/window_services.h"
@@ -95,23 +96,30 @@ int16_t BeginRecordEdit(RelationInstance* r, uint8_t nest) {
     DocumentRecord* d = r->document;
     r->editable = RecordIsEditable(d, r->recordKey.data(), r->relationFlags) ? 1 : 0;
     const Path path = RecordPath(r);
+    r->editOwner = nullptr;
+    // Another instance of this copy editing the record holds its lock and
+    // its working copy: the edit joins it (the host would grant this copy a
+    // second hold, and a second working copy would drop the first's).
+    RelationInstance* owner = nullptr;
+    if (r->editable && !r->directMode &&
+        FindEditingInstance(d, r->recordKey.data(), r->requestMode, 1, r, &owner)) {
+        if (BeginRecordEdit(owner, nest) != 0) return kRecordInUse;
+        r->editCopyTaken = 0;
+        r->editOwner = owner;
+        r->editDepth = 1;
+        ++RecordsInEdit;
+        return 0;
+    }
     bool locked = false;
     if (r->editable)
         locked = r->directMode || RequestHostLock(d->workingFile, path.data(), kLockUpdate);
     r->editCopyTaken = locked ? 1 : 0;
-    if (r->editable && !locked) {
-        // Another instance of this copy may hold the record: the edit joins it.
-        RelationInstance* owner = nullptr;
-        if (FindEditingInstance(d, r->recordKey.data(), r->requestMode, 1, r, &owner) &&
-            BeginRecordEdit(owner, nest) == 0) {
-            r->editOwner = owner;
-            r->editDepth = 1;
-            ++RecordsInEdit;
-            return 0;
-        }
-        r->editOwner = nullptr;
-        return kRecordInUse;
-    }
+    if (r->editable && !locked) return kRecordInUse;
+    // A guest's copy of the node, read before the lock was taken, may
+    // predate another user's commit: the working copy is read fresh from the
+    // host now that the lock keeps it.
+    if (locked && !r->directMode && d->databaseFile != d->workingFile)
+        DropCachedRecordNode(d, r->recordKey.data());
     if (FindRecordNode(r, kNoSlot, r->editable)) {
         ForgetRecordNodeSlots(d, r->recordKey.data());
         r->editDepth = 1;
@@ -175,6 +183,8 @@ void CommitRecordChanges(RelationInstance* r) {
                 // buffer; a guest's saved values travel with the request.
                 SlotReInvertRecord(d->workingFile, RevertFile(r), r->recordKey.data(), hostLock);
             }
+            // The index now answers with the record's new values.
+            if (!r->requestMode) ForgetRelatedSetsOf(d, r->recordKey.data());
         }
         DiscardRevertBuffer(r);
         if (!r->directMode) {

@@ -7,6 +7,7 @@
 
 #include "app/files/sharing.h"
 #include "app/records/calc_services.h"
+#include "app/records/field_values.h"
 #include "app/records/plugin_services.h"
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
@@ -52,12 +53,6 @@ Path Under(uint8_t id, const uint8_t* recordKey) {
 // (and counted) as it carried out the request.
 bool KeepsOwnRecordList(const DocumentRecord* d) {
     return SlotEntry(d->workingFile).kind == slots::SlotKind::kGuest;
-}
-
-// The copy of the record's node this participant keeps; never the file's
-// own node.
-void DropCachedNode(DocumentRecord* d, const uint8_t* k) {
-    if (d->perUserFile != d->workingFile) SlotDelete(d->perUserFile, Under(kRecordsId, k).data());
 }
 
 bool InFoundSet(DocumentRecord* d, const uint8_t* k) {
@@ -160,6 +155,7 @@ void SyncSharedRecords(DocumentRecord* d) {
 
 void ApplyRecordAdded(DocumentRecord* d, const uint8_t* k) {
     ++d->recordsAddedElsewhere;
+    ForgetRelatedSetsOf(d, k);
     {
         WorkSlot list;
         SlotOpenLevel(LevelSlotFor(d, kAllRecords), kAllRecords, list.slot);
@@ -191,9 +187,9 @@ void ApplyRecordChanged(DocumentRecord* d, const uint8_t* k) {
     // A record this copy edits keeps its working copy.
     RelationInstance* editing = nullptr;
     if (!FindEditingInstance(d, k, 0, 1, nullptr, &editing)) {
-        DropCachedNode(d, k);
+        DropCachedRecordNode(d, k);
+        ForgetRelatedSetsOf(d, k);
         if (!d->foundSetExists || InFoundSet(d, k)) d->recordsChangedSinceSummary = 1;
-        ForgetRecordNodeSlots(d, k);
         Windows().InvalidateFieldInWindow(d, k, 0, 0, 0);
         RefreshRelatedDocuments(d, k);
     }
@@ -202,7 +198,8 @@ void ApplyRecordChanged(DocumentRecord* d, const uint8_t* k) {
 
 void ApplyRecordDeleted(DocumentRecord* d, const uint8_t* k) {
     ++d->recordsDeletedElsewhere;
-    DropCachedNode(d, k);
+    DropCachedRecordNode(d, k);
+    ForgetRelatedSetsOf(d, k);
     if (KeepsOwnRecordList(d)) {
         --d->recordCount;
         SlotDelete(LevelSlotFor(d, kAllRecords), Under(kAllRecordsId, k).data());

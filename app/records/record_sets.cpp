@@ -224,3 +224,12 @@ bool RecordSetNext(RecordSet* set, uint8_t* word, uint8_t* recordKey) {
 bool RecordSetPrev(RecordSet* set, uint8_t* word, uint8_t* recordKey) {
     return Step(set, false, word, recordKey);
 }
+
+bool RecordSetNextWord(RecordSet* set, uint8_t* word) {
+    uint8_t next[kReturnedKeyRoom];
+    do {
+        if (!RecordSetNext(set, next, nullptr)) return false;
+    } while (word[0] != 0 && next[0] == word[0] && std::memcmp(next + 1, word + 1, word[0]) == 0);
+    std::memcpy(word, next, next[0] + 1u);
+    return true;
+}

@@ -386,7 +386,9 @@ int32_t RelationRecordPosition(RelationInstance* r) {
         }
     }
     CloseRelatedLevel(r, &level);
-    r->position = equal && count <= kPositionLimit ? count : 0;
+    // Only a related set (a portal's rows) stops counting at the limit; the
+    // window's own sets count in full, as no record of them is at 0.
+    r->position = equal && (!r->source || count <= kPositionLimit) ? count : 0;
     return r->position;
 }
 
@@ -480,6 +482,81 @@ bool ResetRelatedCounts(DocumentRecord* d, const uint8_t* relation, const uint8_
     return true;
 }
 
+namespace {
+
+using SourceKey = std::array<uint8_t, kReturnedKeyRoom + 1>;
+
+// The source records of the level's sets, in one walk (a delete between the
+// steps would send every step back to a search from the root).
+std::vector<SourceKey> SourceKeys(Slot sources) {
+    std::vector<SourceKey> keys;
+    SourceKey source{};
+    while (SlotNextKey(sources, source.data())) keys.push_back(source);
+    return keys;
+}
+
+// Drops the levels of one source record of the document (K15/S, or K15/S/L
+// with its sorted copy); while a related instance of that source stands in
+// them they stay, marked stale, and go when it closes.
+void DropSourceLevels(DocumentRecord* d, const uint8_t* source, const uint8_t* relation) {
+    uint8_t path[64];
+    RelatedPath(source, relation, path);
+    if (!SlotKeyExists(d->scratchFile, path)) return;
+    if (!ResetRelatedCounts(d, relation, source, 1)) return;
+    if (relation)
+        DeleteWithSortedCopy(d->scratchFile, path);
+    else
+        SlotDelete(d->scratchFile, path);
+}
+
+// Drops the levels of every source record through the relationship.
+void DropRelationLevels(DocumentRecord* d, const uint8_t* relation) {
+    WorkSlot sources;
+    if (!SlotFindLevel(d->scratchFile, kRelatedLevel, sources.slot)) return;
+    for (const SourceKey& key : SourceKeys(sources.slot)) DropSourceLevels(d, key.data(), relation);
+}
+
+// Whether the document has built related levels since its cache was last
+// cleared (the only way levels enter it).
+bool HoldsRelatedLevels(const DocumentRecord* d) {
+    return d->scratchFile != kNoSlot && d->relatedLevelsBuilt != 0;
+}
+
+}  // namespace
+
+void ForgetRelatedSetsOf(DocumentRecord* changed, const uint8_t* recordKey) {
+    if (HoldsRelatedLevels(changed)) DropSourceLevels(changed, recordKey, nullptr);
+    for (DocumentRecord* d = OpenFileListHead(); d; d = d->next) {
+        if (!HoldsRelatedLevels(d)) continue;
+        int16_t index = -1;
+        DocumentRecord* target = nullptr;
+        uint8_t relation[relations::kKeyRoom] = {};
+        while (NextRelationship(d, &index, &target, relation, nullptr)) {
+            if (target != changed || relation[0] == 0) continue;
+            // Any set through the relationship may gain or lose the record:
+            // the whole cache goes, which leaves nothing to walk for the
+            // next record of a loop until a set is built again.
+            ClearRelatedCache(d);
+            break;
+        }
+    }
+}
+
+void ForgetSetsMatchingOn(DocumentRecord* d, const uint8_t* recordKey, const uint8_t* field) {
+    if (!HoldsRelatedLevels(d)) return;
+    int16_t index = -1;
+    uint8_t relation[relations::kKeyRoom] = {};
+    RelationshipRecord record;
+    while (NextRelationship(d, &index, nullptr, relation, &record)) {
+        if (relation[0] == 0 || !SameKey(record.matchHere, field)) continue;
+        if (recordKey) {
+            DropSourceLevels(d, recordKey, relation);
+            continue;
+        }
+        DropRelationLevels(d, relation);
+    }
+}
+
 void ClearRelatedCache(DocumentRecord* d) {
     if (d->scratchFile == kNoSlot) return;
     if (RecordNodesOpen == 0 && RecordsInEdit == 0 && ResetRelatedCounts(d, nullptr, nullptr, 1)) {
@@ -487,13 +564,7 @@ void ClearRelatedCache(DocumentRecord* d) {
     } else {
         WorkSlot sources;
         if (SlotFindLevel(d->scratchFile, kRelatedLevel, sources.slot)) {
-            // The keys first, in one walk (a delete between the steps would
-            // send every step back to a search from the root).
-            using Key = std::array<uint8_t, kReturnedKeyRoom + 1>;
-            std::vector<Key> keys;
-            Key source{};
-            while (SlotNextKey(sources.slot, source.data())) keys.push_back(source);
-            for (const Key& key : keys)
+            for (const SourceKey& key : SourceKeys(sources.slot))
                 if (ResetRelatedCounts(d, nullptr, key.data(), 1))
                     SlotDelete(sources.slot, key.data());
         }

@@ -16,11 +16,43 @@ bool IsDigit(uint8_t c) {
     return c >= '0' && c <= '9';
 }
 
-// The run's digits as a 32-bit number, wrapping as a 32-bit reader does.
-int32_t ReadRun(const uint8_t* digits, size_t count) {
-    uint32_t n = 0;
-    for (size_t i = 0; i < count; ++i) n = n * 10u + uint32_t(digits[i] - '0');
-    return int32_t(n);
+// Decimal digit strings without sign, most significant first; any width,
+// so that serials of 13 or 20 digits count like short ones.
+std::string Trimmed(const std::string& digits) {
+    const size_t first = digits.find_first_not_of('0');
+    return first == std::string::npos ? "0" : digits.substr(first);
+}
+
+bool LessDigits(const std::string& a, const std::string& b) {
+    const std::string x = Trimmed(a), y = Trimmed(b);
+    return x.size() != y.size() ? x.size() < y.size() : x < y;
+}
+
+std::string AddDigits(const std::string& a, const std::string& b) {
+    std::string sum;
+    int carry = 0;
+    for (size_t i = 0; i < std::max(a.size(), b.size()) || carry; ++i) {
+        const int x = i < a.size() ? a[a.size() - 1 - i] - '0' : 0;
+        const int y = i < b.size() ? b[b.size() - 1 - i] - '0' : 0;
+        const int n = x + y + carry;
+        sum.insert(sum.begin(), char('0' + n % 10));
+        carry = n / 10;
+    }
+    return Trimmed(sum);
+}
+
+// a - b where b <= a.
+std::string SubtractDigits(const std::string& a, const std::string& b) {
+    std::string difference;
+    int borrow = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        int n =
+            (a[a.size() - 1 - i] - '0') - borrow - (i < b.size() ? b[b.size() - 1 - i] - '0' : 0);
+        borrow = n < 0 ? 1 : 0;
+        if (n < 0) n += 10;
+        difference.insert(difference.begin(), char('0' + n));
+    }
+    return Trimmed(difference);
 }
 
 uint16_t WordAt(std::span<const uint8_t> b, size_t at) {
@@ -44,13 +76,33 @@ void IncrementSerialNumber(uint8_t* text, int32_t increment) {
     size_t start = end;  // first character of the run
     while (start > 1 && IsDigit(text[start - 1])) --start;
     const size_t width = end - start + 1;
-    std::string digits = std::to_string(
-        int64_t(int32_t(uint32_t(ReadRun(&text[start], width)) + uint32_t(increment))));
-    if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
-    const std::string after(text + end + 1, text + 1 + text[0]);
-    std::string value(text + 1, text + start);
-    value += digits;
-    value += after;
+    // Only a run that begins the text may carry a sign ("-5"); elsewhere a
+    // minus sign is part of the text around it ("INV-0099").
+    const bool signable = start == 1 || (start == 2 && text[1] == '-');
+    bool negative = start == 2 && text[1] == '-';
+    std::string magnitude(text + start, text + end + 1);
+    const bool stepNegative = increment < 0;
+    const std::string step =
+        std::to_string(stepNegative ? -int64_t(increment) : int64_t(increment));
+    if (negative == stepNegative) {
+        magnitude = AddDigits(magnitude, step);
+    } else if (!LessDigits(magnitude, step)) {
+        magnitude = SubtractDigits(magnitude, step);
+    } else {
+        magnitude = SubtractDigits(step, magnitude);
+        negative = stepNegative;
+    }
+    if (magnitude == "0" || (negative && !signable)) {
+        // A run inside other text counts no lower than zero.
+        magnitude = "0";
+        negative = false;
+    }
+    if (magnitude.size() < width) magnitude.insert(0, width - magnitude.size(), '0');
+    const size_t prefixEnd = signable ? 1 : start;  // the sign is written again below
+    std::string value(text + 1, text + prefixEnd);
+    if (negative) value += '-';
+    value += magnitude;
+    value.append(text + end + 1, text + 1 + text[0]);
     value.resize(std::min<size_t>(value.size(), 255));
     text[0] = uint8_t(value.size());
     std::memcpy(text + 1, value.data(), value.size());

@@ -158,9 +158,16 @@ void PadWord(const uint8_t* word, uint8_t* out);
 // ---- Terms ---------------------------------------------------------------------------------
 
 // The words of a text as the field's index breaks it; "*" and "@" become the
-// wildcard bytes when `wildcards` is set.
+// wildcard bytes when `wildcards` is set. With `whole`, words keep every
+// letter (up to 64 bytes) instead of the index's 20.
 std::vector<std::vector<uint8_t>> WordsOf(IndexScanContext* ctx, const uint8_t* text, size_t n,
-                                          bool wildcards);
+                                          bool wildcards, bool whole = false);
+
+// The candidates (found through the first 20 letters of the words) whose
+// field holds, in one value, each of the whole words: equal, or beginning
+// with it when `prefix`.
+Hits WholeWordsTerm(const FindScope& s, KeySet& candidates,
+                    const std::vector<std::vector<uint8_t>>& words, bool prefix, KeySet& out);
 
 // The records of a quoted phrase term ("..." or *"...") and of a whole-value
 // pattern ("==" and the rest), verified against the records' values.

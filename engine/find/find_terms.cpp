@@ -40,6 +40,23 @@ Hits ExactScan(const FindScope& s, const uint8_t* w, KeySet& out) {
     return RangeScan(s, w, w, true, out);
 }
 
+// Index words keep 20 letters (word_scanner.cpp): a term word longer than
+// that was looked up by its first 20, which other words share. The records
+// found stay only when their values hold the whole words, as phrases are
+// checked. Words with wildcards are left as the index found them.
+Hits KeepWholeWords(const FindScope& s, const uint8_t* span, size_t n, bool prefix,
+                    const std::vector<Word>& words, Hits found, KeySet& out) {
+    if (!found.Found()) return found;
+    const std::vector<Word> whole = WordsOf(s.ctx, span, n, prefix, true);
+    std::vector<Word> longer;
+    for (size_t i = 0; i < whole.size() && i < words.size(); ++i)
+        if (whole[i].size() > words[i].size() && !HasWildcard(whole[i])) longer.push_back(whole[i]);
+    if (longer.empty()) return found;
+    KeySet candidates;
+    candidates.swap(out);
+    return WholeWordsTerm(s, candidates, longer, prefix, out);
+}
+
 // The upper bound of a range: from the stored lower bound (or the lowest
 // key) up to `high` (or above every key).
 Hits CloseRange(const FindScope& s, const uint8_t* low, const uint8_t* high, KeySet& out) {
@@ -49,7 +66,7 @@ Hits CloseRange(const FindScope& s, const uint8_t* low, const uint8_t* high, Key
 }  // namespace
 
 std::vector<std::vector<uint8_t>> WordsOf(IndexScanContext* ctx, const uint8_t* text, size_t n,
-                                          bool wildcards) {
+                                          bool wildcards, bool whole) {
     std::vector<uint8_t> buffer(n + 2);
     if (n) std::memcpy(buffer.data() + 1, text, n);
     // The context scans the text, in a plain term with "*" and "@" weighing
@@ -58,15 +75,21 @@ std::vector<std::vector<uint8_t>> WordsOf(IndexScanContext* ctx, const uint8_t* 
         IndexScanContext* ctx;
         uint8_t* value;
         uint32_t length;
-        uint8_t star, at;
+        uint8_t star, at, flags;
         ~Borrow() {
             ctx->value = value;
             ctx->length = length;
+            ctx->flags = uint8_t((ctx->flags & ~kScanWholeWords) | (flags & kScanWholeWords));
             ctx->table[kCharIndexForm + '*'] = star;
             ctx->table[kCharIndexForm + '@'] = at;
         }
-    } borrow{ctx, ctx->value, ctx->length, ctx->table[kCharIndexForm + '*'],
-             ctx->table[kCharIndexForm + '@']};
+    } borrow{ctx,
+             ctx->value,
+             ctx->length,
+             ctx->table[kCharIndexForm + '*'],
+             ctx->table[kCharIndexForm + '@'],
+             ctx->flags};
+    if (whole) ctx->flags |= kScanWholeWords;
     ctx->value = buffer.data();
     ctx->length = static_cast<uint32_t>(n);
     if (wildcards) {
@@ -114,11 +137,13 @@ Hits TextTerm(const FindScope& s, const uint8_t* span, size_t n, uint8_t term, u
     switch (term) {
         case kTermPlain:
             r = HasWildcard(words[0]) ? WildcardScan(s, w, out) : PrefixScan(s, w, out);
-            return !r.result.ok() ? r : Narrow(s, words, out, PrefixScan);
+            if (r.result.ok()) r = Narrow(s, words, out, PrefixScan);
+            return KeepWholeWords(s, span, n, true, words, r, out);
         case kTermEqual:
         case kTermInvalid:
             r = ExactScan(s, w, out);
-            return !r.result.ok() ? r : Narrow(s, words, out, ExactScan);
+            if (r.result.ok()) r = Narrow(s, words, out, ExactScan);
+            return term == kTermEqual ? KeepWholeWords(s, span, n, false, words, r, out) : r;
         case kTermLess:
         case kTermLessEqual:
             return RangeScan(s, nullptr, w, term == kTermLessEqual, out);

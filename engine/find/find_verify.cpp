@@ -2,6 +2,8 @@
 // (anywhere in a value) and whole-value patterns ("=="). The index narrows
 // the candidates first; the values are compared in their display-case form
 // (map A of the field's character table: case folded, accents kept).
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -199,6 +201,27 @@ Hits PhraseTerm(const FindScope& s, const uint8_t* span, size_t n, KeySet& out) 
     const SkipSearch search(phrase.data(), phrase.size());
     return Verify(
         s, candidates, looked, [&](auto v) { return search.In(v.bytes, v.n); }, out);
+}
+
+Hits WholeWordsTerm(const FindScope& s, KeySet& candidates,
+                    const std::vector<std::vector<uint8_t>>& words, bool prefix, KeySet& out) {
+    // The values come in display case, which breaks into the same index
+    // words as the value typed.
+    const auto holds = [&](const std::vector<std::vector<uint8_t>>& held,
+                           const std::vector<uint8_t>& w) {
+        return std::any_of(held.begin(), held.end(), [&](const std::vector<uint8_t>& h) {
+            return prefix ? h[0] >= w[0] && std::memcmp(h.data() + 1, w.data() + 1, w[0]) == 0
+                          : h == w;
+        });
+    };
+    return Verify(
+        s, candidates, true,
+        [&](auto v) {
+            const auto held = WordsOf(s.ctx, v.bytes, v.n, false, true);
+            return std::all_of(words.begin(), words.end(),
+                               [&](const std::vector<uint8_t>& w) { return holds(held, w); });
+        },
+        out);
 }
 
 Hits WholeValueTerm(const FindScope& s, const uint8_t* span, size_t n, KeySet& out) {

@@ -22,7 +22,8 @@ constexpr uint8_t kNbsp = 0xCA;
 constexpr uint8_t kJoinMarker = 0x01;
 constexpr uint8_t kCurlyOpenQuote = 0xD4;
 constexpr uint8_t kCurlyCloseQuote = 0xD5;
-constexpr int kWordLetters = 20;  // letters a word keeps beyond its last join
+constexpr int kWordLetters = 20;     // letters a word keeps beyond its last join
+constexpr int kWholeWordBytes = 64;  // what the word buffer holds, for whole words
 
 // The counted lists of a table that are looked up for each character read.
 enum List { kLigatures, kWordInternal, kDigitJoiners, kContractions, kLists };
@@ -214,7 +215,8 @@ bool ScanNextWord(IndexScanContext* c) {
     if (mapped == 0) return false;
 
     word[++word[0]] = mapped;
-    int limit = kWordLetters;
+    const bool whole = (c->flags & kScanWholeWords) != 0;
+    int limit = whole ? kWholeWordBytes : kWordLetters;
     // Plain characters of the value in hand go on the word as the general
     // steps below would take them, without their look-ups.
     const uint8_t* plain = places.table == c->table ? places.plain : nullptr;
@@ -251,7 +253,7 @@ bool ScanNextWord(IndexScanContext* c) {
         if (b == kNbsp) {
             if (word[0] < kIndexWordMax) {
                 word[++word[0]] = kJoinMarker;
-                limit = std::min(word[0] + kWordLetters, kIndexWordMax);
+                limit = whole ? kWholeWordBytes : std::min(word[0] + kWordLetters, kIndexWordMax);
             }
         } else if (word[0] < limit) {
             word[++word[0]] = b;

@@ -102,6 +102,28 @@ TEST_F(HostLocksTest, ConflictTableBothWays) {
     }
 }
 
+// A participant asking again for an update lock it holds gets a second hold
+// instead of its own name as the holder; the others wait until both holds
+// are released.
+TEST_F(HostLocksTest, AnUpdateLockAskedAgainIsHeldTwice) {
+    for (const auto& [holder, other] :
+         std::vector<std::pair<Slot, Slot>>{{visitor_, own_}, {own_, visitor_}}) {
+        const std::string holderName = holder == own_ ? "Owner" : "Visitor";
+        SCOPED_TRACE("held by " + holderName);
+        ASSERT_TRUE(RequestHostLock(holder, kRecordA.data(), 1));
+        LockHolderName = {};
+        EXPECT_TRUE(RequestHostLock(holder, kRecordA.data(), 1));
+        EXPECT_EQ(Holder(), "");
+        for (int hold = 2; hold >= 1; --hold) {
+            EXPECT_FALSE(RequestHostLock(other, kRecordA.data(), 1)) << hold;
+            EXPECT_EQ(Holder(), holderName);
+            UnlockHostKey(holder, kRecordA.data());
+        }
+        EXPECT_TRUE(RequestHostLock(other, kRecordA.data(), 1));
+        UnlockHostKey(other, kRecordA.data());
+    }
+}
+
 TEST_F(HostLocksTest, ASixthLockIsRecordedAndBlocks) {
     const uint16_t peer = RawConnect();
     const uint8_t slot = OpenPeer(peer);

@@ -157,6 +157,27 @@ TEST_F(FindTest, EmptyValuesFindRecordsTheRecordLayerMade) {
     EXPECT_EQ(Find({{false, {{FieldKey(kWords), "hedge"}}}}, &answer), (std::set<uint32_t>{8}));
 }
 
+// Index words keep 20 letters: longer words found through them are checked
+// against the values, so only the whole word (or a word beginning with a
+// plain term) is found.
+TEST_F(FindTest, WordsLongerThanTheIndexKeepsAreFoundWhole) {
+    AddRecord(d_, 8, {{kWords, "abcdefghijklmnopqrstuvwxyz"}});
+    AddRecord(d_, 9, {{kWords, "our abcdefghijklmnopqrstXXXXXX"}});
+    const struct {
+        const char* criterion;
+        std::set<uint32_t> found;
+    } cases[] = {
+        {"=abcdefghijklmnopqrstuvwxyz", {8}}, {"=ABCDEFGHIJKLMNOPQRSTxxxxxx", {9}},
+        {"abcdefghijklmnopqrstuv", {8}},      {"abcdefghijklmnopqrst", {8, 9}},
+        {"our abcdefghijklmnopqrstX", {9}},   {"=abcdefghijklmnopqrstuvwxyzz", {}},
+    };
+    for (const auto& c : cases) {
+        int16_t answer = -1;
+        EXPECT_EQ(Find({{false, {{FieldKey(kWords), c.criterion}}}}, &answer), c.found)
+            << c.criterion;
+    }
+}
+
 TEST_F(FindTest, RequestsWithoutAValidCriterionFail) {
     int16_t answer = -1;
     EXPECT_TRUE(Find({{false, {{FieldKey(kWords), ""}}}, {true, {}}}, &answer).empty());

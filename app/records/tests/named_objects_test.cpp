@@ -12,6 +12,7 @@
 #include "app/layout/layout_lists.h"
 #include "app/records/field_definitions.h"
 #include "app/records/record_notices.h"
+#include "app/slots/work_slot.h"
 #include "app/support/memory_calls.h"
 #include "slot_test_support.h"
 
@@ -101,6 +102,32 @@ TEST_F(NamedObjectTest, IdenticalDataSharesOneObject) {
     // Other kinds keep stores of their own.
     const Name reference = Store(&doc_, objects::kFileReference, List({{"PICT", kPicture}}));
     EXPECT_EQ(Entry(objects::kFileReference, reference).useCount, 1u);
+}
+
+// The steps of a flavour's read by name: the objects level, the object's
+// level holding the flavour, and the read into a handle the caller made.
+TEST_F(NamedObjectTest, AFlavourIsFoundByItsLevelAndReadIntoTheCallersHandle) {
+    const Name name = Store(&doc_, objects::kContainer, List({{"PICT", kPicture}}));
+    WorkSlot level;
+    uint8_t prefix[8] = {};
+    FindNameIndexEntry(&doc_, objects::kContainer, prefix, level.slot, false);
+    uint8_t first[kReturnedKeyRoom + 1] = {};
+    ASSERT_TRUE(SlotNextKey(level.slot, first));
+    EXPECT_EQ(Bytes(first, first + first[0] + 1), Bytes(name.begin(), name.begin() + name[0] + 1));
+    uint8_t expected[8];
+    GetNameIndexPrefix(objects::kContainer, expected);
+    EXPECT_EQ(Bytes(prefix, prefix + 3), Bytes(expected, expected + 3));
+    EXPECT_TRUE(FindObjectFlavorLevel(&doc_, objects::kContainer, name.data(), FourChars("PICT"),
+                                      level.slot));
+    EXPECT_FALSE(FindObjectFlavorLevel(&doc_, objects::kContainer, name.data(), FourChars("TEXT"),
+                                       level.slot));
+    Handle mine = NewHandle(4);
+    int32_t length = 0;
+    ASSERT_TRUE(ReadObjectFlavorInto(&doc_, objects::kContainer, name.data(), FourChars("PICT"),
+                                     &length, &mine));
+    EXPECT_EQ(Bytes(reinterpret_cast<uint8_t*>(*mine), reinterpret_cast<uint8_t*>(*mine) + length),
+              kPicture);
+    DisposeHandle(mine);
 }
 
 TEST_F(NamedObjectTest, LastReleaseDeletesObjectButNotItsChecksumNeighbours) {

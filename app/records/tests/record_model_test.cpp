@@ -9,6 +9,10 @@
 // after the files are opened again a find on every indexed field must
 // return the rows of the model's WHERE.
 // QX_MODEL_STEPS sets the number of steps (20,000 by default).
+// A second model moves children between parents, renames parents and
+// deletes children, checking after every step every related set (through
+// the parents' relationship and the children's relationship to themselves)
+// without clearing the cache in between.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -260,8 +264,9 @@ class ModelTest : public EditTest {
         EXPECT_EQ(LevelKeys(s.doc->workingFile, FieldKey(13)), model) << s.table;
     }
 
+    // The cache is left as the steps left it: a set built before a change
+    // must follow it.
     void CheckRelatedSets() {
-        ClearRelatedCache(d_);
         for (const auto& row : Rows("SELECT key, name FROM parent")) {
             std::set<Key> model;
             for (const auto& c : Rows("SELECT key FROM child WHERE pname = " + Quote(row[1])))
@@ -361,6 +366,141 @@ TEST_F(ModelTest, RandomEditsMatchSqlite) {
     children_.doc = child_;
     CheckFinds(parent_);
     CheckFinds(children_);
+}
+
+// Children created in their own file and through a parent's empty row,
+// moved to other parents, deleted; parents renamed. Every set, count and
+// first related value after every step equals the model's WHERE, with the
+// sets built in earlier steps left in the cache.
+class RelatedSetModel : public ModelTest {
+  protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        Relate(child_, kSelf, kName, kMatch);
+        Exec("CREATE TABLE p (key TEXT PRIMARY KEY, name TEXT)");
+        Exec("CREATE TABLE c (key TEXT PRIMARY KEY, m TEXT, name TEXT)");
+        for (int i = 0; i < 4; ++i) {
+            RelationInstance* r = Open(d_, 0);
+            ASSERT_EQ(CreateRecord(&r, 0, 0), 0);
+            Write(r, kName, ParentName());
+            EndRecordEdit(r);
+            Exec("INSERT INTO p VALUES (" + Quote(Hex(Current(r))) + ", " +
+                 Quote(Value(r, kName)) + ")");
+            CloseRelationInstance(&r);
+        }
+    }
+    // p1 to p5: one name more than parents, so that children also match none.
+    std::string ParentName() { return "p" + std::to_string(1 + rng_() % 5); }
+    std::string Value(RelationInstance* r, uint8_t field) {
+        return Read(r, Ref(r->document, field));
+    }
+    RelationInstance* At(DocumentRecord* d, const Key& key) {
+        RelationInstance* r = Open(d, 0);
+        std::copy(key.begin(), key.end(), r->recordKey.begin());
+        return r;
+    }
+    Key PickFrom(const std::string& table) {
+        const auto rows = Rows("SELECT key FROM " + table + " ORDER BY key");
+        return rows.empty() ? Key{} : FromHex(rows[rng_() % rows.size()][0]);
+    }
+    void Set(const std::string& table, const Key& key, const std::string& column,
+             const std::string& value) {
+        Exec("UPDATE " + table + " SET " + column + " = " + Quote(value) +
+             " WHERE key = " + Quote(Hex(key)));
+    }
+
+    void Step() {
+        const uint32_t op = uint32_t(rng_() % 6);
+        if (op == 0) {  // a child made in its own file
+            RelationInstance* r = Open(child_, 0);
+            ASSERT_EQ(CreateRecord(&r, 0, 0), 0);
+            const std::string m = ParentName(), name = ParentName();
+            Write(r, kMatch, m);
+            Write(r, kName, name);
+            EndRecordEdit(r);
+            Exec("INSERT INTO c VALUES (" + Quote(Hex(Current(r))) + ", " + Quote(m) + ", " +
+                 Quote(name) + ")");
+            CloseRelationInstance(&r);
+        } else if (op == 1) {  // a child made through a parent's empty row
+            const Key parent = PickFrom("p");
+            RelationInstance* p = At(d_, parent);
+            RelationInstance* row = nullptr;
+            OpenRelationByName(p, FieldKey(kRelation).data(), 0, &row);
+            ASSERT_NE(row, nullptr);
+            const std::string name = ParentName();
+            Write(row, kName, name);
+            Exec("INSERT INTO c VALUES (" + Quote(Hex(Current(row))) + ", " +
+                 Quote(Value(p, kName)) + ", " + Quote(name) + ")");
+            CloseRelationInstance(&row);
+            CloseRelationInstance(&p);
+        } else if (op <= 3) {  // a child moved, or renamed (its own sets)
+            const Key child = PickFrom("c");
+            if (child.empty()) return;
+            const uint8_t field = op == 2 ? kMatch : kName;
+            const std::string value = rng_() % 8 == 0 ? "" : ParentName();
+            RelationInstance* r = At(child_, child);
+            Write(r, field, value);
+            CloseRelationInstance(&r);
+            Set("c", child, field == kMatch ? "m" : "name", value);
+        } else if (op == 4) {  // a parent renamed
+            const Key parent = PickFrom("p");
+            RelationInstance* r = At(d_, parent);
+            const std::string name = ParentName();
+            Write(r, kName, name);
+            CloseRelationInstance(&r);
+            Set("p", parent, "name", name);
+        } else {
+            const Key child = PickFrom("c");
+            if (child.empty()) return;
+            RelationInstance* r = At(child_, child);
+            ASSERT_EQ(DeleteCurrentRecord(r), 0);
+            CloseRelationInstance(&r);
+            Exec("DELETE FROM c WHERE key = " + Quote(Hex(child)));
+        }
+    }
+
+    // The set of the source record through the relationship, its count and
+    // its first record's name, against the model's children matching value.
+    void CheckSet(DocumentRecord* d, const Key& source, uint8_t relation,
+                  const std::string& value) {
+        std::set<Key> model;
+        std::set<std::string> names;
+        if (!value.empty())
+            for (const auto& c : Rows("SELECT key, name FROM c WHERE m = " + Quote(value)))
+                model.insert(FromHex(c[0])), names.insert(c[1]);
+        RelationInstance* s = At(d, source);
+        RelationInstance* related = nullptr;
+        std::set<Key> ours;
+        int32_t count = 0;
+        if (OpenRelationByName(s, FieldKey(relation).data(), 1, &related) == 0) {
+            ours = LevelKeys(related->levelSlot,
+                             Key(related->levelPath.begin(),
+                                 related->levelPath.begin() + related->levelPath[0] + 1));
+            count = CountRelatedRecords(related);
+        }
+        EXPECT_EQ(ours, model) << "related to " << value;
+        EXPECT_EQ(count, int32_t(model.size())) << "related to " << value;
+        const std::string first = Read(s, Ref(d, kName, relation));
+        EXPECT_TRUE(model.empty() ? first.empty() : names.count(first) == 1)
+            << "first related to " << value << " reads " << first;
+        CloseRelationInstance(&related);
+        CloseRelationInstance(&s);
+    }
+
+    void CheckAll() {
+        for (const auto& row : Rows("SELECT key, name FROM p"))
+            CheckSet(d_, FromHex(row[0]), kRelation, row[1]);
+        for (const auto& row : Rows("SELECT key, name FROM c"))
+            CheckSet(child_, FromHex(row[0]), kSelf, row[1]);
+    }
+};
+
+TEST_F(RelatedSetModel, SetsFollowEveryEditWithoutClearingTheCache) {
+    for (int step = 1; step <= 150 && !HasFailure(); ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        Step();
+        CheckAll();
+    }
 }
 
 }  // namespace

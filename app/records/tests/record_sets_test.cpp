@@ -193,14 +193,15 @@ TEST_F(RecordSetsTest, AFieldWithoutAnIndexGives3153) {
 
 namespace {
 
-// A list attached to a record set shows its entries row by row, read in
-// any order, each word in the display form of its field's index; the
-// selection's data is the entry as the set returns it.
+// A list attached to a record set shows its words row by row, each once
+// however many records hold it ("apple" is in two), read in any order, each
+// in the display form of its field's index; the selection's data is the
+// entry as the set returns it.
 TEST_F(RecordSetsTest, AListOfIndexEntriesReadsTheSetByRow) {
     RecordSet* set = Build(d_, kRecordSetWords);
     ASSERT_NE(set, nullptr);
     ListHandle list = NewListControl(nullptr, nullptr, 0, 0, 0, 0, 4, 0);
-    AddListRows(list, -1, 5);  // one more row than the set has entries
+    AddListRows(list, -1, 4);  // one more row than the set has words
     EXPECT_FALSE(AttachIndexEntries(list, d_, set, nullptr, 5));
     ASSERT_TRUE(AttachIndexEntries(list, d_, set, nullptr, kFieldText));
     EXPECT_EQ(list->displayKind, 3);
@@ -210,16 +211,16 @@ TEST_F(RecordSetsTest, AListOfIndexEntriesReadsTheSetByRow) {
         return std::string(text + 1, text + 1 + text[0]);
     };
     for (const auto& [row, text] : std::vector<std::pair<int32_t, std::string>>{
-             {2, "Fig"}, {0, "Apple"}, {3, "Pie"}, {3, "Pie"}, {1, "Apple"}, {4, ""}, {2, "Fig"}})
+             {1, "Fig"}, {0, "Apple"}, {2, "Pie"}, {2, "Pie"}, {0, "Apple"}, {3, ""}, {1, "Fig"}})
         EXPECT_EQ(shown(row), text) << row;
-    SelectListRow(list, 3, 1);
+    SelectListRow(list, 2, 1);
     uint8_t key[256];
     int16_t length = 0;
     ASSERT_TRUE(GetListSelectionData(list, key, &length));
     EXPECT_EQ(length, 4);
     EXPECT_EQ(std::string(key + 2, key + 2 + key[1]), "pie");
     const uint8_t fig[] = {4, 3, 'f', 'i', 'g'};
-    EXPECT_EQ(LoadListFromData(list, fig), 2);
+    EXPECT_EQ(LoadListFromData(list, fig), 1);
     DisposeListControl(&list);
     DisposeRecordSet(&set);
 }

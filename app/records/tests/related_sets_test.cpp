@@ -338,6 +338,33 @@ namespace {
 
 using namespace recordsettest;
 
+// A position counted again past 309 records: a related set's rows stop at
+// the limit, the list of all records and a found set count in full.
+TEST_F(RelatedSetTest, OnlyRelatedSetsStopCountingPositionsAt309) {
+    AddRecord(d_, 1, {{kSource, "s"}});
+    for (uint32_t r = 2; r <= 320; ++r) {
+        AddRecord(d_, r, {{kTarget, "s"}});
+        SlotPutKey(d_->writableFile, Join({FieldKey(7), RecordKey(r)}).data());
+    }
+    d_->foundCount = 319;
+    for (const uint8_t level : {uint8_t(13), uint8_t(7)}) {
+        RelationInstance* set = nullptr;
+        ASSERT_TRUE(OpenRelationInstance(d_, RecordKey(315).data(), FieldKey(level).data(), 0, &set));
+        EXPECT_EQ(RelationRecordPosition(set), level == 13 ? 315 : 314) << int(level);
+        CloseRelationInstance(&set);
+    }
+    RelationInstance* s = On(1);
+    RelationInstance* related = nullptr;
+    ASSERT_EQ(OpenRelationByName(s, FieldKey(kRel).data(), 309, &related), 0);
+    related->position = 0;
+    EXPECT_EQ(RelationRecordPosition(related), 309);
+    ASSERT_TRUE(GotoRelatedRecord(related, 310));
+    related->position = 0;
+    EXPECT_EQ(RelationRecordPosition(related), 0);
+    CloseRelationInstance(&related);
+    CloseRelationInstance(&s);
+}
+
 // The document's sorted order (K8): one node "A" whose groups each hold one
 // record, records 250 down to 1.
 TEST_F(RelatedSetTest, ASortedSetResumesFromItsSavedScan) {

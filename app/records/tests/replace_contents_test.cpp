@@ -21,6 +21,7 @@
 #include "app/slots/typed_slots.h"
 #include "app/support/errors.h"
 #include "edit_support.h"
+#include "reference_script.h"
 
 namespace {
 
@@ -147,20 +148,17 @@ TEST_F(ReplaceTest, SerialNumbersMatchTheReference) {
     struct Case {
         std::string initial;
         int32_t increment;
-    } const cases[] = {{"INV-0099-A", 7}, {"A9Z", 1}, {"0005", 32767}, {"x", 3}, {"12/99", 250}};
+    } const cases[] = {{"INV-0099-A", 7},      {"A9Z", 1},
+                       {"0005", 32767},        {"x", 3},
+                       {"12/99", 250},         {"INV-4294967294", 1},
+                       {"9780306406157", 1000}};
     std::ostringstream input;
     for (const Case& c : cases) input << c.initial << '\t' << c.increment << "\t5\n";
-    const std::string in =
-        ::testing::TempDir() + "serial_in_" + std::to_string(::getpid()) + ".txt";
-    std::ofstream(in) << input.str();
-    FILE* p = popen(("python3 " QX_TEST_SCRIPTS "/serial_reference.py < " + in).c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    for (const Case& c : cases) {
-        char line[4096] = {};
-        ASSERT_TRUE(std::fgets(line, sizeof line, p)) << "python3 is needed";
-        std::vector<std::string> expected;
-        std::stringstream split(std::string(line, std::strcspn(line, "\n")));
-        for (std::string v; std::getline(split, v, '\t');) expected.push_back(v);
+    const auto lines =
+        ReferenceLines(QX_TEST_SCRIPTS "/serial_reference.py", input.str(), std::size(cases));
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Case& c = cases[i];
+        const std::vector<std::string>& expected = lines[i];
         EXPECT_EQ(Run(d_, kSerial,
                       [&](ReplaceDialogModel* m) {
                           m->mode = kReplaceSerial;
@@ -176,7 +174,6 @@ TEST_F(ReplaceTest, SerialNumbersMatchTheReference) {
         IncrementSerialNumber(last, c.increment);
         EXPECT_EQ(NextSerial(d_, kSerial), Str(last)) << c.initial;
     }
-    pclose(p);
 }
 
 TEST_F(ReplaceTest, UpdateBoxClearedLeavesTheFieldsNextValue) {

@@ -1,11 +1,16 @@
-// Advancing serial texts: the last run of digits counts, its width is kept
-// or grows, the text around it stays.
+// Advancing serial texts: the last run of digits counts at any length, its
+// width is kept or grows, the text around it stays; checked by hand and
+// against serial_reference.py (Python's integers).
 #include "app/records/serial_numbers.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 #include <string>
+#include <vector>
+
+#include "reference_script.h"
 
 namespace {
 
@@ -31,7 +36,15 @@ TEST(SerialNumbers, LastRunOfDigitsCountsUp) {
         {"7", 0, "7"},
         {"10", -3, "07"},
         {"999", 1, "1000"},
-        {"2147483647", 1, "-2147483648"},
+        {"2147483647", 1, "2147483648"},
+        {"INV-4294967295", 1, "INV-4294967296"},
+        {"9780306406157", 1, "9780306406158"},
+        {"99999999999999999999", 1, "100000000000000000000"},
+        {"0", -1, "-1"},
+        {"-1", 1, "0"},
+        {"-0099", -1, "-0100"},
+        {"INV-0003", -5, "INV-0000"},
+        {"A1000", -1, "A0999"},
     };
     for (const Case& c : cases) EXPECT_EQ(Advanced(c.text, c.increment), c.next) << c.text;
 }
@@ -41,6 +54,31 @@ TEST(SerialNumbers, GrowingTextStopsAt255Characters) {
     const std::string next = Advanced(full, 1);
     EXPECT_EQ(next.size(), 255u);
     EXPECT_EQ(next.substr(0, 3), "10x");
+}
+
+// Runs of every length that once wrapped, with text around them, counted
+// up and down by 1 and 1000, four values each.
+TEST(SerialNumbers, RunsOfAnyLengthMatchTheReference) {
+    const std::string runs[] = {
+        "0", "9", "99", "2147483647", "4294967295", "9780306406157", "18446744073709551615"};
+    const char* shapes[][2] = {{"", ""}, {"INV-", ""}, {"", "-B"}, {"A", "Z"}, {"-", ""}};
+    const int32_t steps[] = {1, -1, 1000, -1000};
+    std::vector<std::pair<std::string, int32_t>> cases;
+    std::ostringstream input;
+    for (const std::string& run : runs)
+        for (const auto& shape : shapes)
+            for (const int32_t step : steps) {
+                cases.emplace_back(shape[0] + run + shape[1], step);
+                input << cases.back().first << '\t' << step << "\t4\n";
+            }
+    const auto lines =
+        ReferenceLines(QX_TEST_SCRIPTS "/serial_reference.py", input.str(), cases.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const auto& [initial, step] = cases[i];
+        std::vector<std::string> ours = {initial};
+        while (ours.size() < 4) ours.push_back(Advanced(ours.back(), step));
+        EXPECT_EQ(ours, lines[i]) << initial << " by " << step;
+    }
 }
 
 }  // namespace

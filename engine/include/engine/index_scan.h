@@ -20,6 +20,8 @@ enum : uint8_t {
     kScanAfterReturn = 0x01,    // the current word followed a return (0x0D)
     kScanKeepWildcards = 0x02,  // set by the caller: "*" and "@" stay in words as
                                 // the bytes 0x03 and 0x04 (find terms)
+    kScanWholeWords = 0x04,     // set by the caller: words keep every letter (up to
+                                // 64 bytes), not an index word's 20 (find checks)
     kScanValueInPieces = 0x40,  // set by the caller before a scan of an empty value
                                 // whose entry is a sub-level (state 2, handle A's last
                                 // call found it); the scan start consumes it

@@ -41,6 +41,10 @@ uint8_t* ValueKey(const RelationInstance* instance, const FieldRefRecord* ref, u
 // only whether it exists).
 bool FindRecordNode(RelationInstance* instance, slots::Slot slot, uint8_t forceCopy);
 void PurgeRecordCache(DocumentRecord* document);
+// A guest's copy of the record's node goes, to be read again from the host
+// on its next use; the file's own node is never touched. The slots standing
+// in it are forgotten.
+void DropCachedRecordNode(DocumentRecord* document, const uint8_t* recordKey);
 // key: 256 bytes.
 int16_t GetContainerReference(RelationInstance* instance, FieldRefRecord* ref,
                               DocumentRecord** document, uint8_t* key);

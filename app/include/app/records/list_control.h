@@ -54,10 +54,11 @@ struct ListControl {
     slots::Slot slot = slots::kNoSlot;  // a slot of the list's own, positioned like the caller's
     int16_t displayKind = -1;
     uint8_t fieldType = 0;  // index entries: the field's type
-    // Index entries: row n is the set's n-th entry, read when the row is
-    // read (the rows themselves stay empty). setRow is the row of the entry
-    // the set yielded last (-1 before the first), entry that entry as the
-    // set returns it (a returned key: total length, then the component).
+    // Index entries: row n is the set's n-th word (each word once, however
+    // many records hold it), read when the row is read (the rows themselves
+    // stay empty). setRow is the row of the word the set yielded last (-1
+    // before the first), entry that word as the set returns it (a returned
+    // key: total length, then the component).
     RecordSet* set = nullptr;
     int32_t setRow = -1;
     std::array<uint8_t, 256> entry{};
@@ -107,7 +108,7 @@ ListHandle GetItemList(int16_t item);
 // (-128) as the second slot argument. False when memory runs out.
 bool AttachListData(ListHandle list, DocumentRecord* document, slots::Slot slot, slots::Slot unused,
                     int16_t displayKind);
-// Rows are the record set's entries in its order (display kind 3, 5, 6 or
+// Rows are the record set's words in its order, each once (display kind 3, 5, 6 or
 // 7 for field types 1 to 4: Text, Number, Date and Time), read when a row
 // is read; the caller adds the rows and keeps the set open while the list
 // is attached. The text is unused. A row's cell and the selection's data

@@ -89,10 +89,22 @@ bool RefreshCachedObject(DocumentRecord* doc, uint8_t kind, const uint8_t* name)
 bool LoadObjectFlavors(slots::Slot slot, uint8_t kind, const uint8_t* name, FlavorList* entry);
 // LoadObjectFlavors through the second file, under the kind's lock.
 bool LoadObjectData(DocumentRecord* doc, uint8_t kind, const uint8_t* name, FlavorList* entry);
+// P of the kind into prefix; the slot stands in P/K5 (the objects level) of
+// the second file, or of the fourth with alt (free when there is none).
+void FindNameIndexEntry(DocumentRecord* doc, uint8_t kind, uint8_t* prefix, slots::Slot slot,
+                        bool alt);
+// The slot stands in the object's level (P/K5/name of the second file);
+// true when that level holds the flavour.
+bool FindObjectFlavorLevel(DocumentRecord* doc, uint8_t kind, const uint8_t* name, OSType type,
+                           slots::Slot slot);
 // One flavour's data in a new handle, fetched from the host once when the
 // local copy lacks it; false when absent.
 bool ReadObjectFlavor(DocumentRecord* doc, uint8_t kind, const uint8_t* name, OSType type,
                       Handle* handle, int32_t* length, bool lock = true);
+// ReadObjectFlavor into the caller's handle (none: a new one), sized to the
+// data read.
+bool ReadObjectFlavorInto(DocumentRecord* doc, uint8_t kind, const uint8_t* name, OSType type,
+                          int32_t* length, Handle* handle, bool lock = true);
 bool CopyNamedObject(DocumentRecord* source, DocumentRecord* target, uint8_t kind,
                      const uint8_t* name, uint8_t* newName);
 

@@ -68,6 +68,10 @@ bool RecordSetHasFirst(RecordSet* set);
 // ran out.
 bool RecordSetNext(RecordSet* set, uint8_t* word, uint8_t* recordKey);
 bool RecordSetPrev(RecordSet* set, uint8_t* word, uint8_t* recordKey);
+// The next index word after `word` (a returned key, kReturnedKeyRoom bytes;
+// empty for the first), each word once however many records hold it: what
+// a list of the index shows. False when the words ran out.
+bool RecordSetNextWord(RecordSet* set, uint8_t* word);
 
 // Start-up (with the find buffers): no set is open.
 void ClearRecordSetList();

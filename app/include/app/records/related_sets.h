@@ -20,7 +20,8 @@ constexpr int16_t kSortMissing = 404;      // sort order or its relationship mis
 constexpr int16_t kRelationInvalid = 407;  // the source match field cannot be resolved
 // Related levels built before the unused ones are dropped.
 constexpr int16_t kRelatedLevelLimit = 300;
-// Positions an unsorted related set counts up to.
+// Positions an unsorted related set (a portal's rows) counts up to; the
+// list of all records, a found set and find requests count in full.
 constexpr int32_t kPositionLimit = 309;
 
 // The document's main instance (the one its window shows), or none.
@@ -37,8 +38,10 @@ int16_t FindRelatedLevel(RelationInstance* instance, const uint8_t* sourceMatch,
 int16_t BuildRelatedLevel(RelationInstance* source, FieldRefRecord* sourceMatch,
                           const uint8_t* relation, slots::Slot levelSlot, const uint8_t* path,
                           DocumentRecord* target, const uint8_t* targetMatch, uint8_t* firstKey);
-// The sorted copy of a related level: not built yet, so the set is used
-// unsorted (204).
+// Builds the sorted copy of a related level (the level's path with "S"
+// appended to its last key) in the related file's sort order for the
+// relationship; 204 when no entry of that order can sort it, so the set is
+// used in key order.
 int16_t SortRelatedLevel(slots::Slot levelSlot, const uint8_t* path, FieldRefRecord* sourceMatch,
                          const uint8_t* relation);
 
@@ -71,6 +74,20 @@ bool ResetRelatedCounts(DocumentRecord* document, const uint8_t* relation, const
                         uint8_t mark);
 // Drops the cached related levels no open instance needs.
 void ClearRelatedCache(DocumentRecord* document);
+// A record of the document was created, changed or deleted (here, or by
+// another user of a shared file; called once its index entries are right):
+// the cached sets that may now gain or lose it are dropped, to be built
+// again on their next use: the record's own sets as a source, and the
+// whole cache of every open document with a relationship into this one
+// (itself too, through a self-relationship; whole, so that a loop over many
+// records clears it once). A set a related instance stands in stays, marked
+// stale, until that instance closes (see ResetRelatedCounts).
+void ForgetRelatedSetsOf(DocumentRecord* document, const uint8_t* recordKey);
+// A field of the record was written in an edit: its own sets through the
+// relationships matching on that field are dropped at once, so that the
+// edit's portals follow its new value before the commit (no record: a
+// global field, the sets of every source).
+void ForgetSetsMatchingOn(DocumentRecord* document, const uint8_t* recordKey, const uint8_t* field);
 void AdjustPositions(DocumentRecord* document, const uint8_t* path, int32_t position, int32_t delta,
                      uint8_t requestMode, uint8_t discard);
 void RederiveLevelSlots(DocumentRecord* document);

@@ -82,6 +82,10 @@ void CopyCurrentRecordKey(const RelationInstance* instance, uint8_t* key);
 uint16_t RelationFlags(const RelationInstance* instance);
 uint8_t RelationModeFlag(const RelationInstance* instance);
 uint16_t RelationScanState(const RelationInstance* instance);
+// Whether two instances stand on the same record of the same document in
+// the same mode (an instance is the same as itself). No instance is the same
+// as nothing, not even as another none: false for two nones, so that a
+// caller's "no current instance" never matches a window without one.
 bool SameRelationInstance(const RelationInstance* a, const RelationInstance* b);
 bool RecordIsBeingEdited(const RelationInstance* instance);
 bool RecordIsModified(const RelationInstance* instance);

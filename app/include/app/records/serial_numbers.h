@@ -26,10 +26,15 @@ enum : uint16_t { kTakeNext = 0, kRead = 2, kUsed = 4, kSet = 6 };
 }  // namespace serial_request
 
 // Adds the increment to the last run of decimal digits of the text
-// (length-prefixed, a buffer of 256 bytes), keeping the text around it; the
-// run keeps at least its width (A009 becomes A010) and grows when the
-// number does. A text without digits is left unchanged; the text never
-// grows past 255 characters (what would not fit is dropped from its end).
+// (length-prefixed, a buffer of 256 bytes), keeping the text around it. The
+// run is counted in decimal at any length: a carry lengthens it (999 becomes
+// 1000), leading zeros keep its width (A009 becomes A010), a negative
+// increment borrows (A010 - 1 is A009). Below zero: a run that begins the
+// text, or follows a minus sign that begins it, carries the sign ("0" - 1 is
+// "-1", "-1" + 1 is "0"); a run after other text stops at zero (INV-0003 - 5
+// is INV-0000), its minus signs being text. A text without digits is left
+// unchanged; the text never grows past 255 characters (what would not fit
+// is dropped from its end).
 void IncrementSerialNumber(uint8_t* text, int32_t increment);
 
 // The host's handler of request 42 on the slot of the file: the request in

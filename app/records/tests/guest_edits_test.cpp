@@ -1,0 +1,173 @@
+// Two loopback guests and the host edit the same records: a guest's edit
+// starts from the host's record as it stands when the lock is taken, never
+// from a copy read before, so no commit undoes another's; the idle work
+// brings reads outside an edit up to date.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+
+#include "app/records/record_notices.h"
+#include "app/shell/idle_work.h"
+#include "edit_support.h"
+#include "plat/control.h"
+
+namespace {
+
+using namespace edittest;
+
+// One participant: the host's own user or a guest, with the edit it has
+// open (record 0: none) and the values written in it.
+struct Actor {
+    DocumentRecord* doc = nullptr;
+    RelationInstance* editing = nullptr;
+    uint32_t record = 0;
+    std::map<uint8_t, std::string> pending;
+};
+
+class GuestEditsTest : public EditTest {
+  protected:
+    void SetUp() override {
+        EditTest::SetUp();
+        for (uint32_t r = 1; r <= 2; ++r) AddRecord(d_, r, {{kName, "n0"}, {kNumber, "0"}});
+        ASSERT_EQ(OpenGuest("E.QZ3", &a_), 0);
+        ASSERT_EQ(OpenSecondGuest("E.QZ3", a_, &b_), 0);
+        for (DocumentRecord* g : {a_, b_}) {
+            SetDocumentRecordState(g, 1);
+            ASSERT_TRUE(OpenRelationInstance(g, nullptr, FieldKey(13).data(), 0, &g->mainInstance));
+        }
+    }
+
+    // Idle rounds, the clock moved past the throttle before each, until no
+    // guest has record changes waiting.
+    void Idle() {
+        for (int round = 0; round < 8; ++round) {
+            plat::AdvanceClock((kSyncInterval + 1) * 50 / 3 + 1);
+            RunIdleWork();
+            if (!a_->recordChangesWaiting && !b_->recordChangesWaiting) return;
+        }
+        ADD_FAILURE() << "record changes still waiting";
+    }
+    std::string ReadOnce(DocumentRecord* d, uint32_t record, uint8_t field) {
+        RelationInstance* r = Open(d, record);
+        const std::string value = Read(r, Ref(d, field));
+        CloseRelationInstance(&r);
+        return value;
+    }
+    int16_t StoreOnce(DocumentRecord* d, uint32_t record, uint8_t field, const std::string& v) {
+        RelationInstance* r = Open(d, record);
+        const int16_t e = Store(r, Ref(d, field), v);
+        CloseRelationInstance(&r);
+        return e;
+    }
+
+    DocumentRecord* a_ = nullptr;
+    DocumentRecord* b_ = nullptr;
+};
+
+TEST_F(GuestEditsTest, ACommitSurvivesAnotherGuestsEditOfTheSameRecord) {
+    for (const bool idle : {false, true}) {
+        SCOPED_TRACE(idle ? "with an idle step" : "without an idle step");
+        const uint32_t record = idle ? 2 : 1;
+        EXPECT_EQ(ReadOnce(b_, record, kName), "n0");  // B's copy of the node
+        ASSERT_EQ(StoreOnce(a_, record, kName, "from A"), 0);
+        if (idle) {
+            Idle();
+            EXPECT_EQ(ReadOnce(b_, record, kName), "from A");
+        }
+        ASSERT_EQ(StoreOnce(b_, record, kNumber, "7"), 0);
+        EXPECT_EQ(Stored(d_, record, kName), "from A");
+        EXPECT_EQ(Stored(d_, record, kNumber), "7");
+        EXPECT_EQ(ReadOnce(b_, record, kName), "from A");
+    }
+}
+
+// Random reads, writes, edits held over several steps, commits, reverts and
+// idle steps of the host's user and two guests on two records, against a
+// map of the committed values: the host's file always holds the model, an
+// edit reads the model under its own writes, and after an idle step every
+// participant reads the model.
+TEST_F(GuestEditsTest, RandomInterleavingsKeepEveryCommit) {
+    std::mt19937 rng(5020);
+    std::map<std::pair<uint32_t, uint8_t>, std::string> model;
+    for (uint32_t r = 1; r <= 2; ++r) model[{r, kName}] = "n0", model[{r, kNumber}] = "0";
+    Actor actors[3];
+    actors[0].doc = d_, actors[1].doc = a_, actors[2].doc = b_;
+    const uint8_t fields[] = {kName, kNumber};
+    int values = 0;
+    const auto heldByOther = [&](const Actor& self, uint32_t record) {
+        for (const Actor& o : actors)
+            if (&o != &self && o.record == record) return true;
+        return false;
+    };
+    for (int step = 1; step <= 200 && !HasFailure(); ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        Actor& x = actors[rng() % 3];
+        const uint32_t record = x.record ? x.record : 1 + rng() % 2;
+        const uint8_t field = fields[rng() % 2];
+        const std::string value = std::to_string(++values);
+        switch (rng() % 6) {
+            case 0:  // a write of its own edit, or one in the open edit
+                if (x.editing) {
+                    ASSERT_EQ(Store(x.editing, Ref(x.doc, field), value), 0);
+                    x.pending[field] = value;
+                } else {
+                    const int16_t e = StoreOnce(x.doc, record, field, value);
+                    EXPECT_EQ(e, heldByOther(x, record) ? kRecordInUse : 0);
+                    if (e == 0) model[{record, field}] = value;
+                }
+                break;
+            case 1:  // an edit begun and held
+                if (x.editing) break;
+                x.editing = Open(x.doc, record);
+                if (BeginRecordEdit(x.editing, 0) == 0) {
+                    EXPECT_FALSE(heldByOther(x, record));
+                    x.record = record;
+                } else {
+                    EXPECT_TRUE(heldByOther(x, record));
+                    CloseRelationInstance(&x.editing);
+                }
+                break;
+            case 2:  // a read inside the edit
+                if (x.editing) {
+                    const std::string expected =
+                        x.pending.count(field) ? x.pending[field] : model[{record, field}];
+                    EXPECT_EQ(Read(x.editing, Ref(x.doc, field)), expected);
+                }
+                break;
+            case 3:
+            case 4: {  // the edit committed, or reverted
+                if (!x.editing) break;
+                const bool revert = rng() % 4 == 0;
+                if (revert) RevertRecordEdit(x.editing);
+                EndRecordEdit(x.editing);
+                CloseRelationInstance(&x.editing);
+                if (!revert)
+                    for (const auto& [f, v] : x.pending) model[{x.record, f}] = v;
+                x.pending.clear();
+                x.record = 0;
+                break;
+            }
+            default:
+                Idle();
+                for (const Actor& o : actors) {
+                    if (o.editing) continue;
+                    for (uint32_t r = 1; r <= 2; ++r)
+                        for (const uint8_t f : fields)
+                            EXPECT_EQ(ReadOnce(o.doc, r, f), (model[{r, f}]))
+                                << "record " << r << " field " << int(f);
+                }
+        }
+        for (uint32_t r = 1; r <= 2; ++r)
+            for (const uint8_t f : fields)
+                EXPECT_EQ(Stored(d_, r, f), (model[{r, f}])) << "record " << r << " field " << int(f);
+    }
+    for (Actor& x : actors)
+        if (x.editing) {
+            EndRecordEdit(x.editing);
+            CloseRelationInstance(&x.editing);
+        }
+}
+
+}  // namespace
