@@ -38,6 +38,7 @@ void ResetForTest(const std::string& linuxDir) {
     ResetCurrentDirectory();
     UseTestClock(0, 0, 0);
     SetWindowsKind(WindowsKind::NT4);
+    SetAnsiCodePage(1252);
     TakeDebugOutput();
     LimitAtomTable();
     Run(ResetStage::Settings);

@@ -1,0 +1,10 @@
+// The font table's side of the font-manager binding (internal to QXTOOLS).
+#pragma once
+
+namespace fonts {
+
+// Loads and binds the font manager's library once per process (Windows 95:
+// QXATM32.DLL, Win32s: QXCOMM32.DLL, NT: none); nothing when it is bound.
+void BindFontManager();
+
+}  // namespace fonts
