@@ -12,7 +12,9 @@
 #include "plat/ui.h"
 #include "qxtest/sandbox.h"
 #include "win/errors.h"
+#include "win/draw.h"
 #include "win/gdi.h"
+#include "win/gdi_text.h"
 
 namespace {
 
@@ -133,6 +135,26 @@ TEST_F(GdiMetafiles, EachCallPlaysAsDrawnDirectly) {
              SelectObject(dc, old);
              for (HGDIOBJ o : {HGDIOBJ(round), HGDIOBJ(box), HGDIOBJ(red), HGDIOBJ(blue)}) DeleteObject(o);
          }},
+        {"rectangle fills, edges and frame controls",
+         [](HDC dc) {
+             HBRUSH green = CreateSolidBrush(RGB(0, 160, 60));
+             const RECT a{2, 2, 30, 20}, b{34, 2, 62, 20}, c{10, 10, 50, 14};
+             FillRect(dc, &a, green);
+             FrameRect(dc, &b, green);
+             InvertRect(dc, &c);
+             RECT edge{2, 24, 30, 44}, button{34, 24, 62, 44}, check{2, 46, 16, 60};
+             DrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT | BF_MIDDLE);
+             DrawFrameControl(dc, &button, DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_PUSHED);
+             DrawFrameControl(dc, &check, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_CHECKED);
+             DeleteObject(green);
+         }},
+        {"grey and disabled text", With([] { return CreateFontA(-14, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial"); },
+                                        [](HDC dc) {
+                                            GrayStringA(dc, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)), nullptr,
+                                                        reinterpret_cast<LPARAM>("Grey"), 4, 2, 2, 0, 0);
+                                            DrawStateA(dc, nullptr, nullptr, reinterpret_cast<LPARAM>("Off"), 3, 2, 30, 0,
+                                                       0, DSS_DISABLED | DST_PREFIXTEXT);
+                                        })},
         {"clip and nested saved states",
          [](HDC dc) {
              HRGN clip = CreateEllipticRgn(0, 0, 64, 64);

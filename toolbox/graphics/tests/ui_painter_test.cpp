@@ -5,6 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include "core/library_state.h"
 #include "graphics/tests/port_fixture.h"
 #include "toolbox/settings.h"
@@ -143,6 +150,74 @@ TEST_F(Painter, BitmapsComeBackInTheSystemColours) {
     DeleteDC(dc);
     DeleteObject(bitmap);
     EXPECT_EQ(XLoadSysColorBitmap(4242), nullptr);  // no such resource
+}
+
+// Every edge kind on every side set, 3-D and mono, in three sizes, against
+// the lines the reference script computes from the tables.
+TEST_F(Painter, LegacyEdgesAreTheirTablesLines) {
+    SetColour(COLOR_BTNHIGHLIGHT, RGB(255, 255, 160));  // apart from the white canvas
+    UsePainterOf(false);
+    struct Size {
+        int x, y, w, h;
+    };
+    const Size sizes[] = {{3, 4, 12, 9}, {2, 2, 4, 3}, {5, 5, 1, 1}};
+    std::string input;
+    std::vector<std::array<int, 6>> cases;
+    for (UINT mono : {0u, UINT(BF_MONO)})
+        for (UINT edge = 1; edge < 16; ++edge)
+            for (UINT sides = 1; sides < 16; ++sides)
+                for (const Size& s : sizes) {
+                    cases.push_back({int(edge), int(sides | mono), s.x, s.y, s.w, s.h});
+                    for (int v : cases.back()) input += std::to_string(v) + " ";
+                    input += "\n";
+                }
+    const std::string cases_file = root() + "/edges.txt";
+    std::ofstream(cases_file) << input;
+    FILE* pipe = popen((std::string(QX_PAINTER_REFERENCE) + " < " + cases_file).c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::vector<std::string> expected;
+    char line[1024];
+    while (std::fgets(line, sizeof line, pipe)) expected.emplace_back(line, std::strcspn(line, "\n"));
+    ASSERT_EQ(pclose(pipe), 0);
+    ASSERT_EQ(expected.size(), cases.size());
+
+    const std::pair<char, COLORREF> colours[] = {
+        {'.', RGB(255, 255, 255)},         {'F', GetSysColor(COLOR_BTNFACE)},
+        {'S', GetSysColor(COLOR_BTNSHADOW)}, {'H', GetSysColor(COLOR_BTNHIGHLIGHT)},
+        {'K', GetSysColor(COLOR_WINDOWFRAME)}};
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP canvas = CreateCompatibleBitmap(screen, 24, 24);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, canvas);
+    int mismatches = 0;
+    for (size_t i = 0; i < cases.size() && mismatches < 5; ++i) {
+        const auto& c = cases[i];
+        PatBlt(dc, 0, 0, 24, 24, WHITENESS);
+        const RECT r{c[2], c[3], c[2] + c[4], c[3] + c[5]};
+        EXPECT_EQ(WinUiContextDrawEdge(dc, &r, UINT(c[0]), UINT(c[1])), 1);
+        const plat::Image image = *plat::ImageOfDC(dc);
+        std::string drawn;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 24; ++x) {
+                const uint32_t p = image.At(x, y);
+                char letter = '?';
+                for (const auto& [l, colour] : colours)
+                    if (p == (uint32_t(GetRValue(colour)) << 16 | uint32_t(GetGValue(colour)) << 8 |
+                              GetBValue(colour)))
+                        letter = l;
+                drawn += letter;
+            }
+        if (drawn != expected[i]) {
+            ++mismatches;
+            ADD_FAILURE() << "edge " << c[0] << " flags " << c[1] << " at " << c[2] << "," << c[3]
+                          << " " << c[4] << "x" << c[5] << "\n drawn    " << drawn
+                          << "\n expected " << expected[i];
+        }
+    }
+    SelectObject(dc, old);
+    DeleteObject(canvas);
+    DeleteDC(dc);
 }
 
 }  // namespace
