@@ -75,6 +75,11 @@ void BindFontManager() {
     gManager.clearAllForce = Bind<PlainProc>("_QX32_ATMClearAllForce@0");
 }
 
+void UnbindFontManager() {
+    if (gManager.library) FreeLibrary(gManager.library);
+    gManager = FontManager{};
+}
+
 }  // namespace fonts
 
 QXTOOLS_API int32_t ATMFontAvailable(const char* face) {

@@ -14,6 +14,7 @@
 #include "qxtest/sandbox.h"
 #include "toolbox/settings.h"
 #include "toolbox/system_charset.h"
+#include "ui/font_manager.h"
 #include "win/files.h"
 #include "win/gdi.h"
 #include "win/gdi_text.h"
@@ -71,6 +72,7 @@ class FontTable : public qxtest::Sandbox {
         plat::SetPrinters({});
     }
     void TearDown() override {
+        fonts::UnbindFontManager();
         qxtools::Library() = saved_;
         Sandbox::TearDown();
     }
