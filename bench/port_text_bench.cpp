@@ -183,7 +183,8 @@ void BM_PortTextWidth(benchmark::State& state) {
         std::vector<FT_UInt> g;
         for (size_t i = 0; i < run.utf8.size(); ++i) {
             unsigned long code = static_cast<unsigned char>(run.utf8[i]);
-            if (code >= 0xC0) code = ((code & 0x1F) << 6) | (static_cast<unsigned char>(run.utf8[++i]) & 0x3F);
+            if (code >= 0xC0)
+                code = ((code & 0x1F) << 6) | (static_cast<unsigned char>(run.utf8[++i]) & 0x3F);
             g.push_back(static_cast<FT_UInt>(code));
         }
         glyphs.push_back(g);
@@ -193,7 +194,8 @@ void BM_PortTextWidth(benchmark::State& state) {
         state, "freetype",
         [&] {
             for (const Run& run : runs)
-                sink += ML_TextWidth(&ours.port, run.mac.data(), 0, static_cast<int16_t>(run.mac.size()));
+                sink += ML_TextWidth(&ours.port, run.mac.data(), 0,
+                                     static_cast<int16_t>(run.mac.size()));
         },
         [&] {
             for (const std::vector<FT_UInt>& codes : glyphs) {

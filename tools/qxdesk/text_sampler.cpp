@@ -40,15 +40,14 @@ void DrawTextSampler(GrafPtr port) {
         const char* face;
         int16_t size;
     };
-    const FaceSize faces[] = {{"Arial", 9},         {"Arial", 14},          {"Times New Roman", 12},
-                              {"Courier New", 10},  {"MS Sans Serif", 8},   {"MS Sans Serif", 6},
-                              {"Small Fonts", 7},   {"Times New Roman", 18}};
+    const FaceSize faces[] = {{"Arial", 9},        {"Arial", 14},          {"Times New Roman", 12},
+                              {"Courier New", 10}, {"MS Sans Serif", 8},   {"MS Sans Serif", 6},
+                              {"Small Fonts", 7},  {"Times New Roman", 18}};
     int16_t v = 16;
     for (const FaceSize& f : faces) {
         Settings(port, f.face, f.size, 0, 1);
         char text[96];
-        std::snprintf(text, sizeof text, "%s %d: Quindoral \x8A\x9A\x87 \xA5 1234", f.face,
-                      f.size);
+        std::snprintf(text, sizeof text, "%s %d: Quindoral \x8A\x9A\x87 \xA5 1234", f.face, f.size);
         Line(port, 6, v, text);
         v = int16_t(v + f.size + 8);
     }
@@ -56,8 +55,8 @@ void DrawTextSampler(GrafPtr port) {
         const char* name;
         uint8_t bits;
     };
-    const Style styles[] = {{"Bold", 0x01},     {"Italic", 0x02},   {"Underline", 0x04},
-                            {"Condense", 0x20}, {"Extend", 0x40},   {"Strike", 0x80},
+    const Style styles[] = {{"Bold", 0x01},       {"Italic", 0x02}, {"Underline", 0x04},
+                            {"Condense", 0x20},   {"Extend", 0x40}, {"Strike", 0x80},
                             {"Bold italic", 0x03}};
     int16_t h = 6;
     v = 190;
@@ -99,8 +98,8 @@ void DrawTextSampler(GrafPtr port) {
 }
 
 void DrawPainterSampler(GrafPtr port, int top) {
-    const UINT edges[] = {EDGE_RAISED, EDGE_SUNKEN, EDGE_ETCHED, EDGE_BUMP, BDR_RAISEDOUTER,
-                          BDR_SUNKENINNER};
+    const UINT edges[] = {EDGE_RAISED, EDGE_SUNKEN,     EDGE_ETCHED,
+                          EDGE_BUMP,   BDR_RAISEDOUTER, BDR_SUNKENINNER};
     int16_t h = 6;
     const int16_t t = int16_t(top + 4);
     for (UINT edge : edges) {

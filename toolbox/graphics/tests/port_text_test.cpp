@@ -106,7 +106,9 @@ TEST_F(PortText, MacintoshTextIsDrawnAsItsWindowsCharacters) {
     ASSERT_NE(cd, iconv_t(-1));
     std::string mac, win;
     for (int c = 0x20; c < 0x100; ++c) {
-        if (c == 0x7F) continue;
+        // 0xDB is the currency sign in the Macintosh set of stored texts;
+        // iconv's table has the euro sign there, which the set gained later.
+        if (c == 0x7F || c == 0xDB) continue;
         char in = char(c), out[4];
         char* pin = &in;
         char* pout = out;
@@ -116,7 +118,7 @@ TEST_F(PortText, MacintoshTextIsDrawnAsItsWindowsCharacters) {
         win += out[0];
     }
     iconv_close(cd);
-    ASSERT_GT(mac.size(), 200u);
+    ASSERT_GT(mac.size(), 190u);  // printable ASCII and most of the upper half
 
     const size_t page = 4096;
     void* memory = mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -128,6 +130,7 @@ TEST_F(PortText, MacintoshTextIsDrawnAsItsWindowsCharacters) {
     GrafPtr ours = TextPort("Arial", 10, 0, 640);
     GrafPtr theirs = TextPort("Arial", 10, 0, 640);
     RealisePortFont(theirs);
+    SetBkMode(theirs->dc, TRANSPARENT);  // as the port's mode 1
     constexpr int kLine = 40;
     for (size_t at = 0, line = 0; at < mac.size(); at += kLine, ++line) {
         const int16_t n = int16_t(std::min<size_t>(kLine, mac.size() - at));
@@ -140,7 +143,7 @@ TEST_F(PortText, MacintoshTextIsDrawnAsItsWindowsCharacters) {
         EXPECT_EQ(ML_TextWidth(ours, text, int16_t(at), n), extent.cx) << "line " << line;
         EXPECT_EQ(PointH(ours->pnLoc), 4 + extent.cx) << "line " << line;
     }
-    EXPECT_EQ(Pixels(ours), Pixels(theirs));
+    EXPECT_TRUE(Pixels(ours) == Pixels(theirs));
     EXPECT_EQ(std::string(text, mac.size()), mac);
     munmap(memory, page);
 }

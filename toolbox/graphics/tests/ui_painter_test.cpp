@@ -177,14 +177,16 @@ TEST_F(Painter, LegacyEdgesAreTheirTablesLines) {
     ASSERT_NE(pipe, nullptr);
     std::vector<std::string> expected;
     char line[1024];
-    while (std::fgets(line, sizeof line, pipe)) expected.emplace_back(line, std::strcspn(line, "\n"));
+    while (std::fgets(line, sizeof line, pipe))
+        expected.emplace_back(line, std::strcspn(line, "\n"));
     ASSERT_EQ(pclose(pipe), 0);
     ASSERT_EQ(expected.size(), cases.size());
 
-    const std::pair<char, COLORREF> colours[] = {
-        {'.', RGB(255, 255, 255)},         {'F', GetSysColor(COLOR_BTNFACE)},
-        {'S', GetSysColor(COLOR_BTNSHADOW)}, {'H', GetSysColor(COLOR_BTNHIGHLIGHT)},
-        {'K', GetSysColor(COLOR_WINDOWFRAME)}};
+    const std::pair<char, COLORREF> colours[] = {{'.', RGB(255, 255, 255)},
+                                                 {'F', GetSysColor(COLOR_BTNFACE)},
+                                                 {'S', GetSysColor(COLOR_BTNSHADOW)},
+                                                 {'H', GetSysColor(COLOR_BTNHIGHLIGHT)},
+                                                 {'K', GetSysColor(COLOR_WINDOWFRAME)}};
     HDC screen = GetDC(nullptr);
     HDC dc = CreateCompatibleDC(screen);
     HBITMAP canvas = CreateCompatibleBitmap(screen, 24, 24);
@@ -211,8 +213,8 @@ TEST_F(Painter, LegacyEdgesAreTheirTablesLines) {
         if (drawn != expected[i]) {
             ++mismatches;
             ADD_FAILURE() << "edge " << c[0] << " flags " << c[1] << " at " << c[2] << "," << c[3]
-                          << " " << c[4] << "x" << c[5] << "\n drawn    " << drawn
-                          << "\n expected " << expected[i];
+                          << " " << c[4] << "x" << c[5] << "\n drawn    " << drawn << "\n expected "
+                          << expected[i];
         }
     }
     SelectObject(dc, old);
