@@ -19,11 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "cairo_text.h"
 #include "fonts/face_table.h"
 #include "side_by_side.h"
 #include "toolbox/font_table.h"
 #include "toolbox/ports.h"
 #include "win/gdi.h"
+#include "window_port.h"
 
 namespace {
 
@@ -93,30 +95,13 @@ int16_t Arial() {
     return font;
 }
 
-// A visible window with a port on it in Arial 12, transparent text.
-struct WindowPort {
-    HWND window;
-    GrafPort port{};
-    WindowPort() {
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-        wc.lpszClassName = "QxBenchTextPort";
-        RegisterClassA(&wc);
-        window = CreateWindowExA(0, "QxBenchTextPort", "", WS_POPUP | WS_VISIBLE, 0, 0, kWidth,
-                                 kHeight, nullptr, nullptr, nullptr, nullptr);
-        QDrawCacheInit();
+// A window port in Arial 12, transparent text.
+struct WindowPort : qxbench::WindowPort {
+    WindowPort() : qxbench::WindowPort(kWidth, kHeight) {
         InitFonts();
-        port.window = window;
-        ML_OpenPort(&port);
         ML_TextFont(&port, Arial());
         ML_TextSize(&port, 12);
         ML_TextMode(&port, 1);
-    }
-    ~WindowPort() {
-        ClosePort(&port);
-        QDrawCacheClose();
-        DestroyWindow(window);
     }
 };
 
@@ -136,15 +121,9 @@ struct FreeType {
 void BM_PortDrawText(benchmark::State& state) {
     WindowPort ours;
     FreeType ft;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
-    cairo_t* cr = cairo_create(surface);
-    cairo_font_face_t* cairoFace = cairo_ft_font_face_create_for_ft_face(ft.face, 0);
-    cairo_set_font_face(cr, cairoFace);
-    cairo_set_font_size(cr, kPixels);
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_NONE);
-    cairo_set_font_options(cr, options);
-    cairo_set_source_rgb(cr, 0, 0, 0);
+    qxbench::CairoText theirs(ft.face, kWidth, kHeight, kPixels);
+    cairo_t* cr = theirs.cr;
+    cairo_surface_t* surface = theirs.surface;
     const std::vector<Run>& runs = Runs();
     SideBySide(
         state, "cairo",
@@ -165,10 +144,6 @@ void BM_PortDrawText(benchmark::State& state) {
             }
             cairo_surface_flush(surface);
         });
-    cairo_font_options_destroy(options);
-    cairo_destroy(cr);
-    cairo_font_face_destroy(cairoFace);
-    cairo_surface_destroy(surface);
 }
 BENCHMARK(BM_PortDrawText)->Unit(benchmark::kMillisecond);
 
