@@ -13,6 +13,7 @@
 #include "plat/control.h"
 #include "text/case_fold.h"
 #include "win/errors.h"
+#include "win/local_atoms.h"
 
 namespace {
 

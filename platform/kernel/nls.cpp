@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "plat/control.h"
+#include "plat/code_page.h"
 
 namespace {
 

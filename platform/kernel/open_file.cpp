@@ -1,5 +1,7 @@
 // OpenFile, in the one form still asked of it: OF_EXIST, the test whether a
 // file can be found along the documented search order.
+#include "win/open_file.h"
+
 #include <cstring>
 #include <string>
 

@@ -5,6 +5,7 @@
 
 #include "kernel/paths.h"
 #include "kernel/resets.h"
+#include "plat/code_page.h"
 #include "plat/control.h"
 
 namespace plat {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "win/errors.h"
+#include "win/local_atoms.h"
 
 namespace {
 

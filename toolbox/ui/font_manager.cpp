@@ -7,8 +7,8 @@
 
 #include "core/library_state.h"
 #include "toolbox/font_table.h"
-#include "win/files.h"
 #include "win/modules.h"
+#include "win/open_file.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include "toolbox/system_charset.h"
 #include "toolbox/text_editor.h"
 #include "ui/font_manager.h"
-#include "win/atoms.h"
 #include "win/gdi.h"
 #include "win/gdi_printing.h"
 #include "win/gdi_text.h"
+#include "win/local_atoms.h"
 #include "win/profile.h"
 #include "win/resources.h"
 

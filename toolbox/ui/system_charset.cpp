@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr int32_t kHangeulCharSet = 129;
+
 struct CodePageCharSet {
     UINT codePage;
     int32_t charSet;
@@ -16,7 +18,7 @@ struct CodePageCharSet {
 constexpr CodePageCharSet kDoubleByte[] = {
     {932, SHIFTJIS_CHARSET},
     {936, GB2312_CHARSET},
-    {949, HANGEUL_CHARSET},
+    {949, kHangeulCharSet},
     {950, CHINESEBIG5_CHARSET},
 };
 

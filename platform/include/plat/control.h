@@ -85,12 +85,6 @@ enum class WindowsKind { NT4, Win95, Win32s };
 WINBASEAPI void SetWindowsKind(WindowsKind kind);
 WINBASEAPI WindowsKind GetWindowsKind();
 
-// ---- ANSI code page ----------------------------------------------------------
-// The code page GetACP reports: 1252 by default and after ResetForTest; 932,
-// 936, 949 or 950 let a test take a program's double-byte branches. Only the
-// report changes: the layer's text stays cp1252. Other values are ignored.
-WINBASEAPI void SetAnsiCodePage(UINT codePage);
-
 // ---- Atom table ------------------------------------------------------------
 // How many string atoms the global atom table holds before GlobalAddAtomA
 // fails with ERROR_NOT_ENOUGH_MEMORY as on a full table (references to texts
@@ -178,7 +172,7 @@ WINBASEAPI void ResetFileFaults();
 
 // ---- Whole state -----------------------------------------------------------
 // A fresh machine for one test: the C: root at linuxDir, default drives, a
-// test clock, NT 4.0, code page 1252, an empty debug sink, the whole atom table usable, the
+// test clock, NT 4.0, an empty debug sink, the whole atom table usable, the
 // registry and profile caches dropped (both live under the C: root, so they
 // start empty), no file faults (ResetFileFaults), every drawing object but
 // the stock ones deleted, the screen settings at their defaults, and every

@@ -1,5 +1,4 @@
-// Atoms: 16-bit numbers for strings. The global table and the local one
-// (AddAtomA ...) are two separate tables of the process with the same rules.
+// Global atoms: 16-bit numbers for strings, one table for the process.
 // Integer atoms ("#123" or MAKEINTATOM(123), 1 to MAXINTATOM - 1) stand for
 // themselves and are never stored; string atoms (MAXINTATOM and up) are
 // counted references to a text of 1 to 255 characters, found whatever its
@@ -35,12 +34,5 @@ WINBASEAPI UINT WINAPI GlobalGetAtomNameA(ATOM nAtom, LPSTR lpBuffer, int nSize)
 // atom itself with ERROR_INVALID_HANDLE when it names no string in the table.
 // Integer atoms need no deleting (0 is returned).
 WINBASEAPI ATOM WINAPI GlobalDeleteAtom(ATOM nAtom);
-
-// The same four calls on the local table, which never sees the global
-// table's strings (nor they its).
-WINBASEAPI ATOM WINAPI AddAtomA(LPCSTR lpString);
-WINBASEAPI ATOM WINAPI FindAtomA(LPCSTR lpString);
-WINBASEAPI UINT WINAPI GetAtomNameA(ATOM nAtom, LPSTR lpBuffer, int nSize);
-WINBASEAPI ATOM WINAPI DeleteAtom(ATOM nAtom);
 
 }  // extern "C"

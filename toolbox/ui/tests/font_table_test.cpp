@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/library_state.h"
+#include "plat/code_page.h"
 #include "plat/control.h"
 #include "plat/ui.h"
 #include "qxtest/sandbox.h"
@@ -188,10 +189,8 @@ TEST_F(FontTable, AShiftJisSystemHasTheJapaneseSystemFace) {
     const struct {
         UINT codePage;
         int32_t charSet;
-    } cases[] = {{936, GB2312_CHARSET},
-                 {949, HANGEUL_CHARSET},
-                 {950, CHINESEBIG5_CHARSET},
-                 {1252, ANSI_CHARSET}};
+    } cases[] = {
+        {936, GB2312_CHARSET}, {949, 129}, {950, CHINESEBIG5_CHARSET}, {1252, ANSI_CHARSET}};
     for (const auto& c : cases) {
         plat::SetAnsiCodePage(c.codePage);
         EXPECT_EQ(GetDefaultSystemCharSet(), c.charSet) << c.codePage;
