@@ -3,6 +3,7 @@
 # database files;
 # platform/gdi/fuzz: packed DIBs; platform/user/fuzz: image files and icon
 # data;
+# toolbox/graphics/fuzz: the bitmap resources the 3-D painter recolours;
 # app/files/fuzz: guests' requests to the host executor; app/records/fuzz:
 # the repair steps of Recover over stored records).
 #
@@ -28,6 +29,8 @@ set(QX_FUZZ_LIBS_engine QXENGINE QXTOOLS qxplatform)
 set(QX_FUZZ_INCLUDES_engine ${PROJECT_SOURCE_DIR}/engine ${PROJECT_SOURCE_DIR}/engine/tests)
 set(QX_FUZZ_LIBS_platform qxplatform)
 set(QX_FUZZ_INCLUDES_platform ${PROJECT_SOURCE_DIR}/platform)
+set(QX_FUZZ_LIBS_toolbox QXTOOLS qxplatform)
+set(QX_FUZZ_INCLUDES_toolbox ${PROJECT_SOURCE_DIR}/toolbox)
 set(QX_FUZZ_LIBS_app qxpro40_lib)
 set(QX_FUZZ_INCLUDES_app ${PROJECT_SOURCE_DIR}/app)
 

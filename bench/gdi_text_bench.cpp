@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "cairo_text.h"
 #include "fonts/face_table.h"
 #include "side_by_side.h"
 #include "win/gdi.h"
@@ -83,42 +84,34 @@ struct Ours {
 
 void BM_TextOut(benchmark::State& state) {
     Ours ours;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
-    cairo_t* cr = cairo_create(surface);
     FT_Library library;
     FT_Init_FreeType(&library);
     FT_Face face;
     FT_New_Face(library, ArialFile().c_str(), 0, &face);
-    cairo_font_face_t* cairoFace = cairo_ft_font_face_create_for_ft_face(face, 0);
-    cairo_set_font_face(cr, cairoFace);
-    cairo_set_font_size(cr, kPixels);
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_NONE);
-    cairo_set_font_options(cr, options);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    const std::vector<std::string>& lines = Lines();
-    SideBySide(
-        state, "cairo",
-        [&] {
-            int y = 0;
-            for (const std::string& line : lines) {
-                TextOutA(ours.dc, 0, y, line.data(), static_cast<int>(line.size()));
-                y = (y + kPixels + 3) % (kHeight - 2 * kPixels);
-            }
-        },
-        [&] {
-            int y = 0;
-            for (const std::string& line : lines) {
-                cairo_move_to(cr, 0, y + kPixels);
-                cairo_show_text(cr, line.c_str());
-                y = (y + kPixels + 3) % (kHeight - 2 * kPixels);
-            }
-            cairo_surface_flush(surface);
-        });
-    cairo_font_options_destroy(options);
-    cairo_destroy(cr);
-    cairo_font_face_destroy(cairoFace);
-    cairo_surface_destroy(surface);
+    {  // cairo lets go of the face before FreeType closes it
+        qxbench::CairoText theirs(face, kWidth, kHeight, kPixels);
+        cairo_t* cr = theirs.cr;
+        cairo_surface_t* surface = theirs.surface;
+        const std::vector<std::string>& lines = Lines();
+        SideBySide(
+            state, "cairo",
+            [&] {
+                int y = 0;
+                for (const std::string& line : lines) {
+                    TextOutA(ours.dc, 0, y, line.data(), static_cast<int>(line.size()));
+                    y = (y + kPixels + 3) % (kHeight - 2 * kPixels);
+                }
+            },
+            [&] {
+                int y = 0;
+                for (const std::string& line : lines) {
+                    cairo_move_to(cr, 0, y + kPixels);
+                    cairo_show_text(cr, line.c_str());
+                    y = (y + kPixels + 3) % (kHeight - 2 * kPixels);
+                }
+                cairo_surface_flush(surface);
+            });
+    }
     FT_Done_Face(face);
     FT_Done_FreeType(library);
 }

@@ -32,6 +32,7 @@
 #include "region_grid.h"
 #include "side_by_side.h"
 #include "toolbox/ports.h"
+#include "window_port.h"
 
 namespace {
 
@@ -64,27 +65,9 @@ std::vector<Segment> RandomSegments(size_t n, unsigned seed) {
     return out;
 }
 
-// A visible window with a port on it, and the object cache.
-struct WindowPort {
-    HWND window;
-    GrafPort port{};
-    WindowPort() {
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-        wc.lpszClassName = "QxBenchPort";
-        RegisterClassA(&wc);
-        window = CreateWindowExA(0, "QxBenchPort", "", WS_POPUP | WS_VISIBLE, 0, 0, Width(),
-                                 Height(), nullptr, nullptr, nullptr, nullptr);
-        QDrawCacheInit();
-        port.window = window;
-        ML_OpenPort(&port);
-    }
-    ~WindowPort() {
-        ClosePort(&port);
-        QDrawCacheClose();
-        DestroyWindow(window);
-    }
+// A window port of the benchmark's size.
+struct WindowPort : qxbench::WindowPort {
+    WindowPort() : qxbench::WindowPort(Width(), Height()) {}
 };
 
 // Each segment as ML_MoveTo and ML_LineTo with the port's pen.

@@ -247,22 +247,37 @@ BOOL WINAPI GrayStringA(HDC hDC, HBRUSH hBrush, GRAYSTRINGPROC lpOutputFunc, LPA
                         int nCount, int X, int Y, int nWidth, int nHeight) {
     const char* text = reinterpret_cast<const char*>(lpData);
     if (nCount == 0 && text && !lpOutputFunc) nCount = static_cast<int>(std::strlen(text));
+    // A metafile DC has no pixels to be compatible with: the text is drawn
+    // off the screen's kind and its grey pixels recorded.
+    const bool metafile = GetObjectType(hDC) == OBJ_METADC;
+    const HDC like = metafile ? GetDC(nullptr) : hDC;
+    HDC mem = CreateCompatibleDC(like);
+    const auto releaseLike = [&] {
+        if (metafile) ReleaseDC(nullptr, like);
+    };
+    if (!mem) {
+        releaseLike();
+        return FALSE;
+    }
+    SelectObject(mem, GetCurrentObject(hDC, OBJ_FONT));
     if ((nWidth == 0 || nHeight == 0) && text && !lpOutputFunc) {
         SIZE s{};
-        if (!GetTextExtentPoint32A(hDC, text, nCount, &s)) return FALSE;
+        if (!GetTextExtentPoint32A(mem, text, nCount, &s)) {
+            DeleteDC(mem);
+            releaseLike();
+            return FALSE;
+        }
         nWidth = nWidth ? nWidth : s.cx;
         nHeight = nHeight ? nHeight : s.cy;
     }
-    if (nWidth <= 0 || nHeight <= 0) return FALSE;
-    HDC mem = CreateCompatibleDC(hDC);
-    HBITMAP bitmap = CreateCompatibleBitmap(hDC, nWidth, nHeight);
-    if (!mem || !bitmap) {
+    HBITMAP bitmap =
+        nWidth > 0 && nHeight > 0 ? CreateCompatibleBitmap(like, nWidth, nHeight) : nullptr;
+    releaseLike();
+    if (!bitmap) {
         DeleteDC(mem);
-        DeleteObject(bitmap);
         return FALSE;
     }
     SelectObject(mem, bitmap);
-    SelectObject(mem, GetCurrentObject(hDC, OBJ_FONT));
     const RECT all{0, 0, nWidth, nHeight};
     SetBkColor(mem, RGB(255, 255, 255));
     ExtTextOutA(mem, 0, 0, ETO_OPAQUE, &all, "", 0, nullptr);

@@ -191,6 +191,7 @@ HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
 }
 
 HGDIOBJ WINAPI GetCurrentObject(HDC hdc, UINT type) {
+    if (meta::IsRecorder(hdc)) return meta::RecordedObject(hdc, type);
     auto lock = Lock();
     Dc* dc = Get<Dc>(hdc);
     if (!dc) return nullptr;

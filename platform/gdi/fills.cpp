@@ -64,17 +64,41 @@ BOOL WithRegion(HDC hdc, HRGN hrgn, F f) {
     return f(*dc, device);
 }
 
+// On a metafile DC the rectangle calls are recorded as what they do: the
+// brush selected, one pattern copy per filled rectangle (or an inversion),
+// and the previous brush selected again.
+BOOL RecordBrushRects(HDC hdc, HBRUSH hbr, const RECT* rects, size_t count, DWORD rop) {
+    HGDIOBJ previous = hbr ? SelectObject(hdc, hbr) : nullptr;
+    if (hbr && !previous) return FALSE;
+    BOOL ok = TRUE;
+    for (size_t i = 0; i < count; ++i) {
+        const RECT& r = rects[i];
+        ok = PatBlt(hdc, r.left, r.top, r.right - r.left, r.bottom - r.top, rop) && ok;
+    }
+    if (previous) SelectObject(hdc, previous);
+    return ok;
+}
+
 }  // namespace
 
 extern "C" {
 
 int WINAPI FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr) {
+    if (lprc && meta::IsRecorder(hDC)) return RecordBrushRects(hDC, hbr, lprc, 1, PATCOPY);
     return WithBrushRect(hDC, lprc, hbr, [](const Dc& dc, const Box& box, const Paint& paint) {
         PaintRegion(dc, Region(box), paint, kPatCopy);
     });
 }
 
 int WINAPI FrameRect(HDC hDC, const RECT* lprc, HBRUSH hbr) {
+    if (lprc && meta::IsRecorder(hDC)) {
+        const RECT& r = *lprc;
+        const RECT sides[] = {{r.left, r.top, r.right, r.top + 1},
+                              {r.left, r.bottom - 1, r.right, r.bottom},
+                              {r.left, r.top + 1, r.left + 1, r.bottom - 1},
+                              {r.right - 1, r.top + 1, r.right, r.bottom - 1}};
+        return RecordBrushRects(hDC, hbr, sides, 4, PATCOPY);
+    }
     return WithBrushRect(hDC, lprc, hbr, [](const Dc& dc, const Box& box, const Paint& paint) {
         Region frame;
         Region::Combine(Region(box),
@@ -85,6 +109,7 @@ int WINAPI FrameRect(HDC hDC, const RECT* lprc, HBRUSH hbr) {
 }
 
 BOOL WINAPI InvertRect(HDC hDC, const RECT* lprc) {
+    if (lprc && meta::IsRecorder(hDC)) return RecordBrushRects(hDC, nullptr, lprc, 1, DSTINVERT);
     auto lock = Lock();
     Dc* dc = DrawingDc(hDC);
     Box box;

@@ -103,6 +103,9 @@ BOOL RecordExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPC
 // SelectObject (regions become the clip) and SelectPalette: the previous
 // object (a region's selection answers SIMPLEREGION).
 HGDIOBJ RecordSelect(HDC hdc, HGDIOBJ h);
+// GetCurrentObject on a metafile DC: the pen, brush, font or palette last
+// selected into it, or the stock one a DC starts with; null for other kinds.
+HGDIOBJ RecordedObject(HDC hdc, UINT type);
 int RecordSaveDC(HDC hdc);
 BOOL RecordRestoreDC(HDC hdc, int saved);
 // FILLREGION, FRAMEREGION, INVERTREGION, PAINTREGION, SELECTCLIPREGION.

@@ -171,6 +171,33 @@ BOOL RecordExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPC
     return TRUE;
 }
 
+HGDIOBJ RecordedObject(HDC hdc, UINT type) {
+    HGDIOBJ selected = nullptr;
+    int stock = -1;
+    {
+        auto lock = Lock();
+        MetaDc* m = Get<MetaDc>(hdc);
+        if (!m) return nullptr;
+        switch (type) {
+            case OBJ_PEN:
+                selected = m->pen, stock = BLACK_PEN;
+                break;
+            case OBJ_BRUSH:
+                selected = m->brush, stock = WHITE_BRUSH;
+                break;
+            case OBJ_FONT:
+                selected = m->font, stock = SYSTEM_FONT;
+                break;
+            case OBJ_PAL:
+                selected = m->palette, stock = DEFAULT_PALETTE;
+                break;
+            default:
+                return nullptr;
+        }
+    }
+    return selected ? selected : GetStockObject(stock);
+}
+
 HGDIOBJ RecordSelect(HDC hdc, HGDIOBJ h) {
     auto lock = Lock();
     MetaDc* m = Get<MetaDc>(hdc);

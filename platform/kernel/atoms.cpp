@@ -1,4 +1,6 @@
-// The process's global atom table: slot i holds string atom MAXINTATOM + i.
+// The process's atom tables, the global one and the local one (two tables
+// that never see each other's strings): slot i holds string atom
+// MAXINTATOM + i.
 #include "win/atoms.h"
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include "plat/control.h"
 #include "text/case_fold.h"
 #include "win/errors.h"
+#include "win/local_atoms.h"
 
 namespace {
 
@@ -29,6 +32,11 @@ struct Table {
 };
 
 Table& TheTable() {
+    static Table* t = new Table;
+    return *t;
+}
+
+Table& LocalTable() {
     static Table* t = new Table;
     return *t;
 }
@@ -94,21 +102,10 @@ ATOM Fail(DWORD error) {
     return 0;
 }
 
-}  // namespace
-
-void plat::LimitAtomTable(unsigned strings) {
-    Table& t = TheTable();
-    std::lock_guard lock(t.mu);
-    t.limit = std::min<size_t>(strings, kSlots);
-}
-
-extern "C" {
-
-ATOM WINAPI GlobalAddAtomA(LPCSTR lpString) {
+ATOM AddAtomIn(Table& t, LPCSTR lpString) {
     Name n = Parse(lpString);
     if (n.error) return Fail(n.error);
     if (n.integer) return n.integer;
-    Table& t = TheTable();
     std::lock_guard lock(t.mu);
     if (Slot* s = FindText(t, n.text)) {
         ++s->refs;
@@ -131,24 +128,22 @@ ATOM WINAPI GlobalAddAtomA(LPCSTR lpString) {
     return AtomOf(t, *free);
 }
 
-ATOM WINAPI GlobalFindAtomA(LPCSTR lpString) {
+ATOM FindAtomIn(Table& t, LPCSTR lpString) {
     Name n = Parse(lpString);
     if (n.error) return Fail(n.error);
     if (n.integer) return n.integer;
-    Table& t = TheTable();
     std::lock_guard lock(t.mu);
     if (Slot* s = FindText(t, n.text)) return AtomOf(t, *s);
     return Fail(ERROR_FILE_NOT_FOUND);
 }
 
-UINT WINAPI GlobalGetAtomNameA(ATOM nAtom, LPSTR lpBuffer, int nSize) {
+UINT AtomNameIn(Table& t, ATOM nAtom, LPSTR lpBuffer, int nSize) {
     if (!lpBuffer || nSize <= 0) return Fail(ERROR_INVALID_PARAMETER);
     std::string text;
     if (nAtom == 0) return Fail(ERROR_INVALID_PARAMETER);
     if (nAtom < MAXINTATOM) {
         text = "#" + std::to_string(nAtom);
     } else {
-        Table& t = TheTable();
         std::lock_guard lock(t.mu);
         Slot* s = SlotOf(t, nAtom);
         if (!s) return Fail(ERROR_INVALID_HANDLE);
@@ -164,9 +159,8 @@ UINT WINAPI GlobalGetAtomNameA(ATOM nAtom, LPSTR lpBuffer, int nSize) {
     return static_cast<UINT>(n);
 }
 
-ATOM WINAPI GlobalDeleteAtom(ATOM nAtom) {
+ATOM DeleteAtomIn(Table& t, ATOM nAtom) {
     if (nAtom < MAXINTATOM) return 0;
-    Table& t = TheTable();
     std::lock_guard lock(t.mu);
     Slot* s = SlotOf(t, nAtom);
     if (!s) {
@@ -175,6 +169,48 @@ ATOM WINAPI GlobalDeleteAtom(ATOM nAtom) {
     }
     if (--s->refs == 0) s->text.clear();
     return 0;
+}
+
+}  // namespace
+
+void plat::LimitAtomTable(unsigned strings) {
+    Table& t = TheTable();
+    std::lock_guard lock(t.mu);
+    t.limit = std::min<size_t>(strings, kSlots);
+}
+
+extern "C" {
+
+ATOM WINAPI GlobalAddAtomA(LPCSTR lpString) {
+    return AddAtomIn(TheTable(), lpString);
+}
+
+ATOM WINAPI GlobalFindAtomA(LPCSTR lpString) {
+    return FindAtomIn(TheTable(), lpString);
+}
+
+UINT WINAPI GlobalGetAtomNameA(ATOM nAtom, LPSTR lpBuffer, int nSize) {
+    return AtomNameIn(TheTable(), nAtom, lpBuffer, nSize);
+}
+
+ATOM WINAPI GlobalDeleteAtom(ATOM nAtom) {
+    return DeleteAtomIn(TheTable(), nAtom);
+}
+
+ATOM WINAPI AddAtomA(LPCSTR lpString) {
+    return AddAtomIn(LocalTable(), lpString);
+}
+
+ATOM WINAPI FindAtomA(LPCSTR lpString) {
+    return FindAtomIn(LocalTable(), lpString);
+}
+
+UINT WINAPI GetAtomNameA(ATOM nAtom, LPSTR lpBuffer, int nSize) {
+    return AtomNameIn(LocalTable(), nAtom, lpBuffer, nSize);
+}
+
+ATOM WINAPI DeleteAtom(ATOM nAtom) {
+    return DeleteAtomIn(LocalTable(), nAtom);
 }
 
 }  // extern "C"

@@ -82,6 +82,23 @@ void* ModuleSymbol(HMODULE hModule, const char* name) {
 
 }  // namespace plat
 
+namespace plat {
+namespace {
+
+// A stdcall name as a Windows linker decorates it, "_Name@12": ELF symbols
+// cannot carry it, so the export is found under the bare name. Empty when the
+// name is not of that form (an underscore, a name, '@' and only digits).
+std::string Undecorated(std::string_view name) {
+    size_t at = name.rfind('@');
+    if (name.size() < 4 || name[0] != '_' || at == name.npos || at < 2 || at + 1 == name.size())
+        return {};
+    if (name.find_first_not_of("0123456789", at + 1) != name.npos) return {};
+    return std::string(name.substr(1, at - 1));
+}
+
+}  // namespace
+}  // namespace plat
+
 extern "C" FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
     using namespace plat;
     auto lock = LockModules();
@@ -96,6 +113,9 @@ extern "C" FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
             if (table->ordinal == ordinal) return table->proc;
     } else if (void* sym = ModuleSymbol(hModule, lpProcName)) {
         return reinterpret_cast<FARPROC>(sym);
+    } else if (std::string bare = Undecorated(lpProcName); !bare.empty()) {
+        if (void* undecorated = ModuleSymbol(hModule, bare.c_str()))
+            return reinterpret_cast<FARPROC>(undecorated);
     }
     SetLastError(ERROR_PROC_NOT_FOUND);
     return nullptr;

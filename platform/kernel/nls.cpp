@@ -1,8 +1,11 @@
 // Locale ids and code pages.
 #include "win/nls.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+
+#include "plat/code_page.h"
 
 namespace {
 
@@ -18,7 +21,28 @@ LCID Lcid() {
     return static_cast<LCID>(v);
 }
 
+constexpr UINT kWesternCodePage = 1252;
+
+std::atomic<UINT>& AnsiCodePage() {
+    static std::atomic<UINT> codePage{kWesternCodePage};
+    return codePage;
+}
+
 }  // namespace
+
+void plat::SetAnsiCodePage(UINT codePage) {
+    switch (codePage) {
+        case kWesternCodePage:
+        case 932:
+        case 936:
+        case 949:
+        case 950:
+            AnsiCodePage() = codePage;
+            break;
+        default:
+            break;
+    }
+}
 
 extern "C" {
 LCID WINAPI GetUserDefaultLCID(void) {
@@ -34,7 +58,7 @@ LANGID WINAPI GetSystemDefaultLangID(void) {
     return LANGIDFROMLCID(Lcid());
 }
 UINT WINAPI GetACP(void) {
-    return 1252;
+    return AnsiCodePage();
 }
 UINT WINAPI GetOEMCP(void) {
     return 437;

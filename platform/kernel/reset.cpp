@@ -5,6 +5,7 @@
 
 #include "kernel/paths.h"
 #include "kernel/resets.h"
+#include "plat/code_page.h"
 #include "plat/control.h"
 
 namespace plat {
@@ -38,6 +39,7 @@ void ResetForTest(const std::string& linuxDir) {
     ResetCurrentDirectory();
     UseTestClock(0, 0, 0);
     SetWindowsKind(WindowsKind::NT4);
+    SetAnsiCodePage(1252);
     TakeDebugOutput();
     LimitAtomTable();
     Run(ResetStage::Settings);

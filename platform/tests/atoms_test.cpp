@@ -5,6 +5,7 @@
 #include <string>
 
 #include "win/errors.h"
+#include "win/local_atoms.h"
 
 namespace {
 
@@ -90,6 +91,25 @@ TEST(GlobalAtoms, NamesAreCutToTheBuffer) {
     EXPECT_EQ(GlobalGetAtomNameA(a, buf, 0), 0u);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
     EXPECT_EQ(GlobalDeleteAtom(a), 0);
+}
+
+TEST(LocalAtoms, AreATableOfTheirOwn) {
+    ATOM global = GlobalAddAtomA("Arial");
+    EXPECT_EQ(FindAtomA("Arial"), 0);
+    ATOM local = AddAtomA("Arial");
+    ASSERT_GE(local, MAXINTATOM);
+    EXPECT_EQ(AddAtomA("ARIAL"), local);  // same rules: found whatever its case
+    char name[32];
+    EXPECT_EQ(GetAtomNameA(local, name, sizeof name), 5u);
+    EXPECT_STREQ(name, "Arial");
+    EXPECT_EQ(GlobalDeleteAtom(global), 0);
+    EXPECT_EQ(GlobalFindAtomA("Arial"), 0);  // the local references keep no global one
+    EXPECT_EQ(FindAtomA("Arial"), local);
+    EXPECT_EQ(DeleteAtom(local), 0);
+    EXPECT_EQ(DeleteAtom(local), 0);
+    EXPECT_EQ(FindAtomA("Arial"), 0);
+    EXPECT_EQ(GetAtomNameA(local, name, sizeof name), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
 }
 
 }  // namespace

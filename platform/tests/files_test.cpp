@@ -10,6 +10,7 @@
 #include "plat/file_pieces.h"
 #include "qxtest/sandbox.h"
 #include "tests/win_files.h"
+#include "win/open_file.h"
 #include "win/windows.h"  // the umbrella, so that it is compiled too
 
 namespace {
@@ -524,6 +525,47 @@ TEST_F(Files, MissingFileAndMissingFolderDiffer) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
     EXPECT_EQ(Open("C:\\NONE\\X.DAT", GENERIC_WRITE, CREATE_ALWAYS), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Files, OpenFileFindsAFileAlongTheSearchOrder) {
+    std::ofstream(host("WINDOWS\\SYSTEM\\ONLYSYS.DLL")) << "x";
+    std::ofstream(host("WINDOWS\\ONLYWIN.DLL")) << "x";
+    std::ofstream(host("WINDOWS\\SYSTEM\\BOTH.DLL")) << "x";
+    std::ofstream(host("WINDOWS\\BOTH.DLL")) << "x";
+    fs::create_directories(host("WORK"));
+    std::ofstream(host("WORK\\BOTH.DLL")) << "x";
+    ASSERT_TRUE(SetCurrentDirectoryA("C:\\WORK"));
+    struct Case {
+        const char* name;
+        const char* found;  // nullptr: not found
+    };
+    const Case cases[] = {
+        {"ONLYSYS.DLL", "C:\\WINDOWS\\SYSTEM\\ONLYSYS.DLL"},
+        {"onlywin.dll", "C:\\WINDOWS\\onlywin.dll"},
+        {"BOTH.DLL", "C:\\WORK\\BOTH.DLL"},  // the current folder comes first
+        {"SYSTEM\\ONLYSYS.DLL", nullptr},    // a folder: taken as it stands, not searched
+        {"C:\\WINDOWS\\SYSTEM\\ONLYSYS.DLL", "C:\\WINDOWS\\SYSTEM\\ONLYSYS.DLL"},
+        {"NOWHERE.DLL", nullptr},
+        {"SYSTEM", nullptr},  // a folder is no file
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OFSTRUCT of;
+        HFILE h = OpenFile(c.name, &of, OF_EXIST);
+        if (!c.found) {
+            EXPECT_EQ(h, HFILE_ERROR);
+            EXPECT_EQ(of.nErrCode, ERROR_FILE_NOT_FOUND);
+            continue;
+        }
+        EXPECT_NE(h, HFILE_ERROR);
+        EXPECT_STRCASEEQ(of.szPathName, c.found);
+    }
+    OFSTRUCT of;
+    EXPECT_EQ(OpenFile("BOTH.DLL", &of, 0), HFILE_ERROR);  // only the existence test is served
 }
 
 }  // namespace

@@ -11,8 +11,10 @@
 #include "metafile_drawings.h"
 #include "plat/ui.h"
 #include "qxtest/sandbox.h"
+#include "win/draw.h"
 #include "win/errors.h"
 #include "win/gdi.h"
+#include "win/gdi_text.h"
 
 namespace {
 
@@ -68,7 +70,8 @@ TEST_F(GdiMetafiles, EachCallPlaysAsDrawnDirectly) {
                        })},
         {"polygons", With([] { return CreateSolidBrush(RGB(250, 180, 0)); },
                           [](HDC dc) {
-                              const POINT pts[] = {{5, 5}, {40, 8}, {20, 30}, {50, 40}, {10, 60}, {30, 50}, {60, 60}};
+                              const POINT pts[] = {{5, 5},   {40, 8},  {20, 30}, {50, 40},
+                                                   {10, 60}, {30, 50}, {60, 60}};
                               const INT counts[] = {3, 4};
                               SetPolyFillMode(dc, WINDING);
                               PolyPolygon(dc, pts, counts, 2);
@@ -90,29 +93,33 @@ TEST_F(GdiMetafiles, EachCallPlaysAsDrawnDirectly) {
              SetROP2(dc, R2_NOT);
              Rectangle(dc, 20, 20, 50, 50);
          }},
-        {"text", With([] { return CreateFontA(-14, 0, 0, 0, FW_BOLD, TRUE, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial"); },
-                      [](HDC dc) {
-                          SetTextColor(dc, RGB(120, 0, 0));
-                          SetBkColor(dc, RGB(200, 230, 255));
-                          TextOutA(dc, 2, 2, "Quill", 5);
-                          SetBkMode(dc, TRANSPARENT);
-                          SetTextAlign(dc, TA_RIGHT | TA_BOTTOM);
-                          SetTextCharacterExtra(dc, 2);
-                          TextOutA(dc, 62, 40, "ab", 2);
-                          SetTextAlign(dc, TA_LEFT | TA_TOP);
-                          const INT dx[] = {10, 12, 8};
-                          const RECT r{0, 44, 40, 62};
-                          ExtTextOutA(dc, 2, 46, ETO_OPAQUE | ETO_CLIPPED, &r, "xyz", 3, dx);
-                          SetTextJustification(dc, 9, 1);
-                          TextOutA(dc, 30, 20, "a b", 3);
-                      })},
+        {"text", With(
+                     [] {
+                         return CreateFontA(-14, 0, 0, 0, FW_BOLD, TRUE, 0, 0, ANSI_CHARSET, 0, 0,
+                                            0, 0, "Arial");
+                     },
+                     [](HDC dc) {
+                         SetTextColor(dc, RGB(120, 0, 0));
+                         SetBkColor(dc, RGB(200, 230, 255));
+                         TextOutA(dc, 2, 2, "Quill", 5);
+                         SetBkMode(dc, TRANSPARENT);
+                         SetTextAlign(dc, TA_RIGHT | TA_BOTTOM);
+                         SetTextCharacterExtra(dc, 2);
+                         TextOutA(dc, 62, 40, "ab", 2);
+                         SetTextAlign(dc, TA_LEFT | TA_TOP);
+                         const INT dx[] = {10, 12, 8};
+                         const RECT r{0, 44, 40, 62};
+                         ExtTextOutA(dc, 2, 46, ETO_OPAQUE | ETO_CLIPPED, &r, "xyz", 3, dx);
+                         SetTextJustification(dc, 9, 1);
+                         TextOutA(dc, 30, 20, "a b", 3);
+                     })},
         {"DIB copies",
          [&dib](HDC dc) {
              SetStretchBltMode(dc, COLORONCOLOR);
              StretchDIBits(dc, 2, 2, 18, 14, 0, 0, 9, 7, qxtest::BitsOf(dib), qxtest::InfoOf(dib),
                            DIB_RGB_COLORS, SRCCOPY);
-             SetDIBitsToDevice(dc, 30, 2, 9, 7, 0, 0, 0, 7, qxtest::BitsOf(dib), qxtest::InfoOf(dib),
-                               DIB_RGB_COLORS);
+             SetDIBitsToDevice(dc, 30, 2, 9, 7, 0, 0, 0, 7, qxtest::BitsOf(dib),
+                               qxtest::InfoOf(dib), DIB_RGB_COLORS);
              Canvas source;
              Ellipse(source.dc, 0, 0, 20, 20);
              BitBlt(dc, 2, 30, 20, 20, source.dc, 0, 0, SRCCOPY);
@@ -131,8 +138,34 @@ TEST_F(GdiMetafiles, EachCallPlaysAsDrawnDirectly) {
              HGDIOBJ old = SelectObject(dc, blue);
              PaintRgn(dc, round);
              SelectObject(dc, old);
-             for (HGDIOBJ o : {HGDIOBJ(round), HGDIOBJ(box), HGDIOBJ(red), HGDIOBJ(blue)}) DeleteObject(o);
+             for (HGDIOBJ o : {HGDIOBJ(round), HGDIOBJ(box), HGDIOBJ(red), HGDIOBJ(blue)})
+                 DeleteObject(o);
          }},
+        {"rectangle fills, edges and frame controls",
+         [](HDC dc) {
+             HBRUSH green = CreateSolidBrush(RGB(0, 160, 60));
+             const RECT a{2, 2, 30, 20}, b{34, 2, 62, 20}, c{10, 10, 50, 14};
+             FillRect(dc, &a, green);
+             FrameRect(dc, &b, green);
+             InvertRect(dc, &c);
+             RECT edge{2, 24, 30, 44}, button{34, 24, 62, 44}, check{2, 46, 16, 60};
+             DrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT | BF_MIDDLE);
+             DrawFrameControl(dc, &button, DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_PUSHED);
+             DrawFrameControl(dc, &check, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_CHECKED);
+             DeleteObject(green);
+         }},
+        {"grey and disabled text",
+         With(
+             [] {
+                 return CreateFontA(-14, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0,
+                                    "Arial");
+             },
+             [](HDC dc) {
+                 GrayStringA(dc, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)), nullptr,
+                             reinterpret_cast<LPARAM>("Grey"), 4, 2, 2, 0, 0);
+                 DrawStateA(dc, nullptr, nullptr, reinterpret_cast<LPARAM>("Off"), 3, 2, 30, 0, 0,
+                            DSS_DISABLED | DST_PREFIXTEXT);
+             })},
         {"clip and nested saved states",
          [](HDC dc) {
              HRGN clip = CreateEllipticRgn(0, 0, 64, 64);
@@ -163,10 +196,12 @@ TEST_F(GdiMetafiles, EachCallPlaysAsDrawnDirectly) {
              ScaleViewportExtEx(dc, 1, 2, 1, 1, nullptr);
              Rectangle(dc, 0, 0, 40, 40);
          }},
-        {"pattern brushes", [&dib](HDC dc) {
+        {"pattern brushes",
+         [&dib](HDC dc) {
              HBRUSH dibBrush = CreateDIBPatternBrushPt(dib.data(), DIB_RGB_COLORS);
              HBITMAP mono = CreateBitmap(8, 8, 1, 1, nullptr);
-             const BYTE rows[16] = {0xF0, 0, 0x0F, 0, 0xCC, 0, 0x33, 0, 0xAA, 0, 0x55, 0, 0xFF, 0, 0x81, 0};
+             const BYTE rows[16] = {0xF0, 0, 0x0F, 0, 0xCC, 0, 0x33, 0,
+                                    0xAA, 0, 0x55, 0, 0xFF, 0, 0x81, 0};
              SetBitmapBits(mono, sizeof rows, rows);
              HBRUSH monoBrush = CreatePatternBrush(mono);
              HGDIOBJ old = SelectObject(dc, dibBrush);
@@ -184,7 +219,8 @@ TEST_F(GdiMetafiles, EachCallPlaysAsDrawnDirectly) {
          [](HDC dc) {
              struct {
                  WORD version = 0x300, count = 4;
-                 PALETTEENTRY e[4] = {{10, 20, 30, 0}, {200, 0, 0, 0}, {0, 200, 0, 0}, {0, 0, 200, 0}};
+                 PALETTEENTRY e[4] = {
+                     {10, 20, 30, 0}, {200, 0, 0, 0}, {0, 200, 0, 0}, {0, 0, 200, 0}};
              } lp;
              HPALETTE pal = CreatePalette(reinterpret_cast<LOGPALETTE*>(&lp));
              HPALETTE old = SelectPalette(dc, pal, FALSE);
@@ -222,7 +258,8 @@ TEST_F(GdiMetafiles, MetafileDcAnswersAsOne) {
     EXPECT_EQ(SaveDC(meta), 1);
     EXPECT_FALSE(RestoreDC(meta, -2)) << "deeper than saved";
     EXPECT_TRUE(RestoreDC(meta, -1));
-    EXPECT_FALSE(SelectObject(meta, CreateBitmap(2, 2, 1, 1, nullptr))) << "no bitmap on a metafile";
+    EXPECT_FALSE(SelectObject(meta, CreateBitmap(2, 2, 1, 1, nullptr)))
+        << "no bitmap on a metafile";
     HMETAFILE mf = CloseMetaFile(meta);
     ASSERT_TRUE(mf);
     EXPECT_EQ(GetObjectType(meta), 0u) << "closing ends the DC";
@@ -251,7 +288,8 @@ TEST_F(GdiMetafiles, PlayingLeavesNoObjectsOrSavesBehind) {
         PlayMetaFileRecord(hdc, table, record, static_cast<UINT>(n));
         auto& out = *reinterpret_cast<std::vector<HGDIOBJ>*>(param);
         for (int i = 0; i < n; ++i)
-            if (table->objectHandle[i] && std::find(out.begin(), out.end(), table->objectHandle[i]) == out.end())
+            if (table->objectHandle[i] &&
+                std::find(out.begin(), out.end(), table->objectHandle[i]) == out.end())
                 out.push_back(table->objectHandle[i]);
         return 1;
     };
@@ -316,10 +354,10 @@ TEST_F(GdiMetafiles, EnumeratesRecordsWithTheirFunctionNumbers) {
     std::vector<WORD> functions;
     for (const Seen& s : seen) functions.push_back(s.function);
     const std::vector<WORD> expected = {
-        META_SETWINDOWORG,     META_SETWINDOWEXT,        META_SAVEDC,           META_CREATEPENINDIRECT,
-        META_SELECTOBJECT,     META_CREATEBRUSHINDIRECT, META_SELECTOBJECT,     META_DELETEOBJECT,
-        META_CREATEPENINDIRECT, META_SELECTOBJECT,       META_LINETO,           META_RESTOREDC,
-        META_DELETEOBJECT,     META_DELETEOBJECT};
+        META_SETWINDOWORG,      META_SETWINDOWEXT,        META_SAVEDC,       META_CREATEPENINDIRECT,
+        META_SELECTOBJECT,      META_CREATEBRUSHINDIRECT, META_SELECTOBJECT, META_DELETEOBJECT,
+        META_CREATEPENINDIRECT, META_SELECTOBJECT,        META_LINETO,       META_RESTOREDC,
+        META_DELETEOBJECT,      META_DELETEOBJECT};
     EXPECT_EQ(functions, expected);
     ASSERT_EQ(seen.size(), expected.size());
     EXPECT_EQ(seen[1].params, (std::vector<WORD>{480, 640})) << "y then x";
@@ -332,9 +370,12 @@ TEST_F(GdiMetafiles, EnumeratesRecordsWithTheirFunctionNumbers) {
     EXPECT_EQ(bits[10], 2) << "two slots at most";
     // A call-back answering 0 stops the enumeration.
     int calls = 0;
-    EXPECT_FALSE(EnumMetaFile(nullptr, mf, [](HDC, HANDLETABLE*, METARECORD*, int, LPARAM p) -> int {
-        return ++*reinterpret_cast<int*>(p) < 3;
-    }, reinterpret_cast<LPARAM>(&calls)));
+    EXPECT_FALSE(EnumMetaFile(
+        nullptr, mf,
+        [](HDC, HANDLETABLE*, METARECORD*, int, LPARAM p) -> int {
+            return ++*reinterpret_cast<int*>(p) < 3;
+        },
+        reinterpret_cast<LPARAM>(&calls)));
     EXPECT_EQ(calls, 3);
     DeleteMetaFile(mf);
 }
@@ -437,11 +478,13 @@ TEST_F(GdiMetafiles, MalformedRecordsAreSkippedOrEndPlayback) {
         add({META_EOF});
         w[3] = static_cast<WORD>(w.size());
         std::vector<uint8_t> bytes;
-        for (WORD v : w) bytes.insert(bytes.end(), {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)});
+        for (WORD v : w)
+            bytes.insert(bytes.end(), {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)});
         return bytes;
     };
     // A 100 x 100 24-bit DIB header: 20 words.
-    std::vector<WORD> dibbitblt = {META_DIBBITBLT, 0x20, 0xCC, 0, 0, 8, 8, 0, 0, 40, 0, 100, 0, 100, 0, 1, 24};
+    std::vector<WORD> dibbitblt = {
+        META_DIBBITBLT, 0x20, 0xCC, 0, 0, 8, 8, 0, 0, 40, 0, 100, 0, 100, 0, 1, 24};
     dibbitblt.resize(dibbitblt.size() + 14, 0);
     struct Case {
         const char* name;
@@ -457,9 +500,15 @@ TEST_F(GdiMetafiles, MalformedRecordsAreSkippedOrEndPlayback) {
         {"extended text past the record", {META_EXTTEXTOUT, 1, 1, 900, ETO_OPAQUE, 0}, 0, true},
         {"object slot past the table", {META_SELECTOBJECT, 7}, 0, true},
         {"region slot past the table", {META_FILLREGION, 9, 0}, 0, true},
-        {"region scans past the record", {META_CREATEREGION, 0, 6, 0, 0, 40, 5, 0, 0, 0, 9, 9, 60, 0}, 0, true},
+        {"region scans past the record",
+         {META_CREATEREGION, 0, 6, 0, 0, 40, 5, 0, 0, 0, 9, 9, 60, 0},
+         0,
+         true},
         {"palette entries past the record", {META_SETPALENTRIES, 0, 300, 1}, 0, true},
-        {"DIB header past the record", {META_STRETCHDIB, 0x20, 0xCC, 0, 1, 1, 0, 0, 1, 1, 0, 0, 40}, 0, true},
+        {"DIB header past the record",
+         {META_STRETCHDIB, 0x20, 0xCC, 0, 1, 1, 0, 0, 1, 1, 0, 0, 40},
+         0,
+         true},
         {"DIB bits past the record", dibbitblt, 0, true},
         {"escape bytes past the record", {META_ESCAPE, POSTSCRIPT_PASSTHROUGH, 2000, 0}, 0, true},
         {"unknown function", {0x0999, 1}, 0, true},
@@ -475,10 +524,13 @@ TEST_F(GdiMetafiles, MalformedRecordsAreSkippedOrEndPlayback) {
         EXPECT_EQ(image.At(10, 10), 0xFF0000u) << "the first rectangle";
         EXPECT_EQ(image.At(50, 50), c.laterPlays ? 0x0000FFu : 0xFFFFFFu);
         int records = 0;
-        EXPECT_TRUE(EnumMetaFile(nullptr, mf, [](HDC, HANDLETABLE*, METARECORD*, int, LPARAM p) -> int {
-            ++*reinterpret_cast<int*>(p);
-            return 1;
-        }, reinterpret_cast<LPARAM>(&records)));
+        EXPECT_TRUE(EnumMetaFile(
+            nullptr, mf,
+            [](HDC, HANDLETABLE*, METARECORD*, int, LPARAM p) -> int {
+                ++*reinterpret_cast<int*>(p);
+                return 1;
+            },
+            reinterpret_cast<LPARAM>(&records)));
         EXPECT_EQ(records, c.laterPlays ? 8 : 3);
         DeleteMetaFile(mf);
     }

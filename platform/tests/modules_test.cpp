@@ -139,6 +139,11 @@ TEST_F(Modules, EntriesByOrdinalAndNameAreTheModulesOwn) {
         {"dependency's own name", dep, "QxtDepOnly", 100},
         {"name case", h, "qxtthroughdep", 0},
         {"missing name", h, "NoSuchEntry", 0},
+        {"stdcall decorated name", h, "_QxtThroughDep@0", 101},
+        {"decorated dependency's name", dep, "_QxtDepOnly@12", 100},
+        {"decoration without digits", h, "_QxtThroughDep@x", 0},
+        {"decoration without underscore", h, "QxtThroughDep@0", 0},
+        {"decoration without a count", h, "_QxtThroughDep@", 0},
         {"the table itself is no ordinal", dep, MAKEINTRESOURCE(0), 0},
     };
     for (const Case& c : cases) {

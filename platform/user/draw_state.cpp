@@ -37,7 +37,15 @@ SIZE SizeOf(HDC dc, LPARAM lData, WPARAM wData, UINT kind) {
     if (kind == DST_TEXT || kind == DST_PREFIXTEXT) {
         const auto* text = reinterpret_cast<LPCSTR>(lData);
         const int n = wData ? static_cast<int>(wData) : static_cast<int>(std::strlen(text));
-        GetTextExtentPoint32A(dc, text, n, &s);
+        if (GetObjectType(dc) == OBJ_METADC) {
+            // Measured with the metafile's font on a context that has pixels.
+            HDC measure = CreateCompatibleDC(nullptr);
+            SelectObject(measure, GetCurrentObject(dc, OBJ_FONT));
+            GetTextExtentPoint32A(measure, text, n, &s);
+            DeleteDC(measure);
+        } else {
+            GetTextExtentPoint32A(dc, text, n, &s);
+        }
     } else if (kind == DST_BITMAP) {
         BITMAP bm{};
         if (GetObjectA(reinterpret_cast<HBITMAP>(lData), sizeof bm, &bm))
@@ -71,9 +79,13 @@ extern "C" BOOL WINAPI DrawStateA(HDC hdc, HBRUSH hbr, DRAWSTATEPROC lpOutputFun
         SetViewportOrgEx(hdc, old.x, old.y, nullptr);
         return TRUE;
     }
-    // The content's shape: what it draws black on white.
-    HDC mem = CreateCompatibleDC(hdc);
-    HBITMAP bits = CreateCompatibleBitmap(hdc, cx, cy);
+    // The content's shape: what it draws black on white (off the screen's
+    // kind for a metafile DC, which has no pixels to be compatible with).
+    const bool metafile = GetObjectType(hdc) == OBJ_METADC;
+    const HDC like = metafile ? GetDC(nullptr) : hdc;
+    HDC mem = CreateCompatibleDC(like);
+    HBITMAP bits = CreateCompatibleBitmap(like, cx, cy);
+    if (metafile) ReleaseDC(nullptr, like);
     HGDIOBJ oldBits = SelectObject(mem, bits);
     HGDIOBJ oldFont = SelectObject(mem, GetCurrentObject(hdc, OBJ_FONT));
     RECT all{0, 0, cx, cy};

@@ -25,6 +25,8 @@ struct LibraryState {
     HINSTANCE resourceInstance;
 };
 
-LibraryState& Library();
+// Visible outside the library for its tests, which set the system flags to
+// take the branches of another Windows (not part of the API).
+__attribute__((visibility("default"))) LibraryState& Library();
 
 }  // namespace qxtools

@@ -41,6 +41,7 @@ enum Command : UINT {
     kPad = 304,
     kLines = 305,
     kToolboxShapes = 306,
+    kToolboxText = 307,
     // The Window menu's list of children starts here.
     kFirstChild = 0x7F00,
 };

@@ -5,6 +5,7 @@
 #include "desk.h"
 #include "line_sampler.h"
 #include "shape_sampler.h"
+#include "text_sampler.h"
 #include "win/mdi.h"
 #include "win/mmsystem.h"
 
@@ -23,6 +24,7 @@ struct State {
     std::vector<std::string> textsAtClose;
     GrafPort lines{};          // the Lines window's port, open while it is
     GrafPort toolboxShapes{};  // the Toolbox shapes window's, likewise
+    GrafPort toolboxText{};    // the Toolbox text window's, likewise
 };
 
 State& Desk() {
@@ -105,7 +107,7 @@ GrafPtr PortOn(HWND w, GrafPort& port) {
 
 // The window's port, or null when it draws without one.
 GrafPtr OpenPortOf(HWND w) {
-    for (GrafPort* port : {&Desk().lines, &Desk().toolboxShapes})
+    for (GrafPort* port : {&Desk().lines, &Desk().toolboxShapes, &Desk().toolboxText})
         if (port->window == w) return port;
     return nullptr;
 }
@@ -177,6 +179,9 @@ LRESULT CALLBACK ChildProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
                     break;
                 case kToolboxShapes:
                     DrawShapeSampler(PortOn(w, Desk().toolboxShapes));
+                    break;
+                case kToolboxText:
+                    DrawTextSampler(PortOn(w, Desk().toolboxText));
                     break;
                 default:
                     PaintPad(w, dc);
@@ -332,8 +337,11 @@ HWND CreateDesk() {
     GetClientRect(s.frame, &area);
     s.client = CreateWindowExA(0, "MDIClient", nullptr, WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE, 0,
                                0, area.right, area.bottom, s.frame, nullptr, nullptr, &mdi);
-    // Made first, so the others lie in front of it until a user brings it
-    // forward (the Window menu, or a click).
+    // Made first, so the others lie in front of them until a user brings
+    // one forward (the Window menu, or a click).
+    Child("Toolbox text", kToolboxText, 30, 34,
+          kTextSamplerWidth + 2 * GetSystemMetrics(SM_CXFRAME),
+          kTextSamplerHeight + 2 * GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION));
     Child("Toolbox shapes", kToolboxShapes, 20, 24,
           kShapeSamplerWidth + 2 * GetSystemMetrics(SM_CXFRAME),
           kShapeSamplerHeight + 2 * GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION));

@@ -15,7 +15,9 @@
 #include "plat/control.h"
 #include "plat/display.h"
 #include "plat/ui.h"
+#include "toolbox/font_table.h"
 #include "toolbox/ports.h"
+#include "toolbox/ui_painter.h"
 #include "win/mdi.h"
 
 namespace {
@@ -64,6 +66,8 @@ int main(int argc, char** argv) {
     if (!log.empty()) qxdesk::OpenLog(log);
     if (script.empty()) plat::StartDisplay("qxdesk");
     QDrawCacheInit();
+    InitFonts();
+    WinUiInit();
     qxdesk::CreateDesk();
     if (!script.empty() && !qxdesk::StartScript(script)) {
         std::fprintf(stderr, "qxdesk: cannot read %s\n", script.c_str());
@@ -82,6 +86,7 @@ int main(int argc, char** argv) {
     if (printTexts)
         for (const std::string& line : qxdesk::WindowTexts())
             std::printf("%s\n", qxdesk::Utf8(line).c_str());
+    WinUiClose();
     QDrawCacheClose();
     plat::StopDisplay();
     return 0;

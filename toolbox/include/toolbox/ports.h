@@ -145,13 +145,59 @@ QXTOOLS_API void ML_Line(GrafPtr port, int16_t dh, int16_t dv);
 // bits (so they take the foreground colour); the caller deletes it.
 QXTOOLS_API HBITMAP PatternToBitmap(const Pattern* pattern);
 
-// ---- Text settings ----------------------------------------------------------------
+// ---- Text ------------------------------------------------------------------------
+// Text is in the Macintosh character set; a port that maps text (mapText)
+// draws and measures a copy converted to Windows ANSI, so the caller's bytes
+// are never written (read-only text is fine). Face bits: bold 0x01, italic
+// 0x02, underline 0x04, condense 0x20, extend 0x40, strike-out 0x80 (0x08
+// and 0x10 have no effect). Modes: 0 opaque, 16 greyed, 3 in the background
+// colour, any other transparent. Sizes below 8 points of a bitmap face are
+// drawn at the face's real size and stretched; bold below the face's minimum
+// bold size (window and device ports) is drawn twice one pixel apart.
+//
 // Stored in the port for the text calls; nothing is drawn or realised here.
 QXTOOLS_API void ML_TextFont(GrafPtr port, int16_t font);
 QXTOOLS_API void ML_TextFace(GrafPtr port, uint8_t face);
 QXTOOLS_API void ML_TextMode(GrafPtr port, int16_t mode);
 // 0 means 12.
 QXTOOLS_API void ML_TextSize(GrafPtr port, int16_t size);
+// Brings the port's selected font up to date with the settings above.
+QXTOOLS_API void RealisePortFont(GrafPtr port);
+
+// Draws bytes first .. first + count - 1 of text at the pen location (the
+// left end of the baseline) and moves the pen along the baseline by the
+// width drawn. Nothing for count <= 0; a final carriage return is left out.
+QXTOOLS_API void ML_DrawText(GrafPtr port, const void* text, int16_t first, int16_t count);
+QXTOOLS_API void ML_DrawChar(GrafPtr port, int16_t character);
+QXTOOLS_API void ML_DrawString(GrafPtr port, ConstStr255Param string);
+// ML_DrawText with the font turned by angle (tenths of a degree,
+// anticlockwise; 900 runs upwards) for this one call.
+QXTOOLS_API void ML_DrawAngleText(GrafPtr port, const void* text, int16_t first, int16_t count,
+                                  int16_t angle);
+
+// Widths in the port's units, measured on its reference context.
+QXTOOLS_API int16_t ML_CharWidth(GrafPtr port, int16_t character);
+QXTOOLS_API int16_t ML_StringWidth(GrafPtr port, ConstStr255Param string);
+QXTOOLS_API int16_t ML_TextWidth(GrafPtr port, const void* text, int16_t first, int16_t count);
+
+struct FontInfo {
+    int16_t ascent;
+    int16_t descent;
+    int16_t widMax;   // widest character
+    int16_t leading;  // external leading
+};
+// The realised font's metrics (scaled for a small bitmap font).
+QXTOOLS_API void ML_GetFontInfo(GrafPtr port, FontInfo* info);
+
+// For the text measurement of the styled text: the small bitmap font scale
+// (text size / ascentPlusDescent, 16.16) of the port's font, or 0 when its
+// size is above 7 points, the port prints, or the face is TrueType, a font
+// manager's or a vector font; the condensed (negative) or extended spacing
+// for an average character width, 0 when neither or a small bitmap font; the
+// Macintosh-to-Windows table of the run's character mapping.
+QXTOOLS_API Fixed SmallFontScale(GrafPtr port, int32_t ascentPlusDescent);
+QXTOOLS_API int32_t CondenseExtendAdjust(GrafPtr port, int32_t averageWidth);
+QXTOOLS_API const unsigned char* MacToWinCharTable(void);
 
 // ---- Shapes ------------------------------------------------------------------
 // Rectangles, ovals (inscribed in a rectangle), round rectangles (corner

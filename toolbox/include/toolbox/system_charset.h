@@ -6,5 +6,9 @@
 
 #include "toolbox/types.h"
 
-// A Windows character set (ANSI_CHARSET 0, SHIFTJIS_CHARSET 128, ...).
+// A Windows character set: 0 (ANSI) under Win32s; otherwise by the ANSI
+// code page: 932 Shift-JIS 128, 936 GB2312 134, 949 Hangeul 129, 950 Big5
+// 136, any other 0.
 QXTOOLS_API int32_t GetDefaultSystemCharSet(void);
+// True for the double-byte character sets 128, 129, 134 and 136.
+QXTOOLS_API Boolean isDBCSCharSet(int32_t charSet);

@@ -1,0 +1,12 @@
+// What the editor's start-up recorded, for the rest of the library.
+#pragma once
+
+#include "win/types.h"
+
+namespace qte {
+
+// The module given to ML_QTEInit (its bitmap resources are the ones
+// XLoadSysColorBitmap recolours); nullptr before.
+HINSTANCE ResourceModule();
+
+}  // namespace qte

@@ -1,0 +1,14 @@
+// The font table's side of the font-manager binding (internal to QXTOOLS).
+#pragma once
+
+namespace fonts {
+
+// Loads and binds the font manager's library once per process (Windows 95:
+// QXATM32.DLL, Win32s: QXCOMM32.DLL, NT: none); nothing when it is bound.
+void BindFontManager();
+// Frees the bound library and forgets its entry points, so that the next
+// InitFonts binds again (the tests take one Windows after another in one
+// process; the program never calls it).
+__attribute__((visibility("default"))) void UnbindFontManager();
+
+}  // namespace fonts
