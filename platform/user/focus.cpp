@@ -7,6 +7,7 @@
 #include "user/message_filter.h"
 #include "user/queue.h"
 #include "user/ui_state.h"
+#include "user/remote_windows.h"
 #include "user/window_table.h"
 #include "win/errors.h"
 
@@ -186,6 +187,7 @@ HWND WINAPI GetActiveWindow(void) {
 }
 
 BOOL WINAPI SetForegroundWindow(HWND hWnd) {
+    if (IsRemoteHandle(hWnd)) return RemoteSetForegroundWindow(hWnd);
     if (!hWnd || !Live(hWnd)) return FALSE;
     return SetActiveWindow(hWnd) || GetActiveWindow() == hWnd ? TRUE : FALSE;
 }

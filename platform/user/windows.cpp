@@ -10,6 +10,7 @@
 #include "user/painting.h"
 #include "user/ui_state.h"
 #include "user/window_table.h"
+#include "user/remote_windows.h"
 #include "win/debug.h"
 #include "win/errors.h"
 #include "win/gdi.h"
@@ -419,6 +420,7 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
                                     hWndParent, hMenu, hInstance},
                           &error);
     if (!w) return Fail(error);
+    if (!child) PublishWindows();
     Hold hold(w);
     if (!child) FitTrackSize(w);
     CREATESTRUCTA cs{lpParam,
@@ -475,6 +477,7 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
 }
 
 BOOL WINAPI IsWindow(HWND hWnd) {
+    if (IsRemoteHandle(hWnd)) return RemoteIsWindow(hWnd);
     Table& t = TheTable();
     Lock lock(t.mu);
     return FindWindowRecord(t, hWnd) ? TRUE : FALSE;
