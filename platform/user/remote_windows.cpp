@@ -34,6 +34,7 @@
 #include "kernel/machine.h"
 #include "kernel/resets.h"
 #include "text/case_fold.h"
+#include "user/input_state.h"
 #include "user/window_table.h"
 #include "win/clipboard.h"
 #include "win/commctrl.h"
@@ -178,11 +179,19 @@ Answer Refusal(DWORD error) {
     return Answer{0, static_cast<uint32_t>(error), {}};
 }
 
-Answer Listing() {
+// The server thread keeps to the table's own records: the public calls
+// would look at the desktop's record, which asks the drawing layer for the
+// screen's size, and the drawing layer's lock is taken before the table's.
+
+// The live window the handle names (never the desktop). Caller holds the lock.
+Window* ServedWindow(Table& t, HWND h) {
+    auto it = t.windows.find(h);
+    return it == t.windows.end() || it->second->dead ? nullptr : it->second.get();
+}
+
+Answer Listing(Table& t) {
     Answer a;
-    Table& t = TheTable();
-    Lock lock(t.mu);
-    for (const Window* w : Desktop()->children) {
+    for (const Window* w : t.desktop.children) {
         if (w->dead) continue;
         Put(a.text, reinterpret_cast<uintptr_t>(w->handle), 8);
         Put(a.text, w->cls->name.size(), 4);
@@ -197,31 +206,33 @@ Answer Listing() {
 // posts, which Win32 too makes without the window's thread.
 std::optional<Answer> AnswerAtOnce(const Request& r, HWND h) {
     Table& t = TheTable();
-    switch (r.kind) {
-    case Kind::List:
-        return Listing();
-    case Kind::IsWindow:
-        return Answer{::IsWindow(h), 0, {}};
-    case Kind::IsIconic:
-        return Answer{::IsIconic(h), 0, {}};
-    case Kind::IsZoomed:
-        return Answer{::IsZoomed(h), 0, {}};
-    case Kind::ClassName:
-    case Kind::Text: {
+    unsigned thread;
+    {
         Lock lock(t.mu);
-        Window* w = FindWindowRecord(t, h);
+        if (r.kind == Kind::List) return Listing(t);
+        Window* w = ServedWindow(t, h);
+        switch (r.kind) {
+        case Kind::IsWindow:
+            return Answer{w ? TRUE : FALSE, 0, {}};
+        case Kind::IsIconic:
+            return Answer{w && (w->style & WS_MINIMIZE) ? TRUE : FALSE, 0, {}};
+        case Kind::IsZoomed:
+            return Answer{w && (w->style & WS_MAXIMIZE) ? TRUE : FALSE, 0, {}};
+        default:
+            break;
+        }
         if (!w) return Refusal(ERROR_INVALID_WINDOW_HANDLE);
-        std::string text = r.kind == Kind::Text ? w->text : w->cls->name;
-        return Answer{static_cast<int64_t>(text.size()), 0, text};
+        if (r.kind == Kind::ClassName || r.kind == Kind::Text) {
+            std::string text = r.kind == Kind::Text ? w->text : w->cls->name;
+            return Answer{static_cast<int64_t>(text.size()), 0, text};
+        }
+        thread = w->thread;
     }
-    case Kind::Post:
-        if (CarriesPointer(r.message)) return Refusal(ERROR_INVALID_PARAMETER);
-        if (!::PostMessageA(h, r.message, r.wParam, static_cast<LPARAM>(r.lParam)))
-            return Refusal(GetLastError());
-        return Answer{TRUE, 0, {}};
-    default:
-        return std::nullopt;
-    }
+    if (r.kind != Kind::Post) return std::nullopt;
+    if (CarriesPointer(r.message)) return Refusal(ERROR_INVALID_PARAMETER);
+    PostToThread(thread, MSG{h, r.message, static_cast<WPARAM>(r.wParam),
+                             static_cast<LPARAM>(r.lParam), GetTickCount(), CursorPosition()});
+    return Answer{TRUE, 0, {}};
 }
 
 // What runs on the window's thread, as that process would run it.
@@ -266,8 +277,8 @@ void Serve(int fd) {
     {
         Table& t = TheTable();
         Lock lock(t.mu);
-        Window* w = FindWindowRecord(t, h);
-        if (!w || w == Desktop()) return connection->Reply(Refusal(ERROR_INVALID_WINDOW_HANDLE));
+        Window* w = ServedWindow(t, h);
+        if (!w) return connection->Reply(Refusal(ERROR_INVALID_WINDOW_HANDLE));
         thread = w->thread;
     }
     SendToThread(thread, [connection, r, h] { connection->Reply(RunOnWindowThread(r, h)); });
@@ -282,7 +293,9 @@ struct Server {
 };
 
 std::mutex serverMu;
-std::unique_ptr<Server> server;  // guarded by serverMu
+// Guarded by serverMu. Never destroyed: its thread serves until the process
+// ends, whatever static objects go before.
+std::unique_ptr<Server>& server = *new std::unique_ptr<Server>;
 
 void Accept(int listener) {
     for (;;) {
