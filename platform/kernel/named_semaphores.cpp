@@ -90,8 +90,8 @@ DWORD Semaphore::Close() {
 }
 
 int Futex(std::atomic<int32_t>& word, int op, int32_t value, const timespec* timeout) {
-    return static_cast<int>(syscall(SYS_futex, reinterpret_cast<int32_t*>(&word), op, value,
-                                    timeout, nullptr, 0));
+    return static_cast<int>(
+        syscall(SYS_futex, reinterpret_cast<int32_t*>(&word), op, value, timeout, nullptr, 0));
 }
 
 void* MapSlot(int fd) {
@@ -197,8 +197,7 @@ HANDLE NamedSemaphore(const std::string& name, bool create, int32_t initial, int
         if (freeSlot >= 0) close(freeSlot);
         return Fail(ERROR_FILE_NOT_FOUND);
     }
-    int fd = freeSlot >= 0 ? freeSlot
-                           : open(freePath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    int fd = freeSlot >= 0 ? freeSlot : open(freePath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     // No other process looks at slots without the machine's lock: the fresh
     // contents are written unlocked, then the slot is held.
     if (fd < 0 || !WriteSlot(fd, name, initial, maximum)) {
@@ -238,8 +237,8 @@ HANDLE WINAPI CreateSemaphoreA(LPSECURITY_ATTRIBUTES, LONG lInitialCount, LONG l
         return plat::Fail(ERROR_INVALID_PARAMETER);
     if (lpName && *lpName) return plat::FindOrMake(lpName, true, lInitialCount, lMaximumCount);
     // Private: an anonymous shared mapping, so that the same futex calls serve.
-    void* map = mmap(nullptr, plat::kSlotSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS,
-                     -1, 0);
+    void* map =
+        mmap(nullptr, plat::kSlotSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (map == MAP_FAILED) return plat::Fail(ERROR_NOT_ENOUGH_MEMORY);
     auto object = std::make_shared<Semaphore>(-1, map, std::string());
     object->Start(lInitialCount, lMaximumCount);

@@ -72,8 +72,8 @@ std::string InFolder(const std::string& folder, const std::string& name) {
 
 extern "C" {
 
-DWORD WINAPI SearchPathA(LPCSTR lpPath, LPCSTR lpFileName, LPCSTR lpExtension,
-                         DWORD nBufferLength, LPSTR lpBuffer, LPSTR* lpFilePart) {
+DWORD WINAPI SearchPathA(LPCSTR lpPath, LPCSTR lpFileName, LPCSTR lpExtension, DWORD nBufferLength,
+                         LPSTR lpBuffer, LPSTR* lpFilePart) {
     using namespace plat;
     if (!lpFileName || !*lpFileName) {
         SetLastError(ERROR_INVALID_PARAMETER);

@@ -7,8 +7,7 @@
 namespace {
 std::atomic<UINT> errorMode{0};
 // A fresh machine is a fresh process: mode 0.
-const plat::ResetRegistration kErrorModeReset{plat::ResetStage::Settings,
-                                              [] { errorMode = 0; }};
+const plat::ResetRegistration kErrorModeReset{plat::ResetStage::Settings, [] { errorMode = 0; }};
 }  // namespace
 
 extern "C" {

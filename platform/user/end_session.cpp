@@ -1,9 +1,8 @@
 // The end of the session: the query to every top-level window, then the
 // outcome.
-#include "plat/session.h"
-
 #include <vector>
 
+#include "plat/session.h"
 #include "user/window_table.h"
 #include "win/other_processes.h"
 

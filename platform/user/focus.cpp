@@ -6,8 +6,8 @@
 #include "user/clipboard.h"
 #include "user/message_filter.h"
 #include "user/queue.h"
-#include "user/ui_state.h"
 #include "user/remote_windows.h"
+#include "user/ui_state.h"
 #include "user/window_table.h"
 #include "win/errors.h"
 

@@ -10,6 +10,7 @@
 //            u32 length and the class, u32 length and the title)
 #include "user/remote_windows.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -20,7 +21,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -105,9 +105,12 @@ std::string Encode(const Request& r) {
 }
 
 Request DecodeRequest(const char* in) {
-    return Request{static_cast<Kind>(Get(in, 4)), static_cast<uint32_t>(Get(in + 4, 4)),
-                   Get(in + 8, 8),                Get(in + 16, 8),
-                   Get(in + 24, 8),               static_cast<uint32_t>(Get(in + 32, 4))};
+    return Request{static_cast<Kind>(Get(in, 4)),
+                   static_cast<uint32_t>(Get(in + 4, 4)),
+                   Get(in + 8, 8),
+                   Get(in + 16, 8),
+                   Get(in + 24, 8),
+                   static_cast<uint32_t>(Get(in + 32, 4))};
 }
 
 std::string Encode(const Answer& a) {
@@ -123,14 +126,34 @@ std::string Encode(const Answer& a) {
 // Messages whose documented parameters are pointers into the sender's
 // memory: they cannot cross as numbers.
 constexpr UINT kPointerMessages[] = {
-    WM_CREATE,        WM_SETTEXT,        WM_GETTEXT,          WM_GETMINMAXINFO,
-    WM_DRAWITEM,      WM_MEASUREITEM,    WM_DELETEITEM,       WM_COMPAREITEM,
-    WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_COPYDATA,   WM_NOTIFY,
-    WM_NCCREATE,      WM_NCCALCSIZE,     WM_GETDLGCODE,       WM_NEXTMENU,
-    WM_SIZING,        WM_MOVING,         WM_MDICREATE,        WM_MDIGETACTIVE,
-    0x001A /* WM_WININICHANGE */, 0x001B /* WM_DEVMODECHANGE */, 0x0053 /* WM_HELP */,
-    0x007C /* WM_STYLECHANGING */, 0x007D /* WM_STYLECHANGED */,
-    0x0309 /* WM_PAINTCLIPBOARD */, 0x030B /* WM_SIZECLIPBOARD */, 0x030C /* WM_ASKCBFORMATNAME */,
+    WM_CREATE,
+    WM_SETTEXT,
+    WM_GETTEXT,
+    WM_GETMINMAXINFO,
+    WM_DRAWITEM,
+    WM_MEASUREITEM,
+    WM_DELETEITEM,
+    WM_COMPAREITEM,
+    WM_WINDOWPOSCHANGING,
+    WM_WINDOWPOSCHANGED,
+    WM_COPYDATA,
+    WM_NOTIFY,
+    WM_NCCREATE,
+    WM_NCCALCSIZE,
+    WM_GETDLGCODE,
+    WM_NEXTMENU,
+    WM_SIZING,
+    WM_MOVING,
+    WM_MDICREATE,
+    WM_MDIGETACTIVE,
+    0x001A /* WM_WININICHANGE */,
+    0x001B /* WM_DEVMODECHANGE */,
+    0x0053 /* WM_HELP */,
+    0x007C /* WM_STYLECHANGING */,
+    0x007D /* WM_STYLECHANGED */,
+    0x0309 /* WM_PAINTCLIPBOARD */,
+    0x030B /* WM_SIZECLIPBOARD */,
+    0x030C /* WM_ASKCBFORMATNAME */,
 };
 
 bool CarriesPointer(UINT message) {
@@ -212,14 +235,14 @@ std::optional<Answer> AnswerAtOnce(const Request& r, HWND h) {
         if (r.kind == Kind::List) return Listing(t);
         Window* w = ServedWindow(t, h);
         switch (r.kind) {
-        case Kind::IsWindow:
-            return Answer{w ? TRUE : FALSE, 0, {}};
-        case Kind::IsIconic:
-            return Answer{w && (w->style & WS_MINIMIZE) ? TRUE : FALSE, 0, {}};
-        case Kind::IsZoomed:
-            return Answer{w && (w->style & WS_MAXIMIZE) ? TRUE : FALSE, 0, {}};
-        default:
-            break;
+            case Kind::IsWindow:
+                return Answer{w ? TRUE : FALSE, 0, {}};
+            case Kind::IsIconic:
+                return Answer{w && (w->style & WS_MINIMIZE) ? TRUE : FALSE, 0, {}};
+            case Kind::IsZoomed:
+                return Answer{w && (w->style & WS_MAXIMIZE) ? TRUE : FALSE, 0, {}};
+            default:
+                break;
         }
         if (!w) return Refusal(ERROR_INVALID_WINDOW_HANDLE);
         if (r.kind == Kind::ClassName || r.kind == Kind::Text) {
@@ -239,17 +262,18 @@ std::optional<Answer> AnswerAtOnce(const Request& r, HWND h) {
 Answer RunOnWindowThread(const Request& r, HWND h) {
     if (!::IsWindow(h)) return Refusal(ERROR_INVALID_WINDOW_HANDLE);
     switch (r.kind) {
-    case Kind::Show:
-        return Answer{::ShowWindow(h, static_cast<int>(r.argument)), 0, {}};
-    case Kind::Foreground:
-        return Answer{::SetForegroundWindow(h), 0, {}};
-    case Kind::ToTop:
-        return Answer{::BringWindowToTop(h), 0, {}};
-    case Kind::Send:
-        if (CarriesPointer(r.message)) return Refusal(ERROR_INVALID_PARAMETER);
-        return Answer{::SendMessageA(h, r.message, r.wParam, static_cast<LPARAM>(r.lParam)), 0, {}};
-    default:
-        return Refusal(ERROR_INVALID_FUNCTION);
+        case Kind::Show:
+            return Answer{::ShowWindow(h, static_cast<int>(r.argument)), 0, {}};
+        case Kind::Foreground:
+            return Answer{::SetForegroundWindow(h), 0, {}};
+        case Kind::ToTop:
+            return Answer{::BringWindowToTop(h), 0, {}};
+        case Kind::Send:
+            if (CarriesPointer(r.message)) return Refusal(ERROR_INVALID_PARAMETER);
+            return Answer{
+                ::SendMessageA(h, r.message, r.wParam, static_cast<LPARAM>(r.lParam)), 0, {}};
+        default:
+            return Refusal(ERROR_INVALID_FUNCTION);
     }
 }
 
@@ -390,7 +414,8 @@ std::vector<Peer> Peers() {
         close(fd);
     }
     closedir(dir);
-    std::sort(peers.begin(), peers.end(), [](const Peer& a, const Peer& b) { return a.pid < b.pid; });
+    std::sort(peers.begin(), peers.end(),
+              [](const Peer& a, const Peer& b) { return a.pid < b.pid; });
     return peers;
 }
 
@@ -439,8 +464,7 @@ Answer Carry(const std::string& socket, Request r, DWORD limitMs) {
     socklen_t length;
     sockaddr_un address = Address(socket, length);
     Connection connection(fd);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        !WriteAll(fd, Encode(r)))
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || !WriteAll(fd, Encode(r)))
         return Refusal(ERROR_INVALID_WINDOW_HANDLE);
     const DWORD start = GetTickCount();
     std::string got;
@@ -475,9 +499,9 @@ std::optional<Answer> CarryFor(HWND h, Kind kind, DWORD limitMs = kQuickLimitMs,
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return std::nullopt;
     }
-    Answer a = Carry(remote->socket,
-                     Request{kind, message, remote->window, wp, static_cast<uint64_t>(lp), argument},
-                     limitMs);
+    Answer a = Carry(
+        remote->socket,
+        Request{kind, message, remote->window, wp, static_cast<uint64_t>(lp), argument}, limitMs);
     if (a.error != ERROR_SUCCESS) {
         SetLastError(a.error);
         return std::nullopt;
@@ -546,8 +570,7 @@ void PublishWindows() {
     s->listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     socklen_t length;
     sockaddr_un address = Address(name, length);
-    if (s->listener < 0 ||
-        bind(s->listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+    if (s->listener < 0 || bind(s->listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
         listen(s->listener, 16) != 0 || !Publish(*s, name)) {
         if (s->listener >= 0) close(s->listener);
         return;

@@ -34,7 +34,6 @@ BOOL EnumList(const std::vector<HWND>& list, WNDENUMPROC proc, LPARAM lParam) {
     return TRUE;
 }
 
-
 // FindWindowExA among this process's windows.
 HWND FindLocalWindow(HWND hWndParent, HWND hWndChildAfter, LPCSTR lpszClass, LPCSTR lpszWindow) {
     Lock lock(TheTable().mu);
@@ -185,4 +184,3 @@ HWND WINAPI FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName) {
 }
 
 }  // extern "C"
-

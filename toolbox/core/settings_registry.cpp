@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "core/settings_internal.h"
+#include "plat/registry_text.h"
 #include "toolbox/memory.h"
 #include "win/errors.h"
-#include "plat/registry_text.h"
 #include "win/registry.h"
 
 namespace qxtools {

@@ -51,6 +51,5 @@ extern "C" {
 // one of another thread of this process is refused (ERROR_ACCESS_DENIED),
 // as SendMessageA refuses it.
 WINBASEAPI LRESULT WINAPI SendMessageTimeoutA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam,
-                                              UINT fuFlags, UINT uTimeout,
-                                              PDWORD_PTR lpdwResult);
+                                              UINT fuFlags, UINT uTimeout, PDWORD_PTR lpdwResult);
 }
