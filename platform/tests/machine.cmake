@@ -5,6 +5,7 @@ add_executable(qxmachine_peer ${CMAKE_CURRENT_SOURCE_DIR}/machine/machine_peer.c
 target_compile_options(qxmachine_peer PRIVATE ${QX_WARNINGS})
 target_link_libraries(qxmachine_peer PRIVATE qxplatform)
 target_link_options(qxmachine_peer PRIVATE -no-pie)
+target_include_directories(qxmachine_peer PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/..)
 target_compile_definitions(qxplatform_tests PRIVATE QX_MACHINE_PEER="$<TARGET_FILE:qxmachine_peer>")
 add_dependencies(qxplatform_tests qxmachine_peer)
 find_program(QX_MACHINE_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)

@@ -1,6 +1,8 @@
 // Windows of other processes: finding another process's frame and acting on
 // it, the messages that cross and those that cannot, a hung or ended
 // process; and the end of the session.
+#include "win/other_processes.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,23 +12,15 @@
 #include "machine_peer.h"
 #include "plat/control.h"
 #include "plat/session.h"
+#include "tests/machine/peer_messages.h"
 #include "tests/window_log.h"
 #include "win/errors.h"
-#include "win/other_processes.h"
 #include "win/synch.h"
 #include "win/systime.h"
 #include "win/user.h"
 
 namespace qxtest {
 namespace {
-
-// What the peer's frame answers (machine/machine_peer.cpp).
-constexpr UINT kLogged = 0x5F4;
-constexpr UINT kHang = 0x5F5;
-constexpr UINT kPostCount = 0x5F6;
-constexpr UINT kAnswer = 0x5F7;
-constexpr UINT kIsActive = 0x5F8;
-constexpr UINT kReportPosts = 0x5F9;
 
 class OtherProcesses : public Sandbox {};
 
@@ -136,10 +130,7 @@ TEST_F(EndSession, EveryWindowIsAskedFrontToBackThenTold) {
         std::vector<std::string> log;
     };
     const Case cases[] = {
-        {"all agree",
-         nullptr,
-         true,
-         {"front query", "back query", "front end 1", "back end 1"}},
+        {"all agree", nullptr, true, {"front query", "back query", "front end 1", "back end 1"}},
         {"the front one refuses", front, false, {"front query", "front end 0"}},
         {"the back one refuses",
          back,

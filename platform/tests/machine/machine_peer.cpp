@@ -21,17 +21,12 @@
 #include <thread>
 
 #include "plat/control.h"
+#include "tests/machine/peer_messages.h"
 #include "win/windows.h"
 
 namespace {
 
-// Private messages the frame answers.
-constexpr UINT kLogged = 0x5F4;      // posted: logged as "posted <wParam> <lParam>"
-constexpr UINT kHang = 0x5F5;        // stops answering for 60 seconds
-constexpr UINT kPostCount = 0x5F6;   // the number of kLogged taken so far
-constexpr UINT kAnswer = 0x5F7;      // answers wParam * 1000 + lParam
-constexpr UINT kIsActive = 0x5F8;    // 1 when the frame is the active window
-constexpr UINT kReportPosts = 0x5F9; // posted: writes "posts <count>"
+using namespace qxtest;
 
 int posts = 0;
 
@@ -43,34 +38,34 @@ void Say(const char* format, long long a = 0, long long b = 0) {
 
 LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-    case kLogged:
-        ++posts;
-        Say("posted %lld %lld", static_cast<long long>(wp), static_cast<long long>(lp));
-        return 0;
-    case kHang:
-        Say("hanging");
-        std::this_thread::sleep_for(std::chrono::seconds(60));
-        return 0;
-    case kPostCount:
-        return posts;
-    case kAnswer:
-        return static_cast<LRESULT>(wp * 1000 + static_cast<WPARAM>(lp));
-    case kIsActive:
-        return GetActiveWindow() == hwnd ? 1 : 0;
-    case kReportPosts:
-        Say("posts %lld", posts);
-        return 0;
-    case WM_SETTEXT:
-        Say("settext");
-        break;
-    case WM_CLOSE:
-        DestroyWindow(hwnd);
-        return 0;
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
-    default:
-        break;
+        case kLogged:
+            ++posts;
+            Say("posted %lld %lld", static_cast<long long>(wp), static_cast<long long>(lp));
+            return 0;
+        case kHang:
+            Say("hanging");
+            std::this_thread::sleep_for(std::chrono::seconds(60));
+            return 0;
+        case kPostCount:
+            return posts;
+        case kAnswer:
+            return static_cast<LRESULT>(wp * 1000 + static_cast<WPARAM>(lp));
+        case kIsActive:
+            return GetActiveWindow() == hwnd ? 1 : 0;
+        case kReportPosts:
+            Say("posts %lld", posts);
+            return 0;
+        case WM_SETTEXT:
+            Say("settext");
+            break;
+        case WM_CLOSE:
+            DestroyWindow(hwnd);
+            return 0;
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        default:
+            break;
     }
     return DefWindowProcA(hwnd, msg, wp, lp);
 }
@@ -122,8 +117,8 @@ int Find(const char* message) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::steady_clock::now() - start)
                         .count();
-    std::printf("sent %lld %lu %lld\n", static_cast<long long>(r), static_cast<unsigned long>(error),
-                static_cast<long long>(ms));
+    std::printf("sent %lld %lu %lld\n", static_cast<long long>(r),
+                static_cast<unsigned long>(error), static_cast<long long>(ms));
     std::fflush(stdout);
     return 0;
 }
