@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "region_grid.h"
 #include "side_by_side.h"
 #include "win/gdi.h"
 
@@ -25,19 +26,8 @@ namespace {
 
 using qxbench::SideBySide;
 
-struct Rect {
-    int x, y, w, h;
-};
-
-// 25 bands of 40 rectangles of 12 x 20 pixels, 20 apart, each band shifted
-// by `shift`; the second region's bands overlap the first's.
-std::vector<Rect> Grid(int shift, int yOffset) {
-    std::vector<Rect> rects;
-    for (int band = 0; band < 25; ++band)
-        for (int i = 0; i < 40; ++i)
-            rects.push_back(Rect{i * 20 + (band % 3) * shift, band * 30 + yOffset, 12, 20});
-    return rects;
-}
+using Rect = qxbench::GridBox;
+using qxbench::RegionGrid;
 
 HRGN OurRegion(const std::vector<Rect>& rects) {
     HRGN r = CreateRectRgn(0, 0, 0, 0);
@@ -57,7 +47,7 @@ void PixmanRegion(pixman_region32_t* r, const std::vector<Rect>& rects) {
 }
 
 void Combine(benchmark::State& state, int mode) {
-    const std::vector<Rect> a = Grid(5, 0), b = Grid(7, 10);
+    const std::vector<Rect> a = RegionGrid(5, 0), b = RegionGrid(7, 10);
     HRGN ra = OurRegion(a), rb = OurRegion(b), out = CreateRectRgn(0, 0, 0, 0);
     pixman_region32_t pa, pb, pout;
     PixmanRegion(&pa, a);

@@ -3,6 +3,8 @@
 #include "app/support/random_seed.h"
 #include "app/support/screen_units.h"
 #include "engine/serial_numbers.h"
+#include "toolbox/pascal_string.h"
+#include "toolbox/ports.h"
 
 std::array<CatalogKey, kCatalogKeyCount> gCatalogKeys;
 uint8_t gHexKeyFF00[4];
@@ -38,13 +40,6 @@ constexpr std::array<uint8_t, 10> kLeadTable = [] {
 }();
 static_assert(kLeadTable[3] == 0x80 && kLeadTable[9] == 0xFE);
 
-// Fills a key from hex text ("0302FF00").
-void StuffHex(uint8_t* key, const char* hex) {
-    auto nibble = [](char c) { return uint8_t(c <= '9' ? c - '0' : c - 'A' + 10); };
-    for (size_t i = 0; hex[2 * i]; ++i)
-        key[i] = uint8_t(nibble(hex[2 * i]) << 4 | nibble(hex[2 * i + 1]));
-}
-
 constexpr uint8_t kCounterId = 0;
 
 }  // namespace
@@ -59,8 +54,8 @@ void InitCatalogKeys() {
     InitRandomSeed();
     for (size_t i = 0; i < kCatalogKeyCount; ++i)
         InitCatalogKey(&gCatalogKeys[i], kCatalogKeyIds[i]);
-    StuffHex(gHexKeyFF00, "0302FF00");
-    StuffHex(gHexKeyFF01, "0302FF01");
+    StuffHex(gHexKeyFF00, PString<8>("0302FF00").data());
+    StuffHex(gHexKeyFF01, PString<8>("0302FF01").data());
     for (size_t i = 0; i < gCompositeKeys.size(); ++i)
         gCompositeKeys[i] = {4, 1, kCompositePairs[i][0], 1, kCompositePairs[i][1]};
     gEmptyString[0] = 0;

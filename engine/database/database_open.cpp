@@ -76,10 +76,18 @@ int16_t OpenAndValidate(FileSpec* spec, FileRecord* file, uint8_t mode, bool sma
     // write-protected one (and it has no journal to play back).
     if (mode == 0 && !JournalNameFits(spec)) return kFileLocked;
     // A session that stopped between flushes left its journal: the file is
-    // put back as its last flush left it before anyone reads it.
-    if (RollBackJournal(spec) != 0) return -1;
+    // put back as its last flush left it before anyone reads it. A
+    // write-protected one cannot be: it answers as a write-protected file
+    // does (-45) and is read as its last flush left it, through the journal.
+    const int16_t rolled = RollBackJournal(spec);
+    if (rolled == kJournalHeld && mode == 0) return kFileLocked;
+    if (rolled != 0 && rolled != kJournalHeld) return -1;
     HANDLE ref = INVALID_HANDLE_VALUE;
     if (const int16_t err = OpenByMode(spec, &ref, mode); err != 0) return err;
+    if (rolled == kJournalHeld && ReadThroughJournal(spec, ref) != 0) {
+        OSClose(ref);
+        return -1;
+    }
     file->fileRef = ref;
     file->spec = spec;
     file->fileNumber = NextFileNumber();

@@ -88,8 +88,17 @@ ENGINE_INTERNAL int16_t JournalsBeforeRename(const FileSpec* spec, const std::st
 // images written, the file cut to its saved length and synced) and deleted;
 // one whose header is not whole was never synced before a block was
 // written, and is deleted. A journal is left alone while another session
-// holds the file open for writing (it is that session's). 0, or -1 when the
-// file cannot be put back (the journal stays for a later open).
+// holds the file open for writing (it is that session's). 0; kJournalHeld
+// when the file is write-protected and its journal hot: nothing is changed,
+// the file can only be read, through ReadThroughJournal; or -1 when the file
+// cannot be put back (the journal stays for a later open).
+constexpr int16_t kJournalHeld = 1;
 ENGINE_INTERNAL int16_t RollBackJournal(const FileSpec* spec);
+
+// For a file whose journal is held (above), just opened for reading as
+// `ref`: reads of ref see the file as play-back would leave it (see
+// files/journal_view.h) until ref is closed. 0, or -1 when the journal
+// cannot be read.
+ENGINE_INTERNAL int16_t ReadThroughJournal(const FileSpec* spec, HANDLE ref);
 
 }  // namespace engine

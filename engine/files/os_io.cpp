@@ -1,5 +1,8 @@
 // Reading, writing, positioning and sizing open files.
+#include <algorithm>
+
 #include "engine/file_layer.h"
+#include "files/journal_view.h"
 #include "files/os_paths.h"
 #include "files/os_services.h"
 #include "plat/folder_sync.h"
@@ -40,6 +43,19 @@ int16_t FlushFolderOf(const std::string& path) {
 
 namespace {
 
+// OSRead of a handle read through its journal: as many bytes as lie within
+// the saved length, the position left after them.
+int16_t ReadViewed(HANDLE ref, void* buffer, int32_t* count, int32_t offset, uint32_t length) {
+    const int64_t at = offset == -1 ? Position(ref) : offset;
+    const int32_t wanted = *count < 0 ? 0 : *count;
+    const auto n = static_cast<int32_t>(std::clamp<int64_t>(int64_t{length} - at, 0, wanted));
+    const FilePiece piece{buffer, static_cast<DWORD>(n)};
+    const bool read = at >= 0 && ReadThroughView(ref, &piece, 1, at) == int16_t{0};
+    *count = read ? n : 0;
+    SetFilePointer(ref, static_cast<LONG>(at + *count), nullptr, FILE_BEGIN);
+    return read && n == wanted ? 0 : -39;
+}
+
 uint64_t TotalOf(const FilePiece* pieces, int count) {
     uint64_t total = 0;
     for (int k = 0; k < count; ++k) total += pieces[k].size;
@@ -49,6 +65,7 @@ uint64_t TotalOf(const FilePiece* pieces, int count) {
 }  // namespace
 
 int16_t OSReadPieces(HANDLE ref, const FilePiece* pieces, int count, int64_t offset) {
+    if (const auto viewed = ReadThroughView(ref, pieces, count, offset)) return *viewed;
     DWORD got = 0;
     const bool ok = offset >= 0 && plat::ReadFilePieces(ref, offset, pieces, count, &got);
     return ok && got == TotalOf(pieces, count) ? 0 : -39;
@@ -63,6 +80,10 @@ int16_t OSWritePieces(HANDLE ref, const FilePiece* pieces, int count, int64_t of
 }  // namespace engine
 
 QX_EXPORT int16_t WINAPI OSGetEOF(HANDLE ref, uint32_t* length) {
+    if (const auto viewed = engine::ViewedLength(ref)) {
+        *length = *viewed;
+        return 0;
+    }
     *length = 0;
     DWORD high = 0;
     SetLastError(NO_ERROR);
@@ -120,6 +141,8 @@ QX_EXPORT int16_t WINAPI OSSetFPos(HANDLE ref, int16_t method, int32_t distance)
 }
 
 QX_EXPORT int16_t WINAPI OSRead(HANDLE ref, void* buffer, int32_t* count, int32_t offset) {
+    if (const auto viewed = engine::ViewedLength(ref))
+        return engine::ReadViewed(ref, buffer, count, offset, *viewed);
     const int32_t wanted = *count < 0 ? 0 : *count;
     if (offset != -1 && !engine::SeekTo(ref, offset)) {
         *count = 0;
@@ -140,6 +163,7 @@ QX_EXPORT int16_t WINAPI OSWrite(HANDLE ref, const void* buffer, int32_t count, 
 }
 
 QX_EXPORT int16_t WINAPI OSClose(HANDLE ref) {
+    engine::DetachJournalView(ref);
     return CloseHandle(ref) ? 0 : -54;
 }
 

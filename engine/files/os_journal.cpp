@@ -1,11 +1,13 @@
 // The rollback journal's side file: naming, making, deleting, playing back.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "engine/file_layer.h"
 #include "files/host_callbacks.h"
 #include "files/journal_file.h"
+#include "files/journal_view.h"
 #include "files/os_paths.h"
 #include "files/os_services.h"
 #include "win/errors.h"
@@ -49,18 +51,19 @@ bool WholeRecord(const uint8_t* r, uint32_t salt, uint32_t length) {
     return block >= 1 && block <= kHighestBlockLimit && BlockOffset(block) < int64_t{length};
 }
 
-// Records read with one call while a journal is played back.
+// Records read with one call while a journal is read.
 constexpr uint32_t kPlayBackChunk = 64;
 
-// Writes back every whole record of the journal, then cuts the file to the
-// saved length. Records are independent, so one that is not whole is passed
-// over and the play-back goes on: at the tail, an append the session was
-// making when it stopped (the blocks it would have covered were not yet
-// written); in the middle, an append whose sectors reached the disk out of
-// order (the same), or damage after the journal's sync (its block keeps
-// what the session wrote since the flush). False when the journal could not
-// be read or the file not written.
-bool PlayBack(HANDLE db, HANDLE journal, uint32_t salt, uint32_t length) {
+// Calls take(record, offset of the record in the journal) for every whole
+// record, in the journal's order. Records are independent, so one that is
+// not whole is passed over and the rest go on: at the tail, an append the
+// session was making when it stopped (the blocks it would have covered were
+// not yet written); in the middle, an append whose sectors reached the disk
+// out of order (the same), or damage after the journal's sync (its block
+// keeps what the session wrote since the flush). False when the journal
+// could not be read or take answered false.
+template <class Take>
+bool ForEachWholeRecord(HANDLE journal, uint32_t salt, uint32_t length, Take take) {
     uint32_t size = 0;
     if (OSGetEOF(journal, &size) != 0) return false;
     const uint32_t records = (size - kJournalHeaderSize) / kJournalRecordSize;
@@ -72,14 +75,31 @@ bool PlayBack(HANDLE db, HANDLE journal, uint32_t salt, uint32_t length) {
         if (OSReadPieces(journal, &piece, 1, at) != 0) return false;
         for (uint32_t m = 0; m < n; ++m) {
             const uint8_t* r = chunk.data() + m * kJournalRecordSize;
-            if (!WholeRecord(r, salt, length)) continue;
-            if (OSWrite(db, r + kJournalRecordHead, kBlockSize,
-                        static_cast<int32_t>(BlockOffset(Get32(r)))) != 0)
+            if (WholeRecord(r, salt, length) && !take(r, at + int64_t{m} * kJournalRecordSize))
                 return false;
         }
         k += n;
     }
-    return OSSetEOF(db, length) == 0 && FlushFileRef(db) == 0;
+    return true;
+}
+
+// Writes back every whole record of the journal, then cuts the file to the
+// saved length. False when the journal could not be read or the file not
+// written.
+bool PlayBack(HANDLE db, HANDLE journal, uint32_t salt, uint32_t length) {
+    const auto writeBack = [db](const uint8_t* r, int64_t) {
+        return OSWrite(db, r + kJournalRecordHead, kBlockSize,
+                       static_cast<int32_t>(BlockOffset(Get32(r)))) == 0;
+    };
+    return ForEachWholeRecord(journal, salt, length, writeBack) && OSSetEOF(db, length) == 0 &&
+           FlushFileRef(db) == 0;
+}
+
+// Whether the journal's header is whole (the journal hot), with its salt and
+// the saved length.
+bool ReadHeader(HANDLE journal, uint32_t* salt, uint32_t* length) {
+    uint8_t header[kJournalHeaderSize];
+    return ReadAll(journal, header, kJournalHeaderSize, 0) && HeaderWhole(header, salt, length);
 }
 
 // Deletes the file when it is there, then syncs its folder: 0, or -54 when
@@ -172,7 +192,7 @@ int16_t RollBackJournal(const FileSpec* spec) {
         if (err == ERROR_SHARING_VIOLATION || err == ERROR_FILE_NOT_FOUND ||
             err == ERROR_PATH_NOT_FOUND)
             return 0;
-        return -1;
+        if (err != ERROR_ACCESS_DENIED) return -1;
     }
     uint32_t salt = 0, length = 0;
     bool hot = false;
@@ -180,12 +200,28 @@ int16_t RollBackJournal(const FileSpec* spec) {
         OwnedHandle journal{CreateFileA(journalPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
         if (!journal.ok()) return -1;
-        uint8_t header[kJournalHeaderSize];
-        hot = ReadAll(journal.h, header, kJournalHeaderSize, 0) &&
-              HeaderWhole(header, &salt, &length);
+        hot = ReadHeader(journal.h, &salt, &length);
+        // A write-protected file keeps a hot journal: it is read through it.
+        if (hot && !db.ok()) return kJournalHeld;
         if (hot && !PlayBack(db.h, journal.h, salt, length)) return -1;
     }
     return DeleteDurably(journalPath) == 0 ? 0 : -1;
+}
+
+int16_t ReadThroughJournal(const FileSpec* spec, HANDLE ref) {
+    OwnedHandle journal{CreateFileA(JournalPath(spec).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
+    JournalImages images;
+    uint32_t salt = 0;
+    if (!journal.ok() || !ReadHeader(journal.h, &salt, &images.length)) return -1;
+    // The last record of a block wins, as when the journal is played back.
+    const auto note = [&images](const uint8_t* r, int64_t at) {
+        images.imageAt[Get32(r)] = at + kJournalRecordHead;
+        return true;
+    };
+    if (!ForEachWholeRecord(journal.h, salt, images.length, note)) return -1;
+    AttachJournalView(ref, std::exchange(journal.h, INVALID_HANDLE_VALUE), std::move(images));
+    return 0;
 }
 
 int16_t JournalsBeforeRename(const FileSpec* spec, const std::string& newPath) {

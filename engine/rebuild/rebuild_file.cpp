@@ -105,10 +105,16 @@ struct FormatByBlocks {
     uint8_t digit = 0;
 };
 
-FormatByBlocks ReadFormatByBlocks(FileSpec* damaged) {
+// `held`: the file's hot journal stays beside it, and the file is read
+// through it.
+FormatByBlocks ReadFormatByBlocks(FileSpec* damaged, bool held) {
     FormatByBlocks format;
     HANDLE ref = INVALID_HANDLE_VALUE;
     if (OSOpen(damaged, &ref, 1) != 0) return format;
+    if (held && ReadThroughJournal(damaged, ref) != 0) {
+        OSClose(ref);
+        return format;
+    }
     uint8_t region[kHeaderRegionSize + 2 * kBlockSize];
     int32_t count = sizeof region;
     const bool read = OSRead(ref, region, &count, 0) == 0;
@@ -165,14 +171,17 @@ QX_EXPORT int16_t WINAPI HBRebuildFile(ProgressRef* progress, FileSpec* damaged,
     // read as its last flush left it, as an open reads it. One that cannot
     // be put back is not read at all (the version check below would take
     // that failure for damage and go on).
-    if (const int16_t rolled = RollBackJournal(damaged); rolled != 0) return rolled;
+    // A write-protected file's hot journal stays: the file is read through it.
+    const int16_t rolled = RollBackJournal(damaged);
+    if (rolled != 0 && rolled != kJournalHeld) return rolled;
+    const bool held = rolled == kJournalHeld;
     uint8_t version[256];
     // The version is read as an open reads it: block 2's version record
     // saying this format is enough (a flipped byte in the stubs' text does
     // not make the file another version's). Without it, the header's stubs
     // tell; with the stubs damaged too, the header region (recovering such
     // a file is what the rebuild is for).
-    const FormatByBlocks format = ReadFormatByBlocks(damaged);
+    const FormatByBlocks format = ReadFormatByBlocks(damaged, held);
     const int16_t check = LocalHBCheck(damaged, version);
     if (format.digit != '3') {
         if (check == -1 && format.headerRegion)
@@ -186,6 +195,10 @@ QX_EXPORT int16_t WINAPI HBRebuildFile(ProgressRef* progress, FileSpec* damaged,
     int16_t result = OSOpen(damaged, &source, 0);
     if (result == -45) result = OSOpen(damaged, &source, 1);  // locked: read it all the same
     if (result != 0) return result;
+    if (held && ReadThroughJournal(damaged, source) != 0) {
+        OSClose(source);
+        return -1;
+    }
     if ((result = CreateDatabaseFile(newFile)) != 0) {
         OSClose(source);
         return result;

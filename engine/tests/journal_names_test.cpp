@@ -11,6 +11,7 @@
 #include "fault_test_support.h"
 #include "plat/control.h"
 #include "progress_recorder.h"
+#include "win/files.h"
 
 namespace {
 
@@ -238,6 +239,43 @@ TEST_F(JournalNames, RebuildPlaysTheJournalBackFirst) {
         const int outcome = faulttest::CheckFile(kFolder, "NEW.DB", kLastFlush, kUnflushed);
         EXPECT_EQ(outcome, faulttest::kHolds) << faulttest::OutcomeName(outcome);
     }
+}
+
+// A write-protected file whose session stopped between flushes cannot be put
+// back: an open that would write answers as for any write-protected file
+// (-45), and one that reads sees the file as its last flush left it, read
+// through the journal, with neither file changed. A rebuild reads it the
+// same way. Once writable, the next open plays the journal back.
+TEST_F(JournalNames, AWriteProtectedFileIsReadThroughItsJournal) {
+    ASSERT_NO_FATAL_FAILURE(LeaveHotJournal());
+    ASSERT_TRUE(SetFileAttributesA(kPath, FILE_ATTRIBUTE_READONLY));
+    const auto file = Bytes("DB/F.DB");
+    const auto journal = Bytes("DB/F.DB-journal");
+    h_ = NewHandle();
+    EXPECT_EQ(LocalOpen(h_, &spec_, &file_, 0), -45);
+    for (const uint8_t mode : {uint8_t{'r'}, uint8_t{'w'}}) {
+        SCOPED_TRACE(mode == 'r' ? "read" : "read while others write");
+        ASSERT_EQ(LocalOpen(h_, &spec_, &file_, mode), 0);
+        EXPECT_EQ(LocalVerify(h_), kVerifySound);
+        ExpectRecords(kLastFlush);
+        std::string value;
+        for (const Path& key : kUnflushed)
+            ASSERT_FALSE(faulttest::Get(h_, key, &value)) << faulttest::Show(key);
+        LocalClose(h_);
+    }
+    FileSpec fresh = enginetest::Spec(kFolder, "NEW.DB");
+    RebuildCounts counts{};
+    ProgressRef progress = nullptr;
+    ASSERT_EQ(HBRebuildFile(&progress, &spec_, &fresh, &counts), 0);
+    int outcome = faulttest::CheckFile(kFolder, "NEW.DB", kLastFlush, kUnflushed);
+    EXPECT_EQ(outcome, faulttest::kHolds) << faulttest::OutcomeName(outcome);
+    EXPECT_TRUE(Bytes("DB/F.DB") == file) << "the file was changed";
+    EXPECT_TRUE(Bytes("DB/F.DB-journal") == journal) << "the journal was changed";
+
+    ASSERT_TRUE(SetFileAttributesA(kPath, FILE_ATTRIBUTE_NORMAL));
+    outcome = faulttest::CheckFile(kFolder, kName, kLastFlush, kUnflushed);
+    EXPECT_EQ(outcome, faulttest::kHolds) << faulttest::OutcomeName(outcome);
+    EXPECT_FALSE(Exists("DB/F.DB-journal"));
 }
 
 }  // namespace

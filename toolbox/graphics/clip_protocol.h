@@ -4,9 +4,14 @@
 // (picture ports, whose metafiles record a clip only as an intersection).
 #pragma once
 
+#include "graphics/graphics_internal.h"
 #include "toolbox/ports.h"
 
 namespace graphics {
+
+// A region's bounding box in device units of the port's drawing context,
+// left above right and top above bottom whichever way the mapping runs.
+GRAPHICS_INTERNAL RECT DeviceBox(GrafPtr port, HRGN region);
 
 class PortDrawing {
   public:

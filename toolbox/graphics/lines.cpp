@@ -9,6 +9,7 @@
 #include "graphics/port_colours.h"
 #include "graphics/port_objects.h"
 #include "graphics/printer_patterns.h"
+#include "graphics/shapes.h"
 #include "graphics/swept_lines.h"
 #include "toolbox/port_coords.h"
 
@@ -53,22 +54,13 @@ void DrawSweptLine(GrafPtr port, int16_t h, int16_t v) {
     const int n = SweptCorners(POINT{PointH(port->pnLoc), PointV(port->pnLoc)}, POINT{h, v},
                                port->pnSize.width, port->pnSize.height, corners);
     if (UsePrinterPatternPath(port, port->pnPat)) {
-        const PrinterPolygon polygon{corners, static_cast<int16_t>(n)};
+        PrinterPolygon polygon{corners, static_cast<int16_t>(n)};
         DrawPatternOnPrinter(port, kPrinterPolygon, port->pnPat, &polygon, 0, POINT{0, 0});
         return;
     }
-    HBRUSH brush = AcquireBrush(port, port->pnPat);
-    HBRUSH previousBrush = brush ? PortSelectBrush(port, brush) : nullptr;
-    HPEN previousPen = PortSelectPen(port, static_cast<HPEN>(GetStockObject(NULL_PEN)));
-    {
-        PortDrawing drawing(port);
-        Polygon(port->dc, corners, n);
-    }
-    if (previousPen) PortSelectPen(port, previousPen);
-    if (brush) {
-        if (previousBrush) PortSelectBrush(port, previousBrush);
-        ReleaseCachedObject(CacheKind::Brushes, brush);
-    }
+    BrushAndNullPen objects(port, port->pnPat);
+    PortDrawing drawing(port);
+    Polygon(port->dc, corners, n);
 }
 
 }  // namespace

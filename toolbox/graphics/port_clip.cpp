@@ -2,15 +2,13 @@
 // the device context before drawing.
 #include <utility>
 
+#include "graphics/clip_protocol.h"
 #include "graphics/port_library.h"
 #include "graphics/rect_ops.h"
 #include "toolbox/ports.h"
 
 namespace graphics {
-namespace {
 
-// A region's bounding box in device units of the port's drawing context,
-// left above right and top above bottom whichever way the mapping runs.
 RECT DeviceBox(GrafPtr port, HRGN region) {
     RECT box{};
     GetRgnBox(region, &box);
@@ -19,6 +17,8 @@ RECT DeviceBox(GrafPtr port, HRGN region) {
     if (box.top > box.bottom) std::swap(box.top, box.bottom);
     return box;
 }
+
+namespace {
 
 RECT Shifted(const RECT& r, int h, int v) {
     return RECT{r.left >> h, r.top >> v, r.right >> h, r.bottom >> v};

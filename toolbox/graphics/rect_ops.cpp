@@ -1,21 +1,14 @@
 // Rectangle operations of the drawing model.
 #include "graphics/rect_ops.h"
 
-#include <algorithm>
+#include <cmath>
+
+#include "toolbox/ports.h"
 
 namespace graphics {
 
 bool SectRect32(const RECT& a, const RECT& b, RECT* out) {
-    const bool formed =
-        a.right >= a.left && a.bottom >= a.top && b.right >= b.left && b.bottom >= b.top;
-    if (!formed || a.left >= b.right || a.top >= b.bottom || b.left >= a.right ||
-        b.top >= a.bottom) {
-        *out = RECT{0, 0, 0, 0};
-        return false;
-    }
-    *out = RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-                std::min(a.bottom, b.bottom)};
-    return true;
+    return Intersect(a, b, out);
 }
 
 void SetRegionToRect(HRGN region, const Rect& r) {
@@ -26,3 +19,29 @@ void SetRegionToRect(HRGN region, const Rect& r) {
 }
 
 }  // namespace graphics
+
+namespace {
+
+// One coordinate from [from0, from1] onto [to0, to1]: the scale in floating
+// point, the result rounded half away from zero; a source of no length
+// gives to0.
+int16_t MapCoordinate(int x, int from0, int from1, int to0, int to1) {
+    if (from1 == from0) return static_cast<int16_t>(to0);
+    const double scale = static_cast<double>(to1 - to0) / static_cast<double>(from1 - from0);
+    const double mapped = to0 + std::round(scale * static_cast<double>(x - from0));
+    return static_cast<int16_t>(std::clamp(mapped, -32768.0, 32767.0));
+}
+
+}  // namespace
+
+QXTOOLS_API void MapRect(Rect* rect, const Rect* source, const Rect* destination) {
+    const Rect r = *rect, s = *source, d = *destination;
+    rect->left = MapCoordinate(r.left, s.left, s.right, d.left, d.right);
+    rect->right = MapCoordinate(r.right, s.left, s.right, d.left, d.right);
+    rect->top = MapCoordinate(r.top, s.top, s.bottom, d.top, d.bottom);
+    rect->bottom = MapCoordinate(r.bottom, s.top, s.bottom, d.top, d.bottom);
+}
+
+QXTOOLS_API Boolean PointInRect(Point point, const Rect* rect) {
+    return graphics::PointInRectangle(PointH(point), PointV(point), *rect) ? 1 : 0;
+}

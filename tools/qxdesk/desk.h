@@ -40,13 +40,14 @@ enum Command : UINT {
     kBitmaps = 303,
     kPad = 304,
     kLines = 305,
+    kToolboxShapes = 306,
     // The Window menu's list of children starts here.
     kFirstChild = 0x7F00,
 };
 
 // The frame with its menu bar and its MDI client, whose children show
-// shapes, text in every face, bitmaps, lines drawn through a toolbox port,
-// and the pad that takes typed text.
+// shapes, text in every face, bitmaps, lines and the shape families drawn
+// through toolbox ports, and the pad that takes typed text.
 HWND CreateDesk();
 HWND Frame();
 HWND Client();

@@ -4,6 +4,7 @@
 
 #include "desk.h"
 #include "line_sampler.h"
+#include "shape_sampler.h"
 #include "win/mdi.h"
 #include "win/mmsystem.h"
 
@@ -20,7 +21,8 @@ struct State {
     HWND pad = nullptr;
     std::string padText;
     std::vector<std::string> textsAtClose;
-    GrafPort lines{};  // the Lines window's port, open while it is
+    GrafPort lines{};          // the Lines window's port, open while it is
+    GrafPort toolboxShapes{};  // the Toolbox shapes window's, likewise
 };
 
 State& Desk() {
@@ -90,16 +92,22 @@ void PaintBitmaps(HDC dc) {
     }
 }
 
-// The Lines window draws through a port on itself, opened at its first
-// paint and closed with the window.
-void PaintLines(HWND w) {
-    GrafPort& port = Desk().lines;
+// The Lines and Toolbox shapes windows draw through a port on themselves,
+// opened at the first paint and closed with the window.
+GrafPtr PortOn(HWND w, GrafPort& port) {
     if (port.window != w) {
         port = GrafPort{};
         port.window = w;
         ML_OpenPort(&port);
     }
-    qxdesk::DrawLineSampler(&port);
+    return &port;
+}
+
+// The window's port, or null when it draws without one.
+GrafPtr OpenPortOf(HWND w) {
+    for (GrafPort* port : {&Desk().lines, &Desk().toolboxShapes})
+        if (port->window == w) return port;
+    return nullptr;
 }
 
 constexpr size_t kPadShown = 2048;
@@ -165,7 +173,10 @@ LRESULT CALLBACK ChildProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
                     PaintBitmaps(dc);
                     break;
                 case kLines:
-                    PaintLines(w);
+                    DrawLineSampler(PortOn(w, Desk().lines));
+                    break;
+                case kToolboxShapes:
+                    DrawShapeSampler(PortOn(w, Desk().toolboxShapes));
                     break;
                 default:
                     PaintPad(w, dc);
@@ -179,12 +190,12 @@ LRESULT CALLBACK ChildProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_SIZE:
             // The port's rectangle and visible region follow the window.
-            if (Desk().lines.window == w) UpdateGrafPort(&Desk().lines);
+            if (GrafPtr port = OpenPortOf(w)) UpdateGrafPort(port);
             break;
         case WM_DESTROY:
-            if (Desk().lines.window == w) {
-                ClosePort(&Desk().lines);
-                Desk().lines = GrafPort{};
+            if (GrafPtr port = OpenPortOf(w)) {
+                ClosePort(port);
+                *port = GrafPort{};
             }
             break;
         case WM_CHAR:
@@ -321,6 +332,11 @@ HWND CreateDesk() {
     GetClientRect(s.frame, &area);
     s.client = CreateWindowExA(0, "MDIClient", nullptr, WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE, 0,
                                0, area.right, area.bottom, s.frame, nullptr, nullptr, &mdi);
+    // Made first, so the others lie in front of it until a user brings it
+    // forward (the Window menu, or a click).
+    Child("Toolbox shapes", kToolboxShapes, 20, 24,
+          kShapeSamplerWidth + 2 * GetSystemMetrics(SM_CXFRAME),
+          kShapeSamplerHeight + 2 * GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION));
     s.shapes = Child("Shapes", kShapes, 10, 10, 210, 200);
     Child("Text", kText, 240, 10, 360, 170);
     Child("Bitmaps", kBitmaps, 10, 230, 210, 150);

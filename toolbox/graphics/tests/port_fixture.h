@@ -4,6 +4,7 @@
 // with ports on them.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,6 +68,39 @@ class PortTest : public Sandbox {
     // A window with a port, 0 to w x h in local coordinates.
     GrafPtr WindowPort(int width = 160, int height = 120, int x = 40, int y = 48) {
         return OpenOn(Window(x, y, width, height));
+    }
+
+    // A sandbox printer of `dpi` with a square page of `page` device pixels
+    // and no margins; `shift` is its scaling shift, reported through the
+    // escape when `reportsShift`.
+    static plat::PrinterSettings Printer(const std::string& name, int dpi, int shift = 0,
+                                         bool reportsShift = false, int page = 200) {
+        plat::PrinterSettings p;
+        p.name = name;
+        p.dpi = dpi;
+        p.pageWidth = p.pageHeight = page;
+        p.offsetX = p.offsetY = 0;
+        p.printableWidth = p.printableHeight = page;
+        p.scalingShift = shift;
+        if (reportsShift) p.escapes = {GETSCALINGFACTOR};
+        return p;
+    }
+    // One page printed on the printer named, drawn by `draw` through a
+    // printer port on it.
+    plat::Image PrintPage(const std::string& printer, const std::function<void(GrafPtr)>& draw) {
+        HDC dc = CreateDCA(nullptr, printer.c_str(), nullptr, nullptr);
+        DOCINFOA doc{sizeof(DOCINFOA), "page", nullptr, nullptr, 0};
+        StartDocA(dc, &doc);
+        StartPage(dc);
+        GrafPtr port = OpenOnDC(dc, kPrinterPort);
+        draw(port);
+        EndPage(dc);
+        EndDoc(dc);
+        ClosePort(port);
+        DeleteDC(dc);
+        std::vector<plat::PrintJob> jobs = plat::TakePrintJobs();
+        if (jobs.size() != 1 || jobs[0].pages.size() != 1) return plat::Image{};
+        return jobs[0].pages[0];
     }
 
     static plat::Image Pixels(GrafPtr port) { return *plat::CaptureWindow(port->window, true); }

@@ -29,18 +29,6 @@ bool Refused(HGDIOBJ object) {
     return GetObjectType(object) == 0;
 }
 
-plat::PrinterSettings Printer(const std::string& name, int dpi, int shift, bool reportsShift) {
-    plat::PrinterSettings p;
-    p.name = name;
-    p.dpi = dpi;
-    p.pageWidth = p.pageHeight = 200;
-    p.offsetX = p.offsetY = 0;
-    p.printableWidth = p.printableHeight = 200;
-    p.scalingShift = shift;
-    if (reportsShift) p.escapes = {GETSCALINGFACTOR};
-    return p;
-}
-
 TEST_F(PortTest, WindowPortOpensWithItsDefaults) {
     HWND w = Window(40, 48, 200, 100);
     GrafPtr port = OpenOn(w);

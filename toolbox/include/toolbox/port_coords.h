@@ -9,9 +9,12 @@
 struct GrafPort;  // toolbox/grafport.h
 typedef GrafPort* GrafPtr;
 
-// Turns a point in screen coordinates into the local coordinates of the
-// port's window. The conversion is not built yet: every point is left
-// unchanged, as it is for no port (nullptr).
+// A point in the port's local coordinates to screen coordinates: through
+// the reference context's mapping to device units, then from the client area
+// of the port's window to the screen (a port without a window stops at the
+// device). ML_GlobalToLocal is the reverse. No port (nullptr) leaves the
+// point as it is; results beyond 16 bits are clamped.
+QXTOOLS_API void ML_LocalToGlobal(GrafPtr port, Point* point);
 QXTOOLS_API void ML_GlobalToLocal(GrafPtr port, Point* point);
 
 // Points pack the horizontal coordinate in the low 16 bits and the vertical
