@@ -9,6 +9,7 @@
 #include "kernel/module_names.h"
 #include "kernel/module_table.h"
 #include "kernel/paths.h"
+#include "kernel/search_path.h"
 #include "win/debug.h"
 #include "win/errors.h"
 #include "win/files.h"
@@ -29,24 +30,14 @@ bool IsFile(const std::string& hostPath) {
     return stat(hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::string WindowsFolder(UINT (*get)(LPSTR, UINT)) {
-    char buf[MAX_PATH];
-    UINT n = get(buf, sizeof buf);
-    return n > 0 && n < sizeof buf ? std::string(buf, n) : std::string();
-}
-
 // The Linux path of the file a load names (canonical), or "" when none exists.
 std::string FindModuleFile(const std::string& file) {
     std::vector<std::string> candidates;
     if (HasFolder(file)) {
         candidates.push_back(file);
     } else {
-        candidates.push_back(ToWindowsPath(ProgramFolderHost()) + "\\" + file);
-        candidates.push_back(file);  // the current directory
-        if (auto sys = WindowsFolder(GetSystemDirectoryA); !sys.empty())
-            candidates.push_back(sys + "\\" + file);
-        if (auto win = WindowsFolder(GetWindowsDirectoryA); !win.empty())
-            candidates.push_back(win + "\\" + file);
+        for (const std::string& folder : SearchFolders(false))
+            candidates.push_back(InFolder(folder, file));
     }
     for (const auto& c : candidates) {
         std::string host;

@@ -11,6 +11,7 @@
 
 #include "kernel/resets.h"
 #include "plat/control.h"
+#include "plat/registry_text.h"
 #include "registry/registry_tree.h"
 #include "registry/settings_reset.h"
 #include "registry/shared_file.h"
@@ -148,6 +149,47 @@ void DropRegistryState() {
     reg::file.reset();
     reg::tree = reg::Tree{};
     reg::treeGood = false;
+}
+
+// The stored text of a value: its data up to the first zero.
+std::string_view StoredText(const reg::Value& v) {
+    return std::string_view(v.data.data(), strnlen(v.data.data(), v.data.size()));
+}
+
+LONG RegAppendText(HKEY key, LPCSTR valueName, LPCSTR text, DWORD maxSize, DWORD* storedSize) {
+    if (!text) return ERROR_INVALID_PARAMETER;
+    const std::string name = valueName ? valueName : "";
+    return reg::Access(key, true, [&](reg::Key& k, const reg::OpenKey&, bool& dirty) -> LONG {
+        std::string joined;
+        if (const reg::Value* v = k.FindValue(name)) joined = StoredText(*v);
+        if (!joined.empty()) joined += ' ';
+        joined += text;
+        joined += '\0';
+        if (joined.size() > maxSize) return ERROR_NOT_ENOUGH_MEMORY;
+        if (storedSize) *storedSize = static_cast<DWORD>(joined.size());
+        k.SetValue(name, REG_SZ, std::move(joined));
+        dirty = true;
+        return ERROR_SUCCESS;
+    });
+}
+
+LONG RegTakeText(HKEY key, LPCSTR valueName, DWORD maxLength, std::string& taken) {
+    taken.clear();
+    const std::string name = valueName ? valueName : "";
+    return reg::Access(key, true, [&](reg::Key& k, const reg::OpenKey&, bool& dirty) -> LONG {
+        const reg::Value* v = k.FindValue(name);
+        if (!v) return ERROR_FILE_NOT_FOUND;
+        std::string_view stored = StoredText(*v);
+        if (stored.empty() || maxLength == 0) return ERROR_SUCCESS;
+        taken = stored.substr(0, maxLength);
+        std::string_view rest = stored.substr(taken.size());
+        if (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+        std::string kept(rest);
+        kept += '\0';
+        k.SetValue(name, REG_SZ, std::move(kept));
+        dirty = true;
+        return ERROR_SUCCESS;
+    });
 }
 
 // A fresh machine reads the settings files again.

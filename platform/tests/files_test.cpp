@@ -10,7 +10,7 @@
 #include "plat/file_pieces.h"
 #include "qxtest/sandbox.h"
 #include "tests/win_files.h"
-#include "win/open_file.h"
+#include "win/start_up.h"
 #include "win/windows.h"  // the umbrella, so that it is compiled too
 
 namespace {

@@ -9,6 +9,7 @@
 #include "user/display_view.h"
 #include "user/message_filter.h"
 #include "user/queue.h"
+#include "user/remote_windows.h"
 #include "user/ui_state.h"
 #include "user/window_table.h"
 #include "win/errors.h"
@@ -228,6 +229,7 @@ HWND WINAPI GetActiveWindow(void) {
 }
 
 BOOL WINAPI SetForegroundWindow(HWND hWnd) {
+    if (IsRemoteHandle(hWnd)) return RemoteSetForegroundWindow(hWnd);
     if (!hWnd || !Live(hWnd)) return FALSE;
     return SetActiveWindow(hWnd) || GetActiveWindow() == hWnd ? TRUE : FALSE;
 }

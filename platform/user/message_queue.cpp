@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -15,6 +16,7 @@
 #include "user/input_state.h"
 #include "user/painting.h"
 #include "user/queue.h"
+#include "user/remote_windows.h"
 #include "user/window_table.h"
 #include "win/errors.h"
 #include "win/systime.h"
@@ -28,6 +30,7 @@ struct ThreadQueue {
     std::condition_variable cv;
     std::deque<MSG> posted;
     std::deque<MSG> input;
+    std::deque<std::function<void()>> sent;  // from other processes, run before posts
     bool quit = false;
     int quitCode = 0;
     UINT arrived = 0;  // QS_ kinds added since the last look
@@ -100,10 +103,26 @@ bool TakeFrom(std::deque<MSG>& list, LPMSG out, HWND filter, UINT first, UINT la
     return false;
 }
 
+// Runs what other processes sent to the thread's windows, as Win32 runs
+// sent messages whenever the thread looks at its queue.
+void RunSent(ThreadQueue& q) {
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::lock_guard lock(q.mu);
+            if (q.sent.empty()) return;
+            task = std::move(q.sent.front());
+            q.sent.pop_front();
+        }
+        task();
+    }
+}
+
 bool PeekOnce(LPMSG out, HWND filter, UINT first, UINT last, UINT flags) {
     QueueDueRepeats();
     winmm::DeliverDueWaveEvents();
     ThreadQueue& q = Mine();
+    RunSent(q);
     const bool remove = (flags & PM_REMOVE) != 0;
     MSG m{};
     bool found;
@@ -151,7 +170,7 @@ bool Peek(LPMSG out, HWND filter, UINT first, UINT last, UINT flags) {
 
 bool Waiting(ThreadQueue& q) {
     std::lock_guard lock(q.mu);
-    return !q.posted.empty() || !q.input.empty() || q.quit;
+    return !q.posted.empty() || !q.input.empty() || !q.sent.empty() || q.quit;
 }
 
 // Waits for something new: the idle hook under the test clock, else a post,
@@ -194,7 +213,7 @@ void WaitForMore() {
     }
     if (testClock && ticks) ticks = kTestClockPollMs;  // its ticks move only when told
     std::unique_lock lock(q.mu);
-    auto ready = [&] { return !q.posted.empty() || !q.input.empty() || q.quit; };
+    auto ready = [&] { return !q.posted.empty() || !q.input.empty() || !q.sent.empty() || q.quit; };
     if (ticks)
         q.cv.wait_for(lock, std::chrono::milliseconds(*ticks), ready);
     else
@@ -209,6 +228,16 @@ void PostInput(unsigned thread, const MSG& m) {
 
 void PostToThread(unsigned thread, const MSG& m) {
     Push(thread, m, false);
+}
+
+void SendToThread(unsigned thread, std::function<void()> task) {
+    auto q = QueueOf(thread, true);
+    {
+        std::lock_guard lock(q->mu);
+        q->sent.push_back(std::move(task));
+    }
+    q->cv.notify_all();
+    display::WakeFor(thread);
 }
 
 bool HasQueue(unsigned thread) {
@@ -244,6 +273,7 @@ void ClearQueues() {
         std::lock_guard qLock(q->mu);
         q->posted.clear();
         q->input.clear();
+        q->sent.clear();
         q->quit = false;
         q->arrived = 0;
     }
@@ -296,6 +326,7 @@ BOOL WINAPI WaitMessage(void) {
 }
 
 BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    if (IsRemoteHandle(hWnd)) return RemotePostMessage(hWnd, Msg, wParam, lParam);
     unsigned thread = ThisThread();
     if (hWnd) {
         Table& t = TheTable();

@@ -1,6 +1,7 @@
 // The threads' message queues and timers (internal to the platform layer).
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include "win/messages.h"
@@ -13,6 +14,9 @@ unsigned ThisThread();
 // Adds to a thread's queue (created when missing) and wakes it. Any thread.
 void PostInput(unsigned thread, const MSG& m);
 void PostToThread(unsigned thread, const MSG& m);
+// Runs the task on that thread the next time it looks at its queue (before
+// posted messages), as a message sent from another process. Any thread.
+void SendToThread(unsigned thread, std::function<void()> task);
 bool HasQueue(unsigned thread);
 // Drops what waits for a window (it is being destroyed).
 void DropQueuedFor(HWND hwnd);

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "user/registered_names.h"
+#include "user/remote_windows.h"
 #include "user/window_table.h"
 #include "win/debug.h"
 #include "win/errors.h"
@@ -12,6 +13,12 @@ using namespace plat::user;
 extern "C" {
 
 LRESULT WINAPI SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    if (IsRemoteHandle(hWnd)) {
+        // A hung process cannot hang this one: the send gives up after 5 s.
+        LRESULT result;
+        RemoteSendMessage(hWnd, Msg, wParam, lParam, kOtherProcessSendMs, &result);
+        return result;
+    }
     Window* w = Live(hWnd);
     if (!w) return 0;
     if (w->thread != ThisThread()) {

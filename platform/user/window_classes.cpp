@@ -8,6 +8,7 @@
 #include "plat/window_services.h"
 #include "text/case_fold.h"
 #include "user/extra_bytes.h"
+#include "user/remote_windows.h"
 #include "user/window_table.h"
 #include "win/errors.h"
 #include "win/icons.h"
@@ -251,6 +252,7 @@ int WINAPI GetClassNameA(HWND hWnd, LPSTR lpClassName, int nMaxCount) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
+    if (IsRemoteHandle(hWnd)) return RemoteGetClassName(hWnd, lpClassName, nMaxCount);
     Lock lock(TheTable().mu);
     WindowClass* c = ClassOf(hWnd);
     if (!c) return 0;

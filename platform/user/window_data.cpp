@@ -4,6 +4,7 @@
 
 #include "plat/assert.h"
 #include "user/extra_bytes.h"
+#include "user/remote_windows.h"
 #include "user/window_table.h"
 #include "win/atoms.h"
 #include "win/errors.h"
@@ -119,6 +120,7 @@ WORD WINAPI SetWindowWord(HWND hWnd, int nIndex, WORD wNewWord) {
 int WINAPI GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount) {
     if (!lpString || nMaxCount < 1) return 0;
     lpString[0] = '\0';
+    if (IsRemoteHandle(hWnd)) return RemoteGetWindowText(hWnd, lpString, nMaxCount);
     if (!Live(hWnd)) return 0;
     return static_cast<int>(SendMessageA(hWnd, WM_GETTEXT, static_cast<WPARAM>(nMaxCount),
                                          reinterpret_cast<LPARAM>(lpString)));

@@ -4,6 +4,7 @@
 #include "plat/assert.h"
 #include "user/frames.h"
 #include "user/painting.h"
+#include "user/remote_windows.h"
 #include "user/window_table.h"
 #include "win/errors.h"
 #include "win/frames.h"
@@ -314,12 +315,14 @@ BOOL WINAPI MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL) {
 }
 
 BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
+    if (IsRemoteHandle(hWnd)) return RemoteShowWindow(hWnd, nCmdShow);
     Window* w = Live(hWnd);
     if (!w || w == Desktop() || w->thread != ThisThread()) return FALSE;
     return Show(w, nCmdShow);
 }
 
 BOOL WINAPI BringWindowToTop(HWND hWnd) {
+    if (IsRemoteHandle(hWnd)) return RemoteBringWindowToTop(hWnd);
     return SetWindowPos(hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
@@ -355,12 +358,14 @@ BOOL WINAPI IsWindowEnabled(HWND hWnd) {
 }
 
 BOOL WINAPI IsIconic(HWND hWnd) {
+    if (IsRemoteHandle(hWnd)) return RemoteIsIconic(hWnd);
     Lock lock(TheTable().mu);
     Window* w = FindWindowRecord(TheTable(), hWnd);
     return w && (w->style & WS_MINIMIZE) ? TRUE : FALSE;
 }
 
 BOOL WINAPI IsZoomed(HWND hWnd) {
+    if (IsRemoteHandle(hWnd)) return RemoteIsZoomed(hWnd);
     Lock lock(TheTable().mu);
     Window* w = FindWindowRecord(TheTable(), hWnd);
     return w && (w->style & WS_MAXIMIZE) ? TRUE : FALSE;

@@ -5,6 +5,7 @@
 
 #include "text/case_fold.h"
 #include "user/display_view.h"
+#include "user/remote_windows.h"
 #include "user/window_table.h"
 #include "win/errors.h"
 
@@ -31,6 +32,26 @@ BOOL EnumList(const std::vector<HWND>& list, WNDENUMPROC proc, LPARAM lParam) {
     for (HWND w : list)
         if (IsWindow(w) && !proc(w, lParam)) return FALSE;
     return TRUE;
+}
+
+// FindWindowExA among this process's windows.
+HWND FindLocalWindow(HWND hWndParent, HWND hWndChildAfter, LPCSTR lpszClass, LPCSTR lpszWindow) {
+    Lock lock(TheTable().mu);
+    Window* parent = hWndParent ? Live(hWndParent) : Desktop();
+    if (!parent) return nullptr;
+    const std::vector<Window*>& list = parent->children;
+    auto it = list.begin();
+    if (hWndChildAfter) {
+        it = std::find_if(list.begin(), list.end(),
+                          [&](const Window* w) { return w->handle == hWndChildAfter; });
+        if (it == list.end()) return nullptr;
+        ++it;
+    }
+    for (; it != list.end(); ++it) {
+        const Window& w = **it;
+        if (ClassMatches(w, lpszClass) && (!lpszWindow || w.text == lpszWindow)) return w.handle;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -147,22 +168,15 @@ BOOL WINAPI EnumChildWindows(HWND hWndParent, WNDENUMPROC lpEnumFunc, LPARAM lPa
 
 HWND WINAPI FindWindowExA(HWND hWndParent, HWND hWndChildAfter, LPCSTR lpszClass,
                           LPCSTR lpszWindow) {
-    Lock lock(TheTable().mu);
-    Window* parent = hWndParent ? Live(hWndParent) : Desktop();
-    if (!parent) return nullptr;
-    const std::vector<Window*>& list = parent->children;
-    auto it = list.begin();
-    if (hWndChildAfter) {
-        it = std::find_if(list.begin(), list.end(),
-                          [&](const Window* w) { return w->handle == hWndChildAfter; });
-        if (it == list.end()) return nullptr;
-        ++it;
+    // At the desktop's level the other processes' windows follow this one's.
+    const bool desktopLevel = !hWndParent || hWndParent == GetDesktopWindow();
+    if (desktopLevel && IsRemoteHandle(hWndChildAfter))
+        return FindRemoteWindow(hWndChildAfter, lpszClass, lpszWindow);
+    if (desktopLevel) {
+        if (HWND own = FindLocalWindow(nullptr, hWndChildAfter, lpszClass, lpszWindow)) return own;
+        return FindRemoteWindow(nullptr, lpszClass, lpszWindow);
     }
-    for (; it != list.end(); ++it) {
-        const Window& w = **it;
-        if (ClassMatches(w, lpszClass) && (!lpszWindow || w.text == lpszWindow)) return w.handle;
-    }
-    return nullptr;
+    return FindLocalWindow(hWndParent, hWndChildAfter, lpszClass, lpszWindow);
 }
 
 HWND WINAPI FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName) {

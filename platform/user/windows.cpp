@@ -8,6 +8,7 @@
 #include "user/clipboard.h"
 #include "user/menu_store.h"
 #include "user/painting.h"
+#include "user/remote_windows.h"
 #include "user/ui_state.h"
 #include "user/window_table.h"
 #include "win/debug.h"
@@ -424,6 +425,7 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
                                     hWndParent, hMenu, hInstance},
                           &error);
     if (!w) return Fail(error);
+    if (!child) PublishWindows();
     Hold hold(w);
     if (!child) FitTrackSize(w);
     CREATESTRUCTA cs{lpParam,
@@ -489,6 +491,7 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
 }
 
 BOOL WINAPI IsWindow(HWND hWnd) {
+    if (IsRemoteHandle(hWnd)) return RemoteIsWindow(hWnd);
     Table& t = TheTable();
     Lock lock(t.mu);
     return FindWindowRecord(t, hWnd) ? TRUE : FALSE;

@@ -19,14 +19,14 @@ QXTOOLS_API int32_t ML_GetOrleskProfileString(const char* section, const char* k
                                               const char* defaultText, char* buffer,
                                               int32_t bufferSize) {
     if (UsesIniFile()) return IniGetString(section, key, defaultText, buffer, bufferSize);
-    return RegistryGetString(section, key, defaultText, buffer, bufferSize, false);
+    return RegistryGetString(section, key, defaultText, buffer, bufferSize);
 }
 
 QXTOOLS_API int32_t ML_GetOrleskProfileStringClear(const char* section, const char* key,
                                                    const char* defaultText, char* buffer,
                                                    int32_t bufferSize) {
     if (UsesIniFile()) return IniGetString(section, key, defaultText, buffer, bufferSize);
-    return RegistryGetString(section, key, defaultText, buffer, bufferSize, true);
+    return RegistryTakeString(section, key, defaultText, buffer, bufferSize);
 }
 
 QXTOOLS_API int32_t ML_GetOrleskProfileStringSize(const char* section, const char* key) {

@@ -23,7 +23,11 @@ std::string SectionKey(const char* section);
 // that is missing or holds an empty text gives the default. A null key lists
 // the section's value names.
 int32_t RegistryGetString(const char* section, const char* key, const char* defaultText,
-                          char* buffer, int32_t bufferSize, bool clearAfter);
+                          char* buffer, int32_t bufferSize);
+// As RegistryGetString, emptying what it reads in the same step; a text
+// longer than the buffer leaves its rest stored (plat::RegTakeText).
+int32_t RegistryTakeString(const char* section, const char* key, const char* defaultText,
+                           char* buffer, int32_t bufferSize);
 int32_t RegistryGetStringSize(const char* section, const char* key);
 int32_t RegistryGetInt(const char* section, const char* key, int32_t defaultValue);
 int32_t RegistryWriteInt(const char* section, const char* key, int32_t value);

@@ -170,7 +170,7 @@ QXTOOLS_API Boolean GetOrleskDir(char* buffer260) {
     if (!buffer260) return false;
     // Outside Win32s a directory set in the registry wins.
     if (!Library().win32s &&
-        RegistryGetString(kMakerSection, kDirectoryKey, "", buffer260, MAX_PATH, false) > 0)
+        RegistryGetString(kMakerSection, kDirectoryKey, "", buffer260, MAX_PATH) > 0)
         return true;
     const char* found = MakerDirectory();
     Keep(found ? found : "", buffer260);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/settings_internal.h"
+#include "plat/registry_text.h"
 #include "toolbox/memory.h"
 #include "win/errors.h"
 #include "win/registry.h"
@@ -134,7 +135,7 @@ int32_t StoreText(HKEY key, const char* name, const char* text, size_t length) {
 }  // namespace
 
 int32_t RegistryGetString(const char* section, const char* key, const char* defaultText,
-                          char* buffer, int32_t bufferSize, bool clearAfter) {
+                          char* buffer, int32_t bufferSize) {
     SectionHandle h(section, false);
     if (!key) {
         std::string names = h ? ValueNames(h.get()) : std::string();
@@ -142,9 +143,23 @@ int32_t RegistryGetString(const char* section, const char* key, const char* defa
     }
     std::string text = h ? ReadText(h.get(), key) : std::string();
     if (text.empty()) return CopyDefault(defaultText, buffer, bufferSize);
-    int32_t copied = CopyText(text.data(), text.size(), buffer, bufferSize);
-    if (clearAfter) StoreText(h.get(), key, "", 0);
-    return copied;
+    return CopyText(text.data(), text.size(), buffer, bufferSize);
+}
+
+int32_t RegistryTakeString(const char* section, const char* key, const char* defaultText,
+                           char* buffer, int32_t bufferSize) {
+    if (!key || !buffer || bufferSize < 1)
+        return RegistryGetString(section, key, defaultText, buffer, bufferSize);
+    SectionHandle h(section, false);
+    std::string text;
+    if (h) {
+        // One step under the registry's lock: a text appended meanwhile by
+        // another copy is either taken here or left for the next take.
+        const DWORD room = static_cast<DWORD>(bufferSize - 1);
+        if (plat::RegTakeText(h.get(), key, room, text) != ERROR_SUCCESS) text.clear();
+    }
+    if (text.empty()) return CopyDefault(defaultText, buffer, bufferSize);
+    return CopyText(text.data(), text.size(), buffer, bufferSize);
 }
 
 int32_t RegistryGetStringSize(const char* section, const char* key) {
@@ -185,22 +200,11 @@ int32_t RegistryWriteString(const char* section, const char* key, const char* te
 int32_t RegistryAppendString(const char* section, const char* key, const char* text) {
     SectionHandle h(section, true);
     if (!h || !text) return 0;
-    std::string old = ReadText(h.get(), key);
-    if (old.empty()) return StoreText(h.get(), key, text, std::strlen(text));
-
-    // old text, one blank, the new text and the terminator, in a temporary block
-    size_t added = std::strlen(text);
-    size_t length = old.size() + 1 + added;
-    Ptr joined = nullptr;
-    if (length + 1 > kMaxHandleSize ||
-        static_cast<OSErr>(MemNewPtr(&joined, static_cast<uint32_t>(length + 1), 0)) != noErr)
-        return 0;
-    std::memcpy(joined, old.data(), old.size());
-    joined[old.size()] = ' ';
-    std::memcpy(joined + old.size() + 1, text, added + 1);
-    int32_t result = StoreText(h.get(), key, joined, length);
-    MemDisposePtr(joined);
-    return result;
+    // Read, join and store in one step under the registry's lock, so that
+    // copies appending at once keep each other's texts.
+    DWORD stored = 0;
+    if (plat::RegAppendText(h.get(), key, text, kMaxHandleSize, &stored) != ERROR_SUCCESS) return 0;
+    return static_cast<int32_t>(stored);
 }
 
 }  // namespace qxtools

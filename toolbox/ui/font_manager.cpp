@@ -8,7 +8,7 @@
 #include "core/library_state.h"
 #include "toolbox/font_table.h"
 #include "win/modules.h"
-#include "win/open_file.h"
+#include "win/start_up.h"
 
 namespace {
 

@@ -27,9 +27,13 @@
 QXTOOLS_API int32_t ML_GetOrleskProfileString(const char* section, const char* key,
                                               const char* defaultText, char* buffer,
                                               int32_t bufferSize);
-// As ML_GetOrleskProfileString; a text found in the registry is then
-// overwritten with an empty one, so it is read once (the default is never
-// stored). Under Win32s the value is kept.
+// As ML_GetOrleskProfileString; a text found in the registry is taken from
+// it in the same step under the registry's lock, so it is read once, and a
+// text another process appends meanwhile is either read here or left for the
+// next call (the default is never stored). A text longer than bufferSize - 1
+// bytes is taken only in part: what is copied, and the one blank after it,
+// leave the value; the rest stays for the next call. Under Win32s the value
+// is kept.
 QXTOOLS_API int32_t ML_GetOrleskProfileStringClear(const char* section, const char* key,
                                                    const char* defaultText, char* buffer,
                                                    int32_t bufferSize);
@@ -48,9 +52,10 @@ QXTOOLS_API int32_t ML_WriteOrleskProfileInt(const char* section, const char* ke
 QXTOOLS_API int32_t ML_WriteOrleskProfileString(const char* section, const char* key,
                                                 const char* text);
 // Appends one blank and the text to a non-empty stored text, else stores the
-// text: the answer of ML_WriteOrleskProfileString for what was stored; 0
-// with the old text kept when there is no memory for the joined text. Under
-// Win32s the text replaces the old one.
+// text, in one step under the registry's lock (copies appending at once keep
+// every text): the answer of ML_WriteOrleskProfileString for what was
+// stored; 0 with the old text kept when the joined text would pass the
+// largest block (kMaxHandleSize). Under Win32s the text replaces the old one.
 QXTOOLS_API int32_t ML_AppendOrleskProfileString(const char* section, const char* key,
                                                  const char* text);
 // Fills buffer260 (MAX_PATH bytes) with the maker's shared settings folder:
