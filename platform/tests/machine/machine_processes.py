@@ -99,11 +99,15 @@ def windows(root):
           f"the second copy's send returns the first's result ({second.stdout!r})")
     check(line(first) == "posted 7 9", "the second copy's post reached the first once")
 
-    # A first copy that stops answering: the second gives up after 5 s.
+    # A first copy that stops answering: the second gives up after 5 s. Its
+    # post may be taken before the send or only after the hang: a thread
+    # runs the sends that reach it before the posts it has not taken yet.
     started = time.monotonic()
     second = subprocess.Popen([PEER, root, "find", "5F5"], stdout=subprocess.PIPE, text=True)
-    check(line(first) == "posted 7 9", "the second post reached it")
-    check(line(first) == "hanging", "the first copy stopped answering")
+    said = [line(first)]
+    if said[0] == "posted 7 9":
+        said.append(line(first))
+    check(said[-1] == "hanging", f"the first copy stopped answering ({said})")
     out = second.stdout.readline()
     second.wait(timeout=30)
     waited = time.monotonic() - started
