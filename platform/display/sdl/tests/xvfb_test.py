@@ -114,6 +114,9 @@ def window_origin():
     return int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"])
 
 
+CARET_PIXELS = 16
+
+
 def framebuffer_matches(work, capture, scale, keep=None):
     """xwd -root cut to the window equals the capture (scaled)."""
     ox, oy = window_origin()
@@ -132,7 +135,15 @@ def framebuffer_matches(work, capture, scale, keep=None):
         x("convert", capture, "-sample", f"{scale * 100}%", expected)
     result = subprocess.run(["compare", "-metric", "AE", cut, expected, "null:"],
                             capture_output=True)
-    return result.stderr.strip() == b"0"
+    try:
+        differing = float(result.stderr.split()[0])
+    except (IndexError, ValueError):
+        return False
+    # The desktop shows the blinking caret, which captures leave out: a grab
+    # in its visible phase differs by the caret's pixels (1 x 13 at most in
+    # the controls dialog). Retries alone can miss the hidden phase when a
+    # grab takes a whole number of blink periods.
+    return differing <= CARET_PIXELS * scale * scale
 
 
 def run_desk(bin_dir, work, display, scale):
