@@ -19,8 +19,11 @@
 #include "app/support/dialogs.h"
 #include "app/support/errors.h"
 #include "app/support/shell_strings.h"
+#include "slots/record_paths.h"
 
 namespace {
+
+using recordpaths::SameKey;
 
 using slots::Slot;
 
@@ -78,10 +81,6 @@ void CopyKey(const uint8_t* from, std::array<uint8_t, N>& to) {
     to.fill(0);
     to[0] = uint8_t(n);
     std::memcpy(to.data() + 1, from + 1, n);
-}
-
-bool SameKey(const uint8_t* a, const uint8_t* b) {
-    return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0;
 }
 
 // The file that holds the fields of a relationship (the document itself

@@ -24,8 +24,11 @@
 #include "app/slots/catalog_keys.h"
 #include "app/slots/work_slot.h"
 #include "app/support/cursors.h"
+#include "slots/record_paths.h"
 
 namespace {
+
+using recordpaths::SameKey;
 
 using slots::kNoSlot;
 using slots::Slot;
@@ -37,10 +40,6 @@ constexpr uint8_t kRemovalOptions = 0x16;
 constexpr int16_t kBusyCursor = 4;
 constexpr uint8_t kReturn = 13, kBlank = 32;
 constexpr uint8_t kLongValueMark = 2;  // a value entry {0, 2, ...} refers to a long value
-
-bool SameKey(const uint8_t* a, const uint8_t* b) {
-    return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0;
-}
 
 // The keys of the field's value and its repetitions in the node, in order.
 std::vector<std::vector<uint8_t>> FieldValueKeys(Slot node, const uint8_t* field) {

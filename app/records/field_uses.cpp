@@ -21,8 +21,11 @@
 #include "app/slots/work_slot.h"
 #include "app/support/cursors.h"
 #include "app/support/memory_calls.h"
+#include "slots/record_paths.h"
 
 namespace {
+
+using recordpaths::SameKey;
 
 using slots::kNoSlot;
 using slots::Slot;
@@ -71,10 +74,6 @@ void UserName(DocumentRecord* d, int16_t code, const uint8_t* user, uint8_t* nam
         JoinKeys(scripts, kScriptName, path);
         SlotGet(d->workingFile, path, name);
     }
-}
-
-bool SameKey(const uint8_t* a, const uint8_t* b) {
-    return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0;
 }
 
 // A key stored in a fixed room: its length byte cut to the room.

@@ -7,6 +7,7 @@
 
 #include "app/records/field_values.h"
 #include "app/records/related_sets.h"
+#include "slots/record_paths.h"
 
 int16_t RelationsInUse = 0;
 int16_t RecordNodesOpen = 0;
@@ -15,6 +16,9 @@ uint8_t NoRecordKey[3] = {2, 1, 0};
 uint8_t SummaryModeFlag = 0;
 
 namespace {
+
+using recordpaths::Append;
+using recordpaths::SameKey;
 
 using slots::kNoSlot;
 using slots::Slot;
@@ -34,15 +38,6 @@ void CopyKey(uint8_t* to, const uint8_t* from, size_t room) {
     const size_t n = from ? std::min<size_t>(from[0], room - 1) : 0;
     to[0] = uint8_t(n);
     if (n) std::memcpy(to + 1, from + 1, n);
-}
-
-bool SameKey(const uint8_t* a, const uint8_t* b) {
-    return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0;
-}
-
-void Append(uint8_t* path, const uint8_t* part) {
-    std::memcpy(path + 1 + path[0], part + 1, part[0]);
-    path[0] = uint8_t(path[0] + part[0]);
 }
 
 void EmptyEntry(RecordNodeEntry& e) {
@@ -65,7 +60,7 @@ bool PositionNode(RelationInstance* r, uint8_t globals, Slot s) {
         return true;
     }
     if (r->requestMode) {
-        uint8_t path[64] = {};
+        uint8_t path[256] = {};
         Append(path, r->levelPath.data());
         Append(path, r->recordKey.data());
         return SlotFindLevel(r->levelSlot, path, s);
@@ -75,7 +70,7 @@ bool PositionNode(RelationInstance* r, uint8_t globals, Slot s) {
 
 // Positions s on the revert buffer, created when missing; true when it was.
 bool PositionRevertBuffer(RelationInstance* r, Slot s) {
-    uint8_t path[64] = {4, 1, 2, 1, 3};
+    uint8_t path[256] = {4, 1, 2, 1, 3};
     Append(path, r->recordKey.data());
     const DocumentRecord* d = r->document;
     const Slot file = r->requestMode ? d->writableFile : d->scratchFile;

@@ -10,18 +10,17 @@
 #include "app/records/window_services.h"
 #include "app/slots/scan_slots.h"
 #include "app/support/cursors.h"
+#include "slots/record_paths.h"
 
 namespace {
+
+using recordpaths::SameKey;
 
 using slots::kNoSlot;
 using slots::Slot;
 
 constexpr int16_t kBusyCursor = 4;
 static_assert(sizeof(ScanState) <= kSavedScanBytes);
-
-bool SameKey(const uint8_t* a, const uint8_t* b) {
-    return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0;
-}
 
 void SetKey(RelationInstance* r, const uint8_t* key) {
     const size_t n = std::min<size_t>(size_t(key[0]) + 1, r->recordKey.size());

@@ -15,10 +15,13 @@
 #include "app/records/sort_orders.h"
 #include "app/support/memory_calls.h"
 #include "app/support/shell_strings.h"
+#include "slots/record_paths.h"
 
 int16_t LastValueListError = 0;
 
 namespace {
+
+using recordpaths::SameKey;
 
 constexpr uint32_t kDefinitionType = 0x56444546;  // "VDEF"
 constexpr uint32_t kValuesType = 0x4C495354;      // "LIST"
@@ -183,10 +186,6 @@ bool StepLines(ValueListReader* r, int32_t* remaining) {
         if (ok) *remaining -= *remaining > 0 ? 1 : -1;
     }
     return ok;
-}
-
-bool SameKey(const uint8_t* a, const uint8_t* b) {
-    return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0;
 }
 
 // One item forwards or backwards from the word stood on (`word`, empty for
