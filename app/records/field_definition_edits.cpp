@@ -21,10 +21,13 @@
 #include "app/records/record_loops.h"
 #include "app/records/relation_table.h"
 #include "app/records/window_services.h"
+#include "app/slots/catalog_ids.h"
 #include "app/slots/catalog_keys.h"
 #include "app/slots/work_slot.h"
 #include "app/support/cursors.h"
 #include "slots/record_paths.h"
+
+using namespace catalog;
 
 namespace {
 
@@ -33,8 +36,8 @@ using recordpaths::SameKey;
 using slots::kNoSlot;
 using slots::Slot;
 
-constexpr uint8_t kPendingLevel[] = {2, 1, 253};
-constexpr uint8_t kAllRecords[] = {2, 1, 13};
+constexpr uint8_t kPendingLevel[] = {2, 1, scratch::kPendingFieldChanges};
+constexpr uint8_t kAllRecords[] = {2, 1, top::kAllRecords};
 constexpr int16_t kDefinitionsProgress = 286;
 constexpr uint8_t kRemovalOptions = 0x16;
 constexpr int16_t kBusyCursor = 4;
@@ -200,9 +203,9 @@ void ApplyPendingValueRemovals(DocumentRecord* d) {
 namespace {
 
 constexpr uint8_t kDefinitionLevel[] = {6, 1, 41, 1, 4, 1, 1};
-constexpr uint8_t kDefinitionEntry[] = {2, 1, 255};
-constexpr uint8_t kSummaryCategory[] = {6, 1, 3, 1, 2, 1, 7};
-constexpr uint8_t kGlobalRecord[] = {2, 1, 0};
+constexpr uint8_t kDefinitionEntry[] = {2, 1, kPastLast};
+constexpr uint8_t kSummaryCategory[] = {6, 1, top::kFields, 1, fields::kCategories, 1, 7};
+constexpr uint8_t kGlobalRecord[] = {2, 1, kBeforeFirst};
 constexpr uint8_t kFinishOptions = 0x1E;
 constexpr uint8_t kTextType = kFieldText;
 constexpr uint8_t kSorted = 1, kSemiSorted = 2;

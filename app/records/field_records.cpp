@@ -446,11 +446,13 @@ void UpdateDocumentFieldFlags(DocumentRecord* d) {
         std::array<uint8_t, 8> level;
     };
     static const Flag kFlags[] = {
-        {&DocumentRecord::hasFields, {4, 1, 3, 1, 5}},
-        {&DocumentRecord::hasContainerFields, {4, 1, 3, 1, 15}},
+        {&DocumentRecord::hasFields, {4, 1, top::kFields, 1, fields::kDefinitions}},
+        {&DocumentRecord::hasContainerFields, {4, 1, top::kFields, 1, fields::kContainers}},
         {&DocumentRecord::hasStoredContainerFields, {6, 1, 3, 1, 2, 1, 5}},
-        {&DocumentRecord::hasCreationDependents, {4, 1, 14, 1, 0}},
-        {&DocumentRecord::hasModificationDependents, {4, 1, 14, 1, 252}},
+        {&DocumentRecord::hasCreationDependents,
+         {4, 1, top::kDependencies, 1, dependencies::kWholeRecord}},
+        {&DocumentRecord::hasModificationDependents,
+         {4, 1, top::kDependencies, 1, dependencies::kModStamps}},
         {&DocumentRecord::hasRefreshDependents, {5, 1, 14, 2, 0xFF, 0x00}},
     };
     slots::Slot work = slots::kNoSlot;

@@ -157,7 +157,7 @@ int16_t RelatedInstanceFor(RelationInstance* r, FieldRefRecord* ref, RelationIns
     const bool global = ref->summary.fieldClass == kFieldGlobal;
     if (r->requestMode) {
         if (!global) return 0;
-        const uint8_t all[] = {2, 1, 13};
+        const uint8_t all[] = {2, 1, top::kAllRecords};
         if (!OpenRelationInstance(ref->resolved, nullptr, all, 0, out)) {
             *out = nullptr;
             return 2;

@@ -38,7 +38,7 @@ constexpr uint8_t kFindLevels[] = {2, 1, 254};
 constexpr uint8_t kRequestLevel[] = {4, 1, 254, 1, 1};
 constexpr uint8_t kCriterionLevel[] = {4, 1, 254, 1, 2};
 constexpr uint8_t kRelatedLevel[] = {4, 1, 254, 1, 4};
-constexpr uint8_t kOmitMark[] = {2, 1, 0};
+constexpr uint8_t kOmitMark[] = {2, 1, kBeforeFirst};
 constexpr int16_t kMissingList = 16, kUnknownName = 17;
 
 IndexScanContext* CallerContext() {

@@ -38,7 +38,7 @@ constexpr uint16_t kAutoEnters = 0x0002;  // option word 1 of a field
 constexpr uint8_t kRequestLevel[] = {4, 1, top::kFindRequests, 1, top::kRecords};
 const uint8_t kAllRecords[] = {2, 1, top::kAllRecords};
 const uint8_t kFoundSet[] = {2, 1, top::kFoundSet};
-const uint8_t kLevelEnd[] = {2, 1, 255};
+const uint8_t kLevelEnd[] = {2, 1, kPastLast};
 
 // The path with the key appended, and a counted NUL when asked (which
 // makes the key a level of its own).

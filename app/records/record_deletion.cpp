@@ -391,7 +391,7 @@ int16_t DeleteInlineRecord(RelationInstance* r) {
     recordpaths::Append(path.data(), r->levelPath.data());
     recordpaths::Append(path.data(), r->recordKey.data());
     SlotDelete(r->levelSlot, path.data());
-    const uint8_t requests[] = {4, 1, 6, 1, 5};
+    const uint8_t requests[] = {4, 1, top::kFindRequests, 1, kind::kItems};
     if (recordpaths::SameKey(r->levelPath.data(), requests)) --r->document->requestCount;
     return 0;
 }

@@ -81,7 +81,7 @@ void RefreshRelatedDocuments(DocumentRecord* d, const uint8_t* k) {
 }
 
 void ClearKey(std::array<uint8_t, 8>& key) {
-    key = {2, 1, 0};
+    key = {2, 1, kBeforeFirst};
 }
 
 using Applier = void (*)(DocumentRecord*, const uint8_t*);

@@ -40,9 +40,9 @@ using slots::kNoSlot;
 using slots::Slot;
 
 constexpr uint8_t kReturn = 13;
-const uint8_t kAllRecords[] = {2, 1, 13};
-const uint8_t kFoundSet[] = {2, 1, 7};
-const uint8_t kRequests[] = {4, 1, 6, 1, 5};
+const uint8_t kAllRecords[] = {2, 1, top::kAllRecords};
+const uint8_t kFoundSet[] = {2, 1, top::kFoundSet};
+const uint8_t kRequests[] = {4, 1, top::kFindRequests, 1, kind::kItems};
 const uint8_t kRelatedLevel[] = {2, 1, scratch::kRelatedSets};
 
 // K15/R, or K15/R/L with a relationship key.
@@ -82,7 +82,7 @@ void DeleteWithSortedCopy(Slot file, const uint8_t* path) {
 // K240/K5/P: the sort order of a related level while its sorted copy is
 // built; its presence means a sort of P is in progress.
 void SortInProgressPath(const uint8_t* path, uint8_t* out) {
-    const uint8_t prefix[] = {4, 1, 240, 1, 5};
+    const uint8_t prefix[] = {4, 1, scratch::kSortWork, 1, 5};
     std::memcpy(out, prefix, sizeof prefix);
     Append(out, path);
 }
@@ -327,7 +327,7 @@ void CloseRelatedLevel(RelationInstance*, Slot* slot) {
 }
 
 bool SortedOrderKey(DocumentRecord* d, RelationInstance* r, const uint8_t* path, uint8_t* key) {
-    const uint8_t k8[] = {2, 1, 8};
+    const uint8_t k8[] = {2, 1, top::kSortedOrder};
     std::memcpy(key, k8, sizeof k8);
     if (SameKey(path, kAllRecords) || SameKey(path, kFoundSet))
         return d->sorted && d->sortedInstance && SameKey(d->sortedInstance->levelPath.data(), path);

@@ -13,9 +13,11 @@
 #include "app/records/relationship_loading.h"
 #include "app/records/set_walks.h"
 #include "app/records/sort_orders.h"
+#include "app/slots/catalog_ids.h"
 #include "app/support/memory_calls.h"
 #include "app/support/shell_strings.h"
 #include "slots/record_paths.h"
+
 
 int16_t LastValueListError = 0;
 
@@ -29,7 +31,7 @@ constexpr uint8_t kReturn = 13;
 constexpr int32_t kLineMax = 254;
 constexpr int32_t kPastLast = 0x7FFFFFFF;  // line position past the last line
 constexpr int16_t kWordsList = 11, kOtherWord = 12, kEditWord = 26;
-constexpr uint8_t kAllRecords[] = {2, 1, 13};
+constexpr uint8_t kAllRecords[] = {2, 1, catalog::top::kAllRecords};
 constexpr uint8_t kContainerType = 5;
 
 // The placeholders of the errors that have one (string list 4).

@@ -16,8 +16,8 @@ namespace {
 
 ScriptState g_script;
 
-constexpr uint8_t kRequestsKey[] = {2, 1, 6};
-constexpr uint8_t kSortOrderKey[] = {2, 1, 10};
+constexpr uint8_t kRequestsKey[] = {2, 1, top::kFindRequests};
+constexpr uint8_t kSortOrderKey[] = {2, 1, top::kSortOrder};
 
 }  // namespace
 
