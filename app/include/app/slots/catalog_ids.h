@@ -120,7 +120,7 @@ inline constexpr uint8_t kChangeCounts = 252;  // the change counts
 namespace layout {
 inline constexpr uint8_t kName = 1;
 inline constexpr uint8_t kSetup = 2;
-inline constexpr uint8_t kAttributes = 3;  // the layout's records: attributes, parts
+inline constexpr uint8_t kAttributes = 3;  // the objects' records, by object key
 inline constexpr uint8_t kObjectList = 4;  // the drawing-order list of objects
 inline constexpr uint8_t kTexts = 5;
 inline constexpr uint8_t kParts = 10;
