@@ -18,7 +18,6 @@
 #include "app/support/shell_strings.h"
 #include "slots/record_paths.h"
 
-
 int16_t LastValueListError = 0;
 
 namespace {

@@ -13,35 +13,36 @@
 namespace catalog {
 
 // Under any level (8, 8a).
-inline constexpr uint8_t kCounter = 0;     // the level's serial counter
+inline constexpr uint8_t kCounter = 0;      // the level's serial counter
 inline constexpr uint8_t kBeforeFirst = 0;  // {2, 1, 0}: before every serial key
 inline constexpr uint8_t kPastLast = 255;   // {2, 1, 255}: after every serial key
 
 // The top level of a database file (7, 8, 8a).
 namespace top {
-inline constexpr uint8_t kIndexes = 1;           // 1/F/W/R: the field indexes
-inline constexpr uint8_t kDocument = 2;          // 2/...: the file's own records (namespace document)
-inline constexpr uint8_t kFields = 3;            // 3/...: the field definitions (namespace fields)
-inline constexpr uint8_t kLayouts = 4;           // 4/...: the layouts (namespace kind, layout)
-inline constexpr uint8_t kRecords = 5;           // 5/R/F: the records' values
-inline constexpr uint8_t kFindRequests = 6;      // 6/5/R: the find requests
-inline constexpr uint8_t kFoundSet = 7;          // 7/R: the found set
-inline constexpr uint8_t kSortedOrder = 8;       // 8/...: the sorted set's tree
-inline constexpr uint8_t kSortOrder = 10;        // 10/{n}: the sort order's entries
-inline constexpr uint8_t kImportOrder = 11;      // 11/s: import order entries
-inline constexpr uint8_t kExportOrder = 12;      // 12/1/s: export order entries
-inline constexpr uint8_t kAllRecords = 13;       // 13/R: every record of the file
-inline constexpr uint8_t kDependencies = 14;     // 14/...: fields to recompute (namespace dependencies)
-inline constexpr uint8_t kScripts = 17;          // 17/...: the scripts (namespace kind, script)
-inline constexpr uint8_t kGuestMatches = 18;     // 18/n: a guest's kept match result (hosted file)
-inline constexpr uint8_t kRecordChecks = 22;     // 22/F: fields validated when a record is left
-inline constexpr uint8_t kPreferences = 24;      // the stored preferences (dropped by Recover)
-inline constexpr uint8_t kFonts = 25;            // 25/{i}: the file's font table
-inline constexpr uint8_t kPictures = 31;         // named objects: pictures and container data
-inline constexpr uint8_t kFileReferences = 32;   // named objects: file references
-inline constexpr uint8_t kValueLists = 33;       // named objects: value lists
-inline constexpr uint8_t kColumnCache = 41;      // 41/4/...: the layouts' column lists as text
-inline constexpr uint8_t kWholeFileLock = 61;    // the key a whole-file host lock is taken on
+inline constexpr uint8_t kIndexes = 1;       // 1/F/W/R: the field indexes
+inline constexpr uint8_t kDocument = 2;      // 2/...: the file's own records (namespace document)
+inline constexpr uint8_t kFields = 3;        // 3/...: the field definitions (namespace fields)
+inline constexpr uint8_t kLayouts = 4;       // 4/...: the layouts (namespace kind, layout)
+inline constexpr uint8_t kRecords = 5;       // 5/R/F: the records' values
+inline constexpr uint8_t kFindRequests = 6;  // 6/5/R: the find requests
+inline constexpr uint8_t kFoundSet = 7;      // 7/R: the found set
+inline constexpr uint8_t kSortedOrder = 8;   // 8/...: the sorted set's tree
+inline constexpr uint8_t kSortOrder = 10;    // 10/{n}: the sort order's entries
+inline constexpr uint8_t kImportOrder = 11;  // 11/s: import order entries
+inline constexpr uint8_t kExportOrder = 12;  // 12/1/s: export order entries
+inline constexpr uint8_t kAllRecords = 13;   // 13/R: every record of the file
+inline constexpr uint8_t kDependencies =
+    14;                                  // 14/...: fields to recompute (namespace dependencies)
+inline constexpr uint8_t kScripts = 17;  // 17/...: the scripts (namespace kind, script)
+inline constexpr uint8_t kGuestMatches = 18;    // 18/n: a guest's kept match result (hosted file)
+inline constexpr uint8_t kRecordChecks = 22;    // 22/F: fields validated when a record is left
+inline constexpr uint8_t kPreferences = 24;     // the stored preferences (dropped by Recover)
+inline constexpr uint8_t kFonts = 25;           // 25/{i}: the file's font table
+inline constexpr uint8_t kPictures = 31;        // named objects: pictures and container data
+inline constexpr uint8_t kFileReferences = 32;  // named objects: file references
+inline constexpr uint8_t kValueLists = 33;      // named objects: value lists
+inline constexpr uint8_t kColumnCache = 41;     // 41/4/...: the layouts' column lists as text
+inline constexpr uint8_t kWholeFileLock = 61;   // the key a whole-file host lock is taken on
 inline constexpr uint8_t kRelationships = 251;  // named objects: relationships
 inline constexpr uint8_t kRecoveryWork = 254;   // Recover's work level while it runs
 }  // namespace top
@@ -49,14 +50,14 @@ inline constexpr uint8_t kRecoveryWork = 254;   // Recover's work level while it
 // The top level of a document's scratch file: work that lives as long as
 // the document is open.
 namespace scratch {
-inline constexpr uint8_t kRelatedSets = 15;        // 15/R/L: related sets built per record
-inline constexpr uint8_t kObjectScans = 19;        // 19/s: scans over named objects
-inline constexpr uint8_t kQueue = 31;              // 31/200: keys queued for deletion
-inline constexpr uint8_t kRecordStates = 200;      // 200/R: a record's pending notice or guest state
-inline constexpr uint8_t kCreatedWithoutEdit = 201;  // 201/R: new records not yet edited
-inline constexpr uint8_t kTempLists = 202;         // 202/s: temporary record lists
-inline constexpr uint8_t kMarked = 203;            // 203/R: records marked for deletion
-inline constexpr uint8_t kSortWork = 240;          // 240/...: sort work levels
+inline constexpr uint8_t kRelatedSets = 15;    // 15/R/L: related sets built per record
+inline constexpr uint8_t kObjectScans = 19;    // 19/s: scans over named objects
+inline constexpr uint8_t kQueue = 31;          // 31/200: keys queued for deletion
+inline constexpr uint8_t kRecordStates = 200;  // 200/R: a record's pending notice or guest state
+inline constexpr uint8_t kCreatedWithoutEdit = 201;   // 201/R: new records not yet edited
+inline constexpr uint8_t kTempLists = 202;            // 202/s: temporary record lists
+inline constexpr uint8_t kMarked = 203;               // 203/R: records marked for deletion
+inline constexpr uint8_t kSortWork = 240;             // 240/...: sort work levels
 inline constexpr uint8_t kPendingFieldChanges = 253;  // 253/F: a field's pending change
 }  // namespace scratch
 
@@ -68,22 +69,23 @@ inline constexpr uint8_t kQueuedKeys = 200;
 // Under top::kDocument (7, 8).
 namespace document {
 inline constexpr uint8_t kCurrentLayout = 1;  // the layout shown last
-inline constexpr uint8_t kSavedValues = 3;    // 2/3/R: a record's values saved for revert and reinversion
-inline constexpr uint8_t kRecordCount = 4;    // the record count of a properly closed file
-inline constexpr uint8_t kWindowState = 6;    // the window state, 33 bytes
-inline constexpr uint8_t kFormats = 13;       // the format record, 50 bytes
-inline constexpr uint8_t kFormatNames = 16;   // the names record, 606 bytes
-inline constexpr uint8_t kPreferences = 24;   // the stored preferences (dropped by Recover)
-inline constexpr uint8_t kStatistics = 252;   // the usage statistics, 236 bytes
+inline constexpr uint8_t kSavedValues =
+    3;  // 2/3/R: a record's values saved for revert and reinversion
+inline constexpr uint8_t kRecordCount = 4;   // the record count of a properly closed file
+inline constexpr uint8_t kWindowState = 6;   // the window state, 33 bytes
+inline constexpr uint8_t kFormats = 13;      // the format record, 50 bytes
+inline constexpr uint8_t kFormatNames = 16;  // the names record, 606 bytes
+inline constexpr uint8_t kPreferences = 24;  // the stored preferences (dropped by Recover)
+inline constexpr uint8_t kStatistics = 252;  // the usage statistics, 236 bytes
 }  // namespace document
 
 // Under a kind of named things: top::kLayouts, top::kScripts, and the
 // named objects' kinds (top::kPictures, kFileReferences, kValueLists,
 // kRelationships). Field definitions (top::kFields) follow the same plan.
 namespace kind {
-inline constexpr uint8_t kNameIndex = 1;     // 1/name: the id of a name; the objects' checksums
-inline constexpr uint8_t kOrder = 3;         // 3/{n}: the stored order
-inline constexpr uint8_t kItems = 5;         // 5/id: one level per thing
+inline constexpr uint8_t kNameIndex = 1;      // 1/name: the id of a name; the objects' checksums
+inline constexpr uint8_t kOrder = 3;          // 3/{n}: the stored order
+inline constexpr uint8_t kItems = 5;          // 5/id: one level per thing
 inline constexpr uint8_t kDisplayNames = 31;  // 31/key: the named objects' display names
 }  // namespace kind
 
@@ -109,10 +111,10 @@ inline constexpr uint8_t kChangedRecordBackups = 15;
 
 // Inside a field's level (3/5/F).
 namespace field {
-inline constexpr uint8_t kName = 1;         // the name as typed
-inline constexpr uint8_t kDefinition = 2;   // the definition summary, 12 bytes
-inline constexpr uint8_t kFormula = 5;      // a calculation's formula, a summary's record
-inline constexpr uint8_t kCode = 6;         // the compiled formula
+inline constexpr uint8_t kName = 1;            // the name as typed
+inline constexpr uint8_t kDefinition = 2;      // the definition summary, 12 bytes
+inline constexpr uint8_t kFormula = 5;         // a calculation's formula, a summary's record
+inline constexpr uint8_t kCode = 6;            // the compiled formula
 inline constexpr uint8_t kChangeCounts = 252;  // the change counts
 }  // namespace field
 
