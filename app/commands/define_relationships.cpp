@@ -15,9 +15,12 @@
 #include "app/records/named_objects.h"
 #include "app/records/sort_flavors.h"
 #include "app/records/sort_orders.h"
+#include "app/slots/catalog_ids.h"
 #include "app/support/dialogs.h"
 #include "app/support/memory_calls.h"
 #include "app/support/shell_strings.h"
+
+using namespace catalog;
 
 namespace {
 
@@ -25,9 +28,9 @@ constexpr int16_t kDefineRelationshipsDialog = 8000;
 constexpr OSType kRecordFlavor = FourChars("QXRL");
 constexpr OSType kSortFlavor = FourChars("SORT");
 // K240/K254.
-constexpr uint8_t kSortLevel[] = {4, 1, 240, 1, 254};
+constexpr uint8_t kSortLevel[] = {4, 1, scratch::kSortWork, 1, 254};
 // The dependency level: catalogue key 14.
-constexpr uint8_t kDependencies[] = {2, 1, 14};
+constexpr uint8_t kDependencies[] = {2, 1, top::kDependencies};
 constexpr int16_t kEditButton = 3, kNewButton = 2;
 
 int FlavorIndex(const FlavorList& values, OSType type) {

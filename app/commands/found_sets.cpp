@@ -22,20 +22,23 @@
 #include "app/records/set_orders.h"
 #include "app/records/set_walks.h"
 #include "app/scripts/script_state.h"
+#include "app/slots/catalog_ids.h"
 #include "app/slots/work_slot.h"
 #include "app/support/cursors.h"
 #include "app/support/dialogs.h"
 #include "app/support/errors.h"
 #include "slots/record_paths.h"
 
+using namespace catalog;
+
 using slots::Slot;
 
 namespace {
 
-const uint8_t kAllRecords[] = {2, 1, 13};
-const uint8_t kFoundSet[] = {2, 1, 7};
-const uint8_t kRequestsTop[] = {2, 1, 6};
-const uint8_t kSortOrder[] = {2, 1, 10};
+const uint8_t kAllRecords[] = {2, 1, top::kAllRecords};
+const uint8_t kFoundSet[] = {2, 1, top::kFoundSet};
+const uint8_t kRequestsTop[] = {2, 1, top::kFindRequests};
+const uint8_t kSortOrder[] = {2, 1, top::kSortOrder};
 constexpr int16_t kBusyCursor = 4;
 constexpr int16_t kCancelled = 1;
 constexpr int16_t kOmitDialog = 515, kOmitCount = 3;

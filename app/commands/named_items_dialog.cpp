@@ -9,11 +9,14 @@
 #include "app/files/level_transfer.h"
 #include "app/records/named_errors.h"
 #include "app/records/named_objects.h"
+#include "app/slots/catalog_ids.h"
 #include "app/slots/work_slot.h"
 #include "app/support/cursors.h"
 #include "app/support/errors.h"
 #include "app/support/shell_strings.h"
 #include "toolbox/intl_text.h"
+
+using namespace catalog;
 
 namespace {
 
@@ -37,7 +40,6 @@ constexpr int16_t kConfirmDelete = 3250;
 constexpr int16_t kDeleteCursor = 4;
 constexpr uint8_t kLevelChangedNotice = 12;
 // Catalogue ids under the kind's prefix: the stored order and the names.
-constexpr uint8_t kOrderId = 3, kNamesId = 31;
 
 // The kind's prefix with the catalogue key {2, 1, id} appended (id 0: the
 // prefix itself).
@@ -328,7 +330,7 @@ bool StoreNamedDefinition(DocumentRecord* d, uint8_t kind, uint8_t* key, const F
 
 bool StoreNamedObjectName(DocumentRecord* d, uint8_t kind, const uint8_t* key,
                           const uint8_t* name) {
-    const auto path = KindPath(kind, kNamesId, key);
+    const auto path = KindPath(kind, kind::kDisplayNames, key);
     if (!name || name[0] == 0) {
         SlotDelete(EditingSlot(d), path.data());
         return true;
@@ -342,7 +344,7 @@ bool StoreNamedObjectName(DocumentRecord* d, uint8_t kind, const uint8_t* key,
 void StoreNamedObjectOrder(DocumentRecord* d, uint8_t kind, ListHandle list) {
     if (!list) return;
     const Slot file = EditingSlot(d);
-    SlotDelete(file, KindPath(kind, kOrderId).data());
+    SlotDelete(file, KindPath(kind, kind::kOrder).data());
     WorkSlot order;
     OpenObjectLevel(d, kind, true, order.slot);
     std::array<uint8_t, 256> key{};
@@ -350,7 +352,7 @@ void StoreNamedObjectOrder(DocumentRecord* d, uint8_t kind, ListHandle list) {
         if (!GetListCell(list, int32_t(n), key.data()) || key[0] == 0) continue;
         const uint8_t number[] = {5,         4, uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8),
                                   uint8_t(n)};
-        SlotPut(file, KindPath(kind, kOrderId, number).data(), key.data());
+        SlotPut(file, KindPath(kind, kind::kOrder, number).data(), key.data());
     }
 }
 

@@ -27,12 +27,15 @@
 #include "app/records/relation_table.h"
 #include "app/records/relationships.h"
 #include "app/scripts/script_state.h"
+#include "app/slots/catalog_ids.h"
 #include "app/support/cursors.h"
 #include "app/support/errors.h"
 #include "app/support/memory_calls.h"
 #include "app/support/shell_strings.h"
 #include "slots/record_paths.h"
 #include "toolbox/scrap.h"
+
+using namespace catalog;
 
 namespace {
 
@@ -319,7 +322,7 @@ void InsertFromLastRecord(uint8_t advance) {
     DocumentRecord* file = active.field.resolved;
     if (recordpaths::SameKey(file->previousRecordKey.data(), NoRecordKey)) return;
     RelationInstance* previous = nullptr;
-    const uint8_t all[] = {2, 1, 13};
+    const uint8_t all[] = {2, 1, top::kAllRecords};
     int16_t result = 0;
     if (!OpenRelationInstance(file, file->previousRecordKey.data(), all, 0, &previous)) return;
     FieldRefRecord ref = active.field;

@@ -13,15 +13,14 @@
 #include "app/records/named_objects.h"
 #include "app/support/shell_strings.h"
 #include "engine/field_defs.h"
+#include "slots/record_paths.h"
 
 namespace {
 
+using recordpaths::SameKey;
+
 constexpr int16_t kBadName = 3150, kNameNotUnique = 3151, kNameNotToken = 3201;
 constexpr int16_t kCannotIndex = 3207, kContainerMatch = 3210;
-
-bool SameKey(const uint8_t* a, const uint8_t* b) {
-    return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0;
-}
 
 }  // namespace
 

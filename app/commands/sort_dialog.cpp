@@ -13,14 +13,20 @@
 #include "app/records/relationships.h"
 #include "app/records/sort_orders.h"
 #include "app/scripts/script_state.h"
+#include "app/slots/catalog_ids.h"
 #include "app/slots/catalog_keys.h"
 #include "app/slots/long_value_slots.h"
 #include "app/slots/work_slot.h"
 #include "app/support/dialogs.h"
 #include "app/support/errors.h"
 #include "app/support/shell_strings.h"
+#include "slots/record_paths.h"
+
+using namespace catalog;
 
 namespace {
+
+using recordpaths::SameKey;
 
 using slots::Slot;
 
@@ -63,8 +69,8 @@ constexpr uint8_t kOrderBits = kSortAscending | kSortDescending | kSortByValueLi
 // The document's view flag: the current set is sorted by a summary field.
 constexpr uint32_t kViewSortedBySummary = 1u << 15;
 
-constexpr uint8_t kKeyBeforeEntries[] = {2, 1, 0};
-constexpr uint8_t kLastCatalogKey[] = {2, 1, 255};
+constexpr uint8_t kKeyBeforeEntries[] = {2, 1, kBeforeFirst};
+constexpr uint8_t kLastCatalogKey[] = {2, 1, kPastLast};
 
 SortDialogState* gRunning = nullptr;
 
@@ -78,10 +84,6 @@ void CopyKey(const uint8_t* from, std::array<uint8_t, N>& to) {
     to.fill(0);
     to[0] = uint8_t(n);
     std::memcpy(to.data() + 1, from + 1, n);
-}
-
-bool SameKey(const uint8_t* a, const uint8_t* b) {
-    return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0;
 }
 
 // The file that holds the fields of a relationship (the document itself
@@ -487,7 +489,8 @@ void MakeWorkCopy(SortDialogState& s) {
     const uint8_t leaf = Has(s, kSortNoRelationships) ? 10 : 251;
     s.workPath = {6, 1, 240, 1, 10, 1, leaf, 0};
     WorkSlot parent;
-    const uint8_t k240[] = {2, 1, 240}, k10[] = {2, 1, 10}, leafKey[] = {2, 1, leaf};
+    const uint8_t k240[] = {2, 1, scratch::kSortWork}, k10[] = {2, 1, top::kSortOrder},
+                  leafKey[] = {2, 1, leaf};
     SlotOpenLevel(s.document->scratchFile, k240, parent.slot);
     SlotOpenLevel(parent.slot, k10, parent.slot);
     SlotMakeCopyKey(s.orderSlot, s.orderKey, parent.slot, leafKey, true);
@@ -497,7 +500,7 @@ void MakeWorkCopy(SortDialogState& s) {
 
 void DeleteWorkCopy(SortDialogState& s) {
     WorkSlot parent;
-    const uint8_t k240[] = {2, 1, 240}, k10[] = {2, 1, 10};
+    const uint8_t k240[] = {2, 1, scratch::kSortWork}, k10[] = {2, 1, top::kSortOrder};
     const uint8_t leafKey[] = {2, 1, s.workPath[6]};
     if (SlotFindLevel(s.document->scratchFile, k240, parent.slot) &&
         SlotFindLevel(parent.slot, k10, parent.slot))

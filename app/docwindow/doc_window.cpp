@@ -15,13 +15,16 @@
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
 #include "app/records/set_walks.h"
+#include "app/slots/catalog_ids.h"
 #include "app/support/errors.h"
+
+using namespace catalog;
 
 namespace {
 
 ActiveFieldState g_active;
 
-constexpr uint8_t kAllRecordsPath[] = {2, 1, 13};
+constexpr uint8_t kAllRecordsPath[] = {2, 1, top::kAllRecords};
 
 }  // namespace
 

@@ -4,13 +4,15 @@
 #include <cstring>
 
 #include "app/slots/big_endian.h"
+#include "app/slots/catalog_ids.h"
 #include "app/slots/typed_slots.h"
 #include "engine/key_path.h"
 #include "toolbox/datetime.h"
 
+using namespace catalog;
+
 namespace {
 
-constexpr uint8_t kSettingsId = 2, kRecordCountId = 4, kWindowStateId = 6, kStatisticsId = 252;
 constexpr int32_t kNoLimit = 0x7FFFFFFF;
 // The stored record count: its length byte 5, a byte not used, the count.
 constexpr uint8_t kRecordCountLength = 5;
@@ -20,7 +22,7 @@ constexpr uint8_t kRecordCountLength = 5;
 void ReadDocumentState(slots::Slot slot, DocumentState* state) {
     uint8_t bytes[kDocumentStateBytes];
     uint16_t length = 0;
-    if (SlotGetSized(slot, KeyPath{kSettingsId, kStatisticsId}.data(), bytes, &length) &&
+    if (SlotGetSized(slot, KeyPath{top::kDocument, document::kStatistics}.data(), bytes, &length) &&
         length == kDocumentStateBytes) {
         for (size_t i = 0; i < state->numbers.size(); ++i)
             state->numbers[i] = Stored32(bytes + 4 * i);
@@ -37,7 +39,7 @@ void ReadDocumentState(slots::Slot slot, DocumentState* state) {
 void WriteDocumentState(slots::Slot slot, const DocumentState& state) {
     uint8_t bytes[kDocumentStateBytes];
     for (size_t i = 0; i < state.numbers.size(); ++i) Store32(bytes + 4 * i, state.numbers[i]);
-    SlotPutSized(slot, KeyPath{kSettingsId, kStatisticsId}.data(), bytes);
+    SlotPutSized(slot, KeyPath{top::kDocument, document::kStatistics}.data(), bytes);
 }
 
 int16_t WindowStateWord(const WindowState& state, size_t at) {
@@ -74,7 +76,8 @@ void InitWindowState(WindowState* state) {
 
 bool ReadWindowState(slots::Slot slot, WindowState* state) {
     state->fill(0);
-    return SlotGetRectsRecord(slot, KeyPath{kSettingsId, kWindowStateId}.data(), state->data()) &&
+    return SlotGetRectsRecord(slot, KeyPath{top::kDocument, document::kWindowState}.data(),
+                              state->data()) &&
            (*state)[0] == kWindowStateBytes - 1;
 }
 
@@ -89,11 +92,11 @@ void LoadWindowPlacement(slots::Slot slot, WindowState* state) {
     }
     (*state)[0] = uint8_t(kWindowStateBytes - 1);
     (*state)[3] = 0;
-    SlotPutRectsRecord(slot, KeyPath{kSettingsId, kWindowStateId}.data(), state->data());
+    SlotPutRectsRecord(slot, KeyPath{top::kDocument, document::kWindowState}.data(), state->data());
 }
 
 void StoreWindowStateItem(slots::Slot slot, int32_t count) {
     uint8_t value[1 + kRecordCountLength] = {kRecordCountLength, 0};
     Store32(value + 2, count);
-    SlotPut(slot, KeyPath{kSettingsId, kRecordCountId}.data(), value);
+    SlotPut(slot, KeyPath{top::kDocument, document::kRecordCount}.data(), value);
 }

@@ -8,12 +8,15 @@
 #include "app/records/field_writes.h"
 #include "app/records/record_edits.h"
 #include "app/records/relation_table.h"
+#include "app/slots/catalog_ids.h"
 #include "app/slots/work_slot.h"
 #include "app/support/errors.h"
 
+using namespace catalog;
+
 namespace {
 
-constexpr uint8_t kCheckedFieldsKey[] = {2, 1, 22};
+constexpr uint8_t kCheckedFieldsKey[] = {2, 1, top::kRecordChecks};
 
 // Whether the node holds a value of the field (any repetition): its key,
 // or a later key that starts with the field's key.
@@ -121,7 +124,7 @@ void RememberLastRecord(RelationInstance* r, DocumentRecord* document, uint8_t s
         return;
     }
     if (r->requestMode) {
-        key = {2, 1, 0};
+        key = {2, 1, kBeforeFirst};
         file = document;
     }
     if (!file) return;

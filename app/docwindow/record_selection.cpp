@@ -16,14 +16,13 @@
 #include "app/records/relationships.h"
 #include "app/records/set_walks.h"
 #include "app/support/errors.h"
+#include "slots/record_paths.h"
 
 namespace {
 
-constexpr size_t kRelationRoom = 6;
+using recordpaths::SameKey;
 
-bool SameKey(const uint8_t* a, const uint8_t* b) {
-    return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0;
-}
+constexpr size_t kRelationRoom = 6;
 
 // A copy of object i of the current layout; false outside it.
 bool LayoutEntry(DocumentRecord* d, int16_t i, LayoutObjectEntry* entry, int16_t* portal) {

@@ -11,9 +11,12 @@
 #include "app/exchange/record_text.h"
 #include "app/files/host_locks.h"
 #include "app/slots/byte_order.h"
+#include "app/slots/catalog_ids.h"
 #include "app/slots/work_slot.h"
 #include "app/support/cursors.h"
 #include "slots/record_paths.h"
+
+using namespace catalog;
 
 using recordpaths::Append;
 using recordpaths::Path;
@@ -23,7 +26,6 @@ using slots::Slot;
 
 namespace {
 
-constexpr uint8_t kCacheId = 41, kLayoutsId = 4, kHeadsId = 1, kColumnsId = 5;
 constexpr uint8_t kStampKey[] = {2, 1, 0};
 constexpr uint8_t kCountKey[] = {2, 1, 4};
 constexpr int16_t kCheckCursor = 5, kRebuildCursor = 4;
@@ -72,8 +74,9 @@ void PutColumn(Slot level, uint16_t n, const uint8_t* fieldRef, int32_t rows,
 bool RebuildList(DocumentRecord* d, Slot cache, const uint8_t* table, bool layout, uint32_t stamp) {
     PushCursor(kRebuildCursor);
     WorkSlot head, level;
-    SlotCreateLevel(cache, Under({kLayoutsId, kColumnsId}, table).data(), level.slot);
-    SlotCreateLevel(cache, Under({kLayoutsId, kHeadsId}, table).data(), head.slot);
+    SlotCreateLevel(cache, Under({top::kLayouts, column_cache::kColumns}, table).data(),
+                    level.slot);
+    SlotCreateLevel(cache, Under({top::kLayouts, column_cache::kHeads}, table).data(), head.slot);
     if (layout) PutNumber(head.slot, kStampKey, stamp);
     uint16_t n = 0;
     ColumnWalk scan;
@@ -97,9 +100,9 @@ bool RebuildList(DocumentRecord* d, Slot cache, const uint8_t* table, bool layou
 // none), read under the shared lock of the layouts' directory.
 uint32_t LayoutStamp(DocumentRecord* d, const uint8_t* layout) {
     PushCursor(kCheckCursor);
-    const uint8_t directory[] = {4, 1, kLayoutsId, 1, kHeadsId};
+    const uint8_t directory[] = {4, 1, top::kLayouts, 1, column_cache::kHeads};
     LockHostKey(d->workingFile, directory, 0);
-    Path path = Under({kLayoutsId, kHeadsId}, layout);
+    Path path = Under({top::kLayouts, column_cache::kHeads}, layout);
     Append(path.data(), kStampKey);
     const uint32_t stamp = GetNumber(d->workingFile, path.data());
     UnlockHostKey(d->workingFile, directory);
@@ -112,15 +115,17 @@ uint32_t LayoutStamp(DocumentRecord* d, const uint8_t* layout) {
 bool EnsureColumnLists(const ObjectSpecifier& s) {
     DocumentRecord* d = s.document;
     WorkSlot cache, heads;
-    const uint8_t cacheKey[] = {2, 1, kCacheId};
+    const uint8_t cacheKey[] = {2, 1, top::kColumnCache};
     SlotOpenLevel(d->scratchFile, cacheKey, cache.slot);
-    SlotOpenLevel(cache.slot, Under({kLayoutsId, kHeadsId}, nullptr).data(), heads.slot);
+    SlotOpenLevel(cache.slot, Under({top::kLayouts, column_cache::kHeads}, nullptr).data(),
+                  heads.slot);
     // The list of all fields; its absence drops every table's list.
     bool allFields = true;
     if (!SlotKeyExists(heads.slot, kAllFieldsLayout)) {
         // A fresh walk: the search above moved the slot.
         WorkSlot walk;
-        SlotOpenLevel(cache.slot, Under({kLayoutsId, kHeadsId}, nullptr).data(), walk.slot);
+        SlotOpenLevel(cache.slot, Under({top::kLayouts, column_cache::kHeads}, nullptr).data(),
+                      walk.slot);
         std::vector<Path> keys;
         Path key{};
         while (SlotNextKey(walk.slot, key.data())) keys.push_back(key);
@@ -141,8 +146,10 @@ bool EnsureColumnLists(const ObjectSpecifier& s) {
 }
 
 void EnterColumnRecords(const ObjectSpecifier& s, Slot slot) {
-    SlotFindLevel(s.document->scratchFile,
-                  Under({kCacheId, kLayoutsId, kColumnsId}, TableKey(s)).data(), slot);
+    SlotFindLevel(
+        s.document->scratchFile,
+        Under({top::kColumnCache, top::kLayouts, column_cache::kColumns}, TableKey(s)).data(),
+        slot);
 }
 
 namespace columns {

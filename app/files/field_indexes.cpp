@@ -8,10 +8,13 @@
 
 #include "app/files/host_locks.h"
 #include "app/files/level_transfer.h"
+#include "app/slots/catalog_ids.h"
 #include "app/slots/find_buffers.h"
 #include "app/slots/host_call.h"
 #include "engine/indexes.h"
 #include "slots/slot_internal.h"
+
+using namespace catalog;
 
 namespace {
 
@@ -20,7 +23,6 @@ using slots::internal::Entry;
 using slots::internal::IsLocal;
 
 constexpr uint8_t kIndexRecordsRequest = 43;
-constexpr uint8_t kTemporaryId = 18;
 
 // The program's own record, or the host's while a guest's request runs.
 IndexScanContext* CallerContext() {
@@ -141,7 +143,7 @@ bool SlotInvertFieldBatch(Slot slot, const uint8_t* fieldKey,
 void TemporaryLevelKey(uint16_t participant, uint8_t* path) {
     const uint8_t kind = participant != 0 ? 1 : 0x80;
     const uint8_t p[] = {
-        6, 1, kTemporaryId, 3, kind, uint8_t(participant >> 8), uint8_t(participant)};
+        6, 1, top::kGuestMatches, 3, kind, uint8_t(participant >> 8), uint8_t(participant)};
     std::memcpy(path, p, sizeof p);
 }
 

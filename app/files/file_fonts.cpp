@@ -6,6 +6,7 @@
 
 #include "app/files/host_locks.h"
 #include "app/files/level_transfer.h"
+#include "app/slots/catalog_ids.h"
 #include "app/support/fonts.h"
 #include "app/support/memory_calls.h"
 #include "app/support/shell_strings.h"
@@ -13,10 +14,12 @@
 #include "toolbox/settings.h"
 #include "win/resources.h"
 
+using namespace catalog;
+
 namespace {
 
-constexpr uint8_t kFontLevel[] = {2, 1, 25};
-constexpr uint8_t kHighestKey[] = {2, 1, 0};
+constexpr uint8_t kFontLevel[] = {2, 1, top::kFonts};
+constexpr uint8_t kHighestKey[] = {2, 1, kCounter};
 // The highest-index entry's stored value: 2, then the index big-endian.
 constexpr uint8_t kHighestMark = 2;
 constexpr UINT kSubstitutesSection = 2072;

@@ -8,9 +8,12 @@
 #include "app/files/layout_records.h"
 #include "app/files/record_keys.h"
 #include "app/files/sharing.h"
+#include "app/slots/catalog_ids.h"
 #include "app/slots/catalog_keys.h"
 #include "app/support/errors.h"
 #include "files/sharing_state.h"
+
+using namespace catalog;
 
 using sharing::gState;
 using slots::Slot;
@@ -19,7 +22,6 @@ namespace {
 
 constexpr int16_t kLockTableError = 813;
 constexpr int32_t kReleaseNotHeld = 10001;
-constexpr uint8_t kLayoutsLevelId = 4;
 
 enum : uint8_t {
     kRecordAdded = 1,
@@ -204,7 +206,7 @@ void HostReleaseLock(HostParticipantRecord* link, std::span<uint8_t> b, Slot slo
     std::memcpy(id.data(), o.id, 1u + o.id[0]);
     if (o.levelLength == 0)
         NotifyGuests(slot, kRecordChanged, id.data());
-    else if (o.levelLength == 2 && path[1] == 1 && path[2] == kLayoutsLevelId)
+    else if (o.levelLength == 2 && path[1] == 1 && path[2] == top::kLayouts)
         NotifyGuests(slot, kLayoutChanged, id.data());
 }
 
@@ -234,7 +236,7 @@ namespace {
 
 // Whether a level path (length-prefixed) is the layouts level {K4}.
 bool IsLayoutsLevel(const uint8_t* level, size_t length) {
-    return length == 2 && level[1] == 1 && level[2] == kLayoutsLevelId;
+    return length == 2 && level[1] == 1 && level[2] == top::kLayouts;
 }
 
 // The id of a path (a component) copied out, length-prefixed.

@@ -6,10 +6,13 @@
 #include <cstring>
 
 #include "app/files/sharing.h"
+#include "app/slots/catalog_ids.h"
 #include "app/slots/catalog_keys.h"
 #include "app/slots/host_call.h"
 #include "app/support/cursors.h"
 #include "toolbox/datetime.h"
+
+using namespace catalog;
 
 std::array<uint8_t, 33> LockHolderName{};
 
@@ -31,7 +34,6 @@ enum : uint8_t {
     kGuestNotice = 53,
 };
 constexpr uint8_t kListKeyId = 1;
-constexpr uint8_t kWholeFileKeyId = 61;
 constexpr int16_t kWaitCursor = 7;
 constexpr uint32_t kFirstDelay = 6, kDelayStep = 6, kLongestDelay = 300;
 
@@ -201,7 +203,7 @@ void LockListKey(Slot slot, bool lock, uint8_t mode) {
 
 void EnterFileLockMode(DocumentRecord* d, bool take, uint8_t mode) {
     if (take && d->lockDepth < 0) {
-        LockHostKey(d->workingFile, Key(kWholeFileKeyId).data(), mode);
+        LockHostKey(d->workingFile, Key(top::kWholeFileLock).data(), mode);
         d->lockDepth = d->lockCount;
     }
     ++d->lockCount;
@@ -215,7 +217,7 @@ void EnterFileLockExclusive(DocumentRecord* d, bool take) {
 void LeaveFileLock(DocumentRecord* d) {
     --d->lockCount;
     if (d->lockCount == d->lockDepth) {
-        UnlockHostKey(d->workingFile, Key(kWholeFileKeyId).data());
+        UnlockHostKey(d->workingFile, Key(top::kWholeFileLock).data());
         d->lockDepth = -1;
     }
 }

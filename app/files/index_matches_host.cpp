@@ -5,9 +5,12 @@
 
 #include "app/files/field_indexes.h"
 #include "app/files/index_matches.h"
+#include "app/slots/catalog_ids.h"
 #include "app/slots/find_buffers.h"
 #include "engine/find.h"
 #include "slots/slot_internal.h"
+
+using namespace catalog;
 
 namespace {
 
@@ -17,7 +20,6 @@ using slots::internal::Entry;
 
 constexpr uint8_t kMatchModeMax = 4;
 constexpr size_t kFieldsAt = 6;
-constexpr uint8_t kTemporaryId = 18;
 
 // A copy of the length-prefixed field at `at`, which must lie whole within
 // the bytes received and fit in room bytes; `at` moves past it.
@@ -54,7 +56,7 @@ void HostFindRequest(HostParticipantRecord* link, std::span<uint8_t> b, Slot slo
     const bool keepsResult = operation == 1 || operation == kFindOperation;
     uint8_t temporary[8];
     TemporaryLevelKey(link->connection, temporary);
-    const uint8_t resultKey[] = {2, 1, kTemporaryId};
+    const uint8_t resultKey[] = {2, 1, top::kGuestMatches};
 
     const Slot work = NewWorkSlot();
     if (work == kNoSlot) return;

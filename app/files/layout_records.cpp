@@ -4,12 +4,14 @@
 #include <array>
 #include <cstring>
 
+#include "app/slots/catalog_ids.h"
 #include "slots/record_paths.h"
+
+using namespace catalog;
 
 namespace {
 
-constexpr uint8_t kLayoutsId = 4, kOrderId = 3, kObjectsId = 5;
-constexpr uint8_t kOrderPath[] = {4, 1, kLayoutsId, 1, kOrderId};
+constexpr uint8_t kOrderPath[] = {4, 1, top::kLayouts, 1, kind::kOrder};
 
 slots::Slot NewWork() {
     slots::Slot s = slots::kNoSlot;
@@ -19,7 +21,7 @@ slots::Slot NewWork() {
 
 // Positions `into` in the level K4/kind, made when missing.
 void OpenKindLevel(slots::Slot file, uint8_t kind, slots::Slot into) {
-    const uint8_t layouts[] = {2, 1, kLayoutsId};
+    const uint8_t layouts[] = {2, 1, top::kLayouts};
     const uint8_t level[] = {2, 1, kind};
     const slots::Slot top = NewWork();
     SlotOpenLevel(file, layouts, top);
@@ -49,7 +51,7 @@ slots::Slot FindOrder(slots::Slot file) {
 
 int32_t CountLayouts(slots::Slot file) {
     const slots::Slot s = NewWork();
-    OpenKindLevel(file, kOrderId, s);
+    OpenKindLevel(file, kind::kOrder, s);
     int32_t n = 0;
     std::array<uint8_t, 256> key{};
     SlotCheckRootKey(s);
@@ -61,10 +63,10 @@ int32_t CountLayouts(slots::Slot file) {
 void CreateLayoutRecords(slots::Slot file, const uint8_t* id, const uint8_t* name) {
     const slots::Slot objects = NewWork();
     const slots::Slot layout = NewWork();
-    OpenKindLevel(file, kObjectsId, objects);
+    OpenKindLevel(file, kind::kItems, objects);
     SlotCreateLevel(objects, IdPath(id).data(), layout);
     if (name && name[0]) SlotPutKey(layout, name);
-    OpenKindLevel(file, kOrderId, objects);
+    OpenKindLevel(file, kind::kOrder, objects);
     SlotPutKey(objects, IdPath(id).data());
     SlotFreeId(layout);
     SlotFreeId(objects);
@@ -72,9 +74,9 @@ void CreateLayoutRecords(slots::Slot file, const uint8_t* id, const uint8_t* nam
 
 void DeleteLayoutRecords(slots::Slot file, const uint8_t* id) {
     const slots::Slot s = NewWork();
-    OpenKindLevel(file, kObjectsId, s);
+    OpenKindLevel(file, kind::kItems, s);
     SlotDelete(s, IdPath(id).data());
-    OpenKindLevel(file, kOrderId, s);
+    OpenKindLevel(file, kind::kOrder, s);
     SlotDelete(s, IdPath(id).data());
     SlotFreeId(s);
 }

@@ -6,11 +6,12 @@
 
 #include "app/files/documents.h"
 #include "app/files/field_indexes.h"
+#include "app/slots/catalog_ids.h"
 #include "files/sharing_state.h"
 
-namespace {
+using namespace catalog;
 
-constexpr uint8_t kRecordsId = 5, kAllRecordsId = 13;
+namespace {
 
 // {K, record key}: a catalogue key followed by the record key's components.
 std::array<uint8_t, 256> Under(uint8_t id, const uint8_t* recordKey) {
@@ -30,7 +31,7 @@ std::array<uint8_t, 256> Under(uint8_t id, const uint8_t* recordKey) {
 void ListRecordKey(DocumentRecord* file, slots::Slot slot, const uint8_t* recordKey) {
     slots::Slot list = file ? file->allRecordsList : slots::kNoSlot;
     if (file && list == slots::kNoSlot) {
-        const uint8_t level[] = {2, 1, kAllRecordsId};
+        const uint8_t level[] = {2, 1, top::kAllRecords};
         NewSlot(&list);
         if (list != slots::kNoSlot && !SlotFindLevel(slot, level, list)) {
             SlotFreeId(list);
@@ -39,7 +40,7 @@ void ListRecordKey(DocumentRecord* file, slots::Slot slot, const uint8_t* record
         file->allRecordsList = list;
     }
     if (list == slots::kNoSlot || SlotOpenNumber(list) != SlotOpenNumber(slot)) {
-        SlotPutKey(slot, Under(kAllRecordsId, recordKey).data());
+        SlotPutKey(slot, Under(top::kAllRecords, recordKey).data());
         return;
     }
     SlotPutKey(list, recordKey);
@@ -62,8 +63,8 @@ void HostAddRecordKeys(slots::Slot slot, const uint8_t* levelKey, const uint8_t*
 
 bool HostDeleteRecordKeys(slots::Slot slot, const uint8_t* recordKey) {
     SlotUnInvertRecord(slot, recordKey);
-    SlotDelete(slot, Under(kAllRecordsId, recordKey).data());
-    const bool existed = SlotDeleteFound(slot, Under(kRecordsId, recordKey).data());
+    SlotDelete(slot, Under(top::kAllRecords, recordKey).data());
+    const bool existed = SlotDeleteFound(slot, Under(top::kRecords, recordKey).data());
     if (existed)
         if (DocumentRecord* file = sharing::gState.currentFile) --file->recordCount;
     return existed;

@@ -9,12 +9,15 @@
 #include "app/layout/object_records.h"
 #include "app/records/access.h"
 #include "app/records/field_definitions.h"
+#include "app/slots/catalog_ids.h"
 #include "app/support/errors.h"
 #include "app/support/memory_calls.h"
 
+using namespace catalog;
+
 namespace {
 
-constexpr uint8_t kObjectListKey[] = {2, 1, 4};
+constexpr uint8_t kObjectListKey[] = {2, 1, layout::kObjectList};
 constexpr uint8_t kEditLockMode = 1;
 constexpr int16_t kNotModifiable = 3400, kLayoutInUse = 3401;
 

@@ -4,15 +4,17 @@
 #include <climits>
 #include <cstring>
 
+#include "app/slots/catalog_ids.h"
 #include "app/slots/typed_long_values.h"
 #include "app/slots/work_slot.h"
 #include "app/support/memory_calls.h"
+
+using namespace catalog;
 
 namespace {
 
 using slots::Slot;
 
-constexpr uint8_t kAttributesId = 3, kObjectsId = 4, kTextsId = 5;
 constexpr size_t kObjectSize = sizeof(LayoutObjectEntry);
 constexpr size_t kWordSize = 2;
 constexpr size_t kLevelKeyRoom = 16;
@@ -80,7 +82,7 @@ bool SelectLayoutSlots(int16_t index) {
     WorkSlot level;
     if (!OpenLayoutLevel(index, level.slot)) return false;
     SlotCopyPtr(level.slot, g.layoutSlot);
-    const uint8_t attributes[] = {2, 1, kAttributesId}, texts[] = {2, 1, kTextsId};
+    const uint8_t attributes[] = {2, 1, layout::kAttributes}, texts[] = {2, 1, layout::kTexts};
     SlotOpenLevel(g.layoutSlot, attributes, g.attributeSlot);
     SlotOpenLevel(g.layoutSlot, texts, g.textSlot);
     g.cached = index;
@@ -190,7 +192,7 @@ void SaveLayoutObjects(int16_t index) {
     // Only into this layout's own level: a level that cannot be opened
     // leaves the slots at another layout.
     if (!SelectLayoutSlots(index)) return;
-    const uint8_t objects[] = {2, 1, kObjectsId};
+    const uint8_t objects[] = {2, 1, layout::kObjectList};
     WriteLayoutObjectList(g.layoutSlot, objects, index);
 }
 

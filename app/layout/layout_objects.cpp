@@ -11,17 +11,17 @@
 #include "app/records/field_definitions.h"
 #include "app/records/field_refs.h"
 #include "app/records/value_accessors.h"
+#include "app/slots/catalog_ids.h"
+#include "slots/record_paths.h"
+
+using namespace catalog;
 
 namespace {
 
-constexpr uint8_t kLayoutsId = 4, kLayoutLevelsId = 5, kObjectListId = 4;
-constexpr uint8_t kDefinitionsId = 3, kFieldsId = 5;
+using recordpaths::SameKey;
+
 // Graphic objects whose own key names a picture of the layout-picture kind.
 constexpr uint8_t kGraphicObject = 2;
-
-bool SameKey(const uint8_t* a, const uint8_t* b) {
-    return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0;
-}
 
 }  // namespace
 
@@ -68,7 +68,7 @@ bool BeginLayoutObjectScan(DocumentRecord* d, const uint8_t* layoutKey, LayoutOb
     *scan = LayoutObjectScan{};
     scan->document = d;
     if (SameKey(layoutKey, kAllFieldsLayout)) {
-        const uint8_t path[] = {4, 1, kDefinitionsId, 1, kFieldsId};
+        const uint8_t path[] = {4, 1, top::kFields, 1, fields::kDefinitions};
         NewSlot(&scan->fields);
         if (!SlotFindLevel(d->workingFile, path, scan->fields)) {
             SlotFreeId(scan->fields);
@@ -77,7 +77,7 @@ bool BeginLayoutObjectScan(DocumentRecord* d, const uint8_t* layoutKey, LayoutOb
         scan->allFields = true;
         return true;
     }
-    uint8_t level[32] = {4, 1, kLayoutsId, 1, kLayoutLevelsId};
+    uint8_t level[32] = {4, 1, top::kLayouts, 1, kind::kItems};
     if (layoutKey[0] == 0 || layoutKey[0] + 4 >= int(sizeof level)) return false;
     std::memcpy(level + 5, layoutKey + 1, layoutKey[0]);
     level[0] = uint8_t(4 + layoutKey[0]);
@@ -89,7 +89,7 @@ bool BeginLayoutObjectScan(DocumentRecord* d, const uint8_t* layoutKey, LayoutOb
     const bool exists = SlotFindLevel(d->workingFile, level, probe);
     SlotFreeId(probe);
     if (!exists) return false;
-    const uint8_t objects[] = {2, 1, kObjectListId};
+    const uint8_t objects[] = {2, 1, layout::kObjectList};
     scan->list = CreateLayoutLevel(d->workingFile, level, objects, false);
     return scan->list >= 0;
 }

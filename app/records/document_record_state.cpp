@@ -8,15 +8,16 @@
 #include "app/records/field_names.h"
 #include "app/records/named_objects.h"
 #include "app/records/record_notices.h"
+#include "app/slots/catalog_ids.h"
 #include "records/object_store.h"
+
+using namespace catalog;
 
 namespace {
 
 using objstore::Path;
 
-constexpr uint8_t kGlobalsId = 3, kGlobalValuesId = 8, kFieldListId = 2;
-constexpr uint8_t kWorkId = 2, kSavedValuesId = 3;  // K2/K3: values saved for reinversion
-constexpr uint8_t kPendingId = 200;
+constexpr uint8_t kGlobalCategory = 8;  // the global fields' category
 
 }  // namespace
 
@@ -33,7 +34,7 @@ void SetDocumentRecordState(DocumentRecord* d, uint8_t opening) {
     d->recordsDeletedElsewhere = 0;
     RefreshDocumentFieldState(d);
     // A fresh start has nothing pending.
-    SlotDelete(d->scratchFile, Path().Catalog(kPendingId).data());
+    SlotDelete(d->scratchFile, Path().Catalog(scratch::kRecordStates).data());
     d->recordChangesWaiting = 0;
     CopyGlobalsNode(d, 1);
     ReserveWorkingLevel(d);
@@ -41,11 +42,12 @@ void SetDocumentRecordState(DocumentRecord* d, uint8_t opening) {
 }
 
 void CopyGlobalsNode(DocumentRecord* d, uint8_t copy) {
-    const Path values = Path().Catalog(kGlobalsId).Catalog(kGlobalValuesId);
+    const Path values = Path().Catalog(top::kFields).Catalog(fields::kGlobalValues);
     if (copy) CopyLevelAcrossSlots(d->databaseFile, d->writableFile, values.data());
     if (!IsCachedDoc(d) || !d->hasContainerFields) return;
     // The copy's container values count as uses while it lives.
-    const Path fields = Path().Catalog(kGlobalsId).Catalog(kFieldListId).Catalog(kGlobalValuesId);
+    const Path fields =
+        Path().Catalog(top::kFields).Catalog(fields::kCategories).Catalog(kGlobalCategory);
     WorkSlot valueLevel, fieldLevel;
     if (SlotFindLevel(d->writableFile, values.data(), valueLevel.slot) &&
         SlotFindLevel(d->databaseFile, fields.data(), fieldLevel.slot))
@@ -56,7 +58,7 @@ void ReserveWorkingLevel(DocumentRecord* d) {
     if (d->workingLevelReserved || d->readOnly || !IsSingleSlotDoc(d)) return;
     // The record written is the program's own: zeros, only its size matters.
     static const std::array<uint8_t, kWorkingRecordBytes> kWorkingRecord{};
-    const Path level = Path().Catalog(kWorkId).Catalog(kSavedValuesId);
+    const Path level = Path().Catalog(top::kDocument).Catalog(document::kSavedValues);
     WorkSlot work;
     SlotOpenLevel(d->writableFile, level.data(), work.slot);
     for (const uint8_t id : {uint8_t(1), uint8_t(2)})

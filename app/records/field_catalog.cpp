@@ -13,28 +13,31 @@
 #include "app/records/layout_services.h"
 #include "app/records/named_errors.h"
 #include "app/records/stored_orders.h"
+#include "app/slots/catalog_ids.h"
 #include "app/slots/catalog_keys.h"
 #include "app/slots/long_value_slots.h"
 #include "app/slots/typed_slots.h"
 #include "app/slots/work_slot.h"
 #include "app/support/shell_strings.h"
 
+using namespace catalog;
+
 namespace {
 
 using slots::Slot;
 
 constexpr size_t kPathRoom = 80;
-constexpr uint8_t kCatalogueLevel[] = {2, 1, 3};
-constexpr uint8_t kNameIndex[] = {4, 1, 3, 1, 1};
-constexpr uint8_t kCategories[] = {4, 1, 3, 1, 2};
-constexpr uint8_t kOrderList[] = {4, 1, 3, 1, 3};
-constexpr uint8_t kCountKey[] = {4, 1, 3, 1, 4};
-constexpr uint8_t kFieldsLevel[] = {4, 1, 3, 1, 5};
-constexpr uint8_t kContainerSet[] = {4, 1, 3, 1, 15};
-constexpr uint8_t kScriptsLevel[] = {4, 1, 17, 1, 5};
-constexpr uint8_t kNameRecord[] = {2, 1, 1};
-constexpr uint8_t kLevelEnd[] = {2, 1, 255};
-constexpr uint8_t kNoField[] = {2, 1, 0};
+constexpr uint8_t kCatalogueLevel[] = {2, 1, top::kFields};
+constexpr uint8_t kNameIndex[] = {4, 1, top::kFields, 1, fields::kNames};
+constexpr uint8_t kCategories[] = {4, 1, top::kFields, 1, fields::kCategories};
+constexpr uint8_t kOrderList[] = {4, 1, top::kFields, 1, fields::kOrder};
+constexpr uint8_t kCountKey[] = {4, 1, top::kFields, 1, fields::kCount};
+constexpr uint8_t kFieldsLevel[] = {4, 1, top::kFields, 1, fields::kDefinitions};
+constexpr uint8_t kContainerSet[] = {4, 1, top::kFields, 1, fields::kContainers};
+constexpr uint8_t kScriptsLevel[] = {4, 1, top::kScripts, 1, kind::kItems};
+constexpr uint8_t kNameRecord[] = {2, 1, field::kName};
+constexpr uint8_t kLevelEnd[] = {2, 1, kPastLast};
+constexpr uint8_t kNoField[] = {2, 1, kBeforeFirst};
 constexpr uint8_t kCategoryCount = 8;
 
 // a then b as one path.

@@ -7,12 +7,15 @@
 #include "app/records/field_definitions.h"
 #include "app/records/field_records.h"
 #include "app/records/field_uses.h"
+#include "app/slots/catalog_ids.h"
 #include "app/support/cursors.h"
 #include "app/support/memory_calls.h"
 
+using namespace catalog;
+
 namespace {
 
-constexpr uint8_t kGlobalRecord[] = {2, 1, 0};
+constexpr uint8_t kGlobalRecord[] = {2, 1, kBeforeFirst};
 constexpr int16_t kBusyCursor = 4;
 
 // Option word 1.

@@ -21,26 +21,28 @@
 #include "app/records/record_loops.h"
 #include "app/records/relation_table.h"
 #include "app/records/window_services.h"
+#include "app/slots/catalog_ids.h"
 #include "app/slots/catalog_keys.h"
 #include "app/slots/work_slot.h"
 #include "app/support/cursors.h"
+#include "slots/record_paths.h"
+
+using namespace catalog;
 
 namespace {
+
+using recordpaths::SameKey;
 
 using slots::kNoSlot;
 using slots::Slot;
 
-constexpr uint8_t kPendingLevel[] = {2, 1, 253};
-constexpr uint8_t kAllRecords[] = {2, 1, 13};
+constexpr uint8_t kPendingLevel[] = {2, 1, scratch::kPendingFieldChanges};
+constexpr uint8_t kAllRecords[] = {2, 1, top::kAllRecords};
 constexpr int16_t kDefinitionsProgress = 286;
 constexpr uint8_t kRemovalOptions = 0x16;
 constexpr int16_t kBusyCursor = 4;
 constexpr uint8_t kReturn = 13, kBlank = 32;
 constexpr uint8_t kLongValueMark = 2;  // a value entry {0, 2, ...} refers to a long value
-
-bool SameKey(const uint8_t* a, const uint8_t* b) {
-    return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0;
-}
 
 // The keys of the field's value and its repetitions in the node, in order.
 std::vector<std::vector<uint8_t>> FieldValueKeys(Slot node, const uint8_t* field) {
@@ -201,9 +203,9 @@ void ApplyPendingValueRemovals(DocumentRecord* d) {
 namespace {
 
 constexpr uint8_t kDefinitionLevel[] = {6, 1, 41, 1, 4, 1, 1};
-constexpr uint8_t kDefinitionEntry[] = {2, 1, 255};
-constexpr uint8_t kSummaryCategory[] = {6, 1, 3, 1, 2, 1, 7};
-constexpr uint8_t kGlobalRecord[] = {2, 1, 0};
+constexpr uint8_t kDefinitionEntry[] = {2, 1, kPastLast};
+constexpr uint8_t kSummaryCategory[] = {6, 1, top::kFields, 1, fields::kCategories, 1, 7};
+constexpr uint8_t kGlobalRecord[] = {2, 1, kBeforeFirst};
 constexpr uint8_t kFinishOptions = 0x1E;
 constexpr uint8_t kTextType = kFieldText;
 constexpr uint8_t kSorted = 1, kSemiSorted = 2;

@@ -13,17 +13,19 @@
 #include "app/records/find_requests.h"
 #include "app/records/record_notices.h"
 #include "app/records/relation_table.h"
+#include "app/slots/catalog_ids.h"
 #include "app/support/progress.h"
 #include "engine/field_defs.h"
 #include "records/find_progress.h"
 #include "slots/slot_internal.h"
+
+using namespace catalog;
 
 namespace {
 
 using slots::Slot;
 using Key = std::array<uint8_t, kReturnedKeyRoom + 1>;
 
-constexpr uint8_t kIndexId = 1, kAllRecordsId = 13;
 constexpr int16_t kBuildDialog = 285;
 
 DocumentRecord* DocumentOfFirstSlot(Slot slot) {
@@ -37,7 +39,7 @@ DocumentRecord* DocumentOfFirstSlot(Slot slot) {
 std::array<uint8_t, 64> IndexPath(const uint8_t* field, bool building) {
     std::array<uint8_t, 64> p{};
     const uint8_t n = std::min<uint8_t>(field[0], 56);
-    p[1] = 1, p[2] = kIndexId;
+    p[1] = 1, p[2] = top::kIndexes;
     std::memcpy(&p[3], field + 1, n);
     p[0] = uint8_t(2 + n);
     if (building) p[1u + p[0]] = 1, p[2u + p[0]] = 0, p[0] = uint8_t(p[0] + 2);
@@ -110,7 +112,7 @@ enum class Pass { kDone, kCancelled, kMismatch };
 Pass IndexEveryRecord(DocumentRecord* d, Slot slot, const uint8_t* field, BuildProgress& progress) {
     Slot list = slots::kNoSlot;
     NewSlot(&list);
-    const uint8_t allRecords[] = {2, 1, kAllRecordsId};
+    const uint8_t allRecords[] = {2, 1, top::kAllRecords};
     Pass pass = Pass::kDone;
     if (SlotFindLevel(LevelSlotFor(d, allRecords), allRecords, list)) {
         const bool guest = slots::internal::IsGuest(slots::internal::Entry(slot));
@@ -173,7 +175,7 @@ int16_t BuildFieldIndex(Slot slot, const uint8_t* field, ProgressRef progress) {
     FieldDefSummary s{};
     GetFieldDefinition(d, field, &s);
     if (s.indexFlags & kFieldIndexed) return kFindRunDone;
-    const uint8_t listKey[] = {2, 1, kIndexId};
+    const uint8_t listKey[] = {2, 1, top::kIndexes};
     LockHostKey(slot, listKey, kLockExclusive);
     const int16_t answer = BuildLocked(d, slot, field, progress);
     UnlockHostKey(slot, listKey);

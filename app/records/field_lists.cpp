@@ -9,20 +9,23 @@
 #include "app/records/named_objects.h"
 #include "app/records/relationships.h"
 #include "app/records/sort_orders.h"
+#include "app/slots/catalog_ids.h"
 #include "app/slots/catalog_keys.h"
 #include "app/slots/typed_slots.h"
 #include "app/slots/work_slot.h"
 #include "app/support/cursors.h"
 #include "engine/key_path.h"
 
+using namespace catalog;
+
 namespace {
 
 using slots::Slot;
 
-constexpr uint8_t kNameIndex[] = {4, 1, 3, 1, 1};
-constexpr uint8_t kCategories[] = {4, 1, 3, 1, 2};
-constexpr uint8_t kOrderList[] = {4, 1, 3, 1, 3};
-constexpr uint8_t kFieldsLevel[] = {4, 1, 3, 1, 5};
+constexpr uint8_t kNameIndex[] = {4, 1, top::kFields, 1, fields::kNames};
+constexpr uint8_t kCategories[] = {4, 1, top::kFields, 1, fields::kCategories};
+constexpr uint8_t kOrderList[] = {4, 1, top::kFields, 1, fields::kOrder};
+constexpr uint8_t kFieldsLevel[] = {4, 1, top::kFields, 1, fields::kDefinitions};
 
 constexpr uint8_t kRelationshipKind = 4;
 constexpr int16_t kBusyCursor = 4;
@@ -96,7 +99,7 @@ struct RowWriter {
 // which sorts before every key these lists walk (field ids, numbered
 // entries, order entries) and is none of them.
 void WalkFromStart(Slot level, Slot walk) {
-    constexpr uint8_t kBeforeFirstKey[] = {2, 1, 0};
+    constexpr uint8_t kBeforeFirstKey[] = {2, 1, kBeforeFirst};
     SlotCopyPtr(level, walk);
     SlotKeyExists(walk, kBeforeFirstKey);
 }

@@ -7,11 +7,14 @@
 #include "app/files/host_locks.h"
 #include "app/records/field_records.h"
 #include "app/records/field_refs.h"
+#include "app/slots/catalog_ids.h"
 #include "app/slots/host_call.h"
 #include "app/support/shell_strings.h"
 #include "engine/field_defs.h"
 #include "records/relation_targets.h"
 #include "toolbox/intl_text.h"
+
+using namespace catalog;
 
 namespace {
 
@@ -102,7 +105,7 @@ bool ParseFieldPath(DocumentRecord* d, uint8_t* name, DocumentRecord** target, u
     }
     if (!*target || name[0] < 1 || name[0] > kNameMax) return false;
     // The name index 3, 1, keyed by the name as one component.
-    const uint8_t index[] = {4, 1, 3, 1, 1};
+    const uint8_t index[] = {4, 1, top::kFields, 1, fields::kNames};
     uint8_t key[256] = {uint8_t(name[0] + 1), name[0]};
     std::memcpy(key + 2, name + 1, name[0]);
     slots::Slot work = slots::kNoSlot;
@@ -120,7 +123,7 @@ bool FieldRefDisplayName(const FieldRefRecord& ref, uint8_t* name) {
         return false;
     }
     const bool found = GetFieldName(ref.resolved, ref.fieldKey.data(), name);
-    const uint8_t catalogZero[] = {2, 1, 0};
+    const uint8_t catalogZero[] = {2, 1, kBeforeFirst};
     if (!found && std::memcmp(ref.fieldKey.data(), catalogZero, sizeof catalogZero) == 0)
         name[0] = 0;
     return found;

@@ -9,6 +9,7 @@
 #include "app/records/calc_services.h"
 #include "app/records/field_definitions.h"
 #include "app/records/sort_orders.h"
+#include "app/slots/catalog_ids.h"
 #include "app/slots/catalog_keys.h"
 #include "app/slots/long_value_slots.h"
 #include "app/slots/typed_slots.h"
@@ -16,12 +17,11 @@
 #include "app/support/shell_strings.h"
 #include "toolbox/intl_text.h"
 
+using namespace catalog;
+
 namespace {
 
-constexpr uint8_t kCatalogue = 3;
-constexpr uint8_t kFieldsLevelId = 5;
-constexpr uint8_t kFieldsLevel[] = {4, 1, kCatalogue, 1, kFieldsLevelId};
-constexpr uint8_t kPendingLevelId = 253;
+constexpr uint8_t kFieldsLevel[] = {4, 1, top::kFields, 1, fields::kDefinitions};
 constexpr size_t kPathRoom = 64;
 
 // What a reader gives for a missing record: its bytes up to `size` are
@@ -391,7 +391,7 @@ int32_t GetFieldFormulaText(DocumentRecord* d, const uint8_t* field, uint8_t kin
 }
 
 void StoreFieldOrderFromList(DocumentRecord* d, ListHandle list) {
-    const uint8_t orderLevel[] = {4, 1, kCatalogue, 1, 3};
+    const uint8_t orderLevel[] = {4, 1, top::kFields, 1, 3};
     slots::Slot work = slots::kNoSlot;
     NewSlot(&work);
     SlotCreateLevel(d->workingFile, orderLevel, work);
@@ -407,7 +407,7 @@ void StoreFieldOrderFromList(DocumentRecord* d, ListHandle list) {
 }
 
 void PeekNextFieldId(DocumentRecord* d, uint8_t* id) {
-    const uint8_t counter[] = {4, 1, kCatalogue, 1, 0};
+    const uint8_t counter[] = {4, 1, top::kFields, 1, 0};
     uint8_t value[256];
     if (!SlotGet(d->workingFile, counter, value)) value[0] = 0;
     if (value[0] > 0 && value[1] != value[0] - 1) {  // the old form: no count byte
@@ -421,7 +421,7 @@ void PeekNextFieldId(DocumentRecord* d, uint8_t* id) {
 
 void GetPendingFieldChange(DocumentRecord* d, const uint8_t* field, uint8_t fieldClass,
                            uint8_t type, uint8_t byte2, uint8_t byte3, uint8_t* record) {
-    const uint8_t level[] = {2, 1, kPendingLevelId};
+    const uint8_t level[] = {2, 1, scratch::kPendingFieldChanges};
     uint8_t path[kPathRoom];
     JoinPath(level, field, path);
     if (SlotGetFixed(d->scratchFile, path, std::span(record, kPendingChangeSize))) return;
@@ -434,7 +434,7 @@ void GetPendingFieldChange(DocumentRecord* d, const uint8_t* field, uint8_t fiel
 }
 
 void PutPendingFieldChange(DocumentRecord* d, const uint8_t* field, const uint8_t* record) {
-    const uint8_t level[] = {2, 1, kPendingLevelId};
+    const uint8_t level[] = {2, 1, scratch::kPendingFieldChanges};
     uint8_t path[kPathRoom];
     JoinPath(level, field, path);
     SlotPutSized(d->scratchFile, path, std::span(record, kPendingChangeSize));
@@ -446,11 +446,13 @@ void UpdateDocumentFieldFlags(DocumentRecord* d) {
         std::array<uint8_t, 8> level;
     };
     static const Flag kFlags[] = {
-        {&DocumentRecord::hasFields, {4, 1, 3, 1, 5}},
-        {&DocumentRecord::hasContainerFields, {4, 1, 3, 1, 15}},
+        {&DocumentRecord::hasFields, {4, 1, top::kFields, 1, fields::kDefinitions}},
+        {&DocumentRecord::hasContainerFields, {4, 1, top::kFields, 1, fields::kContainers}},
         {&DocumentRecord::hasStoredContainerFields, {6, 1, 3, 1, 2, 1, 5}},
-        {&DocumentRecord::hasCreationDependents, {4, 1, 14, 1, 0}},
-        {&DocumentRecord::hasModificationDependents, {4, 1, 14, 1, 252}},
+        {&DocumentRecord::hasCreationDependents,
+         {4, 1, top::kDependencies, 1, dependencies::kWholeRecord}},
+        {&DocumentRecord::hasModificationDependents,
+         {4, 1, top::kDependencies, 1, dependencies::kModStamps}},
         {&DocumentRecord::hasRefreshDependents, {5, 1, 14, 2, 0xFF, 0x00}},
     };
     slots::Slot work = slots::kNoSlot;

@@ -16,21 +16,27 @@
 #include "app/records/sort_orders.h"
 #include "app/records/stored_orders.h"
 #include "app/records/window_services.h"
+#include "app/slots/catalog_ids.h"
 #include "app/slots/long_value_slots.h"
 #include "app/slots/typed_slots.h"
 #include "app/slots/work_slot.h"
 #include "app/support/cursors.h"
 #include "app/support/memory_calls.h"
+#include "slots/record_paths.h"
+
+using namespace catalog;
 
 namespace {
+
+using recordpaths::SameKey;
 
 using slots::kNoSlot;
 using slots::Slot;
 
-constexpr uint8_t kFieldsLevel[] = {4, 1, 3, 1, 5};
-constexpr uint8_t kScriptsLevel[] = {4, 1, 17, 1, 5};
-constexpr uint8_t kFindRequests[] = {4, 1, 6, 1, 5};
-constexpr uint8_t kSortOrder[] = {2, 1, 10};
+constexpr uint8_t kFieldsLevel[] = {4, 1, top::kFields, 1, fields::kDefinitions};
+constexpr uint8_t kScriptsLevel[] = {4, 1, top::kScripts, 1, kind::kItems};
+constexpr uint8_t kFindRequests[] = {4, 1, top::kFindRequests, 1, kind::kItems};
+constexpr uint8_t kSortOrder[] = {2, 1, top::kSortOrder};
 constexpr uint8_t kWebSort[] = {4, 1, 2, 1, 25};
 
 // Summary record (kind 5): kind, option byte, then two field ids of 16 bytes.
@@ -44,8 +50,8 @@ constexpr uint16_t kValidationCalculation = 1u << 0;
 // Sort entries: the field at 2, the relationship at 8, each in 6 bytes.
 constexpr size_t kSortField = 2, kSortRelation = 8, kKeyBytes = 6;
 
-constexpr uint8_t kIndexLevel[] = {2, 1, 1};
-constexpr uint8_t kScriptName[] = {2, 1, 1};
+constexpr uint8_t kIndexLevel[] = {2, 1, top::kIndexes};
+constexpr uint8_t kScriptName[] = {2, 1, script::kName};
 constexpr int16_t kBusyCursor = 4;
 // DeleteField's codes: by the kind of use found, and the confirmation.
 constexpr int16_t kDeleteRefusals[] = {0, 3050, 3051, 3052};
@@ -71,10 +77,6 @@ void UserName(DocumentRecord* d, int16_t code, const uint8_t* user, uint8_t* nam
         JoinKeys(scripts, kScriptName, path);
         SlotGet(d->workingFile, path, name);
     }
-}
-
-bool SameKey(const uint8_t* a, const uint8_t* b) {
-    return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0;
 }
 
 // A key stored in a fixed room: its length byte cut to the room.
@@ -181,7 +183,7 @@ void ForEachScript(Slot file, Visit visit) {
 constexpr uint8_t kCalculationSteps[] = {68, 72, 76, 77, 91};
 constexpr uint8_t kReplaceStep = 91;
 constexpr uint32_t kStepHasCalculation = 0x4000;
-constexpr uint8_t kStepsLevel[] = {2, 1, 5};
+constexpr uint8_t kStepsLevel[] = {2, 1, script::kSteps};
 constexpr uint8_t kStepCalculations = 7;
 // A Replace step's stored options: the mode at 1, the calculation's length
 // at 8 (big-endian) and the calculation at 268.

@@ -16,16 +16,18 @@
 #include "app/records/relation_table.h"
 #include "app/records/sort_orders.h"
 #include "app/records/value_lists.h"
+#include "app/slots/catalog_ids.h"
 #include "app/slots/catalog_keys.h"
 #include "app/support/memory_calls.h"
 #include "slots/record_paths.h"
+
+using namespace catalog;
 
 namespace {
 
 using slots::kNoSlot;
 using slots::Slot;
 
-constexpr uint8_t kRecordChecksId = 22;
 constexpr size_t kRangeFromAt = 2, kRangeToAt = 66;
 constexpr size_t kStrictTypeAt = 1, kValueListAt = 4;  // in the 18-byte auto-enter record
 constexpr uint8_t kReturn = 13;
@@ -238,7 +240,7 @@ int16_t ValidateRecordFields(RelationInstance* r, const uint8_t*, ErrorCallBack 
     DocumentRecord* d = r->document;
     Slot list = kNoSlot;
     NewSlot(&list);
-    const uint8_t checks[] = {2, 1, kRecordChecksId};
+    const uint8_t checks[] = {2, 1, top::kRecordChecks};
     int16_t error = 0;
     if (SlotFindLevel(d->workingFile, checks, list)) {
         uint8_t field[kReturnedKeyRoom + 1] = {};

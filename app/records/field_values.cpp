@@ -15,21 +15,26 @@
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
 #include "app/records/set_walks.h"
+#include "app/slots/catalog_ids.h"
 #include "app/slots/catalog_keys.h"
 #include "app/slots/long_value_slots.h"
 #include "app/slots/scan_slots.h"
 #include "app/support/memory_calls.h"
 #include "app/support/stack_reserve.h"
+#include "slots/record_paths.h"
+
+using namespace catalog;
 
 namespace {
+
+using recordpaths::Append;
+using recordpaths::SameKey;
 
 using slots::kNoSlot;
 using slots::Slot;
 
 constexpr uint16_t kEvaluateEmpty = 0x0020;  // option word 1
 constexpr uint16_t kRepeating = 0x0200;      // option word 1
-constexpr uint8_t kModCountId = 252;
-constexpr uint8_t kRecordsId = 5;
 constexpr uint8_t kNoStyleWord = 15;
 constexpr uint8_t kLongValueMark = 2;
 // The scan a summary is given for an unsorted set.
@@ -40,19 +45,10 @@ constexpr uint8_t kStyleRunsKey[] = {3, 2, 0xFF, 0x00};
 constexpr uint8_t kParagraphsKey[] = {3, 2, 0xFF,
                                       0x01};  // the byte after an empty value: a sub-level
 
-void Append(uint8_t* path, const uint8_t* part) {
-    std::memcpy(path + 1 + path[0], part + 1, part[0]);
-    path[0] = uint8_t(path[0] + part[0]);
-}
-
-bool SameKey(const uint8_t* a, const uint8_t* b) {
-    return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0;
-}
-
 // K5 followed by the record's key.
 void RecordPath(const uint8_t* key, uint8_t* path) {
     path[0] = 0;
-    const uint8_t k5[] = {2, 1, kRecordsId};
+    const uint8_t k5[] = {2, 1, top::kRecords};
     Append(path, k5);
     Append(path, key);
 }
@@ -161,7 +157,7 @@ int16_t RelatedInstanceFor(RelationInstance* r, FieldRefRecord* ref, RelationIns
     const bool global = ref->summary.fieldClass == kFieldGlobal;
     if (r->requestMode) {
         if (!global) return 0;
-        const uint8_t all[] = {2, 1, 13};
+        const uint8_t all[] = {2, 1, top::kAllRecords};
         if (!OpenRelationInstance(ref->resolved, nullptr, all, 0, out)) {
             *out = nullptr;
             return 2;
@@ -255,7 +251,7 @@ int16_t GetSummaryFieldValue(RelationInstance* r, FieldRefRecord* ref, int16_t p
 
 bool FindRecordNode(RelationInstance* r, Slot n, uint8_t forceCopy) {
     DocumentRecord* d = r->document;
-    uint8_t path[64];
+    uint8_t path[256];
     RecordPath(r, path);
     const auto look = [&](Slot file) {
         return n == kNoSlot ? SlotKeyExists(file, path) : SlotFindLevel(file, path, n);
@@ -283,7 +279,7 @@ bool FindRecordNode(RelationInstance* r, Slot n, uint8_t forceCopy) {
 
 void PurgeRecordCache(DocumentRecord* d) {
     ForgetRecordNodeSlots(d, nullptr);
-    const uint8_t k5[] = {2, 1, kRecordsId};
+    const uint8_t k5[] = {2, 1, top::kRecords};
     if (RecordNodesOpen == 0 && RecordsInEdit == 0) {
         SlotDelete(d->scratchFile, k5);
     } else if (d->databaseFile != d->workingFile) {
@@ -309,7 +305,7 @@ void PurgeRecordCache(DocumentRecord* d) {
 
 void DropCachedRecordNode(DocumentRecord* d, const uint8_t* key) {
     if (d->perUserFile != d->workingFile) {
-        uint8_t path[64];
+        uint8_t path[256];
         RecordPath(key, path);
         SlotDelete(d->perUserFile, path);
     }
@@ -335,7 +331,7 @@ int16_t GetContainerReference(RelationInstance* r, FieldRefRecord* ref, Document
 uint16_t RecordModCount(RelationInstance* r) {
     Slot node = kNoSlot;
     if (!OpenRecordNode(r, 0, &node)) return 0xFFFF;
-    const uint8_t key[] = {2, 1, kModCountId};
+    const uint8_t key[] = {2, 1, record::kModCount};
     uint8_t value[256] = {};
     const bool found = SlotGet(node, key, value) && value[0] == 5;
     CloseRecordNode(r, &node);

@@ -15,6 +15,7 @@
 #include "app/records/relation_table.h"
 #include "app/records/relationships.h"
 #include "app/records/value_accessors.h"
+#include "app/slots/catalog_ids.h"
 #include "app/slots/find_buffers.h"
 #include "app/support/progress.h"
 #include "app/support/shell_strings.h"
@@ -24,19 +25,20 @@
 #include "records/unindexed_search.h"
 #include "slots/slot_internal.h"
 
+using namespace catalog;
+
 namespace {
 
 using slots::Slot;
 using Key = std::array<uint8_t, kReturnedKeyRoom + 1>;
 
-constexpr uint8_t kAllRecordsId = 13;
 // The levels of a find in the third slot: K254 and the request's result
 // (1), the criterion's (2), the related file's found records (4).
 constexpr uint8_t kFindLevels[] = {2, 1, 254};
 constexpr uint8_t kRequestLevel[] = {4, 1, 254, 1, 1};
 constexpr uint8_t kCriterionLevel[] = {4, 1, 254, 1, 2};
 constexpr uint8_t kRelatedLevel[] = {4, 1, 254, 1, 4};
-constexpr uint8_t kOmitMark[] = {2, 1, 0};
+constexpr uint8_t kOmitMark[] = {2, 1, kBeforeFirst};
 constexpr int16_t kMissingList = 16, kUnknownName = 17;
 
 IndexScanContext* CallerContext() {
@@ -293,7 +295,7 @@ int16_t RunFindRequests(DocumentRecord* d, Slot requests, Slot result) {
     ctx->progress = run.progress;
     {
         WorkSlot request, requestResult, all;
-        const uint8_t allRecords[] = {2, 1, kAllRecordsId};
+        const uint8_t allRecords[] = {2, 1, top::kAllRecords};
         bool started = false;
         Key key{};
         SlotCheckRootKey(requests);

@@ -11,6 +11,7 @@
 #include "app/records/named_objects.h"
 #include "app/slots/slots.h"
 #include "app/slots/work_slot.h"
+#include "slots/record_paths.h"
 
 namespace objstore {
 
@@ -27,8 +28,7 @@ constexpr int16_t kBusyCursor = 5;
 struct Path {
     std::array<uint8_t, 256> b{};
     Path& Add(const uint8_t* path) {
-        std::memcpy(b.data() + 1 + b[0], path + 1, path[0]);
-        b[0] = uint8_t(b[0] + path[0]);
+        recordpaths::Append(b.data(), path);
         return *this;
     }
     Path& Catalog(uint8_t id) {

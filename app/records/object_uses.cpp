@@ -7,24 +7,24 @@
 #include "app/files/level_transfer.h"
 #include "app/records/field_definitions.h"
 #include "app/records/relationships.h"
+#include "app/slots/catalog_ids.h"
 #include "app/slots/catalog_keys.h"
 #include "app/slots/long_value_slots.h"
 #include "records/object_store.h"
 #include "toolbox/datetime.h"
 
+using namespace catalog;
+
 using namespace objstore;
 
 namespace {
 
-constexpr uint8_t kGlobalsId = 3, kGlobalValuesId = 8;
-constexpr uint8_t kQueueId = 31, kQueuedKeysId = 200;
-constexpr uint8_t kDependenciesId = 14;  // the field dependency lists
 // How long one idle step deletes queued keys.
 constexpr uint32_t kIdleDeleteTicks = 60;
 
 Path QueuePath() {
     Path p;
-    p.Catalog(kQueueId).Catalog(kQueuedKeysId);
+    p.Catalog(scratch::kQueue).Catalog(queue::kQueuedKeys);
     return p;
 }
 
@@ -102,7 +102,7 @@ void RecountContainerUses(DocumentRecord* d) {
     {
         WorkSlot walk;
         Path level;
-        level.Catalog(kGlobalsId).Catalog(kGlobalValuesId);
+        level.Catalog(top::kFields).Catalog(fields::kGlobalValues);
         if (SlotFindLevel(d->writableFile, level.data(), walk.slot)) {
             std::array<uint8_t, 256> key{}, value{};
             while (SlotNext(walk.slot, key.data(), value.data()))
@@ -187,7 +187,7 @@ bool IdleDeleteQueuedKeys(DocumentRecord* d) {
     // shared lock. (Copying the other way would put this copy's stale lists,
     // or none, over the fresh ones.)
     Path dependencies;
-    dependencies.Catalog(kDependenciesId);
+    dependencies.Catalog(top::kDependencies);
     CopyLevelLocked(First(d), Fourth(d), dependencies.data());
     return true;
 }

@@ -16,12 +16,15 @@
 #include "app/records/set_walks.h"
 #include "app/records/sort_orders.h"
 #include "app/records/window_services.h"
+#include "app/slots/catalog_ids.h"
 #include "app/slots/catalog_keys.h"
 #include "app/slots/long_value_slots.h"
 #include "app/slots/scan_slots.h"
 #include "app/support/cursors.h"
 #include "app/support/errors.h"
 #include "slots/record_paths.h"
+
+using namespace catalog;
 
 namespace {
 
@@ -31,15 +34,11 @@ using slots::kNoSlot;
 using slots::Slot;
 
 constexpr int16_t kBusyCursor = 4;
-constexpr uint8_t kRecordsId = 5, kAllRecordsId = 13, kFoundId = 7, kRequestsId = 6;
-constexpr uint8_t kCreatedWithoutEditId = 201;
-constexpr uint8_t kTempListsId = 202, kObjectScansId = 19;
-constexpr uint8_t kWholeRecordListId = 0;  // fields depending on the record as a whole
-constexpr uint16_t kAutoEnters = 0x0002;   // option word 1 of a field
-constexpr uint8_t kRequestLevel[] = {4, 1, kRequestsId, 1, kRecordsId};
-const uint8_t kAllRecords[] = {2, 1, kAllRecordsId};
-const uint8_t kFoundSet[] = {2, 1, kFoundId};
-const uint8_t kLevelEnd[] = {2, 1, 255};
+constexpr uint16_t kAutoEnters = 0x0002;  // option word 1 of a field
+constexpr uint8_t kRequestLevel[] = {4, 1, top::kFindRequests, 1, top::kRecords};
+const uint8_t kAllRecords[] = {2, 1, top::kAllRecords};
+const uint8_t kFoundSet[] = {2, 1, top::kFoundSet};
+const uint8_t kLevelEnd[] = {2, 1, kPastLast};
 
 // The path with the key appended, and a counted NUL when asked (which
 // makes the key a level of its own).
@@ -125,7 +124,7 @@ int16_t CreateStoredRecord(RelationInstance** instance, uint8_t duplicate) {
     RequestNewObjectLock(d->workingFile, none, id, nullptr);
     uint8_t key[256] = {};
     KeyFromComponent(id, key);
-    const Path path = Under({kRecordsId}, key);
+    const Path path = Under({top::kRecords}, key);
     RelationInstance* clone = nullptr;
     if (id[0] == 0 || (duplicate && !CloneRelationInstance(r, 1, &clone))) {
         // Nothing of the unused key stays: the host deletes it again.
@@ -154,9 +153,10 @@ int16_t CreateStoredRecord(RelationInstance** instance, uint8_t duplicate) {
     AdjustPositions(d, level, position, 1, r->requestMode, 0);
     r->position = position;
     if (!r->directMode)
-        SlotPutKey(d->scratchFile, Joined(Under({kRecordsId}, nullptr).data(), key, true).data());
+        SlotPutKey(d->scratchFile,
+                   Joined(Under({top::kRecords}, nullptr).data(), key, true).data());
     if (d->perUserFile != d->workingFile)
-        SlotPutKey(d->perUserFile, Under({kAllRecordsId}, key).data());
+        SlotPutKey(d->perUserFile, Under({top::kAllRecords}, key).data());
     if (recordpaths::SameKey(level, kAllRecords)) {
         if (!sorted) r->position = d->recordCount;
     } else {
@@ -174,7 +174,7 @@ int16_t CreateStoredRecord(RelationInstance** instance, uint8_t duplicate) {
         CloseRelationInstance(&clone);
     }
     if (d->hasCreationDependents && r->recalcDependents) {
-        const uint8_t whole[] = {2, 1, kWholeRecordListId};
+        const uint8_t whole[] = {2, 1, dependencies::kWholeRecord};
         Calc().RecalcDependents(r, whole, 1, r->recalcDependents, 0, 0);
     }
     if (r->notifyWindows) {
@@ -185,7 +185,7 @@ int16_t CreateStoredRecord(RelationInstance** instance, uint8_t duplicate) {
     }
     if (r->directMode) ReleaseHostLock(d->workingFile, path.data());
     if (!(d->privileges & kPrivilegeEdit))
-        SlotPutKey(d->scratchFile, Under({kCreatedWithoutEditId}, key).data());
+        SlotPutKey(d->scratchFile, Under({scratch::kCreatedWithoutEdit}, key).data());
     PopCursor();
     return 0;
 }
@@ -199,7 +199,7 @@ int16_t CreateInlineRecord(RelationInstance** instance, uint8_t duplicate) {
     if (recordpaths::SameKey(level, kRequestLevel)) {
         Slot counter = kNoSlot;
         NewSlot(&counter);
-        SlotOpenLevel(d->writableFile, Under({kRequestsId}, nullptr).data(), counter);
+        SlotOpenLevel(d->writableFile, Under({top::kFindRequests}, nullptr).data(), counter);
         NextSerialNumber(counter, key);
         SlotFreeId(counter);
         position = ++d->requestCount;
@@ -292,10 +292,10 @@ void CopyRecordContents(RelationInstance* source, RelationInstance* copy) {
 // ---- Temporary lists ----------------------------------------------------------------------
 
 void NewTempList(DocumentRecord* d, uint8_t* path, Slot slot) {
-    SlotOpenLevel(d->scratchFile, Under({kTempListsId}, nullptr).data(), slot);
+    SlotOpenLevel(d->scratchFile, Under({scratch::kTempLists}, nullptr).data(), slot);
     uint8_t serial[256] = {};
     NextSerialNumber(slot, serial);
-    const Path p = Under({kTempListsId}, serial);
+    const Path p = Under({scratch::kTempLists}, serial);
     recordpaths::CopyKey(path, p.data());
     SlotCreateLevel(d->scratchFile, path, slot);
 }
@@ -303,10 +303,10 @@ void NewTempList(DocumentRecord* d, uint8_t* path, Slot slot) {
 void NewObjectScanLevel(DocumentRecord* d, uint8_t* path) {
     Slot slot = kNoSlot;
     NewSlot(&slot);
-    SlotOpenLevel(d->scratchFile, Under({kObjectScansId}, nullptr).data(), slot);
+    SlotOpenLevel(d->scratchFile, Under({scratch::kObjectScans}, nullptr).data(), slot);
     uint8_t serial[256] = {};
     NextSerialNumber(slot, serial);
-    const Path p = Under({kObjectScansId}, serial);
+    const Path p = Under({scratch::kObjectScans}, serial);
     recordpaths::CopyKey(path, p.data());
     SlotCreateLevel(d->scratchFile, path, slot);
     SlotFreeId(slot);

@@ -16,11 +16,14 @@
 #include "app/records/relationships.h"
 #include "app/records/set_walks.h"
 #include "app/records/window_services.h"
+#include "app/slots/catalog_ids.h"
 #include "app/slots/long_value_slots.h"
 #include "app/slots/work_slot.h"
 #include "app/support/cursors.h"
 #include "app/support/progress.h"
 #include "slots/record_paths.h"
+
+using namespace catalog;
 
 namespace {
 
@@ -33,16 +36,13 @@ constexpr int16_t kBusyCursor = 4;
 constexpr int16_t kDeleteProgressDialog = 282;
 constexpr int16_t kDeleteTexts = 284;
 constexpr int16_t kPreparingText = 4, kFindingRelatedText = 5, kRemainingText = 6;
-constexpr uint8_t kIndexId = 1, kRecordsId = 5, kFoundId = 7, kAllRecordsId = 13;
-constexpr uint8_t kMarkedId = 203, kTempListsId = 202, kCreatedWithoutEditId = 201;
-constexpr uint8_t kGuestStateId = 200;
 // Copies of deleted records in the second slot.
 constexpr uint8_t kBackupId1 = 3, kBackupDeletedId2 = 2;
 // Guest record states that keep their entry when the record goes.
 constexpr uint8_t kNeverStored = 1, kKeptState1 = 3, kKeptState2 = 5;
 
-const uint8_t kAllRecords[] = {2, 1, kAllRecordsId};
-const uint8_t kMarked[] = {2, 1, kMarkedId};
+const uint8_t kAllRecords[] = {2, 1, top::kAllRecords};
+const uint8_t kMarked[] = {2, 1, scratch::kMarked};
 
 // The record list of all records lies in a file of its own (the fourth slot).
 bool SeparateList(const DocumentRecord* d) {
@@ -93,7 +93,7 @@ void ForEachCascade(DocumentRecord* d, F f) {
 // become "none".
 void ForgetDeletedKeys(DocumentRecord* d, bool all) {
     for (auto* key : {&d->lastRecordKey, &d->previousRecordKey}) {
-        const Path listed = Under({kAllRecordsId}, key->data());
+        const Path listed = Under({top::kAllRecords}, key->data());
         if (all || !SlotKeyExists(LevelSlotFor(d, kAllRecords), listed.data()))
             std::memcpy(key->data(), NoRecordKey, sizeof NoRecordKey);
     }
@@ -123,7 +123,7 @@ int16_t DeleteCurrentRecord(RelationInstance* r) {
         while (r->editDepth != 0) EndRecordEdit(r);
     }
     SlotDelete(d->scratchFile, kMarked);
-    SlotPutKey(d->scratchFile, Under({kMarkedId}, r->recordKey.data()).data());
+    SlotPutKey(d->scratchFile, Under({scratch::kMarked}, r->recordKey.data()).data());
     int32_t count = 0;
     return DeleteRecordSet(d, kMarked, &count, 1);
 }
@@ -230,7 +230,7 @@ bool CollectRelatedForDelete(DocumentRecord* d, DocumentRecord* t, const uint8_t
                 return false;
             }
             ForEachKey(related->levelSlot, related->levelPath.data(), [&](const uint8_t* k) {
-                const Path mark = Under({kMarkedId}, k);
+                const Path mark = Under({scratch::kMarked}, k);
                 if (SlotKeyExists(t->scratchFile, mark.data())) return true;
                 SlotPutKey(t->scratchFile, mark.data());
                 if (!any) NewTempList(t, marked, list.slot);
@@ -307,14 +307,14 @@ void DeleteMarkedRecords(DocumentRecord* d, DeleteJob* job, uint8_t skip) {
     if (d->recordCount == 0) ClearRelatedCache(d);
     SlotDelete(d->scratchFile, kMarked);
     d->deletingAllRecords = 0;
-    SlotDelete(d->scratchFile, Under({kTempListsId}, nullptr).data());
+    SlotDelete(d->scratchFile, Under({scratch::kTempLists}, nullptr).data());
 }
 
 int16_t DeleteOneRecord(RelationInstance* r, DeleteJob* job) {
     DocumentRecord* d = r->document;
     const uint8_t* key = r->recordKey.data();
     recordpaths::CopyKey(job->lastKey.data(), key);
-    const Path path = Under({kRecordsId}, key);
+    const Path path = Under({top::kRecords}, key);
     if (!RequestHostLock(d->workingFile, path.data(), kLockExclusive)) return kRecordInUse;
     if (job->backupValid && !IsGuestFile(d))
         SlotMakeCopyKey(d->workingFile, path.data(), job->backupSlot, path.data(), false);
@@ -327,8 +327,8 @@ int16_t DeleteOneRecord(RelationInstance* r, DeleteJob* job) {
     const int32_t countBefore = d->recordCount;
     bool deleted = RequestDeleteRecordLock(d->workingFile, path.data(), 0);
     if (SeparateList(d)) {
-        SlotDelete(d->perUserFile, Under({kAllRecordsId}, key).data());
-        const Path state = Under({kGuestStateId}, key);
+        SlotDelete(d->perUserFile, Under({top::kAllRecords}, key).data());
+        const Path state = Under({scratch::kRecordStates}, key);
         uint8_t value[256] = {};
         if (SlotGet(d->scratchFile, state.data(), value) && value[0] >= 1) {
             if (value[1] == kNeverStored) deleted = false;
@@ -341,14 +341,14 @@ int16_t DeleteOneRecord(RelationInstance* r, DeleteJob* job) {
     if (deleted) {
         // A file of this copy is counted down by its own host handler.
         if (d->recordCount == countBefore) --d->recordCount;
-        if (SlotDeleteFound(d->writableFile, Under({kFoundId}, key).data()))
+        if (SlotDeleteFound(d->writableFile, Under({top::kFoundSet}, key).data()))
             --d->foundCount;
         else
             sorted = false;
     }
     if (job->otherDocument) RevalidateDocumentRecord(d, key, sorted ? 1 : 0, 0);
     if (!(d->privileges & kPrivilegeEdit))
-        SlotDelete(d->scratchFile, Under({kCreatedWithoutEditId}, key).data());
+        SlotDelete(d->scratchFile, Under({scratch::kCreatedWithoutEdit}, key).data());
     if (deleted) {
         ForgetRelatedSetsOf(d, key);
         Plugins().SendPluginEvent(kPluginRecordsDeleted, d, key);
@@ -359,14 +359,14 @@ int16_t DeleteOneRecord(RelationInstance* r, DeleteJob* job) {
 void DeleteAllRecords(DocumentRecord* d) {
     PushCursor(kBusyCursor);
     const Slot first = d->workingFile;
-    SlotDelete(first, Under({kIndexId}, nullptr).data());
+    SlotDelete(first, Under({top::kIndexes}, nullptr).data());
     const uint8_t nul[] = {1, 0};
-    for (const uint8_t id : {kAllRecordsId, kRecordsId}) {
+    for (const uint8_t id : {top::kAllRecords, top::kRecords}) {
         SlotDelete(first, Under({id}, nullptr).data());
         SlotPutKey(first, Under({id}, nul).data());
     }
-    SlotDelete(d->writableFile, Under({kFoundId}, nullptr).data());
-    SlotDelete(d->scratchFile, Under({kRecordsId}, nullptr).data());
+    SlotDelete(d->writableFile, Under({top::kFoundSet}, nullptr).data());
+    SlotDelete(d->scratchFile, Under({top::kRecords}, nullptr).data());
     SlotDelete(first, Under({0}, nullptr).data());  // the record-key counter
     d->recordCount = 0;
     d->foundCount = 0;
@@ -391,7 +391,7 @@ int16_t DeleteInlineRecord(RelationInstance* r) {
     recordpaths::Append(path.data(), r->levelPath.data());
     recordpaths::Append(path.data(), r->recordKey.data());
     SlotDelete(r->levelSlot, path.data());
-    const uint8_t requests[] = {4, 1, 6, 1, 5};
+    const uint8_t requests[] = {4, 1, top::kFindRequests, 1, kind::kItems};
     if (recordpaths::SameKey(r->levelPath.data(), requests)) --r->document->requestCount;
     return 0;
 }

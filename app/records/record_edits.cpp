@@ -15,8 +15,11 @@
 #include "app/records/relation_table.h"
 #include "app/records/relationships.h"
 #include "app/records/window_services.h"
+#include "app/slots/catalog_ids.h"
 #include "app/slots/long_value_slots.h"
 #include "slots/record_paths.h"
+
+using namespace catalog;
 
 namespace {
 
@@ -25,17 +28,10 @@ using recordpaths::Under;
 using slots::kNoSlot;
 using slots::Slot;
 
-constexpr uint8_t kRecordsId = 5;
-constexpr uint8_t kRevertId1 = 2, kRevertId2 = 3;
-constexpr uint8_t kCreatedWithoutEditId = 201;
-constexpr uint8_t kModCountId = 252;
-constexpr uint8_t kAnyChangeListId = 250;  // fields depending on any change of the record
-constexpr uint8_t kModStampListId = 252;   // modification stamps
 // Backups of changed records in the second slot.
-constexpr uint8_t kBackupId1 = 3, kBackupChangedId2 = 15;
 
 Path RecordPath(const RelationInstance* r) {
-    return Under({kRecordsId}, r->recordKey.data());
+    return Under({top::kRecords}, r->recordKey.data());
 }
 
 // The file holding the revert buffer: the fifth slot for find requests.
@@ -69,7 +65,8 @@ RelationInstance* ModifiedPeer(RelationInstance* r) {
 bool RecordIsEditable(DocumentRecord* d, const uint8_t* key, uint16_t options) {
     if (d->readOnly) return false;
     if (d->privileges & kPrivilegeEdit) return true;
-    if (SlotKeyExists(d->scratchFile, Under({kCreatedWithoutEditId}, key).data())) return true;
+    if (SlotKeyExists(d->scratchFile, Under({scratch::kCreatedWithoutEdit}, key).data()))
+        return true;
     return recordpaths::SameKey(key, NoRecordKey) && (d->privileges & kPrivilegeCreate) &&
            (options & relations::kAllowCreation);
 }
@@ -163,9 +160,10 @@ void CommitRecordChanges(RelationInstance* r) {
     DocumentRecord* d = r->document;
     const Path path = RecordPath(r);
     if (r->editCopyTaken) {
-        if (r->dependentsPending) RecalcList(r, kAnyChangeListId);
+        if (r->dependentsPending) RecalcList(r, dependencies::kAnyChange);
         if (r->modified) {
-            if (d->hasModificationDependents && r->recalcDependents) RecalcList(r, kModStampListId);
+            if (d->hasModificationDependents && r->recalcDependents)
+                RecalcList(r, dependencies::kModStamps);
             if (!r->isNew) {
                 BackupRecord(r);
                 if (r->bumpModCount) BumpModCount(r);
@@ -215,7 +213,7 @@ int16_t RevertRecordEdit(RelationInstance* r) {
         // left where the writes put them.
         Slot revert = kNoSlot, node = kNoSlot;
         NewSlot(&revert);
-        const Path saved = Under({kRevertId1, kRevertId2}, r->recordKey.data());
+        const Path saved = Under({top::kDocument, document::kSavedValues}, r->recordKey.data());
         if (SlotFindLevel(RevertFile(r), saved.data(), revert) && OpenRecordNode(r, 0, &node)) {
             uint8_t key[kReturnedKeyRoom + 1] = {};
             while (SlotNextKey(revert, key)) RestoreFieldValue(r, revert, node, kNoSlot, key);
@@ -251,15 +249,15 @@ void AddRevertKey(RelationInstance* r, const uint8_t* key) {
 void BackupRecord(RelationInstance* r) {
     DocumentRecord* d = r->document;
     if (!d->backupChangedRecords) return;
-    const Path from = Under({kRevertId1, kRevertId2}, r->recordKey.data());
-    const Path to = Under({kBackupId1, kBackupChangedId2}, r->recordKey.data());
+    const Path from = Under({top::kDocument, document::kSavedValues}, r->recordKey.data());
+    const Path to = Under({top::kFields, fields::kChangedRecordBackups}, r->recordKey.data());
     SlotMakeCopyKey(RevertFile(r), from.data(), d->databaseFile, to.data(), false);
 }
 
 void BumpModCount(RelationInstance* r) {
     Slot node = kNoSlot;
     if (!OpenRecordNode(r, 0, &node)) return;
-    const uint8_t key[] = {2, 1, kModCountId};
+    const uint8_t key[] = {2, 1, record::kModCount};
     uint8_t value[256] = {};
     if (!SlotGet(node, key, value) || value[0] != 5) std::memset(value, 0, 6), value[0] = 5;
     const uint16_t count = uint16_t((value[4] << 8 | value[5]) + 1);
@@ -271,5 +269,6 @@ void BumpModCount(RelationInstance* r) {
 
 void DiscardRevertBuffer(RelationInstance* r) {
     ReleaseRecordNodeSlots(r, 0);
-    SlotDelete(RevertFile(r), Under({kRevertId1, kRevertId2}, r->recordKey.data()).data());
+    SlotDelete(RevertFile(r),
+               Under({top::kDocument, document::kSavedValues}, r->recordKey.data()).data());
 }

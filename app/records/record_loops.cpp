@@ -10,25 +10,27 @@
 #include "app/records/set_orders.h"
 #include "app/records/set_walks.h"
 #include "app/records/window_services.h"
+#include "app/slots/catalog_ids.h"
 #include "app/slots/scan_slots.h"
 #include "app/support/progress.h"
+#include "slots/record_paths.h"
+
+using namespace catalog;
 
 namespace {
+
+using recordpaths::SameKey;
 
 using slots::kNoSlot;
 using slots::Slot;
 
-constexpr uint8_t kAllRecords[] = {2, 1, 13};
-constexpr uint8_t kFoundSet[] = {2, 1, 7};
-constexpr uint8_t kRecalcList[] = {2, 1, 250};
+constexpr uint8_t kAllRecords[] = {2, 1, top::kAllRecords};
+constexpr uint8_t kFoundSet[] = {2, 1, top::kFoundSet};
+constexpr uint8_t kRecalcList[] = {2, 1, dependencies::kAnyChange};
 constexpr uint8_t kTempList[] = {2, 1, 254};
-constexpr uint8_t kFlagEntry[] = {2, 1, 0};
+constexpr uint8_t kFlagEntry[] = {2, 1, kBeforeFirst};
 
 enum : int16_t { kGoOn = 0, kStop = 1 };
-
-bool SameKey(const uint8_t* a, const uint8_t* b) {
-    return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0;
-}
 
 // path + key as one path (at most 63 bytes).
 void JoinPath(const uint8_t* path, const uint8_t* key, uint8_t* out) {

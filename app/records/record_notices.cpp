@@ -13,27 +13,27 @@
 #include "app/records/relation_table.h"
 #include "app/records/set_walks.h"
 #include "app/records/window_services.h"
+#include "app/slots/catalog_ids.h"
 #include "app/slots/scan_slots.h"
 #include "records/object_store.h"
+#include "slots/record_paths.h"
 #include "toolbox/datetime.h"
 
+using namespace catalog;
+
 namespace {
+
+using recordpaths::SameKey;
 
 using objstore::Path;
 using slots::Slot;
 
-constexpr uint8_t kRecordsId = 5, kFoundId = 7, kOrderId = 8, kAllRecordsId = 13;
-constexpr uint8_t kPendingId = 200;
 constexpr uint8_t kSemiSorted = 2;
-const uint8_t kAllRecords[] = {2, 1, kAllRecordsId};
+const uint8_t kAllRecords[] = {2, 1, top::kAllRecords};
 
 // The last step's tick count, once a step has run (one for all documents).
 bool g_stepped = false;
 uint32_t g_lastStep = 0;
-
-bool SameKey(const uint8_t* a, const uint8_t* b) {
-    return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0;
-}
 
 bool IsDeletion(uint8_t code) {
     return code == kNoticeRecordDeletedFlagged || code == kNoticeRecordDeleted;
@@ -56,7 +56,7 @@ bool KeepsOwnRecordList(const DocumentRecord* d) {
 }
 
 bool InFoundSet(DocumentRecord* d, const uint8_t* k) {
-    return SlotKeyExists(d->writableFile, Under(kFoundId, k).data());
+    return SlotKeyExists(d->writableFile, Under(top::kFoundSet, k).data());
 }
 
 // A new record goes to the end of the sorted order.
@@ -64,7 +64,7 @@ void AppendToSortedOrder(DocumentRecord* d, const uint8_t* k) {
     int16_t scan = kNoScan;
     AllocScanSlot(&scan);
     if (scan == kNoScan) return;
-    const uint8_t order[] = {2, 1, kOrderId};
+    const uint8_t order[] = {2, 1, top::kSortedOrder};
     uint8_t last[kReturnedKeyRoom + 1] = {};
     int32_t count = 0;
     if (OpenScanLast(d->writableFile, order, scan, last)) ScanInsertKey(scan, k, &count);
@@ -81,7 +81,7 @@ void RefreshRelatedDocuments(DocumentRecord* d, const uint8_t* k) {
 }
 
 void ClearKey(std::array<uint8_t, 8>& key) {
-    key = {2, 1, 0};
+    key = {2, 1, kBeforeFirst};
 }
 
 using Applier = void (*)(DocumentRecord*, const uint8_t*);
@@ -102,7 +102,7 @@ void NoteSharedRecordChange(DocumentRecord* d, uint8_t code, const uint8_t* k) {
     if (code != kNoticeDeleteEnded) {
         WorkSlot pending;
         SlotCopyPtr(d->scratchFile, pending.slot);
-        const Path entry = Path().Catalog(kPendingId).Add(k);
+        const Path entry = Path().Catalog(scratch::kRecordStates).Add(k);
         uint8_t value[256] = {};
         const uint8_t old = SlotGet(pending.slot, entry.data(), value) && value[0] ? value[1] : 0;
         if (old == kNoticeRecordCreated && IsDeletion(code)) {
@@ -121,7 +121,7 @@ void NoteSharedRecordChange(DocumentRecord* d, uint8_t code, const uint8_t* k) {
 void SyncSharedRecords(DocumentRecord* d) {
     const uint32_t start = TickCount();
     if (g_stepped && TicksBetween(g_lastStep, start) <= kSyncInterval) return;
-    const Path level = Path().Catalog(kPendingId);
+    const Path level = Path().Catalog(scratch::kRecordStates);
     WorkSlot pending;
     if (!SlotFindLevel(d->scratchFile, level.data(), pending.slot)) {
         // Nothing was ever noted (a notice 6 alone): nothing waits.
@@ -202,7 +202,7 @@ void ApplyRecordDeleted(DocumentRecord* d, const uint8_t* k) {
     ForgetRelatedSetsOf(d, k);
     if (KeepsOwnRecordList(d)) {
         --d->recordCount;
-        SlotDelete(LevelSlotFor(d, kAllRecords), Under(kAllRecordsId, k).data());
+        SlotDelete(LevelSlotFor(d, kAllRecords), Under(top::kAllRecords, k).data());
     }
     const bool found = d->foundSetExists && InFoundSet(d, k);
     if (d->foundSetExists && !found) {
@@ -211,7 +211,7 @@ void ApplyRecordDeleted(DocumentRecord* d, const uint8_t* k) {
     } else {
         if (found) {
             --d->foundCount;
-            SlotDelete(d->writableFile, Under(kFoundId, k).data());
+            SlotDelete(d->writableFile, Under(top::kFoundSet, k).data());
         }
         d->recordsChangedSinceSummary = 1;
         AdjustPositions(d, nullptr, 0, 0, 0, 1);

@@ -7,11 +7,14 @@
 #include "app/files/host_locks.h"
 #include "app/files/level_transfer.h"
 #include "app/records/find_requests.h"
+#include "app/slots/catalog_ids.h"
 #include "app/slots/long_value_slots.h"
 #include "app/support/errors.h"
 #include "app/support/memory_calls.h"
 #include "app/support/progress.h"
 #include "engine/key_path.h"
+
+using namespace catalog;
 
 namespace {
 
@@ -23,7 +26,7 @@ constexpr uint8_t kWordEntry = 'W';
 constexpr uint8_t kWholeValueEntry = 'V';
 // Catalogue key 255: sorts after the keys of one byte below it; a level's
 // place on it is (nearly) its end.
-constexpr uint8_t kLastCatalogKey[3] = {2, 1, 255};
+constexpr uint8_t kLastCatalogKey[3] = {2, 1, kPastLast};
 
 RecordSet* g_sets = nullptr;
 

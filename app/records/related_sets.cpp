@@ -21,32 +21,29 @@
 #include "app/records/sort_flavors.h"
 #include "app/records/sort_orders.h"
 #include "app/records/window_services.h"
+#include "app/slots/catalog_ids.h"
 #include "app/slots/catalog_keys.h"
 #include "app/slots/find_buffers.h"
 #include "app/slots/scan_slots.h"
 #include "app/slots/work_slot.h"
 #include "app/support/memory_calls.h"
+#include "slots/record_paths.h"
+
+using namespace catalog;
 
 namespace {
+
+using recordpaths::Append;
+using recordpaths::SameKey;
 
 using slots::kNoSlot;
 using slots::Slot;
 
-constexpr uint8_t kRelatedId = 15;
 constexpr uint8_t kReturn = 13;
-const uint8_t kAllRecords[] = {2, 1, 13};
-const uint8_t kFoundSet[] = {2, 1, 7};
-const uint8_t kRequests[] = {4, 1, 6, 1, 5};
-const uint8_t kRelatedLevel[] = {2, 1, kRelatedId};
-
-bool SameKey(const uint8_t* a, const uint8_t* b) {
-    return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0;
-}
-
-void Append(uint8_t* path, const uint8_t* part) {
-    std::memcpy(path + 1 + path[0], part + 1, part[0]);
-    path[0] = uint8_t(path[0] + part[0]);
-}
+const uint8_t kAllRecords[] = {2, 1, top::kAllRecords};
+const uint8_t kFoundSet[] = {2, 1, top::kFoundSet};
+const uint8_t kRequests[] = {4, 1, top::kFindRequests, 1, kind::kItems};
+const uint8_t kRelatedLevel[] = {2, 1, scratch::kRelatedSets};
 
 // K15/R, or K15/R/L with a relationship key.
 void RelatedPath(const uint8_t* record, const uint8_t* relation, uint8_t* path) {
@@ -77,7 +74,7 @@ void SortedCopyPath(const uint8_t* path, uint8_t* sorted) {
 
 void DeleteWithSortedCopy(Slot file, const uint8_t* path) {
     SlotDelete(file, path);
-    uint8_t sorted[64];
+    uint8_t sorted[256];
     SortedCopyPath(path, sorted);
     SlotDelete(file, sorted);
 }
@@ -85,7 +82,7 @@ void DeleteWithSortedCopy(Slot file, const uint8_t* path) {
 // K240/K5/P: the sort order of a related level while its sorted copy is
 // built; its presence means a sort of P is in progress.
 void SortInProgressPath(const uint8_t* path, uint8_t* out) {
-    const uint8_t prefix[] = {4, 1, 240, 1, 5};
+    const uint8_t prefix[] = {4, 1, scratch::kSortWork, 1, 5};
     std::memcpy(out, prefix, sizeof prefix);
     Append(out, path);
 }
@@ -93,7 +90,7 @@ void SortInProgressPath(const uint8_t* path, uint8_t* out) {
 // The first key of a level's sorted copy (read through a scan slot); false
 // when the copy is missing or empty.
 bool FirstSortedKey(Slot file, const uint8_t* path, uint8_t* key) {
-    uint8_t sorted[64];
+    uint8_t sorted[256];
     SortedCopyPath(path, sorted);
     int16_t scan = kNoScan;
     AllocScanSlot(&scan);
@@ -172,7 +169,7 @@ int16_t FindRelatedLevel(RelationInstance* r, const uint8_t* sourceMatch,
     if (SlotKeyExists(r->levelSlot, path)) {
         uint16_t options = 0;
         GetRelationshipOptions(s->document, r->relationKey.data(), &options);
-        uint8_t sorted[64], sorting[64];
+        uint8_t sorted[256], sorting[256];
         SortedCopyPath(path, sorted);
         SortInProgressPath(path, sorting);
         if ((options & relations::kSortRelated) && SlotKeyExists(r->levelSlot, sorted) &&
@@ -233,7 +230,7 @@ int16_t BuildRelatedLevel(RelationInstance* s, FieldRefRecord* sourceMatch, cons
 int16_t SortRelatedLevel(Slot levelSlot, const uint8_t* path, FieldRefRecord* sourceMatch,
                          const uint8_t* relation) {
     DocumentRecord* d = sourceMatch->resolved;
-    uint8_t sorted[64], sorting[64];
+    uint8_t sorted[256], sorting[256];
     SortedCopyPath(path, sorted);
     SortInProgressPath(path, sorting);
     SlotDelete(levelSlot, sorted);
@@ -330,7 +327,7 @@ void CloseRelatedLevel(RelationInstance*, Slot* slot) {
 }
 
 bool SortedOrderKey(DocumentRecord* d, RelationInstance* r, const uint8_t* path, uint8_t* key) {
-    const uint8_t k8[] = {2, 1, 8};
+    const uint8_t k8[] = {2, 1, top::kSortedOrder};
     std::memcpy(key, k8, sizeof k8);
     if (SameKey(path, kAllRecords) || SameKey(path, kFoundSet))
         return d->sorted && d->sortedInstance && SameKey(d->sortedInstance->levelPath.data(), path);
@@ -395,12 +392,12 @@ int32_t RelationRecordPosition(RelationInstance* r) {
 bool CurrentRecordInSet(RelationInstance* r) {
     if (!HasCurrentRecord(r)) return false;
     if (r->requestMode) {
-        uint8_t path[64] = {};
+        uint8_t path[256] = {};
         Append(path, r->levelPath.data());
         Append(path, r->recordKey.data());
         return SlotKeyExists(r->levelSlot, path);
     }
-    uint8_t path[64] = {};
+    uint8_t path[256] = {};
     Append(path, kAllRecords);
     Append(path, r->recordKey.data());
     // Where the list of all records lies (the database file itself, or its
@@ -409,7 +406,7 @@ bool CurrentRecordInSet(RelationInstance* r) {
 }
 
 bool IsCachedRelatedRecord(RelationInstance* r, RelationInstance* s, const uint8_t* relation) {
-    uint8_t path[64];
+    uint8_t path[256];
     RelatedPath(s->recordKey.data(), relation, path);
     Append(path, r->recordKey.data());
     return SlotKeyExists(s->document->scratchFile, path);
@@ -429,7 +426,7 @@ void InvalidateRelatedLevels(DocumentRecord* d, const uint8_t* relation, Relatio
         return;
     }
     const uint8_t* current = r->recordKey.data();
-    uint8_t path[64];
+    uint8_t path[256];
     if (!relation) {
         RelatedPath(current, nullptr, path);
         SlotDelete(d->scratchFile, path);
@@ -450,7 +447,7 @@ void InvalidateRelatedLevels(DocumentRecord* d, const uint8_t* relation, Relatio
         uint8_t source[kReturnedKeyRoom + 1] = {};
         while (SlotNextKey(sources.slot, source)) {
             RelatedPath(source, relation, path);
-            uint8_t member[64];
+            uint8_t member[256];
             std::memcpy(member, path, size_t(path[0]) + 1);
             Append(member, current);
             if (!SlotKeyExists(d->scratchFile, member)) continue;
@@ -499,7 +496,7 @@ std::vector<SourceKey> SourceKeys(Slot sources) {
 // with its sorted copy); while a related instance of that source stands in
 // them they stay, marked stale, and go when it closes.
 void DropSourceLevels(DocumentRecord* d, const uint8_t* source, const uint8_t* relation) {
-    uint8_t path[64];
+    uint8_t path[256];
     RelatedPath(source, relation, path);
     if (!SlotKeyExists(d->scratchFile, path)) return;
     if (!ResetRelatedCounts(d, relation, source, 1)) return;
@@ -604,7 +601,7 @@ void RederiveLevelSlots(DocumentRecord* d) {
 
 void RebuildStaleRelatedLevels(RelationInstance* r) {
     RelationInstance* s = r->source;
-    uint8_t path[64];
+    uint8_t path[256];
     RelatedPath(s->recordKey.data(), nullptr, path);
     SlotDelete(s->document->scratchFile, path);
     r->cacheStale = 0;

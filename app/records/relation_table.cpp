@@ -7,14 +7,21 @@
 
 #include "app/records/field_values.h"
 #include "app/records/related_sets.h"
+#include "app/slots/catalog_ids.h"
+#include "slots/record_paths.h"
+
+using namespace catalog;
 
 int16_t RelationsInUse = 0;
 int16_t RecordNodesOpen = 0;
 int16_t RecordsInEdit = 0;
-uint8_t NoRecordKey[3] = {2, 1, 0};
+uint8_t NoRecordKey[3] = {2, 1, kBeforeFirst};
 uint8_t SummaryModeFlag = 0;
 
 namespace {
+
+using recordpaths::Append;
+using recordpaths::SameKey;
 
 using slots::kNoSlot;
 using slots::Slot;
@@ -36,15 +43,6 @@ void CopyKey(uint8_t* to, const uint8_t* from, size_t room) {
     if (n) std::memcpy(to + 1, from + 1, n);
 }
 
-bool SameKey(const uint8_t* a, const uint8_t* b) {
-    return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0;
-}
-
-void Append(uint8_t* path, const uint8_t* part) {
-    std::memcpy(path + 1 + path[0], part + 1, part[0]);
-    path[0] = uint8_t(path[0] + part[0]);
-}
-
 void EmptyEntry(RecordNodeEntry& e) {
     e.instance = nullptr;
     e.busy = e.globals = e.revert = 0;
@@ -60,12 +58,12 @@ void FreeSavedScan(RelationInstance* r) {
 bool PositionNode(RelationInstance* r, uint8_t globals, Slot s) {
     DocumentRecord* d = r->document;
     if (globals) {
-        const uint8_t path[] = {4, 1, 3, 1, 8};
+        const uint8_t path[] = {4, 1, top::kFields, 1, fields::kGlobalValues};
         SlotOpenLevel(d->writableFile, path, s);
         return true;
     }
     if (r->requestMode) {
-        uint8_t path[64] = {};
+        uint8_t path[256] = {};
         Append(path, r->levelPath.data());
         Append(path, r->recordKey.data());
         return SlotFindLevel(r->levelSlot, path, s);
@@ -75,7 +73,7 @@ bool PositionNode(RelationInstance* r, uint8_t globals, Slot s) {
 
 // Positions s on the revert buffer, created when missing; true when it was.
 bool PositionRevertBuffer(RelationInstance* r, Slot s) {
-    uint8_t path[64] = {4, 1, 2, 1, 3};
+    uint8_t path[256] = {4, 1, top::kDocument, 1, document::kSavedValues};
     Append(path, r->recordKey.data());
     const DocumentRecord* d = r->document;
     const Slot file = r->requestMode ? d->writableFile : d->scratchFile;
@@ -180,9 +178,9 @@ void ReleaseRelationInstance(RelationInstance* r) {
 }
 
 Slot LevelSlotFor(const DocumentRecord* d, const uint8_t* path) {
-    static const uint8_t kAll[] = {2, 1, 13};
-    static const uint8_t kFound[] = {2, 1, 7};
-    static const uint8_t kRequests[] = {4, 1, 6, 1, 5};
+    static const uint8_t kAll[] = {2, 1, top::kAllRecords};
+    static const uint8_t kFound[] = {2, 1, top::kFoundSet};
+    static const uint8_t kRequests[] = {4, 1, top::kFindRequests, 1, kind::kItems};
     if (path && SameKey(path, kAll)) return d->readOnly ? d->perUserFile : d->writableFile;
     if (path && (SameKey(path, kFound) || SameKey(path, kRequests))) return d->writableFile;
     return d->scratchFile;

@@ -10,12 +10,14 @@
 #include "app/records/flavor_lists.h"
 #include "app/records/named_objects.h"
 #include "app/records/relationships.h"
+#include "app/slots/catalog_ids.h"
 #include "app/slots/long_value_slots.h"
 #include "app/support/memory_calls.h"
 
+using namespace catalog;
+
 namespace {
 
-constexpr uint8_t kObjectsId = 5;  // the objects' level under the kind's prefix
 constexpr OSType kRelationFlavor = FourChars("QXRL");
 
 // A key path of its parts' segments, in order.
@@ -38,7 +40,7 @@ void LoadRelationshipTable(DocumentRecord* doc) {
     uint8_t prefix[3];
     GetNameIndexPrefix(objects::kRelationship, prefix);
     CopyLevelAcrossSlots(doc->workingFile, read, prefix);
-    const uint8_t objectsKey[] = {2, 1, kObjectsId};
+    const uint8_t objectsKey[] = {2, 1, kind::kItems};
     const auto objectsPath = Joined({prefix, objectsKey});
     slots::Slot walk = slots::kNoSlot;
     NewSlot(&walk);

@@ -8,18 +8,18 @@
 #include "app/records/relation_table.h"
 #include "app/records/sort_engine.h"
 #include "app/records/window_services.h"
+#include "app/slots/catalog_ids.h"
 #include "app/slots/catalog_keys.h"
+#include "slots/record_paths.h"
+
+using namespace catalog;
 
 namespace {
 
+using recordpaths::SameKey;
+
 using slots::kNoSlot;
 using slots::Slot;
-
-constexpr uint8_t kSortedOrderId = 8;
-
-bool SameKey(const uint8_t* a, const uint8_t* b) {
-    return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0;
-}
 
 bool SetIsEmpty(DocumentRecord* d, const uint8_t* path) {
     int32_t count = 0;
@@ -59,7 +59,7 @@ int16_t SortDocumentSet(DocumentRecord* d, const uint8_t* setPath, const uint8_t
     NewSlot(&order);
     SlotFindLevel(fifth, orderPath, order);
     CatalogKey k8{};
-    InitCatalogKey(&k8, kSortedOrderId);
+    InitCatalogKey(&k8, top::kSortedOrder);
     const int16_t e =
         SortRecordSet(d, nullptr, setPath, kSortProgressList, 1, order, fifth, k8.data());
     SlotFreeId(order);
@@ -81,7 +81,7 @@ void ClearSortOrder(DocumentRecord* d, const uint8_t* setPath) {
         ForgetPositions(d, setPath);
     }
     CatalogKey k8{};
-    InitCatalogKey(&k8, kSortedOrderId);
+    InitCatalogKey(&k8, top::kSortedOrder);
     SlotDelete(d->writableFile, k8.data());
     d->sortNeedsRebuild = 0;
 }

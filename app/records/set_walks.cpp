@@ -8,20 +8,22 @@
 #include "app/records/relation_table.h"
 #include "app/records/set_orders.h"
 #include "app/records/window_services.h"
+#include "app/slots/catalog_ids.h"
 #include "app/slots/scan_slots.h"
 #include "app/support/cursors.h"
+#include "slots/record_paths.h"
+
+using namespace catalog;
 
 namespace {
+
+using recordpaths::SameKey;
 
 using slots::kNoSlot;
 using slots::Slot;
 
 constexpr int16_t kBusyCursor = 4;
 static_assert(sizeof(ScanState) <= kSavedScanBytes);
-
-bool SameKey(const uint8_t* a, const uint8_t* b) {
-    return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0;
-}
 
 void SetKey(RelationInstance* r, const uint8_t* key) {
     const size_t n = std::min<size_t>(size_t(key[0]) + 1, r->recordKey.size());
@@ -46,7 +48,7 @@ void SaveScan(RelationInstance* r, int16_t scan) {
 // The file of a sorted walk's order: the document's own sets are sorted
 // into its fifth slot, a related set beside its level.
 Slot OrderFile(const RelationInstance* r) {
-    const uint8_t all[] = {2, 1, 13}, found[] = {2, 1, 7};
+    const uint8_t all[] = {2, 1, top::kAllRecords}, found[] = {2, 1, top::kFoundSet};
     const uint8_t* path = r->levelPath.data();
     return SameKey(path, all) || SameKey(path, found) ? r->document->writableFile : r->levelSlot;
 }
@@ -238,7 +240,7 @@ void RevalidateDocumentRecord(DocumentRecord* d, const uint8_t* key, uint8_t che
     } else if (checkSort) {
         // The record leaves the sorted order; an order that does not hold
         // it no longer matches the set, and goes.
-        const uint8_t order[] = {2, 1, 8};
+        const uint8_t order[] = {2, 1, top::kSortedOrder};
         if (!ScanFindAndDelete(d->writableFile, order, key))
             ClearSortOrder(d, d->sortedInstance ? d->sortedInstance->levelPath.data() : nullptr);
     }

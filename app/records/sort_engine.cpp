@@ -13,25 +13,24 @@
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
 #include "app/records/relationships.h"
+#include "app/slots/catalog_ids.h"
 #include "app/slots/catalog_keys.h"
 #include "app/support/memory_calls.h"
+#include "slots/record_paths.h"
+
+using namespace catalog;
 
 namespace {
+
+using recordpaths::Append;
 
 using slots::kNoSlot;
 using slots::Slot;
 
-constexpr uint8_t kRecordsId = 5;
-constexpr uint8_t kGroupLinkId = 255;
 // A direct read takes the value into the accessor's handle at this size.
 constexpr uint32_t kDirectReadBytes = 1024;
 // The state byte LocalGet gives for an entry that is a sub-level.
 constexpr uint8_t kSubLevelState = 2;
-
-void Append(uint8_t* path, const uint8_t* part) {
-    std::memcpy(path + 1 + path[0], part + 1, part[0]);
-    path[0] = uint8_t(path[0] + part[0]);
-}
 
 // A key (count byte, bytes) as a path of that one key.
 void KeyAsPath(const uint8_t* key, uint8_t* path) {
@@ -51,7 +50,7 @@ const uint8_t* ValueBytes(const FieldValueAccessor& a) {
 bool ReadDirect(RelationInstance* r, const SortFieldDescriptor& f, FieldValueAccessor* a) {
     DocumentRecord* d = r->document;
     uint8_t path[256] = {0};
-    const uint8_t k5[] = {2, 1, kRecordsId};
+    const uint8_t k5[] = {2, 1, top::kRecords};
     Append(path, k5);
     Append(path, r->recordKey.data());
     uint8_t field[256];
@@ -120,7 +119,7 @@ uint64_t LeadingBytes(const uint8_t* path) {
 // made already), its entries in key order, then its link.
 void PutKeptEntries(SortState* st) {
     CatalogKey k255{};
-    InitCatalogKey(&k255, kGroupLinkId);
+    InitCatalogKey(&k255, set_tree::kParentLink);
     const uint8_t* bytes = st->entries.data();
     for (size_t i = 0; i < st->groups.size(); ++i) {
         SortState::Group& g = st->groups[i];

@@ -18,6 +18,7 @@
 #include "app/records/field_values.h"
 #include "app/records/relation_table.h"
 #include "app/records/value_accessors.h"
+#include "app/slots/catalog_ids.h"
 #include "app/slots/catalog_keys.h"
 #include "app/slots/find_buffers.h"
 #include "app/support/memory_calls.h"
@@ -28,14 +29,16 @@
 #include "records/find_progress.h"
 #include "records/object_store.h"
 
+using namespace catalog;
+
 namespace {
 
 using slots::Slot;
 using Key = std::array<uint8_t, kReturnedKeyRoom + 1>;
 
 constexpr uint8_t kScratchLevel[] = {4, 1, 254, 1, 3};
-constexpr uint8_t kFormatPath[] = {4, 1, 2, 1, 13};
-constexpr uint8_t kAllRecords[] = {2, 1, 13};
+constexpr uint8_t kFormatPath[] = {4, 1, top::kDocument, 1, document::kFormats};
+constexpr uint8_t kAllRecords[] = {2, 1, top::kAllRecords};
 
 // 5/R/F with the repetition's suffix.
 std::array<uint8_t, 256> ValuePath(const uint8_t* record, const uint8_t* field,

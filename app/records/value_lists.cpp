@@ -13,12 +13,16 @@
 #include "app/records/relationship_loading.h"
 #include "app/records/set_walks.h"
 #include "app/records/sort_orders.h"
+#include "app/slots/catalog_ids.h"
 #include "app/support/memory_calls.h"
 #include "app/support/shell_strings.h"
+#include "slots/record_paths.h"
 
 int16_t LastValueListError = 0;
 
 namespace {
+
+using recordpaths::SameKey;
 
 constexpr uint32_t kDefinitionType = 0x56444546;  // "VDEF"
 constexpr uint32_t kValuesType = 0x4C495354;      // "LIST"
@@ -26,7 +30,7 @@ constexpr uint8_t kReturn = 13;
 constexpr int32_t kLineMax = 254;
 constexpr int32_t kPastLast = 0x7FFFFFFF;  // line position past the last line
 constexpr int16_t kWordsList = 11, kOtherWord = 12, kEditWord = 26;
-constexpr uint8_t kAllRecords[] = {2, 1, 13};
+constexpr uint8_t kAllRecords[] = {2, 1, catalog::top::kAllRecords};
 constexpr uint8_t kContainerType = 5;
 
 // The placeholders of the errors that have one (string list 4).
@@ -183,10 +187,6 @@ bool StepLines(ValueListReader* r, int32_t* remaining) {
         if (ok) *remaining -= *remaining > 0 ? 1 : -1;
     }
     return ok;
-}
-
-bool SameKey(const uint8_t* a, const uint8_t* b) {
-    return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0;
 }
 
 // One item forwards or backwards from the word stood on (`word`, empty for

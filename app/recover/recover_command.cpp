@@ -6,10 +6,13 @@
 #include "app/files/file_flushes.h"
 #include "app/recover/recovery.h"
 #include "app/scripts/script_state.h"
+#include "app/slots/catalog_ids.h"
 #include "app/support/errors.h"
 #include "app/support/progress.h"
 #include "app/support/shell_strings.h"
 #include "engine/rebuild.h"
+
+using namespace catalog;
 
 namespace {
 
@@ -37,7 +40,7 @@ constexpr uint8_t kNewFileKey[] = {3, 2, 0xFF, 0xFE};
 // The work levels of a run, at the top level of the new file.
 constexpr uint8_t kFieldLimitsKey[] = {5, 4, 'F', 'l', 'd', 's'};
 constexpr uint8_t kLibraryUsesKey[] = {4, 3, 'L', 'i', 'b'};
-constexpr uint8_t kLibraryItemsKey[] = {4, 1, 31, 1, 5};
+constexpr uint8_t kLibraryItemsKey[] = {4, 1, top::kPictures, 1, kind::kItems};
 
 // Errors told with the damaged file's name; every other code names the new file.
 constexpr int16_t kDamagedFileErrors[] = {-43, -49, -54, -1, kBlockChanged};

@@ -5,6 +5,7 @@
 
 #include "app/files/field_indexes.h"
 #include "app/recover/recovery.h"
+#include "app/slots/catalog_ids.h"
 #include "app/slots/catalog_keys.h"
 #include "app/slots/long_value_slots.h"
 #include "app/slots/typed_slots.h"
@@ -14,6 +15,8 @@
 #include "engine/key_path.h"
 #include "recover/recover_keys.h"
 
+using namespace catalog;
+
 namespace {
 
 using recover::Catalog;
@@ -21,9 +24,6 @@ using recover::SubKey;
 using slots::kNoSlot;
 using slots::Slot;
 
-constexpr uint8_t kCounterId = 0, kIndexId = 1, kFieldsId = 3, kRecordsId = 5;
-constexpr uint8_t kNameId = 1, kDefinitionId = 2, kFormulaId = 5, kFormulaValueId = 6;
-constexpr uint8_t kSummaryId = 5;
 constexpr uint8_t kSummaryClass = 3, kFormulaClasses[] = {2, 4};
 constexpr uint8_t kIndexedBit = 1;
 constexpr uint16_t kRepeatingBit = 1u << 9;
@@ -76,22 +76,22 @@ struct FieldRepairs {
 
 void RepairField(RecoveryRun& run, const uint8_t* id, Slot field, FieldRepairs& counts) {
     uint8_t name[256] = {};
-    if (!SlotGet(field, Catalog(kNameId).data(), name) || name[0] == 0) {
+    if (!SlotGet(field, Catalog(field::kName).data(), name) || name[0] == 0) {
         ++counts.named;
         GetIndexedString(name, kFieldNameList, kRecoveredFieldIndex);
         PutDecimal(name, counts.named);
-        SlotPut(field, Catalog(kNameId).data(), name);
+        SlotPut(field, Catalog(field::kName).data(), name);
     } else if (name[0] > kLongestName) {
         name[0] = kLongestName;
-        SlotPut(field, Catalog(kNameId).data(), name);
+        SlotPut(field, Catalog(field::kName).data(), name);
     }
 
     uint8_t bytes[kFieldDefSize];
     uint16_t length = 0;
-    if (!SlotGetSized(field, Catalog(kDefinitionId).data(), bytes, &length) ||
+    if (!SlotGetSized(field, Catalog(field::kDefinition).data(), bytes, &length) ||
         length != kFieldDefSize) {
         RebuiltDefinition(run, id, bytes);
-        SlotPutSized(field, Catalog(kDefinitionId).data(), bytes);
+        SlotPutSized(field, Catalog(field::kDefinition).data(), bytes);
         ++counts.replaced;
     }
     FieldDefSummary def{};
@@ -101,27 +101,27 @@ void RepairField(RecoveryRun& run, const uint8_t* id, Slot field, FieldRepairs& 
     if (def.fieldClass == kSummaryClass) {
         uint8_t summary[kSummaryLongest];
         uint16_t size = 0;
-        if (!SlotGetSized(field, Catalog(kSummaryId).data(), summary, &size) ||
+        if (!SlotGetSized(field, Catalog(field::kFormula).data(), summary, &size) ||
             size < kSummaryShortest || size > kSummaryLongest) {
             ++counts.repaired;
             uint8_t fresh[kSummaryShortest] = {1};
-            SlotPutSized(field, Catalog(kSummaryId).data(), fresh);
+            SlotPutSized(field, Catalog(field::kFormula).data(), fresh);
         }
     } else if (std::find(std::begin(kFormulaClasses), std::end(kFormulaClasses), def.fieldClass) !=
                std::end(kFormulaClasses)) {
-        if (!SlotKeyExists(field, Catalog(kFormulaId).data())) {
+        if (!SlotKeyExists(field, Catalog(field::kFormula).data())) {
             ++counts.repaired;
             uint8_t text[256];
             GetIndexedString(text, kRecoveredTextList, kRecoveredTextIndex);
             Handle h = NewHandle(text[0]);
             if (h) {
                 std::memcpy(*h, text + 1, text[0]);
-                SlotBigPut(field, Catalog(kFormulaId).data(), h, text[0]);
+                SlotBigPut(field, Catalog(field::kFormula).data(), h, text[0]);
                 DisposeHandle(h);
             }
         }
-        if (!SlotKeyExists(field, Catalog(kFormulaValueId).data()))
-            SlotPut(field, Catalog(kFormulaValueId).data(), gEmptyString);
+        if (!SlotKeyExists(field, Catalog(field::kCode).data()))
+            SlotPut(field, Catalog(field::kCode).data(), gEmptyString);
     }
 }
 
@@ -151,20 +151,20 @@ void RebuildFields(RecoveryRun& run) {
     RecoverStage(run, 6, 2 * run.mostValuesInRecord + 1);
     const Slot file = run.newFile;
     const Slot fields = NewWorkSlot(), definitions = NewWorkSlot(), field = NewWorkSlot();
-    SlotOpenLevel(file, Catalog(kFieldsId).data(), fields);
-    SlotOpenLevel(file, KeyPath{kFieldsId, 5}.data(), definitions);
+    SlotOpenLevel(file, Catalog(top::kFields).data(), fields);
+    SlotOpenLevel(file, KeyPath{top::kFields, 5}.data(), definitions);
     int32_t n = 0;
 
     // Values under ids without a definition: a text field each.
     uint8_t id[256];
-    SlotKeyExists(run.fieldLimits, Catalog(kCounterId).data());
+    SlotKeyExists(run.fieldLimits, Catalog(kCounter).data());
     while (!run.aborted && SlotNextKey(run.fieldLimits, id)) {
         RecoverStep(run, n);
         if (run.aborted) break;
         if (!SlotKeyExists(definitions, id)) {
             uint8_t def[kFieldDefSize];
             RebuiltDefinition(run, id, def);
-            SlotPutSized(definitions, SubKey(id, kDefinitionId).data(), def);
+            SlotPutSized(definitions, SubKey(id, field::kDefinition).data(), def);
             ++run.definitionsRebuilt;
         }
         ++n;
@@ -172,7 +172,7 @@ void RebuildFields(RecoveryRun& run) {
 
     FieldRepairs counts;
     uint8_t last[256] = {};
-    SlotKeyExists(definitions, Catalog(kCounterId).data());
+    SlotKeyExists(definitions, Catalog(kCounter).data());
     recover::Entry e;
     while (!run.aborted && e.Next(definitions)) {
         RecoverStep(run, n);
@@ -183,7 +183,7 @@ void RebuildFields(RecoveryRun& run) {
             continue;
         }
         if (e.key[0] >= kLongestCounterKey)
-            std::memcpy(last, Catalog(kCounterId).data(), 3);
+            std::memcpy(last, Catalog(kCounter).data(), 3);
         else
             std::memcpy(last, e.key, 1u + e.key[0]);
         SlotSetPtr(definitions, field);
@@ -195,9 +195,9 @@ void RebuildFields(RecoveryRun& run) {
         run.definitionsRebuilt =
             std::max({run.definitionsRebuilt, counts.named, counts.replaced, counts.repaired});
         if (last[0] != 0)
-            SlotPut(fields, Catalog(kCounterId).data(), last);
+            SlotPut(fields, Catalog(kCounter).data(), last);
         else
-            SlotDelete(fields, Catalog(kCounterId).data());
+            SlotDelete(fields, Catalog(kCounter).data());
         RebuildFieldNameIndex(run, file);
     }
     for (Slot s : {fields, definitions, field}) SlotFreeId(s);
@@ -207,13 +207,13 @@ void RebuildFieldNameIndex(RecoveryRun& run, Slot file) {
     // One slot walks the field ids, another reads and writes in their levels
     // (a read below an id would move the walk's place).
     const Slot names = NewWorkSlot(), definitions = NewWorkSlot(), walk = NewWorkSlot();
-    SlotCreateLevel(file, KeyPath{kFieldsId, kNameId}.data(), names);
-    if (SlotFindLevel(file, KeyPath{kFieldsId, 5}.data(), definitions)) {
+    SlotCreateLevel(file, KeyPath{top::kFields, field::kName}.data(), names);
+    if (SlotFindLevel(file, KeyPath{top::kFields, 5}.data(), definitions)) {
         SlotCopyPtr(definitions, walk);
         uint8_t id[256];
-        SlotKeyExists(walk, Catalog(kCounterId).data());
+        SlotKeyExists(walk, Catalog(kCounter).data());
         while (!run.aborted && SlotNextKey(walk, id)) {
-            const SubKey nameKey(id, kNameId);
+            const SubKey nameKey(id, field::kName);
             uint8_t original[256] = {}, name[256], key[256];
             SlotGet(definitions, nameKey.data(), original);
             original[0] = std::min(original[0], kLongestName);
@@ -240,15 +240,15 @@ void RebuildFieldNameIndex(RecoveryRun& run, Slot file) {
 
 void RebuildIndexLevel(RecoveryRun& run) {
     const Slot file = run.newFile;
-    SlotDelete(file, Catalog(kIndexId).data());
+    SlotDelete(file, Catalog(top::kIndexes).data());
     const Slot index = NewWorkSlot();
-    SlotCreateLevel(file, Catalog(kIndexId).data(), index);
+    SlotCreateLevel(file, Catalog(top::kIndexes).data(), index);
     SlotFreeId(index);
     if (!run.indexedFieldSeen) return;
     RecoverStage(run, 9, run.recordsFound);
     FD_FlushDefinitions(SlotEntry(file).handle, nullptr);
     const Slot records = NewWorkSlot();
-    if (SlotFindLevel(file, Catalog(kRecordsId).data(), records)) {
+    if (SlotFindLevel(file, Catalog(top::kRecords).data(), records)) {
         uint8_t record[256];
         int32_t n = 0;
         while (!run.aborted && SlotNextKey(records, record)) {

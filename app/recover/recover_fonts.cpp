@@ -1,26 +1,28 @@
 // Recover: the file's font table K25.
 #include "app/recover/recover_repairs.h"
+#include "app/slots/catalog_ids.h"
 #include "app/slots/work_slot.h"
 #include "recover/recover_walk.h"
+
+using namespace catalog;
 
 namespace {
 
 using namespace recover;
 
-constexpr uint8_t kFontsId = 25, kCounterId = 0;
 // Font indexes: at most this high, and rising by at most the step from one
 // entry to the next.
 constexpr uint16_t kHighestFont = 5000, kLargestRise = 100;
 
 bool IsCounterKey(const uint8_t* key) {
-    return key[0] == 2 && key[1] == 1 && key[2] == kCounterId;
+    return key[0] == 2 && key[1] == 1 && key[2] == kCounter;
 }
 
 }  // namespace
 
 void CheckFontTable(RecoveryRun& run) {
     WorkSlot fonts;
-    SlotOpenLevel(run.newFile, Catalog(kFontsId).data(), fonts.slot);
+    SlotOpenLevel(run.newFile, Catalog(top::kFonts).data(), fonts.slot);
     uint32_t previous = 0;
     Entry e;
     while (!run.aborted && e.Next(fonts.slot)) {
@@ -36,7 +38,7 @@ void CheckFontTable(RecoveryRun& run) {
     }
     if (run.aborted) return;
     Key last{};
-    SlotKeyExists(fonts.slot, Catalog(kPastLastId).data());
+    SlotKeyExists(fonts.slot, Catalog(kPastLast).data());
     if (!SlotPrevKey(fonts.slot, last.data()) || IsCounterKey(last.data())) last = Key{3, 2, 0, 0};
-    SlotPut(fonts.slot, Catalog(kCounterId).data(), last.data());
+    SlotPut(fonts.slot, Catalog(kCounter).data(), last.data());
 }

@@ -4,20 +4,19 @@
 
 #include "app/layout/object_records.h"
 #include "app/recover/recover_repairs.h"
+#include "app/slots/catalog_ids.h"
 #include "app/slots/typed_slots.h"
 #include "app/slots/work_slot.h"
 #include "app/support/shell_strings.h"
 #include "recover/recover_walk.h"
 
+using namespace catalog;
+
 namespace {
 
 using namespace recover;
 
-constexpr uint8_t kPreferencesId = 24, kSettingsId = 2, kCurrentLayoutId = 1;
-constexpr uint8_t kLayoutsId = 4, kDerivedId = 1, kOrderId = 3, kObjectsId = 5, kCounterId = 0;
 // Inside a layout's level.
-constexpr uint8_t kNameId = 1, kSetupId = 2, kRecordsId = 3, kListId = 4, kTextsId = 5,
-                  kPartsId = 10, kDroppedId = 15, kPartRecordId = 2;
 constexpr uint8_t kNameList = 11, kCopyName = 6;
 // Object kinds the repair looks at.
 constexpr uint8_t kField = 0, kText = 1, kPicture = 2, kGroupBegin = 8, kGroupEnd = 9;
@@ -41,22 +40,23 @@ void PutSetupRecord(Slot layout) {
     std::array<uint8_t, 16> record{};
     record[0] = kSetupSize;
     for (size_t at = 8; at < 16; at += 2) std::memcpy(&record[at], &kSetupInset, 2);
-    SlotPutWordsRectRecord(layout, Catalog(kSetupId).data(), record.data());
+    SlotPutWordsRectRecord(layout, Catalog(layout::kSetup).data(), record.data());
 }
 
 // Entries of K10 whose level lacks a 31-byte record K2 go.
 void CheckLayoutParts(RecoveryRun& run, Slot layout) {
     WorkSlot parts, part;
-    if (IsLevelAt(layout, Catalog(kPartsId).data()))
-        SlotFindLevel(layout, Catalog(kPartsId).data(), parts.slot);
+    if (IsLevelAt(layout, Catalog(layout::kParts).data()))
+        SlotFindLevel(layout, Catalog(layout::kParts).data(), parts.slot);
     else
-        SlotCreateLevel(layout, Catalog(kPartsId).data(), parts.slot);
-    SlotKeyExists(parts.slot, Catalog(kCounterId).data());
+        SlotCreateLevel(layout, Catalog(layout::kParts).data(), parts.slot);
+    SlotKeyExists(parts.slot, Catalog(kCounter).data());
     Key key{}, record{};
     while (!run.aborted && SlotNextKey(parts.slot, key.data())) {
-        const bool sound = SlotFindLevel(parts.slot, key.data(), part.slot) &&
-                           SlotGet(part.slot, Catalog(kPartRecordId).data(), record.data()) &&
-                           record[0] == kPartRecordSize;
+        const bool sound =
+            SlotFindLevel(parts.slot, key.data(), part.slot) &&
+            SlotGet(part.slot, Catalog(layout_part::kRecord).data(), record.data()) &&
+            record[0] == kPartRecordSize;
         if (!sound) SlotDelete(parts.slot, key.data());
     }
 }
@@ -114,18 +114,19 @@ bool CheckObjectKey(const LayoutObjectCheck& check, int16_t position, LayoutObje
 
 void RepairLayoutObjects(RecoveryRun& run, Slot layout) {
     WorkSlot records;
-    SlotOpenLevel(layout, Catalog(kRecordsId).data(), records.slot);
+    SlotOpenLevel(layout, Catalog(layout::kAttributes).data(), records.slot);
     Key last{};
-    SlotKeyExists(records.slot, Catalog(kPastLastId).data());
+    SlotKeyExists(records.slot, Catalog(kPastLast).data());
     if (SlotPrevKey(records.slot, last.data()))
-        SlotPut(records.slot, Catalog(kCounterId).data(), last.data());
+        SlotPut(records.slot, Catalog(kCounter).data(), last.data());
 
-    LayoutObjectCheck check{CreateLayoutLevel(layout, nullptr, Catalog(kListId).data(), false),
-                            records.slot};
+    LayoutObjectCheck check{
+        CreateLayoutLevel(layout, nullptr, Catalog(layout::kObjectList).data(), false),
+        records.slot};
     if (check.list < 0) {
         // A list that cannot be read is no list: the layout keeps none.
-        SlotDelete(layout, Catalog(kListId).data());
-        PutEmptyLevel(layout, Catalog(kListId).data());
+        SlotDelete(layout, Catalog(layout::kObjectList).data());
+        PutEmptyLevel(layout, Catalog(layout::kObjectList).data());
         return;
     }
     int16_t count = 0;
@@ -167,27 +168,27 @@ void RepairLayoutObjects(RecoveryRun& run, Slot layout) {
 }
 
 void RepairLayout(RecoveryRun& run, Slot layout) {
-    if (!SlotKeyExists(layout, Catalog(kNameId).data())) {
+    if (!SlotKeyExists(layout, Catalog(layout::kName).data())) {
         Key name{};
         GetIndexedString(name.data(), kNameList, kCopyName);
-        SlotPut(layout, Catalog(kNameId).data(), name.data());
+        SlotPut(layout, Catalog(layout::kName).data(), name.data());
     }
-    if (!SlotKeyExists(layout, Catalog(kSetupId).data())) PutSetupRecord(layout);
-    for (uint8_t id : {kRecordsId, kTextsId, kListId})
+    if (!SlotKeyExists(layout, Catalog(layout::kSetup).data())) PutSetupRecord(layout);
+    for (uint8_t id : {layout::kAttributes, layout::kTexts, layout::kObjectList})
         if (!IsLevelAt(layout, Catalog(id).data())) PutEmptyLevel(layout, Catalog(id).data());
     RepairLayoutObjects(run, layout);
     CheckLayoutParts(run, layout);
-    SlotDelete(layout, Catalog(kDroppedId).data());
+    SlotDelete(layout, Catalog(layout::kDropped).data());
 }
 
 void RebuildLayouts(RecoveryRun& run) {
     RecoverStage(run, 5, run.layoutsFound);
     const Slot file = run.newFile;
-    SlotDelete(file, Catalog(kPreferencesId).data());
+    SlotDelete(file, Catalog(document::kPreferences).data());
     WorkSlot layouts, objects, layout;
-    SlotOpenLevel(file, Catalog(kLayoutsId).data(), layouts.slot);
-    SlotDelete(layouts.slot, Catalog(kDerivedId).data());
-    SlotOpenLevel(layouts.slot, Catalog(kObjectsId).data(), objects.slot);
+    SlotOpenLevel(file, Catalog(top::kLayouts).data(), layouts.slot);
+    SlotDelete(layouts.slot, Catalog(kind::kNameIndex).data());
+    SlotOpenLevel(layouts.slot, Catalog(kind::kItems).data(), objects.slot);
 
     IdWalk walk = CheckIdLevels(run, objects.slot, [](RecoveryRun& r, Slot level) {
         RepairLayout(r, level);
@@ -195,11 +196,11 @@ void RebuildLayouts(RecoveryRun& run) {
     });
     const int32_t c = walk.kept;
     Key& lastId = walk.lastId;
-    if (lastId[0] >= kLongestCountedId) std::memcpy(lastId.data(), Catalog(kCounterId).data(), 3);
+    if (lastId[0] >= kLongestCountedId) std::memcpy(lastId.data(), Catalog(kCounter).data(), 3);
     if (c > 0)
-        SlotPut(layouts.slot, Catalog(kCounterId).data(), lastId.data());
+        SlotPut(layouts.slot, Catalog(kCounter).data(), lastId.data());
     else
-        SlotDelete(layouts.slot, Catalog(kCounterId).data());
+        SlotDelete(layouts.slot, Catalog(kCounter).data());
 
     const OrderCheck order = CheckOrderLevel(run, layouts.slot, objects.slot, c, c);
     if (c > 0 || run.aborted) return;
@@ -210,13 +211,13 @@ void RebuildLayouts(RecoveryRun& run) {
     RepairLayout(run, layout.slot);
     if (order.kept) {
         WorkSlot orderLevel;
-        SlotFindLevel(layouts.slot, Catalog(kOrderId).data(), orderLevel.slot);
+        SlotFindLevel(layouts.slot, Catalog(kind::kOrder).data(), orderLevel.slot);
         const uint16_t number = uint16_t(order.lastNumber + 1);
         const uint8_t key[4] = {3, 2, uint8_t(number >> 8), uint8_t(number)};
         SlotPut(orderLevel.slot, key, id.data());
     }
     WorkSlot settings;
-    SlotOpenLevel(file, Catalog(kSettingsId).data(), settings.slot);
-    SlotDelete(settings.slot, Catalog(kPreferencesId).data());
-    SlotPut(settings.slot, Catalog(kCurrentLayoutId).data(), id.data());
+    SlotOpenLevel(file, Catalog(top::kDocument).data(), settings.slot);
+    SlotDelete(settings.slot, Catalog(document::kPreferences).data());
+    SlotPut(settings.slot, Catalog(document::kCurrentLayout).data(), id.data());
 }

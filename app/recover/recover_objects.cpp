@@ -7,16 +7,17 @@
 #include <cstring>
 
 #include "app/recover/recover_repairs.h"
+#include "app/slots/catalog_ids.h"
 #include "app/slots/work_slot.h"
 #include "app/support/shell_strings.h"
 #include "recover/recover_walk.h"
+
+using namespace catalog;
 
 namespace {
 
 using namespace recover;
 
-constexpr uint8_t kEntryId = 1, kChecksumIndexId = 1, kOrderId = 3, kObjectsId = 5, kNamesId = 31,
-                  kWorkId = 254;
 constexpr uint8_t kNameList = 11, kRecoveredName = 4;
 
 // An order key: one segment of a 32-bit number, big-endian.
@@ -29,7 +30,7 @@ Key OrderKey(uint32_t number) {
 bool ReadEntry(Slot object, FlavorList* entry) {
     ClearFlavorList(entry);
     Key value{};
-    return SlotGet(object, Catalog(kEntryId).data(), value.data()) &&
+    return SlotGet(object, Catalog(named_object::kEntry).data(), value.data()) &&
            LoadFlavorList(std::span<const uint8_t>(value.data() + 1, value[0]), entry);
 }
 
@@ -39,8 +40,8 @@ void CheckObjects(RecoveryRun& run, const ObjectStoreRepair& store, Slot prefix,
                   Slot work) {
     WorkSlot object, index, filed;
     if (store.checksumIndex) {
-        SlotDelete(prefix, Catalog(kChecksumIndexId).data());
-        SlotCreateLevel(prefix, Catalog(kChecksumIndexId).data(), index.slot);
+        SlotDelete(prefix, Catalog(kind::kNameIndex).data());
+        SlotCreateLevel(prefix, Catalog(kind::kNameIndex).data(), index.slot);
     }
     Key name{};
     while (!run.aborted && SlotNextKey(objects, name.data())) {
@@ -50,12 +51,12 @@ void CheckObjects(RecoveryRun& run, const ObjectStoreRepair& store, Slot prefix,
             valid = ReadEntry(object.slot, &entry) &&
                     (!store.check || store.check(run, object.slot, name.data(), &entry));
         else if (valid)
-            valid = SlotKeyExists(object.slot, Catalog(kEntryId).data());
+            valid = SlotKeyExists(object.slot, Catalog(named_object::kEntry).data());
         if (!valid) {
             SlotDelete(objects, name.data());
             continue;
         }
-        SlotPutKey(work, SubKey(name.data(), kObjectsId).data());
+        SlotPutKey(work, SubKey(name.data(), kind::kItems).data());
         if (store.checksumIndex) {
             uint8_t idKey[6];
             MakeIdKey(entry.checksum, idKey);
@@ -79,7 +80,7 @@ uint32_t CheckOrder(RecoveryRun& run, Slot order, Slot objects, Slot work) {
             SlotDelete(order, key);
             continue;
         }
-        SlotPutKey(work, SubKey(name, kOrderId).data());
+        SlotPutKey(work, SubKey(name, kind::kOrder).data());
         last = uint32_t(key[2]) << 24 | uint32_t(key[3]) << 16 | uint32_t(key[4]) << 8 | key[5];
     }
     return last;
@@ -90,7 +91,7 @@ void CheckNames(RecoveryRun& run, Slot names, Slot objects, Slot work) {
     Key name{};
     while (!run.aborted && SlotNextKey(names, name.data())) {
         if (SlotKeyExists(objects, name.data()))
-            SlotPutKey(work, SubKey(name.data(), kNamesId).data());
+            SlotPutKey(work, SubKey(name.data(), kind::kDisplayNames).data());
         else
             SlotDelete(names, name.data());
     }
@@ -110,9 +111,10 @@ void AddMissing(RecoveryRun& run, const ObjectStoreRepair& store, Slot order, Sl
     SlotCopyPtr(work, marks.slot);
     SlotKeyExists(work, Catalog(0).data());
     while (!run.aborted && SlotNextKey(work, name.data())) {
-        if (store.order && !SlotKeyExists(marks.slot, SubKey(name.data(), kOrderId).data()))
+        if (store.order && !SlotKeyExists(marks.slot, SubKey(name.data(), kind::kOrder).data()))
             SlotPut(order, OrderKey(++lastOrder).data(), name.data());
-        if (store.names && !SlotKeyExists(marks.slot, SubKey(name.data(), kNamesId).data())) {
+        if (store.names &&
+            !SlotKeyExists(marks.slot, SubKey(name.data(), kind::kDisplayNames).data())) {
             char number[16];
             const int n = std::snprintf(number, sizeof number, "%d", ++u);
             Key text = base;
@@ -143,7 +145,7 @@ bool CheckLibraryItem(RecoveryRun& run, Slot object, const uint8_t* name, Flavor
     entry->layoutUseCount = layouts;
     Key value{};
     value[0] = uint8_t(StoreFlavorList(*entry, std::span<uint8_t>(value.data() + 1, 255)));
-    SlotPut(object, Catalog(kEntryId).data(), value.data());
+    SlotPut(object, Catalog(named_object::kEntry).data(), value.data());
     return true;
 }
 
@@ -153,24 +155,24 @@ void RebuildObjectKind(RecoveryRun& run, const ObjectStoreRepair& store) {
     if (!IsLevelAt(file, p.data())) return;
     WorkSlot prefix, objects, top, work, order, names;
     SlotFindLevel(file, p.data(), prefix.slot);
-    if (!IsLevelAt(prefix.slot, Catalog(kObjectsId).data())) {
+    if (!IsLevelAt(prefix.slot, Catalog(kind::kItems).data())) {
         SlotDelete(file, p.data());
         return;
     }
-    SlotFindLevel(prefix.slot, Catalog(kObjectsId).data(), objects.slot);
-    SlotOpenLevel(file, Catalog(kWorkId).data(), top.slot);
+    SlotFindLevel(prefix.slot, Catalog(kind::kItems).data(), objects.slot);
+    SlotOpenLevel(file, Catalog(top::kRecoveryWork).data(), top.slot);
     SlotCreateLevel(top.slot, p.data(), work.slot);
 
     CheckObjects(run, store, prefix.slot, objects.slot, work.slot);
     uint32_t lastOrder = 0;
     if (store.order) {
-        SlotOpenLevel(prefix.slot, Catalog(kOrderId).data(), order.slot);
+        SlotOpenLevel(prefix.slot, Catalog(kind::kOrder).data(), order.slot);
         lastOrder = CheckOrder(run, order.slot, objects.slot, work.slot);
     }
     if (store.names) {
-        SlotOpenLevel(prefix.slot, Catalog(kNamesId).data(), names.slot);
+        SlotOpenLevel(prefix.slot, Catalog(kind::kDisplayNames).data(), names.slot);
         CheckNames(run, names.slot, objects.slot, work.slot);
     }
     AddMissing(run, store, order.slot, names.slot, work.slot, lastOrder);
-    SlotDelete(file, Catalog(kWorkId).data());
+    SlotDelete(file, Catalog(top::kRecoveryWork).data());
 }

@@ -6,10 +6,13 @@
 #include "app/records/field_refs.h"
 #include "app/recover/recovery.h"
 #include "app/slots/big_endian.h"
+#include "app/slots/catalog_ids.h"
 #include "app/slots/catalog_keys.h"
 #include "engine/field_defs.h"
 #include "engine/key_path.h"
 #include "recover/recover_keys.h"
+
+using namespace catalog;
 
 namespace {
 
@@ -19,10 +22,7 @@ using recover::SubKey;
 using slots::kNoSlot;
 using slots::Slot;
 
-constexpr uint8_t kCounterId = 0, kFieldsId = 3, kRecordsId = 5, kRecordListId = 13;
-constexpr uint8_t kDefinitionId = 2;
 constexpr uint8_t kAfterOneByteIds = 252;  // ends a level's field values
-constexpr uint8_t kLastKeyId = 255;
 constexpr uint8_t kContainerType = 5;
 constexpr uint16_t kRepeatingBit = 1u << 9;
 // Longest field-value key whose field id is looked for in it, and the
@@ -44,7 +44,7 @@ Slot NewWorkSlot() {
 bool ReadRecoveredDefinition(Slot definitions, const uint8_t* field, FieldDefSummary* out) {
     uint8_t bytes[kFieldDefBytes];
     uint16_t length = 0;
-    if (!SlotGetSized(definitions, SubKey(field, kDefinitionId).data(), bytes, &length) ||
+    if (!SlotGetSized(definitions, SubKey(field, field::kDefinition).data(), bytes, &length) ||
         length != kFieldDefBytes)
         return false;
     ReadFieldDefSummary(bytes, out);
@@ -93,7 +93,7 @@ RecoveredField& FieldOf(RecoveryRun& run, const uint8_t* id) {
     if (!added) return field;
     uint8_t* limit = field.limit.data();
     if (id[0] > kLongestLimitId)
-        std::memcpy(limit, Catalog(kCounterId).data(), 3);
+        std::memcpy(limit, Catalog(kCounter).data(), 3);
     else
         std::memcpy(limit, id, 1u + id[0]);
     FieldDefSummary def{};
@@ -139,7 +139,7 @@ void CheckValueLevel(RecoveryRun& run, Slot level) {
         if (e.key[0] <= kLongestValueKey)
             std::memcpy(id, e.key, 1u + e.key[0]);
         else
-            std::memcpy(id, Catalog(kCounterId).data(), 3);
+            std::memcpy(id, Catalog(kCounter).data(), 3);
         TrimSerialKey(id);
         // A value too long for a plain read is not one the program can show.
         bool ok = IsSerialKey(id) && e.key[0] <= id[0] + kLongestSuffix && !e.Oversized() &&
@@ -163,12 +163,12 @@ void RebuildRecords(RecoveryRun& run) {
     RecoverStage(run, 4, run.recordsFound);
     const Slot file = run.newFile;
     run.fieldDefinitions = NewWorkSlot();
-    SlotOpenLevel(file, KeyPath{kFieldsId, 5}.data(), run.fieldDefinitions);
+    SlotOpenLevel(file, KeyPath{top::kFields, 5}.data(), run.fieldDefinitions);
     const Slot records = NewWorkSlot(), list = NewWorkSlot(), level = NewWorkSlot();
-    SlotOpenLevel(file, Catalog(kRecordsId).data(), records);
-    SlotCreateLevel(file, Catalog(kRecordListId).data(), list);
+    SlotOpenLevel(file, Catalog(top::kRecords).data(), records);
+    SlotCreateLevel(file, Catalog(top::kAllRecords).data(), list);
 
-    const KeyPath globals{kFieldsId, 8};
+    const KeyPath globals{top::kFields, 8};
     if (SlotFindLevel(file, globals.data(), level))
         CheckValueLevel(run, level);
     else
@@ -192,11 +192,11 @@ void RebuildRecords(RecoveryRun& run) {
 
     if (!run.aborted) {
         uint8_t last[256];
-        SlotKeyExists(list, Catalog(kLastKeyId).data());
+        SlotKeyExists(list, Catalog(kPastLast).data());
         if (SlotPrevKey(list, last))
-            SlotPut(file, Catalog(kCounterId).data(), last);
+            SlotPut(file, Catalog(kCounter).data(), last);
         else
-            SlotDelete(file, Catalog(kCounterId).data());
+            SlotDelete(file, Catalog(kCounter).data());
         StoreWindowStateItem(file, run.recordsKept);
     }
     for (Slot s : {records, list, level}) SlotFreeId(s);

@@ -1,15 +1,16 @@
 // Recover: the scripts of K17/K5 and their order.
 #include "app/recover/recover_repairs.h"
+#include "app/slots/catalog_ids.h"
 #include "app/slots/work_slot.h"
 #include "recover/recover_walk.h"
+
+using namespace catalog;
 
 namespace {
 
 using namespace recover;
 
-constexpr uint8_t kScriptsId = 17, kCounterId = 0, kDerivedId = 1, kScriptLevelsId = 5;
 // Inside a script's level.
-constexpr uint8_t kNameId = 1, kStepsId = 5, kImportId = 11, kExportId = 12;
 constexpr uint8_t kImportRecords = 35, kExportRecords = 36;
 
 struct DataSteps {
@@ -22,7 +23,7 @@ struct DataSteps {
 DataSteps FindDataSteps(RecoveryRun& run, Slot script) {
     DataSteps found;
     WorkSlot steps;
-    if (!SlotFindLevel(script, Catalog(kStepsId).data(), steps.slot)) return found;
+    if (!SlotFindLevel(script, Catalog(script::kSteps).data(), steps.slot)) return found;
     Entry e;
     while (!run.aborted && e.Next(steps.slot)) {
         if (e.length == 0) continue;
@@ -35,13 +36,13 @@ DataSteps FindDataSteps(RecoveryRun& run, Slot script) {
 // A script needs a name and steps. Its K11 and K12 are emptied when no step
 // imports or exports records.
 bool KeepScript(RecoveryRun& run, Slot script) {
-    if (!SlotKeyExists(script, Catalog(kNameId).data()) ||
-        !SlotKeyExists(script, Catalog(kStepsId).data()))
+    if (!SlotKeyExists(script, Catalog(script::kName).data()) ||
+        !SlotKeyExists(script, Catalog(script::kSteps).data()))
         return false;
     const DataSteps steps = FindDataSteps(run, script);
     WorkSlot emptied;
-    if (!steps.imports) SlotCreateLevel(script, Catalog(kImportId).data(), emptied.slot);
-    if (!steps.exports) SlotCreateLevel(script, Catalog(kExportId).data(), emptied.slot);
+    if (!steps.imports) SlotCreateLevel(script, Catalog(script::kImportOrder).data(), emptied.slot);
+    if (!steps.exports) SlotCreateLevel(script, Catalog(script::kExportOrder).data(), emptied.slot);
     return true;
 }
 
@@ -49,23 +50,23 @@ bool KeepScript(RecoveryRun& run, Slot script) {
 
 void RebuildScripts(RecoveryRun& run) {
     const Slot file = run.newFile;
-    if (!SlotKeyExists(file, Catalog(kScriptsId).data())) return;
+    if (!SlotKeyExists(file, Catalog(top::kScripts).data())) return;
     RecoverStage(run, 7, run.scriptsFound + 1);
     WorkSlot scripts, list;
-    if (!SlotFindLevel(file, Catalog(kScriptsId).data(), scripts.slot)) {
+    if (!SlotFindLevel(file, Catalog(top::kScripts).data(), scripts.slot)) {
         // Not a level: it holds no script.
-        SlotDelete(file, Catalog(kScriptsId).data());
+        SlotDelete(file, Catalog(top::kScripts).data());
         return;
     }
-    SlotDelete(scripts.slot, Catalog(kDerivedId).data());
-    SlotOpenLevel(scripts.slot, Catalog(kScriptLevelsId).data(), list.slot);
+    SlotDelete(scripts.slot, Catalog(kind::kNameIndex).data());
+    SlotOpenLevel(scripts.slot, Catalog(kind::kItems).data(), list.slot);
 
     const IdWalk walk = CheckIdLevels(run, list.slot, KeepScript);
     const int32_t v = walk.kept;
     CheckOrderLevel(run, scripts.slot, list.slot, v, v);
     if (run.aborted) return;
     if (v == 0)
-        SlotDelete(file, Catalog(kScriptsId).data());
+        SlotDelete(file, Catalog(top::kScripts).data());
     else
-        SlotPut(scripts.slot, Catalog(kCounterId).data(), walk.lastId.data());
+        SlotPut(scripts.slot, Catalog(kCounter).data(), walk.lastId.data());
 }

@@ -3,13 +3,14 @@
 
 #include <cstring>
 
+#include "app/slots/catalog_ids.h"
 #include "app/slots/work_slot.h"
+
+using namespace catalog;
 
 namespace recover {
 
-namespace {
-constexpr uint8_t kOrderId = 3;
-}
+namespace {}
 
 IdWalk CheckIdLevels(RecoveryRun& run, Slot ids, bool (*keep)(RecoveryRun& run, Slot level)) {
     IdWalk walk;
@@ -36,7 +37,7 @@ OrderCheck CheckOrderLevel(RecoveryRun& run, Slot parent, Slot items, int32_t ex
                            int32_t step) {
     OrderCheck result;
     WorkSlot order;
-    SlotOpenLevel(parent, Catalog(kOrderId).data(), order.slot);
+    SlotOpenLevel(parent, Catalog(kind::kOrder).data(), order.slot);
     int32_t count = 0;
     Entry e;
     while (!run.aborted && e.Next(order.slot)) {
@@ -52,7 +53,7 @@ OrderCheck CheckOrderLevel(RecoveryRun& run, Slot parent, Slot items, int32_t ex
     }
     result.kept = true;
     if (!run.aborted && count != expected) {
-        SlotDelete(parent, Catalog(kOrderId).data());
+        SlotDelete(parent, Catalog(kind::kOrder).data());
         result.kept = false;
     }
     return result;

@@ -9,6 +9,7 @@
 #include <span>
 
 #include "app/recover/recovery.h"
+#include "app/slots/catalog_ids.h"
 #include "app/slots/catalog_keys.h"
 #include "app/slots/slots.h"
 #include "recover/recover_keys.h"
@@ -35,7 +36,6 @@ inline bool IsSerialWithin(const uint8_t* key, size_t room) {
 
 // The key of one level past the last serial key: positioning on it and
 // stepping back gives a level's last key.
-constexpr uint8_t kPastLastId = 255;
 
 // Walks a kind's level of ids (K4/K5, K17/K5): an entry is kept when its
 // key is a serial key, it is a level, and keep (given a slot inside it)

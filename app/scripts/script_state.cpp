@@ -6,16 +6,18 @@
 #include "app/files/documents.h"
 #include "app/files/level_transfer.h"
 #include "app/records/window_services.h"
+#include "app/slots/catalog_ids.h"
 #include "app/slots/slots.h"
 #include "app/slots/work_slot.h"
+
+using namespace catalog;
 
 namespace {
 
 ScriptState g_script;
 
-constexpr uint8_t kScriptsId = 17, kScriptLevelsId = 5;
-constexpr uint8_t kRequestsKey[] = {2, 1, 6};
-constexpr uint8_t kSortOrderKey[] = {2, 1, 10};
+constexpr uint8_t kRequestsKey[] = {2, 1, top::kFindRequests};
+constexpr uint8_t kSortOrderKey[] = {2, 1, top::kSortOrder};
 
 }  // namespace
 
@@ -49,7 +51,7 @@ void LoadStepFindRequests(DocumentRecord* d) {
 void RestoreScriptSortOrder(DocumentRecord* d) {
     if (!g_script.running) return;
     const uint8_t* key = g_script.scriptKey.data();
-    uint8_t path[32] = {4, 1, kScriptsId, 1, kScriptLevelsId};
+    uint8_t path[32] = {4, 1, top::kScripts, 1, kind::kItems};
     if (key[0] == 0 || key[0] > sizeof path - 6) return;
     std::memcpy(path + 5, key + 1, key[0]);
     path[0] = uint8_t(4 + key[0]);

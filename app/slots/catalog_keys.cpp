@@ -1,10 +1,13 @@
 #include "app/slots/catalog_keys.h"
 
+#include "app/slots/catalog_ids.h"
 #include "app/support/random_seed.h"
 #include "app/support/screen_units.h"
 #include "engine/serial_numbers.h"
 #include "toolbox/pascal_string.h"
 #include "toolbox/ports.h"
+
+using namespace catalog;
 
 std::array<CatalogKey, kCatalogKeyCount> gCatalogKeys;
 uint8_t gHexKeyFF00[4];
@@ -40,8 +43,6 @@ constexpr std::array<uint8_t, 10> kLeadTable = [] {
 }();
 static_assert(kLeadTable[3] == 0x80 && kLeadTable[9] == 0xFE);
 
-constexpr uint8_t kCounterId = 0;
-
 }  // namespace
 
 void InitCatalogKey(CatalogKey* key, uint8_t id) {
@@ -66,7 +67,7 @@ void InitCatalogKeys() {
 
 void NextSerialNumber(slots::Slot slot, uint8_t* value) {
     CatalogKey counter;
-    InitCatalogKey(&counter, kCounterId);
+    InitCatalogKey(&counter, kCounter);
     if (!SlotGet(slot, counter.data(), value)) value[0] = 0;
     // A counter of the old form holds the bare number: give it its count byte.
     const uint8_t n = value[0];

@@ -3,7 +3,6 @@
 // buffer, ...), built into a buffer of 256 bytes.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -13,10 +12,29 @@ namespace recordpaths {
 
 using Path = std::array<uint8_t, 256>;
 
-inline void Append(uint8_t* path, const uint8_t* part) {
-    const uint8_t n = uint8_t(std::min<int>(part[0], 255 - path[0]));
-    std::memcpy(path + 1 + path[0], part + 1, n);
-    path[0] = uint8_t(path[0] + n);
+// A path that could not be built: its first segment runs past its end, so
+// every record call refuses it as malformed (the bad-argument code), and a
+// further part never fits, so it stays refused.
+inline void MarkRefused(uint8_t* path) {
+    path[0] = 255;
+    path[1] = 255;
+}
+
+inline bool IsRefused(const uint8_t* path) {
+    return path[0] == 255 && path[1] == 255;
+}
+
+// Appends part's segments to path (a buffer of 256 bytes). A path that
+// would pass 255 bytes is refused rather than cut: a cut path would name
+// another key.
+inline bool Append(uint8_t* path, const uint8_t* part) {
+    if (size_t(path[0]) + part[0] > 255) {
+        MarkRefused(path);
+        return false;
+    }
+    std::memcpy(path + 1 + path[0], part + 1, part[0]);
+    path[0] = uint8_t(path[0] + part[0]);
+    return true;
 }
 
 inline bool SameKey(const uint8_t* a, const uint8_t* b) {

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
+#include "../record_paths.h"
 #include "engine/key_path.h"
 #include "engine/records.h"
 #include "slot_test_support.h"
@@ -73,6 +75,34 @@ TEST_P(SlotValuesTest, PutOf989BytesIsRefused) {
     EXPECT_FALSE(SlotKeyExists(slot_, kA.data()));
     EXPECT_TRUE(SlotPutSized(slot_, kA.data(), Bytes(988, 0)));
     EXPECT_TRUE(SlotKeyExists(slot_, kA.data()));
+}
+
+// A path built past 255 bytes is refused as a whole, never cut to a shorter
+// path that would name another key; later parts do not revive it.
+TEST_P(SlotValuesTest, APathBuiltPastItsRoomIsRefusedByEveryCall) {
+    std::array<uint8_t, 60> name{};
+    name.fill('n');
+    const KeyPath part{name};  // one 60-byte key: 61 bytes of path
+    recordpaths::Path path{};
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(recordpaths::Append(path.data(), part.data()));
+    recordpaths::Path cut = path;  // 244 bytes: room for one 10-byte key
+    const KeyPath ten{std::string(10, 't')};
+    ASSERT_TRUE(recordpaths::Append(cut.data(), ten.data()));
+    const KeyPath over{std::string(10, 't'), std::string("tail")};
+    EXPECT_FALSE(recordpaths::Append(path.data(), over.data()));
+    EXPECT_TRUE(recordpaths::IsRefused(path.data()));
+    const KeyPath shortPart{"x"};
+    EXPECT_FALSE(recordpaths::Append(path.data(), shortPart.data()));
+    EXPECT_TRUE(recordpaths::IsRefused(path.data()));
+
+    SlotPut(slot_, path.data(), PStr("v").data());
+    EXPECT_FALSE(SlotKeyExists(slot_, path.data()));
+    // Nothing was written under the segments that fitted.
+    EXPECT_FALSE(SlotKeyExists(slot_, cut.data()));
+    std::array<uint8_t, 256> value{};
+    EXPECT_FALSE(SlotGet(slot_, path.data(), value.data()));
+    const auto under = recordpaths::Under({5}, path.data());
+    EXPECT_TRUE(recordpaths::IsRefused(under.data()));
 }
 
 TEST_P(SlotValuesTest, FixedReadsPadShortValuesAndRefuseLongOnes) {

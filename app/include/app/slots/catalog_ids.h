@@ -1,0 +1,169 @@
+// The catalogue ids: the one-byte keys {2, 1, id} under which the program
+// stores each kind of thing, named once, grouped by the level they name a
+// key of. The same byte means different things at different levels (5 is
+// the records at the top level, the definitions under the fields' level, a
+// layout's text list inside a layout), so an id is always read with its
+// level. Each row's bytes are told in docs/FILE_FORMAT.md, in the section
+// named beside its group (7: the engine's top-level keys; 8: structures
+// under any level; 8a: the record layer's keys).
+#pragma once
+
+#include <cstdint>
+
+namespace catalog {
+
+// Under any level (8, 8a).
+inline constexpr uint8_t kCounter = 0;      // the level's serial counter
+inline constexpr uint8_t kBeforeFirst = 0;  // {2, 1, 0}: before every serial key
+inline constexpr uint8_t kPastLast = 255;   // {2, 1, 255}: after every serial key
+
+// The top level of a database file (7, 8, 8a).
+namespace top {
+inline constexpr uint8_t kIndexes = 1;       // 1/F/W/R: the field indexes
+inline constexpr uint8_t kDocument = 2;      // 2/...: the file's own records (namespace document)
+inline constexpr uint8_t kFields = 3;        // 3/...: the field definitions (namespace fields)
+inline constexpr uint8_t kLayouts = 4;       // 4/...: the layouts (namespace kind, layout)
+inline constexpr uint8_t kRecords = 5;       // 5/R/F: the records' values
+inline constexpr uint8_t kFindRequests = 6;  // 6/5/R: the find requests
+inline constexpr uint8_t kFoundSet = 7;      // 7/R: the found set
+inline constexpr uint8_t kSortedOrder = 8;   // 8/...: the sorted set's tree
+inline constexpr uint8_t kSortOrder = 10;    // 10/{n}: the sort order's entries
+inline constexpr uint8_t kImportOrder = 11;  // 11/s: import order entries
+inline constexpr uint8_t kExportOrder = 12;  // 12/1/s: export order entries
+inline constexpr uint8_t kAllRecords = 13;   // 13/R: every record of the file
+inline constexpr uint8_t kDependencies =
+    14;                                  // 14/...: fields to recompute (namespace dependencies)
+inline constexpr uint8_t kScripts = 17;  // 17/...: the scripts (namespace kind, script)
+inline constexpr uint8_t kGuestMatches = 18;    // 18/n: a guest's kept match result (hosted file)
+inline constexpr uint8_t kRecordChecks = 22;    // 22/F: fields validated when a record is left
+inline constexpr uint8_t kPreferences = 24;     // the stored preferences (dropped by Recover)
+inline constexpr uint8_t kFonts = 25;           // 25/{i}: the file's font table
+inline constexpr uint8_t kPictures = 31;        // named objects: pictures and container data
+inline constexpr uint8_t kFileReferences = 32;  // named objects: file references
+inline constexpr uint8_t kValueLists = 33;      // named objects: value lists
+inline constexpr uint8_t kColumnCache = 41;     // 41/4/...: the layouts' column lists as text
+inline constexpr uint8_t kWholeFileLock = 61;   // the key a whole-file host lock is taken on
+inline constexpr uint8_t kRelationships = 251;  // named objects: relationships
+inline constexpr uint8_t kRecoveryWork = 254;   // Recover's work level while it runs
+}  // namespace top
+
+// The top level of a document's scratch file: work that lives as long as
+// the document is open.
+namespace scratch {
+inline constexpr uint8_t kRelatedSets = 15;    // 15/R/L: related sets built per record
+inline constexpr uint8_t kObjectScans = 19;    // 19/s: scans over named objects
+inline constexpr uint8_t kQueue = 31;          // 31/200: keys queued for deletion
+inline constexpr uint8_t kRecordStates = 200;  // 200/R: a record's pending notice or guest state
+inline constexpr uint8_t kCreatedWithoutEdit = 201;   // 201/R: new records not yet edited
+inline constexpr uint8_t kTempLists = 202;            // 202/s: temporary record lists
+inline constexpr uint8_t kMarked = 203;               // 203/R: records marked for deletion
+inline constexpr uint8_t kSortWork = 240;             // 240/...: sort work levels
+inline constexpr uint8_t kPendingFieldChanges = 253;  // 253/F: a field's pending change
+}  // namespace scratch
+
+// Under scratch::kQueue.
+namespace queue {
+inline constexpr uint8_t kQueuedKeys = 200;
+}  // namespace queue
+
+// Under top::kDocument (7, 8).
+namespace document {
+inline constexpr uint8_t kCurrentLayout = 1;  // the layout shown last
+inline constexpr uint8_t kSavedValues =
+    3;  // 2/3/R: a record's values saved for revert and reinversion
+inline constexpr uint8_t kRecordCount = 4;   // the record count of a properly closed file
+inline constexpr uint8_t kWindowState = 6;   // the window state, 33 bytes
+inline constexpr uint8_t kFormats = 13;      // the format record, 50 bytes
+inline constexpr uint8_t kFormatNames = 16;  // the names record, 606 bytes
+inline constexpr uint8_t kPreferences = 24;  // the stored preferences (dropped by Recover)
+inline constexpr uint8_t kStatistics = 252;  // the usage statistics, 236 bytes
+}  // namespace document
+
+// Under a kind of named things: top::kLayouts, top::kScripts, and the
+// named objects' kinds (top::kPictures, kFileReferences, kValueLists,
+// kRelationships). Field definitions (top::kFields) follow the same plan.
+namespace kind {
+inline constexpr uint8_t kNameIndex = 1;      // 1/name: the id of a name; the objects' checksums
+inline constexpr uint8_t kOrder = 3;          // 3/{n}: the stored order
+inline constexpr uint8_t kItems = 5;          // 5/id: one level per thing
+inline constexpr uint8_t kDisplayNames = 31;  // 31/key: the named objects' display names
+}  // namespace kind
+
+// Inside a named object's level (kind::kItems/name).
+namespace named_object {
+inline constexpr uint8_t kEntry = 1;  // the flavour list
+}  // namespace named_object
+
+// Under top::kFields (8: 3/...).
+namespace fields {
+inline constexpr uint8_t kNames = 1;         // 3/1/name: the id of a canonical name
+inline constexpr uint8_t kCategories = 2;    // 3/2/c/F: the fields by category
+inline constexpr uint8_t kOrder = 3;         // 3/3/{n}: the creation order
+inline constexpr uint8_t kCount = 4;         // 3/4: the field count
+inline constexpr uint8_t kDefinitions = 5;   // 3/5/F: one level per field
+inline constexpr uint8_t kGlobalValues = 8;  // 3/8: the global fields' values
+inline constexpr uint8_t kContainers = 15;   // 3/15/F: the container fields
+// 3/15/R: backup copies of changed records, kept only when the document
+// asks for them (nothing asks yet). The same level as the container fields':
+// a record key and a field id are both serials and can be equal.
+inline constexpr uint8_t kChangedRecordBackups = 15;
+}  // namespace fields
+
+// Inside a field's level (3/5/F).
+namespace field {
+inline constexpr uint8_t kName = 1;            // the name as typed
+inline constexpr uint8_t kDefinition = 2;      // the definition summary, 12 bytes
+inline constexpr uint8_t kFormula = 5;         // a calculation's formula, a summary's record
+inline constexpr uint8_t kCode = 6;            // the compiled formula
+inline constexpr uint8_t kChangeCounts = 252;  // the change counts
+}  // namespace field
+
+// Inside a layout's level (4/5/id).
+namespace layout {
+inline constexpr uint8_t kName = 1;
+inline constexpr uint8_t kSetup = 2;
+inline constexpr uint8_t kAttributes = 3;  // the objects' records, by object key
+inline constexpr uint8_t kObjectList = 4;  // the drawing-order list of objects
+inline constexpr uint8_t kTexts = 5;
+inline constexpr uint8_t kParts = 10;
+inline constexpr uint8_t kDropped = 15;
+}  // namespace layout
+
+// Inside a layout's part (layout::kParts/n).
+namespace layout_part {
+inline constexpr uint8_t kRecord = 2;
+}  // namespace layout_part
+
+// Under top::kColumnCache.
+namespace column_cache {
+inline constexpr uint8_t kHeads = 1;    // 41/4/1/L: a layout's column heads
+inline constexpr uint8_t kColumns = 5;  // 41/4/5/L: a layout's columns
+}  // namespace column_cache
+
+// Inside a node of a record set kept as a tree (8a).
+namespace set_tree {
+inline constexpr uint8_t kParentLink = 255;  // where the node's entry lies in its parent
+}  // namespace set_tree
+
+// Inside a script's level (17/5/id).
+namespace script {
+inline constexpr uint8_t kName = 1;
+inline constexpr uint8_t kSteps = 5;
+inline constexpr uint8_t kImportOrder = 11;
+inline constexpr uint8_t kExportOrder = 12;
+}  // namespace script
+
+// Inside a record's level (5/R), beside the values keyed by field.
+namespace record {
+inline constexpr uint8_t kModCount = 252;  // the modification count, 5 bytes
+}  // namespace record
+
+// Under top::kDependencies: the lists of fields to recompute, by what
+// changed; the others are keyed by the field that changed.
+namespace dependencies {
+inline constexpr uint8_t kWholeRecord = 0;  // the record as a whole
+inline constexpr uint8_t kAnyChange = 250;  // any change of the record
+inline constexpr uint8_t kModStamps = 252;  // modification stamps
+}  // namespace dependencies
+
+}  // namespace catalog
