@@ -3,7 +3,6 @@
 // the field references of a formula being compiled.
 #include <cstring>
 
-#include "calc/dependency_build.h"
 #include "app/records/field_changes.h"
 #include "app/records/field_definitions.h"
 #include "app/records/field_names.h"
@@ -14,6 +13,7 @@
 #include "app/records/relationships.h"
 #include "app/slots/typed_slots.h"
 #include "app/support/cursors.h"
+#include "calc/dependency_build.h"
 
 using slots::Slot;
 namespace keys = dependency_keys;

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "calc/dependency_build.h"
 #include "app/records/field_catalog.h"
 #include "app/records/field_records.h"
 #include "app/slots/typed_slots.h"
 #include "app/support/progress.h"
+#include "calc/dependency_build.h"
 
 using slots::Slot;
 namespace keys = dependency_keys;
@@ -90,15 +90,15 @@ void RewriteEntryMode(Slot list, const DependencyEntry& e, uint8_t mode) {
 // Every opcode-7 reference names a field of the single-value set.
 bool IsSingleValued(DependencyBuild* b, const uint8_t* field) {
     bool single = true;
-    WalkFormula(FieldCode(b->document, field, kFieldCodeKind),
-                [&](uint8_t op, const uint8_t* operand) {
-                    if (op != kOpField || !single) return;
-                    uint8_t ref[kReturnedKeyRoom + 2] = {};
-                    ref[0] = uint8_t(operand[0] + 1);
-                    std::memcpy(ref + 1, operand, 1u + operand[0]);
-                    single = operand[0] != 0 && operand[1] != 0 &&
-                             SlotKeyExists(b->level.slot, JoinKeys(keys::kSingleValueSet, ref).data());
-                });
+    WalkFormula(
+        FieldCode(b->document, field, kFieldCodeKind), [&](uint8_t op, const uint8_t* operand) {
+            if (op != kOpField || !single) return;
+            uint8_t ref[kReturnedKeyRoom + 2] = {};
+            ref[0] = uint8_t(operand[0] + 1);
+            std::memcpy(ref + 1, operand, 1u + operand[0]);
+            single = operand[0] != 0 && operand[1] != 0 &&
+                     SlotKeyExists(b->level.slot, JoinKeys(keys::kSingleValueSet, ref).data());
+        });
     return single;
 }
 
@@ -142,8 +142,7 @@ void ClassifyMasterList(DependencyBuild* b) {
             if (c == kFieldStoredCalc || c == kFieldUnstoredCalc) {
                 const bool single = IsSingleValued(b, e.key.data());
                 if (single)
-                    SlotPutKey(b->level.slot,
-                               JoinKeys(keys::kSingleValueSet, e.key.data()).data());
+                    SlotPutKey(b->level.slot, JoinKeys(keys::kSingleValueSet, e.key.data()).data());
                 mode = single ? kEntryWholeField : kEntryAllRepetitions;
             } else if (c == kFieldSummary) {
                 mode = kEntrySummary;
@@ -155,15 +154,15 @@ void ClassifyMasterList(DependencyBuild* b) {
 }
 
 void FixWholeFieldModes(DependencyBuild* b) {
-    for (const DepKey& list : LevelKeys(b->document->databaseFile, keys::kLevel, nullptr, kFirstSetByte)) {
+    for (const DepKey& list :
+         LevelKeys(b->document->databaseFile, keys::kLevel, nullptr, kFirstSetByte)) {
         if (SameKey(list.data(), keys::kRecalcList) || SameKey(list.data(), keys::kRelatedIndex))
             continue;
         WorkSlot s;
         if (!SlotFindLevel(b->level.slot, list.data(), s.slot)) continue;
         for (const DependencyEntry& e : ListEntries(b->level.slot, list.data()))
             if (e.mode == kEntryWholeField &&
-                !SlotKeyExists(b->level.slot,
-                               JoinKeys(keys::kSingleValueSet, e.key.data()).data()))
+                !SlotKeyExists(b->level.slot, JoinKeys(keys::kSingleValueSet, e.key.data()).data()))
                 RewriteEntryMode(s.slot, e, kEntryAllRepetitions);
     }
 }
@@ -245,8 +244,8 @@ void RebuildFieldDependencies(DocumentRecord* d) {
     }
     if (stop(4)) return;
     // 5: the special lists.
-    for (const uint8_t* list : {keys::kNewRecordList, keys::kModificationList, keys::kTodayList,
-                                keys::kMasterList})
+    for (const uint8_t* list :
+         {keys::kNewRecordList, keys::kModificationList, keys::kTodayList, keys::kMasterList})
         if (!ExpandDependencyList(&b, list)) damaged = true;
     if (stop(5)) return;
     // 6: classification, unstored indexes, related references.
@@ -258,8 +257,7 @@ void RebuildFieldDependencies(DocumentRecord* d) {
     {
         WorkSlot set;
         SlotCreateLevel(b.level.slot, keys::kFoundSetDependents, set.slot);
-        for (const DepKey& field :
-             LevelKeys(b.index.slot, keys::kFoundSetCollected, nullptr, 0xFF))
+        for (const DepKey& field : LevelKeys(b.index.slot, keys::kFoundSetCollected, nullptr, 0xFF))
             SlotPutKey(set.slot, field.data());
     }
     EndProgress(&b.progress);

@@ -2,12 +2,12 @@
 // index, reading lists back, and the build context's life.
 #include <cstring>
 
-#include "calc/dependency_build.h"
 #include "app/records/field_definitions.h"
 #include "app/records/field_records.h"
 #include "app/slots/typed_slots.h"
 #include "app/support/memory_calls.h"
 #include "app/support/progress.h"
+#include "calc/dependency_build.h"
 
 using slots::Slot;
 namespace keys = dependency_keys;
@@ -147,8 +147,8 @@ uint8_t AddDependent(DependencyBuild* b, const uint8_t* list, const uint8_t* key
                 break;
             }
         }
-    } else if (uint8_t at[256]; SlotGet(b->index.slot, JoinKeys(list, key).data(), at) &&
-                                at[0] == 2) {
+    } else if (uint8_t at[256];
+               SlotGet(b->index.slot, JoinKeys(list, key).data(), at) && at[0] == 2) {
         PairKey(uint16_t(at[1] << 8 | at[2]), entry);
         SlotCheckRootKey(s);
         const uint8_t old[] = {3, 2, at[1], at[2]};  // file order

@@ -3,7 +3,6 @@
 // auto-enter options and the summaries' records.
 #include <cstring>
 
-#include "calc/dependency_build.h"
 #include "app/records/field_definitions.h"
 #include "app/records/field_options.h"
 #include "app/records/field_records.h"
@@ -11,6 +10,7 @@
 #include "app/records/relationships.h"
 #include "app/slots/typed_slots.h"
 #include "app/slots/work_slot.h"
+#include "calc/dependency_build.h"
 
 using slots::Slot;
 namespace keys = dependency_keys;
@@ -25,7 +25,7 @@ void PutRelatedReference(DependencyBuild* b, const uint8_t* relation, const uint
     KeyPath path = JoinKeys(keys::kRelatedIndex, relation);
     if (const auto r = KeyPathView::At(related)) path.Add(*r);
     if (const auto f = KeyPathView::At(field)) path.Add(*f);
-    const uint8_t value[] = {1, FieldClass(b->document, related)};
+    const uint8_t value[] = {1, FieldClass(b->document, field)};
     SlotPut(b->level.slot, path.data(), value);
 }
 
@@ -158,8 +158,8 @@ void DeleteCommitChecks(DocumentRecord* d) {
 
 }  // namespace
 
-void BuildDirectDependencies(DependencyBuild* b, const uint8_t* onlyField,
-                             const uint8_t* intoList, bool full) {
+void BuildDirectDependencies(DependencyBuild* b, const uint8_t* onlyField, const uint8_t* intoList,
+                             bool full) {
     DocumentRecord* d = b->document;
     const bool commitChecks = full && !intoList;
     if (commitChecks) DeleteCommitChecks(d);

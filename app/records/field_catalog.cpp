@@ -348,9 +348,9 @@ void ResetFieldIndexKey(DocumentRecord* d, const uint8_t* field) {
 
 void ResetFieldAuxRecord(DocumentRecord* d) {
     static constexpr uint8_t kKinds[] = {
-        kFieldFormulaKind,    kFieldCodeKind,       kFieldAutoEnterKind, kFieldLookupKind,
-        kFieldRangeKind,      kFieldLookupTextKind, kFieldSerialTextKind, kFieldDataTextKind,
-        kFieldMessageKind,    kFieldValidationKind, kFieldValidationCodeKind};
+        kFieldFormulaKind, kFieldCodeKind,       kFieldAutoEnterKind,     kFieldLookupKind,
+        kFieldRangeKind,   kFieldLookupTextKind, kFieldSerialTextKind,    kFieldDataTextKind,
+        kFieldMessageKind, kFieldValidationKind, kFieldValidationCodeKind};
     for (const uint8_t kind : kKinds) DeleteFieldRecord(d, kNoField, kind);
     FieldDefSummary s{};
     s.repetitions = 1;

@@ -178,7 +178,8 @@ int16_t ValidateFieldValue(RelationInstance* r, FieldRefRecord* ref, FieldValueA
         error = CheckValueList(r, ref, text);
         CallErrorCallBack(ref, &error, callBack);
     }
-    if (error == 0 && (options & kValidateCalculation) && !(options & field_options::kValidateAlways)) {
+    if (error == 0 && (options & kValidateCalculation) &&
+        !(options & field_options::kValidateAlways)) {
         FlushTextBuffer(a);
         DocumentRecord* d = ref->resolved;
         const HookState saved = g_hook;

@@ -197,9 +197,9 @@ int16_t GetFieldValue(RelationInstance* r, FieldRefRecord* ref, FieldValueAccess
                     error = -1;
                 } else {
                     uint8_t flag = 0;
-                    Calc().EvaluateFormula(j, ref, a, code, &flag,
-                                           (ref->summary.options1 & field_options::kEvaluateAlways) ? 1 : 0, 0, 0,
-                                           0);
+                    Calc().EvaluateFormula(
+                        j, ref, a, code, &flag,
+                        (ref->summary.options1 & field_options::kEvaluateAlways) ? 1 : 0, 0, 0, 0);
                     DisposeHandle(code);
                 }
             }

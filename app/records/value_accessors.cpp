@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr uint16_t kFontsMapped = 0x0080;       // style word
+constexpr uint16_t kFontsMapped = 0x0080;  // style word
 using field_options::kRepeating;
 constexpr uint16_t kProtectAutoEnter = field_options::kCannotModifyAuto;
 

@@ -28,6 +28,10 @@ namespace deptest {
 inline std::array<uint8_t, 3> F(uint8_t n) {
     return {2, 1, n};
 }
+// Field n's key for any n (a serial number of one or more bytes).
+inline DepKey FK(uint32_t n) {
+    return ToKey(KeyPath{KeySegment::Serial(n)}.data());
+}
 inline const uint8_t kNewRecord[] = {2, 1, 0};
 inline const uint8_t kRecalc[] = {2, 1, 250};
 inline const uint8_t kToday[] = {2, 1, 253};
@@ -40,13 +44,13 @@ inline std::vector<uint8_t> Asm(std::initializer_list<std::string> tokens) {
     std::vector<uint8_t> code;
     for (const std::string& t : tokens) {
         if (t.size() > 2 && (t[0] == '7' || t[0] == '8') && t[1] == ':') {
+            const DepKey key = FK(uint32_t(std::atoi(t.c_str() + 2)));
             code.push_back(uint8_t(t[0] - '0'));
-            code.push_back(1);
-            code.push_back(uint8_t(std::atoi(t.c_str() + 2)));
+            code.insert(code.end(), key.begin() + 1, key.begin() + 1 + key[0]);
         } else if (t.rfind("r:", 0) == 0) {
             const size_t colon = t.find(':', 2);
             const uint8_t relation[] = {2, 1, uint8_t(std::atoi(t.c_str() + 2))};
-            const auto field = F(uint8_t(std::atoi(t.c_str() + colon + 1)));
+            const DepKey field = FK(uint32_t(std::atoi(t.c_str() + colon + 1)));
             uint8_t ref[kFieldRefRoom] = {};
             ComposeFieldRef(relation, field.data(), 1, ref);
             code.push_back(kOpField);
@@ -76,7 +80,7 @@ class DependencyTest : public apptest::AppTest {
         doc_.spec = Spec("DEPS.QZ3");
         ASSERT_TRUE(fieldtest::CreateOneSlotDocument(&doc_));
         WorkSlot level;
-        SlotOpenLevel(doc_.databaseFile, KeyPath{3, 5}.data(), level.slot);
+        SlotOpenLevel(d_->databaseFile, KeyPath{3, 5}.data(), level.slot);
     }
     void TearDown() override {
         DisposeRelationshipInfo(&doc_);
@@ -84,7 +88,7 @@ class DependencyTest : public apptest::AppTest {
         AppTest::TearDown();
     }
 
-    void Define(uint8_t n, uint8_t fieldClass, uint8_t type, uint16_t options1,
+    void Define(uint32_t n, uint8_t fieldClass, uint8_t type, uint16_t options1,
                 uint16_t repetitions, uint16_t options2 = 0) {
         FieldDefSummary s{};
         s.fieldClass = fieldClass;
@@ -93,41 +97,49 @@ class DependencyTest : public apptest::AppTest {
         s.options1 = options1;
         s.options2 = options2;
         s.repetitions = repetitions;
-        FD_PutFieldDefinition(SlotEntry(doc_.databaseFile).handle, F(n).data(), &s);
+        FD_PutFieldDefinition(SlotEntry(d_->databaseFile).handle, FK(n).data(), &s);
     }
-    void Data(uint8_t n, uint8_t type = kFieldNumber, uint16_t options1 = 0,
+    void Data(uint32_t n, uint8_t type = kFieldNumber, uint16_t options1 = 0,
               uint16_t repetitions = 1, uint16_t options2 = 0) {
         Define(n, kFieldData, type, options1, repetitions, options2);
     }
-    void Calc(uint8_t n, std::initializer_list<std::string> tokens, uint16_t options1 = 0,
+    void Calc(uint32_t n, std::initializer_list<std::string> tokens, uint16_t options1 = 0,
               uint16_t repetitions = 1, uint8_t fieldClass = kFieldStoredCalc) {
         Define(n, fieldClass, kFieldNumber, options1, repetitions);
-        const std::vector<uint8_t> code = Asm(tokens);
+        Code(n, Asm(tokens));
+    }
+    void Code(uint32_t n, const std::vector<uint8_t>& code) {
         Handle h = NewHandle(int32_t(code.size()));
-        std::memcpy(*h, code.data(), code.size());
-        PutFieldBigRecord(&doc_, F(n).data(), kFieldCodeKind, h);
+        if (!code.empty()) std::memcpy(*h, code.data(), code.size());
+        PutFieldBigRecord(d_, FK(n).data(), kFieldCodeKind, h);
         DisposeHandle(h);
     }
     void Relationship(uint8_t r, std::array<uint8_t, 3> here, std::array<uint8_t, 3> there) {
+        Relationship(r, ToKey(here.data()), ToKey(there.data()));
+    }
+    void Relationship(uint8_t r, const DepKey& here, const DepKey& there) {
         RelationshipRecord record;
         const uint8_t self[] = {0};
         FillRelationRecord(&record, here.data(), self, there.data(), nullptr, 0, true);
         const uint8_t key[] = {2, 1, r};
-        SetRelationshipEntry(&doc_, key, record);
+        SetRelationshipEntry(d_, key, record);
     }
-    void Lookup(uint8_t n, uint8_t r, std::array<uint8_t, 3> from) {
+    void Lookup(uint32_t n, uint8_t r, std::array<uint8_t, 3> from) {
+        Lookup(n, r, ToKey(from.data()));
+    }
+    void Lookup(uint32_t n, uint8_t r, const DepKey& from) {
         uint8_t record[kLookupRecordSize] = {kLookupRecordSize - 1};
-        std::memcpy(record + 2, from.data(), 3);
+        std::memcpy(record + 2, from.data(), 1u + from[0]);
         const uint8_t key[] = {2, 1, r};
         std::memcpy(record + 8, key, 3);
-        PutFieldRecord(&doc_, F(n).data(), kFieldLookupKind, record);
+        PutFieldRecord(d_, FK(n).data(), kFieldLookupKind, record);
     }
 
     // "n:mode" per entry, a relationship as "Rn:4".
     std::string List(const std::array<uint8_t, 3>& key) { return List(key.data()); }
     std::string List(const uint8_t* key) {
         std::string out;
-        for (const DependencyEntry& e : ReadDependencyList(&doc_, key)) {
+        for (const DependencyEntry& e : ReadDependencyList(d_, key)) {
             if (!out.empty()) out += ' ';
             if (e.mode == kEntryRelationship) out += 'R';
             out += std::to_string(e.key[2]) + ":" + std::to_string(e.mode);
@@ -137,7 +149,7 @@ class DependencyTest : public apptest::AppTest {
     std::string CommitChecks() {
         std::string out;
         WorkSlot level;
-        if (!SlotFindLevel(doc_.databaseFile, KeyPath{22}.data(), level.slot)) return out;
+        if (!SlotFindLevel(d_->databaseFile, KeyPath{22}.data(), level.slot)) return out;
         uint8_t key[kReturnedKeyRoom + 1] = {};
         while (SlotNextKey(level.slot, key))
             out += (out.empty() ? "" : " ") + std::to_string(key[2]);
@@ -146,12 +158,14 @@ class DependencyTest : public apptest::AppTest {
     bool HasFoundSetDependents() {
         WorkSlot set;
         return SlotFindLevel(
-            doc_.databaseFile,
+            d_->databaseFile,
             JoinKeys(dependency_keys::kLevel, dependency_keys::kFoundSetDependents).data(),
             set.slot);
     }
 
     DocumentRecord doc_;
+    // The document the helpers work on: doc_ unless a test opened another.
+    DocumentRecord* d_ = &doc_;
 };
 
 }  // namespace deptest

@@ -60,8 +60,7 @@ struct DependencyEntry {
 };
 
 // The entries of the list under listKey in key order (none: no list).
-std::vector<DependencyEntry> ReadDependencyList(DocumentRecord* document,
-                                                const uint8_t* listKey);
+std::vector<DependencyEntry> ReadDependencyList(DocumentRecord* document, const uint8_t* listKey);
 // Whether the single-value set holds the field: its result does not vary
 // by repetition.
 bool InSingleValueSet(DocumentRecord* document, const uint8_t* field);
@@ -108,9 +107,9 @@ bool IsMatchFieldLookupCycle(DocumentRecord* document, const uint8_t* relationsh
 
 // The compiler's state around GetSummary's two field arguments.
 struct FieldScanState {
-    bool inCall = false;            // inside a function call
-    bool argumentsPending = false;  // GetSummary's field arguments still to come
-    bool firstExpected = false;     // the next field is its first argument
+    bool inCall = false;                      // inside a function call
+    bool argumentsPending = false;            // GetSummary's field arguments still to come
+    bool firstExpected = false;               // the next field is its first argument
     std::array<uint8_t, 16> firstArgument{};  // the first argument's field key
 };
 
@@ -120,14 +119,12 @@ struct FieldScanState {
 // summary as GetSummary's first argument), 3115 (another summary as its
 // second). The name is normalised in place when first not found. context:
 // the field the formula belongs to (none or empty: no field).
-int16_t CompileFieldReference(DocumentRecord* document, uint8_t* name,
-                              std::vector<uint8_t>* code, const uint8_t* context,
-                              bool fieldAlone, FieldScanState* scan);
+int16_t CompileFieldReference(DocumentRecord* document, uint8_t* name, std::vector<uint8_t>* code,
+                              const uint8_t* context, bool fieldAlone, FieldScanState* scan);
 // The GetSummary rules and the circularity check of one resolved reference:
 // 0, 3111, 3114 or 3115.
-int16_t CheckFieldReference(DocumentRecord* document, const uint8_t* context,
-                            const uint8_t* field, const uint8_t* relationship, uint8_t fieldClass,
-                            FieldScanState* scan);
+int16_t CheckFieldReference(DocumentRecord* document, const uint8_t* context, const uint8_t* field,
+                            const uint8_t* relationship, uint8_t fieldClass, FieldScanState* scan);
 
 // Tests: a full rebuild stops (as a crash would) after this step (1 to 7;
 // 0: never).

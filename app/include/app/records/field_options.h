@@ -84,7 +84,7 @@ constexpr uint8_t kLookupCopyEmpty = 1u << 3;
 
 constexpr size_t kSummaryKindAt = 0;
 constexpr size_t kSummaryOptionAt = 1;
-constexpr size_t kSummaryFieldAt = 2;   // length-prefixed key, 16 bytes
+constexpr size_t kSummaryFieldAt = 2;    // length-prefixed key, 16 bytes
 constexpr size_t kSummarySecondAt = 18;  // a QualifiedFieldRef, 16 bytes
 
 // Summary kinds, in the order of string list 3 and the dialog's buttons.
