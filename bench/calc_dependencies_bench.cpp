@@ -118,6 +118,7 @@ void Closures(benchmark::State& state, Shape (*make)(uint32_t), uint32_t n, cons
         });
     state.counters["fields"] = double(shape.count);
     state.counters["first_list"] = double(listed);
+    ForgetFieldsLevel(doc);  // the next shape's file reuses the record
     CloseFileSlot(doc->workingFile);
     SlotFreeId(doc->workingFile);
 }
