@@ -3,6 +3,7 @@
 #include "app/calc/calc_layer.h"
 
 #include "app/calc/document_formats.h"
+#include "app/calc/field_dependencies.h"
 #include "app/calc/formula_code.h"
 #include "app/calc/locale_formats.h"
 #include "app/calc/value_conversions.h"
@@ -28,6 +29,18 @@ class CalcLayerServices final : public CalcServices {
     int16_t ValidateTypedValue(DocumentRecord* d, uint8_t type, uint8_t* text) override {
         return ::ValidateTypedValue(type, OwnFormat(d), text);
     }
+    void RebuildFieldDependencies(DocumentRecord* d) override { ::RebuildFieldDependencies(d); }
+    bool RebuildFieldCatalogList(DocumentRecord* d, slots::Slot fields, uint8_t mode) override {
+        return BuildRecalcList(d, fields, mode != 0);
+    }
+    void ClearFieldCatalogList(DocumentRecord* d) override { ClearRecalcList(d); }
+    bool CheckCalculationListing(DocumentRecord* d, const uint8_t* field) override {
+        return IsSingleValueCalc(d, field);
+    }
+    bool CheckMatchFieldLookup(DocumentRecord* d, const uint8_t* relation, const uint8_t* oldMatch,
+                               const uint8_t* newMatch) override {
+        return IsMatchFieldLookupCycle(d, relation, oldMatch, newMatch);
+    }
 };
 
 class CalcFormatServices final : public FormatServices {
@@ -35,6 +48,7 @@ class CalcFormatServices final : public FormatServices {
     int16_t LoadDocumentFormats(DocumentRecord* d, uint8_t openMode) override {
         return ::LoadDocumentFormats(d, openMode);
     }
+    void CheckDependencyLists(DocumentRecord* d) override { RebuildDependenciesAtOpen(d); }
 };
 
 CalcLayerServices g_calcLayer;

@@ -16,6 +16,7 @@
 #include "app/records/calc_services.h"
 #include "app/records/field_definitions.h"
 #include "app/records/field_names.h"
+#include "app/records/field_options.h"
 #include "app/records/field_records.h"
 #include "app/records/field_values.h"
 #include "app/records/field_writes.h"
@@ -84,7 +85,6 @@ int32_t RequestCriteria(RelationInstance* request) {
 // Whether a field of the file looks up values through a relationship whose
 // match field here is the given field.
 bool FieldFeedsLookup(DocumentRecord* d, const uint8_t* field) {
-    constexpr uint16_t kLookedUp = 0x0400;
     slots::Slot level = slots::kNoSlot;
     if (!OpenFieldsLevel(d, &level)) return false;
     std::vector<std::array<uint8_t, 256>> fields;
@@ -94,7 +94,7 @@ bool FieldFeedsLookup(DocumentRecord* d, const uint8_t* field) {
     for (const auto& f : fields) {
         FieldDefSummary s{};
         GetFieldDefinition(d, f.data(), &s);
-        if (!(s.options1 & kLookedUp)) continue;
+        if (!(s.options1 & field_options::kLookup)) continue;
         uint8_t lookup[kLookupRecordSize] = {};
         GetFieldRecord8(d, f.data(), lookup);
         RelationshipRecord r;

@@ -213,6 +213,7 @@ int16_t OpenDatabaseFile(FileSpec* spec, uint8_t mode, uint8_t* openedNow,
     RecordLayer().SetUpDocumentFields(d);
     // A read-only file without a format record opens with the system's.
     (void)Formats().LoadDocumentFormats(d, mode);
+    Formats().CheckDependencyLists(d);
     *openedNow = 1;
     *document = d;
     return 0;

@@ -349,6 +349,17 @@ void ResetFieldIndexKey(DocumentRecord* d, const uint8_t* field) {
     SlotPutKey(d->workingFile, key);
 }
 
+void ResetFieldAuxRecord(DocumentRecord* d) {
+    static constexpr uint8_t kKinds[] = {
+        kFieldFormulaKind, kFieldCodeKind,       kFieldAutoEnterKind,     kFieldLookupKind,
+        kFieldRangeKind,   kFieldLookupTextKind, kFieldSerialTextKind,    kFieldDataTextKind,
+        kFieldMessageKind, kFieldValidationKind, kFieldValidationCodeKind};
+    for (const uint8_t kind : kKinds) DeleteFieldRecord(d, kNoField, kind);
+    FieldDefSummary s{};
+    s.repetitions = 1;
+    PutFieldDefinition(d, kNoField, &s);
+}
+
 void AppendFieldToImportOrders(DocumentRecord* d, const uint8_t* field) {
     {
         WorkSlot order;

@@ -5,6 +5,7 @@
 
 #include "app/records/calc_services.h"
 #include "app/records/field_definitions.h"
+#include "app/records/field_options.h"
 #include "app/records/field_records.h"
 #include "app/records/field_uses.h"
 #include "app/slots/catalog_ids.h"
@@ -18,13 +19,7 @@ namespace {
 constexpr uint8_t kGlobalRecord[] = {2, 1, kBeforeFirst};
 constexpr int16_t kBusyCursor = 4;
 
-// Option word 1.
-constexpr uint16_t kAutoValue = 0x0001, kAutoCalculated = 0x0008, kAutoSerial = 0x0002,
-                   kAutoData = 0x0004, kLookedUp = 0x0400, kOpt1Bit4 = 0x0010, kOpt1Bit8 = 0x0100,
-                   kRepeating = 0x0200;
-// Option word 2.
-constexpr uint16_t kValidatedByCalc = 0x0001, kInRange = 0x0080, kCustomMessage = 0x0100,
-                   kOpt2Bit9 = 0x0200;
+using namespace field_options;
 
 constexpr uint8_t Bit(uint8_t fieldClass) {
     return uint8_t(1u << fieldClass);
@@ -196,19 +191,19 @@ void RecordFieldChange(FieldEditRecord* r) {
         if (newIndexed) set(kPendingBuildIndex);
         if (old.type == kFieldContainer || now.type == kFieldContainer) {
             set(kPendingRemoveValues);
-            now.options1 &= uint16_t(~(kAutoCalculated | kLookedUp));
-            now.options2 &= uint16_t(~(kValidatedByCalc | kOpt2Bit9));
+            now.options1 &= uint16_t(~(kAutoEnterCalculation | kLookup));
+            now.options2 &= uint16_t(~(kValidateCalculation | kValidateAlways));
         }
         for (const TypeRule& t : kTypeRules) {
             if (t.newType != now.type) continue;
             if (t.oneLineFromText && old.type == kFieldText) set(kPendingOneLine);
-            if (t.keepKindA != kNoKind && (now.options1 & kAutoValue) &&
+            if (t.keepKindA != kNoKind && (now.options1 & kAutoEnterVariable) &&
                 r->autoEnter[0] != t.keepKindA && r->autoEnter[0] != t.keepKindB)
                 now.options1 &= kRepeating;
             if (t.container) {
-                if ((now.options1 & kOpt1Bit8) &&
-                    !(now.options1 & (kAutoCalculated | kOpt1Bit4 | kLookedUp)))
-                    now.options1 &= uint16_t(~kOpt1Bit8);
+                if ((now.options1 & kCannotModifyAuto) &&
+                    !(now.options1 & (kAutoEnterCalculation | kAutoEnterPrevious | kLookup)))
+                    now.options1 &= uint16_t(~kCannotModifyAuto);
                 set(kPendingRemoveReferences);
                 dropIndex();
             }
@@ -298,27 +293,27 @@ void ApplyFieldChange(FieldEditRecord* r) {
             RecordFieldChange(r);
             // An option's record is stored while the option is on; a text
             // record goes with its option only once emptied.
-            if (s.options1 & kAutoSerial)
+            if (s.options1 & kAutoEnterSerial)
                 PutFieldRecord12(d, field, r->serialText);
             else
                 DeleteFieldRecord(d, field, kFieldSerialTextKind);
-            if (s.options1 & kAutoData)
+            if (s.options1 & kAutoEnterData)
                 PutFieldRecord(d, field, kFieldDataTextKind, r->dataText);
             else if (r->dataText[0] == 0)
                 DeleteFieldRecord(d, field, kFieldDataTextKind);
-            if (s.options2 & kInRange)
+            if (s.options2 & kValidateRange)
                 PutFieldRecord10(d, field, r->range);
             else
                 DeleteFieldRecord(d, field, kFieldRangeKind);
-            if (s.options1 & kLookedUp) StoreLookupRecords(d, field, r->lookup, r->lookupText);
-            if (s.options2 & kCustomMessage)
+            if (s.options1 & kLookup) StoreLookupRecords(d, field, r->lookup, r->lookupText);
+            if (s.options2 & kValidateMessage)
                 PutFieldRecord(d, field, kFieldMessageKind, r->message);
             else if (r->message[0] == 0)
                 DeleteFieldRecord(d, field, kFieldMessageKind);
-            if ((s.options1 & kAutoCalculated) && r->autoCalcText && r->autoCalcCode)
+            if ((s.options1 & kAutoEnterCalculation) && r->autoCalcText && r->autoCalcCode)
                 PutFieldFormulaRecords(d, field, kFieldFormulaKind, kFieldCodeKind, r->autoCalcText,
                                        r->autoCalcCode);
-            if ((s.options2 & kValidatedByCalc) && r->validationText && r->validationCode)
+            if ((s.options2 & kValidateCalculation) && r->validationText && r->validationCode)
                 PutFieldFormulaRecords(d, field, kFieldValidationKind, kFieldValidationCodeKind,
                                        r->validationText, r->validationCode);
             break;

@@ -8,6 +8,7 @@
 
 #include "app/records/calc_services.h"
 #include "app/records/field_definitions.h"
+#include "app/records/field_options.h"
 #include "app/records/sort_orders.h"
 #include "app/slots/catalog_ids.h"
 #include "app/slots/catalog_keys.h"
@@ -122,10 +123,10 @@ void PutFieldDefinition(DocumentRecord* d, const uint8_t* field, FieldDefSummary
 }
 
 bool MaskFieldOptions(FieldDefSummary* s, const uint8_t* autoEnter) {
-    // Option word 1.
-    constexpr uint16_t kSerial = 0x0002, kCalculated = 0x0008, kEvaluateEmpty = 0x0020,
-                       kRepeating = 0x0200;
-    constexpr uint16_t kStrictType = 0x0040;  // option word 2
+    using namespace field_options;
+    constexpr uint16_t kSerial = kAutoEnterSerial, kCalculated = kAutoEnterCalculation,
+                       kEvaluateEmpty = kEvaluateAlways;
+    constexpr uint16_t kStrictType = kValidateStrictType;
     // What a Container data field keeps.
     constexpr uint16_t kContainerOptions1 = 0x0738, kContainerOptions2 = 0x030D;
     switch (s->fieldClass) {
@@ -157,12 +158,12 @@ bool MaskFieldOptions(FieldDefSummary* s, const uint8_t* autoEnter) {
 uint16_t GetFieldRepetitionCount(DocumentRecord* d, const uint8_t* field) {
     FieldDefSummary s{};
     GetFieldDefinition(d, field, &s);
-    return (s.options1 & 0x0200) ? s.repetitions : 1;
+    return (s.options1 & field_options::kRepeating) ? s.repetitions : 1;
 }
 
 void StoreFieldDefinition(DocumentRecord* d, const uint8_t* field, FieldDefSummary* s,
                           const uint8_t* autoEnter) {
-    constexpr uint16_t kRepeating = 0x0200;
+    using field_options::kRepeating;
     // Bytes 12 and 13 of the pending change: the repeating flag and the
     // repetition count changed.
     constexpr size_t kRepeatingChanged = 12, kCountChanged = 13;

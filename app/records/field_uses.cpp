@@ -10,6 +10,7 @@
 #include "app/records/field_changes.h"
 #include "app/records/field_definitions.h"
 #include "app/records/field_names.h"
+#include "app/records/field_options.h"
 #include "app/records/field_records.h"
 #include "app/records/layout_services.h"
 #include "app/records/relationships.h"
@@ -40,13 +41,21 @@ constexpr uint8_t kSortOrder[] = {2, 1, top::kSortOrder};
 constexpr uint8_t kWebSort[] = {4, 1, 2, 1, 25};
 
 // Summary record (kind 5): kind, option byte, then two field ids of 16 bytes.
-constexpr size_t kSummaryKind = 0, kFirstField = 2, kSecondField = 18;
-enum : uint8_t { kCount = 3, kAverage = 2, kFraction = 7 };
-// Lookup record (kind 8): the field copied from at 2, the relationship at 8.
-constexpr size_t kLookupSource = 2, kLookupRelation = 8;
+constexpr size_t kSummaryKind = field_options::kSummaryKindAt,
+                 kFirstField = field_options::kSummaryFieldAt,
+                 kSecondField = field_options::kSummarySecondAt;
+enum : uint8_t {
+    kCount = field_options::kSummaryCount,
+    kAverage = field_options::kSummaryAverage,
+    kFraction = field_options::kSummaryFraction
+};
+// Lookup record (kind 8): the field copied from, the relationship.
+constexpr size_t kLookupSource = field_options::kLookupFieldAt,
+                 kLookupRelation = field_options::kLookupRelationshipAt;
 // Option bits.
-constexpr uint16_t kAutoCalculation = 1u << 3, kLookup = 1u << 10;
-constexpr uint16_t kValidationCalculation = 1u << 0;
+constexpr uint16_t kAutoCalculation = field_options::kAutoEnterCalculation,
+                   kLookup = field_options::kLookup;
+constexpr uint16_t kValidationCalculation = field_options::kValidateCalculation;
 // Sort entries: the field at 2, the relationship at 8, each in 6 bytes.
 constexpr size_t kSortField = 2, kSortRelation = 8, kKeyBytes = 6;
 

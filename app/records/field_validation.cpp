@@ -180,7 +180,8 @@ int16_t ValidateFieldValue(RelationInstance* r, FieldRefRecord* ref, FieldValueA
         error = CheckValueList(r, ref, text);
         CallErrorCallBack(ref, &error, callBack);
     }
-    if (error == 0 && (options & kValidateCalculation) && !(options & kValidateAtCommit)) {
+    if (error == 0 && (options & kValidateCalculation) &&
+        !(options & field_options::kValidateAlways)) {
         FlushTextBuffer(a);
         DocumentRecord* d = ref->resolved;
         const HookState saved = g_hook;
@@ -251,7 +252,7 @@ int16_t ValidateRecordFields(RelationInstance* r, const uint8_t*, ErrorCallBack 
             if (fieldClass != kFieldData && fieldClass != kFieldGlobal) continue;
             const uint16_t options = ref.summary.options2;
             int16_t failed = 0;
-            if ((options & kValidateCalculation) && (options & kValidateAtCommit) &&
+            if ((options & kValidateCalculation) && (options & field_options::kValidateAlways) &&
                 !ValidationCalcIsTrue(r, &ref, callBack))
                 failed = kValidationFalse;
             if (failed == 0 && (options & kValidateNotEmpty)) {

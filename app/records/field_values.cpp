@@ -8,6 +8,7 @@
 #include "app/records/access.h"
 #include "app/records/calc_services.h"
 #include "app/records/field_definitions.h"
+#include "app/records/field_options.h"
 #include "app/records/field_records.h"
 #include "app/records/field_refs.h"
 #include "app/records/layout_services.h"
@@ -33,8 +34,7 @@ using recordpaths::SameKey;
 using slots::kNoSlot;
 using slots::Slot;
 
-constexpr uint16_t kEvaluateEmpty = 0x0020;  // option word 1
-constexpr uint16_t kRepeating = 0x0200;      // option word 1
+using field_options::kRepeating;
 constexpr uint8_t kNoStyleWord = 15;
 constexpr uint8_t kLongValueMark = 2;
 // The scan a summary is given for an unsorted set.
@@ -193,9 +193,9 @@ int16_t GetFieldValue(RelationInstance* r, FieldRefRecord* ref, FieldValueAccess
                     error = -1;
                 } else {
                     uint8_t flag = 0;
-                    Calc().EvaluateFormula(j, ref, a, code, &flag,
-                                           (ref->summary.options1 & kEvaluateEmpty) ? 1 : 0, 0, 0,
-                                           0);
+                    Calc().EvaluateFormula(
+                        j, ref, a, code, &flag,
+                        (ref->summary.options1 & field_options::kEvaluateAlways) ? 1 : 0, 0, 0, 0);
                     DisposeHandle(code);
                 }
             }

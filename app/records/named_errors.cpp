@@ -48,6 +48,9 @@ constexpr NamedError kNamedErrors[] = {
     {3115, 25, Param1::kName, Ask::kPlain},
     {3116, 26, Param1::kName, Ask::kPlain},
     {3117, 27, Param1::kName, Ask::kPlain},
+    // Definitions that cannot be stored as asked.
+    {3118, 42, Param1::kName, Ask::kPlain},
+    {3119, 36, Param1::kName, Ask::kPlain},
     {3050, 1, Param1::kFieldKey, Ask::kPlain},
     {3051, 2, Param1::kScriptKey, Ask::kPlain},
     {3052, 3, Param1::kRelationshipKey, Ask::kPlain},
@@ -69,6 +72,8 @@ constexpr NamedError kNamedErrors[] = {
     {3205, 34, Param1::kName, Ask::kOkCancel},
     {3206, 35, Param1::kName, Ask::kOkCancel},
     {3207, 43, Param1::kName, Ask::kOkCancel},
+    {3208, 45, Param1::kName, Ask::kOkCancel},
+    {3209, 47, Param1::kName, Ask::kOkCancel},
     {3210, 46, Param1::kFieldKey, Ask::kOkCancel},
     {3250, 40, Param1::kName, Ask::kDelete},
 };

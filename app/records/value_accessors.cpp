@@ -7,14 +7,15 @@
 #include <string>
 
 #include "app/records/access.h"
+#include "app/records/field_options.h"
 #include "app/support/memory_calls.h"
 #include "engine/find.h"
 
 namespace {
 
-constexpr uint16_t kFontsMapped = 0x0080;       // style word
-constexpr uint16_t kRepeating = 0x0200;         // option word 1
-constexpr uint16_t kProtectAutoEnter = 0x0100;  // option word 1
+constexpr uint16_t kFontsMapped = 0x0080;  // style word
+using field_options::kRepeating;
+constexpr uint16_t kProtectAutoEnter = field_options::kCannotModifyAuto;
 
 // Access only goes down: none stays none, read only caps "may be modified".
 void Lower(uint8_t* access, uint8_t cap) {

@@ -16,6 +16,8 @@ namespace {
 class CalcServicesTest : public apptest::AppTest {};
 
 TEST_F(CalcServicesTest, AFileWithoutFormulas) {
+    // The first form, whatever layer the start-up installed.
+    CalcServices* installed = InstallCalcServices(nullptr);
     uint8_t text[256] = {2, '4', '2'};
     FieldValueAccessor value;
     InitValueAccessor(text, nullptr, 2, &value);
@@ -32,6 +34,7 @@ TEST_F(CalcServicesTest, AFileWithoutFormulas) {
     uint8_t checked[] = {3, '1', '.', '5'};
     EXPECT_EQ(Calc().ValidateTypedValue(nullptr, kFieldNumber, checked), 0);
     EXPECT_EQ(std::string(checked + 1, checked + 4), "1.5");
+    InstallCalcServices(installed);
 }
 
 // A recording double as tests script it.

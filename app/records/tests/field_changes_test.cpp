@@ -10,6 +10,7 @@
 
 #include "app/records/calc_services.h"
 #include "app/records/field_definitions.h"
+#include "app/records/field_options.h"
 #include "app/records/field_records.h"
 #include "app/support/memory_calls.h"
 #include "field_catalog_support.h"
@@ -238,6 +239,44 @@ TEST_F(FieldChangeTest, UnstoredAndStaleDependencies) {
     EXPECT_EQ(PendingFlags(global), Flags{kPendingFormulaChanged});
     MakeCalculationUnstored(&doc_, id);  // only stored calculations
     EXPECT_EQ(Stored(id).fieldClass, kFieldUnstoredCalc);
+}
+
+// The scratch definition a new field loads is reset to the defaults, and
+// the option records read theirs.
+TEST_F(FieldChangeTest, ANewFieldLoadsTheDefaults) {
+    const uint8_t scratch[] = {2, 1, 0};
+    FieldDefSummary left{};
+    left.fieldClass = kFieldStoredCalc;
+    left.repetitions = 5;
+    PutFieldDefinition(&doc_, scratch, &left);
+    ResetFieldAuxRecord(&doc_);
+    uint8_t id[kFieldIdRoom] = {0};
+    FieldEditRecord r = Load(id);
+    EXPECT_EQ(r.definition.fieldClass, kFieldNone);
+    EXPECT_EQ(r.definition.repetitions, 1);
+    EXPECT_EQ(fieldtest::Text(r.serialText), "1");
+    EXPECT_EQ(r.range[0], 0x81);
+    EXPECT_EQ(r.range[2], 0);
+    EXPECT_EQ(r.dataText[0] + r.lookupText[0] + r.message[0], 0);
+}
+
+TEST(FieldOptionsTest, ClassAndTypeGiveTheTypeButton) {
+    using field_options::TypeButton;
+    const struct {
+        uint8_t fieldClass, type, button;
+    } cases[] = {
+        {kFieldData, kFieldText, 1},
+        {kFieldData, kFieldContainer, 5},
+        {kFieldData, 6, 0},
+        {kFieldStoredCalc, kFieldDate, 6},
+        {kFieldUnstoredCalc, kFieldText, 6},
+        {kFieldSummary, kFieldNumber, 7},
+        {kFieldGlobal, kFieldTime, 9},
+        {kFieldNone, kFieldText, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TypeButton(c.fieldClass, c.type), c.button)
+            << int(c.fieldClass) << "/" << int(c.type);
 }
 
 }  // namespace

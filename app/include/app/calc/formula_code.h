@@ -58,7 +58,9 @@ enum : uint8_t {
     kOpConcatenate = 28,
     kOpFirstFunction = 29,  // opcode = 29 + function code
     kOpGetSummary = 48,
+    kOpIsEmpty = 52,
     kOpStatus = 87,
+    kOpToday = 98,
     kOpLastOpcode = 136,
 };
 

@@ -1,5 +1,6 @@
 // What opening a file asks of the calculations layer: the file's number,
-// date and time formats loaded into the document (calc/document_formats.h).
+// date and time formats loaded into the document (calc/document_formats.h),
+// and its field dependency lists built when the file has none.
 // The calculations layer installs its answer at start-up.
 //
 // Thread: the program's main thread only.
@@ -19,6 +20,9 @@ class FormatServices {
     // has no format record and cannot be given one (the open goes on with
     // the system's formats).
     virtual int16_t LoadDocumentFormats(DocumentRecord* document, uint8_t openMode) = 0;
+    // After the formats: a local, writable file whose dependency lists were
+    // never completed has them rebuilt (calc/field_dependencies.h).
+    virtual void CheckDependencyLists(DocumentRecord*) {}
 };
 
 inline FormatServices& Formats() {

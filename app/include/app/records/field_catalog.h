@@ -65,6 +65,9 @@ void UpdateFieldCategoryLevel(DocumentRecord* document, const uint8_t* field, bo
 void AdjustFieldCount(DocumentRecord* document, int32_t delta);
 int32_t FieldCount(DocumentRecord* document);
 void ResetFieldIndexKey(DocumentRecord* document, const uint8_t* field);
+// The scratch definition under catalogue key 0 (what a field being defined
+// loads) back to its defaults: no class, one repetition, no option records.
+void ResetFieldAuxRecord(DocumentRecord* document);
 // The field appended to the file's import order (receiving data) and to
 // every non-empty import order of the scripts of the first and third slots
 // (not receiving).

@@ -11,6 +11,7 @@
 
 #include "app/files/documents.h"
 #include "app/records/field_catalog.h"
+#include "app/records/field_options.h"
 #include "engine/field_defs.h"
 #include "toolbox/types.h"
 
@@ -59,12 +60,10 @@ struct FieldEditRecord {
 };
 
 // Auto-enter kinds (byte 0 of the auto-enter record).
-enum : uint8_t {
-    kAutoCreationDate = 0,
-    kAutoCreationTime = 1,
-    kAutoModificationDate = 2,
-    kAutoModificationTime = 3,
-};
+using field_options::kAutoCreationDate;
+using field_options::kAutoCreationTime;
+using field_options::kAutoModificationDate;
+using field_options::kAutoModificationTime;
 
 // 0 to go ahead; 3057 or 3059 when a use forbids the new type; 3202 to
 // 3206 when the user declines to lose data. Reported through the record's

@@ -11,21 +11,19 @@
 
 #include <cstdint>
 
+#include "app/records/field_options.h"
 #include "app/records/field_writes.h"
 #include "app/records/relation_instance.h"
 #include "app/records/value_accessors.h"
 
-// Option bits of a field's validation word (options2 of its summary).
-enum : uint16_t {
-    kValidateCalculation = 0x0001,
-    kValidateValueList = 0x0002,
-    kValidateNotEmpty = 0x0008,
-    kValidateUnique = 0x0010,
-    kValidateExisting = 0x0020,
-    kValidateStrictType = 0x0040,
-    kValidateRange = 0x0080,
-    kValidateAtCommit = 0x0200,  // the calculation runs only at commit
-};
+// The bits of a field's validation word (options2 of its summary).
+using field_options::kValidateCalculation;
+using field_options::kValidateExisting;
+using field_options::kValidateNotEmpty;
+using field_options::kValidateRange;
+using field_options::kValidateStrictType;
+using field_options::kValidateUnique;
+using field_options::kValidateValueList;
 
 // Error codes of the checks.
 enum : int16_t {
