@@ -100,6 +100,12 @@ WINBASEAPI HLOCAL WINAPI LocalFree(HLOCAL hMem);
 WINBASEAPI UINT WINAPI LocalFlags(HLOCAL hMem);
 WINBASEAPI HLOCAL WINAPI LocalHandle(LPCVOID pMem);
 
+// The largest block that could be had now, in bytes. Nothing is moved or
+// discarded to make room (dwMinFree is not used): memory here is the host's,
+// and the figure is the one the host set (plat::SetLargestFreeBlock),
+// 0x7FFFFFFF unless set.
+WINBASEAPI SIZE_T WINAPI GlobalCompact(DWORD dwMinFree);
+
 }  // extern "C"
 
 #define GlobalDiscard(h) GlobalReAlloc((h), 0, GMEM_MOVEABLE)
