@@ -9,6 +9,7 @@
 //
 // QX_BENCH_QUICK set: ten seconds of sound.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,8 +18,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "side_by_side.h"
 #include "toolbox/memory.h"
@@ -68,8 +67,8 @@ void SoundToWaveAndBack(benchmark::State& state) {
     const std::string dir = Folder();
     std::ofstream(dir + "/in.raw", std::ios::binary)
         .write(reinterpret_cast<const char*>(samples.data()), std::streamsize(samples.size()));
-    const std::string toWave = "sox -t raw -r 22050 -e unsigned-integer -b 8 -c 1 " + dir +
-                               "/in.raw " + dir + "/out.wav";
+    const std::string toWave =
+        "sox -t raw -r 22050 -e unsigned-integer -b 8 -c 1 " + dir + "/in.raw " + dir + "/out.wav";
     const std::string back = "sox " + dir + "/out.wav -t raw " + dir + "/back.raw";
     MemInitZone();
     Handle result = nullptr;

@@ -1,10 +1,11 @@
 // Version resources of module files: the resource copied out of the module,
 // and the fixed part found inside a copy.
+#include "win/file_versions.h"
+
 #include <cstring>
 #include <vector>
 
 #include "win/errors.h"
-#include "win/file_versions.h"
 #include "win/modules.h"
 #include "win/resources.h"
 
@@ -20,7 +21,8 @@ bool ReadVersionResource(LPCSTR file, std::vector<unsigned char>* out) {
     if (!module) return false;
     bool found = false;
     if (HRSRC info = FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(kRtVersion))) {
-        const auto* data = static_cast<const unsigned char*>(LockResource(LoadResource(module, info)));
+        const auto* data =
+            static_cast<const unsigned char*>(LockResource(LoadResource(module, info)));
         const DWORD size = SizeofResource(module, info);
         if (data && size) {
             out->assign(data, data + size);
@@ -65,7 +67,8 @@ BOOL WINAPI VerQueryValueA(LPCVOID pBlock, LPCSTR lpSubBlock, LPVOID* lplpBuffer
         if (!*k) break;
     }
     at = (at + 2 + 3) & ~size_t{3};
-    if (valueLength < sizeof(VS_FIXEDFILEINFO) || at + sizeof(VS_FIXEDFILEINFO) > total) return FALSE;
+    if (valueLength < sizeof(VS_FIXEDFILEINFO) || at + sizeof(VS_FIXEDFILEINFO) > total)
+        return FALSE;
     DWORD signature = 0;
     std::memcpy(&signature, p + at, 4);
     if (signature != static_cast<DWORD>(VS_FFI_SIGNATURE)) return FALSE;

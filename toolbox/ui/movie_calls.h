@@ -18,8 +18,8 @@
     X(OSErr, XGetMoviesError, GetMoviesError, (void), ())                                         \
     X(OSErr, XGetMoviesStickyError, GetMoviesStickyError, (void), ())                             \
     X(void, XClearMoviesStickyError, ClearMoviesStickyError, (void), ())                          \
-    X(OSErr, XOpenMovieFile, OpenMovieFile, (const void* file, MovieFile* movieFile, int16_t flags), \
-      (file, movieFile, flags))                                                                   \
+    X(OSErr, XOpenMovieFile, OpenMovieFile,                                                       \
+      (const void* file, MovieFile* movieFile, int16_t flags), (file, movieFile, flags))          \
     X(OSErr, XCloseMovieFile, CloseMovieFile, (MovieFile movieFile), (movieFile))                 \
     X(OSErr, XDeleteMovieFile, DeleteMovieFile, (const void* file), (file))                       \
     X(void, XDisposeMovie, DisposeMovie, (Movie movie), (movie))                                  \
@@ -30,8 +30,8 @@
       (Movie movie, TimeValue * start, TimeValue * duration), (movie, start, duration))           \
     X(uint32_t, XGetMovieCreationTime, GetMovieCreationTime, (Movie movie), (movie))              \
     X(uint32_t, XGetMovieModificationTime, GetMovieModificationTime, (Movie movie), (movie))      \
-    X(int32_t, XGetMovieDataSize, GetMovieDataSize, (Movie movie, TimeValue start, TimeValue duration), \
-      (movie, start, duration))                                                                   \
+    X(int32_t, XGetMovieDataSize, GetMovieDataSize,                                               \
+      (Movie movie, TimeValue start, TimeValue duration), (movie, start, duration))               \
     X(TimeValue, XGetMovieDuration, GetMovieDuration, (Movie movie), (movie))                     \
     X(TimeValue, XGetMovieTime, GetMovieTime, (Movie movie, TimeRecord * now), (movie, now))      \
     X(TimeScale, XGetMovieTimeScale, GetMovieTimeScale, (Movie movie), (movie))                   \
@@ -45,11 +45,12 @@
       (Movie movie, void* uncoverProc, void* coverProc, int32_t refCon),                          \
       (movie, uncoverProc, coverProc, refCon))                                                    \
     X(UserData, XGetMovieUserData, GetMovieUserData, (Movie movie), (movie))                      \
-    X(int16_t, XCountUserDataType, CountUserDataType, (UserData data, QTOSType type), (data, type)) \
-    X(QTOSType, XGetNextUserDataType, GetNextUserDataType, (UserData data, QTOSType type),         \
+    X(int16_t, XCountUserDataType, CountUserDataType, (UserData data, QTOSType type),             \
       (data, type))                                                                               \
-    X(OSErr, XGetUserData, GetUserData, (UserData data, Handle item, QTOSType type, int32_t index), \
-      (data, item, type, index))                                                                  \
+    X(QTOSType, XGetNextUserDataType, GetNextUserDataType, (UserData data, QTOSType type),        \
+      (data, type))                                                                               \
+    X(OSErr, XGetUserData, GetUserData,                                                           \
+      (UserData data, Handle item, QTOSType type, int32_t index), (data, item, type, index))      \
     X(OSErr, XGetUserDataText, GetUserDataText,                                                   \
       (UserData data, Handle item, QTOSType type, int32_t index, int16_t regionTag),              \
       (data, item, type, index, regionTag))                                                       \
@@ -58,7 +59,8 @@
     X(OSErr, XQTOpenPictureFile, OpenPictureFile,                                                 \
       (const void* file, PictureFile* pictureFile, int16_t flags), (file, pictureFile, flags))    \
     X(OSErr, XQTClosePictureFile, ClosePictureFile, (PictureFile pictureFile), (pictureFile))     \
-    X(QTPicture, XGetPictureFromFile, GetPictureFromFile, (PictureFile pictureFile), (pictureFile)) \
+    X(QTPicture, XGetPictureFromFile, GetPictureFromFile, (PictureFile pictureFile),              \
+      (pictureFile))                                                                              \
     X(OSErr, XGetPictureFileInfo, GetPictureFileInfo, (PictureFile pictureFile, void* info),      \
       (pictureFile, info))                                                                        \
     X(OSErr, XGetPictureInfo, GetPictureInfo, (QTPicture picture, void* info), (picture, info))   \
@@ -66,8 +68,8 @@
     X(OSErr, XDisposePicture, DisposePicture, (QTPicture picture), (picture))                     \
     X(HANDLE, XPictureToDIB, PictureToDIB, (QTPicture picture), (picture))                        \
     X(void, XDisposeMovieController, DisposeMovieController, (MovieController mc), (mc))          \
-    X(ComponentResult, XMCDoAction, MCDoAction, (MovieController mc, int16_t action, void* params), \
-      (mc, action, params))                                                                       \
+    X(ComponentResult, XMCDoAction, MCDoAction,                                                   \
+      (MovieController mc, int16_t action, void* params), (mc, action, params))                   \
     X(ComponentResult, XMCDraw, MCDraw, (MovieController mc, HWND window), (mc, window))          \
     X(ComponentResult, XMCDrawBadge, MCDrawBadge,                                                 \
       (MovieController mc, void* region, void** badgeRegion), (mc, region, badgeRegion))          \
@@ -78,7 +80,8 @@
     X(Movie, XMCGetMovie, MCGetMovie, (MovieController mc), (mc))                                 \
     X(ComponentResult, XMCGetVisible, MCGetVisible, (MovieController mc), (mc))                   \
     X(ComponentResult, XMCIdle, MCIdle, (MovieController mc), (mc))                               \
-    X(ComponentResult, XMCIsControllerAttached, MCIsControllerAttached, (MovieController mc), (mc)) \
+    X(ComponentResult, XMCIsControllerAttached, MCIsControllerAttached, (MovieController mc),     \
+      (mc))                                                                                       \
     X(ComponentResult, XMCIsPlayerMessage, MCIsPlayerMessage,                                     \
       (MovieController mc, HWND window, UINT message, WPARAM wParam, LPARAM lParam),              \
       (mc, window, message, wParam, lParam))                                                      \
@@ -89,25 +92,25 @@
       (MovieController mc, void* filter, int32_t refCon), (mc, filter, refCon))
 
 // Entries whose export converts: result, entry name, parameter types.
-#define QX_MOVIE_CONVERTED(X)                                                                     \
-    X(OSErr, NewMovieFromFile, (Movie*, MovieFile, int16_t*, StringPtr, int16_t, uint8_t*))       \
-    X(uint8_t, GetMovieActive, (Movie))                                                           \
-    X(void, SetMovieActive, (Movie, uint8_t))                                                     \
-    X(int32_t, GetMoviePreferredVolume, (Movie))                                                  \
-    X(void, GetMovieBox, (Movie, RECT*))                                                          \
-    X(void, SetMovieBox, (Movie, const RECT*))                                                    \
-    X(void, NormalizeRect, (RECT*))                                                               \
-    X(uint8_t, PtInMovie, (Movie, POINT))                                                         \
-    X(OSErr, GetPictureFileHeader, (PictureFile, RECT*, void*))                                   \
-    X(OSErr, DrawPicture, (HDC, QTPicture, const RECT*, void*))                                   \
-    X(OSErr, DrawPictureFile, (HDC, PictureFile, const RECT*, void*))                             \
-    X(MovieController, NewMovieController, (Movie, const RECT*, int32_t, HWND))                   \
-    X(ComponentResult, MCActivate, (MovieController, HWND, uint8_t))                              \
-    X(ComponentResult, MCSetControllerAttached, (MovieController, uint8_t))                       \
-    X(ComponentResult, MCSetVisible, (MovieController, uint8_t))                                  \
-    X(ComponentResult, MCGetControllerBoundsRect, (MovieController, RECT*))                       \
-    X(ComponentResult, MCSetControllerBoundsRect, (MovieController, const RECT*))                 \
-    X(ComponentResult, MCPositionController, (MovieController, RECT*, RECT*, int32_t))            \
-    X(MovieController, MCNewAttachedController, (MovieController, Movie, HWND, POINT))            \
-    X(ComponentResult, MCSetMovie, (MovieController, Movie, HWND, POINT))                         \
+#define QX_MOVIE_CONVERTED(X)                                                               \
+    X(OSErr, NewMovieFromFile, (Movie*, MovieFile, int16_t*, StringPtr, int16_t, uint8_t*)) \
+    X(uint8_t, GetMovieActive, (Movie))                                                     \
+    X(void, SetMovieActive, (Movie, uint8_t))                                               \
+    X(int32_t, GetMoviePreferredVolume, (Movie))                                            \
+    X(void, GetMovieBox, (Movie, RECT*))                                                    \
+    X(void, SetMovieBox, (Movie, const RECT*))                                              \
+    X(void, NormalizeRect, (RECT*))                                                         \
+    X(uint8_t, PtInMovie, (Movie, POINT))                                                   \
+    X(OSErr, GetPictureFileHeader, (PictureFile, RECT*, void*))                             \
+    X(OSErr, DrawPicture, (HDC, QTPicture, const RECT*, void*))                             \
+    X(OSErr, DrawPictureFile, (HDC, PictureFile, const RECT*, void*))                       \
+    X(MovieController, NewMovieController, (Movie, const RECT*, int32_t, HWND))             \
+    X(ComponentResult, MCActivate, (MovieController, HWND, uint8_t))                        \
+    X(ComponentResult, MCSetControllerAttached, (MovieController, uint8_t))                 \
+    X(ComponentResult, MCSetVisible, (MovieController, uint8_t))                            \
+    X(ComponentResult, MCGetControllerBoundsRect, (MovieController, RECT*))                 \
+    X(ComponentResult, MCSetControllerBoundsRect, (MovieController, const RECT*))           \
+    X(ComponentResult, MCPositionController, (MovieController, RECT*, RECT*, int32_t))      \
+    X(MovieController, MCNewAttachedController, (MovieController, Movie, HWND, POINT))      \
+    X(ComponentResult, MCSetMovie, (MovieController, Movie, HWND, POINT))                   \
     X(void, QTTerminate, (void))

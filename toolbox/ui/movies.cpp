@@ -40,7 +40,8 @@ bool Bind(HMODULE module, const char* name, F* out) {
 
 bool BindAll(Binding& b) {
     bool all = true;
-#define QX_BIND_PASS(result, exported, entry, params, args) all = Bind(b.movies, #entry, &b.entry) && all;
+#define QX_BIND_PASS(result, exported, entry, params, args) \
+    all = Bind(b.movies, #entry, &b.entry) && all;
     QX_MOVIE_PASS_THROUGH(QX_BIND_PASS)
 #undef QX_BIND_PASS
 #define QX_BIND_CONVERTED(result, entry, params) all = Bind(b.movies, #entry, &b.entry) && all;
@@ -134,8 +135,10 @@ QXTOOLS_API void XQTTerminate(void) {
     gStartResult = kNotTried;
 }
 
-#define QX_PASS_EXPORT(result, exported, entry, params, args) \
-    QXTOOLS_API result exported params { return CallBound<result>(gBound.entry QX_ARGS_TAIL args); }
+#define QX_PASS_EXPORT(result, exported, entry, params, args)     \
+    QXTOOLS_API result exported params {                          \
+        return CallBound<result>(gBound.entry QX_ARGS_TAIL args); \
+    }
 #define QX_ARGS_TAIL(...) __VA_OPT__(, ) __VA_ARGS__
 QX_MOVIE_PASS_THROUGH(QX_PASS_EXPORT)
 #undef QX_PASS_EXPORT

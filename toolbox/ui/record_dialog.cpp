@@ -1,10 +1,11 @@
 // The "Sound Record" dialog's procedure: the buttons by state, the buffers
 // the input device returns, and the end of playback.
+#include "ui/record_dialog.h"
+
 #include <cstdio>
 #include <cstring>
 
 #include "core/library_state.h"
-#include "ui/record_dialog.h"
 #include "win/controls.h"
 #include "win/memory.h"
 #include "win/messages.h"
@@ -99,8 +100,8 @@ bool CloseInput(RecordBlock& b) {
 
 bool OpenInput(RecordBlock& b) {
     const WAVEFORMATEX format = WaveFormatFor(b.rate);
-    if (!Check(b, waveInOpen(&b.input, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(b.dialog), 0,
-                             CALLBACK_WINDOW))) {
+    if (!Check(b, waveInOpen(&b.input, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(b.dialog),
+                             0, CALLBACK_WINDOW))) {
         b.input = nullptr;
         return false;
     }
@@ -272,13 +273,20 @@ BOOL OnInitDialog(HWND dialog, RecordBlock& b) {
 
 void OnCommand(RecordBlock& b, int item) {
     switch (item) {
-        case kItemRecord: return Record(b);
-        case kItemStop: return Stop(b);
-        case kItemPause: return Pause(b);
-        case kItemPlay: return Play(b);
-        case IDOK: return End(b, noErr);
-        case IDCANCEL: return End(b, kSoundUserCanceled);
-        default: return;
+        case kItemRecord:
+            return Record(b);
+        case kItemStop:
+            return Stop(b);
+        case kItemPause:
+            return Pause(b);
+        case kItemPlay:
+            return Play(b);
+        case IDOK:
+            return End(b, noErr);
+        case IDCANCEL:
+            return End(b, kSoundUserCanceled);
+        default:
+            return;
     }
 }
 
@@ -315,7 +323,8 @@ void OnPlaybackDone(RecordBlock& b) {
 int32_t BufferLevel(const uint8_t* bytes, uint32_t count) {
     if (count == 0) return 0;
     auto distance = [](uint8_t u) { return u >= 128 ? u - 128 : 128 - u; };
-    const int32_t sum = distance(bytes[0]) + distance(bytes[count / 2]) + distance(bytes[count - 1]);
+    const int32_t sum =
+        distance(bytes[0]) + distance(bytes[count / 2]) + distance(bytes[count - 1]);
     const int32_t level = sum / 3 / 25;
     return level > 4 ? 4 : level;
 }
@@ -326,12 +335,23 @@ INT_PTR CALLBACK RecordDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
     auto* b = reinterpret_cast<RecordBlock*>(GetWindowLongPtrA(dialog, DWLP_USER));
     if (!b) return FALSE;
     switch (message) {
-        case WM_COMMAND: OnCommand(*b, LOWORD(wParam)); return TRUE;
-        case MM_WIM_DATA: OnBufferBack(*b, reinterpret_cast<WAVEHDR*>(lParam)); return TRUE;
-        case MM_WOM_DONE: OnPlaybackDone(*b); return TRUE;
-        case WM_DRAWITEM: DrawRecordItem(*b, *reinterpret_cast<DRAWITEMSTRUCT*>(lParam)); return TRUE;
-        case WM_DESTROY: FreeBuffers(*b); return FALSE;
-        default: return FALSE;
+        case WM_COMMAND:
+            OnCommand(*b, LOWORD(wParam));
+            return TRUE;
+        case MM_WIM_DATA:
+            OnBufferBack(*b, reinterpret_cast<WAVEHDR*>(lParam));
+            return TRUE;
+        case MM_WOM_DONE:
+            OnPlaybackDone(*b);
+            return TRUE;
+        case WM_DRAWITEM:
+            DrawRecordItem(*b, *reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
+            return TRUE;
+        case WM_DESTROY:
+            FreeBuffers(*b);
+            return FALSE;
+        default:
+            return FALSE;
     }
 }
 

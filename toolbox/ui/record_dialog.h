@@ -35,23 +35,23 @@ enum class RecordState : int32_t {
 // before the dialog opens; the dialog owns the rest.
 struct RecordBlock {
     HWND dialog;
-    HWND owner;                // messages about the dialog's own set-up
-    HIMAGELIST levelImages;    // bitmap 101, 22 pixels a level
-    HIMAGELIST buttonImages;   // bitmap 102, 18 pixels a button
-    uint8_t* head;             // the sound's 42-byte head (big-endian)
-    uint32_t rate;             // Hz
+    HWND owner;               // messages about the dialog's own set-up
+    HIMAGELIST levelImages;   // bitmap 101, 22 pixels a level
+    HIMAGELIST buttonImages;  // bitmap 102, 18 pixels a button
+    uint8_t* head;            // the sound's 42-byte head (big-endian)
+    uint32_t rate;            // Hz
     uint32_t limitSeconds;
-    uint32_t capacity;         // bytes the sample area holds
-    uint32_t recorded;         // bytes of the take (the sound's length)
-    uint32_t written;          // bytes appended (late buffers too), at most capacity
-    uint8_t* samples;          // the sample area, behind the head
+    uint32_t capacity;  // bytes the sample area holds
+    uint32_t recorded;  // bytes of the take (the sound's length)
+    uint32_t written;   // bytes appended (late buffers too), at most capacity
+    uint8_t* samples;   // the sample area, behind the head
     RecordState state;
-    HWAVEIN input;             // open while recording or paused
-    uint32_t bufferCount;      // 0 when the buffers could not all be had
-    uint32_t bufferBytes;      // rate / 20
+    HWAVEIN input;                        // open while recording or paused
+    uint32_t bufferCount;                 // 0 when the buffers could not all be had
+    uint32_t bufferBytes;                 // rate / 20
     WAVEHDR* buffers[kMaxRecordBuffers];  // each followed by its bytes
-    uint32_t buffersBack;      // buffers returned in this take (the meter's rhythm)
-    int32_t level;             // what the meter shows, 0 to 4
+    uint32_t buffersBack;                 // buffers returned in this take (the meter's rhythm)
+    int32_t level;                        // what the meter shows, 0 to 4
 };
 
 INT_PTR CALLBACK RecordDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -22,9 +22,9 @@ void DrawButton(const RecordBlock& b, const DRAWITEMSTRUCT& item) {
     const bool disabled = item.itemState & ODS_DISABLED;
     const bool pushed = item.itemState & ODS_SELECTED;
     RECT frame = item.rcItem;
-    WinUiContextDrawFrameControl(item.hDC, &frame, DFC_BUTTON,
-                                 DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0u) |
-                                     (disabled ? DFCS_INACTIVE : 0u));
+    WinUiContextDrawFrameControl(
+        item.hDC, &frame, DFC_BUTTON,
+        DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0u) | (disabled ? DFCS_INACTIVE : 0u));
     const int shift = pushed ? 1 : 0;
     RECT image = Centred(item.rcItem, kButtonImage);
     image = RECT{image.left + shift, image.top + shift, image.right + shift, image.bottom + shift};

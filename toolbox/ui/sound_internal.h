@@ -38,8 +38,8 @@ enum class SoundFormat { One, Two };
 // buffer command without the data-offset flag, a header with a sample
 // pointer, or samples running past the data. No buffer command leaves
 // `sounds` empty with noErr.
-OSErr ReadSounds(const uint8_t* data, size_t size, bool firstOnly, std::vector<SampledSound>* sounds,
-                 SoundFormat* format);
+OSErr ReadSounds(const uint8_t* data, size_t size, bool firstOnly,
+                 std::vector<SampledSound>* sounds, SoundFormat* format);
 
 // PCM, one channel, 8 bits, the rate as samples and bytes per second.
 WAVEFORMATEX WaveFormatFor(uint32_t rate);

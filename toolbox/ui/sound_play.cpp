@@ -136,7 +136,8 @@ QXTOOLS_API OSErr ML_SndPlay(HWND window, Handle sound, Boolean asynchronous) {
     MemSetHandleLock(sound, 1);
     std::vector<SampledSound> sounds;
     SoundFormat format{};
-    OSErr result = ReadSounds(reinterpret_cast<const uint8_t*>(*sound), size, false, &sounds, &format);
+    OSErr result =
+        ReadSounds(reinterpret_cast<const uint8_t*>(*sound), size, false, &sounds, &format);
     if (result != noErr) {
         ShowSoundMessage(window, kMessageCannotConvert);
     } else if (sounds.empty()) {

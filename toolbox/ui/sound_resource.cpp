@@ -82,8 +82,8 @@ void SetSoundLength(uint8_t* head, uint32_t length) {
     Put32(head + kLengthOffset, length);
 }
 
-OSErr ReadSounds(const uint8_t* data, size_t size, bool firstOnly, std::vector<SampledSound>* sounds,
-                 SoundFormat* format) {
+OSErr ReadSounds(const uint8_t* data, size_t size, bool firstOnly,
+                 std::vector<SampledSound>* sounds, SoundFormat* format) {
     sounds->clear();
     const Reader r(data, size);
     if (!data || !r.Has(0, 2)) return kSoundUnsupported;

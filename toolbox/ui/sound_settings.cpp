@@ -26,7 +26,7 @@ struct MessageRow {
     unsigned string;
 };
 constexpr MessageRow kMessages[] = {
-    {MMSYSERR_BADDEVICEID, 15105}, {MMSYSERR_NOTENABLED, 15105}, {MMSYSERR_INVALHANDLE, 15105},
+    {MMSYSERR_BADDEVICEID, 15105}, {MMSYSERR_NOTENABLED, 15105},   {MMSYSERR_INVALHANDLE, 15105},
     {MMSYSERR_NODRIVER, 15105},    {MMSYSERR_NOTSUPPORTED, 15105}, {MMSYSERR_ALLOCATED, 15103},
     {MMSYSERR_NOMEM, 15106},       {WAVERR_BADFORMAT, 15104},
 };
@@ -50,8 +50,10 @@ std::string ResourceText(UINT id) {
 unsigned long NextNumber(const char*& p) {
     const unsigned long v = std::strtoul(p, nullptr, 10);
     p = std::strchr(p, ',');
-    if (p) ++p;
-    else p = "";
+    if (p)
+        ++p;
+    else
+        p = "";
     return v;
 }
 

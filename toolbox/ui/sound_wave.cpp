@@ -10,10 +10,10 @@
 namespace qxtools::sound {
 namespace {
 
-constexpr size_t kWaveRoom = 1024;         // beyond the samples: the chunk heads
-constexpr LONG kFormatWritten = 18;        // the format record with its extra-size field
-constexpr LONG kFormatLeast = 16;          // a PCM format record without it
-constexpr size_t kFormatRead = 20;         // no more of a longer "fmt " is needed
+constexpr size_t kWaveRoom = 1024;              // beyond the samples: the chunk heads
+constexpr LONG kFormatWritten = 18;             // the format record with its extra-size field
+constexpr LONG kFormatLeast = 16;               // a PCM format record without it
+constexpr size_t kFormatRead = 20;              // no more of a longer "fmt " is needed
 constexpr uint32_t kLargestFixedRate = 0xFFFF;  // the head keeps the rate's integer in 16 bits
 
 const FOURCC kWave = mmioFOURCC('W', 'A', 'V', 'E');
@@ -65,8 +65,8 @@ LONG WriteWave(HMMIO h, const SampledSound& sound) {
     const auto length = static_cast<LONG>(sound.length);
     if (mmioCreateChunk(h, &chunk, 0) != MMSYSERR_NOERROR ||
         mmioWrite(h, reinterpret_cast<const char*>(sound.samples), length) != length ||
-        mmioAscend(h, &chunk, 0) != MMSYSERR_NOERROR || mmioAscend(h, &riff, 0) != MMSYSERR_NOERROR ||
-        mmioFlush(h, 0) != MMSYSERR_NOERROR)
+        mmioAscend(h, &chunk, 0) != MMSYSERR_NOERROR ||
+        mmioAscend(h, &riff, 0) != MMSYSERR_NOERROR || mmioFlush(h, 0) != MMSYSERR_NOERROR)
         return -1;
     return mmioSeek(h, 0, SEEK_CUR);
 }

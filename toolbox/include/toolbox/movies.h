@@ -74,7 +74,8 @@ QXTOOLS_API int32_t XGetMoviePreferredRate(Movie movie);
 QXTOOLS_API ComponentResult XGetMovieStatus(Movie movie, Track* firstProblemTrack);
 QXTOOLS_API QTPicture XGetMoviePict(Movie movie, TimeValue time);
 QXTOOLS_API QTPicture XGetMoviePosterPict(Movie movie);
-QXTOOLS_API void XSetMovieCoverProcs(Movie movie, void* uncoverProc, void* coverProc, int32_t refCon);
+QXTOOLS_API void XSetMovieCoverProcs(Movie movie, void* uncoverProc, void* coverProc,
+                                     int32_t refCon);
 QXTOOLS_API UserData XGetMovieUserData(Movie movie);
 QXTOOLS_API int16_t XCountUserDataType(UserData data, QTOSType type);
 QXTOOLS_API QTOSType XGetNextUserDataType(UserData data, QTOSType type);

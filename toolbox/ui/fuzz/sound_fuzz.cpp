@@ -93,8 +93,8 @@ std::vector<FuzzInput> FuzzSeeds() {
     FuzzInput two{0, 0, 2, 0, 0, 0, 1, 0x80, 0x51, 0, 0, 0, 0, 0, 0};
     const FuzzInput header = Resource(11025, 9);
     two.insert(two.end(), header.begin() + 1 + 20, header.end());
-    return {Resource(11025, 16), Resource(22050, 3), two, Wave(16, 1, 8, 21), Wave(18, 1, 8, 8),
-            Wave(16, 2, 16, 12)};
+    return {Resource(11025, 16), Resource(22050, 3), two,
+            Wave(16, 1, 8, 21),  Wave(18, 1, 8, 8),  Wave(16, 2, 16, 12)};
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

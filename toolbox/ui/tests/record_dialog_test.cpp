@@ -164,10 +164,12 @@ TEST_F(RecordDialog, LooksWhileRecordingAndPaused) {
         Click(dialog, kRecord);
         Record(1050);
         UpdateWindow(dialog);
-        ExpectImage(*plat::CaptureWindow(dialog), "toolbox/ui/tests/golden/record_dialog_recording.png");
+        ExpectImage(*plat::CaptureWindow(dialog),
+                    "toolbox/ui/tests/golden/record_dialog_recording.png");
         Click(dialog, kPause);
         UpdateWindow(dialog);
-        ExpectImage(*plat::CaptureWindow(dialog), "toolbox/ui/tests/golden/record_dialog_paused.png");
+        ExpectImage(*plat::CaptureWindow(dialog),
+                    "toolbox/ui/tests/golden/record_dialog_paused.png");
         Click(dialog, IDCANCEL);
     });
     Handle sound = nullptr;

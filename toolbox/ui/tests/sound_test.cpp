@@ -2,11 +2,12 @@
 // (checked against sox and Python's wave module), the settings, device
 // failures and their messages, Escape, and resources that would make the
 // reader leave their bytes.
+#include "plat/sound.h"
+
 #include <cstdio>
 #include <fstream>
 
 #include "plat/control.h"
-#include "plat/sound.h"
 #include "sound_fixture.h"
 #include "ui/sound_internal.h"
 
@@ -26,8 +27,8 @@ std::string Shell(const std::string& command) {
 }
 
 void WriteFile(const std::string& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 Bytes ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -139,8 +140,8 @@ TEST_F(SoundPlay, ResourcesReachingOutsideTheirBytesAreRefused) {
     } cases[] = {
         {"a buffer command without the offset flag",
          with(FormatOne({{0x0051, 20}}), SoundHeader(11025, samples))},
-        {"a header with a sample pointer", with(FormatOne({{0x8051, 20}}),
-                                                SoundHeader(11025, samples, 0x10000000))},
+        {"a header with a sample pointer",
+         with(FormatOne({{0x8051, 20}}), SoundHeader(11025, samples, 0x10000000))},
         {"a header past the end", with(FormatOne({{0x8051, 4000}}), SoundHeader(11025, samples))},
         {"a header offset near 4 GB",
          with(FormatOne({{0x8051, 0xFFFFFFF0u}}), SoundHeader(11025, samples))},
@@ -174,10 +175,8 @@ TEST_F(SoundPlay, SettingsAsTheyAreStored) {
         const char* text;
         uint32_t limit, rate, buffers, bufferBytes;
     } cases[] = {
-        {"10,22050,7,32", 10, 22050, 16, 1102},
-        {"30,11025,2048", 30, 11025, 4, 551},
-        {"0,0,0,0", 30, 11025, 4, 551},
-        {"", 30, 11025, 4, 551},
+        {"10,22050,7,32", 10, 22050, 16, 1102}, {"30,11025,2048", 30, 11025, 4, 551},
+        {"0,0,0,0", 30, 11025, 4, 551},         {"", 30, 11025, 4, 551},
         {"5,8000,1,16", 5, 8000, 16, 400},
     };
     for (const Case& c : cases) {
@@ -196,8 +195,9 @@ class SoundWave : public SoundTest {};
 
 TEST_F(SoundWave, A22050HzSoundKeepsItsRateBothWays) {
     const Bytes samples = Ramp(22050, 5);
-    Bytes wav{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,
-              1,   0,   1,   0,   0x22, 0x56, 0, 0, 0x22, 0x56, 0, 0, 1, 0, 8, 0, 'd', 'a', 't', 'a'};
+    Bytes wav{'R',  'I',  'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V',  'E',  'f', 'm',
+              't',  ' ',  16,  0,   0, 0, 1, 0, 1,   0,   0x22, 0x56, 0,   0,
+              0x22, 0x56, 0,   0,   1, 0, 8, 0, 'd', 'a', 't',  'a'};
     const uint32_t riff = uint32_t(wav.size() - 8 + 4 + samples.size());
     for (int i = 0; i < 4; ++i) wav[4 + size_t(i)] = uint8_t(riff >> (8 * i));
     for (int i = 0; i < 4; ++i) wav.push_back(uint8_t(samples.size() >> (8 * i)));
@@ -230,8 +230,8 @@ TEST_F(SoundWave, A22050HzSoundKeepsItsRateBothWays) {
     EXPECT_EQ(Shell("soxi -b " + path), "8\n");
     EXPECT_EQ(Shell("soxi -s " + path), "22050\n");
     EXPECT_EQ(Shell("/usr/bin/python3 -c \"import wave; w = wave.open('" + path +
-                  "'); print(w.getframerate(), w.getnchannels(), w.getsampwidth(), "
-                  "w.getnframes())\""),
+                    "'); print(w.getframerate(), w.getnchannels(), w.getsampwidth(), "
+                    "w.getnframes())\""),
               "22050 1 1 22050\n");
 }
 
@@ -248,7 +248,8 @@ TEST_F(SoundWave, WaveFilesMadeBySox) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = root() + "/sox.wav";
-        ASSERT_EQ(Shell(std::string("sox -n ") + c.options + " " + path + " synth 0.1 sine 440"), "");
+        ASSERT_EQ(Shell(std::string("sox -n ") + c.options + " " + path + " synth 0.1 sine 440"),
+                  "");
         Bytes wav = ReadFile(path);
         Handle sound = HandleOf({});
         EXPECT_EQ(ML_WaveToSnd(wav.data(), int32_t(wav.size()), sound), c.result);
@@ -272,9 +273,9 @@ TEST_F(SoundWave, WaveFilesMadeBySox) {
 }
 
 TEST_F(SoundWave, WaveDataThatCannotBeRead) {
-    const Bytes header{'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-                       16,  0,   0,   0,   1,  0, 1, 0, 0x11, 0x2B, 0, 0, 0x11, 0x2B, 0, 0,
-                       1,   0,   8,   0,   'd', 'a', 't', 'a', 0, 0, 0, 0};
+    const Bytes header{'R', 'I', 'F', 'F', 36, 0, 0,   0,   'W', 'A',  'V',  'E', 'f', 'm',  't',
+                       ' ', 16,  0,   0,   0,  1, 0,   1,   0,   0x11, 0x2B, 0,   0,   0x11, 0x2B,
+                       0,   0,   1,   0,   8,  0, 'd', 'a', 't', 'a',  0,    0,   0,   0};
     Handle sound = HandleOf({});
     EXPECT_EQ(ML_WaveToSnd(header.data(), int32_t(header.size()), sound), kSoundBadArgument);
     EXPECT_EQ(ML_WaveToSnd(nullptr, 10, sound), kSoundBadArgument);
@@ -291,7 +292,8 @@ TEST_F(SoundWave, WaveDataThatCannotBeRead) {
     two.insert(two.end(), h.begin(), h.end());
     EXPECT_EQ(ML_SndToWave(nullptr, two.data(), int32_t(two.size()), &wave), kSoundNoBufferCommand);
     const Bytes none = FormatOne({{0x8052, 20}});
-    EXPECT_EQ(ML_SndToWave(nullptr, none.data(), int32_t(none.size()), &wave), kSoundNoBufferCommand);
+    EXPECT_EQ(ML_SndToWave(nullptr, none.data(), int32_t(none.size()), &wave),
+              kSoundNoBufferCommand);
     Bytes compressed = FormatOne({{0x8051, 20}});
     const Bytes ch = SoundHeader(11025, Ramp(4, 0), 0, 0xFE);
     compressed.insert(compressed.end(), ch.begin(), ch.end());
