@@ -67,6 +67,15 @@ inline Bytes FormatOne(const std::vector<std::pair<uint16_t, uint32_t>>& command
     return s;
 }
 
+// A format-1 sound as this library writes it: one buffer command, the
+// header at 20.
+inline Bytes OneSound(uint32_t rate, const Bytes& samples) {
+    Bytes s = FormatOne({{0x8051, 20}});
+    const Bytes header = SoundHeader(rate, samples);
+    s.insert(s.end(), header.begin(), header.end());
+    return s;
+}
+
 inline Bytes Ramp(size_t count, uint8_t start) {
     Bytes b(count);
     for (size_t i = 0; i < count; ++i) b[i] = uint8_t(start + i * 3);

@@ -55,12 +55,7 @@ TEST_F(SoundPlay, EveryBufferCommandPlaysInOrder) {
 }
 
 TEST_F(SoundPlay, AsynchronousPlaybackEndsWithTheWindowsCleanup) {
-    Handle h = HandleOf([] {
-        Bytes s = FormatOne({{0x8051, 20}});
-        const Bytes header = SoundHeader(11025, Ramp(1103, 7));
-        s.insert(s.end(), header.begin(), header.end());
-        return s;
-    }());
+    Handle h = HandleOf(OneSound(11025, Ramp(1103, 7)));
     EXPECT_EQ(ML_SndPlay(window_, h, true), noErr);
     EXPECT_NE(GetPropA(window_, "WAVEINST"), nullptr);
     Advance(200);
@@ -72,12 +67,7 @@ TEST_F(SoundPlay, AsynchronousPlaybackEndsWithTheWindowsCleanup) {
 }
 
 TEST_F(SoundPlay, EscapeStopsSynchronousPlayback) {
-    Handle h = HandleOf([] {
-        Bytes s = FormatOne({{0x8051, 20}});
-        const Bytes header = SoundHeader(11025, Bytes(11025 * 10, 0x90));
-        s.insert(s.end(), header.begin(), header.end());
-        return s;
-    }());
+    Handle h = HandleOf(OneSound(11025, Bytes(11025 * 10, 0x90)));
     // The test clock stands still: without Escape the call would never return.
     SetFocus(window_);
     plat::KeyDown(VK_ESCAPE);
@@ -89,12 +79,7 @@ TEST_F(SoundPlay, EscapeStopsSynchronousPlayback) {
 }
 
 TEST_F(SoundPlay, DevicesAndTheirFailures) {
-    Handle h = HandleOf([] {
-        Bytes s = FormatOne({{0x8051, 20}});
-        const Bytes header = SoundHeader(11025, Ramp(10, 0));
-        s.insert(s.end(), header.begin(), header.end());
-        return s;
-    }());
+    Handle h = HandleOf(OneSound(11025, Ramp(10, 0)));
     plat::SetWaveDeviceCounts(0, 1);
     EXPECT_EQ(ML_SndPlay(window_, h, true), kSoundNoHardware);
     EXPECT_EQ(WinSoundInit(), kSoundInitDone | kSoundCanRecord);
