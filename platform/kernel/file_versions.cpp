@@ -15,6 +15,10 @@ constexpr WORD kRtVersion = 16;
 constexpr size_t kKeyOffset = 6;  // after the three 16-bit lengths and type
 constexpr char kKey[] = "VS_VERSION_INFO";
 
+WORD Word(const unsigned char* p) {
+    return static_cast<WORD>(p[0] | p[1] << 8);
+}
+
 // The module's version resource, or false with the last error set.
 bool ReadVersionResource(LPCSTR file, std::vector<unsigned char>* out) {
     HMODULE module = LoadLibraryA(file);
@@ -24,18 +28,16 @@ bool ReadVersionResource(LPCSTR file, std::vector<unsigned char>* out) {
         const auto* data =
             static_cast<const unsigned char*>(LockResource(LoadResource(module, info)));
         const DWORD size = SizeofResource(module, info);
-        if (data && size) {
-            out->assign(data, data + size);
+        // The block's own length must lie within the resource: VerQueryValueA
+        // reads no further than it says.
+        if (data && size >= 2 && Word(data) <= size) {
+            out->assign(data, data + Word(data));
             found = true;
         }
     }
     FreeLibrary(module);
     if (!found) SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
     return found;
-}
-
-WORD Word(const unsigned char* p) {
-    return static_cast<WORD>(p[0] | p[1] << 8);
 }
 
 }  // namespace
@@ -52,7 +54,15 @@ DWORD WINAPI GetFileVersionInfoSizeA(LPCSTR lptstrFilename, LPDWORD lpdwHandle) 
 BOOL WINAPI GetFileVersionInfoA(LPCSTR lptstrFilename, DWORD, DWORD dwLen, LPVOID lpData) {
     std::vector<unsigned char> block;
     if (!lpData || !ReadVersionResource(lptstrFilename, &block)) return FALSE;
-    std::memcpy(lpData, block.data(), block.size() < dwLen ? block.size() : dwLen);
+    const size_t copied = block.size() < dwLen ? block.size() : dwLen;
+    std::memcpy(lpData, block.data(), copied);
+    // A block cut short says so in its length, so that VerQueryValueA stays
+    // within what was copied.
+    if (copied >= 2) {
+        auto* p = static_cast<unsigned char*>(lpData);
+        p[0] = static_cast<unsigned char>(copied);
+        p[1] = static_cast<unsigned char>(copied >> 8);
+    }
     return TRUE;
 }
 

@@ -69,6 +69,10 @@ constexpr unsigned kMessageCannotConvert = 15101;
 constexpr unsigned kMessageNotCrossplatform = 15102;
 
 // ---- Playing -------------------------------------------------------------------------
+// The playback instance's header and each recording buffer's: the
+// samples follow it directly.
+static_assert(sizeof(WAVEHDR) == 48, "WAVEHDR of a 64-bit build");
+
 // Plays one sound on the window's playback instance (the property
 // "WAVEINST": the output device and the WAVEHDR, which the samples follow in
 // one global block).

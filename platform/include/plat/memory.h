@@ -8,7 +8,8 @@
 
 namespace plat {
 
-// What GlobalCompact reports from now on, until the next fresh machine.
+// What GlobalCompact reports from now on, until the next fresh machine;
+// GlobalAlloc refuses larger blocks meanwhile.
 WINBASEAPI void SetLargestFreeBlock(SIZE_T bytes);
 
 }  // namespace plat

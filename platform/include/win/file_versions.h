@@ -33,11 +33,13 @@ typedef struct tagVS_FIXEDFILEINFO {
 extern "C" {
 
 // Bytes of the module file's version resource (the file is found as
-// LoadLibraryA finds it); *lpdwHandle is set to 0. 0 when the file cannot be
-// loaded (its error) or has no version resource
+// LoadLibraryA finds it): the block's own total length; *lpdwHandle is set
+// to 0. 0 when the file cannot be loaded (its error) or has no version
+// resource, or one whose length runs past the resource
 // (ERROR_RESOURCE_TYPE_NOT_FOUND).
 WINBASEAPI DWORD WINAPI GetFileVersionInfoSizeA(LPCSTR lptstrFilename, LPDWORD lpdwHandle);
-// Copies the resource, cut to dwLen bytes. FALSE as above.
+// Copies the block, cut to dwLen bytes (a cut block's length word then
+// says dwLen). FALSE as above.
 WINBASEAPI BOOL WINAPI GetFileVersionInfoA(LPCSTR lptstrFilename, DWORD dwHandle, DWORD dwLen,
                                            LPVOID lpData);
 // "\\": the VS_FIXEDFILEINFO inside the block. FALSE for any other path, and

@@ -211,6 +211,26 @@ TEST_F(RecordDialog, ShortOfMemoryTheRecordingIsShortened) {
     EXPECT_EQ(sound, nullptr);
 }
 
+TEST_F(RecordDialog, WithoutItsBuffersTheDialogCannotRecord) {
+    UseSetting("30,11025,0,4");
+    // The state block fits; no buffer of 48 + 551 bytes does.
+    plat::SetLargestFreeBlock(400);
+    Expect("Quindoral Pro", [&](HWND) {
+        EXPECT_EQ(plat::CurrentIdleState().detail,
+                  "There is not enough memory available to play or record this sound.");
+        Press(VK_RETURN);
+    });
+    Expect("Sound Record", [&](HWND dialog) {
+        EXPECT_EQ(Buttons(dialog).substr(0, 6), "110111");  // as the template has them, Record off
+        Click(dialog, kRecord);
+        EXPECT_EQ(Buttons(dialog).substr(0, 6), "110111");
+        Click(dialog, IDCANCEL);
+    });
+    Handle sound = nullptr;
+    EXPECT_EQ(ML_SndRecord(window_, &sound), kSoundUserCanceled);
+    EXPECT_EQ(sound, nullptr);
+}
+
 TEST_F(RecordDialog, AGivenHandleMustHoldTheWholeRecording) {
     UseSetting("1,11025,0,4");
     Handle small = HandleOf(Bytes(42 + 11024, 0));
