@@ -5,6 +5,7 @@
 // by a copy of the samples. The window's property "WAVEINST" is a second
 // block of two pointer-sized values: the output device and the WAVEHDR.
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "toolbox/memory.h"
@@ -61,6 +62,7 @@ void WaitPlayed(HWND window, HWAVEOUT device, const WAVEHDR* header) {
         }
         // Any wave call delivers the device's completions.
         waveOutGetPosition(device, &position, sizeof position);
+        std::this_thread::yield();
     }
 }
 
