@@ -79,7 +79,7 @@ HGLOBAL Fail(DWORD error) {
 extern "C" {
 
 HGLOBAL WINAPI GlobalAlloc(UINT uFlags, SIZE_T dwBytes) {
-    if (dwBytes > kMaxBytes) return Fail(ERROR_NOT_ENOUGH_MEMORY);
+    if (dwBytes > kMaxBytes || dwBytes > GlobalCompact(0)) return Fail(ERROR_NOT_ENOUGH_MEMORY);
     auto b = std::make_unique<Block>();
     b->flags = uFlags & (GMEM_MOVEABLE | GMEM_DISCARDABLE);
     if (!(b->Moveable() && dwBytes == 0) && !Replace(*b, dwBytes, 0, uFlags & GMEM_ZEROINIT))

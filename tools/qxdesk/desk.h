@@ -73,15 +73,16 @@ void ShowMessage(HWND owner);
 std::vector<std::string> ControlTexts();
 
 // ---- desk_sound.cpp ---------------------------------------------------------------
-// Plays a quarter second on the first output and records a second from the
-// first input, with `owner` taking their messages; logs the devices' counts, and
-// each buffer as it comes back (SoundDone).
-void PlayAndRecord(HWND owner);
-void SoundDone(UINT message);  // MM_WOM_DONE or MM_WIM_DATA
+// Records a take in the "Sound Record" dialog owned by `owner` and plays it
+// back asynchronously; logs the devices' counts, the dialog's result and the
+// take's first bytes and length, and "played" when the playback ended
+// (SoundDone, on MM_WOM_DONE).
+void RecordAndPlay(HWND owner);
+void SoundDone(HWND owner);
 
 // ---- desk_script.cpp -------------------------------------------------------------
 // Runs the script's lines, one each time the loop is idle (headless, on the
-// test clock); false when it cannot be read.
+// test clock, which only "advance MS" moves); false when it cannot be read.
 bool StartScript(const std::string& linuxPath);
 
 }  // namespace qxdesk

@@ -60,6 +60,10 @@ bool RunLine(const std::string& line) {
         int id = 0;
         in >> id;
         PostMessageA(frame, WM_COMMAND, static_cast<WPARAM>(id), 0);
+    } else if (verb == "advance") {
+        uint32_t millis = 0;
+        in >> millis;
+        plat::AdvanceClock(millis);
     } else if (verb == "capture") {
         std::string path;
         in >> path;

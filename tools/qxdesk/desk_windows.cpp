@@ -248,11 +248,10 @@ LRESULT CALLBACK FrameProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
             if (LOWORD(wParam) == kControls) ShowControls(w);
             if (LOWORD(wParam) == kOpen) ShowOpen(w);
             if (LOWORD(wParam) == kMessage) ShowMessage(w);
-            if (LOWORD(wParam) == kSound) PlayAndRecord(w);
+            if (LOWORD(wParam) == kSound) RecordAndPlay(w);
             break;
         case MM_WOM_DONE:
-        case MM_WIM_DATA:
-            SoundDone(message);
+            SoundDone(w);
             return 0;
         case WM_INITMENUPOPUP:
             Log("popup");

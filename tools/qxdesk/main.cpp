@@ -1,8 +1,9 @@
 // qxdesk [--script FILE] [--log FILE] [--capture FILE.png] [--print-texts]
 // A frame with a menu bar and MDI children that draw shapes, text in every face,
 // bitmaps and lines through a toolbox port, and a pad that takes typed text; the File menu opens a
-// dialog of every control, the Open dialog and a message box, and plays and records a moment of
-// sound. Shown by the display named by $QX_DISPLAY (headless otherwise); --script runs headless.
+// dialog of every control, the Open dialog and a message box, and records a sound in the
+// toolbox's recording dialog and plays it back. Shown by the display named by $QX_DISPLAY (headless
+// otherwise); --script runs headless.
 // --log writes the input and commands a test checks; --capture keeps the screen's image up to date
 // in a PNG file (for comparing with the desktop's); --print-texts prints every window's text on
 // exit (the controls dialog's as it ended). Escape in the pad closes the desk.

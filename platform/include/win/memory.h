@@ -54,7 +54,8 @@ extern "C" {
 
 // A block of dwBytes (0 is allowed: a moveable block then starts discarded).
 // GMEM_ZEROINIT clears it. NULL with ERROR_NOT_ENOUGH_MEMORY when it cannot be
-// had (sizes above 0x7FFFFFFF are never had).
+// had (sizes above 0x7FFFFFFF, or above what GlobalCompact reports, are never
+// had).
 WINBASEAPI HGLOBAL WINAPI GlobalAlloc(UINT uFlags, SIZE_T dwBytes);
 
 // Resizes a block, keeping its contents; GMEM_ZEROINIT clears what it grows
@@ -99,6 +100,12 @@ WINBASEAPI SIZE_T WINAPI LocalSize(HLOCAL hMem);
 WINBASEAPI HLOCAL WINAPI LocalFree(HLOCAL hMem);
 WINBASEAPI UINT WINAPI LocalFlags(HLOCAL hMem);
 WINBASEAPI HLOCAL WINAPI LocalHandle(LPCVOID pMem);
+
+// The largest block that could be had now, in bytes. Nothing is moved or
+// discarded to make room (dwMinFree is not used): memory here is the host's,
+// and the figure is the one the host set (plat::SetLargestFreeBlock),
+// 0x7FFFFFFF unless set; GlobalAlloc refuses larger blocks.
+WINBASEAPI SIZE_T WINAPI GlobalCompact(DWORD dwMinFree);
 
 }  // extern "C"
 

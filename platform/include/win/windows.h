@@ -12,6 +12,7 @@
 #include "win/dialogs.h"
 #include "win/draw.h"
 #include "win/errors.h"
+#include "win/file_versions.h"
 #include "win/files.h"
 #include "win/gdi.h"
 #include "win/gdi_bitmaps.h"

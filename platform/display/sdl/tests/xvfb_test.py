@@ -302,25 +302,31 @@ def main():
         check(pasted and pasted[0].startswith(f'pasted {(16 << 20) - 1} "öaaa'),
               f"a paste takes 16 MB of the desktop's text: {str(pasted)[:40]}")
 
-        # Sound on SDL's devices: the File menu by keyboard, then Sound. The
-        # waits are long because a loaded machine (sanitizer builds beside
-        # other jobs) can take many seconds after the 16 MB paste.
+        # Sound on SDL's devices: the File menu by keyboard, then Sound, which
+        # opens the toolbox's "Sound Record" dialog: r records, s stops, Tab
+        # and Return press OK; the take is then played back. The waits are
+        # long because a loaded machine (sanitizer builds beside other jobs)
+        # can take many seconds after the 16 MB paste.
         with open(os.path.join(work, "recorded.raw"), "wb") as f:
             f.write(RECORDED)
         x("xdotool", "key", "alt+f", "s")
         check(wait_for(lambda: "command 107" in log.lines(), 30), "Alt+F, S chooses Sound")
-        check("wave devices 1 1" in log.lines(), "SDL's devices are counted")
-        played = wait_for(lambda: [l for l in log.lines() if l.startswith("played ")], 60)
-        check(played, "MM_WOM_DONE comes back once SDL took the buffer")
+        check(wait_for(lambda: "wave devices 1 1" in log.lines(), 30), "SDL's devices are counted")
+        time.sleep(3)  # the dialog comes up
+        x("xdotool", "key", "r")
+        time.sleep(1.5)
+        x("xdotool", "key", "s")
+        time.sleep(1)
+        x("xdotool", "key", "Tab", "Return")
         recorded = wait_for(lambda: [l for l in log.lines() if l.startswith("recorded ")], 60)
-        check(recorded and RECORDED[:32].hex().upper() in recorded[0],
-              f"the input records what SDL captured: {str(recorded)[:60]}")
-        saw = bytes(i * 7 % 256 for i in range(11025 // 4))
+        check(recorded and int(recorded[0].split()[-1]) > 0,
+              f"the dialog keeps what SDL captured: {str(recorded)[:60]}")
+        check(wait_for(lambda: "played" in log.lines(), 60), "the take plays back to its end")
         def file_holds(path, data):
             with open(path, "rb") as f:
                 return data in f.read()
-        check(wait_for(lambda: file_holds(os.path.join(work, "played.raw"), saw), 30),
-              "SDL played the buffer's bytes")
+        check(wait_for(lambda: file_holds(os.path.join(work, "played.raw"), RECORDED[64:96]), 30),
+              "SDL played the recorded bytes")
 
         # The window manager's close request closes the frame.
         window = x("xwininfo", "-name", "qxdesk").decode().split("Window id: ")[1].split()[0]
