@@ -3,6 +3,7 @@
 // its pending drawing.
 #include <iterator>
 
+#include "graphics/bit_copies.h"
 #include "graphics/clip_protocol.h"
 #include "graphics/memory_bitmap.h"
 #include "toolbox/ports.h"
@@ -25,13 +26,13 @@ constexpr DWORD kCopyModes[] = {
     0xDD0228,  // 7 inverted clear: source OR NOT destination
 };
 
-// Other modes copy.
+}  // namespace
+
 DWORD CopyModeOperation(int16_t mode) {
     return mode >= 0 && mode < static_cast<int16_t>(std::size(kCopyModes)) ? kCopyModes[mode]
                                                                            : kCopyModes[0];
 }
 
-}  // namespace
 }  // namespace graphics
 
 using namespace graphics;
