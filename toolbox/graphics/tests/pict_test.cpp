@@ -4,7 +4,10 @@
 // procedure record's reader and colour hook.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -257,6 +260,60 @@ TEST_F(PictTest, ProcedureRecordReadsAndRecolours) {
     EXPECT_EQ(g_read, g_stream.size());
     EXPECT_EQ(At(image, 12, 11), 0xFF0000u);
     EXPECT_EQ(At(image, 20, 11), kWhite);
+}
+
+// A binary PPM (P6, maxval 255): width, height and RGB bytes.
+struct Ppm {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    uint32_t At(int x, int y) const {
+        const size_t i = 3 * (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x));
+        return static_cast<uint32_t>(rgb[i]) << 16 | static_cast<uint32_t>(rgb[i + 1]) << 8 | rgb[i + 2];
+    }
+};
+
+std::vector<uint8_t> FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+Ppm ReadPpm(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int maxval = 0;
+    Ppm ppm;
+    in >> magic >> ppm.width >> ppm.height >> maxval;
+    in.get();
+    ppm.rgb.resize(static_cast<size_t>(ppm.width * ppm.height * 3));
+    in.read(reinterpret_cast<char*>(ppm.rgb.data()), static_cast<std::streamsize>(ppm.rgb.size()));
+    return ppm;
+}
+
+// PICT files written by netpbm's ppmtopict (8-bit maps) and ImageMagick
+// (direct colour), drawn at their own size and doubled, against
+// ImageMagick's own reading of the same files (nearest-neighbour doubled).
+TEST_F(PictTest, OutsideWritersPicturesMatchAnIndependentReader) {
+    char folder[] = "/tmp/qxpictXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    ASSERT_EQ(std::system((std::string(QX_PICT_CORPUS) + " " + folder).c_str()), 0);
+    for (const char* name : {"ppmtopict_8bit", "magick_direct"}) {
+        SCOPED_TRACE(name);
+        const std::string base = std::string(folder) + "/" + name;
+        const Ppm reference = ReadPpm(base + ".ppm");
+        ASSERT_GT(reference.width, 0);
+        const std::vector<uint8_t> pict = FileBytes(base + ".pict");
+        for (int scale : {1, 2}) {
+            const int w = reference.width * scale, h = reference.height * scale;
+            const plat::Image image = Draw(pict, Rect{0, 0, static_cast<int16_t>(w), static_cast<int16_t>(h)},
+                                           std::max(w, 120), h);
+            int wrong = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    wrong += At(image, x, y) != reference.At(x / scale, y / scale);
+            EXPECT_EQ(wrong, 0) << "scale " << scale;
+        }
+    }
+    std::system((std::string("rm -rf ") + folder).c_str());
 }
 
 }  // namespace
