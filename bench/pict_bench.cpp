@@ -55,8 +55,8 @@ std::string File(const std::string& kind) {
         const std::string size = std::to_string(Width()) + "x" + std::to_string(Height());
         const std::string source = "convert -seed 7 -size " + size + " plasma:fractal ";
         std::system((source + "PICT:" + f + "/direct.full").c_str());
-        std::system((source + "-colors 200 ppm:- | ppmtopict > " + f + "/mapped.full 2>/dev/null")
-                        .c_str());
+        std::system(
+            (source + "-colors 200 ppm:- | ppmtopict > " + f + "/mapped.full 2>/dev/null").c_str());
         made = true;
     }
     return f + "/" + kind + ".full";

@@ -1,9 +1,10 @@
 // Bits onto ports: a bitmap copied under a source transfer mode or drawn
 // whole with a raster operation, and the pixels of a window scrolled with
 // its pending drawing.
+#include "graphics/bit_copies.h"
+
 #include <iterator>
 
-#include "graphics/bit_copies.h"
 #include "graphics/clip_protocol.h"
 #include "graphics/memory_bitmap.h"
 #include "toolbox/ports.h"

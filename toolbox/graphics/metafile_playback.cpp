@@ -57,11 +57,11 @@ void StretchThroughDib(GrafPtr port, HDC memory, HBITMAP bitmap, const RECT& des
     const int64_t image = DibBytes(width, height, bits);
     Ptr header = nullptr, pixels = nullptr;
     if (MemNewPtr(&header, sizeof(BITMAPINFOHEADER) + colours * 4 + 4, 1) == noErr &&
-        image <= kMaxHandleSize &&
-        MemNewPtr(&pixels, static_cast<uint32_t>(image), 0) == noErr) {
+        image <= kMaxHandleSize && MemNewPtr(&pixels, static_cast<uint32_t>(image), 0) == noErr) {
         auto* info = reinterpret_cast<BITMAPINFO*>(header);
-        info->bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, height, 1, bits,
-                                           BI_RGB, static_cast<DWORD>(image), 0, 0, 0, 0};
+        info->bmiHeader =
+            BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER),  width, height, 1, bits, BI_RGB,
+                             static_cast<DWORD>(image), 0,     0,      0, 0};
         GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels, info, DIB_RGB_COLORS);
         StretchDIBits(port->dc, destination.left, destination.top, width, height, 0, 0, width,
                       height, pixels, info, DIB_RGB_COLORS, SRCCOPY);
@@ -182,7 +182,9 @@ void RescaleWindowRecord(GrafPtr port, HDC dc, METARECORD* record) {
 bool Plays(GrafPtr port, HDC dc, METARECORD* record) {
     const bool picture = port->portKind == kPicturePort;
     switch (record->rdFunction) {
-        case META_SAVEDC: ++port->unmatchedSaves; return true;
+        case META_SAVEDC:
+            ++port->unmatchedSaves;
+            return true;
         case META_RESTOREDC:
             if (port->unmatchedSaves <= 0) return false;
             --port->unmatchedSaves;
@@ -197,12 +199,14 @@ bool Plays(GrafPtr port, HDC dc, METARECORD* record) {
         case META_SETVIEWPORTORG:
         case META_SETVIEWPORTEXT:
         case META_OFFSETVIEWPORTORG:
-        case META_SCALEVIEWPORTEXT: return !picture;
+        case META_SCALEVIEWPORTEXT:
+            return !picture;
         case META_SETWINDOWEXT:
         case META_SETWINDOWORG:
             if (picture) RescaleWindowRecord(port, dc, record);
             return true;
-        default: return true;
+        default:
+            return true;
     }
 }
 
@@ -214,8 +218,7 @@ int CALLBACK MetaRecordFilter(HDC dc, HANDLETABLE* table, METARECORD* record, in
     const WORD function = record->rdFunction;
     if (port->windowOrgSeen && function != META_SETWINDOWEXT && function != META_SETWINDOWORG)
         port->windowOrgSeen = 0;
-    if (Plays(port, dc, record))
-        PlayMetaFileRecord(dc, table, record, static_cast<UINT>(objects));
+    if (Plays(port, dc, record)) PlayMetaFileRecord(dc, table, record, static_cast<UINT>(objects));
     return 1;
 }
 

@@ -17,10 +17,10 @@ struct NamedFont {
     const char* name;
 };
 constexpr NamedFont kClassicFonts[] = {
-    {2, "Times New Roman"}, {3, "Arial"},          {4, "Courier New"}, {5, "Venice"},
-    {6, "London"},          {7, "Athens"},         {8, "San Francisco"}, {9, "Toronto"},
-    {11, "Cairo"},          {12, "Los Angeles"},   {20, "Times"},        {21, "Helvetica"},
-    {22, "Courier"},        {23, "Symbol"},        {24, "Taliesin"},
+    {2, "Times New Roman"}, {3, "Arial"},        {4, "Courier New"},   {5, "Venice"},
+    {6, "London"},          {7, "Athens"},       {8, "San Francisco"}, {9, "Toronto"},
+    {11, "Cairo"},          {12, "Los Angeles"}, {20, "Times"},        {21, "Helvetica"},
+    {22, "Courier"},        {23, "Symbol"},      {24, "Taliesin"},
 };
 constexpr int kSlots = 32;
 

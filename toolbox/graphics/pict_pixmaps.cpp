@@ -165,7 +165,8 @@ void Convert(const PixMap& m, const uint8_t* row, uint8_t* dib, size_t dibRow) {
         case 2:
             for (size_t i = 0; i < (width + 3) / 4; ++i) {
                 const uint8_t b = row[i];
-                if (2 * i < dibRow) dib[2 * i] = static_cast<uint8_t>((b >> 6) << 4 | ((b >> 4) & 3));
+                if (2 * i < dibRow)
+                    dib[2 * i] = static_cast<uint8_t>((b >> 6) << 4 | ((b >> 4) & 3));
                 if (2 * i + 1 < dibRow)
                     dib[2 * i + 1] = static_cast<uint8_t>(((b >> 2) & 3) << 4 | (b & 3));
             }
@@ -261,8 +262,7 @@ int32_t RowsPerBand(const PixMap& m, Ptr* buffer) {
     const int64_t row = m.DibRow();
     int64_t band = row * m.Height();
     for (;;) {
-        if (band <= kMaxBand &&
-            MemNewPtr(buffer, static_cast<uint32_t>(band), 1) == noErr)
+        if (band <= kMaxBand && MemNewPtr(buffer, static_cast<uint32_t>(band), 1) == noErr)
             return static_cast<int32_t>(band / row);
         const int64_t smaller = row + band / 2;
         if (smaller >= band) return 0;

@@ -76,7 +76,8 @@ int16_t PictWord(PictPlayer& p) {
 int32_t PictLong(PictPlayer& p) {
     uint8_t b[4];
     PictRead(p, b, 4);
-    return static_cast<int32_t>(static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 |
+    return static_cast<int32_t>(static_cast<uint32_t>(b[0]) << 24 |
+                                static_cast<uint32_t>(b[1]) << 16 |
                                 static_cast<uint32_t>(b[2]) << 8 | b[3]);
 }
 
@@ -285,10 +286,18 @@ void RectShape(PictPlayer& p, uint16_t op) {
         return;
     }
     switch (op & 0xF0) {
-        case 0x30: RectVerb(p, verb, r); break;
-        case 0x40: RoundRectVerb(p, verb, r); break;
-        case 0x50: OvalVerb(p, verb, r); break;
-        default: ArcVerb(p, verb, r, start, arc); break;
+        case 0x30:
+            RectVerb(p, verb, r);
+            break;
+        case 0x40:
+            RoundRectVerb(p, verb, r);
+            break;
+        case 0x50:
+            OvalVerb(p, verb, r);
+            break;
+        default:
+            ArcVerb(p, verb, r, start, arc);
+            break;
     }
 }
 
@@ -302,7 +311,8 @@ void Polygon(PictPlayer& p, int verb) {
     }
     const Rect bounds = PictScaled(p, PictRect(p));
     const size_t points = (size - 10u) / 4;
-    const size_t kept = std::min<size_t>(points, (0xFFFF - kPolygonHeaderBytes) / kPolygonPointBytes);
+    const size_t kept =
+        std::min<size_t>(points, (0xFFFF - kPolygonHeaderBytes) / kPolygonPointBytes);
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, kPolygonHeaderBytes + kept * kPolygonPointBytes);
     auto* bytes = block ? static_cast<uint8_t*>(GlobalLock(block)) : nullptr;
     int32_t lastH = PointH(p.port->pnLoc), lastV = PointV(p.port->pnLoc);
@@ -331,8 +341,7 @@ void Polygon(PictPlayer& p, int verb) {
         ML_FillPoly(p.port, block, &p.work->fillPattern);
     } else {
         using Call = void (*)(GrafPtr, HGLOBAL);
-        static constexpr Call kCalls[] = {ML_FramePoly, ML_PaintPoly, ML_ErasePoly,
-                                          ML_InvertPoly};
+        static constexpr Call kCalls[] = {ML_FramePoly, ML_PaintPoly, ML_ErasePoly, ML_InvertPoly};
         kCalls[verb](p.port, block);
     }
     GlobalFree(block);
@@ -404,42 +413,63 @@ void RunOpcode(PictPlayer& p, uint16_t op) {
     GrafPtr port = p.port;
     PictWorkArea& w = *p.work;
     switch (op) {
-        case 0x00: return;
-        case 0x01: PictClipRegion(p); return;
+        case 0x00:
+            return;
+        case 0x01:
+            PictClipRegion(p);
+            return;
         case 0x02: {
             const Pattern pattern = ReadPattern(p);
             ML_BackPat(port, &pattern);
             return;
         }
-        case 0x03: ML_TextFont(port, PictFontsFind(w.fonts, PictWord(p))); return;
-        case 0x04: ML_TextFace(port, PictByte(p)); return;
-        case 0x05: ML_TextMode(port, PictWord(p)); return;
-        case 0x06: port->spExtra = PictLong(p); return;
+        case 0x03:
+            ML_TextFont(port, PictFontsFind(w.fonts, PictWord(p)));
+            return;
+        case 0x04:
+            ML_TextFace(port, PictByte(p));
+            return;
+        case 0x05:
+            ML_TextMode(port, PictWord(p));
+            return;
+        case 0x06:
+            port->spExtra = PictLong(p);
+            return;
         case 0x07: {
             const int16_t v = PictWord(p), h = PictWord(p);
             ML_PenSize(port, PictSizeH(p, h), PictSizeV(p, v));
             return;
         }
-        case 0x08: PenMode(p); return;
+        case 0x08:
+            PenMode(p);
+            return;
         case 0x09: {
             const Pattern pattern = ReadPattern(p);
             ML_PenPat(port, &pattern);
             return;
         }
-        case 0x0A: w.fillPattern = ReadPattern(p); return;
+        case 0x0A:
+            w.fillPattern = ReadPattern(p);
+            return;
         case 0x0B: {
             const int16_t v = PictWord(p), h = PictWord(p);
             w.ovalWidth = static_cast<int16_t>(MulDiv(h, p.dstW, p.srcW));
             w.ovalHeight = static_cast<int16_t>(MulDiv(v, p.dstH, p.srcH));
             return;
         }
-        case 0x0C: Origin(p); return;
+        case 0x0C:
+            Origin(p);
+            return;
         case 0x0D:
             w.textSize = PictWord(p);
             ApplyTextSize(p);
             return;
-        case 0x0E: ML_ForeColor(port, PictLong(p)); return;
-        case 0x0F: ML_BackColor(port, PictLong(p)); return;
+        case 0x0E:
+            ML_ForeColor(port, PictLong(p));
+            return;
+        case 0x0F:
+            ML_BackColor(port, PictLong(p));
+            return;
         case 0x10:
             w.ratioNumV = PictWord(p);
             w.ratioNumH = PictWord(p);
@@ -447,7 +477,9 @@ void RunOpcode(PictPlayer& p, uint16_t op) {
             w.ratioDenH = PictWord(p);
             ApplyTextSize(p);
             return;
-        case 0x11: Version(p); return;
+        case 0x11:
+            Version(p);
+            return;
         case 0x12: {
             const Pattern pattern = PixPattern(p);
             ML_BackPat(port, &pattern);
@@ -458,9 +490,13 @@ void RunOpcode(PictPlayer& p, uint16_t op) {
             ML_PenPat(port, &pattern);
             return;
         }
-        case 0x14: w.fillPattern = PixPattern(p); return;
+        case 0x14:
+            w.fillPattern = PixPattern(p);
+            return;
         case 0x15:
-        case 0x16: PictSkip(p, 2); return;
+        case 0x16:
+            PictSkip(p, 2);
+            return;
         case 0x1A: {
             const RGBColor c = ReadRGB(p);
             ML_RGBForeColor(port, &c);
@@ -472,7 +508,9 @@ void RunOpcode(PictPlayer& p, uint16_t op) {
             return;
         }
         case 0x1D:
-        case 0x1F: PictSkip(p, 6); return;
+        case 0x1F:
+            PictSkip(p, 6);
+            return;
         case 0x20: {
             const int16_t v0 = PictWord(p), h0 = PictWord(p), v1 = PictWord(p), h1 = PictWord(p);
             Line(p, h0, v0, h1, v1);
@@ -501,32 +539,47 @@ void RunOpcode(PictPlayer& p, uint16_t op) {
             Text(p, h, v);
             return;
         }
-        case 0x29: Text(p, static_cast<int16_t>(w.textH + PictByte(p)), w.textV); return;
-        case 0x2A: Text(p, w.textH, static_cast<int16_t>(w.textV + PictByte(p))); return;
+        case 0x29:
+            Text(p, static_cast<int16_t>(w.textH + PictByte(p)), w.textV);
+            return;
+        case 0x2A:
+            Text(p, w.textH, static_cast<int16_t>(w.textV + PictByte(p)));
+            return;
         case 0x2B: {
             const uint8_t dh = PictByte(p), dv = PictByte(p);
             Text(p, static_cast<int16_t>(w.textH + dh), static_cast<int16_t>(w.textV + dv));
             return;
         }
-        case 0x2C: PictFontName(p); return;
-        case 0x2D: PictSkip(p, 10); return;
+        case 0x2C:
+            PictFontName(p);
+            return;
+        case 0x2D:
+            PictSkip(p, 10);
+            return;
         case 0x90:
         case 0x91:
         case 0x98:
-        case 0x99: PictPixelMap(p, op & 1); return;
+        case 0x99:
+            PictPixelMap(p, op & 1);
+            return;
         case 0x9A:
         case 0x9B:
             PictSkip(p, 4);
             PictPixelMap(p, op & 1);
             return;
-        case 0xA0: ML_PicComment(port, PictWord(p), 0, nullptr); return;
+        case 0xA0:
+            ML_PicComment(port, PictWord(p), 0, nullptr);
+            return;
         case 0xA1: {
             PictWord(p);
             PictSkip(p, static_cast<uint16_t>(PictWord(p)));
             return;
         }
-        case 0x0C00: Header(p); return;
-        default: break;
+        case 0x0C00:
+            Header(p);
+            return;
+        default:
+            break;
     }
     const uint16_t verb = op & 0x0F;
     if (op >= 0x30 && op <= 0x6F && (verb <= 4 || (verb >= 8 && verb <= 12))) {

@@ -91,8 +91,8 @@ HRGN SpansRegion(const PictPlayer& p, const DecodedRegion& region) {
             if (r.left < r.right && r.top < r.bottom) rects.push_back(r);
         }
     std::vector<uint8_t> block(sizeof(RGNDATAHEADER) + rects.size() * sizeof(RECT));
-    RGNDATAHEADER header{sizeof(RGNDATAHEADER), RDH_RECTANGLES,
-                         static_cast<DWORD>(rects.size()), 0, RECT{}};
+    RGNDATAHEADER header{sizeof(RGNDATAHEADER), RDH_RECTANGLES, static_cast<DWORD>(rects.size()), 0,
+                         RECT{}};
     std::memcpy(block.data(), &header, sizeof header);
     if (!rects.empty())
         std::memcpy(block.data() + sizeof header, rects.data(), rects.size() * sizeof(RECT));

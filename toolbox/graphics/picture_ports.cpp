@@ -71,8 +71,8 @@ int32_t MakeMetaFile(GrafPtr port, GrafPort* saveArea, const Rect* frame, HDC co
     port->clipRgn = nullptr;
 
     RecordingObjects made;
-    made.bitmap = CreateCompatibleBitmap(compatible, frame->right - frame->left,
-                                         frame->bottom - frame->top);
+    made.bitmap =
+        CreateCompatibleBitmap(compatible, frame->right - frame->left, frame->bottom - frame->top);
     made.reference = CreateCompatibleDC(compatible);
     made.metafile = CreateMetaFileA(nullptr);
     if (made.bitmap && made.reference) made.displaced = SelectObject(made.reference, made.bitmap);
@@ -114,14 +114,20 @@ using namespace graphics;
 
 QXTOOLS_API uint16_t MapModeUnitsPerInch(int32_t mapMode) {
     switch (mapMode) {
-        case MM_LOMETRIC: return 254;
+        case MM_LOMETRIC:
+            return 254;
         case MM_HIMETRIC:
         case MM_ISOTROPIC:
-        case MM_ANISOTROPIC: return 2540;
-        case MM_LOENGLISH: return 100;
-        case MM_HIENGLISH: return 1000;
-        case MM_TWIPS: return 1440;
-        default: return 72;
+        case MM_ANISOTROPIC:
+            return 2540;
+        case MM_LOENGLISH:
+            return 100;
+        case MM_HIENGLISH:
+            return 1000;
+        case MM_TWIPS:
+            return 1440;
+        default:
+            return 72;
     }
 }
 

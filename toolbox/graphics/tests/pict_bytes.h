@@ -39,7 +39,9 @@ class PictBytes {
         return *this;
     }
     PictBytes& Word(int v) { return Byte(v >> 8).Byte(v); }
-    PictBytes& Long(uint32_t v) { return Word(static_cast<int>(v >> 16)).Word(static_cast<int>(v)); }
+    PictBytes& Long(uint32_t v) {
+        return Word(static_cast<int>(v >> 16)).Word(static_cast<int>(v));
+    }
     PictBytes& Rect(int top, int left, int bottom, int right) {
         return Word(top).Word(left).Word(bottom).Word(right);
     }

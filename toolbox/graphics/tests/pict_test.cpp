@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -73,8 +73,8 @@ TEST_F(PictTest, ClipVersionsAndAlignmentDecideWhatIsDrawn) {
         {"a clip box of no size suppresses drawing", paint(Framed().Clip(5, 5, 5, 5)), false},
         {"a version-3 opcode ends the picture",
          paint(Framed().Clip(0, 0, 100, 100).Op(0x11).Byte(3)), false},
-        {"version 2: a DHText of even length", paint(Framed(2).Clip(0, 0, 100, 100).Op(0x29).Byte(4).Text("ab")),
-         true},
+        {"version 2: a DHText of even length",
+         paint(Framed(2).Clip(0, 0, 100, 100).Op(0x29).Byte(4).Text("ab")), true},
         {"version 2: a DHText of odd length is padded",
          paint(Framed(2).Clip(0, 0, 100, 100).Op(0x29).Byte(4).Text("abc")), true},
         {"a pen pattern map is passed over", paint(pixPattern()), true},
@@ -100,9 +100,15 @@ TEST_F(PictTest, SuppressedLinesStillMoveThePen) {
     // Line without a clip: the pen moves to its end; after the clip, a
     // LineFrom starts there.
     const auto pict = Framed()
-                          .Op(0x20).Word(10).Word(10).Word(50).Word(10)
+                          .Op(0x20)
+                          .Word(10)
+                          .Word(10)
+                          .Word(50)
+                          .Word(10)
                           .Clip(0, 0, 100, 100)
-                          .Op(0x21).Word(50).Word(50)
+                          .Op(0x21)
+                          .Word(50)
+                          .Word(50)
                           .End();
     const plat::Image image = Draw(pict, Rect{0, 0, 100, 100});
     EXPECT_EQ(At(image, 10, 30), kWhite) << "the suppressed line";
@@ -114,7 +120,9 @@ TEST_F(PictTest, ShapesAndFontsMatchTheirPlainForms) {
         const char* name;
         std::vector<uint8_t> pict, same;
     };
-    auto text = [](PictBytes b) { return b.Op(0x0D).Word(24).Op(0x28).Word(60).Word(5).Text("Ag").End(); };
+    auto text = [](PictBytes b) {
+        return b.Op(0x0D).Word(24).Op(0x28).Word(60).Word(5).Text("Ag").End();
+    };
     auto fontName = [](PictBytes& b, int id, const std::string& name) -> PictBytes& {
         return b.Op(0x2C).Word(static_cast<int>(name.size()) + 3).Word(id).Text(name);
     };
@@ -180,7 +188,8 @@ void PackedRow(PictBytes& b, const std::vector<uint8_t>& row) {
     for (size_t i = 0; i < row.size(); i += 128) {
         const size_t n = std::min<size_t>(128, row.size() - i);
         packed.push_back(static_cast<uint8_t>(n - 1));
-        packed.insert(packed.end(), row.begin() + static_cast<long>(i), row.begin() + static_cast<long>(i + n));
+        packed.insert(packed.end(), row.begin() + static_cast<long>(i),
+                      row.begin() + static_cast<long>(i + n));
     }
     if (row.size() < 251) {
         b.Byte(static_cast<int>(packed.size()));
@@ -194,7 +203,7 @@ TEST_F(PictTest, DirectPixelsConvertToTheirColours) {
     // 16 bits, word PackBits: a literal run of four words and a repeat.
     PictBytes b = PixMapPicture(0x9A, 8, 2, 16, 0, 16, 3, {});
     b.Byte(12).Bytes({3, 0x7F, 0xFF, 0x00, 0x1F, 0x03, 0xE0, 0x7C, 0x00});
-    b.Bytes({0xFD, 0x7F, 0xFF});  // 4 x 0x7FFF
+    b.Bytes({0xFD, 0x7F, 0xFF});          // 4 x 0x7FFF
     b.Byte(3).Bytes({0xF9, 0x00, 0x00});  // row 2: 8 x black
     const plat::Image image = Draw(b.End(), Rect{0, 0, 8, 2});
     const uint32_t expected[] = {0xFFFFFF, 0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF};
@@ -219,7 +228,8 @@ TEST_F(PictTest, MapsTallerThanABandAreDrawnInHalves) {
     PictBytes b = PixMapPicture(0x98, width, height, width, 0, 8, 1, greys);
     for (int y = 0; y < height; ++y) {
         std::vector<uint8_t> row(width);
-        for (int x = 0; x < width; ++x) row[static_cast<size_t>(x)] = static_cast<uint8_t>(x + 3 * y);
+        for (int x = 0; x < width; ++x)
+            row[static_cast<size_t>(x)] = static_cast<uint8_t>(x + 3 * y);
         PackedRow(b, row);
     }
     const plat::Image image = Draw(b.End(), Rect{0, 0, width, height}, width, height);
@@ -254,9 +264,9 @@ TEST_F(PictTest, ProcedureRecordReadsAndRecolours) {
     procs.entries[0] = reinterpret_cast<void*>(&RedForeground);
     procs.entries[1] = reinterpret_cast<void*>(&StreamReader);
     // The handle holds only the size and frame.
-    const plat::Image image = Draw(std::vector<uint8_t>(all.begin(), all.begin() + 10),
-                                   Rect{0, 0, 100, 100}, 160, 120,
-                                   [&](GrafPtr port) { port->procs = &procs; });
+    const plat::Image image =
+        Draw(std::vector<uint8_t>(all.begin(), all.begin() + 10), Rect{0, 0, 100, 100}, 160, 120,
+             [&](GrafPtr port) { port->procs = &procs; });
     EXPECT_EQ(g_read, g_stream.size());
     EXPECT_EQ(At(image, 12, 11), 0xFF0000u);
     EXPECT_EQ(At(image, 20, 11), kWhite);
@@ -267,8 +277,10 @@ struct Ppm {
     int width = 0, height = 0;
     std::vector<uint8_t> rgb;
     uint32_t At(int x, int y) const {
-        const size_t i = 3 * (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x));
-        return static_cast<uint32_t>(rgb[i]) << 16 | static_cast<uint32_t>(rgb[i + 1]) << 8 | rgb[i + 2];
+        const size_t i =
+            3 * (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x));
+        return static_cast<uint32_t>(rgb[i]) << 16 | static_cast<uint32_t>(rgb[i + 1]) << 8 |
+               rgb[i + 2];
     }
 };
 
@@ -304,8 +316,9 @@ TEST_F(PictTest, OutsideWritersPicturesMatchAnIndependentReader) {
         const std::vector<uint8_t> pict = FileBytes(base + ".pict");
         for (int scale : {1, 2}) {
             const int w = reference.width * scale, h = reference.height * scale;
-            const plat::Image image = Draw(pict, Rect{0, 0, static_cast<int16_t>(w), static_cast<int16_t>(h)},
-                                           std::max(w, 120), h);
+            const plat::Image image =
+                Draw(pict, Rect{0, 0, static_cast<int16_t>(w), static_cast<int16_t>(h)},
+                     std::max(w, 120), h);
             int wrong = 0;
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x)

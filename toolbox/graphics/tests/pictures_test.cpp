@@ -1,6 +1,8 @@
 // Recorded pictures: recording on a port, closing and killing, picture
 // comments, playback into window and picture ports (nesting), the record
 // filter on hand-made metafiles, and the bitmap path.
+#include "toolbox/pictures.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +14,6 @@
 
 #include "graphics/tests/port_fixture.h"
 #include "toolbox/memory.h"
-#include "toolbox/pictures.h"
 #include "toolbox/ui_painter.h"
 
 namespace qxtest {
@@ -78,7 +79,8 @@ class PictureTest : public PortTest {
     static int Differing(const plat::Image& a, const plat::Image& b) {
         int n = 0;
         for (int y = 0; y < a.height; ++y)
-            for (int x = 0; x < a.width; ++x) n += (a.At(x, y) & 0xFFFFFF) != (b.At(x, y) & 0xFFFFFF);
+            for (int x = 0; x < a.width; ++x)
+                n += (a.At(x, y) & 0xFFFFFF) != (b.At(x, y) & 0xFFFFFF);
         return n;
     }
     static int Level(HDC dc) {
@@ -159,8 +161,9 @@ TEST_F(PictureTest, RecordingEdgeCases) {
         {"a window record too short for its parameters is played as it is",
          [&] {
              // Header (9 words), SETWINDOWEXT of 3 words, SETWINDOWORG of 4, EOF.
-             const uint16_t words[] = {1, 9, 0x0300, 19, 0, 0, 4, 0, 0, 3, 0, META_SETWINDOWEXT,
-                                       4, 0, META_SETWINDOWORG, 7, 3, 0, 0};
+             const uint16_t words[] = {
+                 1, 9, 0x0300, 19, 0, 0, 4, 0, 0, 3, 0, META_SETWINDOWEXT, 4, 0, META_SETWINDOWORG,
+                 7, 3, 0,      0};
              PictureRecord record = HandRecord(
                  SetMetaFileBitsEx(sizeof words, reinterpret_cast<const BYTE*>(words)), 10);
              ASSERT_NE(record.metafile.hMF, nullptr);
