@@ -41,8 +41,10 @@ int Height() {
 
 std::string Folder() {
     static const std::string folder = [] {
-        char name[] = "/tmp/qxpictbenchXXXXXX";
-        return std::string(mkdtemp(name) ? name : "/tmp");
+        static char name[] = "/tmp/qxpictbenchXXXXXX";
+        if (!mkdtemp(name)) return std::string("/tmp");
+        std::atexit([] { std::system((std::string("rm -rf ") + name).c_str()); });
+        return std::string(name);
     }();
     return folder;
 }
