@@ -15,6 +15,7 @@
 #include "graphics/pict_player.h"
 #include "graphics/tests/pict_bytes.h"
 #include "graphics/tests/port_fixture.h"
+#include "qxtest/images.h"
 #include "toolbox/pictures.h"
 
 namespace qxtest {
@@ -284,6 +285,16 @@ struct Ppm {
     }
 };
 
+plat::Image Cropped(const plat::Image& image, int width, int height) {
+    plat::Image out = image;
+    out.width = width;
+    out.height = height;
+    out.pixels.clear();
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) out.pixels.push_back(image.At(x, y));
+    return out;
+}
+
 std::vector<uint8_t> FileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
@@ -324,6 +335,9 @@ TEST_F(PictTest, OutsideWritersPicturesMatchAnIndependentReader) {
                 for (int x = 0; x < w; ++x)
                     wrong += At(image, x, y) != reference.At(x / scale, y / scale);
             EXPECT_EQ(wrong, 0) << "scale " << scale;
+            ExpectImage(Cropped(image, w, h), "toolbox/graphics/tests/golden/pict_" +
+                                                  std::string(name) + "_x" + std::to_string(scale) +
+                                                  ".png");
         }
     }
     std::system((std::string("rm -rf ") + folder).c_str());
