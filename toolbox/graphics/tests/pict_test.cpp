@@ -81,6 +81,49 @@ TEST_F(PictTest, ClipVersionsAndAlignmentDecideWhatIsDrawn) {
         {"a pen pattern map is passed over", paint(pixPattern()), true},
         {"a reserved opcode's data is skipped by its length word",
          paint(Framed().Clip(0, 0, 100, 100).Op(0x24).Word(3).Bytes({0x31, 0x31, 0x31})), true},
+        {"a polygon size below 10 draws nothing and its data is passed over",
+         paint(Framed().Clip(0, 0, 100, 100).Op(0x71).Word(8).Bytes({0, 0, 0, 0, 0, 0})), true},
+        {"a bit map whose row bytes are too small for its width is passed over",
+         paint(Framed()
+                   .Clip(0, 0, 100, 100)
+                   .Op(0x90)
+                   .Word(1)
+                   .Rect(0, 0, 2, 16)
+                   .Rect(0, 0, 2, 16)
+                   .Rect(60, 60, 62, 76)
+                   .Word(0)
+                   .Bytes({0xFF, 0xFF})),
+         true},
+        {"inversion points outside the box are clamped into it",
+         paint(Framed()
+                   .Op(0x01)
+                   .Word(28)
+                   .Rect(10, 10, 90, 90)
+                   .Word(10)
+                   .Word(-500)
+                   .Word(5000)
+                   .Word(0x7FFF)
+                   .Word(90)
+                   .Word(-500)
+                   .Word(5000)
+                   .Word(0x7FFF)
+                   .Word(0x7FFF)),
+         true},
+        {"inversion lines in falling y end the region",
+         paint(Framed()
+                   .Op(0x01)
+                   .Word(28)
+                   .Rect(10, 10, 90, 90)
+                   .Word(90)
+                   .Word(10)
+                   .Word(90)
+                   .Word(0x7FFF)
+                   .Word(10)
+                   .Word(10)
+                   .Word(90)
+                   .Word(0x7FFF)
+                   .Word(0x7FFF)),
+         false},
         {"a truncated picture draws what came before",
          [&] {
              std::vector<uint8_t> d = paint(Framed().Clip(0, 0, 100, 100));

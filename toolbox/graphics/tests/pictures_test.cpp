@@ -173,6 +173,19 @@ TEST_F(PictureTest, RecordingEdgeCases) {
              ML_KillPicture(port, picture);
              DeleteMetaFile(record.metafile.hMF);
          }},
+        {"a bitmap destination too large to be had draws nothing",
+         [&] {
+             PictureRecord inner = HandRecord(QuarterBlack(20), 20);
+             inner.metafile.mm = -1;  // always through a bitmap
+             GrafPtr port = WindowPort(100, 100);
+             Handle picture = ML_OpenPicture(port, &frame);
+             const Rect huge{-30000, -30000, 30000, 30000};
+             ML_DrawMetaFile(port, &inner, &huge);
+             ML_ClosePicture(port, picture);
+             EXPECT_FALSE(Has(Functions(RecordOf(picture)->metafile.hMF), META_STRETCHDIB));
+             ML_KillPicture(port, picture);
+             DeleteMetaFile(inner.metafile.hMF);
+         }},
         {"PicComment 182 sets and clears the hairline flag of printer ports only",
          [&] {
              Handle data = nullptr;
