@@ -357,7 +357,8 @@ Ppm ReadPpm(const std::string& path) {
 
 // PICT files written by netpbm's ppmtopict (8-bit maps) and ImageMagick
 // (direct colour), drawn at their own size and doubled, against
-// ImageMagick's own reading of the same files (nearest-neighbour doubled).
+// ImageMagick's own reading of the same files (nearest-neighbour doubled),
+// which a PackBits decoder in Python (pict_corpus.py) agrees with.
 TEST_F(PictTest, OutsideWritersPicturesMatchAnIndependentReader) {
     char folder[] = "/tmp/qxpictXXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
@@ -367,6 +368,9 @@ TEST_F(PictTest, OutsideWritersPicturesMatchAnIndependentReader) {
         const std::string base = std::string(folder) + "/" + name;
         const Ppm reference = ReadPpm(base + ".ppm");
         ASSERT_GT(reference.width, 0);
+        // The rows as the Python PackBits decoder unpacks them.
+        const Ppm unpacked = ReadPpm(base + ".rows.ppm");
+        EXPECT_EQ(unpacked.rgb, reference.rgb);
         const std::vector<uint8_t> pict = FileBytes(base + ".pict");
         for (int scale : {1, 2}) {
             const int w = reference.width * scale, h = reference.height * scale;
