@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fuzz_target.h"
+#include "offscreen_port.h"
 #include "toolbox/memory.h"
 #include "toolbox/pictures.h"
 #include "toolbox/ports.h"
@@ -63,7 +64,6 @@ void CapFonts(std::vector<uint8_t>& bits) {
     }
 }
 
-HDC memory;
 GrafPort device;
 GrafPort picturePort;
 
@@ -75,16 +75,8 @@ std::vector<FuzzInput> FuzzSeeds() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     WriteSeedsIfAsked();
-    MemInitZone();
-    QDrawCacheInit();
-    memory = CreateCompatibleDC(nullptr);
-    SelectObject(memory, CreateCompatibleBitmap(memory, 64, 64));
-    device.dc = memory;
-    device.portRect = Rect{0, 0, 64, 64};
-    ML_OpenPort(&device);
-    picturePort.dc = memory;
-    picturePort.portRect = Rect{0, 0, 64, 64};
-    ML_OpenPort(&picturePort);
+    OpenOffscreenPort(device);
+    OpenOffscreenPort(picturePort);
     return 0;
 }
 

@@ -1,12 +1,13 @@
 // Fuzz target: PICT data as it arrives from the clipboard and database
 // containers, drawn by ML_DrawPicture into an off-screen port (a device
-// port on a 64 x 64 memory bitmap) at twice its frame's size. Every read is
+// port on a 64 x 64 memory bitmap), scaled onto the whole port. Every read is
 // bounded by the handle, which holds exactly the input.
 #include <cstring>
 #include <vector>
 
 #include "fuzz_target.h"
 #include "graphics/tests/pict_bytes.h"
+#include "offscreen_port.h"
 #include "toolbox/memory.h"
 #include "toolbox/pictures.h"
 #include "toolbox/ports.h"
@@ -56,7 +57,6 @@ FuzzInput PixelMaps() {
     return b.End();
 }
 
-HDC memory;
 GrafPort port;
 
 }  // namespace
@@ -67,13 +67,7 @@ std::vector<FuzzInput> FuzzSeeds() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     WriteSeedsIfAsked();
-    MemInitZone();
-    QDrawCacheInit();
-    memory = CreateCompatibleDC(nullptr);
-    SelectObject(memory, CreateCompatibleBitmap(memory, 64, 64));
-    port.dc = memory;
-    port.portRect = Rect{0, 0, 64, 64};
-    ML_OpenPort(&port);
+    OpenOffscreenPort(port);
     return 0;
 }
 
