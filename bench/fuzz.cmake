@@ -3,7 +3,8 @@
 # database files;
 # platform/gdi/fuzz: packed DIBs; platform/user/fuzz: image files and icon
 # data;
-# toolbox/graphics/fuzz: the bitmap resources the 3-D painter recolours;
+# toolbox/graphics/fuzz: the bitmap resources the 3-D painter recolours,
+# PICT data drawn into a port, stored metafile bits played into ports;
 # app/files/fuzz: guests' requests to the host executor; app/records/fuzz:
 # the repair steps of Recover over stored records).
 #

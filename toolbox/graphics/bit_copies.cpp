@@ -1,6 +1,8 @@
 // Bits onto ports: a bitmap copied under a source transfer mode or drawn
 // whole with a raster operation, and the pixels of a window scrolled with
 // its pending drawing.
+#include "graphics/bit_copies.h"
+
 #include <iterator>
 
 #include "graphics/clip_protocol.h"
@@ -25,13 +27,13 @@ constexpr DWORD kCopyModes[] = {
     0xDD0228,  // 7 inverted clear: source OR NOT destination
 };
 
-// Other modes copy.
+}  // namespace
+
 DWORD CopyModeOperation(int16_t mode) {
     return mode >= 0 && mode < static_cast<int16_t>(std::size(kCopyModes)) ? kCopyModes[mode]
                                                                            : kCopyModes[0];
 }
 
-}  // namespace
 }  // namespace graphics
 
 using namespace graphics;

@@ -40,11 +40,12 @@ void OpenWindowPort(GrafPtr port) {
     port->portRect = ToRect(client);
 }
 
-// A memory context stands in for the screen while the port is made a
-// picture port; without a metafile the port has no drawing context.
+// A picture port of the screen's size records into a memory metafile;
+// when that cannot be made the port has no drawing context.
 void OpenPicturePort(GrafPtr port) {
     HDC memory = CreateCompatibleDC(nullptr);
     port->portRect = ToRect(DeviceRect(memory));
+    port->portKind = kWindowOrDevicePort;  // a fresh record records nothing yet
     if (!MakeMetaFile(port, nullptr, &port->portRect, memory))
         DebugTrace("OpenPort: MakeMetaFile() failed.\r\n");
     DeleteDC(memory);
@@ -123,6 +124,7 @@ QXTOOLS_API GrafPtr ML_OpenPort(GrafPtr port) {
     const Rect& r = port->portRect;
     port->visRgn = CreateRectRgn(r.left, r.top, r.right, r.bottom);
     const RECT device = DeviceRect(port->refDC);
+    if (port->clipRgn) DeleteObject(port->clipRgn);  // a picture port's frame region
     port->clipRgn = plainDevice ? CreateRectRgn(r.left, r.top, r.right, r.bottom)
                                 : CreateRectRgnIndirect(&device);
     port->updateRgn = CreateRectRgn(0, 0, 0, 0);

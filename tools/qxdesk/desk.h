@@ -42,14 +42,18 @@ enum Command : UINT {
     kLines = 305,
     kToolboxShapes = 306,
     kToolboxText = 307,
+    kPicture = 308,
     // The Window menu's list of children starts here.
     kFirstChild = 0x7F00,
 };
 
 // The frame with its menu bar and its MDI client, whose children show
 // shapes, text in every face, bitmaps, lines and the shape families drawn
-// through toolbox ports, and the pad that takes typed text.
+// through toolbox ports, and the pad that takes typed text; with a PICT
+// file named, the Picture window as well.
 HWND CreateDesk();
+// The PICT file the Picture window shows (a Linux path; empty: no window).
+std::string& PictPath();
 HWND Frame();
 HWND Client();
 HWND Pad();

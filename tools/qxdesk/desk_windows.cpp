@@ -4,6 +4,7 @@
 
 #include "desk.h"
 #include "line_sampler.h"
+#include "picture_viewer.h"
 #include "shape_sampler.h"
 #include "text_sampler.h"
 #include "win/mdi.h"
@@ -25,6 +26,8 @@ struct State {
     GrafPort lines{};          // the Lines window's port, open while it is
     GrafPort toolboxShapes{};  // the Toolbox shapes window's, likewise
     GrafPort toolboxText{};    // the Toolbox text window's, likewise
+    GrafPort picture{};        // the Picture window's, likewise
+    std::string pict;          // its PICT data, read once
 };
 
 State& Desk() {
@@ -107,7 +110,8 @@ GrafPtr PortOn(HWND w, GrafPort& port) {
 
 // The window's port, or null when it draws without one.
 GrafPtr OpenPortOf(HWND w) {
-    for (GrafPort* port : {&Desk().lines, &Desk().toolboxShapes, &Desk().toolboxText})
+    for (GrafPort* port :
+         {&Desk().lines, &Desk().toolboxShapes, &Desk().toolboxText, &Desk().picture})
         if (port->window == w) return port;
     return nullptr;
 }
@@ -182,6 +186,9 @@ LRESULT CALLBACK ChildProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
                     break;
                 case kToolboxText:
                     DrawTextSampler(PortOn(w, Desk().toolboxText));
+                    break;
+                case kPicture:
+                    DrawPictureViewer(PortOn(w, Desk().picture), Desk().pict);
                     break;
                 default:
                     PaintPad(w, dc);
@@ -303,6 +310,11 @@ HWND Child(const char* title, UINT what, int x, int y, int width, int height) {
 
 }  // namespace
 
+std::string& PictPath() {
+    static std::string path;
+    return path;
+}
+
 void CollectTexts(HWND w, int depth, std::vector<std::string>& out) {
     char cls[64] = "", text[256] = "";
     GetClassNameA(w, cls, sizeof cls);
@@ -353,6 +365,11 @@ HWND CreateDesk() {
         kLineSamplerHeight + 2 * GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION);
     Child("Lines", kLines, 300, 16, linesWidth, linesHeight);
     s.pad = Child("Pad", kPad, 240, 200, 360, 180);
+    // In front of the pad, which keeps the focus.
+    if (!PictPath().empty()) {
+        s.pict = ReadPictFile(PictPath());
+        Child("Picture", kPicture, 200, 150, 420, 260);
+    }
     ShowWindow(s.frame, SW_SHOW);
     UpdateWindow(s.frame);
     SetFocus(s.pad);

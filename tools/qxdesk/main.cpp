@@ -1,4 +1,4 @@
-// qxdesk [--script FILE] [--log FILE] [--capture FILE.png] [--print-texts]
+// qxdesk [--script FILE] [--log FILE] [--capture FILE.png] [--print-texts] [--pict FILE.pict]
 // A frame with a menu bar and MDI children that draw shapes, text in every face,
 // bitmaps and lines through a toolbox port, and a pad that takes typed text; the File menu opens a
 // dialog of every control, the Open dialog and a message box, and records a sound in the
@@ -6,7 +6,9 @@
 // otherwise); --script runs headless.
 // --log writes the input and commands a test checks; --capture keeps the screen's image up to date
 // in a PNG file (for comparing with the desktop's); --print-texts prints every window's text on
-// exit (the controls dialog's as it ended). Escape in the pad closes the desk.
+// exit (the controls dialog's as it ended); --pict adds the Picture window, which draws the PICT
+// file at the size of its left half and a recorded picture in its right half. Escape in the pad
+// closes the desk.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -55,12 +57,14 @@ int main(int argc, char** argv) {
             log = argv[++i];
         } else if (arg == "--capture" && more) {
             CapturePath() = argv[++i];
+        } else if (arg == "--pict" && more) {
+            qxdesk::PictPath() = argv[++i];
         } else if (arg == "--print-texts") {
             printTexts = true;
         } else {
             std::fprintf(stderr,
                          "usage: qxdesk [--script FILE] [--log FILE] [--capture FILE.png] "
-                         "[--print-texts]\n");
+                         "[--print-texts] [--pict FILE.pict]\n");
             return 2;
         }
     }

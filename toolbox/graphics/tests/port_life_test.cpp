@@ -184,12 +184,15 @@ TEST_F(PortTest, EdgeCases) {
              EXPECT_EQ(GetPropA(w, "thePort"), nullptr);
              EXPECT_FALSE(Refused(graphics::Ports().emptyRegion)) << "the shared one stays";
          }},
-        {"a picture port opens without a drawing context while pictures are not recorded",
+        {"a port without window or context records a picture of the screen's size",
          [&] {
              GrafPtr port = OpenOnDC(nullptr, kWindowOrDevicePort);
-             EXPECT_EQ(port->dc, nullptr);
+             EXPECT_EQ(port->portKind, kPicturePort);
+             EXPECT_EQ(GetDeviceCaps(port->dc, TECHNOLOGY), DT_METAFILE);
              EXPECT_EQ(port->portRect.right, 1024) << "the screen's size";
-             EXPECT_EQ(plat::TakeDebugOutput(), "") << "the failure is traced to nowhere";
+             ClosePort(port);
+             ASSERT_NE(port->finishedMetafile, nullptr);
+             DeleteMetaFile(port->finishedMetafile);
          }},
     };
     for (const auto& [name, run] : cases) {

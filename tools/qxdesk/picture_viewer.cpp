@@ -1,0 +1,65 @@
+// The Picture window's drawing (picture_viewer.h).
+#include "picture_viewer.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "toolbox/memory.h"
+#include "toolbox/pictures.h"
+#include "toolbox/ports.h"
+
+namespace qxdesk {
+namespace {
+
+// A file's PICT data begins with a version opcode at byte 10 (0x11 of
+// version 1, or 0x0011 of version 2); a file with a header has it at 522.
+bool VersionAt(const std::string& data, size_t at) {
+    return data.size() > at + 1 && (static_cast<uint8_t>(data[at]) == 0x11 ||
+                                    (data[at] == 0 && static_cast<uint8_t>(data[at + 1]) == 0x11));
+}
+
+// Frames, an oval, text and a pattern, recorded once into a picture.
+Handle RecordSample(GrafPtr port) {
+    const Rect frame{0, 0, 120, 90};
+    Handle picture = ML_OpenPicture(port, &frame);
+    if (!picture) return nullptr;
+    const Rect box{4, 4, 116, 86}, oval{20, 14, 100, 60};
+    const Pattern grey{{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}};
+    ML_PenSize(port, 2, 2);
+    ML_FrameRect(port, &box);
+    ML_FillOval(port, &oval, &grey);
+    ML_TextSize(port, 12);
+    ML_MoveTo(port, 14, 78);
+    ML_DrawText(port, "Recorded", 0, 8);
+    ML_ClosePicture(port, picture);
+    return picture;
+}
+
+}  // namespace
+
+std::string ReadPictFile(const std::string& linuxPath) {
+    std::ifstream in(linuxPath, std::ios::binary);
+    std::string data((std::istreambuf_iterator<char>(in)), {});
+    if (!VersionAt(data, 10) && VersionAt(data, 522)) data.erase(0, 512);
+    return data;
+}
+
+void DrawPictureViewer(GrafPtr port, const std::string& pict) {
+    const Rect& r = port->portRect;
+    const int16_t middle = static_cast<int16_t>((r.left + r.right) / 2);
+    Handle data = nullptr;
+    if (!pict.empty() && MemNewHandle(&data, static_cast<uint32_t>(pict.size()), 0) == noErr) {
+        std::memcpy(*data, pict.data(), pict.size());
+        const Rect left{r.left, r.top, middle, r.bottom};
+        ML_DrawPicture(port, data, &left);
+        MemDisposeHandle(data);
+    }
+    static Handle recorded = RecordSample(port);
+    if (recorded) {
+        const Rect right{middle, r.top, r.right, r.bottom};
+        ML_DrawMetaFile(port, reinterpret_cast<PictureRecord*>(*recorded), &right);
+    }
+}
+
+}  // namespace qxdesk

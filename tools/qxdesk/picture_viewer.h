@@ -1,0 +1,17 @@
+// The Picture window's drawing: a PICT file (named on qxdesk's command
+// line) drawn to fill the left half of the window at whatever size it has,
+// and a picture recorded through the toolbox played into the right half.
+#pragma once
+
+#include <string>
+
+#include "toolbox/grafport.h"
+
+namespace qxdesk {
+
+// The file's PICT data (its 512-byte file header left out when it has one);
+// empty when it cannot be read.
+std::string ReadPictFile(const std::string& linuxPath);
+void DrawPictureViewer(GrafPtr port, const std::string& pict);
+
+}  // namespace qxdesk
