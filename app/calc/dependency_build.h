@@ -19,23 +19,24 @@
 #include "app/calc/field_dependencies.h"
 #include "app/calc/formula_code.h"
 #include "app/files/documents.h"
+#include "app/slots/catalog_ids.h"
 #include "app/slots/work_slot.h"
 #include "engine/file_layer.h"
 #include "engine/key_path.h"
 
 namespace dependency_keys {
-constexpr uint8_t kLevel[] = {2, 1, 14};
-constexpr uint8_t kNewRecordList[] = {2, 1, 0};
-constexpr uint8_t kRecalcList[] = {2, 1, 250};
-constexpr uint8_t kRelatedIndex[] = {2, 1, 251};
-constexpr uint8_t kModificationList[] = {2, 1, 252};
-constexpr uint8_t kTodayList[] = {2, 1, 253};
-constexpr uint8_t kSingleValueSet[] = {2, 1, 254};
-constexpr uint8_t kMasterList[] = {2, 1, 255};
+constexpr uint8_t kLevel[] = {2, 1, catalog::top::kDependencies};
+constexpr uint8_t kNewRecordList[] = {2, 1, catalog::dependencies::kWholeRecord};
+constexpr uint8_t kRecalcList[] = {2, 1, catalog::dependencies::kAnyChange};
+constexpr uint8_t kRelatedIndex[] = {2, 1, catalog::dependencies::kRelatedIndex};
+constexpr uint8_t kModificationList[] = {2, 1, catalog::dependencies::kModStamps};
+constexpr uint8_t kTodayList[] = {2, 1, catalog::dependencies::kToday};
+constexpr uint8_t kSingleValueSet[] = {2, 1, catalog::dependencies::kSingleValueSet};
+constexpr uint8_t kMasterList[] = {2, 1, catalog::dependencies::kMaster};
 constexpr uint8_t kFoundSetDependents[] = {3, 2, 0xFF, 0x00};
-constexpr uint8_t kCommitChecks = 22;
+constexpr uint8_t kCommitChecks = catalog::top::kRecordChecks;
 // In the scratch file.
-constexpr uint8_t kBuildIndex[] = {2, 1, 254};
+constexpr uint8_t kBuildIndex[] = {2, 1, catalog::scratch::kDependencyBuild};
 constexpr uint8_t kWorkLevel[] = {4, 3, 'E', 'x', 'p'};
 // In the build index's level.
 constexpr uint8_t kClosedSet[] = {2, 1, 254};

@@ -8,6 +8,7 @@
 #include "app/records/field_records.h"
 #include "app/records/field_refs.h"
 #include "app/records/relationships.h"
+#include "app/slots/catalog_ids.h"
 #include "app/slots/typed_slots.h"
 #include "app/slots/work_slot.h"
 #include "calc/dependency_build.h"
@@ -18,7 +19,7 @@ namespace fo = field_options;
 
 namespace {
 
-constexpr uint8_t kFieldsLevel[] = {4, 1, 3, 1, 5};
+constexpr uint8_t kFieldsLevel[] = {4, 1, catalog::top::kFields, 1, catalog::fields::kDefinitions};
 
 void PutRelatedReference(DependencyBuild* b, const uint8_t* relation, const uint8_t* related,
                          const uint8_t* field) {

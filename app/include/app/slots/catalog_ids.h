@@ -57,6 +57,7 @@ inline constexpr uint8_t kRecordStates = 200;  // 200/R: a record's pending noti
 inline constexpr uint8_t kCreatedWithoutEdit = 201;   // 201/R: new records not yet edited
 inline constexpr uint8_t kTempLists = 202;            // 202/s: temporary record lists
 inline constexpr uint8_t kMarked = 203;               // 203/R: records marked for deletion
+inline constexpr uint8_t kDependencyBuild = 254;      // a dependency build's index while it runs
 inline constexpr uint8_t kSortWork = 240;             // 240/...: sort work levels
 inline constexpr uint8_t kPendingFieldChanges = 253;  // 253/F: a field's pending change
 }  // namespace scratch
@@ -161,9 +162,13 @@ inline constexpr uint8_t kModCount = 252;  // the modification count, 5 bytes
 // Under top::kDependencies: the lists of fields to recompute, by what
 // changed; the others are keyed by the field that changed.
 namespace dependencies {
-inline constexpr uint8_t kWholeRecord = 0;  // the record as a whole
-inline constexpr uint8_t kAnyChange = 250;  // any change of the record
-inline constexpr uint8_t kModStamps = 252;  // modification stamps
+inline constexpr uint8_t kWholeRecord = 0;       // the record as a whole (new records)
+inline constexpr uint8_t kAnyChange = 250;       // any change of the record
+inline constexpr uint8_t kRelatedIndex = 251;    // fields read through relationships
+inline constexpr uint8_t kModStamps = 252;       // modification stamps
+inline constexpr uint8_t kToday = 253;           // fields that read today's date
+inline constexpr uint8_t kSingleValueSet = 254;  // fields holding one value for every record
+inline constexpr uint8_t kMaster = 255;          // every field with dependents
 }  // namespace dependencies
 
 }  // namespace catalog
