@@ -15,6 +15,7 @@
 #include "index/index_place.h"
 #include "index/index_runs.h"
 #include "index/index_tails.h"
+#include "index/unzeroed_bytes.h"
 #include "records/handle_table.h"
 #include "records/record_calls.h"
 
@@ -69,6 +70,9 @@ struct SortItem {
 #pragma pack(pop)
 static_assert(sizeof(SortItem) == 20);
 
+// Every byte of the arena is written right after it is made room for.
+using Arena = UnzeroedBytes;
+
 // Queued entries: for each, the number of its lead (1 byte), the length of
 // the rest of its path (1 byte), that rest and the kind, one after another
 // in the order put. A lead is the path's leading part that entries share:
@@ -78,7 +82,7 @@ constexpr size_t kMaxLeads = 256;
 struct Queue {
     FileRecord* file = nullptr;
     std::vector<Path> leads;
-    std::vector<uint8_t> arena;
+    Arena arena;
     size_t count = 0;
     std::vector<SortItem> items;  // kept from one writing to the next
     IndexRuns runs;               // full queues before this one, sorted
@@ -116,15 +120,15 @@ uint64_t BigEndian(const uint8_t* b, int n) {
 
 // The rest of the path of the entry at `at` (after its lead), as a pointer
 // into the arena.
-const uint8_t* RestAt(const std::vector<uint8_t>& a, uint32_t at, size_t* n) {
+const uint8_t* RestAt(const Arena& a, uint32_t at, size_t* n) {
     *n = a[at + 1];
     return a.data() + at + 2;
 }
-size_t EntrySize(const std::vector<uint8_t>& a, size_t at) {
+size_t EntrySize(const Arena& a, size_t at) {
     return 2 + size_t(a[at + 1]) + 1;
 }
 // The whole path of the entry at `at`.
-void PathAt(const std::vector<Path>& leads, const std::vector<uint8_t>& a, uint32_t at, Path* out) {
+void PathAt(const std::vector<Path>& leads, const Arena& a, uint32_t at, Path* out) {
     size_t n;
     const uint8_t* rest = RestAt(a, at, &n);
     out->assign(leads[a[at]]).append(reinterpret_cast<const char*>(rest), n);
@@ -149,7 +153,10 @@ void LastTwoSegments(const Path& p, tree::Segment* word, tree::Segment* record) 
 // places kept for the index writer, kept right here as well).
 class QueueWriter {
   public:
-    explicit QueueWriter(FileRecord* f) : f_(f), leaf_(f) {
+    // `dense`: the entries cover much of the index (a build), so that a new
+    // word's place mostly lies right after the word before; the places of
+    // the words' ends are then neither looked up nor noted.
+    QueueWriter(FileRecord* f, bool dense) : f_(f), leaf_(f), dense_(dense) {
         slot_.file = f;
         slot_.state = kHandleLevel;
         call_.file = f;
@@ -184,6 +191,7 @@ class QueueWriter {
     uint32_t lastBlk_ = 0, lastStamp_ = 0;
     uint16_t lastOff_ = 0, lastNext_ = 0;  // the last entry written and the one after it
     bool haveLast_ = false;
+    bool dense_;
 };
 
 void QueueWriter::Put(const Path& abs, uint8_t kind) {
@@ -220,18 +228,18 @@ bool QueueWriter::Fast(const Path& abs, const uint8_t* value, int vlen) {
     // before (another field's word); its place is noted for the next time.
     const bool fromLast = haveLast_ && lastStamp_ == f_->treeChanges;
     if (sameLevel && fromLast && AfterLast(tails, e, &at)) return Wrote(tails, abs, at);
-    if (!sameLevel && PutAtTail(leaf_, tails, e, &at)) return Wrote(tails, abs, at);
-
     // An entry before under another field lies far off as a rule (the
     // fields' words are levels of their own): the search from its place
     // would read to the end of its leaf and the next before giving up.
     const size_t wordAt = size_t(word.key - reinterpret_cast<const uint8_t*>(abs.data())) - 1;
     const bool sameField = last_.size() > wordAt && last_.compare(0, wordAt, abs, 0, wordAt) == 0;
+    const bool nextWord = dense_ && !sameLevel && fromLast && sameField;
+    if (!sameLevel && !nextWord && PutAtTail(leaf_, tails, e, &at)) return Wrote(tails, abs, at);
     tree::Found r;
     if (!(fromLast && sameField && SearchInBlock(f_, lastBlk_, lastOff_, last_, abs, &r)))
         r = Search(f_, 0, abs);
     if (!r.result.ok() || r.found || r.blocked) return false;
-    at = PlaceIndexEntry(f_, leaf_, tails, e, r, !fromLast || !sameLevel);
+    at = PlaceIndexEntry(f_, leaf_, tails, e, r, !dense_ && (!fromLast || !sameLevel));
     if (at.written) return Wrote(tails, abs, at);
     if (!at.result.ok()) {
         haveLast_ = false;
@@ -262,7 +270,7 @@ bool QueueWriter::AfterLast(IndexTails& tails, const IndexPut& e, IndexSpot* at)
 // ahead.
 class QueuedEntries : public IndexEntrySource {
   public:
-    QueuedEntries(const std::vector<Path>& leads, const std::vector<uint8_t>& arena,
+    QueuedEntries(const std::vector<Path>& leads, const Arena& arena,
                   const std::vector<SortItem>& items)
         : leads_(leads), arena_(arena), items_(items) {}
 
@@ -284,7 +292,7 @@ class QueuedEntries : public IndexEntrySource {
 
   private:
     const std::vector<Path>& leads_;
-    const std::vector<uint8_t>& arena_;
+    const Arena& arena_;
     const std::vector<SortItem>& items_;
     size_t i_ = 0;
     Path next_;
@@ -292,7 +300,7 @@ class QueuedEntries : public IndexEntrySource {
 
 // Sorts the entries of the arena into items, in key order; equal paths stay
 // in the order put.
-void SortEntries(const std::vector<Path>& leads, const std::vector<uint8_t>& arena, size_t count,
+void SortEntries(const std::vector<Path>& leads, const Arena& arena, size_t count,
                  std::vector<SortItem>& items) {
     // The bytes every lead begins with, cut to whole segments.
     const Path& first = leads[0];
@@ -339,6 +347,9 @@ void SortEntries(const std::vector<Path>& leads, const std::vector<uint8_t>& are
     SortByKey(items.data(), items.size(), less);
 }
 
+// Entries from which a queue written whole counts as a build's.
+constexpr size_t kDenseEntries = 4096;
+
 // The arena's bytes kept for the next entries after a queue that was not
 // full is written.
 constexpr size_t kKeptArena = size_t(64) << 10;
@@ -362,7 +373,7 @@ void Empty(Queue& q) {
 // for the entries that follow.
 void Write(Queue& q, bool full) {
     std::vector<Path> leads;
-    std::vector<uint8_t> arena;
+    Arena arena;
     std::vector<SortItem> items;
     IndexRuns runs(std::move(q.runs));
     leads.swap(q.leads);
@@ -380,12 +391,13 @@ void Write(Queue& q, bool full) {
         if (runs.Add(all, SpillBuffer())) {
             inMemory = false;
             std::vector<SortItem>().swap(items);
-            std::vector<uint8_t>().swap(arena);
+            Arena().swap(arena);
             full = false;
         }
     }
     QueuedEntries queued(leads, arena, items);
-    QueueWriter writer(q.file);
+    // A queue that filled, or nearly so, is a build's.
+    QueueWriter writer(q.file, runs.Any() || count >= kDenseEntries);
     const auto put = [&](const Path& path, uint8_t kind) { writer.Put(path, kind); };
     if (runs.Any()) {
         // Read buffers in the queue's room, or, with the queue still in
@@ -429,7 +441,7 @@ size_t IndexQueueLimit() {
 void SetIndexQueueLimit(size_t bytes) {
     WriteAllIndexQueues();
     limit = bytes;
-    for (auto& q : queues) std::vector<uint8_t>().swap(q->arena);
+    for (auto& q : queues) Arena().swap(q->arena);
 }
 
 void QueueIndexEntry(FileRecord* f, const Path& level, const uint8_t* rel, size_t n, uint8_t kind) {
@@ -455,11 +467,16 @@ void QueueIndexEntry(FileRecord* f, const Path& level, const uint8_t* rel, size_
     }
     if (lead == q->leads.size())
         q->leads.push_back(Path(level).append(reinterpret_cast<const char*>(rel), leadBytes));
-    // Grown by hand: never past the limit.
-    std::vector<uint8_t>& a = q->arena;
+    // Grown by hand: never past the limit. Past the room kept for small
+    // queues it takes the limit's room at once: a queue that outgrows it
+    // mostly fills up (an index being built), and room not yet written
+    // costs no memory, while each doubling would copy every entry again.
+    Arena& a = q->arena;
     if (a.size() + need > a.capacity())
-        a.reserve(
-            std::max(a.size() + need, std::min(limit, std::max<size_t>(4096, 2 * a.capacity()))));
+        a.reserve(std::max(a.size() + need,
+                           a.capacity() < kKeptArena
+                               ? std::min(limit, std::max<size_t>(4096, 2 * a.capacity()))
+                               : limit));
     if (!Waiting(*q)) ++indexQueuesWaiting;
     f->pendingWrites = WriteQueuedIndexEntries;
     writeAllPending = WriteAllIndexQueues;

@@ -15,6 +15,7 @@
 #include "files/host_callbacks.h"
 #include "files/os_spill_file.h"
 #include "index/index_path_order.h"
+#include "index/unzeroed_bytes.h"
 
 namespace engine {
 
@@ -96,8 +97,8 @@ class RunReader : public IndexEntrySource {
     }
 
     HANDLE file_;
-    uint32_t pos_, end_;  // the part of the run not read yet
-    std::vector<uint8_t> buf_;
+    uint32_t pos_, end_;        // the part of the run not read yet
+    UnzeroedBytes buf_;         // read into before it is decoded
     size_t at_ = 0, have_ = 0;  // the bytes read and not yet decoded: buf_[at_, have_)
     Path prev_;
     const FileSpec* spec_;
