@@ -23,6 +23,11 @@ void LogInput(const MSG& m);
 // "<what>X Y": w's client origin in screen points.
 void LogClientOrigin(const std::string& what, HWND w);
 
+// ---- desk_menus.cpp -------------------------------------------------------------
+// Appends the menus built from the resource menus to the frame's bar; their
+// commands are (menu << 8) | item.
+void AddResourceMenus(HWND frame);
+
 // ---- desk_windows.cpp ------------------------------------------------------------
 enum Command : UINT {
     kCopy = 101,

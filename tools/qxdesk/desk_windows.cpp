@@ -354,6 +354,7 @@ HWND CreateDesk() {
         kLineSamplerHeight + 2 * GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION);
     Child("Lines", kLines, 300, 16, linesWidth, linesHeight);
     s.pad = Child("Pad", kPad, 240, 200, 360, 180);
+    AddResourceMenus(s.frame);
     ShowWindow(s.frame, SW_SHOW);
     UpdateWindow(s.frame);
     SetFocus(s.pad);
