@@ -9,8 +9,6 @@
 
 namespace menus {
 
-namespace {
-
 // What one item becomes in the Windows menu.
 struct WinItem {
     UINT flags;
@@ -21,7 +19,6 @@ struct WinItem {
     char text[512];
 };
 
-// Install flags 1, 2 and 0x80 applied to the text, in that order.
 void ApplyTextFlags(char* text, int16_t installFlags) {
     if (installFlags & kInstallNoShortcut) {
         if (char* tab = std::strchr(text, '\t')) *tab = 0;
@@ -49,6 +46,8 @@ void ApplyTextFlags(char* text, int16_t installFlags) {
         text[511] = 0;
     }
 }
+
+namespace {
 
 // The shown text of the entry: mapped to ANSI, the alternative shortcut
 // text behind it while the list shows them, then the install flags.

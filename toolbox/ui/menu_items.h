@@ -124,6 +124,9 @@ int32_t WinBarPosition(MenuHandle menu);
 void BuildWinMenu(MenuHandle menu, int32_t barPosition, int16_t installFlags);
 
 // ---- Installing (menu_install.cpp) ---------------------------------------------
+// Install flags 1, 2 and 0x80 applied to the text (zero-terminated, room for
+// 512 bytes), in that order.
+void ApplyTextFlags(char* text, int16_t installFlags);
 // The Windows command id of the item at the position (from 0).
 UINT_PTR CommandId(MenuHandle menu, int16_t position, int16_t installFlags);
 // Takes the Windows items from the position on out (keeping submenus) and

@@ -53,14 +53,9 @@ bool ResizeList(Handle list, int16_t count) {
 // Installs the font menu's configure item and its separator at the end of
 // the Windows menu.
 void AppendConfigureItem(MenuHandle menu, int16_t installFlags) {
-    char text[128] = {};
-    LoadStringA(GetQXToolsResourceInstance(), kConfigureFontsText, text, int(sizeof text));
-    if (installFlags & kInstallNoAccessKey) {
-        char* out = text;
-        for (const char* in = text; *in; ++in)
-            if (*in != '&') *out++ = *in;
-        *out = 0;
-    }
+    char text[512] = {};
+    LoadStringA(GetQXToolsResourceInstance(), kConfigureFontsText, text, 128);
+    ApplyTextFlags(text, int16_t(installFlags & kInstallNoAccessKey));
     const HMENU win = Record(menu)->winMenu;
     const UINT_PTR id = (UINT_PTR(uint16_t(Record(menu)->menuId)) << 12) + 0xFFF;
     AppendMenuA(win, MF_STRING, id, text);

@@ -24,8 +24,9 @@ void LogInput(const MSG& m);
 void LogClientOrigin(const std::string& what, HWND w);
 
 // ---- desk_menus.cpp -------------------------------------------------------------
-// Appends the menus built from the resource menus to the frame's bar; their
-// commands are (menu << 8) | item.
+// Puts the menus built from the resource menus into the frame's bar, before
+// File and Window (the menu list places its menus from the bar's start);
+// their commands are (menu << 8) | item.
 void AddResourceMenus(HWND frame);
 
 // ---- desk_windows.cpp ------------------------------------------------------------
