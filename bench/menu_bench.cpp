@@ -1,5 +1,5 @@
 // BinarySearch over a menu of 20,000 items through its three call-backs
-// (the item count, the item's text handle, lstrcmpiA on the locked text)
+// (the item count, the item's text handle, lstrcmpiA on its fixed text)
 // against std::lower_bound over the same names in a std::vector with the
 // same comparison; every name is looked up, and a name between each two.
 // The two alternate inside one benchmark, each timed on its own; the
@@ -49,13 +49,11 @@ std::vector<unsigned char> Pascal(const std::string& text) {
     return p;
 }
 
-// The font menu's three call-backs over a menu handle.
+// The font menu's three call-backs over a menu handle. An item's text is
+// fixed local memory, whose handle is the text's address (as on Win32): the
+// comparison reads it without a lock.
 int32_t CompareItem(void*, const void* key, void* item) {
-    HLOCAL text = static_cast<HLOCAL>(item);
-    const int order =
-        lstrcmpiA(static_cast<const char*>(key), static_cast<const char*>(LocalLock(text)));
-    LocalUnlock(text);
-    return order;
+    return lstrcmpiA(static_cast<const char*>(key), static_cast<const char*>(item));
 }
 int32_t ItemCount(void* menu) {
     return CountMItems(static_cast<MenuHandle>(menu));

@@ -92,7 +92,9 @@ QXTOOLS_API void SetMItemFlags(Handle itemStore, uint16_t key, uint16_t flags);
 QXTOOLS_API void GetMItemText(Handle itemStore, uint16_t key, char* text, Boolean map);
 QXTOOLS_API uint8_t GetMItemMark(Handle itemStore, uint16_t key);
 QXTOOLS_API HBITMAP GetMItemBitmap(Handle itemStore, uint16_t key);
-// The local-memory handle of the text (zero-terminated, Macintosh set).
+// The local-memory handle of the text (zero-terminated, Macintosh set). The
+// block is fixed: the handle is the text's address, valid until the text is
+// replaced or the entry freed.
 QXTOOLS_API HLOCAL GetMItemHandle(Handle itemStore, uint16_t key);
 
 // ---- Menus ------------------------------------------------------------------------

@@ -401,6 +401,8 @@ TEST_F(MenusTest, TheStoreGrowsBy128AndStopsBeforeItsKeysWrap) {
     char text[256];
     GetMItemText(store_, keys.back(), text, 0);
     EXPECT_STREQ(text, "y");
+    EXPECT_STREQ(static_cast<const char*>(GetMItemHandle(store_, keys.back())), "y")
+        << "fixed local memory: the handle is the text's address";
     FreeMItem(store_, 5);
     EXPECT_EQ(NewMItem(store_, 0, "z", 0, nullptr, 0, nullptr, 0), 5)
         << "a freed key is taken first";
