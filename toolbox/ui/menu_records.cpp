@@ -1,8 +1,9 @@
-// Menu records: making and freeing menus, and their items in the Macintosh
-// manner, each kept in step in the record's Windows pop-up menu.
+// Menu records: start-up of the menus, making and freeing menus, and adding,
+// removing and renaming their items in the Macintosh manner.
 #include <cstring>
 #include <initializer_list>
 
+#include "toolbox/font_preview.h"
 #include "toolbox/intl_text.h"
 #include "toolbox/memory.h"
 #include "ui/menu_items.h"
@@ -14,11 +15,9 @@ using namespace menus;
 
 namespace {
 
-constexpr uint16_t kStoreEntries = 128;
-
 // One item read from the Macintosh item syntax.
 struct ParsedItem {
-    unsigned char text[256];
+    char text[256];
     uint16_t flags;
     uint8_t mark;
     uint8_t commandKey;
@@ -28,7 +27,7 @@ struct ParsedItem {
 // ends or an item comes out empty; false when add refused one.
 template <typename Add>
 bool ParseItems(ConstStr255Param source, Add add) {
-    unsigned char text[257] = {};
+    unsigned char text[256] = {};
     std::memcpy(text, source + 1, source[0]);
     const size_t end = source[0];
     size_t at = 0;
@@ -37,57 +36,58 @@ bool ParseItems(ConstStr255Param source, Add add) {
         size_t n = 0;
         for (; at < end && text[at] != ';' && text[at] != '\r'; ++at) {
             const unsigned char c = text[at];
-            const unsigned char next = at + 1 < end ? text[at + 1] : 0;
-            if (c == '!' && at + 1 < end) {
+            const bool more = at + 1 < end;
+            const unsigned char next = more ? text[at + 1] : 0;
+            if (c == '!' && more) {
                 item.mark = next, ++at;
+                if (next == kMenuCheckMark) item.flags |= kMenuItemChecked;
             } else if (c == '(' && next == '-') {
                 item.flags |= kMenuItemSeparator;
             } else if (c == '(') {
                 item.flags |= kMenuItemDisabled;
-            } else if (c == '/' && at + 1 < end) {
+            } else if (c == '/' && more) {
                 item.commandKey = next, ++at;
                 if (next == kSubmenuKey) item.flags |= kMenuItemSubmenu;
-            } else if (c == '^' && at + 1 < end) {
+            } else if (c == '^' && more) {
                 ++at;
-            } else if (IsDBCSLeadByte(c) && at + 1 < end) {
-                item.text[n++] = c, item.text[n++] = next, ++at;
+            } else if (IsDBCSLeadByte(c) && more) {
+                item.text[n++] = char(c), item.text[n++] = char(next), ++at;
             } else {
-                item.text[n++] = c;
+                item.text[n++] = char(c);
             }
         }
-        ++at;  // the separator
+        ++at;  // the ";" or carriage return
         if (n == 0) return true;
         if (!add(item)) return false;
     }
     return true;
 }
 
-bool ValidItem(MenuHandle menu, int16_t item) {
-    return menu && item >= 1 && item <= Record(menu)->itemCount;
-}
-
-// Inserts the parsed item's entry at the position (from 0); false when the
-// store or the record cannot take it.
-bool InsertKey(MenuHandle menu, const ParsedItem& item, int16_t position) {
+// The parsed item's entry with its key put into the record at the position
+// (from 0); false when the store or the record cannot take it.
+bool InsertParsed(MenuHandle menu, const ParsedItem& item, int16_t position) {
+    const char submenuMark[] = {char(kSubmenuKey), 0};
+    const bool submenu = item.commandKey == kSubmenuKey;
     const uint16_t key =
-        NewMItem(Record(menu)->itemStore, item.flags, item.text, item.mark, item.commandKey);
+        NewMItem(Record(menu)->itemStore, item.flags, item.text, item.mark,
+                 submenu ? submenuMark : nullptr, submenu ? 0 : item.commandKey, nullptr, false);
     return key != 0 && InsertItemKey(menu, key, position);
 }
 
-void SetEnabled(MenuHandle menu, int16_t item, bool enabled) {
-    if (!menu || item < 0 || item > Record(menu)->itemCount) return;
-    MenuRecord* r = Record(menu);
-    const uint32_t bit = item < 32 ? 1u << item : 0;
-    r->enableBits = enabled ? r->enableBits | bit : r->enableBits & ~bit;
-    if (item == 0) {
-        r->flags = enabled ? r->flags & ~kMenuTitleDisabled : r->flags | kMenuTitleDisabled;
-        return;
-    }
-    ItemEntry& e = Entries(r->itemStore)[Keys(menu)[item - 1]];
-    e.flags = enabled ? e.flags & ~kMenuItemDisabled : e.flags | kMenuItemDisabled;
-    if (item < 32)
-        EnableMenuItem(r->winMenu, UINT(item - 1),
-                       MF_BYPOSITION | (enabled ? MF_ENABLED : MF_GRAYED));
+// Frees the entries, the title and the record; the Windows menu is the
+// caller's.
+void FreeRecord(MenuHandle menu) {
+    for (int16_t i = 0; i < Record(menu)->itemCount; ++i)
+        FreeMItem(Record(menu)->itemStore, Keys(menu)[i]);
+    GlobalDeleteAtom(Record(menu)->title);
+    MemDisposeHandle(menu);
+}
+
+// The title mapped to ANSI, zero-terminated.
+void AnsiTitle(ConstStr255Param title, char* text) {
+    std::memcpy(text, title + 1, title[0]);
+    text[title[0]] = 0;
+    MapText(reinterpret_cast<unsigned char*>(text), title[0], kMapMacToWin, 0);
 }
 
 }  // namespace
@@ -115,20 +115,17 @@ bool InsertItemKey(MenuHandle menu, uint16_t key, int16_t position) {
 OSErr ML_InitMenus(HINSTANCE instance, Handle* menuList, Handle* itemStore,
                    int16_t showAlternatives, HWND frame) {
     *menuList = *itemStore = nullptr;
-    Handle list = nullptr, store = nullptr;
+    Handle list = nullptr;
     if (MemNewHandle(&list, sizeof(MenuListHead), 1) != 0) return kMemFull;
-    if (MemNewHandle(&store, sizeof(ItemEntry) * kStoreEntries, 1) != 0) {
+    Handle store = NewItemStore();
+    if (!store) {
         MemDisposeHandle(list);
         return kMemFull;
     }
-    auto* head = reinterpret_cast<MenuListHead*>(*list);
-    *head = MenuListHead{0, 0, showAlternatives, instance, frame};
-    ItemEntry* e = Entries(store);
-    for (uint16_t k = 1; k < kStoreEntries; ++k)
-        e[k].next = uint16_t(k + 1 < kStoreEntries ? k + 1 : 0);
-    e[0].next = 1;
+    *ListHead(list) = MenuListHead{0, 0, showAlternatives, instance, frame};
     *menuList = list;
     *itemStore = store;
+    InitFontFile();
     return noErr;
 }
 
@@ -138,9 +135,8 @@ void ML_MenuShutdown(Handle* itemStore, Handle* menuList) {
 }
 
 MenuHandle ML_NewMenu(int16_t menuId, ConstStr255Param title, Handle itemStore, Handle menuList) {
-    char text[256] = {};
-    std::memcpy(text, title + 1, title[0]);
-    MapText(reinterpret_cast<unsigned char*>(text), title[0], kMapMacToWin, 0);
+    char text[256];
+    AnsiTitle(title, text);
     const HMENU win = CreatePopupMenu();
     if (!win) return nullptr;
     const ATOM atom = GlobalAddAtomA(text);
@@ -157,15 +153,57 @@ MenuHandle ML_NewMenu(int16_t menuId, ConstStr255Param title, Handle itemStore, 
 
 void M_DisposeMenu(MenuHandle menu) {
     if (!menu) return;
-    DestroyMenu(Record(menu)->winMenu);
-    for (int16_t i = 0; i < Record(menu)->itemCount; ++i)
-        FreeMItem(Record(menu)->itemStore, Keys(menu)[i]);
-    GlobalDeleteAtom(Record(menu)->title);
-    MemDisposeHandle(menu);
+    // Destroying a Windows menu destroys the pop-ups in it: submenus that
+    // still hang there are taken out first, they belong to their own records.
+    const HMENU win = Record(menu)->winMenu;
+    for (int i = GetMenuItemCount(win) - 1; i >= 0; --i)
+        if (GetSubMenu(win, i)) RemoveMenu(win, UINT(i), MF_BYPOSITION);
+    DestroyMenu(win);
+    FreeRecord(menu);
+}
+
+void FreeMenu(MenuHandle menu) {
+    if (menu) FreeRecord(menu);
 }
 
 HMENU ML_GetWinMenuHandle(MenuHandle menu) {
     return menu ? Record(menu)->winMenu : nullptr;
+}
+
+int16_t GetMenuID(MenuHandle menu) {
+    return menu ? Record(menu)->menuId : int16_t(0);
+}
+
+void SetMenuID(MenuHandle menu, int16_t menuId) {
+    if (!menu) return;
+    Record(menu)->menuId = menuId;
+    for (int16_t k = 1; k <= Record(menu)->itemCount; ++k) Reinstall(menu, k);
+}
+
+void ML_SetTitle(MenuHandle menu, ConstStr255Param title) {
+    if (!menu) return;
+    char text[256];
+    AnsiTitle(title, text);
+    const ATOM atom = GlobalAddAtomA(text);
+    if (atom == 0) return;
+    GlobalDeleteAtom(Record(menu)->title);
+    Record(menu)->title = atom;
+    const int32_t at = WinBarPosition(menu);
+    if (at < 0) return;
+    UINT flags = MF_BYPOSITION | MF_POPUP;
+    if (Record(menu)->flags & kMenuFlagTitleDisabled) flags |= MF_GRAYED;
+    const HWND frame = ListHead(Record(menu)->menuList)->frame;
+    ModifyMenuA(GetMenu(frame), UINT(at), flags, UINT_PTR(Record(menu)->winMenu), text);
+}
+
+Ptr LockMenu(MenuHandle menu) {
+    if (!menu) return nullptr;
+    MemSetHandleLock(menu, 1);
+    return *menu;
+}
+
+void UnlockMenu(MenuHandle menu) {
+    if (menu) MemSetHandleLock(menu, -1);
 }
 
 OSErr M_AppendMenu(MenuHandle menu, ConstStr255Param text) {
@@ -173,11 +211,11 @@ OSErr M_AppendMenu(MenuHandle menu, ConstStr255Param text) {
     OSErr result = noErr;
     ParseItems(text, [&](const ParsedItem& item) {
         const int16_t position = Record(menu)->itemCount;
-        if (!InsertKey(menu, item, position)) {
+        if (!InsertParsed(menu, item, position)) {
             result = kMemFull;
             return false;
         }
-        InstallMItem(menu, position);
+        if (MenuInstalled(menu)) AppendMItem(menu, position, 0);  // the last item
         return true;
     });
     return result;
@@ -186,18 +224,22 @@ OSErr M_AppendMenu(MenuHandle menu, ConstStr255Param text) {
 OSErr InsMenuItem(MenuHandle menu, ConstStr255Param text, int16_t after) {
     if (!menu) return noErr;
     OSErr result = noErr;
-    const int16_t position = after < 0 ? 0 : after > CountMItems(menu) ? CountMItems(menu) : after;
+    const int16_t count = CountMItems(menu);
+    const int16_t position = after < 0 ? 0 : after > count ? count : after;
     ParseItems(text, [&](const ParsedItem& item) {
-        if (!InsertKey(menu, item, position)) {
+        if (!InsertParsed(menu, item, position)) {
             result = kMemFull;
             return false;
         }
-        // The enable bits from the new item (number position + 1) on move up.
+        // The enable bits from the new item (number position + 1) on move
+        // up; items from 32 on have none.
         MenuRecord* r = Record(menu);
-        const uint64_t bits = r->enableBits;
-        const uint64_t below = bits & ((uint64_t(1) << (position + 1)) - 1);
-        const uint64_t above = (bits >> (position + 1)) << (position + 2);
-        r->enableBits = uint32_t(below | above | (uint64_t(1) << (position + 1)));
+        if (position + 1 < 32) {
+            const uint64_t bits = r->enableBits;
+            const uint64_t below = bits & ((uint64_t(1) << (position + 1)) - 1);
+            const uint64_t above = (bits >> (position + 1)) << (position + 2);
+            r->enableBits = uint32_t(below | above | (uint64_t(1) << (position + 1)));
+        }
         return true;
     });
     ReinstallFrom(menu, position);
@@ -206,64 +248,63 @@ OSErr InsMenuItem(MenuHandle menu, ConstStr255Param text, int16_t after) {
 
 void DelMenuItem(MenuHandle menu, int16_t item) {
     if (!ValidItem(menu, item)) return;
+    const bool installed = MenuInstalled(menu);
+    const HMENU win = Record(menu)->winMenu;
+    if (installed) {
+        const int at = WinIndex(menu, int16_t(item - 1), true);
+        if (at >= 0) RemoveMenu(win, UINT(at), MF_BYPOSITION);
+    }
+    FreeMItem(Record(menu)->itemStore, Keys(menu)[item - 1]);
     MenuRecord* r = Record(menu);
-    FreeMItem(r->itemStore, Keys(menu)[item - 1]);
-    r = Record(menu);
     uint16_t* keys = Keys(menu);
     std::memmove(keys + item - 1, keys + item, sizeof(uint16_t) * size_t(r->itemCount - item));
     --r->itemCount;
-    // The enable bits above the item move down; the top bit is set.
-    const uint64_t bits = r->enableBits;
-    const uint64_t below = bits & ((uint64_t(1) << item) - 1);
-    const uint64_t above = (bits >> (item + 1)) << item;
-    r->enableBits = uint32_t(below | above) | 0x80000000u;
+    // The enable bits above the item move down; the top bit is set. Items
+    // from 32 on have none: the bits stay.
+    if (item < 32) {
+        const uint64_t bits = r->enableBits;
+        const uint64_t below = bits & ((uint64_t(1) << item) - 1);
+        const uint64_t above = (bits >> (item + 1)) << item;
+        r->enableBits = uint32_t(below | above) | 0x80000000u;
+    }
     MemSetHandleSize(menu, uint32_t(sizeof(MenuRecord) + sizeof(uint16_t) * size_t(r->itemCount)));
-    ReinstallFrom(menu, int16_t(item - 1));
+    if (!installed) return;
+    // The later Windows items take the ids of their new places.
+    for (int16_t p = int16_t(item - 1); p < Record(menu)->itemCount; ++p) {
+        const UINT_PTR old = CommandId(menu, int16_t(p + 1), 0);
+        for (int i = 0; i < GetMenuItemCount(win); ++i) {
+            if (GetSubMenu(win, i) || GetMenuItemID(win, i) != UINT(old)) continue;
+            MENUITEMINFOA info{};
+            info.cbSize = sizeof info;
+            info.fMask = MIIM_ID;
+            info.wID = UINT(CommandId(menu, p, 0));
+            SetMenuItemInfoA(win, UINT(i), TRUE, &info);
+            break;
+        }
+    }
 }
 
 void SetItem(MenuHandle menu, int16_t item, ConstStr255Param text) {
     if (!ValidItem(menu, item)) return;
-    unsigned char copy[256] = {};
+    char copy[256] = {};
     std::memcpy(copy, text + 1, text[0]);
-    const MenuRecord* r = Record(menu);
     const uint16_t key = Keys(menu)[item - 1];
-    SetMItemText(r->itemStore, key, copy);
-    ItemEntry& e = Entries(r->itemStore)[key];
+    if (!SetMItemText(Record(menu)->itemStore, key, copy)) return;
+    ItemEntry& e = EntryOf(menu, item);
     const bool separator = text[0] == 1 && text[1] == '-';
     e.flags = separator ? e.flags | kMenuItemSeparator : e.flags & ~kMenuItemSeparator;
-    DeleteMenu(r->winMenu, UINT(item - 1), MF_BYPOSITION);
-    InstallMItem(menu, int16_t(item - 1));
+    Reinstall(menu, item);
 }
 
 void GetItem(MenuHandle menu, int16_t item, StringPtr text) {
     text[0] = 0;
     if (!ValidItem(menu, item)) return;
-    const char* stored = *Entries(Record(menu)->itemStore)[Keys(menu)[item - 1]].text;
-    const size_t length = std::strlen(stored);
-    text[0] = uint8_t(length > 255 ? 255 : length);
+    char stored[256];
+    GetMItemText(Record(menu)->itemStore, Keys(menu)[item - 1], stored, false);
+    text[0] = uint8_t(std::strlen(stored));
     std::memcpy(text + 1, stored, text[0]);
 }
 
 int16_t CountMItems(MenuHandle menu) {
     return menu ? Record(menu)->itemCount : 0;
-}
-
-int16_t GetMenuID(MenuHandle menu) {
-    return menu ? Record(menu)->menuId : int16_t(0);
-}
-
-void EnableItem(MenuHandle menu, int16_t item) {
-    SetEnabled(menu, item, true);
-}
-
-void DisableItem(MenuHandle menu, int16_t item) {
-    SetEnabled(menu, item, false);
-}
-
-Boolean ItemEnabled(MenuHandle menu, int16_t item) {
-    if (!menu || item < 0 || item > Record(menu)->itemCount) return false;
-    const MenuRecord* r = Record(menu);
-    if ((r->enableBits & 1) == 0) return false;
-    if (item < 32) return (r->enableBits >> item) & 1;
-    return (Entries(r->itemStore)[Keys(menu)[item - 1]].flags & kMenuItemDisabled) == 0;
 }

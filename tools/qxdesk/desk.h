@@ -23,6 +23,12 @@ void LogInput(const MSG& m);
 // "<what>X Y": w's client origin in screen points.
 void LogClientOrigin(const std::string& what, HWND w);
 
+// ---- desk_menus.cpp -------------------------------------------------------------
+// Puts the menus built from the resource menus into the frame's bar, before
+// File and Window (the menu list places its menus from the bar's start);
+// their commands are (menu << 8) | item.
+void AddResourceMenus(HWND frame);
+
 // ---- desk_windows.cpp ------------------------------------------------------------
 enum Command : UINT {
     kCopy = 101,

@@ -370,6 +370,7 @@ HWND CreateDesk() {
         s.pict = ReadPictFile(PictPath());
         Child("Picture", kPicture, 200, 150, 420, 260);
     }
+    AddResourceMenus(s.frame);
     ShowWindow(s.frame, SW_SHOW);
     UpdateWindow(s.frame);
     SetFocus(s.pad);
@@ -378,8 +379,16 @@ HWND CreateDesk() {
 
 void LogPlaces() {
     LogClientOrigin("pad at ", Desk().pad);
+    // The menus built from resource menus stand before File in the bar.
+    const HMENU bar = GetMenu(Desk().frame);
+    UINT file = 0;
+    for (int p = 0; p < GetMenuItemCount(bar); ++p) {
+        char text[32] = "";
+        GetMenuStringA(bar, UINT(p), text, sizeof text, MF_BYPOSITION);
+        if (std::string(text) == "&File") file = UINT(p);
+    }
     RECT title;
-    if (GetMenuItemRect(Desk().frame, GetMenu(Desk().frame), 0, &title))
+    if (GetMenuItemRect(Desk().frame, bar, file, &title))
         Log("file menu at " + std::to_string((title.left + title.right) / 2) + " " +
             std::to_string((title.top + title.bottom) / 2) + " " + std::to_string(title.bottom));
     RECT r;

@@ -28,6 +28,8 @@ class ObjectMenuTest : public apptest::AppTest {
         ASSERT_EQ(ML_InitMenus(nullptr, &list_, &store_, 0, nullptr), noErr);
         const unsigned char title[] = {1, 'R'};
         menu_ = ML_NewMenu(30, title, store_, list_);
+        // Listed (no frame, no bar): its Windows menu follows its items.
+        ASSERT_EQ(M_InsertMenu(menu_, 0, 0), noErr);
     }
     void TearDown() override {
         M_DisposeMenu(menu_);

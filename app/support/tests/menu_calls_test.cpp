@@ -63,12 +63,15 @@ TEST_F(ShellMenuTest, ResourceMenusCarryTheirItemsAndStates) {
     MenuHandle mode = Keep(GetMenuResource(5));
     ASSERT_NE(mode, nullptr);
     EXPECT_EQ(CountMItems(mode), 5);
-    EXPECT_EQ(
-        Items(ML_GetWinMenuHandle(mode)),
-        (Strings{"&Browse 1", "&Find 2", "&Layout 3", " 4 sep grey", "&Preview\tCtrl+U or F5 5"}));
+    // Built into the Windows menu when it enters the bar; the alternative
+    // shortcut texts are not shown.
+    ASSERT_EQ(M_InsertMenu(mode, 0, 0), noErr);
+    EXPECT_EQ(Items(ML_GetWinMenuHandle(mode)),
+              (Strings{"&Browse 1", "&Find 2", "&Layout 3", " 4 sep grey", "&Preview 5"}));
     EXPECT_EQ(GetMenuItemID(ML_GetWinMenuHandle(mode), 0), UINT(5 << 8 | 1));
     EXPECT_TRUE(ItemEnabled(mode, 5));
     EXPECT_FALSE(ItemEnabled(mode, 4)) << "its enable bit is clear";
+    DeleteMenu(int16_t(5));
     // A menu of no items has its title all the same.
     MenuHandle font = Keep(GetMenuResource(11));
     ASSERT_NE(font, nullptr);
@@ -86,18 +89,18 @@ TEST_F(ShellMenuTest, MenusEnterAndLeaveTheBar) {
     ASSERT_EQ(M_InsertMenu(mode, 40, 0), noErr) << "before the menu of ID 40";
     EXPECT_EQ(Bar(), (Strings{"Mode", "Records"}));
     EXPECT_EQ(GetSubMenu(GetMenu(frame_), 0), ML_GetWinMenuHandle(mode));
-    DisableItem(made, 0);
+    DisableItem(made, 0);  // greyed in the bar
     MenuHandle font = Keep(GetMenuResource(11));
     ASSERT_EQ(M_InsertMenu(font, 77, 0), noErr) << "an ID not listed: at the end";
     ASSERT_EQ(M_InsertMenu(Keep(NewMenu(41, records)), -1, 0), noErr) << "a submenu";
-    EXPECT_EQ(Bar(), (Strings{"Mode", "Records", "Font"}));
+    EXPECT_EQ(Bar(), (Strings{"Mode", "Records grey", "Font"}));
 
     DeleteMenu(int16_t(5));
-    EXPECT_EQ(Bar(), (Strings{"Records", "Font"}));
+    EXPECT_EQ(Bar(), (Strings{"Records grey", "Font"}));
     EXPECT_EQ(CountMItems(mode), 5) << "the menu stays its owner's";
     DeleteMenu(int16_t(41));  // a submenu: the bar stays
     DeleteMenu(int16_t(5));   // no longer listed
-    EXPECT_EQ(Bar(), (Strings{"Records", "Font"}));
+    EXPECT_EQ(Bar(), (Strings{"Records grey", "Font"}));
     DeleteMenu(int16_t(11));
     DeleteMenu(int16_t(40));
     EXPECT_EQ(Bar(), Strings{});

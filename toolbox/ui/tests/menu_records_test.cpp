@@ -19,6 +19,8 @@ class MenuRecordTest : public qxtest::UtilitiesTest {
         ASSERT_EQ(ML_InitMenus(nullptr, &list_, &store_, 0, nullptr), noErr);
         menu_ = ML_NewMenu(40, P("Relations").data(), store_, list_);
         ASSERT_NE(menu_, nullptr);
+        // Listed (no frame, no bar): its Windows menu follows its items.
+        ASSERT_EQ(M_InsertMenu(menu_, 0, 0), noErr);
     }
     void TearDown() override {
         M_DisposeMenu(menu_);
