@@ -250,6 +250,12 @@ void Sweep(const std::vector<Box>& ra, const std::vector<Box>& rb, std::vector<B
 }  // namespace
 
 void Region::Combine(const Region& ra, const Region& rb, RegionOp op, Region& result) {
+    if (op == RegionOp::And && ra.rects_.size() == 1 && rb.rects_.size() == 1) {
+        // Two boxes, as drawing's clips mostly are: their overlap, made
+        // without a sweep (the result may be an operand, so it is copied).
+        result.Set(Overlap(ra.rects_.front(), rb.rects_.front()));
+        return;
+    }
     // The result's own storage is reused when it is no operand.
     std::vector<Box> out;
     if (&result != &ra && &result != &rb) out.swap(result.rects_);
@@ -273,6 +279,12 @@ void Region::Combine(const Region& ra, const Region& rb, RegionOp op, Region& re
     }
     QX_ASSERT(Canonical(out));
     result.rects_ = std::move(out);
+}
+
+void Region::Clip(const Box& b) {
+    if (rects_.size() > 1) return Combine(*this, Region(b), RegionOp::And, *this);
+    if (rects_.empty()) return;
+    Set(Overlap(rects_.front(), b));
 }
 
 Region Region::FromBoxes(const Box* boxes, size_t count) {
