@@ -275,7 +275,8 @@ bool DesktopResized(int width, int height) {
         reinterpret_cast<LPARAM>(&tops));
     for (HWND w : tops)
         if (IsWindow(w))
-            SendMessageA(w, WM_DISPLAYCHANGE, static_cast<WPARAM>(bits), MAKELPARAM(width, height));
+            SendMessageA(w, WM_DISPLAYCHANGE, static_cast<WPARAM>(bits),
+                         static_cast<LPARAM>(static_cast<DWORD>(MAKELONG(width, height))));
     user::DamageScreen();
     return true;
 }
