@@ -248,13 +248,7 @@ void PaintRegion(const Dc& dc, const Region& region, const Paint& paint, uint8_t
 }
 
 void PaintBox(const Dc& dc, const Box& box, const Paint& paint, uint8_t rop) {
-    if (paint.none || box.Empty()) return;
-    Region clip;
-    const Target t = TargetAndClip(dc, clip);
-    if (clip.Rects().size() != 1) return PaintThroughClip(t, Region(box), clip, paint, rop);
-    // The common case, a rectangular clip: the box cut to it, no region made.
-    const Box area = Overlap(box, clip.Rects().front());
-    if (!area.Empty()) PaintBoxes(t, &area, 1, area, paint, rop);
+    PaintRegion(dc, Region(box), paint, rop);
 }
 
 void PaintSpans(const Dc& dc, const std::vector<Span>& spans, const Paint& paint, uint8_t rop) {

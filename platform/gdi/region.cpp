@@ -253,7 +253,10 @@ void Region::Combine(const Region& ra, const Region& rb, RegionOp op, Region& re
     if (op == RegionOp::And && ra.rects_.size() == 1 && rb.rects_.size() == 1) {
         // Two boxes, as drawing's clips mostly are: their overlap, made
         // without a sweep (the result may be an operand, so it is copied).
-        result.Set(Overlap(ra.rects_.front(), rb.rects_.front()));
+        const Box& a = ra.rects_.front();
+        const Box& b = rb.rects_.front();
+        result.Set(Box{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                       std::min(a.bottom, b.bottom)});
         return;
     }
     // The result's own storage is reused when it is no operand.
@@ -279,12 +282,6 @@ void Region::Combine(const Region& ra, const Region& rb, RegionOp op, Region& re
     }
     QX_ASSERT(Canonical(out));
     result.rects_ = std::move(out);
-}
-
-void Region::Clip(const Box& b) {
-    if (rects_.size() > 1) return Combine(*this, Region(b), RegionOp::And, *this);
-    if (rects_.empty()) return;
-    Set(Overlap(rects_.front(), b));
 }
 
 Region Region::FromBoxes(const Box* boxes, size_t count) {

@@ -28,12 +28,6 @@ struct Box {
     }
 };
 
-// The pixels two boxes share (empty, not necessarily ordered, when none).
-inline Box Overlap(const Box& a, const Box& b) {
-    return Box{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-               std::min(a.bottom, b.bottom)};
-}
-
 enum class RegionOp { And = 1, Or = 2, Xor = 3, Diff = 4 };
 
 class Region {
@@ -56,9 +50,6 @@ class Region {
 
     // out = a op b; out may be a or b.
     static void Combine(const Region& a, const Region& b, RegionOp op, Region& out);
-    // The region cut to a box (Combine with RegionOp::And, without a region
-    // made of the box when this is one box or none).
-    void Clip(const Box& b);
     // The union of any rectangles (empty ones skipped).
     static Region FromBoxes(const Box* boxes, size_t count);
     // Takes a list already in canonical form as it is; false (and the

@@ -41,7 +41,7 @@ void Subtract(Region& r, const Box& b) {
 }
 
 void Intersect(Region& r, const Box& b) {
-    r.Clip(b);
+    Region::Combine(r, Region(b), RegionOp::And, r);
 }
 
 // Siblings above w (earlier in its parent's list) cut out of r.

@@ -14,6 +14,12 @@
 
 #include "win/types.h"
 
+// What every top-level window hears when the screen's size or depth changed
+// (wParam bits per pixel, lParam the width and height).
+#ifndef WM_DISPLAYCHANGE
+#define WM_DISPLAYCHANGE 0x007E
+#endif
+
 namespace plat {
 
 // ---- Start-up ----------------------------------------------------------------
