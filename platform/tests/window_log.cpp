@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "plat/control.h"
+#include "plat/display.h"
 #include "plat/ui_input.h"
 #include "win/paint.h"
 
