@@ -173,7 +173,10 @@ std::vector<Rect> RandomBoxes(size_t n, unsigned seed) {
 void PaintRects(benchmark::State& state) {
     const std::vector<Rect> boxes = RandomBoxes(Lines(1000), 3);
     WindowPort ours;
-    std::vector<uint32_t> bits(static_cast<size_t>(Width()) * static_cast<size_t>(Height()));
+    // Read once: the sizes come from the environment, which is no part of
+    // either side's cost.
+    const int width = Width(), height = Height();
+    std::vector<uint32_t> bits(static_cast<size_t>(width) * static_cast<size_t>(height));
     SideBySide(
         state, "pixman",
         [&] {
@@ -182,9 +185,9 @@ void PaintRects(benchmark::State& state) {
         [&] {
             for (const Rect& r : boxes) {
                 // pixman_fill leaves boxes past the buffer to its caller.
-                const int right = std::min<int>(r.right, Width());
-                const int bottom = std::min<int>(r.bottom, Height());
-                pixman_fill(bits.data(), Width(), 32, r.left, r.top, right - r.left, bottom - r.top,
+                const int right = std::min<int>(r.right, width);
+                const int bottom = std::min<int>(r.bottom, height);
+                pixman_fill(bits.data(), width, 32, r.left, r.top, right - r.left, bottom - r.top,
                             0);
             }
             benchmark::DoNotOptimize(bits.data());

@@ -130,8 +130,10 @@ double OursEdit() {
 double OursDelete() {
     const auto start = Clock::now();
     for (uint32_t id = 2; id <= g_records; id += 2) {
-        std::vector<uint8_t> path(kFoundSet, kFoundSet + 3);
-        path.insert(path.end(), g_keys[id - 1].begin() + 1, g_keys[id - 1].end());
+        const std::vector<uint8_t>& key = g_keys[id - 1];
+        std::vector<uint8_t> path(3 + key.size() - 1);
+        std::copy(kFoundSet, kFoundSet + 3, path.begin());
+        std::copy(key.begin() + 1, key.end(), path.begin() + 3);
         path[0] = uint8_t(path.size() - 1);
         SlotPutKey(g_doc->writableFile, path.data());
     }

@@ -13,6 +13,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -169,7 +171,13 @@ double SqliteSort(SqliteFile& s, const std::string& sql, std::vector<uint64_t>* 
     sqlite3_stmt* q = s.Prepare(sql);
     while (sqlite3_step(q) == SQLITE_ROW) {
         const uint64_t id = uint64_t(sqlite3_column_int64(q, 0));
-        if (keys) keys->push_back(Packed(KeyPath({KeySegment::Serial(id)}).data()));
+        if (!keys) continue;
+        // The path's bytes copied out: only those written are read.
+        const KeyPath path({KeySegment::Serial(id)});
+        const std::span<const uint8_t> bytes = path.bytes();
+        std::array<uint8_t, 16> head{};
+        std::copy_n(bytes.begin(), std::min(bytes.size(), head.size()), head.begin());
+        keys->push_back(Packed(head.data()));
     }
     sqlite3_finalize(q);
     return Seconds(start);

@@ -27,6 +27,7 @@
 #include "win/icons.h"
 #include "win/input.h"
 #include "win/memory.h"
+#include "win/paint.h"
 #include "win/systime.h"
 
 namespace plat {
@@ -254,6 +255,30 @@ void DesktopFocusGained() {
 
 void DesktopCloseRequested() {
     if (HWND main = user::MainWindow()) PostMessageA(main, WM_CLOSE, 0, 0);
+}
+
+bool DesktopResized(int width, int height) {
+    ScreenSettings screen = GetScreenSettings();
+    if (screen.width == width && screen.height == height) return true;
+    screen.width = width;
+    screen.height = height;
+    if (!SetScreenSettings(screen)) return false;
+    HDC dc = GetDC(nullptr);
+    const int bits = GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES);
+    ReleaseDC(nullptr, dc);
+    std::vector<HWND> tops;
+    EnumWindows(
+        [](HWND w, LPARAM list) {
+            reinterpret_cast<std::vector<HWND>*>(list)->push_back(w);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&tops));
+    for (HWND w : tops)
+        if (IsWindow(w))
+            SendMessageA(w, WM_DISPLAYCHANGE, static_cast<WPARAM>(bits),
+                         static_cast<LPARAM>(static_cast<DWORD>(MAKELONG(width, height))));
+    user::DamageScreen();
+    return true;
 }
 
 void DesktopKeyDown(int virtualKey, bool extended, const std::string& text) {

@@ -112,12 +112,12 @@ BOOL DrawText(HDC hdc, int x, int y, UINT options, const RECT* rect, std::string
     };
     if (s.bkMode == OPAQUE) band(-f.tm.tmAscent, f.tm.tmDescent, s.bkColor);
     {
-        TextPainter paint(*dc, EffectiveClip(*dc));
+        TextPainter paint(*dc);
         paint.Limit(limit);
         const uint32_t ink = paint.Snap(ResolveColour(*dc, s.textColor));
         // Grey levels only where the display shows them: bitmaps keep exact
         // colours.
-        const bool grey = FontSmoothing() && !TargetOf(*dc).bitmap;
+        const bool grey = FontSmoothing() && !TargetFormatOf(*dc).bitmap;
         double pen = 0;
         for (size_t i = 0; i < text.size(); ++i) {
             const Glyph& g = f.GlyphOf(static_cast<BYTE>(text[i]), grey);

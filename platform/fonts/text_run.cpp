@@ -38,8 +38,7 @@ int LogicalY(const gdi::DcState& s, long device) {
     return static_cast<int>(std::lround(static_cast<double>(device) / ScaleY(s)));
 }
 
-TextPainter::TextPainter(const gdi::Dc& dc, gdi::Region clip)
-    : target_(gdi::TargetOf(dc)), clip_(std::move(clip)) {
+TextPainter::TextPainter(const gdi::Dc& dc) : target_(gdi::TargetAndClip(dc, clip_)) {
     if (clip_.Empty()) return;
     const gdi::Box b = clip_.Bounds();
     top_ = b.top;

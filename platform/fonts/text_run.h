@@ -27,7 +27,8 @@ int LogicalY(const gdi::DcState& s, long device);
 // layer's FillSolidBox and PaintRegion, never while a painter is open.
 class TextPainter {
   public:
-    TextPainter(const gdi::Dc& dc, gdi::Region clip);
+    // Through the DC's effective clip.
+    explicit TextPainter(const gdi::Dc& dc);
     ~TextPainter();
     TextPainter(const TextPainter&) = delete;
     TextPainter& operator=(const TextPainter&) = delete;
@@ -43,8 +44,8 @@ class TextPainter {
     template <class Put>
     void Each(int x, int y, int width, int height, const uint8_t* mask, Put put);
 
+    gdi::Region clip_;  // before target_, which is made with it
     gdi::Target target_;
-    gdi::Region clip_;
     gdi::Box limit_{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
     gdi::Surface surface_;
     int top_ = 0, bottom_ = 0;

@@ -26,6 +26,12 @@ struct Target {
     uint32_t Snap(uint32_t pixel) const;
 };
 Target TargetOf(const Dc& dc);
+// The target without a window DC's view (no call to the window layer):
+// enough to snap colours to what it holds.
+Target TargetFormatOf(const Dc& dc);
+// The target and the effective clip (EffectiveClip) from one look at a
+// window DC's window.
+Target TargetAndClip(const Dc& dc, Region& clip);
 
 // A new DC in the object table with the default objects selected (a memory
 // DC holds the 1 x 1 monochrome bitmap).

@@ -38,7 +38,11 @@ uint32_t Target::Snap(uint32_t pixel) const {
                                                          : SnapToDisplay(pixel);
 }
 
-Target TargetOf(const Dc& dc) {
+namespace {
+
+// The printer page, the memory DC's bitmap or the screen, with its size; a
+// window DC's view is left to the caller.
+Target BaseTarget(const Dc& dc) {
     Target t;
     if (dc.printer) {
         t.bitmap = dc.printer->page.get();
@@ -50,34 +54,62 @@ Target TargetOf(const Dc& dc) {
         QX_ASSERT(t.bitmap && t.bitmap->type == OBJ_BITMAP);
         t.width = t.bitmap->width;
         t.height = t.bitmap->height;
-    } else if (dc.window) {
-        WindowView v;
-        if (ViewOf(dc, v)) {
-            t.width = v.width;
-            t.height = v.height;
-            t.view = v.pixels;
-        } else {
-            t.view = Surface{};
-        }
-    } else {
+    } else if (!dc.window) {
         t.width = Screen().width;
         t.height = Screen().height;
     }
     return t;
 }
 
-Region EffectiveClip(const Dc& dc) {
-    Region clip;
+// A window DC's target from the window layer's view: nothing when the
+// window is gone.
+void TakeView(Target& t, const WindowView* v) {
+    if (!v) {
+        t.view = Surface{};
+        return;
+    }
+    t.width = v->width;
+    t.height = v->height;
+    t.view = v->pixels;
+}
+
+}  // namespace
+
+Target TargetOf(const Dc& dc) {
+    Target t = BaseTarget(dc);
     if (dc.window) {
         WindowView v;
-        if (!ViewOf(dc, v)) return clip;
+        TakeView(t, ViewOf(dc, v) ? &v : nullptr);
+    }
+    return t;
+}
+
+Target TargetFormatOf(const Dc& dc) {
+    return BaseTarget(dc);
+}
+
+Target TargetAndClip(const Dc& dc, Region& clip) {
+    Target t = BaseTarget(dc);
+    if (dc.window) {
+        WindowView v;
+        if (!ViewOf(dc, v)) {
+            TakeView(t, nullptr);
+            clip.Clear();
+            return t;
+        }
+        TakeView(t, &v);
         clip = std::move(v.visible);
     } else {
-        const Target t = TargetOf(dc);
         clip.Set(Box{0, 0, t.width, t.height});
     }
     if (dc.deviceClip) Region::Combine(clip, *dc.deviceClip, RegionOp::And, clip);
     if (dc.state.clip) Region::Combine(clip, *dc.state.clip, RegionOp::And, clip);
+    return t;
+}
+
+Region EffectiveClip(const Dc& dc) {
+    Region clip;
+    TargetAndClip(dc, clip);
     return clip;
 }
 

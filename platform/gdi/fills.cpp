@@ -86,7 +86,7 @@ extern "C" {
 int WINAPI FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr) {
     if (lprc && meta::IsRecorder(hDC)) return RecordBrushRects(hDC, hbr, lprc, 1, PATCOPY);
     return WithBrushRect(hDC, lprc, hbr, [](const Dc& dc, const Box& box, const Paint& paint) {
-        PaintRegion(dc, Region(box), paint, kPatCopy);
+        PaintBox(dc, box, paint, kPatCopy);
     });
 }
 
@@ -114,7 +114,7 @@ BOOL WINAPI InvertRect(HDC hDC, const RECT* lprc) {
     Dc* dc = DrawingDc(hDC);
     Box box;
     if (!dc || !DeviceRect(*dc, lprc, box)) return FALSE;
-    PaintRegion(*dc, Region(box), Paint{}, kDstInvert);
+    PaintBox(*dc, box, Paint{}, kDstInvert);
     return TRUE;
 }
 

@@ -40,7 +40,7 @@ bool OnDash(int style, int at) {
 // Writes single pixels through the clip.
 class Plotter {
   public:
-    Plotter(const Dc& dc, const Box& bounds) : target_(TargetOf(dc)), clip_(EffectiveClip(dc)) {
+    Plotter(const Dc& dc, const Box& bounds) : target_(TargetAndClip(dc, clip_)) {
         Region area;
         Region::Combine(clip_, Region(bounds), RegionOp::And, area);
         area_ = area.Bounds();
@@ -59,8 +59,8 @@ class Plotter {
     }
 
   private:
+    Region clip_;  // before target_, which is made with it
     Target target_;
-    Region clip_;
     Box area_;
     bool simple_ = true;
     Surface surface_;

@@ -33,6 +33,7 @@ int UnitsPerInch(int mode) {
 
 // n * num / den rounded to nearest, halves away from 0 (den != 0).
 __int128 Scale(__int128 n, __int128 num, __int128 den) {
+    if (num == den) return n;  // one to one (MM_TEXT): no division
     __int128 p = n * num;
     if (den < 0) p = -p, den = -den;
     const __int128 q = (p < 0 ? -p : p);
@@ -146,16 +147,18 @@ BOOL Convert(HDC hdc, LPPOINT pts, int c, bool toDevice) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return FALSE;
         }
-        std::vector<POINT> out(static_cast<size_t>(c));
+        const auto convert = [&](const POINT& p, POINT& out) {
+            return toDevice ? ToDevice(s, p.x, p.y, out) : ToLogical(s, p.x, p.y, out);
+        };
+        // All or nothing: every point is checked before the first is changed.
         for (int i = 0; i < c; ++i) {
-            const bool ok = toDevice ? ToDevice(s, pts[i].x, pts[i].y, out[i])
-                                     : ToLogical(s, pts[i].x, pts[i].y, out[i]);
-            if (!ok) {
+            POINT unused;
+            if (!convert(pts[i], unused)) {
                 SetLastError(ERROR_INVALID_PARAMETER);
                 return FALSE;
             }
         }
-        std::copy(out.begin(), out.end(), pts);
+        for (int i = 0; i < c; ++i) convert(pts[i], pts[i]);
         return TRUE;
     });
 }

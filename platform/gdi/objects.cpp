@@ -1,4 +1,5 @@
 // The object table, stock objects, and the calls common to every object.
+#include <array>
 #include <cstring>
 #include <unordered_map>
 
@@ -15,9 +16,21 @@ namespace {
 
 constexpr int kStockCount = DEFAULT_GUI_FONT + 1;
 
+// A handle found lately and its object.
+struct Found {
+    uintptr_t handle = 0;
+    Object* object = nullptr;
+};
+constexpr size_t kFoundSlots = 64;
+
 struct Table {
     std::recursive_mutex mu;
     std::unordered_map<uintptr_t, std::unique_ptr<Object>> live;
+    // Drawing looks up the same few handles (a DC, its brush and pen) call
+    // after call: the last found in each slot, by handle / 4 modulo the
+    // slots. Handles are never given out again, so an entry holds until
+    // its object is removed, which clears it.
+    std::array<Found, kFoundSlots> found{};
     uintptr_t next = 0x10000;  // handles step by 4 and are never given out again
     HGDIOBJ stock[kStockCount] = {};
     HGDIOBJ defaultBitmap = nullptr;
@@ -110,10 +123,21 @@ HGDIOBJ AddObject(std::unique_ptr<Object> object) {
     return Insert(t, std::move(object));
 }
 
+namespace {
+Found& FoundSlot(Table& t, uintptr_t handle) {
+    return t.found[(handle >> 2) % kFoundSlots];
+}
+}  // namespace
+
 Object* FindObject(HGDIOBJ h) {
     Table& t = TheTable();
-    auto it = t.live.find(reinterpret_cast<uintptr_t>(h));
-    return it == t.live.end() ? nullptr : it->second.get();
+    const auto handle = reinterpret_cast<uintptr_t>(h);
+    Found& slot = FoundSlot(t, handle);
+    if (slot.object && slot.handle == handle) return slot.object;
+    auto it = t.live.find(handle);
+    if (it == t.live.end()) return nullptr;
+    slot = Found{handle, it->second.get()};
+    return slot.object;
 }
 
 Object* FindObject(HGDIOBJ h, DWORD type) {
@@ -136,13 +160,17 @@ bool InUse(HGDIOBJ h, const Dc* except) {
 
 void RemoveObject(HGDIOBJ h) {
     QX_ASSERT(!InUse(h));  // nothing selected, now or in a saved state, goes
-    TheTable().live.erase(reinterpret_cast<uintptr_t>(h));
+    Table& t = TheTable();
+    const auto handle = reinterpret_cast<uintptr_t>(h);
+    if (Found& slot = FoundSlot(t, handle); slot.handle == handle) slot = Found{};
+    t.live.erase(handle);
 }
 
 void DropObjects() {
     Table& t = TheTable();
     std::lock_guard lock(t.mu);
     std::erase_if(t.live, [](const auto& entry) { return !entry.second->stock; });
+    t.found.fill(Found{});
     // Memory DCs share the default bitmap: what one drew there goes.
     static_cast<Bitmap&>(*t.live.at(reinterpret_cast<uintptr_t>(t.defaultBitmap)))
         .pixels.assign(1, 0);
@@ -264,7 +292,7 @@ BOOL WINAPI DeleteObject(HGDIOBJ ho) {
 }
 
 HGDIOBJ WINAPI GetStockObject(int i) {
-    auto lock = Lock();
+    // No lock: the stock handles are set once, when the table is built.
     return Stock(i);
 }
 

@@ -65,7 +65,7 @@ bool Paint::Kept(int32_t x, int32_t y) const {
 
 Paint SolidPaint(const Dc& dc, COLORREF color) {
     Paint p;
-    p.pixel = TargetOf(dc).Snap(ResolveColour(dc, color));
+    p.pixel = TargetFormatOf(dc).Snap(ResolveColour(dc, color));
     return p;
 }
 
@@ -79,7 +79,7 @@ Paint PaintOfBrush(const Dc& dc, HGDIOBJ handle) {
         p.none = true;
         return p;
     }
-    const Target t = TargetOf(dc);
+    const Target t = TargetFormatOf(dc);
     p.origin = dc.state.brushOrg;
     const uint32_t text = t.Snap(ResolveColour(dc, dc.state.textColor));
     const uint32_t back = t.Snap(ResolveColour(dc, dc.state.bkColor));
@@ -207,34 +207,62 @@ std::optional<SpanRows> RowsInScanOrder(const std::vector<Span>& spans) {
 
 }  // namespace
 
+namespace {
+
+// Paints disjoint device boxes that lie inside the target's clip; bounds
+// holds them all and is what is opened and stored.
+void PaintBoxes(const Target& t, const Box* boxes, size_t count, const Box& bounds,
+                const Paint& paint, uint8_t rop) {
+    const Surface s = t.Open(bounds.top, bounds.bottom);
+    QX_ASSERT(s.Holds(bounds));          // the clip lies on the surface
+    if (paint.Solid() && rop == 0xF0) {  // PATCOPY
+        // One colour copied: whole boxes at a time, no painter.
+        for (const Box* r = boxes; r < boxes + count; ++r)
+            FillRows(s.Row(r->top) + r->left, s.stride, r->bottom - r->top, r->right - r->left,
+                     paint.pixel & kPixelMask);
+    } else {
+        RowPainter painter(paint, rop);
+        for (const Box* r = boxes; r < boxes + count; ++r)
+            for (int32_t y = r->top; y < r->bottom; ++y)
+                painter.Run(s.Row(y) + r->left, r->left, y, r->right - r->left);
+    }
+    t.Store(bounds.top, bounds.bottom);
+}
+
+// What of `region` the clip holds, painted.
+void PaintThroughClip(const Target& t, const Region& region, const Region& clip, const Paint& paint,
+                      uint8_t rop) {
+    Region area;
+    Region::Combine(region, clip, RegionOp::And, area);
+    if (area.Empty()) return;
+    PaintBoxes(t, area.Rects().data(), area.Rects().size(), area.Bounds(), paint, rop);
+}
+
+}  // namespace
+
 void PaintRegion(const Dc& dc, const Region& region, const Paint& paint, uint8_t rop) {
     if (paint.none || region.Empty()) return;
-    Region area;
-    Region::Combine(region, EffectiveClip(dc), RegionOp::And, area);
-    if (area.Empty()) return;
-    const Box bounds = area.Bounds();
-    const Target t = TargetOf(dc);
-    const Surface s = t.Open(bounds.top, bounds.bottom);
-    QX_ASSERT(s.Holds(bounds));  // the clip lies on the surface
-    RowPainter painter(paint, rop);
-    for (const Box& r : area.Rects())
-        for (int32_t y = r.top; y < r.bottom; ++y)
-            painter.Run(s.Row(y) + r.left, r.left, y, r.right - r.left);
-    t.Store(bounds.top, bounds.bottom);
+    Region clip;
+    const Target t = TargetAndClip(dc, clip);
+    PaintThroughClip(t, region, clip, paint, rop);
+}
+
+void PaintBox(const Dc& dc, const Box& box, const Paint& paint, uint8_t rop) {
+    PaintRegion(dc, Region(box), paint, rop);
 }
 
 void PaintSpans(const Dc& dc, const std::vector<Span>& spans, const Paint& paint, uint8_t rop) {
     if (paint.none || spans.empty()) return;
     const std::optional<SpanRows> rows = RowsInScanOrder(spans);
     if (!rows) return PaintRegion(dc, RegionOfSpans(spans), paint, rop);
-    const Region clip = EffectiveClip(dc);
+    Region clip;
+    const Target t = TargetAndClip(dc, clip);
     const Box c = clip.Bounds();
     // Only the rows both cover are opened: a surface whose rows are
     // converted when opened converts no others.
     const auto top = static_cast<int32_t>(std::max<int64_t>(rows->top, c.top)),
                bottom = static_cast<int32_t>(std::min<int64_t>(rows->bottom, c.bottom));
     if (clip.Empty() || top >= bottom) return;
-    const Target t = TargetOf(dc);
     const Surface s = t.Open(top, bottom);
     QX_ASSERT(s.Holds(Box{c.left, top, c.right, bottom}));  // the clip lies on the surface
     RowPainter painter(paint, rop);
@@ -253,7 +281,7 @@ void PaintSpans(const Dc& dc, const std::vector<Span>& spans, const Paint& paint
 }
 
 void FillSolidBox(const Dc& dc, const Box& box, COLORREF color) {
-    PaintRegion(dc, Region(box), SolidPaint(dc, color), 0xF0);
+    PaintBox(dc, box, SolidPaint(dc, color), 0xF0);
 }
 
 }  // namespace plat::gdi

@@ -30,6 +30,8 @@ uint8_t RopOfMix(int rop2);
 uint32_t EvalRop(uint8_t rop, uint32_t p, uint32_t s, uint32_t d);
 // n pixels set to one value; n pixels copied with the unused byte cleared.
 void FillPixels(uint32_t* dst, int n, uint32_t pixel);
+// n pixels in each of `rows` rows, `stride` pixels apart, from first.
+void FillRows(uint32_t* first, ptrdiff_t stride, int rows, int n, uint32_t pixel);
 void CopyPixels(uint32_t* dst, const uint32_t* src, int n);
 // dst[i] = rop(P, s[i], dst[i]) over n pixels, masked to kPixelMask. P is
 // p[i], or `solid` when p is null; s may be null when the rop reads no
@@ -68,6 +70,8 @@ Region RegionOfSpans(std::vector<Span> spans);
 // Paints a device-unit region with `paint` under the ROP3 byte, through the
 // DC's clip.
 void PaintRegion(const Dc& dc, const Region& region, const Paint& paint, uint8_t rop);
+// PaintRegion of one box.
+void PaintBox(const Dc& dc, const Box& box, const Paint& paint, uint8_t rop);
 // Paints the pixels of device-unit spans as PaintRegion paints their region.
 // Spans in scan order (rows from the top, left to right within a row, none
 // overlapping), as the scan conversion gives them, are painted directly

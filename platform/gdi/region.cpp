@@ -250,6 +250,15 @@ void Sweep(const std::vector<Box>& ra, const std::vector<Box>& rb, std::vector<B
 }  // namespace
 
 void Region::Combine(const Region& ra, const Region& rb, RegionOp op, Region& result) {
+    if (op == RegionOp::And && ra.rects_.size() == 1 && rb.rects_.size() == 1) {
+        // Two boxes, as drawing's clips mostly are: their overlap, made
+        // without a sweep (the result may be an operand, so it is copied).
+        const Box& a = ra.rects_.front();
+        const Box& b = rb.rects_.front();
+        result.Set(Box{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                       std::min(a.bottom, b.bottom)});
+        return;
+    }
     // The result's own storage is reused when it is no operand.
     std::vector<Box> out;
     if (&result != &ra && &result != &rb) out.swap(result.rects_);

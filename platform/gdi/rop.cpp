@@ -60,6 +60,10 @@ void FillPixels(uint32_t* dst, int n, uint32_t pixel) {
     for (; i < n; ++i) dst[i] = pixel;
 }
 
+void FillRows(uint32_t* first, ptrdiff_t stride, int rows, int n, uint32_t pixel) {
+    for (int y = 0; y < rows; ++y, first += stride) FillPixels(first, n, pixel);
+}
+
 void CopyPixels(uint32_t* dst, const uint32_t* src, int n) {
     const Quad mask = {kPixelMask, kPixelMask, kPixelMask, kPixelMask};
     int i = 0;

@@ -239,12 +239,10 @@ BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom) {
         const Paint brush = PaintOfBrush(dc, dc.state.brush);
         const uint8_t rop = RopOfMix(dc.state.rop2);
         if (pen.none) {
-            PaintRegion(dc, Region(Box{box.left, box.top, box.right - 1, box.bottom - 1}), brush,
-                        rop);
+            PaintBox(dc, Box{box.left, box.top, box.right - 1, box.bottom - 1}, brush, rop);
             return;
         }
-        PaintRegion(dc, Region(Box{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1}),
-                    brush, rop);
+        PaintBox(dc, Box{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1}, brush, rop);
         // The outline's centre line: the edge pixels, or for an inside-frame
         // pen as far in as keeps the whole width inside the box.
         const int32_t in = pen.insideFrame ? pen.width / 2 : 0,

@@ -1,17 +1,21 @@
 // The display's start-up and what the desktop hands the platform, without a
-// desktop: text at the clipboard's boundary, the close button, focus loss.
+// desktop: text at the clipboard's boundary, the close button, focus loss,
+// a resized window.
 #include "plat/display.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
+#include "plat/ui.h"
 #include "plat/ui_input.h"
 #include "win/clipboard.h"
 #include "win/input.h"
 #include "win/menus.h"
+#include "win/metrics.h"
 #include "window_log.h"
 
 namespace {
@@ -137,6 +141,31 @@ TEST_F(Display, LosingTheFocusDeactivatesAndItsReturnActivatesAgain) {
     const Strings back = Take();
     EXPECT_NE(std::find(back.begin(), back.end(), "W WM_NCACTIVATE(1)"), back.end());
     DestroyMenu(popup);
+}
+
+TEST_F(Display, AResizedDesktopWindowResizesTheScreenAndTellsTheWindows) {
+    Make("Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {0, 0, 200, 200});
+    Make("Popup", WS_POPUP | WS_VISIBLE, {10, 10, 50, 50});
+    Make("Child", WS_CHILD | WS_VISIBLE, {0, 0, 20, 20}, FindWindowA(nullptr, "Main"));
+    Take();
+    ASSERT_TRUE(plat::DesktopResized(700, 500));
+    // Top-level windows only, with the screen's depth and new size.
+    EXPECT_EQ(Take(), (Strings{"Popup WM_DISPLAYCHANGE(32,700,500)",
+                               "Main WM_DISPLAYCHANGE(32,700,500)"}));
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 700);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 500);
+    RECT desktop{};
+    GetWindowRect(GetDesktopWindow(), &desktop);
+    EXPECT_EQ(desktop.right, 700);
+    EXPECT_EQ(desktop.bottom, 500);
+    const std::optional<plat::Image> screen = plat::CaptureScreen(false);
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->width, 700);
+    EXPECT_EQ(screen->height, 500);
+    // A size no screen has changes nothing and tells nobody.
+    EXPECT_FALSE(plat::DesktopResized(0, 500));
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 700);
+    EXPECT_TRUE(Take().empty());
 }
 
 TEST_F(Display, DesktopTextWithoutAKeyArrivesAsCharacters) {

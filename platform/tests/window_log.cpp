@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "plat/control.h"
+#include "plat/display.h"
 #include "plat/ui_input.h"
 #include "win/paint.h"
 
@@ -23,6 +24,7 @@ constexpr Name kNames[] = {
     {WM_DESTROY, "WM_DESTROY"},
     {WM_MOVE, "WM_MOVE"},
     {WM_SIZE, "WM_SIZE"},
+    {WM_DISPLAYCHANGE, "WM_DISPLAYCHANGE"},
     {WM_ACTIVATE, "WM_ACTIVATE"},
     {WM_SETFOCUS, "WM_SETFOCUS"},
     {WM_KILLFOCUS, "WM_KILLFOCUS"},
@@ -150,6 +152,8 @@ std::string WindowLog::Describe(HWND w, UINT m, WPARAM wp, LPARAM lp) {
                    NameOf(reinterpret_cast<HWND>(lp)) + ")";
         case WM_MOUSEACTIVATE:
             return out + "(" + NameOf(reinterpret_cast<HWND>(wp)) + ")";
+        case WM_DISPLAYCHANGE:
+            return out + "(" + std::to_string(wp) + "," + Point(lp) + ")";
         case WM_SETCURSOR:
             return out + "(" + std::to_string(static_cast<SHORT>(LOWORD(lp))) + "," +
                    MessageName(HIWORD(lp)) + ")";

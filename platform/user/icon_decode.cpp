@@ -1,5 +1,6 @@
 // Reading .ico and .cur directories and their DIB images: every size and
 // offset is checked against the bytes given before anything is read there.
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 
@@ -118,7 +119,8 @@ int ChooseIconEntry(const std::vector<IconCandidate>& entries, int cx, int cy, i
 }
 
 std::vector<uint8_t> SingleImageFile(int type, const IconImage& image) {
-    std::vector<uint8_t> out(kDirHeader + kDirEntry);
+    // The directory, then the image's DIB copied in after it.
+    std::vector<uint8_t> out(kDirHeader + kDirEntry + image.dibSize);
     auto put16 = [&](size_t at, unsigned v) {
         out[at] = static_cast<uint8_t>(v);
         out[at + 1] = static_cast<uint8_t>(v >> 8);
@@ -136,8 +138,8 @@ std::vector<uint8_t> SingleImageFile(int type, const IconImage& image) {
     put16(12,
           type == 2 ? static_cast<unsigned>(image.hotspot.y) : static_cast<unsigned>(image.bpp));
     put32(14, image.dibSize);
-    put32(18, out.size());
-    out.insert(out.end(), image.dib, image.dib + image.dibSize);
+    put32(18, kDirHeader + kDirEntry);
+    std::copy(image.dib, image.dib + image.dibSize, out.begin() + kDirHeader + kDirEntry);
     return out;
 }
 

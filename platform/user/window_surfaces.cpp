@@ -58,8 +58,14 @@ void CutSiblingsAbove(const Window& w, Region& r) {
 void Damage(const Box& screen) {
     QX_ASSERT(HoldsTableLock());
     UiState& u = Ui();
-    if (!u.fullDamage && !screen.Empty())
-        Region::Combine(u.damage, Region(screen), RegionOp::Or, u.damage);
+    if (u.fullDamage || screen.Empty()) return;
+    // A window that draws again and again damages the same box: one of the
+    // damage's rectangles often holds it already.
+    for (const Box& r : u.damage.Rects())
+        if (r.left <= screen.left && r.top <= screen.top && r.right >= screen.right &&
+            r.bottom >= screen.bottom)
+            return;
+    Region::Combine(u.damage, Region(screen), RegionOp::Or, u.damage);
 }
 
 void DamageAll() {
@@ -122,10 +128,13 @@ namespace {
 // The window layer's answer to a window DC that draws: a view of its
 // top-level surface from the DC's origin, and its visible region there.
 bool ViewOfWindow(HWND hwnd, DWORD flags, gdi::WindowView& out) {
+    // The desktop has no surface (and its record is not looked up: that
+    // reads the screen's size).
+    if (reinterpret_cast<uintptr_t>(hwnd) == kDesktopHandle) return false;
     Table& t = TheTable();
     Lock lock(t.mu);
     Window* w = FindWindowRecord(t, hwnd);
-    if (!w || w == Desktop()) return false;
+    if (!w) return false;
     Window& top = *TopLevelOf(w);
     const gdi::Surface s = SurfaceOf(top);
     const bool windowArea = (flags & DCX_WINDOW) != 0;

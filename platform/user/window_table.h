@@ -138,6 +138,9 @@ void RegisterSystemClasses();
 // holds the lock.
 WindowClass* FindClass(Table& t, LPCSTR name, HINSTANCE instance, bool global);
 
+// The desktop window's handle.
+inline constexpr uintptr_t kDesktopHandle = 0x10010;
+
 // The live window behind a handle (the desktop included), or nullptr.
 // Caller holds the lock.
 Window* FindWindowRecord(Table& t, HWND hWnd);

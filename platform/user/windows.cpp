@@ -20,7 +20,6 @@
 namespace plat::user {
 
 namespace {
-constexpr uintptr_t kDesktopHandle = 0x10010;
 // The styles every MDI child has (a window made with WS_EX_MDICHILD).
 constexpr DWORD kMdiChildStyle = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_SYSMENU |
                                  WS_CAPTION | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;

@@ -5,6 +5,7 @@
 // rest are the bytes received, converted from the wire's order and carried
 // out by ExecuteHostRequest. No request may crash or read outside the
 // transfer buffer, and the host's file checks sound after each.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -82,8 +83,8 @@ uint16_t Execute(uint8_t code, const uint8_t* bytes, size_t size, Buffer* b) {
 }
 
 FuzzInput Request(uint8_t pick, std::initializer_list<uint8_t> body) {
-    FuzzInput r{pick};
-    r.insert(r.end(), body);
+    FuzzInput r(1 + body.size(), pick);
+    std::copy(body.begin(), body.end(), r.begin() + 1);
     return r;
 }
 

@@ -5,10 +5,12 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
 #include "plat/display.h"
+#include "plat/ui.h"
 #include "plat/ui_input.h"
 #include "sdl_cursors.h"
 #include "sdl_keys.h"
@@ -95,8 +97,9 @@ bool Open(const char* title, int width, int height, int scale, std::string* erro
         return false;
     }
     w.scale = scale;
-    w.window = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                width * scale, height * scale, SDL_WINDOW_SHOWN);
+    w.window =
+        SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width * scale,
+                         height * scale, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     if (w.window) w.renderer = SDL_CreateRenderer(w.window, -1, 0);
     if (w.renderer)
         w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGB888,
@@ -144,6 +147,25 @@ void Present(const uint32_t* pixels, int stride, const RECT* rects, int count) {
                           pixels + static_cast<ptrdiff_t>(r.top) * stride + r.left, stride * 4);
     }
     Show();
+}
+
+// The window took a new size: the screen follows it (in screen pixels, the
+// scale kept) and the texture takes the screen's size.
+void Resized(int windowWidth, int windowHeight) {
+    Window& w = Shown();
+    const int width = std::max(1, windowWidth / w.scale);
+    const int height = std::max(1, windowHeight / w.scale);
+    plat::DesktopResized(width, height);
+    const plat::ScreenSettings screen = plat::GetScreenSettings();
+    int textureWidth = 0, textureHeight = 0;
+    SDL_QueryTexture(w.texture, nullptr, nullptr, &textureWidth, &textureHeight);
+    if (screen.width == textureWidth && screen.height == textureHeight) return;
+    SDL_Texture* texture =
+        SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                          screen.width, screen.height);
+    if (!texture) return;  // the old one stays, stretched
+    SDL_DestroyTexture(w.texture);
+    w.texture = texture;
 }
 
 POINT ScreenPoint(int x, int y) {
@@ -222,6 +244,9 @@ void Handle(const SDL_Event& e) {
                     break;
                 case SDL_WINDOWEVENT_EXPOSED:
                     Show();
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    Resized(e.window.data1, e.window.data2);
                     break;
                 case SDL_WINDOWEVENT_CLOSE:
                     plat::DesktopCloseRequested();

@@ -14,6 +14,12 @@
 
 #include "win/types.h"
 
+// What every top-level window hears when the screen's size or depth changed
+// (wParam bits per pixel, lParam the width and height).
+#ifndef WM_DISPLAYCHANGE
+#define WM_DISPLAYCHANGE 0x007E
+#endif
+
 namespace plat {
 
 // ---- Start-up ----------------------------------------------------------------
@@ -85,6 +91,12 @@ WINBASEAPI void DesktopFocusLost();
 WINBASEAPI void DesktopFocusGained();
 // The window's close button: WM_CLOSE to the program's first top-level window.
 WINBASEAPI void DesktopCloseRequested();
+// The window was resized to show width x height screen pixels: the screen
+// takes that size (its dpi and colours kept), every top-level window hears
+// WM_DISPLAYCHANGE (bits per pixel, the size) as after a display change,
+// and all of it is composed again. false, and nothing changed, for a size
+// no screen can have (SetScreenSettings).
+WINBASEAPI bool DesktopResized(int width, int height);
 // A key-down that made `text` (UTF-8) on the desktop's keyboard: the key goes
 // in with its virtual key, and TranslateMessage makes the text's characters
 // (cp1252; others dropped) when they differ from the key's own.

@@ -4,6 +4,7 @@
 // mappings; whatever loads is drawn into a memory DC (BitBlt for bitmaps,
 // DrawIconEx at 16 and 32 pixels for icons and cursors) and let go. Each
 // call either refuses the file or stays inside what it read.
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -27,8 +28,8 @@ HDC screen;  // holds a 64 x 64 32-bit bitmap
 HDC source;  // where a loaded bitmap is selected to be copied from
 
 FuzzInput Seed(uint8_t kind, const std::vector<uint8_t>& file) {
-    FuzzInput in{kind};
-    in.insert(in.end(), file.begin(), file.end());
+    FuzzInput in(1 + file.size(), kind);
+    std::copy(file.begin(), file.end(), in.begin() + 1);
     return in;
 }
 
