@@ -197,8 +197,9 @@ constexpr DWORD kTestClockPollMs = 5;
 void WaitForMore() {
     const bool testClock = UsingTestClock();
     if (testClock && IdleHookServes(ThisThread())) {
-        // The network's events that are there already come before the user.
-        if (net::DeliverDueEvents()) return;
+        // The network's events that are there already come before the user;
+        // the socket watcher may have posted one since the queue was looked at.
+        if (net::DeliverDueEvents() || Waiting(Mine())) return;
         RunIdleRound();
         return;
     }
