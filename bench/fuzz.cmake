@@ -4,6 +4,7 @@
 # platform/gdi/fuzz: packed DIBs; platform/user/fuzz: image files and icon
 # data;
 # toolbox/graphics/fuzz: the bitmap resources the 3-D painter recolours;
+# toolbox/text/fuzz: stored text styles measured and drawn;
 # app/files/fuzz: guests' requests to the host executor; app/records/fuzz:
 # the repair steps of Recover over stored records).
 #

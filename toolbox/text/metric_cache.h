@@ -49,7 +49,8 @@ namespace text {
 
 // The width in pixels of bytes [0, count) in the port with the face word:
 // the port's own width without extended flags (or when the cache cannot
-// hold the style), else the cached widths summed and rounded once.
+// hold the style), else the cached widths summed and rounded once; never
+// below 0.
 int16_t StyleWidth(GrafPtr port, uint16_t face, const uint8_t* text, int32_t count);
 
 }  // namespace text

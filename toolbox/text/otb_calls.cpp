@@ -23,6 +23,11 @@ int16_t Rounded(int64_t fixed) {
     return int16_t(std::clamp<int64_t>((fixed + 0x8000) >> 16, -32768, 32767));
 }
 
+// A width is a distance: condensed faces of a few points may sum below 0.
+int16_t Distance(int64_t pixels) {
+    return int16_t(std::clamp<int64_t>(pixels, 0, 32767));
+}
+
 Measured StyleOnPort(GrafPtr port, uint16_t face) {
     return LookUp(port, Usable(RunStyle{port->txFont, port->txSize, face, 0, 0, 0}));
 }
@@ -38,10 +43,10 @@ int16_t StyleWidth(GrafPtr port, uint16_t face, const uint8_t* text, int32_t cou
     if (count <= 0) return 0;
     if (face & kExtendedFlags) {
         const Measured m = StyleOnPort(port, face);
-        if (m.widths) return Rounded(SumWidths(m.widths, face, text, count));
+        if (m.widths) return Distance(Rounded(SumWidths(m.widths, face, text, count)));
     }
     // The port's own width, also when the cache cannot hold the style.
-    return ML_TextWidth(port, text, 0, ClampedCount(count));
+    return Distance(ML_TextWidth(port, text, 0, ClampedCount(count)));
 }
 
 }  // namespace text
