@@ -42,6 +42,7 @@ enum Command : UINT {
     kLines = 305,
     kToolboxShapes = 306,
     kToolboxText = 307,
+    kTextStyles = 308,
     // The Window menu's list of children starts here.
     kFirstChild = 0x7F00,
 };

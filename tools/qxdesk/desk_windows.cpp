@@ -5,7 +5,9 @@
 #include "desk.h"
 #include "line_sampler.h"
 #include "shape_sampler.h"
+#include "style_sampler.h"
 #include "text_sampler.h"
+#include "toolbox/text_editor.h"
 #include "win/mdi.h"
 #include "win/mmsystem.h"
 
@@ -25,6 +27,8 @@ struct State {
     GrafPort lines{};          // the Lines window's port, open while it is
     GrafPort toolboxShapes{};  // the Toolbox shapes window's, likewise
     GrafPort toolboxText{};    // the Toolbox text window's, likewise
+    GrafPort textStyles{};     // the Text Styles window's, likewise
+    GrafPtr currentPort = nullptr;  // the styled text's current port
 };
 
 State& Desk() {
@@ -107,7 +111,8 @@ GrafPtr PortOn(HWND w, GrafPort& port) {
 
 // The window's port, or null when it draws without one.
 GrafPtr OpenPortOf(HWND w) {
-    for (GrafPort* port : {&Desk().lines, &Desk().toolboxShapes, &Desk().toolboxText})
+    for (GrafPort* port :
+         {&Desk().lines, &Desk().toolboxShapes, &Desk().toolboxText, &Desk().textStyles})
         if (port->window == w) return port;
     return nullptr;
 }
@@ -183,6 +188,12 @@ LRESULT CALLBACK ChildProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
                 case kToolboxText:
                     DrawTextSampler(PortOn(w, Desk().toolboxText));
                     break;
+                case kTextStyles: {
+                    GrafPtr port = PortOn(w, Desk().textStyles);
+                    DrawStyleSampler(&Desk().currentPort, port);
+                    DrawAngleSampler(&Desk().currentPort, port, kAngleSamplerTop);
+                    break;
+                }
                 default:
                     PaintPad(w, dc);
                     break;
@@ -337,8 +348,14 @@ HWND CreateDesk() {
     GetClientRect(s.frame, &area);
     s.client = CreateWindowExA(0, "MDIClient", nullptr, WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE, 0,
                                0, area.right, area.bottom, s.frame, nullptr, nullptr, &mdi);
+    // The styled text draws into the port this variable names.
+    ML_QTEInit(&s.currentPort, s.frame, nullptr, 0, 0);
     // Made first, so the others lie in front of them until a user brings
     // one forward (the Window menu, or a click).
+    Child("Text Styles", kTextStyles, 40, 44,
+          kStyleSamplerWidth + 2 * GetSystemMetrics(SM_CXFRAME),
+          kAngleSamplerTop + kAngleSamplerHeight + 2 * GetSystemMetrics(SM_CYFRAME) +
+              GetSystemMetrics(SM_CYCAPTION));
     Child("Toolbox text", kToolboxText, 30, 34,
           kTextSamplerWidth + 2 * GetSystemMetrics(SM_CXFRAME),
           kTextSamplerHeight + 2 * GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION));

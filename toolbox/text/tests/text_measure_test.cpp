@@ -3,6 +3,7 @@
 // values made safe), the width tables of the extended flags, and the
 // drawing of styled runs and lines.
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <sys/mman.h>
 
 #include <cstring>
@@ -239,6 +240,34 @@ TEST_F(TextMeasure, WidthTablesFollowTheExtendedFlags) {
     const uint16_t dbl = kDoubleUnderline;
     OTBGetFontInfo(&dbl, info);
     EXPECT_GE(info[1], 4);
+}
+
+// Every code of the upper half measures as the Windows character iconv
+// gives for it, read from the device itself.
+TEST_F(TextMeasure, UpperHalfMeasuresAsItsWindowsCharacters) {
+    GrafPtr port = Current("Times New Roman", 18);
+    const std::vector<Fixed> table = Table({port->txFont, 18, kStrikeThrough, 0, 0, 0});
+    RealisePortFont(port);
+    iconv_t cd = iconv_open("CP1252", "MACINTOSH");
+    ASSERT_NE(cd, iconv_t(-1));
+    int checked = 0;
+    for (int c = 0x80; c < 0x100; ++c) {
+        // 0xDB is the currency sign in stored texts; iconv's table has the
+        // euro sign there, which the set gained later.
+        if (c == 0xDB) continue;
+        char in = char(c), out[4];
+        char* pin = &in;
+        char* pout = out;
+        size_t nin = 1, nout = sizeof out;
+        if (iconv(cd, &pin, &nin, &pout, &nout) == size_t(-1) || pout - out != 1) continue;
+        const UINT windows = uint8_t(out[0]);
+        INT width = 0;
+        ASSERT_TRUE(GetCharWidth32A(port->refDC, windows, windows, &width));
+        EXPECT_EQ(table[size_t(c)] >> 16, std::max(width, 1)) << std::hex << c;
+        ++checked;
+    }
+    iconv_close(cd);
+    EXPECT_GT(checked, 100);
 }
 
 // Drawing runs: case changes on a copy, the pen back on its baseline, the
