@@ -20,7 +20,7 @@ namespace text {
 namespace {
 
 constexpr int32_t kMaxRun = 32767;
-constexpr int16_t kBackgroundColourMode = 3;
+constexpr int16_t kOpaqueMode = 0, kBackgroundColourMode = 3;
 
 // Positions of the run's own frame turned about the port's rectangle.
 class Turn {
@@ -152,6 +152,13 @@ int32_t DrawStyledRun(GrafPtr port, const StyledRun& run) {
     // White text drawn in the background colour: its lines clear too.
     if (port->txMode == kBackgroundColourMode) ML_PenMode(port, kPatBic);
 
+    // Blanks between underlined words draw nothing but in opaque mode: they
+    // are stepped over by their cached widths (the underline's own), which
+    // spares two font changes a word.
+    const Measured blanks = wordUnderline && port->txMode != kOpaqueMode
+                                ? LookUp(port, Usable({port->txFont, run.size, word, 0, 0, 0}))
+                                : Measured{-1, nullptr, nullptr};
+
     std::vector<Line> lines;
     int32_t x = run.h;
     for (int32_t first = 0; first < count;) {
@@ -161,12 +168,17 @@ int32_t DrawStyledRun(GrafPtr port, const StyledRun& run) {
         while (end < count && (!smallCaps || text.Small(end) == small) &&
                (!wordUnderline || IsBlank(text.Bytes()[end]) == blank))
             ++end;
+        const int16_t n = int16_t(end - first);
+        if (blank && blanks.widths) {
+            x += int32_t((SumWidths(blanks.widths, word, text.Bytes() + first, n) + 0x8000) >> 16);
+            first = end;
+            continue;
+        }
         uint8_t face = drawn.face;
         if (wordUnderline && !smallCaps)
             face = blank ? uint8_t(face & ~kPortUnderline) : uint8_t(face | kPortUnderline);
         ML_TextFace(port, face);
         ML_TextSize(port, small ? SmallCapsSize(drawn.size) : drawn.size);
-        const int16_t n = int16_t(end - first);
         turn.MoveTo(port, x, baseline);
         int32_t advance;
         if (turn.Turned()) {
