@@ -36,10 +36,8 @@ struct Style {
     uint16_t face;
     int pixels;
 };
-constexpr Style kCached[] = {{kStrikeThrough, 16},
-                             {kSmallCaps, 16},
-                             {kSuperscript, 9},
-                             {kWordUnderline, 16}};
+constexpr Style kCached[] = {
+    {kStrikeThrough, 16}, {kSmallCaps, 16}, {kSuperscript, 9}, {kWordUnderline, 16}};
 constexpr Style kRotating[] = {{kStrikeThrough, 16}, {kSmallCaps, 16}, {kSuperscript, 9},
                                {kWordUnderline, 16}, {kSubscript, 9},  {kDoubleUnderline, 16}};
 
@@ -112,8 +110,8 @@ void BM_StyledDraw(benchmark::State& state) {
             int y = 0;
             for (size_t i = 0; i < strings.size(); ++i) {
                 const Rect rect{0, int16_t(y), kWidth, int16_t(y + kPixels + 4)};
-                OTBDrawStringPtr(strings[i].data(), &rect, 0, kPixels + 4, kPixels, &kCached[i % 4].face,
-                                 ours.port.txFont, 1, 0, 0);
+                OTBDrawStringPtr(strings[i].data(), &rect, 0, kPixels + 4, kPixels,
+                                 &kCached[i % 4].face, ours.port.txFont, 1, 0, 0);
                 y = (y + kPixels + 3) % (kHeight - 2 * kPixels);
             }
         },

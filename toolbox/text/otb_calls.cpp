@@ -105,8 +105,8 @@ QXTOOLS_API void OTBGetFontInfo(const uint16_t* face, int16_t info[4]) {
 }
 
 QXTOOLS_API void OTBDrawStringPtr(ConstStr255Param string, const Rect* rect, int16_t justification,
-                                  int16_t lineHeight, int16_t ascent, const uint16_t* face,
-                                  int16_t, int16_t clip, int16_t option, int32_t) {
+                                  int16_t lineHeight, int16_t ascent, const uint16_t* face, int16_t,
+                                  int16_t clip, int16_t option, int32_t) {
     qte::KeepPortOption(option);
     GrafPtr port = SubsystemPortRef().Port();
     if (!port || !string || !rect || !face) return;

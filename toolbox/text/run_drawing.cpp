@@ -38,10 +38,17 @@ class Turn {
         const int32_t dx = x - frame_.left, dy = y - frame_.top;
         int32_t h = x, v = y;
         switch (quarter_) {
-            case 900: h = frame_.left + dy, v = frame_.bottom - dx; break;
-            case 1800: h = frame_.right - dx, v = frame_.bottom - dy; break;
-            case 2700: h = frame_.right - dy, v = frame_.top + dx; break;
-            default: break;
+            case 900:
+                h = frame_.left + dy, v = frame_.bottom - dx;
+                break;
+            case 1800:
+                h = frame_.right - dx, v = frame_.bottom - dy;
+                break;
+            case 2700:
+                h = frame_.right - dy, v = frame_.top + dx;
+                break;
+            default:
+                break;
         }
         ML_MoveTo(port, int16_t(h), int16_t(v));
     }
@@ -188,7 +195,8 @@ int32_t DrawStyledRun(GrafPtr port, const StyledRun& run) {
             ML_DrawText(port, text.Bytes(), int16_t(first), n);
             advance = PointH(port->pnLoc) - x;
         }
-        if (wordUnderline && smallCaps && !blank) lines.push_back({x, x + advance - 1, baseline + 1, 1});
+        if (wordUnderline && smallCaps && !blank)
+            lines.push_back({x, x + advance - 1, baseline + 1, 1});
         x += advance;
         first = end;
     }

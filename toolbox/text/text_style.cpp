@@ -42,7 +42,8 @@ constexpr uint32_t kLightFrom = 0x7700;
 }  // namespace
 
 int32_t ReducedColour(uint16_t red, uint16_t green, uint16_t blue, bool standardColours) {
-    if (standardColours) return kStandardColours[(red >> 15) << 2 | (green >> 15) << 1 | blue >> 15];
+    if (standardColours)
+        return kStandardColours[(red >> 15) << 2 | (green >> 15) << 1 | blue >> 15];
     const uint32_t light = blue / 8u + green / 2u + red / 4u + red / 16u;
     return light < kLightFrom ? kBlack : kWhite;
 }

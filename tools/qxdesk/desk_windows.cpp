@@ -24,10 +24,10 @@ struct State {
     HWND pad = nullptr;
     std::string padText;
     std::vector<std::string> textsAtClose;
-    GrafPort lines{};          // the Lines window's port, open while it is
-    GrafPort toolboxShapes{};  // the Toolbox shapes window's, likewise
-    GrafPort toolboxText{};    // the Toolbox text window's, likewise
-    GrafPort textStyles{};     // the Text Styles window's, likewise
+    GrafPort lines{};               // the Lines window's port, open while it is
+    GrafPort toolboxShapes{};       // the Toolbox shapes window's, likewise
+    GrafPort toolboxText{};         // the Toolbox text window's, likewise
+    GrafPort textStyles{};          // the Text Styles window's, likewise
     GrafPtr currentPort = nullptr;  // the styled text's current port
 };
 
@@ -352,8 +352,7 @@ HWND CreateDesk() {
     ML_QTEInit(&s.currentPort, s.frame, nullptr, 0, 0);
     // Made first, so the others lie in front of them until a user brings
     // one forward (the Window menu, or a click).
-    Child("Text Styles", kTextStyles, 40, 44,
-          kStyleSamplerWidth + 2 * GetSystemMetrics(SM_CXFRAME),
+    Child("Text Styles", kTextStyles, 40, 44, kStyleSamplerWidth + 2 * GetSystemMetrics(SM_CXFRAME),
           kAngleSamplerTop + kAngleSamplerHeight + 2 * GetSystemMetrics(SM_CYFRAME) +
               GetSystemMetrics(SM_CYCAPTION));
     Child("Toolbox text", kToolboxText, 30, 34,

@@ -17,8 +17,8 @@
 #include "plat/ui.h"
 #include "toolbox/font_table.h"
 #include "toolbox/intl_text.h"
-#include "toolbox/settings.h"
 #include "toolbox/ports.h"
+#include "toolbox/settings.h"
 #include "toolbox/ui_painter.h"
 #include "win/mdi.h"
 

@@ -4,20 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "toolbox/font_table.h"
+#include "text_sampler.h"
 #include "toolbox/text_measure.h"
 
 namespace qxdesk {
 namespace {
-
-int16_t FontNumber(const char* face) {
-    uint8_t name[64];
-    name[0] = uint8_t(std::strlen(face));
-    std::memcpy(name + 1, face, name[0]);
-    int16_t font = 0;
-    GetFNum(name, &font);
-    return font;
-}
 
 void UseFace(GrafPtr port, const char* face, int16_t size) {
     ML_TextFont(port, FontNumber(face));
@@ -81,12 +72,18 @@ void DrawStyleSampler(GrafPtr* current, GrafPtr port) {
         int16_t h = 6;
         for (const RunStyle& c : colours) {
             SetUpRunPort(ref, c, standard);
-            const uint8_t* text = reinterpret_cast<const uint8_t*>(standard ? "standard" : "lightness");
-            const StyledRun run{text,      int32_t(std::strlen(reinterpret_cast<const char*>(text))),
-                                c.face,    12,
-                                12,        4,
-                                h,         int16_t(top + 15),
-                                port->portRect, 0};
+            const uint8_t* text =
+                reinterpret_cast<const uint8_t*>(standard ? "standard" : "lightness");
+            const StyledRun run{text,
+                                int32_t(std::strlen(reinterpret_cast<const char*>(text))),
+                                c.face,
+                                12,
+                                12,
+                                4,
+                                h,
+                                int16_t(top + 15),
+                                port->portRect,
+                                0};
             h = int16_t(h + DrawStyledRun(port, run) + 12);
             ResetRunPort(port);
         }

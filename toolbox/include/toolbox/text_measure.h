@@ -159,7 +159,7 @@ class TEXT_INTERNAL MeasureContext {
 // The sum of the widths of bytes [0, count), mapped by title case first when
 // the face says so (each character by the one before it); 16.16.
 TEXT_INTERNAL int64_t SumWidths(const Fixed* widths, uint16_t face, const uint8_t* text,
-                              int32_t count);
+                                int32_t count);
 
 // ---- Runs ----------------------------------------------------------------------
 // The classic colour constant a run colour is drawn in: by the top bits of

@@ -56,12 +56,14 @@ TEST(TextStyle, FormsCarryTheSameValuesAndColoursReduceBothWays) {
         {0xFFFF, 0xFFFF, 0, 69, 30},
         {0xFFFF, 0xFFFF, 0xFFFF, 30, 30},
         {0x6000, 0x6000, 0x6000, 33, 33},  // dark grey: 0x5A00
-        {0, 0xEE00, 0, 341, 30},          // 0x7700: the first light value
+        {0, 0xEE00, 0, 341, 30},           // 0x7700: the first light value
         {0, 0xEDFE, 0, 341, 33},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ReducedColour(c.r, c.g, c.b, true), c.standard) << c.r << ' ' << c.g << ' ' << c.b;
-        EXPECT_EQ(ReducedColour(c.r, c.g, c.b, false), c.luminance) << c.r << ' ' << c.g << ' ' << c.b;
+        EXPECT_EQ(ReducedColour(c.r, c.g, c.b, true), c.standard)
+            << c.r << ' ' << c.g << ' ' << c.b;
+        EXPECT_EQ(ReducedColour(c.r, c.g, c.b, false), c.luminance)
+            << c.r << ' ' << c.g << ' ' << c.b;
     }
 }
 
@@ -185,8 +187,10 @@ TEST_F(TextMeasure, DevicesHeldEntriesAndStoredValues) {
     }
 
     // Sizes of 0 and below measure as 12; a font beyond the table as font 1.
-    EXPECT_EQ(Table({arial, 0, kStrikeThrough, 0, 0, 0}), Table({arial, 12, kStrikeThrough, 0, 0, 0}));
-    EXPECT_EQ(Table({arial, -5, kStrikeThrough, 0, 0, 0}), Table({arial, 12, kStrikeThrough, 0, 0, 0}));
+    EXPECT_EQ(Table({arial, 0, kStrikeThrough, 0, 0, 0}),
+              Table({arial, 12, kStrikeThrough, 0, 0, 0}));
+    EXPECT_EQ(Table({arial, -5, kStrikeThrough, 0, 0, 0}),
+              Table({arial, 12, kStrikeThrough, 0, 0, 0}));
     EXPECT_EQ(Table({5000, 12, kStrikeThrough, 0, 0, 0}), Table({1, 12, kStrikeThrough, 0, 0, 0}));
     EXPECT_EQ(Table({-3, 12, kStrikeThrough, 0, 0, 0}), Table({1, 12, kStrikeThrough, 0, 0, 0}));
 

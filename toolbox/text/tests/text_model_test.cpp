@@ -38,8 +38,8 @@ TEST_F(TextModel, WidthTablesEqualTheModelWithinAPixel) {
     {
         std::ofstream out(tables);
         const std::pair<const char*, uint16_t> styles[] = {
-            {"plain", kStrikeThrough}, {"smallcaps", kSmallCaps},  {"superscript", kSuperscript},
-            {"subscript", kSubscript}, {"allcaps", kAllCaps},      {"lowercase", kAllLowerCase}};
+            {"plain", kStrikeThrough}, {"smallcaps", kSmallCaps}, {"superscript", kSuperscript},
+            {"subscript", kSubscript}, {"allcaps", kAllCaps},     {"lowercase", kAllLowerCase}};
         MeasureContext context(SubsystemPortRef());
         for (const auto& [name, face] : styles)
             for (int16_t points = 9; points <= 24; ++points) {
@@ -52,7 +52,8 @@ TEST_F(TextModel, WidthTablesEqualTheModelWithinAPixel) {
     const std::string font =
         plat::fonts::FacesFor(plat::fonts::Device{}).front()->files[plat::fonts::kRegular];
     std::string output;
-    EXPECT_EQ(RunScript(std::string(QX_TEXT_WIDTHS) + " '" + font + "' '" + tables + "'", output), 0)
+    EXPECT_EQ(RunScript(std::string(QX_TEXT_WIDTHS) + " '" + font + "' '" + tables + "'", output),
+              0)
         << output;
     std::printf("%s", Summary(output).c_str());
 }
@@ -70,7 +71,8 @@ TEST_F(TextModel, LinesLieOnTheModelsRows) {
     SelectObject(memory, bits);
     const RECT all{0, 0, width, height};
     FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    GrafPtr port = OpenOnDC(memory, kWindowOrDevicePort, Rect{0, 0, int16_t(width), int16_t(height)});
+    GrafPtr port =
+        OpenOnDC(memory, kWindowOrDevicePort, Rect{0, 0, int16_t(width), int16_t(height)});
     MakeCurrent(port, "Arial", 12);
     const std::string spec = ::testing::TempDir() + "text_rows.txt";
     const std::string png = ::testing::TempDir() + "text_rows.png";
@@ -85,16 +87,18 @@ TEST_F(TextModel, LinesLieOnTheModelsRows) {
                 OTBGetFontInfo(&plain, info);
                 const int top = (points - kFirst) * kBand;
                 const int16_t left = int16_t(column * kColumn + 4);
-                const StyledRun run{blanks, 8, styles[column].second, points, info[0], info[1],
-                                    left, int16_t(top + kBaseline), port->portRect, 0};
+                const StyledRun run{
+                    blanks,  8,    styles[column].second,    points,         info[0],
+                    info[1], left, int16_t(top + kBaseline), port->portRect, 0};
                 const int32_t w = DrawStyledRun(port, run);
-                out << styles[column].first << ' ' << points << ' ' << top << ' ' << kBaseline << ' '
-                    << info[0] << ' ' << info[1] << ' ' << left << ' ' << left + w << '\n';
+                out << styles[column].first << ' ' << points << ' ' << top << ' ' << kBaseline
+                    << ' ' << info[0] << ' ' << info[1] << ' ' << left << ' ' << left + w << '\n';
             }
     }
     ASSERT_TRUE(plat::ImageOfDC(memory)->WritePng(png));
     std::string output;
-    EXPECT_EQ(RunScript(std::string(QX_TEXT_ROWS) + " '" + png + "' '" + spec + "'", output), 0) << output;
+    EXPECT_EQ(RunScript(std::string(QX_TEXT_ROWS) + " '" + png + "' '" + spec + "'", output), 0)
+        << output;
     std::printf("%s", Summary(output).c_str());
     ClosePort(port);
     DeleteDC(memory);
