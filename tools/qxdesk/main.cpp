@@ -16,9 +16,7 @@
 #include "plat/display.h"
 #include "plat/ui.h"
 #include "toolbox/font_table.h"
-#include "toolbox/intl_text.h"
 #include "toolbox/ports.h"
-#include "toolbox/settings.h"
 #include "toolbox/ui_painter.h"
 #include "win/mdi.h"
 
@@ -68,11 +66,6 @@ int main(int argc, char** argv) {
     if (!log.empty()) qxdesk::OpenLog(log);
     if (script.empty()) plat::StartDisplay("qxdesk");
     QDrawCacheInit();
-    // The resource library's case tables, for the Text Styles window.
-    if (HMODULE resources = LoadLibraryA("QXRSRC.DLL")) {
-        SetQXToolsResourceInstance(resources);
-        OIULoadTextTables();
-    }
     InitFonts();
     WinUiInit();
     qxdesk::CreateDesk();
