@@ -5,6 +5,7 @@
 # data;
 # toolbox/graphics/fuzz: the bitmap resources the 3-D painter recolours,
 # PICT data drawn into a port, stored metafile bits played into ports;
+# toolbox/text/fuzz: stored text styles measured and drawn;
 # app/files/fuzz: guests' requests to the host executor; app/records/fuzz:
 # the repair steps of Recover over stored records).
 #

@@ -1,14 +1,16 @@
-// The editor's start-up record and its measurement cache, least form: the
-// module the program hands over at start-up is kept for the bitmaps the 3-D
-// painter recolours; no widths are cached yet, so emptying the cache has
-// nothing to drop.
+// The editor's start-up record, least form: the program's current-port
+// variable and colour flag (the port reference of every measurement and
+// drawing call), the module whose bitmaps the 3-D painter recolours, and
+// the metric cache allocated.
 #include "text/editor_start.h"
 
 #include "toolbox/text_editor.h"
+#include "toolbox/text_measure.h"
 
 namespace {
 
 HINSTANCE gResourceModule = nullptr;
+PortRef gPortRef{nullptr, 0, 0};
 
 }  // namespace
 
@@ -18,10 +20,19 @@ HINSTANCE ResourceModule() {
     return gResourceModule;
 }
 
-}  // namespace qte
-
-QXTOOLS_API void ML_QTEInit(int32_t, HWND, HINSTANCE resourceModule, int32_t, int32_t) {
-    gResourceModule = resourceModule;
+void KeepPortOption(int16_t option) {
+    gPortRef.option = option;
 }
 
-QXTOOLS_API void InitMetricCache(void) {}
+}  // namespace qte
+
+PortRef SubsystemPortRef() {
+    return gPortRef;
+}
+
+QXTOOLS_API void ML_QTEInit(GrafPtr* currentPort, HWND, HINSTANCE resourceModule,
+                            int32_t colourFlag, int32_t) {
+    gResourceModule = resourceModule;
+    gPortRef = {currentPort, int16_t(colourFlag & 0xFF), 0};
+    AllocateMetricCache();
+}

@@ -1,6 +1,8 @@
 // What the editor's start-up recorded, for the rest of the library.
 #pragma once
 
+#include <cstdint>
+
 #include "win/types.h"
 
 namespace qte {
@@ -8,5 +10,7 @@ namespace qte {
 // The module given to ML_QTEInit (its bitmap resources are the ones
 // XLoadSysColorBitmap recolours); nullptr before.
 HINSTANCE ResourceModule();
+// Keeps OTBDrawStringPtr's option value with the port reference.
+void KeepPortOption(int16_t option);
 
 }  // namespace qte

@@ -12,7 +12,7 @@
 #include "graphics/gdi_cache.h"
 #include "toolbox/settings.h"
 #include "toolbox/system_charset.h"
-#include "toolbox/text_editor.h"
+#include "toolbox/text_measure.h"
 #include "ui/font_manager.h"
 #include "win/gdi.h"
 #include "win/gdi_printing.h"

@@ -49,6 +49,7 @@ enum Command : UINT {
     kToolboxShapes = 306,
     kToolboxText = 307,
     kPicture = 308,
+    kTextStyles = 309,
     // The Window menu's list of children starts here.
     kFirstChild = 0x7F00,
 };

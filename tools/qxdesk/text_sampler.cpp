@@ -10,7 +10,6 @@
 #include "win/draw.h"
 
 namespace qxdesk {
-namespace {
 
 int16_t FontNumber(const char* face) {
     uint8_t name[64];
@@ -20,6 +19,8 @@ int16_t FontNumber(const char* face) {
     GetFNum(name, &font);
     return font;
 }
+
+namespace {
 
 void Line(GrafPtr port, int16_t h, int16_t v, const char* text) {
     ML_MoveTo(port, h, v);

@@ -15,6 +15,9 @@ constexpr int kTextSamplerHeight = 330;
 constexpr int kPainterSamplerTop = 250;
 constexpr int kPainterSamplerHeight = 80;
 
+// The font table's number of a face (0, the system font, when it has none).
+int16_t FontNumber(const char* face);
+
 // Draws on an open port whose local origin is the client's corner (the font
 // table built, the painter made): a line per face and size, one per style,
 // one per mode over a grey band, then DrawPainterSampler at its top. Leaves

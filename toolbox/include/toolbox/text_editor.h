@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "toolbox/grafport.h"
 #include "toolbox/types.h"
 #include "win/types.h"
 
@@ -24,11 +25,12 @@ QXTOOLS_API void QTEActivate(QTEHandle editor);
 // goes); otherwise nothing.
 QXTOOLS_API void QTEDeactivate(int16_t outline, QTEHandle editor);
 
-// Start-up: the program's first call of the editor. The resource module is
-// kept: the 3-D painter's recoloured bitmaps are loaded from it. The other
-// values are the editor's own settings (not used yet).
-QXTOOLS_API void ML_QTEInit(int32_t first, HWND window, HINSTANCE resourceModule, int32_t second,
-                            int32_t third);
-// Empties the text measurement cache, so widths are measured again with a
-// new font table (InitFonts calls it).
-QXTOOLS_API void InitMetricCache(void);
+// Start-up: the program's first call of the editor. currentPort is the
+// address of the variable in which the program keeps its current port: the
+// editor and the measurement calls draw into whatever port it names at each
+// call. The colour flag's low byte says whether run colours are set as RGB
+// (nonzero) or reduced to the classic constants. The resource module is
+// kept: the 3-D painter's recoloured bitmaps are loaded from it. The metric
+// cache is allocated. The window and pattern list are not used yet.
+QXTOOLS_API void ML_QTEInit(GrafPtr* currentPort, HWND window, HINSTANCE resourceModule,
+                            int32_t colourFlag, int32_t patternList);

@@ -1,0 +1,62 @@
+// Shared fixture of the text measurement tests: a fresh machine with the
+// drawing support, the resource library's case tables, the font table, the
+// editor started on the test's current-port variable and its metric cache.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "graphics/tests/port_fixture.h"
+#include "toolbox/font_table.h"
+#include "toolbox/intl_text.h"
+#include "toolbox/settings.h"
+#include "toolbox/text_editor.h"
+#include "toolbox/text_measure.h"
+
+namespace qxtest {
+
+class TextTest : public PortTest {
+  protected:
+    void SetUp() override {
+        PortTest::SetUp();
+        static HMODULE resources = LoadLibraryA("QXRSRC.DLL");
+        ASSERT_NE(resources, nullptr);
+        ASSERT_TRUE(SetQXToolsResourceInstance(resources));
+        ASSERT_TRUE(OIULoadTextTables());
+        InitFonts();
+        ML_QTEInit(&current_, nullptr, nullptr, 0, 0);
+    }
+    void TearDown() override {
+        ReleaseMetricCache();
+        ML_QTEInit(nullptr, nullptr, nullptr, 0, 0);
+        ReleaseMetricCache();
+        PortTest::TearDown();
+    }
+
+    static int16_t FNum(const std::string& name) {
+        std::vector<uint8_t> p{uint8_t(name.size())};
+        p.insert(p.end(), name.begin(), name.end());
+        int16_t font = 0;
+        GetFNum(p.data(), &font);
+        return font;
+    }
+    // A window port in the face and size, made current.
+    GrafPtr Current(const char* face = "Arial", int16_t size = 12, int width = 400,
+                    int height = 120) {
+        GrafPtr port = WindowPort(width, height);
+        return MakeCurrent(port, face, size);
+    }
+    GrafPtr MakeCurrent(GrafPtr port, const char* face, int16_t size) {
+        ML_TextFont(port, FNum(face));
+        ML_TextSize(port, size);
+        current_ = port;
+        return port;
+    }
+    static int16_t Width(const std::string& text, uint16_t face) {
+        return OTBTextWidth(text.data(), 0, int16_t(text.size()), &face);
+    }
+
+    GrafPtr current_ = nullptr;
+};
+
+}  // namespace qxtest
