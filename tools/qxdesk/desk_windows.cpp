@@ -11,6 +11,7 @@
 #include "toolbox/intl_text.h"
 #include "toolbox/settings.h"
 #include "toolbox/text_editor.h"
+#include "win/hooks.h"
 #include "win/mdi.h"
 #include "win/mmsystem.h"
 
@@ -297,6 +298,15 @@ LRESULT CALLBACK FrameProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_INITMENUPOPUP:
             Log("popup");
+            break;
+        case WM_ENTERIDLE:
+            // A modal dialog waits for input: told once per dialog, so that
+            // a script knows when its keys reach the dialog.
+            if (wParam == MSGF_DIALOGBOX) {
+                static LPARAM told = 0;
+                if (lParam != told) Log("dialog waits");
+                told = lParam;
+            }
             break;
         case WM_EXITMENULOOP:
             Log("menu loop ends");

@@ -294,6 +294,34 @@ def main():
               "the Open dialog answers the file typed: " +
               str([l for l in log.lines() if l.startswith("open")]))
 
+        # Sound on SDL's devices: the File menu by keyboard, then Sound, which
+        # opens the toolbox's "Sound Record" dialog: r records, s stops, Tab
+        # and Return press OK; the take is then played back. Before the 16 MB
+        # paste: the dialog's coming up repaints the pad, which then holds
+        # 16 MB of text, and a sanitizer build takes many seconds for it.
+        with open(os.path.join(work, "recorded.raw"), "wb") as f:
+            f.write(RECORDED)
+        dialogs = log.lines().count("dialog waits")
+        x("xdotool", "key", "alt+f", "s")
+        check(wait_for(lambda: "command 107" in log.lines(), 30), "Alt+F, S chooses Sound")
+        check(wait_for(lambda: "wave devices 1 1" in log.lines(), 30), "SDL's devices are counted")
+        check(wait_for(lambda: log.lines().count("dialog waits") > dialogs, 60),
+              "the recording dialog comes up")
+        x("xdotool", "key", "r")
+        time.sleep(1.5)
+        x("xdotool", "key", "s")
+        time.sleep(1)
+        x("xdotool", "key", "Tab", "Return")
+        recorded = wait_for(lambda: [l for l in log.lines() if l.startswith("recorded ")], 60)
+        check(recorded and int(recorded[0].split()[-1]) > 0,
+              f"the dialog keeps what SDL captured: {str(recorded)[:60]}")
+        check(wait_for(lambda: "played" in log.lines(), 60), "the take plays back to its end")
+        def file_holds(path, data):
+            with open(path, "rb") as f:
+                return data in f.read()
+        check(wait_for(lambda: file_holds(os.path.join(work, "played.raw"), RECORDED[64:96]), 30),
+              "SDL played the recorded bytes")
+
         # At most 16 MB of the desktop's text is taken, however it comes (X
         # clients send large texts in parts).
         xclip_in("ö".encode() + b"a" * (16 << 20))
@@ -301,22 +329,6 @@ def main():
         pasted = wait_for(lambda: [l for l in log.lines() if l.startswith("pasted 1677")], 60)
         check(pasted and pasted[0].startswith(f'pasted {(16 << 20) - 1} "öaaa'),
               f"a paste takes 16 MB of the desktop's text: {str(pasted)[:40]}")
-
-        # Sound on SDL's devices: the File menu by keyboard, then Sound, which
-        # counts SDL's devices and opens the toolbox's "Sound Record" dialog;
-        # Escape cancels it. (Driving a take through the dialog by keys is
-        # not checked here yet: the first key can reach the dialog before it
-        # listens.)
-        with open(os.path.join(work, "recorded.raw"), "wb") as f:
-            f.write(RECORDED)
-        x("xdotool", "key", "alt+f", "s")
-        check(wait_for(lambda: "command 107" in log.lines(), 30), "Alt+F, S chooses Sound")
-        check(wait_for(lambda: "wave devices 1 1" in log.lines(), 30), "SDL's devices are counted")
-        time.sleep(3)  # the dialog comes up
-        x("xdotool", "key", "Escape")
-        check(wait_for(lambda: "sound record -128" in log.lines(), 60),
-              "Escape cancels the recording dialog: " +
-              str([l for l in log.lines() if l.startswith("sound")]))
 
         # The window manager's close request closes the frame.
         window = x("xwininfo", "-name", "qxdesk").decode().split("Window id: ")[1].split()[0]
