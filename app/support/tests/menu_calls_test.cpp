@@ -5,10 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,31 +12,13 @@
 #include "app/support/resource_access.h"
 #include "app/support/toolbox_context.h"
 #include "app_fixture.h"
+#include "reference_script.h"
 #include "win/resources.h"
 #include "win/user.h"
 
 namespace {
 
 using Strings = std::vector<std::string>;
-
-struct Outcome {
-    int status = -1;
-    std::string output;
-};
-
-// Runs a Python reference with the input on its standard input.
-Outcome RunScript(const std::string& command, const std::string& input) {
-    const std::string in = ::testing::TempDir() + "menus_" + std::to_string(::getpid()) + ".txt";
-    std::ofstream(in) << input;
-    Outcome o;
-    FILE* p = popen(("python3 " + command + " < " + in + " 2>&1").c_str(), "r");
-    if (!p) return o;
-    char line[1024];
-    while (std::fgets(line, sizeof line, p)) o.output += line;
-    o.status = pclose(p);
-    std::remove(in.c_str());
-    return o;
-}
 
 class ShellMenuTest : public apptest::AppTest {
   protected:
@@ -258,7 +236,7 @@ TEST_F(ShellMenuTest, CompiledResourcesAgreeWithTheReferenceReader) {
         input += std::string("ACCEL\t") + table + "\t" + bytes(table, RT_ACCELERATOR) + "\n";
     const std::string script = QX_TEST_SCRIPTS "/command_resources_check.py ";
     const std::string folder = QX_TEST_SCRIPTS "/../../../helpers/resources";
-    std::istringstream entries(RunScript(script + "--list " + folder, "").output);
+    std::istringstream entries(RunReferenceCheck(script + "--list " + folder, "").output);
     int strings = 0;
     for (std::string list, index; entries >> list >> index; ++strings) {
         uint8_t text[256] = {};
@@ -266,7 +244,7 @@ TEST_F(ShellMenuTest, CompiledResourcesAgreeWithTheReferenceReader) {
         input += "STR\t" + list + "\t" + index + "\t" + hex(text, 1u + text[0]) + "\n";
     }
     EXPECT_GT(strings, 300) << "python3 and the resource scripts are needed";
-    const Outcome check = RunScript(script + folder, input);
+    const ReferenceCheck check = RunReferenceCheck(script + folder, input);
     EXPECT_EQ(check.status, 0) << check.output;
 }
 

@@ -1,6 +1,8 @@
 // Length-prefixed strings: the edges, each routine on buffers of exactly
 // the size it may touch (so the sanitizers see any stray byte), and random
 // cases against a reference written from the routines' description.
+#include "app/support/pascal_strings.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/support/pascal_strings.h"
 #include "app_fixture.h"
 #include "reference_script.h"
 
@@ -146,9 +147,9 @@ TEST_F(PascalStringsTest, RandomCasesAgreeWithTheReference) {
 
     std::ostringstream input;
     std::vector<std::string> ours;
-    const char* ops[] = {"copy",   "copymax",    "copyiffits", "copyz",    "appendchar",
-                         "concat", "insert",     "insertchar", "delete",   "findchar",
-                         "findinbuffer", "finddoubled", "canonical", "trim", "greater"};
+    const char* ops[] = {"copy",         "copymax",     "copyiffits", "copyz",  "appendchar",
+                         "concat",       "insert",      "insertchar", "delete", "findchar",
+                         "findinbuffer", "finddoubled", "canonical",  "trim",   "greater"};
     for (int i = 0; i < 10000; ++i) {
         const std::string op = ops[random() % std::size(ops)];
         const auto a = P(text(op == "canonical"));
@@ -228,8 +229,8 @@ TEST_F(PascalStringsTest, RandomCasesAgreeWithTheReference) {
         input << line.str() << '\n';
         ours.push_back(line.str() + " -> " + result);
     }
-    const auto expected = ReferenceLines(QX_TEST_SCRIPTS "/pascal_strings_reference.py",
-                                         input.str(), ours.size());
+    const auto expected =
+        ReferenceLines(QX_TEST_SCRIPTS "/pascal_strings_reference.py", input.str(), ours.size());
     int wrong = 0;
     for (size_t i = 0; i < expected.size() && wrong < 10; ++i) {
         const std::string want = expected[i].empty() ? "" : expected[i][0];

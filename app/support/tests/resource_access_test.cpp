@@ -2,6 +2,8 @@
 // process of their own (the toolbox learns the system's kind when it loads,
 // and the program folder is the executable's): the parent cases run this
 // program again with QX_RESOURCE_CASE naming the case.
+#include "app/support/resource_access.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -10,7 +12,6 @@
 #include <filesystem>
 #include <string>
 
-#include "app/support/resource_access.h"
 #include "app/support/toolbox_context.h"
 #include "app_fixture.h"
 #include "plat/control.h"
@@ -85,9 +86,9 @@ const char* CaseName() {
 // Runs this program's child suite in the given executable with the case
 // named; its output when it fails.
 void RunChild(const std::string& executable, const std::string& name) {
-    const std::string command = "QX_RESOURCE_CASE=" + name + " QX_WINDOWS=" +
-                                (name == "win32s" ? "win32s" : "nt4") + " '" + executable +
-                                "' --gtest_filter=ResourceLibraryChild.* 2>&1";
+    const std::string command = "QX_RESOURCE_CASE=" + name +
+                                " QX_WINDOWS=" + (name == "win32s" ? "win32s" : "nt4") + " '" +
+                                executable + "' --gtest_filter=ResourceLibraryChild.* 2>&1";
     FILE* p = popen(command.c_str(), "r");
     ASSERT_NE(p, nullptr);
     std::string output;

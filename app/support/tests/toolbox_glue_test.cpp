@@ -2,9 +2,14 @@
 // room, movies, and the numeric helpers.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
+#include <random>
+#include <sstream>
+#include <string>
 
 #include "app/calc/local_numbers.h"
 #include "app/records/value_accessors.h"
@@ -15,6 +20,7 @@
 #include "app/support/toolbox_calls.h"
 #include "app/support/toolbox_context.h"
 #include "app_fixture.h"
+#include "reference_script.h"
 
 namespace {
 
@@ -165,6 +171,63 @@ TEST_F(ToolboxGlueTest, MoviesAndEmptyCalls) {
     CommandLineText = "";
     CountAppFiles(&message, &count);
     EXPECT_EQ(count, 0);
+}
+
+}  // namespace
+
+namespace {
+
+std::string Bits(double x) {
+    char h[17];
+    std::snprintf(h, sizeof h, "%016llx",
+                  static_cast<unsigned long long>(std::bit_cast<uint64_t>(x)));
+    return h;
+}
+
+// Random doubles of every magnitude a record holds, with ties and values
+// beside integers, through the rounding helpers under each direction and
+// through the numerics package's functions, against Python's decimal (the
+// exact binary value) and math.
+using NumericsReferenceCheck = apptest::AppTest;
+
+TEST_F(NumericsReferenceCheck, RoundingAndFunctionsAgreeWithPython) {
+    std::mt19937_64 random(78);
+    auto any = [&] {
+        const double magnitude = std::ldexp(1.0, int(random() % 40) - 8);
+        const double unit = double(random() >> 11) / double(uint64_t(1) << 53);
+        switch (random() % 4) {
+            case 0:
+                return std::floor((unit - 0.5) * magnitude * 4) / 2;  // ties
+            case 1:
+                return std::nextafter(std::round((unit - 0.5) * magnitude), 0.0);
+            case 2:
+                return (unit - 0.5) * 1e11;  // past the 32-bit range
+            default:
+                return (unit - 0.5) * magnitude;
+        }
+    };
+    std::ostringstream cases;
+    for (int i = 0; i < 100000; ++i) {
+        const double x = any();
+        for (int16_t mode = 0; mode < 4; ++mode) {
+            ASSERT_TRUE(SetRoundingMode(mode));
+            cases << "R " << mode << ' ' << Bits(x) << ' ' << RoundToLong(x) << ' '
+                  << Bits(TruncateToIntegral(x)) << ' ' << DoubleToLong(x) << '\n';
+        }
+    }
+    SetRoundingMode(kRoundToNearest);
+    std::uniform_real_distribution<double> positive(1e-6, 1e6), rate(-0.5, 0.5), power(-30, 30);
+    for (int i = 0; i < 2000; ++i) {
+        const double x = positive(random), r = rate(random), y = power(random);
+        cases << "F Log2 " << Bits(x) << ' ' << Bits(0) << ' ' << Bits(Log2(x)) << '\n';
+        cases << "F XpwrY " << Bits(x) << ' ' << Bits(y / 4) << ' ' << Bits(XpwrY(x, y / 4))
+              << '\n';
+        cases << "F Compound " << Bits(r) << ' ' << Bits(y) << ' ' << Bits(Compound(r, y)) << '\n';
+        cases << "F Annuity " << Bits(r) << ' ' << Bits(y) << ' ' << Bits(Annuity(r, y)) << '\n';
+    }
+    const ReferenceCheck check =
+        RunReferenceCheck(QX_TEST_SCRIPTS "/numerics_reference.py", cases.str());
+    EXPECT_EQ(check.status, 0) << check.output.substr(0, 2000);
 }
 
 }  // namespace

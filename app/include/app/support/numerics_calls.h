@@ -16,7 +16,7 @@
 
 // NaN codes the program makes and reads.
 enum : uint8_t {
-    kNaNBadLog = 36,        // a logarithm of 0 or of a negative number
+    kNaNBadLog = 36,          // a logarithm of 0 or of a negative number
     kNaNInvalidNumber = 255,  // a number that cannot be computed exactly
 };
 
