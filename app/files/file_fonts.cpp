@@ -103,10 +103,8 @@ int16_t Substitute(const uint8_t* name, int depth) {
     char key[256];
     std::memcpy(key, name + 1, name[0]);
     key[name[0]] = 0;
-    char text[256];
-    GetPrefString(section, key, "", text);
     uint8_t substitute[256];
-    PStrCopyZ(text, substitute);
+    GetPrefString(section, key, "", substitute);
     int16_t font = 0;
     GetFNum(substitute, &font);
     if (font == 0 && !IsSystemFontName(substitute)) return Substitute(substitute, depth - 1);

@@ -37,7 +37,7 @@ void SetPascal(uint8_t* out, const char* text, size_t max) {
 // string 9110 once it loads, the file name until then.
 std::string ChosenFileName() {
     char text[256] = {};
-    GetPrefString(kPrefSection, kPrefProtocol, "", text);
+    GetPrefCString(kPrefSection, kPrefProtocol, "", text, sizeof text);
     std::string name(text);
     if (name.size() > kProtocolNameMax) name.resize(kProtocolNameMax);
     return name;

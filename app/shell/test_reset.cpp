@@ -22,6 +22,7 @@
 #include "app/support/dialogs.h"
 #include "app/support/errors.h"
 #include "app/support/help_contexts.h"
+#include "app/support/toolbox_context.h"
 #include "slots/slot_internal.h"
 
 void ResetRecordsLayerForTest() {
@@ -52,4 +53,5 @@ void ResetRecordsLayerForTest() {
     SetAppBusy(false);
     SetRecordsInUse(0, 0);
     slots::internal::ResetYield();
+    ResetToolboxContextForTest();
 }

@@ -1,6 +1,14 @@
+// The memory wrappers: the toolbox's memory manager with results returned.
 #include "app/support/memory_calls.h"
 
 #include "toolbox/memory.h"
+
+namespace {
+
+// The memory manager's flag for zero-filled blocks.
+constexpr int32_t kClearBlock = 64;
+
+}  // namespace
 
 Handle NewHandle(uint32_t size) {
     Handle h = nullptr;
@@ -9,12 +17,17 @@ Handle NewHandle(uint32_t size) {
 
 Handle NewHandleClear(uint32_t size) {
     Handle h = nullptr;
-    return MemNewHandle(&h, size, 1) == 0 ? h : nullptr;
+    return MemNewHandle(&h, size, kClearBlock) == 0 ? h : nullptr;
 }
 
 Ptr NewPtr(uint32_t size) {
     Ptr p = nullptr;
     return MemNewPtr(&p, size, 0) == 0 ? p : nullptr;
+}
+
+Ptr NewPtrClear(uint32_t size) {
+    Ptr p = nullptr;
+    return MemNewPtr(&p, size, kClearBlock) == 0 ? p : nullptr;
 }
 
 void DisposeHandle(Handle h) {
@@ -29,6 +42,13 @@ void HLock(Handle h) {
 void HUnlock(Handle h) {
     MemSetHandleLock(h, 0);
 }
+void HNoPurge(Handle) {}
+Ptr StripAddress(Ptr p) {
+    return p;
+}
+void MoveHHi(Handle h) {
+    MemMoveHandleHigh(h);
+}
 
 uint32_t GetHandleSize(Handle h) {
     uint32_t size = 0;
@@ -42,8 +62,26 @@ void SetHandleSize(Handle h, uint32_t size) {
 void BlockMove(const void* source, void* destination, int32_t count) {
     MemBlockMove(source, destination, count);
 }
+void BlockMoveData(const void* source, void* destination, int32_t count) {
+    MemBlockMove(source, destination, count);
+}
 OSErr MemError() {
     return MemLastError();
+}
+
+int8_t HGetState(Handle h) {
+    int8_t state = 0;
+    MemGetHandleState(h, &state);
+    return state;
+}
+
+void HSetState(Handle h, int8_t state) {
+    MemSetHandleState(h, state);
+}
+
+int32_t Munger(Handle h, int32_t offset, const void* pattern, int32_t patternLength,
+               const void* replacement, int32_t replacementLength) {
+    return MemMunger(h, offset, pattern, patternLength, replacement, replacementLength);
 }
 
 bool NewOrDisposeHandle(Handle* h, uint32_t size) {

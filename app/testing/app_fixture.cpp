@@ -8,6 +8,7 @@
 #include "app/support/dialogs.h"
 #include "app/support/errors.h"
 #include "app/support/progress.h"
+#include "app/support/toolbox_context.h"
 #include "engine/block_cache.h"
 #include "engine/file_layer.h"
 #include "engine/records.h"
@@ -99,6 +100,7 @@ void AppTest::SetUp() {
     static const int32_t zone = MemInitZone();
     (void)zone;
     ResetRecordsLayerForTest();
+    ResourceInstance = resources;
     shell::SetResponder(&responder);
     SetFatalExitHookForTest(ThrowFatalExit);
     StartEngine();

@@ -35,3 +35,22 @@ inline std::vector<std::vector<std::string>> ReferenceLines(const char* scriptPa
     EXPECT_EQ(out.size(), lines) << "python3 and " << scriptPath << " are needed";
     return out;
 }
+
+// A reference that checks what it is given: its exit status (0 when all
+// agreed) and everything it printed.
+struct ReferenceCheck {
+    int status = -1;
+    std::string output;
+};
+inline ReferenceCheck RunReferenceCheck(const std::string& command, const std::string& input) {
+    const std::string in =
+        ::testing::TempDir() + "reference_check_" + std::to_string(::getpid()) + ".txt";
+    std::ofstream(in) << input;
+    ReferenceCheck check;
+    FILE* p = popen(("python3 " + command + " < " + in + " 2>&1").c_str(), "r");
+    char line[1024];
+    while (p && std::fgets(line, sizeof line, p)) check.output += line;
+    if (p) check.status = pclose(p);
+    std::remove(in.c_str());
+    return check;
+}

@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/support/resource_access.h"
+#include "app/support/toolbox_context.h"
 #include "app_fixture.h"
+#include "reference_script.h"
+#include "win/resources.h"
 #include "win/user.h"
 
 namespace {
@@ -44,7 +49,8 @@ class ShellMenuTest : public apptest::AppTest {
         for (int p = 0; p < GetMenuItemCount(win); ++p) {
             char text[64] = {};
             GetMenuStringA(win, UINT(p), text, sizeof text, MF_BYPOSITION);
-            const UINT state = GetMenuState(win, UINT(p), MF_BYPOSITION);
+            UINT state = GetMenuState(win, UINT(p), MF_BYPOSITION);
+            if (state & MF_POPUP) state &= 0xFF;  // the high byte counts a pop-up's items
             std::string line = std::string(text);
             if (!(state & MF_POPUP)) line += " " + std::to_string(GetMenuItemID(win, p) & 0xFF);
             if (state & MF_SEPARATOR) line += " sep";
@@ -60,17 +66,20 @@ class ShellMenuTest : public apptest::AppTest {
 };
 
 TEST_F(ShellMenuTest, ResourceMenusCarryTheirItemsAndStates) {
-    MenuHandle mode = Keep(GetMenuResource(5));
-    ASSERT_NE(mode, nullptr);
-    EXPECT_EQ(CountMItems(mode), 5);
+    MenuHandle select = Keep(GetMenuResource(5));
+    ASSERT_NE(select, nullptr);
+    EXPECT_EQ(CountMItems(select), 10);
     // Built into the Windows menu when it enters the bar; the alternative
     // shortcut texts are not shown.
-    ASSERT_EQ(M_InsertMenu(mode, 0, 0), noErr);
-    EXPECT_EQ(Items(ML_GetWinMenuHandle(mode)),
-              (Strings{"&Browse 1", "&Find 2", "&Layout 3", " 4 sep grey", "&Preview 5"}));
-    EXPECT_EQ(GetMenuItemID(ML_GetWinMenuHandle(mode), 0), UINT(5 << 8 | 1));
-    EXPECT_TRUE(ItemEnabled(mode, 5));
-    EXPECT_FALSE(ItemEnabled(mode, 4)) << "its enable bit is clear";
+    ASSERT_EQ(M_InsertMenu(select, 0, 0), noErr);
+    EXPECT_EQ(Items(ML_GetWinMenuHandle(select)),
+              (Strings{"Find &All\tCtrl+J 1", "F&ind Omitted 2", "Modif&y Last Find 3",
+                       "&Perform Find\tEnter 4", " 5 sep", "&Omit 6", "Omit &Multiple... 7",
+                       " 8 sep", "View as &Form 9", "View as &List 10"}));
+    EXPECT_EQ(GetMenuItemID(ML_GetWinMenuHandle(select), 0), UINT(5 << 8 | 1));
+    EXPECT_TRUE(ItemEnabled(select, 4));
+    DisableItem(select, 4);
+    EXPECT_FALSE(ItemEnabled(select, 4)) << "its enable bit is clear";
     DeleteMenu(int16_t(5));
     // A menu of no items has its title all the same.
     MenuHandle font = Keep(GetMenuResource(11));
@@ -87,23 +96,156 @@ TEST_F(ShellMenuTest, MenusEnterAndLeaveTheBar) {
     EXPECT_EQ(CountMItems(made), 0);
     ASSERT_EQ(M_InsertMenu(made, 0, 0), noErr);
     ASSERT_EQ(M_InsertMenu(mode, 40, 0), noErr) << "before the menu of ID 40";
-    EXPECT_EQ(Bar(), (Strings{"Mode", "Records"}));
+    EXPECT_EQ(Bar(), (Strings{"&Select", "Records"}));
     EXPECT_EQ(GetSubMenu(GetMenu(frame_), 0), ML_GetWinMenuHandle(mode));
     DisableItem(made, 0);  // greyed in the bar
     MenuHandle font = Keep(GetMenuResource(11));
     ASSERT_EQ(M_InsertMenu(font, 77, 0), noErr) << "an ID not listed: at the end";
     ASSERT_EQ(M_InsertMenu(Keep(NewMenu(41, records)), -1, 0), noErr) << "a submenu";
-    EXPECT_EQ(Bar(), (Strings{"Mode", "Records grey", "Font"}));
+    EXPECT_EQ(Bar(), (Strings{"&Select", "Records grey", "Font"}));
 
     DeleteMenu(int16_t(5));
     EXPECT_EQ(Bar(), (Strings{"Records grey", "Font"}));
-    EXPECT_EQ(CountMItems(mode), 5) << "the menu stays its owner's";
+    EXPECT_EQ(CountMItems(mode), 10) << "the menu stays its owner's";
     DeleteMenu(int16_t(41));  // a submenu: the bar stays
     DeleteMenu(int16_t(5));   // no longer listed
     EXPECT_EQ(Bar(), (Strings{"Records grey", "Font"}));
     DeleteMenu(int16_t(11));
     DeleteMenu(int16_t(40));
     EXPECT_EQ(Bar(), Strings{});
+}
+
+// Every command menu: its title and item count, its submenu items (command
+// key 27, the submenu as mark) and its hidden items (command key 1: absent
+// from the Windows menu, yet answered for).
+TEST_F(ShellMenuTest, CommandMenusBuildFromTheResourceLibrary) {
+    struct Submenu {
+        int16_t item, menu;
+    };
+    const struct {
+        int16_t number;
+        const char* title;
+        int16_t items;
+        std::vector<Submenu> submenus;
+        std::vector<int16_t> hidden;
+    } cases[] = {
+        {2, "&File", 19, {{5, 28}, {6, 22}, {12, 20}}, {17, 18, 19}},
+        {3, "&Edit", 19, {{12, 10}, {13, 21}, {14, 12}, {16, 29}}, {17, 18, 19}},
+        {4, "&Mode", 17, {}, {16, 17}},
+        {5, "&Select", 10, {}, {}},
+        {6, "Forma&t", 10, {{1, 11}, {2, 13}, {3, 14}, {4, 15}, {5, 19}, {6, 18}}, {}},
+        {7, "S&cript", 2, {}, {}},
+        {9, "Navigation", 16, {}, {}},
+        {10, "Paste Special", 15, {}, {15}},
+        {11, "Font", 0, {}, {}},
+        {12, "Spelling", 8, {}, {}},
+        {13, "Size", 14, {}, {}},
+        {14, "Style", 17, {}, {}},
+        {15, "Align Text", 16, {}, {9, 10, 11, 12, 13, 14, 15, 16}},
+        {16, "Line Width", 11, {}, {}},
+        {17, "*", 0, {}, {}},
+        {18, "Text Color", 8, {}, {}},
+        {19, "Line Spacing", 4, {}, {}},
+        {20, "Import/Export", 4, {}, {}},
+        {21, "Objects", 5, {}, {}},
+        {22, "Access Privileges", 3, {}, {}},
+        {23, "&Mode", 15, {}, {}},
+        {24, "&Show", 13, {}, {}},
+        {25, "&Arrange", 14, {}, {}},
+        {26, "Forma&t", 19, {{1, 11}, {2, 13}, {3, 14}, {4, 15}, {5, 19}, {6, 18}}, {}},
+        {27, "Units", 3, {}, {}},
+        {28, "Define", 3, {}, {}},
+        {29, "Preferences", 2, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        MenuHandle menu = Keep(GetMenuResource(c.number));
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(CountMItems(menu), c.items);
+        for (const Submenu& sub : c.submenus) {
+            uint8_t key = 0, mark = 0;
+            GetItemCmd(menu, sub.item, &key);
+            GetItemMark(menu, sub.item, &mark);
+            EXPECT_EQ(key, 27) << sub.item;
+            EXPECT_EQ(mark, sub.menu) << sub.item;
+        }
+        ASSERT_EQ(M_InsertMenu(menu, 0, 0), noErr);
+        EXPECT_EQ(Bar().back(), c.title);
+        const Strings shown = Items(ML_GetWinMenuHandle(menu));
+        EXPECT_EQ(shown.size(), size_t(c.items) - c.hidden.size());
+        for (int16_t item : c.hidden) {
+            EXPECT_TRUE(ItemEnabled(menu, item)) << item;
+            for (int p = 0; p < GetMenuItemCount(ML_GetWinMenuHandle(menu)); ++p)
+                EXPECT_NE(GetMenuItemID(ML_GetWinMenuHandle(menu), p), UINT(c.number << 8 | item));
+        }
+        DeleteMenu(c.number);
+    }
+}
+
+TEST_F(ShellMenuTest, FrameMenuHoldsTheWindowAndHelpItems) {
+    HMENU frame = LoadMenuA(ResourceInstance, "QXPRO3APP");
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(GetMenuItemCount(frame), 2);
+    EXPECT_EQ(Items(frame), (Strings{"&Window", "&Help"}));
+    auto ids = [](HMENU popup) {
+        std::vector<UINT> list;
+        for (int p = 0; p < GetMenuItemCount(popup); ++p) list.push_back(GetMenuItemID(popup, p));
+        return list;
+    };
+    EXPECT_EQ(ids(GetSubMenu(frame, 0)), (std::vector<UINT>{0x801, 0x802, 0x803}));
+    EXPECT_EQ(ids(GetSubMenu(frame, 1)), (std::vector<UINT>{0x2401, 0x2402, 0x2403, 0, 0x2405}));
+    DestroyMenu(frame);
+}
+
+// The compiled menus, tables and string lists, read by a reference reader
+// written from their layouts, against what the menu manager and the string
+// reader give.
+TEST_F(ShellMenuTest, CompiledResourcesAgreeWithTheReferenceReader) {
+    auto hex = [](const void* data, size_t n) {
+        std::string h;
+        for (size_t i = 0; i < n; ++i) {
+            char b[3];
+            std::snprintf(b, sizeof b, "%02x", static_cast<const uint8_t*>(data)[i]);
+            h += b;
+        }
+        return h;
+    };
+    auto bytes = [&](const char* name, const char* type) {
+        HRSRC found = FindResourceA(ResourceInstance, name, type);
+        EXPECT_NE(found, nullptr) << type;
+        if (!found) return std::string();
+        return hex(LockResource(LoadResource(ResourceInstance, found)),
+                   SizeofResource(ResourceInstance, found));
+    };
+    std::string input;
+    for (int16_t number = 2; number <= 29; ++number) {
+        if (number == 8) continue;  // the frame's own Window menu
+        MenuHandle menu = Keep(GetMenuResource(number));
+        ASSERT_NE(menu, nullptr) << number;
+        input += "MENU\t" + std::to_string(number) + "\t" +
+                 bytes(MAKEINTRESOURCEA(number), "MAC_MENU") + "\t" +
+                 bytes(MAKEINTRESOURCEA(number), "MENU_STR_");
+        for (int16_t item = 1; item <= CountMItems(menu); ++item) {
+            uint8_t text[256] = {};
+            GetItem(menu, item, text);
+            input += "\t" + hex(text, 1u + text[0]);
+        }
+        input += "\n";
+    }
+    for (const char* table : {"BRWSACCELS", "LAYOUTACCELS", "IPACCELS"})
+        input += std::string("ACCEL\t") + table + "\t" + bytes(table, RT_ACCELERATOR) + "\n";
+    const std::string script = QX_TEST_SCRIPTS "/command_resources_check.py ";
+    const std::string folder = QX_TEST_SCRIPTS "/../../../helpers/resources";
+    std::istringstream entries(RunReferenceCheck(script + "--list " + folder, "").output);
+    int strings = 0;
+    for (std::string list, index; entries >> list >> index; ++strings) {
+        uint8_t text[256] = {};
+        GetIndexedString(text, int16_t(std::stoi(list)), int16_t(std::stoi(index)));
+        input += "STR\t" + list + "\t" + index + "\t" + hex(text, 1u + text[0]) + "\n";
+    }
+    EXPECT_GT(strings, 300) << "python3 and the resource scripts are needed";
+    const ReferenceCheck check = RunReferenceCheck(script + folder, input);
+    EXPECT_EQ(check.status, 0) << check.output;
 }
 
 }  // namespace
