@@ -7,16 +7,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "core/library_state.h"
 #include "plat/ui.h"
 #include "plat/ui_input.h"
 #include "qxtest/desktop.h"
+#include "qxtest/images.h"
 #include "toolbox/memory.h"
 #include "toolbox/menus.h"
 #include "toolbox/settings.h"
 #include "win/gdi.h"
+#include "win/icons.h"
 #include "win/input.h"
 #include "win/menus.h"
 #include "win/metrics.h"
@@ -127,8 +132,10 @@ class PopupTest : public qxtest::Desktop {
             case WM_MEASUREITEM: {
                 auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
                 t->measuredKinds.push_back(measure->CtlType);
-                measure->itemWidth = 90;
-                measure->itemHeight = 20;
+                const size_t position = (measure->itemID & 0xFF) - 1;
+                const SIZE size = position < t->sizes.size() ? t->sizes[position] : SIZE{90, 20};
+                measure->itemWidth = UINT(size.cx);
+                measure->itemHeight = UINT(size.cy);
                 return TRUE;
             }
             case WM_DRAWITEM: {
@@ -137,6 +144,11 @@ class PopupTest : public qxtest::Desktop {
                 FillRect(draw->hDC, &draw->rcItem, GetSysColorBrush(COLOR_HIGHLIGHT));
                 return TRUE;
             }
+            case WM_ACTIVATE:
+                if (LOWORD(wp) != WA_INACTIVE && t->destroyTargetOnActivate_ &&
+                    IsWindow(t->target_))
+                    DestroyWindow(t->target_);
+                return DefWindowProcA(w, m, wp, lp);
             case WM_LBUTTONDOWN:
                 t->framePresses.push_back(POINT{int16_t(LOWORD(lp)), int16_t(HIWORD(lp))});
                 return 0;
@@ -157,10 +169,13 @@ class PopupTest : public qxtest::Desktop {
     Handle store_ = nullptr;
     std::vector<MenuHandle> menus_;
     POINT open_{};
+    std::vector<SIZE> sizes;  // owner-drawn items' measures by position
     std::vector<UINT> measuredKinds, drawnIds;
     std::vector<POINT> framePresses;
     int32_t nestedResult = -1;
     int nestedCalls = 0;
+    HWND target_ = nullptr;
+    bool destroyTargetOnActivate_ = false;
 };
 
 TEST_F(PopupTest, HiddenItemsShowOnlyWithFlag8) {
@@ -330,6 +345,183 @@ TEST_F(PopupTest, AMenuAskedForWhileOneIsOpenGetsNothing) {
     EXPECT_EQ(Select(m, {100, 100}), Chosen(5, 1));
     EXPECT_EQ(nestedCalls, 1);
     EXPECT_EQ(nestedResult, 0);
+}
+
+// A press outside reaches the window under the cursor only when that
+// window outlived the menu: here the frame destroys it as it becomes
+// active again while the menu closes.
+TEST_F(PopupTest, APressForAWindowDestroyedMeanwhileIsDropped) {
+    MenuHandle m = Menu(5, "One;Two");
+    target_ = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 300, 200, 100, 100, frame_,
+                              nullptr, nullptr, nullptr);
+    POINT inside{350, 250};
+    ClientToScreen(frame_, &inside);
+    destroyTargetOnActivate_ = true;
+    Expect("", [&](HWND) { plat::Click(inside); });
+    EXPECT_EQ(Select(m, {60, 120}), 0);
+    EXPECT_FALSE(IsWindow(target_));
+    PumpUntilIdle();
+    EXPECT_TRUE(framePresses.empty());
+}
+
+// How the pop-up looks with its submenu open: text items with a check mark,
+// a disabled item, a separator, a bitmap item and a submenu laid out in
+// rows; Windows 4's raised edges and the flat look before it.
+TEST_F(PopupTest, HowAPopupWithItsSubmenuLooks) {
+    for (bool version4 : {true, false}) {
+        qxtools::Library().version4OrLater = version4;
+        MenuHandle m = Menu(version4 ? 30 : 32, "Plain;Checked;Disabled;(-;Picture;Styles");
+        MenuHandle sub = Menu(version4 ? 31 : 33, "Bold;Italic;Under;Outline");
+        SetMenuRowMajor(sub);
+        Hang(m, 6, sub);
+        CheckItem(m, 2, true);
+        DisableItem(m, 3);
+        HDC screen = GetDC(nullptr);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, 40, 12);
+        HDC dc = CreateCompatibleDC(screen);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        for (int x = 0; x < 40; ++x) {
+            RECT column{x, 0, x + 1, 12};
+            FillRect(dc, &column, GetSysColorBrush(x % 8 < 4 ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+        }
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        ReleaseDC(nullptr, screen);
+        SetItemBitmap(m, 5, bitmap);
+        ToggleItemBitmap(m, 5, true);
+        Keys({VK_DOWN, VK_UP, VK_RIGHT});
+        Expect("", [&](HWND) {
+            const std::vector<HWND> open = Popups();
+            ASSERT_EQ(open.size(), 2u);
+            RECT all{}, r{};
+            GetWindowRect(open[0], &all);
+            GetWindowRect(open[1], &r);
+            all = RECT{std::min(all.left, r.left), std::min(all.top, r.top),
+                       std::max(all.right, r.right), std::max(all.bottom, r.bottom)};
+            plat::ComposeScreen(true);
+            const auto whole = plat::CaptureScreen();
+            ASSERT_TRUE(whole);
+            plat::Image part;
+            part.width = all.right - all.left;
+            part.height = all.bottom - all.top;
+            for (int y = all.top; y < all.bottom; ++y)
+                for (int x = all.left; x < all.right; ++x) part.pixels.push_back(whole->At(x, y));
+            qxtest::ExpectImage(part, version4
+                                          ? "toolbox/ui/tests/golden/popup_submenu.png"
+                                          : "toolbox/ui/tests/golden/popup_submenu_legacy.png");
+            Press(VK_ESCAPE);
+        });
+        Keys({VK_ESCAPE});
+        EXPECT_EQ(Select(m, {100, 80}), 0);
+    }
+    qxtools::Library().version4OrLater = true;
+}
+
+// Layouts of owner-drawn items of known sizes, checked by a script written
+// from the layout rules (ui/tests/popup_layout_reference.py).
+TEST_F(PopupTest, LayoutsAgreeWithTheReference) {
+    struct Case {
+        const char* name;
+        int count;
+        SIZE size;
+        POINT at;
+        bool rows;
+        std::vector<int> breaks, hidden, submenus;  // item numbers
+        std::vector<std::pair<int, SIZE>> odd;      // items of another size
+    };
+    const Case cases[] = {
+        {"one column", 5, {80, 20}, {100, 100}, false, {}, {}, {}, {{3, {120, 26}}}},
+        {"columns by the screen's height", 60, {60, 30}, {0, 0}, false, {}, {}, {}, {}},
+        {"a break, a hidden item, the corner", 8, {70, 24}, {1000, 760}, false, {3}, {5}, {}, {}},
+        {"shorter columns and submenu items", 9, {70, 24}, {40, 40}, false, {4, 6}, {}, {2, 5}, {}},
+        {"rows by the screen's width",
+         30,
+         {100, 20},
+         {50, 50},
+         true,
+         {},
+         {},
+         {4},
+         {{7, {130, 28}}}},
+    };
+    HBITMAP arrow = LoadBitmapA(nullptr, MAKEINTRESOURCEA(OBM_MNARROW));
+    BITMAP arrowBits{};
+    GetObjectA(arrow, sizeof arrowBits, &arrowBits);
+    DeleteObject(arrow);
+    std::string json = "[";
+    int16_t id = 20;
+    for (const Case& c : cases) {
+        std::string items;
+        for (int i = 1; i <= c.count; ++i)
+            items += (i > 1 ? ";" : "") + std::string("I") + std::to_string(i);
+        MenuHandle m = Menu(id, items);
+        if (c.rows) SetMenuRowMajor(m);
+        sizes.assign(size_t(c.count), c.size);
+        for (const auto& [item, size] : c.odd) sizes[size_t(item - 1)] = size;
+        for (int i = 1; i <= c.count; ++i) SetCustomPopup(m, int16_t(i), false);
+        for (int item : c.breaks) ToggleItemBreak(m, int16_t(item), true);
+        for (int item : c.hidden) ML_SetItemCmd(m, int16_t(item), 1, 0);
+        for (int item : c.submenus) ML_SetItemCmd(m, int16_t(item), 27, 0);
+        std::string observed;
+        Expect("", [&](HWND) {
+            HWND popup = Popups()[0];
+            RECT r{};
+            GetWindowRect(popup, &r);
+            observed = "{\"popup\": [" + std::to_string(r.left) + ", " + std::to_string(r.top) +
+                       ", " + std::to_string(r.right) + ", " + std::to_string(r.bottom) +
+                       "], \"items\": [";
+            const std::vector<Item> laid = Items(popup);
+            auto positionOf = [&](LONG_PTR window) {
+                for (const Item& item : laid)
+                    if (LONG_PTR(item.window) == window) return item.position;
+                return -1;
+            };
+            for (const Item& item : laid) {
+                RECT local = item.rect;
+                MapWindowPoints(nullptr, popup, reinterpret_cast<POINT*>(&local), 2);
+                observed += std::string(&item == &laid.front() ? "" : ", ") + "[" +
+                            std::to_string(item.position) + ", " + std::to_string(local.left) +
+                            ", " + std::to_string(local.top) + ", " + std::to_string(local.right) +
+                            ", " + std::to_string(local.bottom);
+                for (int link = 1; link <= 4; ++link)
+                    observed += ", " + std::to_string(positionOf(GetWindowLongPtrA(
+                                           item.window, link * int(sizeof(LONG_PTR)))));
+                observed += "]";
+            }
+            observed += "]}";
+            Press(VK_ESCAPE);
+        });
+        EXPECT_EQ(Select(m, c.at), 0) << c.name;
+        std::string itemList;
+        for (int i = 1; i <= c.count; ++i) {
+            auto has = [&](const std::vector<int>& v) {
+                return std::find(v.begin(), v.end(), i) != v.end() ? "true" : "false";
+            };
+            const SIZE& size = sizes[size_t(i - 1)];
+            itemList += std::string(i > 1 ? ", " : "") + "{\"w\": " + std::to_string(size.cx) +
+                        ", \"h\": " + std::to_string(size.cy) + ", \"brk\": " + has(c.breaks) +
+                        ", \"hidden\": " + has(c.hidden) + ", \"sub\": " + has(c.submenus) + "}";
+        }
+        json += std::string(id > 20 ? ", " : "") + "{\"name\": \"" + c.name + "\", \"screen\": [" +
+                std::to_string(GetSystemMetrics(SM_CXSCREEN)) + ", " +
+                std::to_string(GetSystemMetrics(SM_CYSCREEN)) + "], \"at\": [" +
+                std::to_string(c.at.x) + ", " + std::to_string(c.at.y) +
+                "], \"rows\": " + (c.rows ? "true" : "false") +
+                ", \"margin\": 2, \"extra\": 2, \"windows4\": true, \"arrow\": [" +
+                std::to_string(arrowBits.bmWidth) + ", " + std::to_string(arrowBits.bmHeight) +
+                "], \"items\": [" + itemList + "], \"observed\": " + observed + "}";
+        ++id;
+    }
+    json += "]";
+    const std::string path = root() + "/popup_layouts.json";
+    std::ofstream(path) << json;
+    std::string output;
+    FILE* pipe =
+        popen((std::string(QX_POPUP_LAYOUT_REFERENCE) + " " + path + " 2>&1").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    EXPECT_EQ(pclose(pipe), 0) << output;
 }
 
 }  // namespace
