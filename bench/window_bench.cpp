@@ -8,7 +8,8 @@
 // the counter gives the toolbox's time over pixman's (target: at most 5).
 // Both end with the same region, or the benchmark fails.
 //
-// QX_BENCH_QUICK set: 10,000 calls, so that a run under ctest stays short.
+// QX_BENCH_QUICK set: 500 calls, so that a run under the sanitizers in
+// ctest stays short (the platform's region combination dominates there).
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -81,17 +83,22 @@ struct Window {
     }
 };
 
+// The model's boxes as one platform region (made at once from its
+// rectangles) compared with the update region.
 bool SameRegion(HRGN region, pixman_region32_t* model) {
-    HRGN expected = CreateRectRgn(0, 0, 0, 0);
     int count = 0;
     const pixman_box32_t* boxes = pixman_region32_rectangles(model, &count);
+    std::vector<char> data(sizeof(RGNDATAHEADER) + sizeof(RECT) * size_t(std::max(count, 1)));
+    auto* header = reinterpret_cast<RGNDATAHEADER*>(data.data());
+    *header = RGNDATAHEADER{sizeof(RGNDATAHEADER), RDH_RECTANGLES, DWORD(count), 0, RECT{}};
     for (int i = 0; i < count; ++i) {
-        HRGN box = CreateRectRgn(boxes[i].x1, boxes[i].y1, boxes[i].x2, boxes[i].y2);
-        CombineRgn(expected, expected, box, RGN_OR);
-        DeleteObject(box);
+        const RECT r{boxes[i].x1, boxes[i].y1, boxes[i].x2, boxes[i].y2};
+        std::memcpy(data.data() + sizeof(RGNDATAHEADER) + sizeof(RECT) * size_t(i), &r, sizeof r);
     }
-    const bool same = EqualRgn(expected, region) != FALSE;
-    DeleteObject(expected);
+    HRGN expected =
+        ExtCreateRegion(nullptr, DWORD(data.size()), reinterpret_cast<const RGNDATA*>(data.data()));
+    const bool same = expected && EqualRgn(expected, region) != FALSE;
+    if (expected) DeleteObject(expected);
     return same;
 }
 
@@ -144,7 +151,7 @@ void InvalidationsAgainstPixman(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (std::getenv("QX_BENCH_QUICK")) g_calls = 10000;
+    if (std::getenv("QX_BENCH_QUICK")) g_calls = 500;
     benchmark::RegisterBenchmark("InvalidationsAgainstPixman", InvalidationsAgainstPixman)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();

@@ -412,7 +412,9 @@ TEST_F(PopupTest, HowAPopupWithItsSubmenuLooks) {
             Press(VK_ESCAPE);
         });
         Keys({VK_ESCAPE});
-        EXPECT_EQ(Select(m, {100, 80}), 0);
+        // The system's menu font: the font table's first font is whatever
+        // other tests of the process left there.
+        EXPECT_EQ(Select(m, {100, 80}, kPopupMenuFont), 0);
     }
     qxtools::Library().version4OrLater = true;
 }
