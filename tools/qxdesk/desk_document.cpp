@@ -168,9 +168,14 @@ LRESULT CALLBACK DocumentProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam
         case WM_MOVE:
             ML_MoveUpdateRgn(&d.record);
             break;
-        case WM_PAINT:
+        case WM_PAINT: {
             Paint();
+            // What the bracket leaves (the frame's own painting).
+            PAINTSTRUCT ps{};
+            BeginPaint(w, &ps);
+            EndPaint(w, &ps);
             return 0;
+        }
         case WM_VSCROLL:
             Scroll(wParam);
             return 0;
