@@ -54,7 +54,8 @@ SIZE MeasureText(MenuHandle menu, int position) {
     SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
     int height = metrics.tmHeight + metrics.tmExternalLeading;
-    if (Track().flags & kMenuFont) height = Windows4() ? height + 2 : GetSystemMetrics(SM_CYMENU);
+    if (Track().flags & kPopupMenuFont)
+        height = Windows4() ? height + 2 : GetSystemMetrics(SM_CYMENU);
     height = std::max<int>(height, GetCheckHeight());
     const int width = GetCheckWidth() + LOWORD(extent) + GetSystemMetrics(SM_CXBORDER) +
                       LOWORD(GetMenuCheckMarkDimensions());

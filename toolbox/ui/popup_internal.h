@@ -66,14 +66,6 @@ struct TrackState {
     uint32_t itemCount;
 };
 
-// Flags of ML_PopUpMenuSelect.
-enum : int16_t {
-    kDropShortcut = 1,
-    kDropAccessKeys = 2,
-    kMenuFont = 4,
-    kShowHidden = 8,
-};
-
 constexpr int kMaxLevels = 16;
 
 // The one tracking of the library (ML_PopUpMenuSelect sets it up and clears

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/library_state.h"
+#include "toolbox/popup_menus.h"
 #include "ui/menu_items.h"
 #include "ui/popup_internal.h"
 #include "win/windows.h"
@@ -154,7 +155,7 @@ ItemFacts FactsOf(MenuHandle menu, int position) {
     using namespace menus;
     const ItemEntry& entry = EntryOf(menu, int16_t(position + 1));
     ItemFacts facts{entry.flags, true, nullptr};
-    if ((entry.flags & kMenuItemHidden) && !(Track().flags & kShowHidden)) facts.shown = false;
+    if ((entry.flags & kMenuItemHidden) && !(Track().flags & kPopupShowHidden)) facts.shown = false;
     if (entry.flags & kMenuItemSubmenu)
         facts.submenu = ListedMenu(Record(menu)->menuList, int16_t(entry.mark));
     return facts;
@@ -165,8 +166,8 @@ void ItemText(MenuHandle menu, int position, char* text, size_t size) {
     GetMItemText(menus::Record(menu)->itemStore, menus::Keys(menu)[position], raw, true);
     size_t n = 0;
     for (size_t i = 0; raw[i] && n + 1 < size; ++i) {
-        if (raw[i] == '\t' && (Track().flags & kDropShortcut)) break;
-        if (raw[i] == '&' && (Track().flags & kDropAccessKeys)) {
+        if (raw[i] == '\t' && (Track().flags & kPopupDropShortcuts)) break;
+        if (raw[i] == '&' && (Track().flags & kPopupDropAccessKeys)) {
             if (raw[i + 1] != '&') continue;
             text[n++] = raw[i++];
         }
@@ -183,8 +184,7 @@ uint32_t LayOut(HWND popup, MenuHandle menu, int x, int y, HWND opener) {
         const ItemFacts facts = FactsOf(menu, position);
         if (!facts.shown) continue;
         const SIZE size = MeasureItem(popup, menu, position);
-        layout.Add(
-            Placed{position, size, facts.submenu != nullptr || (facts.flags & kMenuItemSubmenu)});
+        layout.Add(Placed{position, size, (facts.flags & kMenuItemSubmenu) != 0});
         if (facts.flags & kMenuItemBreak) layout.End();
     }
     layout.End();

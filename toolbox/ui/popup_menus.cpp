@@ -76,7 +76,7 @@ void Unsubclass(HWND w, WNDPROC saved) {
 // face; otherwise font 1 of the font table at 8 pixels.
 LOGFONTA MenuLogFont(int16_t flags) {
     LOGFONTA font{};
-    if (flags & kMenuFont) {
+    if (flags & kPopupMenuFont) {
         if (qxtools::Library().version4OrLater) {
             NONCLIENTMETRICSA metrics{};
             metrics.cbSize = sizeof metrics;

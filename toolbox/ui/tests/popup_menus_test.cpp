@@ -347,6 +347,26 @@ TEST_F(PopupTest, AMenuAskedForWhileOneIsOpenGetsNothing) {
     EXPECT_EQ(nestedResult, 0);
 }
 
+// Tab, Alt, Escape and F2 close the menu without a choice; while it is
+// open the caller's caption stays active, and its own procedure is back
+// afterwards.
+TEST_F(PopupTest, ClosingKeysAndTheCallersCaption) {
+    MenuHandle m = Menu(5, "One;Two");
+    const LONG_PTR own = GetWindowLongPtrA(frame_, GWLP_WNDPROC);
+    for (int key : {VK_TAB, VK_MENU, VK_ESCAPE, VK_F1 + 1}) {
+        LRESULT kept = FALSE;
+        Keys({VK_DOWN});
+        Expect("", [&, key](HWND) {
+            kept = SendMessageA(frame_, WM_NCACTIVATE, FALSE, 0);
+            Press(key);
+        });
+        EXPECT_EQ(Select(m, {100, 100}), 0) << key;
+        EXPECT_TRUE(Popups().empty()) << key;
+        EXPECT_EQ(kept, TRUE) << key;
+        EXPECT_EQ(GetWindowLongPtrA(frame_, GWLP_WNDPROC), own) << key;
+    }
+}
+
 // A press outside reaches the window under the cursor only when that
 // window outlived the menu: here the frame destroys it as it becomes
 // active again while the menu closes.
