@@ -309,6 +309,8 @@ void OnPopupDestroy(HWND popup) {
 }  // namespace
 
 LRESULT CALLBACK PopupProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    // A pop-up made outside a tracking has no state: the default handling.
+    if (!StateOf(w)) return DefWindowProcA(w, m, wp, lp);
     switch (m) {
         case WM_PAINT:
             PaintPopupEdge(w);
@@ -319,17 +321,17 @@ LRESULT CALLBACK PopupProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
             SetValue(w, kCurrentItem, -1);
             return 0;
         case WM_MOUSEMOVE:
-            if (StateOf(w)) OnMove(w, ScreenPoint(w, lp), wp);
+            OnMove(w, ScreenPoint(w, lp), wp);
             return 0;
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
         case WM_MBUTTONDOWN:
-            if (StateOf(w)) OnPress(w, ScreenPoint(w, lp), wp);
+            OnPress(w, ScreenPoint(w, lp), wp);
             return 0;
         case WM_LBUTTONUP:
         case WM_RBUTTONUP:
         case WM_MBUTTONUP:
-            if (StateOf(w)) OnRelease(w, ScreenPoint(w, lp), wp, m);
+            OnRelease(w, ScreenPoint(w, lp), wp, m);
             return 0;
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN:
@@ -353,6 +355,8 @@ LRESULT CALLBACK PopupProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
 }
 
 LRESULT CALLBACK ItemProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    // Likewise an item window outside a tracking pop-up.
+    if (!IsPopup(GetParent(w)) || !StateOf(GetParent(w))) return DefWindowProcA(w, m, wp, lp);
     switch (m) {
         case WM_PAINT:
             PaintItem(w);
