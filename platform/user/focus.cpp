@@ -165,6 +165,9 @@ void ResetUi() {
             w->children.clear();
         }
         t.desktop.children.clear();
+        // Classes stay registered, but the drawing objects of the machine
+        // before are gone: a class's shared DC is made again when needed.
+        for (auto& c : t.classes) c->classDc = nullptr;
         Ui() = UiState{};
     }
     ClearTimers();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "toolbox/types.h"
 #include "win/menus.h"
 #include "win/windows.h"
 
@@ -28,6 +29,17 @@ void LogClientOrigin(const std::string& what, HWND w);
 // File and Window (the menu list places its menus from the bar's start);
 // their commands are (menu << 8) | item.
 void AddResourceMenus(HWND frame);
+// The menu list and item store of those menus (null before they were made).
+Handle DeskMenuList();
+Handle DeskItemStore();
+
+// ---- desk_document.cpp -------------------------------------------------------------
+// Opens, from the Window menu, a document window made as a window record:
+// lines of text drawn in the update bracket, a scroll bar with Macintosh
+// values that moves the port's origin, and a button that opens the
+// library's own pop-up menu (a submenu, a bitmap item, a row-major submenu).
+// One at a time; the menu's choice is logged ("pop-up chose MENU ITEM").
+void OpenDocument(HWND client);
 
 // ---- desk_windows.cpp ------------------------------------------------------------
 enum Command : UINT {
@@ -50,6 +62,7 @@ enum Command : UINT {
     kToolboxText = 307,
     kPicture = 308,
     kTextStyles = 309,
+    kDocument = 310,  // a window record with a scroll bar and a pop-up button
     // The Window menu's list of children starts here.
     kFirstChild = 0x7F00,
 };

@@ -36,4 +36,12 @@ void AddResourceMenus(HWND frame) {
     SetQXToolsResourceInstance(library);
 }
 
+Handle DeskMenuList() {
+    return gMenuList;
+}
+
+Handle DeskItemStore() {
+    return gItemStore;
+}
+
 }  // namespace qxdesk

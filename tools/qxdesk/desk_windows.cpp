@@ -292,6 +292,7 @@ LRESULT CALLBACK FrameProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
             if (LOWORD(wParam) == kMessage) ShowMessage(w);
             if (LOWORD(wParam) == kSound) RecordAndPlay(w);
             if (LOWORD(wParam) == kTextStyles) ShowTextStyles();
+            if (LOWORD(wParam) == kDocument) OpenDocument(Desk().client);
             break;
         case MM_WOM_DONE:
             SoundDone(w);
@@ -340,6 +341,7 @@ HMENU MenuBar(HMENU window) {
     AppendMenuA(window, MF_STRING, kCascade, "&Cascade");
     AppendMenuA(window, MF_STRING, kTile, "&Tile");
     AppendMenuA(window, MF_STRING, kTextStyles, "Te&xt Styles");
+    AppendMenuA(window, MF_STRING, kDocument, "&Document");
     HMENU bar = CreateMenu();
     AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
     AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(window), "&Window");
