@@ -27,11 +27,15 @@ namespace {
 
 using tree::Path;
 
-// 32 MB, entries and the sort index that writing them builds together
+// 4 MB, entries and the sort index that writing them builds together
 // (about 280 bytes a record of a name and a number). A full queue becomes
-// one run of the merge; the bound keeps the runs few (a million such
-// records make seven) and the merge's read buffers large.
-constexpr size_t kDefaultLimit = size_t(32) << 20;
+// one run of the merge (a million such records make about 75). The queue's
+// memory is reused from one run to the next, so the bound is also the fresh
+// memory a build touches: each page of it costs a fault when first written,
+// and a bound of 32 MB spent more in those faults, and in sorting entries
+// that no longer fit the processor's caches, than the merge saves on fewer
+// runs.
+constexpr size_t kDefaultLimit = size_t(4) << 20;
 size_t limit = kDefaultLimit;
 
 // Sort keys are a path's segments as one byte string whose order is the

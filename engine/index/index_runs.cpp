@@ -214,12 +214,34 @@ void IndexRuns::Merge(IndexEntrySource* newest, size_t bufferBytes, const FileSp
         for (size_t n = (size + i) / 2; n >= 1; n /= 2)
             node[n] = better(node[2 * n], node[2 * n + 1]);
     };
+    // The best source but `w`: the winners of the subtrees beside w's way
+    // up (w itself when it is the only one).
+    const auto others = [&](size_t w) {
+        if (size == 1) return w;
+        size_t best = node[(size + w) ^ 1];
+        for (size_t n = (size + w) / 2; n > 1; n /= 2) best = better(best, node[n ^ 1]);
+        return best;
+    };
     Path last;
+    size_t lastWinner = size;  // none
     while (heads[node[1]].live) {
         const size_t w = node[1];
-        put(heads[w].path, heads[w].kind);
-        last.swap(heads[w].path);
-        next(w);
+        // A source that wins twice running mostly goes on (a word's records
+        // in one run): its entries are taken while they stay below every
+        // other source's, and its way up is replayed once at the end. Below
+        // them strictly: no other source holds the path taken.
+        const bool streak = w == lastWinner;
+        lastWinner = w;
+        const size_t rival = streak ? others(w) : w;
+        for (;;) {
+            put(heads[w].path, heads[w].kind);
+            last.swap(heads[w].path);
+            next(w);
+            if (!streak || !heads[w].live) break;
+            if (rival != w && heads[rival].live &&
+                ComparePaths(heads[w].path, heads[rival].path) >= 0)
+                break;
+        }
         replay(w);
         // The same path in older sources: replaced by the one written.
         while (heads[node[1]].live && heads[node[1]].path == last) {

@@ -44,6 +44,11 @@ uint16_t IndexTails::UsedOf(uint32_t blk) const {
 }
 
 IndexTails::Bucket* IndexTails::BucketOf(uint32_t blk, bool make) {
+    if (buckets_.empty()) {
+        if (!make) return nullptr;
+        slots_.resize(kSlots);
+        buckets_.resize(kBuckets);
+    }
     Bucket& b = buckets_[blk % kBuckets];
     if (b.gen == gen_ && b.blk == blk) return &b;
     if (!make) return nullptr;
@@ -56,6 +61,7 @@ IndexTails::Bucket* IndexTails::BucketOf(uint32_t blk, bool make) {
 }
 
 void IndexTails::Kill(uint32_t slot) {
+    if (slots_.empty()) return;
     Tail& t = slots_[slot];
     if (!Live(t)) return;
     t.gen = 0;
@@ -70,6 +76,7 @@ void IndexTails::Kill(uint32_t slot) {
 
 bool IndexTails::Find(const std::string& level, const uint8_t* key, int klen, uint32_t* blk,
                       uint16_t* at) {
+    if (slots_.empty()) return false;
     const uint64_t hash = HashOf(level);
     const uint32_t slot = uint32_t(hash % kSlots);
     Tail& t = slots_[slot];

@@ -94,8 +94,10 @@ class IndexTails {
     uint32_t fileNumber_ = 0;
     uint32_t stamp_ = 0;
     uint32_t gen_ = 1;
-    std::vector<Tail> slots_ = std::vector<Tail>(kSlots);
-    std::vector<Bucket> buckets_ = std::vector<Bucket>(kBuckets);
+    // Both made with the first place noted (a build's stream of entries
+    // notes none): until then no place is live.
+    std::vector<Tail> slots_;
+    std::vector<Bucket> buckets_;
     RecordPlace next_;
 };
 
