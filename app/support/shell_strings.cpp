@@ -6,6 +6,7 @@
 
 #include "app/support/memory_calls.h"
 #include "toolbox/intl_text.h"
+#include "toolbox/numerics.h"
 #include "toolbox/resource_loaders.h"
 #include "toolbox/settings.h"
 
@@ -74,6 +75,13 @@ void PStrDelete(uint8_t* s, int16_t start, int16_t count) {
     const int n = std::min<int>(count, s[0] - start + 1);
     std::memmove(s + start, s + start + n, size_t(s[0] - (start - 1) - n));
     s[0] = uint8_t(s[0] - n);
+}
+
+double PStrToDouble(const uint8_t* text) {
+    char work[256];
+    double value = 0;
+    ML_Str2Num(work, text, &value);
+    return value;
 }
 
 void PStrCopyZ(const char* source, uint8_t* destination) {

@@ -24,6 +24,9 @@ void PStrAppend(uint8_t* destination, const uint8_t* tail);
 void PStrAppendChar(uint8_t* destination, uint8_t c);
 // Removes count characters from position start (1-based).
 void PStrDelete(uint8_t* s, int16_t start, int16_t count);
+// A length-prefixed number text with "." as its decimal point as a double
+// (what ML_Str2Num reads of it).
+double PStrToDouble(const uint8_t* text);
 // A zero-terminated text to a length-prefixed string.
 void PStrCopyZ(const char* source, uint8_t* destination);
 bool EqualBytes(const void* a, const void* b, int32_t count);
