@@ -128,13 +128,14 @@ TEST_F(FormulaCompilerTest, CompiledBytesAreExact) {
     Named("Amount");
     Named("A");
     Named("B");
-    Define(200, kFieldData, kFieldNumber, 0, 1);
-    Define(201, kFieldSummary, kFieldNumber, 0, 1);
     ASSERT_EQ(Compile("1").bytes, (std::vector<uint8_t>{6, 0x3F, 0xF0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(Compile("\"\"").bytes, (std::vector<uint8_t>{5, 0}));
     EXPECT_EQ(Compile("Sum(Amount)").bytes, (std::vector<uint8_t>{8, 1, 1, 91}));
     EXPECT_EQ(Compile("Sum(A;B)").bytes, (std::vector<uint8_t>{10, 7, 1, 2, 7, 1, 3, 91}));
     EXPECT_EQ(Compile("Status(CurrentDate)").bytes, (std::vector<uint8_t>{9, 2, 87}));
+    // Serial numbers from 128 take two bytes.
+    for (int n = 4; n <= 200; ++n) Named("F" + std::to_string(n));
+    EXPECT_EQ(Compile("Sum(F200)").bytes, (std::vector<uint8_t>{8, 2, 0x80, 0x48, 91}));
 }
 
 TEST_F(FormulaCompilerTest, ErrorsAreLocatedInTheTypedText) {
@@ -261,12 +262,12 @@ TEST_F(FormulaCompilerTest, EnglishNamesCompileToTheSameCode) {
 }
 
 // Long names rewritten into short markers move every later token by more
-// than a 16-bit count holds.
+// than a signed 16-bit count holds (about 37,000 bytes here).
 TEST_F(FormulaCompilerTest, ErrorsAfterThousandsOfRewrittenNamesStayInPlace) {
     const std::string name(60, 'L');
     Named(name);
     std::string text;
-    while (text.size() < 30000) text += name + "+";
+    while (text.size() < 40000) text += name + "+";
     text += "+";
     const Compiled r = Compile(text);
     EXPECT_EQ(r.error, 3106);

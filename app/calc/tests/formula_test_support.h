@@ -101,11 +101,12 @@ class FormulaTest : public deptest::DependencyTest {
         d_->format.listSeparator = list;
         d_->format.decimalSeparator = decimal;
     }
+    // The new field's serial number (its last byte from 128 on).
     uint8_t Named(const std::string& name, uint8_t fieldClass = kFieldData) {
         uint8_t id[kFieldIdRoom] = {};
         fieldtest::NewField(d_, name, fieldClass, kFieldNumber, id);
-        EXPECT_EQ(id[0], 2) << name;
-        return id[2];
+        EXPECT_GE(id[0], 2) << name;
+        return id[id[0]];  // the serial number's last byte
     }
     Compiled Compile(const std::string& text, int16_t listId = kLocalFunctions,
                      const uint8_t* context = nullptr) {
