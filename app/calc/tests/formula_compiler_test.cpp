@@ -7,6 +7,7 @@
 
 #include "app/records/field_catalog.h"
 #include "app/records/field_records.h"
+#include "app/support/shell_strings.h"
 #include "formula_test_support.h"
 
 namespace {
@@ -86,6 +87,39 @@ TEST_F(FormulaTokensTest, NamesThatAFormulaCannotReadConflict) {
         uint8_t name[256];
         fieldtest::PStr(c.name, name);
         EXPECT_EQ(NameConflictsWithFormula(d_, name), c.conflicts) << c.name;
+    }
+}
+
+// The name lists of the resource library against the opcode table: every
+// function and status code shows under its name, and the lists are in the
+// alphabetical order the name lookup relies on.
+TEST_F(FormulaTokensTest, NameListsAgreeWithTheOpcodeTable) {
+    for (int op = kOpFirstFunction; op <= kOpLastOpcode; ++op) {
+        const char* name = OpcodeInfoOf(uint8_t(op)).name;
+        uint8_t shown[256];
+        FunctionNameForCode(uint8_t(op - kOpFirstFunction), shown);
+        EXPECT_EQ(fieldtest::Text(shown), name ? name : "<unknown>") << op;
+    }
+    for (uint8_t code = 1; code <= 36; ++code) {
+        uint8_t shown[256];
+        StatusNameForCode(code, shown);
+        EXPECT_EQ(fieldtest::Text(shown), StatusFlagName(code));
+    }
+    for (int16_t list : {kLocalFunctions, kEnglishFunctions}) {
+        uint8_t previous[256] = {0}, entry[256];
+        for (int16_t i = 1; i <= 90; ++i) {
+            GetIndexedString(entry, list, i);
+            uint8_t name[256];
+            const std::string text = fieldtest::Text(entry);
+            fieldtest::PStr(text.substr(0, text.find(' ')), name);
+            CanonicalizeName(name);
+            EXPECT_LT(fieldtest::Text(previous), fieldtest::Text(name)) << list << ":" << i;
+            PStrCopy(name, previous);
+        }
+        GetIndexedString(entry, list, 19);
+        EXPECT_EQ(fieldtest::Text(entry).rfind("External (", 0), 0u);
+        GetIndexedString(entry, list, 70);
+        EXPECT_EQ(fieldtest::Text(entry), "Status ( status flag )");
     }
 }
 
