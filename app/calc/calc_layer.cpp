@@ -5,6 +5,8 @@
 #include "app/calc/document_formats.h"
 #include "app/calc/field_dependencies.h"
 #include "app/calc/formula_code.h"
+#include "app/calc/formula_compiler.h"
+#include "app/calc/formula_tokens.h"
 #include "app/calc/locale_formats.h"
 #include "app/calc/value_conversions.h"
 #include "app/files/documents.h"
@@ -12,6 +14,7 @@
 #include "app/records/calc_services.h"
 #include "app/records/value_accessors.h"
 #include "app/support/fonts.h"
+#include "toolbox/intl_text.h"
 
 namespace {
 
@@ -30,6 +33,12 @@ class CalcLayerServices final : public CalcServices {
         return ::ValidateTypedValue(type, OwnFormat(d), text);
     }
     void RebuildFieldDependencies(DocumentRecord* d) override { ::RebuildFieldDependencies(d); }
+    int32_t FormulaTextFromTokens(DocumentRecord* d, Handle* text, int32_t maxLength) override {
+        return text && *text ? RenderFormulaText(d, *text, maxLength) : 0;
+    }
+    int16_t CheckNameAsFormulaToken(DocumentRecord* d, const uint8_t* name) override {
+        return NameConflictsWithFormula(d, name) ? 1 : 0;
+    }
     bool RebuildFieldCatalogList(DocumentRecord* d, slots::Slot fields, uint8_t mode) override {
         return BuildRecalcList(d, fields, mode != 0);
     }
@@ -63,6 +72,9 @@ void InstallCalcLayer() {
 
 void StartCalculations() {
     MakeErrorValue();
+    // Formula names are read in upper case through the text engine's tables.
+    OIULoadTextTables();
+    InitFormulaCharTables();
     BuildSystemFormats();
     InitDefaultTextsAndFonts();
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/records/value_accessors.h"
+#include "app/support/numerics_calls.h"
 #include "toolbox/numerics.h"
 
 namespace {
@@ -22,10 +23,7 @@ double PStrToDoubleLocal(const uint8_t* text) {
     uint8_t copy[256];
     std::memcpy(copy, text, 1u + text[0]);
     ReplaceAll(copy, SystemFormat().decimalSeparator, '.');
-    char work[256];
-    double value = 0;
-    ML_Str2Num(work, copy, &value);
-    return value;
+    return PStrToDouble(copy);
 }
 
 void DoubleToPStrLocal(double x, int16_t decimals, uint8_t* out) {

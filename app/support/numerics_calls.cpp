@@ -146,3 +146,10 @@ int32_t LongMin(int32_t a, int32_t b) {
 int16_t SignFromFlag(int32_t value) {
     return value < 0 ? -1 : 1;
 }
+
+double PStrToDouble(const uint8_t* text) {
+    char work[256];
+    double value = 0;
+    ML_Str2Num(work, text, &value);
+    return value;
+}

@@ -6,8 +6,10 @@
 
 #include <cstdlib>
 
+#include "app/files/documents.h"
 #include "app/shell/engine_start.h"
 #include "app/shell/test_reset.h"
+#include "app/slots/slots.h"
 #include "fuzz_target.h"
 #include "plat/control.h"
 #include "toolbox/memory.h"
@@ -18,4 +20,20 @@ inline void StartRecordsLayerForFuzz() {
     ResetRecordsLayerForTest();
     StartEngine();
     if (LastEngineError != 0) std::abort();
+}
+
+// A new empty database file at the Windows path, opened as a document.
+inline DocumentRecord* OpenNewFileForFuzz(const char* path) {
+    FileSpec spec{};
+    MakeFileSpec(path, &spec);
+    FileRecord file{};
+    slots::Slot made = slots::kNoSlot;
+    NewSlot(&made);
+    if (!CreateFileSlot(made, &spec, &file)) std::abort();
+    CloseFileSlot(made);
+    SlotFreeId(made);
+    uint8_t openedNow = 0;
+    DocumentRecord* document = nullptr;
+    if (OpenDatabaseFile(&spec, 0, &openedNow, &document) != 0 || !document) std::abort();
+    return document;
 }

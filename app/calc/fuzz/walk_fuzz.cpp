@@ -42,16 +42,7 @@ std::vector<FuzzInput> FuzzSeeds() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     StartRecordsLayerForFuzz();
-    FileSpec spec{};
-    MakeFileSpec("C:\\WALK.QZ3", &spec);
-    FileRecord file{};
-    slots::Slot made = slots::kNoSlot;
-    NewSlot(&made);
-    if (!CreateFileSlot(made, &spec, &file)) std::abort();
-    CloseFileSlot(made);
-    SlotFreeId(made);
-    uint8_t openedNow = 0;
-    if (OpenDatabaseFile(&spec, 0, &openedNow, &g_document) != 0 || !g_document) std::abort();
+    g_document = OpenNewFileForFuzz("C:\\WALK.QZ3");
     WriteSeedsIfAsked();
     return 0;
 }

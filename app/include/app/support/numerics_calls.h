@@ -62,6 +62,9 @@ double PowerOfTwo(int16_t n);
 // unsigned big-endian integer, exactly; 0 for n <= 1. Texts of 8 or more
 // characters cannot be exact: NaN(kNaNInvalidNumber).
 double NumberFromKeyBytes(const uint8_t* text);
+// A length-prefixed number text with "." as its decimal point as a double
+// (what ML_Str2Num reads of it).
+double PStrToDouble(const uint8_t* text);
 int32_t LongMax(int32_t a, int32_t b);
 int32_t LongMin(int32_t a, int32_t b);
 // -1 for a negative value, else 1.
