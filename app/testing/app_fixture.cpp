@@ -7,6 +7,7 @@
 #include "app/slots/slots.h"
 #include "app/support/dialogs.h"
 #include "app/support/errors.h"
+#include "app/support/process_scrap.h"
 #include "app/support/progress.h"
 #include "engine/block_cache.h"
 #include "engine/file_layer.h"
@@ -87,6 +88,23 @@ void ScriptedResponder::VerifyDone() {
     files_.clear();
 }
 
+// The hidden window that owns the clipboard for the process's scrap until
+// the shell's frame window does: delayed rendering needs an owner.
+static LRESULT CALLBACK ScrapOwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = 0;
+    if (ScrapOwnerMessage(message, wParam, lParam, &result)) return result;
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+static HWND MakeScrapOwner() {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = ScrapOwnerProc;
+    wc.lpszClassName = "QxScrapOwner";
+    RegisterClassA(&wc);
+    return CreateWindowExA(0, "QxScrapOwner", "", WS_POPUP, 0, 0, 120, 40, nullptr, nullptr,
+                           nullptr, nullptr);
+}
+
 [[noreturn]] static void ThrowFatalExit() {
     throw FatalExitEvent{};
 }
@@ -103,9 +121,19 @@ void AppTest::SetUp() {
     SetFatalExitHookForTest(ThrowFatalExit);
     StartEngine();
     ASSERT_EQ(LastEngineError, 0);
+    scrapOwner_ = MakeScrapOwner();
+    ASSERT_NE(scrapOwner_, nullptr);
+    ScrapRecord* scrap = nullptr;
+    ASSERT_EQ(ML_InitWinScrap(&scrap, scrapOwner_, nullptr), noErr);
+    SetProcessScrap(scrap);
 }
 
 void AppTest::TearDown() {
+    // The owner's going renders what still waits, through the record.
+    if (scrapOwner_) DestroyWindow(scrapOwner_);
+    scrapOwner_ = nullptr;
+    ML_StopWinScrap(ProcessScrap());
+    SetProcessScrap(nullptr);
     ShutdownEngine();
     responder.VerifyDone();
     shell::SetResponder(nullptr);
