@@ -92,9 +92,12 @@ void ScriptedResponder::VerifyDone() {
 // the shell's frame window does: delayed rendering needs an owner.
 static LRESULT CALLBACK ScrapOwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT result = 0;
-    if (ScrapOwnerMessage(message, wParam, lParam, &result)) return result;
+    if (ProcessScrapMessage(message, wParam, lParam, &result)) return result;
     return DefWindowProcA(window, message, wParam, lParam);
 }
+
+// The owner of the running test (one test at a time per process).
+static HWND g_scrapOwner = nullptr;
 
 static HWND MakeScrapOwner() {
     WNDCLASSA wc{};
@@ -121,17 +124,17 @@ void AppTest::SetUp() {
     SetFatalExitHookForTest(ThrowFatalExit);
     StartEngine();
     ASSERT_EQ(LastEngineError, 0);
-    scrapOwner_ = MakeScrapOwner();
-    ASSERT_NE(scrapOwner_, nullptr);
+    g_scrapOwner = MakeScrapOwner();
+    ASSERT_NE(g_scrapOwner, nullptr);
     ScrapRecord* scrap = nullptr;
-    ASSERT_EQ(ML_InitWinScrap(&scrap, scrapOwner_, nullptr), noErr);
+    ASSERT_EQ(ML_InitWinScrap(&scrap, g_scrapOwner, nullptr), noErr);
     SetProcessScrap(scrap);
 }
 
 void AppTest::TearDown() {
     // The owner's going renders what still waits, through the record.
-    if (scrapOwner_) DestroyWindow(scrapOwner_);
-    scrapOwner_ = nullptr;
+    if (g_scrapOwner) DestroyWindow(g_scrapOwner);
+    g_scrapOwner = nullptr;
     ML_StopWinScrap(ProcessScrap());
     SetProcessScrap(nullptr);
     ShutdownEngine();

@@ -14,7 +14,6 @@
 #include "app/support/responder.h"
 #include "engine/file_spec.h"
 #include "qxtest/sandbox.h"
-#include "win/types.h"
 
 namespace apptest {
 
@@ -81,7 +80,6 @@ class AppTest : public qxtest::Sandbox {
     FileSpec Spec(const std::string& name) const;
 
     ScriptedResponder responder;
-    HWND scrapOwner_ = nullptr;  // owns the clipboard for the process's scrap
 };
 
 }  // namespace apptest

@@ -72,7 +72,9 @@ class PictSink {
 class RowReader {
   public:
     RowReader(HDC dc, HBITMAP bitmap, int width, int height, int bits)
-        : dc_(dc), bitmap_(bitmap), height_(height),
+        : dc_(dc),
+          bitmap_(bitmap),
+          height_(height),
           info_(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD)),
           row_((size_t(width) * size_t(bits) + 31) / 32 * 4) {
         BITMAPINFOHEADER h{};

@@ -29,7 +29,8 @@ HPALETTE PaletteOf(const ScrapRecord* scrap) {
 // The owner window's drawing context for the length of a conversion.
 class OwnerContext {
   public:
-    explicit OwnerContext(const ScrapRecord* scrap) : window_(OwnerOf(scrap)), dc_(GetDC(window_)) {}
+    explicit OwnerContext(const ScrapRecord* scrap)
+        : window_(OwnerOf(scrap)), dc_(GetDC(window_)) {}
     ~OwnerContext() {
         if (dc_) ReleaseDC(window_, dc_);
     }
@@ -102,8 +103,10 @@ void PointSize(int32_t mm, int32_t x, int32_t y, int64_t* width, int64_t* height
     struct Scale {
         int32_t mode, num, den;
     };
-    static constexpr Scale kScales[] = {{MM_LOMETRIC, 36, 127}, {MM_HIMETRIC, 18, 635},
-                                        {MM_LOENGLISH, 18, 25}, {MM_HIENGLISH, 9, 125},
+    static constexpr Scale kScales[] = {{MM_LOMETRIC, 36, 127},
+                                        {MM_HIMETRIC, 18, 635},
+                                        {MM_LOENGLISH, 18, 25},
+                                        {MM_HIENGLISH, 9, 125},
                                         {MM_TWIPS, 1, 20}};
     for (const Scale& s : kScales)
         if (s.mode == mm) {
@@ -173,9 +176,8 @@ bool DibFits(const uint8_t* dib, size_t block, size_t* header) {
     *header = size_t(h.biSize + masks + 4 * entries);
     const uint64_t image =
         (uint64_t(h.biWidth) * bits + 31) / 32 * 4 * uint64_t(std::abs(int64_t(h.biHeight)));
-    return h.biCompression != BI_RGB && h.biCompression != BI_BITFIELDS
-               ? false
-               : *header + image <= block;
+    return h.biCompression != BI_RGB && h.biCompression != BI_BITFIELDS ? false
+                                                                        : *header + image <= block;
 }
 
 // One attempt of ML_MetaToPict at dpi: memFullErr when the bitmap would
@@ -188,8 +190,7 @@ OSErr MetaToPictAt(const ScrapRecord* scrap, HDC owner, const PictureRecord& rec
     const Rect target{0, 0, int16_t(width), int16_t(height)};
     HDC memory = nullptr;
     HBITMAP bitmap = nullptr;
-    if (DrawMetaFileToBitmap(owner, &record, PaletteOf(scrap), &target, &memory, &bitmap) !=
-        noErr)
+    if (DrawMetaFileToBitmap(owner, &record, PaletteOf(scrap), &target, &memory, &bitmap) != noErr)
         return memFullErr;
     OSErr result;
     {
@@ -417,8 +418,7 @@ QXTOOLS_API OSErr DrawPictureToBitmap(const ScrapRecord* scrap, const MetaFlatHe
         PictureRecord record = PicMetaRecord(h, METAFILEPICT{h.mapMode, h.xExt, h.yExt, metafile});
         SetMapMode(target.memory, MM_ANISOTROPIC);
         SetWindowOrgEx(target.memory, 0, 0, nullptr);
-        if (h.xExt != 0)
-            SetWindowExtEx(target.memory, std::abs(h.xExt), std::abs(h.yExt), nullptr);
+        if (h.xExt != 0) SetWindowExtEx(target.memory, std::abs(h.xExt), std::abs(h.yExt), nullptr);
         SetViewportOrgEx(target.memory, 0, 0, nullptr);
         SetViewportExtEx(target.memory, width, height, nullptr);
         PlayMetaFileInPort(&port, metafile, &record);

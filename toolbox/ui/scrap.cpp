@@ -30,20 +30,13 @@ struct TypeRow {
     bool prefixed;
 };
 constexpr TypeRow kTypes[] = {
-    {"TEXT", 0, "Mac-TEXT", true},
-    {"WTXT", CF_TEXT, nullptr, false},
-    {"PICT", 0, "Mac-PICT", false},
-    {"META", CF_METAFILEPICT, nullptr, false},
-    {"BIT ", CF_BITMAP, nullptr, false},
-    {"DIB ", CF_DIB, nullptr, false},
-    {"DIF ", CF_DIF, nullptr, false},
-    {"SYLK", CF_SYLK, nullptr, false},
-    {"TIFF", CF_TIFF, nullptr, false},
-    {"WAVE", CF_WAVE, nullptr, false},
-    {"OFN ", 0, "FileName", false},
-    {"EMBO", 0, "Embedded Object", false},
-    {"EMBS", 0, "Embed Source", false},
-    {"LNKS", 0, "Link Source", false},
+    {"TEXT", 0, "Mac-TEXT", true},           {"WTXT", CF_TEXT, nullptr, false},
+    {"PICT", 0, "Mac-PICT", false},          {"META", CF_METAFILEPICT, nullptr, false},
+    {"BIT ", CF_BITMAP, nullptr, false},     {"DIB ", CF_DIB, nullptr, false},
+    {"DIF ", CF_DIF, nullptr, false},        {"SYLK", CF_SYLK, nullptr, false},
+    {"TIFF", CF_TIFF, nullptr, false},       {"WAVE", CF_WAVE, nullptr, false},
+    {"OFN ", 0, "FileName", false},          {"EMBO", 0, "Embedded Object", false},
+    {"EMBS", 0, "Embed Source", false},      {"LNKS", 0, "Link Source", false},
     {"ODES", 0, "Object Descriptor", false},
 };
 
@@ -171,7 +164,8 @@ QXTOOLS_API int32_t ML_GetScrap(const ScrapRecord* scrap, Handle handle, OSType 
     }
     if (!IsClipboardFormatAvailable(format)) return kScrapNoType;
     *offset = OffsetOf(format);
-    const std::optional<Bytes> data = ClipboardData(format, prefixed, format == CF_TEXT && !prefixed);
+    const std::optional<Bytes> data =
+        ClipboardData(format, prefixed, format == CF_TEXT && !prefixed);
     if (!data || data->size() > kMaxHandleSize) return memFullErr;
     if (handle) {
         if (MemSetHandleSize(handle, uint32_t(data->size())) != noErr) return memFullErr;
@@ -227,4 +221,29 @@ QXTOOLS_API void ML_MapWinToMacType(UINT format, OSType* type, Boolean* lengthPr
     uint8_t bytes[4];
     for (int i = 0; i < 4; ++i) bytes[i] = name[4 + i] ? uint8_t(name[4 + i]) : uint8_t(' ');
     std::memcpy(type, bytes, 4);
+}
+
+QXTOOLS_API Boolean ScrapOwnerMessage(ScrapRecord* scrap, UINT message, WPARAM wParam,
+                                      LPARAM lParam) {
+    switch (message) {
+        case WM_RENDERFORMAT:
+            if (scrap) ML_RenderMsg(scrap, UINT(wParam), lParam);
+            return true;
+        case WM_RENDERALLFORMATS:
+            if (scrap) ML_RenderAllMsg(scrap, wParam, lParam);
+            return true;
+        case WM_DESTROYCLIPBOARD:
+            if (scrap) ML_DestroyClipMsg(scrap);
+            return true;
+        case WM_DRAWCLIPBOARD:
+            if (scrap) ML_DrawClipMsg(scrap, wParam, lParam);
+            return true;
+        case WM_CHANGECBCHAIN:
+            if (scrap)
+                ML_ChangeChainMsg(scrap, reinterpret_cast<HWND>(wParam),
+                                  reinterpret_cast<HWND>(lParam));
+            return true;
+        default:
+            return false;
+    }
 }

@@ -63,7 +63,8 @@ Bytes MacPictBlock(const uint8_t* pict, size_t size) {
 void CutMacPictTrailer(Bytes& block) {
     if (block.size() < 2 || block.size() > 65535) return;
     const size_t at = size_t(block[0]) << 8 | block[1];
-    if (at < 2 || at + kTrailerBytes > block.size() || !std::equal(kTrailerTag, kTrailerTag + 4, &block[at]))
+    if (at < 2 || at + kTrailerBytes > block.size() ||
+        !std::equal(kTrailerTag, kTrailerTag + 4, &block[at]))
         return;
     block[0] = block[at + 4];
     block[1] = block[at + 5];

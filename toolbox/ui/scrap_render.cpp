@@ -158,8 +158,8 @@ OSErr RenderPict(const ScrapRecord* scrap, UINT format) {
 OSErr RenderSound(const ScrapRecord* scrap) {
     const Bytes& sound = *State().sound;
     HGLOBAL wave = nullptr;
-    const OSErr made = ML_SndToWave(scrap ? scrap->owner : nullptr, sound.data(),
-                                    int32_t(sound.size()), &wave);
+    const OSErr made =
+        ML_SndToWave(scrap ? scrap->owner : nullptr, sound.data(), int32_t(sound.size()), &wave);
     if (made != noErr) return made;
     FlagOf(CF_WAVE) = 1;
     SetClipboardData(CF_WAVE, wave);
@@ -220,8 +220,7 @@ QXTOOLS_API OSErr ML_PutScrapSnd(const ScrapRecord* scrap, Handle sound) {
 QXTOOLS_API OSErr ML_RenderMsg(const ScrapRecord* scrap, UINT format, LPARAM) {
     Pending& p = State();
     if (p.text && IsIn(format, TextFormats())) return RenderText(format);
-    if (p.record && IsIn(format, kRecordFormats))
-        return RenderRecord(scrap, format);
+    if (p.record && IsIn(format, kRecordFormats)) return RenderRecord(scrap, format);
     if (p.pict && IsIn(format, PictFormats())) return RenderPict(scrap, format);
     if (p.sound && format == CF_WAVE) return RenderSound(scrap);
     return kScrapNoType;

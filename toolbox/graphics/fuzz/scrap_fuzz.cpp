@@ -74,8 +74,8 @@ FuzzInput FlatMetafile() {
 }
 
 FuzzInput Pict() {
-    return Tagged(3, {0, 30, 0, 0, 0, 0, 0, 8, 0, 8, 0x11, 0x01, 0x01, 0, 10, 0, 0, 0, 0, 0, 8,
-                      0, 8, 0x31, 0, 1, 0, 1, 0, 6, 0, 6, 0xFF});
+    return Tagged(3, {0, 30, 0, 0, 0, 0, 0,    8, 0, 8, 0x11, 0x01, 0x01, 0, 10, 0,   0,
+                      0, 0,  0, 8, 0, 8, 0x31, 0, 1, 0, 1,    0,    6,    0, 6,  0xFF});
 }
 
 void ThroughGetScrap(const uint8_t* data, size_t size) {

@@ -93,8 +93,8 @@ class ConversionTest : public PortTest {
         BITMAP bm{};
         GetObjectA(bitmap, sizeof bm, &bm);
         BITMAPINFO info{};
-        info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), bm.bmWidth, -bm.bmHeight, 1,
-                                          32, BI_RGB, 0, 0, 0, 0, 0};
+        info.bmiHeader = BITMAPINFOHEADER{
+            sizeof(BITMAPINFOHEADER), bm.bmWidth, -bm.bmHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
         std::vector<uint32_t> out(size_t(bm.bmWidth) * size_t(bm.bmHeight));
         HDC screen = GetDC(nullptr);
         GetDIBits(screen, bitmap, 0, UINT(bm.bmHeight), out.data(), &info, DIB_RGB_COLORS);
@@ -124,8 +124,7 @@ class ConversionTest : public PortTest {
         std::ofstream(base + ".pict", std::ios::binary)
             .write(std::string(512, '\0').data(), 512)
             .write(reinterpret_cast<const char*>(pict.data()), std::streamsize(pict.size()));
-        const std::string command =
-            "convert PICT:" + base + ".pict " + base + ".ppm 2>/dev/null";
+        const std::string command = "convert PICT:" + base + ".pict " + base + ".ppm 2>/dev/null";
         if (std::system(command.c_str()) != 0) return Ppm{};
         return ReadPpm(base + ".ppm");
     }
@@ -141,7 +140,8 @@ class ConversionTest : public PortTest {
 };
 
 uint32_t Colour(int x, int y) {
-    return uint32_t((x * 7) % 256) << 16 | uint32_t((y * 13) % 256) << 8 | uint32_t((x + y) % 3 * 100);
+    return uint32_t((x * 7) % 256) << 16 | uint32_t((y * 13) % 256) << 8 |
+           uint32_t((x + y) % 3 * 100);
 }
 
 TEST_F(ConversionTest, PackBitsRowsTakeRunsLiteralsAndTheLiteralFallback) {
@@ -189,7 +189,8 @@ TEST_F(ConversionTest, PackBitsRowsTakeRunsLiteralsAndTheLiteralFallback) {
         put(packed);
     }
     file.close();
-    FILE* check = popen((std::string(QX_PICT_CHECK) + " packbits " + folder + "/rows.bin").c_str(), "r");
+    FILE* check =
+        popen((std::string(QX_PICT_CHECK) + " packbits " + folder + "/rows.bin").c_str(), "r");
     char verdict[64] = {};
     ASSERT_NE(fgets(verdict, sizeof verdict, check), nullptr);
     pclose(check);
@@ -426,9 +427,9 @@ TEST_F(ConversionTest, FlattenedMetafilesRoundTripAndBadOnesAreRefused) {
     Bytes badSignature = stored, badBits = stored;
     badSignature[10] = 0;
     badBits.resize(30);
-    for (const Bad& bad : {Bad{"a header shorter than 24 bytes", Bytes(stored.begin(), stored.begin() + 20)},
-                           Bad{"a wrong signature", badSignature},
-                           Bad{"bits the platform refuses", badBits}}) {
+    for (const Bad& bad :
+         {Bad{"a header shorter than 24 bytes", Bytes(stored.begin(), stored.begin() + 20)},
+          Bad{"a wrong signature", badSignature}, Bad{"bits the platform refuses", badBits}}) {
         SCOPED_TRACE(bad.name);
         HMETAFILE made = nullptr;
         EXPECT_EQ(ReadMetaFlat(bad.bytes.data(), bad.bytes.size(), &header, &made), memFullErr);
@@ -492,7 +493,8 @@ TEST_F(ConversionTest, PicturesBecomeMetafilesRecordsAndBitmaps) {
     ASSERT_EQ(ML_MetaToBitmap(&scrap_, &picture, &bitmap), noErr);
     const std::vector<uint32_t> pixels = PixelsOf(bitmap);
     ASSERT_EQ(pixels.size(), 40u * 20u);
-    for (const auto& [x, y] : {std::pair{3, 3}, std::pair{16, 8}, std::pair{24, 3}, std::pair{36, 16}})
+    for (const auto& [x, y] :
+         {std::pair{3, 3}, std::pair{16, 8}, std::pair{24, 3}, std::pair{36, 16}})
         EXPECT_EQ(pixels[size_t(y * 40 + x)], pixel(x, y) ? 0xFFFFFFu : 0x000000u) << x << "," << y;
     DeleteObject(bitmap);
 

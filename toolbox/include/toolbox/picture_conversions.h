@@ -43,7 +43,8 @@ constexpr int16_t kMetaFlatSignature = 0x4A4C;
 // Bytes of a picture record built from a metafile picture (its size field).
 constexpr int16_t kPicMetaRecordSize = 338;
 
-QXTOOLS_API void WriteMetaFlatHeader(const MetaFlatHeader& header, uint8_t out[kMetaFlatHeaderBytes]);
+QXTOOLS_API void WriteMetaFlatHeader(const MetaFlatHeader& header,
+                                     uint8_t out[kMetaFlatHeaderBytes]);
 // The header of `size` stored bytes and a metafile made from the bits behind
 // it (the caller deletes it): noErr, or memFullErr for fewer than 24 bytes, a
 // wrong signature or bits the platform refuses (nothing made). The bytes come

@@ -48,8 +48,8 @@ constexpr OSType ScrapType(const char (&s)[5]) {
 }
 
 // Results besides noErr and memFullErr (-108).
-constexpr OSErr kScrapBusy = -100;     // the clipboard could not be opened or emptied
-constexpr OSErr kScrapNoType = -102;   // the type is not on the clipboard
+constexpr OSErr kScrapBusy = -100;    // the clipboard could not be opened or emptied
+constexpr OSErr kScrapNoType = -102;  // the type is not on the clipboard
 
 // ---- The record -----------------------------------------------------------------
 // Makes the record (*scrap null when memory is short, memFullErr), joins the
@@ -105,6 +105,11 @@ QXTOOLS_API void ML_DestroyClipMsg(const ScrapRecord* scrap);
 QXTOOLS_API int16_t ML_DrawClipMsg(ScrapRecord* scrap, WPARAM wParam, LPARAM lParam);
 // WM_CHANGECBCHAIN: the chain mended or the message passed on.
 QXTOOLS_API void ML_ChangeChainMsg(ScrapRecord* scrap, HWND removed, HWND next);
+// The owner's window procedure's share: the five messages above go to their
+// calls (nothing for a null record). True when the message was one of them
+// (the procedure answers 0).
+QXTOOLS_API Boolean ScrapOwnerMessage(ScrapRecord* scrap, UINT message, WPARAM wParam,
+                                      LPARAM lParam);
 
 // ---- Types and text ----------------------------------------------------------------
 // The type's clipboard format ("Mac-" and the type's bytes registered for

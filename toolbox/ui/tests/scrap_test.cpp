@@ -5,10 +5,13 @@
 #include "toolbox/scrap.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "graphics/tests/port_fixture.h"
@@ -28,27 +31,8 @@ ScrapRecord* g_scrap = nullptr;
 
 // The owner's procedure: the five clipboard messages go to the scrap.
 LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_RENDERFORMAT:
-            ML_RenderMsg(g_scrap, UINT(wParam), lParam);
-            return 0;
-        case WM_RENDERALLFORMATS:
-            ML_RenderAllMsg(g_scrap, wParam, lParam);
-            return 0;
-        case WM_DESTROYCLIPBOARD:
-            ML_DestroyClipMsg(g_scrap);
-            return 0;
-        case WM_DRAWCLIPBOARD:
-            if (g_scrap) ML_DrawClipMsg(g_scrap, wParam, lParam);
-            return 0;
-        case WM_CHANGECBCHAIN:
-            if (g_scrap)
-                ML_ChangeChainMsg(g_scrap, reinterpret_cast<HWND>(wParam),
-                                  reinterpret_cast<HWND>(lParam));
-            return 0;
-        default:
-            return DefWindowProcA(window, message, wParam, lParam);
-    }
+    if (ScrapOwnerMessage(g_scrap, message, wParam, lParam)) return 0;
+    return DefWindowProcA(window, message, wParam, lParam);
 }
 
 std::string S(const Bytes& b) {
@@ -114,7 +98,8 @@ class ScrapTest : public PortTest {
         void* bits = nullptr;
         HBITMAP section = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(info.data()),
                                            DIB_RGB_COLORS, &bits, nullptr, 0);
-        for (int y = 0; y < 20; ++y) std::memcpy(static_cast<uint8_t*>(bits) + 8 * y, "\0\0\x0F\xFF\xFF", 5);
+        for (int y = 0; y < 20; ++y)
+            std::memcpy(static_cast<uint8_t*>(bits) + 8 * y, "\0\0\x0F\xFF\xFF", 5);
         Handle pict = HandleOf({});
         EXPECT_EQ(ML_BitmapToPict(g_scrap, section, nullptr, pict), noErr);
         DeleteObject(section);
@@ -128,8 +113,8 @@ class ScrapTest : public PortTest {
         BITMAP bm{};
         GetObjectA(bitmap, sizeof bm, &bm);
         BITMAPINFO info{};
-        info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), bm.bmWidth, -bm.bmHeight, 1,
-                                          32, BI_RGB, 0, 0, 0, 0, 0};
+        info.bmiHeader = BITMAPINFOHEADER{
+            sizeof(BITMAPINFOHEADER), bm.bmWidth, -bm.bmHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
         plat::Image image;
         image.width = bm.bmWidth;
         image.height = bm.bmHeight;
@@ -152,13 +137,13 @@ TEST_F(ScrapTest, TypesMapToFormatsAndBack) {
         bool prefixed;
     };
     const Case cases[] = {
-        {"TEXT", 0, "Mac-TEXT", true},      {"WTXT", CF_TEXT, nullptr, false},
-        {"PICT", 0, "Mac-PICT", false},     {"META", CF_METAFILEPICT, nullptr, false},
-        {"BIT ", CF_BITMAP, nullptr, false}, {"DIB ", CF_DIB, nullptr, false},
-        {"DIF ", CF_DIF, nullptr, false},   {"SYLK", CF_SYLK, nullptr, false},
-        {"TIFF", CF_TIFF, nullptr, false},  {"WAVE", CF_WAVE, nullptr, false},
-        {"OFN ", 0, "FileName", false},     {"EMBO", 0, "Embedded Object", false},
-        {"EMBS", 0, "Embed Source", false}, {"LNKS", 0, "Link Source", false},
+        {"TEXT", 0, "Mac-TEXT", true},           {"WTXT", CF_TEXT, nullptr, false},
+        {"PICT", 0, "Mac-PICT", false},          {"META", CF_METAFILEPICT, nullptr, false},
+        {"BIT ", CF_BITMAP, nullptr, false},     {"DIB ", CF_DIB, nullptr, false},
+        {"DIF ", CF_DIF, nullptr, false},        {"SYLK", CF_SYLK, nullptr, false},
+        {"TIFF", CF_TIFF, nullptr, false},       {"WAVE", CF_WAVE, nullptr, false},
+        {"OFN ", 0, "FileName", false},          {"EMBO", 0, "Embedded Object", false},
+        {"EMBS", 0, "Embed Source", false},      {"LNKS", 0, "Link Source", false},
         {"ODES", 0, "Object Descriptor", false}, {"snd ", 0, "Mac-snd ", true},
     };
     for (const Case& c : cases) {
@@ -226,7 +211,8 @@ TEST_F(ScrapTest, TextIsRenderedForEachReader) {
     // Only CF_TEXT offered: "TEXT" comes converted.
     ASSERT_TRUE(plat::OtherProgramEmptiesClipboard());
     const std::string windows("x\xE9\r\ny\r\n\0junk", 11);
-    ASSERT_TRUE(plat::OtherProgramPutsClipboardData(CF_TEXT, Bytes(windows.begin(), windows.end())));
+    ASSERT_TRUE(
+        plat::OtherProgramPutsClipboardData(CF_TEXT, Bytes(windows.begin(), windows.end())));
     EXPECT_TRUE(ML_TestScrap(g_scrap, ScrapType("TEXT")));
     EXPECT_EQ(S(Get(ScrapType("TEXT"), &size)), "x\x8E\ry\r");
     EXPECT_EQ(size, 5);
@@ -252,6 +238,48 @@ TEST_F(ScrapTest, TextConvertsInPlaceBothWays) {
         ASSERT_EQ(ML_WinToMacText(g_scrap, h), noErr);
         MemGetHandleSize(h, &size);
         EXPECT_EQ(std::string(*h, size), c.mac);
+        MemDisposeHandle(h);
+    }
+}
+
+// One byte through glibc's iconv; nullopt when the other set lacks it.
+std::optional<uint8_t> Iconv(const char* to, const char* from, uint8_t c) {
+    iconv_t cd = iconv_open(to, from);
+    char in[1] = {char(c)}, out[4] = {};
+    char *inAt = in, *outAt = out;
+    size_t inLeft = 1, outLeft = sizeof out;
+    const size_t done = iconv(cd, &inAt, &inLeft, &outAt, &outLeft);
+    iconv_close(cd);
+    if (done == size_t(-1) || sizeof out - outLeft != 1) return std::nullopt;
+    return uint8_t(out[0]);
+}
+
+TEST_F(ScrapTest, TextConversionsAgreeWithIconvOnSharedCodes) {
+    // Every code both sets share, each followed by a line end: the
+    // expected forms are iconv's characters with the line-end rules applied.
+    for (const auto& [from, to, toWindows] :
+         {std::tuple{"MACINTOSH", "CP1252", true}, std::tuple{"CP1252", "MACINTOSH", false}}) {
+        SCOPED_TRACE(from);
+        std::string source, expected;
+        for (int c = 1; c < 256; ++c) {
+            if (c == '\r' || c == '\n') continue;
+            const std::optional<uint8_t> mapped = Iconv(to, from, uint8_t(c));
+            if (!mapped) continue;
+            source += char(c);
+            source += toWindows ? "\r" : "\r\n";
+            expected += char(*mapped);
+            expected += "\r";
+            if (toWindows) expected += "\n";
+        }
+        if (toWindows) expected += '\0';
+        Handle h = HandleOf(Bytes(source.begin(), source.end()));
+        ASSERT_EQ(toWindows ? ML_MacToWinText(g_scrap, h) : ML_WinToMacText(g_scrap, h), noErr);
+        uint32_t size = 0;
+        MemGetHandleSize(h, &size);
+        const std::string got(*h, size);
+        EXPECT_EQ(got.size(), expected.size());
+        for (size_t i = 0; i < std::min(got.size(), expected.size()); ++i)
+            EXPECT_EQ(uint8_t(got[i]), uint8_t(expected[i])) << "at " << i;
         MemDisposeHandle(h);
     }
 }
@@ -366,7 +394,9 @@ TEST_F(ScrapTest, EachClipboardChangeRaisesTheCountAndTheChainMends) {
     const int16_t count = ML_InfoScrap(g_scrap)->count;
     EXPECT_EQ(ML_InfoScrap(g_scrap)->size, 512);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(ML_InfoScrap(g_scrap)->name), 13),
-              std::string("\x0B" "DEFAULT.CLP\0", 13));
+              std::string("\x0B"
+                          "DEFAULT.CLP\0",
+                          13));
     ASSERT_TRUE(plat::OtherProgramEmptiesClipboard());
     EXPECT_EQ(ML_InfoScrap(g_scrap)->count, count + 1);
     ASSERT_EQ(ML_ZeroScrap(g_scrap), noErr);

@@ -17,4 +17,4 @@ void SetProcessScrap(ScrapRecord* scrap);
 // WM_RENDERALLFORMATS, WM_DESTROYCLIPBOARD, WM_DRAWCLIPBOARD and
 // WM_CHANGECBCHAIN go to the scrap calls. True (with *result) when the
 // message was one of them.
-bool ScrapOwnerMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+bool ProcessScrapMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
