@@ -262,7 +262,9 @@ TEST_F(ScrapTest, TextConversionsAgreeWithIconvOnSharedCodes) {
         SCOPED_TRACE(from);
         std::string source, expected;
         for (int c = 1; c < 256; ++c) {
-            if (c == '\r' || c == '\n') continue;
+            // glibc's MACINTOSH has the euro at 0xDB, where the character
+            // tables keep the older currency sign (Windows 0xA4).
+            if (c == '\r' || c == '\n' || c == (toWindows ? 0xDB : 0x80)) continue;
             const std::optional<uint8_t> mapped = Iconv(to, from, uint8_t(c));
             if (!mapped) continue;
             source += char(c);
