@@ -32,6 +32,7 @@
 #include "app/support/cursors.h"
 #include "app/support/errors.h"
 #include "app/support/memory_calls.h"
+#include "app/support/process_scrap.h"
 #include "app/support/shell_strings.h"
 #include "slots/record_paths.h"
 #include "toolbox/scrap.h"
@@ -362,7 +363,7 @@ void CopyRecordsAsText(DocumentRecord* d, bool all) {
     const int16_t error = CopyTableOrRowAsText(d, all, &text, &length);
     if (error == 0) {
         HLock(text);
-        ML_PutScrapTEXT(nullptr, length, *text);
+        ML_PutScrapTEXT(ProcessScrap(), length, *text);
     }
     if (text) DisposeHandle(text);
     PopCursor();

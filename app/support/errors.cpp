@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/support/fatal_exit_services.h"
+#include "app/support/process_scrap.h"
 #include "app/support/responder.h"
 #include "app/support/script_services.h"
 #include "app/support/shell_strings.h"
@@ -209,7 +210,7 @@ int32_t RecordsInUse() {
 }
 
 void ZeroScrap() {
-    ML_ZeroScrap();
+    ML_ZeroScrap(ProcessScrap());
 }
 
 void ReportErrorWithNumber(int16_t code, int32_t number) {

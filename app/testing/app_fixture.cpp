@@ -7,6 +7,7 @@
 #include "app/slots/slots.h"
 #include "app/support/dialogs.h"
 #include "app/support/errors.h"
+#include "app/support/process_scrap.h"
 #include "app/support/progress.h"
 #include "app/support/toolbox_context.h"
 #include "engine/block_cache.h"
@@ -88,6 +89,26 @@ void ScriptedResponder::VerifyDone() {
     files_.clear();
 }
 
+// The hidden window that owns the clipboard for the process's scrap until
+// the shell's frame window does: delayed rendering needs an owner.
+static LRESULT CALLBACK ScrapOwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = 0;
+    if (ProcessScrapMessage(message, wParam, lParam, &result)) return result;
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// The owner of the running test (one test at a time per process).
+static HWND g_scrapOwner = nullptr;
+
+static HWND MakeScrapOwner() {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = ScrapOwnerProc;
+    wc.lpszClassName = "QxScrapOwner";
+    RegisterClassA(&wc);
+    return CreateWindowExA(0, "QxScrapOwner", "", WS_POPUP, 0, 0, 120, 40, nullptr, nullptr,
+                           nullptr, nullptr);
+}
+
 [[noreturn]] static void ThrowFatalExit() {
     throw FatalExitEvent{};
 }
@@ -105,9 +126,19 @@ void AppTest::SetUp() {
     SetFatalExitHookForTest(ThrowFatalExit);
     StartEngine();
     ASSERT_EQ(LastEngineError, 0);
+    g_scrapOwner = MakeScrapOwner();
+    ASSERT_NE(g_scrapOwner, nullptr);
+    ScrapRecord* scrap = nullptr;
+    ASSERT_EQ(ML_InitWinScrap(&scrap, g_scrapOwner, nullptr), noErr);
+    SetProcessScrap(scrap);
 }
 
 void AppTest::TearDown() {
+    // The owner's going renders what still waits, through the record.
+    if (g_scrapOwner) DestroyWindow(g_scrapOwner);
+    g_scrapOwner = nullptr;
+    ML_StopWinScrap(ProcessScrap());
+    SetProcessScrap(nullptr);
     ShutdownEngine();
     responder.VerifyDone();
     shell::SetResponder(nullptr);

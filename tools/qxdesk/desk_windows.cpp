@@ -9,6 +9,7 @@
 #include "style_sampler.h"
 #include "text_sampler.h"
 #include "toolbox/intl_text.h"
+#include "toolbox/scrap.h"
 #include "toolbox/settings.h"
 #include "toolbox/text_editor.h"
 #include "win/hooks.h"
@@ -35,6 +36,8 @@ struct State {
     GrafPort textStyles{};          // the Text Styles window's, likewise
     std::string pict;               // the Picture window's PICT data, read once
     GrafPtr currentPort = nullptr;  // the styled text's current port
+    HWND pictureWindow = nullptr;
+    ScrapRecord* scrap = nullptr;  // the frame's, made at the first picture copy or paste
 };
 
 State& Desk() {
@@ -168,6 +171,35 @@ void PastePad() {
     Log("pasted " + Sized(text));
 }
 
+// The frame's scrap (the frame owns what the Picture window copies).
+const ScrapRecord* Scrap() {
+    if (!Desk().scrap) ML_InitWinScrap(&Desk().scrap, Desk().frame, nullptr);
+    return Desk().scrap;
+}
+
+bool PictureActive() {
+    return Desk().pictureWindow &&
+           reinterpret_cast<HWND>(SendMessageA(Desk().client, WM_MDIGETACTIVE, 0, 0)) ==
+               Desk().pictureWindow;
+}
+
+// Copy and Paste: the Picture window's drawing goes through the scrap, the
+// pad's text straight through the clipboard.
+void Copy() {
+    if (!PictureActive()) return CopyPad();
+    const OSErr result = CopyPictureViewer(&Desk().picture, Scrap());
+    Log("copied picture " + std::to_string(result));
+}
+
+void Paste() {
+    if (!PictureActive()) return PastePad();
+    std::string pict = PastedPict(Scrap());
+    Log("pasted picture " + std::to_string(pict.size()));
+    if (pict.empty()) return;
+    Desk().pict = std::move(pict);
+    InvalidateRect(Desk().pictureWindow, nullptr, TRUE);
+}
+
 LRESULT CALLBACK ChildProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_PAINT: {
@@ -278,11 +310,13 @@ void ShowTextStyles() {
 }
 
 LRESULT CALLBACK FrameProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
+    // The clipboard messages, once the frame has its scrap.
+    if (Desk().scrap && ScrapOwnerMessage(Desk().scrap, message, wParam, lParam)) return 0;
     switch (message) {
         case WM_COMMAND:
             Log("command " + std::to_string(LOWORD(wParam)));
-            if (LOWORD(wParam) == kCopy) CopyPad();
-            if (LOWORD(wParam) == kPaste) PastePad();
+            if (LOWORD(wParam) == kCopy) Copy();
+            if (LOWORD(wParam) == kPaste) Paste();
             if (LOWORD(wParam) == kExit) DestroyWindow(w);
             if (LOWORD(wParam) == kCascade) SendMessageA(Desk().client, WM_MDICASCADE, 0, 0);
             if (LOWORD(wParam) == kTile)
@@ -418,7 +452,7 @@ HWND CreateDesk() {
     // In front of the pad, which keeps the focus.
     if (!PictPath().empty()) {
         s.pict = ReadPictFile(PictPath());
-        Child("Picture", kPicture, 200, 150, 420, 260);
+        s.pictureWindow = Child("Picture", kPicture, 200, 150, 420, 260);
     }
     AddResourceMenus(s.frame);
     ShowWindow(s.frame, SW_SHOW);

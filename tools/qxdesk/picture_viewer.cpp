@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "toolbox/memory.h"
+#include "toolbox/picture_conversions.h"
 #include "toolbox/pictures.h"
 #include "toolbox/ports.h"
 
@@ -36,7 +37,39 @@ Handle RecordSample(GrafPtr port) {
     return picture;
 }
 
+// The sample, recorded on the window's port at its first drawing.
+Handle Recorded(GrafPtr port) {
+    static Handle recorded = RecordSample(port);
+    return recorded;
+}
+
 }  // namespace
+
+OSErr CopyPictureViewer(GrafPtr port, const ScrapRecord* scrap) {
+    Handle recorded = Recorded(port);
+    if (!recorded) return memFullErr;
+    OSErr result = ML_ZeroScrap(scrap);
+    if (result == noErr) result = ML_PutScrapPicMeta(scrap, recorded);
+    Handle pict = nullptr;
+    if (result == noErr && MemNewHandle(&pict, 0, 0) != noErr) result = memFullErr;
+    if (result == noErr) {
+        const auto* record = reinterpret_cast<const PictureRecord*>(*recorded);
+        result = ML_MetaToPict(scrap, &record->metafile, pict);
+        if (result == noErr) result = ML_PutScrapPICT(scrap, pict);
+        MemDisposeHandle(pict);
+    }
+    return result;
+}
+
+std::string PastedPict(const ScrapRecord* scrap) {
+    Handle h = nullptr;
+    if (MemNewHandle(&h, 0, 0) != noErr) return {};
+    int32_t offset = 0;
+    const int32_t size = ML_GetScrap(scrap, h, ScrapType("PICT"), &offset);
+    std::string data = size > 0 ? std::string(*h, size_t(size)) : std::string();
+    MemDisposeHandle(h);
+    return data;
+}
 
 std::string ReadPictFile(const std::string& linuxPath) {
     std::ifstream in(linuxPath, std::ios::binary);
@@ -55,8 +88,7 @@ void DrawPictureViewer(GrafPtr port, const std::string& pict) {
         ML_DrawPicture(port, data, &left);
         MemDisposeHandle(data);
     }
-    static Handle recorded = RecordSample(port);
-    if (recorded) {
+    if (Handle recorded = Recorded(port)) {
         const Rect right{middle, r.top, r.right, r.bottom};
         ML_DrawMetaFile(port, reinterpret_cast<PictureRecord*>(*recorded), &right);
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "toolbox/grafport.h"
+#include "toolbox/scrap.h"
 
 namespace qxdesk {
 
@@ -13,5 +14,10 @@ namespace qxdesk {
 // empty when it cannot be read.
 std::string ReadPictFile(const std::string& linuxPath);
 void DrawPictureViewer(GrafPtr port, const std::string& pict);
+// Empties the scrap and puts the recorded picture on it: as a recorded
+// picture (offered as a metafile and a bitmap) and as PICT.
+OSErr CopyPictureViewer(GrafPtr port, const ScrapRecord* scrap);
+// The scrap's PICT data; empty when it has none.
+std::string PastedPict(const ScrapRecord* scrap);
 
 }  // namespace qxdesk

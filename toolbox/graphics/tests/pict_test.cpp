@@ -15,6 +15,7 @@
 #include "graphics/pict_player.h"
 #include "graphics/tests/pict_bytes.h"
 #include "graphics/tests/port_fixture.h"
+#include "graphics/tests/ppm_files.h"
 #include "qxtest/images.h"
 #include "toolbox/pictures.h"
 
@@ -316,18 +317,6 @@ TEST_F(PictTest, ProcedureRecordReadsAndRecolours) {
     EXPECT_EQ(At(image, 20, 11), kWhite);
 }
 
-// A binary PPM (P6, maxval 255): width, height and RGB bytes.
-struct Ppm {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-    uint32_t At(int x, int y) const {
-        const size_t i =
-            3 * (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x));
-        return static_cast<uint32_t>(rgb[i]) << 16 | static_cast<uint32_t>(rgb[i + 1]) << 8 |
-               rgb[i + 2];
-    }
-};
-
 plat::Image Cropped(const plat::Image& image, int width, int height) {
     plat::Image out = image;
     out.width = width;
@@ -336,23 +325,6 @@ plat::Image Cropped(const plat::Image& image, int width, int height) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) out.pixels.push_back(image.At(x, y));
     return out;
-}
-
-std::vector<uint8_t> FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-Ppm ReadPpm(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    int maxval = 0;
-    Ppm ppm;
-    in >> magic >> ppm.width >> ppm.height >> maxval;
-    in.get();
-    ppm.rgb.resize(static_cast<size_t>(ppm.width * ppm.height * 3));
-    in.read(reinterpret_cast<char*>(ppm.rgb.data()), static_cast<std::streamsize>(ppm.rgb.size()));
-    return ppm;
 }
 
 // PICT files written by netpbm's ppmtopict (8-bit maps) and ImageMagick
