@@ -26,12 +26,13 @@ struct State {
     HWND client = nullptr;
     HWND shapes = nullptr;
     HWND pad = nullptr;
+    HWND picture = nullptr;  // the Picture window, when --pict asked for it
     std::string padText;
     std::vector<std::string> textsAtClose;
     GrafPort lines{};               // the Lines window's port, open while it is
     GrafPort toolboxShapes{};       // the Toolbox shapes window's, likewise
     GrafPort toolboxText{};         // the Toolbox text window's, likewise
-    GrafPort picture{};             // the Picture window's, likewise
+    GrafPort picturePort{};         // the Picture window's, likewise
     GrafPort textStyles{};          // the Text Styles window's, likewise
     std::string pict;               // the Picture window's PICT data, read once
     GrafPtr currentPort = nullptr;  // the styled text's current port
@@ -118,7 +119,7 @@ GrafPtr PortOn(HWND w, GrafPort& port) {
 // The window's port, or null when it draws without one.
 GrafPtr OpenPortOf(HWND w) {
     for (GrafPort* port : {&Desk().lines, &Desk().toolboxShapes, &Desk().toolboxText,
-                           &Desk().picture, &Desk().textStyles})
+                           &Desk().picturePort, &Desk().textStyles})
         if (port->window == w) return port;
     return nullptr;
 }
@@ -195,7 +196,7 @@ LRESULT CALLBACK ChildProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
                     DrawTextSampler(PortOn(w, Desk().toolboxText));
                     break;
                 case kPicture:
-                    DrawPictureViewer(PortOn(w, Desk().picture), Desk().pict);
+                    DrawPictureViewer(PortOn(w, Desk().picturePort), Desk().pict);
                     break;
                 case kTextStyles: {
                     GrafPtr port = PortOn(w, Desk().textStyles);
@@ -413,20 +414,24 @@ HWND CreateDesk() {
         kLineSamplerHeight + 2 * GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION);
     Child("Lines", kLines, 300, 16, linesWidth, linesHeight);
     s.pad = Child("Pad", kPad, 240, 200, 360, 180);
-    // In front of the pad, which keeps the focus.
     if (!PictPath().empty()) {
         s.pict = ReadPictFile(PictPath());
-        Child("Picture", kPicture, 200, 150, 420, 260);
+        s.picture = Child("Picture", kPicture, 200, 150, 420, 260);
     }
     AddResourceMenus(s.frame);
     ShowWindow(s.frame, SW_SHOW);
     UpdateWindow(s.frame);
     SetFocus(s.pad);
+    // Asked for on the command line, so in front of every other child; the
+    // pad keeps the focus.
+    if (s.picture)
+        SetWindowPos(s.picture, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     return s.frame;
 }
 
 void LogPlaces() {
     LogClientOrigin("pad at ", Desk().pad);
+    if (Desk().picture) LogClientOrigin("picture at ", Desk().picture);
     // The menus built from resource menus stand before File in the bar.
     const HMENU bar = GetMenu(Desk().frame);
     UINT file = 0;
