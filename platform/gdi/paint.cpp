@@ -248,7 +248,16 @@ void PaintRegion(const Dc& dc, const Region& region, const Paint& paint, uint8_t
 }
 
 void PaintBox(const Dc& dc, const Box& box, const Paint& paint, uint8_t rop) {
-    PaintRegion(dc, Region(box), paint, rop);
+    if (paint.none || box.Empty()) return;
+    Region clip;
+    const Target t = TargetAndClip(dc, clip);
+    if (clip.Rects().size() != 1) return PaintThroughClip(t, Region(box), clip, paint, rop);
+    // A clip of one rectangle (a window nothing covers) is cut without
+    // making regions.
+    const Box& c = clip.Rects().front();
+    const Box area{std::max(box.left, c.left), std::max(box.top, c.top),
+                   std::min(box.right, c.right), std::min(box.bottom, c.bottom)};
+    if (!area.Empty()) PaintBoxes(t, &area, 1, area, paint, rop);
 }
 
 void PaintSpans(const Dc& dc, const std::vector<Span>& spans, const Paint& paint, uint8_t rop) {

@@ -2,6 +2,7 @@
 // from the code's truth table, and direct loops for the common codes.
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 
 #include "gdi/raster.h"
 
@@ -47,17 +48,14 @@ Quad LoadQuad(const uint32_t* src) {
 
 }  // namespace
 
+// The C library's wide-character fill stores 32-bit units with the widest
+// stores the processor has (chosen when the program starts).
+static_assert(sizeof(wchar_t) == sizeof(uint32_t));
+
 void FillPixels(uint32_t* dst, int n, uint32_t pixel) {
-    const Quad q = {pixel, pixel, pixel, pixel};
-    int i = 0;
-    for (; i + 16 <= n; i += 16) {
-        StoreQuad(dst + i, q);
-        StoreQuad(dst + i + 4, q);
-        StoreQuad(dst + i + 8, q);
-        StoreQuad(dst + i + 12, q);
-    }
-    for (; i + 4 <= n; i += 4) StoreQuad(dst + i, q);
-    for (; i < n; ++i) dst[i] = pixel;
+    if (n > 0)
+        std::wmemset(reinterpret_cast<wchar_t*>(dst), static_cast<wchar_t>(pixel),
+                     static_cast<size_t>(n));
 }
 
 void FillRows(uint32_t* first, ptrdiff_t stride, int rows, int n, uint32_t pixel) {

@@ -11,6 +11,7 @@
 
 #include "metafile_drawings.h"
 #include "qxtest/images.h"
+#include "qxtest/metafile_files.h"
 #include "qxtest/sandbox.h"
 #include "win/gdi.h"
 
@@ -31,31 +32,8 @@ std::string RunTool(const std::string& command, int& status) {
     return out;
 }
 
-std::vector<uint8_t> BitsOf(HMETAFILE mf) {
-    std::vector<uint8_t> bits(GetMetaFileBitsEx(mf, 0, nullptr));
-    GetMetaFileBitsEx(mf, static_cast<UINT>(bits.size()), bits.data());
-    return bits;
-}
-
-// The 22-byte placeable header: key, handle 0, bounding box, units per
-// inch, reserved, and the XOR of the ten words before the checksum.
-std::vector<uint8_t> Placeable(const std::vector<uint8_t>& bits, int width, int height, int perInch) {
-    const WORD words[10] = {0xCDD7, 0x9AC6, 0, 0, 0, static_cast<WORD>(width), static_cast<WORD>(height),
-                            static_cast<WORD>(perInch), 0, 0};
-    std::vector<uint8_t> out;
-    WORD sum = 0;
-    for (WORD w : words) {
-        sum ^= w;
-        out.insert(out.end(), {static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 8)});
-    }
-    out.insert(out.end(), {static_cast<uint8_t>(sum), static_cast<uint8_t>(sum >> 8)});
-    out.insert(out.end(), bits.begin(), bits.end());
-    return out;
-}
-
 void Write(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                 static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(qxtest::WriteBytes(path, bytes)) << path;
 }
 
 // The scene framed as outside tools want it: the window set to the canvas,
@@ -71,7 +49,8 @@ void FramedScene(HDC dc) {
 void TextScene(HDC dc) {
     SetWindowOrgEx(dc, 0, 0, nullptr);
     SetWindowExtEx(dc, qxtest::kCanvas, qxtest::kCanvas, nullptr);
-    HFONT font = CreateFontA(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Times New Roman");
+    HFONT font =
+        CreateFontA(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Times New Roman");
     HGDIOBJ old = SelectObject(dc, font);
     SetTextColor(dc, RGB(0, 0, 128));
     TextOutA(dc, 2, 2, "Metafile", 8);
@@ -115,7 +94,7 @@ TEST_F(MetafileReaders, PythonReaderAgreesWithTheHeader) {
     for (const Named& n : kRecordings) {
         HMETAFILE mf = qxtest::Record(n.draw);
         const std::string path = root() + "/" + n.name + ".wmf";
-        Write(path, BitsOf(mf));
+        Write(path, qxtest::MetafileBits(mf));
         files += " '" + path + "'";
         DeleteMetaFile(mf);
     }
@@ -134,7 +113,7 @@ TEST_F(MetafileReaders, Wmf2gdDrawsAsWePlay) {
     const plat::Image mine = ours.Image();
     const std::string wmf = root() + "/scene.wmf", png = root() + "/scene.png";
     // 72 units an inch: libwmf's 72-dpi output is one pixel a unit.
-    Write(wmf, Placeable(BitsOf(mf), qxtest::kCanvas, qxtest::kCanvas, 72));
+    Write(wmf, qxtest::Placeable(qxtest::MetafileBits(mf), qxtest::kCanvas, qxtest::kCanvas, 72));
     int status = -1;
     const std::string out = RunTool("wmf2gd -t png -o '" + png + "' '" + wmf + "'", status);
     ASSERT_EQ(status, 0) << out;
@@ -148,24 +127,9 @@ TEST_F(MetafileReaders, Wmf2gdDrawsAsWePlay) {
     // fills polygon corners its own way: about a dozen pixels of the 4,096
     // differ even so, hence a share of 0.5%, not the goldens' 0.1%.
     const qxtest::ImageTolerance tolerance{2, 0.005};
-    auto near = [&](const plat::Image& a, const plat::Image& b, int x, int y) {
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-                const int u = x + dx, v = y + dy;
-                if (u < 0 || v < 0 || u >= b.width || v >= b.height) continue;
-                bool same = true;
-                for (int shift : {0, 8, 16})
-                    same = same && std::abs(static_cast<int>(a.At(x, y) >> shift & 0xFF) -
-                                            static_cast<int>(b.At(u, v) >> shift & 0xFF)) <= tolerance.channel;
-                if (same) return true;
-            }
-        return false;
-    };
-    size_t differing = 0;
-    for (int y = 0; y < mine.height; ++y)
-        for (int x = 0; x < mine.width; ++x)
-            if (!near(mine, *theirs, x, y) || !near(*theirs, mine, x, y)) ++differing;
-    const double share = static_cast<double>(differing) / static_cast<double>(mine.width * mine.height);
+    const size_t differing = qxtest::PixelsWithoutNeighbour(mine, *theirs, tolerance.channel);
+    const double share =
+        static_cast<double>(differing) / static_cast<double>(mine.width * mine.height);
     EXPECT_LE(share, tolerance.differing) << differing << " pixels differ";
     DeleteMetaFile(mf);
 }
@@ -174,14 +138,17 @@ TEST_F(MetafileReaders, Wmf2svgReadsEveryRecordingWithoutWarnings) {
     for (const Named& n : kRecordings) {
         SCOPED_TRACE(n.name);
         HMETAFILE mf = qxtest::Record(n.draw);
-        const std::string wmf = root() + "/" + n.name + ".wmf", svg = root() + "/" + n.name + ".svg";
-        Write(wmf, Placeable(BitsOf(mf), qxtest::kCanvas, qxtest::kCanvas, 72));
+        const std::string wmf = root() + "/" + n.name + ".wmf",
+                          svg = root() + "/" + n.name + ".svg";
+        Write(wmf,
+              qxtest::Placeable(qxtest::MetafileBits(mf), qxtest::kCanvas, qxtest::kCanvas, 72));
         int status = -1;
         const std::string out = RunTool("wmf2svg -o '" + svg + "' '" + wmf + "'", status);
         EXPECT_EQ(status, 0);
         EXPECT_EQ(out, "") << "no warnings";
         std::ifstream f(svg);
-        const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        const std::string text((std::istreambuf_iterator<char>(f)),
+                               std::istreambuf_iterator<char>());
         EXPECT_NE(text.find("<svg"), std::string::npos);
         DeleteMetaFile(mf);
     }

@@ -27,8 +27,24 @@ void TableMutex::lock() {
 
 void TableMutex::unlock() {
     QX_ASSERT(HeldByThisThread() && depth_ > 0);
-    if (--depth_ == 0) owner_.store(std::thread::id{}, std::memory_order_relaxed);
+    if (--depth_ == 0) {
+        if (!unchanged_) ++changes_;
+        unchanged_ = false;
+        owner_.store(std::thread::id{}, std::memory_order_relaxed);
+    }
     mu_.unlock();
+}
+
+uint64_t TableMutex::Changes() const {
+    QX_ASSERT(HeldByThisThread());
+    return changes_;
+}
+
+bool TableMutex::HoldWithoutChanges() {
+    QX_ASSERT(HeldByThisThread());
+    if (depth_ != 1) return false;
+    unchanged_ = true;
+    return true;
 }
 
 bool TableMutex::HeldByThisThread() const {

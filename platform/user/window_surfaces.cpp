@@ -1,5 +1,6 @@
 // Top-level surfaces, visible regions, the composed screen and captures.
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "gdi/compose.h"
@@ -125,6 +126,21 @@ gdi::Surface SurfaceOf(Window& top) {
 
 namespace {
 
+// Views handed out lately, with the table's change count they were made
+// at: a window that draws again and again while nothing changes gets its
+// view without building its visible region again. Guarded by the table's
+// lock.
+struct KeptView {
+    HWND hwnd = nullptr;
+    DWORD flags = 0;
+    uint64_t changes = 0;
+    gdi::WindowView view;
+};
+std::array<KeptView, 4> keptViews;
+size_t nextKept = 0;
+
+bool MakeView(Table& t, HWND hwnd, DWORD flags, gdi::WindowView& out);
+
 // The window layer's answer to a window DC that draws: a view of its
 // top-level surface from the DC's origin, and its visible region there.
 bool ViewOfWindow(HWND hwnd, DWORD flags, gdi::WindowView& out) {
@@ -133,6 +149,26 @@ bool ViewOfWindow(HWND hwnd, DWORD flags, gdi::WindowView& out) {
     if (reinterpret_cast<uintptr_t>(hwnd) == kDesktopHandle) return false;
     Table& t = TheTable();
     Lock lock(t.mu);
+    // Making a view changes nothing another view depends on: the damage
+    // only grows (a kept view's damage stays recorded until the screen is
+    // composed, which counts as a change), and a surface is resized only
+    // after its window was. Inside an outer hold, which may have changed
+    // the table, nothing is kept.
+    if (!t.mu.HoldWithoutChanges()) return MakeView(t, hwnd, flags, out);
+    const uint64_t changes = t.mu.Changes();
+    for (const KeptView& k : keptViews)
+        if (k.hwnd == hwnd && k.flags == flags && k.changes == changes) {
+            out = k.view;
+            return true;
+        }
+    if (!MakeView(t, hwnd, flags, out)) return false;
+    keptViews[nextKept] = KeptView{hwnd, flags, changes, out};
+    nextKept = (nextKept + 1) % keptViews.size();
+    return true;
+}
+
+bool MakeView(Table& t, HWND hwnd, DWORD flags, gdi::WindowView& out) {
+    QX_ASSERT(HoldsTableLock());
     Window* w = FindWindowRecord(t, hwnd);
     if (!w) return false;
     Window& top = *TopLevelOf(w);

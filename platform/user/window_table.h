@@ -102,16 +102,30 @@ constexpr int kMaxSurface = 8192;
 
 // The table's lock: recursive, and knowing which thread holds it and how
 // deeply, so that the rules about it are asserted, not only stated.
+//
+// Every outermost hold is taken to change the table (windows, their places,
+// styles and order, surfaces, damage) unless its holder says otherwise:
+// what was read from the table before the last change count may be stale.
 class TableMutex {
   public:
     void lock();
     void unlock();
     bool HeldByThisThread() const;
+    // Outermost holds given back so far that may have changed the table.
+    // Caller holds the lock.
+    uint64_t Changes() const;
+    // Marks the calling thread's hold as one that changes nothing others
+    // read, when it is the outermost hold: true then, false when an outer
+    // hold (which may have changed the table) is still open. Caller holds
+    // the lock.
+    bool HoldWithoutChanges();
 
   private:
     std::recursive_mutex mu_;
     std::atomic<std::thread::id> owner_{};  // the holding thread; none while free
     int depth_ = 0;                         // guarded by mu_
+    uint64_t changes_ = 0;                  // guarded by mu_
+    bool unchanged_ = false;                // guarded by mu_: the open hold changes nothing
 };
 
 struct Table {

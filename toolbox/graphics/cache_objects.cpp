@@ -52,7 +52,9 @@ bool MatchBrush(CacheEntry* e, const void* key, GrafPtr port) {
     if (!SameColourValue(b->fore, port->rgbFgColor) || !SameColourValue(b->back, port->rgbBkColor))
         return false;
     if (std::memcmp(b->pattern.rows, pattern.rows, sizeof pattern.rows) != 0) return false;
-    if (port->portKind == kWindowOrDevicePort) AlignBrushOrigin(b, port);
+    // A solid brush looks the same from any origin.
+    if (port->portKind == kWindowOrDevicePort && !AllBits(pattern, 0xFF) && !AllBits(pattern, 0x00))
+        AlignBrushOrigin(b, port);
     return true;
 }
 

@@ -62,9 +62,28 @@ Shape ArcShape(const Rect* r, int16_t start, int16_t arc) {
     return Shape{ShapeKind::Arc, *r, {}, start, arc};
 }
 
+// On a window or plain device port in the copy mode, under a mapping that
+// only moves (MM_TEXT), the box the null pen's rectangle fills (its right
+// and bottom one short of the extra unit's) is filled with the brush
+// directly: the same pixels without selecting brush and pen. False (the
+// port unchanged) where the shared fill path must draw.
+bool FillBoxDirectly(GrafPtr port, const Rect& r, const Pattern& pattern) {
+    if (port->portKind != kWindowOrDevicePort || GetROP2(port->dc) != R2_COPYPEN ||
+        GetMapMode(port->dc) != MM_TEXT)
+        return false;
+    HeldBrush brush(port, pattern);
+    if (!brush.get()) return false;
+    const POINT extra = ExtraUnit(port);
+    const RECT box{r.left, r.top, r.right + extra.x - 1, r.bottom + extra.y - 1};
+    if (box.right <= box.left || box.bottom <= box.top) return true;
+    PortDrawing drawing(port);
+    FillRect(port->dc, &box, brush.get());
+    return true;
+}
+
 void FillRectangle(GrafPtr port, const Rect* r, const Pattern& pattern) {
     if (r->bottom < r->top || r->right < r->left) return;
-    FillShape(port, RectShape(r), pattern);
+    if (!FillBoxDirectly(port, *r, pattern)) FillShape(port, RectShape(r), pattern);
 }
 
 // A printer's rectangle fill is limited to the clip box (device units,

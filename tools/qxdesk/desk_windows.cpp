@@ -449,7 +449,6 @@ HWND CreateDesk() {
         kLineSamplerHeight + 2 * GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION);
     Child("Lines", kLines, 300, 16, linesWidth, linesHeight);
     s.pad = Child("Pad", kPad, 240, 200, 360, 180);
-    // In front of the pad, which keeps the focus.
     if (!PictPath().empty()) {
         s.pict = ReadPictFile(PictPath());
         s.pictureWindow = Child("Picture", kPicture, 200, 150, 420, 260);
@@ -458,11 +457,17 @@ HWND CreateDesk() {
     ShowWindow(s.frame, SW_SHOW);
     UpdateWindow(s.frame);
     SetFocus(s.pad);
+    // Asked for on the command line, so in front of every other child; the
+    // pad keeps the focus.
+    if (s.pictureWindow)
+        SetWindowPos(s.pictureWindow, HWND_TOP, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     return s.frame;
 }
 
 void LogPlaces() {
     LogClientOrigin("pad at ", Desk().pad);
+    if (Desk().pictureWindow) LogClientOrigin("picture at ", Desk().pictureWindow);
     // The menus built from resource menus stand before File in the bar.
     const HMENU bar = GetMenu(Desk().frame);
     UINT file = 0;

@@ -1,9 +1,12 @@
 // Fuzz target: stored metafile bits (SetMetaFileBitsEx) played through
-// ML_DrawMetaFile into a device port on a 64 x 64 memory bitmap and into a
-// picture port, where the record filter rewrites window records. Font
+// ML_DrawMetaFile into a window port (a visible 112 x 64 window of the
+// headless desktop, drive C: in a folder of its own) and into a picture
+// port, where the record filter rewrites window records. Font
 // records are capped at one unit high and wide first: the mapping can
 // scale them 64 times, and the text layer renders glyphs whole.
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "fuzz_target.h"
@@ -64,8 +67,26 @@ void CapFonts(std::vector<uint8_t>& bits) {
     }
 }
 
-GrafPort device;
+GrafPort windowPort;
 GrafPort picturePort;
+
+void OpenWindowPort() {
+    if (const char* root = std::getenv("QX_C_ROOT"); !root || !*root) {
+        static char folder[] = "/tmp/qx-metafile-fuzz-XXXXXX";
+        if (!mkdtemp(folder) || setenv("QX_C_ROOT", folder, 1) != 0) std::abort();
+        std::atexit([] { std::filesystem::remove_all(folder); });
+    }
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    wc.lpszClassName = "QxMetafileFuzz";
+    RegisterClassA(&wc);
+    HWND window = CreateWindowExA(0, "QxMetafileFuzz", "", WS_POPUP | WS_VISIBLE, 0, 0, 112, 64,
+                                  nullptr, nullptr, nullptr, nullptr);
+    windowPort = GrafPort{};
+    windowPort.window = window;
+    if (!window || !ML_OpenPort(&windowPort)) std::abort();
+}
 
 }  // namespace
 
@@ -75,8 +96,8 @@ std::vector<FuzzInput> FuzzSeeds() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     WriteSeedsIfAsked();
-    OpenOffscreenPort(device);
-    OpenOffscreenPort(picturePort);
+    OpenOffscreenPort(picturePort);  // makes the memory zone and the object cache
+    OpenWindowPort();
     return 0;
 }
 
@@ -91,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     record.unitsPerInch = 72;
     record.metafile = METAFILEPICT{MM_ANISOTROPIC, 0, 0, metafile};
     const Rect destination{4, 4, 60, 60};
-    ML_DrawMetaFile(&device, &record, &destination);
+    ML_DrawMetaFile(&windowPort, &record, &destination);
     const Rect frame{0, 0, 64, 64};
     if (Handle picture = ML_OpenPicture(&picturePort, &frame)) {
         ML_DrawMetaFile(&picturePort, &record, &destination);

@@ -6,13 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "graphics/tests/port_fixture.h"
+#include "qxtest/metafile_files.h"
 #include "toolbox/memory.h"
 #include "toolbox/ui_painter.h"
 
@@ -215,6 +219,56 @@ TEST_F(PictureTest, RecordingEdgeCases) {
     }
 }
 
+// On a 300-dpi page drawn in points, a 1 x 1 pen is a point (4 device
+// pixels) wide; after the hairline comment, frames and lines are one device
+// pixel wide, and the comment that clears the flag brings the point back.
+TEST_F(PictureTest, HairlineCommentPrintsFramesOneDevicePixelWide) {
+    plat::SetPrinters({Printer("Fine", 300, 0, false, 400)});
+    // The dark pixels of row y between x0 and x1.
+    auto dark = [](const plat::Image& page, int y, int x0, int x1) {
+        int n = 0;
+        for (int x = x0; x < x1; ++x) n += (page.At(x, y) & 0xFFFFFF) != 0xFFFFFF;
+        return n;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::array<int16_t, 2>> comments;  // sent in order
+        int low, high;                                 // device pixels wide
+    };
+    const Case cases[] = {
+        {"without the comment a frame is a point wide", {}, 4, 5},
+        {"(5, 1) makes frames and lines hairlines", {{5, 1}}, 1, 1},
+        {"(1, 1) clears the flag again", {{5, 1}, {1, 1}}, 4, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const plat::Image page = PrintPage("Fine", [&](GrafPtr port) {
+            SetMapMode(port->dc, MM_ANISOTROPIC);
+            SetWindowExtEx(port->dc, 72, 72, nullptr);
+            SetViewportExtEx(port->dc, 300, 300, nullptr);
+            Handle data = nullptr;
+            ASSERT_EQ(MemNewHandle(&data, 4, 1), noErr);
+            for (const auto& values : c.comments) {
+                std::memcpy(*data, values.data(), 4);
+                ML_PicComment(port, 182, 4, data);
+            }
+            MemDisposeHandle(data);
+            const Rect frame{12, 12, 60, 60};
+            ML_FrameRect(port, &frame);
+            ML_MoveTo(port, 70, 12);
+            ML_LineTo(port, 70, 60);
+        });
+        ASSERT_EQ(page.width, 400);
+        // Row through the middle of the frame (y = 36 points = 150 pixels):
+        // the frame's left and right sides, then the line.
+        for (const int width :
+             {dark(page, 150, 40, 100), dark(page, 150, 200, 260), dark(page, 150, 270, 310)}) {
+            EXPECT_GE(width, c.low);
+            EXPECT_LE(width, c.high);
+        }
+    }
+}
+
 TEST_F(PictureTest, PostScriptCommentsReachThePrintJob) {
     Handle data = nullptr;
     ASSERT_EQ(MemNewHandle(&data, 9, 0), noErr);
@@ -267,6 +321,54 @@ TEST_F(PictureTest, RecordedDrawingPlaysBackLikeDirectDrawing) {
     EXPECT_EQ(Differing(played, drawn), 0);
     ML_KillPicture(recorder, picture);
     WinUiClose();
+}
+
+// libwmf's wmf2gd draws a recorded picture, given a placeable header, as
+// our playback does. Left out is what that tool draws its own way: text
+// (its fonts are not ours), frames of thick pens (it centres inside-frame
+// pens on the edge), frames made of regions (the objects made after a
+// region record are taken for others), filled ovals and round corners
+// (its image output leaves them out). It scales what a metafile draws to
+// the image: the picture is erased first so that its drawing reaches the
+// frame's corners.
+TEST_F(PictureTest, OutsideReaderDrawsARecordedPictureAsWePlayIt) {
+    const Rect frame{0, 0, 120, 90};
+    GrafPtr recorder = WindowPort(120, 90);
+    Handle picture = ML_OpenPicture(recorder, &frame);
+    ML_EraseRect(recorder, &frame);
+    const Rect box{4, 4, 116, 86}, oval{20, 12, 64, 46}, round{70, 12, 110, 40};
+    ML_FrameRect(recorder, &box);
+    ML_FrameOval(recorder, &oval);
+    ML_FrameRect(recorder, &round);
+    const Rect solid{84, 18, 100, 32};
+    ML_PaintRect(recorder, &solid);
+    const Pattern grey{{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}};
+    const Rect fill{20, 54, 64, 78};
+    ML_FillRect(recorder, &fill, &grey);
+    ML_PenSize(recorder, 3, 2);
+    ML_MoveTo(recorder, 72, 50);
+    ML_LineTo(recorder, 108, 76);
+    ML_ClosePicture(recorder, picture);
+    const plat::Image ours = Played(RecordOf(picture), frame, 120, 90);
+
+    const std::string folder = root(), wmf = folder + "/recorded.wmf",
+                      png = folder + "/recorded.png";
+    // 72 units an inch: libwmf's 72-dpi image is one pixel a unit.
+    ASSERT_TRUE(
+        WriteBytes(wmf, Placeable(MetafileBits(RecordOf(picture)->metafile.hMF), 120, 90, 72)));
+    const std::string command = "wmf2gd -t png -o '" + png + "' '" + wmf + "' > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::optional<plat::Image> theirs = plat::Image::ReadPng(png);
+    ASSERT_TRUE(theirs);
+    ASSERT_EQ(theirs->width, ours.width);
+    ASSERT_EQ(theirs->height, ours.height);
+    EXPECT_GT(Marked(ours).size(), 1000u);
+    // The tolerance of the platform's own check against the same tool: a
+    // pixel matches where the other image has its colour at or next to it,
+    // and at most 0.5% of them may not.
+    const size_t differing = PixelsWithoutNeighbour(ours, *theirs, 2);
+    EXPECT_LE(differing, ours.pixels.size() / 200) << differing << " pixels differ";
+    ML_KillPicture(recorder, picture);
 }
 
 TEST_F(PictureTest, OversizedNestedExtentsGoThroughABitmap) {

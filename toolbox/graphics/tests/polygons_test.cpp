@@ -1,5 +1,5 @@
 // Polygons: records the size word misstates, the frame through the pen,
-// fills and the inversion's winding rule.
+// fills and the inversion's winding rule, also recorded in a picture.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "graphics/tests/port_fixture.h"
+#include "toolbox/pictures.h"
 
 namespace qxtest {
 namespace {
@@ -119,6 +120,27 @@ TEST_F(PortTest, PolygonFillsAndTheWindingInversion) {
     ML_InvertPoly(port, star);
     EXPECT_TRUE(Marked(Pixels(port)).empty()) << "twice restores";
     GlobalFree(square);
+    GlobalFree(star);
+}
+
+// On a picture port the inversion is recorded, not drawn: the picture
+// played into a white window inverts the star there.
+TEST_F(PortTest, PolygonInversionInAPicturePortIsInThePicture) {
+    GrafPtr recorder = WindowPort();
+    const Rect frame{0, 0, 160, 120};
+    Handle picture = ML_OpenPicture(recorder, &frame);
+    ASSERT_NE(picture, nullptr);
+    HGLOBAL star = MakePolygon({{100, 10}, {120, 70}, {70, 32}, {130, 32}, {80, 70}});
+    ML_InvertPoly(recorder, star);
+    ML_ClosePicture(recorder, picture);
+    EXPECT_TRUE(Marked(Pixels(recorder)).empty()) << "nothing drawn while recording";
+    GrafPtr shown = WindowPort();
+    ML_DrawMetaFile(shown, reinterpret_cast<PictureRecord*>(*picture), &frame);
+    const plat::Image image = Pixels(shown);
+    EXPECT_TRUE(Black(image, 100, 42)) << "the centre, by the winding rule";
+    EXPECT_TRUE(Black(image, 100, 20));
+    EXPECT_FALSE(Black(image, 70, 60));
+    ML_KillPicture(recorder, picture);
     GlobalFree(star);
 }
 

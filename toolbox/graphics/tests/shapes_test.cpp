@@ -41,6 +41,7 @@ TEST_F(PortTest, RectangleFillsAndTheExactShapeFlag) {
     const Case cases[] = {
         {"a 10 x 10 rectangle fills 10 x 10", {0, 0, 10, 10}, false, 10, 10},
         {"after the exact-shape flag it fills 9 x 9", {0, 0, 10, 10}, true, 9, 9},
+        {"a 1 x 1 rectangle after the flag fills nothing", {5, 5, 6, 6}, true, 0, 0},
         {"right below left fills nothing", {10, 0, 0, 10}, false, 0, 0},
         {"bottom above top fills nothing", {0, 10, 10, 0}, false, 0, 0},
     };
@@ -57,6 +58,29 @@ TEST_F(PortTest, RectangleFillsAndTheExactShapeFlag) {
         }
         EXPECT_EQ(port->exactShape, 0) << "the flag is used once";
     }
+}
+
+// A window that fills again and again is drawn through a view kept while
+// no window changes: a child moved between two fills is left out where it
+// now lies, and the place it left is filled.
+TEST_F(PortTest, FillsFollowAChildMovedBetweenThem) {
+    HWND parent = CreateWindowExA(0, "QxPortTest", "", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 40,
+                                  48, 200, 150, nullptr, nullptr, nullptr, nullptr);
+    HWND child = CreateWindowExA(0, "QxPortTest", "", WS_CHILD | WS_VISIBLE, 10, 10, 40, 40, parent,
+                                 nullptr, nullptr, nullptr);
+    UpdateWindow(parent);
+    UpdateWindow(child);
+    GrafPtr port = OpenOn(parent);
+    const Rect all{0, 0, 200, 150};
+    ML_PaintRect(port, &all);
+    EXPECT_FALSE(Black(Pixels(port), 20, 20)) << "the child is left out";
+    MoveWindow(child, 100, 60, 40, 40, TRUE);
+    UpdateWindow(child);
+    ML_PaintRect(port, &all);
+    const plat::Image image = Pixels(port);
+    EXPECT_TRUE(Black(image, 20, 20)) << "the place the child left";
+    EXPECT_FALSE(Black(image, 110, 70)) << "the child where it now lies";
+    EXPECT_TRUE(Black(image, 5, 5));
 }
 
 TEST_F(PortTest, EraseAndFillTakeTheirPatternsUnderThePenMode) {

@@ -1,0 +1,54 @@
+#!/usr/bin/python3
+"""qxdesk --pict: the Picture window opens in front of the other children and
+draws the PICT file (a red picture made by netpbm) in its left half and a
+recorded picture in its right half.
+
+picture_window_test.py QXDESK FOLDER. Exits 77 (skipped) without netpbm."""
+import os
+import shutil
+import subprocess
+import sys
+
+from PIL import Image
+
+RED = (200, 30, 30)
+
+
+def main():
+    qxdesk, folder = sys.argv[1], sys.argv[2]
+    if not shutil.which("ppmmake") or not shutil.which("ppmtopict"):
+        print("netpbm is missing")
+        return 77
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    pict, script = os.path.join(folder, "red.pict"), os.path.join(folder, "script")
+    capture, log = os.path.join(folder, "desk.png"), os.path.join(folder, "log")
+    ppm = subprocess.run(["ppmmake", "rgb:c8/1e/1e", "60", "40"], check=True, capture_output=True)
+    with open(pict, "wb") as out:
+        subprocess.run(["ppmtopict"], input=ppm.stdout, stdout=out, check=True,
+                       stderr=subprocess.DEVNULL)
+    with open(script, "w") as out:
+        out.write("capture %s\nquit\n" % capture)
+    env = dict(os.environ, QX_C_ROOT=os.path.join(folder, "c"))
+    subprocess.run([qxdesk, "--script", script, "--pict", pict, "--log", log], env=env,
+                   check=True, timeout=120)
+    x, y = next(map(int, line.split()[2:4]) for line in open(log)
+                if line.startswith("picture at "))
+    image = Image.open(capture).convert("RGB")
+    # The window is 420 x 260: its client area is some 410 wide and 230
+    # high. The middle of the left half lies where the children made before
+    # it (Toolbox text, Pad) would cover it.
+    left = [image.getpixel((x + dx, y + dy)) for dx in (20, 100, 180) for dy in (20, 110, 200)]
+    right = {image.getpixel((x + dx, y + dy)) for dx in range(215, 400, 3) for dy in range(5, 225, 3)}
+    failures = []
+    if any(p != RED for p in left):
+        failures.append("left half not the PICT's red: %s" % left)
+    if (0, 0, 0) not in right or (255, 255, 255) not in right or RED in right:
+        failures.append("right half not the recorded picture: %d colours" % len(right))
+    for f in failures:
+        print(f)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
