@@ -8,6 +8,8 @@
 #include <cstring>
 #include <span>
 
+#include "app/slots/key_paths.h"
+
 namespace {
 
 constexpr uint8_t kFieldKind = 0, kTextKind = 1;
@@ -22,12 +24,6 @@ constexpr uint8_t kFieldSettingWord = 138;
 
 void SwapWords(uint8_t* record, std::span<const uint8_t> offsets) {
     for (uint8_t at : offsets) std::swap(record[at], record[at + 1]);
-}
-
-void CopyKey(const uint8_t* from, uint8_t* to) {
-    const uint8_t n = std::min<uint8_t>(from[0], kFieldObjectKeyRoom - 1);
-    to[0] = n;
-    std::memcpy(to + 1, from + 1, n);
 }
 
 }  // namespace
@@ -49,15 +45,15 @@ void ReadObjectAttributes(int16_t index, const LayoutObjectEntry& entry, uint8_t
 
 void GetFieldObjectKeys(const LayoutObjectEntry& entry, uint8_t* field, uint8_t* relation) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(&entry);
-    CopyKey(bytes + kFieldObjectKeyAt, field);
-    CopyKey(bytes + kFieldObjectRelationAt, relation);
+    CopyKey({field, kFieldObjectKeyRoom}, bytes + kFieldObjectKeyAt);
+    CopyKey({relation, kFieldObjectKeyRoom}, bytes + kFieldObjectRelationAt);
 }
 
 void SetFieldObjectKeys(LayoutObjectEntry* entry, const uint8_t* field, const uint8_t* relation) {
     auto* bytes = reinterpret_cast<uint8_t*>(entry);
     std::memset(bytes + kFieldObjectKeyAt, 0, 2 * kFieldObjectKeyRoom);
-    CopyKey(field, bytes + kFieldObjectKeyAt);
-    CopyKey(relation, bytes + kFieldObjectRelationAt);
+    CopyKey({bytes + kFieldObjectKeyAt, kFieldObjectKeyRoom}, field);
+    CopyKey({bytes + kFieldObjectRelationAt, kFieldObjectKeyRoom}, relation);
 }
 
 int16_t FieldRepetitionsShown(const LayoutObjectEntry& entry) {
