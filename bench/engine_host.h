@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -42,6 +43,15 @@ inline std::filesystem::path StartEngine(const std::string& bench, int cacheKilo
     return dir;
 }
 
+// Removes the run folder, unless $QX_BENCH_KEEP is set: then it stays, and
+// its name is printed, to compare the files two builds wrote.
+inline void RemoveRunFolder(const std::filesystem::path& dir) {
+    if (std::getenv("QX_BENCH_KEEP"))
+        std::fprintf(stderr, "run folder kept: %s\n", dir.c_str());
+    else
+        std::filesystem::remove_all(dir);
+}
+
 // Runs `workload` once as the benchmark `name`, then stops the engine and
 // removes the run folder.
 inline int RunOnce(int argc, char** argv, const char* name, void (*workload)(benchmark::State&),
@@ -51,7 +61,7 @@ inline int RunOnce(int argc, char** argv, const char* name, void (*workload)(ben
     benchmark::RunSpecifiedBenchmarks();
     DisposeVEZE();
     DisposeCache();
-    std::filesystem::remove_all(dir);
+    RemoveRunFolder(dir);
     return 0;
 }
 

@@ -18,6 +18,7 @@
 #include "app/slots/slots.h"
 #include "engine/intl.h"
 #include "engine/key_path.h"
+#include "engine_host.h"
 #include "records_workload.h"
 #include "toolbox/memory.h"
 #include "toolbox/settings.h"
@@ -95,7 +96,7 @@ inline int Finish(DocumentRecord* host, DocumentRecord* guest, const std::filesy
     CloseDatabaseFile(guest);
     CloseDatabaseFile(host);
     ShutdownEngine();
-    std::filesystem::remove_all(dir);
+    benchhost::RemoveRunFolder(dir);
     return 0;
 }
 

@@ -239,6 +239,6 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kSecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    fs::remove_all(g_dir);
+    benchhost::RemoveRunFolder(g_dir);
     return 0;
 }

@@ -23,11 +23,11 @@
 #include "app/records/set_walks.h"
 #include "app/scripts/script_state.h"
 #include "app/slots/catalog_ids.h"
+#include "app/slots/key_paths.h"
 #include "app/slots/work_slot.h"
 #include "app/support/cursors.h"
 #include "app/support/dialogs.h"
 #include "app/support/errors.h"
-#include "slots/record_paths.h"
 
 using namespace catalog;
 
@@ -127,7 +127,7 @@ void UseFoundSet(DocumentRecord* d, uint8_t count) {
         d->foundSubset = 1;
         if (!SlotNextKey(found.slot, first)) {
             d->foundCount = 0;
-            recordpaths::CopyKey(first, NoRecordKey);
+            CopyKey(first, NoRecordKey);
         } else if (count) {
             int32_t n = 1;
             uint8_t key[kReturnedKeyRoom + 1];

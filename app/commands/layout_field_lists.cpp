@@ -8,9 +8,9 @@
 #include "app/layout/layout_queries.h"
 #include "app/records/field_refs.h"
 #include "app/slots/catalog_keys.h"
+#include "app/slots/key_paths.h"
 #include "app/support/dialogs.h"
 #include "exchange/layout_walk_calls.h"
-#include "slots/record_paths.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ void SetUpLayoutFieldPanel(WebViewPanelContext* c) {
     ShowItemLater(kWebPanelPicture, gPanels.panelNumber, 0);
     if (c->document) {
         int16_t value = kAllFieldsItem;
-        if (!recordpaths::SameKey(gPanels.layoutKey.data(), kAllFieldsKey)) {
+        if (!SameKey(gPanels.layoutKey.data(), kAllFieldsKey)) {
             std::array<uint8_t, 256> key{};
             std::memcpy(key.data(), gPanels.layoutKey.data(), 1u + gPanels.layoutKey[0]);
             value = int16_t(HostQueryLayout(c->document, key.data()) + kLayoutItemBase);

@@ -10,6 +10,7 @@
 #include "app/records/named_errors.h"
 #include "app/records/named_objects.h"
 #include "app/slots/catalog_ids.h"
+#include "app/slots/key_paths.h"
 #include "app/slots/work_slot.h"
 #include "app/support/cursors.h"
 #include "app/support/errors.h"
@@ -89,7 +90,7 @@ struct Engine {
     // The values and name of the object in the editing file.
     void LoadCurrent(const uint8_t* key, int32_t row) {
         ClearValues();
-        PStrCopy(key, s.currentId.data());
+        CopyKey(s.currentId, key);
         if (LookupNamedEntry(s.document, kind, key, &s.currentValues, false, true))
             LoadObjectFlavors(EditingSlot(s.document), kind, key, &s.currentValues);
         s.currentName.fill(0);
@@ -400,7 +401,7 @@ bool DefineNamedItemsDialog(DocumentRecord* d, int16_t dialogId, NamedItemHandle
             std::array<uint8_t, 256> selected{};
             int16_t length = 0;
             if (GetListSelectionData(e.s.list, selected.data(), &length) && length < 6)
-                PStrCopy(selected.data(), key);
+                CopyKey(PathRoom(key), selected.data());
             else
                 key[0] = 0;
         }

@@ -29,12 +29,12 @@
 #include "app/records/relationships.h"
 #include "app/scripts/script_state.h"
 #include "app/slots/catalog_ids.h"
+#include "app/slots/key_paths.h"
 #include "app/support/cursors.h"
 #include "app/support/errors.h"
 #include "app/support/memory_calls.h"
 #include "app/support/process_scrap.h"
 #include "app/support/shell_strings.h"
-#include "slots/record_paths.h"
 #include "toolbox/scrap.h"
 
 using namespace catalog;
@@ -76,7 +76,7 @@ int32_t RequestCriteria(RelationInstance* request) {
     if (!OpenRecordNode(request, 0, &node)) return 0;
     int32_t n = 0;
     uint8_t key[kReturnedKeyRoom + 1];
-    while (SlotNextKey(node, key)) n += recordpaths::SameKey(key, NoRecordKey) ? 0 : 1;
+    while (SlotNextKey(node, key)) n += SameKey(key, NoRecordKey) ? 0 : 1;
     CloseRecordNode(request, &node);
     return n;
 }
@@ -99,8 +99,7 @@ bool FieldFeedsLookup(DocumentRecord* d, const uint8_t* field) {
         uint8_t lookup[kLookupRecordSize] = {};
         GetFieldRecord8(d, f.data(), lookup);
         RelationshipRecord r;
-        if (GetRelationshipRecord(d, lookup + 8, &r) && recordpaths::SameKey(r.matchHere, field))
-            return true;
+        if (GetRelationshipRecord(d, lookup + 8, &r) && SameKey(r.matchHere, field)) return true;
     }
     return false;
 }
@@ -321,7 +320,7 @@ void InsertFromLastRecord(uint8_t advance) {
     DocumentRecord* d = active.document;
     if (!d || !active.field.resolved) return;
     DocumentRecord* file = active.field.resolved;
-    if (recordpaths::SameKey(file->previousRecordKey.data(), NoRecordKey)) return;
+    if (SameKey(file->previousRecordKey.data(), NoRecordKey)) return;
     RelationInstance* previous = nullptr;
     const uint8_t all[] = {2, 1, top::kAllRecords};
     int16_t result = 0;

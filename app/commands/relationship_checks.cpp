@@ -11,13 +11,11 @@
 #include "app/records/find_requests.h"
 #include "app/records/named_errors.h"
 #include "app/records/named_objects.h"
+#include "app/slots/key_paths.h"
 #include "app/support/shell_strings.h"
 #include "engine/field_defs.h"
-#include "slots/record_paths.h"
 
 namespace {
-
-using recordpaths::SameKey;
 
 constexpr int16_t kBadName = 3150, kNameNotUnique = 3151, kNameNotToken = 3201;
 constexpr int16_t kCannotIndex = 3207, kContainerMatch = 3210;

@@ -15,18 +15,16 @@
 #include "app/scripts/script_state.h"
 #include "app/slots/catalog_ids.h"
 #include "app/slots/catalog_keys.h"
+#include "app/slots/key_paths.h"
 #include "app/slots/long_value_slots.h"
 #include "app/slots/work_slot.h"
 #include "app/support/dialogs.h"
 #include "app/support/errors.h"
 #include "app/support/shell_strings.h"
-#include "slots/record_paths.h"
 
 using namespace catalog;
 
 namespace {
-
-using recordpaths::SameKey;
 
 using slots::Slot;
 
@@ -78,14 +76,6 @@ bool Has(const SortDialogState& s, uint8_t bit) {
     return (s.options & bit) != 0;
 }
 
-template <size_t N>
-void CopyKey(const uint8_t* from, std::array<uint8_t, N>& to) {
-    const size_t n = std::min<size_t>(from[0], N - 1);
-    to.fill(0);
-    to[0] = uint8_t(n);
-    std::memcpy(to.data() + 1, from + 1, n);
-}
-
 // The file that holds the fields of a relationship (the document itself
 // for the empty key); none when the relationship is not found.
 DocumentRecord* FieldsFile(DocumentRecord* document, const uint8_t* relation) {
@@ -131,7 +121,7 @@ void BuildValueLists(SortDialogState& s) {
 void ReadValueList(SortDialogState& s) {
     uint8_t key[256] = {};
     GetChosenValueList(s.document, kItemValueList, s.valueListMenu, key);
-    CopyKey(key, s.valueListKey);
+    SetKey(s.valueListKey, key);
 }
 void ShowValueList(SortDialogState& s, const uint8_t* key) {
     SetChosenValueList(s.document, kItemValueList, s.valueListMenu, key);
@@ -224,7 +214,7 @@ void ReadFieldSelection(SortDialogState& s) {
     SelectListRow(s.orderList, -1, 0);
     uint8_t key[256] = {};
     if (!SelectedKey(s.fieldList, key)) key[0] = 0;
-    CopyKey(key, s.fieldKey);
+    SetKey(s.fieldKey, key);
     s.moveMode = true;
     ClassAndType(s.document, s.relationKey.data(), s.fieldKey.data(), &s.fieldClass, &s.fieldType);
     s.selectedIsSummary = s.fieldClass == kFieldSummary;
@@ -241,7 +231,7 @@ void ReadOrderSelection(SortDialogState& s) {
     uint8_t key[256];
     SortEntry entry;
     if (!SelectedKey(s.orderList, key) || !ReadEntry(s.work, key, &entry)) return;
-    CopyKey(entry.fieldKey.data(), s.fieldKey);
+    SetKey(s.fieldKey, entry.fieldKey.data());
     ClassAndType(s.document, entry.relationKey.data(), entry.fieldKey.data(), &s.fieldClass,
                  &s.fieldType);
     s.selectedIsSummary = s.fieldClass == kFieldSummary;
@@ -317,9 +307,9 @@ void MoveField(SortDialogState& s) {
     if (!CheckNewSortField(s)) return;
     SortEntry entry;
     entry.flags = NewEntryFlags(s);
-    CopyKey(s.fieldKey.data(), entry.fieldKey);
-    CopyKey(s.relationKey.data(), entry.relationKey);
-    if (entry.flags & kSortByValueList) CopyKey(s.valueListKey.data(), entry.valueListKey);
+    SetKey(entry.fieldKey, s.fieldKey.data());
+    SetKey(entry.relationKey, s.relationKey.data());
+    if (entry.flags & kSortByValueList) SetKey(entry.valueListKey, s.valueListKey.data());
     if (entry.flags & kSortOverride) entry.language = s.language;
     const auto key = SortEntryKey(NextEntryNumber(s.work));
     StoreEntry(s.work, key.data(), entry);
@@ -380,7 +370,7 @@ void SetEntryOrder(SortDialogState& s, int n) {
     ChangeSelectedEntry(s, [&](SortEntry& e) {
         e.flags = uint8_t((e.flags & ~kOrderBits) | (1u << n));
         e.valueListKey.fill(0);
-        if (n == 2) CopyKey(s.valueListKey.data(), e.valueListKey);
+        if (n == 2) SetKey(e.valueListKey, s.valueListKey.data());
     });
 }
 
@@ -493,7 +483,7 @@ void MakeWorkCopy(SortDialogState& s) {
                   leafKey[] = {2, 1, leaf};
     SlotOpenLevel(s.document->scratchFile, k240, parent.slot);
     SlotOpenLevel(parent.slot, k10, parent.slot);
-    SlotMakeCopyKey(s.orderSlot, s.orderKey, parent.slot, leafKey, true);
+    static_cast<void>(SlotMakeCopyKey(s.orderSlot, s.orderKey, parent.slot, leafKey, true));
     NewSlot(&s.work);
     SlotOpenLevel(parent.slot, leafKey, s.work);
 }

@@ -15,12 +15,10 @@
 #include "app/records/relation_table.h"
 #include "app/records/relationships.h"
 #include "app/records/set_walks.h"
+#include "app/slots/key_paths.h"
 #include "app/support/errors.h"
-#include "slots/record_paths.h"
 
 namespace {
-
-using recordpaths::SameKey;
 
 constexpr size_t kRelationRoom = 6;
 

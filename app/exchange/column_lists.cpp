@@ -4,6 +4,7 @@
 #include "exchange/column_lists.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <span>
 #include <vector>
@@ -12,21 +13,17 @@
 #include "app/files/host_locks.h"
 #include "app/slots/byte_order.h"
 #include "app/slots/catalog_ids.h"
+#include "app/slots/key_paths.h"
 #include "app/slots/work_slot.h"
 #include "app/support/cursors.h"
-#include "slots/record_paths.h"
 
 using namespace catalog;
 
-using recordpaths::Append;
-using recordpaths::Path;
-using recordpaths::SameKey;
-using recordpaths::Under;
 using slots::Slot;
 
 namespace {
 
-constexpr uint8_t kStampKey[] = {2, 1, 0};
+constexpr uint8_t kStampId = 0;
 constexpr uint8_t kCountKey[] = {2, 1, 4};
 constexpr int16_t kCheckCursor = 5, kRebuildCursor = 4;
 
@@ -74,10 +71,13 @@ void PutColumn(Slot level, uint16_t n, const uint8_t* fieldRef, int32_t rows,
 bool RebuildList(DocumentRecord* d, Slot cache, const uint8_t* table, bool layout, uint32_t stamp) {
     PushCursor(kRebuildCursor);
     WorkSlot head, level;
-    SlotCreateLevel(cache, Under({top::kLayouts, column_cache::kColumns}, table).data(),
-                    level.slot);
-    SlotCreateLevel(cache, Under({top::kLayouts, column_cache::kHeads}, table).data(), head.slot);
-    if (layout) PutNumber(head.slot, kStampKey, stamp);
+    SlotCreateLevel(
+        cache, KeyPath{top::kLayouts, column_cache::kColumns}.Add(KeyPathView::At(table)).data(),
+        level.slot);
+    SlotCreateLevel(cache,
+                    KeyPath{top::kLayouts, column_cache::kHeads}.Add(KeyPathView::At(table)).data(),
+                    head.slot);
+    if (layout) PutNumber(head.slot, KeyPath{kStampId}.data(), stamp);
     uint16_t n = 0;
     ColumnWalk scan;
     const bool begun = BeginColumnWalk(d, table, 1, &scan);
@@ -102,8 +102,8 @@ uint32_t LayoutStamp(DocumentRecord* d, const uint8_t* layout) {
     PushCursor(kCheckCursor);
     const uint8_t directory[] = {4, 1, top::kLayouts, 1, column_cache::kHeads};
     LockHostKey(d->workingFile, directory, 0);
-    Path path = Under({top::kLayouts, column_cache::kHeads}, layout);
-    Append(path.data(), kStampKey);
+    KeyPath path{top::kLayouts, column_cache::kHeads};
+    path.Add(KeyPathView::At(layout)).Add(kStampId);
     const uint32_t stamp = GetNumber(d->workingFile, path.data());
     UnlockHostKey(d->workingFile, directory);
     PopCursor();
@@ -117,26 +117,24 @@ bool EnsureColumnLists(const ObjectSpecifier& s) {
     WorkSlot cache, heads;
     const uint8_t cacheKey[] = {2, 1, top::kColumnCache};
     SlotOpenLevel(d->scratchFile, cacheKey, cache.slot);
-    SlotOpenLevel(cache.slot, Under({top::kLayouts, column_cache::kHeads}, nullptr).data(),
-                  heads.slot);
+    SlotOpenLevel(cache.slot, KeyPath{top::kLayouts, column_cache::kHeads}.data(), heads.slot);
     // The list of all fields; its absence drops every table's list.
     bool allFields = true;
     if (!SlotKeyExists(heads.slot, kAllFieldsLayout)) {
         // A fresh walk: the search above moved the slot.
         WorkSlot walk;
-        SlotOpenLevel(cache.slot, Under({top::kLayouts, column_cache::kHeads}, nullptr).data(),
-                      walk.slot);
-        std::vector<Path> keys;
-        Path key{};
+        SlotOpenLevel(cache.slot, KeyPath{top::kLayouts, column_cache::kHeads}.data(), walk.slot);
+        std::vector<std::array<uint8_t, 256>> keys;
+        std::array<uint8_t, 256> key{};
         while (SlotNextKey(walk.slot, key.data())) keys.push_back(key);
-        for (const Path& k : keys) SlotDelete(heads.slot, k.data());
+        for (const auto& k : keys) SlotDelete(heads.slot, k.data());
         allFields = RebuildList(d, cache.slot, kAllFieldsLayout, false, 0);
     }
     if (!s.layoutKey[0] || !allFields) return allFields;
     const uint8_t* layout = s.layoutKey.data();
     const uint32_t stamp = LayoutStamp(d, layout);
-    Path cached = Under({}, layout);
-    Append(cached.data(), kStampKey);
+    KeyPath cached;
+    cached.Add(KeyPathView::At(layout)).Add(kStampId);
     bool found = false;
     const uint32_t cachedStamp = GetNumber(heads.slot, cached.data(), &found);
     if (found && cachedStamp == stamp) return true;
@@ -146,10 +144,11 @@ bool EnsureColumnLists(const ObjectSpecifier& s) {
 }
 
 void EnterColumnRecords(const ObjectSpecifier& s, Slot slot) {
-    SlotFindLevel(
-        s.document->scratchFile,
-        Under({top::kColumnCache, top::kLayouts, column_cache::kColumns}, TableKey(s)).data(),
-        slot);
+    SlotFindLevel(s.document->scratchFile,
+                  KeyPath{top::kColumnCache, top::kLayouts, column_cache::kColumns}
+                      .Add(KeyPathView::At(TableKey(s)))
+                      .data(),
+                  slot);
 }
 
 namespace columns {

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "app/records/field_refs.h"
-#include "slots/record_paths.h"
+#include "app/slots/key_paths.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ bool NextColumnObject(ColumnWalk* walk, uint8_t* fieldRef, ColumnObject* object,
     if (portal >= 0 && relation[0]) {
         uint8_t shown[kFieldObjectKeyRoom] = {};
         GetPortalRelation(all[portal], shown);
-        if (recordpaths::SameKey(relation, shown))
+        if (SameKey(relation, shown))
             *rowCount = PortalOptions(all[portal]) & kPortalShowsAllRows
                             ? kAllRelatedRows
                             : std::max<int32_t>(1, PortalRows(all[portal]));

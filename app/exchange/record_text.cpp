@@ -15,11 +15,11 @@
 #include "app/records/relation_table.h"
 #include "app/records/set_walks.h"
 #include "app/records/value_accessors.h"
+#include "app/slots/key_paths.h"
 #include "app/slots/work_slot.h"
 #include "app/support/memory_calls.h"
 #include "app/support/progress.h"
 #include "exchange/column_lists.h"
-#include "slots/record_paths.h"
 
 using columns::Column;
 
@@ -319,9 +319,9 @@ int16_t CopyTableOrRowAsText(DocumentRecord* d, bool wholeTable, Handle* text, i
         if (current)
             CopyCurrentRecordKey(current, s.recordKey.data());
         else
-            recordpaths::CopyKey(s.recordKey.data(), NoRecordKey);
+            CopyKey(s.recordKey, NoRecordKey);
     }
-    recordpaths::CopyKey(s.layoutKey.data(), d->currentLayoutKey.data());
+    CopyKey(s.layoutKey, d->currentLayoutKey.data());
     OSType type = kTextType;
     int16_t error = 0;
     GetObjectData(s, 0, 0, true, &type, text, length, &error);

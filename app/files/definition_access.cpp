@@ -64,7 +64,7 @@ void CopyKeyedDefinitions(slots::Slot file, slots::Slot fieldLevel) {
     uint8_t first[kReturnedKeyRoom + 1] = {};
     if (SlotFindLevel(file, kPrivilegeSets, sets) &&
         !SlotFindLevel(fieldLevel, kAccessEntries, probe) && SlotNextKey(sets, first))
-        SlotMakeCopyKey(sets, first, fieldLevel, kAccessEntries, false);
+        static_cast<void>(SlotMakeCopyKey(sets, first, fieldLevel, kAccessEntries, false));
     SlotFreeId(probe);
     SlotFreeId(sets);
 }

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "app/slots/catalog_ids.h"
-#include "slots/record_paths.h"
+#include "app/slots/key_paths.h"
 
 using namespace catalog;
 
@@ -103,7 +103,7 @@ int32_t ResolveLayoutKey(slots::Slot file, uint8_t* key) {
     int32_t position = 1;
     k[0] = 0;
     SlotCheckRootKey(order);
-    while (SlotNextKey(order, k.data()) && !recordpaths::SameKey(k.data(), key)) ++position;
+    while (SlotNextKey(order, k.data()) && !SameKey(k.data(), key)) ++position;
     SlotFreeId(order);
     return position;
 }

@@ -393,7 +393,7 @@ void UpdateLevelAcrossSlots(Slot a, Slot b, const uint8_t* key) {
         if (!same) {
             const bool copy = level || value.size() > slots::kPutValueMax;
             if (copy)
-                SlotMakeCopyKey(from.slot, sourceKey, to.slot, sourceKey, true);
+                static_cast<void>(SlotMakeCopyKey(from.slot, sourceKey, to.slot, sourceKey, true));
             else
                 SlotPutSized(to.slot, sourceKey, value);
             // The target walk goes on after the entry it holds: a put leaves

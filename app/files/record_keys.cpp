@@ -7,21 +7,12 @@
 #include "app/files/documents.h"
 #include "app/files/field_indexes.h"
 #include "app/slots/catalog_ids.h"
+#include "app/slots/key_paths.h"
 #include "files/sharing_state.h"
 
 using namespace catalog;
 
 namespace {
-
-// {K, record key}: a catalogue key followed by the record key's components.
-std::array<uint8_t, 256> Under(uint8_t id, const uint8_t* recordKey) {
-    std::array<uint8_t, 256> p{};
-    const uint8_t n = std::min<uint8_t>(recordKey[0], 253);
-    p[1] = 1, p[2] = id;
-    std::memcpy(&p[3], recordKey + 1, n);
-    p[0] = uint8_t(n + 2);
-    return p;
-}
 
 // Puts the record key into the file's list of all records, through the
 // document's list slot when it has one. A put leaves a slot's place good
@@ -40,7 +31,7 @@ void ListRecordKey(DocumentRecord* file, slots::Slot slot, const uint8_t* record
         file->allRecordsList = list;
     }
     if (list == slots::kNoSlot || SlotOpenNumber(list) != SlotOpenNumber(slot)) {
-        SlotPutKey(slot, Under(top::kAllRecords, recordKey).data());
+        SlotPutKey(slot, RecordPath(top::kAllRecords, recordKey).data());
         return;
     }
     SlotPutKey(list, recordKey);
@@ -63,8 +54,8 @@ void HostAddRecordKeys(slots::Slot slot, const uint8_t* levelKey, const uint8_t*
 
 bool HostDeleteRecordKeys(slots::Slot slot, const uint8_t* recordKey) {
     SlotUnInvertRecord(slot, recordKey);
-    SlotDelete(slot, Under(top::kAllRecords, recordKey).data());
-    const bool existed = SlotDeleteFound(slot, Under(top::kRecords, recordKey).data());
+    SlotDelete(slot, RecordPath(top::kAllRecords, recordKey).data());
+    const bool existed = SlotDeleteFound(slot, RecordPath(top::kRecords, recordKey).data());
     if (existed)
         if (DocumentRecord* file = sharing::gState.currentFile) --file->recordCount;
     return existed;

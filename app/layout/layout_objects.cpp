@@ -12,13 +12,11 @@
 #include "app/records/field_refs.h"
 #include "app/records/value_accessors.h"
 #include "app/slots/catalog_ids.h"
-#include "slots/record_paths.h"
+#include "app/slots/key_paths.h"
 
 using namespace catalog;
 
 namespace {
-
-using recordpaths::SameKey;
 
 // Graphic objects whose own key names a picture of the layout-picture kind.
 constexpr uint8_t kGraphicObject = 2;

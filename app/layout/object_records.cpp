@@ -8,7 +8,7 @@
 #include <cstring>
 #include <span>
 
-#include "app/support/pascal_strings.h"
+#include "app/slots/key_paths.h"
 
 namespace {
 
@@ -45,15 +45,15 @@ void ReadObjectAttributes(int16_t index, const LayoutObjectEntry& entry, uint8_t
 
 void GetFieldObjectKeys(const LayoutObjectEntry& entry, uint8_t* field, uint8_t* relation) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(&entry);
-    PStrCopyMax(bytes + kFieldObjectKeyAt, field, kFieldObjectKeyRoom);
-    PStrCopyMax(bytes + kFieldObjectRelationAt, relation, kFieldObjectKeyRoom);
+    CopyKey({field, kFieldObjectKeyRoom}, bytes + kFieldObjectKeyAt);
+    CopyKey({relation, kFieldObjectKeyRoom}, bytes + kFieldObjectRelationAt);
 }
 
 void SetFieldObjectKeys(LayoutObjectEntry* entry, const uint8_t* field, const uint8_t* relation) {
     auto* bytes = reinterpret_cast<uint8_t*>(entry);
     std::memset(bytes + kFieldObjectKeyAt, 0, 2 * kFieldObjectKeyRoom);
-    PStrCopyMax(field, bytes + kFieldObjectKeyAt, kFieldObjectKeyRoom);
-    PStrCopyMax(relation, bytes + kFieldObjectRelationAt, kFieldObjectKeyRoom);
+    CopyKey({bytes + kFieldObjectKeyAt, kFieldObjectKeyRoom}, field);
+    CopyKey({bytes + kFieldObjectRelationAt, kFieldObjectKeyRoom}, relation);
 }
 
 int16_t FieldRepetitionsShown(const LayoutObjectEntry& entry) {

@@ -23,15 +23,13 @@
 #include "app/records/window_services.h"
 #include "app/slots/catalog_ids.h"
 #include "app/slots/catalog_keys.h"
+#include "app/slots/key_paths.h"
 #include "app/slots/work_slot.h"
 #include "app/support/cursors.h"
-#include "slots/record_paths.h"
 
 using namespace catalog;
 
 namespace {
-
-using recordpaths::SameKey;
 
 using slots::kNoSlot;
 using slots::Slot;

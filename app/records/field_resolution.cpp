@@ -7,16 +7,10 @@
 #include "app/records/field_refs.h"
 #include "app/records/value_accessors.h"
 #include "app/slots/catalog_keys.h"
+#include "app/slots/key_paths.h"
 #include "records/relation_targets.h"
 
 namespace {
-
-template <size_t N>
-void CopyKey(const uint8_t* key, std::array<uint8_t, N>* out) {
-    const uint8_t n = std::min<uint8_t>(key[0], uint8_t(N - 1));
-    (*out)[0] = n;
-    std::memcpy(out->data() + 1, key + 1, n);
-}
 
 // With the parts in the record: the document holding the field, its
 // summary, and whether the repetition is one the field has.
@@ -45,12 +39,12 @@ bool Resolve(FieldRefRecord* ref, bool* relationMissing = nullptr) {
 bool ResolveFieldRefByParts(DocumentRecord* document, const uint8_t* relation, const uint8_t* field,
                             FieldRefRecord* ref) {
     ref->context = document;
-    CopyKey(relation, &ref->relationKey);
+    CopyKey(ref->relationKey, relation);
     uint8_t key[kFieldRefRoom];
     std::memcpy(key, field, field[0] + 1u);
     uint16_t repetition = 1;
     ParseRepetitionSuffix(key, &repetition);
-    CopyKey(key, &ref->fieldKey);
+    CopyKey(ref->fieldKey, key);
     ref->repetition = int16_t(repetition);
     return Resolve(ref);
 }
@@ -61,8 +55,8 @@ bool ResolveFieldRef(DocumentRecord* document, const uint8_t* qualified, FieldRe
     uint16_t repetition = 1;
     SplitFieldRef(key, relation, &repetition);
     ref->context = document;
-    CopyKey(relation, &ref->relationKey);
-    CopyKey(key, &ref->fieldKey);
+    CopyKey(ref->relationKey, relation);
+    CopyKey(ref->fieldKey, key);
     ref->repetition = int16_t(repetition);
     return Resolve(ref);
 }
@@ -70,8 +64,8 @@ bool ResolveFieldRef(DocumentRecord* document, const uint8_t* qualified, FieldRe
 bool ResolveFieldRefKeys(DocumentRecord* document, const uint8_t* relation, const uint8_t* field,
                          int16_t repetition, FieldRefRecord* ref, bool* relationMissing) {
     ref->context = document;
-    CopyKey(relation, &ref->relationKey);
-    CopyKey(field, &ref->fieldKey);
+    CopyKey(ref->relationKey, relation);
+    CopyKey(ref->fieldKey, field);
     ref->repetition = repetition;
     return Resolve(ref, relationMissing);
 }

@@ -18,18 +18,16 @@
 #include "app/records/stored_orders.h"
 #include "app/records/window_services.h"
 #include "app/slots/catalog_ids.h"
+#include "app/slots/key_paths.h"
 #include "app/slots/long_value_slots.h"
 #include "app/slots/typed_slots.h"
 #include "app/slots/work_slot.h"
 #include "app/support/cursors.h"
 #include "app/support/memory_calls.h"
-#include "slots/record_paths.h"
 
 using namespace catalog;
 
 namespace {
-
-using recordpaths::SameKey;
 
 using slots::kNoSlot;
 using slots::Slot;
@@ -93,10 +91,6 @@ bool SameKeyInRoom(const uint8_t* stored, size_t room, const uint8_t* key) {
     return stored[0] < room && SameKey(stored, key);
 }
 
-void CopyKey(const uint8_t* key, uint8_t* out) {
-    std::memcpy(out, key, key[0] + 1u);
-}
-
 // Whether the new class and type would break a summary of that kind that
 // uses the field first (or second).
 bool BreaksSummary(uint8_t kind, bool first, uint8_t newClass, uint8_t newType) {
@@ -156,7 +150,7 @@ bool FindFieldUser(DocumentRecord* d, const uint8_t* f, uint8_t newClass, uint8_
     uint8_t x[kReturnedKeyRoom + 1] = {};
     while (SlotNextKey(fields.slot, x))
         if (FieldUses(d, x, f, newClass, newType, flags)) {
-            CopyKey(x, user);
+            CopyKey(PathRoom(user), x);
             return true;
         }
     return false;
@@ -169,7 +163,7 @@ bool FindRelationshipUser(DocumentRecord* d, const uint8_t* f, uint8_t* user) {
     RelationshipRecord record{};
     while (NextRelationship(d, &index, &target, key, &record)) {
         if (SameKeyInRoom(record.matchHere, relations::kKeyRoom, f)) {
-            CopyKey(key, user);
+            CopyKey(PathRoom(user), key);
             return true;
         }
     }
@@ -254,7 +248,7 @@ bool FindScriptUser(DocumentRecord* d, const uint8_t* f, uint8_t* user) {
         uint8_t step[kFileSpecRecordSize] = {};
         while (SlotNextFixed(steps.slot, key, step)) {
             if (StepUses(script.slot, step, f)) {
-                CopyKey(id, user);
+                CopyKey(PathRoom(user), id);
                 return true;
             }
             std::memset(step, 0, sizeof step);

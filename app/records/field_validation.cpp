@@ -18,8 +18,8 @@
 #include "app/records/value_lists.h"
 #include "app/slots/catalog_ids.h"
 #include "app/slots/catalog_keys.h"
+#include "app/slots/key_paths.h"
 #include "app/support/memory_calls.h"
-#include "slots/record_paths.h"
 
 using namespace catalog;
 
@@ -229,8 +229,7 @@ bool ValidationValueHook(RelationInstance*, FieldRefRecord* ref, FieldValueAcces
                          int16_t* error) {
     const FieldRefRecord* own = g_hook.ref;
     if (!own || ref->resolved != own->resolved ||
-        !recordpaths::SameKey(ref->fieldKey.data(), own->fieldKey.data()) ||
-        ref->repetition != own->repetition)
+        !SameKey(ref->fieldKey.data(), own->fieldKey.data()) || ref->repetition != own->repetition)
         return true;
     *error = CopyValueAccessor(*g_hook.value, value) ? 0 : 2;
     return false;

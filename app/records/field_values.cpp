@@ -2,6 +2,7 @@
 #include "app/records/field_values.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "app/files/level_transfer.h"
@@ -18,18 +19,15 @@
 #include "app/records/set_walks.h"
 #include "app/slots/catalog_ids.h"
 #include "app/slots/catalog_keys.h"
+#include "app/slots/key_paths.h"
 #include "app/slots/long_value_slots.h"
 #include "app/slots/scan_slots.h"
 #include "app/support/memory_calls.h"
 #include "app/support/stack_reserve.h"
-#include "slots/record_paths.h"
 
 using namespace catalog;
 
 namespace {
-
-using recordpaths::Append;
-using recordpaths::SameKey;
 
 using slots::kNoSlot;
 using slots::Slot;
@@ -41,20 +39,9 @@ constexpr uint8_t kLongValueMark = 2;
 constexpr int16_t kNoSummaryScan = -1;
 // Beside a styled value's key: its style runs and its paragraph styles
 // (outside every serial class, so never a field's key).
-constexpr uint8_t kStyleRunsKey[] = {3, 2, 0xFF, 0x00};
-constexpr uint8_t kParagraphsKey[] = {3, 2, 0xFF,
-                                      0x01};  // the byte after an empty value: a sub-level
-
-// K5 followed by the record's key.
-void RecordPath(const uint8_t* key, uint8_t* path) {
-    path[0] = 0;
-    const uint8_t k5[] = {2, 1, top::kRecords};
-    Append(path, k5);
-    Append(path, key);
-}
-void RecordPath(const RelationInstance* r, uint8_t* path) {
-    RecordPath(r->recordKey.data(), path);
-}
+constexpr std::array<uint8_t, 2> kStyleRunsKey = {0xFF, 0x00};
+constexpr std::array<uint8_t, 2> kParagraphsKey = {
+    0xFF, 0x01};  // the byte after an empty value: a sub-level
 
 // Sizes the handle to hold the bytes (made when none); false without memory.
 bool PutIntoHandle(Handle* h, const uint8_t* bytes, uint32_t n, bool exact) {
@@ -72,9 +59,9 @@ bool PutIntoHandle(Handle* h, const uint8_t* bytes, uint32_t n, bool exact) {
 // The style runs and paragraph styles of a long value, beside it under
 // the value key followed by FF00 and FF01.
 void ReadStyles(DocumentRecord* d, Slot s, const uint8_t* key, FieldValueAccessor* a) {
-    uint8_t path[256] = {};
-    Append(path, key);
-    Append(path, kStyleRunsKey);
+    KeyPath runsPath;
+    runsPath.Add(KeyPathView::At(key)).Add(kStyleRunsKey);
+    const uint8_t* path = runsPath.data();
     int32_t length = 0;
     a->styleWord = kNoStyleWord;
     if (SlotKeyExists(s, path) && SlotBigGet(s, path, &a->styleRuns, &length) && length >= 2) {
@@ -86,9 +73,9 @@ void ReadStyles(DocumentRecord* d, Slot s, const uint8_t* key, FieldValueAccesso
         a->styleRuns = nullptr;
     }
     if ((a->styleWord >> 8) == 0) return;
-    path[0] = 0;
-    Append(path, key);
-    Append(path, kParagraphsKey);
+    KeyPath paragraphsPath;
+    paragraphsPath.Add(KeyPathView::At(key)).Add(kParagraphsKey);
+    path = paragraphsPath.data();
     if (!(SlotKeyExists(s, path) && SlotBigGet(s, path, &a->paragraphs, &length)) &&
         a->paragraphs) {
         DisposeHandle(a->paragraphs);
@@ -251,8 +238,8 @@ int16_t GetSummaryFieldValue(RelationInstance* r, FieldRefRecord* ref, int16_t p
 
 bool FindRecordNode(RelationInstance* r, Slot n, uint8_t forceCopy) {
     DocumentRecord* d = r->document;
-    uint8_t path[256];
-    RecordPath(r, path);
+    const KeyPath recordPath = RecordPath(r->recordKey.data());
+    const uint8_t* path = recordPath.data();
     const auto look = [&](Slot file) {
         return n == kNoSlot ? SlotKeyExists(file, path) : SlotFindLevel(file, path, n);
     };
@@ -305,9 +292,7 @@ void PurgeRecordCache(DocumentRecord* d) {
 
 void DropCachedRecordNode(DocumentRecord* d, const uint8_t* key) {
     if (d->perUserFile != d->workingFile) {
-        uint8_t path[256];
-        RecordPath(key, path);
-        SlotDelete(d->perUserFile, path);
+        SlotDelete(d->perUserFile, RecordPath(key).data());
     }
     ForgetRecordNodeSlots(d, key);
 }

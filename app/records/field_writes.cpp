@@ -14,10 +14,10 @@
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
 #include "app/records/window_services.h"
+#include "app/slots/key_paths.h"
 #include "app/slots/long_value_slots.h"
 #include "app/support/errors.h"
 #include "app/support/memory_calls.h"
-#include "slots/record_paths.h"
 
 namespace {
 
@@ -55,14 +55,13 @@ void SaveEntry(Slot node, const uint8_t* key, Slot revert) {
     } else if (value[0] != 0) {
         ReportFileAlert(SlotPutSized(revert, key, {value + 1, value[0]}), node);
     } else {
-        SlotMakeCopyKey(node, key, revert, key, false);
+        static_cast<void>(SlotMakeCopyKey(node, key, revert, key, false));
     }
 }
 
 void PutStyles(Slot node, const uint8_t* key, const uint8_t* suffix, Handle styles) {
-    recordpaths::Path path{};
-    recordpaths::Append(path.data(), key);
-    recordpaths::Append(path.data(), suffix);
+    KeyPath path;
+    path.Add(KeyPathView::At(key)).Add(KeyPathView::At(suffix));
     SlotBigPut(node, path.data(), styles, int32_t(GetHandleSize(styles)));
 }
 
@@ -278,7 +277,7 @@ void RestoreFieldValue(RelationInstance* r, Slot revert, Slot node, Slot, const 
         ReadObjectKey(revert, key, restored);
         // The object the field held before its change gave up this use when
         // the field changed: the restored reference takes it back.
-        if (!recordpaths::SameKey(current, restored)) {
+        if (!SameKey(current, restored)) {
             if (current[0]) ReleaseObjectUse(d, objects::kContainer, current);
             if (restored[0]) AddObjectUse(d, objects::kContainer, restored);
         }
@@ -286,7 +285,7 @@ void RestoreFieldValue(RelationInstance* r, Slot revert, Slot node, Slot, const 
     if (IsEmptyEntry(revert, key))
         SlotDelete(node, key);
     else
-        SlotMakeCopyKey(revert, key, node, key, true);
+        static_cast<void>(SlotMakeCopyKey(revert, key, node, key, true));
 }
 
 // ---- Containers -------------------------------------------------------------------------
@@ -299,7 +298,7 @@ int16_t SetContainerReference(RelationInstance* r, FieldRefRecord* ref, const ui
         uint8_t previous[256];
         ReadObjectKey(node, key, previous);
         const bool clear = !name || name[0] == 0;
-        const bool same = !clear && recordpaths::SameKey(previous, name);
+        const bool same = !clear && SameKey(previous, name);
         if (clear) {
             SlotDelete(node, key);
         } else {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -194,10 +195,11 @@ namespace objstore {
 
 void OpenLevels(Slot file, const uint8_t* path) {
     WorkSlot level;
-    Path prefix;
-    for (size_t at = 1; at < size_t(path[0]) + 1; at += size_t(path[at]) + 1) {
-        std::memcpy(prefix.b.data() + 1 + prefix.b[0], path + at, size_t(path[at]) + 1);
-        prefix.b[0] = uint8_t(prefix.b[0] + path[at] + 1);
+    const std::optional<KeyPathView> levels = KeyPathView::At(path);
+    if (!levels) return;
+    KeyPath prefix;
+    for (const std::span<const uint8_t> key : levels->segments()) {
+        prefix.Add(key);
         SlotOpenLevel(file, prefix.data(), level.slot);
     }
 }

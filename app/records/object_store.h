@@ -9,9 +9,9 @@
 #include "app/files/documents.h"
 #include "app/files/host_locks.h"
 #include "app/records/named_objects.h"
+#include "app/slots/key_paths.h"
 #include "app/slots/slots.h"
 #include "app/slots/work_slot.h"
-#include "slots/record_paths.h"
 
 namespace objstore {
 
@@ -24,23 +24,24 @@ constexpr uint8_t kObjectsId = 5;  // P/K5: the objects
 constexpr uint8_t kNamesId = 31;   // P/K31: the display names
 constexpr int16_t kBusyCursor = 5;
 
-// A key path being built: the segments of each part appended in turn.
-struct Path {
-    std::array<uint8_t, 256> b{};
+// A key path being built: catalogue keys and the segments of stored paths
+// (length byte first) appended in turn.
+struct Path : KeyPath {
     Path& Add(const uint8_t* path) {
-        recordpaths::Append(b.data(), path);
+        KeyPath::Add(KeyPathView::At(path));
         return *this;
     }
     Path& Catalog(uint8_t id) {
-        const uint8_t key[3] = {2, 1, id};
-        return Add(key);
+        KeyPath::Add(id);
+        return *this;
     }
-    const uint8_t* data() const { return b.data(); }
 };
 
 inline Path Prefix(uint8_t kind) {
+    uint8_t prefix[3];
+    GetNameIndexPrefix(kind, prefix);
     Path p;
-    GetNameIndexPrefix(kind, p.b.data());
+    p.Add(prefix);
     return p;
 }
 // P/Kid.

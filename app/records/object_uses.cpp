@@ -59,7 +59,7 @@ void CopyObjectsOfLevel(uint8_t kind, Slot source, Slot target) {
             OpenLevels(target, filed.data());
             SlotPutKey(target, filed.Add(name.data()).data());
         }
-        SlotMakeCopy(source, target, ObjectPath(kind, name.data()).data());
+        static_cast<void>(SlotMakeCopy(source, target, ObjectPath(kind, name.data()).data()));
         if (kind == objects::kLayoutPicture) {
             // The clone has no records: only its layouts use the picture.
             entry.useCount = entry.layoutUseCount;

@@ -18,18 +18,16 @@
 #include "app/records/window_services.h"
 #include "app/slots/catalog_ids.h"
 #include "app/slots/catalog_keys.h"
+#include "app/slots/key_paths.h"
 #include "app/slots/long_value_slots.h"
 #include "app/slots/scan_slots.h"
 #include "app/support/cursors.h"
 #include "app/support/errors.h"
-#include "slots/record_paths.h"
 
 using namespace catalog;
 
 namespace {
 
-using recordpaths::Path;
-using recordpaths::Under;
 using slots::kNoSlot;
 using slots::Slot;
 
@@ -42,14 +40,10 @@ const uint8_t kLevelEnd[] = {2, 1, kPastLast};
 
 // The path with the key appended, and a counted NUL when asked (which
 // makes the key a level of its own).
-Path Joined(const uint8_t* path, const uint8_t* key, bool asLevel) {
-    Path p{};
-    recordpaths::Append(p.data(), path);
-    recordpaths::Append(p.data(), key);
-    if (asLevel) {
-        const uint8_t nul[] = {1, 0};
-        recordpaths::Append(p.data(), nul);
-    }
+KeyPath Joined(const uint8_t* path, const uint8_t* key, bool asLevel) {
+    KeyPath p;
+    p.Add(KeyPathView::At(path)).Add(KeyPathView::At(key));
+    if (asLevel) p.EndEmpty();
     return p;
 }
 
@@ -65,7 +59,7 @@ void EnterNewRecord(RelationInstance* r, const uint8_t* key) {
     ++RecordsInEdit;
     r->editDepth = 1;
     r->editable = 1;
-    recordpaths::CopyKey(r->recordKey.data(), key);
+    CopyKey(r->recordKey, key);
 }
 
 // The key behind the last key of the level (the first before catalogue key
@@ -83,7 +77,7 @@ void NextLevelKey(Slot levelSlot, const uint8_t* path, uint8_t* key) {
     SlotFreeId(walk);
     if (!found) last[0] = 2, last[1] = 1, last[2] = 0;
     IncrementSerialValue(last);
-    recordpaths::CopyKey(key, last);
+    CopyKey(PathRoom(key), last);
 }
 
 // Inserts the key behind the instance's current record in the set's sorted
@@ -124,7 +118,7 @@ int16_t CreateStoredRecord(RelationInstance** instance, uint8_t duplicate) {
     RequestNewObjectLock(d->workingFile, none, id, nullptr);
     uint8_t key[256] = {};
     KeyFromComponent(id, key);
-    const Path path = Under({top::kRecords}, key);
+    const KeyPath path = RecordPath(top::kRecords, key);
     RelationInstance* clone = nullptr;
     if (id[0] == 0 || (duplicate && !CloneRelationInstance(r, 1, &clone))) {
         // Nothing of the unused key stays: the host deletes it again.
@@ -145,7 +139,7 @@ int16_t CreateStoredRecord(RelationInstance** instance, uint8_t duplicate) {
     int32_t position = sorted ? InsertSorted(r, order, key) : 0;
 
     uint8_t previous[256];
-    recordpaths::CopyKey(previous, r->recordKey.data());
+    CopyKey(previous, r->recordKey.data());
     EnterNewRecord(r, key);
     r->editCopyTaken = 1;
     r->isNew = 1;
@@ -153,15 +147,14 @@ int16_t CreateStoredRecord(RelationInstance** instance, uint8_t duplicate) {
     AdjustPositions(d, level, position, 1, r->requestMode, 0);
     r->position = position;
     if (!r->directMode)
-        SlotPutKey(d->scratchFile,
-                   Joined(Under({top::kRecords}, nullptr).data(), key, true).data());
+        SlotPutKey(d->scratchFile, Joined(KeyPath{top::kRecords}.data(), key, true).data());
     if (d->perUserFile != d->workingFile)
-        SlotPutKey(d->perUserFile, Under({top::kAllRecords}, key).data());
-    if (recordpaths::SameKey(level, kAllRecords)) {
+        SlotPutKey(d->perUserFile, RecordPath(top::kAllRecords, key).data());
+    if (SameKey(level, kAllRecords)) {
         if (!sorted) r->position = d->recordCount;
     } else {
         SlotPutKey(r->levelSlot, Joined(level, key, false).data());
-        if (recordpaths::SameKey(level, kFoundSet)) {
+        if (SameKey(level, kFoundSet)) {
             ++d->foundCount;
             if (!sorted) r->position = d->foundCount;
         } else if (!sorted) {
@@ -185,7 +178,7 @@ int16_t CreateStoredRecord(RelationInstance** instance, uint8_t duplicate) {
     }
     if (r->directMode) ReleaseHostLock(d->workingFile, path.data());
     if (!(d->privileges & kPrivilegeEdit))
-        SlotPutKey(d->scratchFile, Under({scratch::kCreatedWithoutEdit}, key).data());
+        SlotPutKey(d->scratchFile, RecordPath(scratch::kCreatedWithoutEdit, key).data());
     PopCursor();
     return 0;
 }
@@ -196,10 +189,10 @@ int16_t CreateInlineRecord(RelationInstance** instance, uint8_t duplicate) {
     const uint8_t* level = r->levelPath.data();
     uint8_t key[256] = {};
     int32_t position = 0;
-    if (recordpaths::SameKey(level, kRequestLevel)) {
+    if (SameKey(level, kRequestLevel)) {
         Slot counter = kNoSlot;
         NewSlot(&counter);
-        SlotOpenLevel(d->writableFile, Under({top::kFindRequests}, nullptr).data(), counter);
+        SlotOpenLevel(d->writableFile, KeyPath{top::kFindRequests}.data(), counter);
         NextSerialNumber(counter, key);
         SlotFreeId(counter);
         position = ++d->requestCount;
@@ -209,7 +202,7 @@ int16_t CreateInlineRecord(RelationInstance** instance, uint8_t duplicate) {
     RelationInstance* clone = nullptr;
     if (duplicate && !CloneRelationInstance(r, 1, &clone)) return -1;
     uint8_t previous[256];
-    recordpaths::CopyKey(previous, r->recordKey.data());
+    CopyKey(previous, r->recordKey.data());
     EnterNewRecord(r, key);
     SlotPutKey(r->levelSlot, Joined(level, key, true).data());
     if (r->notifyWindows) Windows().InvalidateFieldInWindow(d, previous, 0, 0, 0);
@@ -292,22 +285,22 @@ void CopyRecordContents(RelationInstance* source, RelationInstance* copy) {
 // ---- Temporary lists ----------------------------------------------------------------------
 
 void NewTempList(DocumentRecord* d, uint8_t* path, Slot slot) {
-    SlotOpenLevel(d->scratchFile, Under({scratch::kTempLists}, nullptr).data(), slot);
+    SlotOpenLevel(d->scratchFile, KeyPath{scratch::kTempLists}.data(), slot);
     uint8_t serial[256] = {};
     NextSerialNumber(slot, serial);
-    const Path p = Under({scratch::kTempLists}, serial);
-    recordpaths::CopyKey(path, p.data());
+    const KeyPath p = RecordPath(scratch::kTempLists, serial);
+    CopyKey(PathRoom(path), p.data());
     SlotCreateLevel(d->scratchFile, path, slot);
 }
 
 void NewObjectScanLevel(DocumentRecord* d, uint8_t* path) {
     Slot slot = kNoSlot;
     NewSlot(&slot);
-    SlotOpenLevel(d->scratchFile, Under({scratch::kObjectScans}, nullptr).data(), slot);
+    SlotOpenLevel(d->scratchFile, KeyPath{scratch::kObjectScans}.data(), slot);
     uint8_t serial[256] = {};
     NextSerialNumber(slot, serial);
-    const Path p = Under({scratch::kObjectScans}, serial);
-    recordpaths::CopyKey(path, p.data());
+    const KeyPath p = RecordPath(scratch::kObjectScans, serial);
+    CopyKey(PathRoom(path), p.data());
     SlotCreateLevel(d->scratchFile, path, slot);
     SlotFreeId(slot);
 }

@@ -17,18 +17,16 @@
 #include "app/records/set_walks.h"
 #include "app/records/window_services.h"
 #include "app/slots/catalog_ids.h"
+#include "app/slots/key_paths.h"
 #include "app/slots/long_value_slots.h"
 #include "app/slots/work_slot.h"
 #include "app/support/cursors.h"
 #include "app/support/progress.h"
-#include "slots/record_paths.h"
 
 using namespace catalog;
 
 namespace {
 
-using recordpaths::Path;
-using recordpaths::Under;
 using slots::kNoSlot;
 using slots::Slot;
 
@@ -93,7 +91,7 @@ void ForEachCascade(DocumentRecord* d, F f) {
 // become "none".
 void ForgetDeletedKeys(DocumentRecord* d, bool all) {
     for (auto* key : {&d->lastRecordKey, &d->previousRecordKey}) {
-        const Path listed = Under({top::kAllRecords}, key->data());
+        const KeyPath listed = RecordPath(top::kAllRecords, key->data());
         if (all || !SlotKeyExists(LevelSlotFor(d, kAllRecords), listed.data()))
             std::memcpy(key->data(), NoRecordKey, sizeof NoRecordKey);
     }
@@ -123,7 +121,7 @@ int16_t DeleteCurrentRecord(RelationInstance* r) {
         while (r->editDepth != 0) EndRecordEdit(r);
     }
     SlotDelete(d->scratchFile, kMarked);
-    SlotPutKey(d->scratchFile, Under({scratch::kMarked}, r->recordKey.data()).data());
+    SlotPutKey(d->scratchFile, RecordPath(scratch::kMarked, r->recordKey.data()).data());
     int32_t count = 0;
     return DeleteRecordSet(d, kMarked, &count, 1);
 }
@@ -181,8 +179,8 @@ bool PrepareDelete(DocumentRecord* d, const uint8_t* path, uint8_t* cascade, Del
     }
     WorkSlot marks;
     SlotOpenLevel(d->scratchFile, kMarked, marks.slot);
-    const bool all = recordpaths::SameKey(path, kAllRecords);
-    const bool marking = !recordpaths::SameKey(path, kMarked);
+    const bool all = SameKey(path, kAllRecords);
+    const bool marking = !SameKey(path, kMarked);
     int32_t count = 0;
     if (all && !cascades && !SeparateList(d)) {
         count = d->recordCount;
@@ -230,7 +228,7 @@ bool CollectRelatedForDelete(DocumentRecord* d, DocumentRecord* t, const uint8_t
                 return false;
             }
             ForEachKey(related->levelSlot, related->levelPath.data(), [&](const uint8_t* k) {
-                const Path mark = Under({scratch::kMarked}, k);
+                const KeyPath mark = RecordPath(scratch::kMarked, k);
                 if (SlotKeyExists(t->scratchFile, mark.data())) return true;
                 SlotPutKey(t->scratchFile, mark.data());
                 if (!any) NewTempList(t, marked, list.slot);
@@ -266,8 +264,7 @@ void DeleteMarkedRecords(DocumentRecord* d, DeleteJob* job, uint8_t skip) {
             if (OpenRelationInstance(d, nullptr, kMarked, 0, &r)) {
                 if (d->backupDeletedRecords) {
                     NewSlot(&job->backupSlot);
-                    SlotOpenLevel(d->databaseFile,
-                                  Under({kBackupId1, kBackupDeletedId2}, nullptr).data(),
+                    SlotOpenLevel(d->databaseFile, KeyPath{kBackupId1, kBackupDeletedId2}.data(),
                                   job->backupSlot);
                     job->backupValid = 1;
                 }
@@ -307,17 +304,18 @@ void DeleteMarkedRecords(DocumentRecord* d, DeleteJob* job, uint8_t skip) {
     if (d->recordCount == 0) ClearRelatedCache(d);
     SlotDelete(d->scratchFile, kMarked);
     d->deletingAllRecords = 0;
-    SlotDelete(d->scratchFile, Under({scratch::kTempLists}, nullptr).data());
+    SlotDelete(d->scratchFile, KeyPath{scratch::kTempLists}.data());
 }
 
 int16_t DeleteOneRecord(RelationInstance* r, DeleteJob* job) {
     DocumentRecord* d = r->document;
     const uint8_t* key = r->recordKey.data();
-    recordpaths::CopyKey(job->lastKey.data(), key);
-    const Path path = Under({top::kRecords}, key);
+    CopyKey(job->lastKey, key);
+    const KeyPath path = RecordPath(top::kRecords, key);
     if (!RequestHostLock(d->workingFile, path.data(), kLockExclusive)) return kRecordInUse;
     if (job->backupValid && !IsGuestFile(d))
-        SlotMakeCopyKey(d->workingFile, path.data(), job->backupSlot, path.data(), false);
+        static_cast<void>(
+            SlotMakeCopyKey(d->workingFile, path.data(), job->backupSlot, path.data(), false));
     // The record's containers give up their uses before its node goes.
     if (d->hasContainerFields) {
         WorkSlot node;
@@ -327,8 +325,8 @@ int16_t DeleteOneRecord(RelationInstance* r, DeleteJob* job) {
     const int32_t countBefore = d->recordCount;
     bool deleted = RequestDeleteRecordLock(d->workingFile, path.data(), 0);
     if (SeparateList(d)) {
-        SlotDelete(d->perUserFile, Under({top::kAllRecords}, key).data());
-        const Path state = Under({scratch::kRecordStates}, key);
+        SlotDelete(d->perUserFile, RecordPath(top::kAllRecords, key).data());
+        const KeyPath state = RecordPath(scratch::kRecordStates, key);
         uint8_t value[256] = {};
         if (SlotGet(d->scratchFile, state.data(), value) && value[0] >= 1) {
             if (value[1] == kNeverStored) deleted = false;
@@ -341,14 +339,14 @@ int16_t DeleteOneRecord(RelationInstance* r, DeleteJob* job) {
     if (deleted) {
         // A file of this copy is counted down by its own host handler.
         if (d->recordCount == countBefore) --d->recordCount;
-        if (SlotDeleteFound(d->writableFile, Under({top::kFoundSet}, key).data()))
+        if (SlotDeleteFound(d->writableFile, RecordPath(top::kFoundSet, key).data()))
             --d->foundCount;
         else
             sorted = false;
     }
     if (job->otherDocument) RevalidateDocumentRecord(d, key, sorted ? 1 : 0, 0);
     if (!(d->privileges & kPrivilegeEdit))
-        SlotDelete(d->scratchFile, Under({scratch::kCreatedWithoutEdit}, key).data());
+        SlotDelete(d->scratchFile, RecordPath(scratch::kCreatedWithoutEdit, key).data());
     if (deleted) {
         ForgetRelatedSetsOf(d, key);
         Plugins().SendPluginEvent(kPluginRecordsDeleted, d, key);
@@ -359,20 +357,19 @@ int16_t DeleteOneRecord(RelationInstance* r, DeleteJob* job) {
 void DeleteAllRecords(DocumentRecord* d) {
     PushCursor(kBusyCursor);
     const Slot first = d->workingFile;
-    SlotDelete(first, Under({top::kIndexes}, nullptr).data());
-    const uint8_t nul[] = {1, 0};
+    SlotDelete(first, KeyPath{top::kIndexes}.data());
     for (const uint8_t id : {top::kAllRecords, top::kRecords}) {
-        SlotDelete(first, Under({id}, nullptr).data());
-        SlotPutKey(first, Under({id}, nul).data());
+        SlotDelete(first, KeyPath{id}.data());
+        SlotPutKey(first, KeyPath{id}.EndEmpty().data());
     }
-    SlotDelete(d->writableFile, Under({top::kFoundSet}, nullptr).data());
-    SlotDelete(d->scratchFile, Under({top::kRecords}, nullptr).data());
-    SlotDelete(first, Under({0}, nullptr).data());  // the record-key counter
+    SlotDelete(d->writableFile, KeyPath{top::kFoundSet}.data());
+    SlotDelete(d->scratchFile, KeyPath{top::kRecords}.data());
+    SlotDelete(first, KeyPath{kCounter}.data());  // the record-key counter
     d->recordCount = 0;
     d->foundCount = 0;
     ForgetDeletedKeys(d, true);
     if (RelationInstance* main = MainInstanceOf(d)) {
-        recordpaths::CopyKey(main->recordKey.data(), NoRecordKey);
+        CopyKey(main->recordKey, NoRecordKey);
         SetRelationLevelPath(main, kAllRecords);
     }
     Calc().InvalidateSummaries(d);
@@ -387,11 +384,10 @@ void DeleteAllRecords(DocumentRecord* d) {
 
 int16_t DeleteInlineRecord(RelationInstance* r) {
     while (r->editDepth != 0) EndRecordEdit(r);
-    Path path{};
-    recordpaths::Append(path.data(), r->levelPath.data());
-    recordpaths::Append(path.data(), r->recordKey.data());
+    KeyPath path;
+    path.Add(KeyPathView::At(r->levelPath.data())).Add(KeyPathView::At(r->recordKey.data()));
     SlotDelete(r->levelSlot, path.data());
     const uint8_t requests[] = {4, 1, top::kFindRequests, 1, kind::kItems};
-    if (recordpaths::SameKey(r->levelPath.data(), requests)) --r->document->requestCount;
+    if (SameKey(r->levelPath.data(), requests)) --r->document->requestCount;
     return 0;
 }

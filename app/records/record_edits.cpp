@@ -16,23 +16,17 @@
 #include "app/records/relationships.h"
 #include "app/records/window_services.h"
 #include "app/slots/catalog_ids.h"
+#include "app/slots/key_paths.h"
 #include "app/slots/long_value_slots.h"
-#include "slots/record_paths.h"
 
 using namespace catalog;
 
 namespace {
 
-using recordpaths::Path;
-using recordpaths::Under;
 using slots::kNoSlot;
 using slots::Slot;
 
 // Backups of changed records in the second slot.
-
-Path RecordPath(const RelationInstance* r) {
-    return Under({top::kRecords}, r->recordKey.data());
-}
 
 // The file holding the revert buffer: the fifth slot for find requests.
 Slot RevertFile(const RelationInstance* r) {
@@ -55,7 +49,7 @@ void RecalcList(RelationInstance* r, uint8_t listId) {
 RelationInstance* ModifiedPeer(RelationInstance* r) {
     for (RelationInstance* o = r->document->instances; o; o = o->next)
         if (o != r && o->requestMode == r->requestMode && o->editDepth != 0 && o->modified &&
-            recordpaths::SameKey(o->recordKey.data(), r->recordKey.data()))
+            SameKey(o->recordKey.data(), r->recordKey.data()))
             return o;
     return nullptr;
 }
@@ -65,9 +59,9 @@ RelationInstance* ModifiedPeer(RelationInstance* r) {
 bool RecordIsEditable(DocumentRecord* d, const uint8_t* key, uint16_t options) {
     if (d->readOnly) return false;
     if (d->privileges & kPrivilegeEdit) return true;
-    if (SlotKeyExists(d->scratchFile, Under({scratch::kCreatedWithoutEdit}, key).data()))
+    if (SlotKeyExists(d->scratchFile, RecordPath(scratch::kCreatedWithoutEdit, key).data()))
         return true;
-    return recordpaths::SameKey(key, NoRecordKey) && (d->privileges & kPrivilegeCreate) &&
+    return SameKey(key, NoRecordKey) && (d->privileges & kPrivilegeCreate) &&
            (options & relations::kAllowCreation);
 }
 
@@ -92,7 +86,7 @@ int16_t BeginRecordEdit(RelationInstance* r, uint8_t nest) {
         return CreateRelatedRecord(r);
     DocumentRecord* d = r->document;
     r->editable = RecordIsEditable(d, r->recordKey.data(), r->relationFlags) ? 1 : 0;
-    const Path path = RecordPath(r);
+    const KeyPath path = RecordPath(r->recordKey.data());
     r->editOwner = nullptr;
     // Another instance of this copy editing the record holds its lock and
     // its working copy: the edit joins it (the host would grant this copy a
@@ -158,7 +152,7 @@ void EndRecordEdit(RelationInstance* r) {
 
 void CommitRecordChanges(RelationInstance* r) {
     DocumentRecord* d = r->document;
-    const Path path = RecordPath(r);
+    const KeyPath path = RecordPath(r->recordKey.data());
     if (r->editCopyTaken) {
         if (r->dependentsPending) RecalcList(r, dependencies::kAnyChange);
         if (r->modified) {
@@ -213,7 +207,8 @@ int16_t RevertRecordEdit(RelationInstance* r) {
         // left where the writes put them.
         Slot revert = kNoSlot, node = kNoSlot;
         NewSlot(&revert);
-        const Path saved = Under({top::kDocument, document::kSavedValues}, r->recordKey.data());
+        const KeyPath saved = KeyPath{top::kDocument, document::kSavedValues}.Add(
+            KeyPathView::At(r->recordKey.data()));
         if (SlotFindLevel(RevertFile(r), saved.data(), revert) && OpenRecordNode(r, 0, &node)) {
             uint8_t key[kReturnedKeyRoom + 1] = {};
             while (SlotNextKey(revert, key)) RestoreFieldValue(r, revert, node, kNoSlot, key);
@@ -249,9 +244,12 @@ void AddRevertKey(RelationInstance* r, const uint8_t* key) {
 void BackupRecord(RelationInstance* r) {
     DocumentRecord* d = r->document;
     if (!d->backupChangedRecords) return;
-    const Path from = Under({top::kDocument, document::kSavedValues}, r->recordKey.data());
-    const Path to = Under({top::kFields, fields::kChangedRecordBackups}, r->recordKey.data());
-    SlotMakeCopyKey(RevertFile(r), from.data(), d->databaseFile, to.data(), false);
+    const KeyPath from =
+        KeyPath{top::kDocument, document::kSavedValues}.Add(KeyPathView::At(r->recordKey.data()));
+    const KeyPath to = KeyPath{top::kFields, fields::kChangedRecordBackups}.Add(
+        KeyPathView::At(r->recordKey.data()));
+    static_cast<void>(
+        SlotMakeCopyKey(RevertFile(r), from.data(), d->databaseFile, to.data(), false));
 }
 
 void BumpModCount(RelationInstance* r) {
@@ -269,6 +267,7 @@ void BumpModCount(RelationInstance* r) {
 
 void DiscardRevertBuffer(RelationInstance* r) {
     ReleaseRecordNodeSlots(r, 0);
-    SlotDelete(RevertFile(r),
-               Under({top::kDocument, document::kSavedValues}, r->recordKey.data()).data());
+    SlotDelete(RevertFile(r), KeyPath{top::kDocument, document::kSavedValues}
+                                  .Add(KeyPathView::At(r->recordKey.data()))
+                                  .data());
 }

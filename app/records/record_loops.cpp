@@ -11,15 +11,13 @@
 #include "app/records/set_walks.h"
 #include "app/records/window_services.h"
 #include "app/slots/catalog_ids.h"
+#include "app/slots/key_paths.h"
 #include "app/slots/scan_slots.h"
 #include "app/support/progress.h"
-#include "slots/record_paths.h"
 
 using namespace catalog;
 
 namespace {
-
-using recordpaths::SameKey;
 
 using slots::kNoSlot;
 using slots::Slot;

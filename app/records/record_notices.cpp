@@ -14,16 +14,14 @@
 #include "app/records/set_walks.h"
 #include "app/records/window_services.h"
 #include "app/slots/catalog_ids.h"
+#include "app/slots/key_paths.h"
 #include "app/slots/scan_slots.h"
 #include "records/object_store.h"
-#include "slots/record_paths.h"
 #include "toolbox/datetime.h"
 
 using namespace catalog;
 
 namespace {
-
-using recordpaths::SameKey;
 
 using objstore::Path;
 using slots::Slot;
@@ -42,12 +40,6 @@ bool IsChange(uint8_t code) {
     return code == kNoticeRecordChanged || code == kNoticeRecordEdited;
 }
 
-Path Under(uint8_t id, const uint8_t* recordKey) {
-    Path p;
-    p.Catalog(id).Add(recordKey);
-    return p;
-}
-
 // A participant's own list of all records and its count. The host's own
 // document lists the file's records themselves, which the host changed
 // (and counted) as it carried out the request.
@@ -56,7 +48,7 @@ bool KeepsOwnRecordList(const DocumentRecord* d) {
 }
 
 bool InFoundSet(DocumentRecord* d, const uint8_t* k) {
-    return SlotKeyExists(d->writableFile, Under(top::kFoundSet, k).data());
+    return SlotKeyExists(d->writableFile, RecordPath(top::kFoundSet, k).data());
 }
 
 // A new record goes to the end of the sorted order.
@@ -202,7 +194,7 @@ void ApplyRecordDeleted(DocumentRecord* d, const uint8_t* k) {
     ForgetRelatedSetsOf(d, k);
     if (KeepsOwnRecordList(d)) {
         --d->recordCount;
-        SlotDelete(LevelSlotFor(d, kAllRecords), Under(top::kAllRecords, k).data());
+        SlotDelete(LevelSlotFor(d, kAllRecords), RecordPath(top::kAllRecords, k).data());
     }
     const bool found = d->foundSetExists && InFoundSet(d, k);
     if (d->foundSetExists && !found) {
@@ -211,7 +203,7 @@ void ApplyRecordDeleted(DocumentRecord* d, const uint8_t* k) {
     } else {
         if (found) {
             --d->foundCount;
-            SlotDelete(d->writableFile, Under(top::kFoundSet, k).data());
+            SlotDelete(d->writableFile, RecordPath(top::kFoundSet, k).data());
         }
         d->recordsChangedSinceSummary = 1;
         AdjustPositions(d, nullptr, 0, 0, 0, 1);

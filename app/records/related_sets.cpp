@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "app/files/index_matches.h"
@@ -24,17 +26,15 @@
 #include "app/slots/catalog_ids.h"
 #include "app/slots/catalog_keys.h"
 #include "app/slots/find_buffers.h"
+#include "app/slots/key_paths.h"
 #include "app/slots/scan_slots.h"
 #include "app/slots/work_slot.h"
 #include "app/support/memory_calls.h"
-#include "slots/record_paths.h"
+#include "plat/assert.h"
 
 using namespace catalog;
 
 namespace {
-
-using recordpaths::Append;
-using recordpaths::SameKey;
 
 using slots::kNoSlot;
 using slots::Slot;
@@ -44,13 +44,14 @@ const uint8_t kAllRecords[] = {2, 1, top::kAllRecords};
 const uint8_t kFoundSet[] = {2, 1, top::kFoundSet};
 const uint8_t kRequests[] = {4, 1, top::kFindRequests, 1, kind::kItems};
 const uint8_t kRelatedLevel[] = {2, 1, scratch::kRelatedSets};
+constexpr uint8_t kRelatedSorts = 5;  // 240/5/P: the sorts of related levels in progress
 
 // K15/R, or K15/R/L with a relationship key.
-void RelatedPath(const uint8_t* record, const uint8_t* relation, uint8_t* path) {
-    path[0] = 0;
-    Append(path, kRelatedLevel);
-    if (record) Append(path, record);
-    if (relation) Append(path, relation);
+KeyPath RelatedPath(const uint8_t* record, const uint8_t* relation) {
+    KeyPath path{scratch::kRelatedSets};
+    if (record) path.Add(KeyPathView::At(record));
+    if (relation) path.Add(KeyPathView::At(relation));
+    return path;
 }
 
 bool FirstKey(Slot file, const uint8_t* path, uint8_t* key) {
@@ -60,43 +61,43 @@ bool FirstKey(Slot file, const uint8_t* path, uint8_t* key) {
     return SlotNextKey(level.slot, key);
 }
 
-// The path of a level's sorted copy (64 bytes): the last key one byte
-// longer, ending in "S".
-void SortedCopyPath(const uint8_t* path, uint8_t* sorted) {
-    std::memcpy(sorted, path, size_t(path[0]) + 1);
-    const uint8_t* last = path + 1;
-    while (last + 1 + last[0] < path + 1 + path[0]) last += 1 + last[0];
-    const size_t at = size_t(last - path);
-    sorted[at] = uint8_t(sorted[at] + 1);
-    sorted[path[0] + 1] = 'S';
-    sorted[0] = uint8_t(path[0] + 1);
+// The path of a level's sorted copy: the last key one byte longer, ending
+// in "S".
+KeyPath SortedCopyPath(const uint8_t* path) {
+    const std::optional<KeyPathView> level = KeyPathView::At(path);
+    KeyPath sorted;
+    if (!level || level->segmentCount() == 0) return sorted.Add(std::optional<KeyPathView>());
+    std::span<const uint8_t> last;
+    for (const std::span<const uint8_t> key : level->segments()) {
+        if (!last.empty()) sorted.Add(last);
+        last = key;
+    }
+    std::array<uint8_t, kKeyPathMaxBytes> longer;
+    std::copy(last.begin(), last.end(), longer.begin());
+    longer[last.size()] = 'S';
+    return sorted.Add(std::span<const uint8_t>(longer.data(), last.size() + 1));
 }
 
 void DeleteWithSortedCopy(Slot file, const uint8_t* path) {
     SlotDelete(file, path);
-    uint8_t sorted[256];
-    SortedCopyPath(path, sorted);
-    SlotDelete(file, sorted);
+    SlotDelete(file, SortedCopyPath(path).data());
 }
 
 // K240/K5/P: the sort order of a related level while its sorted copy is
 // built; its presence means a sort of P is in progress.
-void SortInProgressPath(const uint8_t* path, uint8_t* out) {
-    const uint8_t prefix[] = {4, 1, scratch::kSortWork, 1, 5};
-    std::memcpy(out, prefix, sizeof prefix);
-    Append(out, path);
+KeyPath SortInProgressPath(const uint8_t* path) {
+    return KeyPath{scratch::kSortWork, kRelatedSorts}.Add(KeyPathView::At(path));
 }
 
 // The first key of a level's sorted copy (read through a scan slot); false
 // when the copy is missing or empty.
 bool FirstSortedKey(Slot file, const uint8_t* path, uint8_t* key) {
-    uint8_t sorted[256];
-    SortedCopyPath(path, sorted);
+    const KeyPath sorted = SortedCopyPath(path);
     int16_t scan = kNoScan;
     AllocScanSlot(&scan);
     if (scan == kNoScan) return false;
     key[0] = 0;
-    const bool found = OpenScanFirst(file, sorted, scan, key);
+    const bool found = OpenScanFirst(file, sorted.data(), scan, key);
     FreeScanSlot(scan);
     return found;
 }
@@ -143,7 +144,7 @@ int16_t OpenRelationByName(RelationInstance* s, const uint8_t* relation, int32_t
     if (s->inheritPath) {
         r->levelPath = s->levelPath;
     } else {
-        RelatedPath(s->recordKey.data(), relation, r->levelPath.data());
+        CopyKey(r->levelPath, RelatedPath(s->recordKey.data(), relation).data());
     }
     r->levelSlot = LevelSlotFor(s->document, r->levelPath.data());
     uint8_t first[kReturnedKeyRoom + 1] = {};
@@ -169,11 +170,9 @@ int16_t FindRelatedLevel(RelationInstance* r, const uint8_t* sourceMatch,
     if (SlotKeyExists(r->levelSlot, path)) {
         uint16_t options = 0;
         GetRelationshipOptions(s->document, r->relationKey.data(), &options);
-        uint8_t sorted[256], sorting[256];
-        SortedCopyPath(path, sorted);
-        SortInProgressPath(path, sorting);
-        if ((options & relations::kSortRelated) && SlotKeyExists(r->levelSlot, sorted) &&
-            !SlotKeyExists(r->levelSlot, sorting))
+        if ((options & relations::kSortRelated) &&
+            SlotKeyExists(r->levelSlot, SortedCopyPath(path).data()) &&
+            !SlotKeyExists(r->levelSlot, SortInProgressPath(path).data()))
             return FirstSortedKey(r->levelSlot, path, firstKey) ? 0 : kSetEmpty;
         return FirstKey(r->levelSlot, path, firstKey) ? 0 : kSetEmpty;
     }
@@ -230,9 +229,9 @@ int16_t BuildRelatedLevel(RelationInstance* s, FieldRefRecord* sourceMatch, cons
 int16_t SortRelatedLevel(Slot levelSlot, const uint8_t* path, FieldRefRecord* sourceMatch,
                          const uint8_t* relation) {
     DocumentRecord* d = sourceMatch->resolved;
-    uint8_t sorted[256], sorting[256];
-    SortedCopyPath(path, sorted);
-    SortInProgressPath(path, sorting);
+    const KeyPath sortedPath = SortedCopyPath(path), sortingPath = SortInProgressPath(path);
+    const uint8_t* sorted = sortedPath.data();
+    const uint8_t* sorting = sortingPath.data();
     SlotDelete(levelSlot, sorted);
     DocumentRecord* target = nullptr;
     Handle entries = nullptr;
@@ -332,7 +331,9 @@ bool SortedOrderKey(DocumentRecord* d, RelationInstance* r, const uint8_t* path,
     if (SameKey(path, kAllRecords) || SameKey(path, kFoundSet))
         return d->sorted && d->sortedInstance && SameKey(d->sortedInstance->levelPath.data(), path);
     if (path[0] == 0 || SameKey(path, kRequests)) return false;
-    SortedCopyPath(path, key);
+    const KeyPath sorted = SortedCopyPath(path);
+    QX_ASSERT(sorted.bytes().size() <= kOrderKeyRoom);
+    CopyKey({key, kOrderKeyRoom}, sorted.data());
     return SlotKeyExists(r ? r->levelSlot : LevelSlotFor(d, path), key);
 }
 
@@ -392,24 +393,20 @@ int32_t RelationRecordPosition(RelationInstance* r) {
 bool CurrentRecordInSet(RelationInstance* r) {
     if (!HasCurrentRecord(r)) return false;
     if (r->requestMode) {
-        uint8_t path[256] = {};
-        Append(path, r->levelPath.data());
-        Append(path, r->recordKey.data());
-        return SlotKeyExists(r->levelSlot, path);
+        KeyPath path;
+        path.Add(KeyPathView::At(r->levelPath.data())).Add(KeyPathView::At(r->recordKey.data()));
+        return SlotKeyExists(r->levelSlot, path.data());
     }
-    uint8_t path[256] = {};
-    Append(path, kAllRecords);
-    Append(path, r->recordKey.data());
+    const KeyPath path = RecordPath(top::kAllRecords, r->recordKey.data());
     // Where the list of all records lies (the database file itself, or its
     // fourth slot when read-only), whatever the fourth slot is while hosting.
-    return SlotKeyExists(LevelSlotFor(r->document, kAllRecords), path);
+    return SlotKeyExists(LevelSlotFor(r->document, kAllRecords), path.data());
 }
 
 bool IsCachedRelatedRecord(RelationInstance* r, RelationInstance* s, const uint8_t* relation) {
-    uint8_t path[256];
-    RelatedPath(s->recordKey.data(), relation, path);
-    Append(path, r->recordKey.data());
-    return SlotKeyExists(s->document->scratchFile, path);
+    KeyPath path = RelatedPath(s->recordKey.data(), relation);
+    path.Add(KeyPathView::At(r->recordKey.data()));
+    return SlotKeyExists(s->document->scratchFile, path.data());
 }
 
 // ---- Invalidation
@@ -426,10 +423,8 @@ void InvalidateRelatedLevels(DocumentRecord* d, const uint8_t* relation, Relatio
         return;
     }
     const uint8_t* current = r->recordKey.data();
-    uint8_t path[256];
     if (!relation) {
-        RelatedPath(current, nullptr, path);
-        SlotDelete(d->scratchFile, path);
+        SlotDelete(d->scratchFile, RelatedPath(current, nullptr).data());
         if (r->notifyWindows) ResetRelatedCounts(d, nullptr, current, 0);
         return;
     }
@@ -438,21 +433,19 @@ void InvalidateRelatedLevels(DocumentRecord* d, const uint8_t* relation, Relatio
             Windows().RedrawRelatedFields(d, current, relation);
             ResetRelatedCounts(d, relation, current, 0);
         }
-        RelatedPath(current, relation, path);
-        DeleteWithSortedCopy(d->scratchFile, path);
+        DeleteWithSortedCopy(d->scratchFile, RelatedPath(current, relation).data());
         return;
     }
     WorkSlot sources;
     if (SlotFindLevel(d->scratchFile, kRelatedLevel, sources.slot)) {
         uint8_t source[kReturnedKeyRoom + 1] = {};
         while (SlotNextKey(sources.slot, source)) {
-            RelatedPath(source, relation, path);
-            uint8_t member[256];
-            std::memcpy(member, path, size_t(path[0]) + 1);
-            Append(member, current);
-            if (!SlotKeyExists(d->scratchFile, member)) continue;
+            const KeyPath path = RelatedPath(source, relation);
+            KeyPath member = path;
+            member.Add(KeyPathView::At(current));
+            if (!SlotKeyExists(d->scratchFile, member.data())) continue;
             if (r->notifyWindows) Windows().RedrawRelatedFields(d, source, relation);
-            DeleteWithSortedCopy(d->scratchFile, path);
+            DeleteWithSortedCopy(d->scratchFile, path.data());
         }
     }
     if (r->notifyWindows) ResetRelatedCounts(d, relation, current, 0);
@@ -496,8 +489,8 @@ std::vector<SourceKey> SourceKeys(Slot sources) {
 // with its sorted copy); while a related instance of that source stands in
 // them they stay, marked stale, and go when it closes.
 void DropSourceLevels(DocumentRecord* d, const uint8_t* source, const uint8_t* relation) {
-    uint8_t path[256];
-    RelatedPath(source, relation, path);
+    const KeyPath levelPath = RelatedPath(source, relation);
+    const uint8_t* path = levelPath.data();
     if (!SlotKeyExists(d->scratchFile, path)) return;
     if (!ResetRelatedCounts(d, relation, source, 1)) return;
     if (relation)
@@ -601,8 +594,6 @@ void RederiveLevelSlots(DocumentRecord* d) {
 
 void RebuildStaleRelatedLevels(RelationInstance* r) {
     RelationInstance* s = r->source;
-    uint8_t path[256];
-    RelatedPath(s->recordKey.data(), nullptr, path);
-    SlotDelete(s->document->scratchFile, path);
+    SlotDelete(s->document->scratchFile, RelatedPath(s->recordKey.data(), nullptr).data());
     r->cacheStale = 0;
 }

@@ -8,7 +8,7 @@
 #include "app/records/field_values.h"
 #include "app/records/related_sets.h"
 #include "app/slots/catalog_ids.h"
-#include "slots/record_paths.h"
+#include "app/slots/key_paths.h"
 
 using namespace catalog;
 
@@ -19,9 +19,6 @@ uint8_t NoRecordKey[3] = {2, 1, kBeforeFirst};
 uint8_t SummaryModeFlag = 0;
 
 namespace {
-
-using recordpaths::Append;
-using recordpaths::SameKey;
 
 using slots::kNoSlot;
 using slots::Slot;
@@ -36,12 +33,6 @@ struct RecordNodeEntry {
     Slot slot = kNoSlot;
 };
 RecordNodeEntry g_nodes[kRecordNodeCacheSize];
-
-void CopyKey(uint8_t* to, const uint8_t* from, size_t room) {
-    const size_t n = from ? std::min<size_t>(from[0], room - 1) : 0;
-    to[0] = uint8_t(n);
-    if (n) std::memcpy(to + 1, from + 1, n);
-}
 
 void EmptyEntry(RecordNodeEntry& e) {
     e.instance = nullptr;
@@ -63,22 +54,21 @@ bool PositionNode(RelationInstance* r, uint8_t globals, Slot s) {
         return true;
     }
     if (r->requestMode) {
-        uint8_t path[256] = {};
-        Append(path, r->levelPath.data());
-        Append(path, r->recordKey.data());
-        return SlotFindLevel(r->levelSlot, path, s);
+        KeyPath path;
+        path.Add(KeyPathView::At(r->levelPath.data())).Add(KeyPathView::At(r->recordKey.data()));
+        return SlotFindLevel(r->levelSlot, path.data(), s);
     }
     return FindRecordNode(r, s, 0);
 }
 
 // Positions s on the revert buffer, created when missing; true when it was.
 bool PositionRevertBuffer(RelationInstance* r, Slot s) {
-    uint8_t path[256] = {4, 1, top::kDocument, 1, document::kSavedValues};
-    Append(path, r->recordKey.data());
+    KeyPath path{top::kDocument, document::kSavedValues};
+    path.Add(KeyPathView::At(r->recordKey.data()));
     const DocumentRecord* d = r->document;
     const Slot file = r->requestMode ? d->writableFile : d->scratchFile;
-    if (SlotFindLevel(file, path, s)) return false;
-    SlotCreateLevel(file, path, s);
+    if (SlotFindLevel(file, path.data(), s)) return false;
+    SlotCreateLevel(file, path.data(), s);
     return true;
 }
 
@@ -190,10 +180,10 @@ bool OpenRelationInstance(DocumentRecord* d, const uint8_t* recordKey, const uin
                           uint8_t requestMode, RelationInstance** out) {
     if (!AllocRelationInstance(d, out)) return false;
     RelationInstance* r = *out;
-    CopyKey(r->levelPath.data(), path, r->levelPath.size());
+    CopyKey(r->levelPath, path);
     r->levelSlot = LevelSlotFor(d, r->levelPath.data());
     r->requestMode = requestMode;
-    if (recordKey) CopyKey(r->recordKey.data(), recordKey, r->recordKey.size());
+    if (recordKey) CopyKey(r->recordKey, recordKey);
     return true;
 }
 
@@ -325,13 +315,13 @@ RelationInstance* RelationSource(const RelationInstance* r) {
     return r ? r->source : nullptr;
 }
 void CopyRelationName(const RelationInstance* r, uint8_t* key) {
-    CopyKey(key, r->relationKey.data(), r->relationKey.size());
+    CopyKey(PathRoom(key), r->relationKey.data());
 }
 void CopyRelationLevelPath(const RelationInstance* r, uint8_t* path) {
-    CopyKey(path, r->levelPath.data(), r->levelPath.size());
+    CopyKey(PathRoom(path), r->levelPath.data());
 }
 void CopyCurrentRecordKey(const RelationInstance* r, uint8_t* key) {
-    CopyKey(key, r->recordKey.data(), r->recordKey.size());
+    CopyKey(PathRoom(key), r->recordKey.data());
 }
 uint16_t RelationFlags(const RelationInstance* r) {
     return r->relationFlags;

@@ -11,6 +11,7 @@
 #include "app/records/named_objects.h"
 #include "app/records/relationships.h"
 #include "app/slots/catalog_ids.h"
+#include "app/slots/key_paths.h"
 #include "app/slots/long_value_slots.h"
 #include "app/support/memory_calls.h"
 
@@ -19,16 +20,6 @@ using namespace catalog;
 namespace {
 
 constexpr OSType kRelationFlavor = FourChars("QXRL");
-
-// A key path of its parts' segments, in order.
-std::array<uint8_t, 256> Joined(std::initializer_list<const uint8_t*> parts) {
-    std::array<uint8_t, 256> path{};
-    for (const uint8_t* part : parts) {
-        std::memcpy(path.data() + 1 + path[0], part + 1, part[0]);
-        path[0] = uint8_t(path[0] + part[0]);
-    }
-    return path;
-}
 
 }  // namespace
 
@@ -40,8 +31,8 @@ void LoadRelationshipTable(DocumentRecord* doc) {
     uint8_t prefix[3];
     GetNameIndexPrefix(objects::kRelationship, prefix);
     CopyLevelAcrossSlots(doc->workingFile, read, prefix);
-    const uint8_t objectsKey[] = {2, 1, kind::kItems};
-    const auto objectsPath = Joined({prefix, objectsKey});
+    KeyPath objectsPath;
+    objectsPath.Add(KeyPathView::At(prefix)).Add(kind::kItems);
     slots::Slot walk = slots::kNoSlot;
     NewSlot(&walk);
     std::array<uint8_t, 256> key{};
@@ -52,7 +43,8 @@ void LoadRelationshipTable(DocumentRecord* doc) {
             if (key[0] >= relations::kKeyRoom) continue;  // no relationship's key
             Handle h = nullptr;
             int32_t length = 0;
-            const auto path = Joined({objectsPath.data(), key.data(), flavor});
+            KeyPath path = objectsPath;
+            path.Add(KeyPathView::At(key.data())).Add(KeyPathView::At(flavor));
             if (SlotBigGet(read, path.data(), &h, &length) &&
                 length >= int32_t(relations::kRecordSize)) {
                 RelationshipRecord record;

@@ -10,13 +10,11 @@
 #include "app/records/window_services.h"
 #include "app/slots/catalog_ids.h"
 #include "app/slots/catalog_keys.h"
-#include "slots/record_paths.h"
+#include "app/slots/key_paths.h"
 
 using namespace catalog;
 
 namespace {
-
-using recordpaths::SameKey;
 
 using slots::kNoSlot;
 using slots::Slot;

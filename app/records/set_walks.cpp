@@ -9,15 +9,13 @@
 #include "app/records/set_orders.h"
 #include "app/records/window_services.h"
 #include "app/slots/catalog_ids.h"
+#include "app/slots/key_paths.h"
 #include "app/slots/scan_slots.h"
 #include "app/support/cursors.h"
-#include "slots/record_paths.h"
 
 using namespace catalog;
 
 namespace {
-
-using recordpaths::SameKey;
 
 using slots::kNoSlot;
 using slots::Slot;
@@ -25,16 +23,10 @@ using slots::Slot;
 constexpr int16_t kBusyCursor = 4;
 static_assert(sizeof(ScanState) <= kSavedScanBytes);
 
-void SetKey(RelationInstance* r, const uint8_t* key) {
-    const size_t n = std::min<size_t>(size_t(key[0]) + 1, r->recordKey.size());
-    std::memcpy(r->recordKey.data(), key, n);
-    r->recordKey[0] = uint8_t(n - 1);
-}
-
 void ClearCurrent(RelationInstance* r) {
     ReleaseRecordNodeSlots(r, 1);
     r->position = 0;
-    SetKey(r, NoRecordKey);
+    CopyKey(r->recordKey, NoRecordKey);
 }
 
 void SaveScan(RelationInstance* r, int16_t scan) {
@@ -55,11 +47,9 @@ Slot OrderFile(const RelationInstance* r) {
 
 // Whether the set's own level still holds the current record.
 bool InOwnLevel(const RelationInstance* r) {
-    uint8_t path[64];
-    std::memcpy(path, r->levelPath.data(), size_t(r->levelPath[0]) + 1);
-    std::memcpy(path + 1 + path[0], r->recordKey.data() + 1, r->recordKey[0]);
-    path[0] = uint8_t(path[0] + r->recordKey[0]);
-    return SlotKeyExists(r->levelSlot, path);
+    KeyPath path;
+    path.Add(KeyPathView::At(r->levelPath.data())).Add(KeyPathView::At(r->recordKey.data()));
+    return SlotKeyExists(r->levelSlot, path.data());
 }
 
 // Shows the busy cursor while a walk moves.
@@ -116,7 +106,7 @@ bool GotoRelatedRecord(RelationInstance* r, int32_t n) {
     if (reached) {
         if (sorted) SaveScan(r, scan);
         r->position = n;
-        SetKey(r, key);
+        CopyKey(r->recordKey, key);
     }
     if (scan != kNoScan) FreeScanSlot(scan);
     CloseRelatedLevel(r, &level);
@@ -169,7 +159,7 @@ bool StepRelationWalkEx(RelationInstance* r, int32_t n, uint8_t fallback) {
     }
     if (w->valid) {
         if (r->position != 0) r->position += n;
-        SetKey(r, key);
+        CopyKey(r->recordKey, key);
         if (w->sorted) SaveScan(r, w->scan);
     }
     return w->valid;
@@ -213,7 +203,7 @@ void RevalidateCurrentRecord(RelationInstance* r, uint8_t keepSort) {
             std::memcpy(key, r->recordKey.data(), r->recordKey.size());
             int32_t count = r->relatedCount;
             if (ScanRemoveCurrent(w.scan, key, &count)) {
-                SetKey(r, key);
+                CopyKey(r->recordKey, key);
                 r->position = 0;
                 SaveScan(r, w.scan);
             } else {
@@ -267,14 +257,12 @@ bool SetRelationMatch(RelationInstance* r, const uint8_t* key, const uint8_t* sa
 void SetCurrentRecordKey(RelationInstance* r, const uint8_t* key) {
     ReleaseRecordNodeSlots(r, 1);
     r->position = 0;
-    SetKey(r, key);
+    CopyKey(r->recordKey, key);
 }
 
 void SetRelationLevelPath(RelationInstance* r, const uint8_t* path) {
     if (SameKey(r->levelPath.data(), path)) return;
-    const size_t n = std::min<size_t>(size_t(path[0]) + 1, r->levelPath.size());
-    std::memcpy(r->levelPath.data(), path, n);
-    r->levelPath[0] = uint8_t(n - 1);
+    CopyKey(r->levelPath, path);
     r->levelSlot = LevelSlotFor(r->source ? r->source->document : r->document, path);
     r->position = 0;
 }
@@ -284,7 +272,7 @@ bool PositionSortedScan(RelationInstance* r, int16_t scan, Slot, const uint8_t* 
     uint8_t key[kReturnedKeyRoom + 1] = {};
     const Slot file = OrderFile(r);
     if (!HasCurrentRecord(r)) {
-        if (OpenScanFirst(file, order, scan, key) && adopt) SetKey(r, key);
+        if (OpenScanFirst(file, order, scan, key) && adopt) CopyKey(r->recordKey, key);
         r->position = 0;
         return false;
     }

@@ -15,14 +15,12 @@
 #include "app/records/relationships.h"
 #include "app/slots/catalog_ids.h"
 #include "app/slots/catalog_keys.h"
+#include "app/slots/key_paths.h"
 #include "app/support/memory_calls.h"
-#include "slots/record_paths.h"
 
 using namespace catalog;
 
 namespace {
-
-using recordpaths::Append;
 
 using slots::kNoSlot;
 using slots::Slot;
@@ -32,10 +30,11 @@ constexpr uint32_t kDirectReadBytes = 1024;
 // The state byte LocalGet gives for an entry that is a sub-level.
 constexpr uint8_t kSubLevelState = 2;
 
-// A key (count byte, bytes) as a path of that one key.
-void KeyAsPath(const uint8_t* key, uint8_t* path) {
-    path[0] = uint8_t(key[0] + 1);
-    std::memcpy(path + 1, key, size_t(key[0]) + 1);
+// Appends a sort key component (count byte, bytes) as one key; an empty
+// component as the empty segment that ends a path.
+KeyPath& AddComponent(KeyPath& path, const uint8_t* component) {
+    if (component[0] == 0) return path.EndEmpty();
+    return path.Add(std::span<const uint8_t>(component + 1, component[0]));
 }
 
 // The value's text for the sort key: the accessor's buffer or its handle.
@@ -49,19 +48,16 @@ const uint8_t* ValueBytes(const FieldValueAccessor& a) {
 // False when the entry is a long value (a sub-level): read it the long way.
 bool ReadDirect(RelationInstance* r, const SortFieldDescriptor& f, FieldValueAccessor* a) {
     DocumentRecord* d = r->document;
-    uint8_t path[256] = {0};
-    const uint8_t k5[] = {2, 1, top::kRecords};
-    Append(path, k5);
-    Append(path, r->recordKey.data());
     uint8_t field[256];
-    std::memcpy(field, f.ref.fieldKey.data(), size_t(f.ref.fieldKey[0]) + 1);
+    CopyKey(field, f.ref.fieldKey.data());
     AppendRepetitionSuffix(field, uint16_t(f.ref.repetition));
-    Append(path, field);
+    KeyPath path{top::kRecords};
+    path.Add(KeyPathView::At(r->recordKey.data())).Add(KeyPathView::At(field));
     SetHandleSize(a->value, kDirectReadBytes);
     const std::span<uint8_t> into(reinterpret_cast<uint8_t*>(*a->value), kDirectReadBytes);
     uint16_t length = 0;
-    bool found = SlotGetSized(d->databaseFile, path, into, &length);
-    if (!found && IsCachedDoc(d)) found = SlotGetSized(d->workingFile, path, into, &length);
+    bool found = SlotGetSized(d->databaseFile, path.data(), into, &length);
+    if (!found && IsCachedDoc(d)) found = SlotGetSized(d->workingFile, path.data(), into, &length);
     if (found && length == 0 && into[0] == kSubLevelState) return false;
     a->document = d;
     a->length = found ? length : 0;
@@ -180,11 +176,11 @@ int16_t AddRecordSortKeys(RelationInstance* r, void* argument) {
         uint8_t component[kSortKeyRoom + 2];
         SortKeyOfValue(*f, ValueBytes(a), uint32_t(a.length), component);
         FinishSortComponent(component);
-        uint8_t entry[kSortKeyRoom + 3];
-        KeyAsPath(component, entry);
+        KeyPath entry;
+        AddComponent(entry, component);
         if (!f->next) {
-            Append(entry, record);
-            KeepEntry(st, group, entry, nullptr);
+            entry.Add(KeyPathView::At(record));
+            KeepEntry(st, group, entry.data(), nullptr);
             break;
         }
         std::string& probe = st->probe;
@@ -197,13 +193,12 @@ int16_t AddRecordSortKeys(RelationInstance* r, void* argument) {
         IncrementSerialValue(st->groupCounter.data());
         const uint8_t* serial = st->groupCounter.data();
         // The entry's value: the new group's serial number as one key.
-        KeepEntry(st, group, entry, serial + 1);
+        KeepEntry(st, group, entry.data(), serial + 1);
         SortState::Group child;
         child.serial = st->groupCounter;
-        uint8_t link[256];
-        std::memcpy(link, st->groups[group].serial.data(), size_t(st->groups[group].serial[0]) + 1);
-        Append(link, entry);
-        child.link.assign(link, link + link[0] + 1);
+        KeyPath link;
+        AddComponent(link.Add(KeyPathView::At(st->groups[group].serial.data())), component);
+        child.link.assign(link.bytes().begin(), link.bytes().end());
         group = uint32_t(st->groups.size());
         st->groups.push_back(std::move(child));
         st->children.emplace(probe, group);

@@ -14,15 +14,13 @@
 #include "app/records/set_walks.h"
 #include "app/records/sort_orders.h"
 #include "app/slots/catalog_ids.h"
+#include "app/slots/key_paths.h"
 #include "app/support/memory_calls.h"
 #include "app/support/shell_strings.h"
-#include "slots/record_paths.h"
 
 int16_t LastValueListError = 0;
 
 namespace {
-
-using recordpaths::SameKey;
 
 constexpr uint32_t kDefinitionType = 0x56444546;  // "VDEF"
 constexpr uint32_t kValuesType = 0x4C495354;      // "LIST"

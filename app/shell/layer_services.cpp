@@ -8,8 +8,26 @@
 #include "app/layout/layout_layer.h"
 #include "app/records/records_layer.h"
 #include "app/scripts/scripts_layer.h"
+#include "app/support/alert_reporter.h"
+#include "app/support/errors.h"
+
+namespace {
+
+// The alerts themselves (support/errors.h) behind the one reporter.
+class ShownAlerts final : public AlertReporter {
+  public:
+    void FileAlert(const FileSpec* spec) override { EngineErrorAlert(0, spec); }
+    void Fatal(int16_t code, int32_t number) override {
+        ReportErrorWithNumber(code, number);
+        FatalExit();
+    }
+};
+ShownAlerts g_shownAlerts;
+
+}  // namespace
 
 void InstallLayerServices() {
+    InstallAlertReporter(&g_shownAlerts);
     InstallFilesLayer();
     InstallRecordsLayer();
     InstallCalcLayer();

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstring>
 
-#include "app/support/errors.h"
 #include "engine/level_copy.h"
 #include "engine/records.h"
 #include "slots/slot_internal.h"
@@ -97,17 +96,19 @@ bool SlotCopyNodeWithProgress(Slot a, Slot b, ProgressRef progress) {
     return cancelled;
 }
 
-void SlotMakeCopy(Slot a, Slot b, const uint8_t* key) {
-    SlotMakeCopyKey(a, key, b, key, true);
+app::Result SlotMakeCopy(Slot a, Slot b, const uint8_t* key) {
+    return SlotMakeCopyKey(a, key, b, key, true);
 }
 
-void SlotMakeCopyKey(Slot a, const uint8_t* sourceKey, Slot b, const uint8_t* targetKey,
-                     bool deleteWhenMissing) {
+app::Result SlotMakeCopyKey(Slot a, const uint8_t* sourceKey, Slot b, const uint8_t* targetKey,
+                            bool deleteWhenMissing) {
     const uint16_t target = Entry(b).handle;
     ++HostBusyCount;
     // The engine answers "not cancelled" here; whether the copy went through
     // is the target's last error.
     LocalMakeCopy(Entry(a).handle, sourceKey, target, targetKey, deleteWhenMissing);
     --HostBusyCount;
-    ReportFileAlert(LocalLastError(target) == 0, a);
+    const app::Result result = LocalLastError(target);
+    ReportFileAlert(result.ok(), a);
+    return result;
 }

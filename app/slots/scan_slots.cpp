@@ -6,7 +6,6 @@
 
 #include "app/slots/catalog_keys.h"
 #include "app/support/cursors.h"
-#include "app/support/errors.h"
 
 using slots::Slot;
 

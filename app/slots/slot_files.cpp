@@ -1,7 +1,7 @@
 // Opening, creating and closing files through slots, the whole-file calls,
 // and the yield that runs before slot calls.
+#include "app/support/alert_reporter.h"
 #include "app/support/cursors.h"
-#include "app/support/errors.h"
 #include "engine/records.h"
 #include "slots/slot_guest.h"
 #include "slots/slot_internal.h"
@@ -149,7 +149,7 @@ FileSpec* SlotFileSpec(Slot slot) {
 
 void ReportFileAlert(bool ok, Slot slot) {
     if (ok) return;
-    EngineErrorAlert(0, slot == kNoSlot ? nullptr : SlotFileSpec(slot));
+    Alerts().FileAlert(slot == kNoSlot ? nullptr : SlotFileSpec(slot));
 }
 
 void SlotOSFile(Slot slot, HANDLE* file) {

@@ -1,6 +1,5 @@
 // The calls over two slots: positions and levels. b is bound to a's file
 // first; the kind of b then decides the route.
-#include "app/support/errors.h"
 #include "engine/key_path.h"
 #include "engine/records.h"
 #include "slots/slot_guest.h"

@@ -2,7 +2,7 @@
 #include <array>
 
 #include "app/slots/host_call.h"
-#include "app/support/errors.h"
+#include "app/support/alert_reporter.h"
 #include "engine/records.h"
 #include "slots/slot_internal.h"
 
@@ -106,8 +106,7 @@ void NewSlot(Slot* slot) {
         // A guest's request fails on its own; the program's own work cannot
         // go on without a slot.
         if (g_executingConnection != 0) return;
-        ReportErrorWithNumber(kSlotsExhausted, kSlotsExhaustedNumber);
-        FatalExit();
+        Alerts().Fatal(kSlotsExhausted, kSlotsExhaustedNumber);
         return;
     }
     if (found > g_highest) g_highest = found;

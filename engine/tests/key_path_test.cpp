@@ -31,6 +31,8 @@ KeyPath Long(size_t n) {
 }
 
 TEST(KeyPathTest, BuildsTheBytesTheRecordCallsTake) {
+    static constexpr uint8_t kStored[] = {3, 2, 'r', 1};
+    static constexpr uint8_t kMalformed[] = {3, 5, 'r', 1};
     const Bytes twoBytes{0xFF, 0x00};
     const std::string text = "ab";
     struct Case {
@@ -59,6 +61,11 @@ TEST(KeyPathTest, BuildsTheBytesTheRecordCallsTake) {
         {"nothing is added after a refusal", Long(255).Add("a"), {0}, false},
         {"a serial past the last", KeyPath{KeySegment::Serial(0x0102040810204080)}, {0}, false},
         {"the empty path", KeyPath{}, {0}, true},
+        {"a stored path read in",
+         KeyPath{5}.Add(KeyPathView::At(kStored)),
+         {5, 1, 5, 2, 'r', 1},
+         true},
+        {"a malformed one refuses it", KeyPath{5}.Add(KeyPathView::At(kMalformed)), {0}, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Of(c.path.bytes()), c.bytes) << c.name;

@@ -4,7 +4,9 @@
 // byte picks the request code (one of the executor's, or any code), the
 // rest are the bytes received, converted from the wire's order and carried
 // out by ExecuteHostRequest. No request may crash or read outside the
-// transfer buffer, and the host's file checks sound after each.
+// transfer buffer, and the host's file checks sound after each. With
+// $QX_FUZZ_PRINT_REPLIES set, each request's code and reply (its length,
+// then the bytes) are printed, so that two builds' replies can be compared.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -148,7 +150,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const uint8_t code = data[0] < kCodes.size() ? kCodes[data[0]] : data[0];
     static Buffer b;
-    Execute(code, data + 1, size - 1, &b);
+    const uint16_t length = Execute(code, data + 1, size - 1, &b);
+    static const bool print = std::getenv("QX_FUZZ_PRINT_REPLIES") != nullptr;
+    if (print) {
+        std::printf("%d %d:", code, length);
+        for (size_t i = 0; i < std::min<size_t>(length, b.size()); ++i) std::printf(" %02x", b[i]);
+        std::printf("\n");
+    }
     if (!SlotVerify(host->workingFile)) {
         std::fprintf(stderr, "the host's file no longer checks sound after request %d\n", code);
         std::abort();

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
 
-#include "../record_paths.h"
 #include "engine/key_path.h"
 #include "engine/records.h"
 #include "slot_test_support.h"
@@ -83,17 +83,14 @@ TEST_P(SlotValuesTest, APathBuiltPastItsRoomIsRefusedByEveryCall) {
     std::array<uint8_t, 60> name{};
     name.fill('n');
     const KeyPath part{name};  // one 60-byte key: 61 bytes of path
-    recordpaths::Path path{};
-    for (int i = 0; i < 4; ++i) ASSERT_TRUE(recordpaths::Append(path.data(), part.data()));
-    recordpaths::Path cut = path;  // 244 bytes: room for one 10-byte key
-    const KeyPath ten{std::string(10, 't')};
-    ASSERT_TRUE(recordpaths::Append(cut.data(), ten.data()));
+    KeyPath path;
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(path.Add(KeyPathView::At(part.data())).ok());
+    KeyPath cut = path;  // 244 bytes: room for one 10-byte key
+    ASSERT_TRUE(cut.Add(std::string(10, 't')).ok());
     const KeyPath over{std::string(10, 't'), std::string("tail")};
-    EXPECT_FALSE(recordpaths::Append(path.data(), over.data()));
-    EXPECT_TRUE(recordpaths::IsRefused(path.data()));
-    const KeyPath shortPart{"x"};
-    EXPECT_FALSE(recordpaths::Append(path.data(), shortPart.data()));
-    EXPECT_TRUE(recordpaths::IsRefused(path.data()));
+    EXPECT_FALSE(path.Add(KeyPathView::At(over.data())).ok());
+    // A shorter part does not revive it.
+    EXPECT_FALSE(path.Add("x").ok());
 
     SlotPut(slot_, path.data(), PStr("v").data());
     EXPECT_FALSE(SlotKeyExists(slot_, path.data()));
@@ -101,8 +98,6 @@ TEST_P(SlotValuesTest, APathBuiltPastItsRoomIsRefusedByEveryCall) {
     EXPECT_FALSE(SlotKeyExists(slot_, cut.data()));
     std::array<uint8_t, 256> value{};
     EXPECT_FALSE(SlotGet(slot_, path.data(), value.data()));
-    const auto under = recordpaths::Under({5}, path.data());
-    EXPECT_TRUE(recordpaths::IsRefused(under.data()));
 }
 
 TEST_P(SlotValuesTest, FixedReadsPadShortValuesAndRefuseLongOnes) {

@@ -10,6 +10,8 @@
 #include "app/slots/long_value_slots.h"
 #include "app/slots/typed_long_values.h"
 #include "engine/key_path.h"
+#include "engine/records.h"
+#include "recording_alerts.h"
 #include "slot_test_support.h"
 #include "toolbox/memory.h"
 
@@ -217,7 +219,7 @@ TEST_F(LocalCopiesTest, MakeCopyCopiesLevelsAndDeletesMissingKeys) {
     SlotCreateLevel(a_, level.data(), b_);
     SlotPut(b_, inner.data(), PStr("v").data());
 
-    SlotMakeCopyKey(a_, level.data(), a_, copy.data(), true);
+    ASSERT_TRUE(SlotMakeCopyKey(a_, level.data(), a_, copy.data(), true).ok());
     Slot c = New();
     ASSERT_TRUE(SlotFindLevel(a_, copy.data(), c));
     std::array<uint8_t, 256> value{};
@@ -225,8 +227,22 @@ TEST_F(LocalCopiesTest, MakeCopyCopiesLevelsAndDeletesMissingKeys) {
     EXPECT_EQ(value[1], 'v');
 
     const KeyPath missing{"gone"};
-    SlotMakeCopyKey(a_, missing.data(), a_, copy.data(), true);
+    EXPECT_TRUE(SlotMakeCopyKey(a_, missing.data(), a_, copy.data(), true).ok());
     EXPECT_FALSE(SlotKeyExists(a_, copy.data()));
+}
+
+TEST_F(LocalCopiesTest, AFailedCopyGivesItsCodeAndOneFileAlert) {
+    RecordingAlerts alerts;
+    const KeyPath level{"lvl"};
+    SlotCreateLevel(a_, level.data(), b_);
+    SlotPut(b_, KeyPath{"x"}.data(), PStr("v").data());
+    // The empty path a refused KeyPath leaves names no target.
+    const app::Result result = SlotMakeCopyKey(a_, level.data(), a_, KeyPath{}.data(), false);
+    EXPECT_EQ(result.code(), kRecordBadArgument);
+    ASSERT_EQ(alerts.fileAlerts.size(), 1u);
+    EXPECT_EQ(alerts.fileAlerts[0], SlotFileSpec(a_));
+    EXPECT_TRUE(SlotMakeCopyKey(a_, level.data(), a_, KeyPath{"cpy"}.data(), false).ok());
+    EXPECT_EQ(alerts.fileAlerts.size(), 1u);
 }
 
 TEST_F(LocalCopiesTest, CopyNodeCopiesEverythingBelow) {

@@ -240,6 +240,11 @@ class KeyPath {
         for (const std::span<const uint8_t> key : path.segments()) Add(key);
         return *this;
     }
+    // Appends every segment of a path read with KeyPathView::Of or At; a
+    // path that could not be read refuses this one.
+    constexpr KeyPath& Add(const std::optional<KeyPathView>& path) {
+        return path ? Add(*path) : Refuse();
+    }
     // Ends the path with an empty segment: LocalPut makes the last key an
     // empty sub-level.
     constexpr KeyPath& EndEmpty() {

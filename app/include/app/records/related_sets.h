@@ -6,6 +6,7 @@
 // Thread: the program's main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "app/files/documents.h"
@@ -57,8 +58,10 @@ void FlagSortForRebuild(DocumentRecord* document, slots::Slot slot, const uint8_
 
 bool OpenRelatedLevel(RelationInstance* instance, slots::Slot* slot);
 void CloseRelatedLevel(RelationInstance* instance, slots::Slot* slot);
+// Room of the key SortedOrderKey writes.
+constexpr size_t kOrderKeyRoom = 64;
 // Whether the set is read in a sorted order, and that order's key (catalogue
-// key 8 by default; 64 bytes).
+// key 8 by default; kOrderKeyRoom bytes).
 bool SortedOrderKey(DocumentRecord* document, RelationInstance* instance, const uint8_t* path,
                     uint8_t* orderKey);
 int32_t CountRelatedRecords(RelationInstance* instance);

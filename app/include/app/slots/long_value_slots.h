@@ -10,6 +10,7 @@
 #include <span>
 
 #include "app/slots/slots.h"
+#include "app/support/result.h"
 #include "engine/file_layer.h"
 #include "engine/long_values.h"
 #include "toolbox/types.h"
@@ -37,7 +38,8 @@ bool SlotCopyNode(slots::Slot a, slots::Slot b);
 // user cancelled.
 bool SlotCopyNodeWithProgress(slots::Slot a, slots::Slot b, ProgressRef progress);
 // Copies one key (a value or a whole sub-level); a missing source key deletes
-// the target key. A failed copy shows the damaged-file alert for a's file.
-void SlotMakeCopy(slots::Slot a, slots::Slot b, const uint8_t* key);
-void SlotMakeCopyKey(slots::Slot a, const uint8_t* sourceKey, slots::Slot b,
-                     const uint8_t* targetKey, bool deleteWhenMissing);
+// the target key. A failed copy gives the target's record code and raises
+// the damaged-file alert for a's file.
+app::Result SlotMakeCopy(slots::Slot a, slots::Slot b, const uint8_t* key);
+app::Result SlotMakeCopyKey(slots::Slot a, const uint8_t* sourceKey, slots::Slot b,
+                            const uint8_t* targetKey, bool deleteWhenMissing);

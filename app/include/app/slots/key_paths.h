@@ -1,0 +1,56 @@
+// Keys and key paths as the record layer keeps them: built as the engine's
+// KeyPath (a catalogue key, then the record key: K5/R the value node, K13/R
+// the list entry, ...), read as KeyPathView and PStringView, compared, and
+// copied into the fixed rooms of the records that hold them. A path that
+// would pass 255 bytes is refused in KeyPath::Add, the one checked place:
+// the empty path it leaves is refused by every record call.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
+
+#include "app/slots/catalog_ids.h"
+#include "engine/key_path.h"
+#include "toolbox/pascal_string.h"
+
+// Two keys or paths (length byte first) hold the same bytes.
+inline bool SameKey(const uint8_t* a, const uint8_t* b) {
+    return PStringView::At(a) == PStringView::At(b);
+}
+
+// Writes the key or path at from (length byte first; null for the empty
+// one) into the room `to`, cut to what the room holds after its length
+// byte. The room's bytes past the copy are left as they were.
+inline void CopyKey(std::span<uint8_t> to, const uint8_t* from) {
+    const PStringView key = from ? PStringView::At(from) : PStringView();
+    const size_t n = std::min(key.size(), to.size() - 1);
+    to[0] = uint8_t(n);
+    if (n) std::memcpy(to.data() + 1, key.chars().data(), n);
+}
+
+// CopyKey into a fixed room whose other bytes are cleared: a record that
+// is compared or stored whole keeps nothing of an earlier key.
+template <size_t N>
+void SetKey(std::array<uint8_t, N>& to, const uint8_t* from) {
+    to.fill(0);
+    CopyKey(to, from);
+}
+
+// Kid/R: a record key (a one-segment path) under a catalogue key: K5/R the
+// record's node, K3/R its entry in the list of all records, ...
+inline KeyPath RecordPath(uint8_t id, const uint8_t* recordKey) {
+    return KeyPath{id}.Add(KeyPathView::At(recordKey));
+}
+inline KeyPath RecordPath(const uint8_t* recordKey) {
+    return RecordPath(catalog::top::kRecords, recordKey);
+}
+
+// The room of a key or path that a caller hands over as a pointer: the 256
+// bytes every path buffer of the record calls has.
+inline std::span<uint8_t> PathRoom(uint8_t* buffer) {
+    return {buffer, 1 + kKeyPathMaxBytes};
+}
