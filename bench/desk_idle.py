@@ -24,22 +24,10 @@ SKIP = 77
 TOOLS = ["Xvfb", "xcalc", "xwininfo"]
 TICKS = os.sysconf("SC_CLK_TCK")
 
-
-def start_xvfb():
-    read, write = os.pipe()
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write), "-noreset", "-screen", "0", "1280x1024x24",
-         "-nolisten", "tcp"],
-        pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(read, 16)
-        if not chunk:
-            break
-        number += chunk
-    os.close(read)
-    return server, ":" + number.decode().strip()
+# The display test's way of starting an Xvfb server on a free display.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "platform",
+                                "display", "sdl", "tests"))
+from xvfb_test import start_xvfb  # noqa: E402
 
 
 def mapped(name):
