@@ -44,8 +44,8 @@ std::string Name(int i) {
 }
 
 std::vector<unsigned char> Pascal(const std::string& text) {
-    std::vector<unsigned char> p(1, static_cast<unsigned char>(text.size()));
-    p.insert(p.end(), text.begin(), text.end());
+    std::vector<unsigned char> p(text.size() + 1, static_cast<unsigned char>(text.size()));
+    std::copy(text.begin(), text.end(), p.begin() + 1);
     return p;
 }
 

@@ -34,7 +34,9 @@ uint32_t Seconds() {
 
 // The 42-byte head of a format-1 sound, big-endian.
 std::vector<uint8_t> Sound(const std::vector<uint8_t>& samples) {
-    std::vector<uint8_t> s(42, 0);
+    // At its full size from the start: an insert after the head made GCC's
+    // optimizer see a write out of bounds that is none.
+    std::vector<uint8_t> s(42 + samples.size(), 0);
     auto put = [&](size_t at, uint32_t v, int bytes) {
         for (int i = 0; i < bytes; ++i) s[at + size_t(i)] = uint8_t(v >> (8 * (bytes - 1 - i)));
     };
@@ -48,7 +50,7 @@ std::vector<uint8_t> Sound(const std::vector<uint8_t>& samples) {
     put(24, uint32_t(samples.size()), 4);
     put(28, kRate << 16, 4);
     s[41] = 60;
-    s.insert(s.end(), samples.begin(), samples.end());
+    std::copy(samples.begin(), samples.end(), s.begin() + 42);
     return s;
 }
 

@@ -221,7 +221,9 @@ int ScanBlockInOrder(Walker& w, BlockDesc* d, const Segment& seg, int* depth) {
         w.off = uint16_t(at + 1);
         return 2;
     }
-    EntryView r;
+    // Zeroed: the scan above read this entry already, so ViewEntry fills it,
+    // but the optimizer cannot see that through the scan.
+    EntryView r{};
     ViewEntry(area, used, at, &r);
     FillEntry(r, uint16_t(at + 1), &w.e);  // as Next decodes it
     w.level = d->level;
@@ -250,7 +252,7 @@ int ScanIndexBlock(Walker& w, BlockDesc* d, const IndexTable& t, const Segment& 
     const size_t hi = end < n ? size_t(t.rank[end]) + 1 : t.depthStart[depthOf + 1];
     // The first entry of the level that stops the search: its close, or a
     // key not less than seg (keys of a level ascend up to its close).
-    EntryView v;
+    EntryView v{};  // zeroed for the optimizer's sake, as above
     int c = 0;
     auto stops = [&](size_t j) {
         const IndexTable::Key& k = t.keys[j];

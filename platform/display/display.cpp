@@ -263,6 +263,7 @@ bool DesktopResized(int width, int height) {
     screen.width = width;
     screen.height = height;
     if (!SetScreenSettings(screen)) return false;
+    user::FitWindowsToScreen();
     HDC dc = GetDC(nullptr);
     const int bits = GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES);
     ReleaseDC(nullptr, dc);

@@ -98,10 +98,12 @@ const std::vector<BuiltIn>& BuiltIns() {
     return table;
 }
 
-// Substitutes written to WIN.INI when it has none.
+// Substitutes written to WIN.INI when it has none. The picture face has no
+// file of its own here: its characters are symbols, so it takes the symbol
+// face rather than the letters a text face would show.
 constexpr std::pair<const char*, const char*> kDefaultSubstitutes[] = {
     {"Helv", "MS Sans Serif"},    {"Tms Rmn", "MS Serif"},           {"Helvetica", "Arial"},
-    {"Times", "Times New Roman"}, {"MS Shell Dlg", "MS Sans Serif"},
+    {"Times", "Times New Roman"}, {"MS Shell Dlg", "MS Sans Serif"}, {"Wingdings", "Symbol"},
 };
 
 struct State {

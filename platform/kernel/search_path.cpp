@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -118,7 +119,9 @@ HFILE WINAPI OpenFile(LPCSTR lpFileName, LPOFSTRUCT lpReOpenBuff, UINT uStyle) {
         SetLastError(error);
         return HFILE_ERROR;
     }
-    std::strncpy(lpReOpenBuff->szPathName, full, OFS_MAXPATHNAME - 1);
+    // The structure holds at most OFS_MAXPATHNAME - 1 characters of the
+    // path (it was zeroed, so the text stays terminated).
+    std::memcpy(lpReOpenBuff->szPathName, full, std::min<size_t>(n, OFS_MAXPATHNAME - 1));
     return 1;
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <optional>
 #include <utility>
@@ -150,8 +151,8 @@ TEST_F(Display, AResizedDesktopWindowResizesTheScreenAndTellsTheWindows) {
     Take();
     ASSERT_TRUE(plat::DesktopResized(700, 500));
     // Top-level windows only, with the screen's depth and new size.
-    EXPECT_EQ(Take(), (Strings{"Popup WM_DISPLAYCHANGE(32,700,500)",
-                               "Main WM_DISPLAYCHANGE(32,700,500)"}));
+    EXPECT_EQ(Take(),
+              (Strings{"Popup WM_DISPLAYCHANGE(32,700,500)", "Main WM_DISPLAYCHANGE(32,700,500)"}));
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 700);
     EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 500);
     RECT desktop{};
@@ -166,6 +167,45 @@ TEST_F(Display, AResizedDesktopWindowResizesTheScreenAndTellsTheWindows) {
     EXPECT_FALSE(plat::DesktopResized(0, 500));
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 700);
     EXPECT_TRUE(Take().empty());
+}
+
+// A window's rectangle on the screen as left, top, right, bottom.
+std::array<LONG, 4> Where(HWND w) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    return {r.left, r.top, r.right, r.bottom};
+}
+
+TEST_F(Display, AfterAResizeMaximisedWindowsFillTheScreenAndMinimisedOnesStayOnIt) {
+    HWND big = Make("Big", WS_OVERLAPPEDWINDOW, {10, 10, 300, 200});
+    HWND small = Make("Small", WS_OVERLAPPEDWINDOW, {20, 20, 200, 150});
+    HWND plain = Make("Plain", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {30, 30, 230, 130});
+    ShowWindow(big, SW_SHOWMAXIMIZED);
+    ShowWindow(small, SW_SHOWMINIMIZED);
+    const LONG border = GetSystemMetrics(SM_CXFRAME);
+    const LONG cx = GetSystemMetrics(SM_CXMINIMIZED), cy = GetSystemMetrics(SM_CYMINIMIZED);
+    const std::array<LONG, 4> plainBefore = Where(plain);
+    // Smaller and then larger than the screen the windows were placed on.
+    for (const auto& [width, height] : {std::pair<LONG, LONG>{500, 360}, {900, 700}}) {
+        Take();
+        ASSERT_TRUE(plat::DesktopResized(width, height));
+        EXPECT_EQ(Where(big),
+                  (std::array<LONG, 4>{-border, -border, width + border, height + border}));
+        EXPECT_TRUE(IsZoomed(big));
+        EXPECT_EQ(Where(small), (std::array<LONG, 4>{0, height - cy, cx, height}));
+        EXPECT_TRUE(IsIconic(small));
+        EXPECT_EQ(Where(plain), plainBefore);
+        // The maximised window has its new size before it hears of the change.
+        const Strings got = Take();
+        const auto sized = std::find_if(got.begin(), got.end(), [](const std::string& m) {
+            return m.starts_with("Big WM_SIZE");
+        });
+        const auto told = std::find(got.begin(), got.end(),
+                                    "Big WM_DISPLAYCHANGE(32," + std::to_string(width) + "," +
+                                        std::to_string(height) + ")");
+        EXPECT_LT(sized, told) << width;
+        EXPECT_NE(told, got.end()) << width;
+    }
 }
 
 TEST_F(Display, DesktopTextWithoutAKeyArrivesAsCharacters) {

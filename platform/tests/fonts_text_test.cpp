@@ -165,6 +165,7 @@ TEST_F(Fonts, NamesMapToFaces) {
         {"Helv", 0, "MS Sans Serif"},
         {"Helvetica", 0, "Arial"},
         {"Tms Rmn", 0, "MS Serif"},
+        {"Wingdings", 0, "Symbol"},
         {"times new roman", 0, "Times New Roman"},
         {"No Such Face", FF_ROMAN, "Times New Roman"},
         {"No Such Face", FF_MODERN, "Courier New"},

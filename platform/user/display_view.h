@@ -30,6 +30,10 @@ std::optional<DWORD> CaretBlinkDue();
 // ReturnFromDesktop activates it again.
 void LeaveForDesktop();
 void ReturnFromDesktop();
+// After the screen's size changed: the thread's maximised top-level windows
+// fill the new work area again, and minimised ones take their places along
+// its bottom (in z-order), so that none is left outside the screen.
+void FitWindowsToScreen();
 // Marks the whole screen for composing again (a display was opened).
 void DamageScreen();
 // The program's main window: the first live top-level window without an

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "plat/assert.h"
+#include "user/display_view.h"
 #include "user/frames.h"
 #include "user/painting.h"
 #include "user/remote_windows.h"
@@ -152,7 +153,34 @@ RECT IconSlot(const Window* w) {
     }
 }
 
+// Where a maximised window goes: over its parent's client area (an MDI
+// child) or the work area, with its sizing border hanging outside, so that
+// the caption and client fill the area.
+RECT MaximisedRect(const Window* w) {
+    RECT area{0, 0, 0, 0};
+    if (IsChildWindow(*w))
+        GetClientRect(w->parent->handle, &area);
+    else
+        SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+    const int border = LayOutFrame(w->style, w->exStyle, 0, 100, 100).border;
+    return RECT{area.left - border, area.top - border, area.right + border, area.bottom + border};
+}
+
 }  // namespace
+
+void FitWindowsToScreen() {
+    std::vector<HWND> tops;
+    for (const Window* w : TopLevels(ThisThread())) tops.push_back(w->handle);
+    for (HWND h : tops) {
+        Window* w = Live(h);
+        if (!w || !(w->style & (WS_MAXIMIZE | WS_MINIMIZE))) continue;
+        Hold hold(w);
+        const RECT to = (w->style & WS_MAXIMIZE) ? MaximisedRect(w) : IconSlot(w);
+        PlaceWindow(w, nullptr, static_cast<int>(to.left), static_cast<int>(to.top),
+                    static_cast<int>(to.right - to.left), static_cast<int>(to.bottom - to.top),
+                    SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
 
 BOOL Show(Window* w, int cmd) {
     Hold hold(w);
@@ -175,16 +203,7 @@ BOOL Show(Window* w, int cmd) {
         case SW_SHOWMAXIMIZED:
             if (!(state & WS_MAXIMIZE)) {
                 if (!state) w->normal = w->rect;
-                RECT area{0, 0, 0, 0};
-                if (child)
-                    GetClientRect(w->parent->handle, &area);
-                else
-                    SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
-                // The border hangs outside the area, which the caption and
-                // client fill.
-                const int border = LayOutFrame(w->style, w->exStyle, 0, 100, 100).border;
-                target = RECT{area.left - border, area.top - border, area.right + border,
-                              area.bottom + border};
+                target = MaximisedRect(w);
                 state = WS_MAXIMIZE;
             }
             break;

@@ -1,6 +1,7 @@
 // Putting items into a menu's Windows menu ("installing"): the text shown,
 // the command id, the Windows flags and the kind of each item, and keeping
 // an installed item in step with its entry.
+#include <algorithm>
 #include <cstring>
 
 #include "ui/menu_items.h"
@@ -58,7 +59,13 @@ void ShownText(MenuHandle menu, uint16_t key, int16_t installFlags, char* text) 
     if (shortcut && r->menuList && ListHead(r->menuList)->showAlternatives) {
         char behind[256] = {};
         GlobalGetAtomNameA(shortcut, behind, int(sizeof behind));
-        if (uint8_t(behind[0]) != kSubmenuKey) std::strncat(text, behind, 255);
+        // Appended within the item text's 512 bytes, the terminator kept.
+        if (uint8_t(behind[0]) != kSubmenuKey) {
+            const size_t used = strnlen(text, 511);
+            const size_t added = std::min(strnlen(behind, sizeof behind - 1), 511 - used);
+            std::memcpy(text + used, behind, added);
+            text[used + added] = 0;
+        }
     }
     ApplyTextFlags(text, installFlags);
 }

@@ -5,6 +5,7 @@
 #include "desk.h"
 #include "line_sampler.h"
 #include "picture_viewer.h"
+#include "plat/display.h"
 #include "shape_sampler.h"
 #include "style_sampler.h"
 #include "text_sampler.h"
@@ -346,6 +347,19 @@ LRESULT CALLBACK FrameProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_EXITMENULOOP:
             Log("menu loop ends");
             break;
+        case WM_SIZE:
+            if (wParam == SIZE_MAXIMIZED) Log("frame maximised");
+            break;
+        case WM_DISPLAYCHANGE: {
+            // Windows fit the new screen before they hear of it.
+            RECT r;
+            GetWindowRect(w, &r);
+            Log("display " + std::to_string(LOWORD(lParam)) + " " + std::to_string(HIWORD(lParam)) +
+                " frame at " + std::to_string(r.left) + " " + std::to_string(r.top) + " " +
+                std::to_string(r.right) + " " + std::to_string(r.bottom));
+            LogClientOrigin("pad at ", Desk().pad);
+            break;
+        }
         case WM_CLOSE:
             Log("close");
             Desk().textsAtClose = WindowTexts();
@@ -481,6 +495,9 @@ void LogPlaces() {
         Log("file menu at " + std::to_string((title.left + title.right) / 2) + " " +
             std::to_string((title.top + title.bottom) / 2) + " " + std::to_string(title.bottom));
     RECT r;
+    GetWindowRect(Desk().frame, &r);
+    Log("frame caption at " + std::to_string((r.left + r.right) / 2) + " " +
+        std::to_string(r.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2));
     GetWindowRect(Desk().shapes, &r);
     Log("caption at " + std::to_string((r.left + r.right) / 2) + " " +
         std::to_string(r.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2));

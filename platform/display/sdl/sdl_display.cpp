@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "plat/display.h"
 #include "plat/ui.h"
@@ -53,10 +54,13 @@ bool Open(const char* title, int width, int height, int scale, std::string* erro
     // ...); else the software one where no GPU's render node is found, as a
     // GPU-less OpenGL costs far more memory and threads for the same frames.
     const char* renderer = std::getenv("QX_RENDERER");
-    if (renderer && *renderer)
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, renderer);
-    else if (!HasRenderNode())
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    if (!renderer || !*renderer) renderer = HasRenderNode() ? nullptr : "software";
+    if (renderer) SDL_SetHint(SDL_HINT_RENDER_DRIVER, renderer);
+    // The software renderer draws into the window's own surface; SDL would
+    // otherwise back that surface with an OpenGL texture, which loads the
+    // GPU-less OpenGL (and its threads) all the same.
+    if (renderer && std::string_view(renderer) == "software")
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Only a desktop shows the window: SDL would otherwise settle for its
     // off-screen driver and the program would run invisibly.
     const char* x11 = std::getenv("DISPLAY");

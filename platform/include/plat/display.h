@@ -92,9 +92,10 @@ WINBASEAPI void DesktopFocusGained();
 // The window's close button: WM_CLOSE to the program's first top-level window.
 WINBASEAPI void DesktopCloseRequested();
 // The window was resized to show width x height screen pixels: the screen
-// takes that size (its dpi and colours kept), every top-level window hears
-// WM_DISPLAYCHANGE (bits per pixel, the size) as after a display change,
-// and all of it is composed again. false, and nothing changed, for a size
+// takes that size (its dpi and colours kept), maximised top-level windows
+// fill it again and minimised ones line up along its bottom, then every
+// top-level window hears WM_DISPLAYCHANGE (bits per pixel, the size) as
+// after a display change, and all of it is composed again. false, and nothing changed, for a size
 // no screen can have (SetScreenSettings).
 WINBASEAPI bool DesktopResized(int width, int height);
 // A key-down that made `text` (UTF-8) on the desktop's keyboard: the key goes

@@ -33,12 +33,12 @@ GrafPtr gCurrent = nullptr;
 
 FuzzInput Input(int16_t font, uint16_t face, int16_t size, int16_t angle, int16_t justification,
                 const char* text) {
-    FuzzInput in(kHeader);
+    FuzzInput in(kHeader + std::strlen(text));
     const TextStyle style{font, face, size, {0x1234, 0xFFFF, 0}};
     std::memcpy(in.data(), &style, sizeof style);
     std::memcpy(in.data() + 12, &angle, 2);
     std::memcpy(in.data() + 14, &justification, 2);
-    in.insert(in.end(), text, text + std::strlen(text));
+    std::memcpy(in.data() + kHeader, text, std::strlen(text));
     return in;
 }
 

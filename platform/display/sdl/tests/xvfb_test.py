@@ -16,6 +16,9 @@ import time
 SKIP = 77
 TOOLS = ["Xvfb", "xdotool", "xclip", "xwd", "xwininfo", "xmodmap", "convert", "compare"]
 SCREEN = (800, 600)
+# The frame's sizing border (SM_CXFRAME), which a maximised window hangs
+# outside the screen.
+FRAME = 4
 
 # xdotool key -> the key messages and characters of Windows that qxdesk
 # logs (virtual key in hex, "extended" for bit 24 of lParam), and the key
@@ -44,8 +47,14 @@ def check(ok, what):
         failures.append(what)
 
 
-def wait_for(predicate, seconds=10.0):
-    end = time.monotonic() + seconds
+# The least any wait allows: a machine running other builds and tests beside
+# this one (and qxdesk built with sanitizers) can take many times an idle
+# machine's time to answer; a wait ends as soon as what it waits for is seen.
+PATIENCE = 30.0
+
+
+def wait_for(predicate, seconds=PATIENCE):
+    end = time.monotonic() + max(seconds, PATIENCE)
     while time.monotonic() < end:
         value = predicate()
         if value:
@@ -78,7 +87,8 @@ class Log:
         return fresh
 
     def value(self, prefix):
-        for line in self.lines():
+        """The numbers of the last line that starts with prefix."""
+        for line in reversed(self.lines()):
             if line.startswith(prefix):
                 return [int(v) for v in line[len(prefix):].split()]
         return None
@@ -117,7 +127,7 @@ def window_origin():
 CARET_PIXELS = 16
 
 
-def framebuffer_matches(work, capture, scale, keep=None):
+def framebuffer_matches(work, capture, scale, keep=None, screen=SCREEN):
     """xwd -root cut to the window equals the capture (scaled)."""
     ox, oy = window_origin()
     root = os.path.join(work, "root.png")
@@ -126,7 +136,7 @@ def framebuffer_matches(work, capture, scale, keep=None):
     x("convert", "xwd:" + os.path.join(work, "root.xwd"), root)
     if keep:
         shutil.copyfile(root, keep)
-    w, h = SCREEN[0] * scale, SCREEN[1] * scale
+    w, h = screen[0] * scale, screen[1] * scale
     cut = os.path.join(work, "cut.png")
     x("convert", root, "-crop", f"{w}x{h}+{ox}+{oy}", "+repage", cut)
     expected = capture
@@ -164,9 +174,9 @@ def run_desk(bin_dir, work, display, scale):
     return desk, Log(log), capture
 
 
-def stable_match(work, capture, scale, keep=None):
+def stable_match(work, capture, scale, keep=None, screen=SCREEN):
     return wait_for(lambda: os.path.exists(capture)
-                    and framebuffer_matches(work, capture, scale, keep), 15)
+                    and framebuffer_matches(work, capture, scale, keep, screen), 60)
 
 
 def at(scale, point):
@@ -235,21 +245,21 @@ def main():
         x("xdotool", "key", "ctrl+c")
         check(wait_for(lambda: any(l.startswith("copied") for l in log.lines())),
               "Ctrl+C copies the pad")
-        copied = wait_for(lambda: xclip_out() == "from X\nline ?", 5)
+        copied = wait_for(lambda: xclip_out() == "from X\nline ?")
         check(copied, f"xclip reads the pad's text with LF line ends ({xclip_out()!r})")
 
         log.new()
         for keys, expected, *leave in KEY_TABLE:
             x("xdotool", "key", keys)
             got = wait_for(lambda: (lambda lines: lines if len(lines) >= len(expected) else None)(
-                [l for l in log.lines()[log.seen:] if l.split(" ")[0] in KEY_LINES]), 5) or []
+                [l for l in log.lines()[log.seen:] if l.split(" ")[0] in KEY_LINES])) or []
             log.new()
             check(sorted(got) == sorted(expected) and got[:2] == expected[:2],
                   f"xdotool key {keys}: {got}")
             if leave:  # a click on the pad leaves the menu bar
                 ends = log.lines().count("menu loop ends")
                 x("xdotool", "mousemove", *at(1, click), "click", "1")
-                check(wait_for(lambda: log.lines().count("menu loop ends") > ends, 5),
+                check(wait_for(lambda: log.lines().count("menu loop ends") > ends),
                       f"a click leaves the menu {keys} entered")
                 log.new()
 
@@ -258,10 +268,10 @@ def main():
         menu = log.value("file menu at ")
         popups = log.lines().count("popup")
         x("xdotool", "mousemove", *at(1, menu[:2]), "click", "1")
-        wait_for(lambda: log.lines().count("popup") > popups, 5)
+        wait_for(lambda: log.lines().count("popup") > popups)
         x("xdotool", "mousemove", *at(1, (menu[0], menu[2] + 10)), "click", "1")
-        check(wait_for(lambda: "command 105" in log.lines(), 5), "the menu's item sends WM_COMMAND")
-        opened = wait_for(lambda: "controls open" in log.lines(), 5)
+        check(wait_for(lambda: "command 105" in log.lines()), "the menu's item sends WM_COMMAND")
+        opened = wait_for(lambda: "controls open" in log.lines())
         check(opened, "the controls dialog opens")
 
         # The frame, its children and the dialog: a capture taken after the
@@ -278,19 +288,19 @@ def main():
               "a click arrives at the edit control's client point")
         x("xdotool", "type", "--delay", "40", "Hello, wörld")
         x("xdotool", "key", "shift+Home", "ctrl+c")
-        copied = wait_for(lambda: xclip_out() == "Hello, wörld", 5)
+        copied = wait_for(lambda: xclip_out() == "Hello, wörld")
         check(copied, f"xclip reads the edit's text in UTF-8 ({xclip_out()!r})")
         x("xdotool", "key", "Return")
-        check(wait_for(lambda: "controls 1" in log.lines(), 5), "Return ends the dialog with OK")
+        check(wait_for(lambda: "controls 1" in log.lines()), "Return ends the dialog with OK")
 
         # A file chosen in the Open dialog by its name.
         with open(os.path.join(work, "c", "chosen.txt"), "w") as f:
             f.write("chosen")
         x("xdotool", "key", "alt+f", "o")
-        check(wait_for(lambda: "command 104" in log.lines(), 5), "Alt+F, O opens the Open dialog")
+        check(wait_for(lambda: "command 104" in log.lines()), "Alt+F, O opens the Open dialog")
         x("xdotool", "type", "--delay", "40", "chosen.txt")
         x("xdotool", "key", "Return")
-        check(wait_for(lambda: 'open "C:\\chosen.txt"' in log.lines(), 10),
+        check(wait_for(lambda: 'open "C:\\chosen.txt"' in log.lines()),
               "the Open dialog answers the file typed: " +
               str([l for l in log.lines() if l.startswith("open")]))
 
@@ -305,8 +315,8 @@ def main():
             f.write(RECORDED)
         dialogs = log.lines().count("dialog waits")
         x("xdotool", "key", "alt+f", "s")
-        check(wait_for(lambda: "command 107" in log.lines(), 30), "Alt+F, S chooses Sound")
-        check(wait_for(lambda: "wave devices 1 1" in log.lines(), 30), "SDL's devices are counted")
+        check(wait_for(lambda: "command 107" in log.lines()), "Alt+F, S chooses Sound")
+        check(wait_for(lambda: "wave devices 1 1" in log.lines()), "SDL's devices are counted")
         check(wait_for(lambda: log.lines().count("dialog waits") > dialogs, 60),
               "the recording dialog comes up")
         x("xdotool", "key", "Escape")
@@ -347,7 +357,30 @@ def main():
         x("xdotool", "mousemove", *at(2, (pad[0] + 7, pad[1] + 9)), "click", "1")
         check(wait_for(lambda: 'lbuttondown "Pad" 7 9' in log.lines()),
               "a click at scale 2 arrives at the screen point")
-        x("xdotool", "mousemove", *at(2, (pad[0] + 7, pad[1] + 9)), "key", "Escape")
+
+        # The frame maximised by a double click on its caption, then the
+        # desktop window made smaller: the screen follows it, the maximised
+        # frame fits the new screen (its border hanging outside) before it
+        # hears WM_DISPLAYCHANGE, the X framebuffer shows the new screen
+        # unstretched, and the mouse reaches the points shown.
+        x("xdotool", "mousemove", *at(2, log.value("frame caption at ")), "click", "--repeat", "2",
+          "--delay", "100", "1")
+        check(wait_for(lambda: "frame maximised" in log.lines(), 60),
+              "a double click on the frame's caption maximises it")
+        resized = (700, 500)
+        window = x("xwininfo", "-name", "qxdesk").decode().split("Window id: ")[1].split()[0]
+        x("xdotool", "windowsize", window, str(resized[0] * 2), str(resized[1] * 2))
+        told = wait_for(lambda: [l for l in log.lines() if l.startswith("display ")], 60)
+        check(told == [f"display {resized[0]} {resized[1]} frame at {-FRAME} {-FRAME} "
+                       f"{resized[0] + FRAME} {resized[1] + FRAME}"],
+              f"the maximised frame fits the resized screen: {told}")
+        check(stable_match(work, capture, 2, screen=resized),
+              "the X framebuffer is the resized screen's capture scaled by 2")
+        pad = log.value("pad at ")
+        x("xdotool", "mousemove", *at(2, (pad[0] + 11, pad[1] + 13)), "click", "1")
+        check(wait_for(lambda: 'lbuttondown "Pad" 11 13' in log.lines()),
+              "a click on the resized screen arrives at the screen point")
+        x("xdotool", "key", "Escape")
         desk.communicate(timeout=20)
         check(desk.returncode == 0, "Escape in the pad closes qxdesk")
     finally:
