@@ -1,30 +1,13 @@
 // The outcome of the engine's internal steps: ok, or one of the codes the
-// exported calls report (the record calls' negative codes such as -50, the
-// host's errors 10023 to 10221). One int16 passed in a register; an exported
-// call turns it into its return value and the handle's last error.
+// exported calls report. An exported call turns it into its return value and
+// the handle's last error.
 #pragma once
 
-#include <cstdint>
-#include <type_traits>
+#include "engine/coded_result.h"
 
 namespace engine {
 
-class [[nodiscard]] Result {
-  public:
-    constexpr Result() = default;  // ok
-    // From a code as the exported calls give it: 0 is ok.
-    constexpr Result(int16_t code) : code_(code) {}  // NOLINT: codes pass as results
-    // A bool says nothing of which error.
-    template <class T, std::enable_if_t<std::is_same_v<T, bool>, int> = 0>
-    Result(T) = delete;
-
-    constexpr bool ok() const { return code_ == 0; }
-    constexpr int16_t code() const { return code_; }
-    friend constexpr bool operator==(Result a, Result b) { return a.code_ == b.code_; }
-
-  private:
-    int16_t code_ = 0;
-};
+using Result = CodedResult<struct EngineSteps>;
 static_assert(std::is_trivially_copyable_v<Result> && sizeof(Result) == sizeof(int16_t));
 
 }  // namespace engine
