@@ -45,6 +45,19 @@ int RowOfLine(const DibLayout& l, int bitmapHeight, int64_t line) {
     return row < 0 || row >= bitmapHeight ? -1 : static_cast<int>(row);
 }
 
+// The bitmap rows [top, bottom) that DIB lines first to first + lines - 1
+// land on, cut to the bitmap: a section decodes and encodes only these, so
+// reading or writing a tall bitmap a line at a time stays linear.
+struct RowSpan {
+    int top = 0, bottom = 0;
+};
+RowSpan RowsOfLines(const DibLayout& l, int bitmapHeight, int64_t first, int lines) {
+    const int64_t a = l.topDown ? first : bitmapHeight - first - lines;
+    const int64_t top = std::clamp<int64_t>(a, 0, bitmapHeight);
+    const int64_t bottom = std::clamp<int64_t>(a + lines, top, bitmapHeight);
+    return {static_cast<int>(top), static_cast<int>(bottom)};
+}
+
 // `lines` rows of DIB bits, storage row k being line first + k, into the
 // bitmap. Returns the lines given.
 int WriteLines(Bitmap& b, const DibHeader& h, const std::vector<uint32_t>& table, const BYTE* bits,
@@ -53,7 +66,8 @@ int WriteLines(Bitmap& b, const DibHeader& h, const std::vector<uint32_t>& table
     part.height = lines;
     part.topDown = true;
     const int width = std::min(b.width, h.layout.width);
-    const Surface s = b.Open(0, b.height);
+    const RowSpan span = RowsOfLines(h.layout, b.height, first, lines);
+    const Surface s = b.Open(span.top, span.bottom);
     for (int k = 0; k < lines; ++k) {
         const int row = RowOfLine(h.layout, b.height, first + k);
         if (row < 0) continue;
@@ -62,7 +76,7 @@ int WriteLines(Bitmap& b, const DibHeader& h, const std::vector<uint32_t>& table
         if (b.Mono())
             for (int x = 0; x < width; ++x) dst[x] = b.Snap(dst[x]);
     }
-    b.Store(0, b.height);
+    b.Store(span.top, span.bottom);
     return lines;
 }
 
@@ -151,7 +165,8 @@ int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBi
     part.topDown = true;
     if (!FitsKnownBlock(lpvBits, part.stride * static_cast<size_t>(lines))) return 0;
     const int width = std::min(b->width, h.layout.width);
-    const Surface s = b->Open(0, b->height);
+    const RowSpan span = RowsOfLines(h.layout, b->height, start, lines);
+    const Surface s = b->Open(span.top, span.bottom);
     BYTE* out = static_cast<BYTE*>(lpvBits);
     std::vector<uint32_t> row(static_cast<size_t>(h.layout.width), 0);
     for (int k = 0; k < lines; ++k) {

@@ -122,6 +122,16 @@ TEST_F(GdiDibs, RoundTripAtEveryDepth) {
             ASSERT_EQ(SetDIBits(nullptr, section, 0, 3, bits.data(), info.get(), DIB_RGB_COLORS), 3);
             ASSERT_EQ(GetDIBits(dc, section, 0, 3, back.data(), out.get(), DIB_RGB_COLORS), 3);
             EXPECT_EQ(back, bits);
+            // A line at a time: each call decodes and stores only its own
+            // rows, so the lines land where the whole-image calls put them.
+            HBITMAP lined = CreateDIBSection(nullptr, info.get(), DIB_RGB_COLORS, nullptr, nullptr, 0);
+            for (UINT line = 0; line < 3; ++line)
+                ASSERT_EQ(SetDIBits(nullptr, lined, line, 1, bits.data() + line * stride, info.get(), DIB_RGB_COLORS), 1);
+            std::vector<BYTE> byLine(bits.size(), 0xEE);
+            for (UINT line = 0; line < 3; ++line)
+                ASSERT_EQ(GetDIBits(dc, lined, line, 1, byLine.data() + line * stride, out.get(), DIB_RGB_COLORS), 1);
+            EXPECT_EQ(byLine, bits);
+            DeleteObject(lined);
             // And the 32-bit bitmap holds the same colours as the section.
             Info wide(5, height, 32);
             std::vector<uint32_t> a(15), b(15);
