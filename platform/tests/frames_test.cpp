@@ -37,6 +37,9 @@ LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
         case WM_SIZING:
             seen.push_back("sizing " + std::to_string(wp));
             break;
+        case WM_SIZE:
+            if (wp == SIZE_MAXIMIZED) seen.push_back("maximised");
+            break;
         case WM_GETMINMAXINFO:
             if (minimum.x) reinterpret_cast<MINMAXINFO*>(lp)->ptMinTrackSize = minimum;
             break;
@@ -194,9 +197,14 @@ TEST_F(Frames, TheKeyboardMovesAndSizes) {
 TEST_F(Frames, ADoubleClickOnTheCaptionMaximisesAndKeepsTheNormalPlace) {
     HWND w = Make(WS_OVERLAPPEDWINDOW);
     PumpUntilIdle();
+    seen.clear();
+    // Both clicks are queued before the program reads the first press (a
+    // busy program): the first release, queued before the moving loop took
+    // the mouse, still ends that loop, and the second press maximises.
     plat::DoubleClick({200, 110});
     PumpUntilIdle();
     EXPECT_TRUE(IsZoomed(w));
+    EXPECT_EQ(seen, (std::vector<std::string>{"enter", "moving", "exit", "maximised"}));
     // Its sizing border hangs off the work area.
     RECT work;
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);

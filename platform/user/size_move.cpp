@@ -102,6 +102,11 @@ void Loop(HWND w, int edge, bool mouse, POINT from) {
                 if (mouse) moveTo(m.pt.x - from.x, m.pt.y - from.y);
                 break;
             case WM_LBUTTONUP:
+            case WM_NCLBUTTONUP:
+                // A release queued before the loop took the mouse comes as
+                // a non-client one; it ends the loop all the same, or a
+                // second click of a double click would be taken as a drag.
+                if (m.message == WM_NCLBUTTONUP && !mouse) break;
                 if (mouse) moveTo(m.pt.x - from.x, m.pt.y - from.y);
                 done = true;
                 break;

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "desk.h"
+#include "win/frames.h"
 
 namespace qxdesk {
 namespace {
@@ -83,7 +84,9 @@ void LogInput(const MSG& m) {
                 std::to_string(static_cast<short>(HIWORD(m.lParam))));
             break;
         case WM_NCLBUTTONDOWN:
-            Log("nclbuttondown \"" + std::string(name) + "\" " + std::to_string(m.wParam));
+        case WM_NCLBUTTONDBLCLK:
+            Log(std::string(m.message == WM_NCLBUTTONDOWN ? "nclbuttondown" : "nclbuttondblclk") +
+                " \"" + std::string(name) + "\" " + std::to_string(m.wParam));
             break;
         default:
             break;

@@ -13,6 +13,7 @@
 #include "toolbox/scrap.h"
 #include "toolbox/settings.h"
 #include "toolbox/text_editor.h"
+#include "win/frames.h"
 #include "win/hooks.h"
 #include "win/mdi.h"
 #include "win/mmsystem.h"
@@ -282,6 +283,14 @@ LRESULT CALLBACK ChildProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
                 std::to_string(at.y));
             break;
         }
+        case WM_EXITSIZEMOVE: {
+            // The moving loop has let the mouse go: a script's next click
+            // reaches the window under it, not this one's capture.
+            char name[64] = "";
+            GetWindowTextA(w, name, sizeof name);
+            Log("move ends \"" + std::string(name) + "\"");
+            break;
+        }
         default:
             break;
     }
@@ -349,6 +358,9 @@ LRESULT CALLBACK FrameProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         case WM_SIZE:
             if (wParam == SIZE_MAXIMIZED) Log("frame maximised");
+            break;
+        case WM_EXITSIZEMOVE:
+            Log("move ends \"qxdesk\"");
             break;
         case WM_DISPLAYCHANGE: {
             // Windows fit the new screen before they hear of it.

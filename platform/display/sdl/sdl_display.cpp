@@ -14,6 +14,7 @@
 #include "plat/ui.h"
 #include "plat/ui_input.h"
 #include "sdl_cursors.h"
+#include "sdl_frame.h"
 #include "sdl_keys.h"
 #include "sdl_sound.h"
 #include "win/metrics.h"
@@ -22,10 +23,15 @@
 namespace qxsdl {
 namespace {
 
+// Shown through a renderer (a texture of the screen, stretched by the GPU)
+// or, where rendering is in software anyway, through the window's own
+// surface, which sends only the damaged rectangles to the desktop.
 struct Window {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
+    bool throughSurface = false;
+    Frame frame;
     int scale = 1;
     Uint32 wakeEvent = 0;
 };
@@ -59,8 +65,8 @@ bool Open(const char* title, int width, int height, int scale, std::string* erro
     // The software renderer draws into the window's own surface; SDL would
     // otherwise back that surface with an OpenGL texture, which loads the
     // GPU-less OpenGL (and its threads) all the same.
-    if (renderer && std::string_view(renderer) == "software")
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    const bool software = renderer && std::string_view(renderer) == "software";
+    if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Only a desktop shows the window: SDL would otherwise settle for its
     // off-screen driver and the program would run invisibly.
     const char* x11 = std::getenv("DISPLAY");
@@ -104,11 +110,16 @@ bool Open(const char* title, int width, int height, int scale, std::string* erro
     w.window =
         SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width * scale,
                          height * scale, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
-    if (w.window) w.renderer = SDL_CreateRenderer(w.window, -1, 0);
-    if (w.renderer)
-        w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGB888,
-                                      SDL_TEXTUREACCESS_STREAMING, width, height);
-    if (!w.texture) {
+    w.throughSurface = software;
+    if (w.window && software) {
+        w.frame.Resize(width, height);
+    } else if (w.window) {
+        w.renderer = SDL_CreateRenderer(w.window, -1, 0);
+        if (w.renderer)
+            w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGB888,
+                                          SDL_TEXTUREACCESS_STREAMING, width, height);
+    }
+    if (!w.window || !(w.throughSurface || w.texture)) {
         *error = SDL_GetError();
         if (w.renderer) SDL_DestroyRenderer(w.renderer);
         if (w.window) SDL_DestroyWindow(w.window);
@@ -128,8 +139,8 @@ void Close() {
     StopSound();
     CloseX11Clipboard();
     FreeCursors();
-    SDL_DestroyTexture(w.texture);
-    SDL_DestroyRenderer(w.renderer);
+    if (w.texture) SDL_DestroyTexture(w.texture);
+    if (w.renderer) SDL_DestroyRenderer(w.renderer);
     SDL_DestroyWindow(w.window);
     w = Window{};
     SDL_Quit();
@@ -137,12 +148,20 @@ void Close() {
 
 void Show() {
     Window& w = Shown();
+    if (w.throughSurface) {
+        PresentFrame(w.window, w.scale, w.frame);
+        return;
+    }
     SDL_RenderCopy(w.renderer, w.texture, nullptr, nullptr);
     SDL_RenderPresent(w.renderer);
 }
 
 void Present(const uint32_t* pixels, int stride, const RECT* rects, int count) {
     Window& w = Shown();
+    if (w.throughSurface) {
+        PresentRects(w.window, w.scale, w.frame, pixels, stride, rects, count);
+        return;
+    }
     for (int i = 0; i < count; ++i) {
         const RECT& r = rects[i];
         const SDL_Rect area{static_cast<int>(r.left), static_cast<int>(r.top),
@@ -154,13 +173,20 @@ void Present(const uint32_t* pixels, int stride, const RECT* rects, int count) {
 }
 
 // The window took a new size: the screen follows it (in screen pixels, the
-// scale kept) and the texture takes the screen's size.
+// scale kept) and the texture or frame takes the screen's size. A window's
+// new surface holds nothing yet, so the whole frame is shown again.
 void Resized(int windowWidth, int windowHeight) {
     Window& w = Shown();
     const int width = std::max(1, windowWidth / w.scale);
     const int height = std::max(1, windowHeight / w.scale);
     plat::DesktopResized(width, height);
     const plat::ScreenSettings screen = plat::GetScreenSettings();
+    if (w.throughSurface) {
+        if (screen.width != w.frame.width || screen.height != w.frame.height)
+            w.frame.Resize(screen.width, screen.height);
+        PresentFrame(w.window, w.scale, w.frame);
+        return;
+    }
     int textureWidth = 0, textureHeight = 0;
     SDL_QueryTexture(w.texture, nullptr, nullptr, &textureWidth, &textureHeight);
     if (screen.width == textureWidth && screen.height == textureHeight) return;

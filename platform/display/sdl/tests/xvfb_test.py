@@ -255,12 +255,16 @@ def main():
         moved = wait_for(lambda: 'moved "Shapes" 110 58' in log.lines())
         check(moved, "the Shapes window moves by the drag: " +
               str([l for l in log.lines() if l.startswith('moved "Shapes"')][-1:]))
+        # Until the moving loop has seen the release, Shapes holds the mouse
+        # and would take the next click.
+        check(wait_for(lambda: 'move ends "Shapes"' in log.lines()),
+              "the moving loop ends with the release")
 
         # The drag activated and raised Shapes over part of the pad: a click
         # where Shapes does not reach gives the pad back the focus.
-        presses = sum(1 for l in log.lines() if l.startswith("lbuttondown"))
         x("xdotool", "mousemove", *at(1, (pad[0] + 250, pad[1] + 100)), "click", "1")
-        wait_for(lambda: sum(1 for l in log.lines() if l.startswith("lbuttondown")) > presses)
+        check(wait_for(lambda: 'lbuttondown "Pad" 250 100' in log.lines()),
+              "a click gives the pad back the focus")
 
         # The desktop's text into the pad and back out of it.
         xclip_in("from X\nline ☃".encode())
