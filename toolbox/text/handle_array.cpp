@@ -41,7 +41,8 @@ bool HandleArray::Create(int32_t growthStep, int32_t elementSize) {
 void HandleArray::Dispose() {
     if (handle_) MemDisposeHandle(handle_);
     handle_ = nullptr;
-    used_ = capacity_ = locks_ = 0;
+    used_ = capacity_ = 0;
+    lock_ = HandleLock{};
 }
 
 bool HandleArray::Resize(int64_t capacity) {
@@ -82,14 +83,14 @@ void HandleArray::Clear() {
     Shrink(0);
 }
 
-uint8_t* HandleArray::Lock() {
-    if (locks_++ == 0) MemSetHandleLock(handle_, 1);
-    return reinterpret_cast<uint8_t*>(*handle_);
+uint8_t* HandleLock::Lock(Handle h) {
+    if (count_++ == 0) MemSetHandleLock(h, 1);
+    return reinterpret_cast<uint8_t*>(*h);
 }
 
-void HandleArray::Unlock() {
-    QX_ASSERT(locks_ > 0);
-    if (--locks_ == 0) MemSetHandleLock(handle_, -1);
+void HandleLock::Unlock(Handle h) {
+    QX_ASSERT(count_ > 0);
+    if (--count_ == 0) MemSetHandleLock(h, -1);
 }
 
 }  // namespace text

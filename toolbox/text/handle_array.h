@@ -29,6 +29,18 @@ Handle NewHandleOf(int64_t size, bool clear = false);
 // A new non-relocatable block; null on failure.
 Ptr NewPointerOf(int64_t size, bool clear = false);
 
+// A counted lock on a handle: locked on the first Lock, unlocked when the
+// count returns to 0. Lock answers the data's address.
+class HandleLock {
+  public:
+    uint8_t* Lock(Handle h);
+    void Unlock(Handle h);
+    int32_t Count() const { return count_; }
+
+  private:
+    int32_t count_ = 0;
+};
+
 // ---- HandleArray ------------------------------------------------------------------
 class HandleArray {
   public:
@@ -51,13 +63,13 @@ class HandleArray {
 
     // Counted: the handle is locked on the first lock and unlocked when the
     // count returns to 0. Lock answers the elements' address.
-    uint8_t* Lock();
-    void Unlock();
+    uint8_t* Lock() { return lock_.Lock(handle_); }
+    void Unlock() { lock_.Unlock(handle_); }
 
     int32_t Used() const { return used_; }
     int32_t Capacity() const { return capacity_; }
     int32_t ElementSize() const { return elementSize_; }
-    int32_t LockCount() const { return locks_; }
+    int32_t LockCount() const { return lock_.Count(); }
     Handle Block() const { return handle_; }
 
     // Element i as T (the element size is sizeof(T)); valid until the next
@@ -72,7 +84,7 @@ class HandleArray {
 
     int32_t growthStep_ = 0;
     int32_t elementSize_ = 0;
-    int32_t locks_ = 0;
+    HandleLock lock_;
     int32_t used_ = 0;
     int32_t capacity_ = 0;
     Handle handle_ = nullptr;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "text/handle_array.h"
+#include "text/native_bytes.h"
 
 namespace text {
 namespace {
@@ -15,42 +16,31 @@ constexpr int32_t kTabBytes = 12;
 constexpr int32_t kTabCountAt = 30, kTabsAt = 32;
 constexpr Fixed kSingleSpacing = 0x10000;
 
-template <class T>
-T Get(const uint8_t* p) {
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-template <class T>
-void Put(uint8_t* p, T v) {
-    std::memcpy(p, &v, sizeof v);
-}
-
 // The 28 spacing bytes (a record's bytes 2..29).
 void ReadSpacing(const uint8_t* p, ParaStyle& s) {
     Fixed* fixed[6] = {&s.leftMargin,  &s.indent,      &s.rightMargin,
                        &s.lineSpacing, &s.spaceBefore, &s.spaceAfter};
-    for (int i = 0; i < 6; ++i) *fixed[i] = Get<Fixed>(p + 4 * i);
-    s.justification = Get<int16_t>(p + 24);
-    s.units = Get<int16_t>(p + 26);
+    for (int i = 0; i < 6; ++i) *fixed[i] = LoadAt<Fixed>(p + 4 * i);
+    s.justification = LoadAt<int16_t>(p + 24);
+    s.units = LoadAt<int16_t>(p + 26);
 }
 void WriteSpacing(const ParaStyle& s, uint8_t* p) {
     const Fixed fixed[6] = {s.leftMargin,  s.indent,      s.rightMargin,
                             s.lineSpacing, s.spaceBefore, s.spaceAfter};
-    for (int i = 0; i < 6; ++i) Put<Fixed>(p + 4 * i, fixed[i]);
-    Put<int16_t>(p + 24, s.justification);
-    Put<int16_t>(p + 26, s.units);
+    for (int i = 0; i < 6; ++i) StoreAt<Fixed>(p + 4 * i, fixed[i]);
+    StoreAt<int16_t>(p + 24, s.justification);
+    StoreAt<int16_t>(p + 26, s.units);
 }
 TabStop ReadTab(const uint8_t* p) {
-    return {Get<int16_t>(p), Get<int16_t>(p + 2), Get<int16_t>(p + 4), Get<int16_t>(p + 6),
-            Get<Fixed>(p + 8)};
+    return {LoadAt<int16_t>(p), LoadAt<int16_t>(p + 2), LoadAt<int16_t>(p + 4),
+            LoadAt<int16_t>(p + 6), LoadAt<Fixed>(p + 8)};
 }
 void WriteTab(const TabStop& t, uint8_t* p) {
-    Put<int16_t>(p, t.kind);
-    Put<int16_t>(p + 2, t.leader);
-    Put<int16_t>(p + 4, t.alignment);
-    Put<int16_t>(p + 6, t.reserved);
-    Put<Fixed>(p + 8, t.position);
+    StoreAt<int16_t>(p, t.kind);
+    StoreAt<int16_t>(p + 2, t.leader);
+    StoreAt<int16_t>(p + 4, t.alignment);
+    StoreAt<int16_t>(p + 6, t.reserved);
+    StoreAt<Fixed>(p + 8, t.position);
 }
 void ReadTabs(const uint8_t* p, int16_t count, ParaStyle& s) {
     s.tabCount = std::clamp<int16_t>(count, 0, kParaStyleMaxTabs);
@@ -80,17 +70,17 @@ bool SameParaStyle(const ParaStyle& a, const ParaStyle& b) {
 
 ParaStyle ReadParaStyle(const uint8_t* record) {
     ParaStyle s{};
-    s.reserved = Get<int16_t>(record);
+    s.reserved = LoadAt<int16_t>(record);
     ReadSpacing(record + 2, s);
-    ReadTabs(record + kTabsAt, Get<int16_t>(record + kTabCountAt), s);
+    ReadTabs(record + kTabsAt, LoadAt<int16_t>(record + kTabCountAt), s);
     return s;
 }
 
 void WriteParaStyle(const ParaStyle& style, uint8_t* record) {
     std::memset(record, 0, kParaStyleSize);
-    Put<int16_t>(record, style.reserved);
+    StoreAt<int16_t>(record, style.reserved);
     WriteSpacing(style, record + 2);
-    Put<int16_t>(record + kTabCountAt, style.tabCount);
+    StoreAt<int16_t>(record + kTabCountAt, style.tabCount);
     for (int i = 0; i < style.tabCount; ++i)
         WriteTab(style.tabs[i], record + kTabsAt + kTabBytes * i);
 }
@@ -99,12 +89,12 @@ bool ParaScrapOffsets(Handle scrap, std::vector<int32_t>& offsets) {
     offsets.clear();
     const int64_t bytes = HandleBytes(scrap);
     if (bytes < kParaScrapHead) return false;
-    const int16_t n = Get<int16_t>(Bytes(scrap));
+    const int16_t n = LoadAt<int16_t>(Bytes(scrap));
     if (n < 0) return false;
     int64_t at = kParaScrapHead;
     for (int32_t i = 0; i < n; ++i) {
         if (at + kParaElementHead > bytes) return false;
-        const int16_t tabs = Get<int16_t>(Bytes(scrap) + at + 32);
+        const int16_t tabs = LoadAt<int16_t>(Bytes(scrap) + at + 32);
         if (tabs < 0 || tabs > kParaStyleMaxTabs) return false;
         const int64_t end = at + kParaElementHead + int64_t(kTabBytes) * tabs;
         if (end > bytes) return false;
@@ -115,14 +105,14 @@ bool ParaScrapOffsets(Handle scrap, std::vector<int32_t>& offsets) {
 }
 
 int32_t ParaElementStart(Handle scrap, int32_t offset) {
-    return Get<int32_t>(Bytes(scrap) + offset);
+    return LoadAt<int32_t>(Bytes(scrap) + offset);
 }
 
 ParaStyle ReadParaElement(Handle scrap, int32_t offset) {
     const uint8_t* e = Bytes(scrap) + offset;
     ParaStyle s = DefaultParaStyle();
     ReadSpacing(e + 4, s);
-    ReadTabs(e + kParaElementHead, Get<int16_t>(e + 32), s);
+    ReadTabs(e + kParaElementHead, LoadAt<int16_t>(e + 32), s);
     return s;
 }
 
@@ -136,14 +126,14 @@ bool AppendParaElement(Handle scrap, int32_t start, const ParaStyle& style) {
     const int64_t size = kParaElementHead + int64_t(kTabBytes) * style.tabCount;
     if (!SetHandleBytes(scrap, bytes + size)) return false;
     uint8_t* e = Bytes(scrap) + bytes;
-    Put<int32_t>(e, start);
+    StoreAt<int32_t>(e, start);
     WriteSpacing(style, e + 4);
-    Put<int16_t>(e + 32, style.tabCount);
+    StoreAt<int16_t>(e + 32, style.tabCount);
     for (int i = 0; i < style.tabCount; ++i)
         WriteTab(style.tabs[i], e + kParaElementHead + kTabBytes * i);
     uint8_t* head = Bytes(scrap);
-    Put<int16_t>(head, int16_t(Get<int16_t>(head) + 1));
-    Put<int16_t>(head + 2, int16_t(Get<int16_t>(head + 2) + style.tabCount));
+    StoreAt<int16_t>(head, int16_t(LoadAt<int16_t>(head) + 1));
+    StoreAt<int16_t>(head + 2, int16_t(LoadAt<int16_t>(head + 2) + style.tabCount));
     return true;
 }
 

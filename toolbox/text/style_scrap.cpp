@@ -7,6 +7,7 @@
 
 #include "text/face_rules.h"
 #include "text/handle_array.h"
+#include "text/native_bytes.h"
 #include "toolbox/text_editor.h"
 
 namespace text {
@@ -16,28 +17,17 @@ namespace {
 constexpr int32_t kStartAt = 0, kHeightAt = 4, kAscentAt = 6, kFontAt = 8, kFaceAt = 10,
                   kSizeAt = 12, kRedAt = 14, kGreenAt = 16, kBlueAt = 18;
 
-template <class T>
-T Get(const uint8_t* p) {
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-template <class T>
-void Put(uint8_t* p, T v) {
-    std::memcpy(p, &v, sizeof v);
-}
-
 uint8_t* Element(Handle scrap, int32_t i) {
     return reinterpret_cast<uint8_t*>(*scrap) + StyleScrapBytes(i);
 }
 
 void PutStyle(uint8_t* e, const RunStyle& style) {
-    Put<int16_t>(e + kFontAt, style.font);
-    Put<uint16_t>(e + kFaceAt, style.face);
-    Put<int16_t>(e + kSizeAt, style.size);
-    Put<uint16_t>(e + kRedAt, style.red);
-    Put<uint16_t>(e + kGreenAt, style.green);
-    Put<uint16_t>(e + kBlueAt, style.blue);
+    StoreAt<int16_t>(e + kFontAt, style.font);
+    StoreAt<uint16_t>(e + kFaceAt, style.face);
+    StoreAt<int16_t>(e + kSizeAt, style.size);
+    StoreAt<uint16_t>(e + kRedAt, style.red);
+    StoreAt<uint16_t>(e + kGreenAt, style.green);
+    StoreAt<uint16_t>(e + kBlueAt, style.blue);
 }
 
 // Held in 16 bits: a style of any size gives a height the element holds.
@@ -50,29 +40,40 @@ int16_t Rounded(int64_t fixed) {
 int32_t StyleScrapCount(Handle scrap) {
     const int64_t bytes = HandleBytes(scrap);
     if (bytes < kStyleScrapHead) return -1;
-    const int16_t n = Get<int16_t>(reinterpret_cast<uint8_t*>(*scrap));
+    const int16_t n = LoadAt<int16_t>(reinterpret_cast<uint8_t*>(*scrap));
     return n >= 0 && StyleScrapBytes(n) <= bytes ? n : -1;
 }
 
 StyleElement ReadStyleElement(Handle scrap, int32_t i) {
     const uint8_t* e = Element(scrap, i);
     StyleElement out{};
-    out.start = Get<int32_t>(e + kStartAt);
-    out.height = Get<int16_t>(e + kHeightAt);
-    out.ascent = Get<int16_t>(e + kAscentAt);
-    out.style = {Get<int16_t>(e + kFontAt),   UsableSize(Get<int16_t>(e + kSizeAt)),
-                 Get<uint16_t>(e + kFaceAt),  Get<uint16_t>(e + kRedAt),
-                 Get<uint16_t>(e + kGreenAt), Get<uint16_t>(e + kBlueAt)};
+    out.start = LoadAt<int32_t>(e + kStartAt);
+    out.height = LoadAt<int16_t>(e + kHeightAt);
+    out.ascent = LoadAt<int16_t>(e + kAscentAt);
+    out.style = {LoadAt<int16_t>(e + kFontAt),   UsableSize(LoadAt<int16_t>(e + kSizeAt)),
+                 LoadAt<uint16_t>(e + kFaceAt),  LoadAt<uint16_t>(e + kRedAt),
+                 LoadAt<uint16_t>(e + kGreenAt), LoadAt<uint16_t>(e + kBlueAt)};
     return out;
 }
 
 void WriteStyleElement(Handle scrap, int32_t j, int32_t start, const RunStyle& style, Fixed ascent,
                        Fixed descentLeading) {
     uint8_t* e = Element(scrap, j);
-    Put<int32_t>(e + kStartAt, start);
-    Put<int16_t>(e + kHeightAt, Rounded(int64_t(ascent) + descentLeading));
-    Put<int16_t>(e + kAscentAt, Rounded(ascent));
+    StoreAt<int32_t>(e + kStartAt, start);
+    StoreAt<int16_t>(e + kHeightAt, Rounded(int64_t(ascent) + descentLeading));
+    StoreAt<int16_t>(e + kAscentAt, Rounded(ascent));
     PutStyle(e, style);
+}
+
+bool ScrapStarts::Take(int32_t index, int32_t& start, bool& keep) {
+    if (start <= previous_) return false;  // below 0, falling or repeated
+    previous_ = start;
+    if (index == 0 && start > 0) {
+        start = 0;  // the first run is extended to the text's start
+        mended_ = true;
+    }
+    keep = index == 0 || start < textLength_;
+    return true;
 }
 
 ScrapRuns ReadStyleScrap(Handle scrap, int32_t textLength) {
@@ -84,22 +85,19 @@ ScrapRuns ReadStyleScrap(Handle scrap, int32_t textLength) {
         return out;
     }
     out.runs.reserve(size_t(n));
-    int32_t previous = -1;
+    ScrapStarts starts(textLength);
     for (int32_t i = 0; i < n; ++i) {
         StyleElement e = ReadStyleElement(scrap, i);
-        if (e.start <= previous) {  // below 0, falling or repeated
+        bool keep = false;
+        if (!starts.Take(i, e.start, keep)) {
             out.runs.clear();
             out.damaged = true;
             out.usable = false;
             return out;
         }
-        previous = e.start;
-        if (i == 0 && e.start > 0) {
-            e.start = 0;  // the first run is extended to the text's start
-            out.damaged = true;
-        }
-        if (i == 0 || e.start < textLength) out.runs.push_back(e);
+        if (keep) out.runs.push_back(e);
     }
+    out.damaged = starts.Mended();
     return out;
 }
 
@@ -128,7 +126,7 @@ void ApplyToStyleScrap(Handle scrap, const RunStyle& values, int16_t mode, bool 
 
 bool MakePendingScrap(Handle scrap, const RunStyle& style) {
     if (!SetHandleBytes(scrap, StyleScrapBytes(1))) return false;
-    Put<int16_t>(reinterpret_cast<uint8_t*>(*scrap), 1);
+    StoreAt<int16_t>(reinterpret_cast<uint8_t*>(*scrap), 1);
     Fixed ascent, descentLeading;
     MeasureRunStyle(style, ascent, descentLeading);
     WriteStyleElement(scrap, 0, 0, style, ascent, descentLeading);
@@ -140,7 +138,7 @@ void SwapStyleScrap(Handle scrap, int16_t direction) {
     if (bytes < kStyleScrapHead) return;
     uint8_t* p = reinterpret_cast<uint8_t*>(*scrap);
     if (direction != 0) std::swap(p[0], p[1]);
-    const int16_t n = Get<int16_t>(p);
+    const int16_t n = LoadAt<int16_t>(p);
     if (direction == 0) std::swap(p[0], p[1]);
     for (int32_t i = 0; i < n && StyleScrapBytes(i + 1) <= bytes; ++i) {
         uint8_t* e = Element(scrap, i);

@@ -60,6 +60,23 @@ StyleElement ReadStyleElement(Handle scrap, int32_t i);
 void WriteStyleElement(Handle scrap, int32_t j, int32_t start, const RunStyle& style, Fixed ascent,
                        Fixed descentLeading);
 
+// The rule for the starts of either scrap form, element by element: a
+// start below 0 or not above the one before fails the scrap; a first start
+// above 0 is mended to 0; runs starting at or past the text's length are
+// left out (the first always stays).
+class ScrapStarts {
+  public:
+    explicit ScrapStarts(int32_t textLength) : textLength_(textLength) {}
+    // False when the scrap fails; else start mended and keep set.
+    bool Take(int32_t index, int32_t& start, bool& keep);
+    bool Mended() const { return mended_; }
+
+  private:
+    int32_t textLength_;
+    int32_t previous_ = -1;
+    bool mended_ = false;
+};
+
 // A scrap's runs as they may be used for a text of textLength bytes:
 // starts relative to the text, the first at 0, rising strictly, each below
 // textLength (those at or past it dropped). damaged: the scrap failed the

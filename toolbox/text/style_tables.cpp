@@ -49,23 +49,19 @@ ScrapRunsOf<ParaStyle> ParaRuns::ReadScrap(Handle scrap, int32_t textLength) {
         out.usable = false;
         return out;
     }
-    int32_t previous = -1;
+    ScrapStarts starts(textLength);
     for (size_t i = 0; i < offsets.size(); ++i) {
         int32_t start = ParaElementStart(scrap, offsets[i]);
-        if (start <= previous) {  // below 0, falling or repeated
+        bool keep = false;
+        if (!starts.Take(int32_t(i), start, keep)) {
             out.runs.clear();
             out.damaged = true;
             out.usable = false;
             return out;
         }
-        previous = start;
-        if (i == 0 && start > 0) {
-            start = 0;
-            out.damaged = true;
-        }
-        if (i == 0 || start < textLength)
-            out.runs.emplace_back(start, ReadParaElement(scrap, offsets[i]));
+        if (keep) out.runs.emplace_back(start, ReadParaElement(scrap, offsets[i]));
     }
+    out.damaged = starts.Mended();
     return out;
 }
 

@@ -92,16 +92,6 @@ bool TextBuffer::CopyInto(int32_t from, int32_t to, Handle destination) const {
     return true;
 }
 
-uint8_t* TextBuffer::Lock() {
-    if (locks_++ == 0) MemSetHandleLock(handle_, 1);
-    return reinterpret_cast<uint8_t*>(*handle_);
-}
-
-void TextBuffer::Unlock() {
-    QX_ASSERT(locks_ > 0);
-    if (--locks_ == 0) MemSetHandleLock(handle_, -1);
-}
-
 int TextBuffer::NextTab(int32_t from, int32_t& end) const {
     const uint8_t* p = Bytes();
     for (int32_t i = std::max(from, 0); i < std::min(end, length_); ++i) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "text/handle_array.h"
 #include "toolbox/types.h"
 
 // Visible outside the library for its tests.
@@ -37,8 +38,8 @@ class TextBuffer {
     // resized. The range is clamped like Delete's.
     bool CopyInto(int32_t from, int32_t to, Handle destination) const;
 
-    uint8_t* Lock();
-    void Unlock();
+    uint8_t* Lock() { return lock_.Lock(handle_); }
+    void Unlock() { lock_.Unlock(handle_); }
 
     // The first tab in [from, end): 2 with end moved to it, else 1.
     int NextTab(int32_t from, int32_t& end) const;
@@ -61,7 +62,7 @@ class TextBuffer {
     Handle handle_ = nullptr;
     int32_t capacity_ = 0;
     int32_t length_ = 0;
-    int32_t locks_ = 0;
+    HandleLock lock_;
 };
 
 }  // namespace text
