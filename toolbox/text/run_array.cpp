@@ -16,8 +16,7 @@ constexpr int32_t kGrowthStep = 4;
 template <class Kind>
 bool RunArray<Kind>::Create(int32_t textLength) {
     textLength_ = std::max(textLength, 0);
-    if (runs_.Create(kGrowthStep, sizeof(Run)) && table_.Create(kGrowthStep, sizeof(Entry)))
-        return true;
+    if (runs_.Create(kGrowthStep, sizeof(Run)) && table_.Create()) return true;
     Dispose();
     return false;
 }
@@ -36,21 +35,16 @@ void RunArray<Kind>::Reset() {
 
 template <class Kind>
 int32_t RunArray<Kind>::AddStyle(int32_t index, const Style& style) {
-    if (index >= 0) {
-        ++EntryRef(index).references;
-        return index;
-    }
-    if (!table_.Append(1)) return -1;
-    index = table_.Used() - 1;
-    Kind::Set(EntryRef(index), style);
+    if (index < 0) return table_.Append(style);
+    table_.AddReference(index);
     return index;
 }
 
 template <class Kind>
 void RunArray<Kind>::ReleaseStyle(int32_t index) {
-    QX_ASSERT(index >= 0 && index < table_.Used() && EntryRef(index).references > 0);
-    if (--EntryRef(index).references > 0) return;
-    (void)table_.InsertOrRemove(index + 1, -1);
+    QX_ASSERT(index >= 0 && index < table_.Used() && EntryAt(index).references > 0);
+    if (table_.Release(index) > 0) return;
+    table_.Remove(index);
     for (int32_t i = 0; i < runs_.Used(); ++i)
         if (RunRef(i).entry > index) --RunRef(i).entry;
 }
@@ -64,9 +58,7 @@ int32_t RunArray<Kind>::ChangeStyle(int32_t index, const Values& values, int16_t
 
 template <class Kind>
 int32_t RunArray<Kind>::FindScrapStyle(const Style& style) const {
-    for (int32_t i = 0; i < table_.Used(); ++i)
-        if (Kind::Same(GetStyle(i), style)) return i;
-    return -1;
+    return table_.Find(style);
 }
 
 template <class Kind>
@@ -119,7 +111,7 @@ bool RunArray<Kind>::SplitAt(int32_t offset) {
     if (!runs_.InsertOrRemove(i + 1, 1)) return false;
     const int32_t entry = RunRef(i).entry;
     RunRef(i + 1) = {offset, entry};
-    ++EntryRef(entry).references;
+    table_.AddReference(entry);
     return true;
 }
 

@@ -67,7 +67,7 @@ class RunArray {
     // Runs and table cleared; the text length is kept.
     void Reset();
     const Style& GetStyle(int32_t entry) const { return EntryAt(entry).style; }
-    const Entry& EntryAt(int32_t entry) const { return *table_.At<Entry>(entry); }
+    const Entry& EntryAt(int32_t entry) const { return table_.Get(entry); }
     // index -1: a new entry set to the style (count 1); otherwise one more
     // reference on it. The index, or -1 when memory is short.
     int32_t AddStyle(int32_t index, const Style& style);
@@ -125,7 +125,6 @@ class RunArray {
 
   private:
     Run& RunRef(int32_t i) { return *runs_.At<Run>(i); }
-    Entry& EntryRef(int32_t i) { return *table_.At<Entry>(i); }
     bool SplitAt(int32_t offset);
     void RemoveRun(int32_t i);
     // Empty runs removed and equal neighbours merged among runs lo..hi.
@@ -134,7 +133,7 @@ class RunArray {
 
     int32_t textLength_ = 0;
     HandleArray runs_;
-    HandleArray table_;
+    StyleTable<Kind> table_;
 };
 
 using StyleRunArray = RunArray<TextRuns>;

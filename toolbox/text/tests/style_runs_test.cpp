@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -394,25 +396,15 @@ std::string Hex(Handle h) {
 }
 
 TEST_F(StyleRunsTest, StoredScrapsAreBigEndian) {
-    // Written from the format's table by hand: two runs, the second bold
-    // with superscript (the extended flags in the face word's second byte),
-    // height 16, ascent 12.
-    const std::string stored =
-        "0002"
-        "00000000"
-        "0010"
-        "000c"
-        "0003"
-        "0000"
-        "000c"
-        "000000000000"
-        "00000007"
-        "0010"
-        "000c"
-        "0003"
-        "0104"
-        "0018"
-        "ffff00000000";
+    // Two runs written by hand from the format's table; the second bold with
+    // superscript (the extended flags in the face word's second byte).
+    std::ifstream fixture(QX_STYL_FIXTURE);
+    std::string stored, line;
+    while (std::getline(fixture, line))
+        if (!line.empty() && line[0] != '#')
+            for (char c : line)
+                if (std::isxdigit(uint8_t(c))) stored += c;
+    ASSERT_EQ(stored.size(), 2u * 42);
     Handle h = text::NewHandleOf(int64_t(stored.size() / 2));
     for (size_t i = 0; i < stored.size() / 2; ++i)
         (*h)[i] = char(std::stoi(stored.substr(2 * i, 2), nullptr, 16));
