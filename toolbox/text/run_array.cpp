@@ -228,7 +228,10 @@ bool RunArray<Kind>::ApplyStyle(int32_t from, int32_t to, const Values& values, 
     from = std::clamp(from, 0, textLength_);
     to = std::clamp(to, from, textLength_);
     if (from == to || runs_.Used() == 0) return true;
-    if (!SplitAt(from) || !SplitAt(to)) return false;
+    // Room for both splits first: a lone split would leave equal neighbours.
+    if (!runs_.Reserve(2)) return false;
+    (void)SplitAt(from);
+    (void)SplitAt(to);
     const RunSpan span = RunsOf(from, to);
     bool ok = true;
     for (int32_t k = span.first; k <= span.last; ++k) {
@@ -247,6 +250,8 @@ bool RunArray<Kind>::ApplyStyle(int32_t from, int32_t to, const Values& values, 
 
 template <class Kind>
 bool RunArray<Kind>::CopyToScrap(int32_t from, int32_t to, ScrapHolder& holder) const {
+    from = std::clamp(from, 0, textLength_);
+    to = std::clamp(to, from, textLength_);
     const RunSpan span = RunsOf(from, to);
     if (span.first < 0) return holder.Resize(0);
     const int32_t n = span.last - span.first + 1;
@@ -265,6 +270,12 @@ InsertOutcome RunArray<Kind>::SetFromScrap(Handle scrap, int32_t textLength) {
     Reset();
     textLength_ = 0;
     InsertOutcome out = InsertText(0, std::max(textLength, 0), scrap);
+    if (textLength <= 0 && scrap) {
+        // An empty text takes the scrap's first style.
+        const ScrapRunsOf<Style> taken = Kind::ReadScrap(scrap, 0);
+        if (taken.usable && !taken.runs.empty()) first = taken.runs.front().second;
+        if (taken.damaged) out.error = kDamagedStyleData;
+    }
     if (out.runsAdded || !first) return out;
     // The scrap gave nothing: the first style covers the text.
     textLength_ = std::max(textLength, 0);

@@ -110,6 +110,42 @@ TEST_F(StyleRunsTest, TypedTextJoinsByTheKindsRule) {
     }
 }
 
+TEST_F(StyleRunsTest, ParagraphRunsTravelInParagraphScraps) {
+    text::ParaStyle wide = text::DefaultParaStyle();
+    wide.leftMargin = 36 << 16;
+    wide.tabCount = 2;
+    wide.tabs[0] = {1, '.', 0, 0, 72 << 16};
+    wide.tabs[1] = {3, 0, ',', 0, 144 << 16};
+    text::ParaRunArray p;
+    ASSERT_TRUE(p.Create());
+    Handle scrap = text::NewHandleOf(0);
+    ASSERT_TRUE(text::AppendParaElement(scrap, 0, text::DefaultParaStyle()));
+    ASSERT_TRUE(text::AppendParaElement(scrap, 10, wide));
+    ASSERT_TRUE(p.SetFromScrap(scrap, 20).runsAdded);
+
+    text::ParaScrapHolder holder(text::NewHandleOf(0));
+    ASSERT_TRUE(p.CopyToScrap(5, 20, holder));
+    EXPECT_EQ(holder.ElementStart(0), 0);
+    EXPECT_EQ(holder.ElementStart(1), 5);
+    std::vector<int32_t> offsets;
+    ASSERT_TRUE(text::ParaScrapOffsets(holder.Block(), offsets));
+    ASSERT_EQ(offsets.size(), 2u);
+    EXPECT_TRUE(text::SameParaStyle(text::ReadParaElement(holder.Block(), offsets[1]), wide));
+    int16_t tabs = 0;
+    std::memcpy(&tabs, *holder.Block() + 2, 2);
+    EXPECT_EQ(tabs, 2);  // the header's total
+
+    // A tab count past 20 fails the scrap: the runs stay, error 6.
+    const int16_t tooMany = 21;
+    std::memcpy(*scrap + 4 + 34 + 32, &tooMany, 2);
+    const text::InsertOutcome out = p.InsertText(3, 4, scrap);
+    EXPECT_FALSE(out.runsAdded);
+    EXPECT_EQ(out.error, text::kDamagedStyleData);
+    EXPECT_EQ(p.RunCount(), 2);
+    EXPECT_TRUE(p.Sound());
+    MemDisposeHandle(scrap);
+}
+
 TEST_F(StyleRunsTest, StylingARangeSplitsMergesAndDropsUnusedEntries) {
     StyleRunArray a;
     Make(a, 30, {{0, kPlain}, {10, kBold}, {15, kItalic}, {20, kPlain}});
@@ -284,6 +320,12 @@ TEST_F(StyleRunsTest, ScrapsCarryRunsBothWays) {
                              {50, kBig}}));
     EXPECT_EQ(a.EntryCount(), 4);  // equal entries reused
     EXPECT_TRUE(a.Sound());
+
+    // An empty text takes a scrap's first style.
+    StyleRunArray empty;
+    ASSERT_TRUE(empty.Create());
+    EXPECT_EQ(empty.SetFromScrap(holder.Block(), 0).error, 0);
+    EXPECT_EQ(Read(empty), (Runs{{0, kBold}}));
 
     // Equal to the neighbours: merged.
     Handle plain = ScrapOf(1, {{0, kPlain}});
