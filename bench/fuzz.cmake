@@ -5,7 +5,8 @@
 # data;
 # toolbox/graphics/fuzz: the bitmap resources the 3-D painter recolours,
 # PICT data drawn into a port, stored metafile bits played into ports;
-# toolbox/text/fuzz: stored text styles measured and drawn;
+# toolbox/text/fuzz: stored text styles measured and drawn, "styl" scraps
+# pasted into style runs;
 # app/files/fuzz: guests' requests to the host executor; app/records/fuzz:
 # the repair steps of Recover over stored records).
 #

@@ -12,6 +12,7 @@ packages=(
   locales-all
   libpng-dev libpixman-1-dev python3-pil
   libfreetype-dev fonts-liberation2 fonts-urw-base35 python3-fonttools libcairo2-dev
+  libpango1.0-dev
   imagemagick netpbm ghostscript libwmf-bin sox iproute2 strace util-linux procps
   libsdl2-dev libx11-dev xvfb xdotool xclip x11-utils x11-apps x11-xserver-utils
 )

@@ -10,6 +10,8 @@ namespace qte {
 // The module given to ML_QTEInit (its bitmap resources are the ones
 // XLoadSysColorBitmap recolours); nullptr before.
 HINSTANCE ResourceModule();
+// The owner window given to ML_QTEInit: the clipboard is opened for it.
+HWND OwnerWindow();
 // Keeps OTBDrawStringPtr's option value with the port reference.
 void KeepPortOption(int16_t option);
 

@@ -31,6 +31,12 @@ QXTOOLS_API void QTEDeactivate(int16_t outline, QTEHandle editor);
 // call. The colour flag's low byte says whether run colours are set as RGB
 // (nonzero) or reduced to the classic constants. The resource module is
 // kept: the 3-D painter's recoloured bitmaps are loaded from it. The metric
-// cache is allocated. The window and pattern list are not used yet.
+// cache is allocated. The window owns the editor's clipboard calls; the
+// pattern list is not used yet.
 QXTOOLS_API void ML_QTEInit(GrafPtr* currentPort, HWND window, HINSTANCE resourceModule,
                             int32_t colourFlag, int32_t patternList);
+
+// A "styl" style scrap (the machine's order) taken without the clipboard's
+// "xSTY": every face word loses its extended flags (its low byte) and sizes
+// of 0 or below become 12. Elements past the handle are not touched.
+QXTOOLS_API void QTEClearXStyle(Handle styleScrap);

@@ -3,6 +3,7 @@
 // editor started on the test's current-port variable and its metric cache.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,15 @@
 #include "toolbox/text_measure.h"
 
 namespace qxtest {
+
+// Runs a model script: its exit status, its output (with errors) in output.
+inline int RunScript(const std::string& command, std::string& output) {
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return -1;
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    return pclose(pipe);
+}
 
 class TextTest : public PortTest {
   protected:

@@ -18,15 +18,6 @@ namespace {
 
 using TextModel = TextTest;
 
-// Runs the command and answers its exit status, its output in `output`.
-int RunScript(const std::string& command, std::string& output) {
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return -1;
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
-    return pclose(pipe);
-}
-
 // The output's last line.
 std::string Summary(const std::string& output) {
     return output.substr(output.rfind('\n', output.size() - 2) + 1);
