@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "drag_targets.h"
+#include "qxtest/images.h"
 #include "toolbox/drag.h"
 #include "toolbox/port_coords.h"
 #include "ui/drag_internal.h"
@@ -525,6 +527,41 @@ TEST_F(Drags, EscapeCancelsTheDrag) {
     PumpUntilIdle();
     EXPECT_EQ(tracked_, kDragCancelled);
     EXPECT_EQ(seen.log, (Strings{"T2", "T4"}));
+}
+
+// A picture of version 1: a 64 x 64 frame, a framed oval and a square
+// painted in a grey pen pattern.
+constexpr char kPictBytes[] =
+    "\x00\x00"                           // size (not read)
+    "\x00\x00\x00\x00\x00\x40\x00\x40"   // frame: top, left, bottom, right
+    "\x11\x01"                           // version 1
+    "\x01\x00\x0A\x00\x00\x00\x00\x00\x40\x00\x40"  // clip region: the frame
+    "\x50\x00\x04\x00\x04\x00\x3C\x00\x3C"          // frame oval
+    "\x09\xAA\x55\xAA\x55\xAA\x55\xAA\x55"          // pen pattern
+    "\x31\x00\x14\x00\x14\x00\x2C\x00\x2C"          // paint rectangle
+    "\xFF";
+const std::string kPict(kPictBytes, sizeof kPictBytes - 1);
+
+TEST_F(Drags, APictureDroppedOnQxdesksDropTargetIsDrawnThere) {
+    std::string dropped;
+    qxdesk::DropTarget target{{FlavorCode("PICT")},
+                              [&dropped](FlavorType, const std::string& pict) { dropped = pict; }};
+    ASSERT_EQ(qxdesk::AcceptDrops(b_, &target), noErr);
+    onPress_ = [this](WindowPtr w) {
+        tracked_ = qxdesk::DragFlavors(
+            w, {{FlavorCode("PICT"), kPict}, {FlavorCode("TEXT"), "a square"}}, &copied_);
+    };
+    plat::MouseDown(plat::MouseButton::Left, On(a_, 50, 50));
+    plat::MouseMove(On(b_, 20, 20));
+    plat::MouseUp(plat::MouseButton::Left, On(b_, 40, 40));
+    PumpUntilIdle();
+    EXPECT_EQ(tracked_, noErr);
+    ASSERT_EQ(dropped, kPict);
+    UpdateWindow(b_->port.window);
+    qxdesk::DrawPictData(&b_->port, dropped, Rect{10, 10, 138, 138});
+    qxtest::ExpectImage(*plat::CaptureWindow(b_->port.window),
+                        "toolbox/ui/tests/golden/drag_picture_dropped.png");
+    qxdesk::RefuseDrops(b_);
 }
 
 }  // namespace
