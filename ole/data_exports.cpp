@@ -56,8 +56,9 @@ HGLOBAL TakeHandle(STGMEDIUM& medium) {
     return copy;
 }
 
-constexpr const char* kOleFormats[] = {"Embed Source", "Embedded Object",   "FileName",
-                                       "Link Source",  "Object Descriptor", "Link Source Descriptor"};
+constexpr const char* kOleFormats[] = {"Embed Source",      "Embedded Object",
+                                       "FileName",          "Link Source",
+                                       "Object Descriptor", "Link Source Descriptor"};
 
 }  // namespace
 

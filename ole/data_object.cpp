@@ -15,22 +15,17 @@ namespace qxole {
 
 DWORD MediumFor(UINT format) {
     switch (format) {
-        case CF_METAFILEPICT: return TYMED_MFPICT;
-        case CF_BITMAP: return TYMED_GDI;
-        default: return TYMED_HGLOBAL;
+        case CF_METAFILEPICT:
+            return TYMED_MFPICT;
+        case CF_BITMAP:
+            return TYMED_GDI;
+        default:
+            return TYMED_HGLOBAL;
     }
 }
 
 FORMATETC FormatFor(UINT format) {
     return FORMATETC{CLIPFORMAT(format), nullptr, DVASPECT_CONTENT, -1, MediumFor(format)};
-}
-
-HRESULT WINAPI DataEntry::QueryInterface(REFIID riid, void** ppv) {
-    if (!ppv) return E_POINTER;
-    *ppv = riid == IID_IUnknown ? static_cast<IUnknown*>(this) : nullptr;
-    if (!*ppv) return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
 }
 
 bool DataEntry::HasData() const {
@@ -66,11 +61,8 @@ QxOleDataObj::~QxOleDataObj() {
 }
 
 HRESULT WINAPI QxOleDataObj::QueryInterface(REFIID riid, void** ppv) {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (riid == IID_IUnknown || riid == IID_IDataObject || riid == IID_QxOleDataObj)
-        *ppv = static_cast<IDataObject*>(this);
-    if (!*ppv) return E_NOINTERFACE;
+    if (!ppv || !(riid == IID_QxOleDataObj)) return Counted::QueryInterface(riid, ppv);
+    *ppv = static_cast<IDataObject*>(this);
     AddRef();
     return S_OK;
 }

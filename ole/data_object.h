@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "counted.h"
 #include "ole/qxole.h"
 
 // The library's private interface identifier: QueryInterface answers it
@@ -25,27 +26,20 @@ FORMATETC FormatFor(UINT format);
 // release object, so that a receiver's ReleaseStgMedium of a handed-out
 // copy only drops a reference. References only count: entries live as long
 // as their data object.
-class DataEntry final : public IUnknown {
+class DataEntry final : public Counted<IUnknown, IID_IUnknown> {
   public:
     FORMATETC format{};
-    STGMEDIUM medium{};           // TYMED_NULL kind never; a null handle: promised
+    STGMEDIUM medium{};              // TYMED_NULL kind never; a null handle: promised
     IUnknown* ownRelease = nullptr;  // the release object the medium came with
-
-    HRESULT WINAPI QueryInterface(REFIID riid, void** ppv) override;
-    ULONG WINAPI AddRef() override { return ++refs_; }
-    ULONG WINAPI Release() override { return refs_ ? --refs_ : 0; }
 
     bool HasData() const;
     // Frees the data it holds (its own release object put back first).
     void ReleaseMedium();
-
-  private:
-    ULONG refs_ = 1;
 };
 
 }  // namespace qxole
 
-struct QxOleDataObj final : public IDataObject {
+struct QxOleDataObj final : qxole::Counted<IDataObject, IID_IDataObject> {
     static constexpr size_t kCapacity = 32;
 
     QxOleDataObj(QxOleRenderProc render, intptr_t reference)
@@ -54,10 +48,8 @@ struct QxOleDataObj final : public IDataObject {
     QxOleDataObj(const QxOleDataObj&) = delete;
     QxOleDataObj& operator=(const QxOleDataObj&) = delete;
 
+    // Also answers IID_QxOleDataObj. The object lives until QxOleDeleteDataObj.
     HRESULT WINAPI QueryInterface(REFIID riid, void** ppv) override;
-    // Counting only: the object lives until QxOleDeleteDataObj.
-    ULONG WINAPI AddRef() override { return ++refs_; }
-    ULONG WINAPI Release() override { return refs_ ? --refs_ : 0; }
     HRESULT WINAPI GetData(FORMATETC* request, STGMEDIUM* medium) override;
     HRESULT WINAPI GetDataHere(FORMATETC*, STGMEDIUM*) override { return DV_E_FORMATETC; }
     HRESULT WINAPI QueryGetData(FORMATETC* request) override;
@@ -76,6 +68,5 @@ struct QxOleDataObj final : public IDataObject {
 
     QxOleRenderProc render_;
     intptr_t reference_;
-    ULONG refs_ = 1;
     std::array<std::unique_ptr<qxole::DataEntry>, kCapacity> entries_;
 };

@@ -2,22 +2,12 @@
 // the caller's call-back, the drop source of the drag loop, and the loop.
 #include <new>
 
+#include "counted.h"
 #include "ole/qxole.h"
 #include "win/messages.h"
 
-struct QxOleDropTarget final : public IDropTarget {
+struct QxOleDropTarget final : qxole::Counted<IDropTarget, IID_IDropTarget> {
     QxOleDropTarget(HWND w, QxOleDropProc p, intptr_t r) : window(w), proc(p), reference(r) {}
-
-    HRESULT WINAPI QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = riid == IID_IUnknown || riid == IID_IDropTarget ? this : nullptr;
-        if (!*ppv) return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
-    }
-    // Counting only: the target lives until QxOleUnRegisterDragTarget.
-    ULONG WINAPI AddRef() override { return ++refs; }
-    ULONG WINAPI Release() override { return refs ? --refs : 0; }
 
     HRESULT WINAPI DragEnter(IDataObject* data, DWORD keys, POINTL, DWORD* effect) override {
         current = data;
@@ -55,7 +45,6 @@ struct QxOleDropTarget final : public IDropTarget {
     intptr_t reference;
     IDataObject* current = nullptr;  // the drag's, without a reference of ours
     DWORD keyState = 0;
-    ULONG refs = 1;
     bool registered = false;  // the window's target (its registration succeeded)
 };
 
@@ -63,23 +52,12 @@ namespace {
 
 // Escape cancels; the drag goes on while the left button is down, and its
 // release drops.
-struct DropSource final : public IDropSource {
-    HRESULT WINAPI QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = riid == IID_IUnknown || riid == IID_IDropSource ? this : nullptr;
-        if (!*ppv) return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
-    }
-    ULONG WINAPI AddRef() override { return ++refs; }
-    ULONG WINAPI Release() override { return refs ? --refs : 0; }
+struct DropSource final : qxole::Counted<IDropSource, IID_IDropSource> {
     HRESULT WINAPI QueryContinueDrag(BOOL escape, DWORD keys) override {
         if (escape) return DRAGDROP_S_CANCEL;
         return keys & MK_LBUTTON ? S_OK : DRAGDROP_S_DROP;
     }
     HRESULT WINAPI GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
-
-    ULONG refs = 1;
 };
 
 }  // namespace
@@ -88,8 +66,7 @@ QX_EXPORT int32_t WINAPI QxOleDoDragDrop(int32_t, int32_t, IDataObject* data) {
     if (!data) return kQxOleDragFailed;
     DropSource source;
     DWORD effect = DROPEFFECT_NONE;
-    const HRESULT result =
-        DoDragDrop(data, &source, DROPEFFECT_COPY | DROPEFFECT_MOVE, &effect);
+    const HRESULT result = DoDragDrop(data, &source, DROPEFFECT_COPY | DROPEFFECT_MOVE, &effect);
     if (result == S_OK || result == DRAGDROP_S_DROP)
         return effect == DROPEFFECT_MOVE ? kQxOleDropMoved : kQxOleDropCopied;
     return result == DRAGDROP_S_CANCEL ? kQxOleDragCancelled : kQxOleDragFailed;

@@ -1,11 +1,12 @@
 // QXOLE's data objects and drop targets through its exports and the
 // platform's interfaces, as the drag manager and any receiver use them.
+#include "ole/qxole.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "ole/qxole.h"
 #include "qxtest/desktop.h"
 #include "win/clipboard.h"
 #include "win/memory.h"
@@ -81,8 +82,7 @@ TEST_F(QxOle, ARenderingThatFailsGivesNothing) {
 }
 
 TEST_F(QxOle, TheTableHoldsThirtyTwoFormatsAndEmptiesAtOnce) {
-    for (UINT i = 0; i < 32; ++i)
-        ASSERT_EQ(QxOleSetData(Data(), 0xC100 + i, "x", 1), 1) << i;
+    for (UINT i = 0; i < 32; ++i) ASSERT_EQ(QxOleSetData(Data(), 0xC100 + i, "x", 1), 1) << i;
     EXPECT_EQ(QxOleSetData(Data(), 0xC200, "x", 1), 0) << "a 33rd format";
     EXPECT_EQ(QxOleSetData(Data(), 0xC100, "again", 5), 1) << "a format held is replaced";
     HGLOBAL again = QxOleGetData(Data(), 0xC100);
@@ -114,8 +114,8 @@ TEST_F(QxOle, ASecondTargetForAWindowLeavesTheFirstRegistered) {
     wc.lpfnWndProc = DefWindowProcA;
     wc.lpszClassName = "QxtOleTarget";
     RegisterClassA(&wc);
-    HWND w = CreateWindowExA(0, "QxtOleTarget", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100,
-                             nullptr, nullptr, nullptr, nullptr);
+    HWND w = CreateWindowExA(0, "QxtOleTarget", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr,
+                             nullptr, nullptr, nullptr);
     int first = 0, second = 0;
     QxOleDropTarget* a = QxOleRegisterDragTarget(w, CountDrops, reinterpret_cast<intptr_t>(&first));
     QxOleDropTarget* b =

@@ -38,9 +38,9 @@ void EndDrag(TrackingHandlerRecord* record) {
 // The tracking handler is told the drag left either way.
 OSErr Drop(TrackingHandlerRecord* record, DragReference drag, DWORD* effect) {
     const ReceiveHandlerRecord* receiver = ReceivingOf(record->window);
-    const OSErr result =
-        receiver ? receiver->handler(record->window, receiver->refCon, drag, effect)
-                 : kDragNoHandler;
+    const OSErr result = receiver
+                             ? receiver->handler(record->window, receiver->refCon, drag, effect)
+                             : kDragNoHandler;
     DWORD scratch = DROPEFFECT_NONE;
     record->handler(kDragLeaveWindow, record->window, record->refCon, drag, &scratch);
     if (result != noErr) *effect = DROPEFFECT_NONE;
@@ -64,13 +64,15 @@ BOOL WINAPI DropOnWindow(int32_t message, IDataObject* data, intptr_t reference,
     OSErr result;
     switch (message) {
         case 0:
-            result = record->handler(kDragEnterWindow, record->window, record->refCon, drag, effect);
+            result =
+                record->handler(kDragEnterWindow, record->window, record->refCon, drag, effect);
             break;
         case 1:
             result = record->handler(kDragInWindow, record->window, record->refCon, drag, effect);
             break;
         case 2:
-            result = record->handler(kDragLeaveWindow, record->window, record->refCon, drag, effect);
+            result =
+                record->handler(kDragLeaveWindow, record->window, record->refCon, drag, effect);
             EndDrag(record);
             break;
         default:
@@ -90,7 +92,8 @@ QXTOOLS_API OSErr InstallTrackingHandler(DragTrackingHandler handler, WindowPtr 
     if (!window || !handler) return paramErr;
     if (TrackingOf(window)) return kDragHandlerConflict;
     if (!State().on) return memFullErr;
-    auto* record = new (std::nothrow) TrackingHandlerRecord{handler, window, refCon, nullptr, nullptr};
+    auto* record =
+        new (std::nothrow) TrackingHandlerRecord{handler, window, refCon, nullptr, nullptr};
     if (!record) return memFullErr;
     record->registration = State().ole.RegisterDragTarget(window->port.window, DropOnWindow,
                                                           reinterpret_cast<intptr_t>(record));

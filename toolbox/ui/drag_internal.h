@@ -15,20 +15,20 @@ namespace qxtools::drag {
 typedef BOOL(WINAPI* RenderProc)(UINT format, intptr_t reference);
 typedef BOOL(WINAPI* DropProc)(int32_t message, IDataObject* data, intptr_t reference,
                                DWORD keyState, DWORD* effect);
-#define QX_DRAG_ENTRIES(X)                                                                     \
-    X(IDataObject*, NewDataObj, "_QxOleNewDataObj@8", (RenderProc, intptr_t))                   \
-    X(void, DeleteDataObj, "_QxOleDeleteDataObj@4", (IDataObject*))                             \
-    X(int32_t, SetData, "_QxOleSetData@16", (IDataObject*, UINT, const void*, uint32_t))        \
-    X(int32_t, SetOleData, "_QxOleSetOleData@8", (IDataObject*, const void*))                   \
-    X(HGLOBAL, GetData, "_QxOleGetData@8", (IDataObject*, UINT))                                \
-    X(int32_t, QueryGetData, "_QxOleQueryGetData@8", (IDataObject*, UINT))                      \
-    X(int32_t, IsOleFormat, "_QxOleIsOleFormat@4", (UINT))                                      \
-    X(int32_t, DoDragDrop, "_QxOleDoDragDrop@12", (int32_t, int32_t, IDataObject*))             \
-    X(void*, RegisterDragTarget, "_QxOleRegisterDragTarget@12", (HWND, DropProc, intptr_t))     \
-    X(void, UnRegisterDragTarget, "_QxOleUnRegisterDragTarget@4", (void*))                      \
-    X(ULONG, AddRef, "_QxOleAddRef@4", (IUnknown*))                                             \
-    X(ULONG, Release, "_QxOleRelease@4", (IUnknown*))                                           \
-    X(HGLOBAL, NewObjectDescriptor, "_QxOleNewObjectDescriptor@36",                             \
+#define QX_DRAG_ENTRIES(X)                                                                  \
+    X(IDataObject*, NewDataObj, "_QxOleNewDataObj@8", (RenderProc, intptr_t))               \
+    X(void, DeleteDataObj, "_QxOleDeleteDataObj@4", (IDataObject*))                         \
+    X(int32_t, SetData, "_QxOleSetData@16", (IDataObject*, UINT, const void*, uint32_t))    \
+    X(int32_t, SetOleData, "_QxOleSetOleData@8", (IDataObject*, const void*))               \
+    X(HGLOBAL, GetData, "_QxOleGetData@8", (IDataObject*, UINT))                            \
+    X(int32_t, QueryGetData, "_QxOleQueryGetData@8", (IDataObject*, UINT))                  \
+    X(int32_t, IsOleFormat, "_QxOleIsOleFormat@4", (UINT))                                  \
+    X(int32_t, DoDragDrop, "_QxOleDoDragDrop@12", (int32_t, int32_t, IDataObject*))         \
+    X(void*, RegisterDragTarget, "_QxOleRegisterDragTarget@12", (HWND, DropProc, intptr_t)) \
+    X(void, UnRegisterDragTarget, "_QxOleUnRegisterDragTarget@4", (void*))                  \
+    X(ULONG, AddRef, "_QxOleAddRef@4", (IUnknown*))                                         \
+    X(ULONG, Release, "_QxOleRelease@4", (IUnknown*))                                       \
+    X(HGLOBAL, NewObjectDescriptor, "_QxOleNewObjectDescriptor@36",                         \
       (const void*, DWORD, HDC, int32_t, int32_t, const POINT*, DWORD, const char*, const char*))
 
 struct OleEntries {
@@ -83,7 +83,7 @@ struct TrackingHandlerRecord {
     DragTrackingHandler handler;
     WindowPtr window;
     void* refCon;
-    void* registration;  // QXOLE's drop target
+    void* registration;     // QXOLE's drop target
     DragReference current;  // the drag over the window, null between drags
 };
 struct ReceiveHandlerRecord {
@@ -106,8 +106,8 @@ DRAG_INTERNAL DragReference NewReceivedDrag(IDataObject* data);
 // The render call-back given to QXOLE's data objects.
 BOOL WINAPI RenderFlavor(UINT format, intptr_t reference);
 // The drop call-back given to QXOLE's drop targets.
-DRAG_INTERNAL BOOL WINAPI DropOnWindow(int32_t message, IDataObject* data, intptr_t reference, DWORD keyState,
-                         DWORD* effect);
+DRAG_INTERNAL BOOL WINAPI DropOnWindow(int32_t message, IDataObject* data, intptr_t reference,
+                                       DWORD keyState, DWORD* effect);
 // Unlocks and frees the cached flavor.
 void ReleaseCache(DragReference drag);
 // The mouse on the screen.

@@ -42,7 +42,7 @@ constexpr char kOleLibrary[] = "QXOLE.DLL";
 
 // All 13 entries, in order, stopping at the first missing one.
 bool BindEntries(HMODULE ole, OleEntries& out) {
-#define QX_DRAG_BIND(result, name, exported, params)                              \
+#define QX_DRAG_BIND(result, name, exported, params)                        \
     out.name = QxProcAs<decltype(out.name)>(GetProcAddress(ole, exported)); \
     if (!out.name) return false;
     QX_DRAG_ENTRIES(QX_DRAG_BIND)
@@ -128,8 +128,8 @@ QXTOOLS_API OSErr SetDragSendProc(DragReference drag, DragSendDataProc proc, voi
     return noErr;
 }
 
-QXTOOLS_API OSErr TrackDrag(DragReference drag, HWND window, WindowPtr sender, Point mouse,
-                            HRGN, Boolean* copied) {
+QXTOOLS_API OSErr TrackDrag(DragReference drag, HWND window, WindowPtr sender, Point mouse, HRGN,
+                            Boolean* copied) {
     if (copied) *copied = 1;
     if (!drag || !drag->owner) return paramErr;
     if (drag->tracking) *drag->tracking = {window, sender, drag->tracking->bounds, mouse};

@@ -34,14 +34,14 @@ struct State {
     HWND pad = nullptr;
     std::string padText;
     std::vector<std::string> textsAtClose;
-    GrafPort lines{};               // the Lines window's port, open while it is
-    GrafPort toolboxShapes{};       // the Toolbox shapes window's, likewise
-    GrafPort toolboxText{};         // the Toolbox text window's, likewise
-    WindowRecord picture{};         // the Picture window's port, likewise, and its drag handlers
-    WindowRecord padRecord{};       // the pad's port (for a dropped picture) and drag handlers
-    GrafPort textStyles{};          // the Text Styles window's, likewise
-    std::string pict;               // the Picture window's PICT data, read once or dropped
-    std::string padPict;            // the picture last dropped on the pad
+    GrafPort lines{};          // the Lines window's port, open while it is
+    GrafPort toolboxShapes{};  // the Toolbox shapes window's, likewise
+    GrafPort toolboxText{};    // the Toolbox text window's, likewise
+    WindowRecord picture{};    // the Picture window's port, likewise, and its drag handlers
+    WindowRecord padRecord{};  // the pad's port (for a dropped picture) and drag handlers
+    GrafPort textStyles{};     // the Text Styles window's, likewise
+    std::string pict;          // the Picture window's PICT data, read once or dropped
+    std::string padPict;       // the picture last dropped on the pad
     DropTarget padTarget, pictureTarget;
     HWND pressedIn = nullptr;       // the pad or Picture while the left button is down there
     POINT pressedAt{};              // where it went down, on the screen
@@ -205,8 +205,8 @@ void MaybeDrag(HWND over, POINT at) {
     if (w == s.pad && !s.padText.empty()) flavors.emplace_back(FlavorCode("TEXT"), s.padText);
     if (!pict.empty()) flavors.emplace_back(FlavorCode("PICT"), pict);
     if (w != s.pad && !pict.empty())
-        flavors.emplace_back(FlavorCode("TEXT"), "A picture of " + std::to_string(pict.size()) +
-                                                     " bytes. ");
+        flavors.emplace_back(FlavorCode("TEXT"),
+                             "A picture of " + std::to_string(pict.size()) + " bytes. ");
     if (flavors.empty()) return;
     Boolean copied = 0;
     const OSErr err = DragFlavors(from, flavors, &copied);
@@ -319,8 +319,8 @@ LRESULT CALLBACK ChildProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
             if (w == Desk().pad) SetFocus(w);
             if (w == Desk().pad || w == Desk().pictureWindow) {
                 Desk().pressedIn = w;
-                Desk().pressedAt = POINT{static_cast<SHORT>(LOWORD(lParam)),
-                                         static_cast<SHORT>(HIWORD(lParam))};
+                Desk().pressedAt =
+                    POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
                 ClientToScreen(w, &Desk().pressedAt);
                 SetCapture(w);
             }

@@ -65,9 +65,9 @@ QX_EXPORT ULONG WINAPI QxOleAddRef(IUnknown* object);
 QX_EXPORT ULONG WINAPI QxOleRelease(IUnknown* object);
 // An OLE object descriptor block; none is made yet, so null.
 QX_EXPORT HGLOBAL WINAPI QxOleNewObjectDescriptor(const CLSID* cls, DWORD aspect, HDC dc,
-                                                  int32_t width, int32_t height,
-                                                  const POINT* grab, DWORD status,
-                                                  const char* fullType, const char* source);
+                                                  int32_t width, int32_t height, const POINT* grab,
+                                                  DWORD status, const char* fullType,
+                                                  const char* source);
 
 // ---- Drag and drop ----------------------------------------------------------------
 // Runs the drag loop with the data object (x and y are not used): the left

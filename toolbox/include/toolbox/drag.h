@@ -39,10 +39,10 @@ constexpr FlavorType FlavorCode(const char (&s)[5]) {
            FlavorType(uint8_t(s[2])) << 8 | FlavorType(uint8_t(s[3]));
 }
 
-constexpr OSErr kDragCancelled = -128;        // Escape ended the drag
-constexpr OSErr kDragNoHandler = -1850;       // the window has no receive handler
-constexpr OSErr kDragFlavorMissing = -1852;   // the drag cannot give the flavor
-constexpr OSErr kDragHandlerConflict = -1855; // a handler is installed, or not this one
+constexpr OSErr kDragCancelled = -128;         // Escape ended the drag
+constexpr OSErr kDragNoHandler = -1850;        // the window has no receive handler
+constexpr OSErr kDragFlavorMissing = -1852;    // the drag cannot give the flavor
+constexpr OSErr kDragHandlerConflict = -1855;  // a handler is installed, or not this one
 
 // Attributes (GetDragAttributes).
 constexpr DragAttributes kDragHasLeftSenderWindow = 1;
@@ -133,8 +133,7 @@ QXTOOLS_API OSErr InstallTrackingHandler(DragTrackingHandler handler, WindowPtr 
                                          void* refCon);
 // kDragHandlerConflict when the window has none or another handler.
 QXTOOLS_API OSErr RemoveTrackingHandler(DragTrackingHandler handler, WindowPtr window);
-QXTOOLS_API OSErr InstallReceiveHandler(DragReceiveHandler handler, WindowPtr window,
-                                        void* refCon);
+QXTOOLS_API OSErr InstallReceiveHandler(DragReceiveHandler handler, WindowPtr window, void* refCon);
 // kDragHandlerConflict when the window has none (the handler is not compared).
 QXTOOLS_API OSErr RemoveReceiveHandler(DragReceiveHandler handler, WindowPtr window);
 

@@ -2,6 +2,8 @@
 // travel in (read back also by a Python reader written from their
 // description), the drop call-back's answers, handlers in window ports, and
 // drags run by input from one document window to another.
+#include "toolbox/drag.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,7 +14,6 @@
 
 #include "drag_targets.h"
 #include "qxtest/images.h"
-#include "toolbox/drag.h"
 #include "toolbox/port_coords.h"
 #include "ui/drag_internal.h"
 #include "ui/tests/window_fixture.h"
@@ -187,8 +188,8 @@ class Drags : public qxtest::WindowTest {
 
     static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
         if (m == WM_CREATE) {
-            auto* record = static_cast<WindowPtr>(
-                reinterpret_cast<const CREATESTRUCTA*>(lp)->lpCreateParams);
+            auto* record =
+                static_cast<WindowPtr>(reinterpret_cast<const CREATESTRUCTA*>(lp)->lpCreateParams);
             record->port.window = w;
             ML_OpenPort(&record->port);
         }
@@ -260,10 +261,10 @@ TEST_F(Drags, FlavorsTravelInTheirBlocksAndComeBackWhole) {
     // a six-byte trailer, except where the trailer cannot name them (below
     // two bytes, or beyond its 16-bit offset), where they go as they are.
     const Case cases[] = {
-        {kText, 0, 4},          {kText, 1, 6},          {kText, 5, 14},
-        {kText, 100, 204},      {kText, 65529, 131062}, {kText, 70000, 140004},
-        {kPict, 0, 0},          {kPict, 1, 1},          {kPict, 5, 16},
-        {kPict, 100, 206},      {kPict, 65529, 131064}, {kPict, 65530, 65530},
+        {kText, 0, 4},         {kText, 1, 6},          {kText, 5, 14},
+        {kText, 100, 204},     {kText, 65529, 131062}, {kText, 70000, 140004},
+        {kPict, 0, 0},         {kPict, 1, 1},          {kPict, 5, 16},
+        {kPict, 100, 206},     {kPict, 65529, 131064}, {kPict, 65530, 65530},
         {kPict, 70000, 70000},
     };
     const std::string folder = root() + "/drag_blocks";
@@ -319,25 +320,32 @@ TEST_F(Drags, ABlockFromElsewhereIsReadOnlyAsFarAsItGoes) {
         std::string flavor;
     };
     const Case cases[] = {
-        {"a count beyond its block gives what the block holds", kText,
-         {0xE8, 0x03, 0, 0, 'a', 'b', 'c'}, "abc"},
+        {"a count beyond its block gives what the block holds",
+         kText,
+         {0xE8, 0x03, 0, 0, 'a', 'b', 'c'},
+         "abc"},
         {"a negative count gives nothing", kText, {0xFF, 0xFF, 0xFF, 0xFF, 'a'}, ""},
         {"a block shorter than its count field gives nothing", kText, {3, 0}, ""},
-        {"a trailer with its six bytes inside the block is honoured", kPict,
-         {0x00, 0x04, 'x', 'y', 'P', 'I', 'C', 'T', 'a', 'b'}, "abxy"},
-        {"a trailer running past the block is not", kPict,
+        {"a trailer with its six bytes inside the block is honoured",
+         kPict,
+         {0x00, 0x04, 'x', 'y', 'P', 'I', 'C', 'T', 'a', 'b'},
+         "abxy"},
+        {"a trailer running past the block is not",
+         kPict,
          {0x00, 0x06, 'x', 'y', 'z', 'w', 'P', 'I', 'C', 'T', '1'},
          std::string("\x00\x06xyzwPICT1", 11)},
-        {"an offset inside the size field is not", kPict, {0x00, 0x00, 'I', 'C', 'T', 1, 2},
+        {"an offset inside the size field is not",
+         kPict,
+         {0x00, 0x00, 'I', 'C', 'T', 1, 2},
          std::string("\x00\x00ICT\x01\x02", 7)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DragReference drag = MakeDrag();
         const UINT format = RegisterClipboardFormatA(c.type == kText ? "Mac-TEXT" : "Mac-PICT");
-        ASSERT_EQ(State().ole.SetData(drag->dataObject, format, c.block.data(),
-                                      uint32_t(c.block.size())),
-                  1);
+        ASSERT_EQ(
+            State().ole.SetData(drag->dataObject, format, c.block.data(), uint32_t(c.block.size())),
+            1);
         const Bytes got = FlavorOf(drag, c.type);
         EXPECT_EQ(std::string(got.begin(), got.end()), c.flavor);
     }
@@ -409,13 +417,33 @@ TEST_F(Drags, ADropTakesEffectOnlyWhenTheReceiveHandlerAcceptsIt) {
         Strings log;
     };
     const Case cases[] = {
-        {"only a tracking handler, accepting", noErr, false, noErr, FALSE, DROPEFFECT_NONE,
+        {"only a tracking handler, accepting",
+         noErr,
+         false,
+         noErr,
+         FALSE,
+         DROPEFFECT_NONE,
          {"T2", "T3", "T4"}},
-        {"only a tracking handler, refusing", -1, false, noErr, FALSE, DROPEFFECT_NONE,
+        {"only a tracking handler, refusing",
+         -1,
+         false,
+         noErr,
+         FALSE,
+         DROPEFFECT_NONE,
          {"T2", "T3", "T4"}},
-        {"a receive handler refusing", noErr, true, -1, FALSE, DROPEFFECT_NONE,
+        {"a receive handler refusing",
+         noErr,
+         true,
+         -1,
+         FALSE,
+         DROPEFFECT_NONE,
          {"T2", "T3", "R", "T4"}},
-        {"a receive handler accepting", -1, true, noErr, TRUE, DROPEFFECT_COPY,
+        {"a receive handler accepting",
+         -1,
+         true,
+         noErr,
+         TRUE,
+         DROPEFFECT_COPY,
          {"T2", "T3", "R", "T4"}},
     };
     for (const Case& c : cases) {
@@ -532,9 +560,9 @@ TEST_F(Drags, EscapeCancelsTheDrag) {
 // A picture of version 1: a 64 x 64 frame, a framed oval and a square
 // painted in a grey pen pattern.
 constexpr char kPictBytes[] =
-    "\x00\x00"                           // size (not read)
-    "\x00\x00\x00\x00\x00\x40\x00\x40"   // frame: top, left, bottom, right
-    "\x11\x01"                           // version 1
+    "\x00\x00"                                      // size (not read)
+    "\x00\x00\x00\x00\x00\x40\x00\x40"              // frame: top, left, bottom, right
+    "\x11\x01"                                      // version 1
     "\x01\x00\x0A\x00\x00\x00\x00\x00\x40\x00\x40"  // clip region: the frame
     "\x50\x00\x04\x00\x04\x00\x3C\x00\x3C"          // frame oval
     "\x09\xAA\x55\xAA\x55\xAA\x55\xAA\x55"          // pen pattern
