@@ -75,10 +75,10 @@ OSErr DragFlavors(WindowPtr window, const std::vector<std::pair<FlavorType, std:
         if (err == noErr)
             err = AddDragItemFlavor(drag, 1, type, data.data(), int32_t(data.size()), 0);
     if (err == noErr) {
-        POINT p{};
-        GetCursorPos(&p);
-        err = TrackDrag(drag, window->port.window, window, MakePoint(int16_t(p.x), int16_t(p.y)),
-                        nullptr, copied);
+        // The drag starts where the message that began it happened.
+        const DWORD at = GetMessagePos();
+        err = TrackDrag(drag, window->port.window, window,
+                        MakePoint(int16_t(LOWORD(at)), int16_t(HIWORD(at))), nullptr, copied);
     }
     DisposeDrag(drag);
     return err;

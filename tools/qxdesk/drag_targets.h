@@ -27,8 +27,8 @@ bool StartDrags();
 // or the first handler's error.
 OSErr AcceptDrops(WindowPtr window, DropTarget* target);
 void RefuseDrops(WindowPtr window);
-// Drags the flavors, in order, from the window with the mouse where it is
-// now; TrackDrag's result (*copied as it gives it).
+// Drags the flavors, in order, from the window, starting where the message
+// being handled happened; TrackDrag's result (*copied as it gives it).
 OSErr DragFlavors(WindowPtr window, const std::vector<std::pair<FlavorType, std::string>>& flavors,
                   Boolean* copied);
 // A picture's PICT data drawn to fill the rectangle of the port.

@@ -74,6 +74,8 @@ struct Seen {
     Strings log;
     std::string text;
     DragModifiers modifiers = 0;
+    DragAttributes attributes = 0;
+    Rect bounds{};
     FlavorType sent = 0;  // the type the send procedure was asked for
 
     void Note(const std::string& s) {
@@ -98,6 +100,8 @@ OSErr Receive(WindowPtr, void* refCon, DragReference drag, DWORD* effect) {
     const Bytes text = FlavorOf(drag, FlavorCode("TEXT"));
     seen->text.assign(text.begin(), text.end());
     GetDragModifiers(drag, &seen->modifiers, nullptr, nullptr);
+    GetDragAttributes(drag, &seen->attributes);
+    GetDragItemBounds(drag, 1, &seen->bounds);
     *effect = DROPEFFECT_COPY;
     return seen->receiveAnswer;
 }
@@ -179,10 +183,12 @@ class Drags : public qxtest::WindowTest {
         onPress_ = [this, fill](WindowPtr w) {
             DragReference d = MakeDrag();
             fill(d);
-            POINT p{};
-            GetCursorPos(&p);
-            tracked_ = TrackDrag(d, w->port.window, w, MakePoint(int16_t(p.x), int16_t(p.y)),
-                                 nullptr, &copied_);
+            // Where the press happened (the cursor is already where the
+            // rest of the input left it).
+            const DWORD at = GetMessagePos();
+            tracked_ =
+                TrackDrag(d, w->port.window, w, MakePoint(int16_t(LOWORD(at)), int16_t(HIWORD(at))),
+                          nullptr, &copied_);
         };
     }
 
@@ -509,6 +515,8 @@ TEST_F(Drags, TextDraggedFromAToBReachesBsHandlers) {
     Watch(b_, &seen, true);
     DragFromA([](DragReference d) {
         ASSERT_EQ(AddDragItemFlavor(d, 1, FlavorCode("TEXT"), "dragged text", 12, 0), noErr);
+        const Rect item{100, 100, 110, 120};
+        ASSERT_EQ(SetDragItemBounds(d, 1, &item), noErr);
     });
     plat::MouseDown(plat::MouseButton::Left, On(a_, 50, 50));
     plat::MouseMove(On(b_, 20, 20));
@@ -521,6 +529,14 @@ TEST_F(Drags, TextDraggedFromAToBReachesBsHandlers) {
     EXPECT_EQ(seen.log, (Strings{"T2", "T3", "R", "T4"}));
     EXPECT_EQ(seen.text, "dragged text");
     EXPECT_EQ(seen.modifiers, kDragControlKey);
+    EXPECT_EQ(seen.attributes, kDragHasLeftSenderWindow) << "over B, outside A";
+    // The item moved as far as the mouse from the press.
+    const POINT from = On(a_, 50, 50), to = On(b_, 60, 60);
+    const auto dh = int16_t(to.x - from.x), dv = int16_t(to.y - from.y);
+    EXPECT_EQ(seen.bounds.left, 100 + dh);
+    EXPECT_EQ(seen.bounds.top, 100 + dv);
+    EXPECT_EQ(seen.bounds.right, 110 + dh);
+    EXPECT_EQ(seen.bounds.bottom, 120 + dv);
     EXPECT_EQ(tracked_, noErr);
     EXPECT_EQ(copied_, 1);
 }
