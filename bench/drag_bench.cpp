@@ -8,6 +8,9 @@
 //   zero-filled, written, copied on offer, copied again on GetData, and
 //   the data copied out: about eight passes over the data).
 // Target: within 10x of one memcpy.
+// For scale, BM_FreshMemcpy copies the same bytes into memory allocated for
+// the copy and frees it, as every pass of the drag does: on a machine where
+// first touches of memory are dear it shows what each pass costs.
 //
 // QX_BENCH_QUICK set: 1 MB flavors.
 #include <benchmark/benchmark.h>
@@ -66,8 +69,21 @@ void BM_TextFlavor(benchmark::State& state) {
     OfferAndFetch(state, FlavorCode("TEXT"));
 }
 
+void BM_FreshMemcpy(benchmark::State& state) {
+    std::vector<uint8_t> data(FlavorSize(), 0x5A);
+    for (auto _ : state) {
+        auto* fresh = static_cast<uint8_t*>(std::malloc(data.size()));
+        if (!fresh) return state.SkipWithError("out of memory");
+        std::memcpy(fresh, data.data(), data.size());
+        benchmark::DoNotOptimize(fresh);
+        std::free(fresh);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
+}
+
 }  // namespace
 
+BENCHMARK(BM_FreshMemcpy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PictureFlavor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextFlavor)->Unit(benchmark::kMillisecond);
 
