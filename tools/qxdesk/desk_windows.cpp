@@ -1,8 +1,12 @@
 // The frame, its menu bar, its MDI client and the children that draw.
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "desk.h"
+#include "drag_targets.h"
 #include "line_sampler.h"
 #include "picture_viewer.h"
 #include "plat/display.h"
@@ -31,12 +35,17 @@ struct State {
     HWND pad = nullptr;
     std::string padText;
     std::vector<std::string> textsAtClose;
-    GrafPort lines{};               // the Lines window's port, open while it is
-    GrafPort toolboxShapes{};       // the Toolbox shapes window's, likewise
-    GrafPort toolboxText{};         // the Toolbox text window's, likewise
-    GrafPort picture{};             // the Picture window's, likewise
-    GrafPort textStyles{};          // the Text Styles window's, likewise
-    std::string pict;               // the Picture window's PICT data, read once
+    GrafPort lines{};          // the Lines window's port, open while it is
+    GrafPort toolboxShapes{};  // the Toolbox shapes window's, likewise
+    GrafPort toolboxText{};    // the Toolbox text window's, likewise
+    WindowRecord picture{};    // the Picture window's port, likewise, and its drag handlers
+    WindowRecord padRecord{};  // the pad's port (for a dropped picture) and drag handlers
+    GrafPort textStyles{};     // the Text Styles window's, likewise
+    std::string pict;          // the Picture window's PICT data, read once or dropped
+    std::string padPict;       // the picture last dropped on the pad
+    DropTarget padTarget, pictureTarget;
+    HWND pressedIn = nullptr;       // the pad or Picture while the left button is down there
+    POINT pressedAt{};              // where it went down, on the screen
     GrafPtr currentPort = nullptr;  // the styled text's current port
     HWND pictureWindow = nullptr;
     ScrapRecord* scrap = nullptr;  // the frame's, made at the first picture copy or paste
@@ -123,7 +132,7 @@ GrafPtr PortOn(HWND w, GrafPort& port) {
 // The window's port, or null when it draws without one.
 GrafPtr OpenPortOf(HWND w) {
     for (GrafPort* port : {&Desk().lines, &Desk().toolboxShapes, &Desk().toolboxText,
-                           &Desk().picture, &Desk().textStyles})
+                           &Desk().picture.port, &Desk().padRecord.port, &Desk().textStyles})
         if (port->window == w) return port;
     return nullptr;
 }
@@ -140,6 +149,69 @@ void PaintPad(HWND w, HDC dc) {
     const size_t from = text.size() > kPadShown ? text.size() - kPadShown : 0;
     DrawTextA(dc, text.c_str() + from, static_cast<int>(text.size() - from), &r,
               DT_LEFT | DT_WORDBREAK);
+    // A dropped picture fills the lower half.
+    if (!Desk().padPict.empty()) {
+        GrafPtr port = PortOn(w, Desk().padRecord.port);
+        const Rect& all = port->portRect;
+        const Rect lower{int16_t(all.left + 4), int16_t((all.top + all.bottom) / 2),
+                         int16_t(all.right - 4), int16_t(all.bottom - 4)};
+        DrawPictData(port, Desk().padPict, lower);
+    }
+}
+
+std::string TypeName(FlavorType type) {
+    const char name[4] = {char(type >> 24), char(type >> 16), char(type >> 8), char(type)};
+    return std::string(name, 4);
+}
+
+// What the pad and the Picture window take when dropped on them.
+void TakeOnPad(FlavorType type, const std::string& data) {
+    if (type == FlavorCode("PICT"))
+        Desk().padPict = data;
+    else
+        Desk().padText += data;
+    InvalidateRect(Desk().pad, nullptr, TRUE);
+    Log("dropped " + TypeName(type) + " " + std::to_string(data.size()) + " on the pad");
+}
+
+void TakeOnPicture(FlavorType type, const std::string& data) {
+    Desk().pict = data;
+    InvalidateRect(Desk().pictureWindow, nullptr, TRUE);
+    Log("dropped " + TypeName(type) + " " + std::to_string(data.size()) + " on the picture");
+}
+
+// The pad and the Picture window take drops once their ports are open.
+void AcceptDropsOn(HWND w, WindowRecord& record, DropTarget& target) {
+    PortOn(w, record.port);
+    const OSErr err = StartDrags() ? AcceptDrops(&record, &target) : OSErr(memFullErr);
+    if (err != noErr) Log("drops refused " + std::to_string(err));
+}
+
+// A press that moves four pixels starts a drag of what the pressed window
+// shows: the pad's text and dropped picture, the Picture window's picture
+// with a line of text about it. `at` is a client point of `over`, which the
+// input reached (the pressed window, or whatever lay under the mouse when
+// the input came before the press was taken).
+void MaybeDrag(HWND over, POINT at) {
+    State& s = Desk();
+    ClientToScreen(over, &at);
+    if (!s.pressedIn || (std::abs(at.x - s.pressedAt.x) < 4 && std::abs(at.y - s.pressedAt.y) < 4))
+        return;
+    const HWND w = s.pressedIn;
+    s.pressedIn = nullptr;
+    if (GetCapture() == w) ReleaseCapture();
+    std::vector<std::pair<FlavorType, std::string>> flavors;
+    WindowRecord* from = w == s.pad ? &s.padRecord : &s.picture;
+    const std::string& pict = w == s.pad ? s.padPict : s.pict;
+    if (w == s.pad && !s.padText.empty()) flavors.emplace_back(FlavorCode("TEXT"), s.padText);
+    if (!pict.empty()) flavors.emplace_back(FlavorCode("PICT"), pict);
+    if (w != s.pad && !pict.empty())
+        flavors.emplace_back(FlavorCode("TEXT"),
+                             "A picture of " + std::to_string(pict.size()) + " bytes. ");
+    if (flavors.empty()) return;
+    Boolean copied = 0;
+    const OSErr err = DragFlavors(from, flavors, &copied);
+    Log("dragged " + std::to_string(err) + " copied " + std::to_string(copied));
 }
 
 void CopyPad() {
@@ -189,7 +261,7 @@ bool PictureActive() {
 // pad's text straight through the clipboard.
 void Copy() {
     if (!PictureActive()) return CopyPad();
-    const OSErr result = CopyPictureViewer(&Desk().picture, Scrap());
+    const OSErr result = CopyPictureViewer(&Desk().picture.port, Scrap());
     Log("copied picture " + std::to_string(result));
 }
 
@@ -229,7 +301,7 @@ LRESULT CALLBACK ChildProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
                     DrawTextSampler(PortOn(w, Desk().toolboxText));
                     break;
                 case kPicture:
-                    DrawPictureViewer(PortOn(w, Desk().picture), Desk().pict);
+                    DrawPictureViewer(PortOn(w, Desk().picture.port), Desk().pict);
                     break;
                 case kTextStyles: {
                     GrafPtr port = PortOn(w, Desk().textStyles);
@@ -246,12 +318,30 @@ LRESULT CALLBACK ChildProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_LBUTTONDOWN:
             if (w == Desk().pad) SetFocus(w);
+            if (w == Desk().pad || w == Desk().pictureWindow) {
+                Desk().pressedIn = w;
+                Desk().pressedAt =
+                    POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
+                ClientToScreen(w, &Desk().pressedAt);
+                SetCapture(w);
+            }
             return 0;
+        case WM_MOUSEMOVE:
+            if (wParam & MK_LBUTTON)
+                MaybeDrag(w, POINT{static_cast<SHORT>(LOWORD(lParam)),
+                                   static_cast<SHORT>(HIWORD(lParam))});
+            break;
+        case WM_LBUTTONUP:
+            Desk().pressedIn = nullptr;
+            if (GetCapture() == w) ReleaseCapture();
+            break;
         case WM_SIZE:
             // The port's rectangle and visible region follow the window.
             if (GrafPtr port = OpenPortOf(w)) UpdateGrafPort(port);
             break;
         case WM_DESTROY:
+            if (w == Desk().pad) RefuseDrops(&Desk().padRecord);
+            if (w == Desk().pictureWindow) RefuseDrops(&Desk().picture);
             if (GrafPtr port = OpenPortOf(w)) {
                 ClosePort(port);
                 *port = GrafPort{};
@@ -475,9 +565,13 @@ HWND CreateDesk() {
         kLineSamplerHeight + 2 * GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION);
     Child("Lines", kLines, 300, 16, linesWidth, linesHeight);
     s.pad = Child("Pad", kPad, 240, 200, 360, 180);
+    s.padTarget = {{FlavorCode("PICT"), FlavorCode("TEXT")}, TakeOnPad};
+    AcceptDropsOn(s.pad, s.padRecord, s.padTarget);
     if (!PictPath().empty()) {
         s.pict = ReadPictFile(PictPath());
         s.pictureWindow = Child("Picture", kPicture, 200, 150, 420, 260);
+        s.pictureTarget = {{FlavorCode("PICT")}, TakeOnPicture};
+        AcceptDropsOn(s.pictureWindow, s.picture, s.pictureTarget);
     }
     AddResourceMenus(s.frame);
     ShowWindow(s.frame, SW_SHOW);

@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """qxdesk --pict: the Picture window opens in front of the other children and
 draws the PICT file (a red picture made by netpbm) in its left half and a
-recorded picture in its right half.
+recorded picture in its right half. Moved down by its caption, it uncovers
+the pad, and its picture dragged onto the pad is drawn in the pad's lower
+half.
 
 picture_window_test.py QXDESK FOLDER. Exits 77 (skipped) without netpbm."""
 import os
@@ -23,17 +25,29 @@ def main():
     os.makedirs(folder)
     pict, script = os.path.join(folder, "red.pict"), os.path.join(folder, "script")
     capture, log = os.path.join(folder, "desk.png"), os.path.join(folder, "log")
+    dropped = os.path.join(folder, "dropped.png")
     ppm = subprocess.run(["ppmmake", "rgb:c8/1e/1e", "60", "40"], check=True, capture_output=True)
     with open(pict, "wb") as out:
         subprocess.run(["ppmtopict"], input=ppm.stdout, stdout=out, check=True,
                        stderr=subprocess.DEVNULL)
+    # Where the windows lie comes from a first run's log.
     with open(script, "w") as out:
         out.write("capture %s\nquit\n" % capture)
     env = dict(os.environ, QX_C_ROOT=os.path.join(folder, "c"))
     subprocess.run([qxdesk, "--script", script, "--pict", pict, "--log", log], env=env,
                    check=True, timeout=120)
-    x, y = next(map(int, line.split()[2:4]) for line in open(log)
-                if line.startswith("picture at "))
+    lines = open(log).read().splitlines()
+    x, y = next(map(int, line.split()[2:4]) for line in lines if line.startswith("picture at "))
+    px, py = next(map(int, line.split()[2:4]) for line in lines if line.startswith("pad at "))
+    # The caption lies just above the client area; 200 points down, the
+    # Picture window's top 40 or so points stay inside the frame.
+    with open(script, "w") as out:
+        out.write("drag %d %d %d %d\n" % (x + 90, y - 10, x + 90, y + 190))
+        out.write("drag %d %d %d %d\n" % (x + 30, y + 225, px + 60, py + 30))
+        out.write("capture %s\nquit\n" % dropped)
+    subprocess.run([qxdesk, "--script", script, "--pict", pict, "--log", log], env=env,
+                   check=True, timeout=120)
+    drop_log = open(log).read().splitlines()
     image = Image.open(capture).convert("RGB")
     # The window is 420 x 260: its client area is some 410 wide and 230
     # high. The middle of the left half lies where the children made before
@@ -45,6 +59,12 @@ def main():
         failures.append("left half not the PICT's red: %s" % left)
     if (0, 0, 0) not in right or (255, 255, 255) not in right or RED in right:
         failures.append("right half not the recorded picture: %d colours" % len(right))
+    if not any(l.startswith("dropped PICT") and l.endswith("on the pad") for l in drop_log):
+        failures.append("no picture dropped on the pad: %s" % drop_log[-4:])
+    pad = Image.open(dropped).convert("RGB")
+    lower = [pad.getpixel((px + dx, py + 100)) for dx in (20, 150, 300)]
+    if any(p != RED for p in lower):
+        failures.append("the pad's lower half is not the dropped picture's red: %s" % lower)
     for f in failures:
         print(f)
     return 1 if failures else 0
