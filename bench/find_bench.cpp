@@ -23,6 +23,7 @@
 // sets another count.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -34,7 +35,6 @@
 #include <string>
 #include <vector>
 
-#include "engine_host.h"
 #include "engine/block_cache.h"
 #include "engine/database_file.h"
 #include "engine/field_defs.h"
@@ -44,6 +44,7 @@
 #include "engine/intl.h"
 #include "engine/key_path.h"
 #include "engine/records.h"
+#include "engine_host.h"
 #include "plat/control.h"
 #include "toolbox/pascal_string.h"
 #include "toolbox/settings.h"
@@ -64,6 +65,22 @@ double SecondsOf(F&& f) {
     const auto start = Clock::now();
     f();
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The process's processor time (user and system, in seconds) and its page
+// faults so far: on a loaded machine the wall clock also counts waiting for
+// a processor, which these do not.
+struct Usage {
+    double user = 0, system = 0;
+    long faults = 0;
+};
+Usage ProcessUsage() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    const auto seconds = [](const timeval& t) {
+        return double(t.tv_sec) + double(t.tv_usec) * 1e-6;
+    };
+    return {seconds(u.ru_utime), seconds(u.ru_stime), u.ru_minflt + u.ru_majflt};
 }
 
 // ---- The records and the queries ----------------------------------------------------
@@ -339,16 +356,32 @@ void Record(benchmark::State& state, const std::string& name, double ours, doubl
 void BuildIndexes(benchmark::State& state) {
     World& w = TheWorld();
     double ours = 0, theirs = 0;
+    Usage start, between, end;
     for (auto _ : state) {
         if (w.indexed) {
             state.SkipWithError("the indexes are built once");
             return;
         }
+        start = ProcessUsage();
         ours = SecondsOf([&] { w.engine.BuildIndex(w.data.names.size()); });
+        between = ProcessUsage();
         theirs = SecondsOf([&] { w.sqlite.BuildIndex(); });
+        end = ProcessUsage();
         w.indexed = true;
     }
+    const auto cpu = [](const Usage& a, const Usage& b) {
+        return (b.user - a.user + b.system - a.system) * 1e3;
+    };
+    state.counters["engine_cpu_ms"] = cpu(start, between);
+    state.counters["sqlite_cpu_ms"] = cpu(between, end);
     Record(state, "index build", ours, theirs, 1);
+    std::printf(
+        "index build, processor ms (user + system) and page faults: engine %.0f + %.0f, %ld; "
+        "SQLite %.0f + %.0f, %ld; ratio %.2f\n",
+        (between.user - start.user) * 1e3, (between.system - start.system) * 1e3,
+        between.faults - start.faults, (end.user - between.user) * 1e3,
+        (end.system - between.system) * 1e3, end.faults - between.faults,
+        cpu(start, between) / cpu(between, end));
 }
 
 void EnsureIndexed(World& w) {

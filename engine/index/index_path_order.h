@@ -4,7 +4,6 @@
 // once and only the segment holding it is looked at.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +11,20 @@
 #include "tree/tree.h"
 
 namespace engine {
+
+// The number of leading bytes of a and b (n bytes each) that are equal,
+// compared eight at a time while they last.
+inline size_t SharedBytes(const uint8_t* a, const uint8_t* b, size_t n) {
+    size_t m = 0;
+    for (; m + 8 <= n; m += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + m, 8);
+        std::memcpy(&y, b + m, 8);
+        if (x != y) break;
+    }
+    while (m < n && a[m] == b[m]) ++m;
+    return m;
+}
 
 // The order of two paths as the tree's segment-by-segment comparison gives
 // it: <0, 0 or >0. Bytes before the first difference lie in the same
@@ -21,17 +34,8 @@ namespace engine {
 // hold no beyond-all segment; one is compared segment by segment.)
 inline int ComparePathBytes(const uint8_t* a, size_t na, const uint8_t* b, size_t nb) {
     const size_t n = na < nb ? na : nb;
-    size_t m = 0;  // the first byte that differs, eight at a time while they last
-    if constexpr (std::endian::native == std::endian::little) {
-        for (; m + 8 <= n; m += 8) {
-            uint64_t x, y;
-            std::memcpy(&x, a + m, 8);
-            std::memcpy(&y, b + m, 8);
-            if (x != y) break;
-        }
-    }
-    while (m < n && a[m] == b[m]) ++m;
-    size_t s = 0;  // a segment's length byte, in both paths
+    const size_t m = SharedBytes(a, b, n);  // the first byte that differs
+    size_t s = 0;                           // a segment's length byte, in both paths
     while (s < m) {
         const size_t end = s + 1 + size_t(a[s]);
         if (m < end) {

@@ -46,21 +46,22 @@ size_t limit = kDefaultLimit;
 // paths.
 constexpr size_t kSortBytes = 16;
 
-// The sort string of a run of segments, appended at out[o] up to
-// kSortBytes; the caller fills the rest with zeros.
+// The sort string of a run of segments, appended at out[o] while o is
+// below kSortBytes. A step writes one key byte or a pair, so `out` needs
+// kSortRoom bytes: the bytes past kSortBytes are not part of the key (the
+// caller fills the key's rest with zeros).
+constexpr size_t kSortRoom = kSortBytes + 2;
 void SortString(const uint8_t* p, size_t n, uint8_t* out, size_t& o) {
-    const auto put = [&](uint8_t b) {
-        if (o < kSortBytes) out[o++] = b;
-    };
-    for (size_t i = 0; i < n && o < kSortBytes;) {
-        const size_t len = p[i];
-        for (size_t k = 1; k <= len && o < kSortBytes; ++k) {
-            put(p[i + k]);
-            if (p[i + k] == 0) put(1);
+    for (size_t i = 0; i < n && o < kSortBytes; i += 1 + size_t(p[i])) {
+        const uint8_t* key = p + i + 1;
+        const uint8_t* const end = key + p[i];
+        for (; key < end && o < kSortBytes; ++key) {
+            out[o++] = *key;
+            if (*key == 0) out[o++] = 1;
         }
-        put(0);
-        put(0);
-        i += 1 + len;
+        if (o >= kSortBytes) break;
+        out[o++] = 0;
+        out[o++] = 0;
     }
 }
 
@@ -279,27 +280,35 @@ class QueuedEntries : public IndexEntrySource {
         : leads_(leads), arena_(arena), items_(items) {}
 
     bool Next(Path* path, uint8_t* kind) override {
+        // An entry whose path is put again later gives way to the later one,
+        // which follows it in the sorted order.
+        while (i_ + 1 < items_.size() && SamePath(items_[i_], items_[i_ + 1])) ++i_;
         if (i_ >= items_.size()) return false;
-        if (i_ == 0) PathAt(leads_, arena_, items_[0].at, &next_);
-        bool again;  // the same path put again later
-        do {
-            if (i_ + 8 < items_.size()) __builtin_prefetch(arena_.data() + items_[i_ + 8].at);
-            path->swap(next_);
-            const SortItem& it = items_[i_];
-            *kind = arena_[it.at + EntrySize(arena_, it.at) - 1];
-            if (++i_ == items_.size()) break;
-            PathAt(leads_, arena_, items_[i_].at, &next_);
-            again = items_[i_].high == it.high && items_[i_].low == it.low && next_ == *path;
-        } while (again);
+        if (i_ + 8 < items_.size()) __builtin_prefetch(arena_.data() + items_[i_ + 8].at);
+        const uint32_t at = items_[i_++].at;
+        PathAt(leads_, arena_, at, path);
+        *kind = arena_[at + EntrySize(arena_, at) - 1];
         return true;
     }
 
   private:
+    bool SamePath(const SortItem& a, const SortItem& b) {
+        if (a.high != b.high || a.low != b.low) return false;
+        size_t na, nb;
+        const uint8_t* ra = RestAt(arena_, a.at, &na);
+        const uint8_t* rb = RestAt(arena_, b.at, &nb);
+        if (arena_[a.at] == arena_[b.at]) return na == nb && std::memcmp(ra, rb, na) == 0;
+        // Other leads may still make the same path (levels of two handles).
+        PathAt(leads_, arena_, a.at, &pa_);
+        PathAt(leads_, arena_, b.at, &pb_);
+        return pa_ == pb_;
+    }
+
     const std::vector<Path>& leads_;
     const Arena& arena_;
     const std::vector<SortItem>& items_;
     size_t i_ = 0;
-    Path next_;
+    Path pa_, pb_;
 };
 
 // Sorts the entries of the arena into items, in key order; equal paths stay
@@ -318,14 +327,24 @@ void SortEntries(const std::vector<Path>& leads, const Arena& arena, size_t coun
     while (skip < first.size() && skip + 1 + uint8_t(first[skip]) <= shared)
         skip += 1 + size_t(uint8_t(first[skip]));
 
+    // Each lead's part of the sort strings, made once.
+    struct LeadSort {
+        uint8_t bytes[kSortRoom] = {};
+        size_t size = 0;
+    };
+    std::vector<LeadSort> leadSorts(leads.size());
+    for (size_t l = 0; l < leads.size(); ++l)
+        SortString(reinterpret_cast<const uint8_t*>(leads[l].data()) + skip, leads[l].size() - skip,
+                   leadSorts[l].bytes, leadSorts[l].size);
+
     items.clear();
     items.reserve(count);
     for (size_t at = 0; at < arena.size(); at += EntrySize(arena, at)) {
-        const Path& lead = leads[arena[at]];
-        size_t n, o = 0;
+        const LeadSort& lead = leadSorts[arena[at]];
+        size_t n, o = lead.size;
         const uint8_t* rest = RestAt(arena, uint32_t(at), &n);
-        uint8_t b[kSortBytes];
-        SortString(reinterpret_cast<const uint8_t*>(lead.data()) + skip, lead.size() - skip, b, o);
+        uint8_t b[kSortRoom];
+        std::memcpy(b, lead.bytes, sizeof b);
         SortString(rest, n, b, o);
         while (o < kSortBytes) b[o++] = 0;
         items.push_back({BigEndian(b, 8), BigEndian(b + 8, 8), uint32_t(at)});

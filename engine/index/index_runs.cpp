@@ -8,6 +8,7 @@
 #include "index/index_runs.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "base/block_format.h"
@@ -31,14 +32,16 @@ uint32_t spillLimit = kDefaultSpillLimit;
 constexpr size_t kMaxEncoded = 3 + 3 + kEntryAreaSize + 1;
 constexpr size_t kMaxReadBuffer = size_t(1) << 20;
 
-void PutNumber(std::vector<uint8_t>& out, size_t n) {
+// Writes n at out as a run stores it; answers the byte after it.
+uint8_t* PutNumber(uint8_t* out, size_t n) {
     if (n < 255) {
-        out.push_back(uint8_t(n));
-        return;
+        *out = uint8_t(n);
+        return out + 1;
     }
-    out.push_back(255);
-    out.push_back(uint8_t(n >> 8));
-    out.push_back(uint8_t(n));
+    out[0] = 255;
+    out[1] = uint8_t(n >> 8);
+    out[2] = uint8_t(n);
+    return out + 3;
 }
 
 // Reads one run back through a buffer, entry by entry. A read that fails
@@ -134,30 +137,34 @@ IndexRuns& IndexRuns::operator=(IndexRuns&& o) noexcept {
 bool IndexRuns::Add(IndexEntrySource& from, size_t bufferBytes) {
     if (file_ == INVALID_HANDLE_VALUE) file_ = CreateSpillFile();
     if (file_ == INVALID_HANDLE_VALUE) return false;
-    std::vector<uint8_t> buf;
-    buf.reserve(std::max(bufferBytes, 2 * kMaxEncoded));
+    // Entries are encoded at buf[used] with room for the largest behind them.
+    UnzeroedBytes buf(std::max(bufferBytes, 2 * kMaxEncoded));
+    size_t used = 0;
     uint32_t at = end_;
     const auto flush = [&] {
-        if (buf.empty()) return true;
-        if (at > spillLimit || spillLimit - at < buf.size() ||
-            OSWrite(file_, buf.data(), int32_t(buf.size()), int32_t(at)) != 0)
+        if (!used) return true;
+        if (at > spillLimit || spillLimit - at < used ||
+            OSWrite(file_, buf.data(), int32_t(used), int32_t(at)) != 0)
             return false;
-        at += uint32_t(buf.size());
-        buf.clear();
+        at += uint32_t(used);
+        used = 0;
         return true;
     };
     Path prev, path;
     uint8_t kind;
     bool ok = true;
     while (ok && from.Next(&path, &kind)) {
-        if (buf.size() + kMaxEncoded > buf.capacity()) ok = flush();
-        size_t shared = 0;
-        const size_t most = std::min(prev.size(), path.size());
-        while (shared < most && prev[shared] == path[shared]) ++shared;
-        PutNumber(buf, shared);
-        PutNumber(buf, path.size() - shared);
-        buf.insert(buf.end(), path.begin() + long(shared), path.end());
-        buf.push_back(kind);
+        if (used + kMaxEncoded > buf.size() && !(ok = flush())) break;
+        const size_t shared = SharedBytes(reinterpret_cast<const uint8_t*>(prev.data()),
+                                          reinterpret_cast<const uint8_t*>(path.data()),
+                                          std::min(prev.size(), path.size()));
+        uint8_t* out = buf.data() + used;
+        out = PutNumber(out, shared);
+        out = PutNumber(out, path.size() - shared);
+        std::memcpy(out, path.data() + shared, path.size() - shared);
+        out += path.size() - shared;
+        *out++ = kind;
+        used = size_t(out - buf.data());
         prev.swap(path);
     }
     if (!(ok && flush())) {  // the file keeps the runs before; this one is not kept
