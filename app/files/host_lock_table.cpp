@@ -10,6 +10,7 @@
 #include "app/files/sharing.h"
 #include "app/slots/catalog_ids.h"
 #include "app/slots/catalog_keys.h"
+#include "app/slots/key_paths.h"
 #include "app/support/errors.h"
 #include "files/sharing_state.h"
 
@@ -35,6 +36,10 @@ enum : uint8_t {
     kLayoutChanged = 9,
 };
 constexpr uint8_t kRefused = 0;
+// Under a level an object is made on, the key its objects sit under: the
+// layouts' items (4/5/id) and, at the top, the records (5/R).
+static_assert(kind::kItems == top::kRecords);
+constexpr uint8_t kObjectsKey = kind::kItems;
 
 // The request's entry: the mode at 4, the path from 6, whole within the
 // bytes received and at most 32 bytes.
@@ -309,19 +314,16 @@ void HostNewObjectLock(HostParticipantRecord* link, std::span<uint8_t> b, Slot s
         NextSerialNumber(counter != slots::kNoSlot ? counter : slot, serial.data());
     }
     const uint8_t* id = serial.data() + 1;  // the component
-    // The lock: the mode, then the path: the level path, catalogue key 5, the id.
-    const size_t n = level[0];
-    const size_t pathLength = n + 2 + 1u + id[0];
-    if (pathLength > kLockPathMax) {
+    // The lock: the mode, then the path: the level path, the objects' key, the id.
+    KeyPath lockPath;
+    lockPath.Add(KeyPathView::At(level)).Add(kObjectsKey).Add(KeyPathView::At(serial.data()));
+    if (!lockPath.ok() || lockPath.bytes()[0] > kLockPathMax) {
         if (work != slots::kNoSlot) SlotFreeId(work);
         return;
     }
     std::array<uint8_t, 8 + 256> entry{};
     entry[4] = b[4];
-    entry[6] = uint8_t(pathLength);
-    std::memcpy(&entry[7], level + 1, n);
-    entry[7 + n] = 1, entry[8 + n] = 5;
-    std::memcpy(&entry[9 + n], id, 1u + id[0]);
+    std::ranges::copy(lockPath.bytes(), entry.begin() + 6);
     Store(link, entry);
 
     if (layout) {
@@ -329,11 +331,7 @@ void HostNewObjectLock(HostParticipantRecord* link, std::span<uint8_t> b, Slot s
         if (link->file->layoutCount >= 0) ++link->file->layoutCount;
         SlotFreeId(work);
     } else {
-        std::array<uint8_t, 256> levelKey{};  // K5, then the id
-        levelKey[1] = 1, levelKey[2] = 5;
-        std::memcpy(&levelKey[3], id, 1u + id[0]);
-        levelKey[0] = uint8_t(2 + 1 + id[0]);
-        HostAddRecordKeys(slot, levelKey.data(), serial.data());
+        HostAddRecordKeys(slot, RecordPath(serial.data()).data(), serial.data());
     }
     std::array<uint8_t, 256> idCopy{};
     std::memcpy(idCopy.data(), id, 1u + id[0]);
@@ -369,10 +367,8 @@ void HostDeleteRecordLock(HostParticipantRecord* link, std::span<uint8_t> b, Slo
     const HostLockEntry* held = o.id && o.levelLength == 0 ? HeldLock(link, &b[6]) : nullptr;
     if (!held || held->mode != kLockExclusive) return RefuseWith(b, length);
     const auto id = IdOf(o);
-    std::array<uint8_t, 257> recordKey{};  // the id as a path
-    recordKey[0] = uint8_t(id[0] + 1);
-    std::memcpy(&recordKey[1], id.data(), 1u + id[0]);
-    const bool deleted = HostDeleteRecordKeys(slot, recordKey.data());
+    KeyPath recordKey;  // the id as a path
+    const bool deleted = HostDeleteRecordKeys(slot, AddCountedKey(recordKey, id.data()).data());
     if (deleted) NotifyGuests(slot, b[3] ? kRecordDeletedFlagged : kRecordDeleted, id.data());
     Free(link, b);
     if (!deleted) RefuseWith(b, length);

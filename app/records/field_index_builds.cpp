@@ -47,10 +47,9 @@ std::array<uint8_t, 64> IndexPath(const uint8_t* field, bool building) {
 }
 
 bool ReadStoredDefinition(Slot slot, const uint8_t* field, FieldDefSummary* s) {
-    uint8_t path[64];
-    FieldRecordPath(field, 2, path);
+    const KeyPath path = FieldRecordPath(field, 2);
     std::array<uint8_t, kFieldDefBytes> bytes{};
-    if (!SlotGetFixed(slot, path, bytes)) return false;
+    if (!SlotGetFixed(slot, path.data(), bytes)) return false;
     ReadFieldDefSummary(bytes.data(), s);
     return true;
 }
@@ -58,11 +57,10 @@ bool ReadStoredDefinition(Slot slot, const uint8_t* field, FieldDefSummary* s) {
 // Stored through the first slot (the host's file for a guest); every cached
 // copy dropped.
 void StoreDefinition(DocumentRecord* d, const uint8_t* field, const FieldDefSummary& s) {
-    uint8_t path[64];
-    FieldRecordPath(field, 2, path);
+    const KeyPath path = FieldRecordPath(field, 2);
     std::array<uint8_t, kFieldDefBytes> bytes{};
     WriteFieldDefSummary(&s, bytes.data());
-    SlotPutSized(d->workingFile, path, bytes);
+    SlotPutSized(d->workingFile, path.data(), bytes);
     FlushFieldDefinitions(d, field);
 }
 

@@ -17,6 +17,7 @@
 #include "app/records/value_accessors.h"
 #include "app/slots/catalog_ids.h"
 #include "app/slots/find_buffers.h"
+#include "app/slots/key_paths.h"
 #include "app/support/progress.h"
 #include "app/support/shell_strings.h"
 #include "engine/find.h"
@@ -195,13 +196,8 @@ uint8_t FindRelated(FindRun& run, const uint8_t* relation, const uint8_t* criter
         SlotCheckRootKey(related.slot);
         while (SlotNextKey(related.slot, key.data())) {
             // 5/R/match field of the related record.
-            std::array<uint8_t, 256> path{};
-            const uint8_t kn = key[0], fn = there[0];
-            if (3u + kn + fn > 255) continue;
-            path[1] = 1, path[2] = 5;
-            std::memcpy(&path[3], key.data() + 1, kn);
-            std::memcpy(&path[3u + kn], there + 1, fn);
-            path[0] = uint8_t(2 + kn + fn);
+            KeyPath path = RecordPath(key.data());
+            if (!path.Add(KeyPathView::At(there)).ok()) continue;
             uint8_t value[256];
             if (!ReadText(target->workingFile, path.data(), value) || value[0] == 0) continue;
             TranslateValueFormat(target, run.d, hereDef.type, value, false);

@@ -21,6 +21,7 @@
 #include "app/slots/catalog_ids.h"
 #include "app/slots/catalog_keys.h"
 #include "app/slots/find_buffers.h"
+#include "app/slots/key_paths.h"
 #include "app/support/memory_calls.h"
 #include "app/support/progress.h"
 #include "engine/field_defs.h"
@@ -41,17 +42,11 @@ constexpr uint8_t kFormatPath[] = {4, 1, top::kDocument, 1, document::kFormats};
 constexpr uint8_t kAllRecords[] = {2, 1, top::kAllRecords};
 
 // 5/R/F with the repetition's suffix.
-std::array<uint8_t, 256> ValuePath(const uint8_t* record, const uint8_t* field,
-                                   uint16_t repetition) {
+KeyPath ValuePath(const uint8_t* record, const uint8_t* field, uint16_t repetition) {
     std::array<uint8_t, 256> f{};
-    std::memcpy(f.data(), field, field[0] + 1u);
+    CopyKey(f, field);
     AppendRepetitionSuffix(f.data(), repetition);
-    std::array<uint8_t, 256> p{};
-    p[1] = 1, p[2] = 5;
-    std::memcpy(&p[3], record + 1, record[0]);
-    std::memcpy(&p[3u + record[0]], f.data() + 1, f[0]);
-    p[0] = uint8_t(2 + record[0] + f[0]);
-    return p;
+    return RecordPath(record).Add(KeyPathView::At(f.data()));
 }
 
 // Copies every repetition of the record's value into the scratch level. A
