@@ -47,10 +47,6 @@ bool EntryFits(std::span<const uint8_t> b, uint16_t length) {
     return length >= 7 && b[6] <= kLockPathMax && 7u + b[6] <= length;
 }
 
-bool SamePath(const uint8_t* a, const uint8_t* b) {
-    return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0;
-}
-
 // The participants on the link's file: the host's own user first, then the
 // guests in the order of the file's guest list.
 template <typename Visit>
@@ -101,14 +97,14 @@ void Store(HostParticipantRecord* link, std::span<const uint8_t> b) {
 // Whether the link holds a lock of the mode on exactly the path.
 bool HoldsOn(const HostParticipantRecord* link, uint8_t mode, const uint8_t* path) {
     return std::any_of(link->locks.begin(), link->locks.end(), [&](const HostLockEntry& e) {
-        return e.path[0] != 0 && e.mode == mode && SamePath(e.path.data(), path);
+        return e.path[0] != 0 && e.mode == mode && SameKey(e.path.data(), path);
     });
 }
 
 // Frees the link's lock on the request's path; its old mode into byte 4.
 bool Free(HostParticipantRecord* link, std::span<uint8_t> b) {
     for (HostLockEntry& e : link->locks)
-        if (e.path[0] != 0 && SamePath(e.path.data(), &b[6])) {
+        if (e.path[0] != 0 && SameKey(e.path.data(), &b[6])) {
             b[4] = e.mode;
             e = HostLockEntry{};
             return true;
@@ -191,7 +187,7 @@ void HostChangeLock(HostParticipantRecord* link, std::span<uint8_t> b, Slot, uin
     }
     if (ReplyHolder(link, link, b, length)) return;
     for (HostLockEntry& e : link->locks)
-        if (e.path[0] != 0 && SamePath(e.path.data(), &b[6])) e.mode = b[4];
+        if (e.path[0] != 0 && SameKey(e.path.data(), &b[6])) e.mode = b[4];
 }
 
 void HostUnlock(HostParticipantRecord* link, std::span<uint8_t> b, Slot, uint16_t* length) {
@@ -259,7 +255,7 @@ void RefuseWith(std::span<uint8_t> b, uint16_t* length) {
 // The link's lock on the path, or none.
 HostLockEntry* HeldLock(HostParticipantRecord* link, const uint8_t* path) {
     for (HostLockEntry& e : link->locks)
-        if (e.path[0] != 0 && SamePath(e.path.data(), path)) return &e;
+        if (e.path[0] != 0 && SameKey(e.path.data(), path)) return &e;
     return nullptr;
 }
 

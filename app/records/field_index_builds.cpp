@@ -16,6 +16,7 @@
 #include "app/slots/catalog_ids.h"
 #include "app/support/progress.h"
 #include "engine/field_defs.h"
+#include "engine/key_path.h"
 #include "records/find_progress.h"
 #include "slots/slot_internal.h"
 
@@ -110,9 +111,9 @@ enum class Pass { kDone, kCancelled, kMismatch };
 Pass IndexEveryRecord(DocumentRecord* d, Slot slot, const uint8_t* field, BuildProgress& progress) {
     Slot list = slots::kNoSlot;
     NewSlot(&list);
-    const uint8_t allRecords[] = {2, 1, top::kAllRecords};
+    const KeyPath allRecords{top::kAllRecords};
     Pass pass = Pass::kDone;
-    if (SlotFindLevel(LevelSlotFor(d, allRecords), allRecords, list)) {
+    if (SlotFindLevel(LevelSlotFor(d, allRecords.data()), allRecords.data(), list)) {
         const bool guest = slots::internal::IsGuest(slots::internal::Entry(slot));
         int32_t remaining = d->recordCount;
         std::vector<Key> batch;
@@ -173,9 +174,9 @@ int16_t BuildFieldIndex(Slot slot, const uint8_t* field, ProgressRef progress) {
     FieldDefSummary s{};
     GetFieldDefinition(d, field, &s);
     if (s.indexFlags & kFieldIndexed) return kFindRunDone;
-    const uint8_t listKey[] = {2, 1, top::kIndexes};
-    LockHostKey(slot, listKey, kLockExclusive);
+    const KeyPath listKey{top::kIndexes};
+    LockHostKey(slot, listKey.data(), kLockExclusive);
     const int16_t answer = BuildLocked(d, slot, field, progress);
-    UnlockHostKey(slot, listKey);
+    UnlockHostKey(slot, listKey.data());
     return answer;
 }

@@ -277,10 +277,10 @@ void PutFieldRecord10(DocumentRecord* d, const uint8_t* field, uint8_t* record) 
         std::memset(to, 0, kRangeTextRoom);
     } else {
         uint8_t fromKey[kSortKeyRoom], toKey[kSortKeyRoom], emptyKey[kSortKeyRoom];
-        const uint8_t empty[] = {0};
+        const KeyPath empty{};
         SlotSortKey(d->databaseFile, field, from, fromKey);
         SlotSortKey(d->databaseFile, field, to, toKey);
-        SlotSortKey(d->databaseFile, field, empty, emptyKey);
+        SlotSortKey(d->databaseFile, field, empty.data(), emptyKey);
         const auto bytes = [](const uint8_t* k) { return std::span(k + 1, k[0]); };
         const bool toIsEmpty = std::ranges::equal(bytes(toKey), bytes(emptyKey));
         if (!toIsEmpty && std::ranges::lexicographical_compare(bytes(toKey), bytes(fromKey)))
@@ -369,10 +369,10 @@ int32_t GetFieldFormulaText(DocumentRecord* d, const uint8_t* field, uint8_t kin
 }
 
 void StoreFieldOrderFromList(DocumentRecord* d, ListHandle list) {
-    const uint8_t orderLevel[] = {4, 1, top::kFields, 1, 3};
+    const KeyPath orderLevel{top::kFields, 3};
     slots::Slot work = slots::kNoSlot;
     NewSlot(&work);
-    SlotCreateLevel(d->workingFile, orderLevel, work);
+    SlotCreateLevel(d->workingFile, orderLevel.data(), work);
     for (int32_t i = 0; i < CountListRows(list); ++i) {
         uint8_t id[256];
         GetListCell(list, i, id);
@@ -385,9 +385,9 @@ void StoreFieldOrderFromList(DocumentRecord* d, ListHandle list) {
 }
 
 void PeekNextFieldId(DocumentRecord* d, uint8_t* id) {
-    const uint8_t counter[] = {4, 1, top::kFields, 1, 0};
+    const KeyPath counter{top::kFields, 0};
     uint8_t value[256];
-    if (!SlotGet(d->workingFile, counter, value)) value[0] = 0;
+    if (!SlotGet(d->workingFile, counter.data(), value)) value[0] = 0;
     if (value[0] > 0 && value[1] != value[0] - 1) {  // the old form: no count byte
         std::memmove(value + 2, value + 1, value[0]);
         value[1] = value[0];

@@ -35,10 +35,10 @@ using Key = std::array<uint8_t, kReturnedKeyRoom + 1>;
 
 // The levels of a find in the third slot: K254 and the request's result
 // (1), the criterion's (2), the related file's found records (4).
-constexpr uint8_t kFindLevels[] = {2, 1, 254};
-constexpr uint8_t kRequestLevel[] = {4, 1, 254, 1, 1};
-constexpr uint8_t kCriterionLevel[] = {4, 1, 254, 1, 2};
-constexpr uint8_t kRelatedLevel[] = {4, 1, 254, 1, 4};
+constexpr KeyPath kFindLevels{254};
+constexpr KeyPath kRequestLevel{254, 1};
+constexpr KeyPath kCriterionLevel{254, 2};
+constexpr KeyPath kRelatedLevel{254, 4};
 constexpr uint8_t kOmitMark[] = {2, 1, kBeforeFirst};
 constexpr int16_t kMissingList = 16, kUnknownName = 17;
 
@@ -92,8 +92,8 @@ uint8_t GuestLookup(Slot slot, uint8_t operation, const uint8_t* text, const uin
     const uint8_t r = GuestFind(slot, operation, text, field, recordKey,
                                 result != slots::kNoSlot ? &hostLevel : nullptr);
     if (hostLevel != slots::kNoSlot) {
-        const uint8_t whole[] = {0};
-        DownloadLevel(hostLevel, result, whole, nullptr, 0);
+        const KeyPath whole{};
+        DownloadLevel(hostLevel, result, whole.data(), nullptr, 0);
         SlotFreeId(hostLevel);
     }
     return r;
@@ -188,7 +188,7 @@ uint8_t FindRelated(FindRun& run, const uint8_t* relation, const uint8_t* criter
     std::memcpy(text, criterion, criterion[0] + 1u);
     if (def.type == kFieldDate) TranslateValueFormat(run.d, target, kFieldDate, text, true);
     WorkSlot related;
-    SlotCreateLevel(target->scratchFile, kRelatedLevel, related.slot);
+    SlotCreateLevel(target->scratchFile, kRelatedLevel.data(), related.slot);
     uint8_t r = FindInFile(run, target, text, field, related.slot);
     if (r == kFindFound) {
         r = kFindNothing;
@@ -206,7 +206,7 @@ uint8_t FindRelated(FindRun& run, const uint8_t* relation, const uint8_t* criter
                 r = kFindFound;
         }
     }
-    SlotDelete(target->scratchFile, kRelatedLevel);
+    SlotDelete(target->scratchFile, kRelatedLevel.data());
     return r;
 }
 
@@ -254,7 +254,7 @@ void RunRequest(FindRun& run, Slot request, Slot result) {
         WorkSlot criterion;
         Slot into = result;
         if (!first) {
-            SlotCreateLevel(third, kCriterionLevel, criterion.slot);
+            SlotCreateLevel(third, kCriterionLevel.data(), criterion.slot);
             into = criterion.slot;
         }
         // Every repetition of the field is indexed: the criterion finds in any.
@@ -291,7 +291,7 @@ int16_t RunFindRequests(DocumentRecord* d, Slot requests, Slot result) {
     ctx->progress = run.progress;
     {
         WorkSlot request, requestResult, all;
-        const uint8_t allRecords[] = {2, 1, top::kAllRecords};
+        const KeyPath allRecords{top::kAllRecords};
         bool started = false;
         Key key{};
         SlotCheckRootKey(requests);
@@ -300,13 +300,13 @@ int16_t RunFindRequests(DocumentRecord* d, Slot requests, Slot result) {
             const bool omit = SlotKeyExists(request.slot, kOmitMark);
             // An omit request before any other omits from every record.
             if (!started && omit &&
-                SlotFindLevel(LevelSlotFor(d, allRecords), allRecords, all.slot))
+                SlotFindLevel(LevelSlotFor(d, allRecords.data()), allRecords.data(), all.slot))
                 AddKeyList(result, all.slot);
             // The first request that adds to the empty found set finds into
             // it directly: the union would only copy every key.
             const bool direct = !started && !omit;
             started = true;
-            if (!direct) SlotCreateLevel(d->scratchFile, kRequestLevel, requestResult.slot);
+            if (!direct) SlotCreateLevel(d->scratchFile, kRequestLevel.data(), requestResult.slot);
             RunRequest(run, request.slot, direct ? result : requestResult.slot);
             if (run.cancelled || run.failed) break;
             if (omit)
@@ -316,7 +316,7 @@ int16_t RunFindRequests(DocumentRecord* d, Slot requests, Slot result) {
             Poll(run);
         }
     }
-    SlotDelete(d->scratchFile, kFindLevels);
+    SlotDelete(d->scratchFile, kFindLevels.data());
     ctx->progress = outerProgress;
     EndProgress(&run.progress);
     if (run.cancelled) return kFindRunCancelled;
