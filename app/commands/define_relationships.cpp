@@ -19,6 +19,7 @@
 #include "app/support/dialogs.h"
 #include "app/support/memory_calls.h"
 #include "app/support/shell_strings.h"
+#include "engine/key_path.h"
 
 using namespace catalog;
 
@@ -28,9 +29,9 @@ constexpr int16_t kDefineRelationshipsDialog = 8000;
 constexpr OSType kRecordFlavor = FourChars("QXRL");
 constexpr OSType kSortFlavor = FourChars("SORT");
 // K240/K254.
-constexpr uint8_t kSortLevel[] = {4, 1, scratch::kSortWork, 1, 254};
+constexpr KeyPath kSortLevel{scratch::kSortWork, 254};
 // The dependency level: catalogue key 14.
-constexpr uint8_t kDependencies[] = {2, 1, top::kDependencies};
+constexpr KeyPath kDependencies{top::kDependencies};
 constexpr int16_t kEditButton = 3, kNewButton = 2;
 
 int FlavorIndex(const FlavorList& values, OSType type) {
@@ -68,7 +69,7 @@ bool NewRelationship(NamedItemsDialogState* s, RelationshipEditContext* c) {
     if (!ChooseRelatedFileReference(d, &spec, reference)) return false;
     FillRelationRecord(&c->record, nullptr, reference, nullptr, nullptr, 0, true);
     ProposedName(spec, s->currentName.data());
-    SlotDelete(d->scratchFile, kSortLevel);
+    SlotDelete(d->scratchFile, kSortLevel.data());
     uint8_t sortChanged = 0;
     const bool ok =
         EditRelationshipDialog(d, nullptr, &c->record, s->currentName.data(), &sortChanged);
@@ -99,7 +100,7 @@ bool EditRelationship(NamedItemsDialogState* s, RelationshipEditContext* c) {
 }  // namespace
 
 const uint8_t* RelationshipSortLevel() {
-    return kSortLevel;
+    return kSortLevel.data();
 }
 
 bool LoadRelationshipForEdit(DocumentRecord* d, const FlavorList& values,
@@ -112,10 +113,10 @@ bool LoadRelationshipForEdit(DocumentRecord* d, const FlavorList& values,
                            record);
     if (record->options & relations::kSortRelated) {
         const Handle sort = FlavorHandle(values, FlavorIndex(values, kSortFlavor));
-        if (!HandleToSortLevel(sort, d->scratchFile, kSortLevel, nullptr))
+        if (!HandleToSortLevel(sort, d->scratchFile, kSortLevel.data(), nullptr))
             record->options &= uint16_t(~relations::kSortRelated);
     } else {
-        SlotDelete(d->scratchFile, kSortLevel);
+        SlotDelete(d->scratchFile, kSortLevel.data());
     }
     return true;
 }
@@ -135,10 +136,11 @@ void StoreRelationshipFromEdit(DocumentRecord* d, FlavorList* values,
     if (!sortChanged) return;
     Handle sort = FlavorHandle(*values, FlavorIndex(*values, kSortFlavor));
     if (sort) {
-        if (!SortLevelToHandle(d->scratchFile, kSortLevel, true, &sort)) SetHandleSize(sort, 0);
+        if (!SortLevelToHandle(d->scratchFile, kSortLevel.data(), true, &sort))
+            SetHandleSize(sort, 0);
         return;
     }
-    if (SortLevelToHandle(d->scratchFile, kSortLevel, true, &sort) &&
+    if (SortLevelToHandle(d->scratchFile, kSortLevel.data(), true, &sort) &&
         !AddScrapFlavor(values, kSortFlavor, uintptr_t(sort), kFlavorHandle))
         DisposeHandle(sort);
 }
@@ -217,9 +219,9 @@ void DefineRelationshipsCommand(DocumentRecord* d, uint8_t* key) {
     Calc().RebuildFieldDependencies(d);
     // A guest's dependency lists are rebuilt in its local copy; the host's
     // file takes them (none built: nothing to take).
-    if (IsCachedDoc(d) && SlotKeyExists(d->databaseFile, kDependencies)) {
-        LockHostKey(d->workingFile, kDependencies, kLockExclusive);
-        CopyLevelAcrossSlots(d->databaseFile, d->workingFile, kDependencies);
-        ReleaseHostLock(d->workingFile, kDependencies);
+    if (IsCachedDoc(d) && SlotKeyExists(d->databaseFile, kDependencies.data())) {
+        LockHostKey(d->workingFile, kDependencies.data(), kLockExclusive);
+        CopyLevelAcrossSlots(d->databaseFile, d->workingFile, kDependencies.data());
+        ReleaseHostLock(d->workingFile, kDependencies.data());
     }
 }

@@ -35,10 +35,10 @@ using slots::Slot;
 
 namespace {
 
-const uint8_t kAllRecords[] = {2, 1, top::kAllRecords};
-const uint8_t kFoundSet[] = {2, 1, top::kFoundSet};
-const uint8_t kRequestsTop[] = {2, 1, top::kFindRequests};
-const uint8_t kSortOrder[] = {2, 1, top::kSortOrder};
+const KeyPath kAllRecords{top::kAllRecords};
+const KeyPath kFoundSet{top::kFoundSet};
+const KeyPath kRequestsTop{top::kFindRequests};
+const KeyPath kSortOrder{top::kSortOrder};
 constexpr int16_t kBusyCursor = 4;
 constexpr int16_t kCancelled = 1;
 constexpr int16_t kOmitDialog = 515, kOmitCount = 3;
@@ -109,13 +109,13 @@ void ResetFoundSet(DocumentRecord* d) {
     d->foundCount = 0;
     d->foundSubset = 0;
     SetChanged(d);
-    ClearSortOrder(d, path[0] ? path : kAllRecords);
-    AdjustPositions(d, kFoundSet, 0, 0, 0, 1);
+    ClearSortOrder(d, path[0] ? path : kAllRecords.data());
+    AdjustPositions(d, kFoundSet.data(), 0, 0, 0, 1);
     if (main) {
-        SetRelationLevelPath(main, kAllRecords);
+        SetRelationLevelPath(main, kAllRecords.data());
         if (!HasCurrentRecord(main)) GotoRelatedRecord(main, 1);
     }
-    SlotDelete(d->writableFile, kFoundSet);
+    SlotDelete(d->writableFile, kFoundSet.data());
     RedrawForSet(d);
 }
 
@@ -123,7 +123,7 @@ void UseFoundSet(DocumentRecord* d, uint8_t count) {
     uint8_t first[kReturnedKeyRoom + 1] = {};
     {
         WorkSlot found;
-        SlotOpenLevel(d->writableFile, kFoundSet, found.slot);
+        SlotOpenLevel(d->writableFile, kFoundSet.data(), found.slot);
         d->foundSubset = 1;
         if (!SlotNextKey(found.slot, first)) {
             d->foundCount = 0;
@@ -136,9 +136,9 @@ void UseFoundSet(DocumentRecord* d, uint8_t count) {
         }
     }
     SetChanged(d);
-    ClearSortOrder(d, kFoundSet);
+    ClearSortOrder(d, kFoundSet.data());
     if (RelationInstance* main = d->mainInstance) {
-        SetRelationLevelPath(main, kFoundSet);
+        SetRelationLevelPath(main, kFoundSet.data());
         SetRelationMatch(main, first, nullptr);
     }
     RedrawForSet(d);
@@ -155,7 +155,7 @@ void FindOmittedCommand(DocumentRecord* d) {
     if (!Commit()) return;
     PushCursor(kBusyCursor);
     if (d->foundSubset) {
-        SubtractRecordList(d, kAllRecords, d, kFoundSet);
+        SubtractRecordList(d, kAllRecords.data(), d, kFoundSet.data());
         d->foundCount = d->recordCount - d->foundCount;
     } else {
         // Nothing is omitted: the omitted records are none.
@@ -241,10 +241,10 @@ void PerformFindCommand(DocumentRecord* d) {
         {
             WorkSlot requests, found;
             SlotOpenLevel(d->writableFile, kFindRequestsPath, requests.slot);
-            SlotCreateLevel(d->writableFile, kFoundSet, found.slot);
+            SlotCreateLevel(d->writableFile, kFoundSet.data(), found.slot);
             result = RunFindRequests(d, requests.slot, found.slot);
         }
-        AdjustPositions(d, kFoundSet, 0, 0, 0, 1);
+        AdjustPositions(d, kFoundSet.data(), 0, 0, 0, 1);
         ScriptState& script = CurrentScript();
         if (result == kFindRunDone) {
             UseFoundSet(d, 1);
@@ -276,7 +276,7 @@ void PerformFindCommand(DocumentRecord* d) {
 
 void DeleteAllRecordsCommand(DocumentRecord* d, uint8_t ask) {
     RelationInstance* main = d->mainInstance;
-    const uint8_t* set = d->foundSubset ? kFoundSet : kAllRecords;
+    const uint8_t* set = d->foundSubset ? kFoundSet.data() : kAllRecords.data();
     const auto count = NumberText(CountRelatedRecords(main));
     ParamText(count.data(), nullptr, nullptr, nullptr);
     if (ask && AlertByCode(d->foundSubset ? kDeleteFoundConfirm : kDeleteAllConfirm) != 1) return;
@@ -295,14 +295,14 @@ void DeleteAllRecordsCommand(DocumentRecord* d, uint8_t ask) {
 void SortRecordsCommand(DocumentRecord* d) {
     if (!ExitCurrentField(1)) return;
     int16_t action = kSortNothing;
-    if (RunSortDialog(d, d->writableFile, kSortOrder, kSortRecords, &action) &&
+    if (RunSortDialog(d, d->writableFile, kSortOrder.data(), kSortRecords, &action) &&
         (action == kSortChosen || action == kUnsortChosen)) {
         uint8_t path[16] = {};
         CopyRelationLevelPath(d->mainInstance, path);
         if (action == kUnsortChosen) {
             ClearSortOrder(d, path);
         } else {
-            ReportError(SortDocumentSet(d, path, kSortOrder));
+            ReportError(SortDocumentSet(d, path, kSortOrder.data()));
             GotoRecordInDoc(d, 1, 0);
         }
     }
@@ -315,7 +315,7 @@ void ResetFindRequests(DocumentRecord* d) {
     if (RecordIsBeingEdited(requests)) CommitRecord(1, 1, 1, requests);
     d->requestCount = 0;
     d->requestsHaveCriteria = 0;
-    SlotDelete(d->writableFile, kRequestsTop);
+    SlotDelete(d->writableFile, kRequestsTop.data());
     SlotPutKey(d->writableFile, kFindRequestsPath);
     CreateRecord(&d->requestInstance, 0, 1);
 }

@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr uint8_t kAllFieldsKey[] = {2, 1, 255};    // K255
-constexpr uint8_t kFieldListLevel[] = {2, 1, 252};  // K252
+constexpr uint8_t kAllFieldsKey[] = {2, 1, 255};  // K255
+constexpr KeyPath kFieldListLevel{252};           // K252
 // The pop-up: item 1 all fields, 2 a separator, 2 + n layout n.
 constexpr int16_t kAllFieldsItem = 1, kLayoutItemBase = 2;
 constexpr int16_t kAttachedKind = 9;  // rows: serial keys of qualified references
@@ -48,8 +48,8 @@ int16_t ChoiceOfPopup() {
 
 // K252 of the third slot deleted and made again, the list slot inside.
 void RenewFieldLevel(const WebViewPanelContext& c) {
-    SlotDelete(c.document->scratchFile, kFieldListLevel);
-    SlotCreateLevel(c.document->scratchFile, kFieldListLevel, c.listSlot);
+    SlotDelete(c.document->scratchFile, kFieldListLevel.data());
+    SlotCreateLevel(c.document->scratchFile, kFieldListLevel.data(), c.listSlot);
 }
 
 }  // namespace

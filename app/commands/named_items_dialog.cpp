@@ -52,8 +52,8 @@ std::array<uint8_t, 64> KindPath(uint8_t kind, uint8_t id, const uint8_t* key = 
         p[0] = uint8_t(p[0] + part[0]);
     };
     if (id != 0) {
-        const uint8_t catalog[] = {2, 1, id};
-        add(catalog);
+        const KeyPath catalog{id};
+        add(catalog.data());
     }
     if (key) add(key);
     return p;
@@ -362,8 +362,8 @@ bool DefineNamedItemsDialog(DocumentRecord* d, int16_t dialogId, NamedItemHandle
     e.s.kindState = kindState;
     e.s.refreshCount = 1;
     ClearFlavorList(&e.s.currentValues);
-    static const uint8_t kEmpty[] = {0};
-    e.s.paramTexts = {kEmpty, kEmpty, kEmpty};
+    static const KeyPath kEmpty{};
+    e.s.paramTexts = {kEmpty.data(), kEmpty.data(), kEmpty.data()};
 
     const auto prefix = KindPath(kind, 0);
     if (!RequestHostLock(MainSlot(d), prefix.data(), kLockUpdate)) {

@@ -322,9 +322,10 @@ void InsertFromLastRecord(uint8_t advance) {
     DocumentRecord* file = active.field.resolved;
     if (SameKey(file->previousRecordKey.data(), NoRecordKey)) return;
     RelationInstance* previous = nullptr;
-    const uint8_t all[] = {2, 1, top::kAllRecords};
+    const KeyPath all{top::kAllRecords};
     int16_t result = 0;
-    if (!OpenRelationInstance(file, file->previousRecordKey.data(), all, 0, &previous)) return;
+    if (!OpenRelationInstance(file, file->previousRecordKey.data(), all.data(), 0, &previous))
+        return;
     FieldRefRecord ref = active.field;
     ref.relationKey[0] = 0;
     Handle value = NewHandle(0);

@@ -67,8 +67,8 @@ constexpr uint8_t kOrderBits = kSortAscending | kSortDescending | kSortByValueLi
 // The document's view flag: the current set is sorted by a summary field.
 constexpr uint32_t kViewSortedBySummary = 1u << 15;
 
-constexpr uint8_t kKeyBeforeEntries[] = {2, 1, kBeforeFirst};
-constexpr uint8_t kLastCatalogKey[] = {2, 1, kPastLast};
+constexpr KeyPath kKeyBeforeEntries{kBeforeFirst};
+constexpr KeyPath kLastCatalogKey{kPastLast};
 
 SortDialogState* gRunning = nullptr;
 
@@ -297,7 +297,7 @@ uint8_t NewEntryFlags(const SortDialogState& s) {
 uint16_t NextEntryNumber(Slot work) {
     WorkSlot walk;
     SlotCopyPtr(work, walk.slot);
-    SlotKeyExists(walk.slot, kLastCatalogKey);
+    SlotKeyExists(walk.slot, kLastCatalogKey.data());
     uint8_t key[kReturnedKeyRoom + 1] = {};
     if (!SlotPrevKey(walk.slot, key) || key[0] != 3 || key[1] != 2) return 1;
     return uint16_t(((key[2] << 8) | key[3]) + 1);
@@ -408,7 +408,7 @@ void ClearAll(SortDialogState& s) {
     DeleteListRows(s.orderList, 0, -1);
     WorkSlot walk;
     SlotCopyPtr(s.work, walk.slot);
-    SlotKeyExists(walk.slot, kKeyBeforeEntries);
+    SlotKeyExists(walk.slot, kKeyBeforeEntries.data());
     uint8_t key[kReturnedKeyRoom + 1] = {};
     while (SlotNextKey(walk.slot, key)) SlotDelete(walk.slot, key);
     SelectDialogItem(kItemFields);
@@ -491,10 +491,10 @@ void MakeWorkCopy(SortDialogState& s) {
 void DeleteWorkCopy(SortDialogState& s) {
     WorkSlot parent;
     const uint8_t k240[] = {2, 1, scratch::kSortWork}, k10[] = {2, 1, top::kSortOrder};
-    const uint8_t leafKey[] = {2, 1, s.workPath[6]};
+    const KeyPath leafKey{s.workPath[6]};
     if (SlotFindLevel(s.document->scratchFile, k240, parent.slot) &&
         SlotFindLevel(parent.slot, k10, parent.slot))
-        SlotDelete(parent.slot, leafKey);
+        SlotDelete(parent.slot, leafKey.data());
 }
 
 bool SetUp(SortDialogState& s) {
@@ -642,7 +642,7 @@ bool StepWithoutDialog(DocumentRecord* document, bool* result, int16_t* action) 
 bool SortOrderIsEmpty(const SortDialogState& s) {
     WorkSlot walk;
     SlotCopyPtr(s.work, walk.slot);
-    SlotKeyExists(walk.slot, kKeyBeforeEntries);
+    SlotKeyExists(walk.slot, kKeyBeforeEntries.data());
     uint8_t key[kReturnedKeyRoom + 1] = {};
     return !SlotNextKey(walk.slot, key);
 }

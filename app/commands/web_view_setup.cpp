@@ -10,6 +10,7 @@
 #include "app/support/dialogs.h"
 #include "app/support/menu_calls.h"
 #include "app/support/shell_strings.h"
+#include "engine/key_path.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ constexpr int16_t kLayoutMenu = 650;
 // STR_ 751: 2 the pop-up's first item; STR_ 4.3 an unnamed layout.
 constexpr int16_t kPanelStrings = 751, kAllFieldsText = 2;
 constexpr int16_t kStatusStrings = 4, kUnnamedLayout = 3;
-constexpr uint8_t kFieldListLevel[] = {2, 1, 252};  // K252
+constexpr KeyPath kFieldListLevel{252};  // K252
 constexpr uint8_t kSeparator[] = {2, '(', '-'};
 
 // Menu 650: all fields, a separator, then one item per layout in order.
@@ -59,7 +60,7 @@ void WebViewSetupDialog(DocumentRecord* file, WebViewLayouts* layouts) {
     WebViewPanelContext context;
     context.document = file;
     NewSlot(&context.listSlot);
-    if (file) SlotCreateLevel(file->scratchFile, kFieldListLevel, context.listSlot);
+    if (file) SlotCreateLevel(file->scratchFile, kFieldListLevel.data(), context.listSlot);
     WebViewPanelState& panels = WebViewPanels();
     panels = WebViewPanelState{};
     panels.layoutMenu = BuildLayoutMenu(file);
@@ -86,6 +87,6 @@ void WebViewSetupDialog(DocumentRecord* file, WebViewLayouts* layouts) {
         M_DisposeMenu(panels.layoutMenu);
     }
     panels = WebViewPanelState{};
-    if (file) SlotDelete(file->scratchFile, kFieldListLevel);
+    if (file) SlotDelete(file->scratchFile, kFieldListLevel.data());
     SlotFreeId(context.listSlot);
 }

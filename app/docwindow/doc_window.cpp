@@ -17,6 +17,7 @@
 #include "app/records/set_walks.h"
 #include "app/slots/catalog_ids.h"
 #include "app/support/errors.h"
+#include "engine/key_path.h"
 
 using namespace catalog;
 
@@ -24,7 +25,7 @@ namespace {
 
 ActiveFieldState g_active;
 
-constexpr uint8_t kAllRecordsPath[] = {2, 1, top::kAllRecords};
+constexpr KeyPath kAllRecordsPath{top::kAllRecords};
 
 }  // namespace
 
@@ -38,7 +39,7 @@ bool DocumentHoldsActiveField(const DocumentRecord* d) {
 
 bool OpenDocWindow(DocumentRecord* d) {
     if (!d->mainInstance &&
-        !OpenRelationInstance(d, NoRecordKey, kAllRecordsPath, 0, &d->mainInstance))
+        !OpenRelationInstance(d, NoRecordKey, kAllRecordsPath.data(), 0, &d->mainInstance))
         return false;
     GotoRelatedRecord(d->mainInstance, 1);
     if (!d->requestInstance &&

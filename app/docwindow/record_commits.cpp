@@ -11,12 +11,13 @@
 #include "app/slots/catalog_ids.h"
 #include "app/slots/work_slot.h"
 #include "app/support/errors.h"
+#include "engine/key_path.h"
 
 using namespace catalog;
 
 namespace {
 
-constexpr uint8_t kCheckedFieldsKey[] = {2, 1, top::kRecordChecks};
+constexpr KeyPath kCheckedFieldsKey{top::kRecordChecks};
 
 // Whether the node holds a value of the field (any repetition): its key,
 // or a later key that starts with the field's key.
@@ -34,12 +35,12 @@ int16_t ValidateRecordFields(RelationInstance* r, uint8_t*,
     if (r->requestMode || !(RecordIsModified(r) || RecordIsNew(r))) return 0;
     DocumentRecord* d = r->document;
     WorkSlot list;
-    if (!SlotFindLevel(d->workingFile, kCheckedFieldsKey, list.slot)) return 0;
+    if (!SlotFindLevel(d->workingFile, kCheckedFieldsKey.data(), list.slot)) return 0;
     uint8_t field[256] = {};
     while (SlotNextKey(list.slot, field)) {
         FieldRefRecord ref;
-        const uint8_t none[] = {0};
-        if (!ResolveFieldRefByParts(d, none, field, &ref)) continue;
+        const KeyPath none{};
+        if (!ResolveFieldRefByParts(d, none.data(), field, &ref)) continue;
         if (ref.summary.fieldClass != kFieldData && ref.summary.fieldClass != kFieldGlobal)
             continue;
         if (!(ref.summary.options2 & kValidateNotEmpty)) continue;

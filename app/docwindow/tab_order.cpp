@@ -6,10 +6,11 @@
 #include "app/docwindow/doc_window.h"
 #include "app/slots/work_slot.h"
 #include "app/support/memory_calls.h"
+#include "engine/key_path.h"
 
 namespace {
 
-constexpr uint8_t kTabOrderKey[] = {2, 1, 21};
+constexpr KeyPath kTabOrderKey{21};
 constexpr size_t kPairBytes = sizeof(std::array<int16_t, 2>);
 
 }  // namespace
@@ -18,7 +19,7 @@ void LoadTabOrder(int16_t layout, TabOrder* order) {
     *order = TabOrder{};
     WorkSlot level, list;
     if (!OpenLayoutListLevel(layout, level.slot) ||
-        !SlotFindLevel(level.slot, kTabOrderKey, list.slot))
+        !SlotFindLevel(level.slot, kTabOrderKey.data(), list.slot))
         return;
     uint8_t key[256] = {}, value[256] = {};
     int16_t n = 0;
@@ -28,7 +29,7 @@ void LoadTabOrder(int16_t layout, TabOrder* order) {
     if (!order->storage) return;
     HLock(order->storage);
     order->entries = reinterpret_cast<std::array<int16_t, 2>*>(*order->storage);
-    SlotFindLevel(level.slot, kTabOrderKey, list.slot);
+    SlotFindLevel(level.slot, kTabOrderKey.data(), list.slot);
     while (order->count < n && SlotNext(list.slot, key, value)) {
         if (value[0] < 4) continue;
         order->entries[order->count++] = {int16_t(value[1] << 8 | value[2]),
@@ -44,8 +45,8 @@ void DisposeTabOrder(TabOrder* order) {
 void SaveTabOrder(int16_t layout, const std::array<int16_t, 2>* entries, int16_t count) {
     WorkSlot level, list;
     if (!OpenLayoutListLevel(layout, level.slot)) return;
-    SlotDelete(level.slot, kTabOrderKey);
-    SlotCreateLevel(level.slot, kTabOrderKey, list.slot);
+    SlotDelete(level.slot, kTabOrderKey.data());
+    SlotCreateLevel(level.slot, kTabOrderKey.data(), list.slot);
     for (int16_t i = 0; i < count; ++i) {
         const uint8_t key[] = {3, 2, uint8_t(i >> 8), uint8_t(i)};
         const auto [object, repetition] = entries[i];

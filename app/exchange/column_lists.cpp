@@ -24,7 +24,7 @@ using slots::Slot;
 namespace {
 
 constexpr uint8_t kStampId = 0;
-constexpr uint8_t kCountKey[] = {2, 1, 4};
+constexpr KeyPath kCountKey{4};
 constexpr int16_t kCheckCursor = 5, kRebuildCursor = 4;
 
 // The table's key: the layout key, or K255.
@@ -91,7 +91,7 @@ bool RebuildList(DocumentRecord* d, Slot cache, const uint8_t* table, bool layou
         }
     }
     EndColumnWalk(&scan);
-    PutNumber(head.slot, kCountKey, n);
+    PutNumber(head.slot, kCountKey.data(), n);
     PopCursor();
     return begun;
 }
@@ -100,12 +100,12 @@ bool RebuildList(DocumentRecord* d, Slot cache, const uint8_t* table, bool layou
 // none), read under the shared lock of the layouts' directory.
 uint32_t LayoutStamp(DocumentRecord* d, const uint8_t* layout) {
     PushCursor(kCheckCursor);
-    const uint8_t directory[] = {4, 1, top::kLayouts, 1, column_cache::kHeads};
-    LockHostKey(d->workingFile, directory, 0);
+    const KeyPath directory{top::kLayouts, column_cache::kHeads};
+    LockHostKey(d->workingFile, directory.data(), 0);
     KeyPath path{top::kLayouts, column_cache::kHeads};
     path.Add(KeyPathView::At(layout)).Add(kStampId);
     const uint32_t stamp = GetNumber(d->workingFile, path.data());
-    UnlockHostKey(d->workingFile, directory);
+    UnlockHostKey(d->workingFile, directory.data());
     PopCursor();
     return stamp;
 }
@@ -115,8 +115,8 @@ uint32_t LayoutStamp(DocumentRecord* d, const uint8_t* layout) {
 bool EnsureColumnLists(const ObjectSpecifier& s) {
     DocumentRecord* d = s.document;
     WorkSlot cache, heads;
-    const uint8_t cacheKey[] = {2, 1, top::kColumnCache};
-    SlotOpenLevel(d->scratchFile, cacheKey, cache.slot);
+    const KeyPath cacheKey{top::kColumnCache};
+    SlotOpenLevel(d->scratchFile, cacheKey.data(), cache.slot);
     SlotOpenLevel(cache.slot, KeyPath{top::kLayouts, column_cache::kHeads}.data(), heads.slot);
     // The list of all fields; its absence drops every table's list.
     bool allFields = true;

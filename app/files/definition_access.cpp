@@ -5,14 +5,15 @@
 
 #include "app/slots/long_value_slots.h"
 #include "app/support/errors.h"
+#include "engine/key_path.h"
 
 namespace {
 
 constexpr int16_t kGuestCannotDefine = 903;
 constexpr int16_t kWaitForGuestsDialog = 530;
 constexpr int16_t kAskButton = 1;
-constexpr uint8_t kPrivilegeSets[] = {6, 1, 23, 1, 14, 1, 5};
-constexpr uint8_t kAccessEntries[] = {2, 1, 14};
+constexpr KeyPath kPrivilegeSets{23, 14, 5};
+constexpr KeyPath kAccessEntries{14};
 
 int GuestCount(const DocumentRecord* d) {
     int n = 0;
@@ -62,9 +63,9 @@ void CopyKeyedDefinitions(slots::Slot file, slots::Slot fieldLevel) {
     NewSlot(&sets);
     NewSlot(&probe);
     uint8_t first[kReturnedKeyRoom + 1] = {};
-    if (SlotFindLevel(file, kPrivilegeSets, sets) &&
-        !SlotFindLevel(fieldLevel, kAccessEntries, probe) && SlotNextKey(sets, first))
-        static_cast<void>(SlotMakeCopyKey(sets, first, fieldLevel, kAccessEntries, false));
+    if (SlotFindLevel(file, kPrivilegeSets.data(), sets) &&
+        !SlotFindLevel(fieldLevel, kAccessEntries.data(), probe) && SlotNextKey(sets, first))
+        static_cast<void>(SlotMakeCopyKey(sets, first, fieldLevel, kAccessEntries.data(), false));
     SlotFreeId(probe);
     SlotFreeId(sets);
 }

@@ -10,6 +10,7 @@
 #include "app/support/fonts.h"
 #include "app/support/memory_calls.h"
 #include "app/support/shell_strings.h"
+#include "engine/key_path.h"
 #include "toolbox/font_table.h"
 #include "toolbox/settings.h"
 #include "win/resources.h"
@@ -19,7 +20,7 @@ using namespace catalog;
 namespace {
 
 constexpr uint8_t kFontLevel[] = {2, 1, top::kFonts};
-constexpr uint8_t kHighestKey[] = {2, 1, kCounter};
+constexpr KeyPath kHighestKey{kCounter};
 // The highest-index entry's stored value: 2, then the index big-endian.
 constexpr uint8_t kHighestMark = 2;
 constexpr UINT kSubstitutesSection = 2072;
@@ -48,7 +49,7 @@ void InLevel(const uint8_t* key, uint8_t* path) {
 // The stored highest index of the slot's table; false when the entry is missing.
 bool StoredHighest(slots::Slot slot, int16_t* highest) {
     uint8_t path[16], value[256];
-    InLevel(kHighestKey, path);
+    InLevel(kHighestKey.data(), path);
     if (!SlotGet(slot, path, value) || value[0] < 3) return false;
     *highest = int16_t(uint16_t(value[2] << 8 | value[3]));
     return true;
@@ -149,7 +150,7 @@ void BuildFileFontTable(DocumentRecord* d) {
         }
     } else {
         uint8_t value[256];
-        if (SlotGet(work, kHighestKey, value) && value[0] >= 3)
+        if (SlotGet(work, kHighestKey.data(), value) && value[0] >= 3)
             d->highestFontIndex = int16_t(uint16_t(value[2] << 8 | value[3]));
     }
     d->fontNumbers = NewHandleClear(uint32_t(d->highestFontIndex + 1) * sizeof(int16_t));
@@ -165,7 +166,7 @@ void BuildFileFontTable(DocumentRecord* d) {
             }
             Entries(d)[index] = FontNumberForName(name);
         }
-        if (changed && !d->readOnly) PutHighest(work, kHighestKey, d->highestFontIndex);
+        if (changed && !d->readOnly) PutHighest(work, kHighestKey.data(), d->highestFontIndex);
     }
     SlotFreeId(work);
     if (!local) SlotDelete(second, kFontLevel);
@@ -206,7 +207,7 @@ int16_t FileFontIndex(DocumentRecord* d, int16_t font) {
     StoredHighest(first, &stored);
     const int16_t index = int16_t(stored + 1);
     uint8_t path[16], key[4];
-    InLevel(kHighestKey, path);
+    InLevel(kHighestKey.data(), path);
     PutHighest(first, path, index);
     FontKey(index, key);
     InLevel(key, path);

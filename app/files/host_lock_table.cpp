@@ -10,6 +10,7 @@
 #include "app/files/sharing.h"
 #include "app/slots/catalog_ids.h"
 #include "app/slots/catalog_keys.h"
+#include "app/slots/key_paths.h"
 #include "app/support/errors.h"
 #include "files/sharing_state.h"
 
@@ -35,15 +36,15 @@ enum : uint8_t {
     kLayoutChanged = 9,
 };
 constexpr uint8_t kRefused = 0;
+// Under a level an object is made on, the key its objects sit under: the
+// layouts' items (4/5/id) and, at the top, the records (5/R).
+static_assert(kind::kItems == top::kRecords);
+constexpr uint8_t kObjectsKey = kind::kItems;
 
 // The request's entry: the mode at 4, the path from 6, whole within the
 // bytes received and at most 32 bytes.
 bool EntryFits(std::span<const uint8_t> b, uint16_t length) {
     return length >= 7 && b[6] <= kLockPathMax && 7u + b[6] <= length;
-}
-
-bool SamePath(const uint8_t* a, const uint8_t* b) {
-    return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0;
 }
 
 // The participants on the link's file: the host's own user first, then the
@@ -96,14 +97,14 @@ void Store(HostParticipantRecord* link, std::span<const uint8_t> b) {
 // Whether the link holds a lock of the mode on exactly the path.
 bool HoldsOn(const HostParticipantRecord* link, uint8_t mode, const uint8_t* path) {
     return std::any_of(link->locks.begin(), link->locks.end(), [&](const HostLockEntry& e) {
-        return e.path[0] != 0 && e.mode == mode && SamePath(e.path.data(), path);
+        return e.path[0] != 0 && e.mode == mode && SameKey(e.path.data(), path);
     });
 }
 
 // Frees the link's lock on the request's path; its old mode into byte 4.
 bool Free(HostParticipantRecord* link, std::span<uint8_t> b) {
     for (HostLockEntry& e : link->locks)
-        if (e.path[0] != 0 && SamePath(e.path.data(), &b[6])) {
+        if (e.path[0] != 0 && SameKey(e.path.data(), &b[6])) {
             b[4] = e.mode;
             e = HostLockEntry{};
             return true;
@@ -186,7 +187,7 @@ void HostChangeLock(HostParticipantRecord* link, std::span<uint8_t> b, Slot, uin
     }
     if (ReplyHolder(link, link, b, length)) return;
     for (HostLockEntry& e : link->locks)
-        if (e.path[0] != 0 && SamePath(e.path.data(), &b[6])) e.mode = b[4];
+        if (e.path[0] != 0 && SameKey(e.path.data(), &b[6])) e.mode = b[4];
 }
 
 void HostUnlock(HostParticipantRecord* link, std::span<uint8_t> b, Slot, uint16_t* length) {
@@ -254,7 +255,7 @@ void RefuseWith(std::span<uint8_t> b, uint16_t* length) {
 // The link's lock on the path, or none.
 HostLockEntry* HeldLock(HostParticipantRecord* link, const uint8_t* path) {
     for (HostLockEntry& e : link->locks)
-        if (e.path[0] != 0 && SamePath(e.path.data(), path)) return &e;
+        if (e.path[0] != 0 && SameKey(e.path.data(), path)) return &e;
     return nullptr;
 }
 
@@ -309,19 +310,16 @@ void HostNewObjectLock(HostParticipantRecord* link, std::span<uint8_t> b, Slot s
         NextSerialNumber(counter != slots::kNoSlot ? counter : slot, serial.data());
     }
     const uint8_t* id = serial.data() + 1;  // the component
-    // The lock: the mode, then the path: the level path, catalogue key 5, the id.
-    const size_t n = level[0];
-    const size_t pathLength = n + 2 + 1u + id[0];
-    if (pathLength > kLockPathMax) {
+    // The lock: the mode, then the path: the level path, the objects' key, the id.
+    KeyPath lockPath;
+    lockPath.Add(KeyPathView::At(level)).Add(kObjectsKey).Add(KeyPathView::At(serial.data()));
+    if (!lockPath.ok() || lockPath.bytes()[0] > kLockPathMax) {
         if (work != slots::kNoSlot) SlotFreeId(work);
         return;
     }
     std::array<uint8_t, 8 + 256> entry{};
     entry[4] = b[4];
-    entry[6] = uint8_t(pathLength);
-    std::memcpy(&entry[7], level + 1, n);
-    entry[7 + n] = 1, entry[8 + n] = 5;
-    std::memcpy(&entry[9 + n], id, 1u + id[0]);
+    std::ranges::copy(lockPath.bytes(), entry.begin() + 6);
     Store(link, entry);
 
     if (layout) {
@@ -329,11 +327,7 @@ void HostNewObjectLock(HostParticipantRecord* link, std::span<uint8_t> b, Slot s
         if (link->file->layoutCount >= 0) ++link->file->layoutCount;
         SlotFreeId(work);
     } else {
-        std::array<uint8_t, 256> levelKey{};  // K5, then the id
-        levelKey[1] = 1, levelKey[2] = 5;
-        std::memcpy(&levelKey[3], id, 1u + id[0]);
-        levelKey[0] = uint8_t(2 + 1 + id[0]);
-        HostAddRecordKeys(slot, levelKey.data(), serial.data());
+        HostAddRecordKeys(slot, RecordPath(serial.data()).data(), serial.data());
     }
     std::array<uint8_t, 256> idCopy{};
     std::memcpy(idCopy.data(), id, 1u + id[0]);
@@ -369,10 +363,8 @@ void HostDeleteRecordLock(HostParticipantRecord* link, std::span<uint8_t> b, Slo
     const HostLockEntry* held = o.id && o.levelLength == 0 ? HeldLock(link, &b[6]) : nullptr;
     if (!held || held->mode != kLockExclusive) return RefuseWith(b, length);
     const auto id = IdOf(o);
-    std::array<uint8_t, 257> recordKey{};  // the id as a path
-    recordKey[0] = uint8_t(id[0] + 1);
-    std::memcpy(&recordKey[1], id.data(), 1u + id[0]);
-    const bool deleted = HostDeleteRecordKeys(slot, recordKey.data());
+    KeyPath recordKey;  // the id as a path
+    const bool deleted = HostDeleteRecordKeys(slot, AddCountedKey(recordKey, id.data()).data());
     if (deleted) NotifyGuests(slot, b[3] ? kRecordDeletedFlagged : kRecordDeleted, id.data());
     Free(link, b);
     if (!deleted) RefuseWith(b, length);

@@ -8,6 +8,7 @@
 #include "app/slots/catalog_ids.h"
 #include "app/slots/find_buffers.h"
 #include "engine/find.h"
+#include "engine/key_path.h"
 #include "slots/slot_internal.h"
 
 using namespace catalog;
@@ -56,7 +57,7 @@ void HostFindRequest(HostParticipantRecord* link, std::span<uint8_t> b, Slot slo
     const bool keepsResult = operation == 1 || operation == kFindOperation;
     uint8_t temporary[8];
     TemporaryLevelKey(link->connection, temporary);
-    const uint8_t resultKey[] = {2, 1, top::kGuestMatches};
+    const KeyPath resultKey{top::kGuestMatches};
 
     const Slot work = NewWorkSlot();
     if (work == kNoSlot) return;
@@ -64,7 +65,7 @@ void HostFindRequest(HostParticipantRecord* link, std::span<uint8_t> b, Slot slo
     Slot target = work;
     if (keepsResult) {
         target = NewWorkSlot();
-        if (target != kNoSlot) SlotCreateLevel(work, resultKey, target);
+        if (target != kNoSlot) SlotCreateLevel(work, resultKey.data(), target);
     }
     uint8_t found = kFindNothing;
     if (target != kNoSlot) {

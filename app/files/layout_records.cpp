@@ -11,7 +11,7 @@ using namespace catalog;
 
 namespace {
 
-constexpr uint8_t kOrderPath[] = {4, 1, top::kLayouts, 1, kind::kOrder};
+constexpr KeyPath kOrderPath{top::kLayouts, kind::kOrder};
 
 slots::Slot NewWork() {
     slots::Slot s = slots::kNoSlot;
@@ -21,11 +21,11 @@ slots::Slot NewWork() {
 
 // Positions `into` in the level K4/kind, made when missing.
 void OpenKindLevel(slots::Slot file, uint8_t kind, slots::Slot into) {
-    const uint8_t layouts[] = {2, 1, top::kLayouts};
-    const uint8_t level[] = {2, 1, kind};
+    const KeyPath layouts{top::kLayouts};
+    const KeyPath level{kind};
     const slots::Slot top = NewWork();
-    SlotOpenLevel(file, layouts, top);
-    SlotOpenLevel(top, level, into);
+    SlotOpenLevel(file, layouts.data(), top);
+    SlotOpenLevel(top, level.data(), into);
     SlotFreeId(top);
 }
 
@@ -40,7 +40,7 @@ std::array<uint8_t, 257> IdPath(const uint8_t* id) {
 // The slot in the file's order level (read only: a missing level is none).
 slots::Slot FindOrder(slots::Slot file) {
     slots::Slot s = NewWork();
-    if (s != slots::kNoSlot && !SlotFindLevel(file, kOrderPath, s)) {
+    if (s != slots::kNoSlot && !SlotFindLevel(file, kOrderPath.data(), s)) {
         SlotFreeId(s);
         s = slots::kNoSlot;
     }

@@ -12,12 +12,14 @@
 #include "app/files/network_client.h"
 #include "app/files/sharing.h"
 #include "app/slots/host_call.h"
+#include "app/slots/key_paths.h"
 #include "app/slots/long_value_slots.h"
 #include "app/slots/work_slot.h"
 #include "app/support/cursors.h"
 #include "app/support/errors.h"
 #include "engine/pack.h"
 #include "engine/records.h"
+#include "plat/assert.h"
 #include "slots/slot_internal.h"
 #include "toolbox/datetime.h"
 
@@ -223,11 +225,10 @@ bool CopyLevelChecked(Slot a, Slot b, const uint8_t* key) {
         SlotDelete(b, key);
         return false;
     }
-    // The level's own entry: the key followed by one zero byte.
-    std::array<uint8_t, 257> own{};
-    std::memcpy(own.data(), key, 1u + key[0]);
-    if (key[0] < 255) own[0] = uint8_t(key[0] + 1), own[own[0]] = 0;
-    const bool made = SlotPutKey(b, own.data()) && key[0] < 255;
+    // The level's own entry: the key ended by an empty segment.
+    KeyPath own;
+    own.Add(KeyPathView::At(key)).EndEmpty();
+    const bool made = own.ok() && SlotPutKey(b, own.data());
     return SlotCopyNode(a, b) && made;
 }
 
@@ -246,9 +247,9 @@ struct WalkEntry {
 
     bool IsLevel() const { return length == 0 && value[0] == kSubLevelState; }
     void Take(const LevelEntry& e) {
-        key[0] = uint8_t(e.keyLength + 1);
-        key[1] = e.keyLength;
-        std::memcpy(key + 2, e.key, e.keyLength);
+        const KeyPath path{std::span<const uint8_t>(e.key, e.keyLength)};
+        QX_ASSERT(path.ok());  // the engine's keys are 1 to 63 bytes
+        CopyKey(key, path.data());
         length = std::min<uint16_t>(e.valueLength, uint16_t(value.size()));
         if (length)
             std::memcpy(value.data(), e.value, length);

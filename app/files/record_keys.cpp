@@ -22,9 +22,9 @@ namespace {
 void ListRecordKey(DocumentRecord* file, slots::Slot slot, const uint8_t* recordKey) {
     slots::Slot list = file ? file->allRecordsList : slots::kNoSlot;
     if (file && list == slots::kNoSlot) {
-        const uint8_t level[] = {2, 1, top::kAllRecords};
+        const KeyPath level{top::kAllRecords};
         NewSlot(&list);
-        if (list != slots::kNoSlot && !SlotFindLevel(slot, level, list)) {
+        if (list != slots::kNoSlot && !SlotFindLevel(slot, level.data(), list)) {
             SlotFreeId(list);
             list = slots::kNoSlot;
         }

@@ -12,12 +12,13 @@
 #include "app/slots/catalog_ids.h"
 #include "app/support/errors.h"
 #include "app/support/memory_calls.h"
+#include "engine/key_path.h"
 
 using namespace catalog;
 
 namespace {
 
-constexpr uint8_t kObjectListKey[] = {2, 1, layout::kObjectList};
+constexpr KeyPath kObjectListKey{layout::kObjectList};
 constexpr uint8_t kEditLockMode = 1;
 constexpr int16_t kNotModifiable = 3400, kLayoutInUse = 3401;
 
@@ -35,7 +36,7 @@ void LoadCurrentLayout(DocumentRecord* d, const uint8_t* layoutKey) {
     if (d->currentLayout >= 0) DisposeLayoutObjectList(d->currentLayout);
     uint8_t path[64];
     LayoutPath(layoutKey, path);
-    d->currentLayout = CreateLayoutLevel(d->workingFile, path, kObjectListKey, false);
+    d->currentLayout = CreateLayoutLevel(d->workingFile, path, kObjectListKey.data(), false);
     std::memcpy(d->layoutName.data(), layoutKey,
                 std::min<size_t>(layoutKey[0], d->layoutName.size() - 1) + 1u);
 }

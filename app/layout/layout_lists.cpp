@@ -8,6 +8,7 @@
 #include "app/slots/typed_long_values.h"
 #include "app/slots/work_slot.h"
 #include "app/support/memory_calls.h"
+#include "engine/key_path.h"
 
 using namespace catalog;
 
@@ -192,8 +193,8 @@ void SaveLayoutObjects(int16_t index) {
     // Only into this layout's own level: a level that cannot be opened
     // leaves the slots at another layout.
     if (!SelectLayoutSlots(index)) return;
-    const uint8_t objects[] = {2, 1, layout::kObjectList};
-    WriteLayoutObjectList(g.layoutSlot, objects, index);
+    const KeyPath objects{layout::kObjectList};
+    WriteLayoutObjectList(g.layoutSlot, objects.data(), index);
 }
 
 void DisposeLayoutObjectList(int16_t index) {

@@ -36,11 +36,11 @@ void GetPortalRelation(const LayoutObjectEntry& e, uint8_t* relation) {
 }
 
 void SetPortal(LayoutObjectEntry* e, const uint8_t* relation, int16_t rows, uint16_t options) {
-    const uint8_t none[] = {0};
+    const KeyPath none{};
     e->kind = kPortalObject;
     e->kindWord1 = uint16_t(rows);
     e->kindWord2 = options;
-    SetFieldObjectKeys(e, none, relation);
+    SetFieldObjectKeys(e, none.data(), relation);
 }
 
 int16_t FindLayoutNumber(DocumentRecord* d, const uint8_t* relation, const uint8_t* field,
@@ -66,9 +66,9 @@ bool BeginLayoutObjectScan(DocumentRecord* d, const uint8_t* layoutKey, LayoutOb
     *scan = LayoutObjectScan{};
     scan->document = d;
     if (SameKey(layoutKey, kAllFieldsLayout)) {
-        const uint8_t path[] = {4, 1, top::kFields, 1, fields::kDefinitions};
+        const KeyPath path{top::kFields, fields::kDefinitions};
         NewSlot(&scan->fields);
-        if (!SlotFindLevel(d->workingFile, path, scan->fields)) {
+        if (!SlotFindLevel(d->workingFile, path.data(), scan->fields)) {
             SlotFreeId(scan->fields);
             return false;
         }
@@ -87,8 +87,8 @@ bool BeginLayoutObjectScan(DocumentRecord* d, const uint8_t* layoutKey, LayoutOb
     const bool exists = SlotFindLevel(d->workingFile, level, probe);
     SlotFreeId(probe);
     if (!exists) return false;
-    const uint8_t objects[] = {2, 1, layout::kObjectList};
-    scan->list = CreateLayoutLevel(d->workingFile, level, objects, false);
+    const KeyPath objects{layout::kObjectList};
+    scan->list = CreateLayoutLevel(d->workingFile, level, objects.data(), false);
     return scan->list >= 0;
 }
 
@@ -97,8 +97,8 @@ bool NextLayoutObject(LayoutObjectScan* scan, uint8_t* ref, int16_t* objectIndex
     if (scan->allFields) {
         uint8_t key[kFieldRefRoom] = {};
         if (!SlotNextKey(scan->fields, key)) return false;
-        const uint8_t none[] = {0};
-        ComposeFieldRef(none, key, 1, ref);
+        const KeyPath none{};
+        ComposeFieldRef(none.data(), key, 1, ref);
         return true;
     }
     int16_t count = 0;

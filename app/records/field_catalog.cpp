@@ -15,6 +15,7 @@
 #include "app/records/stored_orders.h"
 #include "app/slots/catalog_ids.h"
 #include "app/slots/catalog_keys.h"
+#include "app/slots/key_paths.h"
 #include "app/slots/long_value_slots.h"
 #include "app/slots/typed_slots.h"
 #include "app/slots/work_slot.h"
@@ -26,47 +27,32 @@ namespace {
 
 using slots::Slot;
 
-constexpr size_t kPathRoom = 80;
-constexpr uint8_t kCatalogueLevel[] = {2, 1, top::kFields};
-constexpr uint8_t kNameIndex[] = {4, 1, top::kFields, 1, fields::kNames};
-constexpr uint8_t kCategories[] = {4, 1, top::kFields, 1, fields::kCategories};
-constexpr uint8_t kOrderList[] = {4, 1, top::kFields, 1, fields::kOrder};
-constexpr uint8_t kCountKey[] = {4, 1, top::kFields, 1, fields::kCount};
-constexpr uint8_t kFieldsLevel[] = {4, 1, top::kFields, 1, fields::kDefinitions};
-constexpr uint8_t kContainerSet[] = {4, 1, top::kFields, 1, fields::kContainers};
-constexpr uint8_t kScriptsLevel[] = {4, 1, top::kScripts, 1, kind::kItems};
-constexpr uint8_t kNameRecord[] = {2, 1, field::kName};
+constexpr KeyPath kCatalogueLevel{top::kFields};
+constexpr KeyPath kNameIndex{top::kFields, fields::kNames};
+constexpr KeyPath kCategories{top::kFields, fields::kCategories};
+constexpr KeyPath kOrderList{top::kFields, fields::kOrder};
+constexpr KeyPath kCountKey{top::kFields, fields::kCount};
+constexpr KeyPath kFieldsLevel{top::kFields, fields::kDefinitions};
+constexpr KeyPath kContainerSet{top::kFields, fields::kContainers};
+constexpr KeyPath kScriptsLevel{top::kScripts, kind::kItems};
+constexpr KeyPath kNameRecord{field::kName};
 constexpr uint8_t kLevelEnd[] = {2, 1, kPastLast};
-constexpr uint8_t kNoField[] = {2, 1, kBeforeFirst};
+constexpr KeyPath kNoField{kBeforeFirst};
 constexpr uint8_t kCategoryCount = 8;
 
-// a then b as one path.
-void Join(const uint8_t* a, const uint8_t* b, uint8_t* out) {
-    const uint8_t na = a[0];
-    out[0] = uint8_t(na + b[0]);
-    std::memmove(out + 1, a + 1, na);
-    std::memcpy(out + 1 + na, b + 1, b[0]);
-}
-
-// {1, component, id}: a one-byte component before the id.
-void ComponentThenId(uint8_t component, const uint8_t* field, uint8_t* out) {
-    const uint8_t head[] = {2, 1, component};
-    Join(head, field, out);
+// A level path, then a field id (a one-segment path).
+KeyPath UnderLevel(const KeyPath& level, const uint8_t* field) {
+    return KeyPath{level}.Add(KeyPathView::At(field));
 }
 
 // A name as one component: {n + 1, n, characters}.
-void NameKey(const uint8_t* name, uint8_t* key) {
-    key[0] = uint8_t(name[0] + 1);
-    key[1] = name[0];
-    std::memcpy(key + 2, name + 1, name[0]);
+KeyPath NameKey(const uint8_t* name) {
+    KeyPath key;
+    return AddCountedKey(key, name);
 }
 
 void CopyId(const uint8_t* from, uint8_t* to) {
-    std::memcpy(to, from, std::min<size_t>(from[0], kFieldIdRoom - 1) + 1u);
-}
-
-bool SameId(const uint8_t* a, const uint8_t* b) {
-    return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0;
+    CopyKey(std::span(to, kFieldIdRoom), from);
 }
 
 // Category of a class and type; 0 for none.
@@ -124,12 +110,11 @@ bool NormalizeFieldName(uint8_t* name) {
 }
 
 bool FieldNameIsFree(DocumentRecord* d, const uint8_t* canonical, uint8_t* field) {
-    CopyId(kNoField, field);
+    CopyId(kNoField.data(), field);
     WorkSlot index;
-    if (!SlotFindLevel(d->workingFile, kNameIndex, index.slot)) return false;
-    uint8_t key[258], value[256];
-    NameKey(canonical, key);
-    if (!SlotGet(index.slot, key, value)) return true;
+    if (!SlotFindLevel(d->workingFile, kNameIndex.data(), index.slot)) return false;
+    uint8_t value[256];
+    if (!SlotGet(index.slot, NameKey(canonical).data(), value)) return true;
     CopyId(value, field);
     return false;
 }
@@ -161,7 +146,7 @@ int16_t CheckFieldName(DocumentRecord* d, const uint8_t* name, FieldReportCallba
     }
     if (code == 0) {
         uint8_t owner[kFieldIdRoom];
-        if (!FieldNameIsFree(d, canonical, owner) && (!ownField || !SameId(owner, ownField))) {
+        if (!FieldNameIsFree(d, canonical, owner) && (!ownField || !SameKey(owner, ownField))) {
             code = kNotUnique;
             ReportViaCallback(d, nullptr, &code, name, report);
         }
@@ -179,20 +164,17 @@ void CreateFieldStorage(DocumentRecord* d, const uint8_t* source, uint8_t* field
                         const uint8_t* name) {
     {
         WorkSlot catalogue, created;
-        SlotEnterLevel(d->workingFile, kCatalogueLevel, catalogue.slot);
+        SlotEnterLevel(d->workingFile, kCatalogueLevel.data(), catalogue.slot);
         uint8_t id[256];
         NextSerialNumber(catalogue.slot, id);
         CopyId(id, field);
-        uint8_t levelKey[kPathRoom];
-        ComponentThenId(5, field, levelKey);
-        SlotCreateLevel(catalogue.slot, levelKey, created.slot);
+        constexpr KeyPath kDefinitions{fields::kDefinitions};
+        SlotCreateLevel(catalogue.slot, UnderLevel(kDefinitions, field).data(), created.slot);
         if (source) {
             WorkSlot from;
-            uint8_t sourceKey[kPathRoom];
-            ComponentThenId(5, source, sourceKey);
-            if (SlotFindLevel(catalogue.slot, sourceKey, from.slot))
+            if (SlotFindLevel(catalogue.slot, UnderLevel(kDefinitions, source).data(), from.slot))
                 SlotCopyNode(from.slot, created.slot);
-            SlotDelete(created.slot, kNameRecord);
+            SlotDelete(created.slot, kNameRecord.data());
         } else {
             CopyKeyedDefinitions(d->workingFile, created.slot);
         }
@@ -205,27 +187,23 @@ void CreateFieldStorage(DocumentRecord* d, const uint8_t* source, uint8_t* field
 void SetFieldName(DocumentRecord* d, const uint8_t* field, const uint8_t* name,
                   bool updateLayouts) {
     WorkSlot level, index;
-    uint8_t path[kPathRoom];
-    Join(kFieldsLevel, field, path);
-    SlotFindLevel(d->workingFile, path, level.slot);
-    SlotFindLevel(d->workingFile, kNameIndex, index.slot);
-    uint8_t old[256], key[258];
-    if (SlotGet(level.slot, kNameRecord, old)) {
+    SlotFindLevel(d->workingFile, UnderLevel(kFieldsLevel, field).data(), level.slot);
+    SlotFindLevel(d->workingFile, kNameIndex.data(), index.slot);
+    uint8_t old[256];
+    if (SlotGet(level.slot, kNameRecord.data(), old)) {
         if (updateLayouts) {
             Layouts().UpdateLayoutsForField(d, field, kLayoutFieldRenamed, name, old);
             BumpFieldChangeCount(d, field, false);
         }
         CanonicalizeName(old);
-        NameKey(old, key);
-        SlotDelete(index.slot, key);
+        SlotDelete(index.slot, NameKey(old).data());
     }
     if (name[0] == 0) return;
-    SlotPut(level.slot, kNameRecord, name);
+    SlotPut(level.slot, kNameRecord.data(), name);
     uint8_t canonical[256];
     PStrCopy(name, canonical);
     CanonicalizeName(canonical);
-    NameKey(canonical, key);
-    SlotPut(index.slot, key, field);
+    SlotPut(index.slot, NameKey(canonical).data(), field);
 }
 
 void CreateField(FieldEditRecord* r) {
@@ -279,7 +257,7 @@ void DuplicateField(DocumentRecord* d, const uint8_t* field, uint8_t* newField) 
 
 void UpdateFieldOrderList(DocumentRecord* d, const uint8_t* field, bool add) {
     WorkSlot order;
-    SlotEnterLevel(d->workingFile, kOrderList, order.slot);
+    SlotEnterLevel(d->workingFile, kOrderList.data(), order.slot);
     uint8_t key[kReturnedKeyRoom + 1] = {}, value[256];
     if (add) {
         std::memcpy(key, kLevelEnd, sizeof kLevelEnd);
@@ -290,7 +268,7 @@ void UpdateFieldOrderList(DocumentRecord* d, const uint8_t* field, bool add) {
         return;
     }
     while (SlotNextNumbered(order.slot, key, value))
-        if (SameId(value, field)) {
+        if (SameKey(value, field)) {
             SlotDeleteNumbered(order.slot, key);
             return;
         }
@@ -301,24 +279,22 @@ void UpdateFieldCategory(DocumentRecord* d, Slot categories, const uint8_t* fiel
     GetFieldClassType(d, field, &fieldClass, &type);
     const uint8_t category = CategoryOf(fieldClass, type);
     if (category == 0) return;
-    uint8_t key[kPathRoom];
-    ComponentThenId(category, field, key);
+    const KeyPath key = UnderLevel(KeyPath{category}, field);
     if (add)
-        SlotPutKey(categories, key);
+        SlotPutKey(categories, key.data());
     else
-        SlotDelete(categories, key);
+        SlotDelete(categories, key.data());
     if (type != kFieldContainer) return;
-    uint8_t containerKey[kPathRoom];
-    Join(kContainerSet, field, containerKey);
-    if (!add) return SlotDelete(d->workingFile, containerKey);
-    SlotPutKey(d->workingFile, containerKey);
+    const KeyPath containerKey = UnderLevel(kContainerSet, field);
+    if (!add) return SlotDelete(d->workingFile, containerKey.data());
+    SlotPutKey(d->workingFile, containerKey.data());
     d->hasContainerFields = 1;
     if (fieldClass != kFieldGlobal) d->hasStoredContainerFields = 1;
 }
 
 void UpdateFieldCategoryLevel(DocumentRecord* d, const uint8_t* field, bool add) {
     WorkSlot categories;
-    SlotEnterLevel(d->workingFile, kCategories, categories.slot);
+    SlotEnterLevel(d->workingFile, kCategories.data(), categories.slot);
     UpdateFieldCategory(d, categories.slot, field, add);
 }
 
@@ -330,7 +306,7 @@ void FileFieldInLists(DocumentRecord* d, const uint8_t* field, bool add) {
 int32_t FieldCount(DocumentRecord* d) {
     uint8_t value[256];
     int32_t count = 0;
-    if (SlotGetLongRecord(d->workingFile, kCountKey, value) && value[0] >= 5)
+    if (SlotGetLongRecord(d->workingFile, kCountKey.data(), value) && value[0] >= 5)
         std::memcpy(&count, value + 2, sizeof count);
     return count;
 }
@@ -339,14 +315,12 @@ void AdjustFieldCount(DocumentRecord* d, int32_t delta) {
     uint8_t value[8] = {5, 0};
     const int32_t count = FieldCount(d) + delta;
     std::memcpy(value + 2, &count, sizeof count);
-    SlotPutLongRecord(d->workingFile, kCountKey, value);
+    SlotPutLongRecord(d->workingFile, kCountKey.data(), value);
 }
 
 void ResetFieldIndexKey(DocumentRecord* d, const uint8_t* field) {
-    uint8_t key[kPathRoom];
-    ComponentThenId(1, field, key);
-    key[++key[0]] = 0;  // an empty component
-    SlotPutKey(d->workingFile, key);
+    // The field's index level, made empty (an empty last component).
+    SlotPutKey(d->workingFile, UnderLevel(KeyPath{top::kIndexes}, field).EndEmpty().data());
 }
 
 void ResetFieldAuxRecord(DocumentRecord* d) {
@@ -354,10 +328,10 @@ void ResetFieldAuxRecord(DocumentRecord* d) {
         kFieldFormulaKind, kFieldCodeKind,       kFieldAutoEnterKind,     kFieldLookupKind,
         kFieldRangeKind,   kFieldLookupTextKind, kFieldSerialTextKind,    kFieldDataTextKind,
         kFieldMessageKind, kFieldValidationKind, kFieldValidationCodeKind};
-    for (const uint8_t kind : kKinds) DeleteFieldRecord(d, kNoField, kind);
+    for (const uint8_t kind : kKinds) DeleteFieldRecord(d, kNoField.data(), kind);
     FieldDefSummary s{};
     s.repetitions = 1;
-    PutFieldDefinition(d, kNoField, &s);
+    PutFieldDefinition(d, kNoField.data(), &s);
 }
 
 void AppendFieldToImportOrders(DocumentRecord* d, const uint8_t* field) {
@@ -372,7 +346,7 @@ void AppendFieldToImportOrders(DocumentRecord* d, const uint8_t* field) {
     for (size_t f = 0; f < fileCount; ++f) {
         const Slot file = files[f];
         WorkSlot scripts, script, order;
-        if (!SlotFindLevel(file, kScriptsLevel, scripts.slot)) continue;
+        if (!SlotFindLevel(file, kScriptsLevel.data(), scripts.slot)) continue;
         uint8_t key[kReturnedKeyRoom + 1] = {};
         while (SlotNextKey(scripts.slot, key)) {
             if (!SlotFindLevel(scripts.slot, key, script.slot)) continue;
@@ -388,7 +362,7 @@ void AppendFieldToImportOrders(DocumentRecord* d, const uint8_t* field) {
 
 bool HasFieldsLevel(DocumentRecord* d) {
     WorkSlot probe;
-    return SlotFindLevel(d->workingFile, kFieldsLevel, probe.slot);
+    return SlotFindLevel(d->workingFile, kFieldsLevel.data(), probe.slot);
 }
 
 bool RepairFieldCatalog(DocumentRecord* d) {
@@ -397,18 +371,19 @@ bool RepairFieldCatalog(DocumentRecord* d) {
         WorkSlot probe;
         return SlotFindLevel(file, path, probe.slot);
     };
-    const bool hadOrder = levelExists(kOrderList);
-    if (hadOrder && SlotKeyExists(file, kCountKey) && levelExists(kCategories)) return true;
+    const bool hadOrder = levelExists(kOrderList.data());
+    if (hadOrder && SlotKeyExists(file, kCountKey.data()) && levelExists(kCategories.data()))
+        return true;
     if (d->readOnly) return false;
-    SlotDelete(file, kContainerSet);
+    SlotDelete(file, kContainerSet.data());
     WorkSlot categories, fields, order;
-    SlotCreateLevel(file, kCategories, categories.slot);
+    SlotCreateLevel(file, kCategories.data(), categories.slot);
     for (uint8_t c = 1; c <= kCategoryCount; ++c) {
         const uint8_t placeholder[] = {3, 1, c, 0};
         SlotPutKey(categories.slot, placeholder);
     }
-    SlotEnterLevel(file, kFieldsLevel, fields.slot);
-    SlotOpenLevel(file, kOrderList, order.slot);
+    SlotEnterLevel(file, kFieldsLevel.data(), fields.slot);
+    SlotOpenLevel(file, kOrderList.data(), order.slot);
     // Entries of fields that are gone are dropped; A counts the rest.
     uint8_t key[kReturnedKeyRoom + 1] = {}, value[256];
     int32_t listed = 0;
@@ -420,9 +395,9 @@ bool RepairFieldCatalog(DocumentRecord* d) {
     }
     int32_t count = 0;
     uint8_t id[kReturnedKeyRoom + 1] = {};
-    SlotFindLevel(file, kFieldsLevel, fields.slot);  // the walk above moved it
+    SlotFindLevel(file, kFieldsLevel.data(), fields.slot);  // the walk above moved it
     while (SlotNextKey(fields.slot, id)) ++count;
-    SlotFindLevel(file, kFieldsLevel, fields.slot);
+    SlotFindLevel(file, kFieldsLevel.data(), fields.slot);
     uint16_t number = 0;
     while (SlotNextKey(fields.slot, id)) {
         if (!hadOrder) {
@@ -430,12 +405,12 @@ bool RepairFieldCatalog(DocumentRecord* d) {
             SlotPutNumberedKey(order.slot, key, id);
         } else if (listed != count) {
             // Searched from the start: the number after the last one read.
-            SlotFindLevel(file, kOrderList, order.slot);
+            SlotFindLevel(file, kOrderList.data(), order.slot);
             bool present = false;
             uint16_t last = 0;
             while (!present && SlotNextNumbered(order.slot, key, value)) {
                 last = NumberOf(key);
-                present = SameId(value, id);
+                present = SameKey(value, id);
             }
             if (!present) {
                 NumberedKey(uint16_t(last + 1), key);
@@ -446,7 +421,7 @@ bool RepairFieldCatalog(DocumentRecord* d) {
     }
     uint8_t countValue[8] = {5, 0};
     std::memcpy(countValue + 2, &count, sizeof count);
-    SlotPutLongRecord(file, kCountKey, countValue);
+    SlotPutLongRecord(file, kCountKey.data(), countValue);
     return true;
 }
 
@@ -456,14 +431,14 @@ bool FieldListDiffersFromStore(DocumentRecord* d, ListHandle list) {
     int32_t row = 0;
     uint8_t cell[256];
     return VisitFieldsInOrder(d->workingFile, d->fieldListOrder, [&](const uint8_t* id) {
-        return !GetListCell(list, row++, cell) || !SameId(id, cell);
+        return !GetListCell(list, row++, cell) || !SameKey(id, cell);
     });
 }
 
 void HighestFieldId(DocumentRecord* d, uint8_t* field) {
-    CopyId(kNoField, field);
+    CopyId(kNoField.data(), field);
     WorkSlot fields;
-    if (!SlotFindLevel(d->databaseFile, kFieldsLevel, fields.slot)) return;
+    if (!SlotFindLevel(d->databaseFile, kFieldsLevel.data(), fields.slot)) return;
     uint8_t key[kReturnedKeyRoom + 1] = {};
     std::memcpy(key, kLevelEnd, sizeof kLevelEnd);
     SlotKeyExists(fields.slot, key);

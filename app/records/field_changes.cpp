@@ -11,12 +11,13 @@
 #include "app/slots/catalog_ids.h"
 #include "app/support/cursors.h"
 #include "app/support/memory_calls.h"
+#include "engine/key_path.h"
 
 using namespace catalog;
 
 namespace {
 
-constexpr uint8_t kGlobalRecord[] = {2, 1, kBeforeFirst};
+constexpr KeyPath kGlobalRecord{kBeforeFirst};
 constexpr int16_t kBusyCursor = 4;
 
 using namespace field_options;
@@ -98,9 +99,9 @@ void ReadDefinition(DocumentRecord* d, const uint8_t* field, FieldDefSummary* s)
 
 void FlagDependenciesStale(DocumentRecord* d) {
     uint8_t pending[kPendingChangeSize];
-    GetPendingFieldChange(d, kGlobalRecord, 0, 0, 0, 0, pending);
+    GetPendingFieldChange(d, kGlobalRecord.data(), 0, 0, 0, 0, pending);
     pending[kPendingFormulaChanged] = 1;
-    PutPendingFieldChange(d, kGlobalRecord, pending);
+    PutPendingFieldChange(d, kGlobalRecord.data(), pending);
 }
 
 bool FormulaDiffers(FieldEditRecord* r) {
@@ -367,7 +368,7 @@ void LoadFieldEditRecord(DocumentRecord* d, uint8_t* field, FieldEditRecord* r) 
     *r = FieldEditRecord{};
     r->document = d;
     r->field = field;
-    const uint8_t* id = field && field[0] != 0 ? field : kGlobalRecord;
+    const uint8_t* id = field && field[0] != 0 ? field : kGlobalRecord.data();
     GetFieldDefinition(d, id, &r->definition);
     GetFieldRecord7(d, id, r->autoEnter);
 }

@@ -35,7 +35,7 @@ using slots::kNoSlot;
 using slots::Slot;
 
 constexpr uint8_t kPendingLevel[] = {2, 1, scratch::kPendingFieldChanges};
-constexpr uint8_t kAllRecords[] = {2, 1, top::kAllRecords};
+constexpr KeyPath kAllRecords{top::kAllRecords};
 constexpr int16_t kDefinitionsProgress = 286;
 constexpr uint8_t kRemovalOptions = 0x16;
 constexpr int16_t kBusyCursor = 4;
@@ -188,7 +188,7 @@ void ApplyPendingValueRemovals(DocumentRecord* d) {
     if (summaries) Calc().InvalidateSummaries(d);
     if (pass) {
         int32_t failed = 0;
-        RunRecordLoop(d, kAllRecords, nullptr, kDefinitionsProgress, kRemovalOptions,
+        RunRecordLoop(d, kAllRecords.data(), nullptr, kDefinitionsProgress, kRemovalOptions,
                       RemovePendingValuesFromRecord, &a, &failed);
     }
     SlotDelete(d->scratchFile, kPendingLevel);
@@ -200,10 +200,10 @@ void ApplyPendingValueRemovals(DocumentRecord* d) {
 
 namespace {
 
-constexpr uint8_t kDefinitionLevel[] = {6, 1, 41, 1, 4, 1, 1};
-constexpr uint8_t kDefinitionEntry[] = {2, 1, kPastLast};
-constexpr uint8_t kSummaryCategory[] = {6, 1, top::kFields, 1, fields::kCategories, 1, 7};
-constexpr uint8_t kGlobalRecord[] = {2, 1, kBeforeFirst};
+constexpr KeyPath kDefinitionLevel{41, 4, 1};
+constexpr KeyPath kDefinitionEntry{kPastLast};
+constexpr KeyPath kSummaryCategory{top::kFields, fields::kCategories, 7};
+constexpr KeyPath kGlobalRecord{kBeforeFirst};
 constexpr uint8_t kFinishOptions = 0x1E;
 constexpr uint8_t kTextType = kFieldText;
 constexpr uint8_t kSorted = 1, kSemiSorted = 2;
@@ -239,8 +239,8 @@ bool BeginFieldDefinitionEdit(DocumentRecord* d) {
     if (!ConfirmExclusiveDefinitionAccess(d)) return false;
     {
         WorkSlot level;
-        SlotOpenLevel(d->scratchFile, kDefinitionLevel, level.slot);
-        SlotDelete(level.slot, kDefinitionEntry);
+        SlotOpenLevel(d->scratchFile, kDefinitionLevel.data(), level.slot);
+        SlotDelete(level.slot, kDefinitionEntry.data());
     }
     HighestFieldId(d, g_run.highest.data());
     Layouts().SaveCurrentLayout(d, 0);
@@ -292,7 +292,7 @@ bool NextPendingChange(DocumentRecord* d, Slot slot, uint8_t* field, uint8_t* re
 
 void UpdateSummaryResultTypes(DocumentRecord* d) {
     WorkSlot summaries;
-    if (!SlotFindLevel(d->workingFile, kSummaryCategory, summaries.slot)) return;
+    if (!SlotFindLevel(d->workingFile, kSummaryCategory.data(), summaries.slot)) return;
     uint8_t field[kReturnedKeyRoom + 1] = {};
     while (SlotNextKey(summaries.slot, field)) {
         FieldDefSummary s{};
@@ -313,13 +313,13 @@ void FinishFieldDefinitionEdit(DocumentRecord* d) {
     WorkSlot pending;
     SlotEnterLevel(d->scratchFile, kPendingLevel, pending.slot);
     uint8_t global[kPendingChangeSize] = {};
-    if (SlotGetFixed(pending.slot, kGlobalRecord, global) && global[kPendingFormulaChanged])
+    if (SlotGetFixed(pending.slot, kGlobalRecord.data(), global) && global[kPendingFormulaChanged])
         Calc().RebuildFieldDependencies(d);
     bool dependencies = false, pass = false, summaries = false, sortTested = false;
     uint8_t field[kReturnedKeyRoom + 1] = {};
     uint8_t p[kPendingChangeSize];
     uint8_t hasChanges = 0;
-    const uint8_t none[] = {0};
+    const KeyPath none{};
     while (NextPendingChange(d, pending.slot, field, p, &hasChanges)) {
         if (p[kPendingDependenciesChanged]) dependencies = true;
         if (p[kPendingRemoveValues] || p[kPendingOneLine] || p[kPendingBuildIndex]) pass = true;
@@ -327,7 +327,7 @@ void FinishFieldDefinitionEdit(DocumentRecord* d) {
         if (p[kPendingIndexDropped] || p[kPendingBuildIndex]) ResetFieldIndexKey(d, field);
         if (p[kPendingLanguageChanged] && !sortTested && d->sorted == kSorted) {
             sortTested = true;
-            if (ProcessKeyRange(d->writableFile, none, field, false)) {
+            if (ProcessKeyRange(d->writableFile, none.data(), field, false)) {
                 d->sorted = kSemiSorted;
                 Windows().InvalidateStatusArea(d);
             }
@@ -363,7 +363,7 @@ void FinishFieldDefinitionEdit(DocumentRecord* d) {
         }
         for (const auto& k : idle) SlotDelete(walk.slot, k.data());
         int32_t failed = 0;
-        RunRecordLoop(d, kAllRecords, nullptr, kDefinitionsProgress, kFinishOptions,
+        RunRecordLoop(d, kAllRecords.data(), nullptr, kDefinitionsProgress, kFinishOptions,
                       ApplyPendingChangesToRecord, &a, &failed);
     }
     if (dependencies || pass) Calc().ClearFieldCatalogList(d);

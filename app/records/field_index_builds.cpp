@@ -16,6 +16,7 @@
 #include "app/slots/catalog_ids.h"
 #include "app/support/progress.h"
 #include "engine/field_defs.h"
+#include "engine/key_path.h"
 #include "records/find_progress.h"
 #include "slots/slot_internal.h"
 
@@ -47,10 +48,9 @@ std::array<uint8_t, 64> IndexPath(const uint8_t* field, bool building) {
 }
 
 bool ReadStoredDefinition(Slot slot, const uint8_t* field, FieldDefSummary* s) {
-    uint8_t path[64];
-    FieldRecordPath(field, 2, path);
+    const KeyPath path = FieldRecordPath(field, 2);
     std::array<uint8_t, kFieldDefBytes> bytes{};
-    if (!SlotGetFixed(slot, path, bytes)) return false;
+    if (!SlotGetFixed(slot, path.data(), bytes)) return false;
     ReadFieldDefSummary(bytes.data(), s);
     return true;
 }
@@ -58,11 +58,10 @@ bool ReadStoredDefinition(Slot slot, const uint8_t* field, FieldDefSummary* s) {
 // Stored through the first slot (the host's file for a guest); every cached
 // copy dropped.
 void StoreDefinition(DocumentRecord* d, const uint8_t* field, const FieldDefSummary& s) {
-    uint8_t path[64];
-    FieldRecordPath(field, 2, path);
+    const KeyPath path = FieldRecordPath(field, 2);
     std::array<uint8_t, kFieldDefBytes> bytes{};
     WriteFieldDefSummary(&s, bytes.data());
-    SlotPutSized(d->workingFile, path, bytes);
+    SlotPutSized(d->workingFile, path.data(), bytes);
     FlushFieldDefinitions(d, field);
 }
 
@@ -112,9 +111,9 @@ enum class Pass { kDone, kCancelled, kMismatch };
 Pass IndexEveryRecord(DocumentRecord* d, Slot slot, const uint8_t* field, BuildProgress& progress) {
     Slot list = slots::kNoSlot;
     NewSlot(&list);
-    const uint8_t allRecords[] = {2, 1, top::kAllRecords};
+    const KeyPath allRecords{top::kAllRecords};
     Pass pass = Pass::kDone;
-    if (SlotFindLevel(LevelSlotFor(d, allRecords), allRecords, list)) {
+    if (SlotFindLevel(LevelSlotFor(d, allRecords.data()), allRecords.data(), list)) {
         const bool guest = slots::internal::IsGuest(slots::internal::Entry(slot));
         int32_t remaining = d->recordCount;
         std::vector<Key> batch;
@@ -175,9 +174,9 @@ int16_t BuildFieldIndex(Slot slot, const uint8_t* field, ProgressRef progress) {
     FieldDefSummary s{};
     GetFieldDefinition(d, field, &s);
     if (s.indexFlags & kFieldIndexed) return kFindRunDone;
-    const uint8_t listKey[] = {2, 1, top::kIndexes};
-    LockHostKey(slot, listKey, kLockExclusive);
+    const KeyPath listKey{top::kIndexes};
+    LockHostKey(slot, listKey.data(), kLockExclusive);
     const int16_t answer = BuildLocked(d, slot, field, progress);
-    UnlockHostKey(slot, listKey);
+    UnlockHostKey(slot, listKey.data());
     return answer;
 }

@@ -22,10 +22,10 @@ namespace {
 
 using slots::Slot;
 
-constexpr uint8_t kNameIndex[] = {4, 1, top::kFields, 1, fields::kNames};
-constexpr uint8_t kCategories[] = {4, 1, top::kFields, 1, fields::kCategories};
-constexpr uint8_t kOrderList[] = {4, 1, top::kFields, 1, fields::kOrder};
-constexpr uint8_t kFieldsLevel[] = {4, 1, top::kFields, 1, fields::kDefinitions};
+constexpr KeyPath kNameIndex{top::kFields, fields::kNames};
+constexpr KeyPath kCategories{top::kFields, fields::kCategories};
+constexpr KeyPath kOrderList{top::kFields, fields::kOrder};
+constexpr KeyPath kFieldsLevel{top::kFields, fields::kDefinitions};
 
 constexpr uint8_t kRelationshipKind = 4;
 constexpr int16_t kBusyCursor = 4;
@@ -99,9 +99,9 @@ struct RowWriter {
 // which sorts before every key these lists walk (field ids, numbered
 // entries, order entries) and is none of them.
 void WalkFromStart(Slot level, Slot walk) {
-    constexpr uint8_t kBeforeFirstKey[] = {2, 1, kBeforeFirst};
+    constexpr KeyPath kBeforeFirstKey{kBeforeFirst};
     SlotCopyPtr(level, walk);
-    SlotKeyExists(walk, kBeforeFirstKey);
+    SlotKeyExists(walk, kBeforeFirstKey.data());
 }
 
 // The number of an order entry's key, read by SlotNextLongKey into memory
@@ -148,12 +148,12 @@ bool VisitFieldsInOrder(Slot file, uint8_t order,
     uint8_t key[kReturnedKeyRoom + 1] = {}, value[256];
     switch (order) {
         case kByName:
-            if (SlotFindLevel(file, kNameIndex, walk.slot))
+            if (SlotFindLevel(file, kNameIndex.data(), walk.slot))
                 while (SlotNext(walk.slot, key, value))
                     if (visit(value)) return true;
             break;
         case kByType:
-            if (SlotFindLevel(file, kCategories, walk.slot))
+            if (SlotFindLevel(file, kCategories.data(), walk.slot))
                 while (SlotNextKey(walk.slot, key)) {
                     if (!SlotFindLevel(walk.slot, key, inner.slot)) continue;
                     uint8_t id[kReturnedKeyRoom + 1] = {};
@@ -162,12 +162,12 @@ bool VisitFieldsInOrder(Slot file, uint8_t order,
                 }
             break;
         case kByCustom:
-            if (SlotFindLevel(file, kOrderList, walk.slot))
+            if (SlotFindLevel(file, kOrderList.data(), walk.slot))
                 while (SlotNextNumbered(walk.slot, key, value))
                     if (visit(value)) return true;
             break;
         default:
-            if (SlotFindLevel(file, kFieldsLevel, walk.slot))
+            if (SlotFindLevel(file, kFieldsLevel.data(), walk.slot))
                 while (SlotNextKey(walk.slot, key))
                     if (visit(key)) return true;
             break;
@@ -200,13 +200,13 @@ bool SetupFieldChooser(DocumentRecord* document, DialogPtr dialog, int16_t item,
     DocumentRecord* target = ResolveChooserTarget(document, relationship, &kind);
     WorkSlot fields;
     if (target) {
-        SlotEnterLevel(target->databaseFile, kFieldsLevel, fields.slot);
+        SlotEnterLevel(target->databaseFile, kFieldsLevel.data(), fields.slot);
         if (!FillFieldListControl(dialog, target, fields.slot, kind, item, kFieldListOptions, true,
                                   0, list))
             return false;
         FillFieldChooserList(document, relationship, selected, *list);
     } else {
-        SlotEnterLevel(document->databaseFile, kFieldsLevel, fields.slot);
+        SlotEnterLevel(document->databaseFile, kFieldsLevel.data(), fields.slot);
         if (!FillFieldListControl(dialog, document, fields.slot, kListOtherFields, item,
                                   kFieldListOptions, true, 0, list))
             return false;
@@ -227,7 +227,7 @@ void FillFieldChooserList(DocumentRecord* document, const uint8_t* relationship,
     }
     {
         WorkSlot fields;
-        SlotEnterLevel(target->databaseFile, kFieldsLevel, fields.slot);
+        SlotEnterLevel(target->databaseFile, kFieldsLevel.data(), fields.slot);
         AttachListData(list, target, fields.slot, slots::kNoSlot, kind);
     }
     FillFieldRows(target, list);
@@ -288,7 +288,7 @@ bool NewDefineFieldsList(DocumentRecord* document, DialogPtr dialog, int16_t ite
     if (!*list) return false;
     SetThreeColumns(*list, rect);
     WorkSlot fields;
-    SlotEnterLevel(document->databaseFile, kFieldsLevel, fields.slot);
+    SlotEnterLevel(document->databaseFile, kFieldsLevel.data(), fields.slot);
     return AttachListData(*list, document, fields.slot, slots::kNoSlot, kListDefineFields);
 }
 

@@ -11,6 +11,7 @@
 #include "app/slots/host_call.h"
 #include "app/support/shell_strings.h"
 #include "engine/field_defs.h"
+#include "engine/key_path.h"
 #include "records/relation_targets.h"
 #include "toolbox/intl_text.h"
 
@@ -105,13 +106,13 @@ bool ParseFieldPath(DocumentRecord* d, uint8_t* name, DocumentRecord** target, u
     }
     if (!*target || name[0] < 1 || name[0] > kNameMax) return false;
     // The name index 3, 1, keyed by the name as one component.
-    const uint8_t index[] = {4, 1, top::kFields, 1, fields::kNames};
+    const KeyPath index{top::kFields, fields::kNames};
     uint8_t key[256] = {uint8_t(name[0] + 1), name[0]};
     std::memcpy(key + 2, name + 1, name[0]);
     slots::Slot work = slots::kNoSlot;
     NewSlot(&work);
     const bool found =
-        SlotFindLevel((*target)->databaseFile, index, work) && SlotGet(work, key, field);
+        SlotFindLevel((*target)->databaseFile, index.data(), work) && SlotGet(work, key, field);
     SlotFreeId(work);
     if (!found) field[0] = 0;
     return found;

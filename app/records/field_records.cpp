@@ -12,6 +12,7 @@
 #include "app/records/sort_orders.h"
 #include "app/slots/catalog_ids.h"
 #include "app/slots/catalog_keys.h"
+#include "app/slots/key_paths.h"
 #include "app/slots/long_value_slots.h"
 #include "app/slots/typed_slots.h"
 #include "app/support/memory_calls.h"
@@ -22,8 +23,7 @@ using namespace catalog;
 
 namespace {
 
-constexpr uint8_t kFieldsLevel[] = {4, 1, top::kFields, 1, fields::kDefinitions};
-constexpr size_t kPathRoom = 64;
+constexpr KeyPath kFieldsLevel{top::kFields, fields::kDefinitions};
 
 // What a reader gives for a missing record: its bytes up to `size` are
 // `head`, then zeros.
@@ -54,18 +54,8 @@ void FillDefault(uint8_t kind, uint8_t* out) {
 }
 
 // F, kind: relative to the fields level.
-void RecordKey(const uint8_t* field, uint8_t kind, uint8_t* key) {
-    key[0] = uint8_t(field[0] + 2);
-    std::memcpy(key + 1, field + 1, field[0]);
-    key[1 + field[0]] = 1;
-    key[2 + field[0]] = kind;
-}
-
-void JoinPath(const uint8_t* a, const uint8_t* b, uint8_t* out) {
-    const uint8_t na = a[0];
-    out[0] = uint8_t(na + b[0]);
-    std::memmove(out + 1, a + 1, na);
-    std::memcpy(out + 1 + na, b + 1, b[0]);
+KeyPath RecordKey(const uint8_t* field, uint8_t kind) {
+    return KeyPath{}.Add(KeyPathView::At(field)).Add(kind);
 }
 
 // ---- the fields-level cache ----
@@ -83,9 +73,7 @@ template <typename Read>
 bool ThroughFieldsLevel(DocumentRecord* d, const uint8_t* field, uint8_t kind, Read read) {
     slots::Slot slot = slots::kNoSlot;
     if (!OpenFieldsLevel(d, &slot)) return false;
-    uint8_t key[kPathRoom];
-    RecordKey(field, kind, key);
-    const bool found = read(slot, key);
+    const bool found = read(slot, RecordKey(field, kind).data());
     CloseFieldsLevel(slot);
     return found;
 }
@@ -111,10 +99,8 @@ bool GetCounted(DocumentRecord* d, const uint8_t* field, uint8_t kind, size_t si
 
 }  // namespace
 
-void FieldRecordPath(const uint8_t* field, uint8_t kind, uint8_t* path) {
-    uint8_t key[kPathRoom];
-    RecordKey(field, kind, key);
-    JoinPath(kFieldsLevel, key, path);
+KeyPath FieldRecordPath(const uint8_t* field, uint8_t kind) {
+    return KeyPath{kFieldsLevel}.Add(KeyPathView::At(field)).Add(kind);
 }
 
 void PutFieldDefinition(DocumentRecord* d, const uint8_t* field, FieldDefSummary* summary) {
@@ -179,15 +165,14 @@ void StoreFieldDefinition(DocumentRecord* d, const uint8_t* field, FieldDefSumma
         pending[kCountChanged] = 1;
         PutPendingFieldChange(d, field, pending);
     }
-    uint8_t path[kPathRoom];
-    FieldRecordPath(field, kFieldAutoEnterKind, path);
+    const KeyPath path = FieldRecordPath(field, kFieldAutoEnterKind);
     if (loses) {
-        SlotDelete(d->databaseFile, path);
+        SlotDelete(d->databaseFile, path.data());
         s->options1 = 0;
         s->options2 = 0;
         s->repetitions = 1;
     } else {
-        SlotPutRecord18(d->databaseFile, path, autoEnter);
+        SlotPutRecord18(d->databaseFile, path.data(), autoEnter);
     }
     PutFieldDefinition(d, field, s);
 }
@@ -196,7 +181,7 @@ bool OpenFieldsLevel(DocumentRecord* d, slots::Slot* slot) {
     if (g_cache.slot == slots::kNoSlot) NewSlot(&g_cache.slot);
     if (g_cache.busy) {
         NewSlot(slot);
-        if (SlotFindLevel(d->writableFile, kFieldsLevel, *slot)) return true;
+        if (SlotFindLevel(d->writableFile, kFieldsLevel.data(), *slot)) return true;
         SlotFreeId(*slot);
         *slot = slots::kNoSlot;
         return false;
@@ -204,7 +189,7 @@ bool OpenFieldsLevel(DocumentRecord* d, slots::Slot* slot) {
     *slot = g_cache.slot;
     if (g_cache.document != d) {
         g_cache.document = nullptr;
-        if (!SlotFindLevel(d->writableFile, kFieldsLevel, g_cache.slot)) {
+        if (!SlotFindLevel(d->writableFile, kFieldsLevel.data(), g_cache.slot)) {
             *slot = slots::kNoSlot;
             return false;
         }
@@ -268,9 +253,8 @@ int32_t GetFieldBigRecord(DocumentRecord* d, const uint8_t* field, uint8_t kind,
 }
 
 bool GetFieldRecord5(DocumentRecord* d, const uint8_t* field, bool skip, uint8_t* record) {
-    uint8_t path[kPathRoom];
-    FieldRecordPath(field, kFieldFormulaKind, path);
-    if (!skip && SlotGetFixed(d->databaseFile, path, std::span(record, kSummaryRecordSize)))
+    const KeyPath path = FieldRecordPath(field, kFieldFormulaKind);
+    if (!skip && SlotGetFixed(d->databaseFile, path.data(), std::span(record, kSummaryRecordSize)))
         return true;
     FillDefault(kFieldFormulaKind, record);
     return false;
@@ -278,10 +262,9 @@ bool GetFieldRecord5(DocumentRecord* d, const uint8_t* field, bool skip, uint8_t
 
 void PutFieldRecord5(DocumentRecord* d, const uint8_t* field, const uint8_t* record) {
     constexpr size_t kSecondId = 18;
-    uint8_t path[kPathRoom];
-    FieldRecordPath(field, kFieldFormulaKind, path);
+    const KeyPath path = FieldRecordPath(field, kFieldFormulaKind);
     const size_t length = kSecondId + 1 + std::min<size_t>(record[kSecondId], 15);
-    SlotPutSized(d->databaseFile, path, std::span(record, length));
+    SlotPutSized(d->databaseFile, path.data(), std::span(record, length));
 }
 
 void PutFieldRecord10(DocumentRecord* d, const uint8_t* field, uint8_t* record) {
@@ -294,31 +277,28 @@ void PutFieldRecord10(DocumentRecord* d, const uint8_t* field, uint8_t* record) 
         std::memset(to, 0, kRangeTextRoom);
     } else {
         uint8_t fromKey[kSortKeyRoom], toKey[kSortKeyRoom], emptyKey[kSortKeyRoom];
-        const uint8_t empty[] = {0};
+        const KeyPath empty{};
         SlotSortKey(d->databaseFile, field, from, fromKey);
         SlotSortKey(d->databaseFile, field, to, toKey);
-        SlotSortKey(d->databaseFile, field, empty, emptyKey);
+        SlotSortKey(d->databaseFile, field, empty.data(), emptyKey);
         const auto bytes = [](const uint8_t* k) { return std::span(k + 1, k[0]); };
         const bool toIsEmpty = std::ranges::equal(bytes(toKey), bytes(emptyKey));
         if (!toIsEmpty && std::ranges::lexicographical_compare(bytes(toKey), bytes(fromKey)))
             std::swap_ranges(from, from + kRangeTextRoom, to);
     }
     record[0] = kRangeRecordSize - 1;
-    uint8_t path[kPathRoom];
-    FieldRecordPath(field, kFieldRangeKind, path);
-    SlotPut(d->databaseFile, path, record);
+    const KeyPath path = FieldRecordPath(field, kFieldRangeKind);
+    SlotPut(d->databaseFile, path.data(), record);
 }
 
 void PutFieldRecord(DocumentRecord* d, const uint8_t* field, uint8_t kind, const uint8_t* value) {
-    uint8_t path[kPathRoom];
-    FieldRecordPath(field, kind, path);
-    SlotPut(d->databaseFile, path, value);
+    const KeyPath path = FieldRecordPath(field, kind);
+    SlotPut(d->databaseFile, path.data(), value);
 }
 
 void DeleteFieldRecord(DocumentRecord* d, const uint8_t* field, uint8_t kind) {
-    uint8_t path[kPathRoom];
-    FieldRecordPath(field, kind, path);
-    SlotDelete(d->databaseFile, path);
+    const KeyPath path = FieldRecordPath(field, kind);
+    SlotDelete(d->databaseFile, path.data());
 }
 
 void StoreLookupRecords(DocumentRecord* d, const uint8_t* field, uint8_t* record,
@@ -333,9 +313,9 @@ void StoreLookupRecords(DocumentRecord* d, const uint8_t* field, uint8_t* record
 
 void GetFieldChangeCounts(DocumentRecord* d, const uint8_t* field,
                           std::array<uint16_t, 3>* counts) {
-    uint8_t path[kPathRoom], value[256];
-    FieldRecordPath(field, kFieldChangeCountsKind, path);
-    if (!SlotGet(d->databaseFile, path, value) || value[0] < 7)
+    const KeyPath path = FieldRecordPath(field, kFieldChangeCountsKind);
+    uint8_t value[256];
+    if (!SlotGet(d->databaseFile, path.data(), value) || value[0] < 7)
         FillDefault(kFieldChangeCountsKind, value);
     for (size_t i = 0; i < 3; ++i)
         (*counts)[i] = uint16_t(value[2 + 2 * i] << 8 | value[3 + 2 * i]);
@@ -355,24 +335,21 @@ void BumpFieldChangeCount(DocumentRecord* d, const uint8_t* field, bool raiseFir
 }
 
 bool GetFieldRecord12(DocumentRecord* d, const uint8_t* field, uint8_t* text) {
-    uint8_t path[kPathRoom];
-    FieldRecordPath(field, kFieldSerialTextKind, path);
-    if (SlotGet(d->workingFile, path, text)) return true;
+    const KeyPath path = FieldRecordPath(field, kFieldSerialTextKind);
+    if (SlotGet(d->workingFile, path.data(), text)) return true;
     FillDefault(kFieldSerialTextKind, text);
     return false;
 }
 
 void PutFieldRecord12(DocumentRecord* d, const uint8_t* field, uint8_t* text) {
     if (text[0] == 0) FillDefault(kFieldSerialTextKind, text);
-    uint8_t path[kPathRoom];
-    FieldRecordPath(field, kFieldSerialTextKind, path);
-    SlotPut(d->databaseFile, path, text);
+    const KeyPath path = FieldRecordPath(field, kFieldSerialTextKind);
+    SlotPut(d->databaseFile, path.data(), text);
 }
 
 void PutFieldBigRecord(DocumentRecord* d, const uint8_t* field, uint8_t kind, Handle handle) {
-    uint8_t path[kPathRoom];
-    FieldRecordPath(field, kind, path);
-    SlotBigPut(d->workingFile, path, handle, int32_t(GetHandleSize(handle)));
+    const KeyPath path = FieldRecordPath(field, kind);
+    SlotBigPut(d->workingFile, path.data(), handle, int32_t(GetHandleSize(handle)));
 }
 
 void PutFieldFormulaRecords(DocumentRecord* d, const uint8_t* field, uint8_t kindA, uint8_t kindB,
@@ -392,10 +369,10 @@ int32_t GetFieldFormulaText(DocumentRecord* d, const uint8_t* field, uint8_t kin
 }
 
 void StoreFieldOrderFromList(DocumentRecord* d, ListHandle list) {
-    const uint8_t orderLevel[] = {4, 1, top::kFields, 1, 3};
+    const KeyPath orderLevel{top::kFields, 3};
     slots::Slot work = slots::kNoSlot;
     NewSlot(&work);
-    SlotCreateLevel(d->workingFile, orderLevel, work);
+    SlotCreateLevel(d->workingFile, orderLevel.data(), work);
     for (int32_t i = 0; i < CountListRows(list); ++i) {
         uint8_t id[256];
         GetListCell(list, i, id);
@@ -408,9 +385,9 @@ void StoreFieldOrderFromList(DocumentRecord* d, ListHandle list) {
 }
 
 void PeekNextFieldId(DocumentRecord* d, uint8_t* id) {
-    const uint8_t counter[] = {4, 1, top::kFields, 1, 0};
+    const KeyPath counter{top::kFields, 0};
     uint8_t value[256];
-    if (!SlotGet(d->workingFile, counter, value)) value[0] = 0;
+    if (!SlotGet(d->workingFile, counter.data(), value)) value[0] = 0;
     if (value[0] > 0 && value[1] != value[0] - 1) {  // the old form: no count byte
         std::memmove(value + 2, value + 1, value[0]);
         value[1] = value[0];
@@ -422,10 +399,8 @@ void PeekNextFieldId(DocumentRecord* d, uint8_t* id) {
 
 void GetPendingFieldChange(DocumentRecord* d, const uint8_t* field, uint8_t fieldClass,
                            uint8_t type, uint8_t byte2, uint8_t byte3, uint8_t* record) {
-    const uint8_t level[] = {2, 1, scratch::kPendingFieldChanges};
-    uint8_t path[kPathRoom];
-    JoinPath(level, field, path);
-    if (SlotGetFixed(d->scratchFile, path, std::span(record, kPendingChangeSize))) return;
+    const KeyPath path = RecordPath(scratch::kPendingFieldChanges, field);
+    if (SlotGetFixed(d->scratchFile, path.data(), std::span(record, kPendingChangeSize))) return;
     std::memset(record, 0, kPendingChangeSize);
     record[0] = kPendingChangeSize - 1;
     record[1] = fieldClass;
@@ -435,10 +410,8 @@ void GetPendingFieldChange(DocumentRecord* d, const uint8_t* field, uint8_t fiel
 }
 
 void PutPendingFieldChange(DocumentRecord* d, const uint8_t* field, const uint8_t* record) {
-    const uint8_t level[] = {2, 1, scratch::kPendingFieldChanges};
-    uint8_t path[kPathRoom];
-    JoinPath(level, field, path);
-    SlotPutSized(d->scratchFile, path, std::span(record, kPendingChangeSize));
+    const KeyPath path = RecordPath(scratch::kPendingFieldChanges, field);
+    SlotPutSized(d->scratchFile, path.data(), std::span(record, kPendingChangeSize));
 }
 
 void UpdateDocumentFieldFlags(DocumentRecord* d) {

@@ -32,11 +32,11 @@ namespace {
 using slots::kNoSlot;
 using slots::Slot;
 
-constexpr uint8_t kFieldsLevel[] = {4, 1, top::kFields, 1, fields::kDefinitions};
-constexpr uint8_t kScriptsLevel[] = {4, 1, top::kScripts, 1, kind::kItems};
-constexpr uint8_t kFindRequests[] = {4, 1, top::kFindRequests, 1, kind::kItems};
-constexpr uint8_t kSortOrder[] = {2, 1, top::kSortOrder};
-constexpr uint8_t kWebSort[] = {4, 1, 2, 1, 25};
+constexpr KeyPath kFieldsLevel{top::kFields, fields::kDefinitions};
+constexpr KeyPath kScriptsLevel{top::kScripts, kind::kItems};
+constexpr KeyPath kFindRequests{top::kFindRequests, kind::kItems};
+constexpr KeyPath kSortOrder{top::kSortOrder};
+constexpr KeyPath kWebSort{2, 25};
 
 // Summary record (kind 5): kind, option byte, then two field ids of 16 bytes.
 constexpr size_t kSummaryKind = field_options::kSummaryKindAt,
@@ -57,19 +57,12 @@ constexpr uint16_t kValidationCalculation = field_options::kValidateCalculation;
 // Sort entries: the field at 2, the relationship at 8, each in 6 bytes.
 constexpr size_t kSortField = 2, kSortRelation = 8, kKeyBytes = 6;
 
-constexpr uint8_t kIndexLevel[] = {2, 1, top::kIndexes};
-constexpr uint8_t kScriptName[] = {2, 1, script::kName};
+constexpr KeyPath kIndexLevel{top::kIndexes};
+constexpr KeyPath kScriptName{script::kName};
 constexpr int16_t kBusyCursor = 4;
 // DeleteField's codes: by the kind of use found, and the confirmation.
 constexpr int16_t kDeleteRefusals[] = {0, 3050, 3051, 3052};
 constexpr int16_t kConfirmDelete = 3200;
-
-// a then b as one path (64 bytes).
-void JoinKeys(const uint8_t* a, const uint8_t* b, uint8_t* out) {
-    out[0] = uint8_t(a[0] + b[0]);
-    std::memcpy(out + 1, a + 1, a[0]);
-    std::memcpy(out + 1 + a[0], b + 1, b[0]);
-}
 
 // The display name of the field, script or relationship that uses a field.
 void UserName(DocumentRecord* d, int16_t code, const uint8_t* user, uint8_t* name) {
@@ -79,10 +72,9 @@ void UserName(DocumentRecord* d, int16_t code, const uint8_t* user, uint8_t* nam
     } else if (code == kDeleteRefusals[kUsedByRelationship]) {
         RelationshipName(d, user, name);
     } else {
-        uint8_t path[64], scripts[64];
-        JoinKeys(kScriptsLevel, user, scripts);
-        JoinKeys(scripts, kScriptName, path);
-        SlotGet(d->workingFile, path, name);
+        KeyPath path{kScriptsLevel};
+        path.Add(KeyPathView::At(user)).Add(kScriptName.view());
+        SlotGet(d->workingFile, path.data(), name);
     }
 }
 
@@ -146,7 +138,7 @@ bool FieldUses(DocumentRecord* d, const uint8_t* x, const uint8_t* f, uint8_t ne
 bool FindFieldUser(DocumentRecord* d, const uint8_t* f, uint8_t newClass, uint8_t newType,
                    uint8_t flags, uint8_t* user) {
     WorkSlot fields;
-    if (!SlotFindLevel(d->workingFile, kFieldsLevel, fields.slot)) return false;
+    if (!SlotFindLevel(d->workingFile, kFieldsLevel.data(), fields.slot)) return false;
     uint8_t x[kReturnedKeyRoom + 1] = {};
     while (SlotNextKey(fields.slot, x))
         if (FieldUses(d, x, f, newClass, newType, flags)) {
@@ -175,7 +167,7 @@ template <typename Visit>
 void ForEachScript(Slot file, Visit visit) {
     if (file == kNoSlot) return;
     WorkSlot scripts, script;
-    if (!SlotFindLevel(file, kScriptsLevel, scripts.slot)) return;
+    if (!SlotFindLevel(file, kScriptsLevel.data(), scripts.slot)) return;
     uint8_t key[kReturnedKeyRoom + 1] = {};
     while (SlotNextKey(scripts.slot, key))
         if (SlotFindLevel(scripts.slot, key, script.slot)) visit(script.slot);
@@ -186,7 +178,7 @@ void ForEachScript(Slot file, Visit visit) {
 constexpr uint8_t kCalculationSteps[] = {68, 72, 76, 77, 91};
 constexpr uint8_t kReplaceStep = 91;
 constexpr uint32_t kStepHasCalculation = 0x4000;
-constexpr uint8_t kStepsLevel[] = {2, 1, script::kSteps};
+constexpr KeyPath kStepsLevel{script::kSteps};
 constexpr uint8_t kStepCalculations = 7;
 // A Replace step's stored options: the mode at 1, the calculation's length
 // at 8 (big-endian) and the calculation at 268.
@@ -238,11 +230,11 @@ bool StepUses(Slot script, const uint8_t* step, const uint8_t* f) {
 
 bool FindScriptUser(DocumentRecord* d, const uint8_t* f, uint8_t* user) {
     WorkSlot scripts, script, steps;
-    if (!SlotFindLevel(d->workingFile, kScriptsLevel, scripts.slot)) return false;
+    if (!SlotFindLevel(d->workingFile, kScriptsLevel.data(), scripts.slot)) return false;
     uint8_t id[kReturnedKeyRoom + 1] = {};
     while (SlotNextKey(scripts.slot, id)) {
         if (!SlotFindLevel(scripts.slot, id, script.slot) ||
-            !SlotFindLevel(script.slot, kStepsLevel, steps.slot))
+            !SlotFindLevel(script.slot, kStepsLevel.data(), steps.slot))
             continue;
         uint8_t key[kReturnedKeyRoom + 1] = {};
         uint8_t step[kFileSpecRecordSize] = {};
@@ -258,9 +250,9 @@ bool FindScriptUser(DocumentRecord* d, const uint8_t* f, uint8_t* user) {
 }
 
 void RemoveFromLevel(Slot level, const uint8_t* field, bool keepImport) {
-    const uint8_t none[] = {0};
+    const KeyPath none{};
     RemoveFieldFromFindRequests(level, field);
-    ProcessKeyRange(level, none, field, true);
+    ProcessKeyRange(level, none.data(), field, true);
     RemoveFieldFromImportExport(level, field, keepImport);
 }
 
@@ -290,7 +282,7 @@ int16_t FindFieldUse(DocumentRecord* d, const uint8_t* f, uint8_t newClass, uint
 
 bool ProcessKeyRange(Slot level, const uint8_t* relation, const uint8_t* field, bool remove) {
     WorkSlot order;
-    if (!SlotFindLevel(level, kSortOrder, order.slot)) return false;
+    if (!SlotFindLevel(level, kSortOrder.data(), order.slot)) return false;
     uint8_t key[kReturnedKeyRoom + 1] = {};
     uint8_t entry[kSortEntryBytes] = {};
     while (SlotNextFixed(order.slot, key, entry)) {
@@ -306,7 +298,7 @@ bool ProcessKeyRange(Slot level, const uint8_t* relation, const uint8_t* field, 
 
 void RemoveFieldFromFindRequests(Slot level, const uint8_t* field) {
     WorkSlot requests, request;
-    if (!SlotFindLevel(level, kFindRequests, requests.slot)) return;
+    if (!SlotFindLevel(level, kFindRequests.data(), requests.slot)) return;
     uint8_t key[kReturnedKeyRoom + 1] = {};
     while (SlotNextKey(requests.slot, key))
         if (SlotFindLevel(requests.slot, key, request.slot)) SlotDelete(request.slot, field);
@@ -346,9 +338,9 @@ void RemoveFieldReferences(DocumentRecord* d, const uint8_t* field, bool keepImp
     for (const Slot file : {d->workingFile, d->scratchFile})
         ForEachScript(file, [&](Slot script) { RemoveFromLevel(script, field, keepImport); });
     WorkSlot web;
-    const uint8_t none[] = {0};
-    if (SlotFindLevel(d->workingFile, kWebSort, web.slot))
-        ProcessKeyRange(web.slot, none, field, true);
+    const KeyPath none{};
+    if (SlotFindLevel(d->workingFile, kWebSort.data(), web.slot))
+        ProcessKeyRange(web.slot, none.data(), field, true);
     Windows().CountFindRequests(d, 1);
 }
 
@@ -369,15 +361,12 @@ int16_t DeleteField(DocumentRecord* d, const uint8_t* f, FieldReportCallback rep
     Layouts().UpdateLayoutsForField(d, f, kLayoutFieldDeleted, name, nullptr);
     FieldDefSummary s{};
     GetFieldDefinition(d, f, &s);
-    const uint8_t empty[] = {0};
-    SetFieldName(d, f, empty, false);
+    const KeyPath empty{};
+    SetFieldName(d, f, empty.data(), false);
     FileFieldInLists(d, f, false);
     AdjustFieldCount(d, -1);
-    uint8_t path[64];
-    JoinKeys(kFieldsLevel, f, path);
-    SlotDelete(d->workingFile, path);
-    JoinKeys(kIndexLevel, f, path);
-    SlotDelete(d->workingFile, path);
+    for (const KeyPath& level : {kFieldsLevel, kIndexLevel})
+        SlotDelete(d->workingFile, KeyPath{level}.Add(KeyPathView::At(f)).data());
     FlushFieldDefinitions(d, f);
     // Its stored values go from every record when Define Fields closes.
     uint8_t pending[kPendingChangeSize];

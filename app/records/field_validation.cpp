@@ -240,9 +240,9 @@ int16_t ValidateRecordFields(RelationInstance* r, const uint8_t*, ErrorCallBack 
     DocumentRecord* d = r->document;
     Slot list = kNoSlot;
     NewSlot(&list);
-    const uint8_t checks[] = {2, 1, top::kRecordChecks};
+    const KeyPath checks{top::kRecordChecks};
     int16_t error = 0;
-    if (SlotFindLevel(d->workingFile, checks, list)) {
+    if (SlotFindLevel(d->workingFile, checks.data(), list)) {
         uint8_t field[kReturnedKeyRoom + 1] = {};
         while (error == 0 && SlotNextKey(list, field)) {
             FieldRefRecord ref{};

@@ -144,8 +144,8 @@ int16_t RelatedInstanceFor(RelationInstance* r, FieldRefRecord* ref, RelationIns
     const bool global = ref->summary.fieldClass == kFieldGlobal;
     if (r->requestMode) {
         if (!global) return 0;
-        const uint8_t all[] = {2, 1, top::kAllRecords};
-        if (!OpenRelationInstance(ref->resolved, nullptr, all, 0, out)) {
+        const KeyPath all{top::kAllRecords};
+        if (!OpenRelationInstance(ref->resolved, nullptr, all.data(), 0, out)) {
             *out = nullptr;
             return 2;
         }
@@ -266,13 +266,13 @@ bool FindRecordNode(RelationInstance* r, Slot n, uint8_t forceCopy) {
 
 void PurgeRecordCache(DocumentRecord* d) {
     ForgetRecordNodeSlots(d, nullptr);
-    const uint8_t k5[] = {2, 1, top::kRecords};
+    const KeyPath k5{top::kRecords};
     if (RecordNodesOpen == 0 && RecordsInEdit == 0) {
-        SlotDelete(d->scratchFile, k5);
+        SlotDelete(d->scratchFile, k5.data());
     } else if (d->databaseFile != d->workingFile) {
         Slot walk = kNoSlot;
         NewSlot(&walk);
-        if (SlotFindLevel(d->databaseFile, k5, walk)) {
+        if (SlotFindLevel(d->databaseFile, k5.data(), walk)) {
             uint8_t key[kReturnedKeyRoom + 1] = {}, next[kReturnedKeyRoom + 1] = {};
             bool more = SlotNextKey(walk, key);
             while (more) {
@@ -316,9 +316,9 @@ int16_t GetContainerReference(RelationInstance* r, FieldRefRecord* ref, Document
 uint16_t RecordModCount(RelationInstance* r) {
     Slot node = kNoSlot;
     if (!OpenRecordNode(r, 0, &node)) return 0xFFFF;
-    const uint8_t key[] = {2, 1, record::kModCount};
+    const KeyPath key{record::kModCount};
     uint8_t value[256] = {};
-    const bool found = SlotGet(node, key, value) && value[0] == 5;
+    const bool found = SlotGet(node, key.data(), value) && value[0] == 5;
     CloseRecordNode(r, &node);
     return found ? uint16_t(value[4] << 8 | value[5]) : 0xFFFF;
 }

@@ -17,6 +17,7 @@
 #include "app/records/value_accessors.h"
 #include "app/slots/catalog_ids.h"
 #include "app/slots/find_buffers.h"
+#include "app/slots/key_paths.h"
 #include "app/support/progress.h"
 #include "app/support/shell_strings.h"
 #include "engine/find.h"
@@ -34,10 +35,10 @@ using Key = std::array<uint8_t, kReturnedKeyRoom + 1>;
 
 // The levels of a find in the third slot: K254 and the request's result
 // (1), the criterion's (2), the related file's found records (4).
-constexpr uint8_t kFindLevels[] = {2, 1, 254};
-constexpr uint8_t kRequestLevel[] = {4, 1, 254, 1, 1};
-constexpr uint8_t kCriterionLevel[] = {4, 1, 254, 1, 2};
-constexpr uint8_t kRelatedLevel[] = {4, 1, 254, 1, 4};
+constexpr KeyPath kFindLevels{254};
+constexpr KeyPath kRequestLevel{254, 1};
+constexpr KeyPath kCriterionLevel{254, 2};
+constexpr KeyPath kRelatedLevel{254, 4};
 constexpr uint8_t kOmitMark[] = {2, 1, kBeforeFirst};
 constexpr int16_t kMissingList = 16, kUnknownName = 17;
 
@@ -91,8 +92,8 @@ uint8_t GuestLookup(Slot slot, uint8_t operation, const uint8_t* text, const uin
     const uint8_t r = GuestFind(slot, operation, text, field, recordKey,
                                 result != slots::kNoSlot ? &hostLevel : nullptr);
     if (hostLevel != slots::kNoSlot) {
-        const uint8_t whole[] = {0};
-        DownloadLevel(hostLevel, result, whole, nullptr, 0);
+        const KeyPath whole{};
+        DownloadLevel(hostLevel, result, whole.data(), nullptr, 0);
         SlotFreeId(hostLevel);
     }
     return r;
@@ -187,7 +188,7 @@ uint8_t FindRelated(FindRun& run, const uint8_t* relation, const uint8_t* criter
     std::memcpy(text, criterion, criterion[0] + 1u);
     if (def.type == kFieldDate) TranslateValueFormat(run.d, target, kFieldDate, text, true);
     WorkSlot related;
-    SlotCreateLevel(target->scratchFile, kRelatedLevel, related.slot);
+    SlotCreateLevel(target->scratchFile, kRelatedLevel.data(), related.slot);
     uint8_t r = FindInFile(run, target, text, field, related.slot);
     if (r == kFindFound) {
         r = kFindNothing;
@@ -195,13 +196,8 @@ uint8_t FindRelated(FindRun& run, const uint8_t* relation, const uint8_t* criter
         SlotCheckRootKey(related.slot);
         while (SlotNextKey(related.slot, key.data())) {
             // 5/R/match field of the related record.
-            std::array<uint8_t, 256> path{};
-            const uint8_t kn = key[0], fn = there[0];
-            if (3u + kn + fn > 255) continue;
-            path[1] = 1, path[2] = 5;
-            std::memcpy(&path[3], key.data() + 1, kn);
-            std::memcpy(&path[3u + kn], there + 1, fn);
-            path[0] = uint8_t(2 + kn + fn);
+            KeyPath path = RecordPath(key.data());
+            if (!path.Add(KeyPathView::At(there)).ok()) continue;
             uint8_t value[256];
             if (!ReadText(target->workingFile, path.data(), value) || value[0] == 0) continue;
             TranslateValueFormat(target, run.d, hereDef.type, value, false);
@@ -210,7 +206,7 @@ uint8_t FindRelated(FindRun& run, const uint8_t* relation, const uint8_t* criter
                 r = kFindFound;
         }
     }
-    SlotDelete(target->scratchFile, kRelatedLevel);
+    SlotDelete(target->scratchFile, kRelatedLevel.data());
     return r;
 }
 
@@ -258,7 +254,7 @@ void RunRequest(FindRun& run, Slot request, Slot result) {
         WorkSlot criterion;
         Slot into = result;
         if (!first) {
-            SlotCreateLevel(third, kCriterionLevel, criterion.slot);
+            SlotCreateLevel(third, kCriterionLevel.data(), criterion.slot);
             into = criterion.slot;
         }
         // Every repetition of the field is indexed: the criterion finds in any.
@@ -295,7 +291,7 @@ int16_t RunFindRequests(DocumentRecord* d, Slot requests, Slot result) {
     ctx->progress = run.progress;
     {
         WorkSlot request, requestResult, all;
-        const uint8_t allRecords[] = {2, 1, top::kAllRecords};
+        const KeyPath allRecords{top::kAllRecords};
         bool started = false;
         Key key{};
         SlotCheckRootKey(requests);
@@ -304,13 +300,13 @@ int16_t RunFindRequests(DocumentRecord* d, Slot requests, Slot result) {
             const bool omit = SlotKeyExists(request.slot, kOmitMark);
             // An omit request before any other omits from every record.
             if (!started && omit &&
-                SlotFindLevel(LevelSlotFor(d, allRecords), allRecords, all.slot))
+                SlotFindLevel(LevelSlotFor(d, allRecords.data()), allRecords.data(), all.slot))
                 AddKeyList(result, all.slot);
             // The first request that adds to the empty found set finds into
             // it directly: the union would only copy every key.
             const bool direct = !started && !omit;
             started = true;
-            if (!direct) SlotCreateLevel(d->scratchFile, kRequestLevel, requestResult.slot);
+            if (!direct) SlotCreateLevel(d->scratchFile, kRequestLevel.data(), requestResult.slot);
             RunRequest(run, request.slot, direct ? result : requestResult.slot);
             if (run.cancelled || run.failed) break;
             if (omit)
@@ -320,7 +316,7 @@ int16_t RunFindRequests(DocumentRecord* d, Slot requests, Slot result) {
             Poll(run);
         }
     }
-    SlotDelete(d->scratchFile, kFindLevels);
+    SlotDelete(d->scratchFile, kFindLevels.data());
     ctx->progress = outerProgress;
     EndProgress(&run.progress);
     if (run.cancelled) return kFindRunCancelled;

@@ -508,7 +508,7 @@ void ReleaseObjectUse(DocumentRecord* d, uint8_t kind, const uint8_t* name) {
 
 int16_t CompareContainers(DocumentRecord* a, DocumentRecord* b, uint8_t kind, const uint8_t* nameA,
                           const uint8_t* nameB) {
-    if (a == b && SameName(nameA, nameB)) return 0;
+    if (a == b && SameKey(nameA, nameB)) return 0;
     FlavorList entryA, entryB;
     if (!ReadObjectEntry(a, kind, nameA, &entryA) || !ReadObjectEntry(b, kind, nameB, &entryB))
         return -2;

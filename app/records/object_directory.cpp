@@ -52,7 +52,7 @@ int32_t OrderPosition(Slot file, uint8_t kind, const uint8_t* key) {
     if (!SlotFindLevel(file, Under(kind, kOrderId).data(), walk.slot)) return -1;
     std::array<uint8_t, 256> entry{}, value{};
     for (int32_t at = 0; SlotNext(walk.slot, entry.data(), value.data()); ++at)
-        if (SameName(value.data(), key)) return at;
+        if (SameKey(value.data(), key)) return at;
     return -1;
 }
 

@@ -82,9 +82,6 @@ void PutEntry(Slot file, uint8_t kind, const uint8_t* name, const FlavorList& en
 inline void CopyName(uint8_t* to, const uint8_t* from) {
     std::memcpy(to, from, size_t(from[0]) + 1);
 }
-inline bool SameName(const uint8_t* a, const uint8_t* b) {
-    return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0;
-}
 
 // The document's slots as the store sees them: the file itself (on the host
 // for a guest), the file reads go through (a guest's local copy), and the

@@ -85,7 +85,7 @@ void AdjustRecordContainerUses(DocumentRecord* d, Slot fieldList, Slot values, b
         std::array<uint8_t, 256> field = key;
         TrimSerialKey(field.data());
         bool listed = false;
-        for (const auto& f : fields) listed = listed || SameName(f.data(), field.data());
+        for (const auto& f : fields) listed = listed || SameKey(f.data(), field.data());
         if (!listed || (checkType && !IsContainerField(d, field.data()))) continue;
         FlavorList entry;
         ClearFlavorList(&entry);
@@ -118,7 +118,7 @@ void RecountContainerUses(DocumentRecord* d) {
         FlavorList entry;
         if (!GetEntry(file, kind, name.data(), &entry)) continue;
         uint32_t used = entry.layoutUseCount;
-        for (const auto& g : globals) used += SameName(g.data(), name.data()) ? 1 : 0;
+        for (const auto& g : globals) used += SameKey(g.data(), name.data()) ? 1 : 0;
         if (used != 0) {
             entry.useCount = used;
             PutEntry(file, kind, name.data(), entry);
@@ -176,7 +176,7 @@ bool IdleDeleteQueuedKeys(DocumentRecord* d) {
             SlotDelete(third, Path(queue).Add(entry.data()).data());
             const uint8_t* queued = &entry[2];  // the component without its length byte
             SlotDelete(third, queued);
-            relationshipsChanged = relationshipsChanged || SameName(queued, relationships.data());
+            relationshipsChanged = relationshipsChanged || SameKey(queued, relationships.data());
         }
     }
     if (empty) d->deletionsPending = 0;

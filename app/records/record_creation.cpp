@@ -33,9 +33,9 @@ using slots::Slot;
 
 constexpr int16_t kBusyCursor = 4;
 constexpr uint16_t kAutoEnters = 0x0002;  // option word 1 of a field
-constexpr uint8_t kRequestLevel[] = {4, 1, top::kFindRequests, 1, top::kRecords};
-const uint8_t kAllRecords[] = {2, 1, top::kAllRecords};
-const uint8_t kFoundSet[] = {2, 1, top::kFoundSet};
+constexpr KeyPath kRequestLevel{top::kFindRequests, top::kRecords};
+const KeyPath kAllRecords{top::kAllRecords};
+const KeyPath kFoundSet{top::kFoundSet};
 const uint8_t kLevelEnd[] = {2, 1, kPastLast};
 
 // The path with the key appended, and a counted NUL when asked (which
@@ -114,8 +114,8 @@ int16_t CreateStoredRecord(RelationInstance** instance, uint8_t duplicate) {
     // of this copy counts it there already.
     const int32_t countBefore = d->recordCount;
     uint8_t id[256] = {};
-    const uint8_t none[] = {0};
-    RequestNewObjectLock(d->workingFile, none, id, nullptr);
+    const KeyPath none{};
+    RequestNewObjectLock(d->workingFile, none.data(), id, nullptr);
     uint8_t key[256] = {};
     KeyFromComponent(id, key);
     const KeyPath path = RecordPath(top::kRecords, key);
@@ -150,11 +150,11 @@ int16_t CreateStoredRecord(RelationInstance** instance, uint8_t duplicate) {
         SlotPutKey(d->scratchFile, Joined(KeyPath{top::kRecords}.data(), key, true).data());
     if (d->perUserFile != d->workingFile)
         SlotPutKey(d->perUserFile, RecordPath(top::kAllRecords, key).data());
-    if (SameKey(level, kAllRecords)) {
+    if (SameKey(level, kAllRecords.data())) {
         if (!sorted) r->position = d->recordCount;
     } else {
         SlotPutKey(r->levelSlot, Joined(level, key, false).data());
-        if (SameKey(level, kFoundSet)) {
+        if (SameKey(level, kFoundSet.data())) {
             ++d->foundCount;
             if (!sorted) r->position = d->foundCount;
         } else if (!sorted) {
@@ -167,8 +167,8 @@ int16_t CreateStoredRecord(RelationInstance** instance, uint8_t duplicate) {
         CloseRelationInstance(&clone);
     }
     if (d->hasCreationDependents && r->recalcDependents) {
-        const uint8_t whole[] = {2, 1, dependencies::kWholeRecord};
-        Calc().RecalcDependents(r, whole, 1, r->recalcDependents, 0, 0);
+        const KeyPath whole{dependencies::kWholeRecord};
+        Calc().RecalcDependents(r, whole.data(), 1, r->recalcDependents, 0, 0);
     }
     if (r->notifyWindows) {
         Windows().InvalidateFieldInWindow(d, previous, 0, 0, 0);
@@ -189,7 +189,7 @@ int16_t CreateInlineRecord(RelationInstance** instance, uint8_t duplicate) {
     const uint8_t* level = r->levelPath.data();
     uint8_t key[256] = {};
     int32_t position = 0;
-    if (SameKey(level, kRequestLevel)) {
+    if (SameKey(level, kRequestLevel.data())) {
         Slot counter = kNoSlot;
         NewSlot(&counter);
         SlotOpenLevel(d->writableFile, KeyPath{top::kFindRequests}.data(), counter);

@@ -39,8 +39,8 @@ constexpr uint8_t kBackupId1 = 3, kBackupDeletedId2 = 2;
 // Guest record states that keep their entry when the record goes.
 constexpr uint8_t kNeverStored = 1, kKeptState1 = 3, kKeptState2 = 5;
 
-const uint8_t kAllRecords[] = {2, 1, top::kAllRecords};
-const uint8_t kMarked[] = {2, 1, scratch::kMarked};
+const KeyPath kAllRecords{top::kAllRecords};
+const KeyPath kMarked{scratch::kMarked};
 
 // The record list of all records lies in a file of its own (the fourth slot).
 bool SeparateList(const DocumentRecord* d) {
@@ -92,7 +92,7 @@ void ForEachCascade(DocumentRecord* d, F f) {
 void ForgetDeletedKeys(DocumentRecord* d, bool all) {
     for (auto* key : {&d->lastRecordKey, &d->previousRecordKey}) {
         const KeyPath listed = RecordPath(top::kAllRecords, key->data());
-        if (all || !SlotKeyExists(LevelSlotFor(d, kAllRecords), listed.data()))
+        if (all || !SlotKeyExists(LevelSlotFor(d, kAllRecords.data()), listed.data()))
             std::memcpy(key->data(), NoRecordKey, sizeof NoRecordKey);
     }
 }
@@ -120,10 +120,10 @@ int16_t DeleteCurrentRecord(RelationInstance* r) {
         RevertRecordEdit(r);
         while (r->editDepth != 0) EndRecordEdit(r);
     }
-    SlotDelete(d->scratchFile, kMarked);
+    SlotDelete(d->scratchFile, kMarked.data());
     SlotPutKey(d->scratchFile, RecordPath(scratch::kMarked, r->recordKey.data()).data());
     int32_t count = 0;
-    return DeleteRecordSet(d, kMarked, &count, 1);
+    return DeleteRecordSet(d, kMarked.data(), &count, 1);
 }
 
 int16_t DeleteRecordList(DocumentRecord* d, const uint8_t* path, int32_t* count) {
@@ -178,9 +178,9 @@ bool PrepareDelete(DocumentRecord* d, const uint8_t* path, uint8_t* cascade, Del
         return false;
     }
     WorkSlot marks;
-    SlotOpenLevel(d->scratchFile, kMarked, marks.slot);
-    const bool all = SameKey(path, kAllRecords);
-    const bool marking = !SameKey(path, kMarked);
+    SlotOpenLevel(d->scratchFile, kMarked.data(), marks.slot);
+    const bool all = SameKey(path, kAllRecords.data());
+    const bool marking = !SameKey(path, kMarked.data());
     int32_t count = 0;
     if (all && !cascades && !SeparateList(d)) {
         count = d->recordCount;
@@ -213,7 +213,7 @@ void CascadeDelete(DocumentRecord* d, const uint8_t* path, DeleteJob* job) {
 bool CollectRelatedForDelete(DocumentRecord* d, DocumentRecord* t, const uint8_t* path,
                              const uint8_t* relation, uint8_t* marked, DeleteJob* job) {
     const bool allowed = !t->readOnly && (t->privileges & kPrivilegeDelete);
-    int32_t targetMarks = CountKeys(t->scratchFile, kMarked);
+    int32_t targetMarks = CountKeys(t->scratchFile, kMarked.data());
     bool any = false;
     WorkSlot list;
     RelationInstance* walker = nullptr;
@@ -253,7 +253,7 @@ bool CollectRelatedForDelete(DocumentRecord* d, DocumentRecord* t, const uint8_t
 }
 
 void DeleteMarkedRecords(DocumentRecord* d, DeleteJob* job, uint8_t skip) {
-    if (!SlotKeyExists(d->scratchFile, kMarked)) return;
+    if (!SlotKeyExists(d->scratchFile, kMarked.data())) return;
     if (!skip) {
         int32_t deleted = 0;
         if (d->deletingAllRecords && !SeparateList(d)) {
@@ -261,7 +261,7 @@ void DeleteMarkedRecords(DocumentRecord* d, DeleteJob* job, uint8_t skip) {
             DeleteAllRecords(d);
         } else {
             RelationInstance* r = nullptr;
-            if (OpenRelationInstance(d, nullptr, kMarked, 0, &r)) {
+            if (OpenRelationInstance(d, nullptr, kMarked.data(), 0, &r)) {
                 if (d->backupDeletedRecords) {
                     NewSlot(&job->backupSlot);
                     SlotOpenLevel(d->databaseFile, KeyPath{kBackupId1, kBackupDeletedId2}.data(),
@@ -302,7 +302,7 @@ void DeleteMarkedRecords(DocumentRecord* d, DeleteJob* job, uint8_t skip) {
         }
     }
     if (d->recordCount == 0) ClearRelatedCache(d);
-    SlotDelete(d->scratchFile, kMarked);
+    SlotDelete(d->scratchFile, kMarked.data());
     d->deletingAllRecords = 0;
     SlotDelete(d->scratchFile, KeyPath{scratch::kTempLists}.data());
 }
@@ -370,7 +370,7 @@ void DeleteAllRecords(DocumentRecord* d) {
     ForgetDeletedKeys(d, true);
     if (RelationInstance* main = MainInstanceOf(d)) {
         CopyKey(main->recordKey, NoRecordKey);
-        SetRelationLevelPath(main, kAllRecords);
+        SetRelationLevelPath(main, kAllRecords.data());
     }
     Calc().InvalidateSummaries(d);
     d->sorted = 0;
@@ -387,7 +387,7 @@ int16_t DeleteInlineRecord(RelationInstance* r) {
     KeyPath path;
     path.Add(KeyPathView::At(r->levelPath.data())).Add(KeyPathView::At(r->recordKey.data()));
     SlotDelete(r->levelSlot, path.data());
-    const uint8_t requests[] = {4, 1, top::kFindRequests, 1, kind::kItems};
-    if (SameKey(r->levelPath.data(), requests)) --r->document->requestCount;
+    const KeyPath requests{top::kFindRequests, kind::kItems};
+    if (SameKey(r->levelPath.data(), requests.data())) --r->document->requestCount;
     return 0;
 }

@@ -40,8 +40,8 @@ void ReleaseRecordLock(RelationInstance* r, const uint8_t* path) {
 // Recalculates the fields of a catalogue key's dependency list for the
 // instance's current record.
 void RecalcList(RelationInstance* r, uint8_t listId) {
-    const uint8_t key[] = {2, 1, listId};
-    Calc().RecalcDependents(r, key, 1, r->recalcDependents, 0, 0);
+    const KeyPath key{listId};
+    Calc().RecalcDependents(r, key.data(), 1, r->recalcDependents, 0, 0);
 }
 
 // The instance of the document on the same record that is in edit with a
@@ -236,8 +236,8 @@ void AddRevertKey(RelationInstance* r, const uint8_t* key) {
     r->modified = 1;
     Slot revert = kNoSlot;
     OpenRevertBuffer(r, &revert);
-    const uint8_t empty[] = {0};
-    SlotPut(revert, key, empty);
+    const KeyPath empty{};
+    SlotPut(revert, key, empty.data());
     CloseRecordNode(r, &revert);
 }
 
@@ -255,13 +255,13 @@ void BackupRecord(RelationInstance* r) {
 void BumpModCount(RelationInstance* r) {
     Slot node = kNoSlot;
     if (!OpenRecordNode(r, 0, &node)) return;
-    const uint8_t key[] = {2, 1, record::kModCount};
+    const KeyPath key{record::kModCount};
     uint8_t value[256] = {};
-    if (!SlotGet(node, key, value) || value[0] != 5) std::memset(value, 0, 6), value[0] = 5;
+    if (!SlotGet(node, key.data(), value) || value[0] != 5) std::memset(value, 0, 6), value[0] = 5;
     const uint16_t count = uint16_t((value[4] << 8 | value[5]) + 1);
     value[4] = uint8_t(count >> 8);
     value[5] = uint8_t(count);
-    SlotPut(node, key, value);
+    SlotPut(node, key.data(), value);
     CloseRecordNode(r, &node);
 }
 

@@ -22,20 +22,13 @@ namespace {
 using slots::kNoSlot;
 using slots::Slot;
 
-constexpr uint8_t kAllRecords[] = {2, 1, top::kAllRecords};
-constexpr uint8_t kFoundSet[] = {2, 1, top::kFoundSet};
-constexpr uint8_t kRecalcList[] = {2, 1, dependencies::kAnyChange};
-constexpr uint8_t kTempList[] = {2, 1, 254};
-constexpr uint8_t kFlagEntry[] = {2, 1, kBeforeFirst};
+constexpr KeyPath kAllRecords{top::kAllRecords};
+constexpr KeyPath kFoundSet{top::kFoundSet};
+constexpr KeyPath kRecalcList{dependencies::kAnyChange};
+constexpr KeyPath kTempList{254};
+constexpr KeyPath kFlagEntry{kBeforeFirst};
 
 enum : int16_t { kGoOn = 0, kStop = 1 };
-
-// path + key as one path (at most 63 bytes).
-void JoinPath(const uint8_t* path, const uint8_t* key, uint8_t* out) {
-    std::memcpy(out, path, path[0] + 1u);
-    std::memcpy(out + 1 + out[0], key + 1, key[0]);
-    out[0] = uint8_t(out[0] + key[0]);
-}
 
 // A slot on the level at path of the file slot; kNoSlot when it is missing.
 Slot OpenList(Slot file, const uint8_t* path) {
@@ -104,7 +97,8 @@ int16_t RunLoopOver(RelationInstance* r, const uint8_t* relation, int16_t progre
     int16_t error = 0;
     WalkRecords(r, relation, (options & kLoopKeyOrder) != 0, 0, routine, argument, progress, &error,
                 &remaining, failed);
-    if (options & kLoopRecordWideDependents) Calc().RecalcRecordWideDependents(d, kRecalcList);
+    if (options & kLoopRecordWideDependents)
+        Calc().RecalcRecordWideDependents(d, kRecalcList.data());
     SetRelationFlag(r, 0);
     CloseRelationInstance(&r);
     EndProgress(&progress);
@@ -167,10 +161,10 @@ void SubtractRecordList(DocumentRecord* d, const uint8_t* a, DocumentRecord* e, 
     } else if (listA != kNoSlot) {
         // The keys of a that b lacks, gathered beside the find's own levels.
         const Slot scratch = d->scratchFile;
-        SlotDelete(scratch, kTempList);
+        SlotDelete(scratch, kTempList.data());
         Slot kept = kNoSlot;
         NewSlot(&kept);
-        SlotCreateLevel(scratch, kTempList, kept);
+        SlotCreateLevel(scratch, kTempList.data(), kept);
         int32_t done = 0;
         while (SlotNextKey(listA, key)) {
             if (!SlotKeyExists(listB, key)) SlotPutKey(kept, key);
@@ -179,8 +173,8 @@ void SubtractRecordList(DocumentRecord* d, const uint8_t* a, DocumentRecord* e, 
         SlotFreeId(kept);
         CloseList(&listB);
         SlotDelete(fileB, b);
-        CopyKeysAcrossSlots(scratch, fileB, kTempList, b);
-        SlotDelete(scratch, kTempList);
+        CopyKeysAcrossSlots(scratch, fileB, kTempList.data(), b);
+        SlotDelete(scratch, kTempList.data());
     }
     CloseList(&listA);
     CloseList(&listB);
@@ -190,10 +184,11 @@ void SubtractRecordList(DocumentRecord* d, const uint8_t* a, DocumentRecord* e, 
 void OmitRecords(RelationInstance* r, int32_t n) {
     DocumentRecord* d = r->document;
     ProgressRef progress = BeginBusy(0);
-    if (SameKey(r->levelPath.data(), kAllRecords)) {
-        CopyKeysAcrossSlots(LevelSlotFor(d, kAllRecords), d->writableFile, kAllRecords, kFoundSet);
+    if (SameKey(r->levelPath.data(), kAllRecords.data())) {
+        CopyKeysAcrossSlots(LevelSlotFor(d, kAllRecords.data()), d->writableFile,
+                            kAllRecords.data(), kFoundSet.data());
         d->foundCount = d->recordCount;
-        SetRelationLevelPath(r, kFoundSet);
+        SetRelationLevelPath(r, kFoundSet.data());
     }
     uint8_t order[64];
     for (int32_t done = 0; done < n && HasCurrentRecord(r); UpdateProgress(progress, ++done)) {
@@ -207,17 +202,17 @@ void OmitRecords(RelationInstance* r, int32_t n) {
             moved = StepRelationWalk(r, step);
             EndRelationWalk(r);
         }
-        uint8_t member[kKeyMaxBytes + 1];
-        JoinPath(kFoundSet, key, member);
-        if (SlotDeleteFound(d->writableFile, member)) --d->foundCount;
+        const KeyPath member = KeyPath{kFoundSet}.Add(KeyPathView::At(key));
+        if (SlotDeleteFound(d->writableFile, member.data())) --d->foundCount;
         // The sorted order loses the key too; an order without it is dropped.
-        if (d->sorted && SortedOrderKey(d, r, kFoundSet, order) &&
+        if (d->sorted && SortedOrderKey(d, r, kFoundSet.data(), order) &&
             !ScanFindAndDelete(d->writableFile, order, key))
-            ClearSortOrder(d, kFoundSet);
+            ClearSortOrder(d, kFoundSet.data());
         if (!moved) SetCurrentRecordKey(r, NoRecordKey);
     }
-    AdjustPositions(d, kFoundSet, 0, 0, 0, 1);
-    if (HasCurrentRecord(r) && SortedOrderKey(d, r, kFoundSet, order)) SortedPositionOf(r, order);
+    AdjustPositions(d, kFoundSet.data(), 0, 0, 0, 1);
+    if (HasCurrentRecord(r) && SortedOrderKey(d, r, kFoundSet.data(), order))
+        SortedPositionOf(r, order);
     Windows().InvalidateRecordArea(d, 0);
     EndProgress(&progress);
 }
@@ -225,11 +220,11 @@ void OmitRecords(RelationInstance* r, int32_t n) {
 bool SetRecordFlagEntry(RelationInstance* r, uint8_t toggle, uint8_t on) {
     Slot node = kNoSlot;
     if (!OpenRecordNode(r, 0, &node)) return false;
-    if (toggle) on = !SlotKeyExists(node, kFlagEntry);
+    if (toggle) on = !SlotKeyExists(node, kFlagEntry.data());
     if (on)
-        SlotPutKey(node, kFlagEntry);
+        SlotPutKey(node, kFlagEntry.data());
     else
-        SlotDelete(node, kFlagEntry);
+        SlotDelete(node, kFlagEntry.data());
     CloseRecordNode(r, &node);
     return on != 0;
 }
@@ -237,7 +232,7 @@ bool SetRecordFlagEntry(RelationInstance* r, uint8_t toggle, uint8_t on) {
 bool HasRecordFlagEntry(RelationInstance* r) {
     Slot node = kNoSlot;
     if (!OpenRecordNode(r, 0, &node)) return false;
-    const bool has = SlotKeyExists(node, kFlagEntry);
+    const bool has = SlotKeyExists(node, kFlagEntry.data());
     CloseRecordNode(r, &node);
     return has;
 }

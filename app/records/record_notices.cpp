@@ -27,7 +27,7 @@ using objstore::Path;
 using slots::Slot;
 
 constexpr uint8_t kSemiSorted = 2;
-const uint8_t kAllRecords[] = {2, 1, top::kAllRecords};
+const KeyPath kAllRecords{top::kAllRecords};
 
 // The last step's tick count, once a step has run (one for all documents).
 bool g_stepped = false;
@@ -56,10 +56,10 @@ void AppendToSortedOrder(DocumentRecord* d, const uint8_t* k) {
     int16_t scan = kNoScan;
     AllocScanSlot(&scan);
     if (scan == kNoScan) return;
-    const uint8_t order[] = {2, 1, top::kSortedOrder};
+    const KeyPath order{top::kSortedOrder};
     uint8_t last[kReturnedKeyRoom + 1] = {};
     int32_t count = 0;
-    if (OpenScanLast(d->writableFile, order, scan, last)) ScanInsertKey(scan, k, &count);
+    if (OpenScanLast(d->writableFile, order.data(), scan, last)) ScanInsertKey(scan, k, &count);
     FreeScanSlot(scan);
 }
 
@@ -67,7 +67,7 @@ void AppendToSortedOrder(DocumentRecord* d, const uint8_t* k) {
 void RefreshRelatedDocuments(DocumentRecord* d, const uint8_t* k) {
     if (d->backReferenceCount <= 0) return;
     RelationInstance* r = nullptr;
-    if (!OpenRelationInstance(d, k, kAllRecords, 0, &r)) return;
+    if (!OpenRelationInstance(d, k, kAllRecords.data(), 0, &r)) return;
     Calc().NotifyRelatedFieldChange(d, r, nullptr, 0, 0);
     CloseRelationInstance(&r);
 }
@@ -150,7 +150,7 @@ void ApplyRecordAdded(DocumentRecord* d, const uint8_t* k) {
     ForgetRelatedSetsOf(d, k);
     {
         WorkSlot list;
-        SlotOpenLevel(LevelSlotFor(d, kAllRecords), kAllRecords, list.slot);
+        SlotOpenLevel(LevelSlotFor(d, kAllRecords.data()), kAllRecords.data(), list.slot);
         if (KeepsOwnRecordList(d)) {
             ++d->recordCount;
             SlotPutKey(list.slot, k);
@@ -159,7 +159,7 @@ void ApplyRecordAdded(DocumentRecord* d, const uint8_t* k) {
         }
         // Records after the new one move up a place.
         uint8_t next[kReturnedKeyRoom + 1] = {};
-        if (SlotNextKey(list.slot, next)) AdjustPositions(d, kAllRecords, 0, 0, 0, 1);
+        if (SlotNextKey(list.slot, next)) AdjustPositions(d, kAllRecords.data(), 0, 0, 0, 1);
     }
     // A found set stays as it was found.
     if (!d->foundSetExists) {
@@ -194,12 +194,12 @@ void ApplyRecordDeleted(DocumentRecord* d, const uint8_t* k) {
     ForgetRelatedSetsOf(d, k);
     if (KeepsOwnRecordList(d)) {
         --d->recordCount;
-        SlotDelete(LevelSlotFor(d, kAllRecords), RecordPath(top::kAllRecords, k).data());
+        SlotDelete(LevelSlotFor(d, kAllRecords.data()), RecordPath(top::kAllRecords, k).data());
     }
     const bool found = d->foundSetExists && InFoundSet(d, k);
     if (d->foundSetExists && !found) {
         // Outside the found set only the list of all records moves.
-        AdjustPositions(d, kAllRecords, 0, 0, 0, 1);
+        AdjustPositions(d, kAllRecords.data(), 0, 0, 0, 1);
     } else {
         if (found) {
             --d->foundCount;

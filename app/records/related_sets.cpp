@@ -40,10 +40,10 @@ using slots::kNoSlot;
 using slots::Slot;
 
 constexpr uint8_t kReturn = 13;
-const uint8_t kAllRecords[] = {2, 1, top::kAllRecords};
-const uint8_t kFoundSet[] = {2, 1, top::kFoundSet};
-const uint8_t kRequests[] = {4, 1, top::kFindRequests, 1, kind::kItems};
-const uint8_t kRelatedLevel[] = {2, 1, scratch::kRelatedSets};
+const KeyPath kAllRecords{top::kAllRecords};
+const KeyPath kFoundSet{top::kFoundSet};
+const KeyPath kRequests{top::kFindRequests, kind::kItems};
+const KeyPath kRelatedLevel{scratch::kRelatedSets};
 constexpr uint8_t kRelatedSorts = 5;  // 240/5/P: the sorts of related levels in progress
 
 // K15/R, or K15/R/L with a relationship key.
@@ -328,9 +328,9 @@ void CloseRelatedLevel(RelationInstance*, Slot* slot) {
 bool SortedOrderKey(DocumentRecord* d, RelationInstance* r, const uint8_t* path, uint8_t* key) {
     const uint8_t k8[] = {2, 1, top::kSortedOrder};
     std::memcpy(key, k8, sizeof k8);
-    if (SameKey(path, kAllRecords) || SameKey(path, kFoundSet))
+    if (SameKey(path, kAllRecords.data()) || SameKey(path, kFoundSet.data()))
         return d->sorted && d->sortedInstance && SameKey(d->sortedInstance->levelPath.data(), path);
-    if (path[0] == 0 || SameKey(path, kRequests)) return false;
+    if (path[0] == 0 || SameKey(path, kRequests.data())) return false;
     const KeyPath sorted = SortedCopyPath(path);
     QX_ASSERT(sorted.bytes().size() <= kOrderKeyRoom);
     CopyKey({key, kOrderKeyRoom}, sorted.data());
@@ -338,11 +338,11 @@ bool SortedOrderKey(DocumentRecord* d, RelationInstance* r, const uint8_t* path,
 }
 
 bool DocumentSetCount(const DocumentRecord* d, const uint8_t* path, int32_t* count) {
-    if (SameKey(path, kAllRecords))
+    if (SameKey(path, kAllRecords.data()))
         *count = d->recordCount;
-    else if (SameKey(path, kFoundSet))
+    else if (SameKey(path, kFoundSet.data()))
         *count = d->foundCount;
-    else if (SameKey(path, kRequests))
+    else if (SameKey(path, kRequests.data()))
         *count = d->requestCount;
     else
         return false;
@@ -400,7 +400,7 @@ bool CurrentRecordInSet(RelationInstance* r) {
     const KeyPath path = RecordPath(top::kAllRecords, r->recordKey.data());
     // Where the list of all records lies (the database file itself, or its
     // fourth slot when read-only), whatever the fourth slot is while hosting.
-    return SlotKeyExists(LevelSlotFor(r->document, kAllRecords), path.data());
+    return SlotKeyExists(LevelSlotFor(r->document, kAllRecords.data()), path.data());
 }
 
 bool IsCachedRelatedRecord(RelationInstance* r, RelationInstance* s, const uint8_t* relation) {
@@ -437,7 +437,7 @@ void InvalidateRelatedLevels(DocumentRecord* d, const uint8_t* relation, Relatio
         return;
     }
     WorkSlot sources;
-    if (SlotFindLevel(d->scratchFile, kRelatedLevel, sources.slot)) {
+    if (SlotFindLevel(d->scratchFile, kRelatedLevel.data(), sources.slot)) {
         uint8_t source[kReturnedKeyRoom + 1] = {};
         while (SlotNextKey(sources.slot, source)) {
             const KeyPath path = RelatedPath(source, relation);
@@ -502,7 +502,7 @@ void DropSourceLevels(DocumentRecord* d, const uint8_t* source, const uint8_t* r
 // Drops the levels of every source record through the relationship.
 void DropRelationLevels(DocumentRecord* d, const uint8_t* relation) {
     WorkSlot sources;
-    if (!SlotFindLevel(d->scratchFile, kRelatedLevel, sources.slot)) return;
+    if (!SlotFindLevel(d->scratchFile, kRelatedLevel.data(), sources.slot)) return;
     for (const SourceKey& key : SourceKeys(sources.slot)) DropSourceLevels(d, key.data(), relation);
 }
 
@@ -550,10 +550,10 @@ void ForgetSetsMatchingOn(DocumentRecord* d, const uint8_t* recordKey, const uin
 void ClearRelatedCache(DocumentRecord* d) {
     if (d->scratchFile == kNoSlot) return;
     if (RecordNodesOpen == 0 && RecordsInEdit == 0 && ResetRelatedCounts(d, nullptr, nullptr, 1)) {
-        SlotDelete(d->scratchFile, kRelatedLevel);
+        SlotDelete(d->scratchFile, kRelatedLevel.data());
     } else {
         WorkSlot sources;
-        if (SlotFindLevel(d->scratchFile, kRelatedLevel, sources.slot)) {
+        if (SlotFindLevel(d->scratchFile, kRelatedLevel.data(), sources.slot)) {
             for (const SourceKey& key : SourceKeys(sources.slot))
                 if (ResetRelatedCounts(d, nullptr, key.data(), 1))
                     SlotDelete(sources.slot, key.data());

@@ -49,8 +49,8 @@ void FreeSavedScan(RelationInstance* r) {
 bool PositionNode(RelationInstance* r, uint8_t globals, Slot s) {
     DocumentRecord* d = r->document;
     if (globals) {
-        const uint8_t path[] = {4, 1, top::kFields, 1, fields::kGlobalValues};
-        SlotOpenLevel(d->writableFile, path, s);
+        const KeyPath path{top::kFields, fields::kGlobalValues};
+        SlotOpenLevel(d->writableFile, path.data(), s);
         return true;
     }
     if (r->requestMode) {
@@ -168,11 +168,12 @@ void ReleaseRelationInstance(RelationInstance* r) {
 }
 
 Slot LevelSlotFor(const DocumentRecord* d, const uint8_t* path) {
-    static const uint8_t kAll[] = {2, 1, top::kAllRecords};
-    static const uint8_t kFound[] = {2, 1, top::kFoundSet};
-    static const uint8_t kRequests[] = {4, 1, top::kFindRequests, 1, kind::kItems};
-    if (path && SameKey(path, kAll)) return d->readOnly ? d->perUserFile : d->writableFile;
-    if (path && (SameKey(path, kFound) || SameKey(path, kRequests))) return d->writableFile;
+    static const KeyPath kAll{top::kAllRecords};
+    static const KeyPath kFound{top::kFoundSet};
+    static const KeyPath kRequests{top::kFindRequests, kind::kItems};
+    if (path && SameKey(path, kAll.data())) return d->readOnly ? d->perUserFile : d->writableFile;
+    if (path && (SameKey(path, kFound.data()) || SameKey(path, kRequests.data())))
+        return d->writableFile;
     return d->scratchFile;
 }
 

@@ -16,6 +16,7 @@
 #include "app/records/named_objects.h"
 #include "app/records/related_cache.h"
 #include "app/records/relationship_loading.h"
+#include "app/slots/key_paths.h"
 #include "app/support/errors.h"
 #include "app/support/memory_calls.h"
 #include "app/support/shell_strings.h"
@@ -35,10 +36,8 @@ bool Empty(const uint8_t* key) {
 
 // A length-prefixed id into a field of kKeyRoom bytes (at most five bytes kept).
 void CopyId(uint8_t* to, const uint8_t* from) {
-    const size_t n = std::min<size_t>(from[0], kKeyRoom - 1);
     std::memset(to, 0, kKeyRoom);
-    to[0] = uint8_t(n);
-    std::memcpy(to + 1, from + 1, n);
+    CopyKey(std::span(to, kKeyRoom), from);
 }
 
 RelationshipEntry* Entries(DocumentRecord* doc) {

@@ -118,19 +118,17 @@ void HandleSerialRequest(std::span<uint8_t> b, slots::Slot slot, uint16_t* lengt
     uint8_t field[8] = {};
     std::memcpy(field, &b[kField], b[kField] + 1u);
     uint8_t value[256] = {};
-    uint8_t path[64];
-    FieldRecordPath(field, kFieldSerialTextKind, path);
+    const KeyPath path = FieldRecordPath(field, kFieldSerialTextKind);
     if (given) {
         std::memcpy(value, &b[kValue], b[kValue] + 1u);
         if (mode == kUsed) IncrementSerialNumber(value, LongAt(b, kIncrement));
-        SlotPut(slot, path, value);
+        SlotPut(slot, path.data(), value);
     } else {
-        if (!SlotGet(slot, path, value)) value[0] = 1, value[1] = '1';
-        uint8_t entryPath[64];
-        FieldRecordPath(field, kFieldAutoEnterKind, entryPath);
+        if (!SlotGet(slot, path.data(), value)) value[0] = 1, value[1] = '1';
+        const KeyPath entryPath = FieldRecordPath(field, kFieldAutoEnterKind);
         uint8_t entry[kRecord18Size] = {};
         int16_t increment = 0;
-        if (SlotGetRecord18(slot, entryPath, entry))
+        if (SlotGetRecord18(slot, entryPath.data(), entry))
             std::memcpy(&increment, entry + 2, 2);
         else
             value[0] = 0;
@@ -138,7 +136,7 @@ void HandleSerialRequest(std::span<uint8_t> b, slots::Slot slot, uint16_t* lengt
         *length = uint16_t(kFixedLength + value[0]);
         if (mode != kRead && value[0] != 0) {
             IncrementSerialNumber(value, increment);
-            SlotPut(slot, path, value);
+            SlotPut(slot, path.data(), value);
         }
         return;
     }

@@ -230,8 +230,8 @@ void RevalidateDocumentRecord(DocumentRecord* d, const uint8_t* key, uint8_t che
     } else if (checkSort) {
         // The record leaves the sorted order; an order that does not hold
         // it no longer matches the set, and goes.
-        const uint8_t order[] = {2, 1, top::kSortedOrder};
-        if (!ScanFindAndDelete(d->writableFile, order, key))
+        const KeyPath order{top::kSortedOrder};
+        if (!ScanFindAndDelete(d->writableFile, order.data(), key))
             ClearSortOrder(d, d->sortedInstance ? d->sortedInstance->levelPath.data() : nullptr);
     }
 }

@@ -30,13 +30,6 @@ constexpr uint32_t kDirectReadBytes = 1024;
 // The state byte LocalGet gives for an entry that is a sub-level.
 constexpr uint8_t kSubLevelState = 2;
 
-// Appends a sort key component (count byte, bytes) as one key; an empty
-// component as the empty segment that ends a path.
-KeyPath& AddComponent(KeyPath& path, const uint8_t* component) {
-    if (component[0] == 0) return path.EndEmpty();
-    return path.Add(std::span<const uint8_t>(component + 1, component[0]));
-}
-
 // The value's text for the sort key: the accessor's buffer or its handle.
 const uint8_t* ValueBytes(const FieldValueAccessor& a) {
     if (a.text) return a.text + 1;
@@ -177,7 +170,7 @@ int16_t AddRecordSortKeys(RelationInstance* r, void* argument) {
         SortKeyOfValue(*f, ValueBytes(a), uint32_t(a.length), component);
         FinishSortComponent(component);
         KeyPath entry;
-        AddComponent(entry, component);
+        AddCountedKey(entry, component);
         if (!f->next) {
             entry.Add(KeyPathView::At(record));
             KeepEntry(st, group, entry.data(), nullptr);
@@ -197,7 +190,7 @@ int16_t AddRecordSortKeys(RelationInstance* r, void* argument) {
         SortState::Group child;
         child.serial = st->groupCounter;
         KeyPath link;
-        AddComponent(link.Add(KeyPathView::At(st->groups[group].serial.data())), component);
+        AddCountedKey(link.Add(KeyPathView::At(st->groups[group].serial.data())), component);
         child.link.assign(link.bytes().begin(), link.bytes().end());
         group = uint32_t(st->groups.size());
         st->groups.push_back(std::move(child));

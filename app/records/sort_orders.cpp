@@ -8,8 +8,11 @@
 
 #include "app/records/value_accessors.h"
 #include "app/records/value_lists.h"
+#include "app/slots/catalog_ids.h"
 #include "app/slots/catalog_keys.h"
 #include "app/slots/find_buffers.h"
+#include "app/slots/key_paths.h"
+#include "plat/assert.h"
 #include "slots/slot_internal.h"
 
 namespace {
@@ -19,26 +22,13 @@ constexpr uint8_t kNoWordKey[] = {2, 0x00, 0x02};
 // the finished key stays within the record sort's 60.
 constexpr uint8_t kCustomKeyCut = 57;
 constexpr uint8_t kUnlisted = 0xFE;
+// 240/8/s: the sort work levels, one per prepared sort order.
+constexpr uint8_t kSortWorkLevels = 8;
 
 void CopyCounted(const uint8_t* from, uint8_t* to, size_t room) {
     const size_t n = std::min<size_t>(from[0], room - 1);
     to[0] = uint8_t(n);
     std::memcpy(to + 1, from + 1, n);
-}
-
-// Appends path b's components to path a (both length-prefixed) into out.
-void JoinPaths(const uint8_t* a, const uint8_t* b, uint8_t* out) {
-    const uint8_t na = a[0];
-    out[0] = uint8_t(na + b[0]);
-    std::memmove(out + 1, a + 1, na);
-    std::memcpy(out + 1 + na, b + 1, b[0]);
-}
-
-// The key as one component: a count byte in front.
-void AsComponent(const uint8_t* key, uint8_t* out) {
-    out[0] = uint8_t(key[0] + 1);
-    out[1] = key[0];
-    std::memcpy(out + 2, key + 1, key[0]);
 }
 
 uint16_t LocalHandle(slots::Slot slot, bool* local) {
@@ -159,13 +149,12 @@ void SortKeyOfValue(const SortFieldDescriptor& field, const uint8_t* text, uint3
     FieldSortKey(field, text, length, out);
     if (field.flags & kSortDescending) return InvertSortKey(out, field.summary.type);
     if (!(field.flags & kSortByValueList) || field.orderLevel[0] == 0) return;
-    uint8_t component[kSortKeyRoom + 1];
-    AsComponent(out, component);
-    uint8_t path[256];
-    JoinPaths(field.orderLevel.data(), component, path);
+    KeyPath path;
+    AddCountedKey(path.Add(KeyPathView::At(field.orderLevel.data())), out);
     uint8_t position[256];
-    const bool listed = path[0] <= kKeyMaxBytes &&
-                        SlotGet(field.document->scratchFile, path, position) && position[0] == 3;
+    const bool listed = path.ok() && path.bytes()[0] <= kKeyMaxBytes &&
+                        SlotGet(field.document->scratchFile, path.data(), position) &&
+                        position[0] == 3;
     const uint8_t n = std::min(out[0], kCustomKeyCut);
     std::memmove(out + 4, out + 1, n);
     out[0] = uint8_t(n + 3);
@@ -174,42 +163,43 @@ void SortKeyOfValue(const SortFieldDescriptor& field, const uint8_t* text, uint3
 
 void BuildCustomOrder(SortFieldDescriptor* field, const uint8_t* level,
                       std::span<const std::span<const uint8_t>> items) {
+    // A level path past the descriptor's room (a long entry key read from
+    // the file) builds no table: the field sorts by its plain keys.
+    if (level[0] >= field->orderLevel.size()) return;
     const slots::Slot third = field->document->scratchFile;
     slots::Slot work = slots::kNoSlot;
     NewSlot(&work);
     SlotCreateLevel(third, level, work);
-    std::memcpy(field->orderLevel.data(), level, level[0] + 1u);
+    CopyKey(field->orderLevel, level);
     uint16_t position = 0;
     for (std::span<const uint8_t> item : items) {
         ++position;
         uint8_t key[kSortKeyRoom];
         FieldSortKey(*field, item.data(), uint32_t(item.size()), key);
-        uint8_t component[kSortKeyRoom + 1];
-        AsComponent(key, component);
+        KeyPath component;
         const uint8_t stored[] = {3, 0, uint8_t(position >> 8), uint8_t(position)};
-        SlotPut(work, component, stored);
+        SlotPut(work, AddCountedKey(component, key).data(), stored);
     }
     SlotFreeId(work);
 }
 
 void NewSortWorkLevel(DocumentRecord* document, uint8_t* workKey) {
     const slots::Slot third = document->scratchFile;
-    uint8_t base[5];
-    CatalogKey k240{}, k8{};
-    InitCatalogKey(&k240, 240);
-    InitCatalogKey(&k8, 8);
-    JoinPaths(k240.data(), k8.data(), base);
     slots::Slot work = slots::kNoSlot;
     NewSlot(&work);
-    SlotOpenLevel(third, k240.data(), work);
-    SlotOpenLevel(work, k8.data(), work);
+    SlotOpenLevel(third, KeyPath{catalog::scratch::kSortWork}.data(), work);
+    SlotOpenLevel(work, KeyPath{kSortWorkLevels}.data(), work);
     uint8_t serial[16] = {0};
     do {
         if (!IncrementSerialValue(serial)) break;
     } while (SlotKeyExists(work, serial));
     SlotCreateLevel(work, serial, work);
     SlotFreeId(work);
-    JoinPaths(base, serial, workKey);
+    const KeyPath path =
+        KeyPath{catalog::scratch::kSortWork, kSortWorkLevels}.Add(KeyPathView::At(serial));
+    // Two one-byte keys and a serial of at most 8 bytes: 14 bytes.
+    QX_ASSERT(path.ok() && path.bytes().size() <= kSortWorkKeyRoom);
+    CopyKey(std::span(workKey, kSortWorkKeyRoom), path.data());
 }
 
 void PrepareSortOrder(DocumentRecord* document, SortFieldDescriptor** list, slots::Slot sortOrder) {
@@ -240,8 +230,9 @@ void PrepareSortOrder(DocumentRecord* document, SortFieldDescriptor** list, slot
         d->directRead = stored && e.relationKey[0] == 0 && !ref.resolved->readHook;
         if (e.flags & kSortByValueList) {
             // The field's custom order level: the work level, then the entry's key.
-            uint8_t level[256];
-            JoinPaths(document->sortWorkKey.data(), key, level);
+            const KeyPath level = KeyPath{}
+                                      .Add(KeyPathView::At(document->sortWorkKey.data()))
+                                      .Add(KeyPathView::At(key));
             ValueListReader* reader = nullptr;
             if (OpenValueList(document, ref.resolved, e.valueListKey.data(), &reader, &ref, 0, 0) ==
                 0) {
@@ -251,7 +242,7 @@ void PrepareSortOrder(DocumentRecord* document, SortFieldDescriptor** list, slot
                     items.emplace_back(item + 1, item + 1 + item[0]);
                 CloseValueList(reader);
                 std::vector<std::span<const uint8_t>> spans(items.begin(), items.end());
-                BuildCustomOrder(d, level, spans);
+                BuildCustomOrder(d, level.data(), spans);
             }
         }
         *tail = d;

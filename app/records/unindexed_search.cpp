@@ -21,6 +21,7 @@
 #include "app/slots/catalog_ids.h"
 #include "app/slots/catalog_keys.h"
 #include "app/slots/find_buffers.h"
+#include "app/slots/key_paths.h"
 #include "app/support/memory_calls.h"
 #include "app/support/progress.h"
 #include "engine/field_defs.h"
@@ -36,22 +37,16 @@ namespace {
 using slots::Slot;
 using Key = std::array<uint8_t, kReturnedKeyRoom + 1>;
 
-constexpr uint8_t kScratchLevel[] = {4, 1, 254, 1, 3};
-constexpr uint8_t kFormatPath[] = {4, 1, top::kDocument, 1, document::kFormats};
-constexpr uint8_t kAllRecords[] = {2, 1, top::kAllRecords};
+constexpr KeyPath kScratchLevel{254, 3};
+constexpr KeyPath kFormatPath{top::kDocument, document::kFormats};
+constexpr KeyPath kAllRecords{top::kAllRecords};
 
 // 5/R/F with the repetition's suffix.
-std::array<uint8_t, 256> ValuePath(const uint8_t* record, const uint8_t* field,
-                                   uint16_t repetition) {
+KeyPath ValuePath(const uint8_t* record, const uint8_t* field, uint16_t repetition) {
     std::array<uint8_t, 256> f{};
-    std::memcpy(f.data(), field, field[0] + 1u);
+    CopyKey(f, field);
     AppendRepetitionSuffix(f.data(), repetition);
-    std::array<uint8_t, 256> p{};
-    p[1] = 1, p[2] = 5;
-    std::memcpy(&p[3], record + 1, record[0]);
-    std::memcpy(&p[3u + record[0]], f.data() + 1, f[0]);
-    p[0] = uint8_t(2 + record[0] + f[0]);
-    return p;
+    return RecordPath(record).Add(KeyPathView::At(f.data()));
 }
 
 // Copies every repetition of the record's value into the scratch level. A
@@ -92,7 +87,7 @@ uint8_t SearchUnindexed(DocumentRecord* d, const uint8_t* criterion, const uint8
     SetProgressRange(progress, 0, remaining);
 
     WorkSlot scratch, list;
-    SlotCreateLevel(d->scratchFile, kScratchLevel, scratch.slot);
+    SlotCreateLevel(d->scratchFile, kScratchLevel.data(), scratch.slot);
     const uint16_t h = SlotEntry(scratch.slot).handle;
     IndexScanContext* ctx = FindContext(ScanContext::kOwn);
     ctx->fileNumber = 0;
@@ -102,11 +97,11 @@ uint8_t SearchUnindexed(DocumentRecord* d, const uint8_t* criterion, const uint8
     FD_PutFieldDefinition(h, field, &s);
     std::array<uint8_t, 256> format{};
     uint16_t formatLength = 0;
-    if (SlotGetSized(d->workingFile, kFormatPath, format, &formatLength) && formatLength)
-        SlotPutSized(scratch.slot, kFormatPath, std::span(format.data(), formatLength));
+    if (SlotGetSized(d->workingFile, kFormatPath.data(), format, &formatLength) && formatLength)
+        SlotPutSized(scratch.slot, kFormatPath.data(), std::span(format.data(), formatLength));
 
     uint8_t result = kFindNothing;
-    if (SlotFindLevel(LevelSlotFor(d, kAllRecords), kAllRecords, list.slot)) {
+    if (SlotFindLevel(LevelSlotFor(d, kAllRecords.data()), kAllRecords.data(), list.slot)) {
         Key record{};
         while (SlotNextKey(list.slot, record.data())) {
             CopyValues(d, record.data(), ref, repetitions, scratch.slot);
@@ -126,7 +121,7 @@ uint8_t SearchUnindexed(DocumentRecord* d, const uint8_t* criterion, const uint8
     }
     ctx->fileNumber = 0;
     FD_FlushDefinitions(h, field);
-    SlotDelete(d->scratchFile, kScratchLevel);
+    SlotDelete(d->scratchFile, kScratchLevel.data());
     SetProgressText(progress, kFindProgressTextItem, kFindStrings, kFindingText);
     SetProgressRange(progress, 0, 0);
     return result;

@@ -28,7 +28,7 @@ constexpr uint8_t kReturn = 13;
 constexpr int32_t kLineMax = 254;
 constexpr int32_t kPastLast = 0x7FFFFFFF;  // line position past the last line
 constexpr int16_t kWordsList = 11, kOtherWord = 12, kEditWord = 26;
-constexpr uint8_t kAllRecords[] = {2, 1, catalog::top::kAllRecords};
+constexpr KeyPath kAllRecords{catalog::top::kAllRecords};
 constexpr uint8_t kContainerType = 5;
 
 // The placeholders of the errors that have one (string list 4).
@@ -151,7 +151,7 @@ int16_t OpenFieldEntries(ValueListReader* r) {
                              &r->sourceDocument))
         return kValueListNoSource;
     DocumentRecord* source = r->sourceDocument;
-    if (!OpenRelationInstance(source, nullptr, kAllRecords, 0, &r->instance))
+    if (!OpenRelationInstance(source, nullptr, kAllRecords.data(), 0, &r->instance))
         return kValueListNoInstance;
     // A values field that does not resolve makes its record set fail.
     ResolveFieldRef(source, r->definition.data() + kValuesFieldAt, &r->valuesField);

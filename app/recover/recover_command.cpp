@@ -10,6 +10,7 @@
 #include "app/support/errors.h"
 #include "app/support/progress.h"
 #include "app/support/shell_strings.h"
+#include "engine/key_path.h"
 #include "engine/rebuild.h"
 
 using namespace catalog;
@@ -40,7 +41,7 @@ constexpr uint8_t kNewFileKey[] = {3, 2, 0xFF, 0xFE};
 // The work levels of a run, at the top level of the new file.
 constexpr uint8_t kFieldLimitsKey[] = {5, 4, 'F', 'l', 'd', 's'};
 constexpr uint8_t kLibraryUsesKey[] = {4, 3, 'L', 'i', 'b'};
-constexpr uint8_t kLibraryItemsKey[] = {4, 1, top::kPictures, 1, kind::kItems};
+constexpr KeyPath kLibraryItemsKey{top::kPictures, kind::kItems};
 
 // Errors told with the damaged file's name; every other code names the new file.
 constexpr int16_t kDamagedFileErrors[] = {-43, -49, -54, -1, kBlockChanged};
@@ -111,7 +112,7 @@ void OpenRecoverWorkLevels(RecoveryRun& run) {
     NewSlot(&run.fieldLimits);
     SlotCreateLevel(run.newFile, kFieldLimitsKey, run.fieldLimits);
     NewSlot(&run.libraryItems);
-    SlotOpenLevel(run.newFile, kLibraryItemsKey, run.libraryItems);
+    SlotOpenLevel(run.newFile, kLibraryItemsKey.data(), run.libraryItems);
     NewSlot(&run.libraryUses);
     SlotCreateLevel(run.newFile, kLibraryUsesKey, run.libraryUses);
 }

@@ -130,9 +130,8 @@ void NameIndexKey(const uint8_t* name, uint8_t* key) {
     uint8_t canonical[256];
     std::memcpy(canonical, name, 1u + name[0]);
     CanonicalizeName(canonical);
-    key[0] = uint8_t(canonical[0] + 1);
-    key[1] = canonical[0];
-    std::memcpy(key + 2, canonical + 1, canonical[0]);
+    KeyPath path;
+    CopyKey(PathRoom(key), AddCountedKey(path, canonical).data());
 }
 
 // The n-th suffix (0 the first): "a" .. "z", then "aa" .. "zz", and so on.
@@ -207,13 +206,13 @@ void RebuildFieldNameIndex(RecoveryRun& run, Slot file) {
     // One slot walks the field ids, another reads and writes in their levels
     // (a read below an id would move the walk's place).
     const Slot names = NewWorkSlot(), definitions = NewWorkSlot(), walk = NewWorkSlot();
-    SlotCreateLevel(file, KeyPath{top::kFields, field::kName}.data(), names);
-    if (SlotFindLevel(file, KeyPath{top::kFields, 5}.data(), definitions)) {
+    SlotCreateLevel(file, KeyPath{top::kFields, fields::kNames}.data(), names);
+    if (SlotFindLevel(file, KeyPath{top::kFields, fields::kDefinitions}.data(), definitions)) {
         SlotCopyPtr(definitions, walk);
         uint8_t id[256];
         SlotKeyExists(walk, Catalog(kCounter).data());
         while (!run.aborted && SlotNextKey(walk, id)) {
-            const SubKey nameKey(id, field::kName);
+            const KeyPath nameKey = SubKey(id, field::kName);
             uint8_t original[256] = {}, name[256], key[256];
             SlotGet(definitions, nameKey.data(), original);
             original[0] = std::min(original[0], kLongestName);
@@ -221,7 +220,7 @@ void RebuildFieldNameIndex(RecoveryRun& run, Slot file) {
             NameIndexKey(name, key);
             // A name taken already gets the next free suffix, shortened so
             // that it stays within the longest name: no entry is replaced.
-            for (uint32_t i = 0; key[1] == 0 || SlotKeyExists(names, key); ++i) {
+            for (uint32_t i = 0; key[0] < 2 || key[1] == 0 || SlotKeyExists(names, key); ++i) {
                 const std::string s = Suffix(i);
                 const uint8_t keep =
                     uint8_t(std::min<size_t>(original[0], kLongestName - s.size()));

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "app/slots/key_paths.h"
 #include "app/slots/slots.h"
 #include "engine/field_defs.h"
 
@@ -21,23 +22,14 @@ inline int CompareKeys(const uint8_t* a, const uint8_t* b) {
 }
 
 // {2, 1, id}.
-struct Catalog {
-    uint8_t bytes[3];
-    explicit Catalog(uint8_t id) : bytes{2, 1, id} {}
-    const uint8_t* data() const { return bytes; }
-};
+inline KeyPath Catalog(uint8_t id) {
+    return KeyPath{id};
+}
 
 // The path key/Kid: a one-segment key followed by a catalogue key.
-struct SubKey {
-    uint8_t bytes[256];
-    SubKey(const uint8_t* key, uint8_t id) {
-        const uint8_t n = std::min<uint8_t>(key[0], 250);
-        std::memcpy(bytes + 1, key + 1, n);
-        bytes[n + 1] = 1, bytes[n + 2] = id;
-        bytes[0] = uint8_t(n + 2);
-    }
-    const uint8_t* data() const { return bytes; }
-};
+inline KeyPath SubKey(const uint8_t* key, uint8_t id) {
+    return KeyPath{}.Add(KeyPathView::At(key)).Add(id);
+}
 
 // One entry of a level: its key and value, the value also as a
 // length-prefixed string when it has at most 255 bytes (an entry that

@@ -30,10 +30,8 @@ constexpr uint8_t kPartRecordSize = 31;
 
 // key followed by an empty segment: writing it makes key an empty level.
 void PutEmptyLevel(Slot slot, const uint8_t* key) {
-    Key path{};
-    std::memcpy(path.data(), key, size_t(key[0]) + 1);
-    path[0] = uint8_t(key[0] + 1);
-    SlotPutKey(slot, path.data());
+    KeyPath path;
+    SlotPutKey(slot, path.Add(KeyPathView::At(key)).EndEmpty().data());
 }
 
 void PutSetupRecord(Slot layout) {

@@ -151,7 +151,7 @@ bool CheckLibraryItem(RecoveryRun& run, Slot object, const uint8_t* name, Flavor
 
 void RebuildObjectKind(RecoveryRun& run, const ObjectStoreRepair& store) {
     const Slot file = run.newFile;
-    const Catalog p(store.prefix);
+    const KeyPath p = Catalog(store.prefix);
     if (!IsLevelAt(file, p.data())) return;
     WorkSlot prefix, objects, top, work, order, names;
     SlotFindLevel(file, p.data(), prefix.slot);

@@ -128,7 +128,7 @@ bool NoteFieldLimit(RecoveryRun& run, Slot level, const uint8_t* id, const uint8
 }
 
 void CheckValueLevel(RecoveryRun& run, Slot level) {
-    const Catalog end(kAfterOneByteIds);
+    const KeyPath end = Catalog(kAfterOneByteIds);
     int32_t valid = 0;
     recover::Entry e;
     while (!run.aborted && e.Next(level)) {

@@ -9,6 +9,7 @@
 #include "app/slots/catalog_ids.h"
 #include "app/slots/slots.h"
 #include "app/slots/work_slot.h"
+#include "engine/key_path.h"
 
 using namespace catalog;
 
@@ -16,8 +17,8 @@ namespace {
 
 ScriptState g_script;
 
-constexpr uint8_t kRequestsKey[] = {2, 1, top::kFindRequests};
-constexpr uint8_t kSortOrderKey[] = {2, 1, top::kSortOrder};
+constexpr KeyPath kRequestsKey{top::kFindRequests};
+constexpr KeyPath kSortOrderKey{top::kSortOrder};
 
 }  // namespace
 
@@ -44,7 +45,7 @@ void LoadStepFindRequests(DocumentRecord* d) {
     if (!g_script.running || g_script.stepLevel[0] == 0) return;
     WorkSlot step;
     if (!SlotFindLevel(d->perUserFile, g_script.stepLevel.data(), step.slot)) return;
-    CopyLevelAcrossSlots(step.slot, d->writableFile, kRequestsKey);
+    CopyLevelAcrossSlots(step.slot, d->writableFile, kRequestsKey.data());
     Windows().CountFindRequests(d, 1);
 }
 
@@ -57,9 +58,9 @@ void RestoreScriptSortOrder(DocumentRecord* d) {
     path[0] = uint8_t(4 + key[0]);
     WorkSlot script;
     if (SlotFindLevel(d->perUserFile, path, script.slot))
-        CopyLevelAcrossSlots(script.slot, d->writableFile, kSortOrderKey);
+        CopyLevelAcrossSlots(script.slot, d->writableFile, kSortOrderKey.data());
     else
-        SlotDelete(d->writableFile, kSortOrderKey);
+        SlotDelete(d->writableFile, kSortOrderKey.data());
 }
 
 void ResetScriptStateForTest() {

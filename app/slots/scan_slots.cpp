@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "app/slots/catalog_keys.h"
+#include "app/slots/key_paths.h"
 #include "app/support/cursors.h"
 
 using slots::Slot;
@@ -47,11 +49,9 @@ void CopyCut(std::array<uint8_t, N>& to, const uint8_t* from, size_t max) {
 }
 
 // The key path naming a node in the container: one component, the code.
-std::array<uint8_t, kCodeMax + 2> CodePath(const std::array<uint8_t, kCodeMax + 1>& code) {
-    std::array<uint8_t, kCodeMax + 2> p{};
-    p[0] = uint8_t(code[0] + 1);
-    std::memcpy(&p[1], code.data(), 1u + code[0]);
-    return p;
+KeyPath CodePath(const std::array<uint8_t, kCodeMax + 1>& code) {
+    KeyPath p;
+    return AddCountedKey(p, code.data());
 }
 
 bool EnterNode(Scan& s) {
@@ -225,21 +225,21 @@ void CopyScan(int16_t from, int16_t to) {
 void ScanGroupPath(int16_t scan, int16_t work, int16_t depth, uint8_t* path, uint8_t* key) {
     CopyScan(scan, work);
     Scan& w = Of(work);
-    static constexpr uint8_t kGroupKey[] = {1, 254};
-    auto compose = [&](const uint8_t* rest, size_t restLength) {
-        std::memcpy(path + 1, w.nodeCode.data(), 1u + w.nodeCode[0]);
-        std::memcpy(path + 2 + w.nodeCode[0], rest, restLength);
-        path[0] = uint8_t(1 + w.nodeCode[0] + restLength);
+    // Under a node, the key of the group of the nodes below it.
+    static constexpr KeyPath kGroupKey{uint8_t(254)};
+    auto compose = [&](const std::optional<KeyPathView>& rest) {
+        KeyPath p = CodePath(w.nodeCode);
+        CopyKey(PathRoom(path), p.Add(rest).data());
     };
     key[0] = 0;
     if (depth >= w.depth) {
-        compose(w.nodeKey.data() + 1, w.nodeKey[0]);
+        compose(KeyPathView::At(w.nodeKey.data()));
         if (!EnterLeaf(w, true, key)) ReportFileAlert(false, w.containerSlot);
         return;
     }
     for (int16_t level = w.depth; level > depth + 1; --level)
         if (!Climb(w)) return ReportFileAlert(false, w.containerSlot);
-    compose(kGroupKey, sizeof kGroupKey);
+    compose(kGroupKey.view());
     int16_t descents = 0;
     SlotCheckRootKey(w.nodeSlot);
     if (!EnterNode(w) || !EdgeEntry(w, true) || !Descend(w, true, &descents, key))
@@ -341,17 +341,9 @@ void SetScanSlotState(int16_t scan, const ScanState& state, Slot file, const uin
 }
 
 void PutScanKey(Slot file, const uint8_t* prefix, const ScanState& state, const uint8_t* suffix) {
-    std::array<uint8_t, 512> key{};
-    size_t n = 0;
-    auto add = [&](const uint8_t* bytes, size_t count) {
-        count = std::min(count, size_t(255) - n);
-        std::memcpy(&key[1 + n], bytes, count);
-        n += count;
-    };
-    add(prefix + 1, prefix[0]);
-    add(state.nodeCode.data(), 1u + state.nodeCode[0]);  // a component of its own
-    add(state.nodeKey.data() + 1, state.nodeKey[0]);
-    add(suffix + 1, suffix[0]);
-    key[0] = uint8_t(n);
+    KeyPath key;
+    AddCountedKey(key.Add(KeyPathView::At(prefix)), state.nodeCode.data())
+        .Add(KeyPathView::At(state.nodeKey.data()))
+        .Add(KeyPathView::At(suffix));
     SlotPutKey(file, key.data());
 }

@@ -107,15 +107,14 @@ TEST_F(FieldRecordTest, RangeTextsAreStoredInOrder) {
 }
 
 TEST_F(FieldRecordTest, ChangeCountsAndPendingChanges) {
-    uint8_t path[64];
-    FieldRecordPath(kNumberField, kFieldChangeCountsKind, path);
+    KeyPath path = FieldRecordPath(kNumberField, kFieldChangeCountsKind);
     uint8_t value[256];
     BumpFieldChangeCount(&doc_, kNumberField, false);
-    ASSERT_TRUE(SlotGet(doc_.databaseFile, path, value));
+    ASSERT_TRUE(SlotGet(doc_.databaseFile, path.data(), value));
     EXPECT_EQ(Bytes(value, value + 8), (Bytes{7, 0, 0, 0, 0, 0, 0, 0}));
-    FieldRecordPath(kTextField, kFieldChangeCountsKind, path);
+    path = FieldRecordPath(kTextField, kFieldChangeCountsKind);
     BumpFieldChangeCount(&doc_, kTextField, true);
-    ASSERT_TRUE(SlotGet(doc_.databaseFile, path, value));
+    ASSERT_TRUE(SlotGet(doc_.databaseFile, path.data(), value));
     EXPECT_EQ(Bytes(value, value + 8), (Bytes{7, 0, 0, 0x01, 0, 0, 0, 0}));
     BumpFieldChangeCount(&doc_, kTextField, false);
     std::array<uint16_t, 3> counts{};

@@ -33,9 +33,8 @@ class ValidationTest : public EditTest {
         FD_PutFieldDefinition(SlotEntry(d_->writableFile).handle, FieldKey(kChecked).data(), &s);
     }
     void PutRecord(uint8_t kind, const std::vector<uint8_t>& record) {
-        uint8_t path[64] = {};
-        FieldRecordPath(FieldKey(kChecked).data(), kind, path);
-        SlotPutSized(d_->writableFile, path, record);
+        const KeyPath path = FieldRecordPath(FieldKey(kChecked).data(), kind);
+        SlotPutSized(d_->writableFile, path.data(), record);
     }
     void PutRange(const std::string& from, const std::string& to) {
         std::vector<uint8_t> r(130, 0);
@@ -44,11 +43,10 @@ class ValidationTest : public EditTest {
         std::copy(from.begin(), from.end(), r.begin() + 3);
         r[66] = uint8_t(to.size());
         std::copy(to.begin(), to.end(), r.begin() + 67);
-        uint8_t path[64] = {};
-        FieldRecordPath(FieldKey(kChecked).data(), kFieldRangeKind, path);
+        const KeyPath path = FieldRecordPath(FieldKey(kChecked).data(), kFieldRangeKind);
         uint8_t value[256] = {};
         std::copy(r.begin(), r.end(), value);
-        SlotPut(d_->writableFile, path, value);
+        SlotPut(d_->writableFile, path.data(), value);
     }
     static int16_t StoreChecked(RelationInstance* i, FieldRefRecord ref, const std::string& text,
                                 ErrorCallBack callBack = nullptr) {
@@ -165,9 +163,8 @@ TEST_F(ValidationTest, CalculationsSeeTheNewValueAndCallBacksDecide) {
     DefineChecked(kFieldText, kValidateCalculation);
     Handle code = NewHandle(4);
     std::memset(*code, 7, 4);
-    uint8_t path[64] = {};
-    FieldRecordPath(FieldKey(kChecked).data(), kFieldValidationCodeKind, path);
-    SlotBigPut(d_->writableFile, path, code, 4);
+    const KeyPath path = FieldRecordPath(FieldKey(kChecked).data(), kFieldValidationCodeKind);
+    SlotBigPut(d_->writableFile, path.data(), code, 4);
     DisposeHandle(code);
     AddRecord(d_, 1, {{kChecked, "before"}});
     RelationInstance* i = Open(d_, 1);

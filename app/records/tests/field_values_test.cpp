@@ -137,11 +137,10 @@ TEST_F(FieldValueTest, CalculationsRepetitionsAndASelfReadingChain) {
     std::string v;
     // No compiled formula.
     EXPECT_EQ(Read(1, Ref(d_, kCalc), &v), -1);
-    uint8_t path[64];
-    FieldRecordPath(FieldKey(kCalc).data(), kFieldCodeKind, path);
+    const KeyPath path = FieldRecordPath(FieldKey(kCalc).data(), kFieldCodeKind);
     Handle code = NewHandle(4);
     std::memset(*code, 1, 4);
-    SlotBigPut(d_->writableFile, path, code, 4);
+    SlotBigPut(d_->writableFile, path.data(), code, 4);
     DisposeHandle(code);
     SelfReadingCalc calc;
     CalcServices* previous = InstallCalcServices(&calc);

@@ -233,10 +233,9 @@ TEST_F(FindTest, ACancelledBuildLeavesNoIndexAndNoFlag) {
     EndProgress(&progress);
     EXPECT_FALSE(HasIndexLevel(kLater));
     EXPECT_FALSE(Indexed(kLater));
-    uint8_t path[64];
-    FieldRecordPath(FieldKey(kLater).data(), 2, path);
+    const KeyPath path = FieldRecordPath(FieldKey(kLater).data(), 2);
     std::array<uint8_t, kFieldDefBytes> stored{};
-    ASSERT_TRUE(SlotGetFixed(d_->workingFile, path, stored));
+    ASSERT_TRUE(SlotGetFixed(d_->workingFile, path.data(), stored));
     EXPECT_EQ(stored[2] & kFieldIndexed, 0) << "the stored flag too";
     // A field that may not be indexed, and a slot that is no document's.
     EXPECT_EQ(BuildFieldIndex(d_->workingFile, FieldKey(kNoIndex).data(), nullptr),

@@ -65,11 +65,10 @@ class ReplaceTest : public EditTest {
         for (uint8_t f : {kName, kPicture, kSerial}) NameField(d_, f, "F" + std::to_string(f));
     }
     static void NameField(DocumentRecord* d, uint8_t field, const std::string& name) {
-        uint8_t path[64];
-        FieldRecordPath(FieldKey(field).data(), kFieldNameKind, path);
+        const KeyPath path = FieldRecordPath(FieldKey(field).data(), kFieldNameKind);
         uint8_t text[256] = {uint8_t(name.size())};
         std::memcpy(text + 1, name.data(), name.size());
-        SlotPut(d->databaseFile, path, text);
+        SlotPut(d->databaseFile, path.data(), text);
     }
     void TearDown() override {
         g_dialog = nullptr;
@@ -77,11 +76,10 @@ class ReplaceTest : public EditTest {
         EditTest::TearDown();
     }
     static void SetEntryIncrement(DocumentRecord* d, uint8_t field, int16_t increment) {
-        uint8_t path[64];
-        FieldRecordPath(FieldKey(field).data(), kFieldAutoEnterKind, path);
+        const KeyPath path = FieldRecordPath(FieldKey(field).data(), kFieldAutoEnterKind);
         uint8_t record[18] = {};
         std::memcpy(record + 2, &increment, 2);
-        SlotPutRecord18(d->databaseFile, path, record);
+        SlotPutRecord18(d->databaseFile, path.data(), record);
     }
     static std::string NextSerial(DocumentRecord* d, uint8_t field) {
         uint8_t text[256];

@@ -19,6 +19,7 @@
 #include "app/records/list_control.h"
 #include "app/slots/slots.h"
 #include "engine/field_defs.h"
+#include "engine/key_path.h"
 #include "toolbox/types.h"
 
 // Record kinds: the last component of a record's key.
@@ -45,8 +46,9 @@ constexpr size_t kRangeRecordSize = 130;
 constexpr size_t kRangeTextRoom = 64;  // each end: length byte and 63 characters
 constexpr size_t kPendingChangeSize = 19;
 
-// The path 3, 5, F, kind (F one component) into `path` (64 bytes).
-void FieldRecordPath(const uint8_t* field, uint8_t kind, uint8_t* path);
+// The path 3/5/F/kind (F a one-segment path); empty (refused by every
+// record call) when F is no readable path.
+KeyPath FieldRecordPath(const uint8_t* field, uint8_t kind);
 
 // ---- The fields-level cache -------------------------------------------------------------
 

@@ -10,8 +10,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
+#include <tuple>
 
 #include "app/files/documents.h"
 #include "app/records/value_accessors.h"
@@ -92,13 +94,16 @@ void SortKeyOfValue(const SortFieldDescriptor& field, const uint8_t* text, uint3
 // Fills a descriptor's custom order table: under each item's sort key (a
 // count byte in front, so that it forms one component) the item's position
 // from 1, as the bytes 0, high, low. The level is made in the document's
-// third slot under `level`.
+// third slot under `level`; a level path that does not fit the
+// descriptor's orderLevel builds nothing (the field sorts by plain keys).
 void BuildCustomOrder(SortFieldDescriptor* field, const uint8_t* level,
                       std::span<const std::span<const uint8_t>> items);
 
+// The room of a sort work level's path, a document's sortWorkKey.
+constexpr size_t kSortWorkKeyRoom = std::tuple_size_v<decltype(DocumentRecord::sortWorkKey)>;
 // The sort work level: catalogue keys 240 and 8 of the document's third
 // slot, then the first serial number not yet used there. The level is
-// created and its path written to `workKey` (64 bytes).
+// created and its path written to `workKey` (kSortWorkKeyRoom bytes).
 void NewSortWorkLevel(DocumentRecord* document, uint8_t* workKey);
 
 // Prepares a stored sort order (the slot positioned at the start of its

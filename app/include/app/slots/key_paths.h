@@ -49,6 +49,15 @@ inline KeyPath RecordPath(const uint8_t* recordKey) {
     return RecordPath(catalog::top::kRecords, recordKey);
 }
 
+// Appends a counted key (length byte, bytes: a sort key, a value's key) as
+// one segment. An empty key ends the path with the empty segment, the
+// bytes a raw join of its length byte gave (LocalPut makes such a last key
+// an empty sub-level; a sort key of an empty value is the empty key).
+inline KeyPath& AddCountedKey(KeyPath& path, const uint8_t* key) {
+    if (key[0] == 0) return path.EndEmpty();
+    return path.Add(std::span<const uint8_t>(key + 1, key[0]));
+}
+
 // The room of a key or path that a caller hands over as a pointer: the 256
 // bytes every path buffer of the record calls has.
 inline std::span<uint8_t> PathRoom(uint8_t* buffer) {

@@ -53,7 +53,7 @@ void CopyScan(int16_t from, int16_t to);
 // The group at a depth around the scan's place, through the work scan: at
 // the scan's depth its node code and entry key; above it the code of the
 // node holding the group, then catalogue key 254. *key: the group's first
-// record key. Missing entries show the damaged-file alert.
+// record key. Missing entries show the damaged-file alert. path: 256 bytes.
 void ScanGroupPath(int16_t scan, int16_t work, int16_t depth, uint8_t* path, uint8_t* key);
 
 // Deletes the key from the scan's leaf, and every node left empty upward.
@@ -74,6 +74,7 @@ bool ScanAdvanceTo(int16_t scan, const uint8_t* current, const uint8_t* target);
 void GetScanSlotState(int16_t scan, ScanState* state);
 void SetScanSlotState(int16_t scan, const ScanState& state, slots::Slot file, const uint8_t* setKey,
                       const uint8_t* key);
-// Writes the key prefix + the state's code + its key + suffix.
+// Writes the key prefix + the state's code + its key + suffix; a key that
+// would pass 255 bytes is refused whole, not cut.
 void PutScanKey(slots::Slot file, const uint8_t* prefix, const ScanState& state,
                 const uint8_t* suffix);
