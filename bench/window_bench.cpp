@@ -4,8 +4,11 @@
 // for a validation). Each toolbox call also moves its rectangle to the
 // screen and hands the whole region to the window's system update area, so
 // it does about three region operations for pixman's one. The two run the
-// same sequence, alternating inside one benchmark, each timed on its own;
-// the counter gives the toolbox's time over pixman's (target: at most 5).
+// same sequence, alternating in blocks of calls inside one benchmark, each
+// timed on its own; the counter gives the toolbox's time over pixman's
+// (target: at most 5). The window stands at the screen's corner, so the
+// flush has no move to make: a window elsewhere pays one more pass over its
+// region per invalidation.
 // Both end with the same region, or the benchmark fails.
 //
 // QX_BENCH_QUICK set: 500 calls, so that a run under the sanitizers in
@@ -102,6 +105,29 @@ bool SameRegion(HRGN region, pixman_region32_t* model) {
     return same;
 }
 
+constexpr size_t kBlock = 1000;  // calls timed together
+
+void ToolboxCall(Window& w, const Call& c) {
+    if (c.invalidate) {
+        ML_InvalRect(&w.record, &c.rect);
+    } else {
+        ML_ValidRect(&w.record, &c.rect);
+    }
+}
+
+void PixmanCall(pixman_region32_t* model, const Call& c) {
+    const auto width = unsigned(c.rect.right - c.rect.left);
+    const auto height = unsigned(c.rect.bottom - c.rect.top);
+    if (c.invalidate) {
+        pixman_region32_union_rect(model, model, c.rect.left, c.rect.top, width, height);
+    } else {
+        pixman_region32_t cut;
+        pixman_region32_init_rect(&cut, c.rect.left, c.rect.top, width, height);
+        pixman_region32_subtract(model, model, &cut);
+        pixman_region32_fini(&cut);
+    }
+}
+
 void InvalidationsAgainstPixman(benchmark::State& state) {
     MemInitZone();
     const std::vector<Call> calls = RandomCalls(g_calls);
@@ -111,29 +137,24 @@ void InvalidationsAgainstPixman(benchmark::State& state) {
         Window w;
         pixman_region32_t model;
         pixman_region32_init(&model);
-        toolboxSeconds += SecondsOf([&] {
-            for (const Call& c : calls) {
-                if (c.invalidate)
-                    ML_InvalRect(&w.record, &c.rect);
-                else
-                    ML_ValidRect(&w.record, &c.rect);
+        // Blocks of calls alternate between the two (first one, then the
+        // other), so that a change in the machine's load falls on both.
+        for (size_t from = 0; from < calls.size(); from += kBlock) {
+            const size_t to = std::min(calls.size(), from + kBlock);
+            const auto toolbox = [&] {
+                for (size_t i = from; i < to; ++i) ToolboxCall(w, calls[i]);
+            };
+            const auto pixman = [&] {
+                for (size_t i = from; i < to; ++i) PixmanCall(&model, calls[i]);
+            };
+            if ((from / kBlock) % 2 == 0) {
+                toolboxSeconds += SecondsOf(toolbox);
+                pixmanSeconds += SecondsOf(pixman);
+            } else {
+                pixmanSeconds += SecondsOf(pixman);
+                toolboxSeconds += SecondsOf(toolbox);
             }
-        });
-        pixmanSeconds += SecondsOf([&] {
-            for (const Call& c : calls) {
-                const auto width = unsigned(c.rect.right - c.rect.left);
-                const auto height = unsigned(c.rect.bottom - c.rect.top);
-                if (c.invalidate) {
-                    pixman_region32_union_rect(&model, &model, c.rect.left, c.rect.top, width,
-                                               height);
-                } else {
-                    pixman_region32_t cut;
-                    pixman_region32_init_rect(&cut, c.rect.left, c.rect.top, width, height);
-                    pixman_region32_subtract(&model, &model, &cut);
-                    pixman_region32_fini(&cut);
-                }
-            }
-        });
+        }
         // The window stands at the screen's corner: screen and local
         // coordinates are the same.
         agree = agree && SameRegion(w.record.port.updateRgn, &model);

@@ -160,12 +160,22 @@ int Region::Complexity() const {
 }
 
 bool Region::Offset(int64_t dx, int64_t dy) {
-    const Box r = Bounds();
     const auto fits = [](int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; };
-    if (!rects_.empty() &&
-        !(fits(r.left + dx) && fits(r.right + dx) && fits(r.top + dy) && fits(r.bottom + dy)))
-        return false;
-    for (Box& b : rects_) {
+    if (rects_.empty()) return true;
+    if (!fits(rects_.front().top + dy) || !fits(rects_.back().bottom + dy)) return false;
+    // One pass: each box moved as it is checked; the boxes moved already are
+    // moved back when one would leave 32 bits.
+    for (size_t i = 0; i < rects_.size(); ++i) {
+        Box& b = rects_[i];
+        if (!fits(b.left + dx) || !fits(b.right + dx)) {
+            for (size_t j = 0; j < i; ++j) {
+                rects_[j].left = static_cast<int32_t>(rects_[j].left - dx);
+                rects_[j].right = static_cast<int32_t>(rects_[j].right - dx);
+                rects_[j].top = static_cast<int32_t>(rects_[j].top - dy);
+                rects_[j].bottom = static_cast<int32_t>(rects_[j].bottom - dy);
+            }
+            return false;
+        }
         b.left = static_cast<int32_t>(b.left + dx);
         b.right = static_cast<int32_t>(b.right + dx);
         b.top = static_cast<int32_t>(b.top + dy);
@@ -247,6 +257,36 @@ void Sweep(const std::vector<Box>& ra, const std::vector<Box>& rb, std::vector<B
     out.resize(size);
 }
 
+// The boxes of a canonical list cut to one box, written into out from its
+// start in one pass: cutting keeps the order of bands and spans, and a band
+// whose spans become those of the band just above it extends that band, as
+// in a sweep.
+void ClipToBox(const std::vector<Box>& in, const Box& box, std::vector<Box>& out) {
+    // Appended, not written over room made first: a fresh result's storage
+    // is then written once instead of zeroed and written.
+    out.clear();
+    out.reserve(in.size());
+    size_t previous = 0, size = 0;
+    const Box* p = in.data();
+    const Box* const stop = p + in.size();
+    while (p < stop && p->top < box.bottom) {
+        const Box* const bandEnd = BandEnd(p, stop);
+        const int32_t top = std::max(p->top, box.top), bottom = std::min(p->bottom, box.bottom);
+        if (top < bottom) {
+            const size_t start = size;
+            for (; p < bandEnd; ++p) {
+                const int32_t left = std::max(p->left, box.left);
+                const int32_t right = std::min(p->right, box.right);
+                if (left < right) out.push_back(Box{left, top, right, bottom});
+            }
+            size = out.size();
+            previous = Coalesce(out.data(), previous, start, size);
+            out.resize(size);
+        }
+        p = bandEnd;
+    }
+}
+
 }  // namespace
 
 void Region::Combine(const Region& ra, const Region& rb, RegionOp op, Region& result) {
@@ -259,16 +299,29 @@ void Region::Combine(const Region& ra, const Region& rb, RegionOp op, Region& re
                        std::min(a.bottom, b.bottom)});
         return;
     }
-    // The result's own storage is reused when it is no operand.
+    // The result's own storage is reused when it is no operand; when it is
+    // one (a = a op b, the common case), the sweep writes into a spare list
+    // of this thread's, which then trades places with the result's old
+    // storage if that can hold the result, else is copied from. The spare
+    // so stays as large as the largest result, and repeated combinations of
+    // a large region allocate (and zero fresh pages) only when it grows.
+    thread_local std::vector<Box> spare;
+    const bool inPlace = &result == &ra || &result == &rb;
     std::vector<Box> out;
-    if (&result != &ra && &result != &rb) out.swap(result.rects_);
+    out.swap(inPlace ? spare : result.rects_);
     // A union or exclusive or may cut the operands' bands where the other's
     // bands begin and end: room for that to start with.
     const size_t both = ra.rects_.size() + rb.rects_.size();
     out.reserve(op == RegionOp::Or || op == RegionOp::Xor ? 2 * both : both);
     switch (op) {
         case RegionOp::And:
-            Sweep<RegionOp::And, IntersectSpans>(ra.rects_, rb.rects_, out);
+            if (rb.rects_.size() == 1) {
+                ClipToBox(ra.rects_, rb.rects_.front(), out);
+            } else if (ra.rects_.size() == 1) {
+                ClipToBox(rb.rects_, ra.rects_.front(), out);
+            } else {
+                Sweep<RegionOp::And, IntersectSpans>(ra.rects_, rb.rects_, out);
+            }
             break;
         case RegionOp::Or:
             Sweep<RegionOp::Or, UnionSpans>(ra.rects_, rb.rects_, out);
@@ -281,7 +334,12 @@ void Region::Combine(const Region& ra, const Region& rb, RegionOp op, Region& re
             break;
     }
     QX_ASSERT(Canonical(out));
-    result.rects_ = std::move(out);
+    if (inPlace && result.rects_.capacity() < out.size()) {
+        result.rects_.assign(out.begin(), out.end());
+    } else {
+        result.rects_.swap(out);
+    }
+    if (inPlace) spare.swap(out);
 }
 
 Region Region::FromBoxes(const Box* boxes, size_t count) {

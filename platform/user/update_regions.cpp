@@ -68,8 +68,14 @@ Region AreaOf(const RECT* r) {
 
 void Redraw(Window* w, const Region* area, UINT flags) {
     QX_ASSERT(HoldsTableLock());
-    Region r(ClientBox(*w));
-    if (area) Region::Combine(r, *area, RegionOp::And, r);
+    // The area cut to the client box, made in r's own storage (an operand
+    // as result would cost the area's size once more in a copy).
+    Region r;
+    if (area) {
+        Region::Combine(*area, Region(ClientBox(*w)), RegionOp::And, r);
+    } else {
+        r.Set(ClientBox(*w));
+    }
     if ((flags & RDW_INVALIDATE) && Visible(*w)) {
         Region::Combine(w->update, r, RegionOp::Or, w->update);
         if ((flags & RDW_ERASE) && !r.Empty()) w->erase = true;

@@ -167,9 +167,10 @@ void ItemText(MenuHandle menu, int position, char* text, size_t size) {
     size_t n = 0;
     for (size_t i = 0; raw[i] && n + 1 < size; ++i) {
         if (raw[i] == '\t' && (Track().flags & kPopupDropShortcuts)) break;
+        // A single marker goes; a doubled one stands for one "&".
         if (raw[i] == '&' && (Track().flags & kPopupDropAccessKeys)) {
             if (raw[i + 1] != '&') continue;
-            text[n++] = raw[i++];
+            ++i;
         }
         text[n++] = raw[i];
     }

@@ -293,7 +293,10 @@ void OnPopupDestroy(HWND popup) {
         t.popup[level] = nullptr;
     }
     if (TrackState* s = StateOf(popup)) {
-        if (GetCapture() == popup) {
+        // Destruction may have released the capture already: it goes back
+        // to what had it at opening all the same.
+        const HWND holder = GetCapture();
+        if (holder == popup || !holder) {
             if (IsWindow(s->capture))
                 SetCapture(s->capture);
             else

@@ -49,18 +49,20 @@ POINT ScreenToClientOffset(WindowPtr window) {
     return POINT{PointH(p) - origin.x, PointV(p) - origin.y};
 }
 
-// Hands a copy of the update region to the system as an invalid area of the
-// window, not erased; the region itself is kept.
-void Flush(WindowPtr window) {
-    HRGN update = window->port.updateRgn;
-    RECT box{};
-    if (GetRgnBox(update, &box) == NULLREGION) return;
+// Hands a copy of the non-empty update region to the system as an invalid
+// area of the window, not erased; the region itself is kept.
+void FlushNonEmpty(WindowPtr window) {
     HRGN copy = CreateRectRgn(0, 0, 0, 0);
-    CombineRgn(copy, update, nullptr, RGN_COPY);
+    CombineRgn(copy, window->port.updateRgn, nullptr, RGN_COPY);
     const POINT offset = ScreenToClientOffset(window);
-    OffsetRgn(copy, offset.x, offset.y);
+    if (offset.x || offset.y) OffsetRgn(copy, offset.x, offset.y);
     InvalidateRgn(window->port.window, copy, FALSE);
     DeleteObject(copy);
+}
+
+void Flush(WindowPtr window) {
+    RECT box{};
+    if (GetRgnBox(window->port.updateRgn, &box) != NULLREGION) FlushNonEmpty(window);
 }
 
 // Screen rectangle of a local rectangle, as a new region.
@@ -80,22 +82,20 @@ HRGN ScreenRegion(WindowPtr window, HRGN region) {
 }
 
 void Invalidate(WindowPtr window, HRGN screenArea) {
-    CombineRgn(window->port.updateRgn, window->port.updateRgn, screenArea, RGN_OR);
+    HRGN update = window->port.updateRgn;
+    // The union's kind tells whether anything is left to flush.
+    const int kind = CombineRgn(update, update, screenArea, RGN_OR);
     DeleteObject(screenArea);
-    Flush(window);
+    if (kind != NULLREGION && kind != ERROR) FlushNonEmpty(window);
     window->port.invalidated = 1;
 }
 
-// Takes the area out of the update region: union with it, then exclusive-or
-// with it.
+// Takes the area out of the update region. Union with the area and then
+// exclusive-or with it leaves exactly the update region less the area, so
+// it is done as that one difference; an empty region stays empty.
 void TakeOut(WindowPtr window, HRGN screenArea) {
     HRGN update = window->port.updateRgn;
-    RECT box{};
-    GetRgnBox(update, &box);
-    if (box.left || box.top || box.right || box.bottom) {
-        CombineRgn(update, update, screenArea, RGN_OR);
-        CombineRgn(update, update, screenArea, RGN_XOR);
-    }
+    CombineRgn(update, update, screenArea, RGN_DIFF);
     DeleteObject(screenArea);
 }
 

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "plat/ui.h"
-#include "qxtest/desktop.h"
 #include "qxtest/images.h"
 #include "toolbox/memory.h"
 #include "toolbox/menus.h"
 #include "toolbox/settings.h"
+#include "ui/tests/menu_frame_fixture.h"
 #include "win/gdi.h"
 #include "win/input.h"
 #include "win/menus.h"
@@ -22,41 +22,21 @@
 
 namespace {
 
-class MenuBarTest : public qxtest::Desktop {
+class MenuBarTest : public qxtest::MenuFrameTest {
   protected:
-    static MenuBarTest* self;
     std::vector<UINT> commands, measured, drawn;
 
+    MenuBarTest() : MenuFrameTest(SIZE{400, 300}) {}
+
     void SetUp() override {
-        Desktop::SetUp();
-        ASSERT_EQ(MemInitZone(), noErr);
-        self = this;
-        before_ = GetQXToolsResourceInstance();
-        ASSERT_TRUE(SetQXToolsResourceInstance(GetModuleHandleA(nullptr)));
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = Proc;
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-        wc.lpszClassName = "QxtMenuBarFrame";
-        RegisterClassA(&wc);
-        frame_ = CreateWindowExA(0, "QxtMenuBarFrame", "Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                 40, 40, 400, 300, nullptr, CreateMenu(), nullptr, nullptr);
-        ASSERT_NE(frame_, nullptr);
-        ASSERT_EQ(ML_InitMenus(nullptr, &list_, &store_, 0, frame_), noErr);
+        MenuFrameTest::SetUp();
+        if (HasFatalFailure()) return;
         menu_ = ML_NewMenu(5,
                            reinterpret_cast<const unsigned char*>("\x05"
                                                                   "Items"),
                            store_, list_);
         ASSERT_NE(menu_, nullptr);
-    }
-    void TearDown() override {
-        ML_ClearMenuBar(list_);
-        M_DisposeMenu(menu_);
-        ML_MenuShutdown(&store_, &list_);
-        DestroyWindow(frame_);
-        SetQXToolsResourceInstance(before_);
-        self = nullptr;
-        MemFreeZone();
-        Desktop::TearDown();
+        menus_.push_back(menu_);
     }
     void Append(const std::string& items) {
         std::vector<unsigned char> text(1, uint8_t(items.size()));
@@ -80,41 +60,36 @@ class MenuBarTest : public qxtest::Desktop {
         plat::Click(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
     }
 
-    static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-        MenuBarTest* t = self;
-        if (!t) return DefWindowProcA(w, m, wp, lp);
+    bool OnFrameMessage(HWND, UINT m, WPARAM wp, LPARAM lp, LRESULT& result) override {
         switch (m) {
             case WM_COMMAND:
-                t->commands.push_back(LOWORD(wp));
-                return 0;
+                commands.push_back(LOWORD(wp));
+                return true;
             case WM_MEASUREITEM: {
                 auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
-                t->measured.push_back(measure->itemID);
+                measured.push_back(measure->itemID);
                 measure->itemWidth = 80;
                 measure->itemHeight = 24;
-                return TRUE;
+                result = TRUE;
+                return true;
             }
             case WM_DRAWITEM: {
                 auto* draw = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
-                t->drawn.push_back(draw->itemID);
+                drawn.push_back(draw->itemID);
                 FillRect(draw->hDC, &draw->rcItem, GetSysColorBrush(COLOR_HIGHLIGHT));
                 const RECT& r = draw->rcItem;
                 const RECT inner{r.left + 4, r.top + 4, r.right - 4, r.bottom - 4};
                 FillRect(draw->hDC, &inner, GetSysColorBrush(COLOR_WINDOW));
-                return TRUE;
+                result = TRUE;
+                return true;
             }
             default:
-                return DefWindowProcA(w, m, wp, lp);
+                return false;
         }
     }
 
-    HINSTANCE before_ = nullptr;
-    HWND frame_ = nullptr;
-    Handle list_ = nullptr;
-    Handle store_ = nullptr;
     MenuHandle menu_ = nullptr;
 };
-MenuBarTest* MenuBarTest::self = nullptr;
 
 TEST_F(MenuBarTest, ChoosingAnItemSendsItsCommand) {
     Append("One;Two;Three;Four");

@@ -9,17 +9,19 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/library_state.h"
 #include "plat/ui.h"
 #include "plat/ui_input.h"
-#include "qxtest/desktop.h"
 #include "qxtest/images.h"
 #include "toolbox/memory.h"
 #include "toolbox/menus.h"
 #include "toolbox/settings.h"
+#include "ui/menu_items.h"
+#include "ui/tests/menu_frame_fixture.h"
 #include "win/gdi.h"
 #include "win/icons.h"
 #include "win/input.h"
@@ -36,36 +38,9 @@ struct Item {
     RECT rect;  // screen
 };
 
-class PopupTest : public qxtest::Desktop {
+class PopupTest : public qxtest::MenuFrameTest {
   protected:
-    static inline PopupTest* self = nullptr;
-
-    void SetUp() override {
-        Desktop::SetUp();
-        ASSERT_EQ(MemInitZone(), noErr);
-        self = this;
-        before_ = GetQXToolsResourceInstance();
-        ASSERT_TRUE(SetQXToolsResourceInstance(GetModuleHandleA(nullptr)));
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = FrameProc;
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-        wc.lpszClassName = "QxtPopupFrame";
-        RegisterClassA(&wc);
-        frame_ = CreateWindowExA(0, "QxtPopupFrame", "Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40,
-                                 40, 500, 400, nullptr, CreateMenu(), nullptr, nullptr);
-        ASSERT_NE(frame_, nullptr);
-        ASSERT_EQ(ML_InitMenus(nullptr, &list_, &store_, 0, frame_), noErr);
-    }
-    void TearDown() override {
-        ML_ClearMenuBar(list_);
-        for (MenuHandle m : menus_) M_DisposeMenu(m);
-        ML_MenuShutdown(&store_, &list_);
-        DestroyWindow(frame_);
-        SetQXToolsResourceInstance(before_);
-        self = nullptr;
-        MemFreeZone();
-        Desktop::TearDown();
-    }
+    PopupTest() : MenuFrameTest(SIZE{500, 400}) {}
 
     MenuHandle Menu(int16_t id, const std::string& items) {
         const std::string title = "Pop";
@@ -125,49 +100,42 @@ class PopupTest : public qxtest::Desktop {
     }
     static int32_t Chosen(int16_t menu, int item) { return int32_t(menu) << 16 | item; }
 
-    static LRESULT CALLBACK FrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-        PopupTest* t = self;
-        if (!t) return DefWindowProcA(w, m, wp, lp);
+    bool OnFrameMessage(HWND w, UINT m, WPARAM wp, LPARAM lp, LRESULT& result) override {
         switch (m) {
             case WM_MEASUREITEM: {
                 auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
-                t->measuredKinds.push_back(measure->CtlType);
+                measuredKinds.push_back(measure->CtlType);
                 const size_t position = (measure->itemID & 0xFF) - 1;
-                const SIZE size = position < t->sizes.size() ? t->sizes[position] : SIZE{90, 20};
+                const SIZE size = position < sizes.size() ? sizes[position] : SIZE{90, 20};
                 measure->itemWidth = UINT(size.cx);
                 measure->itemHeight = UINT(size.cy);
-                return TRUE;
+                result = TRUE;
+                return true;
             }
             case WM_DRAWITEM: {
                 auto* draw = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
-                t->drawnIds.push_back(draw->itemID);
+                drawnIds.push_back(draw->itemID);
                 FillRect(draw->hDC, &draw->rcItem, GetSysColorBrush(COLOR_HIGHLIGHT));
-                return TRUE;
+                result = TRUE;
+                return true;
             }
             case WM_ACTIVATE:
-                if (LOWORD(wp) != WA_INACTIVE && t->destroyTargetOnActivate_ &&
-                    IsWindow(t->target_))
-                    DestroyWindow(t->target_);
-                return DefWindowProcA(w, m, wp, lp);
+                if (LOWORD(wp) != WA_INACTIVE && destroyTargetOnActivate_ && IsWindow(target_))
+                    DestroyWindow(target_);
+                return false;
             case WM_LBUTTONDOWN:
-                t->framePresses.push_back(POINT{int16_t(LOWORD(lp)), int16_t(HIWORD(lp))});
-                return 0;
+                framePresses.push_back(POINT{int16_t(LOWORD(lp)), int16_t(HIWORD(lp))});
+                return true;
             case WM_TIMER:
                 KillTimer(w, wp);
-                t->nestedResult =
-                    ML_PopUpMenuSelect(t->menus_.front(), 10, 10, w, nullptr, 0, 2, 0);
-                t->nestedCalls++;
-                return 0;
+                nestedResult = ML_PopUpMenuSelect(menus_.front(), 10, 10, w, nullptr, 0, 2, 0);
+                nestedCalls++;
+                return true;
             default:
-                return DefWindowProcA(w, m, wp, lp);
+                return false;
         }
     }
 
-    HINSTANCE before_ = nullptr;
-    HWND frame_ = nullptr;
-    Handle list_ = nullptr;
-    Handle store_ = nullptr;
-    std::vector<MenuHandle> menus_;
     POINT open_{};
     std::vector<SIZE> sizes;  // owner-drawn items' measures by position
     std::vector<UINT> measuredKinds, drawnIds;
@@ -382,6 +350,138 @@ TEST_F(PopupTest, APressForAWindowDestroyedMeanwhileIsDropped) {
     EXPECT_FALSE(IsWindow(target_));
     PumpUntilIdle();
     EXPECT_TRUE(framePresses.empty());
+}
+
+// What reaches a submenu opened by dragging onto its item (both levels in
+// mode 4, the button still down) with its second item current. Each case
+// acts on the open submenu; where the menu stays open, the open pop-ups and
+// the deepest one's current item are noted and the case finishes it.
+TEST_F(PopupTest, WhatReachesAnOpenSubmenu) {
+    using Laid = std::vector<Item>;
+    const POINT outside{5, 5};
+    struct Case {
+        const char* name;
+        std::function<void(const Laid& top, const Laid& sub)> act;
+        std::function<void(const Laid& top)> finish;  // null: the act closed the menu
+        size_t openAfter;
+        int currentAfter;
+        bool escapeTop;  // the top level is left open by the finish
+        int32_t result;
+    };
+    const Case cases[] = {
+        {"a drag onto a parent's item closes the levels below it",
+         [](const Laid& top, const Laid&) { plat::MouseMove(Centre(top[0].rect)); },
+         [](const Laid& top) { plat::MouseUp(plat::MouseButton::Left, Centre(top[0].rect)); }, 1, 0,
+         false, Chosen(5, 1)},
+        {"a release outside closes the submenu and reaches its opener's pop-up",
+         [&](const Laid&, const Laid&) { plat::MouseUp(plat::MouseButton::Left, outside); },
+         nullptr, 0, -1, false, 0},
+        {"the close-all message ends every level at once",
+         [](const Laid&, const Laid&) { PostMessageA(Popups()[1], 1526, 0, 0); }, nullptr, 0, -1,
+         false, 0},
+        // Enter then chooses nothing: the submenu closes by Escape, then
+        // the top level.
+        {"the unhighlight message leaves its pop-up without a current item",
+         [](const Laid&, const Laid& sub) { SendMessageA(sub[1].window, 1528, 0, 0); },
+         [this](const Laid&) {
+             Press(VK_RETURN);
+             Press(VK_ESCAPE);
+         },
+         2, -1, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MenuHandle m = Menu(5, "One;Two;More");
+        MenuHandle sub = Menu(6, "Alpha;Beta");
+        Hang(m, 3, sub);
+        size_t open = 0;
+        int current = -1;
+        Laid top;
+        // Past the threshold onto Two, then onto More, which opens the
+        // submenu; then onto Beta.
+        Expect("", [&](HWND) {
+            top = Items(Popups()[0]);
+            plat::MouseMove(Centre(top[1].rect));
+            plat::MouseMove(Centre(top[2].rect));
+        });
+        Expect("", [&](HWND) {
+            ASSERT_EQ(Popups().size(), 2u);
+            plat::MouseMove(Centre(Items(Popups()[1])[1].rect));
+        });
+        Expect("", [&](HWND) {
+            ASSERT_EQ(int(GetWindowLongPtrA(Popups()[1], 0)), 1);
+            c.act(top, Items(Popups()[1]));
+        });
+        if (c.finish) {
+            Expect("", [&](HWND) {
+                const std::vector<HWND> now = Popups();
+                open = now.size();
+                current = int(GetWindowLongPtrA(now.back(), 0));
+                c.finish(top);
+            });
+        }
+        if (c.escapeTop) Keys({VK_ESCAPE});
+        plat::MouseDown(plat::MouseButton::Left, POINT{100, 100});
+        EXPECT_EQ(Select(m, {100, 100}), c.result);
+        EXPECT_EQ(open, c.openAfter);
+        EXPECT_EQ(current, c.currentAfter);
+        EXPECT_TRUE(Popups().empty());
+        plat::MouseUp(plat::MouseButton::Left, outside);
+        PumpUntilIdle();
+    }
+}
+
+// Flags 1 and 2 and the font menu's previews as the item windows' sizes:
+// each item is as wide as its text shown another way would be.
+TEST_F(PopupTest, ItemTextFlagsAndFontPreviewsSizeTheItems) {
+    const auto itemSize = [&](const std::string& text, int16_t flags, uint16_t menuFlags = 0,
+                              uint16_t itemFlags = 0) {
+        MenuHandle m = Menu(int16_t(40 + menus_.size()), text);
+        if (menuFlags) menus::Record(m)->flags |= menuFlags;
+        if (itemFlags) SetMItemFlags(store_, menus::Keys(m)[0], itemFlags);
+        SIZE size{};
+        Expect("", [&](HWND) {
+            const RECT r = Items(Popups()[0])[0].rect;
+            size = SIZE{r.right - r.left, r.bottom - r.top};
+            Press(VK_ESCAPE);
+        });
+        EXPECT_EQ(Select(m, {100, 100}, flags), 0);
+        return size;
+    };
+    const struct {
+        const char* name;
+        const char* text;
+        int16_t flags;
+        const char* shownAs;
+        bool same;
+    } cases[] = {
+        {"flag 1 drops the text from the tab on", "Open\tCtrl+O", kPopupDropShortcuts, "Open",
+         true},
+        {"without flag 1 the shortcut is measured", "Open\tCtrl+O", 0, "Open", false},
+        {"flag 2 drops a single marker", "&Open", kPopupDropAccessKeys, "Open", true},
+        {"flag 2 keeps one of a double marker", "A&&B", kPopupDropAccessKeys, "A&B", true},
+        {"without flag 2 the marker is measured", "&Open", 0, "Open", false},
+    };
+    for (const auto& c : cases) {
+        const SIZE with = itemSize(c.text, c.flags), plain = itemSize(c.shownAs, 0);
+        if (c.same) {
+            EXPECT_EQ(with.cx, plain.cx) << c.name;
+        } else {
+            EXPECT_GT(with.cx, plain.cx) << c.name;
+        }
+    }
+
+    // A font item of a menu with previews is measured as the font menu
+    // measures it; marked as without preview it is plain text again.
+    const SIZE preview = itemSize("Courier", 0, kMenuFlagPreviews, kMenuItemFont);
+    const SIZE text = itemSize("Courier", 0, kMenuFlagPreviews, kMenuItemFont | kMenuItemNoPreview);
+    MenuHandle fonts = menus_.back();
+    MEASUREITEMSTRUCT measure{};
+    measure.CtlType = ODT_MENU;
+    measure.itemData = reinterpret_cast<ULONG_PTR>(GetMItemHandle(store_, menus::Keys(fonts)[0]));
+    ASSERT_TRUE(MenuHandleMeasureItem(&measure));
+    EXPECT_EQ(preview.cy, LONG(measure.itemHeight));
+    EXPECT_NE(text.cy, preview.cy);
 }
 
 // How the pop-up looks with its submenu open: text items with a check mark,

@@ -158,6 +158,42 @@ TEST_F(WindowTest, TheWalksAndTheFrontWindow) {
     EXPECT_EQ(GetWindowPtr(plain), nullptr);
 }
 
+// A document window made into a pop-up owned by the frame: it stays in the
+// client's chain with an owner.
+void OwnByFrame(HWND window, HWND frame) {
+    SetWindowLongPtrA(window, GWL_STYLE,
+                      (GetWindowLongPtrA(window, GWL_STYLE) & ~LONG_PTR(WS_CHILD)) | WS_POPUP);
+    SetWindowLongPtrA(window, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(frame));
+}
+
+TEST_F(WindowTest, OwnedWindowsArePassedOverByTheWalks) {
+    WindowPtr low = NewDocument("Low", {10, 10, 300, 200});
+    WindowPtr middle = NewDocument("Middle", {40, 40, 330, 230});
+    WindowPtr high = NewDocument("High", {70, 70, 360, 260});
+    // An owned window between two others, and one that is the active child
+    // where the walks start.
+    OwnByFrame(middle->port.window, frame_);
+    WindowPtr top = NewDocument("Top", {100, 100, 390, 290});
+    OwnByFrame(top->port.window, frame_);
+    ASSERT_EQ(GetWindow(middle->port.window, GW_OWNER), frame_);
+    ASSERT_EQ(GetWindow(top->port.window, GW_OWNER), frame_);
+    ASSERT_EQ(Active(client_), top->port.window);
+    ASSERT_EQ(GetWindow(high->port.window, GW_HWNDNEXT), middle->port.window);
+
+    const struct {
+        const char* walk;
+        WindowPtr (*call)(HWND);
+    } walks[] = {
+        {"front window", [](HWND c) { return ML_FrontWindow(c); }},
+        {"focus walk", [](HWND c) { return ML_FrontWindowFocus(c, false); }},
+        {"window list", [](HWND c) { return ML_LMGetWindowList(c); }},
+    };
+    for (const auto& w : walks) EXPECT_EQ(w.call(client_), high) << w.walk;
+    EXPECT_EQ(GetNextWindowPtr(top), high);
+    EXPECT_EQ(GetNextWindowPtr(high), low);
+    EXPECT_EQ(GetNextWindowPtr(low), nullptr);
+}
+
 TEST_F(WindowTest, PlacingSizingAndZooming) {
     WindowPtr a = NewDocument("A", {10, 10, 300, 200});
     WindowPtr b = NewDocument("B", {40, 40, 330, 230});
