@@ -82,7 +82,10 @@ struct ScreenDescriptor {
 class ImageRows final : public graphics::GifPixelSink {
   public:
     ImageRows(uint8_t* rows, uint32_t width, uint32_t height, uint32_t rowBytes, bool interlaced)
-        : rows_(rows), width_(width), height_(height), rowBytes_(rowBytes),
+        : rows_(rows),
+          width_(width),
+          height_(height),
+          rowBytes_(rowBytes),
           interlaced_(interlaced) {
         if (width_ == 0) row_ = height_;
     }
@@ -232,7 +235,7 @@ void Decoder::WriteOpening() {
     out.Word(0x001A);
     // A background index past the table is black, as table entries past a
     // short table are.
-    const uint8_t* background = !hasGlobal                      ? kWhite
+    const uint8_t* background = !hasGlobal                         ? kWhite
                                 : screen.background < global.count ? global.rgb[screen.background]
                                                                    : kBlack;
     ColourWords(out, background);

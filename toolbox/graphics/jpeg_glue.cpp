@@ -94,7 +94,8 @@ void AppendOutput(j_compress_ptr coder, size_t count) {
     HandleDestination* d = DestinationOf(coder);
     uint32_t size = 0;
     MemGetHandleSize(d->out, &size);
-    if (uint64_t(size) + count > kMaxHandleSize || MemSetHandleSize(d->out, uint32_t(size + count)) != noErr)
+    if (uint64_t(size) + count > kMaxHandleSize ||
+        MemSetHandleSize(d->out, uint32_t(size + count)) != noErr)
         ERREXIT(coder, JERR_FILE_WRITE);
     std::memcpy(*d->out + size, d->buffer, count);
 }

@@ -8,13 +8,13 @@
 // since a longjmp passes over destructors.
 #pragma once
 
+#include <jerror.h>
+#include <jpeglib.h>
+
 #include <csetjmp>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-
-#include <jerror.h>
-#include <jpeglib.h>
 
 #include "toolbox/types.h"
 

@@ -117,7 +117,7 @@ void PixMapFields(PictSink& out, uint32_t packType, uint32_t pixelType, uint32_t
     out.Word(pixelType), out.Word(pixelSize), out.Word(components), out.Word(8);
     out.Long(0), out.Long(0), out.Long(0);
 }
-constexpr uint64_t kPackSizeOffset = 12;  // from the row bytes field
+constexpr uint64_t kPackSizeOffset = 14;  // from the row bytes field
 
 void IndexedTable(PictSink& out, const jpeg_decompress_struct& coder) {
     const bool mapped = coder.quantize_colors;

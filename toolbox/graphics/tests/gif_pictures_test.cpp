@@ -104,7 +104,7 @@ TEST_F(GifPictures, EveryCorpusImageMatchesGiflib) {
             ASSERT_EQ(int(m.table.size()), largest + 1);
             const ColorMapObject* colours = d.ColorMap ? d.ColorMap : gif->SColorMap;
             for (int c = 0; c <= largest; ++c) {
-                const uint32_t expected = !colours                   ? (c == 1 ? 0xFFFFFF : 0)
+                const uint32_t expected = !colours                  ? (c == 1 ? 0xFFFFFF : 0)
                                           : c < colours->ColorCount ? Rgb(colours->Colors[c])
                                                                     : 0;
                 EXPECT_EQ(m.table[size_t(c)], expected) << "entry " << c;
@@ -145,12 +145,14 @@ TEST_F(GifPictures, DrawnPicturesShowTheirImagesOnTheBackground) {
     EXPECT_EQ(frames.At(28, 16) & 0xFFFFFF, 0x0000FFu) << "the blue frame";
     EXPECT_EQ(frames.At(24, 12) & 0xFFFFFF, 0x008000u) << "green, last, over blue";
     EXPECT_EQ(frames.At(38, 28) & 0xFFFFFF, 0xFFFFFFu);
-    plat::Image golden = frames;
-    golden.width = 40;
-    golden.pixels.clear();
-    for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 40; ++x) golden.pixels.push_back(frames.At(x, y));
-    ExpectImage(golden, "toolbox/graphics/tests/golden/gif_animated.png");
+    ExpectImage(Cropped(frames, 40, 30), "toolbox/graphics/tests/golden/gif_animated.png");
+    for (const char* name : {"plain", "magick", "local_table"}) {
+        const std::vector<uint8_t> pict = Convert(FileBytes(Corpus(std::string(name) + ".gif")));
+        ASSERT_GT(pict.size(), 10u);
+        const int height = pict[6] << 8 | pict[7], width = pict[8] << 8 | pict[9];
+        ExpectImage(Cropped(Draw(pict, width, height), width, height),
+                    "toolbox/graphics/tests/golden/gif_" + std::string(name) + ".png");
+    }
 }
 
 // A one-row image of `width` pixels on a two-colour screen, minimum code
@@ -172,7 +174,9 @@ TEST_F(GifPictures, BadStreamsGiveNoPicture) {
         b[at] = value;
         return b;
     };
-    auto cut = [&](size_t n) { return std::vector<uint8_t>(plain.begin(), plain.begin() + long(n)); };
+    auto cut = [&](size_t n) {
+        return std::vector<uint8_t>(plain.begin(), plain.begin() + long(n));
+    };
     const size_t image = 13 + 3 * 64;  // plain.gif's 64-entry global table
     ASSERT_EQ(plain[image], 0x2C);
     std::vector<uint8_t> unknownBlock = plain;
@@ -224,8 +228,8 @@ TEST_F(GifPictures, RectIsTheLogicalScreen) {
         GIFRect(h, &r);
         MemDisposeHandle(h);
         EXPECT_EQ(std::vector<int>({r.left, r.top, r.right, r.bottom}),
-                  std::vector<int>({c.expected.left, c.expected.top, c.expected.right,
-                                    c.expected.bottom}))
+                  std::vector<int>(
+                      {c.expected.left, c.expected.top, c.expected.right, c.expected.bottom}))
             << c.name;
     }
 }
