@@ -8,13 +8,16 @@
 // since a longjmp passes over destructors.
 #pragma once
 
-#include <jerror.h>
-#include <jpeglib.h>
-
 #include <csetjmp>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+
+// libjpeg's headers need size_t and FILE declared before them.
+// clang-format off
+#include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
 
 #include "toolbox/types.h"
 
