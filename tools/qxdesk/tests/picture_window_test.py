@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """qxdesk --pict: the Picture window opens in front of the other children and
-draws the PICT file (a red picture made by netpbm) in its left half and a
-recorded picture in its right half.
+draws the file (a red picture as PICT made by netpbm, as GIF made by PIL and
+as JPEG made by cjpeg) in its left half and a recorded picture in its right
+half.
 
-picture_window_test.py QXDESK FOLDER. Exits 77 (skipped) without netpbm."""
+picture_window_test.py QXDESK FOLDER. Exits 77 (skipped) without netpbm or cjpeg."""
 import os
 import shutil
 import subprocess
@@ -16,21 +17,37 @@ RED = (200, 30, 30)
 
 def main():
     qxdesk, folder = sys.argv[1], sys.argv[2]
-    if not shutil.which("ppmmake") or not shutil.which("ppmtopict"):
-        print("netpbm is missing")
+    if not all(shutil.which(p) for p in ("ppmmake", "ppmtopict", "cjpeg")):
+        print("netpbm or libjpeg-turbo's programs are missing")
         return 77
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
-    pict, script = os.path.join(folder, "red.pict"), os.path.join(folder, "script")
-    capture, log = os.path.join(folder, "desk.png"), os.path.join(folder, "log")
+    pict = os.path.join(folder, "red.pict")
     ppm = subprocess.run(["ppmmake", "rgb:c8/1e/1e", "60", "40"], check=True, capture_output=True)
     with open(pict, "wb") as out:
         subprocess.run(["ppmtopict"], input=ppm.stdout, stdout=out, check=True,
                        stderr=subprocess.DEVNULL)
+    red = Image.new("P", (60, 40), 0)
+    red.putpalette(list(RED) + [0, 0, 0])
+    red.save(os.path.join(folder, "red.gif"))
+    with open(os.path.join(folder, "red.jpg"), "wb") as out:
+        subprocess.run(["cjpeg", "-quality", "95"], input=ppm.stdout, stdout=out, check=True)
+    failures = []
+    for name, tolerance in (("red.pict", 0), ("red.gif", 0), ("red.jpg", 6)):
+        failures += [name + ": " + f for f in check(qxdesk, folder, os.path.join(folder, name),
+                                                   tolerance)]
+    for f in failures:
+        print(f)
+    return 1 if failures else 0
+
+
+def check(qxdesk, folder, picture, tolerance):
+    script = os.path.join(folder, "script")
+    capture, log = os.path.join(folder, "desk.png"), os.path.join(folder, "log")
     with open(script, "w") as out:
         out.write("capture %s\nquit\n" % capture)
     env = dict(os.environ, QX_C_ROOT=os.path.join(folder, "c"))
-    subprocess.run([qxdesk, "--script", script, "--pict", pict, "--log", log], env=env,
+    subprocess.run([qxdesk, "--script", script, "--pict", picture, "--log", log], env=env,
                    check=True, timeout=120)
     x, y = next(map(int, line.split()[2:4]) for line in open(log)
                 if line.startswith("picture at "))
@@ -41,13 +58,12 @@ def main():
     left = [image.getpixel((x + dx, y + dy)) for dx in (20, 100, 180) for dy in (20, 110, 200)]
     right = {image.getpixel((x + dx, y + dy)) for dx in range(215, 400, 3) for dy in range(5, 225, 3)}
     failures = []
-    if any(p != RED for p in left):
-        failures.append("left half not the PICT's red: %s" % left)
+    near = lambda p: all(abs(a - b) <= tolerance for a, b in zip(p, RED))
+    if not all(near(p) for p in left):
+        failures.append("left half not the picture's red: %s" % left)
     if (0, 0, 0) not in right or (255, 255, 255) not in right or RED in right:
         failures.append("right half not the recorded picture: %d colours" % len(right))
-    for f in failures:
-        print(f)
-    return 1 if failures else 0
+    return failures
 
 
 if __name__ == "__main__":
