@@ -56,8 +56,8 @@ std::vector<uint8_t> Made(const std::string& name, int width, int height,
     std::ifstream probe(path, std::ios::binary);
     if (!probe) {
         const std::string size = std::to_string(width) + "x" + std::to_string(height);
-        std::system(("convert -seed 7 -size " + size + " plasma:fractal " + options + " " + path)
-                        .c_str());
+        std::system(
+            ("convert -seed 7 -size " + size + " plasma:fractal " + options + " " + path).c_str());
     }
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
@@ -100,8 +100,7 @@ void LibjpegRows(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& row) {
     jpeg_destroy_decompress(&coder);
 }
 
-void JpegAgainstLibjpeg(benchmark::State& state, const std::vector<uint8_t>& bytes,
-                        int16_t depth) {
+void JpegAgainstLibjpeg(benchmark::State& state, const std::vector<uint8_t>& bytes, int16_t depth) {
     MemInitZone();
     Handle jpeg = ToHandle(bytes);
     if (!jpeg) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "graphics/gif_lzw.h"
+#include "graphics/locked_bytes.h"
 #include "graphics/pict_sink.h"
 #include "toolbox/image_pictures.h"
 #include "toolbox/memory.h"
@@ -14,6 +15,7 @@
 namespace {
 
 using graphics::GifLzw;
+using graphics::LockedBytes;
 using graphics::PictSink;
 
 constexpr uint8_t kImageBlock = 0x2C, kExtensionBlock = 0x21, kTrailer = 0x3B;
@@ -281,32 +283,6 @@ bool Decode(Decoder& g) {
     return true;
 }
 
-// The handle's bytes, locked for the call and its lock restored.
-class LockedBytes {
-  public:
-    explicit LockedBytes(Handle h) : h_(h) {
-        uint32_t size = 0;
-        if (!h_ || MemGetHandleSize(h_, &size) != noErr) return;
-        MemGetHandleState(h_, &state_);
-        MemSetHandleLock(h_, 1);
-        bytes_ = reinterpret_cast<const uint8_t*>(*h_);
-        size_ = size;
-    }
-    LockedBytes(const LockedBytes&) = delete;
-    LockedBytes& operator=(const LockedBytes&) = delete;
-    ~LockedBytes() {
-        if (bytes_) MemSetHandleState(h_, state_);
-    }
-    const uint8_t* bytes() const { return bytes_; }
-    size_t size() const { return size_; }
-
-  private:
-    Handle h_;
-    int8_t state_ = 0;
-    const uint8_t* bytes_ = nullptr;
-    size_t size_ = 0;
-};
-
 }  // namespace
 
 QXTOOLS_API Handle GIFtoPICT(Handle gif) {
@@ -320,6 +296,7 @@ QXTOOLS_API void GIFRect(Handle gif, Rect* out) {
     *out = Rect{0, 0, 0, 0};
     const LockedBytes data(gif);
     if (!data.bytes() || data.size() < 10 || std::memcmp(data.bytes(), "GIF", 3) != 0) return;
-    out->right = int16_t(Little(data.bytes() + 6));
-    out->bottom = int16_t(Little(data.bytes() + 8));
+    // Rect fields are 16-bit signed: larger screens are cut to the largest.
+    out->right = int16_t(std::min<uint16_t>(Little(data.bytes() + 6), INT16_MAX));
+    out->bottom = int16_t(std::min<uint16_t>(Little(data.bytes() + 8), INT16_MAX));
 }

@@ -11,6 +11,7 @@
 
 #include "core/library_state.h"
 #include "graphics/jpeg_glue.h"
+#include "graphics/locked_bytes.h"
 #include "graphics/pict_sink.h"
 #include "toolbox/image_pictures.h"
 #include "toolbox/memory.h"
@@ -19,6 +20,7 @@
 namespace {
 
 using graphics::JpegErrors;
+using graphics::LockedBytes;
 using graphics::PictSink;
 
 // A frame's coordinates are 16-bit; a pixel map's row bytes have 14 bits.
@@ -215,27 +217,6 @@ Handle ErrorPicture(ConstStr255Param text) {
     return pict;
 }
 
-// The handle's bytes locked, its lock state kept for Restore.
-struct LockedJpeg {
-    const uint8_t* bytes = nullptr;
-    size_t size = 0;
-    int8_t state = 0;
-    Handle h = nullptr;
-    explicit LockedJpeg(Handle jpeg) : h(jpeg) {
-        uint32_t n = 0;
-        if (!h || MemGetHandleSize(h, &n) != noErr) return;
-        MemGetHandleState(h, &state);
-        MemSetHandleLock(h, 1);
-        bytes = reinterpret_cast<const uint8_t*>(*h);
-        size = n;
-    }
-    LockedJpeg(const LockedJpeg&) = delete;
-    LockedJpeg& operator=(const LockedJpeg&) = delete;
-    ~LockedJpeg() {
-        if (bytes) MemSetHandleState(h, state);
-    }
-};
-
 // Reads the header only; false after a library error.
 bool ReadHeader(Job& job) {
     jpeg_decompress_struct& coder = job.coder;
@@ -247,11 +228,11 @@ bool ReadHeader(Job& job) {
     return true;
 }
 
-std::unique_ptr<Job> NewJob(const LockedJpeg& data) {
+std::unique_ptr<Job> NewJob(const LockedBytes& data) {
     auto job = std::make_unique<Job>();
     std::memset(&job->coder, 0, sizeof job->coder);
-    job->bytes = data.bytes;
-    job->size = data.size;
+    job->bytes = data.bytes();
+    job->size = data.size();
     return job;
 }
 
@@ -260,7 +241,7 @@ std::unique_ptr<Job> NewJob(const LockedJpeg& data) {
 QXTOOLS_API Handle JPEGtoPICT(Handle jpeg, const Rect* target, const int16_t* depth) {
     // A handle that is none reads as no bytes: the library reports the
     // missing start marker.
-    const LockedJpeg data(jpeg);
+    const LockedBytes data(jpeg);
     std::unique_ptr<Job> job = NewJob(data);
     const bool decoded = Decode(*job, target, depth);
     jpeg_destroy_decompress(&job->coder);
@@ -271,8 +252,8 @@ QXTOOLS_API Handle JPEGtoPICT(Handle jpeg, const Rect* target, const int16_t* de
 
 QXTOOLS_API void JPEGRect(Handle jpeg, Rect* out) {
     *out = Rect{0, 0, 0, 0};
-    const LockedJpeg data(jpeg);
-    if (!data.bytes) return;
+    const LockedBytes data(jpeg);
+    if (!data.bytes()) return;
     std::unique_ptr<Job> job = NewJob(data);
     if (ReadHeader(*job)) {
         out->right = int16_t(std::min<uint32_t>(job->coder.image_width, kMaxFrame));

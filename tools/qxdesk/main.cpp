@@ -7,8 +7,8 @@
 // --log writes the input and commands a test checks; --capture keeps the screen's image up to date
 // in a PNG file (for comparing with the desktop's); --print-texts prints every window's text on
 // exit (the controls dialog's as it ended); --pict adds the Picture window, which draws the PICT,
-// JPEG or GIF file at the size of its left half and a recorded picture in its right half. Escape in the pad
-// closes the desk.
+// JPEG or GIF file at the size of its left half and a recorded picture in its right half. Escape in
+// the pad closes the desk.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
