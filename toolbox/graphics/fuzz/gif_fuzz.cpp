@@ -7,19 +7,9 @@
 
 const long kFuzzReplayRuns = 1500;
 
-namespace {
-GrafPort port;
-}  // namespace
-
 std::vector<FuzzInput> FuzzSeeds() {
     return CorpusSeeds({"plain.gif", "interlaced.gif", "no_table.gif", "narrow.gif", "animated.gif",
                         "magick.gif", "local_table.gif"});
-}
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    WriteSeedsIfAsked();
-    OpenOffscreenPort(port);
-    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -28,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!gif) return 0;
     Rect frame{};
     GIFRect(gif, &frame);
-    DrawAndDispose(port, GIFtoPICT(gif));
+    DrawAndDispose(GIFtoPICT(gif));
     MemDisposeHandle(gif);
     return 0;
 }

@@ -31,10 +31,24 @@ inline Handle InputHandle(const uint8_t* data, size_t size) {
     return h;
 }
 
+// The off-screen port the pictures are drawn into.
+inline GrafPort& ImagePort() {
+    static GrafPort port;
+    return port;
+}
+
 // Draws the picture (when there is one) onto the whole port and frees it.
-inline void DrawAndDispose(GrafPort& port, Handle pict) {
+inline void DrawAndDispose(Handle pict) {
     if (!pict) return;
     const Rect destination{0, 0, 64, 64};
-    ML_DrawPicture(&port, pict, &destination);
+    ML_DrawPicture(&ImagePort(), pict, &destination);
     MemDisposeHandle(pict);
+}
+
+// Each image target's start (this header is included by the one source of
+// each target): the seeds written when asked, then the port opened.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    WriteSeedsIfAsked();
+    OpenOffscreenPort(ImagePort());
+    return 0;
 }

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "graphics/tests/image_fixture.h"
 #include "graphics/tests/pict_maps.h"
-#include "graphics/tests/port_fixture.h"
 #include "graphics/tests/ppm_files.h"
 #include "qxtest/images.h"
 #include "toolbox/image_pictures.h"
@@ -21,43 +21,20 @@ namespace {
 
 constexpr size_t kFirstImage = 78;  // opening, background, paintRect, foreground
 
-std::string Corpus(const std::string& name) {
-    return std::string(QX_IMAGE_CORPUS) + "/" + name;
-}
-
-class GifPictures : public PortTest {
+class GifPictures : public ImagePictureTest {
   protected:
-    Handle ToHandle(const std::vector<uint8_t>& bytes) {
-        Handle h = nullptr;
-        EXPECT_EQ(MemNewHandle(&h, uint32_t(bytes.size()), 0), noErr);
-        if (!bytes.empty()) std::memcpy(*h, bytes.data(), bytes.size());
-        return h;
-    }
     // The PICT of the GIF bytes; empty for none.
     std::vector<uint8_t> Convert(const std::vector<uint8_t>& gif) {
         Handle in = ToHandle(gif);
         Handle pict = GIFtoPICT(in);
         MemDisposeHandle(in);
-        if (!pict) return {};
-        uint32_t size = 0;
-        MemGetHandleSize(pict, &size);
-        std::vector<uint8_t> out(*pict, *pict + size);
-        MemDisposeHandle(pict);
-        return out;
+        return Taken(pict);
     }
     std::vector<PictMap> Maps(const std::vector<uint8_t>& pict) {
         PictMapReader reader(pict);
         std::vector<PictMap> maps = reader.Maps(kFirstImage);
         EXPECT_EQ(reader.error(), "");
         return maps;
-    }
-    plat::Image Draw(const std::vector<uint8_t>& pict, int width, int height) {
-        GrafPtr port = WindowPort(std::max(width, 120), height);
-        Handle h = ToHandle(pict);
-        const Rect frame{0, 0, int16_t(width), int16_t(height)};
-        EXPECT_EQ(ML_DrawPicture(port, h, &frame), noErr);
-        MemDisposeHandle(h);
-        return Pixels(port);
     }
 };
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "graphics/tests/image_fixture.h"
 #include "graphics/tests/pict_maps.h"
-#include "graphics/tests/port_fixture.h"
 #include "graphics/tests/ppm_files.h"
 #include "qxtest/images.h"
 #include "toolbox/image_pictures.h"
@@ -23,30 +23,6 @@ namespace qxtest {
 namespace {
 
 constexpr size_t kPixMapAt = 52;  // after the opening and clip region
-
-std::string Corpus(const std::string& name) {
-    return std::string(QX_IMAGE_CORPUS) + "/" + name;
-}
-
-// A binary PPM (P6) or PGM (P5) as RGB.
-Ppm ReadAnymap(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    int maxval = 0;
-    Ppm image;
-    in >> magic >> image.width >> image.height >> maxval;
-    in.get();
-    const size_t pixels = size_t(image.width) * size_t(image.height);
-    std::vector<uint8_t> raw(magic == "P5" ? pixels : 3 * pixels);
-    in.read(reinterpret_cast<char*>(raw.data()), std::streamsize(raw.size()));
-    if (!in) return Ppm{};
-    if (magic == "P6") {
-        image.rgb = raw;
-    } else {
-        for (uint8_t v : raw) image.rgb.insert(image.rgb.end(), {v, v, v});
-    }
-    return image;
-}
 
 void WritePpm(const std::string& path, int width, int height,
               const std::function<uint32_t(int, int)>& colour) {
@@ -68,17 +44,17 @@ uint32_t Pattern(int x, int y) {
            uint32_t((x + y) & 0xFF);
 }
 
-class JpegPictures : public PortTest {
+class JpegPictures : public ImagePictureTest {
   protected:
     void SetUp() override {
-        PortTest::SetUp();
+        ImagePictureTest::SetUp();
         char name[] = "/tmp/qxjpegXXXXXX";
         ASSERT_NE(mkdtemp(name), nullptr);
         folder_ = name;
     }
     void TearDown() override {
         std::system(("rm -rf " + folder_).c_str());
-        PortTest::TearDown();
+        ImagePictureTest::TearDown();
     }
     std::string Temp(const std::string& name) const { return folder_ + "/" + name; }
     // A JPEG made by cjpeg from a generated picture of that size.
@@ -91,12 +67,6 @@ class JpegPictures : public PortTest {
             0);
         return jpeg;
     }
-    Handle ToHandle(const std::vector<uint8_t>& bytes) {
-        Handle h = nullptr;
-        EXPECT_EQ(MemNewHandle(&h, uint32_t(bytes.size()), 0), noErr);
-        if (!bytes.empty()) std::memcpy(*h, bytes.data(), bytes.size());
-        return h;
-    }
     std::vector<uint8_t> Convert(const std::vector<uint8_t>& jpeg, const Rect* target,
                                  const int16_t* depth) {
         Handle in = ToHandle(jpeg);
@@ -105,20 +75,7 @@ class JpegPictures : public PortTest {
         MemGetHandleState(in, &state);
         EXPECT_EQ(state, 0) << "the JPEG handle's lock is given back";
         MemDisposeHandle(in);
-        if (!pict) return {};
-        uint32_t size = 0;
-        MemGetHandleSize(pict, &size);
-        std::vector<uint8_t> out(*pict, *pict + size);
-        MemDisposeHandle(pict);
-        return out;
-    }
-    plat::Image Draw(const std::vector<uint8_t>& pict, int width, int height) {
-        GrafPtr port = WindowPort(std::max(width, 120), height);
-        Handle h = ToHandle(pict);
-        const Rect frame{0, 0, int16_t(width), int16_t(height)};
-        EXPECT_EQ(ML_DrawPicture(port, h, &frame), noErr);
-        MemDisposeHandle(h);
-        return Pixels(port);
+        return Taken(pict);
     }
     static std::vector<int> Frame(const std::vector<uint8_t>& pict) {
         PictMapReader r(pict);
@@ -177,7 +134,7 @@ TEST_F(JpegPictures, DrawnPicturesEqualDjpegWithTheSameSettings) {
         std::system(("djpeg " + c.djpeg + " -outfile " + Temp("reference.pnm") + " " + c.file +
                      " 2>/dev/null")
                         .c_str());
-        const Ppm reference = ReadAnymap(Temp("reference.pnm"));
+        const Ppm reference = ReadPpm(Temp("reference.pnm"));
         ASSERT_GT(reference.width, 0);
         const std::vector<uint8_t> pict = Convert(FileBytes(c.file), c.target, c.depth);
         ASSERT_FALSE(IsErrorPicture(pict));
@@ -316,7 +273,7 @@ TEST_F(JpegPictures, BitmapsCompressToJpegThatOthersRead) {
     ASSERT_EQ(
         std::system(("djpeg -outfile " + Temp("bitmap.ppm") + " " + Temp("bitmap.jpg")).c_str()),
         0);
-    const Ppm decoded = ReadAnymap(Temp("bitmap.ppm"));
+    const Ppm decoded = ReadPpm(Temp("bitmap.ppm"));
     ASSERT_EQ(decoded.width, kWidth);
     ASSERT_EQ(decoded.height, kHeight);
     double squares = 0;
