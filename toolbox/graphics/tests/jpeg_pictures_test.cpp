@@ -218,7 +218,7 @@ TEST_F(JpegPictures, BadDataGivesTheErrorPicture) {
                 "toolbox/graphics/tests/golden/jpeg_error.png");
 }
 
-TEST_F(JpegPictures, ProgressiveAndTwoPassImagesDecodeInMemory) {
+TEST_F(JpegPictures, LargeImagesDecodeInMemoryWithinThePictureLimits) {
     // Their working data passes any small memory limit: the library has no
     // backing store to spill to.
     const std::vector<uint8_t> jpeg = FileBytes(Made("large", 4000, 3000, "-progressive"));
@@ -233,8 +233,13 @@ TEST_F(JpegPictures, ProgressiveAndTwoPassImagesDecodeInMemory) {
         EXPECT_EQ(Frame(pict), std::vector<int>({0, 0, 3000, 4000})) << name;
     }
     // Direct pixels of that size pass the largest handle: out of memory.
-    const int16_t deep = 32;
+    const int16_t deep = 32, eight = 8;
     EXPECT_TRUE(IsErrorPicture(Convert(jpeg, nullptr, &deep)));
+    // 5000 direct pixels a row pass a pixel map's 14-bit row bytes; as 8-bit
+    // indices they fit.
+    const std::vector<uint8_t> wide = FileBytes(Made("wide", 5000, 8, ""));
+    EXPECT_TRUE(IsErrorPicture(Convert(wide, nullptr, &deep)));
+    EXPECT_EQ(Frame(Convert(wide, nullptr, &eight)), std::vector<int>({0, 0, 8, 5000}));
 }
 
 TEST_F(JpegPictures, RectIsTheHeadersSize) {
