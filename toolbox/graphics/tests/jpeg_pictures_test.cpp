@@ -105,6 +105,7 @@ TEST_F(JpegPictures, DrawnPicturesEqualDjpegWithTheSameSettings) {
     ASSERT_EQ(mapped.table.size(), 256u);
     WritePpm(Temp("clut.ppm"), 256, 1, [&](int x, int) { return mapped.table[size_t(x)]; });
     const std::string big = Made("big", 1600, 1200, "");
+    const std::string odd = Made("odd", 61, 37, "");
     const Rect small{0, 0, 200, 150};
     struct Case {
         const char* name;
@@ -125,6 +126,8 @@ TEST_F(JpegPictures, DrawnPicturesEqualDjpegWithTheSameSettings) {
          nullptr},
         {"256 colours", Corpus("colour.jpg"), nullptr, &eight,
          "-dct float -map " + Temp("clut.ppm"), "colour_256"},
+        {"an odd width: rows of odd length", odd, nullptr, &eight,
+         "-dct float -map " + Temp("clut.ppm"), nullptr},
         {"grey in 16 levels", Corpus("grey.jpg"), nullptr, &eight,
          "-dct float -grayscale -colors 16", "grey_16"},
     };
