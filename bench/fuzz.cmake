@@ -4,7 +4,8 @@
 # platform/gdi/fuzz: packed DIBs; platform/user/fuzz: image files and icon
 # data;
 # toolbox/graphics/fuzz: the bitmap resources the 3-D painter recolours,
-# PICT data drawn into a port, stored metafile bits played into ports;
+# PICT data drawn into a port, stored metafile bits played into ports, GIF
+# and JPEG data turned into pictures and drawn;
 # toolbox/text/fuzz: stored text styles measured and drawn, "styl" scraps
 # pasted into style runs;
 # app/files/fuzz: guests' requests to the host executor; app/records/fuzz:
@@ -66,6 +67,8 @@ foreach(source ${QX_FUZZ_TARGETS})
   target_compile_options(${name} PRIVATE ${QX_WARNINGS})
   target_include_directories(${name} PRIVATE ${dir} ${CMAKE_CURRENT_SOURCE_DIR} ${QX_FUZZ_INCLUDES_${area}})
   target_link_libraries(${name} PRIVATE ${libs})
+  # Targets whose seeds are files kept in the source tree find them here.
+  target_compile_definitions(${name} PRIVATE QX_SOURCE_ROOT="${PROJECT_SOURCE_DIR}")
   add_dependencies(qx_fuzzers ${name})
   if(QX_BUILD_TESTS)
     if(QX_FUZZ)

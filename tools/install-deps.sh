@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   locales-all
   libpng-dev libpixman-1-dev python3-pil
+  libjpeg62-turbo-dev libjpeg-turbo-progs libgif-dev giflib-tools
   libfreetype-dev fonts-liberation2 fonts-urw-base35 python3-fonttools libcairo2-dev
   libpango1.0-dev
   imagemagick netpbm ghostscript libwmf-bin sox iproute2 strace util-linux procps

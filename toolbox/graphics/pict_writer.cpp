@@ -6,66 +6,13 @@
 #include <vector>
 
 #include "graphics/graphics_internal.h"
+#include "graphics/pict_sink.h"
 #include "toolbox/memory.h"
 #include "toolbox/picture_conversions.h"
 
 namespace {
 
-// The writer's output: the reserved bytes of the locked PICT handle. Every
-// write past the reserve fails the whole picture (offsets in 64 bits).
-class PictSink {
-  public:
-    PictSink(uint8_t* base, uint64_t capacity) : base_(base), capacity_(capacity) {}
-    void Byte(uint8_t b) { Put(&b, 1); }
-    void Word(uint32_t w) {
-        const uint8_t b[2] = {uint8_t(w >> 8), uint8_t(w)};
-        Put(b, 2);
-    }
-    void Long(uint32_t l) {
-        Word(l >> 16);
-        Word(l & 0xFFFF);
-    }
-    void Rect4(int32_t top, int32_t left, int32_t bottom, int32_t right) {
-        for (int32_t v : {top, left, bottom, right}) Word(uint32_t(v) & 0xFFFF);
-    }
-    void Fill(uint8_t b, size_t n) {
-        for (size_t i = 0; i < n; ++i) Byte(b);
-    }
-    void Put(const uint8_t* bytes, size_t n) {
-        if (!ok_ || at_ + n > capacity_) {
-            ok_ = false;
-            return;
-        }
-        std::memcpy(base_ + at_, bytes, n);
-        at_ += n;
-    }
-    // A row packed behind its byte count: a word when `wordCount`.
-    void PackedRow(const uint8_t* row, size_t length, bool wordCount) {
-        scratch_.resize(PackBitsBound(length));
-        const size_t packed = PackBitsRow(row, length, scratch_.data());
-        if (wordCount)
-            Word(uint32_t(packed));
-        else
-            Byte(uint8_t(packed));
-        Put(scratch_.data(), packed);
-    }
-    // The picture's first word: the low 16 bits of its length.
-    void FinishSize() {
-        if (ok_ && at_ >= 2) {
-            base_[0] = uint8_t(at_ >> 8);
-            base_[1] = uint8_t(at_);
-        }
-    }
-    bool ok() const { return ok_; }
-    uint64_t size() const { return at_; }
-
-  private:
-    uint8_t* base_;
-    uint64_t capacity_;
-    uint64_t at_ = 0;
-    bool ok_ = true;
-    std::vector<uint8_t> scratch_;
-};
+using graphics::PictSink;
 
 // The bitmap's rows read top row first, one scan line at a time, as a DIB
 // of the writer's depth (bottom-up: scan line height - 1 - y is row y).
@@ -130,14 +77,6 @@ void Frame(PictSink& out, const Shape& s) {
     out.Rect4(0, 0, s.frameBottom(), s.frameRight());
 }
 
-// A row stored as is below 8 row bytes, else packed behind its count.
-void IndexedRow(PictSink& out, const uint8_t* row, uint32_t rowBytes) {
-    if (rowBytes < 8)
-        out.Put(row, rowBytes);
-    else
-        out.PackedRow(row, rowBytes, rowBytes >= 251);
-}
-
 bool WriteOneBit(PictSink& out, RowReader& rows, const Shape& s) {
     const uint32_t rowBytes = s.rowBytes();
     out.Word(0);
@@ -156,7 +95,7 @@ bool WriteOneBit(PictSink& out, RowReader& rows, const Shape& s) {
         if (!bits) return false;
         // Windows 0 is black, Macintosh 1 is.
         for (uint32_t i = 0; i < rowBytes; ++i) row[i] = uint8_t(~bits[i]);
-        IndexedRow(out, row.data(), rowBytes);
+        out.IndexedRow(row.data(), rowBytes);
     }
     out.Byte(0xFF);
     return true;
@@ -256,7 +195,7 @@ bool WriteIndexed(PictSink& out, RowReader& rows, const Shape& s) {
         if (!bits) return false;
         std::memcpy(row.data(), bits, rowBytes);
         Remap(row.data(), rowBytes, s.bits, map);
-        IndexedRow(out, row.data(), rowBytes);
+        out.IndexedRow(row.data(), rowBytes);
     }
     VersionTwoEnd(out);
     return true;

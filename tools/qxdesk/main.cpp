@@ -1,4 +1,4 @@
-// qxdesk [--script FILE] [--log FILE] [--capture FILE.png] [--print-texts] [--pict FILE.pict]
+// qxdesk [--script FILE] [--log FILE] [--capture FILE.png] [--print-texts] [--pict FILE]
 // A frame with a menu bar and MDI children that draw shapes, text in every face,
 // bitmaps and lines through a toolbox port, and a pad that takes typed text; the File menu opens a
 // dialog of every control, the Open dialog and a message box, and records a sound in the
@@ -6,9 +6,9 @@
 // otherwise); --script runs headless.
 // --log writes the input and commands a test checks; --capture keeps the screen's image up to date
 // in a PNG file (for comparing with the desktop's); --print-texts prints every window's text on
-// exit (the controls dialog's as it ended); --pict adds the Picture window, which draws the PICT
-// file at the size of its left half and a recorded picture in its right half. Escape in the pad
-// closes the desk.
+// exit (the controls dialog's as it ended); --pict adds the Picture window, which draws the PICT,
+// JPEG or GIF file at the size of its left half and a recorded picture in its right half. Escape in
+// the pad closes the desk.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: qxdesk [--script FILE] [--log FILE] [--capture FILE.png] "
-                         "[--print-texts] [--pict FILE.pict]\n");
+                         "[--print-texts] [--pict FILE.pict|.jpg|.gif]\n");
             return 2;
         }
     }

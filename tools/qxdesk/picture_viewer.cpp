@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "toolbox/image_pictures.h"
 #include "toolbox/memory.h"
 #include "toolbox/picture_conversions.h"
 #include "toolbox/pictures.h"
@@ -18,6 +19,22 @@ namespace {
 bool VersionAt(const std::string& data, size_t at) {
     return data.size() > at + 1 && (static_cast<uint8_t>(data[at]) == 0x11 ||
                                     (data[at] == 0 && static_cast<uint8_t>(data[at + 1]) == 0x11));
+}
+
+// JPEG or GIF file data as PICT (a JPEG at its own size in direct colour);
+// empty when the GIF gives none.
+std::string ImagePict(const std::string& data, bool jpeg) {
+    Handle image = nullptr;
+    if (MemNewHandle(&image, static_cast<uint32_t>(data.size()), 0) != noErr) return {};
+    std::memcpy(*image, data.data(), data.size());
+    Handle pict = jpeg ? JPEGtoPICT(image, nullptr, nullptr) : GIFtoPICT(image);
+    MemDisposeHandle(image);
+    if (!pict) return {};
+    uint32_t size = 0;
+    MemGetHandleSize(pict, &size);
+    std::string out(*pict, size);
+    MemDisposeHandle(pict);
+    return out;
 }
 
 // Frames, an oval, text and a pattern, recorded once into a picture.
@@ -74,6 +91,9 @@ std::string PastedPict(const ScrapRecord* scrap) {
 std::string ReadPictFile(const std::string& linuxPath) {
     std::ifstream in(linuxPath, std::ios::binary);
     std::string data((std::istreambuf_iterator<char>(in)), {});
+    const bool jpeg = data.size() > 2 && static_cast<uint8_t>(data[0]) == 0xFF &&
+                      static_cast<uint8_t>(data[1]) == 0xD8;
+    if (jpeg || data.rfind("GIF", 0) == 0) return ImagePict(data, jpeg);
     if (!VersionAt(data, 10) && VersionAt(data, 522)) data.erase(0, 512);
     return data;
 }

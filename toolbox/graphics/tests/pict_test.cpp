@@ -317,16 +317,6 @@ TEST_F(PictTest, ProcedureRecordReadsAndRecolours) {
     EXPECT_EQ(At(image, 20, 11), kWhite);
 }
 
-plat::Image Cropped(const plat::Image& image, int width, int height) {
-    plat::Image out = image;
-    out.width = width;
-    out.height = height;
-    out.pixels.clear();
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) out.pixels.push_back(image.At(x, y));
-    return out;
-}
-
 // PICT files written by netpbm's ppmtopict (8-bit maps) and ImageMagick
 // (direct colour), drawn at their own size and doubled, against
 // ImageMagick's own reading of the same files (nearest-neighbour doubled),

@@ -104,6 +104,16 @@ class PortTest : public Sandbox {
     }
 
     static plat::Image Pixels(GrafPtr port) { return *plat::CaptureWindow(port->window, true); }
+    // The top-left width x height pixels of the image.
+    static plat::Image Cropped(const plat::Image& image, int width, int height) {
+        plat::Image out = image;
+        out.width = width;
+        out.height = height;
+        out.pixels.clear();
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) out.pixels.push_back(image.At(x, y));
+        return out;
+    }
     static bool Black(const plat::Image& image, int x, int y) { return image.At(x, y) == 0; }
     // The pixels that are not white, as "x,y" lines, for comparisons.
     static std::vector<std::string> Marked(const plat::Image& image) {

@@ -27,6 +27,7 @@ inline std::vector<uint8_t> FileBytes(const std::string& path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
+// A P6 file, or a P5 (grey) one with each level as red, green and blue.
 inline Ppm ReadPpm(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::string magic;
@@ -34,8 +35,14 @@ inline Ppm ReadPpm(const std::string& path) {
     Ppm ppm;
     in >> magic >> ppm.width >> ppm.height >> maxval;
     in.get();
-    ppm.rgb.resize(static_cast<size_t>(ppm.width * ppm.height * 3));
+    const bool grey = magic == "P5";
+    ppm.rgb.resize(static_cast<size_t>(ppm.width * ppm.height * (grey ? 1 : 3)));
     in.read(reinterpret_cast<char*>(ppm.rgb.data()), static_cast<std::streamsize>(ppm.rgb.size()));
+    if (grey) {
+        std::vector<uint8_t> levels;
+        levels.swap(ppm.rgb);
+        for (uint8_t v : levels) ppm.rgb.insert(ppm.rgb.end(), {v, v, v});
+    }
     return ppm;
 }
 
