@@ -32,20 +32,29 @@ Target TargetFormatOf(const Dc& dc);
 // The target and the effective clip (EffectiveClip) from one look at a
 // window DC's window.
 Target TargetAndClip(const Dc& dc, Region& clip);
+// The regions the effective clip is the intersection of: what the device
+// shows (a window's visible region; the whole target when null), the DC's
+// device clip and its application clip (null when not set). Valid until the
+// DC changes or the window layer is asked for another view.
+struct ClipParts {
+    const Region* parts[3] = {};
+};
+Target TargetAndClipParts(const Dc& dc, ClipParts& clip);
 
 // A new DC in the object table with the default objects selected (a memory
 // DC holds the 1 x 1 monochrome bitmap).
 Dc* NewDc(bool memory, HDC& handle);
 
 // What the window layer tells about a window DC when it draws: its pixels
-// and its visible region in the DC's device units. false when the window is
-// gone (the DC then draws nothing).
+// and its visible region in the DC's device units. nullptr when the window
+// is gone (the DC then draws nothing). Asked with the drawing lock held; the
+// view is the window layer's and holds until it is asked again.
 struct WindowView {
     Surface pixels;
     int width = 0, height = 0;
     Region visible;
 };
-using WindowViewSource = bool (*)(HWND window, DWORD dcxFlags, WindowView& out);
+using WindowViewSource = const WindowView* (*)(HWND window, DWORD dcxFlags);
 void SetWindowViewSource(WindowViewSource source);
 // A new display DC: on the screen (window NULL) or on a window.
 HDC NewDisplayDc(HWND window, DWORD dcxFlags);

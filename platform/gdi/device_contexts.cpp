@@ -15,8 +15,8 @@ namespace plat::gdi {
 namespace {
 WindowViewSource windowViews = nullptr;
 
-bool ViewOf(const Dc& dc, WindowView& out) {
-    return windowViews && windowViews(dc.window, dc.windowFlags, out);
+const WindowView* ViewOf(const Dc& dc) {
+    return windowViews ? windowViews(dc.window, dc.windowFlags) : nullptr;
 }
 }  // namespace
 
@@ -73,37 +73,47 @@ void TakeView(Target& t, const WindowView* v) {
     t.view = v->pixels;
 }
 
+// The target, and the region the device shows of it: a window DC's visible
+// region (nothing once its window is gone), else null for the whole target.
+Target TargetAndShown(const Dc& dc, const Region*& shown) {
+    static const Region* const nothing = new Region;
+    Target t = BaseTarget(dc);
+    shown = nullptr;
+    if (dc.window) {
+        const WindowView* v = ViewOf(dc);
+        TakeView(t, v);
+        shown = v ? &v->visible : nothing;
+    }
+    return t;
+}
+
 }  // namespace
 
 Target TargetOf(const Dc& dc) {
-    Target t = BaseTarget(dc);
-    if (dc.window) {
-        WindowView v;
-        TakeView(t, ViewOf(dc, v) ? &v : nullptr);
-    }
-    return t;
+    const Region* shown = nullptr;
+    return TargetAndShown(dc, shown);
 }
 
 Target TargetFormatOf(const Dc& dc) {
     return BaseTarget(dc);
 }
 
+Target TargetAndClipParts(const Dc& dc, ClipParts& clip) {
+    const Target t = TargetAndShown(dc, clip.parts[0]);
+    clip.parts[1] = dc.deviceClip ? &*dc.deviceClip : nullptr;
+    clip.parts[2] = dc.state.clip ? &*dc.state.clip : nullptr;
+    return t;
+}
+
 Target TargetAndClip(const Dc& dc, Region& clip) {
-    Target t = BaseTarget(dc);
-    if (dc.window) {
-        WindowView v;
-        if (!ViewOf(dc, v)) {
-            TakeView(t, nullptr);
-            clip.Clear();
-            return t;
-        }
-        TakeView(t, &v);
-        clip = std::move(v.visible);
-    } else {
+    ClipParts parts;
+    const Target t = TargetAndClipParts(dc, parts);
+    if (parts.parts[0])
+        clip = *parts.parts[0];
+    else
         clip.Set(Box{0, 0, t.width, t.height});
-    }
-    if (dc.deviceClip) Region::Combine(clip, *dc.deviceClip, RegionOp::And, clip);
-    if (dc.state.clip) Region::Combine(clip, *dc.state.clip, RegionOp::And, clip);
+    for (const Region* r : {parts.parts[1], parts.parts[2]})
+        if (r) Region::Combine(clip, *r, RegionOp::And, clip);
     return t;
 }
 

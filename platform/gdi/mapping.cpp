@@ -65,7 +65,11 @@ void AdjustIsotropic(DcState& s) {
 
 }  // namespace
 
-bool ToDevice(const DcState& s, int64_t x, int64_t y, POINT& out) {
+namespace {
+
+// Under any mapping: each axis scaled in 128 bits. Kept out of line so that
+// the one-to-one case stays small where it is inlined.
+[[gnu::noinline]] bool ScaledToDevice(const DcState& s, int64_t x, int64_t y, POINT& out) {
     const __int128 dx =
         Scale(x - s.windowOrg.x, s.viewportExt.cx, s.windowExt.cx) + s.viewportOrg.x;
     const __int128 dy =
@@ -73,6 +77,26 @@ bool ToDevice(const DcState& s, int64_t x, int64_t y, POINT& out) {
     if (!Fits(dx) || !Fits(dy)) return false;
     out = POINT{static_cast<LONG>(dx), static_cast<LONG>(dy)};
     return true;
+}
+
+// One to one (MM_TEXT, or equal extents): a move only. Both origins are
+// 32-bit, so a point within 2^62 of 0 moves without overflow.
+inline bool ToDeviceInline(const DcState& s, int64_t x, int64_t y, POINT& out) {
+    constexpr int64_t kNear = int64_t{1} << 62;
+    if (s.viewportExt.cx != s.windowExt.cx || s.viewportExt.cy != s.windowExt.cy || x <= -kNear ||
+        x >= kNear || y <= -kNear || y >= kNear)
+        return ScaledToDevice(s, x, y, out);
+    const int64_t dx = x - s.windowOrg.x + s.viewportOrg.x;
+    const int64_t dy = y - s.windowOrg.y + s.viewportOrg.y;
+    if (!Fits(dx) || !Fits(dy)) return false;
+    out = POINT{static_cast<LONG>(dx), static_cast<LONG>(dy)};
+    return true;
+}
+
+}  // namespace
+
+bool ToDevice(const DcState& s, int64_t x, int64_t y, POINT& out) {
+    return ToDeviceInline(s, x, y, out);
 }
 
 bool ToLogical(const DcState& s, int64_t x, int64_t y, POINT& out) {
@@ -87,7 +111,7 @@ bool ToLogical(const DcState& s, int64_t x, int64_t y, POINT& out) {
 
 bool RectToDevice(const DcState& s, int left, int top, int right, int bottom, Box& out) {
     POINT a, b;
-    if (!ToDevice(s, left, top, a) || !ToDevice(s, right, bottom, b)) return false;
+    if (!ToDeviceInline(s, left, top, a) || !ToDeviceInline(s, right, bottom, b)) return false;
     out = Box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
     return true;
 }

@@ -80,13 +80,14 @@ Paint PaintOfBrush(const Dc& dc, HGDIOBJ handle) {
         return p;
     }
     const Target t = TargetFormatOf(dc);
+    if (b->log.lbStyle == BS_SOLID) {
+        p.pixel = t.Snap(ResolveColour(dc, b->log.lbColor));
+        return p;
+    }
     p.origin = dc.state.brushOrg;
     const uint32_t text = t.Snap(ResolveColour(dc, dc.state.textColor));
     const uint32_t back = t.Snap(ResolveColour(dc, dc.state.bkColor));
     switch (b->log.lbStyle) {
-        case BS_SOLID:
-            p.pixel = t.Snap(ResolveColour(dc, b->log.lbColor));
-            break;
         case BS_HATCHED: {
             const uint32_t fore = t.Snap(ResolveColour(dc, b->log.lbColor));
             p.width = p.height = kHatchSide;
@@ -249,15 +250,39 @@ void PaintRegion(const Dc& dc, const Region& region, const Paint& paint, uint8_t
 
 void PaintBox(const Dc& dc, const Box& box, const Paint& paint, uint8_t rop) {
     if (paint.none || box.Empty()) return;
-    Region clip;
-    const Target t = TargetAndClip(dc, clip);
-    if (clip.Rects().size() != 1) return PaintThroughClip(t, Region(box), clip, paint, rop);
-    // A clip of one rectangle (a window nothing covers) is cut without
-    // making regions.
-    const Box& c = clip.Rects().front();
-    const Box area{std::max(box.left, c.left), std::max(box.top, c.top),
-                   std::min(box.right, c.right), std::min(box.bottom, c.bottom)};
-    if (!area.Empty()) PaintBoxes(t, &area, 1, area, paint, rop);
+    ClipParts clip;
+    const Target t = TargetAndClipParts(dc, clip);
+    // The box cut by each part of the clip that is one rectangle (a window
+    // nothing covers, a rectangular clip) without making regions; a region
+    // only once a part has more.
+    // (A window DC's visible region may reach past the window: a child
+    // drawing with its parent's clip.)
+    Box area = box;
+    const auto within = [&area](const Box& c) {
+        area = Box{std::max(area.left, c.left), std::max(area.top, c.top),
+                   std::min(area.right, c.right), std::min(area.bottom, c.bottom)};
+    };
+    if (!clip.parts[0]) within(Box{0, 0, t.width, t.height});
+    std::optional<Region> cut;
+    for (const Region* part : clip.parts) {
+        if (!part) continue;
+        if (cut) {
+            Region::Combine(*cut, *part, RegionOp::And, *cut);
+        } else if (part->Rects().size() == 1) {
+            within(part->Rects().front());
+        } else if (part->Empty()) {
+            return;
+        } else {
+            cut.emplace(area);
+            Region::Combine(*cut, *part, RegionOp::And, *cut);
+        }
+    }
+    if (cut) {
+        if (!cut->Empty())
+            PaintBoxes(t, cut->Rects().data(), cut->Rects().size(), cut->Bounds(), paint, rop);
+    } else if (!area.Empty()) {
+        PaintBoxes(t, &area, 1, area, paint, rop);
+    }
 }
 
 void PaintSpans(const Dc& dc, const std::vector<Span>& spans, const Paint& paint, uint8_t rop) {

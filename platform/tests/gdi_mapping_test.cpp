@@ -92,6 +92,42 @@ TEST_F(GdiMapping, OriginsAndIsotropicExtents) {
     DeleteDC(dc);
 }
 
+// Where a logical unit is a pixel both ways (MM_TEXT, or equal extents) a
+// point only moves by the origins; a result past 32 bits fails.
+TEST_F(GdiMapping, OneToOneMappingsMoveAndFailPast32Bits) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    struct Case {
+        const char* what;
+        int mode;
+        POINT windowOrg, viewportOrg, logical;
+        bool maps;
+        POINT device;
+    };
+    const Case cases[] = {
+        {"text, origins", MM_TEXT, {10, -20}, {3, 4}, {7, 7}, true, {0, 31}},
+        {"text, to the largest", MM_TEXT, {-10, 0}, {0, 0}, {INT_MAX - 10, 0}, true, {INT_MAX, 0}},
+        {"text, past the largest", MM_TEXT, {-10, 0}, {0, 0}, {INT_MAX - 9, 0}, false, {}},
+        {"text, past the smallest", MM_TEXT, {0, 0}, {0, -1}, {0, INT_MIN}, false, {}},
+        {"anisotropic, equal extents", MM_ANISOTROPIC, {5, 5}, {-5, 0}, {0, 0}, true, {-10, -5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetMapMode(dc, c.mode);
+        if (c.mode == MM_ANISOTROPIC) {
+            SetWindowExtEx(dc, 3, -4, nullptr);
+            SetViewportExtEx(dc, 3, -4, nullptr);
+        }
+        SetWindowOrgEx(dc, c.windowOrg.x, c.windowOrg.y, nullptr);
+        SetViewportOrgEx(dc, c.viewportOrg.x, c.viewportOrg.y, nullptr);
+        POINT p = c.logical;
+        ASSERT_EQ(LPtoDP(dc, &p, 1), c.maps ? TRUE : FALSE);
+        if (!c.maps) continue;
+        EXPECT_EQ(p.x, c.device.x);
+        EXPECT_EQ(p.y, c.device.y);
+    }
+    DeleteDC(dc);
+}
+
 // Wherever a logical unit is at least one pixel, DPtoLP gives back the
 // point LPtoDP mapped.
 TEST_F(GdiMapping, DeviceAndBackWhereTheScaleIsAtLeastOne) {

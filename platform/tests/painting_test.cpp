@@ -273,6 +273,70 @@ TEST_F(Painting, ParentDcChildrenDrawWithinTheirParentsClient) {
     DestroyWindow(sibling);
 }
 
+// FillRect paints exactly where its box and the DC's clip meet, whatever
+// the clip is made of: a window with a child cut out, an application clip of
+// one box or of two, a child drawing with its parent's clip (one box larger
+// than the child). SetPixel, which asks the clip as one region, tells where that
+// is; the parent's surface shows what the fill changed.
+TEST_F(Painting, BoxFillsKeepToEveryPartOfTheClip) {
+    Register("QxtParentDc", CS_PARENTDC);
+    HWND parent = Make({0, 0, 100, 100}, WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN);
+    HWND child = CreateWindowExA(0, "QxtParentDc", "", WS_CHILD | WS_VISIBLE, 20, 20, 20, 20,
+                                 parent, nullptr, kInstance, nullptr);
+    PumpUntilIdle();
+    struct Case {
+        const char* what;
+        bool fromChild;  // else the parent's DC
+        std::vector<RECT> clip;
+        RECT box;
+    };
+    const Case cases[] = {
+        {"the parent, its child cut out", false, {}, {10, 10, 90, 50}},
+        {"and a clip box", false, {{30, 5, 80, 60}}, {10, 10, 90, 50}},
+        {"and a clip of two boxes", false, {{0, 0, 45, 45}, {50, 50, 90, 90}}, {10, 10, 90, 90}},
+        {"a child with its parent's clip", true, {}, {2, 2, 18, 18}},
+        {"and a clip box", true, {{-10, -10, 10, 30}}, {2, 2, 18, 18}},
+    };
+    HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND w = c.fromChild ? child : parent;
+        const POINT at = c.fromChild ? POINT{20, 20} : POINT{0, 0};  // in the parent
+        HDC dc = GetDC(w);
+        if (!c.clip.empty()) {
+            Rgn clip({});
+            for (const RECT& r : c.clip) {
+                Rgn part({r});
+                CombineRgn(clip.h, clip.h, part.h, RGN_OR);
+            }
+            SelectClipRgn(dc, clip.h);
+        }
+        // The parent's pixels the DC reaches, made white.
+        std::vector<bool> reaches(100 * 100);
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                reaches[static_cast<size_t>(y * 100 + x)] =
+                    SetPixel(dc, x - at.x, y - at.y, RGB(255, 255, 255)) != CLR_INVALID;
+        const auto before = plat::CaptureWindow(parent, true);
+        ASSERT_TRUE(FillRect(dc, &c.box, black));
+        ReleaseDC(w, dc);
+        const auto after = plat::CaptureWindow(parent, true);
+        ASSERT_TRUE(before && after);
+        int wrong = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) {
+                const bool inBox = x - at.x >= c.box.left && x - at.x < c.box.right &&
+                                   y - at.y >= c.box.top && y - at.y < c.box.bottom;
+                const COLORREF want = reaches[static_cast<size_t>(y * 100 + x)] && inBox
+                                          ? RGB(0, 0, 0)
+                                          : At(*before, x, y);
+                wrong += At(*after, x, y) != want;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+    DestroyWindow(parent);
+}
+
 TEST_F(Painting, ScrollingMovesPixelsAndInvalidatesWhatItUncovers) {
     struct Case {
         int dy;

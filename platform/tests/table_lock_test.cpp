@@ -1,6 +1,6 @@
 // The window table's lock: the functions that need it held refuse to run
-// without it, procedures run without it, and another thread reaches the
-// table while a procedure of this one runs.
+// without it, procedures run without it, another thread reaches the table
+// while a procedure of this one runs, and a window draws again without it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,6 +10,7 @@
 
 #include "qxtest/desktop.h"
 #include "user/window_table.h"
+#include "win/gdi.h"
 #include "win/paint.h"
 
 namespace {
@@ -113,6 +114,34 @@ TEST_F(TableLock, ChildrenArePaintedWithoutIt) {
     EXPECT_TRUE(painted);
     EXPECT_TRUE(answered);
     DestroyWindow(parent);
+}
+
+// A window that draws again while nothing changed reuses the view of its
+// surface it was given, without waiting for the lock; once a hold is given
+// back (any hold may have changed the table) the next drawing asks again.
+TEST_F(TableLock, DrawingAgainDoesNotWaitForIt) {
+    HWND w = Make(WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 50, 50});
+    PumpUntilIdle();
+    HDC dc = GetDC(w);
+    HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    const RECT first{0, 0, 10, 10}, second{20, 20, 30, 30}, third{40, 40, 50, 50};
+    ASSERT_TRUE(FillRect(dc, &first, black));
+    std::promise<void> held, release;
+    std::thread holder([&] {
+        Lock lock(TheTable().mu);
+        held.set_value();
+        release.get_future().wait();
+    });
+    held.get_future().wait();
+    auto drawn = std::async(std::launch::async, [&] { return FillRect(dc, &second, black); });
+    EXPECT_EQ(drawn.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    release.set_value();  // lets a waiting fill finish, so that nothing hangs
+    holder.join();
+    EXPECT_TRUE(drawn.get());
+    EXPECT_TRUE(FillRect(dc, &third, black));
+    for (const RECT& r : {first, second, third}) EXPECT_EQ(GetPixel(dc, r.left, r.top), RGB(0, 0, 0));
+    ReleaseDC(w, dc);
+    DestroyWindow(w);
 }
 
 }  // namespace

@@ -28,7 +28,11 @@ void TableMutex::lock() {
 void TableMutex::unlock() {
     QX_ASSERT(HeldByThisThread() && depth_ > 0);
     if (--depth_ == 0) {
-        if (!unchanged_) ++changes_;
+        // Only holders write the count (no read-modify-write needed); it
+        // is released after the hold's changes, so a reader that sees the
+        // new count sees them.
+        if (!unchanged_)
+            changes_.store(changes_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
         unchanged_ = false;
         owner_.store(std::thread::id{}, std::memory_order_relaxed);
     }
@@ -36,8 +40,7 @@ void TableMutex::unlock() {
 }
 
 uint64_t TableMutex::Changes() const {
-    QX_ASSERT(HeldByThisThread());
-    return changes_;
+    return changes_.load(std::memory_order_acquire);
 }
 
 bool TableMutex::HoldWithoutChanges() {

@@ -128,8 +128,9 @@ namespace {
 
 // Views handed out lately, with the table's change count they were made
 // at: a window that draws again and again while nothing changes gets its
-// view without building its visible region again. Guarded by the table's
-// lock.
+// view without building its visible region again, and without the table's
+// lock. Guarded by the drawing lock, which every caller holds (the DC that
+// asks was found under it).
 struct KeptView {
     HWND hwnd = nullptr;
     DWORD flags = 0;
@@ -138,33 +139,51 @@ struct KeptView {
 };
 std::array<KeptView, 4> keptViews;
 size_t nextKept = 0;
+// A view made inside an outer hold of the table's lock, which may have
+// changed the table: handed out, never kept. Guarded by the drawing lock.
+gdi::WindowView unkeptView;
 
 bool MakeView(Table& t, HWND hwnd, DWORD flags, gdi::WindowView& out);
 
+const gdi::WindowView* KeptViewOf(HWND hwnd, DWORD flags, uint64_t changes) {
+    for (const KeptView& k : keptViews)
+        if (k.hwnd == hwnd && k.flags == flags && k.changes == changes) return &k.view;
+    return nullptr;
+}
+
 // The window layer's answer to a window DC that draws: a view of its
 // top-level surface from the DC's origin, and its visible region there.
-bool ViewOfWindow(HWND hwnd, DWORD flags, gdi::WindowView& out) {
+const gdi::WindowView* ViewOfWindow(HWND hwnd, DWORD flags) {
     // The desktop has no surface (and its record is not looked up: that
     // reads the screen's size).
-    if (reinterpret_cast<uintptr_t>(hwnd) == kDesktopHandle) return false;
+    if (reinterpret_cast<uintptr_t>(hwnd) == kDesktopHandle) return nullptr;
     Table& t = TheTable();
+    // A count read while another thread's hold is open is the count before
+    // that hold, and the view kept for it the one a view made just before
+    // the hold would be: the same as any view, which its caller uses after
+    // the table's lock is let go.
+    if (!t.mu.HeldByThisThread())
+        if (const gdi::WindowView* kept = KeptViewOf(hwnd, flags, t.mu.Changes())) return kept;
     Lock lock(t.mu);
     // Making a view changes nothing another view depends on: the damage
     // only grows (a kept view's damage stays recorded until the screen is
     // composed, which counts as a change), and a surface is resized only
     // after its window was. Inside an outer hold, which may have changed
     // the table, nothing is kept.
-    if (!t.mu.HoldWithoutChanges()) return MakeView(t, hwnd, flags, out);
+    if (!t.mu.HoldWithoutChanges())
+        return MakeView(t, hwnd, flags, unkeptView) ? &unkeptView : nullptr;
     const uint64_t changes = t.mu.Changes();
-    for (const KeptView& k : keptViews)
-        if (k.hwnd == hwnd && k.flags == flags && k.changes == changes) {
-            out = k.view;
-            return true;
-        }
-    if (!MakeView(t, hwnd, flags, out)) return false;
-    keptViews[nextKept] = KeptView{hwnd, flags, changes, out};
+    if (const gdi::WindowView* kept = KeptViewOf(hwnd, flags, changes)) return kept;
+    KeptView& k = keptViews[nextKept];
+    if (!MakeView(t, hwnd, flags, k.view)) {
+        k.hwnd = nullptr;
+        return nullptr;
+    }
+    k.hwnd = hwnd;
+    k.flags = flags;
+    k.changes = changes;
     nextKept = (nextKept + 1) % keptViews.size();
-    return true;
+    return &k.view;
 }
 
 bool MakeView(Table& t, HWND hwnd, DWORD flags, gdi::WindowView& out) {

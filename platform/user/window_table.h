@@ -112,7 +112,8 @@ class TableMutex {
     void unlock();
     bool HeldByThisThread() const;
     // Outermost holds given back so far that may have changed the table.
-    // Caller holds the lock.
+    // Readable without the lock: a count read while another thread's hold
+    // is open tells what the table was before that hold.
     uint64_t Changes() const;
     // Marks the calling thread's hold as one that changes nothing others
     // read, when it is the outermost hold: true then, false when an outer
@@ -124,7 +125,7 @@ class TableMutex {
     std::recursive_mutex mu_;
     std::atomic<std::thread::id> owner_{};  // the holding thread; none while free
     int depth_ = 0;                         // guarded by mu_
-    uint64_t changes_ = 0;                  // guarded by mu_
+    std::atomic<uint64_t> changes_{0};      // written under mu_
     bool unchanged_ = false;                // guarded by mu_: the open hold changes nothing
 };
 
