@@ -106,7 +106,8 @@ void PushFieldValue(EvaluatorContext& c, const uint8_t* operand, int16_t repetit
     if (text && !a.value) s.allocationFailed = 1;
     if (resolved) resolved = FollowRepetition(&ref, repetition, repeatingOnly);
     CalcStackItem& item = s.items[index];
-    item.valueType = ref.summary.type;
+    // A missing field (class 0) has no type, which IsValid reports.
+    item.valueType = ref.summary.fieldClass == kFieldNone ? uint8_t(kCalcNoType) : ref.summary.type;
     RelationInstance* from = ReadContext(c, ref);
     if (resolved && (a.text || a.value)) {
         const int16_t error = GetFieldValue(from, &ref, &a);
