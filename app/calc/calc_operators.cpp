@@ -38,6 +38,8 @@ void BothToNumbers(EvaluatorContext& c) {
 // ---- Arithmetic ---------------------------------------------------------------------------
 
 // The result keeps the left operand's type: a date plus a number is a date.
+// A left operand of no type (an empty choice, a status code) gives a
+// number, so the result is shown whatever the calculation's type.
 void Arithmetic(EvaluatorContext& c) {
     BothToNumbers(c);
     const double l = Top(c, 1).payload.number, r = Top(c).payload.number;
@@ -48,7 +50,8 @@ void Arithmetic(EvaluatorContext& c) {
         case kOpMultiply: value = l * r; break;
         default: value = r == 0 ? ErrorValue() : l / r; break;
     }
-    FinishBinary(c, value, Top(c, 1).valueType);
+    const uint8_t type = Top(c, 1).valueType;
+    FinishBinary(c, value, type == kCalcNoType ? uint8_t(kCalcNumber) : type);
 }
 
 void Negate(EvaluatorContext& c) {

@@ -125,6 +125,9 @@ TEST_F(FormulaEvaluatorTest, ChoiceAndTestFunctions) {
         {"Choose(1.9; \"a\"; \"b\")", {}, "b"},
         {"Choose(2; \"a\"; \"b\")", {}, ""},
         {"Choose(-1; \"a\")", {}, ""},
+        // Nothing chosen has no type; a sum with it is still a number.
+        {"Choose(2; 0) + 1", always, "1"},
+        {"Choose(2; 0) + 1", {.type = kFieldNumber, .evaluateAlways = 1}, "1"},
         {"Choose(4294967296; \"a\")", {}, ""},
         {"Choose(-4294967296; \"a\")", {}, ""},
         {"Case(0; \"a\"; 0; \"b\")", {}, ""},
