@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "app/calc/calc_value_stack.h"
-#include "calc/evaluator_internal.h"
 #include "app/calc/formula_code.h"
 #include "app/calc/value_conversions.h"
 #include "app/records/named_objects.h"
 #include "app/support/memory_calls.h"
 #include "app/support/numerics_calls.h"
+#include "calc/evaluator_internal.h"
 #include "toolbox/intl_text.h"
 
 namespace {
@@ -45,10 +45,18 @@ void Arithmetic(EvaluatorContext& c) {
     const double l = Top(c, 1).payload.number, r = Top(c).payload.number;
     double value = 0;
     switch (c.opcode) {
-        case kOpAdd: value = l + r; break;
-        case kOpSubtract: value = l - r; break;
-        case kOpMultiply: value = l * r; break;
-        default: value = r == 0 ? ErrorValue() : l / r; break;
+        case kOpAdd:
+            value = l + r;
+            break;
+        case kOpSubtract:
+            value = l - r;
+            break;
+        case kOpMultiply:
+            value = l * r;
+            break;
+        default:
+            value = r == 0 ? ErrorValue() : l / r;
+            break;
     }
     const uint8_t type = Top(c, 1).valueType;
     FinishBinary(c, value, type == kCalcNoType ? uint8_t(kCalcNumber) : type);
@@ -81,9 +89,12 @@ int16_t CompareTexts(const uint8_t* a, uint32_t aLength, const uint8_t* b, uint3
 
 bool Holds(Relation relation, bool equal, bool greater) {
     switch (relation) {
-        case Relation::kEqual: return equal;
-        case Relation::kGreater: return greater;
-        default: return equal || greater;
+        case Relation::kEqual:
+            return equal;
+        case Relation::kGreater:
+            return greater;
+        default:
+            return equal || greater;
     }
 }
 
@@ -97,10 +108,16 @@ bool CompareNumbers(Relation relation, double l, double r) {
 bool CompareContainerItems(Relation relation, const CalcStackItem& l, const CalcStackItem& r) {
     if (!l.holdsText || !r.holdsText || l.state != r.state) return false;
     if (l.state != kCalcValue) return true;
+    // Each text is a stored reference with its length byte.
     uint8_t nameL[256] = {0}, nameR[256] = {0};
-    std::memcpy(nameL, ItemTextBytes(l), std::min<uint32_t>(ItemTextLength(l), sizeof nameL));
-    std::memcpy(nameR, ItemTextBytes(r), std::min<uint32_t>(ItemTextLength(r), sizeof nameR));
-    const int16_t order = CompareContainers(l.document, r.document, objects::kContainer, nameL, nameR);
+    const auto copy = [](const CalcStackItem& item, uint8_t* name) {
+        const uint32_t n = std::min<uint32_t>(ItemTextLength(item), 256);
+        if (n) std::memcpy(name, ItemTextBytes(item), n);
+    };
+    copy(l, nameL);
+    copy(r, nameR);
+    const int16_t order =
+        CompareContainers(l.document, r.document, objects::kContainer, nameL, nameR);
     return Holds(relation, order == 0, order == 1);
 }
 
@@ -118,9 +135,9 @@ void Compare(EvaluatorContext& c) {
         Relation relation;
         bool opposite;
     } kRows[] = {
-        {Relation::kEqual, false},          {Relation::kEqual, true},
-        {Relation::kGreater, false},        {Relation::kGreaterOrEqual, false},
-        {Relation::kGreaterOrEqual, true},  {Relation::kGreater, true},
+        {Relation::kEqual, false},         {Relation::kEqual, true},
+        {Relation::kGreater, false},       {Relation::kGreaterOrEqual, false},
+        {Relation::kGreaterOrEqual, true}, {Relation::kGreater, true},
     };
     const auto [relation, opposite] = kRows[c.opcode - kOpEqual];
     CalcValueStack& s = c.stack;

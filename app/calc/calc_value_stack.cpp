@@ -3,6 +3,7 @@
 #include "app/calc/calc_value_stack.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -18,6 +19,9 @@ namespace {
 constexpr uint32_t kNumberTextMax = 255;
 // The 15-digit form's last digit below 1E-25 counts as nothing.
 constexpr int kNegligibleExponent = -25;
+// Below the first a value is negligible and from the second it is not,
+// whatever its rounding to 15 digits.
+constexpr double kSurelyNegligible = 1e-12, kSurelyKept = 1e-10;
 
 // Fresh items are empty: state 0, no type, no text, the value 0.
 void ClearItem(CalcStackItem* item) {
@@ -153,6 +157,10 @@ void CopyCalcItem(CalcValueStack* stack, size_t from, size_t to) {
 }
 
 bool IsNegligible(double x) {
+    // Only magnitudes near 1E-11 need their 15-digit form to decide.
+    const double magnitude = std::fabs(x);
+    if (!(magnitude < kSurelyKept)) return false;  // NaN included
+    if (magnitude < kSurelyNegligible) return true;
     const Decimal15 d = ToDecimal15(x);
     return (d.digits[0] == 1 && d.digits[1] == '0') || d.exponent < kNegligibleExponent;
 }

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "app/calc/calc_value_stack.h"
-#include "calc/evaluator_internal.h"
 #include "app/support/numerics_calls.h"
+#include "calc/evaluator_internal.h"
 
 namespace {
 
@@ -105,8 +105,7 @@ void IsEmpty(EvaluatorContext& c) {
     CalcValueStack& s = c.stack;
     CalcStackItem& item = Top(c);
     const bool noState = item.state == kCalcEmpty || item.state == kCalcInvalid;
-    const bool nothing =
-        item.holdsText ? ItemTextLength(item) == 0 : item.payload.number == 0;
+    const bool nothing = item.holdsText ? ItemTextLength(item) == 0 : item.payload.number == 0;
     FreeItemText(&s, s.top);
     item.payload.number = noState && nothing ? 1.0 : 0.0;
     item.state = kCalcValue;

@@ -17,8 +17,8 @@ struct FieldRefRecord;
 // Lives on EvaluateFormula's frame for one evaluation.
 struct EvaluatorContext {
     uint8_t opcode = 0;
-    const uint8_t* operand = nullptr;    // the opcode's inline operand (bounds checked)
-    DocumentRecord* document = nullptr;  // the evaluating document
+    const uint8_t* operand = nullptr;      // the opcode's inline operand (bounds checked)
+    DocumentRecord* document = nullptr;    // the evaluating document
     RelationInstance* instance = nullptr;  // the record evaluated for
     // Set when the evaluation moved to the given context's source: the
     // given context and its relationship's name (length-prefixed).

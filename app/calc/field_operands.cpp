@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "app/calc/calc_value_stack.h"
-#include "calc/evaluator_internal.h"
 #include "app/calc/field_dependencies.h"
 #include "app/calc/formula_evaluator.h"
 #include "app/calc/value_conversions.h"
@@ -15,6 +14,7 @@
 #include "app/records/value_accessors.h"
 #include "app/slots/slots.h"
 #include "app/support/memory_calls.h"
+#include "calc/evaluator_internal.h"
 
 namespace {
 

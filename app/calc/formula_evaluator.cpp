@@ -8,13 +8,13 @@
 #include <span>
 
 #include "app/calc/calc_value_stack.h"
-#include "calc/evaluator_internal.h"
 #include "app/calc/formula_code.h"
-#include "app/records/relation_table.h"
 #include "app/calc/value_conversions.h"
+#include "app/records/relation_table.h"
 #include "app/records/value_accessors.h"
 #include "app/support/memory_calls.h"
 #include "app/support/numerics_calls.h"
+#include "calc/evaluator_internal.h"
 
 namespace {
 
@@ -221,6 +221,7 @@ void EvaluateFormula(RelationInstance* instance, FieldRefRecord* field, FieldVal
                      uint8_t markOwnDocument, uint32_t repeatingOnly) {
     result->length = 0;
     if (result->text) result->text[0] = 0;
+    if (!field) return;
     EvaluatorContext c;
     c.field = field;
     c.instance = instance;

@@ -54,7 +54,7 @@ TEST_F(CalcValueStackTest, ConversionsGiveTheirOwnStates) {
         double value;
         uint8_t state;
     } toNumber[] = {
-        {"abc", kCalcText, 0, kCalcEmpty},   {"12.5", kCalcText, 12.5, kCalcValue},
+        {"abc", kCalcText, 0, kCalcEmpty},       {"12.5", kCalcText, 12.5, kCalcValue},
         {"12.5", kCalcContainer, 0, kCalcEmpty}, {"", kCalcText, 0, kCalcEmpty},
         {"7", kCalcText, 7, kCalcValue},
     };
@@ -73,8 +73,10 @@ TEST_F(CalcValueStackTest, ConversionsGiveTheirOwnStates) {
         const char* text;
         uint8_t after;
     } toText[] = {
-        {0, kCalcEmpty, "", kCalcEmpty},         {5, kCalcConstant, "5", kCalcValue},
-        {7, kCalcInvalid, "", kCalcEmpty},       {0.25, kCalcValue, ".25", kCalcValue},
+        {0, kCalcEmpty, "", kCalcEmpty},
+        {5, kCalcConstant, "5", kCalcValue},
+        {7, kCalcInvalid, "", kCalcEmpty},
+        {0.25, kCalcValue, ".25", kCalcValue},
         {738960, kCalcValue, "738960", kCalcValue},
     };
     for (const auto& c : toText) {
@@ -120,8 +122,9 @@ TEST_F(CalcValueStackTest, NegligibleNumbersAndFifteenDigits) {
         double x;
         bool negligible;
     } cases[] = {
-        {0, true},      {2e-11, false}, {5e-12, true},  {-5e-12, true},
-        {0.1 + 0.2 - 0.3, true}, {1e-11, false}, {1, false}, {ErrorValue(), false},
+        {0, true},      {2e-11, false},          {5e-12, true},
+        {-5e-12, true}, {0.1 + 0.2 - 0.3, true}, {1e-11, false},
+        {1, false},     {ErrorValue(), false},
     };
     for (const auto& c : cases) EXPECT_EQ(IsNegligible(c.x), c.negligible) << c.x;
     EXPECT_EQ(FifteenDigits(0.1 + 0.2), 0.3);

@@ -202,7 +202,7 @@ TEST_F(FormulaEvaluatorTest, LongTextsAreCutOnlyForTheShortBuffer) {
         const char* formula;
         const char* result;
     } cases[] = {
-        {"A = B", "0"}, {"A <> B", "1"}, {"A < B", "1"}, {"B > A", "1"},
+        {"A = B", "0"}, {"A <> B", "1"}, {"A < B", "1"},    {"B > A", "1"},
         {"A = A", "1"}, {"A >= A", "1"}, {"A = Left", "0"},
     };
     Field("Left", kFieldText);
@@ -290,8 +290,10 @@ TEST_F(FormulaEvaluatorTest, ThroughTheRecordLayer) {
     FieldRefRecord num;
     const uint8_t none[] = {0};
     ASSERT_TRUE(ResolveFieldRefByParts(d_, none, keys_["Num"].data(), &num));
-    for (const auto& [formula, truth] : {std::pair{"Num > 5", true}, {"Num > 50", false},
-                                        {"\"0\" & \"0\"", false}, {"Empty", false}}) {
+    for (const auto& [formula, truth] : {std::pair{"Num > 5", true},
+                                         {"Num > 50", false},
+                                         {"\"0\" & \"0\"", false},
+                                         {"Empty", false}}) {
         const formulatest::Compiled c = Compile(formula);
         Handle h = NewHandle(uint32_t(c.bytes.size()));
         std::memcpy(*h, c.bytes.data(), c.bytes.size());

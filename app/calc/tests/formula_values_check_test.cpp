@@ -33,34 +33,51 @@ class FormulaGenerator {
     Formula Number(int depth) {
         const int pick = Below(depth <= 0 ? 3 : 11);
         switch (pick) {
-            case 0: return Constant();
-            case 1: return Leaf(Below(2) ? "A" : "B");
-            case 2: return Below(4) ? Constant() : DayNumber();
+            case 0:
+                return Constant();
+            case 1:
+                return Leaf(Below(2) ? "A" : "B");
+            case 2:
+                return Below(4) ? Constant() : DayNumber();
             case 3:
-            case 4: return Binary(kArithmetic[Below(4)], Number(depth - 1), Number(depth - 1));
-            case 5: return Binary(kComparisons[Below(6)], Number(depth - 1), Number(depth - 1));
-            case 6: return Compare(depth);
-            case 7: return Binary(kLogical[Below(3)], Number(depth - 1), Number(depth - 1));
-            case 8: return Unary(Below(2) ? "not" : "neg", Number(depth - 1));
-            default: return Choice(depth, [this](int d) { return Number(d); });
+            case 4:
+                return Binary(kArithmetic[Below(4)], Number(depth - 1), Number(depth - 1));
+            case 5:
+                return Binary(kComparisons[Below(6)], Number(depth - 1), Number(depth - 1));
+            case 6:
+                return Compare(depth);
+            case 7:
+                return Binary(kLogical[Below(3)], Number(depth - 1), Number(depth - 1));
+            case 8:
+                return Unary(Below(2) ? "not" : "neg", Number(depth - 1));
+            default:
+                return Choice(depth, [this](int d) { return Number(d); });
         }
     }
     // A text of letters only, so that orderings agree with any collation.
     Formula Text(int depth) {
         switch (Below(depth <= 0 ? 2 : 4)) {
-            case 0: return Leaf("T");
-            case 1: return Word();
-            case 2: return Binary("&", Text(depth - 1), Text(depth - 1));
-            default: return Choice(depth, [this](int d) { return Text(d); });
+            case 0:
+                return Leaf("T");
+            case 1:
+                return Word();
+            case 2:
+                return Binary("&", Text(depth - 1), Text(depth - 1));
+            default:
+                return Choice(depth, [this](int d) { return Text(d); });
         }
     }
     // A whole formula: a number, a text, a date, or a number joined to text.
     Formula Whole() {
         switch (Below(5)) {
-            case 0: return Text(3);
-            case 1: return Binary("&", Number(2), Text(1));
-            case 2: return Binary(Below(2) ? "+" : "-", Leaf("D"), Constant());
-            default: return Number(3);
+            case 0:
+                return Text(3);
+            case 1:
+                return Binary("&", Number(2), Text(1));
+            case 2:
+                return Binary(Below(2) ? "+" : "-", Leaf("D"), Constant());
+            default:
+                return Number(3);
         }
     }
     // Arithmetic of constants only, with its SQL.
@@ -76,8 +93,9 @@ class FormulaGenerator {
     static constexpr const char* kLogical[] = {"and", "or", "xor"};
 
     Formula Constant() {
-        static const char* const kNumbers[] = {"0", "1", "2", "3", "10", "0.1", "0.2", "0.3",
-                                               "2.5", "7", "100", "0.000000000001", "12.25"};
+        static const char* const kNumbers[] = {"0",    "1",   "2",   "3", "10",  "0.1",
+                                               "0.2",  "0.3", "2.5", "7", "100", "0.000000000001",
+                                               "12.25"};
         const std::string n = kNumbers[Below(13)];
         // SQLite divides integers as integers: its constants are reals.
         return {n, "num:" + n, n.find('.') == std::string::npos ? n + ".0" : n};
@@ -145,7 +163,7 @@ TEST_F(FormulaValuesCheck, AgreesWithAnEvaluatorWrittenFromTheRules) {
     FormulaGenerator g(20261216);
     std::vector<std::vector<std::string>> values(kRecords + 1);
     static const char* const kTexts[] = {"", "abc", "ABC", "word", "x", "Mixed"};
-    static const char* const kNumbers[] = {"",  "abc", "0", "1",   "-3",    "2.5",
+    static const char* const kNumbers[] = {"",   "abc", "0", "1",   "-3",    "2.5",
                                            "10", "0.1", "7", "100", "12.25", "-0.5"};
     for (uint32_t r = 1; r <= kRecords; ++r) {
         auto& v = values[r];
@@ -158,17 +176,18 @@ TEST_F(FormulaValuesCheck, AgreesWithAnEvaluatorWrittenFromTheRules) {
             if (!v[f].empty()) Put(r, names[f], v[f]);
         Record(r);
     }
-    const std::string verdict = fieldtest::ReferenceVerdict("formula_values_check.py", [&](FILE* out) {
-        for (int i = 0; i < kFormulas; ++i) {
-            const Formula f = g.Whole();
-            const uint32_t record = uint32_t(1 + g.Below(kRecords));
-            const uint8_t always = uint8_t(g.Below(4) == 0);
-            const std::string got = Eval(f.text, {.evaluateAlways = always, .record = record});
-            const auto& v = values[record];
-            std::fprintf(out, "%d\t%s\t%s\t%s\t%s\t%s\t%s\n", always, f.tree.c_str(),
-                         v[0].c_str(), v[1].c_str(), v[2].c_str(), v[3].c_str(), got.c_str());
-        }
-    });
+    const std::string verdict =
+        fieldtest::ReferenceVerdict("formula_values_check.py", [&](FILE* out) {
+            for (int i = 0; i < kFormulas; ++i) {
+                const Formula f = g.Whole();
+                const uint32_t record = uint32_t(1 + g.Below(kRecords));
+                const uint8_t always = uint8_t(g.Below(4) == 0);
+                const std::string got = Eval(f.text, {.evaluateAlways = always, .record = record});
+                const auto& v = values[record];
+                std::fprintf(out, "%d\t%s\t%s\t%s\t%s\t%s\t%s\n", always, f.tree.c_str(),
+                             v[0].c_str(), v[1].c_str(), v[2].c_str(), v[3].c_str(), got.c_str());
+            }
+        });
     EXPECT_EQ(verdict, "ok\n");
 }
 

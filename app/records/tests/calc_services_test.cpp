@@ -68,10 +68,12 @@ TEST_F(CalcServicesTest, TruthOfCalculatedValues) {
     // The short buffer's only false text is "0"; a handle's is any text
     // beginning with "0".
     const Case cases[] = {
-        {{}, false, false},        {{'0'}, false, false},      {{'0', '0'}, false, true},
-        {{'0', '5'}, false, true}, {{0x30, 0x01}, false, true}, {{'1'}, false, true},
-        {{'-', '1'}, false, true}, {{}, true, false},          {{'0'}, true, false},
-        {{'0', 'a', 'b', 'c'}, true, false},                   {{'a', '0'}, true, true},
+        {{}, false, false},          {{'0'}, false, false},
+        {{'0', '0'}, false, true},   {{'0', '5'}, false, true},
+        {{0x30, 0x01}, false, true}, {{'1'}, false, true},
+        {{'-', '1'}, false, true},   {{}, true, false},
+        {{'0'}, true, false},        {{'0', 'a', 'b', 'c'}, true, false},
+        {{'a', '0'}, true, true},
     };
     for (const Case& c : cases) {
         uint8_t text[256] = {uint8_t(c.bytes.size())};
