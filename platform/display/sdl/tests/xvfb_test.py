@@ -6,6 +6,8 @@ compared by ImageMagick), real X input (xdotool) and the X clipboard (xclip).
 usage: xvfb_test.py BIN_DIR OUT_DIR
 Exits 77 (skipped) when Xvfb, the X tools or the back end are missing.
 """
+import ctypes
+import ctypes.util
 import os
 import shutil
 import subprocess
@@ -190,10 +192,34 @@ def xclip_out():
                           capture_output=True).stdout.decode("utf-8", "replace")
 
 
+def clipboard_owner():
+    """The window that owns the X clipboard now (0: none), asked of the server
+    itself, so that no transfer of the text is needed to know it."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XGetSelectionOwner.restype = ctypes.c_ulong
+    x11.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    try:
+        return x11.XGetSelectionOwner(display, x11.XInternAtom(display, b"CLIPBOARD", 0))
+    finally:
+        x11.XCloseDisplay(display)
+
+
 def xclip_in(data):
+    before = clipboard_owner()
     # xclip stays behind to serve the selection: nothing waits for its output.
     subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=data, check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # The xclip that exits has only queued its claim of the selection; the
+    # copy it leaves behind sends it later. Until the server names the new
+    # owner, a paste would still meet the old one, or none.
+    check(wait_for(lambda: clipboard_owner() not in (0, before)),
+          f"xclip owns the clipboard ({len(data)} bytes)")
 
 
 def main():
