@@ -18,25 +18,13 @@
 #include "app/records/relation_table.h"
 #include "app/slots/long_value_slots.h"
 #include "formula_test_support.h"
+#include "record_set_support.h"
 
 namespace evaltest {
 
-using Key = std::vector<uint8_t>;
-
-inline Key RecordKey(uint32_t r) {
-    const KeyPath p({KeySegment::Serial(r)});
-    return Key(p.data(), p.data() + p.data()[0] + 1);
-}
-
-// Paths joined into one.
-inline Key Join(std::initializer_list<Key> parts) {
-    Key path{0};
-    for (const Key& p : parts) {
-        path.insert(path.end(), p.begin() + 1, p.begin() + 1 + p[0]);
-        path[0] = uint8_t(path[0] + p[0]);
-    }
-    return path;
-}
+using recordsettest::Join;
+using recordsettest::Key;
+using recordsettest::RecordKey;
 
 // How a formula is evaluated: the result's type and repetition, the
 // callers' options and the accessor's form.

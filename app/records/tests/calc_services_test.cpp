@@ -73,7 +73,7 @@ TEST_F(CalcServicesTest, TruthOfCalculatedValues) {
         {{0x30, 0x01}, false, true}, {{'1'}, false, true},
         {{'-', '1'}, false, true},   {{}, true, false},
         {{'0'}, true, false},        {{'0', 'a', 'b', 'c'}, true, false},
-        {{'a', '0'}, true, true},
+        {{'a', '0'}, true, true},    {{'a', 'b'}, false, true},
     };
     for (const Case& c : cases) {
         uint8_t text[256] = {uint8_t(c.bytes.size())};
