@@ -2,10 +2,12 @@
 // not built yet keep the first form's answers (a file without formulas).
 #include "app/calc/calc_layer.h"
 
+#include "app/calc/calc_value_stack.h"
 #include "app/calc/document_formats.h"
 #include "app/calc/field_dependencies.h"
 #include "app/calc/formula_code.h"
 #include "app/calc/formula_compiler.h"
+#include "app/calc/formula_evaluator.h"
 #include "app/calc/formula_tokens.h"
 #include "app/calc/locale_formats.h"
 #include "app/calc/value_conversions.h"
@@ -14,23 +16,48 @@
 #include "app/records/calc_services.h"
 #include "app/records/value_accessors.h"
 #include "app/support/fonts.h"
+#include "app/support/memory_calls.h"
 #include "toolbox/intl_text.h"
 
 namespace {
 
-// A document whose record was never loaded (length 0) has none to read with.
-const IntlFormatRec& OwnFormat(const DocumentRecord* d) {
-    return d && d->format.length != 0 ? d->format : SystemFormat();
+// A script step's or Replace's calculation for the record: always
+// evaluated, in the record's source, each value as text of its own type.
+// None when there is no result.
+Handle EvaluateAsText(DocumentRecord* d, Handle code, RelationInstance* r) {
+    FieldRefRecord field;
+    field.resolved = field.context = d;
+    field.summary.fieldClass = kFieldStoredCalc;
+    field.summary.type = kFieldText;
+    FieldValueAccessor a;
+    InitValueAccessor(nullptr, NewHandle(0), 0, &a);
+    if (!a.value) return nullptr;
+    uint8_t more = 0;
+    ::EvaluateFormula(r, &field, &a, code, &more, 1, 1, 0, 1);
+    DisposeValueAccessor(&a);
+    if (a.length > 0) return a.value;
+    DisposeHandle(a.value);
+    return nullptr;
 }
 
 class CalcLayerServices final : public CalcServices {
   public:
+    void EvaluateFormula(RelationInstance* r, FieldRefRecord* field, FieldValueAccessor* value,
+                         Handle code, uint8_t* more, uint8_t evaluateAlways, uint16_t useSource,
+                         uint16_t markOwnDocument, uint16_t repeatingOnly) override {
+        ::EvaluateFormula(r, field, value, code, more, evaluateAlways, uint8_t(useSource != 0),
+                          uint8_t(markOwnDocument != 0), repeatingOnly);
+    }
+    void EvaluateCalculation(DocumentRecord* d, Handle code, RelationInstance* r,
+                             Handle* value) override {
+        *value = EvaluateAsText(d, code, r);
+    }
     bool FormulaReferencesField(const uint8_t* field, const uint8_t* code,
                                 int32_t length) override {
         return ::FormulaReferencesField(field, code, length);
     }
     int16_t ValidateTypedValue(DocumentRecord* d, uint8_t type, uint8_t* text) override {
-        return ::ValidateTypedValue(type, OwnFormat(d), text);
+        return ::ValidateTypedValue(type, FormatRecordOf(d), text);
     }
     void RebuildFieldDependencies(DocumentRecord* d) override { ::RebuildFieldDependencies(d); }
     int32_t FormulaTextFromTokens(DocumentRecord* d, Handle* text, int32_t maxLength) override {

@@ -78,6 +78,27 @@ Decimal15 ToDecimal15(double value) {
         put("0", 1);
         return d;
     }
+    // A value whose shortest round-trip form has at most 15 digits is that
+    // form: it is the nearest 15-digit decimal to the double, so rounding
+    // the exact expansion gives the same digits (and costs far more).
+    char shortest[32];
+    const auto end = std::to_chars(shortest, shortest + sizeof shortest, std::fabs(value),
+                                   std::chars_format::scientific)
+                         .ptr;
+    const char* e = std::find(shortest, end, 'e');
+    const size_t mantissa = size_t(e - shortest);
+    const size_t count = mantissa == 1 ? 1 : mantissa - 1;  // "d" or "d.ddd"
+    if (count <= size_t(kShownDigits)) {
+        char digits[kShownDigits];
+        std::memset(digits, '0', sizeof digits);
+        digits[0] = shortest[0];
+        if (count > 1) std::memcpy(digits + 1, shortest + 2, count - 1);
+        int power = 0;
+        std::from_chars(e[1] == '+' ? e + 2 : e + 1, end, power);
+        d.exponent = int16_t(power - (kShownDigits - 1));
+        put(digits, kShownDigits);
+        return d;
+    }
     char digits[kExactDigits];
     int exponent = ExactTwentyDigits(value, digits) + (kExactDigits - kShownDigits);
     // The exact digits beyond the fifteenth decide: 5 and up rounds the

@@ -20,10 +20,9 @@ uint8_t CheckAccessByName(DocumentRecord*, const uint8_t*) {
 }
 
 bool CalcResultIsTrue(const FieldValueAccessor& value) {
-    const uint8_t* bytes = value.text    ? value.text + 1
-                           : value.value ? reinterpret_cast<const uint8_t*>(*value.value)
-                                         : nullptr;
-    const int32_t length = value.text ? value.text[0] : value.length;
-    if (!bytes || length <= 0) return false;
-    return bytes[0] != '0';  // "0..." and the stored code 0x30 0x01 alike
+    // A result in the short buffer is false only as the one character "0";
+    // one in the handle whenever it begins with "0".
+    if (value.text) return value.text[0] != 0 && !(value.text[0] == 1 && value.text[1] == '0');
+    if (!value.value || value.length <= 0) return false;
+    return reinterpret_cast<const uint8_t*>(*value.value)[0] != '0';
 }

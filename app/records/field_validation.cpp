@@ -210,13 +210,16 @@ bool ValidationCalcIsTrue(RelationInstance* r, FieldRefRecord* ref, ErrorCallBac
     FieldRefRecord self = *ref;
     self.relationKey[0] = 0;
     self.summary.fieldClass = kFieldStoredCalc;
+    // Read as a number, always evaluated, repeating fields only following
+    // the repetition.
+    self.summary.type = kFieldNumber;
     RelationInstance* j = nullptr;
     RelatedInstanceFor(r, ref, &j);
     Handle result = NewHandle(0);
     FieldValueAccessor value{};
     InitValueAccessor(nullptr, result, 0, &value);
     uint8_t flag = 0;
-    Calc().EvaluateFormula(j ? j : r, &self, &value, code, &flag, 0, 0, 0, 0);
+    Calc().EvaluateFormula(j ? j : r, &self, &value, code, &flag, 1, 0, 1, 1);
     const bool truth = CalcResultIsTrue(value);
     DisposeValueAccessor(&value);
     DisposeHandle(value.value);

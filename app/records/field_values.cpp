@@ -179,10 +179,11 @@ int16_t GetFieldValue(RelationInstance* r, FieldRefRecord* ref, FieldValueAccess
                 if (!code) {
                     error = -1;
                 } else {
+                    // Marks its own document; every field follows the repetition.
                     uint8_t flag = 0;
                     Calc().EvaluateFormula(
                         j, ref, a, code, &flag,
-                        (ref->summary.options1 & field_options::kEvaluateAlways) ? 1 : 0, 0, 0, 0);
+                        (ref->summary.options1 & field_options::kEvaluateAlways) ? 1 : 0, 0, 1, 0);
                     DisposeHandle(code);
                 }
             }

@@ -9,6 +9,7 @@
 
 #include "app/records/access.h"
 #include "app/records/value_accessors.h"
+#include "app/support/memory_calls.h"
 #include "app_fixture.h"
 
 namespace {
@@ -61,18 +62,30 @@ TEST_F(CalcServicesTest, AnInstalledDoubleAnswersUntilRemoved) {
 TEST_F(CalcServicesTest, TruthOfCalculatedValues) {
     struct Case {
         std::vector<uint8_t> bytes;
+        bool inHandle;
         bool isTrue;
     };
+    // The short buffer's only false text is "0"; a handle's is any text
+    // beginning with "0".
     const Case cases[] = {
-        {{}, false},   {{'0'}, false},     {{0x30, 0x01}, false}, {{'0', '5'}, false},
-        {{'1'}, true}, {{'-', '1'}, true}, {{'a', 'b'}, true},
+        {{}, false, false},          {{'0'}, false, false},
+        {{'0', '0'}, false, true},   {{'0', '5'}, false, true},
+        {{0x30, 0x01}, false, true}, {{'1'}, false, true},
+        {{'-', '1'}, false, true},   {{}, true, false},
+        {{'0'}, true, false},        {{'0', 'a', 'b', 'c'}, true, false},
+        {{'a', '0'}, true, true},    {{'a', 'b'}, false, true},
     };
     for (const Case& c : cases) {
         uint8_t text[256] = {uint8_t(c.bytes.size())};
         std::copy(c.bytes.begin(), c.bytes.end(), text + 1);
+        Handle h = c.inHandle ? NewHandle(uint32_t(c.bytes.size())) : nullptr;
+        if (h && !c.bytes.empty()) std::copy(c.bytes.begin(), c.bytes.end(), *h);
         FieldValueAccessor value;
-        InitValueAccessor(text, nullptr, int32_t(c.bytes.size()), &value);
-        EXPECT_EQ(CalcResultIsTrue(value), c.isTrue) << c.bytes.size();
+        InitValueAccessor(c.inHandle ? nullptr : text, h, int32_t(c.bytes.size()), &value);
+        value.length = int32_t(c.bytes.size());
+        EXPECT_EQ(CalcResultIsTrue(value), c.isTrue)
+            << std::string(c.bytes.begin(), c.bytes.end()) << (c.inHandle ? " in a handle" : "");
+        if (h) DisposeHandle(h);
     }
     EXPECT_EQ(FieldIsAccessible(nullptr, nullptr), kAccessAllowed);
 }

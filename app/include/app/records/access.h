@@ -18,6 +18,7 @@ uint8_t FieldIsAccessible(DocumentRecord* document, const uint8_t* field);
 // The access to a layout or field by name: 1 while files carry no
 // privileges.
 uint8_t CheckAccessByName(DocumentRecord* document, const uint8_t* name);
-// The value is set and is neither the stored code 0x30 0x01 nor a text
-// beginning with "0".
+// The truth of a calculated result: false when empty, when the short
+// buffer holds the one character "0", or when the handle's text begins
+// with "0".
 bool CalcResultIsTrue(const FieldValueAccessor& value);

@@ -23,10 +23,13 @@ class CalcServices {
     virtual ~CalcServices() = default;
 
     // The result text (in the result file's formats) in the accessor.
+    // flag: non-zero asks whether a later repetition needs computing (the
+    // answer replaces it). useSource: evaluate in the instance's source;
+    // repeatingOnly: only repeating fields follow the result's repetition.
     virtual void EvaluateFormula(RelationInstance* instance, FieldRefRecord* result,
                                  FieldValueAccessor* value, Handle code, uint8_t* flag,
-                                 uint8_t evaluateWhenEmpty, uint16_t mode1, uint16_t mode2,
-                                 uint16_t mode3);
+                                 uint8_t evaluateAlways, uint16_t useSource,
+                                 uint16_t markOwnDocument, uint16_t repeatingOnly);
     // Error codes (0 none).
     virtual int16_t RecalcDependents(RelationInstance* instance, const uint8_t* key,
                                      int16_t repetition, uint8_t recalc, uint8_t mode1,

@@ -1,0 +1,62 @@
+// What the formula evaluator shares with the routines of its opcodes: the
+// context of one evaluation and the rows each group of routines adds to the
+// dispatch table.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "app/calc/calc_value_stack.h"
+#include "app/records/relation_instance.h"
+
+struct DocumentRecord;
+struct FieldRefRecord;
+
+// Lives on EvaluateFormula's frame for one evaluation.
+struct EvaluatorContext {
+    uint8_t opcode = 0;
+    const uint8_t* operand = nullptr;      // the opcode's inline operand (bounds checked)
+    DocumentRecord* document = nullptr;    // the evaluating document
+    RelationInstance* instance = nullptr;  // the record evaluated for
+    // Set when the evaluation moved to the given context's source: the
+    // given context and its relationship's name (length-prefixed).
+    RelationInstance* given = nullptr;
+    std::array<uint8_t, 16> givenRelation{};
+    FieldRefRecord* field = nullptr;  // the calculation: repetition, class, result type
+    uint8_t markOwnDocument = 0;
+    uint8_t repeatingOnly = 0;
+    bool askMore = false;  // the caller asked whether a later repetition needs computing
+    bool answered = false;
+    uint8_t more = 0;
+    // A routine that meets damaged code or a missing routine ends the run
+    // without a result; end-run opcodes stop it with the stack as it is.
+    bool failed = false;
+    bool stopped = false;
+    CalcValueStack stack;
+};
+
+using OpcodeRoutine = void (*)(EvaluatorContext& context);
+struct OpcodeRow {
+    uint8_t opcode;
+    OpcodeRoutine run;
+};
+
+// The rows of each group of routines; the evaluator fills its table from
+// them once.
+std::span<const OpcodeRow> OperatorRows();
+std::span<const OpcodeRow> ChoiceRows();
+
+// Pushes the value of the field the operand names (length byte and bytes)
+// for the repetition; with repeatingOnly only repeating fields follow it.
+// With askMore and no answer yet, answers whether a later repetition of
+// the field has a value.
+void PushFieldValue(EvaluatorContext& context, const uint8_t* operand, int16_t repetition,
+                    bool repeatingOnly, bool askMore);
+
+// The item `below` places under the top (a binary operator's left operand
+// is Top(c, 1)); the run has checked that the opcode's arguments are there.
+inline CalcStackItem& Top(EvaluatorContext& c, size_t below = 0) {
+    return c.stack.items[c.stack.top - below];
+}

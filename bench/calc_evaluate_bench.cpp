@@ -1,0 +1,196 @@
+// Formulas evaluated for every record, the values read from the records,
+// against SQLite evaluating the same expressions in SELECT ... FROM t over
+// typed columns, side by side (target: within 3 times SQLite's time per
+// record). Records of three number fields a, b, c and a text field t;
+// formulas a + b * c, If(a > b; a; b), Case(a < 10; "low"; a < 100; "mid";
+// "high") and t & "-" & a, each delivered as text.
+//
+// QX_BENCH_QUICK set: 20,000 records; QX_BENCH_RECORDS sets the count.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/calc/calc_layer.h"
+#include "app/calc/formula_compiler.h"
+#include "app/calc/formula_evaluator.h"
+#include "app/calc/formula_tokens.h"
+#include "app/calc/value_conversions.h"
+#include "app/records/field_catalog.h"
+#include "app/records/field_changes.h"
+#include "app/records/relation_table.h"
+#include "app/records/value_accessors.h"
+#include "app/support/memory_calls.h"
+#include "app/support/resource_access.h"
+#include "engine/key_path.h"
+#include "engine_host.h"
+#include "loopback_run.h"
+#include "side_by_side.h"
+#include "toolbox/intl_text.h"
+#include "win/modules.h"
+
+namespace {
+
+constexpr int kCacheKilobytes = 65536;
+std::filesystem::path g_dir;
+uint32_t g_records = 1000000;
+
+const char* const kFormulas[] = {
+    "a + b * c",
+    "If(a > b; a; b)",
+    "Case(a < 10; \"low\"; a < 100; \"mid\"; \"high\")",
+    "t & \"-\" & a",
+};
+const char* const kSql =
+    "SELECT a + b * c, CASE WHEN a > b THEN a ELSE b END, "
+    "CASE WHEN a < 10 THEN 'low' WHEN a < 100 THEN 'mid' ELSE 'high' END, "
+    "t || '-' || a FROM t";
+
+std::vector<uint8_t> NewField(DocumentRecord* d, const char* name, uint8_t type) {
+    uint8_t typed[256], id[kFieldIdRoom] = {};
+    typed[0] = uint8_t(std::strlen(name));
+    std::memcpy(typed + 1, name, typed[0]);
+    FieldEditRecord r;
+    LoadFieldEditRecord(d, id, &r);
+    r.name = typed;
+    r.definition.fieldClass = kFieldData;
+    r.definition.type = type;
+    r.definition.access = 1;
+    CreateField(&r);
+    DisposeFieldEditHandles(&r);
+    return std::vector<uint8_t>(id, id + id[0] + 1);
+}
+
+// The value at 5 / record / field of the working file.
+void PutValue(DocumentRecord* d, const KeyPath& record, const std::vector<uint8_t>& field,
+              const std::string& text) {
+    std::vector<uint8_t> path = {0, 1, 5};
+    path.insert(path.end(), record.data() + 1, record.data() + 1 + record.data()[0]);
+    path.insert(path.end(), field.begin() + 1, field.end());
+    path[0] = uint8_t(path.size() - 1);
+    uint8_t value[256];
+    value[0] = uint8_t(text.size());
+    std::memcpy(value + 1, text.data(), text.size());
+    SlotPut(d->workingFile, path.data(), value);
+}
+
+void Evaluate(benchmark::State& state) {
+    DocumentRecord* d = loopbackrun::NewDocument(g_dir, "EVALUATE.QZ3", false);
+    d->format = SystemFormat();
+    d->format.listSeparator = ';';
+    d->format.decimalSeparator = '.';
+    d->useOwnFormats = 1;
+    slots::Slot work = slots::kNoSlot;
+    NewSlot(&work);
+    for (const KeyPath& path : {KeyPath{3}, KeyPath{3, 1}, KeyPath{3, 5}, KeyPath{11}})
+        SlotOpenLevel(d->workingFile, path.data(), work);
+    SlotFreeId(work);
+    RepairFieldCatalog(d);
+    const std::vector<uint8_t> fields[] = {
+        NewField(d, "a", kFieldNumber), NewField(d, "b", kFieldNumber),
+        NewField(d, "c", kFieldNumber), NewField(d, "t", kFieldText)};
+    sqlite3* db = nullptr;
+    sqlite3_open(":memory:", &db);
+    sqlite3_exec(db, "CREATE TABLE t(a REAL, b REAL, c REAL, t TEXT)", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?, ?, ?, ?)", -1, &insert, nullptr);
+    std::vector<KeyPath> records;
+    for (uint32_t r = 1; r <= g_records; ++r) {
+        const std::string values[] = {std::to_string(r % 250), std::to_string((r * 7) % 130),
+                                      std::to_string(r % 9) + ".5",
+                                      "item" + std::to_string(r % 97)};
+        records.push_back(KeyPath{KeySegment::Serial(r)});
+        for (int f = 0; f < 4; ++f) {
+            PutValue(d, records.back(), fields[f], values[f]);
+            sqlite3_bind_text(insert, f + 1, values[f].c_str(), -1, SQLITE_TRANSIENT);
+        }
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+
+    std::vector<Handle> codes;
+    for (const char* formula : kFormulas) {
+        Handle text = NewHandle(uint32_t(std::strlen(formula)));
+        std::memcpy(*text, formula, std::strlen(formula));
+        Handle code = NewHandle(0);
+        int32_t start = 0, end = 0;
+        int16_t error = 0;
+        if (!CompileFormula(d, text, code, nullptr, &start, &end, &error, 7))
+            std::fprintf(stderr, "%s: error %d\n", formula, error), std::exit(1);
+        DisposeHandle(text);
+        codes.push_back(code);
+    }
+    FieldRefRecord result;
+    result.resolved = result.context = d;
+    result.summary.fieldClass = kFieldUnstoredCalc;
+    result.summary.type = kFieldText;
+    result.summary.access = 1;
+    size_t oursBytes = 0, theirBytes = 0;
+    qxbench::SideBySide(
+        state, "sqlite",
+        [&] {
+            oursBytes = 0;
+            for (const KeyPath& record : records) {
+                RelationInstance* i = nullptr;
+                if (!OpenRelationInstance(d, record.data(), nullptr, 0, &i)) std::exit(1);
+                for (Handle code : codes) {
+                    uint8_t text[256] = {0};
+                    FieldValueAccessor a;
+                    InitValueAccessor(text, nullptr, 0, &a);
+                    uint8_t more = 0;
+                    EvaluateFormula(i, &result, &a, code, &more, 0, 0, 1, 0);
+                    oursBytes += text[0];
+                }
+                CloseRelationInstance(&i);
+            }
+        },
+        [&] {
+            theirBytes = 0;
+            sqlite3_stmt* s = nullptr;
+            sqlite3_prepare_v2(db, kSql, -1, &s, nullptr);
+            while (sqlite3_step(s) == SQLITE_ROW)
+                for (int c = 0; c < 4; ++c) {
+                    sqlite3_column_text(s, c);
+                    theirBytes += size_t(sqlite3_column_bytes(s, c));
+                }
+            sqlite3_finalize(s);
+        });
+    state.counters["records"] = double(records.size());
+    state.counters["ours_us_per_record"] = state.counters["ours_us"] / double(records.size());
+    state.counters["sqlite_us_per_record"] = state.counters["sqlite_us"] / double(records.size());
+    state.counters["ours_bytes"] = double(oursBytes);
+    state.counters["sqlite_bytes"] = double(theirBytes);
+    for (Handle code : codes) DisposeHandle(code);
+    sqlite3_close(db);
+    CloseDatabaseFile(d);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    g_dir = loopbackrun::Start("qx_calc_evaluate_bench", kCacheKilobytes, false);
+    if (g_dir.empty()) return 1;
+    InitRelationTables();
+    // The function names are read from the program's resource library.
+    if (!LoadResourceLibrary() || !OIULoadTextTables())
+        return std::fprintf(stderr, "no resource library\n"), 1;
+    InitFormulaCharTables();
+    MakeErrorValue();
+    InstallCalcLayer();
+    g_records = benchhost::RecordCount(g_records, 20000);
+    benchmark::RegisterBenchmark("evaluate", Evaluate)
+        ->Iterations(2)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    DisposeVEZE();
+    DisposeCache();
+    std::filesystem::remove_all(g_dir);
+    return 0;
+}
