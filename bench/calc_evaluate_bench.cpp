@@ -189,8 +189,5 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    DisposeVEZE();
-    DisposeCache();
-    std::filesystem::remove_all(g_dir);
-    return 0;
+    return loopbackrun::StopAndRemove(g_dir);
 }

@@ -16,8 +16,10 @@
 #include "app/records/value_accessors.h"
 #include "app/shell/engine_start.h"
 #include "app/slots/slots.h"
+#include "engine/block_cache.h"
 #include "engine/intl.h"
 #include "engine/key_path.h"
+#include "engine/records.h"
 #include "engine_host.h"
 #include "records_workload.h"
 #include "toolbox/memory.h"
@@ -89,6 +91,15 @@ inline DocumentRecord* NewDocument(const std::filesystem::path& dir, const std::
     format[0] = uint8_t(WriteIntlFormatRec(&f, format + 1));
     SlotPut(d->workingFile, KeyPath{2, 13}.data(), format);
     return d;
+}
+
+// Stops the engine that Start began (its dirty blocks written, its cache
+// freed) and removes the run folder; what a benchmark's main returns.
+inline int StopAndRemove(const std::filesystem::path& dir) {
+    DisposeVEZE();
+    DisposeCache();
+    std::filesystem::remove_all(dir);
+    return 0;
 }
 
 // Closes both documents, stops the engine and removes the run folder.
