@@ -50,6 +50,12 @@ void ComposeFieldRef(const uint8_t* relation, const uint8_t* field, uint16_t rep
     if (relation[0] == 0) {
         std::memmove(ref, field, field[0] + 1u);
     } else {
+        // Mark, count, relation and field must fit one key: a longer pair
+        // gives the empty reference, which names no field.
+        if (3u + relation[0] + field[0] > 255u) {
+            ref[0] = 0;
+            return;
+        }
         uint8_t out[kFieldRefRoom];
         size_t at = 1;
         ++at;  // the count byte, set below
@@ -67,7 +73,9 @@ void ComposeFieldRef(const uint8_t* relation, const uint8_t* field, uint16_t rep
 
 void SplitFieldRef(uint8_t* ref, uint8_t* relation, uint16_t* repetition) {
     relation[0] = 0;
-    if (ref[0] > 2 && ref[2] == kRelatedMark) {
+    // A related form whose relation runs past the reference is no related
+    // form: the key stays whole and names no field.
+    if (ref[0] > 2 && ref[2] == kRelatedMark && ref[3] + 3u <= ref[0]) {
         const uint8_t m = ref[3];
         relation[0] = uint8_t(m + 1);
         std::memcpy(relation + 1, ref + 3, m + 1u);

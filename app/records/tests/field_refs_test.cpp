@@ -58,6 +58,16 @@ TEST(FieldRefTest, EdgeKeys) {
     EXPECT_EQ(Of(catalogZero), (Bytes{2, 1, 0}));
     EXPECT_EQ(repetition, 1);
 
+    // A relation longer than the reference holds is not read past its end.
+    uint8_t overrun[kFieldRefRoom] = {5, 4, 0, 253, 1, 2};
+    SplitFieldRef(overrun, rel, &repetition);
+    EXPECT_EQ(rel[0], 0);
+    // A relation and field too long for one key compose to no reference.
+    uint8_t longKey[kFieldRefRoom] = {200};
+    uint8_t composed[kFieldRefRoom];
+    ComposeFieldRef(longKey, longKey, 1, composed);
+    EXPECT_EQ(composed[0], 0);
+
     uint8_t empty[kFieldRefRoom] = {0};
     AppendRepetitionSuffix(empty, 3);
     EXPECT_EQ(Of(empty), (Bytes{1, 3}));
