@@ -24,6 +24,7 @@
 #include "app/records/relation_table.h"
 #include "app/records/value_accessors.h"
 #include "app/support/memory_calls.h"
+#include "calc_fields.h"
 #include "engine_host.h"
 #include "loopback_run.h"
 #include "side_by_side.h"
@@ -46,26 +47,8 @@ std::string FieldName(int i) {
 }
 
 void MakeFields(DocumentRecord* d) {
-    slots::Slot work = slots::kNoSlot;
-    NewSlot(&work);
-    for (const KeyPath& path : {KeyPath{3}, KeyPath{3, 1}, KeyPath{3, 5}, KeyPath{11}})
-        SlotOpenLevel(d->workingFile, path.data(), work);
-    SlotFreeId(work);
-    RepairFieldCatalog(d);
-    for (int i = 0; i < kFields; ++i) {
-        const std::string name = FieldName(i);
-        uint8_t typed[256], id[kFieldIdRoom] = {};
-        typed[0] = uint8_t(name.size());
-        std::memcpy(typed + 1, name.data(), name.size());
-        FieldEditRecord r;
-        LoadFieldEditRecord(d, id, &r);
-        r.name = typed;
-        r.definition.fieldClass = kFieldData;
-        r.definition.type = kFieldNumber;
-        r.definition.access = 1;
-        CreateField(&r);
-        DisposeFieldEditHandles(&r);
-    }
+    calcfields::OpenFieldCatalog(d);
+    for (int i = 0; i < kFields; ++i) calcfields::NewDataField(d, FieldName(i), kFieldNumber);
 }
 
 // One expression in both spellings: ours (";" between arguments, names as

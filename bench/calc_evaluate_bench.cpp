@@ -25,6 +25,7 @@
 #include "app/records/value_accessors.h"
 #include "app/support/memory_calls.h"
 #include "app/support/resource_access.h"
+#include "calc_fields.h"
 #include "engine/key_path.h"
 #include "engine_host.h"
 #include "loopback_run.h"
@@ -49,21 +50,6 @@ const char* const kSql =
     "CASE WHEN a < 10 THEN 'low' WHEN a < 100 THEN 'mid' ELSE 'high' END, "
     "t || '-' || a FROM t";
 
-std::vector<uint8_t> NewField(DocumentRecord* d, const char* name, uint8_t type) {
-    uint8_t typed[256], id[kFieldIdRoom] = {};
-    typed[0] = uint8_t(std::strlen(name));
-    std::memcpy(typed + 1, name, typed[0]);
-    FieldEditRecord r;
-    LoadFieldEditRecord(d, id, &r);
-    r.name = typed;
-    r.definition.fieldClass = kFieldData;
-    r.definition.type = type;
-    r.definition.access = 1;
-    CreateField(&r);
-    DisposeFieldEditHandles(&r);
-    return std::vector<uint8_t>(id, id + id[0] + 1);
-}
-
 // The value at 5 / record / field of the working file.
 void PutValue(DocumentRecord* d, const KeyPath& record, const std::vector<uint8_t>& field,
               const std::string& text) {
@@ -83,15 +69,11 @@ void Evaluate(benchmark::State& state) {
     d->format.listSeparator = ';';
     d->format.decimalSeparator = '.';
     d->useOwnFormats = 1;
-    slots::Slot work = slots::kNoSlot;
-    NewSlot(&work);
-    for (const KeyPath& path : {KeyPath{3}, KeyPath{3, 1}, KeyPath{3, 5}, KeyPath{11}})
-        SlotOpenLevel(d->workingFile, path.data(), work);
-    SlotFreeId(work);
-    RepairFieldCatalog(d);
-    const std::vector<uint8_t> fields[] = {
-        NewField(d, "a", kFieldNumber), NewField(d, "b", kFieldNumber),
-        NewField(d, "c", kFieldNumber), NewField(d, "t", kFieldText)};
+    calcfields::OpenFieldCatalog(d);
+    const std::vector<uint8_t> fields[] = {calcfields::NewDataField(d, "a", kFieldNumber),
+                                           calcfields::NewDataField(d, "b", kFieldNumber),
+                                           calcfields::NewDataField(d, "c", kFieldNumber),
+                                           calcfields::NewDataField(d, "t", kFieldText)};
     sqlite3* db = nullptr;
     sqlite3_open(":memory:", &db);
     sqlite3_exec(db, "CREATE TABLE t(a REAL, b REAL, c REAL, t TEXT)", nullptr, nullptr, nullptr);
