@@ -1,6 +1,5 @@
 // The exported paragraph-style utilities: each reads the caller's record
 // as a checked ParaStyle, works on that, and writes back what it changes.
-#include <cstdlib>
 #include <vector>
 
 #include "text/handle_array.h"

@@ -166,6 +166,10 @@ std::vector<FuzzInput> FuzzSeeds() {
     }
     seeds[1][kHeader + 1] = 9;      // an element count past the handle
     seeds[2][kHeader + 4 + 3] = 5;  // a first start of 5
+    // An empty scrap: no runs taken, and none copied out.
+    FuzzInput empty{40, 0, 4, 0, 0, 0, 0, 0};
+    empty.insert(empty.end(), style.begin(), style.end());
+    seeds.push_back(empty);
     return seeds;
 }
 
