@@ -7,7 +7,7 @@
 # PICT data drawn into a port, stored metafile bits played into ports, GIF
 # and JPEG data turned into pictures and drawn;
 # toolbox/text/fuzz: stored text styles measured and drawn, "styl" scraps
-# pasted into style runs;
+# pasted into style runs, stored paragraph styles and paragraph scraps;
 # app/files/fuzz: guests' requests to the host executor; app/records/fuzz:
 # the repair steps of Recover over stored records).
 #

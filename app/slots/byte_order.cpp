@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "toolbox/memory.h"
-#include "toolbox/para_swap.h"
+#include "toolbox/para_styles.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "app/slots/byte_order.h"
 #include "app/slots/long_value_slots.h"
 #include "toolbox/memory.h"
-#include "toolbox/para_swap.h"
+#include "toolbox/para_styles.h"
 
 using slots::Slot;
 

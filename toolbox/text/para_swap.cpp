@@ -1,8 +1,8 @@
-#include "toolbox/para_swap.h"
-
-#include <utility>
+// Byte order of stored paragraph styles and scraps, swapped in place.
+#include <cstring>
 
 #include "toolbox/memory.h"
+#include "toolbox/para_styles.h"
 
 namespace {
 
@@ -12,11 +12,16 @@ constexpr uint32_t kTabCountAt = 30;
 constexpr uint32_t kElementHead = 34;
 
 void Swap16(uint8_t* p) {
-    std::swap(p[0], p[1]);
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    v = __builtin_bswap16(v);
+    std::memcpy(p, &v, 2);
 }
 void Swap32(uint8_t* p) {
-    std::swap(p[0], p[3]);
-    std::swap(p[1], p[2]);
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    v = __builtin_bswap32(v);
+    std::memcpy(p, &v, 4);
 }
 uint16_t Native16(const uint8_t* p) {
     return uint16_t(p[0] | p[1] << 8);
@@ -37,6 +42,7 @@ void SwapTab(uint8_t* t) {
 }  // namespace
 
 QXTOOLS_API void QTESwapParaStyle(void* paraStyle) {
+    if (!paraStyle) return;
     auto* p = static_cast<uint8_t*>(paraStyle);
     SwapSpacing(p + 2);
     int16_t tabs = int16_t(Native16(p + kTabCountAt));

@@ -255,7 +255,10 @@ bool RunArray<Kind>::CopyToScrap(int32_t from, int32_t to, ScrapHolder& holder) 
     const RunSpan span = RunsOf(from, to);
     if (span.first < 0) return holder.Resize(0);
     const int32_t n = span.last - span.first + 1;
-    if (n > kMaxScrapElements || !holder.Resize(n)) return false;
+    int64_t tabs = 0;
+    for (int32_t k = span.first; k <= span.last; ++k)
+        tabs += Kind::ScrapTabs(EntryAt(RunAt(k).entry));
+    if (n > kMaxScrapElements || tabs > kMaxScrapElements || !holder.Resize(n)) return false;
     for (int32_t k = 0; k < n; ++k) {
         const Run r = RunAt(span.first + k);
         if (!WriteScrapElement(holder, r.entry, k, std::max(r.start, from) - from)) return false;
@@ -276,6 +279,7 @@ InsertOutcome RunArray<Kind>::SetFromScrap(Handle scrap, int32_t textLength) {
         if (taken.usable && !taken.runs.empty()) first = taken.runs.front().second;
         if (taken.damaged) out.error = kDamagedStyleData;
     }
+    if (out.error != 0 && !out.runsAdded) first = Kind::FailedScrapStyle(first);
     if (out.runsAdded || !first) return out;
     // The scrap gave nothing: the first style covers the text.
     textLength_ = std::max(textLength, 0);

@@ -109,10 +109,12 @@ class RunArray {
     // from and to fall inside runs; equal neighbours merge.
     bool ApplyStyle(int32_t from, int32_t to, const Values& values, int16_t mode);
     // The runs of [from, to] into the held scrap, starts relative to from.
-    // More runs than a scrap's 16-bit count holds: false, nothing written.
+    // More runs or tab stops than a scrap's 16-bit counts hold: false,
+    // nothing written.
     bool CopyToScrap(int32_t from, int32_t to, ScrapHolder& holder) const;
     // The runs of a text of the given length from a scrap (a scrap that
-    // fails keeps the first style over the whole text and reports 6).
+    // fails gives the whole text the kind's fallback, FailedScrapStyle, and
+    // reports 6).
     InsertOutcome SetFromScrap(Handle scrap, int32_t textLength);
 
     // ---- Reading -----------------------------------------------------------------------

@@ -39,4 +39,11 @@ int32_t ParaScrapHolder::ElementStart(int32_t i) const {
     return ParaElementStart(handle_, offsets[size_t(i)]);
 }
 
+bool ParaScrapHolder::Resize(int32_t n) {
+    if (n != 0) return true;
+    if (!SetHandleBytes(handle_, kParaScrapHead)) return false;
+    std::memset(*handle_, 0, kParaScrapHead);
+    return true;
+}
+
 }  // namespace text

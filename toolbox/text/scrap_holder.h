@@ -50,8 +50,9 @@ class ParaScrapHolder : public ScrapHolder {
   public:
     using ScrapHolder::ScrapHolder;
     int32_t ElementStart(int32_t i) const override;
-    // Elements are appended as they are written: nothing to do.
-    bool Resize(int32_t) override { return true; }
+    // Elements are appended as they are written: nothing to do, but for no
+    // elements, which makes the scrap empty (both counts 0).
+    bool Resize(int32_t n) override;
 };
 
 }  // namespace text

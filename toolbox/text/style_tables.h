@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "text/handle_array.h"
@@ -45,6 +46,12 @@ struct TextRuns {
     static void Set(Entry& entry, const RunStyle& style);
     static bool Same(const RunStyle& a, const RunStyle& b) { return a == b; }
     static RunStyle Changed(const RunStyle& s, const RunStyle& values, int16_t mode);
+    // Tab stops an entry adds to a scrap's second count: none here.
+    static int32_t ScrapTabs(const Entry&) { return 0; }
+    // The style a text keeps when a scrap fails: its first.
+    static std::optional<RunStyle> FailedScrapStyle(const std::optional<RunStyle>& first) {
+        return first;
+    }
     static ScrapRunsOf<RunStyle> ReadScrap(Handle scrap, int32_t textLength);
     // Element j of the held scrap (already sized).
     static bool WriteScrap(ScrapHolder& holder, const Entry& entry, int32_t j, int32_t start);
@@ -61,8 +68,13 @@ struct ParaRuns {
     static constexpr bool kJoinsRunBefore = false;
 
     static void Set(Entry& entry, const ParaStyle& style);
-    static bool Same(const ParaStyle& a, const ParaStyle& b) { return SameParaStyle(a, b); }
+    static bool Same(const ParaStyle& a, const ParaStyle& b) { return EqualParaStyle(a, b); }
     static ParaStyle Changed(const ParaStyle& s, const ParaStyle& values, int16_t mode);
+    static int32_t ScrapTabs(const Entry& entry) { return entry.style.tabCount; }
+    // A scrap that fails gives the text the default paragraph style.
+    static std::optional<ParaStyle> FailedScrapStyle(const std::optional<ParaStyle>&) {
+        return DefaultParaStyle();
+    }
     static ScrapRunsOf<ParaStyle> ReadScrap(Handle scrap, int32_t textLength);
     // Element 0 empties the scrap first; each element is appended.
     static bool WriteScrap(ScrapHolder& holder, const Entry& entry, int32_t j, int32_t start);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "toolbox/memory.h"
-#include "toolbox/para_swap.h"
+#include "toolbox/para_styles.h"
 
 namespace {
 
@@ -23,11 +23,11 @@ TEST(ParaSwapTest, StyleSwapsSpacingAndCountedTabsAndKeepsTheCount) {
     const Bytes start = style;
     QTESwapParaStyle(style.data());
     EXPECT_EQ(style[30], 2);
-    EXPECT_EQ(style[0], start[0]);                      // reserved word
-    EXPECT_EQ(style[2], start[5]);                      // left margin reversed
-    EXPECT_EQ(style[26], start[27]);                    // justification
+    EXPECT_EQ(style[0], start[0]);                       // reserved word
+    EXPECT_EQ(style[2], start[5]);                       // left margin reversed
+    EXPECT_EQ(style[26], start[27]);                     // justification
     EXPECT_EQ(style[32 + 12 + 8], start[32 + 12 + 11]);  // second tab's position
-    EXPECT_EQ(style[32 + 24], start[32 + 24]);          // third tab untouched
+    EXPECT_EQ(style[32 + 24], start[32 + 24]);           // third tab untouched
     QTESwapParaStyle(style.data());
     EXPECT_EQ(style, start);
 

@@ -5,10 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -130,7 +127,7 @@ TEST_F(StyleRunsTest, ParagraphRunsTravelInParagraphScraps) {
     std::vector<int32_t> offsets;
     ASSERT_TRUE(text::ParaScrapOffsets(holder.Block(), offsets));
     ASSERT_EQ(offsets.size(), 2u);
-    EXPECT_TRUE(text::SameParaStyle(text::ReadParaElement(holder.Block(), offsets[1]), wide));
+    EXPECT_TRUE(text::EqualParaStyle(text::ReadParaElement(holder.Block(), offsets[1]), wide));
     int16_t tabs = 0;
     std::memcpy(&tabs, *holder.Block() + 2, 2);
     EXPECT_EQ(tabs, 2);  // the header's total
@@ -427,29 +424,13 @@ TEST_F(StyleRunsTest, ApplyingValuesToAScrapAndThePendingStyle) {
     MemDisposeHandle(h);
 }
 
-std::string Hex(Handle h) {
-    std::string out;
-    char digits[3];
-    for (int64_t i = 0; i < text::HandleBytes(h); ++i) {
-        std::snprintf(digits, sizeof digits, "%02x", uint8_t((*h)[i]));
-        out += digits;
-    }
-    return out;
-}
-
 TEST_F(StyleRunsTest, StoredScrapsAreBigEndian) {
     // Two runs written by hand from the format's table; the second bold with
     // superscript (the extended flags in the face word's second byte).
-    std::ifstream fixture(QX_STYL_FIXTURE);
-    std::string stored, line;
-    while (std::getline(fixture, line))
-        if (!line.empty() && line[0] != '#')
-            for (char c : line)
-                if (std::isxdigit(uint8_t(c))) stored += c;
-    ASSERT_EQ(stored.size(), 2u * 42);
-    Handle h = text::NewHandleOf(int64_t(stored.size() / 2));
-    for (size_t i = 0; i < stored.size() / 2; ++i)
-        (*h)[i] = char(std::stoi(stored.substr(2 * i, 2), nullptr, 16));
+    const std::vector<uint8_t> stored = ReadHexFixture(QX_STYL_FIXTURE);
+    ASSERT_EQ(stored.size(), 42u);
+    Handle h = text::NewHandleOf(int64_t(stored.size()));
+    std::memcpy(*h, stored.data(), stored.size());
     text::SwapStyleScrap(h, 1);
     ASSERT_EQ(text::StyleScrapCount(h), 2);
     const text::StyleElement e = text::ReadStyleElement(h, 1);
@@ -458,7 +439,7 @@ TEST_F(StyleRunsTest, StoredScrapsAreBigEndian) {
     EXPECT_EQ(e.ascent, 12);
     EXPECT_EQ(e.style, (RunStyle{3, 24, kFaceBold | kSuperscript, 0xFFFF, 0, 0}));
     text::SwapStyleScrap(h, 0);
-    EXPECT_EQ(Hex(h), stored);
+    EXPECT_EQ(std::vector<uint8_t>(*h, *h + stored.size()), stored);
     MemDisposeHandle(h);
 }
 

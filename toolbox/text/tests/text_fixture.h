@@ -3,7 +3,10 @@
 // editor started on the test's current-port variable and its metric cache.
 #pragma once
 
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,21 @@ inline int RunScript(const std::string& command, std::string& output) {
     char buffer[512];
     while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
     return pclose(pipe);
+}
+
+// The bytes of a hand-made fixture: hexadecimal digits, lines starting
+// with '#' left out.
+inline std::vector<uint8_t> ReadHexFixture(const char* path) {
+    std::ifstream fixture(path);
+    std::string hex, line;
+    while (std::getline(fixture, line))
+        if (!line.empty() && line[0] != '#')
+            for (char c : line)
+                if (std::isxdigit(uint8_t(c))) hex += c;
+    std::vector<uint8_t> bytes(hex.size() / 2);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = uint8_t(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
+    return bytes;
 }
 
 class TextTest : public PortTest {
