@@ -48,6 +48,7 @@
 #include "win/sound.h"
 #include "win/start_up.h"
 #include "win/string_compare.h"
+#include "win/system_info.h"
 #include "win/synch.h"
 #include "win/system_colours.h"
 #include "win/systime.h"
