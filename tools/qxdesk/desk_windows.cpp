@@ -487,7 +487,7 @@ HMENU MenuBar(HMENU window) {
     AppendMenuA(file, MF_STRING, kMessage, "&Message...");
     AppendMenuA(file, MF_STRING, kSound, "&Sound");
     AppendMenuA(file, MF_STRING, kStdFileExplorer, "Standard &File...");
-    AppendMenuA(file, MF_STRING, kStdFileOlder, "Standard File (&Older Look)...");
+    AppendMenuA(file, MF_STRING, kStdFileOlder, "Standard File (Ol&der Look)...");
     AppendMenuA(file, MF_STRING, kAbout, "&About...");
     AppendMenuA(file, MF_SEPARATOR, 0, nullptr);
     AppendMenuA(file, MF_STRING, kCopy, "&Copy\tCtrl+C");
