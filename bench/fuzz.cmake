@@ -6,6 +6,7 @@
 # toolbox/graphics/fuzz: the bitmap resources the 3-D painter recolours,
 # PICT data drawn into a port, stored metafile bits played into ports, GIF
 # and JPEG data turned into pictures and drawn;
+# toolbox/ui/fuzz: sound data, the splash pictures' bitmap files;
 # toolbox/text/fuzz: stored text styles measured and drawn, "styl" scraps
 # pasted into style runs, stored paragraph styles and paragraph scraps;
 # app/files/fuzz: guests' requests to the host executor; app/records/fuzz:

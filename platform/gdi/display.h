@@ -28,6 +28,11 @@ const std::vector<PALETTEENTRY>& DcPalette(const Dc& dc);
 // 256-colour mode: places the palette's colours in the system palette.
 // Returns how many entries changed.
 UINT RealizeInSystemPalette(const Palette& palette);
+// Told, without the drawing lock, that a realisation through a DC of the
+// window changed the system palette (the window layer registers it and
+// sends WM_PALETTECHANGED).
+using PaletteChangedListener = void (*)(HWND window);
+void SetPaletteChangedListener(PaletteChangedListener listener);
 // The 256 entries of the system palette (unused ones black).
 std::vector<uint32_t> SystemPalette();
 void ResetDisplay();

@@ -1,5 +1,6 @@
 // Logical palettes, the system palette and nearest colours.
 #include <algorithm>
+#include <atomic>
 
 #include "gdi/display.h"
 #include "gdi/metafile.h"
@@ -17,7 +18,13 @@ std::vector<uint32_t> PixelsOf(const std::vector<PALETTEENTRY>& entries) {
     return out;
 }
 
+std::atomic<PaletteChangedListener> paletteChanged{nullptr};
+
 }  // namespace
+
+void plat::gdi::SetPaletteChangedListener(PaletteChangedListener listener) {
+    paletteChanged = listener;
+}
 
 extern "C" {
 
@@ -51,11 +58,20 @@ HPALETTE WINAPI SelectPalette(HDC hdc, HPALETTE hPal, BOOL) {
 
 UINT WINAPI RealizePalette(HDC hdc) {
     if (meta::IsRecorder(hdc)) return static_cast<UINT>(meta::Record(hdc, META_REALIZEPALETTE, {}));
-    auto lock = Lock();
-    Dc* dc = Get<Dc>(hdc);
-    if (!dc) return GDI_ERROR;
-    const Palette* p = Get<Palette>(dc->state.palette);
-    return p ? RealizeInSystemPalette(*p) : 0;
+    UINT changed = 0;
+    HWND window = nullptr;
+    {
+        auto lock = Lock();
+        Dc* dc = Get<Dc>(hdc);
+        if (!dc) return GDI_ERROR;
+        const Palette* p = Get<Palette>(dc->state.palette);
+        changed = p ? RealizeInSystemPalette(*p) : 0;
+        window = dc->window;
+    }
+    if (changed > 0) {
+        if (PaletteChangedListener tell = paletteChanged) tell(window);
+    }
+    return changed;
 }
 
 BOOL WINAPI UpdateColors(HDC hdc) {

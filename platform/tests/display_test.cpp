@@ -14,9 +14,12 @@
 #include "plat/ui.h"
 #include "plat/ui_input.h"
 #include "win/clipboard.h"
+#include "win/gdi.h"
 #include "win/input.h"
 #include "win/menus.h"
+#include "win/messages.h"
 #include "win/metrics.h"
+#include "win/paint.h"
 #include "window_log.h"
 
 namespace {
@@ -218,6 +221,50 @@ TEST_F(Display, DesktopTextWithoutAKeyArrivesAsCharacters) {
     for (const std::string& row : Take())
         if (row.find("WM_CHAR") != std::string::npos) chars.push_back(row);
     EXPECT_EQ(chars, (Strings{"W WM_CHAR(\xF6)", "W WM_CHAR(x)"}));
+}
+
+}  // namespace
+
+namespace {
+
+// On a palette display a window about to be activated may realise its
+// palette, and a realisation that changes the system palette is told to
+// every top-level window, naming the window that realised.
+TEST_F(Display, PaletteDisplaysTellOfActivationAndOfChangedPalettes) {
+    plat::ScreenSettings screen = plat::GetScreenSettings();
+    screen.colours = plat::ColourMode::Palette256;
+    ASSERT_TRUE(plat::SetScreenSettings(screen));
+    HWND a = Make("A", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {0, 0, 200, 100});
+    HWND b = Make("B", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {50, 50, 250, 150});
+    std::vector<std::pair<HWND, UINT>> heard;
+    std::vector<WPARAM> from;
+    intercept = [&](HWND w, UINT m, WPARAM wp, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_QUERYNEWPALETTE || m == WM_PALETTECHANGED) heard.emplace_back(w, m);
+        if (m == WM_PALETTECHANGED) from.push_back(wp);
+        return std::nullopt;
+    };
+    SetActiveWindow(a);
+    EXPECT_EQ(heard, (std::vector<std::pair<HWND, UINT>>{{a, WM_QUERYNEWPALETTE}}));
+    heard.clear();
+
+    LOGPALETTE lp{0x300, 1, {{0x12, 0x34, 0x56, 0}}};
+    HPALETTE palette = CreatePalette(&lp);
+    HDC dc = GetDC(a);
+    HPALETTE old = SelectPalette(dc, palette, FALSE);
+    EXPECT_EQ(RealizePalette(dc), 1u);
+    std::sort(heard.begin(), heard.end());
+    auto expected =
+        std::vector<std::pair<HWND, UINT>>{{a, WM_PALETTECHANGED}, {b, WM_PALETTECHANGED}};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(heard, expected);
+    EXPECT_EQ(from, (std::vector<WPARAM>{WPARAM(a), WPARAM(a)}));
+    heard.clear();
+    EXPECT_EQ(RealizePalette(dc), 0u);  // nothing changed: nobody is told
+    EXPECT_TRUE(heard.empty());
+    SelectPalette(dc, old, FALSE);
+    ReleaseDC(a, dc);
+    DeleteObject(palette);
+    intercept = nullptr;
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -6,6 +7,7 @@
 #include "qxtest/sandbox.h"
 #include "win/errors.h"
 #include "win/nls.h"
+#include "win/system_info.h"
 #include "win/systime.h"
 #include "win/version.h"
 
@@ -206,6 +208,50 @@ TEST_F(SystemFacts, LocaleAndCodePages) {
         EXPECT_EQ(GetUserDefaultLangID(), static_cast<LANGID>(c.lcid));
     }
     unsetenv("QX_LCID");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SystemFacts, ProcessorAndMemoryComeFromTheHostOrTheTest) {
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+#if defined(__i386__) || defined(__x86_64__)
+    EXPECT_EQ(info.dwProcessorType, DWORD{PROCESSOR_INTEL_PENTIUM});
+#endif
+    EXPECT_EQ(info.dwPageSize, DWORD(sysconf(_SC_PAGESIZE)));
+    EXPECT_GE(info.dwNumberOfProcessors, 1u);
+
+    MEMORYSTATUS host;
+    GlobalMemoryStatus(&host);
+    EXPECT_EQ(host.dwLength, sizeof(MEMORYSTATUS));
+    EXPECT_GT(host.dwTotalPhys, 0u);
+    EXPECT_LE(host.dwAvailPhys, host.dwTotalPhys);
+    EXPECT_LE(host.dwMemoryLoad, 100u);
+
+    struct Case {
+        uint64_t total, available;
+        SIZE_T reportedTotal;
+        DWORD load;
+    };
+    const Case cases[] = {
+        {64u << 20, 16u << 20, 64u << 20, 75},
+        {uint64_t{16} << 30, uint64_t{8} << 30, 0xFFFFFFFFu, 50},  // cut as a 32-bit system does
+        {0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.total);
+        plat::SetMemoryStatus(c.total, c.available);
+        MEMORYSTATUS set;
+        GlobalMemoryStatus(&set);
+        EXPECT_EQ(set.dwTotalPhys, c.reportedTotal);
+        EXPECT_EQ(set.dwMemoryLoad, c.load);
+    }
+    plat::ResetMemoryStatus();
+    MEMORYSTATUS again;
+    GlobalMemoryStatus(&again);
+    EXPECT_EQ(again.dwTotalPhys, host.dwTotalPhys);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "kernel/resets.h"
 #include "plat/assert.h"
 #include "plat/control.h"
+#include "plat/ui.h"
 #include "plat/ui_input.h"
 #include "user/clipboard.h"
 #include "user/display_view.h"
@@ -62,6 +63,9 @@ void Activate(Window* w, WPARAM how) {
         return;
     }
     if (!oldHandle) TellApplication(true);
+    if (w->dead || a.active != w) return;
+    // On a palette display the window may realise its palette first.
+    if (GetScreenSettings().colours == ColourMode::Palette256) Send(w, WM_QUERYNEWPALETTE, 0, 0);
     if (w->dead || a.active != w) return;
     Send(w, WM_NCACTIVATE, TRUE, 0);
     const WPARAM minimized = (w->style & WS_MINIMIZE) ? 1 : 0;

@@ -50,6 +50,9 @@ enum Command : UINT {
     kControls = 105,
     kMessage = 106,
     kSound = 107,
+    kStdFileExplorer = 108,  // ML_StdFile on this Windows (the Explorer look)
+    kStdFileOlder = 109,     // ML_StdFile in the older look
+    kAbout = 110,
     kCascade = 201,
     kTile = 202,
     // What the MDI children show (their user data).
@@ -93,6 +96,11 @@ void CollectTexts(HWND w, int depth, std::vector<std::string>& out);
 void ShowControls(HWND owner);
 void ShowOpen(HWND owner);
 void ShowMessage(HWND owner);
+// ML_StdFile's Open dialog with the database files' types, in the Explorer
+// look or the older one (as under Win32s); the chosen file is logged.
+void ShowStdFile(HWND owner, bool olderLook);
+// The toolbox's about box.
+void ShowAbout(HWND owner);
 // The controls dialog's texts when it last ended (none before).
 std::vector<std::string> ControlTexts();
 

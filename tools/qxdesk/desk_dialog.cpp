@@ -1,7 +1,10 @@
 // The desk's modal dialogs: one holding every kind of control (from the
 // program's resources), the Open dialog and a message box.
+#include "core/library_state.h"
 #include "desk.h"
 #include "desk_resources.h"
+#include "toolbox/splash.h"
+#include "toolbox/std_file.h"
 #include "win/combo_boxes.h"
 #include "win/commdlg.h"
 #include "win/dialogs.h"
@@ -82,6 +85,28 @@ void ShowOpen(HWND owner) {
         Log("open \"" + std::string(path) + "\"");
     else
         Log("open cancelled " + std::to_string(CommDlgExtendedError()));
+}
+
+void ShowStdFile(HWND owner, bool olderLook) {
+    static HMODULE resources = LoadLibraryA("QXRSRC.DLL");
+    qxtools::LibraryState& library = qxtools::Library();
+    const bool version4 = library.version4OrLater;
+    library.version4OrLater = !olderLook;
+    const unsigned char none[] = {0};
+    StdFileReply reply{};
+    ML_StdFile(0, resources, owner, none, none, nullptr, 1, MAKEINTRESOURCE(4), nullptr, &reply,
+               4000);
+    library.version4OrLater = version4;
+    const unsigned char* name = FileSpecName(&reply.spec);
+    if (reply.good)
+        Log("std file \"" + std::string(FileSpecFolder(&reply.spec)) +
+            std::string(reinterpret_cast<const char*>(name + 1), name[0]) + "\"");
+    else
+        Log("std file cancelled");
+}
+
+void ShowAbout(HWND) {
+    Log("about " + std::to_string(OrleskAboutBox(0)));
 }
 
 void ShowMessage(HWND owner) {

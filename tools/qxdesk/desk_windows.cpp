@@ -425,6 +425,9 @@ LRESULT CALLBACK FrameProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
             if (LOWORD(wParam) == kOpen) ShowOpen(w);
             if (LOWORD(wParam) == kMessage) ShowMessage(w);
             if (LOWORD(wParam) == kSound) RecordAndPlay(w);
+            if (LOWORD(wParam) == kStdFileExplorer) ShowStdFile(w, false);
+            if (LOWORD(wParam) == kStdFileOlder) ShowStdFile(w, true);
+            if (LOWORD(wParam) == kAbout) ShowAbout(w);
             if (LOWORD(wParam) == kTextStyles) ShowTextStyles();
             if (LOWORD(wParam) == kDocument) OpenDocument(Desk().client);
             break;
@@ -483,6 +486,9 @@ HMENU MenuBar(HMENU window) {
     AppendMenuA(file, MF_STRING, kOpen, "&Open...");
     AppendMenuA(file, MF_STRING, kMessage, "&Message...");
     AppendMenuA(file, MF_STRING, kSound, "&Sound");
+    AppendMenuA(file, MF_STRING, kStdFileExplorer, "Standard &File...");
+    AppendMenuA(file, MF_STRING, kStdFileOlder, "Standard File (Ol&der Look)...");
+    AppendMenuA(file, MF_STRING, kAbout, "&About...");
     AppendMenuA(file, MF_SEPARATOR, 0, nullptr);
     AppendMenuA(file, MF_STRING, kCopy, "&Copy\tCtrl+C");
     AppendMenuA(file, MF_STRING, kPaste, "&Paste\tCtrl+V");

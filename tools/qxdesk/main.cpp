@@ -1,8 +1,9 @@
 // qxdesk [--script FILE] [--log FILE] [--capture FILE.png] [--print-texts] [--pict FILE]
 // A frame with a menu bar and MDI children that draw shapes, text in every face,
 // bitmaps and lines through a toolbox port, and a pad that takes typed text; the File menu opens a
-// dialog of every control, the Open dialog and a message box, and records a sound in the
-// toolbox's recording dialog and plays it back. Shown by the display named by $QX_DISPLAY (headless
+// dialog of every control, the Open dialog and a message box, records a sound in the
+// toolbox's recording dialog and plays it back, and opens the toolbox's standard file dialog (in
+// both looks) and its about box; the toolbox's splash screen shows while the desk starts. Shown by the display named by $QX_DISPLAY (headless
 // otherwise); --script runs headless.
 // --log writes the input and commands a test checks; --capture keeps the screen's image up to date
 // in a PNG file (for comparing with the desktop's); --print-texts prints every window's text on
@@ -20,6 +21,8 @@
 #include "plat/ui.h"
 #include "toolbox/font_table.h"
 #include "toolbox/ports.h"
+#include "toolbox/settings.h"
+#include "toolbox/splash.h"
 #include "toolbox/ui_painter.h"
 #include "win/mdi.h"
 
@@ -73,7 +76,14 @@ int main(int argc, char** argv) {
     QDrawCacheInit();
     InitFonts();
     WinUiInit();
+    // The splash screen while the desk starts, as the program shows it.
+    static HMODULE resources = LoadLibraryA("QXRSRC.DLL");
+    if (resources && SetQXToolsResourceInstance(resources)) {
+        ShowOrleskScreen();
+        OrleskSplashMessage(reinterpret_cast<const unsigned char*>("\x12Making the windows"));
+    }
     qxdesk::CreateDesk();
+    HideOrleskScreen();
     if (!script.empty() && !qxdesk::StartScript(script)) {
         std::fprintf(stderr, "qxdesk: cannot read %s\n", script.c_str());
         return 2;

@@ -95,6 +95,13 @@ WINBASEAPI void SetLocaleValue(LCID lcid, DWORD type, const std::string& text);
 WINBASEAPI void SetLocaleValueUndeliverable(LCID lcid, DWORD type);
 WINBASEAPI void ResetLocaleValues();
 
+// ---- Memory status -------------------------------------------------------
+// What GlobalMemoryStatus (win/system_info.h) reports as physical memory, in
+// bytes, in place of the host's; the load follows from the two.
+// ResetMemoryStatus (also ResetForTest) returns to the host's.
+WINBASEAPI void SetMemoryStatus(uint64_t totalPhysical, uint64_t availablePhysical);
+WINBASEAPI void ResetMemoryStatus();
+
 // ---- Atom table ------------------------------------------------------------
 // How many string atoms the global atom table holds before GlobalAddAtomA
 // fails with ERROR_NOT_ENOUGH_MEMORY as on a full table (references to texts

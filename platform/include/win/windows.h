@@ -50,6 +50,7 @@
 #include "win/string_compare.h"
 #include "win/synch.h"
 #include "win/system_colours.h"
+#include "win/system_info.h"
 #include "win/systime.h"
 #include "win/types.h"
 #include "win/user.h"
