@@ -36,7 +36,8 @@ DispatchTable BuildDispatchTable() {
     DispatchTable table{};
     for (const auto& [first, last] : kEndRunRanges)
         for (int op = first; op <= last; ++op) table[size_t(op)] = EndRun;
-    for (const auto rows : {OperandRows(), OperatorRows(), ChoiceRows()})
+    for (const auto rows : {OperandRows(), OperatorRows(), ChoiceRows(), TextRows(), NumberRows(),
+                            DateRows(), FinancialRows(), AggregateRows()})
         for (const OpcodeRow& row : rows) table[row.opcode] = row.run;
     return table;
 }

@@ -1,0 +1,182 @@
+// The functions on numbers: magnitude and sign, decimal rounding through a
+// decimal text, remainder, roots, logarithms, trigonometry, PI and Random.
+// One-argument functions work in place and keep the state; two-argument
+// ones leave the result in the first slot with the states combined.
+#include <algorithm>
+#include <cmath>
+
+#include "app/calc/calc_value_stack.h"
+#include "app/calc/value_conversions.h"
+#include "app/support/numerics_calls.h"
+#include "app/support/random_seed.h"
+#include "calc/evaluator_internal.h"
+
+namespace {
+
+constexpr uint8_t kOpAbs = 29, kOpAtan = 30, kOpCos = 34, kOpDegrees = 42, kOpExp = 44, kOpInt = 51,
+                  kOpLn = 58, kOpLog = 59, kOpMod = 66, kOpPI = 72, kOpRadians = 77, kOpRandom = 78,
+                  kOpRound = 82, kOpSign = 84, kOpSin = 85, kOpSqrt = 86, kOpTan = 92,
+                  kOpTruncate = 100;
+
+// The constants in extended precision; products are formed in it and
+// rounded once.
+constexpr long double kPi = 3.141592653589793238462643383279502884L;
+constexpr long double kOneOverPi = 0.318309886183790671537767526745028724L;
+constexpr long double kOneOver180 = 0.005555555555555555555555555555555556L;
+constexpr long double kLog10Of2 = 0.301029995663981195213738894724493027L;
+// Decimal places Round and Truncate accept.
+constexpr int32_t kPrecisionLimit = 15;
+// ML_RandomX's seeds lie below this.
+constexpr double kRandomModulus = 2147483647.0;
+
+double Ln(double x) {
+    if (!(x > 0)) return ErrorValue();
+    double out = 0;
+    ML_Ln(NumLow(x), NumHigh(x), &out);
+    return out;
+}
+
+double Log10(double x) {
+    if (!(x > 0)) return ErrorValue();
+    return double(static_cast<long double>(Log2(x)) * kLog10Of2);
+}
+
+double Degrees(double x) {
+    return double(static_cast<long double>(x) * 180.0L * kOneOverPi);
+}
+
+double Radians(double x) {
+    return double(kPi * static_cast<long double>(x) * kOneOver180);
+}
+
+double SquareRoot(double x) {
+    return std::sqrt(x);  // a negative argument gives a NaN: "?"
+}
+
+double Magnitude(double x) {
+    return std::fabs(x);
+}
+
+double Atan(double x) {
+    return std::atan(x);
+}
+double Cos(double x) {
+    return std::cos(x);
+}
+double Sin(double x) {
+    return std::sin(x);
+}
+double Exp(double x) {
+    return std::exp(x);
+}
+
+// Functions of one number whose result is a plain number (Abs keeps the
+// argument's type).
+constexpr struct {
+    uint8_t opcode;
+    double (*f)(double);
+    bool keepsType;
+} kUnary[] = {
+    {kOpAbs, Magnitude, true},    {kOpAtan, Atan, false},       {kOpCos, Cos, false},
+    {kOpDegrees, Degrees, false}, {kOpExp, Exp, false},         {kOpLn, Ln, false},
+    {kOpLog, Log10, false},       {kOpRadians, Radians, false}, {kOpSin, Sin, false},
+    {kOpSqrt, SquareRoot, false}, {kOpTan, Tan, false},
+};
+
+void Unary(EvaluatorContext& c) {
+    ItemToNumber(&c.stack, c.stack.top);
+    CalcStackItem& item = Top(c);
+    for (const auto& row : kUnary) {
+        if (row.opcode != c.opcode) continue;
+        item.payload.number = row.f(item.payload.number);
+        if (!row.keepsType) item.valueType = kCalcNumber;
+    }
+}
+
+void Sign(EvaluatorContext& c) {
+    ItemToNumber(&c.stack, c.stack.top);
+    ZeroIfNegligible(&c.stack, c.stack.top);
+    double& x = Top(c).payload.number;
+    x = x > 0 ? 1.0 : x < 0 ? -1.0 : 0.0;
+}
+
+// Remainder with the number's sign; a quotient within 1e-16 of an integer
+// counts as that integer.
+void Mod(EvaluatorContext& c) {
+    ItemToNumber(&c.stack, c.stack.top - 1);
+    ItemToNumber(&c.stack, c.stack.top);
+    const double x = Top(c, 1).payload.number, d = Top(c).payload.number;
+    Top(c, 1).payload.number = d == 0 ? Infinity() : x - TruncateToIntegral(x / d) * d;
+    DropTop(c, true);
+}
+
+// x written with p decimals (negative: rounded left of the point), rounded
+// half away from zero, or cut when cut is set, and read back.
+double DecimalRound(double x, int32_t p, bool cut) {
+    const int16_t saved = GetRoundingMode();
+    if (cut) SetRoundingMode(kRoundTowardZero);
+    uint8_t text[256] = {0};
+    const double value = x * 1.0;
+    Num2Str(DecForm{kFixedDecimal, int16_t(p)}, NumLow(value), NumHigh(value), text);
+    char work[256];
+    double out = 0;
+    ML_Str2Num(work, text, &out);
+    SetRoundingMode(saved);
+    return out;
+}
+
+void Int(EvaluatorContext& c) {
+    ItemToNumber(&c.stack, c.stack.top);
+    Top(c).payload.number = DecimalRound(Top(c).payload.number, 0, true);
+}
+
+void RoundOrTruncate(EvaluatorContext& c) {
+    ItemToNumber(&c.stack, c.stack.top - 1);
+    const int32_t p = std::clamp(WholeArgument(c, c.stack.top), -kPrecisionLimit, kPrecisionLimit);
+    double& x = Top(c, 1).payload.number;
+    x = DecimalRound(x, p, c.opcode == kOpTruncate);
+    DropTop(c, true);
+}
+
+void PushConstant(EvaluatorContext& c, double value) {
+    CalcStackItem& item = PushCalcItem(&c.stack);
+    item.payload.number = value;
+    item.state = kCalcConstant;
+    item.valueType = kCalcNumber;
+}
+
+void Pi(EvaluatorContext& c) {
+    PushConstant(c, double(kPi));
+}
+
+// A constant for the state rules, so Random alone always gives a result.
+void Random(EvaluatorContext& c) {
+    PushConstant(c, RandomX(&gRandomSeed) / kRandomModulus);
+}
+
+constexpr OpcodeRow kRows[] = {
+    {kOpAbs, Unary},
+    {kOpAtan, Unary},
+    {kOpCos, Unary},
+    {kOpDegrees, Unary},
+    {kOpExp, Unary},
+    {kOpInt, Int},
+    {kOpLn, Unary},
+    {kOpLog, Unary},
+    {kOpMod, Mod},
+    {kOpPI, Pi},
+    {kOpRadians, Unary},
+    {kOpRandom, Random},
+    {kOpRound, RoundOrTruncate},
+    {kOpSign, Sign},
+    {kOpSin, Unary},
+    {kOpSqrt, Unary},
+    {kOpTan, Unary},
+    {kOpTruncate, RoundOrTruncate},
+};
+
+}  // namespace
+
+std::span<const OpcodeRow> NumberRows() {
+    return kRows;
+}

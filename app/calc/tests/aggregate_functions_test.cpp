@@ -1,0 +1,119 @@
+// The aggregate and financial functions evaluated in formulas: over
+// argument lists and over the repetitions of a field named alone, the
+// states they leave in repeating calculations, and the functions that pick
+// one value of a field.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/records/field_options.h"
+#include "evaluator_test_support.h"
+
+namespace {
+
+using namespace evaltest;
+
+class AggregateFunctionsTest : public EvaluatorTest {
+  protected:
+    void SetUp() override {
+        EvaluatorTest::SetUp();
+        const uint16_t repeating = field_options::kRepeating;
+        Field("Amount", kFieldNumber, kFieldData, repeating, 4);
+        Field("Pay", kFieldNumber, kFieldData, repeating, 3);
+        Field("Nothing", kFieldNumber, kFieldData, repeating, 3);
+        Field("Names", kFieldText, kFieldData, repeating, 3);
+        Field("Days", kFieldDate, kFieldData, repeating, 3);
+        for (const char* name : {"A", "B", "One", "Rate"}) Field(name, kFieldNumber);
+        Put(1, "Amount", "1", 1);
+        Put(1, "Amount", "3", 3);
+        Put(1, "Pay", "100", 1);
+        Put(1, "Pay", "100", 3);
+        Put(1, "Names", "x", 2);
+        Put(1, "Names", "y", 3);
+        Put(1, "Days", "1/2/2024", 1);
+        Put(1, "Days", "nope", 2);
+        Put(1, "Days", "1/1/2024", 3);
+        Put(1, "A", "2");
+        Put(1, "One", "5");
+        Put(1, "Rate", "0.5");
+    }
+};
+
+TEST_F(AggregateFunctionsTest, ListsAndRepetitionsCountValidValues) {
+    const How always{.evaluateAlways = 1};
+    const std::string shown = kShown;
+    Check({
+        {"Sum(Amount)", "4"},
+        {"Average(Amount)", "2"},
+        {"Count(Amount)", "2"},
+        {"Max(Amount)", "3"},
+        {"Min(Amount)", "1"},
+        {"Sum(A; B)", "2"},
+        {"Count(A; B)", "1"},
+        {"Average(A; B; 4)", "3"},
+        {"Max(-2; -7; B)", "-2"},
+        {"Min(-2; -7; B)", "-7"},
+        // A text in a list counts when it reads as a number.
+        {"Sum(\"3\"; 2)", "5"},
+        {"Average(\"x\"; 2)", "2"},
+        {"Count(\"x\"; 2)", "2"},
+        {"Count(Names)", "2"},
+        {"Count(Days)", "2"},
+        {"0 + Max(Days)", "738887"},
+        {"Average(Nothing)" + shown, ""},
+        {"Average(Nothing)", "0", always},
+        {"Count(Nothing)", "0", always},
+        {"Max(Nothing)" + shown, ""},
+        {"Max(Nothing)", "", always},
+        // In a list a field stands for its value in the repetition computed.
+        {"Sum(Amount; Sum(A; 1))", "4"},
+    });
+}
+
+// In a repeating calculation an aggregate of a field alone has a value in
+// repetition 1 only, unless the calculation is evaluated always.
+TEST_F(AggregateFunctionsTest, RepeatingCalculationsAndPickedValues) {
+    const How second{.repetition = 2}, secondAlways{.evaluateAlways = 1, .repetition = 2};
+    const How fourth{.repetition = 4};
+    const std::string shown = kShown;
+    Check({
+        {"Sum(Amount)" + shown, "", second},
+        {"Sum(Amount)", "4", secondAlways},
+        {"Count(Amount)", "2", secondAlways},
+        {"Sum(A; 1)", "1", second},
+        {"GetRepetition(Amount; 0)" + shown, ""},
+        {"GetRepetition(Amount; 3)", "3"},
+        {"GetRepetition(Amount; 2)" + shown, ""},
+        {"GetRepetition(Amount; 3)" + shown, "", second},
+        // Not read as repetition 1 through a 16-bit count.
+        {"GetRepetition(Amount; 65537)" + shown, ""},
+        {"GetRepetition(Amount; 4294967297)" + shown, ""},
+        {"Extend(Rate)", ".5", second},
+        {"Extend(Amount)", "1", fourth},
+        {"Extend(Names)", "x"},
+        {"Last(Amount)", "3"},
+        {"Last(Amount)" + shown, "", fourth},
+        {"Last(Names)", "y"},
+        {"DateToText(Last(Days))", "1/1/2024"},
+        {"Last(Nothing)" + shown, ""},
+    });
+}
+
+TEST_F(AggregateFunctionsTest, FinancialFunctions) {
+    const How always{.evaluateAlways = 1};
+    Check({
+        {"FV(100; 0.1; 2)", "210"},
+        {"Round(PV(100; 0.1; 2); 10)", "173.5537190083"},
+        {"PMT(1000; 0.1; 2)", "576.190476190476"},
+        {"FV(100; 0; 2)", "?"},
+        {"PMT(1000; 0; 2)", "500"},
+        {"PV(100; 0; 2)", "200"},
+        // The empty repetition is no period: 100 / 1.1 + 100 / 1.21.
+        {"NPV(Pay; 0.1)", "173.553719008264"},
+        {"NPV(One; 0.25)", "4"},
+        {"NPV(Nothing; 0.1)" + std::string(kShown), ""},
+        {"NPV(Nothing; 0.1)", "0", always},
+    });
+}
+
+}  // namespace
