@@ -3,8 +3,10 @@
 // pick values of a field named alone (Extend, Last, GetRepetition).
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "app/calc/calc_value_stack.h"
+#include "app/calc/running_deviation.h"
 #include "app/calc/value_conversions.h"
 #include "app/records/field_refs.h"
 #include "app/support/memory_calls.h"
@@ -67,6 +69,22 @@ void MaxMin(EvaluatorContext& c) {
     }
 }
 
+// Standard deviations of the valid values, through the running deviation
+// (sums of squares would cancel for large, nearly equal values). A single
+// value has no sample deviation: the error value.
+void StandardDeviation(EvaluatorContext& c) {
+    AggregateIterator it;
+    if (!AggregateBegin(c, &it, true, false)) return;
+    RunningDeviation deviation;
+    bool valid = false;
+    while (AggregateNext(c, nullptr, false, false, &valid, &it))
+        if (valid) deviation.Add(it.value);
+    if (deviation.count() == 0) return;
+    const std::optional<double> result =
+        c.opcode == kOpStDev ? deviation.Sample() : deviation.Population();
+    Deliver(c, it, result ? *result : ErrorValue());
+}
+
 // Extend and Last: a text or container field's value into the slot's own
 // handle; other fields' values as numbers of the field's type.
 void PickValue(EvaluatorContext& c) {
@@ -125,6 +143,8 @@ constexpr OpcodeRow kRows[] = {
     {kOpLast, PickValue},
     {kOpMax, MaxMin},
     {kOpMin, MaxMin},
+    {kOpStDev, StandardDeviation},
+    {kOpStDevP, StandardDeviation},
     {kOpSum, SumAverageCount},
 };
 

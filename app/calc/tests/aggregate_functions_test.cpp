@@ -67,6 +67,21 @@ TEST_F(AggregateFunctionsTest, ListsAndRepetitionsCountValidValues) {
         {"Max(Nothing)", "", always},
         // In a list a field stands for its value in the repetition computed.
         {"Sum(Amount; Sum(A; 1))", "4"},
+        {"StDev(One)", "?"},
+        {"StDevP(One)", "0"},
+        {"StDev(Amount)", "1.4142135623731"},
+        {"StDevP(Amount)", "1"},
+        {"StDev(2; 4; 4; 4; 5; 5; 7; 9) * 1000000", "2138089.9352994"},
+        {"StDevP(2; 4; 4; 4; 5; 5; 7; 9)", "2"},
+        // Large, nearly equal values keep their spread (Python's statistics).
+        {"StDev(1000000000.001; 1000000000.002; 1000000000.003; 1000000000.004; "
+         "1000000000.005) * 1000000",
+         "1581.11847388608"},
+        {"StDevP(1000000000.001; 1000000000.002; 1000000000.003; 1000000000.004; "
+         "1000000000.005) * 1000000",
+         "1414.195355236"},
+        {"StDev(Nothing)", "0", always},
+        {"StDev(Nothing)" + shown, ""},
     });
 }
 
@@ -80,6 +95,7 @@ TEST_F(AggregateFunctionsTest, RepeatingCalculationsAndPickedValues) {
         {"Sum(Amount)" + shown, "", second},
         {"Sum(Amount)", "4", secondAlways},
         {"Count(Amount)", "2", secondAlways},
+        {"StDevP(Amount)", "1", secondAlways},
         {"Sum(A; 1)", "1", second},
         {"GetRepetition(Amount; 0)" + shown, ""},
         {"GetRepetition(Amount; 3)", "3"},
