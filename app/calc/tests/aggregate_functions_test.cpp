@@ -7,6 +7,11 @@
 #include <string>
 
 #include "app/records/field_options.h"
+#include "app/records/field_refs.h"
+#include "app/records/relationships.h"
+#include "app/slots/find_buffers.h"
+#include "engine/field_defs.h"
+#include "engine/indexes.h"
 #include "evaluator_test_support.h"
 
 namespace {
@@ -130,6 +135,79 @@ TEST_F(AggregateFunctionsTest, FinancialFunctions) {
         {"NPV(Nothing; 0.1)" + std::string(kShown), ""},
         {"NPV(Nothing; 0.1)", "0", always},
     });
+}
+
+// Through a relationship of the file to itself (Id to Parent): record 1's
+// related records are 2, 3 and 4, record 5 has none.
+class RelatedAggregateTest : public EvaluatorTest {
+  protected:
+    void SetUp() override {
+        EvaluatorTest::SetUp();
+        const Key id = Field("Id", kFieldNumber), parent = Field("Parent", kFieldNumber);
+        Field("Amount", kFieldNumber, kFieldData, field_options::kRepeating, 2);
+        Indexed(parent);
+        Relationship(kRelation, ToKey(id.data()), ToKey(parent.data()));
+        // The file relates to itself: the entry stands resolved, as after
+        // the file's own open.
+        auto* entries = reinterpret_cast<RelationshipEntry*>(*d_->relationships);
+        for (int16_t e = 0; e < d_->relationshipCount; ++e) {
+            entries[e].target = d_;
+            entries[e].state = relations::kResolved;
+        }
+        const struct {
+            uint32_t record;
+            const char *id, *parent, *amount, *second;
+        } rows[] = {
+            {1, "1", "", "100", ""}, {2, "2", "1", "1", "4"}, {3, "3", "1", "", ""},
+            {4, "4", "1", "2", ""},  {5, "5", "", "7", ""},
+        };
+        for (const auto& r : rows) {
+            Put(r.record, "Id", r.id);
+            if (*r.parent) Put(r.record, "Parent", r.parent);
+            if (*r.amount) Put(r.record, "Amount", r.amount);
+            if (*r.second) Put(r.record, "Amount", r.second, 2);
+            LocalInvert(SlotEntry(d_->workingFile).handle, RecordKey(r.record).data(), nullptr,
+                        FindContext(ScanContext::kOwn));
+        }
+    }
+    void Indexed(const Key& field) {
+        FieldDefSummary s{};
+        FD_GetFieldDefinition(SlotEntry(d_->databaseFile).handle, field.data(), &s);
+        s.indexFlags = kFieldIndexed;
+        FD_PutFieldDefinition(SlotEntry(d_->databaseFile).handle, field.data(), &s);
+    }
+    // Code of the function over Amount through the relationship (relation
+    // 0: the field of the file itself), with a second argument.
+    std::vector<uint8_t> Over(uint8_t opcode, uint8_t relation, double rate = -1) {
+        uint8_t ref[kFieldRefRoom] = {0};
+        const Key none{0}, viaRelation{2, 1, relation};
+        ComposeFieldRef(relation ? viaRelation.data() : none.data(), keys_["Amount"].data(), 1,
+                        ref);
+        std::vector<uint8_t> code{kOpFieldAlone};
+        code.insert(code.end(), ref + 1, ref + 1 + ref[0]);
+        if (rate >= 0) {
+            const formulatest::Compiled c = Compile(std::to_string(rate));
+            code.insert(code.end(), c.bytes.begin(), c.bytes.end());
+        }
+        code.push_back(opcode);
+        return code;
+    }
+    static constexpr uint8_t kRelation = 3, kSum = 91, kCount = 35, kLast = 54, kNPV = 69;
+};
+
+TEST_F(RelatedAggregateTest, RelatedRecordsAreWalkedRepetitionByRepetition) {
+    const How first{.record = 1}, none{.record = 5};
+    EXPECT_EQ(Run(Over(kSum, kRelation), first), "7");
+    EXPECT_EQ(Run(Over(kCount, kRelation), first), "3");
+    EXPECT_EQ(Run(Over(kLast, kRelation), first), "2");
+    // 1 / 1.5 + 4 / 2.25 + 2 / 3.375: the empty record is no period.
+    EXPECT_EQ(Run(Over(kNPV, kRelation, 0.5), first), "3.03703703703704");
+    EXPECT_EQ(Run(Over(kSum, 0), first), "100");
+    EXPECT_EQ(Run(Over(kSum, kRelation), none), "");
+    EXPECT_EQ(Run(Over(kSum, kRelation), {.evaluateAlways = 1, .record = 5}), "");
+    // A relationship that does not exist gives no result.
+    EXPECT_EQ(Run(Over(kSum, 9), first), "");
+    EXPECT_EQ(RelationsInUse, 0);
 }
 
 }  // namespace
