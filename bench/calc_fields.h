@@ -10,6 +10,7 @@
 #include "app/files/documents.h"
 #include "app/records/field_catalog.h"
 #include "app/records/field_changes.h"
+#include "app/records/field_options.h"
 #include "app/slots/slots.h"
 #include "engine/key_path.h"
 
@@ -26,8 +27,10 @@ inline void OpenFieldCatalog(DocumentRecord* d) {
     RepairFieldCatalog(d);
 }
 
-// A data field `name` of `type`; its id key.
-inline std::vector<uint8_t> NewDataField(DocumentRecord* d, const std::string& name, uint8_t type) {
+// A data field `name` of `type` (repeating when repetitions is above 1);
+// its id key.
+inline std::vector<uint8_t> NewDataField(DocumentRecord* d, const std::string& name, uint8_t type,
+                                         uint16_t repetitions = 1) {
     uint8_t typed[256], id[kFieldIdRoom] = {};
     typed[0] = uint8_t(name.size());
     std::memcpy(typed + 1, name.data(), name.size());
@@ -37,6 +40,10 @@ inline std::vector<uint8_t> NewDataField(DocumentRecord* d, const std::string& n
     r.definition.fieldClass = kFieldData;
     r.definition.type = type;
     r.definition.access = 1;
+    if (repetitions > 1) {
+        r.definition.options1 = field_options::kRepeating;
+        r.definition.repetitions = repetitions;
+    }
     CreateField(&r);
     DisposeFieldEditHandles(&r);
     return std::vector<uint8_t>(id, id + id[0] + 1);
