@@ -101,12 +101,15 @@ void Sign(EvaluatorContext& c) {
 }
 
 // Remainder with the number's sign; a quotient within 1e-16 of an integer
-// counts as that integer.
+// counts as that integer. x - t * d is formed in extended precision, where
+// the product of a whole t below 2^11 and d is exact, so a remainder much
+// smaller than x keeps its digits.
 void Mod(EvaluatorContext& c) {
     ItemToNumber(&c.stack, c.stack.top - 1);
     ItemToNumber(&c.stack, c.stack.top);
     const double x = Top(c, 1).payload.number, d = Top(c).payload.number;
-    Top(c, 1).payload.number = d == 0 ? Infinity() : x - TruncateToIntegral(x / d) * d;
+    const long double t = TruncateToIntegral(x / d);
+    Top(c, 1).payload.number = d == 0 ? Infinity() : double(x - t * d);
     DropTop(c, true);
 }
 

@@ -151,11 +151,11 @@ def check_number(fields):
     if f in EXACT:
         ok = got == number_text(want)
     else:
-        # 14 digits; Mod's x - t * d rounds in the last place of x, which
-        # fmod (exact) does not.
-        scale = max(1.0, abs(x)) if f == 'Mod' else max(1.0, abs(want))
+        # 14 digits; Mod's x - t * d is formed in extended precision, whose
+        # last place (2^-63 of x) fmod, being exact, does not round in.
+        tolerance = 1.5e-14 * max(1.0, abs(want)) + (abs(x) * 2**-62 if f == 'Mod' else 0)
         ok = got == number_text(want) or (
-            got not in ('?', '') and abs(float(got) - want) <= 1.5e-14 * scale)
+            got not in ('?', '') and abs(float(got) - want) <= tolerance)
     return None if ok else f'{f}({xs}; {ys}): got {got!r}, want {want!r}'
 
 
