@@ -4,6 +4,7 @@
 // ones leave the result in the first slot with the states combined.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "app/calc/calc_value_stack.h"
 #include "app/calc/value_conversions.h"
@@ -113,9 +114,67 @@ void Mod(EvaluatorContext& c) {
     DropTop(c, true);
 }
 
+constexpr uint64_t kPowersOf10[] = {1,
+                                    10,
+                                    100,
+                                    1000,
+                                    10000,
+                                    100000,
+                                    1000000,
+                                    10000000,
+                                    100000000,
+                                    1000000000,
+                                    10000000000,
+                                    100000000000,
+                                    1000000000000,
+                                    10000000000000,
+                                    100000000000000,
+                                    1000000000000000};
+constexpr uint64_t kExactWhole = uint64_t(1) << 53;
+
+// The decimal text's rounding done on the double's exact value m x 2^e in
+// integers, where that is exact: the digit after the last kept decides
+// (half away from zero) unless cut, and the result comes from one
+// correctly rounded operation on two exact doubles, as reading the text
+// back would give it. False when the operands would not be exact.
+bool ExactDecimalRound(double x, int32_t p, bool cut, double* out) {
+    using Wide = unsigned __int128;
+    if (!std::isfinite(x) || x == 0) return false;
+    int exponent = 0;
+    const double fraction = std::frexp(std::fabs(x), &exponent);
+    const Wide m = Wide(uint64_t(std::ldexp(fraction, 53)));
+    const int e = exponent - 53;  // |x| = m x 2^e
+    double magnitude = 0;
+    if (p >= 0) {
+        if (e >= 0) {
+            magnitude = std::fabs(x);  // whole already
+        } else {
+            const Wide n = m * kPowersOf10[p];  // below 2^103
+            const int shift = -e;
+            Wide q = shift >= 120 ? 0 : n >> shift;
+            if (!cut && shift < 120 && (n >> (shift - 1) & 1)) ++q;
+            if (q > kExactWhole) return false;
+            magnitude = double(uint64_t(q)) / double(kPowersOf10[p]);
+        }
+    } else {
+        if (e > 10) return false;  // whole parts from 2^63 on
+        const uint64_t whole = e >= 0 ? uint64_t(m << e) : -e >= 64 ? 0 : uint64_t(m >> -e);
+        const uint64_t scale = kPowersOf10[-p];
+        uint64_t q = whole / scale;
+        if (!cut && whole % scale >= scale / 2) ++q;
+        if (q > kExactWhole) return false;
+        magnitude = double(q) * double(scale);
+    }
+    *out = x < 0 ? -magnitude : magnitude;
+    return true;
+}
+
 // x written with p decimals (negative: rounded left of the point), rounded
 // half away from zero, or cut when cut is set, and read back.
 double DecimalRound(double x, int32_t p, bool cut) {
+    // The decimal text rounds while the direction is to nearest or upward.
+    double exact = 0;
+    if (ExactDecimalRound(x, p, cut || GetRoundingMode() >= kRoundDownward, &exact)) return exact;
     const int16_t saved = GetRoundingMode();
     if (cut) SetRoundingMode(kRoundTowardZero);
     uint8_t text[256] = {0};

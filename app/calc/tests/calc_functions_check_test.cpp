@@ -135,12 +135,17 @@ TEST_F(CalcFunctionsCheck, NumbersAgreeWithPythonDecimalAndMath) {
                 std::string f, x = Decimal(), y;
                 switch (Below(4)) {
                     case 0:
-                        f = "Round";
-                        y = std::to_string(Between(-3, 4));
-                        break;
                     case 1:
-                        f = "Truncate";
+                        f = Below(2) ? "Round" : "Truncate";
                         y = std::to_string(Between(-3, 4));
+                        // Fifteen digits at six places and more: past the
+                        // integers of the exact path, through the decimal text.
+                        if (Below(4) == 0) {
+                            x = std::to_string(Between(100000, 999999)) +
+                                std::to_string(Between(100000, 999999)) + "." +
+                                std::to_string(Between(100, 999));
+                            y = std::to_string(Between(-15, 8));
+                        }
                         break;
                     case 2:
                         f = "Mod";
