@@ -143,53 +143,16 @@ void BuildRows() {
     g_fixture.db = db;
 }
 
-Handle Compiled(const char* formula) {
-    Handle text = NewHandle(uint32_t(std::strlen(formula)));
-    std::memcpy(*text, formula, std::strlen(formula));
-    Handle code = NewHandle(0);
-    int32_t start = 0, end = 0;
-    int16_t error = 0;
-    if (!CompileFormula(g_fixture.document, text, code, nullptr, &start, &end, &error, 7))
-        std::fprintf(stderr, "%s: error %d\n", formula, error), std::exit(1);
-    DisposeHandle(text);
-    return code;
-}
-
 void Compare(benchmark::State& state, const Pair& pair) {
     DocumentRecord* d = g_fixture.document;
-    Handle code = Compiled(pair.formula);
-    FieldRefRecord result;
-    result.resolved = result.context = d;
-    result.summary.fieldClass = kFieldUnstoredCalc;
-    result.summary.type = kFieldText;
-    result.summary.access = 1;
+    Handle code = calcfields::CompileOrExit(d, pair.formula);
+    FieldRefRecord result = calcfields::TextResultField(d);
     size_t oursBytes = 0, theirBytes = 0;
+    const std::vector<Handle> codes{code};
     qxbench::SideBySide(
         state, "sqlite",
-        [&] {
-            oursBytes = 0;
-            for (const KeyPath& record : g_fixture.records) {
-                RelationInstance* i = nullptr;
-                if (!OpenRelationInstance(d, record.data(), nullptr, 0, &i)) std::exit(1);
-                uint8_t text[256] = {0};
-                FieldValueAccessor a;
-                InitValueAccessor(text, nullptr, 0, &a);
-                uint8_t more = 0;
-                EvaluateFormula(i, &result, &a, code, &more, 0, 0, 1, 0);
-                oursBytes += text[0];
-                CloseRelationInstance(&i);
-            }
-        },
-        [&] {
-            theirBytes = 0;
-            sqlite3_stmt* s = nullptr;
-            sqlite3_prepare_v2(g_fixture.db, pair.sql, -1, &s, nullptr);
-            while (sqlite3_step(s) == SQLITE_ROW) {
-                sqlite3_column_text(s, 0);
-                theirBytes += size_t(sqlite3_column_bytes(s, 0));
-            }
-            sqlite3_finalize(s);
-        });
+        [&] { oursBytes = calcfields::EvaluateForRecords(d, g_fixture.records, codes, &result); },
+        [&] { theirBytes = calcfields::SelectBytes(g_fixture.db, pair.sql); });
     const double n = double(g_fixture.records.size());
     state.counters["ours_us_per_record"] = state.counters["ours_us"] / n;
     state.counters["sqlite_us_per_record"] = state.counters["sqlite_us"] / n;
@@ -203,13 +166,8 @@ void Compare(benchmark::State& state, const Pair& pair) {
 int main(int argc, char** argv) {
     g_dir = loopbackrun::Start("qx_calc_functions_bench", kCacheKilobytes, false);
     if (g_dir.empty()) return 1;
-    InitRelationTables();
     // The function names are read from the program's resource library.
-    if (!LoadResourceLibrary() || !OIULoadTextTables())
-        return std::fprintf(stderr, "no resource library\n"), 1;
-    InitFormulaCharTables();
-    MakeErrorValue();
-    InstallCalcLayer();
+    if (!calcfields::StartCalculations()) return std::fprintf(stderr, "no resource library\n"), 1;
     g_records = benchhost::RecordCount(g_records, 20000);
     BuildRows();
     for (const Pair& pair : kPairs)
