@@ -94,7 +94,10 @@ void PickValue(EvaluatorContext& c) {
     const bool firstOnly = c.opcode == kOpExtend;
     const uint8_t type = it.field.summary.type;
     const bool text = type == kCalcText || type == kCalcContainer;
-    if (text && !PutItemText(&s, it.slot, nullptr, 0)) return;
+    if (text && !PutItemText(&s, it.slot, nullptr, 0)) {
+        EndAggregate(&it);
+        return;
+    }
     bool valid = false, found = false;
     while (AggregateNext(c, text ? Slot(c, it).payload.text : nullptr, false, firstOnly, &valid,
                          &it)) {
