@@ -98,51 +98,14 @@ void Evaluate(benchmark::State& state) {
 
     std::vector<Handle> codes;
     for (const char* formula : kFormulas) {
-        Handle text = NewHandle(uint32_t(std::strlen(formula)));
-        std::memcpy(*text, formula, std::strlen(formula));
-        Handle code = NewHandle(0);
-        int32_t start = 0, end = 0;
-        int16_t error = 0;
-        if (!CompileFormula(d, text, code, nullptr, &start, &end, &error, 7))
-            std::fprintf(stderr, "%s: error %d\n", formula, error), std::exit(1);
-        DisposeHandle(text);
-        codes.push_back(code);
+        codes.push_back(calcfields::CompileOrExit(d, formula));
     }
-    FieldRefRecord result;
-    result.resolved = result.context = d;
-    result.summary.fieldClass = kFieldUnstoredCalc;
-    result.summary.type = kFieldText;
-    result.summary.access = 1;
+    FieldRefRecord result = calcfields::TextResultField(d);
     size_t oursBytes = 0, theirBytes = 0;
     qxbench::SideBySide(
         state, "sqlite",
-        [&] {
-            oursBytes = 0;
-            for (const KeyPath& record : records) {
-                RelationInstance* i = nullptr;
-                if (!OpenRelationInstance(d, record.data(), nullptr, 0, &i)) std::exit(1);
-                for (Handle code : codes) {
-                    uint8_t text[256] = {0};
-                    FieldValueAccessor a;
-                    InitValueAccessor(text, nullptr, 0, &a);
-                    uint8_t more = 0;
-                    EvaluateFormula(i, &result, &a, code, &more, 0, 0, 1, 0);
-                    oursBytes += text[0];
-                }
-                CloseRelationInstance(&i);
-            }
-        },
-        [&] {
-            theirBytes = 0;
-            sqlite3_stmt* s = nullptr;
-            sqlite3_prepare_v2(db, kSql, -1, &s, nullptr);
-            while (sqlite3_step(s) == SQLITE_ROW)
-                for (int c = 0; c < 4; ++c) {
-                    sqlite3_column_text(s, c);
-                    theirBytes += size_t(sqlite3_column_bytes(s, c));
-                }
-            sqlite3_finalize(s);
-        });
+        [&] { oursBytes = calcfields::EvaluateForRecords(d, records, codes, &result); },
+        [&] { theirBytes = calcfields::SelectBytes(db, kSql); });
     state.counters["records"] = double(records.size());
     state.counters["ours_us_per_record"] = state.counters["ours_us"] / double(records.size());
     state.counters["sqlite_us_per_record"] = state.counters["sqlite_us"] / double(records.size());
@@ -158,13 +121,8 @@ void Evaluate(benchmark::State& state) {
 int main(int argc, char** argv) {
     g_dir = loopbackrun::Start("qx_calc_evaluate_bench", kCacheKilobytes, false);
     if (g_dir.empty()) return 1;
-    InitRelationTables();
     // The function names are read from the program's resource library.
-    if (!LoadResourceLibrary() || !OIULoadTextTables())
-        return std::fprintf(stderr, "no resource library\n"), 1;
-    InitFormulaCharTables();
-    MakeErrorValue();
-    InstallCalcLayer();
+    if (!calcfields::StartCalculations()) return std::fprintf(stderr, "no resource library\n"), 1;
     g_records = benchhost::RecordCount(g_records, 20000);
     benchmark::RegisterBenchmark("evaluate", Evaluate)
         ->Iterations(2)

@@ -108,16 +108,7 @@ bool CompareNumbers(Relation relation, double l, double r) {
 bool CompareContainerItems(Relation relation, const CalcStackItem& l, const CalcStackItem& r) {
     if (!l.holdsText || !r.holdsText || l.state != r.state) return false;
     if (l.state != kCalcValue) return true;
-    // Each text is a stored reference with its length byte.
-    uint8_t nameL[256] = {0}, nameR[256] = {0};
-    const auto copy = [](const CalcStackItem& item, uint8_t* name) {
-        const uint32_t n = std::min<uint32_t>(ItemTextLength(item), 256);
-        if (n) std::memcpy(name, ItemTextBytes(item), n);
-    };
-    copy(l, nameL);
-    copy(r, nameR);
-    const int16_t order =
-        CompareContainers(l.document, r.document, objects::kContainer, nameL, nameR);
+    const int16_t order = CompareStoredObjects(l, r);
     return Holds(relation, order == 0, order == 1);
 }
 
@@ -226,6 +217,18 @@ constexpr OpcodeRow kRows[] = {
 };
 
 }  // namespace
+
+int16_t CompareStoredObjects(const CalcStackItem& l, const CalcStackItem& r) {
+    // Each text is a stored reference with its length byte.
+    uint8_t nameL[256] = {0}, nameR[256] = {0};
+    const auto copy = [](const CalcStackItem& item, uint8_t* name) {
+        const uint32_t n = std::min<uint32_t>(ItemTextLength(item), 256);
+        if (n) std::memcpy(name, ItemTextBytes(item), n);
+    };
+    copy(l, nameL);
+    copy(r, nameR);
+    return CompareContainers(l.document, r.document, objects::kContainer, nameL, nameR);
+}
 
 std::span<const OpcodeRow> OperatorRows() {
     return kRows;

@@ -19,19 +19,6 @@ bool TestIsTrue(CalcValueStack* s, size_t index) {
     return s->items[index].payload.number != 0;
 }
 
-// The highest argument-list mark at or below the top; item 0 (the scratch
-// slot) when there is none.
-size_t FindListMark(const CalcValueStack& s, bool* found) {
-    for (size_t i = s.top; i > 0; --i) {
-        if (s.items[i].state == kCalcListMark) {
-            *found = true;
-            return i;
-        }
-    }
-    *found = false;
-    return 0;
-}
-
 // The chosen item (0: none) moves into the mark's slot, a constant
 // becoming a value; the other items above the mark are freed and removed.
 void KeepChosen(CalcValueStack* s, size_t mark, size_t chosen) {
@@ -129,6 +116,33 @@ constexpr OpcodeRow kRows[] = {
 };
 
 }  // namespace
+
+size_t FindListMark(const CalcValueStack& s, bool* found) {
+    for (size_t i = s.top; i > 0; --i) {
+        if (s.items[i].state == kCalcListMark) {
+            *found = true;
+            return i;
+        }
+    }
+    *found = false;
+    return 0;
+}
+
+void DropTop(EvaluatorContext& c, bool combine) {
+    if (combine) CombineItemStates(&c.stack);
+    FreeItemText(&c.stack, c.stack.top);
+    --c.stack.top;
+}
+
+int32_t WholeArgument(EvaluatorContext& c, size_t index) {
+    ItemToNumber(&c.stack, index);
+    return DoubleToLong(c.stack.items[index].payload.number);
+}
+
+uint8_t* MutableItemText(CalcStackItem& item) {
+    return item.holdsText && item.payload.text ? reinterpret_cast<uint8_t*>(*item.payload.text)
+                                               : nullptr;
+}
 
 std::span<const OpcodeRow> ChoiceRows() {
     return kRows;

@@ -47,6 +47,11 @@ struct OpcodeRow {
 // them once.
 std::span<const OpcodeRow> OperatorRows();
 std::span<const OpcodeRow> ChoiceRows();
+std::span<const OpcodeRow> TextRows();
+std::span<const OpcodeRow> NumberRows();
+std::span<const OpcodeRow> DateRows();
+std::span<const OpcodeRow> FinancialRows();
+std::span<const OpcodeRow> AggregateRows();
 
 // Pushes the value of the field the operand names (length byte and bytes)
 // for the repetition; with repeatingOnly only repeating fields follow it.
@@ -54,6 +59,27 @@ std::span<const OpcodeRow> ChoiceRows();
 // the field has a value.
 void PushFieldValue(EvaluatorContext& context, const uint8_t* operand, int16_t repetition,
                     bool repeatingOnly, bool askMore);
+
+// The highest argument-list mark at or below the top; item 0 (the scratch
+// slot) when there is none.
+size_t FindListMark(const CalcValueStack& s, bool* found);
+
+// Removes the top item (its text freed), first giving the item below it
+// the combined state when combine is set.
+void DropTop(EvaluatorContext& c, bool combine);
+
+// The item converted to a number, then made whole (DoubleToLong).
+int32_t WholeArgument(EvaluatorContext& c, size_t index);
+
+// The item's text bytes, writable (none without text).
+uint8_t* MutableItemText(CalcStackItem& item);
+
+// Two container items' stored objects compared: 0 equal, else 1 or -1.
+int16_t CompareStoredObjects(const CalcStackItem& l, const CalcStackItem& r);
+
+// The top item becomes the current moment: a day number (date wanted) or
+// the seconds since midnight; state 2, no text, type date or time.
+void SetItemToNow(CalcValueStack* stack, bool date);
 
 // The item `below` places under the top (a binary operator's left operand
 // is Top(c, 1)); the run has checked that the opcode's arguments are there.

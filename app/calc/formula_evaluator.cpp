@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <span>
 
@@ -21,6 +22,7 @@ namespace {
 // Opcodes that end a run with the stack as it stands.
 constexpr std::array<std::pair<uint8_t, uint8_t>, 2> kEndRunRanges = {{{11, 16}, {106, 123}}};
 constexpr size_t kShortBufferMax = 255;
+constexpr double kFifteenDigitWhole = 1e15;
 
 void EndRun(EvaluatorContext& c) {
     c.stopped = true;
@@ -36,7 +38,8 @@ DispatchTable BuildDispatchTable() {
     DispatchTable table{};
     for (const auto& [first, last] : kEndRunRanges)
         for (int op = first; op <= last; ++op) table[size_t(op)] = EndRun;
-    for (const auto rows : {OperandRows(), OperatorRows(), ChoiceRows()})
+    for (const auto rows : {OperandRows(), OperatorRows(), ChoiceRows(), TextRows(), NumberRows(),
+                            DateRows(), FinancialRows(), AggregateRows()})
         for (const OpcodeRow& row : rows) table[row.opcode] = row.run;
     return table;
 }
@@ -207,6 +210,10 @@ void Deliver(EvaluatorContext& c, FieldValueAccessor* a) {
 }  // namespace
 
 double FifteenDigits(double value) {
+    // A whole number below 1E15 has its 15 digits already (every number
+    // constant of a count or position); zero takes the sign the digits give.
+    if (value != 0 && std::fabs(value) < kFifteenDigitWhole && value == std::trunc(value))
+        return value;
     const Decimal15 d = ToDecimal15(value);
     if (d.digits[1] == 'N' || d.digits[1] == 'I') return value;
     Decimal decimal{};

@@ -1,5 +1,6 @@
 #include "app/support/shell_strings.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -47,4 +48,122 @@ void AdjustFormulaText(Handle text, int32_t* length, bool quote, bool strip) {
     if (MemError() != 0) return;
     std::memcpy(*text, out.data(), out.size());
     *length = int32_t(out.size());
+}
+
+namespace {
+
+const uint8_t* BytesOf(Handle h) {
+    return reinterpret_cast<const uint8_t*>(*h);
+}
+
+}  // namespace
+
+int32_t FindBytes(Handle h, int32_t from, int32_t limit, const uint8_t* pattern, int32_t length) {
+    if (!h || length <= 0 || from < 0) return -1;
+    limit = std::min<int32_t>(limit, int32_t(GetHandleSize(h)));
+    const uint8_t* text = BytesOf(h);
+    for (int32_t o = from; o <= limit - length; ++o)
+        if (text[o] == pattern[0] && std::memcmp(text + o, pattern, size_t(length)) == 0) return o;
+    return -1;
+}
+
+int32_t ReplaceBytesInHandle(Handle h, int32_t* length, const uint8_t* bytes, int32_t oldCount,
+                             int32_t newCount, int32_t offset) {
+    if (!h || offset < 0 || oldCount < 0 || newCount < 0 || offset > *length - oldCount) return -1;
+    const int32_t tail = *length - offset - oldCount;
+    const int32_t total = *length - oldCount + newCount;
+    if (newCount > oldCount) {
+        SetHandleSize(h, uint32_t(total));
+        if (MemError() != 0) return -1;
+    }
+    char* text = *h;
+    std::memmove(text + offset + newCount, text + offset + oldCount, size_t(tail));
+    if (newCount) std::memcpy(text + offset, bytes, size_t(newCount));
+    if (newCount < oldCount) SetHandleSize(h, uint32_t(total));
+    *length = total;
+    return offset + newCount;
+}
+
+int32_t CountBytes(const uint8_t* text, int32_t length, const uint8_t* pattern,
+                   int32_t patternLength) {
+    if (patternLength <= 0) return 0;
+    int32_t count = 0;
+    for (int32_t o = 0; o <= length - patternLength;) {
+        if (std::memcmp(text + o, pattern, size_t(patternLength)) == 0) {
+            ++count;
+            o += patternLength;
+        } else {
+            ++o;
+        }
+    }
+    return count;
+}
+
+// One pass into a new text: linear however many occurrences there are.
+bool ReplaceAllInHandle(Handle h, int32_t* length, const uint8_t* pattern, int32_t patternLength,
+                        const uint8_t* replacement, int32_t replacementLength, int16_t) {
+    if (!h || patternLength <= 0 || *length <= 0) return true;
+    const uint8_t* text = BytesOf(h);
+    std::string out;
+    out.reserve(size_t(*length));
+    for (int32_t o = 0; o < *length;) {
+        if (o <= *length - patternLength &&
+            std::memcmp(text + o, pattern, size_t(patternLength)) == 0) {
+            out.append(reinterpret_cast<const char*>(replacement), size_t(replacementLength));
+            o += patternLength;
+        } else {
+            out += char(text[o++]);
+        }
+    }
+    SetHandleSize(h, uint32_t(out.size()));
+    if (MemError() != 0) return false;
+    if (!out.empty()) std::memcpy(*h, out.data(), out.size());
+    *length = int32_t(out.size());
+    return true;
+}
+
+bool HasHighBitChars(Handle h, int32_t length) {
+    if (!h) return false;
+    const uint8_t* text = BytesOf(h);
+    length = std::min<int32_t>(length, int32_t(GetHandleSize(h)));
+    return std::any_of(text, text + std::max(length, 0), [](uint8_t c) { return c >= 0x80; });
+}
+
+bool GetListLine(Handle text, int16_t direction, int32_t* position, uint8_t* line) {
+    constexpr uint8_t kReturn = 0x0D;
+    constexpr int32_t kLineMax = 254;
+    line[0] = 0;
+    if (!text || GetHandleSize(text) == 0) return false;
+    const uint8_t* bytes = BytesOf(text);
+    const int32_t size = int32_t(GetHandleSize(text));
+    // The start of the line holding offset at.
+    const auto lineStart = [&](int32_t at) {
+        while (at > 0 && bytes[at - 1] != kReturn) --at;
+        return at;
+    };
+    int32_t start = 0;
+    if (*position <= kListStart) {
+        if (direction <= 0) return false;
+    } else if (*position > size) {
+        if (direction >= 0) return false;
+        start = lineStart(size - 1);
+    } else {
+        const int32_t current = lineStart(*position - 1);
+        start = current;
+        if (direction > 0) {
+            const void* end = std::memchr(bytes + current, kReturn, size_t(size - current));
+            if (!end) return false;
+            start = int32_t(static_cast<const uint8_t*>(end) - bytes) + 1;
+            if (start >= size) return false;
+        } else if (direction < 0) {
+            if (current == 0) return false;
+            start = lineStart(current - 1);
+        }
+    }
+    const void* end = std::memchr(bytes + start, kReturn, size_t(size - start));
+    const int32_t n = (end ? int32_t(static_cast<const uint8_t*>(end) - bytes) : size) - start;
+    line[0] = uint8_t(std::min(n, kLineMax));
+    std::memcpy(line + 1, bytes + start, line[0]);
+    *position = start + 1;
+    return true;
 }

@@ -15,12 +15,15 @@ constexpr int kMaxText = 255;        // a length-prefixed string's limit
 constexpr int kMaxFloatDigits = 20;  // digits of the floating style
 
 // '-', the integer digits (at least one) and, for frac > 0, '.' and frac
-// fraction digits.
+// fraction digits. A negative frac rounds to the left of the point: the
+// last -frac integer digits become zeros.
 std::string FixedText(const tb::ExactDigits& e, bool negative, int frac, bool halfUp) {
+    const int zeros = std::max(-frac, 0);
     std::string kept;
-    for (long place = std::max(e.exponent, 0); place >= -frac; --place) kept += e.At(place);
+    for (long place = std::max(e.exponent, zeros); place >= -frac; --place) kept += e.At(place);
     tb::RoundDigits(kept, e.At(-frac - 1), halfUp);
     std::string text = negative ? "-" : "";
+    if (frac <= 0) return text.append(kept).append(kept == "0" ? 0 : size_t(zeros), '0');
     text.append(kept, 0, kept.size() - frac);
     if (frac > 0) text.append(".").append(kept, kept.size() - frac, std::string::npos);
     return text;
@@ -49,12 +52,12 @@ std::string FloatText(const tb::ExactDigits& e, bool negative, int count, bool h
 // The fixed style within 255 characters: fraction digits are given up first;
 // when even the integer digits do not fit, the floating style takes over.
 std::string FittedFixedText(const tb::ExactDigits& e, bool negative, int frac, bool halfUp) {
-    frac = std::clamp(frac, 0, kMaxText);
+    frac = std::clamp(frac, -kMaxText, kMaxText);
     for (;;) {
         std::string text = FixedText(e, negative, frac, halfUp);
         const int excess = static_cast<int>(text.size()) - kMaxText;
         if (excess <= 0) return text;
-        if (frac == 0) return FloatText(e, negative, kMaxFloatDigits, halfUp);
+        if (frac <= 0) return FloatText(e, negative, kMaxFloatDigits, halfUp);
         frac = std::max(frac - excess, 0);
     }
 }

@@ -37,6 +37,17 @@ struct How {
     uint32_t record = 1;
 };
 
+// A formula and the text it delivers ("" for no result).
+struct FormulaCase {
+    std::string formula;
+    std::string result;
+    How how = {};
+};
+
+// Joined to a value, shows whether it has a result: a value with an empty
+// state joined to a constant gives none (outside evaluate-always).
+constexpr const char* kShown = " & \"|\"";
+
 class EvaluatorTest : public formulatest::FormulaTest {
   protected:
     void SetUp() override {
@@ -151,6 +162,12 @@ class EvaluatorTest : public formulatest::FormulaTest {
         const formulatest::Compiled c = Compile(formula);
         EXPECT_TRUE(c.ok) << formula << " error " << c.error;
         return Run(c.bytes, how);
+    }
+
+    void Check(const std::vector<FormulaCase>& cases) {
+        for (const FormulaCase& c : cases)
+            EXPECT_EQ(Eval(c.formula, c.how), c.result)
+                << c.formula << " in repetition " << c.how.repetition;
     }
 
     CalcServices* previous_ = nullptr;

@@ -1,6 +1,7 @@
 // The shell's string routines.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "app/support/shell_strings.h"
@@ -85,6 +86,86 @@ TEST_F(ShellStringsTest, HandlesGrowShrinkAndGo) {
     EXPECT_EQ(h, nullptr);
     EXPECT_EQ(NewHandle(0x1000000), nullptr);  // above the largest size
     EXPECT_NE(MemError(), 0);
+}
+
+// A handle holding the text, for the byte routines.
+Handle HandleOf(const std::string& text) {
+    Handle h = NewHandle(uint32_t(text.size()));
+    if (!text.empty()) std::memcpy(*h, text.data(), text.size());
+    return h;
+}
+
+std::string TextOf(Handle h, int32_t length) {
+    return std::string(*h, size_t(length));
+}
+
+const uint8_t* Bytes(const char* text) {
+    return reinterpret_cast<const uint8_t*>(text);
+}
+
+TEST_F(ShellStringsTest, BytesFoundAndReplacedInHandles) {
+    Handle h = HandleOf("abcabc");
+    EXPECT_EQ(FindBytes(h, 0, 6, Bytes("bc"), 2), 1);
+    EXPECT_EQ(FindBytes(h, 2, 6, Bytes("bc"), 2), 4);
+    EXPECT_EQ(FindBytes(h, 2, 5, Bytes("bc"), 2), -1);  // would end past the limit
+    EXPECT_EQ(FindBytes(h, 0, 99, Bytes("c"), 1), 2);   // the limit is cut to the size
+    EXPECT_EQ(FindBytes(h, 0, 6, Bytes(""), 0), -1);
+    int32_t length = 6;
+    EXPECT_EQ(ReplaceBytesInHandle(h, &length, Bytes("XYZ"), 1, 3, 1), 4);
+    EXPECT_EQ(TextOf(h, length), "aXYZcabc");
+    EXPECT_EQ(ReplaceBytesInHandle(h, &length, nullptr, 4, 0, 4), 4);
+    EXPECT_EQ(TextOf(h, length), "aXYZ");
+    EXPECT_EQ(GetHandleSize(h), 4u);
+    EXPECT_EQ(ReplaceBytesInHandle(h, &length, Bytes("x"), 1, 1, 4), -1);  // past the end
+    EXPECT_EQ(TextOf(h, length), "aXYZ");
+    DisposeHandle(h);
+
+    const struct {
+        const char *text, *pattern, *replacement, *result;
+        int32_t count;
+    } cases[] = {
+        {"aaa", "a", "aa", "aaaaaa", 3},  // never looks into a replacement
+        {"aaaaa", "aa", "b", "bba", 2},  {"abab", "ab", "", "", 2},
+        {"abc", "x", "y", "abc", 0},     {"abc", "", "y", "abc", 0},
+    };
+    for (const auto& c : cases) {
+        const auto n = [](const char* t) { return int32_t(std::strlen(t)); };
+        EXPECT_EQ(CountBytes(Bytes(c.text), n(c.text), Bytes(c.pattern), n(c.pattern)), c.count);
+        Handle t = HandleOf(c.text);
+        length = n(c.text);
+        EXPECT_TRUE(ReplaceAllInHandle(t, &length, Bytes(c.pattern), n(c.pattern),
+                                       Bytes(c.replacement), n(c.replacement), 0));
+        EXPECT_EQ(TextOf(t, length), c.result) << c.text;
+        DisposeHandle(t);
+    }
+    Handle high = HandleOf("ab\x80");
+    EXPECT_TRUE(HasHighBitChars(high, 3));
+    EXPECT_FALSE(HasHighBitChars(high, 2));
+    DisposeHandle(high);
+}
+
+TEST_F(ShellStringsTest, ListLinesStepBothWays) {
+    Handle h = HandleOf("one\rtwo\r\rfour\r");
+    uint8_t line[256];
+    int32_t at = kListStart;
+    std::string seen;
+    while (GetListLine(h, 1, &at, line)) seen += Text(line) + "|";
+    EXPECT_EQ(seen, "one|two||four|");
+    seen.clear();
+    at = kListEnd;
+    while (GetListLine(h, -1, &at, line)) seen += Text(line) + "|";
+    EXPECT_EQ(seen, "four||two|one|");
+    at = 6;  // inside "two"
+    ASSERT_TRUE(GetListLine(h, 0, &at, line));
+    EXPECT_EQ(Text(line), "two");
+    EXPECT_EQ(at, 5);
+    EXPECT_FALSE(GetListLine(h, 0, &(at = kListStart), line));
+    DisposeHandle(h);
+    Handle longLine = HandleOf(std::string(300, 'x'));
+    at = kListStart;
+    ASSERT_TRUE(GetListLine(longLine, 1, &at, line));
+    EXPECT_EQ(line[0], 254);
+    DisposeHandle(longLine);
 }
 
 }  // namespace
