@@ -195,6 +195,8 @@ bool StepLines(ValueListReader* r, int32_t* remaining) {
 // as the record set yields each record of a word in turn.
 bool StepEntry(RecordSet* set, bool forward, uint8_t* word, uint8_t* key) {
     uint8_t w[kReturnedKeyRoom], k[kReturnedKeyRoom];
+    // Forwards the set stands in the word's records: the next word at once.
+    if (forward && word[0] != 0) return RecordSetNextWordEntry(set, word, key);
     do {
         if (!(forward ? RecordSetNext(set, w, k) : RecordSetPrev(set, w, k))) return false;
     } while (word[0] != 0 && SameKey(w, word));
@@ -487,7 +489,8 @@ bool OpenValueListSource(DocumentRecord* document, const uint8_t* definition, bo
         RemoveNamedFileEntry(document, &spec);
     }
     if (!ResolveFileReference(document, objects::kFileReference, reference, &spec, false, !quiet,
-                              true))
+                              true) ||
+        FileSpecName(&spec)[0] == 0)
         return false;
     uint8_t openedNow = 0;
     const uint8_t options = quiet ? kOpenNamedFile | kOpenQuietly : kOpenNamedFile;
