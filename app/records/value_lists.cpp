@@ -315,8 +315,10 @@ void EntryFieldText(ValueListReader* r, const FieldRefRecord& field, int16_t rep
 void EntryItem(ValueListReader* r, uint8_t* value, uint8_t* sortKey, uint8_t* display) {
     uint8_t line[256] = {0};
     int16_t repetition = 1;
-    if (!SetRelationMatch(r->instance, r->matchKey.data(), nullptr) ||
-        !FindEntryLine(r, line, &repetition)) {
+    // The entry names its record: reading the record's value tells whether
+    // it is there, without searching the file's list of records first.
+    SetCurrentRecordKey(r->instance, r->matchKey.data());
+    if (!FindEntryLine(r, line, &repetition)) {
         line[0] = 0;
         return LineItem(r, r->listDocument, line, value, sortKey, display);
     }
