@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "app/files/documents.h"
+#include "app/records/field_lists.h"
 #include "app/records/field_names.h"
 #include "app/records/file_references.h"
 #include "app/records/flavor_lists.h"
 #include "app/records/list_control.h"
-#include "app/records/field_lists.h"
 #include "app/records/named_errors.h"
 #include "app/records/named_objects.h"
 #include "app/records/value_lists.h"
@@ -51,8 +51,7 @@ constexpr int16_t kValuesEditOptions = 3;
 constexpr int16_t kLabelDrawing = 1;
 // Placeholders (STR_ 4) and the description of the fields (STR_ 950).
 constexpr int16_t kMissingList = 4, kFileMissing = 15, kFieldMissing = 16, kListMissing = 20;
-constexpr int16_t kDescriptionList = 950, kValuesFieldText = 3, kSecondFieldText = 7,
-                  kFileText = 8;
+constexpr int16_t kDescriptionList = 950, kValuesFieldText = 3, kSecondFieldText = 7, kFileText = 8;
 
 Handle FlavorHandleOf(const FlavorList& values, OSType type) {
     return reinterpret_cast<Handle>(uintptr_t(FindFlavor(values, type)));
@@ -284,8 +283,8 @@ bool Save(NamedItemsDialogState* s) {
         s->changed = 1;
         std::array<uint8_t, 256> typed{};
         GetItemText(kName, typed.data());
-        const bool renamed = !SameText(Canonical(typed.data()).data(),
-                                       Canonical(s->currentName.data()).data());
+        const bool renamed =
+            !SameText(Canonical(typed.data()).data(), Canonical(s->currentName.data()).data());
         if (renamed && !ValidateValueListName(s->document, typed.data(), true)) {
             go = false;
         } else {
@@ -448,7 +447,8 @@ bool ValueListItemHandler(int16_t message, NamedItemsDialogState* s) {
     DefinitionCopy copy(s);
     switch (message) {
         case kNamedMakeList:
-            if (!NewObjectOrderList(d, s->dialog, kList, &s->list, objects::kValueList, true) || !s->list)
+            if (!NewObjectOrderList(d, s->dialog, kList, &s->list, objects::kValueList, true) ||
+                !s->list)
                 return false;
             SetListDoubleClickItem(s->list, kSpecifyField);
             return true;
