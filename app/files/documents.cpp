@@ -167,8 +167,10 @@ void MakeScratchFileName(const uint8_t* fileName, uint8_t* scratchName, uint8_t*
     *suffix = 'Z' + 1;
 }
 
-int16_t OpenDatabaseFile(FileSpec* spec, uint8_t mode, uint8_t* openedNow,
-                         DocumentRecord** document) {
+namespace {
+
+int16_t OpenOrFindFile(FileSpec* spec, uint8_t mode, uint8_t* openedNow,
+                       DocumentRecord** document) {
     *openedNow = 0;
     *document = FindOpenFileBySpec(spec, false, false);
     if (*document) return 0;
@@ -217,6 +219,23 @@ int16_t OpenDatabaseFile(FileSpec* spec, uint8_t mode, uint8_t* openedNow,
     *openedNow = 1;
     *document = d;
     return 0;
+}
+
+}  // namespace
+
+int16_t OpenDatabaseFile(FileSpec* spec, uint8_t mode, uint8_t* openedNow,
+                         DocumentRecord** document, uint8_t options) {
+    const int16_t error = OpenOrFindFile(spec, mode, openedNow, document);
+    if (error != 0 && !(options & kOpenQuietly)) {
+        SetErrorParams(spec, error);
+        ReportError(MapSystemError(error));
+    }
+    return error;
+}
+
+void GetFileDisplayName(const FileSpec* spec, uint8_t* name) {
+    const uint8_t* n = FileSpecName(spec);
+    std::memcpy(name, n, 1u + n[0]);
 }
 
 void CloseDatabaseFile(DocumentRecord* d) {

@@ -2,6 +2,7 @@
 // and resolving a reference to a file by trying its forms in order.
 #include "app/records/file_references.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -243,6 +244,19 @@ void BindReferenceName(DocumentRecord* doc, const uint8_t* fileName, DocumentRec
 
 void ClearReferenceBindings(DocumentRecord* doc) {
     doc->bindings.clear();
+}
+
+void RemoveNamedFileEntry(DocumentRecord* doc, const FileSpec* spec) {
+    uint8_t fileName[kMaxNameFlavor + 1];
+    if (!ReadReferenceName(doc, objects::kFileReference, spec->bytes + file_spec::kRefKey,
+                           fileName))
+        return;
+    auto& b = doc->bindings;
+    b.erase(std::remove_if(b.begin(), b.end(),
+                           [&](const DocumentRecord::Binding& entry) {
+                               return SameFileName(entry.fileName.data(), fileName);
+                           }),
+            b.end());
 }
 
 // ---- Resolving ----------------------------------------------------------------------------

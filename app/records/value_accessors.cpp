@@ -237,6 +237,18 @@ void TranslateValueFormat(const DocumentRecord* from, const DocumentRecord* to, 
         TranslateFindRequest(text, source, target);
 }
 
+void TranslateValueToFormats(const DocumentRecord* from, const DocumentRecord* to, uint8_t type,
+                             uint8_t* text, bool inUse) {
+    if (type < kFieldNumber || type > kFieldTime) return;
+    const auto used = [](const DocumentRecord* d) -> const IntlFormatRec& {
+        return d && d->useOwnFormats ? d->format : SystemFormat();
+    };
+    const IntlFormatRec& source = used(from);
+    const IntlFormatRec& target = inUse ? used(to) : FormatOf(to);
+    if (std::memcmp(&source, &target, sizeof source) != 0)
+        Intl_XlatString(type, &source, &target, text);
+}
+
 void TranslateAccessorValue(DocumentRecord* target, uint8_t type, bool alternate,
                             FieldValueAccessor* a) {
     if (a->document == target || type == kFieldContainer) return;

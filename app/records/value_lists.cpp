@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "app/records/field_values.h"
 #include "app/records/file_references.h"
@@ -133,9 +134,11 @@ void Counted(const uint8_t* bytes, int32_t length, uint8_t* out) {
 // The reader keeps the flags in memory order in its copy of the definition.
 void SetFlags(ValueListReader* r, uint16_t flags) {
     r->flags = flags;
-    r->definition[0] = uint8_t(flags);
-    r->definition[1] = uint8_t(flags >> 8);
+    SetValueListFlags(r->definition.data(), flags);
 }
+
+// Room of the definition's parts after their length bytes.
+constexpr uint8_t kFieldRefRoom = 15, kSourceKeyRoom = 5;
 
 void ForgetEntry(ValueListReader* r) {
     r->matchKey[0] = 0;
@@ -145,9 +148,9 @@ void ForgetEntry(ValueListReader* r) {
 // Opening a list of a field's values: its source file, the access to its
 // records, the fields, and the entries of the second field's index (whole
 // values), else, when it has none, of the values field's.
-int16_t OpenFieldEntries(ValueListReader* r) {
+int16_t OpenFieldEntries(ValueListReader* r, bool quiet) {
     r->editEnabled = 0;
-    if (!OpenValueListSource(r->listDocument, r->definition.data(), false, false,
+    if (!OpenValueListSource(r->listDocument, r->definition.data(), quiet, false,
                              &r->sourceDocument))
         return kValueListNoSource;
     DocumentRecord* source = r->sourceDocument;
@@ -238,11 +241,11 @@ void LineItem(ValueListReader* r, const DocumentRecord* from, const uint8_t* lin
     const uint8_t type = r->hasTarget ? r->target.summary.type : uint8_t(kFieldText);
     if (value) {
         std::memcpy(value, line, line[0] + 1u);
-        TranslateValueFormat(from, r->targetDocument, type, value, false);
+        TranslateValueToFormats(from, r->targetDocument, type, value, r->valueFormats != 0);
     }
     if (display) {
         std::memcpy(display, line, line[0] + 1u);
-        TranslateValueFormat(from, r->targetDocument, type, display, false);
+        TranslateValueToFormats(from, r->targetDocument, type, display, true);
     }
     if (sortKey) {
         std::memcpy(sortKey, line, line[0] + 1u);
@@ -329,8 +332,8 @@ void EntryItem(ValueListReader* r, uint8_t* value, uint8_t* sortKey, uint8_t* di
     }
     LineItem(r, r->sourceDocument, values, value, nullptr, display);
     if (!display) return;
-    TranslateValueFormat(r->sourceDocument, r->targetDocument, r->secondField.summary.type, second,
-                         false);
+    TranslateValueToFormats(r->sourceDocument, r->targetDocument, r->secondField.summary.type,
+                            second, true);
     uint8_t joined[2 + 255];
     joined[0] = joined[1] = ' ';
     std::memcpy(joined + 2, second + 1, second[0]);
@@ -344,32 +347,24 @@ void EntryItem(ValueListReader* r, uint8_t* value, uint8_t* sortKey, uint8_t* di
 
 int16_t OpenValueList(DocumentRecord* listDocument, DocumentRecord* targetDocument,
                       const uint8_t* idKey, ValueListReader** out, const FieldRefRecord* target,
-                      uint8_t otherEnabled, uint8_t editEnabled) {
+                      uint8_t otherEnabled, uint8_t editEnabled, uint8_t valueFormats, bool quiet) {
     *out = nullptr;
-    Handle h = nullptr;
-    int32_t length = 0;
-    if (idKey[0] == 0 ||
-        !ReadObjectFlavor(listDocument, objects::kValueList, idKey, kDefinitionType, &h, &length))
-        return Fail(kValueListMissing);
-    const bool sized = length == int32_t(kValueListDefinitionSize);
     auto* r = new ValueListReader;
-    if (sized) std::memcpy(r->definition.data(), *h, kValueListDefinitionSize);
-    DisposeHandle(h);
-    if (!sized) {
+    if (!ReadValueListDefinition(listDocument, idKey, r->definition.data(), true)) {
         delete r;
         return Fail(kValueListMissing);
     }
-    SetFlags(r, uint16_t(r->definition[0] << 8 | r->definition[1]));
+    SetFlags(r, ValueListFlags(r->definition.data()));
     r->otherEnabled = otherEnabled;
     r->editEnabled = editEnabled;
+    r->valueFormats = valueFormats;
     r->listDocument = listDocument;
     r->targetDocument = targetDocument;
     if (target) r->target = *target, r->hasTarget = true;
     int16_t error = 0;
     if (FromField(*r)) {
-        error = OpenFieldEntries(r);
-    } else if (!ReadObjectFlavor(listDocument, objects::kValueList, idKey, kValuesType, &r->values,
-                                 &length)) {
+        error = OpenFieldEntries(r, quiet);
+    } else if (!ReadValueListValues(listDocument, idKey, &r->values, true)) {
         error = kValueListMissing;
     }
     if (error != 0) {
@@ -477,8 +472,8 @@ void ValueListSortKey(ValueListReader* r, uint8_t* text) {
     std::memcpy(text, key, key[0] + 1u);
 }
 
-bool OpenValueListSource(DocumentRecord* document, const uint8_t* definition, bool quiet, bool,
-                         DocumentRecord** source) {
+bool OpenValueListSource(DocumentRecord* document, const uint8_t* definition, bool quiet,
+                         bool forget, DocumentRecord** source) {
     const uint8_t* reference = definition + kSourceFileAt;
     if (reference[0] == 0) {
         *source = document;
@@ -486,11 +481,84 @@ bool OpenValueListSource(DocumentRecord* document, const uint8_t* definition, bo
     }
     *source = nullptr;
     FileSpec spec{};
+    if (forget) {
+        // The binding would answer the resolution at once: drop it first.
+        std::memcpy(spec.bytes + file_spec::kRefKey, reference, 1u + reference[0]);
+        RemoveNamedFileEntry(document, &spec);
+    }
     if (!ResolveFileReference(document, objects::kFileReference, reference, &spec, false, !quiet,
                               true))
         return false;
-    *source = OpenRelatedFile(document, quiet, &spec);
-    return *source != nullptr;
+    uint8_t openedNow = 0;
+    const uint8_t options = quiet ? kOpenNamedFile | kOpenQuietly : kOpenNamedFile;
+    return OpenDatabaseFile(&spec, 0, &openedNow, source, options) == 0;
+}
+
+uint16_t SwapShortInPlace(uint8_t* word) {
+    std::swap(word[0], word[1]);
+    uint16_t value = 0;
+    std::memcpy(&value, word, sizeof value);
+    return value;
+}
+
+uint16_t ValueListFlags(const uint8_t* definition) {
+    uint16_t flags = 0;
+    std::memcpy(&flags, definition, sizeof flags);
+    return flags;
+}
+
+void SetValueListFlags(uint8_t* definition, uint16_t flags) {
+    std::memcpy(definition, &flags, sizeof flags);
+}
+
+bool ReadValueListDefinition(DocumentRecord* document, const uint8_t* idKey, uint8_t* definition,
+                             bool) {
+    Handle h = nullptr;
+    int32_t length = 0;
+    if (idKey[0] == 0 ||
+        !ReadObjectFlavor(document, objects::kValueList, idKey, kDefinitionType, &h, &length)) {
+        if (h) DisposeHandle(h);
+        return false;
+    }
+    const auto* stored = reinterpret_cast<const uint8_t*>(*h);
+    // A length byte claiming more than its room would carry a reference
+    // into the next part (or past the definition).
+    const bool sound =
+        length == int32_t(kValueListDefinitionSize) && stored[kValuesFieldAt] <= kFieldRefRoom &&
+        stored[kSecondFieldAt] <= kFieldRefRoom && stored[kSourceFileAt] <= kSourceKeyRoom;
+    if (sound) {
+        std::memcpy(definition, stored, kValueListDefinitionSize);
+        SwapShortInPlace(definition);
+    }
+    DisposeHandle(h);
+    return sound;
+}
+
+bool ReadValueListValues(DocumentRecord* document, const uint8_t* idKey, Handle* values, bool) {
+    int32_t length = 0;
+    *values = nullptr;
+    if (idKey[0] != 0 &&
+        ReadObjectFlavor(document, objects::kValueList, idKey, kValuesType, values, &length))
+        return true;
+    if (*values) DisposeHandle(*values);
+    *values = nullptr;
+    return false;
+}
+
+bool ValueListIdUsesField(DocumentRecord* document, const uint8_t* idKey) {
+    uint8_t definition[kValueListDefinitionSize];
+    return ReadValueListDefinition(document, idKey, definition, true) &&
+           (ValueListFlags(definition) & kValuesFromField) != 0;
+}
+
+bool ValueListUsesField(const ValueListReader* r) {
+    return FromField(*r);
+}
+
+bool ValueListOrderedBySecondField(const ValueListReader* r) {
+    return (r->flags & (kValuesFromField | kShowSecondField)) ==
+               (kValuesFromField | kShowSecondField) &&
+           !(r->flags & kOrderedByValues);
 }
 
 void MissingItemText(int16_t error, uint8_t* text) {

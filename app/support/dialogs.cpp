@@ -102,6 +102,24 @@ void GetItemText(int16_t item, uint8_t* text) {
     }
 }
 
+Handle GetItemTextHandle(int16_t item) {
+    const auto* i = At(item);
+    if (!i) return nullptr;
+    Handle h = NewHandle(uint32_t(i->text.size()));
+    if (h && !i->text.empty()) std::memcpy(*h, i->text.data(), i->text.size());
+    return h;
+}
+
+void SetItemTextHandle(int16_t item, Handle text) {
+    if (auto* i = At(item))
+        i->text.assign(text ? reinterpret_cast<const char*>(*text) : "",
+                       text ? GetHandleSize(text) : 0);
+}
+
+void SetEditItemOptions(int16_t item, uint16_t options) {
+    if (auto* i = At(item)) i->editOptions = options;
+}
+
 void SetItemNumberText(int16_t item, int32_t number) {
     if (auto* i = At(item)) i->text = std::to_string(number);
 }

@@ -54,6 +54,7 @@ constexpr CodeAlert kCodeAlerts[] = {
     {800, 1002, true},                     // a file could not be created (disk full, name taken)
     {4001, 4001, false},                   // a recovered file named like the damaged one
     {3157, 1587, false},                   // the related file's password does not allow design
+    {305, 8201, false},                    // another user edits these definitions (^0 names them)
     {200, 9999, false, 235, 3},            // the password does not allow it
     {404, 10000, false, 239, 1, 0, true},  // a sort order that cannot be used
     {4050, 16, true, 49, 5, 1},            // a second summary field in a sort order

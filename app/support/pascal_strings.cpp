@@ -114,6 +114,10 @@ void PStrInsertWordChar(uint16_t c, uint8_t* s, int16_t position) {
     PStrInsertChar(uint8_t(c), s, position);
 }
 
+void PStrReplaceChar(uint8_t* s, uint8_t from, uint8_t to) {
+    std::replace(s + 1, s + 1 + s[0], from, to);
+}
+
 void PStrDelete(uint8_t* s, int16_t position, int16_t count) {
     const int n = s[0];
     const int first = std::max<int>(position, 1);

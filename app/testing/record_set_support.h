@@ -134,6 +134,16 @@ class RecordSetTest : public loopbacktest::LoopbackTest {
         FD_PutFieldDefinition(SlotEntry(d->writableFile).handle, FieldKey(id).data(), &s);
     }
 
+    // A data field that never gets an index, not even on demand.
+    static void DefineNeverIndexed(DocumentRecord* d, uint8_t id, uint8_t type) {
+        FieldDefSummary s{};
+        s.fieldClass = kFieldData;
+        s.type = type;
+        s.access = 1;
+        s.indexFlags = kFieldNoIndexOnDemand;
+        FD_PutFieldDefinition(SlotEntry(d->writableFile).handle, FieldKey(id).data(), &s);
+    }
+
     // Record r with its values (field id to text), listed and indexed.
     static void AddRecord(DocumentRecord* d, uint32_t r,
                           const std::map<uint8_t, std::string>& values) {

@@ -1,6 +1,6 @@
-// A value list of custom values stored as the Define Value Lists dialog
-// stores one: a named object of kind 5 with an empty definition ("VDEF")
-// and its values ("LIST", lines ended by returns).
+// A value list stored as the Define Value Lists dialog stores one: a named
+// object of kind 5 with its definition ("VDEF", flags big-endian; all zeros
+// for custom values) and its values ("LIST", lines ended by returns).
 #pragma once
 
 #include <array>
@@ -15,14 +15,14 @@
 
 namespace valuelisttest {
 
-// The new list's object key.
-inline std::array<uint8_t, objects::kNameRoom> SaveCustomValueList(DocumentRecord* d,
-                                                                   const std::string& lines) {
+// The new list's object key; definition: the "VDEF" bytes as stored.
+inline std::array<uint8_t, objects::kNameRoom> SaveValueList(DocumentRecord* d,
+                                                             const std::string& definition,
+                                                             const std::string& lines) {
     FlavorList list;
     ClearFlavorList(&list);
-    const std::pair<uint32_t, std::string> flavors[] = {
-        {FourChars("VDEF"), std::string(kValueListDefinitionSize, '\0')},
-        {FourChars("LIST"), lines}};
+    const std::pair<uint32_t, std::string> flavors[] = {{FourChars("VDEF"), definition},
+                                                        {FourChars("LIST"), lines}};
     for (const auto& [type, data] : flavors) {
         Handle h = NewHandle(uint32_t(data.size()));
         std::memcpy(*h, data.data(), data.size());
@@ -34,6 +34,11 @@ inline std::array<uint8_t, objects::kNameRoom> SaveCustomValueList(DocumentRecor
     SaveNamedObject(d, objects::kValueList, key.data(), &list, true, true);
     DisposeFlavorList(&memory);
     return key;
+}
+
+inline std::array<uint8_t, objects::kNameRoom> SaveCustomValueList(DocumentRecord* d,
+                                                                   const std::string& lines) {
+    return SaveValueList(d, std::string(kValueListDefinitionSize, '\0'), lines);
 }
 
 }  // namespace valuelisttest

@@ -3,11 +3,14 @@
 // lists that cannot be opened.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "app/records/file_references.h"
 #include "app/records/named_objects.h"
 #include "app/records/value_lists.h"
+#include "app/support/errors.h"
 #include "app/support/memory_calls.h"
 #include "record_set_support.h"
 
@@ -25,13 +28,8 @@ class FieldValueListTest : public RecordSetTest {
         d_ = File("F.QZ3");
         Define(d_, kName, kFieldData, kFieldText, true);
         Define(d_, kCode, kFieldData, kFieldText, true);
-        // A field that never gets an index.
-        FieldDefSummary note{};
-        note.fieldClass = kFieldData;
-        note.type = kFieldText;
-        note.access = 1;
-        note.indexFlags = kFieldNoIndexOnDemand;
-        FD_PutFieldDefinition(SlotEntry(d_->writableFile).handle, FieldKey(kNote).data(), &note);
+        // Never indexed: the values field orders the lists.
+        DefineNeverIndexed(d_, kNote, kFieldText);
         Define(d_, kPicture, kFieldData, kFieldContainer);
         AddRecord(d_, 1, {{kName, "Pear"}, {kCode, "c"}, {kNote, "green"}});
         AddRecord(d_, 2, {{kName, "x\rApple"}, {kCode, "b"}, {kNote, "red"}});
@@ -40,12 +38,13 @@ class FieldValueListTest : public RecordSetTest {
 
     // A value list of the field's values, the second field beside them
     // when one is given.
-    Key Store(uint8_t values, uint8_t second = 0) {
+    Key Store(uint8_t values, uint8_t second = 0, const Key& source = {0}) {
         std::vector<uint8_t> definition(40);
         definition[1] = uint8_t(kValuesFromField | (second ? kShowSecondField : 0));
         const Key v = FieldKey(values), s = FieldKey(second);
         std::copy(v.begin(), v.end(), definition.begin() + kValuesFieldAt);
         if (second) std::copy(s.begin(), s.end(), definition.begin() + kSecondFieldAt);
+        std::copy(source.begin(), source.begin() + source[0] + 1, definition.begin() + kSourceFileAt);
         FlavorList list;
         ClearFlavorList(&list);
         for (const auto& [type, data] :
@@ -107,18 +106,21 @@ TEST_F(FieldValueListTest, TheSecondFieldOrdersWhenIndexedAndShowsAfterTwoSpaces
     struct Case {
         uint8_t second;
         Items displays, values;
+        bool bySecond;
     };
     const Case cases[] = {
         // Indexed: in its order, the values field's text still the value.
-        {kCode, {"apple  a", "x\rApple  b", "Pear  c"}, {"apple", "x\rApple", "Pear"}},
+        {kCode, {"apple  a", "x\rApple  b", "Pear  c"}, {"apple", "x\rApple", "Pear"}, true},
         // No index: the values field's order.
-        {kNote, {"Apple  red", "Pear  green", "x  red"}, {"Apple", "Pear", "x"}},
-        {kPicture, {"Apple  ", "Pear  ", "x  "}, {"Apple", "Pear", "x"}},
+        {kNote, {"Apple  red", "Pear  green", "x  red"}, {"Apple", "Pear", "x"}, false},
+        {kPicture, {"Apple  ", "Pear  ", "x  "}, {"Apple", "Pear", "x"}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.second));
         ValueListReader* reader = Open(Store(kName, c.second), 0, 0);
         ASSERT_NE(reader, nullptr);
+        EXPECT_TRUE(ValueListUsesField(reader));
+        EXPECT_EQ(ValueListOrderedBySecondField(reader), c.bySecond);
         Items values;
         EXPECT_EQ(Walk(reader, 1, &values), c.displays);
         EXPECT_EQ(values, c.values);
@@ -134,6 +136,57 @@ TEST_F(FieldValueListTest, ALongDisplayIsCutTo255) {
     ASSERT_EQ(items.size(), 4u);
     EXPECT_EQ(items.back(), "z" + std::string(249, 'q') + "  " + std::string(3, 'n'));
     CloseValueList(reader);
+}
+
+TEST_F(FieldValueListTest, FieldsOfAnotherFile) {
+    DocumentRecord* other = File("S.QZ3");
+    Define(other, kName, kFieldData, kFieldText, true);
+    AddRecord(other, 1, {{kName, "Elsewhere"}});
+    Key reference(objects::kNameRoom);
+    AddFileReference(d_, &other->spec, reference.data());
+    ASSERT_NE(reference[0], 0);
+    const Key list = Store(kName, 0, reference);
+    ValueListReader* reader = Open(list, 0, 0);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(Walk(reader, 1), Items{"Elsewhere"});
+    CloseValueList(reader);
+
+    // Known to be missing, the file is found only once that is forgotten.
+    std::vector<uint8_t> definition(40);
+    std::copy(reference.begin(), reference.begin() + reference[0] + 1,
+              definition.begin() + kSourceFileAt);
+    const uint8_t fileName[] = {5, 'S', '.', 'Q', 'Z', '3'};
+    BindReferenceName(d_, fileName, nullptr);
+    DocumentRecord* source = d_;
+    EXPECT_FALSE(OpenValueListSource(d_, definition.data(), true, false, &source));
+    EXPECT_EQ(source, nullptr);
+    EXPECT_TRUE(OpenValueListSource(d_, definition.data(), true, true, &source));
+    EXPECT_EQ(source, other);
+    // No source key: the list's own file, whatever the bindings say.
+    BindReferenceName(d_, fileName, nullptr);
+    definition[kSourceFileAt] = 0;
+    EXPECT_TRUE(OpenValueListSource(d_, definition.data(), false, false, &source));
+    EXPECT_EQ(source, d_);
+}
+
+TEST_F(FieldValueListTest, AMissingSourceFileIsReportedUnlessQuiet) {
+    const FileSpec gone = Spec("Gone.QZ3");
+    loopbacktest::CreateDatabase(gone);
+    Key reference(objects::kNameRoom);
+    AddFileReference(d_, &gone, reference.data());
+    ASSERT_NE(reference[0], 0);
+    ASSERT_EQ(std::remove(host("Gone.QZ3").c_str()), 0);
+    static std::vector<int16_t> reported;
+    reported.clear();
+    SetErrorReportHookForTest([](int16_t code) { reported.push_back(code); });
+    const Key list = Store(kName, 0, reference);
+    ValueListReader* reader = nullptr;
+    EXPECT_EQ(OpenValueList(d_, d_, list.data(), &reader, nullptr, 0, 0, 1, true),
+              kValueListNoSource);
+    EXPECT_TRUE(reported.empty()) << "quietly";
+    EXPECT_EQ(OpenValueList(d_, d_, list.data(), &reader, nullptr, 0, 0), kValueListNoSource);
+    EXPECT_EQ(reported, std::vector<int16_t>{-43});
+    SetErrorReportHookForTest(nullptr);
 }
 
 TEST_F(FieldValueListTest, ListsThatCannotOpenAndTheirPlaceholders) {

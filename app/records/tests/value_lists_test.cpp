@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -54,6 +55,108 @@ class ValueListTest : public apptest::AppTest {
 
     DocumentRecord doc_;
 };
+
+TEST_F(ValueListTest, DefinitionsReadAsStored) {
+    uint8_t word[2] = {0x12, 0x34};
+    const uint16_t once = SwapShortInPlace(word);
+    EXPECT_EQ(SwapShortInPlace(word), uint16_t(0x12 | 0x34 << 8)) << "twice: the word back";
+    EXPECT_NE(once, uint16_t(0x12 | 0x34 << 8));
+
+    const auto stored = [](std::initializer_list<std::pair<size_t, uint8_t>> bytes,
+                           size_t size = 40) {
+        std::vector<uint8_t> d(size);
+        for (const auto& [at, b] : bytes) d[at] = b;
+        return d;
+    };
+    struct Case {
+        std::vector<uint8_t> definition;
+        bool readable;
+        uint16_t flags;
+    };
+    const Case cases[] = {
+        {stored({{1, 3}, {kValuesFieldAt, 3}, {kValuesFieldAt + 3, 7}}), true, 3},
+        {stored({{0, 1}, {1, 0}}), true, 0x0100},
+        {stored({}, 39), false, 0},
+        {stored({}, 41), false, 0},
+        // Length bytes past their room (15 for a field, 5 for a source key).
+        {stored({{kValuesFieldAt, 15}}), true, 0},
+        {stored({{kValuesFieldAt, 16}}), false, 0},
+        {stored({{kSecondFieldAt, 200}}), false, 0},
+        {stored({{kSourceFileAt, 6}}), false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.definition));
+        const Name name = Store(c.definition, "x\r");
+        std::array<uint8_t, 40> out;
+        out.fill(0xAA);
+        EXPECT_EQ(ReadValueListDefinition(&doc_, name.data(), out.data(), true), c.readable);
+        if (c.readable) {
+            EXPECT_EQ(ValueListFlags(out.data()), c.flags);
+            EXPECT_TRUE(std::equal(out.begin() + 2, out.end(), c.definition.begin() + 2));
+            EXPECT_EQ(ValueListIdUsesField(&doc_, name.data()), (c.flags & 1) != 0);
+        } else {
+            EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](uint8_t b) { return b == 0xAA; }))
+                << "untouched";
+            EXPECT_FALSE(ValueListIdUsesField(&doc_, name.data()));
+            ValueListReader* reader = nullptr;
+            EXPECT_EQ(OpenValueList(&doc_, &doc_, name.data(), &reader, nullptr, 0, 0),
+                      kValueListMissing);
+        }
+        Handle values = nullptr;
+        ASSERT_TRUE(ReadValueListValues(&doc_, name.data(), &values, false));
+        EXPECT_EQ(std::string(*values, GetHandleSize(values)), "x\r");
+        DisposeHandle(values);
+    }
+    const uint8_t absent[] = {2, 1, 99}, empty[] = {0};
+    for (const uint8_t* key : {absent, empty}) {
+        std::array<uint8_t, 40> out{};
+        EXPECT_FALSE(ReadValueListDefinition(&doc_, key, out.data(), false));
+        Handle values = NewHandle(1);
+        Handle kept = values;
+        EXPECT_FALSE(ReadValueListValues(&doc_, key, &values, false));
+        EXPECT_EQ(values, nullptr);
+        DisposeHandle(kept);
+    }
+}
+
+TEST_F(ValueListTest, ValuesInTheTargetsStoredOrInUseFormats) {
+    // The target stores its values with a decimal comma but uses the
+    // system's formats; the list's own file uses the system's.
+    DocumentRecord target = doc_;
+    target.format = SystemFormat();
+    target.format.decimalSeparator = ',';
+    target.format.thousandsSeparator = '.';
+    doc_.format = SystemFormat();
+    FieldRefRecord number{};
+    number.summary.type = kFieldNumber;
+    const Name name = Store(std::vector<uint8_t>(40), "1.5");
+    struct Case {
+        uint8_t valueFormats;
+        std::string value;
+    };
+    for (const Case& c : {Case{0, "1,5"}, Case{1, "1.5"}}) {
+        ValueListReader* reader = nullptr;
+        ASSERT_EQ(OpenValueList(&doc_, &target, name.data(), &reader, &number, 0, 0,
+                                c.valueFormats),
+                  0);
+        EXPECT_FALSE(ValueListUsesField(reader));
+        EXPECT_FALSE(ValueListOrderedBySecondField(reader));
+        uint8_t value[256], display[256];
+        ASSERT_TRUE(StepValueListReader(reader, 1, value, nullptr, display, nullptr, nullptr));
+        EXPECT_EQ(Text(value), c.value) << int(c.valueFormats);
+        EXPECT_EQ(Text(display), "1.5") << "shown in the formats in use";
+        CloseValueList(reader);
+    }
+    // Once the target uses its own formats, both are its.
+    target.useOwnFormats = 1;
+    ValueListReader* reader = nullptr;
+    ASSERT_EQ(OpenValueList(&doc_, &target, name.data(), &reader, &number, 0, 0, 1), 0);
+    uint8_t value[256], display[256];
+    ASSERT_TRUE(StepValueListReader(reader, 1, value, nullptr, display, nullptr, nullptr));
+    EXPECT_EQ(Text(value), "1,5");
+    EXPECT_EQ(Text(display), "1,5");
+    CloseValueList(reader);
+}
 
 TEST_F(ValueListTest, CustomValuesWalkedBothWays) {
     const Name name = Store(std::vector<uint8_t>(40), "Small\rMedium\r\rLarge\r");

@@ -259,10 +259,18 @@ void MakeScratchFileName(const uint8_t* fileName, uint8_t* scratchName, uint8_t*
 
 // ---- Opening and closing ----------------------------------------------------------------
 
+// Open options: how the definitions of a file open the files they name
+// (7), and the bit that keeps a failure quiet (8).
+constexpr uint8_t kOpenNamedFile = 7;
+constexpr uint8_t kOpenQuietly = 8;
 // Finds the open document of the file or opens it: a local file (kind 1)
 // through its own slot, a file on a host (kind 3) as a guest over a new
-// connection. Every open file gets a scratch database. 0 or the error.
+// connection. Every open file gets a scratch database. 0 or the error;
+// without kOpenQuietly in options the error is reported, with the file's
+// name as ^0.
 int16_t OpenDatabaseFile(FileSpec* spec, uint8_t mode, uint8_t* openedNow,
-                         DocumentRecord** document);
+                         DocumentRecord** document, uint8_t options = kOpenQuietly);
+// The name a file is shown by (256 bytes): its file name.
+void GetFileDisplayName(const FileSpec* spec, uint8_t* name);
 // Closes the file, its scratch database and (for a guest) its link on the host.
 void CloseDatabaseFile(DocumentRecord* document);

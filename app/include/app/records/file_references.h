@@ -100,6 +100,10 @@ bool GetFileSpecRecord(slots::Slot slot, uint8_t* key, uint8_t* record, Document
 // (or to none) resolves at once. Binding a name again replaces its entry.
 void BindReferenceName(DocumentRecord* doc, const uint8_t* fileName, DocumentRecord* target);
 void ClearReferenceBindings(DocumentRecord* doc);
+// Forgets where the document found the file that the spec's reference key
+// (a file reference of kind 3) names: its binding is dropped, so that the
+// next resolution looks for the file again.
+void RemoveNamedFileEntry(DocumentRecord* doc, const FileSpec* spec);
 
 // ---- Paths --------------------------------------------------------------------------------
 

@@ -101,6 +101,11 @@ bool CallValueHook(RelationInstance* holder, FieldRefRecord* ref, FieldValueAcce
 // date terms is rewritten (TranslateFindRequest), the rest kept.
 void TranslateValueFormat(const DocumentRecord* from, const DocumentRecord* to, uint8_t type,
                           uint8_t* text, bool alternate);
+// Converts a Number, Date or Time text (in place) from the formats `from`
+// uses to `to`'s formats in use (inUse) or to the format record `to`
+// stores (whether in use or not). A nil document stands for the system's.
+void TranslateValueToFormats(const DocumentRecord* from, const DocumentRecord* to, uint8_t type,
+                             uint8_t* text, bool inUse);
 // The accessor's text in the target's formats; its document becomes the
 // target. Style information is dropped when the text changes form.
 void TranslateAccessorValue(DocumentRecord* target, uint8_t type, bool alternate,

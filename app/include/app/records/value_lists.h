@@ -48,6 +48,9 @@ struct ValueListReader {
     uint8_t editEnabled = 0;   // "Edit..." follows; never for a field's values
     uint8_t onOther = 0;       // the current item is "Other..."
     uint8_t onEdit = 0;        // the current item is "Edit..."
+    // Values go into the target document's formats in use (1) or the
+    // formats it stores values in (0); display texts always in use.
+    uint8_t valueFormats = 0;
     DocumentRecord* listDocument = nullptr;
     DocumentRecord* targetDocument = nullptr;  // whose formats values are given in
     FieldRefRecord target{};                   // the field the values are for
@@ -74,10 +77,13 @@ extern int16_t LastValueListError;
 // record access), 102 (no second field), 3153 (no index) or the record
 // set's error. target:
 // the field the values are for, or none (Text). otherEnabled, editEnabled:
-// the special items offered after the values.
+// the special items offered after the values. valueFormats: see the
+// reader's field. quiet: a source file that cannot be opened is not
+// reported (callers with nobody to ask, such as plug-ins).
 int16_t OpenValueList(DocumentRecord* listDocument, DocumentRecord* targetDocument,
                       const uint8_t* idKey, ValueListReader** reader, const FieldRefRecord* target,
-                      uint8_t otherEnabled, uint8_t editEnabled);
+                      uint8_t otherEnabled, uint8_t editEnabled, uint8_t valueFormats = 0,
+                      bool quiet = false);
 void CloseValueList(ValueListReader* reader);
 // Before the first item.
 void ResetValueListReader(ValueListReader* reader);
@@ -94,14 +100,45 @@ bool StepValueListReader(ValueListReader* reader, int32_t count, uint8_t* value,
                          uint8_t* display, uint8_t* isOther, uint8_t* isEdit);
 // The next (step 1) item's value; false at the end.
 bool CollectValueListItems(ValueListReader* reader, int32_t step, uint8_t* item);
+// Whether the items are a field's values; whether they are ordered by the
+// second field (shown, and its index found).
+bool ValueListUsesField(const ValueListReader* reader);
+bool ValueListOrderedBySecondField(const ValueListReader* reader);
 // The text becomes its sort key: by the target field for custom values, by
 // the field that orders a field's values.
 void ValueListSortKey(ValueListReader* reader, uint8_t* text);
 
+// ---- Definitions ------------------------------------------------------------------------
+// A definition in memory keeps its flags word in the machine's order; one
+// read from or about to be stored in a file keeps it big-endian. The other
+// 38 bytes are the same in both.
+
+// Exchanges the two bytes of the word in place; the swapped word.
+uint16_t SwapShortInPlace(uint8_t* word);
+// The flags of a definition in memory order.
+uint16_t ValueListFlags(const uint8_t* definition);
+void SetValueListFlags(uint8_t* definition, uint16_t flags);
+
+// The list's definition (40 bytes, flags in memory order). False, the
+// destination untouched, for an empty or unknown id key, a "VDEF" value of
+// any size but 40, or one whose field references or source key claim more
+// bytes than their room. refresh: a guest fetches a value its copy lacks
+// (reads always do so once).
+bool ReadValueListDefinition(DocumentRecord* document, const uint8_t* idKey, uint8_t* definition,
+                             bool refresh);
+// The list's custom values ("LIST") in a new handle owned by the caller;
+// none and false when they cannot be read.
+bool ReadValueListValues(DocumentRecord* document, const uint8_t* idKey, Handle* values,
+                         bool refresh);
+// Whether the list can be read and takes its values from a field.
+bool ValueListIdUsesField(DocumentRecord* document, const uint8_t* idKey);
+
 // The open document holding the definition's fields: the list's own when
-// the definition names no source file, else the file its reference names,
-// opened when it is not open yet. quiet and forget are kept for callers
-// that ask the user to locate a missing file; opening reports nothing yet.
+// the definition names no source file (no file reference is touched), else
+// the file its reference names, opened when it is not open yet. Without
+// quiet a file that cannot be opened is reported; with forget the
+// document's remembered location of the file is dropped first, so that it
+// is looked for again.
 bool OpenValueListSource(DocumentRecord* document, const uint8_t* definition, bool quiet,
                          bool forget, DocumentRecord** source);
 // The placeholder shown for a list that cannot be opened with that error

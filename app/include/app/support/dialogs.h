@@ -28,7 +28,8 @@ struct DialogItem {
     int16_t value = 0;                 // check box or radio: 1 on; pop-up: the chosen menu item
     int32_t minimum = 0, maximum = 0;  // integer range of an edit item (both 0: none)
     int16_t selStart = 0, selEnd = 0;
-    int16_t rect[4] = {};  // top, left, bottom, right in dialog units
+    uint16_t editOptions = 0;  // an edit item's options as SetEditItemOptions gave them
+    int16_t rect[4] = {};      // top, left, bottom, right in dialog units
     // Pop-up: the menu bound to it (owned by the caller) and how it shows.
     MenuHandle popupMenu = nullptr;
     int16_t popupOption = 0, popupStyle = 0;
@@ -83,6 +84,13 @@ DialogPtr CurrentDialog();
 // Texts are length-prefixed (Macintosh set); out texts 256 bytes.
 void SetItemText(int16_t item, const uint8_t* text);
 void GetItemText(int16_t item, uint8_t* text);
+// The item's whole text, of any length: a new handle owned by the caller
+// (none when there is no such item), or set from the handle's bytes.
+Handle GetItemTextHandle(int16_t item);
+void SetItemTextHandle(int16_t item, Handle text);
+// Options of an edit item (1 several lines, 2 returns typed into it),
+// recorded for the window layer.
+void SetEditItemOptions(int16_t item, uint16_t options);
 void SetItemNumberText(int16_t item, int32_t number);
 // The item's text as a whole decimal number (blanks around it allowed)
 // within the item's range; false otherwise.

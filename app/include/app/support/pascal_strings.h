@@ -44,6 +44,8 @@ void PStrInsertWordChar(uint16_t c, uint8_t* s, int16_t position);
 // Removes the characters position to position + count - 1 that lie inside
 // the text.
 void PStrDelete(uint8_t* s, int16_t position, int16_t count);
+// Every `from` in the text becomes `to`.
+void PStrReplaceChar(uint8_t* s, uint8_t from, uint8_t to);
 // Position of the first occurrence; 0 when absent.
 int16_t PStrFindChar(uint8_t c, const uint8_t* s);
 // Position (from 1) among count bytes of a plain buffer; 0 when absent or
