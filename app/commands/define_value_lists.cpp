@@ -47,7 +47,7 @@ enum : uint8_t { kValuesOn = 1, kHelpOn = 2, kFieldsOn = 4 };
 constexpr int16_t kNameInvalid = 3152;
 constexpr int16_t kSaveChanges = 3501;
 constexpr int16_t kNameLimit = 60;
-constexpr int16_t kValuesEditOptions = 3;
+constexpr uint16_t kValuesEditOptions = 3;
 constexpr int16_t kLabelDrawing = 1;
 // Placeholders (STR_ 4) and the description of the fields (STR_ 950).
 constexpr int16_t kMissingList = 4, kFileMissing = 15, kFieldMissing = 16, kListMissing = 20;

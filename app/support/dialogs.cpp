@@ -249,10 +249,6 @@ void SetEditItemLimit(int16_t item, int16_t limit) {
     if (auto* i = At(item)) i->limit = limit;
 }
 
-void SetEditItemOptions(int16_t item, int16_t options) {
-    if (auto* i = At(item)) i->editOptions = options;
-}
-
 void SetEditItemModified(int16_t item, bool modified) {
     if (auto* i = At(item)) i->modified = modified;
 }
@@ -260,18 +256,6 @@ void SetEditItemModified(int16_t item, bool modified) {
 bool EditItemModified(int16_t item) {
     const auto* i = At(item);
     return i && i->modified;
-}
-
-Handle GetItemTextHandle(int16_t item) {
-    const auto* i = At(item);
-    const std::string text = i ? i->text : std::string();
-    Handle h = NewHandle(uint32_t(text.size()));
-    if (h && !text.empty()) std::memcpy(*h, text.data(), text.size());
-    return h;
-}
-
-void SetItemTextHandle(int16_t item, Handle text) {
-    if (auto* i = At(item)) i->text.assign(text ? *text : "", text ? GetHandleSize(text) : 0);
 }
 
 void RegisterButtonGroup(int16_t first, int16_t last, int16_t a, int16_t b) {

@@ -47,7 +47,6 @@ struct CodeAlert {
 };
 constexpr CodeAlert kCodeAlerts[] = {
     {3952, 3001, true},                    // the host could not be reached again
-    {305, 8201, false},                    // another user holds the items (^0 the user)
     {402, 1533, false},                    // no field looks up values through the field
     {405, 1525, false},                    // fewer records left than asked to omit
     {412, 24, false},                      // a database file of a version that cannot be recovered

@@ -38,11 +38,10 @@ struct DialogItem {
     int16_t pictureId = 0, pictureIndex = -1;
     // User item: the list control installed in it (owned by the caller).
     ListControl* list = nullptr;
-    // Edit item: the longest text typed (0: no limit), its options, and
-    // whether the user changed the text since the flag was last cleared
-    // (the responder sets it when it types).
+    // Edit item: the longest text typed (0: no limit), and whether the user
+    // changed the text since the flag was last cleared (the responder sets
+    // it when it types).
     int16_t limit = 0;
-    int16_t editOptions = 0;
     bool modified = false;
     // The drawing given to the item (InstallItemDrawProc: setting, value;
     // 0, -1: none).
@@ -124,15 +123,10 @@ void SelectDialogItem(int16_t item);
 // The item's rectangle (top, left, bottom, right); zeros for no item.
 void GetItemRect(int16_t item, int16_t* rect);
 
-// Edit items: the longest text the user may type, the item's options,
-// the modified flag, and the whole text as a handle (any length; Get
-// gives a new handle the caller owns, none when memory runs out).
+// Edit items: the longest text the user may type and the modified flag.
 void SetEditItemLimit(int16_t item, int16_t limit);
-void SetEditItemOptions(int16_t item, int16_t options);
 void SetEditItemModified(int16_t item, bool modified);
 bool EditItemModified(int16_t item);
-Handle GetItemTextHandle(int16_t item);
-void SetItemTextHandle(int16_t item, Handle text);
 // Radio buttons first to last act as one group.
 void RegisterButtonGroup(int16_t first, int16_t last, int16_t a, int16_t b);
 // The item is drawn by the shared drawing of the setting (recorded).
