@@ -453,7 +453,8 @@ bool ValueListItemHandler(int16_t message, NamedItemsDialogState* s) {
             SetListDoubleClickItem(s->list, kSpecifyField);
             return true;
         case kNamedShow:
-            ShowCurrent(s, copy, true);
+            // Saving on the way to Create keeps the name typed for the new list.
+            ShowCurrent(s, copy, !(s->savePending && s->lastItem == kCreate));
             return true;
         case kNamedItemsHit:
             Update(s);

@@ -18,6 +18,7 @@
 #include "app/support/memory_calls.h"
 #include "dialog_driver.h"
 #include "field_catalog_support.h"
+#include "field_file_support.h"
 #include "loopback_support.h"
 
 namespace {
@@ -218,8 +219,7 @@ TEST_F(DefineValueListsTest, FieldsOfAnotherFileAndTheirUses) {
     });
     DefineValueListsCommand(a_, nullptr);
 
-    EXPECT_EQ(described,
-              std::vector<std::string>{"\"Ref\" and \"Total\" from file \"Bills.QZ3\""});
+    EXPECT_EQ(described, std::vector<std::string>{"\"Ref\" and \"Total\" from file \"Bills.QZ3\""});
     const std::string stored = Flavor(a_, Nth(a_, 1), "VDEF");
     ASSERT_EQ(stored.size(), 40u);
     EXPECT_EQ(stored.substr(0, 2), std::string("\0\3", 2)) << "flags big-endian";
@@ -261,6 +261,66 @@ TEST_F(DefineValueListsTest, NothingWithoutThePrivilege) {
     a_->privileges = uint16_t(a_->privileges & ~kPrivilegeDesign);
     DefineValueListsCommand(a_, nullptr);  // no dialog scripted: none may open
     EXPECT_TRUE(Lists(a_).empty());
+}
+
+// Bytes in hex, "-" for none.
+std::string Hex(const std::string& bytes) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) out += {kDigits[c >> 4], kDigits[c & 15]};
+    return out.empty() ? "-" : out;
+}
+std::string Hex(const uint8_t* key) {
+    return Hex(std::string(key + 1, key + 1 + key[0]));
+}
+
+// One run of the dialog as a user makes it, then what it stored decoded by
+// a reader written apart (Python's struct).
+TEST_F(DefineValueListsTest, StoredDefinitionsDecodeToTheRun) {
+    Step(8200, kCreate, [](shell::Dialog& d) { Type(d, kName, "Colors"); });
+    Step(8200, kValues, [](shell::Dialog& d) { Type(d, kValues, "Red\rGreen"); });
+    Step(8200, kCreate, [](shell::Dialog& d) { Type(d, kName, "Refs"); });
+    responder.ExpectAlert(8001, kSaveFirst);  // Colors' values
+    Hit(8200, kFromField);
+    ChooseBillsFields();
+    Hit(8200, kSave);
+    Hit(8200, kDuplicate);
+    Step(8200, kCreate, [](shell::Dialog& d) { Type(d, kName, "Gone"); });
+    responder.ExpectAlert(6004, 1);
+    Hit(8200, kDelete);
+    driver_.Expect(8200, [](shell::Dialog& d) { return DragListRow(ItemList(d, kList), 0, 2); });
+    Step(8200, kName, [](shell::Dialog& d) { Type(d, kName, "Hues"); });
+    Hit(8200, kSave);
+    Step(8200, kList, [](shell::Dialog& d) { apptest::PickRow(ItemList(d, kList), "Refs Copy"); });
+    // Refs Copy switched to this file's field, then not saved.
+    Hit(8200, kSpecify);
+    responder.ExpectFile(a_->spec);
+    Hit(8210, kSpecifyFile);
+    Step(8210, kValuesList, [](shell::Dialog& d) { apptest::PickRow(ItemList(d, 7), "Id"); });
+    Hit(8210, kShowSecond);
+    Hit(8210, kOk);
+    Hit(8200, kDone);
+    responder.ExpectAlert(8001, kSaveDiscard);
+    DefineValueListsCommand(a_, nullptr);
+
+    const std::string reference = Flavor(a_, Nth(a_, 1), "VDEF").substr(34, 6);
+    const std::string bills = Hex(reinterpret_cast<const uint8_t*>(reference.data()));
+    const std::string fields = " 3 " + Hex(ref_) + " " + Hex(total_) + " " + bills + " -\n";
+    std::string lines = "E " + Hex("Refs") + fields + "E " + Hex("Refs Copy") + fields + "E " +
+                        Hex("Hues") + " 0 - - - " + Hex("Red\rGreen") + "\n";
+    uint8_t name[256] = {};
+    for (int32_t n = 1; n <= 3; ++n) {
+        const Key key = Nth(a_, n);
+        GetObjectName(a_, objects::kValueList, key.data(), name, true);
+        lines += "V " + Hex(name) + " " + Hex(Flavor(a_, key, "VDEF")) + " " +
+                 Hex(Flavor(a_, key, "LIST")) + "\n";
+    }
+    lines += "R " + bills + " " +
+             std::to_string(Uses(a_, reinterpret_cast<const uint8_t*>(reference.data()))) + "\n";
+    EXPECT_EQ(fieldtest::ReferenceVerdict("value_list_reference.py",
+                                          [&](FILE* out) { std::fputs(lines.c_str(), out); }),
+              "ok\n")
+        << lines;
 }
 
 }  // namespace
