@@ -1,6 +1,7 @@
 // The exchange layer's answer to the record layer: events for the plug-ins.
 #include "app/exchange/exchange_layer.h"
 
+#include "app/exchange/plugin_callbacks.h"
 #include "app/exchange/plugin_events.h"
 #include "app/records/plugin_services.h"
 
@@ -19,4 +20,5 @@ PluginEvents g_pluginEvents;
 
 void InstallExchangeLayer() {
     InstallPluginServices(&g_pluginEvents);
+    InitValueLists();
 }

@@ -228,6 +228,11 @@ bool RecordSetPrev(RecordSet* set, uint8_t* word, uint8_t* recordKey) {
     return Step(set, false, word, recordKey);
 }
 
+bool RecordSetNextWordEntry(RecordSet* set, uint8_t* word, uint8_t* recordKey) {
+    set->inWord = false;
+    return Step(set, true, word, recordKey);
+}
+
 bool RecordSetNextWord(RecordSet* set, uint8_t* word) {
     uint8_t next[kReturnedKeyRoom];
     do {

@@ -195,6 +195,8 @@ bool StepLines(ValueListReader* r, int32_t* remaining) {
 // as the record set yields each record of a word in turn.
 bool StepEntry(RecordSet* set, bool forward, uint8_t* word, uint8_t* key) {
     uint8_t w[kReturnedKeyRoom], k[kReturnedKeyRoom];
+    // Forwards the set stands in the word's records: the next word at once.
+    if (forward && word[0] != 0) return RecordSetNextWordEntry(set, word, key);
     do {
         if (!(forward ? RecordSetNext(set, w, k) : RecordSetPrev(set, w, k))) return false;
     } while (word[0] != 0 && SameKey(w, word));
@@ -313,8 +315,10 @@ void EntryFieldText(ValueListReader* r, const FieldRefRecord& field, int16_t rep
 void EntryItem(ValueListReader* r, uint8_t* value, uint8_t* sortKey, uint8_t* display) {
     uint8_t line[256] = {0};
     int16_t repetition = 1;
-    if (!SetRelationMatch(r->instance, r->matchKey.data(), nullptr) ||
-        !FindEntryLine(r, line, &repetition)) {
+    // The entry names its record: reading the record's value tells whether
+    // it is there, without searching the file's list of records first.
+    SetCurrentRecordKey(r->instance, r->matchKey.data());
+    if (!FindEntryLine(r, line, &repetition)) {
         line[0] = 0;
         return LineItem(r, r->listDocument, line, value, sortKey, display);
     }
@@ -487,7 +491,8 @@ bool OpenValueListSource(DocumentRecord* document, const uint8_t* definition, bo
         RemoveNamedFileEntry(document, &spec);
     }
     if (!ResolveFileReference(document, objects::kFileReference, reference, &spec, false, !quiet,
-                              true))
+                              true) ||
+        FileSpecName(&spec)[0] == 0)
         return false;
     uint8_t openedNow = 0;
     const uint8_t options = quiet ? kOpenNamedFile | kOpenQuietly : kOpenNamedFile;

@@ -68,6 +68,10 @@ bool RecordSetHasFirst(RecordSet* set);
 // ran out.
 bool RecordSetNext(RecordSet* set, uint8_t* word, uint8_t* recordKey);
 bool RecordSetPrev(RecordSet* set, uint8_t* word, uint8_t* recordKey);
+// The first accepted entry of the word after the set's current one (of
+// the first word when the set stands before it), the current word's other
+// records skipped at once. False when the words ran out.
+bool RecordSetNextWordEntry(RecordSet* set, uint8_t* word, uint8_t* recordKey);
 // The next index word after `word` (a returned key, kReturnedKeyRoom bytes;
 // empty for the first), each word once however many records hold it: what
 // a list of the index shows. False when the words ran out.
