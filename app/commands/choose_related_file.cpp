@@ -37,13 +37,18 @@ void ShowPrompt(DialogPtr dialog, const uint8_t* fileName) {
 
 }  // namespace
 
-bool ChooseRelatedFile(DocumentRecord* d, FileSpec* spec) {
-    DialogPtr prompt = OpenDialog(kPromptDialog, 0);
-    if (prompt) ShowPrompt(prompt, FileSpecName(&d->spec));
+bool ChooseDatabaseFile(FileSpec* spec) {
     StandardFileReply reply;
     StdFileDialog(0, nullptr, HideOtherFiles, 1, 4, nullptr, &reply, 0, 0, 0);
-    if (prompt) DisposeDialog(&prompt);
     if (!reply.good) return false;
     *spec = reply.spec;
     return true;
+}
+
+bool ChooseRelatedFile(DocumentRecord* d, FileSpec* spec) {
+    DialogPtr prompt = OpenDialog(kPromptDialog, 0);
+    if (prompt) ShowPrompt(prompt, FileSpecName(&d->spec));
+    const bool chosen = ChooseDatabaseFile(spec);
+    if (prompt) DisposeDialog(&prompt);
+    return chosen;
 }

@@ -14,6 +14,7 @@
 #include "app/slots/work_slot.h"
 #include "app/support/cursors.h"
 #include "app/support/errors.h"
+#include "app/support/responder.h"
 #include "app/support/shell_strings.h"
 #include "toolbox/intl_text.h"
 
@@ -167,13 +168,18 @@ struct Engine {
     }
 
     void TakeSelection() {
+        // A row dragged elsewhere: the new order is stored at close.
+        if (ListLastAction(s.list) == kListRowMoved) s.stored = 1;
         int32_t row = -1;
         GetListSelection(s.list, &row);
         std::array<uint8_t, 256> key{};
         int16_t length = 0;
         GetListSelectionData(s.list, key.data(), &length);
         const bool sameKey = std::memcmp(key.data(), s.currentId.data(), size_t(key[0]) + 1) == 0;
-        if (row == s.currentRow && sameKey) {
+        // The same definition (a drag moves it to another row) stays
+        // current with its edits.
+        if (sameKey && (row >= 0) == (s.currentRow >= 0)) {
+            s.currentRow = row;
             SelectListRow(s.list, row, 1);
             return;
         }
@@ -241,11 +247,7 @@ struct Engine {
 
     static bool NameTaken(void* context, const uint8_t* name) {
         const auto* e = static_cast<const Engine*>(context);
-        if (name[0] == 0) return true;
-        std::array<uint8_t, 256> canonical{}, key{};
-        PStrCopy(name, canonical.data());
-        CanonicalizeName(canonical.data());
-        return FindObjectLevel(EditingSlot(e->s.document), e->kind, canonical.data(), key.data());
+        return NamedObjectNameExists(e->s.document, e->kind, name);
     }
 
     void Delete() {
@@ -309,7 +311,25 @@ struct Engine {
     }
 };
 
+// The wait for the lock at close gives up when the user cancels it.
+bool UserStopsWaiting() {
+    return shell::CurrentResponder().Stop(shell::ProgressRequest{});
+}
+
+void ReportLockRefused() {
+    ParamText(LockHolderName.data(), nullptr, nullptr, nullptr);
+    ReportError(kLockRefused);
+}
+
 }  // namespace
+
+bool NamedObjectNameExists(DocumentRecord* d, uint8_t kind, const uint8_t* name) {
+    if (name[0] == 0) return true;
+    std::array<uint8_t, 256> canonical{}, key{};
+    PStrCopy(name, canonical.data());
+    CanonicalizeName(canonical.data());
+    return FindObjectLevel(EditingSlot(d), kind, canonical.data(), key.data());
+}
 
 bool CallItemHandler(int16_t message, NamedItemsDialogState* state, NamedItemHandler handler) {
     return handler(message, state);
@@ -367,8 +387,7 @@ bool DefineNamedItemsDialog(DocumentRecord* d, int16_t dialogId, NamedItemHandle
 
     const auto prefix = KindPath(kind, 0);
     if (!RequestHostLock(MainSlot(d), prefix.data(), kLockUpdate)) {
-        ParamText(LockHolderName.data(), nullptr, nullptr, nullptr);
-        ReportError(kLockRefused);
+        ReportLockRefused();
         return false;
     }
     CopyLevelAcrossSlots(MainSlot(d), EditingSlot(d), prefix.data());
@@ -380,7 +399,10 @@ bool DefineNamedItemsDialog(DocumentRecord* d, int16_t dialogId, NamedItemHandle
     }
     if (const shell::DialogItem* count = e.s.dialog->Item(kCount)) e.countText = count->text;
     bool opened = e.Send(kNamedMakeList) && e.s.list;
-    if (opened) InstallUserItem(kList, e.s.list);
+    if (opened) {
+        SetListDeleteKeyItem(e.s.list, kDelete);
+        InstallUserItem(kList, e.s.list);
+    }
     if (opened) opened = e.Send(kNamedSetUp);
     if (opened) {
         const int32_t row = key && key[0] ? ObjectOrderIndex(d, kind, key, true) : int32_t(-1);
@@ -410,15 +432,21 @@ bool DefineNamedItemsDialog(DocumentRecord* d, int16_t dialogId, NamedItemHandle
     if (e.Send(kNamedClosing)) {
         e.ClearCurrent();
         e.RewriteOrder();
-        const bool separate = EditingSlot(d) != MainSlot(d);
-        if (e.s.stored && separate) {
-            LockHostKeyAlt(MainSlot(d), prefix.data(), kLockExclusive);
-            CopyLevelAcrossSlots(EditingSlot(d), MainSlot(d), prefix.data());
-            SlotDelete(EditingSlot(d), prefix.data());
+        bool copied = false;
+        if (e.s.stored && EditingSlot(d) != MainSlot(d)) {
+            // A holder that never lets go would hold the dialog forever:
+            // the user may stop waiting, and the edits stay on the copy.
+            if (LockHostKeyAltUnlessStopped(MainSlot(d), prefix.data(), kLockExclusive,
+                                            UserStopsWaiting)) {
+                CopyLevelAcrossSlots(EditingSlot(d), MainSlot(d), prefix.data());
+                SlotDelete(EditingSlot(d), prefix.data());
+                copied = true;
+            } else {
+                ReportLockRefused();
+            }
         }
         ReleaseHostLock(MainSlot(d), prefix.data());
-        if (e.s.stored && separate)
-            RequestGuestNotice(MainSlot(d), kLevelChangedNotice, prefix.data());
+        if (copied) RequestGuestNotice(MainSlot(d), kLevelChangedNotice, prefix.data());
     } else {
         e.ClearCurrent();
         ReleaseHostLock(MainSlot(d), prefix.data());

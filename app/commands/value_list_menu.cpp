@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "app/commands/define_value_lists.h"
 #include "app/files/documents.h"
 #include "app/records/named_objects.h"
 #include "app/records/object_menu.h"
@@ -16,7 +17,7 @@ namespace {
 constexpr int16_t kStrings = 950;
 constexpr int16_t kDefineText = 1, kNoListsText = 4;
 
-DefineValueListsFn g_define = nullptr;
+DefineValueListsFn g_define = DefineValueListsCommand;
 
 bool MayDefine(const DocumentRecord* d) {
     return !d->readOnly && (d->privileges & kPrivilegeDesign) != 0;
@@ -71,7 +72,7 @@ void GetChosenValueList(DocumentRecord* d, int16_t item, MenuHandle menu, uint8_
     if (value == 0) return;
     if (GetNthObjectKey(d, objects::kValueList, value, key)) return;
     key[0] = 0;
-    if (value <= 2 || !g_define) return;
+    if (value <= 2) return;
     g_define(d, key);
     BuildValueListMenu(d, item, 0, &menu, key, false, 1);
 }
@@ -84,5 +85,5 @@ void DisposeValueListMenu(MenuHandle* menu) {
 }
 
 void SetDefineValueListsCommand(DefineValueListsFn command) {
-    g_define = command;
+    g_define = command ? command : DefineValueListsCommand;
 }

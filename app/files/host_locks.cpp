@@ -87,21 +87,32 @@ bool OneShot(Slot slot, uint8_t code, const uint8_t* path, uint8_t mode) {
     return false;
 }
 
-void Retrying(Slot slot, uint8_t code, const uint8_t* path, uint8_t mode) {
+// Asks until granted (true), the connection is lost, or stop (none: never)
+// answers true between two tries (false).
+bool Retrying(Slot slot, uint8_t code, const uint8_t* path, uint8_t mode,
+              bool (*stop)() = nullptr) {
     uint32_t delay = kFirstDelay;
     bool cursor = false;
+    bool granted = false;
     for (;;) {
         const LockRequest sent(path, mode);
         LockRequest r = sent;
         uint16_t length = r.length;
         HostCall(r.bytes, slot, code, &length);
-        if (length == 0 || sent.Echoed(r.bytes, length) || ConnectionLost(slot)) break;
+        granted = length == 0 || sent.Echoed(r.bytes, length);
+        if (granted || ConnectionLost(slot)) break;
+        if (r.bytes[0] < length) {
+            LockHolderName[0] = uint8_t(std::min<size_t>(r.bytes[0], kLockPathMax));
+            std::memcpy(&LockHolderName[1], &r.bytes[1], LockHolderName[0]);
+        }
         if (!cursor) PushCursor(kWaitCursor), cursor = true;
+        if (stop && stop()) break;
         const uint32_t start = TickCount();
         while (TickCount() - start <= delay) g_retryPoll ? g_retryPoll() : PollHostsNow();
         delay = NextLockRetryDelay(delay);
     }
     if (cursor) PopCursor();
+    return granted;
 }
 
 void Release(Slot slot, uint8_t code, const uint8_t* path, uint8_t flag = 0) {
@@ -140,6 +151,9 @@ void UnlockHostKey(Slot slot, const uint8_t* path) {
 }
 void LockHostKeyAlt(Slot slot, const uint8_t* path, uint8_t mode) {
     Retrying(slot, kChangeLock, path, mode);
+}
+bool LockHostKeyAltUnlessStopped(Slot slot, const uint8_t* path, uint8_t mode, bool (*stop)()) {
+    return Retrying(slot, kChangeLock, path, mode, stop);
 }
 bool RequestHostLockAlt(Slot slot, const uint8_t* path, uint8_t mode) {
     return OneShot(slot, kChangeLock, path, mode);

@@ -311,10 +311,10 @@ bool NewRelationshipList(DocumentRecord* document, DialogPtr dialog, int16_t ite
 }
 
 bool NewObjectOrderList(DocumentRecord* document, DialogPtr dialog, int16_t item, ListHandle* list,
-                        uint8_t kind) {
+                        uint8_t kind, bool editingCopy) {
     WorkSlot level, names;
-    OpenObjectLevel(document, kind, false, level.slot);
-    OpenObjectNames(document, kind, false, names.slot);
+    OpenObjectLevel(document, kind, editingCopy, level.slot);
+    OpenObjectNames(document, kind, editingCopy, names.slot);
     int16_t rect[4];
     GetItemRect(item, rect);
     *list = MakeList(dialog, rect, item, kDialogFont, 4, kObjectOrderOptions);

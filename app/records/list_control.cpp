@@ -221,6 +221,49 @@ void SelectListRow(ListHandle list, int32_t row, uint8_t select) {
     if (HasRow(list, row) && !list->rows[size_t(row)].notSelectable) list->selected = row;
 }
 
+uint8_t ListLastAction(ListHandle list) {
+    return list ? list->lastAction : 0;
+}
+
+void SetListDoubleClickItem(ListHandle list, int16_t item) {
+    if (list) list->doubleClickItem = item;
+}
+
+void SetListDeleteKeyItem(ListHandle list, int16_t item) {
+    if (list) list->deleteKeyItem = item;
+}
+
+int16_t ClickListRow(ListHandle list, int32_t row) {
+    SelectListRow(list, row, 1);
+    list->lastAction = kListSelected;
+    return list->item;
+}
+
+int16_t DoubleClickListRow(ListHandle list, int32_t row) {
+    const int16_t item = ClickListRow(list, row);
+    return list->doubleClickItem != 0 && IsItemEnabled(list->doubleClickItem)
+               ? list->doubleClickItem
+               : item;
+}
+
+int16_t PressListKey(ListHandle list, uint8_t key) {
+    // Backspace, Clear (the Macintosh set's escape code) and Delete.
+    constexpr uint8_t kBackspace = 8, kClear = 27, kDelete = 127;
+    const bool deletes = key == kBackspace || key == kClear || key == kDelete;
+    return deletes && list->deleteKeyItem != 0 ? list->deleteKeyItem : list->item;
+}
+
+int16_t DragListRow(ListHandle list, int32_t from, int32_t to) {
+    if (HasRow(list, from) && HasRow(list, to)) {
+        ListRow row = list->rows[size_t(from)];
+        list->rows.erase(list->rows.begin() + from);
+        list->rows.insert(list->rows.begin() + to, std::move(row));
+        list->selected = to;
+    }
+    list->lastAction = kListRowMoved;
+    return list->item;
+}
+
 void SetListRowFlag(ListHandle list, int32_t row, uint8_t kind, bool on) {
     if (!HasRow(list, row)) return;
     ListRow& r = list->rows[size_t(row)];

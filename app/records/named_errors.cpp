@@ -63,6 +63,7 @@ constexpr NamedError kNamedErrors[] = {
     {3059, 41, Param1::kRelationshipKey, Ask::kPlain},
     {3150, 38, Param1::kName, Ask::kPlain},
     {3151, 37, Param1::kName, Ask::kPlain},
+    {3152, 39, Param1::kName, Ask::kPlain},
     {3156, 44, Param1::kName, Ask::kPlain},
     {3200, 29, Param1::kName, Ask::kDelete},
     {3201, 30, Param1::kName, Ask::kOkCancel},

@@ -245,6 +245,27 @@ void SelectDialogItem(int16_t item) {
     if (!g_open.empty()) g_open.back()->focus = item;
 }
 
+void SetEditItemLimit(int16_t item, int16_t limit) {
+    if (auto* i = At(item)) i->limit = limit;
+}
+
+void SetEditItemModified(int16_t item, bool modified) {
+    if (auto* i = At(item)) i->modified = modified;
+}
+
+bool EditItemModified(int16_t item) {
+    const auto* i = At(item);
+    return i && i->modified;
+}
+
+void RegisterButtonGroup(int16_t first, int16_t last, int16_t a, int16_t b) {
+    if (auto* d = CurrentDialog()) d->buttonGroups.push_back({first, last, a, b});
+}
+
+void InstallItemDrawProc(int16_t item, int16_t setting, int16_t value) {
+    if (auto* i = At(item)) i->drawSetting = setting, i->drawValue = value;
+}
+
 void CloseDialogsForTest() {
     g_open.clear();
 }

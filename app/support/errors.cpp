@@ -1,6 +1,7 @@
 // The error reporter and alerts.
 #include "app/support/errors.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -135,6 +136,21 @@ void ParamText(const uint8_t* p0, const uint8_t* p1, const uint8_t* p2, const ui
     SetParam(0, p0), SetParam(1, p1), SetParam(2, p2), SetParam(3, p3);
 }
 
+void SaveDialogParamText(SavedParamTexts* saved) {
+    *saved = g_params;
+}
+
+void RestoreDialogParamText(const SavedParamTexts& saved) {
+    g_params = saved;
+}
+
+void SubstituteParams(uint8_t* text) {
+    const std::string filled =
+        Filled(std::string(reinterpret_cast<const char*>(text + 1), text[0]));
+    text[0] = uint8_t(std::min<size_t>(filled.size(), 255));
+    std::memcpy(text + 1, filled.data(), text[0]);
+}
+
 void ReportError(int16_t code) {
     if (code == 0) return;
     if (g_reportHook) g_reportHook(code);
@@ -169,6 +185,9 @@ void ReportError(int16_t code) {
 }
 
 int16_t ConfirmByCode(int16_t code) {
+    // Save changes first? Without alerts the changes are kept.
+    constexpr int16_t kSaveChanges = 3501, kSaveChangesAlert = 8001;
+    if (code == kSaveChanges) return g_alertsSuppressed ? kSaveFirst : ShowAlert(kSaveChangesAlert);
     if (g_alertsSuppressed) return kFindContinue;
     std::vector<int16_t> hidden;
     ScriptServices& script = Scripts();

@@ -53,8 +53,10 @@ int16_t ScriptedResponder::ItemHit(shell::Dialog& dialog) {
                 ADD_FAILURE() << "dialog " << dialog.id << ": pop-up " << a.item << " has no item "
                               << a.popup << " to choose";
             item->value = a.popup;
-        } else
+        } else {
             item->text = a.text;
+            item->modified = true;
+        }
     }
     const shell::DialogItem* hit = dialog.Item(e.itemHit);
     if (!hit || !hit->visible || !hit->enabled)

@@ -54,6 +54,14 @@ inline ListHandle ItemList(shell::Dialog& dialog, int16_t item) {
     return i ? i->list : nullptr;
 }
 
+// The user types text into the edit item (replacing what it held).
+inline void Type(shell::Dialog& dialog, int16_t item, const std::string& text) {
+    shell::DialogItem* i = dialog.Item(item);
+    ASSERT_NE(i, nullptr);
+    i->text = text;
+    i->modified = true;
+}
+
 // What the list's rows show, top to bottom.
 inline std::vector<std::string> ShownRows(ListHandle list) {
     std::vector<std::string> out;
@@ -69,7 +77,7 @@ inline void PickRow(ListHandle list, const std::string& shown) {
     const std::vector<std::string> rows = ShownRows(list);
     for (size_t row = 0; row < rows.size(); ++row)
         if (rows[row] == shown) {
-            SelectListRow(list, int32_t(row), 1);
+            ClickListRow(list, int32_t(row));
             return;
         }
     ADD_FAILURE() << "no row shows " << shown;

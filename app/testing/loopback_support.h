@@ -32,6 +32,16 @@ inline void CreateDatabase(FileSpec spec) {
     SlotFreeId(s);
 }
 
+// A new, empty database file, opened; none (and a failure) when it
+// cannot be opened.
+inline DocumentRecord* OpenNewDatabase(FileSpec spec) {
+    CreateDatabase(spec);
+    uint8_t openedNow = 0;
+    DocumentRecord* d = nullptr;
+    EXPECT_EQ(OpenDatabaseFile(&spec, 0, &openedNow, &d), 0);
+    return d;
+}
+
 class LoopbackTest : public apptest::AppTest {
   protected:
     void SetUp() override {

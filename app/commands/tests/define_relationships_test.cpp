@@ -54,11 +54,7 @@ class DefineRelationshipsTest : public loopbacktest::LoopbackTest {
     }
 
     DocumentRecord* Create(const std::string& name) {
-        loopbacktest::CreateDatabase(Spec(name));
-        FileSpec spec = Spec(name);
-        uint8_t openedNow = 0;
-        DocumentRecord* d = nullptr;
-        EXPECT_EQ(OpenDatabaseFile(&spec, 0, &openedNow, &d), 0);
+        DocumentRecord* d = loopbacktest::OpenNewDatabase(Spec(name));
         if (!d) return nullptr;
         EXPECT_NE(d->perUserFile, d->workingFile);
         fieldtest::PutFormatRecord(d->databaseFile);

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/files/documents.h"
+#include "app/files/host_locks.h"
 #include "app/records/field_lists.h"
 #include "app/records/named_objects.h"
 #include "app/support/memory_calls.h"
@@ -177,6 +179,93 @@ TEST_F(NamedItemsDialogTest, StoredOrderAndNamesFollowTheList) {
     EXPECT_FALSE(DefineNamedItemsDialog(doc_, 8000, Handler, objects::kValueList, second, &kind));
     EXPECT_EQ(looks_.back().rows, (std::vector<std::string>{"One", "Two"}));
     EXPECT_EQ(looks_.back().selected, 1);
+}
+
+// A drag alone stores the new order; the delete keys press Delete.
+TEST_F(NamedItemsDialogTest, DragAndDeleteKeyOfTheList) {
+    TestKind kind;
+    kind.names = {"A", "B", "C"};
+    for (int i = 0; i < 3; ++i) driver_.Expect(8000, Look(2));
+    driver_.Expect(8000, [](shell::Dialog&) { return int16_t(1); });
+    EXPECT_TRUE(DefineNamedItemsDialog(doc_, 8000, Handler, objects::kValueList, nullptr, &kind));
+
+    driver_.Expect(8000, [](shell::Dialog& d) { return DragListRow(ItemList(d, 7), 2, 0); });
+    driver_.Expect(8000, Look(1));
+    EXPECT_TRUE(DefineNamedItemsDialog(doc_, 8000, Handler, objects::kValueList, nullptr, &kind));
+    EXPECT_EQ(looks_.back().rows, (std::vector<std::string>{"C", "A", "B"}));
+    EXPECT_EQ(looks_.back().selected, 0) << "the dragged row stays selected";
+
+    responder.ExpectAlert(6004, 1);
+    driver_.Expect(8000, [](shell::Dialog& d) { return PressListKey(ItemList(d, 7), 127); });
+    driver_.Expect(8000, Look(1));
+    uint8_t first[16] = {};
+    ASSERT_TRUE(GetNthObjectKey(doc_, objects::kValueList, 1, first));
+    EXPECT_TRUE(DefineNamedItemsDialog(doc_, 8000, Handler, objects::kValueList, first, &kind));
+    EXPECT_EQ(looks_.back().rows, (std::vector<std::string>{"A", "B"}));
+}
+
+// Guests of one shared file: the definitions of a kind are edited by one
+// guest at a time.
+class NamedItemsLockTest : public loopbacktest::LoopbackTest {
+  protected:
+    void SetUp() override {
+        LoopbackTest::SetUp();
+        shell::SetResponder(&driver_);
+        host_ = HostFile("Shared.QZ3");
+        ASSERT_NE(host_, nullptr);
+        ASSERT_EQ(OpenGuest("Shared.QZ3", &first_), 0);
+        ASSERT_EQ(OpenSecondGuest("Shared.QZ3", first_, &second_), 0);
+        GetNameIndexPrefix(objects::kValueList, prefix_);
+    }
+    void TearDown() override {
+        EXPECT_TRUE(driver_.Done());
+        shell::SetResponder(&responder);
+        while (DocumentRecord* d = OpenFileListHead()) CloseDatabaseFile(d);
+        LoopbackTest::TearDown();
+    }
+    apptest::DialogDriver driver_{responder};
+    DocumentRecord *host_ = nullptr, *first_ = nullptr, *second_ = nullptr;
+    uint8_t prefix_[32] = {};
+};
+
+TEST_F(NamedItemsLockTest, AnotherGuestsDialogIsRefused) {
+    ASSERT_TRUE(RequestHostLock(first_->workingFile, prefix_, kLockUpdate));
+    responder.ExpectAlert(8201, 1);
+    TestKind kind;
+    EXPECT_FALSE(
+        DefineNamedItemsDialog(second_, 8000, Handler, objects::kValueList, nullptr, &kind));
+    EXPECT_TRUE(kind.messages.empty()) << "the dialog did not open";
+    ASSERT_EQ(responder.shown().size(), 1u);
+    EXPECT_NE(responder.shown()[0].text.find(" is modifying these items. You cannot use these "
+                                             "items until "),
+              std::string::npos);
+    ReleaseHostLock(first_->workingFile, prefix_);
+}
+
+// A holder that does not let go at close: the user stops waiting, 305 is
+// reported and the stored definitions stay on the editing copy.
+TEST_F(NamedItemsLockTest, StoppedWaitAtCloseKeepsTheEditingCopy) {
+    TestKind kind;
+    kind.names = {"Kept"};
+    driver_.Expect(8000, [&](shell::Dialog&) {
+        uint8_t inside[32];
+        std::memcpy(inside, prefix_, sizeof inside);
+        const uint8_t more[] = {1, 7};
+        std::memcpy(inside + 1 + inside[0], more, sizeof more);
+        inside[0] = uint8_t(inside[0] + sizeof more);
+        EXPECT_TRUE(RequestHostLock(first_->workingFile, inside, kLockShared));
+        return int16_t(2);
+    });
+    driver_.Expect(8000, [](shell::Dialog&) { return int16_t(1); });
+    responder.StopProgressAt(1);
+    responder.ExpectAlert(8201, 1);
+    EXPECT_TRUE(
+        DefineNamedItemsDialog(second_, 8000, Handler, objects::kValueList, nullptr, &kind));
+    uint8_t key[16] = {};
+    EXPECT_FALSE(GetNthObjectKey(host_, objects::kValueList, 1, key)) << "the file is unchanged";
+    EXPECT_TRUE(SlotKeyExists(second_->perUserFile, prefix_));
+    // The lock taken at opening was given back.
+    EXPECT_TRUE(RequestHostLock(first_->workingFile, prefix_, kLockUpdate));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "app/commands/language_popup.h"
 #include "app/commands/value_list_menu.h"
 #include "app/files/documents.h"
+#include "app/records/named_objects.h"
 #include "menu_test_support.h"
 
 namespace {
@@ -67,18 +68,17 @@ TEST_F(PopupMenusTest, WithoutListsTheDefineItemFollowsThePassword) {
 
 TEST_F(PopupMenusTest, DefineValueListsOffersTheListMadeThere) {
     BuildValueListMenu(&doc_, kItem, 10, &menu_, nullptr, true, 0);
-    // Without the command nothing changes.
+    // Define Value Lists makes "Colors" and closes with it selected.
+    responder.ExpectDialog(8200, {{10, "Colors"}}, 2);
+    responder.ExpectDialog(8200, {}, 1);
     SetPopupValue(kItem, 3);
-    EXPECT_EQ(Chosen(), Bytes{0});
-    SetDefineValueListsCommand([](DocumentRecord* d, uint8_t* key) {
-        apptest::PutOrderedObject(d->workingFile, objects::kValueList, 4, "Colors", 0);
-        key[0] = 2, key[1] = 1, key[2] = 4;
-    });
-    SetPopupValue(kItem, 3);
-    EXPECT_EQ(Chosen(), (Bytes{2, 1, 4}));
+    const Bytes made = Chosen();
+    std::array<uint8_t, 16> first{};
+    ASSERT_TRUE(GetNthObjectKey(&doc_, objects::kValueList, 1, first.data()));
+    EXPECT_EQ(made, Bytes(first.begin(), first.begin() + 1 + first[0]));
     EXPECT_EQ(MenuItemTexts(menu_), (Texts{"Colors", "-", "Define Value Lists..."}));
     EXPECT_EQ(GetPopupValue(kItem), 1);
-    EXPECT_EQ(Chosen(), (Bytes{2, 1, 4}));
+    EXPECT_EQ(Chosen(), made);
 }
 
 TEST_F(PopupMenusTest, NamesShowLiterallyAndKeysChooseTheirPosition) {

@@ -64,3 +64,5 @@ const uint8_t* RelationshipSortLevel();
 // The open-file dialog under dialog 8009 ("Specify a file to relate to
 // ..."); true when a file was chosen.
 bool ChooseRelatedFile(DocumentRecord* document, FileSpec* spec);
+// The open-file dialog showing database files alone; true when one was chosen.
+bool ChooseDatabaseFile(FileSpec* spec);

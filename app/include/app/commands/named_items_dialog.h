@@ -65,7 +65,9 @@ using NamedItemHandler = bool (*)(int16_t message, NamedItemsDialogState* state)
 
 // Runs the dialog; whether anything was stored. key (6 bytes, none
 // allowed): the definition to select, and on Done with the handler's
-// consent the one selected last. A refused host lock reports 305.
+// consent the one selected last. A refused host lock reports 305, at
+// opening and when the user stops waiting for it at close (what was
+// stored then stays on the editing copy).
 bool DefineNamedItemsDialog(DocumentRecord* document, int16_t dialogId, NamedItemHandler handler,
                             uint8_t kind, uint8_t* key, void* kindState);
 bool CallItemHandler(int16_t message, NamedItemsDialogState* state, NamedItemHandler handler);
@@ -78,5 +80,8 @@ bool StoreNamedDefinition(DocumentRecord* document, uint8_t kind, uint8_t* key,
 // The object's display name in the editing file; none or empty deletes it.
 bool StoreNamedObjectName(DocumentRecord* document, uint8_t kind, const uint8_t* key,
                           const uint8_t* name);
+// Whether a definition of the kind in the editing file has the name (in
+// its canonical form); an empty name counts as taken.
+bool NamedObjectNameExists(DocumentRecord* document, uint8_t kind, const uint8_t* name);
 // The kind's stored order in the editing file becomes the list's rows.
 void StoreNamedObjectOrder(DocumentRecord* document, uint8_t kind, ListHandle list);

@@ -31,7 +31,7 @@ void GetChosenValueList(DocumentRecord* document, int16_t item, MenuHandle menu,
 // Takes the menu out of the menu list, frees it and clears *menu.
 void DisposeValueListMenu(MenuHandle* menu);
 
-// The Define Value Lists command the last item runs (document, in/out the
-// selected list's key); until one is installed, the item changes nothing.
+// The command the last item runs (document, in/out the selected list's
+// key): Define Value Lists unless another is installed (none: it again).
 using DefineValueListsFn = void (*)(DocumentRecord* document, uint8_t* key);
 void SetDefineValueListsCommand(DefineValueListsFn command);

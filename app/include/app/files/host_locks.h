@@ -38,6 +38,11 @@ void UnlockHostKey(slots::Slot slot, const uint8_t* path);
 // A held lock changed to a new mode: retried, or one try.
 void LockHostKeyAlt(slots::Slot slot, const uint8_t* path, uint8_t mode);
 bool RequestHostLockAlt(slots::Slot slot, const uint8_t* path, uint8_t mode);
+// Retried like LockHostKeyAlt, but stop is asked after every refusal and
+// true gives up: whether the lock was changed (LockHolderName names the
+// holder when the host said).
+bool LockHostKeyAltUnlessStopped(slots::Slot slot, const uint8_t* path, uint8_t mode,
+                                 bool (*stop)());
 // Releases; an exclusive lock's release tells the other guests (flag 0 or 1).
 void ReleaseHostLockFlagged(slots::Slot slot, const uint8_t* path, uint8_t flag);
 // A new record (empty level path) or layout (the layouts level) with a lock

@@ -53,5 +53,7 @@ bool NewDefineFieldsList(DocumentRecord* document, DialogPtr dialog, int16_t ite
                          const int16_t* rect, ListHandle* list);
 bool NewRelationshipList(DocumentRecord* document, DialogPtr dialog, int16_t item,
                          const int16_t* rect, ListHandle* list);
+// The kind's objects in their stored order, from the editing (per-user)
+// copy with editingCopy.
 bool NewObjectOrderList(DocumentRecord* document, DialogPtr dialog, int16_t item, ListHandle* list,
-                        uint8_t kind);
+                        uint8_t kind, bool editingCopy = false);

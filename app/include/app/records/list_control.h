@@ -48,6 +48,10 @@ struct ListControl {
     std::vector<ListColumn> columns;
     std::vector<ListRow> rows;
     int32_t selected = -1;
+    // The items a double click and the delete keys press (0: none), and
+    // what the user did last (ListLastAction).
+    int16_t doubleClickItem = 0, deleteKeyItem = 0;
+    uint8_t lastAction = 0;
     bool drawing = true;
     // Attached data: rows are keys of the slot's level, drawn by kind.
     DocumentRecord* document = nullptr;
@@ -94,6 +98,22 @@ void InvalListRow(ListHandle list, int32_t row);
 void DrawListFocus(ListHandle list);
 void ScrollListToSelection(ListHandle list);
 void SetListDrawing(ListHandle list, bool on);
+
+// What the user did last in the list: 1 selected a row, 3 dragged a row to
+// another place (0: nothing yet).
+enum : uint8_t { kListSelected = 1, kListRowMoved = 3 };
+uint8_t ListLastAction(ListHandle list);
+// The dialog items that a double click on a row and the Backspace, Delete
+// and Clear keys press.
+void SetListDoubleClickItem(ListHandle list, int16_t item);
+void SetListDeleteKeyItem(ListHandle list, int16_t item);
+// The user's actions, as the responder scripts them; each answers the item
+// hit: the list's own item, or the item the double click (when that item
+// is enabled) or the key presses. A drag moves the row to `to`, selected.
+int16_t ClickListRow(ListHandle list, int32_t row);
+int16_t DoubleClickListRow(ListHandle list, int32_t row);
+int16_t PressListKey(ListHandle list, uint8_t key);
+int16_t DragListRow(ListHandle list, int32_t from, int32_t to);
 void SetListOptions(ListHandle list, uint8_t a, uint8_t b, uint8_t c);
 void SetListColumns(ListHandle list, std::vector<shell::ListColumn> columns);
 

@@ -38,6 +38,14 @@ struct DialogItem {
     int16_t pictureId = 0, pictureIndex = -1;
     // User item: the list control installed in it (owned by the caller).
     ListControl* list = nullptr;
+    // Edit item: the longest text typed (0: no limit), and whether the user
+    // changed the text since the flag was last cleared (the responder sets
+    // it when it types).
+    int16_t limit = 0;
+    bool modified = false;
+    // The drawing given to the item (InstallItemDrawProc: setting, value;
+    // 0, -1: none).
+    int16_t drawSetting = 0, drawValue = -1;
 };
 
 // A keyboard entry of a dialog: its four words as the caller gave them
@@ -52,6 +60,8 @@ struct Dialog {
     int16_t cancelItem = 2;
     int16_t focus = 0;
     std::vector<DialogKeyEntry> keyEntries;
+    // Button groups (first item, last item and the two words given).
+    std::vector<DialogKeyEntry> buttonGroups;
     DialogItem* Item(int16_t n) {
         return n >= 1 && size_t(n) <= items.size() ? &items[size_t(n - 1)] : nullptr;
     }
@@ -112,6 +122,15 @@ void SetDefaultAndCancel(int16_t defaultItem, int16_t cancelItem);
 void SelectDialogItem(int16_t item);
 // The item's rectangle (top, left, bottom, right); zeros for no item.
 void GetItemRect(int16_t item, int16_t* rect);
+
+// Edit items: the longest text the user may type and the modified flag.
+void SetEditItemLimit(int16_t item, int16_t limit);
+void SetEditItemModified(int16_t item, bool modified);
+bool EditItemModified(int16_t item);
+// Radio buttons first to last act as one group.
+void RegisterButtonGroup(int16_t first, int16_t last, int16_t a, int16_t b);
+// The item is drawn by the shared drawing of the setting (recorded).
+void InstallItemDrawProc(int16_t item, int16_t setting, int16_t value);
 
 // Tests: every open dialog forgotten.
 void CloseDialogsForTest();

@@ -5,6 +5,7 @@
 // Thread: the program's main thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "engine/file_spec.h"
@@ -12,6 +13,12 @@
 
 // Sets the parameter texts ^0 to ^3 (length-prefixed; null gives an empty text).
 void ParamText(const uint8_t* p0, const uint8_t* p1, const uint8_t* p2, const uint8_t* p3);
+// The four parameter texts as saved aside; text (256 bytes) with ^0 to ^3
+// replaced by the current parameter texts, cut at 255 characters.
+using SavedParamTexts = std::array<std::array<uint8_t, 256>, 4>;
+void SaveDialogParamText(SavedParamTexts* saved);
+void RestoreDialogParamText(const SavedParamTexts& saved);
+void SubstituteParams(uint8_t* text);
 // Shows the message of a code; 0 and codes without a message show nothing.
 void ReportError(int16_t code);
 // ^0 = number in decimal, then ReportError.
@@ -34,6 +41,9 @@ int16_t AlertByCode(int16_t code);
 // Cancel while the running script forbids user abort; while alerts are
 // suppressed nothing is shown and the answer is Continue.
 constexpr int16_t kFindModify = 1, kFindCancel = 2, kFindContinue = 3;
+// Code 3501 asks whether to save the changes to ^1 first (alert 8001):
+// 1 Save, 2 Cancel, 3 Don't Save; Save while alerts are suppressed.
+constexpr int16_t kSaveFirst = 1, kSaveCancel = 2, kSaveDiscard = 3;
 int16_t ConfirmByCode(int16_t code);
 // Beeps and shows the alert of the dialog number; the button pressed.
 int16_t RunAlert(int16_t dialogId);
