@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <span>
 
@@ -207,6 +208,9 @@ void Deliver(EvaluatorContext& c, FieldValueAccessor* a) {
 }  // namespace
 
 double FifteenDigits(double value) {
+    // A whole number of at most 15 digits is its own 15-digit form (exact
+    // below 2^53); zero goes the long way for its sign.
+    if (value != 0 && std::fabs(value) < 1e15 && std::trunc(value) == value) return value;
     const Decimal15 d = ToDecimal15(value);
     if (d.digits[1] == 'N' || d.digits[1] == 'I') return value;
     Decimal decimal{};
