@@ -15,6 +15,8 @@
 #include "app/slots/slots.h"
 #include "app/support/memory_calls.h"
 #include "calc/evaluator_internal.h"
+#include "calc/field_value_cache.h"
+#include "engine/block_cache.h"
 
 namespace {
 
@@ -42,6 +44,31 @@ RelationInstance* ReadContext(EvaluatorContext& c, const FieldRefRecord& ref) {
     return c.instance;
 }
 
+// A text value (its handle, now the item's) of the field.
+void TakeText(CalcStackItem& item, Handle text, DocumentRecord* owner, const FieldRefRecord& ref) {
+    item.payload.text = text;
+    item.holdsText = 1;
+    item.valueType = kCalcText;
+    item.state = kCalcValue;
+    item.document = owner;
+    item.codeSet = ref.summary.codeSet;
+}
+
+// A number, date or time field's text as a number; false when it is none.
+bool ReadNumber(uint8_t type, const uint8_t* text, const IntlFormatRec& format, double* value) {
+    if (type == kFieldNumber) return TextToNumber(text, value, format);
+    int32_t whole = 0;
+    const bool read =
+        type == kFieldDate ? TextToDate(text, &whole, format) : TextToTime(text, &whole, format);
+    *value = whole;
+    return read;
+}
+
+void TakeNumber(CalcStackItem& item, bool read, double value) {
+    item.payload.number = read ? value : 0.0;
+    item.state = read ? kCalcValue : kCalcInvalid;
+}
+
 // The value read (not empty) as the item's value of the field's type.
 void TakeValue(EvaluatorContext& c, size_t index, const FieldRefRecord& ref,
                FieldValueAccessor* a) {
@@ -50,13 +77,8 @@ void TakeValue(EvaluatorContext& c, size_t index, const FieldRefRecord& ref,
     DocumentRecord* owner = a->document ? a->document : ref.resolved;
     const uint8_t type = ref.summary.type;
     if (type == kFieldText) {
-        item.payload.text = a->value;
+        TakeText(item, a->value, owner, ref);
         a->value = nullptr;
-        item.holdsText = 1;
-        item.valueType = kCalcText;
-        item.state = kCalcValue;
-        item.document = owner;
-        item.codeSet = ref.summary.codeSet;
         return;
     }
     if (type == kFieldContainer) {
@@ -69,19 +91,52 @@ void TakeValue(EvaluatorContext& c, size_t index, const FieldRefRecord& ref,
         item.document = owner;
         return;
     }
-    const IntlFormatRec& format = FormatRecordOf(owner);
     double value = 0;
-    bool read = false;
-    if (type == kFieldNumber) {
-        read = TextToNumber(a->text, &value, format);
-    } else {
-        int32_t whole = 0;
-        read = type == kFieldDate ? TextToDate(a->text, &whole, format)
-                                  : TextToTime(a->text, &whole, format);
-        value = whole;
+    const bool read = ReadNumber(type, a->text, FormatRecordOf(owner), &value);
+    TakeNumber(item, read, value);
+}
+
+// The value kept for the record, as TakeValue gives the one read; a
+// number is parsed again only when the owner's formats changed.
+void TakeKept(EvaluatorContext& c, size_t index, const FieldRefRecord& ref, KeptFieldValue& k) {
+    const uint8_t length = k.text[0];
+    if (length == 0) return;
+    CalcStackItem& item = c.stack.items[index];
+    const uint8_t type = ref.summary.type;
+    if (type == kFieldText) {
+        Handle text = NewHandle(length);
+        if (!text) {
+            c.stack.allocationFailed = 1;
+            return;
+        }
+        std::memcpy(*text, k.text + 1, length);
+        TakeText(item, text, k.document, ref);
+        return;
     }
-    item.payload.number = read ? value : 0.0;
-    item.state = read ? kCalcValue : kCalcInvalid;
+    const IntlFormatRec& format = FormatRecordOf(k.document);
+    if (!k.parsed || std::memcmp(&k.format, &format, sizeof format) != 0) {
+        k.read = ReadNumber(type, k.text, format, &k.number);
+        k.format = format;
+        k.parsed = true;
+    }
+    TakeNumber(item, k.read, k.number);
+}
+
+// Keeps the value just read for the record's later formulas: texts of up
+// to 255 characters, numbers, dates and times (not containers, whose
+// items follow the stored length).
+void KeepRead(RelationInstance* from, const FieldRefRecord& ref, uint32_t stamp,
+              const FieldValueAccessor& a) {
+    const uint8_t type = ref.summary.type;
+    DocumentRecord* owner = a.document ? a.document : ref.resolved;
+    if (type == kFieldContainer || a.length > 255) return;
+    if (type != kFieldText) {
+        KeepValue(from, ref, stamp, a.text, owner);
+        return;
+    }
+    uint8_t text[256] = {uint8_t(a.length)};
+    if (a.length > 0) std::memcpy(text + 1, *a.value, size_t(a.length));
+    KeepValue(from, ref, stamp, text, owner);
 }
 
 }  // namespace
@@ -94,29 +149,41 @@ void PushFieldValue(EvaluatorContext& c, const uint8_t* operand, int16_t repetit
     FieldRefRecord ref;
     uint8_t qualified[kFieldRefRoom];
     bool resolved = false;
-    if (c.document && operand[0] < kFieldRefRoom - 1) {
+    if (const FieldRefRecord* kept = c.document ? KeptReferenceOf(c.document, operand) : nullptr) {
+        ref = *kept;
+        resolved = true;
+    } else if (c.document && operand[0] < kFieldRefRoom - 1) {
         qualified[0] = uint8_t(operand[0] + 1);
         std::memcpy(qualified + 1, operand, operand[0] + 1u);
+        const uint32_t stamp = HBChangeStamp();
         resolved = ResolveFieldRef(c.document, qualified, &ref);
+        if (resolved) KeepReference(c.document, operand, stamp, ref);
     }
-    const bool text = ref.summary.type == kFieldText;
-    uint8_t buffer[256] = {0};
-    FieldValueAccessor a;
-    InitValueAccessor(text ? nullptr : buffer, text ? NewHandle(0) : nullptr, 0, &a);
-    if (text && !a.value) s.allocationFailed = 1;
     if (resolved) resolved = FollowRepetition(&ref, repetition, repeatingOnly);
     CalcStackItem& item = s.items[index];
     // A missing field (class 0) has no type, which IsValid reports.
     item.valueType = ref.summary.fieldClass == kFieldNone ? uint8_t(kCalcNoType) : ref.summary.type;
     RelationInstance* from = ReadContext(c, ref);
-    if (resolved && (a.text || a.value)) {
-        const int16_t error = GetFieldValue(from, &ref, &a);
-        if (error == kNoRelatedRecord) item.state = kCalcInvalid;
-        if (error == 0 && a.length > 0) TakeValue(c, index, ref, &a);
+    const bool keeps = resolved && KeepsValueOf(from, ref);
+    if (KeptFieldValue* kept = keeps ? KeptValueOf(from, ref) : nullptr) {
+        TakeKept(c, index, ref, *kept);
+    } else {
+        const bool text = ref.summary.type == kFieldText;
+        uint8_t buffer[256] = {0};
+        FieldValueAccessor a;
+        InitValueAccessor(text ? nullptr : buffer, text ? NewHandle(0) : nullptr, 0, &a);
+        if (text && !a.value) s.allocationFailed = 1;
+        if (resolved && (a.text || a.value)) {
+            const uint32_t stamp = HBChangeStamp();
+            const int16_t error = GetFieldValue(from, &ref, &a);
+            if (error == kNoRelatedRecord) item.state = kCalcInvalid;
+            if (error == 0 && keeps) KeepRead(from, ref, stamp, a);
+            if (error == 0 && a.length > 0) TakeValue(c, index, ref, &a);
+        }
+        if (a.value) DisposeHandle(a.value);
+        a.value = nullptr;
+        DisposeValueAccessor(&a);
     }
-    if (a.value) DisposeHandle(a.value);
-    a.value = nullptr;
-    DisposeValueAccessor(&a);
     if (askMore && resolved && !c.answered) {
         int16_t next = 0;
         c.more = NextStoredRepetition(from, &ref, &next) ? 1 : 0;

@@ -152,6 +152,10 @@ QX_EXPORT int32_t WINAPI HBGetCurCacheSize(void) {
     return engine::cache.count * engine::kBytesPerBuffer;
 }
 
+QX_EXPORT uint32_t WINAPI HBChangeStamp(void) {
+    return engine::descVersions;
+}
+
 QX_EXPORT void WINAPI HBRegrowCache(void) {
     using namespace engine;
     if (!cache.descs || cache.count >= cache.capacity) return;

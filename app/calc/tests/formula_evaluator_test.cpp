@@ -5,14 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "../dependency_build.h"
 #include "app/records/calc_services.h"
+#include "app/records/calculation_records.h"
 #include "app/records/field_options.h"
 #include "app/records/field_validation.h"
 #include "app/records/field_values.h"
+#include "app/records/field_writes.h"
+#include "app/records/record_edits.h"
+#include "app/records/replace_contents.h"
 #include "evaluator_test_support.h"
 
 namespace {
@@ -315,6 +320,121 @@ TEST_F(FormulaEvaluatorTest, ThroughTheRecordLayer) {
         DisposeHandle(code);
     }
     CloseRelationInstance(&i);
+}
+
+// Values read once for a record serve its later formulas only while
+// nothing changed: every change below shows in the next evaluation.
+TEST_F(FormulaEvaluatorTest, NoValueOutlivesAChange) {
+    const std::string formula = "Num * 2 & \"/\" & Txt";
+    const uint8_t none[] = {0};
+    FieldRefRecord txt;
+    ASSERT_TRUE(ResolveFieldRefByParts(d_, none, keys_["Txt"].data(), &txt));
+    const auto store = [&](RelationInstance* i, const std::string& text) {
+        uint8_t buffer[256] = {uint8_t(text.size())};
+        std::memcpy(buffer + 1, text.data(), text.size());
+        FieldValueAccessor a;
+        InitValueAccessor(buffer, nullptr, int32_t(text.size()), &a);
+        EXPECT_EQ(StoreFieldValue(i, &txt, &a, 0, nullptr), 0) << text;
+    };
+    // Evaluated in an instance that stays open across the change.
+    const auto evalIn = [&](RelationInstance* i) {
+        const formulatest::Compiled c = Compile(formula);
+        Handle code = NewHandle(uint32_t(c.bytes.size()));
+        std::memcpy(*code, c.bytes.data(), c.bytes.size());
+        FieldRefRecord field = ResultField({});
+        uint8_t text[256] = {0};
+        FieldValueAccessor a;
+        InitValueAccessor(text, nullptr, 0, &a);
+        uint8_t more = 0;
+        EvaluateFormula(i, &field, &a, code, &more, 0, 0, 1, 0);
+        DisposeHandle(code);
+        return std::string(text + 1, text + 1 + text[0]);
+    };
+    Put(2, "Num", "5");
+    Put(2, "Txt", "two");
+    RelationInstance* i = nullptr;
+    ASSERT_TRUE(OpenRelationInstance(d_, RecordKey(1).data(), nullptr, 0, &i));
+    // Stores go straight to the record, as a record loop's do.
+    SetRelationFlag(i, 1);
+    struct Step {
+        const char* change;
+        std::function<void()> make;
+        std::string value;  // record 1's, in the open instance and in a new one
+    } const steps[] = {
+        {"none", [] {}, "24/abc"},
+        {"a value put", [&] { Put(1, "Num", "13"); }, "26/abc"},
+        {"a value stored", [&] { store(i, "def"); }, "26/def"},
+        {"another record read between",
+         [&] { EXPECT_EQ(Eval(formula, How{.record = 2}), "10/two"); }, "26/def"},
+        {"the decimal separator", [&] { Put(1, "Num", "2,5"), Separators(';', ','); }, "5/def"},
+        {"back", [&] { Separators(';', '.'); }, "50/def"},
+        {"a value deleted",
+         [&] {
+             SlotDelete(d_->workingFile, Join({Key{2, 1, 5}, RecordKey(1), keys_["Num"]}).data());
+         },
+         "/def"},
+        {"a value put again", [&] { Put(1, "Num", "4"); }, "8/def"},
+        {"an edit",
+         [&] {
+             SetRelationFlag(i, 0);
+             EXPECT_EQ(BeginRecordEdit(i, 0), 0);
+             store(i, "ghi");
+         },
+         "8/ghi"},
+    };
+    // Each change comes right after the open instance read the values.
+    EXPECT_EQ(evalIn(i), "24/abc");
+    for (const Step& step : steps) {
+        step.make();
+        EXPECT_EQ(evalIn(i), step.value) << step.change;
+        EXPECT_EQ(Eval(formula), step.value) << step.change << ", new instance";
+        EXPECT_EQ(evalIn(i), step.value) << step.change << ", again";
+    }
+    EndRecordEdit(i);
+    CloseRelationInstance(&i);
+}
+
+// Replace with a calculated result over the found set, through the
+// evaluator: each record's result stored in it, the second run reading
+// what the first stored.
+TEST_F(FormulaEvaluatorTest, ReplaceStoresEachRecordsCalculatedResult) {
+    const Key all = {2, 1, 13};
+    const std::vector<std::string> start = {"12", "5", "", "abc"};
+    for (uint32_t r = 1; r <= start.size(); ++r) {
+        Put(r, "Num", start[r - 1]);
+        Put(r, "Txt", "t" + std::to_string(r));
+        SlotPutKey(d_->databaseFile, Join({all, RecordKey(r)}).data());
+    }
+    const formulatest::Compiled c = Compile("Num * 2 + 1");
+    ASSERT_TRUE(c.ok);
+    // A script step's options: stored big-endian, the flat calculation after them.
+    const size_t flat = size_t(kFlatCalculationHead) + c.bytes.size();
+    Handle options = NewHandleClear(uint32_t(replace_options::kFixedSize + flat));
+    auto* o = reinterpret_cast<uint8_t*>(*options);
+    o[replace_options::kMode] = kReplaceCalculated;
+    o[replace_options::kIncrement + 3] = 1;
+    for (int b = 0; b < 4; ++b) o[replace_options::kCalcLength + b] = uint8_t(flat >> (24 - 8 * b));
+    uint8_t* calculation = o + replace_options::kCalculation;
+    calculation[0] = kFieldNumber;
+    for (int b = 0; b < 4; ++b) calculation[2 + b] = uint8_t(c.bytes.size() >> (24 - 8 * b));
+    std::memcpy(calculation + kFlatCalculationHead, c.bytes.data(), c.bytes.size());
+    const ReplaceStep step{options, false};
+    FieldRefRecord num;
+    const uint8_t none[] = {0};
+    ASSERT_TRUE(ResolveFieldRefByParts(d_, none, keys_["Num"].data(), &num));
+    // Replace evaluates always: an empty or unreadable value counts as 0.
+    for (const std::vector<std::string>& after :
+         {std::vector<std::string>{"25", "11", "1", "1"}, {"51", "23", "3", "3"}}) {
+        RelationInstance* i = nullptr;
+        ASSERT_TRUE(OpenRelationInstance(d_, RecordKey(1).data(), all.data(), 0, &i));
+        EXPECT_EQ(ReplaceContents(i, &num, &step), 0);
+        CloseRelationInstance(&i);
+        for (uint32_t r = 1; r <= after.size(); ++r)
+            EXPECT_EQ(Eval("Num & \"/\" & Txt", How{.record = r}),
+                      after[r - 1] + "/t" + std::to_string(r))
+                << r;
+    }
+    DisposeHandle(options);
 }
 
 }  // namespace

@@ -20,6 +20,10 @@ QX_EXPORT int32_t WINAPI InitCachePart2(void);
 QX_EXPORT void WINAPI DisposeCache(void);
 // Buffers in the cache x 1124 bytes.
 QX_EXPORT int32_t WINAPI HBGetCurCacheSize(void);
+// A count that rises whenever a cached block's bytes change, a block enters
+// or leaves the cache or the cache is rebuilt: while it stands, every open
+// local file gives what it gave when the count was read.
+QX_EXPORT uint32_t WINAPI HBChangeStamp(void);
 // Adds one buffer when fewer exist than the cache was built for.
 QX_EXPORT void WINAPI HBRegrowCache(void);
 QX_EXPORT void WINAPI HBDumpAllSegments(void);
