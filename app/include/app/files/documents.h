@@ -150,6 +150,10 @@ struct DocumentRecord {
     uint8_t recordChangesWaiting = 0;
     uint8_t foundSetExists = 0;
     uint8_t recordsChangedSinceSummary = 0;
+    // Summary results were dropped since the window last drew them; and
+    // the window is to draw its summary values again.
+    uint8_t summariesInvalidated = 0;
+    uint8_t summariesRedraw = 0;
     uint8_t workingLevelReserved = 0;
     // The last and the previous committed record keys (catalogue key 0: none).
     std::array<uint8_t, 8> lastRecordKey{2, 1, 0};

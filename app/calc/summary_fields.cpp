@@ -1,0 +1,578 @@
+// Summary fields computed over the found set and cached by result text.
+#include "app/calc/summary_fields.h"
+
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <span>
+
+#include "app/calc/document_formats.h"
+#include "app/calc/running_deviation.h"
+#include "app/calc/value_conversions.h"
+#include "app/files/documents.h"
+#include "app/records/field_definitions.h"
+#include "app/records/field_names.h"
+#include "app/records/field_options.h"
+#include "app/records/field_records.h"
+#include "app/records/field_refs.h"
+#include "app/records/field_values.h"
+#include "app/records/related_sets.h"
+#include "app/records/relation_table.h"
+#include "app/records/set_walks.h"
+#include "app/records/value_accessors.h"
+#include "app/slots/catalog_ids.h"
+#include "app/slots/key_paths.h"
+#include "app/slots/scan_slots.h"
+#include "app/slots/work_slot.h"
+#include "app/support/errors.h"
+#include "app/support/progress.h"
+#include "engine/intl.h"
+#include "engine/key_path.h"
+
+namespace {
+
+namespace fo = field_options;
+
+constexpr uint8_t kResultCache = 9;
+constexpr uint8_t kWholeSet = 0;  // the group key of the whole found set
+constexpr uint8_t kRunning = catalog::kPastLast;
+constexpr KeyPath kTempOrderResults{29, catalog::top::kSortedOrder};
+constexpr int16_t kRemainingDialog = 290;
+constexpr int32_t kCheckpointEvery = 100;
+
+struct Flags {
+    bool computingAllowed = true;
+    bool batch = false;
+} g_flags;
+
+// The definition of one summary field, its fields resolved in its file.
+struct Definition {
+    uint8_t kind = 0;
+    bool option = false;
+    FieldRefRecord summarized;
+    FieldRefRecord second;  // weighted average: the weight
+};
+
+bool Resolve(DocumentRecord* d, const uint8_t* key, FieldRefRecord* ref) {
+    if (key[0] == 0 || key[0] >= ref->fieldKey.size()) return false;
+    ref->resolved = ref->context = d;
+    std::memcpy(ref->fieldKey.data(), key, size_t(key[0]) + 1);
+    GetFieldDefinition(d, key, &ref->summary);
+    return ref->summary.fieldClass != 0;
+}
+
+// False for a missing record or a field that does not resolve (a second
+// field through a relationship is not read here).
+bool ReadDefinition(DocumentRecord* d, const uint8_t* field, Definition* def) {
+    uint8_t record[kSummaryRecordSize] = {};
+    if (!GetFieldRecord5(d, field, false, record)) return false;
+    def->kind = record[fo::kSummaryKindAt];
+    def->option = record[fo::kSummaryOptionAt] != 0;
+    if (def->kind < fo::kSummaryTotal || def->kind > fo::kSummaryFraction) return false;
+    if (!Resolve(d, record + fo::kSummaryFieldAt, &def->summarized)) return false;
+    if (def->kind == fo::kSummaryAverage && def->option) {
+        uint8_t second[kFieldRefRoom] = {}, relation[kFieldRefRoom] = {};
+        std::memcpy(second, record + fo::kSummarySecondAt, 16);
+        if (second[0] == 0 || second[0] > 15) return false;
+        uint16_t repetition = 1;
+        SplitFieldRef(second, relation, &repetition);
+        if (relation[0] != 0 || !Resolve(d, second, &def->second)) return false;
+    }
+    return true;
+}
+
+bool Running(const Definition& def) {
+    return def.option && (def.kind == fo::kSummaryTotal || def.kind == fo::kSummaryCount);
+}
+
+// ---- The result cache ---------------------------------------------------------------------
+
+KeyPath CacheKey(uint8_t group, const uint8_t* field) {
+    KeyPath path{kResultCache, group};
+    path.Add(KeyPathView::At(field));
+    return path;
+}
+
+bool ReadCached(DocumentRecord* d, const KeyPath& key, uint8_t* text) {
+    return key.ok() && SlotGet(d->writableFile, key.data(), text);
+}
+
+void Store(DocumentRecord* d, const KeyPath& key, const uint8_t* text) {
+    if (key.ok()) SlotPut(d->writableFile, key.data(), text);
+}
+
+void DeleteKey(slots::Slot slot, const KeyPath& key) {
+    if (key.ok()) SlotDelete(slot, key.data());
+}
+
+bool IsQuestion(const uint8_t* text) {
+    return text[0] == 1 && text[1] == '?';
+}
+
+void SetText(uint8_t* text, const char* s) {
+    text[0] = uint8_t(std::strlen(s));
+    std::memcpy(text + 1, s, text[0]);
+}
+
+// Every group's entries of the cache but the whole found set's.
+void DeleteGroupResults(DocumentRecord* d) {
+    WorkSlot cache;
+    const KeyPath level{kResultCache};
+    if (!SlotFindLevel(d->writableFile, level.data(), cache.slot)) return;
+    uint8_t key[kReturnedKeyRoom + 1] = {};
+    std::vector<std::vector<uint8_t>> doomed;
+    while (SlotNextKey(cache.slot, key))
+        if (!(key[1] == 1 && key[2] == kWholeSet)) doomed.emplace_back(key, key + key[0] + 1);
+    for (const std::vector<uint8_t>& k : doomed) SlotDelete(cache.slot, k.data());
+}
+
+// ---- Accumulation -------------------------------------------------------------------------
+
+struct Accumulator {
+    uint8_t kind = 0;
+    bool weighted = false;
+    uint32_t count = 0;
+    double sum = 0;
+    double products = 0;
+    double extreme = 0;
+    RunningDeviation deviation;
+
+    void Add(double value, double weightedValue) {
+        if (count == 0 || (kind == fo::kSummaryMinimum && value < extreme) ||
+            (kind == fo::kSummaryMaximum && value > extreme))
+            extreme = value;
+        ++count;
+        sum += value;
+        if (weighted) products += value * weightedValue;
+        if (kind == fo::kSummaryDeviation) deviation.Add(value);
+    }
+};
+
+// The value of a text as the field's type reads it: numbers by the
+// document's formats, dates as day numbers, times as seconds, any other
+// type as 1; none when it does not convert.
+std::optional<double> ValueOf(DocumentRecord* d, uint8_t type, const uint8_t* text) {
+    const IntlFormatRec& format = FormatInUse(d);
+    switch (type) {
+        case kFieldNumber: {
+            double v = 0;
+            if (!TextToNumber(text, &v, format)) return std::nullopt;
+            return v;
+        }
+        case kFieldDate: {
+            int32_t days = 0;
+            if (!TextToDate(text, &days, format)) return std::nullopt;
+            return double(days);
+        }
+        case kFieldTime: {
+            int32_t seconds = 0;
+            if (!TextToTime(text, &seconds, format)) return std::nullopt;
+            return double(seconds);
+        }
+        default:
+            return 1.0;
+    }
+}
+
+// Reads one repetition of the field for the instance's record: false when
+// it cannot be read; *text empty for an empty value.
+bool ReadValue(RelationInstance* r, FieldRefRecord* ref, int16_t repetition, uint8_t* text) {
+    ref->repetition = repetition;
+    FieldValueAccessor a;
+    InitValueAccessor(text, nullptr, 0, &a);
+    const int16_t error = GetFieldValue(r, ref, &a);
+    DisposeValueAccessor(&a);
+    ref->repetition = 1;
+    if (error != 0) text[0] = 0;
+    return error == 0;
+}
+
+// Every non-empty repetition of the iterated field in the record.
+void AccumulateRecord(DocumentRecord* d, RelationInstance* r, Definition* def, Accumulator* acc) {
+    FieldRefRecord* iterated = acc->weighted ? &def->second : &def->summarized;
+    const uint16_t repetitions = RepetitionCountOf(iterated->summary);
+    for (uint16_t rep = 1; rep <= repetitions; ++rep) {
+        uint8_t text[256] = {};
+        if (!ReadValue(r, iterated, int16_t(rep), text)) break;
+        if (text[0] == 0) continue;
+        std::optional<double> value;
+        if (acc->kind == fo::kSummaryCount && iterated->summary.type == kFieldNumber)
+            value = 1.0;  // Count takes a number as it stands
+        else
+            value = ValueOf(d, iterated->summary.type, text);
+        if (!value) continue;
+        double averaged = 0;
+        if (acc->weighted) {
+            uint8_t other[256] = {};
+            const uint8_t type = def->summarized.summary.type;
+            if (ReadValue(r, &def->summarized, int16_t(rep), other) && other[0] != 0 &&
+                (type == kFieldNumber || type == kFieldDate || type == kFieldTime))
+                averaged = ValueOf(d, type, other).value_or(0);
+        }
+        acc->Add(*value, averaged);
+    }
+}
+
+// ---- Formatting ---------------------------------------------------------------------------
+
+void FormatNumber(DocumentRecord* d, double value, uint8_t* text) {
+    NumberToText(FormatInUse(d), value, text);
+}
+
+void FormatWhole(uint32_t n, uint8_t* text) {
+    const std::string s = std::to_string(n);
+    text[0] = uint8_t(s.size());
+    std::memcpy(text + 1, s.data(), s.size());
+}
+
+// The result of the pass as the result type shows it.
+void FormatResult(DocumentRecord* d, const Accumulator& acc, bool population, uint8_t resultType,
+                  uint8_t* text) {
+    text[0] = 0;
+    if (acc.kind == fo::kSummaryCount) {
+        FormatWhole(acc.count, text);
+        return;
+    }
+    if (acc.count == 0) return;
+    if (resultType != kFieldNumber && resultType != kFieldDate && resultType != kFieldTime) {
+        SetText(text, "?");
+        return;
+    }
+    std::optional<double> value;
+    bool dateOrTime = false;
+    switch (acc.kind) {
+        case fo::kSummaryTotal:
+        case fo::kSummaryFraction:
+            value = acc.sum;
+            dateOrTime = resultType == kFieldTime && acc.kind == fo::kSummaryTotal;
+            break;
+        case fo::kSummaryAverage:
+            value = acc.weighted
+                        ? (acc.sum != 0 ? std::optional(acc.products / acc.sum) : std::nullopt)
+                        : acc.sum / acc.count;
+            dateOrTime = true;
+            break;
+        case fo::kSummaryMinimum:
+        case fo::kSummaryMaximum:
+            value = acc.extreme;
+            dateOrTime = true;
+            break;
+        case fo::kSummaryDeviation:
+            value = population ? acc.deviation.Population() : acc.deviation.Sample();
+            if (value && resultType == kFieldTime) *value /= 3600;  // in hours
+            break;
+    }
+    if (!value || !std::isfinite(*value)) {
+        SetText(text, "?");
+        return;
+    }
+    if (dateOrTime && (resultType == kFieldDate || resultType == kFieldTime)) {
+        Intl_IntToStr(resultType == kFieldDate ? kIntlDate : kIntlTime, int32_t(std::trunc(*value)),
+                      &FormatInUse(d), text);
+        return;
+    }
+    FormatNumber(d, *value, text);
+}
+
+// A cached group sum back as a number: time text for a Time field, else
+// number text.
+std::optional<double> CachedSum(DocumentRecord* d, uint8_t type, const uint8_t* text) {
+    return ValueOf(d, type == kFieldTime ? kFieldTime : kFieldNumber, text);
+}
+
+// ---- Passes -------------------------------------------------------------------------------
+
+// One computation: the found set's instance and level, the progress
+// display, and whether the pass got to its end.
+class Pass {
+  public:
+    Pass(DocumentRecord* d, const uint8_t* summaryField) : d_(d) {
+        const KeyPath set{d->foundSubset ? catalog::top::kFoundSet : catalog::top::kAllRecords};
+        if (!OpenRelationInstance(d, nullptr, set.data(), 0, &instance_)) return;
+        total_ = CountRelatedRecords(instance_);
+        uint8_t name[256] = {};
+        if (GetFieldName(d, summaryField, name)) ParamText(name, nullptr, nullptr, nullptr);
+    }
+    ~Pass() {
+        if (progress_) EndProgress(&progress_);
+        CloseRelationInstance(&instance_);
+    }
+    Pass(const Pass&) = delete;
+    Pass& operator=(const Pass&) = delete;
+
+    bool ok() const { return instance_ != nullptr; }
+    int32_t total() const { return total_; }
+    RelationInstance* instance() const { return instance_; }
+
+    // Walks the found set in key order from its first record (or from
+    // the record after `from`) to its last (or through `to`), calling
+    // visit(recordKey) for each; false when cancelled or not allowed.
+    template <typename Visit>
+    bool Walk(const uint8_t* from, const uint8_t* to, Visit visit) {
+        if (!g_flags.computingAllowed) return false;
+        // While printing only the busy cursor shows, and its record asks.
+        if (!progress_) {
+            if (g_flags.batch)
+                progress_ = BeginBusy(1);
+            else
+                StartProgress(&progress_, 1, kRemainingDialog, total_, total_);
+        }
+        slots::Slot level = slots::kNoSlot;
+        if (!OpenRelatedLevel(instance_, &level)) return true;
+        // The slot stands where the start key is or would be: the next key
+        // is the first record after it.
+        static constexpr KeyPath kBeforeFirst{catalog::kBeforeFirst};
+        SlotKeyExists(level, from ? from : kBeforeFirst.data());
+        bool done = true;
+        int32_t remaining = total_;
+        uint8_t key[kReturnedKeyRoom + 1] = {};
+        while (SlotNextKey(level, key)) {
+            SetCurrentRecordKey(instance_, key);
+            visit(static_cast<const uint8_t*>(key));
+            if (progress_ && !UpdateProgress(progress_, --remaining)) {
+                done = false;
+                break;
+            }
+            if (to && SameKey(key, to)) break;
+        }
+        CloseRelatedLevel(instance_, &level);
+        return done;
+    }
+
+  private:
+    DocumentRecord* d_;
+    RelationInstance* instance_ = nullptr;
+    int32_t total_ = 0;
+    ProgressRef progress_ = nullptr;
+};
+
+// A pass that did not reach its end: "?", and no more computing in a batch.
+void Cancelled(uint8_t* text) {
+    SetText(text, "?");
+    if (g_flags.batch) g_flags.computingAllowed = false;
+}
+
+// The total of a field over the found set, cached under the field's key
+// ("?" when cancelled, recomputed by the next request).
+std::optional<double> WholeSetSum(DocumentRecord* d, Pass* pass, Definition* def, bool* cancelled) {
+    const KeyPath key = CacheKey(kWholeSet, def->summarized.fieldKey.data());
+    uint8_t text[256] = {};
+    if (ReadCached(d, key, text) && !IsQuestion(text))
+        return CachedSum(d, def->summarized.summary.type, text);
+    Accumulator acc;
+    acc.kind = fo::kSummaryTotal;
+    *cancelled = !pass->Walk(nullptr, nullptr, [&](const uint8_t*) {
+        AccumulateRecord(d, pass->instance(), def, &acc);
+    });
+    if (*cancelled) {
+        SetText(text, "?");
+        Store(d, key, text);
+        return std::nullopt;
+    }
+    if (def->summarized.summary.type == kFieldTime)
+        Intl_IntToStr(kIntlTime, int32_t(acc.sum), &FormatInUse(d), text);
+    else
+        FormatNumber(d, acc.sum, text);
+    Store(d, key, text);
+    return acc.sum;
+}
+
+// The record's own value of the summarized field (every repetition).
+double RecordSum(DocumentRecord* d, Pass* pass, const uint8_t* recordKey, Definition* def) {
+    SetCurrentRecordKey(pass->instance(), recordKey);
+    Accumulator acc;
+    acc.kind = fo::kSummaryTotal;
+    AccumulateRecord(d, pass->instance(), def, &acc);
+    return acc.sum;
+}
+
+// A running total or count through the record: from the nearest
+// checkpoint before it in key order (when its record is in the found set
+// and it is not "?"), storing a checkpoint every 100 records.
+int16_t RunningValue(DocumentRecord* d, Pass* pass, const uint8_t* recordKey, const uint8_t* field,
+                     Definition* def, uint8_t resultType, uint8_t* text) {
+    KeyPath running{kResultCache, kRunning};
+    running.Add(KeyPathView::At(field));
+    Accumulator acc;
+    acc.kind = def->kind;
+    const uint8_t* from = nullptr;
+    uint8_t before[kReturnedKeyRoom + 1] = {};
+    WorkSlot level;
+    uint8_t value[256] = {};
+    if (running.ok() && SlotFindLevel(d->writableFile, running.data(), level.slot)) {
+        SlotKeyExists(level.slot, recordKey);  // stands at the record's place
+        if (SlotPrev(level.slot, before, value) && !IsQuestion(value)) {
+            SetCurrentRecordKey(pass->instance(), before);
+            const std::optional<double> start =
+                def->kind == fo::kSummaryCount
+                    ? ValueOf(d, kFieldNumber, value)
+                    : CachedSum(d, resultType == kFieldTime ? kFieldTime : kFieldNumber, value);
+            if (start && CurrentRecordInSet(pass->instance())) {
+                acc.count = def->kind == fo::kSummaryCount ? uint32_t(*start) : 1;
+                acc.sum = *start;
+                from = before;
+            }
+        }
+    }
+    int32_t done = 0;
+    const bool complete = pass->Walk(from, recordKey, [&](const uint8_t* key) {
+        AccumulateRecord(d, pass->instance(), def, &acc);
+        if (++done % kCheckpointEvery == 0 && !SameKey(key, recordKey)) {
+            uint8_t checkpoint[256] = {};
+            if (def->kind == fo::kSummaryCount)
+                FormatWhole(acc.count, checkpoint);
+            else
+                FormatResult(d, acc, false, resultType, checkpoint);
+            KeyPath at = running;
+            at.Add(KeyPathView::At(key));
+            Store(d, at, checkpoint);
+        }
+    });
+    if (!complete) {
+        Cancelled(text);
+        return 1;
+    }
+    if (def->kind == fo::kSummaryCount)
+        FormatWhole(acc.count, text);
+    else
+        FormatResult(d, acc, false, resultType, text);
+    return 0;
+}
+
+}  // namespace
+
+int16_t ComputeSummaryValue(DocumentRecord* d, const uint8_t* recordKey, const uint8_t* field,
+                            int16_t part, uint8_t* text, uint8_t mode, uint8_t resultType,
+                            int16_t) {
+    text[0] = 0;
+    Definition def;
+    if (!d || !ReadDefinition(d, field, &def)) return 0;
+    // The level: -1 the record itself, 0 the whole found set. Groups of
+    // the sorted set are not summarized here; their requests stay empty.
+    int16_t level = -1;
+    if (mode == kSummaryAtLevel)
+        level = part;
+    else if (part >= 0 && d->layoutParts && part < d->layoutPartCount)
+        level = 0;
+    if (mode == kSummaryPrinting || mode == kSummaryAtLevel) mode = kSummaryCompute;
+    if (level > 0) return 0;
+    const bool running = Running(def) && level < 0;
+    const bool fraction = def.kind == fo::kSummaryFraction;
+    if (fraction && def.option) return 0;  // subtotaled: a group's sum
+
+    // The cache, before anything is computed.
+    KeyPath key;
+    if (running) {
+        key = KeyPath{kResultCache, kRunning};
+        key.Add(KeyPathView::At(field)).Add(KeyPathView::At(recordKey));
+    } else {
+        key = CacheKey(kWholeSet, def.kind == fo::kSummaryTotal && !def.option
+                                      ? def.summarized.fieldKey.data()
+                                      : field);
+    }
+    if (!fraction) {
+        const bool found = ReadCached(d, key, text);
+        if (mode == kSummaryCachedOnly) return 0;
+        if (found && !IsQuestion(text)) return 0;
+        text[0] = 0;
+    }
+    if (def.kind == fo::kSummaryAverage && def.option) {
+        const uint8_t weight = def.second.summary.type;
+        if (weight != kFieldNumber && weight != kFieldTime) {
+            SetText(text, "?");
+            return 0;
+        }
+    }
+
+    Pass pass(d, field);
+    if (!pass.ok() || pass.total() <= 0) return 0;
+    // The computation's own scan: none free, no result (and nothing cached).
+    int16_t scan = kNoScan;
+    AllocScanSlot(&scan);
+    if (scan == kNoScan) {
+        SetText(text, "?");
+        return 0;
+    }
+    struct ScanRelease {
+        int16_t scan;
+        ~ScanRelease() { FreeScanSlot(scan); }
+    } release{scan};
+
+    if (fraction) {
+        bool cancelled = false;
+        const double part1 = level < 0 ? RecordSum(d, &pass, recordKey, &def)
+                                       : WholeSetSum(d, &pass, &def, &cancelled).value_or(0);
+        std::optional<double> whole;
+        if (!cancelled) whole = WholeSetSum(d, &pass, &def, &cancelled);
+        if (cancelled) {
+            Cancelled(text);
+            return 1;
+        }
+        Accumulator acc;
+        acc.kind = fo::kSummaryFraction;
+        acc.count = 1;
+        acc.sum = *whole != 0 ? part1 / *whole : std::nan("");
+        FormatResult(d, acc, false, resultType, text);
+        return 0;
+    }
+    int16_t result = 0;
+    if (running) {
+        result = RunningValue(d, &pass, recordKey, field, &def, resultType, text);
+    } else {
+        Accumulator acc;
+        acc.kind = def.kind;
+        if (def.kind == fo::kSummaryAverage && def.option) acc.weighted = true;
+        const bool complete = pass.Walk(nullptr, nullptr, [&](const uint8_t*) {
+            AccumulateRecord(d, pass.instance(), &def, &acc);
+        });
+        if (complete) {
+            FormatResult(d, acc, def.option, resultType, text);
+        } else {
+            Cancelled(text);
+            result = 1;
+        }
+    }
+    Store(d, key, text);
+    return result;
+}
+
+void InvalidateSummaries(DocumentRecord* d) {
+    d->recordsChangedSinceSummary = 0;
+    const KeyPath cache{kResultCache};
+    SlotDelete(d->writableFile, cache.data());
+    d->summariesInvalidated = 1;
+}
+
+void ClearSummaryResults(DocumentRecord* d) {
+    DeleteGroupResults(d);
+    SlotDelete(d->scratchFile, kTempOrderResults.data());
+}
+
+void InvalidateSummaryField(DocumentRecord* d, const uint8_t* field) {
+    Definition def;
+    const KeyPath cache{kResultCache};
+    if (SlotKeyExists(d->writableFile, cache.data()) && ReadDefinition(d, field, &def)) {
+        DeleteKey(d->writableFile, CacheKey(kWholeSet, field));
+        DeleteKey(d->writableFile, CacheKey(kWholeSet, def.summarized.fieldKey.data()));
+        if (Running(def)) DeleteKey(d->writableFile, CacheKey(kRunning, field));
+        if (d->sorted) DeleteGroupResults(d);
+    }
+    d->summariesInvalidated = 1;
+    d->summariesRedraw = 1;
+}
+
+void SetSummaryComputingAllowed(bool allowed) {
+    g_flags.computingAllowed = allowed;
+}
+
+bool SummaryComputingAllowed() {
+    return g_flags.computingAllowed;
+}
+
+void SetSummaryBatchMode(bool batch) {
+    g_flags.batch = batch;
+}
+
+void ResetSummaryFlagsForTest() {
+    g_flags = Flags{};
+}
