@@ -19,6 +19,7 @@
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
 #include "app/records/set_walks.h"
+#include "app/records/sort_orders.h"
 #include "app/records/value_accessors.h"
 #include "app/slots/catalog_ids.h"
 #include "app/slots/key_paths.h"
@@ -38,6 +39,7 @@ constexpr uint8_t kWholeSet = 0;  // the group key of the whole found set
 constexpr uint8_t kRunning = catalog::kPastLast;
 constexpr KeyPath kTempOrderResults{29, catalog::top::kSortedOrder};
 constexpr int16_t kRemainingDialog = 290;
+constexpr int16_t kGroupDialog = 293;
 constexpr int32_t kCheckpointEvery = 100;
 
 struct Flags {
@@ -282,6 +284,24 @@ std::optional<double> CachedSum(DocumentRecord* d, uint8_t type, const uint8_t* 
 
 // ---- Passes -------------------------------------------------------------------------------
 
+// The computation's own sorted scan, held for the call: with none free the
+// computation gives "?" and keeps nothing.
+struct OwnScan {
+    int16_t scan = kNoScan;
+    OwnScan() { AllocScanSlot(&scan); }
+    ~OwnScan() {
+        if (scan != kNoScan) FreeScanSlot(scan);
+    }
+    OwnScan(const OwnScan&) = delete;
+    OwnScan& operator=(const OwnScan&) = delete;
+};
+
+// A weighted average needs a Number or Time weight.
+bool WeightUsable(const Definition& def) {
+    if (def.kind != fo::kSummaryAverage || !def.option) return true;
+    return def.second.summary.type == kFieldNumber || def.second.summary.type == kFieldTime;
+}
+
 // One computation: the found set's instance and level, the progress
 // display, and whether the pass got to its end.
 class Pass {
@@ -337,6 +357,45 @@ class Pass {
         }
         CloseRelatedLevel(instance_, &level);
         return done;
+    }
+
+    // Places the own scan on the first record of the record's group at the
+    // sort level: *group its path in the sorted order, *first its key (256
+    // bytes each). False when the record is not in a sorted order.
+    bool LocateGroup(const uint8_t* recordKey, int16_t level, int16_t own, uint8_t* group,
+                     uint8_t* first) {
+        group[0] = first[0] = 0;
+        uint8_t order[kOrderKeyRoom] = {};
+        if (!d_->sorted || !SortedOrderKey(d_, instance_, instance_->levelPath.data(), order))
+            return false;
+        int16_t scan = kNoScan;
+        AllocScanSlot(&scan);
+        if (scan == kNoScan) return false;
+        SetCurrentRecordKey(instance_, recordKey);
+        if (PositionSortedScan(instance_, scan, slots::kNoSlot, order, 0))
+            ScanGroupPath(scan, own, level, group, first);
+        FreeScanSlot(scan);
+        return group[0] != 0 && first[0] != 0;
+    }
+    // Walks the group the own scan stands at the start of, counting up;
+    // false when cancelled or not allowed.
+    template <typename Visit>
+    bool WalkGroup(int16_t own, int16_t level, uint8_t* key, Visit visit) {
+        if (!g_flags.computingAllowed) return false;
+        if (!progress_) {
+            if (g_flags.batch)
+                progress_ = BeginBusy(1);
+            else
+                StartProgress(&progress_, 1, kGroupDialog, 0, total_);
+        }
+        int32_t processed = 0;
+        int16_t depth = 0;
+        do {
+            SetCurrentRecordKey(instance_, key);
+            visit(static_cast<const uint8_t*>(key));
+            if (progress_ && !UpdateProgress(progress_, ++processed)) return false;
+        } while (ScanNextKey(own, level, &depth, key));
+        return true;
     }
 
   private:
@@ -439,7 +498,75 @@ int16_t RunningValue(DocumentRecord* d, Pass* pass, const uint8_t* recordKey, co
     return 0;
 }
 
+// A kind other than a fraction over the record's group at a sort level,
+// cached under the group's path.
+int16_t GroupValue(DocumentRecord* d, const uint8_t* recordKey, const uint8_t* field,
+                   Definition* def, int16_t level, uint8_t* text, uint8_t mode,
+                   uint8_t resultType) {
+    Pass pass(d, field);
+    if (!pass.ok() || pass.total() <= 0) return 0;
+    OwnScan own;
+    if (own.scan == kNoScan) {
+        SetText(text, "?");
+        return 0;
+    }
+    uint8_t group[256] = {}, first[256] = {};
+    if (!pass.LocateGroup(recordKey, level, own.scan, group, first)) return 0;
+    KeyPath key{kResultCache};
+    key.Add(KeyPathView::At(group))
+        .Add(KeyPathView::At(def->kind == fo::kSummaryTotal && !def->option
+                                 ? def->summarized.fieldKey.data()
+                                 : field));
+    const bool found = ReadCached(d, key, text);
+    if (mode == kSummaryCachedOnly || (found && !IsQuestion(text))) return 0;
+    text[0] = 0;
+    if (!WeightUsable(*def)) {
+        SetText(text, "?");
+        return 0;
+    }
+    Accumulator acc;
+    acc.kind = def->kind;
+    acc.weighted = def->kind == fo::kSummaryAverage && def->option;
+    const bool complete = pass.WalkGroup(own.scan, level, first, [&](const uint8_t*) {
+        AccumulateRecord(d, pass.instance(), def, &acc);
+    });
+    int16_t result = 0;
+    if (complete) {
+        FormatResult(d, acc, def->option, resultType, text);
+    } else {
+        Cancelled(text);
+        result = 1;
+    }
+    Store(d, key, text);
+    return result;
+}
+
 }  // namespace
+
+void FindSortFieldIndex(DocumentRecord* d, const uint8_t* relation, const uint8_t* field,
+                        int16_t* level) {
+    const int16_t given = *level;
+    *level = given == kSortLevelKeep ? kSortLevelKeep : kSortLevelNone;
+    if (!d->sorted) return;
+    WorkSlot order;
+    const KeyPath spec{catalog::top::kSortOrder};
+    if (!SlotFindLevel(d->writableFile, spec.data(), order.slot)) return;
+    uint8_t key[kReturnedKeyRoom + 1] = {};
+    std::array<uint8_t, kSortEntryBytes> bytes{};
+    int16_t counted = 0;
+    while (SlotNextFixed(order.slot, key, bytes)) {
+        const SortEntry entry = ReadSortEntry(bytes);
+        bytes.fill(0);
+        if (entry.flags & kSortSkip) continue;
+        ++counted;
+        const uint8_t none[] = {0};
+        if (SameKey(entry.fieldKey.data(), field) &&
+            SameKey(entry.relationKey.data(), relation ? relation : none)) {
+            *level = counted;
+            return;
+        }
+    }
+}
 
 int16_t ComputeSummaryValue(DocumentRecord* d, const uint8_t* recordKey, const uint8_t* field,
                             int16_t part, uint8_t* text, uint8_t mode, uint8_t resultType,
@@ -455,10 +582,12 @@ int16_t ComputeSummaryValue(DocumentRecord* d, const uint8_t* recordKey, const u
     else if (part >= 0 && d->layoutParts && part < d->layoutPartCount)
         level = 0;
     if (mode == kSummaryPrinting || mode == kSummaryAtLevel) mode = kSummaryCompute;
-    if (level > 0) return 0;
     const bool running = Running(def) && level < 0;
     const bool fraction = def.kind == fo::kSummaryFraction;
-    if (fraction && def.option) return 0;  // subtotaled: a group's sum
+    // Subtotaled fractions and running values through a group are left to
+    // the group parts of layouts; their requests stay empty.
+    if (fraction && (def.option || level > 0)) return 0;
+    if (level > 0) return GroupValue(d, recordKey, field, &def, level, text, mode, resultType);
 
     // The cache, before anything is computed.
     KeyPath key;
@@ -476,27 +605,19 @@ int16_t ComputeSummaryValue(DocumentRecord* d, const uint8_t* recordKey, const u
         if (found && !IsQuestion(text)) return 0;
         text[0] = 0;
     }
-    if (def.kind == fo::kSummaryAverage && def.option) {
-        const uint8_t weight = def.second.summary.type;
-        if (weight != kFieldNumber && weight != kFieldTime) {
-            SetText(text, "?");
-            return 0;
-        }
+    if (!WeightUsable(def)) {
+        SetText(text, "?");
+        return 0;
     }
 
     Pass pass(d, field);
     if (!pass.ok() || pass.total() <= 0) return 0;
     // The computation's own scan: none free, no result (and nothing cached).
-    int16_t scan = kNoScan;
-    AllocScanSlot(&scan);
-    if (scan == kNoScan) {
+    const OwnScan own;
+    if (own.scan == kNoScan) {
         SetText(text, "?");
         return 0;
     }
-    struct ScanRelease {
-        int16_t scan;
-        ~ScanRelease() { FreeScanSlot(scan); }
-    } release{scan};
 
     if (fraction) {
         bool cancelled = false;

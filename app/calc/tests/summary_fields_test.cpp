@@ -7,7 +7,9 @@
 
 #include "app/records/field_options.h"
 #include "app/records/field_records.h"
+#include "app/records/sort_orders.h"
 #include "app/slots/scan_slots.h"
+#include "app/slots/work_slot.h"
 #include "evaluator_test_support.h"
 #include "plat/control.h"
 
@@ -257,6 +259,84 @@ TEST_F(SummaryFieldsTest, RunningTotalsContinueFromCheckpoints) {
     InvalidateSummaries(d_);
     EXPECT_EQ(Compute(share, kFieldNumber, 0, 100, -1).text, ".003088803088803");  // 100/32375
     EXPECT_EQ(Compute(share, kFieldNumber, kSummaryAtLevel, 100, 0).text, "1");
+}
+
+TEST_F(SummaryFieldsTest, GroupsOfTheSortedSet) {
+    Field("Amount", kFieldNumber);
+    const Key region = Field("Region", kFieldText);
+    const std::vector<std::vector<uint32_t>> groups = {{1, 2, 3}, {4, 5}, {6}};
+    {
+        WorkSlot node, leaf;
+        SlotCreateLevel(d_->writableFile, recordsettest::OrderNode().data(), node.slot);
+        for (size_t g = 0; g < groups.size(); ++g) {
+            SlotCreateLevel(node.slot, recordsettest::OrderGroup(g).data(), leaf.slot);
+            for (uint32_t r : groups[g]) {
+                List(r);
+                Put(r, "Amount", std::to_string(r));
+                SlotPutKey(leaf.slot, RecordKey(r).data());
+            }
+        }
+    }
+    d_->sorted = 1;
+    RelationInstance* sorted = nullptr;
+    ASSERT_TRUE(OpenRelationInstance(d_, nullptr, KeyPath{13}.data(), 0, &sorted));
+    d_->sortedInstance = sorted;
+    const Key total = Summary("Total", fo::kSummaryTotal, "Amount");
+    const Key count = Summary("Count", fo::kSummaryCount, "Amount");
+    const Key high = Summary("High", fo::kSummaryMaximum, "Amount");
+    // The sort order: a summary entry the record sort skips, then Region.
+    const auto entry = [&](const Key& field, uint8_t flags, uint16_t n) {
+        SortEntry e;
+        e.flags = flags;
+        std::copy(field.begin(), field.end(), e.fieldKey.begin());
+        std::array<uint8_t, kSortEntryBytes> bytes{};
+        const size_t length = WriteSortEntry(e, bytes);
+        const auto key = SortEntryKey(n);
+        const Key path = recordsettest::Join({Key{2, 1, 10}, Key(key.begin(), key.end())});
+        ASSERT_TRUE(SlotPutSized(d_->writableFile, path.data(),
+                                 std::span<const uint8_t>(bytes.data(), length)));
+    };
+    entry(total, kSortAscending | kSortSkip, 1);
+    entry(region, kSortAscending, 2);
+
+    struct Case {
+        const Key* field;
+        uint32_t record;
+        std::string expected;
+    } cases[] = {
+        {&total, 5, "9"}, {&total, 1, "6"}, {&count, 2, "3"}, {&high, 6, "6"}, {&count, 6, "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.record);
+        EXPECT_EQ(Compute(*c.field, kFieldNumber, kSummaryAtLevel, c.record, 1).text, c.expected);
+    }
+    EXPECT_EQ(Compute(total, kFieldNumber, kSummaryAtLevel, 5, 0).text, "21");
+    // A group result stays until the order changes; the whole set's stays then too.
+    Put(4, "Amount", "40");
+    EXPECT_EQ(Compute(total, kFieldNumber, kSummaryAtLevel, 5, 1).text, "9");
+    ClearSummaryResults(d_);
+    EXPECT_EQ(Compute(total, kFieldNumber, kSummaryAtLevel, 5, 1).text, "45");
+    EXPECT_EQ(Compute(total, kFieldNumber, kSummaryAtLevel, 5, 0).text, "21");
+
+    struct Level {
+        const Key* field;
+        int16_t given;
+        uint8_t sorted;
+        int16_t expected;
+    } levels[] = {
+        {&region, 0, 1, 1},
+        {&total, 0, 1, kSortLevelNone},
+        {&total, kSortLevelKeep, 1, kSortLevelKeep},
+        {&region, 0, 0, kSortLevelNone},
+    };
+    for (const Level& l : levels) {
+        d_->sorted = l.sorted;
+        int16_t level = l.given;
+        FindSortFieldIndex(d_, nullptr, l.field->data(), &level);
+        EXPECT_EQ(level, l.expected);
+    }
+    d_->sortedInstance = nullptr;
+    CloseRelationInstance(&sorted);
 }
 
 }  // namespace

@@ -36,6 +36,17 @@ int16_t ComputeSummaryValue(DocumentRecord* document, const uint8_t* recordKey,
                             const uint8_t* field, int16_t part, uint8_t* text, uint8_t mode,
                             uint8_t resultType, int16_t scan);
 
+// Sort levels: a level n > 0 is the n-th entry of the found set's sort
+// order that the record sort does not skip; -1 the record itself, 0 the
+// whole found set.
+constexpr int16_t kSortLevelNone = -2;  // an unsorted file, or no sort field
+constexpr int16_t kSortLevelKeep = -4;  // given on entry: kept when nothing is found
+// The sort level of the field (relation: its relationship, empty for the
+// file's own) into *level: kSortLevelNone when the file is unsorted or the
+// field sorts nothing, unless *level was kSortLevelKeep.
+void FindSortFieldIndex(DocumentRecord* document, const uint8_t* relation, const uint8_t* field,
+                        int16_t* level);
+
 // Drops every result and clears the document's summaries-dirty flag.
 void InvalidateSummaries(DocumentRecord* document);
 // Drops every result but those of the whole found set (which no order
