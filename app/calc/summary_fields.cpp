@@ -362,12 +362,17 @@ class Pass {
     // Places the own scan on the first record of the record's group at the
     // sort level: *group its path in the sorted order, *first its key (256
     // bytes each). False when the record is not in a sorted order.
-    bool LocateGroup(const uint8_t* recordKey, int16_t level, int16_t own, uint8_t* group,
-                     uint8_t* first) {
+    bool LocateGroup(const uint8_t* recordKey, int16_t level, int16_t callers, int16_t own,
+                     uint8_t* group, uint8_t* first) {
         group[0] = first[0] = 0;
         uint8_t order[kOrderKeyRoom] = {};
         if (!d_->sorted || !SortedOrderKey(d_, instance_, instance_->levelPath.data(), order))
             return false;
+        // The caller's scan stands on the record already.
+        if (callers > 0) {
+            ScanGroupPath(callers, own, level, group, first);
+            return group[0] != 0 && first[0] != 0;
+        }
         int16_t scan = kNoScan;
         AllocScanSlot(&scan);
         if (scan == kNoScan) return false;
@@ -501,8 +506,8 @@ int16_t RunningValue(DocumentRecord* d, Pass* pass, const uint8_t* recordKey, co
 // A kind other than a fraction over the record's group at a sort level,
 // cached under the group's path.
 int16_t GroupValue(DocumentRecord* d, const uint8_t* recordKey, const uint8_t* field,
-                   Definition* def, int16_t level, uint8_t* text, uint8_t mode,
-                   uint8_t resultType) {
+                   Definition* def, int16_t level, uint8_t* text, uint8_t mode, uint8_t resultType,
+                   int16_t callers) {
     Pass pass(d, field);
     if (!pass.ok() || pass.total() <= 0) return 0;
     OwnScan own;
@@ -511,7 +516,7 @@ int16_t GroupValue(DocumentRecord* d, const uint8_t* recordKey, const uint8_t* f
         return 0;
     }
     uint8_t group[256] = {}, first[256] = {};
-    if (!pass.LocateGroup(recordKey, level, own.scan, group, first)) return 0;
+    if (!pass.LocateGroup(recordKey, level, callers, own.scan, group, first)) return 0;
     KeyPath key{kResultCache};
     key.Add(KeyPathView::At(group))
         .Add(KeyPathView::At(def->kind == fo::kSummaryTotal && !def->option
@@ -570,7 +575,7 @@ void FindSortFieldIndex(DocumentRecord* d, const uint8_t* relation, const uint8_
 
 int16_t ComputeSummaryValue(DocumentRecord* d, const uint8_t* recordKey, const uint8_t* field,
                             int16_t part, uint8_t* text, uint8_t mode, uint8_t resultType,
-                            int16_t) {
+                            int16_t scan) {
     text[0] = 0;
     Definition def;
     if (!d || !ReadDefinition(d, field, &def)) return 0;
@@ -587,7 +592,8 @@ int16_t ComputeSummaryValue(DocumentRecord* d, const uint8_t* recordKey, const u
     // Subtotaled fractions and running values through a group are left to
     // the group parts of layouts; their requests stay empty.
     if (fraction && (def.option || level > 0)) return 0;
-    if (level > 0) return GroupValue(d, recordKey, field, &def, level, text, mode, resultType);
+    if (level > 0)
+        return GroupValue(d, recordKey, field, &def, level, text, mode, resultType, scan);
 
     // The cache, before anything is computed.
     KeyPath key;
