@@ -29,6 +29,7 @@
 #include "app/support/progress.h"
 #include "engine/intl.h"
 #include "engine/key_path.h"
+#include "toolbox/datetime.h"
 
 namespace {
 
@@ -41,6 +42,8 @@ constexpr KeyPath kTempOrderResults{29, catalog::top::kSortedOrder};
 constexpr int16_t kRemainingDialog = 290;
 constexpr int16_t kGroupDialog = 293;
 constexpr int32_t kCheckpointEvery = 100;
+// The longest backward search for a stored running value in sorted order.
+constexpr uint32_t kBackwardTicks = 4;
 
 struct Flags {
     bool computingAllowed = true;
@@ -330,13 +333,7 @@ class Pass {
     template <typename Visit>
     bool Walk(const uint8_t* from, const uint8_t* to, Visit visit) {
         if (!g_flags.computingAllowed) return false;
-        // While printing only the busy cursor shows, and its record asks.
-        if (!progress_) {
-            if (g_flags.batch)
-                progress_ = BeginBusy(1);
-            else
-                StartProgress(&progress_, 1, kRemainingDialog, total_, total_);
-        }
+        StartDisplay(kRemainingDialog, total_);
         slots::Slot level = slots::kNoSlot;
         if (!OpenRelatedLevel(instance_, &level)) return true;
         // The slot stands where the start key is or would be: the next key
@@ -382,17 +379,33 @@ class Pass {
         FreeScanSlot(scan);
         return group[0] != 0 && first[0] != 0;
     }
+    // Walks the sorted order with the scan: from `first` (the key it stands
+    // on) or, with none, from the key after its place, through `to`;
+    // counting down. False when cancelled or not allowed.
+    template <typename Visit>
+    bool WalkScan(int16_t scan, const uint8_t* first, const uint8_t* to, Visit visit) {
+        if (!g_flags.computingAllowed) return false;
+        StartDisplay(kRemainingDialog, total_);
+        uint8_t key[kReturnedKeyRoom + 1] = {};
+        int16_t depth = 0;
+        bool more = first ? (std::memcpy(key, first, size_t(first[0]) + 1), true)
+                          : ScanNextKey(scan, 0, &depth, key);
+        int32_t remaining = total_;
+        while (more) {
+            SetCurrentRecordKey(instance_, key);
+            visit(static_cast<const uint8_t*>(key));
+            if (progress_ && !UpdateProgress(progress_, --remaining)) return false;
+            if (SameKey(key, to)) break;
+            more = ScanNextKey(scan, 0, &depth, key);
+        }
+        return true;
+    }
     // Walks the group the own scan stands at the start of, counting up;
     // false when cancelled or not allowed.
     template <typename Visit>
     bool WalkGroup(int16_t own, int16_t level, uint8_t* key, Visit visit) {
         if (!g_flags.computingAllowed) return false;
-        if (!progress_) {
-            if (g_flags.batch)
-                progress_ = BeginBusy(1);
-            else
-                StartProgress(&progress_, 1, kGroupDialog, 0, total_);
-        }
+        StartDisplay(kGroupDialog, 0);
         int32_t processed = 0;
         int16_t depth = 0;
         do {
@@ -404,6 +417,15 @@ class Pass {
     }
 
   private:
+    // While printing only the busy cursor shows, and its record asks.
+    void StartDisplay(int16_t dialog, int32_t current) {
+        if (progress_) return;
+        if (g_flags.batch)
+            progress_ = BeginBusy(1);
+        else
+            StartProgress(&progress_, 1, dialog, current, total_);
+    }
+
     DocumentRecord* d_;
     RelationInstance* instance_ = nullptr;
     int32_t total_ = 0;
@@ -450,36 +472,33 @@ double RecordSum(DocumentRecord* d, Pass* pass, const uint8_t* recordKey, Defini
     return acc.sum;
 }
 
-// A running total or count through the record: from the nearest
-// checkpoint before it in key order (when its record is in the found set
-// and it is not "?"), storing a checkpoint every 100 records.
+// A running total or count through the record. It starts after the
+// nearest earlier running value stored (a checkpoint, or an earlier
+// answer): in a sorted file found by stepping back through the order for
+// at most 4 ticks, in an unsorted one the entry just before the record's
+// key, taken when its record is in the found set. Every 100 records a
+// checkpoint is stored.
 int16_t RunningValue(DocumentRecord* d, Pass* pass, const uint8_t* recordKey, const uint8_t* field,
-                     Definition* def, uint8_t resultType, uint8_t* text) {
+                     Definition* def, uint8_t resultType, int16_t own, int16_t callers,
+                     uint8_t* text) {
     KeyPath running{kResultCache, kRunning};
     running.Add(KeyPathView::At(field));
     Accumulator acc;
     acc.kind = def->kind;
-    const uint8_t* from = nullptr;
-    uint8_t before[kReturnedKeyRoom + 1] = {};
-    WorkSlot level;
-    uint8_t value[256] = {};
-    if (running.ok() && SlotFindLevel(d->writableFile, running.data(), level.slot)) {
-        SlotKeyExists(level.slot, recordKey);  // stands at the record's place
-        if (SlotPrev(level.slot, before, value) && !IsQuestion(value)) {
-            SetCurrentRecordKey(pass->instance(), before);
-            const std::optional<double> start =
-                def->kind == fo::kSummaryCount
-                    ? ValueOf(d, kFieldNumber, value)
-                    : CachedSum(d, resultType == kFieldTime ? kFieldTime : kFieldNumber, value);
-            if (start && CurrentRecordInSet(pass->instance())) {
-                acc.count = def->kind == fo::kSummaryCount ? uint32_t(*start) : 1;
-                acc.sum = *start;
-                from = before;
-            }
-        }
-    }
+    // A stored running value as the start: false when it is "?" or unreadable.
+    const auto startFrom = [&](const uint8_t* value) {
+        if (IsQuestion(value)) return false;
+        const std::optional<double> start =
+            def->kind == fo::kSummaryCount
+                ? ValueOf(d, kFieldNumber, value)
+                : CachedSum(d, resultType == kFieldTime ? kFieldTime : kFieldNumber, value);
+        if (!start) return false;
+        acc.count = def->kind == fo::kSummaryCount ? uint32_t(*start) : 1;
+        acc.sum = *start;
+        return true;
+    };
     int32_t done = 0;
-    const bool complete = pass->Walk(from, recordKey, [&](const uint8_t* key) {
+    const auto visit = [&](const uint8_t* key) {
         AccumulateRecord(d, pass->instance(), def, &acc);
         if (++done % kCheckpointEvery == 0 && !SameKey(key, recordKey)) {
             uint8_t checkpoint[256] = {};
@@ -491,7 +510,43 @@ int16_t RunningValue(DocumentRecord* d, Pass* pass, const uint8_t* recordKey, co
             at.Add(KeyPathView::At(key));
             Store(d, at, checkpoint);
         }
-    });
+    };
+    RelationInstance* r = pass->instance();
+    uint8_t order[kOrderKeyRoom] = {};
+    bool complete = true;
+    if (d->sorted && SortedOrderKey(d, r, r->levelPath.data(), order)) {
+        bool placed = true;
+        if (callers > 0) {
+            CopyScan(callers, own);
+        } else {
+            SetCurrentRecordKey(r, recordKey);
+            placed = PositionSortedScan(r, own, slots::kNoSlot, order, 0);
+        }
+        if (!placed) return 0;  // the record is not in the order
+        uint8_t key[kReturnedKeyRoom + 1] = {}, value[256] = {};
+        int16_t depth = 0;
+        bool found = false;
+        const uint32_t began = TickCount();
+        while (!found && TickCount() - began < kBackwardTicks && ScanPrevKey(own, 0, &depth, key)) {
+            KeyPath at = running;
+            at.Add(KeyPathView::At(key));
+            found = ReadCached(d, at, value) && startFrom(value);
+        }
+        if (!found && !OpenScanFirst(d->writableFile, order, own, key)) return 0;
+        complete = pass->WalkScan(own, found ? nullptr : key, recordKey, visit);
+    } else {
+        const uint8_t* from = nullptr;
+        uint8_t before[kReturnedKeyRoom + 1] = {}, value[256] = {};
+        WorkSlot level;
+        if (running.ok() && SlotFindLevel(d->writableFile, running.data(), level.slot)) {
+            SlotKeyExists(level.slot, recordKey);  // stands at the record's place
+            if (SlotPrev(level.slot, before, value)) {
+                SetCurrentRecordKey(r, before);
+                if (CurrentRecordInSet(r) && startFrom(value)) from = before;
+            }
+        }
+        complete = pass->Walk(from, recordKey, visit);
+    }
     if (!complete) {
         Cancelled(text);
         return 1;
@@ -644,7 +699,7 @@ int16_t ComputeSummaryValue(DocumentRecord* d, const uint8_t* recordKey, const u
     }
     int16_t result = 0;
     if (running) {
-        result = RunningValue(d, &pass, recordKey, field, &def, resultType, text);
+        result = RunningValue(d, &pass, recordKey, field, &def, resultType, own.scan, scan, text);
     } else {
         Accumulator acc;
         acc.kind = def.kind;

@@ -261,6 +261,32 @@ TEST_F(SummaryFieldsTest, RunningTotalsContinueFromCheckpoints) {
     EXPECT_EQ(Compute(share, kFieldNumber, kSummaryAtLevel, 100, 0).text, "1");
 }
 
+// Records 250 down to 1 in sorted order: a running total follows the
+// order, and a later request steps back to the checkpoint before it.
+TEST_F(SummaryFieldsTest, RunningTotalsFollowTheSortedOrder) {
+    Field("Amount", kFieldNumber);
+    std::vector<uint32_t> order;
+    for (uint32_t r = 250; r >= 1; --r) {
+        List(r);
+        Put(r, "Amount", std::to_string(r));
+        order.push_back(r);
+    }
+    recordsettest::PutSortedOrder(d_, order);
+    d_->sorted = 1;
+    RelationInstance* sorted = nullptr;
+    ASSERT_TRUE(OpenRelationInstance(d_, nullptr, KeyPath{13}.data(), 0, &sorted));
+    d_->sortedInstance = sorted;
+    const Key running = Summary("Running", fo::kSummaryTotal, "Amount", true);
+    EXPECT_EQ(Compute(running, kFieldNumber, 0, 1, -1).text, "31375");
+    // Record 200 (51st) changes behind the cache's back; record 100 (151st)
+    // continues from the checkpoint at the 100th, record 151.
+    Put(200, "Amount", "1200");
+    EXPECT_EQ(Compute(running, kFieldNumber, 0, 100, -1).text, "26425");  // 100 + ... + 250
+    EXPECT_EQ(Compute(running, kFieldNumber, 0, 240, -1).text, "2695");   // 240 + ... + 250
+    d_->sortedInstance = nullptr;
+    CloseRelationInstance(&sorted);
+}
+
 TEST_F(SummaryFieldsTest, GroupsOfTheSortedSet) {
     Field("Amount", kFieldNumber);
     const Key region = Field("Region", kFieldText);
