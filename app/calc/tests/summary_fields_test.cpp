@@ -10,8 +10,8 @@
 #include "app/records/sort_orders.h"
 #include "app/slots/scan_slots.h"
 #include "app/slots/work_slot.h"
-#include "evaluator_test_support.h"
 #include "plat/control.h"
+#include "summary_test_support.h"
 
 namespace {
 
@@ -21,26 +21,13 @@ namespace fo = field_options;
 
 class SummaryFieldsTest : public evaltest::EvaluatorTest {
   protected:
-    // Record r is in the found set (the list of all records).
-    void List(uint32_t r) {
-        const Key listed = recordsettest::Join({Key{2, 1, 13}, RecordKey(r)});
-        SlotPutKey(d_->writableFile, listed.data());
-        ++d_->recordCount;
-    }
+    void List(uint32_t r) { summarytest::List(d_, r); }
     // A summary field of the kind over `summarized` (second: the weight).
     Key Summary(const std::string& name, uint8_t kind, const std::string& summarized,
                 bool option = false, const std::string& second = "") {
         const Key key = Field(name, kFieldNumber, kFieldSummary);
-        uint8_t record[kSummaryRecordSize] = {};
-        record[fo::kSummaryKindAt] = kind;
-        record[fo::kSummaryOptionAt] = option ? 1 : 0;
-        const Key& s = keys_.at(summarized);
-        std::copy(s.begin(), s.end(), record + fo::kSummaryFieldAt);
-        if (!second.empty()) {
-            const Key& w = keys_.at(second);
-            std::copy(w.begin(), w.end(), record + fo::kSummarySecondAt);
-        }
-        PutFieldRecord5(d_, key.data(), record);
+        summarytest::PutSummary(d_, key, kind, option, keys_.at(summarized),
+                                second.empty() ? Key{} : keys_.at(second));
         return key;
     }
     struct Answer {
