@@ -35,10 +35,10 @@ namespace {
 
 namespace fo = field_options;
 
-constexpr uint8_t kResultCache = 9;
+constexpr uint8_t kResultCache = catalog::top::kSummaryResults;
 constexpr uint8_t kWholeSet = 0;  // the group key of the whole found set
 constexpr uint8_t kRunning = catalog::kPastLast;
-constexpr KeyPath kTempOrderResults{29, catalog::top::kSortedOrder};
+constexpr KeyPath kTempOrderResults{catalog::scratch::kOrderWork, catalog::top::kSortedOrder};
 constexpr int16_t kRemainingDialog = 290;
 constexpr int16_t kGroupDialog = 293;
 constexpr int32_t kCheckpointEvery = 100;

@@ -19,18 +19,19 @@ inline constexpr uint8_t kPastLast = 255;   // {2, 1, 255}: after every serial k
 
 // The top level of a database file (7, 8, 8a).
 namespace top {
-inline constexpr uint8_t kIndexes = 1;       // 1/F/W/R: the field indexes
-inline constexpr uint8_t kDocument = 2;      // 2/...: the file's own records (namespace document)
-inline constexpr uint8_t kFields = 3;        // 3/...: the field definitions (namespace fields)
-inline constexpr uint8_t kLayouts = 4;       // 4/...: the layouts (namespace kind, layout)
-inline constexpr uint8_t kRecords = 5;       // 5/R/F: the records' values
-inline constexpr uint8_t kFindRequests = 6;  // 6/5/R: the find requests
-inline constexpr uint8_t kFoundSet = 7;      // 7/R: the found set
-inline constexpr uint8_t kSortedOrder = 8;   // 8/...: the sorted set's tree
-inline constexpr uint8_t kSortOrder = 10;    // 10/{n}: the sort order's entries
-inline constexpr uint8_t kImportOrder = 11;  // 11/s: import order entries
-inline constexpr uint8_t kExportOrder = 12;  // 12/1/s: export order entries
-inline constexpr uint8_t kAllRecords = 13;   // 13/R: every record of the file
+inline constexpr uint8_t kIndexes = 1;         // 1/F/W/R: the field indexes
+inline constexpr uint8_t kDocument = 2;        // 2/...: the file's own records (namespace document)
+inline constexpr uint8_t kFields = 3;          // 3/...: the field definitions (namespace fields)
+inline constexpr uint8_t kLayouts = 4;         // 4/...: the layouts (namespace kind, layout)
+inline constexpr uint8_t kRecords = 5;         // 5/R/F: the records' values
+inline constexpr uint8_t kFindRequests = 6;    // 6/5/R: the find requests
+inline constexpr uint8_t kFoundSet = 7;        // 7/R: the found set
+inline constexpr uint8_t kSortedOrder = 8;     // 8/...: the sorted set's tree
+inline constexpr uint8_t kSummaryResults = 9;  // 9/...: summary results (calc/summary_fields.h)
+inline constexpr uint8_t kSortOrder = 10;      // 10/{n}: the sort order's entries
+inline constexpr uint8_t kImportOrder = 11;    // 11/s: import order entries
+inline constexpr uint8_t kExportOrder = 12;    // 12/1/s: export order entries
+inline constexpr uint8_t kAllRecords = 13;     // 13/R: every record of the file
 inline constexpr uint8_t kDependencies =
     14;                                  // 14/...: fields to recompute (namespace dependencies)
 inline constexpr uint8_t kScripts = 17;  // 17/...: the scripts (namespace kind, script)
@@ -53,6 +54,7 @@ inline constexpr uint8_t kRecoveryWork = 254;   // Recover's work level while it
 namespace scratch {
 inline constexpr uint8_t kRelatedSets = 15;    // 15/R/L: related sets built per record
 inline constexpr uint8_t kObjectScans = 19;    // 19/s: scans over named objects
+inline constexpr uint8_t kOrderWork = 29;      // 29/8: work of the found set's order
 inline constexpr uint8_t kQueue = 31;          // 31/200: keys queued for deletion
 inline constexpr uint8_t kRecordStates = 200;  // 200/R: a record's pending notice or guest state
 inline constexpr uint8_t kCreatedWithoutEdit = 201;   // 201/R: new records not yet edited
