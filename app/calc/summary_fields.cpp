@@ -1,6 +1,7 @@
 // Summary fields computed over the found set and cached by result text.
 #include "app/calc/summary_fields.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -601,6 +602,25 @@ int16_t GroupValue(DocumentRecord* d, const uint8_t* recordKey, const uint8_t* f
     return result;
 }
 
+// The sort level of a layout part: a sub-summary's break field's, the
+// body's and no part's -1 (the record), any other part's 0. False for a
+// sub-summary whose field sorts nothing.
+bool BreakLevel(DocumentRecord* d, int16_t part, int16_t* level) {
+    *level = -1;
+    if (part < 0 || !d->layoutParts || part >= d->layoutPartCount) return true;
+    LayoutPartEntry entry{};
+    std::memcpy(&entry, *d->layoutParts + size_t(part) * sizeof entry, sizeof entry);
+    if (entry.kind == kPartBody) return true;
+    *level = 0;
+    if (entry.kind != kPartLeadingSubSummary && entry.kind != kPartTrailingSubSummary) return true;
+    uint8_t ref[kFieldRefRoom] = {}, relation[kFieldRefRoom] = {};
+    std::memcpy(ref, entry.breakField, std::min<size_t>(entry.breakField[0], 15) + 1u);
+    uint16_t repetition = 1;
+    SplitFieldRef(ref, relation, &repetition);
+    FindSortFieldIndex(d, relation, ref, level);
+    return *level > 0;
+}
+
 }  // namespace
 
 void FindSortFieldIndex(DocumentRecord* d, const uint8_t* relation, const uint8_t* field,
@@ -637,10 +657,11 @@ int16_t ComputeSummaryValue(DocumentRecord* d, const uint8_t* recordKey, const u
     // The level: -1 the record itself, 0 the whole found set. Groups of
     // the sorted set are not summarized here; their requests stay empty.
     int16_t level = -1;
-    if (mode == kSummaryAtLevel)
+    if (mode == kSummaryAtLevel) {
         level = part;
-    else if (part >= 0 && d->layoutParts && part < d->layoutPartCount)
-        level = 0;
+    } else if (!BreakLevel(d, part, &level)) {
+        return 0;  // a sub-summary by a field that sorts nothing
+    }
     if (mode == kSummaryPrinting || mode == kSummaryAtLevel) mode = kSummaryCompute;
     const bool running = Running(def) && level < 0;
     const bool fraction = def.kind == fo::kSummaryFraction;

@@ -7,6 +7,7 @@
 
 #include "app/records/field_options.h"
 #include "app/records/field_records.h"
+#include "app/records/related_sets.h"
 #include "app/records/sort_orders.h"
 #include "app/slots/scan_slots.h"
 #include "app/slots/work_slot.h"
@@ -330,6 +331,28 @@ TEST_F(SummaryFieldsTest, GroupsOfTheSortedSet) {
     ClearSummaryResults(d_);
     EXPECT_EQ(Compute(total, kFieldNumber, kSummaryAtLevel, 5, 1).text, "45");
     EXPECT_EQ(Compute(total, kFieldNumber, kSummaryAtLevel, 5, 0).text, "21");
+
+    // A layout's parts give the level: a header the whole set, a
+    // sub-summary its break field's, the body the record (the whole set for
+    // a plain Total); a sub-summary by a field that sorts nothing, nothing.
+    const auto part = [](uint8_t kind, const Key& breakField) {
+        LayoutPartEntry e{};
+        e.kind = kind;
+        std::copy(breakField.begin(), breakField.end(), e.breakField);
+        return e;
+    };
+    const LayoutPartEntry parts[] = {part(1, {}), part(kPartLeadingSubSummary, region),
+                                     part(kPartBody, {}),
+                                     part(kPartTrailingSubSummary, keys_.at("Amount"))};
+    d_->layoutParts = NewHandle(sizeof parts);
+    std::memcpy(*d_->layoutParts, parts, sizeof parts);
+    d_->layoutPartCount = 4;
+    const char* byPart[] = {"21", "45", "21", ""};
+    for (int16_t p = 0; p < 4; ++p)
+        EXPECT_EQ(Compute(total, kFieldNumber, 0, 5, p).text, byPart[p]);
+    DisposeHandle(d_->layoutParts);
+    d_->layoutParts = nullptr;
+    d_->layoutPartCount = 0;
 
     struct Level {
         const Key* field;
