@@ -10,7 +10,9 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -103,7 +105,7 @@ void Build() {
         SlotPutKey(g.d->writableFile,
                    KeyPath{catalog::top::kAllRecords}.Add(KeyPathView::At(record.data())).data());
         const KeyPath group{KeySegment::Serial(r % kGroups)};
-        SlotCreateLevel(node.slot, group.data(), leaf.slot);
+        SlotOpenLevel(node.slot, group.data(), leaf.slot);
         SlotPutKey(leaf.slot, record.data());
         ++g.d->recordCount;
         sqlite3_bind_int64(insert, 1, r);
@@ -155,25 +157,34 @@ void WholeSet(benchmark::State& state) {
         });
 }
 
+// As a report draws its sub-summaries: the sorted order walked once, each
+// group's total asked for at its first record; the totals' sum.
+double GroupTotals() {
+    InvalidateSummaries(g.d);
+    int16_t scan = kNoScan;
+    AllocScanSlot(&scan);
+    uint8_t key[kReturnedKeyRoom + 1] = {};
+    int16_t depth = 1;
+    double sum = 0;
+    const KeyPath order{catalog::top::kSortedOrder};
+    for (bool more = OpenScanFirst(g.d->writableFile, order.data(), scan, key); more;
+         more = ScanNextKey(scan, 0, &depth, key))
+        if (depth <= 1) {
+            uint8_t text[256] = {};
+            ComputeSummaryValue(g.d, key, g.summaries[0].data(), 1, text, kSummaryAtLevel,
+                                kFieldNumber, scan);
+            sum += std::strtod(std::string(text + 1, text + 1 + text[0]).c_str(), nullptr);
+        }
+    FreeScanSlot(scan);
+    return sum;
+}
+
 void Groups(benchmark::State& state) {
+    const double ours = GroupTotals(), theirs = SqlSum("SELECT SUM(amount) FROM t");
+    if (std::abs(ours - theirs) > 1e-6 * std::abs(theirs))
+        std::fprintf(stderr, "group totals %.3f, SQLite's %.3f\n", ours, theirs), std::exit(1);
     qxbench::SideBySide(
-        state, "sqlite",
-        [&] {
-            // As a report draws its sub-summaries: the sorted order walked
-            // once, each group's total asked for at its first record.
-            InvalidateSummaries(g.d);
-            int16_t scan = kNoScan;
-            AllocScanSlot(&scan);
-            uint8_t key[kReturnedKeyRoom + 1] = {};
-            int16_t depth = 1;
-            const KeyPath order{catalog::top::kSortedOrder};
-            for (bool more = OpenScanFirst(g.d->writableFile, order.data(), scan, key); more;
-                 more = ScanNextKey(scan, 0, &depth, key))
-                if (depth <= 1)
-                    benchmark::DoNotOptimize(
-                        Compute(g.summaries[0], key, kSummaryAtLevel, 1, scan));
-            FreeScanSlot(scan);
-        },
+        state, "sqlite", [&] { benchmark::DoNotOptimize(GroupTotals()); },
         [&] { benchmark::DoNotOptimize(SqlSum("SELECT SUM(amount) FROM t GROUP BY region")); });
 }
 
