@@ -10,6 +10,7 @@
 #include "app/calc/formula_evaluator.h"
 #include "app/calc/formula_tokens.h"
 #include "app/calc/locale_formats.h"
+#include "app/calc/summary_fields.h"
 #include "app/calc/value_conversions.h"
 #include "app/files/documents.h"
 #include "app/files/format_services.h"
@@ -60,6 +61,13 @@ class CalcLayerServices final : public CalcServices {
         return ::ValidateTypedValue(type, FormatRecordOf(d), text);
     }
     void RebuildFieldDependencies(DocumentRecord* d) override { ::RebuildFieldDependencies(d); }
+    int16_t ComputeSummaryValue(DocumentRecord* d, const uint8_t* recordKey, const uint8_t* field,
+                                int16_t part, uint8_t* text, uint8_t mode, uint8_t type,
+                                int16_t scan) override {
+        return ::ComputeSummaryValue(d, recordKey, field, part, text, mode, type, scan);
+    }
+    void InvalidateSummaries(DocumentRecord* d) override { ::InvalidateSummaries(d); }
+    void InvalidateSubSummaries(DocumentRecord* d) override { ClearSummaryResults(d); }
     int32_t FormulaTextFromTokens(DocumentRecord* d, Handle* text, int32_t maxLength) override {
         return text && *text ? RenderFormulaText(d, *text, maxLength) : 0;
     }
@@ -108,4 +116,5 @@ void StartCalculations() {
 
 void ResetCalcLayerForTest() {
     ResetDocumentFormatsForTest();
+    ResetSummaryFlagsForTest();
 }

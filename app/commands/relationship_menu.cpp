@@ -74,7 +74,7 @@ void FillRelationshipMenu(DocumentRecord* d, int16_t item, DialogPtr, MenuHandle
     M_AppendMenu(menu, kPlaceholder);
     const int16_t last = CountMItems(menu);
     SetItem(menu, last, define);
-    if (d->readOnly || !(d->privileges & kPrivilegeDesign)) DisableItem(menu, last);
+    if (d->readOnly || !(d->privileges & kPrivilegeFullAccess)) DisableItem(menu, last);
     SetItemPopupMenu(item, 0, GetPopupValue(item), menu, 1, 0, 1);
 }
 

@@ -3,6 +3,7 @@
 
 #include "app/files/documents.h"
 #include "app/files/record_services.h"
+#include "app/records/access.h"
 #include "app/records/field_catalog.h"
 #include "app/records/field_definition_edits.h"
 #include "app/records/field_names.h"
@@ -25,6 +26,9 @@ class RecordLayerServices final : public RecordServices {
     }
     void SetUpDocumentFields(DocumentRecord* d) override {
         RefreshDocumentFieldState(d);
+        // Each field's access under the password the file was opened with;
+        // the answer's codes are the password code's to report.
+        static_cast<void>(UpdateFieldAccessFlags(d));
         // Value removals a previous run's Define Fields left behind.
         ApplyPendingValueRemovals(d);
     }

@@ -108,7 +108,7 @@ TEST_F(RelationshipMenuTest, DefiningNeedsTheDesignPrivilegeAndAWritableFile) {
         uint8_t readOnly;
         uint16_t privileges;
         bool enabled;
-    } cases[] = {{0, 0xFFFF, true}, {1, 0xFFFF, false}, {0, 0xFFFF & ~kPrivilegeDesign, false}};
+    } cases[] = {{0, 0xFFFF, true}, {1, 0xFFFF, false}, {0, 0xFFFF & ~kPrivilegeFullAccess, false}};
     for (const auto& c : cases) {
         doc_.readOnly = c.readOnly;
         doc_.privileges = c.privileges;

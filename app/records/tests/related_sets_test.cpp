@@ -349,7 +349,8 @@ TEST_F(RelatedSetTest, OnlyRelatedSetsStopCountingPositionsAt309) {
     d_->foundCount = 319;
     for (const uint8_t level : {uint8_t(13), uint8_t(7)}) {
         RelationInstance* set = nullptr;
-        ASSERT_TRUE(OpenRelationInstance(d_, RecordKey(315).data(), FieldKey(level).data(), 0, &set));
+        ASSERT_TRUE(
+            OpenRelationInstance(d_, RecordKey(315).data(), FieldKey(level).data(), 0, &set));
         EXPECT_EQ(RelationRecordPosition(set), level == 13 ? 315 : 314) << int(level);
         CloseRelationInstance(&set);
     }
@@ -467,6 +468,7 @@ TEST_F(RelatedSetTest, TheAllRecordsListWhileHostingAndFieldsThatMayNotBeRead) {
     hidden.type = kFieldText;
     hidden.indexFlags = kFieldIndexed;
     hidden.access = 0;
+    d_->privileges = uint16_t(~kPrivilegeFullAccess);  // the whole file would see it
     FD_PutFieldDefinition(SlotEntry(d_->writableFile).handle, FieldKey(kTarget).data(), &hidden);
     RelationInstance* r = nullptr;
     EXPECT_EQ(OpenRelationByName(s, FieldKey(kRel).data(), 1, &r), kFieldNotReadable);
@@ -512,6 +514,7 @@ TEST_F(RelatedSetTest, AnOrderByAFieldThatMayNotBeReadLeavesTheSetInKeyOrder) {
     hidden.fieldClass = kFieldData;
     hidden.type = kFieldNumber;
     hidden.access = 0;
+    d_->privileges = uint16_t(~kPrivilegeFullAccess);  // the whole file would see it
     FD_PutFieldDefinition(SlotEntry(d_->writableFile).handle, rank.data(), &hidden);
     EXPECT_EQ(related(2, &error), (std::vector<Key>{RecordKey(10), RecordKey(11), RecordKey(12)}));
     EXPECT_EQ(error, 0);

@@ -150,6 +150,10 @@ struct DocumentRecord {
     uint8_t recordChangesWaiting = 0;
     uint8_t foundSetExists = 0;
     uint8_t recordsChangedSinceSummary = 0;
+    // Summary results were dropped since the window last drew them; and
+    // the window is to draw its summary values again.
+    uint8_t summariesInvalidated = 0;
+    uint8_t summariesRedraw = 0;
     uint8_t workingLevelReserved = 0;
     // The last and the previous committed record keys (catalogue key 0: none).
     std::array<uint8_t, 8> lastRecordKey{2, 1, 0};
@@ -167,6 +171,13 @@ struct DocumentRecord {
     // related change, and the flag of a delete: every record is going
     // (records gone since the last summary raise recordsChangedSinceSummary).
     uint16_t privileges = 0xFFFF;
+    // The current password's entry key in the file's password level
+    // (length-prefixed; empty: none matched), whether its privilege record
+    // was missing when the access bytes were last computed, and whether that
+    // computation takes the whole-file privilege away afterwards.
+    std::array<uint8_t, 16> passwordEntryKey{};
+    uint8_t privilegesNotFound = 0;
+    uint8_t clearFullAccessAfter = 0;
     uint8_t backupChangedRecords = 0;
     uint8_t backupDeletedRecords = 0;
     uint8_t redrawRelatedRows = 0;
@@ -205,13 +216,17 @@ constexpr uint32_t kDocFormatsDiffer = 1u << 17, kDocUseSystemFormats = 1u << 18
 // Window modes.
 enum : uint8_t { kModeBrowse = 0, kModeFind = 1, kModeLayout = 2, kModePreview = 3 };
 
-// Privilege bits of a password over records.
+// Privilege bits of a password.
 enum : uint16_t {
     kPrivilegeEdit = 0x02,
-    kPrivilegeDesign = 0x10,  // define fields, relationships and value lists
+    kPrivilegeDesignLayouts = 0x08,
+    // The whole file: every layout and field whatever the groups, define
+    // fields, relationships and the privileges themselves.
+    kPrivilegeFullAccess = 0x10,
     kPrivilegeCreate = 0x20,
     kPrivilegeDelete = 0x40,
     kPrivilegeExport = 0x0200,  // export records, also copy them as text
+    kPrivilegeDesign = 0x0400,  // define value lists
 };
 
 constexpr int kDocumentCount = 50;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "app/layout/layout_lists.h"
+#include "app/records/related_sets.h"
 
 struct DocumentRecord;
 struct FieldRefRecord;
@@ -105,14 +106,6 @@ bool ResolveLayoutFieldRef(DocumentRecord* document, int16_t objectIndex, int16_
 // when none is left (false; also without a current layout).
 bool NextGraphicObject(DocumentRecord* document, int16_t* position, uint8_t* ownKey);
 
-// A layout part as the summary reads it (the first four bytes of a 42-byte
-// part entry, memory order).
-struct LayoutPartEntry {
-    int16_t top;
-    int16_t height;
-    uint8_t rest[38];
-};
-static_assert(sizeof(LayoutPartEntry) == 42);
 // The part whose vertical extent holds the top of the layout object
 // (a LayoutObjectEntry); -1 when none does.
 int16_t LayoutPartAt(const DocumentRecord* document, const void* layoutObject);

@@ -25,6 +25,24 @@ constexpr int16_t kRelatedLevelLimit = 300;
 // list of all records, a found set and find requests count in full.
 constexpr int32_t kPositionLimit = 309;
 
+// A part of the current layout as the record layer and the summaries read
+// it (a 42-byte entry of DocumentRecord::layoutParts, memory order): its
+// band, its kind (kPart* below) and, for a sub-summary, its break field as
+// a qualified reference (length byte and up to 15 bytes).
+struct LayoutPartEntry {
+    int16_t top;
+    int16_t height;
+    uint8_t kind;
+    uint8_t breakField[16];
+    uint8_t rest[21];
+};
+static_assert(sizeof(LayoutPartEntry) == 42);
+enum : uint8_t {
+    kPartLeadingSubSummary = 3,
+    kPartBody = 4,
+    kPartTrailingSubSummary = 5,
+};
+
 // The document's main instance (the one its window shows), or none.
 RelationInstance* MainInstanceOf(const DocumentRecord* document);
 

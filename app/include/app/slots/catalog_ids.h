@@ -19,26 +19,28 @@ inline constexpr uint8_t kPastLast = 255;   // {2, 1, 255}: after every serial k
 
 // The top level of a database file (7, 8, 8a).
 namespace top {
-inline constexpr uint8_t kIndexes = 1;       // 1/F/W/R: the field indexes
-inline constexpr uint8_t kDocument = 2;      // 2/...: the file's own records (namespace document)
-inline constexpr uint8_t kFields = 3;        // 3/...: the field definitions (namespace fields)
-inline constexpr uint8_t kLayouts = 4;       // 4/...: the layouts (namespace kind, layout)
-inline constexpr uint8_t kRecords = 5;       // 5/R/F: the records' values
-inline constexpr uint8_t kFindRequests = 6;  // 6/5/R: the find requests
-inline constexpr uint8_t kFoundSet = 7;      // 7/R: the found set
-inline constexpr uint8_t kSortedOrder = 8;   // 8/...: the sorted set's tree
-inline constexpr uint8_t kSortOrder = 10;    // 10/{n}: the sort order's entries
-inline constexpr uint8_t kImportOrder = 11;  // 11/s: import order entries
-inline constexpr uint8_t kExportOrder = 12;  // 12/1/s: export order entries
-inline constexpr uint8_t kAllRecords = 13;   // 13/R: every record of the file
+inline constexpr uint8_t kIndexes = 1;         // 1/F/W/R: the field indexes
+inline constexpr uint8_t kDocument = 2;        // 2/...: the file's own records (namespace document)
+inline constexpr uint8_t kFields = 3;          // 3/...: the field definitions (namespace fields)
+inline constexpr uint8_t kLayouts = 4;         // 4/...: the layouts (namespace kind, layout)
+inline constexpr uint8_t kRecords = 5;         // 5/R/F: the records' values
+inline constexpr uint8_t kFindRequests = 6;    // 6/5/R: the find requests
+inline constexpr uint8_t kFoundSet = 7;        // 7/R: the found set
+inline constexpr uint8_t kSortedOrder = 8;     // 8/...: the sorted set's tree
+inline constexpr uint8_t kSummaryResults = 9;  // 9/...: summary results (calc/summary_fields.h)
+inline constexpr uint8_t kSortOrder = 10;      // 10/{n}: the sort order's entries
+inline constexpr uint8_t kImportOrder = 11;    // 11/s: import order entries
+inline constexpr uint8_t kExportOrder = 12;    // 12/1/s: export order entries
+inline constexpr uint8_t kAllRecords = 13;     // 13/R: every record of the file
 inline constexpr uint8_t kDependencies =
     14;                                  // 14/...: fields to recompute (namespace dependencies)
 inline constexpr uint8_t kScripts = 17;  // 17/...: the scripts (namespace kind, script)
-inline constexpr uint8_t kGuestMatches = 18;    // 18/n: a guest's kept match result (hosted file)
-inline constexpr uint8_t kRecordChecks = 22;    // 22/F: fields validated when a record is left
-inline constexpr uint8_t kPreferences = 24;     // the stored preferences (dropped by Recover)
-inline constexpr uint8_t kFonts = 25;           // 25/{i}: the file's font table
-inline constexpr uint8_t kPictures = 31;        // named objects: pictures and container data
+inline constexpr uint8_t kGuestMatches = 18;  // 18/n: a guest's kept match result (hosted file)
+inline constexpr uint8_t kRecordChecks = 22;  // 22/F: fields validated when a record is left
+inline constexpr uint8_t kPrivileges = 23;    // 23/...: passwords and groups (namespace privileges)
+inline constexpr uint8_t kPreferences = 24;   // the stored preferences (dropped by Recover)
+inline constexpr uint8_t kFonts = 25;         // 25/{i}: the file's font table
+inline constexpr uint8_t kPictures = 31;      // named objects: pictures and container data
 inline constexpr uint8_t kFileReferences = 32;  // named objects: file references
 inline constexpr uint8_t kValueLists = 33;      // named objects: value lists
 inline constexpr uint8_t kColumnCache = 41;     // 41/4/...: the layouts' column lists as text
@@ -52,6 +54,7 @@ inline constexpr uint8_t kRecoveryWork = 254;   // Recover's work level while it
 namespace scratch {
 inline constexpr uint8_t kRelatedSets = 15;    // 15/R/L: related sets built per record
 inline constexpr uint8_t kObjectScans = 19;    // 19/s: scans over named objects
+inline constexpr uint8_t kOrderWork = 29;      // 29/8: work of the found set's order
 inline constexpr uint8_t kQueue = 31;          // 31/200: keys queued for deletion
 inline constexpr uint8_t kRecordStates = 200;  // 200/R: a record's pending notice or guest state
 inline constexpr uint8_t kCreatedWithoutEdit = 201;   // 201/R: new records not yet edited
@@ -109,6 +112,20 @@ inline constexpr uint8_t kContainers = 15;   // 3/15/F: the container fields
 // a record key and a field id are both serials and can be equal.
 inline constexpr uint8_t kChangedRecordBackups = 15;
 }  // namespace fields
+
+// Under top::kPrivileges (23/...). The passwords' and the groups' branches
+// each keep their entries in a level kEntries; a password's, a field's and a
+// layout's group list (kGroupList) names the groups that have it, each group
+// key with one byte: 1 accessible, 2 read only (no byte: accessible); the
+// one-byte key 00 only keeps an empty list in being.
+namespace privileges {
+inline constexpr uint8_t kPasswords = 5;       // 23/5/5/P: one level per password
+inline constexpr uint8_t kGroups = 14;         // 23/14/5/G: each group's name
+inline constexpr uint8_t kEntries = 5;         // the entries' level under either branch
+inline constexpr uint8_t kPasswordRecord = 1;  // 23/5/5/P/1: the password record
+inline constexpr uint8_t kGroupList = 14;      // P/14/G, 3/5/F/14/G, 4/5/L/14/G
+inline constexpr uint8_t kListPlaceholder = 0;
+}  // namespace privileges
 
 // Inside a field's level (3/5/F).
 namespace field {

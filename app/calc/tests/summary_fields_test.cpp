@@ -1,0 +1,378 @@
+// Summary fields over a found set: each kind against figures worked by
+// hand, the result cache and its modes, cancels, running totals with their
+// checkpoints, and fractions.
+#include "app/calc/summary_fields.h"
+
+#include <cmath>
+
+#include "app/records/field_options.h"
+#include "app/records/field_records.h"
+#include "app/records/related_sets.h"
+#include "app/records/sort_orders.h"
+#include "app/slots/scan_slots.h"
+#include "app/slots/work_slot.h"
+#include "plat/control.h"
+#include "summary_test_support.h"
+
+namespace {
+
+using evaltest::Key;
+using evaltest::RecordKey;
+namespace fo = field_options;
+
+class SummaryFieldsTest : public evaltest::EvaluatorTest {
+  protected:
+    void List(uint32_t r) { summarytest::List(d_, r); }
+    // A summary field of the kind over `summarized` (second: the weight).
+    Key Summary(const std::string& name, uint8_t kind, const std::string& summarized,
+                bool option = false, const std::string& second = "") {
+        const Key key = Field(name, kFieldNumber, kFieldSummary);
+        summarytest::PutSummary(d_, key, kind, option, keys_.at(summarized),
+                                second.empty() ? Key{} : keys_.at(second));
+        return key;
+    }
+    struct Answer {
+        std::string text;
+        int16_t result;
+        bool operator==(const Answer&) const = default;
+    };
+    Answer Compute(const Key& field, uint8_t type = kFieldNumber, uint8_t mode = 0,
+                   uint32_t record = 1, int16_t part = 0) {
+        uint8_t text[256] = {};
+        const int16_t result = ComputeSummaryValue(d_, RecordKey(record).data(), field.data(), part,
+                                                   text, mode, type, -1);
+        return {std::string(text + 1, text + 1 + text[0]), result};
+    }
+    std::string Cached(const Key& field, uint8_t group = 0) {
+        const Key path = recordsettest::Join({Key{2, 1, 9}, Key{2, 1, group}, field});
+        uint8_t text[256] = {};
+        if (!SlotGet(d_->writableFile, path.data(), text)) return "<none>";
+        return std::string(text + 1, text + 1 + text[0]);
+    }
+};
+
+TEST_F(SummaryFieldsTest, EveryKindOverTheFoundSet) {
+    Field("Amount", kFieldNumber);
+    Field("Weight", kFieldNumber);
+    Field("Label", kFieldText);
+    Field("Day", kFieldDate);
+    Field("Span", kFieldTime);
+    Field("Rep", kFieldNumber, kFieldData, fo::kRepeating, 3);
+    const char* amounts[] = {"1", "2", "", "3", "4"};
+    const char* weights[] = {"1", "3", "5", "2", "x"};
+    const char* labels[] = {"a", "", "b", "c", ""};
+    const char* days[] = {"1/1/2026", "1/4/2026", "", "", "someday"};
+    const char* spans[] = {"1:00:00", "3:00:00", "", "", ""};
+    for (uint32_t r = 1; r <= 5; ++r) {
+        List(r);
+        Put(r, "Amount", amounts[r - 1]);
+        Put(r, "Weight", weights[r - 1]);
+        Put(r, "Label", labels[r - 1]);
+        Put(r, "Day", days[r - 1]);
+        Put(r, "Span", spans[r - 1]);
+        Put(r, "Rep", std::to_string(r));
+        Put(r, "Rep", "10", 3);  // the second repetition stays empty
+    }
+    struct Case {
+        const char* name;
+        uint8_t kind;
+        const char* summarized;
+        bool option;
+        const char* second;
+        uint8_t type;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"total skips the empty value", fo::kSummaryTotal, "Amount", false, "", kFieldNumber, "10"},
+        {"average", fo::kSummaryAverage, "Amount", false, "", kFieldNumber, "2.5"},
+        {"count", fo::kSummaryCount, "Amount", false, "", kFieldNumber, "4"},
+        {"minimum", fo::kSummaryMinimum, "Amount", false, "", kFieldNumber, "1"},
+        {"maximum", fo::kSummaryMaximum, "Amount", false, "", kFieldNumber, "4"},
+        {"sample deviation", fo::kSummaryDeviation, "Amount", false, "", kFieldNumber,
+         "1.29099444873581"},
+        {"population deviation", fo::kSummaryDeviation, "Amount", true, "", kFieldNumber,
+         "1.11803398874989"},
+        // (1·1 + 2·3 + 0·5 + 3·2) / (1 + 3 + 5 + 2): the empty amount's
+        // weight counts, "x" does not.
+        {"weighted average", fo::kSummaryAverage, "Amount", true, "Weight", kFieldNumber,
+         "1.18181818181818"},
+        {"a text weight gives ?", fo::kSummaryAverage, "Amount", true, "Label", kFieldNumber, "?"},
+        {"count of a text field", fo::kSummaryCount, "Label", false, "", kFieldNumber, "3"},
+        {"total of a text field counts", fo::kSummaryTotal, "Label", false, "", kFieldNumber, "3"},
+        {"each repetition counts", fo::kSummaryTotal, "Rep", false, "", kFieldNumber, "65"},
+        {"repetitions are counted", fo::kSummaryCount, "Rep", false, "", kFieldNumber, "10"},
+        {"average date truncated", fo::kSummaryAverage, "Day", false, "", kFieldDate, "1/2/2026"},
+        {"latest date", fo::kSummaryMaximum, "Day", false, "", kFieldDate, "1/4/2026"},
+        {"date deviation as a number", fo::kSummaryDeviation, "Day", true, "", kFieldDate, "1.5"},
+        {"time total as a time", fo::kSummaryTotal, "Span", false, "", kFieldTime, "4:00:00"},
+        {"time deviation in hours", fo::kSummaryDeviation, "Span", true, "", kFieldTime, "1"},
+        {"another result type: count", fo::kSummaryCount, "Amount", false, "", kFieldText, "4"},
+        {"another result type: no total", fo::kSummaryAverage, "Amount", false, "", kFieldText,
+         "?"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Key s = Summary("S" + std::to_string(n++), c.kind, c.summarized, c.option, c.second);
+        const Answer a = Compute(s, c.type);
+        EXPECT_EQ(a.text, c.expected);
+        EXPECT_EQ(a.result, 0);
+    }
+}
+
+// Values near 1E9 keep their spread: the textbook form's squares near 1E18
+// leave nothing of it.
+TEST_F(SummaryFieldsTest, DeviationOfLargeNearlyEqualValues) {
+    Field("Big", kFieldNumber);
+    for (uint32_t r = 1; r <= 4; ++r) {
+        List(r);
+        Put(r, "Big", "100000000" + std::to_string(r));
+    }
+    EXPECT_EQ(Compute(Summary("P", fo::kSummaryDeviation, "Big", true)).text, "1.11803398874989");
+}
+
+TEST_F(SummaryFieldsTest, ResultsAreCachedUntilDropped) {
+    Field("Amount", kFieldNumber);
+    for (uint32_t r = 1; r <= 3; ++r) {
+        List(r);
+        Put(r, "Amount", std::to_string(r));
+    }
+    const Key total = Summary("Total", fo::kSummaryTotal, "Amount");
+    const Key average = Summary("Average", fo::kSummaryAverage, "Amount");
+    // Mode 2 computes nothing that was never computed.
+    EXPECT_EQ(Compute(average, kFieldNumber, kSummaryCachedOnly).text, "");
+    EXPECT_EQ(Cached(average), "<none>");
+    EXPECT_EQ(Compute(total).text, "6");
+    EXPECT_EQ(Cached(keys_.at("Amount")), "6");  // a Total is kept under its field
+    EXPECT_EQ(Compute(average).text, "2");
+    Put(3, "Amount", "30");
+    EXPECT_EQ(Compute(total).text, "6");
+    EXPECT_EQ(Compute(average, kFieldNumber, kSummaryCachedOnly).text, "2");
+    // A new order keeps the whole set's results.
+    ClearSummaryResults(d_);
+    EXPECT_EQ(Compute(total).text, "6");
+    InvalidateSummaryField(d_, total.data());
+    EXPECT_TRUE(d_->summariesInvalidated && d_->summariesRedraw);
+    EXPECT_EQ(Compute(total).text, "33");
+    EXPECT_EQ(Compute(average).text, "2");
+    d_->recordsChangedSinceSummary = 1;
+    InvalidateSummaries(d_);
+    EXPECT_EQ(d_->recordsChangedSinceSummary, 0);
+    EXPECT_EQ(Compute(average).text, "11");
+}
+
+// Each stored value read takes a tenth of a second, so that the progress
+// display asks the user at every record.
+bool SlowRead(RelationInstance*, FieldRefRecord*, FieldValueAccessor*, int16_t*) {
+    plat::AdvanceClock(100);
+    return true;
+}
+
+TEST_F(SummaryFieldsTest, ACancelCachesAQuestionMark) {
+    Field("Amount", kFieldNumber);
+    for (uint32_t r = 1; r <= 3; ++r) {
+        List(r);
+        Put(r, "Amount", std::to_string(r));
+    }
+    d_->readHook = SlowRead;
+    const Key total = Summary("Total", fo::kSummaryTotal, "Amount");
+    const Key fraction = Summary("Share", fo::kSummaryFraction, "Amount");
+    const Key average = Summary("Average", fo::kSummaryAverage, "Amount");
+    responder.StopProgressAt(2);
+    EXPECT_EQ(Compute(average), (Answer{"?", 1}));
+    EXPECT_EQ(Cached(average), "?");
+    EXPECT_EQ(Compute(average, kFieldNumber, kSummaryCachedOnly).text, "?");
+    // A cancelled group sum of a fraction is cached as "?"; a later Total
+    // computes it anew.
+    responder.StopProgressAt(2);
+    EXPECT_EQ(Compute(fraction, kFieldNumber, kSummaryCompute, 2, -1), (Answer{"?", 1}));
+    EXPECT_EQ(Cached(keys_.at("Amount")), "?");
+    responder.StopProgressAt(0);
+    EXPECT_EQ(Compute(total).text, "6");
+    EXPECT_EQ(Compute(average).text, "2");
+    // A fraction is computed even when only cached results are asked for.
+    EXPECT_EQ(Compute(fraction, kFieldNumber, kSummaryCachedOnly, 2, -1).text, ".33333333333333");
+
+    // Printing: a cancel stops every later summary until computing is
+    // allowed again.
+    InvalidateSummaries(d_);
+    SetSummaryBatchMode(true);
+    responder.StopProgressAt(2);
+    SetSummaryBatchMode(false);
+    EXPECT_EQ(Compute(total), (Answer{"?", 1}));
+    SetSummaryBatchMode(true);
+    EXPECT_EQ(Compute(total), (Answer{"?", 1}));
+    EXPECT_FALSE(SummaryComputingAllowed());
+    EXPECT_EQ(Compute(average), (Answer{"?", 1}));
+    SetSummaryComputingAllowed(true);
+    SetSummaryBatchMode(false);
+    responder.StopProgressAt(0);
+    EXPECT_EQ(Compute(average).text, "2");
+}
+
+TEST_F(SummaryFieldsTest, WithoutAFreeScanSlotNothingIsKept) {
+    Field("Amount", kFieldNumber);
+    List(1);
+    Put(1, "Amount", "5");
+    const Key total = Summary("Total", fo::kSummaryTotal, "Amount");
+    std::vector<int16_t> taken;
+    for (int16_t scan = 0; AllocScanSlot(&scan), scan != kNoScan;) taken.push_back(scan);
+    EXPECT_EQ(Compute(total).text, "?");
+    EXPECT_EQ(Cached(keys_.at("Amount")), "<none>");
+    for (int16_t scan : taken) FreeScanSlot(scan);
+    EXPECT_EQ(Compute(total).text, "5");
+}
+
+TEST_F(SummaryFieldsTest, RunningTotalsContinueFromCheckpoints) {
+    Field("Amount", kFieldNumber);
+    for (uint32_t r = 1; r <= 250; ++r) {
+        List(r);
+        Put(r, "Amount", std::to_string(r));
+    }
+    const Key running = Summary("Running", fo::kSummaryTotal, "Amount", true);
+    const Key count = Summary("Counted", fo::kSummaryCount, "Amount", true);
+    const Key share = Summary("Share", fo::kSummaryFraction, "Amount");
+    EXPECT_EQ(Compute(running, kFieldNumber, 0, 250, -1).text, "31375");
+    EXPECT_EQ(Compute(count, kFieldNumber, 0, 250, -1).text, "250");
+    EXPECT_EQ(Compute(running, kFieldNumber, kSummaryAtLevel, 250, 0).text, "31375");
+    // Record 50 changes behind the cache's back: record 150 starts from the
+    // checkpoint at 100, record 99 from the first record.
+    Put(50, "Amount", "1050");
+    EXPECT_EQ(Compute(running, kFieldNumber, 0, 150, -1).text, std::to_string(150 * 151 / 2));
+    EXPECT_EQ(Compute(running, kFieldNumber, 0, 99, -1).text, std::to_string(99 * 100 / 2 + 1000));
+    InvalidateSummaryField(d_, running.data());
+    EXPECT_EQ(Compute(running, kFieldNumber, 0, 150, -1).text,
+              std::to_string(150 * 151 / 2 + 1000));
+    // A fraction of the found set's total: the record's own value over it.
+    InvalidateSummaries(d_);
+    EXPECT_EQ(Compute(share, kFieldNumber, 0, 100, -1).text, ".003088803088803");  // 100/32375
+    EXPECT_EQ(Compute(share, kFieldNumber, kSummaryAtLevel, 100, 0).text, "1");
+}
+
+// Records 250 down to 1 in sorted order: a running total follows the
+// order, and a later request steps back to the checkpoint before it.
+TEST_F(SummaryFieldsTest, RunningTotalsFollowTheSortedOrder) {
+    Field("Amount", kFieldNumber);
+    std::vector<uint32_t> order;
+    for (uint32_t r = 250; r >= 1; --r) {
+        List(r);
+        Put(r, "Amount", std::to_string(r));
+        order.push_back(r);
+    }
+    recordsettest::PutSortedOrder(d_, order);
+    d_->sorted = 1;
+    RelationInstance* sorted = nullptr;
+    ASSERT_TRUE(OpenRelationInstance(d_, nullptr, KeyPath{13}.data(), 0, &sorted));
+    d_->sortedInstance = sorted;
+    const Key running = Summary("Running", fo::kSummaryTotal, "Amount", true);
+    EXPECT_EQ(Compute(running, kFieldNumber, 0, 1, -1).text, "31375");
+    // Record 200 (51st) changes behind the cache's back; record 100 (151st)
+    // continues from the checkpoint at the 100th, record 151.
+    Put(200, "Amount", "1200");
+    EXPECT_EQ(Compute(running, kFieldNumber, 0, 100, -1).text, "26425");  // 100 + ... + 250
+    EXPECT_EQ(Compute(running, kFieldNumber, 0, 240, -1).text, "2695");   // 240 + ... + 250
+    d_->sortedInstance = nullptr;
+    CloseRelationInstance(&sorted);
+}
+
+TEST_F(SummaryFieldsTest, GroupsOfTheSortedSet) {
+    Field("Amount", kFieldNumber);
+    const Key region = Field("Region", kFieldText);
+    const std::vector<std::vector<uint32_t>> groups = {{1, 2, 3}, {4, 5}, {6}};
+    {
+        WorkSlot node, leaf;
+        SlotCreateLevel(d_->writableFile, recordsettest::OrderNode().data(), node.slot);
+        for (size_t g = 0; g < groups.size(); ++g) {
+            SlotCreateLevel(node.slot, recordsettest::OrderGroup(g).data(), leaf.slot);
+            for (uint32_t r : groups[g]) {
+                List(r);
+                Put(r, "Amount", std::to_string(r));
+                SlotPutKey(leaf.slot, RecordKey(r).data());
+            }
+        }
+    }
+    d_->sorted = 1;
+    RelationInstance* sorted = nullptr;
+    ASSERT_TRUE(OpenRelationInstance(d_, nullptr, KeyPath{13}.data(), 0, &sorted));
+    d_->sortedInstance = sorted;
+    const Key total = Summary("Total", fo::kSummaryTotal, "Amount");
+    const Key count = Summary("Count", fo::kSummaryCount, "Amount");
+    const Key high = Summary("High", fo::kSummaryMaximum, "Amount");
+    // The sort order: a summary entry the record sort skips, then Region.
+    const auto entry = [&](const Key& field, uint8_t flags, uint16_t n) {
+        SortEntry e;
+        e.flags = flags;
+        std::copy(field.begin(), field.end(), e.fieldKey.begin());
+        std::array<uint8_t, kSortEntryBytes> bytes{};
+        const size_t length = WriteSortEntry(e, bytes);
+        const auto key = SortEntryKey(n);
+        const Key path = recordsettest::Join({Key{2, 1, 10}, Key(key.begin(), key.end())});
+        ASSERT_TRUE(SlotPutSized(d_->writableFile, path.data(),
+                                 std::span<const uint8_t>(bytes.data(), length)));
+    };
+    entry(total, kSortAscending | kSortSkip, 1);
+    entry(region, kSortAscending, 2);
+
+    struct Case {
+        const Key* field;
+        uint32_t record;
+        std::string expected;
+    } cases[] = {
+        {&total, 5, "9"}, {&total, 1, "6"}, {&count, 2, "3"}, {&high, 6, "6"}, {&count, 6, "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.record);
+        EXPECT_EQ(Compute(*c.field, kFieldNumber, kSummaryAtLevel, c.record, 1).text, c.expected);
+    }
+    EXPECT_EQ(Compute(total, kFieldNumber, kSummaryAtLevel, 5, 0).text, "21");
+    // A group result stays until the order changes; the whole set's stays then too.
+    Put(4, "Amount", "40");
+    EXPECT_EQ(Compute(total, kFieldNumber, kSummaryAtLevel, 5, 1).text, "9");
+    ClearSummaryResults(d_);
+    EXPECT_EQ(Compute(total, kFieldNumber, kSummaryAtLevel, 5, 1).text, "45");
+    EXPECT_EQ(Compute(total, kFieldNumber, kSummaryAtLevel, 5, 0).text, "21");
+
+    // A layout's parts give the level: a header the whole set, a
+    // sub-summary its break field's, the body the record (the whole set for
+    // a plain Total); a sub-summary by a field that sorts nothing, nothing.
+    const auto part = [](uint8_t kind, const Key& breakField) {
+        LayoutPartEntry e{};
+        e.kind = kind;
+        std::copy(breakField.begin(), breakField.end(), e.breakField);
+        return e;
+    };
+    const LayoutPartEntry parts[] = {part(1, {}), part(kPartLeadingSubSummary, region),
+                                     part(kPartBody, {}),
+                                     part(kPartTrailingSubSummary, keys_.at("Amount"))};
+    d_->layoutParts = NewHandle(sizeof parts);
+    std::memcpy(*d_->layoutParts, parts, sizeof parts);
+    d_->layoutPartCount = 4;
+    const char* byPart[] = {"21", "45", "21", ""};
+    for (int16_t p = 0; p < 4; ++p)
+        EXPECT_EQ(Compute(total, kFieldNumber, 0, 5, p).text, byPart[p]);
+    DisposeHandle(d_->layoutParts);
+    d_->layoutParts = nullptr;
+    d_->layoutPartCount = 0;
+
+    struct Level {
+        const Key* field;
+        int16_t given;
+        uint8_t sorted;
+        int16_t expected;
+    } levels[] = {
+        {&region, 0, 1, 1},
+        {&total, 0, 1, kSortLevelNone},
+        {&total, kSortLevelKeep, 1, kSortLevelKeep},
+        {&region, 0, 0, kSortLevelNone},
+    };
+    for (const Level& l : levels) {
+        d_->sorted = l.sorted;
+        int16_t level = l.given;
+        FindSortFieldIndex(d_, nullptr, l.field->data(), &level);
+        EXPECT_EQ(level, l.expected);
+    }
+    d_->sortedInstance = nullptr;
+    CloseRelationInstance(&sorted);
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+// Summaries against SQLite's aggregates over the same rows: the found set,
+// each region's group of the set sorted by region, and running totals in
+// that order.
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+
+#include "app/calc/summary_fields.h"
+#include "app/slots/work_slot.h"
+#include "summary_test_support.h"
+
+namespace {
+
+using evaltest::Key;
+using evaltest::RecordKey;
+namespace fo = field_options;
+
+constexpr uint32_t kRecords = 3000;
+constexpr uint32_t kRegions = 40;
+
+class SummarySqliteCheck : public evaltest::EvaluatorTest {
+  protected:
+    void SetUp() override {
+        EvaluatorTest::SetUp();
+        ASSERT_EQ(sqlite3_open(":memory:", &db_), SQLITE_OK);
+        Exec("CREATE TABLE t(id INTEGER, region INTEGER, amount REAL)");
+    }
+    void TearDown() override {
+        sqlite3_close(db_);
+        EvaluatorTest::TearDown();
+    }
+    void Exec(const std::string& sql) {
+        ASSERT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    }
+    // Each row of the query as its columns' numbers (NULL: NaN).
+    std::vector<std::vector<double>> Rows(const std::string& sql) {
+        sqlite3_stmt* q = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db_, sql.c_str(), -1, &q, nullptr), SQLITE_OK) << sql;
+        std::vector<std::vector<double>> rows;
+        while (q && sqlite3_step(q) == SQLITE_ROW) {
+            rows.emplace_back();
+            for (int c = 0; c < sqlite3_column_count(q); ++c)
+                rows.back().push_back(sqlite3_column_type(q, c) == SQLITE_NULL
+                                          ? std::nan("")
+                                          : sqlite3_column_double(q, c));
+        }
+        sqlite3_finalize(q);
+        return rows;
+    }
+    Key Summary(const std::string& name, uint8_t kind, bool option) {
+        const Key key = Field(name, kFieldNumber, kFieldSummary);
+        summarytest::PutSummary(d_, key, kind, option, keys_.at("Amount"));
+        return key;
+    }
+    double Value(const Key& field, uint32_t record, uint8_t mode, int16_t level) {
+        uint8_t text[256] = {};
+        ComputeSummaryValue(d_, RecordKey(record).data(), field.data(), level, text, mode,
+                            kFieldNumber, -1);
+        const std::string s(text + 1, text + 1 + text[0]);
+        return s.empty() ? std::nan("") : std::strtod(s.c_str(), nullptr);
+    }
+
+    sqlite3* db_ = nullptr;
+};
+
+void ExpectClose(double ours, double theirs, const std::string& what) {
+    if (std::isnan(theirs)) {
+        EXPECT_TRUE(std::isnan(ours)) << what;
+        return;
+    }
+    EXPECT_NEAR(ours, theirs, std::abs(theirs) * 1e-13 + 1e-12) << what;
+}
+
+TEST_F(SummarySqliteCheck, TheFoundSetItsGroupsAndRunningTotals) {
+    Field("Amount", kFieldNumber);
+    // Region g's records, in key order; the sorted set is by region.
+    std::map<uint32_t, std::vector<uint32_t>> regions;
+    Exec("BEGIN");
+    for (uint32_t r = 1; r <= kRecords; ++r) {
+        const uint32_t region = (r * 7) % kRegions;
+        regions[region].push_back(r);
+        // Some empty, many repeating, some with decimals.
+        const bool empty = r % 13 == 0;
+        const std::string amount =
+            empty ? "" : std::to_string((r * 37) % 500) + (r % 3 ? "" : ".25");
+        summarytest::List(d_, r);
+        Put(r, "Amount", amount);
+        Exec("INSERT INTO t VALUES(" + std::to_string(r) + ", " + std::to_string(region) + ", " +
+             (empty ? "NULL" : amount) + ")");
+    }
+    Exec("COMMIT");
+    {
+        WorkSlot node, leaf;
+        SlotCreateLevel(d_->writableFile, recordsettest::OrderNode().data(), node.slot);
+        for (const auto& [region, records] : regions) {
+            SlotCreateLevel(node.slot, recordsettest::OrderGroup(region).data(), leaf.slot);
+            for (uint32_t r : records) SlotPutKey(leaf.slot, RecordKey(r).data());
+        }
+    }
+    d_->sorted = 1;
+    RelationInstance* sorted = nullptr;
+    ASSERT_TRUE(OpenRelationInstance(d_, nullptr, KeyPath{13}.data(), 0, &sorted));
+    d_->sortedInstance = sorted;
+    const Key kinds[] = {
+        Summary("Total", fo::kSummaryTotal, false), Summary("Average", fo::kSummaryAverage, false),
+        Summary("Count", fo::kSummaryCount, false), Summary("Minimum", fo::kSummaryMinimum, false),
+        Summary("Maximum", fo::kSummaryMaximum, false)};
+    const char* const columns = "SUM(amount), AVG(amount), COUNT(amount), MIN(amount), MAX(amount)";
+
+    const auto whole = Rows(std::string("SELECT ") + columns + " FROM t");
+    for (size_t k = 0; k < std::size(kinds); ++k)
+        ExpectClose(Value(kinds[k], 1, kSummaryAtLevel, 0), whole[0][k],
+                    "whole set " + std::to_string(k));
+
+    const auto groups =
+        Rows(std::string("SELECT region, ") + columns + " FROM t GROUP BY region ORDER BY region");
+    ASSERT_EQ(groups.size(), kRegions);
+    for (const auto& g : groups) {
+        const uint32_t region = uint32_t(g[0]);
+        const uint32_t last = regions[region].back();  // any record of the group
+        for (size_t k = 0; k < std::size(kinds); ++k)
+            ExpectClose(Value(kinds[k], last, kSummaryAtLevel, 1), g[k + 1],
+                        "region " + std::to_string(region) + " kind " + std::to_string(k));
+    }
+
+    const Key running = Summary("Running", fo::kSummaryTotal, true);
+    const auto totals = Rows(
+        "SELECT id, s FROM (SELECT id, ROW_NUMBER() OVER (ORDER BY region, id) AS n, "
+        "SUM(amount) OVER (ORDER BY region, id) AS s FROM t) WHERE n % 97 = 0 ORDER BY n");
+    ASSERT_FALSE(totals.empty());
+    for (const auto& row : totals)
+        ExpectClose(Value(running, uint32_t(row[0]), kSummaryCompute, -1), row[1],
+                    "running at " + std::to_string(uint32_t(row[0])));
+    d_->sortedInstance = nullptr;
+    CloseRelationInstance(&sorted);
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+// The current password's privilege record and groups.
+#include "app/files/privileges.h"
+
+#include <algorithm>
+#include <span>
+
+#include "app/slots/catalog_ids.h"
+#include "app/slots/slots.h"
+#include "app/slots/work_slot.h"
+#include "app/support/memory_calls.h"
+#include "engine/key_path.h"
+
+namespace {
+
+namespace pv = catalog::privileges;
+
+constexpr KeyPath kPasswords{catalog::top::kPrivileges, pv::kPasswords, pv::kEntries};
+constexpr KeyPath kGroupNames{catalog::top::kPrivileges, pv::kGroups, pv::kEntries};
+
+// A returned key {n + 1, n, key} as its key bytes.
+PrivilegeKey KeyBytes(const uint8_t* returned) {
+    return PrivilegeKey(returned + 2, returned + 2 + returned[1]);
+}
+
+// Every key of the level the slot stands in, in key order.
+std::vector<PrivilegeKey> LevelKeys(slots::Slot level) {
+    std::vector<PrivilegeKey> keys;
+    uint8_t key[kReturnedKeyRoom + 1] = {};
+    while (SlotNextKey(level, key)) keys.push_back(KeyBytes(key));
+    return keys;
+}
+
+}  // namespace
+
+PrivilegeAnswer LookupPrivilegeRecord(DocumentRecord* d, std::vector<PrivilegeKey>* keys) {
+    keys->clear();
+    const slots::Slot file = d->databaseFile;
+    WorkSlot level;
+    // A file without passwords keeps nothing from anyone.
+    if (!SlotFindLevel(file, kPasswords.data(), level.slot)) return PrivilegeAnswer::kEverything;
+    const uint8_t* entry = d->passwordEntryKey.data();
+    if (entry[0] == 0) return PrivilegeAnswer::kNotFound;
+    const std::span<const uint8_t> entryKey(entry + 1, entry[0]);
+    KeyPath path = kPasswords;
+    path.Add(entryKey);
+    if (!path.ok() || !SlotFindLevel(file, path.data(), level.slot))
+        return PrivilegeAnswer::kNotFound;
+    path.Add(pv::kGroupList);
+    // A password without a group list is in every group.
+    if (!SlotFindLevel(file, path.data(), level.slot)) return PrivilegeAnswer::kEverything;
+    for (PrivilegeKey& group : LevelKeys(level.slot))
+        if (group != PrivilegeKey{pv::kListPlaceholder}) keys->push_back(std::move(group));
+    return PrivilegeAnswer::kRestricted;
+}
+
+Handle CurrentGroupNames(DocumentRecord* d) {
+    std::vector<PrivilegeKey> keys;
+    const PrivilegeAnswer answer = LookupPrivilegeRecord(d, &keys);
+    std::vector<uint8_t> text;
+    WorkSlot level;
+    if (answer != PrivilegeAnswer::kNotFound &&
+        SlotFindLevel(d->databaseFile, kGroupNames.data(), level.slot)) {
+        const std::vector<PrivilegeKey> groups =
+            answer == PrivilegeAnswer::kEverything ? LevelKeys(level.slot) : keys;
+        for (const PrivilegeKey& group : groups) {
+            uint8_t name[256] = {};
+            const KeyPath key{std::span<const uint8_t>(group)};
+            if (!SlotGet(level.slot, key.data(), name)) continue;
+            text.insert(text.end(), name + 1, name + 1 + name[0]);
+            text.push_back('\r');
+        }
+    }
+    Handle names = NewHandle(uint32_t(text.size()));
+    if (names && !text.empty()) std::copy(text.begin(), text.end(), *names);
+    return names;
+}
