@@ -78,6 +78,22 @@ std::optional<RecolouredBitmap> ReadSysColourBitmap(const uint8_t* bytes, size_t
     return out;
 }
 
+std::optional<RecolouredBitmap> ReadBitmapFile(const uint8_t* bytes, size_t size) {
+    constexpr size_t kFileHeader = 14;
+    if (!bytes || size < kFileHeader || bytes[0] != 'B' || bytes[1] != 'M') return std::nullopt;
+    auto bitmap = ReadSysColourBitmap(bytes + kFileHeader, size - kFileHeader, {});
+    if (!bitmap) return std::nullopt;
+    const size_t offset = Le32(bytes + 10);
+    const size_t bitCount = Le16(bitmap->info.data() + 14);
+    const size_t rows = size_t(bitmap->height < 0 ? -int64_t(bitmap->height) : bitmap->height);
+    const size_t stride = (size_t(bitmap->width) * bitCount + 31) / 32 * 4;
+    if (offset < kFileHeader + bitmap->info.size() || offset > size ||
+        (size - offset) / stride < rows)
+        return std::nullopt;
+    bitmap->bits = bytes + offset;
+    return bitmap;
+}
+
 }  // namespace graphics
 
 QXTOOLS_API HBITMAP XLoadSysColorBitmap(int32_t id) {

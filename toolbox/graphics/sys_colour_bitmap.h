@@ -1,7 +1,7 @@
-// The reader behind XLoadSysColorBitmap (internal to QXTOOLS): a bitmap
-// resource's bytes checked and its colour table recoloured to the system
-// colours. The resource comes from a module on disk, so every size and
-// count in it is checked before anything is read.
+// The readers behind XLoadSysColorBitmap and the splash pictures (internal
+// to QXTOOLS): a bitmap resource's bytes checked and its colour table
+// recoloured to the system colours, or a whole bitmap file checked. The resource comes from a
+// module on disk, so every size and count in it is checked before anything is read.
 #pragma once
 
 #include <cstddef>
@@ -34,5 +34,11 @@ struct RecolouredBitmap {
 // its colour; a bitmap without a table is kept as it is.
 GRAPHICS_INTERNAL std::optional<RecolouredBitmap> ReadSysColourBitmap(
     const uint8_t* bytes, size_t size, const std::vector<Recolouring>& rules);
+
+// A bitmap file: a 14-byte file header ("BM", the bits' offset at byte 10,
+// little-endian), then what ReadSysColourBitmap takes. Refused as there,
+// and when the header is short or not "BM", or the offset lies inside the
+// headers and table or leaves too few bytes for the pixels. Colours are kept.
+GRAPHICS_INTERNAL std::optional<RecolouredBitmap> ReadBitmapFile(const uint8_t* bytes, size_t size);
 
 }  // namespace graphics

@@ -88,6 +88,12 @@ typedef void(CALLBACK* TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 #define WM_MOUSELAST 0x020A
 #define WM_PARENTNOTIFY 0x0210
 #define WM_CAPTURECHANGED 0x0215
+// Palette displays: a window about to be activated may realise its palette
+// (WM_QUERYNEWPALETTE, TRUE when it did); every top-level window hears that
+// a realisation changed the system palette (WM_PALETTECHANGED, wParam the
+// window that realised).
+#define WM_QUERYNEWPALETTE 0x030F
+#define WM_PALETTECHANGED 0x0311
 #define WM_USER 0x0400
 
 #define WHEEL_DELTA 120
