@@ -3,9 +3,12 @@
 // the cache file, and the previews handed to the font menu's drawing.
 #include "toolbox/font_preview.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
+#include "toolbox/intl_text.h"
+#include "toolbox/splash.h"
 #include "ui/font_cache.h"
 #include "ui/font_manager.h"
 #include "ui/font_settings.h"
@@ -19,8 +22,19 @@ using namespace fontcache;
 
 constexpr int kPreviewHeight = -12;  // pixels, as a logical font height
 
+constexpr char kBuildingText[] = "Building Font Menu...\r";
+
 // The progress line of the splash screen while previews are rendered.
-void ShowProgress(const char* /*face*/) {}
+void ShowProgress(const std::string& face) {
+    uint8_t text[256];
+    const size_t lead = sizeof kBuildingText - 1;
+    const size_t n = std::min<size_t>(face.size(), 255 - lead);
+    text[0] = uint8_t(lead + n);
+    std::memcpy(text + 1, kBuildingText, lead);
+    std::memcpy(text + 1 + lead, face.data(), n);
+    MapText(text + 1 + lead, int32_t(n), kMapWinToMac, 0);
+    OrleskSplashMessage(text);
+}
 
 // The preview of the enumerated face: its name drawn black on white at
 // (0, 0) into a monochrome bitmap as wide as the name and as high as the
@@ -91,7 +105,7 @@ int CALLBACK TakeFace(const LOGFONTA* font, const TEXTMETRICA*, DWORD fontType, 
     const int32_t entry = FindEntry(name, kind);
     if (entry >= 0 && LoadPreview(entry)) return 1;
     if (!run.writable) return 1;
-    ShowProgress(name.c_str());
+    ShowProgress(name);
     HLOCAL preview = RenderPreview(*font);
     if (!preview) return run.failed = true, 0;
     if (entry >= 0 && !RemoveEntry(entry)) return LocalFree(preview), run.failed = true, 0;
