@@ -16,6 +16,8 @@
 #include "ui/font_cache_format.h"
 #include "win/memory.h"
 
+// Visible outside the library for its tests.
+#pragma GCC visibility push(default)
 namespace fontcache {
 
 enum OpenResult : int32_t {
@@ -48,6 +50,8 @@ bool CacheWritable();
 bool LoadIndex();
 // Deletes the file (closed first).
 void DeleteCache();
+// The path of the file last found or made (empty after ResetCache).
+std::string CachePath();
 // Creates a new file in the first place that allows it, open for writing
 // (count 1) with a new header: false when none does.
 bool CreateCache();
@@ -68,3 +72,4 @@ bool StorePreview(const std::string& name, uint8_t kind, HLOCAL preview);
 bool RemoveEntry(int32_t entry);
 
 }  // namespace fontcache
+#pragma GCC visibility pop

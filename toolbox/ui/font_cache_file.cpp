@@ -311,6 +311,10 @@ bool CreateCache() {
     return false;
 }
 
+std::string CachePath() {
+    return State().path;
+}
+
 const std::vector<IndexEntry>& Index() {
     return State().index;
 }
@@ -424,8 +428,15 @@ bool RemoveEntry(int32_t entry) {
     CacheState& s = State();
     if (entry < 0 || size_t(entry) >= s.index.size()) return false;
     IndexEntry& e = s.index[size_t(entry)];
-    if (!MarkChanging() || !Write32At(e.stored.offset, s.header.firstFree)) return false;
-    s.header.firstFree = e.stored.offset;
+    if (!MarkChanging()) return false;
+    // A block whose size runs past the area is left out of the free chain:
+    // its extent is unknown, and a later preview must never be put there.
+    uint8_t head[kBlockOverhead] = {};
+    if (!ReadAt(e.stored.offset, head, kBlockHeadBytes)) return false;
+    if (BlockFits(s.header, e.stored.offset, GetBlockHead(head).size)) {
+        if (!Write32At(e.stored.offset, s.header.firstFree)) return false;
+        s.header.firstFree = e.stored.offset;
+    }
     if (e.preview) LocalFree(e.preview);
     s.index.erase(s.index.begin() + entry);
     return true;

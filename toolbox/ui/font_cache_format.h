@@ -22,6 +22,8 @@
 #include <cstdint>
 #include <string>
 
+// Visible outside the library for its tests.
+#pragma GCC visibility push(default)
 namespace fontcache {
 
 constexpr size_t kHeaderBytes = 18;
@@ -96,3 +98,4 @@ bool BlockFits(const Header& h, uint64_t offset, uint64_t bits);
 bool RecordAgrees(const BlockHead& b);
 
 }  // namespace fontcache
+#pragma GCC visibility pop

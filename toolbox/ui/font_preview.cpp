@@ -113,14 +113,15 @@ int CALLBACK TakeFace(const LOGFONTA* font, const TEXTMETRICA*, DWORD fontType, 
     return 1;
 }
 
-// The printer's faces, then (when the file can be written) the display's.
+// The printer's faces, then the display's. A file that can only be read
+// gives the previews it holds for both; nothing is rendered for it.
 void EnumerateFaces(bool writable) {
     Enumeration run{writable};
     if (HDC printer = fonts::OpenPrinterContext()) {
         EnumFontFamiliesA(printer, nullptr, TakeFace, reinterpret_cast<LPARAM>(&run));
         DeleteDC(printer);
     }
-    if (run.failed || !writable) return;
+    if (run.failed) return;
     HDC screen = GetDC(nullptr);
     if (!screen) return;
     EnumFontFamiliesA(screen, nullptr, TakeFace, reinterpret_cast<LPARAM>(&run));
@@ -157,8 +158,9 @@ int32_t UpdateFontFile(int32_t force) {
         ResetCache();
         return Build();
     }
-    EnumerateFaces(CacheWritable());
-    if (CloseCache()) return opened;
+    const bool writable = CacheWritable();
+    EnumerateFaces(writable);
+    if (CloseCache()) return writable ? kOpened : kReadOnly;
     DeleteCache();
     ResetCache();
     return Build();
