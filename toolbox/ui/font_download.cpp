@@ -41,17 +41,20 @@ bool ReadWhole(HANDLE file, uint32_t offset, void* out, uint32_t n) {
 }
 
 // The text and binary segments up to the first of another type or the
-// file's end; false when a header or a segment is cut by the file's end.
+// file's end; false when a text or binary segment, or its header, is cut by
+// the file's end.
 bool FindSegments(HANDLE file, std::vector<Segment>* segments, uint64_t* total) {
     DWORD high = 0;
     const uint64_t size = uint64_t(high) << 32 | GetFileSize(file, &high);
     uint64_t at = 0;
     *total = 0;
-    while (at < size) {
+    while (at + 2 <= size) {
+        // The end segment may stop after its type (t1binary writes it so).
         uint8_t head[kSegmentHead];
+        if (!ReadWhole(file, uint32_t(at), head, 2)) return false;
+        if (head[1] != kTextSegment && head[1] != kBinarySegment) break;
         if (at + kSegmentHead > size || !ReadWhole(file, uint32_t(at), head, sizeof head))
             return false;
-        if (head[1] != kTextSegment && head[1] != kBinarySegment) break;
         const uint32_t length =
             uint32_t(head[2] | head[3] << 8 | head[4] << 16 | uint32_t(head[5]) << 24);
         if (at + kSegmentHead + length > size) return false;
