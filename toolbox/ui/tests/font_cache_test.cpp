@@ -22,6 +22,7 @@
 #include "toolbox/font_table.h"
 #include "toolbox/settings.h"
 #include "ui/font_cache.h"
+#include "ui/tests/settings_folder.h"
 #include "win/files.h"
 #include "win/gdi.h"
 #include "win/gdi_text.h"
@@ -94,14 +95,6 @@ std::string RecordPixels(HLOCAL h) {
     return out;
 }
 
-// The maker's settings folder inside the machine (the cache file is made
-// there first), so that no file lands in the program's folder, which test
-// processes share.
-void UseSettingsFolderInside(const qxtest::Sandbox&) {
-    CreateDirectoryA("C:\\Orlesk", nullptr);
-    ASSERT_NE(ML_WriteOrleskProfileString("Orlesk", "Orlesk Directory", "C:\\Orlesk"), 0);
-}
-
 class FontCache : public qxtest::Sandbox {
   protected:
     void SetUp() override {
@@ -110,7 +103,7 @@ class FontCache : public qxtest::Sandbox {
         ASSERT_NE(resources, nullptr);
         ASSERT_TRUE(SetQXToolsResourceInstance(resources));
         plat::SetPrinters({});
-        UseSettingsFolderInside(*this);
+        qxtest::UseSettingsFolderInside();
         ResetCache();
     }
     void TearDown() override {
