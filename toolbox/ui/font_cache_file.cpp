@@ -157,18 +157,41 @@ void FreePreviews() {
         if (e.preview) LocalFree(e.preview), e.preview = nullptr;
 }
 
-// The free chain from the header reaches the terminator through blocks of
-// the area, each at most once.
-bool FreeChainFits() {
+// The end of the block at the offset (its head, record and bits); false
+// when it does not lie whole in the area or cannot be read.
+bool BlockEnd(uint32_t at, uint32_t* link, uint64_t* end) {
     const Header& h = State().header;
+    uint8_t head[kBlockOverhead] = {};
+    if (!BlockFits(h, at, 0) || !ReadAt(at, head, kBlockHeadBytes)) return false;
+    const BlockHead b = GetBlockHead(head);
+    *link = b.link;
+    *end = uint64_t(at) + kBlockOverhead + b.size;
+    return BlockFits(h, at, b.size);
+}
+
+// Every block, free or in use, lies whole in the area and no two overlap,
+// and the free chain reaches the terminator through each free block once:
+// storing into a free block or appending one must never overwrite another
+// block's head or bits.
+bool BlocksAreSound() {
+    const CacheState& s = State();
+    const Header& h = s.header;
     const uint32_t terminator = h.indexOffset - uint32_t(kTerminatorBytes);
     const uint64_t most = (terminator - kFirstBlock) / kBlockOverhead;
-    uint32_t at = h.firstFree;
-    for (uint64_t steps = 0; at != terminator; ++steps) {
-        uint8_t head[kBlockHeadBytes];
-        if (steps > most || !BlockFits(h, at, 0) || !ReadAt(at, head, sizeof head)) return false;
-        at = uint32_t(head[0] | head[1] << 8 | head[2] << 16 | uint32_t(head[3]) << 24);
+    std::vector<std::pair<uint64_t, uint64_t>> extents;
+    uint32_t at = h.firstFree, link = 0;
+    uint64_t end = 0;
+    for (uint64_t steps = 0; at != terminator; ++steps, at = link) {
+        if (steps > most || !BlockEnd(at, &link, &end)) return false;
+        extents.emplace_back(at, end);
     }
+    for (const IndexEntry& e : s.index) {
+        if (!BlockEnd(e.stored.offset, &link, &end)) return false;
+        extents.emplace_back(e.stored.offset, end);
+    }
+    std::sort(extents.begin(), extents.end());
+    for (size_t i = 1; i < extents.size(); ++i)
+        if (extents[i].first < extents[i - 1].second) return false;
     return true;
 }
 
@@ -275,7 +298,7 @@ bool LoadIndex() {
         if (!BlockFits(h, e.stored.offset, 0)) return s.index.clear(), false;
         s.index.push_back(std::move(e));
     }
-    if (!FreeChainFits()) return s.index.clear(), false;
+    if (!BlocksAreSound()) return s.index.clear(), false;
     return true;
 }
 
@@ -428,15 +451,8 @@ bool RemoveEntry(int32_t entry) {
     CacheState& s = State();
     if (entry < 0 || size_t(entry) >= s.index.size()) return false;
     IndexEntry& e = s.index[size_t(entry)];
-    if (!MarkChanging()) return false;
-    // A block whose size runs past the area is left out of the free chain:
-    // its extent is unknown, and a later preview must never be put there.
-    uint8_t head[kBlockOverhead] = {};
-    if (!ReadAt(e.stored.offset, head, kBlockHeadBytes)) return false;
-    if (BlockFits(s.header, e.stored.offset, GetBlockHead(head).size)) {
-        if (!Write32At(e.stored.offset, s.header.firstFree)) return false;
-        s.header.firstFree = e.stored.offset;
-    }
+    if (!MarkChanging() || !Write32At(e.stored.offset, s.header.firstFree)) return false;
+    s.header.firstFree = e.stored.offset;
     if (e.preview) LocalFree(e.preview);
     s.index.erase(s.index.begin() + entry);
     return true;

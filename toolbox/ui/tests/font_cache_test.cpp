@@ -221,6 +221,11 @@ TEST_F(FontCache, ADamagedFileIsDeletedAndBuiltAgain) {
         {"a free offset past the area", [](Bytes& b) { Put32(b, 8, Get32(b, 12) + 100); }},
         {"an entry's block outside the area",
          [](Bytes& b) { Put32(b, Get32(b, 12) + 37, Get32(b, 12)); }},
+        {"an entry's bits past the area",
+         [](Bytes& b) {
+             const size_t block = Get32(b, Get32(b, 12) + 37);
+             Put32(b, block + 4, Get32(b, block + 4) + 100000);
+         }},
         {"a free chain that runs in a circle",
          [](Bytes& b) {
              Put32(b, 8, 18);
@@ -252,7 +257,6 @@ TEST_F(FontCache, ABlockThatDisagreesWithItsRecordGivesNoPreview) {
         {"rows wider than the bits", 8 + 12, 2},
         {"more rows than the bits", 8 + 8, 1},
         {"two planes", 8 + 16, 1},
-        {"bits past the area", 4, 100000},
         {"a block in use with a link", 0, 18},
     };
     const std::string path = Build();
