@@ -9,7 +9,8 @@
 // - FreeType: the same names from the same files (faces opened once), each
 //   glyph rendered monochrome at 12 pixels and put into a one-bit buffer as
 //   wide as the name, 20 times.
-// Target: ratio at most 2.
+// Target: ratio at most 2. The machine's C: folder is in memory (/dev/shm)
+// where it can be, so that the file's syncs do not measure the disk.
 //
 // QX_BENCH_QUICK set: 2 builds instead of 20.
 #include <benchmark/benchmark.h>
@@ -55,11 +56,22 @@ void CopyIn(const std::filesystem::path& from) {
 // A fresh machine with the resource library, a settings folder of its own
 // and the URW fonts in its fonts folder.
 void MakeMachine() {
-    static std::string root = [] {
-        char pattern[] = "/tmp/qxbench-fonts-XXXXXX";
-        return std::string(mkdtemp(pattern));
-    }();
-    plat::ResetForTest(root);
+    // In memory where there is such a folder: the two syncs of each build
+    // would otherwise measure the disk (about 8 ms a build on this
+    // machine's), not the previews.
+    static const struct Root {
+        std::string path;
+        Root() {
+            std::string pattern = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+            pattern += "/qxbench-fonts-XXXXXX";
+            path = mkdtemp(pattern.data());
+        }
+        ~Root() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } root;
+    plat::ResetForTest(root.path);
     HMODULE resources = LoadLibraryA("QXRSRC.DLL");
     SetQXToolsResourceInstance(resources);
     CreateDirectoryA("C:\\Orlesk", nullptr);
