@@ -22,10 +22,10 @@ namespace fontcache {
 
 enum OpenResult : int32_t {
     kOpened = 0,
-    kReadOnly = 1,     // writing was asked and the file can only be read
-    kNoNames = 2,      // the file name strings are missing
-    kMissing = 3,      // no file, or an invalid one (deleted)
-    kNotCreated = 4,   // no place allowed a new file
+    kReadOnly = 1,    // writing was asked and the file can only be read
+    kNoNames = 2,     // the file name strings are missing
+    kMissing = 3,     // no file, or an invalid one (deleted)
+    kNotCreated = 4,  // no place allowed a new file
 };
 
 struct IndexEntry {

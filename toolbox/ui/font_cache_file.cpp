@@ -291,7 +291,8 @@ bool LoadIndex() {
     s.header = h;
     std::vector<uint8_t> bytes(size_t(h.count) * kEntryBytes);
     for (size_t at = 0; at < bytes.size(); at += kIndexPiece)
-        if (!ReadAt(h.indexOffset + at, bytes.data() + at, std::min(kIndexPiece, bytes.size() - at)))
+        if (!ReadAt(h.indexOffset + at, bytes.data() + at,
+                    std::min(kIndexPiece, bytes.size() - at)))
             return false;
     for (size_t i = 0; i < h.count; ++i) {
         IndexEntry e{GetEntry(bytes.data() + i * kEntryBytes), nullptr};
@@ -373,7 +374,7 @@ HLOCAL LoadPreview(int32_t entry) {
         if (block) {
             e.preview = block;
             auto* record = static_cast<uint8_t*>(LocalLock(block));
-            BITMAP bm{b.bitmap.type,   b.bitmap.width,  b.bitmap.height, b.bitmap.widthBytes,
+            BITMAP bm{b.bitmap.type,   b.bitmap.width,     b.bitmap.height, b.bitmap.widthBytes,
                       b.bitmap.planes, b.bitmap.bitsPixel, nullptr};
             std::memcpy(record, &bm, sizeof bm);
             ok = ReadAt(e.stored.offset + kBlockOverhead, record + sizeof bm, b.size);

@@ -95,8 +95,8 @@ void PutEntry(const Entry& e, uint8_t* out) {
 
 Entry GetEntry(const uint8_t* in) {
     Entry e;
-    e.name.assign(reinterpret_cast<const char*>(in), strnlen(reinterpret_cast<const char*>(in),
-                                                             kNameBytes - 1));
+    e.name.assign(reinterpret_cast<const char*>(in),
+                  strnlen(reinterpret_cast<const char*>(in), kNameBytes - 1));
     e.kind = in[32];
     e.offset = Get32(in + 37);
     return e;

@@ -28,8 +28,8 @@ namespace fontcache {
 
 constexpr size_t kHeaderBytes = 18;
 constexpr size_t kTerminatorBytes = 4;
-constexpr size_t kBlockHeadBytes = 8;    // link, size of the bits
-constexpr size_t kBitmapBytes = 24;      // the stored BITMAP record
+constexpr size_t kBlockHeadBytes = 8;  // link, size of the bits
+constexpr size_t kBitmapBytes = 24;    // the stored BITMAP record
 constexpr size_t kBlockOverhead = kBlockHeadBytes + kBitmapBytes;
 constexpr size_t kEntryBytes = 41;
 constexpr size_t kNameBytes = 32;

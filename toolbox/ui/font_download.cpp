@@ -12,10 +12,10 @@
 
 namespace {
 
-constexpr size_t kTextPiece = 249;    // characters of a text piece
-constexpr size_t kHexPiece = 250;     // digits of a binary piece
-constexpr size_t kSegmentHead = 6;    // marker, type, 32-bit length
-constexpr DWORD kSettingMax = 255;    // the value read from "atm.ini", with its zero
+constexpr size_t kTextPiece = 249;  // characters of a text piece
+constexpr size_t kHexPiece = 250;   // digits of a binary piece
+constexpr size_t kSegmentHead = 6;  // marker, type, 32-bit length
+constexpr DWORD kSettingMax = 255;  // the value read from "atm.ini", with its zero
 enum : uint8_t { kTextSegment = 1, kBinarySegment = 2 };
 
 struct Segment {

@@ -36,8 +36,8 @@ int CALLBACK AddFace(const LOGFONTA* font, const TEXTMETRICA*, DWORD, LPARAM dat
     uint16_t flags = kMenuItemFont;
     if (std::strcmp(shown, "1") != 0) flags |= kMenuItemHidden;
     if (!fill.cacheInUse || !FontBitmapExists(name.c_str())) flags |= kMenuItemNoPreview;
-    const uint16_t key = NewMItem(Record(fill.menu)->itemStore, flags, name.c_str(), 0, nullptr, 0,
-                                  nullptr, true);
+    const uint16_t key =
+        NewMItem(Record(fill.menu)->itemStore, flags, name.c_str(), 0, nullptr, 0, nullptr, true);
     if (key == 0 || !InsertItemKey(fill.menu, key, int16_t(position))) return 0;
     if (MenuInstalled(fill.menu)) InstallMItem(fill.menu, int16_t(position), 0);
     return 1;
@@ -97,8 +97,8 @@ void InsertResMenu(MenuHandle menu, ResType type, int16_t) {
 
 int32_t FontMenuCompareItemProc(void*, const void* keyText, void* itemText) {
     HLOCAL a = const_cast<HLOCAL>(keyText), b = itemText;
-    const int order = lstrcmpiA(static_cast<const char*>(LocalLock(a)),
-                                static_cast<const char*>(LocalLock(b)));
+    const int order =
+        lstrcmpiA(static_cast<const char*>(LocalLock(a)), static_cast<const char*>(LocalLock(b)));
     LocalUnlock(a);
     LocalUnlock(b);
     return order;

@@ -70,8 +70,10 @@ HWND Frame(HWND dialog) {
 
 DialogRecord* RecordOf(HWND dialog) {
     auto* r = static_cast<DialogRecord*>(GetPropA(Frame(dialog), kProperty));
-    if (!r) OutputDebugStringA("GetProp failed!.");
-    else if (!r->menu) OutputDebugStringA("Null property.\n");
+    if (!r)
+        OutputDebugStringA("GetProp failed!.");
+    else if (!r->menu)
+        OutputDebugStringA("Null property.\n");
     return r && r->menu ? r : nullptr;
 }
 
@@ -167,7 +169,8 @@ void UpdateButtons(HWND dialog) {
 
 void FocusList(HWND dialog, DialogRecord& r, int list) {
     DeselectAll(GetDlgItem(dialog, list == kAvailable ? kInMenu : kAvailable));
-    SetDlgItemTextA(dialog, kMove, ResourceText(list == kAvailable ? kMoveTextId : kClearTextId).c_str());
+    SetDlgItemTextA(dialog, kMove,
+                    ResourceText(list == kAvailable ? kMoveTextId : kClearTextId).c_str());
     r.focus = list;
 }
 
@@ -225,8 +228,8 @@ void SaveAndApply(HWND dialog, DialogRecord& r) {
     const std::string key = fonts::FontKeyName(fonts::kShowNativeKeyId);
     if (!key.empty()) {
         if (WriteFontProfileString(key.c_str(), r.typeface ? "1" : "0") == 0)
-            MessageBoxA(dialog, "Error in writing native pref", ResourceText(kProgramNameId).c_str(),
-                        MB_OK | MB_ICONEXCLAMATION);
+            MessageBoxA(dialog, "Error in writing native pref",
+                        ResourceText(kProgramNameId).c_str(), MB_OK | MB_ICONEXCLAMATION);
         else if (r.typeface)
             UpdateFontFile(0);
     }
@@ -264,8 +267,8 @@ void ApplyFont(HWND dialog, DialogRecord& r) {
         const std::vector<int> inMenuChosen = Selected(inMenu);
         if (inMenuChosen.empty()) return;
         const std::string name = TextAt(PlainList(dialog, r), inMenuChosen[0]);
-        const LRESULT at =
-            SendMessageA(available, LB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(name.c_str()));
+        const LRESULT at = SendMessageA(available, LB_FINDSTRINGEXACT, WPARAM(-1),
+                                        reinterpret_cast<LPARAM>(name.c_str()));
         if (at == LB_ERR) return;
         chosen = {int(at)};
     }
@@ -277,7 +280,8 @@ void ApplyFont(HWND dialog, DialogRecord& r) {
 }
 
 void OnCommand(HWND dialog, DialogRecord& r, int id, int code) {
-    if ((id == kAvailable || id == kInMenu) && code == LBN_SETFOCUS) return FocusList(dialog, r, id);
+    if ((id == kAvailable || id == kInMenu) && code == LBN_SETFOCUS)
+        return FocusList(dialog, r, id);
     if ((id == kAvailable || id == kInMenu) && code == LBN_DBLCLK) id = kMove;
     switch (id) {
         case kMove:
@@ -407,8 +411,9 @@ INT_PTR DoFontMenuDialog(MenuHandle fontMenu) {
     auto* record = static_cast<DialogRecord*>(LocalLock(block));
     *record = DialogRecord{0, kAvailable, fontMenu, 0};
     SetPropA(frame, kProperty, record);
-    gListFont = CreateFontA(8, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, "Helv");
+    gListFont =
+        CreateFontA(8, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, "Helv");
     const INT_PTR result =
         DialogBoxParamA(GetQXToolsResourceInstance(), kTemplate, frame, FontMenuDlgProc, 0);
     RemovePropA(frame, kProperty);

@@ -9,8 +9,8 @@
 
 namespace fonts {
 
-constexpr unsigned kShowNativeKeyId = 15204;   // "ShowFontMenuNative", default "1"
-constexpr unsigned kIgnoreFileKeyId = 15205;   // "IgnoreFontFile", default "0"
+constexpr unsigned kShowNativeKeyId = 15204;  // "ShowFontMenuNative", default "1"
+constexpr unsigned kIgnoreFileKeyId = 15205;  // "IgnoreFontFile", default "0"
 
 // The key's name from the resource library; empty when missing.
 std::string FontKeyName(unsigned id);

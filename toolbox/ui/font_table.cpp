@@ -27,9 +27,9 @@ constexpr size_t kFaceNameMax = 31;      // characters a face name keeps
 constexpr size_t kWantedNameMax = 32;    // characters of a name GetFNum compares
 constexpr int16_t kFirstEnumerated = 2;  // entries 0 and 1 are fixed
 
-constexpr UINT kFontsSectionId = 2070;        // "4.0 Fonts"
-constexpr UINT kTrueTypeSectionId = 2071;     // "4.0 TrueType"
-constexpr UINT kDefaultSizeKeyId = 2079;      // "Default Size"
+constexpr UINT kFontsSectionId = 2070;     // "4.0 Fonts"
+constexpr UINT kTrueTypeSectionId = 2071;  // "4.0 TrueType"
+constexpr UINT kDefaultSizeKeyId = 2079;   // "Default Size"
 
 // The Japanese system face in Shift-JIS.
 constexpr char kJapaneseSystemFace[] = "\x82\x6C\x82\x72\x20\x96\xBE\x92\xA9";

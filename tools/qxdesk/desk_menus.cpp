@@ -43,7 +43,9 @@ void AddResourceMenus(HWND frame) {
             M_InsertMenu(menu, number == kStyles ? int16_t(-1) : int16_t(0), 0);
             if (number == kLong) ML_CalcMenuSize(menu, 0);
         }
-        gFontMenu = ML_NewMenu(kFontMenu, reinterpret_cast<const unsigned char*>("\x05" "&Font"),
+        gFontMenu = ML_NewMenu(kFontMenu,
+                               reinterpret_cast<const unsigned char*>("\x05"
+                                                                      "&Font"),
                                gItemStore, gMenuList);
         if (gFontMenu) {
             InsertResMenu(gFontMenu, kFontResType, 0);

@@ -45,9 +45,9 @@ FuzzInput File(std::initializer_list<Entry> entries, bool withFree) {
     for (const Entry& e : index)
         PutBlockHead(BlockHead{0, kBits, {0, 20, 12, 4, 1, 1}}, out.data() + e.offset);
     for (size_t i = 0; i < free.size(); ++i)
-        PutBlockHead(BlockHead{i + 1 < free.size() ? free[i + 1] : terminator, kBits,
-                               {0, 20, 12, 4, 1, 1}},
-                     out.data() + free[i]);
+        PutBlockHead(
+            BlockHead{i + 1 < free.size() ? free[i + 1] : terminator, kBits, {0, 20, 12, 4, 1, 1}},
+            out.data() + free[i]);
     Header h{0, free.empty() ? terminator : free[0], uint32_t(out.size()), uint16_t(index.size())};
     for (const Entry& e : index) {
         out.resize(out.size() + kEntryBytes);
@@ -78,9 +78,9 @@ HLOCAL SmallPreview() {
 }  // namespace
 
 std::vector<FuzzInput> FuzzSeeds() {
-    return {File({}, false), File({{"Arial", kTrueTypeKind, 0}, {"Courier", kOtherKind, 0}}, false),
-            File({{"Face", kTrueTypeKind, 0}, {"Face", kKind8, 0}, {"Other", kOtherKind, 0}},
-                 true)};
+    return {
+        File({}, false), File({{"Arial", kTrueTypeKind, 0}, {"Courier", kOtherKind, 0}}, false),
+        File({{"Face", kTrueTypeKind, 0}, {"Face", kKind8, 0}, {"Other", kOtherKind, 0}}, true)};
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

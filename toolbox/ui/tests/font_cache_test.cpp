@@ -3,6 +3,8 @@
 // records refused, free blocks reused, kinds ordered, the switch that turns
 // the file off, discarded previews, read-only files, failures part way, and
 // a Python reader of the layout over a file after random updates.
+#include "ui/font_cache.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -21,7 +23,6 @@
 #include "toolbox/font_preview.h"
 #include "toolbox/font_table.h"
 #include "toolbox/settings.h"
-#include "ui/font_cache.h"
 #include "ui/tests/settings_folder.h"
 #include "win/files.h"
 #include "win/gdi.h"
@@ -155,7 +156,8 @@ class FontCache : public qxtest::Sandbox {
         const Bytes bytes = FileBytes(path);
         std::ofstream(copy, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        FILE* pipe = popen((std::string(QX_FONT_CACHE_READER) + " " + copy + " " + root() + " 2>&1").c_str(), "r");
+        FILE* pipe = popen(
+            (std::string(QX_FONT_CACHE_READER) + " " + copy + " " + root() + " 2>&1").c_str(), "r");
         std::string out;
         char buf[4096];
         while (size_t n = fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
@@ -405,8 +407,8 @@ TEST_F(FontCache, RandomUpdatesLeaveAFileTheReaderAgreesWith) {
     ASSERT_TRUE(CreateCache());
     const uint8_t kinds[] = {kOtherKind, kTrueTypeKind, kKind8};
     for (int step = 0; step < 200; ++step) {
-        const std::string name = "Face " + std::string(1, char('A' + random() % 12)) +
-                                 (random() % 2 ? "" : " bold");
+        const std::string name =
+            "Face " + std::string(1, char('A' + random() % 12)) + (random() % 2 ? "" : " bold");
         const uint8_t kind = kinds[random() % 3];
         const int32_t entry = FindEntry(name, kind);
         if (entry >= 0 && random() % 3 == 0) {

@@ -71,8 +71,8 @@ class FontDownload : public qxtest::Sandbox {
         DWORD put = 0;
         WriteFile(f, program.data(), DWORD(program.size()), &put, nullptr);
         CloseHandle(f);
-        ASSERT_TRUE(WritePrivateProfileStringA("Fonts", face, "C:\\FONTS\\FACE.PFM,C:\\FONTS\\FACE.PFB",
-                                               "atm.ini"));
+        ASSERT_TRUE(WritePrivateProfileStringA(
+            "Fonts", face, "C:\\FONTS\\FACE.PFM,C:\\FONTS\\FACE.PFB", "atm.ini"));
     }
     static std::vector<size_t> Lengths() {
         std::vector<size_t> out;
@@ -133,8 +133,8 @@ TEST_F(FontDownload, AType1FontRendersAfterItsDownloadAsFromItsFile) {
     const std::string source = "/usr/share/fonts/X11/Type1/NimbusSans-Regular.pfb";
     const std::string pfa = root() + "/source.pfa", pfb = root() + "/FONTS/FACE.PFB";
     ASSERT_EQ(Shell("t1ascii " + source + " " + pfa + " && t1binary " + pfa + " " + pfb), "");
-    ASSERT_TRUE(WritePrivateProfileStringA("Fonts", "Nimbus Sans", "C:\\FONTS\\FACE.PFM,C:\\FONTS\\FACE.PFB",
-                                           "atm.ini"));
+    ASSERT_TRUE(WritePrivateProfileStringA("Fonts", "Nimbus Sans",
+                                           "C:\\FONTS\\FACE.PFM,C:\\FONTS\\FACE.PFB", "atm.ini"));
     ASSERT_TRUE(DownloadFont(Pascal("Nimbus Sans").data(), Collect));
     std::string joined;
     for (const std::string& p : gPieces) {
@@ -144,7 +144,7 @@ TEST_F(FontDownload, AType1FontRendersAfterItsDownloadAsFromItsFile) {
     const std::string download = root() + "/download.ps";
     std::ofstream(download, std::ios::binary) << joined;
     EXPECT_EQ(Shell(std::string(QX_FONT_DOWNLOAD_CHECK) + " " + pfb + " " + download +
-                  " NimbusSans-Regular " + root()),
+                    " NimbusSans-Regular " + root()),
               "OK\n");
 }
 
@@ -193,8 +193,10 @@ TEST_F(FontDownload, DscFontRequestsAreThoseOfTheConventions) {
     };
     // An EPS written by Ghostscript, which embeds what it uses.
     const std::string eps = root() + "/written.eps";
-    Shell("echo '/Helvetica findfont 20 scalefont setfont 10 10 moveto (Hi) show showpage' | "
-        "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=eps2write -sOutputFile=" + eps + " -");
+    Shell(
+        "echo '/Helvetica findfont 20 scalefont setfont 10 10 moveto (Hi) show showpage' | "
+        "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=eps2write -sOutputFile=" +
+        eps + " -");
     std::ifstream in(eps, std::ios::binary);
     std::stringstream written;
     written << in.rdbuf();

@@ -2,6 +2,8 @@
 // the faces sorted once each, hidden by their settings, drawn from their
 // previews; the dialog's lists, buttons and switch; what OK, Cancel and
 // Apply Font leave behind; and how the menu and the dialog look.
+#include "toolbox/font_menu.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 
 #include "plat/ui.h"
 #include "qxtest/images.h"
-#include "toolbox/font_menu.h"
 #include "toolbox/font_preview.h"
 #include "toolbox/font_table.h"
 #include "toolbox/settings.h"
@@ -52,9 +53,10 @@ class FontMenu : public qxtest::MenuFrameTest {
     // The Font menu filled, with the cache as the settings have it.
     MenuHandle Fill() {
         InitFontFile();
-        MenuHandle menu =
-            ML_NewMenu(kFontMenuId, reinterpret_cast<const unsigned char*>("\x04" "Font"), store_,
-                       list_);
+        MenuHandle menu = ML_NewMenu(kFontMenuId,
+                                     reinterpret_cast<const unsigned char*>("\x04"
+                                                                            "Font"),
+                                     store_, list_);
         menus_.push_back(menu);
         InsertResMenu(menu, kFontResType, 3);
         return menu;
@@ -159,7 +161,8 @@ TEST_F(FontMenu, WithTheFileSwitchedOffEveryItemIsTextAndTheSwitchIsOff) {
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kTypeface)));
         EXPECT_EQ(IsDlgButtonChecked(dialog, kTypeface), BST_UNCHECKED);
         // The plain list shows under id 8.
-        EXPECT_EQ(GetWindowLongA(GetDlgItem(dialog, kInMenu), GWL_STYLE) & LBS_OWNERDRAWVARIABLE, 0);
+        EXPECT_EQ(GetWindowLongA(GetDlgItem(dialog, kInMenu), GWL_STYLE) & LBS_OWNERDRAWVARIABLE,
+                  0);
         EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, kInMenu)));
         Press(dialog, IDCANCEL);
     });
@@ -194,7 +197,8 @@ TEST_F(FontMenu, MoveAllTwiceAddsNothingTheSecondTimeAndOkKeepsTheChoice) {
 TEST_F(FontMenu, CancelLeavesTheMenuAndTheSettingsAsTheyWere) {
     MenuHandle menu = Fill();
     std::vector<uint16_t> before;
-    for (int16_t k = 1; k <= CountMItems(menu); ++k) before.push_back(menus::EntryOf(menu, k).flags);
+    for (int16_t k = 1; k <= CountMItems(menu); ++k)
+        before.push_back(menus::EntryOf(menu, k).flags);
     const HMENU win = ML_GetWinMenuHandle(menu);
     Expect("Configure Font Menu", [&](HWND dialog) {
         Press(dialog, 3);  // Clear All
