@@ -23,7 +23,7 @@
 #include "toolbox/font_preview.h"
 #include "toolbox/font_table.h"
 #include "toolbox/settings.h"
-#include "ui/tests/settings_folder.h"
+#include "ui/tests/font_test_support.h"
 #include "win/files.h"
 #include "win/gdi.h"
 #include "win/gdi_text.h"
@@ -40,20 +40,6 @@ struct ReadEntry {
     int kind, offset, width, height;
     std::string pixels;
 };
-
-std::vector<std::string> ScreenFaces() {
-    std::vector<std::string> out;
-    HDC dc = GetDC(nullptr);
-    EnumFontFamiliesA(
-        dc, nullptr,
-        [](const LOGFONTA* lf, const TEXTMETRICA*, DWORD, LPARAM p) {
-            reinterpret_cast<std::vector<std::string>*>(p)->push_back(lf->lfFaceName);
-            return 1;
-        },
-        reinterpret_cast<LPARAM>(&out));
-    ReleaseDC(nullptr, dc);
-    return out;
-}
 
 // The pixels of a preview record, row by row, 0 black and 1 white.
 std::string Pixels(const void* record) {
@@ -187,7 +173,7 @@ class FontCache : public qxtest::Sandbox {
 
 TEST_F(FontCache, EveryScreenFaceIsRenderedOnceAndReadBackAsStored) {
     const std::string path = Build();
-    const std::vector<std::string> faces = ScreenFaces();
+    const std::vector<std::string> faces = qxtest::ScreenFaces();
     ASSERT_FALSE(faces.empty());
     const std::vector<ReadEntry> read = ReadBack(path);
     EXPECT_EQ(read.size(), faces.size());

@@ -17,8 +17,8 @@
 #include "toolbox/font_table.h"
 #include "toolbox/settings.h"
 #include "ui/menu_items.h"
+#include "ui/tests/font_test_support.h"
 #include "ui/tests/menu_frame_fixture.h"
-#include "ui/tests/settings_folder.h"
 #include "win/controls.h"
 #include "win/gdi_text.h"
 #include "win/input.h"
@@ -120,23 +120,9 @@ class FontMenu : public qxtest::MenuFrameTest {
     std::vector<UINT> commands;
 };
 
-std::vector<std::string> ScreenFaces() {
-    std::vector<std::string> out;
-    HDC dc = GetDC(nullptr);
-    EnumFontFamiliesA(
-        dc, nullptr,
-        [](const LOGFONTA* lf, const TEXTMETRICA*, DWORD, LPARAM p) {
-            reinterpret_cast<std::vector<std::string>*>(p)->push_back(lf->lfFaceName);
-            return 1;
-        },
-        reinterpret_cast<LPARAM>(&out));
-    ReleaseDC(nullptr, dc);
-    return out;
-}
-
 TEST_F(FontMenu, EveryFaceComesOnceSortedAndHiddenUnlessItsSettingIsOne) {
     MenuHandle menu = Fill();
-    std::vector<std::string> expected = ScreenFaces();
+    std::vector<std::string> expected = qxtest::ScreenFaces();
     expected.push_back("Printer Gothic");
     std::sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
         return lstrcmpiA(a.c_str(), b.c_str()) < 0;
