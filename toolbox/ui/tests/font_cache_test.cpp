@@ -88,6 +88,7 @@ class FontCache : public qxtest::Sandbox {
         Sandbox::SetUp();
         static HMODULE resources = LoadLibraryA("QXRSRC.DLL");
         ASSERT_NE(resources, nullptr);
+        before_ = GetQXToolsResourceInstance();
         ASSERT_TRUE(SetQXToolsResourceInstance(resources));
         plat::SetPrinters({});
         qxtest::UseSettingsFolderInside();
@@ -95,6 +96,9 @@ class FontCache : public qxtest::Sandbox {
     }
     void TearDown() override {
         ResetCache();
+        // Later suites that start the menus without a settings folder must
+        // not find the resource library's file names.
+        SetQXToolsResourceInstance(before_);
         Sandbox::TearDown();
     }
 
@@ -169,6 +173,7 @@ class FontCache : public qxtest::Sandbox {
         return entries;
     }
     int freeBlocks = -1;
+    HINSTANCE before_ = nullptr;
 };
 
 TEST_F(FontCache, EveryScreenFaceIsRenderedOnceAndReadBackAsStored) {
