@@ -15,6 +15,7 @@
 #include "engine/records.h"
 #include "toolbox/memory.h"
 #include "toolbox/settings.h"
+#include "win/files.h"
 #include "win/modules.h"
 
 namespace apptest {
@@ -120,6 +121,11 @@ void AppTest::SetUp() {
     static HMODULE resources = LoadLibraryA("QXRSRC.DLL");
     ASSERT_NE(resources, nullptr);
     ASSERT_TRUE(SetQXToolsResourceInstance(resources));
+    // The maker's settings folder inside the machine: what the toolbox keeps
+    // there (the font preview file) never lands in the program's folder,
+    // which test processes share.
+    CreateDirectoryA("C:\\Orlesk", nullptr);
+    ML_WriteOrleskProfileString("Orlesk", "Orlesk Directory", "C:\\Orlesk");
     static const int32_t zone = MemInitZone();
     (void)zone;
     ResetRecordsLayerForTest();

@@ -1,7 +1,15 @@
-// The font table's side of the font-manager binding (internal to QXTOOLS).
+// The font table's side of the font-manager binding, and the printer the font
+// code enumerates (internal to QXTOOLS).
 #pragma once
 
+#include "win/gdi_objects.h"
+
 namespace fonts {
+
+// An information context of the current printer (the "Printer" setting of
+// "4.0 Preferences", else WIN.INI [windows] "device"), for enumerating its
+// fonts; null when none is set or it cannot be reached. The caller deletes it.
+HDC OpenPrinterContext();
 
 // Loads and binds the font manager's library once per process (Windows 95:
 // QXATM32.DLL, Win32s: QXCOMM32.DLL, NT: none); nothing when it is bound.

@@ -27,10 +27,9 @@ constexpr size_t kFaceNameMax = 31;      // characters a face name keeps
 constexpr size_t kWantedNameMax = 32;    // characters of a name GetFNum compares
 constexpr int16_t kFirstEnumerated = 2;  // entries 0 and 1 are fixed
 
-constexpr UINT kFontsSectionId = 2070;        // "4.0 Fonts"
-constexpr UINT kTrueTypeSectionId = 2071;     // "4.0 TrueType"
-constexpr UINT kPreferencesSectionId = 2075;  // "4.0 Preferences"
-constexpr UINT kDefaultSizeKeyId = 2079;      // "Default Size"
+constexpr UINT kFontsSectionId = 2070;     // "4.0 Fonts"
+constexpr UINT kTrueTypeSectionId = 2071;  // "4.0 TrueType"
+constexpr UINT kDefaultSizeKeyId = 2079;   // "Default Size"
 
 // The Japanese system face in Shift-JIS.
 constexpr char kJapaneseSystemFace[] = "\x82\x6C\x82\x72\x20\x96\xBE\x92\xA9";
@@ -134,41 +133,8 @@ void AddScreenFaces(bool managerLoaded) {
     ReleaseDC(nullptr, screen);
 }
 
-// "device,driver,port": the "Printer" setting, else WIN.INI's "device".
-std::string PrinterSetting() {
-    char value[256] = "";
-    const std::string section = ResourceText(kPreferencesSectionId);
-    if (!section.empty())
-        ML_GetOrleskProfileString(section.c_str(), "Printer", "", value, sizeof value);
-    if (!value[0]) GetProfileStringA("windows", "device", "", value, sizeof value);
-    return value;
-}
-
-// Device, driver and port of a printer setting "device,driver,port". The
-// driver and port are split at the comma with blanks after it dropped, so
-// both "HP,DRV,LPT1:" (as WIN.INI writes it) and "HP,DRV, LPT1:" are read.
-struct PrinterParts {
-    std::string device, driver, port;
-};
-
-PrinterParts SplitPrinter(const std::string& setting) {
-    PrinterParts parts;
-    const size_t comma = setting.find(',');
-    if (comma == setting.npos) return parts;
-    parts.device = setting.substr(0, comma);
-    const std::string rest = setting.substr(comma + 1);
-    const size_t sep = rest.find(',');
-    if (sep == rest.npos) return parts;
-    parts.driver = rest.substr(0, sep);
-    const size_t port = rest.find_first_not_of(' ', sep + 1);
-    if (port != rest.npos) parts.port = rest.substr(port);
-    return parts;
-}
-
 void AddPrinterFaces(bool managerLoaded) {
-    const auto [device, driver, port] = SplitPrinter(PrinterSetting());
-    if (device.empty() || driver.empty() || port.empty()) return;
-    HDC info = CreateICA(driver.c_str(), device.c_str(), port.c_str(), nullptr);
+    HDC info = fonts::OpenPrinterContext();
     if (!info) return;
     EnumFontFamiliesA(info, nullptr, AddFamily, managerLoaded ? kPrinterWithManager : kPrinter);
     DeleteDC(info);

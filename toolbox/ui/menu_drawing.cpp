@@ -4,6 +4,7 @@
 
 #include "core/library_state.h"
 #include "toolbox/font_preview.h"
+#include "toolbox/intl_text.h"
 #include "ui/menu_items.h"
 #include "win/gdi.h"
 #include "win/icons.h"
@@ -40,7 +41,9 @@ int32_t BitmapHeight(int resource) {
     return bm.bmHeight;
 }
 
-// The face name of the item data (a local-memory handle), zero-terminated.
+// The face name of the item data (a local-memory handle of the item's
+// text, Macintosh set), zero-terminated and mapped to ANSI as the devices
+// and the preview file name faces.
 void FontName(ULONG_PTR data, char* name, size_t size) {
     name[0] = 0;
     HLOCAL h = reinterpret_cast<HLOCAL>(data);
@@ -48,6 +51,7 @@ void FontName(ULONG_PTR data, char* name, size_t size) {
     std::strncpy(name, static_cast<const char*>(LocalLock(h)), size - 1);
     name[size - 1] = 0;
     LocalUnlock(h);
+    MapText(reinterpret_cast<unsigned char*>(name), int32_t(std::strlen(name)), kMapMacToWin, 0);
 }
 
 }  // namespace

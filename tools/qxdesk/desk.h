@@ -29,6 +29,9 @@ void LogClientOrigin(const std::string& what, HWND w);
 // File and Window (the menu list places its menus from the bar's start);
 // their commands are (menu << 8) | item.
 void AddResourceMenus(HWND frame);
+// A command of the Font menu: its configure item runs the Configure Font
+// Menu dialog, a face is logged ("font <name>"). False for other commands.
+bool FontMenuCommand(UINT id);
 // The menu list and item store of those menus (null before they were made).
 Handle DeskMenuList();
 Handle DeskItemStore();

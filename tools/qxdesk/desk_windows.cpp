@@ -14,6 +14,7 @@
 #include "style_sampler.h"
 #include "text_sampler.h"
 #include "toolbox/intl_text.h"
+#include "toolbox/menus.h"
 #include "toolbox/scrap.h"
 #include "toolbox/settings.h"
 #include "toolbox/text_editor.h"
@@ -413,7 +414,16 @@ LRESULT CALLBACK FrameProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
     // The clipboard messages, once the frame has its scrap.
     if (Desk().scrap && ScrapOwnerMessage(Desk().scrap, message, wParam, lParam)) return 0;
     switch (message) {
+        case WM_MEASUREITEM:
+            if (reinterpret_cast<const MEASUREITEMSTRUCT*>(lParam)->CtlType == ODT_MENU)
+                return MenuHandleMeasureItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
+            break;
+        case WM_DRAWITEM:
+            if (reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)->CtlType == ODT_MENU)
+                return MenuHandleDrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+            break;
         case WM_COMMAND:
+            if (FontMenuCommand(UINT(LOWORD(wParam)))) return 0;
             Log("command " + std::to_string(LOWORD(wParam)));
             if (LOWORD(wParam) == kCopy) Copy();
             if (LOWORD(wParam) == kPaste) Paste();
