@@ -7,10 +7,12 @@
 #include <cstring>
 
 #include "app/calc/field_dependencies.h"
+#include "app/docwindow/redraw_calls.h"
 #include "app/files/sharing.h"
 #include "app/files/today_marks.h"
 #include "app/records/field_options.h"
 #include "app/records/field_records.h"
+#include "app/records/related_sets.h"
 #include "app/slots/catalog_ids.h"
 #include "app/slots/host_call.h"
 #include "app/slots/typed_slots.h"
@@ -261,6 +263,44 @@ TEST_F(RefreshTest, TheTodayListRunsOncePerDayAndTheHostTellsOnlyItsFirstGuest) 
     SlotDelete(plain->databaseFile, KeyPath{catalog::top::kTodayStamp}.data());
     CheckTodayChanged(plain);
     EXPECT_EQ(Mark(plain), Today());
+}
+
+}  // namespace
+
+namespace {
+
+// A document whose relationship points at this one is told of changes by
+// the three cases: the record as a whole, its match field, another field.
+TEST_F(RefreshTest, RelatingDocumentsAreToldByWhatChanged) {
+    DocumentRecord* relating = File("RELATING.QZ3");
+    DefineFields(relating);
+    RelateFiles(relating, kRelation, d_, 0);
+    UpdateBackReferences(d_, true, false);
+    AddRecord(relating, 1, {{kName, "m"}});
+    AddRecord(d_, 1, {{kMatch, "m"}, {kName, "one"}});
+    relating->mainInstance = Open(relating, 1);
+    RelationInstance* changed = Open(d_, 1);
+    RelationInstance* related = nullptr;
+    ASSERT_EQ(OpenRelationByName(relating->mainInstance, FieldKey(kRelation).data(), 1, &related),
+              0);
+    ASSERT_EQ(d_->backReferenceCount, 1);
+
+    ClearRedrawLog();
+    NotifyRelatedFieldChange(d_, changed, FieldKey(kMatch).data(), 1, 0);
+    EXPECT_TRUE(RedrawLog(relating).empty()) << "a match field changes the sets, not the display";
+    EXPECT_EQ(related->cacheStale, 1);
+
+    NotifyRelatedFieldChange(d_, changed, FieldKey(kName).data(), 1, 0);
+    EXPECT_EQ(RedrawLog(relating), std::vector<RedrawCall>{RedrawCall::kRefreshRelatedDisplay});
+
+    ClearRedrawLog();
+    NotifyRelatedFieldChange(d_, nullptr, nullptr, 0, 0);
+    EXPECT_FALSE(RedrawLog(relating).empty()) << "every set through the relationship dropped";
+    EXPECT_TRUE(RedrawLog(d_).empty());
+
+    CloseRelationInstance(&related);
+    CloseRelationInstance(&changed);
+    CloseRelationInstance(&relating->mainInstance);
 }
 
 }  // namespace
