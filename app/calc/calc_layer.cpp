@@ -3,6 +3,7 @@
 #include "app/calc/calc_layer.h"
 
 #include "app/calc/calc_value_stack.h"
+#include "app/calc/dependent_refresh.h"
 #include "app/calc/document_formats.h"
 #include "app/calc/field_dependencies.h"
 #include "app/calc/formula_code.h"
@@ -61,6 +62,17 @@ class CalcLayerServices final : public CalcServices {
         return ::ValidateTypedValue(type, FormatRecordOf(d), text);
     }
     void RebuildFieldDependencies(DocumentRecord* d) override { ::RebuildFieldDependencies(d); }
+    int16_t RecalcDependents(RelationInstance* r, const uint8_t* key, int16_t repetition,
+                             uint8_t autoEnter, uint8_t displayOnly, uint8_t related) override {
+        return ::RecalcDependents(r, key, repetition, autoEnter, displayOnly, related);
+    }
+    void RecalcRecordWideDependents(DocumentRecord* d, const uint8_t* key) override {
+        InvalidateDependentSummaries(d, key);
+    }
+    void NotifyRelatedFieldChange(DocumentRecord* d, RelationInstance* r, const uint8_t* field,
+                                  int16_t repetition, uint8_t force) override {
+        ::NotifyRelatedFieldChange(d, r, field, repetition, force);
+    }
     int16_t ComputeSummaryValue(DocumentRecord* d, const uint8_t* recordKey, const uint8_t* field,
                                 int16_t part, uint8_t* text, uint8_t mode, uint8_t type,
                                 int16_t scan) override {
@@ -93,6 +105,12 @@ class CalcFormatServices final : public FormatServices {
         return ::LoadDocumentFormats(d, openMode);
     }
     void CheckDependencyLists(DocumentRecord* d) override { RebuildDependenciesAtOpen(d); }
+    void CheckTodayFields(DocumentRecord* d) override {
+        if (SlotEntry(d->workingFile).kind == slots::SlotKind::kGuest)
+            AskHostTodayChanged(d);
+        else if (!d->readOnly)
+            CheckTodayChanged(d);
+    }
 };
 
 CalcLayerServices g_calcLayer;

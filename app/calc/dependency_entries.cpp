@@ -1,5 +1,6 @@
 // Dependency list entries: the two mode rules, appending with the build
 // index, reading lists back, and the build context's life.
+#include <algorithm>
 #include <cstring>
 
 #include "app/records/field_definitions.h"
@@ -126,6 +127,23 @@ std::vector<DependencyEntry> ReadDependencyList(DocumentRecord* d, const uint8_t
     WorkSlot level;
     if (!SlotFindLevel(d->databaseFile, keys::kLevel, level.slot)) return {};
     return ListEntries(level.slot, list);
+}
+
+std::vector<RelatedReference> ReadRelatedReferences(DocumentRecord* d, const uint8_t* relation,
+                                                    const uint8_t* relatedField) {
+    std::vector<RelatedReference> out;
+    KeyPath path = JoinKeys(JoinKeys(keys::kLevel, keys::kRelatedIndex).data(), relation);
+    path.Add(KeyPathView::At(relatedField));
+    WorkSlot level;
+    if (!path.ok() || !SlotFindLevel(d->databaseFile, path.data(), level.slot)) return out;
+    uint8_t key[kReturnedKeyRoom + 1] = {}, value[256] = {};
+    while (SlotNextPairKey(level.slot, key, value)) {
+        RelatedReference r;
+        std::memcpy(r.field.data(), key, std::min<size_t>(key[0] + 1u, r.field.size()));
+        r.fieldClass = value[0] >= 1 ? value[1] : 0;
+        out.push_back(r);
+    }
+    return out;
 }
 
 bool InSingleValueSet(DocumentRecord* d, const uint8_t* field) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/calc/dependent_refresh.h"
 #include "app/commands/found_sets.h"
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/record_commits.h"
@@ -83,25 +84,9 @@ int32_t RequestCriteria(RelationInstance* request) {
 
 }  // namespace
 
-// Whether a field of the file looks up values through a relationship whose
-// match field here is the given field.
+// Whether a lookup or an auto-enter value follows the field.
 bool FieldFeedsLookup(DocumentRecord* d, const uint8_t* field) {
-    slots::Slot level = slots::kNoSlot;
-    if (!OpenFieldsLevel(d, &level)) return false;
-    std::vector<std::array<uint8_t, 256>> fields;
-    std::array<uint8_t, 256> key{};
-    while (SlotNextKey(level, key.data())) fields.push_back(key);
-    CloseFieldsLevel(level);
-    for (const auto& f : fields) {
-        FieldDefSummary s{};
-        GetFieldDefinition(d, f.data(), &s);
-        if (!(s.options1 & field_options::kLookup)) continue;
-        uint8_t lookup[kLookupRecordSize] = {};
-        GetFieldRecord8(d, f.data(), lookup);
-        RelationshipRecord r;
-        if (GetRelationshipRecord(d, lookup + 8, &r) && SameKey(r.matchHere, field)) return true;
-    }
-    return false;
+    return HasDependentDataField(d, field);
 }
 
 bool NewRequestWarning(DocumentRecord* d) {
@@ -263,7 +248,7 @@ int16_t RecalcLookupsOfRecord(RelationInstance* instance, void* fieldKey) {
     const int16_t begun = BeginRecordEdit(instance, 0);
     if (begun) return begun;
     const int16_t result =
-        Calc().RecalcDependents(instance, static_cast<const uint8_t*>(fieldKey), 1, 1, 0, 0);
+        Calc().RecalcDependents(instance, static_cast<const uint8_t*>(fieldKey), 0, 1, 0, 0);
     EndRecordEdit(instance);
     return result;
 }

@@ -21,9 +21,10 @@ class DocWindowServices final : public WindowServices {
     void UpdateRecordDisplay(DocumentRecord* d, uint8_t recount, uint8_t notCommit) override {
         ::UpdateRecordDisplay(d, recount, notCommit);
     }
-    void RefreshRelatedDisplay(DocumentRecord* d, const uint8_t* sourceKey,
-                               const uint8_t* relation) override {
-        ::RefreshRelatedDisplay(d, sourceKey, relation);
+    void RefreshRelatedDisplay(RelationInstance* r, const uint8_t* relation, const uint8_t* field,
+                               int16_t repetition, uint8_t sameRecord, uint8_t force,
+                               uint8_t relatedIndex) override {
+        ::RefreshRelatedDisplay(r, relation, field, repetition, sameRecord, force, relatedIndex);
     }
     void RedrawRelatedFields(DocumentRecord* d, const uint8_t* sourceKey,
                              const uint8_t* relation) override {

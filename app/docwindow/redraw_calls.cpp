@@ -3,6 +3,10 @@
 
 #include <utility>
 
+#include "app/calc/field_dependencies.h"
+#include "app/calc/summary_fields.h"
+#include "engine/field_defs.h"
+
 namespace {
 
 // Only the newest calls are kept, so that a long session does not grow the
@@ -27,8 +31,15 @@ void InvalidateFieldInWindow(DocumentRecord* d, const uint8_t*, uint8_t, uint8_t
 void UpdateRecordDisplay(DocumentRecord* d, uint8_t, uint8_t) {
     Note(d, RedrawCall::kUpdateRecordDisplay);
 }
-void RefreshRelatedDisplay(DocumentRecord* d, const uint8_t*, const uint8_t*) {
+void RefreshRelatedDisplay(RelationInstance* r, const uint8_t* relation, const uint8_t* field,
+                           int16_t, uint8_t, uint8_t, uint8_t relatedIndex) {
+    DocumentRecord* d = r ? r->document : nullptr;
     Note(d, RedrawCall::kRefreshRelatedDisplay);
+    if (!d || !relatedIndex || !relation || relation[0] == 0 || !field) return;
+    for (const RelatedReference& listed : ReadRelatedReferences(d, relation, field)) {
+        if (listed.fieldClass == kFieldSummary) InvalidateSummaryField(d, listed.field.data());
+        Note(d, RedrawCall::kRefreshRelatedDisplay);
+    }
 }
 void RedrawRelatedFields(DocumentRecord* d, const uint8_t*, const uint8_t*) {
     Note(d, RedrawCall::kRedrawRelatedFields);

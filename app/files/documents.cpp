@@ -216,6 +216,7 @@ int16_t OpenOrFindFile(FileSpec* spec, uint8_t mode, uint8_t* openedNow,
     // A read-only file without a format record opens with the system's.
     (void)Formats().LoadDocumentFormats(d, mode);
     Formats().CheckDependencyLists(d);
+    Formats().CheckTodayFields(d);
     *openedNow = 1;
     *document = d;
     return 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <new>
 
 #include "app/files/documents.h"
 #include "app/files/field_indexes.h"
@@ -13,6 +14,7 @@
 #include "app/files/net_module.h"
 #include "app/files/record_services.h"
 #include "app/files/sharing.h"
+#include "app/files/today_marks.h"
 #include "app/slots/host_call.h"
 #include "app/slots/slot_requests.h"
 #include "engine/field_defs.h"
@@ -89,8 +91,13 @@ void Open(HostParticipantRecord** links, Buffer b, Slot, uint16_t* length) {
         error = kNoSuchFile;
     else if (!file->hosted)
         error = kNotShared;
+    HostParticipantRecord* link = nullptr;
     if (error == 0) {
-        auto* link = new HostParticipantRecord{};
+        link = gState.failLinkAllocation ? nullptr : new (std::nothrow) HostParticipantRecord{};
+        gState.failLinkAllocation = false;
+        if (!link) error = kEngineStopped;  // no memory for the link: as when the host cannot serve
+    }
+    if (error == 0) {
         link->file = file;
         link->connection = gState.currentConnection;
         link->userInfo = gState.currentGuestName;
@@ -112,10 +119,18 @@ void Open(HostParticipantRecord** links, Buffer b, Slot, uint16_t* length) {
     *length = 6;
 }
 
+// Whether the file is still in the open-file list.
+bool StillOpen(const DocumentRecord* file) {
+    for (DocumentRecord* d = OpenFileListHead(); d; d = d->next)
+        if (d == file) return true;
+    return false;
+}
+
 void EndLink(HostParticipantRecord** links, Buffer, Slot, uint16_t* length) {
     HostParticipantRecord* link = gState.currentLink;
     SlotFreeId(link->hostSlot);
-    RemoveGuestSlot(link->file, link);
+    // A file closed meanwhile took its guest places with it.
+    if (StillOpen(link->file)) RemoveGuestSlot(link->file, link);
     Unlink(links, link);
     delete link;
     gState.currentLink = nullptr;
@@ -136,10 +151,11 @@ void Broadcast(HostParticipantRecord**, Buffer b, Slot slot, uint16_t* length) {
     *length = 0;
 }
 
-// A request the calculations' today check will answer; until then nothing
-// needs refreshing.
-void TodayCheck(HostParticipantRecord**, Buffer, Slot, uint16_t* length) {
-    *length = 0;
+// Request 41: 1 when the file's today list is due (today is stored as its
+// day, so only the first guest of the day is told), else 0.
+void TodayCheck(HostParticipantRecord**, Buffer b, Slot, uint16_t* length) {
+    b[0] = gState.currentFile && AdvanceTodayMark(gState.currentFile) ? 1 : 0;
+    *length = 1;
 }
 
 // Request 40: the cached definitions of the field key at 4 dropped in

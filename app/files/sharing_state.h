@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "app/files/host_participant.h"
+#include "app/files/net_entries.h"
+#include "toolbox/types.h"
 
 struct DocumentRecord;
 
@@ -36,6 +38,20 @@ struct State {
     bool accepted = true;  // the last request served was accepted
     int served = 0;        // requests served in the current pass
     int nesting = 0;       // polling steps running
+    // Given their start values once at start-up (InitFileSharingState).
+    Handle pendingHostMessages = nullptr;  // close requests and messages from hosts
+    bool noHostMessageDialog = true;       // false while such a dialog is shown
+    int16_t hostMessageCountdown = 30;     // seconds before those dialogs act alone
+    Ptr sharedFileList = nullptr;          // 2 + 50 x 36 bytes: files offered to guests
+    uint32_t lastHostingErrorTick = 0;     // the hosting error is told once per 3600 ticks
+    net::WaitProc networkWait = nullptr;   // handed to the module's long calls
+    int16_t openTypeChoice = 2;            // the Open dialog's import type, 0-based
+    // The Open dialog's options of one call: imports with the type list,
+    // a server may be chosen, names ending in "_" hidden, foreign formats
+    // not imported.
+    std::array<bool, 4> openOptions{};
+    bool relatedFileOpening = false;  // a relationship's file is being opened
+    bool failLinkAllocation = false;  // tests: request 0's next link cannot be had
 };
 extern State gState;
 

@@ -232,12 +232,13 @@ void FieldChanged(RelationInstance* r, FieldRefRecord* ref, int16_t* error, uint
     // A global is every record's value: the sets of every source go.
     ForgetSetsMatchingOn(d, fieldClass == kFieldGlobal ? nullptr : r->recordKey.data(),
                          ref->fieldKey.data());
+    const uint8_t global = fieldClass == kFieldGlobal ? 1 : 0;
     *error = Calc().RecalcDependents(r, ref->fieldKey.data(), ref->repetition, r->recalcDependents,
-                                     0, 0);
+                                     global, 0);
     if (!r->notifyWindows) return;
-    Calc().NotifyRelatedFieldChange(d, r, ref->fieldKey.data(), ref->repetition,
-                                    fieldClass == kFieldGlobal ? 1 : 0);
-    Windows().RefreshRelatedDisplay(d, r->recordKey.data(), r->relationKey.data());
+    Calc().NotifyRelatedFieldChange(d, r, ref->fieldKey.data(), ref->repetition, global);
+    Windows().RefreshRelatedDisplay(r, r->relationKey.data(), ref->fieldKey.data(), ref->repetition,
+                                    1, global, 0);
     if (d->redrawRelatedRows) Windows().DrawRelationRecord(r, 0, -1);
 }
 

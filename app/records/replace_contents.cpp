@@ -33,24 +33,6 @@ void SwapLongAt(uint8_t* p) {
     std::swap(p[1], p[2]);
 }
 
-// Request 42 on the first slot of the field's file; the reply's value (or
-// empty) in value when given.
-void SerialRequest(const FieldRefRecord& field, uint16_t mode, const uint8_t* send,
-                   uint8_t* reply) {
-    std::array<uint8_t, req::kFixedLength + 256> b{};
-    std::memcpy(&b[req::kMode], &mode, 2);
-    std::memcpy(&b[req::kField], field.fieldKey.data(),
-                std::min<size_t>(field.fieldKey[0], req::kFieldKeyMax) + 1u);
-    b[req::kField] = std::min<uint8_t>(b[req::kField], req::kFieldKeyMax);
-    if (send) std::memcpy(&b[req::kValue], send, send[0] + 1u);
-    uint16_t length = uint16_t(req::kFixedLength + b[req::kValue]);
-    HostCall(b, field.resolved->workingFile, req::kCode, &length);
-    if (!reply) return;
-    reply[0] = 0;
-    if (length >= req::kFixedLength && req::kFixedLength + b[req::kValue] <= length)
-        std::memcpy(reply, &b[req::kValue], b[req::kValue] + 1u);
-}
-
 void Report(int16_t code) {
     ReportError(code);
 }

@@ -2,10 +2,13 @@
 #include "app/records/serial_numbers.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 
 #include "app/records/field_records.h"
+#include "app/records/value_accessors.h"
+#include "app/slots/host_call.h"
 #include "app/slots/typed_slots.h"
 
 namespace {
@@ -143,4 +146,19 @@ void HandleSerialRequest(std::span<uint8_t> b, slots::Slot slot, uint16_t* lengt
     // Modes 4 and 6 answer with the value now stored.
     std::memcpy(&b[kValue], value, value[0] + 1u);
     *length = uint16_t(kFixedLength + value[0]);
+}
+
+void SerialRequest(const FieldRefRecord& field, uint16_t mode, const uint8_t* send,
+                   uint8_t* reply) {
+    std::array<uint8_t, kFixedLength + 256> b{};
+    std::memcpy(&b[kMode], &mode, 2);
+    b[kField] = std::min<uint8_t>(field.fieldKey[0], kFieldKeyMax);
+    std::memcpy(&b[kField + 1], field.fieldKey.data() + 1, b[kField]);
+    if (send) std::memcpy(&b[kValue], send, send[0] + 1u);
+    uint16_t length = uint16_t(kFixedLength + b[kValue]);
+    HostCall(b, field.resolved->workingFile, kCode, &length);
+    if (!reply) return;
+    reply[0] = 0;
+    if (length >= kFixedLength && kFixedLength + b[kValue] <= length)
+        std::memcpy(reply, &b[kValue], b[kValue] + 1u);
 }

@@ -39,6 +39,7 @@ void StartEngine() {
         InitFindBuffers();
         ClearRecordSetList();
     }
+    sharing::InitFileSharingState();
     sharing::SetEngineRunning(LastEngineError == 0);
     StartCalculations();
 }

@@ -37,6 +37,10 @@ int32_t GetPrefCStringClear(const char* section, const char* key, const char* de
     return ML_GetOrleskProfileStringClear(section, key, defaultText, buffer, bufferSize);
 }
 
+void GetPrefsUserName(uint8_t* buffer) {
+    (void)GetPrefString("4.0 Preferences", "User Name", "", buffer);
+}
+
 int32_t GetPrefStringSize(const char* section, const char* key) {
     return ML_GetOrleskProfileStringSize(section, key);
 }

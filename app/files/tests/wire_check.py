@@ -129,11 +129,18 @@ def download(q, r, code):
     return f"download piece of {len(r) - 1} bytes{', more' if r[0] else ''}"
 
 
+def today_check(q, r):
+    need(len(q) == 4, "today check: the head alone")
+    need(len(r) == 1 and r[0] in (0, 1), "today check: one byte, 0 or 1")
+    return f"today check: {'recalculate' if r[0] else 'up to date'}"
+
+
 DECODERS = {
     0: open_file, 8: get, 9: put, 10: delete, 11: step, 12: step,
     13: lambda q, r: level(q, r, 13), 14: lambda q, r: level(q, r, 14),
     5: cursor, 6: cursor, 2: plain, 15: plain, 21: plain, 32: hello,
     24: lambda q, r: download(q, r, 24), 25: lambda q, r: download(q, r, 25),
+    41: today_check,
 }
 # What the recorded run must hold: open, get, put, next, prev, level find
 # and create, delete, free.

@@ -61,6 +61,15 @@ struct DependencyEntry {
 
 // The entries of the list under listKey in key order (none: no list).
 std::vector<DependencyEntry> ReadDependencyList(DocumentRecord* document, const uint8_t* listKey);
+// The fields of this file listed in the related-reference index under the
+// relationship and the related file's field, each with its class byte.
+struct RelatedReference {
+    std::array<uint8_t, 64> field{};  // length-prefixed
+    uint8_t fieldClass = 0;
+};
+std::vector<RelatedReference> ReadRelatedReferences(DocumentRecord* document,
+                                                    const uint8_t* relation,
+                                                    const uint8_t* relatedField);
 // Whether the single-value set holds the field: its result does not vary
 // by repetition.
 bool InSingleValueSet(DocumentRecord* document, const uint8_t* field);

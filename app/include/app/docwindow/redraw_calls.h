@@ -32,8 +32,12 @@ void InvalidateRecordArea(DocumentRecord* document, uint8_t recount);
 void InvalidateFieldInWindow(DocumentRecord* document, const uint8_t* recordKey, uint8_t mode,
                              uint8_t flag, uint8_t recount);
 void UpdateRecordDisplay(DocumentRecord* document, uint8_t recount, uint8_t notCommit);
-void RefreshRelatedDisplay(DocumentRecord* document, const uint8_t* sourceKey,
-                           const uint8_t* relation);
+// Recorded for the instance's document; with relatedIndex the summaries
+// listed in its related-reference index under the relationship and field
+// drop their results.
+void RefreshRelatedDisplay(RelationInstance* instance, const uint8_t* relation,
+                           const uint8_t* field, int16_t repetition, uint8_t sameRecord,
+                           uint8_t force, uint8_t relatedIndex);
 void RedrawRelatedFields(DocumentRecord* document, const uint8_t* sourceKey,
                          const uint8_t* relation);
 void DrawRelationRecord(RelationInstance* instance, int16_t mode, int16_t part);

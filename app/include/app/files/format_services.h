@@ -23,6 +23,9 @@ class FormatServices {
     // After the formats: a local, writable file whose dependency lists were
     // never completed has them rebuilt (calc/field_dependencies.h).
     virtual void CheckDependencyLists(DocumentRecord*) {}
+    // Last: the fields that read today's date recomputed when the day
+    // changed since they last were (a guest asks its host).
+    virtual void CheckTodayFields(DocumentRecord*) {}
 };
 
 inline FormatServices& Formats() {

@@ -7,6 +7,7 @@
 // steps, which never nest.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -35,6 +36,17 @@ void ClearRequestState();
 // (with every guest link on the file).
 HostParticipantRecord* AddOwnLink(DocumentRecord* file, slots::Slot slot);
 void RemoveLinksOfFile(DocumentRecord* file);
+
+// Start-up, once before the networking module starts: no guests, no host
+// messages, the shared-file list block, the host message countdown from
+// resource "CNFG" 1, the Open dialog's choices.
+void InitFileSharingState();
+// The countdown in seconds from the resource's bytes: the first word, low
+// byte first; 30 when there are fewer than 2 bytes.
+int16_t CountdownFromConfig(const uint8_t* bytes, size_t size);
+int16_t HostMessageCountdown();
+// Tests: the next link that request 0 makes cannot be allocated.
+void FailNextLinkAllocationForTest();
 
 // Tests: every link and connection forgotten.
 void DisposeLinksForTest();

@@ -11,6 +11,8 @@
 
 #include "app/slots/slots.h"
 
+struct FieldRefRecord;
+
 // Request 42, offsets in the request block.
 namespace serial_request {
 constexpr uint8_t kCode = 42;
@@ -43,3 +45,7 @@ void IncrementSerialNumber(uint8_t* text, int32_t increment);
 // key, or whose value for modes 4 and 6, lies past the bytes received is
 // answered empty.
 void HandleSerialRequest(std::span<uint8_t> buffer, slots::Slot slot, uint16_t* length);
+// The user's side: request 42 in the mode for the field on its file's first
+// slot (a local file's handler runs at once), sending the value (none:
+// empty); the reply's value, or empty, in reply (256 bytes; none: not wanted).
+void SerialRequest(const FieldRefRecord& field, uint16_t mode, const uint8_t* send, uint8_t* reply);

@@ -26,8 +26,14 @@ class WindowServices {
                                          uint8_t mode, uint8_t flag, uint8_t recount) = 0;
     virtual void UpdateRecordDisplay(DocumentRecord* document, uint8_t recount,
                                      uint8_t notCommit) = 0;
-    virtual void RefreshRelatedDisplay(DocumentRecord* document, const uint8_t* sourceKey,
-                                       const uint8_t* relation) = 0;
+    // The objects of the instance's window that show the field (through
+    // the relationship when one is given) marked for redrawing; force: on
+    // whatever record is shown. relatedIndex: the fields and summaries
+    // listed under relationship and field in the related-reference index
+    // are redrawn too, the summaries' results dropped.
+    virtual void RefreshRelatedDisplay(RelationInstance* instance, const uint8_t* relation,
+                                       const uint8_t* field, int16_t repetition, uint8_t sameRecord,
+                                       uint8_t force, uint8_t relatedIndex) = 0;
     virtual void RedrawRelatedFields(DocumentRecord* document, const uint8_t* sourceKey,
                                      const uint8_t* relation) = 0;
     virtual void DrawRelationRecord(RelationInstance* instance, int16_t mode, int16_t part) = 0;

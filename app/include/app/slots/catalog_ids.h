@@ -46,6 +46,7 @@ inline constexpr uint8_t kValueLists = 33;      // named objects: value lists
 inline constexpr uint8_t kColumnCache = 41;     // 41/4/...: the layouts' column lists as text
 inline constexpr uint8_t kWholeFileLock = 61;   // the key a whole-file host lock is taken on
 inline constexpr uint8_t kRelationships = 251;  // named objects: relationships
+inline constexpr uint8_t kTodayStamp = 253;     // "m/d/yy": the day the today list was last run
 inline constexpr uint8_t kRecoveryWork = 254;   // Recover's work level while it runs
 }  // namespace top
 

@@ -20,6 +20,9 @@ int32_t GetPrefCString(const char* section, const char* key, const char* default
 // As GetPrefCString, and the stored value is taken: it is read once.
 int32_t GetPrefCStringClear(const char* section, const char* key, const char* defaultText,
                             char* buffer, int32_t bufferSize);
+// The user name of the preferences ("User Name" in "4.0 Preferences"),
+// length-prefixed in buffer (256 bytes); empty when none is set.
+void GetPrefsUserName(uint8_t* buffer);
 // The stored size of a text value, terminator included; 0 when missing.
 int32_t GetPrefStringSize(const char* section, const char* key);
 // The maker's shared settings folder as a length-prefixed string in buffer

@@ -1,0 +1,51 @@
+// The start values of the open-file and sharing globals.
+#include "app/files/sharing.h"
+#include "app/support/memory_calls.h"
+#include "app/support/resource_access.h"
+#include "files/sharing_state.h"
+
+namespace sharing {
+
+namespace {
+
+constexpr int16_t kDefaultCountdown = 30;
+constexpr uint32_t kSharedFileListSize = 2 + 50 * 36;
+constexpr uint32_t kConfigType = 0x47464E43;  // "CNFG", its bytes in memory order
+constexpr int16_t kConfigId = 1;
+
+}  // namespace
+
+int16_t CountdownFromConfig(const uint8_t* bytes, size_t size) {
+    if (!bytes || size < 2) return kDefaultCountdown;
+    return int16_t(bytes[0] | bytes[1] << 8);
+}
+
+int16_t HostMessageCountdown() {
+    return gState.hostMessageCountdown;
+}
+
+void InitFileSharingState() {
+    // The guest and link lists start empty with the state itself.
+    if (gState.pendingHostMessages) DisposeHandle(gState.pendingHostMessages);
+    gState.pendingHostMessages = nullptr;
+    gState.noHostMessageDialog = true;
+    // Start-up runs once in the program; a test's second start reuses the block.
+    if (!gState.sharedFileList) gState.sharedFileList = NewPtr(kSharedFileListSize);
+    gState.lastHostingErrorTick = 0;
+    Handle config = GetAppResource(kConfigType, kConfigId);
+    gState.hostMessageCountdown =
+        config ? CountdownFromConfig(reinterpret_cast<const uint8_t*>(*config),
+                                     size_t(GetHandleSize(config)))
+               : kDefaultCountdown;
+    if (config) ReleaseAppResource(config);
+    gState.networkWait = WaitForHost;
+    gState.openTypeChoice = 2;
+    gState.openOptions.fill(false);
+    gState.relatedFileOpening = false;
+}
+
+void FailNextLinkAllocationForTest() {
+    gState.failLinkAllocation = true;
+}
+
+}  // namespace sharing
