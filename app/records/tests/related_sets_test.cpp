@@ -349,7 +349,8 @@ TEST_F(RelatedSetTest, OnlyRelatedSetsStopCountingPositionsAt309) {
     d_->foundCount = 319;
     for (const uint8_t level : {uint8_t(13), uint8_t(7)}) {
         RelationInstance* set = nullptr;
-        ASSERT_TRUE(OpenRelationInstance(d_, RecordKey(315).data(), FieldKey(level).data(), 0, &set));
+        ASSERT_TRUE(
+            OpenRelationInstance(d_, RecordKey(315).data(), FieldKey(level).data(), 0, &set));
         EXPECT_EQ(RelationRecordPosition(set), level == 13 ? 315 : 314) << int(level);
         CloseRelationInstance(&set);
     }

@@ -75,6 +75,7 @@ inline constexpr uint8_t kSavedValues =
 inline constexpr uint8_t kRecordCount = 4;   // the record count of a properly closed file
 inline constexpr uint8_t kWindowState = 6;   // the window state, 33 bytes
 inline constexpr uint8_t kFormats = 13;      // the format record, 50 bytes
+inline constexpr uint8_t kImportFormat = 14;  // the last import format, 7 bytes
 inline constexpr uint8_t kFormatNames = 16;  // the names record, 606 bytes
 inline constexpr uint8_t kPreferences = 24;  // the stored preferences (dropped by Recover)
 inline constexpr uint8_t kStatistics = 252;  // the usage statistics, 236 bytes
