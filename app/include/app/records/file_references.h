@@ -96,7 +96,6 @@ bool ResolveFileReference(DocumentRecord* doc, uint8_t kind, const uint8_t* name
 // any host of it (kind 3).
 bool GetFileSpecRecord(slots::Slot slot, uint8_t* key, uint8_t* record, DocumentRecord* document);
 
-
 // ---- Paths --------------------------------------------------------------------------------
 
 // The full Macintosh-style path of a local spec from its drive's volume
