@@ -1,8 +1,10 @@
 // The exchange layer's answer to the record layer: events for the plug-ins.
 #include "app/exchange/exchange_layer.h"
 
+#include "app/exchange/import_state.h"
 #include "app/exchange/plugin_callbacks.h"
 #include "app/exchange/plugin_events.h"
+#include "app/files/file_errors.h"
 #include "app/records/plugin_services.h"
 
 namespace {
@@ -21,4 +23,5 @@ PluginEvents g_pluginEvents;
 void InstallExchangeLayer() {
     InstallPluginServices(&g_pluginEvents);
     InitValueLists();
+    SetImportRunningQuery(ImportRunning);
 }

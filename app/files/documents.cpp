@@ -11,6 +11,7 @@
 #include "app/files/net_module.h"
 #include "app/files/record_services.h"
 #include "app/files/sharing.h"
+#include "app/files/temp_folder.h"
 #include "app/slots/host_call.h"
 #include "app/support/errors.h"
 #include "engine/file_layer.h"
@@ -21,33 +22,11 @@ namespace {
 
 std::array<DocumentRecord, kDocumentCount> g_documents;
 DocumentRecord* g_head = nullptr;
-FileSpec g_tempFolder{};
 
-// The suffix characters of scratch names, in the order they are tried.
-constexpr char kSuffixes[] = "-0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-constexpr size_t kSuffixCount = sizeof kSuffixes - 1;  // 37
 constexpr int16_t kTooManyFiles = -42;
-constexpr int16_t kScratchNotCreated = 801;
-
-bool IsAsciiAlnum(uint8_t c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-std::string TempPath(const uint8_t* name) {
-    std::string path(FileSpecFolder(&TempFolderSpec()));
-    path.append(reinterpret_cast<const char*>(name + 1), name[0]);
-    return path;
-}
-
-// Claims the name in the temporary folder: creates the file only where none
-// of that name exists, so that no other file is ever replaced or emptied.
-bool ClaimName(const uint8_t* name) {
-    HANDLE h = CreateFileA(TempPath(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                           CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    CloseHandle(h);
-    return true;
-}
+DocumentRecord* g_lastOpenedHead = nullptr;
+int g_openCount = 0;
+DocumentCloseHooks g_closeHooks;
 
 void Unlink(DocumentRecord* d) {
     for (DocumentRecord** p = &g_head; *p; p = &(*p)->next)
@@ -57,26 +36,11 @@ void Unlink(DocumentRecord* d) {
         }
 }
 
-// Creates the scratch database of the record; 0 or the error to report.
-int16_t CreateScratchFile(DocumentRecord* d) {
-    uint8_t name[256];
-    MakeScratchFileName(FileSpecName(&d->spec), name, &d->scratchSuffix, true);
-    d->scratchSpec = FileSpec{};
-    CopyFileSpec(&TempFolderSpec(), &d->scratchSpec);
-    SetFileSpecName(&d->scratchSpec, name);
-    NewSlot(&d->scratchFile);
-    if (CreateFileSlot(d->scratchFile, &d->scratchSpec, &d->scratchOpenInfo)) return 0;
-    SlotFreeId(d->scratchFile);
-    d->scratchFile = slots::kNoSlot;
-    ParamText(name, nullptr, nullptr, nullptr);
-    return kScratchNotCreated;
-}
-
 void DeleteScratch(DocumentRecord* d) {
     if (d->scratchFile == slots::kNoSlot) return;
     CloseFileSlot(d->scratchFile);
     SlotFreeId(d->scratchFile);
-    OSDelete(&d->scratchSpec);
+    DeleteScratchFile(d, FileSpecName(&d->spec));
     d->scratchFile = slots::kNoSlot;
 }
 
@@ -84,6 +48,17 @@ void DeleteScratch(DocumentRecord* d) {
 void ForgetGuestSlot(slots::Slot slot) {
     slots::internal::Entry(slot).kind = slots::SlotKind::kAllocated;
     SlotFreeId(slot);
+}
+
+// A guest file's close: request 1 frees the host's slot with the link; the
+// connection goes when no other open file uses it.
+void CloseGuestFile(DocumentRecord* d) {
+    const slots::FileSlot working = SlotEntry(d->workingFile);
+    std::array<uint8_t, 4> request{};
+    uint16_t length = 4;
+    if (!d->connectionLost) HostCall(request, d->workingFile, 1, &length);
+    ForgetGuestSlot(d->workingFile);
+    sharing::ReleaseHostConnection(working.connection);
 }
 
 }  // namespace
@@ -102,9 +77,60 @@ DocumentRecord* OpenFileListHead() {
     return g_head;
 }
 
+DocumentRecord* LastOpenedFileListHead() {
+    return g_lastOpenedHead;
+}
+
+int OpenFileCount() {
+    return g_openCount;
+}
+
 void ClearDocuments() {
     g_documents.fill(DocumentRecord{});
     g_head = nullptr;
+    g_lastOpenedHead = nullptr;
+    g_openCount = 0;
+}
+
+void LinkOpenFile(slots::Slot slot, DocumentRecord* record) {
+    record->next = g_head;
+    record->workingFile = slot;
+    record->fileMappings.clear();
+    record->hosted = 0;
+    if (FileSpecKind(&record->spec) != kFileSpecHost) {
+        record->guestSlots.fill(nullptr);
+        record->fileRecordCount = -1;
+        record->layoutCount = -1;
+    }
+    g_head = record;
+    ++g_openCount;
+}
+
+void NoteSuccessfulOpen() {
+    g_lastOpenedHead = g_head;
+}
+
+void SetDocumentCloseHooks(const DocumentCloseHooks& hooks) {
+    g_closeHooks = hooks;
+}
+
+void CloseDocumentRecord(DocumentRecord* record, HostParticipantRecord* guest) {
+    const bool ownCopy = record->workingFile == record->databaseFile;
+    if (guest) {
+        if (ownCopy) RemoveGuestSlot(record, guest);
+        return;
+    }
+    const bool wasHosted = record->hosted != 0;
+    if (wasHosted && ownCopy && g_closeHooks.clearSharingHeader)
+        g_closeHooks.clearSharingHeader(record);
+    if (SlotEntry(record->workingFile).kind == slots::SlotKind::kGuest) CloseGuestFile(record);
+    RemoveFileMappingsOf(record);
+    Unlink(record);
+    if (g_lastOpenedHead == record) g_lastOpenedHead = g_head;
+    --g_openCount;
+    if (sharing::NetworkLoaded() && wasHosted && g_closeHooks.publishHostedFiles)
+        g_closeHooks.publishHostedFiles();
+    record->workingFile = slots::kNoSlot;
 }
 
 bool AddGuestSlot(DocumentRecord* record, HostParticipantRecord* guest) {
@@ -119,52 +145,6 @@ bool AddGuestSlot(DocumentRecord* record, HostParticipantRecord* guest) {
 void RemoveGuestSlot(DocumentRecord* record, HostParticipantRecord* guest) {
     for (HostParticipantRecord*& place : record->guestSlots)
         if (place == guest) place = nullptr;
-}
-
-const FileSpec& TempFolderSpec() {
-    if (FileSpecKind(&g_tempFolder) == kFileSpecNone) {
-        char folder[261] = {};
-        const DWORD n = GetTempPathA(256, folder);
-        std::string text(folder, std::min<DWORD>(n, 255));
-        if (!text.empty() && text.back() != '\\' && text.back() != '/') text += '\\';
-        SetFileSpecKind(&g_tempFolder, kFileSpecLocal);
-        SetFileSpecFolder(&g_tempFolder, text);
-    }
-    return g_tempFolder;
-}
-
-void MakeScratchFileName(const uint8_t* fileName, uint8_t* scratchName, uint8_t* suffix,
-                         bool search) {
-    size_t stem = 0;
-    while (stem < fileName[0] && fileName[1 + stem] != '.') ++stem;
-    size_t suffixAt = 0;  // 1-based position in scratchName
-    if (stem >= 8) {
-        stem = 8;
-        suffixAt = 8;
-    } else {
-        suffixAt = stem + 1;
-        stem += 1;
-    }
-    for (size_t i = 1; i <= stem; ++i) {
-        const uint8_t c = i <= fileName[0] ? fileName[i] : '_';
-        scratchName[i] = IsAsciiAlnum(c) ? c : '_';
-    }
-    std::memcpy(scratchName + 1 + stem, ".TMP", 4);
-    scratchName[0] = uint8_t(stem + 4);
-    if (!search) {
-        scratchName[suffixAt] = *suffix;
-        return;
-    }
-    for (size_t i = 0; i < kSuffixCount; ++i) {
-        scratchName[suffixAt] = uint8_t(kSuffixes[i]);
-        if (ClaimName(scratchName)) {
-            *suffix = uint8_t(kSuffixes[i]);
-            return;
-        }
-    }
-    // None free: the character after "Z"; creating the file will fail.
-    scratchName[suffixAt] = 'Z' + 1;
-    *suffix = 'Z' + 1;
 }
 
 namespace {
@@ -199,7 +179,9 @@ int16_t OpenOrFindFile(FileSpec* spec, uint8_t mode, uint8_t* openedNow,
         return error;
     }
     d->workingFile = working;
-    if (const int16_t error = CreateScratchFile(d); error != 0) {
+    if (const int16_t error =
+            CreateScratchFile(d, FileSpecName(&d->spec), &d->scratchSuffix, &d->scratchFile);
+        error != 0) {
         CloseDatabaseFile(d);
         return error;
     }
@@ -207,8 +189,7 @@ int16_t OpenOrFindFile(FileSpec* spec, uint8_t mode, uint8_t* openedNow,
     d->databaseFile = guest ? d->scratchFile : working;
     d->perUserFile = guest || sharing::NetworkLoaded() ? d->scratchFile : working;
     d->writableFile = guest || d->readOnly ? d->scratchFile : d->databaseFile;
-    d->next = g_head;
-    g_head = d;
+    LinkOpenFile(working, d);
     if (!guest) d->localLink = sharing::AddOwnLink(d, working);
     RecordLayer().SetUpDocument(d, guest);
     BuildFileFontTable(d);
@@ -217,6 +198,7 @@ int16_t OpenOrFindFile(FileSpec* spec, uint8_t mode, uint8_t* openedNow,
     (void)Formats().LoadDocumentFormats(d, mode);
     Formats().CheckDependencyLists(d);
     Formats().CheckTodayFields(d);
+    NoteSuccessfulOpen();
     *openedNow = 1;
     *document = d;
     return 0;
@@ -234,31 +216,29 @@ int16_t OpenDatabaseFile(FileSpec* spec, uint8_t mode, uint8_t* openedNow,
     return error;
 }
 
-void GetFileDisplayName(const FileSpec* spec, uint8_t* name) {
-    const uint8_t* n = FileSpecName(spec);
-    std::memcpy(name, n, 1u + n[0]);
-}
-
 void CloseDatabaseFile(DocumentRecord* d) {
     if (d->workingFile == slots::kNoSlot) return;
+    const slots::Slot working = d->workingFile;
+    // A failed open closes a record it never linked.
+    bool linked = false;
+    for (DocumentRecord* p = g_head; p; p = p->next) linked = linked || p == d;
     RecordLayer().ReleaseDocument(d);
-    Unlink(d);
     DisposeFileFontTable(d);
     RecordLayer().ReleaseDocumentFields(d);
-    const slots::FileSlot working = SlotEntry(d->workingFile);
-    if (working.kind == slots::SlotKind::kGuest) {
-        // Request 1 frees the host's slot with the link.
-        std::array<uint8_t, 4> request{};
-        uint16_t length = 4;
-        if (!d->connectionLost) HostCall(request, d->workingFile, 1, &length);
-        ForgetGuestSlot(d->workingFile);
-        sharing::ReleaseHostConnection(working.connection);
-    } else {
+    const bool guest = SlotEntry(working).kind == slots::SlotKind::kGuest;
+    if (!guest) {
         sharing::RemoveLinksOfFile(d);
         if (d->allRecordsList != slots::kNoSlot) SlotFreeId(d->allRecordsList);
         if (d->serialCounter != slots::kNoSlot) SlotFreeId(d->serialCounter);
-        CloseFileSlot(d->workingFile);
-        SlotFreeId(d->workingFile);
+    }
+    if (linked) {
+        CloseDocumentRecord(d, nullptr);
+    } else if (guest) {
+        CloseGuestFile(d);
+    }
+    if (!guest) {
+        CloseFileSlot(working);
+        SlotFreeId(working);
     }
     DeleteScratch(d);
     *d = DocumentRecord{};

@@ -8,6 +8,7 @@
 #include "app/files/net_module.h"
 #include "toolbox/intl_text.h"
 #include "toolbox/strings.h"
+#include "win/commdlg.h"
 #include "win/files.h"
 #include "win/modules.h"
 
@@ -20,6 +21,14 @@ bool IsHostFile(const FileSpec* s) {
 
 bool SameName(const uint8_t* a, const uint8_t* b) {
     return EqualString(a, b, false, true);
+}
+
+// Two host files are one only on the same host; a specification that knows
+// no address (its second byte 0) is matched by its name alone.
+bool SameHost(const FileSpec* a, const FileSpec* b) {
+    const uint8_t* x = a->bytes + file_spec::kAddress;
+    const uint8_t* y = b->bytes + file_spec::kAddress;
+    return x[1] == 0 || y[1] == 0 || SameNetworkAddress(x, y);
 }
 
 bool SameFolderText(std::string_view a, std::string_view b) {
@@ -75,7 +84,7 @@ void CopyFileSpec(const FileSpec* source, FileSpec* destination) {
 bool SameFileSpec(const FileSpec* a, const FileSpec* b) {
     if (FileSpecKind(a) == kFileSpecNone || FileSpecKind(b) == kFileSpecNone) return false;
     if (!SameName(FileSpecName(a), FileSpecName(b))) return false;
-    if (IsHostFile(a) || IsHostFile(b)) return IsHostFile(a) && IsHostFile(b);
+    if (IsHostFile(a) || IsHostFile(b)) return IsHostFile(a) && IsHostFile(b) && SameHost(a, b);
     return SameFolderText(FileSpecFolder(a), FileSpecFolder(b));
 }
 
@@ -130,4 +139,24 @@ DocumentRecord* FindHostedFileByName(const uint8_t* name) {
         if (SameName(cut, name)) return d;
     }
     return nullptr;
+}
+
+void GetFileDisplayName(const FileSpec* spec, uint8_t* name) {
+    const uint8_t* own = FileSpecName(spec);
+    std::memcpy(name, own, 1u + own[0]);
+    char path[261];
+    GetFileSpecPath(spec, path);
+    char title[256];
+    if (path[0] == 0 || GetFileTitleA(path, title, 255) != 0) return;
+    const size_t n = std::strlen(title);
+    name[0] = uint8_t(n);
+    std::memcpy(name + 1, title, n);
+    MapText(name + 1, int32_t(n), kMapWinToMac, 0);
+}
+
+bool IsOpenInCurrentFolder(const uint8_t* item) {
+    FileSpec spec{};
+    GetCurrentDirSpec(&spec);
+    SetFileSpecName(&spec, item);
+    return FindOpenFileBySpec(&spec, false, false) != nullptr;
 }

@@ -228,37 +228,6 @@ bool ReadReferenceZoneSpec(DocumentRecord* doc, uint8_t kind, const uint8_t* nam
     return true;
 }
 
-// ---- Binding list -------------------------------------------------------------------------
-
-void BindReferenceName(DocumentRecord* doc, const uint8_t* fileName, DocumentRecord* target) {
-    for (DocumentRecord::Binding& b : doc->bindings)
-        if (SameFileName(b.fileName.data(), fileName)) {
-            b.document = target;
-            return;
-        }
-    DocumentRecord::Binding b;
-    std::memcpy(b.fileName.data(), fileName, 1u + fileName[0]);
-    b.document = target;
-    doc->bindings.push_back(b);
-}
-
-void ClearReferenceBindings(DocumentRecord* doc) {
-    doc->bindings.clear();
-}
-
-void RemoveNamedFileEntry(DocumentRecord* doc, const FileSpec* spec) {
-    uint8_t fileName[kMaxNameFlavor + 1];
-    if (!ReadReferenceName(doc, objects::kFileReference, spec->bytes + file_spec::kRefKey,
-                           fileName))
-        return;
-    auto& b = doc->bindings;
-    b.erase(std::remove_if(b.begin(), b.end(),
-                           [&](const DocumentRecord::Binding& entry) {
-                               return SameFileName(entry.fileName.data(), fileName);
-                           }),
-            b.end());
-}
-
 // ---- Resolving ----------------------------------------------------------------------------
 
 int16_t TryOpen(FileSpec* spec, bool variants, const uint8_t* alternateName) {
@@ -417,18 +386,17 @@ bool ResolveFileReference(DocumentRecord* doc, uint8_t kind, const uint8_t* name
     ReadNameFlavor(doc, kind, name, refs::kName, fileName);
     ReadNameFlavor(doc, kind, name, refs::kAlternateName, alternateName);
 
-    if (fileName[0] != 0)
-        for (const DocumentRecord::Binding& b : doc->bindings) {
-            if (!SameFileName(b.fileName.data(), fileName)) continue;
-            if (!b.document) {
-                *out = LocalSpec("", fileName);
-                SetRefKey(out, name);
-                return false;
-            }
-            *out = b.document->spec;
+    if (DocumentRecord* target = nullptr;
+        fileName[0] != 0 && FindFileMapping(doc, fileName, &target)) {
+        if (!target) {
+            *out = LocalSpec("", fileName);
             SetRefKey(out, name);
-            return true;
+            return false;
         }
+        *out = target->spec;
+        SetRefKey(out, name);
+        return true;
+    }
 
     Search s;
     s.noVariants = noVariants;

@@ -486,9 +486,10 @@ bool OpenValueListSource(DocumentRecord* document, const uint8_t* definition, bo
     *source = nullptr;
     FileSpec spec{};
     if (forget) {
-        // The binding would answer the resolution at once: drop it first.
-        std::memcpy(spec.bytes + file_spec::kRefKey, reference, 1u + reference[0]);
-        RemoveNamedFileEntry(document, &spec);
+        // The file mapping would answer the resolution at once: drop it first.
+        uint8_t fileName[261];
+        if (ReadReferenceName(document, objects::kFileReference, reference, fileName))
+            RemoveNamedFileEntry(document, fileName, true);
     }
     if (!ResolveFileReference(document, objects::kFileReference, reference, &spec, false, !quiet,
                               true) ||

@@ -7,6 +7,7 @@
 #include "app/files/file_flushes.h"
 #include "app/files/net_module.h"
 #include "app/files/sharing.h"
+#include "app/files/temp_folder.h"
 #include "app/records/record_sets.h"
 #include "app/shell/layer_services.h"
 #include "app/slots/find_buffers.h"
@@ -42,6 +43,8 @@ void StartEngine() {
     sharing::InitFileSharingState();
     sharing::SetEngineRunning(LastEngineError == 0);
     StartCalculations();
+    // Before any file is opened: scratch files left by earlier runs go.
+    InitTempFolder();
 }
 
 void ShutdownEngine() {

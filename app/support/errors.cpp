@@ -271,7 +271,9 @@ void SetErrorParams(const FileSpec* spec, int16_t code) {
 int16_t MapSystemError(int16_t error) {
     // Disk full, whichever side reports it.
     constexpr int16_t kDiskFull = 800;
+    constexpr int16_t kAccessDenied = 5, kTemporaryFileNotCreated = 801;
     if (error == -34 || error == 1) return kDiskFull;
+    if (error == kAccessDenied) return kTemporaryFileNotCreated;
     return error;
 }
 

@@ -47,8 +47,11 @@ TEST_F(DocumentsTest, FileSpecsSplitCompareAndCopy) {
     SetFileSpecKind(&hostA, kFileSpecHost);
     SetFileSpecKind(&hostB, kFileSpecHost);
     hostB.bytes[file_spec::kAddress + 1] = 7;  // another host
+    FileSpec hostC = hostB;
+    hostC.bytes[file_spec::kAddress + 1] = 9;  // a third host
     EXPECT_FALSE(SameFileSpec(&a, &hostA));
-    EXPECT_TRUE(SameFileSpec(&hostA, &hostB));
+    EXPECT_TRUE(SameFileSpec(&hostA, &hostB)) << "no address: matched by name";
+    EXPECT_FALSE(SameFileSpec(&hostB, &hostC)) << "same name on two hosts";
 
     FileSpec moved = bare;
     CopyFileSpec(&a, &moved);
@@ -77,7 +80,7 @@ TEST_F(DocumentsTest, ScratchNamesKeepEightCharactersAndTheSuffix) {
 }
 
 TEST_F(DocumentsTest, ScratchDatabasesNeverReplaceAFile) {
-    const std::string folder(FileSpecFolder(&TempFolderSpec()));
+    const std::string folder(FileSpecFolder(&ScratchFolderSpec()));
     ASSERT_FALSE(folder.empty());
     // Another program's file that happens to have the first scratch name.
     const char kForeign[] = "not a database";

@@ -44,7 +44,8 @@ class FieldValueListTest : public RecordSetTest {
         const Key v = FieldKey(values), s = FieldKey(second);
         std::copy(v.begin(), v.end(), definition.begin() + kValuesFieldAt);
         if (second) std::copy(s.begin(), s.end(), definition.begin() + kSecondFieldAt);
-        std::copy(source.begin(), source.begin() + source[0] + 1, definition.begin() + kSourceFileAt);
+        std::copy(source.begin(), source.begin() + source[0] + 1,
+                  definition.begin() + kSourceFileAt);
         FlavorList list;
         ClearFlavorList(&list);
         for (const auto& [type, data] :
@@ -156,14 +157,14 @@ TEST_F(FieldValueListTest, FieldsOfAnotherFile) {
     std::copy(reference.begin(), reference.begin() + reference[0] + 1,
               definition.begin() + kSourceFileAt);
     const uint8_t fileName[] = {5, 'S', '.', 'Q', 'Z', '3'};
-    BindReferenceName(d_, fileName, nullptr);
+    AddFileMapping(d_, nullptr, fileName);
     DocumentRecord* source = d_;
     EXPECT_FALSE(OpenValueListSource(d_, definition.data(), true, false, &source));
     EXPECT_EQ(source, nullptr);
     EXPECT_TRUE(OpenValueListSource(d_, definition.data(), true, true, &source));
     EXPECT_EQ(source, other);
     // No source key: the list's own file, whatever the bindings say.
-    BindReferenceName(d_, fileName, nullptr);
+    AddFileMapping(d_, nullptr, fileName);
     definition[kSourceFileAt] = 0;
     EXPECT_TRUE(OpenValueListSource(d_, definition.data(), false, false, &source));
     EXPECT_EQ(source, d_);

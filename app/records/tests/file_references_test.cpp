@@ -309,22 +309,23 @@ TEST_F(FileReferenceTest, NoVariantsStopsAtTheFirstMissingForm) {
     EXPECT_EQ(Resolve(name), "C:\\DATA\\Orders.QZ3");
 }
 
-TEST_F(FileReferenceTest, TheBindingListAnswersFirst) {
+TEST_F(FileReferenceTest, TheFileMappingsAnswerFirst) {
     Touch("C:\\DATA\\Orders.QZ3");
     const Name name = Add("C:\\DATA\\Orders.QZ3");
     uint8_t fileName[256];
     ASSERT_TRUE(ReadReferenceName(&doc_, objects::kFileReference, name.data(), fileName));
     DocumentRecord other{};
     other.spec = PathSpec("C:\\ELSEWHERE\\Orders.QZ3");
-    BindReferenceName(&doc_, fileName, &other);
+    AddFileMapping(&doc_, &other, fileName);
     EXPECT_EQ(Resolve(name), "C:\\ELSEWHERE\\Orders.QZ3");
-    BindReferenceName(&doc_, fileName, nullptr);
+    RemoveNamedFileEntry(&doc_, fileName, true);
+    AddFileMapping(&doc_, nullptr, fileName);
     FileSpec out{};
     EXPECT_FALSE(ResolveFileReference(&doc_, objects::kFileReference, name.data(), &out, false,
                                       false, false));
     EXPECT_EQ(FileSpecKind(&out), kFileSpecLocal);
     EXPECT_EQ(PathOf(out), "Orders.QZ3");
-    ClearReferenceBindings(&doc_);
+    RemoveNamedFileEntry(&doc_, fileName, false);
     EXPECT_EQ(Resolve(name), "C:\\DATA\\Orders.QZ3");
     // Replaced: the same reference now names another file.
     Touch("C:\\DATA\\Items.QZ3");

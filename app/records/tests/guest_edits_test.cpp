@@ -161,7 +161,8 @@ TEST_F(GuestEditsTest, RandomInterleavingsKeepEveryCommit) {
         }
         for (uint32_t r = 1; r <= 2; ++r)
             for (const uint8_t f : fields)
-                EXPECT_EQ(Stored(d_, r, f), (model[{r, f}])) << "record " << r << " field " << int(f);
+                EXPECT_EQ(Stored(d_, r, f), (model[{r, f}]))
+                    << "record " << r << " field " << int(f);
     }
     for (Actor& x : actors)
         if (x.editing) {

@@ -384,8 +384,8 @@ class RelatedSetModel : public ModelTest {
             ASSERT_EQ(CreateRecord(&r, 0, 0), 0);
             Write(r, kName, ParentName());
             EndRecordEdit(r);
-            Exec("INSERT INTO p VALUES (" + Quote(Hex(Current(r))) + ", " +
-                 Quote(Value(r, kName)) + ")");
+            Exec("INSERT INTO p VALUES (" + Quote(Hex(Current(r))) + ", " + Quote(Value(r, kName)) +
+                 ")");
             CloseRelationInstance(&r);
         }
     }

@@ -14,8 +14,8 @@
 #include "app/files/host_locks.h"
 #include "app/records/field_catalog.h"
 #include "app/records/file_references.h"
-#include "app/support/errors.h"
 #include "app/support/dialogs.h"
+#include "app/support/errors.h"
 #include "app/support/responder.h"
 #include "record_set_support.h"
 #include "value_list_support.h"
@@ -157,11 +157,10 @@ TEST_F(ValueListTextsTest, Descriptions) {
     const Case cases[] = {
         {std::string(40, '\0'), "a\rb", "Value List (Custom Values):\r", "", "", "a\rb"},
         {FieldDefinition(kName), "", "Value List (By Field): \"^0\"", "Name", "", "<none>"},
-        {FieldDefinition(kName, 0, inOther), "",
-         "Value List (By Field): \"^0\" from file \"^1\"", "Name", "S.QZ3", "<none>"},
-        {FieldDefinition(kName, 0, missing), "",
-         "Value List (By Field): \"^0\" from file \"^1\"", "<Field Missing>", "<File Missing>",
-         "<none>"},
+        {FieldDefinition(kName, 0, inOther), "", "Value List (By Field): \"^0\" from file \"^1\"",
+         "Name", "S.QZ3", "<none>"},
+        {FieldDefinition(kName, 0, missing), "", "Value List (By Field): \"^0\" from file \"^1\"",
+         "<Field Missing>", "<File Missing>", "<none>"},
         {std::string(39, '\0'), "a", "<Value List Missing>", untouched, untouched, "<none>"},
     };
     for (const Case& c : cases) {

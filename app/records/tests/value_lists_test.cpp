@@ -136,9 +136,8 @@ TEST_F(ValueListTest, ValuesInTheTargetsStoredOrInUseFormats) {
     };
     for (const Case& c : {Case{0, "1,5"}, Case{1, "1.5"}}) {
         ValueListReader* reader = nullptr;
-        ASSERT_EQ(OpenValueList(&doc_, &target, name.data(), &reader, &number, 0, 0,
-                                c.valueFormats),
-                  0);
+        ASSERT_EQ(
+            OpenValueList(&doc_, &target, name.data(), &reader, &number, 0, 0, c.valueFormats), 0);
         EXPECT_FALSE(ValueListUsesField(reader));
         EXPECT_FALSE(ValueListOrderedBySecondField(reader));
         uint8_t value[256], display[256];

@@ -4,12 +4,14 @@
 //
 //   0-255    name: length-prefixed, Macintosh character set
 //   256-263  refKey: a short reference name, length-prefixed, at most 7 characters
-//   264      kind: 0 none, 1 local path, 3 file on a host, 4 new file
+//   264-265  kind, a 16-bit word: 0 none, 1 local path, 3 file on a host,
+//            4 new file; written whole, read by its low byte (264) only
 //   kind 1:  266-525 folder: zero-terminated Windows path ending in a
 //            backslash, or empty for the current directory
 //   kind 3:  266-298 zone: length-prefixed, at most 32 characters
-//            299-334 the host's network address (36 bytes)
-//            339-525 hostName: length-prefixed
+//            299-334 the host's network address (36 bytes; its second
+//            byte is 0 when no address is known)
+//            335-521 hostName: length-prefixed, at most 186 characters
 #pragma once
 
 #include <cstddef>
@@ -43,8 +45,8 @@ constexpr size_t kZone = 266;
 constexpr size_t kZoneMax = 32;
 constexpr size_t kAddress = 299;
 constexpr size_t kAddressSize = 36;
-constexpr size_t kHostName = 339;
-constexpr size_t kHostNameMax = kFileSpecSize - kHostName - 1;  // 186
+constexpr size_t kHostName = kAddress + kAddressSize;  // 335
+constexpr size_t kHostNameMax = 186;
 
 }  // namespace file_spec
 
@@ -61,6 +63,7 @@ inline uint8_t FileSpecKind(const FileSpec* s) {
 }
 inline void SetFileSpecKind(FileSpec* s, uint8_t kind) {
     s->bytes[file_spec::kKind] = kind;
+    s->bytes[file_spec::kKind + 1] = 0;
 }
 
 // The folder of a local file: zero-terminated; the text never runs past the

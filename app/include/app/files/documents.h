@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/files/host_participant.h"
+#include "app/files/temp_folder.h"
 #include "app/slots/slots.h"
 #include "engine/database_file.h"
 #include "engine/file_spec.h"
@@ -113,13 +114,15 @@ struct DocumentRecord {
     ValueHook storeHook = nullptr;
     // The level the last sort order was prepared in (third slot).
     std::array<uint8_t, 16> sortWorkKey{};
-    // Related files bound to this document by name: an open document, or
-    // none for a file known to be missing. Their references resolve at once.
-    struct Binding {
-        std::array<uint8_t, 256> fileName{};  // length-prefixed, Macintosh set
-        DocumentRecord* document = nullptr;
+    // The file-mapping list, most recently added first: which open file
+    // answered a name that this file's relationships, lookups or scripts
+    // refer to; a nil target remembers that the name was looked for and not
+    // found, and is not asked for again.
+    struct FileMapping {
+        DocumentRecord* target = nullptr;
+        std::array<uint8_t, 256> name{};  // length-prefixed, Macintosh set
     };
-    std::vector<Binding> bindings;
+    std::vector<FileMapping> fileMappings;
     // The head of the chain of relationship instances the document owns.
     RelationInstance* instances = nullptr;
     // Record nodes copied into a guest's record cache since it was last
@@ -237,8 +240,46 @@ DocumentRecord& DocumentAt(int n);
 int FindFreeFileSlot();
 // The most recently linked open file (the head of the list), or none.
 DocumentRecord* OpenFileListHead();
+// The list head as it stood after the last successful open.
+DocumentRecord* LastOpenedFileListHead();
+// The number of open files.
+int OpenFileCount();
 // Every record free, the list empty (start-up; tests).
 void ClearDocuments();
+// Makes record the new head of the open-file list on slot: its mappings,
+// window and hosted flag cleared; a local file's guests too, its file and
+// layout counts unknown (-1).
+void LinkOpenFile(slots::Slot slot, DocumentRecord* record);
+// The copy of the list head kept after a successful open (the opener calls it).
+void NoteSuccessfulOpen();
+// With guest nil the record leaves the list: a hosted file's sharing header
+// is cleared, a guest file's host is told, the mappings that name it go and
+// the hosted files are published again; the record becomes free. With a
+// guest (host side) only that guest's entry is cleared.
+void CloseDocumentRecord(DocumentRecord* record, HostParticipantRecord* guest);
+// What the sharing layers install: clearing a hosted file's sharing header,
+// telling a guest file's host of the close, publishing the hosted files.
+struct DocumentCloseHooks {
+    void (*clearSharingHeader)(DocumentRecord*) = nullptr;
+    void (*closeGuestFile)(DocumentRecord*) = nullptr;
+    void (*publishHostedFiles)() = nullptr;
+};
+void SetDocumentCloseHooks(const DocumentCloseHooks& hooks);
+
+// ---- File mappings -------------------------------------------------------------------------
+
+// The target of the first mapping of that name (case-insensitive); false
+// when there is none.
+bool FindFileMapping(const DocumentRecord* record, const uint8_t* name, DocumentRecord** target);
+// A new mapping at the head, unless one of that name exists.
+void AddFileMapping(DocumentRecord* record, DocumentRecord* target, const uint8_t* name);
+// Every open file forgets the mappings to closing; closing forgets all its own.
+void RemoveFileMappingsOf(DocumentRecord* closing);
+// Removes the first mapping of that name; without all only one that
+// remembers a failure (nil target).
+void RemoveNamedFileEntry(DocumentRecord* record, const uint8_t* name, bool all);
+// Every open file looks for the name again where it failed to find it.
+void RemoveNamedFileEntryEverywhere(const uint8_t* name);
 
 // ---- File specifications -------------------------------------------------------------
 
@@ -257,20 +298,15 @@ DocumentRecord* FindOpenFileBySpec(const FileSpec* spec, bool byName, bool anyHo
 bool LookupOpenFile(FileSpec spec, DocumentRecord** record);
 // The first local open file whose name, cut to 31 characters, equals name.
 DocumentRecord* FindHostedFileByName(const uint8_t* name);
+// The name shown to the user: the system's title of the file, else its name
+// (Str255 out).
+void GetFileDisplayName(const FileSpec* spec, uint8_t* name);
+// Name filter of the save dialogs: whether the name in the current folder
+// is an open file's.
+bool IsOpenInCurrentFolder(const uint8_t* item);
 // Host side: the guest's link into the first empty place of 32; false when full.
 bool AddGuestSlot(DocumentRecord* record, HostParticipantRecord* guest);
 void RemoveGuestSlot(DocumentRecord* record, HostParticipantRecord* guest);
-
-// ---- Scratch files ---------------------------------------------------------------------
-
-// The temporary folder (kind 1, empty name).
-const FileSpec& TempFolderSpec();
-// The scratch name of a file: its stem (at most 8 characters with the
-// suffix), then ".TMP". With search, the first suffix of "-0-9A-Z" whose
-// name no file in the temporary folder has (claimed by creating it
-// exclusively); otherwise the given suffix.
-void MakeScratchFileName(const uint8_t* fileName, uint8_t* scratchName, uint8_t* suffix,
-                         bool search);
 
 // ---- Opening and closing ----------------------------------------------------------------
 
@@ -285,7 +321,5 @@ constexpr uint8_t kOpenQuietly = 8;
 // name as ^0.
 int16_t OpenDatabaseFile(FileSpec* spec, uint8_t mode, uint8_t* openedNow,
                          DocumentRecord** document, uint8_t options = kOpenQuietly);
-// The name a file is shown by (256 bytes): its file name.
-void GetFileDisplayName(const FileSpec* spec, uint8_t* name);
 // Closes the file, its scratch database and (for a guest) its link on the host.
 void CloseDatabaseFile(DocumentRecord* document);

@@ -96,15 +96,6 @@ bool ResolveFileReference(DocumentRecord* doc, uint8_t kind, const uint8_t* name
 // any host of it (kind 3).
 bool GetFileSpecRecord(slots::Slot slot, uint8_t* key, uint8_t* record, DocumentRecord* document);
 
-// The binding list of a document: a file name bound to an open document
-// (or to none) resolves at once. Binding a name again replaces its entry.
-void BindReferenceName(DocumentRecord* doc, const uint8_t* fileName, DocumentRecord* target);
-void ClearReferenceBindings(DocumentRecord* doc);
-// Forgets where the document found the file that the spec's reference key
-// (a file reference of kind 3) names: its binding is dropped, so that the
-// next resolution looks for the file again.
-void RemoveNamedFileEntry(DocumentRecord* doc, const FileSpec* spec);
-
 // ---- Paths --------------------------------------------------------------------------------
 
 // The full Macintosh-style path of a local spec from its drive's volume

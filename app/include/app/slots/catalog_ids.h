@@ -76,12 +76,13 @@ namespace document {
 inline constexpr uint8_t kCurrentLayout = 1;  // the layout shown last
 inline constexpr uint8_t kSavedValues =
     3;  // 2/3/R: a record's values saved for revert and reinversion
-inline constexpr uint8_t kRecordCount = 4;   // the record count of a properly closed file
-inline constexpr uint8_t kWindowState = 6;   // the window state, 33 bytes
-inline constexpr uint8_t kFormats = 13;      // the format record, 50 bytes
-inline constexpr uint8_t kFormatNames = 16;  // the names record, 606 bytes
-inline constexpr uint8_t kPreferences = 24;  // the stored preferences (dropped by Recover)
-inline constexpr uint8_t kStatistics = 252;  // the usage statistics, 236 bytes
+inline constexpr uint8_t kRecordCount = 4;    // the record count of a properly closed file
+inline constexpr uint8_t kWindowState = 6;    // the window state, 33 bytes
+inline constexpr uint8_t kFormats = 13;       // the format record, 50 bytes
+inline constexpr uint8_t kImportFormat = 14;  // the last import format, 7 bytes
+inline constexpr uint8_t kFormatNames = 16;   // the names record, 606 bytes
+inline constexpr uint8_t kPreferences = 24;   // the stored preferences (dropped by Recover)
+inline constexpr uint8_t kStatistics = 252;   // the usage statistics, 236 bytes
 }  // namespace document
 
 // Under a kind of named things: top::kLayouts, top::kScripts, and the
