@@ -322,7 +322,7 @@ bool FindIdenticalObject(DocumentRecord* d, uint8_t kind, uint8_t* name, const F
     std::array<uint8_t, 256> key{};
     while (SlotNextKey(walk.slot, key.data())) {
         if (SameObjectData(d, kind, key.data(), list, false, alt)) {
-            CopyName(name, key.data());
+            CopyKey(PathRoom(name), key.data());
             return true;
         }
     }
@@ -373,7 +373,7 @@ void SaveNamedObject(DocumentRecord* d, uint8_t kind, uint8_t* name, FlavorList*
         SlotFindLevel(file, prefix.data(), level.slot);
         std::array<uint8_t, 256> serial{};
         NextSerialNumber(level.slot, serial.data());
-        CopyName(name, serial.data());
+        CopyKey(PathRoom(name), serial.data());
     } else {
         FlavorList stored;
         if (GetEntry(file, kind, name, &stored)) {

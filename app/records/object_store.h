@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 
 #include "app/files/documents.h"
 #include "app/files/host_locks.h"
@@ -62,14 +61,10 @@ inline Path EntryPath(uint8_t kind, const uint8_t* name) {
 }
 // P/K1/{5, 4, checksum as 32 bits big-endian}: the names filed under it.
 inline Path ChecksumPath(uint8_t kind, uint32_t checksum) {
-    const uint8_t key[6] = {5,
-                            4,
-                            uint8_t(checksum >> 24),
-                            uint8_t(checksum >> 16),
-                            uint8_t(checksum >> 8),
-                            uint8_t(checksum)};
+    const std::array<uint8_t, 4> key{uint8_t(checksum >> 24), uint8_t(checksum >> 16),
+                                     uint8_t(checksum >> 8), uint8_t(checksum)};
     Path p = Under(kind, kEntryId);
-    p.Add(key);
+    p.KeyPath::Add(key);
     return p;
 }
 
@@ -78,10 +73,6 @@ void OpenLevels(Slot file, const uint8_t* path);
 // The entry at the file (cleared first); false when absent or damaged.
 bool GetEntry(Slot file, uint8_t kind, const uint8_t* name, FlavorList* entry);
 void PutEntry(Slot file, uint8_t kind, const uint8_t* name, const FlavorList& entry);
-
-inline void CopyName(uint8_t* to, const uint8_t* from) {
-    std::memcpy(to, from, size_t(from[0]) + 1);
-}
 
 // The document's slots as the store sees them: the file itself (on the host
 // for a guest), the file reads go through (a guest's local copy), and the
