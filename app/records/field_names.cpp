@@ -9,9 +9,9 @@
 #include "app/records/field_refs.h"
 #include "app/slots/catalog_ids.h"
 #include "app/slots/host_call.h"
+#include "app/slots/key_paths.h"
 #include "app/support/shell_strings.h"
 #include "engine/field_defs.h"
-#include "engine/key_path.h"
 #include "records/relation_targets.h"
 #include "toolbox/intl_text.h"
 
@@ -124,16 +124,15 @@ bool FieldRefDisplayName(const FieldRefRecord& ref, uint8_t* name) {
         return false;
     }
     const bool found = GetFieldName(ref.resolved, ref.fieldKey.data(), name);
-    const uint8_t catalogZero[] = {2, 1, kBeforeFirst};
-    if (!found && std::memcmp(ref.fieldKey.data(), catalogZero, sizeof catalogZero) == 0)
-        name[0] = 0;
+    constexpr KeyPath kCatalogZero{kBeforeFirst};
+    if (!found && SameKey(ref.fieldKey.data(), kCatalogZero.data())) name[0] = 0;
     return found;
 }
 
 bool SameFieldRef(const FieldRefRecord& a, const FieldRefRecord& b) {
     if (&a == &b) return true;
-    return std::memcmp(a.fieldKey.data(), b.fieldKey.data(), a.fieldKey[0] + 1u) == 0 &&
-           a.resolved == b.resolved && a.repetition == b.repetition;
+    return SameKey(a.fieldKey.data(), b.fieldKey.data()) && a.resolved == b.resolved &&
+           a.repetition == b.repetition;
 }
 
 namespace {
