@@ -62,9 +62,8 @@ void PutColumn(Slot level, uint16_t n, const uint8_t* fieldRef, int32_t rows,
     std::memcpy(record + 22, &object.entry, sizeof object.entry);
     SwapObjectEntry(record + 22);
     std::memcpy(record + columns::kAttributesAt, object.attributes, sizeof object.attributes);
-    const uint8_t key[] = {3, 2, uint8_t(n >> 8), uint8_t(n)};
     const uint16_t size = object.position == -1 ? columns::kShortRecordSize : columns::kRecordSize;
-    SlotPutSized(level, key, std::span<const uint8_t>(record, size));
+    SlotPutSized(level, NumberedKey(n).data(), std::span<const uint8_t>(record, size));
 }
 
 // Rebuilds the list of the table: false when the walk could not begin.
