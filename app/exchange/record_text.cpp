@@ -319,7 +319,7 @@ int16_t CopyTableOrRowAsText(DocumentRecord* d, bool wholeTable, Handle* text, i
         if (current)
             CopyCurrentRecordKey(current, s.recordKey.data());
         else
-            CopyKey(s.recordKey, NoRecordKey);
+            CopyKey(s.recordKey, kNoRecordKey.data());
     }
     CopyKey(s.layoutKey, d->currentLayoutKey.data());
     OSType type = kTextType;

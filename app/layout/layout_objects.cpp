@@ -65,7 +65,7 @@ int16_t FindLayoutNumber(DocumentRecord* d, const uint8_t* relation, const uint8
 bool BeginLayoutObjectScan(DocumentRecord* d, const uint8_t* layoutKey, LayoutObjectScan* scan) {
     *scan = LayoutObjectScan{};
     scan->document = d;
-    if (SameKey(layoutKey, kAllFieldsLayout)) {
+    if (SameKey(layoutKey, kAllFieldsLayout.data())) {
         const KeyPath path{top::kFields, fields::kDefinitions};
         NewSlot(&scan->fields);
         if (!SlotFindLevel(d->workingFile, path.data(), scan->fields)) {

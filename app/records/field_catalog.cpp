@@ -329,7 +329,7 @@ void ResetFieldAuxRecord(DocumentRecord* d) {
 void AppendFieldToImportOrders(DocumentRecord* d, const uint8_t* field) {
     {
         WorkSlot order;
-        SlotEnterLevel(d->workingFile, kImportOrderLevel, order.slot);
+        SlotEnterLevel(d->workingFile, kImportOrderLevel.data(), order.slot);
         AppendImportEntry(order.slot, field, 1);
     }
     // The first and the third slot; once when they are the same file.
@@ -343,7 +343,7 @@ void AppendFieldToImportOrders(DocumentRecord* d, const uint8_t* field) {
         while (SlotNextKey(scripts.slot, key)) {
             if (!SlotFindLevel(scripts.slot, key, script.slot)) continue;
             uint8_t first[kReturnedKeyRoom + 1] = {};
-            if (SlotFindLevel(script.slot, kImportOrderLevel, order.slot) &&
+            if (SlotFindLevel(script.slot, kImportOrderLevel.data(), order.slot) &&
                 SlotNextKey(order.slot, first))
                 AppendImportEntry(order.slot, field, 0);
         }

@@ -26,7 +26,7 @@ static_assert(sizeof(ScanState) <= kSavedScanBytes);
 void ClearCurrent(RelationInstance* r) {
     ReleaseRecordNodeSlots(r, 1);
     r->position = 0;
-    CopyKey(r->recordKey, NoRecordKey);
+    CopyKey(r->recordKey, kNoRecordKey.data());
 }
 
 void SaveScan(RelationInstance* r, int16_t scan) {
