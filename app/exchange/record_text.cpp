@@ -192,7 +192,7 @@ class RowWriter {
     bool NodeValue(const uint8_t* key, const uint8_t** bytes, uint32_t* length) const {
         *length = 0;
         for (const NodeEntry& e : entries_) {
-            if (e.key[0] != key[0] || std::memcmp(e.key + 1, key + 1, key[0]) != 0) continue;
+            if (!SameKey(e.key, key)) continue;
             if (!e.whole) return false;
             *bytes = bytes_.data() + e.at;
             *length = e.length;
