@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/files/level_transfer.h"
+#include "app/slots/catalog_ids.h"
 #include "app/slots/catalog_keys.h"
 #include "app/slots/host_call.h"
 #include "app/slots/long_value_slots.h"
@@ -220,7 +221,9 @@ void PutEntry(Slot file, uint8_t kind, const uint8_t* name, const FlavorList& en
 }  // namespace objstore
 
 void GetNameIndexPrefix(uint8_t kind, uint8_t* key) {
-    static constexpr uint8_t kPrefixIds[6] = {31, 31, 31, 32, 251, 33};
+    using namespace catalog::top;
+    static constexpr uint8_t kPrefixIds[6] = {kPictures,       kPictures,      kPictures,
+                                              kFileReferences, kRelationships, kValueLists};
     key[0] = 2;
     key[1] = 1;
     key[2] = kPrefixIds[kind < 6 ? kind : 0];
