@@ -37,12 +37,8 @@ bool GetFieldName(DocumentRecord* d, const uint8_t* field, uint8_t* name) {
     slots::Slot slot = slots::kNoSlot;
     bool found = false;
     if (OpenFieldsLevel(d, &slot)) {
-        uint8_t key[64];
-        key[0] = uint8_t(field[0] + 2);
-        std::memcpy(key + 1, field + 1, field[0]);
-        key[1 + field[0]] = 1;
-        key[2 + field[0]] = kFieldNameKind;
-        found = SlotGet(slot, key, name);
+        const KeyPath key = KeyPath().Add(KeyPathView::At(field)).Add(kFieldNameKind);
+        found = SlotGet(slot, key.data(), name);
         CloseFieldsLevel(slot);
     }
     if (!found) GetIndexedString(name, kMissingList, kFieldMissing);

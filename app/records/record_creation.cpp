@@ -49,8 +49,8 @@ KeyPath Joined(const uint8_t* path, const uint8_t* key, bool asLevel) {
 
 // The record key of an id component as the host hands it out.
 void KeyFromComponent(const uint8_t* id, uint8_t* key) {
-    key[0] = uint8_t(id[0] + 1);
-    std::memcpy(key + 1, id, size_t(id[0]) + 1);
+    KeyPath path;
+    CopyKey(PathRoom(key), AddCountedKey(path, id).data());
 }
 
 // The instance's state of a new record in edit that became current.

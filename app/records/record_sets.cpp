@@ -21,7 +21,6 @@ namespace {
 using slots::kNoSlot;
 using slots::Slot;
 
-constexpr uint8_t kIndexCatalogKey = 1;
 constexpr uint8_t kWordEntry = 'W';
 constexpr uint8_t kWholeValueEntry = 'V';
 // Catalogue key 255: sorts after the keys of one byte below it; a level's
@@ -152,9 +151,7 @@ int16_t BuildRecordSet(const FieldRefRecord* field, uint8_t mode, RecordSet** ou
     auto* set = new (*h) RecordSet;
     set->handle = h;
     const uint8_t* fieldKey = field->fieldKey.data();
-    set->indexKey = {2, 1, kIndexCatalogKey};
-    std::memcpy(set->indexKey.data() + 3, fieldKey + 1, fieldKey[0]);
-    set->indexKey[0] = uint8_t(2 + fieldKey[0]);
+    SetKey(set->indexKey, KeyPath{top::kIndexes}.Add(KeyPathView::At(fieldKey)).data());
     set->indexSlot = d->writableFile;
     set->separate = d->writableFile != d->workingFile;
     int16_t result = 0;

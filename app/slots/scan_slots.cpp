@@ -277,7 +277,7 @@ bool ScanRemoveCurrent(int16_t scan, uint8_t* key, int32_t* count) {
         moved = ScanPrevKey(scan, 0, &depth, key);
     }
     if (!moved) {
-        key[0] = 2, key[1] = 1, key[2] = 0;  // catalogue key 0
+        CopyKey(PathRoom(key), KeyPath{catalog::kBeforeFirst}.data());
     }
     if (*count > 0) --*count;
     ScanDeleteKey(work, old.data());
