@@ -87,9 +87,7 @@ int16_t StoreFieldValue(RelationInstance* r, FieldRefRecord* ref, FieldValueAcce
             ContainerReference reference;
             reference.document = a->document;
             BorrowTextBuffer(a);
-            const uint8_t n = std::min<uint8_t>(a->text[0], 5);
-            reference.key[0] = n;
-            std::memcpy(reference.key.data() + 1, a->text + 1, n);
+            CopyKey(reference.key, a->text);
             ReturnTextBuffer(a);
             error = WriteContainerValue(r, ref, reference);
         } else {
