@@ -16,11 +16,14 @@ namespace objstore {
 
 using slots::Slot;
 
-constexpr uint8_t kSerialId = 0;   // P/K0: the serial number of new names
-constexpr uint8_t kEntryId = 1;    // K1: the entry under a name; the checksum index under P
-constexpr uint8_t kOrderId = 3;    // P/K3: the stored order
-constexpr uint8_t kObjectsId = 5;  // P/K5: the objects
-constexpr uint8_t kNamesId = 31;   // P/K31: the display names
+// The catalogue's ids under a kind's prefix P, by their use here.
+constexpr uint8_t kSerialId = catalog::kCounter;  // P/K0: the serial number of new names
+// K1: the entry under a name; the checksum index under P.
+constexpr uint8_t kEntryId = catalog::named_object::kEntry;
+static_assert(kEntryId == catalog::kind::kNameIndex);
+constexpr uint8_t kOrderId = catalog::kind::kOrder;         // P/K3: the stored order
+constexpr uint8_t kObjectsId = catalog::kind::kItems;       // P/K5: the objects
+constexpr uint8_t kNamesId = catalog::kind::kDisplayNames;  // P/K31: the display names
 constexpr int16_t kBusyCursor = 5;
 
 // A key path being built: catalogue keys and the segments of stored paths
