@@ -39,8 +39,8 @@ constexpr int16_t kVersionList = 18, kVersionIndex = 1;
 // The top-level key every new database file starts with.
 constexpr KeyPath kNewFileKey{std::array<uint8_t, 2>{0xFF, 0xFE}};
 // The work levels of a run, at the top level of the new file.
-constexpr KeyPath kFieldLimitsKey{"Flds"};
-constexpr KeyPath kLibraryUsesKey{"Lib"};
+const KeyPath kFieldLimitsKey{"Flds"};
+const KeyPath kLibraryUsesKey{"Lib"};
 constexpr KeyPath kLibraryItemsKey{top::kPictures, kind::kItems};
 
 // Errors told with the damaged file's name; every other code names the new file.
