@@ -1,7 +1,6 @@
 // The Edit Relationship dialog (8005): the name, the related file, the two
 // match fields, the options and the sort order of one relationship.
 #include <array>
-#include <cstring>
 
 #include "app/commands/define_relationships.h"
 #include "app/commands/sort_dialog.h"
@@ -10,6 +9,7 @@
 #include "app/records/field_lists.h"
 #include "app/records/named_errors.h"
 #include "app/records/relationship_loading.h"
+#include "app/slots/key_paths.h"
 #include "app/support/dialogs.h"
 #include "app/support/errors.h"
 #include "app/support/shell_strings.h"
@@ -45,11 +45,6 @@ constexpr OptionBox kOptionBoxes[] = {{kDeleteRelated, relations::kDeleteRelated
                                       {kSortRelated, relations::kSortRelated}};
 
 using Id = std::array<uint8_t, relations::kKeyRoom>;
-
-void CopyId(Id& to, const uint8_t* from) {
-    to.fill(0);
-    if (from[0] < to.size()) std::memcpy(to.data(), from, size_t(from[0]) + 1);
-}
 
 // A related document whose password lacks the design privilege is refused
 // (reported).
@@ -88,7 +83,7 @@ struct EditState {
         std::array<uint8_t, 256> key{};
         int16_t length = 0;
         if (GetListSelectionData(list, key.data(), &length))
-            CopyId(field, key.data());
+            SetKey(field, key.data());
         else
             field.fill(0);
     }
@@ -118,7 +113,7 @@ struct EditState {
         GetItemText(kName, name);
         while (name[0] > 0 && name[name[0]] == ' ') --name[0];
         if (!CheckRelationshipName(document, name, key)) return false;
-        if (related && std::memcmp(here.data(), record.matchHere, here[0] + 1u) != 0 &&
+        if (related && !SameKey(here.data(), record.matchHere) &&
             Calc().CheckMatchFieldLookup(document, key, record.matchHere, here.data())) {
             int16_t code = kLookupCycle;
             ReportNamedError(document, here.data(), &code, nullptr);
@@ -129,7 +124,7 @@ struct EditState {
 
     void Rebuild(RelationshipRecord* record) {
         Id reference{};
-        CopyId(reference, record->fileReference);
+        SetKey(reference, record->fileReference);
         if (related != startRelated) {
             ReleaseRelatedFileUse(document, record->fileReference);
             FileSpec spec = related->spec;
@@ -149,8 +144,8 @@ bool EditRelationshipDialog(DocumentRecord* d, const uint8_t* key, RelationshipR
                             uint8_t* name, uint8_t* sortChanged) {
     static const uint8_t kNoKey[] = {0};
     EditState e{d, key ? key : kNoKey};
-    CopyId(e.here, record->matchHere);
-    CopyId(e.there, record->matchThere);
+    SetKey(e.here, record->matchHere);
+    SetKey(e.there, record->matchThere);
     RelationshipEntry entry{};
     entry.record = *record;
     FileSpec spec{};

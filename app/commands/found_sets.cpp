@@ -127,7 +127,7 @@ void UseFoundSet(DocumentRecord* d, uint8_t count) {
         d->foundSubset = 1;
         if (!SlotNextKey(found.slot, first)) {
             d->foundCount = 0;
-            CopyKey(first, NoRecordKey);
+            CopyKey(first, kNoRecordKey.data());
         } else if (count) {
             int32_t n = 1;
             uint8_t key[kReturnedKeyRoom + 1];
@@ -240,7 +240,7 @@ void PerformFindCommand(DocumentRecord* d) {
         int16_t result = 0;
         {
             WorkSlot requests, found;
-            SlotOpenLevel(d->writableFile, kFindRequestsPath, requests.slot);
+            SlotOpenLevel(d->writableFile, kFindRequestsPath.data(), requests.slot);
             SlotCreateLevel(d->writableFile, kFoundSet.data(), found.slot);
             result = RunFindRequests(d, requests.slot, found.slot);
         }
@@ -284,7 +284,7 @@ void DeleteAllRecordsCommand(DocumentRecord* d, uint8_t ask) {
     int32_t left = 0;
     const int16_t result = DeleteRecordList(d, set, &left);
     if (!GotoRelatedRecord(main, 1)) {
-        SetRelationMatch(main, NoRecordKey, nullptr);
+        SetRelationMatch(main, kNoRecordKey.data(), nullptr);
         ResetFoundSet(d);
     }
     ScrollRecordIntoView(main);
@@ -316,7 +316,7 @@ void ResetFindRequests(DocumentRecord* d) {
     d->requestCount = 0;
     d->requestsHaveCriteria = 0;
     SlotDelete(d->writableFile, kRequestsTop.data());
-    SlotPutKey(d->writableFile, kFindRequestsPath);
+    SlotPutKey(d->writableFile, kFindRequestsPath.data());
     CreateRecord(&d->requestInstance, 0, 1);
 }
 

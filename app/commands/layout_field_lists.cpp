@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/files/documents.h"
+#include "app/layout/layout_objects.h"
 #include "app/layout/layout_queries.h"
 #include "app/records/field_refs.h"
 #include "app/slots/catalog_keys.h"
@@ -14,8 +15,7 @@
 
 namespace {
 
-constexpr uint8_t kAllFieldsKey[] = {2, 1, 255};  // K255
-constexpr KeyPath kFieldListLevel{252};           // K252
+constexpr KeyPath kFieldListLevel{252};  // K252
 // The pop-up: item 1 all fields, 2 a separator, 2 + n layout n.
 constexpr int16_t kAllFieldsItem = 1, kLayoutItemBase = 2;
 constexpr int16_t kAttachedKind = 9;  // rows: serial keys of qualified references
@@ -26,15 +26,13 @@ constexpr int16_t kDialogFontNumber = 0, kDialogFontSize = 9;
 WebViewPanelState gPanels;
 
 void SetLayoutKey(const uint8_t* key) {
-    auto& k = gPanels.layoutKey;
-    k[0] = std::min<uint8_t>(key[0], uint8_t(k.size() - 1));
-    std::memcpy(&k[1], key + 1, k[0]);
+    CopyKey(gPanels.layoutKey, key);
 }
 
 // The key of the pop-up's choice: K255, or the layout at its position.
 void ChosenKey(DocumentRecord* d, int16_t choice, uint8_t* key) {
     if (choice == 0) {
-        std::memcpy(key, kAllFieldsKey, sizeof kAllFieldsKey);
+        CopyKey(PathRoom(key), kAllFieldsLayout.data());
         return;
     }
     int16_t position = choice;
@@ -62,7 +60,7 @@ void SetUpLayoutFieldPanel(WebViewPanelContext* c) {
     ShowItemLater(kWebPanelPicture, gPanels.panelNumber, 0);
     if (c->document) {
         int16_t value = kAllFieldsItem;
-        if (!SameKey(gPanels.layoutKey.data(), kAllFieldsKey)) {
+        if (!SameKey(gPanels.layoutKey.data(), kAllFieldsLayout.data())) {
             std::array<uint8_t, 256> key{};
             std::memcpy(key.data(), gPanels.layoutKey.data(), 1u + gPanels.layoutKey[0]);
             value = int16_t(HostQueryLayout(c->document, key.data()) + kLayoutItemBase);
@@ -118,7 +116,7 @@ void ReadChosenLayout(WebViewPanelContext* c) {
     const int16_t value = GetPopupValue(kWebPanelLayoutPopup);
     std::array<uint8_t, 256> key{};
     if (value == kAllFieldsItem || !c->document)
-        std::memcpy(key.data(), kAllFieldsKey, sizeof kAllFieldsKey);
+        CopyKey(key, kAllFieldsLayout.data());
     else
         ChosenKey(c->document, int16_t(value - kLayoutItemBase), key.data());
     SetLayoutKey(key.data());

@@ -77,7 +77,7 @@ int32_t RequestCriteria(RelationInstance* request) {
     if (!OpenRecordNode(request, 0, &node)) return 0;
     int32_t n = 0;
     uint8_t key[kReturnedKeyRoom + 1];
-    while (SlotNextKey(node, key)) n += SameKey(key, NoRecordKey) ? 0 : 1;
+    while (SlotNextKey(node, key)) n += SameKey(key, kNoRecordKey.data()) ? 0 : 1;
     CloseRecordNode(request, &node);
     return n;
 }
@@ -305,7 +305,7 @@ void InsertFromLastRecord(uint8_t advance) {
     DocumentRecord* d = active.document;
     if (!d || !active.field.resolved) return;
     DocumentRecord* file = active.field.resolved;
-    if (SameKey(file->previousRecordKey.data(), NoRecordKey)) return;
+    if (SameKey(file->previousRecordKey.data(), kNoRecordKey.data())) return;
     RelationInstance* previous = nullptr;
     const KeyPath all{top::kAllRecords};
     int16_t result = 0;

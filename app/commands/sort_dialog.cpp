@@ -311,7 +311,7 @@ void MoveField(SortDialogState& s) {
     SetKey(entry.relationKey, s.relationKey.data());
     if (entry.flags & kSortByValueList) SetKey(entry.valueListKey, s.valueListKey.data());
     if (entry.flags & kSortOverride) entry.language = s.language;
-    const auto key = SortEntryKey(NextEntryNumber(s.work));
+    const auto key = NumberedKey(NextEntryNumber(s.work));
     StoreEntry(s.work, key.data(), entry);
 
     const int32_t rows = CountListRows(s.orderList);
@@ -422,7 +422,7 @@ void SaveSortOrder(SortDialogState& s) {
         std::array<uint8_t, kSortEntryBytes> bytes{};
         uint16_t length = 0;
         if (!SlotGetSized(s.work, key, bytes, &length)) continue;
-        const auto number = SortEntryKey(uint16_t(row + 1));
+        const auto number = NumberedKey(uint16_t(row + 1));
         SlotPutSized(
             out.slot, number.data(),
             std::span<const uint8_t>(bytes.data(), std::min<size_t>(length, bytes.size())));

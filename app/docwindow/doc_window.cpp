@@ -39,11 +39,12 @@ bool DocumentHoldsActiveField(const DocumentRecord* d) {
 
 bool OpenDocWindow(DocumentRecord* d) {
     if (!d->mainInstance &&
-        !OpenRelationInstance(d, NoRecordKey, kAllRecordsPath.data(), 0, &d->mainInstance))
+        !OpenRelationInstance(d, kNoRecordKey.data(), kAllRecordsPath.data(), 0, &d->mainInstance))
         return false;
     GotoRelatedRecord(d->mainInstance, 1);
     if (!d->requestInstance &&
-        !OpenRelationInstance(d, NoRecordKey, kFindRequestsPath, 1, &d->requestInstance))
+        !OpenRelationInstance(d, kNoRecordKey.data(), kFindRequestsPath.data(), 1,
+                              &d->requestInstance))
         return false;
     d->windowMode = kModeBrowse;
     d->currentInstance = d->mainInstance;

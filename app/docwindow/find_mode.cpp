@@ -32,7 +32,7 @@ void CountFindRequests(DocumentRecord* d, uint8_t create) {
     d->requestsHaveCriteria = 0;
     {
         WorkSlot walk, request;
-        if (SlotFindLevel(d->writableFile, kFindRequestsPath, walk.slot)) {
+        if (SlotFindLevel(d->writableFile, kFindRequestsPath.data(), walk.slot)) {
             uint8_t key[256] = {};
             while (SlotNextKey(walk.slot, key)) {
                 ++d->requestCount;

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "app/docwindow/doc_window.h"
+#include "app/slots/key_paths.h"
 #include "app/slots/work_slot.h"
 #include "app/support/memory_calls.h"
-#include "engine/key_path.h"
 
 namespace {
 
@@ -48,11 +48,10 @@ void SaveTabOrder(int16_t layout, const std::array<int16_t, 2>* entries, int16_t
     SlotDelete(level.slot, kTabOrderKey.data());
     SlotCreateLevel(level.slot, kTabOrderKey.data(), list.slot);
     for (int16_t i = 0; i < count; ++i) {
-        const uint8_t key[] = {3, 2, uint8_t(i >> 8), uint8_t(i)};
         const auto [object, repetition] = entries[i];
         const uint8_t value[] = {4, uint8_t(uint16_t(object) >> 8), uint8_t(object),
                                  uint8_t(uint16_t(repetition) >> 8), uint8_t(repetition)};
-        SlotPut(list.slot, key, value);
+        SlotPut(list.slot, NumberedKey(uint16_t(i)).data(), value);
     }
 }
 

@@ -29,7 +29,7 @@ constexpr int16_t kCheckCursor = 5, kRebuildCursor = 4;
 
 // The table's key: the layout key, or K255.
 const uint8_t* TableKey(const ObjectSpecifier& s) {
-    return s.layoutKey[0] ? s.layoutKey.data() : kAllFieldsLayout;
+    return s.layoutKey[0] ? s.layoutKey.data() : kAllFieldsLayout.data();
 }
 
 // A number kept as a 4-byte big-endian value; missing reads as 0.
@@ -62,9 +62,8 @@ void PutColumn(Slot level, uint16_t n, const uint8_t* fieldRef, int32_t rows,
     std::memcpy(record + 22, &object.entry, sizeof object.entry);
     SwapObjectEntry(record + 22);
     std::memcpy(record + columns::kAttributesAt, object.attributes, sizeof object.attributes);
-    const uint8_t key[] = {3, 2, uint8_t(n >> 8), uint8_t(n)};
     const uint16_t size = object.position == -1 ? columns::kShortRecordSize : columns::kRecordSize;
-    SlotPutSized(level, key, std::span<const uint8_t>(record, size));
+    SlotPutSized(level, NumberedKey(n).data(), std::span<const uint8_t>(record, size));
 }
 
 // Rebuilds the list of the table: false when the walk could not begin.
@@ -120,7 +119,7 @@ bool EnsureColumnLists(const ObjectSpecifier& s) {
     SlotOpenLevel(cache.slot, KeyPath{top::kLayouts, column_cache::kHeads}.data(), heads.slot);
     // The list of all fields; its absence drops every table's list.
     bool allFields = true;
-    if (!SlotKeyExists(heads.slot, kAllFieldsLayout)) {
+    if (!SlotKeyExists(heads.slot, kAllFieldsLayout.data())) {
         // A fresh walk: the search above moved the slot.
         WorkSlot walk;
         SlotOpenLevel(cache.slot, KeyPath{top::kLayouts, column_cache::kHeads}.data(), walk.slot);
@@ -128,7 +127,7 @@ bool EnsureColumnLists(const ObjectSpecifier& s) {
         std::array<uint8_t, 256> key{};
         while (SlotNextKey(walk.slot, key.data())) keys.push_back(key);
         for (const auto& k : keys) SlotDelete(heads.slot, k.data());
-        allFields = RebuildList(d, cache.slot, kAllFieldsLayout, false, 0);
+        allFields = RebuildList(d, cache.slot, kAllFieldsLayout.data(), false, 0);
     }
     if (!s.layoutKey[0] || !allFields) return allFields;
     const uint8_t* layout = s.layoutKey.data();

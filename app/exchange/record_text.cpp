@@ -192,7 +192,7 @@ class RowWriter {
     bool NodeValue(const uint8_t* key, const uint8_t** bytes, uint32_t* length) const {
         *length = 0;
         for (const NodeEntry& e : entries_) {
-            if (e.key[0] != key[0] || std::memcmp(e.key + 1, key + 1, key[0]) != 0) continue;
+            if (!SameKey(e.key, key)) continue;
             if (!e.whole) return false;
             *bytes = bytes_.data() + e.at;
             *length = e.length;
@@ -319,7 +319,7 @@ int16_t CopyTableOrRowAsText(DocumentRecord* d, bool wholeTable, Handle* text, i
         if (current)
             CopyCurrentRecordKey(current, s.recordKey.data());
         else
-            CopyKey(s.recordKey, NoRecordKey);
+            CopyKey(s.recordKey, kNoRecordKey.data());
     }
     CopyKey(s.layoutKey, d->currentLayoutKey.data());
     OSType type = kTextType;

@@ -1,8 +1,6 @@
 // The current layout around a change of the field definitions.
 #include "app/layout/layout_editing.h"
 
-#include <cstring>
-
 #include "app/files/documents.h"
 #include "app/files/host_locks.h"
 #include "app/layout/layout_lists.h"
@@ -10,9 +8,9 @@
 #include "app/records/access.h"
 #include "app/records/field_definitions.h"
 #include "app/slots/catalog_ids.h"
+#include "app/slots/key_paths.h"
 #include "app/support/errors.h"
 #include "app/support/memory_calls.h"
-#include "engine/key_path.h"
 
 using namespace catalog;
 
@@ -22,23 +20,19 @@ constexpr KeyPath kObjectListKey{layout::kObjectList};
 constexpr uint8_t kEditLockMode = 1;
 constexpr int16_t kNotModifiable = 3400, kLayoutInUse = 3401;
 
-// 4, 5, the layout's key: the layout's level.
-void LayoutPath(const uint8_t* layoutKey, uint8_t* path) {
-    const uint8_t head[] = {1, 4, 1, 5};
-    path[0] = uint8_t(4 + 1 + layoutKey[0]);
-    std::memcpy(path + 1, head, 4);
-    std::memcpy(path + 5, layoutKey, 1u + layoutKey[0]);
+// 4/5/the layout's key: the layout's level.
+KeyPath LayoutPath(const uint8_t* layoutKey) {
+    KeyPath path{top::kLayouts, kind::kItems};
+    return AddCountedKey(path, layoutKey);
 }
 
 }  // namespace
 
 void LoadCurrentLayout(DocumentRecord* d, const uint8_t* layoutKey) {
     if (d->currentLayout >= 0) DisposeLayoutObjectList(d->currentLayout);
-    uint8_t path[64];
-    LayoutPath(layoutKey, path);
-    d->currentLayout = CreateLayoutLevel(d->workingFile, path, kObjectListKey.data(), false);
-    std::memcpy(d->layoutName.data(), layoutKey,
-                std::min<size_t>(layoutKey[0], d->layoutName.size() - 1) + 1u);
+    d->currentLayout = CreateLayoutLevel(d->workingFile, LayoutPath(layoutKey).data(),
+                                         kObjectListKey.data(), false);
+    CopyKey(d->layoutName, layoutKey);
 }
 
 void SaveCurrentLayout(DocumentRecord* d, int16_t) {
@@ -50,8 +44,8 @@ bool LockLayoutForEditing(DocumentRecord* d) {
         ReportError(kNotModifiable);
         return false;
     }
-    uint8_t path[64];
-    LayoutPath(d->layoutName.data(), path);
+    const KeyPath layout = LayoutPath(d->layoutName.data());
+    const uint8_t* path = layout.data();
     if (SlotEntry(d->workingFile).kind != slots::SlotKind::kGuest) return true;
     if (!RequestHostLock(d->workingFile, path, kEditLockMode)) {
         ReportError(kLayoutInUse);

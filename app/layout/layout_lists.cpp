@@ -83,9 +83,9 @@ bool SelectLayoutSlots(int16_t index) {
     WorkSlot level;
     if (!OpenLayoutLevel(index, level.slot)) return false;
     SlotCopyPtr(level.slot, g.layoutSlot);
-    const uint8_t attributes[] = {2, 1, layout::kAttributes}, texts[] = {2, 1, layout::kTexts};
-    SlotOpenLevel(g.layoutSlot, attributes, g.attributeSlot);
-    SlotOpenLevel(g.layoutSlot, texts, g.textSlot);
+    constexpr KeyPath kAttributes{layout::kAttributes}, kTexts{layout::kTexts};
+    SlotOpenLevel(g.layoutSlot, kAttributes.data(), g.attributeSlot);
+    SlotOpenLevel(g.layoutSlot, kTexts.data(), g.textSlot);
     g.cached = index;
     return true;
 }
@@ -121,10 +121,8 @@ int16_t CreateLayoutLevel(Slot slot, const uint8_t* levelKey, const uint8_t* lis
             SlotCopyPtr(slot, level.slot);
         if (!SlotKeyExists(level.slot, listKey)) {
             // The key with an empty segment after it: an empty long value.
-            uint8_t empty[256] = {};
-            std::memcpy(empty, listKey, size_t(listKey[0]) + 1);
-            empty[0] = uint8_t(listKey[0] + 1);
-            SlotPutKey(level.slot, empty);
+            const KeyPath empty = KeyPath().Add(KeyPathView::At(listKey)).EndEmpty();
+            SlotPutKey(level.slot, empty.data());
         }
         read = wordList ? SlotBigGetWords(level.slot, listKey, &list, &length)
                         : SlotBigGetObjects(level.slot, listKey, &list, &length);

@@ -65,7 +65,7 @@ int16_t FindLayoutNumber(DocumentRecord* d, const uint8_t* relation, const uint8
 bool BeginLayoutObjectScan(DocumentRecord* d, const uint8_t* layoutKey, LayoutObjectScan* scan) {
     *scan = LayoutObjectScan{};
     scan->document = d;
-    if (SameKey(layoutKey, kAllFieldsLayout)) {
+    if (SameKey(layoutKey, kAllFieldsLayout.data())) {
         const KeyPath path{top::kFields, fields::kDefinitions};
         NewSlot(&scan->fields);
         if (!SlotFindLevel(d->workingFile, path.data(), scan->fields)) {
@@ -75,10 +75,10 @@ bool BeginLayoutObjectScan(DocumentRecord* d, const uint8_t* layoutKey, LayoutOb
         scan->allFields = true;
         return true;
     }
-    uint8_t level[32] = {4, 1, top::kLayouts, 1, kind::kItems};
-    if (layoutKey[0] == 0 || layoutKey[0] + 4 >= int(sizeof level)) return false;
-    std::memcpy(level + 5, layoutKey + 1, layoutKey[0]);
-    level[0] = uint8_t(4 + layoutKey[0]);
+    if (layoutKey[0] == 0) return false;
+    const KeyPath path = KeyPath{top::kLayouts, kind::kItems}.Add(KeyPathView::At(layoutKey));
+    if (!path.ok()) return false;
+    const uint8_t* level = path.data();
     const slots::Slot probe = [] {
         slots::Slot s = slots::kNoSlot;
         NewSlot(&s);

@@ -36,7 +36,7 @@ constexpr KeyPath kFieldsLevel{top::kFields, fields::kDefinitions};
 constexpr KeyPath kContainerSet{top::kFields, fields::kContainers};
 constexpr KeyPath kScriptsLevel{top::kScripts, kind::kItems};
 constexpr KeyPath kNameRecord{field::kName};
-constexpr uint8_t kLevelEnd[] = {2, 1, kPastLast};
+constexpr KeyPath kLevelEnd{kPastLast};
 constexpr KeyPath kNoField{kBeforeFirst};
 constexpr uint8_t kCategoryCount = 8;
 
@@ -76,7 +76,7 @@ uint8_t CategoryOf(uint8_t fieldClass, uint8_t type) {
 // key of the positioned level.
 void AppendImportEntry(Slot level, const uint8_t* field, uint8_t flag) {
     uint8_t key[kReturnedKeyRoom + 1] = {};
-    std::memcpy(key, kLevelEnd, sizeof kLevelEnd);
+    CopyKey(key, kLevelEnd.data());
     SlotKeyExists(level, key);
     if (!SlotPrevKey(level, key)) key[0] = 0;
     IncrementSerialValue(key);
@@ -87,16 +87,9 @@ void AppendImportEntry(Slot level, const uint8_t* field, uint8_t flag) {
     SlotPut(level, key, value);
 }
 
-void NumberedKey(uint16_t number, uint8_t* key) {
-    key[0] = 3;
-    key[1] = 2;
-    std::memcpy(key + 2, &number, sizeof number);  // memory order; stored big-endian
-}
-
+// The number of a NumberedKey as stored; 0 for any other key.
 uint16_t NumberOf(const uint8_t* key) {
-    uint16_t n = 0;
-    if (key[0] == 3 && key[1] == 2) std::memcpy(&n, key + 2, sizeof n);
-    return n;
+    return key[0] == 3 && key[1] == 2 ? uint16_t(key[2] << 8 | key[3]) : 0;
 }
 
 }  // namespace
@@ -260,16 +253,15 @@ void UpdateFieldOrderList(DocumentRecord* d, const uint8_t* field, bool add) {
     SlotEnterLevel(d->workingFile, kOrderList.data(), order.slot);
     uint8_t key[kReturnedKeyRoom + 1] = {}, value[256];
     if (add) {
-        std::memcpy(key, kLevelEnd, sizeof kLevelEnd);
+        CopyKey(key, kLevelEnd.data());
         SlotKeyExists(order.slot, key);
-        const uint16_t last = SlotPrevNumberedKey(order.slot, key) ? NumberOf(key) : 0;
-        NumberedKey(uint16_t(last + 1), key);
-        SlotPutNumberedKey(order.slot, key, field);
+        const uint16_t last = SlotPrevKey(order.slot, key) ? NumberOf(key) : 0;
+        SlotPut(order.slot, NumberedKey(uint16_t(last + 1)).data(), field);
         return;
     }
-    while (SlotNextNumbered(order.slot, key, value))
+    while (SlotNext(order.slot, key, value))
         if (SameKey(value, field)) {
-            SlotDeleteNumbered(order.slot, key);
+            SlotDelete(order.slot, key);
             return;
         }
 }
@@ -337,7 +329,7 @@ void ResetFieldAuxRecord(DocumentRecord* d) {
 void AppendFieldToImportOrders(DocumentRecord* d, const uint8_t* field) {
     {
         WorkSlot order;
-        SlotEnterLevel(d->workingFile, kImportOrderLevel, order.slot);
+        SlotEnterLevel(d->workingFile, kImportOrderLevel.data(), order.slot);
         AppendImportEntry(order.slot, field, 1);
     }
     // The first and the third slot; once when they are the same file.
@@ -351,7 +343,7 @@ void AppendFieldToImportOrders(DocumentRecord* d, const uint8_t* field) {
         while (SlotNextKey(scripts.slot, key)) {
             if (!SlotFindLevel(scripts.slot, key, script.slot)) continue;
             uint8_t first[kReturnedKeyRoom + 1] = {};
-            if (SlotFindLevel(script.slot, kImportOrderLevel, order.slot) &&
+            if (SlotFindLevel(script.slot, kImportOrderLevel.data(), order.slot) &&
                 SlotNextKey(order.slot, first))
                 AppendImportEntry(order.slot, field, 0);
         }
@@ -379,19 +371,19 @@ bool RepairFieldCatalog(DocumentRecord* d) {
     WorkSlot categories, fields, order;
     SlotCreateLevel(file, kCategories.data(), categories.slot);
     for (uint8_t c = 1; c <= kCategoryCount; ++c) {
-        const uint8_t placeholder[] = {3, 1, c, 0};
-        SlotPutKey(categories.slot, placeholder);
+        // The category's level, made empty.
+        SlotPutKey(categories.slot, KeyPath{c}.EndEmpty().data());
     }
     SlotEnterLevel(file, kFieldsLevel.data(), fields.slot);
     SlotOpenLevel(file, kOrderList.data(), order.slot);
     // Entries of fields that are gone are dropped; A counts the rest.
     uint8_t key[kReturnedKeyRoom + 1] = {}, value[256];
     int32_t listed = 0;
-    while (SlotNextNumbered(order.slot, key, value)) {
+    while (SlotNext(order.slot, key, value)) {
         if (SlotKeyExists(fields.slot, value))
             ++listed;
         else
-            SlotDeleteNumbered(order.slot, key);
+            SlotDelete(order.slot, key);
     }
     int32_t count = 0;
     uint8_t id[kReturnedKeyRoom + 1] = {};
@@ -401,20 +393,18 @@ bool RepairFieldCatalog(DocumentRecord* d) {
     uint16_t number = 0;
     while (SlotNextKey(fields.slot, id)) {
         if (!hadOrder) {
-            NumberedKey(++number, key);
-            SlotPutNumberedKey(order.slot, key, id);
+            SlotPut(order.slot, NumberedKey(++number).data(), id);
         } else if (listed != count) {
             // Searched from the start: the number after the last one read.
             SlotFindLevel(file, kOrderList.data(), order.slot);
             bool present = false;
             uint16_t last = 0;
-            while (!present && SlotNextNumbered(order.slot, key, value)) {
+            while (!present && SlotNext(order.slot, key, value)) {
                 last = NumberOf(key);
                 present = SameKey(value, id);
             }
             if (!present) {
-                NumberedKey(uint16_t(last + 1), key);
-                SlotPutNumberedKey(order.slot, key, id);
+                SlotPut(order.slot, NumberedKey(uint16_t(last + 1)).data(), id);
             }
         }
         UpdateFieldCategory(d, categories.slot, id, true);
@@ -440,7 +430,7 @@ void HighestFieldId(DocumentRecord* d, uint8_t* field) {
     WorkSlot fields;
     if (!SlotFindLevel(d->databaseFile, kFieldsLevel.data(), fields.slot)) return;
     uint8_t key[kReturnedKeyRoom + 1] = {};
-    std::memcpy(key, kLevelEnd, sizeof kLevelEnd);
+    CopyKey(key, kLevelEnd.data());
     SlotKeyExists(fields.slot, key);
     if (SlotPrevKey(fields.slot, key)) CopyId(key, field);
 }

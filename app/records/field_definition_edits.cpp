@@ -34,7 +34,9 @@ namespace {
 using slots::kNoSlot;
 using slots::Slot;
 
-constexpr uint8_t kPendingLevel[] = {2, 1, scratch::kPendingFieldChanges};
+constexpr KeyPath kPendingLevel{scratch::kPendingFieldChanges};
+// With an empty segment after it: LocalPut makes the level itself.
+constexpr KeyPath kOpenPendingLevel = KeyPath{scratch::kPendingFieldChanges}.EndEmpty();
 constexpr KeyPath kAllRecords{top::kAllRecords};
 constexpr int16_t kDefinitionsProgress = 286;
 constexpr uint8_t kRemovalOptions = 0x16;
@@ -63,7 +65,7 @@ void LoadEntries(PendingPassArgument* a) {
     if (a->loaded) return;
     a->loaded = true;
     WorkSlot level;
-    if (!SlotFindLevel(a->document->scratchFile, kPendingLevel, level.slot)) return;
+    if (!SlotFindLevel(a->document->scratchFile, kPendingLevel.data(), level.slot)) return;
     uint8_t key[kReturnedKeyRoom + 1] = {};
     uint8_t record[kPendingChangeSize] = {};
     while (SlotNextFixed(level.slot, key, record)) {
@@ -75,7 +77,7 @@ void LoadEntries(PendingPassArgument* a) {
 
 void DropPendingRecord(DocumentRecord* d, const std::vector<uint8_t>& field) {
     WorkSlot level;
-    if (SlotFindLevel(d->scratchFile, kPendingLevel, level.slot))
+    if (SlotFindLevel(d->scratchFile, kPendingLevel.data(), level.slot))
         SlotDelete(level.slot, field.data());
 }
 
@@ -169,7 +171,7 @@ void ApplyPendingValueRemovals(DocumentRecord* d) {
     a.document = d;
     {
         WorkSlot level;
-        if (!SlotFindLevel(d->scratchFile, kPendingLevel, level.slot)) return;
+        if (!SlotFindLevel(d->scratchFile, kPendingLevel.data(), level.slot)) return;
     }
     PushCursor(kBusyCursor);
     LoadEntries(&a);
@@ -191,7 +193,7 @@ void ApplyPendingValueRemovals(DocumentRecord* d) {
         RunRecordLoop(d, kAllRecords.data(), nullptr, kDefinitionsProgress, kRemovalOptions,
                       RemovePendingValuesFromRecord, &a, &failed);
     }
-    SlotDelete(d->scratchFile, kPendingLevel);
+    SlotDelete(d->scratchFile, kPendingLevel.data());
     FlushAllFiles();
     PopCursor();
 }
@@ -200,7 +202,7 @@ void ApplyPendingValueRemovals(DocumentRecord* d) {
 
 namespace {
 
-constexpr KeyPath kDefinitionLevel{41, 4, 1};
+constexpr KeyPath kDefinitionLevel{top::kColumnCache, top::kLayouts, column_cache::kHeads};
 constexpr KeyPath kDefinitionEntry{kPastLast};
 constexpr KeyPath kSummaryCategory{top::kFields, fields::kCategories, 7};
 constexpr KeyPath kGlobalRecord{kBeforeFirst};
@@ -246,8 +248,7 @@ bool BeginFieldDefinitionEdit(DocumentRecord* d) {
     Layouts().SaveCurrentLayout(d, 0);
     // With an empty component after it the level exists even while no
     // change is pending, so that a run without changes finishes cleanly.
-    const uint8_t openLevel[] = {kPendingLevel[0] + 1, kPendingLevel[1], kPendingLevel[2], 0};
-    SlotPutKey(d->scratchFile, openLevel);
+    SlotPutKey(d->scratchFile, kOpenPendingLevel.data());
     return true;
 }
 
@@ -311,7 +312,7 @@ void UpdateSummaryResultTypes(DocumentRecord* d) {
 void FinishFieldDefinitionEdit(DocumentRecord* d) {
     PushCursor(kBusyCursor);
     WorkSlot pending;
-    SlotEnterLevel(d->scratchFile, kPendingLevel, pending.slot);
+    SlotEnterLevel(d->scratchFile, kPendingLevel.data(), pending.slot);
     uint8_t global[kPendingChangeSize] = {};
     if (SlotGetFixed(pending.slot, kGlobalRecord.data(), global) && global[kPendingFormulaChanged])
         Calc().RebuildFieldDependencies(d);
@@ -349,7 +350,7 @@ void FinishFieldDefinitionEdit(DocumentRecord* d) {
         PendingPassArgument a;
         a.document = d;
         WorkSlot walk;
-        SlotEnterLevel(d->scratchFile, kPendingLevel, walk.slot);
+        SlotEnterLevel(d->scratchFile, kPendingLevel.data(), walk.slot);
         std::vector<std::vector<uint8_t>> idle;
         uint8_t key[kReturnedKeyRoom + 1] = {};
         uint8_t record[kPendingChangeSize] = {};
@@ -367,7 +368,7 @@ void FinishFieldDefinitionEdit(DocumentRecord* d) {
                       ApplyPendingChangesToRecord, &a, &failed);
     }
     if (dependencies || pass) Calc().ClearFieldCatalogList(d);
-    SlotDelete(d->scratchFile, kPendingLevel);
+    SlotDelete(d->scratchFile, kPendingLevel.data());
     UpdateDocumentFieldFlags(d);
     RefreshCurrentLayout(d);
     FlushAllFiles();

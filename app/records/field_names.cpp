@@ -9,9 +9,9 @@
 #include "app/records/field_refs.h"
 #include "app/slots/catalog_ids.h"
 #include "app/slots/host_call.h"
+#include "app/slots/key_paths.h"
 #include "app/support/shell_strings.h"
 #include "engine/field_defs.h"
-#include "engine/key_path.h"
 #include "records/relation_targets.h"
 #include "toolbox/intl_text.h"
 
@@ -37,12 +37,8 @@ bool GetFieldName(DocumentRecord* d, const uint8_t* field, uint8_t* name) {
     slots::Slot slot = slots::kNoSlot;
     bool found = false;
     if (OpenFieldsLevel(d, &slot)) {
-        uint8_t key[64];
-        key[0] = uint8_t(field[0] + 2);
-        std::memcpy(key + 1, field + 1, field[0]);
-        key[1 + field[0]] = 1;
-        key[2 + field[0]] = kFieldNameKind;
-        found = SlotGet(slot, key, name);
+        const KeyPath key = KeyPath().Add(KeyPathView::At(field)).Add(kFieldNameKind);
+        found = SlotGet(slot, key.data(), name);
         CloseFieldsLevel(slot);
     }
     if (!found) GetIndexedString(name, kMissingList, kFieldMissing);
@@ -124,16 +120,15 @@ bool FieldRefDisplayName(const FieldRefRecord& ref, uint8_t* name) {
         return false;
     }
     const bool found = GetFieldName(ref.resolved, ref.fieldKey.data(), name);
-    const uint8_t catalogZero[] = {2, 1, kBeforeFirst};
-    if (!found && std::memcmp(ref.fieldKey.data(), catalogZero, sizeof catalogZero) == 0)
-        name[0] = 0;
+    constexpr KeyPath kCatalogZero{kBeforeFirst};
+    if (!found && SameKey(ref.fieldKey.data(), kCatalogZero.data())) name[0] = 0;
     return found;
 }
 
 bool SameFieldRef(const FieldRefRecord& a, const FieldRefRecord& b) {
     if (&a == &b) return true;
-    return std::memcmp(a.fieldKey.data(), b.fieldKey.data(), a.fieldKey[0] + 1u) == 0 &&
-           a.resolved == b.resolved && a.repetition == b.repetition;
+    return SameKey(a.fieldKey.data(), b.fieldKey.data()) && a.resolved == b.resolved &&
+           a.repetition == b.repetition;
 }
 
 namespace {

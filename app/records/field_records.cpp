@@ -369,23 +369,20 @@ int32_t GetFieldFormulaText(DocumentRecord* d, const uint8_t* field, uint8_t kin
 }
 
 void StoreFieldOrderFromList(DocumentRecord* d, ListHandle list) {
-    const KeyPath orderLevel{top::kFields, 3};
+    const KeyPath orderLevel{top::kFields, fields::kOrder};
     slots::Slot work = slots::kNoSlot;
     NewSlot(&work);
     SlotCreateLevel(d->workingFile, orderLevel.data(), work);
     for (int32_t i = 0; i < CountListRows(list); ++i) {
         uint8_t id[256];
         GetListCell(list, i, id);
-        const uint16_t number = uint16_t(i + 1);
-        uint8_t key[4] = {3, 2};
-        std::memcpy(key + 2, &number, sizeof number);  // memory order; stored big-endian
-        SlotPutNumberedKey(work, key, id);
+        SlotPut(work, NumberedKey(uint16_t(i + 1)).data(), id);
     }
     SlotFreeId(work);
 }
 
 void PeekNextFieldId(DocumentRecord* d, uint8_t* id) {
-    const KeyPath counter{top::kFields, 0};
+    const KeyPath counter{top::kFields, kCounter};
     uint8_t value[256];
     if (!SlotGet(d->workingFile, counter.data(), value)) value[0] = 0;
     if (value[0] > 0 && value[1] != value[0] - 1) {  // the old form: no count byte

@@ -306,7 +306,7 @@ void RemoveFieldFromFindRequests(Slot level, const uint8_t* field) {
 
 void RemoveFieldFromImportExport(Slot level, const uint8_t* field, bool keepImport) {
     WorkSlot order;
-    if (SlotFindLevel(level, kImportOrderLevel, order.slot)) {
+    if (SlotFindLevel(level, kImportOrderLevel.data(), order.slot)) {
         // Entries: a flag byte, then the field id's bytes.
         uint8_t key[kReturnedKeyRoom + 1] = {}, value[256] = {};
         while (SlotNext(order.slot, key, value)) {
@@ -321,7 +321,7 @@ void RemoveFieldFromImportExport(Slot level, const uint8_t* field, bool keepImpo
             break;
         }
     }
-    if (SlotFindLevel(level, kExportOrderLevel, order.slot)) {
+    if (SlotFindLevel(level, kExportOrderLevel.data(), order.slot)) {
         uint8_t key[kReturnedKeyRoom + 1] = {}, value[256] = {};
         uint8_t relation[256], entryField[256], rest[256];
         while (SlotNext(order.slot, key, value)) {

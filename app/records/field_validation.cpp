@@ -167,7 +167,7 @@ int16_t ValidateFieldValue(RelationInstance* r, FieldRefRecord* ref, FieldValueA
         std::memcpy(value + 1, text.data(), value[0]);
         RelationInstance* j = nullptr;
         RelatedInstanceFor(r, ref, &j);
-        const uint8_t* key = j ? j->recordKey.data() : NoRecordKey;
+        const uint8_t* key = j ? j->recordKey.data() : kNoRecordKey.data();
         const uint8_t found =
             ValueExistsInIndex(ref->resolved->workingFile, value, ref->fieldKey.data(), 0, key);
         if (j != r) CloseRelationInstance(&j);

@@ -26,8 +26,8 @@ using slots::Slot;
 
 constexpr uint8_t kLongValueMark = 2;
 // Beside a styled value's key: its style runs and paragraph styles.
-constexpr uint8_t kStyleRunsKey[] = {3, 2, 0xFF, 0x00};
-constexpr uint8_t kParagraphsKey[] = {3, 2, 0xFF, 0x01};
+constexpr KeyPath kStyleRunsKey{std::array<uint8_t, 2>{0xFF, 0x00}};
+constexpr KeyPath kParagraphsKey{std::array<uint8_t, 2>{0xFF, 0x01}};
 
 bool IsGlobal(const FieldRefRecord* ref) {
     return ref->summary.fieldClass == kFieldGlobal;
@@ -59,9 +59,9 @@ void SaveEntry(Slot node, const uint8_t* key, Slot revert) {
     }
 }
 
-void PutStyles(Slot node, const uint8_t* key, const uint8_t* suffix, Handle styles) {
+void PutStyles(Slot node, const uint8_t* key, const KeyPath& suffix, Handle styles) {
     KeyPath path;
-    path.Add(KeyPathView::At(key)).Add(KeyPathView::At(suffix));
+    path.Add(KeyPathView::At(key)).Add(suffix.view());
     SlotBigPut(node, path.data(), styles, int32_t(GetHandleSize(styles)));
 }
 
@@ -87,9 +87,7 @@ int16_t StoreFieldValue(RelationInstance* r, FieldRefRecord* ref, FieldValueAcce
             ContainerReference reference;
             reference.document = a->document;
             BorrowTextBuffer(a);
-            const uint8_t n = std::min<uint8_t>(a->text[0], 5);
-            reference.key[0] = n;
-            std::memcpy(reference.key.data() + 1, a->text + 1, n);
+            CopyKey(reference.key, a->text);
             ReturnTextBuffer(a);
             error = WriteContainerValue(r, ref, reference);
         } else {

@@ -39,7 +39,7 @@ constexpr KeyPath kFindLevels{254};
 constexpr KeyPath kRequestLevel{254, 1};
 constexpr KeyPath kCriterionLevel{254, 2};
 constexpr KeyPath kRelatedLevel{254, 4};
-constexpr uint8_t kOmitMark[] = {2, 1, kBeforeFirst};
+constexpr KeyPath kOmitMark{kBeforeFirst};
 constexpr int16_t kMissingList = 16, kUnknownName = 17;
 
 IndexScanContext* CallerContext() {
@@ -236,7 +236,7 @@ void RunRequest(FindRun& run, Slot request, Slot result) {
     // (an omit request holds catalogue key 0, which SlotCheckRootKey would
     // take for damage).
     while (SlotNextSized(request, key.data(), value, &length)) {
-        if (std::memcmp(key.data(), kOmitMark, sizeof kOmitMark) == 0) continue;
+        if (SameKey(key.data(), kOmitMark.data())) continue;
         uint8_t text[256] = {0};
         if (length == 0 && value[0] == 2) {
             if (!ReadText(request, key.data(), text)) continue;
@@ -297,7 +297,7 @@ int16_t RunFindRequests(DocumentRecord* d, Slot requests, Slot result) {
         SlotCheckRootKey(requests);
         while (!run.cancelled && !run.failed && SlotNextKey(requests, key.data())) {
             if (!SlotFindLevel(requests, key.data(), request.slot)) continue;
-            const bool omit = SlotKeyExists(request.slot, kOmitMark);
+            const bool omit = SlotKeyExists(request.slot, kOmitMark.data());
             // An omit request before any other omits from every record.
             if (!started && omit &&
                 SlotFindLevel(LevelSlotFor(d, allRecords.data()), allRecords.data(), all.slot))

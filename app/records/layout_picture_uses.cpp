@@ -27,6 +27,6 @@ bool NextLayoutPictureName(DocumentRecord* d, int16_t* position, uint8_t* name, 
     if (restart) *position = 0;
     uint8_t picture[6];
     if (!Layouts().NextGraphicObject(d, position, picture)) return false;
-    CopyName(name, picture);
+    CopyKey(PathRoom(name), picture);
     return true;
 }

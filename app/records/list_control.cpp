@@ -11,6 +11,7 @@
 #include "app/records/named_objects.h"
 #include "app/records/record_sets.h"
 #include "app/records/sort_orders.h"
+#include "app/slots/key_paths.h"
 #include "engine/intl.h"
 
 namespace {
@@ -338,7 +339,7 @@ int32_t LoadListFromData(ListHandle list, const uint8_t* key) {
     if (!list) return -1;
     uint8_t data[256];
     for (int32_t r = 0; RowData(list, r, data); ++r)
-        if (std::memcmp(data, key, key[0] + 1u) == 0) return r;
+        if (SameKey(data, key)) return r;
     return -1;
 }
 

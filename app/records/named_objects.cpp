@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/files/level_transfer.h"
+#include "app/slots/catalog_ids.h"
 #include "app/slots/catalog_keys.h"
 #include "app/slots/host_call.h"
 #include "app/slots/long_value_slots.h"
@@ -220,7 +221,9 @@ void PutEntry(Slot file, uint8_t kind, const uint8_t* name, const FlavorList& en
 }  // namespace objstore
 
 void GetNameIndexPrefix(uint8_t kind, uint8_t* key) {
-    static constexpr uint8_t kPrefixIds[6] = {31, 31, 31, 32, 251, 33};
+    using namespace catalog::top;
+    static constexpr uint8_t kPrefixIds[6] = {kPictures,       kPictures,      kPictures,
+                                              kFileReferences, kRelationships, kValueLists};
     key[0] = 2;
     key[1] = 1;
     key[2] = kPrefixIds[kind < 6 ? kind : 0];
@@ -322,7 +325,7 @@ bool FindIdenticalObject(DocumentRecord* d, uint8_t kind, uint8_t* name, const F
     std::array<uint8_t, 256> key{};
     while (SlotNextKey(walk.slot, key.data())) {
         if (SameObjectData(d, kind, key.data(), list, false, alt)) {
-            CopyName(name, key.data());
+            CopyKey(PathRoom(name), key.data());
             return true;
         }
     }
@@ -373,7 +376,7 @@ void SaveNamedObject(DocumentRecord* d, uint8_t kind, uint8_t* name, FlavorList*
         SlotFindLevel(file, prefix.data(), level.slot);
         std::array<uint8_t, 256> serial{};
         NextSerialNumber(level.slot, serial.data());
-        CopyName(name, serial.data());
+        CopyKey(PathRoom(name), serial.data());
     } else {
         FlavorList stored;
         if (GetEntry(file, kind, name, &stored)) {

@@ -2,7 +2,6 @@
 // (P/K3/{5,4,n} = key) of the listed kinds, and the levels every open file
 // is given.
 #include <array>
-#include <cstring>
 
 #include "app/files/level_transfer.h"
 #include "app/support/cursors.h"
@@ -108,7 +107,7 @@ bool FindObjectLevel(Slot slot, uint8_t kind, const uint8_t* name, uint8_t* key)
     while (SlotNext(walk.slot, found.data(), stored.data())) {
         CanonicalizeName(stored.data());
         if (EqualString(stored.data(), name, false, true)) {
-            CopyName(key, found.data());
+            CopyKey(PathRoom(key), found.data());
             return true;
         }
     }

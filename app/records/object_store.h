@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 
 #include "app/files/documents.h"
 #include "app/files/host_locks.h"
@@ -17,11 +16,14 @@ namespace objstore {
 
 using slots::Slot;
 
-constexpr uint8_t kSerialId = 0;   // P/K0: the serial number of new names
-constexpr uint8_t kEntryId = 1;    // K1: the entry under a name; the checksum index under P
-constexpr uint8_t kOrderId = 3;    // P/K3: the stored order
-constexpr uint8_t kObjectsId = 5;  // P/K5: the objects
-constexpr uint8_t kNamesId = 31;   // P/K31: the display names
+// The catalogue's ids under a kind's prefix P, by their use here.
+constexpr uint8_t kSerialId = catalog::kCounter;  // P/K0: the serial number of new names
+// K1: the entry under a name; the checksum index under P.
+constexpr uint8_t kEntryId = catalog::named_object::kEntry;
+static_assert(kEntryId == catalog::kind::kNameIndex);
+constexpr uint8_t kOrderId = catalog::kind::kOrder;         // P/K3: the stored order
+constexpr uint8_t kObjectsId = catalog::kind::kItems;       // P/K5: the objects
+constexpr uint8_t kNamesId = catalog::kind::kDisplayNames;  // P/K31: the display names
 constexpr int16_t kBusyCursor = 5;
 
 // A key path being built: catalogue keys and the segments of stored paths
@@ -62,14 +64,10 @@ inline Path EntryPath(uint8_t kind, const uint8_t* name) {
 }
 // P/K1/{5, 4, checksum as 32 bits big-endian}: the names filed under it.
 inline Path ChecksumPath(uint8_t kind, uint32_t checksum) {
-    const uint8_t key[6] = {5,
-                            4,
-                            uint8_t(checksum >> 24),
-                            uint8_t(checksum >> 16),
-                            uint8_t(checksum >> 8),
-                            uint8_t(checksum)};
+    const std::array<uint8_t, 4> key{uint8_t(checksum >> 24), uint8_t(checksum >> 16),
+                                     uint8_t(checksum >> 8), uint8_t(checksum)};
     Path p = Under(kind, kEntryId);
-    p.Add(key);
+    p.KeyPath::Add(key);
     return p;
 }
 
@@ -78,10 +76,6 @@ void OpenLevels(Slot file, const uint8_t* path);
 // The entry at the file (cleared first); false when absent or damaged.
 bool GetEntry(Slot file, uint8_t kind, const uint8_t* name, FlavorList* entry);
 void PutEntry(Slot file, uint8_t kind, const uint8_t* name, const FlavorList& entry);
-
-inline void CopyName(uint8_t* to, const uint8_t* from) {
-    std::memcpy(to, from, size_t(from[0]) + 1);
-}
 
 // The document's slots as the store sees them: the file itself (on the host
 // for a guest), the file reads go through (a guest's local copy), and the

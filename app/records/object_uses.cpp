@@ -1,7 +1,6 @@
 // Use counts kept right when records go or files are cloned, and the local
 // copy's keys queued for deletion in idle time.
 #include <array>
-#include <cstring>
 #include <vector>
 
 #include "app/files/level_transfer.h"
@@ -65,7 +64,7 @@ void CopyObjectsOfLevel(uint8_t kind, Slot source, Slot target) {
             entry.useCount = entry.layoutUseCount;
             PutEntry(target, kind, name.data(), entry);
         }
-        CopyName(last.data(), name.data());
+        CopyKey(last, name.data());
     }
     if (last[0] != 0) SlotPut(target, Under(kind, kSerialId).data(), last.data());
 }
@@ -146,15 +145,12 @@ void CopyObjectsForClone(Slot source, Slot target) {
 }
 
 void QueueCachedKeyDeletion(DocumentRecord* d, const uint8_t* key) {
-    // The key becomes one component: its length byte and its bytes.
+    // The key becomes one segment: its length byte and its bytes.
     if (key[0] > 253) return;
     const Path queue = QueuePath();
     OpenLevels(d->scratchFile, queue.data());
-    std::array<uint8_t, 256> component{};
-    component[0] = uint8_t(key[0] + 2);
-    component[1] = uint8_t(key[0] + 1);
-    std::memcpy(&component[2], key, size_t(key[0]) + 1);
-    SlotPutKey(d->scratchFile, Path(queue).Add(component.data()).data());
+    KeyPath entry = queue;
+    SlotPutKey(d->scratchFile, entry.Add(PStringView::At(key).bytes()).data());
     d->deletionsPending = 1;
 }
 

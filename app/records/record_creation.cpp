@@ -36,7 +36,7 @@ constexpr uint16_t kAutoEnters = 0x0002;  // option word 1 of a field
 constexpr KeyPath kRequestLevel{top::kFindRequests, top::kRecords};
 const KeyPath kAllRecords{top::kAllRecords};
 const KeyPath kFoundSet{top::kFoundSet};
-const uint8_t kLevelEnd[] = {2, 1, kPastLast};
+constexpr KeyPath kLevelEnd{kPastLast};
 
 // The path with the key appended, and a counted NUL when asked (which
 // makes the key a level of its own).
@@ -49,8 +49,8 @@ KeyPath Joined(const uint8_t* path, const uint8_t* key, bool asLevel) {
 
 // The record key of an id component as the host hands it out.
 void KeyFromComponent(const uint8_t* id, uint8_t* key) {
-    key[0] = uint8_t(id[0] + 1);
-    std::memcpy(key + 1, id, size_t(id[0]) + 1);
+    KeyPath path;
+    CopyKey(PathRoom(key), AddCountedKey(path, id).data());
 }
 
 // The instance's state of a new record in edit that became current.
@@ -68,7 +68,7 @@ void NextLevelKey(Slot levelSlot, const uint8_t* path, uint8_t* key) {
     Slot walk = kNoSlot;
     NewSlot(&walk);
     uint8_t last[kReturnedKeyRoom + 1] = {};
-    std::memcpy(last, kLevelEnd, sizeof kLevelEnd);
+    CopyKey(last, kLevelEnd.data());
     bool found = false;
     if (SlotFindLevel(levelSlot, path, walk)) {
         SlotKeyExists(walk, last);  // places the walk at the end mark

@@ -93,7 +93,7 @@ void ForgetDeletedKeys(DocumentRecord* d, bool all) {
     for (auto* key : {&d->lastRecordKey, &d->previousRecordKey}) {
         const KeyPath listed = RecordPath(top::kAllRecords, key->data());
         if (all || !SlotKeyExists(LevelSlotFor(d, kAllRecords.data()), listed.data()))
-            std::memcpy(key->data(), NoRecordKey, sizeof NoRecordKey);
+            CopyKey(*key, kNoRecordKey.data());
     }
 }
 
@@ -369,7 +369,7 @@ void DeleteAllRecords(DocumentRecord* d) {
     d->foundCount = 0;
     ForgetDeletedKeys(d, true);
     if (RelationInstance* main = MainInstanceOf(d)) {
-        CopyKey(main->recordKey, NoRecordKey);
+        CopyKey(main->recordKey, kNoRecordKey.data());
         SetRelationLevelPath(main, kAllRecords.data());
     }
     Calc().InvalidateSummaries(d);

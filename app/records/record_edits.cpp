@@ -61,7 +61,7 @@ bool RecordIsEditable(DocumentRecord* d, const uint8_t* key, uint16_t options) {
     if (d->privileges & kPrivilegeEdit) return true;
     if (SlotKeyExists(d->scratchFile, RecordPath(scratch::kCreatedWithoutEdit, key).data()))
         return true;
-    return SameKey(key, NoRecordKey) && (d->privileges & kPrivilegeCreate) &&
+    return SameKey(key, kNoRecordKey.data()) && (d->privileges & kPrivilegeCreate) &&
            (options & relations::kAllowCreation);
 }
 

@@ -208,7 +208,7 @@ void OmitRecords(RelationInstance* r, int32_t n) {
         if (d->sorted && SortedOrderKey(d, r, kFoundSet.data(), order) &&
             !ScanFindAndDelete(d->writableFile, order, key))
             ClearSortOrder(d, kFoundSet.data());
-        if (!moved) SetCurrentRecordKey(r, NoRecordKey);
+        if (!moved) SetCurrentRecordKey(r, kNoRecordKey.data());
     }
     AdjustPositions(d, kFoundSet.data(), 0, 0, 0, 1);
     if (HasCurrentRecord(r) && SortedOrderKey(d, r, kFoundSet.data(), order))

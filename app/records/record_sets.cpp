@@ -8,11 +8,11 @@
 #include "app/files/level_transfer.h"
 #include "app/records/find_requests.h"
 #include "app/slots/catalog_ids.h"
+#include "app/slots/key_paths.h"
 #include "app/slots/long_value_slots.h"
 #include "app/support/errors.h"
 #include "app/support/memory_calls.h"
 #include "app/support/progress.h"
-#include "engine/key_path.h"
 
 using namespace catalog;
 
@@ -21,18 +21,16 @@ namespace {
 using slots::kNoSlot;
 using slots::Slot;
 
-constexpr uint8_t kIndexCatalogKey = 1;
 constexpr uint8_t kWordEntry = 'W';
 constexpr uint8_t kWholeValueEntry = 'V';
 // Catalogue key 255: sorts after the keys of one byte below it; a level's
 // place on it is (nearly) its end.
-constexpr uint8_t kLastCatalogKey[3] = {2, 1, kPastLast};
+constexpr KeyPath kLastCatalogKey{kPastLast};
 
 RecordSet* g_sets = nullptr;
 
 bool SameIndex(const RecordSet& a, const RecordSet& b) {
-    return a.indexSlot == b.indexSlot && a.indexKey[0] == b.indexKey[0] &&
-           std::memcmp(a.indexKey.data() + 1, b.indexKey.data() + 1, a.indexKey[0]) == 0;
+    return a.indexSlot == b.indexSlot && SameKey(a.indexKey.data(), b.indexKey.data());
 }
 
 // Another open set walks the same copied level.
@@ -54,7 +52,7 @@ void Unlink(RecordSet* set) {
 // would be), then over the few keys that sort after it. Whether key 255 is
 // there.
 bool ToLevelEnd(Slot slot) {
-    const bool has = SlotKeyExists(slot, kLastCatalogKey);
+    const bool has = SlotKeyExists(slot, kLastCatalogKey.data());
     uint8_t key[kReturnedKeyRoom];
     while (SlotNextKey(slot, key)) {
     }
@@ -153,9 +151,7 @@ int16_t BuildRecordSet(const FieldRefRecord* field, uint8_t mode, RecordSet** ou
     auto* set = new (*h) RecordSet;
     set->handle = h;
     const uint8_t* fieldKey = field->fieldKey.data();
-    set->indexKey = {2, 1, kIndexCatalogKey};
-    std::memcpy(set->indexKey.data() + 3, fieldKey + 1, fieldKey[0]);
-    set->indexKey[0] = uint8_t(2 + fieldKey[0]);
+    SetKey(set->indexKey, KeyPath{top::kIndexes}.Add(KeyPathView::At(fieldKey)).data());
     set->indexSlot = d->writableFile;
     set->separate = d->writableFile != d->workingFile;
     int16_t result = 0;
@@ -237,7 +233,7 @@ bool RecordSetNextWord(RecordSet* set, uint8_t* word) {
     uint8_t next[kReturnedKeyRoom];
     do {
         if (!RecordSetNext(set, next, nullptr)) return false;
-    } while (word[0] != 0 && next[0] == word[0] && std::memcmp(next + 1, word + 1, word[0]) == 0);
+    } while (word[0] != 0 && SameKey(next, word));
     std::memcpy(word, next, next[0] + 1u);
     return true;
 }

@@ -15,7 +15,6 @@ using namespace catalog;
 int16_t RelationsInUse = 0;
 int16_t RecordNodesOpen = 0;
 int16_t RecordsInEdit = 0;
-uint8_t NoRecordKey[3] = {2, 1, kBeforeFirst};
 uint8_t SummaryModeFlag = 0;
 
 namespace {
@@ -152,7 +151,7 @@ bool AllocRelationInstance(DocumentRecord* d, RelationInstance** out) {
 
 void ResetRelationInstance(RelationInstance* r) {
     *r = RelationInstance{};
-    std::memcpy(r->recordKey.data(), NoRecordKey, sizeof NoRecordKey);
+    CopyKey(r->recordKey, kNoRecordKey.data());
 }
 
 void ReleaseRelationInstance(RelationInstance* r) {
@@ -351,7 +350,7 @@ bool RecordIsNew(const RelationInstance* r) {
     return r->isNew || (r->editOwner && r->editOwner->isNew);
 }
 bool HasCurrentRecord(const RelationInstance* r) {
-    return r && !SameKey(r->recordKey.data(), NoRecordKey);
+    return r && !SameKey(r->recordKey.data(), kNoRecordKey.data());
 }
 
 void SetRelationFlag(RelationInstance* r, uint8_t direct) {

@@ -52,7 +52,7 @@ DocumentRecord** BackReferences(DocumentRecord* doc) {
 int16_t FindEntry(DocumentRecord* doc, const uint8_t* key) {
     const RelationshipEntry* e = Entries(doc);
     for (int16_t i = 0; i < doc->relationshipCount; ++i)
-        if (e[i].key[0] == key[0] && std::memcmp(e[i].key + 1, key + 1, key[0]) == 0) return i;
+        if (SameKey(e[i].key, key)) return i;
     return -1;
 }
 

@@ -26,7 +26,7 @@ static_assert(sizeof(ScanState) <= kSavedScanBytes);
 void ClearCurrent(RelationInstance* r) {
     ReleaseRecordNodeSlots(r, 1);
     r->position = 0;
-    CopyKey(r->recordKey, NoRecordKey);
+    CopyKey(r->recordKey, kNoRecordKey.data());
 }
 
 void SaveScan(RelationInstance* r, int16_t scan) {
@@ -40,9 +40,10 @@ void SaveScan(RelationInstance* r, int16_t scan) {
 // The file of a sorted walk's order: the document's own sets are sorted
 // into its fifth slot, a related set beside its level.
 Slot OrderFile(const RelationInstance* r) {
-    const uint8_t all[] = {2, 1, top::kAllRecords}, found[] = {2, 1, top::kFoundSet};
+    constexpr KeyPath kAll{top::kAllRecords}, kFound{top::kFoundSet};
     const uint8_t* path = r->levelPath.data();
-    return SameKey(path, all) || SameKey(path, found) ? r->document->writableFile : r->levelSlot;
+    return SameKey(path, kAll.data()) || SameKey(path, kFound.data()) ? r->document->writableFile
+                                                                      : r->levelSlot;
 }
 
 // Whether the set's own level still holds the current record.

@@ -7,6 +7,7 @@
 
 #include "app/records/field_definitions.h"
 #include "app/records/sort_orders.h"
+#include "app/slots/key_paths.h"
 #include "app/slots/work_slot.h"
 #include "app/support/memory_calls.h"
 
@@ -37,7 +38,7 @@ bool HandleToSortLevel(Handle entries, slots::Slot slot, const uint8_t* level,
         const auto* from = reinterpret_cast<const uint8_t*>(*entries) + i * kSortEntryBytes;
         std::copy(from, from + kSortEntryBytes, bytes.begin());
         if (check && !Sortable(check, ReadSortEntry(bytes))) continue;
-        const auto key = SortEntryKey(uint16_t(i + 1));
+        const auto key = NumberedKey(uint16_t(i + 1));
         // A list key longer than the entry holds is cut at the entry's end.
         const size_t length = std::min(kFixedBytes + bytes[kListKeyAt], kSortEntryBytes);
         SlotPutSized(out, key.data(), std::span<const uint8_t>(bytes.data(), length));

@@ -59,10 +59,6 @@ size_t WriteSortEntry(const SortEntry& e, std::span<uint8_t, kSortEntryBytes> ou
     return kSortEntryFixedBytes + out[14];
 }
 
-std::array<uint8_t, 4> SortEntryKey(uint16_t number) {
-    return {3, 2, uint8_t(number >> 8), uint8_t(number)};
-}
-
 void DisposeSortDescriptors(SortFieldDescriptor** list) {
     while (*list) {
         SortFieldDescriptor* next = (*list)->next;

@@ -37,10 +37,10 @@ constexpr int16_t kOpenFailed = -43;
 constexpr int16_t kVersionList = 18, kVersionIndex = 1;
 
 // The top-level key every new database file starts with.
-constexpr uint8_t kNewFileKey[] = {3, 2, 0xFF, 0xFE};
+constexpr KeyPath kNewFileKey{std::array<uint8_t, 2>{0xFF, 0xFE}};
 // The work levels of a run, at the top level of the new file.
-constexpr uint8_t kFieldLimitsKey[] = {5, 4, 'F', 'l', 'd', 's'};
-constexpr uint8_t kLibraryUsesKey[] = {4, 3, 'L', 'i', 'b'};
+const KeyPath kFieldLimitsKey{"Flds"};
+const KeyPath kLibraryUsesKey{"Lib"};
 constexpr KeyPath kLibraryItemsKey{top::kPictures, kind::kItems};
 
 // Errors told with the damaged file's name; every other code names the new file.
@@ -63,7 +63,7 @@ void FreeSlot(Slot* slot) {
 }
 
 void RunRepairs(RecoveryRun& run) {
-    SlotPutKey(run.newFile, kNewFileKey);
+    SlotPutKey(run.newFile, kNewFileKey.data());
     OpenRecoverWorkLevels(run);
     size_t count = 0;
     const RecoverOrderEntry* order = RecoverOrder(&count);
@@ -72,8 +72,8 @@ void RunRepairs(RecoveryRun& run) {
 
     RecoverStage(run, kDeleteSpaceStep, 3);
     RecoverStep(run, 1);
-    SlotDelete(run.newFile, kFieldLimitsKey);
-    SlotDelete(run.newFile, kLibraryUsesKey);
+    SlotDelete(run.newFile, kFieldLimitsKey.data());
+    SlotDelete(run.newFile, kLibraryUsesKey.data());
     RecoverStep(run, 2);
     SlotCompress(run.newFile);
     RecoverStep(run, 3);
@@ -110,11 +110,11 @@ void ReportRecoverError(const RecoveryRun& run, int16_t error) {
 
 void OpenRecoverWorkLevels(RecoveryRun& run) {
     NewSlot(&run.fieldLimits);
-    SlotCreateLevel(run.newFile, kFieldLimitsKey, run.fieldLimits);
+    SlotCreateLevel(run.newFile, kFieldLimitsKey.data(), run.fieldLimits);
     NewSlot(&run.libraryItems);
     SlotOpenLevel(run.newFile, kLibraryItemsKey.data(), run.libraryItems);
     NewSlot(&run.libraryUses);
-    SlotCreateLevel(run.newFile, kLibraryUsesKey, run.libraryUses);
+    SlotCreateLevel(run.newFile, kLibraryUsesKey.data(), run.libraryUses);
 }
 
 void FreeRecoverWorkLevels(RecoveryRun& run) {

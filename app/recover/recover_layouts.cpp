@@ -5,6 +5,7 @@
 #include "app/layout/object_records.h"
 #include "app/recover/recover_repairs.h"
 #include "app/slots/catalog_ids.h"
+#include "app/slots/key_paths.h"
 #include "app/slots/typed_slots.h"
 #include "app/slots/work_slot.h"
 #include "app/support/shell_strings.h"
@@ -211,8 +212,7 @@ void RebuildLayouts(RecoveryRun& run) {
         WorkSlot orderLevel;
         SlotFindLevel(layouts.slot, Catalog(kind::kOrder).data(), orderLevel.slot);
         const uint16_t number = uint16_t(order.lastNumber + 1);
-        const uint8_t key[4] = {3, 2, uint8_t(number >> 8), uint8_t(number)};
-        SlotPut(orderLevel.slot, key, id.data());
+        SlotPut(orderLevel.slot, NumberedKey(number).data(), id.data());
     }
     WorkSlot settings;
     SlotOpenLevel(file, Catalog(top::kDocument).data(), settings.slot);

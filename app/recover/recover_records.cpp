@@ -168,7 +168,7 @@ void RebuildRecords(RecoveryRun& run) {
     SlotOpenLevel(file, Catalog(top::kRecords).data(), records);
     SlotCreateLevel(file, Catalog(top::kAllRecords).data(), list);
 
-    const KeyPath globals{top::kFields, 8};
+    const KeyPath globals{top::kFields, fields::kGlobalValues};
     if (SlotFindLevel(file, globals.data(), level))
         CheckValueLevel(run, level);
     else

@@ -1,8 +1,6 @@
 // The running script's state and the stored requests and sort order of its steps.
 #include "app/scripts/script_state.h"
 
-#include <cstring>
-
 #include "app/files/documents.h"
 #include "app/files/level_transfer.h"
 #include "app/records/window_services.h"
@@ -51,13 +49,12 @@ void LoadStepFindRequests(DocumentRecord* d) {
 
 void RestoreScriptSortOrder(DocumentRecord* d) {
     if (!g_script.running) return;
-    const uint8_t* key = g_script.scriptKey.data();
-    uint8_t path[32] = {4, 1, top::kScripts, 1, kind::kItems};
-    if (key[0] == 0 || key[0] > sizeof path - 6) return;
-    std::memcpy(path + 5, key + 1, key[0]);
-    path[0] = uint8_t(4 + key[0]);
+    // 17/5/the script's key; the key is read within its own room.
+    const auto key = KeyPathView::Of(g_script.scriptKey);
+    if (!key || key->bytes().size() == 1) return;
+    const KeyPath path = KeyPath{top::kScripts, kind::kItems}.Add(*key);
     WorkSlot script;
-    if (SlotFindLevel(d->perUserFile, path, script.slot))
+    if (SlotFindLevel(d->perUserFile, path.data(), script.slot))
         CopyLevelAcrossSlots(script.slot, d->writableFile, kSortOrderKey.data());
     else
         SlotDelete(d->writableFile, kSortOrderKey.data());

@@ -31,14 +31,14 @@ std::array<bool, kScanSlotCount> g_free;
 std::array<uint8_t, 256> g_value;
 
 // The one-byte key FF: a node's link to its parent, after every data key.
-constexpr uint8_t kLinkKey[] = {2, 1, 0xFF};
+constexpr KeyPath kLinkKey{catalog::set_tree::kParentLink};
 
 Scan& Of(int16_t scan) {
     return g_scans[size_t(scan - 1)];
 }
 
 bool IsLink(const uint8_t* key) {
-    return std::memcmp(key, kLinkKey, sizeof kLinkKey) == 0;
+    return SameKey(key, kLinkKey.data());
 }
 
 // A length-prefixed string copied and cut to `max` characters.
@@ -66,7 +66,7 @@ bool EdgeEntry(Scan& s, bool forward) {
     if (forward) {
         found = SlotNext(s.nodeSlot, key.data(), g_value.data());
     } else {
-        SlotKeyExists(s.nodeSlot, kLinkKey);
+        SlotKeyExists(s.nodeSlot, kLinkKey.data());
         found = SlotPrev(s.nodeSlot, key.data(), g_value.data());
     }
     if (!found || IsLink(key.data())) return false;
@@ -79,7 +79,7 @@ bool EnterLeaf(Scan& s, bool forward, uint8_t* key) {
     SlotKeyExists(s.nodeSlot, s.nodeKey.data());
     SlotSetPtr(s.nodeSlot, s.leafSlot);
     if (forward) return SlotNextKey(s.leafSlot, key);
-    SlotKeyExists(s.leafSlot, kLinkKey);
+    SlotKeyExists(s.leafSlot, kLinkKey.data());
     return SlotPrevKey(s.leafSlot, key);
 }
 
@@ -100,7 +100,7 @@ bool Descend(Scan& s, bool forward, int16_t* count, uint8_t* key) {
 // Climbs from the current node to its entry in the parent (the node's link).
 bool Climb(Scan& s) {
     std::array<uint8_t, 256> location{};
-    if (!SlotGet(s.nodeSlot, kLinkKey, location.data())) return false;
+    if (!SlotGet(s.nodeSlot, kLinkKey.data(), location.data())) return false;
     ScanSeekNode(int16_t(&s - g_scans.data() + 1), location.data());
     return true;
 }
@@ -256,7 +256,7 @@ void ScanDeleteKey(int16_t scan, const uint8_t* key) {
         SlotDelete(s.nodeSlot, s.nodeKey.data());
         if (HasDataKeys(s.nodeSlot)) return;
         std::array<uint8_t, 256> location{};
-        const bool linked = SlotGet(s.nodeSlot, kLinkKey, location.data());
+        const bool linked = SlotGet(s.nodeSlot, kLinkKey.data(), location.data());
         SlotDelete(s.containerSlot, CodePath(s.nodeCode).data());
         if (!linked) return;  // the top node
         ScanSeekNode(scan, location.data());
@@ -277,7 +277,7 @@ bool ScanRemoveCurrent(int16_t scan, uint8_t* key, int32_t* count) {
         moved = ScanPrevKey(scan, 0, &depth, key);
     }
     if (!moved) {
-        key[0] = 2, key[1] = 1, key[2] = 0;  // catalogue key 0
+        CopyKey(PathRoom(key), KeyPath{catalog::kBeforeFirst}.data());
     }
     if (*count > 0) --*count;
     ScanDeleteKey(work, old.data());
@@ -294,7 +294,7 @@ bool ScanFindAndDelete(Slot file, const uint8_t* setKey, const uint8_t* key) {
         std::array<uint8_t, 256> at{};
         int16_t depth = 0;
         bool more = OpenScanFirst(file, setKey, work, at.data());
-        while (more && !(found = std::memcmp(at.data(), key, 1u + key[0]) == 0))
+        while (more && !(found = SameKey(at.data(), key)))
             more = ScanNextKey(work, 0, &depth, at.data());
         if (found) ScanDeleteKey(work, key);
         FreeScanSlot(work);
@@ -313,9 +313,9 @@ void ScanInsertKey(int16_t scan, const uint8_t* key, int32_t* count) {
 
 bool ScanAdvanceTo(int16_t scan, const uint8_t* current, const uint8_t* target) {
     std::array<uint8_t, 256> key{};
-    std::memcpy(key.data(), current, 1u + current[0]);
+    CopyKey(key, current);
     int16_t depth = 0;
-    while (std::memcmp(key.data(), target, 1u + target[0]) != 0)
+    while (!SameKey(key.data(), target))
         if (!ScanNextKey(scan, 0, &depth, key.data())) return false;
     return true;
 }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/slots/byte_order.h"
+#include "app/slots/key_paths.h"
 #include "app/slots/long_value_slots.h"
 #include "toolbox/memory.h"
 #include "toolbox/para_styles.h"
@@ -97,14 +98,8 @@ constexpr size_t kLongWordsHeadSize = 24;
 constexpr size_t kPartHeadSize = 26;
 
 // prefix followed by the catalogue key {2, 1, id}.
-std::array<uint8_t, 256> PrefixedKey(const uint8_t* prefix, uint8_t id) {
-    std::array<uint8_t, 256> key{};
-    const uint8_t n = std::min<uint8_t>(prefix[0], 252);
-    std::memcpy(&key[1], prefix + 1, n);
-    key[1u + n] = 1;
-    key[2u + n] = id;
-    key[0] = uint8_t(n + 2);
-    return key;
+KeyPath PrefixedKey(const uint8_t* prefix, uint8_t id) {
+    return KeyPath().Add(KeyPathView::At(prefix)).Add(id);
 }
 
 uint32_t SizeOf(Handle h) {

@@ -21,6 +21,7 @@
 #include "app/records/sort_orders.h"
 #include "app/records/value_lists.h"
 #include "app/scripts/script_state.h"
+#include "app/slots/key_paths.h"
 #include "app/slots/work_slot.h"
 #include "app/support/dialogs.h"
 #include "app/support/responder.h"
@@ -216,7 +217,7 @@ class SortDialogTest : public RecordSetTest {
             if (flags & kSortByValueList) e.valueListKey = {2, 1, 9};
             std::array<uint8_t, kSortEntryBytes> bytes{};
             const size_t length = WriteSortEntry(e, bytes);
-            SlotPutSized(level.slot, SortEntryKey(++n).data(),
+            SlotPutSized(level.slot, NumberedKey(++n).data(),
                          std::span<const uint8_t>(bytes.data(), length));
         }
     }
@@ -416,7 +417,7 @@ TEST_F(SortDialogTest, StoredOrdersAreCheckedAndCorrectedInPlace) {
     std::copy(ids_["Name"].begin(), ids_["Name"].end(), e.fieldKey.begin());
     e.relationKey = {2, 1, 77};
     std::array<uint8_t, kSortEntryBytes> bytes{};
-    SlotPutSized(level.slot, SortEntryKey(1).data(),
+    SlotPutSized(level.slot, NumberedKey(1).data(),
                  std::span<const uint8_t>(bytes.data(), WriteSortEntry(e, bytes)));
     EXPECT_FALSE(CheckSortOrderEntries(d_, level.slot, false));
 }

@@ -118,7 +118,7 @@ TEST_F(WindowTest, LayoutWalkAndFieldLookup) {
         EndLayoutObjectScan(&scan);
         return refs;
     };
-    const std::vector<Key> all = walk(kAllFieldsLayout);
+    const std::vector<Key> all = walk(kAllFieldsLayout.data());
     ASSERT_EQ(all.size(), 6u);
     EXPECT_EQ(all.front(), FieldKey(kName));
     EXPECT_EQ(all.back(), FieldKey(kStamp));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "app/files/documents.h"
@@ -78,6 +79,17 @@ TEST_F(LayoutEditingTest, FieldObjectsFollowTheirDefinitions) {
     doc_.readOnly = 1;
     EXPECT_FALSE(LockLayoutForEditing(&doc_));
     EXPECT_EQ(g_reported, std::vector<int16_t>{3400});
+}
+
+TEST_F(LayoutEditingTest, ALongLayoutKeyStaysInItsBuffers) {
+    // 60 key bytes: the layout's level path passes 64 bytes, the remembered
+    // name keeps what its 32-byte room holds, its length byte told so.
+    std::array<uint8_t, 61> layout{60};
+    layout.back() = 'L';
+    LoadCurrentLayout(&doc_, layout.data());
+    EXPECT_GE(doc_.currentLayout, 0);
+    EXPECT_EQ(doc_.layoutName[0], doc_.layoutName.size() - 1);
+    EXPECT_TRUE(LockLayoutForEditing(&doc_));
 }
 
 }  // namespace

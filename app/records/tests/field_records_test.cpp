@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -349,6 +350,12 @@ TEST_F(FieldRecordTest, NamesAndTheirMissingTexts) {
     const uint8_t none[] = {0};
     EXPECT_FALSE(GetFieldName(&doc_, none, out));
     EXPECT_EQ(out[0], 0);
+    // A field key of four 49-byte segments: the name's key is built whole
+    // (no fixed buffer to run past) and names no field.
+    std::array<uint8_t, 256> longKey{200};
+    for (size_t at = 1; at < 201; at += 50) longKey[at] = 49;
+    EXPECT_FALSE(GetFieldName(&doc_, longKey.data(), out));
+    EXPECT_EQ(Text(out), "<Field Missing>");
 
     const uint8_t rep3[] = {3, 2, 4, 3};
     EXPECT_TRUE(ObjectDisplayName(&doc_, rep3, out));

@@ -229,7 +229,7 @@ struct Lists {
     static void Exports(slots::Slot level, std::vector<std::vector<uint8_t>> fields) {
         slots::Slot order = slots::kNoSlot;
         NewSlot(&order);
-        SlotCreateLevel(level, kExportOrderLevel, order);
+        SlotCreateLevel(level, kExportOrderLevel.data(), order);
         uint8_t n = 0;
         for (const auto& field : fields) {
             std::vector<uint8_t> value{0, 'R', 0};
@@ -245,7 +245,7 @@ struct Lists {
         std::vector<uint8_t> out;
         slots::Slot order = slots::kNoSlot;
         NewSlot(&order);
-        if (SlotFindLevel(level, kExportOrderLevel, order)) {
+        if (SlotFindLevel(level, kExportOrderLevel.data(), order)) {
             uint8_t key[kReturnedKeyRoom + 1] = {}, value[256] = {};
             uint8_t relation[256], field[256], rest[256];
             while (SlotNext(order, key, value)) {

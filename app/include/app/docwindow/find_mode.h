@@ -7,9 +7,11 @@
 #include <cstdint>
 
 #include "app/files/documents.h"
+#include "app/slots/catalog_ids.h"
+#include "engine/key_path.h"
 
 // K6/K5 of the fifth slot: one inline record per request.
-constexpr uint8_t kFindRequestsPath[] = {4, 1, 6, 1, 5};
+inline constexpr KeyPath kFindRequestsPath{catalog::top::kFindRequests, catalog::kind::kItems};
 
 // Find mode: the request instance becomes current, the new-request warning
 // is armed, the requests are counted (one made when there is none) and the

@@ -10,6 +10,8 @@
 
 #include "app/layout/layout_lists.h"
 #include "app/records/related_sets.h"
+#include "app/slots/catalog_ids.h"
+#include "engine/key_path.h"
 
 struct DocumentRecord;
 struct FieldRefRecord;
@@ -73,7 +75,7 @@ int16_t FindLayoutNumber(DocumentRecord* document, const uint8_t* relation, cons
 // The walk over the fields of a layout (a one-component layout id, whose
 // objects list lives in K4/K5/id of the document's second slot) or, for
 // kAllFieldsLayout, every field of the file in field-id order.
-constexpr uint8_t kAllFieldsLayout[] = {2, 1, 255};
+inline constexpr KeyPath kAllFieldsLayout{catalog::kPastLast};
 struct LayoutObjectScan {
     DocumentRecord* document = nullptr;
     bool allFields = false;

@@ -9,7 +9,9 @@
 
 #include "app/files/documents.h"
 #include "app/records/relation_instance.h"
+#include "app/slots/catalog_ids.h"
 #include "app/slots/slots.h"
+#include "engine/key_path.h"
 
 constexpr int kRelationTableSize = 161;
 constexpr int kRecordNodeCacheSize = 3;
@@ -22,7 +24,7 @@ extern int16_t RecordNodesOpen;
 // Records of all documents whose edit has begun and not ended.
 extern int16_t RecordsInEdit;
 // {2, 1, 0}: the record key of an instance without a current record.
-extern uint8_t NoRecordKey[3];
+inline constexpr KeyPath kNoRecordKey{catalog::kBeforeFirst};
 
 // Start-up: the table reset, the cache's three slots allocated, the
 // counters 0. Calling it again (tests) frees nothing the slot table does not.

@@ -46,8 +46,6 @@ SortEntry ReadSortEntry(std::span<const uint8_t, kSortEntryBytes> bytes);
 // `out` zeros; the length to store (each key cut to the room of its field).
 constexpr size_t kSortEntryFixedBytes = 15;
 size_t WriteSortEntry(const SortEntry& entry, std::span<uint8_t, kSortEntryBytes> out);
-// The numbered key of entry n of a sort order level: 3, 2, then n big-endian.
-std::array<uint8_t, 4> SortEntryKey(uint16_t number);
 
 // One field of a prepared sort order, in the caller's list.
 struct SortFieldDescriptor {

@@ -9,8 +9,12 @@
 
 #include <cstdint>
 
-constexpr uint8_t kImportOrderLevel[] = {2, 1, 11};
-constexpr uint8_t kExportOrderLevel[] = {4, 1, 12, 1, 1};
+#include "app/slots/catalog_ids.h"
+#include "engine/key_path.h"
+
+inline constexpr KeyPath kImportOrderLevel{catalog::top::kImportOrder};
+inline constexpr KeyPath kExportOrderLevel{catalog::top::kExportOrder,
+                                           catalog::export_order::kEntries};
 
 // An import order entry (a stored value): its flag and field id
 // (kFieldIdRoom bytes, as a one-component key); false when it holds none.

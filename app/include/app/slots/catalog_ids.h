@@ -66,6 +66,11 @@ inline constexpr uint8_t kSortWork = 240;             // 240/...: sort work leve
 inline constexpr uint8_t kPendingFieldChanges = 253;  // 253/F: a field's pending change
 }  // namespace scratch
 
+// Under top::kExportOrder.
+namespace export_order {
+inline constexpr uint8_t kEntries = 1;  // 12/1/s: the entries
+}  // namespace export_order
+
 // Under scratch::kQueue.
 namespace queue {
 inline constexpr uint8_t kQueuedKeys = 200;

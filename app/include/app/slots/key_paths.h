@@ -49,6 +49,13 @@ inline KeyPath RecordPath(const uint8_t* recordKey) {
     return RecordPath(catalog::top::kRecords, recordKey);
 }
 
+// The key of entry n of a numbered list (a sort order's entries, a tab
+// order, a layout's order, a column list): one segment of two bytes, n
+// big-endian.
+constexpr KeyPath NumberedKey(uint16_t n) {
+    return KeyPath{std::array<uint8_t, 2>{uint8_t(n >> 8), uint8_t(n)}};
+}
+
 // Appends a counted key (length byte, bytes: a sort key, a value's key) as
 // one segment. An empty key ends the path with the empty segment, the
 // bytes a raw join of its length byte gave (LocalPut makes such a last key
