@@ -9,6 +9,7 @@
 #include "app/records/field_records.h"
 #include "app/records/related_sets.h"
 #include "app/records/sort_orders.h"
+#include "app/slots/key_paths.h"
 #include "app/slots/scan_slots.h"
 #include "app/slots/work_slot.h"
 #include "plat/control.h"
@@ -305,8 +306,9 @@ TEST_F(SummaryFieldsTest, GroupsOfTheSortedSet) {
         std::copy(field.begin(), field.end(), e.fieldKey.begin());
         std::array<uint8_t, kSortEntryBytes> bytes{};
         const size_t length = WriteSortEntry(e, bytes);
-        const auto key = SortEntryKey(n);
-        const Key path = recordsettest::Join({Key{2, 1, 10}, Key(key.begin(), key.end())});
+        const KeyPath number = NumberedKey(n);
+        const uint8_t* key = number.data();
+        const Key path = recordsettest::Join({Key{2, 1, 10}, Key(key, key + 1 + key[0])});
         ASSERT_TRUE(SlotPutSized(d_->writableFile, path.data(),
                                  std::span<const uint8_t>(bytes.data(), length)));
     };
