@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <type_traits>
 
 #include "plat/assert.h"
 #include "win/gdi.h"
@@ -205,56 +206,173 @@ namespace {
 
 using SpanOp = Box* (*)(const Box*, const Box*, const Box*, const Box*, int32_t, int32_t, Box*);
 
-// Sweeps the bands of ra and rb from the top into out, written from its
+// The bands of a canonical list, one at a time: [p, end) is the current
+// band's spans, Top() and Bottom() its edges.
+class Bands {
+  public:
+    explicit Bands(const std::vector<Box>& list)
+        : p(list.data()), end(BandEnd(p, p + list.size())), stop_(p + list.size()) {}
+    bool Left() const { return p < stop_; }
+    int32_t Top() const { return p->top; }
+    int32_t Bottom() const { return p->bottom; }
+    void Next() {
+        p = end;
+        end = BandEnd(p, stop_);
+    }
+
+    const Box* p;
+    const Box* end;
+
+  private:
+    const Box* stop_;
+};
+
+// The bands of a canonical list cut to a box, as the sweep reads them: the
+// spans of a band are taken where they lie unless the box's sides cut its
+// first or last span, when the band's spans are copied and those two cut.
+// Bands cut to nothing are passed over; bands that come to touch with the
+// same spans stay apart (the sweep's coalescing joins them in its result).
+class CutBands {
+  public:
+    CutBands(const std::vector<Box>& list, const Box& box) : source_(list), box_(box) { Settle(); }
+    bool Left() const { return left_; }
+    int32_t Top() const { return top_; }
+    int32_t Bottom() const { return bottom_; }
+    void Next() {
+        source_.Next();
+        Settle();
+    }
+
+    const Box* p = nullptr;
+    const Box* end = nullptr;
+
+  private:
+    // From the source's current band on, the first that keeps something.
+    void Settle() {
+        for (; source_.Left() && source_.Top() < box_.bottom; source_.Next()) {
+            top_ = std::max(source_.Top(), box_.top);
+            bottom_ = std::min(source_.Bottom(), box_.bottom);
+            if (top_ >= bottom_) continue;
+            const Box* first = source_.p;
+            while (first < source_.end && first->right <= box_.left) ++first;
+            const Box* last = first;
+            while (last < source_.end && last->left < box_.right) ++last;
+            if (first == last) continue;
+            if (first->left < box_.left || (last - 1)->right > box_.right) {
+                band_.assign(first, last);
+                band_.front().left = std::max(band_.front().left, box_.left);
+                band_.back().right = std::min(band_.back().right, box_.right);
+                first = band_.data();
+                last = first + band_.size();
+            }
+            p = first;
+            end = last;
+            left_ = true;
+            return;
+        }
+        left_ = false;
+    }
+
+    Bands source_;
+    Box box_;
+    std::vector<Box> band_;
+    bool left_ = false;
+    int32_t top_ = 0, bottom_ = 0;
+};
+
+// After a band written from one operand alone, which ended it: that
+// operand's following bands that end at or before `limit` (where the other
+// operand's next band begins) are copied as they stand, in one piece. None
+// of them can join the band before it, as the list they come from is
+// canonical. Returns whether any were copied.
+bool CopyRun(Bands& x, int32_t limit, std::vector<Box>& out, size_t& previous, size_t& size) {
+    x.Next();
+    const Box* const from = x.p;
+    const Box* last = from;
+    while (x.Left() && x.Bottom() <= limit) {
+        last = x.p;
+        x.Next();
+    }
+    if (x.p == from) return false;
+    const auto count = static_cast<size_t>(x.p - from);
+    if (out.size() < size + count) out.resize(size + count);
+    std::copy(from, x.p, out.data() + size);
+    previous = size + static_cast<size_t>(last - from);
+    size += count;
+    return true;
+}
+
+// Sweeps the bands of a and b from the top into out, written from its
 // start: what out holds is only room to write over, grown as a band pair
 // may need and cut to what was written at the end.
-template <RegionOp op, SpanOp spans>
-void Sweep(const std::vector<Box>& ra, const std::vector<Box>& rb, std::vector<Box>& out) {
-    const Box* a = ra.data();
-    const Box* aStop = a + ra.size();
-    const Box* b = rb.data();
-    const Box* bStop = b + rb.size();
-    const Box* aEnd = BandEnd(a, aStop);
-    const Box* bEnd = BandEnd(b, bStop);
+template <RegionOp op, SpanOp spans, class A, class B>
+void Sweep(A a, B b, std::vector<Box>& out) {
     int32_t y = std::numeric_limits<int32_t>::min();
     size_t previous = 0, size = 0;
     for (;;) {
-        while (a < aStop && a->bottom <= y) {
-            a = aEnd;
-            aEnd = BandEnd(a, aStop);
-        }
-        while (b < bStop && b->bottom <= y) {
-            b = bEnd;
-            bEnd = BandEnd(b, bStop);
-        }
-        const bool aLeft = a < aStop, bLeft = b < bStop;
+        while (a.Left() && a.Bottom() <= y) a.Next();
+        while (b.Left() && b.Bottom() <= y) b.Next();
+        const bool aLeft = a.Left(), bLeft = b.Left();
         if (!aLeft && !bLeft) break;
         if ((op == RegionOp::And && !(aLeft && bLeft)) || (op == RegionOp::Diff && !aLeft)) break;
-        const bool inA = aLeft && a->top <= y, inB = bLeft && b->top <= y;
+        const bool inA = aLeft && a.Top() <= y, inB = bLeft && b.Top() <= y;
         if (!inA && !inB) {
-            y = std::min(aLeft ? a->top : std::numeric_limits<int32_t>::max(),
-                         bLeft ? b->top : std::numeric_limits<int32_t>::max());
+            y = std::min(aLeft ? a.Top() : std::numeric_limits<int32_t>::max(),
+                         bLeft ? b.Top() : std::numeric_limits<int32_t>::max());
             continue;
         }
         int32_t next = std::numeric_limits<int32_t>::max();
-        if (aLeft) next = std::min(next, inA ? a->bottom : a->top);
-        if (bLeft) next = std::min(next, inB ? b->bottom : b->top);
-        const size_t most = static_cast<size_t>(aEnd - a) + static_cast<size_t>(bEnd - b);
+        if (aLeft) next = std::min(next, inA ? a.Bottom() : a.Top());
+        if (bLeft) next = std::min(next, inB ? b.Bottom() : b.Top());
+        const size_t most = static_cast<size_t>(a.end - a.p) + static_cast<size_t>(b.end - b.p);
         if (out.size() < size + most) out.resize(size + most);
         Box* w = out.data() + size;
         if (inA && inB) {
-            w = spans(a, aEnd, b, bEnd, y, next, w);
+            w = spans(a.p, a.end, b.p, b.end, y, next, w);
         } else if (inA && op != RegionOp::And) {
-            w = CopySpans(a, aEnd, y, next, w);
+            w = CopySpans(a.p, a.end, y, next, w);
         } else if (inB && (op == RegionOp::Or || op == RegionOp::Xor)) {
-            w = CopySpans(b, bEnd, y, next, w);
+            w = CopySpans(b.p, b.end, y, next, w);
         }
         const size_t start = size;
         size = static_cast<size_t>(w - out.data());
         previous = Coalesce(out.data(), previous, start, size);
         y = next;
+        constexpr int32_t kNone = std::numeric_limits<int32_t>::max();
+        if constexpr (op != RegionOp::And && std::is_same_v<A, Bands>) {
+            if (inA && !inB && next == a.Bottom() &&
+                CopyRun(a, bLeft ? b.Top() : kNone, out, previous, size))
+                y = out[size - 1].bottom;
+        }
+        if constexpr ((op == RegionOp::Or || op == RegionOp::Xor) && std::is_same_v<B, Bands>) {
+            if (inB && !inA && next == b.Bottom() &&
+                CopyRun(b, aLeft ? a.Top() : kNone, out, previous, size))
+                y = out[size - 1].bottom;
+        }
     }
     out.resize(size);
+}
+
+// A spare list of this thread's for results written over an operand; it
+// stays as large as the largest such result, so repeated combinations of a
+// large region allocate (and zero fresh pages) only when it grows.
+std::vector<Box>& Spare() {
+    thread_local std::vector<Box> spare;
+    return spare;
+}
+
+// Ends a combination whose result `out` was written apart from `result`'s
+// storage: `result` takes it by trading lists, or, when `result` was an
+// operand too small for it, by a copy; an operand's old storage (or the
+// written list, after a copy) goes back to be the spare.
+void Deliver(std::vector<Box>& result, std::vector<Box>& out, bool inPlace) {
+    QX_ASSERT(Region::Canonical(out));
+    if (inPlace && result.capacity() < out.size()) {
+        result.assign(out.begin(), out.end());
+    } else {
+        result.swap(out);
+    }
+    if (inPlace) Spare().swap(out);
 }
 
 // The boxes of a canonical list cut to one box, written into out from its
@@ -300,19 +418,17 @@ void Region::Combine(const Region& ra, const Region& rb, RegionOp op, Region& re
         return;
     }
     // The result's own storage is reused when it is no operand; when it is
-    // one (a = a op b, the common case), the sweep writes into a spare list
-    // of this thread's, which then trades places with the result's old
-    // storage if that can hold the result, else is copied from. The spare
-    // so stays as large as the largest result, and repeated combinations of
-    // a large region allocate (and zero fresh pages) only when it grows.
-    thread_local std::vector<Box> spare;
+    // one (a = a op b, the common case), the sweep writes into the spare
+    // list, which then trades places with the result's old storage if that
+    // can hold the result, else is copied from.
     const bool inPlace = &result == &ra || &result == &rb;
     std::vector<Box> out;
-    out.swap(inPlace ? spare : result.rects_);
+    out.swap(inPlace ? Spare() : result.rects_);
     // A union or exclusive or may cut the operands' bands where the other's
     // bands begin and end: room for that to start with.
     const size_t both = ra.rects_.size() + rb.rects_.size();
     out.reserve(op == RegionOp::Or || op == RegionOp::Xor ? 2 * both : both);
+    const Bands a(ra.rects_), b(rb.rects_);
     switch (op) {
         case RegionOp::And:
             if (rb.rects_.size() == 1) {
@@ -320,26 +436,29 @@ void Region::Combine(const Region& ra, const Region& rb, RegionOp op, Region& re
             } else if (ra.rects_.size() == 1) {
                 ClipToBox(rb.rects_, ra.rects_.front(), out);
             } else {
-                Sweep<RegionOp::And, IntersectSpans>(ra.rects_, rb.rects_, out);
+                Sweep<RegionOp::And, IntersectSpans>(a, b, out);
             }
             break;
         case RegionOp::Or:
-            Sweep<RegionOp::Or, UnionSpans>(ra.rects_, rb.rects_, out);
+            Sweep<RegionOp::Or, UnionSpans>(a, b, out);
             break;
         case RegionOp::Xor:
-            Sweep<RegionOp::Xor, XorSpans>(ra.rects_, rb.rects_, out);
+            Sweep<RegionOp::Xor, XorSpans>(a, b, out);
             break;
         case RegionOp::Diff:
-            Sweep<RegionOp::Diff, SubtractSpans>(ra.rects_, rb.rects_, out);
+            Sweep<RegionOp::Diff, SubtractSpans>(a, b, out);
             break;
     }
-    QX_ASSERT(Canonical(out));
-    if (inPlace && result.rects_.capacity() < out.size()) {
-        result.rects_.assign(out.begin(), out.end());
-    } else {
-        result.rects_.swap(out);
-    }
-    if (inPlace) spare.swap(out);
+    Deliver(result.rects_, out, inPlace);
+}
+
+void Region::UnionWithCut(Region& target, const Region& area, const Box& box) {
+    if (area.rects_.empty() || box.Empty()) return;
+    std::vector<Box> out;
+    out.swap(Spare());
+    out.reserve(2 * (target.rects_.size() + area.rects_.size()));
+    Sweep<RegionOp::Or, UnionSpans>(Bands(target.rects_), CutBands(area.rects_, box), out);
+    Deliver(target.rects_, out, true);
 }
 
 Region Region::FromBoxes(const Box* boxes, size_t count) {

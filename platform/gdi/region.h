@@ -50,6 +50,10 @@ class Region {
 
     // out = a op b; out may be a or b.
     static void Combine(const Region& a, const Region& b, RegionOp op, Region& out);
+    // target = target | (area & box) in one sweep, without making the cut
+    // area (a window's update area joined by a region that may pass its
+    // client box).
+    static void UnionWithCut(Region& target, const Region& area, const Box& box);
     // The union of any rectangles (empty ones skipped).
     static Region FromBoxes(const Box* boxes, size_t count);
     // Takes a list already in canonical form as it is; false (and the

@@ -2,8 +2,9 @@
 // (what is allocated: the size rounded up to 16 bytes, so a block can grow a
 // little, or back after shrinking, without moving), flags and lock count.
 // A fixed block's handle is its data pointer; a moveable block's handle is
-// the address of its record, which never moves.
-#include <cstdlib>
+// the address of its record, which never moves. Large data comes from, and
+// goes back to, the kept large blocks (kernel/large_blocks.h), whose capacity
+// may be a little above the rounded size.
 #include <cstring>
 #include <map>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <unordered_map>
 
 #include "kernel/known_blocks.h"
+#include "kernel/large_blocks.h"
 #include "win/errors.h"
 #include "win/memory.h"
 
@@ -55,14 +57,17 @@ HGLOBAL HandleOf(const Block& b) {
 }
 
 // New data of `bytes` for the block, the old contents (up to `keep` bytes)
-// copied and, when asked, the rest cleared. The old data is freed.
+// copied and, when asked, the rest cleared. The old data is given back.
 bool Replace(Block& b, SIZE_T bytes, SIZE_T keep, bool zero) {
-    SIZE_T cap = Capacity(bytes);
-    char* p = static_cast<char*>(std::malloc(cap));
+    const SIZE_T rounded = Capacity(bytes);
+    SIZE_T cap = 0;
+    char* p = plat::TakeDataBlock(rounded, cap);
     if (!p) return false;
     if (keep) std::memcpy(p, b.data, keep);
-    if (zero) std::memset(p + keep, 0, cap - keep);
-    std::free(b.data);
+    // Past the rounded size nothing needs clearing: growing in place clears
+    // what it adds when asked.
+    if (zero) std::memset(p + keep, 0, rounded - keep);
+    plat::GiveBackDataBlock(b.data, b.capacity);
     b.data = p;
     b.size = bytes;
     b.capacity = cap;
@@ -107,7 +112,7 @@ HGLOBAL WINAPI GlobalReAlloc(HGLOBAL hMem, SIZE_T dwBytes, UINT uFlags) {
     if (dwBytes == 0 && (uFlags & GMEM_MOVEABLE) && b->Moveable()) {  // discard
         if (b->locks) return Fail(ERROR_INVALID_PARAMETER);
         if (b->data) heap.byData.erase(b->data);
-        std::free(b->data);
+        plat::GiveBackDataBlock(b->data, b->capacity);
         *b = Block{nullptr, 0, 0, b->flags, 0};
         return hMem;
     }
@@ -188,7 +193,7 @@ HGLOBAL WINAPI GlobalFree(HGLOBAL hMem) {
         return hMem;
     }
     if (it->second->data) heap.byData.erase(it->second->data);
-    std::free(it->second->data);
+    plat::GiveBackDataBlock(it->second->data, it->second->capacity);
     heap.byHandle.erase(it);
     return nullptr;
 }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "win/errors.h"
 
@@ -145,6 +146,56 @@ TEST(GlobalMemory, OversizedRequestsFail) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
     EXPECT_EQ(GlobalSize(h), 4u);
     EXPECT_EQ(GlobalFree(h), nullptr);
+}
+
+// Blocks of tens of megabytes are kept when freed and handed out again: what
+// a new block gets must still be whole, cleared when asked and its own.
+TEST(GlobalMemory, LargeBlocksFreedAndAllocatedAgain) {
+    constexpr SIZE_T kBig = SIZE_T(40) << 20;
+    struct Case {
+        SIZE_T size;
+        UINT flags;
+    } cases[] = {
+        {kBig, GHND},                      // the freed block's size
+        {kBig - (SIZE_T(4) << 20), GPTR},  // a little smaller
+        {kBig + 4, GMEM_MOVEABLE},         // larger than what was freed
+        {kBig - 16, GMEM_FIXED},           // not cleared: only its size matters
+    };
+    const std::vector<char> zeros(kBig + (SIZE_T(1) << 20));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        HGLOBAL freed = GlobalAlloc(GMEM_FIXED, kBig);
+        ASSERT_NE(freed, nullptr);
+        std::memset(freed, 0xAB, kBig);
+        ASSERT_EQ(GlobalFree(freed), nullptr);
+
+        HGLOBAL h[2] = {GlobalAlloc(c.flags, c.size), GlobalAlloc(c.flags, c.size)};
+        ASSERT_NE(h[0], nullptr);
+        ASSERT_NE(h[1], nullptr);
+        char* p[2] = {static_cast<char*>(GlobalLock(h[0])), static_cast<char*>(GlobalLock(h[1]))};
+        EXPECT_NE(p[0], p[1]);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(GlobalSize(h[i]), c.size);
+            EXPECT_EQ(GlobalHandle(p[i]), h[i]);
+            if (c.flags & GMEM_ZEROINIT) {
+                EXPECT_EQ(std::memcmp(p[i], zeros.data(), c.size), 0);
+            }
+            std::memset(p[i], 'a' + i, c.size);
+            GlobalUnlock(h[i]);
+        }
+        // Grown, a block keeps its bytes and clears the new ones.
+        HGLOBAL grown =
+            GlobalReAlloc(h[0], kBig + (SIZE_T(1) << 20), GMEM_MOVEABLE | GMEM_ZEROINIT);
+        ASSERT_NE(grown, nullptr);
+        auto* g = static_cast<char*>(GlobalLock(grown));
+        EXPECT_EQ(g[0], 'a');
+        EXPECT_EQ(g[c.size - 1], 'a');
+        EXPECT_EQ(std::memcmp(g + c.size, zeros.data(), kBig + (SIZE_T(1) << 20) - c.size), 0);
+        GlobalUnlock(grown);
+        EXPECT_EQ(p[1][0], 'b');
+        EXPECT_EQ(GlobalFree(grown), nullptr);
+        EXPECT_EQ(GlobalFree(h[1]), nullptr);
+    }
 }
 
 TEST(LocalMemory, SharesTheHeapWithItsOwnFlags) {

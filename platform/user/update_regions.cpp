@@ -23,14 +23,6 @@ bool NeedsPaint(const Window& w) {
     return Visible(w) && (!w.update.Empty() || w.internalPaint || w.frame);
 }
 
-// The region a HRGN holds (a copy), or nullopt for a bad handle.
-std::optional<Region> RegionOf(HRGN h) {
-    auto lock = gdi::Lock();
-    const auto* r = gdi::Get<gdi::RegionObject>(h);
-    if (!r) return std::nullopt;
-    return r->region;
-}
-
 int KindOf(const Region& r) {
     return r.Empty() ? NULLREGION : r.Rects().size() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
@@ -39,25 +31,27 @@ Window* Target(HWND h) {
     return h ? Live(h) : Desktop();
 }
 
-// Redraws every top-level window when hWnd is NULL.
-BOOL RedrawEach(HWND hWnd, const Region* area, UINT flags) {
+// Marks the area in the window, or in every top-level window when hWnd is
+// NULL; nullptr for a bad handle.
+Window* MarkEach(HWND hWnd, const Region* area, UINT flags) {
     Window* w = Target(hWnd);
-    if (!w) return FALSE;
-    {
-        Lock lock(TheTable().mu);
-        if (w == Desktop()) {
-            for (Window* top : w->children) Redraw(top, nullptr, flags | RDW_ALLCHILDREN);
-        } else {
-            Redraw(w, area, flags);
-        }
+    if (!w) return nullptr;
+    Lock lock(TheTable().mu);
+    if (w == Desktop()) {
+        for (Window* top : w->children) Redraw(top, nullptr, flags | RDW_ALLCHILDREN);
+    } else {
+        Redraw(w, area, flags);
     }
-    if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) {
-        std::vector<Window*> list =
-            w == Desktop() ? std::vector<Window*>(w->children) : std::vector<Window*>{w};
-        for (Window* x : list)
-            PaintNow(x, (flags & RDW_ALLCHILDREN) || w == Desktop(), !(flags & RDW_UPDATENOW));
-    }
-    return TRUE;
+    return w;
+}
+
+// Paints what the flags ask for now, after MarkEach (without the locks).
+void PaintEach(Window* w, UINT flags) {
+    if (!(flags & (RDW_UPDATENOW | RDW_ERASENOW))) return;
+    std::vector<Window*> list =
+        w == Desktop() ? std::vector<Window*>(w->children) : std::vector<Window*>{w};
+    for (Window* x : list)
+        PaintNow(x, (flags & RDW_ALLCHILDREN) || w == Desktop(), !(flags & RDW_UPDATENOW));
 }
 
 Region AreaOf(const RECT* r) {
@@ -68,6 +62,18 @@ Region AreaOf(const RECT* r) {
 
 void Redraw(Window* w, const Region* area, UINT flags) {
     QX_ASSERT(HoldsTableLock());
+    const bool children =
+        (flags & RDW_ALLCHILDREN) || (!(flags & RDW_NOCHILDREN) && !(w->style & WS_CLIPCHILDREN));
+    // An area only invalidated, in a window with no child to pass it to,
+    // joins the update area cut to the client box as it is read: the cut
+    // is never made on its own (a large area would cost a pass more).
+    constexpr UINT kPlainInvalidation =
+        RDW_INVALIDATE | RDW_NOCHILDREN | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_ERASENOW;
+    if (area && (flags & RDW_INVALIDATE) && !(flags & ~kPlainInvalidation) &&
+        (!children || w->children.empty())) {
+        if (Visible(*w)) Region::UnionWithCut(w->update, *area, ClientBox(*w));
+        return;
+    }
     // The area cut to the client box, made in r's own storage (an operand
     // as result would cost the area's size once more in a copy).
     Region r;
@@ -89,8 +95,6 @@ void Redraw(Window* w, const Region* area, UINT flags) {
         if (flags & RDW_NOINTERNALPAINT) w->internalPaint = false;
     }
     if (flags & RDW_NOERASE) w->erase = false;
-    const bool children =
-        (flags & RDW_ALLCHILDREN) || (!(flags & RDW_NOCHILDREN) && !(w->style & WS_CLIPCHILDREN));
     if (!children) return;
     for (Window* c : w->children) {
         // The child's whole window in the area: its frame too.
@@ -306,14 +310,24 @@ using namespace plat::user;
 extern "C" {
 
 BOOL WINAPI RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UINT flags) {
-    std::optional<Region> area;
+    Window* w = nullptr;
     if (hrgnUpdate) {
-        area = RegionOf(hrgnUpdate);
-        if (!area) return FALSE;
+        // The caller's region is read where it lies, under the drawing lock
+        // (taken before the table's, as drawing does when it asks for a
+        // view), which is let go before anything is painted.
+        auto lock = plat::gdi::Lock();
+        const auto* r = plat::gdi::Get<plat::gdi::RegionObject>(hrgnUpdate);
+        if (!r) return FALSE;
+        w = MarkEach(hWnd, &r->region, flags);
     } else if (lprcUpdate) {
-        area = AreaOf(lprcUpdate);
+        const Region area = AreaOf(lprcUpdate);
+        w = MarkEach(hWnd, &area, flags);
+    } else {
+        w = MarkEach(hWnd, nullptr, flags);
     }
-    return RedrawEach(hWnd, area ? &*area : nullptr, flags);
+    if (!w) return FALSE;
+    PaintEach(w, flags);
+    return TRUE;
 }
 
 BOOL WINAPI InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase) {

@@ -49,15 +49,15 @@ POINT ScreenToClientOffset(WindowPtr window) {
     return POINT{PointH(p) - origin.x, PointV(p) - origin.y};
 }
 
-// Hands a copy of the non-empty update region to the system as an invalid
-// area of the window, not erased; the region itself is kept.
+// Hands the non-empty update region to the system as an invalid area of the
+// window, not erased. It is moved to client coordinates in place and back
+// (the system only reads it), so no copy of a large region is made.
 void FlushNonEmpty(WindowPtr window) {
-    HRGN copy = CreateRectRgn(0, 0, 0, 0);
-    CombineRgn(copy, window->port.updateRgn, nullptr, RGN_COPY);
+    HRGN update = window->port.updateRgn;
     const POINT offset = ScreenToClientOffset(window);
-    if (offset.x || offset.y) OffsetRgn(copy, offset.x, offset.y);
-    InvalidateRgn(window->port.window, copy, FALSE);
-    DeleteObject(copy);
+    const bool moved = (offset.x || offset.y) && OffsetRgn(update, offset.x, offset.y) != ERROR;
+    InvalidateRgn(window->port.window, update, FALSE);
+    if (moved) OffsetRgn(update, -offset.x, -offset.y);
 }
 
 void Flush(WindowPtr window) {
