@@ -43,7 +43,7 @@ TEST_F(CalculationChangeTest, DefinitionAndCodeChangesRedefineTextEditsAreStored
         {"blanks added", [](FieldEditRecord* r) { Replace(&r->formulaText, "A  +  B"); }, false,
          "A  +  B"},
         {"code byte", [](FieldEditRecord* r) { Replace(&r->formulaCode, "\x06\x02"); }, true, ""},
-        {"code size", [](FieldEditRecord* r) { Replace(&r->formulaCode, "\x06\x01\x00"); }, true,
+        {"code size", [](FieldEditRecord* r) { Replace(&r->formulaCode, "\x06\x01\x07"); }, true,
          ""},
         {"type", [](FieldEditRecord* r) { r->definition.type = kFieldText; }, true, ""},
         {"class", [](FieldEditRecord* r) { r->definition.fieldClass = kFieldUnstoredCalc; }, true,

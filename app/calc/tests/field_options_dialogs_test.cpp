@@ -14,6 +14,7 @@
 #include "app/records/value_accessors.h"
 #include "app/support/dialogs.h"
 #include "app/support/languages.h"
+#include "app/support/menu_calls.h"
 #include "dialog_driver.h"
 #include "edit_support.h"
 
@@ -34,11 +35,13 @@ class FieldOptionsDialogTest : public EditTest {
   protected:
     void SetUp() override {
         EditTest::SetUp();
+        ASSERT_EQ(InitShellMenus(nullptr, nullptr), noErr);
         shell::SetResponder(&driver_);
     }
     void TearDown() override {
         EXPECT_TRUE(driver_.Done());
         shell::SetResponder(&responder);
+        DisposeShellMenus();
         EditTest::TearDown();
     }
     // The edit record of field `id` as stored, named "F".
@@ -114,6 +117,7 @@ TEST_F(FieldOptionsDialogTest, MustBeUnstoredRefusesToStoreAndCancelChangesNothi
         << responder.shown()[0].text;
 
     const FieldDefSummary before = r.definition;
+    driver_.Expect(kCalcStorage, [](shell::Dialog&) { return kDoNotStore; });
     driver_.Expect(kCalcStorage, [](shell::Dialog&) { return kOn; });
     driver_.Expect(kCalcStorage, [](shell::Dialog&) { return kCancel; });
     EXPECT_FALSE(RunCalcStorageDialog(&r, false));
