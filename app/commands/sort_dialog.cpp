@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/commands/language_popup.h"
+#include "app/calc/language_popup.h"
 #include "app/commands/relationship_menu.h"
 #include "app/commands/value_list_menu.h"
 #include "app/records/field_definitions.h"

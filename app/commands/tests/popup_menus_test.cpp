@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/commands/language_popup.h"
+#include "app/calc/language_popup.h"
 #include "app/commands/value_list_menu.h"
 #include "app/files/documents.h"
 #include "app/records/named_objects.h"

@@ -1,5 +1,5 @@
 // The language pop-up over string list 10046.
-#include "app/commands/language_popup.h"
+#include "app/calc/language_popup.h"
 
 #include "app/support/dialogs.h"
 #include "app/support/languages.h"
