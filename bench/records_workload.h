@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/file_spec.h"
+#include "toolbox/file_spec.h"
 
 namespace workload {
 

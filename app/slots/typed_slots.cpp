@@ -7,7 +7,7 @@
 #include <span>
 
 #include "app/slots/byte_order.h"
-#include "engine/file_spec.h"
+#include "toolbox/file_spec.h"
 
 using slots::Slot;
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/support/responder.h"
-#include "engine/file_spec.h"
 #include "qxtest/sandbox.h"
+#include "toolbox/file_spec.h"
 
 namespace apptest {
 

@@ -16,7 +16,7 @@
 
 #include "base/block_format.h"
 #include "base/engine_internal.h"
-#include "engine/file_spec.h"
+#include "toolbox/file_spec.h"
 #include "win/types.h"
 
 namespace engine {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/file_spec.h"
+#include "toolbox/file_spec.h"
 
 namespace engine {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/file_spec.h"
+#include "toolbox/file_spec.h"
 #include "fuzz_target.h"
 
 // A FileSpec of a file in the root folder of the fuzz machine's C: drive.

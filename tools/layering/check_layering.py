@@ -3,8 +3,9 @@
 
 - Only platform/ includes operating-system headers (sockets among them:
   the product reaches the network through win/winsock.h).
-- The engine uses, of the toolbox library, only its types, memory manager and
-  settings calls.
+- The engine uses, of the toolbox library, only its types (the file
+  specification among them), memory manager and settings calls; the toolbox
+  never includes the engine's headers (the engine links the toolbox).
 - Nothing outside app/ includes app/ headers.
 - The engine's layers (one folder each under engine/) include only headers of
   their own layer and of the layers below; its public headers
@@ -34,7 +35,7 @@ OS_HEADER = re.compile(
     r'^(unistd\.h|dlfcn\.h|fcntl\.h|dirent\.h|pthread\.h|signal\.h|iconv\.h|'
     r'langinfo\.h|locale\.h|termios\.h|poll\.h|netdb\.h|ifaddrs\.h|resolv\.h|sys/.*|netinet/.*|'
     r'arpa/.*|net/.*|linux/.*)$')
-ENGINE_TOOLBOX = {"toolbox/types.h", "toolbox/memory.h", "toolbox/settings.h"}
+ENGINE_TOOLBOX = {"toolbox/types.h", "toolbox/file_spec.h", "toolbox/memory.h", "toolbox/settings.h"}
 PRODUCT = ["toolbox", "engine", "app", "web", "translators", "ole", "speller", "helpers"]
 
 # The engine's layers, bottom up (docs/ARCHITECTURE.md).
@@ -205,6 +206,8 @@ def main():
                     faults.append(f"{rel}: operating-system header <{inc}> outside platform/")
                 if folder == "engine" and inc.startswith("toolbox/") and inc not in ENGINE_TOOLBOX:
                     faults.append(f"{rel}: the engine may use only {sorted(ENGINE_TOOLBOX)}, not {inc}")
+                if folder == "toolbox" and inc.startswith("engine/"):
+                    faults.append(f"{rel}: the toolbox is below the engine, not {inc}")
                 if folder != "app" and inc.startswith("app/"):
                     faults.append(f"{rel}: {inc} is the main program's header")
     for f in faults:

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "engine/file_spec.h"
+#include "toolbox/file_spec.h"
 #include "win/types.h"
 
 // Rewrites the old file open for reading as `source` (the caller opens and

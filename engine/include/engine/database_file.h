@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "engine/file_spec.h"
+#include "toolbox/file_spec.h"
 #include "win/types.h"
 
 // One per open file, provided and kept alive by the caller of LocalCreate

@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-#include "engine/file_spec.h"
+#include "toolbox/file_spec.h"
 #include "win/types.h"
 
 // ---- Host call-backs ---------------------------------------------------------

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "engine/file_layer.h"
-#include "engine/file_spec.h"
+#include "toolbox/file_spec.h"
 #include "win/types.h"
 
 // What the rebuild found, filled only when it succeeds.

@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-#include "engine/file_spec.h"
+#include "toolbox/file_spec.h"
 #include "toolbox/types.h"
 #include "win/types.h"
 

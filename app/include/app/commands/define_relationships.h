@@ -16,7 +16,7 @@
 #include "app/commands/named_items_dialog.h"
 #include "app/records/relationships.h"
 #include "app/slots/slots.h"
-#include "engine/file_spec.h"
+#include "toolbox/file_spec.h"
 #include "toolbox/types.h"
 
 struct DocumentRecord;

@@ -3,7 +3,7 @@
 // Thread: the program's main thread only.
 #pragma once
 
-#include "engine/file_spec.h"
+#include "toolbox/file_spec.h"
 #include "toolbox/types.h"
 
 // A database file of this program.

@@ -12,8 +12,8 @@
 #include "app/files/temp_folder.h"
 #include "app/slots/slots.h"
 #include "engine/database_file.h"
-#include "engine/file_spec.h"
 #include "engine/intl.h"
+#include "toolbox/file_spec.h"
 #include "toolbox/types.h"
 
 struct RelationInstance;

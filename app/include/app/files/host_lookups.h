@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/file_spec.h"
+#include "toolbox/file_spec.h"
 
 namespace net {
 constexpr uint32_t kZoneEntrySize = 34;

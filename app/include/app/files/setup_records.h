@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "app/files/documents.h"
-#include "engine/file_spec.h"
+#include "toolbox/file_spec.h"
 #include "toolbox/types.h"
 
 constexpr uint32_t kSetupRecordSize = 1570;

@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "app/slots/slots.h"
-#include "engine/file_spec.h"
+#include "toolbox/file_spec.h"
 
 struct DocumentRecord;
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/file_spec.h"
+#include "toolbox/file_spec.h"
 
 // The file's name with text index of string list listId put in before its
 // extension, the base cut so that the name fits the volume's longest file

@@ -23,7 +23,7 @@
 
 #include "app/records/flavor_lists.h"
 #include "app/slots/slots.h"
-#include "engine/file_spec.h"
+#include "toolbox/file_spec.h"
 
 struct DocumentRecord;
 

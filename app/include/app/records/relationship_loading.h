@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "engine/file_spec.h"
+#include "toolbox/file_spec.h"
 
 struct DocumentRecord;
 struct RelationshipEntry;

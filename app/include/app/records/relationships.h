@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <span>
 
-#include "engine/file_spec.h"
+#include "toolbox/file_spec.h"
 
 struct DocumentRecord;
 

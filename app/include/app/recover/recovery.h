@@ -18,7 +18,7 @@
 
 #include "app/slots/slots.h"
 #include "engine/file_layer.h"
-#include "engine/file_spec.h"
+#include "toolbox/file_spec.h"
 
 // What the record pass keeps of a field met in values: its limit key (as
 // stored in Flds) and whether its definition says container. A field whose

@@ -17,8 +17,8 @@
 #include <span>
 
 #include "engine/database_file.h"
-#include "engine/file_spec.h"
 #include "engine/key_path.h"
+#include "toolbox/file_spec.h"
 
 struct LevelEntry;
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "app/support/installed_services.h"
-#include "engine/file_spec.h"
+#include "toolbox/file_spec.h"
 
 class AlertReporter {
   public:

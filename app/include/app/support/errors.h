@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/file_spec.h"
+#include "toolbox/file_spec.h"
 #include "win/types.h"
 
 // Sets the parameter texts ^0 to ^3 (length-prefixed; null gives an empty text).

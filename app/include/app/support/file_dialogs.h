@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "engine/file_spec.h"
+#include "toolbox/file_spec.h"
 
 // What a file dialog gives back: good is 1 when a file was chosen, and then
 // spec is that file.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/file_spec.h"
+#include "toolbox/file_spec.h"
 
 namespace shell {
 
