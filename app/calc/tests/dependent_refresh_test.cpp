@@ -229,8 +229,8 @@ TEST_F(RefreshTest, LookupsFollowTheirMatchRules) {
 TEST_F(RefreshTest, TheTodayListRunsOncePerDayAndTheHostTellsOnlyItsFirstGuest) {
     Calc(kTodayCalc, {"Today"}, 1, kFieldDate);
     Rebuild();
-    // Today's date has no value of its own here: a recomputed record loses
-    // the stand-in value "x".
+    // A recomputed record trades the stand-in value "x" for today's date
+    // (the test clock's day).
     AddRecord(d_, 1, {{kName, "one"}, {kTodayCalc, "x"}});
     AddRecord(d_, 2, {{kName, "two"}, {kTodayCalc, "x"}});
     SlotPut(d_->databaseFile, KeyPath{catalog::top::kTodayStamp}.data(),
@@ -240,8 +240,8 @@ TEST_F(RefreshTest, TheTodayListRunsOncePerDayAndTheHostTellsOnlyItsFirstGuest) 
     ASSERT_EQ(ReadDependencyList(d_, todayList.data()).size(), 1u);
     CheckTodayChanged(d_);
     EXPECT_EQ(Mark(d_), Today());
-    EXPECT_EQ(Stored(d_, 1, kTodayCalc), "<none>") << "every record";
-    EXPECT_EQ(Stored(d_, 2, kTodayCalc), "<none>");
+    EXPECT_EQ(Stored(d_, 1, kTodayCalc), "1/2/2026") << "every record";
+    EXPECT_EQ(Stored(d_, 2, kTodayCalc), "1/2/2026");
     AddRecord(d_, 2, {{kTodayCalc, "x"}});
     CheckTodayChanged(d_);
     EXPECT_EQ(Stored(d_, 2, kTodayCalc), "x") << "once a day";
