@@ -31,12 +31,14 @@ constexpr double kOneOver3600 = 1.0 / 3600;
 constexpr uint8_t kNameMax = 15;
 constexpr int32_t kWeek = 7;
 
-int32_t FloorDiv(int32_t a, int32_t b) {
+// Day arithmetic runs in 64 bits: a day number near either end of the
+// 32-bit range minus the start of its year must not overflow.
+int64_t FloorDiv(int64_t a, int64_t b) {
     return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
 }
 
-int32_t Weekday(int32_t days) {
-    return days - FloorDiv(days, kWeek) * kWeek;
+int32_t Weekday(int64_t days) {
+    return int32_t(days - FloorDiv(days, kWeek) * kWeek);
 }
 
 bool HasValue(const CalcStackItem& item) {
@@ -162,10 +164,10 @@ void MonthName(EvaluatorContext& c) {
 
 // The start of week 1 of the year: the weekday start on or before 1
 // January, unless that leaves fewer than four days of the year in it.
-int32_t FirstFiscalWeek(int32_t year, int32_t start) {
-    const int32_t january1 = DayNumber(1, 1, year);
+int64_t FirstFiscalWeek(int32_t year, int32_t start) {
+    const int64_t january1 = DayNumber(1, 1, year);
     const int32_t w = Weekday(january1);
-    int32_t j = start > w ? january1 + (start - w) - kWeek : january1 + (start - w);
+    int64_t j = start > w ? january1 + (start - w) - kWeek : january1 + (start - w);
     if (january1 - j > 3) j += kWeek;
     return j;
 }
@@ -188,15 +190,16 @@ void YearCount(EvaluatorContext& c) {
     const int32_t n = DoubleToLong(item.payload.number);
     int32_t year = DateOf(n).year;
     if (c.opcode == kOpDayofYear) {
-        item.payload.number = n - DayNumber(1, 1, year) + 1;
+        item.payload.number = double(int64_t(n) - DayNumber(1, 1, year) + 1);
     } else if (c.opcode == kOpWeekofYear) {
-        item.payload.number = FloorDiv(n, kWeek) - FloorDiv(DayNumber(1, 1, year), kWeek) + 1;
+        item.payload.number =
+            double(FloorDiv(n, kWeek) - FloorDiv(DayNumber(1, 1, year), kWeek) + 1);
     } else {
         const DRec date = DateOf(n);
         if (date.month == 12 && date.day >= 29) ++year;
-        int32_t j = FirstFiscalWeek(year, start);
+        int64_t j = FirstFiscalWeek(year, start);
         if (n < j) j = FirstFiscalWeek(year - 1, start);
-        item.payload.number = FloorDiv(n - j, kWeek) + 1;
+        item.payload.number = double(FloorDiv(n - j, kWeek) + 1);
     }
     item.valueType = kCalcNumber;
 }

@@ -74,6 +74,20 @@ TEST_F(DateFunctionsTest, WeekNumbers) {
     });
 }
 
+// Day numbers at the ends of the 32-bit range: the count from the start of
+// the year is made in 64 bits (it overflowed) and is a number.
+TEST_F(DateFunctionsTest, DayNumbersAtTheEndsOfTheRangeCountWithoutOverflow) {
+    using namespace std::string_literals;
+    for (const std::string& day : {"2147483647"s, "-2147483648"s, "(0 - 2147483647)"s}) {
+        for (const std::string& call :
+             {"DayofYear(" + day + ")", "WeekofYear(" + day + ")",
+              "WeekofYearFiscal(" + day + "; 2)", "WeekofYearFiscal(" + day + "; 7)"}) {
+            SCOPED_TRACE(call);
+            EXPECT_EQ(Eval("IsValid(" + call + ")"), "1");
+        }
+    }
+}
+
 TEST_F(DateFunctionsTest, NamesComeFromTheFilesNamesRecord) {
     FormatNames names;
     LoadFormatNames(d_, &names);
