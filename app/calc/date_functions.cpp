@@ -177,7 +177,7 @@ void YearCount(EvaluatorContext& c) {
     CalcValueStack& s = c.stack;
     int32_t start = 0;
     if (c.opcode == kOpWeekofYearFiscal) {
-        start = std::clamp(WholeArgument(c, s.top) - 1, 0, kWeek - 1);
+        start = int32_t(std::clamp<int64_t>(int64_t(WholeArgument(c, s.top)) - 1, 0, kWeek - 1));
         DropTop(c, true);
     }
     ItemToNumber(&s, s.top);

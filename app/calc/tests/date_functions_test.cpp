@@ -81,7 +81,7 @@ TEST_F(DateFunctionsTest, DayNumbersAtTheEndsOfTheRangeCountWithoutOverflow) {
     for (const std::string& day : {"2147483647"s, "-2147483648"s, "(0 - 2147483647)"s}) {
         for (const std::string& call :
              {"DayofYear(" + day + ")", "WeekofYear(" + day + ")",
-              "WeekofYearFiscal(" + day + "; 2)", "WeekofYearFiscal(" + day + "; 7)"}) {
+              "WeekofYearFiscal(" + day + "; 2)", "WeekofYearFiscal(1; " + day + ")"}) {
             SCOPED_TRACE(call);
             EXPECT_EQ(Eval("IsValid(" + call + ")"), "1");
         }
