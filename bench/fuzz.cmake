@@ -71,6 +71,11 @@ foreach(source ${QX_FUZZ_TARGETS})
   # Targets whose seeds are files kept in the source tree find them here.
   target_compile_definitions(${name} PRIVATE QX_SOURCE_ROOT="${PROJECT_SOURCE_DIR}")
   add_dependencies(qx_fuzzers ${name})
+  # Targets that read the toolbox's resources load the resource library at
+  # run time, from the same folder; nothing links it, so build it with them.
+  if(TARGET QXRSRC)
+    add_dependencies(${name} QXRSRC)
+  endif()
   if(QX_BUILD_TESTS)
     if(QX_FUZZ)
       set(corpus ${CMAKE_BINARY_DIR}/fuzz-corpus/${name})
