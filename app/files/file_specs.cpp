@@ -23,7 +23,7 @@ bool SameName(const uint8_t* a, const uint8_t* b) {
     return EqualString(a, b, false, true);
 }
 
-// Two host files are one only on the same host; a specification that knows
+// Two host files are one only on the same host; a FileSpec that knows
 // no address (its second byte 0) is matched by its name alone.
 bool SameHost(const FileSpec* a, const FileSpec* b) {
     const uint8_t* x = a->bytes + file_spec::kAddress;

@@ -3,8 +3,8 @@
 
 - Only platform/ includes operating-system headers (sockets among them:
   the product reaches the network through win/winsock.h).
-- The engine uses, of the toolbox library, only its types (the file
-  specification among them), memory manager and settings calls; the toolbox
+- The engine uses, of the toolbox library, only its types (the FileSpec
+  record among them), memory manager and settings calls; the toolbox
   never includes the engine's headers (the engine links the toolbox).
 - Nothing outside app/ includes app/ headers.
 - The engine's layers (one folder each under engine/) include only headers of
