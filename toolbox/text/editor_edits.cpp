@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "text/line_layout.h"
+#include "text/line_positions.h"
 #include "text/style_runs.h"
 #include "text/style_scrap.h"
 #include "toolbox/memory.h"
@@ -113,6 +114,7 @@ void SetSelection(Editor& e, int32_t start, int32_t end) {
     e.selEnd = std::clamp(end, 0, n);
     e.options &= ~uint32_t(kQTEBackwards | kQTESelection);
     if (e.selStart != e.selEnd) e.options |= kQTESelection;
+    PlaceCaret(e);
 }
 
 void Report(Editor& e) {

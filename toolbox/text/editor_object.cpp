@@ -64,6 +64,7 @@ QXTOOLS_API QTEHandle QTENew(const Rect* destination, const Rect* view, const Te
     e->hasPending = true;
     e->pending = style ? ToRunStyle(*style) : kDefaultTextStyle;
     LayOutAll(*e);
+    SetSelection(*e, 0, 0);
     return e;
 }
 

@@ -25,75 +25,6 @@ int64_t RoundFixed(int64_t v) {
     return (v + 0x8000) >> 16;
 }
 
-// The widths of one run at a time, and the tallest metrics met.
-class RunReader {
-  public:
-    explicit RunReader(const Editor& e) : e_(e), context_(e.portRef) {}
-
-    // Moves to the run holding offset i (runs are visited in order);
-    // true when the run changed.
-    bool Enter(int32_t i) {
-        if (i < runEnd_ && run_ >= 0) return false;
-        const int32_t count = e_.styles.RunCount();
-        if (count == 0) {
-            run_ = 0;
-            runEnd_ = INT32_MAX;
-            Use(StyleBefore(e_, 0), nullptr);
-            return true;
-        }
-        run_ = e_.styles.FindRun(i);
-        runEnd_ = run_ + 1 < count ? e_.styles.RunAt(run_ + 1).start : INT32_MAX;
-        const auto& entry = e_.styles.EntryAt(e_.styles.RunAt(run_).entry);
-        Use(entry.style, &entry);
-        return true;
-    }
-    // Takes the metrics of a style for an empty line.
-    void Touch(const RunStyle& style) { Use(style, nullptr); }
-
-    // Character i's width; previous is the byte before it (title case).
-    Fixed Width(uint8_t c, uint8_t previous) const {
-        if (!widths_) return 0;
-        if ((face_ & kTitleCase) == kTitleCase) c = OIUToCase(c, previous, 0, kCaseTitle);
-        return widths_[c];
-    }
-    bool Italic() const { return (face_ & kFaceItalic) != 0; }
-    Fixed HalfWidest() const { return widest_ / 2; }
-    uint8_t CharSet() const { return charSet_; }
-    int16_t Ascent() const { return Held16(ascent_); }
-    int16_t Natural() const { return Held16(natural_); }
-
-  private:
-    void Use(const RunStyle& style, const TextRuns::Entry* entry) {
-        face_ = style.face;
-        charSet_ = GetCharSet(style.font);
-        Fixed ascent = 0, rest = 0;
-        widths_ = nullptr;
-        widest_ = 0;
-        if (context_.SetStyle(style)) {
-            widths_ = context_.Widths();
-            const FontMetrics& m = *context_.Metrics();
-            ascent = m.ascent;
-            rest = m.descent + m.leading;
-            widest_ = m.widMax;
-        } else if (entry) {
-            ascent = entry->ascent;
-            rest = entry->descentLeading;
-        }
-        ascent_ = std::max<int64_t>(ascent_, RoundFixed(ascent));
-        natural_ = std::max<int64_t>(natural_, RoundFixed(int64_t(ascent) + rest));
-    }
-    const Editor& e_;
-    MeasureContext context_;
-    int32_t run_ = -1;
-    int32_t runEnd_ = 0;
-    const Fixed* widths_ = nullptr;
-    uint16_t face_ = 0;
-    uint8_t charSet_ = 0;
-    Fixed widest_ = 0;
-    int64_t ascent_ = 0;
-    int64_t natural_ = 0;
-};
-
 // The state of one line being broken. Committed text runs to commitEnd
 // (the last break opportunity); pending blanks follow it, then the pending
 // word up to the current character.
@@ -124,6 +55,88 @@ struct Builder {
 
 }  // namespace
 
+RunReader::RunReader(const Editor& e) : e_(e), context_(e.portRef) {}
+
+bool RunReader::Enter(int32_t i) {
+    if (i < runEnd_ && run_ >= 0) return false;
+    const int32_t count = e_.styles.RunCount();
+    if (count == 0) {
+        run_ = 0;
+        runEnd_ = INT32_MAX;
+        Use(StyleBefore(e_, 0), nullptr);
+        return true;
+    }
+    run_ = e_.styles.FindRun(i);
+    runEnd_ = run_ + 1 < count ? e_.styles.RunAt(run_ + 1).start : INT32_MAX;
+    const auto& entry = e_.styles.EntryAt(e_.styles.RunAt(run_).entry);
+    Use(entry.style, &entry);
+    return true;
+}
+
+Fixed RunReader::Width(uint8_t c, uint8_t previous) const {
+    if (!widths_) return 0;
+    if ((face_ & kTitleCase) == kTitleCase) c = OIUToCase(c, previous, 0, kCaseTitle);
+    return widths_[c];
+}
+
+void RunReader::Use(const RunStyle& style, const TextRuns::Entry* entry) {
+    face_ = style.face;
+    charSet_ = GetCharSet(style.font);
+    Fixed ascent = 0, rest = 0;
+    widths_ = nullptr;
+    widest_ = 0;
+    if (context_.SetStyle(style)) {
+        widths_ = context_.Widths();
+        const FontMetrics& m = *context_.Metrics();
+        ascent = m.ascent;
+        rest = m.descent + m.leading;
+        widest_ = m.widMax;
+    } else if (entry) {
+        ascent = entry->ascent;
+        rest = entry->descentLeading;
+    }
+    ascent_ = std::max<int64_t>(ascent_, RoundFixed(ascent));
+    natural_ = std::max<int64_t>(natural_, RoundFixed(int64_t(ascent) + rest));
+}
+
+int16_t RunReader::Ascent() const {
+    return Held16(ascent_);
+}
+
+int16_t RunReader::Natural() const {
+    return Held16(natural_);
+}
+
+LineFrame FrameOf(const Editor& e, int32_t start) {
+    LineFrame f;
+    f.para = ParagraphAt(e, start);
+    f.firstLine = StartsParagraph(e, start);
+    f.limit = (e.expandOptions & kGrowSideways)
+                  ? (int64_t(e.maximumWidth) - 2) << 16
+                  : LineWidth(f.para, e.destination.left, e.destination.right, f.firstLine);
+    f.origin = int64_t(f.para.leftMargin) + (f.firstLine ? f.para.indent : 0);
+    f.rightEdge = Fixed(std::clamp<int64_t>(f.origin + f.limit, kFixedMin, kFixedMax));
+    return f;
+}
+
+TabStop TabStopAt(const LineFrame& f, Fixed x, bool lineStart, bool& beyond) {
+    TabStop stop = FindTabStop(f.para, x, f.rightEdge, f.firstLine);
+    beyond = stop.position > f.rightEdge && !lineStart;
+    if (stop.position > f.rightEdge) stop.position = f.rightEdge;
+    return stop;
+}
+
+Fixed TabRoom(const Editor& e, const LineFrame& f, const TabStop& stop, Fixed x, int32_t tab,
+              RunReader& segment) {
+    const uint8_t* text = e.text.Bytes();
+    const int32_t end = TabSegmentEnd(text, tab + 1, e.text.Length(), stop);
+    const Fixed width = SegmentWidth(tab + 1, end, TabSegmentNeed(stop, x), [&](int32_t k) {
+        segment.Enter(k);
+        return segment.Width(text[k], text[k - 1]);
+    });
+    return std::max<Fixed>(TabSpace(stop, x, f.rightEdge, width), 0);
+}
+
 ParaStyle ParagraphAt(const Editor& e, int32_t offset) {
     const ParaStyle* style = e.paras.StyleAt(offset);
     return style ? *style : DefaultParaStyle();
@@ -136,14 +149,12 @@ bool StartsParagraph(const Editor& e, int32_t offset) {
 LineRecord BreakLine(const Editor& e, int32_t start, int32_t& next) {
     const uint8_t* text = e.text.Bytes();
     const int32_t n = e.text.Length();
-    const ParaStyle para = ParagraphAt(e, start);
-    const bool firstLine = StartsParagraph(e, start);
+    const LineFrame f = FrameOf(e, start);
+    const ParaStyle& para = f.para;
+    const bool firstLine = f.firstLine;
     const bool sideways = e.expandOptions & kGrowSideways;
-    const int64_t limit = sideways
-                              ? (int64_t(e.maximumWidth) - 2) << 16
-                              : LineWidth(para, e.destination.left, e.destination.right, firstLine);
-    const int64_t origin = int64_t(para.leftMargin) + (firstLine ? para.indent : 0);
-    const Fixed rightEdge = Fixed(std::clamp<int64_t>(origin + limit, kFixedMin, kFixedMax));
+    const int64_t limit = f.limit;
+    const int64_t origin = f.origin;
 
     RunReader reader(e);
     RunReader segment(e);  // measures a tab's segment without losing the line's run
@@ -167,25 +178,17 @@ LineRecord BreakLine(const Editor& e, int32_t start, int32_t& next) {
         }
         if (c == kTab) {
             const Fixed x = Fixed(std::clamp<int64_t>(origin + b.Pending(), kFixedMin, kFixedMax));
-            TabStop stop = FindTabStop(para, x, rightEdge, firstLine);
-            if (stop.position > rightEdge) {
-                if (i > start) {
-                    b.Commit(i);
-                    b.flags |= kLineWrapped;
-                    end = i;
-                    endsParagraph = false;
-                    break;
-                }
-                stop.position = rightEdge;
+            bool beyond = false;
+            const TabStop stop = TabStopAt(f, x, i == start, beyond);
+            if (beyond) {
+                b.Commit(i);
+                b.flags |= kLineWrapped;
+                end = i;
+                endsParagraph = false;
+                break;
             }
             b.Commit(i);
-            const int32_t segmentEnd = TabSegmentEnd(text, i + 1, n, stop);
-            const Fixed need = TabSegmentNeed(stop, x);
-            const Fixed width = SegmentWidth(i + 1, segmentEnd, need, [&](int32_t k) {
-                segment.Enter(k);
-                return segment.Width(text[k], text[k - 1]);
-            });
-            b.committed += std::max<Fixed>(TabSpace(stop, x, rightEdge, width), 0);
+            b.committed += TabRoom(e, f, stop, x, i, segment);
             b.commitEnd = i + 1;
             b.owed = b.committedOwed = 0;
             b.inBlanks = false;

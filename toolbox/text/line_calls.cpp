@@ -1,5 +1,6 @@
 // The exported calls over the line table.
 #include <algorithm>
+#include <optional>
 
 #include "text/editor_record.h"
 #include "text/line_breaker.h"
@@ -77,4 +78,74 @@ QXTOOLS_API Boolean QTEDoesWordWrap(QTEHandle editor) {
     for (int32_t i = 0; i < t.Count(); ++i)
         if (t.At(i).flags & kLineWrapped) return 1;
     return 0;
+}
+
+namespace {
+
+// Whether any paragraph is fully justified or has a margin or an indent:
+// the text then needs the destination's whole width.
+bool NeedsWholeWidth(const Editor& e) {
+    for (int32_t i = 0; i < e.paras.RunCount(); ++i) {
+        const ParaStyle& p = e.paras.GetStyle(e.paras.RunAt(i).entry);
+        if (p.justification == kFullJustification || p.leftMargin || p.rightMargin || p.indent)
+            return true;
+    }
+    return false;
+}
+
+// The justification all paragraphs share, or nullopt when they differ.
+std::optional<int16_t> CommonJustification(const Editor& e) {
+    std::optional<int16_t> common;
+    for (int32_t i = 0; i < e.paras.RunCount(); ++i) {
+        const int16_t j = e.paras.GetStyle(e.paras.RunAt(i).entry).justification;
+        if (common && *common != j) return std::nullopt;
+        common = j;
+    }
+    return common ? common : std::optional<int16_t>(0);
+}
+
+}  // namespace
+
+QXTOOLS_API void QTERecalBounds(int16_t fitWidth, int16_t fitHeight, int16_t noWrap,
+                                int16_t growDown, QTEHandle editor) {
+    if (!editor) return;
+    Editor& e = Of(editor);
+    const int16_t saved = e.expandOptions;
+    e.expandOptions =
+        int16_t((noWrap ? 1 : 0) | (growDown ? 2 : 0) | (fitWidth ? 4 : 0) | (fitHeight ? 8 : 0));
+    LayOutAll(e);
+    const LongRect& d = e.destination;
+    LongRect view = e.view;
+    if (fitWidth) {
+        int64_t width = int64_t(d.right) - d.left;
+        if (!NeedsWholeWidth(e)) {
+            int64_t widest = 0;
+            for (int32_t i = 0; i < e.lines.Count(); ++i)
+                widest = std::max<int64_t>(widest, e.lines.At(i).width);
+            width = widest + 1;
+        }
+        if (const std::optional<int16_t> j = CommonJustification(e)) {
+            if (*j == 1) {
+                view.left = int32_t((int64_t(d.left) + d.right - width) / 2);
+            } else if (*j == -1) {
+                view.left = int32_t(d.right - width);
+            } else {
+                view.left = d.left;
+            }
+            view.right = int32_t(view.left + width);
+        }
+    }
+    if (fitHeight) {
+        view.top = d.top;
+        view.bottom = d.top + TextHeight(e);
+    }
+    const LongRect old = e.view;
+    e.bounds = {e.bounds.top + view.top - old.top, e.bounds.left + view.left - old.left,
+                e.bounds.bottom + view.bottom - old.bottom,
+                e.bounds.right + view.right - old.right};
+    e.view = view;
+    e.destination = view;
+    e.lastDestination = view;
+    e.lastBounds = e.bounds;
+    e.expandOptions = saved;
 }

@@ -236,6 +236,8 @@ void LayOutChange(Editor& e, int32_t from, int32_t to, int32_t delta) {
             stopAt = old;
             break;
         }
+        // A paragraph that lost all its text leaves no line of its own.
+        if (start >= n) break;
         int32_t next = start;
         fresh.push_back(BreakLine(e, start, next));
         if (next >= n) break;

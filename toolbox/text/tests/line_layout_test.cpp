@@ -7,6 +7,7 @@
 
 #include <random>
 
+#include "text/line_positions.h"
 #include "text/tests/editor_fixture.h"
 
 namespace {
@@ -180,6 +181,21 @@ TEST_F(LineLayout, LongTextsAndNarrowDestinationsAreLaidOutWhole) {
 }
 
 TEST_F(LineLayout, IncrementalLayoutEqualsAFullOne) {
+    {
+        // A paragraph with an indent loses all its text.
+        QTEHandle e = New();
+        ParaStyle indented = DefaultParaStyle();
+        indented.indent = 12 << 16;
+        SetUpWith with;
+        with.para = &indented;
+        Set(e, "a\rb", with);
+        QTESetSelect(2, 3, e);
+        QTEDelete(0, e);
+        const auto incremental = Lines(e);
+        QTECalText(e);
+        EXPECT_EQ(incremental, Lines(e));
+        EXPECT_EQ(incremental.size(), 2u);
+    }
     std::mt19937 random(7);
     const char alphabet[] = "abc defgh ijk\t\r  \xd2\xa5W";
     ParaStyle indented = DefaultParaStyle();
@@ -217,6 +233,70 @@ TEST_F(LineLayout, IncrementalLayoutEqualsAFullOne) {
             ASSERT_EQ(destination.bottom, Of(e).destination.bottom);
         }
     }
+}
+
+TEST_F(LineLayout, PositionsFollowJustificationTabsAndReturns) {
+    QTEHandle e = New();
+    struct Case {
+        int16_t justification;
+        int32_t lineStart;  // x of the line's first offset
+    };
+    const int32_t w = Width("abc");
+    const Case cases[] = {{0, 0}, {-1, 199 - w}, {1, 199 / 2 - (w + 1) / 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.justification);
+        ParaStyle para = DefaultParaStyle();
+        para.justification = c.justification;
+        SetUpWith with;
+        with.para = &para;
+        Set(e, "abc\r", with);
+        EXPECT_EQ(XOfOffset(Of(e), 0, 0), c.lineStart);
+        EXPECT_EQ(XOfOffset(Of(e), 0, 3), c.lineStart + w);
+        EXPECT_EQ(OffsetAtX(Of(e), 0, c.lineStart + w + 50), 3);  // before the return
+        EXPECT_EQ(OffsetAtX(Of(e), 0, c.lineStart - 5), 0);
+    }
+    Set(e, "ab\tc");
+    EXPECT_EQ(XOfOffset(Of(e), 0, 3), 36);  // the first default stop
+    const int32_t a = Width("a");
+    EXPECT_EQ(OffsetAtX(Of(e), 0, a / 2 + 1), 1);  // past the middle of "a"
+    EXPECT_EQ(OffsetAtX(Of(e), 0, a / 2 - 1), 0);
+    // A wrapped, fully justified line reaches the right edge.
+    ParaStyle full = DefaultParaStyle();
+    full.justification = 2;
+    SetUpWith with;
+    with.para = &full;
+    with.width = 100;
+    Set(e, "aa bb cc dd ee ff gg hh ii", with);
+    ASSERT_GT(QTENumLines(e), 1);
+    const LineRecord first = Lines(e)[0];
+    EXPECT_NEAR(XOfOffset(Of(e), 0, first.drawn), 99, 2);
+    // The caret sits on its line.
+    QTESetSelect(QTELineOffset(1, e), QTELineOffset(1, e), e);
+    EXPECT_EQ(Of(e).caret.top, Lines(e)[1].top);
+    EXPECT_EQ(Of(e).caret.bottom, Lines(e)[1].top + Lines(e)[1].height);
+}
+
+TEST_F(LineLayout, RecalBoundsFitsTheViewToTheText) {
+    QTEHandle e = New();
+    Set(e, "short\rlonger line", 300);
+    QTERecalBounds(1, 1, 1, 0, e);
+    Rect view{}, destination{};
+    QTEGetDVRects(&destination, &view, e);
+    EXPECT_EQ(view.left, 0);
+    EXPECT_EQ(view.right, Width("longer line") + 1);
+    EXPECT_EQ(view.bottom, TextHeight(Of(e)));
+    EXPECT_EQ(destination.right, view.right);
+    EXPECT_EQ(Of(e).expandOptions, 0);  // restored
+    // Centred text is fitted about the destination's centre.
+    ParaStyle centred = DefaultParaStyle();
+    centred.justification = 1;
+    SetUpWith with;
+    with.para = &centred;
+    with.width = 300;
+    Set(e, "mid", with);
+    QTERecalBounds(1, 0, 0, 0, e);
+    QTEGetViewRect(&view, e);
+    EXPECT_NEAR((view.left + view.right) / 2, 150, 1);
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 // styles) with the runs kept right.
 #include <gtest/gtest.h>
 
+#include "plat/control.h"
 #include "text/tests/editor_fixture.h"
+#include "toolbox/settings.h"
+#include "win/modules.h"
 
 namespace {
 
@@ -204,6 +207,23 @@ TEST_F(EditorTest, ACaretTakesTheStyleForTheNextTypedText) {
     EXPECT_EQ(Of(e).styles.StyleAt(2)->face, kFaceBold);
     EXPECT_EQ(Of(e).styles.StyleAt(3)->face, 0);
     EXPECT_EQ(Text(e), "plBain");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditorTest, StartUpFailsAndSaysSoWhenTheClassTableIsMissing) {
+    (void)plat::TakeDebugOutput();
+    ASSERT_TRUE(SetQXToolsResourceInstance(GetModuleHandleA(nullptr)));
+    EXPECT_EQ(QTEInit(0, 0), 0);
+    const std::string said = plat::TakeDebugOutput();
+    EXPECT_NE(said.find("CONV 3"), std::string::npos) << said;
+    EXPECT_EQ(said.find("CONV 1"), std::string::npos) << said;
+    ASSERT_TRUE(SetQXToolsResourceInstance(LoadLibraryA("QXRSRC.DLL")));
+    EXPECT_EQ(QTEInit(0, 0), 1);
+    GrafPtr port = nullptr;
+    EXPECT_EQ(ML_QTEInit(&port, nullptr, nullptr, 0, 0), 1);
 }
 
 }  // namespace
