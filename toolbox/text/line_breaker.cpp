@@ -238,8 +238,12 @@ LineRecord BreakLine(const Editor& e, int32_t start, int32_t& next) {
     const bool endsWithReturn = end > start && text[end - 1] == kReturn;
     r.drawn = Held16(end - start - b.blankCount - (endsWithReturn ? 1 : 0));
     r.flags = uint8_t(b.flags | (endsParagraph ? kLineEndsParagraph : 0));
-    r.natural = reader.Natural();
-    r.ascent = reader.Ascent();
+    // Heights of the runs the line's own characters touch (the breaker
+    // also read the character that went to the next line).
+    RunReader heights(e);
+    for (int32_t i = start; i < end; i = heights.RunEnd()) heights.Enter(i);
+    r.natural = heights.Natural();
+    r.ascent = heights.Ascent();
     int64_t height = SpacedLineHeight(para, r.natural);
     if (firstLine && start > 0) {
         const int16_t before = SpaceBeforePixels(para);

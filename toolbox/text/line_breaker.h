@@ -29,6 +29,8 @@ class RunReader {
     void Touch(const RunStyle& style) { Use(style, nullptr); }
     // A character's width; previous is the byte before it (title case).
     Fixed Width(uint8_t c, uint8_t previous) const;
+    // Where the run entered last ends (INT32_MAX for the last run).
+    int32_t RunEnd() const { return runEnd_; }
     bool Italic() const { return (face_ & kFaceItalic) != 0; }
     Fixed HalfWidest() const { return widest_ / 2; }
     uint8_t CharSet() const { return charSet_; }
