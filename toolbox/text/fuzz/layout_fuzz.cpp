@@ -56,10 +56,31 @@ void Check(bool condition, const char* what) {
     std::abort();
 }
 
+// What a layout may change besides the lines.
+struct Geometry {
+    LongRect destination, view, bounds;
+    int16_t growth;
+    static Geometry Of(QTEHandle e) {
+        const Editor& r = text::Of(e);
+        return {r.destination, r.view, r.bounds, r.growth};
+    }
+    void Restore(QTEHandle e) const {
+        Editor& r = text::Of(e);
+        r.destination = destination;
+        r.view = view;
+        r.bounds = bounds;
+        r.growth = growth;
+    }
+    friend bool operator==(const Geometry&, const Geometry&) = default;
+};
+
 // The first line where the two layouts part, on standard error.
 void Describe(QTEHandle e, const std::vector<LineRecord>& a, const std::vector<LineRecord>& b) {
     std::fprintf(stderr, "text length %d, lines %zu and %zu (expand %d, page %d)\n",
                  QTEGetTextLen(e), a.size(), b.size(), Of(e).expandOptions, Of(e).pageHeight);
+    std::fprintf(stderr, "vertical %d offset %d, view %d..%d, destination %d..%d\n",
+                 Of(e).verticalJustification, Of(e).lines.verticalOffset, Of(e).view.top,
+                 Of(e).view.bottom, Of(e).destination.top, Of(e).destination.bottom);
     for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
         if (a[i] == b[i]) continue;
         for (const LineRecord* r : {&a[i], &b[i]})
@@ -156,6 +177,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QTESetRecord(&r, &r, int16_t(200 + width), text.data(), int32_t(text.size()), nullptr, 0, 0, 0,
                  0, 0, pageHeight, 0, styles, paragraphs, vertical, expand, nullptr, 0, e);
     for (int step = 0; step < 24 && !in.Done(); ++step) {
+        // A layout may grow the view, which the next layout starts from:
+        // the full layout starts from the geometry the change started from.
+        const Geometry before = Geometry::Of(e);
         const int32_t n = QTEGetTextLen(e);
         const int32_t at = n ? (in.Byte() | in.Byte() << 8) % (n + 1) : 0;
         const uint8_t op = in.Byte();
@@ -168,9 +192,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } else {
             QTESetSelect(at, at + (op >> 4), e);
             QTEDelete(0, e);
+            // Nothing deleted, nothing laid out: the lines may be those of
+            // an earlier view.
+            if (QTEGetTextLen(e) == n) continue;
         }
         const std::vector<LineRecord> incremental = Lines(e);
+        const Geometry after = Geometry::Of(e);
+        before.Restore(e);
         QTECalText(e);
+        Check(after == Geometry::Of(e), "incremental layout leaves other rectangles");
         const std::vector<LineRecord> full = Lines(e);
         if (incremental != full) Describe(e, incremental, full);
         Check(incremental == full, "incremental layout differs from a full one");
