@@ -13,21 +13,6 @@
 namespace text {
 namespace {
 
-// A one-element scrap handle, freed with the holder.
-class ScrapHandle {
-  public:
-    ScrapHandle() : handle_(NewHandleOf(0)) {}
-    ~ScrapHandle() {
-        if (handle_) MemDisposeHandle(handle_);
-    }
-    ScrapHandle(const ScrapHandle&) = delete;
-    ScrapHandle& operator=(const ScrapHandle&) = delete;
-    Handle Get() const { return handle_; }
-
-  private:
-    Handle handle_;
-};
-
 // After a change of [from, to) (to in the new text; delta the length
 // change): layout when the editor lays out always, the new selection, the
 // report.
@@ -49,7 +34,7 @@ bool InsertBytes(Editor& e, int32_t offset, const uint8_t* bytes, int32_t count,
         e.lastError = kOutOfMemory;
         return false;
     }
-    ScrapHandle typed;
+    TemporaryHandle typed;
     if (!scrap && e.hasPending && typed.Get() && MakePendingScrap(typed.Get(), e.pending))
         scrap = typed.Get();
     const InsertOutcome styled = e.styles.InsertText(offset, count, scrap);
@@ -73,8 +58,14 @@ void DeleteBytes(Editor& e, int32_t from, int32_t to) {
 
 }  // namespace
 
+TemporaryHandle::TemporaryHandle() : handle_(NewHandleOf(0)) {}
+
+TemporaryHandle::~TemporaryHandle() {
+    if (handle_) MemDisposeHandle(handle_);
+}
+
 bool SetWholeParagraph(Editor& e, const ParaStyle& style) {
-    ScrapHandle scrap;
+    TemporaryHandle scrap;
     if (!scrap.Get() || !MakeParaScrap(scrap.Get(), style)) return false;
     e.paras.SetFromScrap(scrap.Get(), e.text.Length());
     return e.paras.RunCount() > 0;
@@ -86,7 +77,7 @@ void SetWholeText(Editor& e, const uint8_t* bytes, int32_t length, Handle styleS
     if (!e.text.Set(bytes, bytes ? length : 0)) (void)e.text.Set(nullptr, 0);
     const int32_t n = e.text.Length();
     const RunStyle fallback = e.hasPending ? e.pending : kDefaultTextStyle;
-    ScrapHandle own;
+    TemporaryHandle own;
     if (!styleScrap && own.Get() && MakePendingScrap(own.Get(), fallback)) styleScrap = own.Get();
     const InsertOutcome styled = e.styles.SetFromScrap(styleScrap, n);
     if (styled.error) e.lastError = styled.error;

@@ -13,6 +13,20 @@
 
 namespace text {
 
+// An empty handle for the length of one call (a scrap made for it), freed
+// with the holder; Get() is null when memory is short.
+class TemporaryHandle {
+  public:
+    TemporaryHandle();
+    ~TemporaryHandle();
+    TemporaryHandle(const TemporaryHandle&) = delete;
+    TemporaryHandle& operator=(const TemporaryHandle&) = delete;
+    Handle Get() const { return handle_; }
+
+  private:
+    Handle handle_;
+};
+
 // The paragraph runs become one run of the style over the whole text;
 // false when memory is short.
 bool SetWholeParagraph(Editor& editor, const ParaStyle& style);

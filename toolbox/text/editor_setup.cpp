@@ -10,7 +10,6 @@
 #include "text/para_spacing.h"
 #include "text/para_style.h"
 #include "toolbox/fixed.h"
-#include "toolbox/memory.h"
 #include "toolbox/resource_loaders.h"
 
 using namespace text;
@@ -29,22 +28,21 @@ LongRect Turned(const LongRect& r) {
     return {r.top, r.left, r.top + (r.right - r.left), r.left + (r.bottom - r.top)};
 }
 
-// A copy of the caller's paragraph scrap whose margins that leave no room
-// in the destination are zeroed; null when the scrap fails its check (it
-// is then used as given, and reported) or memory is short.
-Handle RoomyParaScrap(Handle scrap, const LongRect& destination) {
+// Copies the caller's paragraph scrap into copy with the margins that
+// leave no room in the destination zeroed; false when the scrap fails its
+// check (it is then used as given, and reported) or memory is short.
+bool RoomyParaScrap(Handle scrap, const LongRect& destination, Handle copy) {
     std::vector<int32_t> offsets;
-    if (!ParaScrapOffsets(scrap, offsets)) return nullptr;
+    if (!copy || !ParaScrapOffsets(scrap, offsets)) return false;
     const int64_t size = HandleBytes(scrap);
-    Handle copy = NewHandleOf(size);
-    if (!copy) return nullptr;
+    if (!SetHandleBytes(copy, size)) return false;
     std::memcpy(*copy, *scrap, size_t(size));
     for (int32_t offset : offsets) {
         ParaStyle style = ReadParaElement(copy, offset);
         if (ClearCrampedMargins(style, destination.left, destination.right))
             RewriteParaElement(copy, offset, style);
     }
-    return copy;
+    return true;
 }
 
 // The colour kind of a background colour with the current pattern.
@@ -103,26 +101,23 @@ QXTOOLS_API void QTESetRecord(const Rect* destination, const Rect* view, int16_t
     else
         SetParaUnits(kStandardTabInterval, kStandardLineUnit);
     // 4. Styles and paragraphs.
-    Handle ownStyles = nullptr, ownParagraphs = nullptr;
-    if (!styleScrap && style) {
-        ownStyles = NewHandleOf(0);
-        if (ownStyles && MakePendingScrap(ownStyles, ToRunStyle(*style))) styleScrap = ownStyles;
-    }
+    TemporaryHandle ownStyles, ownParagraphs;
+    if (!styleScrap && style && ownStyles.Get() &&
+        MakePendingScrap(ownStyles.Get(), ToRunStyle(*style)))
+        styleScrap = ownStyles.Get();
     if (paraScrap) {
-        ownParagraphs = RoomyParaScrap(paraScrap, e.destination);
-        if (ownParagraphs) paraScrap = ownParagraphs;
+        if (RoomyParaScrap(paraScrap, e.destination, ownParagraphs.Get()))
+            paraScrap = ownParagraphs.Get();
     } else {
         ParaStyle paragraph = DefaultParaStyle();
         paragraph.justification = justification;
         if (lineSpacing == 0 || lineSpacing == 1)
             paragraph.lineSpacing = lineSpacing ? kDoubleSpacing : kFixedOne;
-        ownParagraphs = NewHandleOf(0);
-        if (ownParagraphs && MakeParaScrap(ownParagraphs, paragraph)) paraScrap = ownParagraphs;
+        if (ownParagraphs.Get() && MakeParaScrap(ownParagraphs.Get(), paragraph))
+            paraScrap = ownParagraphs.Get();
     }
     // 5. The text.
     SetWholeText(e, static_cast<const uint8_t*>(text), text ? length : 0, styleScrap, paraScrap);
-    for (Handle h : {ownStyles, ownParagraphs})
-        if (h) MemDisposeHandle(h);
     Report(e);
 }
 

@@ -27,12 +27,13 @@ int32_t LastLineWhere(const LineTable& t, Test holds) {
     return line;
 }
 
-// Tops as the sums of the heights above, then the lines moved to pages.
+// Tops as the sums of the heights above (64,000 lines of the tallest
+// height pass 32 bits: held at the largest top).
 void PlaceLines(Editor& e) {
     LineTable& t = e.lines;
-    int32_t top = 0;
+    int64_t top = 0;
     for (int32_t i = 0; i < t.Count(); ++i) {
-        t.At(i).top = top;
+        t.At(i).top = int32_t(std::min<int64_t>(top, INT32_MAX / 2));
         top += t.At(i).height;
     }
 }
@@ -57,7 +58,7 @@ void MoveToPages(Editor& e) {
         } else if (top >= boundary) {
             boundary += page;
         }
-        line.top = int32_t(std::min<int64_t>(line.top + shift, INT32_MAX));
+        line.top = int32_t(std::min<int64_t>(line.top + shift, INT32_MAX / 2));
     }
 }
 
@@ -197,7 +198,7 @@ int32_t FirstLineToLayOut(const Editor& e, int32_t from) {
 int32_t TextHeight(const Editor& e) {
     if (e.lines.Count() == 0) return 0;
     const LineRecord& last = e.lines.At(e.lines.Count() - 1);
-    return last.top + std::max(last.height, last.natural);
+    return int32_t(int64_t(last.top) + std::max(last.height, last.natural));
 }
 
 void LayOutAll(Editor& e) {

@@ -19,9 +19,6 @@ enum : uint8_t {
     kLineWrapped = 8,
 };
 
-// The count of lines an ordinary text stays below; nothing depends on it.
-constexpr int32_t kOrdinaryLineCount = 3200;
-
 struct LineRecord {
     int32_t start;    // byte offset
     int32_t top;      // pixels below the destination's top, before the vertical offset
