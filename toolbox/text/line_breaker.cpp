@@ -181,7 +181,8 @@ LineRecord BreakLine(const Editor& e, int32_t start, int32_t& next) {
             bool beyond = false;
             const TabStop stop = TabStopAt(f, x, i == start, beyond);
             if (beyond) {
-                b.Commit(i);
+                // Blanks before the tab are the line's trailing blanks.
+                if (b.wordCount > 0) b.Commit(i);
                 b.flags |= kLineWrapped;
                 end = i;
                 endsParagraph = false;

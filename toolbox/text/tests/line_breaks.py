@@ -152,7 +152,8 @@ def lay_out(case):
                 leader = next((l for p, k, l in para["tabs"] if p == position and k == kind), 0)
                 if position > right_edge:
                     if i > start:
-                        commit(i)
+                        if word_count:
+                            commit(i)
                         flags |= 8
                         end, ends_paragraph = i, False
                         break

@@ -89,6 +89,7 @@ TEST_F(LineModel, LinesEqualTheModel) {
         {prose + prose, {{0, 2}}, Para(22 << 16, kParaUnitPoints), 100},
         {prose, {{0, 0}, {30, 1}}, Para(), 100},
         {prose, {{0, 0}, {60, 1}}, Para(), 0, true},
+        {std::string(35, 'a') + "   \tb", {{0, 0}}, Para(), 0, true},
         {"", {{0, 2}}, Para(kFixedOne, kParaUnitLines, 6, 4)},
     };
     const std::string file = ::testing::TempDir() + "line_breaks.txt";
