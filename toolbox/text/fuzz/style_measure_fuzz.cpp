@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz_port.h"
 #include "fuzz_target.h"
 #include "plat/control.h"
 #include "toolbox/font_table.h"
@@ -28,7 +29,6 @@ namespace {
 // Input: the 12-byte style, angle, justification, then the text.
 constexpr size_t kHeader = 16;
 
-GrafPort gPortRecord;
 GrafPtr gCurrent = nullptr;
 
 FuzzInput Input(int16_t font, uint16_t face, int16_t size, int16_t angle, int16_t justification,
@@ -61,22 +61,7 @@ std::vector<FuzzInput> FuzzSeeds() {
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    plat::ResetForTest(MakeFuzzRoot());
-    WriteSeedsIfAsked();
-    if (MemInitZone() != noErr || DrawingSupportStart() != noErr) std::abort();
-    QDrawCacheInit();
-    if (HMODULE resources = LoadLibraryA("QXRSRC.DLL")) {
-        SetQXToolsResourceInstance(resources);
-        OIULoadTextTables();
-    }
-    InitFonts();
-    HDC memory = CreateCompatibleDC(nullptr);
-    if (!memory || !SelectObject(memory, CreateBitmap(160, 80, 1, 32, nullptr))) std::abort();
-    gPortRecord.dc = memory;
-    gPortRecord.portKind = kWindowOrDevicePort;
-    gPortRecord.portRect = {0, 0, 160, 80};
-    gCurrent = ML_OpenPort(&gPortRecord);
-    ML_QTEInit(&gCurrent, nullptr, nullptr, 1, 0);
+    gCurrent = StartTextFuzzing(160, 80);
     return 0;
 }
 
