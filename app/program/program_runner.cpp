@@ -5,7 +5,6 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
-#include <vector>
 
 #include "app/shell/application.h"
 #include "app/support/toolbox_context.h"
@@ -165,14 +164,13 @@ void KeepCapture(const std::string& linuxPath) {
 }
 
 bool StartScript(const std::string& linuxPath) {
-    auto lines = std::make_shared<std::vector<std::string>>();
-    std::ifstream in(linuxPath);
-    if (!in) return false;
-    for (std::string line; std::getline(in, line);) lines->push_back(line);
-    auto next = std::make_shared<size_t>(0);
+    // Read a line at a time, as each idle round asks: a script may be a pipe
+    // that another process writes while the program runs.
+    auto in = std::make_shared<std::ifstream>(linuxPath);
+    if (!*in) return false;
     plat::UseTestClock(0);
     plat::SetIdleHook(
-        [lines, next](const plat::IdleState& state) {
+        [in](const plat::IdleState& state) {
             WriteCapture();
             // What waits, each time it changes, before the line that answers it.
             static std::string lastWaiting;
@@ -180,8 +178,9 @@ bool StartScript(const std::string& linuxPath) {
                 lastWaiting = waiting;
                 Log("waiting: " + waiting);
             }
-            if (Runner().expectFailed || *next >= lines->size()) return false;
-            return RunLine((*lines)[(*next)++], state);
+            std::string line;
+            if (Runner().expectFailed || !std::getline(*in, line)) return false;
+            return RunLine(line, state);
         },
         ReportWaiting);
     return true;

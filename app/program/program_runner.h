@@ -20,8 +20,9 @@ void KeepCapture(const std::string& linuxPath);
 
 // One line of the script each idle round: click X Y | drag X1 Y1 X2 Y2 |
 // type TEXT | key VK [extended] | command ID | capture FILE.png | quit |
-// expect TEXT (the waiting state must name TEXT). False when the file
-// cannot be read.
+// expect TEXT (the waiting state must name TEXT). Lines are read as they
+// are needed (the file may be a pipe written meanwhile); once it ends, the
+// default rounds answer. False when the file cannot be read.
 bool StartScript(const std::string& linuxPath);
 void PlayDefaultUser();
 

@@ -1,15 +1,21 @@
 #!/usr/bin/env python3
 """The program started as real processes, seen from outside: the registry
 file it leaves after a start (read with a reader of the REGEDIT4 text form
-written here), and the ends of starts whose program folder lacks a library.
+written here), a second copy handing its files to the first, two copies
+started together, a start after the first copy was killed, and the ends of
+starts whose program folder lacks a library. A first copy that must stay
+running reads its script from a pipe this script writes: it waits for each
+line.
 
 usage: program_processes.py <qxpro40> <scratch folder>
 """
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
+import time
 from pathlib import Path
 
 PROGRAM = Path(sys.argv[1]).resolve()
@@ -113,5 +119,108 @@ check(ended.stdout == "", f"no resource library: nothing shown: {ended.stdout!r}
 ended = run(SCRATCH / "no_speller", program_folder_without("LEXSPELL.DLL"))
 check(ended.returncode == 255, f"no spelling library: 255, not {ended.returncode}")
 check("Error" in ended.stdout, f"no spelling library: its message shown: {ended.stdout!r}")
+
+PREFERENCES = "hkey_current_user\\software\\orlesk corp.\\quindoral pro\\4.0 preferences"
+
+
+def file_dropped(root):
+    path = root / "WINDOWS" / "REGISTRY.TXT"
+    return read_registry(path).get(PREFERENCES, {}).get("file dropped", "") if path.exists() else ""
+
+
+class FirstCopy:
+    """A copy that runs until told: its script is a pipe, read a line at a
+    time, and each line is written when this side wants it read."""
+
+    def __init__(self, root, log):
+        self.root = root
+        pipe = root.parent / (root.name + ".script")
+        if pipe.exists():
+            pipe.unlink()
+        os.mkfifo(pipe)
+        env = dict(os.environ, QX_C_ROOT=str(root))
+        env.pop("QX_DISPLAY", None)
+        self.process = subprocess.Popen([str(PROGRAM), "--script", str(pipe), "--log", str(log)],
+                                        env=env, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        self.script = open(pipe, "w")
+        self.log = log
+
+    def line(self, text):
+        self.script.write(text + "\n")
+        self.script.flush()
+
+    def wait_logged(self, text, seconds=60):
+        end = time.time() + seconds
+        while time.time() < end:
+            if self.log.exists() and text in self.log.read_text(encoding="utf-8"):
+                return True
+            self.line("# waiting")
+            time.sleep(0.05)
+        return False
+
+    def quit(self):
+        self.line("quit")
+        self.script.close()
+        return self.process.wait(timeout=60)
+
+
+def second_copy(root, arguments):
+    """Starts a copy while the first waits: the first reads a line now and
+    then, so that it answers what the second sends it."""
+    env = dict(os.environ, QX_C_ROOT=str(root))
+    env.pop("QX_DISPLAY", None)
+    return subprocess.Popen([str(PROGRAM), *arguments], env=env, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+
+
+def finish(process, first, seconds=60):
+    end = time.time() + seconds
+    while process.poll() is None and time.time() < end:
+        first.line("# waiting")
+        time.sleep(0.05)
+    return process.wait(timeout=5)
+
+
+# A second copy with two database paths: it ends with 0, the first copy's
+# frame is sent to the front, and both paths wait in "File Dropped".
+root = SCRATCH / "second_copy"
+shutil.rmtree(root, ignore_errors=True)
+root.mkdir(parents=True)
+first = FirstCopy(root, SCRATCH / "second_copy.log")
+first.line("expect Open")
+first.line("key 1B")
+check(first.wait_logged('of class QXPRO3APP'), "the first copy's frame waits")
+paths = ["C:\\One.QZ3", "C:\\Two Words.QZ3"]
+code = finish(second_copy(root, paths), first)
+check(code == 0, f"the second copy ends with 0, not {code}")
+dropped = file_dropped(root)
+check(dropped == 'C:\\One.QZ3 "C:\\Two Words.QZ3"', f"both paths handed over: {dropped!r}")
+code = finish(second_copy(root, []), first)
+check(code == 0, f"a second copy without files ends with 0, not {code}")
+check(file_dropped(root) == dropped, "a second copy without files appends nothing")
+
+# The first copy killed: a new start runs normally.
+os.kill(first.process.pid, signal.SIGKILL)
+first.process.wait(timeout=30)
+first.script.close()
+done = run(root)
+check(done.returncode == 0 and "Open" in done.stdout,
+      f"a start after the first copy was killed runs: {done.returncode} {done.stdout!r}")
+
+# Two copies started together: one runs, the other ends with 0 and its
+# names wait in "File Dropped".
+root = SCRATCH / "together"
+shutil.rmtree(root, ignore_errors=True)
+root.mkdir(parents=True)
+env = dict(os.environ, QX_C_ROOT=str(root))
+env.pop("QX_DISPLAY", None)
+copies = [subprocess.Popen([str(PROGRAM), f"C:\\Copy{n}.QZ3"], env=env, stdout=subprocess.PIPE,
+                           stderr=subprocess.DEVNULL, text=True) for n in (1, 2)]
+outputs = [c.communicate(timeout=120)[0] for c in copies]
+check([c.returncode for c in copies] == [0, 0], f"both copies end with 0: {[c.returncode for c in copies]}")
+dropped = file_dropped(root)
+check(dropped in ("C:\\Copy1.QZ3", "C:\\Copy2.QZ3"),
+      f"the names of the copy that handed over wait: {dropped!r}")
 
 sys.exit(1 if failures else 0)
