@@ -3,6 +3,7 @@
 
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/format_choice.h"
+#include "app/docwindow/window_startup.h"
 #include "app/files/open_commands.h"
 #include "app/files/quit_application.h"
 #include "app/scripts/script_state.h"
@@ -28,7 +29,9 @@ constexpr MenuCommand kCommands[] = {
 
 void OpenCommand() {
     FileSpec chosen{};
-    if (ChooseFileToOpen(kDatabaseFileType, &chosen)) (void)OpenFileFromSpec(&chosen);
+    DocumentRecord* document = nullptr;
+    if (ChooseFileToOpen(kDatabaseFileType, &chosen) && OpenFileFromSpec(&chosen, &document) == 0)
+        (void)CreateDocumentWindow(document);
 }
 
 // Commands that need no window: the File menu's Open and Exit, and the

@@ -25,14 +25,16 @@ bool NewDatabaseDialog(FileSpec*, bool* createNew) {
     return false;
 }
 
-int16_t OpenFileFromSpec(FileSpec* spec) {
+int16_t OpenFileFromSpec(FileSpec* spec, DocumentRecord** document) {
     LogCall("OpenFileFromSpec");
     uint8_t openedNow = 0;
-    DocumentRecord* document = nullptr;
-    return OpenDatabaseFile(spec, 0, &openedNow, &document, 0);
+    DocumentRecord* opened = nullptr;
+    const int16_t error = OpenDatabaseFile(spec, 0, &openedNow, &opened, 0);
+    if (document) *document = error == 0 ? opened : nullptr;
+    return error;
 }
 
-int16_t OpenHandedOverFile(FileSpec* spec, bool) {
+int16_t OpenHandedOverFile(FileSpec* spec, bool, DocumentRecord** document) {
     LogCall("OpenHandedOverFile");
     std::array<uint8_t, 256> version{};
     if (CheckFileVersion(spec, version.data()) != 0) {
@@ -40,5 +42,5 @@ int16_t OpenHandedOverFile(FileSpec* spec, bool) {
         ReportError(kForeignFileError);
         return kForeignFileError;
     }
-    return OpenFileFromSpec(spec);
+    return OpenFileFromSpec(spec, document);
 }

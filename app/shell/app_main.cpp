@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/calc/calc_startup.h"
 #include "app/exchange/speller_binding.h"
 #include "app/shell/application.h"
 #include "app/support/resource_access.h"
@@ -16,7 +17,6 @@ using shell_steps::Step;
 namespace {
 
 constexpr SIZE_T kMemoryReserveBytes = 0x7FF0;
-constexpr UINT_PTR kIdleTimer = 1;
 constexpr UINT kIdleTimerMillis = 500;
 
 // The arguments of the command line: the program's own name (quoted or not)
@@ -133,7 +133,7 @@ int AppMain(HINSTANCE instance, int showCommand) {
     (void)Step("InitManagers", InitManagers);
     (void)Step("FreeMemoryReserve", FreeMemoryReserve);
     (void)Step("InitDocuments", InitDocuments);
-    Named("PrepareLineMenuMetrics");
+    PrepareLineMenuMetrics();
     (void)Step("ShowMainWindows", ShowMainWindows);
     (void)Step("OpenStartupDocuments", OpenStartupDocuments);
     (void)Step("SetIdleTimer",

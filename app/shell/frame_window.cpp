@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/commands/menu_commands.h"
+#include "app/docwindow/window_startup.h"
 #include "app/files/quit_application.h"
 #include "app/shell/application.h"
 #include "app/shell/menu_bar.h"
@@ -58,6 +59,12 @@ LRESULT CALLBACK FrameWindowProc(HWND frame, UINT message, WPARAM wParam, LPARAM
         case WM_COMMAND:
             if (lParam == 0) {
                 Command(LOWORD(wParam));
+                return 0;
+            }
+            break;
+        case WM_TIMER:
+            if (wParam == kIdleTimer) {
+                ApplicationIdle();
                 return 0;
             }
             break;

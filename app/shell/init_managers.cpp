@@ -3,12 +3,19 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/calc/calc_startup.h"
+#include "app/docwindow/window_startup.h"
+#include "app/exchange/exchange_startup.h"
 #include "app/files/network_client.h"
+#include "app/layout/layout_startup.h"
+#include "app/records/records_startup.h"
+#include "app/scripts/script_runner.h"
 #include "app/shell/application.h"
 #include "app/shell/file_types.h"
 #include "app/shell/menu_bar.h"
 #include "app/shell/splash_text.h"
 #include "app/support/resource_access.h"
+#include "app/support/toolbox_context.h"
 #include "shell/steps.h"
 #include "toolbox/intl_text.h"
 #include "toolbox/settings.h"
@@ -78,25 +85,39 @@ bool InitManagers() {
     Named("SeedSettingsSection 4.0 Fonts");
     (void)Step("RegisterFileTypes", RegisterFileTypes);
     Named("OpenPort");
-    for (const char* name :
-         {"InitScreenState", "InitFormatDefaults", "InitLocaleFormats", "InitFindAndSort",
-          "InitRecordScan", "FormulaCharTables", "InitColors", "InitScrap", "InitClipboardCommands",
-          "InitBigCtl", "InitDocumentFrames", "InitPrinting", "CatalogKey", "InitValueLists",
-          "InitLayoutSlots", "BeginMovies"})
-        Named(name);
+    Named("InitScreenState");
+    InitFormatDefaults();
+    InitLocaleFormats();
+    InitFindAndSort();
+    InitRecordScan();
+    FormulaCharTables();
+    Named("InitColors");
+    Named("InitScrap");
+    InitClipboardCommands();
+    Named("InitBigCtl");
+    InitDocumentFrames();
+    InitPrinting();
+    Named("CatalogKey");
+    Named("InitValueLists");
+    InitLayoutSlots();
+    BeginMovies();
     (void)Step("LoadMenuBar", LoadMenuBar);
-    for (const char* name :
-         {"InitScriptRunner", "InitDialogClasses", "InitSpellingGlue", "ResetPictureImport",
-          "ResetSpellingState", "InitFieldEditor", "InitRecordBatches", "ResetLastValueList",
-          "InitTranslators", "LoadPreferences", "InitRecentFiles", "ClearRecordAccessCache"})
+    InitScriptRunner();
+    Named("InitDialogClasses");
+    InitSpellingGlue();
+    ResetPictureImport();
+    ResetSpellingState();
+    InitFieldEditor();
+    InitRecordBatches();
+    Named("ResetLastValueList");
+    InitTranslators();
+    for (const char* name : {"LoadPreferences", "InitRecentFiles", "ClearRecordAccessCache"})
         Named(name);
     StartNetwork();
     Named("ClosePort");
     Named("ClearRecordAccessValues");
     ApplicationFlagsRecord& f = ApplicationFlags();
-    // No OLE container glue yet: documents embed nothing, and drag and
-    // drop is not started without it.
-    f.oleReady = Step("InitOleContainer", [] { return false; });
+    f.oleReady = InitOleContainer(FrameWindow, MdiClientWindow);
     if (f.oleReady) f.dragReady = Step("DragInit", [] { return true; });
     return true;
 }

@@ -1,6 +1,10 @@
 // ShutdownApplication: every manager let go in the fixed order, the
 // resource library last.
+#include "app/docwindow/window_startup.h"
+#include "app/exchange/exchange_startup.h"
 #include "app/exchange/speller_binding.h"
+#include "app/layout/layout_startup.h"
+#include "app/scripts/script_runner.h"
 #include "app/shell/application.h"
 #include "app/shell/engine_start.h"
 #include "app/support/resource_access.h"
@@ -12,14 +16,21 @@ using shell_steps::Named;
 using shell_steps::Step;
 
 void ShutdownApplication() {
-    for (const char* name :
-         {"SetCursorKind 4", "EndSpelling", "UnloadPlugins", "SaveRecentFiles", "EndMovies",
-          "EndDragManager", "DisposeDocumentFrames", "DisposeLayoutSlots", "DisposeFieldEditor",
-          "EndOleContainer", "StopSharing", "FreeWorkSlots"})
-        Named(name);
+    Named("SetCursorKind 4");
+    EndSpelling();
+    UnloadPlugins();
+    Named("SaveRecentFiles");
+    EndMovies();
+    EndDragManager();
+    DisposeDocumentFrames();
+    DisposeLayoutSlots();
+    DisposeFieldEditor();
+    EndOleContainer();
+    Named("StopSharing");
+    FreeWorkSlots();
     (void)Step("ShutdownEngine", ShutdownEngine);
-    for (const char* name : {"DisposeScriptRunner", "DisposeDialogClasses", "DisposeScratchRegion",
-                             "DeleteAppPalette"})
+    DisposeScriptRunner();
+    for (const char* name : {"DisposeDialogClasses", "DisposeScratchRegion", "DeleteAppPalette"})
         Named(name);
     (void)Step("QDrawCacheClose", QDrawCacheClose);
     (void)Step("MemFreeZone", MemFreeZone);

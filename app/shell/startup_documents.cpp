@@ -3,10 +3,14 @@
 // the Open dialog when none is.
 #include <string>
 
+#include "app/calc/calc_startup.h"
+#include "app/docwindow/window_startup.h"
+#include "app/exchange/exchange_startup.h"
 #include "app/files/documents.h"
 #include "app/files/open_commands.h"
 #include "app/files/quit_application.h"
 #include "app/files/temp_folder.h"
+#include "app/records/records_startup.h"
 #include "app/shell/application.h"
 #include "app/support/toolbox_context.h"
 #include "shell/steps.h"
@@ -22,16 +26,21 @@ namespace {
 constexpr int32_t kNoNewDatabaseDialog = 0x40;
 constexpr int32_t kDefaultPreferenceFlags = 0;
 
+void OpenChosen(FileSpec* chosen) {
+    DocumentRecord* document = nullptr;
+    if (OpenFileFromSpec(chosen, &document) == 0) (void)CreateDocumentWindow(document);
+}
+
 void OpenWithoutDocuments() {
     if (IsIconic(FrameWindow)) return;
     FileSpec chosen{};
     bool createNew = false;
     if (!(kDefaultPreferenceFlags & kNoNewDatabaseDialog) &&
         NewDatabaseDialog(&chosen, &createNew)) {
-        if (!createNew) (void)OpenFileFromSpec(&chosen);
+        if (!createNew) OpenChosen(&chosen);
         return;
     }
-    if (ChooseFileToOpen(kDatabaseFileType, &chosen)) (void)OpenFileFromSpec(&chosen);
+    if (ChooseFileToOpen(kDatabaseFileType, &chosen)) OpenChosen(&chosen);
 }
 
 }  // namespace
@@ -40,10 +49,14 @@ void InitDocuments() {
     (void)Step("InitTempFolder", InitTempFolder);
     (void)Step("ClearDocuments", ClearDocuments);
     (void)Step("ClearQuitRequest", ClearQuitRequest);
-    Named("ResetFieldEntry");
-    for (const char* name : {"ResetCalculations", "InstallRecordCallback", "InitDragSettings",
-                             "ResetDocumentState", "AdjustMenus", "LoadPlugins", "SetCursorKind 0"})
-        Named(name);
+    ResetFieldEntry();
+    ResetCalculations();
+    InstallRecordCallback();
+    InitDragSettings();
+    ResetDocumentState();
+    Named("AdjustMenus");
+    LoadPlugins();
+    Named("SetCursorKind 0");
 }
 
 void OpenStartupDocuments() {
@@ -60,6 +73,8 @@ void OpenStartupDocuments() {
         path.append(reinterpret_cast<const char*>(file.fName + 1), file.fName[0]);
         FileSpec spec{};
         MakeFileSpec(path.c_str(), &spec);
-        (void)OpenHandedOverFile(&spec, message == 1);
+        DocumentRecord* document = nullptr;
+        if (OpenHandedOverFile(&spec, message == 1, &document) == 0)
+            (void)CreateDocumentWindow(document);
     }
 }

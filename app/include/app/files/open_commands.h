@@ -10,6 +10,8 @@
 
 #include "toolbox/file_spec.h"
 
+struct DocumentRecord;
+
 // The format asked for by the Open command: database files.
 constexpr uint32_t kDatabaseFileType = 0x51585052;  // "QXPR"
 // A file that is no database file of this program: import is not there yet.
@@ -20,7 +22,8 @@ bool ChooseFileToOpen(uint32_t fileType, FileSpec* chosen);
 // The New Database dialog with its templates; false: not shown.
 bool NewDatabaseDialog(FileSpec* chosen, bool* createNew);
 // Opens a database file the user chose; 0 or the error (reported).
-int16_t OpenFileFromSpec(FileSpec* spec);
+// document (when given) gets the open file's record.
+int16_t OpenFileFromSpec(FileSpec* spec, DocumentRecord** document = nullptr);
 // Opens a file named on the command line (print: the command line asked to
 // print it). A file of another format is reported as kForeignFileError.
-int16_t OpenHandedOverFile(FileSpec* spec, bool print);
+int16_t OpenHandedOverFile(FileSpec* spec, bool print, DocumentRecord** document = nullptr);

@@ -21,6 +21,8 @@ constexpr int kExitHandedOver = 0;
 // current modal window to the front.
 constexpr UINT kMsgOpenHandedOver = 0x5F4;
 constexpr UINT kMsgShowModal = 0x5F7;
+// The frame's idle timer (every 500 ms).
+constexpr UINT_PTR kIdleTimer = 1;
 
 // The window classes, and the name of the single-instance semaphore (the
 // frame's class name).
