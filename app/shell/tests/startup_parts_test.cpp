@@ -3,15 +3,24 @@
 // command line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
+#include "app/files/documents.h"
+#include "app/files/open_commands.h"
 #include "app/shell/application.h"
+#include "app/shell/engine_start.h"
 #include "app/shell/file_types.h"
 #include "app/shell/frame_placement.h"
+#include "app/slots/slots.h"
+#include "app/support/call_log.h"
+#include "app/support/errors.h"
 #include "app/support/resource_access.h"
 #include "app/support/toolbox_context.h"
+#include "loopback_support.h"
 #include "program_fixture.h"
+#include "toolbox/memory.h"
 #include "toolbox/settings.h"
 
 namespace {
@@ -145,6 +154,51 @@ TEST_F(ProgramTest, HandedOverCommandLinesWaitApartInFileDropped) {
     ML_GetOrleskProfileString("4.0 Preferences", "File Dropped", "", dropped, sizeof dropped);
     EXPECT_STREQ(dropped, "C:\\A.QZ3 \"C:\\B C.QZ3\" C:\\D.QZ3");
     CommandLineText = "";
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<int16_t>& ReportedCodes() {
+    static std::vector<int16_t> codes;
+    return codes;
+}
+
+TEST_F(ProgramTest, FilesNamedOnTheCommandLineOpenInTheirWindows) {
+    // A database file made by the engine before the program starts.
+    ASSERT_TRUE(LoadResourceLibrary());
+    ASSERT_EQ(MemInitZone(), 0);
+    StartEngine();
+    ASSERT_EQ(LastEngineError, 0);
+    FileSpec database{};
+    MakeFileSpec("C:\\Names.QZ3", &database);
+    loopbacktest::CreateDatabase(database);
+    ShutdownEngine();
+    MemFreeZone();
+    UnloadResourceLibrary();
+    HANDLE text = CreateFileA("C:\\Note.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(text, INVALID_HANDLE_VALUE);
+    CloseHandle(text);
+
+    ReportedCodes().clear();
+    SetErrorReportHookForTest([](int16_t code) { ReportedCodes().push_back(code); });
+    int openAtQuit = -1;
+    user = [&](const plat::IdleState&) {
+        if (openAtQuit < 0) openAtQuit = OpenFileCount();
+        return false;
+    };
+    EXPECT_EQ(Run({"C:\\Names.QZ3", "C:\\Note.txt"}), 0);
+    SetErrorReportHookForTest(nullptr);
+    // The database opened in its window; the text file is no database: 807.
+    EXPECT_EQ(openAtQuit, 1);
+    EXPECT_EQ(ReportedCodes(), std::vector<int16_t>{kForeignFileError});
+    const auto& log = CallLog();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "CreateDocumentWindow"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "ChooseFileToOpen"), 0);
+    // Quitting closed it.
+    EXPECT_EQ(OpenFileCount(), 0);
+    EXPECT_TRUE(waited.empty());
 }
 
 }  // namespace
