@@ -52,7 +52,7 @@ int StartupFailed() {
     return kExitStartupFailed;
 }
 
-// Section 2: another copy runs (or, under Win32s without named semaphores,
+// Whether another copy runs (or, under Win32s without named semaphores,
 // may run). True when this copy goes on starting.
 bool FirstCopy(int* exitCode) {
     HANDLE semaphore = CreateSemaphoreA(nullptr, 0, 1, kFrameClassName);

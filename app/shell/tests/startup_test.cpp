@@ -18,7 +18,7 @@ namespace {
 
 using apptest::ProgramTest;
 
-// Sections of the start-up and shut-down, step by step, as one start with
+// The start-up and shut-down, step by step in groups, as one start with
 // no file named and a quit through File > Exit runs them.
 const std::vector<std::string> kEntry = {"ResetModalState", "SetModelessDialogHook",
                                          "LoadResourceLibrary"};
