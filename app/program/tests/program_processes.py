@@ -51,9 +51,18 @@ def read_registry(path):
     return keys
 
 
-def run(root, folder=None, arguments=()):
+def machine(root):
+    """The environment of a machine whose C: root is root, with the maker's
+    folder an installation makes (so nothing is written beside the program,
+    which other tests share)."""
+    (root / "WINDOWS" / "Orlesk").mkdir(parents=True, exist_ok=True)
     env = dict(os.environ, QX_C_ROOT=str(root))
     env.pop("QX_DISPLAY", None)
+    return env
+
+
+def run(root, folder=None, arguments=()):
+    env = machine(root)
     program = (folder / PROGRAM.name) if folder else PROGRAM
     return subprocess.run([str(program), *arguments], env=env, capture_output=True, text=True,
                           timeout=120)
@@ -138,8 +147,7 @@ class FirstCopy:
         if pipe.exists():
             pipe.unlink()
         os.mkfifo(pipe)
-        env = dict(os.environ, QX_C_ROOT=str(root))
-        env.pop("QX_DISPLAY", None)
+        env = machine(root)
         self.process = subprocess.Popen([str(PROGRAM), "--script", str(pipe), "--log", str(log)],
                                         env=env, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
@@ -168,8 +176,7 @@ class FirstCopy:
 def second_copy(root, arguments):
     """Starts a copy while the first waits: the first reads a line now and
     then, so that it answers what the second sends it."""
-    env = dict(os.environ, QX_C_ROOT=str(root))
-    env.pop("QX_DISPLAY", None)
+    env = machine(root)
     return subprocess.Popen([str(PROGRAM), *arguments], env=env, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
 
@@ -213,8 +220,7 @@ check(done.returncode == 0 and "Open" in done.stdout,
 root = SCRATCH / "together"
 shutil.rmtree(root, ignore_errors=True)
 root.mkdir(parents=True)
-env = dict(os.environ, QX_C_ROOT=str(root))
-env.pop("QX_DISPLAY", None)
+env = machine(root)
 copies = [subprocess.Popen([str(PROGRAM), f"C:\\Copy{n}.QZ3"], env=env, stdout=subprocess.PIPE,
                            stderr=subprocess.DEVNULL, text=True) for n in (1, 2)]
 outputs = [c.communicate(timeout=120)[0] for c in copies]
