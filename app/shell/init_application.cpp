@@ -138,8 +138,11 @@ bool InitApplication() {
     (void)Step("InitCommonControls", InitCommonControls);
     Named("RegisterWheelMessage");
     Shell().postCommandMessage = RegisterWindowMessageA("OM_POST_WM_COMMAND") & 0xFFFF;
-    Shell().helpCursor = f.newShell ? LoadCursorA(nullptr, kSystemHelpCursor)
-                                    : LoadCursorA(ResourceInstance, MAKEINTRESOURCEA(kHelpCursor));
+    // The system's help cursor under NewShell; the library's where the
+    // system has none.
+    Shell().helpCursor = f.newShell ? LoadCursorA(nullptr, kSystemHelpCursor) : nullptr;
+    if (!Shell().helpCursor)
+        Shell().helpCursor = LoadCursorA(ResourceInstance, MAKEINTRESOURCE(kHelpCursor));
     if (!Step("ShowOrleskScreen", [] { return ShowOrleskScreen() == 0; })) return false;
     return RegisterClasses();
 }

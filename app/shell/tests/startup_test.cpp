@@ -179,6 +179,8 @@ TEST_F(ProgramTest, MenuBarStandsBeforeWindowAndHelpAndGoesWithTheFrame) {
         EXPECT_EQ(std::vector<int16_t>(sizes.sizes, sizes.sizes + sizes.count),
                   (std::vector<int16_t>{6, 8, 9, 10, 12, 14, 18, 24, 36, 48, 72}));
         EXPECT_EQ(ScriptMenuFixedItems(), 2);
+        // Start-up made the help cursor (the library's, where the system has none).
+        EXPECT_NE(Shell().helpCursor, nullptr);
         // A size item that is no number is left out of the table.
         SetItem(BarMenu(kSizeMenu), 3,
                 reinterpret_cast<const uint8_t*>("\x04"
