@@ -3,8 +3,12 @@
 
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/format_choice.h"
+#include "app/docwindow/window_startup.h"
+#include "app/files/open_commands.h"
+#include "app/files/quit_application.h"
 #include "app/scripts/script_state.h"
 #include "toolbox/mouse_keys.h"
+#include "toolbox/splash.h"
 
 namespace {
 
@@ -23,6 +27,26 @@ constexpr MenuCommand kCommands[] = {
      [](DocumentRecord* w, uint8_t) { SetUseSystemFormats(w, true, false); }},
 };
 
+void OpenCommand() {
+    FileSpec chosen{};
+    DocumentRecord* document = nullptr;
+    if (ChooseFileToOpen(kDatabaseFileType, &chosen) && OpenFileFromSpec(&chosen, &document) == 0)
+        (void)CreateDocumentWindow(document);
+}
+
+// Commands that need no window: the File menu's Open and Exit, and the
+// Help menu (only About so far: the help files come with help).
+struct AppCommand {
+    int16_t menu;
+    int16_t item;
+    void (*run)();
+};
+constexpr AppCommand kAppCommands[] = {
+    {kFileMenu, kFileOpenItem, OpenCommand},
+    {kFileMenu, kFileExitItem, QuitApplication},
+    {kHelpMenu, kHelpAboutItem, [] { (void)OrleskAboutBox(0); }},
+};
+
 }  // namespace
 
 uint8_t MenuAskByte() {
@@ -32,6 +56,11 @@ uint8_t MenuAskByte() {
 }
 
 void DoMenuCommand(DocumentRecord* window, int16_t menu, int16_t item, bool) {
+    for (const AppCommand& c : kAppCommands)
+        if (c.menu == menu && c.item == item) {
+            c.run();
+            return;
+        }
     if (!window) return;
     for (const MenuCommand& c : kCommands)
         if (c.menu == menu && c.item == item) {

@@ -16,6 +16,10 @@ void DisposeShellMenus() {
     ML_MenuShutdown(&gItemStore, &gMenuList);
 }
 
+void SetShellMenusFrame(HWND frame) {
+    ML_SetMenuFrame(gMenuList, frame);
+}
+
 MenuHandle GetMenuResource(int16_t menuId) {
     return gItemStore ? ML_GetMenu(gItemStore, menuId, gMenuList) : nullptr;
 }

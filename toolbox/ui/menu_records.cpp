@@ -129,6 +129,10 @@ OSErr ML_InitMenus(HINSTANCE instance, Handle* menuList, Handle* itemStore,
     return noErr;
 }
 
+void ML_SetMenuFrame(Handle menuList, HWND frame) {
+    if (menuList) ListHead(menuList)->frame = frame;
+}
+
 void ML_MenuShutdown(Handle* itemStore, Handle* menuList) {
     for (Handle* h : {itemStore, menuList})
         if (*h) MemDisposeHandle(*h), *h = nullptr;

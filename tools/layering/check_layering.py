@@ -64,7 +64,7 @@ ENGINE_OTHER = {"include", "tests", "fuzz"}
 # The main program's layers, bottom up (docs/ARCHITECTURE.md): a header is
 # "app/<layer>/x.h" (public) or "<layer>/x.h" (private, beside its sources).
 APP_LAYERS = ["support", "slots", "files", "records", "calc", "layout", "scripts", "exchange",
-              "docwindow", "recover", "commands", "shell"]
+              "docwindow", "recover", "commands", "shell", "program"]
 
 # The platform's areas below the controls, and what the controls may include.
 PLATFORM_BELOW_CONTROLS = ["kernel", "registry", "resources", "text", "user", "gdi", "fonts",

@@ -71,6 +71,9 @@ constexpr uint8_t kMenuCheckMark = 0xC3;
 // the font preview cache: noErr, or -108 (neither handle is kept).
 QXTOOLS_API OSErr ML_InitMenus(HINSTANCE instance, Handle* menuList, Handle* itemStore,
                                int16_t showAlternatives, HWND frame);
+// Tells the menu list the frame window whose bar it fills (made after the
+// menus were initialised).
+QXTOOLS_API void ML_SetMenuFrame(Handle menuList, HWND frame);
 // Frees both and sets them to null.
 QXTOOLS_API void ML_MenuShutdown(Handle* itemStore, Handle* menuList);
 

@@ -1,8 +1,7 @@
-// The command dispatcher, least form: the Mode and Select menus of Browse
-// and Find mode, and the Format menu's "Use System Formats" (added at run
-// time when a file's formats differ from the system's). A command is named
-// by its menu number and item number as they stand in the resource
-// library's menus.
+// The command dispatcher, least form: File > Open and Exit, Help > About,
+// the Mode and Select menus of Browse and Find mode, and the Format menu's "Use System Formats"
+// (added at run time when a file's formats differ from the system's). A command is named by its
+// menu number and item number as they stand in the resource library's menus.
 //
 // Thread: the program's main thread only.
 #pragma once
@@ -11,7 +10,16 @@
 
 #include "app/files/documents.h"
 
-constexpr int16_t kModeMenu = 4, kSelectMenu = 5, kFormatMenu = 6;
+constexpr int16_t kFileMenu = 2, kModeMenu = 4, kSelectMenu = 5, kFormatMenu = 6;
+// The frame's Help menu (its command ids are 0x24xx).
+constexpr int16_t kHelpMenu = 0x24;
+enum : int16_t { kFileOpenItem = 2, kFileExitItem = 16 };
+enum : int16_t {
+    kHelpContentsItem = 1,
+    kHelpTopicsItem = 2,
+    kHelpIndexItem = 3,
+    kHelpAboutItem = 5
+};
 // Toggles whether the window's file follows the system's formats.
 constexpr int16_t kUseSystemFormatsItem = 11;
 enum : int16_t {
@@ -49,6 +57,7 @@ struct MenuCommand {
     void (*run)(DocumentRecord* window, uint8_t ask);
 };
 
-// window: none does nothing (there is no front window yet). Commands that
-// are not in the table do nothing.
+// File > Open and Exit and Help > About run without a window; the other
+// commands need one (none does nothing). Commands that are not in the
+// tables do nothing.
 void DoMenuCommand(DocumentRecord* window, int16_t menu, int16_t item, bool fromMenu);

@@ -15,6 +15,8 @@
 // the list and the store (the menus themselves are freed by their owners).
 OSErr InitShellMenus(HINSTANCE instance, HWND frame);
 void DisposeShellMenus();
+// The frame window whose bar the menus fill, when it is made after them.
+void SetShellMenusFrame(HWND frame);
 
 // The menu of the resource library's menu resources; null when missing.
 MenuHandle GetMenuResource(int16_t menuId);

@@ -1,0 +1,59 @@
+#include "app/docwindow/window_startup.h"
+
+#include "app/docwindow/doc_window.h"
+#include "app/files/file_flushes.h"
+#include "app/support/call_log.h"
+
+void InitClipboardCommands() {
+    LogCall(__func__);
+}
+void InitDocumentFrames() {
+    LogCall(__func__);
+}
+void BeginMovies() {
+    LogCall(__func__);
+}
+void ResetPictureImport() {
+    LogCall(__func__);
+}
+void InitFieldEditor() {
+    LogCall(__func__);
+}
+void ResetFieldEntry() {
+    LogCall(__func__);
+}
+void InitDragSettings() {
+    LogCall(__func__);
+}
+void ResetDocumentState() {
+    LogCall(__func__);
+}
+void EndMovies() {
+    LogCall(__func__);
+}
+void EndDragManager() {
+    LogCall(__func__);
+}
+void DisposeDocumentFrames() {
+    LogCall(__func__);
+}
+void DisposeFieldEditor() {
+    LogCall(__func__);
+}
+void EndOleContainer() {
+    LogCall(__func__);
+}
+
+bool InitOleContainer(HWND, HWND) {
+    LogCall(__func__);
+    return false;
+}
+
+void ApplicationIdle() {
+    IdleFlushFiles();
+}
+
+bool CreateDocumentWindow(DocumentRecord* document) {
+    LogCall(__func__);
+    return OpenDocWindow(document);
+}

@@ -1,0 +1,33 @@
+// What the program's start-up and shut-down ask of the document-window
+// subsystem, in its least form until that subsystem's own start-up code
+// lands: each call does what start-up needs now (mostly nothing) and is
+// written to the call log.
+//
+// Thread: the program's main thread only.
+#pragma once
+
+#include "win/types.h"
+
+struct DocumentRecord;
+
+void InitClipboardCommands();
+void InitDocumentFrames();
+void BeginMovies();
+void ResetPictureImport();
+void InitFieldEditor();
+void ResetFieldEntry();
+void InitDragSettings();
+void ResetDocumentState();
+void EndMovies();
+void EndDragManager();
+void DisposeDocumentFrames();
+void DisposeFieldEditor();
+void EndOleContainer();
+// The OLE container glue for the frame and its MDI client: false, none yet
+// (documents embed nothing, and drag and drop is not started).
+bool InitOleContainer(HWND frame, HWND client);
+// One round of idle work: the open files' idle flush.
+void ApplicationIdle();
+// The document's window (the headless document window of the record
+// layer's commands); false when it cannot be made.
+bool CreateDocumentWindow(DocumentRecord* document);

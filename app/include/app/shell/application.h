@@ -1,0 +1,104 @@
+// The program's life: AppMain and the fixed start-up and shut-down
+// sequences it runs around the message loop, the single-instance rule and
+// the hand-over of a second copy's command line, and the process-wide
+// values start-up sets once.
+//
+// Thread: the program's main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "win/windows.h"
+
+// Exit codes: a start-up failure, and a second copy that handed its command
+// line over (or found the first copy still starting). A normal end returns
+// the WM_QUIT message's wParam.
+constexpr int kExitStartupFailed = 255;
+constexpr int kExitHandedOver = 0;
+
+// Private messages of the frame window that cross between copies: open the
+// files handed over (lParam 0: read them from "File Dropped"), and bring the
+// current modal window to the front.
+constexpr UINT kMsgOpenHandedOver = 0x5F4;
+constexpr UINT kMsgShowModal = 0x5F7;
+// The frame's idle timer (every 500 ms).
+constexpr UINT_PTR kIdleTimer = 1;
+
+// The window classes, and the name of the single-instance semaphore (the
+// frame's class name).
+inline constexpr const char* kFrameClassName = "QXPRO3APP";
+inline constexpr const char* kDocumentClassName = "QXPRO3DOC";
+inline constexpr const char* kPaletteClassName = "QXPROFLOAT";
+inline constexpr const char* kPopupListClassName = "QXPRO3POPUPLIST";
+inline constexpr const char* kFrameTitle = "Quindoral Pro";
+
+// Values set once at start-up and read everywhere (bytes 0/1 unless said).
+struct ApplicationFlagsRecord {
+    uint8_t win32s = 0;           // GetVersion high bit set, major below 4
+    uint8_t windowsNT = 0;        // GetVersion high bit clear
+    uint8_t windows95 = 0;        // high bit set, major 4 or more
+    uint8_t newShell = 0;         // major 4 or more
+    uint16_t windowsVersion = 0;  // major << 8 | minor
+    uint32_t keyboardType = 0;    // GetKeyboardType(0) << 16 | GetKeyboardType(1) & 0xFFFF
+    uint8_t colourDisplay = 0;
+    uint8_t soundAvailable = 0, waveInput = 0, waveOutput = 0;
+    uint8_t networkClientStarted = 0;
+    uint8_t oleReady = 0;
+    uint8_t dragReady = 0;
+};
+ApplicationFlagsRecord& ApplicationFlags();
+
+// The rest of what start-up creates and shut-down lets go (the frame, the
+// MDI client, the program's instance and command line are the toolbox
+// context's: support/toolbox_context.h).
+struct ShellState {
+    int showCommand = 0;
+    HWND statusBar = nullptr;
+    // The database extension, length-prefixed, at most 6 characters.
+    uint8_t databaseExtension[8] = {};
+    // The user's name, length-prefixed, Macintosh set, at most 31 characters.
+    uint8_t userName[32] = {};
+    HCURSOR helpCursor = nullptr;
+    UINT postCommandMessage = 0;  // "OM_POST_WM_COMMAND", 16 bits kept
+    UINT wheelMessage = 0;
+    HACCEL browseAccelerators = nullptr, layoutAccelerators = nullptr, ipAccelerators = nullptr;
+    HACCEL currentAccelerators = nullptr;
+    HANDLE semaphore = nullptr;
+    HGLOBAL memoryReserve = nullptr;
+    uint8_t frameActive = 0;
+    uint8_t mouseCaptured = 0;
+    uint8_t pendingRefresh = 0;
+};
+ShellState& Shell();
+// Tests: every value back to its start (nothing freed).
+void ResetShellStateForTest();
+
+// The whole life of the program; its exit code.
+int AppMain(HINSTANCE instance, int showCommand);
+
+// The frame window's procedure and the loop that runs until WM_QUIT: its
+// wParam.
+LRESULT CALLBACK FrameWindowProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam);
+int RunMessageLoop();
+// The frame window's procedure and the message loop write each command
+// dispatched here when the program's runner asked for it.
+using ProgramLogSink = void (*)(const char* line);
+void SetProgramLog(ProgramLogSink sink);
+void ProgramLog(const char* line);
+
+// Start-up steps; false ends the program with kExitStartupFailed.
+bool InitApplication();
+bool InitMainWindows();
+bool InitDevices();
+bool InitManagers();  // always true
+void InitUserName();
+void InitDocuments();
+void OpenStartupDocuments();
+void ShutdownApplication();
+
+// The single-instance hand-over: true when the first copy should be told.
+bool HandOverCommandLine();
+
+bool RegisterWindowClass(UINT style, WNDPROC procedure, int classExtra, int windowExtra,
+                         HINSTANCE instance, HICON icon, HCURSOR cursor, HBRUSH background,
+                         LPCSTR menuName, LPCSTR className, HICON smallIcon);

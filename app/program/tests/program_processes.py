@@ -1,0 +1,232 @@
+#!/usr/bin/env python3
+"""The program started as real processes, seen from outside: the registry
+file it leaves after a start (read with a reader of the REGEDIT4 text form
+written here), a second copy handing its files to the first, two copies
+started together, a start after the first copy was killed, and the ends of
+starts whose program folder lacks a library. A first copy that must stay
+running reads its script from a pipe this script writes: it waits for each
+line.
+
+usage: program_processes.py <qxpro40> <scratch folder>
+"""
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+PROGRAM = Path(sys.argv[1]).resolve()
+SCRATCH = Path(sys.argv[2])
+failures = []
+
+
+def check(ok, what):
+    if not ok:
+        failures.append(what)
+        print("FAILED:", what, flush=True)
+
+
+def read_registry(path):
+    """{key path (lower case): {value name (lower case, '@' default): text}}
+    of the REG_SZ values of a REGEDIT4-style text."""
+    keys, current = {}, None
+    for raw in path.read_text(encoding="utf-8").splitlines():
+        line = raw.strip()
+        if not line or line.startswith(";"):
+            continue
+        if line.startswith("[") and line.endswith("]"):
+            current = keys.setdefault(line[1:-1].lower(), {})
+            continue
+        m = re.match(r'^(@|"((?:[^"\\]|\\.)*)")=(.*)$', line)
+        if not m or current is None:
+            continue
+        name = "@" if m.group(1) == "@" else m.group(2)
+        data = m.group(3)
+        if data.startswith('"') and data.endswith('"'):
+            text = re.sub(r"\\(.)", r"\1", data[1:-1])
+            current[name.lower()] = text
+    return keys
+
+
+def machine(root):
+    """The environment of a machine whose C: root is root, with the maker's
+    folder an installation makes (so nothing is written beside the program,
+    which other tests share)."""
+    (root / "WINDOWS" / "Orlesk").mkdir(parents=True, exist_ok=True)
+    env = dict(os.environ, QX_C_ROOT=str(root))
+    env.pop("QX_DISPLAY", None)
+    return env
+
+
+def run(root, folder=None, arguments=()):
+    env = machine(root)
+    program = (folder / PROGRAM.name) if folder else PROGRAM
+    return subprocess.run([str(program), *arguments], env=env, capture_output=True, text=True,
+                          timeout=120)
+
+
+def program_folder_without(name):
+    """A copy of the program in a folder of its own, beside links to every
+    library of its folder but one."""
+    folder = SCRATCH / ("without_" + name)
+    shutil.rmtree(folder, ignore_errors=True)
+    folder.mkdir(parents=True)
+    shutil.copy2(PROGRAM, folder / PROGRAM.name)
+    for entry in PROGRAM.parent.iterdir():
+        suffix = entry.suffix.upper()
+        if entry.name != name and (suffix in (".DLL", ".SO", ".QXX", ".NET")
+                                   or entry.name == "SYSTEM"):
+            (folder / entry.name).symlink_to(entry)
+    return folder
+
+
+
+# A start: the registry's file types, another program's class left alone.
+root = SCRATCH / "registry"
+shutil.rmtree(root, ignore_errors=True)
+(root / "WINDOWS").mkdir(parents=True)
+(root / "WINDOWS" / "REGISTRY.TXT").write_text(
+    "[HKEY_CLASSES_ROOT\\.net]\n@=\"OtherNET\"\n\n"
+    "[HKEY_CLASSES_ROOT\\OtherNET\\DefaultIcon]\n@=\"C:\\\\OTHER.EXE,1\"\n", encoding="utf-8")
+done = run(root)
+check(done.returncode == 0, f"a plain start ends with 0, not {done.returncode}: {done.stderr}")
+check("Open" in done.stdout, f"the Open dialog offered is printed: {done.stdout!r}")
+registry = read_registry(root / "WINDOWS" / "REGISTRY.TXT")
+classes = "hkey_classes_root\\"
+for extension, cls, description, icon in [
+        (".qz3", "QXPro30DB", "Quindoral Pro 4.0 Database", "2"),
+        (".flt", "QXPro30FLT", "Quindoral Pro 4.0 Graphics Filter", "4"),
+        (".imp", "QXPro30IMP", "Quindoral Pro 4.0 Data Filter", "5"),
+        (".qxx", "QXPro30QXX", "Quindoral Pro 4.0 Plug-In", "6")]:
+    check(registry.get(classes + extension, {}).get("@") == cls, f"{extension} names {cls}")
+    key = registry.get(classes + cls.lower(), {})
+    check(key.get("@") == description, f"{cls} is described as {description}")
+    value = registry.get(classes + cls.lower() + "\\defaulticon", {}).get("@", "")
+    check(value.endswith("qxpro40,-" + icon), f"{cls}'s icon is the program's {icon}: {value}")
+check(registry.get(classes + ".qz3", {}).get("content type") == "application/quindoral",
+      "the database extension's content type")
+open_command = registry.get(classes + "qxpro30db\\shell\\open\\command", {}).get("@", "")
+print_command = registry.get(classes + "qxpro30db\\shell\\print\\command", {}).get("@", "")
+check(re.fullmatch(r'"[^"]*qxpro40" "%1"', open_command) is not None,
+      f"the open command quotes the program and the file: {open_command}")
+check(re.fullmatch(r'"[^"]*qxpro40" /p "%1"', print_command) is not None,
+      f"the print command: {print_command}")
+check(registry.get(classes + ".net", {}).get("@") == "OtherNET", "another program's .net stays")
+check(registry.get(classes + "othernet\\defaulticon", {}).get("@") == "C:\\OTHER.EXE,1",
+      "another program's class keeps its icon")
+check(classes + "qxpro30net" not in registry, "no class of ours for an extension named elsewhere")
+
+# A program folder without the resource library: 255 and nothing shown.
+ended = run(SCRATCH / "no_resources", program_folder_without("QXRSRC.DLL"))
+check(ended.returncode == 255, f"no resource library: 255, not {ended.returncode}")
+check(ended.stdout == "", f"no resource library: nothing shown: {ended.stdout!r}")
+
+# Without the spelling library: its message, then 255.
+ended = run(SCRATCH / "no_speller", program_folder_without("LEXSPELL.DLL"))
+check(ended.returncode == 255, f"no spelling library: 255, not {ended.returncode}")
+check("Error" in ended.stdout, f"no spelling library: its message shown: {ended.stdout!r}")
+
+PREFERENCES = "hkey_current_user\\software\\orlesk corp.\\quindoral pro\\4.0 preferences"
+
+
+def file_dropped(root):
+    path = root / "WINDOWS" / "REGISTRY.TXT"
+    return read_registry(path).get(PREFERENCES, {}).get("file dropped", "") if path.exists() else ""
+
+
+class FirstCopy:
+    """A copy that runs until told: its script is a pipe, read a line at a
+    time, and each line is written when this side wants it read."""
+
+    def __init__(self, root, log):
+        self.root = root
+        pipe = root.parent / (root.name + ".script")
+        if pipe.exists():
+            pipe.unlink()
+        os.mkfifo(pipe)
+        env = machine(root)
+        self.process = subprocess.Popen([str(PROGRAM), "--script", str(pipe), "--log", str(log)],
+                                        env=env, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        self.script = open(pipe, "w")
+        self.log = log
+
+    def line(self, text):
+        self.script.write(text + "\n")
+        self.script.flush()
+
+    def wait_logged(self, text, seconds=60):
+        end = time.time() + seconds
+        while time.time() < end:
+            if self.log.exists() and text in self.log.read_text(encoding="utf-8"):
+                return True
+            self.line("# waiting")
+            time.sleep(0.05)
+        return False
+
+    def quit(self):
+        self.line("quit")
+        self.script.close()
+        return self.process.wait(timeout=60)
+
+
+def second_copy(root, arguments):
+    """Starts a copy while the first waits: the first reads a line now and
+    then, so that it answers what the second sends it."""
+    env = machine(root)
+    return subprocess.Popen([str(PROGRAM), *arguments], env=env, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+
+
+def finish(process, first, seconds=60):
+    end = time.time() + seconds
+    while process.poll() is None and time.time() < end:
+        first.line("# waiting")
+        time.sleep(0.05)
+    return process.wait(timeout=5)
+
+
+# A second copy with two database paths: it ends with 0, the first copy's
+# frame is sent to the front, and both paths wait in "File Dropped".
+root = SCRATCH / "second_copy"
+shutil.rmtree(root, ignore_errors=True)
+root.mkdir(parents=True)
+first = FirstCopy(root, SCRATCH / "second_copy.log")
+first.line("expect Open")
+first.line("key 1B")
+check(first.wait_logged('of class QXPRO3APP'), "the first copy's frame waits")
+paths = ["C:\\One.QZ3", "C:\\Two Words.QZ3"]
+code = finish(second_copy(root, paths), first)
+check(code == 0, f"the second copy ends with 0, not {code}")
+dropped = file_dropped(root)
+check(dropped == 'C:\\One.QZ3 "C:\\Two Words.QZ3"', f"both paths handed over: {dropped!r}")
+code = finish(second_copy(root, []), first)
+check(code == 0, f"a second copy without files ends with 0, not {code}")
+check(file_dropped(root) == dropped, "a second copy without files appends nothing")
+
+# The first copy killed: a new start runs normally.
+os.kill(first.process.pid, signal.SIGKILL)
+first.process.wait(timeout=30)
+first.script.close()
+done = run(root)
+check(done.returncode == 0 and "Open" in done.stdout,
+      f"a start after the first copy was killed runs: {done.returncode} {done.stdout!r}")
+
+# Two copies started together: one runs, the other ends with 0 and its
+# names wait in "File Dropped".
+root = SCRATCH / "together"
+shutil.rmtree(root, ignore_errors=True)
+root.mkdir(parents=True)
+env = machine(root)
+copies = [subprocess.Popen([str(PROGRAM), f"C:\\Copy{n}.QZ3"], env=env, stdout=subprocess.PIPE,
+                           stderr=subprocess.DEVNULL, text=True) for n in (1, 2)]
+outputs = [c.communicate(timeout=120)[0] for c in copies]
+check([c.returncode for c in copies] == [0, 0], f"both copies end with 0: {[c.returncode for c in copies]}")
+dropped = file_dropped(root)
+check(dropped in ("C:\\Copy1.QZ3", "C:\\Copy2.QZ3"),
+      f"the names of the copy that handed over wait: {dropped!r}")
+
+sys.exit(1 if failures else 0)

@@ -1,0 +1,123 @@
+// InitManagers: every manager of the program in its fixed order, the menu
+// bar among them; and the user's name.
+#include <algorithm>
+#include <cstring>
+
+#include "app/calc/calc_startup.h"
+#include "app/docwindow/window_startup.h"
+#include "app/exchange/exchange_startup.h"
+#include "app/files/network_client.h"
+#include "app/layout/layout_startup.h"
+#include "app/records/records_startup.h"
+#include "app/scripts/script_runner.h"
+#include "app/shell/application.h"
+#include "app/shell/file_types.h"
+#include "app/shell/menu_bar.h"
+#include "app/shell/splash_text.h"
+#include "app/support/resource_access.h"
+#include "app/support/toolbox_context.h"
+#include "shell/steps.h"
+#include "toolbox/intl_text.h"
+#include "toolbox/settings.h"
+#include "toolbox/splash.h"
+
+using shell_steps::Named;
+using shell_steps::Step;
+
+namespace {
+
+constexpr const char* kPreferences = "4.0 Preferences";
+constexpr const char* kUserNameKey = "User Name";
+// The default of the user-name read: bytes no user types, so that it tells
+// an absent setting from any stored name.
+constexpr char kNoUserName[] = "\x8C\xA7\xB6\xC4\xA9\xBD\xC5";
+constexpr size_t kUserNameMax = 31;
+constexpr int16_t kWordsList = 11, kUnknownItem = 19;
+
+void StartNetwork() {
+    uint8_t protocol[256];
+    char text[256] = "";
+    protocol[0] =
+        uint8_t(ML_GetOrleskProfileString(kPreferences, "Network Protocol", "", text, sizeof text));
+    std::memcpy(protocol + 1, text, protocol[0]);
+    if (!protocol[0]) return;
+    ShowSplashText(kSplashLoading, protocol);
+    uint8_t name[256];
+    std::memcpy(name, Shell().userName, sizeof Shell().userName);
+    const bool started = Step("StartNetworkClient", [&] { return StartNetworkClient(name); });
+    ApplicationFlags().networkClientStarted = started;
+    ShowSplashText(started ? kSplashLoaded : kSplashLoadFailed, protocol);
+}
+
+}  // namespace
+
+void InitUserName() {
+    char name[256] = "";
+    ML_GetOrleskProfileString(kPreferences, kUserNameKey, kNoUserName, name, sizeof name);
+    if (std::strcmp(name, kNoUserName) == 0) {
+        // The registered name is in the Macintosh set; the setting holds
+        // Windows text like every other.
+        uint8_t registered[256];
+        const int16_t length = GetOrleskUserName(registered);
+        MapText(registered + 1, length, kMapMacToWin, 0);
+        std::memcpy(name, registered + 1, size_t(length));
+        name[length] = 0;
+        if (length) ML_WriteOrleskProfileString(kPreferences, kUserNameKey, name);
+    }
+    uint8_t* user = Shell().userName;
+    user[0] = uint8_t(std::min(std::strlen(name), kUserNameMax));
+    std::memcpy(user + 1, name, user[0]);
+    MapText(user + 1, user[0], kMapWinToMac, 0);
+    if (!user[0]) {
+        uint8_t unknown[256];
+        GetIndexedString(unknown, kWordsList, kUnknownItem);
+        user[0] = uint8_t(std::min<size_t>(unknown[0], kUserNameMax));
+        std::memcpy(user + 1, unknown + 1, user[0]);
+    }
+}
+
+bool InitManagers() {
+    ShellState& s = Shell();
+    s.frameActive = 1;
+    s.mouseCaptured = 0;
+    s.pendingRefresh = 0;
+    (void)Step("InitUserName", InitUserName);
+    Named("SeedSettingsSection 4.0 Fonts");
+    (void)Step("RegisterFileTypes", RegisterFileTypes);
+    Named("OpenPort");
+    Named("InitScreenState");
+    InitFormatDefaults();
+    InitLocaleFormats();
+    InitFindAndSort();
+    InitRecordScan();
+    FormulaCharTables();
+    Named("InitColors");
+    Named("InitScrap");
+    InitClipboardCommands();
+    Named("InitBigCtl");
+    InitDocumentFrames();
+    InitPrinting();
+    Named("CatalogKey");
+    Named("InitValueLists");
+    InitLayoutSlots();
+    BeginMovies();
+    (void)Step("LoadMenuBar", LoadMenuBar);
+    InitScriptRunner();
+    Named("InitDialogClasses");
+    InitSpellingGlue();
+    ResetPictureImport();
+    ResetSpellingState();
+    InitFieldEditor();
+    InitRecordBatches();
+    Named("ResetLastValueList");
+    InitTranslators();
+    for (const char* name : {"LoadPreferences", "InitRecentFiles", "ClearRecordAccessCache"})
+        Named(name);
+    StartNetwork();
+    Named("ClosePort");
+    Named("ClearRecordAccessValues");
+    ApplicationFlagsRecord& f = ApplicationFlags();
+    f.oleReady = InitOleContainer(FrameWindow, MdiClientWindow);
+    if (f.oleReady) f.dragReady = Step("DragInit", [] { return true; });
+    return true;
+}

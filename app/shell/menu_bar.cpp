@@ -1,0 +1,104 @@
+#include "app/shell/menu_bar.h"
+
+#include <charconv>
+
+#include "app/support/menu_calls.h"
+#include "shell/steps.h"
+#include "toolbox/font_menu.h"
+
+using shell_steps::Named;
+
+namespace {
+
+struct MenuBarState {
+    MenuHandle menus[kLastBarMenu + 1] = {};
+    uint8_t menuState[kLastBarMenu + 1] = {};
+    FontSizeTable sizes;
+    int16_t scriptFixedItems = 0;
+};
+
+MenuBarState& Bar() {
+    static MenuBarState state;
+    return state;
+}
+
+enum class Place { Bar, Submenu, LoadedOnly };
+
+Place PlaceOf(int16_t number) {
+    if (number <= 8) return Place::Bar;
+    if (number >= 23 && number <= 26) return Place::LoadedOnly;
+    return Place::Submenu;
+}
+
+// An item's text as a size: a positive whole number, else 0.
+int16_t SizeOf(const uint8_t* text) {
+    const char* begin = reinterpret_cast<const char*>(text + 1);
+    int16_t value = 0;
+    const auto [end, error] = std::from_chars(begin, begin + text[0], value);
+    return error == std::errc() && end == begin + text[0] && value > 0 ? value : 0;
+}
+
+}  // namespace
+
+void ReadFontSizeTable() {
+    FontSizeTable& table = Bar().sizes;
+    table = {};
+    MenuHandle size = Bar().menus[kSizeMenu];
+    if (!size) return;
+    for (int16_t item = 1; item <= kFontSizeItems; ++item) {
+        uint8_t text[256] = {};
+        GetItem(size, item, text);
+        // An item that is no number would put 0 into the table: skipped.
+        if (const int16_t value = SizeOf(text)) table.sizes[table.count++] = value;
+    }
+}
+
+void LoadMenuBar() {
+    MenuBarState& bar = Bar();
+    for (int16_t number = kFirstBarMenu; number <= kLastBarMenu; ++number) {
+        MenuHandle menu = GetMenuResource(number);
+        bar.menus[number] = menu;
+        if (!menu) continue;
+        if (number == kFontMenu) AddResMenu(menu, kFontResType);
+        switch (PlaceOf(number)) {
+            case Place::Bar:
+                M_InsertMenu(menu, 0, 0);
+                break;
+            case Place::Submenu:
+                M_InsertMenu(menu, -1, 0);
+                break;
+            case Place::LoadedOnly:
+                break;
+        }
+    }
+    for (int number : {2, 3, 4, 5, 6, 7, 23, 24, 25, 26}) bar.menuState[number] = 0;
+    Named("MakePatternMenu");
+    Named("MakeColorMenu");
+    ReadFontSizeTable();
+    bar.scriptFixedItems = 2;
+}
+
+void DisposeMenuBar() {
+    MenuBarState& bar = Bar();
+    for (int16_t number = kFirstBarMenu; number <= kLastBarMenu; ++number) {
+        MenuHandle menu = bar.menus[number];
+        if (!menu) continue;
+        DeleteMenu(number);
+        M_DisposeMenu(menu);
+        bar.menus[number] = nullptr;
+    }
+    Named("MenuShutdown");
+    DisposeShellMenus();
+}
+
+MenuHandle BarMenu(int16_t number) {
+    return number >= kFirstBarMenu && number <= kLastBarMenu ? Bar().menus[number] : nullptr;
+}
+
+const FontSizeTable& FontSizes() {
+    return Bar().sizes;
+}
+
+int16_t ScriptMenuFixedItems() {
+    return Bar().scriptFixedItems;
+}

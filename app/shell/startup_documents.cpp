@@ -1,0 +1,80 @@
+// InitDocuments and OpenStartupDocuments: the open-file list and the
+// document state at start, then the files named on the command line, or
+// the Open dialog when none is.
+#include <string>
+
+#include "app/calc/calc_startup.h"
+#include "app/docwindow/window_startup.h"
+#include "app/exchange/exchange_startup.h"
+#include "app/files/documents.h"
+#include "app/files/open_commands.h"
+#include "app/files/quit_application.h"
+#include "app/files/temp_folder.h"
+#include "app/records/records_startup.h"
+#include "app/shell/application.h"
+#include "app/support/toolbox_context.h"
+#include "shell/steps.h"
+#include "toolbox/app_files.h"
+
+using shell_steps::Named;
+using shell_steps::Step;
+
+namespace {
+
+// Preference flag: no New Database dialog when the program starts. The
+// application preferences are their defaults until they are loaded.
+constexpr int32_t kNoNewDatabaseDialog = 0x40;
+constexpr int32_t kDefaultPreferenceFlags = 0;
+
+void OpenChosen(FileSpec* chosen) {
+    DocumentRecord* document = nullptr;
+    if (OpenFileFromSpec(chosen, &document) == 0) (void)CreateDocumentWindow(document);
+}
+
+void OpenWithoutDocuments() {
+    if (IsIconic(FrameWindow)) return;
+    FileSpec chosen{};
+    bool createNew = false;
+    if (!(kDefaultPreferenceFlags & kNoNewDatabaseDialog) &&
+        NewDatabaseDialog(&chosen, &createNew)) {
+        if (!createNew) OpenChosen(&chosen);
+        return;
+    }
+    if (ChooseFileToOpen(kDatabaseFileType, &chosen)) OpenChosen(&chosen);
+}
+
+}  // namespace
+
+void InitDocuments() {
+    (void)Step("InitTempFolder", InitTempFolder);
+    (void)Step("ClearDocuments", ClearDocuments);
+    (void)Step("ClearQuitRequest", ClearQuitRequest);
+    ResetFieldEntry();
+    ResetCalculations();
+    InstallRecordCallback();
+    InitDragSettings();
+    ResetDocumentState();
+    Named("AdjustMenus");
+    LoadPlugins();
+    Named("SetCursorKind 0");
+}
+
+void OpenStartupDocuments() {
+    int16_t message = 0, count = 0;
+    ML_CountAppFiles(&message, &count, CommandLineText);
+    if (count == 0) {
+        OpenWithoutDocuments();
+        return;
+    }
+    for (int16_t index = 1; index <= count; ++index) {
+        AppFileRecord file{};
+        ML_GetAppFiles(index, &file, CommandLineText);
+        std::string path = file.directory;
+        path.append(reinterpret_cast<const char*>(file.fName + 1), file.fName[0]);
+        FileSpec spec{};
+        MakeFileSpec(path.c_str(), &spec);
+        DocumentRecord* document = nullptr;
+        if (OpenHandedOverFile(&spec, message == 1, &document) == 0)
+            (void)CreateDocumentWindow(document);
+    }
+}
