@@ -14,6 +14,7 @@
 #include <span>
 
 #include "app/slots/catalog_ids.h"
+#include "app/slots/key_rooms.h"
 #include "engine/key_path.h"
 #include "toolbox/pascal_string.h"
 
