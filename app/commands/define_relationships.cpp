@@ -28,8 +28,7 @@ namespace {
 constexpr int16_t kDefineRelationshipsDialog = 8000;
 constexpr OSType kRecordFlavor = FourChars("QXRL");
 constexpr OSType kSortFlavor = FourChars("SORT");
-// K240/K254.
-constexpr KeyPath kSortLevel{scratch::kSortWork, 254};
+constexpr KeyPath kSortLevel{scratch::kSortWork, sort_work::kRelationshipOrder};
 // The dependency level: catalogue key 14.
 constexpr KeyPath kDependencies{top::kDependencies};
 constexpr int16_t kEditButton = 3, kNewButton = 2;

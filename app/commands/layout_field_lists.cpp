@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr KeyPath kFieldListLevel{252};  // K252
+constexpr KeyPath kFieldListLevel{catalog::scratch::kFieldList};
 // The pop-up: item 1 all fields, 2 a separator, 2 + n layout n.
 constexpr int16_t kAllFieldsItem = 1, kLayoutItemBase = 2;
 constexpr int16_t kAttachedKind = 9;  // rows: serial keys of qualified references

@@ -41,23 +41,9 @@ constexpr int16_t kLockRefused = 305;
 constexpr int16_t kConfirmDelete = 3250;
 constexpr int16_t kDeleteCursor = 4;
 constexpr uint8_t kLevelChangedNotice = 12;
-// Catalogue ids under the kind's prefix: the stored order and the names.
-
-// The kind's prefix with the catalogue key {2, 1, id} appended (id 0: the
-// prefix itself).
-std::array<uint8_t, 64> KindPath(uint8_t kind, uint8_t id, const uint8_t* key = nullptr) {
-    std::array<uint8_t, 64> p{};
-    GetNameIndexPrefix(kind, p.data());
-    const auto add = [&p](const uint8_t* part) {
-        std::memcpy(p.data() + 1 + p[0], part + 1, part[0]);
-        p[0] = uint8_t(p[0] + part[0]);
-    };
-    if (id != 0) {
-        const KeyPath catalog{id};
-        add(catalog.data());
-    }
-    if (key) add(key);
-    return p;
+// The kind's level under its prefix: the stored order, the display names.
+KeyPath KindPath(uint8_t kind, uint8_t id) {
+    return GetNameIndexPrefix(kind).Add(id);
 }
 
 Slot MainSlot(const DocumentRecord* d) {
@@ -347,7 +333,7 @@ bool StoreNamedDefinition(DocumentRecord* d, uint8_t kind, uint8_t* key, const F
 
 bool StoreNamedObjectName(DocumentRecord* d, uint8_t kind, const uint8_t* key,
                           const uint8_t* name) {
-    const auto path = KindPath(kind, kind::kDisplayNames, key);
+    const KeyPath path = KindPath(kind, kind::kDisplayNames).Add(KeyPathView::At(key));
     if (!name || name[0] == 0) {
         SlotDelete(EditingSlot(d), path.data());
         return true;
@@ -367,9 +353,7 @@ void StoreNamedObjectOrder(DocumentRecord* d, uint8_t kind, ListHandle list) {
     std::array<uint8_t, 256> key{};
     for (uint32_t n = 0; n < uint32_t(CountListRows(list)); ++n) {
         if (!GetListCell(list, int32_t(n), key.data()) || key[0] == 0) continue;
-        const uint8_t number[] = {5,         4, uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8),
-                                  uint8_t(n)};
-        SlotPut(file, KindPath(kind, kind::kOrder, number).data(), key.data());
+        SlotPut(file, KindPath(kind, kind::kOrder).Add(IdKey(n).view()).data(), key.data());
     }
 }
 
@@ -385,7 +369,7 @@ bool DefineNamedItemsDialog(DocumentRecord* d, int16_t dialogId, NamedItemHandle
     static const KeyPath kEmpty{};
     e.s.paramTexts = {kEmpty.data(), kEmpty.data(), kEmpty.data()};
 
-    const auto prefix = KindPath(kind, 0);
+    const KeyPath prefix = GetNameIndexPrefix(kind);
     if (!RequestHostLock(MainSlot(d), prefix.data(), kLockUpdate)) {
         ReportLockRefused();
         return false;

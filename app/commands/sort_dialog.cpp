@@ -69,6 +69,10 @@ constexpr uint32_t kViewSortedBySummary = 1u << 15;
 
 constexpr KeyPath kKeyBeforeEntries{kBeforeFirst};
 constexpr KeyPath kLastCatalogKey{kPastLast};
+// The work copy of an order lies in the third slot at kWorkLevel/leaf.
+constexpr KeyPath kSortWorkKey{scratch::kSortWork};
+constexpr KeyPath kSortOrderKey{sort_work::kOrderCopy};
+constexpr KeyPath kWorkLevel{scratch::kSortWork, sort_work::kOrderCopy};
 
 SortDialogState* gRunning = nullptr;
 
@@ -476,24 +480,23 @@ void UpdateSortDialog(SortDialogState& s) {
 // The work copy of the order: K240/K10/K251 (or K240/K10/K10) of the
 // third slot, taken afresh from the stored order.
 void MakeWorkCopy(SortDialogState& s) {
-    const uint8_t leaf = Has(s, kSortNoRelationships) ? 10 : 251;
-    s.workPath = {6, 1, 240, 1, 10, 1, leaf, 0};
+    const uint8_t leaf =
+        Has(s, kSortNoRelationships) ? sort_work::kPlainLeaf : sort_work::kRelatedLeaf;
+    const KeyPath leafKey{leaf};
+    SetKey(s.workPath, KeyPath(kWorkLevel).Add(leafKey.view()).data());
     WorkSlot parent;
-    const uint8_t k240[] = {2, 1, scratch::kSortWork}, k10[] = {2, 1, top::kSortOrder},
-                  leafKey[] = {2, 1, leaf};
-    SlotOpenLevel(s.document->scratchFile, k240, parent.slot);
-    SlotOpenLevel(parent.slot, k10, parent.slot);
-    static_cast<void>(SlotMakeCopyKey(s.orderSlot, s.orderKey, parent.slot, leafKey, true));
+    SlotOpenLevel(s.document->scratchFile, kSortWorkKey.data(), parent.slot);
+    SlotOpenLevel(parent.slot, kSortOrderKey.data(), parent.slot);
+    static_cast<void>(SlotMakeCopyKey(s.orderSlot, s.orderKey, parent.slot, leafKey.data(), true));
     NewSlot(&s.work);
-    SlotOpenLevel(parent.slot, leafKey, s.work);
+    SlotOpenLevel(parent.slot, leafKey.data(), s.work);
 }
 
 void DeleteWorkCopy(SortDialogState& s) {
     WorkSlot parent;
-    const uint8_t k240[] = {2, 1, scratch::kSortWork}, k10[] = {2, 1, top::kSortOrder};
     const KeyPath leafKey{s.workPath[6]};
-    if (SlotFindLevel(s.document->scratchFile, k240, parent.slot) &&
-        SlotFindLevel(parent.slot, k10, parent.slot))
+    if (SlotFindLevel(s.document->scratchFile, kSortWorkKey.data(), parent.slot) &&
+        SlotFindLevel(parent.slot, kSortOrderKey.data(), parent.slot))
         SlotDelete(parent.slot, leafKey.data());
 }
 

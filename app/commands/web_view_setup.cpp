@@ -7,6 +7,7 @@
 #include "app/commands/layout_field_lists.h"
 #include "app/files/documents.h"
 #include "app/layout/layout_queries.h"
+#include "app/slots/catalog_ids.h"
 #include "app/support/dialogs.h"
 #include "app/support/menu_calls.h"
 #include "app/support/shell_strings.h"
@@ -19,7 +20,7 @@ constexpr int16_t kLayoutMenu = 650;
 // STR_ 751: 2 the pop-up's first item; STR_ 4.3 an unnamed layout.
 constexpr int16_t kPanelStrings = 751, kAllFieldsText = 2;
 constexpr int16_t kStatusStrings = 4, kUnnamedLayout = 3;
-constexpr KeyPath kFieldListLevel{252};  // K252
+constexpr KeyPath kFieldListLevel{catalog::scratch::kFieldList};
 constexpr uint8_t kSeparator[] = {2, '(', '-'};
 
 // Menu 650: all fields, a separator, then one item per layout in order.

@@ -125,7 +125,7 @@ void RememberLastRecord(RelationInstance* r, DocumentRecord* document, uint8_t s
         return;
     }
     if (r->requestMode) {
-        key = {2, 1, kBeforeFirst};
+        SetKey(key, kNoRecordKey.data());
         file = document;
     }
     if (!file) return;

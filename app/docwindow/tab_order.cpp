@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr KeyPath kTabOrderKey{21};
+constexpr KeyPath kTabOrderKey{catalog::layout::kTabOrder};
 constexpr size_t kPairBytes = sizeof(std::array<int16_t, 2>);
 
 }  // namespace

@@ -23,8 +23,8 @@ using slots::Slot;
 
 namespace {
 
-constexpr uint8_t kStampId = 0;
-constexpr KeyPath kCountKey{4};
+constexpr uint8_t kStampId = column_heads::kStamp;
+constexpr KeyPath kCountKey{column_heads::kCount};
 constexpr int16_t kCheckCursor = 5, kRebuildCursor = 4;
 
 // The table's key: the layout key, or K255.

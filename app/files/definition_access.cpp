@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "app/slots/catalog_ids.h"
 #include "app/slots/long_value_slots.h"
 #include "app/support/errors.h"
 #include "engine/key_path.h"
@@ -12,8 +13,9 @@ namespace {
 constexpr int16_t kGuestCannotDefine = 903;
 constexpr int16_t kWaitForGuestsDialog = 530;
 constexpr int16_t kAskButton = 1;
-constexpr KeyPath kPrivilegeSets{23, 14, 5};
-constexpr KeyPath kAccessEntries{14};
+constexpr KeyPath kPrivilegeSets{catalog::top::kPrivileges, catalog::privileges::kGroups,
+                                 catalog::privileges::kEntries};
+constexpr KeyPath kAccessEntries{catalog::privileges::kGroupList};
 
 int GuestCount(const DocumentRecord* d) {
     int n = 0;

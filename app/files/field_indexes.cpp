@@ -140,11 +140,10 @@ bool SlotInvertFieldBatch(Slot slot, const uint8_t* fieldKey,
     return count && *count + 1u == recordKeys.size();
 }
 
-void TemporaryLevelKey(uint16_t participant, uint8_t* path) {
+KeyPath TemporaryLevelKey(uint16_t participant) {
     const uint8_t kind = participant != 0 ? 1 : 0x80;
-    const uint8_t p[] = {
-        6, 1, top::kGuestMatches, 3, kind, uint8_t(participant >> 8), uint8_t(participant)};
-    std::memcpy(path, p, sizeof p);
+    return KeyPath{top::kGuestMatches,
+                   std::array<uint8_t, 3>{kind, uint8_t(participant >> 8), uint8_t(participant)}};
 }
 
 void HostIndexRequest(std::span<uint8_t> b, Slot slot, uint16_t* length) {

@@ -6,7 +6,7 @@
 
 #include "app/files/host_locks.h"
 #include "app/files/level_transfer.h"
-#include "app/slots/catalog_ids.h"
+#include "app/slots/key_paths.h"
 #include "app/support/fonts.h"
 #include "app/support/memory_calls.h"
 #include "app/support/shell_strings.h"
@@ -19,7 +19,7 @@ using namespace catalog;
 
 namespace {
 
-constexpr uint8_t kFontLevel[] = {2, 1, top::kFonts};
+constexpr KeyPath kFontLevel{top::kFonts};
 constexpr KeyPath kHighestKey{kCounter};
 // The highest-index entry's stored value: 2, then the index big-endian.
 constexpr uint8_t kHighestMark = 2;
@@ -31,26 +31,20 @@ int16_t* Entries(const DocumentRecord* d) {
     return reinterpret_cast<int16_t*>(*d->fontNumbers);
 }
 
-// {3, 2, index high, index low}: one component of two bytes.
-void FontKey(int16_t index, uint8_t* key) {
-    key[0] = 3;
-    key[1] = 2;
-    key[2] = uint8_t(uint16_t(index) >> 8);
-    key[3] = uint8_t(index);
+// The entry of a font index: the index as a numbered key.
+constexpr KeyPath FontKey(int16_t index) {
+    return NumberedKey(uint16_t(index));
 }
 
 // The key inside the font level, as a path from the slot's root.
-void InLevel(const uint8_t* key, uint8_t* path) {
-    path[0] = uint8_t(kFontLevel[0] + key[0]);
-    std::memcpy(path + 1, kFontLevel + 1, kFontLevel[0]);
-    std::memcpy(path + 1 + kFontLevel[0], key + 1, key[0]);
+KeyPath InLevel(const KeyPath& key) {
+    return KeyPath(kFontLevel).Add(key.view());
 }
 
 // The stored highest index of the slot's table; false when the entry is missing.
 bool StoredHighest(slots::Slot slot, int16_t* highest) {
-    uint8_t path[16], value[256];
-    InLevel(kHighestKey.data(), path);
-    if (!SlotGet(slot, path, value) || value[0] < 3) return false;
+    uint8_t value[256];
+    if (!SlotGet(slot, InLevel(kHighestKey).data(), value) || value[0] < 3) return false;
     *highest = int16_t(uint16_t(value[2] << 8 | value[3]));
     return true;
 }
@@ -76,10 +70,9 @@ bool LoadEntries(DocumentRecord* d, int16_t highest) {
     if (highest <= d->highestFontIndex) return true;
     if (!Grow(d, highest)) return false;
     for (int16_t i = int16_t(d->highestFontIndex + 1); i <= highest; ++i) {
-        uint8_t key[4], path[16], name[256];
-        FontKey(i, key);
-        InLevel(key, path);
-        Entries(d)[i] = SlotGet(d->workingFile, path, name) ? FontNumberForName(name) : 0;
+        uint8_t name[256];
+        Entries(d)[i] =
+            SlotGet(d->workingFile, InLevel(FontKey(i)).data(), name) ? FontNumberForName(name) : 0;
     }
     d->highestFontIndex = highest;
     return true;
@@ -137,15 +130,15 @@ void BuildFileFontTable(DocumentRecord* d) {
     const slots::Slot first = d->workingFile;
     const slots::Slot second = d->databaseFile;
     const bool local = first == second;
-    if (!local) CopyLevelAcrossSlots(first, second, kFontLevel);
+    if (!local) CopyLevelAcrossSlots(first, second, kFontLevel.data());
     slots::Slot work = slots::kNoSlot;
     NewSlot(&work);
     bool changed = false;
     d->highestFontIndex = -1;
-    bool present = SlotFindLevel(second, kFontLevel, work);
+    bool present = SlotFindLevel(second, kFontLevel.data(), work);
     if (!present) {
         if (local && !d->readOnly) {
-            SlotCreateLevel(first, kFontLevel, work);
+            SlotCreateLevel(first, kFontLevel.data(), work);
             present = changed = true;
         }
     } else {
@@ -155,10 +148,12 @@ void BuildFileFontTable(DocumentRecord* d) {
     }
     d->fontNumbers = NewHandleClear(uint32_t(d->highestFontIndex + 1) * sizeof(int16_t));
     if (d->fontNumbers && present) {
-        uint8_t key[kReturnedKeyRoom], name[256];
-        while (SlotNext(work, key, name)) {
-            if (key[0] != 3 || key[1] != 2) continue;  // the highest-index entry
-            const int16_t index = int16_t(uint16_t(key[2] << 8 | key[3]));
+        ReturnedKey key;
+        uint8_t name[256];
+        while (SlotNext(work, key.data(), name)) {
+            const auto entry = key.key();
+            if (!entry || entry->size() != 2) continue;  // the highest-index entry
+            const int16_t index = int16_t(uint16_t((*entry)[0] << 8 | (*entry)[1]));
             if (index > d->highestFontIndex) {
                 if (!Grow(d, index)) break;
                 d->highestFontIndex = index;
@@ -169,7 +164,7 @@ void BuildFileFontTable(DocumentRecord* d) {
         if (changed && !d->readOnly) PutHighest(work, kHighestKey.data(), d->highestFontIndex);
     }
     SlotFreeId(work);
-    if (!local) SlotDelete(second, kFontLevel);
+    if (!local) SlotDelete(second, kFontLevel.data());
 }
 
 void DisposeFileFontTable(DocumentRecord* d) {
@@ -187,12 +182,12 @@ int16_t FileFontIndex(DocumentRecord* d, int16_t font) {
     if (const int16_t found = FindEntry(d, font); found >= 0) return found;
 
     const slots::Slot first = d->workingFile;
-    LockHostKey(first, kFontLevel, kLockShared);
+    LockHostKey(first, kFontLevel.data(), kLockShared);
     int16_t stored = d->highestFontIndex;
     StoredHighest(first, &stored);
     const int16_t before = d->highestFontIndex;
     const bool loaded = LoadEntries(d, stored);
-    UnlockHostKey(first, kFontLevel);
+    UnlockHostKey(first, kFontLevel.data());
     if (!loaded) return 0;
     for (int16_t i = stored; i > before; --i)
         if (Entries(d)[i] == font) return i;
@@ -202,17 +197,13 @@ int16_t FileFontIndex(DocumentRecord* d, int16_t font) {
     if (d->readOnly || name[0] == 0) return 0;
     if (const uint8_t codeSet = OIUFontToCodeSet(font); codeSet != 0 && name[0] < 255)
         name[++name[0]] = codeSet;
-    LockHostKey(first, kFontLevel, kLockExclusive);
+    LockHostKey(first, kFontLevel.data(), kLockExclusive);
     stored = d->highestFontIndex;
     StoredHighest(first, &stored);
     const int16_t index = int16_t(stored + 1);
-    uint8_t path[16], key[4];
-    InLevel(kHighestKey.data(), path);
-    PutHighest(first, path, index);
-    FontKey(index, key);
-    InLevel(key, path);
-    SlotPut(first, path, name);
-    UnlockHostKey(first, kFontLevel);
+    PutHighest(first, InLevel(kHighestKey).data(), index);
+    SlotPut(first, InLevel(FontKey(index)).data(), name);
+    UnlockHostKey(first, kFontLevel.data());
     // Entries others added since the shared read, then the new one.
     if (!LoadEntries(d, int16_t(index - 1)) || !Grow(d, index)) return 0;
     Entries(d)[index] = font;
@@ -223,9 +214,9 @@ int16_t FileFontIndex(DocumentRecord* d, int16_t font) {
 int16_t LoadFileFontTable(DocumentRecord* d, int16_t index) {
     if (!d->fontNumbers) return 1;
     if (index > d->highestFontIndex) {
-        LockHostKey(d->workingFile, kFontLevel, kLockShared);
+        LockHostKey(d->workingFile, kFontLevel.data(), kLockShared);
         if (int16_t stored = 0; StoredHighest(d->workingFile, &stored)) LoadEntries(d, stored);
-        UnlockHostKey(d->workingFile, kFontLevel);
+        UnlockHostKey(d->workingFile, kFontLevel.data());
     }
     if (index >= 0 && index <= d->highestFontIndex)
         return int16_t(uint16_t(Entries(d)[index]) & ~kSubstituteFont);

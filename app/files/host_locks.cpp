@@ -33,7 +33,6 @@ enum : uint8_t {
     kReleaseFlagged = 45,
     kGuestNotice = 53,
 };
-constexpr uint8_t kListKeyId = 1;
 constexpr int16_t kWaitCursor = 7;
 constexpr uint32_t kFirstDelay = 6, kDelayStep = 6, kLongestDelay = 300;
 
@@ -121,12 +120,6 @@ void Release(Slot slot, uint8_t code, const uint8_t* path, uint8_t flag = 0) {
     HostCall(r.bytes, slot, code, &length);
 }
 
-CatalogKey Key(uint8_t id) {
-    CatalogKey k{};
-    InitCatalogKey(&k, id);
-    return k;
-}
-
 }  // namespace
 
 uint32_t NextLockRetryDelay(uint32_t delay) {
@@ -208,7 +201,7 @@ void RequestDeleteEndNotice(Slot slot) {
 void LockListKey(Slot slot, bool lock, uint8_t mode) {
     const slots::FileSlot s = SlotEntry(slot);
     if (s.kind == slots::SlotKind::kGuest && s.hostLevel != 0) return;
-    const CatalogKey key = Key(kListKeyId);
+    constexpr KeyPath key{top::kIndexes};  // the lock the index updates and searches share
     if (lock)
         LockHostKey(slot, key.data(), mode);
     else
@@ -217,7 +210,7 @@ void LockListKey(Slot slot, bool lock, uint8_t mode) {
 
 void EnterFileLockMode(DocumentRecord* d, bool take, uint8_t mode) {
     if (take && d->lockDepth < 0) {
-        LockHostKey(d->workingFile, Key(top::kWholeFileLock).data(), mode);
+        LockHostKey(d->workingFile, KeyPath{top::kWholeFileLock}.data(), mode);
         d->lockDepth = d->lockCount;
     }
     ++d->lockCount;
@@ -231,7 +224,7 @@ void EnterFileLockExclusive(DocumentRecord* d, bool take) {
 void LeaveFileLock(DocumentRecord* d) {
     --d->lockCount;
     if (d->lockCount == d->lockDepth) {
-        UnlockHostKey(d->workingFile, Key(top::kWholeFileLock).data());
+        UnlockHostKey(d->workingFile, KeyPath{top::kWholeFileLock}.data());
         d->lockDepth = -1;
     }
 }

@@ -5,6 +5,7 @@
 #include "app/files/documents.h"
 #include "app/files/record_services.h"
 #include "app/files/sharing.h"
+#include "engine/key_path.h"
 #include "slots/slot_internal.h"
 
 namespace sharing {
@@ -51,9 +52,8 @@ void WINAPI HandleHostNotice(uint16_t connection, const uint8_t* notice, uint16_
     const uint8_t* data = notice + kDataAt;
     const uint8_t n = uint8_t(data[0] - (kind == kNoticeRecordEdited ? 1 : 0));
     if (data[0] == 0 || n == 0 || n > kRecordComponentMax) return;
-    uint8_t key[2 + kRecordComponentMax] = {uint8_t(n + 1), n};
-    std::memcpy(key + 2, data + 1, n);
-    RecordLayer().NoteSharedRecordChange(d, kind, key);
+    const KeyPath key{std::span<const uint8_t>(data + 1, n)};
+    RecordLayer().NoteSharedRecordChange(d, kind, key.data());
 }
 
 }  // namespace sharing

@@ -55,13 +55,12 @@ void HostFindRequest(HostParticipantRecord* link, std::span<uint8_t> b, Slot slo
     // Operations 1 and 15 keep their result for the guest to copy down, in
     // a level of its own inside the temporary one.
     const bool keepsResult = operation == 1 || operation == kFindOperation;
-    uint8_t temporary[8];
-    TemporaryLevelKey(link->connection, temporary);
+    const KeyPath temporary = TemporaryLevelKey(link->connection);
     const KeyPath resultKey{top::kGuestMatches};
 
     const Slot work = NewWorkSlot();
     if (work == kNoSlot) return;
-    SlotCreateLevel(link->hostSlot, temporary, work);
+    SlotCreateLevel(link->hostSlot, temporary.data(), work);
     Slot target = work;
     if (keepsResult) {
         target = NewWorkSlot();
@@ -85,7 +84,7 @@ void HostFindRequest(HostParticipantRecord* link, std::span<uint8_t> b, Slot slo
         SlotCheckRootKey(target);
     } else {
         if (target != work && target != kNoSlot) SlotFreeId(target);
-        SlotDelete(link->hostSlot, temporary);
+        SlotDelete(link->hostSlot, temporary.data());
     }
     SlotFreeId(work);
 

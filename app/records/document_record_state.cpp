@@ -15,9 +15,7 @@ using namespace catalog;
 
 namespace {
 
-using objstore::Path;
-
-constexpr uint8_t kGlobalCategory = 8;  // the global fields' category
+constexpr uint8_t kGlobalCategory = field_category::kGlobal;
 
 }  // namespace
 
@@ -34,7 +32,7 @@ void SetDocumentRecordState(DocumentRecord* d, uint8_t opening) {
     d->recordsDeletedElsewhere = 0;
     RefreshDocumentFieldState(d);
     // A fresh start has nothing pending.
-    SlotDelete(d->scratchFile, Path().Catalog(scratch::kRecordStates).data());
+    SlotDelete(d->scratchFile, KeyPath{scratch::kRecordStates}.data());
     d->recordChangesWaiting = 0;
     CopyGlobalsNode(d, 1);
     ReserveWorkingLevel(d);
@@ -42,12 +40,11 @@ void SetDocumentRecordState(DocumentRecord* d, uint8_t opening) {
 }
 
 void CopyGlobalsNode(DocumentRecord* d, uint8_t copy) {
-    const Path values = Path().Catalog(top::kFields).Catalog(fields::kGlobalValues);
+    const KeyPath values = KeyPath{top::kFields, fields::kGlobalValues};
     if (copy) CopyLevelAcrossSlots(d->databaseFile, d->writableFile, values.data());
     if (!IsCachedDoc(d) || !d->hasContainerFields) return;
     // The copy's container values count as uses while it lives.
-    const Path fields =
-        Path().Catalog(top::kFields).Catalog(fields::kCategories).Catalog(kGlobalCategory);
+    const KeyPath fields = KeyPath{top::kFields, fields::kCategories, kGlobalCategory};
     WorkSlot valueLevel, fieldLevel;
     if (SlotFindLevel(d->writableFile, values.data(), valueLevel.slot) &&
         SlotFindLevel(d->databaseFile, fields.data(), fieldLevel.slot))
@@ -58,11 +55,11 @@ void ReserveWorkingLevel(DocumentRecord* d) {
     if (d->workingLevelReserved || d->readOnly || !IsSingleSlotDoc(d)) return;
     // The record written is the program's own: zeros, only its size matters.
     static const std::array<uint8_t, kWorkingRecordBytes> kWorkingRecord{};
-    const Path level = Path().Catalog(top::kDocument).Catalog(document::kSavedValues);
+    const KeyPath level = KeyPath{top::kDocument, document::kSavedValues};
     WorkSlot work;
     SlotOpenLevel(d->writableFile, level.data(), work.slot);
     for (const uint8_t id : {uint8_t(1), uint8_t(2)})
-        SlotPutSized(work.slot, Path().Catalog(id).data(), kWorkingRecord);
+        SlotPutSized(work.slot, KeyPath{id}.data(), kWorkingRecord);
     SlotCreateLevel(d->writableFile, level.data(), work.slot);
     d->workingLevelReserved = 1;
     FlushAllFiles();

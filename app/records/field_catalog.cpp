@@ -51,10 +51,6 @@ KeyPath NameKey(const uint8_t* name) {
     return AddCountedKey(key, name);
 }
 
-void CopyId(const uint8_t* from, uint8_t* to) {
-    CopyKey(std::span(to, kFieldIdRoom), from);
-}
-
 // Category of a class and type; 0 for none.
 uint8_t CategoryOf(uint8_t fieldClass, uint8_t type) {
     switch (fieldClass) {
@@ -103,12 +99,12 @@ bool NormalizeFieldName(uint8_t* name) {
 }
 
 bool FieldNameIsFree(DocumentRecord* d, const uint8_t* canonical, uint8_t* field) {
-    CopyId(kNoField.data(), field);
+    CopyKey({field, kFieldIdRoom}, kNoField.data());
     WorkSlot index;
     if (!SlotFindLevel(d->workingFile, kNameIndex.data(), index.slot)) return false;
     uint8_t value[256];
     if (!SlotGet(index.slot, NameKey(canonical).data(), value)) return true;
-    CopyId(value, field);
+    CopyKey({field, kFieldIdRoom}, value);
     return false;
 }
 
@@ -160,7 +156,7 @@ void CreateFieldStorage(DocumentRecord* d, const uint8_t* source, uint8_t* field
         SlotEnterLevel(d->workingFile, kCatalogueLevel.data(), catalogue.slot);
         uint8_t id[256];
         NextSerialNumber(catalogue.slot, id);
-        CopyId(id, field);
+        CopyKey({field, kFieldIdRoom}, id);
         constexpr KeyPath kDefinitions{fields::kDefinitions};
         SlotCreateLevel(catalogue.slot, UnderLevel(kDefinitions, field).data(), created.slot);
         if (source) {
@@ -426,11 +422,11 @@ bool FieldListDiffersFromStore(DocumentRecord* d, ListHandle list) {
 }
 
 void HighestFieldId(DocumentRecord* d, uint8_t* field) {
-    CopyId(kNoField.data(), field);
+    CopyKey({field, kFieldIdRoom}, kNoField.data());
     WorkSlot fields;
     if (!SlotFindLevel(d->databaseFile, kFieldsLevel.data(), fields.slot)) return;
     uint8_t key[kReturnedKeyRoom + 1] = {};
     CopyKey(key, kLevelEnd.data());
     SlotKeyExists(fields.slot, key);
-    if (SlotPrevKey(fields.slot, key)) CopyId(key, field);
+    if (SlotPrevKey(fields.slot, key)) CopyKey({field, kFieldIdRoom}, key);
 }

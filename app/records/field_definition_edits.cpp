@@ -48,11 +48,11 @@ constexpr uint8_t kLongValueMark = 2;  // a value entry {0, 2, ...} refers to a 
 std::vector<std::vector<uint8_t>> FieldValueKeys(Slot node, const uint8_t* field) {
     std::vector<std::vector<uint8_t>> keys;
     uint8_t key[kReturnedKeyRoom + 1] = {};
-    std::memcpy(key, field, field[0] + 1u);
+    CopyKey(key, field);
     if (SlotKeyExists(node, key)) keys.emplace_back(key, key + key[0] + 1);
     while (SlotNextKey(node, key)) {
         uint8_t trimmed[kReturnedKeyRoom + 1];
-        std::memcpy(trimmed, key, key[0] + 1u);
+        CopyKey(trimmed, key);
         TrimSerialKey(trimmed);
         if (!SameKey(trimmed, field)) break;
         keys.emplace_back(key, key + key[0] + 1);
@@ -204,7 +204,7 @@ namespace {
 
 constexpr KeyPath kDefinitionLevel{top::kColumnCache, top::kLayouts, column_cache::kHeads};
 constexpr KeyPath kDefinitionEntry{kPastLast};
-constexpr KeyPath kSummaryCategory{top::kFields, fields::kCategories, 7};
+constexpr KeyPath kSummaryCategory{top::kFields, fields::kCategories, field_category::kSummary};
 constexpr KeyPath kGlobalRecord{kBeforeFirst};
 constexpr uint8_t kFinishOptions = 0x1E;
 constexpr uint8_t kTextType = kFieldText;

@@ -243,7 +243,7 @@ bool SetupSortLists(DocumentRecord* document, DialogPtr dialog, Slot work, int16
                     ListHandle* fieldList, ListHandle* orderList) {
     *orderList = nullptr;
     *summaryCount = 0;
-    if (!SetupFieldChooser(document, dialog, fieldItem, gEmptyString, nullptr, fieldList))
+    if (!SetupFieldChooser(document, dialog, fieldItem, kEmptyString, nullptr, fieldList))
         return false;
     (*fieldList)->options[0] |= 0x08;
     int16_t rect[4];

@@ -103,12 +103,11 @@ bool ParseFieldPath(DocumentRecord* d, uint8_t* name, DocumentRecord** target, u
     if (!*target || name[0] < 1 || name[0] > kNameMax) return false;
     // The name index 3, 1, keyed by the name as one component.
     const KeyPath index{top::kFields, fields::kNames};
-    uint8_t key[256] = {uint8_t(name[0] + 1), name[0]};
-    std::memcpy(key + 2, name + 1, name[0]);
+    const KeyPath key{std::span<const uint8_t>(name + 1, name[0])};
     slots::Slot work = slots::kNoSlot;
     NewSlot(&work);
-    const bool found =
-        SlotFindLevel((*target)->databaseFile, index.data(), work) && SlotGet(work, key, field);
+    const bool found = SlotFindLevel((*target)->databaseFile, index.data(), work) &&
+                       SlotGet(work, key.data(), field);
     SlotFreeId(work);
     if (!found) field[0] = 0;
     return found;

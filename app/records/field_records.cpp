@@ -414,17 +414,18 @@ void PutPendingFieldChange(DocumentRecord* d, const uint8_t* field, const uint8_
 void UpdateDocumentFieldFlags(DocumentRecord* d) {
     struct Flag {
         uint8_t DocumentRecord::*flag;
-        std::array<uint8_t, 8> level;
+        KeyPath level;
     };
     static const Flag kFlags[] = {
-        {&DocumentRecord::hasFields, {4, 1, top::kFields, 1, fields::kDefinitions}},
-        {&DocumentRecord::hasContainerFields, {4, 1, top::kFields, 1, fields::kContainers}},
-        {&DocumentRecord::hasStoredContainerFields, {6, 1, 3, 1, 2, 1, 5}},
-        {&DocumentRecord::hasCreationDependents,
-         {4, 1, top::kDependencies, 1, dependencies::kWholeRecord}},
+        {&DocumentRecord::hasFields, {top::kFields, fields::kDefinitions}},
+        {&DocumentRecord::hasContainerFields, {top::kFields, fields::kContainers}},
+        {&DocumentRecord::hasStoredContainerFields,
+         {top::kFields, fields::kCategories, field_category::kStoredContainer}},
+        {&DocumentRecord::hasCreationDependents, {top::kDependencies, dependencies::kWholeRecord}},
         {&DocumentRecord::hasModificationDependents,
-         {4, 1, top::kDependencies, 1, dependencies::kModStamps}},
-        {&DocumentRecord::hasRefreshDependents, {5, 1, 14, 2, 0xFF, 0x00}},
+         {top::kDependencies, dependencies::kModStamps}},
+        {&DocumentRecord::hasRefreshDependents,
+         KeyPath{top::kDependencies}.Add(kHexKeyFF00.view())},
     };
     slots::Slot work = slots::kNoSlot;
     NewSlot(&work);

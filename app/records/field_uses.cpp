@@ -36,7 +36,7 @@ constexpr KeyPath kFieldsLevel{top::kFields, fields::kDefinitions};
 constexpr KeyPath kScriptsLevel{top::kScripts, kind::kItems};
 constexpr KeyPath kFindRequests{top::kFindRequests, kind::kItems};
 constexpr KeyPath kSortOrder{top::kSortOrder};
-constexpr KeyPath kWebSort{2, 25};
+constexpr KeyPath kWebSort{top::kDocument, document::kWebSettings};
 
 // Summary record (kind 5): kind, option byte, then two field ids of 16 bytes.
 constexpr size_t kSummaryKind = field_options::kSummaryKindAt,
@@ -179,7 +179,7 @@ constexpr uint8_t kCalculationSteps[] = {68, 72, 76, 77, 91};
 constexpr uint8_t kReplaceStep = 91;
 constexpr uint32_t kStepHasCalculation = 0x4000;
 constexpr KeyPath kStepsLevel{script::kSteps};
-constexpr uint8_t kStepCalculations = 7;
+constexpr uint8_t kStepCalculations = script::kStepCalculations;
 // A Replace step's stored options: the mode at 1, the calculation's length
 // at 8 (big-endian) and the calculation at 268.
 constexpr uint8_t kCalculatedReplace = 2;
@@ -198,11 +198,11 @@ bool StepUses(Slot script, const uint8_t* step, const uint8_t* f) {
         return false;
     const uint8_t* options = GetStepOptionData(step);
     if (options[0] == 0 || options[0] > 60) return false;
-    uint8_t key[64] = {uint8_t(3 + options[0]), 1, kStepCalculations};
-    std::memcpy(key + 3, options, options[0] + 1u);
+    const KeyPath key =
+        KeyPath{kStepCalculations}.Add(std::span<const uint8_t>(options + 1, options[0]));
     Handle value = nullptr;
     int32_t length = 0;
-    if (!SlotBigGet(script, key, &value, &length) || !value) return false;
+    if (!SlotBigGet(script, key.data(), &value, &length) || !value) return false;
     const auto* bytes = reinterpret_cast<const uint8_t*>(*value);
     const uint8_t* flat = bytes;
     int32_t flatLength = length;

@@ -249,7 +249,7 @@ int16_t ValidateRecordFields(RelationInstance* r, const uint8_t*, ErrorCallBack 
         uint8_t field[kReturnedKeyRoom + 1] = {};
         while (error == 0 && SlotNextKey(list, field)) {
             FieldRefRecord ref{};
-            ResolveFieldRefByParts(d, gEmptyString, field, &ref);
+            ResolveFieldRefByParts(d, kEmptyString, field, &ref);
             const uint8_t fieldClass = ref.summary.fieldClass;
             if (fieldClass != kFieldData && fieldClass != kFieldGlobal) continue;
             const uint16_t options = ref.summary.options2;

@@ -14,6 +14,7 @@
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
 #include "app/records/window_services.h"
+#include "app/slots/catalog_keys.h"
 #include "app/slots/key_paths.h"
 #include "app/slots/long_value_slots.h"
 #include "app/support/errors.h"
@@ -26,8 +27,8 @@ using slots::Slot;
 
 constexpr uint8_t kLongValueMark = 2;
 // Beside a styled value's key: its style runs and paragraph styles.
-constexpr KeyPath kStyleRunsKey{std::array<uint8_t, 2>{0xFF, 0x00}};
-constexpr KeyPath kParagraphsKey{std::array<uint8_t, 2>{0xFF, 0x01}};
+constexpr const KeyPath& kStyleRunsKey = kHexKeyFF00;
+constexpr const KeyPath& kParagraphsKey = kHexKeyFF01;
 
 bool IsGlobal(const FieldRefRecord* ref) {
     return ref->summary.fieldClass == kFieldGlobal;

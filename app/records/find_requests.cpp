@@ -33,12 +33,11 @@ namespace {
 using slots::Slot;
 using Key = std::array<uint8_t, kReturnedKeyRoom + 1>;
 
-// The levels of a find in the third slot: K254 and the request's result
-// (1), the criterion's (2), the related file's found records (4).
-constexpr KeyPath kFindLevels{254};
-constexpr KeyPath kRequestLevel{254, 1};
-constexpr KeyPath kCriterionLevel{254, 2};
-constexpr KeyPath kRelatedLevel{254, 4};
+// The levels of a find in the third slot.
+constexpr KeyPath kFindLevels{scratch::kFindWork};
+constexpr KeyPath kRequestLevel{scratch::kFindWork, find_work::kRequest};
+constexpr KeyPath kCriterionLevel{scratch::kFindWork, find_work::kCriterion};
+constexpr KeyPath kRelatedLevel{scratch::kFindWork, find_work::kRelated};
 constexpr KeyPath kOmitMark{kBeforeFirst};
 constexpr int16_t kMissingList = 16, kUnknownName = 17;
 
@@ -72,15 +71,14 @@ uint8_t MatchInTemporaryLevel(Slot slot, uint8_t mode, const uint8_t* value, con
                               uint16_t participant, uint8_t* recordKey) {
     if (slots::internal::IsGuest(slots::internal::Entry(slot)))
         return FindOrMatch(slot, mode, value, field, recordKey, slots::kNoSlot, nullptr);
-    uint8_t path[8];
-    TemporaryLevelKey(participant, path);
+    const KeyPath path = TemporaryLevelKey(participant);
     uint8_t r = kFindNotSearchable;
     {
         WorkSlot level;
-        SlotCreateLevel(slot, path, level.slot);
+        SlotCreateLevel(slot, path.data(), level.slot);
         r = FindOrMatch(slot, mode, value, field, recordKey, level.slot, nullptr);
     }
-    SlotDelete(slot, path);
+    SlotDelete(slot, path.data());
     return r;
 }
 

@@ -147,17 +147,10 @@ uint64_t FindFlavor(const FlavorList& list, OSType type) {
     return 0;
 }
 
-void FlavorKey(OSType type, uint8_t* key) {
-    for (const KeyedType& k : kCatalogFlavors) {
-        if (k.type != type) continue;
-        key[0] = 2;
-        key[1] = 1;
-        key[2] = k.catalogId;
-        return;
-    }
-    key[0] = 5;
-    key[1] = 4;
-    Put32(key + 2, type);
+KeyPath FlavorKey(OSType type) {
+    for (const KeyedType& k : kCatalogFlavors)
+        if (k.type == type) return KeyPath{k.catalogId};
+    return IdKey(type);
 }
 
 size_t StoreFlavorList(const FlavorList& list, std::span<uint8_t> out) {

@@ -28,12 +28,8 @@ constexpr OSType kEmbedded = FourChars("EMBO");
 // Request 53's notice telling other guests that a level changed.
 constexpr uint8_t kLevelChangedNotice = 12;
 
-Path FlavorPath(uint8_t kind, const uint8_t* name, OSType type) {
-    uint8_t key[6];
-    FlavorKey(type, key);
-    Path p = ObjectPath(kind, name);
-    p.Add(key);
-    return p;
+KeyPath FlavorPath(uint8_t kind, const uint8_t* name, OSType type) {
+    return ObjectPath(kind, name).Add(FlavorKey(type).view());
 }
 // The file use counts are kept in, and the one reads go through.
 Slot CountFile(const DocumentRecord* d, bool alt) {
@@ -220,13 +216,11 @@ void PutEntry(Slot file, uint8_t kind, const uint8_t* name, const FlavorList& en
 
 }  // namespace objstore
 
-void GetNameIndexPrefix(uint8_t kind, uint8_t* key) {
+KeyPath GetNameIndexPrefix(uint8_t kind) {
     using namespace catalog::top;
     static constexpr uint8_t kPrefixIds[6] = {kPictures,       kPictures,      kPictures,
                                               kFileReferences, kRelationships, kValueLists};
-    key[0] = 2;
-    key[1] = 1;
-    key[2] = kPrefixIds[kind < 6 ? kind : 0];
+    return KeyPath{kPrefixIds[kind < 6 ? kind : 0]};
 }
 
 void LockObjectKind(DocumentRecord* d, uint8_t kind) {
@@ -243,7 +237,7 @@ bool LookupNamedEntry(DocumentRecord* d, uint8_t kind, const uint8_t* name, Flav
     if (GetEntry(ReadFile(d, alt), kind, name, entry)) return true;
     if (!IsCachedDoc(d) || alt) return false;
     PushCursor(kBusyCursor);
-    const Path prefix = Prefix(kind);
+    const KeyPath prefix = Prefix(kind);
     if (lock) LockHostKey(First(d), prefix.data(), kLockShared);
     const bool found = GetEntry(First(d), kind, name, entry);
     if (found) FetchObject(d, kind, name);
@@ -287,11 +281,11 @@ bool RemoveNameIndexEntry(DocumentRecord* d, uint8_t kind, const uint8_t* name, 
 }
 
 void RemoveChecksumName(Slot slot, uint8_t kind, const uint8_t* name, uint32_t checksum) {
-    const Path level = ChecksumPath(kind, checksum);
+    const KeyPath level = ChecksumPath(kind, checksum);
     WorkSlot walk;
     if (!SlotFindLevel(slot, level.data(), walk.slot)) return;
-    Path filed = level;
-    SlotDelete(slot, filed.Add(name).data());
+    KeyPath filed = level;
+    SlotDelete(slot, filed.Add(KeyPathView::At(name)).data());
     std::array<uint8_t, 256> key{};
     if (!SlotFindLevel(slot, level.data(), walk.slot) || !SlotNextKey(walk.slot, key.data()))
         SlotDelete(slot, level.data());
@@ -337,7 +331,7 @@ void WriteObject(Slot file, uint8_t kind, const uint8_t* name, FlavorList* list)
     for (uint16_t i = 0; i < list->count; ++i) {
         FlavorItem& item = list->items[i];
         const uint32_t size = FlavorDataSize(item.data, list->kinds[i]);
-        const Path key = FlavorPath(kind, name, item.type);
+        const KeyPath key = FlavorPath(kind, name, item.type);
         if (list->kinds[i] == kFlavorHandle) {
             SlotBigPut(file, key.data(), reinterpret_cast<Handle>(uintptr_t(item.data)),
                        int32_t(size));
@@ -359,7 +353,7 @@ void SaveNamedObject(DocumentRecord* d, uint8_t kind, uint8_t* name, FlavorList*
                      bool noChecksum, bool hostLock, bool alt) {
     const Slot file = CountFile(d, alt);
     const Slot store = ReadFile(d, alt);
-    const Path prefix = Prefix(kind);
+    const KeyPath prefix = Prefix(kind);
     if (hostLock) LockHostKey(First(d), prefix.data(), kLockUpdate);
     if (isNew && !noChecksum && FindIdenticalObject(d, kind, name, *list, alt)) {
         if (hostLock) LockHostKeyAlt(First(d), prefix.data(), kLockExclusive);
@@ -387,9 +381,9 @@ void SaveNamedObject(DocumentRecord* d, uint8_t kind, uint8_t* name, FlavorList*
         }
     }
     if (!noChecksum) {
-        Path filed = ChecksumPath(kind, list->checksum);
+        KeyPath filed = ChecksumPath(kind, list->checksum);
         OpenLevels(file, filed.data());
-        SlotPutKey(file, filed.Add(name).data());
+        SlotPutKey(file, filed.Add(KeyPathView::At(name)).data());
     }
     WriteObject(store, kind, name, list);
     // A guest writes into its local copy: the host's file gets the object
@@ -412,16 +406,15 @@ bool RefreshCachedObject(DocumentRecord* d, uint8_t kind, const uint8_t* name) {
 }
 
 void FindNameIndexEntry(DocumentRecord* d, uint8_t kind, uint8_t* prefix, Slot slot, bool alt) {
-    GetNameIndexPrefix(kind, prefix);
+    const KeyPath p = GetNameIndexPrefix(kind);
+    std::memcpy(prefix, p.data(), p.bytes().size());
     SlotFindLevel(ReadFile(d, alt), Under(kind, kObjectsId).data(), slot);
 }
 
 bool FindObjectFlavorLevel(DocumentRecord* d, uint8_t kind, const uint8_t* name, OSType type,
                            Slot slot) {
-    uint8_t key[6];
-    FlavorKey(type, key);
     return SlotFindLevel(Second(d), ObjectPath(kind, name).data(), slot) &&
-           SlotKeyExists(slot, key);
+           SlotKeyExists(slot, FlavorKey(type).data());
 }
 
 namespace {
@@ -431,9 +424,7 @@ bool ReadFlavorHere(DocumentRecord* d, uint8_t kind, const uint8_t* name, OSType
                     Handle* handle, int32_t* length) {
     WorkSlot level;
     if (!FindObjectFlavorLevel(d, kind, name, type, level.slot)) return false;
-    uint8_t key[6];
-    FlavorKey(type, key);
-    return SlotBigGet(level.slot, key, handle, length);
+    return SlotBigGet(level.slot, FlavorKey(type).data(), handle, length);
 }
 
 }  // namespace

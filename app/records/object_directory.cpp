@@ -20,7 +20,7 @@ Slot ReadSlot(const DocumentRecord* d, bool alt) {
 // P/Kid of the file in the slot, created when missing.
 void OpenListLevel(DocumentRecord* d, uint8_t kind, uint8_t id, bool alt, Slot slot) {
     const Slot file = ReadSlot(d, alt);
-    const Path level = Under(kind, id);
+    const KeyPath level = Under(kind, id);
     OpenLevels(file, level.data());
     SlotFindLevel(file, level.data(), slot);
 }
@@ -55,11 +55,6 @@ int32_t OrderPosition(Slot file, uint8_t kind, const uint8_t* key) {
     return -1;
 }
 
-// The order entry's key {5, 4, n as 32 bits big-endian}.
-std::array<uint8_t, 6> OrderKey(uint32_t n) {
-    return {5, 4, uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)};
-}
-
 bool LevelExists(Slot file, const uint8_t* level) {
     WorkSlot probe;
     return SlotFindLevel(file, level, probe.slot);
@@ -91,8 +86,8 @@ void OpenObjectNames(DocumentRecord* d, uint8_t kind, bool alt, Slot slot) {
 }
 
 bool GetObjectEntry(Slot slot, uint8_t kind, const uint8_t* key, uint8_t* name) {
-    Path p = Under(kind, kNamesId);
-    return SlotGet(slot, p.Add(key).data(), name);
+    KeyPath p = Under(kind, kNamesId);
+    return SlotGet(slot, p.Add(KeyPathView::At(key)).data(), name);
 }
 
 bool GetObjectName(DocumentRecord* d, uint8_t kind, const uint8_t* key, uint8_t* name, bool lock) {
@@ -143,7 +138,7 @@ void RefreshObjectOrder(DocumentRecord* d, uint8_t kind) {
 }
 
 bool EnsureNameIndex(Slot slot, uint8_t kind, bool readOnly) {
-    const Path objects = Under(kind, kObjectsId);
+    const KeyPath objects = Under(kind, kObjectsId);
     if (LevelExists(slot, objects.data())) return true;
     if (readOnly) return false;
     OpenLevels(slot, objects.data());
@@ -151,7 +146,7 @@ bool EnsureNameIndex(Slot slot, uint8_t kind, bool readOnly) {
 }
 
 bool EnsureOrderLevels(Slot slot, uint8_t kind, bool readOnly) {
-    const Path order = Under(kind, kOrderId);
+    const KeyPath order = Under(kind, kOrderId);
     if (!LevelExists(slot, order.data())) {
         if (readOnly) return false;
         OpenLevels(slot, order.data());
@@ -160,12 +155,12 @@ bool EnsureOrderLevels(Slot slot, uint8_t kind, bool readOnly) {
         if (SlotFindLevel(slot, Under(kind, kObjectsId).data(), objects.slot)) {
             std::array<uint8_t, 256> key{};
             for (uint32_t n = 0; SlotNextKey(objects.slot, key.data()); ++n) {
-                Path entry = order;
-                SlotPut(slot, entry.Add(OrderKey(n).data()).data(), key.data());
+                KeyPath entry = order;
+                SlotPut(slot, entry.Add(IdKey(n).view()).data(), key.data());
             }
         }
     }
-    const Path names = Under(kind, kNamesId);
+    const KeyPath names = Under(kind, kNamesId);
     if (LevelExists(slot, names.data())) return true;
     if (readOnly) return false;
     OpenLevels(slot, names.data());

@@ -2,7 +2,6 @@
 // slots it works through, and the host locks of a kind.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "app/files/documents.h"
@@ -26,49 +25,24 @@ constexpr uint8_t kObjectsId = catalog::kind::kItems;       // P/K5: the objects
 constexpr uint8_t kNamesId = catalog::kind::kDisplayNames;  // P/K31: the display names
 constexpr int16_t kBusyCursor = 5;
 
-// A key path being built: catalogue keys and the segments of stored paths
-// (length byte first) appended in turn.
-struct Path : KeyPath {
-    Path& Add(const uint8_t* path) {
-        KeyPath::Add(KeyPathView::At(path));
-        return *this;
-    }
-    Path& Catalog(uint8_t id) {
-        KeyPath::Add(id);
-        return *this;
-    }
-};
-
-inline Path Prefix(uint8_t kind) {
-    uint8_t prefix[3];
-    GetNameIndexPrefix(kind, prefix);
-    Path p;
-    p.Add(prefix);
-    return p;
+// Paths from the file's root; a name (a stored one-segment path) joins
+// with KeyPathView::At, which refuses a malformed one.
+inline KeyPath Prefix(uint8_t kind) {
+    return GetNameIndexPrefix(kind);
 }
 // P/Kid.
-inline Path Under(uint8_t kind, uint8_t id) {
-    Path p = Prefix(kind);
-    p.Catalog(id);
-    return p;
+inline KeyPath Under(uint8_t kind, uint8_t id) {
+    return Prefix(kind).Add(id);
 }
-inline Path ObjectPath(uint8_t kind, const uint8_t* name) {
-    Path p = Under(kind, kObjectsId);
-    p.Add(name);
-    return p;
+inline KeyPath ObjectPath(uint8_t kind, const uint8_t* name) {
+    return Under(kind, kObjectsId).Add(KeyPathView::At(name));
 }
-inline Path EntryPath(uint8_t kind, const uint8_t* name) {
-    Path p = ObjectPath(kind, name);
-    p.Catalog(kEntryId);
-    return p;
+inline KeyPath EntryPath(uint8_t kind, const uint8_t* name) {
+    return ObjectPath(kind, name).Add(kEntryId);
 }
 // P/K1/{5, 4, checksum as 32 bits big-endian}: the names filed under it.
-inline Path ChecksumPath(uint8_t kind, uint32_t checksum) {
-    const std::array<uint8_t, 4> key{uint8_t(checksum >> 24), uint8_t(checksum >> 16),
-                                     uint8_t(checksum >> 8), uint8_t(checksum)};
-    Path p = Under(kind, kEntryId);
-    p.KeyPath::Add(key);
-    return p;
+inline KeyPath ChecksumPath(uint8_t kind, uint32_t checksum) {
+    return Under(kind, kEntryId).Add(IdKey(checksum).view());
 }
 
 // Makes every level along the path, each from the file's root.
@@ -120,7 +94,7 @@ class CountLock {
 
   private:
     Slot slot_;
-    Path prefix_;
+    KeyPath prefix_;
 };
 
 }  // namespace objstore

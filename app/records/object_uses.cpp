@@ -21,11 +21,7 @@ namespace {
 // How long one idle step deletes queued keys.
 constexpr uint32_t kIdleDeleteTicks = 60;
 
-Path QueuePath() {
-    Path p;
-    p.Catalog(scratch::kQueue).Catalog(queue::kQueuedKeys);
-    return p;
-}
+constexpr KeyPath kQueuePath{scratch::kQueue, queue::kQueuedKeys};
 
 bool IsContainerField(DocumentRecord* d, const uint8_t* fieldKey) {
     uint8_t fieldClass = 0, type = 0;
@@ -44,7 +40,7 @@ std::vector<std::array<uint8_t, 256>> KeysOf(Slot level) {
 }
 
 void CopyObjectsOfLevel(uint8_t kind, Slot source, Slot target) {
-    const Path objects = Under(kind, kObjectsId);
+    const KeyPath objects = Under(kind, kObjectsId);
     WorkSlot walk;
     if (!SlotFindLevel(source, objects.data(), walk.slot)) return;
     OpenLevels(target, objects.data());
@@ -53,10 +49,10 @@ void CopyObjectsOfLevel(uint8_t kind, Slot source, Slot target) {
         FlavorList entry;
         if (!GetEntry(source, kind, name.data(), &entry)) continue;
         if (kind == objects::kLayoutPicture && entry.layoutUseCount == 0) continue;
-        Path filed = ChecksumPath(kind, entry.checksum);
-        if (SlotKeyExists(source, Path(filed).Add(name.data()).data())) {
+        KeyPath filed = ChecksumPath(kind, entry.checksum);
+        if (SlotKeyExists(source, KeyPath(filed).Add(KeyPathView::At(name.data())).data())) {
             OpenLevels(target, filed.data());
-            SlotPutKey(target, filed.Add(name.data()).data());
+            SlotPutKey(target, filed.Add(KeyPathView::At(name.data())).data());
         }
         static_cast<void>(SlotMakeCopy(source, target, ObjectPath(kind, name.data()).data()));
         if (kind == objects::kLayoutPicture) {
@@ -100,8 +96,7 @@ void RecountContainerUses(DocumentRecord* d) {
     std::vector<std::array<uint8_t, 256>> globals;
     {
         WorkSlot walk;
-        Path level;
-        level.Catalog(top::kFields).Catalog(fields::kGlobalValues);
+        constexpr KeyPath level{top::kFields, fields::kGlobalValues};
         if (SlotFindLevel(d->writableFile, level.data(), walk.slot)) {
             std::array<uint8_t, 256> key{}, value{};
             while (SlotNext(walk.slot, key.data(), value.data()))
@@ -130,7 +125,7 @@ void RecountContainerUses(DocumentRecord* d) {
 
 void CopyObjectsOfKind(uint8_t kind, Slot source, Slot target) {
     if (kind <= objects::kContainer) return CopyObjectsOfLevel(kind, source, target);
-    const Path prefix = Prefix(kind);
+    const KeyPath prefix = Prefix(kind);
     WorkSlot from, to;
     if (!SlotFindLevel(source, prefix.data(), from.slot)) return;
     OpenLevels(target, prefix.data());
@@ -147,7 +142,7 @@ void CopyObjectsForClone(Slot source, Slot target) {
 void QueueCachedKeyDeletion(DocumentRecord* d, const uint8_t* key) {
     // The key becomes one segment: its length byte and its bytes.
     if (key[0] > 253) return;
-    const Path queue = QueuePath();
+    const KeyPath& queue = kQueuePath;
     OpenLevels(d->scratchFile, queue.data());
     KeyPath entry = queue;
     SlotPutKey(d->scratchFile, entry.Add(PStringView::At(key).bytes()).data());
@@ -156,8 +151,8 @@ void QueueCachedKeyDeletion(DocumentRecord* d, const uint8_t* key) {
 
 bool IdleDeleteQueuedKeys(DocumentRecord* d) {
     const Slot third = d->scratchFile;
-    const Path queue = QueuePath();
-    const Path relationships = Prefix(objects::kRelationship);
+    const KeyPath& queue = kQueuePath;
+    const KeyPath relationships = Prefix(objects::kRelationship);
     bool relationshipsChanged = false;
     WorkSlot walk;
     bool empty = true;
@@ -169,7 +164,7 @@ bool IdleDeleteQueuedKeys(DocumentRecord* d) {
                 empty = false;
                 break;
             }
-            SlotDelete(third, Path(queue).Add(entry.data()).data());
+            SlotDelete(third, KeyPath(queue).Add(KeyPathView::At(entry.data())).data());
             const uint8_t* queued = &entry[2];  // the component without its length byte
             SlotDelete(third, queued);
             relationshipsChanged = relationshipsChanged || SameKey(queued, relationships.data());
@@ -182,8 +177,7 @@ bool IdleDeleteQueuedKeys(DocumentRecord* d) {
     // file itself; the per-user file takes them from there, read under the
     // shared lock. (Copying the other way would put this copy's stale lists,
     // or none, over the fresh ones.)
-    Path dependencies;
-    dependencies.Catalog(top::kDependencies);
+    constexpr KeyPath dependencies{top::kDependencies};
     CopyLevelLocked(First(d), Fourth(d), dependencies.data());
     return true;
 }

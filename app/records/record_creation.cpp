@@ -220,8 +220,8 @@ int16_t CreateRelatedRecord(RelationInstance* r) {
     uint8_t here[relations::kKeyRoom] = {}, there[relations::kKeyRoom] = {};
     FieldRefRecord sourceMatch{}, targetMatch{};
     const bool valid = s && GetRelationFields(s->document, r->relationKey.data(), here, there) &&
-                       ResolveFieldRefByParts(s->document, gEmptyString, here, &sourceMatch) &&
-                       ResolveFieldRefByParts(r->document, gEmptyString, there, &targetMatch) &&
+                       ResolveFieldRefByParts(s->document, kEmptyString, here, &sourceMatch) &&
+                       ResolveFieldRefByParts(r->document, kEmptyString, there, &targetMatch) &&
                        targetMatch.summary.fieldClass == kFieldData;
     if (!valid) {
         uint8_t name[256] = {};

@@ -34,8 +34,6 @@ constexpr int16_t kBusyCursor = 4;
 constexpr int16_t kDeleteProgressDialog = 282;
 constexpr int16_t kDeleteTexts = 284;
 constexpr int16_t kPreparingText = 4, kFindingRelatedText = 5, kRemainingText = 6;
-// Copies of deleted records in the second slot.
-constexpr uint8_t kBackupId1 = 3, kBackupDeletedId2 = 2;
 // Guest record states that keep their entry when the record goes.
 constexpr uint8_t kNeverStored = 1, kKeptState1 = 3, kKeptState2 = 5;
 
@@ -264,7 +262,8 @@ void DeleteMarkedRecords(DocumentRecord* d, DeleteJob* job, uint8_t skip) {
             if (OpenRelationInstance(d, nullptr, kMarked.data(), 0, &r)) {
                 if (d->backupDeletedRecords) {
                     NewSlot(&job->backupSlot);
-                    SlotOpenLevel(d->databaseFile, KeyPath{kBackupId1, kBackupDeletedId2}.data(),
+                    SlotOpenLevel(d->databaseFile,
+                                  KeyPath{top::kFields, fields::kDeletedRecordBackups}.data(),
                                   job->backupSlot);
                     job->backupValid = 1;
                 }

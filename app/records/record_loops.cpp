@@ -25,7 +25,7 @@ using slots::Slot;
 constexpr KeyPath kAllRecords{top::kAllRecords};
 constexpr KeyPath kFoundSet{top::kFoundSet};
 constexpr KeyPath kRecalcList{dependencies::kAnyChange};
-constexpr KeyPath kTempList{254};
+constexpr KeyPath kTempList{scratch::kFindWork};
 constexpr KeyPath kFlagEntry{kBeforeFirst};
 
 enum : int16_t { kGoOn = 0, kStop = 1 };

@@ -23,7 +23,6 @@ using namespace catalog;
 
 namespace {
 
-using objstore::Path;
 using slots::Slot;
 
 constexpr uint8_t kSemiSorted = 2;
@@ -73,7 +72,7 @@ void RefreshRelatedDocuments(DocumentRecord* d, const uint8_t* k) {
 }
 
 void ClearKey(std::array<uint8_t, 8>& key) {
-    key = {2, 1, kBeforeFirst};
+    SetKey(key, kNoRecordKey.data());
 }
 
 using Applier = void (*)(DocumentRecord*, const uint8_t*);
@@ -94,7 +93,7 @@ void NoteSharedRecordChange(DocumentRecord* d, uint8_t code, const uint8_t* k) {
     if (code != kNoticeDeleteEnded) {
         WorkSlot pending;
         SlotCopyPtr(d->scratchFile, pending.slot);
-        const Path entry = Path().Catalog(scratch::kRecordStates).Add(k);
+        const KeyPath entry = KeyPath{scratch::kRecordStates}.Add(KeyPathView::At(k));
         uint8_t value[256] = {};
         const uint8_t old = SlotGet(pending.slot, entry.data(), value) && value[0] ? value[1] : 0;
         if (old == kNoticeRecordCreated && IsDeletion(code)) {
@@ -113,7 +112,7 @@ void NoteSharedRecordChange(DocumentRecord* d, uint8_t code, const uint8_t* k) {
 void SyncSharedRecords(DocumentRecord* d) {
     const uint32_t start = TickCount();
     if (g_stepped && TicksBetween(g_lastStep, start) <= kSyncInterval) return;
-    const Path level = Path().Catalog(scratch::kRecordStates);
+    const KeyPath level = KeyPath{scratch::kRecordStates};
     WorkSlot pending;
     if (!SlotFindLevel(d->scratchFile, level.data(), pending.slot)) {
         // Nothing was ever noted (a notice 6 alone): nothing waits.

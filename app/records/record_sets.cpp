@@ -86,11 +86,9 @@ int16_t CopyIndexLevel(DocumentRecord* d, const uint8_t* key) {
     } else {
         ProgressRef progress = BeginBusy(0);
         // The key with an empty last component: an empty level the copy fills.
-        uint8_t level[18];
-        std::memcpy(level, key, key[0] + 1u);
-        level[++level[0]] = 0;
+        const KeyPath level = KeyPath().Add(KeyPathView::At(key)).EndEmpty();
         const uint8_t empty[1] = {0};
-        SlotPut(into, level, empty);
+        SlotPut(into, level.data(), empty);
         SlotKeyExists(first, key);
         if (SlotCopyNodeWithProgress(first, into, progress)) {
             SlotDelete(into, key);

@@ -44,7 +44,7 @@ const KeyPath kAllRecords{top::kAllRecords};
 const KeyPath kFoundSet{top::kFoundSet};
 const KeyPath kRequests{top::kFindRequests, kind::kItems};
 const KeyPath kRelatedLevel{scratch::kRelatedSets};
-constexpr uint8_t kRelatedSorts = 5;  // 240/5/P: the sorts of related levels in progress
+constexpr uint8_t kRelatedSorts = sort_work::kRelatedSorts;
 
 // K15/R, or K15/R/L with a relationship key.
 KeyPath RelatedPath(const uint8_t* record, const uint8_t* relation) {
@@ -177,7 +177,7 @@ int16_t FindRelatedLevel(RelationInstance* r, const uint8_t* sourceMatch,
         return FirstKey(r->levelSlot, path, firstKey) ? 0 : kSetEmpty;
     }
     FieldRefRecord match{};
-    if (!ResolveFieldRefByParts(s->document, gEmptyString, sourceMatch, &match))
+    if (!ResolveFieldRefByParts(s->document, kEmptyString, sourceMatch, &match))
         return kRelationInvalid;
     return BuildRelatedLevel(s, &match, r->relationKey.data(), r->levelSlot, path, r->document,
                              targetMatch, firstKey);
@@ -326,8 +326,7 @@ void CloseRelatedLevel(RelationInstance*, Slot* slot) {
 }
 
 bool SortedOrderKey(DocumentRecord* d, RelationInstance* r, const uint8_t* path, uint8_t* key) {
-    const uint8_t k8[] = {2, 1, top::kSortedOrder};
-    std::memcpy(key, k8, sizeof k8);
+    CopyKey({key, kOrderKeyRoom}, KeyPath{top::kSortedOrder}.data());
     if (SameKey(path, kAllRecords.data()) || SameKey(path, kFoundSet.data()))
         return d->sorted && d->sortedInstance && SameKey(d->sortedInstance->levelPath.data(), path);
     if (path[0] == 0 || SameKey(path, kRequests.data())) return false;

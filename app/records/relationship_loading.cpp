@@ -28,23 +28,20 @@ void LoadRelationshipTable(DocumentRecord* doc) {
     // copy takes them from the host first.
     const slots::Slot read = doc->databaseFile;
     LockObjectKind(doc, objects::kRelationship);
-    uint8_t prefix[3];
-    GetNameIndexPrefix(objects::kRelationship, prefix);
-    CopyLevelAcrossSlots(doc->workingFile, read, prefix);
-    KeyPath objectsPath;
-    objectsPath.Add(KeyPathView::At(prefix)).Add(kind::kItems);
+    const KeyPath prefix = GetNameIndexPrefix(objects::kRelationship);
+    CopyLevelAcrossSlots(doc->workingFile, read, prefix.data());
+    const KeyPath objectsPath = KeyPath(prefix).Add(kind::kItems);
     slots::Slot walk = slots::kNoSlot;
     NewSlot(&walk);
     std::array<uint8_t, 256> key{};
-    uint8_t flavor[6] = {};
-    FlavorKey(kRelationFlavor, flavor);
+    const KeyPath flavor = FlavorKey(kRelationFlavor);
     if (SlotFindLevel(read, objectsPath.data(), walk)) {
         while (SlotNextKey(walk, key.data())) {
             if (key[0] >= relations::kKeyRoom) continue;  // no relationship's key
             Handle h = nullptr;
             int32_t length = 0;
             KeyPath path = objectsPath;
-            path.Add(KeyPathView::At(key.data())).Add(KeyPathView::At(flavor));
+            path.Add(KeyPathView::At(key.data())).Add(flavor.view());
             if (SlotBigGet(read, path.data(), &h, &length) &&
                 length >= int32_t(relations::kRecordSize)) {
                 RelationshipRecord record;

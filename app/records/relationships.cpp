@@ -34,12 +34,6 @@ bool Empty(const uint8_t* key) {
     return !key || key[0] == 0;
 }
 
-// A length-prefixed id into a field of kKeyRoom bytes (at most five bytes kept).
-void CopyId(uint8_t* to, const uint8_t* from) {
-    std::memset(to, 0, kKeyRoom);
-    CopyKey(std::span(to, kKeyRoom), from);
-}
-
 RelationshipEntry* Entries(DocumentRecord* doc) {
     return doc->relationships ? reinterpret_cast<RelationshipEntry*>(*doc->relationships) : nullptr;
 }
@@ -177,8 +171,8 @@ int16_t OpenRelationship(DocumentRecord* doc, const uint8_t* key, DocumentRecord
     if (i < 0) return relations::kNoSuchRelationship;
     const RelationshipEntry& e = Entries(doc)[i];
     *target = e.target;
-    if (matchHere) CopyId(matchHere, e.record.matchHere);
-    if (matchThere) CopyId(matchThere, e.record.matchThere);
+    if (matchHere) SetKey({matchHere, kKeyRoom}, e.record.matchHere);
+    if (matchThere) SetKey({matchThere, kKeyRoom}, e.record.matchThere);
     if (options) *options = e.record.options;
     return *target ? 0 : 1;
 }
@@ -191,7 +185,7 @@ bool NextRelationship(DocumentRecord* doc, int16_t* index, DocumentRecord** targ
     *index = i;
     if (i >= doc->relationshipCount) return false;
     if (target) *target = e[i].target;
-    if (key) CopyId(key, e[i].key);
+    if (key) SetKey({key, kKeyRoom}, e[i].key);
     if (record) *record = e[i].record;
     return true;
 }
@@ -204,8 +198,8 @@ bool GetRelationFields(DocumentRecord* doc, const uint8_t* key, uint8_t* matchHe
     }
     const int16_t i = FindEntry(doc, key);
     if (i < 0) return false;
-    CopyId(matchHere, Entries(doc)[i].record.matchHere);
-    CopyId(matchThere, Entries(doc)[i].record.matchThere);
+    SetKey({matchHere, kKeyRoom}, Entries(doc)[i].record.matchHere);
+    SetKey({matchThere, kKeyRoom}, Entries(doc)[i].record.matchThere);
     return true;
 }
 
@@ -327,7 +321,7 @@ bool ChooseRelatedFileReference(DocumentRecord* doc, FileSpec* spec, uint8_t* re
     if (related != doc) {
         std::array<uint8_t, 256> name{};
         AddFileReference(doc, &related->spec, name.data());
-        CopyId(reference, name.data());
+        SetKey({reference, kKeyRoom}, name.data());
     }
     return true;
 }
@@ -345,9 +339,9 @@ void FillRelationRecord(RelationshipRecord* record, const uint8_t* matchHere,
                         const uint8_t* reserved, uint16_t options, bool clear) {
     if (clear) *record = RelationshipRecord{};
     record->options = options;
-    if (matchHere) CopyId(record->matchHere, matchHere);
-    if (fileReference) CopyId(record->fileReference, fileReference);
-    if (matchThere) CopyId(record->matchThere, matchThere);
+    if (matchHere) SetKey({record->matchHere, kKeyRoom}, matchHere);
+    if (fileReference) SetKey({record->fileReference, kKeyRoom}, fileReference);
+    if (matchThere) SetKey({record->matchThere, kKeyRoom}, matchThere);
     if (reserved) {
         const size_t n = std::min<size_t>(reserved[0], sizeof record->reserved - 1);
         std::memset(record->reserved, 0, sizeof record->reserved);

@@ -56,8 +56,7 @@ int16_t SortDocumentSet(DocumentRecord* d, const uint8_t* setPath, const uint8_t
     Slot order = kNoSlot;
     NewSlot(&order);
     SlotFindLevel(fifth, orderPath, order);
-    CatalogKey k8{};
-    InitCatalogKey(&k8, top::kSortedOrder);
+    constexpr KeyPath k8{top::kSortedOrder};
     const int16_t e =
         SortRecordSet(d, nullptr, setPath, kSortProgressList, 1, order, fifth, k8.data());
     SlotFreeId(order);
@@ -78,8 +77,7 @@ void ClearSortOrder(DocumentRecord* d, const uint8_t* setPath) {
         d->sortedInstance = nullptr;
         ForgetPositions(d, setPath);
     }
-    CatalogKey k8{};
-    InitCatalogKey(&k8, top::kSortedOrder);
+    constexpr KeyPath k8{top::kSortedOrder};
     SlotDelete(d->writableFile, k8.data());
     d->sortNeedsRebuild = 0;
 }

@@ -107,8 +107,7 @@ uint64_t LeadingBytes(const uint8_t* path) {
 // Puts the kept entries: each group's level made in serial order (the top
 // made already), its entries in key order, then its link.
 void PutKeptEntries(SortState* st) {
-    CatalogKey k255{};
-    InitCatalogKey(&k255, set_tree::kParentLink);
+    constexpr KeyPath k255{set_tree::kParentLink};
     const uint8_t* bytes = st->entries.data();
     for (size_t i = 0; i < st->groups.size(); ++i) {
         SortState::Group& g = st->groups[i];

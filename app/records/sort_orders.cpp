@@ -23,7 +23,7 @@ constexpr uint8_t kNoWordKey[] = {2, 0x00, 0x02};
 constexpr uint8_t kCustomKeyCut = 57;
 constexpr uint8_t kUnlisted = 0xFE;
 // 240/8/s: the sort work levels, one per prepared sort order.
-constexpr uint8_t kSortWorkLevels = 8;
+constexpr uint8_t kSortWorkLevels = catalog::sort_work::kSetSorts;
 
 void CopyCounted(const uint8_t* from, uint8_t* to, size_t room) {
     const size_t n = std::min<size_t>(from[0], room - 1);

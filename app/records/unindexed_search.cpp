@@ -37,7 +37,7 @@ namespace {
 using slots::Slot;
 using Key = std::array<uint8_t, kReturnedKeyRoom + 1>;
 
-constexpr KeyPath kScratchLevel{254, 3};
+constexpr KeyPath kScratchLevel{scratch::kFindWork, find_work::kUnindexed};
 constexpr KeyPath kFormatPath{top::kDocument, document::kFormats};
 constexpr KeyPath kAllRecords{top::kAllRecords};
 
@@ -78,7 +78,7 @@ void CopyValues(DocumentRecord* d, const uint8_t* record, FieldRefRecord ref, ui
 uint8_t SearchUnindexed(DocumentRecord* d, const uint8_t* criterion, const uint8_t* field,
                         Slot into, ProgressRef progress) {
     FieldRefRecord ref{};
-    if (!ResolveFieldRefByParts(d, gEmptyString, field, &ref) ||
+    if (!ResolveFieldRefByParts(d, kEmptyString, field, &ref) ||
         ref.summary.fieldClass == kFieldNone)
         return kFindInvalid;
     const uint16_t repetitions = GetFieldRepetitionCount(d, field);

@@ -116,8 +116,7 @@ void EditValueListDialog(DocumentRecord* document, const uint8_t* idKey) {
     // Only whoever may change the definitions, in a file that takes changes.
     if (document->readOnly || !(document->privileges & kPrivilegeDesign)) return;
     const slots::Slot main = document->workingFile;
-    std::array<uint8_t, 8> prefix{};
-    GetNameIndexPrefix(objects::kValueList, prefix.data());
+    const KeyPath prefix = GetNameIndexPrefix(objects::kValueList);
     if (!RequestHostLock(main, prefix.data(), kLockUpdate)) {
         ParamText(LockHolderName.data(), nullptr, nullptr, nullptr);
         ReportError(kLockRefused);

@@ -7,6 +7,7 @@
 #include "app/recover/recovery.h"
 #include "app/scripts/script_state.h"
 #include "app/slots/catalog_ids.h"
+#include "app/slots/key_paths.h"
 #include "app/support/errors.h"
 #include "app/support/progress.h"
 #include "app/support/shell_strings.h"
@@ -37,7 +38,7 @@ constexpr int16_t kOpenFailed = -43;
 constexpr int16_t kVersionList = 18, kVersionIndex = 1;
 
 // The top-level key every new database file starts with.
-constexpr KeyPath kNewFileKey{std::array<uint8_t, 2>{0xFF, 0xFE}};
+constexpr KeyPath kNewFileKey = NumberedKey(0xFFFE);
 // The work levels of a run, at the top level of the new file.
 const KeyPath kFieldLimitsKey{"Flds"};
 const KeyPath kLibraryUsesKey{"Lib"};

@@ -19,8 +19,6 @@ using namespace catalog;
 
 namespace {
 
-using recover::Catalog;
-using recover::SubKey;
 using slots::kNoSlot;
 using slots::Slot;
 
@@ -76,22 +74,22 @@ struct FieldRepairs {
 
 void RepairField(RecoveryRun& run, const uint8_t* id, Slot field, FieldRepairs& counts) {
     uint8_t name[256] = {};
-    if (!SlotGet(field, Catalog(field::kName).data(), name) || name[0] == 0) {
+    if (!SlotGet(field, KeyPath{field::kName}.data(), name) || name[0] == 0) {
         ++counts.named;
         GetIndexedString(name, kFieldNameList, kRecoveredFieldIndex);
         PutDecimal(name, counts.named);
-        SlotPut(field, Catalog(field::kName).data(), name);
+        SlotPut(field, KeyPath{field::kName}.data(), name);
     } else if (name[0] > kLongestName) {
         name[0] = kLongestName;
-        SlotPut(field, Catalog(field::kName).data(), name);
+        SlotPut(field, KeyPath{field::kName}.data(), name);
     }
 
     uint8_t bytes[kFieldDefSize];
     uint16_t length = 0;
-    if (!SlotGetSized(field, Catalog(field::kDefinition).data(), bytes, &length) ||
+    if (!SlotGetSized(field, KeyPath{field::kDefinition}.data(), bytes, &length) ||
         length != kFieldDefSize) {
         RebuiltDefinition(run, id, bytes);
-        SlotPutSized(field, Catalog(field::kDefinition).data(), bytes);
+        SlotPutSized(field, KeyPath{field::kDefinition}.data(), bytes);
         ++counts.replaced;
     }
     FieldDefSummary def{};
@@ -101,27 +99,27 @@ void RepairField(RecoveryRun& run, const uint8_t* id, Slot field, FieldRepairs& 
     if (def.fieldClass == kSummaryClass) {
         uint8_t summary[kSummaryLongest];
         uint16_t size = 0;
-        if (!SlotGetSized(field, Catalog(field::kFormula).data(), summary, &size) ||
+        if (!SlotGetSized(field, KeyPath{field::kFormula}.data(), summary, &size) ||
             size < kSummaryShortest || size > kSummaryLongest) {
             ++counts.repaired;
             uint8_t fresh[kSummaryShortest] = {1};
-            SlotPutSized(field, Catalog(field::kFormula).data(), fresh);
+            SlotPutSized(field, KeyPath{field::kFormula}.data(), fresh);
         }
     } else if (std::find(std::begin(kFormulaClasses), std::end(kFormulaClasses), def.fieldClass) !=
                std::end(kFormulaClasses)) {
-        if (!SlotKeyExists(field, Catalog(field::kFormula).data())) {
+        if (!SlotKeyExists(field, KeyPath{field::kFormula}.data())) {
             ++counts.repaired;
             uint8_t text[256];
             GetIndexedString(text, kRecoveredTextList, kRecoveredTextIndex);
             Handle h = NewHandle(text[0]);
             if (h) {
                 std::memcpy(*h, text + 1, text[0]);
-                SlotBigPut(field, Catalog(field::kFormula).data(), h, text[0]);
+                SlotBigPut(field, KeyPath{field::kFormula}.data(), h, text[0]);
                 DisposeHandle(h);
             }
         }
-        if (!SlotKeyExists(field, Catalog(field::kCode).data()))
-            SlotPut(field, Catalog(field::kCode).data(), gEmptyString);
+        if (!SlotKeyExists(field, KeyPath{field::kCode}.data()))
+            SlotPut(field, KeyPath{field::kCode}.data(), kEmptyString);
     }
 }
 
@@ -150,20 +148,21 @@ void RebuildFields(RecoveryRun& run) {
     RecoverStage(run, 6, 2 * run.mostValuesInRecord + 1);
     const Slot file = run.newFile;
     const Slot fields = NewWorkSlot(), definitions = NewWorkSlot(), field = NewWorkSlot();
-    SlotOpenLevel(file, Catalog(top::kFields).data(), fields);
-    SlotOpenLevel(file, KeyPath{top::kFields, 5}.data(), definitions);
+    SlotOpenLevel(file, KeyPath{top::kFields}.data(), fields);
+    SlotOpenLevel(file, KeyPath{top::kFields, fields::kDefinitions}.data(), definitions);
     int32_t n = 0;
 
     // Values under ids without a definition: a text field each.
     uint8_t id[256];
-    SlotKeyExists(run.fieldLimits, Catalog(kCounter).data());
+    SlotKeyExists(run.fieldLimits, KeyPath{kCounter}.data());
     while (!run.aborted && SlotNextKey(run.fieldLimits, id)) {
         RecoverStep(run, n);
         if (run.aborted) break;
         if (!SlotKeyExists(definitions, id)) {
             uint8_t def[kFieldDefSize];
             RebuiltDefinition(run, id, def);
-            SlotPutSized(definitions, SubKey(id, field::kDefinition).data(), def);
+            SlotPutSized(definitions,
+                         KeyPath{}.Add(KeyPathView::At(id)).Add(field::kDefinition).data(), def);
             ++run.definitionsRebuilt;
         }
         ++n;
@@ -171,7 +170,7 @@ void RebuildFields(RecoveryRun& run) {
 
     FieldRepairs counts;
     uint8_t last[256] = {};
-    SlotKeyExists(definitions, Catalog(kCounter).data());
+    SlotKeyExists(definitions, KeyPath{kCounter}.data());
     recover::Entry e;
     while (!run.aborted && e.Next(definitions)) {
         RecoverStep(run, n);
@@ -182,21 +181,21 @@ void RebuildFields(RecoveryRun& run) {
             continue;
         }
         if (e.key[0] >= kLongestCounterKey)
-            std::memcpy(last, Catalog(kCounter).data(), 3);
+            std::memcpy(last, KeyPath{kCounter}.data(), 3);
         else
             std::memcpy(last, e.key, 1u + e.key[0]);
         SlotSetPtr(definitions, field);
         RepairField(run, e.key, field, counts);
     }
     if (!run.aborted) {
-        SlotDelete(fields, Catalog(2).data());
-        SlotDelete(fields, Catalog(4).data());
+        SlotDelete(fields, KeyPath{fields::kCategories}.data());
+        SlotDelete(fields, KeyPath{fields::kCount}.data());
         run.definitionsRebuilt =
             std::max({run.definitionsRebuilt, counts.named, counts.replaced, counts.repaired});
         if (last[0] != 0)
-            SlotPut(fields, Catalog(kCounter).data(), last);
+            SlotPut(fields, KeyPath{kCounter}.data(), last);
         else
-            SlotDelete(fields, Catalog(kCounter).data());
+            SlotDelete(fields, KeyPath{kCounter}.data());
         RebuildFieldNameIndex(run, file);
     }
     for (Slot s : {fields, definitions, field}) SlotFreeId(s);
@@ -210,9 +209,9 @@ void RebuildFieldNameIndex(RecoveryRun& run, Slot file) {
     if (SlotFindLevel(file, KeyPath{top::kFields, fields::kDefinitions}.data(), definitions)) {
         SlotCopyPtr(definitions, walk);
         uint8_t id[256];
-        SlotKeyExists(walk, Catalog(kCounter).data());
+        SlotKeyExists(walk, KeyPath{kCounter}.data());
         while (!run.aborted && SlotNextKey(walk, id)) {
-            const KeyPath nameKey = SubKey(id, field::kName);
+            const KeyPath nameKey = KeyPath{}.Add(KeyPathView::At(id)).Add(field::kName);
             uint8_t original[256] = {}, name[256], key[256];
             SlotGet(definitions, nameKey.data(), original);
             original[0] = std::min(original[0], kLongestName);
@@ -239,15 +238,15 @@ void RebuildFieldNameIndex(RecoveryRun& run, Slot file) {
 
 void RebuildIndexLevel(RecoveryRun& run) {
     const Slot file = run.newFile;
-    SlotDelete(file, Catalog(top::kIndexes).data());
+    SlotDelete(file, KeyPath{top::kIndexes}.data());
     const Slot index = NewWorkSlot();
-    SlotCreateLevel(file, Catalog(top::kIndexes).data(), index);
+    SlotCreateLevel(file, KeyPath{top::kIndexes}.data(), index);
     SlotFreeId(index);
     if (!run.indexedFieldSeen) return;
     RecoverStage(run, 9, run.recordsFound);
     FD_FlushDefinitions(SlotEntry(file).handle, nullptr);
     const Slot records = NewWorkSlot();
-    if (SlotFindLevel(file, Catalog(top::kRecords).data(), records)) {
+    if (SlotFindLevel(file, KeyPath{top::kRecords}.data(), records)) {
         uint8_t record[256];
         int32_t n = 0;
         while (!run.aborted && SlotNextKey(records, record)) {

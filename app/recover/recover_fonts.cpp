@@ -22,15 +22,16 @@ bool IsCounterKey(const uint8_t* key) {
 
 void CheckFontTable(RecoveryRun& run) {
     WorkSlot fonts;
-    SlotOpenLevel(run.newFile, Catalog(top::kFonts).data(), fonts.slot);
+    SlotOpenLevel(run.newFile, KeyPath{top::kFonts}.data(), fonts.slot);
     uint32_t previous = 0;
     Entry e;
     while (!run.aborted && e.Next(fonts.slot)) {
         const uint8_t* key = e.key;
         if (IsCounterKey(key)) continue;
-        // {3, 2, index high, index low}: one segment of two bytes.
-        const bool numbered = key[0] == 3 && key[1] == 2;
-        const uint32_t n = numbered ? uint32_t(key[2] << 8 | key[3]) : previous;
+        // A numbered key: one segment of two bytes, the index.
+        const auto entry = OneSegmentKey(std::span<const uint8_t>(key, 1u + key[0]));
+        const bool numbered = entry && entry->size() == 2;
+        const uint32_t n = numbered ? uint32_t((*entry)[0] << 8 | (*entry)[1]) : previous;
         const bool kept =
             numbered && n <= kHighestFont && n <= previous + kLargestRise && e.length > 0;
         if (!kept) SlotDelete(fonts.slot, key);
@@ -38,7 +39,8 @@ void CheckFontTable(RecoveryRun& run) {
     }
     if (run.aborted) return;
     Key last{};
-    SlotKeyExists(fonts.slot, Catalog(kPastLast).data());
-    if (!SlotPrevKey(fonts.slot, last.data()) || IsCounterKey(last.data())) last = Key{3, 2, 0, 0};
-    SlotPut(fonts.slot, Catalog(kCounter).data(), last.data());
+    SlotKeyExists(fonts.slot, KeyPath{kPastLast}.data());
+    if (!SlotPrevKey(fonts.slot, last.data()) || IsCounterKey(last.data()))
+        CopyKey(last, NumberedKey(0).data());
+    SlotPut(fonts.slot, KeyPath{kCounter}.data(), last.data());
 }

@@ -1,6 +1,6 @@
 // Keys and entries as the repair steps of Recover walk them: one-segment
-// keys {n + 1, n, bytes} as the Next calls give them, paths made of a key
-// and a catalogue id, and one entry read whatever its value's size.
+// keys {n + 1, n, bytes} as the Next calls give them, and one entry read
+// whatever its value's size.
 #pragma once
 
 #include <algorithm>
@@ -19,16 +19,6 @@ inline int CompareKeys(const uint8_t* a, const uint8_t* b) {
     const uint8_t na = a[0] ? uint8_t(a[0] - 1) : 0, nb = b[0] ? uint8_t(b[0] - 1) : 0;
     const int c = std::memcmp(a + 2, b + 2, std::min(na, nb));
     return c != 0 ? c : int(na) - int(nb);
-}
-
-// {2, 1, id}.
-inline KeyPath Catalog(uint8_t id) {
-    return KeyPath{id};
-}
-
-// The path key/Kid: a one-segment key followed by a catalogue key.
-inline KeyPath SubKey(const uint8_t* key, uint8_t id) {
-    return KeyPath{}.Add(KeyPathView::At(key)).Add(id);
 }
 
 // One entry of a level: its key and value, the value also as a

@@ -39,22 +39,22 @@ void PutSetupRecord(Slot layout) {
     std::array<uint8_t, 16> record{};
     record[0] = kSetupSize;
     for (size_t at = 8; at < 16; at += 2) std::memcpy(&record[at], &kSetupInset, 2);
-    SlotPutWordsRectRecord(layout, Catalog(layout::kSetup).data(), record.data());
+    SlotPutWordsRectRecord(layout, KeyPath{layout::kSetup}.data(), record.data());
 }
 
 // Entries of K10 whose level lacks a 31-byte record K2 go.
 void CheckLayoutParts(RecoveryRun& run, Slot layout) {
     WorkSlot parts, part;
-    if (IsLevelAt(layout, Catalog(layout::kParts).data()))
-        SlotFindLevel(layout, Catalog(layout::kParts).data(), parts.slot);
+    if (IsLevelAt(layout, KeyPath{layout::kParts}.data()))
+        SlotFindLevel(layout, KeyPath{layout::kParts}.data(), parts.slot);
     else
-        SlotCreateLevel(layout, Catalog(layout::kParts).data(), parts.slot);
-    SlotKeyExists(parts.slot, Catalog(kCounter).data());
+        SlotCreateLevel(layout, KeyPath{layout::kParts}.data(), parts.slot);
+    SlotKeyExists(parts.slot, KeyPath{kCounter}.data());
     Key key{}, record{};
     while (!run.aborted && SlotNextKey(parts.slot, key.data())) {
         const bool sound =
             SlotFindLevel(parts.slot, key.data(), part.slot) &&
-            SlotGet(part.slot, Catalog(layout_part::kRecord).data(), record.data()) &&
+            SlotGet(part.slot, KeyPath{layout_part::kRecord}.data(), record.data()) &&
             record[0] == kPartRecordSize;
         if (!sound) SlotDelete(parts.slot, key.data());
     }
@@ -113,19 +113,19 @@ bool CheckObjectKey(const LayoutObjectCheck& check, int16_t position, LayoutObje
 
 void RepairLayoutObjects(RecoveryRun& run, Slot layout) {
     WorkSlot records;
-    SlotOpenLevel(layout, Catalog(layout::kAttributes).data(), records.slot);
+    SlotOpenLevel(layout, KeyPath{layout::kAttributes}.data(), records.slot);
     Key last{};
-    SlotKeyExists(records.slot, Catalog(kPastLast).data());
+    SlotKeyExists(records.slot, KeyPath{kPastLast}.data());
     if (SlotPrevKey(records.slot, last.data()))
-        SlotPut(records.slot, Catalog(kCounter).data(), last.data());
+        SlotPut(records.slot, KeyPath{kCounter}.data(), last.data());
 
     LayoutObjectCheck check{
-        CreateLayoutLevel(layout, nullptr, Catalog(layout::kObjectList).data(), false),
+        CreateLayoutLevel(layout, nullptr, KeyPath{layout::kObjectList}.data(), false),
         records.slot};
     if (check.list < 0) {
         // A list that cannot be read is no list: the layout keeps none.
-        SlotDelete(layout, Catalog(layout::kObjectList).data());
-        PutEmptyLevel(layout, Catalog(layout::kObjectList).data());
+        SlotDelete(layout, KeyPath{layout::kObjectList}.data());
+        PutEmptyLevel(layout, KeyPath{layout::kObjectList}.data());
         return;
     }
     int16_t count = 0;
@@ -167,27 +167,27 @@ void RepairLayoutObjects(RecoveryRun& run, Slot layout) {
 }
 
 void RepairLayout(RecoveryRun& run, Slot layout) {
-    if (!SlotKeyExists(layout, Catalog(layout::kName).data())) {
+    if (!SlotKeyExists(layout, KeyPath{layout::kName}.data())) {
         Key name{};
         GetIndexedString(name.data(), kNameList, kCopyName);
-        SlotPut(layout, Catalog(layout::kName).data(), name.data());
+        SlotPut(layout, KeyPath{layout::kName}.data(), name.data());
     }
-    if (!SlotKeyExists(layout, Catalog(layout::kSetup).data())) PutSetupRecord(layout);
+    if (!SlotKeyExists(layout, KeyPath{layout::kSetup}.data())) PutSetupRecord(layout);
     for (uint8_t id : {layout::kAttributes, layout::kTexts, layout::kObjectList})
-        if (!IsLevelAt(layout, Catalog(id).data())) PutEmptyLevel(layout, Catalog(id).data());
+        if (!IsLevelAt(layout, KeyPath{id}.data())) PutEmptyLevel(layout, KeyPath{id}.data());
     RepairLayoutObjects(run, layout);
     CheckLayoutParts(run, layout);
-    SlotDelete(layout, Catalog(layout::kDropped).data());
+    SlotDelete(layout, KeyPath{layout::kDropped}.data());
 }
 
 void RebuildLayouts(RecoveryRun& run) {
     RecoverStage(run, 5, run.layoutsFound);
     const Slot file = run.newFile;
-    SlotDelete(file, Catalog(document::kPreferences).data());
+    SlotDelete(file, KeyPath{document::kPreferences}.data());
     WorkSlot layouts, objects, layout;
-    SlotOpenLevel(file, Catalog(top::kLayouts).data(), layouts.slot);
-    SlotDelete(layouts.slot, Catalog(kind::kNameIndex).data());
-    SlotOpenLevel(layouts.slot, Catalog(kind::kItems).data(), objects.slot);
+    SlotOpenLevel(file, KeyPath{top::kLayouts}.data(), layouts.slot);
+    SlotDelete(layouts.slot, KeyPath{kind::kNameIndex}.data());
+    SlotOpenLevel(layouts.slot, KeyPath{kind::kItems}.data(), objects.slot);
 
     IdWalk walk = CheckIdLevels(run, objects.slot, [](RecoveryRun& r, Slot level) {
         RepairLayout(r, level);
@@ -195,11 +195,11 @@ void RebuildLayouts(RecoveryRun& run) {
     });
     const int32_t c = walk.kept;
     Key& lastId = walk.lastId;
-    if (lastId[0] >= kLongestCountedId) std::memcpy(lastId.data(), Catalog(kCounter).data(), 3);
+    if (lastId[0] >= kLongestCountedId) std::memcpy(lastId.data(), KeyPath{kCounter}.data(), 3);
     if (c > 0)
-        SlotPut(layouts.slot, Catalog(kCounter).data(), lastId.data());
+        SlotPut(layouts.slot, KeyPath{kCounter}.data(), lastId.data());
     else
-        SlotDelete(layouts.slot, Catalog(kCounter).data());
+        SlotDelete(layouts.slot, KeyPath{kCounter}.data());
 
     const OrderCheck order = CheckOrderLevel(run, layouts.slot, objects.slot, c, c);
     if (c > 0 || run.aborted) return;
@@ -210,12 +210,12 @@ void RebuildLayouts(RecoveryRun& run) {
     RepairLayout(run, layout.slot);
     if (order.kept) {
         WorkSlot orderLevel;
-        SlotFindLevel(layouts.slot, Catalog(kind::kOrder).data(), orderLevel.slot);
+        SlotFindLevel(layouts.slot, KeyPath{kind::kOrder}.data(), orderLevel.slot);
         const uint16_t number = uint16_t(order.lastNumber + 1);
         SlotPut(orderLevel.slot, NumberedKey(number).data(), id.data());
     }
     WorkSlot settings;
-    SlotOpenLevel(file, Catalog(top::kDocument).data(), settings.slot);
-    SlotDelete(settings.slot, Catalog(document::kPreferences).data());
-    SlotPut(settings.slot, Catalog(document::kCurrentLayout).data(), id.data());
+    SlotOpenLevel(file, KeyPath{top::kDocument}.data(), settings.slot);
+    SlotDelete(settings.slot, KeyPath{document::kPreferences}.data());
+    SlotPut(settings.slot, KeyPath{document::kCurrentLayout}.data(), id.data());
 }

@@ -30,7 +30,7 @@ Key OrderKey(uint32_t number) {
 bool ReadEntry(Slot object, FlavorList* entry) {
     ClearFlavorList(entry);
     Key value{};
-    return SlotGet(object, Catalog(named_object::kEntry).data(), value.data()) &&
+    return SlotGet(object, KeyPath{named_object::kEntry}.data(), value.data()) &&
            LoadFlavorList(std::span<const uint8_t>(value.data() + 1, value[0]), entry);
 }
 
@@ -40,8 +40,8 @@ void CheckObjects(RecoveryRun& run, const ObjectStoreRepair& store, Slot prefix,
                   Slot work) {
     WorkSlot object, index, filed;
     if (store.checksumIndex) {
-        SlotDelete(prefix, Catalog(kind::kNameIndex).data());
-        SlotCreateLevel(prefix, Catalog(kind::kNameIndex).data(), index.slot);
+        SlotDelete(prefix, KeyPath{kind::kNameIndex}.data());
+        SlotCreateLevel(prefix, KeyPath{kind::kNameIndex}.data(), index.slot);
     }
     Key name{};
     while (!run.aborted && SlotNextKey(objects, name.data())) {
@@ -51,16 +51,14 @@ void CheckObjects(RecoveryRun& run, const ObjectStoreRepair& store, Slot prefix,
             valid = ReadEntry(object.slot, &entry) &&
                     (!store.check || store.check(run, object.slot, name.data(), &entry));
         else if (valid)
-            valid = SlotKeyExists(object.slot, Catalog(named_object::kEntry).data());
+            valid = SlotKeyExists(object.slot, KeyPath{named_object::kEntry}.data());
         if (!valid) {
             SlotDelete(objects, name.data());
             continue;
         }
-        SlotPutKey(work, SubKey(name.data(), kind::kItems).data());
+        SlotPutKey(work, KeyPath{}.Add(KeyPathView::At(name.data())).Add(kind::kItems).data());
         if (store.checksumIndex) {
-            uint8_t idKey[6];
-            MakeIdKey(entry.checksum, idKey);
-            SlotOpenLevel(index.slot, idKey, filed.slot);
+            SlotOpenLevel(index.slot, IdKey(entry.checksum).data(), filed.slot);
             SlotPutKey(filed.slot, name.data());
         }
     }
@@ -80,7 +78,7 @@ uint32_t CheckOrder(RecoveryRun& run, Slot order, Slot objects, Slot work) {
             SlotDelete(order, key);
             continue;
         }
-        SlotPutKey(work, SubKey(name, kind::kOrder).data());
+        SlotPutKey(work, KeyPath{}.Add(KeyPathView::At(name)).Add(kind::kOrder).data());
         last = uint32_t(key[2]) << 24 | uint32_t(key[3]) << 16 | uint32_t(key[4]) << 8 | key[5];
     }
     return last;
@@ -91,7 +89,8 @@ void CheckNames(RecoveryRun& run, Slot names, Slot objects, Slot work) {
     Key name{};
     while (!run.aborted && SlotNextKey(names, name.data())) {
         if (SlotKeyExists(objects, name.data()))
-            SlotPutKey(work, SubKey(name.data(), kind::kDisplayNames).data());
+            SlotPutKey(work,
+                       KeyPath{}.Add(KeyPathView::At(name.data())).Add(kind::kDisplayNames).data());
         else
             SlotDelete(names, name.data());
     }
@@ -109,12 +108,16 @@ void AddMissing(RecoveryRun& run, const ObjectStoreRepair& store, Slot order, Sl
     // place, which the walk goes on from.
     WorkSlot marks;
     SlotCopyPtr(work, marks.slot);
-    SlotKeyExists(work, Catalog(0).data());
+    SlotKeyExists(work, KeyPath{kBeforeFirst}.data());
     while (!run.aborted && SlotNextKey(work, name.data())) {
-        if (store.order && !SlotKeyExists(marks.slot, SubKey(name.data(), kind::kOrder).data()))
+        if (store.order &&
+            !SlotKeyExists(marks.slot,
+                           KeyPath{}.Add(KeyPathView::At(name.data())).Add(kind::kOrder).data()))
             SlotPut(order, OrderKey(++lastOrder).data(), name.data());
         if (store.names &&
-            !SlotKeyExists(marks.slot, SubKey(name.data(), kind::kDisplayNames).data())) {
+            !SlotKeyExists(
+                marks.slot,
+                KeyPath{}.Add(KeyPathView::At(name.data())).Add(kind::kDisplayNames).data())) {
             char number[16];
             const int n = std::snprintf(number, sizeof number, "%d", ++u);
             Key text = base;
@@ -145,34 +148,34 @@ bool CheckLibraryItem(RecoveryRun& run, Slot object, const uint8_t* name, Flavor
     entry->layoutUseCount = layouts;
     Key value{};
     value[0] = uint8_t(StoreFlavorList(*entry, std::span<uint8_t>(value.data() + 1, 255)));
-    SlotPut(object, Catalog(named_object::kEntry).data(), value.data());
+    SlotPut(object, KeyPath{named_object::kEntry}.data(), value.data());
     return true;
 }
 
 void RebuildObjectKind(RecoveryRun& run, const ObjectStoreRepair& store) {
     const Slot file = run.newFile;
-    const KeyPath p = Catalog(store.prefix);
+    const KeyPath p = KeyPath{store.prefix};
     if (!IsLevelAt(file, p.data())) return;
     WorkSlot prefix, objects, top, work, order, names;
     SlotFindLevel(file, p.data(), prefix.slot);
-    if (!IsLevelAt(prefix.slot, Catalog(kind::kItems).data())) {
+    if (!IsLevelAt(prefix.slot, KeyPath{kind::kItems}.data())) {
         SlotDelete(file, p.data());
         return;
     }
-    SlotFindLevel(prefix.slot, Catalog(kind::kItems).data(), objects.slot);
-    SlotOpenLevel(file, Catalog(top::kRecoveryWork).data(), top.slot);
+    SlotFindLevel(prefix.slot, KeyPath{kind::kItems}.data(), objects.slot);
+    SlotOpenLevel(file, KeyPath{top::kRecoveryWork}.data(), top.slot);
     SlotCreateLevel(top.slot, p.data(), work.slot);
 
     CheckObjects(run, store, prefix.slot, objects.slot, work.slot);
     uint32_t lastOrder = 0;
     if (store.order) {
-        SlotOpenLevel(prefix.slot, Catalog(kind::kOrder).data(), order.slot);
+        SlotOpenLevel(prefix.slot, KeyPath{kind::kOrder}.data(), order.slot);
         lastOrder = CheckOrder(run, order.slot, objects.slot, work.slot);
     }
     if (store.names) {
-        SlotOpenLevel(prefix.slot, Catalog(kind::kDisplayNames).data(), names.slot);
+        SlotOpenLevel(prefix.slot, KeyPath{kind::kDisplayNames}.data(), names.slot);
         CheckNames(run, names.slot, objects.slot, work.slot);
     }
     AddMissing(run, store, order.slot, names.slot, work.slot, lastOrder);
-    SlotDelete(file, Catalog(top::kRecoveryWork).data());
+    SlotDelete(file, KeyPath{top::kRecoveryWork}.data());
 }

@@ -16,13 +16,11 @@ using namespace catalog;
 
 namespace {
 
-using recover::Catalog;
 using recover::CompareKeys;
-using recover::SubKey;
 using slots::kNoSlot;
 using slots::Slot;
 
-constexpr uint8_t kAfterOneByteIds = 252;  // ends a level's field values
+constexpr uint8_t kAfterOneByteIds = record::kModCount;  // after a record's field values
 constexpr uint8_t kContainerType = 5;
 constexpr uint16_t kRepeatingBit = 1u << 9;
 // Longest field-value key whose field id is looked for in it, and the
@@ -44,7 +42,9 @@ Slot NewWorkSlot() {
 bool ReadRecoveredDefinition(Slot definitions, const uint8_t* field, FieldDefSummary* out) {
     uint8_t bytes[kFieldDefBytes];
     uint16_t length = 0;
-    if (!SlotGetSized(definitions, SubKey(field, field::kDefinition).data(), bytes, &length) ||
+    if (!SlotGetSized(definitions,
+                      KeyPath{}.Add(KeyPathView::At(field)).Add(field::kDefinition).data(), bytes,
+                      &length) ||
         length != kFieldDefBytes)
         return false;
     ReadFieldDefSummary(bytes, out);
@@ -93,7 +93,7 @@ RecoveredField& FieldOf(RecoveryRun& run, const uint8_t* id) {
     if (!added) return field;
     uint8_t* limit = field.limit.data();
     if (id[0] > kLongestLimitId)
-        std::memcpy(limit, Catalog(kCounter).data(), 3);
+        std::memcpy(limit, KeyPath{kCounter}.data(), 3);
     else
         std::memcpy(limit, id, 1u + id[0]);
     FieldDefSummary def{};
@@ -128,7 +128,7 @@ bool NoteFieldLimit(RecoveryRun& run, Slot level, const uint8_t* id, const uint8
 }
 
 void CheckValueLevel(RecoveryRun& run, Slot level) {
-    const KeyPath end = Catalog(kAfterOneByteIds);
+    const KeyPath end = KeyPath{kAfterOneByteIds};
     int32_t valid = 0;
     recover::Entry e;
     while (!run.aborted && e.Next(level)) {
@@ -139,7 +139,7 @@ void CheckValueLevel(RecoveryRun& run, Slot level) {
         if (e.key[0] <= kLongestValueKey)
             std::memcpy(id, e.key, 1u + e.key[0]);
         else
-            std::memcpy(id, Catalog(kCounter).data(), 3);
+            std::memcpy(id, KeyPath{kCounter}.data(), 3);
         TrimSerialKey(id);
         // A value too long for a plain read is not one the program can show.
         bool ok = IsSerialKey(id) && e.key[0] <= id[0] + kLongestSuffix && !e.Oversized() &&
@@ -163,10 +163,10 @@ void RebuildRecords(RecoveryRun& run) {
     RecoverStage(run, 4, run.recordsFound);
     const Slot file = run.newFile;
     run.fieldDefinitions = NewWorkSlot();
-    SlotOpenLevel(file, KeyPath{top::kFields, 5}.data(), run.fieldDefinitions);
+    SlotOpenLevel(file, KeyPath{top::kFields, fields::kDefinitions}.data(), run.fieldDefinitions);
     const Slot records = NewWorkSlot(), list = NewWorkSlot(), level = NewWorkSlot();
-    SlotOpenLevel(file, Catalog(top::kRecords).data(), records);
-    SlotCreateLevel(file, Catalog(top::kAllRecords).data(), list);
+    SlotOpenLevel(file, KeyPath{top::kRecords}.data(), records);
+    SlotCreateLevel(file, KeyPath{top::kAllRecords}.data(), list);
 
     const KeyPath globals{top::kFields, fields::kGlobalValues};
     if (SlotFindLevel(file, globals.data(), level))
@@ -192,11 +192,11 @@ void RebuildRecords(RecoveryRun& run) {
 
     if (!run.aborted) {
         uint8_t last[256];
-        SlotKeyExists(list, Catalog(kPastLast).data());
+        SlotKeyExists(list, KeyPath{kPastLast}.data());
         if (SlotPrevKey(list, last))
-            SlotPut(file, Catalog(kCounter).data(), last);
+            SlotPut(file, KeyPath{kCounter}.data(), last);
         else
-            SlotDelete(file, Catalog(kCounter).data());
+            SlotDelete(file, KeyPath{kCounter}.data());
         StoreWindowStateItem(file, run.recordsKept);
     }
     for (Slot s : {records, list, level}) SlotFreeId(s);

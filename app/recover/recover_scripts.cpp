@@ -23,7 +23,7 @@ struct DataSteps {
 DataSteps FindDataSteps(RecoveryRun& run, Slot script) {
     DataSteps found;
     WorkSlot steps;
-    if (!SlotFindLevel(script, Catalog(script::kSteps).data(), steps.slot)) return found;
+    if (!SlotFindLevel(script, KeyPath{script::kSteps}.data(), steps.slot)) return found;
     Entry e;
     while (!run.aborted && e.Next(steps.slot)) {
         if (e.length == 0) continue;
@@ -36,13 +36,13 @@ DataSteps FindDataSteps(RecoveryRun& run, Slot script) {
 // A script needs a name and steps. Its K11 and K12 are emptied when no step
 // imports or exports records.
 bool KeepScript(RecoveryRun& run, Slot script) {
-    if (!SlotKeyExists(script, Catalog(script::kName).data()) ||
-        !SlotKeyExists(script, Catalog(script::kSteps).data()))
+    if (!SlotKeyExists(script, KeyPath{script::kName}.data()) ||
+        !SlotKeyExists(script, KeyPath{script::kSteps}.data()))
         return false;
     const DataSteps steps = FindDataSteps(run, script);
     WorkSlot emptied;
-    if (!steps.imports) SlotCreateLevel(script, Catalog(script::kImportOrder).data(), emptied.slot);
-    if (!steps.exports) SlotCreateLevel(script, Catalog(script::kExportOrder).data(), emptied.slot);
+    if (!steps.imports) SlotCreateLevel(script, KeyPath{script::kImportOrder}.data(), emptied.slot);
+    if (!steps.exports) SlotCreateLevel(script, KeyPath{script::kExportOrder}.data(), emptied.slot);
     return true;
 }
 
@@ -50,23 +50,23 @@ bool KeepScript(RecoveryRun& run, Slot script) {
 
 void RebuildScripts(RecoveryRun& run) {
     const Slot file = run.newFile;
-    if (!SlotKeyExists(file, Catalog(top::kScripts).data())) return;
+    if (!SlotKeyExists(file, KeyPath{top::kScripts}.data())) return;
     RecoverStage(run, 7, run.scriptsFound + 1);
     WorkSlot scripts, list;
-    if (!SlotFindLevel(file, Catalog(top::kScripts).data(), scripts.slot)) {
+    if (!SlotFindLevel(file, KeyPath{top::kScripts}.data(), scripts.slot)) {
         // Not a level: it holds no script.
-        SlotDelete(file, Catalog(top::kScripts).data());
+        SlotDelete(file, KeyPath{top::kScripts}.data());
         return;
     }
-    SlotDelete(scripts.slot, Catalog(kind::kNameIndex).data());
-    SlotOpenLevel(scripts.slot, Catalog(kind::kItems).data(), list.slot);
+    SlotDelete(scripts.slot, KeyPath{kind::kNameIndex}.data());
+    SlotOpenLevel(scripts.slot, KeyPath{kind::kItems}.data(), list.slot);
 
     const IdWalk walk = CheckIdLevels(run, list.slot, KeepScript);
     const int32_t v = walk.kept;
     CheckOrderLevel(run, scripts.slot, list.slot, v, v);
     if (run.aborted) return;
     if (v == 0)
-        SlotDelete(file, Catalog(top::kScripts).data());
+        SlotDelete(file, KeyPath{top::kScripts}.data());
     else
-        SlotPut(scripts.slot, Catalog(kCounter).data(), walk.lastId.data());
+        SlotPut(scripts.slot, KeyPath{kCounter}.data(), walk.lastId.data());
 }

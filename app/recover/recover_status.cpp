@@ -11,17 +11,20 @@ namespace {
 
 using slots::Slot;
 
-constexpr uint8_t kSettings = 2;
-constexpr uint8_t kRecordCount = 4, kMadeBy = 5, kNewestOpener = 8, kPreferences = 24;
+using namespace catalog;
+constexpr uint8_t kSettings = top::kDocument;
+using document::kMadeBy, document::kNewestOpener, document::kPreferences, document::kRecordCount;
 constexpr int16_t kVersionList = 18, kVersionIndex = 1;
 // A remembered window rectangle is kept when it is larger than this both ways.
 constexpr int16_t kSmallestWindow = 20;
 
 // Derived or per-session levels rebuilt or dropped by Recover, in the order
 // they are deleted.
-constexpr uint8_t kDroppedLevels[] = {9, 8, 7, 13, 14, 26, 24, 61};
+constexpr uint8_t kDroppedLevels[] = {top::kSummaryResults, top::kSortedOrder,  top::kFoundSet,
+                                      top::kAllRecords,     top::kDependencies, top::kPageStore,
+                                      top::kPreferences,    top::kWholeFileLock};
 // Levels that must be present, empty when they were missing.
-constexpr uint8_t kKeptLevels[] = {10, 11, 12};
+constexpr uint8_t kKeptLevels[] = {top::kSortOrder, top::kImportOrder, top::kExportOrder};
 
 // The bytes of the preferences record that must stay below their limits.
 struct ByteLimit {
@@ -83,9 +86,9 @@ void RepairFileStatus(RecoveryRun& run) {
         if (!SlotKeyExists(file, KeyPath{kSettings, id}.data()))
             SlotPut(file, KeyPath{kSettings, id}.data(), version);
 
-    for (uint8_t id : kDroppedLevels) SlotDelete(file, recover::Catalog(id).data());
-    KeepLevel(file, KeyPath{6, 5}.data());
-    for (uint8_t id : kKeptLevels) KeepLevel(file, recover::Catalog(id).data());
+    for (uint8_t id : kDroppedLevels) SlotDelete(file, KeyPath{id}.data());
+    KeepLevel(file, KeyPath{top::kFindRequests, kind::kItems}.data());
+    for (uint8_t id : kKeptLevels) KeepLevel(file, KeyPath{id}.data());
 
     uint8_t prefs[256] = {};
     const KeyPath prefsKey{kSettings, kPreferences};

@@ -37,7 +37,7 @@ OrderCheck CheckOrderLevel(RecoveryRun& run, Slot parent, Slot items, int32_t ex
                            int32_t step) {
     OrderCheck result;
     WorkSlot order;
-    SlotOpenLevel(parent, Catalog(kind::kOrder).data(), order.slot);
+    SlotOpenLevel(parent, KeyPath{kind::kOrder}.data(), order.slot);
     int32_t count = 0;
     Entry e;
     while (!run.aborted && e.Next(order.slot)) {
@@ -53,7 +53,7 @@ OrderCheck CheckOrderLevel(RecoveryRun& run, Slot parent, Slot items, int32_t ex
     }
     result.kept = true;
     if (!run.aborted && count != expected) {
-        SlotDelete(parent, Catalog(kind::kOrder).data());
+        SlotDelete(parent, KeyPath{kind::kOrder}.data());
         result.kept = false;
     }
     return result;

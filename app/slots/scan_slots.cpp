@@ -226,7 +226,7 @@ void ScanGroupPath(int16_t scan, int16_t work, int16_t depth, uint8_t* path, uin
     CopyScan(scan, work);
     Scan& w = Of(work);
     // Under a node, the key of the group of the nodes below it.
-    static constexpr KeyPath kGroupKey{uint8_t(254)};
+    static constexpr KeyPath kGroupKey{catalog::set_tree::kGroup};
     auto compose = [&](const std::optional<KeyPathView>& rest) {
         KeyPath p = CodePath(w.nodeCode);
         CopyKey(PathRoom(path), p.Add(rest).data());

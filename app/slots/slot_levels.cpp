@@ -1,5 +1,6 @@
 // The calls over two slots: positions and levels. b is bound to a's file
 // first; the kind of b then decides the route.
+#include "app/slots/catalog_ids.h"
 #include "engine/key_path.h"
 #include "engine/records.h"
 #include "slots/slot_guest.h"
@@ -35,7 +36,7 @@ void WINAPI LocalSetPtrCall(uint16_t a, uint16_t b) {
 }
 
 // The catalogue key {2, 1, 0}: present only in a damaged level.
-constexpr KeyPath kRootKey{uint8_t(0)};
+constexpr KeyPath kRootKey{catalog::kBeforeFirst};
 
 // SlotFindLevel after the yield.
 bool FindLevel(Slot a, const uint8_t* key, Slot b) {

@@ -6,12 +6,6 @@
 
 #include "app/support/memory_calls.h"
 
-void MakeIdKey(uint32_t number, uint8_t* key) {
-    key[0] = 5;
-    key[1] = 4;
-    for (int i = 0; i < 4; ++i) key[2 + i] = uint8_t(number >> (24 - 8 * i));
-}
-
 bool EqualBytes(const void* a, const void* b, int32_t count) {
     return count <= 0 || std::memcmp(a, b, size_t(count)) == 0;
 }

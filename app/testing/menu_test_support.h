@@ -22,9 +22,7 @@ namespace apptest {
 // its display name.
 inline void PutOrderedObject(slots::Slot file, uint8_t kind, uint8_t id, const std::string& name,
                              uint8_t n) {
-    uint8_t prefix[3];
-    GetNameIndexPrefix(kind, prefix);
-    const uint8_t p = prefix[2];
+    const uint8_t p = GetNameIndexPrefix(kind).data()[2];
     const std::vector<uint8_t> orderLevel = {4, 1, p, 1, 3}, namesLevel = {4, 1, p, 1, 31};
     const std::vector<uint8_t> order = {9, 1, p, 1, 3, 4, 0, 0, 0, n}, key = {2, 1, id};
     const std::vector<uint8_t> named = {6, 1, p, 1, 31, 1, id};

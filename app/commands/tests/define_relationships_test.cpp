@@ -99,16 +99,12 @@ class DefineRelationshipsTest : public loopbacktest::LoopbackTest {
     }
     // The file references the document keeps (objects of kind 3).
     static int References(DocumentRecord* d) {
-        uint8_t path[32];
-        GetNameIndexPrefix(objects::kFileReference, path);
-        const uint8_t objectsKey[] = {1, 5};
-        path[++path[0]] = objectsKey[0];
-        path[++path[0]] = objectsKey[1];
+        const KeyPath path = GetNameIndexPrefix(objects::kFileReference).Add(catalog::kind::kItems);
         int count = 0;
         slots::Slot walk = slots::kNoSlot;
         NewSlot(&walk);
         uint8_t key[256];
-        if (SlotFindLevel(d->workingFile, path, walk))
+        if (SlotFindLevel(d->workingFile, path.data(), walk))
             while (SlotNextKey(walk, key)) ++count;
         SlotFreeId(walk);
         return count;
@@ -149,9 +145,7 @@ TEST_F(DefineRelationshipsTest, RelatingAFileToItselfStoresNoFileReference) {
     EXPECT_EQ(std::vector<uint8_t>(key, key + 1 + key[0]), table[0].first);
     EXPECT_EQ(ObjectOrderIndex(a_, objects::kRelationship, key, false), 0);
     // The per-user copy the dialog edited went back into the file and is gone.
-    uint8_t prefix[16];
-    GetNameIndexPrefix(objects::kRelationship, prefix);
-    EXPECT_FALSE(SlotKeyExists(a_->perUserFile, prefix));
+    EXPECT_FALSE(SlotKeyExists(a_->perUserFile, GetNameIndexPrefix(objects::kRelationship).data()));
 }
 
 // Field dependencies rebuilt: one entry under K14 of the file reads go

@@ -215,7 +215,8 @@ class NamedItemsLockTest : public loopbacktest::LoopbackTest {
         ASSERT_NE(host_, nullptr);
         ASSERT_EQ(OpenGuest("Shared.QZ3", &first_), 0);
         ASSERT_EQ(OpenSecondGuest("Shared.QZ3", first_, &second_), 0);
-        GetNameIndexPrefix(objects::kValueList, prefix_);
+        const KeyPath prefix = GetNameIndexPrefix(objects::kValueList);
+        std::memcpy(prefix_, prefix.data(), prefix.bytes().size());
     }
     void TearDown() override {
         EXPECT_TRUE(driver_.Done());

@@ -184,9 +184,8 @@ TEST_F(FieldIndexTest, ValueExistsInIndexAnswersWhetherAnotherRecordHoldsTheValu
                   row.answer)
             << row.value << " " << row.record;
     }
-    uint8_t temporary[8];
-    TemporaryLevelKey(0, temporary);
-    EXPECT_FALSE(SlotKeyExists(host_->workingFile, temporary)) << "the temporary level goes";
+    EXPECT_FALSE(SlotKeyExists(host_->workingFile, TemporaryLevelKey(0).data()))
+        << "the temporary level goes";
     EXPECT_EQ(WordsOf(kText), 2);
 }
 

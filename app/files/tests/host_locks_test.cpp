@@ -307,8 +307,7 @@ TEST_F(HostLocksTest, NewRecordsAndTheirDeletionByTheLockHolder) {
 // A new record is numbered from the file's counter as it stands when it is
 // made: whoever asks for it, and after the counter was written another way.
 TEST_F(HostLocksTest, NewRecordsAreNumberedFromTheCounterAsItStands) {
-    CatalogKey counter;
-    InitCatalogKey(&counter, 0);
+    constexpr KeyPath counter{catalog::kCounter};
     const struct {
         const char* by;
         int skipped;  // numbers taken through the owner's slot just before

@@ -64,7 +64,7 @@ TEST_F(FieldListsTest, ChooserFollowsTheFieldOrder) {
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.order));
         doc_.fieldListOrder = c.order;
-        ASSERT_TRUE(SetupFieldChooser(&doc_, nullptr, 4, gEmptyString, age_, &list_));
+        ASSERT_TRUE(SetupFieldChooser(&doc_, nullptr, 4, kEmptyString, age_, &list_));
         EXPECT_EQ(list_->displayKind, kListOwnFields);
         EXPECT_EQ(list_->options, (std::array<uint8_t, 3>{0x88, 0x03, 0x00}));
         EXPECT_EQ(Shown(list_), c.rows);
@@ -104,7 +104,7 @@ TEST_F(FieldListsTest, NameOrderLeavesOutFieldsMissingFromTheNameIndex) {
     SlotDelete(index, key);
     SlotFreeId(index);
     doc_.fieldListOrder = 1;
-    ASSERT_TRUE(SetupFieldChooser(&doc_, nullptr, 4, gEmptyString, nullptr, &list_));
+    ASSERT_TRUE(SetupFieldChooser(&doc_, nullptr, 4, kEmptyString, nullptr, &list_));
     EXPECT_EQ(Shown(list_), (std::vector<std::string>{"Age", "Total"}));
 }
 
@@ -239,7 +239,7 @@ TEST_F(FieldListsTest, IndexEntriesShowInTheFileFormats) {
         else
             Intl_StrToIndex(c.type, text, &doc_.format, key);
         list_ = NewListControl(nullptr, nullptr, 4, 0, 9, 0, 4, 0);
-        ASSERT_TRUE(AttachIndexEntries(list_, &doc_, nullptr, gEmptyString, c.type));
+        ASSERT_TRUE(AttachIndexEntries(list_, &doc_, nullptr, kEmptyString, c.type));
         EXPECT_EQ(list_->displayKind, c.kind);
         AddListRows(list_, -1, 1);
         SetListCell(list_, 0, key);

@@ -104,9 +104,8 @@ TEST_F(FlavorListTest, KeysByType) {
         {"GIFf", {5, 4, 'G', 'I', 'F', 'f'}},
     };
     for (const auto& c : cases) {
-        uint8_t key[6] = {};
-        FlavorKey(FourChars(c.type), key);
-        EXPECT_EQ(Bytes(key, key + c.key.size()), c.key) << c.type;
+        const KeyPath key = FlavorKey(FourChars(c.type));
+        EXPECT_EQ(Bytes(key.bytes().begin(), key.bytes().end()), c.key) << c.type;
     }
 }
 

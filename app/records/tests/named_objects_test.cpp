@@ -114,9 +114,8 @@ TEST_F(NamedObjectTest, AFlavourIsFoundByItsLevelAndReadIntoTheCallersHandle) {
     uint8_t first[kReturnedKeyRoom + 1] = {};
     ASSERT_TRUE(SlotNextKey(level.slot, first));
     EXPECT_EQ(Bytes(first, first + first[0] + 1), Bytes(name.begin(), name.begin() + name[0] + 1));
-    uint8_t expected[8];
-    GetNameIndexPrefix(objects::kContainer, expected);
-    EXPECT_EQ(Bytes(prefix, prefix + 3), Bytes(expected, expected + 3));
+    const KeyPath expected = GetNameIndexPrefix(objects::kContainer);
+    EXPECT_EQ(Bytes(prefix, prefix + 3), Bytes(expected.bytes().begin(), expected.bytes().end()));
     EXPECT_TRUE(FindObjectFlavorLevel(&doc_, objects::kContainer, name.data(), FourChars("PICT"),
                                       level.slot));
     EXPECT_FALSE(FindObjectFlavorLevel(&doc_, objects::kContainer, name.data(), FourChars("TEXT"),

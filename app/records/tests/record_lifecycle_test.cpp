@@ -103,7 +103,7 @@ class SerialCalc : public CalcServices {
         FieldValueAccessor a{};
         InitValueAccessor(text, nullptr, text[0], &a);
         FieldRefRecord ref;
-        ResolveFieldRefByParts(instance->document, gEmptyString, FieldKey(kMatch).data(), &ref);
+        ResolveFieldRefByParts(instance->document, kEmptyString, FieldKey(kMatch).data(), &ref);
         StoreFieldValue(instance, &ref, &a, 0, nullptr);
         return 0;
     }

@@ -192,8 +192,7 @@ TEST_F(SortEngineTest, OneAndTwoFieldOrdersWalkBothWaysWithTiesInKeyOrder) {
     const auto groups = Groups();
     ASSERT_EQ(groups.size(), 5u);
     EXPECT_EQ(groups[0].size(), 4u);
-    CatalogKey link{};
-    InitCatalogKey(&link, 255);
+    const KeyPath link{catalog::set_tree::kParentLink};
     for (size_t g = 1; g < groups.size(); ++g)
         EXPECT_EQ(groups[g].back(), Key(link.data(), link.data() + 3));
     for (const Key& k : groups[0]) EXPECT_LT(k[2], 0xFF) << "no component reaches the link key";

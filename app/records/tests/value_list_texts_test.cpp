@@ -213,8 +213,8 @@ TEST_F(ValueListTextsTest, EditValueListStoresUnderTheLockAndKeepsTheFlags) {
     const auto key = SaveValueList(d_, definition, "A\rB");
     DocumentRecord* guest = nullptr;
     ASSERT_EQ(OpenGuest("F.QZ3", &guest), 0);
-    uint8_t prefix[8];
-    GetNameIndexPrefix(objects::kValueList, prefix);
+    const KeyPath prefixPath = GetNameIndexPrefix(objects::kValueList);
+    const uint8_t* prefix = prefixPath.data();
 
     const auto stored = [&](uint32_t type) {
         Handle h = nullptr;

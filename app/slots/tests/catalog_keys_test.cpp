@@ -1,4 +1,4 @@
-// Catalogue keys built at start-up and the serial-number routines.
+// The fixed keys, the start-up settings and the serial-number routines.
 #include "app/slots/catalog_keys.h"
 
 #include <gtest/gtest.h>
@@ -21,25 +21,19 @@ Bytes Key(const uint8_t* k) {
 
 using CatalogKeysTest = AppTest;
 
-TEST_F(CatalogKeysTest, KeysComeOutInTheTablesOrder) {
+TEST_F(CatalogKeysTest, FixedKeysAndStartUpSettings) {
     plat::ScreenSettings screen = plat::GetScreenSettings();
     screen.dpi = 120;
     ASSERT_TRUE(plat::SetScreenSettings(screen));
     InitCatalogKeys();
-    // Group boundaries of the table: first, last, and the recurring ids.
-    const struct {
-        size_t index;
-        uint8_t id;
-    } samples[] = {{0, 0},    {20, 77},  {21, 3},  {45, 26}, {46, 4},    {59, 255}, {69, 14},
-                   {70, 200}, {76, 254}, {77, 15}, {100, 0}, {101, 240}, {105, 255}};
-    for (const auto& s : samples)
-        EXPECT_EQ(Key(gCatalogKeys[s.index].data()), (Bytes{2, 1, s.id})) << s.index;
-    EXPECT_EQ(Key(gHexKeyFF00), (Bytes{3, 2, 0xFF, 0x00}));
-    EXPECT_EQ(Key(gHexKeyFF01), (Bytes{3, 2, 0xFF, 0x01}));
-    EXPECT_EQ(Key(gCompositeKeys[0].data()), (Bytes{4, 1, 3, 1, 5}));
-    EXPECT_EQ(Key(gCompositeKeys[3].data()), (Bytes{4, 1, 2, 1, 3}));
-    EXPECT_EQ(Key(gKindEndKey), (Bytes{1, 0}));
-    EXPECT_EQ(gEmptyString[0], 0);
+    EXPECT_EQ(Key(kHexKeyFF00.data()), (Bytes{3, 2, 0xFF, 0x00}));
+    EXPECT_EQ(Key(kHexKeyFF01.data()), (Bytes{3, 2, 0xFF, 0x01}));
+    EXPECT_EQ(Key(kCompositeKeys[0].data()), (Bytes{4, 1, 3, 1, 5}));
+    EXPECT_EQ(Key(kCompositeKeys[3].data()), (Bytes{4, 1, 2, 1, 3}));
+    EXPECT_EQ(Key(kKindEndKey.data()), (Bytes{1, 0}));
+    EXPECT_EQ(Key(IdKey(0x01020304).data()), (Bytes{5, 4, 1, 2, 3, 4}));
+    EXPECT_EQ(Key(NumberedKey(0x0102).data()), (Bytes{3, 2, 1, 2}));
+    EXPECT_EQ(kEmptyString[0], 0);
     EXPECT_EQ(gScreenPixelsPerInch, 120);
     EXPECT_EQ(gHandleSize, 6);
     EXPECT_EQ(gHalfHandleSize, 3);
@@ -76,8 +70,9 @@ TEST_F(CatalogKeysTest, SerialKeyShapes) {
         TrimSerialKey(k.data());
         EXPECT_EQ(Key(k.data()), c.trimmed) << int(c.key[0]);
     }
-    InitCatalogKeys();
-    for (const CatalogKey& k : gCatalogKeys) EXPECT_EQ(IsSerialKey(k.data()), k.bytes[2] < 128);
+    // A catalogue key is a serial exactly when its id is below 128.
+    for (unsigned id = 0; id < 256; ++id)
+        EXPECT_EQ(IsSerialKey(KeyPath{uint8_t(id)}.data()), id < 128) << id;
 }
 
 TEST_F(CatalogKeysTest, NextSerialNumberCountsFromOneAndMendsTheOldForm) {

@@ -50,9 +50,6 @@ TEST_F(ShellStringsTest, LengthPrefixedRoutinesStopAt255) {
     EXPECT_EQ(out[0], 255);
     PStrAppendChar(out, 'y');
     EXPECT_EQ(out[0], 255);
-    uint8_t key[6];
-    MakeIdKey(0x01020304, key);
-    EXPECT_EQ(std::string(key, key + 6), std::string("\x05\x04\x01\x02\x03\x04", 6));
 }
 
 TEST_F(ShellStringsTest, IndexedStringsComeFromTheResourceLibrary) {

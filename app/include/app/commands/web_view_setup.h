@@ -10,12 +10,16 @@
 #include <array>
 #include <cstdint>
 
+#include "app/layout/layout_objects.h"
+#include "app/slots/key_rooms.h"
+
 struct DocumentRecord;
 
 // The views' layout keys (length-prefixed; K255 for all fields), in panel
 // order: Table View, Form View, Search.
 struct WebViewLayouts {
-    std::array<std::array<uint8_t, 6>, 3> keys{{{2, 1, 255}, {2, 1, 255}, {2, 1, 255}}};
+    std::array<std::array<uint8_t, 6>, 3> keys{
+        {KeyRoom<6>(kAllFieldsLayout), KeyRoom<6>(kAllFieldsLayout), KeyRoom<6>(kAllFieldsLayout)}};
 };
 
 // Runs the dialog for the file (none: nothing is listed, and Done chooses

@@ -10,6 +10,7 @@
 
 #include "app/files/host_participant.h"
 #include "app/files/temp_folder.h"
+#include "app/slots/key_rooms.h"
 #include "app/slots/slots.h"
 #include "engine/database_file.h"
 #include "engine/intl.h"
@@ -159,8 +160,8 @@ struct DocumentRecord {
     uint8_t summariesRedraw = 0;
     uint8_t workingLevelReserved = 0;
     // The last and the previous committed record keys (catalogue key 0: none).
-    std::array<uint8_t, 8> lastRecordKey{2, 1, 0};
-    std::array<uint8_t, 8> previousRecordKey{2, 1, 0};
+    std::array<uint8_t, 8> lastRecordKey = kNoRecordRoom;
+    std::array<uint8_t, 8> previousRecordKey = kNoRecordRoom;
     // Record notices taken and changes applied since the record state was
     // last set up or let go; records added and deleted elsewhere since it
     // was last set up.

@@ -14,6 +14,7 @@
 #include <span>
 
 #include "app/slots/slots.h"
+#include "engine/key_path.h"
 
 // Sub-operations of request 43 (in the head's spare byte).
 enum class IndexRequest : uint8_t { kIndex = 0, kRemove = 1, kReIndex = 2 };
@@ -39,8 +40,8 @@ constexpr size_t kIndexBatchMax = 250;
 
 // The temporary level of a lookup, catalogue key 18 and the participant's
 // component ({3, 1, number} for a guest the host serves, {3, 0x80, 0, 0} for
-// this copy's own); room for the path: 8 bytes.
-void TemporaryLevelKey(uint16_t participant, uint8_t* path);
+// this copy's own).
+KeyPath TemporaryLevelKey(uint16_t participant);
 
 // Request 43, host side: the record updates of a guest's request on the
 // host's slot. Reply: one byte, the count of further record keys indexed;

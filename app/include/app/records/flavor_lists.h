@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <span>
 
+#include "app/slots/key_paths.h"
 #include "toolbox/types.h"
 
 constexpr uint16_t kMaxFlavors = 12;
@@ -55,9 +56,8 @@ void DisposeFlavorList(FlavorList* list);
 // The data of the first item of that type; 0 when there is none.
 uint64_t FindFlavor(const FlavorList& list, OSType type);
 // The key the data of a flavour is stored under next to its entry: a
-// catalogue key for the common types, else {5, 4, c1, c2, c3, c4}. key
-// receives up to 6 bytes.
-void FlavorKey(OSType type, uint8_t* key);
+// catalogue key for the common types, else {5, 4, c1, c2, c3, c4}.
+KeyPath FlavorKey(OSType type);
 
 // Stored form (items' data are lengths). Store writes 17 + 8 x count
 // bytes and gives that size; 0 when out is too small or the count is

@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "app/records/flavor_lists.h"
+#include "app/slots/key_paths.h"
 #include "app/slots/slots.h"
 
 struct DocumentRecord;
@@ -34,8 +35,8 @@ constexpr uint8_t kValueList = 5;
 constexpr size_t kNameRoom = 16;
 }  // namespace objects
 
-// P of the kind: {2, 1, id}.
-void GetNameIndexPrefix(uint8_t kind, uint8_t* key);
+// P of the kind: the catalogue key of its store.
+KeyPath GetNameIndexPrefix(uint8_t kind);
 
 // The kind's shared host lock, taken only by a host's own document that
 // keeps a separate per-user file (guests read their local copy).

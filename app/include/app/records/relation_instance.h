@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "app/slots/key_rooms.h"
 #include "app/slots/slots.h"
 
 struct DocumentRecord;
@@ -16,7 +17,7 @@ struct RelationInstance {
     DocumentRecord* document = nullptr;  // none: the entry is free
     RelationInstance* source = nullptr;  // whose current record a related set starts from
     std::array<uint8_t, 6> relationKey{};
-    std::array<uint8_t, 8> recordKey{2, 1, 0};  // catalogue key 0: no current record
+    std::array<uint8_t, 8> recordKey = kNoRecordRoom;
     std::array<uint8_t, 16> levelPath{};
     slots::Slot levelSlot = slots::kNoSlot;
     int32_t relatedCount = 0;

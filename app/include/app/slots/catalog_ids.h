@@ -40,6 +40,7 @@ inline constexpr uint8_t kRecordChecks = 22;  // 22/F: fields validated when a r
 inline constexpr uint8_t kPrivileges = 23;    // 23/...: passwords and groups (namespace privileges)
 inline constexpr uint8_t kPreferences = 24;   // the stored preferences (dropped by Recover)
 inline constexpr uint8_t kFonts = 25;         // 25/{i}: the file's font table
+inline constexpr uint8_t kPageStore = 26;     // a preview's page store (dropped by Recover)
 inline constexpr uint8_t kPictures = 31;      // named objects: pictures and container data
 inline constexpr uint8_t kFileReferences = 32;  // named objects: file references
 inline constexpr uint8_t kValueLists = 33;      // named objects: value lists
@@ -58,13 +59,33 @@ inline constexpr uint8_t kObjectScans = 19;    // 19/s: scans over named objects
 inline constexpr uint8_t kOrderWork = 29;      // 29/8: work of the found set's order
 inline constexpr uint8_t kQueue = 31;          // 31/200: keys queued for deletion
 inline constexpr uint8_t kRecordStates = 200;  // 200/R: a record's pending notice or guest state
-inline constexpr uint8_t kCreatedWithoutEdit = 201;   // 201/R: new records not yet edited
-inline constexpr uint8_t kTempLists = 202;            // 202/s: temporary record lists
-inline constexpr uint8_t kMarked = 203;               // 203/R: records marked for deletion
-inline constexpr uint8_t kDependencyBuild = 254;      // a dependency build's index while it runs
-inline constexpr uint8_t kSortWork = 240;             // 240/...: sort work levels
+inline constexpr uint8_t kCreatedWithoutEdit = 201;  // 201/R: new records not yet edited
+inline constexpr uint8_t kTempLists = 202;           // 202/s: temporary record lists
+inline constexpr uint8_t kMarked = 203;              // 203/R: records marked for deletion
+inline constexpr uint8_t kDependencyBuild = 254;     // a dependency build's index while it runs
+inline constexpr uint8_t kSortWork = 240;            // 240/...: sort work levels
+inline constexpr uint8_t kFieldList = 252;           // 252/s: the rows of a field chooser list
+inline constexpr uint8_t kFindWork = 254;  // 254/n: a find's levels while it runs (find_work)
 inline constexpr uint8_t kPendingFieldChanges = 253;  // 253/F: a field's pending change
 }  // namespace scratch
+
+// Under scratch::kFindWork: the levels one find fills.
+namespace find_work {
+inline constexpr uint8_t kRequest = 1;    // a request's found records
+inline constexpr uint8_t kCriterion = 2;  // one criterion's found records
+inline constexpr uint8_t kUnindexed = 3;  // the values an unindexed search reads
+inline constexpr uint8_t kRelated = 4;    // the related file's found records
+}  // namespace find_work
+
+// Under scratch::kSortWork: the work levels of sorting.
+namespace sort_work {
+inline constexpr uint8_t kRelatedSorts = 5;   // 240/5/P: the sorts of related levels in progress
+inline constexpr uint8_t kSetSorts = 8;       // 240/8/s: a record set's sort work
+inline constexpr uint8_t kOrderCopy = 10;     // 240/10/leaf: the sort dialog's copy of an order
+inline constexpr uint8_t kPlainLeaf = 10;     // its leaf when the order names no related field
+inline constexpr uint8_t kRelatedLeaf = 251;  // its leaf when it may name related fields
+inline constexpr uint8_t kRelationshipOrder = 254;  // 240/254: the relationship dialog's order
+}  // namespace sort_work
 
 // Under top::kExportOrder.
 namespace export_order {
@@ -81,12 +102,16 @@ namespace document {
 inline constexpr uint8_t kCurrentLayout = 1;  // the layout shown last
 inline constexpr uint8_t kSavedValues =
     3;  // 2/3/R: a record's values saved for revert and reinversion
-inline constexpr uint8_t kRecordCount = 4;    // the record count of a properly closed file
-inline constexpr uint8_t kWindowState = 6;    // the window state, 33 bytes
-inline constexpr uint8_t kFormats = 13;       // the format record, 50 bytes
+inline constexpr uint8_t kRecordCount = 4;  // the record count of a properly closed file
+inline constexpr uint8_t kMadeBy = 5;       // the version text of the program that made it
+inline constexpr uint8_t kWindowState = 6;  // the window state, 33 bytes
+inline constexpr uint8_t kNewestOpener =
+    8;                                   // the version text of the newest program that opened it
+inline constexpr uint8_t kFormats = 13;  // the format record, 50 bytes
 inline constexpr uint8_t kImportFormat = 14;  // the last import format, 7 bytes
 inline constexpr uint8_t kFormatNames = 16;   // the names record, 606 bytes
 inline constexpr uint8_t kPreferences = 24;   // the stored preferences (dropped by Recover)
+inline constexpr uint8_t kWebSettings = 25;   // 25/k: the web view settings
 inline constexpr uint8_t kStatistics = 252;   // the usage statistics, 236 bytes
 }  // namespace document
 
@@ -118,7 +143,17 @@ inline constexpr uint8_t kContainers = 15;   // 3/15/F: the container fields
 // asks for them (nothing asks yet). The same level as the container fields':
 // a record key and a field id are both serials and can be equal.
 inline constexpr uint8_t kChangedRecordBackups = 15;
+// 3/2/5/R: backup copies of deleted records, likewise; in the categories'
+// level, beside category 5's fields.
+inline constexpr uint8_t kDeletedRecordBackups = 2;
 }  // namespace fields
+
+// Under fields::kCategories (3/2/c/F): a few of the categories by name.
+namespace field_category {
+inline constexpr uint8_t kStoredContainer = 5;  // data fields of type container
+inline constexpr uint8_t kSummary = 7;          // summary fields
+inline constexpr uint8_t kGlobal = 8;           // global fields
+}  // namespace field_category
 
 // Under top::kPrivileges (23/...). The passwords' and the groups' branches
 // each keep their entries in a level kEntries; a password's, a field's and a
@@ -151,6 +186,7 @@ inline constexpr uint8_t kAttributes = 3;  // the objects' records, by object ke
 inline constexpr uint8_t kObjectList = 4;  // the drawing-order list of objects
 inline constexpr uint8_t kTexts = 5;
 inline constexpr uint8_t kParts = 10;
+inline constexpr uint8_t kTabOrder = 21;  // 21/{n}: the tab order's pairs
 inline constexpr uint8_t kDropped = 15;
 }  // namespace layout
 
@@ -165,8 +201,15 @@ inline constexpr uint8_t kHeads = 1;    // 41/4/1/L: a layout's column heads
 inline constexpr uint8_t kColumns = 5;  // 41/4/5/L: a layout's columns
 }  // namespace column_cache
 
+// Inside a layout's column heads (41/4/1/L).
+namespace column_heads {
+inline constexpr uint8_t kStamp = 0;  // the layout's stamp the heads were made from
+inline constexpr uint8_t kCount = 4;  // the number of columns
+}  // namespace column_heads
+
 // Inside a node of a record set kept as a tree (8a).
 namespace set_tree {
+inline constexpr uint8_t kGroup = 254;       // the group of the nodes below the node
 inline constexpr uint8_t kParentLink = 255;  // where the node's entry lies in its parent
 }  // namespace set_tree
 
@@ -174,6 +217,7 @@ inline constexpr uint8_t kParentLink = 255;  // where the node's entry lies in i
 namespace script {
 inline constexpr uint8_t kName = 1;
 inline constexpr uint8_t kSteps = 5;
+inline constexpr uint8_t kStepCalculations = 7;  // 7/options: a step's calculation text
 inline constexpr uint8_t kImportOrder = 11;
 inline constexpr uint8_t kExportOrder = 12;
 }  // namespace script

@@ -1,40 +1,34 @@
 // Catalogue keys: the one-byte kind keys {2, 1, id} under which the program
-// stores each kind of thing in a database file, built once at start-up, and
-// the serial numbers that number the things of one kind. Where each key is
+// stores each kind of thing in a database file, the fixed keys beside them,
+// and the serial numbers that number the things of one kind. Where each key is
 // stored: docs/FILE_FORMAT.md.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
+#include "app/slots/key_paths.h"
 #include "app/slots/slots.h"
 
-// {2, 1, id}: a key of one component holding one byte.
-struct CatalogKey {
-    uint8_t bytes[3];
-    const uint8_t* data() const { return bytes; }
-};
-
-constexpr size_t kCatalogKeyCount = 106;
-
-// The catalogue keys in start-up order (five groups; some ids recur).
-extern std::array<CatalogKey, kCatalogKeyCount> gCatalogKeys;
+// A catalogue key {2, 1, id} is KeyPath{id} (ids: catalog_ids.h); the
+// fixed keys beside them:
 // {3, 2, 0xFF, 0x00} and {3, 2, 0xFF, 0x01}: outside every serial class.
-extern uint8_t gHexKeyFF00[4];
-extern uint8_t gHexKeyFF01[4];
-// {4, 1, a, 1, b} for the pairs (3, 5), (4, 5), (6, 5), (2, 3).
-extern std::array<std::array<uint8_t, 5>, 4> gCompositeKeys;
+inline constexpr KeyPath kHexKeyFF00 = NumberedKey(0xFF00);
+inline constexpr KeyPath kHexKeyFF01 = NumberedKey(0xFF01);
+// {4, 1, a, 1, b}: the levels of the field definitions, the layouts, the
+// find requests and the saved record values.
+inline constexpr std::array<KeyPath, 4> kCompositeKeys = {
+    KeyPath{catalog::top::kFields, catalog::fields::kDefinitions},
+    KeyPath{catalog::top::kLayouts, catalog::kind::kItems},
+    KeyPath{catalog::top::kFindRequests, catalog::kind::kItems},
+    KeyPath{catalog::top::kDocument, catalog::document::kSavedValues}};
 // The empty string: the empty key and the empty parameter text.
-extern uint8_t gEmptyString[1];
+inline constexpr uint8_t kEmptyString[1] = {0};
 // {1, 0x00}: sorts before every record key and ends a key naming a kind.
-extern uint8_t gKindEndKey[2];
-// The ids of gCatalogKeys, in order.
-extern const std::array<uint8_t, kCatalogKeyCount> kCatalogKeyIds;
+inline constexpr KeyPath kKindEndKey = KeyPath().EndEmpty();
 
-void InitCatalogKey(CatalogKey* key, uint8_t id);
 // Once at start-up, before any file is opened: the random seed, the
-// catalogue, hex, composite and empty keys, the layout handle size and the
-// screen resolution.
+// layout handle size and the screen resolution.
 void InitCatalogKeys();
 
 // Serial numbers: {c + 1, c, lead byte, ...}, the count c (1 to 8) told by

@@ -14,6 +14,7 @@
 #include <span>
 
 #include "app/slots/catalog_ids.h"
+#include "app/slots/key_rooms.h"
 #include "engine/key_path.h"
 #include "toolbox/pascal_string.h"
 
@@ -34,9 +35,8 @@ inline void CopyKey(std::span<uint8_t> to, const uint8_t* from) {
 
 // CopyKey into a fixed room whose other bytes are cleared: a record that
 // is compared or stored whole keeps nothing of an earlier key.
-template <size_t N>
-void SetKey(std::array<uint8_t, N>& to, const uint8_t* from) {
-    to.fill(0);
+inline void SetKey(std::span<uint8_t> to, const uint8_t* from) {
+    std::fill(to.begin(), to.end(), uint8_t(0));
     CopyKey(to, from);
 }
 
@@ -54,6 +54,13 @@ inline KeyPath RecordPath(const uint8_t* recordKey) {
 // big-endian.
 constexpr KeyPath NumberedKey(uint16_t n) {
     return KeyPath{std::array<uint8_t, 2>{uint8_t(n >> 8), uint8_t(n)}};
+}
+
+// A 32-bit number as a key (a named object's order entry, a checksum, a
+// flavour's type): one segment of four bytes, n big-endian.
+constexpr KeyPath IdKey(uint32_t n) {
+    return KeyPath{
+        std::array<uint8_t, 4>{uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)}};
 }
 
 // Appends a counted key (length byte, bytes: a sort key, a value's key) as

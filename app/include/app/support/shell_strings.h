@@ -1,7 +1,7 @@
 // The shell's string and byte routines: the length-prefixed string family
 // (pascal_strings.h), indexed strings of the resource library
-// (resource_access.h), the numeric helpers (numerics_calls.h), and keys,
-// byte blocks and formula texts.
+// (resource_access.h), the numeric helpers (numerics_calls.h), and byte
+// blocks and formula texts.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +12,6 @@
 #include "app/support/settings_calls.h"
 #include "toolbox/types.h"
 
-// {5, 4, the number big-endian}.
-void MakeIdKey(uint32_t number, uint8_t* key);
 bool EqualBytes(const void* a, const void* b, int32_t count);
 void FillBytes(void* block, int32_t count, uint8_t byte);
 
