@@ -7,12 +7,23 @@
 // command line.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 using FuzzInput = std::vector<uint8_t>;
+
+// An input of one tag byte (which way the target takes it) and the body.
+// Made in place: growing a one-byte vector by insert trips GCC's bounds
+// analysis at -O2 (a false -Warray-bounds).
+inline FuzzInput Tagged(uint8_t tag, const std::vector<uint8_t>& body) {
+    FuzzInput in(body.size() + 1);
+    in[0] = tag;
+    std::copy(body.begin(), body.end(), in.begin() + 1);
+    return in;
+}
 
 // Defined by each target: its seeds, and how many mutations of them the
 // replay driver runs (a few seconds' worth; QX_FUZZ_RUNS overrides it).

@@ -1,5 +1,7 @@
-// The Open and Save As dialogs in the Explorer look: the folder shown, the
-// file list and the type list (when the system has list and combo boxes),
+// The Open and Save As dialogs in the Explorer look: the "Look in" list of
+// drives and the folders down to the one shown, Up One Level, the file list
+// with folder and file pictures (Backspace goes up) and the type list (when
+// the system has list and combo boxes),
 // the name field, OK and Cancel, and the caller's child dialog (its
 // template, or an empty one holding the hook) below them. Without
 // OFN_EXPLORER a hook or template asks for the older look: one dialog (the
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "comdlg/file_dialog_icons.h"
 #include "comdlg/file_dialog_texts.h"
 #include "comdlg/file_names.h"
 #include "controls/dialog_create.h"
@@ -20,12 +23,16 @@
 #include "plat/ui_input.h"
 #include "win/combo_boxes.h"
 #include "win/commdlg.h"
+#include "win/draw.h"
 #include "win/files.h"
 #include "win/frames.h"
+#include "win/input.h"
 #include "win/list_boxes.h"
 #include "win/metrics.h"
 #include "win/string_compare.h"
+#include "win/system_colours.h"
 #include "win/user.h"
+#include "win/volumes.h"
 
 namespace plat::comdlg {
 namespace {
@@ -44,6 +51,13 @@ struct FileDialog {
     HWND child = nullptr;  // the caller's dialog (hook and template)
     // The file list's entries in their order: folders first.
     std::vector<std::pair<std::string, bool>> entries;
+    // The "Look in" list: each drive's root and, under the shown folder's
+    // drive, the folders down to it; a path and its depth.
+    std::vector<std::pair<std::string, int>> lookIn;
+    // The older look's folder tree (our own template): the folders down to
+    // the shown one, then its subfolders; its drive list's roots.
+    std::vector<std::pair<std::string, int>> tree;
+    std::vector<std::string> roots;
     std::string chosen;
     // The older look: the hook sees every message of the one dialog.
     bool old = false;
@@ -53,6 +67,8 @@ struct FileDialog {
 };
 
 constexpr char kDialogProp[] = "QxFileDialog";  // the dialog's FileDialog
+constexpr int kUpButton = 0xA001;               // the Explorer look's Up One Level
+constexpr int kIndent = 10;                     // pixels a "Look in" level is indented
 
 FileDialog* Of(HWND dlg) {
     // A property, not DWL_USER: in the older look that is the hook's.
@@ -113,6 +129,93 @@ void FillFoldersAndDrives(FileDialog& d) {
     }
 }
 
+// A "Look in" entry as shown: a drive by its letter ("C:"), a folder by its
+// name.
+std::string LookInName(const std::string& path, int depth) {
+    return depth == 0 ? path.substr(0, 2) : path.substr(path.rfind('\\') + 1);
+}
+
+// A drive in the older look's list: its letter in lower case ("c:").
+std::string DriveName(const std::string& root) {
+    return std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(root[0])))) +
+           ":";
+}
+
+bool SameDrive(const std::string& a, const std::string& b) {
+    return std::toupper(static_cast<unsigned char>(a[0])) ==
+           std::toupper(static_cast<unsigned char>(b[0]));
+}
+
+// The drives' roots ("C:\\"), the shown folder's among them.
+std::vector<std::string> Roots(const FileDialog& d) {
+    const DWORD drives = GetLogicalDrives();
+    std::vector<std::string> out;
+    for (int i = 0; i < 26; ++i) {
+        const std::string root = std::string(1, static_cast<char>('A' + i)) + ":\\";
+        if ((drives & (1u << i)) || SameDrive(root, d.folder)) out.push_back(root);
+    }
+    return out;
+}
+
+// The folders from the shown folder's root down to it, each with its depth
+// (the root 0).
+std::vector<std::pair<std::string, int>> Chain(const FileDialog& d) {
+    std::vector<std::pair<std::string, int>> out{{d.folder.substr(0, 3), 0}};
+    int depth = 0;
+    for (size_t at = 3; at < d.folder.size();) {
+        size_t slash = d.folder.find('\\', at);
+        if (slash == std::string::npos) slash = d.folder.size();
+        out.emplace_back(d.folder.substr(0, slash), ++depth);
+        at = slash + 1;
+    }
+    return out;
+}
+
+// The "Look in" list, the shown folder chosen.
+void FillLookIn(FileDialog& d) {
+    HWND list = GetDlgItem(d.dlg, cmb2);
+    if (!list) return;
+    d.lookIn.clear();
+    size_t shown = 0;
+    for (const std::string& root : Roots(d)) {
+        if (!SameDrive(root, d.folder)) {
+            d.lookIn.emplace_back(root, 0);
+            continue;
+        }
+        for (const auto& entry : Chain(d)) d.lookIn.push_back(entry);
+        shown = d.lookIn.size() - 1;
+    }
+    SendMessageA(list, CB_RESETCONTENT, 0, 0);
+    for (const auto& [path, depth] : d.lookIn) {
+        const std::string name = LookInName(path, depth);
+        SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    }
+    SendMessageA(list, CB_SETCURSEL, shown, 0);
+}
+
+// The older look's own folder tree and drive list (owner-drawn, pictures
+// beside the names): the folders down to the shown one, then its own.
+void FillTree(FileDialog& d, const std::vector<std::string>& subfolders) {
+    d.tree = Chain(d);
+    const int depth = d.tree.back().second + 1;
+    for (const std::string& sub : subfolders) d.tree.emplace_back(InFolder(d, sub.c_str()), depth);
+    HWND folders = GetDlgItem(d.dlg, lst2);
+    SendMessageA(folders, LB_RESETCONTENT, 0, 0);
+    for (const auto& [path, level] : d.tree) {
+        const std::string name = LookInName(path, level) + (level == 0 ? "\\" : "");
+        SendMessageA(folders, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    }
+    SendMessageA(folders, LB_SETCURSEL, static_cast<WPARAM>(Chain(d).size() - 1), 0);
+    d.roots = Roots(d);
+    HWND drives = GetDlgItem(d.dlg, cmb2);
+    SendMessageA(drives, CB_RESETCONTENT, 0, 0);
+    for (size_t i = 0; i < d.roots.size(); ++i) {
+        SendMessageA(drives, CB_ADDSTRING, 0,
+                     reinterpret_cast<LPARAM>(DriveName(d.roots[i]).c_str()));
+        if (SameDrive(d.roots[i], d.folder)) SendMessageA(drives, CB_SETCURSEL, i, 0);
+    }
+}
+
 void FillList(FileDialog& d) {
     d.entries.clear();
     std::vector<std::string> folders, files;
@@ -134,12 +237,18 @@ void FillList(FileDialog& d) {
     };
     std::sort(folders.begin(), folders.end(), byName);
     std::sort(files.begin(), files.end(), byName);
+    const bool ownTree = d.old && !d.callerTemplate;
     // In the older look folders have their own list, filled by LB_DIR.
     if (!d.old)
         for (auto& f : folders) d.entries.emplace_back(f, true);
     for (auto& f : files) d.entries.emplace_back(f, false);
     SetDlgItemTextA(d.dlg, stc1, d.folder.c_str());
-    if (d.old) FillFoldersAndDrives(d);
+    if (ownTree)
+        FillTree(d, folders);
+    else if (d.old)
+        FillFoldersAndDrives(d);
+    else
+        FillLookIn(d);
     if (HWND list = GetDlgItem(d.dlg, lst1)) {
         SendMessageA(list, LB_RESETCONTENT, 0, 0);
         for (auto& [name, folder] : d.entries)
@@ -151,6 +260,13 @@ void EnterFolder(FileDialog& d, const std::string& folder) {
     d.folder = folder;
     FillList(d);
     Notify(d, CDN_FOLDERCHANGE);
+}
+
+// Up One Level (the button or Backspace in the file list): the shown
+// folder's parent; nothing at a drive's root.
+void GoUp(FileDialog& d) {
+    const std::string parent = FolderOf(d.folder);
+    if (parent != d.folder) EnterFolder(d, parent);
 }
 
 void ChooseType(FileDialog& d, size_t type) {
@@ -332,12 +448,16 @@ void BuildOld(FileDialog& d) {
             {lst2,
              "ListBox",
              "",
-             LBS_SORT | LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP,
+             LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | WS_VSCROLL | WS_BORDER | WS_TABSTOP,
              {110, 32, 92, 68}},
             {stc2, "Static", "List files of &type:", SS_LEFT, {6, 104, 90, 9}},
             {cmb1, "ComboBox", "", CBS_DROPDOWNLIST | WS_TABSTOP, {6, 114, 90, 80}},
             {stc4, "Static", "Dri&ves:", SS_LEFT, {110, 104, 92, 9}},
-            {cmb2, "ComboBox", "", CBS_DROPDOWNLIST | WS_TABSTOP, {110, 114, 92, 80}},
+            {cmb2,
+             "ComboBox",
+             "",
+             CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS | WS_TABSTOP,
+             {110, 114, 92, 80}},
             {IDOK, "Button", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, {208, 6, 50, 14}},
             {IDCANCEL, "Button", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, {208, 24, 50, 14}},
             {psh15,
@@ -368,11 +488,18 @@ void Build(FileDialog& d) {
     const int nameTop = 24 + listHeight;
     const Control controls[] = {
         {stc4, "Static", "Look &in:", SS_LEFT, {7, 8, 40, 9}},
+        {cmb2,
+         combos ? "ComboBox" : nullptr,
+         "",
+         CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS | WS_TABSTOP,
+         {50, 6, 150, 120}},
+        {kUpButton, "Button", "Up One Level", BS_OWNERDRAW | WS_TABSTOP, {204, 6, 14, 13}},
         {stc1, "Static", "", SS_LEFT | SS_NOPREFIX, {50, 8, 210, 9}},
         {lst1,
          lists ? "ListBox" : nullptr,
          "",
-         LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP,
+         LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_WANTKEYBOARDINPUT | WS_VSCROLL |
+             WS_BORDER | WS_TABSTOP,
          {7, 22, 253, listHeight - 4}},
         {stc3, "Static", "File &name:", SS_LEFT, {7, nameTop + 2, 50, 9}},
         {edt1,
@@ -394,6 +521,8 @@ void Build(FileDialog& d) {
         {IDCANCEL, "Button", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, {210, nameTop + 18, 50, 14}},
     };
     CreateControls(d, controls, std::size(controls));
+    // The folder's path is the "Look in" list's where there is one.
+    if (combos) ShowWindow(GetDlgItem(d.dlg, stc1), SW_HIDE);
     FillTypes(d);
     RECT size{0, 0, 267, nameTop + 38};
     MapDialogRect(d.dlg, &size);
@@ -457,12 +586,27 @@ void EnterListed(FileDialog& d, int id, UINT getText) {
 
 // The older look's own controls; FALSE for what it does not handle.
 INT_PTR OldCommand(FileDialog& d, WPARAM wp) {
+    const bool ownTree = !d.callerTemplate;
     switch (LOWORD(wp)) {
         case lst2:
-            if (HIWORD(wp) == LBN_DBLCLK) EnterListed(d, lst2, LB_GETTEXT);
+            if (HIWORD(wp) != LBN_DBLCLK) return TRUE;
+            if (!ownTree) {
+                EnterListed(d, lst2, LB_GETTEXT);
+            } else if (const LRESULT sel = SendDlgItemMessageA(d.dlg, lst2, LB_GETCURSEL, 0, 0);
+                       sel >= 0 && static_cast<size_t>(sel) < d.tree.size()) {
+                const std::string path = d.tree[static_cast<size_t>(sel)].first;
+                if (path != d.folder) EnterFolder(d, path);
+            }
             return TRUE;
         case cmb2:
-            if (HIWORD(wp) == CBN_SELCHANGE) EnterListed(d, cmb2, CB_GETLBTEXT);
+            if (HIWORD(wp) != CBN_SELCHANGE) return TRUE;
+            if (!ownTree) {
+                EnterListed(d, cmb2, CB_GETLBTEXT);
+            } else if (const LRESULT sel = SendDlgItemMessageA(d.dlg, cmb2, CB_GETCURSEL, 0, 0);
+                       sel >= 0 && static_cast<size_t>(sel) < d.roots.size() &&
+                       !SameDrive(d.roots[static_cast<size_t>(sel)], d.folder)) {
+                EnterFolder(d, d.roots[static_cast<size_t>(sel)]);
+            }
             return TRUE;
         case psh15:
             if (d.hook) d.hook(d.dlg, d.helpMsg, 0, reinterpret_cast<LPARAM>(d.ofn));
@@ -545,9 +689,122 @@ INT_PTR OnCommand(FileDialog& d, HWND dlg, WPARAM wp) {
         case lst1:
             FileListCommand(d, dlg, HIWORD(wp));
             return TRUE;
+        case cmb2:
+            if (HIWORD(wp) == CBN_SELCHANGE) {
+                const LRESULT sel = SendDlgItemMessageA(dlg, cmb2, CB_GETCURSEL, 0, 0);
+                if (sel >= 0 && static_cast<size_t>(sel) < d.lookIn.size() &&
+                    d.lookIn[static_cast<size_t>(sel)].first != d.folder)
+                    EnterFolder(d, d.lookIn[static_cast<size_t>(sel)].first);
+            }
+            return TRUE;
+        case kUpButton:
+            if (HIWORD(wp) == BN_CLICKED) GoUp(d);
+            return TRUE;
         default:
             return FALSE;
     }
+}
+
+// WM_MEASUREITEM: the file list's and the "Look in" list's rows hold a
+// picture beside the text.
+INT_PTR OnMeasureItem(HWND dlg, LPARAM lp) {
+    auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
+    if (mis->CtlID != lst1 && mis->CtlID != lst2 && mis->CtlID != cmb2) return FALSE;
+    HDC dc = GetDC(dlg);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(dlg, WM_GETFONT, 0, 0)));
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(dlg, dc);
+    mis->itemHeight = static_cast<UINT>(std::max<LONG>(kPictureSize, tm.tmHeight) + 1);
+    return Answer(dlg, TRUE);
+}
+
+// A row of the file list or the "Look in" list: its picture, then its text
+// (highlighted when selected).
+void DrawRow(const DRAWITEMSTRUCT& dis, Picture picture, int indent, const std::string& text) {
+    HDC dc = dis.hDC;
+    // In the control's font, whatever the DC held.
+    HGDIOBJ before =
+        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(dis.hwndItem, WM_GETFONT, 0, 0)));
+    RECT r = dis.rcItem;
+    FillRect(dc, &r, GetSysColorBrush(COLOR_WINDOW));
+    const int x = r.left + 2 + indent;
+    DrawPicture(dc, x, (r.top + r.bottom - kPictureSize) / 2, picture);
+    SIZE extent{};
+    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    RECT label{x + kPictureSize + 3, r.top, x + kPictureSize + 3 + extent.cx + 4, r.bottom};
+    const bool selected = (dis.itemState & ODS_SELECTED) != 0;
+    FillRect(dc, &label, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    RECT t{label.left + 2, label.top, label.right, label.bottom};
+    DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &t,
+              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    if (dis.itemState & ODS_FOCUS) DrawFocusRect(dc, &label);
+    if (before) SelectObject(dc, before);
+}
+
+// WM_DRAWITEM: the file list's and the "Look in" list's rows, and the Up
+// One Level button (a push button with its picture).
+INT_PTR OnDrawItem(FileDialog& d, LPARAM lp) {
+    const auto& dis = *reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+    const auto item = static_cast<size_t>(dis.itemID);
+    if (d.old) {
+        // The older look's folder tree and drive list.
+        const bool none = dis.itemID == static_cast<UINT>(-1);
+        if (dis.CtlID == lst2 && !none && item < d.tree.size()) {
+            const int depth = d.tree[item].second;
+            DrawRow(dis, Picture::Folder, depth * kIndent,
+                    LookInName(d.tree[item].first, depth) + (depth == 0 ? "\\" : ""));
+        } else if (dis.CtlID == cmb2 && !none && item < d.roots.size()) {
+            DrawRow(dis, Picture::Drive, 0, DriveName(d.roots[item]));
+        } else if (dis.CtlID == lst2 || dis.CtlID == cmb2) {
+            FillRect(dis.hDC, &dis.rcItem, GetSysColorBrush(COLOR_WINDOW));
+        } else {
+            return FALSE;
+        }
+        return TRUE;
+    }
+    if (dis.CtlID == lst1) {
+        if (dis.itemID == static_cast<UINT>(-1) || item >= d.entries.size()) return TRUE;
+        const auto& [name, folder] = d.entries[item];
+        DrawRow(dis, folder ? Picture::Folder : Picture::File, 0, name);
+    } else if (dis.CtlID == cmb2) {
+        if (dis.itemID == static_cast<UINT>(-1) || item >= d.lookIn.size()) {
+            FillRect(dis.hDC, &dis.rcItem, GetSysColorBrush(COLOR_WINDOW));
+            return TRUE;
+        }
+        const auto& [path, depth] = d.lookIn[item];
+        // The closed list shows its choice unindented.
+        const int indent = (dis.itemState & ODS_COMBOBOXEDIT) ? 0 : depth * kIndent;
+        DrawRow(dis, depth == 0 ? Picture::Drive : Picture::Folder, indent,
+                LookInName(path, depth));
+    } else if (dis.CtlID == kUpButton) {
+        RECT r = dis.rcItem;
+        const bool pushed = (dis.itemState & ODS_SELECTED) != 0;
+        DrawFrameControl(dis.hDC, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
+        const int shift = pushed ? 1 : 0;
+        DrawPicture(dis.hDC, (r.left + r.right - kPictureSize) / 2 + shift,
+                    (r.top + r.bottom - kPictureSize) / 2 + shift, Picture::UpFolder);
+        if (dis.itemState & ODS_FOCUS) {
+            RECT f{r.left + 3, r.top + 3, r.right - 3, r.bottom - 3};
+            DrawFocusRect(dis.hDC, &f);
+        }
+    } else {
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// WM_VKEYTOITEM: Backspace in the file list goes up a folder (-2: done);
+// other keys do what they do in a list (-1).
+// The answer goes both ways a dialog procedure may give it.
+INT_PTR OnVKeyToItem(FileDialog& d, HWND dlg, WPARAM wp) {
+    const bool up = LOWORD(wp) == VK_BACK;
+    if (up) GoUp(d);
+    SetWindowLongPtrA(dlg, DWL_MSGRESULT, up ? -2 : -1);
+    return up ? -2 : -1;
 }
 
 // CDM_GETFILEPATH: the full path of the name typed (the folder when it is
@@ -582,6 +839,12 @@ INT_PTR CALLBACK FileDialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
             return OnInitDialog(*d, dlg, wp, lp);
         case WM_COMMAND:
             return OnCommand(*d, dlg, wp);
+        case WM_MEASUREITEM:
+            return d->old && d->callerTemplate ? FALSE : OnMeasureItem(dlg, lp);
+        case WM_DRAWITEM:
+            return d->old && d->callerTemplate ? FALSE : OnDrawItem(*d, lp);
+        case WM_VKEYTOITEM:
+            return d->old ? FALSE : OnVKeyToItem(*d, dlg, wp);
         case CDM_GETSPEC:
             return CopyOut(dlg, ItemText(dlg, edt1), wp, lp);
         case CDM_GETFILEPATH:

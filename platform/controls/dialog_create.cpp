@@ -48,8 +48,7 @@ std::string TitleOf(const NameOrOrdinal& n) {
                        static_cast<char>(n.ordinal >> 8)};
 }
 
-bool MakeItem(HWND dlg, HINSTANCE instance, const DialogState& s, const DialogItem& item,
-              bool look3d) {
+bool MakeItem(HWND dlg, HINSTANCE instance, const DialogState& s, const DialogItem& item) {
     std::string cls = item.cls.text;
     if (item.cls.isOrdinal) {
         const char* name = ClassOfOrdinal(item.cls.ordinal);
@@ -66,7 +65,9 @@ bool MakeItem(HWND dlg, HINSTANCE instance, const DialogState& s, const DialogIt
     }
     const RECT r = Scaled(UnitsOf(s), item.x, item.y, item.cx, item.cy);
     DWORD style = item.style, exStyle = item.exStyle | WS_EX_NOPARENTNOTIFY;
-    if (look3d && (style & WS_BORDER)) {  // DS_3DLOOK: sunken edges instead of flat borders
+    // Every dialog has the 3-D look of a 4.0 program, DS_3DLOOK or not: a
+    // bordered control is drawn with a sunken client edge instead.
+    if (style & WS_BORDER) {
         style &= ~WS_BORDER;
         exStyle |= WS_EX_CLIENTEDGE;
     }
@@ -171,7 +172,7 @@ HWND MakeDialogWindow(HINSTANCE instance, const DialogTemplate& t, HWND parent,
 bool MakeItems(HWND dlg, HINSTANCE instance, const DialogTemplate& t, const DialogState& s) {
     if (s.font) SendMessageA(dlg, WM_SETFONT, reinterpret_cast<WPARAM>(s.font), FALSE);
     for (const DialogItem& item : t.items)
-        if (!MakeItem(dlg, instance, s, item, (t.style & DS_3DLOOK) != 0)) return false;
+        if (!MakeItem(dlg, instance, s, item)) return false;
     return true;
 }
 

@@ -22,8 +22,8 @@ HWND MakeDialog(HINSTANCE instance, const BYTE* bytes, size_t size, HWND parent,
 bool FindTemplate(HINSTANCE instance, LPCSTR name, const BYTE** bytes, size_t* size);
 size_t IndirectSize(const void* bytes);
 std::string TemplateDetail(LPCSTR name);
-// A DIALOG template with the style and caption and no controls (made in
-// code: message boxes, the file dialogs).
+// A DIALOG template with the style and caption, in the message font, and no
+// controls (made in code: message boxes, the file dialogs).
 std::vector<BYTE> EmptyTemplate(DWORD style, const char* caption);
 
 }  // namespace plat::controls

@@ -16,6 +16,7 @@ bool AnswersDirectly(UINT msg) {
 }
 
 HBRUSH FaceColours(HDC dc, UINT msg) {
+    if (msg == WM_CTLCOLORSCROLLBAR) return ScrollTroughColours(dc);
     const bool edit = msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX;
     SetTextColor(dc, GetSysColor(edit ? COLOR_WINDOWTEXT : COLOR_BTNTEXT));
     SetBkColor(dc, GetSysColor(edit ? COLOR_WINDOW : COLOR_3DFACE));

@@ -16,6 +16,7 @@
 #include "win/clipboard.h"
 #include "win/input.h"
 #include "win/memory.h"
+#include "win/menus.h"
 #include "win/mul_div.h"
 #include "win/scroll_bars.h"
 #include "win/sound.h"
@@ -1018,6 +1019,52 @@ LRESULT OnUndo(Edit& e, WPARAM, LPARAM) {
     return TRUE;
 }
 
+// WM_CONTEXTMENU: the shortcut menu at the point (under the caret from the
+// keyboard), each item enabled where it would do something; the chosen
+// command is sent to the control as its own message.
+LRESULT OnContextMenu(Edit& e, WPARAM, LPARAM lp) {
+    const HWND w = e.hwnd;
+    if (GetFocus() != w) SetFocus(w);
+    const bool writable = !ReadOnly(w) && IsWindowEnabled(w);
+    const bool selected = e.anchor != e.caret;
+    const bool hidden = e.passwordChar != 0;
+    struct Item {
+        UINT id;  // the message sent, 0 a separator
+        const char* text;
+        bool enabled;
+    };
+    const Item items[] = {
+        {WM_UNDO, "&Undo", writable && e.canUndo},
+        {0, nullptr, false},
+        {WM_CUT, "Cu&t", writable && selected && !hidden},
+        {WM_COPY, "&Copy", selected && !hidden},
+        {WM_PASTE, "&Paste", writable && IsClipboardFormatAvailable(CF_TEXT)},
+        {WM_CLEAR, "&Delete", writable && selected},
+        {0, nullptr, false},
+        {EM_SETSEL, "Select &All", e.Length() > 0 && (e.SelStart() > 0 || e.SelEnd() < e.Length())},
+    };
+    HMENU menu = CreatePopupMenu();
+    for (const Item& it : items)
+        AppendMenuA(
+            menu,
+            it.id ? UINT{MF_STRING} | (it.enabled ? 0u : UINT{MF_GRAYED}) : UINT{MF_SEPARATOR},
+            it.id, it.text);
+    POINT at{static_cast<SHORT>(LOWORD(lp)), static_cast<SHORT>(HIWORD(lp))};
+    if (lp == -1) {
+        const POINT caret = PosOf(w, e, e.caret);
+        at = POINT{caret.x, caret.y + LineHeight(w, e)};
+        ClientToScreen(w, &at);
+    }
+    const auto chosen = static_cast<UINT>(TrackPopupMenu(
+        menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, 0, w, nullptr));
+    DestroyMenu(menu);
+    if (chosen == EM_SETSEL)
+        SendMessageA(w, EM_SETSEL, 0, -1);
+    else if (chosen)
+        SendMessageA(w, chosen, 0, 0);
+    return 0;
+}
+
 // EM_CANUNDO: whether there is a change to take back.
 LRESULT OnCanUndo(Edit& e, WPARAM, LPARAM) {
     return e.canUndo;
@@ -1295,6 +1342,7 @@ constexpr Route<Edit> kRoutes[] = {
     {WM_UNDO, OnUndo},
     {EM_UNDO, OnUndo},
     {EM_CANUNDO, OnCanUndo},
+    {WM_CONTEXTMENU, OnContextMenu},
     {EM_EMPTYUNDOBUFFER, OnEmptyUndoBuffer},
     {EM_GETSEL, OnGetSel},
     {EM_SETSEL, OnSetSel},

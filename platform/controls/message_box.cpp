@@ -67,28 +67,36 @@ bool HasButton(UINT type, int id) {
     return false;
 }
 
+// A control of the box in the dialog's font.
+HWND MakeControl(HWND dlg, const char* cls, const char* text, DWORD style, RECT at, int id) {
+    HWND w = CreateWindowExA(0, cls, text, WS_CHILD | WS_VISIBLE | style, at.left, at.top,
+                             at.right - at.left, at.bottom - at.top, dlg,
+                             reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), nullptr, nullptr);
+    SendMessageA(w, WM_SETFONT, SendMessageA(dlg, WM_GETFONT, 0, 0), FALSE);
+    return w;
+}
+
 void Build(HWND dlg, const Box& box) {
-    const SIZE units = BaseUnitsOf(nullptr);
+    const auto font = reinterpret_cast<HFONT>(SendMessageA(dlg, WM_GETFONT, 0, 0));
+    const SIZE units = BaseUnitsOf(font);
     const int bx = static_cast<int>(units.cx), by = static_cast<int>(units.cy);
     const int margin = MulDiv(7, bx, 4);
     const int buttonWidth = MulDiv(50, bx, 4), buttonHeight = MulDiv(14, by, 8);
     const int gap = MulDiv(4, bx, 4);
     const int iconSize = GetSystemMetrics(SM_CXICON);
-    HINSTANCE instance = nullptr;
 
     LPCSTR iconName = IconOf(box.type);
     int textLeft = margin;
     if (iconName) {
-        HWND icon = CreateWindowExA(0, "Static", "", WS_CHILD | WS_VISIBLE | SS_ICON, margin,
-                                    margin, iconSize, iconSize, dlg, reinterpret_cast<HMENU>(kIcon),
-                                    instance, nullptr);
+        HWND icon = MakeControl(dlg, "Static", "", SS_ICON,
+                                RECT{margin, margin, margin + iconSize, margin + iconSize}, kIcon);
         SendMessageA(icon, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconA(nullptr, iconName)), 0);
         textLeft += iconSize + margin;
     }
     // The text as wide as it needs, up to three fifths of the screen.
     RECT text{0, 0, GetSystemMetrics(SM_CXSCREEN) * 3 / 5, 0};
     HDC dc = GetDC(dlg);
-    HGDIOBJ before = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    HGDIOBJ before = SelectObject(dc, font ? font : GetStockObject(SYSTEM_FONT));
     DrawTextA(dc, box.text.c_str(), -1, &text,
               DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
     SelectObject(dc, before);
@@ -96,9 +104,8 @@ void Build(HWND dlg, const Box& box) {
     const int textWidth = text.right - text.left, textHeight = text.bottom - text.top;
     int textTop = margin;
     if (iconName && textHeight < iconSize) textTop += (iconSize - textHeight) / 2;
-    CreateWindowExA(0, "Static", box.text.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX,
-                    textLeft, textTop, textWidth, textHeight, dlg,
-                    reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kText)), instance, nullptr);
+    MakeControl(dlg, "Static", box.text.c_str(), SS_LEFT | SS_NOPREFIX,
+                RECT{textLeft, textTop, textLeft + textWidth, textTop + textHeight}, kText);
 
     const std::vector<ButtonSpec>& buttons = ButtonsOf(box.type);
     const int count = static_cast<int>(buttons.size());
@@ -111,12 +118,10 @@ void Build(HWND dlg, const Box& box) {
     HWND defButton = nullptr;
     int x = (width - rowWidth) / 2;
     for (size_t i = 0; i < buttons.size(); ++i) {
-        HWND b = CreateWindowExA(0, "Button", buttons[i].label,
-                                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == 0 ? WS_GROUP : 0) |
-                                     (i == def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
-                                 x, rowTop, buttonWidth, buttonHeight, dlg,
-                                 reinterpret_cast<HMENU>(static_cast<UINT_PTR>(buttons[i].id)),
-                                 instance, nullptr);
+        HWND b = MakeControl(
+            dlg, "Button", buttons[i].label,
+            WS_TABSTOP | (i == 0 ? WS_GROUP : 0) | (i == def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
+            RECT{x, rowTop, x + buttonWidth, rowTop + buttonHeight}, buttons[i].id);
         if (i == def) defButton = b;
         x += buttonWidth + gap;
     }
@@ -181,8 +186,12 @@ std::vector<HWND> ThreadWindows() {
 
 std::vector<BYTE> EmptyTemplate(DWORD style, const char* caption) {
     DialogTemplate t;
-    t.style = style;
+    t.style = style | DS_SETFONT;
     t.caption = caption;
+    // The message font: MS Sans Serif at 8 points, regular.
+    t.pointSize = 8;
+    t.weight = FW_NORMAL;
+    t.face = "MS Sans Serif";
     return WriteDialogTemplate(t);
 }
 

@@ -85,6 +85,17 @@ LRESULT OnKeyDown(HWND hwnd, WPARAM wp) {
     return 0;
 }
 
+// WM_SETFOCUS and WM_KILLFOCUS: the focused bar's thumb blinks (the caret
+// over it); losing the focus takes the caret away.
+LRESULT OnFocus(HWND hwnd, bool gained) {
+    if (SizeBox(hwnd)) return 0;
+    if (gained)
+        PlaceScrollBarCaret(hwnd);
+    else
+        DestroyCaret();
+    return 0;
+}
+
 // WM_ENABLE: the bar is drawn anew, greyed or not.
 LRESULT OnEnable(HWND hwnd) {
     InvalidateRect(hwnd, nullptr, FALSE);
@@ -147,6 +158,10 @@ LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             return OnLButtonDown(hwnd, lp);
         case WM_KEYDOWN:
             return OnKeyDown(hwnd, wp);
+        case WM_SETFOCUS:
+            return OnFocus(hwnd, true);
+        case WM_KILLFOCUS:
+            return OnFocus(hwnd, false);
         case WM_ENABLE:
             return OnEnable(hwnd);
         case SBM_SETPOS:

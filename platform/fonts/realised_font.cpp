@@ -28,6 +28,12 @@ namespace {
 // at the realised size, rounded to whole pixels, so that they scale with the
 // size and agree with the files' metrics.
 constexpr FT_Int32 kLoadFlags = FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP;
+// The stand-ins for one-bit screen faces are hinted at small sizes by
+// FreeType's own hinter, which puts their stems on whole pixels (two wide in
+// bold), instead of by the files' instructions, which leave small text with
+// uneven gaps ("Sim ple") and one-pixel bold stems.
+constexpr FT_Int32 kScreenLoadFlags = kLoadFlags | FT_LOAD_FORCE_AUTOHINT;
+constexpr double kSmallEm = 20;  // device pixels: small text, up to 14 points on the screen
 constexpr FT_Int32 kAdvanceFlags = FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP;
 constexpr size_t kMaxRealised = 64;
 
@@ -93,6 +99,14 @@ FT_UInt SymbolGlyph(FT_Face ft, BYTE code) {
 
 int Round(double v) {
     return static_cast<int>(std::lround(v));
+}
+
+// Pixels a screen-hinted glyph moves right to sit in the middle of the pen's
+// advance (`whole`, the outline's rounded): the hinter's own advance (26.6)
+// differs, and the gaps on either side share the difference.
+int HintedShift(int whole, FT_Pos hinted) {
+    const int difference = whole - static_cast<int>((hinted + 32) >> 6);
+    return (difference + 1) >> 1;  // half, rounded up (C++20: >> floors negatives)
 }
 
 void SetIdentity(FT_Face ft) {
@@ -263,6 +277,8 @@ const Glyph& RealFont::GlyphOf(BYTE code, bool grey) {
     auto& slots = grey ? greyGlyphs : glyphs;
     if (slots[code]) return *slots[code];
     auto g = std::make_unique<Glyph>();
+    const bool screen = ScreenHinted(grey);
+    const int whole = screen ? Advance(code) - (synthBold ? 1 : 0) : 0;  // before the transform
     FT_Activate_Size(size);
     const double angle = escapement * M_PI / 1800.0;
     FT_Matrix m;
@@ -274,11 +290,11 @@ const Glyph& RealFont::GlyphOf(BYTE code, bool grey) {
     m.yx = static_cast<FT_Fixed>(s * 65536);
     m.yy = static_cast<FT_Fixed>((s * shear + c) * 65536);
     FT_Set_Transform(ft, &m, nullptr);
-    if (FT_Load_Glyph(ft, glyphIndex[code], kLoadFlags) == 0 &&
+    if (FT_Load_Glyph(ft, glyphIndex[code], screen ? kScreenLoadFlags : kLoadFlags) == 0 &&
         FT_Render_Glyph(ft->glyph, grey ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) == 0) {
         const FT_Bitmap& b = ft->glyph->bitmap;
         const int extra = synthBold ? 1 : 0;
-        g->left = ft->glyph->bitmap_left;
+        g->left = ft->glyph->bitmap_left + (screen ? HintedShift(whole, ft->glyph->advance.x) : 0);
         g->top = ft->glyph->bitmap_top;
         g->width = static_cast<int>(b.width) + (b.width ? extra : 0);
         g->height = static_cast<int>(b.rows);
@@ -307,6 +323,10 @@ const Glyph& RealFont::GlyphOf(BYTE code, bool grey) {
     return *slots[code];
 }
 
+bool RealFont::ScreenHinted(bool grey) const {
+    return !grey && face.kind == FaceKind::Raster && escapement == 0 && em < kSmallEm;
+}
+
 int RealFont::Advance(BYTE code) {
     int& a = advance[code];
     if (a < 0) {
@@ -324,9 +344,12 @@ ABC RealFont::AbcOf(BYTE code) {
     FT_Activate_Size(size);
     SetIdentity(ft);
     ABC abc{0, 0, Advance(code)};
-    if (FT_Load_Glyph(ft, glyphIndex[code], kLoadFlags) == 0) {
+    const bool screen = ScreenHinted(false);
+    const int whole = abc.abcC - (synthBold ? 1 : 0);
+    if (FT_Load_Glyph(ft, glyphIndex[code], screen ? kScreenLoadFlags : kLoadFlags) == 0) {
         const FT_Glyph_Metrics& m = ft->glyph->metrics;
-        abc.abcA = static_cast<int>(m.horiBearingX >> 6);
+        abc.abcA = static_cast<int>(m.horiBearingX >> 6) +
+                   (screen ? HintedShift(whole, ft->glyph->advance.x) : 0);
         abc.abcB = static_cast<UINT>((m.width + 63) >> 6) + (synthBold ? 1 : 0);
         abc.abcC = Advance(code) - abc.abcA - static_cast<int>(abc.abcB);
     }

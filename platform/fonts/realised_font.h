@@ -44,6 +44,10 @@ struct RealFont {
     const Glyph& GlyphOf(BYTE code, bool grey = false);
     // Left bearing, inked width and right bearing of a code (unrotated).
     ABC AbcOf(BYTE code);
+
+  private:
+    // Whether glyphs are hinted as one-bit screen faces are (see GlyphOf).
+    bool ScreenHinted(bool grey) const;
 };
 
 // The device a DC draws for: the screen's resolution unless the DC was

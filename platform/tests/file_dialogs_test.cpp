@@ -442,14 +442,19 @@ TEST_F(FileDialogs, TheOlderLookListsFilesFoldersAndDrivesAndAsksItsHook) {
     Expect("Open", [&](HWND dlg) {
         EXPECT_EQ(ListTexts(GetDlgItem(dlg, lst1), LB_GETCOUNT, LB_GETTEXT),
                   std::vector<std::string>{"data.tab"});
+        // The folder tree: the folders down to the shown one (chosen), then
+        // its own; the drives by their letters.
         EXPECT_EQ(ListTexts(GetDlgItem(dlg, lst2), LB_GETCOUNT, LB_GETTEXT),
-                  (std::vector<std::string>{"[..]", "[SUB]"}));
+                  (std::vector<std::string>{"C:\\", "WORK", "SUB"}));
+        EXPECT_EQ(SendDlgItemMessageA(dlg, lst2, LB_GETCURSEL, 0, 0), 1);
         const auto drives = ListTexts(GetDlgItem(dlg, cmb2), CB_GETCOUNT, CB_GETLBTEXT);
-        EXPECT_NE(std::find(drives.begin(), drives.end(), "[-c-]"), drives.end());
+        const LRESULT drive = SendDlgItemMessageA(dlg, cmb2, CB_GETCURSEL, 0, 0);
+        ASSERT_GE(drive, 0);
+        EXPECT_EQ(drives[static_cast<size_t>(drive)], "c:");
         qxtest::ExpectImage(*plat::CaptureWindow(dlg), "platform/tests/golden/file_dialog_older.png");
-        // The user double-clicks "[SUB]".
+        // The user double-clicks "SUB".
         HWND folders = GetDlgItem(dlg, lst2);
-        SendMessageA(folders, LB_SETCURSEL, 1, 0);
+        SendMessageA(folders, LB_SETCURSEL, 2, 0);
         SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(lst2, LBN_DBLCLK),
                      reinterpret_cast<LPARAM>(folders));
         EXPECT_EQ(TextOf(GetDlgItem(dlg, stc1)), "C:\\WORK\\SUB");
@@ -522,4 +527,53 @@ TEST_F(FileDialogs, TheOlderLookTakesTheCallersTemplateWithItsListsFilled) {
     ASSERT_TRUE(GetOpenFileNameA(&ofn));
     EXPECT_STREQ(file, "C:\\WORK\\notes.txt");
     EXPECT_NE(std::find(subLog.added.begin(), subLog.added.end(), "notes.txt"), subLog.added.end());
+}
+
+// The Explorer look's ways about: "Look in" lists the drives and the folders
+// down to the one shown; Backspace in the file list and Up One Level go to
+// the parent; choosing in "Look in" goes there.
+TEST_F(FileDialogs, LookInUpOneLevelAndBackspaceMoveBetweenFolders) {
+    ofn.Flags = OFN_EXPLORER;
+    ofn.lpstrInitialDir = "C:\\WORK\\SUB";
+    auto shown = [](HWND dlg) { return TextOf(GetDlgItem(dlg, stc1)); };
+    auto lookIn = [](HWND dlg) {
+        return ListTexts(GetDlgItem(dlg, cmb2), CB_GETCOUNT, CB_GETLBTEXT);
+    };
+    constexpr int kUp = 0xA001;
+    Expect("Open", [&](HWND dlg) {
+        const auto entries = lookIn(dlg);
+        const auto c = std::find(entries.begin(), entries.end(), "C:");
+        ASSERT_LE(c + 3, entries.end());
+        EXPECT_EQ(std::vector<std::string>(c, c + 3),
+                  (std::vector<std::string>{"C:", "WORK", "SUB"}));
+        EXPECT_EQ(SendDlgItemMessageA(dlg, cmb2, CB_GETCURSEL, 0, 0), c + 2 - entries.begin());
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(dlg, stc1)));
+        SetFocus(GetDlgItem(dlg, lst1));
+        plat::PressKey(VK_BACK);
+    });
+    Expect("Open", [&](HWND dlg) {
+        EXPECT_EQ(shown(dlg), "C:\\WORK");
+        EXPECT_EQ(ListItems(GetDlgItem(dlg, lst1)), (std::vector<std::string>{"SUB", "data.tab"}));
+        RECT up;
+        GetWindowRect(GetDlgItem(dlg, kUp), &up);
+        plat::Click(POINT{(up.left + up.right) / 2, (up.top + up.bottom) / 2});
+    });
+    Expect("Open", [&](HWND dlg) {
+        EXPECT_EQ(shown(dlg), "C:\\");
+        SetFocus(GetDlgItem(dlg, edt1));
+        Enter("WORK\\SUB")(dlg);
+    });
+    Expect("Open", [&](HWND dlg) {
+        EXPECT_EQ(shown(dlg), "C:\\WORK\\SUB");
+        const auto entries = lookIn(dlg);
+        const auto c = std::find(entries.begin(), entries.end(), "C:");
+        HWND list = GetDlgItem(dlg, cmb2);
+        SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(c - entries.begin()), 0);
+        SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(cmb2, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(list));
+        EXPECT_EQ(shown(dlg), "C:\\");
+        plat::PressKey(VK_ESCAPE);
+    });
+    EXPECT_FALSE(GetOpenFileNameA(&ofn));
+    EXPECT_TRUE(AllExpectationsMet());
 }

@@ -9,6 +9,9 @@ ink FILE PIXELS TEXT PEN...: PIL draws each character of TEXT without
   one per character (whole-pixel advances are ours to choose; fontTools
   checks them); prints the inked box relative to (200, 200) as "left top
   right bottom" (right and bottom exclusive).
+render FILE PIXELS TEXT OUT: PIL draws TEXT with FreeType's own hinting,
+  grey levels and advances, black on white, into the PNG file OUT (as wide
+  as the text, the em's height and a half).
 """
 import sys
 
@@ -49,8 +52,20 @@ def ink(path, pixels, text, pens):
     print(left - 200, top - 200, right - 200, bottom - 200)
 
 
+def render(path, pixels, text, out):
+    from PIL import Image, ImageDraw, ImageFont
+
+    font = ImageFont.truetype(path, pixels, layout_engine=ImageFont.Layout.BASIC)
+    width = int(font.getlength(text)) + 2
+    image = Image.new("L", (width, pixels * 3 // 2), 255)
+    ImageDraw.Draw(image).text((1, pixels), text, font=font, fill=0, anchor="ls")
+    image.save(out)
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "advances":
         advances(sys.argv[2], sys.argv[3] == "1")
     elif sys.argv[1] == "ink":
         ink(sys.argv[2], int(sys.argv[3]), sys.argv[4], [int(p) for p in sys.argv[5:]])
+    elif sys.argv[1] == "render":
+        render(sys.argv[2], int(sys.argv[3]), sys.argv[4], sys.argv[5])

@@ -2,13 +2,18 @@
 // (FreeType drawn by another library, each glyph at our pen).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "fonts/face_table.h"
 #include "fonts_canvas.h"
+#include "plat/ui.h"
+#include "qxtest/images.h"
 #include "qxtest/sandbox.h"
 
 namespace {
@@ -88,6 +93,42 @@ TEST_F(FontReference, InkMatchesPil) {
     EXPECT_NEAR(ours.top - 200, pil.top, 1);
     EXPECT_NEAR(ours.right - 200, pil.right, 1);
     EXPECT_NEAR(ours.bottom - 200, pil.bottom, 1);
+}
+
+// Small text in the stand-in for the one-bit screen face: regular and bold
+// as we draw them, then the same text from FreeType alone (through PIL, with
+// its own advances and grey levels) below, for the eye in the golden. Bold
+// has visibly more ink than regular (two-pixel stems).
+TEST_F(FontReference, SmallScreenTextBesideFreeTypeAlone) {
+    const std::string text = "Simple Customers: Open File, Window Help";
+    const plat::fonts::Face* face = nullptr;
+    for (const plat::fonts::Face* f : plat::fonts::FacesFor(plat::fonts::Device{}))
+        if (f->name == "MS Sans Serif") face = f;
+    ASSERT_NE(face, nullptr);
+    constexpr int kWidth = 260, kRow = 16;
+    Canvas canvas(kWidth, 4 * kRow);
+    int ink[2] = {};
+    for (int bold = 0; bold < 2; ++bold) {
+        canvas.Use(-11, "MS Sans Serif", bold ? FW_BOLD : FW_NORMAL);
+        TextOutA(canvas.dc, 2, bold * kRow + 2, text.data(), static_cast<int>(text.size()));
+    }
+    plat::Image image = *plat::ImageOfBitmap(canvas.bitmap);
+    for (int y = 0; y < 2 * kRow; ++y)
+        for (int x = 0; x < kWidth; ++x) ink[y / kRow] += image.At(x, y) != 0xFFFFFF;
+    EXPECT_GT(ink[1] * 10, ink[0] * 13);
+    for (int bold = 0; bold < 2; ++bold) {
+        std::filesystem::create_directories(QX_TEST_OUTPUT);
+        const std::string out = std::string(QX_TEST_OUTPUT) + "/freetype_small_text.png";
+        const std::string file = face->files[bold ? plat::fonts::kBold : plat::fonts::kRegular];
+        RunReference("render " + file + " 11 \"" + text + "\" " + out);
+        const std::optional<plat::Image> alone = plat::Image::ReadPng(out);
+        ASSERT_TRUE(alone);
+        const int top = (2 + bold) * kRow;
+        for (int y = 0; y < std::min(alone->height, kRow); ++y)
+            for (int x = 0; x < std::min(alone->width, kWidth - 1); ++x)
+                image.pixels[static_cast<size_t>(top + y) * kWidth + x + 1] = alone->At(x, y);
+    }
+    qxtest::ExpectImage(image, "platform/tests/golden/small_text.png");
 }
 
 }  // namespace

@@ -417,11 +417,12 @@ TEST_F(MenuTracking, OwnerDrawnItemsAreMeasuredOnceAndDrawnSelected) {
 
 TEST_F(MenuTracking, HowPopupMenusLook) {
     // Two columns (MF_MENUBARBREAK), a default item in bold, a check mark,
-    // a radio bullet, a submenu arrow, a grayed item, a shortcut.
+    // a radio bullet, a submenu arrow, a grayed item, shortcuts starting in
+    // one column.
     HMENU popup = CreatePopupMenu(), sub = CreatePopupMenu();
     AppendMenuA(sub, MF_STRING, 1, "Inner");
     AppendMenuA(popup, MF_STRING | MF_DEFAULT, 10, "&Open\tCtrl+O");
-    AppendMenuA(popup, MF_STRING | MF_CHECKED, 11, "&Ruler");
+    AppendMenuA(popup, MF_STRING | MF_CHECKED, 11, "&Ruler\tF2");
     AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
     AppendMenuA(popup, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), "&More");
     AppendMenuA(popup, MF_STRING | MF_MENUBARBREAK, 12, "&Left");

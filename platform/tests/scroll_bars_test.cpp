@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "user/scroll_geometry.h"
 #include "win/draw.h"
 #include "win/errors.h"
+#include "win/frames.h"
 #include "win/gdi.h"
 #include "win/hooks.h"
 #include "win/input.h"
@@ -222,6 +224,75 @@ TEST_F(ScrollBars, DraggedThumbTracksThenSetsPosition) {
     EXPECT_EQ(GetScrollPos(host, SB_VERT), 0);
 }
 
+plat::Image DrawnThumb(int cx, int cy) {
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, cx, cy);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    RECT r{0, 0, cx, cy};
+    DrawEdge(mem, &r, EDGE_RAISED, BF_RECT | BF_MIDDLE);
+    SelectObject(mem, old);
+    plat::Image out = *plat::ImageOfBitmap(bmp);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    return out;
+}
+
+// Whether the pixels from (x, y) on, `rows` of them down, are the trough's
+// checkerboard: each differs from its right neighbour and equals its
+// diagonal one.
+bool Checkered(const plat::Image& shot, int x, int y, int rows) {
+    for (int i = 0; i < rows; ++i)
+        if (shot.At(x, y + i) == shot.At(x + 1, y + i) ||
+            shot.At(x, y + i) != shot.At(x + 1, y + i + 1))
+            return false;
+    return true;
+}
+
+HWND g_shotWindow = nullptr;
+std::optional<plat::Image> g_shot;
+
+LRESULT CALLBACK ShotAtRelease(int, WPARAM, LPARAM lp) {
+    const UINT msg = reinterpret_cast<const MSG*>(lp)->message;
+    if (msg == WM_LBUTTONUP || msg == WM_NCLBUTTONUP) g_shot = *plat::CaptureWindow(g_shotWindow);
+    return 0;
+}
+
+// While dragged the thumb stands where the mouse put it, to the pixel, over
+// a trough in the classic checkerboard, though the position it stands for
+// has not changed.
+TEST_F(ScrollBars, TheDraggedThumbFollowsTheMouseOverACheckeredTrough) {
+    OpenHost(WS_VSCROLL);
+    SetScrollRange(host, SB_VERT, 0, 4, TRUE);  // five positions: about 37 pixels apart
+    RECT wr, client;
+    GetWindowRect(host, &wr);
+    GetClientRect(host, &client);
+    const int cx = GetSystemMetrics(SM_CXVSCROLL), cy = GetSystemMetrics(SM_CYVSCROLL);
+    const plat::user::ScrollLayout l =
+        LayOutScroll(ScrollValues{0, 4, 0, 0}, client.bottom, cx, 8, cy);
+    g_shotWindow = host;
+    g_shot.reset();
+    HHOOK hook = SetWindowsHookExA(WH_MSGFILTER, ShotAtRelease, nullptr, GetCurrentThreadId());
+    const POINT from = VerticalBarPoint(l.thumbStart + 2);
+    plat::Drag(from, POINT{from.x, from.y + 7}, 7);
+    PumpUntilIdle();
+    UnhookWindowsHookEx(hook);
+    ASSERT_TRUE(g_shot);
+    // No SB_THUMBTRACK: the position the thumb stands for stayed 0.
+    EXPECT_EQ(Codes(WM_VSCROLL), (std::vector<int>{SB_THUMBPOSITION, SB_ENDSCROLL}));
+    POINT origin{client.right, 0};
+    ClientToScreen(host, &origin);
+    const int x0 = origin.x - wr.left, y0 = origin.y - wr.top;
+    const plat::Image want = DrawnThumb(cx, l.thumbSize);
+    const int top = l.thumbStart + 7;
+    for (int y = 0; y < l.thumbSize; ++y)
+        for (int x = 0; x < cx; ++x)
+            ASSERT_EQ(g_shot->At(x0 + x, y0 + top + y), want.At(x, y)) << x << "," << y;
+    EXPECT_TRUE(Checkered(*g_shot, x0 + 2, y0 + l.arrow, 7));
+    EXPECT_TRUE(Checkered(*g_shot, x0 + 2, y0 + top + l.thumbSize, 20));
+}
+
 // ESB_DISABLE_BOTH draws both arrows inactive, keeps the bar, and a click
 // on an arrow does nothing.
 TEST_F(ScrollBars, DisabledArrowsAreGreyAndInert) {
@@ -295,6 +366,23 @@ TEST_F(ScrollBars, ControlAnswersMessagesAndKeys) {
         EXPECT_EQ(e[0].lp, reinterpret_cast<LPARAM>(bar));
         EXPECT_EQ(LOWORD(e[1].wp), SB_ENDSCROLL);
     }
+    // The focused bar's thumb holds the blinking caret, which moves with it
+    // and goes with the focus.
+    SendMessageA(bar, SBM_SETPOS, 0, TRUE);
+    auto thumbAt = [](int pos) {
+        return LayOutScroll(ScrollValues{0, 40, 0, pos}, 200, 20, 8, GetSystemMetrics(SM_CXHSCROLL))
+            .thumbStart;
+    };
+    POINT caret{};
+    ASSERT_TRUE(GetCaretPos(&caret));
+    EXPECT_EQ(caret.x, thumbAt(0) + 1);
+    EXPECT_EQ(caret.y, 1);
+    SendMessageA(bar, SBM_SETPOS, 40, TRUE);
+    ASSERT_TRUE(GetCaretPos(&caret));
+    EXPECT_EQ(caret.x, thumbAt(40) + 1);
+    SetFocus(host);
+    EXPECT_FALSE(GetCaretPos(&caret));
+    SetFocus(bar);
     // A click on the track right of the thumb pages.
     POINT at{150, 10};
     ClientToScreen(bar, &at);

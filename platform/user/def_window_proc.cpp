@@ -187,6 +187,21 @@ LRESULT OnMouseWheel(Window* w, WPARAM wp, LPARAM lp) {
     return 0;
 }
 
+// WM_RBUTTONUP: the right button released asks for the window's shortcut
+// menu (WM_CONTEXTMENU at the screen point).
+LRESULT OnRButtonUp(Window* w, WPARAM, LPARAM lp) {
+    POINT at{static_cast<SHORT>(LOWORD(lp)), static_cast<SHORT>(HIWORD(lp))};
+    ClientToScreen(w->handle, &at);
+    return SendMessageA(w->handle, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(w->handle),
+                        MAKELONG(static_cast<WORD>(at.x), static_cast<WORD>(at.y)));
+}
+
+// WM_CONTEXTMENU: a child without a menu of its own passes the request up.
+LRESULT OnContextMenu(Window* w, WPARAM wp, LPARAM lp) {
+    if (Window* parent = Parent(w)) return Send(parent, WM_CONTEXTMENU, wp, lp);
+    return 0;
+}
+
 // WM_NCLBUTTONDOWN: a press on the frame moves, sizes, or presses a caption
 // button, the system menu or the menu bar.
 LRESULT OnNcLButtonDown(Window* w, WPARAM wp, LPARAM lp) {
@@ -284,6 +299,8 @@ constexpr DefaultRoute kRoutes[] = {
     {WM_MOUSEACTIVATE, OnMouseActivate},
     {WM_SETCURSOR, OnSetCursor},
     {WM_MOUSEWHEEL, OnMouseWheel},
+    {WM_RBUTTONUP, OnRButtonUp},
+    {WM_CONTEXTMENU, OnContextMenu},
     {WM_NCLBUTTONDOWN, OnNcLButtonDown},
     {WM_NCLBUTTONDBLCLK, OnNcLButtonDblClk},
     {WM_SYSCOMMAND, OnSysCommand},

@@ -39,19 +39,24 @@ struct FrameFacts {
     bool active = false;
     HMENU menu = nullptr;  // a top-level window's menu bar
     std::string title;
-    HICON icon = nullptr;  // the class's small icon, else its large one
+    HICON icon = nullptr;  // the class's small icon, else its large one, else the default
 };
 
 bool ReadFrameFacts(HWND hwnd, FrameFacts& facts) {
-    Lock lock(TheTable().mu);
-    const Window* w = Live(hwnd);
-    if (!w) return false;
-    facts.style = w->style;
-    facts.exStyle = w->exStyle;
-    facts.active = w->captionActive;
-    facts.menu = IsChildWindow(*w) ? nullptr : reinterpret_cast<HMENU>(w->id);
-    facts.title = w->text;
-    facts.icon = w->cls->iconSmall ? w->cls->iconSmall : w->cls->icon;
+    {
+        Lock lock(TheTable().mu);
+        const Window* w = Live(hwnd);
+        if (!w) return false;
+        facts.style = w->style;
+        facts.exStyle = w->exStyle;
+        facts.active = w->captionActive;
+        facts.menu = IsChildWindow(*w) ? nullptr : reinterpret_cast<HMENU>(w->id);
+        facts.title = w->text;
+        facts.icon = w->cls->iconSmall ? w->cls->iconSmall : w->cls->icon;
+    }
+    // A window with a system menu and no class icon shows the application's
+    // default one.
+    if (!facts.icon && (facts.style & WS_SYSMENU)) facts.icon = LoadIconA(nullptr, IDI_APPLICATION);
     return true;
 }
 

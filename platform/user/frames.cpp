@@ -46,7 +46,9 @@ FrameLayout LayOutFrame(DWORD style, DWORD exStyle, int menuHeight, int width, i
                 f.maximize = RECT{right - bw, top, right, top + bh};
                 f.minimize = RECT{right - 2 * bw, top, right - bw, top + bh};
             }
-            if (!tool)
+            // A modal dialog frame has no icon, so no box for it: the title
+            // starts at the caption's left.
+            if (!tool && !(exStyle & WS_EX_DLGMODALFRAME))
                 f.sysMenu = RECT{f.caption.left, f.caption.top,
                                  f.caption.left + GetSystemMetrics(SM_CXSIZE), f.caption.bottom};
         }

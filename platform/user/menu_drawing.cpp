@@ -1,5 +1,5 @@
 // Menu items measured and drawn with the menu font and colours: text with
-// its access key underlined and the shortcut after the tab right-aligned,
+// its access key underlined and the shortcut after the tab in a column of its own,
 // separators, bitmaps, owner-drawn items, check marks, radio bullets and
 // submenu arrows, columns.
 #include "user/menu_drawing.h"
@@ -98,11 +98,15 @@ std::vector<MenuItem> ItemsOf(HMENU menu) {
     return m ? m->items : std::vector<MenuItem>{};
 }
 
-void StoreRects(HMENU menu, const std::vector<RECT>& rects) {
+void StoreRects(HMENU menu, const std::vector<RECT>& rects,
+                const std::vector<int>& shortcutLefts = {}) {
     Lock lock(TheTable().mu);
     Menu* m = FindMenu(menu);
     if (!m) return;
-    for (size_t i = 0; i < m->items.size() && i < rects.size(); ++i) m->items[i].rect = rects[i];
+    for (size_t i = 0; i < m->items.size() && i < rects.size(); ++i) {
+        m->items[i].rect = rects[i];
+        m->items[i].shortcutLeft = i < shortcutLefts.size() ? shortcutLefts[i] : 0;
+    }
 }
 
 void FillColour(HDC dc, const RECT& r, int colour) {
@@ -236,6 +240,9 @@ SIZE LayOutPopup(HWND owner, HMENU menu) {
     // Columns: each starts at an MF_MENUBREAK or MF_MENUBARBREAK item; an
     // item's width is its column's.
     std::vector<RECT> rects(items.size());
+    // The shortcuts of a column start together, left-aligned, after its
+    // widest text.
+    std::vector<int> shortcutLefts(items.size());
     int x = kPopupEdge, height = 0;
     size_t start = 0;
     while (start < items.size() || (start == 0 && items.empty())) {
@@ -249,6 +256,7 @@ SIZE LayOutPopup(HWND owner, HMENU menu) {
         const int w = check + label + (shortcut ? kShortcutGap + shortcut : 0) + check;
         for (size_t i = start; i < end && i < items.size(); ++i) {
             rects[i] = RECT{x, y, x + w, y + m[i].height};
+            shortcutLefts[i] = check + label + kShortcutGap;
             y += m[i].height;
         }
         height = std::max(height, y);
@@ -257,7 +265,7 @@ SIZE LayOutPopup(HWND owner, HMENU menu) {
         start = end;
         if (items.empty()) break;
     }
-    StoreRects(menu, rects);
+    StoreRects(menu, rects, shortcutLefts);
     return SIZE{x + kPopupEdge, std::max(height, 2 * kPopupEdge) + kPopupEdge};
 }
 
@@ -327,9 +335,11 @@ void DrawMenuItem(HDC dc, HWND owner, HMENU menu, size_t pos, bool bar, UINT act
         SetTextColor(dc, GetSysColor(colour));
         RECT t{text.left + offset, text.top + offset, text.right + offset, text.bottom + offset};
         DrawTextA(dc, label.c_str(), static_cast<int>(label.size()), &t, format);
-        if (!shortcut.empty())
+        if (!shortcut.empty()) {
+            if (it.shortcutLeft > 0) t.left = r.left + it.shortcutLeft + offset;
             DrawTextA(dc, shortcut.c_str(), static_cast<int>(shortcut.size()), &t,
-                      DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
+                      DT_SINGLELINE | DT_VCENTER | (it.shortcutLeft > 0 ? DT_LEFT : DT_RIGHT));
+        }
     };
     if (grayed && !selected) {
         // Embossed: a light copy one pixel down and right under the shadow.

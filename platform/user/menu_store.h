@@ -25,6 +25,7 @@ struct MenuItem {
     // Where the last layout put it: window coordinates in a menu bar, client
     // coordinates of the pop-up's window in a pop-up.
     RECT rect{};
+    int shortcutLeft = 0;          // a pop-up item's shortcut column, pixels from rect.left
     std::optional<SIZE> measured;  // an owner-drawn item's WM_MEASUREITEM answer
 };
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "gdi/gdi_objects.h"
 #include "plat/assert.h"
 #include "plat/window_services.h"
 #include "user/message_filter.h"
@@ -67,12 +68,17 @@ Place PlaceOf(HWND hwnd, int bar) {
     return p;
 }
 
+// A dragged thumb stands where the mouse put it, to the pixel, within the
+// track; the position it stands for is what the owner hears.
 ScrollLayout LayoutOf(const Place& p, const Bar& b) {
     ScrollValues v = b.values;
     if (b.tracking) v.pos = b.trackPos;
     const int thickness = p.Thickness();
-    return LayOutScroll(v, p.Length(), thickness, kMinThumb,
-                        GetSystemMetrics(p.vertical ? SM_CYVSCROLL : SM_CXHSCROLL));
+    ScrollLayout l = LayOutScroll(v, p.Length(), thickness, kMinThumb,
+                                  GetSystemMetrics(p.vertical ? SM_CYVSCROLL : SM_CXHSCROLL));
+    if (b.tracking && l.thumbSize > 0)
+        l.thumbStart = std::clamp(b.trackThumb, l.arrow, l.length - l.arrow - l.thumbSize);
+    return l;
 }
 
 // The bar of a live window, or nullptr. Caller holds the lock.
@@ -114,7 +120,21 @@ HBRUSH TrackBrush(HWND hwnd, int bar, HDC dc) {
             if (brush) return brush;
         }
     }
-    return GetSysColorBrush(COLOR_SCROLLBAR);
+    return ScrollTroughColours(dc);
+}
+
+// The focused control's thumb holds the caret, whose blinking shows the
+// focus; it moves with the thumb.
+void PlaceThumbCaret(HWND hwnd, const RECT& thumb) {
+    if (GetFocus() != hwnd) return;
+    POINT at{};
+    if (GetCaretPos(&at) && at.x == thumb.left + 1 && at.y == thumb.top + 1) return;
+    DestroyCaret();
+    if (thumb.right - thumb.left <= 2 || thumb.bottom - thumb.top <= 2) return;
+    CreateCaret(hwnd, reinterpret_cast<HBITMAP>(1), thumb.right - thumb.left - 2,
+                thumb.bottom - thumb.top - 2);
+    SetCaretPos(thumb.left + 1, thumb.top + 1);
+    ShowCaret(hwnd);
 }
 
 void PaintBar(HWND hwnd, int bar, HDC dc, const Place& p) {
@@ -133,13 +153,19 @@ void PaintBar(HWND hwnd, int bar, HDC dc, const Place& p) {
     arrow(Span(p, l.length - l.arrow, l.length), p.vertical ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT,
           ESB_DISABLE_DOWN, kLineDown);
     const RECT track = Span(p, l.arrow, l.length - l.arrow);
+    const COLORREF text = GetTextColor(dc), back = GetBkColor(dc);
     FillRect(dc, &track, TrackBrush(hwnd, bar, dc));
+    SetTextColor(dc, text);
+    SetBkColor(dc, back);
     const bool thumb =
         l.thumbSize > 0 && !off && (b.disabled & ESB_DISABLE_BOTH) != ESB_DISABLE_BOTH;
+    RECT t{};
     if (thumb) {
-        RECT t = Span(p, l.thumbStart, l.thumbStart + l.thumbSize);
-        DrawEdge(dc, &t, EDGE_RAISED, BF_RECT | BF_MIDDLE);
+        t = Span(p, l.thumbStart, l.thumbStart + l.thumbSize);
+        RECT edge = t;
+        DrawEdge(dc, &edge, EDGE_RAISED, BF_RECT | BF_MIDDLE);
     }
+    if (bar == SB_CTL) PlaceThumbCaret(hwnd, t);
 }
 
 // Draws one bar now: a window bar into the window DC, the control into its
@@ -249,6 +275,7 @@ bool BeginTracking(BarTracking& t, POINT screen) {
         if (Bar* live = LiveBar(t.hwnd, t.bar)) {
             live->tracking = true;
             live->trackPos = live->values.pos;
+            live->trackThumb = t.layout.thumbStart;
         }
     } else {
         SetPressed(t.hwnd, t.bar, t.part);
@@ -286,19 +313,21 @@ void MoveTracking(BarTracking& t, POINT pointer) {
         return;
     }
     int pos = 0;
-    bool changed = false;
+    bool moved = false, changed = false;
     {
         Lock lock(TheTable().mu);
         if (Bar* live = LiveBar(t.hwnd, t.bar)) {
-            pos = PositionAt(live->values, t.layout, t.Along(pointer) - t.grab);
+            const int start = std::clamp(t.Along(pointer) - t.grab, t.layout.arrow,
+                                         t.layout.length - t.layout.arrow - t.layout.thumbSize);
+            pos = PositionAt(live->values, t.layout, start);
+            moved = start != live->trackThumb;
             changed = pos != live->trackPos;
+            live->trackThumb = start;
             live->trackPos = pos;
         }
     }
-    if (changed) {
-        Redraw(t.hwnd, t.bar);
-        t.Tell(SB_THUMBTRACK, pos);
-    }
+    if (moved) Redraw(t.hwnd, t.bar);
+    if (changed) t.Tell(SB_THUMBTRACK, pos);
 }
 
 // One message of the loop; false when it ends the tracking. Other input
@@ -374,6 +403,38 @@ namespace plat {
 
 void DrawScrollBarControl(HWND hwnd, HDC dc) {
     user::PaintBar(hwnd, SB_CTL, dc, user::PlaceOf(hwnd, SB_CTL));
+}
+
+HBRUSH ScrollTroughColours(HDC dc) {
+    // One brush kept as the system's (a stock object, so it outlives a
+    // fresh machine's drawing objects): an 8 x 8 one-bit checkerboard,
+    // coloured by the DC's text and background colours.
+    static HBRUSH checker = nullptr;
+    {
+        auto lock = gdi::Lock();
+        if (!checker || !gdi::Get<gdi::Brush>(checker)) {
+            static constexpr WORD kRows[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
+            HBITMAP bits = CreateBitmap(8, 8, 1, 1, kRows);
+            checker = CreatePatternBrush(bits);
+            DeleteObject(bits);
+            gdi::FindObject(checker)->stock = true;
+        }
+    }
+    SetTextColor(dc, GetSysColor(COLOR_SCROLLBAR));
+    SetBkColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
+    return checker;
+}
+
+void PlaceScrollBarCaret(HWND hwnd) {
+    const user::Place p = user::PlaceOf(hwnd, SB_CTL);
+    RECT thumb{};
+    if (p.Exists() && IsWindowEnabled(hwnd)) {
+        const user::Bar b = user::BarOf(hwnd, SB_CTL);
+        const user::ScrollLayout l = user::LayoutOf(p, b);
+        if (l.thumbSize > 0 && (b.disabled & ESB_DISABLE_BOTH) != ESB_DISABLE_BOTH)
+            thumb = user::Span(p, l.thumbStart, l.thumbStart + l.thumbSize);
+    }
+    user::PlaceThumbCaret(hwnd, thumb);
 }
 
 void TrackScrollBarControl(HWND hwnd, POINT screen) {

@@ -19,6 +19,7 @@ struct ScrollBarState {
     UINT disabled = 0;  // ESB_DISABLE_ bits: the first and the last arrow
     bool tracking = false;
     int trackPos = 0;
+    int trackThumb = 0;  // pixels: the dragged thumb's start, where the mouse put it
     int pressed = 0;     // the part held down, drawn pushed (0: none)
     bool given = false;  // set by a call (a window bar may be set before it shows)
 };

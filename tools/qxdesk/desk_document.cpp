@@ -34,9 +34,12 @@ Document& Doc() {
     return d;
 }
 
+// Made in place: growing a one-byte vector by insert trips GCC's bounds
+// analysis at -O2 (a false -Warray-bounds).
 std::vector<unsigned char> Pascal(const std::string& text) {
-    std::vector<unsigned char> p(1, static_cast<unsigned char>(text.size()));
-    p.insert(p.end(), text.begin(), text.end());
+    std::vector<unsigned char> p(text.size() + 1);
+    p[0] = static_cast<unsigned char>(text.size());
+    std::copy(text.begin(), text.end(), p.begin() + 1);
     return p;
 }
 

@@ -45,12 +45,6 @@ void Define(uint8_t id, uint8_t fieldClass, uint8_t type, const char* value) {
     SlotPut(g_document->workingFile, path, text);
 }
 
-FuzzInput Input(uint8_t how, std::vector<uint8_t> code) {
-    FuzzInput in{how};
-    in.insert(in.end(), code.begin(), code.end());
-    return in;
-}
-
 }  // namespace
 
 std::vector<FuzzInput> FuzzSeeds() {
@@ -60,12 +54,12 @@ std::vector<FuzzInput> FuzzSeeds() {
     return {
         // 1 + Number; Text & "x"; If(Date; "a"; Number); Case and Choose;
         // the calculation's value; a comparison of texts.
-        Input(2, sum),
-        Input(1, {7, 1, 2, 5, 1, 'x', 28}),
-        Input(3, {7, 1, 3, 5, 1, 'a', 7, 1, 1, 50}),
-        Input(9, {10, 7, 1, 1, 5, 1, 'a', 5, 1, 'b', 32, 10, 7, 1, 1, 5, 1, 'c', 33, 28}),
-        Input(0x41, {7, 1, 4, 5, 1, 'y', 28}),
-        Input(0x12, {7, 1, 2, 5, 3, 'a', 'b', 'c', 21, 52, 53}),
+        Tagged(2, sum),
+        Tagged(1, {7, 1, 2, 5, 1, 'x', 28}),
+        Tagged(3, {7, 1, 3, 5, 1, 'a', 7, 1, 1, 50}),
+        Tagged(9, {10, 7, 1, 1, 5, 1, 'a', 5, 1, 'b', 32, 10, 7, 1, 1, 5, 1, 'c', 33, 28}),
+        Tagged(0x41, {7, 1, 4, 5, 1, 'y', 28}),
+        Tagged(0x12, {7, 1, 2, 5, 3, 'a', 'b', 'c', 21, 52, 53}),
     };
 }
 

@@ -115,6 +115,12 @@ WINBASEAPI std::span<const SystemClass> SystemClasses();
 
 // Draws the bar of a "ScrollBar" control into its client DC.
 WINBASEAPI void DrawScrollBarControl(HWND hwnd, HDC dc);
+// The trough's brush: the classic checkerboard of the scroll-bar colour and
+// the highlight, its two colours set in `dc` (a WM_CTLCOLORSCROLLBAR answer).
+WINBASEAPI HBRUSH ScrollTroughColours(HDC dc);
+// The focus of a "ScrollBar" control: the caret over its thumb while it
+// has the focus (none without a thumb).
+WINBASEAPI void PlaceScrollBarCaret(HWND hwnd);
 // Follows the mouse pressed at `screen` on the control's bar until it is
 // released: the arrows and the track repeat on the clock, the thumb is
 // dragged, each step told to the parent as WM_HSCROLL / WM_VSCROLL.

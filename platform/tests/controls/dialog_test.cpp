@@ -97,6 +97,19 @@ TEST_F(DialogTest, EveryControlKindLooksRight) {
     ExpectImage(*plat::CaptureWindow(dlg), "platform/tests/controls/golden/controls.png");
 }
 
+TEST_F(DialogTest, BorderedControlsAreSunkenWithOrWithoutThe3dLookStyle) {
+    // IDD_ENTRY has DS_3DLOOK, IDD_KEYS not: a program of this age gets the
+    // 3-D look either way.
+    for (int id : {IDD_ENTRY, IDD_KEYS}) {
+        SCOPED_TRACE(id);
+        HWND dlg = Open(id);
+        HWND edit = GetDlgItem(dlg, IDC_NAME);
+        EXPECT_EQ(GetWindowLongA(edit, GWL_EXSTYLE) & WS_EX_CLIENTEDGE, WS_EX_CLIENTEDGE);
+        EXPECT_EQ(GetWindowLongA(edit, GWL_STYLE) & WS_BORDER, 0);
+        DestroyWindow(dlg);
+    }
+}
+
 INT_PTR CALLBACK RedStaticsProc(HWND, UINT msg, WPARAM wp, LPARAM) {
     static HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
     if (msg == WM_INITDIALOG) return TRUE;

@@ -316,6 +316,43 @@ TEST_F(EditTest, CutCopyAndPasteUseTheClipboard) {
     EXPECT_EQ(Text(edit), " world");
 }
 
+// The right button's shortcut menu, its items chosen by their access keys;
+// in a read-only control the changing ones are grey and do nothing.
+TEST_F(EditTest, TheShortcutMenuDoesWhatItsItemsSay) {
+    HWND dlg = Open(IDD_KEYS);
+    HWND edit = GetDlgItem(dlg, IDC_NAME);
+    SetWindowTextA(edit, "hello world");
+    SendMessageA(edit, EM_SETSEL, 0, 5);
+    struct MenuStep {
+        const char* what;
+        std::vector<int> keys;  // in the menu
+        const char* text;
+        const char* clipboard;
+    };
+    const MenuStep steps[] = {
+        {"Cut", {'T'}, " world", "hello"},
+        {"Undo", {'U'}, "hello world", "hello"},
+        {"Select All", {'A'}, "hello world", "hello"},
+        {"Copy", {'C'}, "hello world", "hello world"},
+        {"Delete", {'D'}, "", "hello world"},
+        {"Paste", {'P'}, "hello world", "hello world"},
+        {"read-only: Select All", {'A'}, "hello world", "hello world"},
+        {"read-only: Cut is grey", {'T', VK_ESCAPE}, "hello world", "hello world"},
+    };
+    for (const MenuStep& s : steps) {
+        SCOPED_TRACE(s.what);
+        if (std::strncmp(s.what, "read-only", 9) == 0) SendMessageA(edit, EM_SETREADONLY, TRUE, 0);
+        for (int key : s.keys) Expect("Keys", [key](HWND) { plat::PressKey(key); });
+        ClickAt(edit, POINT{4, 4}, plat::MouseButton::Right);
+        Pump(dlg);
+        EXPECT_TRUE(AllExpectationsMet());
+        EXPECT_EQ(Text(edit), s.text);
+        EXPECT_EQ(ClipboardText(), s.clipboard);
+    }
+    EXPECT_EQ(Selection(edit), std::make_pair(DWORD{0}, DWORD{11}));
+    EXPECT_EQ(GetFocus(), edit);
+}
+
 TEST_F(EditTest, PastedBytesAreBounded) {
     struct Case {
         std::string bytes;

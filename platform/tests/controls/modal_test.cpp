@@ -167,6 +167,15 @@ TEST_F(ModalTest, MessageBoxLooksRight) {
         EXPECT_EQ(buttons, 3);
         EXPECT_EQ(GetWindowLongA(GetDlgItem(box, IDNO), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
         EXPECT_EQ(GetFocus(), GetDlgItem(box, IDNO));
+        // Text and buttons in the message font: MS Sans Serif 8, regular.
+        for (HWND c : {GetDlgItem(box, 0xFFFF), GetDlgItem(box, IDNO)}) {
+            LOGFONTA lf{};
+            ASSERT_TRUE(GetObjectA(reinterpret_cast<HGDIOBJ>(SendMessageA(c, WM_GETFONT, 0, 0)),
+                                   sizeof lf, &lf));
+            EXPECT_STREQ(lf.lfFaceName, "MS Sans Serif");
+            EXPECT_EQ(lf.lfHeight, -11);
+            EXPECT_EQ(lf.lfWeight, FW_NORMAL);
+        }
         ExpectImage(*plat::CaptureWindow(box), "platform/tests/controls/golden/message_box.png");
         Press(VK_RETURN);
     });

@@ -28,12 +28,6 @@ namespace {
 // against the largest handle already, this keeps each input fast.
 constexpr int kLargestSide = 256;
 
-FuzzInput Tagged(uint8_t path, const std::vector<uint8_t>& bytes) {
-    FuzzInput in{path};
-    in.insert(in.end(), bytes.begin(), bytes.end());
-    return in;
-}
-
 FuzzInput TrailerBlock() {
     return Tagged(0, {0, 0x00, 0x0C, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 'P', 'I', 'C', 'T', 0, 12});
 }
