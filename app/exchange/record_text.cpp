@@ -265,7 +265,8 @@ class RowWriter {
         if (c.format && n <= 255 && ShowsFormat(c.ref.summary.type)) {
             shown[0] = uint8_t(n);
             if (n) std::memcpy(shown + 1, bytes, n);
-            Calc().FormatValueForDisplay(shown, c.ref.summary.type, c.format, 0, 0);
+            // The value is in the system's formats by now (TranslateAccessorValue).
+            Calc().FormatValueForDisplay(nullptr, shown, c.ref.summary.type, c.format, 1, 0);
             bytes = shown + 1;
             n = shown[0];
         }
