@@ -169,6 +169,11 @@ void ActivateFieldEditor(const FieldRefRecord* ref, int16_t*, int32_t row) {
     g_active.typed = false;
     g_active.text.clear();
     g_active.editorState = ref->summary.access == 1 ? 0 : 1;
+    if (!g_active.editor) {
+        const Rect none{0, 0, 0, 0};
+        g_active.editor.reset(QTENew(&none, &none, nullptr));
+    }
+    QTEActivate(g_active.editor.get());
     if (d) TakePortal(d, g_active.object);
     g_active.portalRow = g_active.portalObject >= 0 ? row : 0;
 }

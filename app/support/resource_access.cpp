@@ -77,6 +77,7 @@ void GetIndPattern(Pattern* pattern, int16_t listId, int16_t index) {
     ML_GetIndPattern(ResourceInstance, pattern->rows, listId, index);
 }
 
-void InitStyledText(int32_t colourFlag, int32_t patternList) {
-    ML_QTEInit(&CurrentPort, FrameWindow, ResourceInstance, colourFlag, patternList);
+bool InitStyledText(int32_t colourFlag, int32_t patternList) {
+    return (ML_QTEInit(&CurrentPort, AppScrap, ResourceInstance, colourFlag, patternList) & 0xFF) !=
+           0;
 }

@@ -10,8 +10,14 @@ namespace qte {
 // The module given to ML_QTEInit (its bitmap resources are the ones
 // XLoadSysColorBitmap recolours); nullptr before.
 HINSTANCE ResourceModule();
-// The owner window given to ML_QTEInit: the clipboard is opened for it.
+// The owner window of the scrap record given to ML_QTEInit: the clipboard
+// is opened for it.
 HWND OwnerWindow();
+// The pattern list QTESetInfo takes its patterns from.
+int32_t PatternList();
+// The six quote characters: straight, opening and closing single, then
+// double.
+const uint8_t* SmartQuotes();
 // Keeps OTBDrawStringPtr's option value with the port reference.
 void KeepPortOption(int16_t option);
 

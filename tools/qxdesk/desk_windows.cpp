@@ -563,7 +563,7 @@ HWND CreateDesk() {
     s.client = CreateWindowExA(0, "MDIClient", nullptr, WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE, 0,
                                0, area.right, area.bottom, s.frame, nullptr, nullptr, &mdi);
     // The styled text draws into the port this variable names.
-    ML_QTEInit(&s.currentPort, s.frame, nullptr, 0, 0);
+    ML_QTEInit(&s.currentPort, const_cast<ScrapRecord*>(Scrap()), nullptr, 0, 0);
     // Made first, so the others lie in front of them until a user brings
     // one forward (the Window menu, or a click).
     Child("Toolbox text", kToolboxText, 30, 34,

@@ -103,7 +103,7 @@ class ViewIndexTest : public RecordSetTest {
         script_.turns = 0;
         ViewIndexCommand();
         EXPECT_EQ(script_.turns, script_.steps.size());
-        EXPECT_EQ(ActiveField().editor.active, 1);  // active again
+        EXPECT_TRUE(ActiveField().editor->options & kQTEActive);  // active again
         return ActiveField().text;
     }
 
@@ -123,7 +123,7 @@ TEST_F(ViewIndexTest, ShowingWordsRebuildsTheListWithPasteDisabled) {
     const std::vector<std::string> words = {"apple", "fig", "pie"};
     Run(kName, {
                    [&](shell::Dialog& dialog) {
-                       EXPECT_EQ(ActiveField().editor.active, 0);
+                       EXPECT_FALSE(ActiveField().editor->options & kQTEActive);
                        EXPECT_EQ(Rows(ListOf(dialog)), values);
                        EXPECT_FALSE(dialog.Item(kViewIndexWords)->value);
                        EXPECT_FALSE(dialog.Item(kViewIndexPaste)->enabled);

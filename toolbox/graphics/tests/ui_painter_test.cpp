@@ -138,7 +138,7 @@ TEST_F(Painter, BitmapsComeBackInTheSystemColours) {
     SetColour(COLOR_BTNFACE, face);
     SetColour(COLOR_BTNSHADOW, shadow);
     UsePainterOf(true);
-    ML_QTEInit(0, nullptr, resources_, 0, 0);
+    ML_QTEInit(nullptr, nullptr, resources_, 0, 0);
     HBITMAP bitmap = XLoadSysColorBitmap(200);
     ASSERT_NE(bitmap, nullptr);
     HDC dc = CreateCompatibleDC(nullptr);

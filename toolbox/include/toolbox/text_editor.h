@@ -1,6 +1,13 @@
-// The styled-text editor, least form: an editor record holding whether it
-// is active and whether, inactive, it shows its selection outlined. Text,
-// styles and drawing come later; a deactivated editor keeps its text.
+// The styled-text editor: an object made by QTENew and named by its address
+// (the editor handle, the last argument of nearly every call). It holds up
+// to 64000 bytes in the Macintosh character set with text-style and
+// paragraph-style runs, and breaks them into lines that fit its destination
+// rectangle. Drawing is not done yet: the calls that would draw only record
+// what changed.
+//
+// Handles given to the editor stay the caller's; the text handle returned
+// by QTEGetText and QTEGetTextHandle stays the editor's. Boolean results are
+// meaningful in the low byte only.
 //
 // Thread: the program's main thread only.
 #pragma once
@@ -8,15 +15,192 @@
 #include <cstdint>
 
 #include "toolbox/grafport.h"
+#include "toolbox/para_styles.h"
+#include "toolbox/scrap.h"
+#include "toolbox/text_measure.h"
 #include "toolbox/types.h"
 #include "win/types.h"
 
+// ---- The editor ----------------------------------------------------------------------
+// Option bits of the editor's options word.
+enum : uint32_t {
+    kQTESelection = 0x0001,       // the selection is not empty
+    kQTEActive = 0x0002,          // caret blinks, highlight shown
+    kQTEEditDraw = 0x0004,        // the editor draws
+    kQTECaretUpper = 0x0008,      // caret at the end of the upper line
+    kQTEDragCaretUpper = 0x0010,  // the same for the drag caret
+    kQTEBackwards = 0x0020,       // the selection's start is its moving end
+    kQTEFrameTouches = 0x0040,    // drawing stays one pixel inside the bounds
+    kQTEAutoView = 0x0080,        // keep the caret in view
+    kQTEStandardColours = 0x0100,
+    kQTECaretDrawn = 0x0200,
+    kQTEDragCaretDrawn = 0x0400,
+    kQTEOutline = 0x0800,  // inactive: selection outlined, caret grey
+    kQTESmartQuotes = 0x1000,
+    kQTEReportScroll = 0x2000,  // the control procedure hears of scrolling
+    kQTERedrawAll = 0x4000,     // the whole view is redrawn after the next layout
+    kQTECalcAlways = 0x8000,    // lay out again on every change
+};
+
+// The editor as callers see it: its options word. The rest of the object is
+// the editor's own.
 struct QTERecord {
-    Boolean active = 1;
-    Boolean outlined = 0;  // inactive, selection drawn as an outline
+    uint32_t options;
 };
 using QTEHandle = QTERecord*;
 
+// The caller's procedures; none receives the editor.
+typedef void (*QTEErrorProc)(int32_t code);
+// In/out: the bottom (16 bits); out: the permission byte. True (low byte)
+// when it answered.
+typedef Boolean (*QTEBotLmtProc)(int16_t* bottom, uint8_t* permission);
+typedef void (*QTEScrollProc)(const Rect* target);
+typedef void (*QTECntrlProc)(int16_t code, int32_t range, int32_t position, Point point,
+                             int16_t active);
+typedef Boolean (*QTEClickLoopProc)(void);
+typedef void (*QTERulerProc)(void);
+
+// The largest text an editor holds, in bytes.
+constexpr int32_t kQTEMaxText = 64000;
+
+// ---- Start and end ---------------------------------------------------------------
+// Start-up: the program's first call of the editor. currentPort is the
+// address of the variable in which the program keeps its current port: the
+// editor and the measurement calls draw into whatever port it names at each
+// call. The scrap record's owner window owns the editor's clipboard calls.
+// The resource module is kept: the 3-D painter's recoloured bitmaps are
+// loaded from it. Then QTEInit; its answer is returned.
+QXTOOLS_API Boolean ML_QTEInit(GrafPtr* currentPort, ScrapRecord* scrap, HINSTANCE resourceModule,
+                               int32_t colourFlag, int32_t patternList);
+// The colour flag's low byte says whether run colours are set as RGB
+// (nonzero) or reduced to the classic constants; the pattern list id names
+// the patterns of QTESetInfo. Loads the case and class tables and the
+// smart-quote characters from the resource library and allocates the
+// metric cache. False when a table is missing (named on the debug output)
+// or the cache cannot be allocated.
+QXTOOLS_API Boolean QTEInit(int32_t colourFlag, int32_t patternList);
+// Frees the scratch region and the metric cache; after every editor is gone.
+QXTOOLS_API void QTEShutdown(void);
+
+// ---- Creation and set-up ---------------------------------------------------------------
+// A new empty editor: options edit-draw and lay out always, bounds = view,
+// maximum width 8000, white background, the default paragraph style, the
+// given pending style (or font 1, 12 points, plain, black). Null when
+// memory runs out (nothing is left allocated).
+QXTOOLS_API QTEHandle QTENew(const Rect* destination, const Rect* view, const TextStyle* style);
+// Null is ignored.
+QXTOOLS_API void QTEDispose(QTEHandle editor);
+// For an owner that holds an editor in a std::unique_ptr.
+struct QTEDisposer {
+    void operator()(QTEHandle editor) const { QTEDispose(editor); }
+};
+// Sets an editor up in one call. angle is in tenths of a degree (900 and
+// 2700 exchange width and height); the text is cut to 64000 bytes; without
+// a style scrap a given style covers the text; without a paragraph scrap
+// the default paragraph with the justification and, for line spacing 0 or
+// 1, single or double spacing. reserved is not read. The zoom procedure
+// with its reference sets the shared tab interval and line unit.
+QXTOOLS_API void QTESetRecord(const Rect* destination, const Rect* view, int16_t maximumWidth,
+                              const void* text, int32_t length, const TextStyle* style,
+                              int16_t justification, int16_t lineSpacing, int32_t reserved,
+                              int32_t angle, int16_t autoView, int32_t pageHeight,
+                              int32_t pageOrigin, Handle styleScrap, Handle paraScrap,
+                              int16_t verticalJustification, int16_t expandOptions,
+                              QTEZoomProc zoom, intptr_t zoomReference, QTEHandle editor);
+// Background pattern kind (1 white, 2 black, else a pattern of the list),
+// background colour, frame margins (left, top, right, bottom grow the view
+// into the bounds), frame kind (0 none, 1 grey, else black), and whether
+// scrolling is reported to the control procedure.
+QXTOOLS_API void QTESetInfo(int16_t patternKind, const RGBColor* colour, const Rect* margins,
+                            int16_t frameKind, int16_t report, QTEHandle editor);
+QXTOOLS_API void QTESetBkColor(const RGBColor* colour, QTEHandle editor);
+QXTOOLS_API void QTEGetBkColor(RGBColor* colour, QTEHandle editor);
+// Bit 0 grow sideways instead of wrapping, bit 1 grow downwards.
+QXTOOLS_API void QTESetExpandOpt(int16_t options, QTEHandle editor);
+// 0 top, 1 centre, 2 bottom.
+QXTOOLS_API void QTESetVertJust(QTEHandle editor, int16_t value);
+QXTOOLS_API int16_t QTEGetVertJust(QTEHandle editor);
+
+// ---- Options -----------------------------------------------------------------------
+// Each sets or clears its bit from bit 0 of on and returns the new options
+// word.
+QXTOOLS_API uint32_t QTESmartQuotes(int16_t on, QTEHandle editor);
+QXTOOLS_API uint32_t QTESetEditDraw(int16_t on, QTEHandle editor);
+QXTOOLS_API uint32_t QTESetStandardColor(int16_t on, QTEHandle editor);
+QXTOOLS_API uint32_t QTEAutoView(int16_t on, QTEHandle editor);
+// Sets or clears lay out always; the bit as it was (1 or 0).
+QXTOOLS_API Boolean QTESetCalcAlways(int16_t on, QTEHandle editor);
+QXTOOLS_API Boolean QTEGetEditDraw(QTEHandle editor);
+QXTOOLS_API Boolean QTEGetStandardColor(QTEHandle editor);
+// Whether the selection is not empty.
+QXTOOLS_API Boolean QTEIsSelected(QTEHandle editor);
+
+// ---- Procedures ----------------------------------------------------------------------
+// Each setter stores the procedure and returns it; null switches it off.
+QXTOOLS_API QTEErrorProc QTESetErrorProc(QTEErrorProc procedure, QTEHandle editor);
+QXTOOLS_API QTEErrorProc QTEGetErrorProc(QTEHandle editor);
+QXTOOLS_API QTEBotLmtProc QTESetBotLmtProc(QTEBotLmtProc procedure, QTEHandle editor);
+QXTOOLS_API QTEScrollProc QTESetScrollProc(QTEScrollProc procedure, QTEHandle editor);
+QXTOOLS_API QTECntrlProc QTESetCntrlProc(QTECntrlProc procedure, QTEHandle editor);
+// A nonzero clear removes the procedure.
+QXTOOLS_API QTEClickLoopProc QTESetClickProc(QTEClickLoopProc procedure, int16_t clear,
+                                             QTEHandle editor);
+QXTOOLS_API QTERulerProc QTESetUpdateRulerProc(QTERulerProc procedure, QTEHandle editor);
+// A click procedure that does nothing and answers true.
+QXTOOLS_API Boolean QTEClickProc(void);
+
+// ---- Geometry --------------------------------------------------------------------------
+QXTOOLS_API void QTEGetViewRect(Rect* view, QTEHandle editor);
+QXTOOLS_API void QTEGetBounds(Rect* bounds, QTEHandle editor);
+QXTOOLS_API void QTEGetDVRects(Rect* destination, Rect* view, QTEHandle editor);
+// The destination held to -32767..32767 on every side.
+QXTOOLS_API void QTEGetDestRect(Rect* destination, QTEHandle editor);
+// Store the rectangle; no layout, no drawing.
+QXTOOLS_API void QTESetDestRect(const Rect* destination, QTEHandle editor);
+QXTOOLS_API void QTESetViewRect(const Rect* view, QTEHandle editor);
+// With the frame touching the view, each edge moves to at least one pixel
+// inside the bounds.
+QXTOOLS_API void QTEAdjustForMargin(Rect* rect, QTEHandle editor);
+// Moves destination, view and bounds; nothing is drawn.
+QXTOOLS_API void QTEOffsetView(int32_t dh, int32_t dv, QTEHandle editor);
+
+// ---- Simple readers --------------------------------------------------------------------
+QXTOOLS_API int32_t QTEGetTextLen(QTEHandle editor);
+QXTOOLS_API Boolean QTEHasData(QTEHandle editor);
+QXTOOLS_API int32_t QTEGetSelStart(QTEHandle editor);
+QXTOOLS_API int32_t QTEGetSelEnd(QTEHandle editor);
+QXTOOLS_API void QTEGetSelRange(int32_t* start, int32_t* end, QTEHandle editor);
+// The text trimmed to its length, and as it is; both stay the editor's.
+QXTOOLS_API Handle QTEGetText(QTEHandle editor);
+QXTOOLS_API Handle QTEGetTextHandle(QTEHandle editor);
+
+// ---- Lines -----------------------------------------------------------------------------
+// Lays the whole text out again.
+QXTOOLS_API void QTECalText(QTEHandle editor);
+// Line records, the empty line after a final carriage return included.
+QXTOOLS_API int32_t QTENumLines(QTEHandle editor);
+// The line's start offset; the text length past the last line.
+QXTOOLS_API int32_t QTELineOffset(int32_t line, QTEHandle editor);
+// Pixels below the destination's top.
+QXTOOLS_API int32_t QTEGetBaseline(int32_t line, QTEHandle editor);
+// From the top of the first line to the bottom of the last (swapped when
+// given the other way round, held to the table); with flag the last line
+// counts with the larger of its height and natural height.
+QXTOOLS_API int32_t QTEGetHeight(int32_t lastLine, int32_t firstLine, QTEHandle editor,
+                                 int16_t flag);
+// The widest of the lines with its paragraph's margins, plus 1; a fully
+// justified paragraph among them gives the destination's width plus 1.
+QXTOOLS_API int32_t QTEGetWidth(int32_t lastLine, int32_t firstLine, QTEHandle editor);
+// Whether any line was ended by wrapping.
+QXTOOLS_API Boolean QTEDoesWordWrap(QTEHandle editor);
+// Lays out without wrapping or growing down as asked and fits the view to
+// the text's width or height; the destination becomes the view.
+QXTOOLS_API void QTERecalBounds(int16_t fitWidth, int16_t fitHeight, int16_t noWrap,
+                                int16_t growDown, QTEHandle editor);
+
+// ---- Selection and editing -------------------------------------------------------------
+// Both ends held to 0..length.
+QXTOOLS_API void QTESetSelect(int32_t start, int32_t end, QTEHandle editor);
 // Makes an inactive editor active (the outline goes); an active one is
 // left as it is.
 QXTOOLS_API void QTEActivate(QTEHandle editor);
@@ -24,17 +208,17 @@ QXTOOLS_API void QTEActivate(QTEHandle editor);
 // editor is active, or when it is outlined and outline is 0 (the outline
 // goes); otherwise nothing.
 QXTOOLS_API void QTEDeactivate(int16_t outline, QTEHandle editor);
-
-// Start-up: the program's first call of the editor. currentPort is the
-// address of the variable in which the program keeps its current port: the
-// editor and the measurement calls draw into whatever port it names at each
-// call. The colour flag's low byte says whether run colours are set as RGB
-// (nonzero) or reduced to the classic constants. The resource module is
-// kept: the 3-D painter's recoloured bitmaps are loaded from it. The metric
-// cache is allocated. The window owns the editor's clipboard calls; the
-// pattern list is not used yet.
-QXTOOLS_API void ML_QTEInit(GrafPtr* currentPort, HWND window, HINSTANCE resourceModule,
-                            int32_t colourFlag, int32_t patternList);
+// Replaces the selection (the whole text with replaceAll) by the bytes,
+// styled by the scrap's runs or, without one, as typed. Text that would
+// pass 64000 bytes changes nothing and reports error 5.
+QXTOOLS_API void QTEInsert(const void* text, int32_t length, Handle styleScrap, int16_t replaceAll,
+                           QTEHandle editor);
+// Deletes the selection, or the whole text with all.
+QXTOOLS_API void QTEDelete(int16_t all, QTEHandle editor);
+// Applies the attributes the mode names (font 1, face 2, size 4, colour 8,
+// add size 0x10, toggle face 0x20) to the selection, or to the style the
+// next typed character takes at a caret. Answers true.
+QXTOOLS_API Boolean QTESetStyle(int16_t mode, const TextStyle* style, QTEHandle editor);
 
 // A "styl" style scrap (the machine's order) taken without the clipboard's
 // "xSTY": every face word loses its extended flags (its low byte) and sizes

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "app/files/documents.h"
@@ -43,7 +44,9 @@ struct ActiveFieldState {
     // entered, and the text (Macintosh set).
     bool typed = false;
     std::string text;
-    QTERecord editor{};  // deactivated while a dialog works on the field
+    // Made active when a field is entered as text; deactivated while a
+    // dialog works on the field.
+    std::unique_ptr<QTERecord, QTEDisposer> editor;
     // The field's text style: font as an index of the file's font table,
     // size in points.
     int16_t textFont = 0, textSize = 0;

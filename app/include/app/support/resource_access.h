@@ -49,5 +49,7 @@ HCURSOR GetCursor(int16_t id);
 // Pattern index of list listId (0: the toolbox's own); pattern is left as
 // it was for a missing list or index.
 void GetIndPattern(Pattern* pattern, int16_t listId, int16_t index);
-// Starts the styled-text editor drawing into whatever CurrentPort names.
-void InitStyledText(int32_t colourFlag, int32_t patternList);
+// Starts the styled-text editor drawing into whatever CurrentPort names,
+// its clipboard calls made for AppScrap's owner. False when the editor's
+// tables are missing or its cache cannot be allocated: start-up fails.
+bool InitStyledText(int32_t colourFlag, int32_t patternList);
