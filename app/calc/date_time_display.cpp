@@ -40,12 +40,18 @@ std::string Numeric(const DRec& date, const DateDisplayFormat& f, const IntlForm
     const std::string y = record.fourDigitYears ? FullYear(date.year) : ShortYear(date.year);
     const std::string s(1, char(f.separator));
     switch (record.dateOrder) {
-        case 1: return d + s + m + s + y;
-        case 2: return y + s + m + s + d;
-        case 3: return m + s + y + s + d;
-        case 4: return d + s + y + s + m;
-        case 5: return y + s + d + s + m;
-        default: return m + s + d + s + y;
+        case 1:
+            return d + s + m + s + y;
+        case 2:
+            return y + s + m + s + d;
+        case 3:
+            return m + s + y + s + d;
+        case 4:
+            return d + s + y + s + m;
+        case 5:
+            return y + s + d + s + m;
+        default:
+            return m + s + d + s + y;
     }
 }
 
@@ -61,17 +67,28 @@ class Elements {
     std::string Of(uint8_t code) const {
         const int32_t quarter = (date_.month - 1) / 3;
         switch (code) {
-            case kElementDay: return display::Padded(date_.day, format_.dayPadding);
-            case kElementShortWeekday: return Short(Name(names_.days[size_t(weekday_)]));
-            case kElementWeekday: return Name(names_.days[size_t(weekday_)]);
-            case kElementMonth: return display::Padded(date_.month, format_.monthPadding);
-            case kElementShortMonth: return Short(Name(names_.months[size_t(date_.month - 1)]));
-            case kElementMonthName: return Name(names_.months[size_t(date_.month - 1)]);
-            case kElementShortYear: return ShortYear(date_.year);
-            case kElementYear: return FullYear(date_.year);
-            case kElementShortQuarter: return Name(names_.quarters[size_t(quarter)]);
-            case kElementQuarter: return Name(names_.quarters[size_t(quarter + 4)]);
-            default: return {};
+            case kElementDay:
+                return display::Padded(date_.day, format_.dayPadding);
+            case kElementShortWeekday:
+                return Short(Name(names_.days[size_t(weekday_)]));
+            case kElementWeekday:
+                return Name(names_.days[size_t(weekday_)]);
+            case kElementMonth:
+                return display::Padded(date_.month, format_.monthPadding);
+            case kElementShortMonth:
+                return Short(Name(names_.months[size_t(date_.month - 1)]));
+            case kElementMonthName:
+                return Name(names_.months[size_t(date_.month - 1)]);
+            case kElementShortYear:
+                return ShortYear(date_.year);
+            case kElementYear:
+                return FullYear(date_.year);
+            case kElementShortQuarter:
+                return Name(names_.quarters[size_t(quarter)]);
+            case kElementQuarter:
+                return Name(names_.quarters[size_t(quarter + 4)]);
+            default:
+                return {};
         }
     }
 
@@ -153,14 +170,14 @@ void FormatTimeForDisplay(const DisplayPlace& place, uint8_t* text, const TimeDi
     if (time.state >= kTimeEmpty) return;
     int32_t seconds = 0;
     Intl_TRecToSeconds(&time, &seconds);
-    const bool clock24 = (f.options & kTime24Hour) != 0;
+    const bool clock24 = (f.options & kTimeClock24) != 0;
     if (!clock24) seconds = ((seconds % 86400) + 86400) % 86400;
     const bool negative = seconds < 0;
     const int64_t total = std::llabs(int64_t{seconds});
     int64_t hours = total / 3600, minutes = total / 60 % 60, secs = total % 60;
     const bool morning = hours < 12;
-    const bool showH = f.options & kTimeHours, showM = f.options & kTimeMinutes,
-               showS = f.options & kTimeSeconds;
+    const bool showH = f.options & kTimeShowsHours, showM = f.options & kTimeShowsMinutes,
+               showS = f.options & kTimeShowsSeconds;
     std::string out;
     if (showH) {
         int64_t shown = hours;

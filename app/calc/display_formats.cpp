@@ -170,10 +170,16 @@ bool FormatValueForDisplay(const DisplayPlace& place, uint8_t* text, uint8_t* re
         PutWord(uint16_t(Word(time) | kTimeAsEntered), time);
     }
     switch (type) {
-        case kValueNumber: return FormatNumberForDisplay(place, text, ReadNumberFormat(record));
-        case kValueDate: FormatDateForDisplay(place, text, ReadDateFormat(record)); break;
-        case kValueTime: FormatTimeForDisplay(place, text, ReadTimeFormat(record)); break;
-        default: break;
+        case kValueNumber:
+            return FormatNumberForDisplay(place, text, ReadNumberFormat(record));
+        case kValueDate:
+            FormatDateForDisplay(place, text, ReadDateFormat(record));
+            break;
+        case kValueTime:
+            FormatTimeForDisplay(place, text, ReadTimeFormat(record));
+            break;
+        default:
+            break;
     }
     return false;
 }
@@ -182,8 +188,7 @@ bool FormatValueForDisplay(const DisplayPlace& place, uint8_t* text, uint8_t* re
 
 namespace {
 
-constexpr int16_t kTextSamples = 500, kNumberSamples = 501, kDateSamples = 502,
-                  kTimeSamples = 503;
+constexpr int16_t kTextSamples = 500, kNumberSamples = 501, kDateSamples = 502, kTimeSamples = 503;
 constexpr int16_t kLongTextOffset = 4;
 
 }  // namespace

@@ -14,7 +14,14 @@ namespace display {
 
 // Entries of string list 401: the unknown value, the percent sign and the
 // negative forms.
-enum : int16_t { kUnknownText = 1, kPercentText, kMinusText, kParensText, kAnglesText, kCreditText };
+enum : int16_t {
+    kUnknownText = 1,
+    kPercentText,
+    kMinusText,
+    kParensText,
+    kAnglesText,
+    kCreditText
+};
 std::string ListText(int16_t entry);
 
 std::string Text(const uint8_t* text);

@@ -85,15 +85,21 @@ bool AllZero(const Digits& d) {
 void ApplyNegative(std::string* text, uint8_t form) {
     using namespace display;
     switch (form) {
-        case kNegTrailing: *text += ListText(kMinusText); break;
+        case kNegTrailing:
+            *text += ListText(kMinusText);
+            break;
         case kNegParens:
         case kNegAngles: {
             const std::string pair = ListText(form == kNegParens ? kParensText : kAnglesText);
             if (pair.size() == 2) *text = pair[0] + *text + pair[1];
             break;
         }
-        case kNegCredit: *text += ListText(kCreditText); break;
-        default: *text = ListText(kMinusText) + *text; break;
+        case kNegCredit:
+            *text += ListText(kCreditText);
+            break;
+        default:
+            *text = ListText(kMinusText) + *text;
+            break;
     }
 }
 

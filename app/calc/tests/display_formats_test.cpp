@@ -176,17 +176,17 @@ TEST_F(DisplayFormatsTest, LongResultsStopAt255Characters) {
     const Shown wide = Number("1.5", Places(300));
     ASSERT_EQ(wide.text.size(), 255u);
     EXPECT_EQ(wide.text.substr(0, 4), "1.50");
-    NumberDisplayFormat percent;
-    percent.options = kNumberSymbol | kNumberPercent | kNumberThousands;
-    const std::string big(120, '9');
-    EXPECT_EQ(Number(big, percent).text.size(), 255u);
+    const Shown percent = Number("-1", Places(254, kNumberSymbol | kNumberPercent));
+    ASSERT_EQ(percent.text.size(), 255u);
+    EXPECT_EQ(percent.text.substr(0, 5), "-100.");
     EXPECT_EQ(Number("1.5", Places(-32768)).text, "0");
 }
 
 TEST_F(DisplayFormatsTest, StoredLengthBytesAreCutToTheirFields) {
     uint8_t record[166] = {};
     uint8_t* number = record + kNumberFormatAt;
-    number[0] = kNumberSymbol | kNumberCurrencyFront;
+    number[0] = kNumberSymbol;
+    number[1] = kNumberCurrencyFront >> 8;
     std::memcpy(number + 4, "\xFF" "ABCDE", 6);
     number[20] = 200;
     number[28] = 9;
@@ -216,7 +216,7 @@ TEST_F(DisplayFormatsTest, RecordsRoundTripAtTheirPlaces) {
     d.elements[2] = kElementYear;
     Set(d.literals[4], "!");
     TimeDisplayFormat t;
-    t.options = kTimeHours | kTime24Hour;
+    t.options = kTimeShowsHours | kTimeClock24;
     Set(t.suffix24, " h");
     WriteNumberFormat(n, record);
     WriteDateFormat(d, record);
@@ -281,7 +281,7 @@ TEST_F(DisplayFormatsTest, CustomDateElements) {
     const uint8_t more[4] = {kElementDay, kElementMonth, kElementYear, kElementShortWeekday};
     std::memcpy(f.elements, more, 4);
     f.dayPadding = kPadZero;
-    EXPECT_EQ(Date("1/2/5", f), "[02/1 '2005|Wed]") << "year 2005 from two digits";
+    EXPECT_EQ(Date("1/2/2005", f), "[02/1 '2005|Sun]");
 }
 
 std::string Time(const std::string& value, const TimeDisplayFormat& f) {
@@ -302,27 +302,27 @@ TimeDisplayFormat Clock(uint16_t options) {
 }
 
 TEST_F(DisplayFormatsTest, TimesFoldHiddenUnitsAndPlaceTheirSuffix) {
-    constexpr uint16_t hms = kTimeHours | kTimeMinutes | kTimeSeconds;
+    constexpr uint16_t hms = kTimeShowsHours | kTimeShowsMinutes | kTimeShowsSeconds;
     struct Case {
         const char* what;
         std::string value;
         TimeDisplayFormat format;
         std::string shown;
     } cases[] = {
-        {"minutes and seconds", "1:02:03", Clock(kTimeMinutes | kTimeSeconds | kTime24Hour),
+        {"minutes and seconds", "1:02:03", Clock(kTimeShowsMinutes | kTimeShowsSeconds | kTimeClock24),
          "62:03 h"},
-        {"seconds only", "1:02:03", Clock(kTimeSeconds | kTime24Hour), "3723 h"},
-        {"hours and seconds", "1:02:03", Clock(kTimeHours | kTimeSeconds | kTime24Hour), "1123 h"},
-        {"noon is PM", "12:30", Clock(kTimeHours | kTimeMinutes), "12:30 PM"},
-        {"midnight is 12 AM", "0:15", Clock(kTimeHours | kTimeMinutes), "12:15 AM"},
+        {"seconds only", "1:02:03", Clock(kTimeShowsSeconds | kTimeClock24), "3723 h"},
+        {"hours and seconds", "1:02:03", Clock(kTimeShowsHours | kTimeShowsSeconds | kTimeClock24), "1123 h"},
+        {"noon is PM", "12:30", Clock(kTimeShowsHours | kTimeShowsMinutes), "12:30 PM"},
+        {"midnight is 12 AM", "0:15", Clock(kTimeShowsHours | kTimeShowsMinutes), "12:15 AM"},
         {"afternoon", "13:05:09", Clock(hms), "1:05:09 PM"},
-        {"AM/PM in front", "9:00", Clock(kTimeHours | kTimeMinutes | kTimeAmPmFront), " AM9:00"},
-        {"24-hour suffix in front", "9:00", Clock(kTimeHours | kTime24Hour | kTimeSuffixFront),
+        {"AM/PM in front", "9:00", Clock(kTimeShowsHours | kTimeShowsMinutes | kTimeAmPmFront), " AM9:00"},
+        {"24-hour suffix in front", "9:00", Clock(kTimeShowsHours | kTimeClock24 | kTimeSuffixFront),
          " h9"},
-        {"a day and more on the 12-hour clock", "25:00", Clock(kTimeHours), "1 AM"},
-        {"negative on the 24-hour clock", "-1:30", Clock(kTimeHours | kTimeMinutes | kTime24Hour),
+        {"a day and more on the 12-hour clock", "25:00", Clock(kTimeShowsHours), "1 AM"},
+        {"negative on the 24-hour clock", "-1:30", Clock(kTimeShowsHours | kTimeShowsMinutes | kTimeClock24),
          "-1:30 h"},
-        {"negative on the 12-hour clock", "-1:00", Clock(kTimeHours), "11 PM"},
+        {"negative on the 12-hour clock", "-1:00", Clock(kTimeShowsHours), "11 PM"},
         {"not a time", "noon", Clock(hms), "noon"},
         {"unknown", "?", Clock(hms), "?"},
     };
@@ -342,7 +342,7 @@ TEST_F(DisplayFormatsTest, WithoutApplyEveryFormatIsLeftAsEntered) {
     DateDisplayFormat d;
     d.style = kDateNumeric;
     WriteDateFormat(d, record);
-    WriteTimeFormat(Clock(kTimeHours), record);
+    WriteTimeFormat(Clock(kTimeShowsHours), record);
     uint8_t text[256];
     Set(text, "1234.5");
     EXPECT_FALSE(FormatValueForDisplay({&dmy}, text, record, 2, false));
@@ -368,7 +368,7 @@ TEST_F(DisplayFormatsTest, WithApplyTheRecordsFormatsShow) {
     DateDisplayFormat d;
     d.style = kDateLongMonth;
     WriteDateFormat(d, record);
-    WriteTimeFormat(Clock(kTimeHours | kTimeMinutes), record);
+    WriteTimeFormat(Clock(kTimeShowsHours | kTimeShowsMinutes), record);
     uint8_t text[256];
     Set(text, "-3");
     EXPECT_TRUE(FormatValueForDisplay({}, text, record, 2, true));

@@ -92,11 +92,11 @@ struct DateDisplayFormat {
 
 // Time format options.
 enum : uint16_t {
-    kTimeHours = 0x01,
-    kTimeMinutes = 0x02,
-    kTimeSeconds = 0x04,
+    kTimeShowsHours = 0x01,
+    kTimeShowsMinutes = 0x02,
+    kTimeShowsSeconds = 0x04,
     kTimeAsEntered = 0x08,
-    kTime24Hour = 0x10,
+    kTimeClock24 = 0x10,
     kTimeSuffixFront = 0x20,  // the 24-hour suffix
     kTimeAmPmFront = 0x40,
 };
