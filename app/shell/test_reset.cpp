@@ -8,6 +8,7 @@
 #include "app/files/documents.h"
 #include "app/files/network_client.h"
 #include "app/files/sharing.h"
+#include "app/layout/drawer_state.h"
 #include "app/layout/layout_lists.h"
 #include "app/records/calc_services.h"
 #include "app/records/field_records.h"
@@ -36,6 +37,7 @@ void ResetRecordsLayerForTest() {
     // A double a test installed goes with its test.
     InstallLayerServices();
     ResetLayoutListsForTest();
+    ResetDrawerStateForTest();
     ResetNetworkClientForTest();
     sharing::DisposeLinksForTest();
     ClearDocuments();
