@@ -141,14 +141,18 @@ Replacement SymbolValue(const SymbolSource& s, const uint8_t* text, int32_t at, 
     const DrawerState& d = Drawer();
     Replacement r;
     switch (symbol) {
-        case '#': r.text = d.printing ? std::to_string(d.printPage) : d.samples ? "1" : "?"; break;
+        case '#':
+            r.text = d.printing ? std::to_string(d.printPage) : d.samples ? "1" : "?";
+            break;
         case '@':
-            r.text = d.portalRow   ? Number(d.portalRecordNumber)
+            r.text = d.portalRow  ? Number(d.portalRecordNumber)
                      : d.printing ? Number(d.printRecord)
                      : d.noData   ? std::string()
                                   : Number(d.recordNumber);
             break;
-        case ':': r.text = MomentText(s, kValueTime); break;
+        case ':':
+            r.text = MomentText(s, kValueTime);
+            break;
         case '/':
             // A URL's "://" stays; "Date: //" is a date.
             if (at > 0 && text[at - 1] == ':' && (at + 2 >= end || text[at + 2] != ' '))
@@ -162,7 +166,8 @@ Replacement SymbolValue(const SymbolSource& s, const uint8_t* text, int32_t at, 
             r.text = Text(name);
             break;
         }
-        default: return MergeField(s, text, at, end, mergeOnly, names);
+        default:
+            return MergeField(s, text, at, end, mergeOnly, names);
     }
     return r;
 }
@@ -309,9 +314,8 @@ void Put16(uint8_t* p, uint16_t v) {
 
 }  // namespace
 
-bool NewBitmapBuffer(bool dib, int16_t bitsPerPixel, int16_t planes, int32_t colours,
-                     int32_t width, int32_t height, int32_t* rowSize, Handle* block,
-                     uint8_t** bits) {
+bool NewBitmapBuffer(bool dib, int16_t bitsPerPixel, int16_t planes, int32_t colours, int32_t width,
+                     int32_t height, int32_t* rowSize, Handle* block, uint8_t** bits) {
     *block = nullptr;
     *bits = nullptr;
     if (planes < 1 || bitsPerPixel < 1 || width < 0 || height < 0 || colours < 0) return false;

@@ -3,6 +3,7 @@
 
 #include "app/calc/calc_layer.h"
 #include "app/docwindow/doc_window.h"
+#include "app/docwindow/popup_list_measure.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/exchange/plugin_events.h"
 #include "app/files/documents.h"
@@ -38,6 +39,7 @@ void ResetRecordsLayerForTest() {
     InstallLayerServices();
     ResetLayoutListsForTest();
     ResetDrawerStateForTest();
+    ResetPopupListMeasuresForTest();
     ResetNetworkClientForTest();
     sharing::DisposeLinksForTest();
     ClearDocuments();

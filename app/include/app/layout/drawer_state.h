@@ -13,10 +13,10 @@
 struct RelationInstance;
 
 struct DrawerState {
-    bool printing = false;           // printing or previewing
-    bool samples = false;            // field objects show sample values
-    bool fieldNames = false;         // field objects show their names
-    bool noData = false;             // fields show nothing
+    bool printing = false;                  // printing or previewing
+    bool samples = false;                   // field objects show sample values
+    bool fieldNames = false;                // field objects show their names
+    bool noData = false;                    // fields show nothing
     RelationInstance* record = nullptr;     // the record being drawn
     RelationInstance* portalRow = nullptr;  // inside a portal row: its record
     int32_t portalRowNumber = 0;            // 1 the first row; 0 outside portals
@@ -28,7 +28,7 @@ struct DrawerState {
     bool singleReplacement = false;         // text symbols: stop after one
     int32_t bandTop = 0;                    // the current band; height 0: none
     int32_t bandHeight = 0;
-    const void* context = nullptr;          // the current drawing context
+    const void* context = nullptr;  // the current drawing context
 };
 
 DrawerState& Drawer();

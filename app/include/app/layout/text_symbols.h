@@ -61,9 +61,8 @@ void SelectObjectContext(const DrawnObject& object, bool second);
 // 4-byte colour entries and the pixel bits, rows padded to 32 bits (dib)
 // or 16 bits. False, nothing allocated, when the block would pass the
 // memory manager's largest block or memory is short.
-bool NewBitmapBuffer(bool dib, int16_t bitsPerPixel, int16_t planes, int32_t colours,
-                     int32_t width, int32_t height, int32_t* rowSize, Handle* block,
-                     uint8_t** bits);
+bool NewBitmapBuffer(bool dib, int16_t bitsPerPixel, int16_t planes, int32_t colours, int32_t width,
+                     int32_t height, int32_t* rowSize, Handle* block, uint8_t** bits);
 
 // While printing or previewing, for a text object: keeps the style's
 // flags word in the object; at 90 or 270 degrees the style's bits 0x10 and
