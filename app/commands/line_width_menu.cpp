@@ -70,7 +70,9 @@ int TextWidth(HDC dc, const std::string& text) {
 
 // The number at the start of the text: one digit, or two.
 int Points(const std::string& text) {
-    const auto digit = [&](size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
+    const auto digit = [&](size_t i) {
+        return i < text.size() && text[i] >= '0' && text[i] <= '9';
+    };
     if (!digit(0)) return 0;
     int n = text[0] - '0';
     if (digit(1)) n = n * 10 + (text[1] - '0');
@@ -130,7 +132,8 @@ void BuildLineWidthMenuPictures(MenuHandle menu) {
 }
 
 void MeasureOwnerMenuItem(MEASUREITEMSTRUCT* measure) {
-    const bool menuControl = measure->CtlType == kMenuControl || measure->CtlType == kMenuControlAlso;
+    const bool menuControl =
+        measure->CtlType == kMenuControl || measure->CtlType == kMenuControlAlso;
     const uint32_t id = menuControl ? measure->itemID : uint32_t(measure->itemData);
     const uint32_t menuNumber = (id >> 8) & 0xFF;
     if (menuNumber == kPopupListMenu || menuNumber == kPopupListMenuAlso) {
@@ -143,8 +146,7 @@ void MeasureOwnerMenuItem(MEASUREITEMSTRUCT* measure) {
     }
     if (menuNumber == uint32_t(kLineWidthMenu)) {
         int16_t height = 0, width = 0;
-        MeasureItemBitmap(GetMenuHandle(kLineWidthMenu), int16_t((id & 0xFF) - 1), &height,
-                          &width);
+        MeasureItemBitmap(GetMenuHandle(kLineWidthMenu), int16_t((id & 0xFF) - 1), &height, &width);
         measure->itemHeight = UINT(std::max<int16_t>(height, 0));
         measure->itemWidth = UINT(std::max<int16_t>(width, 0));
         return;
