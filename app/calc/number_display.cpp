@@ -151,7 +151,8 @@ bool FormatNumberForDisplay(const DisplayPlace& place, uint8_t* text,
     if (f.options & kNumberFixedPlaces) FixPlaces(&d, f.places);
     const bool showNegative = negative && !AllZero(d);
     if (f.options & kNumberThousands) Group(&d.whole, f.thousands);
-    if (d.whole.empty() && display::LeadingZeroWanted()) d.whole = "0";
+    // A value below 1 rounded to no places would otherwise show nothing.
+    if (d.whole.empty() && (d.fraction.empty() || display::LeadingZeroWanted())) d.whole = "0";
     std::string shown = d.whole;
     if (!d.fraction.empty()) shown += char(f.decimal) + d.fraction;
     const bool negativeFirst = (f.options & kNumberNegativeFirst) != 0;

@@ -7,12 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <random>
 #include <string>
 
 #include "app/calc/locale_formats.h"
 #include "app/files/documents.h"
 #include "app/records/value_accessors.h"
+#include "engine/intl.h"
 #include "app_fixture.h"
 #include "plat/control.h"
 #include "win/nls.h"
@@ -411,6 +415,114 @@ TEST_F(DisplayFormatsTest, SamplesAreChosenByTheFieldsName) {
     const std::string spread = std::string(128, char(0xFF)) + char(0x80);
     GetSampleValue(nullptr, 1, Name(spread), out, false);
     EXPECT_EQ(Text(out), "Powerful scripts");
+}
+
+// Numbers in random formats, every day of 1995-2005 in the numeric and
+// named styles and random custom element lists, and times over
+// -200,000..200,000 seconds in every unit combination on both clocks,
+// against display_formats_check.py (Python's decimal, datetime, divmod).
+TEST_F(DisplayFormatsTest, FormatsAgreeWithPythonsArithmetic) {
+    const std::string path = host("display.txt");
+    std::ofstream out(path, std::ios::binary);
+    const auto field = [](const uint8_t* p) { return Text(p); };
+    const FormatNames& names = SystemFormatNames();
+    out << "names\t" << names.abbreviationLength;
+    for (const auto& n : names.days) out << '\t' << field(n.data());
+    for (const auto& n : names.months) out << '\t' << field(n.data());
+    for (const auto& n : names.quarters) out << '\t' << field(n.data());
+    for (uint8_t c : names.longDateCodes) out << '\t' << int(c);
+    for (const auto& n : names.longDateLiterals) out << '\t' << field(n.data());
+    out << '\n';
+
+    std::mt19937_64 random(74);
+    const auto pick = [&](int n) { return int(random() % uint64_t(n)); };
+    uint8_t text[256];
+    // 200 formats, each over 1,000 values.
+    for (int format = 0; format < 200; ++format) {
+        NumberDisplayFormat f;
+        f.options = kNumberFixedPlaces;
+        if (pick(4) == 0) f.options = 0;
+        if (pick(2)) f.options |= kNumberThousands;
+        if (pick(3)) f.options |= kNumberSymbol;
+        if (pick(4) == 0) f.options |= kNumberPercent;
+        if (pick(2)) f.options |= kNumberCurrencyFront;
+        if (pick(2)) f.options |= kNumberNegativeFirst;
+        f.places = int16_t(pick(10) - 3);
+        f.negativeForm = uint8_t(pick(5));
+        Set(f.currency, pick(2) ? "$" : " DM");
+        for (int v = 0; v < 1000; ++v) {
+            const int digits = pick(10);
+            const int64_t scaled = int64_t(random() % 100000000000000ull) >> pick(40);
+            std::string value = std::to_string(scaled);
+            if (int(value.size()) <= digits) value.insert(0, size_t(digits + 1 - value.size()), '0');
+            if (digits) value.insert(value.size() - size_t(digits), 1, '.');
+            if (pick(2)) value.insert(0, 1, '-');
+            Set(text, value);
+            FormatNumberForDisplay({}, text, f);
+            out << "N\t" << value << '\t' << f.options << '\t' << f.places << '\t'
+                << int(f.negativeForm) << '\t' << field(f.currency) << '\t' << Text(text) << '\n';
+        }
+    }
+
+    const IntlFormatRec& system = SystemFormat();
+    DRec first{1, 1, 1995, 0, 1, 0}, last{12, 31, 2005, 0, 1, 0};
+    int32_t from = 0, to = 0;
+    Intl_DRecToDays(&first, &from);
+    Intl_DRecToDays(&last, &to);
+    const char* literals[] = {"", " ", "/", ", ", "-", "Q:", "'"};
+    for (int32_t day = from; day <= to; ++day) {
+        DRec d{};
+        Intl_DaysToDRec(day, &d);
+        const std::string typed =
+            std::to_string(d.month) + "/" + std::to_string(d.day) + "/" + std::to_string(d.year);
+        for (uint8_t style = kDateCustom; style <= kDateLongWeekday; ++style) {
+            DateDisplayFormat f;
+            f.style = style;
+            f.dayPadding = uint8_t(pick(3));
+            f.monthPadding = uint8_t(pick(3));
+            f.separator = pick(2) ? '-' : '.';
+            for (uint8_t& e : f.elements) e = uint8_t(pick(12));
+            for (auto& l : f.literals) Set(l, literals[pick(7)]);
+            Set(text, typed);
+            FormatDateForDisplay({}, text, f);
+            out << "D\t" << d.year << '\t' << d.month << '\t' << d.day << '\t' << int(style);
+            for (uint8_t e : f.elements) out << '\t' << int(e);
+            for (const auto& l : f.literals) out << '\t' << field(l);
+            out << '\t' << int(f.dayPadding) << '\t' << int(f.monthPadding) << '\t'
+                << char(f.separator) << '\t' << int(system.fourDigitYears != 0) << '\t'
+                << Text(text) << '\n';
+        }
+    }
+
+    for (int32_t seconds = -200000; seconds <= 200000; seconds += 37) {
+        const int32_t a = seconds < 0 ? -seconds : seconds;
+        char typed[32];
+        std::snprintf(typed, sizeof typed, "%s%d:%02d:%02d", seconds < 0 ? "-" : "", a / 3600,
+                      a / 60 % 60, a % 60);
+        for (uint16_t units = 1; units < 8; ++units) {
+            for (int more : {0, 0x10, 0x20 | 0x40, 0x10 | 0x20 | 0x40}) {
+                TimeDisplayFormat f;
+                f.options = uint16_t(units | uint16_t(more));
+                f.minutePadding = kPadZero;
+                Set(f.am, " am");
+                Set(f.pm, " pm");
+                Set(f.suffix24, " h");
+                Set(text, typed);
+                FormatTimeForDisplay({}, text, f);
+                out << "T\t" << seconds << '\t' << f.options << "\t:\t am\t pm\t h\t" << Text(text)
+                    << '\n';
+            }
+        }
+    }
+    out.close();
+    FILE* p = popen(
+        ("python3 " QX_TEST_SCRIPTS "/display_formats_check.py " + path + " 2>&1").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string report;
+    char line[1024];
+    while (std::fgets(line, sizeof line, p)) report += line;
+    EXPECT_EQ(pclose(p), 0) << report;
+    EXPECT_NE(report.find("checked"), std::string::npos) << report;
 }
 
 }  // namespace
