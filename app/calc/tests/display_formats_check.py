@@ -43,8 +43,9 @@ def number(text, options, places, form, currency):
         body = format(abs(value).normalize(), 'f')
     negative = rounded < 0
     whole, _, fraction = body.partition('.')
-    # No zero before the point of a value below 1 (the locale asks none).
-    if whole == '0' and fraction and value != 0 and abs(value) < 1:
+    # No zero before the point of a value below 1 (the locale asks none);
+    # zero itself keeps its "0" unless the percent shift took it.
+    if whole == '0' and fraction and abs(value) < 1 and (value != 0 or percent):
         whole = ''
     if options & THOUSANDS and whole:
         whole = '{:,}'.format(int(whole)).replace(',', SEP)
