@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -87,15 +88,47 @@ TEST_F(LineWidthMenuTest, BarsFollowThePointsAndTheScreen) {
     plat::ScreenSettings screen = plat::GetScreenSettings();
     screen.dpi = 120;
     ASSERT_TRUE(plat::SetScreenSettings(screen));
-    BuildLineWidthMenuPictures(menu);
-    std::vector<int> expected;
-    for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 12}) expected.push_back(int(std::lround(n * 120.0 / 72)));
-    EXPECT_EQ(Bars(menu), expected);
     Scale(false);
     BuildLineWidthMenuPictures(menu);
     EXPECT_EQ(Bars(menu), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 12})) << "whatever the screen";
     screen.dpi = 96;
     ASSERT_TRUE(plat::SetScreenSettings(screen));
+}
+
+// The bars at both screen settings, scaled and not, against Python's
+// rounding of points x dpi / 72 (line_widths_check.py).
+TEST_F(LineWidthMenuTest, BarsAgreeWithPythonsRounding) {
+    MenuHandle menu = LineWidths();
+    const std::string path = host("bars.txt");
+    std::ofstream out(path);
+    plat::ScreenSettings screen = plat::GetScreenSettings();
+    for (int dpi : {96, 120}) {
+        screen.dpi = dpi;
+        ASSERT_TRUE(plat::SetScreenSettings(screen));
+        for (bool scaled : {false, true}) {
+            Scale(scaled);
+            BuildLineWidthMenuPictures(menu);
+            const std::vector<int> bars = Bars(menu);
+            for (int16_t item = 3; item <= CountMItems(menu); ++item) {
+                uint8_t text[256];
+                GetItem(menu, item, text);
+                out << dpi << '\t' << scaled << '\t'
+                    << std::string(reinterpret_cast<char*>(text + 1), text[0]) << '\t'
+                    << bars[size_t(item - 3)] << '\n';
+            }
+        }
+    }
+    out.close();
+    screen.dpi = 96;
+    ASSERT_TRUE(plat::SetScreenSettings(screen));
+    FILE* p = popen(
+        ("python3 " QX_TEST_SCRIPTS "/line_widths_check.py " + path + " 2>&1").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string report;
+    char line[512];
+    while (std::fgets(line, sizeof line, p)) report += line;
+    EXPECT_EQ(pclose(p), 0) << report;
+    EXPECT_NE(report.find("checked 36 bars"), std::string::npos) << report;
 }
 
 TEST_F(LineWidthMenuTest, OwnerDrawnItemSizesByMenu) {
