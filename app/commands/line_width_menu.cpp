@@ -94,6 +94,7 @@ int MenuFontHeight() {
 }  // namespace
 
 void BuildLineWidthMenuPictures(MenuHandle menu) {
+    if (!menu) return;
     HDC dc = CreateCompatibleDC(nullptr);
     HFONT font = CreateMenuFont();
     HGDIOBJ oldFont = SelectObject(dc, font);
@@ -146,7 +147,8 @@ void MeasureOwnerMenuItem(MEASUREITEMSTRUCT* measure) {
     }
     if (menuNumber == uint32_t(kLineWidthMenu)) {
         int16_t height = 0, width = 0;
-        MeasureItemBitmap(GetMenuHandle(kLineWidthMenu), int16_t((id & 0xFF) - 1), &height, &width);
+        if (MenuHandle menu = GetMenuHandle(kLineWidthMenu))
+            MeasureItemBitmap(menu, int16_t((id & 0xFF) - 1), &height, &width);
         measure->itemHeight = UINT(std::max<int16_t>(height, 0));
         measure->itemWidth = UINT(std::max<int16_t>(width, 0));
         return;

@@ -100,9 +100,12 @@ Replacement MergeField(const SymbolSource& s, const uint8_t* text, int32_t at, i
     uint8_t ref[kFieldRefRoom] = {};
     const bool stored = StoredRef(text + at + 2, inner, ref);
     if (mergeOnly && names) {
-        uint8_t name[256];
-        if (!stored || !ObjectDisplayName(s.document, ref, name)) r.replace = false;
-        r.text = "<<" + Text(name) + ">>";
+        // A reference that is not ours or names no field any more stays.
+        uint8_t name[256] = {};
+        if (!stored || !ObjectDisplayName(s.document, ref, name))
+            r.replace = false;
+        else
+            r.text = "<<" + Text(name) + ">>";
         return r;
     }
     if (mergeOnly) {

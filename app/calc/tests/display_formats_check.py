@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks values shown in display formats against Python's own arithmetic.
 
-Input: one case a line, tab-separated, first field its kind:
+Input (the file named, else standard input): one case a line, tab-separated, first field its kind:
   names   abbreviation length, then 7 day names, 12 month names, 8 quarter
           names, 5 long-date codes and 5 long-date literals (the names
           record the dates were shown with)
@@ -18,6 +18,7 @@ locale. Times: divmod of the seconds, 12-hour reduction, hidden units
 folded into the next one shown.
 """
 import datetime
+import io
 import decimal
 import locale
 import sys
@@ -152,7 +153,8 @@ def main(path):
     names = None
     failures = []
     counts = {'N': 0, 'D': 0, 'T': 0}
-    with open(path, encoding='latin-1') as f:
+    with (open(path, encoding='latin-1') if path else
+          io.TextIOWrapper(sys.stdin.buffer, encoding='latin-1')) as f:
         for line in f:
             p = line.rstrip('\n').split('\t')
             kind = p[0]
@@ -193,4 +195,4 @@ def main(path):
 
 
 if __name__ == '__main__':
-    sys.exit(main(sys.argv[1]))
+    sys.exit(main(sys.argv[1] if len(sys.argv) > 1 else None))

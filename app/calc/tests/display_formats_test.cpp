@@ -9,8 +9,8 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 
 #include "app/calc/locale_formats.h"
@@ -18,6 +18,7 @@
 #include "app/records/value_accessors.h"
 #include "engine/intl.h"
 #include "app_fixture.h"
+#include "reference_script.h"
 #include "plat/control.h"
 #include "win/nls.h"
 
@@ -422,8 +423,7 @@ TEST_F(DisplayFormatsTest, SamplesAreChosenByTheFieldsName) {
 // -200,000..200,000 seconds in every unit combination on both clocks,
 // against display_formats_check.py (Python's decimal, datetime, divmod).
 TEST_F(DisplayFormatsTest, FormatsAgreeWithPythonsArithmetic) {
-    const std::string path = host("display.txt");
-    std::ofstream out(path, std::ios::binary);
+    std::ostringstream out;
     const auto field = [](const uint8_t* p) { return Text(p); };
     const FormatNames& names = SystemFormatNames();
     out << "names\t" << names.abbreviationLength;
@@ -514,15 +514,10 @@ TEST_F(DisplayFormatsTest, FormatsAgreeWithPythonsArithmetic) {
             }
         }
     }
-    out.close();
-    FILE* p = popen(
-        ("python3 " QX_TEST_SCRIPTS "/display_formats_check.py " + path + " 2>&1").c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string report;
-    char line[1024];
-    while (std::fgets(line, sizeof line, p)) report += line;
-    EXPECT_EQ(pclose(p), 0) << report;
-    EXPECT_NE(report.find("checked"), std::string::npos) << report;
+    const ReferenceCheck check =
+        RunReferenceCheck(QX_TEST_SCRIPTS "/display_formats_check.py", out.str());
+    EXPECT_EQ(check.status, 0) << check.output;
+    EXPECT_NE(check.output.find("checked"), std::string::npos) << check.output;
 }
 
 }  // namespace

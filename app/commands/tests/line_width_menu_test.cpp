@@ -5,8 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "app/support/menu_calls.h"
 #include "app/support/settings_calls.h"
 #include "app_fixture.h"
+#include "reference_script.h"
 #include "plat/ui.h"
 #include "toolbox/popup_menus.h"
 #include "win/frames.h"
@@ -99,8 +99,7 @@ TEST_F(LineWidthMenuTest, BarsFollowThePointsAndTheScreen) {
 // rounding of points x dpi / 72 (line_widths_check.py).
 TEST_F(LineWidthMenuTest, BarsAgreeWithPythonsRounding) {
     MenuHandle menu = LineWidths();
-    const std::string path = host("bars.txt");
-    std::ofstream out(path);
+    std::ostringstream out;
     plat::ScreenSettings screen = plat::GetScreenSettings();
     for (int dpi : {96, 120}) {
         screen.dpi = dpi;
@@ -118,17 +117,12 @@ TEST_F(LineWidthMenuTest, BarsAgreeWithPythonsRounding) {
             }
         }
     }
-    out.close();
     screen.dpi = 96;
     ASSERT_TRUE(plat::SetScreenSettings(screen));
-    FILE* p = popen(
-        ("python3 " QX_TEST_SCRIPTS "/line_widths_check.py " + path + " 2>&1").c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string report;
-    char line[512];
-    while (std::fgets(line, sizeof line, p)) report += line;
-    EXPECT_EQ(pclose(p), 0) << report;
-    EXPECT_NE(report.find("checked 36 bars"), std::string::npos) << report;
+    const ReferenceCheck check =
+        RunReferenceCheck(QX_TEST_SCRIPTS "/line_widths_check.py", out.str());
+    EXPECT_EQ(check.status, 0) << check.output;
+    EXPECT_NE(check.output.find("checked 36 bars"), std::string::npos) << check.output;
 }
 
 TEST_F(LineWidthMenuTest, OwnerDrawnItemSizesByMenu) {

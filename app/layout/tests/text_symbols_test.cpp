@@ -145,6 +145,7 @@ TEST_F(TextSymbolsTest, TypedNamesBecomeStoredReferencesAndBack) {
     const std::string stored = Expand("<<Price>> and <<Nope>> and <<>>", true, false);
     EXPECT_EQ(stored, Stored(kPrice) + " and <<Nope>> and <<>>");
     EXPECT_EQ(Expand(stored, true, true), "<<Price>> and <<Nope>> and <<>>");
+    EXPECT_EQ(Expand(Stored(40), true, true), Stored(40)) << "a field that is gone stays stored";
     EXPECT_EQ(Expand("<<" + std::string(256, 'a') + ">>", true, false),
               "<<" + std::string(256, 'a') + ">>")
         << "more than 255 characters between the brackets";
@@ -241,6 +242,10 @@ TEST_F(DrawerServicesTest, BandOverlapsOnlyAcrossTheRectangle) {
         Drawer().bandHeight = c.height;
         EXPECT_EQ(BandOverlapsRect(r), c.overlaps);
     }
+}
+
+TEST_F(DrawerServicesTest, ScreenColourDepthOfTheCurrentPort) {
+    EXPECT_EQ(ScreenColorDepth(), 32) << "no port: the screen's";
 }
 
 TEST_F(DrawerServicesTest, ContextObjectsSelectTheirContexts) {
