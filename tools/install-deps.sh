@@ -7,6 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   sqlite3 libsqlite3-dev
+  libicu-dev
   python3
   clang libclang-rt-14-dev clang-format
   locales-all

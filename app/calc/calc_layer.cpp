@@ -2,8 +2,11 @@
 // not built yet keep the first form's answers (a file without formulas).
 #include "app/calc/calc_layer.h"
 
+#include <cstring>
+
 #include "app/calc/calc_value_stack.h"
 #include "app/calc/dependent_refresh.h"
+#include "app/calc/display_formats.h"
 #include "app/calc/document_formats.h"
 #include "app/calc/field_dependencies.h"
 #include "app/calc/formula_code.h"
@@ -60,6 +63,15 @@ class CalcLayerServices final : public CalcServices {
     }
     int16_t ValidateTypedValue(DocumentRecord* d, uint8_t type, uint8_t* text) override {
         return ::ValidateTypedValue(type, FormatRecordOf(d), text);
+    }
+    void FormatValueForDisplay(const DocumentRecord* d, uint8_t* value, uint8_t type,
+                               const uint8_t* format, uint8_t apply, uint8_t findMode) override {
+        // The caller's record stays as it is: the leave-as-entered forms
+        // go into a copy.
+        uint8_t record[kFormatsEnd];
+        std::memcpy(record, format, sizeof record);
+        const DisplayPlace place{d, nullptr, findMode != 0};
+        (void)::FormatValueForDisplay(place, value, record, type, apply != 0);
     }
     void RebuildFieldDependencies(DocumentRecord* d) override { ::RebuildFieldDependencies(d); }
     int16_t RecalcDependents(RelationInstance* r, const uint8_t* key, int16_t repetition,

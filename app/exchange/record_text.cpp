@@ -4,6 +4,7 @@
 #include "app/exchange/record_text.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -80,7 +81,10 @@ struct ColumnUse {
     bool resolved = false;
     bool portal = false;  // a field shown in a portal row by row
     uint16_t repetitions = 1;
-    const uint8_t* format = nullptr;  // the object's display settings, none for all fields
+    // The object's display settings (a copy: the column list goes once the
+    // uses are made); none for the list of all fields.
+    bool hasFormat = false;
+    std::array<uint8_t, kObjectAttributeRoom> format{};
     int32_t rows = 1;
     // A stored value of the row's own record, read from the record's node
     // in one walk with the other columns' values.
@@ -102,7 +106,8 @@ std::vector<ColumnUse> PrepareColumns(DocumentRecord* d, const std::vector<Colum
             u.repetitions = RepetitionCountOf(u.ref.summary);
             continue;
         }
-        u.format = c.object.attributes;
+        u.hasFormat = true;
+        std::memcpy(u.format.data(), c.object.attributes, u.format.size());
         u.portal = c.rows != 1 && u.ref.relationKey[0] != 0;
         const int16_t shown = FieldRepetitionsShown(c.object.entry);
         u.repetitions = u.portal ? 1 : uint16_t(std::max<int>(1, std::abs(shown)));
@@ -262,10 +267,11 @@ class RowWriter {
 
     int16_t PutBytes(const uint8_t* bytes, uint32_t n, const ColumnUse& c) {
         uint8_t shown[256];
-        if (c.format && n <= 255 && ShowsFormat(c.ref.summary.type)) {
+        if (c.hasFormat && n <= 255 && ShowsFormat(c.ref.summary.type)) {
             shown[0] = uint8_t(n);
             if (n) std::memcpy(shown + 1, bytes, n);
-            Calc().FormatValueForDisplay(shown, c.ref.summary.type, c.format, 0, 0);
+            // The value is in the system's formats by now (TranslateAccessorValue).
+            Calc().FormatValueForDisplay(nullptr, shown, c.ref.summary.type, c.format.data(), 1, 0);
             bytes = shown + 1;
             n = shown[0];
         }

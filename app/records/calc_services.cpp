@@ -85,7 +85,8 @@ int16_t CalcServices::ValidateTypedValue(DocumentRecord*, uint8_t, uint8_t*) {
     return 0;
 }
 
-void CalcServices::FormatValueForDisplay(uint8_t*, uint8_t, const uint8_t*, uint8_t, uint8_t) {}
+void CalcServices::FormatValueForDisplay(const DocumentRecord*, uint8_t*, uint8_t, const uint8_t*,
+                                         uint8_t, uint8_t) {}
 
 void CalcServices::EvaluateCalculation(DocumentRecord*, Handle, RelationInstance*, Handle* value) {
     if (value) *value = nullptr;

@@ -3,11 +3,13 @@
 
 #include "app/calc/calc_layer.h"
 #include "app/docwindow/doc_window.h"
+#include "app/docwindow/popup_list_measure.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/exchange/plugin_events.h"
 #include "app/files/documents.h"
 #include "app/files/network_client.h"
 #include "app/files/sharing.h"
+#include "app/layout/drawer_state.h"
 #include "app/layout/layout_lists.h"
 #include "app/records/calc_services.h"
 #include "app/records/field_records.h"
@@ -36,6 +38,8 @@ void ResetRecordsLayerForTest() {
     // A double a test installed goes with its test.
     InstallLayerServices();
     ResetLayoutListsForTest();
+    ResetDrawerStateForTest();
+    ResetPopupListMeasuresForTest();
     ResetNetworkClientForTest();
     sharing::DisposeLinksForTest();
     ClearDocuments();

@@ -41,6 +41,12 @@ void GetPrefsUserName(uint8_t* buffer) {
     (void)GetPrefString("4.0 Preferences", "User Name", "", buffer);
 }
 
+bool PrefsScaleLineWidths() {
+    uint8_t value[256];
+    (void)GetPrefString("4.0 Preferences", "Scale Line Widths", "0", value);
+    return value[0] == 1 && value[1] == '1';
+}
+
 int32_t GetPrefStringSize(const char* section, const char* key) {
     return ML_GetOrleskProfileStringSize(section, key);
 }

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -92,13 +93,22 @@ class RecordTextTest : public RecordSetTest {
         SetFieldObjectKeys(&e, FieldKey(field).data(), relation.data());
         return e;
     }
-    void StoreObjects(const std::vector<LayoutObjectEntry>& objects) {
+    // attributes: the stored attribute record (as stored: big-endian) of
+    // every object that names one.
+    void StoreObjects(const std::vector<LayoutObjectEntry>& objects,
+                      const std::vector<uint8_t>& attributes = {}) {
         const Key body = Join({Key{2, 1, 4}, Key{2, 1, 5}, kLayout});
         SlotDelete(d_->workingFile, body.data());
         const int16_t list =
             CreateLayoutLevel(d_->workingFile, body.data(), Key{2, 1, 4}.data(), false);
         ASSERT_GE(list, 0);
-        for (const LayoutObjectEntry& e : objects) ASSERT_TRUE(AddLayoutObject(list, e));
+        for (const LayoutObjectEntry& e : objects) {
+            ASSERT_TRUE(AddLayoutObject(list, e));
+            if (e.ownKey[0]) {
+                ASSERT_TRUE(SlotPutSized(LayoutAttributeSlot(list), e.ownKey,
+                                         std::span<const uint8_t>(attributes)));
+            }
+        }
         SaveLayoutObjects(list);
         DisposeLayoutObjectList(list);
     }
@@ -163,6 +173,29 @@ TEST_F(RecordTextTest, LayoutColumnsFollowTheLayoutAndItsStamp) {
     EXPECT_EQ(error, kColumnsUnavailable);
     d_->layoutUnsaved = 0;
     EXPECT_EQ(Copy(), "1");
+}
+
+// A number column shows in its object's number format: "$" in front, two
+// places, thousands grouped.
+TEST_F(RecordTextTest, ColumnsShowTheirObjectsNumberFormat) {
+    Put(1, "Ada", {}, "1234.5");
+    Put(2, "Bob", {}, "-7");
+    LayoutObjectEntry count = FieldObject(kCount, Key{0}, 1, 10);
+    const uint8_t own[] = {2, 1, 'a'};
+    std::memcpy(count.ownKey, own, sizeof own);
+    std::vector<uint8_t> attributes(kObjectAttributeRoom);
+    uint8_t* number = attributes.data() + 18;  // big-endian words as stored
+    number[0] = 0x08;  // currency in front
+    number[1] = 0x0E;  // thousands, symbol, fixed places
+    number[4] = 1;
+    number[5] = '$';
+    number[11] = ',';
+    number[13] = '.';
+    number[19] = 2;
+    StoreObjects({count}, attributes);
+    Stamp(1);
+    ShowLayout();
+    EXPECT_EQ(Copy(), "$1,234.50\r-$7.00");
 }
 
 TEST_F(RecordTextTest, DroppedMarkRebuildsBothLists) {

@@ -59,8 +59,13 @@ class CalcServices {
     // 3 date, 4 time), read with the document's own formats; the text
     // normalised in place.
     virtual int16_t ValidateTypedValue(DocumentRecord* document, uint8_t type, uint8_t* text);
-    virtual void FormatValueForDisplay(uint8_t* value, uint8_t type, const uint8_t* format,
-                                       uint8_t option1, uint8_t option2);
+    // The value (length-prefixed, 256 bytes, read with the document's own
+    // formats; nil: the system's) shown in the display formats of a layout
+    // object's attribute record (kObjectAttributeRoom bytes; left as it is).
+    // Without apply the formats count as leave-as-entered. The first form
+    // leaves the value alone.
+    virtual void FormatValueForDisplay(const DocumentRecord* document, uint8_t* value, uint8_t type,
+                                       const uint8_t* format, uint8_t apply, uint8_t findMode);
     // A fresh value of the stored calculation for the record (none: no value).
     virtual void EvaluateCalculation(DocumentRecord* document, Handle calculation,
                                      RelationInstance* record, Handle* value);

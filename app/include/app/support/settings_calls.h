@@ -23,6 +23,9 @@ int32_t GetPrefCStringClear(const char* section, const char* key, const char* de
 // The user name of the preferences ("User Name" in "4.0 Preferences"),
 // length-prefixed in buffer (256 bytes); empty when none is set.
 void GetPrefsUserName(uint8_t* buffer);
+// Whether line widths are drawn scaled to the screen's resolution (the
+// setting "Scale Line Widths" in "4.0 Preferences" is "1").
+bool PrefsScaleLineWidths();
 // The stored size of a text value, terminator included; 0 when missing.
 int32_t GetPrefStringSize(const char* section, const char* key);
 // The maker's shared settings folder as a length-prefixed string in buffer
