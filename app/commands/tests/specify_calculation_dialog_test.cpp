@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "app/records/field_options.h"
 #include "app/support/dialogs.h"
 #include "app/support/memory_calls.h"
 #include "field_dialog_test.h"
@@ -99,6 +100,33 @@ TEST_F(SpecifyCalculationTest, AFailedCompileKeepsTheAutoEnterFormula) {
     EXPECT_FALSE(RunSpecifyCalculationDialog(&r, kCalcAutoEnterMode));
     EXPECT_EQ(Bytes(r.autoCalcText), "7");
     EXPECT_EQ(Bytes(r.autoCalcCode), "");
+}
+
+// Mode 0: a new formula with clamped repetitions redefines the field; the
+// same formula with a blank added does not, but its text is kept.
+TEST_F(SpecifyCalculationTest, CalculationFieldChangesAndTextOnlyEdits) {
+    FieldEditRecord r = Record(kStamp);
+    driver_.Expect(kDialog, [](shell::Dialog& d) {
+        Type(d, kFormula, "1 + 2");
+        return int16_t(7);  // the repetitions box enables the number
+    });
+    driver_.Expect(kDialog, [](shell::Dialog& d) {
+        EXPECT_TRUE(d.Item(8)->enabled);
+        Type(d, 8, "5000");
+        return kOk;
+    });
+    EXPECT_TRUE(RunSpecifyCalculationDialog(&r, kCalcFieldMode));
+    EXPECT_EQ(r.definition.repetitions, 1000);
+    EXPECT_TRUE(r.definition.options1 & field_options::kRepeating);
+    const std::string code = Bytes(r.formulaCode);
+
+    driver_.Expect(kDialog, [](shell::Dialog& d) {
+        Type(d, kFormula, "1 +  2");
+        return kOk;
+    });
+    EXPECT_FALSE(RunSpecifyCalculationDialog(&r, kCalcFieldMode));
+    EXPECT_EQ(Bytes(r.formulaCode), code);
+    EXPECT_EQ(Bytes(r.formulaText), "1 +  2");
 }
 
 }  // namespace
