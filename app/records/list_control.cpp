@@ -25,6 +25,11 @@ bool HasRow(const ListControl* list, int32_t row) {
     return list && row >= 0 && row < int32_t(list->rows.size());
 }
 
+bool Selectable(const ListControl* list, int32_t row) {
+    return HasRow(list, row) && !list->rows[size_t(row)].notSelectable &&
+           (!list->rowFilter || list->rowFilter(*list, row));
+}
+
 void CopyText(uint8_t* to, const uint8_t* from) {
     std::memcpy(to, from, from[0] + 1u);
 }
@@ -219,7 +224,7 @@ void SelectListRow(ListHandle list, int32_t row, uint8_t select) {
         if (list->selected == row || row < 0) list->selected = -1;
         return;
     }
-    if (HasRow(list, row) && !list->rows[size_t(row)].notSelectable) list->selected = row;
+    if (Selectable(list, row)) list->selected = row;
 }
 
 uint8_t ListLastAction(ListHandle list) {
@@ -242,7 +247,8 @@ int16_t ClickListRow(ListHandle list, int32_t row) {
 
 int16_t DoubleClickListRow(ListHandle list, int32_t row) {
     const int16_t item = ClickListRow(list, row);
-    return list->doubleClickItem != 0 && IsItemEnabled(list->doubleClickItem)
+    const bool refused = list->rowFilter && HasRow(list, row) && !list->rowFilter(*list, row);
+    return !refused && list->doubleClickItem != 0 && IsItemEnabled(list->doubleClickItem)
                ? list->doubleClickItem
                : item;
 }
@@ -273,14 +279,40 @@ void SetListRowFlag(ListHandle list, int32_t row, uint8_t kind, bool on) {
         if (on && list->selected == row) list->selected = -1;
     } else if (kind == shell::kRowSummaryEntry) {
         r.summaryEntry = on;
+    } else if (kind == shell::kRowHeader) {
+        r.header = on;
+    } else if (kind == shell::kRowFilteredHeader) {
+        r.filteredHeader = on;
     }
+    if (list->selected == row && !Selectable(list, row)) list->selected = -1;
 }
 
 bool GetListRowFlag(ListHandle list, int32_t row, uint8_t kind) {
     if (!HasRow(list, row)) return false;
     const ListRow& r = list->rows[size_t(row)];
-    return kind == shell::kRowNotSelectable ? r.notSelectable
-                                            : kind == shell::kRowSummaryEntry && r.summaryEntry;
+    switch (kind) {
+        case shell::kRowNotSelectable:
+            return r.notSelectable;
+        case shell::kRowSummaryEntry:
+            return r.summaryEntry;
+        case shell::kRowHeader:
+            return r.header;
+        case shell::kRowFilteredHeader:
+            return r.filteredHeader;
+        default:
+            return false;
+    }
+}
+
+void SetListRowFilter(ListHandle list, shell::ListRowFilter filter, bool headerDrawing) {
+    if (!list) return;
+    list->rowFilter = filter;
+    list->headerDrawing = headerDrawing;
+    if (list->selected >= 0 && !Selectable(list, list->selected)) list->selected = -1;
+}
+
+bool RefuseFilteredHeaders(const shell::ListControl& list, int32_t row) {
+    return row < 0 || size_t(row) >= list.rows.size() || !list.rows[size_t(row)].filteredHeader;
 }
 
 // Drawing is the window layer's; the model has nothing to redraw.

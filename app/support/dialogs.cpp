@@ -105,15 +105,33 @@ void GetItemText(int16_t item, uint8_t* text) {
 Handle GetItemTextHandle(int16_t item) {
     const auto* i = At(item);
     if (!i) return nullptr;
-    Handle h = NewHandle(uint32_t(i->text.size()));
-    if (h && !i->text.empty()) std::memcpy(*h, i->text.data(), i->text.size());
+    std::string text = i->text;
+    if (i->editOptions & kEditCrLfLines) {
+        size_t to = 0;
+        for (size_t from = 0; from < text.size(); ++from)
+            if (!(text[from] == '\n' && from > 0 && text[from - 1] == '\r'))
+                text[to++] = text[from];
+        text.resize(to);
+    }
+    Handle h = NewHandle(uint32_t(text.size()));
+    if (h && !text.empty()) std::memcpy(*h, text.data(), text.size());
     return h;
 }
 
 void SetItemTextHandle(int16_t item, Handle text) {
-    if (auto* i = At(item))
-        i->text.assign(text ? reinterpret_cast<const char*>(*text) : "",
-                       text ? GetHandleSize(text) : 0);
+    auto* i = At(item);
+    if (!i) return;
+    const char* bytes = text ? reinterpret_cast<const char*>(*text) : "";
+    const size_t size = text ? GetHandleSize(text) : 0;
+    if (!(i->editOptions & kEditCrLfLines)) {
+        i->text.assign(bytes, size);
+        return;
+    }
+    i->text.clear();
+    for (size_t at = 0; at < size; ++at) {
+        i->text += bytes[at];
+        if (bytes[at] == '\r' && (at + 1 == size || bytes[at + 1] != '\n')) i->text += '\n';
+    }
 }
 
 void SetEditItemOptions(int16_t item, uint16_t options) {
@@ -159,6 +177,18 @@ void SetEditSelection(int16_t item, int16_t start, int16_t end) {
     }
 }
 
+void GetEditSelection(int16_t item, int16_t* start, int16_t* end) {
+    const auto* i = At(item);
+    *start = i ? i->selStart : int16_t(0);
+    *end = i ? i->selEnd : int16_t(0);
+}
+
+void SelectEditText(DialogPtr dialog, int16_t item, int16_t start, int16_t end) {
+    if (!dialog || dialog != CurrentDialog()) return;
+    SetEditSelection(item, start, end);
+    dialog->focus = item;
+}
+
 void GetItemRect(int16_t item, int16_t* rect) {
     const shell::DialogItem* i = At(item);
     for (int k = 0; k < 4; ++k) rect[k] = i ? i->rect[k] : int16_t(0);
@@ -195,6 +225,17 @@ bool IsItemEnabled(int16_t item) {
 
 void HideDialogItem(int16_t item) {
     if (auto* i = At(item)) i->visible = false;
+}
+
+void ShowDialogItem(int16_t item) {
+    if (auto* i = At(item)) i->visible = true;
+}
+
+void SetButtonItemKind(int16_t item, int16_t kind) {
+    auto* i = At(item);
+    if (!i) return;
+    if (kind == 1 || kind == 9) i->type = shell::ItemType::kCheckBox;
+    if (kind == 2 || kind == 10) i->type = shell::ItemType::kRadio;
 }
 
 void SetItemPopupMenu(int16_t item, int16_t option, int16_t value, MenuHandle menu, int16_t,

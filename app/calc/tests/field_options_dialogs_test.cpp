@@ -15,14 +15,12 @@
 #include "app/support/dialogs.h"
 #include "app/support/languages.h"
 #include "app/support/menu_calls.h"
-#include "dialog_driver.h"
-#include "edit_support.h"
+#include "field_dialog_test.h"
 
 namespace {
 
 using namespace edittest;
 using apptest::Type;
-using Driver = apptest::DialogDriver;
 
 constexpr int16_t kCalcStorage = 8101, kStorage = 8102, kGlobalOptions = 20640;
 enum : int16_t { kOk = 1, kCancel = 2, kOn = 3, kOff = 4, kAutoIndex = 5 };
@@ -31,34 +29,11 @@ constexpr int16_t kTypePopup = 3, kRepeatBox = 4, kRepeatNumber = 5;
 // Alerts of plain named errors and of OK/Cancel questions.
 constexpr int16_t kErrorAlert = 1510, kQuestionAlert = 6002;
 
-class FieldOptionsDialogTest : public EditTest {
+class FieldOptionsDialogTest : public FieldDialogTest {
   protected:
-    void SetUp() override {
-        EditTest::SetUp();
-        ASSERT_EQ(InitShellMenus(nullptr, nullptr), noErr);
-        shell::SetResponder(&driver_);
-    }
-    void TearDown() override {
-        EXPECT_TRUE(driver_.Done());
-        shell::SetResponder(&responder);
-        DisposeShellMenus();
-        EditTest::TearDown();
-    }
-    // The edit record of field `id` as stored, named "F".
-    FieldEditRecord Record(uint8_t id) {
-        key_ = FieldKey(id);
-        FieldEditRecord r;
-        LoadFieldEditRecord(d_, key_.data(), &r);
-        r.name = kFieldName;
-        return r;
-    }
     static void Expect(bool on, int16_t item, const char* what) {
         EXPECT_EQ(IsItemEnabled(item), on) << what;
     }
-
-    static constexpr uint8_t kFieldName[] = {1, 'F'};
-    Driver driver_{responder};
-    Key key_;
 };
 
 TEST_F(FieldOptionsDialogTest, DoNotStoreForcesIndexingOffUntilCleared) {

@@ -87,4 +87,27 @@ TEST(ListControlTest, FlagsSelectionDataAndLookup) {
     EXPECT_EQ(r.Shown(), "abc");
 }
 
+TEST(ListControlTest, HeaderRowsAndTheRowFilter) {
+    Rows r("Habc");
+    SetListRowFlag(r.list, 0, shell::kRowHeader, true);
+    SetListRowFlag(r.list, 0, shell::kRowFilteredHeader, true);
+    SetListDoubleClickItem(r.list, 0);
+    EXPECT_TRUE(GetListRowFlag(r.list, 0, shell::kRowHeader));
+    EXPECT_TRUE(GetListRowFlag(r.list, 0, shell::kRowFilteredHeader));
+    // Without the filter a header row is an ordinary row.
+    SelectListRow(r.list, 0, 1);
+    EXPECT_EQ(r.Selected(), 0);
+    // Giving the filter drops a refused selection; refused rows stay unselected.
+    SetListRowFilter(r.list, RefuseFilteredHeaders, true);
+    EXPECT_TRUE(r.list->headerDrawing);
+    EXPECT_EQ(r.Selected(), -1);
+    SelectListRow(r.list, 2, 1);
+    ClickListRow(r.list, 0);
+    EXPECT_EQ(r.Selected(), 2);
+    // Removing the filter makes the header selectable again.
+    SetListRowFilter(r.list, nullptr, false);
+    SelectListRow(r.list, 0, 1);
+    EXPECT_EQ(r.Selected(), 0);
+}
+
 }  // namespace

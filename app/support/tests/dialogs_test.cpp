@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/commands/menu_commands.h"
 #include "app/scripts/script_state.h"
@@ -14,6 +15,7 @@
 #include "app/support/errors.h"
 #include "app/support/file_dialogs.h"
 #include "app/support/help_contexts.h"
+#include "app/support/memory_calls.h"
 #include "app/support/menu_calls.h"
 #include "app_fixture.h"
 #include "plat/control.h"
@@ -197,6 +199,54 @@ TEST_F(DialogItemCallsTest, PopupValueStaysWithinTheBoundMenu) {
     DisposeDialog(&d);
     DeleteMenu(13000);
     M_DisposeMenu(menu);
+}
+
+// A box holding CR LF reads and writes CR-only texts; a box without the
+// option keeps its bytes as they are (value lists rely on that).
+TEST_F(DialogsTest, LineBreaksOfEditBoxes) {
+    DialogPtr d = OpenDialog(515, 0);
+    ASSERT_NE(d, nullptr);
+    const struct {
+        uint16_t options;
+        std::string written, held, read;
+    } cases[] = {
+        {kEditSeveralLines | kEditTypedReturns, "a\rb\r", "a\rb\r", "a\rb\r"},
+        {7, "a\rb\r", "a\r\nb\r\n", "a\rb\r"},
+        {7, "a\r\nb\n", "a\r\nb\n", "a\rb\n"},
+        {7, "", "", ""},
+    };
+    for (const auto& c : cases) {
+        SetEditItemOptions(3, c.options);
+        Handle h = NewHandle(uint32_t(c.written.size()));
+        std::memcpy(*h, c.written.data(), c.written.size());
+        SetItemTextHandle(3, h);
+        DisposeHandle(h);
+        EXPECT_EQ(d->Item(3)->text, c.held) << c.options << " " << c.written.size();
+        h = GetItemTextHandle(3);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(*h), GetHandleSize(h)), c.read);
+        DisposeHandle(h);
+    }
+    SetItemText(3, reinterpret_cast<const uint8_t*>("\x05"
+                                                    "abcde"));
+    SelectEditText(d, 3, 1, 32767);
+    int16_t start = 0, end = 0;
+    GetEditSelection(3, &start, &end);
+    EXPECT_EQ(start, 1);
+    EXPECT_EQ(end, 5);
+    EXPECT_EQ(d->focus, 3);
+
+    HideDialogItem(4);
+    EXPECT_FALSE(d->Item(4)->visible);
+    ShowDialogItem(4);
+    EXPECT_TRUE(d->Item(4)->visible);
+    for (const auto& [kind, type] : {std::pair{1, shell::ItemType::kCheckBox},
+                                     {10, shell::ItemType::kRadio},
+                                     {9, shell::ItemType::kCheckBox},
+                                     {5, shell::ItemType::kCheckBox}}) {
+        SetButtonItemKind(1, int16_t(kind));
+        EXPECT_EQ(d->Item(1)->type, type) << kind;
+    }
+    DisposeDialog(&d);
 }
 
 TEST_F(DialogsTest, FileDialogsAskTheResponderAndHonourTheFilter) {

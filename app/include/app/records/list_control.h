@@ -20,17 +20,27 @@ struct RecordSet;
 
 namespace shell {
 
-// Row flags (SetListRowFlag kinds).
+// Row flags (SetListRowFlag kinds). A header row (15) is drawn by the
+// list's header drawing; a row marked 17 is one the header row filter
+// refuses.
 enum : uint8_t {
     kRowNotSelectable = 3,
     kRowSummaryEntry = 4,
+    kRowHeader = 15,
+    kRowFilteredHeader = 17,
 };
 
 struct ListRow {
     std::string data;  // the key or text, length byte first; empty for an empty row
     bool notSelectable = false;
     bool summaryEntry = false;
+    bool header = false;
+    bool filteredHeader = false;
 };
+
+struct ListControl;
+// Whether the row may be selected.
+using ListRowFilter = bool (*)(const ListControl& list, int32_t row);
 
 struct ListColumn {
     int16_t left = 0;
@@ -53,6 +63,10 @@ struct ListControl {
     int16_t doubleClickItem = 0, deleteKeyItem = 0;
     uint8_t lastAction = 0;
     bool drawing = true;
+    // Rows the filter refuses are never selected, and a double click on
+    // them presses nothing; headerDrawing: header rows drawn as headers.
+    ListRowFilter rowFilter = nullptr;
+    bool headerDrawing = false;
     // Attached data: rows are keys of the slot's level, drawn by kind.
     DocumentRecord* document = nullptr;
     slots::Slot slot = slots::kNoSlot;  // a slot of the list's own, positioned like the caller's
@@ -98,6 +112,11 @@ void InvalListRow(ListHandle list, int32_t row);
 void DrawListFocus(ListHandle list);
 void ScrollListToSelection(ListHandle list);
 void SetListDrawing(ListHandle list, bool on);
+// The row filter (none: every selectable row) and whether header rows are
+// drawn as headers.
+void SetListRowFilter(ListHandle list, shell::ListRowFilter filter, bool headerDrawing);
+// The filter that refuses rows flagged 17.
+bool RefuseFilteredHeaders(const shell::ListControl& list, int32_t row);
 
 // What the user did last in the list: 1 selected a row, 3 dragged a row to
 // another place (0: nothing yet).

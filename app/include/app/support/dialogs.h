@@ -84,18 +84,26 @@ DialogPtr CurrentDialog();
 void SetItemText(int16_t item, const uint8_t* text);
 void GetItemText(int16_t item, uint8_t* text);
 // The item's whole text, of any length: a new handle owned by the caller
-// (none when there is no such item), or set from the handle's bytes.
+// (none when there is no such item), or set from the handle's bytes. In a
+// box whose line breaks are CR LF (edit option 4) the handle's texts break
+// lines with CR alone: each CR LF of the box reads as one CR, and each CR
+// written shows as CR LF.
 Handle GetItemTextHandle(int16_t item);
 void SetItemTextHandle(int16_t item, Handle text);
-// Options of an edit item (1 several lines, 2 returns typed into it),
-// recorded for the window layer.
+// Options of an edit item (1 several lines, 2 returns typed into it, 4 line
+// breaks held as CR LF), recorded for the window layer.
+enum : uint16_t { kEditSeveralLines = 1, kEditTypedReturns = 2, kEditCrLfLines = 4 };
 void SetEditItemOptions(int16_t item, uint16_t options);
 void SetItemNumberText(int16_t item, int32_t number);
 // The item's text as a whole decimal number (blanks around it allowed)
 // within the item's range; false otherwise.
 bool GetItemInteger(int16_t item, int32_t* value);
 void SetItemIntegerRange(int16_t item, int32_t minimum, int32_t maximum);
+// Selections are offsets in the box's own text (a CR LF counts two).
 void SetEditSelection(int16_t item, int16_t start, int16_t end);
+void GetEditSelection(int16_t item, int16_t* start, int16_t* end);
+// Sets the selection (32767: to the end) and gives the item the focus.
+void SelectEditText(DialogPtr dialog, int16_t item, int16_t start, int16_t end);
 void SetCheckBox(int16_t item, bool on);
 bool GetCheckBox(int16_t item);
 void SetRadioGroup(int16_t first, int16_t last, int16_t chosen);
@@ -104,6 +112,10 @@ int16_t GetRadioGroup(int16_t first, int16_t last);
 void SetItemEnabled(int16_t item, bool on);
 bool IsItemEnabled(int16_t item);
 void HideDialogItem(int16_t item);
+void ShowDialogItem(int16_t item);
+// The button item becomes a check box (kinds 1, 9) or a radio button
+// (kinds 2, 10); other kinds change nothing.
+void SetButtonItemKind(int16_t item, int16_t kind);
 // Binds the menu to the pop-up item (option and style as the item shows
 // it; first and last are kept for the window layer) and chooses value.
 void SetItemPopupMenu(int16_t item, int16_t option, int16_t value, MenuHandle menu, int16_t first,

@@ -1,0 +1,132 @@
+// The formula dialog driven by scripted item hits: the items each mode
+// shows, inserting a template, the failing words of a formula selected
+// after a compile error, and a failed formula leaving the pair untouched.
+#include "app/commands/specify_calculation_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/records/field_options.h"
+#include "app/support/dialogs.h"
+#include "app/support/memory_calls.h"
+#include "field_dialog_test.h"
+
+namespace {
+
+using namespace edittest;
+using apptest::Type;
+
+constexpr int16_t kDialog = 5003, kErrorAlert = 1510;
+enum : int16_t { kOk = 1, kCancel = 2, kFunctions = 5, kFormula = 6, kMustBe = 13 };
+
+class SpecifyCalculationTest : public FieldDialogTest {
+  protected:
+    static std::string Selected(shell::Dialog& d) {
+        const shell::DialogItem* box = d.Item(kFormula);
+        return box->text.substr(size_t(box->selStart), size_t(box->selEnd - box->selStart));
+    }
+    static std::string Bytes(Handle h) {
+        return h ? std::string(reinterpret_cast<char*>(*h), GetHandleSize(h)) : std::string();
+    }
+};
+
+TEST_F(SpecifyCalculationTest, ModesShowTheirItems) {
+    // Items 7 repetitions, 11 result type, 12/13 required result, 28 the
+    // Boolean note, 32 storage, 33 evaluation, 35 modified only.
+    const struct {
+        uint8_t mode;
+        std::string mustBe;
+        std::vector<int16_t> shown, hidden;
+    } cases[] = {
+        {kCalcFieldMode, "", {7, 11, 32, 33, 24}, {12, 13, 28, 35, 36}},
+        {kCalcResultMode, "Text.", {12, 13, 24}, {7, 11, 28, 32, 33, 35, 36}},
+        {kCalcTestMode, "Boolean.", {12, 13, 28}, {7, 11, 32, 33, 35}},
+        {kCalcValidationMode, "Boolean.", {12, 13, 28, 35, 36}, {7, 11, 24, 32, 33}},
+        {kCalcAutoEnterMode, "Text.", {12, 13, 33}, {7, 11, 28, 32, 35}},
+    };
+    for (const auto& c : cases) {
+        FieldEditRecord r = Record(kStamp);
+        driver_.Expect(kDialog, [&](shell::Dialog& d) {
+            for (int16_t item : c.shown) EXPECT_TRUE(d.Item(item)->visible) << item;
+            for (int16_t item : c.hidden) EXPECT_FALSE(d.Item(item)->visible) << item;
+            if (!c.mustBe.empty()) {
+                EXPECT_EQ(d.Item(kMustBe)->text, c.mustBe);
+            }
+            return kCancel;
+        });
+        EXPECT_FALSE(RunSpecifyCalculationDialog(&r, c.mode)) << int(c.mode);
+    }
+}
+
+TEST_F(SpecifyCalculationTest, TemplateInsertedAndFailingWordsSelected) {
+    FieldEditRecord r = Record(kStamp);
+    DisposeHandle(r.formulaText);
+    r.formulaText = nullptr;
+    driver_.Expect(kDialog, [](shell::Dialog& d) {
+        EXPECT_FALSE(d.Item(kOk)->enabled);
+        EXPECT_EQ(d.defaultItem, kCancel);
+        return DoubleClickListRow(apptest::ItemList(d, kFunctions), 0);
+    });
+    driver_.Expect(kDialog, [](shell::Dialog& d) {
+        EXPECT_EQ(d.Item(kFormula)->text, "Abs ( number )");
+        EXPECT_EQ(Selected(d), " number ");
+        EXPECT_TRUE(d.Item(kOk)->enabled);
+        EXPECT_EQ(d.defaultItem, kOk);
+        Type(d, kFormula, "1 +\r\n2 +\r\n3 * xyzzy");
+        return kOk;
+    });
+    responder.ExpectAlert(kErrorAlert, 1);
+    driver_.Expect(kDialog, [](shell::Dialog& d) {
+        EXPECT_EQ(Selected(d), "xyzzy");
+        EXPECT_EQ(d.focus, kFormula);
+        Type(d, kFormula, "1 +\r\n2");
+        return kOk;
+    });
+    EXPECT_TRUE(RunSpecifyCalculationDialog(&r, kCalcTestMode));
+    EXPECT_GT(GetHandleSize(r.formulaCode), 0u);
+}
+
+TEST_F(SpecifyCalculationTest, AFailedCompileKeepsTheAutoEnterFormula) {
+    FieldEditRecord r = Record(kStamp);
+    r.autoCalcText = NewHandle(1);
+    **r.autoCalcText = '7';
+    driver_.Expect(kDialog, [](shell::Dialog& d) {
+        Type(d, kFormula, "1 + (");
+        return kOk;
+    });
+    responder.ExpectAlert(kErrorAlert, 1);
+    driver_.Expect(kDialog, [](shell::Dialog&) { return kCancel; });
+    EXPECT_FALSE(RunSpecifyCalculationDialog(&r, kCalcAutoEnterMode));
+    EXPECT_EQ(Bytes(r.autoCalcText), "7");
+    EXPECT_EQ(Bytes(r.autoCalcCode), "");
+}
+
+// Mode 0: a new formula with clamped repetitions redefines the field; the
+// same formula with a blank added does not, but its text is kept.
+TEST_F(SpecifyCalculationTest, CalculationFieldChangesAndTextOnlyEdits) {
+    FieldEditRecord r = Record(kStamp);
+    driver_.Expect(kDialog, [](shell::Dialog& d) {
+        Type(d, kFormula, "1 + 2");
+        return int16_t(7);  // the repetitions box enables the number
+    });
+    driver_.Expect(kDialog, [](shell::Dialog& d) {
+        EXPECT_TRUE(d.Item(8)->enabled);
+        Type(d, 8, "5000");
+        return kOk;
+    });
+    EXPECT_TRUE(RunSpecifyCalculationDialog(&r, kCalcFieldMode));
+    EXPECT_EQ(r.definition.repetitions, 1000);
+    EXPECT_TRUE(r.definition.options1 & field_options::kRepeating);
+    const std::string code = Bytes(r.formulaCode);
+
+    driver_.Expect(kDialog, [](shell::Dialog& d) {
+        Type(d, kFormula, "1 +  2");
+        return kOk;
+    });
+    EXPECT_FALSE(RunSpecifyCalculationDialog(&r, kCalcFieldMode));
+    EXPECT_EQ(Bytes(r.formulaCode), code);
+    EXPECT_EQ(Bytes(r.formulaText), "1 +  2");
+}
+
+}  // namespace
