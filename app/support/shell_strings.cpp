@@ -116,9 +116,14 @@ bool ReplaceAllInHandle(Handle h, int32_t* length, const uint8_t* pattern, int32
     const uint8_t* text = BytesOf(h);
     const uint8_t* end = text + *length;
     const uint8_t* hit = NextOccurrence(text, end, pattern, patternLength);
-    if (hit == end) {
-        // Nothing to replace: the handle holds the text as it is.
-        if (GetHandleSize(h) != uint32_t(*length)) SetHandleSize(h, uint32_t(*length));
+    if (hit == end || replacementLength == patternLength) {
+        // The text keeps its length: each match (if any) is overwritten in
+        // place and the search goes on after it.
+        auto* bytes = reinterpret_cast<uint8_t*>(*h);
+        for (; hit != end; hit = NextOccurrence(hit + patternLength, end, pattern, patternLength))
+            std::memcpy(bytes + (hit - text), replacement, size_t(patternLength));
+        if (GetHandleSize(h) == uint32_t(*length)) return true;
+        SetHandleSize(h, uint32_t(*length));
         return MemError() == 0;
     }
     std::string out;

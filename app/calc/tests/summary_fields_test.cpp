@@ -338,20 +338,8 @@ TEST_F(SummaryFieldsTest, GroupsOfTheSortedSet) {
     const Key count = Summary("Count", fo::kSummaryCount, "Amount");
     const Key high = Summary("High", fo::kSummaryMaximum, "Amount");
     // The sort order: a summary entry the record sort skips, then Region.
-    const auto entry = [&](const Key& field, uint8_t flags, uint16_t n) {
-        SortEntry e;
-        e.flags = flags;
-        std::copy(field.begin(), field.end(), e.fieldKey.begin());
-        std::array<uint8_t, kSortEntryBytes> bytes{};
-        const size_t length = WriteSortEntry(e, bytes);
-        const KeyPath number = NumberedKey(n);
-        const uint8_t* key = number.data();
-        const Key path = recordsettest::Join({Key{2, 1, 10}, Key(key, key + 1 + key[0])});
-        ASSERT_TRUE(SlotPutSized(d_->writableFile, path.data(),
-                                 std::span<const uint8_t>(bytes.data(), length)));
-    };
-    entry(total, kSortAscending | kSortSkip, 1);
-    entry(region, kSortAscending, 2);
+    summarytest::PutSortEntry(d_, total, kSortAscending | kSortSkip, 1);
+    summarytest::PutSortEntry(d_, region, kSortAscending, 2);
 
     struct Case {
         const Key* field;
