@@ -101,6 +101,14 @@ void DeliverShortValue(const uint8_t* text, FieldValueAccessor* a) {
     DisposeValueAccessor(a);
 }
 
+// A value that is not stored: empty (text: the accessor's buffer or another).
+void DeliverMissingValue(uint8_t* text, FieldValueAccessor* a) {
+    text[0] = 0;
+    a->length = 0;
+    if (a->value && a->exactSize) SetHandleSize(a->value, 0);
+    DisposeValueAccessor(a);
+}
+
 // The file where the node of the instance's record is looked for first, for
 // a data field or stored calculation read straight from it; kNoSlot where
 // the node's own way must decide (a record in edit, request mode).
@@ -142,12 +150,8 @@ void ReadStoredFieldValue(DocumentRecord* d, Slot s, const uint8_t* key, FieldVa
     a->document = d;
     uint8_t local[256];
     uint8_t* const text = a->text ? a->text : local;
-    const bool found = SlotGet(s, key, text);
-    if (!found) {
-        text[0] = 0;
-        a->length = 0;
-        if (a->value && a->exactSize) SetHandleSize(a->value, 0);
-        DisposeValueAccessor(a);
+    if (!SlotGet(s, key, text)) {
+        DeliverMissingValue(text, a);
         return;
     }
     if (IsShortValue(text)) {
@@ -444,17 +448,17 @@ bool StoredValueReader::Read(RelationInstance* r, const FieldRefRecord* ref,
     uint8_t key[256];
     uint8_t local[256];
     uint8_t* const text = a->text ? a->text : local;
-    a->length = 0;
-    if (!SlotGet(node_, ValueKey(r, ref, key), text)) {
-        // The record is there without the value: an empty one.
-        text[0] = 0;
-        if (a->value && a->exactSize) SetHandleSize(a->value, 0);
-    } else if (!IsShortValue(text)) {
+    const bool found = SlotGet(node_, ValueKey(r, ref, key), text);
+    if (found && !IsShortValue(text)) {
         text[0] = 0;
         return false;
     }
     a->document = r->document;
-    DeliverShortValue(text, a);
+    // The record is there without the value: an empty one.
+    if (found)
+        DeliverShortValue(text, a);
+    else
+        DeliverMissingValue(text, a);
     return true;
 }
 
