@@ -63,8 +63,10 @@ bool Advance(AggregateIterator* it) {
         return true;
     }
     int16_t next = 0;
-    if (NextStoredRepetition(it->instance, &it->field, &next))
-        return SetFieldRefRepetition(&it->field, next);
+    bool later = false;
+    if (!it->reader.NextRepetition(it->instance, &it->field, &next, &later))
+        later = NextStoredRepetition(it->instance, &it->field, &next);
+    if (later) return SetFieldRefRepetition(&it->field, next);
     if (!it->related || !MoveRelationRecord(it->instance, 1)) return false;
     it->field.repetition = 1;
     return true;
@@ -120,7 +122,9 @@ bool NextFieldValue(EvaluatorContext& c, Handle text, bool countMode, bool* vali
     InitValueAccessor(intoHandle ? nullptr : buffer, intoHandle ? text : nullptr, 0, &a);
     bool yielded = false;
     while (!yielded && Advance(it)) {
-        if (GetFieldValue(it->instance, &it->field, &a) != 0 || a.length <= 0) continue;
+        const bool read = it->reader.Read(it->instance, &it->field, &a) ||
+                          GetFieldValue(it->instance, &it->field, &a) == 0;
+        if (!read || a.length <= 0) continue;
         yielded = true;
         *valid = true;
         it->value = 0;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 
+#include "app/records/field_values.h"
 #include "app/records/value_accessors.h"
 #include "calc/evaluator_internal.h"
 
@@ -20,6 +21,7 @@ struct AggregateIterator {
     bool first = true;     // the field's own repetition not yet taken
     bool fieldMode = false;
     bool related = false;
+    StoredValueReader reader;  // the field's stored values, record by record
 };
 
 // Prepares the iteration and the result slot: the top item when it is a

@@ -56,7 +56,10 @@ struct Definition {
     uint8_t kind = 0;
     bool option = false;
     FieldRefRecord summarized;
-    FieldRefRecord second;  // weighted average: the weight
+    // The weighted average's weight, or the field a subtotaled fraction's
+    // groups are sorted by; either may lie through a relationship.
+    FieldRefRecord second;
+    std::array<uint8_t, kFieldRefRoom> secondRef{};  // as stored: relation, field
 };
 
 bool Resolve(DocumentRecord* d, const uint8_t* key, FieldRefRecord* ref) {
@@ -67,8 +70,7 @@ bool Resolve(DocumentRecord* d, const uint8_t* key, FieldRefRecord* ref) {
     return ref->summary.fieldClass != 0;
 }
 
-// False for a missing record or a field that does not resolve (a second
-// field through a relationship is not read here).
+// False for a missing record or a field that does not resolve.
 bool ReadDefinition(DocumentRecord* d, const uint8_t* field, Definition* def) {
     uint8_t record[kSummaryRecordSize] = {};
     if (!GetFieldRecord5(d, field, false, record)) return false;
@@ -76,15 +78,26 @@ bool ReadDefinition(DocumentRecord* d, const uint8_t* field, Definition* def) {
     def->option = record[fo::kSummaryOptionAt] != 0;
     if (def->kind < fo::kSummaryTotal || def->kind > fo::kSummaryFraction) return false;
     if (!Resolve(d, record + fo::kSummaryFieldAt, &def->summarized)) return false;
-    if (def->kind == fo::kSummaryAverage && def->option) {
-        uint8_t second[kFieldRefRoom] = {}, relation[kFieldRefRoom] = {};
+    if (def->option && (def->kind == fo::kSummaryAverage || def->kind == fo::kSummaryFraction)) {
+        uint8_t* second = def->secondRef.data();
         std::memcpy(second, record + fo::kSummarySecondAt, 16);
         if (second[0] == 0 || second[0] > 15) return false;
-        uint16_t repetition = 1;
-        SplitFieldRef(second, relation, &repetition);
-        if (relation[0] != 0 || !Resolve(d, second, &def->second)) return false;
+        if (!ResolveFieldRef(d, second, &def->second) || def->second.summary.fieldClass == 0)
+            return false;
     }
     return true;
+}
+
+// The sort level of a subtotaled fraction's second field (-2 when it sorts
+// nothing).
+int16_t SecondLevel(DocumentRecord* d, const Definition& def) {
+    uint8_t field[kFieldRefRoom] = {}, relation[kFieldRefRoom] = {};
+    std::memcpy(field, def.secondRef.data(), def.secondRef[0] + 1u);
+    uint16_t repetition = 1;
+    SplitFieldRef(field, relation, &repetition);
+    int16_t level = 0;
+    FindSortFieldIndex(d, relation, field, &level);
+    return level;
 }
 
 bool Running(const Definition& def) {
@@ -180,13 +193,15 @@ std::optional<double> ValueOf(DocumentRecord* d, uint8_t type, const uint8_t* te
     }
 }
 
-// Reads one repetition of the field for the instance's record: false when
-// it cannot be read; *text empty for an empty value.
-bool ReadValue(RelationInstance* r, FieldRefRecord* ref, int16_t repetition, uint8_t* text) {
+// Reads one repetition of the field for the instance's record, stored
+// values straight from the record's node: false when it cannot be read;
+// *text empty for an empty value.
+bool ReadValue(RelationInstance* r, StoredValueReader* reader, FieldRefRecord* ref,
+               int16_t repetition, uint8_t* text) {
     ref->repetition = repetition;
     FieldValueAccessor a;
     InitValueAccessor(text, nullptr, 0, &a);
-    const int16_t error = GetFieldValue(r, ref, &a);
+    const int16_t error = reader->Read(r, ref, &a) ? 0 : GetFieldValue(r, ref, &a);
     DisposeValueAccessor(&a);
     ref->repetition = 1;
     if (error != 0) text[0] = 0;
@@ -194,12 +209,13 @@ bool ReadValue(RelationInstance* r, FieldRefRecord* ref, int16_t repetition, uin
 }
 
 // Every non-empty repetition of the iterated field in the record.
-void AccumulateRecord(DocumentRecord* d, RelationInstance* r, Definition* def, Accumulator* acc) {
+void AccumulateRecord(DocumentRecord* d, RelationInstance* r, StoredValueReader* reader,
+                      Definition* def, Accumulator* acc) {
     FieldRefRecord* iterated = acc->weighted ? &def->second : &def->summarized;
     const uint16_t repetitions = RepetitionCountOf(iterated->summary);
     for (uint16_t rep = 1; rep <= repetitions; ++rep) {
         uint8_t text[256] = {};
-        if (!ReadValue(r, iterated, int16_t(rep), text)) break;
+        if (!ReadValue(r, reader, iterated, int16_t(rep), text)) break;
         if (text[0] == 0) continue;
         std::optional<double> value;
         if (acc->kind == fo::kSummaryCount && iterated->summary.type == kFieldNumber)
@@ -211,7 +227,7 @@ void AccumulateRecord(DocumentRecord* d, RelationInstance* r, Definition* def, A
         if (acc->weighted) {
             uint8_t other[256] = {};
             const uint8_t type = def->summarized.summary.type;
-            if (ReadValue(r, &def->summarized, int16_t(rep), other) && other[0] != 0 &&
+            if (ReadValue(r, reader, &def->summarized, int16_t(rep), other) && other[0] != 0 &&
                 (type == kFieldNumber || type == kFieldDate || type == kFieldTime))
                 averaged = ValueOf(d, type, other).value_or(0);
         }
@@ -328,6 +344,11 @@ class Pass {
     int32_t total() const { return total_; }
     RelationInstance* instance() const { return instance_; }
 
+    // One record's values accumulated (the instance set to the record).
+    void Accumulate(Definition* def, Accumulator* acc) {
+        AccumulateRecord(d_, instance_, &reader_, def, acc);
+    }
+
     // Walks the found set in key order from its first record (or from
     // the record after `from`) to its last (or through `to`), calling
     // visit(recordKey) for each; false when cancelled or not allowed.
@@ -416,6 +437,27 @@ class Pass {
         } while (ScanNextKey(own, level, &depth, key));
         return true;
     }
+    // Walks the sorted order from its first record through the end of the
+    // group starting at `groupFirst` at the level, counting up; false when
+    // cancelled or not allowed.
+    template <typename Visit>
+    bool WalkThroughGroup(int16_t own, int16_t level, const uint8_t* groupFirst, Visit visit) {
+        if (!g_flags.computingAllowed) return false;
+        StartDisplay(kGroupDialog, 0);
+        uint8_t order[kOrderKeyRoom] = {}, key[kReturnedKeyRoom + 1] = {};
+        if (!SortedOrderKey(d_, instance_, instance_->levelPath.data(), order)) return true;
+        int32_t processed = 0;
+        int16_t depth = 0;
+        bool inGroup = false;
+        for (bool more = OpenScanFirst(d_->writableFile, order, own, key); more;
+             more = ScanNextKey(own, inGroup ? level : 0, &depth, key)) {
+            inGroup = inGroup || SameKey(key, groupFirst);
+            SetCurrentRecordKey(instance_, key);
+            visit(static_cast<const uint8_t*>(key));
+            if (progress_ && !UpdateProgress(progress_, ++processed)) return false;
+        }
+        return true;
+    }
 
   private:
     // While printing only the busy cursor shows, and its record asks.
@@ -429,9 +471,20 @@ class Pass {
 
     DocumentRecord* d_;
     RelationInstance* instance_ = nullptr;
+    StoredValueReader reader_;
     int32_t total_ = 0;
     ProgressRef progress_ = nullptr;
 };
+
+// Whether a computation goes on with its pass and its own scan: not over
+// an empty found set (the text stays empty), nor without a free scan ("?",
+// and nothing cached).
+bool Ready(const Pass& pass, const OwnScan& own, uint8_t* text) {
+    if (!pass.ok() || pass.total() <= 0) return false;
+    if (own.scan != kNoScan) return true;
+    SetText(text, "?");
+    return false;
+}
 
 // A pass that did not reach its end: "?", and no more computing in a batch.
 void Cancelled(uint8_t* text) {
@@ -439,18 +492,18 @@ void Cancelled(uint8_t* text) {
     if (g_flags.batch) g_flags.computingAllowed = false;
 }
 
-// The total of a field over the found set, cached under the field's key
-// ("?" when cancelled, recomputed by the next request).
-std::optional<double> WholeSetSum(DocumentRecord* d, Pass* pass, Definition* def, bool* cancelled) {
-    const KeyPath key = CacheKey(kWholeSet, def->summarized.fieldKey.data());
+// A sum of the summarized field cached under `key`: the cached one, or the
+// one the walk accumulates (stored as time text for a Time field, else as
+// number text; "?" when cancelled, which the next request computes anew).
+template <typename Walk>
+std::optional<double> CachedSumOf(DocumentRecord* d, const KeyPath& key, Definition* def,
+                                  bool* cancelled, Walk walk) {
     uint8_t text[256] = {};
     if (ReadCached(d, key, text) && !IsQuestion(text))
         return CachedSum(d, def->summarized.summary.type, text);
     Accumulator acc;
     acc.kind = fo::kSummaryTotal;
-    *cancelled = !pass->Walk(nullptr, nullptr, [&](const uint8_t*) {
-        AccumulateRecord(d, pass->instance(), def, &acc);
-    });
+    *cancelled = !walk(&acc);
     if (*cancelled) {
         SetText(text, "?");
         Store(d, key, text);
@@ -465,12 +518,65 @@ std::optional<double> WholeSetSum(DocumentRecord* d, Pass* pass, Definition* def
 }
 
 // The record's own value of the summarized field (every repetition).
-double RecordSum(DocumentRecord* d, Pass* pass, const uint8_t* recordKey, Definition* def) {
+double RecordSum(Pass* pass, const uint8_t* recordKey, Definition* def) {
     SetCurrentRecordKey(pass->instance(), recordKey);
     Accumulator acc;
     acc.kind = fo::kSummaryTotal;
-    AccumulateRecord(d, pass->instance(), def, &acc);
+    pass->Accumulate(def, &acc);
     return acc.sum;
+}
+
+// The sum of the summarized field over the record's group at the level: the
+// record itself at -1, the found set at any other level up to 0, else its
+// group of the sorted set (none when the record is in no sorted order).
+// Group sums are cached under the summarized field's key.
+std::optional<double> GroupSum(DocumentRecord* d, Pass* pass, Definition* def,
+                               const uint8_t* recordKey, int16_t level, int16_t callers,
+                               int16_t own, bool* cancelled) {
+    if (level == -1) return RecordSum(pass, recordKey, def);
+    const uint8_t* summarized = def->summarized.fieldKey.data();
+    if (level <= 0)
+        return CachedSumOf(
+            d, CacheKey(kWholeSet, summarized), def, cancelled, [&](Accumulator* acc) {
+                return pass->Walk(nullptr, nullptr,
+                                  [&](const uint8_t*) { pass->Accumulate(def, acc); });
+            });
+    uint8_t group[256] = {}, first[256] = {};
+    if (!pass->LocateGroup(recordKey, level, callers, own, group, first)) return std::nullopt;
+    KeyPath key{kResultCache};
+    key.Add(KeyPathView::At(group)).Add(KeyPathView::At(summarized));
+    return CachedSumOf(d, key, def, cancelled, [&](Accumulator* acc) {
+        return pass->WalkGroup(own, level, first,
+                               [&](const uint8_t*) { pass->Accumulate(def, acc); });
+    });
+}
+
+// Fraction of total: the sum of the record's group at the level over the
+// sum of the larger group at the second level (the found set unless
+// subtotaled). Never cached itself.
+int16_t FractionValue(DocumentRecord* d, const uint8_t* recordKey, const uint8_t* field,
+                      Definition* def, int16_t level, int16_t second, uint8_t resultType,
+                      int16_t callers, uint8_t* text) {
+    Pass pass(d, field);
+    const OwnScan own;
+    if (!Ready(pass, own, text)) return 0;
+    bool cancelled = false;
+    const std::optional<double> part =
+        GroupSum(d, &pass, def, recordKey, level, callers, own.scan, &cancelled);
+    std::optional<double> whole;
+    if (part && !cancelled)
+        whole = GroupSum(d, &pass, def, recordKey, second, callers, own.scan, &cancelled);
+    if (cancelled) {
+        Cancelled(text);
+        return 1;
+    }
+    if (!part || !whole) return 0;
+    Accumulator acc;
+    acc.kind = fo::kSummaryFraction;
+    acc.count = 1;
+    acc.sum = *whole != 0 ? *part / *whole : std::nan("");
+    FormatResult(d, acc, false, resultType, text);
+    return 0;
 }
 
 // A running total or count through the record. It starts after the
@@ -500,7 +606,7 @@ int16_t RunningValue(DocumentRecord* d, Pass* pass, const uint8_t* recordKey, co
     };
     int32_t done = 0;
     const auto visit = [&](const uint8_t* key) {
-        AccumulateRecord(d, pass->instance(), def, &acc);
+        pass->Accumulate(def, &acc);
         if (++done % kCheckpointEvery == 0 && !SameKey(key, recordKey)) {
             uint8_t checkpoint[256] = {};
             if (def->kind == fo::kSummaryCount)
@@ -565,12 +671,8 @@ int16_t GroupValue(DocumentRecord* d, const uint8_t* recordKey, const uint8_t* f
                    Definition* def, int16_t level, uint8_t* text, uint8_t mode, uint8_t resultType,
                    int16_t callers) {
     Pass pass(d, field);
-    if (!pass.ok() || pass.total() <= 0) return 0;
-    OwnScan own;
-    if (own.scan == kNoScan) {
-        SetText(text, "?");
-        return 0;
-    }
+    const OwnScan own;
+    if (!Ready(pass, own, text)) return 0;
     uint8_t group[256] = {}, first[256] = {};
     if (!pass.LocateGroup(recordKey, level, callers, own.scan, group, first)) return 0;
     KeyPath key{kResultCache};
@@ -588,12 +690,17 @@ int16_t GroupValue(DocumentRecord* d, const uint8_t* recordKey, const uint8_t* f
     Accumulator acc;
     acc.kind = def->kind;
     acc.weighted = def->kind == fo::kSummaryAverage && def->option;
-    const bool complete = pass.WalkGroup(own.scan, level, first, [&](const uint8_t*) {
-        AccumulateRecord(d, pass.instance(), def, &acc);
-    });
+    const auto visit = [&](const uint8_t*) { pass.Accumulate(def, &acc); };
+    // A running total or count runs from the first record through the end
+    // of the record's group.
+    const bool running = Running(*def);
+    const bool complete = running ? pass.WalkThroughGroup(own.scan, level, first, visit)
+                                  : pass.WalkGroup(own.scan, level, first, visit);
     int16_t result = 0;
-    if (complete) {
-        FormatResult(d, acc, def->option, resultType, text);
+    if (complete && running && def->kind == fo::kSummaryCount) {
+        FormatWhole(acc.count, text);
+    } else if (complete) {
+        FormatResult(d, acc, def->option && !running, resultType, text);
     } else {
         Cancelled(text);
         result = 1;
@@ -664,10 +771,16 @@ int16_t ComputeSummaryValue(DocumentRecord* d, const uint8_t* recordKey, const u
     }
     if (mode == kSummaryPrinting || mode == kSummaryAtLevel) mode = kSummaryCompute;
     const bool running = Running(def) && level < 0;
-    const bool fraction = def.kind == fo::kSummaryFraction;
-    // Subtotaled fractions and running values through a group are left to
-    // the group parts of layouts; their requests stay empty.
-    if (fraction && (def.option || level > 0)) return 0;
+    if (def.kind == fo::kSummaryFraction) {
+        // A subtotaled fraction's second level is its second field's; it
+        // goes on for the record over a sorted group, or for a group at
+        // least as deep as that.
+        const int16_t second = def.option ? SecondLevel(d, def) : int16_t(0);
+        const bool goesOn =
+            def.option ? (level == -1 && second > 0) || level >= second : level >= -1;
+        if (!goesOn) return 0;
+        return FractionValue(d, recordKey, field, &def, level, second, resultType, scan, text);
+    }
     if (level > 0)
         return GroupValue(d, recordKey, field, &def, level, text, mode, resultType, scan);
 
@@ -681,43 +794,19 @@ int16_t ComputeSummaryValue(DocumentRecord* d, const uint8_t* recordKey, const u
                                       ? def.summarized.fieldKey.data()
                                       : field);
     }
-    if (!fraction) {
-        const bool found = ReadCached(d, key, text);
-        if (mode == kSummaryCachedOnly) return 0;
-        if (found && !IsQuestion(text)) return 0;
-        text[0] = 0;
-    }
+    const bool found = ReadCached(d, key, text);
+    if (mode == kSummaryCachedOnly) return 0;
+    if (found && !IsQuestion(text)) return 0;
+    text[0] = 0;
     if (!WeightUsable(def)) {
         SetText(text, "?");
         return 0;
     }
 
     Pass pass(d, field);
-    if (!pass.ok() || pass.total() <= 0) return 0;
-    // The computation's own scan: none free, no result (and nothing cached).
     const OwnScan own;
-    if (own.scan == kNoScan) {
-        SetText(text, "?");
-        return 0;
-    }
+    if (!Ready(pass, own, text)) return 0;
 
-    if (fraction) {
-        bool cancelled = false;
-        const double part1 = level < 0 ? RecordSum(d, &pass, recordKey, &def)
-                                       : WholeSetSum(d, &pass, &def, &cancelled).value_or(0);
-        std::optional<double> whole;
-        if (!cancelled) whole = WholeSetSum(d, &pass, &def, &cancelled);
-        if (cancelled) {
-            Cancelled(text);
-            return 1;
-        }
-        Accumulator acc;
-        acc.kind = fo::kSummaryFraction;
-        acc.count = 1;
-        acc.sum = *whole != 0 ? part1 / *whole : std::nan("");
-        FormatResult(d, acc, false, resultType, text);
-        return 0;
-    }
     int16_t result = 0;
     if (running) {
         result = RunningValue(d, &pass, recordKey, field, &def, resultType, own.scan, scan, text);
@@ -725,9 +814,8 @@ int16_t ComputeSummaryValue(DocumentRecord* d, const uint8_t* recordKey, const u
         Accumulator acc;
         acc.kind = def.kind;
         if (def.kind == fo::kSummaryAverage && def.option) acc.weighted = true;
-        const bool complete = pass.Walk(nullptr, nullptr, [&](const uint8_t*) {
-            AccumulateRecord(d, pass.instance(), &def, &acc);
-        });
+        const bool complete =
+            pass.Walk(nullptr, nullptr, [&](const uint8_t*) { pass.Accumulate(&def, &acc); });
         if (complete) {
             FormatResult(d, acc, def.option, resultType, text);
         } else {

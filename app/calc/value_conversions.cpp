@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/calc/plain_number_text.h"
 #include "toolbox/numerics.h"
 
 namespace {
@@ -113,6 +114,7 @@ Decimal15 ToDecimal15(double value) {
 }
 
 void NumberToText(const IntlFormatRec& format, double value, uint8_t* text) {
+    if (WritePlainWholeNumber(value, text)) return;
     const Decimal15 d = ToDecimal15(value);
     char digits[kShownDigits];
     size_t count = d.digits[0];
@@ -192,6 +194,7 @@ bool TextToTime(const uint8_t* text, int32_t* seconds, const IntlFormatRec& form
 }
 
 bool TextToNumber(const uint8_t* text, double* value, const IntlFormatRec& format) {
+    if (ReadPlainNumberText(text, format.decimalSeparator, value)) return true;
     NRec number{};
     Intl_NumStrToNRec(text, &number, &format);
     if (number.text[0] == 0) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 
+#include "app/files/host_locks.h"
 #include "app/files/level_transfer.h"
 #include "app/records/access.h"
 #include "app/records/calc_services.h"
@@ -85,22 +86,76 @@ void ReadStyles(DocumentRecord* d, Slot s, const uint8_t* key, FieldValueAccesso
 
 }  // namespace
 
+namespace {
+
+// A value stored whole in its entry (no long value), as read into text.
+bool IsShortValue(const uint8_t* text) {
+    return text[0] != 0 || text[1] != kLongValueMark;
+}
+
+// Hands a short value read into text (the accessor's buffer or another) to
+// the accessor.
+void DeliverShortValue(const uint8_t* text, FieldValueAccessor* a) {
+    a->length = text[0];
+    if (!a->text) PutIntoHandle(&a->value, text + 1, text[0], a->exactSize);
+    DisposeValueAccessor(a);
+}
+
+// A value that is not stored: empty (text: the accessor's buffer or another).
+void DeliverMissingValue(uint8_t* text, FieldValueAccessor* a) {
+    text[0] = 0;
+    a->length = 0;
+    if (a->value && a->exactSize) SetHandleSize(a->value, 0);
+    DisposeValueAccessor(a);
+}
+
+// The file where the node of the instance's record is looked for first, for
+// a data field or stored calculation read straight from it; kNoSlot where
+// the node's own way must decide (a record in edit, request mode).
+Slot DirectSource(const RelationInstance* j, const FieldRefRecord* ref) {
+    const uint8_t fieldClass = ref->summary.fieldClass;
+    if ((fieldClass != kFieldData && fieldClass != kFieldStoredCalc) || j->requestMode ||
+        RecordsInEdit != 0)
+        return kNoSlot;
+    const DocumentRecord* d = j->document;
+    return j->directMode ? d->workingFile : j->editCopyTaken ? d->scratchFile : d->databaseFile;
+}
+
+// The value of a data field or stored calculation of the instance's record
+// read with one look-up of its whole path, in the file where the record's
+// node would be found first; nothing claimed, positioned or copied. False,
+// with nothing delivered, wherever the node's own way must decide: a record
+// in edit, request mode, a long value, or a value (or record) not there.
+bool ReadStoredValueDirect(RelationInstance* j, const FieldRefRecord* ref, FieldValueAccessor* a) {
+    const Slot file = DirectSource(j, ref);
+    if (file == kNoSlot) return false;
+    DocumentRecord* d = j->document;
+    uint8_t key[256];
+    KeyPath path = RecordPath(j->recordKey.data());
+    path.Add(KeyPathView::At(ValueKey(j, ref, key)));
+    uint8_t local[256];
+    uint8_t* const text = a->text ? a->text : local;
+    if (!path.ok() || !SlotGet(file, path.data(), text) || !IsShortValue(text)) {
+        text[0] = 0;
+        return false;
+    }
+    a->document = d;
+    DeliverShortValue(text, a);
+    return true;
+}
+
+}  // namespace
+
 void ReadStoredFieldValue(DocumentRecord* d, Slot s, const uint8_t* key, FieldValueAccessor* a) {
     a->document = d;
     uint8_t local[256];
     uint8_t* const text = a->text ? a->text : local;
-    const bool found = SlotGet(s, key, text);
-    if (!found) {
-        text[0] = 0;
-        a->length = 0;
-        if (a->value && a->exactSize) SetHandleSize(a->value, 0);
-        DisposeValueAccessor(a);
+    if (!SlotGet(s, key, text)) {
+        DeliverMissingValue(text, a);
         return;
     }
-    if (text[0] != 0 || text[1] != kLongValueMark) {
-        a->length = text[0];
-        if (!a->text) PutIntoHandle(&a->value, text + 1, text[0], a->exactSize);
-        DisposeValueAccessor(a);
+    if (IsShortValue(text)) {
+        DeliverShortValue(text, a);
         return;
     }
     if (!a->value) {
@@ -189,7 +244,9 @@ int16_t GetFieldValue(RelationInstance* r, FieldRefRecord* ref, FieldValueAccess
             }
         } else if (CallValueHook(r, ref, a, &error, j->document->readHook)) {
             Slot node = kNoSlot;
-            if (!OpenRecordNode(j, ref->summary.fieldClass == kFieldGlobal ? 1 : 0, &node)) {
+            if (ReadStoredValueDirect(j, ref, a)) {
+                error = 0;
+            } else if (!OpenRecordNode(j, ref->summary.fieldClass == kFieldGlobal ? 1 : 0, &node)) {
                 error = kNoRelatedRecord;
             } else {
                 uint8_t key[256];
@@ -360,4 +417,65 @@ bool NextRecordContainerName(RelationInstance* r, uint8_t* fieldKey, uint8_t* na
         fieldKey[0] = 0;
     }
     return false;
+}
+
+StoredValueReader::~StoredValueReader() {
+    if (node_ != kNoSlot) SlotFreeId(node_);
+}
+
+bool StoredValueReader::StandOnRecord(RelationInstance* r, const FieldRefRecord* ref) {
+    // A guest's cached copies of record nodes come and go with any read, so
+    // a node held there could be gone by the next one.
+    if (ref->relationKey[0] != 0 || r->document->readHook || IsCachedDoc(r->document)) return false;
+    const Slot file = DirectSource(r, ref);
+    if (file == kNoSlot) return false;
+    if (file == file_ && nodeRecord_[0] != 0 && SameKey(nodeRecord_.data(), r->recordKey.data()))
+        return true;
+    if (node_ == kNoSlot) NewSlot(&node_);
+    file_ = kNoSlot;
+    // From the file's root: a search within the records' level from a
+    // place in it steps through every record node on the way.
+    const KeyPath path = RecordPath(r->recordKey.data());
+    if (!path.ok() || !SlotFindLevel(file, path.data(), node_)) return false;
+    file_ = file;
+    CopyKey(nodeRecord_, r->recordKey.data());
+    return true;
+}
+
+bool StoredValueReader::Read(RelationInstance* r, const FieldRefRecord* ref,
+                             FieldValueAccessor* a) {
+    if (ref->summary.access == kAccessNone || !StandOnRecord(r, ref)) return false;
+    uint8_t key[256];
+    uint8_t local[256];
+    uint8_t* const text = a->text ? a->text : local;
+    const bool found = SlotGet(node_, ValueKey(r, ref, key), text);
+    if (found && !IsShortValue(text)) {
+        text[0] = 0;
+        return false;
+    }
+    a->document = r->document;
+    // The record is there without the value: an empty one.
+    if (found)
+        DeliverShortValue(text, a);
+    else
+        DeliverMissingValue(text, a);
+    return true;
+}
+
+bool StoredValueReader::NextRepetition(RelationInstance* r, const FieldRefRecord* ref,
+                                       int16_t* repetition, bool* later) {
+    *later = false;
+    const int16_t current = ref->repetition;
+    if (current >= int16_t(RepetitionCountOf(ref->summary))) return true;
+    if (!StandOnRecord(r, ref)) return false;
+    uint8_t key[kFieldRefRoom] = {0}, next[kReturnedKeyRoom + 1] = {0};
+    std::memcpy(key, ref->fieldKey.data(), ref->fieldKey[0] + 1u);
+    AppendRepetitionSuffix(key, uint16_t(current));
+    SlotKeyExists(node_, key);
+    if (!SlotNextKey(node_, next)) return true;
+    uint16_t found = 1;
+    ParseRepetitionSuffix(next, &found);
+    *later = SameKey(next, ref->fieldKey.data()) && found > uint16_t(current);
+    if (*later) *repetition = int16_t(found);
+    return true;
 }

@@ -50,15 +50,29 @@ const uint8_t* BytesOf(Handle h) {
     return reinterpret_cast<const uint8_t*>(*h);
 }
 
+// The first occurrence of the pattern (length n above 0) lying wholly in
+// [from, end), else end: candidates found by their first byte.
+const uint8_t* NextOccurrence(const uint8_t* from, const uint8_t* end, const uint8_t* pattern,
+                              int32_t n) {
+    while (end - from >= n) {
+        const auto* hit =
+            static_cast<const uint8_t*>(std::memchr(from, pattern[0], size_t(end - from - n) + 1));
+        if (!hit) break;
+        if (std::memcmp(hit + 1, pattern + 1, size_t(n - 1)) == 0) return hit;
+        from = hit + 1;
+    }
+    return end;
+}
+
 }  // namespace
 
 int32_t FindBytes(Handle h, int32_t from, int32_t limit, const uint8_t* pattern, int32_t length) {
     if (!h || length <= 0 || from < 0) return -1;
     limit = std::min<int32_t>(limit, int32_t(GetHandleSize(h)));
+    if (from > limit) return -1;
     const uint8_t* text = BytesOf(h);
-    for (int32_t o = from; o <= limit - length; ++o)
-        if (text[o] == pattern[0] && std::memcmp(text + o, pattern, size_t(length)) == 0) return o;
-    return -1;
+    const uint8_t* hit = NextOccurrence(text + from, text + limit, pattern, length);
+    return hit == text + limit ? -1 : int32_t(hit - text);
 }
 
 int32_t ReplaceBytesInHandle(Handle h, int32_t* length, const uint8_t* bytes, int32_t oldCount,
@@ -80,16 +94,12 @@ int32_t ReplaceBytesInHandle(Handle h, int32_t* length, const uint8_t* bytes, in
 
 int32_t CountBytes(const uint8_t* text, int32_t length, const uint8_t* pattern,
                    int32_t patternLength) {
-    if (patternLength <= 0) return 0;
+    if (patternLength <= 0 || length <= 0) return 0;
     int32_t count = 0;
-    for (int32_t o = 0; o <= length - patternLength;) {
-        if (std::memcmp(text + o, pattern, size_t(patternLength)) == 0) {
-            ++count;
-            o += patternLength;
-        } else {
-            ++o;
-        }
-    }
+    const uint8_t* end = text + length;
+    for (const uint8_t* o = text; (o = NextOccurrence(o, end, pattern, patternLength)) != end;
+         o += patternLength)
+        ++count;
     return count;
 }
 
@@ -98,16 +108,26 @@ bool ReplaceAllInHandle(Handle h, int32_t* length, const uint8_t* pattern, int32
                         const uint8_t* replacement, int32_t replacementLength, int16_t) {
     if (!h || patternLength <= 0 || *length <= 0) return true;
     const uint8_t* text = BytesOf(h);
+    const uint8_t* end = text + *length;
+    const uint8_t* hit = NextOccurrence(text, end, pattern, patternLength);
+    if (hit == end || replacementLength == patternLength) {
+        // The text keeps its length: each match (if any) is overwritten in
+        // place and the search goes on after it.
+        auto* bytes = reinterpret_cast<uint8_t*>(*h);
+        for (; hit != end; hit = NextOccurrence(hit + patternLength, end, pattern, patternLength))
+            std::memcpy(bytes + (hit - text), replacement, size_t(patternLength));
+        if (GetHandleSize(h) == uint32_t(*length)) return true;
+        SetHandleSize(h, uint32_t(*length));
+        return MemError() == 0;
+    }
     std::string out;
     out.reserve(size_t(*length));
-    for (int32_t o = 0; o < *length;) {
-        if (o <= *length - patternLength &&
-            std::memcmp(text + o, pattern, size_t(patternLength)) == 0) {
-            out.append(reinterpret_cast<const char*>(replacement), size_t(replacementLength));
-            o += patternLength;
-        } else {
-            out += char(text[o++]);
-        }
+    for (const uint8_t* o = text;;) {
+        out.append(reinterpret_cast<const char*>(o), size_t(hit - o));
+        if (hit == end) break;
+        out.append(reinterpret_cast<const char*>(replacement), size_t(replacementLength));
+        o = hit + patternLength;
+        hit = NextOccurrence(o, end, pattern, patternLength);
     }
     SetHandleSize(h, uint32_t(out.size()));
     if (MemError() != 0) return false;

@@ -8,10 +8,6 @@
 
 #include "app/records/field_options.h"
 #include "app/records/field_refs.h"
-#include "app/records/relationships.h"
-#include "app/slots/find_buffers.h"
-#include "engine/field_defs.h"
-#include "engine/indexes.h"
 #include "evaluator_test_support.h"
 
 namespace {
@@ -145,15 +141,7 @@ class RelatedAggregateTest : public EvaluatorTest {
         EvaluatorTest::SetUp();
         const Key id = Field("Id", kFieldNumber), parent = Field("Parent", kFieldNumber);
         Field("Amount", kFieldNumber, kFieldData, field_options::kRepeating, 2);
-        Indexed(parent);
-        Relationship(kRelation, ToKey(id.data()), ToKey(parent.data()));
-        // The file relates to itself: the entry stands resolved, as after
-        // the file's own open.
-        auto* entries = reinterpret_cast<RelationshipEntry*>(*d_->relationships);
-        for (int16_t e = 0; e < d_->relationshipCount; ++e) {
-            entries[e].target = d_;
-            entries[e].state = relations::kResolved;
-        }
+        SelfRelationship(kRelation, id, parent);
         const struct {
             uint32_t record;
             const char *id, *parent, *amount, *second;
@@ -166,15 +154,8 @@ class RelatedAggregateTest : public EvaluatorTest {
             if (*r.parent) Put(r.record, "Parent", r.parent);
             if (*r.amount) Put(r.record, "Amount", r.amount);
             if (*r.second) Put(r.record, "Amount", r.second, 2);
-            LocalInvert(SlotEntry(d_->workingFile).handle, RecordKey(r.record).data(), nullptr,
-                        FindContext(ScanContext::kOwn));
+            IndexRecord(r.record);
         }
-    }
-    void Indexed(const Key& field) {
-        FieldDefSummary s{};
-        FD_GetFieldDefinition(SlotEntry(d_->databaseFile).handle, field.data(), &s);
-        s.indexFlags = kFieldIndexed;
-        FD_PutFieldDefinition(SlotEntry(d_->databaseFile).handle, field.data(), &s);
     }
     // Code of the function over Amount through the relationship (relation
     // 0: the field of the file itself), with a second argument.

@@ -16,7 +16,11 @@
 #include "app/records/field_records.h"
 #include "app/records/field_refs.h"
 #include "app/records/relation_table.h"
+#include "app/records/relationships.h"
+#include "app/slots/find_buffers.h"
 #include "app/slots/long_value_slots.h"
+#include "engine/field_defs.h"
+#include "engine/indexes.h"
 #include "formula_test_support.h"
 #include "record_set_support.h"
 
@@ -117,6 +121,26 @@ class EvaluatorTest : public formulatest::FormulaTest {
     }
     // Record r exists (its node holds a value of no field).
     void Record(uint32_t r) { Put(r, Key{2, 1, 250}, "x"); }
+
+    // The file related to itself by the relationship from `here` to the
+    // indexed field `there`, its entry resolved as after the file's open.
+    // The records' values are indexed with IndexRecord once put.
+    void SelfRelationship(uint8_t relation, const Key& here, const Key& there) {
+        FieldDefSummary s{};
+        FD_GetFieldDefinition(SlotEntry(d_->databaseFile).handle, there.data(), &s);
+        s.indexFlags = kFieldIndexed;
+        FD_PutFieldDefinition(SlotEntry(d_->databaseFile).handle, there.data(), &s);
+        Relationship(relation, ToKey(here.data()), ToKey(there.data()));
+        auto* entries = reinterpret_cast<RelationshipEntry*>(*d_->relationships);
+        for (int16_t e = 0; e < d_->relationshipCount; ++e) {
+            entries[e].target = d_;
+            entries[e].state = relations::kResolved;
+        }
+    }
+    void IndexRecord(uint32_t r) {
+        LocalInvert(SlotEntry(d_->workingFile).handle, RecordKey(r).data(), nullptr,
+                    FindContext(ScanContext::kOwn));
+    }
 
     // The result field: a calculation of the type at the repetition.
     FieldRefRecord ResultField(const How& how) const {

@@ -7,6 +7,7 @@
 
 #include "app/records/field_options.h"
 #include "app/records/field_records.h"
+#include "app/records/field_refs.h"
 #include "app/records/related_sets.h"
 #include "app/records/sort_orders.h"
 #include "app/slots/key_paths.h"
@@ -276,6 +277,43 @@ TEST_F(SummaryFieldsTest, RunningTotalsFollowTheSortedOrder) {
     CloseRelationInstance(&sorted);
 }
 
+// A weighted average whose weight is read through a relationship: each
+// found record's amount weighted by its first child's weight.
+TEST_F(SummaryFieldsTest, AWeightThroughARelationship) {
+    const Key id = Field("Id", kFieldNumber), parent = Field("Parent", kFieldNumber);
+    const Key amount = Field("Amount", kFieldNumber), weight = Field("Weight", kFieldNumber);
+    SelfRelationship(3, id, parent);
+    const struct {
+        uint32_t record;
+        const char *id, *parent, *amount, *weight;
+    } rows[] = {{1, "1", "", "10", ""},
+                {2, "2", "", "20", ""},
+                {3, "3", "", "30", ""},  // no child: no weight
+                {4, "4", "1", "", "2"},
+                {5, "5", "2", "", "3"}};
+    for (const auto& r : rows) {
+        for (const auto& [field, value] : {std::pair{"Id", r.id},
+                                           {"Parent", r.parent},
+                                           {"Amount", r.amount},
+                                           {"Weight", r.weight}})
+            if (*value) Put(r.record, field, value);
+        IndexRecord(r.record);
+        if (r.record <= 3) List(r.record);
+    }
+    const auto weightedBy = [&](const std::string& name, uint8_t relation) {
+        uint8_t ref[kFieldRefRoom] = {};
+        const Key via{2, 1, relation};
+        ComposeFieldRef(via.data(), weight.data(), 1, ref);
+        const Key key = Field(name, kFieldNumber, kFieldSummary);
+        summarytest::PutSummary(d_, key, fo::kSummaryAverage, true, amount,
+                                Key(ref, ref + 1 + ref[0]));
+        return key;
+    };
+    EXPECT_EQ(Compute(weightedBy("ByChild", 3)).text, "16");  // (10·2 + 20·3) / (2 + 3)
+    EXPECT_EQ(Compute(weightedBy("ByNothing", 9)).text, "");  // no such relationship
+    EXPECT_EQ(RelationsInUse, 0);
+}
+
 TEST_F(SummaryFieldsTest, GroupsOfTheSortedSet) {
     Field("Amount", kFieldNumber);
     const Key region = Field("Region", kFieldText);
@@ -300,20 +338,8 @@ TEST_F(SummaryFieldsTest, GroupsOfTheSortedSet) {
     const Key count = Summary("Count", fo::kSummaryCount, "Amount");
     const Key high = Summary("High", fo::kSummaryMaximum, "Amount");
     // The sort order: a summary entry the record sort skips, then Region.
-    const auto entry = [&](const Key& field, uint8_t flags, uint16_t n) {
-        SortEntry e;
-        e.flags = flags;
-        std::copy(field.begin(), field.end(), e.fieldKey.begin());
-        std::array<uint8_t, kSortEntryBytes> bytes{};
-        const size_t length = WriteSortEntry(e, bytes);
-        const KeyPath number = NumberedKey(n);
-        const uint8_t* key = number.data();
-        const Key path = recordsettest::Join({Key{2, 1, 10}, Key(key, key + 1 + key[0])});
-        ASSERT_TRUE(SlotPutSized(d_->writableFile, path.data(),
-                                 std::span<const uint8_t>(bytes.data(), length)));
-    };
-    entry(total, kSortAscending | kSortSkip, 1);
-    entry(region, kSortAscending, 2);
+    summarytest::PutSortEntry(d_, total, kSortAscending | kSortSkip, 1);
+    summarytest::PutSortEntry(d_, region, kSortAscending, 2);
 
     struct Case {
         const Key* field;
@@ -327,6 +353,37 @@ TEST_F(SummaryFieldsTest, GroupsOfTheSortedSet) {
         EXPECT_EQ(Compute(*c.field, kFieldNumber, kSummaryAtLevel, c.record, 1).text, c.expected);
     }
     EXPECT_EQ(Compute(total, kFieldNumber, kSummaryAtLevel, 5, 0).text, "21");
+
+    // Fractions of and through a group (its sums 6, 9 and 6 of 21), and
+    // running values through the end of the record's group.
+    const Key share = Summary("Share", fo::kSummaryFraction, "Amount");
+    const Key subShare = Summary("SubShare", fo::kSummaryFraction, "Amount", true, "Region");
+    const Key running = Summary("Running", fo::kSummaryTotal, "Amount", true);
+    const Key runningCount = Summary("RunningCount", fo::kSummaryCount, "Amount", true);
+    const struct {
+        const char* what;
+        const Key* field;
+        uint32_t record;
+        int16_t level;
+        std::string expected;
+    } through[] = {
+        {"a group of the found set", &share, 5, 1, ".42857142857142"},
+        {"the record of its group", &subShare, 5, -1, ".55555555555555"},
+        {"a group of itself", &subShare, 5, 1, "1"},
+        {"the found set lies above the subtotal", &subShare, 5, 0, ""},
+        {"running total through the first group", &running, 1, 1, "6"},
+        {"running total through the second group", &running, 4, 1, "15"},
+        {"running count through the last group", &runningCount, 6, 1, "6"},
+    };
+    for (const auto& t : through) {
+        SCOPED_TRACE(t.what);
+        EXPECT_EQ(Compute(*t.field, kFieldNumber, kSummaryAtLevel, t.record, t.level).text,
+                  t.expected);
+    }
+    // A group's running total is kept under the group: a change behind the
+    // cache's back does not show.
+    Put(1, "Amount", "100");
+    EXPECT_EQ(Compute(running, kFieldNumber, kSummaryAtLevel, 5, 1).text, "15");
     // A group result stays until the order changes; the whole set's stays then too.
     Put(4, "Amount", "40");
     EXPECT_EQ(Compute(total, kFieldNumber, kSummaryAtLevel, 5, 1).text, "9");

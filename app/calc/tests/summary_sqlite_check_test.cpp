@@ -1,6 +1,7 @@
 // Summaries against SQLite's aggregates over the same rows: the found set,
-// each region's group of the set sorted by region, and running totals in
-// that order.
+// each region's group of the set sorted by region (weighted averages among
+// them), running totals in that order and through each region, and each
+// record's fraction of its region.
 #include <sqlite3.h>
 
 #include <cmath>
@@ -17,7 +18,7 @@ using evaltest::Key;
 using evaltest::RecordKey;
 namespace fo = field_options;
 
-constexpr uint32_t kRecords = 3000;
+constexpr uint32_t kRecords = 20000;
 constexpr uint32_t kRegions = 40;
 
 class SummarySqliteCheck : public evaltest::EvaluatorTest {
@@ -25,7 +26,7 @@ class SummarySqliteCheck : public evaltest::EvaluatorTest {
     void SetUp() override {
         EvaluatorTest::SetUp();
         ASSERT_EQ(sqlite3_open(":memory:", &db_), SQLITE_OK);
-        Exec("CREATE TABLE t(id INTEGER, region INTEGER, amount REAL)");
+        Exec("CREATE TABLE t(id INTEGER, region INTEGER, amount REAL, w REAL)");
     }
     void TearDown() override {
         sqlite3_close(db_);
@@ -49,9 +50,9 @@ class SummarySqliteCheck : public evaltest::EvaluatorTest {
         sqlite3_finalize(q);
         return rows;
     }
-    Key Summary(const std::string& name, uint8_t kind, bool option) {
+    Key Summary(const std::string& name, uint8_t kind, bool option, const Key& second = {}) {
         const Key key = Field(name, kFieldNumber, kFieldSummary);
-        summarytest::PutSummary(d_, key, kind, option, keys_.at("Amount"));
+        summarytest::PutSummary(d_, key, kind, option, keys_.at("Amount"), second);
         return key;
     }
     double Value(const Key& field, uint32_t record, uint8_t mode, int16_t level) {
@@ -75,6 +76,7 @@ void ExpectClose(double ours, double theirs, const std::string& what) {
 
 TEST_F(SummarySqliteCheck, TheFoundSetItsGroupsAndRunningTotals) {
     Field("Amount", kFieldNumber);
+    const Key regionField = Field("Region", kFieldNumber), weight = Field("Weight", kFieldNumber);
     // Region g's records, in key order; the sorted set is by region.
     std::map<uint32_t, std::vector<uint32_t>> regions;
     Exec("BEGIN");
@@ -85,10 +87,13 @@ TEST_F(SummarySqliteCheck, TheFoundSetItsGroupsAndRunningTotals) {
         const bool empty = r % 13 == 0;
         const std::string amount =
             empty ? "" : std::to_string((r * 37) % 500) + (r % 3 ? "" : ".25");
+        const std::string w = r % 11 == 0 ? "" : std::to_string(1 + r % 5);
         summarytest::List(d_, r);
         Put(r, "Amount", amount);
+        Put(r, "Region", std::to_string(region));
+        Put(r, "Weight", w);
         Exec("INSERT INTO t VALUES(" + std::to_string(r) + ", " + std::to_string(region) + ", " +
-             (empty ? "NULL" : amount) + ")");
+             (empty ? "NULL" : amount) + ", " + (w.empty() ? "NULL" : w) + ")");
     }
     Exec("COMMIT");
     {
@@ -99,15 +104,21 @@ TEST_F(SummarySqliteCheck, TheFoundSetItsGroupsAndRunningTotals) {
             for (uint32_t r : records) SlotPutKey(leaf.slot, RecordKey(r).data());
         }
     }
+    summarytest::PutSortEntry(d_, regionField, kSortAscending, 1);
     d_->sorted = 1;
     RelationInstance* sorted = nullptr;
     ASSERT_TRUE(OpenRelationInstance(d_, nullptr, KeyPath{13}.data(), 0, &sorted));
     d_->sortedInstance = sorted;
-    const Key kinds[] = {
-        Summary("Total", fo::kSummaryTotal, false), Summary("Average", fo::kSummaryAverage, false),
-        Summary("Count", fo::kSummaryCount, false), Summary("Minimum", fo::kSummaryMinimum, false),
-        Summary("Maximum", fo::kSummaryMaximum, false)};
-    const char* const columns = "SUM(amount), AVG(amount), COUNT(amount), MIN(amount), MAX(amount)";
+    const Key kinds[] = {Summary("Total", fo::kSummaryTotal, false),
+                         Summary("Average", fo::kSummaryAverage, false),
+                         Summary("Count", fo::kSummaryCount, false),
+                         Summary("Minimum", fo::kSummaryMinimum, false),
+                         Summary("Maximum", fo::kSummaryMaximum, false),
+                         Summary("Weighted", fo::kSummaryAverage, true, weight)};
+    // A weight without an amount counts, its amount as 0.
+    const char* const columns =
+        "SUM(amount), AVG(amount), COUNT(amount), MIN(amount), MAX(amount), "
+        "SUM(COALESCE(amount, 0) * w) / SUM(w)";
 
     const auto whole = Rows(std::string("SELECT ") + columns + " FROM t");
     for (size_t k = 0; k < std::size(kinds); ++k)
@@ -125,14 +136,40 @@ TEST_F(SummarySqliteCheck, TheFoundSetItsGroupsAndRunningTotals) {
                         "region " + std::to_string(region) + " kind " + std::to_string(k));
     }
 
+    // By record against (id, value) rows: running totals at every 97th
+    // place of the sorted order, and every 97th record's amount (an empty
+    // one as 0) over its region's sum.
     const Key running = Summary("Running", fo::kSummaryTotal, true);
-    const auto totals = Rows(
-        "SELECT id, s FROM (SELECT id, ROW_NUMBER() OVER (ORDER BY region, id) AS n, "
-        "SUM(amount) OVER (ORDER BY region, id) AS s FROM t) WHERE n % 97 = 0 ORDER BY n");
-    ASSERT_FALSE(totals.empty());
-    for (const auto& row : totals)
-        ExpectClose(Value(running, uint32_t(row[0]), kSummaryCompute, -1), row[1],
-                    "running at " + std::to_string(uint32_t(row[0])));
+    const Key share = Summary("Share", fo::kSummaryFraction, true, regionField);
+    const struct {
+        const Key* field;
+        uint8_t mode;
+        const char* sql;
+    } byRecord[] = {
+        {&running, kSummaryCompute,
+         "SELECT id, s FROM (SELECT id, ROW_NUMBER() OVER (ORDER BY region, id) AS n, "
+         "SUM(amount) OVER (ORDER BY region, id) AS s FROM t) WHERE n % 97 = 0 ORDER BY n"},
+        {&share, kSummaryAtLevel,
+         "SELECT id, f FROM (SELECT id, COALESCE(amount, 0) / SUM(amount) OVER "
+         "(PARTITION BY region) AS f FROM t) WHERE id % 97 = 0"},
+    };
+    for (const auto& b : byRecord) {
+        const auto rows = Rows(b.sql);
+        ASSERT_FALSE(rows.empty());
+        for (const auto& row : rows)
+            ExpectClose(Value(*b.field, uint32_t(row[0]), b.mode, -1), row[1],
+                        std::string(b.sql) + ": record " + std::to_string(uint32_t(row[0])));
+    }
+
+    // Through the end of each region, from any record of it.
+    const auto through = Rows(
+        "SELECT region, SUM(s) OVER (ORDER BY region) FROM "
+        "(SELECT region, SUM(amount) AS s FROM t GROUP BY region) ORDER BY region");
+    for (const auto& row : through) {
+        const uint32_t region = uint32_t(row[0]);
+        ExpectClose(Value(running, regions[region].front(), kSummaryAtLevel, 1), row[1],
+                    "running through region " + std::to_string(region));
+    }
     d_->sortedInstance = nullptr;
     CloseRelationInstance(&sorted);
 }

@@ -3,9 +3,13 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <span>
 
 #include "app/records/field_options.h"
 #include "app/records/field_records.h"
+#include "app/records/sort_orders.h"
+#include "app/slots/key_paths.h"
 #include "evaluator_test_support.h"
 
 namespace summarytest {
@@ -29,6 +33,20 @@ inline void PutSummary(DocumentRecord* d, const Key& field, uint8_t kind, bool o
     std::copy(summarized.begin(), summarized.end(), record + fo::kSummaryFieldAt);
     std::copy(second.begin(), second.end(), record + fo::kSummarySecondAt);
     PutFieldRecord5(d, field.data(), record);
+}
+
+// Entry n of the sort specification: the field with the flags.
+inline void PutSortEntry(DocumentRecord* d, const Key& field, uint8_t flags, uint16_t n) {
+    SortEntry e;
+    e.flags = flags;
+    std::copy(field.begin(), field.end(), e.fieldKey.begin());
+    std::array<uint8_t, kSortEntryBytes> bytes{};
+    const size_t length = WriteSortEntry(e, bytes);
+    const KeyPath number = NumberedKey(n);
+    const uint8_t* key = number.data();
+    const Key path = recordsettest::Join({Key{2, 1, 10}, Key(key, key + 1 + key[0])});
+    ASSERT_TRUE(
+        SlotPutSized(d->writableFile, path.data(), std::span<const uint8_t>(bytes.data(), length)));
 }
 
 }  // namespace summarytest

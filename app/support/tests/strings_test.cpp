@@ -122,8 +122,11 @@ TEST_F(ShellStringsTest, BytesFoundAndReplacedInHandles) {
         int32_t count;
     } cases[] = {
         {"aaa", "a", "aa", "aaaaaa", 3},  // never looks into a replacement
-        {"aaaaa", "aa", "b", "bba", 2},  {"abab", "ab", "", "", 2},
-        {"abc", "x", "y", "abc", 0},     {"abc", "", "y", "abc", 0},
+        {"aaaaa", "aa", "b", "bba", 2},      {"abab", "ab", "", "", 2},
+        {"abc", "x", "y", "abc", 0},         {"abc", "", "y", "abc", 0},
+        {"aab aab", "ab", "X", "aX aX", 2},  // a first byte that starts no match
+        {"xxab", "ab", "Y", "xxY", 1},       {"xxa", "ab", "Y", "xxa", 0},
+        {"abcabc", "bc", "XY", "aXYaXY", 2}, {"aaaa", "aa", "ab", "abab", 2},
     };
     for (const auto& c : cases) {
         const auto n = [](const char* t) { return int32_t(std::strlen(t)); };

@@ -5,6 +5,7 @@
 // Thread: the program's main thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "app/files/documents.h"
@@ -27,6 +28,34 @@ int16_t GetFieldValue(RelationInstance* instance, FieldRefRecord* ref, FieldValu
 // From the node the slot is positioned on.
 void ReadStoredFieldValue(DocumentRecord* document, slots::Slot slot, const uint8_t* key,
                           FieldValueAccessor* value);
+// Stored values of many records read in turn, for a pass over a set: each
+// record's node found once and kept for the record's further fields and
+// repetitions. Read answers as GetFieldValue would for a data field or
+// stored calculation of the instance's own record, or false, delivering
+// nothing, wherever GetFieldValue must answer instead (a related or
+// unreadable field, a read hook, a guest's cached copy, a record in edit
+// or not in the file, a long value). Held for one pass, over which the
+// records do not change.
+class StoredValueReader {
+  public:
+    StoredValueReader() = default;
+    ~StoredValueReader();
+    StoredValueReader(const StoredValueReader&) = delete;
+    StoredValueReader& operator=(const StoredValueReader&) = delete;
+    bool Read(RelationInstance* instance, const FieldRefRecord* ref, FieldValueAccessor* value);
+    // The field's next stored repetition after the reference's in the
+    // instance's record, in *repetition with *later true; false where the
+    // caller must look the general way.
+    bool NextRepetition(RelationInstance* instance, const FieldRefRecord* ref, int16_t* repetition,
+                        bool* later);
+
+  private:
+    bool StandOnRecord(RelationInstance* instance, const FieldRefRecord* ref);
+
+    slots::Slot node_ = slots::kNoSlot;
+    slots::Slot file_ = slots::kNoSlot;      // the file node_ stands in
+    std::array<uint8_t, 256> nodeRecord_{};  // the record node_ stands on
+};
 // part: a layout part index, or -1 to take it from the field's layout object.
 int16_t GetSummaryFieldValue(RelationInstance* instance, FieldRefRecord* ref, int16_t part,
                              uint8_t flag, FieldValueAccessor* value);
