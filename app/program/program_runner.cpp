@@ -30,38 +30,8 @@ RunnerState& Runner() {
     return state;
 }
 
-// cp1252 texts of the windows as UTF-8 for the log and the console.
 std::string Utf8(const std::string& cp1252) {
-    std::string out;
-    for (char c : cp1252) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x80) {
-            out += c;
-        } else {
-            out += static_cast<char>(0xC0 | (b >> 6));
-            out += static_cast<char>(0x80 | (b & 0x3F));
-        }
-    }
-    return out;
-}
-
-// UTF-8 of Latin-1 characters as cp1252 bytes ('?' for others).
-std::string Latin1(const std::string& utf8) {
-    std::string out;
-    for (size_t i = 0; i < utf8.size(); ++i) {
-        const auto b = static_cast<unsigned char>(utf8[i]);
-        if (b < 0x80) {
-            out += static_cast<char>(b);
-        } else if ((b & 0xE0) == 0xC0 && i + 1 < utf8.size()) {
-            const unsigned c = ((b & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3Fu);
-            out += c < 0x100 ? static_cast<char>(c) : '?';
-        } else {
-            out += '?';
-            while (i + 1 < utf8.size() && (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80)
-                ++i;
-        }
-    }
-    return out;
+    return plat::HostText(cp1252);
 }
 
 void WriteCapture() {
@@ -94,39 +64,15 @@ bool FrameWaits(const plat::IdleState& state) {
     return state.openMenu.empty() && (!state.active || state.active == FrameWindow);
 }
 
+// The platform's input lines, and "expect TEXT": what waits must name TEXT,
+// else the run ends with kExpectFailed.
 bool RunLine(const std::string& line, const plat::IdleState& state) {
     std::istringstream in(line);
     std::string verb;
     in >> verb;
     if (verb.empty() || verb[0] == '#') return true;
     Log("script: " + line);
-    if (verb == "click") {
-        POINT at{};
-        in >> at.x >> at.y;
-        plat::Click(at);
-    } else if (verb == "drag") {
-        POINT from{}, to{};
-        in >> from.x >> from.y >> to.x >> to.y;
-        plat::Drag(from, to);
-    } else if (verb == "type") {
-        std::string text;
-        std::getline(in >> std::ws, text);
-        plat::Type(Latin1(text));
-    } else if (verb == "key") {
-        std::string vk, extended;
-        in >> vk >> extended;
-        plat::PressKey(std::stoi(vk, nullptr, 16), extended == "extended");
-    } else if (verb == "command") {
-        int id = 0;
-        in >> id;
-        PostMessageA(FrameWindow, WM_COMMAND, static_cast<WPARAM>(id), 0);
-    } else if (verb == "capture") {
-        std::string path;
-        in >> path;
-        if (auto image = plat::CaptureScreen()) image->WritePng(path);
-    } else if (verb == "quit") {
-        PostMessageA(FrameWindow, WM_CLOSE, 0, 0);
-    } else if (verb == "expect") {
+    if (verb == "expect") {
         std::string text;
         std::getline(in >> std::ws, text);
         const std::string waiting = Utf8(state.Describe());
@@ -137,7 +83,7 @@ bool RunLine(const std::string& line, const plat::IdleState& state) {
             Runner().expectFailed = true;
             PostQuitMessage(kExpectFailed);
         }
-    } else {
+    } else if (!plat::RunInputLine(line, FrameWindow)) {
         Log("script: unknown line \"" + line + "\"");
     }
     return true;

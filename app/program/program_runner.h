@@ -18,8 +18,8 @@ void Log(const std::string& line);
 // each idle round (and by a timer on a desktop display).
 void KeepCapture(const std::string& linuxPath);
 
-// One line of the script each idle round: click X Y | drag X1 Y1 X2 Y2 |
-// type TEXT | key VK [extended] | command ID | capture FILE.png | quit |
+// One line of the script each idle round: the platform's input lines
+// (plat::RunInputLine; command and quit go to the frame) and
 // expect TEXT (the waiting state must name TEXT). Lines are read as they
 // are needed (the file may be a pipe written meanwhile); once it ends, the
 // default rounds answer. False when the file cannot be read.

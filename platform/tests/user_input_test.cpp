@@ -77,6 +77,37 @@ TEST_F(Input, TypingMakesTheKeysOfAUsKeyboard) {
               (Strings{"W WM_CHAR(\xE9)", "W WM_CHAR(!)", "W WM_CHAR(\r)"}));
 }
 
+TEST_F(Input, ScriptLinesMakeTheirInput) {
+    HWND w = Make("W", kFrame, {0, 0, 100, 100});
+    intercept = [this](HWND, UINT m, WPARAM wp, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_COMMAND) log.push_back("W command " + std::to_string(wp));
+        return std::nullopt;
+    };
+    Take();
+    struct Case {
+        const char* line;
+        bool known;
+        Strings got;  // characters, commands and closes
+    } const cases[] = {
+        {"type a\xC3\xA9\xE2\x82\xAC\xE2\x86\x92", true,  // UTF-8: a, e acute, euro, an arrow
+         {"W WM_CHAR(a)", "W WM_CHAR(\xE9)", "W WM_CHAR(\x80)", "W WM_CHAR(?)"}},
+        {"key 0D", true, {"W WM_CHAR(\r)"}},
+        {"command 57", true, {"W command 57"}},
+        {"quit", true, {"W WM_CLOSE"}},
+        {"# a comment", true, {}},
+        {"", true, {}},
+        {"key G", false, {}},
+        {"hover 3 4", false, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(plat::RunInputLine(c.line, w), c.known) << c.line;
+        Pump();
+        EXPECT_EQ(Only(Take(), {"WM_CHAR", "command", "WM_CLOSE"}), c.got) << c.line;
+    }
+    EXPECT_EQ(plat::HostText("\xE9\x80"), "\xC3\xA9\xE2\x82\xAC");
+    EXPECT_EQ(plat::LayerText("\xC3\xA9\xE2\x82\xAC"), "\xE9\x80");
+}
+
 TEST_F(Input, AltMakesSystemKeys) {
     Make("W", kFrame, {0, 0, 100, 100});
     Take();

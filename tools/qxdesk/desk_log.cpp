@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "desk.h"
+#include "plat/ui_input.h"
 #include "win/frames.h"
 
 namespace qxdesk {
@@ -25,18 +26,7 @@ void OpenLog(const std::string& linuxPath) {
 }
 
 std::string Utf8(const std::string& cp1252) {
-    // The desk's texts are Latin-1 characters.
-    std::string out;
-    for (char c : cp1252) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x80) {
-            out += c;
-        } else {
-            out += static_cast<char>(0xC0 | (b >> 6));
-            out += static_cast<char>(0x80 | (b & 0x3F));
-        }
-    }
-    return out;
+    return plat::HostText(cp1252);
 }
 
 void Log(const std::string& line) {

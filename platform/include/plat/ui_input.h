@@ -69,6 +69,19 @@ WINBASEAPI void SetIdleDetail(HWND window, const std::string& detail);
 WINBASEAPI void SetOpenMenu(const std::string& title);  // "" when none
 WINBASEAPI IdleState CurrentIdleState();
 
+// ---- Input scripts ---------------------------------------------------------------
+// One line of a host's input script, made as the functions above make it:
+//   click X Y | drag X1 Y1 X2 Y2 | type TEXT | key VK [extended] | command ID
+//   advance MILLIS | capture FILE.png | quit
+// Points are screen points; VK is hexadecimal; TEXT is UTF-8 (characters
+// outside cp1252 type as '?'); FILE is a Linux path. `command` posts
+// WM_COMMAND and `quit` WM_CLOSE to `target`. A blank line or one starting
+// with '#' does nothing. False for a line whose first word is none of these.
+WINBASEAPI bool RunInputLine(const std::string& line, HWND target);
+// The layer's cp1252 text as UTF-8 and back, for a host's logs and scripts.
+WINBASEAPI std::string HostText(std::string_view cp1252);
+WINBASEAPI std::string LayerText(std::string_view utf8);
+
 // ---- Observation and settings ----------------------------------------------------
 WINBASEAPI void SetSystemMetric(int index, int value);  // until ResetUi
 struct CaretView {
