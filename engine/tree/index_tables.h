@@ -55,7 +55,8 @@ struct IndexTable {
 // Searches that meet a block unchanged before its table is built: a block
 // changed that often (the upper blocks during a load, the leaves being
 // written) is read in order, as building a table costs some searches'
-// worth; a leaf's more, as most searches pass few of its entries.
+// worth. A leaf's after four times as many: with 8, the leaves of a load
+// (met by a few searches between its writes) got tables only to lose them.
 constexpr uint32_t kSightingsBeforeTable = 8;
 constexpr uint32_t kSightingsBeforeLeafTable = 32;
 
