@@ -325,7 +325,9 @@ TEST_F(InPlaceSearch, StopsWhereTheEntryByEntryWalkStops) {
 // outside that level: the walk out of it gives up at the end of the next
 // block while the level goes on past it, and near the level's end leaves
 // it and goes on. Each search from a hint gives what the entry-by-entry
-// walk gives and leaves the same blocks most recently used.
+// walk gives and leaves the same blocks most recently used, also in later
+// rounds, once the leaves met often have tables of their entries (a scan
+// that starts inside the levels it leaves goes through them too).
 TEST_F(InPlaceSearch, LeavingALevelThatRunsOnGivesWhatTheWalkGives) {
     auto word = [](int w) { return "w" + std::to_string(100 + w); };
     auto rec = [](int r) { return "r" + std::to_string(1000 + r); };
@@ -347,39 +349,42 @@ TEST_F(InPlaceSearch, LeavingALevelThatRunsOnGivesWhatTheWalkGives) {
         PathOf({"m", "a", word(kWords), rec(0)}),
     };
     int answered = 0;
-    for (int w = 0; w < kWords; ++w) {
-        for (int r : {0, 7, kRecords - 1}) {
-            const Path hint = PathOf({"m", "a", word(w), rec(r)});
-            const Found at = tree::Search(&file_, 0, hint);
-            ASSERT_TRUE(at.found);
-            for (const Path& target : targets) {
-                Found slow, fast;
-                UseFirst(&other_);
-                const bool a = WalkInBlock(&file_, at.blk, at.off, hint, target, &slow);
-                const std::string slowUsed = Used(&other_);
-                UseFirst(&other_);
-                const bool b = tree::SearchInBlock(&file_, at.blk, at.off, hint, target, &fast);
-                ASSERT_EQ(b, a) << "hint " << hint << " path " << target;
-                ASSERT_EQ(Used(&other_), slowUsed) << "hint " << hint << " path " << target;
-                if (a) {
-                    ASSERT_EQ(Describe(fast), Describe(slow)) << "hint " << hint << " path " << target;
+    for (int round = 0; round < 12; ++round) {
+        for (int w = 0; w < kWords; ++w) {
+            for (int r : {0, 7, kRecords - 1}) {
+                const Path hint = PathOf({"m", "a", word(w), rec(r)});
+                const Found at = tree::Search(&file_, 0, hint);
+                ASSERT_TRUE(at.found);
+                for (const Path& target : targets) {
+                    Found slow, fast;
+                    UseFirst(&other_);
+                    const bool a = WalkInBlock(&file_, at.blk, at.off, hint, target, &slow);
+                    const std::string slowUsed = Used(&other_);
+                    UseFirst(&other_);
+                    const bool b = tree::SearchInBlock(&file_, at.blk, at.off, hint, target, &fast);
+                    ASSERT_EQ(b, a) << "hint " << hint << " path " << target;
+                    ASSERT_EQ(Used(&other_), slowUsed) << "hint " << hint << " path " << target;
+                    if (a) {
+                        ASSERT_EQ(Describe(fast), Describe(slow))
+                            << "hint " << hint << " path " << target;
+                    }
+                    answered += a;
                 }
-                answered += a;
             }
         }
     }
-    EXPECT_GT(answered, 15);
+    EXPECT_GT(answered, 12 * 15);
 }
 
 }  // namespace
 
-// Index blocks met by many searches get a table of their entries (where
-// each lies, its key); an edit of such a block must leave the table
-// behind. The searches are made until the tables stand, then records are
+// Blocks met by many searches (index blocks and leaves) get a table of
+// their entries (where each lies, its key); an edit of such a block must
+// leave the table behind. The searches are made until the tables stand, then records are
 // added between the others (splits add index entries) and a run of them
 // deleted (emptied leaves take theirs away), and the same searches made
 // again: each stops where the entry-by-entry walk stops.
-TEST_F(InPlaceSearch, IndexTablesFollowEditsOfTheirBlocks) {
+TEST_F(InPlaceSearch, BlockTablesFollowEditsOfTheirBlocks) {
     constexpr int kRecords = 300;
     for (int i = 0; i < kRecords; ++i)
         for (int f = 0; f < 3; ++f)

@@ -12,10 +12,6 @@ namespace {
 // Tables held at once: enough for every index block of a file of some
 // hundred megabytes (one index block names some seventy blocks below it).
 constexpr size_t kTableCount = 16384;
-// Searches that meet an index block unchanged before its table is built: a
-// block changed that often (the upper blocks during a load) is read in
-// order, as building a table costs some searches' worth.
-constexpr uint32_t kSightingsBeforeTable = 8;
 
 std::vector<IndexTable>& Tables() {
     static std::vector<IndexTable> tables(kTableCount);
@@ -127,13 +123,7 @@ bool Build(IndexTable& t, const BlockDesc* d) {
 
 }  // namespace
 
-const IndexTable* IndexTableFor(FileRecord* f, uint32_t blk, BlockDesc* d) {
-    // Counted in the descriptor, which the search holds already.
-    if (d->tableVersion != d->version) {
-        d->tableVersion = d->version;
-        d->sightings = 0;
-    }
-    if (++d->sightings < kSightingsBeforeTable) return nullptr;
+const IndexTable* KeptTable(FileRecord* f, uint32_t blk, BlockDesc* d) {
     IndexTable& t = SlotFor(f, blk);
     if (t.file != f || t.fileNumber != f->fileNumber || t.blk != blk || t.desc != d ||
         t.version != d->version) {

@@ -1,9 +1,9 @@
-// Tables of the entries of index blocks, kept beside the cache (internal to
-// the engine): a search from the root passes most entries of every index
-// block on its way, one by one, since entries have no fixed size. A table
-// tells for each entry where it lies, how deep, which close ends its level
-// and the last index entry before it, so that a search finds where it stops
-// by halving the entries of its level instead.
+// Tables of the entries of blocks, kept beside the cache (internal to the
+// engine): a search passes most entries of every index block on its way
+// from the root, and of the leaf it ends in, one by one, since entries have
+// no fixed size. A table tells for each entry where it lies, how deep, which
+// close ends its level and the last index entry before it, so that a search
+// finds where it stops by halving the entries of its level instead.
 //
 // Nothing of it is stored: a table is built from the block's bytes once
 // searches have met the block several times in the same descriptor with the
@@ -52,8 +52,30 @@ struct IndexTable {
     size_t size() const { return off.empty() ? 0 : off.size() - 1; }
 };
 
-// The table of an index block (d its descriptor, d->level > 0), built or
-// checked as needed; null when the block does not decode whole.
-ENGINE_INTERNAL const IndexTable* IndexTableFor(FileRecord* f, uint32_t blk, BlockDesc* d);
+// Searches that meet a block unchanged before its table is built: a block
+// changed that often (the upper blocks during a load, the leaves being
+// written) is read in order, as building a table costs some searches'
+// worth. A leaf's after four times as many: with 8, the leaves of a load
+// (met by a few searches between its writes) got tables only to lose them.
+constexpr uint32_t kSightingsBeforeTable = 8;
+constexpr uint32_t kSightingsBeforeLeafTable = 32;
+
+// The table of block blk (d its descriptor, met `kSightingsBefore...`
+// times unchanged), built or checked as needed; null when the block does
+// not decode whole.
+ENGINE_INTERNAL const IndexTable* KeptTable(FileRecord* f, uint32_t blk, BlockDesc* d);
+
+// The table of a block, once searches met it unchanged often enough (each
+// call counts one, in the descriptor); null before, or when the block does
+// not decode whole. In a leaf, lastChild means nothing.
+inline const IndexTable* IndexTableFor(FileRecord* f, uint32_t blk, BlockDesc* d) {
+    if (d->tableVersion != d->version) {
+        d->tableVersion = d->version;
+        d->sightings = 0;
+    }
+    if (++d->sightings < (d->level > 0 ? kSightingsBeforeTable : kSightingsBeforeLeafTable))
+        return nullptr;
+    return KeptTable(f, blk, d);
+}
 
 }  // namespace engine::tree

@@ -232,20 +232,42 @@ int ScanBlockInOrder(Walker& w, BlockDesc* d, const Segment& seg, int* depth) {
     return res;
 }
 
-// ScanBlockInOrder over an index block's table (index_tables.h), for a
-// scan that starts at an entry of the level it searches (depth 0): the
-// entries of that level from the walker's on, up to the close that ends it,
-// are halved for the first that is not less than seg. -1 when the walker
-// does not stand at an entry of the table.
-int ScanIndexBlock(Walker& w, BlockDesc* d, const IndexTable& t, const Segment& seg, int* depth) {
+// ScanBlockInOrder over a block's table (index_tables.h): the sub-levels
+// being passed (*depth open) are left at their closes, then the entries of
+// the searched level up to the close that ends it are halved for the first
+// that is not less than seg. -1 when the walker does not stand at an entry
+// of the table.
+int ScanBlockByTable(Walker& w, BlockDesc* d, const IndexTable& t, const Segment& seg, int* depth) {
     const size_t n = t.size();
     const auto at = uint16_t(w.off - 1u);
     if (at > d->used) return -1;
     const uint16_t* found = std::lower_bound(t.off.data(), t.off.data() + n + 1, at);
     if (*found != at) return -1;
-    const auto s = size_t(found - t.off.data());
-    if (s == n) return 2;  // the block ends here: nothing passed
+    const auto start = size_t(found - t.off.data());
+    if (start == n) return 2;  // the block ends here: nothing passed
     const uint8_t* area = d->entries;
+    // The searched level's depth in the table's count; the first of its
+    // entries from the walker's on.
+    const int searched = int(t.depth[start]) - *depth;
+    if (searched < 0) return -1;  // levels open from before the block's prefix
+    size_t s = start;
+    for (int open = *depth; open > 0 && s < n; --open) s = size_t(t.levelEnd[s]) + 1;
+    // A leaf's 4-byte values name no child: the walker's stays as it was.
+    const auto noteChild = [&](size_t stop) {
+        const int16_t child = d->level > 0 ? t.lastChild[stop] : int16_t(-1);
+        if (child >= 0 && size_t(child) >= start) {
+            EntryView c{};
+            ViewEntry(area, d->used, t.off[size_t(child)], &c);
+            w.childBefore = Get32(area + c.valueAt);
+        }
+    };
+    w.level = d->level;
+    if (s >= n) {  // the block ends inside the levels passed, or just after them
+        noteChild(n);
+        *depth = t.endDepth - searched;
+        w.off = uint16_t(d->used + 1);
+        return 2;
+    }
     const size_t end = t.levelEnd[s];
     const size_t depthOf = size_t(t.depth[s]);
     const size_t lo = t.rank[s];
@@ -270,14 +292,9 @@ int ScanIndexBlock(Walker& w, BlockDesc* d, const IndexTable& t, const Segment& 
         }
     }
     const size_t stop = first < hi ? t.order[first] : n;
-    const int16_t child = t.lastChild[stop];
-    if (child >= 0 && size_t(child) >= s) {
-        ViewEntry(area, d->used, t.off[size_t(child)], &v);
-        w.childBefore = Get32(area + v.valueAt);
-    }
-    w.level = d->level;
+    noteChild(stop);
     if (stop == n) {
-        *depth = t.endDepth - int(depthOf);
+        *depth = t.endDepth - searched;
         w.off = uint16_t(d->used + 1);
         return 2;
     }
@@ -291,27 +308,25 @@ int ScanIndexBlock(Walker& w, BlockDesc* d, const IndexTable& t, const Segment& 
 }
 
 // The part of a level search that stays in the walker's block (see
-// ScanBlockInOrder); index blocks through their tables where that applies.
+// ScanBlockInOrder); through the block's table where that applies.
 [[gnu::noinline]] int ScanBlock(Walker& w, const Segment& seg, int* depth) {
     BlockDesc* d = w.Desc(w.blk);
     if (!d || d->used > kEntryAreaSize || d->first < 1 || w.off < 1) return 2;
-    if (d->level > 0 && *depth == 0) {
-        if (const IndexTable* t = IndexTableFor(w.f, w.blk, d)) {
+    if (const IndexTable* t = IndexTableFor(w.f, w.blk, d)) {
 #if defined(QX_ASSERTS)
-            Walker check = w;
-            int checkDepth = *depth;
-            const int expected = ScanBlockInOrder<true>(check, d, seg, &checkDepth);
+        Walker check = w;
+        int checkDepth = *depth;
+        const int expected = d->level > 0 ? ScanBlockInOrder<true>(check, d, seg, &checkDepth)
+                                          : ScanBlockInOrder<false>(check, d, seg, &checkDepth);
 #endif
-            const int res = ScanIndexBlock(w, d, *t, seg, depth);
-            if (res >= 0) {
+        const int res = ScanBlockByTable(w, d, *t, seg, depth);
+        if (res >= 0) {
 #if defined(QX_ASSERTS)
-                QX_ASSERT(res == expected && w.off == check.off && *depth == checkDepth &&
-                          w.childBefore == check.childBefore && w.level == check.level);
-                QX_ASSERT(res == 2 ||
-                          (w.e.offset == check.e.offset && w.entryBlk == check.entryBlk));
+            QX_ASSERT(res == expected && w.off == check.off && *depth == checkDepth &&
+                      w.childBefore == check.childBefore && w.level == check.level);
+            QX_ASSERT(res == 2 || (w.e.offset == check.e.offset && w.entryBlk == check.entryBlk));
 #endif
-                return res;
-            }
+            return res;
         }
     }
     return d->level > 0 ? ScanBlockInOrder<true>(w, d, seg, depth)
