@@ -7,9 +7,11 @@
 
 #include <string>
 
+#include "app/exchange/plugin_table.h"
 #include "app/records/field_options.h"
 #include "app/support/dialogs.h"
 #include "app/support/memory_calls.h"
+#include "app/support/menu_calls.h"
 #include "field_dialog_test.h"
 
 namespace {
@@ -18,7 +20,7 @@ using namespace edittest;
 using apptest::Type;
 
 constexpr int16_t kDialog = 5003, kErrorAlert = 1510;
-enum : int16_t { kOk = 1, kCancel = 2, kFunctions = 5, kFormula = 6, kMustBe = 13 };
+enum : int16_t { kOk = 1, kCancel = 2, kFunctions = 5, kFormula = 6, kMustBe = 13, kView = 30 };
 
 class SpecifyCalculationTest : public FieldDialogTest {
   protected:
@@ -100,6 +102,52 @@ TEST_F(SpecifyCalculationTest, AFailedCompileKeepsTheAutoEnterFormula) {
     EXPECT_FALSE(RunSpecifyCalculationDialog(&r, kCalcAutoEnterMode));
     EXPECT_EQ(Bytes(r.autoCalcText), "7");
     EXPECT_EQ(Bytes(r.autoCalcCode), "");
+}
+
+// The View pop-up's last view and the end of the by-type view list the
+// enabled plug-ins' functions from the plug-in list, or the generic row.
+TEST_F(SpecifyCalculationTest, FunctionListShowsThePluginsFunctions) {
+    const PluginModule tools{{{128, "Tools"}, {144, "Add"}, {145, "Mul"}}, nullptr};
+    const PluginModule off{{{128, "Off"}, {144, "Hidden"}}, nullptr};
+    const std::string add = "External ( \"Add\", parameter )";
+    const std::string mul = "External ( \"Mul\", parameter )";
+    const std::string generic = "External ( name, parameter )";
+    const struct {
+        bool plugins;
+        int16_t view;  // the pop-up's value
+        std::vector<std::string> tail;
+    } cases[] = {
+        {false, 2, {"External", generic}},
+        {false, 16, {generic}},
+        {true, 2, {"Tools", add, mul}},
+        {true, 16, {"Tools", add, mul}},
+    };
+    for (const auto& c : cases) {
+        ForgetPlugins();
+        if (c.plugins) {
+            RegisterPlugin(&off, false);  // listed before Tools, disabled
+            RegisterPlugin(&tools, true);
+        }
+        FieldEditRecord r = Record(kStamp);
+        driver_.Expect(kDialog, [&](shell::Dialog&) {
+            SetPopupValue(kView, c.view);
+            return int16_t(kView);
+        });
+        driver_.Expect(kDialog, [&](shell::Dialog& d) {
+            const std::vector<std::string> rows =
+                apptest::ShownRows(apptest::ItemList(d, kFunctions));
+            const size_t from = rows.size() > c.tail.size() ? rows.size() - c.tail.size() : 0;
+            EXPECT_EQ(std::vector<std::string>(rows.begin() + std::ptrdiff_t(from), rows.end()),
+                      c.tail)
+                << c.view << " " << c.plugins;
+            if (c.view == 16) {
+                EXPECT_EQ(rows.size(), c.tail.size());
+            }
+            return kCancel;
+        });
+        EXPECT_FALSE(RunSpecifyCalculationDialog(&r, kCalcResultMode));
+    }
+    ForgetPlugins();
 }
 
 // Mode 0: a new formula with clamped repetitions redefines the field; the
