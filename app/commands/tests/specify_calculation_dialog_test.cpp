@@ -7,8 +7,14 @@
 
 #include <string>
 
+#include "app/calc/calc_layer.h"
+#include "app/calc/formula_dialog_services.h"
+#include "app/commands/commands_layer.h"
 #include "app/exchange/plugin_table.h"
+#include "app/records/calc_services.h"
+#include "app/records/calculation_records.h"
 #include "app/records/field_options.h"
+#include "app/records/replace_contents.h"
 #include "app/support/dialogs.h"
 #include "app/support/memory_calls.h"
 #include "app/support/menu_calls.h"
@@ -28,6 +34,22 @@ class SpecifyCalculationTest : public FieldDialogTest {
         const shell::DialogItem* box = d.Item(kFormula);
         return box->text.substr(size_t(box->selStart), size_t(box->selEnd - box->selStart));
     }
+    // The calculations layer's services and the formula dialog installed as
+    // at start-up, for one test.
+    struct InstalledLayers {
+        InstalledLayers() {
+            calc = InstallCalcServices(nullptr);
+            InstallCalcLayer();
+            dialog = InstallFormulaDialogServices(nullptr);
+            InstallCommandsLayer();
+        }
+        ~InstalledLayers() {
+            InstallCalcServices(calc);
+            InstallFormulaDialogServices(dialog);
+        }
+        CalcServices* calc = nullptr;
+        FormulaDialogServices* dialog = nullptr;
+    };
     static std::string Bytes(Handle h) {
         return h ? std::string(reinterpret_cast<char*>(*h), GetHandleSize(h)) : std::string();
     }
@@ -148,6 +170,63 @@ TEST_F(SpecifyCalculationTest, FunctionListShowsThePluginsFunctions) {
         EXPECT_FALSE(RunSpecifyCalculationDialog(&r, kCalcResultMode));
     }
     ForgetPlugins();
+}
+
+// Replace's and the script steps' flat calculations go through the
+// installed layers: OK writes the code and the text back, Cancel keeps the
+// calculation, and an existing one opens with its formula.
+TEST_F(SpecifyCalculationTest, FlatCalculationThroughTheCalcServices) {
+    const InstalledLayers layers;
+    Handle flat = nullptr;
+    driver_.Expect(kDialog, [](shell::Dialog& d) {
+        EXPECT_EQ(d.Item(kMustBe)->text, "Number.");
+        Type(d, kFormula, "6 * 7");
+        return int16_t(kFormula);  // typing enables OK
+    });
+    driver_.Expect(kDialog, [](shell::Dialog&) { return kOk; });
+    ASSERT_TRUE(Calc().SpecifyCalculationDialog(d_, &flat, 0, kFieldNumber));
+    ASSERT_NE(flat, nullptr);
+    CalculationRecord* c =
+        CloneCalculation(reinterpret_cast<const uint8_t*>(*flat), int32_t(GetHandleSize(flat)));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->resultType, kFieldNumber);
+    Handle value = nullptr;
+    Calc().EvaluateCalculation(d_, c->code, nullptr, &value);
+    EXPECT_EQ(Bytes(value), "42");
+    if (value) DisposeHandle(value);
+    DisposeCalculation(c);
+
+    const std::string before = Bytes(flat);
+    driver_.Expect(kDialog, [](shell::Dialog& d) {
+        EXPECT_EQ(d.Item(kFormula)->text, "6 * 7");
+        Type(d, kFormula, "1");
+        return kCancel;
+    });
+    EXPECT_FALSE(Calc().SpecifyCalculationDialog(d_, &flat, 0, kFieldNumber));
+    EXPECT_EQ(Bytes(flat), before);
+    DisposeHandle(flat);
+}
+
+// Replace's "Specify..." runs the dialog; its formula's results are stored.
+TEST_F(SpecifyCalculationTest, ReplaceStoresTheResultsOfTheDialogsFormula) {
+    const InstalledLayers layers;
+    for (uint32_t n = 1; n <= 3; ++n) AddRecord(d_, n, {{kName, "n"}});
+    SetRecordCounter(d_, 3);
+    SetReplaceDialogDriver([](ReplaceDialogModel* m) {
+        ClickReplaceItem(m, kReplaceSpecify);
+        return true;
+    });
+    driver_.Expect(kDialog, [](shell::Dialog& d) {
+        Type(d, kFormula, "6 * 7");
+        return int16_t(kFormula);
+    });
+    driver_.Expect(kDialog, [](shell::Dialog&) { return kOk; });
+    RelationInstance* r = Open(d_, 1);
+    FieldRefRecord ref = Ref(d_, kName);
+    EXPECT_EQ(ReplaceContents(r, &ref, nullptr), 0);
+    CloseRelationInstance(&r);
+    SetReplaceDialogDriver(nullptr);
+    for (uint32_t n = 1; n <= 3; ++n) EXPECT_EQ(Stored(d_, n, kName), "42") << n;
 }
 
 // Mode 0: a new formula with clamped repetitions redefines the field; the
