@@ -11,6 +11,7 @@
 #include "app/calc/field_dependencies.h"
 #include "app/calc/formula_code.h"
 #include "app/calc/formula_compiler.h"
+#include "app/calc/formula_dialog_services.h"
 #include "app/calc/formula_evaluator.h"
 #include "app/calc/formula_tokens.h"
 #include "app/calc/locale_formats.h"
@@ -108,6 +109,10 @@ class CalcLayerServices final : public CalcServices {
     bool CheckMatchFieldLookup(DocumentRecord* d, const uint8_t* relation, const uint8_t* oldMatch,
                                const uint8_t* newMatch) override {
         return IsMatchFieldLookupCycle(d, relation, oldMatch, newMatch);
+    }
+    bool SpecifyCalculationDialog(DocumentRecord* d, Handle* calculation, uint8_t flag,
+                                  uint8_t resultType) override {
+        return SpecifyFlatCalculation(d, calculation, flag, resultType);
     }
 };
 

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/calc/calc_value_stack.h"
 #include "app/calc/calculation_change.h"
@@ -15,6 +17,7 @@
 #include "app/calc/global_options_dialog.h"
 #include "app/calc/storage_options_dialogs.h"
 #include "app/commands/relationship_menu.h"
+#include "app/exchange/plugin_table.h"
 #include "app/records/field_catalog.h"
 #include "app/records/field_lists.h"
 #include "app/records/field_names.h"
@@ -147,10 +150,33 @@ void FillOperators(DialogState& s) {
     SetListDoubleClickItem(s.operators, kOperatorPicked);
 }
 
+// The enabled plug-ins' functions under their names. The name block holds
+// the names of the disabled ones too: theirs are stepped over.
+std::vector<ExternalFunctionNames> PluginFunctions() {
+    std::vector<ExternalFunctionNames> out;
+    const std::vector<uint8_t>& names = PluginFunctionNames();
+    size_t at = 0;
+    for (int16_t i = 0; i < PluginCount(); ++i) {
+        const PluginRecord* record = PluginRecordAt(i);
+        ExternalFunctionNames plugin;
+        for (int16_t n = 0; n < record->functionCount && at < names.size(); ++n) {
+            const char* name = reinterpret_cast<const char*>(&names[at]);
+            plugin.functions.emplace_back(name + 1, names[at]);
+            at += 1 + size_t(names[at]);
+        }
+        if (!record->enabled || plugin.functions.empty()) continue;
+        std::array<uint8_t, 256> title{};
+        LoadPluginString(record, kPluginNameString, title.data());
+        plugin.plugin.assign(reinterpret_cast<const char*>(title.data() + 1), title[0]);
+        out.push_back(std::move(plugin));
+    }
+    return out;
+}
+
 void FillFunctions(DialogState& s) {
     const int16_t view = int16_t(GetPopupValue(kViewPopup) - 1);
-    FillFunctionList(s.functions,
-                     FunctionListRows(view, FormatRecordOf(s.document).listSeparator, {}));
+    FillFunctionList(s.functions, FunctionListRows(view, FormatRecordOf(s.document).listSeparator,
+                                                   PluginFunctions()));
 }
 
 // The formula text shown in the box: the stored marked text rendered.

@@ -1,5 +1,6 @@
 #include "app/exchange/exchange_startup.h"
 
+#include "app/exchange/plugin_table.h"
 #include "app/support/call_log.h"
 
 void InitSpellingGlue() {
@@ -16,6 +17,7 @@ void LoadPlugins() {
 }
 void UnloadPlugins() {
     LogCall(__func__);
+    ForgetPlugins();
 }
 void EndSpelling() {
     LogCall(__func__);

@@ -2,6 +2,7 @@
 #include "app/shell/layer_services.h"
 
 #include "app/calc/calc_layer.h"
+#include "app/commands/commands_layer.h"
 #include "app/docwindow/docwindow_layer.h"
 #include "app/exchange/exchange_layer.h"
 #include "app/files/files_layer.h"
@@ -35,4 +36,5 @@ void InstallLayerServices() {
     InstallScriptsLayer();
     InstallExchangeLayer();
     InstallDocWindowLayer();
+    InstallCommandsLayer();
 }

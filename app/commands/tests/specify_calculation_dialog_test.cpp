@@ -7,9 +7,17 @@
 
 #include <string>
 
+#include "app/calc/calc_layer.h"
+#include "app/calc/formula_dialog_services.h"
+#include "app/commands/commands_layer.h"
+#include "app/exchange/plugin_table.h"
+#include "app/records/calc_services.h"
+#include "app/records/calculation_records.h"
 #include "app/records/field_options.h"
+#include "app/records/replace_contents.h"
 #include "app/support/dialogs.h"
 #include "app/support/memory_calls.h"
+#include "app/support/menu_calls.h"
 #include "field_dialog_test.h"
 
 namespace {
@@ -18,7 +26,7 @@ using namespace edittest;
 using apptest::Type;
 
 constexpr int16_t kDialog = 5003, kErrorAlert = 1510;
-enum : int16_t { kOk = 1, kCancel = 2, kFunctions = 5, kFormula = 6, kMustBe = 13 };
+enum : int16_t { kOk = 1, kCancel = 2, kFunctions = 5, kFormula = 6, kMustBe = 13, kView = 30 };
 
 class SpecifyCalculationTest : public FieldDialogTest {
   protected:
@@ -26,6 +34,22 @@ class SpecifyCalculationTest : public FieldDialogTest {
         const shell::DialogItem* box = d.Item(kFormula);
         return box->text.substr(size_t(box->selStart), size_t(box->selEnd - box->selStart));
     }
+    // The calculations layer's services and the formula dialog installed as
+    // at start-up, for one test.
+    struct InstalledLayers {
+        InstalledLayers() {
+            calc = InstallCalcServices(nullptr);
+            InstallCalcLayer();
+            dialog = InstallFormulaDialogServices(nullptr);
+            InstallCommandsLayer();
+        }
+        ~InstalledLayers() {
+            InstallCalcServices(calc);
+            InstallFormulaDialogServices(dialog);
+        }
+        CalcServices* calc = nullptr;
+        FormulaDialogServices* dialog = nullptr;
+    };
     static std::string Bytes(Handle h) {
         return h ? std::string(reinterpret_cast<char*>(*h), GetHandleSize(h)) : std::string();
     }
@@ -100,6 +124,109 @@ TEST_F(SpecifyCalculationTest, AFailedCompileKeepsTheAutoEnterFormula) {
     EXPECT_FALSE(RunSpecifyCalculationDialog(&r, kCalcAutoEnterMode));
     EXPECT_EQ(Bytes(r.autoCalcText), "7");
     EXPECT_EQ(Bytes(r.autoCalcCode), "");
+}
+
+// The View pop-up's last view and the end of the by-type view list the
+// enabled plug-ins' functions from the plug-in list, or the generic row.
+TEST_F(SpecifyCalculationTest, FunctionListShowsThePluginsFunctions) {
+    const PluginModule tools{{{128, "Tools"}, {144, "Add"}, {145, "Mul"}}, nullptr};
+    const PluginModule off{{{128, "Off"}, {144, "Hidden"}}, nullptr};
+    const std::string add = "External ( \"Add\", parameter )";
+    const std::string mul = "External ( \"Mul\", parameter )";
+    const std::string generic = "External ( name, parameter )";
+    const struct {
+        bool plugins;
+        int16_t view;  // the pop-up's value
+        std::vector<std::string> tail;
+    } cases[] = {
+        {false, 2, {"External", generic}},
+        {false, 16, {generic}},
+        {true, 2, {"Tools", add, mul}},
+        {true, 16, {"Tools", add, mul}},
+    };
+    for (const auto& c : cases) {
+        ForgetPlugins();
+        if (c.plugins) {
+            RegisterPlugin(&off, false);  // listed before Tools, disabled
+            RegisterPlugin(&tools, true);
+        }
+        FieldEditRecord r = Record(kStamp);
+        driver_.Expect(kDialog, [&](shell::Dialog&) {
+            SetPopupValue(kView, c.view);
+            return int16_t(kView);
+        });
+        driver_.Expect(kDialog, [&](shell::Dialog& d) {
+            const std::vector<std::string> rows =
+                apptest::ShownRows(apptest::ItemList(d, kFunctions));
+            const size_t from = rows.size() > c.tail.size() ? rows.size() - c.tail.size() : 0;
+            EXPECT_EQ(std::vector<std::string>(rows.begin() + std::ptrdiff_t(from), rows.end()),
+                      c.tail)
+                << c.view << " " << c.plugins;
+            if (c.view == 16) {
+                EXPECT_EQ(rows.size(), c.tail.size());
+            }
+            return kCancel;
+        });
+        EXPECT_FALSE(RunSpecifyCalculationDialog(&r, kCalcResultMode));
+    }
+    ForgetPlugins();
+}
+
+// Replace's and the script steps' flat calculations go through the
+// installed layers: OK writes the code and the text back, Cancel keeps the
+// calculation, and an existing one opens with its formula.
+TEST_F(SpecifyCalculationTest, FlatCalculationThroughTheCalcServices) {
+    const InstalledLayers layers;
+    Handle flat = nullptr;
+    driver_.Expect(kDialog, [](shell::Dialog& d) {
+        EXPECT_EQ(d.Item(kMustBe)->text, "Number.");
+        Type(d, kFormula, "6 * 7");
+        return int16_t(kFormula);  // typing enables OK
+    });
+    driver_.Expect(kDialog, [](shell::Dialog&) { return kOk; });
+    ASSERT_TRUE(Calc().SpecifyCalculationDialog(d_, &flat, 0, kFieldNumber));
+    ASSERT_NE(flat, nullptr);
+    CalculationRecord* c =
+        CloneCalculation(reinterpret_cast<const uint8_t*>(*flat), int32_t(GetHandleSize(flat)));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->resultType, kFieldNumber);
+    Handle value = nullptr;
+    Calc().EvaluateCalculation(d_, c->code, nullptr, &value);
+    EXPECT_EQ(Bytes(value), "42");
+    if (value) DisposeHandle(value);
+    DisposeCalculation(c);
+
+    const std::string before = Bytes(flat);
+    driver_.Expect(kDialog, [](shell::Dialog& d) {
+        EXPECT_EQ(d.Item(kFormula)->text, "6 * 7");
+        Type(d, kFormula, "1");
+        return kCancel;
+    });
+    EXPECT_FALSE(Calc().SpecifyCalculationDialog(d_, &flat, 0, kFieldNumber));
+    EXPECT_EQ(Bytes(flat), before);
+    DisposeHandle(flat);
+}
+
+// Replace's "Specify..." runs the dialog; its formula's results are stored.
+TEST_F(SpecifyCalculationTest, ReplaceStoresTheResultsOfTheDialogsFormula) {
+    const InstalledLayers layers;
+    for (uint32_t n = 1; n <= 3; ++n) AddRecord(d_, n, {{kName, "n"}});
+    SetRecordCounter(d_, 3);
+    SetReplaceDialogDriver([](ReplaceDialogModel* m) {
+        ClickReplaceItem(m, kReplaceSpecify);
+        return true;
+    });
+    driver_.Expect(kDialog, [](shell::Dialog& d) {
+        Type(d, kFormula, "6 * 7");
+        return int16_t(kFormula);
+    });
+    driver_.Expect(kDialog, [](shell::Dialog&) { return kOk; });
+    RelationInstance* r = Open(d_, 1);
+    FieldRefRecord ref = Ref(d_, kName);
+    EXPECT_EQ(ReplaceContents(r, &ref, nullptr), 0);
+    CloseRelationInstance(&r);
+    SetReplaceDialogDriver(nullptr);
+    for (uint32_t n = 1; n <= 3; ++n) EXPECT_EQ(Stored(d_, n, kName), "42") << n;
 }
 
 // Mode 0: a new formula with clamped repetitions redefines the field; the

@@ -9,7 +9,7 @@
 void InitSpellingGlue();
 void ResetSpellingState();
 void InitTranslators();
-// Finds no plug-ins yet.
+// Finds no plug-ins yet; unloading ends every registration (plugin_table.h).
 void LoadPlugins();
 void UnloadPlugins();
 void EndSpelling();

@@ -30,5 +30,8 @@ struct CalculationRecord {
 // A new record from the flat form of length bytes; none when a block lies
 // outside those bytes or memory runs out. The flat form is left as it is.
 CalculationRecord* CloneCalculation(const uint8_t* flat, int32_t length);
+// A new flat form of the result type and the two blocks (none: empty),
+// the code first; none when memory runs out.
+Handle FlattenCalculation(uint8_t resultType, Handle code, Handle data);
 // Frees both blocks and the record; none is ignored.
 void DisposeCalculation(CalculationRecord* record);
