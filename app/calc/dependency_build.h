@@ -20,28 +20,29 @@
 #include "app/calc/formula_code.h"
 #include "app/files/documents.h"
 #include "app/slots/catalog_ids.h"
+#include "app/slots/key_paths.h"
 #include "app/slots/work_slot.h"
 #include "engine/file_layer.h"
 #include "engine/key_path.h"
 
 namespace dependency_keys {
-constexpr uint8_t kLevel[] = {2, 1, catalog::top::kDependencies};
-constexpr uint8_t kNewRecordList[] = {2, 1, catalog::dependencies::kWholeRecord};
-constexpr uint8_t kRecalcList[] = {2, 1, catalog::dependencies::kAnyChange};
-constexpr uint8_t kRelatedIndex[] = {2, 1, catalog::dependencies::kRelatedIndex};
-constexpr uint8_t kModificationList[] = {2, 1, catalog::dependencies::kModStamps};
-constexpr uint8_t kTodayList[] = {2, 1, catalog::dependencies::kToday};
-constexpr uint8_t kSingleValueSet[] = {2, 1, catalog::dependencies::kSingleValueSet};
-constexpr uint8_t kMasterList[] = {2, 1, catalog::dependencies::kMaster};
-constexpr uint8_t kFoundSetDependents[] = {3, 2, 0xFF, 0x00};
-constexpr uint8_t kCommitChecks = catalog::top::kRecordChecks;
+inline constexpr KeyPath kLevel{catalog::top::kDependencies};
+inline constexpr KeyPath kNewRecordList{catalog::dependencies::kWholeRecord};
+inline constexpr KeyPath kRecalcList{catalog::dependencies::kAnyChange};
+inline constexpr KeyPath kRelatedIndex{catalog::dependencies::kRelatedIndex};
+inline constexpr KeyPath kModificationList{catalog::dependencies::kModStamps};
+inline constexpr KeyPath kTodayList{catalog::dependencies::kToday};
+inline constexpr KeyPath kSingleValueSet{catalog::dependencies::kSingleValueSet};
+inline constexpr KeyPath kMasterList{catalog::dependencies::kMaster};
+inline constexpr KeyPath kFoundSetDependents{std::array<uint8_t, 2>{0xFF, 0x00}};
+inline constexpr KeyPath kCommitChecks{catalog::top::kRecordChecks};
 // In the scratch file.
-constexpr uint8_t kBuildIndex[] = {2, 1, catalog::scratch::kDependencyBuild};
-constexpr uint8_t kWorkLevel[] = {4, 3, 'E', 'x', 'p'};
+inline constexpr KeyPath kBuildIndex{catalog::scratch::kDependencyBuild};
+inline constexpr KeyPath kWorkLevel{std::array<uint8_t, 3>{'E', 'x', 'p'}};
 // In the build index's level.
-constexpr uint8_t kClosedSet[] = {2, 1, 254};
-constexpr uint8_t kUnstorableSet[] = {2, 1, 250};
-constexpr uint8_t kFoundSetCollected[] = {2, 1, 253};
+inline constexpr KeyPath kClosedSet{catalog::dependency_build::kClosed};
+inline constexpr KeyPath kUnstorableSet{catalog::dependency_build::kUnstorable};
+inline constexpr KeyPath kFoundSetCollected{catalog::dependency_build::kFoundSetCollected};
 }  // namespace dependency_keys
 
 // A key of at most 63 bytes, length-prefixed.
@@ -53,7 +54,6 @@ KeyPath JoinKeys(const uint8_t* a, const uint8_t* b);
 inline uint8_t FirstKeyByte(const uint8_t* key) {
     return key[0] >= 2 ? key[2] : 0;
 }
-bool SameKey(const uint8_t* a, const uint8_t* b);
 
 struct DependencyBuild {
     explicit DependencyBuild(DocumentRecord* document);

@@ -51,8 +51,8 @@ bool ReferenceCheck(DocumentRecord* d, const uint8_t* context, const uint8_t* fi
     if (!CheckDependencies(d, context, here)) return false;
     if (target == d && !CheckDependencies(d, context, field)) return false;
     WorkSlot level;
-    SlotOpenLevel(d->databaseFile, keys::kLevel, level.slot);
-    KeyPath path = JoinKeys(keys::kRelatedIndex, relation);
+    SlotOpenLevel(d->databaseFile, keys::kLevel.data(), level.slot);
+    KeyPath path = JoinKeys(keys::kRelatedIndex.data(), relation);
     path.Add(*KeyPathView::At(field)).Add(*KeyPathView::At(context));
     const uint8_t value[] = {1, FieldClass(d, context)};
     SlotPut(level.slot, path.data(), value);
@@ -96,7 +96,7 @@ bool CheckDependencies(DocumentRecord* d, const uint8_t* field, const uint8_t* l
         b.budget = 4 * b.appended;
         ok = ExpandDependencyList(&b, field);
         if (!withList) {
-            ReportFileAlert(ExpandDependencyList(&b, keys::kMasterList), d->databaseFile);
+            ReportFileAlert(ExpandDependencyList(&b, keys::kMasterList.data()), d->databaseFile);
             ClassifyMasterList(&b);
         }
     }
@@ -114,9 +114,9 @@ bool IsSingleValueCalc(DocumentRecord* d, const uint8_t* field) {
 
 bool BuildRecalcList(DocumentRecord* d, Slot fields, bool includeWholeField) {
     WorkSlot level, work, recalc;
-    if (!SlotFindLevel(d->databaseFile, keys::kLevel, level.slot)) return false;
-    SlotDelete(d->scratchFile, keys::kWorkLevel);
-    SlotCreateLevel(d->scratchFile, keys::kWorkLevel, work.slot);
+    if (!SlotFindLevel(d->databaseFile, keys::kLevel.data(), level.slot)) return false;
+    SlotDelete(d->scratchFile, keys::kWorkLevel.data());
+    SlotCreateLevel(d->scratchFile, keys::kWorkLevel.data(), work.slot);
     SlotCheckRootKey(fields);
     uint8_t key[kReturnedKeyRoom + 1] = {};
     while (SlotNextKey(fields, key)) {
@@ -125,10 +125,10 @@ bool BuildRecalcList(DocumentRecord* d, Slot fields, bool includeWholeField) {
         for (const DependencyEntry& e : ListEntries(level.slot, key))
             if (e.mode != kEntryRelationship) SlotPutKey(work.slot, e.key.data());
     }
-    SlotDelete(level.slot, keys::kRecalcList);
-    SlotCreateLevel(level.slot, keys::kRecalcList, recalc.slot);
+    SlotDelete(level.slot, keys::kRecalcList.data());
+    SlotCreateLevel(level.slot, keys::kRecalcList.data(), recalc.slot);
     bool any = false;
-    for (const DependencyEntry& e : ListEntries(level.slot, keys::kMasterList)) {
+    for (const DependencyEntry& e : ListEntries(level.slot, keys::kMasterList.data())) {
         if (e.mode == kEntryRelationship || FieldClass(d, e.key.data()) == kFieldUnstoredCalc)
             continue;
         if (!SlotKeyExists(work.slot, e.key.data()) &&
@@ -140,30 +140,31 @@ bool BuildRecalcList(DocumentRecord* d, Slot fields, bool includeWholeField) {
         SlotPutPairKey(recalc.slot, entry, value);
         any = true;
     }
-    SlotDelete(d->scratchFile, keys::kWorkLevel);
+    SlotDelete(d->scratchFile, keys::kWorkLevel.data());
     return any;
 }
 
 void ClearRecalcList(DocumentRecord* d) {
     WorkSlot level;
-    if (SlotFindLevel(d->databaseFile, keys::kLevel, level.slot))
-        SlotDelete(level.slot, keys::kRecalcList);
+    if (SlotFindLevel(d->databaseFile, keys::kLevel.data(), level.slot))
+        SlotDelete(level.slot, keys::kRecalcList.data());
     ClearRelatedCache(d);
 }
 
 bool IsMatchFieldLookupCycle(DocumentRecord* d, const uint8_t* relation, const uint8_t* match,
                              const uint8_t* field) {
     WorkSlot level;
-    if (!SlotFindLevel(d->databaseFile, keys::kLevel, level.slot)) return false;
+    if (!SlotFindLevel(d->databaseFile, keys::kLevel.data(), level.slot)) return false;
     if (!ListNames(level.slot, match, field)) return false;
     if (IsLookupThrough(d, field, relation)) return true;
     const uint8_t c = FieldClass(d, field);
     if (c != kFieldStoredCalc && c != kFieldUnstoredCalc) return false;
     uint8_t key[kReturnedKeyRoom + 1] = {};
-    std::memcpy(key, keys::kNewRecordList, sizeof keys::kNewRecordList);
+    CopyKey(key, keys::kNewRecordList.data());
     SlotKeyExists(level.slot, key);
     std::vector<DepKey> lists;
-    while (SlotNextKey(level.slot, key) && FirstKeyByte(key) < FirstKeyByte(keys::kSingleValueSet))
+    while (SlotNextKey(level.slot, key) &&
+           FirstKeyByte(key) < FirstKeyByte(keys::kSingleValueSet.data()))
         lists.push_back(ToKey(key));
     for (const DepKey& list : lists)
         if (ListNames(level.slot, list.data(), field) && IsLookupThrough(d, list.data(), relation))

@@ -16,7 +16,8 @@ namespace {
 
 constexpr int32_t kLeastBudget = 10000;
 constexpr int16_t kRebuildDialog = 292;
-constexpr uint8_t kSummaryFieldList[] = {6, 1, 3, 1, 2, 1, 7};
+constexpr KeyPath kSummaryFieldList{catalog::top::kFields, catalog::fields::kCategories,
+                                    catalog::field_category::kSummary};
 // Field keys lie below these first bytes; the special lists above.
 constexpr uint8_t kFirstSpecialByte = 250;
 constexpr uint8_t kFirstSetByte = 254;
@@ -63,8 +64,8 @@ void PutWorkField(Slot work, const uint8_t* key, uint8_t mode) {
 // Takes over D's entries into the closing list L; D's unvisited dependents
 // go to the work level. Whether D was closed already.
 bool TakeOverList(DependencyBuild* b, const uint8_t* list, const uint8_t* field, uint8_t mode) {
-    const bool closed = InBuildSet(b, keys::kClosedSet, field);
-    const bool unstorable = InBuildSet(b, keys::kUnstorableSet, field);
+    const bool closed = InBuildSet(b, keys::kClosedSet.data(), field);
+    const bool unstorable = InBuildSet(b, keys::kUnstorableSet.data(), field);
     for (const DependencyEntry& e : ListEntries(b->level.slot, field)) {
         const uint8_t m = CombineEntryModes(mode, e.mode);
         AddDependent(b, list, e.key.data(), m);
@@ -73,7 +74,7 @@ bool TakeOverList(DependencyBuild* b, const uint8_t* list, const uint8_t* field,
         if (unstorable) {
             const uint8_t c = FieldClass(b->document, e.key.data());
             if (c >= kFieldStoredCalc && c <= kFieldGlobal)
-                PutInBuildSet(b, keys::kUnstorableSet, e.key.data());
+                PutInBuildSet(b, keys::kUnstorableSet.data(), e.key.data());
         }
         if (!closed) PutWorkField(b->work.slot, e.key.data(), m);
     }
@@ -90,15 +91,15 @@ void RewriteEntryMode(Slot list, const DependencyEntry& e, uint8_t mode) {
 // Every opcode-7 reference names a field of the single-value set.
 bool IsSingleValued(DependencyBuild* b, const uint8_t* field) {
     bool single = true;
-    WalkFormula(
-        FieldCode(b->document, field, kFieldCodeKind), [&](uint8_t op, const uint8_t* operand) {
-            if (op != kOpField || !single) return;
-            uint8_t ref[kReturnedKeyRoom + 2] = {};
-            ref[0] = uint8_t(operand[0] + 1);
-            std::memcpy(ref + 1, operand, 1u + operand[0]);
-            single = operand[0] != 0 && operand[1] != 0 &&
-                     SlotKeyExists(b->level.slot, JoinKeys(keys::kSingleValueSet, ref).data());
-        });
+    WalkFormula(FieldCode(b->document, field, kFieldCodeKind), [&](uint8_t op,
+                                                                   const uint8_t* operand) {
+        if (op != kOpField || !single) return;
+        uint8_t ref[kReturnedKeyRoom + 2] = {};
+        ref[0] = uint8_t(operand[0] + 1);
+        std::memcpy(ref + 1, operand, 1u + operand[0]);
+        single = operand[0] != 0 && operand[1] != 0 &&
+                 SlotKeyExists(b->level.slot, JoinKeys(keys::kSingleValueSet.data(), ref).data());
+    });
     return single;
 }
 
@@ -106,8 +107,8 @@ bool IsSingleValued(DependencyBuild* b, const uint8_t* field) {
 
 bool ExpandDependencyList(DependencyBuild* b, const uint8_t* list) {
     DocumentRecord* d = b->document;
-    SlotDelete(d->scratchFile, keys::kWorkLevel);
-    SlotCreateLevel(d->scratchFile, keys::kWorkLevel, b->work.slot);
+    SlotDelete(d->scratchFile, keys::kWorkLevel.data());
+    SlotCreateLevel(d->scratchFile, keys::kWorkLevel.data(), b->work.slot);
     for (const DependencyEntry& e : ListEntries(b->level.slot, list))
         if (e.mode != kEntryRelationship) PutWorkField(b->work.slot, e.key.data(), e.mode);
     int32_t budget = std::max(kLeastBudget, b->budget);
@@ -123,26 +124,27 @@ bool ExpandDependencyList(DependencyBuild* b, const uint8_t* list) {
         if (!SlotKeyExists(b->level.slot, field)) continue;
         if (!TakeOverList(b, list, field, mode)) --budget;
     }
-    PutInBuildSet(b, keys::kClosedSet, list);
-    SlotDelete(d->scratchFile, keys::kWorkLevel);
+    PutInBuildSet(b, keys::kClosedSet.data(), list);
+    SlotDelete(d->scratchFile, keys::kWorkLevel.data());
     return ok;
 }
 
 void ClassifyMasterList(DependencyBuild* b) {
-    SlotDelete(b->level.slot, keys::kSingleValueSet);
+    SlotDelete(b->level.slot, keys::kSingleValueSet.data());
     {
         WorkSlot set;
-        SlotCreateLevel(b->level.slot, keys::kSingleValueSet, set.slot);
+        SlotCreateLevel(b->level.slot, keys::kSingleValueSet.data(), set.slot);
     }
     WorkSlot master;
-    if (SlotFindLevel(b->level.slot, keys::kMasterList, master.slot)) {
-        for (const DependencyEntry& e : ListEntries(b->level.slot, keys::kMasterList)) {
+    if (SlotFindLevel(b->level.slot, keys::kMasterList.data(), master.slot)) {
+        for (const DependencyEntry& e : ListEntries(b->level.slot, keys::kMasterList.data())) {
             const uint8_t c = FieldClass(b->document, e.key.data());
             uint8_t mode = e.mode;
             if (c == kFieldStoredCalc || c == kFieldUnstoredCalc) {
                 const bool single = IsSingleValued(b, e.key.data());
                 if (single)
-                    SlotPutKey(b->level.slot, JoinKeys(keys::kSingleValueSet, e.key.data()).data());
+                    SlotPutKey(b->level.slot,
+                               JoinKeys(keys::kSingleValueSet.data(), e.key.data()).data());
                 mode = single ? kEntryWholeField : kEntryAllRepetitions;
             } else if (c == kFieldSummary) {
                 mode = kEntrySummary;
@@ -155,41 +157,44 @@ void ClassifyMasterList(DependencyBuild* b) {
 
 void FixWholeFieldModes(DependencyBuild* b) {
     for (const DepKey& list :
-         LevelKeys(b->document->databaseFile, keys::kLevel, nullptr, kFirstSetByte)) {
-        if (SameKey(list.data(), keys::kRecalcList) || SameKey(list.data(), keys::kRelatedIndex))
+         LevelKeys(b->document->databaseFile, keys::kLevel.data(), nullptr, kFirstSetByte)) {
+        if (SameKey(list.data(), keys::kRecalcList.data()) ||
+            SameKey(list.data(), keys::kRelatedIndex.data()))
             continue;
         WorkSlot s;
         if (!SlotFindLevel(b->level.slot, list.data(), s.slot)) continue;
         for (const DependencyEntry& e : ListEntries(b->level.slot, list.data()))
             if (e.mode == kEntryWholeField &&
-                !SlotKeyExists(b->level.slot, JoinKeys(keys::kSingleValueSet, e.key.data()).data()))
+                !SlotKeyExists(b->level.slot,
+                               JoinKeys(keys::kSingleValueSet.data(), e.key.data()).data()))
                 RewriteEntryMode(s.slot, e, kEntryAllRepetitions);
     }
 }
 
 void ResetUnstoredIndexes(DependencyBuild* b) {
-    for (const DepKey& field : LevelKeys(b->index.slot, keys::kUnstorableSet, nullptr, 0xFF))
+    for (const DepKey& field : LevelKeys(b->index.slot, keys::kUnstorableSet.data(), nullptr, 0xFF))
         ResetFieldIndexKey(b->document, field.data());
 }
 
 void BuildRelatedReferenceIndex(DependencyBuild* b) {
-    const uint8_t handled[] = {2, 1, 253}, collected[] = {2, 1, 254}, all[] = {2, 1, 255};
-    const KeyPath handledSet = JoinKeys(keys::kRelatedIndex, handled);
-    const KeyPath collectedSet = JoinKeys(keys::kRelatedIndex, collected);
+    namespace ri = catalog::related_index;
+    constexpr KeyPath all{ri::kAll};
+    const KeyPath handledSet = KeyPath(keys::kRelatedIndex).Add(ri::kHandled);
+    const KeyPath collectedSet = KeyPath(keys::kRelatedIndex).Add(ri::kCollected);
     const Slot a = b->level.slot;
     const auto store = [&](const uint8_t* relation, const uint8_t* related, const uint8_t* field) {
         const uint8_t value[] = {1, FieldClass(b->document, field)};
-        for (const uint8_t* under : {related, all}) {
-            KeyPath path = JoinKeys(keys::kRelatedIndex, relation);
+        for (const uint8_t* under : {related, all.data()}) {
+            KeyPath path = JoinKeys(keys::kRelatedIndex.data(), relation);
             path.Add(*KeyPathView::At(under)).Add(*KeyPathView::At(field));
             SlotPut(a, path.data(), value);
         }
     };
-    for (const DepKey& relation : LevelKeys(a, keys::kRelatedIndex, nullptr, 253)) {
-        const KeyPath r = JoinKeys(keys::kRelatedIndex, relation.data());
+    for (const DepKey& relation : LevelKeys(a, keys::kRelatedIndex.data(), nullptr, 253)) {
+        const KeyPath r = JoinKeys(keys::kRelatedIndex.data(), relation.data());
         {
             WorkSlot level;
-            SlotOpenLevel(a, JoinKeys(r.data(), all).data(), level.slot);
+            SlotOpenLevel(a, KeyPath(r).Add(ri::kAll).data(), level.slot);
         }
         for (const DepKey& related : LevelKeys(a, r.data(), nullptr, kFirstSpecialByte)) {
             const KeyPath rg = JoinKeys(r.data(), related.data());
@@ -228,24 +233,24 @@ void RebuildFieldDependencies(DocumentRecord* d) {
     b.budget = 4 * b.appended;
     if (stop(2)) return;
     // 3: the summaries start the found-set dependents, collected in scratch.
-    for (const DepKey& field : LevelKeys(d->databaseFile, kSummaryFieldList, nullptr, 0xFF))
-        PutInBuildSet(&b, keys::kFoundSetCollected, field.data());
+    for (const DepKey& field : LevelKeys(d->databaseFile, kSummaryFieldList.data(), nullptr, 0xFF))
+        PutInBuildSet(&b, keys::kFoundSetCollected.data(), field.data());
     if (stop(3)) return;
     // 4: every field's list; a list that cannot close is reported once.
     bool damaged = false;
-    for (const DepKey& list :
-         LevelKeys(d->databaseFile, keys::kLevel, keys::kNewRecordList, kFirstSpecialByte)) {
+    for (const DepKey& list : LevelKeys(d->databaseFile, keys::kLevel.data(),
+                                        keys::kNewRecordList.data(), kFirstSpecialByte)) {
         if (!ExpandDependencyList(&b, list.data())) damaged = true;
         if (FieldClass(d, list.data()) == kFieldSummary)
             for (const DependencyEntry& e : ListEntries(b.level.slot, list.data()))
                 if (e.mode != kEntryRelationship)
-                    PutInBuildSet(&b, keys::kFoundSetCollected, e.key.data());
+                    PutInBuildSet(&b, keys::kFoundSetCollected.data(), e.key.data());
         b.Tick();
     }
     if (stop(4)) return;
     // 5: the special lists.
-    for (const uint8_t* list :
-         {keys::kNewRecordList, keys::kModificationList, keys::kTodayList, keys::kMasterList})
+    for (const uint8_t* list : {keys::kNewRecordList.data(), keys::kModificationList.data(),
+                                keys::kTodayList.data(), keys::kMasterList.data()})
         if (!ExpandDependencyList(&b, list)) damaged = true;
     if (stop(5)) return;
     // 6: classification, unstored indexes, related references.
@@ -256,8 +261,9 @@ void RebuildFieldDependencies(DocumentRecord* d) {
     // 7: the found-set dependents, last: their presence marks a whole build.
     {
         WorkSlot set;
-        SlotCreateLevel(b.level.slot, keys::kFoundSetDependents, set.slot);
-        for (const DepKey& field : LevelKeys(b.index.slot, keys::kFoundSetCollected, nullptr, 0xFF))
+        SlotCreateLevel(b.level.slot, keys::kFoundSetDependents.data(), set.slot);
+        for (const DepKey& field :
+             LevelKeys(b.index.slot, keys::kFoundSetCollected.data(), nullptr, 0xFF))
             SlotPutKey(set.slot, field.data());
     }
     EndProgress(&b.progress);
@@ -268,7 +274,8 @@ void RebuildFieldDependencies(DocumentRecord* d) {
 void RebuildDependenciesAtOpen(DocumentRecord* d) {
     if (d->readOnly || SlotEntry(d->workingFile).kind == slots::SlotKind::kGuest) return;
     WorkSlot set;
-    if (SlotFindLevel(d->databaseFile, JoinKeys(keys::kLevel, keys::kFoundSetDependents).data(),
+    if (SlotFindLevel(d->databaseFile,
+                      JoinKeys(keys::kLevel.data(), keys::kFoundSetDependents.data()).data(),
                       set.slot))
         return;
     RebuildFieldDependencies(d);

@@ -17,7 +17,7 @@ namespace {
 
 // Past every pair key of a list: positioning here and stepping back finds
 // the last entry.
-constexpr uint8_t kAfterEntries[] = {4, 3, 0xFF, 0xFF, 0xFF};
+constexpr KeyPath kAfterEntries{std::array<uint8_t, 3>{0xFF, 0xFF, 0xFF}};
 constexpr uint32_t kLastNumber = 0xFFFF;
 
 uint16_t NumberOf(const uint8_t* pairKey) {
@@ -27,7 +27,7 @@ uint16_t NumberOf(const uint8_t* pairKey) {
 // The number of the last entry of the positioned list, 0 when empty.
 uint16_t LastEntryNumber(Slot list) {
     uint8_t key[kReturnedKeyRoom + 8] = {};
-    std::memcpy(key, kAfterEntries, sizeof kAfterEntries);
+    CopyKey(key, kAfterEntries.data());
     SlotKeyExists(list, key);
     uint8_t value[256];
     if (!SlotPrevPairKey(list, key, value) || key[0] != 3 || key[1] != 2) return 0;
@@ -78,8 +78,7 @@ uint8_t CombineEntryModes(uint8_t reached, uint8_t entry) {
 
 DepKey ToKey(const uint8_t* key) {
     DepKey k{};
-    std::memcpy(k.data(), key, std::min<size_t>(1u + key[0], k.size()));
-    if (key[0] >= k.size()) k[0] = 0;
+    if (key[0] < k.size()) CopyKey(k, key);  // a longer key is no field's: the empty key
     return k;
 }
 
@@ -88,10 +87,6 @@ KeyPath JoinKeys(const uint8_t* a, const uint8_t* b) {
     const auto va = KeyPathView::At(a), vb = KeyPathView::At(b);
     if (va && vb) path.Add(*va).Add(*vb);
     return path;
-}
-
-bool SameKey(const uint8_t* a, const uint8_t* b) {
-    return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0;
 }
 
 void PairKey(uint16_t number, uint8_t* key) {
@@ -125,14 +120,15 @@ std::vector<DependencyEntry> ListEntries(Slot level, const uint8_t* list) {
 
 std::vector<DependencyEntry> ReadDependencyList(DocumentRecord* d, const uint8_t* list) {
     WorkSlot level;
-    if (!SlotFindLevel(d->databaseFile, keys::kLevel, level.slot)) return {};
+    if (!SlotFindLevel(d->databaseFile, keys::kLevel.data(), level.slot)) return {};
     return ListEntries(level.slot, list);
 }
 
 std::vector<RelatedReference> ReadRelatedReferences(DocumentRecord* d, const uint8_t* relation,
                                                     const uint8_t* relatedField) {
     std::vector<RelatedReference> out;
-    KeyPath path = JoinKeys(JoinKeys(keys::kLevel, keys::kRelatedIndex).data(), relation);
+    KeyPath path =
+        JoinKeys(JoinKeys(keys::kLevel.data(), keys::kRelatedIndex.data()).data(), relation);
     path.Add(KeyPathView::At(relatedField));
     WorkSlot level;
     if (!path.ok() || !SlotFindLevel(d->databaseFile, path.data(), level.slot)) return out;
@@ -148,8 +144,8 @@ std::vector<RelatedReference> ReadRelatedReferences(DocumentRecord* d, const uin
 
 bool InSingleValueSet(DocumentRecord* d, const uint8_t* field) {
     WorkSlot level;
-    return SlotFindLevel(d->databaseFile, keys::kLevel, level.slot) &&
-           SlotKeyExists(level.slot, JoinKeys(keys::kSingleValueSet, field).data());
+    return SlotFindLevel(d->databaseFile, keys::kLevel.data(), level.slot) &&
+           SlotKeyExists(level.slot, JoinKeys(keys::kSingleValueSet.data(), field).data());
 }
 
 uint8_t AddDependent(DependencyBuild* b, const uint8_t* list, const uint8_t* key, uint8_t mode) {
@@ -169,8 +165,8 @@ uint8_t AddDependent(DependencyBuild* b, const uint8_t* list, const uint8_t* key
                SlotGet(b->index.slot, JoinKeys(list, key).data(), at) && at[0] == 2) {
         PairKey(uint16_t(at[1] << 8 | at[2]), entry);
         SlotCheckRootKey(s);
-        const uint8_t old[] = {3, 2, at[1], at[2]};  // file order
-        if (SlotGet(s, old, value) && value[0] >= 2) mode = MergeEntryModes(value[1], mode);
+        const KeyPath old = NumberedKey(uint16_t(at[1] << 8 | at[2]));  // file order
+        if (SlotGet(s, old.data(), value) && value[0] >= 2) mode = MergeEntryModes(value[1], mode);
         SlotDeletePairKey(s, entry);
     }
     uint32_t number = (sameList ? b->lastNumber : LastEntryNumber(s)) + 1u;
@@ -188,8 +184,8 @@ uint8_t AddDependent(DependencyBuild* b, const uint8_t* list, const uint8_t* key
 DependencyBuild::DependencyBuild(DocumentRecord* d) : document(d) {}
 
 DependencyBuild::~DependencyBuild() {
-    SlotDelete(document->scratchFile, keys::kBuildIndex);
-    SlotDelete(document->scratchFile, keys::kWorkLevel);
+    SlotDelete(document->scratchFile, keys::kBuildIndex.data());
+    SlotDelete(document->scratchFile, keys::kWorkLevel.data());
 }
 
 void DependencyBuild::Tick() {
@@ -198,10 +194,10 @@ void DependencyBuild::Tick() {
 
 void BeginDependencyBuild(DependencyBuild* b) {
     DocumentRecord* d = b->document;
-    SlotDelete(d->databaseFile, keys::kLevel);
-    SlotCreateLevel(d->databaseFile, keys::kLevel, b->level.slot);
-    SlotDelete(d->scratchFile, keys::kBuildIndex);
-    SlotCreateLevel(d->scratchFile, keys::kBuildIndex, b->index.slot);
+    SlotDelete(d->databaseFile, keys::kLevel.data());
+    SlotCreateLevel(d->databaseFile, keys::kLevel.data(), b->level.slot);
+    SlotDelete(d->scratchFile, keys::kBuildIndex.data());
+    SlotCreateLevel(d->scratchFile, keys::kBuildIndex.data(), b->index.slot);
 }
 
 std::vector<uint8_t> FieldCode(DocumentRecord* d, const uint8_t* field, uint8_t kind) {

@@ -19,14 +19,14 @@
 #include "app/slots/catalog_ids.h"
 #include "app/slots/key_paths.h"
 #include "app/support/memory_calls.h"
+#include "calc/dependency_build.h"
 #include "engine/key_path.h"
 
 namespace {
 
 namespace fo = field_options;
+namespace keys = dependency_keys;
 
-constexpr KeyPath kNewRecordList{catalog::dependencies::kWholeRecord};
-constexpr KeyPath kModificationList{catalog::dependencies::kModStamps};
 constexpr uint8_t kNoKey[] = {0};
 
 // What one pass over a list carries from entry to entry.
@@ -132,8 +132,8 @@ int16_t RecalcDependents(RelationInstance* r, const uint8_t* listKey, int16_t re
     const std::vector<DependencyEntry> entries = ReadDependencyList(d, listKey);
     if (entries.empty()) return 0;
     Refresh pass{r, autoEnter != 0,
-                 autoEnter != 0 && (SameKey(listKey, kNewRecordList.data()) ||
-                                    SameKey(listKey, kModificationList.data())),
+                 autoEnter != 0 && (SameKey(listKey, keys::kNewRecordList.data()) ||
+                                    SameKey(listKey, keys::kModificationList.data())),
                  repetition == 0, related != 0};
     if (repetition == 0) repetition = 1;
     // Stores made below start no refresh of their own: the list is closed,

@@ -19,11 +19,11 @@ namespace fo = field_options;
 
 namespace {
 
-constexpr uint8_t kFieldsLevel[] = {4, 1, catalog::top::kFields, 1, catalog::fields::kDefinitions};
+constexpr KeyPath kFieldsLevel{catalog::top::kFields, catalog::fields::kDefinitions};
 
 void PutRelatedReference(DependencyBuild* b, const uint8_t* relation, const uint8_t* related,
                          const uint8_t* field) {
-    KeyPath path = JoinKeys(keys::kRelatedIndex, relation);
+    KeyPath path = JoinKeys(keys::kRelatedIndex.data(), relation);
     if (const auto r = KeyPathView::At(related)) path.Add(*r);
     if (const auto f = KeyPathView::At(field)) path.Add(*f);
     const uint8_t value[] = {1, FieldClass(b->document, field)};
@@ -76,9 +76,9 @@ FormulaFacts WalkFieldFormula(DependencyBuild* b, const uint8_t* field,
             AddDependent(b, ref, field,
                          op == kOpFieldAlone ? kEntryWholeField : kEntrySameRepetition);
         } else if (op == kOpToday && topLevel) {
-            AddDependent(b, keys::kTodayList, field, kEntryWholeField);
+            AddDependent(b, keys::kTodayList.data(), field, kEntryWholeField);
         } else if (op == kOpIsEmpty) {
-            AddDependent(b, keys::kNewRecordList, field, kEntrySameRepetition);
+            AddDependent(b, keys::kNewRecordList.data(), field, kEntrySameRepetition);
         } else if (op == kOpGetSummary) {
             facts.usesGetSummary = true;
         }
@@ -91,12 +91,12 @@ void AddFormulaEntries(DependencyBuild* b, const uint8_t* field, uint16_t option
     const FormulaFacts facts =
         WalkFieldFormula(b, field, FieldCode(b->document, field, kFieldCodeKind), topLevel);
     if (!facts.referencesField)
-        AddDependent(b, keys::kNewRecordList, field, kEntryWholeField);
+        AddDependent(b, keys::kNewRecordList.data(), field, kEntryWholeField);
     else if (options1 & fo::kEvaluateAlways)
-        AddDependent(b, keys::kNewRecordList, field, kEntrySameRepetition);
+        AddDependent(b, keys::kNewRecordList.data(), field, kEntrySameRepetition);
     if (topLevel && (facts.usesGetSummary || fieldClass == kFieldUnstoredCalc || facts.unstorable))
-        SlotPutKey(b->index.slot, JoinKeys(keys::kUnstorableSet, field).data());
-    AddDependent(b, keys::kMasterList, field, kEntrySameRepetition);
+        SlotPutKey(b->index.slot, JoinKeys(keys::kUnstorableSet.data(), field).data());
+    AddDependent(b, keys::kMasterList.data(), field, kEntrySameRepetition);
 }
 
 void AddLookupEntries(DependencyBuild* b, const uint8_t* field, const FieldDefSummary& s) {
@@ -112,22 +112,22 @@ void AddLookupEntries(DependencyBuild* b, const uint8_t* field, const FieldDefSu
     const bool matchRepeats = (matchDef.options1 & fo::kRepeating) != 0;
     const uint8_t mode = repeats && !matchRepeats ? kEntryAllRepetitions : kEntrySameRepetition;
     AddDependent(b, match.data(), field, mode);
-    AddDependent(b, keys::kMasterList, field, mode);
+    AddDependent(b, keys::kMasterList.data(), field, mode);
 }
 
 void AddDataFieldEntries(DependencyBuild* b, const uint8_t* field, const FieldDefSummary& s) {
     if (s.options1 & fo::kLookup) {
         AddLookupEntries(b, field, s);
     } else if (s.options1 & fo::kAutoEnterCalculation) {
-        AddDependent(b, keys::kNewRecordList, field, kEntrySameRepetition);
+        AddDependent(b, keys::kNewRecordList.data(), field, kEntrySameRepetition);
         AddFormulaEntries(b, field, s.options1, s.fieldClass, false);
     }
     if (s.options1 & fo::kAutoEnterOnCreation)
-        AddDependent(b, keys::kNewRecordList, field, kEntrySameRepetition);
+        AddDependent(b, keys::kNewRecordList.data(), field, kEntrySameRepetition);
     uint8_t entry[kRecord18Size] = {};
     if ((s.options1 & fo::kAutoEnterVariable) && GetFieldRecord7(b->document, field, entry) &&
         fo::IsModificationKind(entry[fo::kEntryVariableKindAt]))
-        AddDependent(b, keys::kModificationList, field, kEntrySameRepetition);
+        AddDependent(b, keys::kModificationList.data(), field, kEntrySameRepetition);
 }
 
 bool ChecksAtCommit(const FieldDefSummary& s) {
@@ -153,8 +153,7 @@ void AddSummaryEntries(DependencyBuild* b, const uint8_t* field) {
 }
 
 void DeleteCommitChecks(DocumentRecord* d) {
-    const uint8_t checks[] = {2, 1, keys::kCommitChecks};
-    SlotDelete(d->databaseFile, checks);
+    SlotDelete(d->databaseFile, keys::kCommitChecks.data());
 }
 
 }  // namespace
@@ -173,7 +172,7 @@ void BuildDirectDependencies(DependencyBuild* b, const uint8_t* onlyField, const
     std::vector<DepKey> fields;
     {
         WorkSlot level;
-        if (SlotFindLevel(d->databaseFile, kFieldsLevel, level.slot)) {
+        if (SlotFindLevel(d->databaseFile, kFieldsLevel.data(), level.slot)) {
             uint8_t key[kReturnedKeyRoom + 1] = {};
             while (SlotNextKey(level.slot, key)) fields.push_back(ToKey(key));
         }
@@ -189,8 +188,7 @@ void BuildDirectDependencies(DependencyBuild* b, const uint8_t* onlyField, const
         } else if (s.fieldClass == kFieldData && full) {
             if (s.options1 != 0) AddDataFieldEntries(b, field, s);
             if (commitChecks && ChecksAtCommit(s)) {
-                const uint8_t checks[] = {2, 1, keys::kCommitChecks};
-                SlotPutKey(d->databaseFile, JoinKeys(checks, field).data());
+                SlotPutKey(d->databaseFile, JoinKeys(keys::kCommitChecks.data(), field).data());
             }
         } else if (s.fieldClass == kFieldSummary) {
             AddSummaryEntries(b, field);

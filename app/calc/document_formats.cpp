@@ -11,6 +11,7 @@
 #include "app/records/field_records.h"
 #include "app/records/value_accessors.h"
 #include "app/records/window_services.h"
+#include "app/slots/catalog_ids.h"
 #include "app/slots/slots.h"
 #include "app/support/errors.h"
 #include "app/support/languages.h"
@@ -33,11 +34,11 @@ constexpr uint8_t kCountLimit = 127;
 bool g_menuItemAdded = false;
 
 const KeyPath& FormatKey() {
-    static const KeyPath key{2, 13};
+    static const KeyPath key{catalog::top::kDocument, catalog::document::kFormats};
     return key;
 }
 const KeyPath& NamesKey() {
-    static const KeyPath key{2, 16};
+    static const KeyPath key{catalog::top::kDocument, catalog::document::kFormatNames};
     return key;
 }
 
@@ -76,19 +77,22 @@ template <typename Visit>
 void ForEachField(DocumentRecord* d, Visit visit) {
     slots::Slot level = slots::kNoSlot;
     NewSlot(&level);
-    if (SlotFindLevel(d->workingFile, KeyPath{3, 5}.data(), level)) {
+    if (SlotFindLevel(d->workingFile,
+                      KeyPath{catalog::top::kFields, catalog::fields::kDefinitions}.data(),
+                      level)) {
         uint8_t key[256] = {};
         while (SlotNextKey(level, key)) visit(key);
     }
     SlotFreeId(level);
 }
 
-// A file of an older version: no names record, no key 13 at the top, an
-// empty level under key 5 and at least one field.
+// A file of an older version: no names record, no list of all records, an
+// empty records level and at least one field.
 bool IsOlderFile(DocumentRecord* d) {
     const slots::Slot file = d->workingFile;
     if (HasSecondSlot(d) || SlotKeyExists(file, NamesKey().data()) ||
-        SlotKeyExists(file, KeyPath{13}.data()) || !LevelIsEmpty(file, KeyPath{5}))
+        SlotKeyExists(file, KeyPath{catalog::top::kAllRecords}.data()) ||
+        !LevelIsEmpty(file, KeyPath{catalog::top::kRecords}))
         return false;
     bool anyField = false;
     ForEachField(d, [&](const uint8_t*) { anyField = true; });

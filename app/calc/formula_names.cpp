@@ -24,30 +24,30 @@ constexpr int kOperatorWords = 4;
 constexpr int16_t kUnknownList = 16, kUnknownEntry = 17;
 constexpr uint8_t kEllipsis = 0xC9;
 
-using PString = std::array<uint8_t, 256>;
+using NameText = std::array<uint8_t, 256>;
 
-PString Entry(int16_t list, int index) {
-    PString s{};
+NameText Entry(int16_t list, int index) {
+    NameText s{};
     GetIndexedString(s.data(), list, int16_t(index));
     return s;
 }
 
-PString Canonical(const uint8_t* name) {
-    PString s{};
+NameText Canonical(const uint8_t* name) {
+    NameText s{};
     PStrCopy(name, s.data());
     CanonicalizeName(s.data());
     return s;
 }
 
-bool Same(const PString& a, const uint8_t* b) {
+bool Same(const NameText& a, const uint8_t* b) {
     return a[0] == b[0] && std::memcmp(a.data() + 1, b + 1, a[0]) == 0;
 }
 
 // One template: "Name ( argument, argument... )" or a bare name.
 struct FunctionEntry {
-    PString display;    // the name as shown: the entry up to its first blank
-    PString canonical;  // the name's comparison form
-    uint8_t code = 0;   // the function code (opcode - 29)
+    NameText display;    // the name as shown: the entry up to its first blank
+    NameText canonical;  // the name's comparison form
+    uint8_t code = 0;    // the function code (opcode - 29)
     bool mapped = false;
     uint8_t opcode = 0;
     uint8_t separators = 0;
@@ -55,7 +55,7 @@ struct FunctionEntry {
     bool variadic = false;
 };
 
-FunctionEntry ParseTemplate(const PString& entry, bool mapped, uint8_t code) {
+FunctionEntry ParseTemplate(const NameText& entry, bool mapped, uint8_t code) {
     FunctionEntry f;
     f.code = code;
     f.mapped = mapped;
@@ -92,7 +92,7 @@ const FunctionList& Functions(int16_t listId) {
     static std::map<int16_t, FunctionList> lists;
     auto [it, added] = lists.try_emplace(listId);
     if (added) {
-        const PString map = Entry(listId, kFunctionEntries + 1);
+        const NameText map = Entry(listId, kFunctionEntries + 1);
         for (int i = 0; i < kFunctionEntries; ++i)
             it->second.entries[size_t(i)] = ParseTemplate(Entry(listId, i + 1), i < map[0],
                                                           i < map[0] ? map[size_t(i + 1)] : 0);
@@ -101,14 +101,14 @@ const FunctionList& Functions(int16_t listId) {
 }
 
 struct StatusEntry {
-    PString display, canonical;
+    NameText display, canonical;
     uint8_t code = 0;
 };
 
 const std::array<StatusEntry, kStatusEntries>& StatusFlags() {
     static const std::array<StatusEntry, kStatusEntries> flags = [] {
         std::array<StatusEntry, kStatusEntries> all{};
-        const PString map = Entry(kStatusFlagNames, kStatusEntries + 1);
+        const NameText map = Entry(kStatusFlagNames, kStatusEntries + 1);
         for (int i = 0; i < kStatusEntries; ++i) {
             all[size_t(i)].display = Entry(kStatusFlagNames, i + 1);
             all[size_t(i)].canonical = Canonical(all[size_t(i)].display.data());
@@ -126,7 +126,7 @@ const std::array<std::string, kOperatorWords>& PaddedWords(int16_t listId) {
     auto [it, added] = lists.try_emplace(listId);
     if (added)
         for (int n = 0; n < kOperatorWords; ++n) {
-            PString word = Entry(listId, kFirstOperatorWord + n);
+            NameText word = Entry(listId, kFirstOperatorWord + n);
             UpperString(word.data(), true);
             it->second[size_t(n)] =
                 " " + std::string(word.begin() + 1, word.begin() + 1 + word[0]) + " ";
@@ -164,7 +164,7 @@ int32_t CountCallSeparators(Handle text, int32_t position, uint8_t listSeparator
 
 bool LookupFunctionName(uint8_t* token, bool parenthesized, const FormulaScanState& scan,
                         int16_t listId, uint8_t listSeparator) {
-    const PString name = Canonical(token);
+    const NameText name = Canonical(token);
     if (name[0] == 0) return false;
     for (const FunctionEntry& f : Functions(listId).entries) {
         if (f.canonical[0] == 0 || !f.mapped) continue;
@@ -184,7 +184,7 @@ bool LookupFunctionName(uint8_t* token, bool parenthesized, const FormulaScanSta
 }
 
 bool LookupStatusFlag(uint8_t* token) {
-    const PString name = Canonical(token);
+    const NameText name = Canonical(token);
     for (const StatusEntry& s : StatusFlags()) {
         if (!Same(s.canonical, name.data())) continue;
         token[0] = 1;

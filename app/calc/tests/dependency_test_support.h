@@ -159,7 +159,8 @@ class DependencyTest : public apptest::AppTest {
         WorkSlot set;
         return SlotFindLevel(
             d_->databaseFile,
-            JoinKeys(dependency_keys::kLevel, dependency_keys::kFoundSetDependents).data(),
+            JoinKeys(dependency_keys::kLevel.data(), dependency_keys::kFoundSetDependents.data())
+                .data(),
             set.slot);
     }
 

@@ -293,11 +293,11 @@ TEST_F(OpenedFileTest, ReferencesThroughASelfRelationshipAreChecked) {
 TEST_F(OpenedFileTest, AFileWithoutListsIsRebuiltAtOpenOnce) {
     Data(1);
     Calc(2, {"7:1"});
-    SlotDelete(d_->databaseFile, dependency_keys::kLevel);
+    SlotDelete(d_->databaseFile, dependency_keys::kLevel.data());
     Reopen();
     EXPECT_EQ(List(F(1)), "2:0");
     // Rebuilt: the next open leaves the lists alone.
-    SlotDelete(d_->databaseFile, JoinKeys(dependency_keys::kLevel, F(1).data()).data());
+    SlotDelete(d_->databaseFile, JoinKeys(dependency_keys::kLevel.data(), F(1).data()).data());
     Reopen();
     EXPECT_EQ(List(F(1)), "");
 }

@@ -242,8 +242,8 @@ TEST_F(FormulaEvaluatorTest, RepetitionsFollowTheOneComputed) {
     const Key once = Calculation("Once", kFieldText, "Txt", field_options::kRepeating, 5);
     EXPECT_EQ(Eval("Once", {.repetition = 2}), "");
     SlotPutKey(d_->databaseFile,
-               JoinKeys(dependency_keys::kLevel,
-                        JoinKeys(dependency_keys::kSingleValueSet, once.data()).data())
+               JoinKeys(dependency_keys::kLevel.data(),
+                        JoinKeys(dependency_keys::kSingleValueSet.data(), once.data()).data())
                    .data());
     EXPECT_EQ(Eval("Once", {.repetition = 2}), "abc");
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "app/layout/layout_objects.h"
-#include "app/slots/key_rooms.h"
+#include "app/slots/key_paths.h"
 
 struct DocumentRecord;
 

@@ -10,7 +10,7 @@
 
 #include "app/files/host_participant.h"
 #include "app/files/temp_folder.h"
-#include "app/slots/key_rooms.h"
+#include "app/slots/key_paths.h"
 #include "app/slots/slots.h"
 #include "engine/database_file.h"
 #include "engine/intl.h"

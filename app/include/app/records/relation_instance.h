@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "app/slots/key_rooms.h"
+#include "app/slots/key_paths.h"
 #include "app/slots/slots.h"
 
 struct DocumentRecord;

@@ -69,6 +69,13 @@ inline constexpr uint8_t kFindWork = 254;  // 254/n: a find's levels while it ru
 inline constexpr uint8_t kPendingFieldChanges = 253;  // 253/F: a field's pending change
 }  // namespace scratch
 
+// Under scratch::kDependencyBuild, beside the lists' keys: the build's sets.
+namespace dependency_build {
+inline constexpr uint8_t kUnstorable = 250;         // 250/F: calculations found unstorable
+inline constexpr uint8_t kFoundSetCollected = 253;  // 253/F: the found-set dependents so far
+inline constexpr uint8_t kClosed = 254;             // 254/L: the lists already closed
+}  // namespace dependency_build
+
 // Under scratch::kFindWork: the levels one find fills.
 namespace find_work {
 inline constexpr uint8_t kRequest = 1;    // a request's found records
@@ -238,5 +245,13 @@ inline constexpr uint8_t kToday = 253;           // fields that read today's dat
 inline constexpr uint8_t kSingleValueSet = 254;  // fields holding one value for every record
 inline constexpr uint8_t kMaster = 255;          // every field with dependents
 }  // namespace dependencies
+
+// Under dependencies::kRelatedIndex (14/251/...): one level per relationship
+// (its related fields, then kAll), and the work sets of the index's build.
+namespace related_index {
+inline constexpr uint8_t kHandled = 253;    // 251/253/F: calculations already closed (build only)
+inline constexpr uint8_t kCollected = 254;  // 251/254/F: one related field's fields (build only)
+inline constexpr uint8_t kAll = 255;        // 251/R/255/F: every field read through R
+}  // namespace related_index
 
 }  // namespace catalog

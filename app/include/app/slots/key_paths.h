@@ -1,7 +1,8 @@
 // Keys and key paths as the record layer keeps them: built as the engine's
 // KeyPath (a catalogue key, then the record key: K5/R the value node, K13/R
 // the list entry, ...), read as KeyPathView and PStringView, compared, and
-// copied into the fixed rooms of the records that hold them. A path that
+// copied into the fixed rooms of the records that hold them (whose default
+// values are made here at compile time). A path that
 // would pass 255 bytes is refused in KeyPath::Add, the one checked place:
 // the empty path it leaves is refused by every record call.
 #pragma once
@@ -14,7 +15,6 @@
 #include <span>
 
 #include "app/slots/catalog_ids.h"
-#include "app/slots/key_rooms.h"
 #include "engine/key_path.h"
 #include "toolbox/pascal_string.h"
 
@@ -77,3 +77,18 @@ inline KeyPath& AddCountedKey(KeyPath& path, const uint8_t* key) {
 inline std::span<uint8_t> PathRoom(uint8_t* buffer) {
     return {buffer, 1 + kKeyPathMaxBytes};
 }
+
+// The fixed room of N bytes holding key, cut to it and the rest cleared,
+// as SetKey leaves it: the default value of a record's key field.
+template <size_t N>
+constexpr std::array<uint8_t, N> KeyRoom(const KeyPath& key) {
+    std::array<uint8_t, N> room{};
+    const std::span<const uint8_t> bytes = key.bytes();
+    const size_t n = std::min(bytes.size() - 1, N - 1);
+    room[0] = uint8_t(n);
+    for (size_t i = 0; i < n; ++i) room[1 + i] = bytes[1 + i];
+    return room;
+}
+
+// A record key's 8-byte room holding catalogue key 0: no current record.
+inline constexpr std::array<uint8_t, 8> kNoRecordRoom = KeyRoom<8>(KeyPath{catalog::kBeforeFirst});
