@@ -11,6 +11,7 @@
 #include "app/calc/locale_formats.h"
 #include "app/calc/value_conversions.h"
 #include "app/records/value_accessors.h"
+#include "app/support/pascal_strings.h"
 #include "app/support/resource_access.h"
 #include "calc/display_text.h"
 
@@ -27,13 +28,11 @@ std::string ListText(int16_t entry) {
 }
 
 std::string Text(const uint8_t* text) {
-    return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+    return PStrText(text);
 }
 
 void Put(const std::string& text, uint8_t* out) {
-    const size_t n = std::min<size_t>(text.size(), 255);
-    out[0] = uint8_t(n);
-    std::memcpy(out + 1, text.data(), n);
+    PStrFromText(text, out);
 }
 
 std::string FieldText(const uint8_t* field, uint8_t room) {

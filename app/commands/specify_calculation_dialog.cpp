@@ -29,6 +29,7 @@
 #include "app/support/errors.h"
 #include "app/support/memory_calls.h"
 #include "app/support/menu_calls.h"
+#include "app/support/pascal_strings.h"
 #include "app/support/resource_access.h"
 #include "toolbox/handle_copies.h"
 
@@ -98,14 +99,9 @@ struct DialogState {
     ListHandle fields = nullptr, operators = nullptr, functions = nullptr;
 };
 
-std::string P(const uint8_t* s) {
-    return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
-}
-
 bool Insert(DialogState& s, const std::string& text) {
     std::array<uint8_t, 256> p{};
-    p[0] = uint8_t(std::min<size_t>(text.size(), 255));
-    std::memcpy(p.data() + 1, text.data(), p[0]);
+    PStrFromText(text, p.data());
     return InsertIntoFormula(s.dialog, kFormula, p.data());
 }
 
@@ -311,7 +307,7 @@ void InsertRow(DialogState& s, ListHandle list, bool spaced) {
     std::array<uint8_t, 256> row{};
     int32_t at = -1;
     if (!GetListSelection(list, &at) || !ListRowText(list, at, row.data())) return;
-    Insert(s, spaced ? " " + P(row.data()) + " " : P(row.data()));
+    Insert(s, spaced ? " " + PStrText(row.data()) + " " : PStrText(row.data()));
 }
 
 void InsertField(DialogState& s) {
@@ -320,7 +316,7 @@ void InsertField(DialogState& s) {
     if (!GetListSelectionData(s.fields, key.data(), &length)) return;
     if (FieldDisplayName(s.document, s.relation[0] ? s.relation.data() : nullptr, key.data(),
                          name.data()))
-        Insert(s, P(name.data()));
+        Insert(s, PStrText(name.data()));
     SelectListRow(s.fields, -1, 0);
 }
 
@@ -366,7 +362,7 @@ bool Hit(DialogState& s, int16_t item) {
             if (item >= kFirstInsertButton && item <= kLastInsertButton) {
                 uint8_t text[256];
                 GetItemText(item, text);
-                std::string shown = P(text);
+                std::string shown = PStrText(text);
                 if (item == kLastInsertButton) shown = " & ";  // "&&" only escapes the mnemonic
                 Insert(s, shown);
                 if (item == kQuotesButton) {

@@ -15,6 +15,7 @@
 #include "app/records/value_accessors.h"
 #include "app/support/memory_calls.h"
 #include "app/support/nibble_pairs.h"
+#include "app/support/pascal_strings.h"
 #include "app/support/resource_access.h"
 #include "app/support/settings_calls.h"
 #include "toolbox/datetime.h"
@@ -30,16 +31,6 @@ constexpr int32_t kLongestMergeField = 255;
 constexpr size_t kStoredRefRoom = 16;
 constexpr int16_t kColourOnly = 8;
 constexpr int16_t kPlaceholders = 4, kFileMissing = 15, kFieldMissing = 16;
-
-std::string Text(const uint8_t* text) {
-    return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
-}
-
-void Put(const std::string& text, uint8_t* out) {
-    const size_t n = std::min<size_t>(text.size(), 255);
-    out[0] = uint8_t(n);
-    std::memcpy(out + 1, text.data(), n);
-}
 
 // The editor's text as it stands (it moves as the text changes).
 const uint8_t* EditorText(QTEHandle editor) {
@@ -75,7 +66,7 @@ std::string MomentText(const SymbolSource& s, uint8_t kind) {
         FormatTimeForDisplay(place, text, ReadTimeFormat(record));
     else
         FormatDateForDisplay(place, text, ReadDateFormat(record));
-    return Text(text);
+    return PStrText(text);
 }
 
 // What a symbol becomes: replace says whether it changes at all.
@@ -105,7 +96,7 @@ Replacement MergeField(const SymbolSource& s, const uint8_t* text, int32_t at, i
         if (!stored || !ObjectDisplayName(s.document, ref, name))
             r.replace = false;
         else
-            r.text = "<<" + Text(name) + ">>";
+            r.text = "<<" + PStrText(name) + ">>";
         return r;
     }
     if (mergeOnly) {
@@ -135,7 +126,7 @@ Replacement MergeField(const SymbolSource& s, const uint8_t* text, int32_t at, i
     uint8_t record[kFormatsEnd] = {};
     if (s.attributes) std::memcpy(record, s.attributes, sizeof record);
     r.negative = FormatValueForDisplay({s.document, nullptr, false}, value, record, type, true);
-    r.text = Text(value);
+    r.text = PStrText(value);
     return r;
 }
 
@@ -166,7 +157,7 @@ Replacement SymbolValue(const SymbolSource& s, const uint8_t* text, int32_t at, 
         case '|': {
             uint8_t name[256];
             GetPrefsUserName(name);
-            r.text = Text(name);
+            r.text = PStrText(name);
             break;
         }
         default:
@@ -267,7 +258,7 @@ uint8_t GetFieldDisplayValue(DocumentRecord* document, FieldRefRecord* ref, uint
         if (ref->repetition > 1) return kFieldText;
         uint8_t name[256];
         FieldRefDisplayName(*ref, name);
-        Put((related ? "::" : "") + Text(name), out);
+        PStrFromText((related ? "::" : "") + PStrText(name), out);
         return kFieldText;
     }
     const uint8_t type = ref->summary.type;

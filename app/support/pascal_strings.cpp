@@ -163,3 +163,13 @@ bool PStrGreaterIgnoringFirst(const uint8_t* a, const uint8_t* b) {
     }
     return a[0] > b[0];
 }
+
+std::string PStrText(const uint8_t* s) {
+    return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
+}
+
+void PStrFromText(std::string_view text, uint8_t* destination) {
+    const size_t n = std::min<size_t>(text.size(), 255);
+    destination[0] = static_cast<uint8_t>(n);
+    std::memcpy(destination + 1, text.data(), n);
+}

@@ -35,7 +35,7 @@ inline void PutSummary(DocumentRecord* d, const Key& field, uint8_t kind, bool o
     PutFieldRecord5(d, field.data(), record);
 }
 
-// Entry n of the sort specification: the field with the flags.
+// Entry n of the stored sort order: the field with the flags.
 inline void PutSortEntry(DocumentRecord* d, const Key& field, uint8_t flags, uint16_t n) {
     SortEntry e;
     e.flags = flags;

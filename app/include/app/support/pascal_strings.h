@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 // The length byte and the text; an empty source writes its length byte and
 // one zero byte (so the destination holds two bytes either way).
@@ -62,3 +64,8 @@ void TrimTrailingBlanks(uint8_t* s);
 // Whether a sorts after b when both take a's first character (bytes as
 // unsigned values; the longer is greater when the shorter is its start).
 bool PStrGreaterIgnoringFirst(const uint8_t* a, const uint8_t* b);
+
+// The string's characters as text, and text written as a string (at most
+// 255 characters kept; `destination` holds 256 bytes).
+std::string PStrText(const uint8_t* s);
+void PStrFromText(std::string_view text, uint8_t* destination);
