@@ -1,0 +1,252 @@
+// The Define Fields dialog and command driven by scripted item hits: fields
+// created with their option dialogs, renamed, retyped, duplicated and
+// deleted, the view order, the pending-change question and the window's
+// refresh afterwards.
+#include "app/commands/define_fields_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/docwindow/redraw_calls.h"
+#include "app/records/field_catalog.h"
+#include "app/records/field_definitions.h"
+#include "app/records/field_lists.h"
+#include "app/records/field_names.h"
+#include "app/records/field_options.h"
+#include "field_catalog_support.h"
+#include "field_dialog_test.h"
+#include "plat/control.h"
+#include "win/input.h"
+
+namespace {
+
+using apptest::ItemList;
+using apptest::Type;
+
+constexpr int16_t kDefineFields = 6000, kSummary = 8110;
+constexpr int16_t kErrorAlert = 1510, kQuestionAlert = 6002, kDeleteAlert = 6004,
+                  kSaveChangesAlert = 8001;
+enum : int16_t {
+    kCreate = 1,
+    kDone = 2,
+    kDelete = 3,
+    kOptions = 4,
+    kSave = 5,
+    kDuplicate = 6,
+    kList = 7,
+    kName = 9,
+    kText = 10,
+    kNumber = 11,
+    kSummaryButton = 16,
+    kViewPopup = 29
+};
+
+class DefineFieldsTest : public edittest::FieldDialogTest {
+  protected:
+    void SetUp() override {
+        FieldDialogTest::SetUp();
+        df_ = File("D.QZ3");
+        fieldtest::CreateEmptyCatalogue(df_);
+        ClearRedrawLog();
+    }
+    // Types the name, checks the type button and presses Create.
+    void Create(const std::string& name, int16_t button = kText) {
+        driver_.Expect(kDefineFields, [button](shell::Dialog& d) {
+            d.Item(button)->value = 1;
+            return button;
+        });
+        driver_.Expect(kDefineFields, [name](shell::Dialog& d) {
+            Type(d, kName, name);
+            return kCreate;
+        });
+    }
+    void Click(int32_t row) {
+        driver_.Expect(kDefineFields,
+                       [row](shell::Dialog& d) { return ClickListRow(ItemList(d, kList), row); });
+    }
+    void Done() {
+        driver_.Expect(kDefineFields, [](shell::Dialog&) { return kDone; });
+    }
+    // The fields' names in the order.
+    std::vector<std::string> Names(uint8_t order) {
+        std::vector<std::string> names;
+        VisitFieldsInOrder(df_->databaseFile, order, [&](const uint8_t* id) {
+            uint8_t name[256];
+            if (!GetFieldName(df_, id, name)) return false;  // the scratch definition
+            names.emplace_back(reinterpret_cast<char*>(name + 1), name[0]);
+            return false;
+        });
+        return names;
+    }
+    uint8_t TypeOf(const std::string& name) {
+        uint8_t canonical[256] = {uint8_t(name.size())}, id[kFieldIdRoom] = {};
+        std::copy(name.begin(), name.end(), canonical + 1);
+        NormalizeFieldName(canonical);
+        if (FieldNameIsFree(df_, canonical, id)) return 0;
+        uint8_t c = 0, t = 0;
+        GetFieldClassType(df_, id, &c, &t);
+        return t;
+    }
+
+    DocumentRecord* df_ = nullptr;
+};
+
+TEST_F(DefineFieldsTest, FieldsAreMadeWithTheirOptionsAndTheWindowIsRefreshed) {
+    Create("Name");
+    Create("Amount", kNumber);
+    Create("Total", kSummaryButton);
+    driver_.Expect(kSummary, [](shell::Dialog& d) {
+        apptest::PickRow(ItemList(d, 11), "Amount");
+        return int16_t(1);
+    });
+    driver_.Expect(kDefineFields, [](shell::Dialog& d) {
+        EXPECT_EQ(d.Item(kName)->text, "Total");
+        EXPECT_EQ(d.defaultItem, kOptions);  // a loaded field, unchanged
+        return kDuplicate;
+    });
+    Done();
+    DefineFieldsCommand(df_);
+    EXPECT_EQ(Names(0), (std::vector<std::string>{"Name", "Amount", "Total", "Total Copy"}));
+    EXPECT_EQ(TypeOf("Amount"), kFieldNumber);
+    EXPECT_EQ(TypeOf("Total Copy"), kFieldNumber);  // a summary of a number
+    const std::vector<RedrawCall> log = RedrawLog(df_);
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2], RedrawCall::kInvalidateContent);
+    EXPECT_EQ(log.back(), RedrawCall::kUpdateScrollBars);
+}
+
+TEST_F(DefineFieldsTest, NamesAreLimitedAndBlanksRefused) {
+    driver_.Expect(kDefineFields, [](shell::Dialog& d) {
+        EXPECT_EQ(d.Item(kName)->limit, kFieldNameMax);
+        Type(d, kName, "   ");
+        return kCreate;
+    });
+    responder.ExpectAlert(kErrorAlert, 1);  // 3053
+    Done();
+    RunDefineFieldsDialog(df_);
+    EXPECT_EQ(FieldCount(df_), 0);
+}
+
+TEST_F(DefineFieldsTest, ByNameAFieldBeforeTheLastSwitchesToCustomOrder) {
+    df_->fieldListOrder = 1;
+    Create("B");
+    Create("C");
+    Create("A");
+    driver_.Expect(kDefineFields, [](shell::Dialog& d) {
+        EXPECT_EQ(d.Item(kViewPopup)->value, 4);
+        return kDone;
+    });
+    RunDefineFieldsDialog(df_);
+    EXPECT_EQ(df_->fieldListOrder, 3);
+    EXPECT_EQ(Names(3), (std::vector<std::string>{"B", "C", "A"}));
+}
+
+TEST_F(DefineFieldsTest, DeletingTheLastAndTheOnlyRow) {
+    Create("A");
+    Create("B");
+    driver_.Expect(kDefineFields, [](shell::Dialog&) { return kDelete; });  // B, selected
+    responder.ExpectAlert(kDeleteAlert, 1);
+    driver_.Expect(kDefineFields, [](shell::Dialog& d) {
+        EXPECT_EQ(d.Item(kName)->text, "A");
+        EXPECT_EQ(d.focus, kOptions);
+        return kDelete;
+    });
+    responder.ExpectAlert(kDeleteAlert, 1);
+    driver_.Expect(kDefineFields, [](shell::Dialog& d) {
+        EXPECT_EQ(d.Item(kName)->text, "");
+        EXPECT_EQ(d.focus, kName);
+        EXPECT_FALSE(d.Item(kDelete)->enabled);
+        return kDone;
+    });
+    RunDefineFieldsDialog(df_);
+    EXPECT_EQ(FieldCount(df_), 0);
+}
+
+TEST_F(DefineFieldsTest, PendingNameChangeAsksAndCtrlSkipsTheQuestion) {
+    Create("A");
+    Create("B");
+    Click(0);
+    driver_.Expect(kDefineFields, [](shell::Dialog& d) {
+        Type(d, kName, "A2");
+        return ClickListRow(ItemList(d, kList), 1);
+    });
+    responder.ExpectAlert(kSaveChangesAlert, 2);  // Cancel
+    driver_.Expect(kDefineFields, [](shell::Dialog& d) {
+        int32_t row = -1;
+        EXPECT_TRUE(GetListSelection(ItemList(d, kList), &row));
+        EXPECT_EQ(row, 0);
+        EXPECT_EQ(d.Item(kName)->text, "A2");
+        EXPECT_TRUE(d.Item(kSave)->enabled);  // a free name for the selected field
+        plat::SetKeyDown(VK_CONTROL, true);
+        return kDone;
+    });
+    RunDefineFieldsDialog(df_);
+    plat::SetKeyDown(VK_CONTROL, false);
+    EXPECT_EQ(Names(0), (std::vector<std::string>{"A", "B"}));
+}
+
+TEST_F(DefineFieldsTest, TextToNumberAsksAndCancelKeepsTheType) {
+    Create("T");
+    driver_.Expect(kDefineFields, [](shell::Dialog& d) {
+        d.Item(kNumber)->value = 1;
+        return kNumber;
+    });
+    driver_.Expect(kDefineFields, [](shell::Dialog& d) {
+        EXPECT_EQ(d.defaultItem, kSave);
+        return kSave;
+    });
+    responder.ExpectAlert(kQuestionAlert, 2);  // 3202 declined
+    driver_.Expect(kDefineFields, [](shell::Dialog& d) {
+        EXPECT_EQ(d.Item(kNumber)->value, 1);  // as the user left it
+        return kDone;
+    });
+    responder.ExpectAlert(kSaveChangesAlert, 3);  // Don't Save
+    RunDefineFieldsDialog(df_);
+    EXPECT_EQ(TypeOf("T"), kFieldText);
+}
+
+TEST_F(DefineFieldsTest, RenameAndRetypeAreSaved) {
+    Create("T");
+    driver_.Expect(kDefineFields, [](shell::Dialog& d) {
+        Type(d, kName, "Price");
+        d.Item(kNumber)->value = 1;
+        return kNumber;
+    });
+    driver_.Expect(kDefineFields, [](shell::Dialog&) { return kSave; });
+    responder.ExpectAlert(kQuestionAlert, 1);  // 3202 confirmed
+    driver_.Expect(kDefineFields, [](shell::Dialog& d) {
+        EXPECT_EQ(d.defaultItem, kOptions);
+        Type(d, kName, "PRICE");
+        return kName;
+    });
+    driver_.Expect(kDefineFields, [](shell::Dialog& d) {
+        EXPECT_EQ(d.defaultItem, kSave);  // a change of case only
+        return kSave;
+    });
+    Done();
+    RunDefineFieldsDialog(df_);
+    EXPECT_EQ(Names(0), std::vector<std::string>{"PRICE"});
+    EXPECT_EQ(TypeOf("Price"), kFieldNumber);
+}
+
+}  // namespace
+
+namespace {
+
+// A guest sharing the file: the command waits in dialog 530, and Cancel
+// ends it before the dialog opens, with nothing changed or redrawn.
+TEST_F(DefineFieldsTest, SharedFileWaitsForItsGuestsAndCancelChangesNothing) {
+    HostParticipantRecord guest{};
+    df_->hosted = 1;
+    df_->guestSlots[3] = &guest;
+    responder.ExpectAlert(530, 2);
+    DefineFieldsCommand(df_);
+    df_->guestSlots[3] = nullptr;
+    df_->hosted = 0;
+    EXPECT_EQ(FieldCount(df_), 0);
+    EXPECT_TRUE(RedrawLog(df_).empty());
+}
+
+}  // namespace
