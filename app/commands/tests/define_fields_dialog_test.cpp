@@ -5,16 +5,23 @@
 #include "app/commands/define_fields_dialog.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "app/calc/summary_fields.h"
 #include "app/docwindow/redraw_calls.h"
+#include "app/records/calc_services.h"
 #include "app/records/field_catalog.h"
 #include "app/records/field_definitions.h"
 #include "app/records/field_lists.h"
 #include "app/records/field_names.h"
 #include "app/records/field_options.h"
+#include "app/records/field_records.h"
+#include "app/support/memory_calls.h"
 #include "field_catalog_support.h"
 #include "field_dialog_test.h"
 #include "plat/control.h"
@@ -80,13 +87,19 @@ class DefineFieldsTest : public edittest::FieldDialogTest {
         });
         return names;
     }
-    uint8_t TypeOf(const std::string& name) {
-        uint8_t canonical[256] = {uint8_t(name.size())}, id[kFieldIdRoom] = {};
+    // The field's id (empty for none).
+    std::array<uint8_t, kFieldIdRoom> IdOf(const std::string& name) {
+        uint8_t canonical[256] = {uint8_t(name.size())};
+        std::array<uint8_t, kFieldIdRoom> id{};
         std::copy(name.begin(), name.end(), canonical + 1);
         NormalizeFieldName(canonical);
-        if (FieldNameIsFree(df_, canonical, id)) return 0;
+        if (FieldNameIsFree(df_, canonical, id.data())) id.fill(0);
+        return id;
+    }
+    uint8_t TypeOf(const std::string& name) {
+        const auto id = IdOf(name);
         uint8_t c = 0, t = 0;
-        GetFieldClassType(df_, id, &c, &t);
+        if (id[0] != 0) GetFieldClassType(df_, id.data(), &c, &t);
         return t;
     }
 
@@ -247,6 +260,83 @@ TEST_F(DefineFieldsTest, SharedFileWaitsForItsGuestsAndCancelChangesNothing) {
     df_->hosted = 0;
     EXPECT_EQ(FieldCount(df_), 0);
     EXPECT_TRUE(RedrawLog(df_).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Fields defined through the dialogs compute what the dialogs say, through
+// the services the program installs (no double): a calculation, and a
+// Total and an Average over 10,000 records against SQLite's SUM and AVG.
+TEST_F(DefineFieldsTest, DefinitionsComputeWhatTheDialogsStored) {
+    constexpr int16_t kFormulaDialog = 5003, kFormulaBox = 6, kKind = 3, kAverageKind = 4;
+    Create("Amount", kNumber);
+    Create("Doubled", 15);
+    driver_.Expect(kFormulaDialog, [](shell::Dialog& d) {
+        Type(d, kFormulaBox, "Amount * 2");
+        return kFormulaBox;
+    });
+    driver_.Expect(kFormulaDialog, [](shell::Dialog&) { return int16_t(1); });
+    for (const auto& [name, kind] :
+         {std::pair{"Total", kKind}, std::pair{"Average", kAverageKind}}) {
+        Create(name, kSummaryButton);
+        const int16_t item = kind;
+        driver_.Expect(kSummary, [item](shell::Dialog& d) {
+            d.Item(item)->value = 1;
+            return item;
+        });
+        driver_.Expect(kSummary, [](shell::Dialog& d) {
+            apptest::PickRow(ItemList(d, 11), "Amount");
+            return int16_t(1);
+        });
+    }
+    Done();
+    DefineFieldsCommand(df_);
+    ASSERT_EQ(FieldCount(df_), 4);
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE t(a REAL)", nullptr, nullptr, nullptr), SQLITE_OK);
+    const auto amount = IdOf("Amount");
+    std::string inserts = "BEGIN;";
+    for (uint32_t r = 1; r <= 10000; ++r) {
+        const std::string value = std::to_string((r * 37) % 1000) + (r % 4 ? "" : ".5");
+        AddRecord(df_, r, {{amount[2], value}});
+        inserts += "INSERT INTO t VALUES(" + value + ");";
+    }
+    inserts += "COMMIT;";
+    ASSERT_EQ(sqlite3_exec(db, inserts.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    double sum = 0, average = 0;
+    sqlite3_stmt* q = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT SUM(a), AVG(a) FROM t", -1, &q, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+    sum = sqlite3_column_double(q, 0);
+    average = sqlite3_column_double(q, 1);
+    sqlite3_finalize(q);
+    sqlite3_close(db);
+
+    const auto summary = [&](const std::string& name) {
+        uint8_t text[256] = {};
+        ComputeSummaryValue(df_, recordsettest::RecordKey(1).data(), IdOf(name).data(), 0, text,
+                            kSummaryAtLevel, kFieldNumber, -1);
+        return std::strtod(std::string(text + 1, text + 1 + text[0]).c_str(), nullptr);
+    };
+    EXPECT_NEAR(summary("Total"), sum, 1e-9);
+    EXPECT_NEAR(summary("Average"), average, std::abs(average) * 1e-13);
+
+    // The calculation's stored code, evaluated for record 4 (Amount 148.5).
+    Handle code = nullptr, value = nullptr;
+    ASSERT_GT(GetFieldBigRecord(df_, IdOf("Doubled").data(), kFieldCodeKind, &code), 0);
+    RelationInstance* record = nullptr;
+    ASSERT_TRUE(OpenRelationInstance(df_, recordsettest::RecordKey(4).data(), KeyPath{13}.data(), 0,
+                                     &record));
+    Calc().EvaluateCalculation(df_, code, record, &value);
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(std::string(*value, *value + GetHandleSize(value)), "297");
+    DisposeHandle(value);
+    DisposeHandle(code);
+    CloseRelationInstance(&record);
 }
 
 }  // namespace
