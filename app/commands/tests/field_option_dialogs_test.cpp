@@ -362,6 +362,19 @@ class SummaryOptionsTest : public FieldOptionDialogsTest {
         if (field) std::memcpy(r.summary + kSummaryFieldAt, FieldKey(field).data(), 3);
         return r;
     }
+    // A summary of the number with its option on and a second field of
+    // another file, through a relationship.
+    FieldEditRecord WithRelatedSecond(uint8_t kind, uint8_t second) {
+        DocumentRecord* other = File("R.QZ3");
+        DefineFields(other);
+        Relate(kRelated, other);
+        FieldEditRecord r = Summary(kind, kNumber);
+        r.summary[kSummaryOptionAt] = 1;
+        uint8_t ref[kFieldRefRoom];
+        ComposeFieldRef(FieldKey(kRelated).data(), FieldKey(second).data(), 0, ref);
+        std::memcpy(r.summary + kSummarySecondAt, ref, ref[0] + 1u);
+        return r;
+    }
 };
 
 TEST_F(SummaryOptionsTest, KindsRefuseWhatTheyCannotSummarize) {
@@ -419,14 +432,7 @@ TEST_F(SummaryOptionsTest, RowsFollowTheKindAndAnUnchangedOkAnswersFalse) {
 }
 
 TEST_F(SummaryOptionsTest, WeightedAverageFallsBackToThisFile) {
-    DocumentRecord* other = File("R.QZ3");
-    DefineFields(other);
-    Relate(kRelated, other);
-    FieldEditRecord r = Summary(kSummaryAverage, kNumber);
-    r.summary[kSummaryOptionAt] = 1;
-    uint8_t ref[kFieldRefRoom];
-    ComposeFieldRef(FieldKey(kRelated).data(), FieldKey(kNumber).data(), 0, ref);
-    std::memcpy(r.summary + kSummarySecondAt, ref, ref[0] + 1u);
+    FieldEditRecord r = WithRelatedSecond(kSummaryAverage, kNumber);
     driver_.Expect(kSummary, [](shell::Dialog& d) {
         EXPECT_TRUE(Visible(d, kSecond));
         EXPECT_EQ(d.Item(kSecondLabel)->text, "Weighted by:");
@@ -439,14 +445,7 @@ TEST_F(SummaryOptionsTest, WeightedAverageFallsBackToThisFile) {
 }
 
 TEST_F(SummaryOptionsTest, SubtotaledByARelatedContainerIsRefused) {
-    DocumentRecord* other = File("R.QZ3");
-    DefineFields(other);
-    Relate(kRelated, other);
-    FieldEditRecord r = Summary(kSummaryFraction, kNumber);
-    r.summary[kSummaryOptionAt] = 1;
-    uint8_t ref[kFieldRefRoom];
-    ComposeFieldRef(FieldKey(kRelated).data(), FieldKey(kPicture).data(), 0, ref);
-    std::memcpy(r.summary + kSummarySecondAt, ref, ref[0] + 1u);
+    FieldEditRecord r = WithRelatedSecond(kSummaryFraction, kPicture);
     driver_.Expect(kSummary, [](shell::Dialog& d) {
         EXPECT_EQ(d.Item(kSecondLabel)->text, "When sorted by:");
         EXPECT_TRUE(ForceSelect(ItemList(d, kSecond), kPicture));
