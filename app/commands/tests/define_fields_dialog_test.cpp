@@ -23,6 +23,7 @@
 #include "app/records/field_records.h"
 #include "app/support/memory_calls.h"
 #include "define_fields_fixture.h"
+#include "menu_test_support.h"
 #include "plat/control.h"
 #include "win/input.h"
 
@@ -261,6 +262,81 @@ TEST_F(DefineFieldsTest, DefinitionsComputeWhatTheDialogsStored) {
     DisposeHandle(value);
     DisposeHandle(code);
     CloseRelationInstance(&record);
+}
+
+}  // namespace
+
+namespace {
+
+// A lookup defined through the dialogs (next lower value) copies, for each
+// match value typed into a record, what SQLite's "largest key not above
+// it" query returns over the same 10,000 related records.
+TEST_F(DefineFieldsTest, NextLowerLookupAgreesWithSqlite) {
+    constexpr int16_t kEntryOptions = 5000, kLookup = 5513, kLookedUp = 15, kNextLower = 9;
+    constexpr uint8_t kRelation = 30;
+    Create("Code");  // the first field: the relationship's match field here
+    Create("Looked");
+    driver_.Expect(kDefineFields, [](shell::Dialog&) { return kOptions; });
+    driver_.Expect(kEntryOptions, [](shell::Dialog&) { return kLookedUp; });
+    driver_.Expect(kLookup, [](shell::Dialog& d) {
+        d.Item(3)->value = 1;  // the relationship
+        return int16_t(3);
+    });
+    driver_.Expect(kLookup, [](shell::Dialog& d) {
+        ListHandle list = ItemList(d, 6);
+        const auto key = recordsettest::FieldKey(edittest::kName);
+        uint8_t cell[256];
+        for (int32_t row = 0; GetListCell(list, row, cell); ++row)
+            if (SameKey(cell, key.data())) ClickListRow(list, row);
+        return kNextLower;
+    });
+    driver_.Expect(kLookup, [](shell::Dialog&) { return int16_t(1); });
+    driver_.Expect(kEntryOptions, [](shell::Dialog&) { return int16_t(1); });
+    Done();
+    RelateFiles(df_, kRelation, d_, 0);  // Code to the edit file's match field
+    apptest::PutOrderedObject(df_->workingFile, objects::kRelationship, kRelation, "Rel", 0);
+    DefineFieldsCommand(df_);
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    std::string sql = "CREATE TABLE t(k TEXT, v TEXT); BEGIN;";
+    const auto padded = [](uint32_t n) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%05u", n);
+        return std::string(text);
+    };
+    for (uint32_t r = 1; r <= 10000; ++r) {
+        const std::string k = padded(r * 7 % 70001), v = "v" + std::to_string(r);
+        AddRecord(d_, r, {{edittest::kMatch, k}, {edittest::kName, v}});
+        sql += "INSERT INTO t VALUES('" + k + "', '" + v + "');";
+    }
+    sql += "COMMIT;";
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_stmt* q = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT v FROM t WHERE k <= ? ORDER BY k DESC LIMIT 1", -1, &q,
+                                 nullptr),
+              SQLITE_OK);
+    const auto code = IdOf("Code"), looked = IdOf("Looked");
+    int copied = 0;
+    for (uint32_t r = 1; r <= 200; ++r) {
+        const std::string typed = padded(r * 353 % 80000);
+        sqlite3_reset(q);
+        sqlite3_bind_text(q, 1, typed.c_str(), -1, SQLITE_TRANSIENT);
+        const std::string expected = sqlite3_step(q) == SQLITE_ROW
+                                         ? reinterpret_cast<const char*>(sqlite3_column_text(q, 0))
+                                         : "kept";
+        AddRecord(df_, r, {{looked[2], "kept"}});
+        RelationInstance* i = Open(df_, r);
+        ASSERT_EQ(BeginRecordEdit(i, 0), 0);
+        ASSERT_EQ(Store(i, Ref(df_, code[2]), typed), 0);
+        EndRecordEdit(i);
+        CloseRelationInstance(&i);
+        EXPECT_EQ(Stored(df_, r, looked[2]), expected) << typed;
+        copied += expected != "kept";
+    }
+    EXPECT_GT(copied, 150);  // most typed values lie above the lowest key
+    sqlite3_finalize(q);
+    sqlite3_close(db);
 }
 
 }  // namespace
