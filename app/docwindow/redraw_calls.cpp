@@ -66,6 +66,10 @@ void ResetWindowPageState(DocumentRecord* d) {
     Note(d, RedrawCall::kResetWindowPageState);
 }
 
+void UpdateScrollBars(DocumentRecord* d, int16_t, int16_t) {
+    Note(d, RedrawCall::kUpdateScrollBars);
+}
+
 std::vector<RedrawCall> RedrawLog(const DocumentRecord* d) {
     std::vector<RedrawCall> calls;
     for (const auto& [document, call] : g_log)

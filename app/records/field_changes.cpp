@@ -410,3 +410,10 @@ void LoadFieldFormulaHandles(FieldEditRecord* r, bool fresh) {
     if (!r->formulaText) r->formulaText = NewHandle(0);
     if (!r->formulaCode) r->formulaCode = NewHandle(0);
 }
+
+bool SummaryOptionsChanged(FieldEditRecord* r) {
+    if (!r->field || r->field[0] == 0) return true;
+    uint8_t stored[kSummaryRecordSize];
+    return !GetFieldRecord5(r->document, r->field, false, stored) ||
+           !SameSummary(stored, r->summary);
+}

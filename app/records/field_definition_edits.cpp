@@ -316,6 +316,9 @@ void FinishFieldDefinitionEdit(DocumentRecord* d) {
     uint8_t global[kPendingChangeSize] = {};
     if (SlotGetFixed(pending.slot, kGlobalRecord.data(), global) && global[kPendingFormulaChanged])
         Calc().RebuildFieldDependencies(d);
+    // The global record sits at the level's root key, which the walks of
+    // the field records below take for damage: it has been acted on.
+    SlotDelete(pending.slot, kGlobalRecord.data());
     bool dependencies = false, pass = false, summaries = false, sortTested = false;
     uint8_t field[kReturnedKeyRoom + 1] = {};
     uint8_t p[kPendingChangeSize];

@@ -51,6 +51,20 @@ shell::DialogItem* At(int16_t item) {
     return g_open.empty() ? nullptr : g_open.back()->Item(item);
 }
 
+// The template's items after the dialog's; `takeDefault`: its default
+// button becomes the dialog's.
+void AddTemplateItems(shell::Dialog* d, const shell::AlertTemplate& t, bool takeDefault) {
+    for (const auto& item : t.items) {
+        shell::DialogItem i;
+        i.type = TypeOf(item);
+        i.text = item.text;
+        i.enabled = !(item.style & kDisabledStyle);
+        i.visible = (item.style & kVisibleStyle) != 0;
+        if (takeDefault && item.isDefault) d->defaultItem = int16_t(d->items.size() + 1);
+        d->items.push_back(i);
+    }
+}
+
 }  // namespace
 
 DialogPtr OpenDialog(int16_t templateId, uint16_t) {
@@ -59,17 +73,23 @@ DialogPtr OpenDialog(int16_t templateId, uint16_t) {
     auto d = std::make_unique<shell::Dialog>();
     d->id = templateId;
     d->caption = t->caption;
-    for (const auto& item : t->items) {
-        shell::DialogItem i;
-        i.type = TypeOf(item);
-        i.text = item.text;
-        i.enabled = !(item.style & kDisabledStyle);
-        i.visible = (item.style & kVisibleStyle) != 0;
-        if (item.isDefault) d->defaultItem = int16_t(d->items.size() + 1);
-        d->items.push_back(i);
-    }
+    AddTemplateItems(d.get(), *t, true);
     g_open.push_back(std::move(d));
     return g_open.back().get();
+}
+
+bool AppendDialogItems(DialogPtr dialog, int16_t templateId) {
+    const auto t = shell::LoadAlertTemplate(templateId);
+    if (!dialog || !t) return false;
+    AddTemplateItems(dialog, *t, false);
+    return true;
+}
+
+void RemoveDialogItemsAbove(DialogPtr dialog, int16_t last) {
+    if (!dialog || last < 0) return;
+    if (dialog->items.size() > size_t(last)) dialog->items.resize(size_t(last));
+    dialog->buttonGroups.clear();
+    if (dialog->focus > last) dialog->focus = 0;
 }
 
 void ModalDialog(DialogPtr dialog, int16_t* itemHit) {

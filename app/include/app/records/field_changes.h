@@ -79,6 +79,10 @@ void SummaryResultType(DocumentRecord* document, const uint8_t* summary, uint8_t
 void MakeCalculationUnstored(DocumentRecord* document, const uint8_t* field);
 // The dependency lists are rebuilt when Define Fields closes.
 void FlagDependenciesStale(DocumentRecord* document);
+// Whether the record's summary differs from the field's stored one in
+// kind, option, summarized field or second field; a field without a stored
+// summary record (a new one among them) counts as changed.
+bool SummaryOptionsChanged(FieldEditRecord* record);
 // No code handle, or a stored code that is empty or not the handle's bytes.
 bool FormulaDiffers(FieldEditRecord* record);
 

@@ -144,5 +144,12 @@ void RegisterButtonGroup(int16_t first, int16_t last, int16_t a, int16_t b);
 // The item is drawn by the shared drawing of the setting (recorded).
 void InstallItemDrawProc(int16_t item, int16_t setting, int16_t value);
 
+// The template's items appended after the dialog's last item, numbered on
+// from it, each as the template makes it (tab panels); false when there is
+// no such template.
+bool AppendDialogItems(DialogPtr dialog, int16_t templateId);
+// The items numbered above `last` removed, with every button group.
+void RemoveDialogItemsAbove(DialogPtr dialog, int16_t last);
+
 // Tests: every open dialog forgotten.
 void CloseDialogsForTest();
