@@ -7,8 +7,5 @@ void BrowsePartArea(DocumentWindowRecord* window, Rect* rect, Point* offset, uin
 }
 
 void BrowseDocumentExtent(DocumentWindowRecord* window, int32_t* width, int32_t* height) {
-    Rect r;
-    ClientAreaOf(window, &r);
-    *width = r.right - r.left;
-    *height = r.bottom - r.top;
+    ClientAreaSize(window, width, height);
 }

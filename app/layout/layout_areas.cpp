@@ -7,8 +7,5 @@ void LayoutPartArea(DocumentWindowRecord* window, Rect* rect, Point* offset, uin
 }
 
 void LayoutDocumentExtent(DocumentWindowRecord* window, int32_t* width, int32_t* height) {
-    Rect r;
-    ClientAreaOf(window, &r);
-    *width = r.right - r.left;
-    *height = r.bottom - r.top;
+    ClientAreaSize(window, width, height);
 }

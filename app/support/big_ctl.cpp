@@ -87,7 +87,7 @@ void SetBigCtlMax(ControlHandle control, int32_t maximum) {
     if (!r) return;
     r->maximum = maximum;
     r->divisor = BigCtlDivisor(maximum);
-    SetCtlMax(control, int16_t(maximum / r->divisor));
+    SetCtlMax(control, int16_t((maximum > 0 ? maximum : 0) / r->divisor));
 }
 
 int32_t GetBigCtlMax(ControlHandle control) {

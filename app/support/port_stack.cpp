@@ -136,6 +136,13 @@ void ClientAreaOf(const DocumentWindowRecord* window, Rect* rect) {
                  int16_t(client.bottom)};
 }
 
+void ClientAreaSize(const DocumentWindowRecord* window, int32_t* width, int32_t* height) {
+    Rect r;
+    ClientAreaOf(window, &r);
+    *width = r.right - r.left;
+    *height = r.bottom - r.top;
+}
+
 void InvalWindowArea(DocumentWindowRecord* window, Rect* rect, Point* offset, uint8_t part) {
     if (window->mode <= kLastMode) WindowAreas().PartArea(window, rect, offset, part);
 }

@@ -38,9 +38,9 @@ OSErr SndToWave(Handle sound, int32_t, HGLOBAL* wave) {
         *wave = nullptr;
         return kSoundNotAvailable;
     }
+    if (!sound) return ML_SndToWave(FrameWindow, nullptr, 0, wave);
     HLock(sound);
-    const OSErr result = ML_SndToWave(FrameWindow, sound ? *sound : nullptr,
-                                      sound ? int32_t(GetHandleSize(sound)) : 0, wave);
+    const OSErr result = ML_SndToWave(FrameWindow, *sound, int32_t(GetHandleSize(sound)), wave);
     HUnlock(sound);
     return result;
 }

@@ -78,7 +78,9 @@ void GetMouse(Point* point) {
     ML_GetMouse(point, CurrentPort);
 }
 bool StillDown() {
-    return ML_StillDown(int32_t(reinterpret_cast<intptr_t>(ActiveDocumentHwnd)));
+    // The toolbox drains the waiting messages of every window here; its
+    // argument is reserved.
+    return ML_StillDown(0);
 }
 bool WaitMouseUp() {
     return ML_WaitMouseUp(ActiveDocumentHwnd);

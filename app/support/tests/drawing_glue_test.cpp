@@ -184,13 +184,14 @@ TEST_F(DrawingGlueTest, LargeRangeScrollBars) {
         int32_t maximum, divisor, barMaximum;
     } cases[] = {
         {29999, 1, 29999},          {30000, 2, 15000}, {1000000, 34, 29411},
-        {2000000000, 66667, 29999}, {-5, 1, -5},       {0, 1, 0},
+        {2000000000, 66667, 29999}, {-5, 1, 0},        {0, 1, 0},
     };
     for (const auto& c : cases) {
         SetBigCtlMax(bar, c.maximum);
         EXPECT_EQ(BigCtlDivisor(c.maximum), c.divisor) << c.maximum;
         EXPECT_EQ(GetBigCtlMax(bar), c.maximum);
-        if (c.maximum > 0) {
+        // The toolbox keeps a bar's maximum above its minimum (0 shows as 1).
+        if (c.barMaximum > 0) {
             EXPECT_EQ(GetCtlMax(bar), c.barMaximum) << c.maximum;
         }
     }

@@ -112,7 +112,7 @@ def classic(packed):
 # ---- Scroll bars --------------------------------------------------------------------
 def big_ctl(maximum, value, position):
     divisor = max(maximum, 0) // 30000 + 1
-    bar = trunc(Fraction(maximum, divisor))
+    bar = max(maximum, 0) // divisor
     stored = min(value, maximum)
     if position >= bar:
         frm = maximum

@@ -3,7 +3,8 @@
 // divided by a divisor that keeps the bar's maximum at most 30,000.
 //
 // The divisor is maximum / 30000 + 1 held in 32 bits, so every 32-bit
-// maximum has one; a negative maximum counts as 0 for it.
+// maximum has one; a negative maximum is stored as given and counts as 0
+// for the divisor and the bar.
 //
 // Thread: the program's main thread only.
 #pragma once

@@ -49,6 +49,7 @@ class WindowAreaServices {
 // The window's client area in its port's coordinates (empty without a
 // window): what the least forms of the part areas answer.
 void ClientAreaOf(const DocumentWindowRecord* window, Rect* rect);
+void ClientAreaSize(const DocumentWindowRecord* window, int32_t* width, int32_t* height);
 
 inline WindowAreaServices& WindowAreas() {
     return InstalledServices<WindowAreaServices>::Get();
