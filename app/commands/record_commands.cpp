@@ -34,7 +34,7 @@
 #include "app/support/cursors.h"
 #include "app/support/errors.h"
 #include "app/support/memory_calls.h"
-#include "app/support/process_scrap.h"
+#include "app/support/scrap_calls.h"
 #include "app/support/shell_strings.h"
 #include "toolbox/scrap.h"
 
@@ -348,7 +348,7 @@ void CopyRecordsAsText(DocumentRecord* d, bool all) {
     const int16_t error = CopyTableOrRowAsText(d, all, &text, &length);
     if (error == 0) {
         HLock(text);
-        ML_PutScrapTEXT(ProcessScrap(), length, *text);
+        PutScrapTEXT(length, *text);
     }
     if (text) DisposeHandle(text);
     PopCursor();

@@ -1,11 +1,15 @@
 // The document window layer's answers to the record layer.
 #include "app/docwindow/docwindow_layer.h"
 
+#include "app/docwindow/browse_areas.h"
 #include "app/docwindow/find_mode.h"
 #include "app/docwindow/format_choice.h"
 #include "app/docwindow/record_commits.h"
 #include "app/docwindow/redraw_calls.h"
+#include "app/files/documents.h"
+#include "app/layout/layout_areas.h"
 #include "app/records/window_services.h"
+#include "app/support/doc_window_record.h"
 
 namespace {
 
@@ -48,8 +52,29 @@ class DocWindowServices final : public WindowServices {
 
 DocWindowServices g_docWindows;
 
+// Browse and Find parts from this layer, Layout and Preview parts from the
+// layout layer.
+class WindowAreas final : public WindowAreaServices {
+  public:
+    void PartArea(DocumentWindowRecord* w, Rect* rect, Point* offset, uint8_t part) override {
+        if (w->mode <= kModeFind)
+            BrowsePartArea(w, rect, offset, part);
+        else
+            LayoutPartArea(w, rect, offset, part);
+    }
+    void DocumentExtent(DocumentWindowRecord* w, int32_t* width, int32_t* height) override {
+        if (w->mode <= kModeFind)
+            BrowseDocumentExtent(w, width, height);
+        else
+            LayoutDocumentExtent(w, width, height);
+    }
+};
+
+WindowAreas g_windowAreas;
+
 }  // namespace
 
 void InstallDocWindowLayer() {
     InstallWindowServices(&g_docWindows);
+    InstallWindowAreaServices(&g_windowAreas);
 }

@@ -34,3 +34,10 @@ bool AdvanceTodayMark(DocumentRecord* d) {
     (void)SlotPut(file, mark.data(), today);
     return due;
 }
+
+void StampCreationDate(DocumentRecord* d) {
+    const KeyPath key{catalog::top::kDocument, catalog::document::kCreationDate};
+    uint8_t today[256] = {0};
+    FormatTodayShort(today);
+    SlotPut(d->databaseFile, key.data(), today);
+}

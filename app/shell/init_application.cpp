@@ -3,6 +3,7 @@
 // the splash screen and the four window classes.
 #include "app/shell/application.h"
 #include "app/shell/stop_box.h"
+#include "app/support/sound_calls.h"
 #include "app/support/toolbox_context.h"
 #include "shell/steps.h"
 #include "toolbox/splash.h"
@@ -133,8 +134,8 @@ bool InitApplication() {
     }
     SetHandleCount(f.win32s ? 255 : 128);
     SetErrorMode(SEM_FAILCRITICALERRORS);
-    Named("Ctl3dLoad");
-    Named("Ctl3dAutoSubclass");
+    (void)Step("Ctl3dLoad", [] { Ctl3dLoad(AppInstance); });
+    (void)Step("Ctl3dAutoSubclass", [] { Ctl3dAutoSubclass(AppInstance); });
     (void)Step("InitCommonControls", InitCommonControls);
     Named("RegisterWheelMessage");
     Shell().postCommandMessage = RegisterWindowMessageA("OM_POST_WM_COMMAND") & 0xFFFF;

@@ -4,6 +4,7 @@
 
 #include "app/shell/application.h"
 #include "app/shell/engine_start.h"
+#include "app/support/sound_calls.h"
 #include "app/support/toolbox_context.h"
 #include "shell/steps.h"
 #include "toolbox/font_table.h"
@@ -35,9 +36,7 @@ bool InitDevices() {
     Named("ClearHelpMode");
     int32_t sound = 0;
     (void)Step("WinSoundInit", [&] { sound = WinSoundInit(); });
-    f.soundAvailable = sound & 1;
-    f.waveInput = (sound >> 1) & 1;
-    f.waveOutput = (sound >> 2) & 1;
+    SetSoundCaps(sound);
     (void)Step("StartEngine", StartEngine);
     return true;
 }

@@ -1,14 +1,17 @@
 // InitMainWindows: the memory zone, the drawing cache, the window and menu
 // managers, then the frame window with its MDI client and status bar.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/shell/application.h"
 #include "app/shell/frame_placement.h"
 #include "app/shell/splash_text.h"
 #include "app/shell/stop_box.h"
+#include "app/support/drawing_calls.h"
 #include "app/support/menu_calls.h"
 #include "app/support/toolbox_context.h"
+#include "app/support/window_calls.h"
 #include "shell/steps.h"
 #include "toolbox/intl_text.h"
 #include "toolbox/memory.h"
@@ -89,12 +92,13 @@ bool CreateStatusBar() {
 
 bool InitMainWindows() {
     (void)Step("MemInitZone", MemInitZone);
-    Named("InitStandardPatterns");
+    (void)Step("InitStandardPatterns", InitStandardPatterns);
     (void)Step("QDrawCacheInit", QDrawCacheInit);
     (void)Step("InitWindows", [] {
-        DocumentWindowClass = kDocumentClassName;
-        FrameWindow = MdiClientWindow = ActiveDocumentHwnd = nullptr;
-        ML_InitWindows();
+        uint8_t name[32];
+        name[0] = uint8_t(std::strlen(kDocumentClassName));
+        std::memcpy(name + 1, kDocumentClassName, name[0]);
+        InitWindows(name);
     });
     bool failed = !Step("InitMenus", [] { return InitShellMenus(ResourceInstance, nullptr) == 0; });
     if (!failed) {

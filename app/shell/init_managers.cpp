@@ -14,7 +14,10 @@
 #include "app/shell/file_types.h"
 #include "app/shell/menu_bar.h"
 #include "app/shell/splash_text.h"
+#include "app/support/big_ctl.h"
+#include "app/support/colours.h"
 #include "app/support/resource_access.h"
+#include "app/support/scrap_calls.h"
 #include "app/support/toolbox_context.h"
 #include "shell/steps.h"
 #include "toolbox/intl_text.h"
@@ -91,10 +94,10 @@ bool InitManagers() {
     InitFindAndSort();
     InitRecordScan();
     FormulaCharTables();
-    Named("InitColors");
-    Named("InitScrap");
+    (void)Step("InitColors", [] { InitColors(ApplicationFlags().colourDisplay != 0); });
+    (void)Step("InitScrap", [] { return InitScrap(FrameWindow, Colours().appPalette) == noErr; });
     InitClipboardCommands();
-    Named("InitBigCtl");
+    (void)Step("InitBigCtl", InitBigCtl);
     InitDocumentFrames();
     InitPrinting();
     Named("CatalogKey");

@@ -7,7 +7,10 @@
 #include "app/scripts/script_runner.h"
 #include "app/shell/application.h"
 #include "app/shell/engine_start.h"
+#include "app/support/colours.h"
 #include "app/support/resource_access.h"
+#include "app/support/sound_calls.h"
+#include "app/support/toolbox_context.h"
 #include "shell/steps.h"
 #include "toolbox/memory.h"
 #include "toolbox/ports.h"
@@ -30,11 +33,11 @@ void ShutdownApplication() {
     FreeWorkSlots();
     (void)Step("ShutdownEngine", ShutdownEngine);
     DisposeScriptRunner();
-    for (const char* name : {"DisposeDialogClasses", "DisposeScratchRegion", "DeleteAppPalette"})
-        Named(name);
+    for (const char* name : {"DisposeDialogClasses", "DisposeScratchRegion"}) Named(name);
+    (void)Step("DeleteAppPalette", DisposeColors);
     (void)Step("QDrawCacheClose", QDrawCacheClose);
     (void)Step("MemFreeZone", MemFreeZone);
     (void)Step("UnloadSpeller", UnloadSpeller);
-    Named("Ctl3dUnregister");
+    (void)Step("Ctl3dUnregister", [] { Ctl3dUnregister(AppInstance); });
     (void)Step("UnloadResourceLibrary", UnloadResourceLibrary);
 }

@@ -20,11 +20,18 @@
 #include "app/slots/host_call.h"
 #include "app/slots/slots.h"
 #include "app/support/app_busy.h"
+#include "app/support/colours.h"
 #include "app/support/cursors.h"
 #include "app/support/dialogs.h"
 #include "app/support/errors.h"
+#include "app/support/file_dialogs.h"
 #include "app/support/help_contexts.h"
+#include "app/support/layout_units.h"
+#include "app/support/port_stack.h"
+#include "app/support/scrap_calls.h"
+#include "app/support/sound_calls.h"
 #include "app/support/toolbox_context.h"
+#include "app/support/window_calls.h"
 #include "slots/slot_internal.h"
 
 void ResetRecordsLayerForTest() {
@@ -57,5 +64,14 @@ void ResetRecordsLayerForTest() {
     SetAppBusy(false);
     SetRecordsInUse(0, 0);
     slots::internal::ResetYield();
+    // The frame stops the scrap when it goes; a test may end before.
+    if (AppScrap) StopScrap();
     ResetToolboxContextForTest();
+    ResetColoursForTest();
+    ResetPortsForTest();
+    ResetWindowCallsForTest();
+    SetSoundCaps(0);
+    SetExpandedDisplay(false);
+    FrameParentFlag = true;
+    InFileDialog = false;
 }

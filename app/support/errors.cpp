@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "app/support/fatal_exit_services.h"
-#include "app/support/process_scrap.h"
 #include "app/support/responder.h"
 #include "app/support/script_services.h"
 #include "app/support/shell_strings.h"
@@ -19,7 +18,6 @@
 #include "engine/records.h"
 #include "support/alert_templates.h"
 #include "toolbox/os_utilities.h"
-#include "toolbox/scrap.h"
 
 namespace {
 
@@ -227,10 +225,6 @@ void SetRecordsInUse(int32_t count, int16_t alertId) {
 }
 int32_t RecordsInUse() {
     return g_recordsInUse;
-}
-
-void ZeroScrap() {
-    ML_ZeroScrap(ProcessScrap());
 }
 
 void ReportErrorWithNumber(int16_t code, int32_t number) {

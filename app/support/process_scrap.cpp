@@ -1,21 +1,10 @@
-// The process's scrap record and the clipboard messages of its owner.
+// The clipboard messages of the scrap's owner.
 #include "app/support/process_scrap.h"
 
-namespace {
-
-ScrapRecord* g_scrap = nullptr;
-
-}  // namespace
-
-ScrapRecord* ProcessScrap() {
-    return g_scrap;
-}
-
-void SetProcessScrap(ScrapRecord* scrap) {
-    g_scrap = scrap;
-}
+#include "app/support/toolbox_context.h"
+#include "toolbox/scrap.h"
 
 bool ProcessScrapMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     *result = 0;
-    return ScrapOwnerMessage(g_scrap, message, wParam, lParam);
+    return ScrapOwnerMessage(AppScrap, message, wParam, lParam);
 }

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "app/support/memory_calls.h"
 #include "app/support/toolbox_context.h"
 #include "toolbox/resource_loaders.h"
 #include "toolbox/settings.h"
@@ -50,6 +51,18 @@ void UnloadResourceLibrary() {
 
 Handle GetAppResource(uint32_t type, int16_t id) {
     return ML_GetResource(type, id, ResourceInstance, &ResourceResult);
+}
+
+Handle GetNamedAppResource(const char* name, HINSTANCE module) {
+    if (!module) module = ResourceInstance;
+    HRSRC found = module ? FindResourceA(module, name, RT_RCDATA) : nullptr;
+    HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+    const void* bytes = loaded ? LockResource(loaded) : nullptr;
+    if (!bytes) return nullptr;
+    const DWORD size = SizeofResource(module, found);
+    Handle copy = NewHandle(size);
+    if (copy) std::memcpy(*copy, bytes, size);
+    return copy;
 }
 
 void ReleaseAppResource(Handle resource) {

@@ -1,5 +1,7 @@
 #include "app/support/screen_units.h"
 
+#include "app/support/layout_units.h"
+#include "app/support/settings_calls.h"
 #include "win/gdi.h"
 
 int16_t gScreenPixelsPerInch = 96;
@@ -13,4 +15,5 @@ void InitScreenUnits() {
     gHandleSize = dpi > 96 ? 6 : 4;
     gHalfHandleSize = int16_t(gHandleSize / 2);
     gScreenPixelsPerInch = int16_t(dpi);
+    SetExpandedDisplay(PrefsExpand());
 }

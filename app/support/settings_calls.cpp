@@ -41,10 +41,22 @@ void GetPrefsUserName(uint8_t* buffer) {
     (void)GetPrefString("4.0 Preferences", "User Name", "", buffer);
 }
 
-bool PrefsScaleLineWidths() {
+namespace {
+
+bool PrefsFlag(const char* key) {
     uint8_t value[256];
-    (void)GetPrefString("4.0 Preferences", "Scale Line Widths", "0", value);
+    (void)GetPrefString("4.0 Preferences", key, "0", value);
     return value[0] == 1 && value[1] == '1';
+}
+
+}  // namespace
+
+bool PrefsScaleLineWidths() {
+    return PrefsFlag("Scale Line Widths");
+}
+
+bool PrefsExpand() {
+    return PrefsFlag("Expand");
 }
 
 int32_t GetPrefStringSize(const char* section, const char* key) {

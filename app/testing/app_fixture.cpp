@@ -9,6 +9,7 @@
 #include "app/support/errors.h"
 #include "app/support/process_scrap.h"
 #include "app/support/progress.h"
+#include "app/support/scrap_calls.h"
 #include "app/support/toolbox_context.h"
 #include "engine/block_cache.h"
 #include "engine/file_layer.h"
@@ -136,17 +137,14 @@ void AppTest::SetUp() {
     ASSERT_EQ(LastEngineError, 0);
     g_scrapOwner = MakeScrapOwner();
     ASSERT_NE(g_scrapOwner, nullptr);
-    ScrapRecord* scrap = nullptr;
-    ASSERT_EQ(ML_InitWinScrap(&scrap, g_scrapOwner, nullptr), noErr);
-    SetProcessScrap(scrap);
+    ASSERT_EQ(InitScrap(g_scrapOwner, nullptr), noErr);
 }
 
 void AppTest::TearDown() {
     // The owner's going renders what still waits, through the record.
     if (g_scrapOwner) DestroyWindow(g_scrapOwner);
     g_scrapOwner = nullptr;
-    ML_StopWinScrap(ProcessScrap());
-    SetProcessScrap(nullptr);
+    StopScrap();
     ShutdownEngine();
     responder.VerifyDone();
     shell::SetResponder(nullptr);

@@ -15,3 +15,5 @@ void FormatTodayShort(uint8_t* text);
 // Stores today's text as the file's mark: true when the file has a today
 // list and the mark was missing or another day (its today list is due).
 bool AdvanceTodayMark(DocumentRecord* document);
+// Writes today's text as the new file's creation date (2/253).
+void StampCreationDate(DocumentRecord* document);

@@ -41,7 +41,6 @@ struct ApplicationFlagsRecord {
     uint16_t windowsVersion = 0;  // major << 8 | minor
     uint32_t keyboardType = 0;    // GetKeyboardType(0) << 16 | GetKeyboardType(1) & 0xFFFF
     uint8_t colourDisplay = 0;
-    uint8_t soundAvailable = 0, waveInput = 0, waveOutput = 0;
     uint8_t networkClientStarted = 0;
     uint8_t oleReady = 0;
     uint8_t dragReady = 0;

@@ -115,11 +115,12 @@ inline constexpr uint8_t kWindowState = 6;  // the window state, 33 bytes
 inline constexpr uint8_t kNewestOpener =
     8;                                   // the version text of the newest program that opened it
 inline constexpr uint8_t kFormats = 13;  // the format record, 50 bytes
-inline constexpr uint8_t kImportFormat = 14;  // the last import format, 7 bytes
-inline constexpr uint8_t kFormatNames = 16;   // the names record, 606 bytes
-inline constexpr uint8_t kPreferences = 24;   // the stored preferences (dropped by Recover)
-inline constexpr uint8_t kWebSettings = 25;   // 25/k: the web view settings
-inline constexpr uint8_t kStatistics = 252;   // the usage statistics, 236 bytes
+inline constexpr uint8_t kImportFormat = 14;   // the last import format, 7 bytes
+inline constexpr uint8_t kFormatNames = 16;    // the names record, 606 bytes
+inline constexpr uint8_t kPreferences = 24;    // the stored preferences (dropped by Recover)
+inline constexpr uint8_t kWebSettings = 25;    // 25/k: the web view settings
+inline constexpr uint8_t kStatistics = 252;    // the usage statistics, 236 bytes
+inline constexpr uint8_t kCreationDate = 253;  // "m/d/yy": the day a new file was made
 }  // namespace document
 
 // Under a kind of named things: top::kLayouts, top::kScripts, and the

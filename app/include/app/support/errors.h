@@ -65,9 +65,6 @@ constexpr int16_t kInUseAfterModify = 1561, kInUseAfterDelete = 1562;
 void SetRecordsInUse(int32_t count, int16_t alertId);
 int32_t RecordsInUse();
 
-// Empties the clipboard.
-void ZeroScrap();
-
 // Shuts the engine down and ends the program with exit code 255.
 [[noreturn]] void FatalExit();
 // Tests: sees every code given to ReportError (none: nothing is told).

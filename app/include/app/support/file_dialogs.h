@@ -7,6 +7,15 @@
 #include <cstdint>
 
 #include "toolbox/file_spec.h"
+#include "win/types.h"
+
+// Set at start-up; cleared by the dialog manager while one of the program's
+// dialogs is open, so that a file dialog then belongs to that dialog.
+extern bool FrameParentFlag;
+// True while a standard file dialog is up.
+extern bool InFileDialog;
+// The frame window while FrameParentFlag is set, else the active window.
+HWND FileDialogParent();
 
 // What a file dialog gives back: good is 1 when a file was chosen, and then
 // spec is that file.

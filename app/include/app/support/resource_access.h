@@ -34,7 +34,10 @@ void UnloadResourceLibrary();
 // memory order, as the toolbox's ML_GetResource takes them); null when
 // missing (ResourceResult tells).
 Handle GetAppResource(uint32_t type, int16_t id);
-// Disposes a handle of GetAppResource.
+// A new handle holding a copy of the named RCDATA resource of module (the
+// resource library when module is null); null when missing.
+Handle GetNamedAppResource(const char* name, HINSTANCE module = nullptr);
+// Disposes a handle of GetAppResource or GetNamedAppResource.
 void ReleaseAppResource(Handle resource);
 // Entry index (from 1) of string list listId ("STR_"; 0 is 32767) in the
 // program's character set; the empty string for a missing list or an index

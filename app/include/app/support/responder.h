@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "toolbox/file_spec.h"
+#include "win/types.h"
 
 namespace shell {
 
@@ -28,6 +29,7 @@ struct FileRequest {
     int16_t templateId = 0;
     std::string prompt;        // Macintosh set; empty for none
     std::string proposedName;  // the save dialog's starting name
+    HWND parent = nullptr;     // the dialog's parent window (FileDialogParent)
 };
 
 struct ProgressRequest {

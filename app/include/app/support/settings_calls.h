@@ -26,6 +26,9 @@ void GetPrefsUserName(uint8_t* buffer);
 // Whether line widths are drawn scaled to the screen's resolution (the
 // setting "Scale Line Widths" in "4.0 Preferences" is "1").
 bool PrefsScaleLineWidths();
+// Whether layouts are drawn at the screen's resolution rather than one
+// pixel a point (the setting "Expand" in "4.0 Preferences" is "1").
+bool PrefsExpand();
 // The stored size of a text value, terminator included; 0 when missing.
 int32_t GetPrefStringSize(const char* section, const char* key);
 // The maker's shared settings folder as a length-prefixed string in buffer

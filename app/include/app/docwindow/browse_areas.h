@@ -1,0 +1,13 @@
+// The parts of a document window in Browse and Find mode, least form: every
+// part is the whole client area, its origin not offset, and the document is
+// the size of the client area.
+//
+// Thread: the program's main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "app/support/doc_window_record.h"
+
+void BrowsePartArea(DocumentWindowRecord* window, Rect* rect, Point* offset, uint8_t part);
+void BrowseDocumentExtent(DocumentWindowRecord* window, int32_t* width, int32_t* height);
