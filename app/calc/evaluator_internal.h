@@ -52,6 +52,13 @@ std::span<const OpcodeRow> NumberRows();
 std::span<const OpcodeRow> DateRows();
 std::span<const OpcodeRow> FinancialRows();
 std::span<const OpcodeRow> AggregateRows();
+std::span<const OpcodeRow> StatusRows();
+std::span<const OpcodeRow> ExternalRows();
+
+// GetSummary (its opcode read, at: the position after it) pushes its
+// value; the position after its two field instructions, 0 when they are
+// damaged.
+size_t RunGetSummary(EvaluatorContext& context, std::span<const uint8_t> code, size_t at);
 
 // Pushes the value of the field the operand names (length byte and bytes)
 // for the repetition; with repeatingOnly only repeating fields follow it.

@@ -6,6 +6,7 @@
 #include "app/docwindow/record_commits.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/records/window_services.h"
+#include "docwindow/formula_reach.h"
 
 namespace {
 
@@ -52,4 +53,5 @@ DocWindowServices g_docWindows;
 
 void InstallDocWindowLayer() {
     InstallWindowServices(&g_docWindows);
+    InstallFormulaReach();
 }
