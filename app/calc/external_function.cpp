@@ -2,19 +2,11 @@
 #include "app/calc/formula_code.h"
 #include "app/calc/formula_reach_services.h"
 #include "app/support/memory_calls.h"
-#include "app/support/shell_strings.h"
 #include "calc/evaluator_internal.h"
 
 namespace {
 
 constexpr uint8_t kExternalOpcode = 124;
-
-// The first line of the item's text (length-prefixed, 256 bytes).
-void FirstLine(const CalcStackItem& item, uint8_t* line) {
-    line[0] = 0;
-    int32_t position = kListStart;
-    if (item.holdsText && item.payload.text) GetListLine(item.payload.text, 1, &position, line);
-}
 
 // The name at top-1 and the parameter at top; the name's item receives the
 // plug-in's answer: state 2, or 3 when no enabled plug-in has the name.
@@ -23,7 +15,7 @@ void External(EvaluatorContext& c) {
     ItemToText(&s, s.top - 1);
     ItemToText(&s, s.top);
     uint8_t name[256];
-    FirstLine(Top(c, 1), name);
+    FirstItemLine(Top(c, 1), name);
     if (!PutItemText(&s, s.top - 1, nullptr, 0)) return;
     Handle result = Top(c, 1).payload.text;
     Handle parameter = Top(c).payload.text;

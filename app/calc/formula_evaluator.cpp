@@ -40,7 +40,7 @@ DispatchTable BuildDispatchTable() {
         for (int op = first; op <= last; ++op) table[size_t(op)] = EndRun;
     for (const auto rows :
          {OperandRows(), OperatorRows(), ChoiceRows(), TextRows(), NumberRows(), DateRows(),
-          FinancialRows(), AggregateRows(), StatusRows(), ExternalRows()})
+          FinancialRows(), AggregateRows(), StatusRows(), ExternalRows(), DesignRows()})
         for (const OpcodeRow& row : rows) table[row.opcode] = row.run;
     return table;
 }

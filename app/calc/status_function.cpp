@@ -154,7 +154,7 @@ void Answer(EvaluatorContext& c, uint8_t code) {
             return StatusNumber(c, Entering(f, false) ? f.repetition : 0);
         }
         case 5:
-            return StatusText(c, d ? d->spec.bytes : text.data());
+            return StatusText(c, d ? FileSpecName(&d->spec) : text.data());
         case 6:
             return StatusNumber(c, HostNumber(c, kFileSizeRequest));
         case 7:

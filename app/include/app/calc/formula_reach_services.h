@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "toolbox/types.h"
 
@@ -32,6 +33,19 @@ struct FieldEntryFacts {
     int32_t portalRow = 0;
 };
 
+// One field object of a layout as the design functions read it.
+struct FieldObjectFacts {
+    std::array<uint8_t, 256> ref{};  // the qualified reference, repetition 1
+    int16_t left = 0, top = 0, right = 0, bottom = 0;  // layout units
+    int16_t rotation = 0;                              // tenths of a degree
+    int16_t repetitions = 1;  // shown; negative when side by side
+    uint8_t style = 0;        // 0 standard, 1 pop-up list, ... 6 selection list
+    std::array<uint8_t, 6> valueList{};  // the value list's key (length-prefixed)
+};
+// Each visit answers whether the walk goes on.
+using FieldObjectVisit = std::function<bool(const FieldObjectFacts&)>;
+using NameVisit = std::function<bool(const uint8_t* name)>;
+
 class FormulaReachServices {
   public:
     virtual ~FormulaReachServices() = default;
@@ -45,6 +59,23 @@ class FormulaReachServices {
     // The plug-in function of that name (length-prefixed) called with the
     // parameter, its answer in result; false when no enabled plug-in has it.
     virtual bool CallExternalFunction(const uint8_t*, Handle, Handle) { return false; }
+
+    // ---- The structure of open files -----------------------------------------------
+
+    // The open file after `after` (none: the first) in the open-file list,
+    // its file name in name (256 bytes); none after the last.
+    virtual DocumentRecord* NextOpenFile(DocumentRecord*, uint8_t*) { return nullptr; }
+    // The open file of that name, case ignored; none when it is not open.
+    virtual DocumentRecord* FindOpenFile(const uint8_t*) { return nullptr; }
+    // The key (256 bytes) of the first layout of that name; false when none.
+    virtual bool FindLayoutKey(DocumentRecord*, const uint8_t*, uint8_t*) { return false; }
+    // The field objects of the layout (the key K255: every field of the
+    // file), in object order; false when the layout cannot be read.
+    virtual bool ScanFieldObjects(DocumentRecord*, const uint8_t*, const FieldObjectVisit&) {
+        return false;
+    }
+    // The names of the file's scripts.
+    virtual void ScanScriptNames(DocumentRecord*, const NameVisit&) {}
 };
 
 // The installed services (the first form when none is).
