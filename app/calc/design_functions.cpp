@@ -207,8 +207,8 @@ bool FindFieldObject(const Arguments& a, FieldObjectFacts* found) {
 }
 
 // Styles above 6 are no style this program draws: nothing is listed.
-constexpr const char* kStyleWords[] = {"Standard",  "Popuplist ", "Popupmenu ", "Checkbox ",
-                                       "RadioButton ", "Scrolling", "Selectlist "};
+constexpr const char* kStyleWords[] = {"Standard",     "Popuplist ", "Popupmenu ", "Checkbox ",
+                                       "RadioButton ", "Scrolling",  "Selectlist "};
 
 void FieldStyle(const Arguments& a, Listing* out) {
     FieldObjectFacts o;

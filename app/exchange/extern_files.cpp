@@ -12,7 +12,8 @@
 
 DocumentRecord* ExternNextOpenFile(DocumentRecord* file, uint8_t* name) {
     DocumentRecord* next = file ? file->next : OpenFileListHead();
-    if (next && name) std::memcpy(name, FileSpecName(&next->spec), 1u + FileSpecName(&next->spec)[0]);
+    if (next && name)
+        std::memcpy(name, FileSpecName(&next->spec), 1u + FileSpecName(&next->spec)[0]);
     return next;
 }
 

@@ -35,11 +35,11 @@ struct FieldEntryFacts {
 
 // One field object of a layout as the design functions read it.
 struct FieldObjectFacts {
-    std::array<uint8_t, 256> ref{};  // the qualified reference, repetition 1
+    std::array<uint8_t, 256> ref{};                    // the qualified reference, repetition 1
     int16_t left = 0, top = 0, right = 0, bottom = 0;  // layout units
     int16_t rotation = 0;                              // tenths of a degree
-    int16_t repetitions = 1;  // shown; negative when side by side
-    uint8_t style = 0;        // 0 standard, 1 pop-up list, ... 6 selection list
+    int16_t repetitions = 1;                           // shown; negative when side by side
+    uint8_t style = 0;                   // 0 standard, 1 pop-up list, ... 6 selection list
     std::array<uint8_t, 6> valueList{};  // the value list's key (length-prefixed)
 };
 // Each visit answers whether the walk goes on.
