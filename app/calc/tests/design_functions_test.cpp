@@ -16,7 +16,7 @@
 #include "app/records/named_list_walk.h"
 #include "app/records/relation_table.h"
 #include "app/slots/work_slot.h"
-#include "edit_support.h"
+#include "design_test_support.h"
 #include "field_catalog_support.h"
 #include "value_list_support.h"
 
@@ -30,52 +30,21 @@ using recordsettest::RecordKey;
 constexpr char kCr = 13;
 constexpr uint8_t kLayoutObjects = 4, kAttributes = 3;
 
-class DesignFunctionsTest : public edittest::EditTest {
+class DesignFunctionsTest : public designtest::DesignTest {
   protected:
     void SetUp() override {
-        EditTest::SetUp();
+        DesignTest::SetUp();
         fieldtest::CreateEmptyCatalogue(d_);
         NamedField("Name", kFieldData, kFieldText);        // id 1
         NamedField("Amount", kFieldData, kFieldNumber);    // id 2
         NamedField("Rate", kFieldGlobal, kFieldNumber);    // id 3
         NamedField("Total", kFieldSummary, kFieldNumber);  // id 4
-        uint8_t value[] = {1, 'x'};
-        SlotPut(d_->workingFile, Join({FieldKey(5), RecordKey(1), FieldKey(1)}).data(), value);
+        FirstRecord();
     }
     Key NamedField(const std::string& name, uint8_t fieldClass, uint8_t type) {
         uint8_t id[kFieldIdRoom] = {};
         fieldtest::NewField(d_, name, fieldClass, type, id);
         return Key(id, id + id[0] + 1);
-    }
-
-    // The text the function gives for the text arguments ("" for none).
-    std::string Call(uint8_t opcode, const std::vector<std::string>& args) {
-        std::vector<uint8_t> code;
-        for (const std::string& a : args) {
-            code.push_back(kOpText);
-            code.push_back(uint8_t(a.size()));
-            code.insert(code.end(), a.begin(), a.end());
-        }
-        code.push_back(opcode);
-        RelationInstance* i = Open(d_, 1);
-        Handle h = NewHandle(uint32_t(code.size()));
-        std::copy(code.begin(), code.end(), reinterpret_cast<uint8_t*>(*h));
-        FieldRefRecord field;
-        field.resolved = field.context = d_;
-        field.fieldKey = {2, 1, 251};
-        field.summary.fieldClass = kFieldUnstoredCalc;
-        field.summary.type = kFieldText;
-        field.summary.access = 1;
-        FieldValueAccessor a;
-        InitValueAccessor(nullptr, NewHandle(0), 0, &a);
-        uint8_t more = 0;
-        EvaluateFormula(i, &field, &a, h, &more, 0, 0, 1, 0);
-        std::string out(*a.value, *a.value + a.length);
-        DisposeHandle(a.value);
-        DisposeValueAccessor(&a);
-        DisposeHandle(h);
-        CloseRelationInstance(&i);
-        return out;
     }
 
     // Layout id with its name record.
@@ -134,10 +103,6 @@ class DesignFunctionsTest : public edittest::EditTest {
         SlotPut(d_->databaseFile, names.data(), text);
         SlotPut(d_->databaseFile, order.data(), key.data());
         return key;
-    }
-    static void PStr(const std::string& s, uint8_t* out) {
-        out[0] = uint8_t(s.size());
-        std::copy(s.begin(), s.end(), out + 1);
     }
 };
 
