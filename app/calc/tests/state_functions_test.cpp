@@ -154,19 +154,7 @@ TEST_F(StateFunctionsTest, GetSummaryOfTheFoundSetAndOfTheRecordsGroup) {
         EXPECT_EQ(Eval(c.formula + evaltest::kShown, {.record = c.record}),
                   c.unsorted.empty() ? "" : c.unsorted + "|")
             << c.formula << " unsorted";
-    {
-        WorkSlot node, leaf;
-        SlotCreateLevel(d_->writableFile, recordsettest::OrderNode().data(), node.slot);
-        for (uint32_t g = 1; g <= 2; ++g) {
-            SlotCreateLevel(node.slot, recordsettest::OrderGroup(g).data(), leaf.slot);
-            for (uint32_t r = g; r <= 4; r += 2) SlotPutKey(leaf.slot, RecordKey(r).data());
-        }
-    }
-    summarytest::PutSortEntry(d_, region, kSortAscending, 1);
-    d_->sorted = 1;
-    RelationInstance* sorted = nullptr;
-    ASSERT_TRUE(OpenRelationInstance(d_, nullptr, KeyPath{13}.data(), 0, &sorted));
-    d_->sortedInstance = sorted;
+    RelationInstance* sorted = summarytest::SortInGroups(d_, region, {{1, {1, 3}}, {2, {2, 4}}});
     for (const auto& c : cases)
         EXPECT_EQ(Eval(c.formula + evaltest::kShown, {.record = c.record}),
                   c.sorted.empty() ? "" : c.sorted + "|")
