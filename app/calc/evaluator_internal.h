@@ -52,6 +52,14 @@ std::span<const OpcodeRow> NumberRows();
 std::span<const OpcodeRow> DateRows();
 std::span<const OpcodeRow> FinancialRows();
 std::span<const OpcodeRow> AggregateRows();
+std::span<const OpcodeRow> StatusRows();
+std::span<const OpcodeRow> ExternalRows();
+std::span<const OpcodeRow> DesignRows();
+
+// GetSummary (its opcode read, at: the position after it) pushes its
+// value; the position after its two field instructions, 0 when they are
+// damaged.
+size_t RunGetSummary(EvaluatorContext& context, std::span<const uint8_t> code, size_t at);
 
 // Pushes the value of the field the operand names (length byte and bytes)
 // for the repetition; with repeatingOnly only repeating fields follow it.
@@ -80,6 +88,10 @@ int16_t CompareStoredObjects(const CalcStackItem& l, const CalcStackItem& r);
 // The top item becomes the current moment: a day number (date wanted) or
 // the seconds since midnight; state 2, no text, type date or time.
 void SetItemToNow(CalcValueStack* stack, bool date);
+
+// The first line of the item's text (length-prefixed, 256 bytes; empty
+// without text).
+void FirstItemLine(const CalcStackItem& item, uint8_t* line);
 
 // The item `below` places under the top (a binary operator's left operand
 // is Top(c, 1)); the run has checked that the opcode's arguments are there.

@@ -38,8 +38,9 @@ DispatchTable BuildDispatchTable() {
     DispatchTable table{};
     for (const auto& [first, last] : kEndRunRanges)
         for (int op = first; op <= last; ++op) table[size_t(op)] = EndRun;
-    for (const auto rows : {OperandRows(), OperatorRows(), ChoiceRows(), TextRows(), NumberRows(),
-                            DateRows(), FinancialRows(), AggregateRows()})
+    for (const auto rows :
+         {OperandRows(), OperatorRows(), ChoiceRows(), TextRows(), NumberRows(), DateRows(),
+          FinancialRows(), AggregateRows(), StatusRows(), ExternalRows(), DesignRows()})
         for (const OpcodeRow& row : rows) table[row.opcode] = row.run;
     return table;
 }
@@ -118,11 +119,17 @@ bool Run(EvaluatorContext& c, std::span<const uint8_t> code) {
         c.opcode = code[at];
         c.operand = code.data() + at + 1;
         at += length;
-        const OpcodeRoutine run = Dispatch()[c.opcode];
-        // Damaged code may name a routine without its arguments on the stack.
-        const int8_t arguments = OpcodeInfoOf(c.opcode).arguments;
-        if (!run || (arguments > 0 && s.top < size_t(arguments))) return false;
-        run(c);
+        // GetSummary stands before its two field instructions and reads them.
+        if (c.opcode == kOpGetSummary) {
+            at = RunGetSummary(c, code, at);
+            if (at == 0) return false;
+        } else {
+            const OpcodeRoutine run = Dispatch()[c.opcode];
+            // Damaged code may name a routine without its arguments on the stack.
+            const int8_t arguments = OpcodeInfoOf(c.opcode).arguments;
+            if (!run || (arguments > 0 && s.top < size_t(arguments))) return false;
+            run(c);
+        }
         if (c.failed || s.allocationFailed) return false;
         if (c.stopped || s.top < 1) break;
         if (s.top + kCalcStackHeadroom >= s.capacity &&

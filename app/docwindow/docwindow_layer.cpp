@@ -10,6 +10,7 @@
 #include "app/layout/layout_areas.h"
 #include "app/records/window_services.h"
 #include "app/support/doc_window_record.h"
+#include "docwindow/formula_reach.h"
 
 namespace {
 
@@ -77,4 +78,5 @@ WindowAreas g_windowAreas;
 void InstallDocWindowLayer() {
     InstallWindowServices(&g_docWindows);
     InstallWindowAreaServices(&g_windowAreas);
+    InstallFormulaReach();
 }

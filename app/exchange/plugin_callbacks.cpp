@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "app/records/named_list_walk.h"
 #include "app/records/value_list_texts.h"
 
 namespace {
@@ -38,4 +39,9 @@ void InitValueLists() {
     Set<PluginStepValueListFn>(kCallbackStepValueList, StepValueListReader);
     Set<PluginResetValueListFn>(kCallbackResetValueList, ResetValueListReader);
     Set<PluginValueListItemsFn>(kCallbackValueListItems, ValueListItemsText);
+    Set<PluginOpenNamedListFn>(kCallbackOpenNamedList, OpenNamedList);
+    Set<PluginNextNamedListItemFn>(kCallbackNextNamedListItem, NextNamedListItem);
+    Set<PluginCloseNamedListFn>(kCallbackCloseNamedList, CloseNamedList);
+    Set<PluginGetNamedListItemFn>(kCallbackGetNamedListItem, GetNamedListItem);
+    Set<PluginFindNamedListItemFn>(kCallbackFindNamedListItem, FindNamedListItem);
 }

@@ -7,6 +7,7 @@
 
 #include "app/files/documents.h"
 #include "app/files/field_indexes.h"
+#include "app/files/host_facts.h"
 #include "app/files/host_locks.h"
 #include "app/files/index_matches.h"
 #include "app/files/layout_records.h"
@@ -165,6 +166,22 @@ void FlushDefinitions(HostParticipantRecord**, Buffer b, Slot, uint16_t* length)
     *length = 0;
 }
 
+// Requests 54 to 56: the users of the requester's file, its size, this
+// copy's user name (length byte included).
+void UserCount(HostParticipantRecord**, Buffer b, Slot, uint16_t* length) {
+    PutLong(b, 0, FileUserCount(gState.currentFile));
+    *length = 4;
+}
+void FileSize(HostParticipantRecord**, Buffer b, Slot, uint16_t* length) {
+    PutLong(b, 0, int32_t(DatabaseFileSize(gState.currentFile)));
+    *length = 4;
+}
+void UserName(HostParticipantRecord**, Buffer b, Slot, uint16_t* length) {
+    const uint8_t* name = HostUserName();
+    std::copy_n(name, 1 + name[0], b.begin());
+    *length = uint16_t(1 + name[0]);
+}
+
 using Handler = void (*)(HostParticipantRecord** links, Buffer b, Slot slot, uint16_t* length);
 
 // The longest layout key request 37 carries and answers.
@@ -265,6 +282,7 @@ constexpr std::array<Handler, kCodes> kDispatch = [] {
     t[42] = SerialValue;
     t[43] = IndexRecords;
     t[53] = Broadcast;
+    t[54] = UserCount, t[55] = FileSize, t[56] = UserName;
     return t;
 }();
 

@@ -1,8 +1,13 @@
 // The start values of the open-file and sharing globals.
+#include <algorithm>
+#include <array>
+
 #include "app/files/sharing.h"
 #include "app/support/memory_calls.h"
 #include "app/support/resource_access.h"
+#include "app/support/settings_calls.h"
 #include "files/sharing_state.h"
+#include "toolbox/splash.h"
 
 namespace sharing {
 
@@ -12,6 +17,16 @@ constexpr int16_t kDefaultCountdown = 30;
 constexpr uint32_t kSharedFileListSize = 2 + 50 * 36;
 constexpr uint32_t kConfigType = 0x47464E43;  // "CNFG", its bytes in memory order
 constexpr int16_t kConfigId = 1;
+constexpr uint8_t kHostUserNameMax = 31;
+
+// The settings' user name, else the registered one, cut to 31 characters.
+void TakeHostUserName() {
+    std::array<uint8_t, 256> name{};
+    GetPrefsUserName(name.data());
+    if (name[0] == 0) GetOrleskUserName(name.data());
+    gState.hostUserName[0] = std::min(name[0], kHostUserNameMax);
+    std::copy_n(&name[1], gState.hostUserName[0], &gState.hostUserName[1]);
+}
 
 }  // namespace
 
@@ -42,6 +57,7 @@ void InitFileSharingState() {
     gState.openTypeChoice = 2;
     gState.openOptions.fill(false);
     gState.relatedFileOpening = false;
+    TakeHostUserName();
 }
 
 void FailNextLinkAllocationForTest() {

@@ -50,8 +50,9 @@ struct State {
     // a server may be chosen, names ending in "_" hidden, foreign formats
     // not imported.
     std::array<bool, 4> openOptions{};
-    bool relatedFileOpening = false;  // a relationship's file is being opened
-    bool failLinkAllocation = false;  // tests: request 0's next link cannot be had
+    bool relatedFileOpening = false;         // a relationship's file is being opened
+    std::array<uint8_t, 32> hostUserName{};  // request 56's answer, taken at start-up
+    bool failLinkAllocation = false;         // tests: request 0's next link cannot be had
 };
 extern State gState;
 

@@ -1,12 +1,15 @@
 // Summaries against SQLite's aggregates over the same rows: the found set,
 // each region's group of the set sorted by region (weighted averages among
-// them), running totals in that order and through each region, and each
-// record's fraction of its region.
+// them), running totals in that order and through each region, each
+// record's fraction of its region; and GetSummary in formulas, sorted and
+// unsorted.
 #include <sqlite3.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "app/calc/summary_fields.h"
 #include "app/slots/work_slot.h"
@@ -63,6 +66,15 @@ class SummarySqliteCheck : public evaltest::EvaluatorTest {
         return s.empty() ? std::nan("") : std::strtod(s.c_str(), nullptr);
     }
 
+    // The formula's result for records 1 to n ("" where there is none).
+    std::vector<std::string> EveryRecord(const std::string& formula, uint32_t n) {
+        const formulatest::Compiled c = Compile(formula);
+        EXPECT_TRUE(c.ok) << formula;
+        std::vector<std::string> out(n + 1);
+        for (uint32_t r = 1; r <= n; ++r) out[r] = Run(c.bytes, {.record = r});
+        return out;
+    }
+
     sqlite3* db_ = nullptr;
 };
 
@@ -96,19 +108,7 @@ TEST_F(SummarySqliteCheck, TheFoundSetItsGroupsAndRunningTotals) {
              (empty ? "NULL" : amount) + ", " + (w.empty() ? "NULL" : w) + ")");
     }
     Exec("COMMIT");
-    {
-        WorkSlot node, leaf;
-        SlotCreateLevel(d_->writableFile, recordsettest::OrderNode().data(), node.slot);
-        for (const auto& [region, records] : regions) {
-            SlotCreateLevel(node.slot, recordsettest::OrderGroup(region).data(), leaf.slot);
-            for (uint32_t r : records) SlotPutKey(leaf.slot, RecordKey(r).data());
-        }
-    }
-    summarytest::PutSortEntry(d_, regionField, kSortAscending, 1);
-    d_->sorted = 1;
-    RelationInstance* sorted = nullptr;
-    ASSERT_TRUE(OpenRelationInstance(d_, nullptr, KeyPath{13}.data(), 0, &sorted));
-    d_->sortedInstance = sorted;
+    RelationInstance* sorted = summarytest::SortInGroups(d_, regionField, regions);
     const Key kinds[] = {Summary("Total", fo::kSummaryTotal, false),
                          Summary("Average", fo::kSummaryAverage, false),
                          Summary("Count", fo::kSummaryCount, false),
@@ -169,6 +169,71 @@ TEST_F(SummarySqliteCheck, TheFoundSetItsGroupsAndRunningTotals) {
         const uint32_t region = uint32_t(row[0]);
         ExpectClose(Value(running, regions[region].front(), kSummaryAtLevel, 1), row[1],
                     "running through region " + std::to_string(region));
+    }
+    d_->sortedInstance = nullptr;
+    CloseRelationInstance(&sorted);
+}
+
+constexpr uint32_t kGetSummaryRecords = 10000;
+constexpr uint32_t kGetSummaryRegions = 25;
+
+// Rows of (id, value) by id.
+std::map<uint32_t, double> ById(const std::vector<std::vector<double>>& rows) {
+    std::map<uint32_t, double> out;
+    for (const auto& row : rows) out[uint32_t(row[0])] = row[1];
+    return out;
+}
+
+void ExpectSame(const std::string& ours, double theirs, const std::string& what) {
+    ASSERT_FALSE(ours.empty()) << what;
+    EXPECT_NEAR(std::strtod(ours.c_str(), nullptr), theirs, std::abs(theirs) * 1e-13 + 1e-9)
+        << what;
+}
+
+// GetSummary in formulas against window sums: a record's region total in
+// the file sorted by region, the grand total whether sorted or not, and
+// nothing for the region while unsorted.
+TEST_F(SummarySqliteCheck, GetSummaryOfRegionsAndOfTheWholeSetSortedAndUnsorted) {
+    const Key amount = Field("Amount", kFieldNumber);
+    const Key region = Field("Region", kFieldNumber);
+    const Key total = Field("Total", kFieldNumber, kFieldSummary);
+    FieldDefSummary s{};
+    FD_GetFieldDefinition(SlotEntry(d_->databaseFile).handle, total.data(), &s);
+    s.type = kFieldNumber;
+    FD_PutFieldDefinition(SlotEntry(d_->databaseFile).handle, total.data(), &s);
+    summarytest::PutSummary(d_, total, fo::kSummaryTotal, false, amount);
+    std::map<uint32_t, std::vector<uint32_t>> regions;
+    Exec("BEGIN");
+    for (uint32_t r = 1; r <= kGetSummaryRecords; ++r) {
+        const uint32_t g = (r * 11) % kGetSummaryRegions;
+        regions[g].push_back(r);
+        const bool empty = r % 17 == 0;
+        const std::string value = empty ? "" : std::to_string((r * 29) % 700) + (r % 4 ? "" : ".5");
+        summarytest::List(d_, r);
+        Put(r, "Amount", value);
+        Put(r, "Region", std::to_string(g));
+        Exec("INSERT INTO t VALUES(" + std::to_string(r) + ", " + std::to_string(g) + ", " +
+             (empty ? "NULL" : value) + ", NULL)");
+    }
+    Exec("COMMIT");
+    const auto grand = ById(Rows("SELECT id, SUM(amount) OVER () FROM t"));
+    const auto byRegion = ById(Rows("SELECT id, SUM(amount) OVER (PARTITION BY region) FROM t"));
+    ASSERT_EQ(byRegion.size(), kGetSummaryRecords);
+
+    // Unsorted: the grand total everywhere, no region total anywhere.
+    const auto unsortedGrand = EveryRecord("GetSummary(Total; Total)", kGetSummaryRecords);
+    const auto unsortedRegion = EveryRecord("GetSummary(Total; Region)", kGetSummaryRecords);
+    for (uint32_t r = 1; r <= kGetSummaryRecords; ++r) {
+        ExpectSame(unsortedGrand[r], grand.at(r), "unsorted grand, record " + std::to_string(r));
+        EXPECT_EQ(unsortedRegion[r], "") << r;
+    }
+
+    RelationInstance* sorted = summarytest::SortInGroups(d_, region, regions);
+    const auto sortedGrand = EveryRecord("GetSummary(Total; Total)", kGetSummaryRecords);
+    const auto sortedRegion = EveryRecord("GetSummary(Total; Region)", kGetSummaryRecords);
+    for (uint32_t r = 1; r <= kGetSummaryRecords; ++r) {
+        ExpectSame(sortedGrand[r], grand.at(r), "sorted grand, record " + std::to_string(r));
+        ExpectSame(sortedRegion[r], byRegion.at(r), "region, record " + std::to_string(r));
     }
     d_->sortedInstance = nullptr;
     CloseRelationInstance(&sorted);

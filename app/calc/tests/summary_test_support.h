@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <span>
+#include <vector>
 
 #include "app/records/field_options.h"
 #include "app/records/field_records.h"
 #include "app/records/sort_orders.h"
 #include "app/slots/key_paths.h"
+#include "app/slots/work_slot.h"
 #include "evaluator_test_support.h"
 
 namespace summarytest {
@@ -47,6 +50,27 @@ inline void PutSortEntry(DocumentRecord* d, const Key& field, uint8_t flags, uin
     const Key path = recordsettest::Join({Key{2, 1, 10}, Key(key, key + 1 + key[0])});
     ASSERT_TRUE(
         SlotPutSized(d->writableFile, path.data(), std::span<const uint8_t>(bytes.data(), length)));
+}
+
+// The found set sorted by the field, in groups (group number: its records
+// in order): the sort order, its entry and the sorted instance, which the
+// caller closes after clearing d->sortedInstance.
+inline RelationInstance* SortInGroups(DocumentRecord* d, const Key& field,
+                                      const std::map<uint32_t, std::vector<uint32_t>>& groups) {
+    {
+        WorkSlot node, leaf;
+        SlotCreateLevel(d->writableFile, recordsettest::OrderNode().data(), node.slot);
+        for (const auto& [group, records] : groups) {
+            SlotCreateLevel(node.slot, recordsettest::OrderGroup(group).data(), leaf.slot);
+            for (uint32_t r : records) SlotPutKey(leaf.slot, evaltest::RecordKey(r).data());
+        }
+    }
+    PutSortEntry(d, field, kSortAscending, 1);
+    d->sorted = 1;
+    RelationInstance* sorted = nullptr;
+    EXPECT_TRUE(OpenRelationInstance(d, nullptr, KeyPath{13}.data(), 0, &sorted));
+    d->sortedInstance = sorted;
+    return sorted;
 }
 
 }  // namespace summarytest

@@ -37,6 +37,22 @@ using PluginStepValueListFn = bool (*)(ValueListReader* reader, int32_t count, u
 using PluginResetValueListFn = void (*)(ValueListReader* reader);
 using PluginValueListItemsFn = Handle (*)(void* unused, ValueListReader* reader, int32_t* count);
 
-// Fills slots 140 to 144. A plug-in has nobody to ask for a missing file:
+// The value-list name slots (records/named_list_walk.h) and their signatures.
+enum : int16_t {
+    kCallbackOpenNamedList = 182,
+    kCallbackNextNamedListItem = 183,
+    kCallbackCloseNamedList = 184,
+    kCallbackGetNamedListItem = 185,
+    kCallbackFindNamedListItem = 188,
+};
+using PluginOpenNamedListFn = bool (*)(DocumentRecord* document, Handle* walk);
+using PluginNextNamedListItemFn = bool (*)(Handle walk, uint8_t* name, uint8_t* key);
+using PluginCloseNamedListFn = void (*)(Handle walk);
+using PluginGetNamedListItemFn = void (*)(DocumentRecord* document, const uint8_t* key,
+                                          uint8_t* name);
+using PluginFindNamedListItemFn = bool (*)(DocumentRecord* document, const uint8_t* name,
+                                           uint8_t* key);
+
+// Fills slots 140 to 144 and 182 to 188. A plug-in has nobody to ask for a missing file:
 // its opens are quiet (a source file that cannot be opened gives 100).
 void InitValueLists();

@@ -43,3 +43,12 @@ constexpr size_t kFieldObjectKeyAt = 38, kFieldObjectRelationAt = 44, kFieldObje
 void GetFieldObjectKeys(const LayoutObjectEntry& entry, uint8_t* field, uint8_t* relation);
 void SetFieldObjectKeys(LayoutObjectEntry* entry, const uint8_t* field, const uint8_t* relation);
 int16_t FieldRepetitionsShown(const LayoutObjectEntry& entry);
+// A field object's display style, the byte before its class: 0 standard,
+// 1 pop-up list, 2 pop-up menu, 3 check boxes, 4 radio buttons, 5 with a
+// scroll bar, 6 selection list.
+inline uint8_t ObjectDisplayStyle(const LayoutObjectEntry& entry) {
+    return entry.kindBytes[1];
+}
+// Where a field's attribute record keeps its value list's key
+// (length-prefixed, at most five bytes).
+constexpr size_t kObjectValueListAt = 160;

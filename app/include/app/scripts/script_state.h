@@ -28,6 +28,7 @@ struct ScriptState {
     uint32_t stepOptions = 0;  // 0 outside scripts
     int32_t storedNumber = 0;  // with kStepHasNumber
     int16_t lastError = 0;
+    int16_t messageChoice = 0;  // the button last chosen in a script's message (1-based)
     // The running script's key (length-prefixed), its level K17/K5/key in
     // the document's fourth slot holding its sort order (K10); and the
     // level path of the current step there, whose K6/K5 holds the step's
