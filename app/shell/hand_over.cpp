@@ -28,9 +28,13 @@ std::string TakeHandedOverNames() {
     if (!FileDroppedSetting(section, key)) return {};
     // Each take empties what it read in one step; names a copy appends
     // meanwhile, or what did not fit, stay for the next round, so the loop
-    // ends with every name read once.
+    // ends with every name read once. Copies appending all the while, or a
+    // store that keeps the text, cannot hold the program here for long.
+    constexpr int kMostRounds = 16;
     std::string names;
-    for (int32_t size; (size = ML_GetOrleskProfileStringSize(section, key)) > 1;) {
+    int32_t size = 0;
+    for (int round = 0;
+         round < kMostRounds && (size = ML_GetOrleskProfileStringSize(section, key)) > 1; ++round) {
         std::vector<char> buffer(size_t(size) + 1);
         const int32_t length =
             ML_GetOrleskProfileStringClear(section, key, "", buffer.data(), int32_t(buffer.size()));
