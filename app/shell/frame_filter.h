@@ -10,5 +10,5 @@
 // May change *message; 0 there swallows the message. The result is the
 // window procedure's default result. document: 1 for a document window's
 // procedure, 0 for the frame's.
-LRESULT FilterFrameMessage(HWND window, HWND mdiClient, UINT* message, WPARAM wParam,
-                           LPARAM lParam, int document);
+LRESULT FilterFrameMessage(HWND window, HWND mdiClient, UINT* message, WPARAM wParam, LPARAM lParam,
+                           int document);

@@ -1,5 +1,6 @@
 // Whether a window accepts files dropped from the shell: its extended style.
 #include "win/drop_files.h"
+
 #include "win/user.h"
 
 extern "C" {
