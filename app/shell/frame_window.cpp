@@ -1,17 +1,13 @@
 // The frame window's procedure: the networking module's messages, the idle
 // timer, the dialog manager's filter, the help hook's handshake, the table
 // of the frame's own messages, the wheel, then the default frame procedure.
+// The handlers of window state and system notices are in frame_notices.cpp.
 //
 // Calls whose owners are not built yet are only named (shell/steps.h), so
 // that their place in each message's handling stays whole.
-#include <cctype>
-#include <cstdio>
-#include <cstring>
 #include <string>
 
-#include "app/commands/line_width_menu.h"
 #include "app/commands/menu_commands.h"
-#include "app/docwindow/in_place_frame.h"
 #include "app/files/documents.h"
 #include "app/files/net_module.h"
 #include "app/files/quit_application.h"
@@ -26,21 +22,37 @@
 #include "app/support/script_services.h"
 #include "app/support/toolbox_calls.h"
 #include "app/support/toolbox_context.h"
-#include "ole/qxole.h"
 #include "shell/frame_filter.h"
+#include "shell/frame_messages.h"
 #include "shell/steps.h"
-#include "toolbox/memory.h"
 #include "toolbox/os_utilities.h"
 #include "toolbox/ports.h"
-#include "toolbox/ui_painter.h"
-#include "toolbox/window_records.h"
 #include "win/drop_files.h"
 #include "win/frames.h"
 #include "win/mdi.h"
 #include "win/system_notices.h"
 #include "win/windows.h"
 
+using frame::Default;
+using frame::FrameMessage;
+using frame::MaximisedChild;
 using shell_steps::Named;
+
+namespace frame {
+
+LRESULT Default(const FrameMessage& m) {
+    return DefFrameProcA(m.frame, MdiClientWindow, m.message, m.wParam, m.lParam);
+}
+
+HWND MaximisedChild() {
+    if (!MdiClientWindow) return nullptr;
+    BOOL maximised = FALSE;
+    const auto child = reinterpret_cast<HWND>(
+        SendMessageA(MdiClientWindow, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&maximised)));
+    return maximised ? child : nullptr;
+}
+
+}  // namespace frame
 
 namespace {
 
@@ -51,62 +63,13 @@ constexpr UINT kStatusAreaCommand = 0x0911;
 // Hit tests HTMINBUTTON to HTBOTTOMRIGHT.
 constexpr LRESULT kFirstSizingHit = 8, kLastSizingHit = 17;
 
-ProgramLogSink& LogSink() {
-    static ProgramLogSink sink = nullptr;
-    return sink;
-}
-
-// One message as the table's handlers see it: filtered is the filter's
-// result, the procedure's answer unless a handler names another.
-struct FrameMessage {
-    HWND frame;
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-    LRESULT filtered;
-};
-
-LRESULT Default(const FrameMessage& m) {
-    return DefFrameProcA(m.frame, MdiClientWindow, m.message, m.wParam, m.lParam);
-}
-
 bool ScriptRuns() {
     return Scripts().ScriptRunning();
 }
 
-// The active document window while it is maximised (its system menu then
-// stands first in the bar); null otherwise.
-HWND MaximisedChild() {
-    if (!MdiClientWindow) return nullptr;
-    BOOL maximised = FALSE;
-    const auto child = reinterpret_cast<HWND>(
-        SendMessageA(MdiClientWindow, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&maximised)));
-    return maximised ? child : nullptr;
-}
-
-bool ActiveChildMaximised() {
-    return MaximisedChild() != nullptr;
-}
-
-// Every open document window that is a child of the MDI client without an
-// owner (the palettes are owned).
-template <class Visit>
-void ForEachOpenDocumentWindow(Visit&& visit) {
-    if (!MdiClientWindow) return;
-    for (HWND child = GetWindow(MdiClientWindow, GW_CHILD); child;
-         child = GetWindow(child, GW_HWNDNEXT)) {
-        if (GetWindow(child, GW_OWNER)) continue;
-        if (WindowPtr w = GetWindowPtr(child); w && w->visible) visit(w);
-    }
-}
-
-// WM_WININICHANGE's section: null or empty names every section.
-bool SectionIs(LPARAM lParam, const char* prefix) {
-    const auto* section = reinterpret_cast<const char*>(lParam);
-    if (!section || !*section) return true;
-    for (size_t i = 0; prefix[i]; ++i)
-        if (std::toupper(static_cast<unsigned char>(section[i])) != prefix[i]) return false;
-    return true;
+ProgramLogSink& LogSink() {
+    static ProgramLogSink sink = nullptr;
+    return sink;
 }
 
 LRESULT OnCreate(const FrameMessage& m) {
@@ -219,7 +182,7 @@ LRESULT OnInitMenu(const FrameMessage& m) {
 }
 
 LRESULT OnInitMenuPopup(const FrameMessage& m) {
-    if (HIWORD(m.lParam) == 0 && LOWORD(m.lParam) == 0 && ActiveChildMaximised()) {
+    if (HIWORD(m.lParam) == 0 && LOWORD(m.lParam) == 0 && MaximisedChild()) {
         Named("SetUpChildSystemMenu");
         return 1;
     }
@@ -340,158 +303,12 @@ LRESULT OnKeyDown(const FrameMessage& m) {
     return m.filtered;
 }
 
-LRESULT OnActivate(const FrameMessage& m) {
-    Shell().lastActivation = LOBYTE(m.wParam);
-    return Default(m);
-}
-
-LRESULT OnActivateApp(const FrameMessage& m) {
-    ShellState& s = Shell();
-    if (IsOleInPlaceUIActive()) {
-        QxOleFrameWindowActivate(BOOL(m.wParam));
-        return m.filtered;
-    }
-    if (!s.modelessDialog && ActiveDocumentHwnd) Named("ActivateDocument");
-    if (!m.wParam) {
-        s.frameActive = 0;
-    } else {
-        (void)ML_FixCursor();
-        if (!s.frameActive) {
-            s.frameActive = 1;
-            UpdateWindow(m.frame);
-            Named("RestoreCursor");
-        }
-    }
-    return Default(m);
-}
-
-LRESULT OnSetFocus(const FrameMessage& m) {
-    if (!IsOleInPlaceUIActive()) return Default(m);
-    QxOleSetIPFocus();
-    return m.filtered;
-}
-
-LRESULT OnMove(const FrameMessage& m) {
-    const LRESULT result = Default(m);
-    ForEachOpenDocumentWindow([](WindowPtr w) { ML_MoveUpdateRgn(w); });
-    return result;
-}
-
-LRESULT OnSize(const FrameMessage& m) {
-    const int width = LOWORD(m.lParam), height = HIWORD(m.lParam);
-    if (IsOleInPlaceActive()) {
-        (void)ResizeInPlaceFrame(m.frame);
-        QxOleFrameWindowResized(width, height);
-        return 0;
-    }
-    int statusHeight = 0;
-    if (HWND bar = Shell().statusBar; bar && IsWindowVisible(bar)) {
-        RECT r{};
-        GetWindowRect(bar, &r);
-        statusHeight = r.bottom - r.top;
-        SendMessageA(bar, WM_SIZE, m.wParam, m.lParam);
-        InvalidateRect(bar, nullptr, TRUE);
-    }
-    if (MdiClientWindow) MoveWindow(MdiClientWindow, 0, 0, width, height - statusHeight, TRUE);
-    return 0;
-}
-
-LRESULT OnGetMinMaxInfo(const FrameMessage& m) {
-    if (ActiveChildMaximised()) Named("AdjustZoomedMinMax");
-    return Default(m);
-}
-
-LRESULT OnQueryNewPalette(const FrameMessage&) {
-    // The program makes no palette of its own yet.
-    return 0;
-}
-
-LRESULT OnPaletteChanged(const FrameMessage&) {
-    ShellState& s = Shell();
-    if (s.paletteGuard) return 1;
-    s.paletteGuard = 1;
-    // Without a palette of the program's own there is nothing to realize.
-    s.paletteGuard = 0;
-    return 0;
-}
-
-LRESULT OnSysColorChange(const FrameMessage& m) {
-    WinUiSysColorChanged();
-    Named("Load3DColors");
-    return m.filtered;
-}
-
-void RefreshFonts() {
-    Named("RefreshFonts");
-    Shell().pendingRefresh |= kRefreshFonts;
-}
-
-LRESULT OnFontChange(const FrameMessage& m) {
-    RefreshFonts();
-    return m.filtered;
-}
-
-LRESULT OnWinIniChange(const FrameMessage& m) {
-    LRESULT result = m.filtered;
-    if (SectionIs(m.lParam, "FONT")) {
-        RefreshFonts();
-        result = 0;
-    }
-    if (SectionIs(m.lParam, "INTL")) {
-        PushCursor(kWatchCursor);
-        Shell().pendingRefresh |= kRefreshLocale;
-        PopCursor();
-        result = 0;
-    }
-    if (!m.lParam) {
-        Named("RefreshStatusAreas");
-        Named("LayoutWindowControls");
-    }
-    return result;
-}
-
-LRESULT OnCompacting(const FrameMessage&) {
-    (void)MemMaximize();
-    return 0;
-}
-
-LRESULT OnMeasureItem(const FrameMessage& m) {
-    MeasureOwnerMenuItem(reinterpret_cast<MEASUREITEMSTRUCT*>(m.lParam));
-    return m.filtered;
-}
-
-LRESULT OnDrawItem(const FrameMessage& m) {
-    Named("DrawSwatchMenuItem");
-    return m.filtered;
-}
-
-LRESULT OnScrapMessage(const FrameMessage& m) {
-    const bool render = m.message == WM_RENDERFORMAT || m.message == WM_RENDERALLFORMATS;
-    if (render) PushCursor(kWatchCursor);
-    Named("ScrapGlue");
-    if (render) PopCursor();
-    return m.filtered;
-}
-
-LRESULT OnOleHelpMode(const FrameMessage& m) {
-    Shell().helpMode = uint8_t(m.wParam != 0);
-    return m.filtered;
-}
-
-LRESULT OnOleF1State(const FrameMessage& m) {
-    Shell().f1State = uint8_t(m.wParam != 0);
-    return m.filtered;
-}
-
-LRESULT OnOleStatusText(const FrameMessage& m) {
-    Named("ShowOleStatusText");
-    return m.filtered;
-}
-
 struct FrameHandler {
     UINT message;
     LRESULT (*handle)(const FrameMessage&);
 };
+
+using namespace frame;
 
 constexpr FrameHandler kFrameMessages[] = {
     {WM_CREATE, OnCreate},
