@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/shell/application.h"
+#include "app/support/call_log.h"
 #include "plat/control.h"
 #include "plat/display.h"
 #include "program/program_runner.h"
@@ -35,6 +36,8 @@ int main(int argc, char** argv) {
         }
     }
     plat::SetCommandLine(static_cast<int>(rest.size()), rest.data());
+    // Only tests read the log of named steps.
+    SetCallLogRecording(false);
     if (!log.empty() && !program::OpenLog(log)) {
         std::fprintf(stderr, "qxpro40: cannot write %s\n", log.c_str());
         return 2;

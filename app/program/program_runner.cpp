@@ -115,8 +115,9 @@ bool StartScript(const std::string& linuxPath) {
     auto in = std::make_shared<std::ifstream>(linuxPath);
     if (!*in) return false;
     plat::UseTestClock(0);
+    auto ticked = std::make_shared<bool>(false);
     plat::SetIdleHook(
-        [in](const plat::IdleState& state) {
+        [in, ticked](const plat::IdleState& state) {
             WriteCapture();
             // What waits, each time it changes, before the line that answers it.
             static std::string lastWaiting;
@@ -124,8 +125,16 @@ bool StartScript(const std::string& linuxPath) {
                 lastWaiting = waiting;
                 Log("waiting: " + waiting);
             }
+            if (Runner().expectFailed || in->eof()) return false;
+            // Time passes between two lines as on the machine's clock: the
+            // frame's idle timer (and any other) comes due first.
+            if (!*ticked && plat::AdvanceClockToNextTimer()) {
+                *ticked = true;
+                return true;
+            }
+            *ticked = false;
             std::string line;
-            if (Runner().expectFailed || !std::getline(*in, line)) return false;
+            if (!std::getline(*in, line)) return false;
             return RunLine(line, state);
         },
         ReportWaiting);
@@ -133,11 +142,17 @@ bool StartScript(const std::string& linuxPath) {
 }
 
 void PlayDefaultUser() {
-    auto exitChosen = std::make_shared<bool>(false);
+    auto exitChosen = std::make_shared<bool>(false), ticked = std::make_shared<bool>(false);
     plat::SetIdleHook(
-        [exitChosen](const plat::IdleState& state) {
+        [exitChosen, ticked](const plat::IdleState& state) {
             WriteCapture();
             if (*exitChosen || !FrameWindow || !FrameWaits(state)) return false;
+            // The frame's idle tick runs once, as on the machine's clock,
+            // before the user leaves.
+            if (!*ticked && plat::AdvanceClockToNextTimer()) {
+                *ticked = true;
+                return true;
+            }
             *exitChosen = true;
             Log("the frame waits: File > Exit chosen");
             PostMessageA(FrameWindow, WM_COMMAND, kFileExitCommand, 0);

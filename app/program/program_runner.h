@@ -22,7 +22,10 @@ void KeepCapture(const std::string& linuxPath);
 // (plat::RunInputLine; command and quit go to the frame) and
 // expect TEXT (the waiting state must name TEXT). Lines are read as they
 // are needed (the file may be a pipe written meanwhile); once it ends, the
-// default rounds answer. False when the file cannot be read.
+// default rounds answer. Before each line the test clock moves to the next
+// due timer, so that the frame's idle tick runs between the user's actions
+// as on the machine's clock (the default user lets one tick run before
+// File > Exit). False when the file cannot be read.
 bool StartScript(const std::string& linuxPath);
 void PlayDefaultUser();
 

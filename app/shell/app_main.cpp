@@ -139,6 +139,7 @@ int AppMain(HINSTANCE instance, int showCommand) {
     (void)Step("SetIdleTimer",
                [] { SetTimer(FrameWindow, kIdleTimer, kIdleTimerMillis, nullptr); });
     (void)Step("LoadAccelerators", LoadAccelerators);
+    Shell().deferredMenuAdjust = 1;
     if (!ApplicationFlags().win32s && *CommandLineText)
         PostMessageA(FrameWindow, kMsgOpenHandedOver, 0, 0);
 

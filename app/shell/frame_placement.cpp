@@ -3,6 +3,7 @@
 #include <charconv>
 #include <optional>
 
+#include "toolbox/settings.h"
 #include "win/windows.h"
 
 namespace {
@@ -42,4 +43,20 @@ FramePlacement PlaceFrame(std::string_view setting, int showCommand, int screenW
     if (left + width > screenWidth) left = screenWidth - width;
     if (top + height > screenHeight) top = screenHeight - height;
     return {left, top, width, height, showCommand};
+}
+
+std::optional<std::string> FramePlacementSetting(bool iconic, bool maximised, const RECT& window) {
+    if (iconic) return std::nullopt;
+    if (maximised) return std::string();
+    return std::to_string(window.left) + ' ' + std::to_string(window.top) + ' ' +
+           std::to_string(window.right - window.left) + ' ' +
+           std::to_string(window.bottom - window.top);
+}
+
+void SaveFramePlacement(HWND frame) {
+    RECT window{};
+    GetWindowRect(frame, &window);
+    const std::optional<std::string> setting =
+        FramePlacementSetting(IsIconic(frame), IsZoomed(frame), window);
+    if (setting) ML_WriteOrleskProfileString("4.0 Preferences", "Window", setting->c_str());
 }

@@ -1,44 +1,401 @@
-// The frame window and the message loop, in their least form: commands go
-// to the dispatcher, the Window menu's to the MDI client, closing the
-// frame quits, and its destruction lets the menu bar go and ends the loop.
-#include <cstdio>
+// The frame window's procedure: the networking module's messages, the idle
+// timer, the dialog manager's filter, the help hook's handshake, the table
+// of the frame's own messages, the wheel, then the default frame procedure.
+// The handlers of window state and system notices are in frame_notices.cpp.
+//
+// Calls whose owners are not built yet are only named (shell/steps.h), so
+// that their place in each message's handling stays whole.
+#include <string>
 
 #include "app/commands/menu_commands.h"
-#include "app/docwindow/window_startup.h"
+#include "app/files/documents.h"
+#include "app/files/net_module.h"
 #include "app/files/quit_application.h"
+#include "app/files/sharing.h"
+#include "app/scripts/script_state.h"
 #include "app/shell/application.h"
+#include "app/shell/frame_placement.h"
 #include "app/shell/menu_bar.h"
+#include "app/support/app_busy.h"
+#include "app/support/cursors.h"
+#include "app/support/errors.h"
+#include "app/support/script_services.h"
+#include "app/support/toolbox_calls.h"
 #include "app/support/toolbox_context.h"
+#include "shell/frame_filter.h"
+#include "shell/frame_messages.h"
+#include "shell/steps.h"
+#include "toolbox/os_utilities.h"
+#include "toolbox/ports.h"
+#include "win/drop_files.h"
+#include "win/frames.h"
 #include "win/mdi.h"
+#include "win/system_notices.h"
+#include "win/windows.h"
+
+using frame::Default;
+using frame::FrameMessage;
+using frame::MaximisedChild;
+using shell_steps::Named;
+
+namespace frame {
+
+LRESULT Default(const FrameMessage& m) {
+    return DefFrameProcA(m.frame, MdiClientWindow, m.message, m.wParam, m.lParam);
+}
+
+HWND MaximisedChild() {
+    if (!MdiClientWindow) return nullptr;
+    BOOL maximised = FALSE;
+    const auto child = reinterpret_cast<HWND>(
+        SendMessageA(MdiClientWindow, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&maximised)));
+    return maximised ? child : nullptr;
+}
+
+}  // namespace frame
 
 namespace {
 
-enum : UINT { kTileCommand = 0x801, kCascadeCommand = 0x802, kArrangeIconsCommand = 0x803 };
+constexpr int16_t kCannotShutDownAlert = 20001;
+constexpr int16_t kWatchCursor = 4;
+// Alt+B: the status area's record-number key, not a menu command.
+constexpr UINT kStatusAreaCommand = 0x0911;
+// Hit tests HTMINBUTTON to HTBOTTOMRIGHT.
+constexpr LRESULT kFirstSizingHit = 8, kLastSizingHit = 17;
+
+bool ScriptRuns() {
+    return Scripts().ScriptRunning();
+}
 
 ProgramLogSink& LogSink() {
     static ProgramLogSink sink = nullptr;
     return sink;
 }
 
-void Command(UINT id) {
-    char line[64];
-    std::snprintf(line, sizeof line, "command 0x%04X", id);
-    ProgramLog(line);
-    switch (id) {
-        case kTileCommand:
-            SendMessageA(MdiClientWindow, WM_MDITILE, 0, 0);
-            return;
-        case kCascadeCommand:
-            SendMessageA(MdiClientWindow, WM_MDICASCADE, 0, 0);
-            return;
-        case kArrangeIconsCommand:
-            SendMessageA(MdiClientWindow, WM_MDIICONARRANGE, 0, 0);
-            return;
-        default:
-            break;
+LRESULT OnCreate(const FrameMessage& m) {
+    Named("ClearClosePending");
+    Named("StartContextHelp");
+    Shell().menuHelp = 0;
+    DragAcceptFiles(m.frame, TRUE);
+    Shell().frameActive = 1;
+    Named("NoteActivationTick");
+    return m.filtered;
+}
+
+LRESULT OnDestroy(const FrameMessage& m) {
+    SaveFramePlacement(m.frame);
+    Named("SaveRecentFiles");
+    DragAcceptFiles(m.frame, FALSE);
+    Named("EndContextHelp");
+    DisposeMenuBar();
+    Named("StopScrap");
+    PostQuitMessage(0);
+    return m.filtered;
+}
+
+// File > Exit, as from the keyboard.
+void ChooseExit() {
+    DoMenuCommand(nullptr, kFileMenu, kFileExitItem, false);
+}
+
+LRESULT OnClose(const FrameMessage&) {
+    Named("DismissPopupList");
+    ChooseExit();
+    return 0;
+}
+
+LRESULT OnQueryEndSession(const FrameMessage& m) {
+    BringWindowToTop(m.frame);
+    LRESULT result = 0;
+    if (IsAppBusy()) {
+        PostMessageA(m.frame, kMsgShowModal, 0, 0);
+    } else {
+        ChooseExit();
+        result = QuitRequested() ? 1 : 0;
     }
-    // A command id is the menu number << 8 | the item number.
-    DoMenuCommand(nullptr, int16_t(id >> 8), int16_t(id & 0xFF), true);
+    if (!result) (void)RunAlert(kCannotShutDownAlert);
+    return result;
+}
+
+LRESULT OnCommand(const FrameMessage& m) {
+    ShellState& s = Shell();
+    if ((LOWORD(m.wParam) & 0xF000) == 0xF000) return Default(m);
+    if (s.swallowCommand) {
+        s.swallowCommand = 0;
+        return m.filtered;
+    }
+    if (s.helpMode) {
+        Named("ContextHelpForCommand");
+        s.helpMode = 0;
+        return m.filtered;
+    }
+    if (s.f1State) {
+        s.f1State = 0;
+        if (s.lastMenuItem != 0 && !ScriptRuns()) {
+            s.menuHelp = 1;
+            Named("ContextHelpForMenuItem");
+        }
+        return m.filtered;
+    }
+    if (s.modelessDialog || s.menuHelp) return m.filtered;
+    if (LOWORD(m.wParam) == kStatusAreaCommand) {
+        Named("StatusAreaKey");
+        return m.filtered;
+    }
+    return MenuCommandId(m.wParam) ? m.filtered : Default(m);
+}
+
+LRESULT OnSysCommand(const FrameMessage& m) {
+    ShellState& s = Shell();
+    if (s.swallowCommand) {
+        s.swallowCommand = 0;
+        return m.filtered;
+    }
+    if (s.helpMode) {
+        switch (m.wParam & 0xFFF0) {
+            case SC_SIZE:
+            case SC_MOVE:
+            case SC_MINIMIZE:
+            case SC_MAXIMIZE:
+            case SC_CLOSE:
+            case SC_RESTORE:
+                s.helpMode = 0;
+                return m.filtered;
+            default:
+                return Default(m);
+        }
+    }
+    if (s.f1State) {
+        s.f1State = 0;
+        return m.filtered;
+    }
+    return Default(m);
+}
+
+LRESULT OnInitMenu(const FrameMessage& m) {
+    (void)ML_FixCursor();
+    if (Shell().helpMode) SetCursor(Shell().helpCursor);
+    Named("DismissPopupList");
+    // No pop-up menu of the program's own is tracked yet.
+    Named("AdjustMenus");
+    return m.filtered;
+}
+
+LRESULT OnInitMenuPopup(const FrameMessage& m) {
+    if (HIWORD(m.lParam) == 0 && LOWORD(m.lParam) == 0 && MaximisedChild()) {
+        Named("SetUpChildSystemMenu");
+        return 1;
+    }
+    return Default(m);
+}
+
+LRESULT OnMenuSelect(const FrameMessage& m) {
+    Named("MenuHelp");
+    const UINT flags = HIWORD(m.wParam), item = LOWORD(m.wParam);
+    const auto menu = reinterpret_cast<HMENU>(m.lParam);
+    int32_t& last = Shell().lastMenuItem;
+    const bool closed = flags == 0xFFFF && !menu;
+    const bool fontPopup = (flags & MF_POPUP) && menu && BarMenu(kFontMenu) &&
+                           GetSubMenu(menu, int(item)) == ML_GetWinMenuHandle(BarMenu(kFontMenu));
+    if (closed || fontPopup) {
+        // kept
+    } else if (!menu || (flags & MF_POPUP)) {
+        last = 0;
+    } else if ((flags & MF_SYSMENU) ||
+               (MaximisedChild() && menu == GetSystemMenu(MaximisedChild(), FALSE))) {
+        last = -1;
+    } else {
+        last = int32_t(item);
+    }
+    return Default(m);
+}
+
+LRESULT OnShowHelpContext(const FrameMessage& m) {
+    if (!ScriptRuns()) {
+        Shell().menuHelp = 1;
+        if (m.wParam == 0) Named("WinHelp HELP_CONTEXT");
+    }
+    return m.filtered;
+}
+
+LRESULT OnAdjustMenus(const FrameMessage& m) {
+    if (Shell().deferredMenuAdjust) Named("AdjustMenus");
+    return m.filtered;
+}
+
+LRESULT OnSimulateEscape(const FrameMessage& m) {
+    const auto scan = BYTE(MapVirtualKeyA(VK_ESCAPE, 0));
+    keybd_event(VK_ESCAPE, scan, 0, 0);
+    keybd_event(VK_ESCAPE, scan, KEYEVENTF_KEYUP, 0);
+    return m.filtered;
+}
+
+LRESULT OnHaltScript(const FrameMessage& m) {
+    HaltScript();
+    return m.filtered;
+}
+
+LRESULT OnOpenHandedOver(const FrameMessage& m) {
+    // While busy the names wait in the setting for the next message.
+    if (IsAppBusy()) return m.filtered;
+    PushCursor(kWatchCursor);
+    const std::string names = TakeHandedOverNames();
+    if (!names.empty()) {
+        ProgramLog(("handed over: " + names).c_str());
+        const char* own = CommandLineText;
+        CommandLineText = names.c_str();
+        OpenStartupDocuments();
+        CommandLineText = own;
+        ProgramLog(("open files: " + std::to_string(OpenFileCount())).c_str());
+    }
+    PopCursor();
+    return m.filtered;
+}
+
+LRESULT OnRefreshWindows(const FrameMessage& m) {
+    RefreshPass();
+    return m.filtered;
+}
+
+LRESULT OnDropFiles(const FrameMessage&) {
+    if (IsAppBusy()) return 1;
+    Named("OpenDroppedFiles");
+    return 0;
+}
+
+LRESULT OnSetCursor(const FrameMessage& m) {
+    if (Shell().helpMode) {
+        SetCursor(Shell().helpCursor);
+        return 1;
+    }
+    if (ScriptRuns()) {
+        (void)ML_FixCursor();
+        POINT at{};
+        RECT client{};
+        GetCursorPos(&at);
+        if (MdiClientWindow) GetWindowRect(MdiClientWindow, &client);
+        if (at.x >= client.left && at.x < client.right && at.y >= client.top &&
+            at.y < client.bottom) {
+            AnimateCursor();
+            return 1;
+        }
+    }
+    return Default(m);
+}
+
+LRESULT OnNonClientClick(const FrameMessage& m) {
+    const auto hit = LRESULT(m.wParam);
+    if (Shell().helpMode && m.message == WM_NCLBUTTONDOWN) {
+        if (hit == HTCAPTION || hit == HTSIZE ||
+            (hit >= kFirstSizingHit && hit <= kLastSizingHit)) {
+            Shell().helpMode = 0;
+            return m.filtered;
+        }
+        return Default(m);
+    }
+    if (Shell().modelessDialog && (hit == HTMENU || hit == HTSYSMENU)) return m.filtered;
+    Named("DismissPopupList");
+    return Default(m);
+}
+
+LRESULT OnKeyDown(const FrameMessage& m) {
+    SysBeep(1);
+    return m.filtered;
+}
+
+struct FrameHandler {
+    UINT message;
+    LRESULT (*handle)(const FrameMessage&);
+};
+
+using namespace frame;
+
+constexpr FrameHandler kFrameMessages[] = {
+    {WM_CREATE, OnCreate},
+    {WM_DESTROY, OnDestroy},
+    {WM_CLOSE, OnClose},
+    {WM_QUERYENDSESSION, OnQueryEndSession},
+    {WM_COMMAND, OnCommand},
+    {WM_SYSCOMMAND, OnSysCommand},
+    {WM_INITMENU, OnInitMenu},
+    {WM_INITMENUPOPUP, OnInitMenuPopup},
+    {WM_MENUSELECT, OnMenuSelect},
+    {kMsgShowHelpContext, OnShowHelpContext},
+    {kMsgAdjustMenus, OnAdjustMenus},
+    {kMsgSimulateEscape, OnSimulateEscape},
+    {kMsgHaltScript, OnHaltScript},
+    {kMsgOpenHandedOver, OnOpenHandedOver},
+    {kMsgRefreshWindows, OnRefreshWindows},
+    {WM_DROPFILES, OnDropFiles},
+    {WM_SETCURSOR, OnSetCursor},
+    {WM_NCLBUTTONDOWN, OnNonClientClick},
+    {WM_NCLBUTTONDBLCLK, OnNonClientClick},
+    {WM_KEYDOWN, OnKeyDown},
+    {WM_ACTIVATE, OnActivate},
+    {WM_ACTIVATEAPP, OnActivateApp},
+    {WM_SETFOCUS, OnSetFocus},
+    {WM_MOVE, OnMove},
+    {WM_SIZE, OnSize},
+    {WM_GETMINMAXINFO, OnGetMinMaxInfo},
+    {WM_QUERYNEWPALETTE, OnQueryNewPalette},
+    {WM_PALETTECHANGED, OnPaletteChanged},
+    {WM_SYSCOLORCHANGE, OnSysColorChange},
+    {WM_FONTCHANGE, OnFontChange},
+    {WM_WININICHANGE, OnWinIniChange},
+    {WM_COMPACTING, OnCompacting},
+    {WM_MEASUREITEM, OnMeasureItem},
+    {WM_DRAWITEM, OnDrawItem},
+    {WM_DRAWCLIPBOARD, OnScrapMessage},
+    {WM_CHANGECBCHAIN, OnScrapMessage},
+    {WM_DESTROYCLIPBOARD, OnScrapMessage},
+    {WM_RENDERFORMAT, OnScrapMessage},
+    {WM_RENDERALLFORMATS, OnScrapMessage},
+    {kMsgOleHelpMode, OnOleHelpMode},
+    {kMsgOleF1State, OnOleF1State},
+    {kMsgOleStatusText, OnOleStatusText},
+};
+
+// The nesting count follows every entry and exit of the procedure.
+struct Nested {
+    Nested() { ++Shell().nesting; }
+    ~Nested() { --Shell().nesting; }
+    Nested(const Nested&) = delete;
+    Nested& operator=(const Nested&) = delete;
+};
+
+LRESULT Procedure(HWND frame, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message >= kMsgFirstNetwork && message <= kMsgLastNetwork) {
+        const auto handler = net::Bound<net::WindowMessageEntry>(5);
+        if (handler && (handler(message, wParam, lParam) & 0xFF) &&
+            StackSpace() > kLeastStackForPolling)
+            PollHostConnections(0);
+        return 0;
+    }
+    if (message == WM_TIMER) {
+        IdleTick();
+        return 0;
+    }
+    const LRESULT filtered =
+        FilterFrameMessage(frame, MdiClientWindow, &message, wParam, lParam, 0);
+    if (message == 0) return filtered;
+    const FrameMessage m{frame, message, wParam, lParam, filtered};
+    ShellState& s = Shell();
+    if (s.postCommandMessage && message == s.postCommandMessage) {
+        if (s.lastMenuItem == 0) return 1;
+        if (s.lastMenuItem == -1)
+            PostMessageA(frame, WM_SYSCOMMAND, 0, 0);
+        else
+            PostMessageA(frame, WM_COMMAND, 0, 0);
+        return filtered;
+    }
+    for (const FrameHandler& h : kFrameMessages)
+        if (h.message == message) return h.handle(m);
+    if (s.wheelMessage && message == s.wheelMessage && MdiClientWindow) {
+        const auto child =
+            reinterpret_cast<HWND>(SendMessageA(MdiClientWindow, WM_MDIGETACTIVE, 0, 0));
+        return child ? SendMessageA(child, message, wParam, lParam) : filtered;
+    }
+    return Default(m);
 }
 
 }  // namespace
@@ -52,47 +409,6 @@ void ProgramLog(const char* line) {
 }
 
 LRESULT CALLBACK FrameWindowProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_CREATE:
-            Shell().frameActive = 1;
-            break;
-        case WM_COMMAND:
-            if (lParam == 0) {
-                Command(LOWORD(wParam));
-                return 0;
-            }
-            break;
-        case WM_TIMER:
-            if (wParam == kIdleTimer) {
-                ApplicationIdle();
-                return 0;
-            }
-            break;
-        case WM_CLOSE:
-            QuitApplication();
-            return 0;
-        case WM_DESTROY:
-            DisposeMenuBar();
-            PostQuitMessage(0);
-            return 0;
-        case kMsgOpenHandedOver:
-        case kMsgShowModal:
-            return 0;
-        default:
-            break;
-    }
-    return DefFrameProcA(frame, MdiClientWindow, message, wParam, lParam);
-}
-
-int RunMessageLoop() {
-    MSG m{};
-    while (GetMessageA(&m, nullptr, 0, 0) > 0) {
-        if (MdiClientWindow && TranslateMDISysAccel(MdiClientWindow, &m)) continue;
-        if (Shell().currentAccelerators && FrameWindow &&
-            TranslateAcceleratorA(FrameWindow, Shell().currentAccelerators, &m))
-            continue;
-        TranslateMessage(&m);
-        DispatchMessageA(&m);
-    }
-    return static_cast<int>(m.wParam);
+    const Nested nested;
+    return Procedure(frame, message, wParam, lParam);
 }

@@ -7,6 +7,7 @@ namespace {
 struct CallLogState {
     std::vector<std::string> calls;
     std::vector<std::string> refused;
+    bool recording = true;
 };
 
 CallLogState& State() {
@@ -17,7 +18,11 @@ CallLogState& State() {
 }  // namespace
 
 void LogCall(std::string_view name) {
-    State().calls.emplace_back(name);
+    if (State().recording) State().calls.emplace_back(name);
+}
+
+void SetCallLogRecording(bool on) {
+    State().recording = on;
 }
 
 const std::vector<std::string>& CallLog() {

@@ -18,8 +18,12 @@
 #include "engine/records.h"
 #include "support/alert_templates.h"
 #include "toolbox/os_utilities.h"
+#include "win/controls.h"
 
 namespace {
+
+// The dialog template class of static items.
+constexpr uint16_t kStaticClass = 0x82;
 
 std::array<std::array<uint8_t, 256>, 4> g_params{};
 void (*g_fatalExitHook)() = nullptr;
@@ -118,6 +122,8 @@ int16_t ShowAlert(int16_t id, uint16_t replaceItem = 0, const uint8_t* replaceTe
                 if (item.isDefault) request.defaultButton = button;
                 continue;
             }
+            // The alert's icon says nothing of its own.
+            if (item.classOrdinal == kStaticClass && (item.style & 0x1F) == SS_ICON) continue;
             std::string text = item.text;
             if (replaceText && item.id == replaceItem)
                 text.assign(reinterpret_cast<const char*>(replaceText + 1), replaceText[0]);

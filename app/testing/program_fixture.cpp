@@ -3,12 +3,16 @@
 #include <memory>
 
 #include "app/exchange/speller_binding.h"
+#include "app/files/documents.h"
 #include "app/shell/application.h"
+#include "app/shell/engine_start.h"
 #include "app/shell/test_reset.h"
 #include "app/support/call_log.h"
 #include "app/support/resource_access.h"
 #include "app/support/toolbox_context.h"
+#include "loopback_support.h"
 #include "plat/control.h"
+#include "toolbox/memory.h"
 #include "toolbox/settings.h"
 
 namespace apptest {
@@ -45,6 +49,21 @@ void ProgramTest::TearDown() {
     ResetShellStateForTest();
     ResetRecordsLayerForTest();
     Sandbox::TearDown();
+}
+
+void ProgramTest::MakeDatabases(const std::vector<std::string>& paths) {
+    ASSERT_TRUE(LoadResourceLibrary());
+    ASSERT_EQ(MemInitZone(), 0);
+    StartEngine();
+    ASSERT_EQ(LastEngineError, 0);
+    for (const std::string& path : paths) {
+        FileSpec database{};
+        MakeFileSpec(path.c_str(), &database);
+        loopbacktest::CreateDatabase(database);
+    }
+    ShutdownEngine();
+    MemFreeZone();
+    UnloadResourceLibrary();
 }
 
 int ProgramTest::Run(const std::vector<std::string>& arguments, int showCommand) {

@@ -21,6 +21,10 @@ class ProgramTest : public qxtest::Sandbox {
     void SetUp() override;
     void TearDown() override;
 
+    // Empty database files at these paths, made by the engine before the
+    // program starts (it is stopped again).
+    static void MakeDatabases(const std::vector<std::string>& paths);
+
     // AppMain with these arguments after the program's name; its exit code.
     int Run(const std::vector<std::string>& arguments = {}, int showCommand = SW_SHOWDEFAULT);
 

@@ -89,9 +89,15 @@ TEST_F(Input, ScriptLinesMakeTheirInput) {
         bool known;
         Strings got;  // characters, commands and closes
     } const cases[] = {
-        {"type a\xC3\xA9\xE2\x82\xAC\xE2\x86\x92", true,  // UTF-8: a, e acute, euro, an arrow
+        {"type a\xC3\xA9\xE2\x82\xAC\xE2\x86\x92",
+         true,  // UTF-8: a, e acute, euro, an arrow
          {"W WM_CHAR(a)", "W WM_CHAR(\xE9)", "W WM_CHAR(\x80)", "W WM_CHAR(?)"}},
         {"key 0D", true, {"W WM_CHAR(\r)"}},
+        // Shift held across lines.
+        {"down 10", true, {}},
+        {"key 41", true, {"W WM_CHAR(A)"}},
+        {"up 10", true, {}},
+        {"key 41", true, {"W WM_CHAR(a)"}},
         {"command 57", true, {"W command 57"}},
         {"quit", true, {"W WM_CLOSE"}},
         {"# a comment", true, {}},

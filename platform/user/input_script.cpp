@@ -34,7 +34,7 @@ bool RunInputLine(const std::string& line, HWND target) {
         std::string text;
         std::getline(in >> std::ws, text);
         Type(LayerText(text));
-    } else if (verb == "key") {
+    } else if (verb == "key" || verb == "down" || verb == "up") {
         std::string vk, extended;
         in >> vk >> extended;
         int code = 0;
@@ -43,7 +43,13 @@ bool RunInputLine(const std::string& line, HWND target) {
         } catch (const std::exception&) {
             return false;
         }
-        PressKey(code, extended == "extended");
+        const bool isExtended = extended == "extended";
+        if (verb == "down")
+            KeyDown(code, isExtended);
+        else if (verb == "up")
+            KeyUp(code, isExtended);
+        else
+            PressKey(code, isExtended);
     } else if (verb == "command") {
         int id = 0;
         in >> id;

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <vector>
 
+#include "kernel/clock.h"
+#include "plat/control.h"
 #include "user/input_state.h"
 #include "user/queue.h"
 #include "user/window_table.h"
@@ -138,3 +140,15 @@ BOOL WINAPI KillTimer(HWND hWnd, UINT_PTR uIDEvent) {
 }
 
 }  // extern "C"
+
+namespace plat {
+
+bool AdvanceClockToNextTimer() {
+    if (!UsingTestClock()) return false;
+    const std::optional<DWORD> ticks = user::TicksToNextTimer();
+    if (!ticks) return false;
+    if (*ticks) AdvanceClock(*ticks);
+    return true;
+}
+
+}  // namespace plat

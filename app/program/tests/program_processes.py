@@ -7,7 +7,7 @@ starts whose program folder lacks a library. A first copy that must stay
 running reads its script from a pipe this script writes: it waits for each
 line.
 
-usage: program_processes.py <qxpro40> <scratch folder>
+usage: program_processes.py <qxpro40> <scratch folder> <qxt_make_databases>
 """
 import os
 import re
@@ -20,6 +20,7 @@ from pathlib import Path
 
 PROGRAM = Path(sys.argv[1]).resolve()
 SCRATCH = Path(sys.argv[2])
+MAKE_DATABASES = Path(sys.argv[3]).resolve()
 failures = []
 
 
@@ -59,6 +60,12 @@ def machine(root):
     env = dict(os.environ, QX_C_ROOT=str(root))
     env.pop("QX_DISPLAY", None)
     return env
+
+
+def make_databases(root, paths):
+    done = subprocess.run([str(MAKE_DATABASES), *paths], env=machine(root), capture_output=True,
+                          text=True, timeout=120)
+    check(done.returncode == 0, f"databases made: {done.stderr!r}")
 
 
 def run(root, folder=None, arguments=()):
@@ -141,22 +148,34 @@ class FirstCopy:
     """A copy that runs until told: its script is a pipe, read a line at a
     time, and each line is written when this side wants it read."""
 
-    def __init__(self, root, log):
+    def __init__(self, root, log, arguments=(), name=None):
         self.root = root
-        pipe = root.parent / (root.name + ".script")
+        pipe = root.parent / ((name or root.name) + ".script")
         if pipe.exists():
             pipe.unlink()
         os.mkfifo(pipe)
         env = machine(root)
-        self.process = subprocess.Popen([str(PROGRAM), "--script", str(pipe), "--log", str(log)],
-                                        env=env, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
+        self.process = subprocess.Popen(
+            [str(PROGRAM), "--script", str(pipe), "--log", str(log), *arguments], env=env,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.script = open(pipe, "w")
         self.log = log
 
     def line(self, text):
-        self.script.write(text + "\n")
-        self.script.flush()
+        # A copy that handed over and ended reads no more.
+        if self.process.poll() is not None:
+            return
+        try:
+            self.script.write(text + "\n")
+            self.script.flush()
+        except BrokenPipeError:
+            pass
+
+    def close(self):
+        try:
+            self.script.close()
+        except BrokenPipeError:
+            pass
 
     def wait_logged(self, text, seconds=60):
         end = time.time() + seconds
@@ -189,23 +208,26 @@ def finish(process, first, seconds=60):
     return process.wait(timeout=5)
 
 
-# A second copy with two database paths: it ends with 0, the first copy's
-# frame is sent to the front, and both paths wait in "File Dropped".
+# A second copy with two database paths: it ends with 0, and the first copy
+# takes both paths from "File Dropped" and opens both files.
 root = SCRATCH / "second_copy"
 shutil.rmtree(root, ignore_errors=True)
 root.mkdir(parents=True)
+paths = ["C:\\One.QZ3", "C:\\Two Words.QZ3"]
+make_databases(root, paths)
 first = FirstCopy(root, SCRATCH / "second_copy.log")
 first.line("expect Open")
 first.line("key 1B")
 check(first.wait_logged('of class QXPRO3APP'), "the first copy's frame waits")
-paths = ["C:\\One.QZ3", "C:\\Two Words.QZ3"]
 code = finish(second_copy(root, paths), first)
 check(code == 0, f"the second copy ends with 0, not {code}")
-dropped = file_dropped(root)
-check(dropped == 'C:\\One.QZ3 "C:\\Two Words.QZ3"', f"both paths handed over: {dropped!r}")
+check(first.wait_logged('handed over: C:\\One.QZ3 "C:\\Two Words.QZ3"'),
+      "the first copy took both paths")
+check(first.wait_logged("open files: 2"), "the first copy opened both files")
+check(file_dropped(root) == "", f"the paths were taken: {file_dropped(root)!r}")
 code = finish(second_copy(root, []), first)
 check(code == 0, f"a second copy without files ends with 0, not {code}")
-check(file_dropped(root) == dropped, "a second copy without files appends nothing")
+check(file_dropped(root) == "", "a second copy without files appends nothing")
 
 # The first copy killed: a new start runs normally.
 os.kill(first.process.pid, signal.SIGKILL)
@@ -215,18 +237,30 @@ done = run(root)
 check(done.returncode == 0 and "Open" in done.stdout,
       f"a start after the first copy was killed runs: {done.returncode} {done.stdout!r}")
 
-# Two copies started together: one runs, the other ends with 0 and its
-# names wait in "File Dropped".
+# Two copies started together: one runs, the other hands its file over and
+# ends with 0 (also when the first is still starting: its name then waits
+# in "File Dropped" until the first's start-up ends); both files end up open
+# in the first.
 root = SCRATCH / "together"
 shutil.rmtree(root, ignore_errors=True)
 root.mkdir(parents=True)
-env = machine(root)
-copies = [subprocess.Popen([str(PROGRAM), f"C:\\Copy{n}.QZ3"], env=env, stdout=subprocess.PIPE,
-                           stderr=subprocess.DEVNULL, text=True) for n in (1, 2)]
-outputs = [c.communicate(timeout=120)[0] for c in copies]
-check([c.returncode for c in copies] == [0, 0], f"both copies end with 0: {[c.returncode for c in copies]}")
-dropped = file_dropped(root)
-check(dropped in ("C:\\Copy1.QZ3", "C:\\Copy2.QZ3"),
-      f"the names of the copy that handed over wait: {dropped!r}")
+make_databases(root, ["C:\\Copy1.QZ3", "C:\\Copy2.QZ3"])
+copies = [FirstCopy(root, SCRATCH / f"together{n}.log", [f"C:\\Copy{n}.QZ3"], f"together{n}")
+          for n in (1, 2)]
+end = time.time() + 60
+while all(c.process.poll() is None for c in copies) and time.time() < end:
+    for c in copies:
+        c.line("# waiting")
+    time.sleep(0.05)
+second = [c for c in copies if c.process.poll() is not None]
+check(len(second) == 1 and second[0].process.returncode == 0,
+      f"one copy hands over and ends with 0: {[c.process.poll() for c in copies]}")
+running = [c for c in copies if c.process.poll() is None]
+if len(running) == 1:
+    first = running[0]
+    check(first.wait_logged("open files: 2"), "both copies' files are open in the first")
+    check(first.quit() == 0, "the first copy ends with 0")
+for c in copies:
+    c.close()
 
 sys.exit(1 if failures else 0)

@@ -166,17 +166,7 @@ std::vector<int16_t>& ReportedCodes() {
 }
 
 TEST_F(ProgramTest, FilesNamedOnTheCommandLineOpenInTheirWindows) {
-    // A database file made by the engine before the program starts.
-    ASSERT_TRUE(LoadResourceLibrary());
-    ASSERT_EQ(MemInitZone(), 0);
-    StartEngine();
-    ASSERT_EQ(LastEngineError, 0);
-    FileSpec database{};
-    MakeFileSpec("C:\\Names.QZ3", &database);
-    loopbacktest::CreateDatabase(database);
-    ShutdownEngine();
-    MemFreeZone();
-    UnloadResourceLibrary();
+    MakeDatabases({"C:\\Names.QZ3"});
     HANDLE text = CreateFileA("C:\\Note.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(text, INVALID_HANDLE_VALUE);
     CloseHandle(text);

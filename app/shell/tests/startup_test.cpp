@@ -37,8 +37,9 @@ const std::vector<std::string> kInitMainWindows = {"LoadSpeller",       "InitMai
                                                    "QDrawCacheInit",    "InitWindows",
                                                    "InitMenus",         "InitCharset",
                                                    "InitToolUtil",      "AllocateOpenFileTables",
-                                                   "CreateFrameWindow", "CreateMdiClient",
-                                                   "CreateStatusBar"};
+                                                   "CreateFrameWindow", "ClearClosePending",
+                                                   "StartContextHelp",  "NoteActivationTick",
+                                                   "CreateMdiClient",   "CreateStatusBar"};
 const std::vector<std::string> kInitDevices = {"InitDevices",
                                                "SeedSettingsSection 4.0 TrueType",
                                                "SeedSettingsSection 4.0 FontSubstitutes",
@@ -91,15 +92,17 @@ const std::vector<std::string> kInitDocuments = {
     "ResetFieldEntry",        "ResetCalculations", "InstallRecordCallback", "InitDragSettings",
     "ResetDocumentState",     "AdjustMenus",       "LoadPlugins",           "SetCursorKind 0",
     "PrepareLineMenuMetrics", "ShowMainWindows",   "OpenStartupDocuments",  "NewDatabaseDialog",
-    "ChooseFileToOpen",       "SetIdleTimer",      "LoadAccelerators",      "RunMessageLoop"};
+    "ChooseFileToOpen",       "RestoreCursor",     "SetIdleTimer",          "LoadAccelerators",
+    "RunMessageLoop"};
 const std::vector<std::string> kQuitAndShutdown = {
-    "QuitApplication",       "MenuShutdown",          "ShutdownApplication",  "SetCursorKind 4",
-    "EndSpelling",           "UnloadPlugins",         "SaveRecentFiles",      "EndMovies",
-    "EndDragManager",        "DisposeDocumentFrames", "DisposeLayoutSlots",   "DisposeFieldEditor",
-    "EndOleContainer",       "StopSharing",           "FreeWorkSlots",        "ShutdownEngine",
-    "DisposeScriptRunner",   "DisposeDialogClasses",  "DisposeScratchRegion", "DeleteAppPalette",
-    "QDrawCacheClose",       "MemFreeZone",           "UnloadSpeller",        "Ctl3dUnregister",
-    "UnloadResourceLibrary", "OrleskShutdown"};
+    "SetCursorKind 0",      "AdjustMenus",        "DismissPopupList",      "QuitApplication",
+    "SaveRecentFiles",      "EndContextHelp",     "MenuShutdown",          "StopScrap",
+    "ShutdownApplication",  "SetCursorKind 4",    "EndSpelling",           "UnloadPlugins",
+    "SaveRecentFiles",      "EndMovies",          "EndDragManager",        "DisposeDocumentFrames",
+    "DisposeLayoutSlots",   "DisposeFieldEditor", "EndOleContainer",       "StopSharing",
+    "FreeWorkSlots",        "ShutdownEngine",     "DisposeScriptRunner",   "DisposeDialogClasses",
+    "DisposeScratchRegion", "DeleteAppPalette",   "QDrawCacheClose",       "MemFreeZone",
+    "UnloadSpeller",        "Ctl3dUnregister",    "UnloadResourceLibrary", "OrleskShutdown"};
 
 TEST_F(ProgramTest, StartAndQuitRunTheStepsInTheirOrder) {
     EXPECT_EQ(Run(), 0);

@@ -81,3 +81,34 @@ QX_EXPORT QxOleDropTarget* WINAPI QxOleRegisterDragTarget(HWND window, QxOleDrop
                                                           intptr_t reference);
 // Revokes the window's registration and frees the target.
 QX_EXPORT void WINAPI QxOleUnRegisterDragTarget(QxOleDropTarget* target);
+
+// ---- Container documents and objects in place ---------------------------------------
+// No OLE object is embedded or activated in place yet: the container
+// document of a window is a record of its window and path only, no object
+// is ever active in place, and the calls that tell such an object of the
+// frame's state have nobody to tell.
+struct QxOleDoc;
+struct QxOleObject;
+// The container document of a document window (path: the file's full
+// path); null when memory is short.
+QX_EXPORT QxOleDoc* WINAPI QxOleNewDoc(HWND window, const char* path);
+// Frees the document (a null one is left alone).
+QX_EXPORT void WINAPI QxOleDeleteDoc(QxOleDoc* document);
+// The frame was activated (1) or deactivated (0); its client area changed
+// size; the F1 help state changed; a document's context-help mode changed.
+QX_EXPORT void WINAPI QxOleFrameWindowActivate(BOOL active);
+QX_EXPORT void WINAPI QxOleFrameWindowResized(int32_t width, int32_t height);
+QX_EXPORT void WINAPI QxOleFrameSetF1HelpState(BOOL on);
+QX_EXPORT void WINAPI QxOleDocContextSensitiveHelp(QxOleDoc* document, BOOL on);
+// Gives the keyboard focus to the object active in place (none).
+QX_EXPORT void WINAPI QxOleSetIPFocus();
+// The window of the object while active in place: null (none is).
+QX_EXPORT HWND WINAPI QxOleGetInPlaceHwnd(QxOleObject* object);
+// Non-zero while the object (its user interface) is active in place: 0.
+QX_EXPORT int32_t WINAPI QxOleIsInPlaceActive(QxOleObject* object);
+QX_EXPORT int32_t WINAPI QxOleIsInPlaceUIActive(QxOleObject* object);
+// The object's type name and verbs (a block of count entries, each a
+// 32-bit flag and a zero-ended name, freed by the caller with GlobalFree):
+// 0, no object has verbs yet; the outputs are cleared.
+QX_EXPORT int32_t WINAPI QxOleGetObjectVerbs(QxOleObject* object, char* typeName,
+                                             int32_t* verbCount, HGLOBAL* verbs);

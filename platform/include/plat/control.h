@@ -60,6 +60,10 @@ WINBASEAPI void UseTestClock(int64_t unixMillis, int32_t utcOffsetMinutes = 0,
 WINBASEAPI void AdvanceClock(uint32_t millis);  // moves ticks and wall time together
 WINBASEAPI void SetTickCount(uint32_t ticks);   // e.g. just below the 32-bit wrap
 WINBASEAPI void UseMachineClock();
+// Under the test clock: moves it to the calling thread's next due timer, so
+// that a loop with nothing else to do gets WM_TIMER as on the machine's
+// clock. False when the thread has no timer (or the machine's clock runs).
+WINBASEAPI bool AdvanceClockToNextTimer();
 
 // ---- Keyboard and mouse ----------------------------------------------------
 // The machine's input (win/input.h, win/messages.h). A key or mouse button

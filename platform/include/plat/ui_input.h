@@ -72,9 +72,10 @@ WINBASEAPI IdleState CurrentIdleState();
 // ---- Input scripts ---------------------------------------------------------------
 // One line of a host's input script, made as the functions above make it:
 //   click X Y | drag X1 Y1 X2 Y2 | type TEXT | key VK [extended] | command ID
-//   advance MILLIS | capture FILE.png | quit
+//   down VK [extended] | up VK [extended] | advance MILLIS | capture FILE.png | quit
 // Points are screen points; VK is hexadecimal; TEXT is UTF-8 (characters
-// outside cp1252 type as '?'); FILE is a Linux path. `command` posts
+// outside cp1252 type as '?'); `key` presses and releases, `down` and `up`
+// hold and release (Ctrl held around a key); FILE is a Linux path. `command` posts
 // WM_COMMAND and `quit` WM_CLOSE to `target`. A blank line or one starting
 // with '#' does nothing. False for a line whose first word is none of these.
 WINBASEAPI bool RunInputLine(const std::string& line, HWND target);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "win/windows.h"
 
@@ -21,6 +22,17 @@ constexpr int kExitHandedOver = 0;
 // current modal window to the front.
 constexpr UINT kMsgOpenHandedOver = 0x5F4;
 constexpr UINT kMsgShowModal = 0x5F7;
+// Private messages posted or sent inside the program: show a help context
+// (lParam), halt the script, adjust the menus once a document window's size
+// changed, press Escape, run the refresh pass; the networking module's own
+// range; the OLE library's help mode, F1 state and status text.
+constexpr UINT kMsgShowHelpContext = 0x401;
+constexpr UINT kMsgHaltScript = 0x402;
+constexpr UINT kMsgAdjustMenus = 0x403;
+constexpr UINT kMsgSimulateEscape = 0x405;
+constexpr UINT kMsgFirstNetwork = 0x419, kMsgLastNetwork = 0x432;
+constexpr UINT kMsgRefreshWindows = 0x5F5;
+constexpr UINT kMsgOleHelpMode = 0x6B3, kMsgOleF1State = 0x6B4, kMsgOleStatusText = 0x6BC;
 // The frame's idle timer (every 500 ms).
 constexpr UINT_PTR kIdleTimer = 1;
 
@@ -66,8 +78,27 @@ struct ShellState {
     HGLOBAL memoryReserve = nullptr;
     uint8_t frameActive = 0;
     uint8_t mouseCaptured = 0;
-    uint8_t pendingRefresh = 0;
+    // The frame's state. nesting: frame and document procedures entered
+    // and not yet left (1: not re-entered).
+    int32_t nesting = 0;
+    uint8_t lastActivation = 0;  // low byte of the last WM_ACTIVATE wParam
+    uint8_t paletteGuard = 0;    // set while WM_PALETTECHANGED is handled
+    // The item last selected in a menu: a command id, 0 for none or a
+    // pop-up title, -1 for the system menu.
+    int32_t lastMenuItem = 0;
+    // Context help: F1 pressed, help mode, the next command swallowed, the
+    // menu's help shown.
+    uint8_t f1State = 0, helpMode = 0, swallowCommand = 0, menuHelp = 0;
+    uint8_t pendingRefresh = 0;  // kRefresh* bits
+    uint8_t deferredMenuAdjust = 0;
+    // The modeless dialog the document or layout code has open; null when
+    // none is.
+    HWND modelessDialog = nullptr;
 };
+enum : uint8_t { kRefreshFonts = 1, kRefreshLocale = 2, kRefreshRecentFiles = 4 };
+// The sharing poll of the frame's messages needs this much of the stack
+// budget (StackSpace) left.
+constexpr int32_t kLeastStackForPolling = 4096;
 ShellState& Shell();
 // Tests: every value back to its start (nothing freed).
 void ResetShellStateForTest();
@@ -76,9 +107,29 @@ void ResetShellStateForTest();
 int AppMain(HINSTANCE instance, int showCommand);
 
 // The frame window's procedure and the loop that runs until WM_QUIT: its
-// wParam.
+// wParam. Each message of the loop goes to the modeless dialog, the MDI
+// system keys (TranslateFrameSysAccel), the current accelerator table, and
+// then is translated and dispatched.
 LRESULT CALLBACK FrameWindowProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam);
 int RunMessageLoop();
+// The MDI client's system keys, except Ctrl+Tab, which goes on to the
+// accelerators and the window procedures; true when the message was used.
+bool TranslateFrameSysAccel(HWND mdiClient, MSG* message);
+// A WM_COMMAND's wParam turned into a command of the dispatcher (id: menu
+// << 8 | item, or bit 15 with the Font menu's item in the low 12 bits; the
+// high word non-zero for an accelerator). False when the frame's default
+// procedure should have the command (the Window menu's children).
+bool MenuCommandId(WPARAM wParam);
+// The menu position of a File menu item: the recent files shown and their
+// separator stand before the items above Recover.
+int16_t FileMenuPosition(int16_t item);
+// The idle tick (every WM_TIMER of the frame) and the refresh pass after a
+// change of fonts or locale.
+void IdleTick();
+void RefreshPass();
+// The names another copy handed over, taken from "File Dropped" in one
+// step each (empty when none).
+std::string TakeHandedOverNames();
 // The frame window's procedure and the message loop write each command
 // dispatched here when the program's runner asked for it.
 using ProgramLogSink = void (*)(const char* line);

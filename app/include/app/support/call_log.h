@@ -10,8 +10,11 @@
 #include <string_view>
 #include <vector>
 
-// Appends the name to the log.
+// Appends the name to the log while it records (from the start; a program
+// that nobody reads it in turns it off, as its idle work would make it
+// grow without end).
 void LogCall(std::string_view name);
+void SetCallLogRecording(bool on);
 // The names logged since the last ClearCallLog.
 const std::vector<std::string>& CallLog();
 // Empties the log and forgets every refusal.

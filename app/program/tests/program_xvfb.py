@@ -1,0 +1,183 @@
+#!/usr/bin/env python3
+"""qxpro40 on an Xvfb screen through the SDL back end, driven by real X
+input (xdotool) and checked against the X server's own framebuffer (xwd,
+converted and compared by ImageMagick): the start-up Open dialog cancelled
+by Escape, the screen equal to the program's capture, Ctrl+Q ending the
+program with 0, and a second run ended by the window manager's close
+request. The X screenshot is kept as program.png in the build folder.
+
+usage: program_xvfb.py BIN_DIR OUT_DIR X_CLOSE_REQUEST
+Exits 77 (skipped) when Xvfb, the X tools or the back end are missing.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+TOOLS = ["Xvfb", "xdotool", "xwd", "xwininfo", "convert", "compare"]
+SCREEN = (800, 600)
+TITLE = "Quindoral Pro"
+# A machine running builds beside this test can take many times an idle
+# machine's time; each wait ends as soon as what it waits for is seen.
+PATIENCE = 60.0
+# The caret blinks on the desktop and is left out of captures.
+CARET_PIXELS = 16
+
+failures = []
+
+
+def check(ok, what):
+    print(("ok   " if ok else "FAIL ") + what, flush=True)
+    if not ok:
+        failures.append(what)
+
+
+def wait_for(predicate, seconds=PATIENCE):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.1)
+    return predicate()
+
+
+def x(*args):
+    return subprocess.run(list(args), check=True, capture_output=True).stdout
+
+
+def start_xvfb():
+    read, write = os.pipe()
+    server = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write), "-noreset", "-screen", "0", "1280x1024x24",
+         "-nolisten", "tcp"],
+        pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(read, 16)
+        if not chunk:
+            break
+        number += chunk
+    os.close(read)
+    return server, ":" + number.decode().strip()
+
+
+def window():
+    """The SDL window's id and top-left corner on the X screen."""
+    out = x("xwininfo", "-name", TITLE).decode()
+    fields = dict(line.strip().split(":", 1) for line in out.splitlines() if ":" in line)
+    return (out.split("Window id: ")[1].split()[0], int(fields["Absolute upper-left X"]),
+            int(fields["Absolute upper-left Y"]))
+
+
+def settled(path, quiet=1.5):
+    """The capture exists and has not changed for `quiet` seconds."""
+    def still():
+        if not os.path.exists(path):
+            return False
+        return time.time() - os.path.getmtime(path) >= quiet
+    return wait_for(still)
+
+
+def framebuffer_matches(work, capture, keep):
+    _, ox, oy = window()
+    root = os.path.join(work, "root.png")
+    with open(os.path.join(work, "root.xwd"), "wb") as f:
+        f.write(x("xwd", "-root", "-silent"))
+    x("convert", "xwd:" + os.path.join(work, "root.xwd"), root)
+    shutil.copyfile(root, keep)
+    cut = os.path.join(work, "cut.png")
+    x("convert", root, "-crop", f"{SCREEN[0]}x{SCREEN[1]}+{ox}+{oy}", "+repage", cut)
+    result = subprocess.run(["compare", "-metric", "AE", cut, capture, "null:"],
+                            capture_output=True)
+    try:
+        return float(result.stderr.split()[0]) <= CARET_PIXELS
+    except (IndexError, ValueError):
+        return False
+
+
+def start(bin_dir, work, name):
+    env = dict(os.environ, QX_DISPLAY="sdl", QX_SCREEN=f"{SCREEN[0]}x{SCREEN[1]}",
+               QX_C_ROOT=os.path.join(work, "c"))
+    env.pop("WAYLAND_DISPLAY", None)
+    env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+    os.makedirs(os.path.join(work, "c", "WINDOWS", "Orlesk"), exist_ok=True)
+    log = os.path.join(work, name + ".log")
+    capture = os.path.join(work, name + ".png")
+    program = subprocess.Popen([os.path.join(bin_dir, "qxpro40"), "--log", log, "--capture",
+                                capture], env=env, stdout=subprocess.DEVNULL)
+    return program, log, capture
+
+
+def log_lines(path):
+    try:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            return f.read().splitlines()
+    except FileNotFoundError:
+        return []
+
+
+def cancel_open_dialog(capture):
+    """Waits for the start-up's Open dialog to stand still on the screen,
+    presses a real Escape with the pointer in the window, and waits for the
+    screen to change."""
+    check(bool(settled(capture)), "the program's screen is captured")
+    before = os.path.getmtime(capture)
+    _, ox, oy = window()
+    x("xdotool", "mousemove", str(ox + SCREEN[0] // 2), str(oy + 8))
+    x("xdotool", "key", "Escape")
+    check(bool(wait_for(lambda: os.path.getmtime(capture) > before)),
+          "Escape cancels the Open dialog")
+
+
+def main():
+    bin_dir, out_dir, close_request = sys.argv[1], sys.argv[2], sys.argv[3]
+    missing = [t for t in TOOLS if not shutil.which(t)]
+    if missing or not os.path.exists(os.path.join(bin_dir, "qxdisplay_sdl.so")):
+        print("skipped: missing " + ", ".join(missing or ["qxdisplay_sdl.so"]))
+        return SKIP
+    server, display = start_xvfb()
+    os.environ["DISPLAY"] = display
+    work = tempfile.mkdtemp(prefix="qxprogram-")
+    program = None
+    try:
+        program, log, capture = start(bin_dir, work, "first")
+        check(bool(wait_for(lambda: subprocess.run(["xwininfo", "-name", TITLE],
+                                                   capture_output=True).returncode == 0)),
+              "the program's window is mapped")
+        cancel_open_dialog(capture)
+        settled(capture)
+        check(bool(wait_for(lambda: framebuffer_matches(
+                  work, capture, os.path.join(out_dir, "program.png")))),
+              "the X framebuffer is the program's capture")
+        x("xdotool", "key", "ctrl+q")
+        program.wait(timeout=PATIENCE)
+        check(program.returncode == 0, f"Ctrl+Q ends the program with 0, not {program.returncode}")
+        check("command 0x0210" in log_lines(log), "Ctrl+Q is File > Exit")
+
+        program, log, capture = start(bin_dir, work, "second")
+        wait_for(lambda: subprocess.run(["xwininfo", "-name", TITLE],
+                                        capture_output=True).returncode == 0)
+        cancel_open_dialog(capture)
+        x(close_request, window()[0])
+        program.wait(timeout=PATIENCE)
+        check(program.returncode == 0,
+              f"the close request ends the program with 0, not {program.returncode}")
+    finally:
+        if program and program.poll() is None:
+            program.kill()
+        server.terminate()
+        server.wait()
+        shutil.rmtree(work, ignore_errors=True)
+    if failures:
+        print(f"{len(failures)} failed")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,95 @@
+// MenuCommandId: a WM_COMMAND of a menu or an accelerator becomes a command
+// of the dispatcher, once the menu item it names is found enabled.
+#include <cstdio>
+
+#include "app/commands/menu_commands.h"
+#include "app/shell/application.h"
+#include "app/shell/menu_bar.h"
+#include "app/support/toolbox_context.h"
+#include "shell/steps.h"
+#include "toolbox/font_menu.h"
+#include "win/frames.h"
+#include "win/mdi.h"
+#include "win/windows.h"
+
+using shell_steps::Named;
+
+namespace {
+
+constexpr int16_t kWindowMenu = 8;
+constexpr int16_t kFileCloseItem = 3;
+// The File menu's items above this one stand below the recent files.
+constexpr int16_t kLastItemAboveRecentFiles = 15;
+// The File menu's items as loaded; the recent files shown and their
+// separator are inserted before Exit.
+constexpr int16_t kFileMenuItems = 19;
+constexpr int16_t kFontDialogItem = 0xFFF;
+
+// The Window menu's commands, least form: tile, cascade and arrange the
+// icons; the windows' items stay with the frame's default procedure, which
+// activates the child.
+bool WindowMenuCommand(int16_t item) {
+    static constexpr UINT kArrange[] = {WM_MDITILE, WM_MDICASCADE, WM_MDIICONARRANGE};
+    if (item < 1 || item > 3 || !MdiClientWindow) return false;
+    SendMessageA(MdiClientWindow, kArrange[item - 1], 0, 0);
+    return true;
+}
+
+void LogCommand(int16_t menu, int16_t item, const char* how) {
+    char line[64];
+    std::snprintf(line, sizeof line, "command 0x%04X%s", unsigned(menu) << 8 | unsigned(item), how);
+    ProgramLog(line);
+}
+
+}  // namespace
+
+int16_t FileMenuPosition(int16_t item) {
+    if (item <= kLastItemAboveRecentFiles) return item;
+    MenuHandle file = BarMenu(kFileMenu);
+    const int16_t listed = file ? int16_t(CountMItems(file) - kFileMenuItems - 1) : 0;
+    return listed > 0 ? int16_t(item + listed + 1) : item;
+}
+
+bool MenuCommandId(WPARAM wParam) {
+    Named("SetCursorKind 0");
+    const auto id = static_cast<int16_t>(LOWORD(wParam));
+    const bool accelerator = HIWORD(wParam) != 0;
+    const int16_t menu = id < 0 ? kFontMenu : int16_t(id >> 8);
+    const int16_t item = id < 0 ? int16_t(id & 0x0FFF) : int16_t(id & 0xFF);
+    if (menu == kWindowMenu) {
+        const bool handled = WindowMenuCommand(item);
+        if (handled) LogCommand(menu, item, "");
+        return handled;
+    }
+    if (menu == kHelpMenu) {
+        LogCommand(menu, item, "");
+        DoMenuCommand(nullptr, menu, item, true);
+        return true;
+    }
+    if (menu == kFontMenu && item == kFontDialogItem) {
+        Named("PushHelpContext 0xF300");
+        (void)DoFontMenuDialog(BarMenu(kFontMenu));
+        Named("PopHelpContext");
+        return true;
+    }
+    Named("AdjustMenus");
+    // An id naming no loaded menu (forged, or left from another menu bar) is
+    // ignored as a disabled item is.
+    MenuHandle handle = BarMenu(menu);
+    if (!handle) return true;
+    const int16_t position = accelerator && menu == kFileMenu ? FileMenuPosition(item) : item;
+    if (!ItemEnabled(handle, position)) return true;
+    Named("DismissPopupList");
+    if (menu == kFileMenu && item == kFileCloseItem) {
+        const auto child =
+            MdiClientWindow
+                ? reinterpret_cast<HWND>(SendMessageA(MdiClientWindow, WM_MDIGETACTIVE, 0, 0))
+                : nullptr;
+        LogCommand(menu, item, " SC_CLOSE");
+        if (child) PostMessageA(child, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return true;
+    }
+    LogCommand(menu, item, "");
+    DoMenuCommand(nullptr, menu, item, !accelerator);
+    return true;
+}

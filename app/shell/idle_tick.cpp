@@ -1,0 +1,50 @@
+// The idle tick of the frame's timer and the refresh pass after the
+// system's fonts or locale changed.
+#include "app/calc/document_formats.h"
+#include "app/docwindow/window_startup.h"
+#include "app/files/sharing.h"
+#include "app/shell/application.h"
+#include "app/support/call_log.h"
+#include "app/support/script_services.h"
+#include "app/support/toolbox_calls.h"
+#include "app/support/toolbox_context.h"
+#include "shell/steps.h"
+#include "toolbox/ports.h"
+#include "toolbox/window_records.h"
+
+using shell_steps::Named;
+
+void IdleTick() {
+    ShellState& s = Shell();
+    if (StackSpace() > kLeastStackForPolling) {
+        LogCall("PollHostConnections");
+        PollHostConnections(0);
+    }
+    s.menuHelp = 0;
+    // Idle work runs only from an outermost tick, never inside a modal
+    // loop that some window procedure entered.
+    if (s.nesting != 1) return;
+    if (!Scripts().ScriptRunning()) Named("FlushPendingInvalidations");
+    RefreshPass();
+    LogCall("ApplicationIdle");
+    ApplicationIdle();
+}
+
+void RefreshPass() {
+    ShellState& s = Shell();
+    if (!(s.pendingRefresh & (kRefreshFonts | kRefreshLocale))) return;
+    LogCall("RefreshPass");
+    if (s.pendingRefresh & kRefreshLocale) RefreshLocaleFormats();
+    const GrafPtr saved = CurrentPort;
+    if (MdiClientWindow)
+        for (WindowPtr w = ML_LMGetWindowList(MdiClientWindow); w; w = GetNextWindowPtr(w)) {
+            if (w->windowKind != kDocumentWindowKind) continue;
+            if (s.pendingRefresh & kRefreshFonts) Named("RebuildFileFontTable");
+            CurrentPort = &w->port;
+            const Rect all = w->port.portRect;
+            ML_EraseRect(CurrentPort, &all);
+            ML_InvalRect(w, &all);
+        }
+    CurrentPort = saved;
+    s.pendingRefresh &= uint8_t(~(kRefreshFonts | kRefreshLocale));
+}

@@ -1,0 +1,436 @@
+// The frame window and the message loop in a whole run of the program: the
+// frame's messages, the accelerators through the loop, the idle tick, the
+// hand-over of a second copy's names and the frame's placement.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/commands/menu_commands.h"
+#include "app/files/documents.h"
+#include "app/shell/application.h"
+#include "app/shell/frame_placement.h"
+#include "app/shell/menu_bar.h"
+#include "app/support/app_busy.h"
+#include "app/support/call_log.h"
+#include "app/support/toolbox_calls.h"
+#include "app/support/toolbox_context.h"
+#include "plat/control.h"
+#include "plat/session.h"
+#include "program_fixture.h"
+#include "toolbox/menus.h"
+#include "toolbox/settings.h"
+#include "win/drop_files.h"
+#include "win/frames.h"
+#include "win/mdi.h"
+#include "win/system_notices.h"
+#include "win/windows.h"
+
+namespace {
+
+std::vector<std::string>& ProgramLines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+// A run whose user, once only the frame waits, takes the steps one idle
+// round each (what a step queues is handled before the next); then the
+// default user chooses File > Exit.
+class FrameTest : public apptest::ProgramTest {
+  protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        ProgramLines().clear();
+        SetProgramLog([](const char* line) { ProgramLines().emplace_back(line); });
+    }
+    void TearDown() override {
+        SetProgramLog(nullptr);
+        SetAppBusy(false);
+        ProgramTest::TearDown();
+    }
+
+    int RunSteps(std::vector<std::function<void()>> steps,
+                 const std::vector<std::string>& arguments = {}, int showCommand = SW_SHOWDEFAULT) {
+        size_t next = 0;
+        user = [&](const plat::IdleState& state) {
+            if (next == steps.size() || !FrameWindow || !IsWindow(FrameWindow)) return false;
+            if (state.active && state.active != FrameWindow) return false;
+            steps[next++]();
+            return true;
+        };
+        const int result = Run(arguments, showCommand);
+        EXPECT_EQ(next, steps.size()) << "steps left untaken";
+        user = nullptr;
+        return result;
+    }
+
+    static LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+        return SendMessageA(FrameWindow, message, wParam, lParam);
+    }
+    static bool Posted(UINT message, WPARAM wParam, LPARAM lParam) {
+        MSG m{};
+        return PeekMessageA(&m, FrameWindow, message, message, PM_REMOVE) && m.wParam == wParam &&
+               m.lParam == lParam;
+    }
+    static bool Logged(const std::string& name) {
+        const auto& log = CallLog();
+        return std::find(log.begin(), log.end(), name) != log.end();
+    }
+    static std::vector<std::string> LogAfter(size_t start) {
+        const auto& log = CallLog();
+        return {log.begin() + std::ptrdiff_t(start), log.end()};
+    }
+};
+
+void Chord(std::initializer_list<int> modifiers, int key) {
+    for (int m : modifiers) plat::KeyDown(m);
+    plat::PressKey(key);
+    for (int m : modifiers) plat::KeyUp(m);
+}
+
+TEST_F(FrameTest, FrameMessagesAsAUserMeetsThem) {
+    struct Case {
+        const char* name;
+        std::function<void()> act;  // while only the frame waits
+        bool frameEnds;             // the act itself ended the program
+    };
+    const Case cases[] = {
+        {"WM_CLOSE chooses File > Exit",
+         [] {
+             Send(WM_CLOSE);
+             EXPECT_TRUE(Logged("QuitApplication"));
+             EXPECT_FALSE(IsWindow(FrameWindow));
+         },
+         true},
+        {"a log-off while a dialog is up is refused with alert 20001",
+         [this] {
+             SetAppBusy(true);
+             responder.ExpectAlert(20001, 1);
+             EXPECT_FALSE(plat::EndSession());
+             EXPECT_TRUE(Posted(kMsgShowModal, 0, 0));
+             SetAppBusy(false);
+             ASSERT_FALSE(responder.shown().empty());
+             EXPECT_NE(responder.shown().back().text.find(
+                           "Windows cannot shut down while Quindoral Pro is running."),
+                       std::string::npos);
+             EXPECT_NE(responder.shown().back().text.find(
+                           "Ensure that Quindoral Pro is no longer running"),
+                       std::string::npos);
+             EXPECT_FALSE(Logged("QuitApplication"));
+         },
+         false},
+        {"a log-off while idle quits",
+         [] {
+             EXPECT_TRUE(plat::EndSession());
+             EXPECT_TRUE(Logged("QuitApplication"));
+         },
+         true},
+        {"WM_SIZE lays the MDI client out above a shown status bar",
+         [] {
+             HWND bar = Shell().statusBar;
+             for (const bool shown : {true, false}) {
+                 ShowWindow(bar, shown ? SW_SHOW : SW_HIDE);
+                 EXPECT_EQ(Send(WM_SIZE, SIZE_RESTORED, MAKELPARAM(640, 480)), 0);
+                 RECT client{}, status{};
+                 GetWindowRect(MdiClientWindow, &client);
+                 GetWindowRect(bar, &status);
+                 const int below = shown ? status.bottom - status.top : 0;
+                 EXPECT_GT(shown ? below : 1, 0);
+                 EXPECT_EQ(client.right - client.left, 640);
+                 EXPECT_EQ(client.bottom - client.top, 480 - below) << shown;
+             }
+         },
+         false},
+        {"WM_WININICHANGE sets the pending-refresh bits of its section",
+         [] {
+             struct Section {
+                 const char* name;
+                 uint8_t bits;
+             };
+             const Section sections[] = {{nullptr, kRefreshFonts | kRefreshLocale},
+                                         {"", kRefreshFonts | kRefreshLocale},
+                                         {"intl", kRefreshLocale},
+                                         {"Fonts", kRefreshFonts},
+                                         {"windows", 0}};
+             for (const Section& s : sections) {
+                 Shell().pendingRefresh = 0;
+                 Send(WM_WININICHANGE, 0, reinterpret_cast<LPARAM>(s.name));
+                 EXPECT_EQ(Shell().pendingRefresh, s.bits) << (s.name ? s.name : "null");
+             }
+             Shell().pendingRefresh = 0;
+         },
+         false},
+        {"WM_COMPACTING compacts memory", [] { EXPECT_EQ(Send(WM_COMPACTING), 0); }, false},
+        {"0x405 presses Escape",
+         [] {
+             Send(kMsgSimulateEscape);
+             MSG m{};
+             ASSERT_TRUE(PeekMessageA(&m, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE));
+             EXPECT_EQ(m.wParam, WPARAM(VK_ESCAPE));
+             EXPECT_TRUE(PeekMessageA(&m, nullptr, WM_KEYUP, WM_KEYUP, PM_NOREMOVE));
+         },
+         false},
+        {"OM_POST_WM_COMMAND answers the help hook by the last menu item",
+         [] {
+             const UINT handshake = Shell().postCommandMessage;
+             ASSERT_NE(handshake, 0u);
+             Shell().lastMenuItem = 0;
+             EXPECT_EQ(Send(handshake), 1);
+             Shell().lastMenuItem = 0x0210;
+             EXPECT_EQ(Send(handshake), 0);
+             EXPECT_TRUE(Posted(WM_COMMAND, 0, 0));
+             Shell().lastMenuItem = -1;
+             Send(handshake);
+             EXPECT_TRUE(Posted(WM_SYSCOMMAND, 0, 0));
+             Shell().lastMenuItem = 0;
+         },
+         false},
+        {"WM_MENUSELECT keeps the last menu item",
+         [] {
+             HMENU file = ML_GetWinMenuHandle(BarMenu(kFileMenu));
+             int32_t& last = Shell().lastMenuItem;
+             Send(WM_MENUSELECT, MAKEWPARAM(0x0202, 0), reinterpret_cast<LPARAM>(file));
+             EXPECT_EQ(last, 0x0202);
+             Send(WM_MENUSELECT, MAKEWPARAM(0xFFFF, 0xFFFF), 0);  // the menu closed
+             EXPECT_EQ(last, 0x0202);
+             Send(WM_MENUSELECT, MAKEWPARAM(0xF060, MF_SYSMENU), reinterpret_cast<LPARAM>(file));
+             EXPECT_EQ(last, -1);
+             Send(WM_MENUSELECT, MAKEWPARAM(3, MF_POPUP), reinterpret_cast<LPARAM>(file));
+             EXPECT_EQ(last, 0);
+         },
+         false},
+        {"WM_DROPFILES is refused while busy",
+         [] {
+             SetAppBusy(true);
+             EXPECT_EQ(Send(WM_DROPFILES), 1);
+             SetAppBusy(false);
+             EXPECT_EQ(Send(WM_DROPFILES), 0);
+         },
+         false},
+        {"help mode takes the next command instead of running it",
+         [] {
+             Send(kMsgOleHelpMode, 1);
+             ASSERT_EQ(Shell().helpMode, 1);
+             Send(WM_COMMAND, kFileMenu << 8 | kFileExitItem);
+             EXPECT_EQ(Shell().helpMode, 0);
+             EXPECT_FALSE(Logged("QuitApplication"));
+             EXPECT_TRUE(ProgramLines().empty());
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        EXPECT_EQ(RunSteps({c.act}), 0);
+        // Otherwise the default user's File > Exit ended it.
+        EXPECT_EQ(std::count(ProgramLines().begin(), ProgramLines().end(), "command 0x0210"),
+                  c.frameEnds ? 0 : 1);
+    }
+}
+
+TEST_F(FrameTest, AcceleratorsOfTheCurrentTableReachTheDispatcher) {
+    constexpr WPARAM kFromAccelerator = 1 << 16;
+    std::vector<std::function<void()>> steps = {
+        [] { Chord({VK_CONTROL}, 'D'); },
+        [] {
+            EXPECT_EQ(ProgramLines(), std::vector<std::string>{"command 0x0407"});
+            Shell().currentAccelerators = Shell().layoutAccelerators;
+            Chord({VK_CONTROL}, 'D');
+        },
+        [] {
+            EXPECT_EQ(ProgramLines().back(), "command 0x0309");
+            Shell().currentAccelerators = Shell().browseAccelerators;
+            // A disabled command is ignored.
+            DisableItem(BarMenu(4), 7);
+            Send(WM_COMMAND, kFromAccelerator | 0x0407);
+            EXPECT_EQ(ProgramLines().size(), 2u);
+            EnableItem(BarMenu(4), 7);
+            // Five recent files and their separator stand before Exit: Ctrl+Q
+            // is tested at position 22 and dispatched as item 16.
+            for (int i = 0; i < 6; ++i)
+                InsMenuItem(BarMenu(kFileMenu), reinterpret_cast<const uint8_t*>("\x01R"), 15);
+            EXPECT_EQ(FileMenuPosition(kFileExitItem), 22);
+            EXPECT_EQ(FileMenuPosition(kFileOpenItem), kFileOpenItem);
+            DisableItem(BarMenu(kFileMenu), 22);
+            Send(WM_COMMAND, kFromAccelerator | 0x0210);
+            EXPECT_EQ(ProgramLines().size(), 2u);
+            EnableItem(BarMenu(kFileMenu), 22);
+            DisableItem(BarMenu(kFileMenu), kFileExitItem);  // a recent file's place now
+            Send(WM_COMMAND, kFromAccelerator | 0x0210);
+        },
+    };
+    EXPECT_EQ(RunSteps(steps), 0);
+    EXPECT_EQ(ProgramLines().back(), "command 0x0210");
+    EXPECT_EQ(std::count(ProgramLines().begin(), ProgramLines().end(), "command 0x0210"), 1);
+}
+
+TEST_F(FrameTest, CommandIdsThatNameNoLoadedMenuAreIgnored) {
+    // Menu 0x30 and menu 8's missing resource: no menu to test the item on.
+    EXPECT_EQ(RunSteps({[] {
+                  EXPECT_EQ(Send(WM_COMMAND, 0x3001), 0);
+                  EXPECT_EQ(Send(WM_COMMAND, MAKEWPARAM(0x1E05, 1)), 0);
+                  EXPECT_TRUE(ProgramLines().empty());
+              }}),
+              0);
+}
+
+TEST_F(FrameTest, CtrlTabDoesNotSwitchDocumentWindows) {
+    HWND first = nullptr, second = nullptr;
+    auto active = [] {
+        return reinterpret_cast<HWND>(SendMessageA(MdiClientWindow, WM_MDIGETACTIVE, 0, 0));
+    };
+    std::vector<std::function<void()>> steps = {
+        [&] {
+            for (HWND* made : {&first, &second}) {
+                MDICREATESTRUCTA create{
+                    kDocumentClassName, "Doc", AppInstance, 0, 0, 200, 150, 0, 0};
+                *made = reinterpret_cast<HWND>(SendMessageA(MdiClientWindow, WM_MDICREATE, 0,
+                                                            reinterpret_cast<LPARAM>(&create)));
+                ASSERT_NE(*made, nullptr);
+            }
+            ASSERT_EQ(active(), second);
+            Chord({VK_CONTROL}, VK_TAB);
+        },
+        [&] {
+            EXPECT_EQ(active(), second);
+            // The MDI keys themselves still step: Ctrl+F6.
+            Chord({VK_CONTROL}, VK_F6);
+        },
+        [&] {
+            EXPECT_NE(active(), second);
+            SendMessageA(MdiClientWindow, WM_MDIDESTROY, WPARAM(first), 0);
+            SendMessageA(MdiClientWindow, WM_MDIDESTROY, WPARAM(second), 0);
+        },
+    };
+    EXPECT_EQ(RunSteps(steps), 0);
+}
+
+TEST_F(FrameTest, OnlyTheOutermostTickRunsTheIdleWork) {
+    size_t start = 0;
+    std::vector<std::function<void()>> steps = {
+        [&] {
+            start = CallLog().size();
+            Shell().pendingRefresh = kRefreshLocale;
+            ASSERT_TRUE(plat::AdvanceClockToNextTimer());
+        },
+        [&] {
+            EXPECT_EQ(LogAfter(start),
+                      (std::vector<std::string>{"PollHostConnections", "FlushPendingInvalidations",
+                                                "RefreshPass", "ApplicationIdle"}));
+            EXPECT_EQ(Shell().pendingRefresh, 0);
+            // A tick inside a modal loop (a procedure of the frame or a
+            // document is still running) polls sharing only.
+            start = CallLog().size();
+            Shell().menuHelp = 1;
+            ++Shell().nesting;
+            Send(WM_TIMER, kIdleTimer);
+            --Shell().nesting;
+            EXPECT_EQ(LogAfter(start), std::vector<std::string>{"PollHostConnections"});
+            EXPECT_EQ(Shell().menuHelp, 0);
+            // Far past the stack budget (a full-width distance beyond 64 KB,
+            // which a 16-bit difference would wrap to a full budget) the
+            // poll waits.
+            const uintptr_t base = StackBase;
+            StackBase = reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) + 0x10000 + 200;
+            EXPECT_LT(StackSpace(), 4096);
+            start = CallLog().size();
+            Send(WM_TIMER, kIdleTimer);
+            StackBase = base;
+            EXPECT_EQ(LogAfter(start),
+                      (std::vector<std::string>{"FlushPendingInvalidations", "ApplicationIdle"}));
+        },
+    };
+    EXPECT_EQ(RunSteps(steps), 0);
+}
+
+TEST_F(FrameTest, HandedOverFilesOpenOnceTheProgramIsFree) {
+    MakeDatabases({"C:\\One.QZ3", "C:\\Two Words.QZ3"});
+    auto dropped = [] {
+        char text[256] = "";
+        ML_GetOrleskProfileString("4.0 Preferences", "File Dropped", "", text, sizeof text);
+        return std::string(text);
+    };
+    std::vector<std::function<void()>> steps = {
+        [&] {
+            // What a second copy leaves: its names in the setting, then 0x5F4.
+            ML_AppendOrleskProfileString("4.0 Preferences", "File Dropped", "C:\\One.QZ3");
+            SetAppBusy(true);
+            Send(kMsgOpenHandedOver);
+            SetAppBusy(false);
+            EXPECT_EQ(dropped(), "C:\\One.QZ3");
+            EXPECT_EQ(OpenFileCount(), 0);
+            // A copy started meanwhile appends its own.
+            ML_AppendOrleskProfileString("4.0 Preferences", "File Dropped",
+                                         "\"C:\\Two Words.QZ3\"");
+            PostMessageA(FrameWindow, kMsgOpenHandedOver, 0, 0);
+        },
+        [&] {
+            EXPECT_EQ(OpenFileCount(), 2);
+            EXPECT_EQ(dropped(), "");
+            EXPECT_EQ(CommandLineText, std::string());
+            // Taken once: what is appended after a take waits for the next.
+            ML_AppendOrleskProfileString("4.0 Preferences", "File Dropped", "C:\\A.QZ3");
+            EXPECT_EQ(TakeHandedOverNames(), "C:\\A.QZ3");
+            EXPECT_EQ(TakeHandedOverNames(), "");
+        },
+    };
+    EXPECT_EQ(RunSteps(steps), 0);
+    EXPECT_TRUE(waited.size() == 1) << "only the Open dialog of the start waited";
+}
+
+TEST(FramePlacementSettingTest, WhatTheFrameLeavesForTheNextStart) {
+    const RECT window{10, 20, 610, 420};
+    EXPECT_EQ(FramePlacementSetting(true, false, window), std::nullopt);
+    EXPECT_EQ(FramePlacementSetting(false, true, window), "");
+    EXPECT_EQ(FramePlacementSetting(false, false, window), "10 20 600 400");
+    EXPECT_EQ(FramePlacementSetting(false, false, RECT{-4, -4, 96, 46}), "-4 -4 100 50");
+}
+
+TEST_F(FrameTest, ThePlacementWrittenAtTheEndOpensTheNextStart) {
+    struct Case {
+        const char* name;
+        const char* setting;  // null: none
+        int showCommand;
+        bool minimise;        // by the user before the end
+        bool maximised;       // as the frame starts
+        const char* written;  // null: nothing (the setting as it was)
+    };
+    const Case cases[] = {
+        {"no setting: maximised, and so the next", nullptr, SW_SHOWDEFAULT, false, true, ""},
+        {"an empty setting: maximised", "", SW_SHOWDEFAULT, false, true, ""},
+        {"a normal frame keeps its rectangle", "30 40 500 300", SW_SHOWNORMAL, false, false,
+         "30 40 500 300"},
+        {"an iconic frame writes nothing", "1 2 300 200", SW_SHOWNORMAL, true, false,
+         "1 2 300 200"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        if (c.setting) ML_WriteOrleskProfileString("4.0 Preferences", "Window", c.setting);
+        bool zoomed = false;
+        RECT placed{};
+        EXPECT_EQ(RunSteps({[&] {
+                               zoomed = IsZoomed(FrameWindow);
+                               GetWindowRect(FrameWindow, &placed);
+                               if (c.minimise) ShowWindow(FrameWindow, SW_MINIMIZE);
+                           }},
+                           {}, c.showCommand),
+                  0);
+        EXPECT_EQ(zoomed, c.maximised);
+        if (!c.maximised) {
+            EXPECT_EQ(placed.left, 30 - (c.minimise ? 29 : 0));
+            EXPECT_EQ(placed.bottom - placed.top, c.minimise ? 200 : 300);
+        }
+        char text[64] = "";
+        ML_GetOrleskProfileString("4.0 Preferences", "Window", "", text, sizeof text);
+        EXPECT_EQ(ML_GetOrleskProfileStringSize("4.0 Preferences", "Window"),
+                  int32_t(std::string(c.written).size() + 1));
+        EXPECT_STREQ(text, c.written);
+    }
+}
+
+}  // namespace
