@@ -183,12 +183,9 @@ int16_t ClassifyName(FormulaScanState* scan, Reader* r, uint8_t* token, uint8_t*
     }
     if (*kind == kTokenName) {
         if (!compile) return 0;
-        // A name read up to an operator ends in the blanks before it; they
-        // stay outside the token's range (and its marker), as typed.
-        if (unchanged)
-            while (scan->position > tokenStart &&
-                   AsRead(TextBytes(scan->text)[scan->position]) == ' ')
-                --scan->position;
+        // A name read up to an operator ends in the blank before it; the
+        // blank stays outside the token's range (and its marker).
+        if (unchanged && AsRead(TextBytes(scan->text)[scan->position]) == ' ') --scan->position;
         return CompileName(scan, token, context, fieldAlone);
     }
     if (inSummary) return kFormulaFieldNotFound;
