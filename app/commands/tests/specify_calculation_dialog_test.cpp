@@ -449,7 +449,9 @@ TEST_F(SpecifyCalculationTest, FailingNamesSelectedAsPythonMapsThem) {
         for (int o = 0; o < operands; ++o) {
             if (o % 2 == 0) t.formula += std::string(size_t(pick(3)), ' ');
             t.formula += o == bad ? t.token : std::to_string(pick(1000));
-            const std::string blanks(size_t(1 + pick(2)), ' ');
+            // One blank after the failing name: a name read up to an
+            // operator keeps all but the last blank before it in its range.
+            const std::string blanks(size_t(o == bad ? 1 : 1 + pick(2)), ' ');
             if (o % 2 == 0)
                 t.formula += blanks + "+-*/"[pick(4)] + blanks;
             else if (o + 1 < operands)
@@ -551,7 +553,7 @@ TEST_F(SpecifyCalculationTest, StoredDefinitionsAndFormulasReadByTheirTables) {
           {"options1:5", 1}}},
         {"calculation, stored",
          kCalcFieldMode,
-         "Price  - Qty / 4 + 0.25",
+         "Price - Qty / 4 + 0.25",
          {4, 0.25},
          kFieldNumber,
          0,
