@@ -199,8 +199,8 @@ TEST_F(TempFolderTest, CleanUpSkipsPathsOfTwoHundredSixtyCharacters) {
     CloseFileSlot(doc->scratchFile);
     doc->scratchFile = slots::kNoSlot;
     CloseDatabaseFile(doc);
-    // Copies of it in scratch folders "C:\\" + folder + "\\Quindoral
-    // Scratch\\" of 241 and 249 characters.
+    // Copies of it in scratch folders C:\<T...T>\Quindoral Scratch\ of 241
+    // and 249 characters.
     const struct {
         size_t folder;
         const char* name;
