@@ -1,6 +1,8 @@
 // The formula dialog driven by scripted item hits: the items each mode
 // shows, inserting a template, the failing words of a formula selected
-// after a compile error, and a failed formula leaving the pair untouched.
+// after a compile error, a failed formula leaving the pair untouched, the
+// uses that refuse a result type, Storage Options, the file's separators;
+// and what it stores and selects read by Python scripts of this folder.
 #include "app/commands/specify_calculation_dialog.h"
 
 #include <gtest/gtest.h>
