@@ -197,7 +197,10 @@ void Open(DialogState& s) {
         SetResultText(s);
     }
     SetupFieldChooser(s.document, s.dialog, kFieldList, s.relation.data(), nullptr, &s.fields);
-    if (s.fields) SetListDoubleClickItem(s.fields, kFieldPicked);
+    if (s.fields) {
+        InstallUserItem(kFieldList, s.fields);
+        SetListDoubleClickItem(s.fields, kFieldPicked);
+    }
     BuildRelationshipMenu(s.document, kRelationship, s.dialog, &s.relations, true,
                           s.relation.data());
     FillOperators(s);

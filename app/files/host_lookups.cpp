@@ -12,6 +12,8 @@ namespace {
 
 // Longest advertised file name.
 constexpr uint8_t kMaxHostFileName = 31;
+// Longest host name: what a host entry has room for after the address.
+constexpr uint8_t kMaxHostName = uint8_t(net::kHostEntrySize - net::kHostNameAt - 1);  // 39
 
 uint16_t CountOf(const uint8_t* list) {
     uint16_t count = 0;
@@ -54,7 +56,7 @@ void FillHostFile(FileSpec* spec, const uint8_t* address, const uint8_t* hostNam
     SetFileSpecKind(spec, kFileSpecHost);
     std::memcpy(spec->bytes + file_spec::kAddress, address, file_spec::kAddressSize);
     uint8_t* host = spec->bytes + file_spec::kHostName;
-    host[0] = std::min(hostName[0], kMaxHostFileName);
+    host[0] = std::min(hostName[0], kMaxHostName);
     std::memcpy(host + 1, hostName + 1, host[0]);
 }
 
@@ -103,9 +105,9 @@ bool HostHasFile(FileSpec* spec) {
     if (!Running()) return false;
     uint8_t address[file_spec::kAddressSize];
     std::memcpy(address, spec->bytes + file_spec::kAddress, sizeof address);
-    uint8_t hostName[kMaxHostFileName + 1];
+    uint8_t hostName[kMaxHostName + 1];
     const uint8_t* own = spec->bytes + file_spec::kHostName;
-    hostName[0] = std::min(own[0], kMaxHostFileName);
+    hostName[0] = std::min(own[0], kMaxHostName);
     std::memcpy(hostName + 1, own + 1, hostName[0]);
     uint16_t length = 0;
     uint8_t* files = HostFiles(address, &length);

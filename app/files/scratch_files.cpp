@@ -7,6 +7,7 @@
 #include "app/files/temp_folder.h"
 #include "app/support/errors.h"
 #include "engine/file_layer.h"
+#include "engine/records.h"
 #include "win/files.h"
 
 namespace {
@@ -86,6 +87,9 @@ int16_t CreateScratchFile(DocumentRecord* record, const uint8_t* fileName, uint8
     LastEngineError = 0;
     if (CreateFileSlot(*slot, &record->scratchSpec, &record->scratchOpenInfo)) {
         SlotPut(*slot, kScratchMarkKey, kScratchMark);
+        // On disk at once: the clean-up recognises the file of a copy that
+        // stops without closing it by the mark alone.
+        LocalFlushFile(SlotEntry(*slot).handle);
         return 0;
     }
     int16_t error = LastEngineError;

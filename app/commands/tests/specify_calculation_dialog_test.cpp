@@ -1,32 +1,59 @@
 // The formula dialog driven by scripted item hits: the items each mode
 // shows, inserting a template, the failing words of a formula selected
-// after a compile error, and a failed formula leaving the pair untouched.
+// after a compile error, a failed formula leaving the pair untouched, the
+// uses that refuse a result type, Storage Options, the file's separators;
+// and what it stores and selects read by Python scripts of this folder.
 #include "app/commands/specify_calculation_dialog.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/calc/calc_layer.h"
+#include "app/calc/calc_value_stack.h"
 #include "app/calc/formula_dialog_services.h"
+#include "app/calc/formula_evaluator.h"
 #include "app/commands/commands_layer.h"
 #include "app/exchange/plugin_table.h"
 #include "app/records/calc_services.h"
 #include "app/records/calculation_records.h"
+#include "app/records/field_catalog.h"
 #include "app/records/field_options.h"
+#include "app/records/field_records.h"
+#include "app/records/named_objects.h"
 #include "app/records/replace_contents.h"
 #include "app/support/dialogs.h"
 #include "app/support/memory_calls.h"
 #include "app/support/menu_calls.h"
+#include "field_catalog_support.h"
 #include "field_dialog_test.h"
+#include "menu_test_support.h"
 
 namespace {
 
 using namespace edittest;
 using apptest::Type;
 
-constexpr int16_t kDialog = 5003, kErrorAlert = 1510;
-enum : int16_t { kOk = 1, kCancel = 2, kFunctions = 5, kFormula = 6, kMustBe = 13, kView = 30 };
+constexpr int16_t kDialog = 5003, kErrorAlert = 1510, kCalcStorage = 8101;
+enum : int16_t {
+    kOk = 1,
+    kCancel = 2,
+    kFields = 3,
+    kFunctions = 5,
+    kFormula = 6,
+    kResultType = 11,
+    kMustBe = 13,
+    kRelationship = 22,
+    kView = 30,
+    kStorage = 32,
+    kDoNotStore = 6,  // of the storage dialog
+};
 
 class SpecifyCalculationTest : public FieldDialogTest {
   protected:
@@ -50,6 +77,37 @@ class SpecifyCalculationTest : public FieldDialogTest {
         CalcServices* calc = nullptr;
         FormulaDialogServices* dialog = nullptr;
     };
+    // The user double-clicks the list's row that shows the text.
+    static int16_t DoubleClickRow(shell::Dialog& d, int16_t item, const std::string& shown) {
+        ListHandle list = apptest::ItemList(d, item);
+        apptest::PickRow(list, shown);
+        int32_t row = -1;
+        return GetListSelection(list, &row) ? DoubleClickListRow(list, row) : int16_t(kCancel);
+    }
+    static std::string Hex(const uint8_t* p, size_t n) {
+        std::string out;
+        char digits[3];
+        for (size_t i = 0; i < n; ++i) {
+            std::snprintf(digits, sizeof digits, "%02x", p[i]);
+            out += digits;
+        }
+        return out;
+    }
+    static std::string Hex(const std::string& text) {
+        return Hex(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    }
+    // The dump written to a file of the sandbox and read by the Python
+    // script: what it printed, and whether it agreed.
+    bool CheckByScript(const std::string& script, const std::string& dump, std::string* output) {
+        const std::string path = host("dump.txt");
+        std::ofstream(path) << dump;
+        FILE* p =
+            popen(("python3 " QX_TEST_SCRIPTS "/" + script + " " + path + " 2>&1").c_str(), "r");
+        if (!p) return false;
+        char line[512];
+        while (fgets(line, sizeof line, p)) *output += line;
+        return pclose(p) == 0;
+    }
     static std::string Bytes(Handle h) {
         return h ? std::string(reinterpret_cast<char*>(*h), GetHandleSize(h)) : std::string();
     }
@@ -254,6 +312,361 @@ TEST_F(SpecifyCalculationTest, CalculationFieldChangesAndTextOnlyEdits) {
     EXPECT_FALSE(RunSpecifyCalculationDialog(&r, kCalcFieldMode));
     EXPECT_EQ(Bytes(r.formulaCode), code);
     EXPECT_EQ(Bytes(r.formulaText), "1 +  2");
+}
+
+// OK of a calculation field refuses a result type its uses cannot take: a
+// total of it cannot add Text or Container values (3056; Dates it can), a
+// relationship cannot match on a Container (3059); the dialog stays open
+// and nothing is compiled. Other types pass.
+TEST_F(SpecifyCalculationTest, ResultTypesTheFieldsUsesRefuse) {
+    constexpr uint8_t kTotal = 20, kLink = 30;
+    const struct {
+        const char* what;
+        char use;  // 's' summarised, 'r' a relationship's match field
+        uint8_t type;
+        int16_t code;
+    } cases[] = {
+        {"text, summarised", 's', kFieldText, 3056},
+        {"date, totalled", 's', kFieldDate, 0},
+        {"container, summarised", 's', kFieldContainer, 3056},
+        {"number, summarised", 's', kFieldNumber, 0},
+        {"container, matched", 'r', kFieldContainer, 3059},
+        {"text, matched", 'r', kFieldText, 0},
+        {"container, unused", 0, kFieldContainer, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Define(d_, kStamp, kFieldStoredCalc, kFieldNumber);
+        Define(d_, kTotal, kFieldData, kFieldText);
+        if (c.use == 's') {
+            Define(d_, kTotal, kFieldSummary, kFieldNumber);
+            uint8_t record[kSummaryRecordSize] = {field_options::kSummaryTotal, 0};
+            std::memcpy(record + 2, FieldKey(kStamp).data(), 3);
+            PutFieldRecord5(d_, FieldKey(kTotal).data(), record);
+        }
+        Relate(d_, kLink, c.use == 'r' ? kStamp : kName, kMatch);
+        FieldEditRecord r = Record(kStamp);
+        driver_.Expect(kDialog, [&](shell::Dialog& d) {
+            Type(d, kFormula, "1");
+            SetPopupValue(kResultType, c.type);
+            return kResultType;
+        });
+        driver_.Expect(kDialog, [](shell::Dialog&) { return kOk; });
+        if (c.code != 0) {
+            responder.ExpectAlert(kErrorAlert, 1);
+            driver_.Expect(kDialog, [](shell::Dialog&) { return kCancel; });
+        }
+        const size_t before = responder.shown().size();
+        EXPECT_EQ(RunSpecifyCalculationDialog(&r, kCalcFieldMode), c.code == 0);
+        EXPECT_EQ(responder.shown().size(), before + (c.code ? 1 : 0));
+        if (c.code != 0) {
+            EXPECT_EQ(Bytes(r.formulaCode), "") << "nothing compiled";
+        }
+        responder.VerifyDone();
+        DisposeFieldEditHandles(&r);
+    }
+}
+
+// A formula made of a related field, picked through the relationship pop-up
+// and the field list: its results cannot be stored, so Storage Options
+// opens with "do not store" checked.
+TEST_F(SpecifyCalculationTest, StorageOptionsOfARelatedFieldsFormula) {
+    constexpr uint8_t kLink = 30;
+    Relate(d_, kLink, kName, kMatch);
+    apptest::PutOrderedObject(d_->workingFile, objects::kRelationship, kLink, "Link", 0);
+    fieldtest::CreateEmptyCatalogue(d_);
+    for (const auto& [field, name] : {std::pair{kName, "Name"}, {kMatch, "Match"}}) {
+        uint8_t text[256];
+        fieldtest::PStr(name, text);
+        SetFieldName(d_, FieldKey(field).data(), text, false);
+    }
+    FieldEditRecord r = Record(kStamp);
+    driver_.Expect(kDialog, [](shell::Dialog& d) {
+        // The list is the item's (a double click reaches it): the file's six fields.
+        EXPECT_EQ(apptest::ShownRows(apptest::ItemList(d, kFields)).size(), 6u);
+        SetPopupValue(kRelationship, 3);  // "Current File", "-", "Link"
+        return kRelationship;
+    });
+    driver_.Expect(kDialog, [](shell::Dialog& d) { return DoubleClickRow(d, kFields, "Name"); });
+    driver_.Expect(kDialog, [](shell::Dialog& d) {
+        EXPECT_EQ(d.Item(kFormula)->text, "Link::Name");
+        return kStorage;
+    });
+    driver_.Expect(kCalcStorage, [](shell::Dialog&) {
+        EXPECT_TRUE(GetCheckBox(kDoNotStore));
+        return kOk;
+    });
+    driver_.Expect(kDialog, [](shell::Dialog&) { return kOk; });
+    EXPECT_TRUE(RunSpecifyCalculationDialog(&r, kCalcFieldMode));
+    EXPECT_EQ(r.definition.fieldClass, kFieldUnstoredCalc);
+    EXPECT_EQ(r.definition.indexFlags & kFieldIndexed, 0);
+    DisposeFieldEditHandles(&r);
+}
+
+// A file whose list separator is ";": the function rows show it, and a
+// row inserted with it compiles.
+TEST_F(SpecifyCalculationTest, TheFilesListSeparatorInTheTemplates) {
+    d_->format = FormatRecordOf(d_);
+    d_->format.listSeparator = ';';
+    ASSERT_NE(d_->format.length, 0);
+    FieldEditRecord r = Record(kStamp);
+    driver_.Expect(kDialog, [](shell::Dialog& d) {
+        const std::vector<std::string> rows = apptest::ShownRows(apptest::ItemList(d, kFunctions));
+        size_t separated = 0;
+        for (const std::string& row : rows) {
+            EXPECT_EQ(row.find(','), std::string::npos) << row;
+            separated += row.find(';') != std::string::npos;
+        }
+        EXPECT_GT(separated, 10u);
+        return DoubleClickRow(d, kFunctions, "Left ( text; number )");
+    });
+    driver_.Expect(kDialog, [](shell::Dialog& d) {
+        EXPECT_EQ(d.Item(kFormula)->text, "Left ( text; number )");
+        Type(d, kFormula, "Left ( \"abc\"; 2 )");
+        return kOk;
+    });
+    EXPECT_TRUE(RunSpecifyCalculationDialog(&r, kCalcResultMode));
+    EXPECT_GT(GetHandleSize(r.formulaCode), 0u);
+    DisposeFieldEditHandles(&r);
+}
+
+// 2,000 formulas of several lines, each with an unknown name at a random
+// place, typed one after the other into the box (which shows line breaks as
+// CR LF) and refused: a Python script finds each name in the CR-only text,
+// maps its offsets by the CRs before them, and checks that the box
+// selected exactly the typed name.
+TEST_F(SpecifyCalculationTest, FailingNamesSelectedAsPythonMapsThem) {
+    constexpr int kFormulas = 2000;
+    std::mt19937 random(181);
+    const auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    struct Typed {
+        std::string formula, token;  // CR line breaks
+    };
+    std::vector<Typed> typed;
+    for (int f = 0; f < kFormulas; ++f) {
+        const int lines = 1 + pick(5), operands = lines * 2, bad = pick(operands);
+        Typed t;
+        t.token = "q";
+        for (int n = 2 + pick(7); n > 0; --n) t.token += char('a' + pick(26));
+        for (int o = 0; o < operands; ++o) {
+            if (o % 2 == 0) t.formula += std::string(size_t(pick(3)), ' ');
+            t.formula += o == bad ? t.token : std::to_string(pick(1000));
+            // One blank after the failing name: a name read up to an
+            // operator keeps all but the last blank before it in its range.
+            const std::string blanks(size_t(o == bad ? 1 : 1 + pick(2)), ' ');
+            if (o % 2 == 0)
+                t.formula += blanks + "+-*/"[pick(4)] + blanks;
+            else if (o + 1 < operands)
+                t.formula += " +\r";
+        }
+        typed.push_back(t);
+    }
+    const auto crlf = [](std::string text) {
+        for (size_t at = 0; (at = text.find('\r', at)) != std::string::npos; at += 2)
+            text.insert(at + 1, "\n");
+        return text;
+    };
+    std::ostringstream dump;
+    FieldEditRecord r = Record(kStamp);
+    driver_.Expect(kDialog, [&](shell::Dialog& d) {
+        Type(d, kFormula, crlf(typed[0].formula));
+        return kFormula;  // typing enables OK
+    });
+    for (int f = 0; f <= kFormulas; ++f) {
+        driver_.Expect(kDialog, [&, f](shell::Dialog& d) {
+            if (f > 0) {
+                const shell::DialogItem* box = d.Item(kFormula);
+                const Typed& t = typed[size_t(f - 1)];
+                dump << Hex(t.formula) << '\t' << Hex(t.token) << '\t' << box->selStart << '\t'
+                     << box->selEnd << '\t' << Hex(box->text) << '\n';
+            }
+            if (f == kFormulas) return kCancel;
+            if (f > 0) Type(d, kFormula, crlf(typed[size_t(f)].formula));
+            return kOk;
+        });
+        if (f < kFormulas) responder.ExpectAlert(kErrorAlert, 1);
+    }
+    EXPECT_FALSE(RunSpecifyCalculationDialog(&r, kCalcTestMode));
+    DisposeFieldEditHandles(&r);
+    std::string output;
+    EXPECT_TRUE(CheckByScript("formula_selection_check.py", dump.str(), &output)) << output;
+    EXPECT_NE(output.find("2000 selections agree"), std::string::npos) << output;
+}
+
+// Scripted runs in every mode with their choices, and what they stored
+// dumped for a Python reader written from the layouts' tables: the
+// definition's bytes are the run's choices, the marked text renders over
+// the fields' names to the typed formula, every number constant is the
+// typed number, and the code evaluates over 1,000 records to what Python
+// computes from the same values.
+TEST_F(SpecifyCalculationTest, StoredDefinitionsAndFormulasReadByTheirTables) {
+    constexpr uint8_t kQty = 7;
+    constexpr uint32_t kRecords = 1000;
+    Define(d_, kQty, kFieldData, kFieldNumber);
+    fieldtest::CreateEmptyCatalogue(d_);
+    for (const auto& [field, name] : {std::pair{kNumber, "Price"}, {kQty, "Qty"}}) {
+        uint8_t text[256];
+        fieldtest::PStr(name, text);
+        SetFieldName(d_, FieldKey(field).data(), text, false);
+    }
+    const auto handleHex = [](Handle h) { return Hex(Bytes(h)); };
+    std::ostringstream dump;
+    const IntlFormatRec& format = FormatRecordOf(d_);
+    dump << "names\t" << char(format.listSeparator) << '\t' << char(format.decimalSeparator)
+         << '\n';
+    for (uint8_t field : {kNumber, kQty})
+        dump << "field\t"
+             << "01" + Hex(FieldKey(field).data() + 2, 1) << '\t'
+             << (field == kNumber ? "Price" : "Qty") << '\n';
+    std::mt19937 random(4180);
+    for (uint32_t n = 1; n <= kRecords; ++n) {
+        const std::string price =
+            std::to_string(random() % 10000 / 100) + "." + std::to_string(10 + random() % 90);
+        const std::string qty = std::to_string(1 + random() % 50);
+        AddRecord(d_, n, {{kNumber, price}, {kQty, qty}});
+        dump << "record\t" << n << "\t0103=" << price << "\t0107=" << qty << '\n';
+    }
+
+    enum Storage { kStored, kUnstored };
+    const struct Run {
+        const char* label;
+        uint8_t mode;
+        std::string formula;
+        std::vector<double> numbers;
+        uint8_t type;     // mode 0: the result type chosen
+        int repetitions;  // mode 0: typed into the box, 0 not repeating
+        bool unchecked;   // item 33 (modes 0 and 4) or 35 (mode 3) cleared
+        Storage storage;  // mode 0
+        std::vector<std::pair<std::string, int>> want;
+    } runs[] = {
+        {"calculation, unstored and repeating",
+         kCalcFieldMode,
+         "Abs ( Price * 1.5 - Qty ) / 4",
+         {1.5, 4},
+         kFieldNumber,
+         7,
+         true,
+         kUnstored,
+         {{"class", kFieldUnstoredCalc},
+          {"type", kFieldNumber},
+          {"indexFlags:0", 0},
+          {"options1:9", 1},
+          {"repetitions", 7},
+          {"options1:5", 1}}},
+        {"calculation, stored",
+         kCalcFieldMode,
+         "Price - Qty / 4 + 0.25",
+         {4, 0.25},
+         kFieldNumber,
+         0,
+         false,
+         kStored,
+         {{"class", kFieldStoredCalc},
+          {"type", kFieldNumber},
+          {"options1:9", 0},
+          {"options1:5", 0}}},
+        {"validation",
+         kCalcValidationMode,
+         "Price > 2.25 and Qty < 40",
+         {2.25, 40},
+         0,
+         0,
+         true,
+         kStored,
+         {{"class", kFieldStoredCalc}, {"type", kFieldText}, {"options2:9", 1}}},
+        {"auto-enter",
+         kCalcAutoEnterMode,
+         "Qty * 0.5 + Price",
+         {0.5},
+         0,
+         0,
+         false,
+         kStored,
+         {{"class", kFieldStoredCalc}, {"type", kFieldText}, {"options1:5", 0}}},
+        {"script result",
+         kCalcResultMode,
+         "( Price + 0.125 ) * 8",
+         {0.125, 8},
+         0,
+         0,
+         false,
+         kStored,
+         {{"class", kFieldStoredCalc}, {"type", kFieldText}}},
+        {"script test",
+         kCalcTestMode,
+         "not ( Qty >= 25 ) or Price < 1",
+         {25, 1},
+         0,
+         0,
+         false,
+         kStored,
+         {}},
+    };
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.label);
+        FieldEditRecord r = Record(kStamp);
+        const int16_t box = run.mode == kCalcValidationMode ? 35 : 33;
+        driver_.Expect(kDialog, [&](shell::Dialog& d) {
+            Type(d, kFormula, run.formula);
+            if (run.mode != kCalcFieldMode) return kFormula;
+            SetPopupValue(kResultType, run.type);
+            return kResultType;
+        });
+        if (run.repetitions) {
+            driver_.Expect(kDialog, [](shell::Dialog&) { return int16_t(7); });
+            driver_.Expect(kDialog, [&](shell::Dialog& d) {
+                Type(d, 8, std::to_string(run.repetitions));
+                return kFormula;
+            });
+        }
+        if (run.storage == kUnstored) {
+            driver_.Expect(kDialog, [](shell::Dialog&) { return kStorage; });
+            driver_.Expect(kCalcStorage, [](shell::Dialog&) { return kDoNotStore; });
+            driver_.Expect(kCalcStorage, [](shell::Dialog&) { return kOk; });
+        }
+        driver_.Expect(kDialog, [&](shell::Dialog&) {
+            if (run.mode == kCalcFieldMode || run.mode == kCalcAutoEnterMode ||
+                run.mode == kCalcValidationMode)
+                SetCheckBox(box, !run.unchecked);
+            return kOk;
+        });
+        ASSERT_TRUE(RunSpecifyCalculationDialog(&r, run.mode));
+        const Handle text = run.mode == kCalcValidationMode  ? r.validationText
+                            : run.mode == kCalcAutoEnterMode ? r.autoCalcText
+                                                             : r.formulaText;
+        const Handle code = run.mode == kCalcValidationMode  ? r.validationCode
+                            : run.mode == kCalcAutoEnterMode ? r.autoCalcCode
+                                                             : r.formulaCode;
+        uint8_t summary[kFieldDefBytes];
+        WriteFieldDefSummary(&r.definition, summary);
+        dump << "run\t" << run.label << "\ntyped\t" << Hex(run.formula) << "\nnumbers";
+        for (double n : run.numbers) dump << '\t' << n;
+        dump << "\nsummary\t" << Hex(summary, sizeof summary) << "\nmarked\t" << handleHex(text)
+             << "\ncode\t" << handleHex(code) << '\n';
+        for (const auto& [field, value] : run.want)
+            dump << "want\t" << field << '\t' << value << '\n';
+        for (uint32_t n = 1; n <= kRecords; ++n) {
+            RelationInstance* i = Open(d_, n);
+            FieldRefRecord result;
+            result.resolved = result.context = d_;
+            result.fieldKey = {2, 1, 251};
+            result.summary.fieldClass = kFieldUnstoredCalc;
+            result.summary.type = kFieldNumber;
+            result.summary.access = 1;
+            uint8_t value[256] = {0};
+            FieldValueAccessor a;
+            InitValueAccessor(value, nullptr, 0, &a);
+            uint8_t more = 0;
+            EvaluateFormula(i, &result, &a, code, &more, 1, 0, 1, 0);
+            dump << "value\t" << n << '\t' << std::string(value + 1, value + 1 + value[0]) << '\n';
+            DisposeValueAccessor(&a);
+            CloseRelationInstance(&i);
+        }
+        DisposeFieldEditHandles(&r);
+    }
+    std::string output;
+    EXPECT_TRUE(CheckByScript("formula_record_check.py", dump.str(), &output)) << output;
+    EXPECT_NE(output.find("6 runs, 6000 results agree"), std::string::npos) << output;
 }
 
 }  // namespace

@@ -2,7 +2,12 @@
 // space, the file-mapping list and the import checks.
 #include "app/files/temp_folder.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -125,6 +130,99 @@ TEST_F(TempFolderTest, CleanUpDeletesOnlyUnheldMarkedScratchFiles) {
     for (const auto& c : cases) EXPECT_EQ(Exists(c.path), c.stays) << c.path;
     CloseDatabaseFile(heldDoc);
     EXPECT_FALSE(Exists(scratch + "Sales-.TMP"));
+}
+
+// Another copy of the program as a real process: its scratch file survives
+// a start while it runs, and goes at the first start after it was killed.
+TEST_F(TempFolderTest, ScratchFilesOfARunningCopySurviveThoseOfAKilledOneGo) {
+    CreateDirectoryA("C:\\WORK", nullptr);
+    SetTempSetting("C:\\WORK");
+    InitTempFolder();
+    const std::string path = std::string(FileSpecFolder(&ScratchFolderSpec())) + "Items-.TMP";
+    FileSpec file = Spec("Items.QZ3");
+    loopbacktest::CreateDatabase(file);
+    int ready[2], hold[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(hold), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The other copy: opens the file (making its scratch file) and
+        // waits to be killed.
+        close(ready[0]);
+        close(hold[1]);
+        uint8_t openedNow = 0;
+        DocumentRecord* doc = nullptr;
+        const char opened = OpenDatabaseFile(&file, 0, &openedNow, &doc) == 0 ? 'y' : 'n';
+        if (write(ready[1], &opened, 1) != 1) _exit(2);
+        char c = 0;
+        while (read(hold[0], &c, 1) != 0) {
+        }
+        _exit(0);
+    }
+    close(ready[1]);
+    close(hold[0]);
+    char opened = 0;
+    const bool told = read(ready[0], &opened, 1) == 1;
+    bool survived = false;
+    if (told && opened == 'y') {
+        InitTempFolder();
+        survived = Exists(path);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    close(ready[0]);
+    close(hold[1]);
+    ASSERT_TRUE(told && opened == 'y') << "the child could not open its file";
+    EXPECT_TRUE(survived) << "held by the running copy";
+    ASSERT_TRUE(Exists(path)) << "a killed copy leaves its scratch file";
+    InitTempFolder();
+    EXPECT_FALSE(Exists(path)) << "no copy holds it any more";
+}
+
+// The clean-up opens only what a path can name: a scratch file whose path
+// has 260 characters or more is passed over, and so is one whose journal
+// name would not fit beside it (a database opens for writing only then);
+// one of 251 characters is cleaned up.
+TEST_F(TempFolderTest, CleanUpSkipsPathsOfTwoHundredSixtyCharacters) {
+    // A marked scratch file, left behind in a folder of a short path.
+    CreateDirectoryA("C:\\WORK", nullptr);
+    SetTempSetting("C:\\WORK");
+    InitTempFolder();
+    FileSpec file = Spec("Items.QZ3");
+    loopbacktest::CreateDatabase(file);
+    uint8_t openedNow = 0;
+    DocumentRecord* doc = nullptr;
+    ASSERT_EQ(OpenDatabaseFile(&file, 0, &openedNow, &doc), 0);
+    const std::string left =
+        host(std::string(FileSpecFolder(&ScratchFolderSpec())).substr(3) + "Items-.TMP");
+    CloseFileSlot(doc->scratchFile);
+    doc->scratchFile = slots::kNoSlot;
+    CloseDatabaseFile(doc);
+    // Copies of it in scratch folders C:\<T...T>\Quindoral Scratch\ of 241
+    // and 249 characters.
+    const struct {
+        size_t folder;
+        const char* name;
+        size_t path;
+        bool stays;
+    } cases[] = {
+        {219, "Items-.TMP", 251, false},
+        {227, "Items-.TMP", 259, true},
+        {227, "Itemsa-.TMP", 260, true},
+    };
+    for (const auto& c : cases) {
+        const std::string folder = "C:\\" + std::string(c.folder, 'T');
+        const std::string scratch = folder + "\\Quindoral Scratch\\";
+        const std::string copy = host(scratch.substr(3) + c.name);
+        ASSERT_EQ(scratch.size() + std::strlen(c.name), c.path);
+        std::filesystem::create_directories(host(scratch.substr(3)));
+        std::filesystem::copy_file(left, copy);
+        SetTempSetting(folder.c_str());
+        InitTempFolder();
+        ASSERT_EQ(FileSpecFolder(&ScratchFolderSpec()), scratch);
+        EXPECT_EQ(std::filesystem::exists(copy), c.stays) << c.path;
+    }
 }
 
 TEST_F(TempFolderTest, FileErrorsReportTheirCodes) {
