@@ -315,12 +315,12 @@ void DrawAll(Editor& e) {
     {
         DrawBracket bracket(e);
         HighlightOff(e);
+        // The bounds hold the drawing area: the frame's erase covers it.
         const LongRect area = DrawingArea(e);
         if (e.frameKind)
             DrawFrame(e, true);
         else
             EraseBackground(e, area);
-        if (e.frameKind) EraseBackground(e, area);
         DrawLinesIn(e, Turned(e) ? e.view : area);
         e.options &= ~uint32_t(kQTERedrawAll);
         HighlightOn(e);
@@ -430,11 +430,18 @@ QXTOOLS_API void QTEUpdate(QTEHandle editor) {
         DrawBracket bracket(e);
         const bool wasOn = e.options & kQTECaretDrawn;
         HighlightOff(e);
-        if (e.frameKind) DrawFrame(e, true);
+        // The area (frame margins included) erased within the saved clip,
+        // the frame drawn again, the lines drawn within the view.
+        const Rect a = ToRect(area);
+        RectRgn(e.scratch, &a);
+        SectRgn(e.scratch, e.savedClip, e.scratch);
+        ML_SetClip(port, e.scratch);
+        EraseBackground(e, area);
+        ML_SetClip(port, e.clipInUse);
+        DrawFrame(e, false);
+        const LongRect inside = Intersect(area, DrawingArea(e));
         {
-            const LongRect inside = Intersect(area, DrawingArea(e));
             NarrowClip clip(e, port, inside);
-            EraseBackground(e, inside);
             DrawLinesIn(e, Turned(e) ? e.view : inside);
         }
         if (wasOn || (e.options & kQTESelection)) HighlightOn(e);

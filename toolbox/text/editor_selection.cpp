@@ -74,12 +74,20 @@ void DrawSelectionOnce(Editor& e) {
         return;
     }
     // The outline one pixel wide, inverted (a region frame paints in copy
-    // mode whatever the pen's).
-    HRGN frame = NewRgn();
-    CopyRgn(e.selectionRegion, frame);
-    InsetRgn(frame, 1, 1);
-    DiffRgn(e.selectionRegion, frame, frame);
+    // mode whatever the pen's): the region less its pixels whose four
+    // neighbours are all inside.
+    HRGN inner = NewRgn(), moved = NewRgn(), frame = NewRgn();
+    CopyRgn(e.selectionRegion, inner);
+    const int16_t steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    for (const auto& step : steps) {
+        CopyRgn(e.selectionRegion, moved);
+        M_OffsetRgn(moved, step[0], step[1]);
+        SectRgn(inner, moved, inner);
+    }
+    DiffRgn(e.selectionRegion, inner, frame);
     ML_InvertRgn(port, frame);
+    DisposeRgn(inner);
+    DisposeRgn(moved);
     DisposeRgn(frame);
 }
 
