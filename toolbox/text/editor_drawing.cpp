@@ -3,6 +3,7 @@
 #include "text/editor_drawing.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "text/editor_selection.h"
@@ -127,9 +128,26 @@ void DrawLine(Editor& e, GrafPtr port, int32_t line, int32_t top) {
             const int64_t x =
                 std::clamp<int64_t>(edges[size_t(i - start)] - shift, kFixedMin, kFixedMax);
             const TabStop stop = TabStopAt(f, Fixed(x), i == start, beyond);
-            if (stop.leader) {
+            if (stop.leader && !Turned(e)) {
                 ML_MoveTo(port, int16_t(xAt(i)), int16_t(baseline));
                 FillWithLeader(port, uint8_t(stop.leader), style.face, xAt(i + 1) - xAt(i));
+            } else if (stop.leader) {
+                // Turned: the leader is a run of its character.
+                const int16_t each = ML_CharWidth(port, int16_t(stop.leader & 0xFF));
+                const std::string fill(
+                    size_t(each > 0 ? std::max(xAt(i + 1) - xAt(i), 0) / each : 0),
+                    char(stop.leader));
+                const StyledRun leader{reinterpret_cast<const uint8_t*>(fill.data()),
+                                       int32_t(fill.size()),
+                                       style.face,
+                                       style.size,
+                                       r.ascent,
+                                       descent,
+                                       int16_t(std::clamp(xAt(i), -32767, 32767)),
+                                       int16_t(std::clamp(baseline, -32767, 32767)),
+                                       frame,
+                                       int16_t(e.angle)};
+                (void)DrawStyledRun(port, leader);
             }
             ML_TextMode(port, 1);
             ++i;
