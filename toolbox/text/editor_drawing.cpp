@@ -117,6 +117,20 @@ void DrawLine(Editor& e, GrafPtr port, int32_t line, int32_t top) {
     const Rect frame = ToRect(OnPort(e, e.bounds));
     const bool standard = e.options & kQTEStandardColours;
     auto xAt = [&](int32_t i) { return left + Pixels(edges[size_t(i - start)]); };
+    // Bytes in the style from x on the line's baseline, at the editor's angle.
+    auto drawRun = [&](const uint8_t* bytes, int32_t count, const RunStyle& style, int32_t x) {
+        const StyledRun run{bytes,
+                            count,
+                            style.face,
+                            style.size,
+                            r.ascent,
+                            descent,
+                            int16_t(std::clamp(x, -32767, 32767)),
+                            int16_t(std::clamp(baseline, -32767, 32767)),
+                            frame,
+                            int16_t(e.angle)};
+        (void)DrawStyledRun(port, run);
+    };
     for (int32_t i = start; i < end;) {
         const int32_t index = e.styles.FindRun(i);
         const RunStyle style =
@@ -137,17 +151,8 @@ void DrawLine(Editor& e, GrafPtr port, int32_t line, int32_t top) {
                 const std::string fill(
                     size_t(each > 0 ? std::max(xAt(i + 1) - xAt(i), 0) / each : 0),
                     char(stop.leader));
-                const StyledRun leader{reinterpret_cast<const uint8_t*>(fill.data()),
-                                       int32_t(fill.size()),
-                                       style.face,
-                                       style.size,
-                                       r.ascent,
-                                       descent,
-                                       int16_t(std::clamp(xAt(i), -32767, 32767)),
-                                       int16_t(std::clamp(baseline, -32767, 32767)),
-                                       frame,
-                                       int16_t(e.angle)};
-                (void)DrawStyledRun(port, leader);
+                drawRun(reinterpret_cast<const uint8_t*>(fill.data()), int32_t(fill.size()), style,
+                        xAt(i));
             }
             ML_TextMode(port, 1);
             ++i;
@@ -158,17 +163,7 @@ void DrawLine(Editor& e, GrafPtr port, int32_t line, int32_t top) {
         while (pieceEnd < runEnd && text[pieceEnd] != kTab &&
                !(spread && (text[pieceEnd] == kBlank || text[pieceEnd - 1] == kBlank)))
             ++pieceEnd;
-        StyledRun piece{text + i,
-                        pieceEnd - i,
-                        style.face,
-                        style.size,
-                        r.ascent,
-                        descent,
-                        int16_t(std::clamp(xAt(i), -32767, 32767)),
-                        int16_t(std::clamp(baseline, -32767, 32767)),
-                        frame,
-                        int16_t(e.angle)};
-        (void)DrawStyledRun(port, piece);
+        drawRun(text + i, pieceEnd - i, style, xAt(i));
         ML_TextMode(port, 1);
         i = pieceEnd;
     }
