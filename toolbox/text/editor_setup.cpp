@@ -6,6 +6,7 @@
 #include "text/editor_drawing.h"
 #include "text/editor_edits.h"
 #include "text/editor_record.h"
+#include "text/editor_selection.h"
 #include "text/editor_start.h"
 #include "text/line_layout.h"
 #include "text/para_spacing.h"
@@ -153,7 +154,9 @@ QXTOOLS_API void QTESetInfo(int16_t patternKind, const RGBColor* colour, const R
     // 6. Scroll reports.
     e.options = report & 1 ? e.options | kQTEReportScroll : e.options & ~uint32_t(kQTEReportScroll);
     ReportToControl(e, 1);
-    // 7. Everything drawn again with the new frame and background.
+    // 7. Everything drawn again with the new frame and background (the
+    // highlight clipped to the new drawing area).
+    if (e.options & kQTECalcAlways) PlaceSelection(e);
     DrawAll(e);
     Report(e);
 }
@@ -175,7 +178,7 @@ QXTOOLS_API void QTESetExpandOpt(int16_t options, QTEHandle editor) {
     Of(editor).expandOptions = options;
     HighlightOff(Of(editor));
     LayOutQuietly(Of(editor));
-    SetSelection(Of(editor), Of(editor).selStart, Of(editor).selEnd);
+    PlaceSelection(Of(editor));
     DrawAll(Of(editor));
 }
 
@@ -184,7 +187,7 @@ QXTOOLS_API void QTESetVertJust(QTEHandle editor, int16_t value) {
     Of(editor).verticalJustification = value;
     HighlightOff(Of(editor));
     LayOutAll(Of(editor));
-    SetSelection(Of(editor), Of(editor).selStart, Of(editor).selEnd);
+    PlaceSelection(Of(editor));
     DrawAll(Of(editor));
 }
 

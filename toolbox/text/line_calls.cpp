@@ -29,7 +29,7 @@ QXTOOLS_API void QTECalText(QTEHandle editor) {
     Editor& e = Of(editor);
     HighlightOff(e);
     LayOutAll(e);
-    SetSelection(e, e.selStart, e.selEnd);
+    PlaceSelection(e);
     DrawAll(e);
 }
 
