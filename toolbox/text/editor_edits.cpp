@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
+#include "text/editor_drawing.h"
 #include "text/line_layout.h"
-#include "text/line_positions.h"
 #include "text/style_runs.h"
 #include "text/style_scrap.h"
 #include "toolbox/memory.h"
@@ -14,12 +14,17 @@ namespace text {
 namespace {
 
 // After a change of [from, to) (to in the new text; delta the length
-// change): layout when the editor lays out always, the new selection, the
-// report.
+// change): layout and the redraw of what changed when the editor lays out
+// always, the new selection shown again, the report. The caller turned
+// the caret or highlight off before changing anything.
 void AfterChange(Editor& e, int32_t from, int32_t to, int32_t delta, int32_t selStart,
                  int32_t selEnd) {
-    if (e.options & kQTECalcAlways) LayOutChange(e, from, to, delta);
+    if (e.options & kQTECalcAlways) {
+        LayOutChange(e, from, to, delta);
+        RedrawChanged(e);
+    }
     SetSelection(e, selStart, selEnd);
+    HighlightOn(e);
     Report(e);
 }
 
@@ -99,15 +104,6 @@ void SetWholeText(Editor& e, const uint8_t* bytes, int32_t length, Handle styleS
     SetSelection(e, n, n);
 }
 
-void SetSelection(Editor& e, int32_t start, int32_t end) {
-    const int32_t n = e.text.Length();
-    e.selStart = std::clamp(start, 0, n);
-    e.selEnd = std::clamp(end, 0, n);
-    e.options &= ~uint32_t(kQTEBackwards | kQTESelection);
-    if (e.selStart != e.selEnd) e.options |= kQTESelection;
-    PlaceCaret(e);
-}
-
 void Report(Editor& e) {
     const int32_t code = e.lastError;
     e.lastError = kNoError;
@@ -123,16 +119,13 @@ RunStyle StyleBefore(const Editor& e, int32_t offset) {
 
 using namespace text;
 
-QXTOOLS_API void QTESetSelect(int32_t start, int32_t end, QTEHandle editor) {
-    if (editor) SetSelection(Of(editor), start, end);
-}
-
 QXTOOLS_API void QTEDelete(int16_t all, QTEHandle editor) {
     if (!editor) return;
     Editor& e = Of(editor);
     const int32_t from = all ? 0 : std::min(e.selStart, e.selEnd);
     const int32_t to = all ? e.text.Length() : std::max(e.selStart, e.selEnd);
     if (from == to) return;
+    HighlightOff(e);
     DeleteBytes(e, from, to);
     AfterChange(e, from, from, from - to, from, from);
 }
@@ -150,6 +143,7 @@ QXTOOLS_API void QTEInsert(const void* text, int32_t length, Handle styleScrap, 
         Report(e);
         return;
     }
+    HighlightOff(e);
     if (from < to) DeleteBytes(e, from, to);
     const bool inserted =
         text && length > 0 &&
@@ -170,6 +164,7 @@ QXTOOLS_API Boolean QTESetStyle(int16_t mode, const TextStyle* style, QTEHandle 
         e.pending = ChangedStyle(e.pending, values, mode);
         return 1;
     }
+    HighlightOff(e);
     (void)ApplyTextStyle(e.styles, from, to, values, mode);
     AfterChange(e, from, to, 0, e.selStart, e.selEnd);
     return 1;

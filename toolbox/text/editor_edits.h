@@ -1,11 +1,12 @@
 // Changes of an editor's content: setting the whole text, inserting and
 // deleting bytes, the selection, and what follows every change (layout
-// and the error report). Drawing is not done yet.
+// and the error report), with the changed lines redrawn.
 #pragma once
 
 #include <cstdint>
 
 #include "text/editor_record.h"
+#include "text/editor_selection.h"
 #include "text/para_style.h"
 
 // Visible outside the library for its tests.
@@ -35,8 +36,6 @@ bool SetWholeParagraph(Editor& editor, const ParaStyle& style);
 // and the caret goes to its end.
 void SetWholeText(Editor& editor, const uint8_t* bytes, int32_t length, Handle styleScrap,
                   Handle paraScrap);
-// Sets the selection (held to 0..length) and the not-empty option.
-void SetSelection(Editor& editor, int32_t start, int32_t end);
 // Hands the last error to the error procedure and resets it.
 void Report(Editor& editor);
 

@@ -5,6 +5,7 @@
 
 #include "text/editor_edits.h"
 #include "text/editor_record.h"
+#include "text/editor_selection.h"
 #include "text/line_layout.h"
 #include "text/para_style.h"
 #include "toolbox/ports.h"
@@ -78,6 +79,9 @@ QXTOOLS_API uint32_t QTESmartQuotes(int16_t on, QTEHandle editor) {
 }
 
 QXTOOLS_API uint32_t QTESetEditDraw(int16_t on, QTEHandle editor) {
+    // The caret or highlight leaves the screen while the editor can still
+    // draw: no drawing can take it away later.
+    if (editor && !(on & 1)) HighlightOff(Of(editor));
     return SetOption(editor, kQTEEditDraw, on);
 }
 

@@ -57,7 +57,7 @@ struct Editor : QTERecord {
     LongRect dragCaret{};
     int32_t dropOffset = -1;
     HRGN selectionRegion = nullptr;
-    int32_t lastBlink = 0;
+    uint32_t lastBlink = 0;  // tick of the last blink
     int32_t clickCount = 0, clickTick = 0, clickOffset = 0;
     int16_t growth = 0;  // 1 widened, 2 lengthened
     int16_t expandOptions = 0;
@@ -69,6 +69,13 @@ struct Editor : QTERecord {
     int32_t pageHeight = 0;  // 0: no pages
     int32_t pageOrigin = 0;
     int32_t firstChangedLine = -1, lastChangedLine = -1, firstChangedOffset = -1;
+    // What the last layout replaced, for the redraw after it: the first
+    // changed line as it was (height < 0: none), the length change and the
+    // destination's bottom before.
+    LineRecord changedLineBefore{0, 0, 0, -1, 0, 0, 0, 0};
+    int32_t changeDelta = 0;
+    int32_t previousBottom = 0;
+    LongRect boundsBefore{};
     int32_t drawNesting = 0;
     HRGN savedClip = nullptr, clipInUse = nullptr, viewRegion = nullptr, scratch = nullptr;
     TextBuffer text;

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "text/editor_drawing.h"
 #include "text/editor_edits.h"
 #include "text/editor_record.h"
+#include "text/editor_selection.h"
 #include "text/editor_start.h"
 #include "text/line_layout.h"
 #include "text/para_spacing.h"
@@ -125,6 +127,7 @@ QXTOOLS_API void QTESetInfo(int16_t patternKind, const RGBColor* colour, const R
                             int16_t frameKind, int16_t report, QTEHandle editor) {
     if (!editor) return;
     Editor& e = Of(editor);
+    HighlightOff(e);
     // 1. The pattern.
     Pattern pattern{};
     if (patternKind == kBlackKind)
@@ -150,13 +153,11 @@ QXTOOLS_API void QTESetInfo(int16_t patternKind, const RGBColor* colour, const R
     e.backgroundKind = ColourKind(e, e.background);
     // 6. Scroll reports.
     e.options = report & 1 ? e.options | kQTEReportScroll : e.options & ~uint32_t(kQTEReportScroll);
-    if ((e.options & kQTEReportScroll) && (e.options & kQTEEditDraw) && e.procs.control) {
-        const int64_t range = std::max<int64_t>(
-            int64_t(e.destination.bottom) - e.destination.top - (e.view.bottom - e.view.top), 0);
-        e.procs.control(1, int32_t(std::min<int64_t>(range, INT32_MAX)),
-                        e.view.top - e.destination.top, 0, (e.options & kQTEActive) ? 1 : 0);
-    }
-    // 7. The redraw comes with drawing; the report runs now.
+    ReportToControl(e, 1);
+    // 7. Everything drawn again with the new frame and background (the
+    // highlight clipped to the new drawing area).
+    if (e.options & kQTECalcAlways) PlaceSelection(e);
+    DrawAll(e);
     Report(e);
 }
 
@@ -165,6 +166,7 @@ QXTOOLS_API void QTESetBkColor(const RGBColor* colour, QTEHandle editor) {
     Editor& e = Of(editor);
     e.background = *colour;
     e.backgroundKind = ColourKind(e, *colour);
+    DrawAll(e);
 }
 
 QXTOOLS_API void QTEGetBkColor(RGBColor* colour, QTEHandle editor) {
@@ -174,13 +176,19 @@ QXTOOLS_API void QTEGetBkColor(RGBColor* colour, QTEHandle editor) {
 QXTOOLS_API void QTESetExpandOpt(int16_t options, QTEHandle editor) {
     if (!editor || Of(editor).expandOptions == options) return;
     Of(editor).expandOptions = options;
+    HighlightOff(Of(editor));
     LayOutQuietly(Of(editor));
+    PlaceSelection(Of(editor));
+    DrawAll(Of(editor));
 }
 
 QXTOOLS_API void QTESetVertJust(QTEHandle editor, int16_t value) {
     if (!editor || Of(editor).verticalJustification == value) return;
     Of(editor).verticalJustification = value;
+    HighlightOff(Of(editor));
     LayOutAll(Of(editor));
+    PlaceSelection(Of(editor));
+    DrawAll(Of(editor));
 }
 
 QXTOOLS_API int16_t QTEGetVertJust(QTEHandle editor) {

@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <optional>
 
+#include "text/editor_drawing.h"
 #include "text/editor_record.h"
+#include "text/editor_selection.h"
 #include "text/line_breaker.h"
 #include "text/line_layout.h"
 
@@ -23,7 +25,12 @@ void OrderLines(const Editor& e, int32_t& first, int32_t& last) {
 }  // namespace
 
 QXTOOLS_API void QTECalText(QTEHandle editor) {
-    if (editor) LayOutAll(Of(editor));
+    if (!editor) return;
+    Editor& e = Of(editor);
+    HighlightOff(e);
+    LayOutAll(e);
+    PlaceSelection(e);
+    DrawAll(e);
 }
 
 QXTOOLS_API int32_t QTENumLines(QTEHandle editor) {

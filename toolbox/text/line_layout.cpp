@@ -213,6 +213,9 @@ void LayOutChange(Editor& e, int32_t from, int32_t to, int32_t delta) {
     from = std::clamp(from, 0, n);
     to = std::clamp(to, from, n);
     if (n == 0) {
+        e.previousBottom = e.destination.bottom;
+        e.boundsBefore = e.bounds;
+        e.changedLineBefore = LineRecord{0, 0, 0, -1, 0, 0, 0, 0};
         if (t.Replace(0, t.Count(), 1)) t.At(0) = EmptyLine(e, 0);
         e.firstChangedLine = e.lastChangedLine = 0;
         e.firstChangedOffset = 0;
@@ -220,6 +223,9 @@ void LayOutChange(Editor& e, int32_t from, int32_t to, int32_t delta) {
         return;
     }
     const int32_t oldCount = t.Count();
+    e.previousBottom = e.destination.bottom;
+    e.boundsBefore = e.bounds;
+    e.changeDelta = delta;
     const int32_t begin = oldCount > 0 ? FirstLineToLayOut(e, from) : 0;
     const int32_t oldChangeEnd = to - delta;
     int32_t start = begin < oldCount ? t.At(begin).start : 0;
@@ -249,6 +255,7 @@ void LayOutChange(Editor& e, int32_t from, int32_t to, int32_t delta) {
         stopAt = oldCount;
     }
     const int32_t made = int32_t(fresh.size());
+    e.changedLineBefore = begin < oldCount ? t.At(begin) : LineRecord{0, 0, 0, -1, 0, 0, 0, 0};
     if (!t.Replace(begin, stopAt, made)) {
         e.lastError = kOutOfMemory;
         return;

@@ -84,15 +84,13 @@ int32_t OffsetAtX(const Editor& e, int32_t line, int32_t x) {
     return start + k;
 }
 
-void PlaceCaret(Editor& e) {
-    if (e.lines.Count() == 0) return;
-    int32_t line = LineOfOffset(e, e.selStart);
-    // An offset that starts the empty line after a final return is on it.
-    if (line + 1 < e.lines.Count() && e.lines.At(line + 1).start == e.selStart) ++line;
-    const LineRecord& r = e.lines.At(line);
-    const int32_t top = e.lines.verticalOffset + r.top;
-    const int32_t x = XOfOffset(e, line, e.selStart);
-    e.caret = {top, x, top + r.height, x};
+int32_t CaretLine(const Editor& e, int32_t offset, bool upper) {
+    const LineTable& t = e.lines;
+    if (t.Count() == 0) return 0;
+    int32_t line = LineOfOffset(e, offset);
+    if (line + 1 < t.Count() && t.At(line + 1).start == offset) ++line;
+    if (upper && line > 0 && t.At(line).start == offset) --line;
+    return line;
 }
 
 }  // namespace text

@@ -23,9 +23,10 @@ int32_t XOfOffset(const Editor& editor, int32_t line, int32_t offset);
 // edge is at or left of x count, the one under x when x is past its
 // middle; never after a return that ends the line.
 int32_t OffsetAtX(const Editor& editor, int32_t line, int32_t x);
-// The caret rectangle of the selection start: its line's top and bottom,
-// the offset's x twice (relative to the destination's top-left).
-void PlaceCaret(Editor& editor);
+// The line a caret at the offset shows on: the empty line after a final
+// return for the text's end; with upper, the line before for an offset
+// that starts a line other than the first.
+int32_t CaretLine(const Editor& editor, int32_t offset, bool upper);
 
 }  // namespace text
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "toolbox/grafport.h"
 #include "toolbox/types.h"
 #include "win/menus.h"
 #include "win/windows.h"
@@ -43,6 +44,9 @@ Handle DeskItemStore();
 // library's own pop-up menu (a submenu, a bitmap item, a row-major submenu).
 // One at a time; the menu's choice is logged ("pop-up chose MENU ITEM").
 void OpenDocument(HWND client);
+// The Styled Text window: an editor on its own port, which *current names
+// while the editor draws.
+void OpenStyledText(HWND client, GrafPtr* current);
 
 // ---- desk_windows.cpp ------------------------------------------------------------
 enum Command : UINT {
@@ -69,6 +73,7 @@ enum Command : UINT {
     kPicture = 308,
     kTextStyles = 309,
     kDocument = 310,  // a window record with a scroll bar and a pop-up button
+    kStyledText = 311,
     // The Window menu's list of children starts here.
     kFirstChild = 0x7F00,
 };

@@ -393,17 +393,22 @@ LRESULT CALLBACK ChildProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
 // Defined with the desk below.
 HWND Child(const char* title, UINT what, int x, int y, int width, int height);
 
-void ShowTextStyles() {
-    static HWND shown = nullptr;
-    if (shown && IsWindow(shown)) return;
-    // The case tables of the resource library, for the case changes. Loaded
-    // here rather than at start: with the library loaded at start the pad's
-    // clipboard checks of the display test fail (not yet understood).
+// The case tables of the resource library, for the case changes. Loaded
+// when a styled-text window first opens rather than at start: with the
+// library loaded at start the pad's clipboard checks of the display test
+// fail (not yet understood).
+void LoadTextTables() {
     static const bool tables = [] {
         HMODULE resources = LoadLibraryA("QXRSRC.DLL");
         return resources && SetQXToolsResourceInstance(resources) && OIULoadTextTables();
     }();
     (void)tables;
+}
+
+void ShowTextStyles() {
+    static HWND shown = nullptr;
+    if (shown && IsWindow(shown)) return;
+    LoadTextTables();
     shown = Child("Text Styles", kTextStyles, 40, 44,
                   kStyleSamplerWidth + 2 * GetSystemMetrics(SM_CXFRAME),
                   kAngleSamplerTop + kAngleSamplerHeight + 2 * GetSystemMetrics(SM_CYFRAME) +
@@ -440,6 +445,10 @@ LRESULT CALLBACK FrameProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
             if (LOWORD(wParam) == kAbout) ShowAbout(w);
             if (LOWORD(wParam) == kTextStyles) ShowTextStyles();
             if (LOWORD(wParam) == kDocument) OpenDocument(Desk().client);
+            if (LOWORD(wParam) == kStyledText) {
+                LoadTextTables();
+                OpenStyledText(Desk().client, &Desk().currentPort);
+            }
             break;
         case MM_WOM_DONE:
             SoundDone(w);
@@ -508,6 +517,7 @@ HMENU MenuBar(HMENU window) {
     AppendMenuA(window, MF_STRING, kTile, "&Tile");
     AppendMenuA(window, MF_STRING, kTextStyles, "Te&xt Styles");
     AppendMenuA(window, MF_STRING, kDocument, "&Document");
+    AppendMenuA(window, MF_STRING, kStyledText, "St&yled Text");
     HMENU bar = CreateMenu();
     AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
     AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(window), "&Window");

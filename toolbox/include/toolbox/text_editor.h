@@ -2,8 +2,7 @@
 // (the editor handle, the last argument of nearly every call). It holds up
 // to 64000 bytes in the Macintosh character set with text-style and
 // paragraph-style runs, and breaks them into lines that fit its destination
-// rectangle. Drawing is not done yet: the calls that would draw only record
-// what changed.
+// rectangle, and draws itself into the current port while edit-draw is on.
 //
 // Handles given to the editor stay the caller's; the text handle returned
 // by QTEGetText and QTEGetTextHandle stays the editor's. Boolean results are
@@ -198,8 +197,23 @@ QXTOOLS_API Boolean QTEDoesWordWrap(QTEHandle editor);
 QXTOOLS_API void QTERecalBounds(int16_t fitWidth, int16_t fitHeight, int16_t noWrap,
                                 int16_t growDown, QTEHandle editor);
 
+// ---- Drawing and scrolling -------------------------------------------------------------
+// Each draws into the current port only while edit-draw is on.
+// The bounds' part in the port's update area (its pending update region,
+// or inside an update bracket its visible region).
+QXTOOLS_API void QTEUpdate(QTEHandle editor);
+// The lines meeting the rectangle, without erasing or the frame; with bit 0
+// of bracket the editor's clip, else the caller's.
+QXTOOLS_API void QTEDraw(const Rect* rect, int16_t bracket, QTEHandle editor);
+// Scrolls by the distance held so that the text leaves the view no
+// further than its ends; the control procedure hears code 4.
+QXTOOLS_API void QTEPinScroll(int32_t dh, int32_t dv, QTEHandle editor);
+// Brings the caret into view (with auto view on) and asks the scroll
+// procedure; bit 0 of widen asks for the bounds' full width.
+QXTOOLS_API void QTESelView(QTEHandle editor, int16_t widen);
+
 // ---- Selection and editing -------------------------------------------------------------
-// Both ends held to 0..length.
+// Both ends held to 0..length; only the difference is drawn.
 QXTOOLS_API void QTESetSelect(int32_t start, int32_t end, QTEHandle editor);
 // Makes an inactive editor active (the outline goes); an active one is
 // left as it is.
@@ -208,6 +222,22 @@ QXTOOLS_API void QTEActivate(QTEHandle editor);
 // editor is active, or when it is outlined and outline is 0 (the outline
 // goes); otherwise nothing.
 QXTOOLS_API void QTEDeactivate(int16_t outline, QTEHandle editor);
+// Blinks the caret of an active editor without a range once the caret time
+// has passed since the last blink.
+QXTOOLS_API void QTEIdle(QTEHandle editor);
+// Whether the selection is a range and the point lies in its highlight.
+QXTOOLS_API Boolean QTEIsPtInSelection(Point point, QTEHandle editor);
+// The highlight region of a range (the editor's own), else null.
+QXTOOLS_API HRGN QTEGetSelectionRgn(QTEHandle editor);
+// The drag caret at the drop position: drawn, removed; the drop position
+// (-1 for none).
+QXTOOLS_API void QTEDoShowDragCaret(QTEHandle editor);
+QXTOOLS_API void QTEDoHideDragCaret(QTEHandle editor);
+QXTOOLS_API int32_t QTEDoGetDragPosition(QTEHandle editor);
+// The justification of the selection's paragraphs; their line spacing as
+// 0 single, 1 double, -1 other. Both -2 when the paragraphs differ.
+QXTOOLS_API int16_t QTEGetJust(QTEHandle editor);
+QXTOOLS_API int16_t QTEGetSpacing(QTEHandle editor);
 // Replaces the selection (the whole text with replaceAll) by the bytes,
 // styled by the scrap's runs or, without one, as typed. Text that would
 // pass 64000 bytes changes nothing and reports error 5.

@@ -3,7 +3,10 @@
 // options, page heights and vertical justification, then random
 // insertions and deletions through the layout of a changed range. After
 // every step the line table must equal a fresh layout of the whole text,
-// tops rise, and every line holds at least one character.
+// tops rise, and every line holds at least one character. Each state is
+// then drawn into the off-screen port, scrolled, given random selections
+// and moved by arrow keys, at a random quarter turn: nothing may be drawn
+// outside the editor's bounds.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +16,8 @@
 #include "fuzz_port.h"
 #include "fuzz_target.h"
 #include "plat/control.h"
+#include "text/editor_drawing.h"
+#include "text/editor_keys.h"
 #include "text/editor_record.h"
 #include "text/handle_array.h"
 #include "text/para_style.h"
@@ -139,6 +144,45 @@ Handle ParaScrap(Reader& in) {
     return h;
 }
 
+constexpr int kPortWidth = 480, kPortHeight = 360;
+constexpr int16_t kLeft = 40, kTop = 20;
+GrafPtr gPort = nullptr;
+
+// Whether any pixel outside the rectangle (port coordinates) is not white.
+bool DrawnOutside(const LongRect& bounds) {
+    HDC dc = gPort->dc;
+    for (int y = 0; y < kPortHeight; ++y)
+        for (int x = 0; x < kPortWidth; ++x) {
+            const bool inside =
+                x >= bounds.left && x < bounds.right && y >= bounds.top && y < bounds.bottom;
+            // Every pixel near the bounds, elsewhere one in four.
+            const bool near = x >= bounds.left - 3 && x < bounds.right + 3 && y >= bounds.top - 3 &&
+                              y < bounds.bottom + 3;
+            if (inside || (!near && (x % 4 || y % 4))) continue;
+            if ((GetPixel(dc, x, y) & 0xFFFFFF) != 0xFFFFFF) return true;
+        }
+    return false;
+}
+
+// Draws the state in ways a window would: a full update, scrolls, random
+// selections and keys; nothing may reach outside the bounds.
+void DrawState(QTEHandle e, Reader& in) {
+    PatBlt(gPort->dc, 0, 0, kPortWidth, kPortHeight, WHITENESS);
+    Editor& r = Of(e);
+    QTEActivate(e);
+    QTEUpdate(e);
+    for (int i = 0; i < 4; ++i) {
+        const int32_t n = QTEGetTextLen(e);
+        const uint8_t op = in.Byte();
+        const int32_t at = n ? in.Byte() * 7 % (n + 1) : 0;
+        if (op % 4 == 0) QTEPinScroll(int8_t(in.Byte()), int8_t(in.Byte()) * 4, e);
+        if (op % 4 == 1) QTESetSelect(at, at + (op >> 3), e);
+        if (op % 4 == 2) MoveByKey(r, uint8_t(kLeftArrow + (op >> 2) % 4), uint16_t(op & 0xF00));
+        if (op % 4 == 3) (op & 0x10) ? QTEDeactivate(int16_t(op >> 5 & 1), e) : QTEActivate(e);
+    }
+    Check(!DrawnOutside(OnPort(r, r.bounds)), "drawn outside the bounds");
+}
+
 FuzzInput Seed(std::vector<uint8_t> header, const char* text) {
     FuzzInput in = std::move(header);
     in.insert(in.end(), text, text + std::strlen(text));
@@ -155,7 +199,7 @@ std::vector<FuzzInput> FuzzSeeds() {
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    (void)StartTextFuzzing(16, 16);
+    gPort = StartTextFuzzing(kPortWidth, kPortHeight);
     return 0;
 }
 
@@ -164,18 +208,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int16_t width = int16_t(in.Byte() * 2 - 20);
     const int16_t expand = int16_t(in.Byte() % 4);
     const int32_t pageHeight = in.Byte() % 4 == 0 ? in.Byte() : 0;
-    const int16_t vertical = int16_t(in.Byte() % 3);
+    const uint8_t flags = in.Byte();
+    const int16_t vertical = int16_t(flags % 3);
+    const int32_t angle = (flags >> 2) % 4 * 900;
     const int32_t length = std::min<int32_t>(in.Byte() * 4, 600);
     Handle styles = StyleScrap(in, length);
     Handle paragraphs = ParaScrap(in);
     std::vector<uint8_t> text;
     for (int32_t i = 0; i < length && !in.Done(); ++i) text.push_back(TextByte(in.Byte()));
 
-    const Rect r{0, 0, width, 300};
+    const Rect r{kLeft, kTop, int16_t(kLeft + width), int16_t(kTop + 300)};
     QTEHandle e = QTENew(&r, &r, nullptr);
     Check(e != nullptr, "new editor");
     QTESetRecord(&r, &r, int16_t(200 + width), text.data(), int32_t(text.size()), nullptr, 0, 0, 0,
-                 0, 0, pageHeight, 0, styles, paragraphs, vertical, expand, nullptr, 0, e);
+                 angle, 0, pageHeight, 0, styles, paragraphs, vertical, expand, nullptr, 0, e);
+    const Rect margins{int16_t(flags >> 4 & 3), 1, 2, int16_t(flags >> 6)};
+    QTESetInfo(int16_t(1 + (flags >> 5) % 3), nullptr, &margins, int16_t(flags >> 3 & 1), 1, e);
     for (int step = 0; step < 24 && !in.Done(); ++step) {
         // A layout may grow the view, which the next layout starts from:
         // the full layout starts from the geometry the change started from.
@@ -208,6 +256,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Check(incremental[i].start > incremental[i - 1].start, "a line without characters");
             Check(incremental[i].top >= incremental[i - 1].top, "tops fall");
         }
+        DrawState(e, in);
     }
     QTEDispose(e);
     for (Handle h : {styles, paragraphs})

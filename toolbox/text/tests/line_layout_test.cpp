@@ -273,7 +273,8 @@ TEST_F(LineLayout, PositionsFollowJustificationTabsAndReturns) {
     // The caret sits on its line.
     QTESetSelect(QTELineOffset(1, e), QTELineOffset(1, e), e);
     EXPECT_EQ(Of(e).caret.top, Lines(e)[1].top);
-    EXPECT_EQ(Of(e).caret.bottom, Lines(e)[1].top + Lines(e)[1].height);
+    EXPECT_EQ(Of(e).caret.bottom,
+              Lines(e)[1].top + std::max(Lines(e)[1].height, Lines(e)[1].natural) - 1);
 }
 
 TEST_F(LineLayout, RecalBoundsFitsTheViewToTheText) {

@@ -13,7 +13,7 @@ namespace {
 using qxtest::EditorTest;
 using namespace text;
 
-TEST(TextEditorTest, DeactivateKeepsOrDropsTheOutlineAndActivateClearsIt) {
+TEST_F(EditorTest, DeactivateKeepsOrDropsTheOutlineAndActivateClearsIt) {
     struct Case {
         uint32_t before;
         int16_t outline;
@@ -27,12 +27,14 @@ TEST(TextEditorTest, DeactivateKeepsOrDropsTheOutlineAndActivateClearsIt) {
         {outlined, 1, outlined},  // outlined, outline 1: nothing
         {0, 1, 0},                // hidden: nothing
     };
+    QTEHandle e = New();
+    const uint32_t shown = active | outlined;
     for (const Case& c : cases) {
-        QTERecord e{c.before};
-        QTEDeactivate(c.outline, &e);
-        EXPECT_EQ(e.options, c.after) << c.before << " " << c.outline;
-        QTEActivate(&e);
-        EXPECT_EQ(e.options, active) << c.before << " " << c.outline;
+        e->options = (e->options & ~(shown | kQTECaretDrawn)) | c.before;
+        QTEDeactivate(c.outline, e);
+        EXPECT_EQ(e->options & shown, c.after) << c.before << " " << c.outline;
+        QTEActivate(e);
+        EXPECT_EQ(e->options & shown, active) << c.before << " " << c.outline;
     }
 }
 

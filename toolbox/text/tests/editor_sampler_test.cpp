@@ -1,0 +1,35 @@
+// qxdesk's Styled Text window drawn through a window port against its
+// golden images: the view, a range active and outlined, scrolled, turned.
+#include "editor_sampler.h"
+
+#include <gtest/gtest.h>
+
+#include "qxtest/images.h"
+#include "text/tests/text_fixture.h"
+
+namespace qxtest {
+namespace {
+
+using EditorSampler = TextTest;
+
+TEST_F(EditorSampler, EveryStateMatchesItsGolden) {
+    struct Case {
+        qxdesk::EditorShot shot;
+        const char* golden;
+    };
+    const Case cases[] = {
+        {qxdesk::EditorShot::kView, "editor_view.png"},
+        {qxdesk::EditorShot::kSelectionActive, "editor_selection_active.png"},
+        {qxdesk::EditorShot::kSelectionOutlined, "editor_selection_outlined.png"},
+        {qxdesk::EditorShot::kScrolled, "editor_scrolled.png"},
+        {qxdesk::EditorShot::kTurned900, "editor_turned_900.png"},
+    };
+    GrafPtr port = WindowPort(qxdesk::kEditorSamplerWidth, qxdesk::kEditorSamplerHeight, 40, 48);
+    for (const Case& c : cases) {
+        qxdesk::DrawEditorSampler(&current_, port, c.shot);
+        ExpectImage(Pixels(port), std::string("toolbox/text/tests/golden/") + c.golden);
+    }
+}
+
+}  // namespace
+}  // namespace qxtest
