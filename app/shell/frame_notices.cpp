@@ -8,6 +8,7 @@
 #include "app/docwindow/in_place_frame.h"
 #include "app/shell/application.h"
 #include "app/support/cursors.h"
+#include "app/support/scrap_calls.h"
 #include "app/support/toolbox_context.h"
 #include "ole/qxole.h"
 #include "shell/frame_messages.h"
@@ -182,7 +183,7 @@ LRESULT OnDrawItem(const FrameMessage& m) {
 LRESULT OnScrapMessage(const FrameMessage& m) {
     const bool render = m.message == WM_RENDERFORMAT || m.message == WM_RENDERALLFORMATS;
     if (render) PushCursor(kWatchCursor);
-    Named("ScrapGlue");
+    ScrapOwnerMessage(AppScrap, m.message, m.wParam, m.lParam);
     if (render) PopCursor();
     return m.filtered;
 }

@@ -19,6 +19,7 @@
 #include "app/support/app_busy.h"
 #include "app/support/cursors.h"
 #include "app/support/errors.h"
+#include "app/support/scrap_calls.h"
 #include "app/support/script_services.h"
 #include "app/support/toolbox_calls.h"
 #include "app/support/toolbox_context.h"
@@ -37,6 +38,7 @@ using frame::Default;
 using frame::FrameMessage;
 using frame::MaximisedChild;
 using shell_steps::Named;
+using shell_steps::Step;
 
 namespace frame {
 
@@ -88,7 +90,9 @@ LRESULT OnDestroy(const FrameMessage& m) {
     DragAcceptFiles(m.frame, FALSE);
     Named("EndContextHelp");
     DisposeMenuBar();
-    Named("StopScrap");
+    Step("StopScrap", [] {
+        if (AppScrap) StopScrap();
+    });
     PostQuitMessage(0);
     return m.filtered;
 }
