@@ -193,7 +193,11 @@ bool PutKeyAfterHint(const Call& call, const uint8_t* key, const uint8_t* value,
     const uint32_t blk = call.slot->hintBlock;
     // The end of the catalogue level noted at the hint's entry moves with
     // the put (it goes in just before the close after that entry).
-    const bool movesEnd = CatalogueEndAt(place.catalogueEnd, file, blk, call.slot->hintEntry);
+    const auto movesEnd = [&] {
+        return place.catalogueEnd >= 0 &&
+               CatalogueEndAt(place.catalogueEnd, file, blk, call.slot->hintEntry);
+    };
+    bool moveEnd = false;
     Entry e;
     uint8_t bytes[kEntryAreaSize + 2];  // a new sub-level's open entry and close
     size_t tailLen = 0;
@@ -214,6 +218,7 @@ bool PutKeyAfterHint(const Call& call, const uint8_t* key, const uint8_t* value,
         entryAt = e.nextOffset;
         if (!CloseAt(d, entryAt, &e)) return false;
         EncodeValueEntry(bytes, key1.key, key1.len, value, vlen);
+        moveEnd = movesEnd();
         if (!InsertInPlace(file, blk, entryAt, bytes, size, 1)) return false;
     } else {
         // A key in a new sub-level after the hint's level: before the close
@@ -248,6 +253,7 @@ bool PutKeyAfterHint(const Call& call, const uint8_t* key, const uint8_t* value,
         const int open = EncodeEmptyLevel(bytes, level.key, level.len);
         EncodeValueEntry(bytes + open - 1, key1.key, key1.len, value, vlen);
         bytes[open - 1 + size] = kClose;
+        moveEnd = movesEnd();
         if (!InsertInPlace(file, blk, at, bytes, open + size, 2)) return false;
         entryAt = uint16_t(at + open - 1);
     }
@@ -257,7 +263,7 @@ bool PutKeyAfterHint(const Call& call, const uint8_t* key, const uint8_t* value,
     if (path.size() != from + tailLen) path.resize(from + tailLen);
     std::memcpy(path.data() + from, tail, tailLen);
     place.hintInLevel = false;
-    if (movesEnd)
+    if (moveEnd)
         MoveCatalogueEnd(place.catalogueEnd, GetBlock(file, blk), entryAt, path);
     else
         place.catalogueEnd = -1;
@@ -290,6 +296,7 @@ size_t AppendAfterHint(const Call& call, const LevelEntry* run, size_t count) {
     const BlockDesc* d = HintEntry(call, last, &e);
     if (!d) return 0;
     const bool movesEnd =
+        place.catalogueEnd >= 0 &&
         CatalogueEndAt(place.catalogueEnd, file, call.slot->hintBlock, call.slot->hintEntry);
     const uint16_t at = e.nextOffset;
     if (!CloseAt(d, at, &e)) return 0;

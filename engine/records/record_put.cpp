@@ -120,7 +120,7 @@ Result PutPath(const Call& call, const Path& abs, const uint8_t* value, int vlen
         // A put at the end of a level inside a catalogue level (a load in
         // key order) that the hint did not lead to notes where that
         // catalogue level now ends.
-        call.place->catalogueEnd = far && r.matched >= 1 && r.state == kEntryClose
+        call.place->catalogueEnd = far && !asLevel && r.matched >= 1 && r.state == kEntryClose
                                        ? NoteCatalogueEnd(file, abs, at.blk, at.off)
                                        : int16_t(-1);
         BlockDesc* d = GetBlock(file, at.blk);
