@@ -26,6 +26,7 @@ struct CatalogueEnd {
 // end takes the slot of an older one.
 constexpr size_t kCatalogueEnds = 64;  // a power of two
 std::array<CatalogueEnd, kCatalogueEnds> catalogueEnds;
+bool anyNoted = false;  // no look-up before the first note
 
 // The path's first segment's bytes with its length byte; 0 when it has
 // none a level can be named by.
@@ -78,6 +79,7 @@ int16_t NoteCatalogueEnd(FileRecord* f, const tree::Path& abs, uint32_t blk, uin
     }
     const size_t n = EndOf(f, abs, first);
     CatalogueEnd& p = catalogueEnds[n];
+    anyNoted = true;
     p.block.Keep(d);
     p.off = off;
     p.file = f;
@@ -101,7 +103,7 @@ void MoveCatalogueEnd(int16_t n, const BlockDesc* d, uint16_t off, const tree::P
 
 bool FoundAtCatalogueEnd(FileRecord* f, const tree::Path& abs, tree::Found* out) {
     const size_t first = FirstSegmentSize(abs);
-    if (!catalogueEndsUsed || !first || f->treeDamage) return false;
+    if (!anyNoted || !catalogueEndsUsed || !first || f->treeDamage) return false;
     const CatalogueEnd& p = catalogueEnds[EndOf(f, abs, first)];
     if (p.file != f || p.path.size() < first || p.path.compare(0, first, abs, 0, first) != 0)
         return false;

@@ -193,10 +193,6 @@ bool PutKeyAfterHint(const Call& call, const uint8_t* key, const uint8_t* value,
     const uint32_t blk = call.slot->hintBlock;
     // The end of the catalogue level noted at the hint's entry moves with
     // the put (it goes in just before the close after that entry).
-    const auto movesEnd = [&] {
-        return place.catalogueEnd >= 0 &&
-               CatalogueEndAt(place.catalogueEnd, file, blk, call.slot->hintEntry);
-    };
     bool moveEnd = false;
     Entry e;
     uint8_t bytes[kEntryAreaSize + 2];  // a new sub-level's open entry and close
@@ -218,7 +214,8 @@ bool PutKeyAfterHint(const Call& call, const uint8_t* key, const uint8_t* value,
         entryAt = e.nextOffset;
         if (!CloseAt(d, entryAt, &e)) return false;
         EncodeValueEntry(bytes, key1.key, key1.len, value, vlen);
-        moveEnd = movesEnd();
+        moveEnd = place.catalogueEnd >= 0 &&
+                  CatalogueEndAt(place.catalogueEnd, file, blk, call.slot->hintEntry);
         if (!InsertInPlace(file, blk, entryAt, bytes, size, 1)) return false;
     } else {
         // A key in a new sub-level after the hint's level: before the close
@@ -253,7 +250,8 @@ bool PutKeyAfterHint(const Call& call, const uint8_t* key, const uint8_t* value,
         const int open = EncodeEmptyLevel(bytes, level.key, level.len);
         EncodeValueEntry(bytes + open - 1, key1.key, key1.len, value, vlen);
         bytes[open - 1 + size] = kClose;
-        moveEnd = movesEnd();
+        moveEnd = place.catalogueEnd >= 0 &&
+                  CatalogueEndAt(place.catalogueEnd, file, blk, call.slot->hintEntry);
         if (!InsertInPlace(file, blk, at, bytes, open + size, 2)) return false;
         entryAt = uint16_t(at + open - 1);
     }
@@ -265,7 +263,7 @@ bool PutKeyAfterHint(const Call& call, const uint8_t* key, const uint8_t* value,
     place.hintInLevel = false;
     if (moveEnd)
         MoveCatalogueEnd(place.catalogueEnd, GetBlock(file, blk), entryAt, path);
-    else
+    else if (place.catalogueEnd >= 0)
         place.catalogueEnd = -1;
     HintAt(call, path, blk, entryAt, uint16_t(entryAt + size), kEntryPlain);
     return true;
@@ -328,7 +326,7 @@ size_t AppendAfterHint(const Call& call, const LevelEntry* run, size_t count) {
     const uint16_t entryAt = uint16_t(at + total - lastSize);
     if (movesEnd)
         MoveCatalogueEnd(place.catalogueEnd, GetBlock(file, call.slot->hintBlock), entryAt, path);
-    else
+    else if (place.catalogueEnd >= 0)
         place.catalogueEnd = -1;
     HintAt(call, path, call.slot->hintBlock, entryAt, uint16_t(at + total), kEntryPlain);
     uint8_t key[2 + kMaxKey];
