@@ -119,6 +119,11 @@ std::vector<DependencyEntry> ListEntries(Slot level, const uint8_t* list) {
 }
 
 std::vector<DependencyEntry> ReadDependencyList(DocumentRecord* d, const uint8_t* list) {
+    // One search from the file for the list inside the dependency level (a
+    // field store reads its list: binding the level first searched twice).
+    if (const KeyPath path = JoinKeys(keys::kLevel.data(), list);
+        path.ok() && path.data()[0] > keys::kLevel.data()[0])
+        return ListEntries(d->databaseFile, path.data());
     WorkSlot level;
     if (!SlotFindLevel(d->databaseFile, keys::kLevel.data(), level.slot)) return {};
     return ListEntries(level.slot, list);

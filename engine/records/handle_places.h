@@ -27,7 +27,11 @@ struct HandlePlace {
     // the level clears it).
     bool hintInLevel = false;
     bool positioned = false;  // the slot's hint block and offsets are known
-    uint32_t stamp = 0;       // the file's change count when they were
+    // The note of a catalogue level's end (NoteCatalogueEnd) that the
+    // handle's last put made or moved, -1 for none: the puts after the hint
+    // that follow it move the note along (others do not pay for noting).
+    int16_t catalogueEnd = -1;
+    uint32_t stamp = 0;  // the file's change count when they were
     // A walk's hint block as it was while a hint in it held: while the
     // block's cache version (its bytes) stands at blockVersion, an entry the
     // hint is on there is still that entry, whatever else the file's edits

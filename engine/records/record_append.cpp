@@ -191,6 +191,9 @@ bool PutKeyAfterHint(const Call& call, const uint8_t* key, const uint8_t* value,
     };
     const Segment hintKey{hint + hs.last + 1, hint[hs.last]};
     const uint32_t blk = call.slot->hintBlock;
+    // The end of the catalogue level noted at the hint's entry moves with
+    // the put (it goes in just before the close after that entry).
+    bool moveEnd = false;
     Entry e;
     uint8_t bytes[kEntryAreaSize + 2];  // a new sub-level's open entry and close
     size_t tailLen = 0;
@@ -211,6 +214,8 @@ bool PutKeyAfterHint(const Call& call, const uint8_t* key, const uint8_t* value,
         entryAt = e.nextOffset;
         if (!CloseAt(d, entryAt, &e)) return false;
         EncodeValueEntry(bytes, key1.key, key1.len, value, vlen);
+        moveEnd = place.catalogueEnd >= 0 &&
+                  CatalogueEndAt(place.catalogueEnd, file, blk, call.slot->hintEntry);
         if (!InsertInPlace(file, blk, entryAt, bytes, size, 1)) return false;
     } else {
         // A key in a new sub-level after the hint's level: before the close
@@ -245,6 +250,8 @@ bool PutKeyAfterHint(const Call& call, const uint8_t* key, const uint8_t* value,
         const int open = EncodeEmptyLevel(bytes, level.key, level.len);
         EncodeValueEntry(bytes + open - 1, key1.key, key1.len, value, vlen);
         bytes[open - 1 + size] = kClose;
+        moveEnd = place.catalogueEnd >= 0 &&
+                  CatalogueEndAt(place.catalogueEnd, file, blk, call.slot->hintEntry);
         if (!InsertInPlace(file, blk, at, bytes, open + size, 2)) return false;
         entryAt = uint16_t(at + open - 1);
     }
@@ -254,6 +261,10 @@ bool PutKeyAfterHint(const Call& call, const uint8_t* key, const uint8_t* value,
     if (path.size() != from + tailLen) path.resize(from + tailLen);
     std::memcpy(path.data() + from, tail, tailLen);
     place.hintInLevel = false;
+    if (moveEnd)
+        MoveCatalogueEnd(place.catalogueEnd, GetBlock(file, blk), entryAt, path);
+    else if (place.catalogueEnd >= 0)
+        place.catalogueEnd = -1;
     HintAt(call, path, blk, entryAt, uint16_t(entryAt + size), kEntryPlain);
     return true;
 }
@@ -282,6 +293,9 @@ size_t AppendAfterHint(const Call& call, const LevelEntry* run, size_t count) {
     Entry e;
     const BlockDesc* d = HintEntry(call, last, &e);
     if (!d) return 0;
+    const bool movesEnd =
+        place.catalogueEnd >= 0 &&
+        CatalogueEndAt(place.catalogueEnd, file, call.slot->hintBlock, call.slot->hintEntry);
     const uint16_t at = e.nextOffset;
     if (!CloseAt(d, at, &e)) return 0;
     const int room = kEntryAreaSize - d->used;
@@ -310,6 +324,10 @@ size_t AppendAfterHint(const Call& call, const LevelEntry* run, size_t count) {
     std::memcpy(path.data() + levelLen + 1, last.key, last.len);
     place.hintInLevel = false;
     const uint16_t entryAt = uint16_t(at + total - lastSize);
+    if (movesEnd)
+        MoveCatalogueEnd(place.catalogueEnd, GetBlock(file, call.slot->hintBlock), entryAt, path);
+    else if (place.catalogueEnd >= 0)
+        place.catalogueEnd = -1;
     HintAt(call, path, call.slot->hintBlock, entryAt, uint16_t(at + total), kEntryPlain);
     uint8_t key[2 + kMaxKey];
     CopyKeyOut(last.key, uint8_t(last.len), key);

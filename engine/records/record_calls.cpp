@@ -307,7 +307,7 @@ bool FindFromHintLeaf(const Call& call, const tree::Path& abs, tree::Found* out)
 
 }  // namespace
 
-tree::Found FindKey(const Call& call, const tree::Path& abs) {
+tree::Found FindKey(const Call& call, const tree::Path& abs, bool* far) {
     const HandlePlace& p = *call.place;
     tree::Found r;
     const bool current =
@@ -323,7 +323,13 @@ tree::Found FindKey(const Call& call, const tree::Path& abs) {
          (HintMayLead(p.hint, abs) && tree::SearchInBlock(call.file, call.slot->hintBlock,
                                                           call.slot->hintEntry, p.hint, abs, &r))))
         return r;
+    if (far) {
+        *far = true;
+        if (FoundAtCatalogueEnd(call.file, abs, &r)) return r;
+        *far = false;
+    }
     if (FindFromHintLeaf(call, abs, &r)) return r;
+    if (far) *far = true;
     return tree::Search(call.file, 0, abs);
 }
 

@@ -144,8 +144,11 @@ void HintStop(const Call& call, const tree::Path& searched, const tree::Found& r
 // cannot be followed.
 Result PlaceHint(const Call& call);
 // The search of a key from the handle's hint within its block (keys that
-// continue the last one), else from the root.
-tree::Found FindKey(const Call& call, const tree::Path& abs);
+// continue the last one), else from the root. A put's search gives `far`:
+// it then tries the end of the key's catalogue level noted by an earlier
+// put before the ways that read more, and *far tells whether the answer
+// came from there or from the root (the search the note saves).
+tree::Found FindKey(const Call& call, const tree::Path& abs, bool* far = nullptr);
 
 // The search of the key the hint stands on, answered from the hint's entry
 // (the caller has checked that the hint is current); false when the key is
@@ -170,6 +173,25 @@ bool InsertKeepingLevelPlaces(FileRecord* f, uint32_t blk, uint16_t p, const uin
 // ascending order) is searched from there, in that leaf and the next.
 void NoteDeletedAt(FileRecord* f, const tree::Path& abs, uint32_t blk, uint16_t off);
 bool FoundAfterDeleted(FileRecord* f, const tree::Path& abs, tree::Found* out);
+
+// Where puts left the end of a catalogue level (catalogue_ends.cpp): the
+// entry put at (blk, off), whose path is abs, is noted when the closes of
+// the levels around it up to its first segment's follow it (in its leaf or
+// first in the next); the note's number, -1 when it was not. A search of a
+// later path of that catalogue level is answered from there (as the full
+// search would answer it) while the leaf's bytes stand; false otherwise.
+ENGINE_INTERNAL int16_t NoteCatalogueEnd(FileRecord* f, const tree::Path& abs, uint32_t blk,
+                                         uint16_t off);
+ENGINE_INTERNAL bool FoundAtCatalogueEnd(FileRecord* f, const tree::Path& abs, tree::Found* out);
+// Whether note n still names the entry at (blk, off) of the file, its leaf
+// unchanged since. An insert that puts entries just before the close that
+// follows that entry (in its block) leaves the same closes after the last
+// of them: MoveCatalogueEnd then moves the note to it, (d, off) and path,
+// without looking at the closes again.
+bool CatalogueEndAt(int16_t n, const FileRecord* f, uint32_t blk, uint16_t off);
+void MoveCatalogueEnd(int16_t n, const BlockDesc* d, uint16_t off, const tree::Path& path);
+// Whether FoundAtCatalogueEnd answers (on unless a test compares the routes).
+ENGINE_INTERNAL extern bool catalogueEndsUsed;
 
 // LocalDelete of the absolute path once it is searched (at: where the
 // search stopped), for a call whose handle takes writes: the entry with its

@@ -61,7 +61,8 @@ Result PutPath(const Call& call, const Path& abs, const uint8_t* value, int vlen
     std::vector<uint8_t> replaced;  // the value a replace deleted
     bool replacing = false;
     for (int attempt = 0;; ++attempt) {
-        Found r = attempt == 0 && stop ? *stop : FindKey(call, abs);
+        bool far = false;
+        Found r = attempt == 0 && stop ? *stop : FindKey(call, abs, &far);
         if (!r.result.ok()) return MeetDamage(call, kErrPutPath);
         if (r.found && !asLevel && r.state == kEntryPlain) {
             // The same length in the same form: overwritten in place.
@@ -72,6 +73,7 @@ Result PutPath(const Call& call, const Path& abs, const uint8_t* value, int vlen
                 if (vlen) std::memcpy(d->entries + e.valueOffset - 1, value, size_t(vlen));
                 MarkDirty(d);
                 NoteChange();
+                call.place->catalogueEnd = -1;
                 HintAt(call, abs, r.blk, r.off, r.nextOff, kEntryPlain);
                 return {};
             }
@@ -115,6 +117,12 @@ Result PutPath(const Call& call, const Path& abs, const uint8_t* value, int vlen
             return kErrFileFull;
         }
         NoteChange();
+        // A put at the end of a level inside a catalogue level (a load in
+        // key order) that the hint did not lead to notes where that
+        // catalogue level now ends.
+        call.place->catalogueEnd = far && !asLevel && r.matched >= 1 && r.state == kEntryClose
+                                       ? NoteCatalogueEnd(file, abs, at.blk, at.off)
+                                       : int16_t(-1);
         BlockDesc* d = GetBlock(file, at.blk);
         Entry e;
         DecodeEntry(d->entries, d->used, at.off, &e);

@@ -1,7 +1,9 @@
 // Puts in key order go straight after the hint's entry when they fit its
-// block. The same puts made with the hint dropped before each one are
-// searched for from the root and inserted the general way: every put must
-// give the same result and both files must come out byte for byte the same.
+// block, and the others are searched from the end of their level where a
+// put left it. The same puts made with the hint dropped before each one and
+// no level end used are searched for from the root and inserted the general
+// way: every put must give the same result and both files must come out
+// byte for byte the same.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "record_test_support.h"
+#include "records/record_calls.h"
 
 namespace {
 
@@ -28,6 +31,18 @@ std::vector<uint8_t> ValueOf(size_t n, size_t seed) {
     std::vector<uint8_t> v(n);
     for (size_t i = 0; i < n; ++i) v[i] = uint8_t('a' + (seed + i) % 26);
     return v;
+}
+
+// Records of two fields, each followed by its key in a list level after
+// the records' (the hint alternates between the two levels).
+std::vector<Step> RecordsAndList(uint32_t count) {
+    std::vector<Step> out;
+    for (uint32_t r = 1; r <= count; ++r) {
+        out.push_back({{"records", Key4(r), "a"}, 8 + r % 30});
+        out.push_back({{"records", Key4(r), "b"}, 6});
+        out.push_back({{"recordz", Key4(r)}, 0});
+    }
+    return out;
 }
 
 // Records of ten fields; value lengths from the given cycle.
@@ -104,9 +119,12 @@ class RecordAppend : public enginetest::RecordTest {
             const KeyPath key(steps[i].path);
             const auto value = ValueOf(steps[i].vlen, i);
             const uint16_t len = uint16_t(value.size());
+            engine::catalogueEndsUsed = true;
             const int16_t a = LocalPut(fast, key.data(), value.data(), &len);
             ASSERT_EQ(LocalGet(slow, probe.data(), nullptr, nullptr), 0);
+            engine::catalogueEndsUsed = false;
             const int16_t b = LocalPut(slow, key.data(), value.data(), &len);
+            engine::catalogueEndsUsed = true;
             ASSERT_EQ(a, b) << "put " << i;
         }
         if (!within.empty()) LocalFreeId(fast), LocalFreeId(slow);
@@ -141,6 +159,7 @@ TEST_F(RecordAppend, KeyOrderPutsWriteWhatTheGeneralWayWrites) {
         {"records of ten short fields", Records(600, {8, 13, 21, 34, 40, 9}), {}},
         {"values of every length class", Records(150, {0, 1, 63, 255, 256, 300, 700, 2}), {}},
         {"through a level handle", Records(200, {12, 30}), {"outer"}},
+        {"records and a list level in turn", RecordsAndList(1500), {}},
         // Keys before the hint's, in its level or in a new level before its
         // level; the same key again; keys after it in a new level.
         {"keys the hint does not lead to",
