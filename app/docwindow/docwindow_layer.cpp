@@ -1,6 +1,7 @@
 // The document window layer's answers to the record layer.
 #include "app/docwindow/docwindow_layer.h"
 
+#include "app/docwindow/document_lifecycle.h"
 #include "app/docwindow/find_mode.h"
 #include "app/docwindow/format_choice.h"
 #include "app/docwindow/record_commits.h"
@@ -52,4 +53,5 @@ DocWindowServices g_docWindows;
 
 void InstallDocWindowLayer() {
     InstallWindowServices(&g_docWindows);
+    InstallDocumentServices(&DocumentWindowServices());
 }

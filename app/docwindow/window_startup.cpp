@@ -1,6 +1,5 @@
 #include "app/docwindow/window_startup.h"
 
-#include "app/docwindow/doc_window.h"
 #include "app/files/file_flushes.h"
 #include "app/support/call_log.h"
 
@@ -51,9 +50,4 @@ bool InitOleContainer(HWND, HWND) {
 
 void ApplicationIdle() {
     IdleFlushFiles();
-}
-
-bool CreateDocumentWindow(DocumentRecord* document) {
-    LogCall(__func__);
-    return OpenDocWindow(document);
 }

@@ -5,7 +5,7 @@
 
 #include "app/commands/menu_commands.h"
 #include "app/docwindow/window_startup.h"
-#include "app/files/quit_application.h"
+#include "app/files/close_files.h"
 #include "app/shell/application.h"
 #include "app/shell/menu_bar.h"
 #include "app/support/toolbox_context.h"

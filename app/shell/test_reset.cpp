@@ -8,6 +8,9 @@
 #include "app/exchange/plugin_events.h"
 #include "app/files/documents.h"
 #include "app/files/network_client.h"
+#include "app/files/open_files.h"
+#include "app/files/open_notices.h"
+#include "app/files/close_files.h"
 #include "app/files/sharing.h"
 #include "app/layout/drawer_state.h"
 #include "app/layout/layout_lists.h"
@@ -43,6 +46,9 @@ void ResetRecordsLayerForTest() {
     ResetNetworkClientForTest();
     sharing::DisposeLinksForTest();
     ClearDocuments();
+    ResetOpenStateForTest();
+    ResetCloseStateForTest();
+    ClearOpenNoticeLog();
     LastEngineError = 0;
     HostBusyCount = 0;
     SetNetworkIdleEntry(nullptr);

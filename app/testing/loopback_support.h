@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "app/docwindow/document_state.h"
 #include "app/files/documents.h"
+#include "app/files/open_files.h"
 #include "app/files/net_module.h"
 #include "app/files/network_client.h"
 #include "app/files/sharing.h"
@@ -32,13 +34,29 @@ inline void CreateDatabase(FileSpec spec) {
     SlotFreeId(s);
 }
 
+// A new, empty database file whose window settings say multi-user (it is
+// hosted when opened), closed again.
+inline void CreateMultiUserDatabase(FileSpec spec) {
+    FileRecord file{};
+    slots::Slot s = slots::kNoSlot;
+    NewSlot(&s);
+    EXPECT_TRUE(CreateFileSlot(s, &spec, &file));
+    WindowState settings;
+    InitWindowState(&settings);
+    SetWindowStateFlags(&settings, WindowStateFlags(settings) & ~1u);
+    LoadWindowPlacement(s, &settings);
+    CloseFileSlot(s);
+    SlotFreeId(s);
+}
+
 // A new, empty database file, opened; none (and a failure) when it
 // cannot be opened.
 inline DocumentRecord* OpenNewDatabase(FileSpec spec) {
     CreateDatabase(spec);
-    uint8_t openedNow = 0;
     DocumentRecord* d = nullptr;
-    EXPECT_EQ(OpenDatabaseFile(&spec, 0, &openedNow, &d), 0);
+    EXPECT_EQ(OpenDocument(&d, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase, nullptr,
+                           nullptr),
+              0);
     return d;
 }
 
@@ -63,29 +81,40 @@ class LoopbackTest : public apptest::AppTest {
         return QxProcAs<F>(GetProcAddress(m, name));
     }
 
-    // A new database file, opened here and offered to guests.
+    // A new multi-user database file, opened here and offered to guests.
     DocumentRecord* HostFile(const std::string& name) {
         FileSpec spec = Spec(name);
-        CreateDatabase(spec);
-        uint8_t openedNow = 0;
+        CreateMultiUserDatabase(spec);
         DocumentRecord* d = nullptr;
-        EXPECT_EQ(OpenDatabaseFile(&spec, 0, &openedNow, &d), 0);
+        EXPECT_EQ(OpenDocument(&d, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase, nullptr,
+                               nullptr),
+                  0);
         if (d) d->hosted = 1;
         return d;
     }
 
     // The file of that name opened as a guest of this copy.
-    static FileSpec GuestSpec(const std::string& name) {
+    static FileSpec GuestSpec(const std::string& name, uint8_t hostNumber = 0) {
         FileSpec spec{};
         spec.bytes[0] = uint8_t(name.size());
         std::copy(name.begin(), name.end(), spec.bytes + 1);
         SetFileSpecKind(&spec, kFileSpecHost);
+        // The loopback module's one host.
+        const uint8_t address[] = {0, 1, 'L', 'O', 'O', 'P', hostNumber};
+        std::copy(std::begin(address), std::end(address), spec.bytes + file_spec::kAddress);
         return spec;
+    }
+    // The same, through a host at another address, so over a connection of
+    // its own (the loopback module answers for any address).
+    static int16_t OpenGuestOfAnotherHost(const std::string& name, DocumentRecord** d) {
+        FileSpec spec = GuestSpec(name, 1);
+        return OpenDocument(d, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase, nullptr,
+                            nullptr);
     }
     static int16_t OpenGuest(const std::string& name, DocumentRecord** d) {
         FileSpec spec = GuestSpec(name);
-        uint8_t openedNow = 0;
-        return OpenDatabaseFile(&spec, 0, &openedNow, d);
+        return OpenDocument(d, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase, nullptr,
+                            nullptr);
     }
     // Another guest of a file the first already opens as a guest: the first
     // is kept out of the open-file lookup meanwhile.
