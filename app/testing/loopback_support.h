@@ -81,10 +81,14 @@ class LoopbackTest : public apptest::AppTest {
         return QxProcAs<F>(GetProcAddress(m, name));
     }
 
-    // A new multi-user database file, opened here and offered to guests.
-    DocumentRecord* HostFile(const std::string& name) {
+    // A new database file, opened here and offered to guests (a
+    // multi-user one is hosted by its open).
+    DocumentRecord* HostFile(const std::string& name, bool multiUser = false) {
         FileSpec spec = Spec(name);
-        CreateMultiUserDatabase(spec);
+        if (multiUser)
+            CreateMultiUserDatabase(spec);
+        else
+            CreateDatabase(spec);
         DocumentRecord* d = nullptr;
         EXPECT_EQ(OpenDocument(&d, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase, nullptr,
                                nullptr),
