@@ -12,6 +12,7 @@
 #include "app/files/file_fonts.h"
 #include "app/files/format_services.h"
 #include "app/files/close_files.h"
+#include "app/files/file_counters.h"
 #include "app/files/file_errors.h"
 #include "app/files/level_transfer.h"
 #include "app/files/open_commands.h"
@@ -329,6 +330,8 @@ int16_t SetUpDocument(DocumentRecord* d, const DocumentOptions& options, uint8_t
     uint16_t length = 5;
     HostCall(request, d->workingFile, kCountersRequest, &length);
     d->recordCount = length >= 8 ? slots::internal::Long(request, 0) : -1;
+    // Unknown (the file was not closed properly): the records are counted.
+    if (d->recordCount < 0 && !guest) d->recordCount = CountFileRecords(d->workingFile);
     // 5. The import format setting of a file the user opened.
     if (mode != kOpenMinimised && mode != kOpenHidden) {
         ImportFormat format;
@@ -481,8 +484,9 @@ int16_t OpenDocumentSlot(DocumentRecord** record, DocumentRecord* asking, FileSp
     if (!(flags & kOpenIsDatabase) && FileSpecKind(spec) == kFileSpecLocal &&
         !IsDatabaseFile(spec)) {
         if (!IsNoImportRunning()) return kNotDatabaseError;
+        // The import layer tells the user itself why nothing came of it.
         *record = DocumentLayer().ImportForeignFile(spec);
-        return *record ? 0 : kNotDatabaseError;
+        return *record ? 0 : kOpenNoRecord;
     }
     int16_t error = OpenDocumentRecord(record, spec, alreadyOpen, asking);
     if (error != 0 && LastEngineError == kInUse) {

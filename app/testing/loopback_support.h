@@ -83,7 +83,7 @@ class LoopbackTest : public apptest::AppTest {
 
     // A new database file, opened here and offered to guests (a
     // multi-user one is hosted by its open).
-    DocumentRecord* HostFile(const std::string& name, bool multiUser = false) {
+    DocumentRecord* HostFile(const std::string& name, bool multiUser = true) {
         FileSpec spec = Spec(name);
         if (multiUser)
             CreateMultiUserDatabase(spec);

@@ -106,7 +106,7 @@ TEST_F(LoopbackTest, TheNetworkStepFindsAFileTheHostHolds) {
 }
 
 TEST_F(LoopbackTest, ASharedFilesReferenceToADatabaseNamesThisZone) {
-    DocumentRecord* doc = HostFile("Main.QZ3", true);
+    DocumentRecord* doc = HostFile("Main.QZ3");
     ASSERT_NE(doc, nullptr);
     ASSERT_NE(HostFile("Orders.QZ3"), nullptr);
     const std::vector<uint8_t> plain = {'n', 'o', 't', ' ', 'a', ' ', 'd', 'b'};

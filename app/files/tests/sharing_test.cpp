@@ -52,7 +52,7 @@ TEST_F(LoopbackTest, OpenAnswersAsTheHostStands) {
     EXPECT_EQ(guest->perUserFile, guest->scratchFile);
     EXPECT_EQ(guest->writableFile, guest->scratchFile);
     EXPECT_EQ(host->databaseFile, host->workingFile);
-    EXPECT_EQ(host->perUserFile, host->workingFile) << "a single-user file keeps its own";
+    EXPECT_EQ(host->perUserFile, host->scratchFile) << "a multi-user file with a network module";
     EXPECT_EQ(host->writableFile, host->databaseFile);
     EXPECT_NE(std::find(host->guestSlots.begin(), host->guestSlots.end(), nullptr),
               host->guestSlots.begin())
