@@ -331,7 +331,10 @@ int16_t SetUpDocument(DocumentRecord* d, const DocumentOptions& options, uint8_t
     HostCall(request, d->workingFile, kCountersRequest, &length);
     d->recordCount = length >= 8 ? slots::internal::Long(request, 0) : -1;
     // Unknown (the file was not closed properly): the records are counted.
-    if (d->recordCount < 0 && !guest) d->recordCount = CountFileRecords(d->workingFile);
+    if (d->recordCount < 0 && !guest) {
+        d->recordCount = CountFileRecords(d->workingFile);
+        d->fileRecordCount = d->recordCount;  // what guests are told
+    }
     // 5. The import format setting of a file the user opened.
     if (mode != kOpenMinimised && mode != kOpenHidden) {
         ImportFormat format;

@@ -496,12 +496,9 @@ bool OpenValueListSource(DocumentRecord* document, const uint8_t* definition, bo
                               true) ||
         FileSpecName(&spec)[0] == 0)
         return false;
-    // A named file is located by the user when missing, and the outcome
-    // remembered for the name.
-    constexpr uint8_t kNamedFile = kOpenLocate | kOpenIsDatabase | kOpenRemember;
     bool alreadyOpen = false;
     return OpenDatabaseFile(document, &spec, kOpenMinimised, &alreadyOpen, source,
-                            quiet ? kNamedFile | kOpenQuiet : kNamedFile);
+                            quiet ? kOpenIsDatabase | kOpenQuiet : kOpenIsDatabase);
 }
 
 uint16_t SwapShortInPlace(uint8_t* word) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/docwindow/document_state.h"
+#include "app/exchange/plugin_events.h"
 #include "app/files/documents.h"
 #include "app/files/open_files.h"
 #include "app/files/net_module.h"
@@ -57,6 +58,7 @@ inline DocumentRecord* OpenNewDatabase(FileSpec spec) {
     EXPECT_EQ(OpenDocument(&d, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase, nullptr,
                            nullptr),
               0);
+    ClearPluginEventLog();  // the open's own event is no test's concern
     return d;
 }
 
@@ -94,6 +96,7 @@ class LoopbackTest : public apptest::AppTest {
                                nullptr),
                   0);
         if (d) d->hosted = 1;
+        ClearPluginEventLog();  // the open's own event is no test's concern
         return d;
     }
 
@@ -117,8 +120,10 @@ class LoopbackTest : public apptest::AppTest {
     }
     static int16_t OpenGuest(const std::string& name, DocumentRecord** d) {
         FileSpec spec = GuestSpec(name);
-        return OpenDocument(d, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase, nullptr,
-                            nullptr);
+        const int16_t error =
+            OpenDocument(d, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase, nullptr, nullptr);
+        ClearPluginEventLog();  // the open's own event is no test's concern
+        return error;
     }
     // Another guest of a file the first already opens as a guest: the first
     // is kept out of the open-file lookup meanwhile.

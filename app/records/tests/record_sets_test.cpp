@@ -12,6 +12,7 @@
 
 #include "app/records/list_control.h"
 #include "plat/control.h"
+#include "win/files.h"
 #include "record_set_support.h"
 
 namespace {
@@ -62,8 +63,15 @@ class RecordSetsTest : public RecordSetTest {
         FileSpec spec = d_->spec;
         CloseDocumentFile(d_);
         d_ = nullptr;
+        // A write-protected file opens read-only.
+        char path[261];
+        GetFileSpecPath(&spec, path);
+        SetFileAttributesA(path, FILE_ATTRIBUTE_READONLY);
         DocumentRecord* r = nullptr;
-        return OpenDocument(&r, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase, nullptr, nullptr) == 0 ? r : nullptr;
+        const int16_t error = OpenDocument(&r, nullptr, &spec, kOpenHidden, nullptr,
+                                           kOpenIsDatabase, nullptr, nullptr);
+        SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+        return error == 0 ? r : nullptr;
     }
     static bool HasLevel(slots::Slot slot) {
         return SlotKeyExists(slot, Join({FieldKey(1), FieldKey(kName)}).data());
