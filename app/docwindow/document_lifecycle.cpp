@@ -62,7 +62,8 @@ class DocumentWindowLayer final : public DocumentServices {
         }
         if (d->window) {
             ShowWindow(d->window, SW_SHOW);
-            if (IsIconic(d->window)) SendMessageA(MdiClientWindow, WM_MDIRESTORE, WPARAM(d->window), 0);
+            if (IsIconic(d->window))
+                SendMessageA(MdiClientWindow, WM_MDIRESTORE, WPARAM(d->window), 0);
             SendMessageA(MdiClientWindow, WM_MDIACTIVATE, WPARAM(d->window), 0);
         }
         if (!OpenDocWindow(d)) return false;

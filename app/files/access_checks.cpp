@@ -20,8 +20,9 @@ bool HasPasswords(slots::Slot file) {
     uint8_t key[kReturnedKeyRoom + 1] = {};
     uint8_t value[256];
     const bool any =
-        SlotFindLevel(file, KeyPath{top::kPrivileges, privileges::kPasswords, privileges::kEntries}.data(),
-                      level) &&
+        SlotFindLevel(
+            file, KeyPath{top::kPrivileges, privileges::kPasswords, privileges::kEntries}.data(),
+            level) &&
         SlotNext(level, key, value);
     SlotFreeId(level);
     return any;

@@ -5,6 +5,7 @@
 #include "app/files/document_services.h"
 #include "app/files/file_counters.h"
 #include "app/files/open_files.h"
+#include "app/support/call_log.h"
 #include "app/support/errors.h"
 #include "app/support/toolbox_context.h"
 #include "win/windows.h"
@@ -84,6 +85,7 @@ void CloseFileOfWindow(HWND window) {
 }
 
 void QuitApplication() {
+    LogCall("QuitApplication");
     bool closed = true;
     if (MdiClientWindow) {
         // The first document window without an owner, again after each close.

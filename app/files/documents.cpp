@@ -143,4 +143,3 @@ void RemoveGuestSlot(DocumentRecord* record, HostParticipantRecord* guest) {
     for (HostParticipantRecord*& place : record->guestSlots)
         if (place == guest) place = nullptr;
 }
-

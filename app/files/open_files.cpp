@@ -5,20 +5,20 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <vector>
 #include <cstring>
+#include <vector>
 
 #include "app/files/access_checks.h"
-#include "app/files/file_fonts.h"
-#include "app/files/format_services.h"
 #include "app/files/close_files.h"
 #include "app/files/file_counters.h"
 #include "app/files/file_errors.h"
+#include "app/files/file_fonts.h"
+#include "app/files/format_services.h"
 #include "app/files/level_transfer.h"
+#include "app/files/net_module.h"
 #include "app/files/open_commands.h"
 #include "app/files/open_notices.h"
 #include "app/files/record_services.h"
-#include "app/files/net_module.h"
 #include "app/files/sharing.h"
 #include "app/files/sharing_header.h"
 #include "app/files/temp_folder.h"
@@ -27,8 +27,8 @@
 #include "app/slots/typed_slots.h"
 #include "app/support/errors.h"
 #include "engine/file_layer.h"
-#include "slots/slot_internal.h"
 #include "engine/key_path.h"
+#include "slots/slot_internal.h"
 #include "toolbox/mouse_keys.h"
 
 using namespace catalog;
@@ -60,7 +60,8 @@ void DisplayNameParams(const FileSpec* spec, const uint8_t* version) {
     uint8_t name[256];
     GetFileDisplayName(spec, name);
     uint8_t host[256] = {};
-    host[0] = uint8_t(std::strlen(reinterpret_cast<const char*>(spec->bytes + file_spec::kHostName)));
+    host[0] =
+        uint8_t(std::strlen(reinterpret_cast<const char*>(spec->bytes + file_spec::kHostName)));
     host[0] = std::min<uint8_t>(host[0], file_spec::kHostNameMax);
     std::memcpy(host + 1, spec->bytes + file_spec::kHostName, host[0]);
     ParamText(name, version, nullptr, host);
@@ -72,8 +73,8 @@ bool IsGuestSpec(const FileSpec* spec) {
 
 void ResetHostAddress(FileSpec* spec) {
     if (!IsGuestSpec(spec)) return;
-    std::fill_n(spec->bytes + file_spec::kAddress, file_spec::kAddressSize + file_spec::kHostNameMax,
-                uint8_t(0));
+    std::fill_n(spec->bytes + file_spec::kAddress,
+                file_spec::kAddressSize + file_spec::kHostNameMax, uint8_t(0));
 }
 
 // Finding a file on a host by its sharing header: not available yet.
@@ -189,8 +190,8 @@ void ReleaseAllHostConnections() {
         bool later = false;
         for (DocumentRecord* e = d->next; e; e = e->next) {
             const slots::FileSlot other = SlotEntry(e->workingFile);
-            later = later || (other.kind == slots::SlotKind::kGuest &&
-                              other.connection == slot.connection);
+            later = later ||
+                    (other.kind == slots::SlotKind::kGuest && other.connection == slot.connection);
         }
         if (!later) sharing::ReleaseHostConnection(slot.connection);
     }
@@ -250,8 +251,8 @@ int16_t OpenDocumentRecord(DocumentRecord** record, FileSpec* spec, bool* alread
     int16_t error = 0;
     if (kind != kFileSpecNew) {
         error = OpenRecordOnSlot(slot, spec, connection, 0, record, alreadyOpen);
-        if (error != 0 && error != kPermission && error != kTooManyOpen &&
-            error != kOpenNoRecord && kind != kFileSpecHost)
+        if (error != 0 && error != kPermission && error != kTooManyOpen && error != kOpenNoRecord &&
+            kind != kFileSpecHost)
             error = OpenRecordOnSlot(slot, spec, connection, 1, record, alreadyOpen);
     }
     if (*alreadyOpen || error != 0) {
@@ -389,8 +390,7 @@ void ReleaseOpened(DocumentRecord* d) {
 
 // Steps of OpenDocument after the record exists (file not open before):
 // 0, or the error with nothing released yet.
-int16_t FinishOpen(DocumentRecord* d, uint8_t mode,
-                   const uint8_t* password, OpenNotices* notices) {
+int16_t FinishOpen(DocumentRecord* d, uint8_t mode, const uint8_t* password, OpenNotices* notices) {
     const bool guest = IsGuestSpec(&d->spec);
     const slots::Slot working = d->workingFile;
     // A scratch database of a running copy is never a document.
@@ -473,8 +473,8 @@ int16_t FinishOpen(DocumentRecord* d, uint8_t mode,
         WriteSharingHeader(working, FileSpecName(&d->spec));
     }
     notices->HoldAndClose();
-    if (!DocumentLayer().ShowDocumentWindow(d, mode)) return d->readOnly ? kReadOnlySetUpError
-                                                                         : kOpenNoRecord;
+    if (!DocumentLayer().ShowDocumentWindow(d, mode))
+        return d->readOnly ? kReadOnlySetUpError : kOpenNoRecord;
     return 0;
 }
 
@@ -559,8 +559,8 @@ DocumentRecord* OpenFileFromSpec(FileSpec* spec, FileSpec*, uint8_t mode, const 
         if (kept == kInUse || !OSExists(spec)) {
             ResetHostAddress(spec);
             if (LocateFileThroughHost(spec, false)) {
-                error = OpenDocument(&d, g_askingDocument, spec, mode, password, 0, &already,
-                                     nullptr);
+                error =
+                    OpenDocument(&d, g_askingDocument, spec, mode, password, 0, &already, nullptr);
                 if (error != 0 && error != kOpenCancelled) LastEngineError = kept;
             } else {
                 LastEngineError = kept;
@@ -624,8 +624,8 @@ bool OpenDatabaseFile(DocumentRecord* asking, FileSpec* spec, uint8_t mode, bool
     ++g_relatedNesting;
     FileSpec copy = *spec;
     bool converted = false;
-    int16_t error = OpenDocument(record, asking, &copy, mode, password, flags, alreadyOpen,
-                                 &converted);
+    int16_t error =
+        OpenDocument(record, asking, &copy, mode, password, flags, alreadyOpen, &converted);
     SetNameParam(&copy, LastEngineError);
     if (!((flags & kOpenQuiet) && error == kFileNotFoundError) && error != kOpenNoRecord)
         ReportError(error);
@@ -643,7 +643,8 @@ bool OpenDatabaseFile(DocumentRecord* asking, FileSpec* spec, uint8_t mode, bool
                 break;
             }
             bool again = false;
-            error = OpenDocument(record, asking, &chosen, mode, password, flags, &again, &converted);
+            error =
+                OpenDocument(record, asking, &chosen, mode, password, flags, &again, &converted);
             ReportError(error);
             if (*record || error == kOpenCancelled) break;
         }

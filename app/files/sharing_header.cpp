@@ -20,8 +20,8 @@ std::array<uint8_t, kSharingHeaderBytes> BuildSharingHeader(const uint8_t* name)
 
 void WriteSharingHeader(slots::Slot slot, const uint8_t* name) {
     const slots::FileSlot entry = SlotEntry(slot);
-    if (entry.readOnly || (entry.kind != slots::SlotKind::kLocal &&
-                           entry.kind != slots::SlotKind::kOpener))
+    if (entry.readOnly ||
+        (entry.kind != slots::SlotKind::kLocal && entry.kind != slots::SlotKind::kOpener))
         return;
     HANDLE file = nullptr;
     SlotOSFile(slot, &file);

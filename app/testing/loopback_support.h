@@ -12,9 +12,9 @@
 #include "app/docwindow/document_state.h"
 #include "app/exchange/plugin_events.h"
 #include "app/files/documents.h"
-#include "app/files/open_files.h"
 #include "app/files/net_module.h"
 #include "app/files/network_client.h"
+#include "app/files/open_files.h"
 #include "app/files/sharing.h"
 #include "app_fixture.h"
 #include "toolbox/datetime.h"
@@ -50,14 +50,17 @@ inline void CreateMultiUserDatabase(FileSpec spec) {
     SlotFreeId(s);
 }
 
-// A new, empty database file, opened; none (and a failure) when it
+// A new, empty database file (multi-user when asked), opened; none (and a failure) when it
 // cannot be opened.
-inline DocumentRecord* OpenNewDatabase(FileSpec spec) {
-    CreateDatabase(spec);
+inline DocumentRecord* OpenNewDatabase(FileSpec spec, bool multiUser = false) {
+    if (multiUser)
+        CreateMultiUserDatabase(spec);
+    else
+        CreateDatabase(spec);
     DocumentRecord* d = nullptr;
-    EXPECT_EQ(OpenDocument(&d, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase, nullptr,
-                           nullptr),
-              0);
+    EXPECT_EQ(
+        OpenDocument(&d, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase, nullptr, nullptr),
+        0);
     ClearPluginEventLog();  // the open's own event is no test's concern
     return d;
 }
@@ -120,8 +123,8 @@ class LoopbackTest : public apptest::AppTest {
     }
     static int16_t OpenGuest(const std::string& name, DocumentRecord** d) {
         FileSpec spec = GuestSpec(name);
-        const int16_t error =
-            OpenDocument(d, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase, nullptr, nullptr);
+        const int16_t error = OpenDocument(d, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase,
+                                           nullptr, nullptr);
         ClearPluginEventLog();  // the open's own event is no test's concern
         return error;
     }

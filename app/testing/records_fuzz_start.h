@@ -6,8 +6,8 @@
 
 #include <cstdlib>
 
-#include "app/files/open_files.h"
 #include "app/files/documents.h"
+#include "app/files/open_files.h"
 #include "app/shell/engine_start.h"
 #include "app/shell/test_reset.h"
 #include "app/slots/slots.h"

@@ -65,7 +65,7 @@ class DocumentFormatsTest : public apptest::AppTest {
     }
     DocumentRecord* Open(FileSpec spec) {
         DocumentRecord* d = nullptr;
-        EXPECT_EQ(OpenDocument(&d, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase, nullptr, nullptr), 0);
+        EXPECT_EQ(OpenDocument(&d, nullptr, &spec, kOpenShown, nullptr, kOpenIsDatabase, nullptr, nullptr), 0);
         return d;
     }
     static double Number(const char* text, const IntlFormatRec& f) {
@@ -239,7 +239,10 @@ TEST_F(GuestFormatsTest, AGuestTakesTheHostsRecordAndLeavesIt) {
 
     responder.ExpectAlert(1123, 2);  // No: the file's own formats
     DocumentRecord* guest = nullptr;
-    ASSERT_EQ(OpenGuest("SHARED.QZ3", &guest), 0);
+    FileSpec spec = GuestSpec("SHARED.QZ3");
+    ASSERT_EQ(OpenDocument(&guest, nullptr, &spec, kOpenShown, nullptr, kOpenIsDatabase, nullptr,
+                           nullptr),
+              0);
     responder.VerifyDone();
     EXPECT_EQ(guest->format.decimalSeparator, ',');
     EXPECT_EQ(FormatInUse(guest).decimalSeparator, ',');

@@ -56,7 +56,7 @@ class DefineRelationshipsTest : public loopbacktest::LoopbackTest {
     }
 
     DocumentRecord* Create(const std::string& name) {
-        DocumentRecord* d = loopbacktest::OpenNewDatabase(Spec(name));
+        DocumentRecord* d = loopbacktest::OpenNewDatabase(Spec(name), true);
         if (!d) return nullptr;
         EXPECT_NE(d->perUserFile, d->workingFile);
         fieldtest::PutFormatRecord(d->databaseFile);

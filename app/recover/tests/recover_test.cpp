@@ -519,7 +519,7 @@ TEST_F(RecoverTest, AnEngineErrorIsReportedAndLeavesNoNewFile) {
     damaged_ = Spec("MISSING.QZ3");
     Recover(false);
     SetErrorReportHookForTest(nullptr);
-    EXPECT_EQ(codes, std::vector<int16_t>{-43});
+    EXPECT_EQ(codes, std::vector<int16_t>{100});  // "could not be found"
     EXPECT_FALSE(RecoveredExists());
 }
 
@@ -536,7 +536,7 @@ TEST_F(RecoverTest, EachErrorCodeIsReportedAsItsMessage) {
         {1, {1}},
         {10023, {}},
         {-108, {2}},
-        {-43, {-43}},
+        {-43, {100}},
         {-34, {800}},
         {2000, {MapSystemError(2000)}},
     };

@@ -17,8 +17,8 @@ bool CloseDocument(HWND window, bool quitting);
 // The same for a document record (with or without a window).
 bool CloseDocumentFile(DocumentRecord* record, bool quitting = false);
 // Closes the record's file (File > Close is enabled for every open file
-// until the menus keep their states); its window leaves its mode first (a refused field: close request
-// cleared, nothing closed).
+// until the menus keep their states); its window leaves its mode first (a refused field: close
+// request cleared, nothing closed).
 void CloseWindowFile(DocumentRecord* record);
 // File > Close, the close box, script steps, the document idle step.
 void CloseFileOfWindow(HWND window);
