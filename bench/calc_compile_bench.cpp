@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "app/files/close_files.h"
+#include "app/files/open_files.h"
 #include "app/calc/formula_compiler.h"
 #include "app/calc/formula_tokens.h"
 #include "app/records/field_catalog.h"
@@ -178,7 +180,7 @@ void Compile(benchmark::State& state) {
         std::fprintf(stderr, "failed: ours %zu, sqlite %zu (%s)\n", failed, sqlFailed,
                      sqlite3_errmsg(db));
     sqlite3_close(db);
-    CloseDatabaseFile(d);
+    CloseDocumentFile(d);
 }
 
 }  // namespace

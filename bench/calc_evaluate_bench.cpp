@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "app/files/close_files.h"
+#include "app/files/open_files.h"
 #include "app/calc/calc_layer.h"
 #include "app/calc/formula_compiler.h"
 #include "app/calc/formula_evaluator.h"
@@ -113,7 +115,7 @@ void Evaluate(benchmark::State& state) {
     state.counters["sqlite_bytes"] = double(theirBytes);
     for (Handle code : codes) DisposeHandle(code);
     sqlite3_close(db);
-    CloseDatabaseFile(d);
+    CloseDocumentFile(d);
 }
 
 }  // namespace

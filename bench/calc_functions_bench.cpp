@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "app/files/close_files.h"
+#include "app/files/open_files.h"
 #include "app/calc/calc_layer.h"
 #include "app/calc/formula_compiler.h"
 #include "app/calc/formula_evaluator.h"
@@ -177,6 +179,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     sqlite3_close(g_fixture.db);
-    CloseDatabaseFile(g_fixture.document);
+    CloseDocumentFile(g_fixture.document);
     return loopbackrun::StopAndRemove(g_dir);
 }

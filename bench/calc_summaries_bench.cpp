@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "app/files/close_files.h"
+#include "app/files/open_files.h"
 #include "app/calc/calc_layer.h"
 #include "app/calc/summary_fields.h"
 #include "app/calc/value_conversions.h"
@@ -239,6 +241,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     CloseRelationInstance(&g.sorted);
     g.sql.reset();
-    CloseDatabaseFile(g.d);
+    CloseDocumentFile(g.d);
     return loopbackrun::StopAndRemove(g_dir);
 }

@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <string>
 
+#include "app/files/close_files.h"
+#include "app/files/open_files.h"
 #include "app/files/documents.h"
 #include "app/records/field_definition_edits.h"
 #include "app/records/field_records.h"
@@ -146,7 +148,7 @@ void Workload(benchmark::State& state) {
             "(target at most 2)\n",
             g_records, ours, theirs, ours / theirs);
         state.counters["ratio"] = ours / theirs;
-        CloseDatabaseFile(g_doc);
+        CloseDocumentFile(g_doc);
     }
 }
 

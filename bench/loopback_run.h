@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <string>
 
+#include "app/files/close_files.h"
+#include "app/files/open_files.h"
 #include "app/files/documents.h"
 #include "app/files/network_client.h"
 #include "app/records/value_accessors.h"
@@ -53,14 +55,15 @@ inline std::filesystem::path Start(const std::string& bench, int cacheKilobytes,
 // The local file opened as host and, by its name, as a guest; false (and
 // said why) when either open fails.
 inline bool OpenHostAndGuest(FileSpec spec, DocumentRecord** host, DocumentRecord** guest) {
-    uint8_t openedNow = 0;
-    if (OpenDatabaseFile(&spec, 0, &openedNow, host) != 0)
+    if (OpenDocument(host, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase, nullptr, nullptr) != 0)
         return std::fprintf(stderr, "open\n"), false;
     (*host)->hosted = 1;
     FileSpec guestSpec{};
     std::memcpy(guestSpec.bytes, spec.bytes, 1u + spec.bytes[0]);
     SetFileSpecKind(&guestSpec, kFileSpecHost);
-    if (const int16_t e = OpenDatabaseFile(&guestSpec, 0, &openedNow, guest); e != 0)
+    const uint8_t address[] = {0, 1, 'L', 'O', 'O', 'P'};  // the loopback module's host
+    std::memcpy(guestSpec.bytes + file_spec::kAddress, address, sizeof address);
+    if (const int16_t e = OpenDocument(guest, nullptr, &guestSpec, kOpenHidden, nullptr, kOpenIsDatabase, nullptr, nullptr); e != 0)
         return std::fprintf(stderr, "guest open: %d\n", e), false;
     return true;
 }
@@ -81,9 +84,8 @@ inline DocumentRecord* NewDocument(const std::filesystem::path& dir, const std::
         CloseFileSlot(created);
         SlotFreeId(created);
     }
-    uint8_t openedNow = 0;
     DocumentRecord* d = nullptr;
-    if (OpenDatabaseFile(&spec, 0, &openedNow, &d) != 0)
+    if (OpenDocument(&d, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase, nullptr, nullptr) != 0)
         std::fprintf(stderr, "open failed\n"), std::exit(1);
     IntlFormatRec f = SystemFormat();
     if (fourDigitYears) f.fourDigitYears = 1;
@@ -104,8 +106,8 @@ inline int StopAndRemove(const std::filesystem::path& dir) {
 
 // Closes both documents, stops the engine and removes the run folder.
 inline int Finish(DocumentRecord* host, DocumentRecord* guest, const std::filesystem::path& dir) {
-    CloseDatabaseFile(guest);
-    CloseDatabaseFile(host);
+    CloseDocumentFile(guest);
+    CloseDocumentFile(host);
     ShutdownEngine();
     benchhost::RemoveRunFolder(dir);
     return 0;

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "app/files/close_files.h"
+#include "app/files/open_files.h"
 #include "app/files/documents.h"
 #include "app/records/field_values.h"
 #include "app/records/field_writes.h"
@@ -233,7 +235,7 @@ void Workload(benchmark::State& state) {
         state.counters["create_ratio"] = oursCreate / theirCreate;
         state.counters["edit_ratio"] = oursEdit / theirEdit;
         state.counters["delete_ratio"] = oursDelete / theirDelete;
-        CloseDatabaseFile(g_doc);
+        CloseDocumentFile(g_doc);
     }
 }
 

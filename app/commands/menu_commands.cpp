@@ -4,8 +4,9 @@
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/format_choice.h"
 #include "app/docwindow/window_startup.h"
+#include "app/files/close_files.h"
 #include "app/files/open_commands.h"
-#include "app/files/quit_application.h"
+#include "app/files/open_files.h"
 #include "app/scripts/script_state.h"
 #include "toolbox/mouse_keys.h"
 #include "toolbox/splash.h"
@@ -29,9 +30,8 @@ constexpr MenuCommand kCommands[] = {
 
 void OpenCommand() {
     FileSpec chosen{};
-    DocumentRecord* document = nullptr;
-    if (ChooseFileToOpen(kDatabaseFileType, &chosen) && OpenFileFromSpec(&chosen, &document) == 0)
-        (void)CreateDocumentWindow(document);
+    if (ChooseFileToOpen(kDatabaseFileType, &chosen))
+        (void)OpenFileFromSpec(&chosen, nullptr, kOpenShown, nullptr, nullptr);
 }
 
 // Commands that need no window: the File menu's Open and Exit, and the

@@ -2,6 +2,7 @@
 #include "app/docwindow/docwindow_layer.h"
 
 #include "app/docwindow/browse_areas.h"
+#include "app/docwindow/document_lifecycle.h"
 #include "app/docwindow/find_mode.h"
 #include "app/docwindow/format_choice.h"
 #include "app/docwindow/record_commits.h"
@@ -79,4 +80,5 @@ void InstallDocWindowLayer() {
     InstallWindowServices(&g_docWindows);
     InstallWindowAreaServices(&g_windowAreas);
     InstallFormulaReach();
+    InstallDocumentServices(&DocumentWindowServices());
 }

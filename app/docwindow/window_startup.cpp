@@ -1,6 +1,8 @@
 #include "app/docwindow/window_startup.h"
 
-#include "app/docwindow/doc_window.h"
+#include "app/docwindow/document_lifecycle.h"
+#include "app/files/close_files.h"
+#include "app/files/documents.h"
 #include "app/files/file_flushes.h"
 #include "app/support/call_log.h"
 
@@ -51,9 +53,11 @@ bool InitOleContainer(HWND, HWND) {
 
 void ApplicationIdle() {
     IdleFlushFiles();
-}
-
-bool CreateDocumentWindow(DocumentRecord* document) {
-    LogCall(__func__);
-    return OpenDocWindow(document);
+    // A document's idle step may close it: the next is taken first.
+    for (DocumentRecord* d = OpenFileListHead(); d;) {
+        DocumentRecord* next = d->next;
+        DocumentIdle(d);
+        d = next;
+    }
+    RunPendingQuit();
 }

@@ -1,5 +1,4 @@
-// The 50 document records, the open-file list, scratch databases, and the
-// least form of opening and closing a database file.
+// The 50 document records, the open-file list and scratch databases.
 #include "app/files/documents.h"
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include "app/files/net_module.h"
 #include "app/files/record_services.h"
 #include "app/files/sharing.h"
+#include "app/files/sharing_header.h"
 #include "app/files/temp_folder.h"
 #include "app/slots/host_call.h"
 #include "app/support/errors.h"
@@ -23,7 +23,6 @@ namespace {
 std::array<DocumentRecord, kDocumentCount> g_documents;
 DocumentRecord* g_head = nullptr;
 
-constexpr int16_t kTooManyFiles = -42;
 DocumentRecord* g_lastOpenedHead = nullptr;
 int g_openCount = 0;
 DocumentCloseHooks g_closeHooks;
@@ -36,15 +35,8 @@ void Unlink(DocumentRecord* d) {
         }
 }
 
-void DeleteScratch(DocumentRecord* d) {
-    if (d->scratchFile == slots::kNoSlot) return;
-    CloseFileSlot(d->scratchFile);
-    SlotFreeId(d->scratchFile);
-    DeleteScratchFile(d, FileSpecName(&d->spec));
-    d->scratchFile = slots::kNoSlot;
-}
+}  // namespace
 
-// Frees a guest slot without asking the host for anything more.
 void ForgetGuestSlot(slots::Slot slot) {
     slots::internal::Entry(slot).kind = slots::SlotKind::kAllocated;
     SlotFreeId(slot);
@@ -52,7 +44,7 @@ void ForgetGuestSlot(slots::Slot slot) {
 
 // A guest file's close: request 1 frees the host's slot with the link; the
 // connection goes when no other open file uses it.
-void CloseGuestFile(DocumentRecord* d) {
+void CloseGuestSlot(DocumentRecord* d) {
     const slots::FileSlot working = SlotEntry(d->workingFile);
     std::array<uint8_t, 4> request{};
     uint16_t length = 4;
@@ -60,8 +52,6 @@ void CloseGuestFile(DocumentRecord* d) {
     ForgetGuestSlot(d->workingFile);
     sharing::ReleaseHostConnection(working.connection);
 }
-
-}  // namespace
 
 DocumentRecord& DocumentAt(int n) {
     return g_documents[size_t(n - 1)];
@@ -121,9 +111,8 @@ void CloseDocumentRecord(DocumentRecord* record, HostParticipantRecord* guest) {
         return;
     }
     const bool wasHosted = record->hosted != 0;
-    if (wasHosted && ownCopy && g_closeHooks.clearSharingHeader)
-        g_closeHooks.clearSharingHeader(record);
-    if (SlotEntry(record->workingFile).kind == slots::SlotKind::kGuest) CloseGuestFile(record);
+    if (wasHosted && ownCopy) WriteSharingHeader(record->workingFile, nullptr);
+    if (SlotEntry(record->workingFile).kind == slots::SlotKind::kGuest) CloseGuestSlot(record);
     RemoveFileMappingsOf(record);
     Unlink(record);
     if (g_lastOpenedHead == record) g_lastOpenedHead = g_head;
@@ -142,104 +131,15 @@ bool AddGuestSlot(DocumentRecord* record, HostParticipantRecord* guest) {
     return false;
 }
 
+void DeleteDocumentScratch(DocumentRecord* d) {
+    if (d->scratchFile == slots::kNoSlot) return;
+    CloseFileSlot(d->scratchFile);
+    SlotFreeId(d->scratchFile);
+    DeleteScratchFile(d, FileSpecName(&d->spec));
+    d->scratchFile = slots::kNoSlot;
+}
+
 void RemoveGuestSlot(DocumentRecord* record, HostParticipantRecord* guest) {
     for (HostParticipantRecord*& place : record->guestSlots)
         if (place == guest) place = nullptr;
-}
-
-namespace {
-
-int16_t OpenOrFindFile(FileSpec* spec, uint8_t mode, uint8_t* openedNow,
-                       DocumentRecord** document) {
-    *openedNow = 0;
-    *document = FindOpenFileBySpec(spec, false, false);
-    if (*document) return 0;
-    const int n = FindFreeFileSlot();
-    if (n == 0) return kTooManyFiles;
-    DocumentRecord* d = &DocumentAt(n);
-    *d = DocumentRecord{};
-    d->spec = *spec;
-    const bool guest = FileSpecKind(spec) == kFileSpecHost;
-    uint16_t connection = 0;
-    if (guest) {
-        const int16_t error =
-            sharing::ConnectToHost(spec->bytes + file_spec::kAddress, &connection);
-        if (error != 0) return error;
-    }
-    slots::Slot working = slots::kNoSlot;
-    NewSlot(&working);
-    if (!OpenFileSlot(working, &d->spec, &d->openInfo, connection, mode)) {
-        const int16_t error = LastEngineError;
-        if (guest)
-            ForgetGuestSlot(working);
-        else
-            SlotFreeId(working);
-        *d = DocumentRecord{};
-        if (guest) sharing::ReleaseHostConnection(connection);
-        return error;
-    }
-    d->workingFile = working;
-    if (const int16_t error =
-            CreateScratchFile(d, FileSpecName(&d->spec), &d->scratchSuffix, &d->scratchFile);
-        error != 0) {
-        CloseDatabaseFile(d);
-        return error;
-    }
-    d->readOnly = SlotEntry(working).readOnly;
-    d->databaseFile = guest ? d->scratchFile : working;
-    d->perUserFile = guest || sharing::NetworkLoaded() ? d->scratchFile : working;
-    d->writableFile = guest || d->readOnly ? d->scratchFile : d->databaseFile;
-    LinkOpenFile(working, d);
-    if (!guest) d->localLink = sharing::AddOwnLink(d, working);
-    RecordLayer().SetUpDocument(d, guest);
-    BuildFileFontTable(d);
-    RecordLayer().SetUpDocumentFields(d);
-    // A read-only file without a format record opens with the system's.
-    (void)Formats().LoadDocumentFormats(d, mode);
-    Formats().CheckDependencyLists(d);
-    Formats().CheckTodayFields(d);
-    NoteSuccessfulOpen();
-    *openedNow = 1;
-    *document = d;
-    return 0;
-}
-
-}  // namespace
-
-int16_t OpenDatabaseFile(FileSpec* spec, uint8_t mode, uint8_t* openedNow,
-                         DocumentRecord** document, uint8_t options) {
-    const int16_t error = OpenOrFindFile(spec, mode, openedNow, document);
-    if (error != 0 && !(options & kOpenQuietly)) {
-        SetErrorParams(spec, error);
-        ReportError(MapSystemError(error));
-    }
-    return error;
-}
-
-void CloseDatabaseFile(DocumentRecord* d) {
-    if (d->workingFile == slots::kNoSlot) return;
-    const slots::Slot working = d->workingFile;
-    // A failed open closes a record it never linked.
-    bool linked = false;
-    for (DocumentRecord* p = g_head; p; p = p->next) linked = linked || p == d;
-    RecordLayer().ReleaseDocument(d);
-    DisposeFileFontTable(d);
-    RecordLayer().ReleaseDocumentFields(d);
-    const bool guest = SlotEntry(working).kind == slots::SlotKind::kGuest;
-    if (!guest) {
-        sharing::RemoveLinksOfFile(d);
-        if (d->allRecordsList != slots::kNoSlot) SlotFreeId(d->allRecordsList);
-        if (d->serialCounter != slots::kNoSlot) SlotFreeId(d->serialCounter);
-    }
-    if (linked) {
-        CloseDocumentRecord(d, nullptr);
-    } else if (guest) {
-        CloseGuestFile(d);
-    }
-    if (!guest) {
-        CloseFileSlot(working);
-        SlotFreeId(working);
-    }
-    DeleteScratch(d);
-    *d = DocumentRecord{};
 }

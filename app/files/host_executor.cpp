@@ -7,6 +7,7 @@
 
 #include "app/files/documents.h"
 #include "app/files/field_indexes.h"
+#include "app/files/file_counters.h"
 #include "app/files/host_facts.h"
 #include "app/files/host_locks.h"
 #include "app/files/index_matches.h"
@@ -182,6 +183,16 @@ void UserName(HostParticipantRecord**, Buffer b, Slot, uint16_t* length) {
     *length = uint16_t(1 + name[0]);
 }
 
+// Request 23: the file's record count of its last clean close and its
+// layout count; the flag byte at 4 keeps the clean-close marker.
+void FileCounters(HostParticipantRecord**, Buffer b, Slot, uint16_t* length) {
+    const bool keep = *length > 4 && b[4] != 0;
+    GetFileCounters(gState.currentFile, keep);
+    PutLong(b, 0, gState.currentFile->fileRecordCount);
+    PutLong(b, 4, gState.currentFile->layoutCount);
+    *length = 8;
+}
+
 using Handler = void (*)(HostParticipantRecord** links, Buffer b, Slot slot, uint16_t* length);
 
 // The longest layout key request 37 carries and answers.
@@ -276,6 +287,7 @@ constexpr std::array<Handler, kCodes> kDispatch = [] {
     t[44] = LinkHandler<HostDeleteEndNotice>, t[45] = LinkHandler<HostReleaseLockFlagged>;
     t[32] = Hello;
     t[40] = FlushDefinitions;
+    t[23] = FileCounters;
     t[41] = TodayCheck;
     t[37] = ResolveLayout;
     t[38] = LayoutAtPlace;

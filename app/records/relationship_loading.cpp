@@ -7,6 +7,7 @@
 
 #include "app/files/documents.h"
 #include "app/files/level_transfer.h"
+#include "app/files/open_files.h"
 #include "app/records/flavor_lists.h"
 #include "app/records/named_objects.h"
 #include "app/records/relationships.h"
@@ -67,10 +68,12 @@ void SetRelationshipEntryFields(RelationshipEntry* entry, const RelationshipReco
     if (key && key[0] < relations::kKeyRoom) std::memcpy(entry->key, key, size_t(key[0]) + 1);
 }
 
-DocumentRecord* OpenRelatedFile(DocumentRecord*, bool, FileSpec* spec) {
+DocumentRecord* OpenRelatedFile(DocumentRecord* asking, bool, FileSpec* spec) {
     if (FileSpecName(spec)[0] == 0) return nullptr;
-    uint8_t openedNow = 0;
+    bool alreadyOpen = false;
     DocumentRecord* related = nullptr;
-    if (OpenDatabaseFile(spec, 0, &openedNow, &related) != 0) return nullptr;
+    if (!OpenDatabaseFile(asking, spec, kOpenMinimised, &alreadyOpen, &related,
+                          kOpenIsDatabase | kOpenQuiet))
+        return nullptr;
     return related;
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "app/files/open_files.h"
 #include "app/records/field_values.h"
 #include "app/records/file_references.h"
 #include "app/records/named_objects.h"
@@ -495,9 +496,9 @@ bool OpenValueListSource(DocumentRecord* document, const uint8_t* definition, bo
                               true) ||
         FileSpecName(&spec)[0] == 0)
         return false;
-    uint8_t openedNow = 0;
-    const uint8_t options = quiet ? kOpenNamedFile | kOpenQuietly : kOpenNamedFile;
-    return OpenDatabaseFile(&spec, 0, &openedNow, source, options) == 0;
+    bool alreadyOpen = false;
+    return OpenDatabaseFile(document, &spec, kOpenMinimised, &alreadyOpen, source,
+                            quiet ? kOpenIsDatabase | kOpenQuiet : kOpenIsDatabase);
 }
 
 uint16_t SwapShortInPlace(uint8_t* word) {

@@ -10,7 +10,7 @@
 #include "app/commands/menu_commands.h"
 #include "app/files/documents.h"
 #include "app/files/net_module.h"
-#include "app/files/quit_application.h"
+#include "app/files/close_files.h"
 #include "app/files/sharing.h"
 #include "app/scripts/script_state.h"
 #include "app/shell/application.h"
@@ -115,7 +115,7 @@ LRESULT OnQueryEndSession(const FrameMessage& m) {
         PostMessageA(m.frame, kMsgShowModal, 0, 0);
     } else {
         ChooseExit();
-        result = QuitRequested() ? 1 : 0;
+        result = Quitting() ? 1 : 0;
     }
     if (!result) (void)RunAlert(kCannotShutDownAlert);
     return result;

@@ -6,9 +6,10 @@
 #include "app/calc/calc_startup.h"
 #include "app/docwindow/window_startup.h"
 #include "app/exchange/exchange_startup.h"
+#include "app/files/close_files.h"
 #include "app/files/documents.h"
 #include "app/files/open_commands.h"
-#include "app/files/quit_application.h"
+#include "app/files/open_files.h"
 #include "app/files/temp_folder.h"
 #include "app/records/records_startup.h"
 #include "app/shell/application.h"
@@ -27,8 +28,7 @@ constexpr int32_t kNoNewDatabaseDialog = 0x40;
 constexpr int32_t kDefaultPreferenceFlags = 0;
 
 void OpenChosen(FileSpec* chosen) {
-    DocumentRecord* document = nullptr;
-    if (OpenFileFromSpec(chosen, &document) == 0) (void)CreateDocumentWindow(document);
+    (void)OpenFileFromSpec(chosen, nullptr, kOpenShown, nullptr, nullptr);
 }
 
 void OpenWithoutDocuments() {
@@ -48,7 +48,7 @@ void OpenWithoutDocuments() {
 void InitDocuments() {
     (void)Step("InitTempFolder", InitTempFolder);
     (void)Step("ClearDocuments", ClearDocuments);
-    (void)Step("ClearQuitRequest", ClearQuitRequest);
+    (void)Step("ClearQuitRequest", ClearQuitting);
     ResetFieldEntry();
     ResetCalculations();
     InstallRecordCallback();
@@ -73,8 +73,6 @@ void OpenStartupDocuments() {
         path.append(reinterpret_cast<const char*>(file.fName + 1), file.fName[0]);
         FileSpec spec{};
         MakeFileSpec(path.c_str(), &spec);
-        DocumentRecord* document = nullptr;
-        if (OpenHandedOverFile(&spec, message == 1, &document) == 0)
-            (void)CreateDocumentWindow(document);
+        (void)OpenStartupFile(&spec, nullptr, message == 1);
     }
 }

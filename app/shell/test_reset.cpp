@@ -6,8 +6,11 @@
 #include "app/docwindow/popup_list_measure.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/exchange/plugin_events.h"
+#include "app/files/close_files.h"
 #include "app/files/documents.h"
 #include "app/files/network_client.h"
+#include "app/files/open_files.h"
+#include "app/files/open_notices.h"
 #include "app/files/sharing.h"
 #include "app/layout/drawer_state.h"
 #include "app/layout/layout_lists.h"
@@ -50,6 +53,9 @@ void ResetRecordsLayerForTest() {
     ResetNetworkClientForTest();
     sharing::DisposeLinksForTest();
     ClearDocuments();
+    ResetOpenStateForTest();
+    ResetCloseStateForTest();
+    ClearOpenNoticeLog();
     LastEngineError = 0;
     HostBusyCount = 0;
     SetNetworkIdleEntry(nullptr);

@@ -274,6 +274,15 @@ int16_t MapSystemError(int16_t error) {
     constexpr int16_t kAccessDenied = 5, kTemporaryFileNotCreated = 801;
     if (error == -34 || error == 1) return kDiskFull;
     if (error == kAccessDenied) return kTemporaryFileNotCreated;
+    // An open that could not be made: too many files, not found, in use.
+    constexpr int16_t kTooManyFiles = 814, kNotFound = 100, kInUse = 803;
+    if (error == -42) return kTooManyFiles;
+    if (error == -43) return kNotFound;
+    if (error == -54) return kInUse;
+    // The engine's damage: a file cut short, a block past its end, a broken
+    // chain or tree.
+    constexpr int16_t kDamaged = 805;
+    if (error >= 10198 && error <= 10205) return kDamaged;
     return error;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/files/open_notices.h"
 #include "app/shell/engine_start.h"
 #include "app/shell/test_reset.h"
 #include "app/slots/slots.h"
@@ -14,6 +15,7 @@
 #include "engine/block_cache.h"
 #include "engine/file_layer.h"
 #include "engine/records.h"
+#include "plat/control.h"
 #include "toolbox/memory.h"
 #include "toolbox/settings.h"
 #include "win/files.h"
@@ -130,6 +132,8 @@ void AppTest::SetUp() {
     static const int32_t zone = MemInitZone();
     (void)zone;
     ResetRecordsLayerForTest();
+    // A notice held for its time lets the test clock move on.
+    SetOpenNoticeWaitStepForTest([] { plat::AdvanceClock(50); });  // three ticks
     ResourceInstance = resources;
     shell::SetResponder(&responder);
     SetFatalExitHookForTest(ThrowFatalExit);

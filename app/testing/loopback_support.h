@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "app/docwindow/document_state.h"
+#include "app/exchange/plugin_events.h"
 #include "app/files/documents.h"
 #include "app/files/net_module.h"
 #include "app/files/network_client.h"
+#include "app/files/open_files.h"
 #include "app/files/sharing.h"
 #include "app_fixture.h"
 #include "toolbox/datetime.h"
@@ -32,13 +35,33 @@ inline void CreateDatabase(FileSpec spec) {
     SlotFreeId(s);
 }
 
-// A new, empty database file, opened; none (and a failure) when it
+// A new, empty database file whose window settings say multi-user (it is
+// hosted when opened), closed again.
+inline void CreateMultiUserDatabase(FileSpec spec) {
+    FileRecord file{};
+    slots::Slot s = slots::kNoSlot;
+    NewSlot(&s);
+    EXPECT_TRUE(CreateFileSlot(s, &spec, &file));
+    WindowState settings;
+    InitWindowState(&settings);
+    SetWindowStateFlags(&settings, WindowStateFlags(settings) & ~1u);
+    LoadWindowPlacement(s, &settings);
+    CloseFileSlot(s);
+    SlotFreeId(s);
+}
+
+// A new, empty database file (multi-user when asked), opened; none (and a failure) when it
 // cannot be opened.
-inline DocumentRecord* OpenNewDatabase(FileSpec spec) {
-    CreateDatabase(spec);
-    uint8_t openedNow = 0;
+inline DocumentRecord* OpenNewDatabase(FileSpec spec, bool multiUser = false) {
+    if (multiUser)
+        CreateMultiUserDatabase(spec);
+    else
+        CreateDatabase(spec);
     DocumentRecord* d = nullptr;
-    EXPECT_EQ(OpenDatabaseFile(&spec, 0, &openedNow, &d), 0);
+    EXPECT_EQ(
+        OpenDocument(&d, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase, nullptr, nullptr),
+        0);
+    ClearPluginEventLog();  // the open's own event is no test's concern
     return d;
 }
 
@@ -63,29 +86,47 @@ class LoopbackTest : public apptest::AppTest {
         return QxProcAs<F>(GetProcAddress(m, name));
     }
 
-    // A new database file, opened here and offered to guests.
-    DocumentRecord* HostFile(const std::string& name) {
+    // A new database file, opened here and offered to guests (a
+    // multi-user one is hosted by its open).
+    DocumentRecord* HostFile(const std::string& name, bool multiUser = true) {
         FileSpec spec = Spec(name);
-        CreateDatabase(spec);
-        uint8_t openedNow = 0;
+        if (multiUser)
+            CreateMultiUserDatabase(spec);
+        else
+            CreateDatabase(spec);
         DocumentRecord* d = nullptr;
-        EXPECT_EQ(OpenDatabaseFile(&spec, 0, &openedNow, &d), 0);
+        EXPECT_EQ(OpenDocument(&d, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase, nullptr,
+                               nullptr),
+                  0);
         if (d) d->hosted = 1;
+        ClearPluginEventLog();  // the open's own event is no test's concern
         return d;
     }
 
     // The file of that name opened as a guest of this copy.
-    static FileSpec GuestSpec(const std::string& name) {
+    static FileSpec GuestSpec(const std::string& name, uint8_t hostNumber = 0) {
         FileSpec spec{};
         spec.bytes[0] = uint8_t(name.size());
         std::copy(name.begin(), name.end(), spec.bytes + 1);
         SetFileSpecKind(&spec, kFileSpecHost);
+        // The loopback module's one host.
+        const uint8_t address[] = {0, 1, 'L', 'O', 'O', 'P', hostNumber};
+        std::copy(std::begin(address), std::end(address), spec.bytes + file_spec::kAddress);
         return spec;
+    }
+    // The same, through a host at another address, so over a connection of
+    // its own (the loopback module answers for any address).
+    static int16_t OpenGuestOfAnotherHost(const std::string& name, DocumentRecord** d) {
+        FileSpec spec = GuestSpec(name, 1);
+        return OpenDocument(d, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase, nullptr,
+                            nullptr);
     }
     static int16_t OpenGuest(const std::string& name, DocumentRecord** d) {
         FileSpec spec = GuestSpec(name);
-        uint8_t openedNow = 0;
-        return OpenDatabaseFile(&spec, 0, &openedNow, d);
+        const int16_t error = OpenDocument(d, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase,
+                                           nullptr, nullptr);
+        ClearPluginEventLog();  // the open's own event is no test's concern
+        return error;
     }
     // Another guest of a file the first already opens as a guest: the first
     // is kept out of the open-file lookup meanwhile.

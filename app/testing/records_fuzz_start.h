@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "app/files/documents.h"
+#include "app/files/open_files.h"
 #include "app/shell/engine_start.h"
 #include "app/shell/test_reset.h"
 #include "app/slots/slots.h"
@@ -32,8 +33,10 @@ inline DocumentRecord* OpenNewFileForFuzz(const char* path) {
     if (!CreateFileSlot(made, &spec, &file)) std::abort();
     CloseFileSlot(made);
     SlotFreeId(made);
-    uint8_t openedNow = 0;
     DocumentRecord* document = nullptr;
-    if (OpenDatabaseFile(&spec, 0, &openedNow, &document) != 0 || !document) std::abort();
+    if (OpenDocument(&document, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase, nullptr,
+                     nullptr) != 0 ||
+        !document)
+        std::abort();
     return document;
 }

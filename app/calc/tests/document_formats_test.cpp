@@ -3,6 +3,8 @@
 // use after the answer and after the system's settings change, the menu
 // item added once, a read-only file without a record, the names record,
 // and an older file's index languages made uniform.
+#include "app/files/close_files.h"
+#include "app/files/open_files.h"
 #include "app/calc/document_formats.h"
 
 #include <gtest/gtest.h>
@@ -62,9 +64,8 @@ class DocumentFormatsTest : public apptest::AppTest {
         return spec;
     }
     DocumentRecord* Open(FileSpec spec) {
-        uint8_t openedNow = 0;
         DocumentRecord* d = nullptr;
-        EXPECT_EQ(OpenDatabaseFile(&spec, 0, &openedNow, &d), 0);
+        EXPECT_EQ(OpenDocument(&d, nullptr, &spec, kOpenShown, nullptr, kOpenIsDatabase, nullptr, nullptr), 0);
         return d;
     }
     static double Number(const char* text, const IntlFormatRec& f) {
@@ -94,7 +95,7 @@ TEST_F(DocumentFormatsTest, ANewFileStoresTheSystemRecordAndUsesIt) {
 }
 
 TEST_F(DocumentFormatsTest, AnotherDecimalSeparatorAsksOnceAndTheAnswerChoosesTheRecord) {
-    CloseDatabaseFile(Open(MakeFile("SALES.QZ3")));  // stored under en-US
+    CloseDocumentFile(Open(MakeFile("SALES.QZ3")));  // stored under en-US
     UseLocale("0407");
     responder.ExpectAlert(1123, 1);  // Yes
     DocumentRecord* d = Open(Spec("SALES.QZ3"));
@@ -116,7 +117,7 @@ TEST_F(DocumentFormatsTest, AnotherDecimalSeparatorAsksOnceAndTheAnswerChoosesTh
     RefreshLocaleFormats();
     EXPECT_EQ(FormatInUse(d).thousandsSeparator, ' ');
     EXPECT_EQ(responder.shown().size(), 1u);
-    CloseDatabaseFile(d);
+    CloseDocumentFile(d);
 
     responder.ExpectAlert(1123, 2);  // No
     d = Open(Spec("SALES.QZ3"));
@@ -238,7 +239,10 @@ TEST_F(GuestFormatsTest, AGuestTakesTheHostsRecordAndLeavesIt) {
 
     responder.ExpectAlert(1123, 2);  // No: the file's own formats
     DocumentRecord* guest = nullptr;
-    ASSERT_EQ(OpenGuest("SHARED.QZ3", &guest), 0);
+    FileSpec spec = GuestSpec("SHARED.QZ3");
+    ASSERT_EQ(OpenDocument(&guest, nullptr, &spec, kOpenShown, nullptr, kOpenIsDatabase, nullptr,
+                           nullptr),
+              0);
     responder.VerifyDone();
     EXPECT_EQ(guest->format.decimalSeparator, ',');
     EXPECT_EQ(FormatInUse(guest).decimalSeparator, ',');
@@ -247,8 +251,8 @@ TEST_F(GuestFormatsTest, AGuestTakesTheHostsRecordAndLeavesIt) {
     IntlFormatRec after{};
     ReadIntlFormatRec(stored + 1, stored[0], &after);
     EXPECT_EQ(after.decimalSeparator, ',');
-    CloseDatabaseFile(guest);
-    CloseDatabaseFile(host);
+    CloseDocumentFile(guest);
+    CloseDocumentFile(host);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The dependency lists of a file built from its definitions: order, modes,
 // the special lists, the circularity checks and the rebuild's guarantees.
+#include "app/files/close_files.h"
+#include "app/files/open_files.h"
 #include "app/calc/field_dependencies.h"
 
 #include <gtest/gtest.h>
@@ -261,15 +263,14 @@ class OpenedFileTest : public DependencyTest {
         SlotOpenLevel(d_->databaseFile, KeyPath{3, 5}.data(), level.slot);
     }
     void TearDown() override {
-        if (d_ != &doc_) CloseDatabaseFile(d_);
+        if (d_ != &doc_) CloseDocumentFile(d_);
         DependencyTest::TearDown();
     }
     void Open() {
-        uint8_t openedNow = 0;
-        ASSERT_EQ(OpenDatabaseFile(&spec_, 0, &openedNow, &d_), 0);
+        ASSERT_EQ(OpenDocument(&d_, nullptr, &spec_, kOpenHidden, nullptr, kOpenIsDatabase, nullptr, nullptr), 0);
     }
     void Reopen() {
-        CloseDatabaseFile(d_);
+        CloseDocumentFile(d_);
         Open();
     }
     FileSpec spec_{};

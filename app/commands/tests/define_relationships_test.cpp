@@ -1,6 +1,8 @@
 // Define Relationships driven as a user drives it: the list dialog, the
 // Edit Relationship dialog with its field lists, the checks before saving,
 // and the relationship's flavours moved to and from the sort edit level.
+#include "app/files/close_files.h"
+#include "app/files/open_files.h"
 #include "app/commands/define_relationships.h"
 
 #include <gtest/gtest.h>
@@ -49,12 +51,12 @@ class DefineRelationshipsTest : public loopbacktest::LoopbackTest {
     void TearDown() override {
         EXPECT_TRUE(driver_.Done());
         shell::SetResponder(&responder);
-        while (DocumentRecord* d = OpenFileListHead()) CloseDatabaseFile(d);
+        while (DocumentRecord* d = OpenFileListHead()) CloseDocumentFile(d);
         LoopbackTest::TearDown();
     }
 
     DocumentRecord* Create(const std::string& name) {
-        DocumentRecord* d = loopbacktest::OpenNewDatabase(Spec(name));
+        DocumentRecord* d = loopbacktest::OpenNewDatabase(Spec(name), true);
         if (!d) return nullptr;
         EXPECT_NE(d->perUserFile, d->workingFile);
         fieldtest::PutFormatRecord(d->databaseFile);

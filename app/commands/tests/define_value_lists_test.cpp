@@ -1,6 +1,8 @@
 // Define Value Lists driven as a user drives it: names typed and checked,
 // values saved or discarded on leaving, lists of another file's fields
 // chosen in Specify Fields, and the uses of the file references they name.
+#include "app/files/close_files.h"
+#include "app/files/open_files.h"
 #include "app/commands/define_value_lists.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +52,7 @@ class DefineValueListsTest : public loopbacktest::LoopbackTest {
     void TearDown() override {
         EXPECT_TRUE(driver_.Done());
         shell::SetResponder(&responder);
-        while (DocumentRecord* d = OpenFileListHead()) CloseDatabaseFile(d);
+        while (DocumentRecord* d = OpenFileListHead()) CloseDocumentFile(d);
         LoopbackTest::TearDown();
     }
     DocumentRecord* Create(const std::string& name) {

@@ -1,5 +1,7 @@
 // The named-definitions list dialog with a handler of its own: creating,
 // deleting and leaving definitions, the count text, and what is stored.
+#include "app/files/close_files.h"
+#include "app/files/open_files.h"
 #include "app/commands/named_items_dialog.h"
 
 #include <gtest/gtest.h>
@@ -60,13 +62,12 @@ class NamedItemsDialogTest : public apptest::AppTest {
         shell::SetResponder(&driver_);
         loopbacktest::CreateDatabase(Spec("V.QZ3"));
         FileSpec spec = Spec("V.QZ3");
-        uint8_t openedNow = 0;
-        ASSERT_EQ(OpenDatabaseFile(&spec, 0, &openedNow, &doc_), 0);
+        ASSERT_EQ(OpenDocument(&doc_, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase, nullptr, nullptr), 0);
     }
     void TearDown() override {
         EXPECT_TRUE(driver_.Done());
         shell::SetResponder(&responder);
-        while (DocumentRecord* d = OpenFileListHead()) CloseDatabaseFile(d);
+        while (DocumentRecord* d = OpenFileListHead()) CloseDocumentFile(d);
         AppTest::TearDown();
     }
     // A step that records the rows, the selected row and the count text.
@@ -221,7 +222,7 @@ class NamedItemsLockTest : public loopbacktest::LoopbackTest {
     void TearDown() override {
         EXPECT_TRUE(driver_.Done());
         shell::SetResponder(&responder);
-        while (DocumentRecord* d = OpenFileListHead()) CloseDatabaseFile(d);
+        while (DocumentRecord* d = OpenFileListHead()) CloseDocumentFile(d);
         LoopbackTest::TearDown();
     }
     apptest::DialogDriver driver_{responder};

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <string>
 
+#include "app/files/close_files.h"
+#include "app/files/open_files.h"
 #include "app/files/documents.h"
 #include "app/files/layout_records.h"
 #include "app/files/sharing.h"
@@ -131,8 +133,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     for (const auto& id : layouts) CreateLayoutRecords(made, id, nullptr);
     CloseFileSlot(made);
     SlotFreeId(made);
-    uint8_t openedNow = 0;
-    if (OpenDatabaseFile(&spec, 0, &openedNow, &host) != 0 || !host) std::abort();
+    if (OpenDocument(&host, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase, nullptr, nullptr) != 0 || !host) std::abort();
     host->hosted = 1;
 
     sharing::SetEngineRunning(true);

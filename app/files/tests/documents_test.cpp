@@ -1,4 +1,6 @@
 // File specifications, scratch names and the scratch databases of open files.
+#include "app/files/close_files.h"
+#include "app/files/open_files.h"
 #include "app/files/documents.h"
 
 #include <cstring>
@@ -94,17 +96,21 @@ TEST_F(DocumentsTest, ScratchDatabasesNeverReplaceAFile) {
     }
     FileSpec spec = Spec("Sales.QZ3");
     loopbacktest::CreateDatabase(spec);
-    uint8_t openedNow = 0;
     DocumentRecord* d = nullptr;
-    ASSERT_EQ(OpenDatabaseFile(&spec, 0, &openedNow, &d), 0);
-    EXPECT_EQ(openedNow, 1);
+    bool alreadyOpen = true;
+    ASSERT_EQ(OpenDocument(&d, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase, &alreadyOpen,
+                           nullptr),
+              0);
+    EXPECT_FALSE(alreadyOpen);
     EXPECT_EQ(Name(FileSpecName(&d->scratchSpec)), "Sales0.TMP");
     EXPECT_EQ(d->scratchSuffix, '0');
     EXPECT_EQ(d->perUserFile, d->workingFile) << "no networking module";
     DocumentRecord* again = nullptr;
-    ASSERT_EQ(OpenDatabaseFile(&spec, 0, &openedNow, &again), 0);
+    ASSERT_EQ(OpenDocument(&again, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase,
+                           &alreadyOpen, nullptr),
+              0);
     EXPECT_EQ(again, d);
-    EXPECT_EQ(openedNow, 0);
+    EXPECT_TRUE(alreadyOpen);
 
     char buffer[32] = {};
     HANDLE h = CreateFileA((folder + "Sales-.TMP").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
@@ -116,7 +122,7 @@ TEST_F(DocumentsTest, ScratchDatabasesNeverReplaceAFile) {
     EXPECT_EQ(read, sizeof kForeign);
     EXPECT_STREQ(buffer, kForeign);
 
-    CloseDatabaseFile(d);
+    CloseDocumentFile(d);
     EXPECT_EQ(OpenFileListHead(), nullptr);
     EXPECT_EQ(GetFileAttributesA((folder + "Sales0.TMP").c_str()), INVALID_FILE_ATTRIBUTES)
         << "the scratch database goes with the file";

@@ -1,6 +1,8 @@
 // The per-file font table: the table a writable file gets at opening, fonts
 // added under their indexes, substitutes for missing fonts, and fonts that
 // another copy sharing the file adds.
+#include "app/files/close_files.h"
+#include "app/files/open_files.h"
 #include "app/files/file_fonts.h"
 
 #include <gtest/gtest.h>
@@ -65,9 +67,8 @@ TEST_F(FileFontTest, AWritableFileGetsATableAndItsFirstFontIndexZero) {
 
     // Opened again, the stored table is read back.
     FileSpec spec = d->spec;
-    CloseDatabaseFile(d);
-    uint8_t openedNow = 0;
-    ASSERT_EQ(OpenDatabaseFile(&spec, 0, &openedNow, &d), 0);
+    CloseDocumentFile(d);
+    ASSERT_EQ(OpenDocument(&d, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase, nullptr, nullptr), 0);
     EXPECT_EQ(d->highestFontIndex, 1);
     EXPECT_EQ(LoadFileFontTable(d, 0), arial);
 }

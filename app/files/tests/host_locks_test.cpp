@@ -162,6 +162,9 @@ TEST_F(HostLocksTest, RetriesWaitLongerEachTimeUntilGranted) {
         plat::AdvanceClock(17);  // one tick
     });
     const int16_t before = CurrentCursorKind();
+    // The waits start on a tick's first millisecond, whatever the opens
+    // before took.
+    for (const uint32_t tick = TickCount(); TickCount() == tick;) plat::AdvanceClock(1);
     LockHostKey(visitor_, kRecordA.data(), 1);
     SetLockRetryPollForTest(nullptr);
     EXPECT_EQ(cursorSeen, 7);

@@ -1,6 +1,8 @@
 // Looking for files on the hosts of the network: the loopback module's one
 // zone and host, the files it advertises, and a file reference resolved
 // through them.
+#include "app/files/close_files.h"
+#include "app/files/open_files.h"
 #include "app/files/host_lookups.h"
 
 #include <cstring>
@@ -100,7 +102,7 @@ TEST_F(LoopbackTest, TheNetworkStepFindsAFileTheHostHolds) {
     EXPECT_EQ(Text(out.bytes), "Orders.QZ3");
     EXPECT_EQ(Text(out.bytes + file_spec::kHostName), "Loopback");
     EXPECT_EQ(Text(out.bytes + file_spec::kRefKey), Text(name));
-    CloseDatabaseFile(doc);
+    CloseDocumentFile(doc);
 }
 
 TEST_F(LoopbackTest, ASharedFilesReferenceToADatabaseNamesThisZone) {

@@ -1,5 +1,7 @@
 // Whole-value matches into a caller's level, locally and through a guest's
 // host (request 4), and the host's checks of a peer's request.
+#include "app/files/close_files.h"
+#include "app/files/open_files.h"
 #include "app/files/index_matches.h"
 
 #include <gtest/gtest.h>
@@ -80,7 +82,7 @@ TEST_F(IndexMatchTest, MatchesAreAddedToTheLevelLocallyAndThroughTheHost) {
                   (std::vector<Key>{RecordKey(1), RecordKey(3), RecordKey(4), RecordKey(9)}));
     }
     EXPECT_EQ(SlotsInUse(), slotsBefore) << "the work slots and the host's level freed";
-    CloseDatabaseFile(guest);
+    CloseDocumentFile(guest);
 }
 
 TEST_F(IndexMatchTest, RequestFourTravelsAsLaidOutAndGivesTheKeyFound) {
@@ -132,7 +134,7 @@ TEST_F(IndexMatchTest, RequestFourTravelsAsLaidOutAndGivesTheKeyFound) {
               "04626C7565"
               "020102"
               "0100");
-    CloseDatabaseFile(guest);
+    CloseDocumentFile(guest);
 }
 
 TEST_F(IndexMatchTest, APeersRequestWhoseFieldsRunPastItIsRefused) {

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include "app/files/close_files.h"
+#include "app/files/open_files.h"
 #include "app/slots/host_call.h"
 #include "loopback_support.h"
 
@@ -35,7 +37,7 @@ TEST_F(LoopbackTest, OpenAnswersAsTheHostStands) {
     ASSERT_NE(host, nullptr);
     HostFile("Private.QZ3")->hosted = 0;
     DocumentRecord* guest = nullptr;
-    EXPECT_EQ(OpenGuest("Nowhere.QZ3", &guest), -43);
+    EXPECT_EQ(OpenGuest("Nowhere.QZ3", &guest), kFileNotFoundError);
     EXPECT_EQ(OpenGuest("Private.QZ3", &guest), -49);
     sharing::SetEngineRunning(false);
     EXPECT_EQ(OpenGuest("H.QZ3", &guest), 3);
@@ -50,7 +52,7 @@ TEST_F(LoopbackTest, OpenAnswersAsTheHostStands) {
     EXPECT_EQ(guest->perUserFile, guest->scratchFile);
     EXPECT_EQ(guest->writableFile, guest->scratchFile);
     EXPECT_EQ(host->databaseFile, host->workingFile);
-    EXPECT_EQ(host->perUserFile, host->scratchFile) << "a network module is loaded";
+    EXPECT_EQ(host->perUserFile, host->scratchFile) << "a multi-user file with a network module";
     EXPECT_EQ(host->writableFile, host->databaseFile);
     EXPECT_NE(std::find(host->guestSlots.begin(), host->guestSlots.end(), nullptr),
               host->guestSlots.begin())
@@ -59,7 +61,7 @@ TEST_F(LoopbackTest, OpenAnswersAsTheHostStands) {
     // Closing ends the link: the host's slot for it is gone.
     const uint16_t connection = SlotEntry(guest->workingFile).connection;
     EXPECT_EQ(SlotsOwnedBy(connection), 1);
-    CloseDatabaseFile(guest);
+    CloseDocumentFile(guest);
     PollHostsNow();
     EXPECT_EQ(SlotsOwnedBy(connection), 0);
     EXPECT_EQ(sharing::GuestConnectionCount(), 0);
@@ -120,7 +122,7 @@ TEST_F(LoopbackTest, GuestSlotsKeepTheEdgeCasesOfLocalOnes) {
     EXPECT_FALSE(SlotEqPtr(g, host->workingFile));
     HostFile("J.QZ3");
     DocumentRecord* other = nullptr;
-    ASSERT_EQ(OpenGuest("J.QZ3", &other), 0);
+    ASSERT_EQ(OpenGuestOfAnotherHost("J.QZ3", &other), 0);
     ASSERT_NE(SlotEntry(other->workingFile).connection, connection);
     EXPECT_FALSE(SlotEqPtr(g, other->workingFile)) << "another connection";
     SlotCreateLevel(g, kLevel, cursor);
@@ -224,7 +226,7 @@ TEST_F(LoopbackTest, ABrokenExchangeIsReportedOncePerFileAndAnswersNothing) {
     DocumentRecord* guest = nullptr;
     DocumentRecord* other = nullptr;
     ASSERT_EQ(OpenGuest("H.QZ3", &guest), 0);
-    ASSERT_EQ(OpenGuest("J.QZ3", &other), 0);
+    ASSERT_EQ(OpenGuestOfAnotherHost("J.QZ3", &other), 0);
     const uint8_t value[] = {1, 'v'};
     SlotPut(guest->workingFile, kKey, value);
 

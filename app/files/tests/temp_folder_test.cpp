@@ -1,5 +1,7 @@
 // The temporary folder, the scratch folder's clean-up, file errors, disk
 // space, the file-mapping list and the import checks.
+#include "app/files/close_files.h"
+#include "app/files/open_files.h"
 #include "app/files/temp_folder.h"
 
 #include <signal.h>
@@ -97,17 +99,16 @@ TEST_F(TempFolderTest, CleanUpDeletesOnlyUnheldMarkedScratchFiles) {
     FileSpec held = Spec("Sales.QZ3"), left = Spec("Items.QZ3");
     loopbacktest::CreateDatabase(held);
     loopbacktest::CreateDatabase(left);
-    uint8_t openedNow = 0;
     DocumentRecord *heldDoc = nullptr, *leftDoc = nullptr;
-    ASSERT_EQ(OpenDatabaseFile(&held, 0, &openedNow, &heldDoc), 0);
-    ASSERT_EQ(OpenDatabaseFile(&left, 0, &openedNow, &leftDoc), 0);
+    ASSERT_EQ(OpenDocument(&heldDoc, nullptr, &held, kOpenHidden, nullptr, kOpenIsDatabase, nullptr, nullptr), 0);
+    ASSERT_EQ(OpenDocument(&leftDoc, nullptr, &left, kOpenHidden, nullptr, kOpenIsDatabase, nullptr, nullptr), 0);
     EXPECT_EQ(Text(FileSpecName(&heldDoc->scratchSpec)), "Sales-.TMP");
     const std::string leftPath = scratch + "Items-.TMP";
     ASSERT_TRUE(Exists(leftPath));
     // Left behind: the file stays when the record goes without a close.
     CloseFileSlot(leftDoc->scratchFile);
     leftDoc->scratchFile = slots::kNoSlot;
-    CloseDatabaseFile(leftDoc);
+    CloseDocumentFile(leftDoc);
     ASSERT_TRUE(Exists(leftPath));
     // A database without the mark, and text files, in both folders.
     FileSpec plain{};
@@ -128,7 +129,7 @@ TEST_F(TempFolderTest, CleanUpDeletesOnlyUnheldMarkedScratchFiles) {
         {"C:\\WORK\\Other.TMP", true},
     };
     for (const auto& c : cases) EXPECT_EQ(Exists(c.path), c.stays) << c.path;
-    CloseDatabaseFile(heldDoc);
+    CloseDocumentFile(heldDoc);
     EXPECT_FALSE(Exists(scratch + "Sales-.TMP"));
 }
 
@@ -316,9 +317,8 @@ TEST_F(TempFolderTest, ImportFormatAndImportChecks) {
 
     FileSpec spec = Spec("Sales.QZ3");
     loopbacktest::CreateDatabase(spec);
-    uint8_t openedNow = 0;
     DocumentRecord* doc = nullptr;
-    ASSERT_EQ(OpenDatabaseFile(&spec, 0, &openedNow, &doc), 0);
+    ASSERT_EQ(OpenDocument(&doc, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase, nullptr, nullptr), 0);
     ImportFormat format;
     format.flag = 9;
     EXPECT_FALSE(GetImportFormatSetting(doc->workingFile, &format));
@@ -331,7 +331,7 @@ TEST_F(TempFolderTest, ImportFormatAndImportChecks) {
     EXPECT_EQ(back.flag, 1);
     EXPECT_EQ(std::string(back.format.begin(), back.format.end()), "TEXT");
     EXPECT_EQ(back.value, 0x1234);
-    CloseDatabaseFile(doc);
+    CloseDocumentFile(doc);
 }
 
 }  // namespace

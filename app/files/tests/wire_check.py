@@ -6,6 +6,7 @@ words that travel most significant byte first, and every length.
 
 Usage: wire_check.py RECORD. Prints one line per exchange; exits 1 at the
 first fault, naming it."""
+import struct
 import sys
 
 NO_CURSOR = 0x8080
@@ -135,12 +136,20 @@ def today_check(q, r):
     return f"today check: {'recalculate' if r[0] else 'up to date'}"
 
 
+def file_counters(q, r):
+    need(len(q) == 5, "file counters: the head and a flag byte")
+    need(len(r) == 8, "file counters: two 32-bit numbers")
+    records, layouts = struct.unpack("<ii", r)
+    need(records >= -1 and layouts >= -1, "file counters: counts, -1 for unknown")
+    return f"file counters: {records} records, {layouts} layouts"
+
+
 DECODERS = {
     0: open_file, 8: get, 9: put, 10: delete, 11: step, 12: step,
     13: lambda q, r: level(q, r, 13), 14: lambda q, r: level(q, r, 14),
     5: cursor, 6: cursor, 2: plain, 15: plain, 21: plain, 32: hello,
     24: lambda q, r: download(q, r, 24), 25: lambda q, r: download(q, r, 25),
-    41: today_check,
+    23: file_counters, 41: today_check,
 }
 # What the recorded run must hold: open, get, put, next, prev, level find
 # and create, delete, free.

@@ -1,5 +1,7 @@
 // The field catalogue: name checks, creation and its lists, duplicates,
 // repair of missing lists and the stored import orders.
+#include "app/files/close_files.h"
+#include "app/files/open_files.h"
 #include "app/records/field_catalog.h"
 
 #include <gtest/gtest.h>
@@ -239,12 +241,11 @@ TEST_F(FieldCatalogTest, OpeningRepairsTheCatalogue) {
     SlotDelete(doc_.workingFile, KeyPath{3, 2}.data());
     CloseFileSlot(doc_.workingFile);
     FileSpec spec = doc_.spec;
-    uint8_t openedNow = 0;
     DocumentRecord* opened = nullptr;
-    ASSERT_EQ(OpenDatabaseFile(&spec, 0, &openedNow, &opened), 0);
+    ASSERT_EQ(OpenDocument(&opened, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase, nullptr, nullptr), 0);
     EXPECT_EQ(FieldCount(opened), 2);
     EXPECT_TRUE(SlotKeyExists(opened->workingFile, KeyPath{3, 2, 2, Bytes{2}}.data()));
-    CloseDatabaseFile(opened);
+    CloseDocumentFile(opened);
     NewSlot(&doc_.workingFile);  // for TearDown
     ASSERT_TRUE(OpenFileSlot(doc_.workingFile, &doc_.spec, &doc_.openInfo, 0, 0));
 }

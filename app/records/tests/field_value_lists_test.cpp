@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/files/open_files.h"
 #include "app/records/file_references.h"
 #include "app/records/named_objects.h"
 #include "app/records/value_lists.h"
@@ -186,7 +187,7 @@ TEST_F(FieldValueListTest, AMissingSourceFileIsReportedUnlessQuiet) {
               kValueListNoSource);
     EXPECT_TRUE(reported.empty()) << "quietly";
     EXPECT_EQ(OpenValueList(d_, d_, list.data(), &reader, nullptr, 0, 0), kValueListNoSource);
-    EXPECT_EQ(reported, std::vector<int16_t>{-43});
+    EXPECT_EQ(reported, std::vector<int16_t>{kFileNotFoundError});
     SetErrorReportHookForTest(nullptr);
 }
 

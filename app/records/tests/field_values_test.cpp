@@ -1,5 +1,7 @@
 // Reading field values: stored, long, global, related, calculated, and the
 // guest's record cache.
+#include "app/files/close_files.h"
+#include "app/files/open_files.h"
 #include "app/records/field_values.h"
 
 #include <gtest/gtest.h>
@@ -205,7 +207,7 @@ TEST_F(GuestCacheTest, TheGuestsRecordCacheIsPurgedBeforeThe151stCopy) {
     EXPECT_EQ(guest->recordNodesCached, 1);
     EXPECT_FALSE(SlotKeyExists(guest->databaseFile, Join({FieldKey(5), RecordKey(1)}).data()));
     EXPECT_TRUE(SlotKeyExists(guest->databaseFile, Join({FieldKey(5), RecordKey(151)}).data()));
-    CloseDatabaseFile(guest);
+    CloseDocumentFile(guest);
 }
 
 }  // namespace

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "app/files/close_files.h"
+#include "app/files/open_files.h"
 #include "app/files/index_matches.h"
 #include "app/records/record_deletion.h"
 #include "app/records/related_sets.h"
@@ -321,11 +323,10 @@ class ModelTest : public EditTest {
     }
 
     DocumentRecord* Reopen(DocumentRecord* d, const std::string& name) {
-        CloseDatabaseFile(d);
+        CloseDocumentFile(d);
         FileSpec spec = Spec(name);
-        uint8_t openedNow = 0;
         DocumentRecord* again = nullptr;
-        EXPECT_EQ(OpenDatabaseFile(&spec, 0, &openedNow, &again), 0);
+        EXPECT_EQ(OpenDocument(&again, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase, nullptr, nullptr), 0);
         return again;
     }
 

@@ -1,5 +1,7 @@
 // Record sets over a field's index: modes, both directions, the end and the
 // start, saved places, and the copy of the level a guest walks.
+#include "app/files/close_files.h"
+#include "app/files/open_files.h"
 #include "app/records/record_sets.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 
 #include "app/records/list_control.h"
 #include "plat/control.h"
+#include "win/files.h"
 #include "record_set_support.h"
 
 namespace {
@@ -58,11 +61,17 @@ class RecordSetsTest : public RecordSetTest {
     // scratch file.
     DocumentRecord* ReopenReadOnly() {
         FileSpec spec = d_->spec;
-        CloseDatabaseFile(d_);
+        CloseDocumentFile(d_);
         d_ = nullptr;
-        uint8_t openedNow = 0;
+        // A write-protected file opens read-only.
+        char path[261];
+        GetFileSpecPath(&spec, path);
+        SetFileAttributesA(path, FILE_ATTRIBUTE_READONLY);
         DocumentRecord* r = nullptr;
-        return OpenDatabaseFile(&spec, 1, &openedNow, &r) == 0 ? r : nullptr;
+        const int16_t error = OpenDocument(&r, nullptr, &spec, kOpenHidden, nullptr,
+                                           kOpenIsDatabase, nullptr, nullptr);
+        SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+        return error == 0 ? r : nullptr;
     }
     static bool HasLevel(slots::Slot slot) {
         return SlotKeyExists(slot, Join({FieldKey(1), FieldKey(kName)}).data());
@@ -135,7 +144,7 @@ TEST_F(RecordSetsTest, GuestSetsShareOneCopyOfTheLevelTheLastDisposeDeletes) {
     EXPECT_FALSE(HasLevel(g->writableFile));
     // The host's own index stays.
     EXPECT_TRUE(HasLevel(d_->workingFile));
-    CloseDatabaseFile(g);
+    CloseDocumentFile(g);
 }
 
 TEST_F(RecordSetsTest, AReadOnlyFileWalksACopyInItsScratchFile) {
@@ -148,7 +157,7 @@ TEST_F(RecordSetsTest, AReadOnlyFileWalksACopyInItsScratchFile) {
     EXPECT_EQ(Walk(set, true), (Entries{{"apple", 1}, {"apple", 2}, {"fig", 3}, {"pie", 1}}));
     DisposeRecordSet(&set);
     EXPECT_FALSE(HasLevel(r->writableFile));
-    CloseDatabaseFile(r);
+    CloseDocumentFile(r);
 }
 
 TEST_F(RecordSetsTest, ACancelledCopyLeavesNoLevelAndTheNextBuildCopiesAgain) {
@@ -164,7 +173,7 @@ TEST_F(RecordSetsTest, ACancelledCopyLeavesNoLevelAndTheNextBuildCopiesAgain) {
     EXPECT_EQ(BuildRecordSet(&ref, kRecordSetWords, &set), 0);
     EXPECT_EQ(Walk(set, true).size(), 4u);
     DisposeRecordSet(&set);
-    CloseDatabaseFile(r);
+    CloseDocumentFile(r);
 }
 
 TEST_F(RecordSetsTest, AFieldWithoutAnIndexIsIndexedFirst) {

@@ -1,6 +1,8 @@
 // The relationship table: loading at open, lookups, the walk over entries,
 // names, changing entries, back references between documents, and a
 // guest's table read through its local copy.
+#include "app/files/close_files.h"
+#include "app/files/open_files.h"
 #include "app/records/relationships.h"
 
 #include <gtest/gtest.h>
@@ -100,15 +102,14 @@ class RelationshipTest : public loopbacktest::LoopbackTest {
     void TearDown() override {
         SetRelationshipTableLimitForTest(0);
         SetErrorReportHookForTest(nullptr);
-        while (DocumentRecord* d = OpenFileListHead()) CloseDatabaseFile(d);
+        while (DocumentRecord* d = OpenFileListHead()) CloseDocumentFile(d);
         LoopbackTest::TearDown();
     }
 
     DocumentRecord* Open(const std::string& name) {
         FileSpec spec = Spec(name);
-        uint8_t openedNow = 0;
         DocumentRecord* d = nullptr;
-        EXPECT_EQ(OpenDatabaseFile(&spec, 0, &openedNow, &d), 0);
+        EXPECT_EQ(OpenDocument(&d, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase, nullptr, nullptr), 0);
         return d;
     }
     DocumentRecord* Create(const std::string& name) {
@@ -160,7 +161,7 @@ TEST_F(RelationshipTest, StoredRelationshipsLoadAtOpenWithTheirNames) {
     const Key other =
         StoreRelationship(a, "Other", Record({9}, {2}, relations::kAllowCreation, {2, 1, 5}));
     EXPECT_EQ(a->relationshipCount, 0);  // nothing read yet
-    CloseDatabaseFile(a);
+    CloseDocumentFile(a);
     a = Open("A.QZ3");
     ASSERT_NE(a, nullptr);
 
@@ -310,7 +311,7 @@ TEST_F(RelationshipTest, ClosingTheRelatedFileUnresolvesItsEntriesUntilOpenedAga
     ASSERT_EQ(b->backReferenceCount, 1);
     EXPECT_EQ(a->backReferenceCount, 0);
 
-    CloseDatabaseFile(b);
+    CloseDocumentFile(b);
     for (const auto& w : Walk(a)) EXPECT_EQ(w.target, nullptr);
     EXPECT_EQ(Entries(a)[0].state, relations::kUnresolved);
     EXPECT_EQ(Entries(a)[1].state, relations::kUnresolved);
@@ -329,7 +330,7 @@ TEST_F(RelationshipTest, MissingRelatedFileStaysUnresolved) {
     DocumentRecord* a = Create("A.QZ3");
     DocumentRecord* c = Create("C.QZ3");
     const auto reference = ReferenceTo(a, c);
-    CloseDatabaseFile(c);
+    CloseDocumentFile(c);
     ASSERT_TRUE(DeleteFileA("C:\\C.QZ3"));
     const uint8_t k[] = {2, 1, 1};
     SetRelationshipEntry(a, k, Record({1}, {1}, 0, reference));

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "app/files/close_files.h"
+#include "app/files/open_files.h"
 #include "app/docwindow/document_state.h"
 #include "app/files/documents.h"
 #include "app/files/file_flushes.h"
@@ -517,7 +519,7 @@ TEST_F(RecoverTest, AnEngineErrorIsReportedAndLeavesNoNewFile) {
     damaged_ = Spec("MISSING.QZ3");
     Recover(false);
     SetErrorReportHookForTest(nullptr);
-    EXPECT_EQ(codes, std::vector<int16_t>{-43});
+    EXPECT_EQ(codes, std::vector<int16_t>{100});  // "could not be found"
     EXPECT_FALSE(RecoveredExists());
 }
 
@@ -534,7 +536,7 @@ TEST_F(RecoverTest, EachErrorCodeIsReportedAsItsMessage) {
         {1, {1}},
         {10023, {}},
         {-108, {2}},
-        {-43, {-43}},
+        {-43, {100}},
         {-34, {800}},
         {2000, {MapSystemError(2000)}},
     };
@@ -562,13 +564,12 @@ TEST_F(RecoverTest, TheCommandAsksForBothFilesAndRefusesTakenNames) {
     // The damaged file open in the program is hidden from the open dialog:
     // choosing it counts as cancelling.
     DocumentRecord* doc = nullptr;
-    uint8_t openedNow = 0;
-    ASSERT_EQ(OpenDatabaseFile(&damaged_, 0, &openedNow, &doc), 0);
+    ASSERT_EQ(OpenDocument(&doc, nullptr, &damaged_, kOpenHidden, nullptr, kOpenIsDatabase, nullptr, nullptr), 0);
     responder.ExpectFile(damaged_);
     RecoverCommand();
     EXPECT_EQ(responder.fileRequests().size(), 1u);
     EXPECT_EQ(responder.fileRequests()[0].templateId, 4003);
-    CloseDatabaseFile(doc);
+    CloseDocumentFile(doc);
 
     // A new name equal to the damaged file's: message 4001, the dialog again;
     // an open file's name: message 1002, the dialog again.
@@ -581,7 +582,7 @@ TEST_F(RecoverTest, TheCommandAsksForBothFilesAndRefusesTakenNames) {
         CloseFileSlot(s);
         SlotFreeId(s);
     }
-    ASSERT_EQ(OpenDatabaseFile(&other, 0, &openedNow, &doc), 0);
+    ASSERT_EQ(OpenDocument(&doc, nullptr, &other, kOpenHidden, nullptr, kOpenIsDatabase, nullptr, nullptr), 0);
     responder.ExpectFile(damaged_);
     responder.ExpectFile(damaged_);
     responder.ExpectAlert(4001, 1);
@@ -590,7 +591,7 @@ TEST_F(RecoverTest, TheCommandAsksForBothFilesAndRefusesTakenNames) {
     responder.ExpectFile(recovered_);
     responder.ExpectAlert(29, 1);
     RecoverCommand();
-    CloseDatabaseFile(doc);
+    CloseDocumentFile(doc);
     ASSERT_GE(responder.fileRequests().size(), 5u);
     EXPECT_EQ(responder.fileRequests()[2].templateId, 3999);
     EXPECT_EQ(responder.fileRequests()[2].prompt, "Name Recovered File");

@@ -9,6 +9,7 @@
 
 #include "app/files/documents.h"
 #include "app/files/open_commands.h"
+#include "app/files/open_files.h"
 #include "app/shell/application.h"
 #include "app/shell/engine_start.h"
 #include "app/shell/file_types.h"
@@ -182,7 +183,7 @@ TEST_F(ProgramTest, FilesNamedOnTheCommandLineOpenInTheirWindows) {
     SetErrorReportHookForTest(nullptr);
     // The database opened in its window; the text file is no database: 807.
     EXPECT_EQ(openAtQuit, 1);
-    EXPECT_EQ(ReportedCodes(), std::vector<int16_t>{kForeignFileError});
+    EXPECT_EQ(ReportedCodes(), std::vector<int16_t>{kNotDatabaseError});
     const auto& log = CallLog();
     EXPECT_EQ(std::count(log.begin(), log.end(), "CreateDocumentWindow"), 1);
     EXPECT_EQ(std::count(log.begin(), log.end(), "ChooseFileToOpen"), 0);

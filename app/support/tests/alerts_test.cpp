@@ -68,7 +68,11 @@ TEST_F(AlertsTest, ParamTextsFillEveryMarker) {
     SetErrorParams(nullptr, -43);
     EXPECT_EQ(MapSystemError(-34), 800);
     EXPECT_EQ(MapSystemError(1), 800);
-    EXPECT_EQ(MapSystemError(-43), -43);
+    // Open failures and the engine's damage codes have messages of their own.
+    for (const auto& [error, code] : std::initializer_list<std::pair<int16_t, int16_t>>{
+             {-42, 814}, {-43, 100}, {-54, 803}, {10198, 805}, {10205, 805}, {10206, 10206},
+             {-39, -39}})
+        EXPECT_EQ(MapSystemError(error), code) << error;
 }
 
 TEST_F(AlertsTest, ProgressRedrawsEverySixTicksAndStopsWhenTheScriptSays) {

@@ -28,6 +28,3 @@ void EndOleContainer();
 bool InitOleContainer(HWND frame, HWND client);
 // One round of idle work: the open files' idle flush.
 void ApplicationIdle();
-// The document's window (the headless document window of the record
-// layer's commands); false when it cannot be made.
-bool CreateDocumentWindow(DocumentRecord* document);

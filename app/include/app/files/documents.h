@@ -16,6 +16,7 @@
 #include "engine/intl.h"
 #include "toolbox/file_spec.h"
 #include "toolbox/types.h"
+#include "win/types.h"
 
 struct RelationInstance;
 struct FieldRefRecord;
@@ -57,6 +58,14 @@ struct DocumentRecord {
     FileSpec scratchSpec{};
     uint8_t scratchSuffix = 0;
     uint8_t readOnly = 0;
+    // The document window (none while headless), the status flags
+    // (kStatusCloseRequested, kStatusClosingScript), whether the file is
+    // single-user (bit 0 of its stored window flags) and the creation time
+    // of its document state, the key of its password records.
+    HWND window = nullptr;
+    uint8_t statusFlags = 0;
+    uint8_t singleUser = 1;
+    uint32_t fileKey = 0;
     // The order of the Define Fields list: 0 creation, 1 by name, 2 by type.
     uint8_t fieldListOrder = 0;
     // The relationship last chosen in a relationship pop-up (length-prefixed).
@@ -213,6 +222,11 @@ struct DocumentRecord {
     uint8_t indexShowsWords = 0;
 };
 
+// Bits of DocumentRecord::statusFlags: a host asked the file to close; the
+// closing script has been started (the idle step closes the file once no
+// script runs).
+constexpr uint8_t kStatusCloseRequested = 0x02, kStatusClosingScript = 0x04;
+
 // Bits of DocumentRecord::formatFlags: the numbers they have in the
 // window flags stored with the file.
 constexpr uint32_t kDocFormatsDiffer = 1u << 17, kDocUseSystemFormats = 1u << 18;
@@ -258,10 +272,9 @@ void NoteSuccessfulOpen();
 // the hosted files are published again; the record becomes free. With a
 // guest (host side) only that guest's entry is cleared.
 void CloseDocumentRecord(DocumentRecord* record, HostParticipantRecord* guest);
-// What the sharing layers install: clearing a hosted file's sharing header,
-// telling a guest file's host of the close, publishing the hosted files.
+// What the sharing layers install: telling a guest file's host of the
+// close, publishing the hosted files.
 struct DocumentCloseHooks {
-    void (*clearSharingHeader)(DocumentRecord*) = nullptr;
     void (*closeGuestFile)(DocumentRecord*) = nullptr;
     void (*publishHostedFiles)() = nullptr;
 };
@@ -309,18 +322,13 @@ bool IsOpenInCurrentFolder(const uint8_t* item);
 bool AddGuestSlot(DocumentRecord* record, HostParticipantRecord* guest);
 void RemoveGuestSlot(DocumentRecord* record, HostParticipantRecord* guest);
 
-// ---- Opening and closing ----------------------------------------------------------------
+// ---- Scratch databases ------------------------------------------------------------------
 
-// Open options: how the definitions of a file open the files they name
-// (7), and the bit that keeps a failure quiet (8).
-constexpr uint8_t kOpenNamedFile = 7;
-constexpr uint8_t kOpenQuietly = 8;
-// Finds the open document of the file or opens it: a local file (kind 1)
-// through its own slot, a file on a host (kind 3) as a guest over a new
-// connection. Every open file gets a scratch database. 0 or the error;
-// without kOpenQuietly in options the error is reported, with the file's
-// name as ^0.
-int16_t OpenDatabaseFile(FileSpec* spec, uint8_t mode, uint8_t* openedNow,
-                         DocumentRecord** document, uint8_t options = kOpenQuietly);
-// Closes the file, its scratch database and (for a guest) its link on the host.
-void CloseDatabaseFile(DocumentRecord* document);
+// A guest file's slot: the host is told (request 1) unless the connection
+// was lost, the slot freed and the connection released once no open file
+// uses it.
+void CloseGuestSlot(DocumentRecord* document);
+// Frees a guest slot without asking the host for anything more.
+void ForgetGuestSlot(slots::Slot slot);
+// Closes and frees the document's scratch slot and deletes its file.
+void DeleteDocumentScratch(DocumentRecord* document);

@@ -7,3 +7,17 @@
 
 void InitScriptRunner();
 void DisposeScriptRunner();
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct DocumentRecord;
+
+// Performs the document's script of that key (length-prefixed): in the
+// least form the script is recorded as performed, by its key, and the
+// result is 0.
+int16_t PerformScript(DocumentRecord* document, const uint8_t* scriptKey);
+// The keys of the scripts performed since the last clear (tests).
+const std::vector<std::string>& PerformedScripts();
+void ClearPerformedScripts();
