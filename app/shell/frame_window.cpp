@@ -8,9 +8,9 @@
 #include <string>
 
 #include "app/commands/menu_commands.h"
+#include "app/files/close_files.h"
 #include "app/files/documents.h"
 #include "app/files/net_module.h"
-#include "app/files/close_files.h"
 #include "app/files/sharing.h"
 #include "app/scripts/script_state.h"
 #include "app/shell/application.h"

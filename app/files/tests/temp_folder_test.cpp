@@ -1,7 +1,5 @@
 // The temporary folder, the scratch folder's clean-up, file errors, disk
 // space, the file-mapping list and the import checks.
-#include "app/files/close_files.h"
-#include "app/files/open_files.h"
 #include "app/files/temp_folder.h"
 
 #include <signal.h>
@@ -13,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "app/files/close_files.h"
 #include "app/files/documents.h"
 #include "app/files/file_errors.h"
+#include "app/files/open_files.h"
 #include "app/support/errors.h"
 #include "app/support/settings_calls.h"
 #include "app_fixture.h"
@@ -100,8 +100,12 @@ TEST_F(TempFolderTest, CleanUpDeletesOnlyUnheldMarkedScratchFiles) {
     loopbacktest::CreateDatabase(held);
     loopbacktest::CreateDatabase(left);
     DocumentRecord *heldDoc = nullptr, *leftDoc = nullptr;
-    ASSERT_EQ(OpenDocument(&heldDoc, nullptr, &held, kOpenHidden, nullptr, kOpenIsDatabase, nullptr, nullptr), 0);
-    ASSERT_EQ(OpenDocument(&leftDoc, nullptr, &left, kOpenHidden, nullptr, kOpenIsDatabase, nullptr, nullptr), 0);
+    ASSERT_EQ(OpenDocument(&heldDoc, nullptr, &held, kOpenHidden, nullptr, kOpenIsDatabase, nullptr,
+                           nullptr),
+              0);
+    ASSERT_EQ(OpenDocument(&leftDoc, nullptr, &left, kOpenHidden, nullptr, kOpenIsDatabase, nullptr,
+                           nullptr),
+              0);
     EXPECT_EQ(Text(FileSpecName(&heldDoc->scratchSpec)), "Sales-.TMP");
     const std::string leftPath = scratch + "Items-.TMP";
     ASSERT_TRUE(Exists(leftPath));
@@ -152,9 +156,11 @@ TEST_F(TempFolderTest, ScratchFilesOfARunningCopySurviveThoseOfAKilledOneGo) {
         // waits to be killed.
         close(ready[0]);
         close(hold[1]);
-        uint8_t openedNow = 0;
         DocumentRecord* doc = nullptr;
-        const char opened = OpenDatabaseFile(&file, 0, &openedNow, &doc) == 0 ? 'y' : 'n';
+        const char opened = OpenDocument(&doc, nullptr, &file, kOpenHidden, nullptr,
+                                         kOpenIsDatabase, nullptr, nullptr) == 0
+                                ? 'y'
+                                : 'n';
         if (write(ready[1], &opened, 1) != 1) _exit(2);
         char c = 0;
         while (read(hold[0], &c, 1) != 0) {
@@ -192,14 +198,15 @@ TEST_F(TempFolderTest, CleanUpSkipsPathsOfTwoHundredSixtyCharacters) {
     InitTempFolder();
     FileSpec file = Spec("Items.QZ3");
     loopbacktest::CreateDatabase(file);
-    uint8_t openedNow = 0;
     DocumentRecord* doc = nullptr;
-    ASSERT_EQ(OpenDatabaseFile(&file, 0, &openedNow, &doc), 0);
+    ASSERT_EQ(
+        OpenDocument(&doc, nullptr, &file, kOpenHidden, nullptr, kOpenIsDatabase, nullptr, nullptr),
+        0);
     const std::string left =
         host(std::string(FileSpecFolder(&ScratchFolderSpec())).substr(3) + "Items-.TMP");
     CloseFileSlot(doc->scratchFile);
     doc->scratchFile = slots::kNoSlot;
-    CloseDatabaseFile(doc);
+    CloseDocumentFile(doc);
     // Copies of it in scratch folders C:\<T...T>\Quindoral Scratch\ of 241
     // and 249 characters.
     const struct {
@@ -318,7 +325,9 @@ TEST_F(TempFolderTest, ImportFormatAndImportChecks) {
     FileSpec spec = Spec("Sales.QZ3");
     loopbacktest::CreateDatabase(spec);
     DocumentRecord* doc = nullptr;
-    ASSERT_EQ(OpenDocument(&doc, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase, nullptr, nullptr), 0);
+    ASSERT_EQ(
+        OpenDocument(&doc, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase, nullptr, nullptr),
+        0);
     ImportFormat format;
     format.flag = 9;
     EXPECT_FALSE(GetImportFormatSetting(doc->workingFile, &format));
