@@ -16,6 +16,11 @@ import sys
 import tempfile
 import time
 
+# The display test's Xvfb start, X tool runner and framebuffer comparison.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
+                                "platform", "display", "sdl", "tests"))
+from xvfb_test import framebuffer_matches, start_xvfb, x  # noqa: E402
+
 SKIP = 77
 TOOLS = ["Xvfb", "xdotool", "xwd", "xwininfo", "convert", "compare"]
 SCREEN = (800, 600)
@@ -23,8 +28,6 @@ TITLE = "Quindoral Pro"
 # A machine running builds beside this test can take many times an idle
 # machine's time; each wait ends as soon as what it waits for is seen.
 PATIENCE = 60.0
-# The caret blinks on the desktop and is left out of captures.
-CARET_PIXELS = 16
 
 failures = []
 
@@ -45,27 +48,6 @@ def wait_for(predicate, seconds=PATIENCE):
     return predicate()
 
 
-def x(*args):
-    return subprocess.run(list(args), check=True, capture_output=True).stdout
-
-
-def start_xvfb():
-    read, write = os.pipe()
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write), "-noreset", "-screen", "0", "1280x1024x24",
-         "-nolisten", "tcp"],
-        pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(read, 16)
-        if not chunk:
-            break
-        number += chunk
-    os.close(read)
-    return server, ":" + number.decode().strip()
-
-
 def window():
     """The SDL window's id and top-left corner on the X screen."""
     out = x("xwininfo", "-name", TITLE).decode()
@@ -81,23 +63,6 @@ def settled(path, quiet=1.5):
             return False
         return time.time() - os.path.getmtime(path) >= quiet
     return wait_for(still)
-
-
-def framebuffer_matches(work, capture, keep):
-    _, ox, oy = window()
-    root = os.path.join(work, "root.png")
-    with open(os.path.join(work, "root.xwd"), "wb") as f:
-        f.write(x("xwd", "-root", "-silent"))
-    x("convert", "xwd:" + os.path.join(work, "root.xwd"), root)
-    shutil.copyfile(root, keep)
-    cut = os.path.join(work, "cut.png")
-    x("convert", root, "-crop", f"{SCREEN[0]}x{SCREEN[1]}+{ox}+{oy}", "+repage", cut)
-    result = subprocess.run(["compare", "-metric", "AE", cut, capture, "null:"],
-                            capture_output=True)
-    try:
-        return float(result.stderr.split()[0]) <= CARET_PIXELS
-    except (IndexError, ValueError):
-        return False
 
 
 def start(bin_dir, work, name):
@@ -140,7 +105,7 @@ def main():
     if missing or not os.path.exists(os.path.join(bin_dir, "qxdisplay_sdl.so")):
         print("skipped: missing " + ", ".join(missing or ["qxdisplay_sdl.so"]))
         return SKIP
-    server, display = start_xvfb()
+    server, display = start_xvfb("1280x1024")
     os.environ["DISPLAY"] = display
     work = tempfile.mkdtemp(prefix="qxprogram-")
     program = None
@@ -152,7 +117,7 @@ def main():
         cancel_open_dialog(capture)
         settled(capture)
         check(bool(wait_for(lambda: framebuffer_matches(
-                  work, capture, os.path.join(out_dir, "program.png")))),
+                  work, capture, 1, os.path.join(out_dir, "program.png"), SCREEN, TITLE))),
               "the X framebuffer is the program's capture")
         x("xdotool", "key", "ctrl+q")
         program.wait(timeout=PATIENCE)

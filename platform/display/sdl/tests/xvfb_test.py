@@ -96,12 +96,12 @@ class Log:
         return None
 
 
-def start_xvfb():
+def start_xvfb(size="1920x1440"):
     read, write = os.pipe()
     # -noreset: by default the server resets itself, keymap included, each
     # time its last client leaves, as xmodmap does before qxdesk connects.
     server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write), "-noreset", "-screen", "0", "1920x1440x24",
+        ["Xvfb", "-displayfd", str(write), "-noreset", "-screen", "0", size + "x24",
          "-nolisten", "tcp"],
         pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write)
@@ -119,9 +119,9 @@ def x(*args, **kw):
     return subprocess.run(list(args), check=True, capture_output=True, **kw).stdout
 
 
-def window_origin():
+def window_origin(title="qxdesk"):
     """The SDL window's top-left corner on the X screen."""
-    out = x("xwininfo", "-name", "qxdesk").decode()
+    out = x("xwininfo", "-name", title).decode()
     fields = dict(line.strip().split(":", 1) for line in out.splitlines() if ":" in line)
     return int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"])
 
@@ -129,9 +129,9 @@ def window_origin():
 CARET_PIXELS = 16
 
 
-def framebuffer_matches(work, capture, scale, keep=None, screen=SCREEN):
+def framebuffer_matches(work, capture, scale, keep=None, screen=SCREEN, title="qxdesk"):
     """xwd -root cut to the window equals the capture (scaled)."""
-    ox, oy = window_origin()
+    ox, oy = window_origin(title)
     root = os.path.join(work, "root.png")
     with open(os.path.join(work, "root.xwd"), "wb") as f:
         f.write(x("xwd", "-root", "-silent"))
