@@ -94,6 +94,8 @@ struct ShellState {
     // The modeless dialog the document or layout code has open; null when
     // none is.
     HWND modelessDialog = nullptr;
+    // The first outermost idle tick has run (the log reports it once).
+    uint8_t idleReached = 0;
 };
 enum : uint8_t { kRefreshFonts = 1, kRefreshLocale = 2, kRefreshRecentFiles = 4 };
 // The sharing poll of the frame's messages needs this much of the stack
