@@ -137,6 +137,8 @@ std::string TakeHandedOverNames();
 using ProgramLogSink = void (*)(const char* line);
 void SetProgramLog(ProgramLogSink sink);
 void ProgramLog(const char* line);
+// Whether a sink is set: a line that must be formatted is skipped without.
+bool ProgramLogging();
 
 // Start-up steps; false ends the program with kExitStartupFailed.
 bool InitApplication();
