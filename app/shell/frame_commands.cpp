@@ -36,6 +36,7 @@ bool WindowMenuCommand(int16_t item) {
 }
 
 void LogCommand(int16_t menu, int16_t item, const char* how) {
+    if (!ProgramLogging()) return;
     char line[64];
     std::snprintf(line, sizeof line, "command 0x%04X%s", unsigned(menu) << 8 | unsigned(item), how);
     ProgramLog(line);

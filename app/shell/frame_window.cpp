@@ -412,6 +412,10 @@ void ProgramLog(const char* line) {
     if (ProgramLogSink sink = LogSink()) sink(line);
 }
 
+bool ProgramLogging() {
+    return LogSink() != nullptr;
+}
+
 LRESULT CALLBACK FrameWindowProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam) {
     const Nested nested;
     return Procedure(frame, message, wParam, lParam);

@@ -28,6 +28,10 @@ void IdleTick() {
     RefreshPass();
     LogCall("ApplicationIdle");
     ApplicationIdle();
+    if (!s.idleReached) {
+        s.idleReached = 1;
+        ProgramLog("first idle tick");
+    }
 }
 
 void RefreshPass() {

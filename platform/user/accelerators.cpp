@@ -40,14 +40,23 @@ std::optional<std::vector<ACCEL>> EntriesOf(HACCEL h) {
     return *entries;
 }
 
-// The command a key message makes by the table, if any.
-std::optional<WORD> Match(const std::vector<ACCEL>& entries, const MSG& m) {
+// The command a key message makes by the table, if any. The table is read
+// in place under the lock (a loop asks it for every message); the keys'
+// states are read before.
+std::optional<WORD> CommandOf(HACCEL h, const MSG& m) {
     const bool virtualKey = m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN;
     const bool character = m.message == WM_CHAR || m.message == WM_SYSCHAR;
-    if (!virtualKey && !character) return std::nullopt;
-    const bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
-    const bool alt = GetKeyState(VK_MENU) < 0;
-    for (const ACCEL& a : entries) {
+    const bool key = virtualKey || character;
+    const bool shift = key && GetKeyState(VK_SHIFT) < 0, ctrl = key && GetKeyState(VK_CONTROL) < 0;
+    const bool alt = key && GetKeyState(VK_MENU) < 0;
+    Lock lock(TheTable().mu);
+    const std::vector<ACCEL>* entries = Tables().Find(h);
+    if (!entries) {
+        SetLastError(ERROR_INVALID_ACCEL_HANDLE);
+        return std::nullopt;
+    }
+    if (!key) return std::nullopt;
+    for (const ACCEL& a : *entries) {
         if (((a.fVirt & FVIRTKEY) != 0) != virtualKey || a.key != (m.wParam & 0xFFFF)) continue;
         if (((a.fVirt & FALT) != 0) != alt) continue;
         // A character already says Shift and Ctrl; a virtual key needs them as given.
@@ -148,9 +157,7 @@ int WINAPI CopyAcceleratorTableA(HACCEL hAccelSrc, LPACCEL lpAccelDst, int cAcce
 
 int WINAPI TranslateAcceleratorA(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg) {
     if (!lpMsg || !IsWindow(hWnd)) return 0;
-    auto entries = EntriesOf(hAccTable);
-    if (!entries) return 0;
-    const auto cmd = Match(*entries, *lpMsg);
+    const auto cmd = CommandOf(hAccTable, *lpMsg);
     if (!cmd) return 0;
     // The system menu's commands come as WM_SYSCOMMAND; the menu holding
     // the command is prepared as opening it would, and a disabled item or

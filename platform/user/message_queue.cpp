@@ -333,7 +333,7 @@ BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         Table& t = TheTable();
         Lock lock(t.mu);
         Window* w = FindWindowRecord(t, hWnd);
-        if (!w || w == Desktop()) {
+        if (!w || w == &t.desktop) {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return FALSE;
         }

@@ -94,6 +94,8 @@ struct ShellState {
     // The modeless dialog the document or layout code has open; null when
     // none is.
     HWND modelessDialog = nullptr;
+    // The first outermost idle tick has run (the log reports it once).
+    uint8_t idleReached = 0;
 };
 enum : uint8_t { kRefreshFonts = 1, kRefreshLocale = 2, kRefreshRecentFiles = 4 };
 // The sharing poll of the frame's messages needs this much of the stack
@@ -135,6 +137,8 @@ std::string TakeHandedOverNames();
 using ProgramLogSink = void (*)(const char* line);
 void SetProgramLog(ProgramLogSink sink);
 void ProgramLog(const char* line);
+// Whether a sink is set: a line that must be formatted is skipped without.
+bool ProgramLogging();
 
 // Start-up steps; false ends the program with kExitStartupFailed.
 bool InitApplication();
