@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -35,8 +36,11 @@ std::vector<std::vector<uint8_t>> FileNames() {
     for (int i = 0; i < g_files; ++i) {
         char text[32];
         const int n = std::snprintf(text, sizeof text, "File%03d.QZ3", i);
-        std::vector<uint8_t> name(1, uint8_t(n));
-        name.insert(name.end(), text, text + n);
+        // Made at its size: growing a one-byte vector by insert trips GCC's
+        // bounds analysis at -O2 (a false -Warray-bounds).
+        std::vector<uint8_t> name(size_t(n) + 1);
+        name[0] = uint8_t(n);
+        std::copy(text, text + n, name.begin() + 1);
         names.push_back(name);
     }
     return names;

@@ -333,14 +333,34 @@ void Cascade(HWND client, UINT how) {
                      SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// Where a child asked for with CW_USEDEFAULT goes: three quarters of the
+// client's size, and each new child a caption and a frame further down and
+// right than the last, back to the corner when it would leave the client.
+RECT DefaultChildRect(const Client& c, const MDICREATESTRUCTA& mcs) {
+    RECT area{};
+    GetClientRect(c.hwnd, &area);
+    int x = mcs.x, y = mcs.y, cx = mcs.cx, cy = mcs.cy;
+    if (cx == CW_USEDEFAULT) {
+        cx = area.right * 3 / 4;
+        cy = area.bottom * 3 / 4;
+    }
+    if (x == CW_USEDEFAULT) {
+        const int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
+        const int room = std::max(1, std::min(area.right - cx, area.bottom - cy) / step + 1);
+        x = y = int(c.children.size() % size_t(room)) * step;
+    }
+    return RECT{x, y, x + cx, y + cy};
+}
+
 HWND CreateChild(HWND client, const MDICREATESTRUCTA& mcs) {
     std::shared_ptr<Client> c = ClientOf(client);
     if (!c) return nullptr;
     // CreateWindowExA adds the styles every MDI child has.
     const DWORD style =
         mcs.style & (WS_VISIBLE | WS_MAXIMIZE | WS_MINIMIZE | WS_VSCROLL | WS_HSCROLL);
-    return CreateWindowExA(WS_EX_MDICHILD, mcs.szClass, mcs.szTitle, style | WS_VISIBLE, mcs.x,
-                           mcs.y, mcs.cx, mcs.cy, client, nullptr,
+    const RECT at = DefaultChildRect(*c, mcs);
+    return CreateWindowExA(WS_EX_MDICHILD, mcs.szClass, mcs.szTitle, style | WS_VISIBLE, at.left,
+                           at.top, at.right - at.left, at.bottom - at.top, client, nullptr,
                            reinterpret_cast<HINSTANCE>(mcs.hOwner),
                            // The child's WM_CREATE finds the whole request; its
                            // own data is the request's lParam.

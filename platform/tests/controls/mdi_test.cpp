@@ -410,4 +410,21 @@ TEST_F(Mdi, TilingAndCascading) {
     EXPECT_EQ(InClient(a).left, 0);
 }
 
+// A child asked for with CW_USEDEFAULT gets three quarters of the client,
+// each next one a caption and a frame further down and right; a given size
+// is kept.
+TEST_F(Mdi, DefaultChildrenCascadeAtThreeQuartersOfTheClient) {
+    const LONG d = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
+    HWND a = CreateMDIWindowA("QxtMdiChild", "A", 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                              CW_USEDEFAULT, theClient, kInstance, 0);
+    HWND b = CreateMDIWindowA("QxtMdiChild", "B", 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                              CW_USEDEFAULT, theClient, kInstance, 0);
+    HWND c = CreateMDIWindowA("QxtMdiChild", "C", 0, CW_USEDEFAULT, CW_USEDEFAULT, 100, 80,
+                              theClient, kInstance, 0);
+    PumpUntilIdle();
+    EXPECT_TRUE(Same(InClient(a), RECT{0, 0, 450, 300}));
+    EXPECT_TRUE(Same(InClient(b), RECT{d, d, d + 450, d + 300}));
+    EXPECT_TRUE(Same(InClient(c), RECT{2 * d, 2 * d, 2 * d + 100, 2 * d + 80}));
+}
+
 }  // namespace
