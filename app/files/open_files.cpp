@@ -1,4 +1,4 @@
-// The open of a database file, from a file specification to a document
+// The open of a database file, from a FileSpec to a document
 // with its window.
 #include "app/files/open_files.h"
 

@@ -1,4 +1,4 @@
-// File specifications, scratch names and the scratch databases of open files.
+// FileSpec records, scratch names and the scratch databases of open files.
 #include "app/files/close_files.h"
 #include "app/files/open_files.h"
 #include "app/files/documents.h"

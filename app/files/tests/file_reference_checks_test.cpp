@@ -1,4 +1,4 @@
-// File specifications, scratch names and disk space checked by readers we
+// FileSpec records, scratch names and disk space checked by readers we
 // did not write: a Python decoder of the 526-byte record written from its
 // table, mtools' FAT short names, and Python's os.statvfs.
 #include <gtest/gtest.h>
@@ -46,7 +46,7 @@ bool RunCommand(const std::string& command, std::string* output) {
 
 class FileReferenceCheck : public apptest::AppTest {};
 
-// Specifications made by the calls that make them (a path split, a host's
+// FileSpecs made by the calls that make them (a path split, a host's
 // advertised file, the current folder, an empty path, a new file), dumped
 // and decoded by the table: every field at its offset, names in the
 // Macintosh set, the folder in Windows ANSI.

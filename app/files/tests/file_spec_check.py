@@ -1,16 +1,16 @@
 #!/usr/bin/env python3
-"""Decodes dumped file specifications from the record's own table (526 bytes:
+"""Decodes dumped FileSpec records from the record's own table (526 bytes:
 name, reference name, kind word, then a location that depends on the kind)
 and compares every field with what the dump says it should hold.
 
 Dump lines, tab-separated:
-  spec  LABEL  HEX            the 526 bytes of one specification
+  spec  LABEL  HEX            the 526 bytes of one FileSpec
   want  LABEL  FIELD  VALUE   a field's expected value (UTF-8 text, or hex for
                               the network address)
 
 Names are in the Macintosh character set, a local folder in Windows ANSI
 (cp1252). Usage: file_spec_check.py DUMP. Prints each decoded
-specification; exits 1 naming the first disagreement or malformed field."""
+FileSpec; exits 1 naming the first disagreement or malformed field."""
 import sys
 
 SIZE = 526
@@ -62,7 +62,7 @@ def decode(b):
         need(len(out["hostAddressText"]) <= 32, "host address text longer than 32")
         need(len(out["hostName"]) <= 186, "host name longer than 186")
     elif out["kind"] == 0:
-        need(not out["name"], "an empty specification with a name")
+        need(not out["name"], "an empty FileSpec with a name")
     return out
 
 
@@ -84,7 +84,7 @@ def main(path):
                 raise Fault(f"{label}: {e}")
             print(label, decoded[label])
         for label, field, value in wants:
-            need(label in decoded, f"{label}: no such specification dumped")
+            need(label in decoded, f"{label}: no such FileSpec dumped")
             got = str(decoded[label].get(field, "<absent>"))
             need(got == value, f"{label}.{field}: decoded {got!r}, expected {value!r}")
     except Fault as e:

@@ -295,7 +295,7 @@ void RemoveNamedFileEntry(DocumentRecord* record, const uint8_t* name, bool all)
 // Every open file looks for the name again where it failed to find it.
 void RemoveNamedFileEntryEverywhere(const uint8_t* name);
 
-// ---- File specifications -------------------------------------------------------------
+// ---- FileSpec records ----------------------------------------------------------------
 
 // Splits a Windows path at its last backslash: name (Macintosh set) and
 // folder; kind 0 for an empty path.
