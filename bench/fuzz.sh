@@ -25,13 +25,18 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$build" --target qx_fuzzers
 
 # The targets run side by side, one per processor (QX_FUZZ_JOBS sets
-# another number); each one's output is shown whole when it ends, and after
-# a failure no further target starts.
+# another number); each one's result is shown in a line when it ends (its
+# whole output stays in build/fuzz/logs/), a failing one's last lines with
+# it, and after a failure no further target starts. The failures are named
+# again last, so a log cut to its end still shows them.
 jobs=${QX_FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}
 mkdir -p "$build/logs"
+failures=$build/logs/failures
+: >"$failures"
 shopt -s nullglob
 sources=(*/fuzz/*_fuzz.cpp */*/fuzz/*_fuzz.cpp)
 [ ${#sources[@]} -gt 0 ] || exit 0
+status=0
 printf '%s\0' "${sources[@]}" |
   xargs -0 -n 1 -P "$jobs" bash -c '
     build=$1 seconds=$2 source=$3
@@ -47,6 +52,17 @@ printf '%s\0' "${sources[@]}" |
         -artifact_prefix="$findings/" -print_final_stats=1 "$corpus"
     } >"$log" 2>&1
     status=$?
-    flock "$build/logs" cat "$log"
-    [ "$status" -eq 0 ] || { echo "== $name failed ($status): input in $findings/" >&2; exit 255; }
-  ' fuzz-target "$build" "$seconds"
+    if [ "$status" -eq 0 ]; then
+      flock "$build/logs" echo "== $name: $(grep -a -m1 "^Done" "$log")"
+      exit 0
+    fi
+    line="== $name failed ($status): input in $findings/, log in $log"
+    flock "$build/logs" bash -c "tail -n 60 \"\$1\"; echo \"\$2\"; echo \"\$2\" >>\"\$3\"" \
+      show "$log" "$line" "$build/logs/failures"
+    exit 255
+  ' fuzz-target "$build" "$seconds" || status=$?
+if [ -s "$failures" ]; then
+  cat "$failures"
+  exit 1
+fi
+exit "$status"

@@ -19,17 +19,26 @@ bool DeviceRect(const Dc& dc, const RECT* rc, Box& box) {
     return true;
 }
 
-// A logical-unit region in device units: each rectangle mapped.
-bool DeviceRegion(const Dc& dc, const Region& logical, Region& out) {
+// A logical-unit region in device units: each rectangle mapped. Only the
+// part that can reach the clip is kept (the clip's bounds grown by margin
+// device pixels each side, for calls whose result depends on the region's
+// neighbourhood): painting goes through the clip anyway, and a region far
+// larger than the target would otherwise cost time for pixels never shown.
+bool DeviceRegion(const Dc& dc, const Region& logical, Region& out, int32_t marginX = 0,
+                  int32_t marginY = 0) {
+    const Box clip = EffectiveClip(dc).Bounds();
+    const Box reach{clip.left - marginX, clip.top - marginY, clip.right + marginX,
+                    clip.bottom + marginY};
     std::vector<Box> boxes;
-    boxes.reserve(logical.Rects().size());
     for (const Box& r : logical.Rects()) {
         Box b;
         if (!RectToDevice(dc.state, r.left, r.top, r.right, r.bottom, b)) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return false;
         }
-        boxes.push_back(b);
+        b = Box{std::max(b.left, reach.left), std::max(b.top, reach.top),
+                std::min(b.right, reach.right), std::min(b.bottom, reach.bottom)};
+        if (b.left < b.right && b.top < b.bottom) boxes.push_back(b);
     }
     out = Region::FromBoxes(boxes.data(), boxes.size());
     return true;
@@ -55,12 +64,12 @@ int WithBrushRect(HDC hdc, const RECT* rc, HBRUSH hbr, F f) {
 }
 
 template <class F>
-BOOL WithRegion(HDC hdc, HRGN hrgn, F f) {
+BOOL WithRegion(HDC hdc, HRGN hrgn, F f, int32_t marginX = 0, int32_t marginY = 0) {
     auto lock = Lock();
     Dc* dc = DrawingDc(hdc);
     const RegionObject* r = Get<RegionObject>(hrgn);
     Region device;
-    if (!dc || !r || !DeviceRegion(*dc, r->region, device)) return FALSE;
+    if (!dc || !r || !DeviceRegion(*dc, r->region, device, marginX, marginY)) return FALSE;
     return f(*dc, device);
 }
 
@@ -77,6 +86,12 @@ BOOL RecordBrushRects(HDC hdc, HBRUSH hbr, const RECT* rects, size_t count, DWOR
     }
     if (previous) SelectObject(hdc, previous);
     return ok;
+}
+
+// Whether a pixel is on the frame depends on the region up to the frame's
+// width away, so the region is kept that far (and one more) past the clip.
+int32_t FrameReach(int width) {
+    return std::min(width, 1 << 28) + 1;
 }
 
 }  // namespace
@@ -155,21 +170,24 @@ BOOL WINAPI FrameRgn(HDC hdc, HRGN hrgn, HBRUSH hbr, int w, int h) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    return WithRegion(hdc, hrgn, [&](const Dc& dc, const Region& area) {
-        Paint paint;
-        if (!BrushFor(dc, hbr, paint)) return FALSE;
-        Region inner = area;
-        const POINT moves[4] = {{w, 0}, {-w, 0}, {0, h}, {0, -h}};
-        for (const POINT& m : moves) {
-            Region moved = area;
-            if (!moved.Offset(m.x, m.y)) return FALSE;
-            Region::Combine(inner, moved, RegionOp::And, inner);
-        }
-        Region frame;
-        Region::Combine(area, inner, RegionOp::Diff, frame);
-        PaintRegion(dc, frame, paint, kPatCopy);
-        return TRUE;
-    });
+    return WithRegion(
+        hdc, hrgn,
+        [&](const Dc& dc, const Region& area) {
+            Paint paint;
+            if (!BrushFor(dc, hbr, paint)) return FALSE;
+            Region inner = area;
+            const POINT moves[4] = {{w, 0}, {-w, 0}, {0, h}, {0, -h}};
+            for (const POINT& m : moves) {
+                Region moved = area;
+                if (!moved.Offset(m.x, m.y)) return FALSE;
+                Region::Combine(inner, moved, RegionOp::And, inner);
+            }
+            Region frame;
+            Region::Combine(area, inner, RegionOp::Diff, frame);
+            PaintRegion(dc, frame, paint, kPatCopy);
+            return TRUE;
+        },
+        FrameReach(w), FrameReach(h));
 }
 
 }  // extern "C"

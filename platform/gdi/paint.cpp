@@ -115,8 +115,12 @@ Paint PaintOfBrush(const Dc& dc, HGDIOBJ handle) {
 }
 
 Region RegionOfSpans(std::vector<Span> spans) {
-    std::sort(spans.begin(), spans.end(),
-              [](const Span& a, const Span& b) { return a.y != b.y ? a.y < b.y : a.x0 < b.x0; });
+    // Scan conversion mostly hands spans over in order already.
+    const auto scanOrder = [](const Span& a, const Span& b) {
+        return a.y != b.y ? a.y < b.y : a.x0 < b.x0;
+    };
+    if (!std::is_sorted(spans.begin(), spans.end(), scanOrder))
+        std::sort(spans.begin(), spans.end(), scanOrder);
     // Rows of merged runs, then rows with the same runs joined into bands.
     std::vector<Box> rects;
     size_t bandStart = 0, previousBand = SIZE_MAX;

@@ -26,6 +26,19 @@ RowRange RowsOf(const Dc& dc) {
     return RowRange{b.top, b.bottom};
 }
 
+// The spans cut to the clip's columns: the per-pixel tests of a sector or
+// chord then cost no more than the pixels that can be painted.
+std::vector<Span> InClipColumns(const Dc& dc, const std::vector<Span>& spans) {
+    const Box b = EffectiveClip(dc).Bounds();
+    std::vector<Span> out;
+    out.reserve(spans.size());
+    for (const Span& s : spans) {
+        const Span cut{s.y, std::max(s.x0, b.left), std::min(s.x1, b.right)};
+        if (cut.x0 < cut.x1) out.push_back(cut);
+    }
+    return out;
+}
+
 // Fill spans never overlap: one span per row, or a polygon's rows between
 // its crossings.
 void Fill(const Dc& dc, const std::vector<Span>& spans) {
@@ -127,7 +140,7 @@ BOOL DrawArc(HDC hdc, int left, int top, int right, int bottom, int xs, int ys, 
     if (kind != ArcKind::Arc) {
         const Box fillBox = pen.none ? Box{box.left, box.top, box.right - 1, box.bottom - 1} : box;
         const Sweep sweep(fillBox, s, e);
-        const std::vector<Span> ellipse = EllipseSpans(fillBox, rows);
+        const std::vector<Span> ellipse = InClipColumns(*dc, EllipseSpans(fillBox, rows));
         Fill(*dc, whole ? ellipse
                   : kind == ArcKind::Pie
                       ? Filter(ellipse, [&](int32_t x, int32_t y) { return sweep.InSector(x, y); })
@@ -135,8 +148,8 @@ BOOL DrawArc(HDC hdc, int left, int top, int right, int bottom, int xs, int ys, 
     }
     if (pen.none) return TRUE;
     const Sweep sweep(box, s, e);
-    const std::vector<Span> ring =
-        Ring(box, pen, rows, [](const Box& b, RowRange r) { return EllipseSpans(b, r); });
+    const std::vector<Span> ring = InClipColumns(
+        *dc, Ring(box, pen, rows, [](const Box& b, RowRange r) { return EllipseSpans(b, r); }));
     Outline(*dc, pen, whole ? ring : Filter(ring, [&](int32_t x, int32_t y) {
         return sweep.InSector(x, y);
     }));

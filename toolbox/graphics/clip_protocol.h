@@ -9,6 +9,11 @@
 
 namespace graphics {
 
+// The part of r (port coordinates) that drawing on the port can reach: r
+// cut to the drawing context's clip box. Call it inside PortDrawing, so the
+// port's clip is applied. A picture port records all of r.
+GRAPHICS_INTERNAL RECT ReachablePart(GrafPtr port, const RECT& r);
+
 // A region's bounding box in device units of the port's drawing context,
 // left above right and top above bottom whichever way the mapping runs.
 GRAPHICS_INTERNAL RECT DeviceBox(GrafPtr port, HRGN region);

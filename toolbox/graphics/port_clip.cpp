@@ -1,5 +1,6 @@
 // A port's origin and clip, and the clip protocol that applies the clip to
 // the device context before drawing.
+#include <algorithm>
 #include <utility>
 
 #include "graphics/clip_protocol.h"
@@ -8,6 +9,16 @@
 #include "toolbox/ports.h"
 
 namespace graphics {
+
+RECT ReachablePart(GrafPtr port, const RECT& r) {
+    RECT clip;
+    if (port->portKind == kPicturePort || GetClipBox(port->dc, &clip) == ERROR) return r;
+    const RECT part{std::max(r.left, clip.left), std::max(r.top, clip.top),
+                    std::min(r.right, clip.right), std::min(r.bottom, clip.bottom)};
+    if (part.left >= part.right || part.top >= part.bottom)
+        return RECT{r.left, r.top, r.left, r.top};
+    return part;
+}
 
 RECT DeviceBox(GrafPtr port, HRGN region) {
     RECT box{};

@@ -187,17 +187,19 @@ QXTOOLS_API void ML_InvertRoundRect(GrafPtr port, const Rect* r, int16_t width, 
 }
 
 // The wedge in black on a white bitmap, copied with destination XNOR
-// source: pixels under the wedge are inverted, the others kept.
+// source: pixels under the wedge are inverted, the others kept. The bitmap
+// covers only the part of the wedge's box the port's clip lets through.
 QXTOOLS_API void ML_InvertArc(GrafPtr port, const Rect* r, int16_t start, int16_t arc) {
     const POINT extra = ExtraUnit(port);
-    const int width = r->right - r->left, height = r->bottom - r->top;
+    PortDrawing drawing(port);
+    const RECT part = ReachablePart(port, RECT{r->left, r->top, r->right, r->bottom});
+    const int width = part.right - part.left, height = part.bottom - part.top;
     MemoryBitmap wedge(port->refDC, width, height);
     if (!wedge.ok()) return;
     {
         Selected brush(wedge.dc(), GetStockObject(BLACK_BRUSH));
         Selected pen(wedge.dc(), GetStockObject(NULL_PEN));
-        DeviceShape(wedge.dc(), ArcShape(r, start, arc), extra, POINT{r->left, r->top});
+        DeviceShape(wedge.dc(), ArcShape(r, start, arc), extra, POINT{part.left, part.top});
     }
-    PortDrawing drawing(port);
-    BitBlt(port->dc, r->left, r->top, width, height, wedge.dc(), 0, 0, 0x990066);
+    BitBlt(port->dc, part.left, part.top, width, height, wedge.dc(), 0, 0, 0x990066);
 }

@@ -67,8 +67,14 @@ void FrameWithPen(GrafPtr port, const Shape& s) {
 // Step 2: the arc drawn in black on a white mask (inset by half the pen so
 // the centred stroke stays inside), then the port's brush of the pen
 // pattern painted where the mask is black (0xB8074A).
+// The mask covers only the part of the arc's box the port's clip lets
+// through.
 void FrameArcWithPattern(GrafPtr port, const Shape& s) {
-    const int width = s.rect.right - s.rect.left, height = s.rect.bottom - s.rect.top;
+    BrushAndNullPen objects(port, port->pnPat);
+    PortDrawing drawing(port);
+    const RECT part =
+        ReachablePart(port, RECT{s.rect.left, s.rect.top, s.rect.right, s.rect.bottom});
+    const int width = part.right - part.left, height = part.bottom - part.top;
     MemoryBitmap mask(port->refDC, width, height);
     if (!mask.ok()) return;
     const POINT size = FramePenSize(port);
@@ -77,13 +83,12 @@ void FrameArcWithPattern(GrafPtr port, const Shape& s) {
         Selected selected(mask.dc(), pen);
         const RadialPoints p = ArcRadials(s.rect, s.start, s.arc);
         const int hx = port->pnSize.width / 2, hy = port->pnSize.height / 2;
-        Arc(mask.dc(), hx, hy, width - hx, height - hy, p.first.x - s.rect.left,
-            p.first.y - s.rect.top, p.second.x - s.rect.left, p.second.y - s.rect.top);
+        Arc(mask.dc(), s.rect.left + hx - part.left, s.rect.top + hy - part.top,
+            s.rect.right - hx - part.left, s.rect.bottom - hy - part.top, p.first.x - part.left,
+            p.first.y - part.top, p.second.x - part.left, p.second.y - part.top);
     }
     DeleteObject(pen);
-    BrushAndNullPen objects(port, port->pnPat);
-    PortDrawing drawing(port);
-    BitBlt(port->dc, s.rect.left, s.rect.top, width, height, mask.dc(), 0, 0, 0xB8074A);
+    BitBlt(port->dc, part.left, part.top, width, height, mask.dc(), 0, 0, 0xB8074A);
 }
 
 // Step 3: the band between the outer shape and the shape inset by the pen,
