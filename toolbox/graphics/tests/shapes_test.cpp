@@ -305,6 +305,45 @@ TEST_F(PortTest, InversionsTwiceRestoreThePixels) {
     EXPECT_FALSE(Black(rect, 60, 49)) << "right and bottom are outside";
 }
 
+// Arcs drawn through a bitmap of the part the clip lets through: a shape
+// reaching far past the clip gives, inside the clip, the pixels of the
+// unclipped drawing and nothing outside it.
+TEST_F(PortTest, ArcsCutByTheClipMatchTheUnclippedDrawing) {
+    const Rect box{-300, -20, 90, 400};
+    const Rect clip{20, 15, 70, 60};
+    using Draw = void (*)(GrafPtr, const Rect*);
+    const std::pair<const char*, Draw> calls[] = {
+        {"inverted wedge", [](GrafPtr p, const Rect* r) { ML_InvertArc(p, r, 20, 120); }},
+        {"patterned frame",
+         [](GrafPtr p, const Rect* r) {
+             ML_PenSize(p, 3, 3);
+             ML_PenPat(p, &kGrey);
+             ML_FrameArc(p, r, 20, 120);
+         }},
+    };
+    for (const auto& [name, draw] : calls) {
+        SCOPED_TRACE(name);
+        GrafPtr whole = WindowPort();
+        draw(whole, &box);
+        const plat::Image expected = Pixels(whole);
+        GrafPtr cut = WindowPort();
+        ML_ClipRect(cut, &clip);
+        draw(cut, &box);
+        const plat::Image got = Pixels(cut);
+        int differing = 0, inside = 0;
+        for (int y = 0; y < got.height; ++y)
+            for (int x = 0; x < got.width; ++x) {
+                const bool in =
+                    x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
+                const uint32_t want = in ? expected.At(x, y) : 0xFFFFFF;
+                differing += got.At(x, y) != want;
+                inside += in && got.At(x, y) != 0xFFFFFF;
+            }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(inside, 50) << "the arc crosses the clip";
+    }
+}
+
 TEST_F(PortTest, RectangleIntersectionsAndPointPairs) {
     struct Case {
         const char* name;
