@@ -59,7 +59,8 @@ struct Canvas {
         Pixels out;
         for (int y = 0; y < image->height; ++y)
             for (int x = 0; x < image->width; ++x)
-                if (image->At(x, y) == (uint32_t{GetRValue(c)} << 16 | uint32_t{GetGValue(c)} << 8 | GetBValue(c)))
+                if (image->At(x, y) ==
+                    (uint32_t{GetRValue(c)} << 16 | uint32_t{GetGValue(c)} << 8 | GetBValue(c)))
                     out.insert({x, y});
         return out;
     }
@@ -94,21 +95,31 @@ TEST_F(GdiRaster, ConventionsAsPixelSets) {
     };
     const RECT ten{0, 0, 10, 10};
     const Case cases[] = {
-        {"FillRect 10", [&](HDC dc) { FillRect(dc, &ten, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))); },
+        {"FillRect 10",
+         [&](HDC dc) { FillRect(dc, &ten, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))); },
          Box(0, 0, 10, 10)},
         {"Rectangle 10, null pen", [](HDC dc) { Rectangle(dc, 0, 0, 10, 10); }, Box(0, 0, 9, 9)},
         {"Rectangle 11, null pen", [](HDC dc) { Rectangle(dc, 0, 0, 11, 11); }, Box(0, 0, 10, 10)},
-        {"LineTo", [](HDC dc) {
+        {"LineTo",
+         [](HDC dc) {
              SelectObject(dc, GetStockObject(BLACK_PEN));
              MoveToEx(dc, 0, 0, nullptr);
              LineTo(dc, 10, 0);
-         }, Box(0, 0, 10, 1)},
-        {"Rectangle 10, mirrored corners", [](HDC dc) { Rectangle(dc, 10, 10, 0, 0); }, Box(0, 0, 9, 9)},
-        {"Polyline", [](HDC dc) {
+         },
+         Box(0, 0, 10, 1)},
+        {"Rectangle 10, mirrored corners", [](HDC dc) { Rectangle(dc, 10, 10, 0, 0); },
+         Box(0, 0, 9, 9)},
+        {"Polyline",
+         [](HDC dc) {
              SelectObject(dc, GetStockObject(BLACK_PEN));
              const POINT p[] = {{0, 0}, {0, 5}, {5, 5}};
              Polyline(dc, p, 3);
-         }, [] { Pixels p = Box(0, 0, 1, 5); p.merge(Box(0, 5, 5, 6)); return p; }()},
+         },
+         [] {
+             Pixels p = Box(0, 0, 1, 5);
+             p.merge(Box(0, 5, 5, 6));
+             return p;
+         }()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);
@@ -207,7 +218,8 @@ TEST_F(GdiRaster, InsideFrameKeepsAWideOutlineInTheBox) {
     PatBlt(canvas.dc, 0, 0, 64, 64, WHITENESS);
     SelectObject(canvas.dc, centred);
     Rectangle(canvas.dc, 10, 10, 20, 20);
-    EXPECT_TRUE(canvas.Drawn().count({9, 15}) && canvas.Drawn().count({11, 15}) && !canvas.Drawn().count({12, 15}));
+    EXPECT_TRUE(canvas.Drawn().count({9, 15}) && canvas.Drawn().count({11, 15}) &&
+                !canvas.Drawn().count({12, 15}));
     SelectObject(canvas.dc, GetStockObject(NULL_PEN));
     DeleteObject(frame);
     DeleteObject(centred);
@@ -221,16 +233,16 @@ TEST_F(GdiRaster, DibScanLinesToTheDevice) {
     } info;
     const uint32_t lines[4] = {0x0000FF, 0x0000FF, 0xFF0000, 0xFF0000};
     Canvas canvas(2, 4);
-    EXPECT_EQ(SetDIBitsToDevice(canvas.dc, 0, 0, 2, 4, 0, 0, 1, 2, lines, reinterpret_cast<BITMAPINFO*>(&info),
-                                DIB_RGB_COLORS),
+    EXPECT_EQ(SetDIBitsToDevice(canvas.dc, 0, 0, 2, 4, 0, 0, 1, 2, lines,
+                                reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS),
               2);
     EXPECT_EQ(GetPixel(canvas.dc, 0, 0), kWhite);
     EXPECT_EQ(GetPixel(canvas.dc, 1, 1), RGB(255, 0, 0));
     EXPECT_EQ(GetPixel(canvas.dc, 0, 2), RGB(0, 0, 255));
     EXPECT_EQ(GetPixel(canvas.dc, 1, 3), kWhite);
     // Any rop: StretchDIBits inverting what is there.
-    EXPECT_EQ(StretchDIBits(canvas.dc, 0, 0, 2, 4, 0, 0, 2, 2, lines, reinterpret_cast<BITMAPINFO*>(&info),
-                            DIB_RGB_COLORS, DSTINVERT),
+    EXPECT_EQ(StretchDIBits(canvas.dc, 0, 0, 2, 4, 0, 0, 2, 2, lines,
+                            reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, DSTINVERT),
               2);
     EXPECT_EQ(GetPixel(canvas.dc, 0, 0), kBlack);
 }
@@ -275,7 +287,8 @@ TEST_F(GdiRaster, PenStylesAndMixes) {
     SetBkMode(canvas.dc, OPAQUE);
     MoveToEx(canvas.dc, 0, 1, nullptr);
     LineTo(canvas.dc, 12, 1);
-    EXPECT_EQ(canvas.Of(RGB(255, 0, 0)), (Pixels{{3, 1}, {4, 1}, {5, 1}, {9, 1}, {10, 1}, {11, 1}}));
+    EXPECT_EQ(canvas.Of(RGB(255, 0, 0)),
+              (Pixels{{3, 1}, {4, 1}, {5, 1}, {9, 1}, {10, 1}, {11, 1}}));
     // R2_NOT inverts what is under the pen; PS_NULL draws nothing.
     SetROP2(canvas.dc, R2_NOT);
     SelectObject(canvas.dc, GetStockObject(BLACK_PEN));
@@ -503,8 +516,9 @@ TEST_F(GdiRaster, FillsHonourTheClip) {
 // unwritten back would stay white.
 TEST_F(GdiRaster, ShapesThroughABandedClip) {
     HRGN clip = CreateRectRgn(0, 0, 0, 0);
-    for (const RECT r : {RECT{4, 2, 30, 9}, RECT{34, 2, 60, 9}, RECT{0, 12, 64, 20}, RECT{10, 20, 20, 40},
-                         RECT{26, 24, 40, 40}, RECT{44, 24, 64, 60}, RECT{0, 44, 14, 60}}) {
+    for (const RECT r :
+         {RECT{4, 2, 30, 9}, RECT{34, 2, 60, 9}, RECT{0, 12, 64, 20}, RECT{10, 20, 20, 40},
+          RECT{26, 24, 40, 40}, RECT{44, 24, 64, 60}, RECT{0, 44, 14, 60}}) {
         HRGN part = CreateRectRgnIndirect(&r);
         CombineRgn(clip, clip, part, RGN_OR);
         DeleteObject(part);
@@ -516,19 +530,35 @@ TEST_F(GdiRaster, ShapesThroughABandedClip) {
     };
     const Case cases[] = {
         {"Ellipse", [](HDC dc) { Ellipse(dc, 3, 1, 61, 58); }},
-        {"Polygon, winding", [&](HDC dc) {
+        {"Polygon, winding",
+         [&](HDC dc) {
              SetPolyFillMode(dc, WINDING);
              Polygon(dc, star, 5);
          }},
         {"Polygon, alternate", [&](HDC dc) { Polygon(dc, star, 5); }},
-        {"Pie with a pen", [](HDC dc) {
+        {"Pie with a pen",
+         [](HDC dc) {
              SelectObject(dc, GetStockObject(BLACK_PEN));
              Pie(dc, 2, 2, 62, 62, 62, 10, 2, 40);
          }},
-        {"RoundRect with a wide pen", [](HDC dc) {
+        {"RoundRect with a wide pen",
+         [](HDC dc) {
              SelectObject(dc, CreatePen(PS_SOLID, 3, kBlack));
              RoundRect(dc, 5, 5, 58, 50, 20, 14);
              DeleteObject(SelectObject(dc, GetStockObject(NULL_PEN)));
+         }},
+        // Shapes reaching far past the clip are worked only near it.
+        {"Pie reaching past the canvas",
+         [](HDC dc) {
+             SelectObject(dc, CreatePen(PS_SOLID, 2, kBlack));
+             Pie(dc, -900, -300, 40, 360, 60, 0, -900, 300);
+             DeleteObject(SelectObject(dc, GetStockObject(NULL_PEN)));
+         }},
+        {"FrameRgn reaching past the canvas",
+         [](HDC dc) {
+             HRGN rgn = CreateEllipticRgn(-900, -300, 45, 360);
+             FrameRgn(dc, rgn, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)), 4, 3);
+             DeleteObject(rgn);
          }},
     };
     BITMAPINFO rgb{};
