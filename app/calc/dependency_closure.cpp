@@ -5,7 +5,7 @@
 
 #include "app/records/field_catalog.h"
 #include "app/records/field_records.h"
-#include "app/slots/typed_slots.h"
+#include "app/slots/slots.h"
 #include "app/support/progress.h"
 #include "calc/dependency_build.h"
 
@@ -82,10 +82,9 @@ bool TakeOverList(DependencyBuild* b, const uint8_t* list, const uint8_t* field,
 }
 
 void RewriteEntryMode(Slot list, const DependencyEntry& e, uint8_t mode) {
-    uint8_t key[8], value[256];
-    PairKey(e.number, key);
+    uint8_t value[256];
     EntryValue(mode, e.key.data(), value);
-    SlotPutPairKey(list, key, value);
+    SlotPut(list, NumberedKey(e.number).data(), value);
 }
 
 // Every opcode-7 reference names a field of the single-value set.

@@ -157,6 +157,24 @@ TEST_F(DependencyTest, MatchFieldLookupCycles) {
     EXPECT_FALSE(IsMatchFieldLookupCycle(d_, relation, F(1).data(), F(5).data()));
 }
 
+// The related-reference index gives back this file's field keys as stored
+// (they are field keys, not numbered entries: nothing in them is swapped).
+TEST_F(DependencyTest, RelatedReferencesGiveTheFieldKeysAsStored) {
+    Data(1);  // the match field
+    Relationship(1, F(1), F(1));
+    Calc(2, {"r:1:7", "#1", "+"});                            // reads field 7 through 1
+    Calc(3, {"r:1:7", "#2", "-"}, 0, 1, kFieldUnstoredCalc);  // unstored
+    Calc(300, {"r:1:7", "#2", "*"}, 0, 1, kFieldStoredCalc);  // a two-byte key
+    RebuildFieldDependencies(d_);
+    const uint8_t relation[] = {2, 1, 1};
+    std::vector<std::pair<DepKey, uint8_t>> read;
+    for (const RelatedReference& r : ReadRelatedReferences(d_, relation, FK(7).data()))
+        read.emplace_back(ToKey(r.field.data()), r.fieldClass);
+    const std::vector<std::pair<DepKey, uint8_t>> expected = {
+        {FK(2), kFieldStoredCalc}, {FK(3), kFieldUnstoredCalc}, {FK(300), kFieldStoredCalc}};
+    EXPECT_EQ(read, expected);
+}
+
 TEST_F(DependencyTest, ARebuildCutShortIsRedoneAtTheNextOpen) {
     Data(1);
     Calc(2, {"7:1"});
