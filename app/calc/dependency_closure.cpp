@@ -90,15 +90,13 @@ void RewriteEntryMode(Slot list, const DependencyEntry& e, uint8_t mode) {
 // Every opcode-7 reference names a field of the single-value set.
 bool IsSingleValued(DependencyBuild* b, const uint8_t* field) {
     bool single = true;
-    WalkFormula(FieldCode(b->document, field, kFieldCodeKind), [&](uint8_t op,
-                                                                   const uint8_t* operand) {
-        if (op != kOpField || !single) return;
-        uint8_t ref[kReturnedKeyRoom + 2] = {};
-        ref[0] = uint8_t(operand[0] + 1);
-        std::memcpy(ref + 1, operand, 1u + operand[0]);
-        single = operand[0] != 0 && operand[1] != 0 &&
-                 SlotKeyExists(b->level.slot, JoinKeys(keys::kSingleValueSet.data(), ref).data());
-    });
+    WalkFormula(FieldCode(b->document, field, kFieldCodeKind),
+                [&](uint8_t op, const uint8_t* operand) {
+                    if (op != kOpField || !single) return;
+                    KeyPath listed(keys::kSingleValueSet);
+                    single = operand[0] != 0 && operand[1] != 0 &&
+                             SlotKeyExists(b->level.slot, AddCountedKey(listed, operand).data());
+                });
     return single;
 }
 

@@ -175,6 +175,24 @@ TEST_F(DependencyTest, RelatedReferencesGiveTheFieldKeysAsStored) {
     EXPECT_EQ(read, expected);
 }
 
+// A field operand as long as stored code allows names no field: the
+// rebuild goes on past it and keeps the other references.
+TEST_F(DependencyTest, AnOverlongFieldOperandNamesNoField) {
+    Data(1);
+    for (const uint8_t length : {uint8_t(200), uint8_t(255)}) {
+        std::vector<uint8_t> code = Asm({"7:1"});
+        code.push_back(kOpField);
+        code.push_back(length);
+        code.insert(code.end(), length, uint8_t(0x41));
+        const std::vector<uint8_t> plus = Asm({"+"});
+        code.insert(code.end(), plus.begin(), plus.end());
+        Calc(2, {"7:1"});
+        Code(2, code);
+        RebuildFieldDependencies(d_);
+        EXPECT_EQ(List(F(1)), "2:0") << int(length);
+    }
+}
+
 TEST_F(DependencyTest, ARebuildCutShortIsRedoneAtTheNextOpen) {
     Data(1);
     Calc(2, {"7:1"});
