@@ -21,8 +21,6 @@
 #include "app/support/memory_calls.h"
 #include "app/support/shell_strings.h"
 
-int16_t LastValueListError = 0;
-
 namespace {
 
 constexpr uint32_t kDefinitionType = 0x56444546;  // "VDEF"
@@ -56,7 +54,7 @@ FieldRefRecord& OrderingField(ValueListReader& r) {
 }
 
 int16_t Fail(int16_t error) {
-    LastValueListError = error;
+    RecordState().lastValueListError = error;
     return error;
 }
 
