@@ -105,7 +105,7 @@ double Ours(std::string* text) {
     const auto start = Clock::now();
     ValueListReader* reader = nullptr;
     if (OpenValueList(g_doc, g_doc, g_list, &reader, nullptr, 0, 0) != 0)
-        std::fprintf(stderr, "open failed: %d\n", LastValueListError), std::exit(1);
+        std::fprintf(stderr, "open failed: %d\n", RecordState().lastValueListError), std::exit(1);
     int32_t count = 0;
     Handle h = ValueListItemsText(nullptr, reader, &count);
     CloseValueList(reader);

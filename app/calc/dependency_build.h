@@ -88,7 +88,6 @@ uint8_t AddDependent(DependencyBuild* build, const uint8_t* list, const uint8_t*
 std::vector<DependencyEntry> ListEntries(slots::Slot level, const uint8_t* list);
 // The value of an entry: {length, mode, key with its length byte}.
 void EntryValue(uint8_t mode, const uint8_t* key, uint8_t* value);
-void PairKey(uint16_t number, uint8_t* key);
 
 // The direct lists: without onlyField every definition; onlyField's own
 // references are replaced by an entry in intoList. full adds lookups,

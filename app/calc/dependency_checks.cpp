@@ -11,7 +11,7 @@
 #include "app/records/field_refs.h"
 #include "app/records/related_sets.h"
 #include "app/records/relationships.h"
-#include "app/slots/typed_slots.h"
+#include "app/slots/slots.h"
 #include "app/support/cursors.h"
 #include "calc/dependency_build.h"
 
@@ -134,10 +134,9 @@ bool BuildRecalcList(DocumentRecord* d, Slot fields, bool includeWholeField) {
         if (!SlotKeyExists(work.slot, e.key.data()) &&
             !(includeWholeField && e.mode == kEntryWholeField))
             continue;
-        uint8_t entry[8], value[256];
-        PairKey(e.number, entry);
+        uint8_t value[256];
         EntryValue(e.mode, e.key.data(), value);
-        SlotPutPairKey(recalc.slot, entry, value);
+        SlotPut(recalc.slot, NumberedKey(e.number).data(), value);
         any = true;
     }
     SlotDelete(d->scratchFile, keys::kWorkLevel.data());

@@ -5,7 +5,7 @@
 
 #include "app/records/field_catalog.h"
 #include "app/records/field_records.h"
-#include "app/slots/typed_slots.h"
+#include "app/slots/slots.h"
 #include "app/support/progress.h"
 #include "calc/dependency_build.h"
 
@@ -82,24 +82,21 @@ bool TakeOverList(DependencyBuild* b, const uint8_t* list, const uint8_t* field,
 }
 
 void RewriteEntryMode(Slot list, const DependencyEntry& e, uint8_t mode) {
-    uint8_t key[8], value[256];
-    PairKey(e.number, key);
+    uint8_t value[256];
     EntryValue(mode, e.key.data(), value);
-    SlotPutPairKey(list, key, value);
+    SlotPut(list, NumberedKey(e.number).data(), value);
 }
 
 // Every opcode-7 reference names a field of the single-value set.
 bool IsSingleValued(DependencyBuild* b, const uint8_t* field) {
     bool single = true;
-    WalkFormula(FieldCode(b->document, field, kFieldCodeKind), [&](uint8_t op,
-                                                                   const uint8_t* operand) {
-        if (op != kOpField || !single) return;
-        uint8_t ref[kReturnedKeyRoom + 2] = {};
-        ref[0] = uint8_t(operand[0] + 1);
-        std::memcpy(ref + 1, operand, 1u + operand[0]);
-        single = operand[0] != 0 && operand[1] != 0 &&
-                 SlotKeyExists(b->level.slot, JoinKeys(keys::kSingleValueSet.data(), ref).data());
-    });
+    WalkFormula(FieldCode(b->document, field, kFieldCodeKind),
+                [&](uint8_t op, const uint8_t* operand) {
+                    if (op != kOpField || !single) return;
+                    KeyPath listed(keys::kSingleValueSet);
+                    single = operand[0] != 0 && operand[1] != 0 &&
+                             SlotKeyExists(b->level.slot, AddCountedKey(listed, operand).data());
+                });
     return single;
 }
 

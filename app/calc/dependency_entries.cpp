@@ -5,7 +5,7 @@
 
 #include "app/records/field_definitions.h"
 #include "app/records/field_records.h"
-#include "app/slots/typed_slots.h"
+#include "app/slots/slots.h"
 #include "app/support/memory_calls.h"
 #include "app/support/progress.h"
 #include "calc/dependency_build.h"
@@ -15,13 +15,14 @@ namespace keys = dependency_keys;
 
 namespace {
 
-// Past every pair key of a list: positioning here and stepping back finds
+// Past every entry key of a list: positioning here and stepping back finds
 // the last entry.
 constexpr KeyPath kAfterEntries{std::array<uint8_t, 3>{0xFF, 0xFF, 0xFF}};
 constexpr uint32_t kLastNumber = 0xFFFF;
 
-uint16_t NumberOf(const uint8_t* pairKey) {
-    return uint16_t(pairKey[2] | (pairKey[3] << 8));  // memory order
+// An entry's number from its key {3, 2, hi, lo} as stored.
+uint16_t NumberOf(const uint8_t* entryKey) {
+    return uint16_t(entryKey[2] << 8 | entryKey[3]);
 }
 
 // The number of the last entry of the positioned list, 0 when empty.
@@ -30,7 +31,7 @@ uint16_t LastEntryNumber(Slot list) {
     CopyKey(key, kAfterEntries.data());
     SlotKeyExists(list, key);
     uint8_t value[256];
-    if (!SlotPrevPairKey(list, key, value) || key[0] != 3 || key[1] != 2) return 0;
+    if (!SlotPrev(list, key, value) || key[0] != 3 || key[1] != 2) return 0;
     return NumberOf(key);
 }
 
@@ -47,10 +48,9 @@ uint16_t RenumberList(DependencyBuild* b, const uint8_t* list) {
     SlotCreateLevel(b->level.slot, list, b->list.slot);
     uint16_t number = 0;
     for (const DependencyEntry& e : entries) {
-        uint8_t key[8], value[256];
-        PairKey(++number, key);
+        uint8_t value[256];
         EntryValue(e.mode, e.key.data(), value);
-        SlotPutPairKey(b->list.slot, key, value);
+        SlotPut(b->list.slot, NumberedKey(++number).data(), value);
         if (e.mode != kEntryRelationship) PutIndex(b, list, e.key.data(), number);
     }
     return number;
@@ -89,13 +89,6 @@ KeyPath JoinKeys(const uint8_t* a, const uint8_t* b) {
     return path;
 }
 
-void PairKey(uint16_t number, uint8_t* key) {
-    key[0] = 3;
-    key[1] = 2;
-    key[2] = uint8_t(number);  // memory order: the typed calls swap
-    key[3] = uint8_t(number >> 8);
-}
-
 void EntryValue(uint8_t mode, const uint8_t* key, uint8_t* value) {
     value[0] = uint8_t(2 + key[0]);
     value[1] = mode;
@@ -107,7 +100,7 @@ std::vector<DependencyEntry> ListEntries(Slot level, const uint8_t* list) {
     WorkSlot s;
     if (!SlotFindLevel(level, list, s.slot)) return entries;
     uint8_t key[kReturnedKeyRoom + 8] = {}, value[256] = {};
-    while (SlotNextPairKey(s.slot, key, value)) {
+    while (SlotNext(s.slot, key, value)) {
         if (key[0] != 3 || key[1] != 2 || value[0] < 2 || value[2] + 2u > value[0]) continue;
         DependencyEntry e;
         e.number = NumberOf(key);
@@ -138,7 +131,7 @@ std::vector<RelatedReference> ReadRelatedReferences(DocumentRecord* d, const uin
     WorkSlot level;
     if (!path.ok() || !SlotFindLevel(d->databaseFile, path.data(), level.slot)) return out;
     uint8_t key[kReturnedKeyRoom + 1] = {}, value[256] = {};
-    while (SlotNextPairKey(level.slot, key, value)) {
+    while (SlotNext(level.slot, key, value)) {
         RelatedReference r;
         std::memcpy(r.field.data(), key, std::min<size_t>(key[0] + 1u, r.field.size()));
         r.fieldClass = value[0] >= 1 ? value[1] : 0;
@@ -160,25 +153,23 @@ uint8_t AddDependent(DependencyBuild* b, const uint8_t* list, const uint8_t* key
     uint8_t entry[kReturnedKeyRoom + 8] = {}, value[256] = {};
     if (mode == kEntryRelationship) {
         SlotCheckRootKey(s);
-        while (SlotNextPairKey(s, entry, value)) {
+        while (SlotNext(s, entry, value)) {
             if (value[1] == kEntryRelationship && value[0] >= 2 && SameKey(value + 2, key)) {
-                SlotDeletePairKey(s, entry);
+                SlotDelete(s, entry);
                 break;
             }
         }
     } else if (uint8_t at[256];
                SlotGet(b->index.slot, JoinKeys(list, key).data(), at) && at[0] == 2) {
-        PairKey(uint16_t(at[1] << 8 | at[2]), entry);
         SlotCheckRootKey(s);
-        const KeyPath old = NumberedKey(uint16_t(at[1] << 8 | at[2]));  // file order
+        const KeyPath old = NumberedKey(uint16_t(at[1] << 8 | at[2]));
         if (SlotGet(s, old.data(), value) && value[0] >= 2) mode = MergeEntryModes(value[1], mode);
-        SlotDeletePairKey(s, entry);
+        SlotDelete(s, old.data());
     }
     uint32_t number = (sameList ? b->lastNumber : LastEntryNumber(s)) + 1u;
     if (number > kLastNumber) number = RenumberList(b, list) + 1u;
-    PairKey(uint16_t(number), entry);
     EntryValue(mode, key, value);
-    SlotPutPairKey(b->list.slot, entry, value);
+    SlotPut(b->list.slot, NumberedKey(uint16_t(number)).data(), value);
     b->lastList = ToKey(list);
     b->lastNumber = uint16_t(number);
     if (mode != kEntryRelationship) PutIndex(b, list, key, uint16_t(number));

@@ -60,12 +60,15 @@ FormulaFacts WalkFieldFormula(DependencyBuild* b, const uint8_t* field,
     FormulaFacts facts;
     WalkFormula(code, [&](uint8_t op, const uint8_t* operand) {
         if (operand) {
+            // The operand as a one-segment key; one that no path holds
+            // names no field and gives no entry.
+            facts.referencesField = true;
+            KeyPath asKey;
+            if (!AddCountedKey(asKey, operand).ok()) return;
             uint8_t ref[kFieldRefRoom] = {}, relation[kFieldRefRoom] = {};
-            ref[0] = uint8_t(operand[0] + 1);
-            std::memcpy(ref + 1, operand, 1u + operand[0]);
+            CopyKey(ref, asKey.data());
             uint16_t repetition = 1;
             SplitFieldRef(ref, relation, &repetition);
-            facts.referencesField = true;
             if (relation[0] != 0) {
                 facts.unstorable = true;
                 AddRelatedUse(b, relation, ref, field);

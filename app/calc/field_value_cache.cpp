@@ -64,7 +64,7 @@ ReadIdentity IdentityOf(const RelationInstance* r, uint32_t stamp) {
     i.instance = r;
     i.recordKey = r->recordKey;
     i.editDepth = r->editDepth;
-    i.recordsInEdit = RecordsInEdit;
+    i.recordsInEdit = RecordState().recordsInEdit;
     i.editCopyTaken = r->editCopyTaken;
     i.directMode = r->directMode;
     i.stamp = stamp;

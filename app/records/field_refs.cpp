@@ -1,9 +1,12 @@
 // Building and taking apart qualified field references.
 #include "app/records/field_refs.h"
 
+#include <array>
 #include <cstring>
+#include <span>
 
 #include "app/slots/catalog_keys.h"
+#include "engine/key_path.h"
 
 namespace {
 
@@ -15,7 +18,7 @@ constexpr uint8_t kRelatedMark = 0;
 void AppendRepetitionSuffix(uint8_t* key, uint16_t repetition) {
     if (repetition <= 1) return;
     uint8_t suffix[2];
-    uint8_t s = 0;
+    size_t s = 0;
     if (repetition < kTwoByteSuffix) {
         suffix[s++] = uint8_t(repetition);
     } else {
@@ -24,13 +27,18 @@ void AppendRepetitionSuffix(uint8_t* key, uint16_t repetition) {
         suffix[s++] = uint8_t(above % 256);
     }
     if (key[0] == 0) {
-        key[0] = s;
+        key[0] = uint8_t(s);
         std::memcpy(key + 1, suffix, s);
         return;
     }
-    std::memcpy(key + 1 + key[0], suffix, s);
-    key[0] = uint8_t(key[0] + s);
-    key[1] = uint8_t(key[0] - 1);
+    // The key's one segment (its bytes after the count byte) grows by the
+    // suffix; a segment no path holds leaves the empty key.
+    std::array<uint8_t, kKeyPathMaxBytes + sizeof suffix> segment;
+    const size_t had = key[0] - 1u;
+    std::memcpy(segment.data(), key + 2, had);
+    std::memcpy(segment.data() + had, suffix, s);
+    const KeyPath grown{std::span<const uint8_t>(segment.data(), had + s)};
+    std::memcpy(key, grown.data(), grown.bytes().size());
 }
 
 void ParseRepetitionSuffix(uint8_t* key, uint16_t* repetition) {

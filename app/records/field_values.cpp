@@ -115,7 +115,7 @@ void DeliverMissingValue(uint8_t* text, FieldValueAccessor* a) {
 Slot DirectSource(const RelationInstance* j, const FieldRefRecord* ref) {
     const uint8_t fieldClass = ref->summary.fieldClass;
     if ((fieldClass != kFieldData && fieldClass != kFieldStoredCalc) || j->requestMode ||
-        RecordsInEdit != 0)
+        RecordState().recordsInEdit != 0)
         return kNoSlot;
     const DocumentRecord* d = j->document;
     return j->directMode ? d->workingFile : j->editCopyTaken ? d->scratchFile : d->databaseFile;
@@ -218,7 +218,7 @@ int16_t GetFieldValue(RelationInstance* r, FieldRefRecord* ref, FieldValueAccess
     if (a->text) a->text[0] = 0;
     if (ref->summary.access == kAccessNone) return kFieldNotReadable;
     if (ref->summary.fieldClass == kFieldSummary)
-        return GetSummaryFieldValue(r, ref, -1, SummaryModeFlag, a);
+        return GetSummaryFieldValue(r, ref, -1, RecordState().summaryMode, a);
     RelationInstance* j = nullptr;
     int16_t error = RelatedInstanceFor(r, ref, &j);
     if (j) {
@@ -303,7 +303,7 @@ bool FindRecordNode(RelationInstance* r, Slot n, uint8_t forceCopy) {
     };
     if (r->directMode) return look(d->workingFile);
     const Slot source = r->editCopyTaken ? d->scratchFile : d->databaseFile;
-    if (!forceCopy && RecordsInEdit != 0) {
+    if (!forceCopy && RecordState().recordsInEdit != 0) {
         RelationInstance* other = nullptr;
         if (FindEditingInstance(d, r->recordKey.data(), 0, 1, r, &other) && look(d->scratchFile))
             return true;
@@ -325,7 +325,7 @@ bool FindRecordNode(RelationInstance* r, Slot n, uint8_t forceCopy) {
 void PurgeRecordCache(DocumentRecord* d) {
     ForgetRecordNodeSlots(d, nullptr);
     const KeyPath k5{top::kRecords};
-    if (RecordNodesOpen == 0 && RecordsInEdit == 0) {
+    if (RecordState().recordNodesOpen == 0 && RecordState().recordsInEdit == 0) {
         SlotDelete(d->scratchFile, k5.data());
     } else if (d->databaseFile != d->workingFile) {
         Slot walk = kNoSlot;

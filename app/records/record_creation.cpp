@@ -56,7 +56,7 @@ void KeyFromComponent(const uint8_t* id, uint8_t* key) {
 // The instance's state of a new record in edit that became current.
 void EnterNewRecord(RelationInstance* r, const uint8_t* key) {
     ReleaseRecordNodeSlots(r, 1);
-    ++RecordsInEdit;
+    ++RecordState().recordsInEdit;
     r->editDepth = 1;
     r->editable = 1;
     CopyKey(r->recordKey, key);

@@ -79,7 +79,7 @@ int16_t BeginRecordEdit(RelationInstance* r, uint8_t nest) {
     if (r->requestMode) {
         r->editable = 1;
         r->editDepth = 1;
-        ++RecordsInEdit;
+        ++RecordState().recordsInEdit;
         return 0;
     }
     if ((r->relationFlags & relations::kAllowCreation) && r->source && !HasCurrentRecord(r))
@@ -98,7 +98,7 @@ int16_t BeginRecordEdit(RelationInstance* r, uint8_t nest) {
         r->editCopyTaken = 0;
         r->editOwner = owner;
         r->editDepth = 1;
-        ++RecordsInEdit;
+        ++RecordState().recordsInEdit;
         return 0;
     }
     bool locked = false;
@@ -114,7 +114,7 @@ int16_t BeginRecordEdit(RelationInstance* r, uint8_t nest) {
     if (FindRecordNode(r, kNoSlot, r->editable)) {
         ForgetRecordNodeSlots(d, r->recordKey.data());
         r->editDepth = 1;
-        ++RecordsInEdit;
+        ++RecordState().recordsInEdit;
         return 0;
     }
     if (locked) ReleaseRecordLock(r, path.data());
@@ -134,7 +134,7 @@ void EndRecordEdit(RelationInstance* r) {
                           : r->modified                       ? kPluginRecordChanged
                                                               : -1;
     CommitRecordChanges(r);
-    --RecordsInEdit;
+    --RecordState().recordsInEdit;
     if (RelationInstance* owner = r->editOwner) {
         r->editOwner = nullptr;
         EndRecordEdit(owner);

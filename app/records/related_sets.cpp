@@ -548,7 +548,8 @@ void ForgetSetsMatchingOn(DocumentRecord* d, const uint8_t* recordKey, const uin
 
 void ClearRelatedCache(DocumentRecord* d) {
     if (d->scratchFile == kNoSlot) return;
-    if (RecordNodesOpen == 0 && RecordsInEdit == 0 && ResetRelatedCounts(d, nullptr, nullptr, 1)) {
+    if (RecordState().recordNodesOpen == 0 && RecordState().recordsInEdit == 0 &&
+        ResetRelatedCounts(d, nullptr, nullptr, 1)) {
         SlotDelete(d->scratchFile, kRelatedLevel.data());
     } else {
         WorkSlot sources;

@@ -12,11 +12,6 @@
 
 using namespace catalog;
 
-int16_t RelationsInUse = 0;
-int16_t RecordNodesOpen = 0;
-int16_t RecordsInEdit = 0;
-uint8_t SummaryModeFlag = 0;
-
 namespace {
 
 using slots::kNoSlot;
@@ -78,7 +73,7 @@ int ClaimNodeEntry(RelationInstance* r, uint8_t globals, uint8_t revert, bool* r
         RecordNodeEntry& e = g_nodes[i];
         if (!e.busy && e.instance == r && e.globals == globals && e.revert == revert) {
             e.busy = 1;
-            ++RecordNodesOpen;
+            ++RecordState().recordNodesOpen;
             *reused = true;
             return i;
         }
@@ -95,11 +90,16 @@ int ClaimNodeEntry(RelationInstance* r, uint8_t globals, uint8_t revert, bool* r
     e.busy = 1;
     e.globals = globals;
     e.revert = revert;
-    ++RecordNodesOpen;
+    ++RecordState().recordNodesOpen;
     return candidate;
 }
 
 }  // namespace
+
+RecordLayerState& RecordState() {
+    static RecordLayerState state;
+    return state;
+}
 
 void InitRelationTables() {
     for (RelationInstance& r : g_table) r = RelationInstance{};
@@ -107,10 +107,7 @@ void InitRelationTables() {
         e = RecordNodeEntry{};
         NewSlot(&e.slot);
     }
-    RelationsInUse = 0;
-    RecordNodesOpen = 0;
-    RecordsInEdit = 0;
-    SummaryModeFlag = 0;
+    RecordState().Reset();
 }
 
 void ResetRelationTablesForTest() {
@@ -119,10 +116,7 @@ void ResetRelationTablesForTest() {
         r = RelationInstance{};
     }
     for (RecordNodeEntry& e : g_nodes) e = RecordNodeEntry{};
-    RelationsInUse = 0;
-    RecordNodesOpen = 0;
-    RecordsInEdit = 0;
-    SummaryModeFlag = 0;
+    RecordState().Reset();
 }
 
 RelationInstance* RelationTableEntry(int i) {
@@ -134,7 +128,7 @@ RelationInstance* RelationTableEntry(int i) {
 bool AllocRelationInstance(DocumentRecord* d, RelationInstance** out) {
     *out = nullptr;
     // The count can reach the table's size; the search starts inside it.
-    const int start = std::min<int>(RelationsInUse, kRelationTableSize - 1);
+    const int start = std::min<int>(RecordState().relationsInUse, kRelationTableSize - 1);
     int i = start;
     while (g_table[i].document) {
         i = i == 0 ? kRelationTableSize - 1 : i - 1;
@@ -144,7 +138,7 @@ bool AllocRelationInstance(DocumentRecord* d, RelationInstance** out) {
     r->document = d;
     r->next = d->instances;
     d->instances = r;
-    ++RelationsInUse;
+    ++RecordState().relationsInUse;
     *out = r;
     return true;
 }
@@ -163,7 +157,7 @@ void ReleaseRelationInstance(RelationInstance* r) {
     if (r->document->sortedInstance == r) r->document->sortedInstance = nullptr;
     FreeSavedScan(r);
     ResetRelationInstance(r);
-    --RelationsInUse;
+    --RecordState().relationsInUse;
 }
 
 Slot LevelSlotFor(const DocumentRecord* d, const uint8_t* path) {
@@ -238,7 +232,7 @@ bool OpenRecordNode(RelationInstance* r, uint8_t globals, Slot* slot) {
     const int i = ClaimNodeEntry(r, globals, 0, &reused);
     if (i < 0) {
         NewSlot(slot);
-        ++RecordNodesOpen;
+        ++RecordState().recordNodesOpen;
         if (PositionNode(r, globals, *slot)) return true;
         CloseRecordNode(r, slot);
         return false;
@@ -247,7 +241,7 @@ bool OpenRecordNode(RelationInstance* r, uint8_t globals, Slot* slot) {
     *slot = e.slot;
     if (reused || PositionNode(r, globals, e.slot)) return true;
     EmptyEntry(e);
-    --RecordNodesOpen;
+    --RecordState().recordNodesOpen;
     *slot = kNoSlot;
     return false;
 }
@@ -257,7 +251,7 @@ bool OpenRevertBuffer(RelationInstance* r, Slot* slot) {
     const int i = ClaimNodeEntry(r, 0, 1, &reused);
     if (i < 0) {
         NewSlot(slot);
-        ++RecordNodesOpen;
+        ++RecordState().recordNodesOpen;
     } else {
         *slot = g_nodes[i].slot;
         if (reused) return false;
@@ -274,7 +268,7 @@ void CloseRecordNode(RelationInstance*, Slot* slot) {
             cached = true;
         }
     if (!cached) SlotFreeId(*slot);
-    --RecordNodesOpen;
+    --RecordState().recordNodesOpen;
     *slot = kNoSlot;
 }
 
@@ -354,7 +348,7 @@ bool HasCurrentRecord(const RelationInstance* r) {
 }
 
 void SetRelationFlag(RelationInstance* r, uint8_t direct) {
-    const uint8_t value = RecordsInEdit != 0 ? 0 : direct;
+    const uint8_t value = RecordState().recordsInEdit != 0 ? 0 : direct;
     if (value == r->directMode) return;
     r->directMode = value;
     ForgetRecordNodeSlots(r->document, nullptr);

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr uint8_t kNoWordKey[] = {2, 0x00, 0x02};
 // Bytes of a custom-order key kept after the three position bytes, so that
 // the finished key stays within the record sort's 60.
 constexpr uint8_t kCustomKeyCut = 57;
@@ -71,7 +70,7 @@ void SlotSortKey(slots::Slot slot, const uint8_t* fieldKey, const uint8_t* value
     bool local = false;
     const uint16_t handle = LocalHandle(slot, &local);
     if (!local) {
-        std::memcpy(out, kNoWordKey, sizeof kNoWordKey);
+        std::memcpy(out, kNoWordSortKey.data(), kNoWordSortKey.size());
         return;
     }
     IndexScanContext* c = FindContext(ScanContext::kSortKeys);
@@ -113,7 +112,7 @@ void FieldSortKey(const SortFieldDescriptor& field, const uint8_t* text, uint32_
     bool local = false;
     const uint16_t handle = LocalHandle(field.document->databaseFile, &local);
     if (!local) {
-        std::memcpy(out, kNoWordKey, sizeof kNoWordKey);
+        std::memcpy(out, kNoWordSortKey.data(), kNoWordSortKey.size());
         return;
     }
     // The scanner wants a byte before the characters for a length byte; a

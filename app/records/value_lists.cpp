@@ -3,6 +3,7 @@
 #include "app/records/value_lists.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -19,8 +20,6 @@
 #include "app/slots/key_paths.h"
 #include "app/support/memory_calls.h"
 #include "app/support/shell_strings.h"
-
-int16_t LastValueListError = 0;
 
 namespace {
 
@@ -55,7 +54,7 @@ FieldRefRecord& OrderingField(ValueListReader& r) {
 }
 
 int16_t Fail(int16_t error) {
-    LastValueListError = error;
+    RecordState().lastValueListError = error;
     return error;
 }
 
@@ -106,6 +105,8 @@ bool StepLine(ValueListReader* r, int32_t direction) {
 }
 
 enum class Special : uint8_t { kNone, kOther, kEdit };
+// The sort keys of the Other and Edit items.
+constexpr std::array<uint8_t, 3> kOtherSortKey{2, 0xFF, 0xFE}, kEditSortKey{2, 0xFF, 0xFF};
 
 // A special item's outputs: its text as value and display, its sort key,
 // its flag.
@@ -116,7 +117,7 @@ void SpecialItem(Special item, uint8_t* value, uint8_t* sortKey, uint8_t* displa
     GetIndexedString(text, kWordsList, other ? kOtherWord : kEditWord);
     if (value) std::memcpy(value, text, text[0] + 1u);
     if (display) std::memcpy(display, text, text[0] + 1u);
-    if (sortKey) sortKey[0] = 2, sortKey[1] = 0xFF, sortKey[2] = other ? 0xFE : 0xFF;
+    if (sortKey) CopyKey(PathRoom(sortKey), (other ? kOtherSortKey : kEditSortKey).data());
     if (isOther) *isOther = other;
     if (isEdit) *isEdit = !other;
 }
@@ -288,7 +289,7 @@ bool FindEntryLine(ValueListReader* r, uint8_t* line, int16_t* repetition) {
             std::memcpy(line + 1, bytes + start, line[0]);
             uint8_t key[kSortKeyRoom];
             SlotSortKey(r->sourceDocument->databaseFile, order.fieldKey.data(), line, key);
-            if (key[0] == word[0] && std::memcmp(key + 1, word + 1, key[0]) == 0) {
+            if (SameKey(key, word)) {
                 *repetition = int16_t(rep);
                 return true;
             }
@@ -323,7 +324,7 @@ void EntryItem(ValueListReader* r, uint8_t* value, uint8_t* sortKey, uint8_t* di
         line[0] = 0;
         return LineItem(r, r->listDocument, line, value, sortKey, display);
     }
-    if (sortKey) std::memcpy(sortKey, r->indexKey.data() + 1, r->indexKey[1] + 1u);
+    if (sortKey) CopyKey(PathRoom(sortKey), r->indexKey.data() + 1);  // the word's segment
     if (!(r->flags & kShowSecondField))
         return LineItem(r, r->sourceDocument, line, value, nullptr, display);
     const int16_t at = repetition > 1 ? repetition : 1;
@@ -472,7 +473,7 @@ void ValueListSortKey(ValueListReader* r, uint8_t* text) {
     } else if (r && r->hasTarget && r->target.resolved) {
         SlotSortKey(r->target.resolved->databaseFile, r->target.fieldKey.data(), text, key);
     } else {
-        key[0] = 2, key[1] = 0x00, key[2] = 0x02;  // no target field: no words
+        CopyKey(key, kNoWordSortKey.data());  // no target field: no words
     }
     std::memcpy(text, key, key[0] + 1u);
 }

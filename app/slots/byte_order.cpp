@@ -171,9 +171,6 @@ void SwapTextObjectAttributes(uint8_t* r) {
     Swap(r, kTextTail);
 }
 
-void SwapPairKey(uint8_t* k) {
-    Swap(k, kWords2And4);
-}
 void SwapWordPair(uint8_t* v) {
     Swap(v, kWords2And4);
 }

@@ -2,8 +2,8 @@
 #include "app/slots/long_value_slots.h"
 
 #include <array>
-#include <cstring>
 
+#include "app/slots/key_paths.h"
 #include "engine/level_copy.h"
 #include "engine/records.h"
 #include "slots/slot_internal.h"
@@ -57,11 +57,8 @@ void SlotVisitNext(Slot slot, SlotVisitor visit, void* context) {
         static uint8_t Step(void* self, const LevelEntry* e) {
             const auto* r = static_cast<const Relay*>(self);
             // The key as a one-segment path, as the steps give it.
-            uint8_t key[2 + 255];
-            key[0] = uint8_t(e->keyLength + 1);
-            key[1] = e->keyLength;
-            std::memcpy(key + 2, e->key, e->keyLength);
-            return r->visit(r->context, key, {e->value, e->valueLength}) ? 1 : 0;
+            const KeyPath key = EntryPath({e->key, e->keyLength});
+            return r->visit(r->context, key.data(), {e->value, e->valueLength}) ? 1 : 0;
         }
     } relay{visit, context};
     LocalVisitNext(s.handle, Relay::Step, &relay);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "app/slots/key_paths.h"
 #include "engine/records.h"
 #include "slots/slot_guest.h"
 #include "slots/slot_internal.h"
@@ -161,14 +162,15 @@ bool SlotPutEntries(Slot slot, std::span<const LevelEntry> entries) {
     internal::QuickYield();
     const FileSlot& s = Entry(slot);
     if (IsGuest(s)) {
+        bool all = true;
         for (const LevelEntry& e : entries) {
-            uint8_t key[256];
-            key[0] = uint8_t(e.keyLength + 1);
-            key[1] = e.keyLength;
-            std::memcpy(key + 2, e.key, e.keyLength);
-            guest::Put(slot, key, {e.value, e.valueLength});
+            const KeyPath key = EntryPath({e.key, e.keyLength});
+            if (key.ok())
+                guest::Put(slot, key.data(), {e.value, e.valueLength});
+            else
+                all = false;  // a key no path holds: not sent
         }
-        return true;
+        return all;
     }
     WriteScope busy;
     return LocalPutRun(s.handle, entries.data(), uint16_t(entries.size())) == kRecordDone;

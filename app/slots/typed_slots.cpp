@@ -116,33 +116,6 @@ void SlotPutCountedRecord(Slot slot, const uint8_t* key, const uint8_t* value) {
 
 // ---- Keys ---------------------------------------------------------------------------
 
-bool SlotNextKeyPair(Slot slot, uint8_t* key) {
-    if (!SlotNextKey(slot, key)) return false;
-    SwapPairKey(key);
-    return true;
-}
-void SlotDeletePairKey(Slot slot, const uint8_t* key) {
-    const FileOrderCopy copy(key, 8, SwapPairKey);
-    SlotDelete(slot, copy.data());
-}
-void SlotPutKeyPair(Slot slot, const uint8_t* key) {
-    const FileOrderCopy copy(key, 8, SwapPairKey);
-    SlotPutKey(slot, copy.data());
-}
-bool SlotNextPairKey(Slot slot, uint8_t* key, uint8_t* value) {
-    if (!SlotNext(slot, key, value)) return false;
-    SwapPairKey(key);
-    return true;
-}
-bool SlotPrevPairKey(Slot slot, uint8_t* key, uint8_t* value) {
-    if (!SlotPrev(slot, key, value)) return false;
-    SwapPairKey(key);
-    return true;
-}
-void SlotPutPairKey(Slot slot, const uint8_t* key, const uint8_t* value) {
-    const FileOrderCopy copy(key, 8, SwapPairKey);
-    SlotPut(slot, copy.data(), value);
-}
 void SlotPutTripleKey(Slot slot, const uint8_t* key, const uint8_t* value) {
     const FileOrderCopy copy(key, 8, SwapTripleKey);
     SlotPut(slot, copy.data(), value);

@@ -188,7 +188,7 @@ TEST_F(RelatedAggregateTest, RelatedRecordsAreWalkedRepetitionByRepetition) {
     EXPECT_EQ(Run(Over(kSum, kRelation), {.evaluateAlways = 1, .record = 5}), "");
     // A relationship that does not exist gives no result.
     EXPECT_EQ(Run(Over(kSum, 9), first), "");
-    EXPECT_EQ(RelationsInUse, 0);
+    EXPECT_EQ(RecordState().relationsInUse, 0);
 }
 
 }  // namespace

@@ -157,6 +157,42 @@ TEST_F(DependencyTest, MatchFieldLookupCycles) {
     EXPECT_FALSE(IsMatchFieldLookupCycle(d_, relation, F(1).data(), F(5).data()));
 }
 
+// The related-reference index gives back this file's field keys as stored
+// (they are field keys, not numbered entries: nothing in them is swapped).
+TEST_F(DependencyTest, RelatedReferencesGiveTheFieldKeysAsStored) {
+    Data(1);  // the match field
+    Relationship(1, F(1), F(1));
+    Calc(2, {"r:1:7", "#1", "+"});                            // reads field 7 through 1
+    Calc(3, {"r:1:7", "#2", "-"}, 0, 1, kFieldUnstoredCalc);  // unstored
+    Calc(300, {"r:1:7", "#2", "*"}, 0, 1, kFieldStoredCalc);  // a two-byte key
+    RebuildFieldDependencies(d_);
+    const uint8_t relation[] = {2, 1, 1};
+    std::vector<std::pair<DepKey, uint8_t>> read;
+    for (const RelatedReference& r : ReadRelatedReferences(d_, relation, FK(7).data()))
+        read.emplace_back(ToKey(r.field.data()), r.fieldClass);
+    const std::vector<std::pair<DepKey, uint8_t>> expected = {
+        {FK(2), kFieldStoredCalc}, {FK(3), kFieldUnstoredCalc}, {FK(300), kFieldStoredCalc}};
+    EXPECT_EQ(read, expected);
+}
+
+// A field operand as long as stored code allows names no field: the
+// rebuild goes on past it and keeps the other references.
+TEST_F(DependencyTest, AnOverlongFieldOperandNamesNoField) {
+    Data(1);
+    for (const uint8_t length : {uint8_t(200), uint8_t(255)}) {
+        std::vector<uint8_t> code = Asm({"7:1"});
+        code.push_back(kOpField);
+        code.push_back(length);
+        code.insert(code.end(), length, uint8_t(0x41));
+        const std::vector<uint8_t> plus = Asm({"+"});
+        code.insert(code.end(), plus.begin(), plus.end());
+        Calc(2, {"7:1"});
+        Code(2, code);
+        RebuildFieldDependencies(d_);
+        EXPECT_EQ(List(F(1)), "2:0") << int(length);
+    }
+}
+
 TEST_F(DependencyTest, ARebuildCutShortIsRedoneAtTheNextOpen) {
     Data(1);
     Calc(2, {"7:1"});

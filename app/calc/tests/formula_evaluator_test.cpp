@@ -265,7 +265,7 @@ TEST_F(FormulaEvaluatorTest, RepetitionsFollowTheOneComputed) {
         EXPECT_EQ(walk, "3 7 ") << name;
     }
     CloseRelationInstance(&i);
-    EXPECT_EQ(RelationsInUse, 0);
+    EXPECT_EQ(RecordState().relationsInUse, 0);
 }
 
 TEST_F(FormulaEvaluatorTest, ThroughTheRecordLayer) {

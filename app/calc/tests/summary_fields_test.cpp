@@ -311,7 +311,7 @@ TEST_F(SummaryFieldsTest, AWeightThroughARelationship) {
     };
     EXPECT_EQ(Compute(weightedBy("ByChild", 3)).text, "16");  // (10·2 + 20·3) / (2 + 3)
     EXPECT_EQ(Compute(weightedBy("ByNothing", 9)).text, "");  // no such relationship
-    EXPECT_EQ(RelationsInUse, 0);
+    EXPECT_EQ(RecordState().relationsInUse, 0);
 }
 
 TEST_F(SummaryFieldsTest, GroupsOfTheSortedSet) {

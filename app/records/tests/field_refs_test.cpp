@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 namespace {
@@ -74,6 +75,28 @@ TEST(FieldRefTest, EdgeKeys) {
     uint8_t one[kFieldRefRoom] = {2, 1, 9};
     AppendRepetitionSuffix(one, 1);
     EXPECT_EQ(Of(one), (Bytes{2, 1, 9}));
+
+    // A suffix grows the key up to what a path holds and never past the
+    // caller's room: one key more is the empty key.
+    struct Long {
+        uint8_t length;
+        uint16_t repetition;
+        uint8_t grown;
+    };
+    for (const Long c :
+         {Long{253, 200, 255}, Long{254, 2, 255}, Long{254, 200, 0}, Long{255, 2, 0}}) {
+        std::array<uint8_t, kFieldRefRoom + 2> room;
+        room.fill(0xEE);
+        room[0] = c.length;
+        room[1] = uint8_t(c.length - 1);
+        AppendRepetitionSuffix(room.data(), c.repetition);
+        EXPECT_EQ(room[0], c.grown) << int(c.length) << "+" << c.repetition;
+        if (c.grown) {
+            EXPECT_EQ(room[1], c.grown - 1);
+        }
+        EXPECT_EQ(room[kFieldRefRoom], 0xEE) << int(c.length) << "+" << c.repetition;
+        EXPECT_EQ(room[kFieldRefRoom + 1], 0xEE) << int(c.length) << "+" << c.repetition;
+    }
 }
 
 }  // namespace

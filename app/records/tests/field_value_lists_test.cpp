@@ -196,7 +196,7 @@ TEST_F(FieldValueListTest, ListsThatCannotOpenAndTheirPlaceholders) {
     EXPECT_EQ(OpenValueList(d_, d_, Store(kNote).data(), &reader, nullptr, 0, 0),
               kValueListNoIndex);
     EXPECT_EQ(reader, nullptr);
-    EXPECT_EQ(LastValueListError, kValueListNoIndex);
+    EXPECT_EQ(RecordState().lastValueListError, kValueListNoIndex);
     const std::pair<int16_t, std::string> placeholders[] = {
         {kValueListNoSource, "<File Missing>"},
         {kValueListNoField, "<Field Missing>"},

@@ -84,8 +84,8 @@ TEST_F(FieldValueTest, StoredGlobalRelatedAndUnreadableValues) {
     hidden.summary.access = 0;
     EXPECT_EQ(Read(1, hidden, &v), kFieldNotReadable);
     EXPECT_EQ(v, "");
-    EXPECT_EQ(RelationsInUse, 0);
-    EXPECT_EQ(RecordNodesOpen, 0);
+    EXPECT_EQ(RecordState().relationsInUse, 0);
+    EXPECT_EQ(RecordState().recordNodesOpen, 0);
 }
 
 TEST_F(FieldValueTest, ALongValueThroughABufferAndThroughAHandle) {
@@ -156,7 +156,7 @@ TEST_F(FieldValueTest, CalculationsRepetitionsAndASelfReadingChain) {
     EXPECT_GT(calc.evaluations, 1);
     EXPECT_EQ(calc.lastError, 2);
     InstallCalcServices(previous);
-    EXPECT_EQ(RelationsInUse, 0);
+    EXPECT_EQ(RecordState().relationsInUse, 0);
 }
 
 TEST_F(FieldValueTest, ModCountAndContainerReferences) {

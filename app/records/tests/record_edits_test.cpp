@@ -166,11 +166,11 @@ TEST_F(EditTest, GlobalsOutsideEditsAndReadOnlyFiles) {
     EXPECT_EQ(Store(i, Ref(d_, kGlobal), "everywhere"), 0);
     EXPECT_EQ(i->editDepth, 0);
     EXPECT_EQ(Read(i, Ref(d_, kGlobal)), "everywhere");
-    EXPECT_EQ(RecordsInEdit, 0);
+    EXPECT_EQ(RecordState().recordsInEdit, 0);
     d_->readOnly = 1;
     EXPECT_EQ(Store(i, Ref(d_, kName), "changed"), kNoPermission);
     EXPECT_EQ(i->editDepth, 0);
-    EXPECT_EQ(RecordsInEdit, 0);
+    EXPECT_EQ(RecordState().recordsInEdit, 0);
     d_->readOnly = 0;
     FieldRefRecord hidden = Ref(d_, kName);
     hidden.summary.access = kAccessReadOnly;
@@ -225,7 +225,7 @@ TEST_F(EditTest, NestedEditsCommitAtTheOutermostEnd) {
                 EndRecordEdit(i);
             }
             EXPECT_EQ(i->editDepth, s.depth);
-            EXPECT_EQ(RecordsInEdit, s.depth ? 1 : 0);
+            EXPECT_EQ(RecordState().recordsInEdit, s.depth ? 1 : 0);
             if (s.depth == 1 && s.begin) {
                 EXPECT_EQ(Store(i, Ref(d_, kName), "b"), 0);
             }

@@ -115,7 +115,7 @@ TEST_F(RecordLoopTest, StopsFailuresAndRelatedSets) {
         EXPECT_EQ(v.records, c.visited);
     }
     // The loop's instance is closed again.
-    EXPECT_EQ(RelationsInUse, 0);
+    EXPECT_EQ(RecordState().relationsInUse, 0);
 }
 
 TEST_F(RecordLoopTest, OptionsReachTheInstanceAndRecordWideDependentsFollowOnce) {

@@ -122,7 +122,7 @@ TEST_P(RelatedSetOfEither, LinesOfTheMatchValueRelateTheirSetsInKeyOrder) {
     EXPECT_EQ(OpenRelationByName(s, FieldKey(33).data(), 1, &r), relations::kNoSuchRelationship);
     EXPECT_EQ(r, nullptr);
     CloseRelationInstance(&s);
-    EXPECT_EQ(RelationsInUse, 0);
+    EXPECT_EQ(RecordState().relationsInUse, 0);
 }
 
 TEST_P(RelatedSetOfEither, TheLevelPast300DropsTheUnusedOnesFirst) {

@@ -28,16 +28,16 @@ TEST_F(RelationTableTest, ClaimsFillTheTableAndTheLastOneFailsUntouched) {
         ASSERT_TRUE(AllocRelationInstance(d, &r)) << i;
         claimed.push_back(r);
     }
-    EXPECT_EQ(RelationsInUse, kRelationTableSize);
+    EXPECT_EQ(RecordState().relationsInUse, kRelationTableSize);
     RelationInstance* extra = RelationTableEntry(0);
     EXPECT_FALSE(AllocRelationInstance(d, &extra));
     EXPECT_EQ(extra, nullptr);
-    EXPECT_EQ(RelationsInUse, kRelationTableSize);
+    EXPECT_EQ(RecordState().relationsInUse, kRelationTableSize);
     EXPECT_EQ(Chain(d).size(), size_t(kRelationTableSize));
     // Releasing lowers the count as closing does: it always equals the claims.
     ReleaseRelationInstance(claimed[5]);
     CloseRelationInstance(&claimed[7]);
-    EXPECT_EQ(RelationsInUse, kRelationTableSize - 2);
+    EXPECT_EQ(RecordState().relationsInUse, kRelationTableSize - 2);
     RelationInstance* again = nullptr;
     EXPECT_TRUE(AllocRelationInstance(d, &again));
     EXPECT_TRUE(AllocRelationInstance(d, &again));
@@ -69,7 +69,7 @@ TEST_F(RelationTableTest, AClosedEntryIsReusedAndChainsStayIntact) {
     EXPECT_EQ(Chain(d), (std::vector<RelationInstance*>{a}));
     RelationInstance* none = nullptr;
     CloseRelationInstance(&none);
-    EXPECT_EQ(RelationsInUse, 1);
+    EXPECT_EQ(RecordState().relationsInUse, 1);
 }
 
 TEST_F(RelationTableTest, SameInstanceClonesAndAccessors) {
@@ -107,7 +107,7 @@ TEST_F(RelationTableTest, SameInstanceClonesAndAccessors) {
     CloseRelationInstance(&keeps);
     CloseRelationInstance(&b);
     CloseRelationInstance(&a);
-    EXPECT_EQ(RelationsInUse, 0);
+    EXPECT_EQ(RecordState().relationsInUse, 0);
 }
 
 TEST_F(RelationTableTest, RecordNodesAreCachedAndAFourthBusyOneIsNot) {
@@ -128,7 +128,7 @@ TEST_F(RelationTableTest, RecordNodesAreCachedAndAFourthBusyOneIsNot) {
     EXPECT_EQ(again, cachedSlot);
     slots::Slot busy[3] = {};
     for (int i = 1; i < 4; ++i) ASSERT_TRUE(OpenRecordNode(r[i], 0, &busy[i - 1]));
-    EXPECT_EQ(RecordNodesOpen, 4);
+    EXPECT_EQ(RecordState().recordNodesOpen, 4);
     EXPECT_NE(busy[0], busy[1]);
     EXPECT_NE(busy[1], busy[2]);
     // All three cache entries busy: the fourth request has a slot of its own.
@@ -140,14 +140,14 @@ TEST_F(RelationTableTest, RecordNodesAreCachedAndAFourthBusyOneIsNot) {
     EXPECT_EQ(std::string(text + 1, text + 1 + text[0]), "v4");
     for (int i = 1; i < 4; ++i) CloseRecordNode(r[i], &busy[i - 1]);
     CloseRecordNode(r[0], &again);
-    EXPECT_EQ(RecordNodesOpen, 0);
+    EXPECT_EQ(RecordState().recordNodesOpen, 0);
     // A record without a node gives no slot and leaves the cache entry free.
     RelationInstance* missing = nullptr;
     ASSERT_TRUE(OpenRelationInstance(d, RecordKey(99).data(), nullptr, 0, &missing));
     slots::Slot none = 0;
     EXPECT_FALSE(OpenRecordNode(missing, 0, &none));
     EXPECT_EQ(none, slots::kNoSlot);
-    EXPECT_EQ(RecordNodesOpen, 0);
+    EXPECT_EQ(RecordState().recordNodesOpen, 0);
     for (auto*& i : r) CloseRelationInstance(&i);
     CloseRelationInstance(&missing);
 }
@@ -162,10 +162,10 @@ TEST_F(RelationTableTest, DirectModeWaitsForEditsAndForgetsIdleNodes) {
     ASSERT_TRUE(OpenRecordNode(r, 0, &s));
     const slots::Slot cached = s;
     CloseRecordNode(r, &s);
-    RecordsInEdit = 1;
+    RecordState().recordsInEdit = 1;
     SetRelationFlag(r, 1);
     EXPECT_EQ(r->directMode, 0);
-    RecordsInEdit = 0;
+    RecordState().recordsInEdit = 0;
     SetRelationFlag(r, 1);
     EXPECT_EQ(r->directMode, 1);
     // The cached entry was forgotten: its slot is unbound until used again.

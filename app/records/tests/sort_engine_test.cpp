@@ -221,7 +221,7 @@ TEST_F(SortEngineTest, RelatedFieldsAndLongValuesSortByTheirValues) {
         SortAll(
             {{kNumber, kSortAscending, kSelfRel}, {kMatch, kSortAscending, kSelfRel}, {kNumber}}),
         (std::vector<uint32_t>{4, 3, 1, 2}));
-    EXPECT_EQ(RelationsInUse, 1) << "the related records were closed";
+    EXPECT_EQ(RecordState().relationsInUse, 1) << "the related records were closed";
 
     // A long value (stored as a sub-level) is read the long way.
     Handle h = NewHandle(3000);

@@ -271,7 +271,7 @@ TEST_F(ValueListTest, UnreadableDefinitions) {
         ValueListReader* reader = nullptr;
         EXPECT_EQ(OpenValueList(&doc_, &doc_, name.data(), &reader, nullptr, 0, 0), c.error);
         EXPECT_EQ(reader, nullptr);
-        EXPECT_EQ(LastValueListError, c.error);
+        EXPECT_EQ(RecordState().lastValueListError, c.error);
     }
     const uint8_t absent[] = {2, 1, 99};
     ValueListReader* reader = nullptr;

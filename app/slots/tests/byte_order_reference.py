@@ -167,7 +167,6 @@ CASES = [(f'ObjectEntry/{k}', 50, {16: k}, object_entry) for k in (0, 1, 2, 5, 8
     ('ObjectAttributes/18', 112, {}, object_attributes(18)),
     ('ObjectAttributesExt', 140, {}, object_attributes_ext),
     ('TextObjectAttributes', 460, {48: 3, 49: 0}, text_object_attributes),
-    ('PairKey', 6, {}, words(2, 4)),
     ('WordPair', 6, {}, words(2, 4)),
     ('FourWords', 32, {}, words(2, 4, 6, 8)),
     ('LongAt2', 6, {}, lambda b: l(b, 2)),

@@ -52,7 +52,6 @@ std::vector<Case> Cases() {
         {"ObjectAttributes/18", 112, {}, [](uint8_t* r, size_t) { SwapObjectAttributes(r, 18); }},
         {"ObjectAttributesExt", 140, {}, plain(SwapObjectAttributesExt)},
         {"TextObjectAttributes", 460, {{48, 3}, {49, 0}}, plain(SwapTextObjectAttributes)},
-        {"PairKey", 6, {}, plain(SwapPairKey)},
         {"WordPair", 6, {}, plain(SwapWordPair)},
         {"FourWords", 32, {}, plain(SwapFourWords)},
         {"LongAt2", 6, {}, plain(SwapLongAt2)},

@@ -116,24 +116,13 @@ TEST_P(TypedSlotsTest, KeysAreSwappedBothWays) {
     EXPECT_TRUE(SlotNumberedKeyExists(slot_, numbered));
     EXPECT_EQ(numbered[2], 0x34);
 
-    // Pair key {7, 6, w, w, x, x}: the words at 2 and 4.
-    const uint8_t pair[] = {7, 6, 0x02, 0x01, 0x04, 0x03, 5, 6};
-    const uint8_t pairStored[] = {7, 6, 0x01, 0x02, 0x03, 0x04, 5, 6};
-    SlotPutKeyPair(slot_, pair);
-    EXPECT_TRUE(SlotKeyExists(host_, pairStored));
-
     std::array<uint8_t, 256> key{};
     std::array<uint8_t, 256> value{};
     SlotCheckRootKey(slot_);
-    // Stored order: the pair key (01 02 ...) before the number (12 34).
-    ASSERT_TRUE(SlotNextPairKey(slot_, key.data(), value.data()));
-    EXPECT_EQ(0, std::memcmp(key.data(), pair, sizeof pair));
     ASSERT_TRUE(SlotNextNumbered(slot_, key.data(), value.data()));
     EXPECT_EQ(0, std::memcmp(key.data(), numbered, sizeof numbered));
 
-    SlotDeletePairKey(slot_, pair);
     SlotDeleteNumbered(slot_, numbered);
-    EXPECT_FALSE(SlotKeyExists(host_, pairStored));
     EXPECT_FALSE(SlotKeyExists(host_, numberedStored));
 
     // Key and value both swapped.

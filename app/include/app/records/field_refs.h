@@ -18,7 +18,9 @@
 
 constexpr size_t kFieldRefRoom = 256;
 
-// Nothing for r <= 1. An empty key becomes the bare suffix.
+// Nothing for r <= 1. An empty key becomes the bare suffix; a key whose
+// segment would pass what a path holds becomes the empty key (key is a
+// room of kFieldRefRoom bytes).
 void AppendRepetitionSuffix(uint8_t* key, uint16_t repetition);
 // Cuts the key to its field's serial number; the repetition behind it (1
 // when there is none).

@@ -10,6 +10,7 @@
 
 #include "app/files/documents.h"
 #include "app/records/flavor_lists.h"
+#include "app/records/record_layer_state.h"
 #include "app/records/relation_instance.h"
 #include "app/records/value_accessors.h"
 #include "app/slots/slots.h"
@@ -20,9 +21,6 @@ constexpr int16_t kRecordCacheLimit = 150;
 constexpr int16_t kNoRelatedRecord = 101;
 constexpr int16_t kFieldNotReadable = 202;
 constexpr int16_t kValueNotAKey = 3000;
-
-// The summary mode flag the layout drawing sets and summary reads forward.
-extern uint8_t SummaryModeFlag;
 
 int16_t GetFieldValue(RelationInstance* instance, FieldRefRecord* ref, FieldValueAccessor* value);
 // From the node the slot is positioned on.

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "app/files/documents.h"
+#include "app/records/record_layer_state.h"
 #include "app/records/relation_instance.h"
 #include "app/slots/catalog_ids.h"
 #include "app/slots/slots.h"
@@ -17,12 +18,6 @@ constexpr int kRelationTableSize = 161;
 constexpr int kRecordNodeCacheSize = 3;
 constexpr int kSavedScanBytes = 80;
 
-// Count of claimed entries; the claim's search starts below it.
-extern int16_t RelationsInUse;
-// Record-node slots handed out and not yet given back (cached or not).
-extern int16_t RecordNodesOpen;
-// Records of all documents whose edit has begun and not ended.
-extern int16_t RecordsInEdit;
 // {2, 1, 0}: the record key of an instance without a current record.
 inline constexpr KeyPath kNoRecordKey{catalog::kBeforeFirst};
 
@@ -40,7 +35,7 @@ RelationInstance* RelationTableEntry(int i);
 bool AllocRelationInstance(DocumentRecord* document, RelationInstance** instance);
 void ResetRelationInstance(RelationInstance* instance);
 // Unlinks the entry from its document's chain, resets it and lowers
-// RelationsInUse (so the count always equals the claimed entries).
+// RecordState().relationsInUse (so the count always equals the claimed entries).
 void ReleaseRelationInstance(RelationInstance* instance);
 // The level slot of a path in a document: the fourth or fifth slot for the
 // list of all records (read-only or not), the fifth for the found set and

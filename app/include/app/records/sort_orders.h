@@ -71,8 +71,11 @@ struct SortFieldDescriptor {
 // Frees every descriptor of the list and empties it.
 void DisposeSortDescriptors(SortFieldDescriptor** list);
 
+// The sort key of a value that gives no words (00 02).
+inline constexpr std::array<uint8_t, 3> kNoWordSortKey{2, 0x00, 0x02};
+
 // The engine's sort key of a length-prefixed value as field `fieldKey` of
-// the slot's file sorts it; 0x00 0x02 for a slot that is not local.
+// the slot's file sorts it; kNoWordSortKey for a slot that is not local.
 void SlotSortKey(slots::Slot slot, const uint8_t* fieldKey, const uint8_t* value, uint8_t* out);
 // Whether the value gives a key whose first byte is not 0 (the document's
 // second slot).

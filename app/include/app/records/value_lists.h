@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "app/files/documents.h"
+#include "app/records/record_layer_state.h"
 #include "app/records/record_sets.h"
 #include "app/records/relation_instance.h"
 #include "app/records/value_accessors.h"
@@ -68,9 +69,6 @@ struct ValueListReader {
     std::array<uint8_t, kReturnedKeyRoom> matchKey{};
     std::array<uint8_t, kReturnedKeyRoom> indexKey{};
 };
-
-// The result of the last OpenValueList.
-extern int16_t LastValueListError;
 
 // A new reader before the first item, or 3154 when the definition or the
 // values cannot be read; for a field's values 100 (no source file), -1 (no

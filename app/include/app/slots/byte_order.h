@@ -28,7 +28,6 @@ void SwapObjectAttributesExt(uint8_t* record);
 void SwapTextObjectAttributes(uint8_t* record);  // 460 bytes
 
 // Keys and small values.
-void SwapPairKey(uint8_t* key);
 void SwapWordPair(uint8_t* value);
 void SwapFourWords(uint8_t* record);
 void SwapLongAt2(uint8_t* value);

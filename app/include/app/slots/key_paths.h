@@ -72,6 +72,13 @@ inline KeyPath& AddCountedKey(KeyPath& path, const uint8_t* key) {
     return path.Add(std::span<const uint8_t>(key + 1, key[0]));
 }
 
+// The one-segment path {n + 1, n, key} of an entry's key as a level walk
+// gives it (the engine's LevelEntry); the empty key is the empty segment.
+inline KeyPath EntryPath(std::span<const uint8_t> key) {
+    KeyPath path;
+    return key.empty() ? path.EndEmpty() : path.Add(key);
+}
+
 // The room of a key or path that a caller hands over as a pointer: the 256
 // bytes every path buffer of the record calls has.
 inline std::span<uint8_t> PathRoom(uint8_t* buffer) {

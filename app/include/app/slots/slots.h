@@ -128,7 +128,8 @@ void SlotPut(slots::Slot slot, const uint8_t* key, const uint8_t* value);
 // (also reported to the debug output); false too when the engine refuses.
 bool SlotPutSized(slots::Slot slot, const uint8_t* key, std::span<const uint8_t> value);
 // SlotPutSized of each entry in turn (its kind is not read; values of at
-// most 988 bytes); false when the engine refused one.
+// most 988 bytes); false when the engine refused one, or a guest's entry
+// whose key no path holds was left out.
 bool SlotPutEntries(slots::Slot slot, std::span<const LevelEntry> entries);
 void SlotDelete(slots::Slot slot, const uint8_t* key);
 bool SlotDeleteFound(slots::Slot slot, const uint8_t* key);

@@ -43,12 +43,6 @@ void SlotPutCountedRecord(slots::Slot slot, const uint8_t* key, const uint8_t* v
 
 // ---- Keys swapped -------------------------------------------------------------------
 
-bool SlotNextKeyPair(slots::Slot slot, uint8_t* key);
-void SlotDeletePairKey(slots::Slot slot, const uint8_t* key);
-void SlotPutKeyPair(slots::Slot slot, const uint8_t* key);
-bool SlotNextPairKey(slots::Slot slot, uint8_t* key, uint8_t* value);
-bool SlotPrevPairKey(slots::Slot slot, uint8_t* key, uint8_t* value);
-void SlotPutPairKey(slots::Slot slot, const uint8_t* key, const uint8_t* value);
 void SlotPutTripleKey(slots::Slot slot, const uint8_t* key, const uint8_t* value);
 void SlotPutNumberedKey(slots::Slot slot, const uint8_t* key, const uint8_t* value);
 bool SlotNumberedKeyExists(slots::Slot slot, const uint8_t* key);
