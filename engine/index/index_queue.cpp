@@ -173,6 +173,7 @@ class QueueWriter {
   private:
     bool Fast(const Path& abs, const uint8_t* value, int vlen);
     bool AfterLast(IndexTails& tails, const IndexPut& e, IndexSpot* at);
+    bool AtFieldEnd(const Path& abs, tree::Found* r);
     bool Wrote(IndexTails& tails, const Path& abs, const IndexSpot& at) {
         tails.Stamp();
         last_ = abs;
@@ -241,7 +242,8 @@ bool QueueWriter::Fast(const Path& abs, const uint8_t* value, int vlen) {
     const bool nextWord = dense_ && !sameLevel && fromLast && sameField;
     if (!sameLevel && !nextWord && PutAtTail(leaf_, tails, e, &at)) return Wrote(tails, abs, at);
     tree::Found r;
-    if (!(fromLast && sameField && SearchInBlock(f_, lastBlk_, lastOff_, last_, abs, &r)))
+    if (!(nextWord && AtFieldEnd(abs, &r)) &&
+        !(fromLast && sameField && SearchInBlock(f_, lastBlk_, lastOff_, last_, abs, &r)))
         r = Search(f_, 0, abs);
     if (!r.result.ok() || r.found || r.blocked) return false;
     at = PlaceIndexEntry(f_, leaf_, tails, e, r, !dense_ && (!fromLast || !sameLevel));
@@ -267,6 +269,33 @@ bool QueueWriter::AfterLast(IndexTails& tails, const IndexPut& e, IndexSpot* at)
     if (!leaf_.Insert(lastBlk_, lastNext_, e.entry, e.size)) return false;
     tails.Moved(lastBlk_, lastNext_, e.size, before);
     *at = {{}, true, lastBlk_, lastNext_, uint16_t(lastNext_ + e.size)};
+    return true;
+}
+
+// A new word of the field written last goes after the words there: where
+// the sub-level of the word before closes and the field's level closes
+// right after it, that is where a search for it stops (the field's close;
+// a close that begins the next leaf is answered at the end of this one, as
+// the tree's insert would move it there).
+bool QueueWriter::AtFieldEnd(const Path& abs, tree::Found* r) {
+    const BlockDesc* d = GetBlock(f_, lastBlk_);
+    Entry e;
+    if (!d || d->level != 0 || !DecodeEntry(d->entries, d->used, lastNext_, &e) ||
+        e.state != kEntryClose)
+        return false;
+    const uint16_t p = uint16_t(lastNext_ + 1);  // a close is one byte
+    if (p <= d->used) {
+        if (!DecodeEntry(d->entries, d->used, p, &e) || e.state != kEntryClose) return false;
+    } else {
+        const BlockDesc* n = d->next ? GetBlock(f_, d->next) : nullptr;
+        if (!n || n->level != 0 || !DecodeEntry(n->entries, n->used, n->first, &e) ||
+            e.state != kEntryClose)
+            return false;
+    }
+    *r = {};
+    r->matched = tree::SegmentCount(abs) - 2;
+    r->blk = lastBlk_;
+    r->off = p;
     return true;
 }
 
