@@ -173,7 +173,7 @@ class QueueWriter {
   private:
     bool Fast(const Path& abs, const uint8_t* value, int vlen);
     bool AfterLast(IndexTails& tails, const IndexPut& e, IndexSpot* at);
-    bool AtFieldEnd(const Path& abs, tree::Found* r);
+    bool AtFieldEnd(const Path& abs, size_t wordAt, tree::Found* r);
     bool Wrote(IndexTails& tails, const Path& abs, const IndexSpot& at) {
         tails.Stamp();
         last_ = abs;
@@ -242,7 +242,7 @@ bool QueueWriter::Fast(const Path& abs, const uint8_t* value, int vlen) {
     const bool nextWord = dense_ && !sameLevel && fromLast && sameField;
     if (!sameLevel && !nextWord && PutAtTail(leaf_, tails, e, &at)) return Wrote(tails, abs, at);
     tree::Found r;
-    if (!(nextWord && AtFieldEnd(abs, &r)) &&
+    if (!(nextWord && AtFieldEnd(abs, wordAt, &r)) &&
         !(fromLast && sameField && SearchInBlock(f_, lastBlk_, lastOff_, last_, abs, &r)))
         r = Search(f_, 0, abs);
     if (!r.result.ok() || r.found || r.blocked) return false;
@@ -272,12 +272,19 @@ bool QueueWriter::AfterLast(IndexTails& tails, const IndexPut& e, IndexSpot* at)
     return true;
 }
 
-// A new word of the field written last goes after the words there: where
+// A new word of the field written last goes after the words there (the
+// entries come in key order): where
 // the sub-level of the word before closes and the field's level closes
 // right after it, that is where a search for it stops (the field's close;
 // a close that begins the next leaf is answered at the end of this one, as
 // the tree's insert would move it there).
-bool QueueWriter::AtFieldEnd(const Path& abs, tree::Found* r) {
+bool QueueWriter::AtFieldEnd(const Path& abs, size_t wordAt, tree::Found* r) {
+    // The entry before must be a word's record at the same depth: paths of
+    // other handles' levels may begin with the same bytes.
+    tree::Segment lastWord, lastRecord;
+    LastTwoSegments(last_, &lastWord, &lastRecord);
+    if (size_t(lastWord.key - reinterpret_cast<const uint8_t*>(last_.data())) - 1 != wordAt)
+        return false;
     const BlockDesc* d = GetBlock(f_, lastBlk_);
     Entry e;
     if (!d || d->level != 0 || !DecodeEntry(d->entries, d->used, lastNext_, &e) ||
