@@ -177,6 +177,7 @@ class QueueWriter {
     bool Wrote(IndexTails& tails, const Path& abs, const IndexSpot& at) {
         tails.Stamp();
         last_ = abs;
+        lastWordAt_ = wordAt_;
         lastBlk_ = at.blk;
         lastOff_ = at.off;
         lastNext_ = at.next;
@@ -194,6 +195,7 @@ class QueueWriter {
     Call call_;
     Path last_;
     Path level_;  // of the entry being written (kept: no allocation per entry)
+    size_t wordAt_ = 0, lastWordAt_ = 0;  // where the word's segment begins in it, in last_
     uint32_t lastBlk_ = 0, lastStamp_ = 0;
     uint16_t lastOff_ = 0, lastNext_ = 0;  // the last entry written and the one after it
     bool haveLast_ = false;
@@ -215,6 +217,8 @@ bool QueueWriter::Fast(const Path& abs, const uint8_t* value, int vlen) {
     using namespace tree;
     Segment word, record;
     LastTwoSegments(abs, &word, &record);
+    const size_t wordAt = size_t(word.key - reinterpret_cast<const uint8_t*>(abs.data())) - 1;
+    wordAt_ = wordAt;
     const size_t levelSize = abs.size() - 1 - size_t(record.len);
     // The entry before under the same word: the search from it finds the place.
     const bool sameLevel = haveLast_ && last_.size() > levelSize &&
@@ -237,7 +241,6 @@ bool QueueWriter::Fast(const Path& abs, const uint8_t* value, int vlen) {
     // An entry before under another field lies far off as a rule (the
     // fields' words are levels of their own): the search from its place
     // would read to the end of its leaf and the next before giving up.
-    const size_t wordAt = size_t(word.key - reinterpret_cast<const uint8_t*>(abs.data())) - 1;
     const bool sameField = last_.size() > wordAt && last_.compare(0, wordAt, abs, 0, wordAt) == 0;
     const bool nextWord = dense_ && !sameLevel && fromLast && sameField;
     if (!sameLevel && !nextWord && PutAtTail(leaf_, tails, e, &at)) return Wrote(tails, abs, at);
@@ -281,10 +284,7 @@ bool QueueWriter::AfterLast(IndexTails& tails, const IndexPut& e, IndexSpot* at)
 bool QueueWriter::AtFieldEnd(const Path& abs, size_t wordAt, tree::Found* r) {
     // The entry before must be a word's record at the same depth: paths of
     // other handles' levels may begin with the same bytes.
-    tree::Segment lastWord, lastRecord;
-    LastTwoSegments(last_, &lastWord, &lastRecord);
-    if (size_t(lastWord.key - reinterpret_cast<const uint8_t*>(last_.data())) - 1 != wordAt)
-        return false;
+    if (lastWordAt_ != wordAt) return false;
     const BlockDesc* d = GetBlock(f_, lastBlk_);
     Entry e;
     if (!d || d->level != 0 || !DecodeEntry(d->entries, d->used, lastNext_, &e) ||
