@@ -276,11 +276,10 @@ bool QueueWriter::AfterLast(IndexTails& tails, const IndexPut& e, IndexSpot* at)
 }
 
 // A new word of the field written last goes after the words there (the
-// entries come in key order): where
-// the sub-level of the word before closes and the field's level closes
-// right after it, that is where a search for it stops (the field's close;
-// a close that begins the next leaf is answered at the end of this one, as
-// the tree's insert would move it there).
+// entries come in key order): where the sub-level of the word before closes
+// and the field's level closes right after it, that is where a search for
+// it stops (the field's close; a close that begins the next leaf is
+// answered at the end of this one, as the tree's insert would move it there).
 bool QueueWriter::AtFieldEnd(const Path& abs, size_t wordAt, tree::Found* r) {
     // The entry before must be a word's record at the same depth: paths of
     // other handles' levels may begin with the same bytes.
