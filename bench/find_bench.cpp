@@ -20,7 +20,7 @@
 // printed at the end.
 //
 // QX_BENCH_QUICK set: 2,000 records instead of 1,000,000; QX_BENCH_RECORDS
-// sets another count.
+// sets another count; QX_BENCH_KEEP set keeps the run folder.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -481,7 +481,11 @@ int main(int argc, char** argv) {
     if (g_world) {
         const std::string folder = g_world->folder;
         delete g_world;
-        fs::remove_all(folder);
+        // Kept to compare the files two builds wrote.
+        if (std::getenv("QX_BENCH_KEEP"))
+            std::fprintf(stderr, "run folder kept: %s\n", folder.c_str());
+        else
+            fs::remove_all(folder);
     }
     return 0;
 }

@@ -11,6 +11,23 @@ IndexSpot Spot(uint32_t blk, uint16_t off, uint16_t next) {
     return {{}, true, blk, off, next};
 }
 
+// Where the tree's insert puts an entry at (blk, off): before a leaf's first
+// own entry means at the end of the leaf before (a search for a key past the
+// last of a level that closes at the start of the next leaf stops there, as
+// every new word at the end of a field's index does while it is built).
+// False where the place stays.
+bool EndOfLeafBefore(FileRecord* f, uint32_t blk, uint16_t off, uint32_t* to, uint16_t* at) {
+    if (blk == 1) return false;
+    const BlockDesc* d = GetBlock(f, blk);
+    if (!d || d->level != 0 || off != d->first || !d->prev) return false;
+    const uint32_t prev = d->prev;
+    const BlockDesc* b = GetBlock(f, prev);
+    if (!b || b->level != 0 || b->used > kEntryAreaSize) return false;
+    *to = prev;
+    *at = uint16_t(b->used + 1);
+    return true;
+}
+
 }  // namespace
 
 bool PutAtTail(LeafWriter& leaf, IndexTails& tails, const IndexPut& e, IndexSpot* at) {
@@ -31,17 +48,21 @@ IndexSpot PlaceIndexEntry(FileRecord* f, LeafWriter& leaf, IndexTails& tails, co
     using namespace tree;
     const tree::Segment& rec = e.record;
     const int depth = SegmentCount(*e.abs);
+    uint32_t blk = r.blk;
+    uint16_t pos = r.off;
+    // Moved to the leaf before: the close that follows lies in another leaf.
+    const bool moved = EndOfLeafBefore(f, r.blk, r.off, &blk, &pos);
     if (r.matched == depth - 1) {  // the word's sub-level is there
-        const BlockDesc* d = noteEnds ? GetBlock(f, r.blk) : nullptr;
+        const BlockDesc* d = noteEnds && !moved ? GetBlock(f, blk) : nullptr;
         Entry at;
         const bool atClose =
-            d && DecodeEntry(d->entries, d->used, r.off, &at) && at.state == kEntryClose;
-        const uint32_t before = leaf.Version(r.blk);
-        if (leaf.Insert(r.blk, r.off, e.entry, e.size)) {
-            tails.Moved(r.blk, r.off, e.size, before);
-            const uint16_t next = uint16_t(r.off + e.size);
-            if (atClose) tails.Note(*e.level, rec.key, rec.len, r.blk, r.off, next);
-            return Spot(r.blk, r.off, next);
+            d && DecodeEntry(d->entries, d->used, pos, &at) && at.state == kEntryClose;
+        const uint32_t before = leaf.Version(blk);
+        if (leaf.Insert(blk, pos, e.entry, e.size)) {
+            tails.Moved(blk, pos, e.size, before);
+            const uint16_t next = uint16_t(pos + e.size);
+            if (atClose) tails.Note(*e.level, rec.key, rec.len, blk, pos, next);
+            return Spot(blk, pos, next);
         }
     } else if (r.matched == depth - 2) {  // a new word: its sub-level holding the record
         uint8_t chunk[kEntryAreaSize];
@@ -49,11 +70,11 @@ IndexSpot PlaceIndexEntry(FileRecord* f, LeafWriter& leaf, IndexTails& tails, co
         if (open + e.size + 1 <= kEntryAreaSize) {
             std::memcpy(chunk + open, e.entry, size_t(e.size));
             chunk[open + e.size] = kClose;
-            const uint32_t before = leaf.Version(r.blk);
-            if (leaf.Insert(r.blk, r.off, chunk, open + e.size + 1)) {
-                tails.Moved(r.blk, r.off, open + e.size + 1, before);
-                const uint16_t off = uint16_t(r.off + open);
-                return Spot(r.blk, off, uint16_t(off + e.size));
+            const uint32_t before = leaf.Version(blk);
+            if (leaf.Insert(blk, pos, chunk, open + e.size + 1)) {
+                tails.Moved(blk, pos, open + e.size + 1, before);
+                const uint16_t off = uint16_t(pos + open);
+                return Spot(blk, off, uint16_t(off + e.size));
             }
         }
     }

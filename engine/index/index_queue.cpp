@@ -173,9 +173,11 @@ class QueueWriter {
   private:
     bool Fast(const Path& abs, const uint8_t* value, int vlen);
     bool AfterLast(IndexTails& tails, const IndexPut& e, IndexSpot* at);
+    bool AtFieldEnd(const Path& abs, size_t wordAt, tree::Found* r);
     bool Wrote(IndexTails& tails, const Path& abs, const IndexSpot& at) {
         tails.Stamp();
         last_ = abs;
+        lastWordAt_ = wordAt_;
         lastBlk_ = at.blk;
         lastOff_ = at.off;
         lastNext_ = at.next;
@@ -193,6 +195,7 @@ class QueueWriter {
     Call call_;
     Path last_;
     Path level_;  // of the entry being written (kept: no allocation per entry)
+    size_t wordAt_ = 0, lastWordAt_ = 0;  // where the word's segment begins in it, in last_
     uint32_t lastBlk_ = 0, lastStamp_ = 0;
     uint16_t lastOff_ = 0, lastNext_ = 0;  // the last entry written and the one after it
     bool haveLast_ = false;
@@ -214,6 +217,8 @@ bool QueueWriter::Fast(const Path& abs, const uint8_t* value, int vlen) {
     using namespace tree;
     Segment word, record;
     LastTwoSegments(abs, &word, &record);
+    const size_t wordAt = size_t(word.key - reinterpret_cast<const uint8_t*>(abs.data())) - 1;
+    wordAt_ = wordAt;
     const size_t levelSize = abs.size() - 1 - size_t(record.len);
     // The entry before under the same word: the search from it finds the place.
     const bool sameLevel = haveLast_ && last_.size() > levelSize &&
@@ -236,12 +241,12 @@ bool QueueWriter::Fast(const Path& abs, const uint8_t* value, int vlen) {
     // An entry before under another field lies far off as a rule (the
     // fields' words are levels of their own): the search from its place
     // would read to the end of its leaf and the next before giving up.
-    const size_t wordAt = size_t(word.key - reinterpret_cast<const uint8_t*>(abs.data())) - 1;
     const bool sameField = last_.size() > wordAt && last_.compare(0, wordAt, abs, 0, wordAt) == 0;
     const bool nextWord = dense_ && !sameLevel && fromLast && sameField;
     if (!sameLevel && !nextWord && PutAtTail(leaf_, tails, e, &at)) return Wrote(tails, abs, at);
     tree::Found r;
-    if (!(fromLast && sameField && SearchInBlock(f_, lastBlk_, lastOff_, last_, abs, &r)))
+    if (!(nextWord && AtFieldEnd(abs, wordAt, &r)) &&
+        !(fromLast && sameField && SearchInBlock(f_, lastBlk_, lastOff_, last_, abs, &r)))
         r = Search(f_, 0, abs);
     if (!r.result.ok() || r.found || r.blocked) return false;
     at = PlaceIndexEntry(f_, leaf_, tails, e, r, !dense_ && (!fromLast || !sameLevel));
@@ -267,6 +272,36 @@ bool QueueWriter::AfterLast(IndexTails& tails, const IndexPut& e, IndexSpot* at)
     if (!leaf_.Insert(lastBlk_, lastNext_, e.entry, e.size)) return false;
     tails.Moved(lastBlk_, lastNext_, e.size, before);
     *at = {{}, true, lastBlk_, lastNext_, uint16_t(lastNext_ + e.size)};
+    return true;
+}
+
+// A new word of the field written last goes after the words there (the
+// entries come in key order): where the sub-level of the word before closes
+// and the field's level closes right after it, that is where a search for
+// it stops (the field's close; a close that begins the next leaf is
+// answered at the end of this one, as the tree's insert would move it there).
+bool QueueWriter::AtFieldEnd(const Path& abs, size_t wordAt, tree::Found* r) {
+    // The entry before must be a word's record at the same depth: paths of
+    // other handles' levels may begin with the same bytes.
+    if (lastWordAt_ != wordAt) return false;
+    const BlockDesc* d = GetBlock(f_, lastBlk_);
+    Entry e;
+    if (!d || d->level != 0 || !DecodeEntry(d->entries, d->used, lastNext_, &e) ||
+        e.state != kEntryClose)
+        return false;
+    const uint16_t p = uint16_t(lastNext_ + 1);  // a close is one byte
+    if (p <= d->used) {
+        if (!DecodeEntry(d->entries, d->used, p, &e) || e.state != kEntryClose) return false;
+    } else {
+        const BlockDesc* n = d->next ? GetBlock(f_, d->next) : nullptr;
+        if (!n || n->level != 0 || !DecodeEntry(n->entries, n->used, n->first, &e) ||
+            e.state != kEntryClose)
+            return false;
+    }
+    *r = {};
+    r->matched = tree::SegmentCount(abs) - 2;
+    r->blk = lastBlk_;
+    r->off = p;
     return true;
 }
 

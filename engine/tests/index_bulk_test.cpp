@@ -231,35 +231,51 @@ TEST_F(IndexBulk, InvertingStoresWhatPutsStore) {
 // when records are made one by one) writes the record's entries in key
 // order: into the very blocks that puts of them in that order make, with
 // the ends of the words written before kept from one record to the next
-// whatever was written in between.
-TEST_F(IndexBulk, QueuedEntriesOfEachRecordFillTheBlocksOfPutsInKeyOrder) {
-    specs_.reserve(2);
-    const uint16_t inverted = Create("INV_KEYS.DB");
-    const uint16_t put = Create("PUT_KEYS.DB");
-    for (const Record& r : records_) {
-        Invert(inverted, r);
-        NextFrom(inverted);  // the queue is written here
+// whatever was written in between. A queue written once for all records (an
+// index built: new words at the end of their field's level, which closes at
+// the start of a later leaf) fills the blocks of puts of all the entries in
+// key order.
+TEST_F(IndexBulk, QueuedEntriesFillTheBlocksOfPutsInKeyOrder) {
+    specs_.reserve(4);
+    const struct {
+        bool eachRecord;
+        const char* inverted;
+        const char* put;
+    } cases[] = {{true, "INV_KEYS.DB", "PUT_KEYS.DB"}, {false, "INV_ALL.DB", "PUT_ALL.DB"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.eachRecord ? "written after each record" : "written once");
+        const uint16_t inverted = Create(c.inverted);
+        const uint16_t put = Create(c.put);
         std::vector<std::pair<std::vector<Key>, int>> entries;
-        EachEntry(r, [&](const KeyPath& path, int kind) {
-            std::vector<Key> segments;
-            for (const auto seg : path.view().segments())
-                segments.emplace_back(seg.begin(), seg.end());
-            entries.push_back({segments, kind});
-        });
-        std::stable_sort(entries.begin(), entries.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (const auto& [segments, kind] : entries) PutEntry(put, KeyPath(segments), kind);
+        const auto putSorted = [&] {
+            std::stable_sort(entries.begin(), entries.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (const auto& [segments, kind] : entries) PutEntry(put, KeyPath(segments), kind);
+            entries.clear();
+        };
+        for (const Record& r : records_) {
+            Invert(inverted, r);
+            if (c.eachRecord) NextFrom(inverted);  // the queue is written here
+            EachEntry(r, [&](const KeyPath& path, int kind) {
+                std::vector<Key> segments;
+                for (const auto seg : path.view().segments())
+                    segments.emplace_back(seg.begin(), seg.end());
+                entries.push_back({segments, kind});
+            });
+            if (c.eachRecord) putSorted();
+        }
+        putSorted();
+        LocalFlushFile(inverted);
+        LocalFlushFile(put);
+        Key a = Bytes(c.inverted), b = Bytes(c.put);
+        ASSERT_GT(a.size(), 60u * 1024) << "the index spans many leaves";
+        a.erase(a.begin(), a.begin() + 1024);  // past the header
+        b.erase(b.begin(), b.begin() + std::min<size_t>(b.size(), 1024));
+        EXPECT_TRUE(a == b) << "the blocks differ";
+        EXPECT_EQ(LocalVerify(inverted), kVerifySound);
+        LocalFreeId(inverted);
+        LocalFreeId(put);
     }
-    LocalFlushFile(inverted);
-    LocalFlushFile(put);
-    Key a = Bytes("INV_KEYS.DB"), b = Bytes("PUT_KEYS.DB");
-    ASSERT_GT(a.size(), 60u * 1024) << "the index spans many leaves";
-    a.erase(a.begin(), a.begin() + 1024);  // past the header
-    b.erase(b.begin(), b.begin() + std::min<size_t>(b.size(), 1024));
-    EXPECT_TRUE(a == b) << "the blocks differ";
-    EXPECT_EQ(LocalVerify(inverted), kVerifySound);
-    LocalFreeId(inverted);
-    LocalFreeId(put);
     EXPECT_TRUE(enginetest::Log().errors.empty());
 }
 
