@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs every fuzz target (*/fuzz/*_fuzz.cpp, */*/fuzz/*_fuzz.cpp) under libFuzzer for the given number of seconds
+# Runs every fuzz target (*/fuzz/*_fuzz.cpp, */*/fuzz/*_fuzz.cpp, */*/*/fuzz/*_fuzz.cpp) under libFuzzer for the given number of seconds
 # each (default 60), starting from the target's seeds.
 #
 #   bench/fuzz.sh [seconds]
@@ -30,7 +30,7 @@ cmake --build "$build" --target qx_fuzzers
 jobs=${QX_FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}
 mkdir -p "$build/logs"
 shopt -s nullglob
-sources=(*/fuzz/*_fuzz.cpp */*/fuzz/*_fuzz.cpp)
+sources=(*/fuzz/*_fuzz.cpp */*/fuzz/*_fuzz.cpp */*/*/fuzz/*_fuzz.cpp)
 [ ${#sources[@]} -gt 0 ] || exit 0
 printf '%s\0' "${sources[@]}" |
   xargs -0 -n 1 -P "$jobs" bash -c '

@@ -16,6 +16,7 @@ std::vector<uint8_t> EncodeFrame(FrameType type, std::span<const uint8_t> payloa
 }
 
 bool Session::Receive(std::span<const uint8_t> bytes) {
+    if (broken_) return false;
     if (goodbye_) return bytes.empty();
     pending_.insert(pending_.end(), bytes.begin(), bytes.end());
     size_t at = 0;
@@ -33,6 +34,7 @@ bool Session::Receive(std::span<const uint8_t> bytes) {
     }
     pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(at));
     if (!sound) pending_.clear();
+    broken_ = !sound;
     return sound;
 }
 

@@ -40,7 +40,8 @@ class Session {
     explicit Session(Role role) : role_(role) {}
 
     // Bytes as they come out of TLS, in any pieces. False: the peer broke
-    // the protocol (the connection is to end); frames taken before stay.
+    // the protocol (the connection is to end; every later call is false
+    // too); frames taken before stay.
     bool Receive(std::span<const uint8_t> bytes);
 
     Role role() const { return role_; }
@@ -67,6 +68,7 @@ class Session {
     bool Take(uint8_t type, std::span<const uint8_t> payload);
 
     Role role_;
+    bool broken_ = false;
     std::vector<uint8_t> pending_;
     bool helloReceived_ = false;
     std::string peerIdentity_;

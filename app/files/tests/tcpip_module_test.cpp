@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -140,6 +141,26 @@ class TcpModuleTest : public loopbacktest::LoopbackTest {
             net::Bound<net::CallEntry>(18)(id, request.data(), &length, ServeHost, &wait);
         request.resize(error == 0 ? length : 0);
         return error;
+    }
+    // A command's exit status and output, while this copy serves its
+    // guests as its idle time would.
+    static std::pair<int, std::string> RunWhileHosting(const std::string& command) {
+        std::atomic<bool> done{false};
+        std::string output;
+        int status = -1;
+        std::thread peer([&] {
+            FILE* p = popen((command + " 2>&1").c_str(), "r");
+            char line[512];
+            while (p && std::fgets(line, sizeof line, p)) output += line;
+            status = p ? pclose(p) : -1;
+            done = true;
+        });
+        while (!done) {
+            PollHostsNow();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        peer.join();
+        return {status, output};
     }
     // The Linux path of a file in the maker's settings folder.
     std::string InSettingsFolder(const std::string& name) const {
@@ -382,6 +403,53 @@ TEST_F(TcpModuleTest, AGuestOpensAHostedFileAndStopSharingClosesItsConnection) {
     StopSharing();
     EXPECT_FALSE(sharing::NetworkLoaded());
     EXPECT_EQ(GetModuleHandleA("TCPIP.NET"), nullptr);
+}
+
+// A peer written apart from the module, from its description alone.
+TEST_F(TcpModuleTest, APythonPeerIsServedAsGuestAndAnswersAsHost) {
+    const std::string script = std::string(QX_TEST_SCRIPTS) + "/tcp_peer_check.py";
+    ASSERT_NE(HostFile("SHARED.QZ3"), nullptr);
+    const auto [status, output] = RunWhileHosting("python3 " + script + " guest " +
+                                                  std::to_string(port_) + " " + fingerprint_);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("> 2 13\n< 3 0\n"), std::string::npos) << output;
+    EXPECT_TRUE(Until([] {
+        PollHostsNow();
+        return sharing::GuestConnectionCount() == 0;
+    })) << "the guest's goodbye drops it";
+
+    // The Python side as host, with this copy's own key.
+    const std::string pem = InSettingsFolder("QXTCPKEY.PEM");
+    FILE* p = popen(("python3 " + script + " host " + pem + " 2>&1").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char line[512] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, p), nullptr);
+    const uint16_t pythonPort = uint16_t(std::atoi(line));
+    ASSERT_NE(pythonPort, 0) << line;
+    WriteHosts("127.0.0.1:" + std::to_string(pythonPort) + " python " + fingerprint_ + "\n");
+    uint16_t id = 0;
+    EXPECT_EQ(Connect(&id, TcpAddress(pythonPort)), 0);
+    for (uint8_t n = 1; n <= 3 && id; ++n) {
+        Bytes request{n, 1, 2, 3, 4};
+        ASSERT_EQ(Call(id, request), 0);
+        EXPECT_EQ(request, (Bytes{'R', 'E', 'P', 'L', 'Y', n}));
+    }
+    if (id) Disconnect(id);
+    std::string rest;
+    while (std::fgets(line, sizeof line, p)) rest += line;
+    EXPECT_EQ(pclose(p), 0) << rest;
+    EXPECT_NE(rest.find("ok"), std::string::npos) << rest;
+}
+
+// The host offers TLS 1.3 alone, with the certificate whose fingerprint
+// it tells.
+TEST_F(TcpModuleTest, OpensslSeesOnlyTls13AndTheToldCertificate) {
+    const std::string connect = "openssl s_client -connect 127.0.0.1:" + std::to_string(port_);
+    EXPECT_NE(RunWhileHosting(connect + " -tls1_2 < /dev/null").first, 0);
+    const auto [status, output] = RunWhileHosting(
+        connect + " -tls1_3 < /dev/null 2>/dev/null | openssl x509 -outform DER | sha256sum");
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_EQ("sha256:" + output.substr(0, 64), fingerprint_) << output;
 }
 
 TEST_F(TcpModuleTest, TheKeyIsKeptForItsOwnerAndATakenPortFailsTheStart) {
