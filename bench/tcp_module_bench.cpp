@@ -85,9 +85,11 @@ void WINAPI NoWait(net::WaitRecord*) {}
     auto service = net::Bound<net::ServiceEntry>(3);
     auto accept = net::Bound<net::AcceptGuestsEntry>(19);
     auto serve = net::Bound<net::ServeGuestEntry>(20);
-    for (;;) {
+    while (g_guests.empty()) {
         service();
         accept(NewGuest);
+    }
+    for (;;) {
         for (uint16_t id : g_guests)
             if (serve(id, Echo) != 0) {
                 UnloadNetworkModule();

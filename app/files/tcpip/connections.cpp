@@ -42,6 +42,8 @@ void Pump(Connection& c) {
         const int n = recv(c.socket, reinterpret_cast<char*>(buffer), sizeof buffer, 0);
         if (n > 0) {
             c.tls.PutCipher(buffer, size_t(n));
+            // A short read took all that waited: the next would block.
+            if (size_t(n) < sizeof buffer) break;
             continue;
         }
         ended = n == 0 || WSAGetLastError() != WSAEWOULDBLOCK;

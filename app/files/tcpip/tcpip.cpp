@@ -10,6 +10,7 @@
 // record of the frames' payloads, a failing k-th exchange, the listening
 // port and the host's fingerprint, the answer to the new-host question.
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -229,7 +230,7 @@ int16_t OpenConnection(const uint8_t* address, Tick tick, std::unique_ptr<Connec
     if (!WaitFor(
             link, c->deadline, [&] { return link.session.helloReceived(); }, tick))
         return kFailed;
-    // Connections made while the host was asked about are taken afterwards.
+    // From now on the frame hears of what arrives on it.
     if (g.frame) PrepareSocket(s, g.frame, kConnectionMessage, kConnectionEvents);
     out = std::move(c);
     return 0;
@@ -394,8 +395,15 @@ void WINAPI NetSendNotice(uint16_t connection, const uint8_t* notice, uint16_t l
     Connection* c = Find(connection);
     if (!c || !c->hostSide || c->gone) return;
     SendFrame(*c, FrameType::kNotice, std::span(notice, length));
-    // While the guest's socket is full the program decides whether to wait.
+    // While the guest's socket is full the program decides whether to wait;
+    // a guest that reads nothing for a whole request time-out is given up,
+    // so that no guest holds its host for ever.
+    const auto deadline = Clock::now() + milliseconds(g.settings.requestTimeoutMs);
     while ((c = Find(connection)) && !c->gone && !c->outgoing.empty()) {
+        if (Clock::now() > deadline) {
+            c->gone = true;
+            return;
+        }
         if (wait) wait(record);
         if (!(c = Find(connection))) return;
         WaitForSockets({c}, kTick);
@@ -456,7 +464,9 @@ int16_t WINAPI NetCall(uint16_t connection, uint8_t* buffer, uint16_t* length, n
     // The wait call-back may serve this copy's own guests: look the
     // connection up again after each.
     for (;;) {
+        wait(record);
         if (!(c = Find(connection))) return kConnectionGone;
+        WaitForSockets({c}, kTick);
         Pump(*c);
         if (c->session.replyReady()) break;
         if (c->gone) return kConnectionGone;
@@ -465,11 +475,6 @@ int16_t WINAPI NetCall(uint16_t connection, uint8_t* buffer, uint16_t* length, n
             c->gone = true;
             return kNoReply;
         }
-        wait(record);
-        if (!(c = Find(connection))) return kConnectionGone;
-        Pump(*c);
-        if (c->session.replyReady()) break;
-        WaitForSockets({c}, kTick);
     }
     const std::vector<uint8_t> reply = c->session.TakeReply();
     RecordFrame('<', FrameType::kReply, reply);
@@ -493,7 +498,8 @@ int16_t WINAPI NetServeGuest(uint16_t connection, net::ServeProc serve) {
     Connection* c = Find(connection);
     if (!c || !c->hostSide) return kConnectionGone;
     Pump(*c);
-    std::vector<uint8_t> buffer(kMaxPayload);
+    // The serve call-back's transfer buffer, a whole request's room.
+    static std::array<uint8_t, kMaxPayload> buffer;
     while (!c->gone && !c->session.calls().empty()) {
         std::vector<uint8_t> call = std::move(c->session.calls().front());
         c->session.calls().pop_front();
