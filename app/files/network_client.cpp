@@ -69,7 +69,7 @@ void StopSharing() {
         if (slot.kind != slots::SlotKind::kGuest || slot.connection == 0) continue;
         if (std::find(closed.begin(), closed.end(), slot.connection) != closed.end()) continue;
         closed.push_back(slot.connection);
-        if (disconnect) disconnect(slot.connection, sharing::BrowseStep, 0);
+        if (disconnect) disconnect(slot.connection, nullptr, 0);
     }
     UnloadNetworkModule();
     sharing::SetNetworkLoaded(false);

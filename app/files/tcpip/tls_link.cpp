@@ -38,10 +38,12 @@ Bio ReadBio(const std::string& text) {
     return Bio(BIO_new_mem_buf(text.data(), int(text.size())));
 }
 
+// The key log named when the last context was made.
+std::string g_keyLog;
+
 void WriteKeyLog(const SSL*, const char* line) {
-    const char* path = std::getenv("QX_TLS_KEYLOG");
-    if (!path || !*path) return;
-    if (FILE* f = std::fopen(path, "a")) {
+    if (g_keyLog.empty()) return;
+    if (FILE* f = std::fopen(g_keyLog.c_str(), "a")) {
         std::fprintf(f, "%s\n", line);
         std::fclose(f);
     }
@@ -55,7 +57,8 @@ SSL_CTX* NewContext(const SSL_METHOD* method) {
     // No tickets: a guest connects anew each time and pins each time.
     SSL_CTX_set_num_tickets(context, 0);
     const char* keyLog = std::getenv("QX_TLS_KEYLOG");
-    if (keyLog && *keyLog) SSL_CTX_set_keylog_callback(context, WriteKeyLog);
+    g_keyLog = keyLog ? keyLog : "";
+    if (!g_keyLog.empty()) SSL_CTX_set_keylog_callback(context, WriteKeyLog);
     return context;
 }
 

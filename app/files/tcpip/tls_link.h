@@ -20,7 +20,7 @@ std::string MakeHostIdentity();
 // Contexts for TLS 1.3 only. The host's from its PEM (null when unusable);
 // the guest's accepts any certificate: its caller pins the fingerprint
 // before a byte of its own is sent. A key log is written to the file named
-// by QX_TLS_KEYLOG when set (test captures only).
+// by QX_TLS_KEYLOG (read when the context is made; test captures only).
 ssl_ctx_st* HostContext(const std::string& pem);
 ssl_ctx_st* GuestContext();
 void FreeContext(ssl_ctx_st* context);

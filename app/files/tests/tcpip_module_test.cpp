@@ -3,6 +3,7 @@
 // time-outs and peers that break the protocol.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -450,6 +451,35 @@ TEST_F(TcpModuleTest, OpensslSeesOnlyTls13AndTheToldCertificate) {
         connect + " -tls1_3 < /dev/null 2>/dev/null | openssl x509 -outform DER | sha256sum");
     EXPECT_EQ(status, 0) << output;
     EXPECT_EQ("sha256:" + output.substr(0, 64), fingerprint_) << output;
+}
+
+// The key log for captures: written only when the environment names it,
+// by both ends of a connection.
+TEST_F(TcpModuleTest, TheTlsKeyLogIsWrittenOnlyWhenNamed) {
+    const std::string log =
+        ::testing::TempDir() + "tcp_keylog_" + std::to_string(::getpid()) + ".txt";
+    std::remove(log.c_str());
+    setenv("QX_TLS_KEYLOG", log.c_str(), 1);
+    UnloadNetworkModule();
+    Start();
+    unsetenv("QX_TLS_KEYLOG");
+    WriteHosts(Listed(fingerprint_));
+    uint16_t id = 0;
+    ASSERT_EQ(Connect(&id, TcpAddress(port_)), 0);
+    Disconnect(id);
+    std::ifstream in(log);
+    int secrets = 0;
+    for (std::string line; std::getline(in, line);)
+        secrets += line.rfind("CLIENT_TRAFFIC_SECRET_0 ", 0) == 0;
+    EXPECT_EQ(secrets, 2) << "the guest's and the host's";
+    std::remove(log.c_str());
+
+    UnloadNetworkModule();
+    Start();
+    WriteHosts(Listed(fingerprint_));
+    ASSERT_EQ(Connect(&id, TcpAddress(port_)), 0);
+    Disconnect(id);
+    EXPECT_FALSE(std::ifstream(log).good());
 }
 
 TEST_F(TcpModuleTest, TheKeyIsKeptForItsOwnerAndATakenPortFailsTheStart) {
