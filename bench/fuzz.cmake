@@ -10,7 +10,8 @@
 # toolbox/text/fuzz: stored text styles measured and drawn, "styl" scraps
 # pasted into style runs, stored paragraph styles and paragraph scraps;
 # app/files/fuzz: guests' requests to the host executor; app/records/fuzz:
-# the repair steps of Recover over stored records).
+# the repair steps of Recover over stored records; app/files/tcpip/fuzz: a
+# TCP/IP peer's frames).
 #
 # With QX_FUZZ=ON (clang; bench/fuzz.sh configures such a build) each is a
 # libFuzzer program, and ctest runs it for QX_FUZZ_SECONDS from its seeds.
@@ -23,7 +24,8 @@ option(QX_FUZZ "Build the fuzz targets as libFuzzer programs (clang)" OFF)
 set(QX_FUZZ_SECONDS 5 CACHE STRING "Seconds each fuzz target runs under ctest with QX_FUZZ")
 
 file(GLOB QX_FUZZ_TARGETS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/*/fuzz/*_fuzz.cpp
-                                            ${PROJECT_SOURCE_DIR}/*/*/fuzz/*_fuzz.cpp)
+                                            ${PROJECT_SOURCE_DIR}/*/*/fuzz/*_fuzz.cpp
+                                            ${PROJECT_SOURCE_DIR}/*/*/*/fuzz/*_fuzz.cpp)
 list(FILTER QX_FUZZ_TARGETS EXCLUDE REGEX "^${PROJECT_SOURCE_DIR}/build/")
 if(NOT QX_FUZZ_TARGETS)
   return()
@@ -38,6 +40,7 @@ set(QX_FUZZ_LIBS_toolbox QXTOOLS qxplatform)
 set(QX_FUZZ_INCLUDES_toolbox ${PROJECT_SOURCE_DIR}/toolbox)
 set(QX_FUZZ_LIBS_app qxpro40_lib)
 set(QX_FUZZ_INCLUDES_app ${PROJECT_SOURCE_DIR}/app)
+set(QX_FUZZ_SUPPORT_app/files/tcpip/fuzz ${PROJECT_SOURCE_DIR}/app/files/tcpip/session.cpp)
 
 add_custom_target(qx_fuzzers)
 foreach(source ${QX_FUZZ_TARGETS})
@@ -57,6 +60,8 @@ foreach(source ${QX_FUZZ_TARGETS})
   endif()
   file(GLOB support ${dir}/*.cpp)
   list(FILTER support EXCLUDE REGEX "_fuzz\\.cpp$")
+  # A module's reader, outside the libraries: the sources its folder names.
+  list(APPEND support ${QX_FUZZ_SUPPORT_${relative}})
   set(sources ${source} ${support} ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_target.cpp)
   if(QX_FUZZ)
     add_executable(${name} ${sources})

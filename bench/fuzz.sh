@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs every fuzz target (*/fuzz/*_fuzz.cpp, */*/fuzz/*_fuzz.cpp) under libFuzzer for the given number of seconds
+# Runs every fuzz target (*/fuzz/*_fuzz.cpp, */*/fuzz/*_fuzz.cpp, */*/*/fuzz/*_fuzz.cpp) under libFuzzer for the given number of seconds
 # each (default 60), starting from the target's seeds.
 #
 #   bench/fuzz.sh [seconds]
@@ -34,7 +34,7 @@ mkdir -p "$build/logs"
 failures=$build/logs/failures
 : >"$failures"
 shopt -s nullglob
-sources=(*/fuzz/*_fuzz.cpp */*/fuzz/*_fuzz.cpp)
+sources=(*/fuzz/*_fuzz.cpp */*/fuzz/*_fuzz.cpp */*/*/fuzz/*_fuzz.cpp)
 [ ${#sources[@]} -gt 0 ] || exit 0
 status=0
 printf '%s\0' "${sources[@]}" |

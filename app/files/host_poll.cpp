@@ -10,6 +10,7 @@
 #include "app/support/cursors.h"
 #include "app/support/errors.h"
 #include "app/support/shell_strings.h"
+#include "app/support/window_calls.h"
 #include "files/sharing_state.h"
 #include "files/wire_order.h"
 #include "slots/slot_internal.h"
@@ -130,6 +131,12 @@ void WINAPI WaitForHost(net::WaitRecord* record) {
         PushCursor(kBusyCursor);
         record->cursorShown = 1;
     }
+    AnimateCursor();
+}
+
+void WINAPI BrowseStep(HWND window) {
+    if (window) TrackModelessDialog(window, WM_INITDIALOG, 0);
+    PollHostConnections(0);
     AnimateCursor();
 }
 

@@ -3,8 +3,10 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/support/shell_strings.h"
+#include "app/support/toolbox_context.h"
 #include "toolbox/settings.h"
 #include "win/files.h"
 #include "win/modules.h"
@@ -51,6 +53,15 @@ std::string ProgramFolder() {
     return slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
 }
 
+// A module's display name: its string 9110, else its file name.
+void DisplayNameOf(HMODULE library, const std::string& fileName, uint8_t* out) {
+    char display[64] = {};
+    if (LoadStringA(library, kDisplayNameString, display, sizeof display) > 0)
+        SetPascal(out, display, 63);
+    else
+        SetPascal(out, fileName.c_str(), 63);
+}
+
 int16_t Load(const std::string& fileName) {
     if (fileName.empty()) return kNoProtocol;
     const std::string path = ProgramFolder() + "SYSTEM\\" + fileName;
@@ -61,9 +72,7 @@ int16_t Load(const std::string& fileName) {
     if (!g_module.entries[0]) return kWrongModule;
     for (int n = 1; n <= 20; ++n)
         g_module.entries[size_t(n)] = GetProcAddress(g_module.library, MAKEINTRESOURCE(n));
-    char display[64] = {};
-    if (LoadStringA(g_module.library, kDisplayNameString, display, sizeof display) > 0)
-        SetPascal(g_displayName, display, 63);
+    DisplayNameOf(g_module.library, fileName, g_displayName);
     return 0;
 }
 
@@ -93,7 +102,7 @@ bool LoadNetworkModule(uint8_t* nameBuffer) {
     if (error != 0) {
         GetIndexedString(nameBuffer, kMessageList, int16_t(error + 9109));
     } else {
-        started = Bound<StartEntry>(1)(nullptr, nameBuffer, g_station) & 0xFF;
+        started = Bound<StartEntry>(1)(FrameWindow, nameBuffer, g_station) & 0xFF;
     }
     if (!started) {
         if (Loaded()) FreeLibrary(g_module.library);
@@ -115,4 +124,27 @@ bool SameNetworkAddress(const uint8_t* a, const uint8_t* b) {
     if (a[1] == 0) return true;
     auto same = Loaded() ? Bound<SameAddressEntry>(4) : nullptr;
     return same && (same(a, b) & 0xFF);
+}
+
+std::vector<NetworkModuleChoice> ListNetworkModules() {
+    std::vector<NetworkModuleChoice> found;
+    const std::string folder = ProgramFolder() + "SYSTEM\\";
+    WIN32_FIND_DATAA data{};
+    HANDLE search = FindFirstFileA((folder + "*.NET").c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE) return found;
+    do {
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        const std::string fileName = data.cFileName;
+        if (fileName.size() > kProtocolNameMax) continue;
+        HMODULE library = LoadLibraryA((folder + fileName).c_str());
+        if (reinterpret_cast<uintptr_t>(library) < 32) continue;
+        if (GetProcAddress(library, MAKEINTRESOURCE(kIdentityOrdinal))) {
+            NetworkModuleChoice choice{fileName, {}};
+            DisplayNameOf(library, fileName, choice.displayName.data());
+            found.push_back(choice);
+        }
+        FreeLibrary(library);
+    } while (FindNextFileA(search, &data));
+    FindClose(search);
+    return found;
 }

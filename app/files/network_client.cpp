@@ -3,12 +3,15 @@
 #include "app/files/network_client.h"
 
 #include <algorithm>
+#include <vector>
 
+#include "app/files/documents.h"
 #include "app/files/level_transfer.h"
 #include "app/files/net_exchange.h"
 #include "app/files/net_module.h"
 #include "app/files/sharing.h"
 #include "app/slots/host_call.h"
+#include "app/slots/slots.h"
 #include "app/support/memory_calls.h"
 #include "engine/records.h"
 #include "toolbox/settings.h"
@@ -53,6 +56,23 @@ bool StartNetworkClient(uint8_t* nameBuffer) {
     sharing::ClearRequestState();
     sharing::SetNetworkLoaded(loaded);
     return loaded;
+}
+
+void StopSharing() {
+    if (!sharing::NetworkLoaded()) return;
+    // Each host connection this copy holds as a guest is closed once, however
+    // many of its files use it.
+    std::vector<uint16_t> closed;
+    auto disconnect = net::Bound<net::DisconnectEntry>(17);
+    for (DocumentRecord* d = OpenFileListHead(); d; d = d->next) {
+        const slots::FileSlot slot = SlotEntry(d->workingFile);
+        if (slot.kind != slots::SlotKind::kGuest || slot.connection == 0) continue;
+        if (std::find(closed.begin(), closed.end(), slot.connection) != closed.end()) continue;
+        closed.push_back(slot.connection);
+        if (disconnect) disconnect(slot.connection, nullptr, 0);
+    }
+    UnloadNetworkModule();
+    sharing::SetNetworkLoaded(false);
 }
 
 uint8_t* PackingTransferBuffer() {

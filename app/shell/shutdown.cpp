@@ -3,6 +3,7 @@
 #include "app/docwindow/window_startup.h"
 #include "app/exchange/exchange_startup.h"
 #include "app/exchange/speller_binding.h"
+#include "app/files/network_client.h"
 #include "app/layout/layout_startup.h"
 #include "app/scripts/script_runner.h"
 #include "app/shell/application.h"
@@ -29,7 +30,7 @@ void ShutdownApplication() {
     DisposeLayoutSlots();
     DisposeFieldEditor();
     EndOleContainer();
-    Named("StopSharing");
+    (void)Step("StopSharing", StopSharing);
     FreeWorkSlots();
     (void)Step("ShutdownEngine", ShutdownEngine);
     DisposeScriptRunner();

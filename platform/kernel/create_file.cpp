@@ -13,6 +13,7 @@
 #include "kernel/paths.h"
 #include "kernel/share_modes.h"
 #include "win/files.h"
+#include "win/security.h"
 
 namespace plat {
 namespace {
@@ -81,8 +82,9 @@ DWORD Finish(int fd, const std::string& host, DWORD access, DWORD disposition, i
 }  // namespace plat
 
 extern "C" HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
-                                     LPSECURITY_ATTRIBUTES, DWORD dwCreationDisposition,
-                                     DWORD dwFlagsAndAttributes, HANDLE) {
+                                     LPSECURITY_ATTRIBUTES lpSecurityAttributes,
+                                     DWORD dwCreationDisposition, DWORD dwFlagsAndAttributes,
+                                     HANDLE) {
     using namespace plat;
     const DWORD disposition = dwCreationDisposition;
     if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING ||
@@ -93,10 +95,15 @@ extern "C" HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, D
         return Fail(err, INVALID_HANDLE_VALUE);
 
     const int oflags = OpenFlags(dwDesiredAccess, dwFlagsAndAttributes);
-    const mode_t mode = (dwFlagsAndAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+    const bool ownerOnly = OwnerOnly(lpSecurityAttributes);
+    const mode_t mode = (dwFlagsAndAttributes & FILE_ATTRIBUTE_READONLY) ? (ownerOnly ? 0400 : 0444)
+                        : ownerOnly                                      ? 0600
+                                                                         : 0666;
     bool existed = false;
     int fd = OpenOrCreate(host, disposition, oflags, mode, existed);
     if (fd < 0) return Fail(ErrorFromErrno(errno), INVALID_HANDLE_VALUE);
+    // A file remade for its owner alone loses what others could do before.
+    if (ownerOnly && existed && disposition == CREATE_ALWAYS) fchmod(fd, mode);
     // Share modes are checked before anything is changed (truncation).
     int shareFd = -1;
     if (DWORD err = RecordShareMode(fd, dwDesiredAccess, dwShareMode, shareFd);

@@ -569,3 +569,43 @@ TEST_F(Files, OpenFileFindsAFileAlongTheSearchOrder) {
 }
 
 }  // namespace
+
+// A descriptor whose access list grants no one makes the file its owner's
+// alone, also when it replaces one; any other descriptor changes nothing.
+TEST_F(Files, OwnerOnlyDescriptor) {
+    SECURITY_DESCRIPTOR ownerOnly{}, open{};
+    ACL none{};
+    ASSERT_TRUE(InitializeSecurityDescriptor(&ownerOnly, SECURITY_DESCRIPTOR_REVISION));
+    ASSERT_TRUE(InitializeSecurityDescriptor(&open, SECURITY_DESCRIPTOR_REVISION));
+    ASSERT_TRUE(InitializeAcl(&none, sizeof none, ACL_REVISION));
+    ASSERT_TRUE(SetSecurityDescriptorDacl(&ownerOnly, TRUE, &none, FALSE));
+    EXPECT_FALSE(InitializeAcl(&none, 4, ACL_REVISION));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_FALSE(InitializeSecurityDescriptor(&open, 7));
+
+    std::ofstream(host("OLD.KEY")) << "x";
+    chmod(host("OLD.KEY").c_str(), 0644);
+    const struct {
+        const char* name;
+        SECURITY_DESCRIPTOR* descriptor;
+        DWORD disposition;
+        unsigned mode;
+    } cases[] = {
+        {"C:\\NEW.KEY", &ownerOnly, CREATE_NEW, 0600},
+        {"C:\\OLD.KEY", &ownerOnly, CREATE_ALWAYS, 0600},
+        {"C:\\OPEN.KEY", &open, CREATE_NEW, 0666},
+        {"C:\\NONE.KEY", nullptr, CREATE_NEW, 0666},
+    };
+    for (const auto& c : cases) {
+        SECURITY_ATTRIBUTES attributes{sizeof attributes, c.descriptor, FALSE};
+        HANDLE h = CreateFileA(c.name, GENERIC_WRITE, 0, &attributes, c.disposition,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE) << c.name;
+        CloseHandle(h);
+        struct stat st {};
+        ASSERT_EQ(stat(host(std::string(c.name + 3)).c_str(), &st), 0) << c.name;
+        const mode_t mask = umask(0);
+        umask(mask);
+        EXPECT_EQ(st.st_mode & 0777, c.mode & ~mask) << c.name;
+    }
+}

@@ -44,6 +44,7 @@
 #include "win/registry.h"
 #include "win/resources.h"
 #include "win/resources_formats.h"
+#include "win/security.h"
 #include "win/shell_link.h"
 #include "win/sound.h"
 #include "win/start_up.h"

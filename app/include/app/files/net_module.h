@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "app/files/net_entries.h"
 #include "win/modules.h"
@@ -55,3 +57,13 @@ bool LoadNetworkModule(uint8_t* nameBuffer);
 // NetShutdown and the library freed when a module is loaded; the handle
 // becomes none either way.
 void UnloadNetworkModule();
+
+// A networking module the preferences offer: its file name in "SYSTEM\" and
+// its display name (length-prefixed).
+struct NetworkModuleChoice {
+    std::string fileName;
+    std::array<uint8_t, 64> displayName;
+};
+// The files "*.NET" of "SYSTEM\" below the program's folder that load and
+// carry the identity entry; each is freed again at once.
+std::vector<NetworkModuleChoice> ListNetworkModules();

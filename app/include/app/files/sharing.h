@@ -65,6 +65,10 @@ void WINAPI WaitForHost(net::WaitRecord* record);
 void WINAPI AddGuestConnection(uint16_t connection);
 void WINAPI ServeGuestRequest(uint8_t* buffer, uint16_t* length);
 void WINAPI NoticeArrived(uint16_t connection, const uint8_t* notice, uint16_t length);
+// While the module browses or disconnects: the window (if any) becomes the
+// modeless dialog the message loop serves, one polling step, the cursor
+// animates.
+void WINAPI BrowseStep(HWND window);
 
 // Forgets a guest: frees its slots and links and closes its connection.
 void DropGuestConnection(uint16_t connection);
