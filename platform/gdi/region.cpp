@@ -280,6 +280,17 @@ class CutBands {
     int32_t top_ = 0, bottom_ = 0;
 };
 
+// Appends the whole bands [from, to) to out's first size boxes; last is
+// where the last of them starts (the band a following one may join).
+void AppendBands(const Box* from, const Box* to, const Box* last, std::vector<Box>& out,
+                 size_t& previous, size_t& size) {
+    const auto count = static_cast<size_t>(to - from);
+    if (out.size() < size + count) out.resize(size + count);
+    std::copy(from, to, out.data() + size);
+    previous = size + static_cast<size_t>(last - from);
+    size += count;
+}
+
 // After a band written from one operand alone, which ended it: that
 // operand's following bands that end at or before `limit` (where the other
 // operand's next band begins) are copied as they stand, in one piece. None
@@ -294,11 +305,7 @@ bool CopyRun(Bands& x, int32_t limit, std::vector<Box>& out, size_t& previous, s
         x.Next();
     }
     if (x.p == from) return false;
-    const auto count = static_cast<size_t>(x.p - from);
-    if (out.size() < size + count) out.resize(size + count);
-    std::copy(from, x.p, out.data() + size);
-    previous = size + static_cast<size_t>(last - from);
-    size += count;
+    AppendBands(from, x.p, last, out, previous, size);
     return true;
 }
 
@@ -328,11 +335,7 @@ bool CopySameRun(Bands& a, B& b, std::vector<Box>& out, size_t& previous, size_t
         b.Next();
     }
     if (a.p == from) return false;
-    const auto count = static_cast<size_t>(a.p - from);
-    if (out.size() < size + count) out.resize(size + count);
-    std::copy(from, a.p, out.data() + size);
-    previous = size + static_cast<size_t>(last - from);
-    size += count;
+    AppendBands(from, a.p, last, out, previous, size);
     return true;
 }
 
