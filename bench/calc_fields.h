@@ -23,6 +23,7 @@
 #include "app/records/field_options.h"
 #include "app/records/relation_table.h"
 #include "app/records/value_accessors.h"
+#include "app/slots/catalog_ids.h"
 #include "app/slots/slots.h"
 #include "app/support/memory_calls.h"
 #include "app/support/resource_access.h"
@@ -42,10 +43,11 @@ inline void OpenFieldCatalog(DocumentRecord* d) {
     RepairFieldCatalog(d);
 }
 
-// A data field `name` of `type` (repeating when repetitions is above 1);
-// its id key.
-inline std::vector<uint8_t> NewDataField(DocumentRecord* d, const std::string& name, uint8_t type,
-                                         uint16_t repetitions = 1) {
+// A field made through the Define Fields back end as a user's would be: a
+// data field with full access unless fill (called with the edit record)
+// sets its definition and option records otherwise; its id key.
+template <class Fill>
+std::vector<uint8_t> NewField(DocumentRecord* d, const std::string& name, Fill fill) {
     uint8_t typed[256], id[kFieldIdRoom] = {};
     typed[0] = uint8_t(name.size());
     std::memcpy(typed + 1, name.data(), name.size());
@@ -53,15 +55,36 @@ inline std::vector<uint8_t> NewDataField(DocumentRecord* d, const std::string& n
     LoadFieldEditRecord(d, id, &r);
     r.name = typed;
     r.definition.fieldClass = kFieldData;
-    r.definition.type = type;
     r.definition.access = 1;
-    if (repetitions > 1) {
-        r.definition.options1 = field_options::kRepeating;
-        r.definition.repetitions = repetitions;
-    }
+    fill(r);
     CreateField(&r);
     DisposeFieldEditHandles(&r);
     return std::vector<uint8_t>(id, id + id[0] + 1);
+}
+
+// A data field `name` of `type` (repeating when repetitions is above 1);
+// its id key.
+inline std::vector<uint8_t> NewDataField(DocumentRecord* d, const std::string& name, uint8_t type,
+                                         uint16_t repetitions = 1) {
+    return NewField(d, name, [&](FieldEditRecord& r) {
+        r.definition.type = type;
+        if (repetitions > 1) {
+            r.definition.options1 = field_options::kRepeating;
+            r.definition.repetitions = repetitions;
+        }
+    });
+}
+
+// The text stored as the field's value in the record (records level of the
+// working file).
+inline void PutValue(DocumentRecord* d, const KeyPath& record, const std::vector<uint8_t>& field,
+                     const std::string& text) {
+    KeyPath path{catalog::top::kRecords};
+    path.Add(KeyPathView::At(record.data())).Add(KeyPathView::At(field.data()));
+    uint8_t value[256];
+    value[0] = uint8_t(text.size());
+    std::memcpy(value + 1, text.data(), text.size());
+    SlotPut(d->workingFile, path.data(), value);
 }
 
 // The relation tables, the resource library's names and case tables, the

@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "app/files/close_files.h"
-#include "app/files/open_files.h"
 #include "app/calc/calc_layer.h"
 #include "app/calc/summary_fields.h"
 #include "app/calc/value_conversions.h"
+#include "app/files/close_files.h"
+#include "app/files/open_files.h"
 #include "app/records/field_options.h"
 #include "app/records/field_records.h"
 #include "app/records/relation_table.h"
@@ -55,16 +55,6 @@ struct Fixture {
     RelationInstance* sorted = nullptr;
 };
 Fixture g;
-
-void PutValue(DocumentRecord* d, const KeyPath& record, const std::vector<uint8_t>& field,
-              const std::string& text) {
-    KeyPath path{catalog::top::kRecords};
-    path.Add(KeyPathView::At(record.data())).Add(KeyPathView::At(field.data()));
-    uint8_t value[256];
-    value[0] = uint8_t(text.size());
-    std::memcpy(value + 1, text.data(), text.size());
-    SlotPut(d->workingFile, path.data(), value);
-}
 
 std::vector<uint8_t> SummaryField(const std::string& name, uint8_t kind, bool option) {
     std::vector<uint8_t> key = calcfields::NewDataField(g.d, name, kFieldNumber);
@@ -102,8 +92,8 @@ void Build() {
         const KeyPath record{KeySegment::Serial(r)};
         char amount[32];
         std::snprintf(amount, sizeof amount, "%u.%03u", (r * 37) % 1000, r % 1000);
-        PutValue(g.d, record, g.amount, amount);
-        PutValue(g.d, record, g.region, std::to_string(r % kGroups));
+        calcfields::PutValue(g.d, record, g.amount, amount);
+        calcfields::PutValue(g.d, record, g.region, std::to_string(r % kGroups));
         SlotPutKey(g.d->writableFile,
                    KeyPath{catalog::top::kAllRecords}.Add(KeyPathView::At(record.data())).data());
         const KeyPath group{KeySegment::Serial(r % kGroups)};

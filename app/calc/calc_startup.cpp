@@ -16,6 +16,3 @@ void FormulaCharTables() {
 void ResetCalculations() {
     LogCall(__func__);
 }
-void PrepareLineMenuMetrics() {
-    LogCall(__func__);
-}

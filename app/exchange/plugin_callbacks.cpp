@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "app/files/sharing.h"
 #include "app/records/named_list_walk.h"
 #include "app/records/value_list_texts.h"
 
@@ -34,6 +35,7 @@ PluginCallback GetPluginCallback(int16_t slot) {
 }
 
 void InitValueLists() {
+    sharing::ReadConfigResource();
     Set<PluginOpenValueListFn>(kCallbackOpenValueList, OpenValueListQuietly);
     Set<PluginCloseValueListFn>(kCallbackCloseValueList, CloseValueList);
     Set<PluginStepValueListFn>(kCallbackStepValueList, StepValueListReader);

@@ -35,6 +35,15 @@ int16_t CountdownFromConfig(const uint8_t* bytes, size_t size) {
     return int16_t(bytes[0] | bytes[1] << 8);
 }
 
+void ReadConfigResource() {
+    Handle config = GetAppResource(kConfigType, kConfigId);
+    gState.hostMessageCountdown =
+        config ? CountdownFromConfig(reinterpret_cast<const uint8_t*>(*config),
+                                     size_t(GetHandleSize(config)))
+               : kDefaultCountdown;
+    if (config) ReleaseAppResource(config);
+}
+
 int16_t HostMessageCountdown() {
     return gState.hostMessageCountdown;
 }
@@ -47,12 +56,7 @@ void InitFileSharingState() {
     // Start-up runs once in the program; a test's second start reuses the block.
     if (!gState.sharedFileList) gState.sharedFileList = NewPtr(kSharedFileListSize);
     gState.lastHostingErrorTick = 0;
-    Handle config = GetAppResource(kConfigType, kConfigId);
-    gState.hostMessageCountdown =
-        config ? CountdownFromConfig(reinterpret_cast<const uint8_t*>(*config),
-                                     size_t(GetHandleSize(config)))
-               : kDefaultCountdown;
-    if (config) ReleaseAppResource(config);
+    ReadConfigResource();
     gState.networkWait = WaitForHost;
     gState.openTypeChoice = 2;
     gState.openOptions.fill(false);

@@ -123,9 +123,12 @@ Replacement MergeField(const SymbolSource& s, const uint8_t* text, int32_t at, i
     if (!ResolveFieldRef(s.document, ref, &resolved)) return r;  // gives nothing
     uint8_t value[256];
     const uint8_t type = GetFieldDisplayValue(s.document, &resolved, value);
+    // Without the text object's record the value shows as entered (a
+    // cleared record would ask for separators of code 0).
     uint8_t record[kFormatsEnd] = {};
     if (s.attributes) std::memcpy(record, s.attributes, sizeof record);
-    r.negative = FormatValueForDisplay({s.document, nullptr, false}, value, record, type, true);
+    r.negative = FormatValueForDisplay({s.document, nullptr, false}, value, record, type,
+                                       s.attributes != nullptr);
     r.text = PStrText(value);
     return r;
 }

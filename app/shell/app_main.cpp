@@ -3,9 +3,10 @@
 #include <cstring>
 #include <string>
 
-#include "app/calc/calc_startup.h"
+#include "app/commands/line_width_menu.h"
 #include "app/exchange/speller_binding.h"
 #include "app/shell/application.h"
+#include "app/shell/menu_bar.h"
 #include "app/support/resource_access.h"
 #include "app/support/toolbox_context.h"
 #include "shell/steps.h"
@@ -133,7 +134,8 @@ int AppMain(HINSTANCE instance, int showCommand) {
     (void)Step("InitManagers", InitManagers);
     (void)Step("FreeMemoryReserve", FreeMemoryReserve);
     (void)Step("InitDocuments", InitDocuments);
-    PrepareLineMenuMetrics();
+    (void)Step("PrepareLineMenuMetrics",
+               [] { BuildLineWidthMenuPictures(BarMenu(kLineWidthMenu)); });
     (void)Step("ShowMainWindows", ShowMainWindows);
     (void)Step("OpenStartupDocuments", OpenStartupDocuments);
     (void)Step("SetIdleTimer",

@@ -6,6 +6,7 @@
 #include "app/calc/calc_startup.h"
 #include "app/docwindow/window_startup.h"
 #include "app/exchange/exchange_startup.h"
+#include "app/exchange/plugin_callbacks.h"
 #include "app/files/network_client.h"
 #include "app/layout/layout_startup.h"
 #include "app/records/records_startup.h"
@@ -101,7 +102,7 @@ bool InitManagers() {
     InitDocumentFrames();
     InitPrinting();
     Named("CatalogKey");
-    Named("InitValueLists");
+    (void)Step("InitValueLists", InitValueLists);
     InitLayoutSlots();
     BeginMovies();
     (void)Step("LoadMenuBar", LoadMenuBar);

@@ -280,6 +280,17 @@ class CutBands {
     int32_t top_ = 0, bottom_ = 0;
 };
 
+// Appends the whole bands [from, to) to out's first size boxes; last is
+// where the last of them starts (the band a following one may join).
+void AppendBands(const Box* from, const Box* to, const Box* last, std::vector<Box>& out,
+                 size_t& previous, size_t& size) {
+    const auto count = static_cast<size_t>(to - from);
+    if (out.size() < size + count) out.resize(size + count);
+    std::copy(from, to, out.data() + size);
+    previous = size + static_cast<size_t>(last - from);
+    size += count;
+}
+
 // After a band written from one operand alone, which ended it: that
 // operand's following bands that end at or before `limit` (where the other
 // operand's next band begins) are copied as they stand, in one piece. None
@@ -294,11 +305,37 @@ bool CopyRun(Bands& x, int32_t limit, std::vector<Box>& out, size_t& previous, s
         x.Next();
     }
     if (x.p == from) return false;
-    const auto count = static_cast<size_t>(x.p - from);
-    if (out.size() < size + count) out.resize(size + count);
-    std::copy(from, x.p, out.data() + size);
-    previous = size + static_cast<size_t>(last - from);
-    size += count;
+    AppendBands(from, x.p, last, out, previous, size);
+    return true;
+}
+
+// Whether both operands' current bands are alike: the same edges and the
+// same spans.
+template <class B>
+bool SameBand(const Bands& a, const B& b) {
+    return a.Top() == b.Top() && a.Bottom() == b.Bottom() && a.end - a.p == b.end - b.p &&
+           std::equal(a.p, a.end, b.p, [](const Box& x, const Box& y) {
+               return x.left == y.left && x.right == y.right;
+           });
+}
+
+// After a band that both operands held alike, which ended both: the
+// following bands that are alike again are a's as they stand, copied in
+// one piece (their union is themselves; a is canonical, so none of them
+// joins the band before it). Returns whether any were copied.
+template <class B>
+bool CopySameRun(Bands& a, B& b, std::vector<Box>& out, size_t& previous, size_t& size) {
+    a.Next();
+    b.Next();
+    const Box* const from = a.p;
+    const Box* last = from;
+    while (a.Left() && b.Left() && SameBand(a, b)) {
+        last = a.p;
+        a.Next();
+        b.Next();
+    }
+    if (a.p == from) return false;
+    AppendBands(from, a.p, last, out, previous, size);
     return true;
 }
 
@@ -327,7 +364,14 @@ void Sweep(A a, B b, std::vector<Box>& out) {
         const size_t most = static_cast<size_t>(a.end - a.p) + static_cast<size_t>(b.end - b.p);
         if (out.size() < size + most) out.resize(size + most);
         Box* w = out.data() + size;
-        if (inA && inB) {
+        // Two alike bands unite into either (a region and its own copy, or
+        // one that a small change left mostly as it was).
+        bool alike = false;
+        if constexpr (op == RegionOp::Or && std::is_same_v<A, Bands>)
+            alike = inA && inB && a.Top() == y && SameBand(a, b);
+        if (alike) {
+            w = CopySpans(a.p, a.end, y, next, w);
+        } else if (inA && inB) {
             w = spans(a.p, a.end, b.p, b.end, y, next, w);
         } else if (inA && op != RegionOp::And) {
             w = CopySpans(a.p, a.end, y, next, w);
@@ -339,6 +383,9 @@ void Sweep(A a, B b, std::vector<Box>& out) {
         previous = Coalesce(out.data(), previous, start, size);
         y = next;
         constexpr int32_t kNone = std::numeric_limits<int32_t>::max();
+        if constexpr (op == RegionOp::Or && std::is_same_v<A, Bands>) {
+            if (alike && CopySameRun(a, b, out, previous, size)) y = out[size - 1].bottom;
+        }
         if constexpr (op != RegionOp::And && std::is_same_v<A, Bands>) {
             if (inA && !inB && next == a.Bottom() &&
                 CopyRun(a, bLeft ? b.Top() : kNone, out, previous, size))

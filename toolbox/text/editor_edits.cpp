@@ -169,3 +169,14 @@ QXTOOLS_API Boolean QTESetStyle(int16_t mode, const TextStyle* style, QTEHandle 
     AfterChange(e, from, to, 0, e.selStart, e.selEnd);
     return 1;
 }
+
+QXTOOLS_API void QTEGetStyle(int32_t offset, TextStyle* style, QTEHandle editor) {
+    if (!editor || !style) return;
+    const Editor& e = Of(editor);
+    if (e.hasPending && offset == e.selStart && offset == e.selEnd) {
+        *style = ToTextStyle(e.pending);
+        return;
+    }
+    const RunStyle* run = e.styles.StyleAt(std::min(e.selStart, e.selEnd));
+    *style = ToTextStyle(run ? *run : e.hasPending ? e.pending : kDefaultTextStyle);
+}

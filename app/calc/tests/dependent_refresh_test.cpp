@@ -5,6 +5,10 @@
 #include "app/calc/dependent_refresh.h"
 
 #include <cstring>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "app/calc/field_dependencies.h"
 #include "app/docwindow/redraw_calls.h"
@@ -19,6 +23,7 @@
 #include "app/support/settings_calls.h"
 #include "dependency_test_support.h"
 #include "edit_support.h"
+#include "reference_script.h"
 
 namespace {
 
@@ -301,6 +306,77 @@ TEST_F(RefreshTest, RelatingDocumentsAreToldByWhatChanged) {
     CloseRelationInstance(&related);
     CloseRelationInstance(&changed);
     CloseRelationInstance(&relating->mainInstance);
+}
+
+// 30 stored calculations in chains and fan-outs over 5 data fields of 20
+// records; after each of 5,000 random edits the edited record's stored
+// values equal what refresh_check.py computes from its data fields.
+class RefreshPythonCheck : public RefreshTest {};
+
+TEST_F(RefreshPythonCheck, StoredValuesFollowEveryEdit) {
+    constexpr uint8_t kFirstData = 10, kData = 5, kFirstCalc = 50, kCalcs = 30;
+    constexpr uint32_t kRecords = 20;
+    const auto name = [](uint8_t id) { return (id < kFirstCalc ? "f" : "c") + std::to_string(id); };
+    std::mt19937 random(71);
+    std::ostringstream out;
+    for (uint8_t id = kFirstData; id < kFirstData + kData; ++id)
+        Define(d_, id, kFieldData, kFieldNumber);
+    for (uint8_t id = kFirstCalc; id < kFirstCalc + kCalcs; ++id) {
+        // Operands among the data fields and the calculations before it.
+        const auto pick = [&] {
+            const uint32_t n = kData + uint32_t(id - kFirstCalc);
+            const uint32_t k = uint32_t(random() % n);
+            return uint8_t(k < kData ? kFirstData + k : kFirstCalc + (k - kData));
+        };
+        const uint8_t x = pick(), y = pick();
+        const std::string a = "7:" + std::to_string(x), b = "7:" + std::to_string(y);
+        std::string expression;
+        switch (random() % 4) {
+            case 0:
+                Calc(id, {a, b, "+"});
+                expression = name(x) + " + " + name(y);
+                break;
+            case 1:
+                Calc(id, {a, b, "-"});
+                expression = name(x) + " - " + name(y);
+                break;
+            case 2:
+                Calc(id, {a, "#2", "*"});
+                expression = name(x) + " * 2";
+                break;
+            default:
+                Calc(id, {a, "#3", "+"});
+                expression = name(x) + " + 3";
+                break;
+        }
+        out << "calc\t" << name(id) << '\t' << expression << '\n';
+    }
+    Rebuild();
+    const auto edit = [&](uint32_t r, uint8_t field, int value) {
+        RelationInstance* i = Open(d_, r);
+        ASSERT_EQ(BeginRecordEdit(i, 0), 0);
+        ASSERT_EQ(Store(i, Ref(d_, field), std::to_string(value)), 0);
+        EndRecordEdit(i);
+        CloseRelationInstance(&i);
+    };
+    for (uint32_t r = 1; r <= kRecords; ++r) {
+        AddRecord(d_, r, {{kName, "r"}});
+        for (uint8_t f = kFirstData; f < kFirstData + kData; ++f) edit(r, f, int(r + f));
+    }
+    for (int n = 1; n <= 5000; ++n) {
+        const uint32_t r = 1 + uint32_t(random() % kRecords);
+        edit(r, uint8_t(kFirstData + random() % kData), int(random() % 101) - 50);
+        out << "state\t" << n;
+        for (uint8_t id = kFirstData; id < kFirstData + kData; ++id)
+            out << '\t' << name(id) << '=' << Stored(d_, r, id);
+        for (uint8_t id = kFirstCalc; id < kFirstCalc + kCalcs; ++id)
+            out << '\t' << name(id) << '=' << Stored(d_, r, id);
+        out << '\n';
+    }
+    const ReferenceCheck check = RunReferenceCheck(QX_TEST_SCRIPTS "/refresh_check.py", out.str());
+    EXPECT_EQ(check.status, 0) << check.output;
+    EXPECT_NE(check.output.find("checked 5000 states, 0 disagree"), std::string::npos)
+        << check.output;
 }
 
 }  // namespace

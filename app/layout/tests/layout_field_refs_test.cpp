@@ -6,12 +6,18 @@
 #include <cstring>
 #include <vector>
 
+#include "app/layout/drawer_state.h"
+#include "app/layout/field_object_prep.h"
 #include "app/layout/layout_objects.h"
 #include "app/layout/object_records.h"
 #include "app/records/field_records.h"
 #include "app/records/relationships.h"
 #include "app/records/value_accessors.h"
+#include "app/support/toolbox_context.h"
 #include "loopback_support.h"
+#include "toolbox/ports.h"
+#include "value_list_support.h"
+#include "win/gdi_device_contexts.h"
 
 namespace {
 
@@ -165,6 +171,113 @@ TEST_F(LayoutFieldRefTest, TheCopyCarriesTheAttributeRecord) {
     ReadObjectAttributes(doc_->currentLayout, e, header);
     EXPECT_EQ(Bytes(header, header + 18), Bytes(expected.begin(), expected.begin() + 18));
     EXPECT_EQ(header[18], 0);
+}
+
+// A field object made ready to draw: the attribute record (read or the
+// caller's), the port's text style from it, the value list of the styles
+// that show one, and the record of a portal row.
+TEST_F(LayoutFieldRefTest, PreparedForDrawing) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    GrafPort port{};
+    port.dc = dc;
+    port.portRect = Rect{0, 0, 200, 100};
+    GrafPtr saved = CurrentPort;
+    CurrentPort = ML_OpenPort(&port);
+    const auto list = valuelisttest::SaveCustomValueList(doc_, "Red\rGreen\r");
+
+    // The stored record: size 14, bold, the value list's key at 160.
+    Bytes stored(kObjectAttributeRoom);
+    stored[3] = 14;
+    stored[4] = 0x01;
+    std::copy_n(list.begin(), 1 + list[0], stored.begin() + kObjectValueListAt);
+    ASSERT_TRUE(SlotPutSized(LayoutAttributeSlot(doc_->currentLayout), kOwnKey, stored));
+    LayoutObjectEntry portal{};
+    SetPortal(&portal, kRelation, 3, 0);
+    ASSERT_TRUE(AddLayoutObject(doc_->currentLayout, portal));
+    const auto place = [&](const uint8_t* relation, uint8_t style, uint16_t options, int16_t in) {
+        LayoutObjectEntry e{};
+        e.kindWord1 = 1;
+        e.kindWord2 = options;
+        e.kindBytes[1] = style;
+        e.value20 = in;
+        std::memcpy(e.ownKey, kOwnKey, sizeof kOwnKey);
+        SetFieldObjectKeys(&e, kSingle, relation);
+        int16_t count = 0;
+        GetLayoutObjectList(doc_->currentLayout, &count);
+        EXPECT_TRUE(AddLayoutObject(doc_->currentLayout, e));
+        return count;
+    };
+
+    FieldRefRecord ref;
+    LayoutObjectRecord object;
+    FieldObjectContext context;
+    const int16_t plain = place(kNone, 0, 0, -1);
+    ASSERT_TRUE(PrepareFieldObject(doc_, plain, 1, true, &ref, &object, &context));
+    EXPECT_EQ(object.attributes[kObjectSizeAt], 14);
+    EXPECT_EQ(port.txSize, 14);
+    EXPECT_EQ(port.txFace, 1) << "bold, the style word's high byte";
+    EXPECT_EQ(port.txFont, 1) << "a file without a font table";
+    EXPECT_EQ(context.valueList, nullptr) << "a standard field shows no list";
+    // Without reading, the caller's record stands.
+    object.attributes[kObjectSizeAt] = 20;
+    object.attributes[kObjectFaceAt + 1] = 0x02;
+    ASSERT_TRUE(PrepareFieldObject(doc_, plain, 1, false, &ref, &object, &context));
+    EXPECT_EQ(port.txSize, 20);
+    EXPECT_EQ(port.txFace, 2);
+    EXPECT_FALSE(PrepareFieldObject(doc_, 99, 1, true, &ref, &object, &context));
+
+    struct ListCase {
+        uint8_t style;
+        uint16_t options;
+        bool opened;
+    };
+    for (const ListCase& c : {ListCase{1, kFieldOffersOther, true},
+                              {2, kFieldOffersEdit, true},
+                              {3, 0, true},
+                              {4, 0, true},
+                              {5, 0, false},
+                              {6, 0, false}}) {
+        SCOPED_TRACE(c.style);
+        const int16_t index = place(kNone, c.style, c.options, -1);
+        ASSERT_TRUE(PrepareFieldObject(doc_, index, 1, true, &ref, &object, &context));
+        ASSERT_EQ(context.valueList != nullptr, c.opened);
+        EXPECT_EQ(context.valueListError, 0);
+        if (!context.valueList) continue;
+        EXPECT_EQ(context.valueList->otherEnabled, (c.options & kFieldOffersOther) != 0);
+        EXPECT_EQ(context.valueList->editEnabled, (c.options & kFieldOffersEdit) != 0);
+        CloseValueList(context.valueList);
+    }
+    // A list that is gone: its error, nothing open.
+    object.attributes[kObjectValueListAt + 2] ^= 0x7F;
+    ASSERT_TRUE(
+        PrepareFieldObject(doc_, place(kNone, 3, 0, -1), 1, false, &ref, &object, &context));
+    EXPECT_EQ(context.valueList, nullptr);
+    EXPECT_EQ(context.valueListError, kValueListMissing);
+
+    // Portal rows: a field through the portal's relationship shows the row.
+    auto* record = reinterpret_cast<RelationInstance*>(&port);
+    auto* row = reinterpret_cast<RelationInstance*>(&object);
+    DrawerState& drawer = Drawer();
+    drawer.record = record;
+    drawer.portalRow = row;
+    drawer.portalRowNumber = 2;
+    const int16_t related = place(kRelation, 0, 0, 0), own = place(kNone, 0, 0, 0);
+    ASSERT_TRUE(PrepareFieldObject(doc_, related, 1, true, &ref, &object, &context));
+    EXPECT_EQ(context.record, row);
+    ASSERT_TRUE(PrepareFieldObject(doc_, own, 1, true, &ref, &object, &context));
+    EXPECT_EQ(context.record, record) << "a field of the layout's own file in the portal";
+    drawer.portalRow = nullptr;  // a row without a record
+    PrepareFieldObject(doc_, related, 1, true, &ref, &object, &context);
+    EXPECT_EQ(context.record, nullptr);
+    EXPECT_EQ(Bytes(ref.fieldKey.begin(), ref.fieldKey.begin() + 3), (Bytes{2, 1, 0}));
+    drawer.portalRowNumber = 0;  // outside portal rows
+    ASSERT_TRUE(PrepareFieldObject(doc_, related, 1, true, &ref, &object, &context));
+    EXPECT_EQ(context.record, record);
+
+    ResetDrawerStateForTest();
+    ClosePort(&port);
+    CurrentPort = saved;
+    DeleteDC(dc);
 }
 
 }  // namespace

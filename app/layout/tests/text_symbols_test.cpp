@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -166,6 +167,18 @@ TEST_F(TextSymbolsTest, MergedValuesAndTheirLines) {
     WriteNumberFormat(number, record);
     const std::string price = Stored(kPrice), empty = Stored(kEmpty), title = Stored(kTitle);
     EXPECT_EQ(Expand(title + " Smith: " + price, false, false, record), "Dr Smith: -1234.5");
+    // The negative value alone takes the format's colour (0x00BBGGRR, widened).
+    const auto colourAt = [&](int32_t from, int32_t to) {
+        QTESetSelect(from, to, editor_);
+        TextStyle style{};
+        QTEGetStyle(from, &style, editor_);
+        return std::array<uint16_t, 3>{style.colour.red, style.colour.green, style.colour.blue};
+    };
+    using Colour = std::array<uint16_t, 3>;
+    EXPECT_EQ(colourAt(0, 9), (Colour{0, 0, 0})) << "the text before keeps its colour";
+    EXPECT_EQ(colourAt(10, 17), (Colour{0xFFFF, 0, 0}));
+    EXPECT_EQ(Expand(price, false, false, nullptr), "-1234.5");
+    EXPECT_EQ(colourAt(0, 7), (Colour{0, 0, 0})) << "no attributes: as entered, no colour";
     EXPECT_EQ(Expand("A\r" + empty + "\rB", false, false, record), "A\rB")
         << "an empty field's line goes";
     EXPECT_EQ(Expand(empty + "\rB", false, false, record), "B");
@@ -233,8 +246,8 @@ TEST_F(DrawerServicesTest, BandOverlapsOnlyAcrossTheRectangle) {
         int32_t top, height;
         bool overlaps;
     } cases[] = {
-        {0, 0, false},  {15, 0, false}, {12, 3, true}, {5, 10, true},
-        {5, 5, false},  {20, 5, false}, {0, 40, false}, {19, 40, true},
+        {0, 0, false}, {15, 0, false}, {12, 3, true},  {5, 10, true},
+        {5, 5, false}, {20, 5, false}, {0, 40, false}, {19, 40, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.top) + "+" + std::to_string(c.height));
@@ -297,10 +310,10 @@ TEST_F(DrawerServicesTest, RotatedTextWhilePrinting) {
         uint16_t faceAfter;
         uint8_t vertical, horizontal;
     } cases[] = {
-        {900, 0, 0x0010, 0x0020, 1, 1},     {2700, 0, 0x0020, 0x0010, 1, 1},
-        {-900, 0, 0x0030, 0x0030, 1, 1},    {0, 0, 0x0010, 0x0010, 1, 1},
-        {900, 5, 0x0000, 0x8000, 0, 1},     {2700, -2, 0x0000, 0x8000, 1, 0},
-        {1800, 2, 0x0010, 0x8010, 0, 0},    {4500, 1, 0x0010, 0x0020, 1, 1},
+        {900, 0, 0x0010, 0x0020, 1, 1},  {2700, 0, 0x0020, 0x0010, 1, 1},
+        {-900, 0, 0x0030, 0x0030, 1, 1}, {0, 0, 0x0010, 0x0010, 1, 1},
+        {900, 5, 0x0000, 0x8000, 0, 1},  {2700, -2, 0x0000, 0x8000, 1, 0},
+        {1800, 2, 0x0010, 0x8010, 0, 0}, {4500, 1, 0x0010, 0x0020, 1, 1},
     };
     Drawer().printing = true;
     for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -77,6 +78,37 @@ TEST(SerialNumbers, RunsOfAnyLengthMatchTheReference) {
         const auto& [initial, step] = cases[i];
         std::vector<std::string> ours = {initial};
         while (ours.size() < 4) ours.push_back(Advanced(ours.back(), step));
+        EXPECT_EQ(ours, lines[i]) << initial << " by " << step;
+    }
+}
+
+// 10,000 increments of random texts: runs of 1 to 20 digits (past 32 and
+// 64 bits), letters or a minus sign around them, increments of either sign
+// up to a billion, ten increments a text.
+TEST(SerialNumbers, RandomRunsMatchTheReference) {
+    std::mt19937 random(71);
+    const auto digits = [&](int n) {
+        std::string run;
+        for (int i = 0; i < n; ++i) run += char('0' + random() % 10);
+        return run;
+    };
+    const char* const around[] = {"", "-", "INV-", "A", "x9y", "-12-"};
+    std::vector<std::pair<std::string, int32_t>> cases;
+    std::ostringstream input;
+    for (int i = 0; i < 1000; ++i) {
+        const std::string text = std::string(around[random() % 6]) +
+                                 digits(int(1 + random() % 20)) + around[random() % 3 * 2 % 6];
+        const int32_t magnitude = int32_t(1 + random() % (i % 2 ? 1000000000u : 100u));
+        const int32_t step = random() % 3 == 0 ? -magnitude : magnitude;
+        cases.emplace_back(text, step);
+        input << text << '\t' << step << "\t11\n";
+    }
+    const auto lines =
+        ReferenceLines(QX_TEST_SCRIPTS "/serial_reference.py", input.str(), cases.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const auto& [initial, step] = cases[i];
+        std::vector<std::string> ours = {initial};
+        while (ours.size() < 11) ours.push_back(Advanced(ours.back(), step));
         EXPECT_EQ(ours, lines[i]) << initial << " by " << step;
     }
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/commands/line_width_menu.h"
 #include "app/shell/application.h"
 #include "app/shell/menu_bar.h"
 #include "app/support/call_log.h"
@@ -178,6 +179,11 @@ TEST_F(ProgramTest, MenuBarStandsBeforeWindowAndHelpAndGoesWithTheFrame) {
             EXPECT_EQ(listed, n < 23 || n > 26);
         }
         EXPECT_GT(CountMItems(BarMenu(kFontMenu)), 0);
+        // The line-width menu got its pictures from the third item on.
+        MenuHandle widths = BarMenu(kLineWidthMenu);
+        EXPECT_EQ(GetItemBitmap(widths, 2), nullptr);
+        for (int16_t item = 3; item <= CountMItems(widths); ++item)
+            EXPECT_NE(GetItemBitmap(widths, item), nullptr) << item;
         const FontSizeTable& sizes = FontSizes();
         EXPECT_EQ(std::vector<int16_t>(sizes.sizes, sizes.sizes + sizes.count),
                   (std::vector<int16_t>{6, 8, 9, 10, 12, 14, 18, 24, 36, 48, 72}));

@@ -249,6 +249,10 @@ QXTOOLS_API void QTEDelete(int16_t all, QTEHandle editor);
 // add size 0x10, toggle face 0x20) to the selection, or to the style the
 // next typed character takes at a caret. Answers true.
 QXTOOLS_API Boolean QTESetStyle(int16_t mode, const TextStyle* style, QTEHandle editor);
+// The style the next typed character takes when the offset is the caret and
+// a style is pending for it; else the style of the run at the selection
+// start (the default style in an empty text).
+QXTOOLS_API void QTEGetStyle(int32_t offset, TextStyle* style, QTEHandle editor);
 
 // A "styl" style scrap (the machine's order) taken without the clipboard's
 // "xSTY": every face word loses its extended flags (its low byte) and sizes

@@ -205,10 +205,19 @@ TEST_F(EditorTest, ACaretTakesTheStyleForTheNextTypedText) {
     bold.face = kFaceBold;
     QTESetStyle(2, &bold, e);
     EXPECT_EQ(Of(e).styles.RunCount(), 1);  // no run changed
+    TextStyle read{};
+    QTEGetStyle(2, &read, e);  // the pending style at the caret
+    EXPECT_EQ(read.face, kFaceBold);
+    QTEGetStyle(4, &read, e);  // another offset: the run at the selection start
+    EXPECT_EQ(read.face, 0);
     QTEInsert("B", 1, nullptr, 0, e);
     EXPECT_EQ(Of(e).styles.StyleAt(2)->face, kFaceBold);
     EXPECT_EQ(Of(e).styles.StyleAt(3)->face, 0);
     EXPECT_EQ(Text(e), "plBain");
+    QTESetSelect(2, 4, e);
+    QTEGetStyle(0, &read, e);
+    EXPECT_EQ(read.face, kFaceBold);
+    EXPECT_EQ(read.size, 12);
 }
 
 }  // namespace

@@ -11,4 +11,3 @@ void InitFormatDefaults();
 void InitLocaleFormats();
 void FormulaCharTables();
 void ResetCalculations();
-void PrepareLineMenuMetrics();

@@ -53,6 +53,7 @@ using PluginGetNamedListItemFn = void (*)(DocumentRecord* document, const uint8_
 using PluginFindNamedListItemFn = bool (*)(DocumentRecord* document, const uint8_t* name,
                                            uint8_t* key);
 
-// Fills slots 140 to 144 and 182 to 188. A plug-in has nobody to ask for a missing file:
+// Reads the configuration resource (sharing.h) and fills slots 140 to 144
+// and 182 to 188. A plug-in has nobody to ask for a missing file:
 // its opens are quiet (a source file that cannot be opened gives 100).
 void InitValueLists();

@@ -44,6 +44,9 @@ void InitFileSharingState();
 // The countdown in seconds from the resource's bytes: the first word, low
 // byte first; 30 when there are fewer than 2 bytes.
 int16_t CountdownFromConfig(const uint8_t* bytes, size_t size);
+// The configuration resource ("CNFG" 1) read again: its first word is the
+// host message countdown.
+void ReadConfigResource();
 int16_t HostMessageCountdown();
 // Tests: the next link that request 0 makes cannot be allocated.
 void FailNextLinkAllocationForTest();

@@ -49,6 +49,16 @@ int16_t FieldRepetitionsShown(const LayoutObjectEntry& entry);
 inline uint8_t ObjectDisplayStyle(const LayoutObjectEntry& entry) {
     return entry.kindBytes[1];
 }
+// A field object's option word (kind word 2): "Other..." and "Edit..."
+// follow its value list's items; no entry into the field.
+constexpr uint16_t kFieldOffersOther = 0x0001, kFieldNoEntry = 0x0004, kFieldOffersEdit = 0x0008;
+inline uint16_t FieldObjectOptions(const LayoutObjectEntry& entry) {
+    return entry.kindWord2;
+}
+// The text style that opens a field's attribute record (memory order): the
+// font as an index of the file's font table, the size in points, the
+// style word with the port's face in its high byte.
+constexpr size_t kObjectFontAt = 0, kObjectSizeAt = 2, kObjectFaceAt = 4;
 // Where a field's attribute record keeps its value list's key
 // (length-prefixed, at most five bytes).
 constexpr size_t kObjectValueListAt = 160;
