@@ -151,7 +151,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             case 4: {
                 std::vector<uint8_t> bytes(in.Byte() * (op & 0x80 ? 300 : 1));
-                for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = TextByte(in.Byte() ^ uint8_t(i));
+                for (size_t i = 0; i < bytes.size(); ++i)
+                    bytes[i] = TextByte(in.Byte() ^ uint8_t(i));
                 Handle styles = RandomBytes(in);
                 Handle paras = RandomBytes(in);
                 QTEReplace(bytes.data(), int32_t(bytes.size()), styles, paras, e);
@@ -160,8 +161,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             }
             case 5: {
-                TextStyle style{int16_t(in.Byte() % 4), uint16_t(in.Byte() & 0x3F),
-                                int16_t(in.Byte() % 40 - 8), {in.Word(), in.Word(), in.Word()}};
+                TextStyle style{int16_t(in.Byte() % 4),
+                                uint16_t(in.Byte() & 0x3F),
+                                int16_t(in.Byte() % 40 - 8),
+                                {in.Word(), in.Word(), in.Word()}};
                 QTESetStyle(int16_t(in.Byte() & 0x3F), &style, e);
                 break;
             }
@@ -198,11 +201,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
 std::vector<FuzzInput> FuzzSeeds() {
     return {
-        {100, 3, 0, 0, 'a', 1, 0, '"', 2, 10, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 0, 0, 0, 0, 0, 0,
-         0, 0, 0, 0, 0, 7, 2, 0, 5, 0, 0, 0, 0, 0, 1, 8, 0, 8, 3, 3, 0},
-        {30, 1, 200, 2, 20, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13,
-         13, 13, 0, 0, 0, 0, 8, 3, 0, 13, 1, 0, 13, 0, 8, 1},
-        {180, 2, 132, 50, 0, 0, 6, 10, 20, 5, 9, 4, 2, 1, 0x7F, 0, 8, 5, 5, 1, 2, 30, 0, 0, 0, 0, 0,
-         0, 0, 2, 0x1B, 0, 1, 27, 6, 30, 30, 30, 0, 1, 1, 1, 0x10, 0},
+        {100, 3, 0, 0, 'a', 1, 0, '"', 2, 10, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 0, 0, 0,
+         0,   0, 0, 0, 0,   0, 0, 0,   7, 2,  0, 5, 0, 0, 0, 0, 0, 1, 8, 0,  8, 3, 3, 0},
+        {30, 1,  200, 2,  20, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13,
+         13, 13, 13,  13, 13, 0,  0,  0,  0,  8,  3,  0,  13, 1,  0,  13, 0,  8,  1},
+        {180, 2, 132, 50, 0, 0, 6, 10, 20,   5, 9, 4,  2, 1,  0x7F, 0,  8, 5, 5, 1, 2,    30,
+         0,   0, 0,   0,  0, 0, 0, 2,  0x1B, 0, 1, 27, 6, 30, 30,   30, 0, 1, 1, 1, 0x10, 0},
     };
 }

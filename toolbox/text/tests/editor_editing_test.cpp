@@ -97,7 +97,7 @@ class EditorEditing : public EditorTest {
     }
     TextStyle Bold() const {
         TextStyle b = style_;
-        b.face = 1;
+        b.face = kFaceBold;
         return b;
     }
 };
@@ -174,7 +174,7 @@ TEST_F(EditorEditing, TheEdgeCasesOfTyping) {
         EXPECT_EQ(Text(e), "plain new rest");
         ASSERT_GE(Runs(e).size(), 2u);
         EXPECT_EQ(Runs(e)[1].first, 6);
-        EXPECT_EQ(Runs(e)[1].second.face, 1);
+        EXPECT_EQ(Runs(e)[1].second.face, kFaceBold);
         EXPECT_EQ(Runs(e)[2].first, 9);
         EXPECT_EQ(Runs(e)[2].second.face, 0);
     }
@@ -196,7 +196,7 @@ TEST_F(EditorEditing, TheEdgeCasesOfTyping) {
         EXPECT_EQ(Runs(e), before);  // nothing drawn, no run changed
         TextStyle got{};
         QTEGetStyle(3, &got, e);
-        EXPECT_EQ(got.face, 1);
+        EXPECT_EQ(got.face, kFaceBold);
         Type(e, "XY");
         EXPECT_EQ(Text(e), "abcXY def");
         const auto after = Runs(e);
@@ -204,7 +204,7 @@ TEST_F(EditorEditing, TheEdgeCasesOfTyping) {
         EXPECT_EQ(after[0].first, 0);
         EXPECT_EQ(after[0].second.face, 0);
         EXPECT_EQ(after[1].first, 3);
-        EXPECT_EQ(after[1].second.face, 1);
+        EXPECT_EQ(after[1].second.face, kFaceBold);
         EXPECT_EQ(after[2].first, 5);
         EXPECT_EQ(after[2].second.face, 0);
     }
@@ -379,9 +379,9 @@ TEST_F(EditorEditing, ContinuousAndPendingStyles) {
     QTESetSelect(2, 4, e);
     mode = 15;
     EXPECT_TRUE(QTEContinuousStyle(&mode, &got, e));
-    EXPECT_EQ(got.face, 1);
+    EXPECT_EQ(got.face, kFaceBold);
     QTEGetStyle(0, &got, e);  // the run at the selection start
-    EXPECT_EQ(got.face, 1);
+    EXPECT_EQ(got.face, kFaceBold);
 }
 
 // Every allocation of a change made to fail in turn: the change is either
@@ -428,7 +428,7 @@ TEST_F(EditorEditing, AFailedChangeLeavesEverythingAsItWas) {
             const auto runs = Runs(e);
             ASSERT_EQ(runs.size(), 3u);
             EXPECT_EQ(runs[1].first, 6);
-            EXPECT_EQ(runs[1].second.face, 1);
+            EXPECT_EQ(runs[1].second.face, kFaceBold);
             EXPECT_EQ(runs[2].first, 10);
             EXPECT_TRUE(Of(e).styles.Sound() && Of(e).paras.Sound());
             ExpectFreshLines(e);
