@@ -57,6 +57,18 @@ void ViewAfterChange(Editor& e) {
     RequestScroll(e, false);
 }
 
+// The selection given back by a refused change set and shown again, with
+// its moving end.
+void ShowRestoredSelection(Editor& e) {
+    const bool backwards = e.options & kQTEBackwards;
+    SetSelection(e, e.selStart, e.selEnd);
+    if (backwards) {
+        e.options |= kQTEBackwards;
+        if (e.options & kQTECalcAlways) PlaceSelection(e);
+    }
+    HighlightOn(e);
+}
+
 // Layout of the change, its undoing when the line table cannot grow or
 // the text grew too tall, the redraw, the selection and the report. True
 // when the change held.
@@ -67,15 +79,17 @@ bool Finish(Editor& e, int32_t from, int32_t to, int32_t delta, const SavedRange
         DrawBracket bracket(e);
         bool redraw = false;
         if (e.options & kQTECalcAlways) {
+            // The saved range now holds the bytes from its start to `to`.
+            const int32_t count = to - saved.From();
             if (!LayOutChange(e, from, to, delta)) {
                 // The table holds the old text's lines: only the text goes back.
-                saved.Restore(e, to - from);
+                saved.Restore(e, count);
                 e.lines.textLength = e.text.Length();
                 e.lastError = kOutOfMemory;
                 held = false;
             } else if (e.lastError == kBottomLimitReached) {
                 e.expandOptions &= ~kGrowDown;
-                saved.Restore(e, to - from);
+                saved.Restore(e, count);
                 (void)LayOutChange(e, from, to - delta, -delta);
                 held = false;
                 redraw = true;
@@ -84,17 +98,12 @@ bool Finish(Editor& e, int32_t from, int32_t to, int32_t delta, const SavedRange
             }
         }
         if (redraw) RedrawChanged(e);
-        const bool backwards = !held && (e.options & kQTEBackwards);
         if (held) {
             SetSelection(e, selStart, selEnd);
+            HighlightOn(e);
         } else {
-            SetSelection(e, e.selStart, e.selEnd);
-            if (backwards) {
-                e.options |= kQTEBackwards;
-                if (e.options & kQTECalcAlways) PlaceSelection(e);
-            }
+            ShowRestoredSelection(e);
         }
-        HighlightOn(e);
     }
     ViewAfterChange(e);
     Report(e);
@@ -252,8 +261,7 @@ bool ReplaceRange(Editor& e, int32_t from, int32_t to, const uint8_t* bytes, int
     if (count > 0 && !InsertBytes(e, from, bytes, count, scrap)) {
         saved.Restore(e, 0);
         e.lastError = kOutOfMemory;
-        SetSelection(e, e.selStart, e.selEnd);
-        HighlightOn(e);
+        ShowRestoredSelection(e);
         Report(e);
         return false;
     }

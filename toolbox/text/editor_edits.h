@@ -46,6 +46,7 @@ class SavedRange {
     // The range now holds count bytes: they give way to the saved ones,
     // and the selection, pending style and options return.
     void Restore(Editor& editor, int32_t count) const;
+    int32_t From() const { return from_; }
 
   private:
     int32_t from_ = 0, to_ = 0;

@@ -25,8 +25,8 @@ ParaRange ParagraphsOfSelection(const Editor& e) {
 }
 
 // Applies a change to the runs of [from, to) after saving them: laid out
-// (from layoutFrom) and drawn again, the selection kept. Memory running
-// out restores the runs and reports 2.
+// (from layoutFrom, at most from) and drawn again, the selection kept.
+// Memory running out restores the runs and reports 2.
 template <class Apply>
 void Restyle(Editor& e, int32_t from, int32_t to, int32_t layoutFrom, Apply apply) {
     SavedRange saved;
