@@ -106,8 +106,8 @@ HWND Frame();
 HWND Client();
 HWND Pad();
 // Where a test points: the pad's client origin, a point on the Shapes
-// window's caption and the File menu's title (its centre and bottom), in
-// screen points.
+// window's caption and the File and Format menus' titles (their centres
+// and bottoms), in screen points.
 void LogPlaces();
 // Every window's text ("class \"text\""), children under their parents.
 std::vector<std::string> WindowTexts();

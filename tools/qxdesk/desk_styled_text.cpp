@@ -114,17 +114,15 @@ LRESULT CALLBACK StyledTextProc(HWND w, UINT message, WPARAM wParam, LPARAM lPar
             UsePort();
             if (s.editor) QTEIdle(s.editor);
             return 0;
-        case WM_KEYDOWN:
-        case WM_SYSKEYDOWN: {
-            // Keys without characters of their own: the arrows, Backspace
-            // and Delete (with Ctrl and Alt), and Clear. Escape does nothing.
+        case WM_KEYDOWN: {
+            // Keys without characters of their own: the arrows, Delete and
+            // the keypad's Clear. Escape does nothing.
             uint8_t key = 0;
             if (wParam >= VK_LEFT && wParam <= VK_DOWN) {
                 const uint8_t arrows[] = {text::kLeftArrow, text::kUpArrow, text::kRightArrow,
                                           text::kDownArrow};
                 key = arrows[wParam - VK_LEFT];
             }
-            if (wParam == VK_BACK) key = text::kBackspaceKey;
             if (wParam == VK_DELETE) key = text::kForwardDeleteKey;
             if (wParam == VK_CLEAR) key = text::kClearKey;
             if (!s.editor || key == 0) break;
@@ -133,21 +131,22 @@ LRESULT CALLBACK StyledTextProc(HWND w, UINT message, WPARAM wParam, LPARAM lPar
             LogText();
             return 0;
         }
-        case WM_CHAR: {
-            // Control characters other than tab and return come as keys.
-            if (!s.editor || wParam > 255 || (wParam < 32 && wParam != 9 && wParam != 13) ||
-                wParam == 127)
-                return 0;
+        case WM_CHAR:
+        case WM_SYSCHAR: {
+            // Backspace comes as 8 (with Alt as a system character) and as
+            // 127 with Ctrl; tab and return are text; other control
+            // characters and Escape do nothing.
+            if (!s.editor || wParam > 255) break;
             uint8_t c = uint8_t(wParam);
-            MapText(&c, 1, kMapWinToMac, 0);
+            if (c == 127) c = text::kBackspaceKey;
+            if (message == WM_SYSCHAR && c != text::kBackspaceKey) break;
+            if (c < 32 && c != 9 && c != 13 && c != text::kBackspaceKey) return 0;
+            if (c >= 32) MapText(&c, 1, kMapWinToMac, 0);
             UsePort();
-            QTEKey(c, Modifiers(), 1, s.editor);
+            QTEKey(c, Modifiers(), c == text::kBackspaceKey ? 0 : 1, s.editor);
             LogText();
             return 0;
         }
-        case WM_SYSCHAR:
-            if (wParam == VK_BACK) return 0;  // Alt+Backspace is a key
-            break;
         case WM_VSCROLL: {
             if (!s.editor) break;
             Rect destination, view;

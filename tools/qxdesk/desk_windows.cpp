@@ -634,16 +634,17 @@ void LogPlaces() {
     if (Desk().pictureWindow) LogClientOrigin("picture at ", Desk().pictureWindow);
     // The menus built from resource menus stand before File in the bar.
     const HMENU bar = GetMenu(Desk().frame);
-    UINT file = 0;
     for (int p = 0; p < GetMenuItemCount(bar); ++p) {
         char text[32] = "";
         GetMenuStringA(bar, UINT(p), text, sizeof text, MF_BYPOSITION);
-        if (std::string(text) == "&File") file = UINT(p);
+        const std::string name = text;
+        const char* what = name == "&File" ? "file" : name == "F&ormat" ? "format" : nullptr;
+        RECT title;
+        if (what && GetMenuItemRect(Desk().frame, bar, UINT(p), &title))
+            Log(std::string(what) + " menu at " + std::to_string((title.left + title.right) / 2) +
+                " " + std::to_string((title.top + title.bottom) / 2) + " " +
+                std::to_string(title.bottom));
     }
-    RECT title;
-    if (GetMenuItemRect(Desk().frame, bar, file, &title))
-        Log("file menu at " + std::to_string((title.left + title.right) / 2) + " " +
-            std::to_string((title.top + title.bottom) / 2) + " " + std::to_string(title.bottom));
     RECT r;
     GetWindowRect(Desk().frame, &r);
     Log("frame caption at " + std::to_string((r.left + r.right) / 2) + " " +
