@@ -22,8 +22,7 @@
 #include <vector>
 
 #include "side_by_side.h"
-#include "text/handle_array.h"
-#include "text/style_scrap.h"
+#include "styled_editor.h"
 #include "text_runs.h"
 #include "toolbox/memory.h"
 #include "toolbox/text_editor.h"
@@ -65,7 +64,8 @@ Corpus MakeCorpus() {
     for (size_t i = 0; int32_t(c.mac.size()) < kTextBytes; ++i) {
         const std::string& line = Runs()[i % Runs().size()].mac;
         const int32_t start = int32_t(c.mac.size());
-        for (int p = 0; p < kPieces; ++p) c.runs.push_back({start + p * 20, int(i + size_t(p)) % 4});
+        for (int p = 0; p < kPieces; ++p)
+            c.runs.push_back({start + p * 20, int(i + size_t(p)) % 4});
         c.mac += line.substr(0, 79);
         c.mac += '\r';
     }
@@ -74,27 +74,10 @@ Corpus MakeCorpus() {
     return c;
 }
 
-struct Ours {
-    WindowPort window{kViewWidth, kViewHeight};
-    GrafPtr current = &window.port;
-    QTEHandle editor = nullptr;
-
-    explicit Ours(const Corpus& c) {
-        MemInitZone();
-        InitFonts();
-        ML_TextFont(&window.port, Arial());
-        ML_TextSize(&window.port, 12);
-        ML_QTEInit(&current, nullptr, nullptr, 0, 0);
-        const int16_t arial = Arial();
-        Handle styles = text::NewHandleOf(text::StyleScrapBytes(int64_t(c.runs.size())));
-        const int16_t count = int16_t(c.runs.size());
-        std::memcpy(*styles, &count, 2);
-        for (size_t j = 0; j < c.runs.size(); ++j) {
-            const int kind = c.runs[j].second;
-            const uint16_t face = kind == 1 ? kFaceBold : kind == 2 ? kFaceItalic : 0;
-            text::WriteStyleElement(styles, int32_t(j), c.runs[j].first,
-                                    {arial, int16_t(kind == 3 ? 14 : 12), face, 0, 0, 0}, 0, 0);
-        }
+struct Ours : EditorWindow {
+    explicit Ours(const Corpus& c) : EditorWindow(kViewWidth, kViewHeight) {
+        Handle styles = ArialStyleScrap(
+            c.runs.size(), [&c](size_t j) { return FourKinds(c.runs[j].first, c.runs[j].second); });
         const Rect r{0, 0, kViewWidth, kViewHeight};
         editor = QTENew(&r, &r, nullptr);
         QTESetRecord(&r, &r, 8000, c.mac.data(), int32_t(c.mac.size()), nullptr, 0, 0, 0, 0, 0, 0,
@@ -106,10 +89,6 @@ struct Ours {
         QTEAutoView(1, editor);
         QTESelView(editor, 0);
         SetFocus(window.window);
-    }
-    ~Ours() {
-        QTEDispose(editor);
-        ReleaseMetricCache();
     }
 };
 
@@ -171,8 +150,7 @@ void BM_Typing(benchmark::State& state) {
     PangoCairo reference;
     int typed = 0, theirs = 0;
     SideBySide(
-        state, "pango_cairo",
-        [&] { QTEKey(int16_t(uint8_t(Typed(typed++))), 0, 0, ours.editor); },
+        state, "pango_cairo", [&] { QTEKey(int16_t(uint8_t(Typed(typed++))), 0, 0, ours.editor); },
         [&] { reference.Type(Typed(theirs++)); });
     state.counters["length"] = double(QTEGetTextLen(ours.editor));
 }
@@ -189,9 +167,9 @@ void BM_TypeAheadBatches(benchmark::State& state) {
         }
     }
     state.counters["characters"] = batches * 15;
-    state.counters["us_a_character"] = benchmark::Counter(
-        double(batches) * 15, benchmark::Counter::kIsIterationInvariantRate |
-                                  benchmark::Counter::kInvert);
+    state.counters["us_a_character"] =
+        benchmark::Counter(double(batches) * 15, benchmark::Counter::kIsIterationInvariantRate |
+                                                     benchmark::Counter::kInvert);
 }
 
 }  // namespace

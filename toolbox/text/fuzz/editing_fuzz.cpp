@@ -26,18 +26,7 @@ namespace {
 
 using namespace text;
 
-class Reader {
-  public:
-    Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
-    uint16_t Word() { return uint16_t(Byte() | Byte() << 8); }
-    bool Done() const { return at_ >= size_; }
-
-  private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t at_ = 0;
-};
+using Reader = FuzzReader;
 
 uint8_t TextByte(uint8_t b) {
     static const uint8_t kAlphabet[] = {'a', 'b', ' ', ' ', 9, 13, '"', '\'', 0xD2, 'i', '.', 0xCA};

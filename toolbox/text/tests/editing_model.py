@@ -82,15 +82,17 @@ class State:
         del self.styles[lo:hi]
         self.sel = [lo, lo]
 
-    def insert(self, at, data):
-        """Typed bytes: the pending style, else the run's before (the first
-        run's at the start)."""
+    def typing_style(self, at):
+        """The style typed bytes take: the pending style, else the run's
+        before (the first run's at the start)."""
         if self.pending is not None:
-            style = self.pending
-        elif at > 0:
-            style = self.styles[at - 1]
-        else:
-            style = self.styles[0] if self.styles else self.empty
+            return self.pending
+        if at > 0:
+            return self.styles[at - 1]
+        return self.styles[0] if self.styles else self.empty
+
+    def insert(self, at, data):
+        style = self.typing_style(at)
         self.text[at:at] = data
         self.styles[at:at] = [style] * len(data)
         self.pending = None
@@ -146,13 +148,7 @@ def step(r):
         at = s.sel[0]
         typed = key
         if r["smart"] and not command and key in (QUOTES[0], QUOTES[3]):
-            if s.pending is not None:
-                font_style = s.pending
-            elif at > 0:
-                font_style = s.styles[at - 1]
-            else:
-                font_style = s.styles[0] if s.styles else s.empty
-            if r["types"][str(font_style)] in (2, 3):
+            if r["types"][str(s.typing_style(at))] in (2, 3):
                 typed = smart_quote(key, s.text[at - 1] if at > 0 else None)
         s.insert(at, bytes([typed]))
     return {"text": s.text.hex(), "runs": grouped(s.styles, s.empty), "sel": s.sel}
