@@ -25,7 +25,17 @@ bool InsertBytes(Editor& e, int32_t offset, const uint8_t* bytes, int32_t count,
     }
     if (!e.text.Insert(offset, bytes, count)) return false;
     const InsertOutcome styled = e.styles.InsertText(offset, count, scrap);
-    if (!styled.ok) {
+    bool ok = styled.ok;
+    if (ok && e.styles.RunCount() == 0) {
+        // A text without runs yet (a new editor given a damaged scrap): the
+        // text takes the pending or default style, so that runs cover it.
+        if (!typed) typed.emplace();
+        ok = typed->Get() &&
+             MakePendingScrap(typed->Get(), e.hasPending ? e.pending : kDefaultTextStyle) &&
+             e.styles.SetFromScrap(typed->Get(), e.text.Length()).ok && e.styles.RunCount() > 0;
+        if (!ok) (void)e.styles.DeleteText(offset, offset + count);
+    }
+    if (!ok) {
         e.text.Delete(offset, offset + count);
         return false;
     }

@@ -73,6 +73,7 @@ void CheckInvariants(QTEHandle e) {
     Check(r.styles.Sound() && r.paras.Sound(), "runs unsound");
     Check(r.styles.TextLength() == n && r.paras.TextLength() == n, "runs do not cover the text");
     Check(r.paras.RunCount() > 0, "no paragraph style");
+    Check(n == 0 || r.styles.RunCount() > 0, "text without style runs");
     Check(std::min(r.selStart, r.selEnd) >= 0 && std::max(r.selStart, r.selEnd) <= n,
           "selection outside");
     std::vector<LineRecord> now;

@@ -208,6 +208,20 @@ TEST_F(EditorEditing, TheEdgeCasesOfTyping) {
         EXPECT_EQ(after[2].first, 5);
         EXPECT_EQ(after[2].second.face, 0);
     }
+    // A damaged scrap into a new editor: 6, and the text still has a style.
+    {
+        QTEHandle e = New();
+        QTESetErrorProc(RecordCode, e);
+        Codes().clear();
+        Handle damaged = text::NewHandleOf(2);
+        handles_.push_back(damaged);
+        const int16_t count = 40;  // elements the handle does not hold
+        std::memcpy(*damaged, &count, 2);
+        QTEInsert("ab", 2, damaged, 0, e);
+        EXPECT_EQ(Codes(), std::vector<int32_t>{6});
+        EXPECT_EQ(Runs(e).size(), 1u);
+        EXPECT_TRUE(Of(e).styles.Sound());
+    }
     // Tab and return are text; a return clears the upper-line caret.
     {
         QTEHandle e = Editor("ab");
