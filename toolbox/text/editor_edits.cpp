@@ -2,6 +2,7 @@
 #include "text/editor_edits.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "text/editor_drawing.h"
 #include "text/editor_scrolling.h"
@@ -17,11 +18,10 @@ namespace {
 // Inserts the bytes at the offset with the scrap's styles or as typed.
 // False (nothing changed) when memory ran out.
 bool InsertBytes(Editor& e, int32_t offset, const uint8_t* bytes, int32_t count, Handle scrap) {
-    std::optional<TemporaryHandle> typed;
+    TemporaryHandle typed(false);
     if (!scrap && e.hasPending) {
-        typed.emplace();
-        if (!typed->Get() || !MakePendingScrap(typed->Get(), e.pending)) return false;
-        scrap = typed->Get();
+        if (!typed.Make() || !MakePendingScrap(typed.Get(), e.pending)) return false;
+        scrap = typed.Get();
     }
     if (!e.text.Insert(offset, bytes, count)) return false;
     const InsertOutcome styled = e.styles.InsertText(offset, count, scrap);
@@ -29,10 +29,9 @@ bool InsertBytes(Editor& e, int32_t offset, const uint8_t* bytes, int32_t count,
     if (ok && e.styles.RunCount() == 0) {
         // A text without runs yet (a new editor given a damaged scrap): the
         // text takes the pending or default style, so that runs cover it.
-        if (!typed) typed.emplace();
-        ok = typed->Get() &&
-             MakePendingScrap(typed->Get(), e.hasPending ? e.pending : kDefaultTextStyle) &&
-             e.styles.SetFromScrap(typed->Get(), e.text.Length()).ok && e.styles.RunCount() > 0;
+        ok = typed.Make() &&
+             MakePendingScrap(typed.Get(), e.hasPending ? e.pending : kDefaultTextStyle) &&
+             e.styles.SetFromScrap(typed.Get(), e.text.Length()).ok && e.styles.RunCount() > 0;
         if (!ok) (void)e.styles.DeleteText(offset, offset + count);
     }
     if (!ok) {
@@ -122,7 +121,12 @@ bool Finish(Editor& e, int32_t from, int32_t to, int32_t delta, const SavedRange
 
 }  // namespace
 
-TemporaryHandle::TemporaryHandle() : handle_(NewHandleOf(0)) {}
+TemporaryHandle::TemporaryHandle(bool make) : handle_(make ? NewHandleOf(0) : nullptr) {}
+
+bool TemporaryHandle::Make() {
+    if (!handle_) handle_ = NewHandleOf(0);
+    return handle_ != nullptr;
+}
 
 TemporaryHandle::~TemporaryHandle() {
     if (handle_) MemDisposeHandle(handle_);
@@ -140,15 +144,15 @@ bool SavedRange::Take(const Editor& e, int32_t from, int32_t to) {
     pending_ = e.pending;
     if (from == to && !whole_) return true;
     if (e.styles.RunCount() > 0) {
-        styles_.emplace();
-        StyleScrapHolder holder(styles_->Get());
+        if (!styles_.Make()) return false;
+        StyleScrapHolder holder(styles_.Get());
         const bool copied = holder.Block() && e.styles.CopyToScrap(from, to, holder);
         (void)holder.Detach();
         if (!copied) return false;
     }
     if (e.paras.RunCount() > 0) {
-        paras_.emplace();
-        ParaScrapHolder holder(paras_->Get());
+        if (!paras_.Make()) return false;
+        ParaScrapHolder holder(paras_.Get());
         const bool copied = holder.Block() && e.paras.CopyToScrap(from, to, holder);
         (void)holder.Detach();
         if (!copied) return false;
@@ -158,8 +162,8 @@ bool SavedRange::Take(const Editor& e, int32_t from, int32_t to) {
 
 void SavedRange::Restore(Editor& e, int32_t count) const {
     const int32_t n = int32_t(bytes_.size());
-    Handle styles = styles_ ? styles_->Get() : nullptr;
-    Handle paras = paras_ ? paras_->Get() : nullptr;
+    Handle styles = styles_.Get();
+    Handle paras = paras_.Get();
     // Memory the change took has just been given back, so the old runs fit
     // again (the containers keep their room when they shrink).
     if (whole_ && count >= e.text.Length()) {
@@ -207,12 +211,11 @@ void SetWholeText(Editor& e, const uint8_t* bytes, int32_t length, Handle styleS
     const int32_t n = e.text.Length();
     bool ok = true;
     // Without a style scrap the text is given one of the pending or default style.
-    std::optional<TemporaryHandle> own;
+    TemporaryHandle own(false);
     if (!styleScrap) {
-        own.emplace();
-        ok = own->Get() &&
-             MakePendingScrap(own->Get(), e.hasPending ? e.pending : kDefaultTextStyle);
-        styleScrap = ok ? own->Get() : nullptr;
+        ok =
+            own.Make() && MakePendingScrap(own.Get(), e.hasPending ? e.pending : kDefaultTextStyle);
+        styleScrap = ok ? own.Get() : nullptr;
     }
     if (ok) {
         const InsertOutcome styled = e.styles.SetFromScrap(styleScrap, n);

@@ -10,7 +10,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "text/editor_record.h"
@@ -23,11 +22,14 @@
 namespace text {
 
 // An empty handle for the length of one call (a scrap made for it), freed
-// with the holder; Get() is null when memory is short.
+// with the holder; Get() is null when memory is short, or until Make()
+// for a holder made without one.
 class TemporaryHandle {
   public:
-    TemporaryHandle();
+    explicit TemporaryHandle(bool make = true);
     ~TemporaryHandle();
+    // Makes the handle when there is none yet; false when memory is short.
+    bool Make();
     TemporaryHandle(const TemporaryHandle&) = delete;
     TemporaryHandle& operator=(const TemporaryHandle&) = delete;
     Handle Get() const { return handle_; }
@@ -52,7 +54,7 @@ class SavedRange {
     int32_t from_ = 0, to_ = 0;
     bool whole_ = false;  // the range was the whole text
     std::vector<uint8_t> bytes_;
-    std::optional<TemporaryHandle> styles_, paras_;
+    TemporaryHandle styles_{false}, paras_{false};
     int32_t selStart_ = 0, selEnd_ = 0;
     uint32_t options_ = 0;
     bool hasPending_ = false;
