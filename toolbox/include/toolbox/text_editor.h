@@ -301,3 +301,12 @@ QXTOOLS_API Boolean QTEHasCustomMargin(QTEHandle editor);
 // "xSTY": every face word loses its extended flags (its low byte) and sizes
 // of 0 or below become 12. Elements past the handle are not touched.
 QXTOOLS_API void QTEClearXStyle(Handle styleScrap);
+
+// ---- Links -----------------------------------------------------------------------------
+// Whether a link lies at the selection: a caret widens over the bytes of
+// 33 and above around it (not past "<" before it or ">" after it), bytes
+// below 33 are trimmed, and what is left starts with "ftp://", "http://",
+// "https://", "file://", "mailto:" or "news://" (without regard to case).
+// With a handle, it is resized to the link and receives its bytes (false
+// when it cannot be). The selection is not changed.
+QXTOOLS_API Boolean QTEGetURLText(QTEHandle editor, Handle text);
