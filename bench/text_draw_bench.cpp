@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "side_by_side.h"
+#include "styled_editor.h"
 #include "text/handle_array.h"
 #include "text/para_style.h"
 #include "text/style_scrap.h"
@@ -77,27 +78,10 @@ Corpus MakeCorpus() {
     return c;
 }
 
-struct Ours {
-    WindowPort window{kViewWidth, kViewHeight};
-    GrafPtr current = &window.port;
-    QTEHandle editor = nullptr;
-
-    explicit Ours(const Corpus& c) {
-        MemInitZone();
-        InitFonts();
-        ML_TextFont(&window.port, Arial());
-        ML_TextSize(&window.port, 12);
-        ML_QTEInit(&current, nullptr, nullptr, 0, 0);
-        const int16_t arial = Arial();
-        Handle styles = text::NewHandleOf(text::StyleScrapBytes(int64_t(c.runs.size())));
-        const int16_t count = int16_t(c.runs.size());
-        std::memcpy(*styles, &count, 2);
-        for (size_t j = 0; j < c.runs.size(); ++j) {
-            const int kind = c.runs[j].kind;
-            const uint16_t face = kind == 1 ? kFaceBold : kind == 2 ? kFaceItalic : 0;
-            text::WriteStyleElement(styles, int32_t(j), c.runs[j].start,
-                                    {arial, int16_t(kind == 3 ? 14 : 12), face, 0, 0, 0}, 0, 0);
-        }
+struct Ours : EditorWindow {
+    explicit Ours(const Corpus& c) : EditorWindow(kViewWidth, kViewHeight) {
+        Handle styles = ArialStyleScrap(
+            c.runs.size(), [&c](size_t j) { return FourKinds(c.runs[j].start, c.runs[j].kind); });
         text::ParaStyle para = text::DefaultParaStyle();
         text::AddTab(para, {kTabLeft, '.', 0, 0, kTabAt << 16});
         Handle paragraphs = text::NewHandleOf(0);
@@ -109,10 +93,6 @@ struct Ours {
         QTEActivate(editor);
         MemDisposeHandle(styles);
         MemDisposeHandle(paragraphs);
-    }
-    ~Ours() {
-        QTEDispose(editor);
-        ReleaseMetricCache();
     }
 };
 

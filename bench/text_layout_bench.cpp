@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "side_by_side.h"
+#include "styled_editor.h"
 #include "text/handle_array.h"
 #include "text/para_style.h"
 #include "text/style_scrap.h"
@@ -92,17 +93,9 @@ struct Editor {
     explicit Editor(const Corpus& c) {
         MemInitZone();
         ML_QTEInit(&current, nullptr, nullptr, 0, 0);
-        const int16_t arial = Arial();
-        Handle styles = text::NewHandleOf(text::StyleScrapBytes(int64_t(c.runs.size())));
-        const int16_t count = int16_t(c.runs.size());
-        std::memcpy(*styles, &count, 2);
-        for (size_t j = 0; j < c.runs.size(); ++j) {
-            const uint16_t face = c.runs[j].kind == 1   ? kFaceBold
-                                  : c.runs[j].kind == 2 ? kFaceItalic
-                                                        : 0;
-            text::WriteStyleElement(styles, int32_t(j), c.runs[j].start,
-                                    {arial, c.runs[j].points, face, 0, 0, 0}, 0, 0);
-        }
+        Handle styles = ArialStyleScrap(c.runs.size(), [&c](size_t j) {
+            return KindRun{c.runs[j].start, c.runs[j].points, c.runs[j].kind};
+        });
         text::ParaStyle para = text::DefaultParaStyle();
         for (int x = kTabStep; x <= kLayoutWidth && para.tabCount < 12; x += kTabStep)
             text::AddTab(para, {kTabLeft, 0, 0, 0, x << 16});

@@ -256,13 +256,18 @@ std::unique_ptr<RealFont> Realise(const LOGFONTA& lf, const Device& dev, const g
     return rf;
 }
 
+// The cache's key: the face name, then the other fields' bytes (built
+// for every text call, so without formatting), then the device's faces.
 std::string KeyOf(const LOGFONTA& lf, const Device& dev, const gdi::DcState& s) {
-    char key[256];
-    snprintf(key, sizeof key, "%.31s|%ld|%ld|%ld|%ld|%d|%d|%d|%d|%d|%d|%d|%.6f|%.6f|%d",
-             lf.lfFaceName, long(lf.lfHeight), long(lf.lfWidth), long(lf.lfEscapement),
-             long(lf.lfWeight), lf.lfItalic, lf.lfUnderline, lf.lfStrikeOut, lf.lfCharSet,
-             lf.lfPitchAndFamily, dev.dpiX, dev.dpiY, ScaleX(s), ScaleY(s), dev.printer ? 1 : 0);
-    std::string out = key;
+    const long fields[] = {long(lf.lfHeight), long(lf.lfWidth), long(lf.lfEscapement),
+                           long(lf.lfWeight), lf.lfItalic,      lf.lfUnderline,
+                           lf.lfStrikeOut,    lf.lfCharSet,     lf.lfPitchAndFamily,
+                           long(dev.dpiX),    long(dev.dpiY),   dev.printer ? 1L : 0L};
+    const double scales[] = {ScaleX(s), ScaleY(s)};
+    std::string out(lf.lfFaceName, strnlen(lf.lfFaceName, 31));
+    out += '|';
+    out.append(reinterpret_cast<const char*>(fields), sizeof fields);
+    out.append(reinterpret_cast<const char*>(scales), sizeof scales);
     for (const Face& f : dev.deviceFaces) out += "|" + f.name;
     return out;
 }

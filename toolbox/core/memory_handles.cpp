@@ -9,6 +9,7 @@ namespace qxmem {
 
 OSErr resizeHandle(Zone& z, HandleSlot* s, size_t size) {
     if (size > kMaxHandleSize) return memFullErr;
+    if (size > handleSize(s) && growthRefused()) return memFullErr;
     Ptr data = s->master.data;
     if (s->flags & kFixed) {
         FixedBlock* block = z.fixed.find(reinterpret_cast<uintptr_t>(data));
@@ -47,7 +48,7 @@ using namespace qxmem;
 QXTOOLS_API int32_t MemNewHandle(Handle* out, uint32_t size, int32_t clear) {
     *out = nullptr;
     Zone* z = size <= kMaxHandleSize ? openZone() : nullptr;
-    if (!z) return setError(memFullErr);
+    if (!z || growthRefused()) return setError(memFullErr);
     size_t capacity = roundCapacity(size + 2);
     Ptr data = z->blocks.take(capacity, (clear & 0xFFFF) != 0);
     HandleSlot* s = data ? takeSlot(*z) : nullptr;

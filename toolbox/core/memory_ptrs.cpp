@@ -9,7 +9,7 @@ using namespace qxmem;
 QXTOOLS_API int32_t MemNewPtr(Ptr* out, uint32_t size, int32_t clear) {
     *out = nullptr;
     Zone* z = openZone();
-    if (!z) return setError(memFullErr);
+    if (!z || growthRefused()) return setError(memFullErr);
     size_t capacity = roundCapacity(size_t{size} + 2);
     Ptr data = z->blocks.take(capacity, (clear & 0xFFFF) != 0);
     FixedBlock block{capacity, allocatedFor(capacity, size), nullptr};

@@ -78,6 +78,10 @@ inline OSErr setError(OSErr err) {
 
 Zone* createZone();  // null when there is no memory for it
 
+// Whether this growth (a new block, or a handle made larger) is the one the
+// test control was told to refuse; always false outside test builds.
+bool growthRefused();
+
 // The zone, created on first use when the program allocates before
 // MemInitZone; null when there is no memory for it.
 inline Zone* openZone() {

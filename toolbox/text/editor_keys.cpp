@@ -16,6 +16,8 @@ namespace {
 
 constexpr uint8_t kReturn = 13;
 
+}  // namespace
+
 int32_t PreviousWordStart(const Editor& e, int32_t from) {
     int32_t start = from, end = from;
     (void)OIUFindWordEx(e.text.Bytes(), e.text.Length(), from, 0, kFindWordSkipBlanks, &start,
@@ -30,12 +32,13 @@ int32_t NextWordEnd(const Editor& e, int32_t from) {
     return std::max(end, from);
 }
 
-// The end of the caret's line before its return.
 int32_t LineEnd(const Editor& e, int32_t line) {
     const int32_t start = e.lines.Start(line);
     const int32_t end = std::max(e.lines.Start(line + 1), start);
     return end > start && e.text.Bytes()[end - 1] == kReturn ? end - 1 : end;
 }
+
+namespace {
 
 KeyMove Caret(int32_t at, bool upper) {
     return {true, at, at, false, upper};

@@ -29,6 +29,13 @@ struct KeyMove {
 };
 KeyMove NavigationMove(const Editor& editor, uint8_t key, uint16_t modifiers);
 
+// Word bounds through the word finder: the start of the word at or before
+// the offset, the end of the word at or after it (blanks skipped).
+int32_t PreviousWordStart(const Editor& editor, int32_t from);
+int32_t NextWordEnd(const Editor& editor, int32_t from);
+// The end of a line before its return.
+int32_t LineEnd(const Editor& editor, int32_t line);
+
 // Moves by the key: the selection set and shown, the pending style, auto
 // view (the control procedure told when it scrolled) and the scroll
 // request. False for a key that is not one of the four.

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "text/editor_drawing.h"
+#include "text/editor_edits.h"
 #include "text/editor_record.h"
 #include "text/editor_selection.h"
 #include "text/line_breaker.h"
@@ -28,9 +29,10 @@ QXTOOLS_API void QTECalText(QTEHandle editor) {
     if (!editor) return;
     Editor& e = Of(editor);
     HighlightOff(e);
-    LayOutAll(e);
+    (void)LayOutAll(e);
     PlaceSelection(e);
     DrawAll(e);
+    Report(e);
 }
 
 QXTOOLS_API int32_t QTENumLines(QTEHandle editor) {

@@ -201,12 +201,13 @@ int32_t TextHeight(const Editor& e) {
     return int32_t(int64_t(last.top) + std::max(last.height, last.natural));
 }
 
-void LayOutAll(Editor& e) {
-    (void)e.lines.Replace(0, e.lines.Count(), 0);
-    LayOutChange(e, 0, e.text.Length(), 0);
+bool LayOutAll(Editor& e) {
+    // A change over the whole text keeps no old line, and the old table
+    // stays whole until the new lines replace it.
+    return LayOutChange(e, 0, e.text.Length(), 0);
 }
 
-void LayOutChange(Editor& e, int32_t from, int32_t to, int32_t delta) {
+bool LayOutChange(Editor& e, int32_t from, int32_t to, int32_t delta) {
     LineTable& t = e.lines;
     const int32_t n = e.text.Length();
     t.textLength = n;
@@ -216,11 +217,15 @@ void LayOutChange(Editor& e, int32_t from, int32_t to, int32_t delta) {
         e.previousBottom = e.destination.bottom;
         e.boundsBefore = e.bounds;
         e.changedLineBefore = LineRecord{0, 0, 0, -1, 0, 0, 0, 0};
-        if (t.Replace(0, t.Count(), 1)) t.At(0) = EmptyLine(e, 0);
+        if (!t.Replace(0, t.Count(), 1)) {
+            e.lastError = kOutOfMemory;
+            return false;
+        }
+        t.At(0) = EmptyLine(e, 0);
         e.firstChangedLine = e.lastChangedLine = 0;
         e.firstChangedOffset = 0;
         AfterLayout(e);
-        return;
+        return true;
     }
     const int32_t oldCount = t.Count();
     e.previousBottom = e.destination.bottom;
@@ -258,7 +263,7 @@ void LayOutChange(Editor& e, int32_t from, int32_t to, int32_t delta) {
     e.changedLineBefore = begin < oldCount ? t.At(begin) : LineRecord{0, 0, 0, -1, 0, 0, 0, 0};
     if (!t.Replace(begin, stopAt, made)) {
         e.lastError = kOutOfMemory;
-        return;
+        return false;
     }
     for (int32_t i = 0; i < made; ++i) t.At(begin + i) = fresh[size_t(i)];
     for (int32_t i = begin + made; i < t.Count(); ++i) t.At(i).start += delta;
@@ -266,6 +271,7 @@ void LayOutChange(Editor& e, int32_t from, int32_t to, int32_t delta) {
     e.lastChangedLine = begin + made - 1;
     e.firstChangedOffset = from;
     AfterLayout(e);
+    return true;
 }
 
 int32_t LineOfOffset(const Editor& e, int32_t offset, bool* exact) {

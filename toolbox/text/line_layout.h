@@ -14,10 +14,12 @@
 
 namespace text {
 
-void LayOutAll(Editor& editor);
+// Both false (the last error 2) when the line table could not grow: the
+// table is then as it was before the call (the old text's lines).
+bool LayOutAll(Editor& editor);
 // [from, to) changed; to is in the new text, delta the length change (the
 // old text had the range [from, to - delta)).
-void LayOutChange(Editor& editor, int32_t from, int32_t to, int32_t delta);
+bool LayOutChange(Editor& editor, int32_t from, int32_t to, int32_t delta);
 
 // Top of the last line plus the larger of its height and natural height.
 int32_t TextHeight(const Editor& editor);

@@ -47,6 +47,9 @@ void OpenDocument(HWND client);
 // The Styled Text window: an editor on its own port, which *current names
 // while the editor draws.
 void OpenStyledText(HWND client, GrafPtr* current);
+// A Format menu command for the Styled Text window; false for another
+// command (or without the window).
+bool StyledTextCommand(UINT command);
 
 // ---- desk_windows.cpp ------------------------------------------------------------
 enum Command : UINT {
@@ -74,6 +77,20 @@ enum Command : UINT {
     kTextStyles = 309,
     kDocument = 310,  // a window record with a scroll bar and a pop-up button
     kStyledText = 311,
+    // The Format menu of the Styled Text window: face toggles, paragraph
+    // justification and spacing, smart quotes.
+    kFormatBold = 401,
+    kFormatItalic = 402,
+    kFormatUnderline = 403,
+    kFormatSmallCaps = 404,
+    kFormatSuperscript = 405,
+    kFormatLeft = 411,
+    kFormatCentre = 412,
+    kFormatRight = 413,
+    kFormatFull = 414,
+    kFormatSingle = 421,
+    kFormatDouble = 422,
+    kFormatSmartQuotes = 431,
     // The Window menu's list of children starts here.
     kFirstChild = 0x7F00,
 };
@@ -89,8 +106,8 @@ HWND Frame();
 HWND Client();
 HWND Pad();
 // Where a test points: the pad's client origin, a point on the Shapes
-// window's caption and the File menu's title (its centre and bottom), in
-// screen points.
+// window's caption and the File and Format menus' titles (their centres
+// and bottoms), in screen points.
 void LogPlaces();
 // Every window's text ("class \"text\""), children under their parents.
 std::vector<std::string> WindowTexts();

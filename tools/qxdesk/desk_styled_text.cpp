@@ -1,11 +1,19 @@
 // The Styled Text window: the sample editor (editor_sampler.h) in an MDI
 // child with a vertical scroll bar fed by the editor's control procedure,
-// the arrow keys with Shift, Ctrl (command) and Alt (option), the caret
-// blinking on a timer, and the selection outlined while another child is
-// active.
+// typing (the characters waiting join each keystroke), the arrow and delete
+// keys with Shift, Ctrl (command) and Alt (option), Clear, the Format menu,
+// the caret blinking on a timer, and the selection outlined while another
+// child is active. The editor's error codes other than 0 show in a message
+// box; after each key the text is logged as hexadecimal Macintosh bytes.
+#include <cstdio>
+
 #include "desk.h"
 #include "editor_sampler.h"
 #include "text/editor_keys.h"
+#include "text/editor_typing.h"
+#include "text/para_style.h"
+#include "toolbox/intl_text.h"
+#include "win/dialogs.h"
 #include "win/mdi.h"
 #include "win/scroll_bars.h"
 
@@ -21,6 +29,7 @@ struct StyledText {
     GrafPtr* current = nullptr;
     QTEHandle editor = nullptr;
     int32_t range = 0;  // the control procedure's last range, pixels
+    bool smartQuotes = false;
 };
 
 StyledText& Styled() {
@@ -44,6 +53,28 @@ void UsePort() {
     *Styled().current = &Styled().port;
 }
 
+// Codes other than 0 are shown; every code is logged.
+void ErrorProc(int32_t code) {
+    Log("styled text error " + std::to_string(code));
+    if (code == 0 || !Styled().window) return;
+    const std::string message = "The editor reported error " + std::to_string(code) + ".";
+    MessageBoxA(Styled().window, message.c_str(), "Styled Text", MB_OK);
+}
+
+void LogText() {
+    QTEHandle e = Styled().editor;
+    Handle h = QTEGetText(e);
+    std::string hex;
+    char digits[3];
+    for (int32_t i = 0; i < QTEGetTextLen(e); ++i) {
+        std::snprintf(digits, sizeof digits, "%02x", uint8_t((*h)[i]));
+        hex += digits;
+    }
+    Log("styled text bytes " + hex);
+    Log("styled text selection " + std::to_string(QTEGetSelStart(e)) + " " +
+        std::to_string(QTEGetSelEnd(e)));
+}
+
 uint16_t Modifiers() {
     uint16_t m = 0;
     if (GetKeyState(VK_SHIFT) & 0x8000) m |= text::kShiftKey;
@@ -63,6 +94,7 @@ LRESULT CALLBACK StyledTextProc(HWND w, UINT message, WPARAM wParam, LPARAM lPar
             UsePort();
             s.editor = MakeSampleEditor(0);
             if (s.editor) QTESetCntrlProc(ControlProc, s.editor);
+            if (s.editor) QTESetErrorProc(ErrorProc, s.editor);
             SetTimer(w, kBlinkTimer, 250, nullptr);
             return 0;
         case WM_PAINT: {
@@ -83,13 +115,36 @@ LRESULT CALLBACK StyledTextProc(HWND w, UINT message, WPARAM wParam, LPARAM lPar
             if (s.editor) QTEIdle(s.editor);
             return 0;
         case WM_KEYDOWN: {
-            const uint8_t keys[] = {0, text::kLeftArrow, text::kUpArrow, text::kRightArrow,
-                                    text::kDownArrow};
-            if (!s.editor || wParam < VK_LEFT || wParam > VK_DOWN) break;
+            // Keys without characters of their own: the arrows, Delete and
+            // the keypad's Clear. Escape does nothing.
+            uint8_t key = 0;
+            if (wParam >= VK_LEFT && wParam <= VK_DOWN) {
+                const uint8_t arrows[] = {text::kLeftArrow, text::kUpArrow, text::kRightArrow,
+                                          text::kDownArrow};
+                key = arrows[wParam - VK_LEFT];
+            }
+            if (wParam == VK_DELETE) key = text::kForwardDeleteKey;
+            if (wParam == VK_CLEAR) key = text::kClearKey;
+            if (!s.editor || key == 0) break;
             UsePort();
-            text::MoveByKey(text::Of(s.editor), keys[wParam - VK_LEFT + 1], Modifiers());
-            Log("styled text selection " + std::to_string(QTEGetSelStart(s.editor)) + " " +
-                std::to_string(QTEGetSelEnd(s.editor)));
+            QTEKey(key, Modifiers(), 0, s.editor);
+            LogText();
+            return 0;
+        }
+        case WM_CHAR:
+        case WM_SYSCHAR: {
+            // Backspace comes as 8 (with Alt as a system character) and as
+            // 127 with Ctrl; tab and return are text; other control
+            // characters and Escape do nothing.
+            if (!s.editor || wParam > 255) break;
+            uint8_t c = uint8_t(wParam);
+            if (c == 127) c = text::kBackspaceKey;
+            if (message == WM_SYSCHAR && c != text::kBackspaceKey) break;
+            if (c < 32 && c != 9 && c != 13 && c != text::kBackspaceKey) return 0;
+            if (c >= 32) MapText(&c, 1, kMapWinToMac, 0);
+            UsePort();
+            QTEKey(c, Modifiers(), c == text::kBackspaceKey ? 0 : 1, s.editor);
+            LogText();
             return 0;
         }
         case WM_VSCROLL: {
@@ -136,7 +191,51 @@ LRESULT CALLBACK StyledTextProc(HWND w, UINT message, WPARAM wParam, LPARAM lPar
     return DefMDIChildProcA(w, message, wParam, lParam);
 }
 
+// The face bit a Format command toggles, or 0.
+uint16_t FaceOf(UINT command) {
+    switch (command) {
+        case kFormatBold:
+            return kFaceBold;
+        case kFormatItalic:
+            return kFaceItalic;
+        case kFormatUnderline:
+            return kFaceUnderline;
+        case kFormatSmallCaps:
+            return kSmallCaps;
+        case kFormatSuperscript:
+            return kSuperscript;
+        default:
+            return 0;
+    }
+}
+
 }  // namespace
+
+bool StyledTextCommand(UINT command) {
+    StyledText& s = Styled();
+    if (command < kFormatBold || command > kFormatSmartQuotes) return false;
+    if (!s.editor) return true;
+    UsePort();
+    if (const uint16_t face = FaceOf(command)) {
+        const TextStyle style{0, face, 0, {0, 0, 0}};
+        QTESetStyle(0x20, &style, s.editor);  // toggled
+    } else if (command >= kFormatLeft && command <= kFormatFull) {
+        const int16_t justification[] = {0, 1, -1, 2};
+        QTESetJust(justification[command - kFormatLeft], s.editor);
+    } else if (command == kFormatSingle || command == kFormatDouble) {
+        text::ParaStyle p = text::DefaultParaStyle();
+        p.lineSpacing = command == kFormatDouble ? 2 << 16 : 1 << 16;
+        uint8_t record[kParaStyleSize];
+        text::WriteParaStyle(p, record);
+        QTESetParaStyle(0x02, record, s.editor);
+    } else if (command == kFormatSmartQuotes) {
+        s.smartQuotes = !s.smartQuotes;
+        QTESmartQuotes(s.smartQuotes, s.editor);
+        Log(std::string("styled text smart quotes ") + (s.smartQuotes ? "on" : "off"));
+    }
+    LogText();
+    return true;
+}
 
 void OpenStyledText(HWND client, GrafPtr* current) {
     StyledText& s = Styled();

@@ -429,6 +429,7 @@ LRESULT CALLBACK FrameProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         case WM_COMMAND:
             if (FontMenuCommand(UINT(LOWORD(wParam)))) return 0;
+            if (StyledTextCommand(UINT(LOWORD(wParam)))) return 0;
             Log("command " + std::to_string(LOWORD(wParam)));
             if (LOWORD(wParam) == kCopy) Copy();
             if (LOWORD(wParam) == kPaste) Paste();
@@ -518,9 +519,26 @@ HMENU MenuBar(HMENU window) {
     AppendMenuA(window, MF_STRING, kTextStyles, "Te&xt Styles");
     AppendMenuA(window, MF_STRING, kDocument, "&Document");
     AppendMenuA(window, MF_STRING, kStyledText, "St&yled Text");
+    HMENU format = CreatePopupMenu();
+    AppendMenuA(format, MF_STRING, kFormatBold, "&Bold");
+    AppendMenuA(format, MF_STRING, kFormatItalic, "&Italic");
+    AppendMenuA(format, MF_STRING, kFormatUnderline, "&Underline");
+    AppendMenuA(format, MF_STRING, kFormatSmallCaps, "S&mall Capitals");
+    AppendMenuA(format, MF_STRING, kFormatSuperscript, "Su&perscript");
+    AppendMenuA(format, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(format, MF_STRING, kFormatLeft, "&Left");
+    AppendMenuA(format, MF_STRING, kFormatCentre, "&Centre");
+    AppendMenuA(format, MF_STRING, kFormatRight, "&Right");
+    AppendMenuA(format, MF_STRING, kFormatFull, "&Full");
+    AppendMenuA(format, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(format, MF_STRING, kFormatSingle, "&Single Spacing");
+    AppendMenuA(format, MF_STRING, kFormatDouble, "&Double Spacing");
+    AppendMenuA(format, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(format, MF_STRING, kFormatSmartQuotes, "Smart &Quotes");
     HMENU bar = CreateMenu();
     AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
     AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(window), "&Window");
+    AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(format), "F&ormat");
     return bar;
 }
 
@@ -616,16 +634,17 @@ void LogPlaces() {
     if (Desk().pictureWindow) LogClientOrigin("picture at ", Desk().pictureWindow);
     // The menus built from resource menus stand before File in the bar.
     const HMENU bar = GetMenu(Desk().frame);
-    UINT file = 0;
     for (int p = 0; p < GetMenuItemCount(bar); ++p) {
         char text[32] = "";
         GetMenuStringA(bar, UINT(p), text, sizeof text, MF_BYPOSITION);
-        if (std::string(text) == "&File") file = UINT(p);
+        const std::string name = text;
+        const char* what = name == "&File" ? "file" : name == "F&ormat" ? "format" : nullptr;
+        RECT title;
+        if (what && GetMenuItemRect(Desk().frame, bar, UINT(p), &title))
+            Log(std::string(what) + " menu at " + std::to_string((title.left + title.right) / 2) +
+                " " + std::to_string((title.top + title.bottom) / 2) + " " +
+                std::to_string(title.bottom));
     }
-    RECT title;
-    if (GetMenuItemRect(Desk().frame, bar, file, &title))
-        Log("file menu at " + std::to_string((title.left + title.right) / 2) + " " +
-            std::to_string((title.top + title.bottom) / 2) + " " + std::to_string(title.bottom));
     RECT r;
     GetWindowRect(Desk().frame, &r);
     Log("frame caption at " + std::to_string((r.left + r.right) / 2) + " " +

@@ -111,6 +111,43 @@ void DrawEditorSampler(GrafPtr* current, GrafPtr port, EditorShot shot) {
             QTEDeactivate(0, e);
             QTEPinScroll(0, -60, e);
             break;
+        case EditorShot::kTyped: {
+            // Typed key by key before "bold" in the first paragraph: smart
+            // quotes and a tab; a word and a character taken back (option
+            // and plain Backspace); then bold set at the caret and typed
+            // with a return.
+            QTESetSelect(from, from, e);
+            QTESmartQuotes(1, e);
+            auto type = [e](const char* keys, uint16_t modifiers) {
+                for (const char* k = keys; *k; ++k) QTEKey(uint8_t(*k), modifiers, 0, e);
+            };
+            type("\"Typed\" it's\tdone wrongx", 0);
+            type("\b", 0x0800);
+            type("\b", 0);
+            const TextStyle bold{0, kFaceBold, 0, {0, 0, 0}};
+            QTESetStyle(2, &bold, e);
+            type("bold\r", 0);
+            QTEDeactivate(0, e);
+            break;
+        }
+        case EditorShot::kParaStyles: {
+            // The first paragraph centred; the second double spaced with a
+            // left margin of 24 and a first-line indent of 12.
+            QTESetSelect(from, from, e);
+            QTESetJust(1, e);
+            const auto [third, thirdEnd] = Find("Strike Small Super Sub caps");
+            (void)thirdEnd;
+            QTESetSelect(third, third, e);
+            text::ParaStyle p = text::DefaultParaStyle();
+            p.lineSpacing = 2 << 16;
+            p.leftMargin = 24 << 16;
+            p.indent = 12 << 16;
+            uint8_t record[kParaStyleSize];
+            text::WriteParaStyle(p, record);
+            QTESetParaStyle(0x52, record, e);
+            QTEDeactivate(0, e);
+            break;
+        }
         default:
             QTEDeactivate(0, e);
             break;

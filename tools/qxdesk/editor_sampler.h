@@ -26,6 +26,8 @@ enum class EditorShot {
     kSelectionOutlined,  // the same range outlined, the editor inactive
     kScrolled,           // scrolled down by 60 pixels
     kTurned900,          // the editor turned a quarter
+    kTyped,              // typed into: smart quotes, a tab, deletions, bold and a return
+    kParaStyles,         // a paragraph centred, one double spaced with margins
 };
 // Draws the state on an open port whose origin is the client's corner.
 void DrawEditorSampler(GrafPtr* current, GrafPtr port, EditorShot shot);

@@ -3,8 +3,8 @@
 // bitmaps and lines through a toolbox port, and a pad that takes typed text; the File menu opens a
 // dialog of every control, the Open dialog and a message box, records a sound in the
 // toolbox's recording dialog and plays it back, and opens the toolbox's standard file dialog (in
-// both looks) and its about box; the toolbox's splash screen shows while the desk starts. Shown by the display named by $QX_DISPLAY (headless
-// otherwise); --script runs headless.
+// both looks) and its about box; the toolbox's splash screen shows while the desk starts. Shown by
+// the display named by $QX_DISPLAY (headless otherwise); --script runs headless.
 // --log writes the input and commands a test checks; --capture keeps the screen's image up to date
 // in a PNG file (for comparing with the desktop's); --print-texts prints every window's text on
 // exit (the controls dialog's as it ended); --pict adds the Picture window, which draws the PICT,

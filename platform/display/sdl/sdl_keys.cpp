@@ -16,6 +16,8 @@ struct Entry {
 
 constexpr Entry kKeys[] = {
     {SDL_SCANCODE_RETURN, VK_RETURN, false},
+    {SDL_SCANCODE_CLEAR, VK_CLEAR, false},
+    {SDL_SCANCODE_KP_CLEAR, VK_CLEAR, false},
     {SDL_SCANCODE_ESCAPE, VK_ESCAPE, false},
     {SDL_SCANCODE_BACKSPACE, VK_BACK, false},
     {SDL_SCANCODE_TAB, VK_TAB, false},

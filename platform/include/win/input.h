@@ -26,6 +26,7 @@
 // Other keys (a US keyboard).
 #define VK_BACK 0x08
 #define VK_TAB 0x09
+#define VK_CLEAR 0x0C  // the keypad's Clear
 #define VK_RETURN 0x0D
 #define VK_PAUSE 0x13
 #define VK_ESCAPE 0x1B

@@ -102,3 +102,12 @@ QXTOOLS_API int32_t MemMunger(Handle h, int32_t offset, const void* pattern, int
 // Gives back waiting blocks and empty master-record slabs to the system: the
 // bytes given back; the last error becomes 0.
 QXTOOLS_API uint32_t MemMaximize(void);
+
+#if defined(QX_TEST_CONTROLS)
+// Test builds only. The n-th growth from now (1: the next) fails as if
+// memory were short; 0 refuses none. A growth is a new handle or pointer,
+// or a handle made larger than its logical size.
+QXTOOLS_API void MemFailGrowthForTest(int32_t n);
+// Growths asked for since the last MemFailGrowthForTest.
+QXTOOLS_API int32_t MemGrowthsForTest(void);
+#endif

@@ -238,6 +238,25 @@ QXTOOLS_API int32_t QTEDoGetDragPosition(QTEHandle editor);
 // 0 single, 1 double, -1 other. Both -2 when the paragraphs differ.
 QXTOOLS_API int16_t QTEGetJust(QTEHandle editor);
 QXTOOLS_API int16_t QTEGetSpacing(QTEHandle editor);
+
+// ---- Editing ---------------------------------------------------------------------------
+// Every change is made whole or not at all, laid out and drawn, and ends
+// with one call of the error procedure (also with 0). Its codes:
+enum : int32_t {
+    kQTENoError = 0,
+    kQTETooTall = 1,       // the bottom-limit procedure refused the height: undone
+    kQTENoMemory = 2,      // the text or its runs could not grow: nothing changed
+    kQTETooLong = 5,       // past 64000 bytes: nothing changed (QTEReplace cuts)
+    kQTEDamagedStyle = 6,  // a style scrap failed its check: the text went in unstyled
+};
+// Sets the whole text with its style runs (without a scrap: the pending or
+// the default style) and paragraph runs (without a scrap: the first
+// element's or the default style); the caret goes to the end. Text past
+// 64000 bytes keeps its first 64000 and reports 5. When memory runs out the
+// old text stays and 2 is reported; a text too tall for the bottom limit
+// is kept whole (drawn clipped) and reports 1.
+QXTOOLS_API void QTEReplace(const void* text, int32_t length, Handle styleScrap, Handle paraScrap,
+                            QTEHandle editor);
 // Replaces the selection (the whole text with replaceAll) by the bytes,
 // styled by the scrap's runs or, without one, as typed. Text that would
 // pass 64000 bytes changes nothing and reports error 5.
@@ -245,16 +264,49 @@ QXTOOLS_API void QTEInsert(const void* text, int32_t length, Handle styleScrap, 
                            QTEHandle editor);
 // Deletes the selection, or the whole text with all.
 QXTOOLS_API void QTEDelete(int16_t all, QTEHandle editor);
+// One typed character (Macintosh set) with the event modifiers (command
+// 0x0100, shift 0x0200, option 0x0800): 28-31 move (QTESetSelect's rules
+// for keys), 8 and 127 delete backward and forward (command: to the line's
+// start or end; option: a word), 27 empties the editor, anything else is
+// typed over the selection (smart quotes with the option on and command
+// up, in TrueType fonts). With takeMore the characters waiting in the
+// queue for the focus window join it, up to 15 in all.
+QXTOOLS_API void QTEKey(int16_t character, uint16_t modifiers, int16_t takeMore, QTEHandle editor);
 // Applies the attributes the mode names (font 1, face 2, size 4, colour 8,
 // add size 0x10, toggle face 0x20) to the selection, or to the style the
 // next typed character takes at a caret. Answers true.
 QXTOOLS_API Boolean QTESetStyle(int16_t mode, const TextStyle* style, QTEHandle editor);
-// The style the next typed character takes when the offset is the caret and
-// a style is pending for it; else the style of the run at the selection
-// start (the default style in an empty text).
+// The style common to the selection: *mode keeps the requested attributes
+// that are continuous; true when all are. At a caret the pending style or
+// the run's before it, always true.
+QXTOOLS_API Boolean QTEContinuousStyle(int16_t* mode, TextStyle* style, QTEHandle editor);
+// The pending style when offset is the caret and one is set, else the
+// style of the run at the selection start.
 QXTOOLS_API void QTEGetStyle(int32_t offset, TextStyle* style, QTEHandle editor);
+// Applies the paragraph mode's attributes of the 272-byte record to the
+// paragraphs of the selection (a caret's own). Changing margins or the
+// indent switches growing sideways off and zeroes margins without room.
+QXTOOLS_API void QTESetParaStyle(int16_t mode, const void* paraStyle, QTEHandle editor);
+// QTESetParaStyle of the justification alone (0 left, 1 centre, -1 right,
+// 2 full).
+QXTOOLS_API void QTESetJust(int16_t justification, QTEHandle editor);
+// The first paragraph's style of the selection into the record; *mode
+// keeps the attributes the paragraphs share (never the top bit). True when
+// all requested ones are shared.
+QXTOOLS_API Boolean QTEContinuousParaStyle(int16_t* mode, void* paraStyle, QTEHandle editor);
+// Whether any paragraph has a left or right margin or a first-line indent.
+QXTOOLS_API Boolean QTEHasCustomMargin(QTEHandle editor);
 
 // A "styl" style scrap (the machine's order) taken without the clipboard's
 // "xSTY": every face word loses its extended flags (its low byte) and sizes
 // of 0 or below become 12. Elements past the handle are not touched.
 QXTOOLS_API void QTEClearXStyle(Handle styleScrap);
+
+// ---- Links -----------------------------------------------------------------------------
+// Whether a link lies at the selection: a caret widens over the bytes of
+// 33 and above around it (not past "<" before it or ">" after it), bytes
+// below 33 are trimmed, and what is left starts with "ftp://", "http://",
+// "https://", "file://", "mailto:" or "news://" (without regard to case).
+// With a handle, it is resized to the link and receives its bytes (false
+// when it cannot be). The selection is not changed.
+QXTOOLS_API Boolean QTEGetURLText(QTEHandle editor, Handle text);

@@ -36,18 +36,7 @@ namespace {
 
 using namespace text;
 
-// Bytes read one at a time; 0 once the input is used up.
-class Reader {
-  public:
-    Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
-    bool Done() const { return at_ >= size_; }
-
-  private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t at_ = 0;
-};
+using Reader = FuzzReader;
 
 // Most bytes become the characters that steer breaking.
 uint8_t TextByte(uint8_t b) {

@@ -1,5 +1,6 @@
 // qxdesk's Styled Text window drawn through a window port against its
-// golden images: the view, a range active and outlined, scrolled, turned.
+// golden images: the view, a range active and outlined, scrolled, turned,
+// typed into, and with paragraph styles set.
 #include "editor_sampler.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,8 @@ TEST_F(EditorSampler, EveryStateMatchesItsGolden) {
         {qxdesk::EditorShot::kSelectionOutlined, "editor_selection_outlined.png"},
         {qxdesk::EditorShot::kScrolled, "editor_scrolled.png"},
         {qxdesk::EditorShot::kTurned900, "editor_turned_900.png"},
+        {qxdesk::EditorShot::kTyped, "editor_typed.png"},
+        {qxdesk::EditorShot::kParaStyles, "editor_para_styles.png"},
     };
     GrafPtr port = WindowPort(qxdesk::kEditorSamplerWidth, qxdesk::kEditorSamplerHeight, 40, 48);
     for (const Case& c : cases) {
