@@ -65,7 +65,10 @@ int32_t CountLayoutSummary(slots::Slot file) {
     const bool hadOrder = HasLevel(file, orderPath.data());
     int32_t n =
         hadOrder && HasLevel(file, summaryPath.data()) ? CountKeys(file, summaryPath.data()) : 0;
-    if (n > 0 || SlotEntry(file).readOnly) return n;
+    if (n > 0) return n;
+    // A read-only file is left as it is: its layouts' levels are counted.
+    if (SlotEntry(file).readOnly)
+        return CountKeys(file, KeyPath{top::kLayouts, kind::kItems}.data());
     WorkSlot summary, order, layouts, layout, entry;
     SlotCreateLevel(file, summaryPath.data(), summary.slot);
     SlotOpenLevel(file, orderPath.data(), order.slot);
