@@ -59,7 +59,12 @@ bool CloseDocumentFile(DocumentRecord* d, bool quitting) {
     // The clean-close marker and the window settings go only into a file
     // this copy holds and may write; then the file is compacted.
     const bool clean = own && !d->readOnly;
-    if (clean) d->fileRecordCount = CountFileRecords(d->workingFile);
+    // The count the document keeps (record creation and deletion, and the
+    // host's record-key requests, keep it); a hosted file's records are
+    // counted, since its guests' adds reach it by more than one way.
+    if (clean)
+        d->fileRecordCount =
+            d->hosted || d->recordCount < 0 ? CountFileRecords(d->workingFile) : d->recordCount;
     layer.StoreClosingState(d, clean);
     if (clean) SlotCompress(d->workingFile);
     ReleaseOpenedDocument(d);

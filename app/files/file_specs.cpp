@@ -11,6 +11,7 @@
 #include "win/commdlg.h"
 #include "win/files.h"
 #include "win/modules.h"
+#include "win/volumes.h"
 
 namespace {
 
@@ -159,4 +160,20 @@ bool IsOpenInCurrentFolder(const uint8_t* item) {
     GetCurrentDirSpec(&spec);
     SetFileSpecName(&spec, item);
     return FindOpenFileBySpec(&spec, false, false) != nullptr;
+}
+
+int16_t GetVolumeKind(const FileSpec* spec) {
+    const std::string root(FileSpecFolder(spec).substr(0, 3));
+    switch (GetDriveTypeA(root.c_str())) {
+        case DRIVE_REMOVABLE:
+        case DRIVE_CDROM:
+            return 1;
+        case DRIVE_FIXED:
+        case DRIVE_RAMDISK:
+            return 2;
+        case DRIVE_REMOTE:
+            return 3;
+        default:
+            return root.size() >= 2 && root[0] == '\\' && root[1] == '\\' ? 3 : 0;
+    }
 }

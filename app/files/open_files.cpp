@@ -25,6 +25,7 @@
 #include "app/slots/catalog_ids.h"
 #include "app/slots/host_call.h"
 #include "app/slots/typed_slots.h"
+#include "app/slots/work_slot.h"
 #include "app/support/errors.h"
 #include "engine/file_layer.h"
 #include "engine/key_path.h"
@@ -34,6 +35,9 @@
 using namespace catalog;
 
 namespace {
+
+// The question before hosting a file that lies on a network volume.
+constexpr int16_t kRemoteHostingAlert = 3308;
 
 // File-system errors the open looks at.
 constexpr int16_t kTooManyOpen = -42, kNotFound = -43, kPermission = -49, kInUse = -54;
@@ -98,6 +102,25 @@ void ReadVersionText(slots::Slot slot, uint8_t* text) {
 
 bool ComparesGreater(const uint8_t* a, const uint8_t* b) {
     return std::lexicographical_compare(b + 1, b + 1 + b[0], a + 1, a + 1 + a[0]);
+}
+
+bool LevelHoldsAKey(slots::Slot file, const uint8_t* level) {
+    WorkSlot walk;
+    uint8_t key[kReturnedKeyRoom + 1] = {};
+    return SlotFindLevel(file, level, walk.slot) && SlotNextKey(walk.slot, key);
+}
+
+bool HasGuests(const DocumentRecord* d) {
+    return d && std::any_of(d->guestSlots.begin(), d->guestSlots.end(),
+                            [](const HostParticipantRecord* g) { return g != nullptr; });
+}
+
+// Whether the asking file's stored references may be rewritten: its own
+// writable file, keeping its per-user data in itself or opened with full
+// access.
+bool MayRewriteReferences(const DocumentRecord* d) {
+    return !d->readOnly && d->workingFile == d->databaseFile &&
+           (d->perUserFile == d->workingFile || (d->privileges & kPrivilegeFullAccess));
 }
 
 // Releases everything an open acquired, in the close's order; the record
@@ -202,8 +225,10 @@ void ReleaseAllHostConnections() {
 namespace {
 
 // Opens the file into a free record on slot (found open: that record).
+// With every record taken: -42, and quiet set when the batch of opens has
+// reported the limit already.
 int16_t OpenRecordOnSlot(slots::Slot slot, FileSpec* spec, uint16_t connection, uint8_t readOnly,
-                         DocumentRecord** record, bool* alreadyOpen) {
+                         DocumentRecord** record, bool* alreadyOpen, bool* quiet) {
     if (DocumentRecord* open = FindOpenFileBySpec(spec, false, false)) {
         *record = open;
         *alreadyOpen = true;
@@ -211,9 +236,9 @@ int16_t OpenRecordOnSlot(slots::Slot slot, FileSpec* spec, uint16_t connection, 
     }
     const int n = FindFreeFileSlot();
     if (n == 0) {
-        if (!g_mayReportTooMany) return kOpenNoRecord;
+        *quiet = !g_mayReportTooMany;
         g_mayReportTooMany = false;
-        DisplayNameParams(spec, nullptr);
+        if (!*quiet) DisplayNameParams(spec, nullptr);
         return kTooManyOpen;
     }
     DocumentRecord* d = &DocumentAt(n);
@@ -249,11 +274,11 @@ int16_t OpenDocumentRecord(DocumentRecord** record, FileSpec* spec, bool* alread
     NewSlot(&slot);
     if (slot == slots::kNoSlot) return MapSystemError(kTooManyOpen);
     int16_t error = 0;
+    bool quiet = false;
     if (kind != kFileSpecNew) {
-        error = OpenRecordOnSlot(slot, spec, connection, 0, record, alreadyOpen);
-        if (error != 0 && error != kPermission && error != kTooManyOpen && error != kOpenNoRecord &&
-            kind != kFileSpecHost)
-            error = OpenRecordOnSlot(slot, spec, connection, 1, record, alreadyOpen);
+        error = OpenRecordOnSlot(slot, spec, connection, 0, record, alreadyOpen, &quiet);
+        if (error != 0 && error != kPermission && error != kTooManyOpen && kind != kFileSpecHost)
+            error = OpenRecordOnSlot(slot, spec, connection, 1, record, alreadyOpen, &quiet);
     }
     if (*alreadyOpen || error != 0) {
         if (SlotEntry(slot).kind == slots::SlotKind::kGuest)
@@ -262,6 +287,9 @@ int16_t OpenDocumentRecord(DocumentRecord** record, FileSpec* spec, bool* alread
             SlotFreeId(slot);
         ReleaseHostConnection(nullptr, connection);
     }
+    // The engine's -1 (no database) and the open's own -1 (nothing to
+    // report) are told apart here.
+    if (quiet) return kOpenNoRecord;
     if (error == kNotDatabase) return kNotDatabaseError;
     if (error == kUnreadVersion) return kVersionRefusedError;
     return MapSystemError(error);
@@ -347,6 +375,8 @@ int16_t SetUpDocument(DocumentRecord* d, const DocumentOptions& options, uint8_t
     if (!guest && !EnsureScriptLevels(d)) return failure;
     // 7-8. Definitions, fonts, relationships, field dependencies.
     RecordLayer().SetUpDocument(d, guest);
+    if (!LevelHoldsAKey(d->databaseFile, KeyPath{top::kImportOrder}.data()))
+        RecordLayer().BuildFieldOrderList(d);
     BuildFileFontTable(d);
     RecordLayer().SetUpDocumentFields(d);
     Formats().CheckDependencyLists(d);
@@ -430,6 +460,13 @@ int16_t FinishOpen(DocumentRecord* d, uint8_t mode, const uint8_t* password, Ope
     d->fileKey = DocumentLayer().DocumentCreationTime(d->databaseFile);
     if (!guest)
         d->perUserFile = d->singleUser || !sharing::NetworkLoaded() ? working : d->scratchFile;
+    // Hosting a file from a network volume is slow for everyone: the user
+    // who opened it may think again.
+    constexpr int16_t kNetworkVolume = 3;
+    if (!guest && d->perUserFile == d->scratchFile &&
+        (mode == kOpenShown || mode == kOpenShownToo) && !DocumentLayer().ScriptRunning() &&
+        GetVolumeKind(&d->spec) == kNetworkVolume && AlertByCode(kRemoteHostingAlert) != 1)
+        return kOpenCancelled;
     // The password comes before anything is written into the file.
     DocumentOptions options;
     DocumentLayer().ReadDocumentOptions(d, &options);
@@ -655,11 +692,11 @@ bool OpenDatabaseFile(DocumentRecord* asking, FileSpec* spec, uint8_t mode, bool
     g_askingDocument = savedAsking;
     if (asking && (flags & kOpenRemember) && (!*record || !SameFileSpec(&(*record)->spec, spec)))
         AddFileMapping(asking, *record, FileSpecName(spec));
-    if (*record && (converted || located)) {
-        // The stored reference keeps naming the old place until file
-        // references are rewritten by the references' own code.
+    if (*record && (converted || (located && !HasGuests(asking)))) {
         std::array<uint8_t, file_spec::kRefKeyMax + 1> reference{};
         std::copy_n(spec->bytes + file_spec::kRefKey, reference.size(), reference.begin());
+        if (asking && reference[0] != 0 && MayRewriteReferences(asking))
+            RecordLayer().StoreFileReference(asking, reference.data(), &(*record)->spec);
         *spec = (*record)->spec;
         std::copy(reference.begin(), reference.end(), spec->bytes + file_spec::kRefKey);
     }

@@ -346,6 +346,18 @@ void AppendFieldToImportOrders(DocumentRecord* d, const uint8_t* field) {
     }
 }
 
+void BuildFieldOrderList(DocumentRecord* d) {
+    WorkSlot order, fields;
+    SlotCreateLevel(d->writableFile, kImportOrderLevel.data(), order.slot);
+    if (!SlotFindLevel(d->databaseFile, kFieldsLevel.data(), fields.slot)) return;
+    uint8_t field[kReturnedKeyRoom + 1] = {};
+    while (SlotNextKey(fields.slot, field)) {
+        uint8_t fieldClass = 0, type = 0;
+        GetFieldClassType(d, field, &fieldClass, &type);
+        AppendImportEntry(order.slot, field, fieldClass == kFieldData ? 1 : 0);
+    }
+}
+
 // ---- Checks and repair ----
 
 bool HasFieldsLevel(DocumentRecord* d) {

@@ -7,6 +7,7 @@
 #include "app/records/field_catalog.h"
 #include "app/records/field_definition_edits.h"
 #include "app/records/field_names.h"
+#include "app/records/file_references.h"
 #include "app/records/named_objects.h"
 #include "app/records/record_notices.h"
 #include "app/records/relationships.h"
@@ -31,6 +32,10 @@ class RecordLayerServices final : public RecordServices {
         static_cast<void>(UpdateFieldAccessFlags(d));
         // Value removals a previous run's Define Fields left behind.
         ApplyPendingValueRemovals(d);
+    }
+    void BuildFieldOrderList(DocumentRecord* d) override { ::BuildFieldOrderList(d); }
+    void StoreFileReference(DocumentRecord* d, const uint8_t* name, const FileSpec* spec) override {
+        ReplaceFileReference(d, spec, name);
     }
     void ReleaseDocument(DocumentRecord* d) override { DisposeRelationshipInfo(d); }
     void ReleaseDocumentFields(DocumentRecord* d) override { ReleaseDocumentFieldState(d); }

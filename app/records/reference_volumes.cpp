@@ -105,22 +105,6 @@ bool GetUNCPath(const FileSpec* spec, char* path) {
     return true;
 }
 
-int16_t DriveClass(const FileSpec* spec) {
-    const std::string folder(FileSpecFolder(spec).substr(0, 3));
-    switch (GetDriveTypeA(folder.c_str())) {
-        case DRIVE_REMOVABLE:
-        case DRIVE_CDROM:
-            return 1;
-        case DRIVE_FIXED:
-        case DRIVE_RAMDISK:
-            return 2;
-        case DRIVE_REMOTE:
-            return 3;
-        default:
-            return folder.size() >= 2 && folder[0] == '\\' && folder[1] == '\\' ? 3 : 0;
-    }
-}
-
 bool ShortPathSpec(FileSpec* spec) {
     if (FileSpecKind(spec) != kFileSpecLocal) return false;
     char full[MAX_PATH + 1];

@@ -76,7 +76,7 @@ constexpr int16_t kNoCriteriaList = 49, kNoCriteriaIndex = 4;
 // Confirmation alerts of AlertByCode.
 constexpr CodeAlert kConfirmations[] = {
     {3300, 18, true},    {3301, 19, true},   {3302, 1600, true}, {3303, 1600, true},
-    {3304, 10002, true}, {3305, 1532, true}, {3309, 11, true},
+    {3304, 10002, true}, {3305, 1532, true}, {3308, 1125, true}, {3309, 11, true},
 };
 
 // Engine errors whose message item names a disk problem: string 49.n.

@@ -1,7 +1,5 @@
 // The field catalogue: name checks, creation and its lists, duplicates,
 // repair of missing lists and the stored import orders.
-#include "app/files/close_files.h"
-#include "app/files/open_files.h"
 #include "app/records/field_catalog.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/files/close_files.h"
+#include "app/files/open_files.h"
 #include "app/layout/field_layout_updates.h"
 #include "app/records/calc_services.h"
 #include "app/records/field_definitions.h"
@@ -242,9 +242,46 @@ TEST_F(FieldCatalogTest, OpeningRepairsTheCatalogue) {
     CloseFileSlot(doc_.workingFile);
     FileSpec spec = doc_.spec;
     DocumentRecord* opened = nullptr;
-    ASSERT_EQ(OpenDocument(&opened, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase, nullptr, nullptr), 0);
+    ASSERT_EQ(OpenDocument(&opened, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase, nullptr,
+                           nullptr),
+              0);
     EXPECT_EQ(FieldCount(opened), 2);
     EXPECT_TRUE(SlotKeyExists(opened->workingFile, KeyPath{3, 2, 2, Bytes{2}}.data()));
+    CloseDocumentFile(opened);
+    NewSlot(&doc_.workingFile);  // for TearDown
+    ASSERT_TRUE(OpenFileSlot(doc_.workingFile, &doc_.spec, &doc_.openInfo, 0, 0));
+}
+
+TEST_F(FieldCatalogTest, OpeningBuildsAMissingImportOrderFromTheFields) {
+    uint8_t id[kFieldIdRoom];
+    fieldtest::NewField(&doc_, "A", kFieldData, kFieldText, id);
+    fieldtest::NewField(&doc_, "G", kFieldGlobal, kFieldText, id);
+    fieldtest::NewField(&doc_, "B", kFieldData, kFieldNumber, id);
+    SlotDelete(doc_.workingFile, KeyPath{11}.data());
+    CloseFileSlot(doc_.workingFile);
+    FileSpec spec = doc_.spec;
+    DocumentRecord* opened = nullptr;
+    ASSERT_EQ(OpenDocument(&opened, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase, nullptr,
+                           nullptr),
+              0);
+    // Key order of the fields; only data fields receive data.
+    const std::vector<Bytes> built{{1, 1, 1}, {0, 1, 2}, {1, 1, 3}};
+    EXPECT_EQ(ImportOrder(opened->writableFile, KeyPath{11}.data()), built);
+    // A kept order is left as it is.
+    {
+        slots::Slot w = slottest::New();
+        uint8_t first[kReturnedKeyRoom + 1] = {};
+        ASSERT_TRUE(SlotFindLevel(opened->writableFile, KeyPath{11}.data(), w));
+        ASSERT_TRUE(SlotNextKey(w, first));
+        SlotDelete(w, first);
+        SlotFreeId(w);
+    }
+    CloseDocumentFile(opened);
+    ASSERT_EQ(OpenDocument(&opened, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase, nullptr,
+                           nullptr),
+              0);
+    EXPECT_EQ(ImportOrder(opened->writableFile, KeyPath{11}.data()),
+              (std::vector<Bytes>{built[1], built[2]}));
     CloseDocumentFile(opened);
     NewSlot(&doc_.workingFile);  // for TearDown
     ASSERT_TRUE(OpenFileSlot(doc_.workingFile, &doc_.spec, &doc_.openInfo, 0, 0));

@@ -473,7 +473,7 @@ TEST_F(FileReferenceTest, DrivesAndUniversalNames) {
     for (const auto& k : cases) {
         SCOPED_TRACE(k.path);
         const FileSpec spec = PathSpec(k.path);
-        EXPECT_EQ(DriveClass(&spec), k.driveClass);
+        EXPECT_EQ(GetVolumeKind(&spec), k.driveClass);
         char unc[MAX_PATH + 1];
         EXPECT_EQ(GetUNCPath(&spec, unc), k.universal != nullptr);
         if (k.universal) {

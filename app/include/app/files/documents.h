@@ -306,6 +306,10 @@ int16_t GetFileSpecPath(const FileSpec* spec, char* path);
 // The kind and location, never the name or reference name.
 void CopyFileSpec(const FileSpec* source, FileSpec* destination);
 bool SameFileSpec(const FileSpec* a, const FileSpec* b);
+// The kind of volume a local file lies on, from the drive of its folder:
+// 0 unknown, 1 removable or CD-ROM, 2 fixed, 3 network (a remote drive or
+// a \\server path).
+int16_t GetVolumeKind(const FileSpec* spec);
 void GetProgramFolderSpec(FileSpec* spec);
 void GetCurrentDirSpec(FileSpec* spec);
 DocumentRecord* FindOpenFileBySpec(const FileSpec* spec, bool byName, bool anyHost);

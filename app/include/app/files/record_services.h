@@ -11,6 +11,7 @@
 
 #include "app/slots/slots.h"
 #include "app/support/installed_services.h"
+#include "toolbox/file_spec.h"
 
 struct DocumentRecord;
 
@@ -27,6 +28,13 @@ class RecordServices {
     // At open, after the font table: the field state read, and the value
     // removals a previous run's Define Fields left behind carried out.
     virtual void SetUpDocumentFields(DocumentRecord* document) = 0;
+    // At open, when the database file keeps no import order: the order
+    // made from its fields.
+    virtual void BuildFieldOrderList(DocumentRecord* document) = 0;
+    // The stored file reference name of file rewritten to name spec (a
+    // related file found elsewhere); nothing for an empty name.
+    virtual void StoreFileReference(DocumentRecord* file, const uint8_t* referenceName,
+                                    const FileSpec* spec) = 0;
     // At close, before the document leaves the open list: its relationship
     // table let go.
     virtual void ReleaseDocument(DocumentRecord* document) = 0;

@@ -72,6 +72,10 @@ void ResetFieldAuxRecord(DocumentRecord* document);
 // every non-empty import order of the scripts of the first and third slots
 // (not receiving).
 void AppendFieldToImportOrders(DocumentRecord* document, const uint8_t* field);
+// The file's import order made from its fields, in key order, when it has
+// none: level 11 of the writable file, one entry per field of the database
+// file, receiving data when the field is a data field.
+void BuildFieldOrderList(DocumentRecord* document);
 
 // ---- Checks and repair -----------------------------------------------------------------
 

@@ -124,8 +124,6 @@ uint32_t ListDriveRoots(uint32_t size, char* buffer);
 // The universal (\\server\share\...) form of a local spec's path (261
 // bytes out). False when there is none.
 bool GetUNCPath(const FileSpec* spec, char* path);
-// 0 unknown, 1 removable, 2 fixed, 3 network.
-int16_t DriveClass(const FileSpec* spec);
 // The FileSpec's folder and name in their short (8.3) form; false when the
 // file's short path cannot be had.
 bool ShortPathSpec(FileSpec* spec);

@@ -198,6 +198,13 @@ inline constexpr uint8_t kTabOrder = 21;  // 21/{n}: the tab order's pairs
 inline constexpr uint8_t kDropped = 15;
 }  // namespace layout
 
+// Inside a layout's directory entry (4/1/id).
+namespace layout_summary {
+inline constexpr uint8_t kStamp = 0;   // change stamp: 02, then a 16-bit counter
+inline constexpr uint8_t kName = 1;    // the layout's name
+inline constexpr uint8_t kHidden = 2;  // key only: hidden from the layouts menu
+}  // namespace layout_summary
+
 // Inside a layout's part (layout::kParts/n).
 namespace layout_part {
 inline constexpr uint8_t kRecord = 2;
