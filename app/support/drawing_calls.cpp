@@ -263,8 +263,9 @@ bool EqualPt(Point a, Point b) {
 }
 
 void InitStandardPatterns() {
-    // The toolbox's own list holds the five shades lightest first.
-    static constexpr int16_t kItems[5] = {1, 5, 3, 2, 4};
+    // White, black, gray, light gray and dark gray by the system list's
+    // numbers.
+    static constexpr int16_t kItems[5] = {20, 1, 4, 23, 3};
     for (int i = 0; i < 5; ++i)
         ML_GetIndPattern(ResourceInstance, StandardPatterns[i].rows, 0, kItems[i]);
     OpenPictureHandle = nullptr;

@@ -27,10 +27,6 @@ int16_t Responder::ItemHit(Dialog& dialog) {
     return dialog.cancelItem;
 }
 
-bool Responder::ChooseFile(const FileRequest&, FileSpec*) {
-    return false;
-}
-
 void SetResponder(Responder* responder) {
     g_current = responder ? responder : &g_default;
 }

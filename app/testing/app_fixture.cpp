@@ -8,6 +8,7 @@
 #include "app/slots/slots.h"
 #include "app/support/dialogs.h"
 #include "app/support/errors.h"
+#include "app/support/file_dialogs.h"
 #include "app/support/process_scrap.h"
 #include "app/support/progress.h"
 #include "app/support/scrap_calls.h"
@@ -16,9 +17,12 @@
 #include "engine/file_layer.h"
 #include "engine/records.h"
 #include "plat/control.h"
+#include "toolbox/intl_text.h"
 #include "toolbox/memory.h"
 #include "toolbox/settings.h"
+#include "win/commdlg.h"
 #include "win/files.h"
+#include "win/input.h"
 #include "win/modules.h"
 
 namespace apptest {
@@ -68,16 +72,51 @@ int16_t ScriptedResponder::ItemHit(shell::Dialog& dialog) {
     return e.itemHit;
 }
 
-bool ScriptedResponder::ChooseFile(const shell::FileRequest& request, FileSpec* chosen) {
-    fileRequests_.push_back(request);
-    if (files_.empty()) {
-        ADD_FAILURE() << "unscripted file dialog " << request.templateId;
-        return false;
+namespace {
+
+// The file's Windows path: its folder and its name in the ANSI set.
+std::string PathOf(const FileSpec& file) {
+    uint8_t name[256];
+    std::memcpy(name, FileSpecName(&file), size_t(FileSpecName(&file)[0]) + 1);
+    MapText(name + 1, name[0], kMapMacToWin, 0);
+    return std::string(FileSpecFolder(&file)) +
+           std::string(reinterpret_cast<const char*>(name + 1), name[0]);
+}
+
+// The user replaces the name field's text (it has the focus) and presses
+// Enter.
+void TypeIntoNameField(HWND dialog, const std::string& text) {
+    plat::PressKey(VK_END);
+    for (int n = GetWindowTextLengthA(GetDlgItem(dialog, edt1)); n > 0; --n)
+        plat::PressKey(VK_BACK);
+    plat::Type(text);
+    plat::PressKey(VK_RETURN);
+}
+
+}  // namespace
+
+bool ScriptedResponder::ActOn(const plat::IdleState& state) {
+    if (!state.active) return false;
+    if (state.detail == "common file dialog" && ShownFileRequest()) {
+        shell::FileRequest request = *ShownFileRequest();
+        request.parent = GetWindow(state.active, GW_OWNER);
+        fileRequests_.push_back(request);
+        std::optional<FileSpec> file;
+        if (files_.empty()) {
+            ADD_FAILURE() << "unscripted file dialog " << request.templateId;
+        } else {
+            file = files_.front();
+            files_.pop_front();
+        }
+        if (file)
+            TypeIntoNameField(state.active, PathOf(*file));
+        else
+            plat::PressKey(VK_ESCAPE);
+        return true;
     }
-    const std::optional<FileSpec> file = files_.front();
-    files_.pop_front();
-    if (!file) return false;
-    *chosen = *file;
+    if (boxes_.empty() || state.detail.find(boxes_.front().text) == std::string::npos) return false;
+    plat::PressKey(boxes_.front().key);
+    boxes_.pop_front();
     return true;
 }
 
@@ -93,6 +132,9 @@ void ScriptedResponder::VerifyDone() {
     dialogs_.clear();
     if (!files_.empty()) ADD_FAILURE() << files_.size() << " file dialogs were not shown";
     files_.clear();
+    for (const ExpectedBox& b : boxes_)
+        ADD_FAILURE() << "message box \"" << b.text << "\" was not shown";
+    boxes_.clear();
 }
 
 // The hidden window that owns the clipboard for the process's scrap until
@@ -136,6 +178,8 @@ void AppTest::SetUp() {
     SetOpenNoticeWaitStepForTest([] { plat::AdvanceClock(50); });  // three ticks
     ResourceInstance = resources;
     shell::SetResponder(&responder);
+    // What the platform's own windows (file dialogs, message boxes) wait for.
+    plat::SetIdleHook([this](const plat::IdleState& state) { return responder.ActOn(state); });
     SetFatalExitHookForTest(ThrowFatalExit);
     StartEngine();
     ASSERT_EQ(LastEngineError, 0);
@@ -152,6 +196,7 @@ void AppTest::TearDown() {
     ShutdownEngine();
     responder.VerifyDone();
     shell::SetResponder(nullptr);
+    plat::SetIdleHook({});
     SetFatalExitHookForTest(nullptr);
     ResetRecordsLayerForTest();
     Sandbox::TearDown();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/support/responder.h"
+#include "plat/ui_input.h"
 #include "qxtest/sandbox.h"
 #include "toolbox/file_spec.h"
 
@@ -35,19 +36,28 @@ class ScriptedResponder final : public shell::Responder {
     void ExpectDialog(int16_t id, std::vector<DialogAction> actions, int16_t itemHit) {
         dialogs_.push_back({id, std::move(actions), itemHit});
     }
-    // The next standard file dialog chooses this file; nullopt cancels it.
+    // The next standard file dialog on screen: the file's path is typed
+    // into its name field and Enter pressed; nullopt presses Escape.
     void ExpectFile(std::optional<FileSpec> file) { files_.push_back(file); }
+    // The next message box shows this text (a part of it): the key is
+    // pressed there (Enter its default button, a letter a button's).
+    void ExpectBox(std::string text, int virtualKey) {
+        boxes_.push_back({std::move(text), virtualKey});
+    }
     // A progress display is stopped at its n-th redraw (1 the first).
     void StopProgressAt(int redraw) { stopAt_ = redraw; }
 
     int16_t Answer(const shell::AlertRequest& alert) override;
     bool Stop(const shell::ProgressRequest& progress) override;
     int16_t ItemHit(shell::Dialog& dialog) override;
-    bool ChooseFile(const shell::FileRequest& request, FileSpec* chosen) override;
+    // Acts on the file dialog or message box waiting for the user, as
+    // scripted; false for any other window (the fixture's idle hook).
+    bool ActOn(const plat::IdleState& state);
 
     // Alerts shown so far, in order.
     const std::vector<shell::AlertRequest>& shown() const { return shown_; }
-    // File dialogs shown so far, in order.
+    // File dialogs shown so far, in order: what the program asked for, the
+    // parent as the dialog on screen has it.
     const std::vector<shell::FileRequest>& fileRequests() const { return fileRequests_; }
     // Fails the test for expected alerts that never came.
     void VerifyDone();
@@ -67,6 +77,11 @@ class ScriptedResponder final : public shell::Responder {
     std::vector<shell::AlertRequest> shown_;
     std::deque<std::optional<FileSpec>> files_;
     std::vector<shell::FileRequest> fileRequests_;
+    struct ExpectedBox {
+        std::string text;
+        int key;
+    };
+    std::deque<ExpectedBox> boxes_;
     int stopAt_ = 0;
     int redraws_ = 0;
 };

@@ -1,7 +1,8 @@
 // Plays the user in modal dialogs where the scripted responder's typed
 // texts are not enough (rows picked in lists, items read before the hit):
 // each step acts on the dialog it expects and names the item hit. Alerts,
-// progress displays and file choices go on to the fixture's responder.
+// progress displays go on to the fixture's responder (file dialogs and
+// message boxes are the fixture's, through the idle hook).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -26,9 +27,6 @@ class DialogDriver final : public shell::Responder {
 
     int16_t Answer(const shell::AlertRequest& alert) override { return others_.Answer(alert); }
     bool Stop(const shell::ProgressRequest& progress) override { return others_.Stop(progress); }
-    bool ChooseFile(const shell::FileRequest& request, FileSpec* chosen) override {
-        return others_.ChooseFile(request, chosen);
-    }
     int16_t ItemHit(shell::Dialog& dialog) override {
         if (steps_.empty() || steps_.front().first != dialog.id) {
             ADD_FAILURE() << "unscripted dialog " << dialog.id;

@@ -739,9 +739,10 @@ HWND WINAPI CreateMDIWindowA(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwSt
 }
 
 BOOL WINAPI TranslateMDISysAccel(HWND hWndClient, LPMSG lpMsg) {
+    // The message first: most are no key press, and need no look at the client.
+    if (!lpMsg || (lpMsg->message != WM_KEYDOWN && lpMsg->message != WM_SYSKEYDOWN)) return FALSE;
     const std::shared_ptr<Client> c = ClientOf(hWndClient);
-    if (!c || !lpMsg || !c->active) return FALSE;
-    if (lpMsg->message != WM_KEYDOWN && lpMsg->message != WM_SYSKEYDOWN) return FALSE;
+    if (!c || !c->active) return FALSE;
     const bool ctrl = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
     const bool alt = GetKeyState(VK_MENU) < 0;
     const auto vk = static_cast<int>(lpMsg->wParam);

@@ -17,6 +17,9 @@ std::mutex mu;
 // (the engine reads it on every write) costs no lock.
 std::atomic<bool> testClock{false};
 ClockReading fixed{0, 0, 0};
+// fixed.ticks, written under mu with it: the tick counter is read on every
+// message posted and taken, so under the test clock too it costs no lock.
+std::atomic<uint32_t> fixedTicks{0};
 
 int32_t MachineUtcOffsetMinutes(int64_t unixMillis) {
     std::time_t t = static_cast<std::time_t>(unixMillis / 1000);
@@ -48,10 +51,8 @@ int64_t ReadClockMillis() {
 }
 
 uint32_t ReadTicks() {
-    if (testClock.load(std::memory_order_acquire)) {
-        std::lock_guard lock(mu);
-        if (testClock) return fixed.ticks;
-    }
+    if (testClock.load(std::memory_order_acquire))
+        return fixedTicks.load(std::memory_order_acquire);
     // The coarse clock is read without asking the hardware; its steps (a few
     // milliseconds) are finer than the tick counter's on Windows.
     timespec now{};
@@ -63,12 +64,14 @@ void UseTestClock(int64_t unixMillis, int32_t utcOffsetMinutes, uint32_t tickCou
     std::lock_guard lock(mu);
     testClock = true;
     fixed = {unixMillis, utcOffsetMinutes, tickCount};
+    fixedTicks.store(fixed.ticks, std::memory_order_release);
 }
 
 void AdvanceClock(uint32_t millis) {
     std::lock_guard lock(mu);
     fixed.unixMillis += millis;
     fixed.ticks += millis;  // unsigned: wraps like the real counter
+    fixedTicks.store(fixed.ticks, std::memory_order_release);
 }
 
 bool SetWallClock(int64_t unixMillis) {
@@ -81,6 +84,7 @@ bool SetWallClock(int64_t unixMillis) {
 void SetTickCount(uint32_t ticks) {
     std::lock_guard lock(mu);
     fixed.ticks = ticks;
+    fixedTicks.store(ticks, std::memory_order_release);
 }
 
 bool UsingTestClock() {

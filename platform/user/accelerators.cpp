@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "user/handle_table.h"
+#include "user/input_state.h"
 #include "user/menu_store.h"
+#include "user/remote_windows.h"
 #include "win/errors.h"
 #include "win/frames.h"
 #include "win/input.h"
@@ -40,16 +42,18 @@ std::optional<std::vector<ACCEL>> EntriesOf(HACCEL h) {
     return *entries;
 }
 
-// The command a key message makes by the table, if any. The table is read
-// in place under the lock (a loop asks it for every message); the keys'
-// states are read before.
-std::optional<WORD> CommandOf(HACCEL h, const MSG& m) {
+// The command a key message makes by the table for the window, if any
+// (none when the window is gone). The window and the table are looked at in
+// place under one hold of the lock (a loop asks for every message); the
+// keys' states are read before.
+std::optional<WORD> CommandOf(HWND window, HACCEL h, const MSG& m) {
     const bool virtualKey = m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN;
     const bool character = m.message == WM_CHAR || m.message == WM_SYSCHAR;
     const bool key = virtualKey || character;
-    const bool shift = key && GetKeyState(VK_SHIFT) < 0, ctrl = key && GetKeyState(VK_CONTROL) < 0;
-    const bool alt = key && GetKeyState(VK_MENU) < 0;
+    const ModifierKeys held = key ? MessageModifiers() : ModifierKeys{};
+    const bool shift = held.shift, ctrl = held.ctrl, alt = held.alt;
     Lock lock(TheTable().mu);
+    if (!IsRemoteHandle(window) && !FindWindowRecord(TheTable(), window)) return std::nullopt;
     const std::vector<ACCEL>* entries = Tables().Find(h);
     if (!entries) {
         SetLastError(ERROR_INVALID_ACCEL_HANDLE);
@@ -156,8 +160,10 @@ int WINAPI CopyAcceleratorTableA(HACCEL hAccelSrc, LPACCEL lpAccelDst, int cAcce
 }
 
 int WINAPI TranslateAcceleratorA(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg) {
-    if (!lpMsg || !IsWindow(hWnd)) return 0;
-    const auto cmd = CommandOf(hAccTable, *lpMsg);
+    // Another process's window is asked whether it is there; this one's is
+    // looked at with the table.
+    if (!lpMsg || (IsRemoteHandle(hWnd) && !IsWindow(hWnd))) return 0;
+    const auto cmd = CommandOf(hWnd, hAccTable, *lpMsg);
     if (!cmd) return 0;
     // The system menu's commands come as WM_SYSCOMMAND; the menu holding
     // the command is prepared as opening it would, and a disabled item or

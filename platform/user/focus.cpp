@@ -173,6 +173,7 @@ void ResetUi() {
         // before are gone: a class's shared DC is made again when needed.
         for (auto& c : t.classes) c->classDc = nullptr;
         Ui() = UiState{};
+        ForgetBeeps();
     }
     ClearTimers();
     ClearQueues();

@@ -2,6 +2,8 @@
 #include "user/input_state.h"
 
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 
 #include "plat/control.h"
@@ -20,7 +22,6 @@ struct InputState {
     std::array<bool, 256> seenDown{};  // as the messages retrieved left it (GetKeyState)
     bool altAlone = false;             // the last key pressed among them was Alt
     std::array<bool, 256> toggled{};
-    POINT cursor{0, 0};
     bool swapped = false;
     UINT doubleClickMs = kDefaultDoubleClickMs;
     UINT caretBlinkMs = kDefaultCaretBlinkMs;
@@ -28,6 +29,13 @@ struct InputState {
 
 std::mutex mu;
 InputState state;
+// The cursor's position, x in the high half and y in the low: every message
+// posted reads it, so it is kept beside the lock.
+std::atomic<uint64_t> cursor{0};
+
+uint64_t Packed(POINT p) {
+    return uint64_t{static_cast<uint32_t>(p.x)} << 32 | static_cast<uint32_t>(p.y);
+}
 
 bool ValidKey(int vk) {
     return vk >= 1 && vk <= 254;
@@ -41,8 +49,9 @@ bool MouseButtonsSwapped() {
 }
 
 POINT CursorPosition() {
-    std::lock_guard lock(mu);
-    return state.cursor;
+    const uint64_t p = cursor.load(std::memory_order_acquire);
+    return POINT{static_cast<LONG>(static_cast<int32_t>(p >> 32)),
+                 static_cast<LONG>(static_cast<int32_t>(p & 0xFFFFFFFFu))};
 }
 
 void SetKeyDown(int virtualKey, bool down) {
@@ -64,8 +73,7 @@ bool DeviceKeyDown(int virtualKey) {
 }
 
 void MoveCursor(POINT to) {
-    std::lock_guard lock(mu);
-    state.cursor = to;
+    cursor.store(Packed(to), std::memory_order_release);
 }
 
 namespace user {
@@ -100,8 +108,8 @@ void NoteRetrieved(const MSG& m) {
                 vk = vk == VK_LBUTTON ? VK_RBUTTON : VK_LBUTTON;
         }
     }
+    if (!ValidKey(vk)) return;  // no key or button: nothing to follow
     std::lock_guard lock(mu);
-    if (!ValidKey(vk)) return;
     if (down && !state.seenDown[vk]) {
         state.toggled[vk] = !state.toggled[vk];
         state.altAlone = vk == VK_MENU;
@@ -125,8 +133,15 @@ void ResetInput() {
     {
         std::lock_guard lock(mu);
         state = InputState{};
+        cursor.store(0, std::memory_order_release);
     }
     ClearInputQueue();
+}
+
+ModifierKeys MessageModifiers() {
+    std::lock_guard lock(mu);
+    return {state.seenDown[VK_SHIFT], state.seenDown[VK_CONTROL], state.seenDown[VK_MENU],
+            state.toggled[VK_CAPITAL]};
 }
 
 }  // namespace plat

@@ -17,5 +17,11 @@ bool DeviceKeyDown(int virtualKey);
 // Whether, in the key messages retrieved so far, no key or button was
 // pressed since Alt (an Alt release then enters the menu bar).
 bool AltAloneInMessages();
+// Shift, Ctrl and Alt down and Caps Lock on, as GetKeyState gives them
+// (the messages retrieved so far), read together.
+struct ModifierKeys {
+    bool shift, ctrl, alt, caps;
+};
+ModifierKeys MessageModifiers();
 
 }  // namespace plat

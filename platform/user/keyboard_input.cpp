@@ -2,6 +2,9 @@
 // focus window (system keys with Alt, or to the active window when nothing
 // has the focus), auto-repeat by the clock, characters made by
 // TranslateMessage, typing of cp1252 text.
+#include <array>
+#include <atomic>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -124,10 +127,18 @@ constexpr Key kKeys[] = {
     {VK_F12, 0x58, 0, 0},
 };
 
+// Each virtual key's place in kKeys plus one (0: none), the first entry
+// for a key counting: every key press looks its key up.
+constexpr std::array<uint8_t, 256> kKeyPlaces = [] {
+    std::array<uint8_t, 256> places{};
+    static_assert(std::size(kKeys) < 255);
+    for (size_t i = std::size(kKeys); i-- > 0;) places[kKeys[i].vk] = uint8_t(i + 1);
+    return places;
+}();
+
 const Key* KeyOf(int vk) {
-    for (const Key& k : kKeys)
-        if (k.vk == vk) return &k;
-    return nullptr;
+    if (vk < 0 || vk > 255 || !kKeyPlaces[size_t(vk)]) return nullptr;
+    return &kKeys[kKeyPlaces[size_t(vk)] - 1];
 }
 
 // The key and Shift state that make a character; none for a character no
@@ -142,6 +153,11 @@ std::optional<std::pair<const Key*, bool>> KeyFor(char c) {
     return std::nullopt;
 }
 
+// Set with the held key, under the table's lock; cleared once a look under
+// the lock finds none held. Read without the lock first, so that a queue
+// looked at with no key held (nearly always) costs no lock.
+std::atomic<bool> mayHoldKey{false};
+
 // Posts one key message for a change (or repeats) of a key.
 void KeyEvent(int vk, bool down, bool extended, BYTE scan, unsigned repeats) {
     const bool before = repeats > 1 || !down ? DeviceKeyDown(vk) : SetDeviceKey(vk, down);
@@ -155,6 +171,7 @@ void KeyEvent(int vk, bool down, bool extended, BYTE scan, unsigned repeats) {
         if (down && !before) {
             s.altAlone = vk == VK_MENU;
             s.held = HeldKey{vk, extended, now + (s.keyboardDelay + 1) * 250};
+            mayHoldKey.store(true, std::memory_order_release);
         }
         if (!down && s.held.vk == vk) s.held = HeldKey{};
         Activation& a = s.activation;
@@ -207,9 +224,8 @@ std::string CharactersOf(const MSG& m) {
     const int vk = static_cast<int>(m.wParam);
     if (vk == VK_PACKET) return std::string(1, static_cast<char>((m.lParam >> 16) & 0xFF));
     if (auto typed = display::TakeTypedCharacters(vk, m.time)) return *typed;
-    const char c =
-        CharacterOf(vk, Modifiers{GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0,
-                                  GetKeyState(VK_MENU) < 0, (GetKeyState(VK_CAPITAL) & 1) != 0});
+    const ModifierKeys held = MessageModifiers();
+    const char c = CharacterOf(vk, Modifiers{held.shift, held.ctrl, held.alt, held.caps});
     return c ? std::string(1, c) : std::string();
 }
 
@@ -228,13 +244,17 @@ char DeviceCharacterOf(int virtualKey) {
 
 void QueueDueRepeats() {
     if (display::RepeatsKeys()) return;  // the desktop repeats its keys itself
+    if (!mayHoldKey.load(std::memory_order_acquire)) return;
     HeldKey held;
     DWORD now;
     unsigned count;
     {
         Lock lock(TheTable().mu);
         UiState& s = Ui();
-        if (!s.held.vk) return;
+        if (!s.held.vk) {
+            mayHoldKey.store(false, std::memory_order_release);
+            return;
+        }
         now = GetTickCount();
         if (static_cast<int32_t>(now - s.held.next) < 0) return;
         const DWORD period = RepeatPeriod(s.keyboardSpeed);

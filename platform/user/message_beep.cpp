@@ -1,20 +1,32 @@
 // MessageBeep: no speaker on this machine; the host counts the beeps.
+#include <atomic>
+
 #include "plat/ui_input.h"
 #include "user/ui_state.h"
-#include "user/window_table.h"
 #include "win/sound.h"
 
 namespace plat {
+namespace {
+
+// Counted without the table's lock: a window may beep at every key.
+std::atomic<unsigned> beeps{0};
+
+}  // namespace
 
 unsigned MessageBeepCount() {
-    user::Lock lock(user::TheTable().mu);
-    return user::Ui().beeps;
+    return beeps.load(std::memory_order_acquire);
 }
 
+namespace user {
+
+void ForgetBeeps() {
+    beeps.store(0, std::memory_order_release);
+}
+
+}  // namespace user
 }  // namespace plat
 
 extern "C" BOOL WINAPI MessageBeep(UINT) {
-    plat::user::Lock lock(plat::user::TheTable().mu);
-    ++plat::user::Ui().beeps;
+    plat::beeps.fetch_add(1, std::memory_order_acq_rel);
     return TRUE;
 }

@@ -1,5 +1,6 @@
 // The threads' message queues: posted messages, input, WM_QUIT and timers,
 // taken out in that order; GetMessageA's wait.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -31,6 +32,9 @@ struct ThreadQueue {
     std::deque<MSG> posted;
     std::deque<MSG> input;
     std::deque<std::function<void()>> sent;  // from other processes, run before posts
+    // Set with a task in `sent` (under mu), cleared once a look under mu finds
+    // none: the queue is looked at without the lock for them first.
+    std::atomic<bool> maySend{false};
     bool quit = false;
     int quitCode = 0;
     UINT arrived = 0;  // QS_ kinds added since the last look
@@ -53,9 +57,14 @@ std::shared_ptr<ThreadQueue> QueueOf(unsigned thread, bool create) {
     return queues[thread] = std::make_shared<ThreadQueue>();
 }
 
-ThreadQueue& Mine() {
+// The calling thread's queue, found once (a queue, once made, stays).
+const std::shared_ptr<ThreadQueue>& MineShared() {
     thread_local std::shared_ptr<ThreadQueue> q = QueueOf(ThisThread(), true);
-    return *q;
+    return q;
+}
+
+ThreadQueue& Mine() {
+    return *MineShared();
 }
 
 UINT KindOf(UINT message) {
@@ -83,7 +92,10 @@ bool Passes(const MSG& m, HWND filter, UINT first, UINT last) {
 }
 
 void Push(unsigned thread, const MSG& m, bool input) {
-    auto q = QueueOf(thread, true);
+    // A post to the thread's own windows (the common case) needs no look in
+    // the registry.
+    const std::shared_ptr<ThreadQueue> q =
+        thread == ThisThread() ? MineShared() : QueueOf(thread, true);
     {
         std::lock_guard lock(q->mu);
         (input ? q->input : q->posted).push_back(m);
@@ -97,7 +109,12 @@ bool TakeFrom(std::deque<MSG>& list, LPMSG out, HWND filter, UINT first, UINT la
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (!Passes(*it, filter, first, last)) continue;
         *out = *it;
-        if (remove) list.erase(it);
+        if (remove) {
+            if (it == list.begin())
+                list.pop_front();  // the common case, and the cheapest
+            else
+                list.erase(it);
+        }
         return true;
     }
     return false;
@@ -106,11 +123,15 @@ bool TakeFrom(std::deque<MSG>& list, LPMSG out, HWND filter, UINT first, UINT la
 // Runs what other processes sent to the thread's windows, as Win32 runs
 // sent messages whenever the thread looks at its queue.
 void RunSent(ThreadQueue& q) {
+    if (!q.maySend.load(std::memory_order_acquire)) return;
     for (;;) {
         std::function<void()> task;
         {
             std::lock_guard lock(q.mu);
-            if (q.sent.empty()) return;
+            if (q.sent.empty()) {
+                q.maySend.store(false, std::memory_order_release);
+                return;
+            }
             task = std::move(q.sent.front());
             q.sent.pop_front();
         }
@@ -126,6 +147,7 @@ bool PeekOnce(LPMSG out, HWND filter, UINT first, UINT last, UINT flags) {
     const bool remove = (flags & PM_REMOVE) != 0;
     MSG m{};
     bool found;
+    bool noted = false;  // the message's time and place kept as the last taken
     {
         std::lock_guard lock(q.mu);
         q.arrived = 0;
@@ -136,6 +158,11 @@ bool PeekOnce(LPMSG out, HWND filter, UINT first, UINT last, UINT flags) {
                     0,       GetTickCount(), CursorPosition()};
             if (remove) q.quit = false;
             found = true;
+        }
+        if (found && remove) {
+            q.lastTime = static_cast<LONG>(m.time);
+            q.lastPos = static_cast<DWORD>(MAKELONG(m.pt.x, m.pt.y));
+            noted = true;
         }
     }
     if (!found && InRange(WM_PAINT, first, last) && filter != reinterpret_cast<HWND>(-1)) {
@@ -152,9 +179,11 @@ bool PeekOnce(LPMSG out, HWND filter, UINT first, UINT last, UINT flags) {
     }
     if (remove) {
         NoteRetrieved(m);
-        std::lock_guard lock(q.mu);
-        q.lastTime = static_cast<LONG>(m.time);
-        q.lastPos = static_cast<DWORD>(MAKELONG(m.pt.x, m.pt.y));
+        if (!noted) {
+            std::lock_guard lock(q.mu);
+            q.lastTime = static_cast<LONG>(m.time);
+            q.lastPos = static_cast<DWORD>(MAKELONG(m.pt.x, m.pt.y));
+        }
     }
     if (out) *out = m;
     return true;
@@ -236,6 +265,7 @@ void SendToThread(unsigned thread, std::function<void()> task) {
     {
         std::lock_guard lock(q->mu);
         q->sent.push_back(std::move(task));
+        q->maySend.store(true, std::memory_order_release);
     }
     q->cv.notify_all();
     display::WakeFor(thread);

@@ -19,9 +19,9 @@ LRESULT WINAPI SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         RemoteSendMessage(hWnd, Msg, wParam, lParam, kOtherProcessSendMs, &result);
         return result;
     }
-    Window* w = Live(hWnd);
-    if (!w) return 0;
-    if (w->thread != ThisThread()) {
+    LRESULT result;
+    const OwnCall call = SendIfOwn(hWnd, Msg, wParam, lParam, &result);
+    if (call == OwnCall::kOtherThread) {
         // The window's thread may itself be waiting for this one; a send
         // would then never return.
         char report[160];
@@ -31,9 +31,8 @@ LRESULT WINAPI SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
                       static_cast<void*>(hWnd), Msg);
         OutputDebugStringA(report);
         SetLastError(ERROR_ACCESS_DENIED);
-        return 0;
     }
-    return Send(w, Msg, wParam, lParam);
+    return result;
 }
 
 LRESULT WINAPI CallWindowProcA(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam,
@@ -57,9 +56,9 @@ LRESULT WINAPI DispatchMessageA(const MSG* lpMsg) {
         return 0;
     }
     if (!lpMsg->hwnd) return 0;
-    Window* w = Live(lpMsg->hwnd);
-    if (!w || w->thread != ThisThread()) return 0;
-    return Send(w, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
+    LRESULT result;
+    SendIfOwn(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam, &result);
+    return result;
 }
 
 UINT WINAPI RegisterWindowMessageA(LPCSTR lpString) {

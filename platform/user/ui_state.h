@@ -49,7 +49,6 @@ struct UiState {
     bool clipped = false;
     RECT clip{};
     std::map<int, int> metricOverrides;
-    unsigned beeps = 0;
     HeldKey held;
     bool altAlone = false;         // Alt pressed and no other key since
     UINT keyboardDelay = 1;        // 0..3: (n + 1) * 250 ms before the first repeat
@@ -78,5 +77,8 @@ struct UiState {
 // Changed under the table lock (TheTable().mu). The activation fields are
 // changed only by the application's thread, which may read them without it.
 UiState& Ui();
+// The count of MessageBeep back to 0 (kept apart from the state, without the
+// lock; message_beep.cpp).
+void ForgetBeeps();
 
 }  // namespace plat::user

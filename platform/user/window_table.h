@@ -168,6 +168,10 @@ Window* Desktop();
 class Hold {
   public:
     explicit Hold(Window* w);
+    // The caller has already counted the record under the lock (one hold
+    // instead of two); the count is given back here as above.
+    struct Counted {};
+    Hold(Window* w, Counted) : w_(w) {}
     ~Hold();
     Hold(const Hold&) = delete;
     Hold& operator=(const Hold&) = delete;
@@ -188,6 +192,13 @@ POINT ClientOrigin(const Window& w);
 // not be held.
 LRESULT Send(Window* w, UINT msg, WPARAM wp = 0, LPARAM lp = 0);
 LRESULT Send(HWND w, UINT msg, WPARAM wp = 0, LPARAM lp = 0);
+// SendMessageA's and DispatchMessageA's call: the live window behind the
+// handle, when the calling thread made it, has its procedure called (the
+// result in *result); found, checked and counted under one hold of the
+// lock. kNoWindow sets ERROR_INVALID_WINDOW_HANDLE. The lock must not be
+// held.
+enum class OwnCall { kCalled, kNoWindow, kOtherThread };
+OwnCall SendIfOwn(HWND hWnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result);
 
 // Top-level windows of the thread in z-order (a copy).
 std::vector<Window*> TopLevels(unsigned thread);

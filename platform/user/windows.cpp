@@ -125,9 +125,33 @@ LRESULT Send(Window* w, UINT msg, WPARAM wp, LPARAM lp) {
         if (!w || w->dead || !w->proc) return 0;
         proc = w->proc;
         handle = w->handle;
+        ++w->calls;
     }
-    Hold hold(w);
+    Hold hold(w, Hold::Counted{});
     return proc(handle, msg, wp, lp);
+}
+
+OwnCall SendIfOwn(HWND hWnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
+    QX_ASSERT(!HoldsTableLock());
+    *result = 0;
+    Table& t = TheTable();
+    Window* w;
+    WNDPROC proc;
+    {
+        Lock lock(t.mu);
+        w = FindWindowRecord(t, hWnd);
+        if (!w) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return OwnCall::kNoWindow;
+        }
+        if (w->thread != ThisThread()) return OwnCall::kOtherThread;
+        if (!w->proc) return OwnCall::kCalled;
+        proc = w->proc;
+        ++w->calls;
+    }
+    Hold hold(w, Hold::Counted{});
+    *result = proc(hWnd, msg, wp, lp);
+    return OwnCall::kCalled;
 }
 
 LRESULT Send(HWND w, UINT msg, WPARAM wp, LPARAM lp) {

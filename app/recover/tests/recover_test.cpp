@@ -31,6 +31,7 @@
 #include "field_file_support.h"
 #include "plat/control.h"
 #include "win/files.h"
+#include "win/input.h"
 
 namespace {
 
@@ -562,17 +563,19 @@ TEST_F(RecoverTest, TheCommandAsksForBothFilesAndRefusesTakenNames) {
     Define({1, "Name"});
     Close();
     // The damaged file open in the program is hidden from the open dialog:
-    // choosing it counts as cancelling.
+    // choosing it is refused and counts as cancelling.
     DocumentRecord* doc = nullptr;
     ASSERT_EQ(OpenDocument(&doc, nullptr, &damaged_, kOpenHidden, nullptr, kOpenIsDatabase, nullptr, nullptr), 0);
     responder.ExpectFile(damaged_);
+    responder.ExpectBox("Cannot open file.", VK_RETURN);
     RecoverCommand();
     EXPECT_EQ(responder.fileRequests().size(), 1u);
     EXPECT_EQ(responder.fileRequests()[0].templateId, 4003);
     CloseDocumentFile(doc);
 
-    // A new name equal to the damaged file's: message 4001, the dialog again;
-    // an open file's name: message 1002, the dialog again.
+    // A new name equal to the damaged file's: the save dialog's replace
+    // question answered Yes, then message 4001 and the dialog again; an open
+    // file's name: the same with message 1002.
     FileSpec other = Spec("OTHER.QZ3");
     FileSpec otherRecord{};
     {
@@ -585,8 +588,10 @@ TEST_F(RecoverTest, TheCommandAsksForBothFilesAndRefusesTakenNames) {
     ASSERT_EQ(OpenDocument(&doc, nullptr, &other, kOpenHidden, nullptr, kOpenIsDatabase, nullptr, nullptr), 0);
     responder.ExpectFile(damaged_);
     responder.ExpectFile(damaged_);
+    responder.ExpectBox("already exists", 'Y');
     responder.ExpectAlert(4001, 1);
     responder.ExpectFile(other);
+    responder.ExpectBox("already exists", 'Y');
     responder.ExpectAlert(1002, 1);
     responder.ExpectFile(recovered_);
     responder.ExpectAlert(29, 1);

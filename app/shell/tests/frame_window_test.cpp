@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/commands/menu_commands.h"
+#include "app/files/close_files.h"
 #include "app/files/documents.h"
 #include "app/shell/application.h"
 #include "app/shell/frame_placement.h"
@@ -344,6 +345,33 @@ TEST_F(FrameTest, OnlyTheOutermostTickRunsTheIdleWork) {
         },
     };
     EXPECT_EQ(RunSteps(steps), 0);
+}
+
+TEST_F(FrameTest, ADocumentThatStaysOpenStopsTheQuit) {
+    MakeDatabases({"C:\\Shared.QZ3"});
+    HostParticipantRecord guest{};
+    std::vector<std::function<void()>> steps = {
+        [&] {
+            // Offered to a guest that does not leave: the user cancels the
+            // wait, the file stays open and so does the program.
+            DocumentRecord* d = OpenFileListHead();
+            ASSERT_NE(d, nullptr);
+            d->hosted = 1;
+            ASSERT_TRUE(AddGuestSlot(d, &guest));
+            responder.ExpectAlert(530, 2);
+            Send(WM_CLOSE);
+            EXPECT_TRUE(Logged("QuitApplication"));
+            EXPECT_TRUE(IsWindow(FrameWindow));
+            EXPECT_EQ(OpenFileCount(), 1);
+            EXPECT_FALSE(Quitting());
+            // The guest goes; the default user's File > Exit then ends the run.
+            RemoveGuestSlot(d, &guest);
+            d->hosted = 0;
+        },
+    };
+    EXPECT_EQ(RunSteps(steps, {"C:\\Shared.QZ3"}), 0);
+    EXPECT_EQ(OpenFileCount(), 0);
+    EXPECT_TRUE(Quitting());
 }
 
 TEST_F(FrameTest, HandedOverFilesOpenOnceTheProgramIsFree) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <utility>
@@ -249,8 +250,9 @@ TEST_F(DialogsTest, LineBreaksOfEditBoxes) {
     DisposeDialog(&d);
 }
 
-TEST_F(DialogsTest, FileDialogsAskTheResponderAndHonourTheFilter) {
+TEST_F(DialogsTest, FileDialogsAreTheToolboxDialogsAndHonourTheFilter) {
     const FileSpec chosen = Spec("Orders.QZ3");
+    std::ofstream(host("Orders.QZ3")) << "x";
     const uint8_t prompt[] = {4, 'P', 'i', 'c', 'k'}, name[] = {3, 'N', 'e', 'w'};
     StandardFileReply reply;
 
@@ -263,14 +265,38 @@ TEST_F(DialogsTest, FileDialogsAskTheResponderAndHonourTheFilter) {
     StdGetFile(0, prompt, 0, name, 1, 4, nullptr, &reply, 3999, 0);
     EXPECT_EQ(reply.good, 0);
 
-    // A file the filter hides cannot be chosen.
+    // A file the filter hides cannot be chosen: the filter sees it in the
+    // chosen folder, and the user is told.
+    static std::string seen;
     responder.ExpectFile(chosen);
+    responder.ExpectBox("Cannot open file.", VK_RETURN);
     StdFileDialog(
-        0, nullptr, [](const FileSpec*) { return true; }, 1, 4, nullptr, &reply, 4003, 0, 0);
+        0, nullptr,
+        [](const FileSpec* f) {
+            seen = std::string(FileSpecFolder(f)) + "|" +
+                   std::string(reinterpret_cast<const char*>(FileSpecName(f) + 1),
+                               FileSpecName(f)[0]);
+            return true;
+        },
+        1, 4, nullptr, &reply, 4003, 0, 0);
     EXPECT_EQ(reply.good, 0);
+    EXPECT_EQ(seen, "C:\\|Orders.QZ3");
+
+    // The save dialogs: the proposed name typed over, an existing file
+    // replaced after the question; the simple one has no filter.
+    const FileSpec other = Spec("Other.QZ3");
+    responder.ExpectFile(other);
+    StdPutFile(prompt, name, [](const FileSpec*) { return false; }, 1, 4, nullptr, &reply, 3999);
+    EXPECT_EQ(reply.good, 1);
+    EXPECT_EQ(std::memcmp(reply.spec.bytes, other.bytes, kFileSpecSize), 0);
+    responder.ExpectFile(chosen);
+    responder.ExpectBox("already exists", 'Y');
+    StdPutFileSimple(prompt, name, 1, 4, nullptr, &reply);
+    EXPECT_EQ(reply.good, 1);
+    EXPECT_FALSE(InFileDialog);
 
     const auto& asked = responder.fileRequests();
-    ASSERT_EQ(asked.size(), 3u);
+    ASSERT_EQ(asked.size(), 5u);
     EXPECT_FALSE(asked[0].save);
     EXPECT_EQ(asked[0].prompt, "Pick");
     EXPECT_EQ(asked[0].templateId, 4003);
@@ -278,6 +304,8 @@ TEST_F(DialogsTest, FileDialogsAskTheResponderAndHonourTheFilter) {
     EXPECT_EQ(asked[1].proposedName, "New");
     EXPECT_EQ(asked[1].templateId, 3999);
     EXPECT_EQ(asked[2].prompt, "");
+    EXPECT_TRUE(asked[3].save && asked[4].save);
+    EXPECT_EQ(asked[4].templateId, 0);
 
     PushHelpContext(4003);
     PushHelpContext(3999);

@@ -60,7 +60,7 @@ TEST_F(ResourceAccessTest, ReadersAddTheLibrary) {
     EXPECT_EQ(Text(reinterpret_cast<uint8_t*>(*copy)), "ok");
     ReleaseAppResource(copy);
     Pattern black{};
-    GetIndPattern(&black, 0, 5);  // the toolbox's own list, darkest last
+    GetIndPattern(&black, 0, 1);  // the toolbox's own list, the system's numbers
     EXPECT_EQ(black.rows[0], 0xFF);
 }
 

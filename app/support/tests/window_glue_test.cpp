@@ -3,6 +3,8 @@
 // dialogs' parent and the sound wrappers without devices.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "app/support/drawing_calls.h"
 #include "app/support/file_dialogs.h"
 #include "app/support/memory_calls.h"
@@ -111,6 +113,7 @@ TEST_F(WindowGlueTest, ModelessDialogAndTheFrame) {
 
     // While a dialog of the program is open the file dialog belongs to it.
     FileSpec chosen = Spec("A.QZ3");
+    std::ofstream(host("A.QZ3")) << "x";
     responder.ExpectFile(chosen);
     StandardFileReply reply;
     FrameParentFlag = false;

@@ -68,8 +68,13 @@ TEST_F(Resources, PatternListItems) {
         {8, 1, "\x11\x22\x33\x44\x55\x66\x77\x88"},
         {8, 2, untouched},  // counted but not held
         {9, 1, untouched},  // no such list
-        {0, 3, gray},       // the toolbox library's own list
-        {0, 5, std::string(8, '\xFF')},
+        // The toolbox library's own list, numbered as the system's.
+        {0, 1, std::string(8, '\xFF')},
+        {0, 3, "\xDD\x77\xDD\x77\xDD\x77\xDD\x77"},
+        {0, 4, gray},
+        {0, 20, std::string(8, '\0')},
+        {0, 23, "\x88\x22\x88\x22\x88\x22\x88\x22"},
+        {0, 24, untouched},
     };
     for (const auto& c : cases) {
         unsigned char pattern[8];

@@ -30,7 +30,8 @@ QXTOOLS_API Handle ML_NewString(int32_t reserved, ConstStr255Param s);
 QXTOOLS_API OSErr ML_GetIndString(HINSTANCE instance, StringPtr out, int32_t listId, int32_t item,
                                   const char* typeName);
 // Item (from 1) of pattern list listId into pattern (8 bytes). List 0 is the
-// toolbox library's own "PAT#0". Any other item, or a missing list, leaves
+// toolbox library's own "PAT#0", numbered as the system's list: 1 black,
+// 3 dark gray, 4 gray, 20 white, 23 light gray. Any other item, or a missing list, leaves
 // pattern unchanged.
 QXTOOLS_API void ML_GetIndPattern(HINSTANCE instance, unsigned char* pattern, int32_t listId,
                                   int32_t item);

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "toolbox/file_spec.h"
 #include "win/types.h"
 
 namespace shell {
@@ -23,7 +22,8 @@ struct AlertRequest {
 
 struct Dialog;
 
-// A standard file dialog on screen.
+// A standard file dialog on screen: what the program asked for
+// (ShownFileRequest, file_dialogs.h), the dialog itself is the user's.
 struct FileRequest {
     bool save = false;  // the save dialog (else the open dialog)
     int16_t templateId = 0;
@@ -49,9 +49,6 @@ class Responder {
     // items (typing into them, choosing pop-up items). By default the
     // dialog's Cancel item.
     virtual int16_t ItemHit(Dialog& dialog);
-    // The file the user chooses in a standard file dialog; false when the
-    // user cancels (the default).
-    virtual bool ChooseFile(const FileRequest& request, FileSpec* chosen);
 };
 
 // The responder in use; null restores the default.
