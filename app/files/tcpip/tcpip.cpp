@@ -522,16 +522,7 @@ BOOL WINAPI Entry(HINSTANCE, DWORD, LPVOID) {
 }  // namespace
 
 QX_MODULE_ENTRY(Entry)
-QX_ORDINAL_TABLE(QX_ORDINAL(net::kIdentityOrdinal, NetIdentity), QX_ORDINAL(1, NetStart),
-                 QX_ORDINAL(2, NetShutdown), QX_ORDINAL(3, NetService),
-                 QX_ORDINAL(4, NetSameAddress), QX_ORDINAL(5, NetWindowMessage),
-                 QX_ORDINAL(6, NetFreeList), QX_ORDINAL(7, NetFreeList), QX_ORDINAL(8, NetFreeList),
-                 QX_ORDINAL(9, NetCloseGuest), QX_ORDINAL(10, NetListZones),
-                 QX_ORDINAL(11, NetListHosts), QX_ORDINAL(12, NetPublishFiles),
-                 QX_ORDINAL(13, NetListHostFiles), QX_ORDINAL(14, NetSendNotice),
-                 QX_ORDINAL(15, NetReceiveNotices), QX_ORDINAL(16, NetConnect),
-                 QX_ORDINAL(17, NetDisconnect), QX_ORDINAL(18, NetCall),
-                 QX_ORDINAL(19, NetAcceptGuests), QX_ORDINAL(20, NetServeGuest));
+QX_NET_MODULE_ORDINAL_TABLE();
 
 // ---- Test controls ----------------------------------------------------------------------
 
