@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         QTESetBotLmtProc(Limit, e);
     }
     if (set & 2) QTESmartQuotes(1, e);
-    int32_t refused = 0;  // the growth the next operation is refused, 0 none
+    [[maybe_unused]] int32_t refused = 0;  // the growth the next operation refuses, 0 none
     for (int step = 0; step < 40 && !in.Done(); ++step) {
         const int32_t n = QTEGetTextLen(e);
         const uint8_t op = in.Byte();
