@@ -43,6 +43,9 @@ bool StartModule(const std::string& role) {
     const fs::path dir =
         fs::temp_directory_path() / ("tcp_module_" + role + "_" + std::to_string(::getpid()));
     fs::create_directories(dir / "c" / "TEMP");
+    // The maker's folder, so that the host's key is not written beside the
+    // program.
+    fs::create_directories(dir / "c" / "WINDOWS" / "Orlesk");
     setenv("QX_C_ROOT", (dir / "c").string().c_str(), 1);
     setenv("TEMP", "C:\\TEMP", 1);
     MemInitZone();

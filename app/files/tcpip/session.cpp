@@ -18,23 +18,31 @@ std::vector<uint8_t> EncodeFrame(FrameType type, std::span<const uint8_t> payloa
 bool Session::Receive(std::span<const uint8_t> bytes) {
     if (broken_) return false;
     if (goodbye_) return bytes.empty();
-    pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+    // Frames that came whole are read where they lie; only an unfinished
+    // frame's start is kept until the rest comes.
+    const bool carried = !pending_.empty();
+    if (carried) pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+    const std::span<const uint8_t> input = carried ? std::span<const uint8_t>(pending_) : bytes;
     size_t at = 0;
     bool sound = true;
-    while (sound && !goodbye_ && pending_.size() - at >= kHeaderSize) {
-        const uint8_t* h = pending_.data() + at;
+    while (sound && !goodbye_ && input.size() - at >= kHeaderSize) {
+        const uint8_t* h = input.data() + at;
         const size_t length = size_t(h[2]) << 8 | h[3];
         if (length > kMaxPayload) {
             sound = false;
             break;
         }
-        if (pending_.size() - at < kHeaderSize + length) break;
+        if (input.size() - at < kHeaderSize + length) break;
         sound = Take(h[0], std::span(h + kHeaderSize, length));
         at += kHeaderSize + length;
     }
-    pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(at));
-    if (!sound) pending_.clear();
     broken_ = !sound;
+    if (!sound)
+        pending_.clear();
+    else if (carried)
+        pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(at));
+    else
+        pending_.assign(input.begin() + std::ptrdiff_t(at), input.end());
     return sound;
 }
 
