@@ -488,6 +488,7 @@ TEST_F(Fonts, GlyphsPastTheBoundDrawTheirVisiblePart) {
         {"Times New Roman", -280, FW_BOLD, true, 0, false},
         {"Courier New", -260, FW_NORMAL, false, 300, false},
         {"MS Sans Serif", -12, FW_BOLD, false, 0, false},  // screen-hinted, emboldened
+        {"MS Serif", -16, FW_NORMAL, false, 0, false},     // screen-hinted, moved
         {"Symbol", -240, FW_BOLD, true, 0, false},         // emboldened, sheared
         {"Arial", -300, FW_BOLD, false, 0, true},
         {"Times New Roman", -250, FW_NORMAL, true, 450, true},
@@ -495,7 +496,7 @@ TEST_F(Fonts, GlyphsPastTheBoundDrawTheirVisiblePart) {
     const RECT clips[] = {{0, 0, 400, 400}, {60, 40, 100, 70},  {150, 90, 190, 260},
                           {23, 15, 29, 330}, {0, 200, 400, 204}, {300, 0, 330, 400}};
     constexpr int kSize = 400;
-    const std::string text = "Wg&";
+    const std::string text = "Wg&mil1";
     // The pixels of `dc`'s first kSize rows and columns (0x00RRGGBB).
     Canvas copy(kSize, kSize);
     auto pixels = [&copy](HDC dc) {
@@ -531,7 +532,7 @@ TEST_F(Fonts, GlyphsPastTheBoundDrawTheirVisiblePart) {
             return pixels(dc);
         };
         // Parts first: they leave nothing cached for the whole drawing to find.
-        plat::fonts::SetWholeGlyphPixels(c.height < -100 ? 4096 : 16);
+        plat::fonts::SetWholeGlyphPixels(c.height < -100 ? 4096 : 0);
         const size_t cached = plat::GlyphCacheBytes();
         std::vector<std::vector<uint32_t>> parts;
         for (size_t i = 0; i < std::size(clips); ++i) parts.push_back(draw(&clips[i], i % 2 == 1));
