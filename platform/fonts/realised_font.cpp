@@ -384,17 +384,15 @@ void RealFont::RenderPart(const gdi::Box& whole, const gdi::Box& visible, bool g
     const int extra = synthBold ? 1 : 0;
     // The whole glyph as drawn: moved by the hinting shift, a column wider
     // when emboldened.
-    const gdi::Box out =
-        Meet(visible, gdi::Box{whole.left + shift, whole.top, whole.right + shift + extra,
-                               whole.bottom});
+    const gdi::Box out = Meet(visible, gdi::Box{whole.left + shift, whole.top,
+                                                whole.right + shift + extra, whole.bottom});
     if (out.Empty()) return;
     // The outline's pixels those need, with a margin: monochrome dropout
     // control looks at a pixel's neighbours, which must be the ones the whole
     // rendering has.
     constexpr int kMargin = 8;
-    const gdi::Box src =
-        Meet(whole, gdi::Box{out.left - shift - extra - kMargin, out.top - kMargin,
-                             out.right - shift + kMargin, out.bottom + kMargin});
+    const gdi::Box src = Meet(whole, gdi::Box{out.left - shift - extra - kMargin, out.top - kMargin,
+                                              out.right - shift + kMargin, out.bottom + kMargin});
     const int w = src.right - src.left, h = src.bottom - src.top;
     const int pitch = grey ? w : (w + 7) / 8;
     std::vector<uint8_t> buffer(static_cast<size_t>(pitch) * h, 0);
@@ -423,8 +421,8 @@ void RealFont::RenderPart(const gdi::Box& whole, const gdi::Box& visible, bool g
     for (int y = out.top; y < out.bottom; ++y) {
         uint8_t* row = part.bits.data() + static_cast<size_t>(y - out.top) * part.width;
         for (int x = out.left; x < out.right; ++x)
-            row[x - out.left] = extra ? std::max(at(x - shift, y), at(x - shift - 1, y))
-                                      : at(x - shift, y);
+            row[x - out.left] =
+                extra ? std::max(at(x - shift, y), at(x - shift - 1, y)) : at(x - shift, y);
     }
 }
 
