@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -41,6 +42,7 @@ struct Cache {
     std::map<std::string, std::unique_ptr<RealFont>> fonts;
     size_t glyphBytes = 0;
     size_t limit = size_t{16} << 20;
+    int64_t wholeGlyphPixels = int64_t{1} << 20;  // 1/16 of the default limit
 };
 
 Cache& TheCache() {
@@ -107,6 +109,42 @@ int Round(double v) {
 int HintedShift(int whole, FT_Pos hinted) {
     const int difference = whole - static_cast<int>((hinted + 32) >> 6);
     return (difference + 1) >> 1;  // half, rounded up (C++20: >> floors negatives)
+}
+
+// The pixels FreeType's renderers give a loaded outline, from the pen in
+// device pixels (y down): a monochrome box rounds each edge to the nearest
+// pixel centre (one that would be empty keeps the pixel the outline covers
+// most), a grey one takes every pixel the outline touches. nullopt where the
+// renderers refuse the outline (edges past 16 bits, which their arithmetic
+// cannot hold).
+std::optional<gdi::Box> RenderedBox(const FT_Outline& outline, bool grey) {
+    FT_BBox c;
+    FT_Outline_Get_CBox(&outline, &c);
+    auto edges = [grey](FT_Pos from, FT_Pos to) {
+        if (grey) return std::pair<FT_Pos, FT_Pos>{from >> 6, (to + 63) >> 6};
+        FT_Pos lo = (from + 31) >> 6, hi = (to + 32) >> 6;
+        if (lo == hi) {
+            if (((from + 31) & 63) - 31 + ((to + 32) & 63) - 32 < 0)
+                --lo;
+            else
+                ++hi;
+        }
+        return std::pair<FT_Pos, FT_Pos>{lo, hi};
+    };
+    const auto [x0, x1] = edges(c.xMin, c.xMax);
+    const auto [y0, y1] = edges(c.yMin, c.yMax);  // upwards
+    if (x0 < -0x8000 || x1 > 0x7FFF || y0 < -0x8000 || y1 > 0x7FFF) return std::nullopt;
+    return gdi::Box{static_cast<int32_t>(x0), static_cast<int32_t>(-y1), static_cast<int32_t>(x1),
+                    static_cast<int32_t>(-y0)};
+}
+
+gdi::Box Meet(const gdi::Box& a, const gdi::Box& b) {
+    return gdi::Box{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                    std::min(a.bottom, b.bottom)};
+}
+
+int64_t Area(const gdi::Box& b) {
+    return b.Empty() ? 0 : int64_t{b.right - b.left} * (b.bottom - b.top);
 }
 
 void SetIdentity(FT_Face ft) {
@@ -278,7 +316,7 @@ RealFont::~RealFont() {
     if (size) FT_Done_Size(size);
 }
 
-const Glyph& RealFont::GlyphOf(BYTE code, bool grey) {
+const Glyph& RealFont::GlyphOf(BYTE code, bool grey, const gdi::Box& visible) {
     auto& slots = grey ? greyGlyphs : glyphs;
     if (slots[code]) return *slots[code];
     auto g = std::make_unique<Glyph>();
@@ -295,11 +333,24 @@ const Glyph& RealFont::GlyphOf(BYTE code, bool grey) {
     m.yx = static_cast<FT_Fixed>(s * 65536);
     m.yy = static_cast<FT_Fixed>((s * shear + c) * 65536);
     FT_Set_Transform(ft, &m, nullptr);
-    if (FT_Load_Glyph(ft, glyphIndex[code], screen ? kScreenLoadFlags : kLoadFlags) == 0 &&
+    const bool loaded =
+        FT_Load_Glyph(ft, glyphIndex[code], screen ? kScreenLoadFlags : kLoadFlags) == 0;
+    const int shift = loaded && screen ? HintedShift(whole, ft->glyph->advance.x) : 0;
+    if (loaded && ft->glyph->format == FT_GLYPH_FORMAT_OUTLINE &&
+        // The grey renderer oversamples outlines that overlap themselves.
+        !(grey && (ft->glyph->outline.flags & FT_OUTLINE_OVERLAP))) {
+        const std::optional<gdi::Box> box = RenderedBox(ft->glyph->outline, grey);
+        if (box && Area(*box) > TheCache().wholeGlyphPixels) {
+            RenderPart(*box, visible, grey, shift);
+            SetIdentity(ft);
+            return part;
+        }
+    }
+    if (loaded &&
         FT_Render_Glyph(ft->glyph, grey ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) == 0) {
         const FT_Bitmap& b = ft->glyph->bitmap;
         const int extra = synthBold ? 1 : 0;
-        g->left = ft->glyph->bitmap_left + (screen ? HintedShift(whole, ft->glyph->advance.x) : 0);
+        g->left = ft->glyph->bitmap_left + shift;
         g->top = ft->glyph->bitmap_top;
         g->width = static_cast<int>(b.width) + (b.width ? extra : 0);
         g->height = static_cast<int>(b.rows);
@@ -326,6 +377,53 @@ const Glyph& RealFont::GlyphOf(BYTE code, bool grey) {
     }
     slots[code] = std::move(g);
     return *slots[code];
+}
+
+void RealFont::RenderPart(const gdi::Box& whole, const gdi::Box& visible, bool grey, int shift) {
+    part = Glyph{};
+    const int extra = synthBold ? 1 : 0;
+    // The whole glyph as drawn: moved by the hinting shift, a column wider
+    // when emboldened.
+    const gdi::Box out = Meet(visible, gdi::Box{whole.left + shift, whole.top,
+                                                whole.right + shift + extra, whole.bottom});
+    if (out.Empty()) return;
+    // The outline's pixels those need, with a margin: monochrome dropout
+    // control looks at a pixel's neighbours, which must be the ones the whole
+    // rendering has.
+    constexpr int kMargin = 8;
+    const gdi::Box src = Meet(whole, gdi::Box{out.left - shift - extra - kMargin, out.top - kMargin,
+                                              out.right - shift + kMargin, out.bottom + kMargin});
+    const int w = src.right - src.left, h = src.bottom - src.top;
+    const int pitch = grey ? w : (w + 7) / 8;
+    std::vector<uint8_t> buffer(static_cast<size_t>(pitch) * h, 0);
+    FT_Bitmap bitmap{};
+    bitmap.width = static_cast<unsigned>(w);
+    bitmap.rows = static_cast<unsigned>(h);
+    bitmap.pitch = pitch;
+    bitmap.buffer = buffer.data();
+    bitmap.num_grays = 256;
+    bitmap.pixel_mode = grey ? FT_PIXEL_MODE_GRAY : FT_PIXEL_MODE_MONO;
+    // Whole pixels, so the renderer meets the outline on the same grid.
+    FT_Outline& outline = ft->glyph->outline;
+    FT_Outline_Translate(&outline, -FT_Pos{src.left} * 64, FT_Pos{src.bottom} * 64);
+    if (FT_Outline_Get_Bitmap(ft->glyph->library, &outline, &bitmap) != 0) return;
+    auto at = [&](int x, int y) -> uint8_t {  // an outline pixel, 0 off the whole glyph
+        if (x < src.left || x >= src.right) return 0;
+        const uint8_t* row = buffer.data() + static_cast<ptrdiff_t>(y - src.top) * pitch;
+        const int i = x - src.left;
+        return grey ? row[i] : (row[i >> 3] & (0x80 >> (i & 7))) ? 255 : 0;
+    };
+    part.left = out.left;
+    part.top = -out.top;
+    part.width = out.right - out.left;
+    part.height = out.bottom - out.top;
+    part.bits.assign(static_cast<size_t>(part.width) * part.height, 0);
+    for (int y = out.top; y < out.bottom; ++y) {
+        uint8_t* row = part.bits.data() + static_cast<size_t>(y - out.top) * part.width;
+        for (int x = out.left; x < out.right; ++x)
+            row[x - out.left] =
+                extra ? std::max(at(x - shift, y), at(x - shift - 1, y)) : at(x - shift, y);
+    }
 }
 
 bool RealFont::ScreenHinted(bool grey) const {
@@ -440,6 +538,7 @@ LOGFONTA StockFont(int index) {
 void ResetFonts() {
     SetFontSmoothing(false);
     TheCache().limit = Cache{}.limit;
+    TheCache().wholeGlyphPixels = Cache{}.wholeGlyphPixels;
     TheCache().fonts.clear();
     TheCache().glyphBytes = 0;
     ResetFaces();
@@ -458,6 +557,11 @@ bool FontSmoothing() {
 
 void SetFontSmoothing(bool on) {
     smoothing = on;
+}
+
+void SetWholeGlyphPixels(size_t pixels) {
+    auto lock = gdi::Lock();
+    TheCache().wholeGlyphPixels = static_cast<int64_t>(std::min<size_t>(pixels, INT64_MAX));
 }
 
 }  // namespace plat::fonts

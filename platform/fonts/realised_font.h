@@ -35,19 +35,25 @@ struct RealFont {
     int underlinePos = 0, underlineSize = 1;  // below the baseline
     int strikePos = 0, strikeSize = 1;        // above the baseline
     std::array<std::unique_ptr<Glyph>, 256> glyphs, greyGlyphs;
+    Glyph part;  // the visible part of a glyph too large to cache
 
     ~RealFont();
     // The advance of a code in whole device pixels.
     int Advance(BYTE code);
     // The glyph of a code, monochrome or in grey levels, rendered (and
-    // cached) on first use.
-    const Glyph& GlyphOf(BYTE code, bool grey = false);
+    // cached) on first use. A glyph of more pixels than the bound (see
+    // SetWholeGlyphPixels) is not cached: only its part inside `visible`
+    // (device pixels from the pen, y down) is rendered, into a scratch glyph
+    // valid until the next call, with the pixels the whole one has there.
+    const Glyph& GlyphOf(BYTE code, bool grey, const gdi::Box& visible);
     // Left bearing, inked width and right bearing of a code (unrotated).
     ABC AbcOf(BYTE code);
 
   private:
     // Whether glyphs are hinted as one-bit screen faces are (see GlyphOf).
     bool ScreenHinted(bool grey) const;
+    // Renders into `part` the pixels of the loaded outline inside `visible`.
+    void RenderPart(const gdi::Box& whole, const gdi::Box& visible, bool grey, int shift);
 };
 
 // The device a DC draws for: the screen's resolution unless the DC was

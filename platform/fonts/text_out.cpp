@@ -118,11 +118,17 @@ BOOL DrawText(HDC hdc, int x, int y, UINT options, const RECT* rect, std::string
         // Grey levels only where the display shows them: bitmaps keep exact
         // colours.
         const bool grey = FontSmoothing() && !TargetFormatOf(*dc).bitmap;
+        const Box visible = paint.Visible();
         double pen = 0;
         for (size_t i = 0; i < text.size(); ++i) {
-            const Glyph& g = f.GlyphOf(static_cast<BYTE>(text[i]), grey);
-            const int gx = static_cast<int>(std::lround(ox + ux * pen)) + g.left;
-            const int gy = static_cast<int>(std::lround(oy + uy * pen)) - g.top;
+            const int px = static_cast<int>(std::lround(ox + ux * pen));
+            const int py = static_cast<int>(std::lround(oy + uy * pen));
+            const Glyph& g =
+                f.GlyphOf(static_cast<BYTE>(text[i]), grey,
+                          Box::Clamped(int64_t{visible.left} - px, int64_t{visible.top} - py,
+                                       int64_t{visible.right} - px, int64_t{visible.bottom} - py));
+            const int gx = px + g.left;
+            const int gy = py - g.top;
             pen += adv[i];
             if (!g.width || !g.height) continue;
             if (grey)

@@ -50,6 +50,13 @@ TextPainter::~TextPainter() {
     if (surface_.pixels) target_.Store(top_, bottom_);
 }
 
+gdi::Box TextPainter::Visible() const {
+    if (!surface_.pixels) return {};
+    const gdi::Box b = clip_.Bounds();
+    return gdi::Box{std::max(b.left, limit_.left), std::max(b.top, limit_.top),
+                    std::min(b.right, limit_.right), std::min(b.bottom, limit_.bottom)};
+}
+
 template <class Put>
 void TextPainter::Each(int x, int y, int width, int height, const uint8_t* mask, Put put) {
     if (!surface_.pixels) return;

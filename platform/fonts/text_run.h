@@ -39,6 +39,9 @@ class TextPainter {
     // Mixes `pixel` into the surface by the coverage (0..255) of `mask`.
     void Blend(int x, int y, int width, int height, const uint8_t* coverage, uint32_t pixel);
     uint32_t Snap(uint32_t pixel) const { return target_.Snap(pixel); }
+    // Where drawing can reach (device pixels): the clip's bounds inside the
+    // limit; empty when nothing can be drawn.
+    gdi::Box Visible() const;
 
   private:
     template <class Put>

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fonts/face_table.h"
+#include "fonts/font_settings.h"
 #include "fonts_canvas.h"
 #include "qxtest/sandbox.h"
 #include "plat/ui.h"
@@ -468,6 +469,97 @@ TEST_F(Fonts, NonClientFontsSmoothingAndTheGlyphBound) {
         TextOutA(canvas.dc, 0, 0, kText.data(), static_cast<int>(kText.size()));
         EXPECT_LE(plat::GlyphCacheBytes(), 64u * 1024);
     }
+}
+
+// Glyphs past the bound of whole bitmaps are rendered only where the clip
+// (a region or an ETO_CLIPPED box) lets them show, with the pixels the whole
+// glyph has there: against the same text drawn whole, monochrome and in grey
+// levels, over the hinting, emboldening, shearing and turning of glyphs.
+TEST_F(Fonts, GlyphsPastTheBoundDrawTheirVisiblePart) {
+    struct Case {
+        const char* face;
+        int height, weight;
+        bool italic;
+        int escapement;
+        bool grey;
+    };
+    const Case cases[] = {
+        {"Arial", -300, FW_NORMAL, false, 0, false},
+        {"Times New Roman", -280, FW_BOLD, true, 0, false},
+        {"Courier New", -260, FW_NORMAL, false, 300, false},
+        {"MS Sans Serif", -12, FW_BOLD, false, 0, false},  // screen-hinted, emboldened
+        {"MS Serif", -16, FW_NORMAL, false, 0, false},     // screen-hinted, moved
+        {"Symbol", -240, FW_BOLD, true, 0, false},         // emboldened, sheared
+        {"Arial", -300, FW_BOLD, false, 0, true},
+        {"Times New Roman", -250, FW_NORMAL, true, 450, true},
+    };
+    const RECT clips[] = {{0, 0, 400, 400}, {60, 40, 100, 70},  {150, 90, 190, 260},
+                          {23, 15, 29, 330}, {0, 200, 400, 204}, {300, 0, 330, 400}};
+    constexpr int kSize = 400;
+    const std::string text = "Wg&mil1";
+    // The pixels of `dc`'s first kSize rows and columns (0x00RRGGBB).
+    Canvas copy(kSize, kSize);
+    auto pixels = [&copy](HDC dc) {
+        BitBlt(copy.dc, 0, 0, kSize, kSize, dc, 0, 0, SRCCOPY);
+        std::vector<uint32_t> out(kSize * kSize);
+        GetBitmapBits(copy.bitmap, kSize * kSize * 4, out.data());
+        for (uint32_t& p : out) p &= 0xFFFFFF;
+        return out;
+    };
+    constexpr uint32_t kWhite = 0xFFFFFF;
+    HDC screen = GetDC(nullptr);
+    const RECT all{0, 0, kSize, kSize};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.height) + (c.grey ? " grey" : ""));
+        Canvas canvas(kSize, kSize);
+        SystemParametersInfoA(SPI_SETFONTSMOOTHING, c.grey, nullptr, 0);
+        // Grey levels only show on the screen.
+        HDC dc = c.grey ? screen : canvas.dc;
+        const HFONT font = CreateFontA(c.height, 0, c.escapement, 0, c.weight, c.italic, 0, 0,
+                                       ANSI_CHARSET, 0, 0, 0, 0, c.face);
+        const HGDIOBJ old = SelectObject(dc, font);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, 0);
+        const int x = c.escapement ? 60 : 20, y = c.escapement ? 150 : 20;
+        auto draw = [&](const RECT* clip, bool region) {
+            SetBkColor(dc, RGB(255, 255, 255));
+            ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &all, "", 0, nullptr);
+            SaveDC(dc);
+            if (clip && region) IntersectClipRect(dc, clip->left, clip->top, clip->right, clip->bottom);
+            ExtTextOutA(dc, x, y, clip && !region ? ETO_CLIPPED : 0, clip, text.data(),
+                        static_cast<UINT>(text.size()), nullptr);
+            RestoreDC(dc, -1);
+            return pixels(dc);
+        };
+        // Parts first: they leave nothing cached for the whole drawing to find.
+        plat::fonts::SetWholeGlyphPixels(c.height < -100 ? 4096 : 0);
+        const size_t cached = plat::GlyphCacheBytes();
+        std::vector<std::vector<uint32_t>> parts;
+        for (size_t i = 0; i < std::size(clips); ++i) parts.push_back(draw(&clips[i], i % 2 == 1));
+        EXPECT_EQ(plat::GlyphCacheBytes(), cached);
+        plat::fonts::SetWholeGlyphPixels(size_t{1} << 20);
+        const std::vector<uint32_t> whole = draw(nullptr, false);
+        int inked = 0, levels = 0;
+        for (size_t i = 0; i < std::size(clips); ++i) {
+            SCOPED_TRACE("clip " + std::to_string(i));
+            const RECT& r = clips[i];
+            int wrong = 0;
+            for (int py = 0; py < kSize; ++py)
+                for (int px = 0; px < kSize; ++px) {
+                    const bool inside = px >= r.left && px < r.right && py >= r.top && py < r.bottom;
+                    const uint32_t want = inside ? whole[py * kSize + px] : kWhite;
+                    wrong += parts[i][py * kSize + px] != want;
+                    inked += inside && want != kWhite;
+                    levels += inside && want != kWhite && want != 0;
+                }
+            EXPECT_EQ(wrong, 0);
+        }
+        EXPECT_GT(inked, 20);
+        EXPECT_EQ(levels > 0, c.grey);
+        DeleteObject(SelectObject(dc, old));
+    }
+    SystemParametersInfoA(SPI_SETFONTSMOOTHING, FALSE, nullptr, 0);
+    ReleaseDC(nullptr, screen);
 }
 
 }  // namespace
