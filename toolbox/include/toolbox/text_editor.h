@@ -302,6 +302,15 @@ QXTOOLS_API Boolean QTEHasCustomMargin(QTEHandle editor);
 // of 0 or below become 12. Elements past the handle are not touched.
 QXTOOLS_API void QTEClearXStyle(Handle styleScrap);
 
+// ---- The mouse -------------------------------------------------------------------------
+// A mouse-down at the point (extend: shift held); returns when the button
+// is up. Rapid clicks on one offset select a word, a line, a paragraph and
+// everything in turn; extend moves the moving end by the unit; while the
+// button is down the selection follows the mouse by the same unit and the
+// click procedure is called every round. With scroll reports on, a point
+// outside the view only goes to the control procedure (code 3).
+QXTOOLS_API void QTEClick(Point point, Boolean extend, QTEHandle editor);
+
 // ---- Links -----------------------------------------------------------------------------
 // Whether a link lies at the selection: a caret widens over the bytes of
 // 33 and above around it (not past "<" before it or ">" after it), bytes
