@@ -311,6 +311,30 @@ QXTOOLS_API void QTEClearXStyle(Handle styleScrap);
 // outside the view only goes to the control procedure (code 3).
 QXTOOLS_API void QTEClick(Point point, Boolean extend, QTEHandle editor);
 
+// ---- The clipboard ---------------------------------------------------------------------
+// Empties the clipboard (its owner: the window of ML_QTEInit's scrap) and
+// puts the selection as "TEXT", its runs as "styl" (at a caret in a text
+// without runs, the pending style) and "xSTY" (256). False when the
+// clipboard cannot be emptied or any of the three was not put (also when
+// the range holds more than 32767 runs). Paragraph styles are not put.
+QXTOOLS_API Boolean QTECopy(QTEHandle editor);
+// QTECopy, and the selection deleted only when that copied everything.
+QXTOOLS_API Boolean QTECut(QTEHandle editor);
+// Replaces the selection by the clipboard's "TEXT"; with useStyles its
+// "styl" gives the runs (without "xSTY" cleared as QTEClearXStyle), and with
+// a style and a "QXST" value v of 0..15 the attributes 15 - v of every run
+// come from the style. Without "TEXT" nothing changes and the result is
+// false; a damaged "styl" leaves the text unstyled (6), text past 64000
+// bytes is refused whole (5).
+QXTOOLS_API Boolean QTEStylPaste(const TextStyle* style, Boolean useStyles, QTEHandle editor);
+// Copies [start, end) (held to the text) into the handles given: the
+// bytes, a "styl" scrap of the runs (starts relative to start) and a
+// paragraph scrap of the paragraphs meeting the range (just its header and
+// elements). Each handle is resized; the first that fails stops the rest
+// and the result is false.
+QXTOOLS_API Boolean QTECopyData(QTEHandle editor, int32_t start, int32_t end, Handle text,
+                                Handle styles, Handle paragraphs);
+
 // ---- Links -----------------------------------------------------------------------------
 // Whether a link lies at the selection: a caret widens over the bytes of
 // 33 and above around it (not past "<" before it or ">" after it), bytes
