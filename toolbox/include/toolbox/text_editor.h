@@ -335,6 +335,22 @@ QXTOOLS_API Boolean QTEStylPaste(const TextStyle* style, Boolean useStyles, QTEH
 QXTOOLS_API Boolean QTECopyData(QTEHandle editor, int32_t start, int32_t end, Handle text,
                                 Handle styles, Handle paragraphs);
 
+// ---- Drag and drop ---------------------------------------------------------------------
+// The drop position and the drag caret at the offset under the point (not
+// drawn over a caret at that offset).
+QXTOOLS_API void QTEDragEnter(Point point, QTEHandle editor);
+QXTOOLS_API void QTEDragWithin(Point point, QTEHandle editor);
+// The drag caret removed; the drop position becomes -1.
+QXTOOLS_API void QTEDragLeave(QTEHandle editor);
+// Inserts the text (with its style scrap, or as typed) at the drop
+// position, drawing as bit 0 of draw says. With move (the text is this
+// editor's selection) the selection is deleted first: a drop inside it
+// changes nothing, one after it lands where the drag caret showed, and a
+// refused insertion brings the selection back and reports the code.
+// Nothing without a drop position.
+QXTOOLS_API void QTEDrop(const void* text, int32_t length, Handle styleScrap, int16_t draw,
+                         Boolean move, QTEHandle editor);
+
 // ---- Links -----------------------------------------------------------------------------
 // Whether a link lies at the selection: a caret widens over the bytes of
 // 33 and above around it (not past "<" before it or ">" after it), bytes
