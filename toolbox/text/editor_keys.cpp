@@ -110,10 +110,7 @@ KeyMove NavigationMove(const Editor& e, uint8_t key, uint16_t modifiers) {
     }
 }
 
-bool MoveByKey(Editor& e, uint8_t key, uint16_t modifiers) {
-    if (key < kLeftArrow || key > kDownArrow) return false;
-    const KeyMove m = NavigationMove(e, key, modifiers);
-    if (!m.moved) return true;
+void ShowSelectionMove(Editor& e, const KeyMove& m) {
     {
         DrawBracket bracket(e);
         HighlightOff(e);
@@ -133,6 +130,13 @@ bool MoveByKey(Editor& e, uint8_t key, uint16_t modifiers) {
             e.hasPending = true;
         }
     }
+}
+
+bool MoveByKey(Editor& e, uint8_t key, uint16_t modifiers) {
+    if (key < kLeftArrow || key > kDownArrow) return false;
+    const KeyMove m = NavigationMove(e, key, modifiers);
+    if (!m.moved) return true;
+    ShowSelectionMove(e, m);
     const LongRect before = e.destination;
     (void)AutoView(e);
     if (e.destination != before) ReportToControl(e, 4);

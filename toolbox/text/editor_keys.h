@@ -36,6 +36,10 @@ int32_t NextWordEnd(const Editor& editor, int32_t from);
 // The end of a line before its return.
 int32_t LineEnd(const Editor& editor, int32_t line);
 
+// Shows the move's selection (the old one removed, the new drawn), the
+// backward and upper-line options set by it, and the pending style cleared
+// or, at a caret starting a paragraph, taken from the text after it.
+void ShowSelectionMove(Editor& editor, const KeyMove& move);
 // Moves by the key: the selection set and shown, the pending style, auto
 // view (the control procedure told when it scrolled) and the scroll
 // request. False for a key that is not one of the four.

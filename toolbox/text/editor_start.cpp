@@ -56,6 +56,10 @@ HINSTANCE ResourceModule() {
     return gSubsystem.resourceModule;
 }
 
+const ScrapRecord* Scrap() {
+    return gSubsystem.scrap;
+}
+
 HWND OwnerWindow() {
     return gSubsystem.scrap ? gSubsystem.scrap->owner : nullptr;
 }

@@ -5,6 +5,8 @@
 
 #include "win/types.h"
 
+struct ScrapRecord;
+
 namespace qte {
 
 // The module given to ML_QTEInit (its bitmap resources are the ones
@@ -13,6 +15,9 @@ HINSTANCE ResourceModule();
 // The owner window of the scrap record given to ML_QTEInit: the clipboard
 // is opened for it.
 HWND OwnerWindow();
+// The scrap record given to ML_QTEInit (null: the clipboard is opened for
+// the calling task).
+const ScrapRecord* Scrap();
 // The pattern list QTESetInfo takes its patterns from.
 int32_t PatternList();
 // The six quote characters: straight, opening and closing single, then

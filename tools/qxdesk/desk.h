@@ -50,6 +50,9 @@ void OpenStyledText(HWND client, GrafPtr* current);
 // A Format menu command for the Styled Text window; false for another
 // command (or without the window).
 bool StyledTextCommand(UINT command);
+// Cut ('x'), copy ('c') or paste ('v') with styles when the Styled Text
+// window is the active child; false otherwise.
+bool StyledTextClipboard(HWND active, char command);
 
 // ---- desk_windows.cpp ------------------------------------------------------------
 enum Command : UINT {

@@ -5,6 +5,9 @@
 // the caret blinking on a timer, and the selection outlined while another
 // child is active. The editor's error codes other than 0 show in a message
 // box; after each key the text is logged as hexadecimal Macintosh bytes.
+// Clicks select (rapid clicks a word, a line, a paragraph, everything;
+// Shift extends; dragging past the view scrolls), and Ctrl+X, Ctrl+C,
+// Ctrl+V and the frame's Copy and Paste go through the scrap with styles.
 #include <cstdio>
 
 #include "desk.h"
@@ -13,6 +16,8 @@
 #include "text/editor_typing.h"
 #include "text/para_style.h"
 #include "toolbox/intl_text.h"
+#include "toolbox/mouse_keys.h"
+#include "toolbox/port_coords.h"
 #include "win/dialogs.h"
 #include "win/mdi.h"
 #include "win/scroll_bars.h"
@@ -83,6 +88,33 @@ uint16_t Modifiers() {
     return m;
 }
 
+// Called every tracking round of a click: a mouse held above or below the
+// view scrolls toward it.
+Boolean AutoScroll() {
+    StyledText& s = Styled();
+    if (!s.editor) return 1;
+    Point mouse = 0;
+    ML_GetMouse(&mouse, &s.port);
+    Rect destination, view;
+    QTEGetDVRects(&destination, &view, s.editor);
+    constexpr int32_t kStep = 16;
+    if (PointV(mouse) < view.top) QTEPinScroll(0, kStep, s.editor);
+    if (PointV(mouse) >= view.bottom) QTEPinScroll(0, -kStep, s.editor);
+    return 1;
+}
+
+// Cut ('x'), copy ('c') and paste ('v') with styles.
+void ClipboardCommand(char command) {
+    StyledText& s = Styled();
+    UsePort();
+    Boolean done = 0;
+    if (command == 'x') done = QTECut(s.editor);
+    if (command == 'c') done = QTECopy(s.editor);
+    if (command == 'v') done = QTEStylPaste(nullptr, 1, s.editor);
+    Log(std::string("styled text clipboard ") + command + " " + std::to_string(done & 0xFF));
+    LogText();
+}
+
 LRESULT CALLBACK StyledTextProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
     StyledText& s = Styled();
     switch (message) {
@@ -95,7 +127,9 @@ LRESULT CALLBACK StyledTextProc(HWND w, UINT message, WPARAM wParam, LPARAM lPar
             s.editor = MakeSampleEditor(0);
             if (s.editor) QTESetCntrlProc(ControlProc, s.editor);
             if (s.editor) QTESetErrorProc(ErrorProc, s.editor);
+            if (s.editor) QTESetClickProc(AutoScroll, 0, s.editor);
             SetTimer(w, kBlinkTimer, 250, nullptr);
+            LogClientOrigin("styled text at ", w);
             return 0;
         case WM_PAINT: {
             PAINTSTRUCT ps;
@@ -131,8 +165,22 @@ LRESULT CALLBACK StyledTextProc(HWND w, UINT message, WPARAM wParam, LPARAM lPar
             LogText();
             return 0;
         }
+        case WM_LBUTTONDOWN: {
+            if (!s.editor) break;
+            UsePort();
+            SetCapture(w);
+            const Point at = MakePoint(int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam)));
+            QTEClick(at, (wParam & MK_SHIFT) ? 1 : 0, s.editor);
+            if (GetCapture() == w) ReleaseCapture();
+            LogText();
+            return 0;
+        }
         case WM_CHAR:
         case WM_SYSCHAR: {
+            if (s.editor && message == WM_CHAR && (wParam == 3 || wParam == 22 || wParam == 24)) {
+                ClipboardCommand(wParam == 3 ? 'c' : wParam == 22 ? 'v' : 'x');
+                return 0;
+            }
             // Backspace comes as 8 (with Alt as a system character) and as
             // 127 with Ctrl; tab and return are text; other control
             // characters and Escape do nothing.
@@ -234,6 +282,13 @@ bool StyledTextCommand(UINT command) {
         Log(std::string("styled text smart quotes ") + (s.smartQuotes ? "on" : "off"));
     }
     LogText();
+    return true;
+}
+
+bool StyledTextClipboard(HWND active, char command) {
+    StyledText& s = Styled();
+    if (!s.editor || !s.window || active != s.window) return false;
+    ClipboardCommand(command);
     return true;
 }
 

@@ -252,21 +252,25 @@ const ScrapRecord* Scrap() {
     return Desk().scrap;
 }
 
+HWND ActiveChild() {
+    return reinterpret_cast<HWND>(SendMessageA(Desk().client, WM_MDIGETACTIVE, 0, 0));
+}
+
 bool PictureActive() {
-    return Desk().pictureWindow &&
-           reinterpret_cast<HWND>(SendMessageA(Desk().client, WM_MDIGETACTIVE, 0, 0)) ==
-               Desk().pictureWindow;
+    return Desk().pictureWindow && ActiveChild() == Desk().pictureWindow;
 }
 
 // Copy and Paste: the Picture window's drawing goes through the scrap, the
 // pad's text straight through the clipboard.
 void Copy() {
+    if (StyledTextClipboard(ActiveChild(), 'c')) return;
     if (!PictureActive()) return CopyPad();
     const OSErr result = CopyPictureViewer(&Desk().picture.port, Scrap());
     Log("copied picture " + std::to_string(result));
 }
 
 void Paste() {
+    if (StyledTextClipboard(ActiveChild(), 'v')) return;
     if (!PictureActive()) return PastePad();
     std::string pict = PastedPict(Scrap());
     Log("pasted picture " + std::to_string(pict.size()));

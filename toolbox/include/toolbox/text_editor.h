@@ -302,6 +302,55 @@ QXTOOLS_API Boolean QTEHasCustomMargin(QTEHandle editor);
 // of 0 or below become 12. Elements past the handle are not touched.
 QXTOOLS_API void QTEClearXStyle(Handle styleScrap);
 
+// ---- The mouse -------------------------------------------------------------------------
+// A mouse-down at the point (extend: shift held); returns when the button
+// is up. Rapid clicks on one offset select a word, a line, a paragraph and
+// everything in turn; extend moves the moving end by the unit; while the
+// button is down the selection follows the mouse by the same unit and the
+// click procedure is called every round. With scroll reports on, a point
+// outside the view only goes to the control procedure (code 3).
+QXTOOLS_API void QTEClick(Point point, Boolean extend, QTEHandle editor);
+
+// ---- The clipboard ---------------------------------------------------------------------
+// Empties the clipboard (its owner: the window of ML_QTEInit's scrap) and
+// puts the selection as "TEXT", its runs as "styl" (at a caret in a text
+// without runs, the pending style) and "xSTY" (256). False when the
+// clipboard cannot be emptied or any of the three was not put (also when
+// the range holds more than 32767 runs). Paragraph styles are not put.
+QXTOOLS_API Boolean QTECopy(QTEHandle editor);
+// QTECopy, and the selection deleted only when that copied everything.
+QXTOOLS_API Boolean QTECut(QTEHandle editor);
+// Replaces the selection by the clipboard's "TEXT"; with useStyles its
+// "styl" gives the runs (without "xSTY" cleared as QTEClearXStyle), and with
+// a style and a "QXST" value v of 0..15 the attributes 15 - v of every run
+// come from the style. Without "TEXT" nothing changes and the result is
+// false; a damaged "styl" leaves the text unstyled (6), text past 64000
+// bytes is refused whole (5).
+QXTOOLS_API Boolean QTEStylPaste(const TextStyle* style, Boolean useStyles, QTEHandle editor);
+// Copies [start, end) (held to the text) into the handles given: the
+// bytes, a "styl" scrap of the runs (starts relative to start) and a
+// paragraph scrap of the paragraphs meeting the range (just its header and
+// elements). Each handle is resized; the first that fails stops the rest
+// and the result is false.
+QXTOOLS_API Boolean QTECopyData(QTEHandle editor, int32_t start, int32_t end, Handle text,
+                                Handle styles, Handle paragraphs);
+
+// ---- Drag and drop ---------------------------------------------------------------------
+// The drop position and the drag caret at the offset under the point (not
+// drawn over a caret at that offset).
+QXTOOLS_API void QTEDragEnter(Point point, QTEHandle editor);
+QXTOOLS_API void QTEDragWithin(Point point, QTEHandle editor);
+// The drag caret removed; the drop position becomes -1.
+QXTOOLS_API void QTEDragLeave(QTEHandle editor);
+// Inserts the text (with its style scrap, or as typed) at the drop
+// position, drawing as bit 0 of draw says. With move (the text is this
+// editor's selection) the selection is deleted first: a drop inside it
+// changes nothing, one after it lands where the drag caret showed, and a
+// refused insertion brings the selection back and reports the code.
+// Nothing without a drop position.
+QXTOOLS_API void QTEDrop(const void* text, int32_t length, Handle styleScrap, int16_t draw,
+                         Boolean move, QTEHandle editor);
+
 // ---- Links -----------------------------------------------------------------------------
 // Whether a link lies at the selection: a caret widens over the bytes of
 // 33 and above around it (not past "<" before it or ">" after it), bytes

@@ -23,14 +23,6 @@ namespace {
 
 using text::Of;
 
-std::vector<int32_t>& Codes() {
-    static std::vector<int32_t> codes;
-    return codes;
-}
-void RecordCode(int32_t code) {
-    Codes().push_back(code);
-}
-
 // Refuses any bottom past the limit, which it keeps.
 int16_t& BottomLimit() {
     static int16_t limit = 0;

@@ -16,6 +16,15 @@
 
 namespace qxtest {
 
+// The codes an editor's error procedure was given.
+inline std::vector<int32_t>& Codes() {
+    static std::vector<int32_t> codes;
+    return codes;
+}
+inline void RecordCode(int32_t code) {
+    Codes().push_back(code);
+}
+
 class EditorTest : public TextTest {
   protected:
     void SetUp() override {

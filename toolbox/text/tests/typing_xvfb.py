@@ -10,12 +10,9 @@ Exits 77 (skipped) when Xvfb, xdotool or the back end are missing.
 """
 import importlib.util
 import os
-import shutil
-import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.normpath(os.path.join(HERE, "..", "..", ".."))
 
 
 def load(name, path):
@@ -26,7 +23,8 @@ def load(name, path):
 
 
 model = load("editing_model", os.path.join(HERE, "editing_model.py"))
-desk = load("xvfb_desk", os.path.join(ROOT, "platform", "display", "sdl", "tests", "xvfb_test.py"))
+styled_desk = load("styled_desk", os.path.join(HERE, "styled_desk.py"))
+desk = styled_desk.desk
 
 # What is typed: ("type", text) through xdotool type, or ("key", name, the
 # character and modifiers the editor takes for it).
@@ -71,54 +69,29 @@ def logged_bytes(log):
     return None
 
 
-def main():
-    bin_dir, work_root = sys.argv[1], sys.argv[2]
-    tools = ["Xvfb", "xdotool", "xwininfo"]
-    missing = [t for t in tools if not shutil.which(t)]
-    if missing or not os.path.exists(os.path.join(bin_dir, "qxdisplay_sdl.so")):
-        print("skipped: missing " + ", ".join(missing or ["qxdisplay_sdl.so"]))
-        return 77
-    server, display = desk.start_xvfb()
-    os.environ["DISPLAY"] = display
-    work = os.path.join(work_root, "typing_xvfb")
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
-    process = None
-    try:
-        process, log, _ = desk.run_desk(bin_dir, work, display, 1)
-        desk.check(desk.wait_for(lambda: "ready" in log.lines()), "qxdesk starts on the X server")
-        # Window > Styled Text, then Format > Smart Quotes.
-        desk.x("xdotool", "key", "alt+w", "y")
-        desk.check(desk.wait_for(lambda: "command 311" in log.lines()), "the Styled Text window opens")
-        menu = log.value("format menu at ")
-        popups = log.lines().count("popup")
-        desk.x("xdotool", "mousemove", *desk.at(1, menu[:2]), "click", "1")
-        desk.wait_for(lambda: log.lines().count("popup") > popups)
-        desk.x("xdotool", "key", "q")
-        desk.check(desk.wait_for(lambda: "styled text smart quotes on" in log.lines()),
-                   "smart quotes go on")
-        start = logged_bytes(log)
-        desk.check(start is not None, "the window logs its text")
-        count = 0
-        for entry in KEYS:
-            if entry[0] == "type":
-                desk.x("xdotool", "type", "--delay", "60", entry[1])
-                count += len(entry[1])
-            else:
-                desk.x("xdotool", "key", entry[1])
-                count += 1
-        want = expected(start or b"")
-        got = desk.wait_for(lambda: logged_bytes(log) == want and logged_bytes(log))
-        desk.check(bool(got), f"the typed text equals the model's:\n  model  {want[:80]!r}\n"
-                   f"  editor {(logged_bytes(log) or b'')[:80]!r}")
-    finally:
-        if process:
-            process.kill()
-            process.wait()
-        server.kill()
-        server.wait()
-    return 1 if desk.failures else 0
+def check(log):
+    # Window > Styled Text, then Format > Smart Quotes.
+    desk.x("xdotool", "key", "alt+w", "y")
+    desk.check(desk.wait_for(lambda: "command 311" in log.lines()), "the Styled Text window opens")
+    menu = log.value("format menu at ")
+    popups = log.lines().count("popup")
+    desk.x("xdotool", "mousemove", *desk.at(1, menu[:2]), "click", "1")
+    desk.wait_for(lambda: log.lines().count("popup") > popups)
+    desk.x("xdotool", "key", "q")
+    desk.check(desk.wait_for(lambda: "styled text smart quotes on" in log.lines()),
+               "smart quotes go on")
+    start = logged_bytes(log)
+    desk.check(start is not None, "the window logs its text")
+    for entry in KEYS:
+        if entry[0] == "type":
+            desk.x("xdotool", "type", "--delay", "60", entry[1])
+        else:
+            desk.x("xdotool", "key", entry[1])
+    want = expected(start or b"")
+    got = desk.wait_for(lambda: logged_bytes(log) == want and logged_bytes(log))
+    desk.check(bool(got), f"the typed text equals the model's:\n  model  {want[:80]!r}\n"
+               f"  editor {(logged_bytes(log) or b'')[:80]!r}")
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(styled_desk.run(sys.argv[1], sys.argv[2], "typing_xvfb", [], check))
