@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -503,42 +504,52 @@ LRESULT CALLBACK FrameProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefFrameProcA(w, Desk().client, message, wParam, lParam);
 }
 
+// One menu's items in order; a null text is a separator.
+struct MenuItem {
+    UINT id;
+    const char* text;
+};
+
+HMENU PopupOf(HMENU menu, std::initializer_list<MenuItem> items) {
+    for (const MenuItem& item : items)
+        AppendMenuA(menu, item.text ? MF_STRING : MF_SEPARATOR, item.id, item.text);
+    return menu;
+}
+
 HMENU MenuBar(HMENU window) {
-    HMENU file = CreatePopupMenu();
     // The dialog of every control first: a test clicks the first item.
-    AppendMenuA(file, MF_STRING, kControls, "Con&trols...");
-    AppendMenuA(file, MF_STRING, kOpen, "&Open...");
-    AppendMenuA(file, MF_STRING, kMessage, "&Message...");
-    AppendMenuA(file, MF_STRING, kSound, "&Sound");
-    AppendMenuA(file, MF_STRING, kStdFileExplorer, "Standard &File...");
-    AppendMenuA(file, MF_STRING, kStdFileOlder, "Standard File (Ol&der Look)...");
-    AppendMenuA(file, MF_STRING, kAbout, "&About...");
-    AppendMenuA(file, MF_SEPARATOR, 0, nullptr);
-    AppendMenuA(file, MF_STRING, kCopy, "&Copy\tCtrl+C");
-    AppendMenuA(file, MF_STRING, kPaste, "&Paste\tCtrl+V");
-    AppendMenuA(file, MF_SEPARATOR, 0, nullptr);
-    AppendMenuA(file, MF_STRING, kExit, "E&xit");
-    AppendMenuA(window, MF_STRING, kCascade, "&Cascade");
-    AppendMenuA(window, MF_STRING, kTile, "&Tile");
-    AppendMenuA(window, MF_STRING, kTextStyles, "Te&xt Styles");
-    AppendMenuA(window, MF_STRING, kDocument, "&Document");
-    AppendMenuA(window, MF_STRING, kStyledText, "St&yled Text");
-    HMENU format = CreatePopupMenu();
-    AppendMenuA(format, MF_STRING, kFormatBold, "&Bold");
-    AppendMenuA(format, MF_STRING, kFormatItalic, "&Italic");
-    AppendMenuA(format, MF_STRING, kFormatUnderline, "&Underline");
-    AppendMenuA(format, MF_STRING, kFormatSmallCaps, "S&mall Capitals");
-    AppendMenuA(format, MF_STRING, kFormatSuperscript, "Su&perscript");
-    AppendMenuA(format, MF_SEPARATOR, 0, nullptr);
-    AppendMenuA(format, MF_STRING, kFormatLeft, "&Left");
-    AppendMenuA(format, MF_STRING, kFormatCentre, "&Centre");
-    AppendMenuA(format, MF_STRING, kFormatRight, "&Right");
-    AppendMenuA(format, MF_STRING, kFormatFull, "&Full");
-    AppendMenuA(format, MF_SEPARATOR, 0, nullptr);
-    AppendMenuA(format, MF_STRING, kFormatSingle, "&Single Spacing");
-    AppendMenuA(format, MF_STRING, kFormatDouble, "&Double Spacing");
-    AppendMenuA(format, MF_SEPARATOR, 0, nullptr);
-    AppendMenuA(format, MF_STRING, kFormatSmartQuotes, "Smart &Quotes");
+    HMENU file = PopupOf(CreatePopupMenu(), {{kControls, "Con&trols..."},
+                                             {kOpen, "&Open..."},
+                                             {kMessage, "&Message..."},
+                                             {kSound, "&Sound"},
+                                             {kStdFileExplorer, "Standard &File..."},
+                                             {kStdFileOlder, "Standard File (Ol&der Look)..."},
+                                             {kAbout, "&About..."},
+                                             {0, nullptr},
+                                             {kCopy, "&Copy\tCtrl+C"},
+                                             {kPaste, "&Paste\tCtrl+V"},
+                                             {0, nullptr},
+                                             {kExit, "E&xit"}});
+    PopupOf(window, {{kCascade, "&Cascade"},
+                     {kTile, "&Tile"},
+                     {kTextStyles, "Te&xt Styles"},
+                     {kDocument, "&Document"},
+                     {kStyledText, "St&yled Text"}});
+    HMENU format = PopupOf(CreatePopupMenu(), {{kFormatBold, "&Bold"},
+                                               {kFormatItalic, "&Italic"},
+                                               {kFormatUnderline, "&Underline"},
+                                               {kFormatSmallCaps, "S&mall Capitals"},
+                                               {kFormatSuperscript, "Su&perscript"},
+                                               {0, nullptr},
+                                               {kFormatLeft, "&Left"},
+                                               {kFormatCentre, "&Centre"},
+                                               {kFormatRight, "&Right"},
+                                               {kFormatFull, "&Full"},
+                                               {0, nullptr},
+                                               {kFormatSingle, "&Single Spacing"},
+                                               {kFormatDouble, "&Double Spacing"},
+                                               {0, nullptr},
+                                               {kFormatSmartQuotes, "Smart &Quotes"}});
     HMENU bar = CreateMenu();
     AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
     AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(window), "&Window");
