@@ -213,6 +213,14 @@ void OpenDocument(HWND client) {
     const Rect bounds{60, 40, 360, 300};
     ML_NewWindow(nullptr, kDocumentClass, &d.record, &bounds, client, Pascal("Document").data(), 1,
                  1, 0, kFrontmostWindow, 0);
+    // Where a test finds the text, the bar's arrows and the button.
+    if (!d.record.port.window) return;
+    LogClientOrigin("document at ", d.record.port.window);
+    RECT bar{};
+    GetWindowRect(d.bar, &bar);
+    Log("document bar " + std::to_string(bar.left) + " " + std::to_string(bar.top) + " " +
+        std::to_string(bar.right) + " " + std::to_string(bar.bottom));
+    LogClientOrigin("document button at ", d.button);
 }
 
 }  // namespace qxdesk
