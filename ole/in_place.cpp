@@ -1,5 +1,6 @@
-// Container documents, and the calls about objects active in place, which
-// have no object to tell until objects can be embedded.
+// Container documents, their object records (no object is loaded into one
+// yet), and the calls about objects active in place, which have no object to
+// tell until objects can be embedded.
 #include <new>
 #include <string>
 
@@ -42,4 +43,30 @@ int32_t WINAPI QxOleGetObjectVerbs(QxOleObject*, char* typeName, int32_t* verbCo
     if (verbCount) *verbCount = 0;
     if (verbs) *verbs = nullptr;
     return 0;
+}
+
+struct QxOleObject {
+    QxOleDoc* document;
+    intptr_t reference;
+    intptr_t user;
+    uint8_t flag;
+};
+
+QxOleObject* WINAPI QxOleNewObject(QxOleDoc* document, intptr_t reference, intptr_t user,
+                                   uint8_t flag) {
+    if (!document) return nullptr;
+    return new (std::nothrow) QxOleObject{document, reference, user, flag};
+}
+
+HRESULT WINAPI QxOleDeleteObject(QxOleObject* object) {
+    delete object;
+    return S_OK;
+}
+
+intptr_t WINAPI QxOleGetRefCon(QxOleObject* object) {
+    return object ? object->reference : 0;
+}
+
+intptr_t WINAPI QxOleGetUserData(QxOleObject* object) {
+    return object ? object->user : 0;
 }

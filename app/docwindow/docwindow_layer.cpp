@@ -5,12 +5,14 @@
 #include "app/docwindow/document_lifecycle.h"
 #include "app/docwindow/find_mode.h"
 #include "app/docwindow/format_choice.h"
+#include "app/docwindow/ole_objects.h"
 #include "app/docwindow/record_commits.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/files/documents.h"
 #include "app/layout/layout_areas.h"
 #include "app/records/window_services.h"
 #include "app/support/doc_window_record.h"
+#include "app/support/pending_ole_object.h"
 #include "docwindow/formula_reach.h"
 
 namespace {
@@ -74,11 +76,19 @@ class WindowAreas final : public WindowAreaServices {
 
 WindowAreas g_windowAreas;
 
+class OleObjects final : public OleObjectServices {
+  public:
+    int32_t DisposeObject(QxOleObject* object) override { return DisposeOleObject(object); }
+};
+
+OleObjects g_oleObjects;
+
 }  // namespace
 
 void InstallDocWindowLayer() {
     InstallWindowServices(&g_docWindows);
     InstallWindowAreaServices(&g_windowAreas);
+    InstallOleObjectServices(&g_oleObjects);
     InstallFormulaReach();
     InstallDocumentServices(&DocumentWindowServices());
 }

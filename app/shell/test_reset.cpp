@@ -30,6 +30,7 @@
 #include "app/support/file_dialogs.h"
 #include "app/support/help_contexts.h"
 #include "app/support/layout_units.h"
+#include "app/support/pending_ole_object.h"
 #include "app/support/port_stack.h"
 #include "app/support/scrap_calls.h"
 #include "app/support/sound_calls.h"
@@ -76,6 +77,7 @@ void ResetRecordsLayerForTest() {
     ResetColoursForTest();
     ResetPortsForTest();
     ResetWindowCallsForTest();
+    ClearPendingOleObject();
     SetSoundCaps(0);
     SetExpandedDisplay(false);
     FrameParentFlag = true;

@@ -5,7 +5,7 @@
 // calls of a call-back, and the drag loop. The exports are stdcall names
 // ("_QxOleNewDataObj@8"), which the platform's GetProcAddress finds under
 // their plain names. Every export answers 0 (or does nothing) for a null
-// object. OLE objects, the clipboard and Paste Special come later.
+// object. Loaded OLE objects, the clipboard and Paste Special come later.
 //
 // Thread: the program's main thread only (OLE's own rule).
 #pragma once
@@ -19,6 +19,9 @@
 struct QxOleDataObj;
 // A window's drop target made by QxOleRegisterDragTarget.
 struct QxOleDropTarget;
+// A document window's container document, and an object record in one.
+struct QxOleDoc;
+struct QxOleObject;
 
 // Asked by a data object for a format offered without data: the format and
 // the object's reference value; non-zero when it supplied the data
@@ -82,13 +85,24 @@ QX_EXPORT QxOleDropTarget* WINAPI QxOleRegisterDragTarget(HWND window, QxOleDrop
 // Revokes the window's registration and frees the target.
 QX_EXPORT void WINAPI QxOleUnRegisterDragTarget(QxOleDropTarget* target);
 
+// ---- OLE objects --------------------------------------------------------------------
+// An object record of a container document keeps the caller's reference
+// value, user value (the library never reads either) and flag byte. No
+// object is loaded into a record yet: records are made, read and freed.
+// A new record; null without a document or when memory is short.
+QX_EXPORT QxOleObject* WINAPI QxOleNewObject(QxOleDoc* document, intptr_t reference, intptr_t user,
+                                             uint8_t flag);
+// Frees the record, not the caller's values; S_OK (0).
+QX_EXPORT HRESULT WINAPI QxOleDeleteObject(QxOleObject* object);
+// The values the record keeps.
+QX_EXPORT intptr_t WINAPI QxOleGetRefCon(QxOleObject* object);
+QX_EXPORT intptr_t WINAPI QxOleGetUserData(QxOleObject* object);
+
 // ---- Container documents and objects in place ---------------------------------------
 // No OLE object is embedded or activated in place yet: the container
 // document of a window is a record of its window and path only, no object
 // is ever active in place, and the calls that tell such an object of the
 // frame's state have nobody to tell.
-struct QxOleDoc;
-struct QxOleObject;
 // The container document of a document window (path: the file's full
 // path); null when memory is short.
 QX_EXPORT QxOleDoc* WINAPI QxOleNewDoc(HWND window, const char* path);
