@@ -1,0 +1,209 @@
+#!/usr/bin/env python3
+"""Every key of the Browse accelerator table pressed as real X input
+(xdotool) on qxpro40 under Xvfb with a database file open: the commands the
+program logs as routed equal, key for key, the table as the reference reader
+of the command resources decodes it from the compiled resource library.
+File > Open's dialog is cancelled with Escape, Ctrl+W comes next to last
+(File > Close, routed as SC_CLOSE) and Ctrl+Q last (File > Exit ends the
+program with 0). Ctrl+Tab routes nothing. A key whose command names an
+item its menu does not have (Alt+B: item 17 of the Navigation menu's 16)
+routes nothing, as a disabled item routes nothing.
+
+usage: program_keys_xvfb.py BIN_DIR MAKE_DATABASES
+
+Exits 77 (skipped) when Xvfb, xdotool or the back end are missing.
+"""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "platform", "display", "sdl", "tests"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "support", "tests"))
+import command_resources_check as reader  # noqa: E402
+from xvfb_test import start_xvfb, x  # noqa: E402
+
+SKIP = 77
+TOOLS = ["Xvfb", "xdotool", "xwininfo"]
+SCREEN = (800, 600)
+TITLE = "Quindoral Pro"
+PATIENCE = 60.0
+RT_ACCELERATOR = 9
+FILE_OPEN, FILE_CLOSE, FILE_EXIT = 0x0202, 0x0203, 0x0210
+
+# Virtual keys as xdotool names them (letters and digits are themselves).
+XKEYS = {0x08: "BackSpace", 0x2E: "Delete", 0x2D: "Insert", 0x22: "Next", 0x21: "Prior",
+         0x28: "Down", 0x26: "Up", 0x73: "F4", 0x74: "F5", 0xBA: "semicolon", 0xBB: "equal",
+         0xBC: "comma", 0xBD: "minus", 0xBE: "period", 0xDB: "bracketleft",
+         0xDC: "backslash", 0xDD: "bracketright", 0xDE: "apostrophe"}
+
+failures = []
+
+
+def check(ok, what):
+    print(("ok   " if ok else "FAIL ") + what, flush=True)
+    if not ok:
+        failures.append(what)
+
+
+def resource(library, kind, name):
+    """A resource's bytes from a module's resource directory (the layout
+    qxrc writes: "QXRS", version 1, entries of type, name, offset from the
+    entry, size; a type or name is a number, or 0x80000000 | the offset of
+    its zero-ended text)."""
+    data = open(library, "rb").read()
+    at = data.find(b"QXRS\x01\x00\x00\x00")
+    if at < 0:
+        return None
+
+    def named(value):
+        if not value & 0x80000000:
+            return value
+        start = at + (value & 0x7FFFFFFF)
+        return data[start:data.index(b"\0", start)].decode("cp1252")
+
+    count, _ = struct.unpack_from("<II", data, at + 8)
+    for k in range(count):
+        entry = at + 16 + 16 * k
+        type_, name_, offset, size = struct.unpack_from("<IIII", data, entry)
+        if named(type_) == kind and named(name_) == name:
+            return data[entry + offset:entry + offset + size]
+    return None
+
+
+def item_count(library, menu):
+    """The number of items of a command menu ("MAC_MENU": id, enable bits,
+    title, count); None for a menu the program builds itself."""
+    record = resource(library, "MAC_MENU", menu)
+    return struct.unpack_from("<HIHH", record)[3] if record else None
+
+
+def table(library, name):
+    """[(flags, virtual key, command)] in the table's order, as the
+    reference reader decodes and checks it."""
+    data = resource(library, RT_ACCELERATOR, name)
+    if data is None:
+        check(False, f"{name} is in the resource library")
+        return []
+    reader.check_table(name, data)
+    for f in reader.failures:
+        check(False, f)
+    return [(f & 0x7F, k, c) for f, k, c in
+            (struct.unpack_from("<BHH", data, at) for at in range(0, len(data), 5))]
+
+
+def xdotool_key(flags, key):
+    mods = [m for bit, m in ((0x08, "ctrl"), (0x04, "shift"), (0x10, "alt")) if flags & bit]
+    return "+".join(mods + [XKEYS.get(key, chr(key).lower())])
+
+
+def wait_for(predicate, seconds=PATIENCE):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.05)
+    return predicate()
+
+
+def settled(path, quiet=1.0):
+    """The capture exists and has not changed for `quiet` seconds."""
+    return wait_for(lambda: os.path.exists(path) and
+                    time.time() - os.path.getmtime(path) >= quiet)
+
+
+def changed(path, since):
+    return wait_for(lambda: os.path.exists(path) and os.path.getmtime(path) > since)
+
+
+def commands(log):
+    try:
+        with open(log, encoding="utf-8", errors="replace") as f:
+            return [l for l in f.read().splitlines() if l.startswith("command 0x")]
+    except FileNotFoundError:
+        return []
+
+
+def main():
+    bin_dir, make_databases = sys.argv[1], sys.argv[2]
+    missing = [t for t in TOOLS if not shutil.which(t)]
+    if missing or not os.path.exists(os.path.join(bin_dir, "qxdisplay_sdl.so")):
+        print("skipped: missing " + ", ".join(missing or ["qxdisplay_sdl.so"]))
+        return SKIP
+    keys = table(os.path.join(bin_dir, "QXRSRC.DLL"), "BRWSACCELS")
+    if not keys:
+        return 1
+    # Close and Exit last, in that order.
+    last = sorted((k for k in keys if k[2] in (FILE_CLOSE, FILE_EXIT)), key=lambda k: k[2])
+    keys = [k for k in keys if k[2] not in (FILE_CLOSE, FILE_EXIT)] + last
+    server, display = start_xvfb("1280x1024")
+    os.environ["DISPLAY"] = display
+    work = tempfile.mkdtemp(prefix="qxkeys-")
+    program = None
+    try:
+        root = os.path.join(work, "c")
+        os.makedirs(os.path.join(root, "WINDOWS", "Orlesk"))
+        env = dict(os.environ, QX_DISPLAY="sdl", QX_SCREEN=f"{SCREEN[0]}x{SCREEN[1]}",
+                   QX_C_ROOT=root)
+        env.pop("WAYLAND_DISPLAY", None)
+        env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+        subprocess.run([make_databases, "C:\\KEYS.QZ3"], env=env, check=True, timeout=120)
+        log, capture = os.path.join(work, "keys.log"), os.path.join(work, "keys.png")
+        program = subprocess.Popen([os.path.join(bin_dir, "qxpro40"), "--log", log, "--capture",
+                                    capture, "C:\\KEYS.QZ3"], env=env, stdout=subprocess.DEVNULL)
+        check(bool(wait_for(lambda: "first idle tick" in open(log).read()
+                            if os.path.exists(log) else False)), "the program with its file open is idle")
+        window = x("xdotool", "search", "--sync", "--name", TITLE,
+                   timeout=PATIENCE).decode().split()[0]
+        x("xdotool", "windowfocus", "--sync", window)
+        x("xdotool", "key", "ctrl+Tab")
+        library = os.path.join(bin_dir, "QXRSRC.DLL")
+        for flags, key, command in keys:
+            before, shown = len(commands(log)), 0.0
+            if command == FILE_OPEN:
+                settled(capture)
+                shown = os.path.getmtime(capture)
+            x("xdotool", "key", "--window", window, xdotool_key(flags, key))
+            if command == FILE_EXIT:
+                program.wait(timeout=PATIENCE)
+            count = item_count(library, command >> 8)
+            routed = count is None or (command & 0xFF) <= count
+            if routed:
+                wait_for(lambda: len(commands(log)) > before, 10)
+            got = commands(log)[before:]
+            want = ["command 0x%04X%s" % (command, " SC_CLOSE" if command == FILE_CLOSE else "")]
+            check(got == (want if routed else []),
+                  f"{xdotool_key(flags, key)}: {got} (the table: {want[0]})")
+            if command == FILE_OPEN:
+                # The dialog drawn and still before Escape reaches it.
+                changed(capture, shown)
+                settled(capture)
+                shown = os.path.getmtime(capture)
+                x("xdotool", "key", "--window", window, "Escape")
+                check(bool(changed(capture, shown)), "Escape cancels the Open dialog")
+        unrouted = sum(1 for _, _, c in keys
+                       if (item_count(library, c >> 8) or 0xFF) < (c & 0xFF))
+        check(program.wait(timeout=PATIENCE) == 0, "Ctrl+Q ends the program with 0")
+        check(len(commands(log)) == len(keys) - unrouted,
+              f"{len(commands(log))} commands routed for {len(keys)} keys, {unrouted} naming no "
+              "item (Ctrl+Tab routes none)")
+    finally:
+        if program and program.poll() is None:
+            program.kill()
+        server.terminate()
+        server.wait()
+        if not os.environ.get("QX_KEEP"):
+            shutil.rmtree(work, ignore_errors=True)
+    if failures:
+        print(f"{len(failures)} failed")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
