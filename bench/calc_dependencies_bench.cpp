@@ -59,7 +59,7 @@ DocumentRecord* NewFile(const std::string& name, const Shape& shape) {
     slots::Slot slot = slots::kNoSlot;
     NewSlot(&slot);
     if (!CreateFileSlot(slot, &doc.spec, &doc.openInfo))
-        std::fprintf(stderr, "create: %d\n", LastEngineError), std::exit(1);
+        std::fprintf(stderr, "create: %d\n", SlotState().lastEngineError), std::exit(1);
     doc.workingFile = doc.databaseFile = doc.scratchFile = doc.perUserFile = doc.writableFile =
         slot;
     std::vector<std::vector<uint8_t>> code(shape.count + 1);

@@ -96,10 +96,9 @@ void Build() {
     g.lookup = calcfields::NewField(d, "L", [&](FieldEditRecord& r) {
         r.definition.type = kFieldText;
         r.definition.options1 = fo::kLookup;
-        r.lookup[0] = uint8_t(kLookupRecordSize - 1);
-        std::memcpy(r.lookup + fo::kLookupFieldAt, g.v.data(), g.v.size());
-        std::memcpy(r.lookup + fo::kLookupRelationshipAt, relationKey.data(),
-                    size_t(relationKey.data()[0]) + 1);
+        std::copy(g.v.begin(), g.v.end(), r.lookup.copiedFrom.begin());
+        std::copy_n(relationKey.data(), size_t(relationKey.data()[0]) + 1,
+                    r.lookup.relationship.begin());
     });
     for (int i = 1; i <= kCalculations; ++i) {
         const std::string formula = "m * " + std::to_string(i) + " + " + std::to_string(i);

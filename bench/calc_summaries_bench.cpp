@@ -58,10 +58,8 @@ Fixture g;
 
 std::vector<uint8_t> SummaryField(const std::string& name, uint8_t kind, bool option) {
     std::vector<uint8_t> key = calcfields::NewDataField(g.d, name, kFieldNumber);
-    uint8_t record[kSummaryRecordSize] = {};
-    record[fo::kSummaryKindAt] = kind;
-    record[fo::kSummaryOptionAt] = option ? 1 : 0;
-    std::copy(g.amount.begin(), g.amount.end(), record + fo::kSummaryFieldAt);
+    SummaryRecord record{.kind = kind, .option = uint8_t(option ? 1 : 0)};
+    std::copy(g.amount.begin(), g.amount.end(), record.field.begin());
     PutFieldRecord5(g.d, key.data(), record);
     return key;
 }

@@ -12,9 +12,9 @@
 #include <string>
 
 #include "app/files/close_files.h"
-#include "app/files/open_files.h"
 #include "app/files/documents.h"
 #include "app/files/network_client.h"
+#include "app/files/open_files.h"
 #include "app/records/value_accessors.h"
 #include "app/shell/engine_start.h"
 #include "app/slots/slots.h"
@@ -45,8 +45,8 @@ inline std::filesystem::path Start(const std::string& bench, int cacheKilobytes,
     if (network) ML_WriteOrleskProfileString("4.0 Preferences", "Network Protocol", "LOOPBACK.NET");
     StartEngine();
     uint8_t name[256] = {5, 'B', 'e', 'n', 'c', 'h'};
-    if (LastEngineError != 0 || (network && !StartNetworkClient(name))) {
-        std::fprintf(stderr, "start: %d\n", LastEngineError);
+    if (SlotState().lastEngineError != 0 || (network && !StartNetworkClient(name))) {
+        std::fprintf(stderr, "start: %d\n", SlotState().lastEngineError);
         return {};
     }
     return dir;
@@ -55,7 +55,8 @@ inline std::filesystem::path Start(const std::string& bench, int cacheKilobytes,
 // The local file opened as host and, by its name, as a guest; false (and
 // said why) when either open fails.
 inline bool OpenHostAndGuest(FileSpec spec, DocumentRecord** host, DocumentRecord** guest) {
-    if (OpenDocument(host, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase, nullptr, nullptr) != 0)
+    if (OpenDocument(host, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase, nullptr,
+                     nullptr) != 0)
         return std::fprintf(stderr, "open\n"), false;
     (*host)->hosted = 1;
     FileSpec guestSpec{};
@@ -63,7 +64,9 @@ inline bool OpenHostAndGuest(FileSpec spec, DocumentRecord** host, DocumentRecor
     SetFileSpecKind(&guestSpec, kFileSpecHost);
     const uint8_t address[] = {0, 1, 'L', 'O', 'O', 'P'};  // the loopback module's host
     std::memcpy(guestSpec.bytes + file_spec::kAddress, address, sizeof address);
-    if (const int16_t e = OpenDocument(guest, nullptr, &guestSpec, kOpenHidden, nullptr, kOpenIsDatabase, nullptr, nullptr); e != 0)
+    if (const int16_t e = OpenDocument(guest, nullptr, &guestSpec, kOpenHidden, nullptr,
+                                       kOpenIsDatabase, nullptr, nullptr);
+        e != 0)
         return std::fprintf(stderr, "guest open: %d\n", e), false;
     return true;
 }
@@ -80,12 +83,13 @@ inline DocumentRecord* NewDocument(const std::filesystem::path& dir, const std::
         slots::Slot created = slots::kNoSlot;
         NewSlot(&created);
         if (!CreateFileSlot(created, &spec, &record))
-            std::fprintf(stderr, "create: %d\n", LastEngineError), std::exit(1);
+            std::fprintf(stderr, "create: %d\n", SlotState().lastEngineError), std::exit(1);
         CloseFileSlot(created);
         SlotFreeId(created);
     }
     DocumentRecord* d = nullptr;
-    if (OpenDocument(&d, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase, nullptr, nullptr) != 0)
+    if (OpenDocument(&d, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase, nullptr, nullptr) !=
+        0)
         std::fprintf(stderr, "open failed\n"), std::exit(1);
     IntlFormatRec f = SystemFormat();
     if (fourDigitYears) f.fourDigitYears = 1;

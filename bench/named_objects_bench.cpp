@@ -95,7 +95,7 @@ Times OursOnce(size_t* bytesRead) {
     slots::Slot file = slots::kNoSlot;
     NewSlot(&file);
     if (!CreateFileSlot(file, &doc.spec, &doc.openInfo))
-        std::fprintf(stderr, "create: %d\n", LastEngineError), std::exit(1);
+        std::fprintf(stderr, "create: %d\n", SlotState().lastEngineError), std::exit(1);
     doc.workingFile = doc.databaseFile = doc.perUserFile = doc.writableFile = file;
 
     std::vector<std::array<uint8_t, objects::kNameRoom>> names(g_pictures.size());
@@ -232,7 +232,8 @@ int main(int argc, char** argv) {
     MemInitZone();
     ML_WriteOrleskProfileInt("4.0 Preferences", "Cache Size", kCacheKilobytes);
     StartEngine();
-    if (LastEngineError != 0) return std::fprintf(stderr, "start: %d\n", LastEngineError), 1;
+    if (SlotState().lastEngineError != 0)
+        return std::fprintf(stderr, "start: %d\n", SlotState().lastEngineError), 1;
     MakePictures(benchhost::RecordCount(10000, 200));
     benchmark::RegisterBenchmark("named_objects_vs_sqlite", Workload)
         ->Iterations(1)

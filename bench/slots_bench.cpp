@@ -107,7 +107,7 @@ struct SlotSide final : Side {
         NewSlot(&record);
         const bool ok =
             create ? CreateFileSlot(slot, &spec, &file) : OpenFileSlot(slot, &spec, &file, 0, 0);
-        if (!ok) std::fprintf(stderr, "slot file: %d\n", LastEngineError), std::exit(1);
+        if (!ok) std::fprintf(stderr, "slot file: %d\n", SlotState().lastEngineError), std::exit(1);
     }
     ~SlotSide() override {
         SlotFreeId(record);

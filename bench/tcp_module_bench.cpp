@@ -55,7 +55,7 @@ bool StartModule(const std::string& role) {
     ML_WriteOrleskProfileString("4.0 TCP", "Location Of Hosts File", "C:\\HOSTS.TXT");
     StartEngine();
     uint8_t name[256] = {5, 'B', 'e', 'n', 'c', 'h'};
-    if (LastEngineError != 0 || !StartNetworkClient(name)) {
+    if (SlotState().lastEngineError != 0 || !StartNetworkClient(name)) {
         std::fprintf(stderr, "%s: the module did not start: %.*s\n", role.c_str(), name[0],
                      reinterpret_cast<const char*>(name + 1));
         return false;

@@ -58,9 +58,9 @@ bool CreationValue(RelationInstance* r, const FieldRefRecord& field, uint8_t* te
         return true;
     }
     if (options & fo::kAutoEnterVariable) {
-        uint8_t entry[kRecord18Size] = {};
-        (void)GetFieldRecord7(d, field.fieldKey.data(), entry);
-        switch (entry[fo::kEntryVariableKindAt]) {
+        AutoEnterRecord entry;
+        (void)GetFieldRecord7(d, field.fieldKey.data(), &entry);
+        switch (entry.variableKind) {
             case fo::kAutoCreationDate:
             case fo::kAutoModificationDate:
                 CurrentDateTimeText(kDateText, FormatRecordOf(d), text);

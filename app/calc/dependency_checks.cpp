@@ -28,9 +28,8 @@ bool IsLookupThrough(DocumentRecord* d, const uint8_t* field, const uint8_t* rel
     FieldDefSummary s{};
     GetFieldDefinition(d, field, &s);
     if (!(s.options1 & fo::kLookup)) return false;
-    uint8_t lookup[kLookupRecordSize] = {};
-    return GetFieldRecord8(d, field, lookup) &&
-           SameKey(lookup + fo::kLookupRelationshipAt, relation);
+    LookupRecord lookup;
+    return GetFieldRecord8(d, field, &lookup) && SameKey(lookup.relationship.data(), relation);
 }
 
 // The first field entry of the list naming the field.

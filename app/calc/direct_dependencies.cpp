@@ -104,9 +104,9 @@ void AddFormulaEntries(DependencyBuild* b, const uint8_t* field, uint16_t option
 
 void AddLookupEntries(DependencyBuild* b, const uint8_t* field, const FieldDefSummary& s) {
     DocumentRecord* d = b->document;
-    uint8_t lookup[kLookupRecordSize] = {};
-    if (!GetFieldRecord8(d, field, lookup)) return;
-    const DepKey relation = ToKey(lookup + fo::kLookupRelationshipAt);
+    LookupRecord lookup;
+    if (!GetFieldRecord8(d, field, &lookup)) return;
+    const DepKey relation = ToKey(lookup.relationship.data());
     const DepKey match = MatchFieldHere(d, relation.data());
     if (match[0] == 0) return;
     FieldDefSummary matchDef{};
@@ -127,9 +127,9 @@ void AddDataFieldEntries(DependencyBuild* b, const uint8_t* field, const FieldDe
     }
     if (s.options1 & fo::kAutoEnterOnCreation)
         AddDependent(b, keys::kNewRecordList.data(), field, kEntrySameRepetition);
-    uint8_t entry[kRecord18Size] = {};
-    if ((s.options1 & fo::kAutoEnterVariable) && GetFieldRecord7(b->document, field, entry) &&
-        fo::IsModificationKind(entry[fo::kEntryVariableKindAt]))
+    AutoEnterRecord entry;
+    if ((s.options1 & fo::kAutoEnterVariable) && GetFieldRecord7(b->document, field, &entry) &&
+        fo::IsModificationKind(entry.variableKind))
         AddDependent(b, keys::kModificationList.data(), field, kEntrySameRepetition);
 }
 
@@ -139,13 +139,13 @@ bool ChecksAtCommit(const FieldDefSummary& s) {
 }
 
 void AddSummaryEntries(DependencyBuild* b, const uint8_t* field) {
-    uint8_t record[kSummaryRecordSize] = {};
-    if (!GetFieldRecord5(b->document, field, false, record)) return;
-    const DepKey summarized = ToKey(record + fo::kSummaryFieldAt);
+    SummaryRecord record;
+    if (!GetFieldRecord5(b->document, field, false, &record)) return;
+    const DepKey summarized = ToKey(record.field.data());
     if (summarized[0] == 0 || SameKey(summarized.data(), field)) return;
     AddDependent(b, summarized.data(), field, kEntryWholeField);
     uint8_t second[kFieldRefRoom] = {}, relation[kFieldRefRoom] = {};
-    std::memcpy(second, record + fo::kSummarySecondAt, 16);
+    std::copy(record.second.begin(), record.second.end(), second);
     if (second[0] == 0 || second[0] > 15) return;
     uint16_t repetition = 1;
     SplitFieldRef(second, relation, &repetition);

@@ -128,12 +128,12 @@ void CopyLookupValue(LookupDefinition& l, const Key& key, RelationInstance* r,
 
 int16_t PerformLookup(RelationInstance* r, FieldRefRecord* field, bool allRepetitions) {
     DocumentRecord* d = r->document;
-    uint8_t record[kLookupRecordSize] = {};
-    if (!GetFieldRecord8(d, field->fieldKey.data(), record)) return kLookupUndefined;
+    LookupRecord record;
+    if (!GetFieldRecord8(d, field->fieldKey.data(), &record)) return kLookupUndefined;
     LookupDefinition l;
-    l.flags = record[fo::kLookupFlagsAt];
-    l.copiedFrom = record + fo::kLookupFieldAt;
-    l.relation = record + fo::kLookupRelationshipAt;
+    l.flags = record.flags;
+    l.copiedFrom = record.copiedFrom.data();
+    l.relation = record.relationship.data();
     uint8_t matchHere[relations::kKeyRoom] = {};
     uint16_t options = 0;
     if (l.relation[0] == 0 ||

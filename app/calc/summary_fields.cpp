@@ -72,15 +72,15 @@ bool Resolve(DocumentRecord* d, const uint8_t* key, FieldRefRecord* ref) {
 
 // False for a missing record or a field that does not resolve.
 bool ReadDefinition(DocumentRecord* d, const uint8_t* field, Definition* def) {
-    uint8_t record[kSummaryRecordSize] = {};
-    if (!GetFieldRecord5(d, field, false, record)) return false;
-    def->kind = record[fo::kSummaryKindAt];
-    def->option = record[fo::kSummaryOptionAt] != 0;
+    SummaryRecord record;
+    if (!GetFieldRecord5(d, field, false, &record)) return false;
+    def->kind = record.kind;
+    def->option = record.option != 0;
     if (def->kind < fo::kSummaryTotal || def->kind > fo::kSummaryFraction) return false;
-    if (!Resolve(d, record + fo::kSummaryFieldAt, &def->summarized)) return false;
+    if (!Resolve(d, record.field.data(), &def->summarized)) return false;
     if (def->option && (def->kind == fo::kSummaryAverage || def->kind == fo::kSummaryFraction)) {
         uint8_t* second = def->secondRef.data();
-        std::memcpy(second, record + fo::kSummarySecondAt, 16);
+        std::copy(record.second.begin(), record.second.end(), second);
         if (second[0] == 0 || second[0] > 15) return false;
         if (!ResolveFieldRef(d, second, &def->second) || def->second.summary.fieldClass == 0)
             return false;

@@ -79,14 +79,13 @@ void SetUp(entry_options::Run& run) {
             for (uint8_t kind : u.kinds) DisableItem(run.variableMenu, int16_t(kind + 1));
     RegisterButtonGroup(kThe, kData, 0, 0);
     RegisterButtonGroup(kCalculated, kLookedUp, 0, 0);
-    int16_t increment = 0;
-    std::memcpy(&increment, r.autoEnter + kEntryIncrementAt, 2);
+    const int16_t increment = r.autoEnter.increment;
     SetItemIntegerRange(kIncrement, kLeastIncrement, kMostIncrement);
     SetItemNumberText(kIncrement, increment);
     SetEditItemLimit(kNextValue, kTextLimit);
     SetEditItemLimit(kDataText, kTextLimit);
     for (const BoxBit& b : kBoxes) SetCheckBox(b.item, (r.definition.options1 & b.bit) != 0);
-    uint8_t& kind = r.autoEnter[kEntryVariableKindAt];
+    uint8_t& kind = r.autoEnter.variableKind;
     if (type == kFieldDate && kind != kAutoCreationDate && kind != kAutoModificationDate)
         kind = kAutoCreationDate;
     if (type == kFieldTime && kind != kAutoCreationTime && kind != kAutoModificationTime)
@@ -110,14 +109,14 @@ void CopyOut(entry_options::Run& run) {
              r.serialText);
     int16_t increment = 1;
     const int16_t chosen = GetPopupValue(kVariable);
-    r.autoEnter[kEntryVariableKindAt] = uint8_t(chosen > 0 ? chosen - 1 : 0);
+    r.autoEnter.variableKind = uint8_t(chosen > 0 ? chosen - 1 : 0);
     GetItemText(kDataText, r.dataText);
     if (GetCheckBox(kSerial)) {
         GetItemText(kNextValue, r.serialText);
         int32_t n = 1;
         if (GetItemInteger(kIncrement, &n)) increment = int16_t(n);
     }
-    std::memcpy(r.autoEnter + kEntryIncrementAt, &increment, 2);
+    r.autoEnter.increment = increment;
 }
 
 // Specify Calculation in auto-enter mode; the box goes off when it was
@@ -167,7 +166,7 @@ void Hit(entry_options::Run& run, DialogPtr dialog, int16_t item) {
             entry_options::ToggleInGroup(kLookedUp, kCalculated, kLookedUp);
             if (GetCheckBox(kLookedUp)) {
                 RunLookupDialog(&r);
-                if (r.lookup[kLookupRelationshipAt] == 0 || r.lookup[kLookupFieldAt] == 0)
+                if (r.lookup.relationship[0] == 0 || r.lookup.copiedFrom[0] == 0)
                     SetCheckBox(kLookedUp, false);
             }
             break;

@@ -224,7 +224,7 @@ struct DefineFieldsRun {
             LoadFieldFormulaHandles(&r, true);
         } else if (checkedButton == kSummaryButton) {
             c = kFieldSummary;
-            GetFieldRecord5(d, field, true, r.summary);
+            GetFieldRecord5(d, field, true, &r.summary);
         } else {
             c = kFieldGlobal;
         }
@@ -314,7 +314,7 @@ struct DefineFieldsRun {
         LoadFieldOptionRecords(&r);
         const uint8_t c = r.definition.fieldClass;
         if (c == kFieldStoredCalc || c == kFieldUnstoredCalc) LoadFieldFormulaHandles(&r, false);
-        if (c == kFieldSummary) GetFieldRecord5(d, key.data(), false, r.summary);
+        if (c == kFieldSummary) GetFieldRecord5(d, key.data(), false, &r.summary);
         if (OptionDialog(r, true)) ApplyFieldChange(&r);
         DisposeFieldEditHandles(&r);
         InvalListRow(list, -1);

@@ -63,8 +63,8 @@ struct LookupRun {
     MenuHandle relations = nullptr;
     bool container = false;
 
-    uint8_t* Relation() { return r.lookup + kLookupRelationshipAt; }
-    uint8_t* CopyFrom() { return r.lookup + kLookupFieldAt; }
+    uint8_t* Relation() { return r.lookup.relationship.data(); }
+    uint8_t* CopyFrom() { return r.lookup.copiedFrom.data(); }
 
     // The texts of a chosen relationship; hidden without one.
     void ShowTexts() {
@@ -138,7 +138,7 @@ struct LookupRun {
         r.lookupText[0] = 0;
         if (flags == kLookupUseText && !container) GetItemText(kValue, r.lookupText);
         if (!GetCheckBox(kCopyEmptyBox)) flags |= kLookupCopyEmpty;
-        r.lookup[kLookupFlagsAt] = flags;
+        r.lookup.flags = flags;
         return true;
     }
 
@@ -161,8 +161,7 @@ int32_t EntryRepetitions() {
 }
 
 bool RunLookupDialog(FieldEditRecord* record) {
-    std::array<uint8_t, sizeof record->lookup> saved{};
-    std::memcpy(saved.data(), record->lookup, saved.size());
+    const LookupRecord saved = record->lookup;
     LookupRun run{*record};
     run.container = record->definition.type == kFieldContainer;
     ParamText(record->name, nullptr, nullptr, nullptr);
@@ -179,7 +178,7 @@ bool RunLookupDialog(FieldEditRecord* record) {
     BuildRelationshipMenu(record->document, kRelationship, run.dialog, &run.relations, false,
                           run.Relation());
     run.ShowTexts();
-    const uint8_t flags = record->lookup[kLookupFlagsAt];
+    const uint8_t flags = record->lookup.flags;
     int16_t choice = kDoNotCopy;
     for (const NoMatchChoice& c : kNoMatchChoices)
         if (flags & c.flag) choice = c.item;
@@ -221,7 +220,7 @@ bool RunLookupDialog(FieldEditRecord* record) {
         run.Enable();
         if (hit == kUseValue && IsItemEnabled(kValue)) SelectEditText(run.dialog, kValue, 0, 32767);
     }
-    if (hit == kCancel) std::memcpy(record->lookup, saved.data(), saved.size());
+    if (hit == kCancel) record->lookup = saved;
     DisposeRelationshipMenu(&run.relations);
     DisposeListControl(&run.fields);
     DisposeDialog(&run.dialog);

@@ -25,7 +25,6 @@ using namespace field_options;
 constexpr int16_t kDialogId = 8110, kTexts = 8110;
 constexpr int16_t kSelfSummary = 3111, kWrongType = 3117, kWrongCountType = 3119,
                   kWrongSortField = 3058;
-constexpr size_t kSummaryIdRoom = 16;
 constexpr int16_t kFirstRelationshipItem = 3;  // after "Current File" and its separator
 
 enum : int16_t {
@@ -178,27 +177,26 @@ struct SummaryRun {
 
     // The choices read back and checked; false (reported) keeps the dialog.
     bool CheckSummaryOptions() {
-        uint8_t* summary = r.summary;
+        SummaryRecord& summary = r.summary;
         std::array<uint8_t, 256> key{};
         int16_t length = 0;
-        if (GetListSelectionData(fields, key.data(), &length))
-            SetKey({summary + kSummaryFieldAt, kSummaryIdRoom}, key.data());
-        summary[kSummaryOptionAt] = GetCheckBox(kOption) ? 1 : 0;
+        if (GetListSelectionData(fields, key.data(), &length)) SetKey(summary.field, key.data());
+        summary.option = GetCheckBox(kOption) ? 1 : 0;
         const uint8_t kind = Kind();
-        summary[kSummaryKindAt] = kind;
-        std::memset(summary + kSummarySecondAt, 0, kSummaryIdRoom);
+        summary.kind = kind;
+        summary.second.fill(0);
         std::array<uint8_t, 256> secondKey{};
         if (NeedsSecond()) {
             if (GetListSelectionData(second, secondKey.data(), &length)) {
                 std::array<uint8_t, kFieldRefRoom> ref{};
                 ComposeFieldRef(relation.data(), secondKey.data(), 0, ref.data());
-                SetKey({summary + kSummarySecondAt, kSummaryIdRoom}, ref.data());
+                SetKey(summary.second, ref.data());
             } else {
-                summary[kSummaryOptionAt] = 0;
+                summary.option = 0;
                 secondKey[0] = 0;
             }
         }
-        const uint8_t* field = summary + kSummaryFieldAt;
+        const uint8_t* field = summary.field.data();
         int16_t code = SameKey(field, r.field) ? kSelfSummary : kWrongType;
         uint8_t c = 0, t = 0;
         GetFieldClassType(r.document, field, &c, &t);
@@ -210,7 +208,7 @@ struct SummaryRun {
                                                                                   : kWrongCountType;
         }
         const bool withSecond =
-            summary[kSummaryOptionAt] && (kind == kSummaryAverage || kind == kSummaryFraction);
+            summary.option && (kind == kSummaryAverage || kind == kSummaryFraction);
         if (code == 0 && withSecond) {
             DocumentRecord* target = nullptr;
             if (relation[0] == 0 && SameKey(secondKey.data(), r.field)) {
@@ -243,23 +241,23 @@ struct SummaryRun {
 
 bool RunSummaryOptionsDialog(FieldEditRecord* record) {
     SummaryRun run{*record};
-    uint8_t* summary = record->summary;
+    const SummaryRecord& summary = record->summary;
     ParamText(record->name, nullptr, nullptr, nullptr);
     run.dialog = OpenDialog(kDialogId, 0);
     if (!run.dialog) return false;
     RegisterButtonGroup(kFirstKind, kLastKind, 0, 0);
-    uint8_t kind = summary[kSummaryKindAt];
+    uint8_t kind = summary.kind;
     if (kind < kSummaryTotal || kind > kSummaryFraction) kind = kSummaryTotal;
     SetRadioGroup(kFirstKind, kLastKind, int16_t(kind + 2));
     SetButtonItemKind(kOption, 1);
-    SetCheckBox(kOption, summary[kSummaryOptionAt] != 0);
+    SetCheckBox(kOption, summary.option != 0);
     const uint8_t none[] = {0};
     std::array<uint8_t, 256> field{};
-    CopyKey({field.data(), kSummaryIdRoom}, summary + kSummaryFieldAt);
+    CopyKey({field.data(), kSummaryKeyRoom}, summary.field.data());
     SetupFieldChooser(record->document, run.dialog, kFields, none,
                       field[0] ? field.data() : nullptr, &run.fields);
     std::array<uint8_t, kFieldRefRoom> second{};
-    CopyKey({second.data(), kSummaryIdRoom}, summary + kSummarySecondAt);
+    CopyKey({second.data(), kSummaryKeyRoom}, summary.second.data());
     uint16_t repetition = 0;
     if (second[0] != 0) SplitFieldRef(second.data(), run.relation.data(), &repetition);
     SetupFieldChooser(record->document, run.dialog, kSecondFields, run.relation.data(),

@@ -21,8 +21,6 @@ using entry_options::BoxBit;
 constexpr int16_t kTypeMenuId = 5052, kTypeList = 52;
 constexpr int16_t kMessageLimit = 255, kRangeLimit = 63;
 constexpr int16_t kUniqueNeedsIndex = 3208;
-constexpr size_t kRangeFromAt = 2, kRangeToAt = 2 + kRangeTextRoom;
-constexpr size_t kValueListRoom = 6;  // length byte and 5
 
 enum : int16_t {
     kOfType = 10,
@@ -92,12 +90,12 @@ void SetUp(entry_options::Run& run, DialogPtr dialog) {
         if (!fits && run.typeMenu) DisableItem(run.typeMenu, fit.menuItem);
     }
     BuildValueListMenu(r.document, kValueListPopup, 0, &run.valueListMenu,
-                       r.autoEnter + kEntryValueListAt, true, 0);
+                       r.autoEnter.valueList.data(), true, 0);
     RegisterButtonGroup(kUnique, kExisting, 0, 0);
     SetEditItemLimit(kMessage, kMessageLimit);
     SetEditItemLimit(kRangeFrom, kRangeLimit);
     SetEditItemLimit(kRangeTo, kRangeLimit);
-    uint8_t& verify = r.autoEnter[kEntryVerifyTypeAt];
+    uint8_t& verify = r.autoEnter.strictType;
     if (type == kFieldDate) verify = kFieldDate;
     if (type == kFieldTime) verify = kFieldTime;
     SetItemPopupMenu(kTypePopup, 0, int16_t(verify - 1), run.typeMenu, 1, 0, 1);
@@ -106,8 +104,8 @@ void SetUp(entry_options::Run& run, DialogPtr dialog) {
     if (options & kValidateUnique) SetCheckBox(kExisting, false);
     SetItemText(kMessage, r.message);
     if (options & kValidateRange) {
-        SetItemText(kRangeFrom, r.range + kRangeFromAt);
-        SetItemText(kRangeTo, r.range + kRangeToAt);
+        SetItemText(kRangeFrom, r.range.from.data());
+        SetItemText(kRangeTo, r.range.to.data());
     }
     Enable(type, 0, dialog);
     for (int16_t item : {kTypePopup, kValueListPopup, kToLabel}) ShowDialogItem(item);
@@ -134,9 +132,9 @@ void CopyOut(entry_options::Run& run) {
         if (GetCheckBox(b.item)) options |= b.bit;
     if (options & kValidateMessage) GetItemText(kMessage, r.message);
     const int16_t chosen = GetPopupValue(kTypePopup);
-    r.autoEnter[kEntryVerifyTypeAt] = uint8_t(chosen + 1);
-    TakeRangeEnd(kRangeFrom, r.range + kRangeFromAt);
-    TakeRangeEnd(kRangeTo, r.range + kRangeToAt);
+    r.autoEnter.strictType = uint8_t(chosen + 1);
+    TakeRangeEnd(kRangeFrom, r.range.from.data());
+    TakeRangeEnd(kRangeTo, r.range.to.data());
 }
 
 void SpecifyCalculation(FieldEditRecord& r) {
@@ -182,7 +180,7 @@ void Hit(entry_options::Run& run, DialogPtr dialog, int16_t item) {
         case kValueListPopup: {
             std::array<uint8_t, 256> key{};
             GetChosenValueList(r.document, kValueListPopup, run.valueListMenu, key.data());
-            if (key[0] != 0) SetKey({r.autoEnter + kEntryValueListAt, kValueListRoom}, key.data());
+            if (key[0] != 0) SetKey(r.autoEnter.valueList, key.data());
             break;
         }
         case kOfType:

@@ -44,7 +44,8 @@ bool EvaluatePassword(DocumentRecord* d, uint8_t, bool, bool) {
 
 int16_t CheckFileConsistency(slots::Slot slot) {
     if (SlotVerify(slot)) return 0;
-    if (LastEngineError == kVerifyIncomplete) return 0;  // stopped before the end: used as it is
-    if (LastEngineError == kVerifyBroken) return kDamaged;
-    return MapSystemError(LastEngineError);
+    if (SlotState().lastEngineError == kVerifyIncomplete)
+        return 0;  // stopped before the end: used as it is
+    if (SlotState().lastEngineError == kVerifyBroken) return kDamaged;
+    return MapSystemError(SlotState().lastEngineError);
 }

@@ -68,7 +68,8 @@ bool CloseDocumentFile(DocumentRecord* d, bool quitting) {
     layer.StoreClosingState(d, clean);
     if (clean) SlotCompress(d->workingFile);
     ReleaseOpenedDocument(d);
-    if (LastEngineError == kTooManyOpen || LastEngineError == kBadName) LastEngineError = 0;
+    if (SlotState().lastEngineError == kTooManyOpen || SlotState().lastEngineError == kBadName)
+        SlotState().lastEngineError = 0;
     return true;
 }
 

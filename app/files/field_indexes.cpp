@@ -75,9 +75,9 @@ std::optional<uint8_t> SendIndexRequest(Slot slot, IndexRequest op, const uint8_
 void Invert(Slot slot, const uint8_t* recordKey, const uint8_t* fieldKey) {
     const slots::FileSlot& s = Entry(slot);
     if (IsLocal(s)) {
-        ++HostBusyCount;
+        ++SlotState().hostBusyCount;
         LocalInvert(s.handle, recordKey, fieldKey, CallerContext());
-        --HostBusyCount;
+        --SlotState().hostBusyCount;
     } else if (slots::internal::IsGuest(s)) {
         SendIndexRequest(slot, IndexRequest::kIndex, recordKey, fieldKey, {});
     }
@@ -105,12 +105,12 @@ void SlotReInvertRecord(Slot slot, Slot source, const uint8_t* recordKey, bool l
     if (IsLocal(s)) {
         // A local source is read where it lies; its saved values stay there.
         const slots::FileSlot& from = Entry(source);
-        ++HostBusyCount;
+        ++SlotState().hostBusyCount;
         if (source == slot || !IsLocal(from))
             LocalReInvert(s.handle, recordKey, CallerContext());
         else
             LocalReInvertFrom(s.handle, from.handle, recordKey, CallerContext());
-        --HostBusyCount;
+        --SlotState().hostBusyCount;
         return;
     }
     if (!slots::internal::IsGuest(s)) return;
@@ -127,9 +127,9 @@ void SlotReInvertRecord(Slot slot, Slot source, const uint8_t* recordKey, bool l
 void SlotUnInvertRecord(Slot slot, const uint8_t* recordKey) {
     const slots::FileSlot& s = Entry(slot);
     if (!IsLocal(s)) return;
-    ++HostBusyCount;
+    ++SlotState().hostBusyCount;
     LocalUnInvert(s.handle, recordKey, CallerContext());
-    --HostBusyCount;
+    --SlotState().hostBusyCount;
 }
 
 bool SlotInvertFieldBatch(Slot slot, const uint8_t* fieldKey,
@@ -174,7 +174,7 @@ void HostIndexRequest(std::span<uint8_t> b, Slot slot, uint16_t* length) {
     }
     IndexScanContext* ctx = FindContext(ScanContext::kHost);
     const uint16_t handle = SlotEntry(slot).handle;
-    ++HostBusyCount;
+    ++SlotState().hostBusyCount;
     switch (op) {
         case IndexRequest::kIndex:
             LocalInvert(handle, record, field, ctx);
@@ -187,7 +187,7 @@ void HostIndexRequest(std::span<uint8_t> b, Slot slot, uint16_t* length) {
             LocalReInvert(handle, record, ctx);
             break;
     }
-    --HostBusyCount;
+    --SlotState().hostBusyCount;
     b[0] = uint8_t(more.size());
     *length = 1;
 }

@@ -24,7 +24,7 @@ HostExecutor g_hostExecutor;
 
 class GuestsStop final : public FatalExitServices {
   public:
-    void StopServingGuests() override { HostBusyCount = 1; }
+    void StopServingGuests() override { SlotState().hostBusyCount = 1; }
 };
 
 GuestsStop g_guestsStop;

@@ -254,9 +254,9 @@ void PollHostConnections(int16_t) {
     if (gState.networkLoaded) {
         auto service = net::Bound<net::ServiceEntry>(3);
         if (service) service();
-        if (gState.nesting == 0 && HostBusyCount == 0) {
+        if (gState.nesting == 0 && SlotState().hostBusyCount == 0) {
             ++gState.nesting;
-            ++HostBusyCount;
+            ++SlotState().hostBusyCount;
             uint8_t notices[256];
             if (auto receive = net::Bound<net::ReceiveNoticesEntry>(15))
                 receive(notices, sharing::kNoticeRoom, sharing::NoticeArrived, sharing::WaitForHost,
@@ -269,7 +269,7 @@ void PollHostConnections(int16_t) {
                 sharing::ServePass();
                 if (service) service();
             } while (gState.served > 0 && TickCount() - start <= gState.pollBudget);
-            --HostBusyCount;
+            --SlotState().hostBusyCount;
             --gState.nesting;
         }
     }

@@ -89,10 +89,10 @@ int16_t FindMatchingRecords(Slot slot, const uint8_t* value, const uint8_t* fiel
             NewSlot(&level);
             SlotOpenLevel(levelSlot, levelKey, level);
         }
-        ++HostBusyCount;
+        ++SlotState().hostBusyCount;
         found = LocalMatch(Entry(slot).handle, value, field, Entry(level).handle, nullptr, 1,
                            FindContext(ScanContext::kOwn));
-        --HostBusyCount;
+        --SlotState().hostBusyCount;
         if (level != levelSlot) SlotFreeId(level);
     }
     return found == kFindFound ? 0 : kNoMatchingRecord;

@@ -70,12 +70,12 @@ void HostFindRequest(HostParticipantRecord* link, std::span<uint8_t> b, Slot slo
     if (target != kNoSlot) {
         IndexScanContext* ctx = FindContext(ScanContext::kHost);
         const uint16_t file = Entry(slot).handle;
-        ++HostBusyCount;
+        ++SlotState().hostBusyCount;
         found = operation == kFindOperation
                     ? LocalFind(file, text, field, Entry(target).handle, ctx)
                     : LocalMatch(file, text, field, Entry(target).handle,
                                  record[0] != 0 ? record : nullptr, int16_t(operation), ctx);
-        --HostBusyCount;
+        --SlotState().hostBusyCount;
     }
     const bool returned = keepsResult && found == kFindFound;
     if (returned) {

@@ -40,7 +40,7 @@ void ReadNetworkTimings() {
 
 bool StartNetworkClient(uint8_t* nameBuffer) {
     ReadNetworkTimings();
-    HostBusyCount = 1;
+    SlotState().hostBusyCount = 1;
     const bool loaded = LoadNetworkModule(nameBuffer);
     if (!g_packingBuffer) g_packingBuffer = NewPtr(hostcall::kTransferBufferSize);
     InstallTransferWaitStep();
@@ -49,7 +49,7 @@ bool StartNetworkClient(uint8_t* nameBuffer) {
         hostcall::SetRequestBuffer(reinterpret_cast<uint8_t*>(g_guestRequestBuffer));
         hostcall::SetExchange(hostcall::NetworkExchange);
         SetNetworkIdleEntry(net::Bound<net::ServiceEntry>(3));
-        HostBusyCount = 0;
+        SlotState().hostBusyCount = 0;
         nameBuffer[0] = std::min(nameBuffer[0], kUserNameMax);
         sharing::SetUserName(nameBuffer);
     }

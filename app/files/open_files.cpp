@@ -246,7 +246,7 @@ int16_t OpenRecordOnSlot(slots::Slot slot, FileSpec* spec, uint16_t connection, 
     d->spec = *spec;
     if (!OpenFileSlot(slot, &d->spec, &d->openInfo, connection, readOnly)) {
         *d = DocumentRecord{};
-        return LastEngineError != 0 ? LastEngineError : kNotFound;
+        return SlotState().lastEngineError != 0 ? SlotState().lastEngineError : kNotFound;
     }
     LinkOpenFile(slot, d);
     NoteSuccessfulOpen();
@@ -259,7 +259,7 @@ int16_t OpenRecordOnSlot(slots::Slot slot, FileSpec* spec, uint16_t connection, 
 
 int16_t OpenDocumentRecord(DocumentRecord** record, FileSpec* spec, bool* alreadyOpen,
                            DocumentRecord*) {
-    LastEngineError = 0;
+    SlotState().lastEngineError = 0;
     *record = nullptr;
     *alreadyOpen = false;
     const uint8_t kind = FileSpecKind(spec);
@@ -529,7 +529,7 @@ int16_t OpenDocumentSlot(DocumentRecord** record, DocumentRecord* asking, FileSp
         return *record ? 0 : kOpenNoRecord;
     }
     int16_t error = OpenDocumentRecord(record, spec, alreadyOpen, asking);
-    if (error != 0 && LastEngineError == kInUse) {
+    if (error != 0 && SlotState().lastEngineError == kInUse) {
         ResetHostAddress(spec);
         if (LocateFileThroughHost(spec, false))
             error = OpenDocumentRecord(record, spec, alreadyOpen, asking);
@@ -542,7 +542,7 @@ int16_t OpenDocumentSlot(DocumentRecord** record, DocumentRecord* asking, FileSp
             ClearPendingQuit();
         }
     }
-    SetNameParam(spec, LastEngineError);
+    SetNameParam(spec, SlotState().lastEngineError);
     return error;
 }
 
@@ -592,20 +592,20 @@ DocumentRecord* OpenFileFromSpec(FileSpec* spec, FileSpec*, uint8_t mode, const 
     bool already = false;
     int16_t error = OpenDocument(&d, g_askingDocument, spec, mode, password, 0, &already, nullptr);
     if (error != kOpenCancelled && !d) {
-        const int16_t kept = LastEngineError;
+        const int16_t kept = SlotState().lastEngineError;
         if (kept == kInUse || !OSExists(spec)) {
             ResetHostAddress(spec);
             if (LocateFileThroughHost(spec, false)) {
                 error =
                     OpenDocument(&d, g_askingDocument, spec, mode, password, 0, &already, nullptr);
-                if (error != 0 && error != kOpenCancelled) LastEngineError = kept;
+                if (error != 0 && error != kOpenCancelled) SlotState().lastEngineError = kept;
             } else {
-                LastEngineError = kept;
+                SlotState().lastEngineError = kept;
             }
         }
-        if (LastEngineError != 0 && error != kOpenCancelled && !d &&
-            error == MapSystemError(LastEngineError))
-            SetNameParam(spec, LastEngineError);
+        if (SlotState().lastEngineError != 0 && error != kOpenCancelled && !d &&
+            error == MapSystemError(SlotState().lastEngineError))
+            SetNameParam(spec, SlotState().lastEngineError);
     }
     if (error != kOpenCancelled && error != kOpenNoRecord) ReportError(error);
     if (errorOut) *errorOut = error;
@@ -663,7 +663,7 @@ bool OpenDatabaseFile(DocumentRecord* asking, FileSpec* spec, uint8_t mode, bool
     bool converted = false;
     int16_t error =
         OpenDocument(record, asking, &copy, mode, password, flags, alreadyOpen, &converted);
-    SetNameParam(&copy, LastEngineError);
+    SetNameParam(&copy, SlotState().lastEngineError);
     if (!((flags & kOpenQuiet) && error == kFileNotFoundError) && error != kOpenNoRecord)
         ReportError(error);
     bool located = false;

@@ -84,7 +84,7 @@ int16_t CreateScratchFile(DocumentRecord* record, const uint8_t* fileName, uint8
     CopyFileSpec(&ScratchFolderSpec(), &record->scratchSpec);
     SetFileSpecName(&record->scratchSpec, name);
     NewSlot(slot);
-    LastEngineError = 0;
+    SlotState().lastEngineError = 0;
     if (CreateFileSlot(*slot, &record->scratchSpec, &record->scratchOpenInfo)) {
         SlotPut(*slot, kScratchMarkKey, kScratchMark);
         // On disk at once: the clean-up recognises the file of a copy that
@@ -92,7 +92,7 @@ int16_t CreateScratchFile(DocumentRecord* record, const uint8_t* fileName, uint8
         LocalFlushFile(SlotEntry(*slot).handle);
         return 0;
     }
-    int16_t error = LastEngineError;
+    int16_t error = SlotState().lastEngineError;
     if (error == 1 || error == 0) error = kAccessDenied;
     SlotFreeId(*slot);
     *slot = slots::kNoSlot;

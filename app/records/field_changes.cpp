@@ -81,13 +81,16 @@ struct Work {
          stale = false;
 };
 
-bool SameSummary(const uint8_t* a, const uint8_t* b) {
-    constexpr size_t kFirstId = 2, kSecondId = 18;
-    const auto sameId = [&](size_t at) {
-        return a[at] == b[at] &&
-               std::memcmp(a + at + 1, b + at + 1, std::min<uint8_t>(a[at], 15)) == 0;
+bool SameSummary(const SummaryRecord& a, const SummaryRecord& b) {
+    using Key = std::array<uint8_t, kSummaryKeyRoom>;
+    const auto sameId = [](const Key& x, const Key& y) {
+        return x[0] == y[0] &&
+               std::equal(x.begin() + 1,
+                          x.begin() + 1 + std::min<size_t>(x[0], kSummaryKeyRoom - 1),
+                          y.begin() + 1);
     };
-    return a[0] == b[0] && a[1] == b[1] && sameId(kFirstId) && sameId(kSecondId);
+    return a.kind == b.kind && a.option == b.option && sameId(a.field, b.field) &&
+           sameId(a.second, b.second);
 }
 
 void ReadDefinition(DocumentRecord* d, const uint8_t* field, FieldDefSummary* s) {
@@ -199,7 +202,8 @@ void RecordFieldChange(FieldEditRecord* r) {
             if (t.newType != now.type) continue;
             if (t.oneLineFromText && old.type == kFieldText) set(kPendingOneLine);
             if (t.keepKindA != kNoKind && (now.options1 & kAutoEnterVariable) &&
-                r->autoEnter[0] != t.keepKindA && r->autoEnter[0] != t.keepKindB)
+                r->autoEnter.variableKind != t.keepKindA &&
+                r->autoEnter.variableKind != t.keepKindB)
                 now.options1 &= kRepeating;
             if (t.container) {
                 if ((now.options1 & kCannotModifyAuto) &&
@@ -237,8 +241,8 @@ void RecordFieldChange(FieldEditRecord* r) {
     }
     const bool summaryChanged =
         old.fieldClass == kFieldSummary && now.fieldClass == kFieldSummary && [&] {
-            uint8_t stored[kSummaryRecordSize];
-            GetFieldRecord5(d, field, false, stored);
+            SummaryRecord stored;
+            GetFieldRecord5(d, field, false, &stored);
             return !SameSummary(stored, r->summary);
         }();
     if (summaryChanged || (IsCalc(old.fieldClass) && IsCalc(now.fieldClass) && FormulaDiffers(r))) {
@@ -273,16 +277,15 @@ void RecordFieldChange(FieldEditRecord* r) {
     PopCursor();
 }
 
-void SummaryResultType(DocumentRecord* d, const uint8_t* summary, uint8_t* type) {
+void SummaryResultType(DocumentRecord* d, const SummaryRecord& summary, uint8_t* type) {
     constexpr uint8_t kCount = 3, kStandardDeviation = 6, kFractionOfTotal = 7;
-    constexpr size_t kFirstId = 2;
-    const uint8_t kind = summary[0];
+    const uint8_t kind = summary.kind;
     if (kind == kCount || kind == kStandardDeviation || kind == kFractionOfTotal) {
         *type = kFieldNumber;
         return;
     }
     uint8_t fieldClass = 0;
-    GetFieldClassType(d, summary + kFirstId, &fieldClass, type);
+    GetFieldClassType(d, summary.field.data(), &fieldClass, type);
 }
 
 void ApplyFieldChange(FieldEditRecord* r) {
@@ -303,7 +306,7 @@ void ApplyFieldChange(FieldEditRecord* r) {
             else if (r->dataText[0] == 0)
                 DeleteFieldRecord(d, field, kFieldDataTextKind);
             if (s.options2 & kValidateRange)
-                PutFieldRecord10(d, field, r->range);
+                PutFieldRecord10(d, field, &r->range);
             else
                 DeleteFieldRecord(d, field, kFieldRangeKind);
             if (s.options1 & kLookup) StoreLookupRecords(d, field, r->lookup, r->lookupText);
@@ -370,7 +373,7 @@ void LoadFieldEditRecord(DocumentRecord* d, uint8_t* field, FieldEditRecord* r) 
     r->field = field;
     const uint8_t* id = field && field[0] != 0 ? field : kGlobalRecord.data();
     GetFieldDefinition(d, id, &r->definition);
-    GetFieldRecord7(d, id, r->autoEnter);
+    GetFieldRecord7(d, id, &r->autoEnter);
 }
 
 void DisposeFieldEditHandles(FieldEditRecord* r) {
@@ -393,8 +396,8 @@ void LoadFieldOptionRecords(FieldEditRecord* r) {
     DocumentRecord* d = r->document;
     GetFieldRecord12(d, r->field, r->serialText);
     GetFieldRecord13(d, r->field, r->dataText);
-    GetFieldRecord10(d, r->field, r->range);
-    GetFieldRecord8(d, r->field, r->lookup);
+    GetFieldRecord10(d, r->field, &r->range);
+    GetFieldRecord8(d, r->field, &r->lookup);
     GetFieldRecord11(d, r->field, r->lookupText);
     GetFieldRecord24(d, r->field, r->message);
 }
@@ -413,7 +416,7 @@ void LoadFieldFormulaHandles(FieldEditRecord* r, bool fresh) {
 
 bool SummaryOptionsChanged(FieldEditRecord* r) {
     if (!r->field || r->field[0] == 0) return true;
-    uint8_t stored[kSummaryRecordSize];
-    return !GetFieldRecord5(r->document, r->field, false, stored) ||
+    SummaryRecord stored;
+    return !GetFieldRecord5(r->document, r->field, false, &stored) ||
            !SameSummary(stored, r->summary);
 }

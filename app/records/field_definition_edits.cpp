@@ -298,10 +298,10 @@ void UpdateSummaryResultTypes(DocumentRecord* d) {
     while (SlotNextKey(summaries.slot, field)) {
         FieldDefSummary s{};
         GetFieldDefinition(d, field, &s);
-        uint8_t record[kSummaryRecordSize];
-        if (s.fieldClass != kFieldSummary || !GetFieldRecord5(d, field, false, record)) continue;
+        SummaryRecord record;
+        if (s.fieldClass != kFieldSummary || !GetFieldRecord5(d, field, false, &record)) continue;
         uint8_t type = s.type;
-        SummaryResultType(d, field, &type);
+        SummaryResultType(d, record, &type);
         if (type == s.type) continue;
         s.type = type;
         PutFieldDefinition(d, field, &s);

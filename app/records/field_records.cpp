@@ -33,10 +33,6 @@ struct RecordDefault {
     std::array<uint8_t, 8> head;
 };
 constexpr RecordDefault kDefaults[] = {
-    {kFieldFormulaKind, kSummaryRecordSize, {1}},           // summary record
-    {kFieldAutoEnterKind, kRecord18Size, {0, 2, 1, 0}},     // word at 2 = 1, memory order
-    {kFieldLookupKind, kLookupRecordSize, {13}},            // both keys empty
-    {kFieldRangeKind, kRangeRecordSize, {129}},             // both ends empty
     {kFieldLookupTextKind, 1, {0}},                         // empty
     {kFieldSerialTextKind, 2, {1, '1'}},                    // "1"
     {kFieldDataTextKind, 1, {0}},                           // empty
@@ -85,16 +81,23 @@ bool GetText(DocumentRecord* d, const uint8_t* field, uint8_t kind, uint8_t* tex
     return found;
 }
 
-// A record read with its length byte as one plain value, defaulted when
-// missing or when it does not fit the record's size.
-bool GetCounted(DocumentRecord* d, const uint8_t* field, uint8_t kind, size_t size,
-                uint8_t* record) {
+// A record stored with its length byte as one plain value (a shorter one
+// read with zeros after it); the empty record when missing or when it does
+// not fit the kind's size.
+template <StoredRecord R>
+bool GetCounted(DocumentRecord* d, const uint8_t* field, uint8_t kind, R* record) {
     uint8_t value[256];
-    const bool found = GetText(d, field, kind, value) && value[0] + 1u <= size;
-    if (!found) return FillDefault(kind, record), false;
-    std::memset(record, 0, size);
-    std::memcpy(record, value, value[0] + 1u);
-    return true;
+    std::array<uint8_t, StoredForm<R>::kSize> bytes{};
+    const bool found = GetText(d, field, kind, value) && value[0] + 1u <= bytes.size();
+    if (found) std::copy_n(value, value[0] + 1u, bytes.begin());
+    *record = found ? StoredForm<R>::Read(bytes) : R{};
+    return found;
+}
+
+// A record stored as a plain value, its length byte first.
+template <StoredRecord R>
+void PutCounted(DocumentRecord* d, const uint8_t* field, uint8_t kind, const R& record) {
+    PutFieldRecord(d, field, kind, StoredBytes(record).data());
 }
 
 }  // namespace
@@ -108,7 +111,7 @@ void PutFieldDefinition(DocumentRecord* d, const uint8_t* field, FieldDefSummary
     FD_PutFieldDefinition(SlotEntry(d->writableFile).handle, field, summary);
 }
 
-bool MaskFieldOptions(FieldDefSummary* s, const uint8_t* autoEnter) {
+bool MaskFieldOptions(FieldDefSummary* s, const AutoEnterRecord& autoEnter) {
     using namespace field_options;
     constexpr uint16_t kSerial = kAutoEnterSerial, kCalculated = kAutoEnterCalculation,
                        kEvaluateEmpty = kEvaluateAlways;
@@ -122,7 +125,7 @@ bool MaskFieldOptions(FieldDefSummary* s, const uint8_t* autoEnter) {
                 s->options2 &= kContainerOptions2;
             } else if (s->type == kFieldDate || s->type == kFieldTime) {
                 s->options1 &= uint16_t(~kSerial);
-                if (autoEnter[1] != s->type) s->options2 &= uint16_t(~kStrictType);
+                if (autoEnter.strictType != s->type) s->options2 &= uint16_t(~kStrictType);
             }
             if (!(s->options1 & kCalculated)) s->options1 &= uint16_t(~kEvaluateEmpty);
             return false;
@@ -148,7 +151,7 @@ uint16_t GetFieldRepetitionCount(DocumentRecord* d, const uint8_t* field) {
 }
 
 void StoreFieldDefinition(DocumentRecord* d, const uint8_t* field, FieldDefSummary* s,
-                          const uint8_t* autoEnter) {
+                          const AutoEnterRecord& autoEnter) {
     using field_options::kRepeating;
     // Bytes 12 and 13 of the pending change: the repeating flag and the
     // repetition count changed.
@@ -216,20 +219,20 @@ void ResetFieldsLevelForTest() {
     g_cache = FieldsLevelCache{};
 }
 
-bool GetFieldRecord7(DocumentRecord* d, const uint8_t* field, uint8_t* record) {
+bool GetFieldRecord7(DocumentRecord* d, const uint8_t* field, AutoEnterRecord* record) {
     const bool found = ThroughFieldsLevel(
         d, field, kFieldAutoEnterKind,
         [&](slots::Slot s, const uint8_t* key) { return SlotGetRecord18(s, key, record); });
-    if (!found) FillDefault(kFieldAutoEnterKind, record);
+    if (!found) *record = kAutoEnterDefault;
     return found;
 }
 
-bool GetFieldRecord8(DocumentRecord* d, const uint8_t* field, uint8_t* record) {
-    return GetCounted(d, field, kFieldLookupKind, kLookupRecordSize, record);
+bool GetFieldRecord8(DocumentRecord* d, const uint8_t* field, LookupRecord* record) {
+    return GetCounted(d, field, kFieldLookupKind, record);
 }
 
-bool GetFieldRecord10(DocumentRecord* d, const uint8_t* field, uint8_t* record) {
-    return GetCounted(d, field, kFieldRangeKind, kRangeRecordSize, record);
+bool GetFieldRecord10(DocumentRecord* d, const uint8_t* field, RangeRecord* record) {
+    return GetCounted(d, field, kFieldRangeKind, record);
 }
 
 void GetFieldRecord11(DocumentRecord* d, const uint8_t* field, uint8_t* text) {
@@ -252,24 +255,23 @@ int32_t GetFieldBigRecord(DocumentRecord* d, const uint8_t* field, uint8_t kind,
     return length;
 }
 
-bool GetFieldRecord5(DocumentRecord* d, const uint8_t* field, bool skip, uint8_t* record) {
+bool GetFieldRecord5(DocumentRecord* d, const uint8_t* field, bool skip, SummaryRecord* record) {
     const KeyPath path = FieldRecordPath(field, kFieldFormulaKind);
-    if (!skip && SlotGetFixed(d->databaseFile, path.data(), std::span(record, kSummaryRecordSize)))
-        return true;
-    FillDefault(kFieldFormulaKind, record);
+    if (!skip && SlotGetRecord(d->databaseFile, path.data(), record)) return true;
+    *record = SummaryRecord{.kind = field_options::kSummaryTotal};
     return false;
 }
 
-void PutFieldRecord5(DocumentRecord* d, const uint8_t* field, const uint8_t* record) {
-    constexpr size_t kSecondId = 18;
+void PutFieldRecord5(DocumentRecord* d, const uint8_t* field, const SummaryRecord& record) {
     const KeyPath path = FieldRecordPath(field, kFieldFormulaKind);
-    const size_t length = kSecondId + 1 + std::min<size_t>(record[kSecondId], 15);
-    SlotPutSized(d->databaseFile, path.data(), std::span(record, length));
+    const auto bytes = StoredBytes(record);
+    SlotPutSized(d->databaseFile, path.data(),
+                 std::span(bytes).first(StoredForm<SummaryRecord>::StoredLength(record)));
 }
 
-void PutFieldRecord10(DocumentRecord* d, const uint8_t* field, uint8_t* record) {
-    uint8_t* from = record + 2;
-    uint8_t* to = record + 2 + kRangeTextRoom;
+void PutFieldRecord10(DocumentRecord* d, const uint8_t* field, RangeRecord* record) {
+    uint8_t* from = record->from.data();
+    uint8_t* to = record->to.data();
     from[0] = std::min<uint8_t>(from[0], kRangeTextRoom - 1);
     to[0] = std::min<uint8_t>(to[0], kRangeTextRoom - 1);
     if (from[0] == 0 || to[0] == 0) {
@@ -286,9 +288,7 @@ void PutFieldRecord10(DocumentRecord* d, const uint8_t* field, uint8_t* record) 
         if (!toIsEmpty && std::ranges::lexicographical_compare(bytes(toKey), bytes(fromKey)))
             std::swap_ranges(from, from + kRangeTextRoom, to);
     }
-    record[0] = kRangeRecordSize - 1;
-    const KeyPath path = FieldRecordPath(field, kFieldRangeKind);
-    SlotPut(d->databaseFile, path.data(), record);
+    PutCounted(d, field, kFieldRangeKind, *record);
 }
 
 void PutFieldRecord(DocumentRecord* d, const uint8_t* field, uint8_t kind, const uint8_t* value) {
@@ -301,10 +301,9 @@ void DeleteFieldRecord(DocumentRecord* d, const uint8_t* field, uint8_t kind) {
     SlotDelete(d->databaseFile, path.data());
 }
 
-void StoreLookupRecords(DocumentRecord* d, const uint8_t* field, uint8_t* record,
+void StoreLookupRecords(DocumentRecord* d, const uint8_t* field, const LookupRecord& record,
                         const uint8_t* text) {
-    record[0] = kLookupRecordSize - 1;
-    PutFieldRecord(d, field, kFieldLookupKind, record);
+    PutCounted(d, field, kFieldLookupKind, record);
     if (text[0] == 0)
         DeleteFieldRecord(d, field, kFieldLookupTextKind);
     else

@@ -38,18 +38,11 @@ constexpr KeyPath kFindRequests{top::kFindRequests, kind::kItems};
 constexpr KeyPath kSortOrder{top::kSortOrder};
 constexpr KeyPath kWebSort{top::kDocument, document::kWebSettings};
 
-// Summary record (kind 5): kind, option byte, then two field ids of 16 bytes.
-constexpr size_t kSummaryKind = field_options::kSummaryKindAt,
-                 kFirstField = field_options::kSummaryFieldAt,
-                 kSecondField = field_options::kSummarySecondAt;
 enum : uint8_t {
     kCount = field_options::kSummaryCount,
     kAverage = field_options::kSummaryAverage,
     kFraction = field_options::kSummaryFraction
 };
-// Lookup record (kind 8): the field copied from, the relationship.
-constexpr size_t kLookupSource = field_options::kLookupFieldAt,
-                 kLookupRelation = field_options::kLookupRelationshipAt;
 // Option bits.
 constexpr uint16_t kAutoCalculation = field_options::kAutoEnterCalculation,
                    kLookup = field_options::kLookup;
@@ -111,22 +104,22 @@ bool FieldUses(DocumentRecord* d, const uint8_t* x, const uint8_t* f, uint8_t ne
     if (s.fieldClass == kFieldStoredCalc || s.fieldClass == kFieldUnstoredCalc)
         return every && FormulaUsesField(d, x, kFieldCodeKind, f);
     if (s.fieldClass == kFieldSummary) {
-        uint8_t record[kSummaryRecordSize] = {};
-        GetFieldRecord5(d, x, false, record);
-        const bool first = SameKeyInRoom(record + kFirstField, 16, f);
-        const bool second = !first && SameKeyInRoom(record + kSecondField, 16, f);
+        SummaryRecord record;
+        GetFieldRecord5(d, x, false, &record);
+        const bool first = SameKeyInRoom(record.field.data(), kSummaryKeyRoom, f);
+        const bool second = !first && SameKeyInRoom(record.second.data(), kSummaryKeyRoom, f);
         if (!first && !second) return false;
-        return every || BreaksSummary(record[kSummaryKind], first, newClass, newType);
+        return every || BreaksSummary(record.kind, first, newClass, newType);
     }
     if (!every) return false;
     const bool self = SameKey(x, f);
     if ((s.options1 & kLookup) && !self) {
-        uint8_t lookup[kLookupRecordSize] = {};
-        GetFieldRecord8(d, x, lookup);
+        LookupRecord lookup;
+        GetFieldRecord8(d, x, &lookup);
         DocumentRecord* target = nullptr;
-        if (SameKeyInRoom(lookup + kLookupSource, kKeyBytes, f) &&
-            lookup[kLookupRelation] < kKeyBytes &&
-            FindRelationship(d, lookup + kLookupRelation, true, &target) && target == d)
+        if (SameKeyInRoom(lookup.copiedFrom.data(), kKeyBytes, f) &&
+            lookup.relationship[0] < kKeyBytes &&
+            FindRelationship(d, lookup.relationship.data(), true, &target) && target == d)
             return true;
     }
     if ((s.options1 & kAutoCalculation) && FormulaUsesField(d, x, kFieldCodeKind, f)) return true;

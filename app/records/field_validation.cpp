@@ -28,8 +28,6 @@ namespace {
 using slots::kNoSlot;
 using slots::Slot;
 
-constexpr size_t kRangeFromAt = 2, kRangeToAt = 66;
-constexpr size_t kStrictTypeAt = 1, kValueListAt = 4;  // in the 18-byte auto-enter record
 constexpr uint8_t kReturn = 13;
 
 // The value under validation, read by the calculation through the hook.
@@ -63,26 +61,27 @@ void SortKeyOf(FieldRefRecord* ref, const std::string& text, uint8_t* key) {
 }
 
 int16_t CheckRange(FieldRefRecord* ref, const std::string& text) {
-    uint8_t range[kRangeRecordSize] = {};
-    if (!GetFieldRecord10(ref->resolved, ref->fieldKey.data(), range)) return 0;
+    RangeRecord range;
+    if (!GetFieldRecord10(ref->resolved, ref->fieldKey.data(), &range)) return 0;
     uint8_t from[256] = {}, to[256] = {}, value[256] = {};
-    const auto end = [&](size_t at) {
-        return std::string(range + at + 1, range + at + 1 + std::min<size_t>(range[at], 63));
+    const auto end = [](const std::array<uint8_t, kRangeTextRoom>& room) {
+        return std::string(room.begin() + 1,
+                           room.begin() + 1 + std::min<size_t>(room[0], kRangeTextRoom - 1));
     };
-    SortKeyOf(ref, end(kRangeFromAt), from);
+    SortKeyOf(ref, end(range.from), from);
     SortKeyOf(ref, text, value);
-    SortKeyOf(ref, end(kRangeToAt), to);
+    SortKeyOf(ref, end(range.to), to);
     if (CompareKeys(value, from) < 0) return kOutOfRange;
-    if (to[0] != 0 && !end(kRangeToAt).empty() && CompareKeys(value, to) > 0) return kOutOfRange;
+    if (to[0] != 0 && !end(range.to).empty() && CompareKeys(value, to) > 0) return kOutOfRange;
     return 0;
 }
 
 // Every line of the value must be an item of the field's value list.
 int16_t CheckValueList(RelationInstance* r, FieldRefRecord* ref, const std::string& text) {
-    uint8_t record[18] = {};
-    if (!GetFieldRecord7(ref->resolved, ref->fieldKey.data(), record)) return 0;
+    AutoEnterRecord record;
+    if (!GetFieldRecord7(ref->resolved, ref->fieldKey.data(), &record)) return 0;
     uint8_t id[8] = {};
-    std::memcpy(id, record + kValueListAt, std::min<size_t>(record[kValueListAt], 5) + 1u);
+    std::copy_n(record.valueList.begin(), std::min<size_t>(record.valueList[0], 5) + 1u, id);
     std::vector<std::string> lines;
     size_t at = 0;
     while (at <= text.size()) {
@@ -136,9 +135,9 @@ int16_t CheckValueType(RelationInstance* r, FieldRefRecord* ref, FieldValueAcces
     if (type == kFieldDate || type == kFieldTime) {
         check = type;
     } else if (ref->summary.options2 & kValidateStrictType) {
-        uint8_t record[18] = {};
-        GetFieldRecord7(ref->resolved, ref->fieldKey.data(), record);
-        check = record[kStrictTypeAt];
+        AutoEnterRecord record;
+        GetFieldRecord7(ref->resolved, ref->fieldKey.data(), &record);
+        check = record.strictType;
     }
     if (check != 0) {
         const bool borrowed = a->text == nullptr;

@@ -50,7 +50,7 @@ uint8_t Lookup(Slot slot, uint8_t operation, const uint8_t* text, const uint8_t*
     const uint16_t file = SlotEntry(slot).handle;
     const uint16_t into = SlotEntry(result).handle;
     LockListKey(slot, true, kLockShared);
-    ++HostBusyCount;
+    ++SlotState().hostBusyCount;
     uint8_t r = 0;
     if (operation == kFindOperation) {
         r = LocalFind(file, text, field, into, CallerContext());
@@ -61,7 +61,7 @@ uint8_t Lookup(Slot slot, uint8_t operation, const uint8_t* text, const uint8_t*
         r = LocalMatch(file, text, field, into, record, int16_t(operation), CallerContext());
         if (recordKey && operation != 0) std::memcpy(recordKey, record, record[0] + 1u);
     }
-    --HostBusyCount;
+    --SlotState().hostBusyCount;
     LockListKey(slot, false, 0);
     return r;
 }

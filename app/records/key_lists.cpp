@@ -36,14 +36,14 @@ bool CopyIntoEmpty(slots::Slot a, slots::Slot b) {
     std::array<uint8_t, 256> state{};
     int16_t depth = 0;
     bool done = false;
-    ++HostBusyCount;
+    ++SlotState().hostBusyCount;
     do {
         int16_t used = 0;
         if (LocalPack(buffer.data(), &used, kTransferBufferSize, &depth, from) != 0) break;
         done = LocalUnpack(buffer.data(), 0, used, state.data(), to) != 0;
         if (!done && LocalLastError(to) != 0) break;
     } while (depth > 0);
-    --HostBusyCount;
+    --SlotState().hostBusyCount;
     return done;
 }
 

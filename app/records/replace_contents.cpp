@@ -54,11 +54,9 @@ bool GetFieldSerialOptions(const FieldRefRecord& field, SerialOptions* out) {
                      (s.type == kFieldText || s.type == kFieldNumber) && (s.options1 & 0x2) != 0;
     if (out->hasSerial) {
         SerialRequest(field, req::kRead, nullptr, out->nextValue.data());
-        uint8_t entry[18] = {};
-        GetFieldRecord7(field.resolved, field.fieldKey.data(), entry);
-        int16_t increment = 0;
-        std::memcpy(&increment, entry + 2, 2);
-        out->increment = increment;
+        AutoEnterRecord entry;
+        GetFieldRecord7(field.resolved, field.fieldKey.data(), &entry);
+        out->increment = entry.increment;
     }
     return out->hasSerial;
 }

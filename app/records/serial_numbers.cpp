@@ -129,12 +129,10 @@ void HandleSerialRequest(std::span<uint8_t> b, slots::Slot slot, uint16_t* lengt
     } else {
         if (!SlotGet(slot, path.data(), value)) value[0] = 1, value[1] = '1';
         const KeyPath entryPath = FieldRecordPath(field, kFieldAutoEnterKind);
-        uint8_t entry[kRecord18Size] = {};
-        int16_t increment = 0;
-        if (SlotGetRecord18(slot, entryPath.data(), entry))
-            std::memcpy(&increment, entry + 2, 2);
-        else
-            value[0] = 0;
+        AutoEnterRecord entry;
+        const bool found = SlotGetRecord18(slot, entryPath.data(), &entry);
+        const int16_t increment = found ? entry.increment : int16_t(0);
+        if (!found) value[0] = 0;
         std::memcpy(&b[kValue], value, value[0] + 1u);
         *length = uint16_t(kFixedLength + value[0]);
         if (mode != kRead && value[0] != 0) {

@@ -105,9 +105,9 @@ uint8_t SearchUnindexed(DocumentRecord* d, const uint8_t* criterion, const uint8
         Key record{};
         while (SlotNextKey(list.slot, record.data())) {
             CopyValues(d, record.data(), ref, repetitions, scratch.slot);
-            ++HostBusyCount;
+            ++SlotState().hostBusyCount;
             LocalInvert(h, record.data(), field, ctx);
-            --HostBusyCount;
+            --SlotState().hostBusyCount;
             if (!UpdateProgress(progress, std::max(--remaining, 0))) {
                 result = kFindCancelled;
                 break;
@@ -115,9 +115,9 @@ uint8_t SearchUnindexed(DocumentRecord* d, const uint8_t* criterion, const uint8
         }
     }
     if (result != kFindCancelled) {
-        ++HostBusyCount;
+        ++SlotState().hostBusyCount;
         result = LocalFind(h, criterion, field, SlotEntry(into).handle, ctx);
-        --HostBusyCount;
+        --SlotState().hostBusyCount;
     }
     ctx->fileNumber = 0;
     FD_FlushDefinitions(h, field);

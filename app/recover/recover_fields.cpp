@@ -38,27 +38,20 @@ Slot NewWorkSlot() {
     return s;
 }
 
-// A text field with the program's default index language.
-void DefaultFieldDefinition(uint8_t* def) {
-    std::memset(def, 0, kFieldDefSize);
-    def[0] = 1;  // class: data field
-    def[1] = 1;  // type: Text
-    def[3] = DefaultIndexLanguage();
-}
-
-// The definition given to a field whose own was lost, in its stored form: a
-// text field, repeating up to the highest repetition its values were met
-// with.
-void RebuiltDefinition(const RecoveryRun& run, const uint8_t* id, uint8_t* bytes) {
-    DefaultFieldDefinition(bytes);
+// The definition given to a field whose own was lost: a text field with the
+// program's default index language, repeating up to the highest repetition
+// its values were met with.
+FieldDefSummary RebuiltDefinition(const RecoveryRun& run, const uint8_t* id) {
+    FieldDefSummary def{};
+    def.fieldClass = kFieldData;
+    def.type = kFieldText;
+    def.indexLanguage = DefaultIndexLanguage();
     const auto seen =
         run.fieldsSeen.find(std::string(reinterpret_cast<const char*>(id), 1u + id[0]));
-    if (seen == run.fieldsSeen.end() || seen->second.mostRepetition <= 1) return;
-    FieldDefSummary def{};
-    ReadFieldDefSummary(bytes, &def);
+    if (seen == run.fieldsSeen.end() || seen->second.mostRepetition <= 1) return def;
     def.options1 |= kRepeatingBit;
     def.repetitions = seen->second.mostRepetition;
-    WriteFieldDefSummary(&def, bytes);
+    return def;
 }
 
 void PutDecimal(uint8_t* text, int32_t n) {
@@ -84,16 +77,18 @@ void RepairField(RecoveryRun& run, const uint8_t* id, Slot field, FieldRepairs& 
         SlotPut(field, KeyPath{field::kName}.data(), name);
     }
 
-    uint8_t bytes[kFieldDefSize];
+    // Only a definition of exactly its size is kept.
+    uint8_t bytes[kFieldDefBytes];
     uint16_t length = 0;
-    if (!SlotGetSized(field, KeyPath{field::kDefinition}.data(), bytes, &length) ||
-        length != kFieldDefSize) {
-        RebuiltDefinition(run, id, bytes);
-        SlotPutSized(field, KeyPath{field::kDefinition}.data(), bytes);
-        ++counts.replaced;
-    }
     FieldDefSummary def{};
-    ReadFieldDefSummary(bytes, &def);
+    if (!SlotGetSized(field, KeyPath{field::kDefinition}.data(), bytes, &length) ||
+        length != kFieldDefBytes) {
+        def = RebuiltDefinition(run, id);
+        SlotPutFieldDef(field, KeyPath{field::kDefinition}.data(), def);
+        ++counts.replaced;
+    } else {
+        ReadFieldDefSummary(bytes, &def);
+    }
     if (def.indexFlags & kIndexedBit) run.indexedFieldSeen = true;
 
     if (def.fieldClass == kSummaryClass) {
@@ -159,10 +154,9 @@ void RebuildFields(RecoveryRun& run) {
         RecoverStep(run, n);
         if (run.aborted) break;
         if (!SlotKeyExists(definitions, id)) {
-            uint8_t def[kFieldDefSize];
-            RebuiltDefinition(run, id, def);
-            SlotPutSized(definitions,
-                         KeyPath{}.Add(KeyPathView::At(id)).Add(field::kDefinition).data(), def);
+            SlotPutFieldDef(definitions,
+                            KeyPath{}.Add(KeyPathView::At(id)).Add(field::kDefinition).data(),
+                            RebuiltDefinition(run, id));
             ++run.definitionsRebuilt;
         }
         ++n;

@@ -33,15 +33,16 @@ void StartEngine() {
     StartFileFlushes();
     slots::internal::ResetYield();
     InitAssistsCallbacks(ProgressCallbacks());
-    LastEngineError = kOutOfMemory;
+    SlotState().lastEngineError = kOutOfMemory;
     OSInitSupport(EngineErrorAlert, nullptr);
-    if (InitCachePart1() && InitVEZE(kHandleTableSize) && InitCachePart2()) LastEngineError = 0;
-    if (LastEngineError == 0) {
+    if (InitCachePart1() && InitVEZE(kHandleTableSize) && InitCachePart2())
+        SlotState().lastEngineError = 0;
+    if (SlotState().lastEngineError == 0) {
         InitFindBuffers();
         ClearRecordSetList();
     }
     sharing::InitFileSharingState();
-    sharing::SetEngineRunning(LastEngineError == 0);
+    sharing::SetEngineRunning(SlotState().lastEngineError == 0);
     StartCalculations();
     // Before any file is opened: scratch files left by earlier runs go.
     InitTempFolder();
@@ -55,5 +56,5 @@ void ShutdownEngine() {
     sharing::SetNetworkLoaded(false);
     sharing::SetEngineRunning(false);
     SetNetworkIdleEntry(nullptr);
-    HostBusyCount = 1;
+    SlotState().hostBusyCount = 1;
 }

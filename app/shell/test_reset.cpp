@@ -36,10 +36,9 @@
 #include "app/support/sound_calls.h"
 #include "app/support/toolbox_context.h"
 #include "app/support/window_calls.h"
-#include "slots/slot_internal.h"
 
 void ResetRecordsLayerForTest() {
-    ClearSlotTable();
+    SlotState().Reset();
     ResetFieldsLevelForTest();
     ResetRelationTablesForTest();
     ClearRedrawLog();
@@ -57,9 +56,6 @@ void ResetRecordsLayerForTest() {
     ResetOpenStateForTest();
     ResetCloseStateForTest();
     ClearOpenNoticeLog();
-    LastEngineError = 0;
-    HostBusyCount = 0;
-    SetNetworkIdleEntry(nullptr);
     hostcall::SetExchange(nullptr);
     ResetCursorsForTest();
     ResetActiveFieldForTest();
@@ -70,7 +66,6 @@ void ResetRecordsLayerForTest() {
     ResetCalcLayerForTest();
     SetAppBusy(false);
     SetRecordsInUse(0, 0);
-    slots::internal::ResetYield();
     // The frame stops the scrap when it goes; a test may end before.
     if (AppScrap) StopScrap();
     ResetToolboxContextForTest();

@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "app/slots/big_endian.h"
 #include "toolbox/memory.h"
 #include "toolbox/para_styles.h"
 
@@ -101,9 +102,6 @@ constexpr Table<6> kListEntry = {L(0), W(4), W(6), W(8), W(10), W(12)};
 
 uint16_t Native16(const uint8_t* p) {
     return uint16_t(p[0] | p[1] << 8);
-}
-uint16_t Stored16(const uint8_t* p) {
-    return uint16_t(p[0] << 8 | p[1]);
 }
 
 }  // namespace

@@ -68,9 +68,9 @@ void SlotBigPutRecord(Slot slot, BigValueParams* params) {
     const slots::FileSlot& s = Entry(slot);
     if (!IsLocal(s)) return;
     params->engineHandle = s.handle;
-    ++HostBusyCount;
+    ++SlotState().hostBusyCount;
     LocalBigPut(params);
-    --HostBusyCount;
+    --SlotState().hostBusyCount;
 }
 
 void SlotBigPut(Slot slot, const uint8_t* key, Handle handle, int32_t length) {
@@ -86,10 +86,10 @@ bool SlotCopyNode(Slot a, Slot b) {
 }
 
 bool SlotCopyNodeWithProgress(Slot a, Slot b, ProgressRef progress) {
-    ++HostBusyCount;
+    ++SlotState().hostBusyCount;
     const bool cancelled =
         LocalCopyNode(Entry(a).handle, Entry(b).handle, progress != nullptr, progress) != 0;
-    --HostBusyCount;
+    --SlotState().hostBusyCount;
     return cancelled;
 }
 
@@ -100,11 +100,11 @@ app::Result SlotMakeCopy(Slot a, Slot b, const uint8_t* key) {
 app::Result SlotMakeCopyKey(Slot a, const uint8_t* sourceKey, Slot b, const uint8_t* targetKey,
                             bool deleteWhenMissing) {
     const uint16_t target = Entry(b).handle;
-    ++HostBusyCount;
+    ++SlotState().hostBusyCount;
     // The engine answers "not cancelled" here; whether the copy went through
     // is the target's last error.
     LocalMakeCopy(Entry(a).handle, sourceKey, target, targetKey, deleteWhenMissing);
-    --HostBusyCount;
+    --SlotState().hostBusyCount;
     const app::Result result = LocalLastError(target);
     ReportFileAlert(result.ok(), a);
     return result;

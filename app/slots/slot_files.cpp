@@ -24,10 +24,6 @@ constexpr uint32_t kYieldTicks = 5;
 constexpr uint32_t kCallsPerClockReading = 32;
 constexpr uint32_t kYieldMillis = kYieldTicks * 1000 / 60;
 
-uint32_t g_lastYield = 0;
-uint32_t g_lastYieldMillis = 0;
-void (*g_networkIdle)() = nullptr;
-
 FileRecord* LocalFile(Slot slot) {
     const FileSlot& s = Entry(slot);
     return IsLocal(s) ? LocalGetFilePtr(s.handle) : nullptr;
@@ -36,29 +32,34 @@ FileRecord* LocalFile(Slot slot) {
 }  // namespace
 
 void SetNetworkIdleEntry(void (*idle)()) {
-    g_networkIdle = idle;
+    SlotState().networkIdle = idle;
+}
+
+void SlotLayerState::Reset() {
+    *this = SlotLayerState{};
+    slots::internal::ResetYield();
 }
 
 namespace slots::internal {
 
-uint32_t gCallsToClock = 0;
-
 void YieldByClock() {
-    gCallsToClock = kCallsPerClockReading - 1;
+    SlotLayerState& state = SlotState();
+    state.callsToClock = kCallsPerClockReading - 1;
     const uint32_t millis = GetTickCount();
-    if (millis - g_lastYieldMillis < kYieldMillis) return;
+    if (millis - state.lastYieldMillis < kYieldMillis) return;
     const uint32_t now = TickCount();
-    if (now - g_lastYield <= kYieldTicks) return;
+    if (now - state.lastYield <= kYieldTicks) return;
     AnimateCursor();
-    if (g_networkIdle) g_networkIdle();
-    g_lastYield = now;
-    g_lastYieldMillis = millis;
+    if (state.networkIdle) state.networkIdle();
+    state.lastYield = now;
+    state.lastYieldMillis = millis;
 }
 
 void ResetYield() {
-    gCallsToClock = 0;
-    g_lastYield = TickCount();
-    g_lastYieldMillis = GetTickCount();
+    SlotLayerState& state = SlotState();
+    state.callsToClock = 0;
+    state.lastYield = TickCount();
+    state.lastYieldMillis = GetTickCount();
 }
 
 }  // namespace slots::internal
@@ -72,9 +73,10 @@ bool OpenFileSlot(Slot slot, FileSpec* spec, FileRecord* file, uint16_t connecti
     FileSlot& s = Entry(slot);
     if (connection == 0) {
         uint16_t handle = 0;
-        LastEngineError = LocalGetNewId(&handle);
-        if (LastEngineError == 0) LastEngineError = LocalOpen(handle, spec, file, mode);
-        if (LastEngineError != 0) {
+        SlotState().lastEngineError = LocalGetNewId(&handle);
+        if (SlotState().lastEngineError == 0)
+            SlotState().lastEngineError = LocalOpen(handle, spec, file, mode);
+        if (SlotState().lastEngineError != 0) {
             if (handle) LocalFreeId(handle);
             return false;
         }
@@ -90,22 +92,23 @@ bool OpenFileSlot(Slot slot, FileSpec* spec, FileRecord* file, uint16_t connecti
     const guest::OpenReply reply = guest::Open(slot, spec);
     if (reply.error != 0) {
         s.kind = SlotKind::kAllocated;
-        LastEngineError = reply.error;
+        SlotState().lastEngineError = reply.error;
         return false;
     }
     s.handle = reply.hostSlot;
     s.readOnly = reply.readOnly;
     s.hostLevel = reply.hostLevel;
-    LastEngineError = 0;
+    SlotState().lastEngineError = 0;
     return true;
 }
 
 bool CreateFileSlot(Slot slot, FileSpec* spec, FileRecord* file) {
     UnbindSlot(slot);
     uint16_t handle = 0;
-    LastEngineError = LocalGetNewId(&handle);
-    if (LastEngineError == 0) LastEngineError = LocalCreate(handle, spec, file);
-    if (LastEngineError != 0) {
+    SlotState().lastEngineError = LocalGetNewId(&handle);
+    if (SlotState().lastEngineError == 0)
+        SlotState().lastEngineError = LocalCreate(handle, spec, file);
+    if (SlotState().lastEngineError != 0) {
         if (handle) LocalFreeId(handle);
         return false;
     }
@@ -132,14 +135,14 @@ int16_t CheckFileVersion(FileSpec* spec, uint8_t* versionText) {
 
 void SlotCompress(Slot slot) {
     const FileSlot& s = Entry(slot);
-    if (IsLocal(s)) LastEngineError = LocalCompress(s.handle);
+    if (IsLocal(s)) SlotState().lastEngineError = LocalCompress(s.handle);
 }
 
 bool SlotVerify(Slot slot) {
     const FileSlot& s = Entry(slot);
     if (!IsLocal(s)) return true;
-    LastEngineError = LocalVerify(s.handle);
-    return LastEngineError == 0;
+    SlotState().lastEngineError = LocalVerify(s.handle);
+    return SlotState().lastEngineError == 0;
 }
 
 FileSpec* SlotFileSpec(Slot slot) {

@@ -9,10 +9,9 @@
 namespace slots::internal {
 
 // Entries -128..127 at index slot + 128; -128 is never allocated.
-extern std::array<FileSlot, 256> gSlotTable;
 inline FileSlot& Entry(Slot slot) {
     // Indexed from the middle, so that the offset folds into the address.
-    return (gSlotTable.data() + 128)[slot];
+    return (SlotState().table.data() + 128)[slot];
 }
 
 inline bool IsLocal(const FileSlot& s) {
@@ -45,14 +44,14 @@ inline void PutLong(std::span<uint8_t> b, size_t at, int32_t v) {
 
 // The yield before a slot call: the clock is read at every few calls only
 // (YieldByClock), the rest return at once.
-extern uint32_t gCallsToClock;
 void YieldByClock();
 // The next call reads the clock; 5 ticks count from now.
 void ResetYield();
 // Counts this call; true when it is the one to read the clock.
 inline bool ClockDue() {
-    if (gCallsToClock != 0) {
-        --gCallsToClock;
+    uint32_t& calls = SlotState().callsToClock;
+    if (calls != 0) {
+        --calls;
         return false;
     }
     return true;

@@ -90,9 +90,9 @@ void SlotCreateLevel(Slot a, const uint8_t* key, Slot b) {
         uint16_t word = kNoCursor;
         if (guest::CursorRequest(a, guest::kCreateLevel, b, key, &word) == 2) TakeCursor(b, word);
     } else if (IsLocal(s)) {
-        ++HostBusyCount;
+        ++SlotState().hostBusyCount;
         LocalPutPtr(Entry(a).handle, key, s.handle);
-        --HostBusyCount;
+        --SlotState().hostBusyCount;
     }
 }
 

@@ -6,14 +6,8 @@
 #include "engine/records.h"
 #include "slots/slot_internal.h"
 
-int16_t LastEngineError = 0;
-uint16_t HostBusyCount = 0;
-
 namespace slots {
 namespace {
-
-Slot g_highest = kNoSlot;
-uint16_t g_executingConnection = 0;
 
 // The slots the host keeps for its own work, and the most one guest
 // connection may hold: a fifth of the rest, so that one connection cannot
@@ -23,7 +17,7 @@ constexpr int kGuestShare = (kLastSlot - kFirstSlot + 1 - kHostReserve) / 5;
 
 int SlotsOwnedBy(uint16_t connection) {
     int held = 0;
-    for (int s = kFirstSlot; s <= g_highest; ++s) {
+    for (int s = kFirstSlot; s <= SlotState().highest; ++s) {
         const FileSlot& e = internal::Entry(Slot(s));
         if (e.kind != SlotKind::kFree && e.owner == connection) ++held;
     }
@@ -37,15 +31,13 @@ constexpr int32_t kSlotsExhaustedNumber = 10010;
 }  // namespace
 
 void SetExecutingConnection(uint16_t connection) {
-    g_executingConnection = connection;
+    SlotState().executingConnection = connection;
 }
 uint16_t ExecutingConnection() {
-    return g_executingConnection;
+    return SlotState().executingConnection;
 }
 
 namespace internal {
-
-std::array<FileSlot, 256> gSlotTable{};
 
 void FreeHostCursor(Slot slot) {
     std::array<uint8_t, 4> request{};
@@ -74,26 +66,27 @@ FileSlot SlotEntry(Slot slot) {
 }
 
 Slot HighestSlotInUse() {
-    return g_highest;
+    return SlotState().highest;
 }
 
 void ClearSlotTable() {
-    internal::gSlotTable.fill(FileSlot{});
-    g_highest = kNoSlot;
-    g_executingConnection = 0;
+    SlotLayerState& state = SlotState();
+    state.table.fill(FileSlot{});
+    state.highest = kNoSlot;
+    state.executingConnection = 0;
 }
 
 void NewSlot(Slot* slot) {
     Slot found = kNoSlot;
     // A guest's requests never take the last 51 slots (the host's own work
     // would end for want of one), nor more than the connection's share.
-    if (g_executingConnection != 0 &&
-        (!HasFreeSlots() || SlotsOwnedBy(g_executingConnection) >= kGuestShare)) {
+    if (SlotState().executingConnection != 0 &&
+        (!HasFreeSlots() || SlotsOwnedBy(SlotState().executingConnection) >= kGuestShare)) {
         *slot = kNoSlot;
         return;
     }
-    if (g_highest < kLastSlot) {
-        found = Slot(g_highest + 1);
+    if (SlotState().highest < kLastSlot) {
+        found = Slot(SlotState().highest + 1);
     } else {
         for (int s = kFirstSlot; s <= kLastSlot; ++s)
             if (Entry(Slot(s)).kind == SlotKind::kFree) {
@@ -105,15 +98,15 @@ void NewSlot(Slot* slot) {
         *slot = kNoSlot;
         // A guest's request fails on its own; the program's own work cannot
         // go on without a slot.
-        if (g_executingConnection != 0) return;
+        if (SlotState().executingConnection != 0) return;
         Alerts().Fatal(kSlotsExhausted, kSlotsExhaustedNumber);
         return;
     }
-    if (found > g_highest) g_highest = found;
+    if (found > SlotState().highest) SlotState().highest = found;
     FileSlot& s = Entry(found);
     s.kind = SlotKind::kAllocated;
     s.readOnly = 1;
-    s.owner = g_executingConnection;
+    s.owner = SlotState().executingConnection;
     *slot = found;
 }
 
@@ -123,13 +116,13 @@ void SlotFreeId(Slot slot) {
     FileSlot& s = Entry(slot);
     internal::DropBinding(slot);
     s.kind = SlotKind::kFree;
-    if (slot == g_highest)
-        while (g_highest != kNoSlot && Entry(g_highest).kind == SlotKind::kFree)
-            g_highest = Slot(g_highest - 1);
+    if (slot == SlotState().highest)
+        while (SlotState().highest != kNoSlot && Entry(SlotState().highest).kind == SlotKind::kFree)
+            SlotState().highest = Slot(SlotState().highest - 1);
 }
 
 void FreeSlotsOfOwner(uint16_t connection) {
-    const Slot highest = g_highest;
+    const Slot highest = SlotState().highest;
     if (highest == kNoSlot) return;
     for (int s = kFirstSlot; s <= highest; ++s) {
         const FileSlot& e = Entry(Slot(s));

@@ -47,8 +47,8 @@ bool ToPString(std::span<const uint8_t> value, uint16_t length, uint8_t* out) {
 }
 
 struct WriteScope {
-    WriteScope() { ++HostBusyCount; }
-    ~WriteScope() { --HostBusyCount; }
+    WriteScope() { ++SlotState().hostBusyCount; }
+    ~WriteScope() { --SlotState().hostBusyCount; }
 };
 
 using LocalStep = uint8_t(WINAPI*)(uint16_t, uint8_t*, uint8_t*, uint16_t*);

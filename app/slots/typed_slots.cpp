@@ -1,5 +1,6 @@
 // Typed slot calls: the plain and sized slot calls with the record kind's swap
-// routine applied after a read (in place) or to a copy before a write.
+// routine applied after a read (in place) or to a copy before a write. The
+// plain values' kinds and the typed records are templates in the header.
 #include "app/slots/typed_slots.h"
 
 #include <array>
@@ -25,49 +26,10 @@ struct FileOrderCopy {
     std::array<uint8_t, 256> bytes{};
 };
 
-bool GetSwapped(Slot slot, const uint8_t* key, uint8_t* value, Swap swap) {
-    if (!SlotGet(slot, key, value)) return false;
-    swap(value);
-    return true;
-}
-
-void PutSwapped(Slot slot, const uint8_t* key, const uint8_t* value, size_t size, Swap swap) {
-    const FileOrderCopy copy(value, size, swap);
-    SlotPut(slot, key, copy.data());
-}
-
-void SwapPrefsWord(uint8_t* value) {
-    SwapWordAt2(value);
-}
-
 constexpr size_t kCountedRecordSize = 124;
 
 }  // namespace
 
-bool SlotGetLongRecord(Slot slot, const uint8_t* key, uint8_t* value) {
-    return GetSwapped(slot, key, value, SwapLongAt2);
-}
-void SlotPutLongRecord(Slot slot, const uint8_t* key, const uint8_t* value) {
-    PutSwapped(slot, key, value, 8, SwapLongAt2);
-}
-bool SlotGetRectsRecord(Slot slot, const uint8_t* key, uint8_t* value) {
-    return GetSwapped(slot, key, value, SwapRectsRecord);
-}
-void SlotPutRectsRecord(Slot slot, const uint8_t* key, const uint8_t* value) {
-    PutSwapped(slot, key, value, 36, SwapRectsRecord);
-}
-bool SlotGetWordsRectRecord(Slot slot, const uint8_t* key, uint8_t* value) {
-    return GetSwapped(slot, key, value, SwapWordsRect);
-}
-void SlotPutWordsRectRecord(Slot slot, const uint8_t* key, const uint8_t* value) {
-    PutSwapped(slot, key, value, 16, SwapWordsRect);
-}
-bool SlotGetFourWords(Slot slot, const uint8_t* key, uint8_t* value) {
-    return GetSwapped(slot, key, value, SwapFourWords);
-}
-void SlotPutFourWords(Slot slot, const uint8_t* key, const uint8_t* value) {
-    PutSwapped(slot, key, value, 32, SwapFourWords);
-}
 bool SlotNextWordPairValue(Slot slot, uint8_t* key, uint8_t* value) {
     if (!SlotNext(slot, key, value)) return false;
     SwapWordPair(value);
@@ -77,30 +39,6 @@ bool SlotPrevWordPairValue(Slot slot, uint8_t* key, uint8_t* value) {
     if (!SlotPrev(slot, key, value)) return false;
     SwapWordPair(value);
     return true;
-}
-bool SlotGetWordValue(Slot slot, const uint8_t* key, uint8_t* value) {
-    return GetSwapped(slot, key, value, SwapWordValue);
-}
-void SlotPutWordValue(Slot slot, const uint8_t* key, const uint8_t* value) {
-    PutSwapped(slot, key, value, 4, SwapWordValue);
-}
-bool SlotGetPrefsRecord(Slot slot, const uint8_t* key, uint8_t* value) {
-    return GetSwapped(slot, key, value, SwapPrefsWord);
-}
-void SlotPutPrefsRecord(Slot slot, const uint8_t* key, const uint8_t* value) {
-    PutSwapped(slot, key, value, 54, SwapPrefsWord);
-}
-bool SlotGetWordRecord(Slot slot, const uint8_t* key, uint8_t* value) {
-    return GetSwapped(slot, key, value, SwapKeyNumber);
-}
-void SlotPutWordRecord(Slot slot, const uint8_t* key, const uint8_t* value) {
-    PutSwapped(slot, key, value, 4, SwapKeyNumber);
-}
-bool SlotGetAccessRecord(Slot slot, const uint8_t* key, uint8_t* value) {
-    return GetSwapped(slot, key, value, SwapAccessRecord);
-}
-void SlotPutAccessRecord(Slot slot, const uint8_t* key, const uint8_t* value) {
-    PutSwapped(slot, key, value, 68, SwapAccessRecord);
 }
 bool SlotGetCountedRecord(Slot slot, const uint8_t* key, uint8_t* value) {
     if (!SlotGet(slot, key, value)) return false;
@@ -173,19 +111,6 @@ void SlotPutNumberedLong(Slot slot, const uint8_t* key, const uint8_t* value) {
 
 // ---- Records of an explicit length ---------------------------------------------------
 
-namespace {
-
-template <size_t N>
-struct SizedCopy {
-    SizedCopy(const uint8_t* from, Swap swap) {
-        std::memcpy(bytes.data(), from, N);
-        swap(bytes.data());
-    }
-    std::array<uint8_t, N> bytes{};
-};
-
-}  // namespace
-
 bool SlotGetTextObjectAttributes(Slot slot, const uint8_t* key, uint8_t* record) {
     uint16_t length = 0;
     if (!SlotGetSized(slot, key, std::span(record, kTextObjectAttributesSize), &length))
@@ -194,39 +119,19 @@ bool SlotGetTextObjectAttributes(Slot slot, const uint8_t* key, uint8_t* record)
     return true;
 }
 void SlotPutTextObjectAttributes(Slot slot, const uint8_t* key, const uint8_t* record) {
-    const SizedCopy<kTextObjectAttributesSize> copy(record, SwapTextObjectAttributes);
-    SlotPutSized(slot, key, copy.bytes);
-}
-bool SlotGetFieldDef(Slot slot, const uint8_t* key, uint8_t* record) {
-    if (!SlotGetFixed(slot, key, std::span(record, kFieldDefSize))) return false;
-    SwapThreeWords(record);
-    return true;
-}
-void SlotPutFieldDef(Slot slot, const uint8_t* key, const uint8_t* record) {
-    const SizedCopy<kFieldDefSize> copy(record, SwapThreeWords);
-    SlotPutSized(slot, key, copy.bytes);
-}
-bool SlotGetRecord18(Slot slot, const uint8_t* key, uint8_t* record) {
-    if (!SlotGetFixed(slot, key, std::span(record, kRecord18Size))) return false;
-    SwapRecord18Word(record);
-    return true;
-}
-void SlotPutRecord18(Slot slot, const uint8_t* key, const uint8_t* record) {
-    const SizedCopy<kRecord18Size> copy(record, SwapRecord18Word);
-    SlotPutSized(slot, key, copy.bytes);
+    std::array<uint8_t, kTextObjectAttributesSize> copy{};
+    std::memcpy(copy.data(), record, copy.size());
+    SwapTextObjectAttributes(copy.data());
+    SlotPutSized(slot, key, copy);
 }
 
 // ---- File reference records -------------------------------------------------------------
 
-namespace {
-bool g_scriptRunning = false;
-}  // namespace
-
 void SetScriptRunning(bool running) {
-    g_scriptRunning = running;
+    SlotState().scriptRunning = running;
 }
 bool ScriptRunning() {
-    return g_scriptRunning;
+    return SlotState().scriptRunning;
 }
 
 bool GetFileSpecRecord(Slot slot, uint8_t* key, uint8_t* record) {

@@ -182,7 +182,7 @@ void AppTest::SetUp() {
     plat::SetIdleHook([this](const plat::IdleState& state) { return responder.ActOn(state); });
     SetFatalExitHookForTest(ThrowFatalExit);
     StartEngine();
-    ASSERT_EQ(LastEngineError, 0);
+    ASSERT_EQ(SlotState().lastEngineError, 0);
     g_scrapOwner = MakeScrapOwner();
     ASSERT_NE(g_scrapOwner, nullptr);
     ASSERT_EQ(InitScrap(g_scrapOwner, nullptr), noErr);

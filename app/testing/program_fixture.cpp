@@ -55,7 +55,7 @@ void ProgramTest::MakeDatabases(const std::vector<std::string>& paths) {
     ASSERT_TRUE(LoadResourceLibrary());
     ASSERT_EQ(MemInitZone(), 0);
     StartEngine();
-    ASSERT_EQ(LastEngineError, 0);
+    ASSERT_EQ(SlotState().lastEngineError, 0);
     for (const std::string& path : paths) {
         FileSpec database{};
         MakeFileSpec(path.c_str(), &database);

@@ -20,7 +20,7 @@ inline void StartRecordsLayerForFuzz() {
     MemInitZone();
     ResetRecordsLayerForTest();
     StartEngine();
-    if (LastEngineError != 0) std::abort();
+    if (SlotState().lastEngineError != 0) std::abort();
 }
 
 // A new empty database file at the Windows path, opened as a document.

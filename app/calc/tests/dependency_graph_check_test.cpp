@@ -116,8 +116,8 @@ TEST_F(DependencyGraphCheck, RandomDefinitionsAgreeWithGraphlib) {
             f.fieldClass = kFieldSummary;
             const uint32_t of = pick(i);
             Define(f.id, kFieldSummary, kFieldNumber, 0, 1);
-            uint8_t record[kSummaryRecordSize] = {1};
-            std::memcpy(record + fo::kSummaryFieldAt, FK(of).data(), 1u + FK(of)[0]);
+            SummaryRecord record{.kind = 1};
+            std::copy_n(FK(of).data(), 1u + FK(of)[0], record.field.begin());
             PutFieldRecord5(d_, FK(f.id).data(), record);
             f.uses.push_back(of);
         } else {  // a calculation over up to four earlier fields

@@ -128,11 +128,10 @@ class DependencyTest : public apptest::AppTest {
         Lookup(n, r, ToKey(from.data()));
     }
     void Lookup(uint32_t n, uint8_t r, const DepKey& from) {
-        uint8_t record[kLookupRecordSize] = {kLookupRecordSize - 1};
-        std::memcpy(record + 2, from.data(), 1u + from[0]);
-        const uint8_t key[] = {2, 1, r};
-        std::memcpy(record + 8, key, 3);
-        PutFieldRecord(d_, FK(n).data(), kFieldLookupKind, record);
+        LookupRecord record;
+        std::copy_n(from.begin(), 1u + from[0], record.copiedFrom.begin());
+        record.relationship = {2, 1, r};
+        PutFieldRecord(d_, FK(n).data(), kFieldLookupKind, StoredBytes(record).data());
     }
 
     // "n:mode" per entry, a relationship as "Rn:4".

@@ -68,11 +68,9 @@ class RefreshTest : public EditTest {
         FD_PutFieldDefinition(SlotEntry(d_->writableFile).handle, FieldKey(id).data(), &s);
     }
     void Entry(uint8_t id, uint8_t variableKind, int16_t increment) {
-        uint8_t record[kRecord18Size] = {};
-        record[fo::kEntryVariableKindAt] = variableKind;
-        std::memcpy(record + fo::kEntryIncrementAt, &increment, 2);
         SlotPutRecord18(d_->databaseFile,
-                        FieldRecordPath(FieldKey(id).data(), kFieldAutoEnterKind).data(), record);
+                        FieldRecordPath(FieldKey(id).data(), kFieldAutoEnterKind).data(),
+                        AutoEnterRecord{.variableKind = variableKind, .increment = increment});
     }
     void PutText(uint8_t id, uint8_t kind, const std::string& text) {
         uint8_t t[256];
@@ -81,12 +79,11 @@ class RefreshTest : public EditTest {
         PutFieldRecord(d_, FieldKey(id).data(), kind, t);
     }
     void Lookup(uint8_t id, uint8_t flags) {
-        uint8_t record[kLookupRecordSize] = {kLookupRecordSize - 1};
-        record[fo::kLookupFlagsAt] = flags;
+        LookupRecord record{.flags = flags};
         const Key from = FieldKey(kValue), relation = FieldKey(kRelation);
-        std::memcpy(record + fo::kLookupFieldAt, from.data(), from.size());
-        std::memcpy(record + fo::kLookupRelationshipAt, relation.data(), relation.size());
-        PutFieldRecord(d_, FieldKey(id).data(), kFieldLookupKind, record);
+        std::copy(from.begin(), from.end(), record.copiedFrom.begin());
+        std::copy(relation.begin(), relation.end(), record.relationship.begin());
+        PutFieldRecord(d_, FieldKey(id).data(), kFieldLookupKind, StoredBytes(record).data());
     }
     void Rebuild() { RebuildFieldDependencies(d_); }
     static std::string Today() {

@@ -210,8 +210,8 @@ TEST_F(FieldOptionsDialogTest, GlobalTypeChangesAskOrRefuse) {
         Define(d_, kUser, kFieldData, kFieldText);
         if (c.use == 'f') {
             Define(d_, kUser, kFieldSummary, kFieldNumber);
-            uint8_t record[kSummaryRecordSize] = {field_options::kSummaryTotal, 0};
-            std::memcpy(record + 2, FieldKey(kNumber).data(), 3);
+            SummaryRecord record{.kind = field_options::kSummaryTotal};
+            std::copy_n(FieldKey(kNumber).data(), 3, record.field.begin());
             PutFieldRecord5(d_, FieldKey(kUser).data(), record);
         }
         Relate(d_, kLink, c.use == 'r' ? kNumber : kName, kMatch);

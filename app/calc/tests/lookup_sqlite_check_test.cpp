@@ -63,12 +63,12 @@ class LookupSqliteCheck : public EditTest {
     }
     void Lookup(const Mode& mode) {
         Define(d_, mode.field, kFieldData, kFieldText, false, fo::kLookup);
-        uint8_t record[kLookupRecordSize] = {kLookupRecordSize - 1};
-        record[fo::kLookupFlagsAt] = mode.flags;
+        LookupRecord record{.flags = mode.flags};
         const Key from = FieldKey(kValue), relation = FieldKey(kRelation);
-        std::memcpy(record + fo::kLookupFieldAt, from.data(), from.size());
-        std::memcpy(record + fo::kLookupRelationshipAt, relation.data(), relation.size());
-        PutFieldRecord(d_, FieldKey(mode.field).data(), kFieldLookupKind, record);
+        std::copy(from.begin(), from.end(), record.copiedFrom.begin());
+        std::copy(relation.begin(), relation.end(), record.relationship.begin());
+        PutFieldRecord(d_, FieldKey(mode.field).data(), kFieldLookupKind,
+                       StoredBytes(record).data());
     }
 
     sqlite3* db_ = nullptr;

@@ -29,12 +29,9 @@ inline void List(DocumentRecord* d, uint32_t r) {
 // The field's summary record: the kind over `summarized` (second: a weight).
 inline void PutSummary(DocumentRecord* d, const Key& field, uint8_t kind, bool option,
                        const Key& summarized, const Key& second = {}) {
-    namespace fo = field_options;
-    uint8_t record[kSummaryRecordSize] = {};
-    record[fo::kSummaryKindAt] = kind;
-    record[fo::kSummaryOptionAt] = option ? 1 : 0;
-    std::copy(summarized.begin(), summarized.end(), record + fo::kSummaryFieldAt);
-    std::copy(second.begin(), second.end(), record + fo::kSummarySecondAt);
+    SummaryRecord record{.kind = kind, .option = uint8_t(option ? 1 : 0)};
+    std::copy(summarized.begin(), summarized.end(), record.field.begin());
+    std::copy(second.begin(), second.end(), record.second.begin());
     PutFieldRecord5(d, field.data(), record);
 }
 

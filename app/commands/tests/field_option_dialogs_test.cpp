@@ -73,10 +73,9 @@ class FieldOptionDialogsTest : public FieldDialogTest {
     static bool Enabled(shell::Dialog& d, int16_t item) { return d.Item(item)->enabled; }
     static bool Visible(shell::Dialog& d, int16_t item) { return d.Item(item)->visible; }
     static void SetLookup(FieldEditRecord* r, uint8_t relation, uint8_t field, uint8_t flags) {
-        std::memset(r->lookup, 0, sizeof r->lookup);
-        r->lookup[kLookupFlagsAt] = flags;
-        if (field) std::memcpy(r->lookup + kLookupFieldAt, FieldKey(field).data(), 3);
-        if (relation) std::memcpy(r->lookup + kLookupRelationshipAt, FieldKey(relation).data(), 3);
+        r->lookup = LookupRecord{.flags = flags};
+        if (field) std::copy_n(FieldKey(field).data(), 3, r->lookup.copiedFrom.begin());
+        if (relation) std::copy_n(FieldKey(relation).data(), 3, r->lookup.relationship.begin());
     }
 };
 
@@ -97,8 +96,7 @@ TEST_F(FieldOptionDialogsTest, LookupMatchingOnTheFieldItselfIsRefused) {
     Relate(kRelated, d_);  // matches this file's kName
     FieldEditRecord r = Record(kName);
     SetLookup(&r, kRelated, kMatch, kLookupNextLower);
-    uint8_t before[sizeof r.lookup];
-    std::memcpy(before, r.lookup, sizeof before);
+    const auto before = StoredBytes(r.lookup);
     driver_.Expect(kLookup, [](shell::Dialog& d) {
         EXPECT_TRUE(Visible(d, kMatchText));
         EXPECT_EQ(d.Item(kNextLower)->value, 1);
@@ -108,7 +106,7 @@ TEST_F(FieldOptionDialogsTest, LookupMatchingOnTheFieldItselfIsRefused) {
     responder.ExpectAlert(kErrorAlert, 1);  // 3055
     driver_.Expect(kLookup, [](shell::Dialog&) { return kCancel; });
     EXPECT_FALSE(RunLookupDialog(&r));
-    EXPECT_EQ(std::memcmp(r.lookup, before, sizeof before), 0);
+    EXPECT_EQ(StoredBytes(r.lookup), before);
 }
 
 TEST_F(FieldOptionDialogsTest, LookupCancelAfterChoosingARelationshipRestoresTheRecord) {
@@ -135,8 +133,7 @@ TEST_F(FieldOptionDialogsTest, LookupCancelAfterChoosingARelationshipRestoresThe
         return kCancel;
     });
     EXPECT_FALSE(RunLookupDialog(&r));
-    const uint8_t zero[sizeof r.lookup] = {};
-    EXPECT_EQ(std::memcmp(r.lookup, zero, sizeof zero), 0);
+    EXPECT_EQ(StoredBytes(r.lookup), StoredBytes(LookupRecord{}));
 }
 
 TEST_F(FieldOptionDialogsTest, LookupOfMoreRepetitionsAsksAndStores) {
@@ -164,9 +161,9 @@ TEST_F(FieldOptionDialogsTest, LookupOfMoreRepetitionsAsksAndStores) {
     driver_.Expect(kLookup, [](shell::Dialog&) { return kOk; });
     responder.ExpectAlert(kQuestionAlert, 1);  // 3205
     EXPECT_TRUE(RunLookupDialog(&r));
-    EXPECT_EQ(r.lookup[kLookupFlagsAt], kLookupUseText | kLookupCopyEmpty);
+    EXPECT_EQ(r.lookup.flags, kLookupUseText | kLookupCopyEmpty);
     EXPECT_EQ(Text(r.lookupText), "0");
-    EXPECT_EQ(r.lookup[kLookupFieldAt + 2], kNumber);
+    EXPECT_EQ(r.lookup.copiedFrom[2], kNumber);
 }
 
 TEST_F(FieldOptionDialogsTest, ContainerLookupShowsNothingAndStoresNoValue) {
@@ -183,7 +180,7 @@ TEST_F(FieldOptionDialogsTest, ContainerLookupShowsNothingAndStoresNoValue) {
         return kOk;
     });
     EXPECT_TRUE(RunLookupDialog(&r));
-    EXPECT_EQ(r.lookup[kLookupFlagsAt], kLookupUseText);
+    EXPECT_EQ(r.lookup.flags, kLookupUseText);
     EXPECT_EQ(r.lookupText[0], 0);
 }
 
@@ -276,7 +273,7 @@ TEST_F(FieldOptionDialogsTest, EntryOptionsOfAContainerDisablesWhatCannotApply) 
 TEST_F(FieldOptionDialogsTest, EntryOptionsCorrectsTheKindAndResetsTheSerial) {
     Define(d_, 20, kFieldData, kFieldDate);
     FieldEditRecord date = Record(20);
-    date.autoEnter[kEntryVariableKindAt] = kAutoCreatorName;
+    date.autoEnter.variableKind = kAutoCreatorName;
     driver_.Expect(kEntryOptions, [](shell::Dialog& d) {
         EXPECT_EQ(d.Item(kVariable)->value, kAutoCreationDate + 1);
         EXPECT_FALSE(Enabled(d, kSerial));  // Text and Number only
@@ -287,8 +284,7 @@ TEST_F(FieldOptionDialogsTest, EntryOptionsCorrectsTheKindAndResetsTheSerial) {
     FieldEditRecord r = Record(kNumber);
     r.definition.options1 = kAutoEnterSerial;
     r.serialText[0] = 2, r.serialText[1] = '4', r.serialText[2] = '0';
-    const int16_t five = 5;
-    std::memcpy(r.autoEnter + kEntryIncrementAt, &five, 2);
+    r.autoEnter.increment = 5;
     driver_.Expect(kEntryOptions, [](shell::Dialog& d) {
         EXPECT_EQ(d.Item(kNextValue)->text, "40");
         EXPECT_EQ(d.Item(kIncrement)->text, "5");
@@ -299,10 +295,8 @@ TEST_F(FieldOptionDialogsTest, EntryOptionsCorrectsTheKindAndResetsTheSerial) {
         return kOk;
     });
     EXPECT_TRUE(RunEntryOptionsDialog(&r));
-    int16_t increment = 0;
-    std::memcpy(&increment, r.autoEnter + kEntryIncrementAt, 2);
     EXPECT_EQ(Text(r.serialText), "1");
-    EXPECT_EQ(increment, 1);
+    EXPECT_EQ(r.autoEnter.increment, 1);
     EXPECT_EQ(r.definition.options1 & kAutoEnterSerial, 0);
 }
 
@@ -358,8 +352,8 @@ class SummaryOptionsTest : public FieldOptionDialogsTest {
     FieldEditRecord Summary(uint8_t kind, uint8_t field) {
         Define(d_, kTotalField, kFieldSummary, kFieldNumber);
         FieldEditRecord r = Record(kTotalField);
-        r.summary[kSummaryKindAt] = kind;
-        if (field) std::memcpy(r.summary + kSummaryFieldAt, FieldKey(field).data(), 3);
+        r.summary.kind = kind;
+        if (field) std::copy_n(FieldKey(field).data(), 3, r.summary.field.begin());
         return r;
     }
     // A summary of the number with its option on and a second field of
@@ -369,10 +363,10 @@ class SummaryOptionsTest : public FieldOptionDialogsTest {
         DefineFields(other);
         Relate(kRelated, other);
         FieldEditRecord r = Summary(kind, kNumber);
-        r.summary[kSummaryOptionAt] = 1;
+        r.summary.option = 1;
         uint8_t ref[kFieldRefRoom];
         ComposeFieldRef(FieldKey(kRelated).data(), FieldKey(second).data(), 0, ref);
-        std::memcpy(r.summary + kSummarySecondAt, ref, ref[0] + 1u);
+        std::copy_n(ref, ref[0] + 1u, r.summary.second.begin());
         return r;
     }
 };
@@ -410,7 +404,7 @@ TEST_F(SummaryOptionsTest, KindsRefuseWhatTheyCannotSummarize) {
         }
         EXPECT_EQ(RunSummaryOptionsDialog(&r), c.accepted);
         if (c.accepted) {
-            EXPECT_EQ(r.summary[kSummaryKindAt], c.kind - 2);
+            EXPECT_EQ(r.summary.kind, c.kind - 2);
         }
     }
 }
@@ -441,7 +435,7 @@ TEST_F(SummaryOptionsTest, WeightedAverageFallsBackToThisFile) {
         return kOk;
     });
     EXPECT_TRUE(RunSummaryOptionsDialog(&r));
-    EXPECT_TRUE(SameKey(r.summary + kSummarySecondAt, FieldKey(kNumber).data()));
+    EXPECT_TRUE(SameKey(r.summary.second.data(), FieldKey(kNumber).data()));
 }
 
 TEST_F(SummaryOptionsTest, SubtotaledByARelatedContainerIsRefused) {

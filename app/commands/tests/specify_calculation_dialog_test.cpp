@@ -340,8 +340,8 @@ TEST_F(SpecifyCalculationTest, ResultTypesTheFieldsUsesRefuse) {
         Define(d_, kTotal, kFieldData, kFieldText);
         if (c.use == 's') {
             Define(d_, kTotal, kFieldSummary, kFieldNumber);
-            uint8_t record[kSummaryRecordSize] = {field_options::kSummaryTotal, 0};
-            std::memcpy(record + 2, FieldKey(kStamp).data(), 3);
+            SummaryRecord record{.kind = field_options::kSummaryTotal};
+            std::copy_n(FieldKey(kStamp).data(), 3, record.field.begin());
             PutFieldRecord5(d_, FieldKey(kTotal).data(), record);
         }
         Relate(d_, kLink, c.use == 'r' ? kStamp : kName, kMatch);

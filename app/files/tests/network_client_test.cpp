@@ -48,7 +48,7 @@ TEST_F(NetworkClientTest, ModulesThatCannotStartLeaveTheReasonAndNoLibrary) {
         uint8_t name[256] = {4, 'A', 'n', 'n', 'a'};
         EXPECT_FALSE(StartNetworkClient(name)) << c.preference;
         EXPECT_EQ(Text(name), c.reason);
-        EXPECT_EQ(HostBusyCount, 1) << "no guest is served without a module";
+        EXPECT_EQ(SlotState().hostBusyCount, 1) << "no guest is served without a module";
         EXPECT_EQ(GetModuleHandleA("NOIDENT.NET"), nullptr) << "freed again";
         EXPECT_EQ(GetModuleHandleA("LOOPBACK.NET"), nullptr);
         EXPECT_FALSE(sharing::NetworkLoaded());
@@ -68,7 +68,7 @@ TEST_F(NetworkClientTest, BuffersAreAllocatedOnceAndShutDownStopsServing) {
     std::copy(std::begin(anna), std::end(anna), name);
     ASSERT_TRUE(StartNetworkClient(name));
     EXPECT_EQ(Text(name), "Anna");
-    EXPECT_EQ(HostBusyCount, 0);
+    EXPECT_EQ(SlotState().hostBusyCount, 0);
     EXPECT_EQ(PackingTransferBuffer(), packing);
     uint8_t* request = GuestRequestTransferBuffer();
     ASSERT_NE(request, nullptr);
@@ -78,17 +78,17 @@ TEST_F(NetworkClientTest, BuffersAreAllocatedOnceAndShutDownStopsServing) {
     EXPECT_EQ(GuestRequestTransferBuffer(), request);
 
     ShutdownEngine();
-    EXPECT_EQ(HostBusyCount, 1);
+    EXPECT_EQ(SlotState().hostBusyCount, 1);
     EXPECT_EQ(GetModuleHandleA("LOOPBACK.NET"), nullptr);
     PollHostsNow();
-    EXPECT_EQ(HostBusyCount, 1);
+    EXPECT_EQ(SlotState().hostBusyCount, 1);
 }
 
 TEST_F(NetworkClientTest, AFailedStartLeavesOutOfMemory) {
     ShutdownEngine();
     ASSERT_EQ(InitVEZE(4), 1);  // the handle table cannot be made again
     StartEngine();
-    EXPECT_EQ(LastEngineError, -108);
+    EXPECT_EQ(SlotState().lastEngineError, -108);
 }
 
 TEST_F(NetworkClientTest, IdleFlushWaitsForTheIntervalThenWritesEverything) {

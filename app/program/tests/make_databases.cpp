@@ -12,7 +12,7 @@
 int main(int argc, char** argv) {
     if (!LoadResourceLibrary() || MemInitZone() != 0) return 1;
     StartEngine();
-    bool made = LastEngineError == 0;
+    bool made = SlotState().lastEngineError == 0;
     for (int i = 1; made && i < argc; ++i) {
         FileSpec spec{};
         MakeFileSpec(argv[i], &spec);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/records/calc_services.h"
+#include "app/records/field_definition_edits.h"
 #include "app/records/field_definitions.h"
 #include "app/records/field_options.h"
 #include "app/records/field_records.h"
@@ -63,8 +64,8 @@ class FieldChangeTest : public fieldtest::CatalogueDocumentTest<ListingAnswers> 
         LoadFieldEditRecord(&doc_, total, &r);
         r.name = name;
         r.definition = {kFieldSummary, kFieldNumber, 0, 0, 0, 1, 0, 0, 1};
-        r.summary[0] = 1;
-        std::copy(of, of + kFieldIdRoom, r.summary + 2);
+        r.summary.kind = 1;
+        std::copy(of, of + kFieldIdRoom, r.summary.field.begin());
         CreateField(&r);
     }
     static Handle Bytes(std::vector<uint8_t> bytes) {
@@ -126,7 +127,7 @@ TEST_F(FieldChangeTest, AutoEnteredTimeBecomesDate) {
         FieldEditRecord r = Load(id);
         r.definition.options1 = 0x0205;  // auto-enter value, data, repeating
         r.definition.repetitions = 2;
-        r.autoEnter[0] = c.kind;
+        r.autoEnter.variableKind = c.kind;
         ApplyFieldChange(&r);
         r = Load(id);
         r.definition.type = kFieldDate;
@@ -174,12 +175,25 @@ TEST_F(FieldChangeTest, UnchangedSummarySetsNothing) {
     uint8_t cleared[kPendingChangeSize] = {kPendingChangeSize - 1, 0};
     PutPendingFieldChange(&doc_, total, cleared);
     r = Load(total);
-    GetFieldRecord5(&doc_, total, false, r.summary);
+    GetFieldRecord5(&doc_, total, false, &r.summary);
     ApplyFieldChange(&r);
     EXPECT_EQ(PendingFlags(total), Flags{});
-    r.summary[0] = 3;  // now a Count: a Number result, recomputed
+    r.summary.kind = 3;  // now a Count: a Number result, recomputed
     ApplyFieldChange(&r);
     EXPECT_EQ(PendingFlags(total), (Flags{kPendingRecompute, kPendingFormulaChanged}));
+}
+
+// After a type change, each summary takes the type its own record gives:
+// here its summarized field's new one.
+TEST_F(FieldChangeTest, SummariesTakeTheirFieldsNewType) {
+    uint8_t stamp[kFieldIdRoom], total[kFieldIdRoom];
+    fieldtest::NewField(&doc_, "Stamp", kFieldData, kFieldDate, stamp);
+    NewTotal(stamp, total);
+    FieldDefSummary s = Stored(stamp);
+    s.type = kFieldTime;
+    PutFieldDefinition(&doc_, stamp, &s);
+    UpdateSummaryResultTypes(&doc_);
+    EXPECT_EQ(Stored(total).type, kFieldTime);
 }
 
 TEST_F(FieldChangeTest, TypeChangeQuestions) {
@@ -255,8 +269,8 @@ TEST_F(FieldChangeTest, ANewFieldLoadsTheDefaults) {
     EXPECT_EQ(r.definition.fieldClass, kFieldNone);
     EXPECT_EQ(r.definition.repetitions, 1);
     EXPECT_EQ(fieldtest::Text(r.serialText), "1");
-    EXPECT_EQ(r.range[0], 0x81);
-    EXPECT_EQ(r.range[2], 0);
+    EXPECT_EQ(StoredBytes(r.range)[0], 0x81);
+    EXPECT_EQ(r.range.from[0], 0);
     EXPECT_EQ(r.dataText[0] + r.lookupText[0] + r.message[0], 0);
 }
 

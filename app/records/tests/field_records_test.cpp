@@ -46,20 +46,28 @@ class FieldRecordTest : public apptest::AppTest {
 };
 
 TEST_F(FieldRecordTest, MissingRecordsReadTheirDefaults) {
-    uint8_t record18[18], record14[14], record130[130], text[256], summary[34];
-    EXPECT_FALSE(GetFieldRecord7(&doc_, kNumberField, record18));
-    EXPECT_EQ(Bytes(record18, record18 + 4), (Bytes{0, 2, 1, 0}));
-    EXPECT_FALSE(GetFieldRecord8(&doc_, kNumberField, record14));
-    EXPECT_EQ(record14[0], 13);
-    EXPECT_FALSE(GetFieldRecord10(&doc_, kNumberField, record130));
-    EXPECT_EQ(record130[0], 129);
-    EXPECT_EQ(record130[2] + record130[66], 0);
+    uint8_t text[256];
+    AutoEnterRecord entry{.variableKind = 9, .strictType = 9, .increment = 9};
+    EXPECT_FALSE(GetFieldRecord7(&doc_, kNumberField, &entry));
+    EXPECT_EQ(entry.variableKind, 0);
+    EXPECT_EQ(entry.strictType, kFieldNumber);
+    EXPECT_EQ(entry.increment, 1);
+    LookupRecord lookup{.flags = 9};
+    EXPECT_FALSE(GetFieldRecord8(&doc_, kNumberField, &lookup));
+    EXPECT_EQ(StoredBytes(lookup), (StoredBytes(LookupRecord{})));
+    EXPECT_EQ(StoredBytes(lookup)[0], 13) << "both keys empty";
+    RangeRecord range{.spare = 9, .from = {1, 'a'}};
+    EXPECT_FALSE(GetFieldRecord10(&doc_, kNumberField, &range));
+    EXPECT_EQ(StoredBytes(range)[0], 129);
+    EXPECT_EQ(range.spare + range.from[0] + range.to[0], 0);
     EXPECT_FALSE(GetFieldRecord12(&doc_, kNumberField, text));
     EXPECT_EQ(Text(text), "1");
     GetFieldRecord13(&doc_, kNumberField, text);
     EXPECT_EQ(text[0], 0);
-    EXPECT_FALSE(GetFieldRecord5(&doc_, kNumberField, false, summary));
-    EXPECT_EQ(summary[0], 1);
+    SummaryRecord summary{.kind = 9, .field = {1, 1}};
+    EXPECT_FALSE(GetFieldRecord5(&doc_, kNumberField, false, &summary));
+    EXPECT_EQ(summary.kind, 1);
+    EXPECT_EQ(summary.field[0], 0);
     std::array<uint16_t, 3> counts{};
     GetFieldChangeCounts(&doc_, kNumberField, &counts);
     EXPECT_EQ(counts, (std::array<uint16_t, 3>{0, 0xFFFF, 0}));
@@ -69,14 +77,21 @@ TEST_F(FieldRecordTest, MissingRecordsReadTheirDefaults) {
     PutFieldRecord(&doc_, kNumberField, kFieldDataTextKind, data);
     GetFieldRecord13(&doc_, kNumberField, text);
     EXPECT_EQ(Text(text), "abc");
-    uint8_t lookup[14] = {0, 7, 2, 1, 9};
-    StoreLookupRecords(&doc_, kNumberField, lookup, data);
-    EXPECT_TRUE(GetFieldRecord8(&doc_, kNumberField, record14));
-    EXPECT_EQ(Bytes(record14, record14 + 5), (Bytes{13, 7, 2, 1, 9}));
+    const LookupRecord looked{.flags = 7, .copiedFrom = {2, 1, 9}, .relationship = {2, 1, 8}};
+    StoreLookupRecords(&doc_, kNumberField, looked, data);
+    uint8_t stored[256];
+    ASSERT_TRUE(
+        SlotGet(doc_.databaseFile, FieldRecordPath(kNumberField, kFieldLookupKind).data(), stored));
+    EXPECT_EQ(Bytes(stored, stored + 14), (Bytes{13, 7, 2, 1, 9, 0, 0, 0, 2, 1, 8, 0, 0, 0}));
+    LookupRecord back;
+    EXPECT_TRUE(GetFieldRecord8(&doc_, kNumberField, &back));
+    EXPECT_EQ(back.flags, 7);
+    EXPECT_EQ(back.copiedFrom, looked.copiedFrom);
+    EXPECT_EQ(back.relationship, looked.relationship);
     GetFieldRecord11(&doc_, kNumberField, text);
     EXPECT_EQ(Text(text), "abc");
     const uint8_t none[] = {0};
-    StoreLookupRecords(&doc_, kNumberField, lookup, none);
+    StoreLookupRecords(&doc_, kNumberField, looked, none);
     GetFieldRecord11(&doc_, kNumberField, text);
     EXPECT_EQ(text[0], 0) << "an empty text deletes it";
 }
@@ -94,16 +109,16 @@ TEST_F(FieldRecordTest, RangeTextsAreStoredInOrder) {
         {kTextField, "pear", "apple", "apple", "pear"},
     };
     for (const Case& c : cases) {
-        uint8_t record[130] = {};
-        record[2] = uint8_t(c.from.size());
-        std::memcpy(record + 3, c.from.data(), c.from.size());
-        record[66] = uint8_t(c.to.size());
-        std::memcpy(record + 67, c.to.data(), c.to.size());
-        PutFieldRecord10(&doc_, c.field, record);
-        uint8_t stored[130];
-        EXPECT_TRUE(GetFieldRecord10(&doc_, c.field, stored));
-        EXPECT_EQ(Text(stored + 2), c.storedFrom) << c.from << ".." << c.to;
-        EXPECT_EQ(Text(stored + 66), c.storedTo) << c.from << ".." << c.to;
+        RangeRecord record;
+        record.from[0] = uint8_t(c.from.size());
+        std::copy(c.from.begin(), c.from.end(), record.from.begin() + 1);
+        record.to[0] = uint8_t(c.to.size());
+        std::copy(c.to.begin(), c.to.end(), record.to.begin() + 1);
+        PutFieldRecord10(&doc_, c.field, &record);
+        RangeRecord stored;
+        EXPECT_TRUE(GetFieldRecord10(&doc_, c.field, &stored));
+        EXPECT_EQ(Text(stored.from.data()), c.storedFrom) << c.from << ".." << c.to;
+        EXPECT_EQ(Text(stored.to.data()), c.storedTo) << c.from << ".." << c.to;
     }
 }
 
@@ -222,7 +237,7 @@ TEST_F(FieldRecordTest, OptionsKeptByClassAndType) {
         s.type = c.type;
         s.options1 = c.options1;
         s.options2 = c.options2;
-        uint8_t autoEnter[18] = {0, c.strictType};
+        const AutoEnterRecord autoEnter{.strictType = c.strictType};
         EXPECT_EQ(MaskFieldOptions(&s, autoEnter), c.loses) << c.what;
         EXPECT_EQ(s.options1, c.kept1) << c.what;
         EXPECT_EQ(s.options2, c.kept2) << c.what;
@@ -247,16 +262,17 @@ TEST_F(FieldRecordTest, StoredDefinitionsAndTheirRepetitions) {
     container.options1 = 0xFFFF;
     container.options2 = 0xFFFF;
     container.repetitions = 5;
-    uint8_t autoEnter[18] = {4, 0, 1};
+    const AutoEnterRecord autoEnter{.variableKind = 4, .increment = 256};
     StoreFieldDefinition(&doc_, kTextField, &container, autoEnter);
     FieldDefSummary stored{};
     ASSERT_TRUE(FD_GetFieldDefinition(SlotEntry(doc_.writableFile).handle, kTextField, &stored));
     EXPECT_EQ(stored.options1, 0x0738);
     EXPECT_EQ(stored.options2, 0x030D);
     EXPECT_EQ(GetFieldRepetitionCount(&doc_, kTextField), 5) << "repeating";
-    uint8_t record[18];
-    EXPECT_TRUE(GetFieldRecord7(&doc_, kTextField, record));
-    EXPECT_EQ(record[0], 4);
+    AutoEnterRecord record;
+    EXPECT_TRUE(GetFieldRecord7(&doc_, kTextField, &record));
+    EXPECT_EQ(record.variableKind, 4);
+    EXPECT_EQ(record.increment, 256);
     uint8_t pending[19];
     GetPendingFieldChange(&doc_, kTextField, 9, 9, 9, 9, pending);
     EXPECT_EQ(pending[1], kFieldData) << "the state before the change";
@@ -272,7 +288,7 @@ TEST_F(FieldRecordTest, StoredDefinitionsAndTheirRepetitions) {
     EXPECT_EQ(calculation.options1, 0);
     EXPECT_EQ(calculation.options2, 0);
     EXPECT_EQ(calculation.repetitions, 1);
-    EXPECT_FALSE(GetFieldRecord7(&doc_, kTextField, record)) << "kind 7 deleted";
+    EXPECT_FALSE(GetFieldRecord7(&doc_, kTextField, &record)) << "kind 7 deleted";
 
     // A count without the repeating bit reads as 1.
     FieldDefSummary counted{};

@@ -43,9 +43,9 @@ class FieldUseTest : public EditTest {
     }
     void Summary(uint8_t field, uint8_t kind, uint8_t first, uint8_t second) {
         Define(d_, field, kFieldSummary, kFieldNumber);
-        uint8_t record[kSummaryRecordSize] = {kind, 0};
-        std::memcpy(record + 2, FieldKey(first).data(), 3);
-        if (second) std::memcpy(record + 18, FieldKey(second).data(), 3);
+        SummaryRecord record{.kind = kind};
+        std::copy_n(FieldKey(first).data(), 3, record.field.begin());
+        if (second) std::copy_n(FieldKey(second).data(), 3, record.second.begin());
         PutFieldRecord5(d_, FieldKey(field).data(), record);
     }
     void Code(uint8_t field, uint8_t kind, std::vector<uint8_t> ids) {
@@ -56,9 +56,9 @@ class FieldUseTest : public EditTest {
     }
     void Lookup(uint8_t field, uint8_t source, uint8_t relation) {
         Define(d_, field, kFieldData, kFieldText, false, 1u << 10);
-        uint8_t record[kLookupRecordSize] = {13, 0};
-        std::memcpy(record + 2, FieldKey(source).data(), 3);
-        std::memcpy(record + 8, FieldKey(relation).data(), 3);
+        LookupRecord record;
+        std::copy_n(FieldKey(source).data(), 3, record.copiedFrom.begin());
+        std::copy_n(FieldKey(relation).data(), 3, record.relationship.begin());
         const uint8_t none[] = {0};
         StoreLookupRecords(d_, FieldKey(field).data(), record, none);
     }

@@ -77,9 +77,7 @@ class ReplaceTest : public EditTest {
     }
     static void SetEntryIncrement(DocumentRecord* d, uint8_t field, int16_t increment) {
         const KeyPath path = FieldRecordPath(FieldKey(field).data(), kFieldAutoEnterKind);
-        uint8_t record[18] = {};
-        std::memcpy(record + 2, &increment, 2);
-        SlotPutRecord18(d->databaseFile, path.data(), record);
+        SlotPutRecord18(d->databaseFile, path.data(), AutoEnterRecord{.increment = increment});
     }
     static std::string NextSerial(DocumentRecord* d, uint8_t field) {
         uint8_t text[256];

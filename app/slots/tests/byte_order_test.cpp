@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "app/slots/stored_records.h"
 #include "app_fixture.h"
 #include "toolbox/memory.h"
 
@@ -137,6 +139,36 @@ TEST_F(ByteOrderTest, EveryRoutineButTheWideningOneIsItsOwnInverse) {
             c.swap(b.data(), b.size());
         }
         EXPECT_EQ(b, start) << c.name;
+    }
+}
+
+// A typed record's stored form against its kind's swap routine: the routine
+// reverses exactly the big-endian integers the form names, and the form's
+// Read then Write gives back the stored bytes.
+template <typename R>
+void ExpectFormAgrees(void (*swap)(uint8_t*)) {
+    using Form = StoredForm<R>;
+    std::array<uint8_t, Form::kSize> stored{};
+    for (size_t i = 0; i < stored.size(); ++i) stored[i] = uint8_t(0x40 + i);
+    auto swapped = stored;
+    swap(swapped.data());
+    auto expected = stored;
+    for (const stored::Word& w : Form::kWords)
+        std::reverse(expected.begin() + w.at, expected.begin() + w.at + w.width);
+    EXPECT_EQ(swapped, expected);
+    std::array<uint8_t, Form::kSize> back{};
+    Form::Write(Form::Read(stored), back);
+    EXPECT_EQ(back, stored);
+}
+
+TEST_F(ByteOrderTest, TypedRecordsAgreeWithTheirSwapRoutines) {
+    {
+        SCOPED_TRACE("Record18");
+        ExpectFormAgrees<AutoEnterRecord>(SwapRecord18Word);
+    }
+    {
+        SCOPED_TRACE("ThreeWords");
+        ExpectFormAgrees<FieldDefSummary>(SwapThreeWords);
     }
 }
 

@@ -122,7 +122,7 @@ TEST_F(SlotTableTest, OpenCreateCloseAndFileQueries) {
 
     FileSpec missing = Spec("NONE.QZ3");
     EXPECT_FALSE(OpenFileSlot(s, &missing, &file, 0, 0));
-    EXPECT_EQ(LastEngineError, -43);
+    EXPECT_EQ(SlotState().lastEngineError, -43);
     EXPECT_EQ(SlotEntry(s).kind, SlotKind::kAllocated);
 }
 

@@ -164,7 +164,7 @@ TEST_P(SlotValuesTest, LevelsFoundCreatedAndMissing) {
     const Slot d = New();
     SlotCopyPtr(c, d);
     EXPECT_TRUE(SlotEqPtr(c, d));
-    EXPECT_EQ(HostBusyCount, 0);
+    EXPECT_EQ(SlotState().hostBusyCount, 0);
 }
 
 TEST_P(SlotValuesTest, MissingLevelEnteredShowsTheDamagedFileAlert) {

@@ -103,8 +103,13 @@ TEST_P(TypedSlotsTest, MissingKeyLeavesTheBufferUntouched) {
     buffer.fill(0xEE);
     const auto before = buffer;
     EXPECT_FALSE(SlotGetFourWords(slot_, missing.data(), buffer.data()));
-    EXPECT_FALSE(SlotGetFieldDef(slot_, missing.data(), buffer.data()));
     EXPECT_EQ(buffer, before);
+    FieldDefSummary def{};
+    def.fieldClass = 7;
+    def.repetitions = 9;
+    EXPECT_FALSE(SlotGetFieldDef(slot_, missing.data(), &def));
+    EXPECT_EQ(def.fieldClass, 7);
+    EXPECT_EQ(def.repetitions, 9);
 }
 
 TEST_P(TypedSlotsTest, KeysAreSwappedBothWays) {
@@ -144,19 +149,40 @@ TEST_P(TypedSlotsTest, KeysAreSwappedBothWays) {
 
 TEST_P(TypedSlotsTest, SizedRecordsRoundTrip) {
     const KeyPath key{"f"};
-    const Bytes_ def = {1, 2, 3, 4, 5, 6, 0x02, 0x01, 0x04, 0x03, 0x06, 0x05};
-    SlotPutFieldDef(slot_, key.data(), def.data());
+    const FieldDefSummary def{1, 2, 3, 4, 5, 6, 0x0102, 0x0304, 0x0506};
+    SlotPutFieldDef(slot_, key.data(), def);
     EXPECT_EQ(Stored(key.data()), (Bytes_{1, 2, 3, 4, 5, 6, 1, 2, 3, 4, 5, 6}));
-    Bytes_ back(12, 0);
-    ASSERT_TRUE(SlotGetFieldDef(slot_, key.data(), back.data()));
-    EXPECT_EQ(back, def);
+    FieldDefSummary defBack{};
+    ASSERT_TRUE(SlotGetFieldDef(slot_, key.data(), &defBack));
+    EXPECT_EQ(defBack.access, 6);
+    EXPECT_EQ(defBack.options1, 0x0102);
+    EXPECT_EQ(defBack.repetitions, 0x0506);
 
-    const Bytes_ r18 = Rec(18, {0, 0, 0x02, 0x01, 9});
-    SlotPutRecord18(slot_, key.data(), r18.data());
-    EXPECT_EQ(Stored(key.data()), Rec(18, {0, 0, 0x01, 0x02, 9}));
-    back.assign(18, 0);
-    ASSERT_TRUE(SlotGetRecord18(slot_, key.data(), back.data()));
-    EXPECT_EQ(back, r18);
+    const AutoEnterRecord entry{.variableKind = 4,
+                                .strictType = 3,
+                                .increment = -2,
+                                .valueList = {2, 'V', 'L'},
+                                .rest = {0, 0, 0, 0, 0, 0, 0, 0xAB}};
+    SlotPutRecord18(slot_, key.data(), entry);
+    EXPECT_EQ(Stored(key.data()),
+              Rec(18, {4, 3, 0xFF, 0xFE, 2, 'V', 'L', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xAB}));
+    AutoEnterRecord back;
+    ASSERT_TRUE(SlotGetRecord18(slot_, key.data(), &back));
+    EXPECT_EQ(back.variableKind, 4);
+    EXPECT_EQ(back.strictType, 3);
+    EXPECT_EQ(back.increment, -2);
+    EXPECT_EQ(back.valueList, entry.valueList);
+    EXPECT_EQ(back.rest, entry.rest);
+
+    // A shorter stored value reads with zeros after it; a longer one is no
+    // auto-enter record.
+    SlotPutSized(slot_, key.data(), Bytes_{5, 2, 0, 7});
+    ASSERT_TRUE(SlotGetRecord18(slot_, key.data(), &back));
+    EXPECT_EQ(back.increment, 7);
+    EXPECT_EQ(back.valueList[0], 0);
+    SlotPutSized(slot_, key.data(), Bytes_(19, 1));
+    EXPECT_FALSE(SlotGetRecord18(slot_, key.data(), &back));
+    EXPECT_EQ(back.increment, 7) << "unchanged";
 }
 
 INSTANTIATE_TEST_SUITE_P(LocalAndGuest, TypedSlotsTest, ::testing::Bool());

@@ -101,7 +101,7 @@ bool Start() {
     ML_WriteOrleskProfileString("4.0 TCP", "Location Of Hosts File", "C:\\HOSTS.TXT");
     StartEngine();
     uint8_t name[256] = {4, 'P', 'e', 'e', 'r'};
-    if (LastEngineError != 0 || !StartNetworkClient(name)) {
+    if (SlotState().lastEngineError != 0 || !StartNetworkClient(name)) {
         std::fprintf(stderr, "the module did not start: %.*s\n", name[0],
                      reinterpret_cast<const char*>(name + 1));
         return false;

@@ -103,7 +103,7 @@ enum : uint8_t {
 // left alone and a guest's connection is ended).
 bool ExecuteHostRequest(HostParticipantRecord** links, std::span<uint8_t> buffer, slots::Slot slot,
                         uint8_t code, uint16_t* length);
-// One polling step: serves the guests' connections while HostBusyCount is 0.
+// One polling step: serves the guests' connections while SlotState().hostBusyCount is 0.
 void PollHostConnections(int16_t idleLevel);
 // PollHostConnections with idle level 0.
 void PollHostsNow();

@@ -12,6 +12,8 @@
 #include "app/files/documents.h"
 #include "app/records/field_catalog.h"
 #include "app/records/field_options.h"
+#include "app/records/option_records.h"
+#include "app/slots/stored_records.h"
 #include "engine/field_defs.h"
 #include "toolbox/types.h"
 
@@ -45,14 +47,14 @@ struct FieldEditRecord {
     uint8_t* field = nullptr;       // kFieldIdRoom bytes; a new field's id is written here
     const uint8_t* name = nullptr;  // as typed
     FieldDefSummary definition{};   // the new definition
-    uint8_t autoEnter[18]{};        // kind 7; byte 0 the auto-enter kind
-    uint8_t range[130]{};           // kind 10
-    uint8_t lookup[14]{};           // kind 8
+    AutoEnterRecord autoEnter{};    // kind 7
+    RangeRecord range{};            // kind 10
+    LookupRecord lookup{};          // kind 8
     uint8_t lookupText[256]{};      // kind 11
     uint8_t serialText[256]{};      // kind 12
     uint8_t dataText[256]{};        // kind 13
     uint8_t message[256]{};         // kind 24
-    uint8_t summary[34]{};          // kind 5 of a summary field
+    SummaryRecord summary{};        // kind 5 of a summary field
     Handle formulaText = nullptr, formulaCode = nullptr;
     Handle autoCalcText = nullptr, autoCalcCode = nullptr;
     Handle validationText = nullptr, validationCode = nullptr;
@@ -74,7 +76,7 @@ void ApplyFieldChange(FieldEditRecord* record);
 void RecordFieldChange(FieldEditRecord* record);
 // Count, standard deviation and fraction of total give Number; the others
 // the summarized field's type.
-void SummaryResultType(DocumentRecord* document, const uint8_t* summary, uint8_t* type);
+void SummaryResultType(DocumentRecord* document, const SummaryRecord& summary, uint8_t* type);
 // A stored calculation that cannot be stored becomes unstored.
 void MakeCalculationUnstored(DocumentRecord* document, const uint8_t* field);
 // The dependency lists are rebuilt when Define Fields closes.

@@ -46,14 +46,10 @@ constexpr uint16_t kValidateMessage = 1u << 8;
 // (cleared by "Validate only if field has been modified").
 constexpr uint16_t kValidateAlways = 1u << 9;
 
-// ---- The entry record (kind 7, 18 bytes) -------------------------------------------------
+// ---- The entry record (kind 7: AutoEnterRecord, app/slots/stored_records.h) ------------
 
-constexpr size_t kEntryVariableKindAt = 0;
-constexpr size_t kEntryVerifyTypeAt = 1;
-constexpr size_t kEntryIncrementAt = 2;  // signed 16-bit
-constexpr size_t kEntryValueListAt = 4;  // length-prefixed, at most 5 bytes
-
-// Auto-enter variable kinds (entry byte 0), in the order of string list 51.
+// Auto-enter variable kinds (AutoEnterRecord::variableKind), in the order of
+// string list 51.
 enum : uint8_t {
     kAutoCreationDate = 0,
     kAutoCreationTime = 1,
@@ -68,26 +64,19 @@ constexpr bool IsModificationKind(uint8_t kind) {
            kind == kAutoModifierName;
 }
 
-// ---- The lookup record (kind 8, 14 bytes) ------------------------------------------------
+// ---- The lookup record (kind 8: LookupRecord, app/records/option_records.h) ------------
 
-constexpr size_t kLookupFlagsAt = 1;
-constexpr size_t kLookupFieldAt = 2;         // the field copied from (6 bytes)
-constexpr size_t kLookupRelationshipAt = 8;  // the relationship (6 bytes)
-
-// Lookup flags: none of the first three: do not copy when nothing matches.
+// Lookup flags (LookupRecord::flags): none of the first three: do not copy
+// when nothing matches.
 constexpr uint8_t kLookupNextLower = 1u << 0;
 constexpr uint8_t kLookupNextHigher = 1u << 1;
 constexpr uint8_t kLookupUseText = 1u << 2;
 constexpr uint8_t kLookupCopyEmpty = 1u << 3;
 
-// ---- The summary record (kind 5 of a summary field, 34 bytes) -----------------------------
+// ---- The summary record (kind 5: SummaryRecord, app/records/option_records.h) -----------
 
-constexpr size_t kSummaryKindAt = 0;
-constexpr size_t kSummaryOptionAt = 1;
-constexpr size_t kSummaryFieldAt = 2;    // length-prefixed key, 16 bytes
-constexpr size_t kSummarySecondAt = 18;  // a QualifiedFieldRef, 16 bytes
-
-// Summary kinds, in the order of string list 3 and the dialog's buttons.
+// Summary kinds (SummaryRecord::kind), in the order of string list 3 and the
+// dialog's buttons.
 enum : uint8_t {
     kSummaryTotal = 1,
     kSummaryAverage = 2,

@@ -17,7 +17,9 @@
 
 #include "app/files/documents.h"
 #include "app/records/list_control.h"
+#include "app/records/option_records.h"
 #include "app/slots/slots.h"
+#include "app/slots/stored_records.h"
 #include "engine/field_defs.h"
 #include "engine/key_path.h"
 #include "toolbox/types.h"
@@ -40,10 +42,6 @@ enum : uint8_t {
     kFieldChangeCountsKind = 252,
 };
 
-constexpr size_t kSummaryRecordSize = 34;
-constexpr size_t kLookupRecordSize = 14;
-constexpr size_t kRangeRecordSize = 130;
-constexpr size_t kRangeTextRoom = 64;  // each end: length byte and 63 characters
 constexpr size_t kPendingChangeSize = 19;
 
 // The path 3/5/F/kind (F a one-segment path); empty (refused by every
@@ -70,23 +68,26 @@ void PutFieldDefinition(DocumentRecord* document, const uint8_t* field, FieldDef
 // The repetition count when the field repeats, else 1.
 uint16_t GetFieldRepetitionCount(DocumentRecord* document, const uint8_t* field);
 // Writes the summary masked by MaskFieldOptions (the caller's copy is
-// masked too), the auto-enter record (18 bytes) or, for a field losing its
+// masked too), the auto-enter record or, for a field losing its
 // options, no auto-enter record, both option words 0 and repetition count
 // 1; a change of the repeating flag or count is noted in the field's
 // pending change.
 void StoreFieldDefinition(DocumentRecord* document, const uint8_t* field, FieldDefSummary* summary,
-                          const uint8_t* autoEnter);
+                          const AutoEnterRecord& autoEnter);
 // Keeps only the options the field's class and type can have (the
 // auto-enter record's strict-type code decides for Date and Time fields);
 // true when the field loses its options altogether (summaries, and
 // calculations that neither evaluate with empty fields nor repeat).
-bool MaskFieldOptions(FieldDefSummary* summary, const uint8_t* autoEnter);
+bool MaskFieldOptions(FieldDefSummary* summary, const AutoEnterRecord& autoEnter);
 
 // ---- Records through the fields level, default when missing ------------------------------
 
-bool GetFieldRecord7(DocumentRecord* document, const uint8_t* field, uint8_t* record18);
-bool GetFieldRecord8(DocumentRecord* document, const uint8_t* field, uint8_t* record14);
-bool GetFieldRecord10(DocumentRecord* document, const uint8_t* field, uint8_t* record130);
+// The default auto-enter record: strict type Number, increment 1.
+inline constexpr AutoEnterRecord kAutoEnterDefault{.strictType = 2, .increment = 1};
+bool GetFieldRecord7(DocumentRecord* document, const uint8_t* field, AutoEnterRecord* record);
+// A stored record longer than its kind reads as missing.
+bool GetFieldRecord8(DocumentRecord* document, const uint8_t* field, LookupRecord* record);
+bool GetFieldRecord10(DocumentRecord* document, const uint8_t* field, RangeRecord* record);
 // Texts (256 bytes), empty when missing.
 void GetFieldRecord11(DocumentRecord* document, const uint8_t* field, uint8_t* text);
 void GetFieldRecord13(DocumentRecord* document, const uint8_t* field, uint8_t* text);
@@ -97,17 +98,19 @@ int32_t GetFieldBigRecord(DocumentRecord* document, const uint8_t* field, uint8_
 
 // ---- Records through the second slot -----------------------------------------------------
 
-// With `skip` the file is not read and the default is given.
-bool GetFieldRecord5(DocumentRecord* document, const uint8_t* field, bool skip, uint8_t* record34);
-// Stored with length 19 + the second id's length byte.
-void PutFieldRecord5(DocumentRecord* document, const uint8_t* field, const uint8_t* record34);
+// With `skip` the file is not read and the default (a Total of no field)
+// is given.
+bool GetFieldRecord5(DocumentRecord* document, const uint8_t* field, bool skip,
+                     SummaryRecord* record);
+// Stored with length 19 + the second reference's length byte.
+void PutFieldRecord5(DocumentRecord* document, const uint8_t* field, const SummaryRecord& record);
 // An empty end empties both; "to" sorting before "from" swaps them.
-void PutFieldRecord10(DocumentRecord* document, const uint8_t* field, uint8_t* record130);
+void PutFieldRecord10(DocumentRecord* document, const uint8_t* field, RangeRecord* record);
 void PutFieldRecord(DocumentRecord* document, const uint8_t* field, uint8_t kind,
                     const uint8_t* value);
 void DeleteFieldRecord(DocumentRecord* document, const uint8_t* field, uint8_t kind);
-// The record's length byte becomes 13; an empty text deletes kind 11.
-void StoreLookupRecords(DocumentRecord* document, const uint8_t* field, uint8_t* record14,
+// An empty text deletes kind 11.
+void StoreLookupRecords(DocumentRecord* document, const uint8_t* field, const LookupRecord& record,
                         const uint8_t* text);
 // The three words: 0, 0xFFFF, 0 when the field was never bumped.
 void GetFieldChangeCounts(DocumentRecord* document, const uint8_t* field,

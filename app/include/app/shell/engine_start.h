@@ -6,7 +6,7 @@
 // Thread: the program's main thread only.
 #pragma once
 
-// Failure is left in LastEngineError (-108 unless every step succeeded).
+// Failure is left in SlotState().lastEngineError (-108 unless every step succeeded).
 void StartEngine();
-// After it HostBusyCount is 1: no guest request is served any more.
+// After it SlotState().hostBusyCount is 1: no guest request is served any more.
 void ShutdownEngine();

@@ -1,4 +1,4 @@
-// 32-bit numbers as stored records hold them: big-endian, signed.
+// Numbers as stored records hold them: big-endian.
 #pragma once
 
 #include <cstdint>
@@ -10,4 +10,12 @@ inline int32_t Stored32(const uint8_t* p) {
 inline void Store32(uint8_t* p, int32_t v) {
     const uint32_t u = uint32_t(v);
     p[0] = uint8_t(u >> 24), p[1] = uint8_t(u >> 16), p[2] = uint8_t(u >> 8), p[3] = uint8_t(u);
+}
+
+inline uint16_t Stored16(const uint8_t* p) {
+    return uint16_t(p[0] << 8 | p[1]);
+}
+
+inline void Store16(uint8_t* p, uint16_t v) {
+    p[0] = uint8_t(v >> 8), p[1] = uint8_t(v);
 }

@@ -13,6 +13,7 @@
 // Thread: the program's main thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -58,19 +59,46 @@ constexpr uint16_t kPutValueMax = 988;
 
 }  // namespace slots
 
-// ---- Globals of the layer ------------------------------------------------------
+// ---- The layer's state ---------------------------------------------------------------
 
-// Result of the last open, create, compress or verify (and of engine start-up).
-extern int16_t LastEngineError;
-// Raised around every local write; the sharing layer serves no guest request
-// while it is above 0.
-extern uint16_t HostBusyCount;
+// Everything the slot layer keeps between calls, in one record with one
+// reset (the model: the platform's UiState). Reached through SlotState();
+// the table and the yield's count are read on every slot call, so the
+// accessor is inline and the record constant-initialized (no guard).
+struct SlotLayerState {
+    // The slot table: entries -128..127 at index slot + 128; -128 is never
+    // allocated (slots/slot_internal.h reads it).
+    std::array<slots::FileSlot, 256> table{};
+    slots::Slot highest = slots::kNoSlot;  // the highest slot in use
+    uint16_t executingConnection = 0;      // the guest whose request runs; 0 none
+    // Result of the last open, create, compress or verify (and of engine
+    // start-up).
+    int16_t lastEngineError = 0;
+    // Raised around every local write; the sharing layer serves no guest
+    // request while it is above 0.
+    uint16_t hostBusyCount = 0;
+    // The yield before slot calls: calls left before the clock is read, the
+    // tick count and the system's milliseconds at the last yield.
+    uint32_t callsToClock = 0;
+    uint32_t lastYield = 0;
+    uint32_t lastYieldMillis = 0;
+    void (*networkIdle)() = nullptr;  // the networking module's idle entry, when loaded
+    bool scriptRunning = false;       // steps' file references are resolved, not only read
+
+    // Everything as at start-up, the yield counting from now.
+    void Reset();
+};
+
+inline SlotLayerState& SlotState() {
+    static constinit SlotLayerState state;
+    return state;
+}
 
 // The entry of a slot (a copy; kFree for kNoSlot).
 slots::FileSlot SlotEntry(slots::Slot slot);
 // The highest slot in use, kNoSlot when none is.
 slots::Slot HighestSlotInUse();
-// Clears the table: every entry free, no slot in use (engine start-up; tests).
+// Clears the table: every entry free, no slot in use (engine start-up).
 void ClearSlotTable();
 // Whether a networking module is loaded; SlotYield calls its idle entry then.
 void SetNetworkIdleEntry(void (*idle)());
