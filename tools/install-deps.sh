@@ -17,7 +17,7 @@ packages=(
   libpango1.0-dev gnumeric
   imagemagick netpbm ghostscript t1utils libwmf-bin sox iproute2 strace util-linux procps
   mtools
-  libssl-dev openssl
+  libssl-dev openssl tshark
   libsdl2-dev libx11-dev xvfb xdotool xclip x11-utils x11-apps x11-xserver-utils
 )
 

@@ -8,7 +8,7 @@
 //
 // Test controls, exported by name and never used by the program: a hex
 // record of the frames' payloads, a failing k-th exchange, the listening
-// port and the host's fingerprint, the answer to the new-host question.
+// port and the host's fingerprint.
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -56,7 +56,9 @@ struct Module {
     std::string fingerprint;
     std::map<uint16_t, std::unique_ptr<Connection>> connections;
     uint16_t nextId = 1;
-    std::vector<uint8_t> published{0x02, 0x00};
+    // Nothing published yet: the format word alone, little-endian as a
+    // published list brings it.
+    std::vector<uint8_t> published{0x00, 0x02};
     bool started = false;
 };
 Module g;
@@ -66,7 +68,6 @@ uint32_t g_failAt = 0;
 uint32_t g_exchanges = 0;
 bool g_recording = false;
 std::string g_record;
-BOOL(WINAPI* g_confirm)(const char* fingerprint) = nullptr;
 
 void RecordFrame(char direction, FrameType type, std::span<const uint8_t> payload) {
     if (!g_recording) return;
@@ -153,22 +154,19 @@ bool SomethingWaits() {
 }
 
 // Whether the user trusts this host's key: the hosts file's fingerprint,
-// else one accepted before; a host never seen is asked about once. A key
-// that differs from what is known is refused without asking.
-bool Trusted(const HostEntry& host, const std::string& fingerprint) {
+// else one accepted before; a host never seen is asked about once (then
+// `asked`). A key that differs from what is known is refused without asking.
+bool Trusted(const HostEntry& host, const std::string& fingerprint, bool* asked) {
     if (fingerprint.empty()) return false;
     if (!host.fingerprint.empty()) return host.fingerprint == fingerprint;
     const std::string known = KnownFingerprint(host.address.data());
     if (!known.empty()) return known == fingerprint;
-    bool yes = false;
-    if (g_confirm) {
-        yes = g_confirm(fingerprint.c_str()) & 0xFF;
-    } else {
-        const std::string text = "The host \"" + host.name +
-                                 "\" is not yet known. Its key's fingerprint is\n" + fingerprint +
-                                 "\nConnect to it and remember its key?";
-        yes = MessageBoxA(g.frame, text.c_str(), "TCP/IP", MB_YESNO | MB_ICONQUESTION) == IDYES;
-    }
+    const std::string text = "The host \"" + host.name +
+                             "\" is not yet known. Its key's fingerprint is\n" + fingerprint +
+                             "\nConnect to it and remember its key?";
+    *asked = true;
+    const bool yes =
+        MessageBoxA(g.frame, text.c_str(), "TCP/IP", MB_YESNO | MB_ICONQUESTION) == IDYES;
     return yes && RememberFingerprint(host.address.data(), fingerprint);
 }
 
@@ -225,7 +223,11 @@ int16_t OpenConnection(const uint8_t* address, Tick tick, std::unique_ptr<Connec
     if (!WaitFor(
             link, c->deadline, [&] { return link.secured; }, tick))
         return kFailed;
-    if (!Trusted(*host, link.tls.PeerFingerprint())) return kRefused;
+    bool asked = false;
+    if (!Trusted(*host, link.tls.PeerFingerprint(), &asked)) return kRefused;
+    // The user may read the fingerprint longer than the host waits for the
+    // hello: after a yes, connect again, the key now known.
+    if (asked) return OpenConnection(address, tick, out);
     SendHello(link, StationIdentity());
     if (!WaitFor(
             link, c->deadline, [&] { return link.session.helloReceived(); }, tick))
@@ -561,9 +563,4 @@ QX_EXPORT void WINAPI TcpHostFingerprint(char* out72) {
     const size_t n = std::min<size_t>(g.fingerprint.size(), 71);
     std::memcpy(out72, g.fingerprint.data(), n);
     out72[n] = 0;
-}
-// Answers the question about a host not yet known instead of the message
-// box (none: the message box asks).
-QX_EXPORT void WINAPI TcpSetConfirmHook(BOOL(WINAPI* hook)(const char* fingerprint)) {
-    g_confirm = hook;
 }

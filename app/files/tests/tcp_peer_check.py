@@ -26,6 +26,11 @@ HELLO, CALL, REPLY, NOTICE, LIST_Q, LIST_A, GOODBYE = range(1, 8)
 MAX_PAYLOAD = 4624
 
 
+def log(line):
+    """Where the frame log goes; a script importing this one may replace it."""
+    print(line, flush=True)
+
+
 def fail(reason):
     print("fail: " + reason, flush=True)
     sys.exit(1)
@@ -33,7 +38,7 @@ def fail(reason):
 
 def send_frame(conn, kind, payload=b""):
     conn.sendall(struct.pack(">BBH", kind, 0, len(payload)) + payload)
-    print("> %d %d" % (kind, len(payload)), flush=True)
+    log("> %d %d" % (kind, len(payload)))
 
 
 def read_exact(conn, n):
@@ -51,7 +56,7 @@ def read_frame(conn):
     if flags != 0 or length > MAX_PAYLOAD or not 1 <= kind <= 7:
         fail("bad frame header %d %d %d" % (kind, flags, length))
     payload = read_exact(conn, length)
-    print("< %d %d" % (kind, length), flush=True)
+    log("< %d %d" % (kind, length))
     return kind, payload
 
 

@@ -22,6 +22,7 @@
 #include "app_fixture.h"
 #include "loopback_support.h"
 #include "plat/net.h"
+#include "plat/ui_input.h"
 #include "toolbox/datetime.h"
 #include "toolbox/settings.h"
 #include "win/modules.h"
@@ -55,8 +56,6 @@ struct HostSide {
     int windowAnswers = 0;
 };
 HostSide* g_host = nullptr;
-int g_confirmations = 0;
-BOOL g_confirmAnswer = TRUE;
 
 void WINAPI NewGuest(uint16_t id) {
     g_host->guests.push_back(id);
@@ -86,18 +85,11 @@ bool Until(Condition condition) {
     return true;
 }
 
-BOOL WINAPI Confirm(const char*) {
-    ++g_confirmations;
-    return g_confirmAnswer;
-}
-
 class TcpModuleTest : public loopbacktest::LoopbackTest {
   protected:
     void SetUp() override {
         AppTest::SetUp();
         g_host = &host_;
-        g_confirmations = 0;
-        g_confirmAnswer = TRUE;
         Set("Port", "0");
         Set("Listen Address", "127.0.0.1");
         Set("Location Of Hosts File", "C:\\HOSTS.TXT");
@@ -105,6 +97,8 @@ class TcpModuleTest : public loopbacktest::LoopbackTest {
         Start();
     }
     void TearDown() override {
+        // A test's own idle hook may hold its locals: the fixture's again.
+        plat::SetIdleHook([this](const plat::IdleState& state) { return responder.ActOn(state); });
         UnloadNetworkModule();
         EXPECT_EQ(plat::OpenSocketCount(), socketsBefore_) << "a socket was left open";
         g_host = nullptr;
@@ -122,7 +116,6 @@ class TcpModuleTest : public loopbacktest::LoopbackTest {
         char print[72];
         Control<void(WINAPI*)(char*)>(m, "TcpHostFingerprint")(print);
         fingerprint_ = print;
-        Control<void(WINAPI*)(BOOL(WINAPI*)(const char*))>(m, "TcpSetConfirmHook")(Confirm);
         recordHex = Control<void(WINAPI*)(BOOL)>(m, "TcpRecordHex");
         recording = Control<uint32_t(WINAPI*)(char*, uint32_t)>(m, "TcpRecording");
     }
@@ -203,33 +196,48 @@ TEST_F(TcpModuleTest, AddressesCompareByFamilyPortAndAddress) {
     EXPECT_TRUE(SameNetworkAddress(local.data(), local.data())) << "without the module";
 }
 
+// A host listed without a fingerprint is asked about in the module's
+// message box, answered here by its buttons' keys.
 TEST_F(TcpModuleTest, AHostIsTrustedOnlyByItsPinnedKey) {
     const std::string other = "sha256:" + std::string(64, '0');
     const struct {
         const char* what;
         std::string hosts;
         std::string known;  // the known-hosts file before
-        BOOL answer;
+        int key;            // the box's answer; 0: no question may come
         int16_t result;
-        int questions;
     } cases[] = {
-        {"listed fingerprint", Listed(fingerprint_), "", TRUE, 0, 0},
-        {"listed mismatch", Listed(other), "", TRUE, kRefused, 0},
-        {"unlisted key, accepted", Listed(""), "", TRUE, 0, 1},
-        {"unlisted key, declined", Listed(""), "", FALSE, kRefused, 1},
-        {"changed key", Listed(""), "127.0.0.1:" + std::to_string(port_) + " " + other + "\n", TRUE,
-         kRefused, 0},
+        {"listed fingerprint", Listed(fingerprint_), "", 0, 0},
+        {"listed mismatch", Listed(other), "", 0, kRefused},
+        {"unlisted key, accepted", Listed(""), "", 'Y', 0},
+        {"unlisted key, declined", Listed(""), "", 'N', kRefused},
+        {"changed key", Listed(""), "127.0.0.1:" + std::to_string(port_) + " " + other + "\n", 0,
+         kRefused},
     };
+    // The question names the host and shows its key's fingerprint.
+    const std::string question =
+        "\"self\" is not yet known. Its key's fingerprint is\n" + fingerprint_;
+    int asked = 0, unanswered = 0;
+    plat::SetIdleHook([&](const plat::IdleState& state) {
+        const bool isQuestion = state.detail.find("is not yet known") != std::string::npos;
+        if (responder.ActOn(state)) {
+            asked += isQuestion;
+            return true;
+        }
+        unanswered += isQuestion;
+        return false;
+    });
     const std::string knownPath = InSettingsFolder("QXKNOWN.TXT");
     for (const auto& c : cases) {
         WriteHosts(c.hosts);
         std::remove(knownPath.c_str());
         if (!c.known.empty()) std::ofstream(knownPath) << c.known;
-        g_confirmations = 0;
-        g_confirmAnswer = c.answer;
+        asked = 0;
+        if (c.key) responder.ExpectBox(question, c.key);
         uint16_t id = 0;
         EXPECT_EQ(Connect(&id, TcpAddress(port_)), c.result) << c.what;
-        EXPECT_EQ(g_confirmations, c.questions) << c.what;
+        EXPECT_EQ(asked, c.key ? 1 : 0) << c.what;
+        EXPECT_EQ(unanswered, 0) << c.what << ": a question came that should not";
         if (c.result != 0) {
             EXPECT_EQ(id, 0) << c.what;
             continue;
@@ -237,9 +245,38 @@ TEST_F(TcpModuleTest, AHostIsTrustedOnlyByItsPinnedKey) {
         Disconnect(id);
         // Asked once: the answer is remembered.
         EXPECT_EQ(Connect(&id, TcpAddress(port_)), 0) << c.what;
-        EXPECT_EQ(g_confirmations, c.questions) << c.what;
+        EXPECT_EQ(asked, c.key ? 1 : 0) << c.what;
+        EXPECT_EQ(unanswered, 0) << c.what;
         Disconnect(id);
     }
+}
+
+// The user reads the fingerprint longer than the host waits for a guest's
+// hello (5 s), while the host goes on with its own work: the yes still
+// connects. Long: its own process.
+class TcpSlowAnswerTest : public TcpModuleTest {};
+TEST_F(TcpSlowAnswerTest, AYesSlowerThanTheHostWaitsStillConnects) {
+    using namespace std::chrono;
+    WriteHosts(Listed(""));
+    responder.ExpectBox("is not yet known", 'Y');
+    steady_clock::time_point shown{};
+    plat::SetIdleHook([&](const plat::IdleState& state) {
+        if (state.detail.find("is not yet known") != std::string::npos) {
+            if (shown == steady_clock::time_point{}) shown = steady_clock::now();
+            if (steady_clock::now() - shown < seconds(6)) {
+                net::Bound<net::ServiceEntry>(3)();
+                std::this_thread::sleep_for(milliseconds(10));
+                return true;
+            }
+        }
+        return responder.ActOn(state);
+    });
+    uint16_t id = 0;
+    ASSERT_EQ(Connect(&id, TcpAddress(port_)), 0);
+    Bytes request{1, 2, 3, 4, 5};
+    EXPECT_EQ(Call(id, request), 0);
+    EXPECT_EQ(request, (Bytes{2, 2, 3, 4, 5}));
+    Disconnect(id);
 }
 
 TEST_F(TcpModuleTest, AHostNotInTheHostsFileIsNeverConnectedTo) {
