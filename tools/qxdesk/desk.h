@@ -81,7 +81,7 @@ enum Command : UINT {
     kDocument = 310,  // a window record with a scroll bar and a pop-up button
     kStyledText = 311,
     // The Format menu of the Styled Text window: face toggles, paragraph
-    // justification and spacing, smart quotes.
+    // justification and spacing, smart quotes, opening a link.
     kFormatBold = 401,
     kFormatItalic = 402,
     kFormatUnderline = 403,
@@ -94,6 +94,7 @@ enum Command : UINT {
     kFormatSingle = 421,
     kFormatDouble = 422,
     kFormatSmartQuotes = 431,
+    kFormatOpenLink = 441,  // the link at the selection, with the desktop's opener
     // The Window menu's list of children starts here.
     kFirstChild = 0x7F00,
 };

@@ -8,6 +8,8 @@
 // Clicks select (rapid clicks a word, a line, a paragraph, everything;
 // Shift extends; dragging past the view scrolls), and Ctrl+X, Ctrl+C,
 // Ctrl+V and the frame's Copy and Paste go through the scrap with styles.
+// Format's Open Link hands the link at the selection to the desktop's
+// opener and logs it ("styled text link TEXT RESULT", or "none").
 #include <cstdio>
 
 #include "desk.h"
@@ -16,6 +18,7 @@
 #include "text/editor_typing.h"
 #include "text/para_style.h"
 #include "toolbox/intl_text.h"
+#include "toolbox/memory.h"
 #include "toolbox/mouse_keys.h"
 #include "toolbox/port_coords.h"
 #include "win/dialogs.h"
@@ -113,6 +116,22 @@ void ClipboardCommand(char command) {
     if (command == 'v') done = QTEStylPaste(nullptr, 1, s.editor);
     Log(std::string("styled text clipboard ") + command + " " + std::to_string(done & 0xFF));
     LogText();
+}
+
+// The link at the selection opened; 0 when the opener was started.
+void OpenLink() {
+    StyledText& s = Styled();
+    Handle link = nullptr;
+    if (MemNewHandle(&link, 0, 0) != 0) return;
+    if (QTEGetURLText(s.editor, link) & 0xFF) {
+        uint32_t size = 0;
+        MemGetHandleSize(link, &size);
+        const int16_t result = XOpenURL(*link, int32_t(size));
+        Log("styled text link " + std::string(*link, size) + " " + std::to_string(result));
+    } else {
+        Log("styled text link none");
+    }
+    MemDisposeHandle(link);
 }
 
 LRESULT CALLBACK StyledTextProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -261,7 +280,7 @@ uint16_t FaceOf(UINT command) {
 
 bool StyledTextCommand(UINT command) {
     StyledText& s = Styled();
-    if (command < kFormatBold || command > kFormatSmartQuotes) return false;
+    if (command < kFormatBold || command > kFormatOpenLink) return false;
     if (!s.editor) return true;
     UsePort();
     if (const uint16_t face = FaceOf(command)) {
@@ -280,6 +299,9 @@ bool StyledTextCommand(UINT command) {
         s.smartQuotes = !s.smartQuotes;
         QTESmartQuotes(s.smartQuotes, s.editor);
         Log(std::string("styled text smart quotes ") + (s.smartQuotes ? "on" : "off"));
+    } else if (command == kFormatOpenLink) {
+        OpenLink();
+        return true;
     }
     LogText();
     return true;

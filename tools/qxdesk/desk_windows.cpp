@@ -549,7 +549,9 @@ HMENU MenuBar(HMENU window) {
                                                {kFormatSingle, "&Single Spacing"},
                                                {kFormatDouble, "&Double Spacing"},
                                                {0, nullptr},
-                                               {kFormatSmartQuotes, "Smart &Quotes"}});
+                                               {kFormatSmartQuotes, "Smart &Quotes"},
+                                               {0, nullptr},
+                                               {kFormatOpenLink, "Open Lin&k"}});
     HMENU bar = CreateMenu();
     AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
     AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(window), "&Window");
