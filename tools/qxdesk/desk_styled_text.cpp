@@ -9,11 +9,15 @@
 // Shift extends; dragging past the view scrolls), and Ctrl+X, Ctrl+C,
 // Ctrl+V and the frame's Copy and Paste go through the scrap with styles.
 // Format's Open Link hands the link at the selection to the desktop's
-// opener and logs it ("styled text link TEXT RESULT", or "none").
+// opener and logs it ("styled text link TEXT RESULT", or "none"); with
+// $QXDESK_RECORD_OPENS set the opener is not started and its argument is
+// logged ("styled text opened ARGUMENT").
 #include <cstdio>
+#include <cstdlib>
 
 #include "desk.h"
 #include "editor_sampler.h"
+#include "plat/control.h"
 #include "text/editor_keys.h"
 #include "text/editor_typing.h"
 #include "text/para_style.h"
@@ -121,6 +125,7 @@ void ClipboardCommand(char command) {
 // The link at the selection opened; 0 when the opener was started.
 void OpenLink() {
     StyledText& s = Styled();
+    if (std::getenv("QXDESK_RECORD_OPENS")) plat::RecordShellOpens(true);
     Handle link = nullptr;
     if (MemNewHandle(&link, 0, 0) != 0) return;
     if (QTEGetURLText(s.editor, link) & 0xFF) {
@@ -128,6 +133,8 @@ void OpenLink() {
         MemGetHandleSize(link, &size);
         const int16_t result = XOpenURL(*link, int32_t(size));
         Log("styled text link " + std::string(*link, size) + " " + std::to_string(result));
+        for (const std::string& opened : plat::TakeShellOpens())
+            Log("styled text opened " + opened);
     } else {
         Log("styled text link none");
     }

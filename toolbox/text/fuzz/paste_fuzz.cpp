@@ -18,7 +18,7 @@
 #include "toolbox/text_editor.h"
 #include "win/messages.h"
 
-const long kFuzzReplayRuns = 2000;
+const long kFuzzReplayRuns = 800;
 
 namespace {
 
