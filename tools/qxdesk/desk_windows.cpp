@@ -434,7 +434,7 @@ LRESULT CALLBACK FrameProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         case WM_COMMAND:
             if (FontMenuCommand(UINT(LOWORD(wParam)))) return 0;
-            if (StyledTextCommand(UINT(LOWORD(wParam)))) return 0;
+            if (StyledTextCommand(ActiveChild(), UINT(LOWORD(wParam)))) return 0;
             Log("command " + std::to_string(LOWORD(wParam)));
             if (LOWORD(wParam) == kCopy) Copy();
             if (LOWORD(wParam) == kPaste) Paste();
