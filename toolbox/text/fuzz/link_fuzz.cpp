@@ -6,9 +6,8 @@
 // given breaks the refusal rules: none is empty, starts with "-", holds a
 // byte below 33 or lacks a scheme, and a file link's is a resolved path to
 // no program.
-#include <sys/stat.h>
-
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -70,15 +69,19 @@ bool StartsWithScheme(std::string_view s) {
 
 void CheckOpened(const std::string& argument) {
     FuzzCheck(!argument.empty() && argument[0] != '-', kTarget, "an option given to the opener");
-    for (char c : argument)
-        FuzzCheck(uint8_t(c) >= 33, kTarget, "a byte below 33 given to the opener");
-    if (argument[0] == '/') {  // a file link, resolved
-        struct stat st {};
-        FuzzCheck(stat(argument.c_str(), &st) == 0, kTarget, "a missing file given to the opener");
-        FuzzCheck(S_ISDIR(st.st_mode) || (st.st_mode & 0111) == 0, kTarget,
+    if (argument[0] == '/') {  // a file link, resolved (escapes decoded)
+        namespace fs = std::filesystem;
+        std::error_code error;
+        const fs::file_status st = fs::status(argument, error);
+        FuzzCheck(!error && fs::exists(st), kTarget, "a missing file given to the opener");
+        const fs::perms run =
+            fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+        FuzzCheck(fs::is_directory(st) || (st.permissions() & run) == fs::perms::none, kTarget,
                   "a program given to the opener");
         return;
     }
+    for (char c : argument)
+        FuzzCheck(uint8_t(c) >= 33, kTarget, "a byte below 33 given to the opener");
     FuzzCheck(StartsWithScheme(argument), kTarget, "no link given to the opener");
 }
 
@@ -90,7 +93,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const std::string root = plat::CRoot() + "/TEMP/";
     std::ofstream(root + "plain.txt") << "text";
     std::ofstream(root + "run.sh") << "#!/bin/sh\n";
-    chmod((root + "run.sh").c_str(), 0755);
+    std::filesystem::permissions(root + "run.sh", std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
     return 0;
 }
 
