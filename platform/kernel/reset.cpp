@@ -41,6 +41,8 @@ void ResetForTest(const std::string& linuxDir) {
     SetWindowsKind(WindowsKind::NT4);
     SetAnsiCodePage(1252);
     TakeDebugOutput();
+    RecordShellOpens(true);
+    TakeShellOpens();
     LimitAtomTable();
     Run(ResetStage::Settings);
     ResetFileFaults();

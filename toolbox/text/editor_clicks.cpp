@@ -103,8 +103,9 @@ bool Differs(const Editor& e, const KeyMove& m) {
                        (m.backwards != backwards && m.start != m.end));
 }
 
-LongPoint PointOf(Point p) {
-    return {PointV(p), PointH(p)};
+// A port's point in the editor's frame.
+LongPoint PointOf(const Editor& e, Point p) {
+    return InFrame(e, {PointV(p), PointH(p)});
 }
 
 bool InView(const Editor& e, LongPoint p) {
@@ -141,7 +142,7 @@ QXTOOLS_API void QTEClick(Point point, Boolean extend, QTEHandle editor) {
     Editor& e = Of(editor);
     if (!(e.options & kQTEEditDraw)) return;
     e.lastDestination = e.destination;
-    const LongPoint at = PointOf(point);
+    const LongPoint at = PointOf(e, point);
     if ((e.options & kQTEReportScroll) && !InView(e, at)) {
         ReportToControl(e, 3, point);
         return;
@@ -168,7 +169,7 @@ QXTOOLS_API void QTEClick(Point point, Boolean extend, QTEHandle editor) {
         Point mouse = 0;
         ML_GetMouse(&mouse, port);
         if (e.procs.click) (void)e.procs.click();
-        const KeyMove m = TrackSelection(e, HitTest(e, PointOf(mouse)), count, click.anchor);
+        const KeyMove m = TrackSelection(e, HitTest(e, PointOf(e, mouse)), count, click.anchor);
         if (Differs(e, m)) ShowSelectionMove(e, m);
     }
     if (window && IsWindow(window)) (void)KillTimer(window, kRoundTimer);

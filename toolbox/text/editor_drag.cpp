@@ -38,7 +38,7 @@ class EditDrawFor {
 };
 
 void DragOver(Editor& e, Point point) {
-    const Hit hit = HitTest(e, {PointV(point), PointH(point)});
+    const Hit hit = HitTest(e, InFrame(e, {PointV(point), PointH(point)}));
     const bool upper = hit.lineEnd;
     if (hit.offset == e.dropOffset) return;
     DrawBracket bracket(e);

@@ -207,6 +207,22 @@ LongRect OnPort(const Editor& e, const LongRect& r) {
     }
 }
 
+LongPoint InFrame(const Editor& e, LongPoint p) {
+    const int32_t q = Quarter(e.angle);
+    if (q <= 0) return p;
+    // Pixels: a flipped axis counts back from the last pixel, so that the
+    // pixel OnPort gives a frame pixel comes back as that pixel.
+    const LongRect f = OnPort(e, e.bounds);
+    switch (q) {
+        case 900:
+            return {f.top + (p.h - f.left), f.left + (f.bottom - 1 - p.v)};
+        case 1800:
+            return {f.top + (f.bottom - 1 - p.v), f.left + (f.right - 1 - p.h)};
+        default:  // 2700
+            return {f.top + (f.right - 1 - p.h), f.left + (p.v - f.top)};
+    }
+}
+
 LongRect DrawingArea(const Editor& e) {
     LongRect a = Turned(e) ? OnPort(e, e.bounds) : e.view;
     if (e.options & kQTEFrameTouches) {

@@ -27,6 +27,9 @@ bool Turned(const Editor& editor);
 // A rectangle of the editor's own frame as the port sees it (turned about
 // the bounds for 900, 1800 and 2700).
 LongRect OnPort(const Editor& editor, const LongRect& rect);
+// A point on the port (a click, the mouse, a drag) in the editor's own
+// frame: OnPort undone.
+LongPoint InFrame(const Editor& editor, LongPoint point);
 
 // The drawing bracket: the outermost level saves the port's clip and sets
 // it to the drawing area (within the saved clip at angle 0); leaving that

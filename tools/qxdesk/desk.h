@@ -44,12 +44,12 @@ Handle DeskItemStore();
 // library's own pop-up menu (a submenu, a bitmap item, a row-major submenu).
 // One at a time; the menu's choice is logged ("pop-up chose MENU ITEM").
 void OpenDocument(HWND client);
-// The Styled Text window: an editor on its own port, which *current names
-// while the editor draws.
+// A new Styled Text window: an editor on its own port, which *current
+// names while the editor draws.
 void OpenStyledText(HWND client, GrafPtr* current);
-// A Format menu command for the Styled Text window; false for another
-// command (or without the window).
-bool StyledTextCommand(UINT command);
+// A Format menu command for the active Styled Text window; false for
+// another command.
+bool StyledTextCommand(HWND active, UINT command);
 // Cut ('x'), copy ('c') or paste ('v') with styles when the Styled Text
 // window is the active child; false otherwise.
 bool StyledTextClipboard(HWND active, char command);
@@ -81,7 +81,7 @@ enum Command : UINT {
     kDocument = 310,  // a window record with a scroll bar and a pop-up button
     kStyledText = 311,
     // The Format menu of the Styled Text window: face toggles, paragraph
-    // justification and spacing, smart quotes.
+    // justification and spacing, smart quotes, opening a link.
     kFormatBold = 401,
     kFormatItalic = 402,
     kFormatUnderline = 403,
@@ -94,6 +94,7 @@ enum Command : UINT {
     kFormatSingle = 421,
     kFormatDouble = 422,
     kFormatSmartQuotes = 431,
+    kFormatOpenLink = 441,  // the link at the selection, with the desktop's opener
     // The Window menu's list of children starts here.
     kFirstChild = 0x7F00,
 };

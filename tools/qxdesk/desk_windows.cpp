@@ -434,7 +434,7 @@ LRESULT CALLBACK FrameProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         case WM_COMMAND:
             if (FontMenuCommand(UINT(LOWORD(wParam)))) return 0;
-            if (StyledTextCommand(UINT(LOWORD(wParam)))) return 0;
+            if (StyledTextCommand(ActiveChild(), UINT(LOWORD(wParam)))) return 0;
             Log("command " + std::to_string(LOWORD(wParam)));
             if (LOWORD(wParam) == kCopy) Copy();
             if (LOWORD(wParam) == kPaste) Paste();
@@ -549,7 +549,9 @@ HMENU MenuBar(HMENU window) {
                                                {kFormatSingle, "&Single Spacing"},
                                                {kFormatDouble, "&Double Spacing"},
                                                {0, nullptr},
-                                               {kFormatSmartQuotes, "Smart &Quotes"}});
+                                               {kFormatSmartQuotes, "Smart &Quotes"},
+                                               {0, nullptr},
+                                               {kFormatOpenLink, "Open Lin&k"}});
     HMENU bar = CreateMenu();
     AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
     AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(window), "&Window");

@@ -6,8 +6,10 @@
 
 #include "text/editor_drawing.h"
 #include "text/editor_record.h"
+#include "text/editor_selection.h"
 #include "text/para_style.h"
 #include "text_sampler.h"
+#include "toolbox/port_coords.h"
 
 namespace qxdesk {
 namespace {
@@ -28,6 +30,15 @@ std::pair<int32_t, int32_t> Find(const char* words) {
     const std::string s = kSample;
     const size_t at = s.find(words);
     return {int32_t(at), int32_t(at + std::strlen(words))};
+}
+
+// The port's point in the middle of the caret at the offset.
+Point PointAt(QTEHandle e, int32_t offset) {
+    Rect destination;
+    QTEGetDestRect(&destination, e);
+    const text::LongRect r = text::CaretRectOf(text::Of(e), offset, false);
+    return MakePoint(int16_t(destination.left + r.left + 2),
+                     int16_t(destination.top + (r.top + r.bottom) / 2));
 }
 
 void Style(QTEHandle e, const char* words, int16_t mode, uint16_t face, int16_t size) {
@@ -145,6 +156,27 @@ void DrawEditorSampler(GrafPtr* current, GrafPtr port, EditorShot shot) {
             uint8_t record[kParaStyleSize];
             text::WriteParaStyle(p, record);
             QTESetParaStyle(0x52, record, e);
+            QTEDeactivate(0, e);
+            break;
+        }
+        case EditorShot::kWordSelected: {
+            const Point word = PointAt(e, Find("italic").first + 2);
+            QTEClick(word, 0, e);
+            QTEClick(word, 0, e);
+            break;
+        }
+        case EditorShot::kDragCaret:
+            QTESetSelect(Find("Plain").first, Find("Plain").second, e);
+            QTEDragEnter(PointAt(e, Find("word").first), e);
+            break;
+        case EditorShot::kPastedStyles: {
+            const auto [pasteFrom, pasteTo] = Find("bold, italic and larger ");
+            QTESetSelect(pasteFrom, pasteTo, e);
+            if (QTECopy(e) & 0xFF) {
+                const int32_t at = Find("paragraph\r").first;
+                QTESetSelect(at, at, e);
+                (void)QTEStylPaste(nullptr, 1, e);
+            }
             QTEDeactivate(0, e);
             break;
         }

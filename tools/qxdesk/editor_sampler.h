@@ -28,6 +28,9 @@ enum class EditorShot {
     kTurned900,          // the editor turned a quarter
     kTyped,              // typed into: smart quotes, a tab, deletions, bold and a return
     kParaStyles,         // a paragraph centred, one double spaced with margins
+    kWordSelected,       // "italic" selected by a double click
+    kDragCaret,          // a word selected and the drag caret before "word"
+    kPastedStyles,       // "bold, italic and larger" copied and pasted with its runs
 };
 // Draws the state on an open port whose origin is the client's corner.
 void DrawEditorSampler(GrafPtr* current, GrafPtr port, EditorShot shot);

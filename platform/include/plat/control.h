@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "win/errors.h"
 #include "win/types.h"
@@ -191,13 +192,22 @@ WINBASEAPI void CutPower(PowerCut how = PowerCut::DropUnsynced);
 // No faults, every drive's real free space, no power watch.
 WINBASEAPI void ResetFileFaults();
 
+// ---- The desktop's opener ----------------------------------------------------
+// ShellExecuteA (win/shellapi.h) starts xdg-open with the link it opens.
+// While recording (on after ResetForTest, off in a program) nothing is
+// started: the argument it would have been given (UTF-8) is kept instead,
+// and TakeShellOpens hands over and forgets what was kept, oldest first.
+WINBASEAPI void RecordShellOpens(bool record);
+WINBASEAPI std::vector<std::string> TakeShellOpens();
+
 // ---- Whole state -----------------------------------------------------------
 // A fresh machine for one test: the C: root at linuxDir, default drives, a
-// test clock, NT 4.0, an empty debug sink, the whole atom table usable, the
-// registry and profile caches dropped (both live under the C: root, so they
-// start empty), no file faults (ResetFileFaults), every drawing object but
-// the stock ones deleted, the screen settings at their defaults, and every
-// socket closed with only the loopback network reachable (plat/net.h).
+// test clock, NT 4.0, an empty debug sink, the desktop's opener recorded,
+// the whole atom table usable, the registry and profile caches dropped (both
+// live under the C: root, so they start empty), no file faults
+// (ResetFileFaults), every drawing object but the stock ones deleted, the
+// screen settings at their defaults, and every socket closed with only the
+// loopback network reachable (plat/net.h).
 WINBASEAPI void ResetForTest(const std::string& linuxDir);
 
 }  // namespace plat

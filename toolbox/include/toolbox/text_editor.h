@@ -359,3 +359,9 @@ QXTOOLS_API void QTEDrop(const void* text, int32_t length, Handle styleScrap, in
 // With a handle, it is resized to the link and receives its bytes (false
 // when it cannot be). The selection is not changed.
 QXTOOLS_API Boolean QTEGetURLText(QTEHandle editor, Handle text);
+// Opens the link's bytes (Macintosh set; length -1: up to the zero byte)
+// with the desktop's opener (win/shellapi.h: links of the schemes above
+// only, never a program). 0 when it was started; 1 when it was refused: a
+// byte below 33, a leading "-", no scheme, a file link naming a program or
+// nothing, or no opener. Needs no editor.
+QXTOOLS_API int16_t XOpenURL(const void* text, int32_t length);

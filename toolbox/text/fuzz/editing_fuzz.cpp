@@ -6,16 +6,14 @@
 // the text soundly, the lines equal a full layout of the text, the
 // selection lies within the text and the text within its 64000 bytes.
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "editor_invariants.h"
 #include "fuzz_port.h"
 #include "fuzz_target.h"
 #include "text/editor_record.h"
 #include "text/handle_array.h"
-#include "text/line_layout.h"
 #include "text/para_style.h"
 #include "toolbox/memory.h"
 #include "toolbox/text_editor.h"
@@ -34,9 +32,7 @@ uint8_t TextByte(uint8_t b) {
 }
 
 void Check(bool condition, const char* what) {
-    if (condition) return;
-    std::fprintf(stderr, "editing_fuzz: %s\n", what);
-    std::abort();
+    FuzzCheck(condition, "editing_fuzz", what);
 }
 
 int16_t gLimit = 0;
@@ -64,33 +60,6 @@ Handle RandomBytes(Reader& in) {
         }
     }
     return h;
-}
-
-void CheckInvariants(QTEHandle e) {
-    Editor& r = Of(e);
-    const int32_t n = r.text.Length();
-    Check(n >= 0 && n <= kQTEMaxText, "text length");
-    Check(r.styles.Sound() && r.paras.Sound(), "runs unsound");
-    Check(r.styles.TextLength() == n && r.paras.TextLength() == n, "runs do not cover the text");
-    Check(r.paras.RunCount() > 0, "no paragraph style");
-    Check(n == 0 || r.styles.RunCount() > 0, "text without style runs");
-    Check(std::min(r.selStart, r.selEnd) >= 0 && std::max(r.selStart, r.selEnd) <= n,
-          "selection outside");
-    std::vector<LineRecord> now;
-    for (int32_t i = 0; i < r.lines.Count(); ++i) now.push_back(r.lines.At(i));
-    const LongRect destination = r.destination, view = r.view, bounds = r.bounds;
-    const int16_t expand = r.expandOptions;
-    r.expandOptions = 0;  // the full layout must not move anything
-    Check(LayOutAll(r), "full layout");
-    r.expandOptions = expand;
-    r.destination = destination;
-    r.view = view;
-    r.bounds = bounds;
-    Check(int32_t(now.size()) == r.lines.Count(), "line count differs from a full layout");
-    for (int32_t i = 0; i < r.lines.Count(); ++i) {
-        Check(now[size_t(i)].start == r.lines.At(i).start, "line start differs");
-        Check(now[size_t(i)].width == r.lines.At(i).width, "line width differs");
-    }
 }
 
 }  // namespace
@@ -183,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 #if defined(QX_TEST_CONTROLS)
         MemFailGrowthForTest(0);
 #endif
-        CheckInvariants(e);
+        CheckEditor(e, "editing_fuzz");
     }
     QTEDispose(e);
     return 0;

@@ -3,7 +3,8 @@
 through the SDL back end, with real X input (xdotool) and another program
 on the X clipboard (xclip): a double click selects a word, Ctrl+C puts it
 where xclip reads it in UTF-8, and text xclip puts pastes in as the same
-characters (the editor holds them in the Macintosh set).
+characters (the editor holds them in the Macintosh set); Format > Open
+Link hands the link around the caret to the opener (recorded).
 
 usage: clipboard_xvfb.py BIN_DIR WORK_DIR
 Exits 77 (skipped) when Xvfb, xdotool, xclip or the back end are missing.
@@ -17,6 +18,7 @@ import styled_desk  # noqa: E402
 desk = styled_desk.desk
 
 PASTED = "Zürich “quoted” "
+LINK = "http://example.org/a?b=1"
 
 
 def logged(log, prefix):
@@ -54,7 +56,20 @@ def check(log):
     after = text[:start] + PASTED.encode("mac_roman") + text[end:]
     desk.check(desk.wait_for(lambda: bytes.fromhex(logged(log, "styled text bytes ")) == after),
                "xclip's text pastes in as the same characters")
+    # A link typed in, the caret moved into it, Format > Open Link: the
+    # opener (recorded, not started) is given the link whole.
+    desk.x("xdotool", "type", "--delay", "30", " <" + LINK + "> ")
+    desk.x("xdotool", "key", "Left", "Left", "Left", "Left")
+    menu = log.value("format menu at ")
+    popups = log.lines().count("popup")
+    desk.x("xdotool", "mousemove", *desk.at(1, menu[:2]), "click", "1")
+    desk.wait_for(lambda: log.lines().count("popup") > popups)
+    desk.x("xdotool", "key", "k")
+    desk.check(desk.wait_for(lambda: f"styled text link {LINK} 0" in log.lines()),
+               "Open Link finds the link around the caret")
+    desk.check(f"styled text opened {LINK}" in log.lines(), "the opener is given the link")
 
 
 if __name__ == "__main__":
+    os.environ["QXDESK_RECORD_OPENS"] = "1"
     sys.exit(styled_desk.run(sys.argv[1], sys.argv[2], "clipboard_xvfb", ["xclip"], check))

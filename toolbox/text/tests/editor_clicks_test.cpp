@@ -4,8 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <tuple>
+
 #include "plat/control.h"
+#include "text/editor_drawing.h"
 #include "text/tests/editor_fixture.h"
+#include "toolbox/datetime.h"
+#include "toolbox/intl_text.h"
 #include "toolbox/port_coords.h"
 #include "win/input.h"
 #include "win/user.h"
@@ -222,6 +229,127 @@ TEST_F(EditorClicks, TrackingEndsWhenTheWindowLosesItsCapture) {
     QTEClick(At(e, 8), 0, e);  // returns with the button still down
     plat::SetKeyDown(VK_LBUTTON, false);
     EXPECT_EQ(rounds, 2);
+}
+
+// A turned editor's click lands on the text drawn under it: the port's
+// pixel is taken back into the editor's frame before the hit test.
+TEST_F(EditorClicks, ClicksInATurnedEditorHitTheTextUnderThem) {
+    const Rect square{0, 0, 160, 160};
+    for (int32_t angle : {0, 900, 1800, 2700, -900}) {
+        QTEHandle e = New(160);
+        QTESetRecord(&square, &square, 8000, kText.data(), int32_t(kText.size()), &style_, 0, 0, 0,
+                     angle, 0, 0, 0, nullptr, nullptr, 0, 0, nullptr, 0, e);
+        for (int32_t offset : {2, 8, 20, 33}) {
+            SCOPED_TRACE(std::to_string(angle) + " at " + std::to_string(offset));
+            const Point inFrame = At(e, offset);
+            const text::LongRect pixel = text::OnPort(
+                Of(e),
+                {PointV(inFrame), PointH(inFrame), PointV(inFrame) + 1, PointH(inFrame) + 1});
+            const Point onPort = MakePoint(int16_t(pixel.left), int16_t(pixel.top));
+            if (angle == 1800) {
+                EXPECT_NE(onPort, inFrame);
+            }
+            QTEClick(onPort, 0, e);
+            EXPECT_EQ(Sel(e), std::make_pair(offset, offset));
+        }
+    }
+}
+
+// With scroll reports on, a click outside the view only tells the control
+// procedure (code 3, the point); one inside selects as usual.
+TEST_F(EditorClicks, OutsideTheViewOnlyTheControlProcedureHears) {
+    static std::vector<std::pair<int16_t, Point>> heard;
+    heard.clear();
+    QTEHandle e = Make();
+    QTESetSelect(3, 5, e);
+    QTESetCntrlProc([](int16_t code, int32_t, int32_t, Point point,
+                       int16_t) { heard.emplace_back(code, point); },
+                    e);
+    struct Case {
+        bool report;
+        Point point;
+        bool selects;
+    } const cases[] = {
+        {true, MakePoint(130, 10), false},  // right of the view
+        {true, MakePoint(10, 450), false},  // below it
+        {true, MakePoint(-1, 10), false},
+        {false, MakePoint(130, 10), true},  // without reports: a click as any
+        {true, At(e, 8), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(PointH(c.point)) + "," + std::to_string(PointV(c.point)));
+        QTESetSelect(3, 5, e);
+        e->options =
+            c.report ? e->options | kQTEReportScroll : e->options & ~uint32_t(kQTEReportScroll);
+        heard.clear();
+        plat::AdvanceClock(2000);  // no double click
+        QTEClick(c.point, 0, e);
+        const bool code3 = !heard.empty() && heard[0].first == 3 && heard[0].second == c.point;
+        EXPECT_EQ(code3, !c.selects);
+        EXPECT_EQ(Sel(e) != std::make_pair(3, 5), c.selects);
+    }
+}
+
+// Clicks of every count, with and without shift, from three selections, at
+// points over every line, against a Python model of the units written from
+// their rules (click_model.py), given the lines and the word finder's
+// answers.
+TEST_F(EditorClicks, SelectionsEqualTheClickModel) {
+    const std::string s = "alpha beta  gamma delta epsilon\r\rzeta eta theta iota kappa mu\r";
+    QTEHandle e = New(120);
+    Set(e, s, 120);
+    QTEActivate(e);
+    text::Editor& ed = Of(e);
+    const int32_t n = int32_t(s.size());
+    const std::string path = ::testing::TempDir() + "clicks.txt";
+    std::ofstream out(path);
+    out << "text ";
+    char hex[3];
+    for (uint8_t c : s) {
+        std::snprintf(hex, sizeof hex, "%02x", c);
+        out << hex;
+    }
+    out << "\nlines";
+    for (int32_t i = 0; i < QTENumLines(e); ++i) out << " " << QTELineOffset(i, e);
+    out << "\n";
+    for (int32_t o = 0; o <= n; ++o) {
+        int32_t fs = o, fe = o, bs = o, be = o;
+        (void)OIUFindWordEx(ed.text.Bytes(), n, o, 0, kFindWordForward, &fs, &fe);
+        (void)OIUFindWordEx(ed.text.Bytes(), n, o, 0, kFindWordSkipBlanks, &bs, &be);
+        out << "word " << o << " " << fs << " " << fe << " " << bs << " " << be << "\n";
+    }
+    std::vector<Point> points;
+    for (int32_t line = 0; line < QTENumLines(e); ++line) {
+        const Point start = At(e, QTELineOffset(line, e));
+        for (int16_t h = -5; h < 130; h += 17) points.push_back(MakePoint(h, PointV(start)));
+    }
+    points.push_back(MakePoint(30, 390));
+    const std::tuple<int32_t, int32_t, bool> befores[] = {
+        {10, 10, false}, {8, 20, false}, {8, 20, true}};
+    for (const Point p : points) {
+        const Hit hit = text::HitTest(ed, {PointV(p), PointH(p)});
+        for (int32_t count = 1; count <= 6; ++count) {
+            for (const bool extend : {false, true}) {
+                for (const auto& [start, end, backwards] : befores) {
+                    QTESetSelect(start, end, e);
+                    if (backwards) e->options |= kQTEBackwards;
+                    ed.clickCount = count - 1;
+                    ed.clickOffset = hit.offset;
+                    ed.clickTick = int32_t(TickCount());
+                    QTEClick(p, extend, e);
+                    out << "click " << hit.offset << " " << hit.line << " " << hit.lineEnd << " "
+                        << count << " " << extend << " " << start << " " << end << " " << backwards
+                        << " " << ed.selStart << " " << ed.selEnd << " "
+                        << ((e->options & kQTEBackwards) && ed.selStart != ed.selEnd) << "\n";
+                }
+            }
+        }
+    }
+    out.close();
+    std::string output;
+    const int status = qxtest::RunScript(std::string(QX_CLICK_MODEL) + " " + path, output);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_EQ(output.rfind("ok ", 0), 0u) << output;
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 // the "QXST" override, untrusted clipboard bytes, and QTECopyData.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 
+#include "plat/ui.h"
 #include "text/editor_record.h"
 #include "text/handle_array.h"
 #include "text/style_scrap.h"
@@ -248,6 +251,47 @@ TEST_F(EditorClipboard, CopyDataFillsTheCallersHandlesForTheClampedRange) {
     // Nothing asked for, nothing done; no editor, false.
     EXPECT_TRUE(QTECopyData(e, 0, 4, nullptr, nullptr, nullptr) & 0xFF);
     EXPECT_FALSE(QTECopyData(nullptr, 0, 4, Owned(), nullptr, nullptr) & 0xFF);
+}
+
+// What another program takes off the clipboard after a copy, read by a
+// Python reader with struct written from the layouts: the "styl" runs are
+// the selection's, "xSTY" is 256, and a "QXST" put beside them reads back.
+TEST_F(EditorClipboard, AnotherProgramReadsTheStyleEntriesAsTheSelectionsRuns) {
+    QTEHandle e = Styled();
+    Restyle(e, 7, 9, kBold | kItalic);
+    QTESetSelect(3, 15, e);
+    ASSERT_TRUE(QTECopy(e) & 0xFF);
+    const int16_t mode = 9;
+    Put(ScrapType("QXST"), &mode, sizeof mode);
+    const std::string path = ::testing::TempDir() + "clipboard_entries.txt";
+    std::ofstream out(path);
+    const std::pair<OSType, const char*> types[] = {
+        {ScrapType("styl"), "styl"}, {ScrapType("xSTY"), "xSTY"}, {ScrapType("QXST"), "QXST"}};
+    for (const auto& [scrapType, type] : types) {
+        Boolean prefixed = 0;
+        const UINT format = ML_MapMacToWinType(scrapType, &prefixed);
+        const auto bytes = plat::OtherProgramReadsClipboardData(format);
+        ASSERT_TRUE(bytes.has_value()) << type;
+        out << "entry " << type << " " << int(prefixed & 0xFF) << " ";
+        char hex[3];
+        for (BYTE b : *bytes) {
+            std::snprintf(hex, sizeof hex, "%02x", b);
+            out << hex;
+        }
+        out << "\n";
+    }
+    const std::vector<StyledRun> runs = Runs(e, 3, 15);
+    ASSERT_EQ(runs.size(), 6u);  // plain, bold, bold italic, bold, plain, italic
+    for (const StyledRun& r : runs)
+        out << "run " << r.start << " " << r.style.font << " " << r.style.face << " "
+            << r.style.size << " " << r.style.red << " " << r.style.green << " " << r.style.blue
+            << "\n";
+    out << "mode " << mode << "\n";
+    out.close();
+    std::string output;
+    const int status = RunScript(std::string(QX_CLIPBOARD_ENTRIES) + " " + path, output);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_EQ(output.rfind("ok 6 runs", 0), 0u) << output;
 }
 
 }  // namespace

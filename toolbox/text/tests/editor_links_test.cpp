@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "plat/control.h"
 #include "text/tests/editor_fixture.h"
 
 namespace qxtest {
@@ -84,6 +85,42 @@ TEST_F(EditorLinks, EveryCaretEqualsTheModel) {
     const int status = RunScript(std::string(QX_LINKS_MODEL) + " " + path, output);
     EXPECT_EQ(status, 0) << output;
     EXPECT_EQ(output.rfind("ok ", 0), 0u) << output;
+}
+
+// What XOpenURL hands the desktop's opener (recorded by the sandbox): text
+// from records is untrusted, so what could read as an option, split into
+// arguments or name a program is refused with nothing started.
+TEST_F(EditorLinks, OpenHandsTheWholeLinkToTheOpenerOrNothing) {
+    const std::string longLink = "http://example.org/" + std::string(kQTEMaxText - 19, 'a');
+    struct Case {
+        std::string text;
+        int32_t length;      // -1: up to the zero byte
+        std::string opened;  // empty: refused
+    };
+    const Case cases[] = {
+        {std::string("http://a.example/x\0tail", 23), -1, "http://a.example/x"},
+        {std::string("http://a.example/x\0tail", 23), 15, "http://a.exampl"},
+        {"MAILTO:caf\x8E@example.org", -1, "MAILTO:caf\xC3\xA9@example.org"},  // Mac é
+        {longLink, int32_t(longLink.size()), longLink},
+        {"-x", -1, ""},
+        {"--help", -1, ""},
+        {"http://a b", -1, ""},
+        {"http://a\tb", -1, ""},
+        {"", -1, ""},
+        {"www.example.org", -1, ""},
+        {"file:///usr/bin/env", -1, ""},
+        {"http://a", -2, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        EXPECT_EQ(XOpenURL(c.text.data(), c.length), c.opened.empty() ? 1 : 0);
+        const std::vector<std::string> opened = plat::TakeShellOpens();
+        if (c.opened.empty()) {
+            EXPECT_TRUE(opened.empty());
+        } else {
+            EXPECT_EQ(opened, std::vector<std::string>{c.opened});
+        }
+    }
 }
 
 }  // namespace

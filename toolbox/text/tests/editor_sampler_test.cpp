@@ -1,6 +1,7 @@
 // qxdesk's Styled Text window drawn through a window port against its
 // golden images: the view, a range active and outlined, scrolled, turned,
-// typed into, and with paragraph styles set.
+// typed into, with paragraph styles set, a word selected by a double
+// click, the drag caret, and styled text copied and pasted.
 #include "editor_sampler.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,9 @@ TEST_F(EditorSampler, EveryStateMatchesItsGolden) {
         {qxdesk::EditorShot::kTurned900, "editor_turned_900.png"},
         {qxdesk::EditorShot::kTyped, "editor_typed.png"},
         {qxdesk::EditorShot::kParaStyles, "editor_para_styles.png"},
+        {qxdesk::EditorShot::kWordSelected, "editor_word_selected.png"},
+        {qxdesk::EditorShot::kDragCaret, "editor_drag_caret.png"},
+        {qxdesk::EditorShot::kPastedStyles, "editor_pasted_styles.png"},
     };
     GrafPtr port = WindowPort(qxdesk::kEditorSamplerWidth, qxdesk::kEditorSamplerHeight, 40, 48);
     for (const Case& c : cases) {
