@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
+#include <random>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -91,6 +96,76 @@ TEST_F(UniqueFileNameTest, AFolderFullOfShortNamesEndsTheSearch) {
     std::string got;
     EXPECT_FALSE(Propose("C:\\FULL\\", "ABCDEFGH.QZ3", taken, kCopy, &got));
     EXPECT_EQ(got, "ABCDEFCo.QZ3");
+}
+
+bool RunCommand(const std::string& command, std::string* output) {
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (!p) return false;
+    char line[512];
+    while (fgets(line, sizeof line, p)) *output += line;
+    return pclose(p) == 0;
+}
+
+// Names made under the 8.3 rules for 40 files, each copy made before the
+// next name is asked for, copied into a FAT image: mtools keeps every one
+// as its short name unchanged (no "~" made for it), so each is a valid 8.3
+// name. FAT short names are upper case, so they are compared without case.
+TEST_F(UniqueFileNameTest, ShortNamesAreAcceptedByFat) {
+    plat::SetDriveMaxNameLength('C', 12);
+    std::mt19937 random(86);
+    const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::vector<std::string> originals = {"SALES.QZ3", "NOTES", "ABCDEFGH.QZ3", "A.B"};
+    while (originals.size() < 40) {
+        std::string base(1 + random() % 8, ' '), extension(random() % 4, ' ');
+        for (char& c : base) c = letters[random() % letters.size()];
+        for (char& c : extension) c = letters[random() % letters.size()];
+        originals.push_back(extension.empty() ? base : base + "." + extension);
+    }
+    const std::string folder = "C:\\FAT\\";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    std::vector<std::string> made;
+    for (size_t i = 0; i < originals.size(); ++i) {
+        std::string name;
+        // Every fifth file gets a second copy: a numbered name.
+        for (int copies = i % 5 == 0 ? 2 : 1; copies > 0; --copies) {
+            ASSERT_TRUE(Propose(folder, originals[i], {}, kCopy, &name)) << originals[i];
+            Touch(folder + name);
+            made.push_back(name);
+        }
+    }
+    const std::string image = host("fat.img");
+    std::string copy = "mcopy -i " + image;
+    for (const std::string& name : made) copy += " '" + host("FAT\\" + name) + "'";
+    std::string output;
+    ASSERT_TRUE(RunCommand("mformat -C -f 1440 -i " + image + " ::", &output))
+        << "mtools is needed: " << output;
+    ASSERT_TRUE(RunCommand("mmd -i " + image + " ::S", &output)) << output;
+    ASSERT_TRUE(RunCommand(copy + " ::S", &output)) << output;
+    output.clear();
+    ASSERT_TRUE(RunCommand("mdir -i " + image + " ::S", &output)) << output;
+    // Entries: "BASE     EXT   size date time [long name]".
+    std::set<std::string> listed;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.size() < 12 || line[8] != ' ' || line.compare(0, 1, ".") == 0) continue;
+        std::string base = line.substr(0, 8), extension = line.substr(9, 3);
+        base.erase(base.find_last_not_of(' ') + 1);
+        extension.erase(extension.find_last_not_of(' ') + 1);
+        if (base.empty() || base == "Volume" || base == "Directory") continue;
+        EXPECT_EQ(line.find('~'), std::string::npos) << "a mangled short name: " << line;
+        listed.insert(extension.empty() ? base : base + "." + extension);
+    }
+    std::set<std::string> upper;
+    for (std::string name : made) {
+        for (char& c : name) c = char(std::toupper(uint8_t(c)));
+        upper.insert(name);
+    }
+    EXPECT_EQ(upper.size(), made.size());  // every name new
+    for (std::string name : listed) {
+        for (char& c : name) c = char(std::toupper(uint8_t(c)));
+        EXPECT_EQ(upper.count(name), 1u) << name;
+    }
+    EXPECT_EQ(listed.size(), made.size()) << output;
 }
 
 }  // namespace

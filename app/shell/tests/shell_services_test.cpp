@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,11 +20,13 @@
 #include "app/support/toolbox_context.h"
 #include "app_fixture.h"
 #include "plat/control.h"
+#include "reference_script.h"
 #include "toolbox/settings.h"
 #include "win/windows.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using ShellServicesTest = apptest::AppTest;
 
 std::string Value(const char* section, const char* key) {
@@ -121,6 +127,77 @@ TEST_F(ShellServicesTest, SystemDialingExceptUnderWin32sOldNtOrTheProgramsOwn) {
         Shell().preferenceFlags = c.preferences;
         EXPECT_EQ(UseSystemDialing(), c.system);
     }
+}
+
+// The six sections of the template seeded into an empty store, and what the
+// store then holds, for settings_seed_check.py; under Win32s the store is
+// the ini file, which crudini reads back.
+void SeedAndCheck(const std::string& templatePath, const std::string& ini) {
+    const char* const sections[] = {"4.0 Picture Filters", "4.0 TCP",      "4.0 Preferences",
+                                    "4.0 Fonts",           "4.0 TrueType", "4.0 FontSubstitutes"};
+    HRSRC found = FindResourceA(ResourceInstance, MAKEINTRESOURCE(1), "TEMPLATE");
+    ASSERT_NE(found, nullptr);
+    const auto* bytes =
+        static_cast<const char*>(LockResource(LoadResource(ResourceInstance, found)));
+    std::ofstream(templatePath, std::ios::binary)
+        .write(bytes, std::streamsize(strnlen(bytes, SizeofResource(ResourceInstance, found))));
+    char buffer[kSeedBufferSize];
+    std::ostringstream stored;
+    std::string names;
+    int settings = 0, seeded = 0;
+    for (const char* section : sections) {
+        if (!ini.empty()) {
+            // The ini file was made from the template: empty the section first.
+            char path[MAX_PATH] = "";
+            GetWindowsDirectoryA(path, MAX_PATH);
+            WritePrivateProfileStringA(section, nullptr, nullptr,
+                                       (std::string(path) + "\\ORLESK.INI").c_str());
+        }
+        // A section the start of the test wrote to is not seeded.
+        const bool empty = Keys(section).empty();
+        ASSERT_TRUE(SeedSettingsFromTemplate(section, buffer)) << section;
+        if (!empty) continue;
+        ++seeded;
+        for (const std::string& key : Keys(section)) {
+            stored << section << '\t' << key << '\t' << Value(section, key.c_str()) << '\n';
+            ++settings;
+        }
+        names += std::string(" '") + section + "'";
+    }
+    EXPECT_GE(seeded, 5);
+    const std::string command = QX_TEST_SCRIPTS "/settings_seed_check.py " +
+                                (ini.empty() ? "" : "--crudini '" + ini + "' ") + "'" +
+                                templatePath + "'" + names;
+    const ReferenceCheck check = RunReferenceCheck(command, stored.str());
+    EXPECT_EQ(check.status, 0) << check.output;
+    EXPECT_NE(check.output.find("checked " + std::to_string(settings)), std::string::npos)
+        << check.output;
+    EXPECT_EQ(TemporaryFilesLeft(), 0);
+}
+
+TEST_F(ShellServicesTest, SeededSectionsAgreeWithTheTemplateReadApart) {
+    SeedAndCheck(host("TEMPLATE.INI"), "");
+}
+
+TEST_F(ShellServicesTest, UnderWin32sTheIniFileHoldsTheSeededSections) {
+    const std::string command = "QX_SEED_CASE=1 QX_WINDOWS=win32s '" +
+                                fs::read_symlink("/proc/self/exe").string() +
+                                "' --gtest_filter=ShellServicesChild.* 2>&1";
+    FILE* p = popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string output;
+    char line[512];
+    while (std::fgets(line, sizeof line, p)) output += line;
+    const int status = pclose(p);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+}
+
+using ShellServicesChild = apptest::AppTest;
+
+TEST_F(ShellServicesChild, Win32sStore) {
+    if (!std::getenv("QX_SEED_CASE")) GTEST_SKIP() << "runs in the process its parent starts";
+    SeedAndCheck(host("TEMPLATE.INI"), host("WINDOWS\\ORLESK.INI"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <random>
+#include <sstream>
 #include <string>
 
 #include "app/support/drawing_calls.h"
@@ -16,6 +17,7 @@
 #include "app/support/shell_strings.h"
 #include "app/support/toolbox_context.h"
 #include "app_fixture.h"
+#include "reference_script.h"
 #include "win/windows.h"
 
 namespace {
@@ -245,6 +247,85 @@ TEST_F(TextOperationsTest, ByteSumsAndParameterTexts) {
     EXPECT_EQ(copy[0], 0);
     GetParamTextCopy(4, copy);
     EXPECT_EQ(copy[0], 0);
+}
+
+std::string Hex(const uint8_t* bytes, size_t n) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (size_t i = 0; i < n; ++i) {
+        out += kDigits[bytes[i] >> 4];
+        out += kDigits[bytes[i] & 15];
+    }
+    return out;
+}
+std::string Hex(const uint8_t* p) {
+    return Hex(p + 1, p[0]);
+}
+std::string Hex(const std::string& s) {
+    return Hex(reinterpret_cast<const uint8_t*>(s.data()), s.size());
+}
+
+// Letter pairs, scrambling, mnemonics, comparison signs, numbers and line
+// lists over random inputs, against text_utilities_check.py.
+TEST_F(TextOperationsTest, AgreeWithAReferenceOverRandomInputs) {
+    std::mt19937 random(86);
+    const auto randomText = [&](const std::string& alphabet, size_t longest) {
+        std::string t(random() % (longest + 1), ' ');
+        for (char& c : t) c = alphabet[random() % alphabet.size()];
+        return t;
+    };
+    std::ostringstream out;
+    uint8_t a[256], b[256];
+    for (int round = 0; round < 5000; ++round) {
+        a[0] = uint8_t(random() % 140);
+        for (int i = 1; i <= a[0]; ++i) a[i] = uint8_t(random());
+        b[0] = 0;
+        EncodeLetterPairs(a, b);
+        out << "P\t" << Hex(a) << '\t' << Hex(b) << '\n';
+        const uint32_t key = uint32_t(random());
+        ScramblePString(a, b, key);
+        out << "S\t" << key << '\t' << Hex(a) << '\t' << Hex(b) << '\n';
+
+        const bool keep = random() % 2;
+        Set(a, randomText("&&&ab c", 40));
+        std::memcpy(b, a, sizeof a);
+        StripMnemonics(b, keep);
+        out << "M\t" << keep << '\t' << Hex(a) << '\t' << Hex(b) << '\n';
+
+        const bool quote = random() % 2, returns = random() % 2;
+        const std::string formula = randomText("ab \"\r\xB2\xB3\xAD\x8A<", 60);
+        Handle h = NewHandle(uint32_t(formula.size()));
+        if (!formula.empty()) std::memcpy(*h, formula.data(), formula.size());
+        int32_t length = int32_t(formula.size());
+        FoldComparisonSigns(h, &length, quote, returns);
+        out << "F\t" << quote << '\t' << returns << '\t' << Hex(formula) << '\t'
+            << Hex(reinterpret_cast<const uint8_t*>(*h), size_t(length)) << '\n';
+        DisposeHandle(h);
+
+        Set(a, randomText("0123456789-x", 14));
+        out << "L\t" << Hex(a) << '\t' << PStrToLong(a) << '\n';
+
+        const std::string list = randomText("abAB\r\r", 16);
+        h = NewHandle(uint32_t(list.size()));
+        if (!list.empty()) std::memcpy(*h, list.data(), list.size());
+        out << "C\t" << Hex(list) << '\t' << CountLines(h) << '\n';
+        const int32_t n = int32_t(random() % 5) - 2;
+        int32_t position = random() % 8 == 0 ? kListEnd : int32_t(random() % 20);
+        const int32_t from = position;
+        const bool ok = GetListLine(h, n, &position, b);
+        out << "G\t" << Hex(list) << '\t' << n << '\t' << from << '\t' << ok << '\t'
+            << (ok ? Hex(b) : "") << '\t' << position << '\n';
+        Set(a, randomText("abAB", 2));
+        int32_t number = 0;
+        const int32_t offset = FindListLine(a, h, &number, true);
+        out << "Q\t" << Hex(list) << '\t' << Hex(a) << '\t' << offset << '\t' << number << '\t'
+            << Hex(reinterpret_cast<const uint8_t*>(*h), GetHandleSize(h)) << '\n';
+        DisposeHandle(h);
+    }
+    const ReferenceCheck check =
+        RunReferenceCheck(QX_TEST_SCRIPTS "/text_utilities_check.py", out.str());
+    EXPECT_EQ(check.status, 0) << check.output;
+    EXPECT_NE(check.output.find("checked 40000, 0 differ"), std::string::npos) << check.output;
 }
 
 }  // namespace
