@@ -15,6 +15,7 @@
 #include "app/files/documents.h"
 #include "app_fixture.h"
 #include "plat/control.h"
+#include "reference_script.h"
 #include "win/files.h"
 
 namespace {
@@ -96,14 +97,6 @@ TEST_F(UniqueFileNameTest, AFolderFullOfShortNamesEndsTheSearch) {
     std::string got;
     EXPECT_FALSE(Propose("C:\\FULL\\", "ABCDEFGH.QZ3", taken, kCopy, &got));
     EXPECT_EQ(got, "ABCDEFCo.QZ3");
-}
-
-bool RunCommand(const std::string& command, std::string* output) {
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p) return false;
-    char line[512];
-    while (fgets(line, sizeof line, p)) *output += line;
-    return pclose(p) == 0;
 }
 
 // Names made under the 8.3 rules for 40 files, each copy made before the

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -26,7 +25,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using ShellServicesTest = apptest::AppTest;
 
 std::string Value(const char* section, const char* key) {
@@ -180,17 +178,7 @@ TEST_F(ShellServicesTest, SeededSectionsAgreeWithTheTemplateReadApart) {
 }
 
 TEST_F(ShellServicesTest, UnderWin32sTheIniFileHoldsTheSeededSections) {
-    const std::string command = "QX_SEED_CASE=1 QX_WINDOWS=win32s '" +
-                                fs::read_symlink("/proc/self/exe").string() +
-                                "' --gtest_filter=ShellServicesChild.* 2>&1";
-    FILE* p = popen(command.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string output;
-    char line[512];
-    while (std::fgets(line, sizeof line, p)) output += line;
-    const int status = pclose(p);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    RunTestProgram(ThisProgram(), "QX_SEED_CASE=1 QX_WINDOWS=win32s", "ShellServicesChild.*");
 }
 
 using ShellServicesChild = apptest::AppTest;

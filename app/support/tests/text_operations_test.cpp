@@ -18,6 +18,7 @@
 #include "app/support/toolbox_context.h"
 #include "app_fixture.h"
 #include "reference_script.h"
+#include "test_port.h"
 #include "win/windows.h"
 
 namespace {
@@ -128,12 +129,7 @@ TEST_F(TextOperationsTest, NumbersAndShortenedTexts) {
 }
 
 TEST_F(TextOperationsTest, TextsShortenedToAWidth) {
-    HDC dc = CreateCompatibleDC(nullptr);
-    GrafPort port{};
-    port.dc = dc;
-    port.portRect = Rect{0, 0, 200, 100};
-    GrafPtr saved = CurrentPort;
-    CurrentPort = ML_OpenPort(&port);
+    TestPort port;
     uint8_t dots[] = {3, '.', '.', '.'}, s[256];
     const int16_t dotsWidth = StringWidth(dots);
     Set(s, "Invoices");
@@ -154,8 +150,6 @@ TEST_F(TextOperationsTest, TextsShortenedToAWidth) {
     Set(s, std::string(255, 'm'));  // a full string keeps room for the "..."
     TruncatePStrToWidth(s, int16_t(StringWidth(s) - 1));
     EXPECT_EQ(Text(s).substr(s[0] - 3), "...");
-    CurrentPort = saved;
-    DeleteDC(dc);
 }
 
 TEST_F(TextOperationsTest, ScramblingRoundTrips) {
