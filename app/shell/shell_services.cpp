@@ -3,13 +3,13 @@
 #include "app/shell/shell_services.h"
 
 #include <cstring>
-#include <memory>
-#include <new>
 
 #include "app/files/documents.h"
 #include "app/shell/application.h"
 #include "app/support/cursors.h"
+#include "app/support/memory_calls.h"
 #include "app/support/numerics_calls.h"
+#include "app/support/port_stack.h"
 #include "app/support/settings_calls.h"
 #include "app/support/toolbox_context.h"
 #include "engine/file_layer.h"
@@ -47,9 +47,10 @@ bool WriteTemplate(FileSpec* spec) {
 void SeedSettingsSection(int16_t id) {
     char section[kSectionMax + 1] = "";
     LoadStringA(ResourceInstance, UINT(uint16_t(id)), section, sizeof section);
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kSeedBufferSize]);
+    Ptr buffer = NewPtr(kSeedBufferSize);
     if (!buffer) return;
-    (void)SeedSettingsFromTemplate(section, buffer.get());
+    (void)SeedSettingsFromTemplate(section, buffer);
+    DisposePtr(buffer);
 }
 
 bool SeedSettingsFromTemplate(const char* section, char* buffer) {
@@ -89,6 +90,7 @@ void InitScreenState() {
     if (!s.scratchRegion) s.scratchRegion = NewRgn();
     ResetCursorStack();
     SetCursorKind(kWatchKind);
+    Ports().stack = PortStack{};
 }
 
 void DisposeScreenState() {

@@ -30,8 +30,8 @@ struct ScreenStateRecord {
 };
 ScreenStateRecord& ScreenState();
 // The invalid number, the cursor kinds (from the resource library), the
-// screen font class, the scratch region and the cursor stack with the watch
-// shown.
+// screen font class, the scratch region, the cursor stack with the watch
+// shown, and an empty port stack.
 void InitScreenState();
 // Disposes the scratch region (shut-down).
 void DisposeScreenState();
