@@ -16,7 +16,7 @@ packages=(
   libfreetype-dev fonts-liberation2 fonts-urw-base35 python3-fonttools libcairo2-dev
   libpango1.0-dev gnumeric
   imagemagick netpbm ghostscript t1utils libwmf-bin sox iproute2 strace util-linux procps
-  mtools
+  mtools crudini
   libssl-dev openssl tshark
   libsdl2-dev libx11-dev xvfb xdotool xclip x11-utils x11-apps x11-xserver-utils
 )

@@ -126,7 +126,7 @@ int32_t FindOccurrence(Handle text, int32_t length, const uint8_t* pattern, int3
                        int32_t occ) {
     if (occ > 0) {
         for (int32_t at = from, k = 0;;) {
-            const int32_t o = FindBytes(text, at, length, pattern, n);
+            const int32_t o = FindBytesInHandle(text, at, length, pattern, n);
             if (o < 0) return 0;
             if (++k == occ) return o + 1;
             at = o + n;
@@ -136,7 +136,8 @@ int32_t FindOccurrence(Handle text, int32_t length, const uint8_t* pattern, int3
     // |occ|-th of them from the last.
     const int32_t limit = std::min(from + n, length);
     std::vector<int32_t> found;
-    for (int32_t at = 0, o = 0; (o = FindBytes(text, at, limit, pattern, n)) >= 0; at = o + n)
+    for (int32_t at = 0, o = 0; (o = FindBytesInHandle(text, at, limit, pattern, n)) >= 0;
+         at = o + n)
         found.push_back(o + 1);
     const int64_t back = -int64_t(occ);
     return back <= int64_t(found.size()) ? found[found.size() - size_t(back)] : 0;
@@ -187,7 +188,7 @@ void Substitute(EvaluatorContext& c) {
         if (length + count * (added - n) > kCalcMaxText)
             PutItemText(&s, at, nullptr, kCalcMaxText + 1);
         else if (!ReplaceAllInHandle(text.payload.text, &length, ItemTextBytes(pattern), n,
-                                     ItemTextBytes(replacement), added, text.codeSet))
+                                     ItemTextBytes(replacement), added))
             s.allocationFailed = 1;
     }
     DropTop(c, true);
@@ -219,7 +220,7 @@ void Exact(EvaluatorContext& c) {
         ItemToText(&s, s.top);
         const int32_t n = LengthOf(l);
         equal = n == LengthOf(r) && EqualBytes(ItemTextBytes(l), ItemTextBytes(r), n) &&
-                (l.codeSet == r.codeSet || !HasHighBitChars(l.payload.text, n));
+                (l.codeSet == r.codeSet || !HasHighBitByte(l.payload.text, n));
     }
     FreeItemText(&s, s.top - 1);
     DropTop(c, true);

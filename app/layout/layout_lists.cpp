@@ -135,8 +135,9 @@ int16_t CreateLayoutLevel(Slot slot, const uint8_t* levelKey, const uint8_t* lis
     for (int16_t i = 0; i < g.count && index < 0; ++i)
         if (Entry(i)->count < 0) index = i;
     if (index < 0) {
-        if (g.count == SHRT_MAX ||
-            !NewOrDisposeHandle(&g.table, uint32_t(size_t(g.count + 1) * sizeof(ListEntry)))) {
+        if (g.count != SHRT_MAX) NewOrDisposeHandle(&g.table, true);
+        if (g.count == SHRT_MAX || !g.table ||
+            GrowHandle(g.table, int32_t(sizeof(ListEntry))) != noErr) {
             DisposeHandle(list);
             return -1;
         }

@@ -10,9 +10,12 @@ question mark, monochrome, hot spot at the arrow's tip).
 writes app/program/qxpro40_program.ico, app/program/qxpro40_document.ico
 and helpers/resources/help_cursor_5000.cur."""
 import struct
+import sys
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(ROOT / "helpers/resources/cursors"))
+from make_cursors import cursor_file  # noqa: E402  (the cursor drawings' file writer)
 
 
 def disc_stack(size):
@@ -124,22 +127,7 @@ def help_cursor():
         for x, c in enumerate(row):
             if c != ".":
                 grid[3 + y][14 + x] = c
-    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 1, 0, 0, 0, 0, 2, 0)
-    palette = struct.pack("<II", 0x000000, 0xFFFFFF)
-    xor_rows, and_rows = b"", b""
-    for y in reversed(range(size)):
-        xr, ar = bytearray(4), bytearray(4)
-        for x in range(size):
-            c = grid[y][x]
-            if c == "O":
-                xr[x // 8] |= 0x80 >> (x % 8)
-            if c == ".":
-                ar[x // 8] |= 0x80 >> (x % 8)
-        xor_rows += bytes(xr)
-        and_rows += bytes(ar)
-    blob = header + palette + xor_rows + and_rows
-    return struct.pack("<HHH", 0, 2, 1) + struct.pack("<BBBBHHII", size, size, 2, 0, 0, 0,
-                                                      len(blob), 22) + blob
+    return cursor_file(grid, (0, 0))  # hot spot at the arrow's tip
 
 
 (ROOT / "app/program/qxpro40_program.ico").write_bytes(ico([disc_stack(32), disc_stack(16)]))

@@ -363,7 +363,7 @@ int32_t GetFieldFormulaText(DocumentRecord* d, const uint8_t* field, uint8_t kin
         *handle ? int32_t(GetHandleSize(*handle)) : GetFieldBigRecord(d, field, kind, handle);
     if (length <= 0) return length;
     length = Calc().FormulaTextFromTokens(d, handle, maxLength);
-    AdjustFormulaText(*handle, &length, quote, strip);
+    FoldComparisonSigns(*handle, &length, quote, strip);
     return length;
 }
 

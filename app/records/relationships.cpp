@@ -53,8 +53,9 @@ int16_t FindEntry(DocumentRecord* doc, const uint8_t* key) {
 // One more item of itemSize bytes at the end of the array; false (the
 // memory error reported, the array as it was) when it cannot grow.
 bool GrowByOne(Handle* items, int16_t* count, size_t itemSize, int16_t limit) {
-    if (*count == SHRT_MAX || (limit > 0 && *count >= limit) ||
-        !NewOrDisposeHandle(items, uint32_t(size_t(*count + 1) * itemSize))) {
+    const bool room = *count != SHRT_MAX && (limit <= 0 || *count < limit);
+    if (room) NewOrDisposeHandle(items, true);
+    if (!room || !*items || GrowHandle(*items, int32_t(itemSize)) != noErr) {
         ReportError(kMemoryFull);
         return false;
     }

@@ -1,6 +1,6 @@
 // Recover: choosing the damaged file and naming the new one.
 #include "app/files/documents.h"
-#include "app/files/volume_names.h"
+#include "app/files/unique_file_names.h"
 #include "app/records/file_references.h"
 #include "app/recover/recovery.h"
 #include "app/scripts/script_state.h"
@@ -66,7 +66,11 @@ bool ChooseDamagedFile(FileSpec* spec) {
 
 bool ChooseRecoveredFileName(FileSpec* newSpec, const FileSpec* damaged) {
     uint8_t proposed[256];
-    GetVolumeName(damaged, proposed, kFileWordsList, kRecoveredIndex);
+    if (!MakeUniqueFileName(damaged, proposed, kFileWordsList, kRecoveredIndex)) {
+        ParamText(proposed, nullptr, nullptr, nullptr);
+        ReportError(kCannotCreate);
+        return false;
+    }
     if (CurrentStepOptions() & kStepNoDialog) {
         CopyFileSpec(damaged, newSpec);
         SetFileSpecName(newSpec, proposed);

@@ -1,5 +1,6 @@
 // The process-wide values start-up sets.
 #include "app/shell/application.h"
+#include "app/shell/shell_services.h"
 
 ApplicationFlagsRecord& ApplicationFlags() {
     static ApplicationFlagsRecord flags;
@@ -14,4 +15,5 @@ ShellState& Shell() {
 void ResetShellStateForTest() {
     ApplicationFlags() = ApplicationFlagsRecord{};
     Shell() = ShellState{};
+    ScreenState() = ScreenStateRecord{};
 }

@@ -4,6 +4,7 @@
 
 #include "app/shell/application.h"
 #include "app/shell/engine_start.h"
+#include "app/shell/shell_services.h"
 #include "app/support/sound_calls.h"
 #include "app/support/toolbox_context.h"
 #include "shell/steps.h"
@@ -16,6 +17,8 @@ using shell_steps::Step;
 namespace {
 constexpr UINT kDatabaseExtensionString = 2081;
 constexpr int kExtensionMaxChars = 6;
+// String ids of the settings sections seeded here.
+constexpr int16_t kTrueTypeSection = 2071, kSubstitutesSection = 2072;
 }  // namespace
 
 bool InitDevices() {
@@ -25,8 +28,9 @@ bool InitDevices() {
         LoadStringA(ResourceInstance, kDatabaseExtensionString, extension, sizeof extension);
     s.databaseExtension[0] = uint8_t(length);
     std::memcpy(s.databaseExtension + 1, extension, size_t(length));
-    Named("SeedSettingsSection 4.0 TrueType");
-    Named("SeedSettingsSection 4.0 FontSubstitutes");
+    (void)Step("SeedSettingsSection 4.0 TrueType", [] { SeedSettingsSection(kTrueTypeSection); });
+    (void)Step("SeedSettingsSection 4.0 FontSubstitutes",
+               [] { SeedSettingsSection(kSubstitutesSection); });
     (void)Step("InitFonts", InitFonts);
     ApplicationFlagsRecord& f = ApplicationFlags();
     HDC dc = GetDC(FrameWindow);

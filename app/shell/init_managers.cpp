@@ -14,6 +14,7 @@
 #include "app/shell/application.h"
 #include "app/shell/file_types.h"
 #include "app/shell/menu_bar.h"
+#include "app/shell/shell_services.h"
 #include "app/shell/splash_text.h"
 #include "app/support/big_ctl.h"
 #include "app/support/colours.h"
@@ -37,6 +38,7 @@ constexpr const char* kUserNameKey = "User Name";
 constexpr char kNoUserName[] = "\x8C\xA7\xB6\xC4\xA9\xBD\xC5";
 constexpr size_t kUserNameMax = 31;
 constexpr int16_t kWordsList = 11, kUnknownItem = 19;
+constexpr int16_t kFontsSection = 2070;
 
 void StartNetwork() {
     uint8_t protocol[256];
@@ -86,10 +88,10 @@ bool InitManagers() {
     s.mouseCaptured = 0;
     s.pendingRefresh = 0;
     (void)Step("InitUserName", InitUserName);
-    Named("SeedSettingsSection 4.0 Fonts");
+    (void)Step("SeedSettingsSection 4.0 Fonts", [] { SeedSettingsSection(kFontsSection); });
     (void)Step("RegisterFileTypes", RegisterFileTypes);
     Named("OpenPort");
-    Named("InitScreenState");
+    (void)Step("InitScreenState", InitScreenState);
     InitFormatDefaults();
     InitLocaleFormats();
     InitFindAndSort();

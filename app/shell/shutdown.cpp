@@ -8,7 +8,9 @@
 #include "app/scripts/script_runner.h"
 #include "app/shell/application.h"
 #include "app/shell/engine_start.h"
+#include "app/shell/shell_services.h"
 #include "app/support/colours.h"
+#include "app/support/cursors.h"
 #include "app/support/resource_access.h"
 #include "app/support/sound_calls.h"
 #include "app/support/toolbox_context.h"
@@ -20,7 +22,7 @@ using shell_steps::Named;
 using shell_steps::Step;
 
 void ShutdownApplication() {
-    Named("SetCursorKind 4");
+    (void)Step("SetCursorKind 4", [] { SetCursorKind(kWatchKind); });
     EndSpelling();
     UnloadPlugins();
     Named("SaveRecentFiles");
@@ -34,7 +36,8 @@ void ShutdownApplication() {
     FreeWorkSlots();
     (void)Step("ShutdownEngine", ShutdownEngine);
     DisposeScriptRunner();
-    for (const char* name : {"DisposeDialogClasses", "DisposeScratchRegion"}) Named(name);
+    Named("DisposeDialogClasses");
+    (void)Step("DisposeScratchRegion", DisposeScreenState);
     (void)Step("DeleteAppPalette", DisposeColors);
     (void)Step("QDrawCacheClose", QDrawCacheClose);
     (void)Step("MemFreeZone", MemFreeZone);

@@ -148,6 +148,13 @@ void RestoreDialogParamText(const SavedParamTexts& saved) {
     g_params = saved;
 }
 
+void GetParamTextCopy(int16_t index, uint8_t* text) {
+    text[0] = 0;
+    if (index < 0 || index > 3) return;
+    const auto& p = g_params[size_t(index)];
+    std::memcpy(text, p.data(), size_t(p[0]) + 1);
+}
+
 void SubstituteParams(uint8_t* text) {
     const std::string filled =
         Filled(std::string(reinterpret_cast<const char*>(text + 1), text[0]));

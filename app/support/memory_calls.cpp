@@ -84,12 +84,18 @@ int32_t Munger(Handle h, int32_t offset, const void* pattern, int32_t patternLen
     return MemMunger(h, offset, pattern, patternLength, replacement, replacementLength);
 }
 
-bool NewOrDisposeHandle(Handle* h, uint32_t size) {
-    if (size == 0) {
+void NewOrDisposeHandle(Handle* h, bool create) {
+    if (create) {
+        if (!*h) *h = NewHandle(0);
+    } else if (*h) {
         DisposeHandle(*h);
         *h = nullptr;
-        return true;
     }
-    if (!*h) return (*h = NewHandle(size)) != nullptr;
-    return int16_t(MemSetHandleSize(*h, size)) == 0;
+}
+
+OSErr GrowHandle(Handle h, int32_t change) {
+    const int64_t size = int64_t(GetHandleSize(h)) + change;
+    if (size < 0) return paramErr;
+    SetHandleSize(h, uint32_t(size));
+    return MemError();
 }

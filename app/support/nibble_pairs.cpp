@@ -31,3 +31,29 @@ int32_t UnpackNibblePairs(const uint8_t* text, size_t length, uint8_t* bytes, si
     }
     return int32_t(count);
 }
+
+bool EncodeLetterPairs(const uint8_t* source, uint8_t* destination) {
+    constexpr uint8_t kLongestSource = 127;  // 1 + 2 x 127 = 255
+    if (source[0] > kLongestSource) {
+        destination[0] = 0;
+        return false;
+    }
+    uint8_t bytes[kLongestSource];
+    for (int i = 0; i < source[0]; ++i) bytes[i] = source[1 + i];  // source may be destination
+    destination[0] = uint8_t(PackNibblePairs(bytes, source[0], destination + 1));
+    return true;
+}
+
+bool DecodeLetterPairs(const uint8_t* source, uint8_t* destination, int16_t maximum) {
+    const int length = source[0];
+    if (length < 1 || source[1] != kNibblePairsVersion || length % 2 == 0 || length / 2 > maximum)
+        return false;
+    const int count = length / 2;
+    uint8_t bytes[127];
+    for (int i = 0; i < count; ++i)
+        bytes[i] =
+            uint8_t((source[2 + 2 * i] - kFirstLetter) * 16 + (source[3 + 2 * i] - kFirstLetter));
+    destination[0] = uint8_t(count);
+    for (int i = 0; i < count; ++i) destination[1 + i] = bytes[i];
+    return true;
+}

@@ -74,6 +74,10 @@ void GetIndexedString(uint8_t* out, int16_t listId, int16_t index) {
     ML_GetIndString(ResourceInstance, out, listId, index, "STR_");
 }
 
+void GetIndexedStringAlt(uint8_t* out, int16_t listId, int16_t index) {
+    GetIndexedString(out, listId, index);
+}
+
 Handle GetString(int16_t id) {
     return ML_GetString(ResourceInstance, id);
 }

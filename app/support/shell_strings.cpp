@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/support/memory_calls.h"
+#include "win/memory.h"
 
 bool EqualBytes(const void* a, const void* b, int32_t count) {
     return count <= 0 || std::memcmp(a, b, size_t(count)) == 0;
@@ -14,34 +15,23 @@ void FillBytes(void* block, int32_t count, uint8_t byte) {
     if (count > 0) std::memset(block, byte, size_t(count));
 }
 
-void AdjustFormulaText(Handle text, int32_t* length, bool quote, bool strip) {
-    constexpr int32_t kLongest = 32767;
-    if (!text || *length <= 0 || *length > kLongest) return;
-    struct Pair {
-        uint8_t from;
-        char to[3];
-    };
-    static constexpr Pair kPairs[] = {{0xB2, "<="}, {0xB3, ">="}, {0xAD, "<>"}};
-    const uint8_t* in = reinterpret_cast<const uint8_t*>(*text);
-    std::string out;
-    out.reserve(size_t(*length) + 16);
-    bool quoted = false;
-    for (int32_t i = 0; i < *length; ++i) {
-        const uint8_t c = in[i];
-        if (quote && c == '"') quoted = !quoted;
-        if (strip && c == 0x0D) continue;
-        const Pair* pair = nullptr;
-        for (const Pair& p : kPairs)
-            if (p.from == c && !quoted) pair = &p;
-        if (pair)
-            out += pair->to;
-        else
-            out += char(c);
-    }
-    SetHandleSize(text, uint32_t(out.size()));
-    if (MemError() != 0) return;
-    std::memcpy(*text, out.data(), out.size());
-    *length = int32_t(out.size());
+uint32_t SumBytes(const void* bytes, int32_t count) {
+    const auto* p = static_cast<const uint8_t*>(bytes);
+    uint32_t sum = 0;
+    for (int32_t i = 0; i < count; ++i) sum += p[i];
+    return sum;
+}
+
+uint32_t SumGlobalBytes(HGLOBAL block, int32_t count) {
+    const void* bytes = block ? GlobalLock(block) : nullptr;
+    if (!bytes) return 0;
+    const uint32_t sum = SumBytes(bytes, count);
+    GlobalUnlock(block);
+    return sum;
+}
+
+bool AlwaysTrue() {
+    return true;
 }
 
 namespace {
@@ -66,10 +56,11 @@ const uint8_t* NextOccurrence(const uint8_t* from, const uint8_t* end, const uin
 
 }  // namespace
 
-int32_t FindBytes(Handle h, int32_t from, int32_t limit, const uint8_t* pattern, int32_t length) {
+int32_t FindBytesInHandle(Handle h, int32_t from, int32_t to, const uint8_t* pattern,
+                          int32_t length) {
     if (!h || length <= 0 || from < 0) return -1;
-    limit = std::min<int32_t>(limit, int32_t(GetHandleSize(h)));
-    if (from > limit) return -1;
+    const int32_t limit = std::min<int32_t>(to, int32_t(GetHandleSize(h)));
+    if (from >= limit) return -1;
     const uint8_t* text = BytesOf(h);
     const uint8_t* hit = NextOccurrence(text + from, text + limit, pattern, length);
     return hit == text + limit ? -1 : int32_t(hit - text);
@@ -105,7 +96,7 @@ int32_t CountBytes(const uint8_t* text, int32_t length, const uint8_t* pattern,
 
 // One pass into a new text: linear however many occurrences there are.
 bool ReplaceAllInHandle(Handle h, int32_t* length, const uint8_t* pattern, int32_t patternLength,
-                        const uint8_t* replacement, int32_t replacementLength, int16_t) {
+                        const uint8_t* replacement, int32_t replacementLength) {
     if (!h || patternLength <= 0 || *length <= 0) return true;
     const uint8_t* text = BytesOf(h);
     const uint8_t* end = text + *length;
@@ -136,48 +127,9 @@ bool ReplaceAllInHandle(Handle h, int32_t* length, const uint8_t* pattern, int32
     return true;
 }
 
-bool HasHighBitChars(Handle h, int32_t length) {
+bool HasHighBitByte(Handle h, int32_t length) {
     if (!h) return false;
     const uint8_t* text = BytesOf(h);
     length = std::min<int32_t>(length, int32_t(GetHandleSize(h)));
     return std::any_of(text, text + std::max(length, 0), [](uint8_t c) { return c >= 0x80; });
-}
-
-bool GetListLine(Handle text, int16_t direction, int32_t* position, uint8_t* line) {
-    constexpr uint8_t kReturn = 0x0D;
-    constexpr int32_t kLineMax = 254;
-    line[0] = 0;
-    if (!text || GetHandleSize(text) == 0) return false;
-    const uint8_t* bytes = BytesOf(text);
-    const int32_t size = int32_t(GetHandleSize(text));
-    // The start of the line holding offset at.
-    const auto lineStart = [&](int32_t at) {
-        while (at > 0 && bytes[at - 1] != kReturn) --at;
-        return at;
-    };
-    int32_t start = 0;
-    if (*position <= kListStart) {
-        if (direction <= 0) return false;
-    } else if (*position > size) {
-        if (direction >= 0) return false;
-        start = lineStart(size - 1);
-    } else {
-        const int32_t current = lineStart(*position - 1);
-        start = current;
-        if (direction > 0) {
-            const void* end = std::memchr(bytes + current, kReturn, size_t(size - current));
-            if (!end) return false;
-            start = int32_t(static_cast<const uint8_t*>(end) - bytes) + 1;
-            if (start >= size) return false;
-        } else if (direction < 0) {
-            if (current == 0) return false;
-            start = lineStart(current - 1);
-        }
-    }
-    const void* end = std::memchr(bytes + start, kReturn, size_t(size - start));
-    const int32_t n = (end ? int32_t(static_cast<const uint8_t*>(end) - bytes) : size) - start;
-    line[0] = uint8_t(std::min(n, kLineMax));
-    std::memcpy(line + 1, bytes + start, line[0]);
-    *position = start + 1;
-    return true;
 }

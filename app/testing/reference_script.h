@@ -1,6 +1,8 @@
 // Running a Python reference over lines of input: each line of its output
 // split at tabs, for tests that compare their results with an oracle
-// written apart from the code (scripts in the test program's folder).
+// written apart from the code (scripts in the test program's folder); and
+// running other programs (tools that read what the code wrote, this test
+// program again in a process of its own).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -53,4 +56,30 @@ inline ReferenceCheck RunReferenceCheck(const std::string& command, const std::s
     if (p) check.status = pclose(p);
     std::remove(in.c_str());
     return check;
+}
+
+// Runs a shell command, its output (errors too) appended; true when it
+// exits with 0.
+inline bool RunCommand(const std::string& command, std::string* output) {
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (!p) return false;
+    char line[512];
+    while (std::fgets(line, sizeof line, p)) *output += line;
+    return pclose(p) == 0;
+}
+
+// This test program's file.
+inline std::string ThisProgram() {
+    return std::filesystem::read_symlink("/proc/self/exe").string();
+}
+
+// Runs a test program (this one again, or a copy of it elsewhere) with the
+// environment settings given ("NAME=value ...", read before it starts) and
+// the tests of the filter; fails unless exactly one test ran and passed.
+inline void RunTestProgram(const std::string& executable, const std::string& environment,
+                           const std::string& filter) {
+    std::string output;
+    EXPECT_TRUE(RunCommand(environment + " '" + executable + "' --gtest_filter=" + filter, &output))
+        << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
 }

@@ -19,6 +19,7 @@
 #include "app/files/temp_folder.h"
 #include "app_fixture.h"
 #include "plat/control.h"
+#include "reference_script.h"
 #include "win/files.h"
 
 namespace {
@@ -36,14 +37,6 @@ std::string Hex(const uint8_t* p, size_t n) {
 }
 
 // What a command printed, and whether it exited with 0.
-bool RunCommand(const std::string& command, std::string* output) {
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p) return false;
-    char line[512];
-    while (fgets(line, sizeof line, p)) *output += line;
-    return pclose(p) == 0;
-}
-
 class FileReferenceCheck : public apptest::AppTest {};
 
 // FileSpecs made by the calls that make them (a path split, a host's

@@ -15,6 +15,7 @@
 #include "app/records/value_accessors.h"
 #include "app/support/toolbox_context.h"
 #include "loopback_support.h"
+#include "test_port.h"
 #include "toolbox/ports.h"
 #include "value_list_support.h"
 #include "win/gdi_device_contexts.h"
@@ -177,12 +178,8 @@ TEST_F(LayoutFieldRefTest, TheCopyCarriesTheAttributeRecord) {
 // caller's), the port's text style from it, the value list of the styles
 // that show one, and the record of a portal row.
 TEST_F(LayoutFieldRefTest, PreparedForDrawing) {
-    HDC dc = CreateCompatibleDC(nullptr);
-    GrafPort port{};
-    port.dc = dc;
-    port.portRect = Rect{0, 0, 200, 100};
-    GrafPtr saved = CurrentPort;
-    CurrentPort = ML_OpenPort(&port);
+    TestPort drawing;
+    GrafPort& port = *drawing.port();
     const auto list = valuelisttest::SaveCustomValueList(doc_, "Red\rGreen\r");
 
     // The stored record: size 14, bold, the value list's key at 160.
@@ -275,9 +272,6 @@ TEST_F(LayoutFieldRefTest, PreparedForDrawing) {
     EXPECT_EQ(context.record, record);
 
     ResetDrawerStateForTest();
-    ClosePort(&port);
-    CurrentPort = saved;
-    DeleteDC(dc);
 }
 
 }  // namespace

@@ -41,6 +41,10 @@ TEST_F(NamedErrorsTest, CopyNamesInOnePass) {
         MakeUniqueName(name, 60, nullptr, nullptr);
         EXPECT_EQ(Text(name), to) << from;
     }
+    uint8_t name[256];
+    PStr("Price List", name);  // "Price List Copy" cut to the maximum
+    MakeUniqueName(name, 10, nullptr, nullptr);
+    EXPECT_EQ(Text(name), "Price List");
 }
 
 TEST_F(NamedErrorsTest, CopyNamesSkipTakenOnesAndLongOnesAreShortened) {

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "app/files/close_files.h"
-#include "app/files/open_files.h"
 #include "app/docwindow/document_state.h"
+#include "app/files/close_files.h"
 #include "app/files/documents.h"
 #include "app/files/file_flushes.h"
+#include "app/files/open_files.h"
 #include "app/records/field_refs.h"
 #include "app/recover/recovery.h"
 #include "app/scripts/script_state.h"
@@ -565,7 +565,9 @@ TEST_F(RecoverTest, TheCommandAsksForBothFilesAndRefusesTakenNames) {
     // The damaged file open in the program is hidden from the open dialog:
     // choosing it is refused and counts as cancelling.
     DocumentRecord* doc = nullptr;
-    ASSERT_EQ(OpenDocument(&doc, nullptr, &damaged_, kOpenHidden, nullptr, kOpenIsDatabase, nullptr, nullptr), 0);
+    ASSERT_EQ(OpenDocument(&doc, nullptr, &damaged_, kOpenHidden, nullptr, kOpenIsDatabase, nullptr,
+                           nullptr),
+              0);
     responder.ExpectFile(damaged_);
     responder.ExpectBox("Cannot open file.", VK_RETURN);
     RecoverCommand();
@@ -585,7 +587,9 @@ TEST_F(RecoverTest, TheCommandAsksForBothFilesAndRefusesTakenNames) {
         CloseFileSlot(s);
         SlotFreeId(s);
     }
-    ASSERT_EQ(OpenDocument(&doc, nullptr, &other, kOpenHidden, nullptr, kOpenIsDatabase, nullptr, nullptr), 0);
+    ASSERT_EQ(OpenDocument(&doc, nullptr, &other, kOpenHidden, nullptr, kOpenIsDatabase, nullptr,
+                           nullptr),
+              0);
     responder.ExpectFile(damaged_);
     responder.ExpectFile(damaged_);
     responder.ExpectBox("already exists", 'Y');
@@ -788,6 +792,29 @@ TEST_F(RecoverTest, DamagedCopiesAgreeWithTheirSqliteMirror) {
     }
     sqlite3_finalize(lookup);
     sqlite3_close(db);
+}
+
+using RecoverNameTest = apptest::AppTest;
+
+// Every name the recovered file could take under the 8.3 rules exists: the
+// search gives up and the name is reported as one that cannot be created.
+TEST_F(RecoverNameTest, AFolderWithNoFreeNameIsReportedAsNotCreated) {
+    plat::SetDriveMaxNameLength('C', 12);
+    ASSERT_TRUE(CreateDirectoryA("C:\\FULL", nullptr));
+    std::vector<std::string> taken = {"ABCDEFRe.QZ3"};
+    for (int n = 2; n <= 99; ++n)
+        taken.push_back((n < 10 ? "ABCDEFR" : "ABCDEF") + std::to_string(n) + ".QZ3");
+    for (const std::string& name : taken) {
+        HANDLE h = CreateFileA(("C:\\FULL\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE) << name;
+        CloseHandle(h);
+    }
+    FileSpec damaged{}, recovered{};
+    MakeFileSpec("C:\\FULL\\ABCDEFGH.QZ3", &damaged);
+    responder.ExpectAlert(1002, 1);  // error 800
+    EXPECT_FALSE(ChooseRecoveredFileName(&recovered, &damaged));
+    responder.VerifyDone();
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "app/support/cursors.h"
 #include "app/support/errors.h"
 #include "app/support/progress.h"
 #include "app/support/responder.h"
+#include "app/support/toolbox_context.h"
 #include "app_fixture.h"
 #include "plat/control.h"
 
@@ -69,9 +71,14 @@ TEST_F(AlertsTest, ParamTextsFillEveryMarker) {
     EXPECT_EQ(MapSystemError(-34), 800);
     EXPECT_EQ(MapSystemError(1), 800);
     // Open failures and the engine's damage codes have messages of their own.
-    for (const auto& [error, code] : std::initializer_list<std::pair<int16_t, int16_t>>{
-             {-42, 814}, {-43, 100}, {-54, 803}, {10198, 805}, {10205, 805}, {10206, 10206},
-             {-39, -39}})
+    for (const auto& [error, code] :
+         std::initializer_list<std::pair<int16_t, int16_t>>{{-42, 814},
+                                                            {-43, 100},
+                                                            {-54, 803},
+                                                            {10198, 805},
+                                                            {10205, 805},
+                                                            {10206, 10206},
+                                                            {-39, -39}})
         EXPECT_EQ(MapSystemError(error), code) << error;
 }
 
@@ -97,19 +104,40 @@ TEST_F(AlertsTest, ProgressRedrawsEverySixTicksAndStopsWhenTheScriptSays) {
     EXPECT_EQ(CurrentCursorKind(), 0);
 }
 
-TEST_F(AlertsTest, AnimatedCursorsAdvanceWithTheirPeriod) {
-    PushCursor(6);
+TEST_F(AlertsTest, CursorKindsCountTheirFramesAndAnimateInAboutThirtyTicks) {
+    BuildCursorKindTable(ResourceInstance);
+    const int16_t frames[kCursorKinds] = {1, 1, 1, 2, 1, 5, 2, 4, 1, 1, 1, 1, 1};
+    for (int16_t kind = 0; kind < kCursorKinds; ++kind) {
+        EXPECT_EQ(CursorKinds()[size_t(kind)].frames, frames[kind]) << kind;
+        if (kind == 3 || kind >= 5) {
+            EXPECT_EQ(CursorKinds()[size_t(kind)].firstId, 1000 + 100 * kind);
+        }
+    }
+    EXPECT_EQ(CursorKinds()[4].firstId, 0x7F02);  // the system's watch
+
+    PushCursor(8);  // one frame: it stands still
     plat::AdvanceClock(1000);
     AnimateCursor();
-    EXPECT_EQ(CursorFrame(), 0u);  // the flushing cursor stands still
+    EXPECT_EQ(CursorFrame(), 1);
+    // Five frames: one step every 30 / 5 ticks, the cycle back to frame 1.
     PushCursor(5);
     AnimateCursor();
-    EXPECT_EQ(CursorFrame(), 0u);
-    plat::AdvanceClock(150);  // 9 ticks
+    EXPECT_EQ(CursorFrame(), 1);
+    plat::AdvanceClock(100);  // 6 ticks: not yet past
     AnimateCursor();
-    EXPECT_EQ(CursorFrame(), 1u);
+    EXPECT_EQ(CursorFrame(), 1);
+    int16_t seen[6] = {};
+    for (int16_t& f : seen) {
+        plat::AdvanceClock(120);  // 7.2 ticks
+        AnimateCursor();
+        f = CursorFrame();
+    }
+    EXPECT_EQ(std::vector<int16_t>(seen, seen + 6), (std::vector<int16_t>{2, 3, 4, 5, 1, 2}));
     PopCursor();
-    EXPECT_EQ(CurrentCursorKind(), 6);
+    EXPECT_EQ(CurrentCursorKind(), 8);
+    PopCursor();
+    PopCursor();  // the first entry stays
+    EXPECT_EQ(CurrentCursorKind(), kArrowKind);
 }
 
 }  // namespace

@@ -273,9 +273,9 @@ TEST_F(DialogsTest, FileDialogsAreTheToolboxDialogsAndHonourTheFilter) {
     StdFileDialog(
         0, nullptr,
         [](const FileSpec* f) {
-            seen = std::string(FileSpecFolder(f)) + "|" +
-                   std::string(reinterpret_cast<const char*>(FileSpecName(f) + 1),
-                               FileSpecName(f)[0]);
+            seen =
+                std::string(FileSpecFolder(f)) + "|" +
+                std::string(reinterpret_cast<const char*>(FileSpecName(f) + 1), FileSpecName(f)[0]);
             return true;
         },
         1, 4, nullptr, &reply, 4003, 0, 0);
@@ -286,7 +286,8 @@ TEST_F(DialogsTest, FileDialogsAreTheToolboxDialogsAndHonourTheFilter) {
     // replaced after the question; the simple one has no filter.
     const FileSpec other = Spec("Other.QZ3");
     responder.ExpectFile(other);
-    StdPutFile(prompt, name, [](const FileSpec*) { return false; }, 1, 4, nullptr, &reply, 3999);
+    StdPutFile(
+        prompt, name, [](const FileSpec*) { return false; }, 1, 4, nullptr, &reply, 3999);
     EXPECT_EQ(reply.good, 1);
     EXPECT_EQ(std::memcmp(reply.spec.bytes, other.bytes, kFileSpecSize), 0);
     responder.ExpectFile(chosen);

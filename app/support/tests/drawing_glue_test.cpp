@@ -73,7 +73,8 @@ TEST_F(DrawingGlueTest, OnePictureRecordsAtATime) {
 
 TEST_F(DrawingGlueTest, StandardPatternsAreTheFiveShades) {
     InitStandardPatterns();
-    const uint8_t rows[5][2] = {{0x00, 0x00}, {0xFF, 0xFF}, {0xAA, 0x55}, {0x88, 0x22}, {0xDD, 0x77}};
+    const uint8_t rows[5][2] = {
+        {0x00, 0x00}, {0xFF, 0xFF}, {0xAA, 0x55}, {0x88, 0x22}, {0xDD, 0x77}};
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(StandardPatterns[i].rows[0], rows[i][0]) << i;
         EXPECT_EQ(StandardPatterns[i].rows[1], rows[i][1]) << i;

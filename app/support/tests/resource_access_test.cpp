@@ -5,7 +5,6 @@
 #include "app/support/resource_access.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +16,7 @@
 #include "plat/control.h"
 #include "plat/ui_input.h"
 #include "qxtest/sandbox.h"
+#include "reference_script.h"
 #include "win/user.h"
 
 namespace fs = std::filesystem;
@@ -86,17 +86,10 @@ const char* CaseName() {
 // Runs this program's child suite in the given executable with the case
 // named; its output when it fails.
 void RunChild(const std::string& executable, const std::string& name) {
-    const std::string command = "QX_RESOURCE_CASE=" + name +
-                                " QX_WINDOWS=" + (name == "win32s" ? "win32s" : "nt4") + " '" +
-                                executable + "' --gtest_filter=ResourceLibraryChild.* 2>&1";
-    FILE* p = popen(command.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string output;
-    char line[512];
-    while (std::fgets(line, sizeof line, p)) output += line;
-    const int status = pclose(p);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    RunTestProgram(
+        executable,
+        "QX_RESOURCE_CASE=" + name + " QX_WINDOWS=" + (name == "win32s" ? "win32s" : "nt4"),
+        "ResourceLibraryChild.*");
 }
 
 using ResourceLibraryChild = qxtest::Sandbox;
@@ -132,7 +125,7 @@ TEST_F(ResourceLibraryChild, RefusedOrMissing) {
 using ResourceLibraryTest = qxtest::Sandbox;
 
 TEST_F(ResourceLibraryTest, AnotherCopyUnderWin32sIsRefusedWithAMessage) {
-    RunChild(fs::read_symlink("/proc/self/exe").string(), "win32s");
+    RunChild(ThisProgram(), "win32s");
 }
 
 TEST_F(ResourceLibraryTest, AProgramFolderWithoutTheLibraryLoadsNothing) {

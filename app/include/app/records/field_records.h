@@ -129,7 +129,7 @@ void PutFieldFormulaRecords(DocumentRecord* document, const uint8_t* field, uint
                             uint8_t kindB, Handle a, Handle b);
 // The formula of kind `kind` as text, left in *handle (a handle already
 // there is taken as the token form): its length, 0 or less when there is
-// no formula. quote and strip as AdjustFormulaText takes them.
+// no formula. quote and strip as FoldComparisonSigns takes them.
 int32_t GetFieldFormulaText(DocumentRecord* document, const uint8_t* field, uint8_t kind,
                             Handle* handle, bool quote, bool strip, int32_t maxLength);
 // The creation-order list (3, 3 of the first slot) rewritten from the

@@ -96,7 +96,12 @@ struct ShellState {
     HWND modelessDialog = nullptr;
     // The first outermost idle tick has run (the log reports it once).
     uint8_t idleReached = 0;
+    // The preferences' flags (kPrefs* bits); none until the preferences
+    // are read.
+    uint32_t preferenceFlags = 0;
 };
+// The program dials with its own modem code rather than the system's.
+constexpr uint32_t kPrefsOwnDialing = 1u << 12;
 enum : uint8_t { kRefreshFonts = 1, kRefreshLocale = 2, kRefreshRecentFiles = 4 };
 // The sharing poll of the frame's messages needs this much of the stack
 // budget (StackSpace) left.

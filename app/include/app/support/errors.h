@@ -19,6 +19,9 @@ using SavedParamTexts = std::array<std::array<uint8_t, 256>, 4>;
 void SaveDialogParamText(SavedParamTexts* saved);
 void RestoreDialogParamText(const SavedParamTexts& saved);
 void SubstituteParams(uint8_t* text);
+// A copy of parameter text ^index (0 to 3) into text (256 bytes); an index
+// outside gives an empty text.
+void GetParamTextCopy(int16_t index, uint8_t* text);
 // Shows the message of a code; 0 and codes without a message show nothing.
 void ReportError(int16_t code);
 // ^0 = number in decimal, then ReportError.

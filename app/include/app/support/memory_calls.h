@@ -40,6 +40,10 @@ void HSetState(Handle h, int8_t state);
 // pattern was found, or -1.
 int32_t Munger(Handle h, int32_t offset, const void* pattern, int32_t patternLength,
                const void* replacement, int32_t replacementLength);
-// Size 0 disposes the handle and clears the variable; otherwise it makes
-// the handle (when none) or resizes it. False when memory runs out.
-bool NewOrDisposeHandle(Handle* h, uint32_t size);
+// create: a variable holding no handle gets a new empty one (still none
+// when memory is short: callers test it); a handle there is kept. Not
+// create: a handle there is disposed and the variable cleared.
+void NewOrDisposeHandle(Handle* h, bool create);
+// The handle's size changed by change bytes; the error as SetHandleSize
+// reports it (MemError), noErr when done.
+OSErr GrowHandle(Handle h, int32_t change);

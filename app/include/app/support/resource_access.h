@@ -43,6 +43,8 @@ void ReleaseAppResource(Handle resource);
 // program's character set; the empty string for a missing list or an index
 // outside 1 to count. out: 256 bytes.
 void GetIndexedString(uint8_t* out, int16_t listId, int16_t index);
+// A second entry of GetIndexedString, for callers that take its address.
+void GetIndexedStringAlt(uint8_t* out, int16_t listId, int16_t index);
 // A new handle holding the RT_STRING text id as a length-prefixed string;
 // null when missing or empty.
 Handle GetString(int16_t id);
