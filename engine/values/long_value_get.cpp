@@ -5,9 +5,11 @@
 #include "base/block_format.h"
 #include "engine/long_values.h"
 #include "engine/records.h"
+#include "records/handle_table.h"
 #include "records/level_values.h"
 #include "toolbox/memory.h"
 #include "tree/entries.h"
+#include "values/kept_values.h"
 #include "values/long_value_memory.h"
 #include "values/long_values_internal.h"
 
@@ -27,18 +29,45 @@ class Reader {
             if (!memory_.Make()) return false;
             made_ = true;
         }
+        // A value read lately from blocks that have not changed since is
+        // copied as kept; the text and the room of neverShrink are not kept.
+        const bool keepable = p_->tryPlain && !p_->text && !p_->neverShrink;
+        if (keepable) {
+            std::string_view kept;
+            bool total = false;
+            if (KeptValueOf(p_->engineHandle, p_->key, &kept, &total)) {
+                const auto n = static_cast<uint32_t>(kept.size());
+                const uint32_t drop = std::min<uint32_t>(Drop(), n);
+                p_->totalFound = total ? 1 : 0;
+                return Append(reinterpret_cast<const uint8_t*>(kept.data()) + drop, n - drop) &&
+                       Finish();
+            }
+        }
         if (p_->tryPlain) {
             uint8_t value[kEntryAreaSize];
             uint16_t n = 0;
             if (!LocalGet(p_->engineHandle, p_->key, value, &n)) return Missing();
             if (n > 0 || value[0] != kEntrySubLevel) {
                 const uint16_t drop = std::min<uint16_t>(Drop(), n);
+                if (keepable && drop == 0) {
+                    const HandleSlot* s = SlotOf(p_->engineHandle);
+                    if (s) KeepValue(p_->engineHandle, p_->key, s->hintBlock, value, n, false);
+                }
                 return Append(value + drop, n - drop) && Finish();
             }
         }
         uint16_t level = 0;
         if (LocalGetNewId(&level)) return Missing();
         const bool ok = ReadPieces(level);
+        // A value gathered whole up to its total (the level handle's hint on
+        // it) is kept with the blocks from its entry's to the total's.
+        if (ok && keepable && p_->totalFound && Drop() == 0) {
+            const HandleSlot* s = SlotOf(level);
+            if (uint8_t* data = s ? memory_.Hold() : nullptr) {
+                KeepValue(p_->engineHandle, p_->key, s->hintBlock, data + p_->offset, read_, true);
+                memory_.Release();
+            }
+        }
         LocalFreeId(level);
         return ok;
     }
