@@ -350,3 +350,58 @@ TEST_F(LongValues, ValuesReadAgainFollowEveryChange) {
     }
     EXPECT_EQ(LocalVerify(h_), kVerifySound);
 }
+
+// A kept value copied into a caller's memory at an offset, or into a global
+// block with bytes dropped from its front, comes out as the read from the
+// blocks gives it: the same length, total, memory size and bytes.
+TEST_F(LongValues, KeptValuesFillTargetsAsReadsDo) {
+    for (size_t size : {size_t(300), size_t(3000)}) {
+        SCOPED_TRACE(size);
+        const auto key = KeyPath({"T"});
+        ASSERT_EQ(BigPut(h_, key, RandomBytes(size, 12)), 0);
+        std::vector<uint8_t> whole;
+        ASSERT_TRUE(BigGet(h_, key, &whole));  // kept from here on
+        struct Read {
+            bool ok;
+            int32_t length;
+            uint8_t total;
+            std::vector<uint8_t> memory;
+        };
+        const auto read = [&](bool global, bool kept) {
+            BigValueParams p{};
+            p.key = key.data();
+            p.engineHandle = h_;
+            p.tryPlain = 1;
+            if (global) {
+                p.memoryKind = kBigMemoryGlobal;
+                p.dropFront = 200;
+            } else {
+                p.memoryKind = kBigMemoryHandle;
+                p.handle = NewHandleWith(std::vector<uint8_t>(9000, 0xEE));
+                p.offset = 100;
+            }
+            engine::keptValuesUsed = kept;
+            Read r{LocalBigGet(&p) != 0, p.length, p.totalFound, {}};
+            engine::keptValuesUsed = true;
+            if (global) {
+                globals_.push_back(p.global);
+                const auto* data = static_cast<const uint8_t*>(GlobalLock(p.global));
+                r.memory.assign(data, data + GlobalSize(p.global));
+                GlobalUnlock(p.global);
+            } else {
+                uint32_t n = 0;
+                MemGetHandleSize(p.handle, &n);
+                r.memory.assign(*p.handle, *p.handle + n);
+            }
+            return r;
+        };
+        for (bool global : {false, true}) {
+            const Read kept = read(global, true), walked = read(global, false);
+            EXPECT_EQ(kept.ok, walked.ok);
+            EXPECT_EQ(kept.length, walked.length);
+            EXPECT_EQ(kept.total, walked.total);
+            EXPECT_TRUE(kept.memory == walked.memory) << global;
+        }
+        Delete(key);
+    }
+}

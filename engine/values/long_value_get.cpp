@@ -36,11 +36,8 @@ class Reader {
             std::string_view kept;
             bool total = false;
             if (KeptValueOf(p_->engineHandle, p_->key, &kept, &total)) {
-                const auto n = static_cast<uint32_t>(kept.size());
-                const uint32_t drop = std::min<uint32_t>(Drop(), n);
                 p_->totalFound = total ? 1 : 0;
-                return Append(reinterpret_cast<const uint8_t*>(kept.data()) + drop, n - drop) &&
-                       Finish();
+                return CopyKept(kept);
             }
         }
         if (p_->tryPlain) {
@@ -73,6 +70,23 @@ class Reader {
     }
 
   private:
+    // The memory made the size the read ends at (what growing and Finish
+    // come to), the kept bytes after those dropped copied in.
+    bool CopyKept(std::string_view kept) {
+        const auto n = static_cast<uint32_t>(kept.size());
+        const uint32_t drop = std::min<uint32_t>(Drop(), n);
+        read_ = n - drop;
+        if (!memory_.Resize(static_cast<uint32_t>(p_->offset) + read_)) return Fail();
+        if (read_ > 0) {
+            uint8_t* data = memory_.Hold();
+            if (!data) return Fail();
+            std::memcpy(data + p_->offset, kept.data() + drop, read_);
+            memory_.Release();
+        }
+        p_->length = static_cast<int32_t>(read_);
+        return true;
+    }
+
     uint16_t Drop() const { return p_->memoryKind == kBigMemoryGlobal ? p_->dropFront : 0; }
 
     // The pieces are found by the key, not at wherever the handle's hint
