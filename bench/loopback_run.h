@@ -100,11 +100,12 @@ inline DocumentRecord* NewDocument(const std::filesystem::path& dir, const std::
 }
 
 // Stops the engine that Start began (its dirty blocks written, its cache
-// freed) and removes the run folder; what a benchmark's main returns.
+// freed) and removes the run folder (kept with $QX_BENCH_KEEP); what a
+// benchmark's main returns.
 inline int StopAndRemove(const std::filesystem::path& dir) {
     DisposeVEZE();
     DisposeCache();
-    std::filesystem::remove_all(dir);
+    benchhost::RemoveRunFolder(dir);
     return 0;
 }
 

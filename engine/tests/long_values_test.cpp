@@ -13,6 +13,7 @@
 #include "engine/serial_numbers.h"
 #include "record_test_support.h"
 #include "toolbox/memory.h"
+#include "values/kept_values.h"
 #include "win/memory.h"
 
 namespace {
@@ -293,3 +294,114 @@ TEST_F(LongValues, PiecesLandAsPutOneByOne) {
 }
 
 }  // namespace
+
+// A value read again is copied from memory while the blocks it was read from
+// stand; every change that reaches its entry or its pieces must be read as
+// the search and the walk of the pieces read it (the kept route off).
+TEST_F(LongValues, ValuesReadAgainFollowEveryChange) {
+    const auto key = KeyPath({"K"});
+    struct Case {
+        const char* name;
+        size_t size;
+        std::function<void()> change;
+    };
+    const std::vector<Case> cases = {
+        {"same length, new bytes", 3000,
+         [&] { ASSERT_EQ(BigPut(h_, key, RandomBytes(3000, 7)), 0); }},
+        {"plain value rewritten", 200, [&] { ASSERT_EQ(BigPut(h_, key, RandomBytes(200, 8)), 0); }},
+        {"one piece in the middle put anew", 3000,
+         [&] {
+             ASSERT_EQ(Put(KeyPath({"K", "\x03"}), RandomBytes(40, 9)), 0);
+         }},
+        {"a piece put between two", 3000,
+         [&] {
+             ASSERT_EQ(Put(KeyPath({"K", std::string("\x02\x01", 2)}), RandomBytes(30, 10)), 0);
+         }},
+        {"a piece put after the last, before the total", 1500,
+         [&] {
+             ASSERT_EQ(Put(KeyPath({"K", "\x10"}), RandomBytes(9, 11)), 0);
+         }},
+        {"the key deleted", 3000, [&] { ASSERT_TRUE(Delete(key)); }},
+        {"blocks split before and after it", 3000,
+         [&] {
+             for (int i = 0; i < 400; ++i) {
+                 ASSERT_EQ(Put(KeyPath({"J" + std::to_string(i)}), RandomBytes(30, i)), 0);
+                 ASSERT_EQ(Put(KeyPath({"L" + std::to_string(i)}), RandomBytes(30, i)), 0);
+             }
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(BigPut(h_, key, RandomBytes(c.size, 1)), 0);
+        std::vector<uint8_t> first, again;
+        ASSERT_TRUE(BigGet(h_, key, &first));
+        ASSERT_TRUE(BigGet(h_, key, &again));
+        EXPECT_TRUE(again == first);
+        c.change();
+        std::vector<uint8_t> kept, read;
+        const bool keptFound = BigGet(h_, key, &kept);
+        engine::keptValuesUsed = false;
+        const bool found = BigGet(h_, key, &read);
+        engine::keptValuesUsed = true;
+        EXPECT_EQ(keptFound, found);
+        EXPECT_TRUE(kept == read);
+        EXPECT_NE(c.name == std::string("blocks split before and after it"), kept != first);
+        Delete(key);
+    }
+    EXPECT_EQ(LocalVerify(h_), kVerifySound);
+}
+
+// A kept value copied into a caller's memory at an offset, or into a global
+// block with bytes dropped from its front, comes out as the read from the
+// blocks gives it: the same length, total, memory size and bytes.
+TEST_F(LongValues, KeptValuesFillTargetsAsReadsDo) {
+    for (size_t size : {size_t(300), size_t(3000)}) {
+        SCOPED_TRACE(size);
+        const auto key = KeyPath({"T"});
+        ASSERT_EQ(BigPut(h_, key, RandomBytes(size, 12)), 0);
+        std::vector<uint8_t> whole;
+        ASSERT_TRUE(BigGet(h_, key, &whole));  // kept from here on
+        struct Read {
+            bool ok;
+            int32_t length;
+            uint8_t total;
+            std::vector<uint8_t> memory;
+        };
+        const auto read = [&](bool global, bool kept) {
+            BigValueParams p{};
+            p.key = key.data();
+            p.engineHandle = h_;
+            p.tryPlain = 1;
+            if (global) {
+                p.memoryKind = kBigMemoryGlobal;
+                p.dropFront = 200;
+            } else {
+                p.memoryKind = kBigMemoryHandle;
+                p.handle = NewHandleWith(std::vector<uint8_t>(9000, 0xEE));
+                p.offset = 100;
+            }
+            engine::keptValuesUsed = kept;
+            Read r{LocalBigGet(&p) != 0, p.length, p.totalFound, {}};
+            engine::keptValuesUsed = true;
+            if (global) {
+                globals_.push_back(p.global);
+                const auto* data = static_cast<const uint8_t*>(GlobalLock(p.global));
+                r.memory.assign(data, data + GlobalSize(p.global));
+                GlobalUnlock(p.global);
+            } else {
+                uint32_t n = 0;
+                MemGetHandleSize(p.handle, &n);
+                r.memory.assign(*p.handle, *p.handle + n);
+            }
+            return r;
+        };
+        for (bool global : {false, true}) {
+            const Read kept = read(global, true), walked = read(global, false);
+            EXPECT_EQ(kept.ok, walked.ok);
+            EXPECT_EQ(kept.length, walked.length);
+            EXPECT_EQ(kept.total, walked.total);
+            EXPECT_TRUE(kept.memory == walked.memory) << global;
+        }
+        Delete(key);
+    }
+}

@@ -5,9 +5,11 @@
 #include "base/block_format.h"
 #include "engine/long_values.h"
 #include "engine/records.h"
+#include "records/handle_table.h"
 #include "records/level_values.h"
 #include "toolbox/memory.h"
 #include "tree/entries.h"
+#include "values/kept_values.h"
 #include "values/long_value_memory.h"
 #include "values/long_values_internal.h"
 
@@ -27,23 +29,64 @@ class Reader {
             if (!memory_.Make()) return false;
             made_ = true;
         }
+        // A value read lately from blocks that have not changed since is
+        // copied as kept; the text and the room of neverShrink are not kept.
+        const bool keepable = p_->tryPlain && !p_->text && !p_->neverShrink;
+        if (keepable) {
+            std::string_view kept;
+            bool total = false;
+            if (KeptValueOf(p_->engineHandle, p_->key, &kept, &total)) {
+                p_->totalFound = total ? 1 : 0;
+                return CopyKept(kept);
+            }
+        }
         if (p_->tryPlain) {
             uint8_t value[kEntryAreaSize];
             uint16_t n = 0;
             if (!LocalGet(p_->engineHandle, p_->key, value, &n)) return Missing();
             if (n > 0 || value[0] != kEntrySubLevel) {
                 const uint16_t drop = std::min<uint16_t>(Drop(), n);
+                if (keepable && drop == 0) {
+                    const HandleSlot* s = SlotOf(p_->engineHandle);
+                    if (s) KeepValue(p_->engineHandle, p_->key, s->hintBlock, value, n, false);
+                }
                 return Append(value + drop, n - drop) && Finish();
             }
         }
         uint16_t level = 0;
         if (LocalGetNewId(&level)) return Missing();
         const bool ok = ReadPieces(level);
+        // A value gathered whole up to its total (the level handle's hint on
+        // it) is kept with the blocks from its entry's to the total's.
+        if (ok && keepable && p_->totalFound && Drop() == 0) {
+            const HandleSlot* s = SlotOf(level);
+            if (uint8_t* data = s ? memory_.Hold() : nullptr) {
+                KeepValue(p_->engineHandle, p_->key, s->hintBlock, data + p_->offset, read_, true);
+                memory_.Release();
+            }
+        }
         LocalFreeId(level);
         return ok;
     }
 
   private:
+    // The memory made the size the read ends at (what growing and Finish
+    // come to), the kept bytes after those dropped copied in.
+    bool CopyKept(std::string_view kept) {
+        const auto n = static_cast<uint32_t>(kept.size());
+        const uint32_t drop = std::min<uint32_t>(Drop(), n);
+        read_ = n - drop;
+        if (!memory_.Resize(static_cast<uint32_t>(p_->offset) + read_)) return Fail();
+        if (read_ > 0) {
+            uint8_t* data = memory_.Hold();
+            if (!data) return Fail();
+            std::memcpy(data + p_->offset, kept.data() + drop, read_);
+            memory_.Release();
+        }
+        p_->length = static_cast<int32_t>(read_);
+        return true;
+    }
+
     uint16_t Drop() const { return p_->memoryKind == kBigMemoryGlobal ? p_->dropFront : 0; }
 
     // The pieces are found by the key, not at wherever the handle's hint
