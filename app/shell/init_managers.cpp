@@ -14,6 +14,7 @@
 #include "app/shell/file_types.h"
 #include "app/shell/menu_bar.h"
 #include "app/shell/splash_text.h"
+#include "app/support/dialog_manager.h"
 #include "app/support/big_ctl.h"
 #include "app/support/colours.h"
 #include "app/support/resource_access.h"
@@ -106,7 +107,7 @@ bool InitManagers() {
     BeginMovies();
     (void)Step("LoadMenuBar", LoadMenuBar);
     InitScriptRunner();
-    Named("InitDialogClasses");
+    (void)Step("InitDialogClasses", InitDialogClasses);
     InitSpellingGlue();
     ResetPictureImport();
     ResetSpellingState();

@@ -7,6 +7,7 @@
 #include "app/scripts/script_runner.h"
 #include "app/shell/application.h"
 #include "app/shell/engine_start.h"
+#include "app/support/dialog_manager.h"
 #include "app/support/colours.h"
 #include "app/support/resource_access.h"
 #include "app/support/sound_calls.h"
@@ -33,7 +34,8 @@ void ShutdownApplication() {
     FreeWorkSlots();
     (void)Step("ShutdownEngine", ShutdownEngine);
     DisposeScriptRunner();
-    for (const char* name : {"DisposeDialogClasses", "DisposeScratchRegion"}) Named(name);
+    (void)Step("DisposeDialogClasses", DisposeDialogClasses);
+    Named("DisposeScratchRegion");
     (void)Step("DeleteAppPalette", DisposeColors);
     (void)Step("QDrawCacheClose", QDrawCacheClose);
     (void)Step("MemFreeZone", MemFreeZone);

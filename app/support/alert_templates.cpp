@@ -84,6 +84,9 @@ std::optional<AlertTemplate> LoadAlertTemplate(int16_t id) {
         std::string className;
         const uint16_t cls = r.NameOrOrdinal(&className);
         r.NameOrOrdinal(&item.text);
+        // The item type's digit in front of the text is no part of it.
+        if (!item.text.empty())
+            item.text.erase(0, 1);
         r.Skip(r.Word());
         item.classOrdinal = cls;
         item.style = itemStyle;

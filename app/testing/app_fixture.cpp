@@ -6,7 +6,10 @@
 #include "app/shell/engine_start.h"
 #include "app/shell/test_reset.h"
 #include "app/slots/slots.h"
-#include "app/support/dialogs.h"
+#include "app/support/dialog_items.h"
+#include "dialog_user.h"
+#include "plat/ui_input.h"
+#include "win/commctrl.h"
 #include "app/support/errors.h"
 #include "app/support/process_scrap.h"
 #include "app/support/progress.h"
@@ -136,6 +139,11 @@ void AppTest::SetUp() {
     SetOpenNoticeWaitStepForTest([] { plat::AdvanceClock(50); });  // three ticks
     ResourceInstance = resources;
     shell::SetResponder(&responder);
+    InitCommonControls();
+    ASSERT_TRUE(InitDialogClasses());
+    // The real dialogs wait for their user in the platform's idle rounds.
+    plat::SetIdleHook([](const plat::IdleState&) { return AnswerCurrentDialog(); },
+                      [](const std::string& description) { ADD_FAILURE() << description; });
     SetFatalExitHookForTest(ThrowFatalExit);
     StartEngine();
     ASSERT_EQ(LastEngineError, 0);
@@ -151,6 +159,9 @@ void AppTest::TearDown() {
     StopScrap();
     ShutdownEngine();
     responder.VerifyDone();
+    plat::SetIdleHook({});
+    CloseDialogsForTest();
+    DisposeDialogClasses();
     shell::SetResponder(nullptr);
     SetFatalExitHookForTest(nullptr);
     ResetRecordsLayerForTest();

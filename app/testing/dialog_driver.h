@@ -12,7 +12,8 @@
 #include <utility>
 
 #include "app/records/list_control.h"
-#include "app/support/dialogs.h"
+#include "app/support/dialog_items.h"
+#include "app/support/dialog_view.h"
 #include "app_fixture.h"
 
 namespace apptest {

@@ -3,6 +3,7 @@
 // holds its field's reference; the same on a guest of a shared file; and
 // the set-up dialog's run of them.
 #include "app/commands/layout_field_lists.h"
+#include "dialog_user.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@
 #include "app/layout/object_records.h"
 #include "app/records/field_refs.h"
 #include "app/slots/catalog_keys.h"
-#include "app/support/dialogs.h"
+#include "app/support/dialog_items.h"
 #include "app/support/menu_calls.h"
 #include "record_set_support.h"
 #include "toolbox/menus.h"
@@ -212,7 +213,7 @@ TEST_F(LayoutFieldListTest, AllFieldsListsEveryFieldInIdOrder) {
     SetUpLayoutFieldPanel(&c);
     EXPECT_EQ(GetPopupValue(kWebPanelLayoutPopup), kItemAll);
     EXPECT_EQ(GetItemPopupMenu(kWebPanelLayoutPopup), menu_);
-    EXPECT_EQ(CurrentDialog()->Item(kWebPanelPicture)->pictureId, 751);
+    EXPECT_EQ(apptest::View(GetCurrentDialog()).Item(kWebPanelPicture)->pictureId, 751);
     const std::vector<std::pair<Key, Key>> expected = {
         {Serial(1), OwnRef(1)}, {Serial(2), OwnRef(2)}, {Serial(3), OwnRef(3)}};
     EXPECT_EQ(Entries(d_), expected);
@@ -274,7 +275,7 @@ TEST_F(LayoutFieldListTest, ANilDocumentStoresAllFields) {
 // the next serial keys, each naming its own field's entry.
 TEST_F(LayoutFieldListTest, RowsNotAddedKeepTheSerialKeysConsecutive) {
     auto& c = Panel(d_, Key(kAllFields, kAllFields + 3));
-    c.list = NewListControl(CurrentDialog(), nullptr, kWebPanelFieldList, 0, 9, 0, 4, 0);
+    c.list = NewListControl(GetCurrentDialog(), nullptr, kWebPanelFieldList, 0, 9, 0, 4, 0);
     SetItemPopupMenu(kWebPanelLayoutPopup, 10, kItemAll, menu_, 1, 1, 1);
     // The rows grow from room for 1 to room for 2 at the second field.
     gFailNextOfSize = 2 * sizeof(shell::ListRow);

@@ -14,7 +14,7 @@
 #include "app/files/host_locks.h"
 #include "app/records/field_catalog.h"
 #include "app/records/file_references.h"
-#include "app/support/dialogs.h"
+#include "app/support/dialog_items.h"
 #include "app/support/errors.h"
 #include "app/support/responder.h"
 #include "record_set_support.h"
