@@ -414,6 +414,9 @@ bool AppendDialogItems(DialogPtr dialog, int16_t templateId) {
     std::vector<HWND> moved;
     for (HWND c = GetWindow(panel, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) moved.push_back(c);
     int16_t number = base;
+    // Above the dialog's own items (the tab control under them), in their
+    // order.
+    HWND after = HWND_TOP;
     for (HWND c : moved) {
         RECT rc;
         GetWindowRect(c, &rc);
@@ -421,7 +424,8 @@ bool AppendDialogItems(DialogPtr dialog, int16_t templateId) {
         ScreenToClient(panel, &at);
         SetParent(c, dialog);
         SetWindowLongA(c, GWL_ID, LONG(++number));
-        SetWindowPos(c, HWND_BOTTOM, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+        SetWindowPos(c, after, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+        after = c;
     }
     DestroyWindow(panel);
     ReadTypeDigits(dialog, int16_t(base + 1));

@@ -204,9 +204,11 @@ bool FilterItemHit(DialogPtr dialog, int16_t* item, WORD code, HWND) {
         if (!popup) popup = ItemRecord(dialog, *item, kPalettePopupRecord, false);
         if (popup) {
             switch (code) {
-                case CBN_SELCHANGE:
-                    popup->current = int16_t(SendMessageA(w, CB_GETCURSEL, 0, 0) + 1);
+                case CBN_SELCHANGE: {
+                    const LRESULT chosen = SendMessageA(w, CB_GETCURSEL, 0, 0);
+                    if (chosen >= 0) popup->current = int16_t(chosen + 1);
                     return true;
+                }
                 case CBN_EDITCHANGE:
                     return true;
                 case CBN_DROPDOWN:
@@ -296,8 +298,13 @@ INT_PTR CALLBACK DialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
                 s.paintEvent = true;
                 return FALSE;
             }
-            ValidateRect(dialog, nullptr);
-            return s.modalNesting > 0 ? handled(0) : FALSE;
+            {
+                // Only validated, as a paint validates.
+                PAINTSTRUCT ps;
+                BeginPaint(dialog, &ps);
+                EndPaint(dialog, &ps);
+            }
+            return handled(0);
         case WM_MOUSEMOVE:
             if (!(r->flags & kDialogKeepCursor)) SetCursor(LoadCursorA(nullptr, IDC_ARROW));
             return FALSE;

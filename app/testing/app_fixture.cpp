@@ -65,7 +65,8 @@ int16_t ScriptedResponder::ItemHit(shell::Dialog& dialog) {
             item->modified = true;
         }
     }
-    const shell::DialogItem* hit = dialog.Item(e.itemHit);
+    const shell::Dialog now = shell::ReadDialogView(dialog.window);
+    const shell::DialogItem* hit = now.Item(e.itemHit);
     if (!hit || !hit->visible || !hit->enabled)
         ADD_FAILURE() << "dialog " << dialog.id << ": item " << e.itemHit << " cannot be hit";
     return e.itemHit;

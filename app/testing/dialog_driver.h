@@ -38,7 +38,9 @@ class DialogDriver final : public shell::Responder {
         const Step step = steps_.front().second;
         steps_.pop_front();
         const int16_t hit = step(dialog);
-        const shell::DialogItem* item = dialog.Item(hit);
+        // As the dialog stands after the step.
+        const shell::Dialog now = shell::ReadDialogView(dialog.window);
+        const shell::DialogItem* item = now.Item(hit);
         if (!item || !item->enabled || !item->visible)
             ADD_FAILURE() << "dialog " << dialog.id << ": item " << hit << " cannot be hit";
         return hit;

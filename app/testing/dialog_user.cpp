@@ -62,7 +62,7 @@ void Choose(DialogPtr dialog, int16_t item, HWND w, int16_t value) {
         return;
     }
     SetFocus(w);
-    SendMessageA(w, CB_SETCURSEL, WPARAM(value - 1), 0);
+    SetPopupValue(item, value);
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(item, CBN_SELCHANGE), reinterpret_cast<LPARAM>(w));
 }
 

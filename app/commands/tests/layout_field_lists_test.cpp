@@ -3,7 +3,9 @@
 // holds its field's reference; the same on a guest of a shared file; and
 // the set-up dialog's run of them.
 #include "app/commands/layout_field_lists.h"
+#include "app/support/toolbox_context.h"
 #include "dialog_user.h"
+#include "win/windows.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +102,9 @@ class LayoutFieldListTest : public RecordSetTest {
         AddLayout('A', {{2, 10}, {1, 40}});
         AddLayout('B', {});
         ASSERT_EQ(ML_InitMenus(nullptr, &menuList_, &itemStore_, 0, nullptr), noErr);
+        // The panels' templates are child windows: the frame holds them.
+        FrameWindow = CreateWindowExA(0, "Static", "", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr,
+                                      nullptr, nullptr);
         const uint8_t title[] = {6, 'L', 'a', 'y', 'o', 'u', 't'};
         menu_ = ML_NewMenu(650, title, itemStore_, menuList_);
         for (const char* text : {"All Fields (no layout)", "(-", "A", "B"}) {
@@ -114,6 +119,8 @@ class LayoutFieldListTest : public RecordSetTest {
             SlotFreeId(c.listSlot);
         }
         CloseDialogsForTest();
+        DestroyWindow(FrameWindow);
+        FrameWindow = nullptr;
         WebViewPanels() = WebViewPanelState{};
         M_DisposeMenu(menu_);
         ML_MenuShutdown(&itemStore_, &menuList_);
@@ -142,7 +149,7 @@ class LayoutFieldListTest : public RecordSetTest {
 
     // The panel of the document with its stored key, over K252 made anew.
     WebViewPanelContext& Panel(DocumentRecord* d, const Key& key) {
-        OpenDialog(751, 0);
+        EXPECT_NE(OpenDialog(751, 0), nullptr);
         WebViewPanelContext c;
         c.document = d;
         NewSlot(&c.listSlot);

@@ -76,7 +76,9 @@ class SortScript final : public shell::Responder {
         Step step = std::move(steps.front());
         steps.pop_front();
         const int16_t item = step(*s);
-        const shell::DialogItem* hit = dialog.Item(item);
+        // As the dialog stands after the step.
+        const shell::Dialog now = shell::ReadDialogView(dialog.window);
+        const shell::DialogItem* hit = now.Item(item);
         EXPECT_TRUE(hit && hit->visible && hit->enabled) << "item " << item << " cannot be hit";
         return item;
     }

@@ -54,6 +54,9 @@ struct Dialog {
     DialogItem* Item(int16_t n) {
         return n >= 1 && size_t(n) <= items.size() ? &items[size_t(n - 1)] : nullptr;
     }
+    const DialogItem* Item(int16_t n) const {
+        return n >= 1 && size_t(n) <= items.size() ? &items[size_t(n - 1)] : nullptr;
+    }
 };
 
 // The view of a dialog of the manager (empty for none).
