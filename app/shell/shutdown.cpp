@@ -9,6 +9,7 @@
 #include "app/shell/application.h"
 #include "app/shell/engine_start.h"
 #include "app/support/colours.h"
+#include "app/support/dialog_manager.h"
 #include "app/support/resource_access.h"
 #include "app/support/sound_calls.h"
 #include "app/support/toolbox_context.h"
@@ -34,7 +35,8 @@ void ShutdownApplication() {
     FreeWorkSlots();
     (void)Step("ShutdownEngine", ShutdownEngine);
     DisposeScriptRunner();
-    for (const char* name : {"DisposeDialogClasses", "DisposeScratchRegion"}) Named(name);
+    (void)Step("DisposeDialogClasses", DisposeDialogClasses);
+    Named("DisposeScratchRegion");
     (void)Step("DeleteAppPalette", DisposeColors);
     (void)Step("QDrawCacheClose", QDrawCacheClose);
     (void)Step("MemFreeZone", MemFreeZone);
