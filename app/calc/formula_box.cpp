@@ -1,4 +1,4 @@
-// The calculation dialog's formula box over the dialog model.
+// The calculation dialog's formula box on the dialog manager.
 #include "app/calc/formula_box.h"
 
 #include <algorithm>

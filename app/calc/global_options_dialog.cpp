@@ -1,4 +1,4 @@
-// The options of a global field over the dialog model.
+// The options of a global field on the dialog manager.
 #include "app/calc/global_options_dialog.h"
 
 #include <cctype>

@@ -1,4 +1,4 @@
-// The storage options of a field over the dialog model.
+// The storage options of a field on the dialog manager.
 #include "app/calc/storage_options_dialogs.h"
 
 #include "app/calc/language_popup.h"

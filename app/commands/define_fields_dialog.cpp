@@ -1,4 +1,4 @@
-// The Define Fields dialog over the dialog model, and its command.
+// The Define Fields dialog on the dialog manager, and its command.
 #include "app/commands/define_fields_dialog.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-// The Entry Options dialog over the dialog model and its tab panels.
+// The Entry Options dialog on the dialog manager and its tab panels.
 #include "app/commands/entry_options_dialog.h"
 
 #include "app/calc/global_options_dialog.h"

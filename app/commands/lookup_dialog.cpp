@@ -1,4 +1,4 @@
-// The Lookup dialog over the dialog model.
+// The Lookup dialog on the dialog manager.
 #include "app/commands/lookup_dialog.h"
 
 #include <array>

@@ -1,4 +1,4 @@
-// The formula dialog over the dialog model.
+// The formula dialog on the dialog manager.
 #include "app/commands/specify_calculation_dialog.h"
 
 #include <array>

@@ -1,4 +1,4 @@
-// The summary options dialog over the dialog model.
+// The summary options dialog on the dialog manager.
 #include "app/commands/summary_options_dialog.h"
 
 #include <array>

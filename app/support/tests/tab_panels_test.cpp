@@ -1,4 +1,4 @@
-// Tab panels over the dialog model: the panels' items replace each other
+// Tab panels on the dialog manager: the panels' items replace each other
 // above the dialog's own, and a panel that refuses to be left keeps its tab.
 #include "app/support/tab_panels.h"
 #include "dialog_user.h"
