@@ -62,6 +62,48 @@ std::string Substituted(DialogPtr dialog) {
     return shown;
 }
 
+TEST_F(DialogManagerTest, TheTypeDigitBecomesTheItemTypeAndLeavesTheText) {
+    const struct {
+        int16_t templateId, item, type;
+        const char* text;
+    } cases[] = {
+        {515, 3, kEditItemType, ""},  // "9": an empty edit item
+        {515, 2, kButtonItemType, "Cancel"},
+        {515, 4, kStaticItemType, "Starting from the current record,"},
+        {kSort, 8, kRadioItemType, "&Ascending order"},
+        {kSort, 16, kCheckBoxItemType, "Override field's &language for sort"},
+        {kSort, 12, kUserItemType, ""},  // an empty text
+        {kSort, 6, kUserItemType, ""},   // a list box
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.templateId << " item " << c.item);
+        DialogPtr dialog = OpenDialog(c.templateId, 0);
+        ASSERT_NE(dialog, nullptr);
+        HWND item = GetDlgItem(dialog, c.item);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(intptr_t(GetPropA(item, "ItemType")), c.type);
+        char text[256] = "";
+        GetWindowTextA(item, text, sizeof text);
+        EXPECT_STREQ(text, c.text);
+        DisposeDialog(&dialog);
+    }
+}
+
+TEST_F(DialogManagerTest, ParameterTextsRepaintTheStaticsThatShowThem) {
+    const uint8_t two[] = {1, '2'}, file[] = {4, 'F', '.', 'Q', 'Z'}, none[] = {0};
+    DialogPtr dialog = OpenDialog(530, 0);  // "Waiting for ^0 guest(s) to close \"^1\"..."
+    ASSERT_NE(dialog, nullptr);
+    ShowDialog(dialog);
+    HWND shown = GetDlgItem(dialog, 3);
+    UpdateWindow(dialog);
+    UpdateWindow(shown);
+    EXPECT_FALSE(GetUpdateRect(shown, nullptr, FALSE));
+    SetDialogParamText(two, file, none, none);
+    EXPECT_TRUE(GetUpdateRect(shown, nullptr, FALSE)) << "to be painted with the new texts";
+    EXPECT_EQ(Substituted(dialog), "2");
+    DisposeDialog(&dialog);
+}
+
 TEST_F(DialogManagerTest, KeysAndTheCloseBoxAnswerTheDefaultAndCancelItems) {
     const struct {
         const char* what;
