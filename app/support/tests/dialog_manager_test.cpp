@@ -217,4 +217,24 @@ TEST_F(DialogManagerTest, TheDialogFontComesFromTemplate700) {
     EXPECT_STREQ(lf.lfFaceName, "MS Sans Serif");
 }
 
+// A dialog disposed out of nesting order is a caller's fault (the assert
+// reports it in the debug presets); without the assert only its own entry
+// goes and the newer dialog stays current.
+TEST_F(DialogManagerTest, ADialogDisposedOutOfOrderTakesOnlyItsOwnEntry) {
+    DialogPtr first = OpenDialog(kOkCancel, 0);
+    DialogPtr second = OpenDialog(kOkOnly, 0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+#if defined(QX_ASSERTS)
+    EXPECT_DEATH(DisposeDialog(&first), "own == t.end");
+#else
+    DisposeDialog(&first);
+    EXPECT_EQ(GetCurrentDialog(), second);
+    EXPECT_EQ(DialogTemplateId(second), kOkOnly);
+#endif
+    DisposeDialog(&second);
+    DisposeDialog(&first);
+    EXPECT_EQ(GetCurrentDialog(), nullptr);
+}
+
 }  // namespace
