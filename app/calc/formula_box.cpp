@@ -1,10 +1,11 @@
-// The calculation dialog's formula box over the dialog model.
+// The calculation dialog's formula box on the dialog manager.
 #include "app/calc/formula_box.h"
 
 #include <algorithm>
 #include <string>
 
 #include "app/support/memory_calls.h"
+#include "win/windows.h"
 
 namespace {
 
@@ -46,15 +47,14 @@ void SelectFormulaRange(DialogPtr dialog, int16_t item, int32_t start, int32_t e
 
 bool InsertIntoFormula(DialogPtr dialog, int16_t item, const uint8_t* text) {
     if (!dialog) return false;
-    if (dialog->focus != item) SelectDialogItem(item);
-    const shell::DialogItem* box = dialog->Item(item);
-    if (!box) return false;
+    if (GetFocus() != GetItemWindow(item)) SelectDialogItem(item);
+    if (!GetItemWindow(item)) return false;
+    const std::string boxText = GetItemString(item);
     int16_t boxStart = 0, boxEnd = 0;
     GetEditSelection(item, &boxStart, &boxEnd);
     std::string formula = FormulaText(item);
-    const auto start = std::min<size_t>(size_t(TextOffset(box->text, boxStart)), formula.size());
-    const auto end =
-        std::clamp<size_t>(size_t(TextOffset(box->text, boxEnd)), start, formula.size());
+    const auto start = std::min<size_t>(size_t(TextOffset(boxText, boxStart)), formula.size());
+    const auto end = std::clamp<size_t>(size_t(TextOffset(boxText, boxEnd)), start, formula.size());
     const std::string inserted(reinterpret_cast<const char*>(text + 1), text[0]);
     if (formula.size() - (end - start) + inserted.size() >= size_t(kFormulaTextLimit)) return false;
     formula.replace(start, end - start, inserted);

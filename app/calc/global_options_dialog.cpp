@@ -1,4 +1,4 @@
-// The options of a global field over the dialog model.
+// The options of a global field on the dialog manager.
 #include "app/calc/global_options_dialog.h"
 
 #include <cctype>
@@ -8,7 +8,7 @@
 #include "app/records/field_uses.h"
 #include "app/records/named_errors.h"
 #include "app/support/cursors.h"
-#include "app/support/dialogs.h"
+#include "app/support/dialog_items.h"
 #include "app/support/errors.h"
 #include "app/support/menu_calls.h"
 
@@ -141,8 +141,8 @@ bool RunGlobalOptionsDialog(FieldEditRecord* record) {
     while (hit != kOk && hit != kCancel) {
         ModalDialog(dialog, &hit);
         if (hit == kRepeatBox) {
-            const bool on = !GetCheckBox(kRepeatBox);
-            SetCheckBox(kRepeatBox, on);
+            // The click has turned the box over.
+            const bool on = GetCheckBox(kRepeatBox);
             SetItemEnabled(kRepeatNumber, on);
             if (on) SelectDialogItem(kRepeatNumber);
         } else if (hit == kOk) {

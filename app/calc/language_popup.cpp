@@ -1,7 +1,7 @@
 // The language pop-up over string list 10046.
 #include "app/calc/language_popup.h"
 
-#include "app/support/dialogs.h"
+#include "app/support/dialog_items.h"
 #include "app/support/languages.h"
 #include "app/support/menu_calls.h"
 #include "app/support/shell_strings.h"

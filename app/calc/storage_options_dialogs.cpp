@@ -1,11 +1,11 @@
-// The storage options of a field over the dialog model.
+// The storage options of a field on the dialog manager.
 #include "app/calc/storage_options_dialogs.h"
 
 #include "app/calc/language_popup.h"
 #include "app/records/named_errors.h"
 #include "app/records/value_accessors.h"
 #include "app/support/cursors.h"
-#include "app/support/dialogs.h"
+#include "app/support/dialog_items.h"
 #include "app/support/errors.h"
 #include "app/support/languages.h"
 
@@ -87,18 +87,17 @@ bool RunCalcStorageDialog(FieldEditRecord* record, bool mustBeUnstored) {
     while (hit != kOk && hit != kCancel) {
         ModalDialog(dialog, &hit);
         if (hit == kDoNotStore) {
-            if (GetCheckBox(kDoNotStore) && mustBeUnstored) {
+            // The click has turned the box over; a calculation that cannot
+            // be stored keeps it checked.
+            if (!GetCheckBox(kDoNotStore) && mustBeUnstored) {
+                SetCheckBox(kDoNotStore, true);
                 int16_t code = kCannotBeStored;
                 ReportNamedError(record->document, record->field, &code, record->name);
-            } else {
-                SetCheckBox(kDoNotStore, !GetCheckBox(kDoNotStore));
             }
             UpdateCalcItems(text);
         } else if (hit == kOn || hit == kOff) {
             SetRadioGroup(kOn, kOff, hit);
             UpdateCalcItems(text);
-        } else if (hit == kAutoIndex) {
-            SetCheckBox(kAutoIndex, !GetCheckBox(kAutoIndex));
         }
     }
     if (hit == kOk) {
@@ -145,8 +144,6 @@ bool RunStorageOptionsDialog(FieldEditRecord* record, bool checksValues) {
         ModalDialog(dialog, &hit);
         if (hit == kOn || hit == kOff) {
             SetRadioGroup(kOn, kOff, hit);
-        } else if (hit == kAutoIndex) {
-            SetCheckBox(kAutoIndex, !GetCheckBox(kAutoIndex));
         } else if (hit == kOk) {
             const uint8_t oldFlags = def.indexFlags, oldLanguage = def.indexLanguage;
             def.indexFlags = ChosenIndexFlags();

@@ -151,18 +151,16 @@ void Hit(entry_options::Run& run, DialogPtr dialog, int16_t item) {
             for (int16_t other = kSerial; other <= kData; ++other) SetCheckBox(other, false);
             break;
         case kProhibit:
-            SetCheckBox(kProhibit, !GetCheckBox(kProhibit));
-            break;
+            break;  // the click has turned the box over
         case kCalculated:
         case kSpecifyCalculation:
-            if (item == kSpecifyCalculation)
-                SetCheckBox(kCalculated, false);  // the click below checks it
+            if (item == kSpecifyCalculation) SetCheckBox(kCalculated, true);  // Specify checks it
             entry_options::ToggleInGroup(kCalculated, kCalculated, kLookedUp);
             if (GetCheckBox(kCalculated)) SpecifyCalculation(r);
             break;
         case kLookedUp:
         case kSpecifyLookup:
-            if (item == kSpecifyLookup) SetCheckBox(kLookedUp, false);
+            if (item == kSpecifyLookup) SetCheckBox(kLookedUp, true);  // Specify checks it
             entry_options::ToggleInGroup(kLookedUp, kCalculated, kLookedUp);
             if (GetCheckBox(kLookedUp)) {
                 RunLookupDialog(&r);

@@ -6,7 +6,7 @@
 #include "app/commands/define_relationships.h"
 #include "app/files/documents.h"
 #include "app/records/file_references.h"
-#include "app/support/dialogs.h"
+#include "app/support/dialog_items.h"
 #include "app/support/file_dialogs.h"
 #include "app/support/shell_strings.h"
 
@@ -25,10 +25,9 @@ bool HideOtherFiles(const FileSpec* file) {
 
 // The prompt's text with ^0 replaced by the file's name.
 void ShowPrompt(DialogPtr dialog, const uint8_t* fileName) {
-    const shell::DialogItem* item = dialog->Item(kPromptItem);
-    if (!item) return;
+    if (!dialog || !GetItemWindow(kPromptItem)) return;
     const std::string name(reinterpret_cast<const char*>(fileName + 1), fileName[0]);
-    std::string text = item->text;
+    std::string text = GetItemString(kPromptItem);
     if (const size_t at = text.find("^0"); at != std::string::npos) text.replace(at, 2, name);
     std::array<uint8_t, 256> shown{};
     PStrCopyZ(text.substr(0, 255).c_str(), shown.data());

@@ -1,4 +1,4 @@
-// The Define Fields dialog over the dialog model, and its command.
+// The Define Fields dialog on the dialog manager, and its command.
 #include "app/commands/define_fields_dialog.h"
 
 #include <algorithm>
@@ -23,7 +23,7 @@
 #include "app/records/field_uses.h"
 #include "app/records/named_errors.h"
 #include "app/slots/key_paths.h"
-#include "app/support/dialogs.h"
+#include "app/support/dialog_items.h"
 #include "app/support/errors.h"
 #include "app/support/menu_calls.h"
 #include "app/support/pascal_strings.h"

@@ -16,7 +16,7 @@
 #include "app/records/sort_flavors.h"
 #include "app/records/sort_orders.h"
 #include "app/slots/catalog_ids.h"
-#include "app/support/dialogs.h"
+#include "app/support/dialog_items.h"
 #include "app/support/memory_calls.h"
 #include "app/support/shell_strings.h"
 #include "engine/key_path.h"
@@ -176,7 +176,7 @@ bool RelationshipItemHandler(int16_t message, NamedItemsDialogState* s) {
         }
         case kNamedShow:
             SetDefaultAndCancel(s->currentRow < 0 ? kNewButton : kEditButton,
-                                s->dialog ? s->dialog->cancelItem : 1);
+                                s->dialog ? DialogCancelItem(s->dialog) : int16_t(1));
             return true;
         case kNamedSetUp: {
             // Every related file resolved and opened, so that the list

@@ -10,7 +10,7 @@
 #include "app/records/named_errors.h"
 #include "app/records/relationship_loading.h"
 #include "app/slots/key_paths.h"
-#include "app/support/dialogs.h"
+#include "app/support/dialog_items.h"
 #include "app/support/errors.h"
 #include "app/support/shell_strings.h"
 
@@ -182,10 +182,8 @@ bool EditRelationshipDialog(DocumentRecord* d, const uint8_t* key, RelationshipR
                 break;
             case kDeleteRelated:
             case kAllowCreation:
-                SetCheckBox(item, !GetCheckBox(item));
-                break;
+                break;  // the click has turned the box over
             case kSortRelated:
-                SetCheckBox(item, !GetCheckBox(item));
                 if (GetCheckBox(item) && IsItemEnabled(kSpecifySort) && !e.SortStep(sortChanged))
                     SetCheckBox(item, false);
                 break;

@@ -1,4 +1,4 @@
-// The Entry Options dialog over the dialog model and its tab panels.
+// The Entry Options dialog on the dialog manager and its tab panels.
 #include "app/commands/entry_options_dialog.h"
 
 #include "app/calc/global_options_dialog.h"
@@ -63,10 +63,9 @@ void DisposeStringListMenu(int16_t menuId, MenuHandle* menu) {
     *menu = nullptr;
 }
 
+// The click has turned the box over; the others of its group go off.
 void ToggleInGroup(int16_t item, int16_t first, int16_t last) {
-    const bool on = !GetCheckBox(item);
-    SetCheckBox(item, on);
-    if (!on) return;
+    if (!GetCheckBox(item)) return;
     for (int16_t other = first; other <= last; ++other)
         if (other != item) SetCheckBox(other, false);
 }
@@ -140,8 +139,7 @@ bool RunEntryOptionsDialog(FieldEditRecord* record) {
                 break;
             }
             case kRepeatBox: {
-                const bool on = !GetCheckBox(kRepeatBox);
-                SetCheckBox(kRepeatBox, on);
+                const bool on = GetCheckBox(kRepeatBox);  // turned over by the click
                 SetItemEnabled(kRepeatNumber, on);
                 if (on) SelectEditText(dialog, kRepeatNumber, 0, 32767);
                 break;

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "app/records/field_changes.h"
-#include "app/support/dialogs.h"
+#include "app/support/dialog_items.h"
 #include "toolbox/menus.h"
 
 namespace entry_options {

@@ -26,7 +26,7 @@
 #include "app/slots/key_paths.h"
 #include "app/slots/work_slot.h"
 #include "app/support/cursors.h"
-#include "app/support/dialogs.h"
+#include "app/support/dialog_items.h"
 #include "app/support/errors.h"
 
 using namespace catalog;

@@ -10,7 +10,7 @@
 #include "app/records/field_refs.h"
 #include "app/slots/catalog_keys.h"
 #include "app/slots/key_paths.h"
-#include "app/support/dialogs.h"
+#include "app/support/dialog_items.h"
 #include "exchange/layout_walk_calls.h"
 
 namespace {
@@ -69,7 +69,7 @@ void SetUpLayoutFieldPanel(WebViewPanelContext* c) {
     }
     int16_t rect[4] = {};
     GetItemRect(kWebPanelFieldList, rect);
-    c->list = NewListControl(CurrentDialog(), rect, kWebPanelFieldList, kDialogFontNumber,
+    c->list = NewListControl(GetCurrentDialog(), rect, kWebPanelFieldList, kDialogFontNumber,
                              kDialogFontSize, 0, 4, 0);
     if (c->list) {
         SetListOptions(c->list, kListOptions[0], kListOptions[1], kListOptions[2]);

@@ -1,4 +1,4 @@
-// The Lookup dialog over the dialog model.
+// The Lookup dialog on the dialog manager.
 #include "app/commands/lookup_dialog.h"
 
 #include <array>
@@ -15,7 +15,7 @@
 #include "app/records/named_errors.h"
 #include "app/records/relationships.h"
 #include "app/slots/key_paths.h"
-#include "app/support/dialogs.h"
+#include "app/support/dialog_items.h"
 #include "app/support/errors.h"
 #include "app/support/pascal_strings.h"
 #include "app/support/resource_access.h"
@@ -206,9 +206,6 @@ bool RunLookupDialog(FieldEditRecord* record) {
             case kNextHigher:
             case kUseValue:
                 SetRadioGroup(kDoNotCopy, kUseValue, hit);
-                break;
-            case kCopyEmptyBox:
-                SetCheckBox(kCopyEmptyBox, !GetCheckBox(kCopyEmptyBox));
                 break;
             case kOk:
                 if (!run.CheckLookupOptions()) hit = 0;

@@ -381,7 +381,7 @@ bool DefineNamedItemsDialog(DocumentRecord* d, int16_t dialogId, NamedItemHandle
         ReleaseHostLock(MainSlot(d), prefix.data());
         return false;
     }
-    if (const shell::DialogItem* count = e.s.dialog->Item(kCount)) e.countText = count->text;
+    e.countText = GetItemString(kCount);
     bool opened = e.Send(kNamedMakeList) && e.s.list;
     if (opened) {
         SetListDeleteKeyItem(e.s.list, kDelete);

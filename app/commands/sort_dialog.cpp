@@ -18,7 +18,7 @@
 #include "app/slots/key_paths.h"
 #include "app/slots/long_value_slots.h"
 #include "app/slots/work_slot.h"
-#include "app/support/dialogs.h"
+#include "app/support/dialog_items.h"
 #include "app/support/errors.h"
 #include "app/support/shell_strings.h"
 
@@ -598,8 +598,7 @@ bool DoItem(SortDialogState& s, int16_t item) {
             }
             return false;
         case kItemSummaries: {
-            const bool on = !GetCheckBox(kItemSummaries);
-            SetCheckBox(kItemSummaries, on);
+            const bool on = GetCheckBox(kItemSummaries);  // turned over by the click
             FlagSortableFields(s, on);
             if (!on)
                 RemoveSummaryEntries(s);
@@ -613,8 +612,7 @@ bool DoItem(SortDialogState& s, int16_t item) {
                 SetEntryOrder(s, 2);
             }
             return false;
-        case kItemOverride:
-            SetCheckBox(kItemOverride, !GetCheckBox(kItemOverride));
+        case kItemOverride:  // turned over by the click
             SetEntryLanguage(s);
             return false;
         case kItemLanguage:

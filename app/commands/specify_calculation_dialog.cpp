@@ -1,4 +1,4 @@
-// The formula dialog over the dialog model.
+// The formula dialog on the dialog manager.
 #include "app/commands/specify_calculation_dialog.h"
 
 #include <array>
@@ -110,8 +110,7 @@ bool HasName(const FieldEditRecord& r) {
 }
 
 void UpdateButtons() {
-    const shell::DialogItem* box = CurrentDialog()->Item(kFormula);
-    const bool any = box && !box->text.empty();
+    const bool any = !GetItemString(kFormula).empty();
     SetItemEnabled(kOk, any);
     SetItemEnabled(kStorage, any);
     SetDefaultAndCancel(any ? kOk : kCancel, kCancel);
@@ -352,8 +351,9 @@ bool Hit(DialogState& s, int16_t item) {
             break;
         case kRepeatBox:
         case kRepeatLabel: {
-            const bool on = !GetCheckBox(kRepeatBox);
-            SetCheckBox(kRepeatBox, on);
+            // A click on the box has turned it over; one on its label does so here.
+            if (item == kRepeatLabel) SetCheckBox(kRepeatBox, !GetCheckBox(kRepeatBox));
+            const bool on = GetCheckBox(kRepeatBox);
             SetItemEnabled(kRepeatNumber, on);
             if (on) SelectEditText(s.dialog, kRepeatNumber, 0, 32767);
             break;

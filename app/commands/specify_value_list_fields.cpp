@@ -12,7 +12,7 @@
 #include "app/records/list_control.h"
 #include "app/records/relationship_loading.h"
 #include "app/records/value_lists.h"
-#include "app/support/dialogs.h"
+#include "app/support/dialog_items.h"
 #include "app/support/errors.h"
 #include "app/support/pascal_strings.h"
 #include "app/support/shell_strings.h"
@@ -131,7 +131,7 @@ bool SpecifyValueListFields(DocumentRecord* d, uint8_t* definition) {
     InstallUserItem(kValuesList, c.values);
     InstallUserItem(kSecondList, c.second);
     SetDefaultAndCancel(kOk, kCancel);
-    if (const shell::DialogItem* item = dialog->Item(kFileName)) c.fileTemplate = item->text;
+    c.fileTemplate = GetItemString(kFileName);
     c.ShowFileName();
     SetCheckBox(kShowSecond, c.ShowSecond());
 

@@ -1,4 +1,4 @@
-// The summary options dialog over the dialog model.
+// The summary options dialog on the dialog manager.
 #include "app/commands/summary_options_dialog.h"
 
 #include <array>
@@ -14,7 +14,7 @@
 #include "app/records/named_errors.h"
 #include "app/records/relationships.h"
 #include "app/slots/key_paths.h"
-#include "app/support/dialogs.h"
+#include "app/support/dialog_items.h"
 #include "app/support/errors.h"
 #include "app/support/resource_access.h"
 
@@ -279,7 +279,6 @@ bool RunSummaryOptionsDialog(FieldEditRecord* record) {
             run.ApplyKindRules();
             run.SelectFirstRow();
         } else if (hit == kOption) {
-            SetCheckBox(kOption, !GetCheckBox(kOption));
             run.ApplyKindRules();
         } else if (hit == kRelationship) {
             if (ReadRelationshipPopup(record->document, kRelationship, run.dialog, run.relations,

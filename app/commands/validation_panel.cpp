@@ -174,7 +174,8 @@ void Hit(entry_options::Run& run, DialogPtr dialog, int16_t item) {
         }
         case kByCalculation:
         case kSpecify:
-            SetCheckBox(kByCalculation, item == kSpecify || !GetCheckBox(kByCalculation));
+            // A click on the box has turned it over; Specify checks it.
+            if (item == kSpecify) SetCheckBox(kByCalculation, true);
             if (GetCheckBox(kByCalculation)) SpecifyCalculation(r);
             break;
         case kValueListPopup: {
@@ -189,8 +190,7 @@ void Hit(entry_options::Run& run, DialogPtr dialog, int16_t item) {
         case kInRange:
         case kStrict:
         case kMessageBox:
-            SetCheckBox(item, !GetCheckBox(item));
-            break;
+            break;  // the click has turned the box over
         default:
             return;
     }

@@ -8,7 +8,7 @@
 #include "app/files/documents.h"
 #include "app/records/named_objects.h"
 #include "app/records/object_menu.h"
-#include "app/support/dialogs.h"
+#include "app/support/dialog_items.h"
 #include "app/support/menu_calls.h"
 #include "app/support/shell_strings.h"
 

@@ -8,7 +8,7 @@
 #include "app/files/documents.h"
 #include "app/layout/layout_queries.h"
 #include "app/slots/catalog_ids.h"
-#include "app/support/dialogs.h"
+#include "app/support/dialog_items.h"
 #include "app/support/menu_calls.h"
 #include "app/support/shell_strings.h"
 #include "engine/key_path.h"

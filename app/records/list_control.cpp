@@ -333,14 +333,11 @@ void SetListColumns(ListHandle list, std::vector<shell::ListColumn> columns) {
 }
 
 void InstallUserItem(int16_t item, ListHandle list) {
-    DialogPtr d = CurrentDialog();
-    if (shell::DialogItem* i = d ? d->Item(item) : nullptr) i->list = list;
+    SetItemListControl(item, list);
 }
 
 ListHandle GetItemList(int16_t item) {
-    DialogPtr d = CurrentDialog();
-    const shell::DialogItem* i = d ? d->Item(item) : nullptr;
-    return i ? i->list : nullptr;
+    return GetItemListControl(item);
 }
 
 bool AttachListData(ListHandle list, DocumentRecord* document, slots::Slot slot, slots::Slot,

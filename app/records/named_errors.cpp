@@ -6,7 +6,7 @@
 
 #include "app/records/field_names.h"
 #include "app/records/relationships.h"
-#include "app/support/dialogs.h"
+#include "app/support/dialog_items.h"
 #include "app/support/errors.h"
 #include "app/support/shell_strings.h"
 #include "toolbox/mouse_keys.h"

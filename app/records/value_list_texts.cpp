@@ -11,7 +11,7 @@
 #include "app/records/field_names.h"
 #include "app/records/flavor_lists.h"
 #include "app/records/named_objects.h"
-#include "app/support/dialogs.h"
+#include "app/support/dialog_items.h"
 #include "app/support/errors.h"
 #include "app/support/memory_calls.h"
 #include "app/support/pascal_strings.h"

@@ -3,6 +3,7 @@
 // the splash screen and the four window classes.
 #include "app/shell/application.h"
 #include "app/shell/stop_box.h"
+#include "app/support/dialog_manager.h"
 #include "app/support/sound_calls.h"
 #include "app/support/toolbox_context.h"
 #include "shell/steps.h"
@@ -137,7 +138,7 @@ bool InitApplication() {
     (void)Step("Ctl3dLoad", [] { Ctl3dLoad(AppInstance); });
     (void)Step("Ctl3dAutoSubclass", [] { Ctl3dAutoSubclass(AppInstance); });
     (void)Step("InitCommonControls", InitCommonControls);
-    Named("RegisterWheelMessage");
+    (void)Step("RegisterWheelMessage", [] { RegisterWheelMessage(); });
     Shell().postCommandMessage = RegisterWindowMessageA("OM_POST_WM_COMMAND") & 0xFFFF;
     // The system's help cursor under NewShell; the library's where the
     // system has none.

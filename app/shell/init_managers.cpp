@@ -18,6 +18,7 @@
 #include "app/shell/splash_text.h"
 #include "app/support/big_ctl.h"
 #include "app/support/colours.h"
+#include "app/support/dialog_manager.h"
 #include "app/support/resource_access.h"
 #include "app/support/scrap_calls.h"
 #include "app/support/toolbox_context.h"
@@ -109,7 +110,7 @@ bool InitManagers() {
     BeginMovies();
     (void)Step("LoadMenuBar", LoadMenuBar);
     InitScriptRunner();
-    Named("InitDialogClasses");
+    (void)Step("InitDialogClasses", InitDialogClasses);
     InitSpellingGlue();
     ResetPictureImport();
     ResetSpellingState();

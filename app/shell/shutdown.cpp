@@ -11,6 +11,7 @@
 #include "app/shell/shell_services.h"
 #include "app/support/colours.h"
 #include "app/support/cursors.h"
+#include "app/support/dialog_manager.h"
 #include "app/support/resource_access.h"
 #include "app/support/sound_calls.h"
 #include "app/support/toolbox_context.h"
@@ -36,7 +37,7 @@ void ShutdownApplication() {
     FreeWorkSlots();
     (void)Step("ShutdownEngine", ShutdownEngine);
     DisposeScriptRunner();
-    Named("DisposeDialogClasses");
+    (void)Step("DisposeDialogClasses", DisposeDialogClasses);
     (void)Step("DisposeScratchRegion", DisposeScreenState);
     (void)Step("DeleteAppPalette", DisposeColors);
     (void)Step("QDrawCacheClose", QDrawCacheClose);

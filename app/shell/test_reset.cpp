@@ -25,7 +25,7 @@
 #include "app/support/app_busy.h"
 #include "app/support/colours.h"
 #include "app/support/cursors.h"
-#include "app/support/dialogs.h"
+#include "app/support/dialog_items.h"
 #include "app/support/errors.h"
 #include "app/support/file_dialogs.h"
 #include "app/support/help_contexts.h"

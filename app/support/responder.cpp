@@ -1,6 +1,6 @@
 #include "app/support/responder.h"
 
-#include "app/support/dialogs.h"
+#include "app/support/dialog_view.h"
 #include "win/debug.h"
 
 namespace shell {

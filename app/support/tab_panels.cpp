@@ -1,4 +1,4 @@
-// Tab panels over the dialog model.
+// Tab panels of the real dialogs.
 #include "app/support/tab_panels.h"
 
 #include "app/support/memory_calls.h"
@@ -20,7 +20,7 @@ int16_t Word(const uint8_t* p) {
 
 bool CreateTabPanels(int16_t item, TabPanelsHandle* panels, int16_t panelId, int16_t firstTab) {
     *panels = nullptr;
-    DialogPtr dialog = CurrentDialog();
+    DialogPtr dialog = GetCurrentDialog();
     Handle resource = GetAppResource(kPanelType, panelId);
     if (!dialog || !resource) return false;
     const size_t size = GetHandleSize(resource);
@@ -28,7 +28,7 @@ bool CreateTabPanels(int16_t item, TabPanelsHandle* panels, int16_t panelId, int
     const int16_t count = size >= kHeaderSize ? Word(bytes + 4) : 0;
     auto* made = new TabPanels;
     made->dialog = dialog;
-    made->baseLimit = int16_t(dialog->items.size());
+    made->baseLimit = DialogItemCount(dialog);
     made->current = firstTab;
     const int16_t names = size >= kHeaderSize ? Word(bytes + 6) : 0;
     for (int16_t t = 0; t < count && kHeaderSize + size_t(t + 1) * kTabSize <= size; ++t) {
@@ -45,7 +45,7 @@ bool CreateTabPanels(int16_t item, TabPanelsHandle* panels, int16_t panelId, int
         return false;
     }
     if (firstTab < 0 || size_t(firstTab) >= made->tabs.size()) made->current = 0;
-    if (auto* tabItem = dialog->Item(item)) tabItem->value = made->current;
+    SetItemValue(item, made->current);
     *panels = made;
     return true;
 }
@@ -60,18 +60,17 @@ void SetTabPanelProc(int16_t item, TabPanelsHandle panels, int16_t tab, void* re
 bool SelectTabPanel(int16_t item, TabPanelsHandle panels, int16_t tab, void* reference) {
     if (!panels || tab < 0 || size_t(tab) >= panels->tabs.size()) return false;
     DialogPtr dialog = panels->dialog;
-    shell::DialogItem* tabItem = dialog->Item(item);
     const TabPanel& outgoing = panels->tabs[size_t(panels->current)];
     const TabPanel& incoming = panels->tabs[size_t(tab)];
     const bool keep =
         !incoming.procedure || (tab != panels->current && outgoing.procedure &&
                                 outgoing.procedure(dialog, 1, kPanelItem, reference) != 0);
     if (keep) {
-        if (tabItem) tabItem->value = panels->current;
+        SetItemValue(item, panels->current);
         return false;
     }
     panels->current = tab;
-    if (tabItem) tabItem->value = tab;
+    SetItemValue(item, tab);
     RemoveDialogItemsAbove(dialog, panels->baseLimit);
     AppendDialogItems(dialog, incoming.panelTemplate);
     incoming.procedure(dialog, 0, kPanelBuilt, reference);
@@ -79,9 +78,7 @@ bool SelectTabPanel(int16_t item, TabPanelsHandle panels, int16_t tab, void* ref
 }
 
 int16_t GetCurrentTab(int16_t item) {
-    DialogPtr dialog = CurrentDialog();
-    const shell::DialogItem* tabItem = dialog ? dialog->Item(item) : nullptr;
-    return tabItem ? tabItem->value : 0;
+    return GetItemValue(item);
 }
 
 void ReleaseTabPanels(TabPanelsHandle* panels) {

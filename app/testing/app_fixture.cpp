@@ -6,20 +6,23 @@
 #include "app/shell/engine_start.h"
 #include "app/shell/test_reset.h"
 #include "app/slots/slots.h"
-#include "app/support/dialogs.h"
+#include "app/support/dialog_items.h"
 #include "app/support/errors.h"
 #include "app/support/file_dialogs.h"
 #include "app/support/process_scrap.h"
 #include "app/support/progress.h"
 #include "app/support/scrap_calls.h"
 #include "app/support/toolbox_context.h"
+#include "dialog_user.h"
 #include "engine/block_cache.h"
 #include "engine/file_layer.h"
 #include "engine/records.h"
 #include "plat/control.h"
+#include "plat/ui_input.h"
 #include "toolbox/intl_text.h"
 #include "toolbox/memory.h"
 #include "toolbox/settings.h"
+#include "win/commctrl.h"
 #include "win/commdlg.h"
 #include "win/files.h"
 #include "win/input.h"
@@ -66,7 +69,8 @@ int16_t ScriptedResponder::ItemHit(shell::Dialog& dialog) {
             item->modified = true;
         }
     }
-    const shell::DialogItem* hit = dialog.Item(e.itemHit);
+    const shell::Dialog now = shell::ReadDialogView(dialog.window);
+    const shell::DialogItem* hit = now.Item(e.itemHit);
     if (!hit || !hit->visible || !hit->enabled)
         ADD_FAILURE() << "dialog " << dialog.id << ": item " << e.itemHit << " cannot be hit";
     return e.itemHit;
@@ -97,13 +101,16 @@ void TypeIntoNameField(HWND dialog, const std::string& text) {
 
 bool ScriptedResponder::ActOn(const plat::IdleState& state) {
     if (!state.active) return false;
-    if (state.detail == "common file dialog" && ShownFileRequest()) {
-        shell::FileRequest request = *ShownFileRequest();
-        request.parent = GetWindow(state.active, GW_OWNER);
-        fileRequests_.push_back(request);
+    if (state.detail == "common file dialog") {
+        // A dialog of the shell's wrappers is recorded with its request.
+        if (ShownFileRequest()) {
+            shell::FileRequest request = *ShownFileRequest();
+            request.parent = GetWindow(state.active, GW_OWNER);
+            fileRequests_.push_back(request);
+        }
         std::optional<FileSpec> file;
         if (files_.empty()) {
-            ADD_FAILURE() << "unscripted file dialog " << request.templateId;
+            ADD_FAILURE() << "unscripted file dialog \"" << state.title << "\"";
         } else {
             file = files_.front();
             files_.pop_front();
@@ -178,8 +185,16 @@ void AppTest::SetUp() {
     SetOpenNoticeWaitStepForTest([] { plat::AdvanceClock(50); });  // three ticks
     ResourceInstance = resources;
     shell::SetResponder(&responder);
-    // What the platform's own windows (file dialogs, message boxes) wait for.
-    plat::SetIdleHook([this](const plat::IdleState& state) { return responder.ActOn(state); });
+    InitCommonControls();
+    ASSERT_TRUE(InitDialogClasses());
+    // What waits for the user: the platform's own windows (file dialogs,
+    // message boxes) through the responder's scripts, the real dialogs of
+    // the manager through their user.
+    plat::SetIdleHook(
+        [this](const plat::IdleState& state) {
+            return responder.ActOn(state) || AnswerCurrentDialog(state);
+        },
+        [](const std::string& description) { ADD_FAILURE() << description; });
     SetFatalExitHookForTest(ThrowFatalExit);
     StartEngine();
     ASSERT_EQ(SlotState().lastEngineError, 0);
@@ -195,8 +210,10 @@ void AppTest::TearDown() {
     StopScrap();
     ShutdownEngine();
     responder.VerifyDone();
-    shell::SetResponder(nullptr);
     plat::SetIdleHook({});
+    CloseDialogsForTest();
+    DisposeDialogClasses();
+    shell::SetResponder(nullptr);
     SetFatalExitHookForTest(nullptr);
     ResetRecordsLayerForTest();
     Sandbox::TearDown();

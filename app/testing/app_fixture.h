@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/support/dialog_view.h"
 #include "app/support/responder.h"
 #include "plat/ui_input.h"
 #include "qxtest/sandbox.h"

@@ -13,7 +13,8 @@
 #include <utility>
 
 #include "app/records/list_control.h"
-#include "app/support/dialogs.h"
+#include "app/support/dialog_items.h"
+#include "app/support/dialog_view.h"
 #include "app_fixture.h"
 
 namespace apptest {
@@ -35,7 +36,9 @@ class DialogDriver final : public shell::Responder {
         const Step step = steps_.front().second;
         steps_.pop_front();
         const int16_t hit = step(dialog);
-        const shell::DialogItem* item = dialog.Item(hit);
+        // As the dialog stands after the step.
+        const shell::Dialog now = shell::ReadDialogView(dialog.window);
+        const shell::DialogItem* item = now.Item(hit);
         if (!item || !item->enabled || !item->visible)
             ADD_FAILURE() << "dialog " << dialog.id << ": item " << hit << " cannot be hit";
         return hit;

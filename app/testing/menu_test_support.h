@@ -11,7 +11,7 @@
 #include "app/files/documents.h"
 #include "app/records/named_objects.h"
 #include "app/slots/slots.h"
-#include "app/support/dialogs.h"
+#include "app/support/dialog_items.h"
 #include "app/support/menu_calls.h"
 #include "app_fixture.h"
 #include "toolbox/menus.h"

@@ -12,7 +12,7 @@
 #include "app/records/field_options.h"
 #include "app/records/field_records.h"
 #include "app/records/value_accessors.h"
-#include "app/support/dialogs.h"
+#include "app/support/dialog_items.h"
 #include "app/support/languages.h"
 #include "app/support/menu_calls.h"
 #include "field_dialog_test.h"
@@ -244,7 +244,7 @@ TEST_F(FieldOptionsDialogTest, GlobalOptionsStoreTypeAndClampedRepetitions) {
     struct Case {
         const char* typed;
         uint16_t stored;
-    } cases[] = {{"0", 2}, {"1", 2}, {"5000", 1000}, {" 12 ", 12}, {"x", 2}, {"-4", 2}};
+    } cases[] = {{"0", 2}, {"1", 2}, {"5000", 1000}, {" 12 ", 12}, {"x", 2}, {"-4", 4}};  // a number box takes no minus sign
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         FieldEditRecord g = Record(kGlobal);

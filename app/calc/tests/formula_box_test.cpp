@@ -1,6 +1,7 @@
 // Inserting into the formula box and selecting its ranges, where the text
 // breaks lines with CR and the box with CR LF.
 #include "app/calc/formula_box.h"
+#include "dialog_user.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ void SetFormula(const std::string& text) {
 std::string Selected(DialogPtr d) {
     int16_t start = 0, end = 0;
     GetEditSelection(kBox, &start, &end);
-    return d->Item(kBox)->text.substr(size_t(start), size_t(end - start));
+    return apptest::View(d).Item(kBox)->text.substr(size_t(start), size_t(end - start));
 }
 
 TEST_F(FormulaBoxTest, InsertionReplacesTheSelectionAndSelectsTheArguments) {
@@ -51,14 +52,14 @@ TEST_F(FormulaBoxTest, InsertionReplacesTheSelectionAndSelectsTheArguments) {
     for (const auto& c : cases) {
         SetFormula(c.formula);
         SetEditSelection(kBox, c.start, c.end);
-        d->focus = 0;
+        SetFocus(nullptr);
         ASSERT_TRUE(
             InsertIntoFormula(d, kBox, reinterpret_cast<const uint8_t*>(P(c.inserted).c_str())));
-        EXPECT_EQ(d->Item(kBox)->text, c.box) << c.inserted;
-        EXPECT_EQ(d->focus, kBox);
+        EXPECT_EQ(apptest::View(d).Item(kBox)->text, c.box) << c.inserted;
+        EXPECT_EQ(apptest::View(d).focus, kBox);
         EXPECT_EQ(Selected(d), c.selected) << c.inserted;
         if (c.caret >= 0) {
-            EXPECT_EQ(d->Item(kBox)->selStart, c.caret) << c.inserted;
+            EXPECT_EQ(apptest::View(d).Item(kBox)->selStart, c.caret) << c.inserted;
         }
     }
     DisposeDialog(&d);
@@ -72,7 +73,7 @@ TEST_F(FormulaBoxTest, InsertionStopsBeforeTheLimit) {
     SetEditSelection(kBox, 0, 0);
     EXPECT_TRUE(InsertIntoFormula(d, kBox, reinterpret_cast<const uint8_t*>("\3abc")));
     EXPECT_FALSE(InsertIntoFormula(d, kBox, reinterpret_cast<const uint8_t*>("\1a")));
-    EXPECT_EQ(d->Item(kBox)->text.size(), size_t(kFormulaTextLimit) - 1);
+    EXPECT_EQ(apptest::View(d).Item(kBox)->text.size(), size_t(kFormulaTextLimit) - 1);
     DisposeDialog(&d);
 }
 
@@ -85,7 +86,7 @@ TEST_F(FormulaBoxTest, ATextRangeSelectsTheSameWordsInTheBox) {
     const auto at = int32_t(formula.find("bad words"));
     SelectFormulaRange(d, kBox, at, at + 9);
     EXPECT_EQ(Selected(d), "bad words");
-    EXPECT_EQ(d->focus, kBox);
+    EXPECT_EQ(apptest::View(d).focus, kBox);
     DisposeDialog(&d);
 }
 

@@ -17,7 +17,7 @@
 #include "app/records/named_objects.h"
 #include "app/records/sort_flavors.h"
 #include "app/records/sort_orders.h"
-#include "app/support/dialogs.h"
+#include "app/support/dialog_items.h"
 #include "app/support/memory_calls.h"
 #include "app/support/menu_calls.h"
 #include "dialog_driver.h"

@@ -12,7 +12,7 @@
 #include "app/records/field_options.h"
 #include "app/records/field_records.h"
 #include "app/records/field_refs.h"
-#include "app/support/dialogs.h"
+#include "app/support/dialog_items.h"
 #include "app/support/memory_calls.h"
 #include "field_dialog_test.h"
 #include "menu_test_support.h"

@@ -3,6 +3,9 @@
 // holds its field's reference; the same on a guest of a shared file; and
 // the set-up dialog's run of them.
 #include "app/commands/layout_field_lists.h"
+#include "app/support/toolbox_context.h"
+#include "dialog_user.h"
+#include "win/windows.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +22,7 @@
 #include "app/layout/object_records.h"
 #include "app/records/field_refs.h"
 #include "app/slots/catalog_keys.h"
-#include "app/support/dialogs.h"
+#include "app/support/dialog_items.h"
 #include "app/support/menu_calls.h"
 #include "record_set_support.h"
 #include "toolbox/menus.h"
@@ -99,6 +102,9 @@ class LayoutFieldListTest : public RecordSetTest {
         AddLayout('A', {{2, 10}, {1, 40}});
         AddLayout('B', {});
         ASSERT_EQ(ML_InitMenus(nullptr, &menuList_, &itemStore_, 0, nullptr), noErr);
+        // The panels' templates are child windows: the frame holds them.
+        FrameWindow = CreateWindowExA(0, "Static", "", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr,
+                                      nullptr, nullptr);
         const uint8_t title[] = {6, 'L', 'a', 'y', 'o', 'u', 't'};
         menu_ = ML_NewMenu(650, title, itemStore_, menuList_);
         for (const char* text : {"All Fields (no layout)", "(-", "A", "B"}) {
@@ -113,6 +119,8 @@ class LayoutFieldListTest : public RecordSetTest {
             SlotFreeId(c.listSlot);
         }
         CloseDialogsForTest();
+        DestroyWindow(FrameWindow);
+        FrameWindow = nullptr;
         WebViewPanels() = WebViewPanelState{};
         M_DisposeMenu(menu_);
         ML_MenuShutdown(&itemStore_, &menuList_);
@@ -141,7 +149,7 @@ class LayoutFieldListTest : public RecordSetTest {
 
     // The panel of the document with its stored key, over K252 made anew.
     WebViewPanelContext& Panel(DocumentRecord* d, const Key& key) {
-        OpenDialog(751, 0);
+        EXPECT_NE(OpenDialog(751, 0), nullptr);
         WebViewPanelContext c;
         c.document = d;
         NewSlot(&c.listSlot);
@@ -212,7 +220,7 @@ TEST_F(LayoutFieldListTest, AllFieldsListsEveryFieldInIdOrder) {
     SetUpLayoutFieldPanel(&c);
     EXPECT_EQ(GetPopupValue(kWebPanelLayoutPopup), kItemAll);
     EXPECT_EQ(GetItemPopupMenu(kWebPanelLayoutPopup), menu_);
-    EXPECT_EQ(CurrentDialog()->Item(kWebPanelPicture)->pictureId, 751);
+    EXPECT_EQ(apptest::View(GetCurrentDialog()).Item(kWebPanelPicture)->pictureId, 751);
     const std::vector<std::pair<Key, Key>> expected = {
         {Serial(1), OwnRef(1)}, {Serial(2), OwnRef(2)}, {Serial(3), OwnRef(3)}};
     EXPECT_EQ(Entries(d_), expected);
@@ -274,7 +282,7 @@ TEST_F(LayoutFieldListTest, ANilDocumentStoresAllFields) {
 // the next serial keys, each naming its own field's entry.
 TEST_F(LayoutFieldListTest, RowsNotAddedKeepTheSerialKeysConsecutive) {
     auto& c = Panel(d_, Key(kAllFields, kAllFields + 3));
-    c.list = NewListControl(CurrentDialog(), nullptr, kWebPanelFieldList, 0, 9, 0, 4, 0);
+    c.list = NewListControl(GetCurrentDialog(), nullptr, kWebPanelFieldList, 0, 9, 0, 4, 0);
     SetItemPopupMenu(kWebPanelLayoutPopup, 10, kItemAll, menu_, 1, 1, 1);
     // The rows grow from room for 1 to room for 2 at the second field.
     gFailNextOfSize = 2 * sizeof(shell::ListRow);

@@ -2,6 +2,7 @@
 // two lists, the checks of new fields and of stored orders, what each
 // ending button leaves behind, and script steps without the dialog.
 #include "app/commands/sort_dialog.h"
+#include "dialog_user.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -23,7 +24,7 @@
 #include "app/scripts/script_state.h"
 #include "app/slots/key_paths.h"
 #include "app/slots/work_slot.h"
-#include "app/support/dialogs.h"
+#include "app/support/dialog_items.h"
 #include "app/support/responder.h"
 #include "field_catalog_support.h"
 #include "record_set_support.h"
@@ -75,7 +76,9 @@ class SortScript final : public shell::Responder {
         Step step = std::move(steps.front());
         steps.pop_front();
         const int16_t item = step(*s);
-        const shell::DialogItem* hit = dialog.Item(item);
+        // As the dialog stands after the step.
+        const shell::Dialog now = shell::ReadDialogView(dialog.window);
+        const shell::DialogItem* hit = now.Item(item);
         EXPECT_TRUE(hit && hit->visible && hit->enabled) << "item " << item << " cannot be hit";
         return item;
     }
@@ -255,27 +258,27 @@ TEST_F(SortDialogTest, EmptyOrderDisablesSortAndOkInSpecifySortUnsorts) {
                                EXPECT_FALSE(IsItemEnabled(kClearAll));
                                EXPECT_FALSE(IsItemEnabled(kMove)) << "nothing selected";
                                EXPECT_TRUE(SortOrderIsEmpty(s));
-                               EXPECT_EQ(s.dialog->id, 5022);
+                               EXPECT_EQ(DialogTemplateId(s.dialog), 5022);
                                EXPECT_EQ(GetItemList(kFields), s.fieldList);
                                EXPECT_EQ(GetItemList(kOrder), s.orderList);
                                for (int16_t i = 0; i < 3; ++i) {
-                                   EXPECT_EQ(s.dialog->Item(int16_t(20 + i))->pictureId, 560);
-                                   EXPECT_EQ(s.dialog->Item(int16_t(20 + i))->pictureIndex, i);
+                                   EXPECT_EQ(apptest::View(s.dialog).Item(int16_t(20 + i))->pictureId, 560);
+                                   EXPECT_EQ(apptest::View(s.dialog).Item(int16_t(20 + i))->pictureIndex, i);
                                }
-                               ASSERT_EQ(s.dialog->keyEntries.size(), 1u);
+                               ASSERT_EQ(apptest::View(s.dialog).keyEntries.size(), 1u);
                                EXPECT_EQ(
-                                   s.dialog->keyEntries[0],
+                                   apptest::View(s.dialog).keyEntries[0],
                                    (shell::DialogKeyEntry{10, kAscending, kDescending, kCustom}));
-                               EXPECT_FALSE(s.dialog->Item(kCancel)->visible);
+                               EXPECT_FALSE(apptest::View(s.dialog).Item(kCancel)->visible);
                            })},
                     &action));
     EXPECT_EQ(action, kSortNothing);
     EXPECT_TRUE(Run(kSortSpecify,
                     {Check(kDone,
                            [](SortDialogState& s) {
-                               EXPECT_EQ(s.dialog->id, 5021);
-                               EXPECT_FALSE(s.dialog->Item(kSort)->visible);
-                               EXPECT_FALSE(s.dialog->Item(kUnsort)->visible);
+                               EXPECT_EQ(DialogTemplateId(s.dialog), 5021);
+                               EXPECT_FALSE(apptest::View(s.dialog).Item(kSort)->visible);
+                               EXPECT_FALSE(apptest::View(s.dialog).Item(kUnsort)->visible);
                            })},
                     &action));
     EXPECT_EQ(action, kUnsortChosen);

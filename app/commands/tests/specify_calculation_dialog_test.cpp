@@ -28,7 +28,7 @@
 #include "app/records/field_records.h"
 #include "app/records/named_objects.h"
 #include "app/records/replace_contents.h"
-#include "app/support/dialogs.h"
+#include "app/support/dialog_items.h"
 #include "app/support/memory_calls.h"
 #include "app/support/menu_calls.h"
 #include "field_catalog_support.h"

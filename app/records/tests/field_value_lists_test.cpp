@@ -186,6 +186,7 @@ TEST_F(FieldValueListTest, AMissingSourceFileIsReportedUnlessQuiet) {
     EXPECT_EQ(OpenValueList(d_, d_, list.data(), &reader, nullptr, 0, 0, 1, true),
               kValueListNoSource);
     EXPECT_TRUE(reported.empty()) << "quietly";
+    responder.ExpectFile(std::nullopt);  // asked where the file went, the user cancels
     EXPECT_EQ(OpenValueList(d_, d_, list.data(), &reader, nullptr, 0, 0), kValueListNoSource);
     EXPECT_EQ(reported, std::vector<int16_t>{kFileNotFoundError});
     SetErrorReportHookForTest(nullptr);

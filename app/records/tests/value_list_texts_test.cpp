@@ -14,7 +14,7 @@
 #include "app/files/host_locks.h"
 #include "app/records/field_catalog.h"
 #include "app/records/file_references.h"
-#include "app/support/dialogs.h"
+#include "app/support/dialog_items.h"
 #include "app/support/errors.h"
 #include "app/support/responder.h"
 #include "record_set_support.h"
@@ -163,6 +163,8 @@ TEST_F(ValueListTextsTest, Descriptions) {
          "<Field Missing>", "<File Missing>", "<none>"},
         {std::string(39, '\0'), "a", "<Value List Missing>", untouched, untouched, "<none>"},
     };
+    // Asked where the missing file went, the user cancels.
+    responder.ExpectFile(std::nullopt);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.head);
         const auto key = SaveValueList(d_, c.definition, c.lines);

@@ -1,6 +1,6 @@
-// The dialog model, the find-failure question, the records-in-use report
+// The real dialogs through their item calls and the responder, the find-failure question, the records-in-use report
 // and the ask byte of the menu commands.
-#include "app/support/dialogs.h"
+#include "app/support/dialog_items.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,7 @@
 #include "app/support/memory_calls.h"
 #include "app/support/menu_calls.h"
 #include "app_fixture.h"
+#include "dialog_user.h"
 #include "plat/control.h"
 #include "win/input.h"
 
@@ -30,14 +31,14 @@ using DialogsTest = AppTest;
 TEST_F(DialogsTest, ItemsComeFromTheTemplateAndTheResponderActsOnThem) {
     DialogPtr d = OpenDialog(515, 0);
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(d->caption, "Omit Multiple");
-    ASSERT_EQ(d->items.size(), 6u);
-    EXPECT_EQ(d->items[0].type, shell::ItemType::kButton);
-    EXPECT_EQ(d->items[0].text, "Omit");
-    EXPECT_EQ(d->items[2].type, shell::ItemType::kEdit);
-    EXPECT_EQ(d->items[3].type, shell::ItemType::kStatic);
-    EXPECT_TRUE(d->items[2].visible && d->items[2].enabled);
-    EXPECT_EQ(d->defaultItem, 1);
+    EXPECT_EQ(apptest::View(d).caption, "Omit Multiple");
+    ASSERT_EQ(apptest::View(d).items.size(), 6u);
+    EXPECT_EQ(apptest::View(d).items[0].type, shell::ItemType::kButton);
+    EXPECT_EQ(apptest::View(d).items[0].text, "Omit");
+    EXPECT_EQ(apptest::View(d).items[2].type, shell::ItemType::kEdit);
+    EXPECT_EQ(apptest::View(d).items[3].type, shell::ItemType::kStatic);
+    EXPECT_TRUE(apptest::View(d).items[2].visible && apptest::View(d).items[2].enabled);
+    EXPECT_EQ(apptest::View(d).defaultItem, 1);
 
     SetItemIntegerRange(3, 0, 2147483647);
     SetItemNumberText(3, 12);
@@ -47,7 +48,8 @@ TEST_F(DialogsTest, ItemsComeFromTheTemplateAndTheResponderActsOnThem) {
 
     responder.ExpectDialog(515, {{3, " 7 "}}, 1);
     int16_t hit = 0;
-    ModalDialog(d, &hit);
+    do ModalDialog(d, &hit);  // item 0: the dialog was painted
+    while (hit == 0);
     EXPECT_EQ(hit, 1);
     EXPECT_TRUE(GetItemInteger(3, &n));
     EXPECT_EQ(n, 7);
@@ -60,7 +62,7 @@ TEST_F(DialogsTest, ItemsComeFromTheTemplateAndTheResponderActsOnThem) {
     }
     DisposeDialog(&d);
     EXPECT_EQ(d, nullptr);
-    EXPECT_EQ(CurrentDialog(), nullptr);
+    EXPECT_EQ(GetCurrentDialog(), nullptr);
     EXPECT_EQ(OpenDialog(4242, 0), nullptr);
 }
 
@@ -69,7 +71,8 @@ TEST_F(DialogsTest, WithoutAScriptTheDefaultResponderCancels) {
     DialogPtr d = OpenDialog(515, 0);
     SetDefaultAndCancel(1, 2);
     int16_t hit = 0;
-    ModalDialog(d, &hit);
+    do ModalDialog(d, &hit);  // item 0: the dialog was painted
+    while (hit == 0);
     EXPECT_EQ(hit, 2);
     DisposeDialog(&d);
 }
@@ -178,7 +181,7 @@ TEST_F(DialogItemCallsTest, PopupValueStaysWithinTheBoundMenu) {
     DisableItem(menu, 3);
     SetItemPopupMenu(13, 10, 2, menu, 1, 1, 1);
     EXPECT_EQ(GetItemPopupMenu(13), menu);
-    EXPECT_EQ(d->Item(13)->popupOption, 10);
+    EXPECT_EQ(apptest::View(d).Item(13)->popupOption, 10);
     EXPECT_EQ(GetPopupValue(13), 2);
     SetPopupValue(13, 4);  // beyond the menu: nothing chosen
     EXPECT_EQ(GetPopupValue(13), 0);
@@ -188,15 +191,16 @@ TEST_F(DialogItemCallsTest, PopupValueStaysWithinTheBoundMenu) {
 
     responder.ExpectDialog(1500, {{13, "", 1}}, 1);
     int16_t hit = 0;
-    ModalDialog(d, &hit);
+    do ModalDialog(d, &hit);  // item 0: the dialog was painted
+    while (hit == 0);
     EXPECT_EQ(GetPopupValue(13), 1);
 
     ShowItemLater(13, 560, 2);
     AddDialogKeyEntry(1, 8, 10, 0);
-    EXPECT_EQ(d->Item(13)->pictureId, 560);
-    EXPECT_EQ(d->Item(13)->pictureIndex, 2);
-    ASSERT_EQ(d->keyEntries.size(), 1u);
-    EXPECT_EQ(d->keyEntries[0], (shell::DialogKeyEntry{1, 8, 10, 0}));
+    EXPECT_EQ(apptest::View(d).Item(13)->pictureId, 560);
+    EXPECT_EQ(apptest::View(d).Item(13)->pictureIndex, 2);
+    ASSERT_EQ(apptest::View(d).keyEntries.size(), 1u);
+    EXPECT_EQ(apptest::View(d).keyEntries[0], (shell::DialogKeyEntry{1, 8, 10, 0}));
     DisposeDialog(&d);
     DeleteMenu(13000);
     M_DisposeMenu(menu);
@@ -222,7 +226,7 @@ TEST_F(DialogsTest, LineBreaksOfEditBoxes) {
         std::memcpy(*h, c.written.data(), c.written.size());
         SetItemTextHandle(3, h);
         DisposeHandle(h);
-        EXPECT_EQ(d->Item(3)->text, c.held) << c.options << " " << c.written.size();
+        EXPECT_EQ(apptest::View(d).Item(3)->text, c.held) << c.options << " " << c.written.size();
         h = GetItemTextHandle(3);
         EXPECT_EQ(std::string(reinterpret_cast<char*>(*h), GetHandleSize(h)), c.read);
         DisposeHandle(h);
@@ -234,18 +238,18 @@ TEST_F(DialogsTest, LineBreaksOfEditBoxes) {
     GetEditSelection(3, &start, &end);
     EXPECT_EQ(start, 1);
     EXPECT_EQ(end, 5);
-    EXPECT_EQ(d->focus, 3);
+    EXPECT_EQ(apptest::View(d).focus, 3);
 
     HideDialogItem(4);
-    EXPECT_FALSE(d->Item(4)->visible);
+    EXPECT_FALSE(apptest::View(d).Item(4)->visible);
     ShowDialogItem(4);
-    EXPECT_TRUE(d->Item(4)->visible);
+    EXPECT_TRUE(apptest::View(d).Item(4)->visible);
     for (const auto& [kind, type] : {std::pair{1, shell::ItemType::kCheckBox},
                                      {10, shell::ItemType::kRadio},
                                      {9, shell::ItemType::kCheckBox},
                                      {5, shell::ItemType::kCheckBox}}) {
         SetButtonItemKind(1, int16_t(kind));
-        EXPECT_EQ(d->Item(1)->type, type) << kind;
+        EXPECT_EQ(apptest::View(d).Item(1)->type, type) << kind;
     }
     DisposeDialog(&d);
 }

@@ -17,6 +17,8 @@ TEST_F(ListClassTest, RegisteredOnceAsAGlobalClassOfTheResourceLibrary) {
     const auto registerList = reinterpret_cast<RegisterList>(
         reinterpret_cast<void*>(GetProcAddress(ResourceInstance, "RegisterListClass")));
     ASSERT_NE(registerList, nullptr);
+    // The fixture's dialog classes registered it: the test starts from none.
+    UnregisterClassA("QX3List", ResourceInstance);
     EXPECT_NE(registerList(DefWindowProcA), 0);
     EXPECT_EQ(registerList(DefWindowProcA), 0) << "a second registration";
 

@@ -1,6 +1,7 @@
-// Tab panels over the dialog model: the panels' items replace each other
+// Tab panels on the dialog manager: the panels' items replace each other
 // above the dialog's own, and a panel that refuses to be left keeps its tab.
 #include "app/support/tab_panels.h"
+#include "dialog_user.h"
 
 #include <gtest/gtest.h>
 
@@ -36,22 +37,22 @@ TEST_F(TabPanelsTest, PanelsReplaceEachOtherAndARefusalKeepsTheTab) {
     EXPECT_EQ(panels->tabs[1].name, "Validation");
     Calls calls;
     SetTabPanelProc(kTabItem, panels, 0, &calls, Record);
-    EXPECT_EQ(d->items.size(), size_t(kOwnItems));  // tab 1 is current: nothing built yet
+    EXPECT_EQ(apptest::View(d).items.size(), size_t(kOwnItems));  // tab 1 is current: nothing built yet
     SetTabPanelProc(kTabItem, panels, 1, &calls, Record);
     EXPECT_EQ(GetCurrentTab(kTabItem), 1);
-    EXPECT_EQ(d->items.size(), 32u);  // the Validation panel: items 10 to 32
-    EXPECT_EQ(d->Item(32)->type, shell::ItemType::kEdit);
+    EXPECT_EQ(apptest::View(d).items.size(), 32u);  // the Validation panel: items 10 to 32
+    EXPECT_EQ(apptest::View(d).Item(32)->type, shell::ItemType::kEdit);
     using Seen = std::vector<std::pair<int16_t, int16_t>>;
     EXPECT_EQ(calls.seen, (Seen{{kPanelBuilt, 0}}));
 
     calls.answer = 1;  // the panel keeps its tab
     EXPECT_FALSE(SelectTabPanel(kTabItem, panels, 0, &calls));
     EXPECT_EQ(GetCurrentTab(kTabItem), 1);
-    EXPECT_EQ(d->items.size(), 32u);
+    EXPECT_EQ(apptest::View(d).items.size(), 32u);
     calls.answer = 0;
     calls.seen.clear();
     EXPECT_TRUE(SelectTabPanel(kTabItem, panels, 0, &calls));
-    EXPECT_EQ(d->items.size(), 27u);  // the Auto-Enter panel: items 10 to 27
+    EXPECT_EQ(apptest::View(d).items.size(), 27u);  // the Auto-Enter panel: items 10 to 27
     EXPECT_EQ(calls.seen, (Seen{{kPanelItem, 1}, {kPanelBuilt, 0}}));
     calls.seen.clear();
     EXPECT_TRUE(SelectTabPanel(kTabItem, panels, 0, &calls));  // the current one: rebuilt

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "app/support/dialogs.h"
+#include "app/support/dialog_items.h"
 
 // The longest formula text, in characters (CR one each), plus one.
 constexpr int32_t kFormulaTextLimit = 0x7FF8;

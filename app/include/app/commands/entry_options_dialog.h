@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "app/records/field_changes.h"
-#include "app/support/dialogs.h"
+#include "app/support/dialog_items.h"
 
 enum : int16_t { kAutoEnterTab = 0, kValidationTab = 1 };
 

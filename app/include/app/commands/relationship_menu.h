@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "app/support/dialogs.h"
+#include "app/support/dialog_items.h"
 #include "toolbox/menus.h"
 
 struct DocumentRecord;

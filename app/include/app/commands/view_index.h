@@ -11,7 +11,7 @@
 #include "app/records/list_control.h"
 #include "app/records/record_sets.h"
 #include "app/records/value_accessors.h"
-#include "app/support/dialogs.h"
+#include "app/support/dialog_items.h"
 
 // Dialog 277 and its items.
 constexpr int16_t kViewIndexDialog = 277;

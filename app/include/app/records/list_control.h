@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/slots/slots.h"
-#include "app/support/dialogs.h"
+#include "app/support/dialog_items.h"
 
 struct DocumentRecord;
 struct RecordSet;

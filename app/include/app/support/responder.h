@@ -45,8 +45,9 @@ class Responder {
     virtual int16_t Answer(const AlertRequest& alert) = 0;
     // Whether the user asks a progress display to stop (at each redraw).
     virtual bool Stop(const ProgressRequest& progress) = 0;
-    // The item the user hits next in a modal dialog, after acting on its
-    // items (typing into them, choosing pop-up items). By default the
+    // The item the user hits next in a modal dialog, seen as a view of the
+    // real dialog; what the step changes in the view (texts, check boxes,
+    // pop-up choices) is then done as the user does it. By default the
     // dialog's Cancel item.
     virtual int16_t ItemHit(Dialog& dialog);
 };

@@ -1,4 +1,4 @@
-// Tab panels of a dialog, over the dialog model: a tab item whose tabs and
+// Tab panels of a dialog: a tab item whose tabs and
 // their item groups come from a PANL resource (tab count, the string list
 // of the tabs' names, one panel template per tab). Selecting a tab removes
 // the items above the dialog's own and appends the panel's, numbered on
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/support/dialogs.h"
+#include "app/support/dialog_items.h"
 
 enum : int16_t { kPanelBuilt = 3, kPanelItem = 4 };
 

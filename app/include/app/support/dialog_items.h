@@ -1,86 +1,31 @@
-// Modal dialogs, as a model of their items: made from the resource
-// library's DIALOG templates, changed by the item calls, and answered by
-// the responder (support/responder.h), which acts on the items and names the
-// item hit. The item calls act on the current dialog (the last opened).
+// The item calls on the current dialog's real items: texts (length-
+// prefixed, Macintosh set; out texts 256 bytes), numbers, check boxes and
+// radio groups, enabling and hiding, edit selections, pop-up menus, and
+// what the program records on an item (list controls, pictures, drawing).
+// An item number the dialog lacks, or no current dialog, changes nothing
+// and reads as empty.
 //
 // Thread: the program's main thread only.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
-#include <vector>
 
+#include "app/support/dialog_manager.h"
 #include "toolbox/menus.h"
 #include "toolbox/types.h"
 
 namespace shell {
-
 struct ListControl;
+}
 
-enum class ItemType : uint8_t { kButton, kCheckBox, kRadio, kEdit, kStatic, kPopup, kList, kOther };
+// The item's window in the current dialog; null for none.
+HWND GetItemWindow(int16_t item);
+// The item's type (ItemType property), 0 for none.
+int16_t GetItemType(int16_t item);
 
-struct DialogItem {
-    ItemType type = ItemType::kOther;
-    std::string text;  // Macintosh set
-    bool enabled = true;
-    bool visible = true;
-    int16_t value = 0;                 // check box or radio: 1 on; pop-up: the chosen menu item
-    int32_t minimum = 0, maximum = 0;  // integer range of an edit item (both 0: none)
-    int16_t selStart = 0, selEnd = 0;
-    uint16_t editOptions = 0;  // an edit item's options as SetEditItemOptions gave them
-    int16_t rect[4] = {};      // top, left, bottom, right in dialog units
-    // Pop-up: the menu bound to it (owned by the caller) and how it shows.
-    MenuHandle popupMenu = nullptr;
-    int16_t popupOption = 0, popupStyle = 0;
-    // Picture item: the picture resource and the picture in it, drawn when
-    // the dialog is first shown (index -1: none given).
-    int16_t pictureId = 0, pictureIndex = -1;
-    // User item: the list control installed in it (owned by the caller).
-    ListControl* list = nullptr;
-    // Edit item: the longest text typed (0: no limit), and whether the user
-    // changed the text since the flag was last cleared (the responder sets
-    // it when it types).
-    int16_t limit = 0;
-    bool modified = false;
-    // The drawing given to the item (InstallItemDrawProc: setting, value;
-    // 0, -1: none).
-    int16_t drawSetting = 0, drawValue = -1;
-};
-
-// A keyboard entry of a dialog: its four words as the caller gave them
-// (the entry's kind, then the items it acts on).
-using DialogKeyEntry = std::array<int16_t, 4>;
-
-struct Dialog {
-    int16_t id = 0;
-    std::string caption;
-    std::vector<DialogItem> items;  // item n at n - 1
-    int16_t defaultItem = 1;
-    int16_t cancelItem = 2;
-    int16_t focus = 0;
-    std::vector<DialogKeyEntry> keyEntries;
-    // Button groups (first item, last item and the two words given).
-    std::vector<DialogKeyEntry> buttonGroups;
-    DialogItem* Item(int16_t n) {
-        return n >= 1 && size_t(n) <= items.size() ? &items[size_t(n - 1)] : nullptr;
-    }
-};
-
-}  // namespace shell
-
-using DialogPtr = shell::Dialog*;
-
-// The dialog of the template (flags unused here), now current; none when
-// the resource library has no such template.
-DialogPtr OpenDialog(int16_t templateId, uint16_t flags);
-// Asks the responder for the next item hit.
-void ModalDialog(DialogPtr dialog, int16_t* itemHit);
-// The dialog before it becomes current again; the pointer becomes none.
-void DisposeDialog(DialogPtr* dialog);
-DialogPtr CurrentDialog();
-
-// Texts are length-prefixed (Macintosh set); out texts 256 bytes.
+// The item's whole text (Macintosh set), of any length; empty for none.
+std::string GetItemString(int16_t item);
 void SetItemText(int16_t item, const uint8_t* text);
 void GetItemText(int16_t item, uint8_t* text);
 // The item's whole text, of any length: a new handle owned by the caller
@@ -130,7 +75,6 @@ void SetPopupValue(int16_t item, int16_t menuItem);
 // is drawn (recorded on the item).
 void ShowItemLater(int16_t item, int16_t pictureId, int16_t index);
 void AddDialogKeyEntry(int16_t a, int16_t b, int16_t c, int16_t d);
-void SetDefaultAndCancel(int16_t defaultItem, int16_t cancelItem);
 void SelectDialogItem(int16_t item);
 // The item's rectangle (top, left, bottom, right); zeros for no item.
 void GetItemRect(int16_t item, int16_t* rect);
@@ -144,12 +88,24 @@ void RegisterButtonGroup(int16_t first, int16_t last, int16_t a, int16_t b);
 // The item is drawn by the shared drawing of the setting (recorded).
 void InstallItemDrawProc(int16_t item, int16_t setting, int16_t value);
 
+// The list control installed in a user item (owned by the caller).
+void SetItemListControl(int16_t item, shell::ListControl* list);
+shell::ListControl* GetItemListControl(int16_t item);
+// A value the program keeps on an item that has no value of its own (a tab
+// item's current tab).
+void SetItemValue(int16_t item, int16_t value);
+int16_t GetItemValue(int16_t item);
+// What the program recorded on an item, read back (for the drawing that
+// comes with the item classes): the picture and the drawing setting.
+void GetItemPicture(int16_t item, int16_t* pictureId, int16_t* index);
+void GetItemDrawProc(int16_t item, int16_t* setting, int16_t* value);
+// The keyboard entries and radio groups of the current dialog.
+int CountDialogKeyEntries();
+void GetDialogKeyEntry(int index, int16_t entry[4]);
+
 // The template's items appended after the dialog's last item, numbered on
 // from it, each as the template makes it (tab panels); false when there is
 // no such template.
 bool AppendDialogItems(DialogPtr dialog, int16_t templateId);
-// The items numbered above `last` removed, with every button group.
+// The items numbered above `last` removed, with every radio group.
 void RemoveDialogItemsAbove(DialogPtr dialog, int16_t last);
-
-// Tests: every open dialog forgotten.
-void CloseDialogsForTest();

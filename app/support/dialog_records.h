@@ -1,0 +1,169 @@
+// The dialog manager's records: one per open dialog, found from its window
+// through the dialog table, with the chain of item records of items that
+// behave specially, and the global dialog state.
+//
+// Thread: the program's main thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "app/support/dialog_manager.h"
+#include "toolbox/grafport.h"
+#include "toolbox/menus.h"
+
+namespace shell {
+struct ListControl;
+}
+
+namespace dialogs {
+
+// Item flags.
+enum : uint16_t {
+    kItemEnabled = 0x0001,
+    kItemMultiLine = 0x0004,
+    kItemNoAutoScroll = 0x0008,
+    kItemChanged = 0x0020,
+    kItemReadOnly = 0x0040,
+    kItemIntegerRange = 0x0080,
+    kItemRealRange = 0x0100,
+};
+
+// Item record kinds.
+enum : uint8_t {
+    kPopupRecord = 0,
+    kListRecord = 1,
+    kStyledStaticRecord = 2,
+    kEditRecord = 3,
+    kProgressRecord = 4,
+    kPasswordRecord = 5,
+    kValueBitmapRecord = 6,
+    kBitmapRecord = 7,
+    kSystemIconRecord = 8,
+    kAlertIconRecord = 9,
+    kPalettePopupRecord = 10,
+    kPortRecord = 11,
+    // Not a kind of its own: what the program records on an item that has
+    // none of the kinds above (a tab item's value, a picture, a drawing).
+    kNoteRecord = 255,
+};
+
+constexpr int16_t kDefaultTextLimit = 32760;
+
+// Fields of every kind in one record; each kind reads its own.
+struct DialogItemRecord {
+    std::unique_ptr<DialogItemRecord> next;
+    int16_t item = 0;
+    uint16_t flags = 0;
+    uint8_t kind = kNoteRecord;
+    // Pop-up (kinds 0, 10).
+    int16_t current = 0;
+    MenuHandle menu = nullptr;
+    int16_t popupOption = 0, popupStyle = 0;
+    // List (kind 1).
+    shell::ListControl* list = nullptr;
+    // Edit options (kind 3).
+    int16_t limit = kDefaultTextLimit;
+    int32_t minimum = 0, maximum = 0;
+    uint16_t options = 0;
+    // Notes.
+    int16_t value = 0;
+    int16_t pictureId = 0, pictureIndex = -1;
+    int16_t drawSetting = 0, drawValue = -1;
+};
+
+struct RadioGroup {
+    int16_t first, last;
+};
+
+using ParamTexts = std::array<std::array<uint8_t, 256>, 4>;
+
+struct DialogRecord {
+    DialogPtr previous = nullptr;
+    GrafPtr savedPort = nullptr;
+    HWND savedFocus = nullptr;
+    std::unique_ptr<DialogItemRecord> items;
+    int16_t cancelItem = 0;
+    DialogFilterProc filter = nullptr;
+    int32_t refCon = 0;
+    uint16_t flags = 0;
+    std::vector<RadioGroup> radioGroups;
+    ParamTexts params{};
+    int16_t templateId = 0;
+    // Beside the record's own fields: the highest item number, the
+    // keyboard entries the program added, and the default item.
+    int16_t lastItem = 0;
+    int16_t defaultItem = 1;
+    std::vector<std::array<int16_t, 4>> keyEntries;
+    std::vector<std::array<int16_t, 4>> buttonGroups;  // as the program gave them
+};
+
+struct TableEntry {
+    std::unique_ptr<DialogRecord> record;
+    DialogPtr window;
+};
+
+// Activation bits.
+enum : uint16_t {
+    kFrameActivated = 1,
+    kOtherDialogClickedActive = 2,
+    kOtherDialogClickedInactive = 4,
+    kAppActive = 8,
+    kDialogBelowVisible = 16,
+};
+
+struct DialogState {
+    DialogPtr current = nullptr;
+    HWND modelessHook = nullptr;
+    int modalNesting = 0;
+    bool pendingHit = false;
+    int16_t pendingItem = 0;
+    bool paintEvent = false;
+    bool returnPressed = false, escapePressed = false;
+    bool itemHitsEnabled = true;
+    bool validationEnabled = true;
+    bool comboDropped = false;
+    DialogItemRecord* currentEdit = nullptr;
+    uint16_t activation = kAppActive;
+    bool failNextRecord = false;
+    bool quitPending = false;
+    int quitCode = 0;
+    std::vector<TableEntry> table;  // opening order
+};
+
+DialogState& State();
+// The record of a dialog window (newest entry first); null for a window
+// without an entry.
+DialogRecord* RecordOf(DialogPtr dialog);
+// The item record of a kind (kNoteRecord: the notes), made on demand when
+// `make`; null without one.
+DialogItemRecord* ItemRecord(DialogPtr dialog, int16_t item, uint8_t kind, bool make);
+// Any item record of the item, null for none.
+DialogItemRecord* AnyItemRecord(DialogPtr dialog, int16_t item);
+
+// The item's type property; 0 for none.
+int16_t ItemTypeOf(HWND item);
+void SetItemTypeOf(HWND item, int16_t type);
+void RemoveItemProperties(HWND item);
+void SetDialogVisibleMark(DialogPtr dialog, bool on);
+bool DialogVisibleMark(DialogPtr dialog);
+
+// The item-hit filter: whether the command is an item hit, the item number
+// possibly rewritten.
+bool FilterItemHit(DialogPtr dialog, int16_t* item, WORD code, HWND control);
+// The dialog procedure of every dialog of the manager.
+INT_PTR CALLBACK DialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// Texts between the two character sets (in place).
+void ToMac(std::string* text);
+void ToWindows(std::string* text);
+// The parameter texts replaced in a length-prefixed text (the dialog's
+// own when it is visible), cut at 255.
+void SubstituteInto(DialogPtr dialog, uint8_t* text);
+// Group boxes' texts with the markers replaced, and statics repainted.
+void RenderGroupBoxes(DialogPtr dialog);
+// The type digits read from the dialog's children (from item `from` on).
+void ReadTypeDigits(DialogPtr dialog, int16_t from);
+
+}  // namespace dialogs
