@@ -17,6 +17,8 @@ class InstalledServices {
         QX_ASSERT(installed_ != nullptr);
         return *installed_;
     }
+    // Whether any are installed (a program that runs without the layer).
+    static bool Installed() { return installed_ != nullptr; }
     // Installs services (none: nothing installed) and gives back the
     // implementation it replaces.
     static Services* Install(Services* services) {
