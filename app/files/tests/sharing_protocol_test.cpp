@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "app/exchange/plugin_events.h"
 #include "app/files/host_locks.h"
+#include "app/files/net_exchange.h"
 #include "app/slots/host_call.h"
 #include "app/support/call_log.h"
 #include "loopback_support.h"
@@ -310,6 +312,51 @@ TEST_F(SharingProtocolTest, AGuestsCommitIsOnDiskWhenItIsAnswered) {
     EXPECT_FALSE(onDisk()) << "in the host's cache until the commit";
     ReleaseHostLock(guest_->workingFile, record.data());
     EXPECT_TRUE(onDisk());
+}
+
+TEST_F(SharingProtocolTest, TheHelloNamesTheUserAndAnyReplyRefuses) {
+    auto hex = [](const std::string& text) {
+        static const char digits[] = "0123456789ABCDEF";
+        std::string out;
+        for (unsigned char c : text) out += {digits[c >> 4], digits[c & 15]};
+        return out;
+    };
+    auto upper = [](std::string text) {
+        for (char& c : text) c = char(std::toupper(static_cast<unsigned char>(c)));
+        return text;
+    };
+    const uint8_t none[1] = {0};
+    sharing::SetUserName(none);
+    const uint8_t address[36] = {0, 1, 'L', 'O', 'O', 'P', 2};
+    uint16_t id = 0;
+    recordHex(TRUE);
+    ASSERT_EQ(sharing::ConnectToHost(address, &id), 0);
+    ASSERT_FALSE(Recorded().empty());
+    const std::string hello = upper(Recorded()[0]);
+    EXPECT_EQ(hello.substr(2, 8), "8080" + hex(std::string(1, char(32))) + "00") << "no slot yet";
+    EXPECT_NE(hello.find("07" + hex("Unknown")), std::string::npos) << hello;
+    EXPECT_NE(hello.find(hex("Quindoral Pro 4.0 (")), std::string::npos) << hello;
+    recordHex(FALSE);
+    sharing::ReleaseHostConnection(id);
+
+    // A host that answers the hello with anything at all refuses this copy.
+    hostcall::SetExchange([](uint16_t, std::span<uint8_t> b, uint16_t* length) -> int16_t {
+        b[0] = 0;
+        *length = 1;
+        return 0;
+    });
+    EXPECT_EQ(sharing::ConnectToHost(address, &id), -1068);
+    EXPECT_EQ(id, 0);
+    hostcall::SetExchange(hostcall::NetworkExchange);
+
+    // A value of 256 bytes does not fit a length-prefixed result.
+    const uint8_t key[] = {3, 2, 'v', 'k'};
+    std::array<uint8_t, 256> got{};
+    ASSERT_TRUE(SlotPutSized(guest_->workingFile, key, std::vector<uint8_t>(255, 'v')));
+    EXPECT_TRUE(SlotGet(guest_->workingFile, key, got.data()));
+    EXPECT_EQ(got[0], 255);
+    ASSERT_TRUE(SlotPutSized(guest_->workingFile, key, std::vector<uint8_t>(256, 'v')));
+    EXPECT_FALSE(SlotGet(guest_->workingFile, key, got.data()));
 }
 
 }  // namespace
