@@ -185,4 +185,80 @@ TEST_F(RecordSharingProcessesTest, FourGuestPeersLoseNothing) {
     SlotFreeId(s);
 }
 
+// The host dies while its guests edit: each guest tells of the loss once
+// and keeps its file open; the file, opened again (its journal played
+// back), holds every edit whose commit was answered and checks sound.
+TEST_F(RecordSharingProcessesTest, AHostKilledDuringEditsKeepsEveryAnsweredCommit) {
+    Peer host("host");
+    const auto address = host.Host();
+    ASSERT_EQ(host.Ask("open KILL.QZ3", ""), "opened");
+    std::vector<std::unique_ptr<Peer>> guests;
+    for (int g = 0; g < 2; ++g) {
+        guests.push_back(std::make_unique<Peer>("guest" + std::to_string(g)));
+        guests.back()->Send("guest " + address.first + " " + address.second + " KILL.QZ3");
+    }
+    for (const auto& g : guests) ASSERT_EQ(g->Expect(""), "joined");
+    for (int g = 0; g < 2; ++g) guests[size_t(g)]->Send("load k" + std::to_string(g) + " 300 0");
+    ASSERT_EQ(guests[0]->Expect("editing", 50), "editing");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    host.Kill();
+    std::vector<int> committed;
+    for (const auto& g : guests) {
+        const std::string line = g->Expect("loaded ", 30);
+        ASSERT_FALSE(line.empty());
+        committed.push_back(std::stoi(line.substr(7)));
+        EXPECT_EQ(g->Ask("reports", "reports "), "reports 1 open");
+    }
+    EXPECT_LT(committed[0], 300) << "killed before the edits ended";
+
+    plat::MapDrive('D', host.root());
+    FileSpec spec = Spec("KILL.QZ3");
+    SetFileSpecFolder(&spec, "D:\\");
+    FileRecord file{};
+    slots::Slot s = slots::kNoSlot;
+    NewSlot(&s);
+    ASSERT_TRUE(OpenFileSlot(s, &spec, &file, 0, 0));
+    EXPECT_EQ(LocalVerify(SlotEntry(s).handle), 0);
+    // Record i of guest g holds "kg-i+" once its edit was answered.
+    std::vector<std::vector<bool>> edited(2, std::vector<bool>(300, false));
+    slots::Slot records = slots::kNoSlot;
+    NewSlot(&records);
+    ASSERT_TRUE(SlotFindLevel(s, FieldKey(5).data(), records));
+    uint8_t id[kReturnedKeyRoom + 1] = {};
+    uint8_t value[256] = {};
+    while (SlotNextKey(records, id)) {
+        const Key field = Join({FieldKey(5), Key(id, id + 1 + id[0]), FieldKey(1)});
+        if (!SlotGet(s, field.data(), value) || value[0] < 4) continue;
+        const std::string text(value + 1, value + 1 + value[0]);
+        if (text.back() != '+' || text[0] != 'k') continue;
+        const size_t g = size_t(text[1] - '0');
+        const size_t i = std::stoul(text.substr(3));
+        if (g < 2 && i < 300) edited[g][i] = true;
+    }
+    for (size_t g = 0; g < 2; ++g)
+        for (int i = 0; i < committed[g]; ++i) EXPECT_TRUE(edited[g][size_t(i)]) << g << " " << i;
+    SlotFreeId(records);
+    CloseFileSlot(s);
+    SlotFreeId(s);
+    plat::MapDrive('D', "");
+}
+
+// A guest dies while it works on the shared counter: the host drops it and
+// its locks, and another guest still raises the counter to the end.
+TEST_F(RecordSharingProcessesTest, AGuestKilledMidRequestLeavesNoLockBehind) {
+    Peer host("host");
+    const auto address = host.Host();
+    ASSERT_EQ(host.Ask("open DROP.QZ3", ""), "opened");
+    Peer doomed("doomed"), other("other");
+    for (Peer* g : {&doomed, &other})
+        g->Send("guest " + address.first + " " + address.second + " DROP.QZ3");
+    for (Peer* g : {&doomed, &other}) ASSERT_EQ(g->Expect(""), "joined");
+    doomed.Send("load d 1 400");
+    ASSERT_EQ(doomed.Expect("counting", 30), "counting");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    doomed.Kill();
+    EXPECT_EQ(other.Ask("load o 5 20", "loaded "), "loaded 5");
+    EXPECT_EQ(host.Ask("close", ""), "closed");
+}
+
 }  // namespace

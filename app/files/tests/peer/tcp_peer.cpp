@@ -24,12 +24,18 @@
 //                           value "TAG-i" in field 1 and edited to
 //                           "TAG-i+", then the counter (top key "ct", a
 //                           decimal text) raised K times under its lock; C
-//                           the records whose commits were answered
+//                           the records whose commits were answered.
+//                           "editing" and "counting" say when those passes
+//                           begin.
+//   reports              -> "reports N open|closed": how often the loss of
+//                           the host was reported, and whether the guest's
+//                           file is still open
 // As host it serves between commands, answering each request with its
 // first byte raised by one, and says "guest ID" when a guest arrives and
 // "gone ID" when one has left. Once it has opened a file it is a real
-// host instead: the program's polling step serves the guests' requests on
-// it. It ends when its input closes (exit 0) or at its deadline (exit 3).
+// host instead: the program's polling step serves the guests' requests,
+// also after the file is closed again. It ends when its input closes (exit 0) or at its deadline
+// (exit 3).
 #include <poll.h>
 #include <unistd.h>
 
@@ -53,6 +59,7 @@
 #include "app/files/sharing.h"
 #include "app/shell/engine_start.h"
 #include "app/slots/slots.h"
+#include "app/support/errors.h"
 #include "app/support/toolbox_context.h"
 #include "engine/records.h"
 #include "multi_user_files.h"
@@ -73,7 +80,11 @@ std::vector<uint16_t> g_guests;
 uint16_t g_connection = 0;
 std::vector<Bytes> g_notices;
 DocumentRecord* g_hosted = nullptr;  // the file this peer hosts, once opened
+// Once a file was hosted, the program's polling step serves the guests to
+// the end (a guest of a file closed meanwhile is answered and dropped).
+bool g_hostedOnce = false;
 DocumentRecord* g_joined = nullptr;  // the file this peer opened as a guest
+int g_lossReports = 0;               // error 3952 told (the host lost)
 
 void Say(const std::string& line) {
     std::printf("%s\n", line.c_str());
@@ -129,6 +140,7 @@ bool Start() {
     ML_WriteOrleskProfileString("4.0 TCP", "Listen Address", "127.0.0.1");
     ML_WriteOrleskProfileString("4.0 TCP", "Location Of Hosts File", "C:\\HOSTS.TXT");
     StartEngine();
+    SetErrorReportHookForTest([](int16_t code) { g_lossReports += code == 3952 ? 1 : 0; });
     uint8_t name[256] = {4, 'P', 'e', 'e', 'r'};
     if (LastEngineError != 0 || !StartNetworkClient(name)) {
         std::fprintf(stderr, "the module did not start: %.*s\n", name[0],
@@ -153,7 +165,7 @@ void WINAPI OnNotice(uint16_t, const uint8_t* notice, uint16_t length) {
 // (unless stalled), guests that left closed; the program's own polling
 // step once a file is hosted.
 void HostStep() {
-    if (g_hosted) {
+    if (g_hostedOnce) {
         PollHostConnections(0);
         return;
     }
@@ -192,6 +204,7 @@ std::string OpenHosted(const std::string& name) {
     if (error != 0 || !d) return "error " + std::to_string(error);
     d->hosted = 1;
     g_hosted = d;
+    g_hostedOnce = true;
     return "opened";
 }
 
@@ -246,6 +259,7 @@ std::string Load(const std::string& tag, int records, int increments) {
         UnlockHostKey(slot, lock.data());
         ids.push_back(id);
     }
+    Say("editing");
     for (size_t i = 0; i < ids.size() && !g_joined->connectionLost; ++i) {
         const Bytes lock = RecordLock(ids[i].data());
         if (!LockHostKey(slot, lock.data(), kLockExclusive)) break;
@@ -253,6 +267,7 @@ std::string Load(const std::string& tag, int records, int increments) {
         ReleaseHostLock(slot, lock.data());
         if (!g_joined->connectionLost) ++committed;
     }
+    Say("counting");
     const Bytes counterLock = {3, 2, 'c', 't'};
     const Bytes counter = {3, 2, 'c', 't'};
     for (int k = 0; k < increments && !g_joined->connectionLost; ++k) {
@@ -340,6 +355,10 @@ void Run(const std::string& line) {
         int records = 0, increments = 0;
         in >> tag >> records >> increments;
         Say(Load(tag, records, increments));
+    } else if (command == "reports") {
+        bool open = false;
+        for (DocumentRecord* d = OpenFileListHead(); d; d = d->next) open = open || d == g_joined;
+        Say("reports " + std::to_string(g_lossReports) + (open ? " open" : " closed"));
     } else if (command == "close") {
         if (g_hosted) CloseDocumentFile(g_hosted);
         g_hosted = nullptr;
