@@ -48,6 +48,20 @@ bool Until(Condition condition) {
     return true;
 }
 
+// Guest peers of the host's file, joined side by side (each open holds its
+// notice three seconds); none when one of them could not join.
+std::vector<std::unique_ptr<Peer>> Guests(const std::pair<std::string, std::string>& host,
+                                          const std::string& file, int count) {
+    std::vector<std::unique_ptr<Peer>> guests;
+    for (int g = 0; g < count; ++g) {
+        guests.push_back(std::make_unique<Peer>("guest" + std::to_string(g)));
+        guests.back()->Send("guest " + host.first + " " + host.second + " " + file);
+    }
+    for (const auto& g : guests)
+        if (g->Expect("") != "joined") return {};
+    return guests;
+}
+
 class RecordSharingProcessesTest : public RecordSetTest {
   protected:
     void SetUp() override {
@@ -136,13 +150,8 @@ TEST_F(RecordSharingProcessesTest, FourGuestPeersLoseNothing) {
     Peer host("host");
     const auto address = host.Host();
     ASSERT_EQ(host.Ask("open LOAD.QZ3", ""), "opened");
-    std::vector<std::unique_ptr<Peer>> guests;
-    // The guests join side by side (each open holds its notice three seconds).
-    for (int g = 0; g < 4; ++g) {
-        guests.push_back(std::make_unique<Peer>("guest" + std::to_string(g)));
-        guests.back()->Send("guest " + address.first + " " + address.second + " LOAD.QZ3");
-    }
-    for (const auto& g : guests) ASSERT_EQ(g->Expect(""), "joined");
+    std::vector<std::unique_ptr<Peer>> guests = Guests(address, "LOAD.QZ3", 4);
+    ASSERT_EQ(guests.size(), 4u);
     for (int g = 0; g < 4; ++g) guests[size_t(g)]->Send("load g" + std::to_string(g) + " 300 100");
     std::map<std::string, int> committed;
     for (int g = 0; g < 4; ++g) {
@@ -192,12 +201,8 @@ TEST_F(RecordSharingProcessesTest, AHostKilledDuringEditsKeepsEveryAnsweredCommi
     Peer host("host");
     const auto address = host.Host();
     ASSERT_EQ(host.Ask("open KILL.QZ3", ""), "opened");
-    std::vector<std::unique_ptr<Peer>> guests;
-    for (int g = 0; g < 2; ++g) {
-        guests.push_back(std::make_unique<Peer>("guest" + std::to_string(g)));
-        guests.back()->Send("guest " + address.first + " " + address.second + " KILL.QZ3");
-    }
-    for (const auto& g : guests) ASSERT_EQ(g->Expect(""), "joined");
+    std::vector<std::unique_ptr<Peer>> guests = Guests(address, "KILL.QZ3", 2);
+    ASSERT_EQ(guests.size(), 2u);
     for (int g = 0; g < 2; ++g) guests[size_t(g)]->Send("load k" + std::to_string(g) + " 300 0");
     ASSERT_EQ(guests[0]->Expect("editing", 50), "editing");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -249,10 +254,10 @@ TEST_F(RecordSharingProcessesTest, AGuestKilledMidRequestLeavesNoLockBehind) {
     Peer host("host");
     const auto address = host.Host();
     ASSERT_EQ(host.Ask("open DROP.QZ3", ""), "opened");
-    Peer doomed("doomed"), other("other");
-    for (Peer* g : {&doomed, &other})
-        g->Send("guest " + address.first + " " + address.second + " DROP.QZ3");
-    for (Peer* g : {&doomed, &other}) ASSERT_EQ(g->Expect(""), "joined");
+    const std::vector<std::unique_ptr<Peer>> guests = Guests(address, "DROP.QZ3", 2);
+    ASSERT_EQ(guests.size(), 2u);
+    Peer& doomed = *guests[0];
+    Peer& other = *guests[1];
     doomed.Send("load d 1 400");
     ASSERT_EQ(doomed.Expect("counting", 30), "counting");
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
