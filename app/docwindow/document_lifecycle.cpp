@@ -128,6 +128,10 @@ class DocumentWindowLayer final : public DocumentServices {
     void SendPluginEvent(int16_t event, DocumentRecord* d) override {
         ::SendPluginEvent(event, d, nullptr);
     }
+    void SendPluginIdle(int16_t level) override { ::SendPluginIdle(level); }
+    void SendPluginKeyEvent(int16_t event, DocumentRecord* d, const uint8_t* key) override {
+        ::SendPluginEvent(event, d, key);
+    }
     DocumentRecord* ImportForeignFile(FileSpec* spec) override { return ::ImportForeignFile(spec); }
 };
 

@@ -10,6 +10,7 @@ namespace {
 constexpr size_t kEventsKept = 1024;
 
 std::vector<PluginEvent> g_log;
+uint32_t g_idleCalls = 0;
 void (*g_observer)(const PluginEvent&) = nullptr;
 
 }  // namespace
@@ -35,4 +36,12 @@ void ClearPluginEventLog() {
 
 void SetPluginEventObserver(void (*observer)(const PluginEvent&)) {
     g_observer = observer;
+}
+
+void SendPluginIdle(int16_t) {
+    ++g_idleCalls;
+}
+
+uint32_t PluginIdleCalls() {
+    return g_idleCalls;
 }

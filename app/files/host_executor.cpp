@@ -148,8 +148,26 @@ void Hello(HostParticipantRecord**, Buffer b, Slot, uint16_t* length) {
     *length = 0;
 }
 
+// Request 53: a notice of the guest's to the file's others: one string,
+// two for a message to all (at most 250 bytes together, else nothing).
 void Broadcast(HostParticipantRecord**, Buffer b, Slot slot, uint16_t* length) {
-    if (StringFits(b, 4, *length)) NotifyGuests(slot, b[3], &b[4]);
+    const uint16_t received = *length;
+    *length = 0;
+    if (!StringFits(b, 4, received)) return;
+    size_t end = 5u + b[4];
+    if (b[3] == kNoticeHostToAll) {
+        if (!StringFits(b, end, received)) return;
+        end += 1u + b[end];
+        if (end - 4 > kHostMessageMax) return;
+    }
+    BroadcastNotice(slot, b[3], std::span<const uint8_t>(&b[4], end - 4));
+}
+
+// Request 39: a guest ended its script editing. The script layer has no
+// copy of the file's scripts to take over yet; the others are told.
+void ScriptsChanged(HostParticipantRecord**, Buffer, Slot slot, uint16_t* length) {
+    static const uint8_t kEmpty[1] = {0};
+    NotifyGuests(slot, kNoticeScriptsChanged, kEmpty);
     *length = 0;
 }
 
@@ -286,6 +304,7 @@ constexpr std::array<Handler, kCodes> kDispatch = [] {
     t[35] = LinkHandler<HostChangeLock>;
     t[44] = LinkHandler<HostDeleteEndNotice>, t[45] = LinkHandler<HostReleaseLockFlagged>;
     t[32] = Hello;
+    t[39] = ScriptsChanged;
     t[40] = FlushDefinitions;
     t[23] = FileCounters;
     t[41] = TodayCheck;

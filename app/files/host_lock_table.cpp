@@ -12,6 +12,7 @@
 #include "app/slots/catalog_keys.h"
 #include "app/slots/key_paths.h"
 #include "app/support/errors.h"
+#include "engine/records.h"
 #include "files/sharing_state.h"
 
 using namespace catalog;
@@ -144,6 +145,17 @@ ObjectPath SplitObject(const uint8_t* path) {
     return o;
 }
 
+// A guest's commit is answered only once it is on disk: an edit or a
+// deletion that its host has merely cached would be lost with the host,
+// after the guest was told that it was saved. The host's own user's
+// changes reach the disk in idle time as before.
+void MakeDurableFor(const HostParticipantRecord* link) {
+    if (link->connection == 0 || !link->file) return;
+    const slots::FileSlot file = SlotEntry(link->file->databaseFile);
+    if (file.kind != slots::SlotKind::kFree && file.kind != slots::SlotKind::kGuest)
+        LocalFlushFile(file.handle);
+}
+
 }  // namespace
 
 bool LockModesConflict(uint8_t a, uint8_t b) {
@@ -200,6 +212,7 @@ void HostReleaseLock(HostParticipantRecord* link, std::span<uint8_t> b, Slot slo
     const bool fits = EntryFits(b, *length);
     *length = 0;
     if (!fits || !Free(link, b) || b[4] != kLockExclusive) return;
+    MakeDurableFor(link);
     const uint8_t* path = &b[6];
     const ObjectPath o = SplitObject(path);
     if (!o.id) return;
@@ -216,6 +229,7 @@ void HostReleaseLockFlagged(HostParticipantRecord* link, std::span<uint8_t> b, S
     const bool fits = EntryFits(b, *length);
     *length = 0;
     if (!fits || !Free(link, b) || b[4] != kLockExclusive) return;
+    MakeDurableFor(link);
     const ObjectPath o = SplitObject(&b[6]);
     if (!o.id) return;
     std::array<uint8_t, 256> id{};
@@ -225,8 +239,10 @@ void HostReleaseLockFlagged(HostParticipantRecord* link, std::span<uint8_t> b, S
     NotifyGuests(slot, kRecordReleased, id.data());
 }
 
-void HostDeleteEndNotice(HostParticipantRecord*, std::span<uint8_t>, Slot slot, uint16_t* length) {
+void HostDeleteEndNotice(HostParticipantRecord* link, std::span<uint8_t>, Slot slot,
+                         uint16_t* length) {
     static const uint8_t kEmpty[1] = {0};
+    MakeDurableFor(link);
     NotifyGuests(slot, kDeleteEnded, kEmpty);
     *length = 0;
 }
@@ -365,6 +381,7 @@ void HostDeleteRecordLock(HostParticipantRecord* link, std::span<uint8_t> b, Slo
     const auto id = IdOf(o);
     KeyPath recordKey;  // the id as a path
     const bool deleted = HostDeleteRecordKeys(slot, AddCountedKey(recordKey, id.data()).data());
+    if (deleted) MakeDurableFor(link);
     if (deleted) NotifyGuests(slot, b[3] ? kRecordDeletedFlagged : kRecordDeleted, id.data());
     Free(link, b);
     if (!deleted) RefuseWith(b, length);

@@ -10,6 +10,8 @@
 #include "app/slots/catalog_keys.h"
 #include "app/slots/host_call.h"
 #include "app/support/cursors.h"
+#include "app/support/errors.h"
+#include "files/sharing_state.h"
 #include "toolbox/datetime.h"
 
 using namespace catalog;
@@ -32,9 +34,15 @@ enum : uint8_t {
     kDeleteEnded = 44,
     kReleaseFlagged = 45,
     kGuestNotice = 53,
+    kScriptsEdited = 39,
 };
 constexpr int16_t kWaitCursor = 7;
 constexpr uint32_t kFirstDelay = 6, kDelayStep = 6, kLongestDelay = 300;
+// The question shown once a lock has been refused for the guests' waiting
+// delay (the start-up resource's, else 900 ticks): 1 wait on, 2 give up.
+constexpr int16_t kStillLockedAlert = 8202;
+constexpr int16_t kGiveUp = 2;
+constexpr uint32_t kDefaultWaitTicks = 900;
 
 void (*g_retryPoll)() = nullptr;
 
@@ -86,11 +94,15 @@ bool OneShot(Slot slot, uint8_t code, const uint8_t* path, uint8_t mode) {
     return false;
 }
 
-// Asks until granted (true), the connection is lost, or stop (none: never)
-// answers true between two tries (false).
+// Asks until granted (true), the connection is lost, stop (none: never)
+// answers true between two tries, or the user gives up at the question
+// (false, LockHolderName naming the holder).
 bool Retrying(Slot slot, uint8_t code, const uint8_t* path, uint8_t mode,
               bool (*stop)() = nullptr) {
     uint32_t delay = kFirstDelay;
+    const uint32_t askAfter =
+        sharing::gState.guestWait != 0 ? sharing::gState.guestWait : kDefaultWaitTicks;
+    uint32_t asked = 0;  // when the refusals began, or the user last chose to wait
     bool cursor = false;
     bool granted = false;
     for (;;) {
@@ -104,8 +116,16 @@ bool Retrying(Slot slot, uint8_t code, const uint8_t* path, uint8_t mode,
             LockHolderName[0] = uint8_t(std::min<size_t>(r.bytes[0], kLockPathMax));
             std::memcpy(&LockHolderName[1], &r.bytes[1], LockHolderName[0]);
         }
-        if (!cursor) PushCursor(kWaitCursor), cursor = true;
+        if (!cursor) PushCursor(kWaitCursor), cursor = true, asked = TickCount();
         if (stop && stop()) break;
+        // A holder that never lets go (gone, or idle at its record) would
+        // keep this user waiting for good: after the waiting delay the user
+        // is asked, and giving up is a refusal naming the holder.
+        if (TickCount() - asked >= askAfter) {
+            ParamText(LockHolderName.data(), nullptr, nullptr, nullptr);
+            if (Alert(kStillLockedAlert, 0) == kGiveUp) break;
+            asked = TickCount();
+        }
         const uint32_t start = TickCount();
         while (TickCount() - start <= delay) g_retryPoll ? g_retryPoll() : PollHostsNow();
         delay = NextLockRetryDelay(delay);
@@ -136,14 +156,14 @@ bool RequestHostLock(Slot slot, const uint8_t* path, uint8_t mode) {
 void ReleaseHostLock(Slot slot, const uint8_t* path) {
     Release(slot, kReleaseLock, path);
 }
-void LockHostKey(Slot slot, const uint8_t* path, uint8_t mode) {
-    Retrying(slot, kLockKey, path, mode);
+bool LockHostKey(Slot slot, const uint8_t* path, uint8_t mode) {
+    return Retrying(slot, kLockKey, path, mode);
 }
 void UnlockHostKey(Slot slot, const uint8_t* path) {
     Release(slot, kUnlockKey, path);
 }
-void LockHostKeyAlt(Slot slot, const uint8_t* path, uint8_t mode) {
-    Retrying(slot, kChangeLock, path, mode);
+bool LockHostKeyAlt(Slot slot, const uint8_t* path, uint8_t mode) {
+    return Retrying(slot, kChangeLock, path, mode);
 }
 bool LockHostKeyAltUnlessStopped(Slot slot, const uint8_t* path, uint8_t mode, bool (*stop)()) {
     return Retrying(slot, kChangeLock, path, mode, stop);
@@ -190,6 +210,12 @@ void RequestGuestNotice(Slot slot, uint8_t notice, const uint8_t* key) {
     std::memcpy(&b[4], key, 1u + key[0]);
     uint16_t length = uint16_t(key[0] + 5);
     HostCall(b, slot, kGuestNotice, &length);
+}
+
+void EndScriptEditing(Slot slot) {
+    std::array<uint8_t, 8> b{};
+    uint16_t length = 4;
+    HostCall(b, slot, kScriptsEdited, &length);
 }
 
 void RequestDeleteEndNotice(Slot slot) {

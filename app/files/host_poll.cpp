@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/files/document_services.h"
 #include "app/files/documents.h"
 #include "app/files/net_module.h"
 #include "app/files/sharing.h"
@@ -37,8 +38,13 @@ constexpr int16_t kWordsList = 11;
 constexpr int16_t kUnknownUser = 19;
 constexpr UINT kProductString = 2031;
 
-// While a notice waits for a guest.
+// While a notice waits for a guest: one polling step that serves no one
+// (the pass that sends the notice is still running), so that the module
+// and this copy's own user's messages go on.
 void WINAPI WaitForGuest(net::NoticeWaitRecord*) {
+    ++gState.nesting;
+    PollHostConnections(0);
+    --gState.nesting;
     AnimateCursor();
 }
 
@@ -273,6 +279,8 @@ void PollHostConnections(int16_t) {
             --gState.nesting;
         }
     }
+    sharing::ShowWaitingHostMessages();
+    if (InstalledServices<DocumentServices>::Installed()) DocumentLayer().SendPluginIdle(1);
     if (wait.cursorShown) PopCursor();
 }
 
@@ -291,10 +299,14 @@ void MarkHostConnectionLost(int16_t error, slots::Slot slot) {
         d->connectionLost = 1;
         newly = true;
     }
-    if (newly) ReportErrorWithNumber(sharing::kConnectionLost, error);
+    if (!newly) return;
+    ReportErrorWithNumber(sharing::kConnectionLost, error);
+    // A script would go on against a host that no longer answers.
+    if (InstalledServices<DocumentServices>::Installed() && DocumentLayer().ScriptRunning())
+        DocumentLayer().HaltScript();
 }
 
-void NotifyGuests(slots::Slot slot, uint8_t notice, const uint8_t* key) {
+void BroadcastNotice(slots::Slot slot, uint8_t kind, std::span<const uint8_t> data) {
     if (!gState.networkLoaded) return;
     const uint32_t file = sharing::FileOf(slot);
     if (file == 0) return;
@@ -303,22 +315,70 @@ void NotifyGuests(slots::Slot slot, uint8_t notice, const uint8_t* key) {
                (file == sharing::FileOf(l->file->workingFile) ||
                 file == sharing::FileOf(l->file->scratchFile));
     };
-    std::array<uint8_t, 4 + 256> n{};
-    n[2] = notice;
-    std::memcpy(&n[4], key, 1u + key[0]);
-    const uint16_t length = uint16_t(5 + key[0]);
+    // The slot word, the kind, a zero byte, the data; a message to close or
+    // to one guest ends with a zero byte after its string.
+    std::array<uint8_t, 4 + 256 + 1> n{};
+    const size_t dataBytes = std::min(data.size(), size_t(256));
+    n[2] = kind;
+    std::memcpy(&n[4], data.data(), dataBytes);
+    size_t length = 4 + dataBytes;
+    if (kind == kNoticeCloseRequest || kind == kNoticeHostToGuest) n[length++] = 0;
     auto send = net::Bound<net::SendNoticeEntry>(14);
     for (sharing::GuestConnection* c = gState.connections; c; c = c->next)
         for (HostParticipantRecord* l = c->links; l; l = l->next) {
             if (!onFile(l) || !send) continue;
             slots::internal::PutWord(n, 0, slots::internal::HandleWord(l->hostSlot));
             net::NoticeWaitRecord wait{c, TickCount(), nullptr};
-            send(c->id, n.data(), length, sharing::WaitForGuest, &wait);
+            send(c->id, n.data(), uint16_t(length), sharing::WaitForGuest, &wait);
         }
+    // The host's own windows learn of what a guest did; the messages their
+    // own user sends the guests (outside any request) are not for them.
+    const bool ownUsersMessage =
+        !gState.currentLink &&
+        (kind == kNoticeCloseRequest || kind == kNoticeHostToAll || kind == kNoticeHostToGuest);
+    if (ownUsersMessage) return;
     for (HostParticipantRecord* l = gState.ownLinks; l; l = l->next)
         if (onFile(l)) {
             slots::internal::PutWord(n, 0, slots::internal::HandleWord(l->hostSlot));
-            sharing::NoticeArrived(0, n.data(), length);
+            sharing::NoticeArrived(0, n.data(), uint16_t(length));
             break;
         }
+}
+
+void NotifyGuests(slots::Slot slot, uint8_t notice, const uint8_t* key) {
+    BroadcastNotice(slot, notice, std::span<const uint8_t>(key, 1u + key[0]));
+}
+
+namespace {
+
+// Whether the host's own user may send a message about the slot's file:
+// one of its own files, and no guest's request being carried out.
+bool OwnFileUnrequested(slots::Slot slot) {
+    if (gState.current || gState.currentConnection != 0 || slot == slots::kNoSlot) return false;
+    const uint32_t file = SlotOpenNumber(slot);
+    for (HostParticipantRecord* l = gState.ownLinks; l; l = l->next)
+        if (l->file && SlotOpenNumber(l->file->workingFile) == file) return true;
+    return false;
+}
+
+}  // namespace
+
+void NotifyFileClosing(slots::Slot slot) {
+    if (!OwnFileUnrequested(slot)) return;
+    const uint8_t* name = gState.userName.data();
+    NotifyGuests(slot, kNoticeCloseRequest, name);
+}
+
+void NotifyHostMessage(slots::Slot slot, const uint8_t* text) {
+    if (!OwnFileUnrequested(slot)) return;
+    // The user's name and the text, both strings at most 250 bytes: the
+    // text is cut to what is left.
+    std::array<uint8_t, sharing::kHostMessageMax> data{};
+    const uint8_t* name = gState.userName.data();
+    std::memcpy(data.data(), name, 1u + name[0]);
+    const size_t at = 1u + name[0];
+    const uint8_t n = uint8_t(std::min<size_t>(text[0], data.size() - at - 1));
+    data[at] = n;
+    std::memcpy(&data[at + 1], text + 1, n);
+    BroadcastNotice(slot, kNoticeHostToAll, std::span<const uint8_t>(data.data(), at + 1 + n));
 }

@@ -35,9 +35,10 @@ struct State {
     uint8_t* currentGuestName = nullptr;
     HostParticipantRecord* currentLink = nullptr;
     DocumentRecord* currentFile = nullptr;
-    bool accepted = true;  // the last request served was accepted
-    int served = 0;        // requests served in the current pass
-    int nesting = 0;       // polling steps running
+    bool hostMessagesWaiting = false;  // the guest side queued messages to show
+    bool accepted = true;              // the last request served was accepted
+    int served = 0;                    // requests served in the current pass
+    int nesting = 0;                   // polling steps running
     // Given their start values once at start-up (InitFileSharingState).
     Handle pendingHostMessages = nullptr;  // close requests and messages from hosts
     bool noHostMessageDialog = true;       // false while such a dialog is shown

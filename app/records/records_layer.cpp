@@ -43,6 +43,9 @@ class RecordLayerServices final : public RecordServices {
     void NoteSharedRecordChange(DocumentRecord* d, uint8_t code, const uint8_t* key) override {
         ::NoteSharedRecordChange(d, code, key);
     }
+    void NoteNamedObjectChange(DocumentRecord* d, const uint8_t* key) override {
+        QueueCachedKeyDeletion(d, key);
+    }
     void HandleSerialRequest(std::span<uint8_t> buffer, slots::Slot slot,
                              uint16_t* length) override {
         ::HandleSerialRequest(buffer, slot, length);

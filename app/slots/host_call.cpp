@@ -15,38 +15,65 @@ uint8_t* g_requestBuffer = nullptr;
 
 using slots::internal::PutWord;
 
-// The nothing-found answer of a failed exchange: the reply's length.
-uint16_t FailedReply(std::span<uint8_t> b, uint8_t code, int16_t error) {
-    switch (code) {
-        case 0:
-            PutWord(b, 4, uint16_t(error));
-            return 6;
-        case 32:
-            return 1;  // the host counts as refusing
-        case 13:
-            PutWord(b, 0, slots::kNoCursor);
-            return 2;
-        case 37:  // position 0, no key
-            std::memset(b.data(), 0, 5);
-            return 0;
-        case 38:
-            std::memset(b.data() + 4, 0, 5);
-            return 0;
-        case 5:
-        case 6:
-        case 8:
-        case 11:
-        case 12:
-        case 14:
-            PutWord(b, 0, 0);
-            return 0;
-        default:
-            if (code >= 47 && code <= 51) {
-                b[0] = 0x80;
-                return 1;
-            }
-            return 0;
+// The nothing-found answer of a failed exchange, written over the reply:
+// which bytes become what, and the reply's length. Codes not listed keep
+// the buffer as it is and answer nothing.
+struct FailedField {
+    uint8_t offset;
+    uint8_t width;  // bytes zeroed, or 2 for the 0x8080 cursor word
+    bool noCursor = false;
+};
+struct FailedAnswer {
+    uint8_t code;
+    std::array<FailedField, 4> fields;
+    uint16_t length;
+};
+constexpr FailedAnswer kFailedAnswers[] = {
+    {4, {{{0, 1}}}, 0},
+    {30, {{{0, 1}}}, 0},
+    {56, {{{0, 1}}}, 0},
+    {5, {{{0, 2}}}, 0},
+    {6, {{{0, 2}}}, 0},
+    {8, {{{0, 2}}}, 0},
+    {11, {{{0, 2}}}, 0},
+    {12, {{{0, 2}}}, 0},
+    {14, {{{0, 2}}}, 0},
+    // A level counts as missing; the cursor word is the reply.
+    {13, {{{0, 2, true}}}, 2},
+    {23, {{{0, 8}}}, 0},
+    {37, {{{0, 5}}}, 0},
+    {38, {{{4, 5}}}, 0},
+    {42, {{{4, 2}, {6, 4}, {10, 1}, {18, 1}}}, 0},
+    {54, {{{0, 4}}}, 0},
+    {55, {{{0, 4}}}, 0},
+};
+
+uint16_t FailedReply(std::span<uint8_t> b, uint8_t code) {
+    if (code == 0) {
+        PutWord(b, 4, uint16_t(kExchangeFailed));  // whatever the transport said
+        return 6;
     }
+    if (code == 32) return 1;  // the host counts as refusing
+    if (code >= 47 && code <= 51) {
+        b[0] = 0x80;
+        return 1;
+    }
+    if (code == 43) {
+        b[0] = 0x81;  // no further string handled
+        return 0;
+    }
+    for (const FailedAnswer& a : kFailedAnswers) {
+        if (a.code != code) continue;
+        for (const FailedField& f : a.fields) {
+            if (f.width == 0 || size_t(f.offset) + f.width > b.size()) continue;
+            if (f.noCursor)
+                PutWord(b, f.offset, slots::kNoCursor);
+            else
+                std::memset(b.data() + f.offset, 0, f.width);
+        }
+        return a.length;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -111,5 +138,5 @@ void HostCall(std::span<uint8_t> buffer, slots::Slot slot, uint8_t code, uint16_
     }
     if (code != 0 && code != 32 && !(code >= 47 && code <= 51))
         Sharing().ConnectionLost(error, slot);
-    *length = hostcall::FailedReply(buffer, code, error);
+    *length = hostcall::FailedReply(buffer, code);
 }

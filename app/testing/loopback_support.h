@@ -17,6 +17,7 @@
 #include "app/files/open_files.h"
 #include "app/files/sharing.h"
 #include "app_fixture.h"
+#include "multi_user_files.h"
 #include "toolbox/datetime.h"
 #include "toolbox/settings.h"
 #include "win/modules.h"
@@ -38,16 +39,7 @@ inline void CreateDatabase(FileSpec spec) {
 // A new, empty database file whose window settings say multi-user (it is
 // hosted when opened), closed again.
 inline void CreateMultiUserDatabase(FileSpec spec) {
-    FileRecord file{};
-    slots::Slot s = slots::kNoSlot;
-    NewSlot(&s);
-    EXPECT_TRUE(CreateFileSlot(s, &spec, &file));
-    WindowState settings;
-    InitWindowState(&settings);
-    SetWindowStateFlags(&settings, WindowStateFlags(settings) & ~1u);
-    LoadWindowPlacement(s, &settings);
-    CloseFileSlot(s);
-    SlotFreeId(s);
+    EXPECT_TRUE(MakeMultiUserDatabase(spec));
 }
 
 // A new, empty database file (multi-user when asked), opened; none (and a failure) when it

@@ -224,13 +224,15 @@ TEST_F(HostLocksTest, ReleasesOfExclusiveLocksNotifyTheOthers) {
                                            {visitorConnection, {9, 0, 1, 'L'}}}));
 
     // The visitor's: notice 4 with the flag appended, 6 after a delete, and
-    // its own notice request, to the owner only.
+    // its own notice request (kind 7 ends with a zero byte), to the owner
+    // only.
     ASSERT_TRUE(RequestHostLock(visitor_, kRecordA.data(), 2));
     ReleaseHostLockFlagged(visitor_, kRecordA.data(), 1);
     RequestDeleteEndNotice(visitor_);
     RequestGuestNotice(visitor_, 7, kRecordB.data());
-    EXPECT_EQ(seen(), (std::vector<Notice>{
-                          {0, {4, 0, 2, 'a', 1}}, {0, {6, 0, 0}}, {0, {7, 0, 4, 1, 5, 1, 'b'}}}));
+    EXPECT_EQ(seen(),
+              (std::vector<Notice>{
+                  {0, {4, 0, 2, 'a', 1}}, {0, {6, 0, 0}}, {0, {7, 0, 4, 1, 5, 1, 'b', 0}}}));
 }
 
 TEST_F(HostLocksTest, HolderNamesAreCutAndALostConnectionRefuses) {

@@ -3,107 +3,12 @@
 // Every wait is for a line a peer prints; a peer ends when its input
 // closes, or at its own deadline should a test go wrong.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <deque>
-#include <filesystem>
-#include <memory>
-#include <sstream>
-#include <string>
+#include "peer_process.h"
 
 namespace {
 
-class Peer {
-  public:
-    explicit Peer(const std::string& name) {
-        static int made = 0;
-        root_ = ::testing::TempDir() + "tcp_peer_" + std::to_string(::getpid()) + "_" +
-                std::to_string(++made) + "_" + name;
-        std::filesystem::remove_all(root_);
-        std::filesystem::create_directories(root_);
-        int in[2], out[2];
-        if (pipe(in) != 0 || pipe(out) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(in[0], 0);
-            dup2(out[1], 1);
-            close(in[0]), close(in[1]), close(out[0]), close(out[1]);
-            execl(QX_TCP_PEER, QX_TCP_PEER, root_.c_str(), "60", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(in[0]), close(out[1]);
-        input_ = in[1];
-        output_ = out[0];
-        signal(SIGPIPE, SIG_IGN);
-    }
-    ~Peer() {
-        if (input_ >= 0) close(input_);
-        int status = 0;
-        if (pid_ > 0) waitpid(pid_, &status, 0);
-        if (output_ >= 0) close(output_);
-        std::filesystem::remove_all(root_);
-    }
-    Peer(const Peer&) = delete;
-    Peer& operator=(const Peer&) = delete;
-
-    void Send(const std::string& line) const {
-        const std::string text = line + "\n";
-        ASSERT_EQ(write(input_, text.data(), text.size()), ssize_t(text.size())) << line;
-    }
-    // The first line the peer printed that starts with prefix (taken out of
-    // what it printed), or "" when none comes before the peer ends or in
-    // twenty seconds.
-    std::string Expect(const std::string& prefix) {
-        for (;;) {
-            for (auto it = lines_.begin(); it != lines_.end(); ++it)
-                if (it->rfind(prefix, 0) == 0) {
-                    std::string line = *it;
-                    lines_.erase(it);
-                    return line;
-                }
-            pollfd ready{output_, POLLIN, 0};
-            if (poll(&ready, 1, 20000) <= 0) return "";
-            char bytes[1024];
-            const ssize_t got = read(output_, bytes, sizeof bytes);
-            if (got <= 0) return "";
-            partial_.append(bytes, size_t(got));
-            for (size_t end; (end = partial_.find('\n')) != std::string::npos;) {
-                lines_.push_back(partial_.substr(0, end));
-                partial_.erase(0, end + 1);
-            }
-        }
-    }
-    // Sends a command and gives its answer.
-    std::string Ask(const std::string& command, const std::string& prefix) {
-        Send(command);
-        return Expect(prefix);
-    }
-    // The port and fingerprint of the host this peer becomes.
-    std::pair<std::string, std::string> Host() {
-        std::istringstream told(Ask("host", "host "));
-        std::string word, port, print;
-        told >> word >> port >> print;
-        return {port, print};
-    }
-    // Connects to that host, trusting its fingerprint.
-    std::string ConnectTo(const std::pair<std::string, std::string>& host) {
-        Ask("trust " + host.first + " " + host.second, "trusted");
-        return Ask("connect " + host.first, "");
-    }
-    void Kill() const { kill(pid_, SIGKILL); }
-
-  private:
-    std::string root_;
-    pid_t pid_ = -1;
-    int input_ = -1;
-    int output_ = -1;
-    std::deque<std::string> lines_;
-    std::string partial_;
-};
+using peertest::Peer;
 
 TEST(TcpProcessesTest, AHostServesTwoGuestsWithCallsAndNotices) {
     Peer host("host"), first("first"), second("second");

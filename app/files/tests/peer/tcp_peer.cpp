@@ -14,27 +14,55 @@
 //   stall                -> "stalled": calls are no longer served, and
 //                           "waiting" follows once one is queued
 //   disconnect           -> "disconnected"
+//   open NAME            -> "opened" or "error CODE": a new multi-user
+//                           database file NAME in its root, opened and
+//                           offered to guests
+//   close                -> "closed": that file closed
+//   guest PORT PRINT NAME -> "joined" or "error CODE": the file NAME of the
+//                           host at 127.0.0.1:PORT opened as a guest
+//   load TAG N K         -> "loaded C": as that guest, N records made with a
+//                           value "TAG-i" in field 1 and edited to
+//                           "TAG-i+", then the counter (top key "ct", a
+//                           decimal text) raised K times under its lock; C
+//                           the records whose commits were answered.
+//                           "editing" and "counting" say when those passes
+//                           begin.
+//   reports              -> "reports N open|closed": how often the loss of
+//                           the host was reported, and whether the guest's
+//                           file is still open
 // As host it serves between commands, answering each request with its
 // first byte raised by one, and says "guest ID" when a guest arrives and
-// "gone ID" when one has left. It ends when its input closes (exit 0) or
-// at its deadline (exit 3).
+// "gone ID" when one has left. Once it has opened a file it is a real
+// host instead: the program's polling step serves the guests' requests,
+// also after the file is closed again. It ends when its input closes (exit 0) or at its deadline
+// (exit 3).
 #include <poll.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/files/close_files.h"
+#include "app/files/documents.h"
+#include "app/files/host_locks.h"
 #include "app/files/net_module.h"
 #include "app/files/network_client.h"
+#include "app/files/open_files.h"
+#include "app/files/sharing.h"
 #include "app/shell/engine_start.h"
 #include "app/slots/slots.h"
+#include "app/support/errors.h"
+#include "app/support/toolbox_context.h"
 #include "engine/records.h"
+#include "multi_user_files.h"
 #include "toolbox/memory.h"
 #include "toolbox/settings.h"
 #include "win/modules.h"
@@ -51,6 +79,12 @@ bool g_toldWaiting = false;
 std::vector<uint16_t> g_guests;
 uint16_t g_connection = 0;
 std::vector<Bytes> g_notices;
+DocumentRecord* g_hosted = nullptr;  // the file this peer hosts, once opened
+// Once a file was hosted, the program's polling step serves the guests to
+// the end (a guest of a file closed meanwhile is answered and dropped).
+bool g_hostedOnce = false;
+DocumentRecord* g_joined = nullptr;  // the file this peer opened as a guest
+int g_lossReports = 0;               // error 3952 told (the host lost)
 
 void Say(const std::string& line) {
     std::printf("%s\n", line.c_str());
@@ -95,11 +129,18 @@ bool Start() {
     setenv("QX_C_ROOT", g_root.c_str(), 1);
     setenv("TEMP", "C:\\TEMP", 1);
     MemInitZone();
+    HINSTANCE resources = LoadLibraryA("QXRSRC.DLL");
+    if (!resources || !SetQXToolsResourceInstance(resources)) {
+        std::fprintf(stderr, "the resources did not load\n");
+        return false;
+    }
+    ResourceInstance = resources;
     ML_WriteOrleskProfileString("4.0 Preferences", "Network Protocol", "TCPIP.NET");
     ML_WriteOrleskProfileString("4.0 TCP", "Port", "0");
     ML_WriteOrleskProfileString("4.0 TCP", "Listen Address", "127.0.0.1");
     ML_WriteOrleskProfileString("4.0 TCP", "Location Of Hosts File", "C:\\HOSTS.TXT");
     StartEngine();
+    SetErrorReportHookForTest([](int16_t code) { g_lossReports += code == 3952 ? 1 : 0; });
     uint8_t name[256] = {4, 'P', 'e', 'e', 'r'};
     if (SlotState().lastEngineError != 0 || !StartNetworkClient(name)) {
         std::fprintf(stderr, "the module did not start: %.*s\n", name[0],
@@ -121,8 +162,13 @@ void WINAPI OnNotice(uint16_t, const uint8_t* notice, uint16_t length) {
 }
 
 // One step of the host's side: new guests announced, waiting calls served
-// (unless stalled), guests that left closed.
+// (unless stalled), guests that left closed; the program's own polling
+// step once a file is hosted.
 void HostStep() {
+    if (g_hostedOnce) {
+        PollHostConnections(0);
+        return;
+    }
     net::Bound<net::ServiceEntry>(3)();
     net::Bound<net::AcceptGuestsEntry>(19)(NewGuest);
     if (g_stalled) {
@@ -141,6 +187,100 @@ void HostStep() {
             ++it;
         }
     }
+}
+
+// A new database file whose stored window settings say multi-user, opened
+// hidden: the open offers it to guests.
+std::string OpenHosted(const std::string& name) {
+    FileSpec spec{};
+    spec.bytes[0] = uint8_t(name.size());
+    std::memcpy(spec.bytes + 1, name.data(), name.size());
+    SetFileSpecKind(&spec, kFileSpecLocal);
+    SetFileSpecFolder(&spec, "C:\\");
+    if (!MakeMultiUserDatabase(spec)) return "error create";
+    DocumentRecord* d = nullptr;
+    const int16_t error =
+        OpenDocument(&d, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase, nullptr, nullptr);
+    if (error != 0 || !d) return "error " + std::to_string(error);
+    d->hosted = 1;
+    g_hosted = d;
+    g_hostedOnce = true;
+    return "opened";
+}
+
+// The host's file opened as a guest.
+std::string Join(unsigned port, const std::string& print, const std::string& name) {
+    std::ofstream(g_root + "/HOSTS.TXT", std::ios::app)
+        << "127.0.0.1:" << port << " host " << print << "\n";
+    FileSpec spec{};
+    spec.bytes[0] = uint8_t(name.size());
+    std::memcpy(spec.bytes + 1, name.data(), name.size());
+    SetFileSpecKind(&spec, kFileSpecHost);
+    const uint8_t address[8] = {0, 4, uint8_t(port >> 8), uint8_t(port), 127, 0, 0, 1};
+    std::memcpy(spec.bytes + file_spec::kAddress, address, sizeof address);
+    DocumentRecord* d = nullptr;
+    const int16_t error =
+        OpenDocument(&d, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase, nullptr, nullptr);
+    if (error != 0 || !d) return "error " + std::to_string(error);
+    g_joined = d;
+    return "joined";
+}
+
+// A record's field 1: {5, id, 1} as a key path; its lock path {5, id}.
+Bytes RecordLock(const uint8_t* id) {
+    Bytes p = {uint8_t(2 + 1 + id[0]), 1, 5};
+    p.insert(p.end(), id, id + 1 + id[0]);
+    return p;
+}
+Bytes FieldOne(const uint8_t* id) {
+    Bytes p = RecordLock(id);
+    p.insert(p.end(), {1, 1});
+    p[0] = uint8_t(p[0] + 2);
+    return p;
+}
+void PutText(slots::Slot slot, const Bytes& key, const std::string& text) {
+    uint8_t value[256] = {uint8_t(text.size())};
+    std::memcpy(value + 1, text.data(), text.size());
+    SlotPut(slot, key.data(), value);
+}
+
+std::string Load(const std::string& tag, int records, int increments) {
+    if (!g_joined) return "error no file";
+    const slots::Slot slot = g_joined->workingFile;
+    std::vector<std::array<uint8_t, 256>> ids;
+    int committed = 0;
+    const uint8_t noLevel[1] = {0};
+    for (int i = 0; i < records && !g_joined->connectionLost; ++i) {
+        std::array<uint8_t, 256> id{};
+        RequestNewObjectLock(slot, noLevel, id.data(), nullptr);
+        if (id[0] == 0) break;
+        const Bytes lock = RecordLock(id.data());
+        PutText(slot, FieldOne(id.data()), tag + "-" + std::to_string(i));
+        UnlockHostKey(slot, lock.data());
+        ids.push_back(id);
+    }
+    Say("editing");
+    for (size_t i = 0; i < ids.size() && !g_joined->connectionLost; ++i) {
+        const Bytes lock = RecordLock(ids[i].data());
+        if (!LockHostKey(slot, lock.data(), kLockExclusive)) break;
+        PutText(slot, FieldOne(ids[i].data()), tag + "-" + std::to_string(i) + "+");
+        ReleaseHostLock(slot, lock.data());
+        if (!g_joined->connectionLost) ++committed;
+    }
+    Say("counting");
+    const Bytes counterLock = {3, 2, 'c', 't'};
+    const Bytes counter = {3, 2, 'c', 't'};
+    for (int k = 0; k < increments && !g_joined->connectionLost; ++k) {
+        if (!LockHostKey(slot, counterLock.data(), kLockExclusive)) break;
+        uint8_t value[256] = {};
+        const long was =
+            SlotGet(slot, counter.data(), value)
+                ? std::strtol(std::string(value + 1, value + 1 + value[0]).c_str(), nullptr, 10)
+                : 0;
+        PutText(slot, counter, std::to_string(was + 1));
+        ReleaseHostLock(slot, counterLock.data());
+    }
+    return "loaded " + std::to_string(committed);
 }
 
 void WINAPI WhileWaiting(net::WaitRecord*) {
@@ -201,6 +341,28 @@ void Run(const std::string& line) {
     } else if (command == "stall") {
         g_stalled = true;
         Say("stalled");
+    } else if (command == "open") {
+        std::string name;
+        in >> name;
+        Say(OpenHosted(name));
+    } else if (command == "guest") {
+        unsigned port = 0;
+        std::string print, name;
+        in >> port >> print >> name;
+        Say(Join(port, print, name));
+    } else if (command == "load") {
+        std::string tag;
+        int records = 0, increments = 0;
+        in >> tag >> records >> increments;
+        Say(Load(tag, records, increments));
+    } else if (command == "reports") {
+        bool open = false;
+        for (DocumentRecord* d = OpenFileListHead(); d; d = d->next) open = open || d == g_joined;
+        Say("reports " + std::to_string(g_lossReports) + (open ? " open" : " closed"));
+    } else if (command == "close") {
+        if (g_hosted) CloseDocumentFile(g_hosted);
+        g_hosted = nullptr;
+        Say("closed");
     } else if (command == "disconnect") {
         net::Bound<net::DisconnectEntry>(17)(g_connection, nullptr, 0);
         g_connection = 0;
@@ -237,6 +399,8 @@ int main(int argc, char** argv) {
         }
     }
     if (g_connection) net::Bound<net::DisconnectEntry>(17)(g_connection, nullptr, 0);
+    if (g_joined) CloseDocumentFile(g_joined);
+    if (g_hosted) CloseDocumentFile(g_hosted);
     UnloadNetworkModule();
     return 0;
 }

@@ -31,3 +31,8 @@ void SendPluginEvent(int16_t event, DocumentRecord* document, const uint8_t* val
 const std::vector<PluginEvent>& PluginEventLog();
 void ClearPluginEventLog();
 void SetPluginEventObserver(void (*observer)(const PluginEvent& event));
+
+// The plug-ins' idle call at a level (1: from the sharing layer's polling
+// step); only counted until plug-ins can be loaded.
+void SendPluginIdle(int16_t level);
+uint32_t PluginIdleCalls();

@@ -71,6 +71,13 @@ class DocumentServices {
     // The layout reset, page set-up and layout set-up of an open.
     virtual void SetUpLayouts(DocumentRecord* document) = 0;
     virtual void SendPluginEvent(int16_t event, DocumentRecord* document) = 0;
+    // The plug-ins' idle call at the level.
+    virtual void SendPluginIdle(int16_t) {}
+    // The same with a key (length-prefixed): event 3, a layout another user
+    // added, changed or deleted.
+    virtual void SendPluginKeyEvent(int16_t event, DocumentRecord* document, const uint8_t*) {
+        SendPluginEvent(event, document);
+    }
     // A file of another format handed to the import layer: the document it
     // made, or none.
     virtual DocumentRecord* ImportForeignFile(FileSpec* spec) = 0;

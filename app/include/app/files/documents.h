@@ -217,6 +217,13 @@ struct DocumentRecord {
     // layout has changes not yet saved.
     std::array<uint8_t, 6> currentLayoutKey{};
     uint8_t layoutUnsaved = 0;
+    // A guest's marks of what its host reported changed elsewhere, for the
+    // window to take up: the list of layouts, the current layout, the
+    // scripts and the script menu, the named objects.
+    uint8_t layoutListChanged = 0;
+    uint8_t currentLayoutChanged = 0;
+    uint8_t scriptsChanged = 0;
+    uint8_t namedObjectsChanged = 0;
     // Insert from Index shows a Text field's single words rather than its
     // whole values (the last choice made for any field of the file).
     uint8_t indexShowsWords = 0;

@@ -31,12 +31,15 @@ extern std::array<uint8_t, 33> LockHolderName;
 // One try: whether granted. A connection known to be lost refuses.
 bool RequestHostLock(slots::Slot slot, const uint8_t* path, uint8_t mode);
 void ReleaseHostLock(slots::Slot slot, const uint8_t* path);
-// Retried until granted, the busy cursor shown after the first refusal; a
-// lost connection ends the wait.
-void LockHostKey(slots::Slot slot, const uint8_t* path, uint8_t mode);
+// Retried until granted (true), the busy cursor shown after the first
+// refusal; a lost connection ends the wait, and so does the user (false,
+// LockHolderName naming the holder) at the question (alert 8202) asked once
+// the refusals have lasted the guests' waiting delay, and again after each
+// such delay the user chose to wait on.
+bool LockHostKey(slots::Slot slot, const uint8_t* path, uint8_t mode);
 void UnlockHostKey(slots::Slot slot, const uint8_t* path);
 // A held lock changed to a new mode: retried, or one try.
-void LockHostKeyAlt(slots::Slot slot, const uint8_t* path, uint8_t mode);
+bool LockHostKeyAlt(slots::Slot slot, const uint8_t* path, uint8_t mode);
 bool RequestHostLockAlt(slots::Slot slot, const uint8_t* path, uint8_t mode);
 // Retried like LockHostKeyAlt, but stop is asked after every refusal and
 // true gives up: whether the lock was changed (LockHolderName names the
@@ -57,6 +60,9 @@ bool RequestDeleteLayoutLock(slots::Slot slot, const uint8_t* path);
 bool RequestDeleteRecordLock(slots::Slot slot, const uint8_t* path, uint8_t flag);
 // Asks the host to send a notice with the key to the file's other guests.
 void RequestGuestNotice(slots::Slot slot, uint8_t notice, const uint8_t* key);
+// Tells the host that this user's script editing on the file ended: the
+// others are told to refresh their scripts.
+void EndScriptEditing(slots::Slot slot);
 // Tells the host that a delete on the shared file ended.
 void RequestDeleteEndNotice(slots::Slot slot);
 

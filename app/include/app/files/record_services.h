@@ -48,6 +48,9 @@ class RecordServices {
     // one-component path (empty for kNoticeDeleteEnded).
     virtual void NoteSharedRecordChange(DocumentRecord* document, uint8_t code,
                                         const uint8_t* recordKey) = 0;
+    // A named object the host reported changed (notice 12): its key (a
+    // length-prefixed string) is dropped from the document's local copy.
+    virtual void NoteNamedObjectChange(DocumentRecord* document, const uint8_t* key) = 0;
     // Request 42 carried out on the host (records/serial_numbers.h).
     virtual void HandleSerialRequest(std::span<uint8_t> buffer, slots::Slot slot,
                                      uint16_t* length) = 0;

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "app/files/host_participant.h"
 #include "app/files/net_entries.h"
@@ -18,6 +19,9 @@
 struct DocumentRecord;
 
 namespace sharing {
+
+// The bytes a host message's two strings may take.
+constexpr size_t kHostMessageMax = 250;
 
 // Whether the engine runs (request 0 answers 3 otherwise).
 void SetEngineRunning(bool running);
@@ -58,10 +62,30 @@ void DisposeLinksForTest();
 // (none puts HandleHostNotice back).
 void SetHostNoticeHandler(net::NoticeProc handler);
 // A notice from a host (connection 0: from this copy as host to its own
-// windows), as many bytes as received: record notices 1 to 6 for a file
-// whose window has set up its record state become its pending changes.
-// Other kinds, and notices that run past their length, are passed over.
+// windows), as many bytes as received, for a file whose window has set up
+// its record state: record notices 1 to 6 become its pending changes;
+// layouts added, changed and deleted (8 to 10) change its layout count and
+// marks and go to the plug-ins as event 3 with the layout's key; scripts
+// (11) and named objects (12) are marked for refresh, and a guest drops a
+// named object's local copy. Kinds 7, 13 (for no file in particular) and 14
+// go to the host-message hook. Notices that run past their length (kind 13:
+// its second string too) and unknown kinds are passed over.
 void WINAPI HandleHostNotice(uint16_t connection, const uint8_t* notice, uint16_t length);
+
+// The host-message queue: a notice of kind 7, 13 or 14 and its file (none
+// for 13); the answer says whether the next polling step is to show the
+// queue. The default keeps each notice (KeptHostMessages) and logs it
+// (call_log.h: "host message KIND"), and answers true; none puts it back.
+using HostMessageHook = bool (*)(DocumentRecord* file, const uint8_t* notice, uint16_t length);
+void SetHostMessageHook(HostMessageHook hook);
+// What the polling step calls to show the queued messages (default:
+// nothing); none puts the default back.
+void SetShowHostMessagesHook(void (*show)());
+const std::vector<std::vector<uint8_t>>& KeptHostMessages();
+void ClearKeptHostMessages();
+// The polling step's turn: when messages wait, the flag cleared and the
+// show hook called.
+void ShowWaitingHostMessages();
 
 // The call-backs handed to the networking module.
 void WINAPI WaitForHost(net::WaitRecord* record);
@@ -95,7 +119,15 @@ enum : uint8_t {
     kNoticeRecordDeletedFlagged = 3,
     kNoticeRecordEdited = 4,  // the same, the lock released with a flag byte
     kNoticeRecordDeleted = 5,
-    kNoticeDeleteEnded = 6,  // a delete on the file has ended: no record
+    kNoticeDeleteEnded = 6,   // a delete on the file has ended: no record
+    kNoticeCloseRequest = 7,  // the host asks its guests to close the file
+    kNoticeLayoutAdded = 8,
+    kNoticeLayoutChanged = 9,
+    kNoticeLayoutDeleted = 10,
+    kNoticeScriptsChanged = 11,
+    kNoticeNamedObjectChanged = 12,
+    kNoticeHostToAll = 13,    // the host's user name, then the message
+    kNoticeHostToGuest = 14,  // the host's message to one guest
 };
 
 // Carries out one request (code at byte 2, the host slot at byte 0) for the
@@ -110,6 +142,19 @@ void PollHostsNow();
 // Marks every open guest file on the slot's connection as cut off (once per
 // file) and reports error 3952 with the error as number when any was new.
 void MarkHostConnectionLost(int16_t error, slots::Slot slot);
-// Sends the notice with the key to the other participants on the slot's
-// file; nothing while no networking module runs.
+// Sends a notice (kind, then the data: one length-prefixed string, two
+// for kind 13) to the other participants on the slot's file, each under
+// its own host slot: the guests' connections, then this copy's own windows
+// (not the messages of kinds 7, 13 and 14 that this copy's own user sends
+// outside any request). Kinds 7
+// and 14 end with a zero byte after the string. Never to the link whose
+// request caused it; nothing while no networking module runs.
+void BroadcastNotice(slots::Slot slot, uint8_t kind, std::span<const uint8_t> data);
+// The same with one string.
 void NotifyGuests(slots::Slot slot, uint8_t notice, const uint8_t* key);
+// This copy's user asks the guests of one of its own files to close it
+// (notice 7 with the user's name), or sends them a message (notice 13: the
+// user's name and the text, together at most 250 bytes, the text cut to
+// fit). Nothing for another file, or while a guest's request runs.
+void NotifyFileClosing(slots::Slot slot);
+void NotifyHostMessage(slots::Slot slot, const uint8_t* text);
