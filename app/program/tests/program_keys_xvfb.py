@@ -197,8 +197,7 @@ def main():
             program.kill()
         server.terminate()
         server.wait()
-        if not os.environ.get("QX_KEEP"):
-            shutil.rmtree(work, ignore_errors=True)
+        shutil.rmtree(work, ignore_errors=True)
     if failures:
         print(f"{len(failures)} failed")
         return 1
