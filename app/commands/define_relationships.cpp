@@ -218,8 +218,10 @@ void DefineRelationshipsCommand(DocumentRecord* d, uint8_t* key) {
     Calc().RebuildFieldDependencies(d);
     // A guest's dependency lists are rebuilt in its local copy; the host's
     // file takes them (none built: nothing to take).
-    if (IsCachedDoc(d) && SlotKeyExists(d->databaseFile, kDependencies.data())) {
-        LockHostKey(d->workingFile, kDependencies.data(), kLockExclusive);
+    // A user who gives up waiting for the lock leaves the host's lists as
+    // they were.
+    if (IsCachedDoc(d) && SlotKeyExists(d->databaseFile, kDependencies.data()) &&
+        LockHostKey(d->workingFile, kDependencies.data(), kLockExclusive)) {
         CopyLevelAcrossSlots(d->databaseFile, d->workingFile, kDependencies.data());
         ReleaseHostLock(d->workingFile, kDependencies.data());
     }

@@ -129,7 +129,7 @@ void NewRecordCommand(DocumentRecord* d, uint8_t ask, uint8_t duplicate) {
     CurrentOrNextTabStop(d, browse, browse, 1, &row, &object, &repetition);
     if (!CommitRecord(1, 1, 1, nullptr)) return;
     RelationInstance* current = d->currentInstance;
-    const int16_t error = CreateRecord(&current, duplicate, 0);
+    int16_t error = CreateRecord(&current, duplicate, 0);
     if (error) {
         ReportError(error);
         return;
@@ -140,7 +140,7 @@ void NewRecordCommand(DocumentRecord* d, uint8_t ask, uint8_t duplicate) {
     if (DocumentHoldsActiveField(d)) {
         SetRecordModified(current);
     } else {
-        EndRecordEdit(current);
+        if (const int16_t ended = EndRecordEdit(current); error == 0) error = ended;
         ScrollRecordIntoView(current);
     }
     ReportError(error);
@@ -249,8 +249,8 @@ int16_t RecalcLookupsOfRecord(RelationInstance* instance, void* fieldKey) {
     if (begun) return begun;
     const int16_t result =
         Calc().RecalcDependents(instance, static_cast<const uint8_t*>(fieldKey), 0, 1, 0, 0);
-    EndRecordEdit(instance);
-    return result;
+    const int16_t ended = EndRecordEdit(instance);
+    return result != 0 ? result : ended;
 }
 
 bool ConfirmRelookup(DocumentRecord* d, const FieldRefRecord& field) {

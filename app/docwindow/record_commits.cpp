@@ -86,10 +86,13 @@ bool CommitRecord(uint8_t commit, uint8_t validate, uint8_t redraw, RelationInst
 int16_t CommitEditChain(uint8_t all, uint8_t closePortal, uint8_t validate, uint8_t redraw,
                         RelationInstance* instance) {
     ActiveFieldState& a = ActiveField();
+    // A commit refused (the user gave up waiting for the write lock) still
+    // ends its edit; the chain goes on and reports it at the end.
+    int16_t refused = 0;
     for (;;) {
         if (a.portalInstance) a.editInstance = a.portalInstance;
         RelationInstance* edited = a.editInstance;
-        if (!edited) return 0;
+        if (!edited) return refused;
         if (validate) {
             if (SameRelationInstance(edited, instance)) {
                 // The caller deletes or reverts this record anyway.
@@ -99,20 +102,20 @@ int16_t CommitEditChain(uint8_t all, uint8_t closePortal, uint8_t validate, uint
                 return error;
             }
         }
-        EndRecordEdit(edited);
+        if (const int16_t ended = EndRecordEdit(edited); refused == 0) refused = ended;
         RememberLastRecord(edited, nullptr, 0);
         if (!a.portalInstance) {
             DocumentRecord* d = a.document;
             EndFieldEdit();
             if (d && d->currentInstance) DrawRelationRecord(d->currentInstance, redraw ? 2 : 4, 5);
-            return 0;
+            return refused;
         }
         RelationInstance* portal = a.portalInstance;
         a.editInstance = RelationSource(portal);
-        if (!closePortal) return 0;  // the portal stays open on its row
+        if (!closePortal) return refused;  // the portal stays open on its row
         a.portalInstance = nullptr;
         CloseRelationInstance(&portal);
-        if (!all) return 0;
+        if (!all) return refused;
     }
 }
 

@@ -182,7 +182,7 @@ int16_t FileFontIndex(DocumentRecord* d, int16_t font) {
     if (const int16_t found = FindEntry(d, font); found >= 0) return found;
 
     const slots::Slot first = d->workingFile;
-    LockHostKey(first, kFontLevel.data(), kLockShared);
+    if (!LockHostKey(first, kFontLevel.data(), kLockShared)) return 0;  // given up waiting
     int16_t stored = d->highestFontIndex;
     StoredHighest(first, &stored);
     const int16_t before = d->highestFontIndex;
@@ -197,7 +197,8 @@ int16_t FileFontIndex(DocumentRecord* d, int16_t font) {
     if (d->readOnly || name[0] == 0) return 0;
     if (const uint8_t codeSet = OIUFontToCodeSet(font); codeSet != 0 && name[0] < 255)
         name[++name[0]] = codeSet;
-    LockHostKey(first, kFontLevel.data(), kLockExclusive);
+    // Given up waiting for the lock: the font gets no entry.
+    if (!LockHostKey(first, kFontLevel.data(), kLockExclusive)) return 0;
     stored = d->highestFontIndex;
     StoredHighest(first, &stored);
     const int16_t index = int16_t(stored + 1);
@@ -213,8 +214,10 @@ int16_t FileFontIndex(DocumentRecord* d, int16_t font) {
 
 int16_t LoadFileFontTable(DocumentRecord* d, int16_t index) {
     if (!d->fontNumbers) return 1;
-    if (index > d->highestFontIndex) {
-        LockHostKey(d->workingFile, kFontLevel.data(), kLockShared);
+    // Given up waiting for the lock: an entry not loaded yet reads as the
+    // default font.
+    if (index > d->highestFontIndex &&
+        LockHostKey(d->workingFile, kFontLevel.data(), kLockShared)) {
         if (int16_t stored = 0; StoredHighest(d->workingFile, &stored)) LoadEntries(d, stored);
         UnlockHostKey(d->workingFile, kFontLevel.data());
     }

@@ -39,10 +39,9 @@ enum : uint8_t {
 constexpr int16_t kWaitCursor = 7;
 constexpr uint32_t kFirstDelay = 6, kDelayStep = 6, kLongestDelay = 300;
 // The question shown once a lock has been refused for the guests' waiting
-// delay (the start-up resource's, else 900 ticks): 1 wait on, 2 give up.
+// delay: 1 wait on, 2 give up.
 constexpr int16_t kStillLockedAlert = 8202;
 constexpr int16_t kGiveUp = 2;
-constexpr uint32_t kDefaultWaitTicks = 900;
 
 void (*g_retryPoll)() = nullptr;
 
@@ -100,8 +99,7 @@ bool OneShot(Slot slot, uint8_t code, const uint8_t* path, uint8_t mode) {
 bool Retrying(Slot slot, uint8_t code, const uint8_t* path, uint8_t mode,
               bool (*stop)() = nullptr) {
     uint32_t delay = kFirstDelay;
-    const uint32_t askAfter =
-        sharing::gState.guestWait != 0 ? sharing::gState.guestWait : kDefaultWaitTicks;
+    const uint32_t askAfter = sharing::GuestWaitTicks();
     uint32_t asked = 0;  // when the refusals began, or the user last chose to wait
     bool cursor = false;
     bool granted = false;
@@ -234,12 +232,14 @@ void LockListKey(Slot slot, bool lock, uint8_t mode) {
         UnlockHostKey(slot, key.data());
 }
 
-void EnterFileLockMode(DocumentRecord* d, bool take, uint8_t mode) {
+bool EnterFileLockMode(DocumentRecord* d, bool take, uint8_t mode) {
+    bool held = true;
     if (take && d->lockDepth < 0) {
-        LockHostKey(d->workingFile, KeyPath{top::kWholeFileLock}.data(), mode);
-        d->lockDepth = d->lockCount;
+        held = LockHostKey(d->workingFile, KeyPath{top::kWholeFileLock}.data(), mode);
+        if (held) d->lockDepth = d->lockCount;
     }
     ++d->lockCount;
+    return held;
 }
 void EnterFileLock(DocumentRecord* d, bool take) {
     EnterFileLockMode(d, take, kLockShared);

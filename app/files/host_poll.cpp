@@ -9,6 +9,7 @@
 #include "app/files/sharing.h"
 #include "app/slots/host_call.h"
 #include "app/support/cursors.h"
+#include "app/support/dialog_manager.h"
 #include "app/support/errors.h"
 #include "app/support/shell_strings.h"
 #include "app/support/window_calls.h"
@@ -25,6 +26,9 @@ namespace {
 
 net::NoticeProc g_hostNotice = nullptr;
 
+// The waiting dialog of a guest that reads no notices; its one button.
+constexpr int16_t kGuestWaitDialog = 1590;
+constexpr int16_t kDisconnectItem = 1;
 // The waiting call-back shows the watch after a second.
 constexpr uint32_t kWatchAfterTicks = 60;
 constexpr int16_t kBusyCursor = 6;
@@ -38,22 +42,57 @@ constexpr int16_t kWordsList = 11;
 constexpr int16_t kUnknownUser = 19;
 constexpr UINT kProductString = 2031;
 
-// While a notice waits for a guest: one polling step that serves no one
-// (the pass that sends the notice is still running), so that the module
-// and this copy's own user's messages go on.
-void WINAPI WaitForGuest(net::NoticeWaitRecord*) {
-    ++gState.nesting;
-    PollHostConnections(0);
-    --gState.nesting;
-    AnimateCursor();
-}
-
 void DisposeLinks(GuestConnection* c) {
     while (HostParticipantRecord* l = c->links) {
         c->links = l->next;
         if (l->file) RemoveGuestSlot(l->file, l);
         delete l;
     }
+}
+
+// A guest let go of while a notice waits for it: its slots freed, its
+// links disposed and its connection closed. The record stays in the list
+// (the sender may still be walking it) until the next pass drops it.
+void DisconnectGuest(GuestConnection* c) {
+    FreeSlotsOfOwner(c->id);
+    DisposeLinks(c);
+    if (auto close = net::Bound<net::CloseGuestEntry>(9)) close(c->id);
+}
+
+// The waiting dialog taken down, and the busy cursor it came with.
+void EndGuestWait(net::NoticeWaitRecord* w) {
+    if (!w->dialog) return;
+    DisposeDialog(&w->dialog);
+    PopCursor();
+}
+
+// While a notice waits for a guest: one polling step that serves no one
+// (the pass that sends the notice is still running), so that the module
+// and this copy's own user's messages go on. A guest that has read nothing
+// for the waiting delay holds up every other guest: the busy cursor and
+// the waiting dialog, whose Disconnect lets that guest go.
+void WINAPI WaitForGuest(net::NoticeWaitRecord* w) {
+    ++gState.nesting;
+    PollHostConnections(0);
+    --gState.nesting;
+    AnimateCursor();
+    if (!w || !w->guest) return;
+    auto* guest = static_cast<GuestConnection*>(w->guest);
+    if (!w->dialog) {
+        if (TickCount() - w->startTick < GuestWaitTicks()) return;
+        PushCursor(kBusyCursor);
+        SetDialogParamText(guest->userName.data(), nullptr, nullptr, nullptr);
+        w->dialog = OpenDialogShown(kGuestWaitDialog, kDialogShowAtOnce);
+        if (!w->dialog)
+            PopCursor();
+        else
+            SetDefaultAndCancel(kDisconnectItem, kDisconnectItem);
+        return;
+    }
+    int16_t hit = 0;
+    if (!DialogEventStep(w->dialog, nullptr, &hit) || hit != kDisconnectItem) return;
+    EndGuestWait(w);
+    DisconnectGuest(guest);
 }
 
 // A pass over every connection in list order; a failed or refused one is
@@ -179,9 +218,7 @@ void DropGuestConnection(uint16_t connection) {
         GuestConnection* c = *p;
         if (c->id != connection) continue;
         *p = c->next;
-        FreeSlotsOfOwner(connection);
-        DisposeLinks(c);
-        if (auto close = net::Bound<net::CloseGuestEntry>(9)) close(connection);
+        DisconnectGuest(c);
         delete c;
         return;
     }
@@ -330,6 +367,8 @@ void BroadcastNotice(slots::Slot slot, uint8_t kind, std::span<const uint8_t> da
             slots::internal::PutWord(n, 0, slots::internal::HandleWord(l->hostSlot));
             net::NoticeWaitRecord wait{c, TickCount(), nullptr};
             send(c->id, n.data(), uint16_t(length), sharing::WaitForGuest, &wait);
+            sharing::EndGuestWait(&wait);
+            if (!c->links) break;  // let go of at the waiting dialog
         }
     // The host's own windows learn of what a guest did; the messages their
     // own user sends the guests (outside any request) are not for them.

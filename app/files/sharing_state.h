@@ -57,4 +57,10 @@ struct State {
 };
 extern State gState;
 
+// The waiting delay before a user is asked about a participant that does
+// not answer (a lock holder, a guest reading no notices), in ticks.
+inline uint32_t GuestWaitTicks() {
+    return gState.guestWait != 0 ? gState.guestWait : 900;
+}
+
 }  // namespace sharing

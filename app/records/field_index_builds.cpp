@@ -175,7 +175,8 @@ int16_t BuildFieldIndex(Slot slot, const uint8_t* field, ProgressRef progress) {
     GetFieldDefinition(d, field, &s);
     if (s.indexFlags & kFieldIndexed) return kFindRunDone;
     const KeyPath listKey{top::kIndexes};
-    LockHostKey(slot, listKey.data(), kLockExclusive);
+    // Given up waiting for the lock: as cancelled.
+    if (!LockHostKey(slot, listKey.data(), kLockExclusive)) return kFindRunCancelled;
     const int16_t answer = BuildLocked(d, slot, field, progress);
     UnlockHostKey(slot, listKey.data());
     return answer;

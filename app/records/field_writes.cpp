@@ -127,7 +127,7 @@ int16_t WriteOnFieldNode(RelationInstance* r, FieldRefRecord* ref, Write write) 
     error = BeginFieldWrite(j, ref, key, &node, &saved);
     if (error == 0) {
         write(j, node, key);
-        EndFieldWrite(j, ref, key, node);
+        error = EndFieldWrite(j, ref, key, node);
     }
     if (j != r) CloseRelationInstance(&j);
     return error;
@@ -179,11 +179,11 @@ int16_t BeginFieldWrite(RelationInstance* r, FieldRefRecord* ref, const uint8_t*
     return 0;
 }
 
-void EndFieldWrite(RelationInstance* r, FieldRefRecord* ref, const uint8_t*, Slot slot) {
+int16_t EndFieldWrite(RelationInstance* r, FieldRefRecord* ref, const uint8_t*, Slot slot) {
     CloseRecordNode(r, &slot);
     int16_t error = 0;
     FieldChanged(r, ref, &error, 0);
-    if (!IsGlobal(ref)) EndRecordEdit(r);
+    return IsGlobal(ref) ? 0 : EndRecordEdit(r);
 }
 
 void WriteStoredValue(DocumentRecord*, Slot node, const uint8_t* key, FieldValueAccessor* a) {
@@ -331,7 +331,9 @@ int16_t StoreContainerObject(RelationInstance* r, FieldRefRecord* ref, FlavorLis
     // Storing turns the items into lengths: the caller's list keeps its memory.
     FlavorList stored = *scrap;
     PrepareFlavorList(&stored);
-    SaveNamedObject(own, objects::kContainer, name, &stored, true, false);
+    if (const int16_t refused =
+            SaveNamedObject(own, objects::kContainer, name, &stored, true, false))
+        return refused;
     if (name[0] == 0) return 2;
     const int16_t error = SetContainerReference(r, ref, name, 0);
     if (error != 0) ReleaseObjectUse(own, objects::kContainer, name);

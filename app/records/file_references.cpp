@@ -181,9 +181,9 @@ bool StoreReference(DocumentRecord* doc, const FileSpec* spec, uint8_t* name, bo
     PrepareFlavorList(&list);
     // Storing turns the items into lengths: the memory is freed through a copy.
     FlavorList memory = list;
-    SaveNamedObject(doc, kFileReference, name, &list, isNew, false);
+    const bool saved = SaveNamedObject(doc, kFileReference, name, &list, isNew, false) == 0;
     DisposeFlavorList(&memory);
-    return true;
+    return saved;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/files/level_transfer.h"
+#include "app/records/record_edits.h"
 #include "app/slots/catalog_ids.h"
 #include "app/slots/catalog_keys.h"
 #include "app/slots/host_call.h"
@@ -238,7 +239,10 @@ bool LookupNamedEntry(DocumentRecord* d, uint8_t kind, const uint8_t* name, Flav
     if (!IsCachedDoc(d) || alt) return false;
     PushCursor(kBusyCursor);
     const KeyPath prefix = Prefix(kind);
-    if (lock) LockHostKey(First(d), prefix.data(), kLockShared);
+    if (lock && !LockHostKey(First(d), prefix.data(), kLockShared)) {
+        PopCursor();
+        return false;  // given up waiting for the writer: not read
+    }
     const bool found = GetEntry(First(d), kind, name, entry);
     if (found) FetchObject(d, kind, name);
     if (lock) UnlockHostKey(First(d), prefix.data());
@@ -349,19 +353,25 @@ void WriteObject(Slot file, uint8_t kind, const uint8_t* name, FlavorList* list)
     PutEntry(file, kind, name, *list);
 }
 
-void SaveNamedObject(DocumentRecord* d, uint8_t kind, uint8_t* name, FlavorList* list, bool isNew,
-                     bool noChecksum, bool hostLock, bool alt) {
+int16_t SaveNamedObject(DocumentRecord* d, uint8_t kind, uint8_t* name, FlavorList* list,
+                        bool isNew, bool noChecksum, bool hostLock, bool alt) {
     const Slot file = CountFile(d, alt);
     const Slot store = ReadFile(d, alt);
     const KeyPath prefix = Prefix(kind);
-    if (hostLock) LockHostKey(First(d), prefix.data(), kLockUpdate);
+    // Either step refused (the user gave up waiting): nothing is stored.
+    if (hostLock && !LockHostKey(First(d), prefix.data(), kLockUpdate)) return kRecordInUse;
+    const auto exclusive = [&] {
+        if (!hostLock || LockHostKeyAlt(First(d), prefix.data(), kLockExclusive)) return true;
+        UnlockHostKey(First(d), prefix.data());
+        return false;
+    };
     if (isNew && !noChecksum && FindIdenticalObject(d, kind, name, *list, alt)) {
-        if (hostLock) LockHostKeyAlt(First(d), prefix.data(), kLockExclusive);
+        if (!exclusive()) return kRecordInUse;
         AddNameIndexEntry(d, kind, name, list, alt);
         if (hostLock) UnlockHostKey(First(d), prefix.data());
-        return;
+        return 0;
     }
-    if (hostLock) LockHostKeyAlt(First(d), prefix.data(), kLockExclusive);
+    if (!exclusive()) return kRecordInUse;
     if (isNew) {
         list->useCount = 1;
         list->layoutUseCount = kind == objects::kLayoutPicture ? 1 : 0;
@@ -389,14 +399,15 @@ void SaveNamedObject(DocumentRecord* d, uint8_t kind, uint8_t* name, FlavorList*
     // A guest writes into its local copy: the host's file gets the object
     // too, whether or not the caller holds the kind's lock.
     if (store != file) CopyLevelAcrossSlots(store, file, ObjectPath(kind, name).data());
-    if (!hostLock) return;
+    if (!hostLock) return 0;
     UnlockHostKey(First(d), prefix.data());
     if (!isNew) SendLevelChanged(d, kind, name);
+    return 0;
 }
 
-void SaveNamedObjectW(DocumentRecord* d, uint8_t kind, uint8_t* name, FlavorList* list, bool isNew,
-                      bool noChecksum, bool hostLock) {
-    SaveNamedObject(d, kind, name, list, isNew, noChecksum, hostLock, false);
+int16_t SaveNamedObjectW(DocumentRecord* d, uint8_t kind, uint8_t* name, FlavorList* list,
+                         bool isNew, bool noChecksum, bool hostLock) {
+    return SaveNamedObject(d, kind, name, list, isNew, noChecksum, hostLock, false);
 }
 
 bool RefreshCachedObject(DocumentRecord* d, uint8_t kind, const uint8_t* name) {
@@ -478,9 +489,9 @@ bool CopyNamedObject(DocumentRecord* source, DocumentRecord* target, uint8_t kin
     }
     // Storing turns the items into lengths: the memory is freed through a copy.
     FlavorList memory = entry;
-    SaveNamedObjectW(target, kind, newName, &entry, true, false, true);
+    const bool saved = SaveNamedObjectW(target, kind, newName, &entry, true, false, true) == 0;
     DisposeFlavorList(&memory);
-    return true;
+    return saved;
 }
 
 void AddObjectUse(DocumentRecord* d, uint8_t kind, const uint8_t* name) {

@@ -99,7 +99,7 @@ int32_t InsertSorted(RelationInstance* r, const uint8_t* order, const uint8_t* k
 int16_t CreateRecord(RelationInstance** instance, uint8_t duplicate, uint8_t endEdit) {
     const int16_t error = (*instance)->requestMode ? CreateInlineRecord(instance, duplicate)
                                                    : CreateStoredRecord(instance, duplicate);
-    if (error == 0 && endEdit) EndRecordEdit(*instance);
+    if (error == 0 && endEdit) return EndRecordEdit(*instance);
     return error;
 }
 
@@ -108,7 +108,11 @@ int16_t CreateStoredRecord(RelationInstance** instance, uint8_t duplicate) {
     DocumentRecord* d = r->document;
     if (!(d->privileges & kPrivilegeCreate) || d->readOnly) return kNoPermission;
     PushCursor(kBusyCursor);
-    EnterFileLockMode(d, !r->directMode, kLockExclusive);
+    if (!EnterFileLockMode(d, !r->directMode, kLockExclusive)) {
+        LeaveFileLock(d);
+        PopCursor();
+        return kRecordInUse;
+    }
 
     // The host makes the key, lists it and locks it for this edit; a file
     // of this copy counts it there already.
@@ -123,8 +127,11 @@ int16_t CreateStoredRecord(RelationInstance** instance, uint8_t duplicate) {
     if (id[0] == 0 || (duplicate && !CloneRelationInstance(r, 1, &clone))) {
         // Nothing of the unused key stays: the host deletes it again.
         if (id[0] != 0) {
-            LockHostKeyAlt(d->workingFile, path.data(), kLockExclusive);
-            RequestDeleteRecordLock(d->workingFile, path.data(), 0);
+            // Refused (the user gave up waiting): the empty record stays.
+            if (LockHostKeyAlt(d->workingFile, path.data(), kLockExclusive))
+                RequestDeleteRecordLock(d->workingFile, path.data(), 0);
+            else
+                ReleaseHostLock(d->workingFile, path.data());
         }
         d->recordCount = countBefore;
         LeaveFileLock(d);

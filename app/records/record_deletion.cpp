@@ -267,12 +267,13 @@ void DeleteMarkedRecords(DocumentRecord* d, DeleteJob* job, uint8_t skip) {
                                   job->backupSlot);
                     job->backupValid = 1;
                 }
-                EnterFileLockMode(d, true, kLockExclusive);
+                const bool locked = EnterFileLockMode(d, true, kLockExclusive);
                 const int32_t before = d->recordCount;
-                int16_t error = 0;
+                int16_t error = locked ? 0 : kRecordInUse;  // given up waiting: none deleted
                 int32_t failed = 0;
-                WalkRecords(r, nullptr, 1, 0, DeleteRoutine, job, job->progress, &error,
-                            &job->count, &failed);
+                if (locked)
+                    WalkRecords(r, nullptr, 1, 0, DeleteRoutine, job, job->progress, &error,
+                                &job->count, &failed);
                 job->done += failed;
                 // Records held by other users were skipped; a cancel stops.
                 if (error != 0) job->error = error;

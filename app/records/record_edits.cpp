@@ -122,22 +122,24 @@ int16_t BeginRecordEdit(RelationInstance* r, uint8_t nest) {
     return kNoRelatedRecord;
 }
 
-void EndRecordEdit(RelationInstance* r) {
-    if (r->editDepth == 0) return;
+int16_t EndRecordEdit(RelationInstance* r) {
+    if (r->editDepth == 0) return 0;
     if (r->editDepth > 1) {
         --r->editDepth;
-        return;
+        return 0;
     }
     // The instance that took the working copy hands the change to plug-ins.
-    const int16_t event = !r->editCopyTaken || r->requestMode ? -1
-                          : r->isNew                          ? kPluginRecordCreated
-                          : r->modified                       ? kPluginRecordChanged
-                                                              : -1;
-    CommitRecordChanges(r);
+    int16_t event = !r->editCopyTaken || r->requestMode ? -1
+                    : r->isNew                          ? kPluginRecordCreated
+                    : r->modified                       ? kPluginRecordChanged
+                                                        : -1;
+    int16_t committed = CommitRecordChanges(r);
+    if (committed != 0) event = -1;
     --RecordState().recordsInEdit;
     if (RelationInstance* owner = r->editOwner) {
         r->editOwner = nullptr;
-        EndRecordEdit(owner);
+        const int16_t ownerCommitted = EndRecordEdit(owner);
+        if (committed == 0) committed = ownerCommitted;
     }
     r->editDepth = 0;
     r->editCopyTaken = r->editable = r->bumpModCount = r->modified = r->isNew = 0;
@@ -148,9 +150,10 @@ void EndRecordEdit(RelationInstance* r) {
     }
     r->relatedChanged = 0;
     if (event >= 0) Plugins().SendPluginEvent(event, d, r->recordKey.data());
+    return committed;
 }
 
-void CommitRecordChanges(RelationInstance* r) {
+int16_t CommitRecordChanges(RelationInstance* r) {
     DocumentRecord* d = r->document;
     const KeyPath path = RecordPath(r->recordKey.data());
     if (r->editCopyTaken) {
@@ -164,10 +167,17 @@ void CommitRecordChanges(RelationInstance* r) {
             }
             // The write-back and the index update run under the exclusive lock.
             const bool hostLock = !r->directMode;
-            if (hostLock) {
-                LockHostKeyAlt(d->workingFile, path.data(), kLockExclusive);
-                UpdateLevelAcrossSlots(d->scratchFile, d->workingFile, path.data());
+            if (hostLock && !LockHostKeyAlt(d->workingFile, path.data(), kLockExclusive)) {
+                // The user gave up waiting for the readers of the record:
+                // nothing reaches the file, the working copy goes and the
+                // record reads as the host has it.
+                DiscardRevertBuffer(r);
+                SlotDelete(d->scratchFile, path.data());
+                DropCachedRecordNode(d, r->recordKey.data());
+                ReleaseRecordLock(r, path.data());
+                return kRecordInUse;
             }
+            if (hostLock) UpdateLevelAcrossSlots(d->scratchFile, d->workingFile, path.data());
             if (r->isNew) {
                 SlotInvertRecord(d->workingFile, r->recordKey.data(), hostLock);
             } else {
@@ -194,6 +204,7 @@ void CommitRecordChanges(RelationInstance* r) {
         }
     }
     ForgetRecordNodeSlots(d, r->recordKey.data());
+    return 0;
 }
 
 int16_t RevertRecordEdit(RelationInstance* r) {

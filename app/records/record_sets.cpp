@@ -77,7 +77,7 @@ int16_t CopyIndexLevel(DocumentRecord* d, const uint8_t* key) {
         DownloadLevel(first, into, key, key, kDownloadCreate | kDownloadHostLocks | kDownloadIndex);
         return 0;
     }
-    LockHostKey(first, key, kLockShared);
+    if (!LockHostKey(first, key, kLockShared)) return 1;  // given up waiting: as cancelled
     int16_t result = 0;
     if (IsCachedDoc(d)) {
         DownloadLevel(first, into, key, key, kDownloadCreate | kDownloadIndex);

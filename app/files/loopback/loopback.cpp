@@ -7,8 +7,9 @@
 // this copy, which advertises the files this copy published.
 //
 // Test controls, exported by name and never used by the program: a hook
-// called before each wait call, a failing k-th exchange, and a hex record
-// of the requests and replies as they cross the module.
+// called before each wait call, a failing k-th exchange, a hex record of
+// the requests and replies as they cross the module, and a guest that
+// reads no notices.
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -44,6 +45,12 @@ std::map<uint16_t, Connection> g_connections;
 uint16_t g_nextId = 1;
 
 void(WINAPI* g_waitHook)() = nullptr;
+// The guest that reads no notices (0: none): a notice to it waits, the
+// step and the program's wait call-back called in turn, until the program
+// closes the connection or kStallCalls calls have passed.
+uint16_t g_stalled = 0;
+void(WINAPI* g_stallStep)() = nullptr;
+constexpr int kStallCalls = 100000;
 std::vector<uint8_t> g_published;  // the last list handed to NetPublishFiles
 
 // Bytes of the list entries.
@@ -109,9 +116,17 @@ void WINAPI NetCloseGuest(uint16_t connection) {
 }
 
 void WINAPI NetSendNotice(uint16_t connection, const uint8_t* notice, uint16_t length,
-                          net::NoticeWaitProc, net::NoticeWaitRecord*) {
+                          net::NoticeWaitProc wait, net::NoticeWaitRecord* record) {
     Connection* c = Find(connection);
-    if (c && !c->closed) c->notices.emplace_back(notice, notice + length);
+    if (!c || c->closed) return;
+    if (connection != g_stalled) {
+        c->notices.emplace_back(notice, notice + length);
+        return;
+    }
+    for (int i = 0; i < kStallCalls && (c = Find(connection)) && !c->closed; ++i) {
+        if (g_stallStep) g_stallStep();
+        if (wait) wait(record);
+    }
 }
 
 void WINAPI NetReceiveNotices(uint8_t* buffer, int16_t room, net::NoticeProc notice, net::WaitProc,
@@ -257,6 +272,12 @@ QX_EXPORT void WINAPI LoopbackSetWaitHook(void(WINAPI* hook)()) {
 QX_EXPORT void WINAPI LoopbackFailExchange(uint32_t k) {
     g_exchanges = 0;
     g_failAt = k;
+}
+// The connection whose guest reads no notices from now (0: none), and the
+// step called before each wait call while a notice waits for it.
+QX_EXPORT void WINAPI LoopbackStallGuest(uint16_t connection, void(WINAPI* step)()) {
+    g_stalled = connection;
+    g_stallStep = step;
 }
 // Starts (and empties) or stops the record.
 QX_EXPORT void WINAPI LoopbackRecordHex(BOOL on) {

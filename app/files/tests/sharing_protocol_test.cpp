@@ -15,9 +15,13 @@
 #include "app/files/net_exchange.h"
 #include "app/slots/host_call.h"
 #include "app/support/call_log.h"
+#include "app/support/dialog_manager.h"
+#include "app/support/memory_calls.h"
 #include "loopback_support.h"
 #include "plat/control.h"
+#include "plat/ui_input.h"
 #include "slots/slot_internal.h"
+#include "win/dialogs.h"
 
 namespace {
 
@@ -205,6 +209,47 @@ TEST_F(SharingProtocolTest, ALockHeldForGoodIsGivenUpAtTheQuestion) {
     EXPECT_GE(ticks, 1800u);
     EXPECT_LT(ticks, 1800u + 2 * 300u);
     EXPECT_FALSE(RequestHostLock(guest_->workingFile, record.data(), 2)) << "still the owner's";
+}
+
+// A guest that reads nothing of a notice holds up the host and so every
+// other guest: after the waiting delay the waiting dialog names it, and its
+// Disconnect lets that guest go.
+TEST_F(SharingProtocolTest, AGuestReadingNothingIsLetGoAtTheWaitingDialog) {
+    using StallGuest = void(WINAPI*)(uint16_t, void(WINAPI*)());
+    const auto stall = Control<StallGuest>(net::Entries().library, "LoopbackStallGuest");
+    ASSERT_TRUE(stall);
+    static uint32_t start, shownAfter;
+    static std::string shownText;
+    start = TickCount(), shownAfter = 0, shownText.clear();
+    stall(connection_, [] {
+        plat::AdvanceClock(17);  // about a tick a call
+        DialogPtr d = GetCurrentDialog();
+        if (shownAfter != 0 || !d || DialogTemplateId(d) != 1590) return;
+        shownAfter = TickCount() - start;
+        // The static's text as painted, its parameter texts put in.
+        char text[256] = "";
+        const UINT n = GetDlgItemTextA(d, 2, text, sizeof text);
+        Handle raw = NewHandle(n);
+        std::memcpy(*raw, text, n);
+        Handle shown = SubstituteParams(d, raw);
+        shownText.assign(*shown, *shown + GetHandleSize(shown));
+        if (shown != raw) DisposeHandle(shown);
+        DisposeHandle(raw);
+        RECT r;
+        GetWindowRect(GetDlgItem(d, 1), &r);
+        plat::Click(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    });
+    const uint8_t text[] = {5, 'h', 'e', 'l', 'l', 'o'};
+    NotifyHostMessage(host_->workingFile, text);
+    stall(0, nullptr);
+    EXPECT_GE(shownAfter, 900u);
+    EXPECT_LT(shownAfter, 960u);
+    EXPECT_EQ(shownText.rfind(std::string("Waiting for response from Host. "), 0), 0u)
+        << shownText;
+    EXPECT_EQ(GetCurrentDialog(), nullptr);
+    EXPECT_EQ(sharing::GuestConnectionCount(), 1);
+    PollHostConnections(0);
+    EXPECT_EQ(sharing::GuestConnectionCount(), 0) << "dropped at the next pass";
 }
 
 TEST_F(SharingProtocolTest, MessagesAndScriptNoticesReachTheOthersOnly) {

@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "app/files/host_locks.h"
 #include "app/records/record_notices.h"
 #include "app/shell/idle_work.h"
 #include "edit_support.h"
@@ -81,6 +82,27 @@ TEST_F(GuestEditsTest, ACommitSurvivesAnotherGuestsEditOfTheSameRecord) {
         EXPECT_EQ(Stored(d_, record, kNumber), "7");
         EXPECT_EQ(ReadOnce(b_, record, kName), "from A");
     }
+}
+
+// A commit waits for the readers of its record; a user who gives up at the
+// question gets the record-in-use answer, and nothing of the edit reaches
+// the file or stays in the guest's copy.
+TEST_F(GuestEditsTest, ACommitGivenUpAtTheLockQuestionWritesNothing) {
+    const Key path = Join({FieldKey(5), RecordKey(1)});
+    ASSERT_TRUE(RequestHostLock(b_->workingFile, path.data(), kLockShared));
+    SetLockRetryPollForTest([] { plat::AdvanceClock(17); });
+    responder.ExpectAlert(8202, 2);  // Cancel
+    EXPECT_EQ(StoreOnce(a_, 1, kName, "from A"), kRecordInUse);
+    SetLockRetryPollForTest(nullptr);
+    EXPECT_EQ(responder.shown().size(), 1u);
+    EXPECT_EQ(Stored(d_, 1, kName), "n0");
+    EXPECT_EQ(ReadOnce(a_, 1, kName), "n0");
+    // A let go of its update lock: B's reading lock can become exclusive.
+    ReleaseHostLock(b_->workingFile, path.data());
+    ASSERT_TRUE(RequestHostLock(b_->workingFile, path.data(), kLockExclusive));
+    ReleaseHostLock(b_->workingFile, path.data());
+    ASSERT_EQ(StoreOnce(a_, 1, kName, "from A"), 0);
+    EXPECT_EQ(Stored(d_, 1, kName), "from A");
 }
 
 // Random reads, writes, edits held over several steps, commits, reverts and

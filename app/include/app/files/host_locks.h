@@ -79,8 +79,9 @@ void LockListKey(slots::Slot slot, bool lock, uint8_t mode);
 // ---- Nested whole-file lock -----------------------------------------------------------------
 
 // The outermost entry with take set locks catalogue key 61 in the mode; every
-// entry counts.
-void EnterFileLockMode(DocumentRecord* document, bool take, uint8_t mode);
+// entry counts, so LeaveFileLock follows each. False when the user gave up
+// waiting for the lock (the entry counted, nothing locked).
+bool EnterFileLockMode(DocumentRecord* document, bool take, uint8_t mode);
 void EnterFileLock(DocumentRecord* document, bool take);
 void EnterFileLockExclusive(DocumentRecord* document, bool take);
 // Releases when the count returns to where the lock was taken.

@@ -44,8 +44,9 @@ int16_t WriteFieldValue(RelationInstance* instance, FieldRefRecord* ref, FieldVa
 // whether the value had already been saved.
 int16_t BeginFieldWrite(RelationInstance* instance, FieldRefRecord* ref, const uint8_t* key,
                         slots::Slot* slot, uint8_t* saved);
-void EndFieldWrite(RelationInstance* instance, FieldRefRecord* ref, const uint8_t* key,
-                   slots::Slot slot);
+// Ends the write: 0, or the end of the record's edit refusing its commit.
+int16_t EndFieldWrite(RelationInstance* instance, FieldRefRecord* ref, const uint8_t* key,
+                      slots::Slot slot);
 void WriteStoredValue(DocumentRecord* document, slots::Slot node, const uint8_t* key,
                       FieldValueAccessor* value);
 void FieldChanged(RelationInstance* instance, FieldRefRecord* ref, int16_t* error, uint8_t flag);

@@ -24,7 +24,8 @@ enum : int16_t {
 
 // Builds the index of the field of the document whose first slot is the
 // slot, showing progress on the given display or on one of its own.
-// 0 (also when it was indexed already), 1 cancelled, 100, 3153.
+// 0 (also when it was indexed already), 1 cancelled (also when the user
+// gave up waiting for the index lock), 100, 3153.
 int16_t BuildFieldIndex(slots::Slot slot, const uint8_t* fieldKey, ProgressRef progress);
 
 // A criterion (operation kFindOperation) or a value (the match modes 0 to

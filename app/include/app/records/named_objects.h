@@ -69,11 +69,12 @@ void RemoveChecksumName(slots::Slot slot, uint8_t kind, const uint8_t* name, uin
 // object is refiled under its new checksum. The list's items become lengths.
 // With hostLock the store runs under P's update then exclusive lock, and
 // replacing an object tells the other guests (notice 12) to drop their
-// copies. A guest writes its local copy and the host's file.
-void SaveNamedObject(DocumentRecord* doc, uint8_t kind, uint8_t* name, FlavorList* list, bool isNew,
-                     bool noChecksum, bool hostLock = true, bool alt = false);
-void SaveNamedObjectW(DocumentRecord* doc, uint8_t kind, uint8_t* name, FlavorList* list,
-                      bool isNew, bool noChecksum, bool hostLock);
+// copies. A guest writes its local copy and the host's file. 0, or 301
+// when the user gave up waiting for a lock (nothing stored).
+int16_t SaveNamedObject(DocumentRecord* doc, uint8_t kind, uint8_t* name, FlavorList* list,
+                        bool isNew, bool noChecksum, bool hostLock = true, bool alt = false);
+int16_t SaveNamedObjectW(DocumentRecord* doc, uint8_t kind, uint8_t* name, FlavorList* list,
+                         bool isNew, bool noChecksum, bool hostLock);
 bool FindIdenticalObject(DocumentRecord* doc, uint8_t kind, uint8_t* name, const FlavorList& list,
                          bool alt);
 // Whether the stored object holds exactly the list's flavours (same types,

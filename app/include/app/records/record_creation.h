@@ -18,10 +18,12 @@
 constexpr int16_t kMatchValueNeeded = 510;
 
 // A request-mode instance gets CreateInlineRecord, any other
-// CreateStoredRecord; on success with endEdit, EndRecordEdit.
+// CreateStoredRecord; on success with endEdit, EndRecordEdit (and its
+// answer).
 int16_t CreateRecord(RelationInstance** instance, uint8_t duplicate, uint8_t endEdit);
 // 0, 200 without the create privilege or on a read-only file, -1 when the
-// duplicate's copy of the instance cannot be made (the key is given back).
+// duplicate's copy of the instance cannot be made (the key is given back),
+// 301 when the user gave up waiting for the file's lock.
 int16_t CreateStoredRecord(RelationInstance** instance, uint8_t duplicate);
 int16_t CreateInlineRecord(RelationInstance** instance, uint8_t duplicate);
 // 0, 407 (the relationship's match fields do not resolve), 510, or the

@@ -36,9 +36,11 @@ bool RelationIsEditable(RelationInstance* instance, uint8_t force);
 // already open counts one more level; without it nothing changes.
 int16_t BeginRecordEdit(RelationInstance* instance, uint8_t nest);
 // The outermost end commits (CommitRecordChanges) and hands the plug-ins
-// event 0 for a new record, 1 for a modified one.
-void EndRecordEdit(RelationInstance* instance);
-void CommitRecordChanges(RelationInstance* instance);
+// event 0 for a new record, 1 for a modified one. The edit ends either way:
+// 0, or 301 when the user gave up waiting for the write lock (nothing of
+// the edit was written; LockHolderName names the holder).
+int16_t EndRecordEdit(RelationInstance* instance);
+int16_t CommitRecordChanges(RelationInstance* instance);
 int16_t RevertRecordEdit(RelationInstance* instance);
 
 void SetRecordModified(RelationInstance* instance);
