@@ -31,7 +31,7 @@ constexpr int16_t kRecordInUse = 301;    // another user holds the record
 bool RecordIsEditable(DocumentRecord* document, const uint8_t* recordKey, uint16_t options);
 bool RelationIsEditable(RelationInstance* instance, uint8_t force);
 
-// 0, or 101 (no record), 301 (held elsewhere; LockHolderName names the
+// 0, or 101 (no record), 301 (held elsewhere; FilesState().lockHolderName names the
 // holder), or the error of creating a related record. With nest an edit
 // already open counts one more level; without it nothing changes.
 int16_t BeginRecordEdit(RelationInstance* instance, uint8_t nest);
