@@ -9,7 +9,7 @@
 #include "app/calc/calc_value_stack.h"
 #include "app/calc/value_conversions.h"
 #include "app/support/numerics_calls.h"
-#include "app/support/random_seed.h"
+#include "app/support/support_state.h"
 #include "calc/evaluator_internal.h"
 
 namespace {
@@ -213,7 +213,7 @@ void Pi(EvaluatorContext& c) {
 
 // A constant for the state rules, so Random alone always gives a result.
 void Random(EvaluatorContext& c) {
-    PushConstant(c, RandomX(&gRandomSeed) / kRandomModulus);
+    PushConstant(c, RandomX(&SupportState().randomSeed) / kRandomModulus);
 }
 
 constexpr OpcodeRow kRows[] = {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/files/documents.h"
+#include "app/files/files_state.h"
 #include "app/files/host_locks.h"
 #include "app/files/level_transfer.h"
 #include "app/records/named_errors.h"
@@ -303,7 +304,7 @@ bool UserStopsWaiting() {
 }
 
 void ReportLockRefused() {
-    ParamText(LockHolderName.data(), nullptr, nullptr, nullptr);
+    ParamText(FilesState().lockHolderName.data(), nullptr, nullptr, nullptr);
     ReportError(kLockRefused);
 }
 

@@ -4,6 +4,7 @@
 #include "app/files/definition_access.h"
 #include "app/files/document_services.h"
 #include "app/files/file_counters.h"
+#include "app/files/files_state.h"
 #include "app/files/open_files.h"
 #include "app/support/call_log.h"
 #include "app/support/errors.h"
@@ -12,9 +13,6 @@
 
 namespace {
 
-bool g_pendingQuit = false;
-bool g_quitting = false;
-
 constexpr int16_t kPluginClosing = 5;
 // File errors a close may leave behind that mean nothing to the next call.
 constexpr int16_t kTooManyOpen = -42, kBadName = -121;
@@ -22,7 +20,6 @@ constexpr int16_t kTooManyOpen = -42, kBadName = -121;
 bool WindowGone(DocumentRecord* d, HWND window) {
     return window ? !IsWindow(window) : d->workingFile == slots::kNoSlot;
 }
-
 }  // namespace
 
 DocumentRecord* GetWindowReference(HWND window) {
@@ -45,13 +42,13 @@ bool CloseDocumentFile(DocumentRecord* d, bool quitting) {
     if (options.closingScript[0] != 0 && !(d->statusFlags & kStatusClosingScript)) {
         d->statusFlags |= kStatusClosingScript;
         ReportError(layer.PerformScript(d, options.closingScript.data()));
-        if (quitting) g_pendingQuit = true;
+        if (quitting) FilesState().pendingQuit = true;
         return WindowGone(d, window);
     }
     // A hosted file waits for its guests to close it.
     if (own && !ConfirmExclusiveDefinitionAccess(d)) {
         d->statusFlags &= uint8_t(~kStatusClosingScript);
-        g_pendingQuit = false;
+        FilesState().pendingQuit = false;
         return false;
     }
     layer.SendPluginEvent(kPluginClosing, d);
@@ -111,33 +108,29 @@ void QuitApplication() {
     if (!closed) return;
     DocumentLayer().HaltScript();
     if (FrameWindow) DestroyWindow(FrameWindow);
-    g_quitting = true;
+    FilesState().quitting = true;
 }
 
 bool PendingQuit() {
-    return g_pendingQuit;
+    return FilesState().pendingQuit;
 }
 
 void ClearPendingQuit() {
-    g_pendingQuit = false;
+    FilesState().pendingQuit = false;
 }
 
 void RunPendingQuit() {
-    if (g_pendingQuit && !DocumentLayer().ScriptPaused() && !DocumentLayer().ScriptRunning()) {
-        g_pendingQuit = false;
+    if (FilesState().pendingQuit && !DocumentLayer().ScriptPaused() &&
+        !DocumentLayer().ScriptRunning()) {
+        FilesState().pendingQuit = false;
         QuitApplication();
     }
 }
 
 bool Quitting() {
-    return g_quitting;
+    return FilesState().quitting;
 }
 
 void ClearQuitting() {
-    g_quitting = false;
-}
-
-void ResetCloseStateForTest() {
-    g_pendingQuit = false;
-    g_quitting = false;
+    FilesState().quitting = false;
 }

@@ -8,6 +8,7 @@
 #include "app/files/documents.h"
 #include "app/files/field_indexes.h"
 #include "app/files/file_counters.h"
+#include "app/files/files_state.h"
 #include "app/files/host_facts.h"
 #include "app/files/host_locks.h"
 #include "app/files/index_matches.h"
@@ -20,12 +21,9 @@
 #include "app/slots/host_call.h"
 #include "app/slots/slot_requests.h"
 #include "engine/field_defs.h"
-#include "files/sharing_state.h"
 #include "slots/slot_internal.h"
 
 namespace sharing {
-
-State gState;
 
 namespace {
 
@@ -67,7 +65,7 @@ HostParticipantRecord* LinkOfSlot(HostParticipantRecord* links, Slot slot) {
 bool OwnedByRequester(Slot slot) {
     const slots::FileSlot& s = Entry(slot);
     return slot != slots::kNoSlot && s.kind != slots::SlotKind::kFree &&
-           s.owner == gState.currentConnection;
+           s.owner == FilesState().sharing.currentConnection;
 }
 
 // The cursor requests name a second slot at 4-5 (0x8080: a new one).
@@ -87,7 +85,7 @@ void Open(HostParticipantRecord** links, Buffer b, Slot, uint16_t* length) {
     int16_t error = 0;
     Slot made = slots::kNoSlot;
     DocumentRecord* file = nullptr;
-    if (!gState.engineRunning || !HasFreeSlots())
+    if (!FilesState().sharing.engineRunning || !HasFreeSlots())
         error = kEngineStopped;
     else if (!StringFits(b, 4, *length) || !(file = FindHostedFileByName(&b[4])))
         error = kNoSuchFile;
@@ -95,14 +93,15 @@ void Open(HostParticipantRecord** links, Buffer b, Slot, uint16_t* length) {
         error = kNotShared;
     HostParticipantRecord* link = nullptr;
     if (error == 0) {
-        link = gState.failLinkAllocation ? nullptr : new (std::nothrow) HostParticipantRecord{};
-        gState.failLinkAllocation = false;
+        link = FilesState().sharing.failLinkAllocation ? nullptr
+                                                       : new (std::nothrow) HostParticipantRecord{};
+        FilesState().sharing.failLinkAllocation = false;
         if (!link) error = kEngineStopped;  // no memory for the link: as when the host cannot serve
     }
     if (error == 0) {
         link->file = file;
-        link->connection = gState.currentConnection;
-        link->userInfo = gState.currentGuestName;
+        link->connection = FilesState().sharing.currentConnection;
+        link->userInfo = FilesState().sharing.currentGuestName;
         if (!AddGuestSlot(file, link)) {
             delete link;
             error = kTooManyGuests;
@@ -129,19 +128,19 @@ bool StillOpen(const DocumentRecord* file) {
 }
 
 void EndLink(HostParticipantRecord** links, Buffer, Slot, uint16_t* length) {
-    HostParticipantRecord* link = gState.currentLink;
+    HostParticipantRecord* link = FilesState().sharing.currentLink;
     SlotFreeId(link->hostSlot);
     // A file closed meanwhile took its guest places with it.
     if (StillOpen(link->file)) RemoveGuestSlot(link->file, link);
     Unlink(links, link);
     delete link;
-    gState.currentLink = nullptr;
+    FilesState().sharing.currentLink = nullptr;
     *length = 0;
 }
 
 void Hello(HostParticipantRecord**, Buffer b, Slot, uint16_t* length) {
-    if (gState.currentGuestName && StringFits(b, 4, *length)) {
-        uint8_t* name = gState.currentGuestName;
+    if (FilesState().sharing.currentGuestName && StringFits(b, 4, *length)) {
+        uint8_t* name = FilesState().sharing.currentGuestName;
         name[0] = std::min<uint8_t>(b[4], 32);
         std::memcpy(name + 1, &b[5], name[0]);
     }
@@ -174,7 +173,9 @@ void ScriptsChanged(HostParticipantRecord**, Buffer, Slot slot, uint16_t* length
 // Request 41: 1 when the file's today list is due (today is stored as its
 // day, so only the first guest of the day is told), else 0.
 void TodayCheck(HostParticipantRecord**, Buffer b, Slot, uint16_t* length) {
-    b[0] = gState.currentFile && AdvanceTodayMark(gState.currentFile) ? 1 : 0;
+    b[0] = FilesState().sharing.currentFile && AdvanceTodayMark(FilesState().sharing.currentFile)
+               ? 1
+               : 0;
     *length = 1;
 }
 
@@ -188,11 +189,11 @@ void FlushDefinitions(HostParticipantRecord**, Buffer b, Slot, uint16_t* length)
 // Requests 54 to 56: the users of the requester's file, its size, this
 // copy's user name (length byte included).
 void UserCount(HostParticipantRecord**, Buffer b, Slot, uint16_t* length) {
-    PutLong(b, 0, FileUserCount(gState.currentFile));
+    PutLong(b, 0, FileUserCount(FilesState().sharing.currentFile));
     *length = 4;
 }
 void FileSize(HostParticipantRecord**, Buffer b, Slot, uint16_t* length) {
-    PutLong(b, 0, int32_t(DatabaseFileSize(gState.currentFile)));
+    PutLong(b, 0, int32_t(DatabaseFileSize(FilesState().sharing.currentFile)));
     *length = 4;
 }
 void UserName(HostParticipantRecord**, Buffer b, Slot, uint16_t* length) {
@@ -205,9 +206,9 @@ void UserName(HostParticipantRecord**, Buffer b, Slot, uint16_t* length) {
 // layout count; the flag byte at 4 keeps the clean-close marker.
 void FileCounters(HostParticipantRecord**, Buffer b, Slot, uint16_t* length) {
     const bool keep = *length > 4 && b[4] != 0;
-    GetFileCounters(gState.currentFile, keep);
-    PutLong(b, 0, gState.currentFile->fileRecordCount);
-    PutLong(b, 4, gState.currentFile->layoutCount);
+    GetFileCounters(FilesState().sharing.currentFile, keep);
+    PutLong(b, 0, FilesState().sharing.currentFile->fileRecordCount);
+    PutLong(b, 4, FilesState().sharing.currentFile->layoutCount);
     *length = 8;
 }
 
@@ -228,7 +229,8 @@ bool LayoutKeyFits(Buffer b, size_t at, uint16_t length) {
 void ResolveLayout(HostParticipantRecord**, Buffer b, Slot, uint16_t* length) {
     std::array<uint8_t, 256> key{};
     std::memcpy(key.data(), &b[4], 1u + b[4]);
-    const int32_t position = ResolveLayoutKey(gState.currentFile->workingFile, key.data());
+    const int32_t position =
+        ResolveLayoutKey(FilesState().sharing.currentFile->workingFile, key.data());
     key[0] = std::min(key[0], kLayoutKeyMax);
     PutLong(b, 0, position);
     std::memcpy(&b[4], key.data(), 1u + key[0]);
@@ -241,7 +243,7 @@ void LayoutAtPlace(HostParticipantRecord**, Buffer b, Slot, uint16_t* length) {
     std::array<uint8_t, 256> key{};
     std::memcpy(key.data(), &b[8], 1u + b[8]);
     const int32_t reached =
-        LayoutAtPosition(gState.currentFile->workingFile, Long(b, 4), key.data());
+        LayoutAtPosition(FilesState().sharing.currentFile->workingFile, Long(b, 4), key.data());
     PutLong(b, 4, reached);
     std::memcpy(&b[8], key.data(), 1u + key[0]);
     *length = uint16_t(9 + key[0]);
@@ -273,7 +275,7 @@ void IndexRecords(HostParticipantRecord**, Buffer b, Slot slot, uint16_t* length
 // The transfer handlers work on the requester's link.
 template <void (*Transfer)(HostParticipantRecord*, Buffer, Slot, uint16_t*)>
 void LinkHandler(HostParticipantRecord**, Buffer b, Slot slot, uint16_t* length) {
-    Transfer(gState.currentLink, b, slot, length);
+    Transfer(FilesState().sharing.currentLink, b, slot, length);
 }
 
 // The slots' own handlers, for codes 2 and 5 to 21.
@@ -320,8 +322,8 @@ constexpr std::array<Handler, kCodes> kDispatch = [] {
 // Whether the request may run: the link it belongs to (made current), the
 // slots it names.
 bool Admit(HostParticipantRecord* links, Buffer b, Slot slot, uint8_t code, uint16_t length) {
-    gState.currentLink = nullptr;
-    gState.currentFile = nullptr;
+    FilesState().sharing.currentLink = nullptr;
+    FilesState().sharing.currentFile = nullptr;
     if (code >= kCodes || !kDispatch[code]) return false;
     if (slot == slots::kNoSlot) return code == 0 || code == 32;
     if (code == 0 || code == 32) return false;
@@ -332,8 +334,8 @@ bool Admit(HostParticipantRecord* links, Buffer b, Slot slot, uint8_t code, uint
     HostParticipantRecord* link = LinkOfSlot(links, slot);
     if (!link) return code == 2 || code == 21;
     if (!WellFormed(b, code, length)) return false;
-    gState.currentLink = link;
-    gState.currentFile = link->file;
+    FilesState().sharing.currentLink = link;
+    FilesState().sharing.currentFile = link->file;
     return true;
 }
 
@@ -343,8 +345,8 @@ HostParticipantRecord* AddOwnLink(DocumentRecord* file, Slot slot) {
     auto* link = new HostParticipantRecord{};
     link->file = file;
     link->hostSlot = slot;
-    link->next = gState.ownLinks;
-    gState.ownLinks = link;
+    link->next = FilesState().sharing.ownLinks;
+    FilesState().sharing.ownLinks = link;
     return link;
 }
 
@@ -361,8 +363,8 @@ void RemoveLinksOfFile(DocumentRecord* file) {
             delete l;
         }
     };
-    drop(&gState.ownLinks);
-    for (GuestConnection* c = gState.connections; c; c = c->next) drop(&c->links);
+    drop(&FilesState().sharing.ownLinks);
+    for (GuestConnection* c = FilesState().sharing.connections; c; c = c->next) drop(&c->links);
     file->guestSlots.fill(nullptr);
 }
 
@@ -370,12 +372,11 @@ void RemoveLinksOfFile(DocumentRecord* file) {
 
 bool ExecuteHostRequest(HostParticipantRecord** links, std::span<uint8_t> buffer, slots::Slot slot,
                         uint8_t code, uint16_t* length) {
-    using sharing::gState;
-    HostParticipantRecord** list = links ? links : &gState.ownLinks;
-    const uint16_t requester = links ? gState.currentConnection : 0;
+    HostParticipantRecord** list = links ? links : &FilesState().sharing.ownLinks;
+    const uint16_t requester = links ? FilesState().sharing.currentConnection : 0;
     const uint16_t outer = slots::ExecutingConnection();
-    const uint16_t outerCurrent = gState.currentConnection;
-    gState.currentConnection = requester;
+    const uint16_t outerCurrent = FilesState().sharing.currentConnection;
+    FilesState().sharing.currentConnection = requester;
     bool accepted = *length <= buffer.size() && buffer.size() >= hostcall::kTransferBufferSize &&
                     sharing::Admit(*list, buffer, slot, code, *length);
     if (accepted) {
@@ -383,8 +384,8 @@ bool ExecuteHostRequest(HostParticipantRecord** links, std::span<uint8_t> buffer
         sharing::kDispatch[code](list, buffer, slot, length);
         slots::SetExecutingConnection(outer);
     }
-    gState.currentConnection = outerCurrent;
-    gState.currentLink = nullptr;
-    gState.currentFile = nullptr;
+    FilesState().sharing.currentConnection = outerCurrent;
+    FilesState().sharing.currentLink = nullptr;
+    FilesState().sharing.currentFile = nullptr;
     return accepted;
 }

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "app/files/documents.h"
+#include "app/files/files_state.h"
 #include "engine/file_layer.h"
-#include "files/sharing_state.h"
 
 int32_t FileUserCount(const DocumentRecord* d) {
     if (!d) return 1;
@@ -20,5 +20,5 @@ uint32_t DatabaseFileSize(const DocumentRecord* d) {
 }
 
 const uint8_t* HostUserName() {
-    return sharing::gState.hostUserName.data();
+    return FilesState().sharing.hostUserName.data();
 }

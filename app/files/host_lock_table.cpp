@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/files/documents.h"
+#include "app/files/files_state.h"
 #include "app/files/host_locks.h"
 #include "app/files/layout_records.h"
 #include "app/files/record_keys.h"
@@ -13,11 +14,9 @@
 #include "app/slots/key_paths.h"
 #include "app/support/errors.h"
 #include "engine/records.h"
-#include "files/sharing_state.h"
 
 using namespace catalog;
 
-using sharing::gState;
 using slots::Slot;
 
 namespace {
@@ -52,7 +51,7 @@ bool EntryFits(std::span<const uint8_t> b, uint16_t length) {
 // guests in the order of the file's guest list.
 template <typename Visit>
 bool AnyParticipant(DocumentRecord* file, Visit visit) {
-    for (HostParticipantRecord* l = gState.ownLinks; l; l = l->next)
+    for (HostParticipantRecord* l = FilesState().sharing.ownLinks; l; l = l->next)
         if (l->file == file && visit(l)) return true;
     for (HostParticipantRecord* l : file->guestSlots)
         if (l && visit(l)) return true;
@@ -70,7 +69,7 @@ bool ReplyHolder(HostParticipantRecord* link, HostParticipantRecord* skip, std::
         if (l == skip) return false;
         for (const HostLockEntry& e : l->locks)
             if (LockModesConflict(e.mode, mode) && LockPathsOverlap(e.path.data(), path)) {
-                holder = l->userInfo ? l->userInfo : gState.userName.data();
+                holder = l->userInfo ? l->userInfo : FilesState().sharing.userName.data();
                 return true;
             }
         return false;

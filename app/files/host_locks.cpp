@@ -5,18 +5,16 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/files/files_state.h"
 #include "app/files/sharing.h"
 #include "app/slots/catalog_ids.h"
 #include "app/slots/catalog_keys.h"
 #include "app/slots/host_call.h"
 #include "app/support/cursors.h"
 #include "app/support/errors.h"
-#include "files/sharing_state.h"
 #include "toolbox/datetime.h"
 
 using namespace catalog;
-
-std::array<uint8_t, 33> LockHolderName{};
 
 namespace {
 
@@ -84,18 +82,19 @@ bool OneShot(Slot slot, uint8_t code, const uint8_t* path, uint8_t mode) {
     uint16_t length = r.length;
     HostCall(r.bytes, slot, code, &length);
     if (ConnectionLost(slot)) {
-        LockHolderName[0] = 0;
+        FilesState().lockHolderName[0] = 0;
         return false;
     }
     if (length == 0) return true;
-    LockHolderName[0] = uint8_t(std::min<size_t>({r.bytes[0], kLockPathMax, length - 1u}));
-    std::memcpy(&LockHolderName[1], &r.bytes[1], LockHolderName[0]);
+    FilesState().lockHolderName[0] =
+        uint8_t(std::min<size_t>({r.bytes[0], kLockPathMax, length - 1u}));
+    std::memcpy(&FilesState().lockHolderName[1], &r.bytes[1], FilesState().lockHolderName[0]);
     return false;
 }
 
 // Asks until granted (true), the connection is lost, stop (none: never)
 // answers true between two tries, or the user gives up at the question
-// (false, LockHolderName naming the holder).
+// (false, FilesState().lockHolderName naming the holder).
 bool Retrying(Slot slot, uint8_t code, const uint8_t* path, uint8_t mode,
               bool (*stop)() = nullptr) {
     uint32_t delay = kFirstDelay;
@@ -111,8 +110,9 @@ bool Retrying(Slot slot, uint8_t code, const uint8_t* path, uint8_t mode,
         granted = length == 0 || sent.Echoed(r.bytes, length);
         if (granted || ConnectionLost(slot)) break;
         if (r.bytes[0] < length) {
-            LockHolderName[0] = uint8_t(std::min<size_t>(r.bytes[0], kLockPathMax));
-            std::memcpy(&LockHolderName[1], &r.bytes[1], LockHolderName[0]);
+            FilesState().lockHolderName[0] = uint8_t(std::min<size_t>(r.bytes[0], kLockPathMax));
+            std::memcpy(&FilesState().lockHolderName[1], &r.bytes[1],
+                        FilesState().lockHolderName[0]);
         }
         if (!cursor) PushCursor(kWaitCursor), cursor = true, asked = TickCount();
         if (stop && stop()) break;
@@ -120,7 +120,7 @@ bool Retrying(Slot slot, uint8_t code, const uint8_t* path, uint8_t mode,
         // keep this user waiting for good: after the waiting delay the user
         // is asked, and giving up is a refusal naming the holder.
         if (TickCount() - asked >= askAfter) {
-            ParamText(LockHolderName.data(), nullptr, nullptr, nullptr);
+            ParamText(FilesState().lockHolderName.data(), nullptr, nullptr, nullptr);
             if (Alert(kStillLockedAlert, 0) == kGiveUp) break;
             asked = TickCount();
         }

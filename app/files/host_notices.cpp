@@ -6,11 +6,11 @@
 
 #include "app/files/document_services.h"
 #include "app/files/documents.h"
+#include "app/files/files_state.h"
 #include "app/files/record_services.h"
 #include "app/files/sharing.h"
 #include "app/support/call_log.h"
 #include "engine/key_path.h"
-#include "files/sharing_state.h"
 #include "slots/slot_internal.h"
 
 namespace sharing {
@@ -111,11 +111,11 @@ const std::vector<std::vector<uint8_t>>& KeptHostMessages() {
 }
 void ClearKeptHostMessages() {
     g_hostMessages.clear();
-    gState.hostMessagesWaiting = false;
+    FilesState().sharing.hostMessagesWaiting = false;
 }
 void ShowWaitingHostMessages() {
-    if (!gState.hostMessagesWaiting) return;
-    gState.hostMessagesWaiting = false;
+    if (!FilesState().sharing.hostMessagesWaiting) return;
+    FilesState().sharing.hostMessagesWaiting = false;
     g_showMessages();
 }
 
@@ -132,7 +132,7 @@ void WINAPI HandleHostNotice(uint16_t connection, const uint8_t* notice, uint16_
         case kNoticeCloseRequest:
         case kNoticeHostToAll:
         case kNoticeHostToGuest:
-            if (g_messageHook(d, notice, length)) gState.hostMessagesWaiting = true;
+            if (g_messageHook(d, notice, length)) FilesState().sharing.hostMessagesWaiting = true;
             return;
         case kNoticeLayoutAdded:
         case kNoticeLayoutChanged:

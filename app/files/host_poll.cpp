@@ -5,6 +5,7 @@
 
 #include "app/files/document_services.h"
 #include "app/files/documents.h"
+#include "app/files/files_state.h"
 #include "app/files/net_module.h"
 #include "app/files/sharing.h"
 #include "app/slots/host_call.h"
@@ -13,7 +14,6 @@
 #include "app/support/errors.h"
 #include "app/support/shell_strings.h"
 #include "app/support/window_calls.h"
-#include "files/sharing_state.h"
 #include "files/wire_order.h"
 #include "slots/slot_internal.h"
 #include "toolbox/datetime.h"
@@ -23,8 +23,6 @@
 
 namespace sharing {
 namespace {
-
-net::NoticeProc g_hostNotice = nullptr;
 
 // The waiting dialog of a guest that reads no notices; its one button.
 constexpr int16_t kGuestWaitDialog = 1590;
@@ -72,9 +70,9 @@ void EndGuestWait(net::NoticeWaitRecord* w) {
 // for the waiting delay holds up every other guest: the busy cursor and
 // the waiting dialog, whose Disconnect lets that guest go.
 void WINAPI WaitForGuest(net::NoticeWaitRecord* w) {
-    ++gState.nesting;
+    ++FilesState().sharing.nesting;
     PollHostConnections(0);
-    --gState.nesting;
+    --FilesState().sharing.nesting;
     AnimateCursor();
     if (!w || !w->guest) return;
     auto* guest = static_cast<GuestConnection*>(w->guest);
@@ -99,17 +97,17 @@ void WINAPI WaitForGuest(net::NoticeWaitRecord* w) {
 // dropped and ends the pass.
 void ServePass() {
     auto serve = net::Bound<net::ServeGuestEntry>(20);
-    for (GuestConnection* c = gState.connections; c;) {
+    for (GuestConnection* c = FilesState().sharing.connections; c;) {
         GuestConnection* next = c->next;
-        gState.current = c;
-        gState.currentConnection = c->id;
-        gState.currentGuestName = c->userName.data();
-        gState.accepted = true;
+        FilesState().sharing.current = c;
+        FilesState().sharing.currentConnection = c->id;
+        FilesState().sharing.currentGuestName = c->userName.data();
+        FilesState().sharing.accepted = true;
         const int16_t error = serve ? serve(c->id, ServeGuestRequest) : int16_t(1);
-        gState.current = nullptr;
-        gState.currentConnection = 0;
-        gState.currentGuestName = nullptr;
-        if (error != 0 || !gState.accepted) {
+        FilesState().sharing.current = nullptr;
+        FilesState().sharing.currentConnection = 0;
+        FilesState().sharing.currentGuestName = nullptr;
+        if (error != 0 || !FilesState().sharing.accepted) {
             DropGuestConnection(c->id);
             return;
         }
@@ -124,49 +122,49 @@ uint32_t FileOf(slots::Slot slot) {
 }  // namespace
 
 void SetEngineRunning(bool running) {
-    gState.engineRunning = running;
+    FilesState().sharing.engineRunning = running;
 }
 void SetNetworkLoaded(bool loaded) {
-    gState.networkLoaded = loaded;
+    FilesState().sharing.networkLoaded = loaded;
 }
 bool NetworkLoaded() {
-    return gState.networkLoaded;
+    return FilesState().sharing.networkLoaded;
 }
 void SetTimings(uint16_t guestWait, uint16_t pollBudget) {
-    gState.guestWait = guestWait;
-    gState.pollBudget = pollBudget;
+    FilesState().sharing.guestWait = guestWait;
+    FilesState().sharing.pollBudget = pollBudget;
 }
 
 void ClearRequestState() {
-    while (gState.connections) DropGuestConnection(gState.connections->id);
-    gState.current = nullptr;
-    gState.currentConnection = 0;
-    gState.currentGuestName = nullptr;
-    gState.currentLink = nullptr;
-    gState.currentFile = nullptr;
+    while (FilesState().sharing.connections)
+        DropGuestConnection(FilesState().sharing.connections->id);
+    FilesState().sharing.current = nullptr;
+    FilesState().sharing.currentConnection = 0;
+    FilesState().sharing.currentGuestName = nullptr;
+    FilesState().sharing.currentLink = nullptr;
+    FilesState().sharing.currentFile = nullptr;
     slots::SetExecutingConnection(0);
 }
 
 void SetUserName(const uint8_t* name) {
-    gState.userName[0] = std::min<uint8_t>(name[0], 32);
-    std::memcpy(&gState.userName[1], name + 1, gState.userName[0]);
+    FilesState().sharing.userName[0] = std::min<uint8_t>(name[0], 32);
+    std::memcpy(&FilesState().sharing.userName[1], name + 1, FilesState().sharing.userName[0]);
 }
 
 void DisposeLinksForTest() {
-    while (GuestConnection* c = gState.connections) {
-        gState.connections = c->next;
+    while (GuestConnection* c = FilesState().sharing.connections) {
+        FilesState().sharing.connections = c->next;
         DisposeLinks(c);
         delete c;
     }
-    while (HostParticipantRecord* l = gState.ownLinks) {
-        gState.ownLinks = l->next;
+    while (HostParticipantRecord* l = FilesState().sharing.ownLinks) {
+        FilesState().sharing.ownLinks = l->next;
         delete l;
     }
-    g_hostNotice = nullptr;
 }
 
 void SetHostNoticeHandler(net::NoticeProc handler) {
-    g_hostNotice = handler;
+    FilesState().hostNotice = handler;
 }
 
 void WINAPI WaitForHost(net::WaitRecord* record) {
@@ -188,33 +186,34 @@ void WINAPI BrowseStep(HWND window) {
 void WINAPI AddGuestConnection(uint16_t connection) {
     auto* c = new GuestConnection{};
     c->id = connection;
-    c->next = gState.connections;
-    gState.connections = c;
+    c->next = FilesState().sharing.connections;
+    FilesState().sharing.connections = c;
 }
 
 void WINAPI ServeGuestRequest(uint8_t* buffer, uint16_t* length) {
-    GuestConnection* c = gState.current;
+    GuestConnection* c = FilesState().sharing.current;
     std::span<uint8_t> b(buffer, hostcall::kTransferBufferSize);
     if (!c || *length < 4 || *length > b.size()) {
-        gState.accepted = false;
+        FilesState().sharing.accepted = false;
         return;
     }
     const uint8_t code = b[2];
     SwapRequestFields(code, b, *length);
-    gState.accepted = ExecuteHostRequest(&c->links, b, slots::Slot(b[0]), code, length);
-    if (gState.accepted) SwapReplyFields(code, b, *length);
-    ++gState.served;
+    FilesState().sharing.accepted =
+        ExecuteHostRequest(&c->links, b, slots::Slot(b[0]), code, length);
+    if (FilesState().sharing.accepted) SwapReplyFields(code, b, *length);
+    ++FilesState().sharing.served;
 }
 
 void WINAPI NoticeArrived(uint16_t connection, const uint8_t* notice, uint16_t length) {
-    if (g_hostNotice)
-        g_hostNotice(connection, notice, length);
+    if (FilesState().hostNotice)
+        FilesState().hostNotice(connection, notice, length);
     else
         HandleHostNotice(connection, notice, length);
 }
 
 void DropGuestConnection(uint16_t connection) {
-    for (GuestConnection** p = &gState.connections; *p; p = &(*p)->next) {
+    for (GuestConnection** p = &FilesState().sharing.connections; *p; p = &(*p)->next) {
         GuestConnection* c = *p;
         if (c->id != connection) continue;
         *p = c->next;
@@ -226,14 +225,14 @@ void DropGuestConnection(uint16_t connection) {
 
 int GuestConnectionCount() {
     int n = 0;
-    for (GuestConnection* c = gState.connections; c; c = c->next) ++n;
+    for (GuestConnection* c = FilesState().sharing.connections; c; c = c->next) ++n;
     return n;
 }
 
 int16_t ConnectToHost(const uint8_t* address, uint16_t* connection) {
     *connection = 0;
     auto connect = net::Bound<net::ConnectEntry>(16);
-    if (!gState.networkLoaded || !connect) return kNetworkError;
+    if (!FilesState().sharing.networkLoaded || !connect) return kNetworkError;
     net::WaitRecord wait{2, 0, TickCount()};
     const int16_t error = connect(address, connection, WaitForHost, &wait);
     if (wait.cursorShown) PopCursor();
@@ -245,7 +244,7 @@ int16_t ConnectToHost(const uint8_t* address, uint16_t* connection) {
     std::array<uint8_t, 4 + 3 * 256> hello{};
     size_t at = 4;
     uint8_t name[256];
-    PStrCopy(gState.userName.data(), name);
+    PStrCopy(FilesState().sharing.userName.data(), name);
     if (name[0] == 0) GetIndexedString(name, kWordsList, kUnknownUser);
     std::memcpy(&hello[at], name, 1u + name[0]);
     at += 1u + name[0];
@@ -289,16 +288,14 @@ void ReleaseHostConnection(uint16_t connection) {
 
 }  // namespace sharing
 
-using sharing::gState;
-
 void PollHostConnections(int16_t) {
     net::WaitRecord wait{2, 0, TickCount()};
-    gState.accepted = true;
-    if (gState.networkLoaded) {
+    FilesState().sharing.accepted = true;
+    if (FilesState().sharing.networkLoaded) {
         auto service = net::Bound<net::ServiceEntry>(3);
         if (service) service();
-        if (gState.nesting == 0 && SlotState().hostBusyCount == 0) {
-            ++gState.nesting;
+        if (FilesState().sharing.nesting == 0 && SlotState().hostBusyCount == 0) {
+            ++FilesState().sharing.nesting;
             ++SlotState().hostBusyCount;
             uint8_t notices[256];
             if (auto receive = net::Bound<net::ReceiveNoticesEntry>(15))
@@ -308,12 +305,13 @@ void PollHostConnections(int16_t) {
                 accept(sharing::AddGuestConnection);
             const uint32_t start = wait.startTick;
             do {
-                gState.served = 0;
+                FilesState().sharing.served = 0;
                 sharing::ServePass();
                 if (service) service();
-            } while (gState.served > 0 && TickCount() - start <= gState.pollBudget);
+            } while (FilesState().sharing.served > 0 &&
+                     TickCount() - start <= FilesState().sharing.pollBudget);
             --SlotState().hostBusyCount;
-            --gState.nesting;
+            --FilesState().sharing.nesting;
         }
     }
     sharing::ShowWaitingHostMessages();
@@ -344,11 +342,11 @@ void MarkHostConnectionLost(int16_t error, slots::Slot slot) {
 }
 
 void BroadcastNotice(slots::Slot slot, uint8_t kind, std::span<const uint8_t> data) {
-    if (!gState.networkLoaded) return;
+    if (!FilesState().sharing.networkLoaded) return;
     const uint32_t file = sharing::FileOf(slot);
     if (file == 0) return;
     auto onFile = [file](const HostParticipantRecord* l) {
-        return l != gState.currentLink && l->file &&
+        return l != FilesState().sharing.currentLink && l->file &&
                (file == sharing::FileOf(l->file->workingFile) ||
                 file == sharing::FileOf(l->file->scratchFile));
     };
@@ -361,7 +359,7 @@ void BroadcastNotice(slots::Slot slot, uint8_t kind, std::span<const uint8_t> da
     size_t length = 4 + dataBytes;
     if (kind == kNoticeCloseRequest || kind == kNoticeHostToGuest) n[length++] = 0;
     auto send = net::Bound<net::SendNoticeEntry>(14);
-    for (sharing::GuestConnection* c = gState.connections; c; c = c->next)
+    for (sharing::GuestConnection* c = FilesState().sharing.connections; c; c = c->next)
         for (HostParticipantRecord* l = c->links; l; l = l->next) {
             if (!onFile(l) || !send) continue;
             slots::internal::PutWord(n, 0, slots::internal::HandleWord(l->hostSlot));
@@ -373,10 +371,10 @@ void BroadcastNotice(slots::Slot slot, uint8_t kind, std::span<const uint8_t> da
     // The host's own windows learn of what a guest did; the messages their
     // own user sends the guests (outside any request) are not for them.
     const bool ownUsersMessage =
-        !gState.currentLink &&
+        !FilesState().sharing.currentLink &&
         (kind == kNoticeCloseRequest || kind == kNoticeHostToAll || kind == kNoticeHostToGuest);
     if (ownUsersMessage) return;
-    for (HostParticipantRecord* l = gState.ownLinks; l; l = l->next)
+    for (HostParticipantRecord* l = FilesState().sharing.ownLinks; l; l = l->next)
         if (onFile(l)) {
             slots::internal::PutWord(n, 0, slots::internal::HandleWord(l->hostSlot));
             sharing::NoticeArrived(0, n.data(), uint16_t(length));
@@ -393,9 +391,11 @@ namespace {
 // Whether the host's own user may send a message about the slot's file:
 // one of its own files, and no guest's request being carried out.
 bool OwnFileUnrequested(slots::Slot slot) {
-    if (gState.current || gState.currentConnection != 0 || slot == slots::kNoSlot) return false;
+    if (FilesState().sharing.current || FilesState().sharing.currentConnection != 0 ||
+        slot == slots::kNoSlot)
+        return false;
     const uint32_t file = SlotOpenNumber(slot);
-    for (HostParticipantRecord* l = gState.ownLinks; l; l = l->next)
+    for (HostParticipantRecord* l = FilesState().sharing.ownLinks; l; l = l->next)
         if (l->file && SlotOpenNumber(l->file->workingFile) == file) return true;
     return false;
 }
@@ -404,7 +404,7 @@ bool OwnFileUnrequested(slots::Slot slot) {
 
 void NotifyFileClosing(slots::Slot slot) {
     if (!OwnFileUnrequested(slot)) return;
-    const uint8_t* name = gState.userName.data();
+    const uint8_t* name = FilesState().sharing.userName.data();
     NotifyGuests(slot, kNoticeCloseRequest, name);
 }
 
@@ -413,7 +413,7 @@ void NotifyHostMessage(slots::Slot slot, const uint8_t* text) {
     // The user's name and the text, both strings at most 250 bytes: the
     // text is cut to what is left.
     std::array<uint8_t, sharing::kHostMessageMax> data{};
-    const uint8_t* name = gState.userName.data();
+    const uint8_t* name = FilesState().sharing.userName.data();
     std::memcpy(data.data(), name, 1u + name[0]);
     const size_t at = 1u + name[0];
     const uint8_t n = uint8_t(std::min<size_t>(text[0], data.size() - at - 1));

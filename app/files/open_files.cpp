@@ -13,6 +13,7 @@
 #include "app/files/file_counters.h"
 #include "app/files/file_errors.h"
 #include "app/files/file_fonts.h"
+#include "app/files/files_state.h"
 #include "app/files/format_services.h"
 #include "app/files/level_transfer.h"
 #include "app/files/net_module.h"
@@ -47,14 +48,6 @@ constexpr int16_t kNotDatabase = -1, kUnreadVersion = -2;
 
 constexpr uint8_t kProgramVersion[] = "\x0DPro 3.0 - 4.0";
 constexpr uint8_t kNoVersion[] = "\x04?.??";
-
-int g_relatedNesting = 0;  // related-file opens under way
-int g_openNesting = 0;     // OpenDocument runs under way
-// The 50-file limit is reported once per batch of opens (the outermost
-// OpenDocument starts a batch).
-bool g_mayReportTooMany = true;
-// The file on whose behalf related files are being opened.
-DocumentRecord* g_askingDocument = nullptr;
 
 void SetNameParam(const FileSpec* spec, int16_t error) {
     SetErrorParams(spec, error);
@@ -170,13 +163,6 @@ int16_t AllocateDocumentTables() {
     return 0;
 }
 
-void ResetOpenStateForTest() {
-    g_relatedNesting = 0;
-    g_openNesting = 0;
-    g_mayReportTooMany = true;
-    g_askingDocument = nullptr;
-}
-
 // ---- Host connections -----------------------------------------------------------------
 
 int16_t GetHostConnection(const uint8_t* address, uint16_t* connection) {
@@ -236,8 +222,8 @@ int16_t OpenRecordOnSlot(slots::Slot slot, FileSpec* spec, uint16_t connection, 
     }
     const int n = FindFreeFileSlot();
     if (n == 0) {
-        *quiet = !g_mayReportTooMany;
-        g_mayReportTooMany = false;
+        *quiet = !FilesState().mayReportTooMany;
+        FilesState().mayReportTooMany = false;
         if (!*quiet) DisplayNameParams(spec, nullptr);
         return kTooManyOpen;
     }
@@ -554,7 +540,7 @@ int16_t OpenDocument(DocumentRecord** record, DocumentRecord* asking, FileSpec* 
     bool already = false;
     if (alreadyOpen) *alreadyOpen = false;
     if (converted) *converted = false;
-    if (g_openNesting++ == 0) g_mayReportTooMany = true;
+    if (FilesState().openNesting++ == 0) FilesState().mayReportTooMany = true;
     DocumentRecord* d = nullptr;
     int16_t error = OpenDocumentSlot(&d, asking, spec, mode, flags, &already);
     if (error == 0 && d && !already) {
@@ -566,7 +552,7 @@ int16_t OpenDocument(DocumentRecord** record, DocumentRecord* asking, FileSpec* 
             d = nullptr;
         }
     }
-    --g_openNesting;
+    --FilesState().openNesting;
     if (!d && error == 0) error = kOpenNoRecord;
     *record = d;
     if (alreadyOpen) *alreadyOpen = already;
@@ -590,14 +576,15 @@ DocumentRecord* OpenFileFromSpec(FileSpec* spec, FileSpec*, uint8_t mode, const 
                                  int16_t* errorOut) {
     DocumentRecord* d = nullptr;
     bool already = false;
-    int16_t error = OpenDocument(&d, g_askingDocument, spec, mode, password, 0, &already, nullptr);
+    int16_t error =
+        OpenDocument(&d, FilesState().askingDocument, spec, mode, password, 0, &already, nullptr);
     if (error != kOpenCancelled && !d) {
         const int16_t kept = SlotState().lastEngineError;
         if (kept == kInUse || !OSExists(spec)) {
             ResetHostAddress(spec);
             if (LocateFileThroughHost(spec, false)) {
-                error =
-                    OpenDocument(&d, g_askingDocument, spec, mode, password, 0, &already, nullptr);
+                error = OpenDocument(&d, FilesState().askingDocument, spec, mode, password, 0,
+                                     &already, nullptr);
                 if (error != 0 && error != kOpenCancelled) SlotState().lastEngineError = kept;
             } else {
                 SlotState().lastEngineError = kept;
@@ -647,7 +634,7 @@ bool OpenDatabaseFile(DocumentRecord* asking, FileSpec* spec, uint8_t mode, bool
         if (mode == kOpenShown) DocumentLayer().ShowDocumentWindow(mapped, kOpenShown);
         return true;
     }
-    if (g_relatedNesting > 2) {
+    if (FilesState().relatedNesting > 2) {
         if (asking && (flags & kOpenRemember)) AddFileMapping(asking, nullptr, FileSpecName(spec));
         uint8_t name[256];
         GetFileDisplayName(spec, name);
@@ -656,9 +643,9 @@ bool OpenDatabaseFile(DocumentRecord* asking, FileSpec* spec, uint8_t mode, bool
         return false;
     }
     const uint8_t* password = asking ? asking->password.data() : nullptr;
-    DocumentRecord* savedAsking = g_askingDocument;
-    g_askingDocument = asking;
-    ++g_relatedNesting;
+    DocumentRecord* savedAsking = FilesState().askingDocument;
+    FilesState().askingDocument = asking;
+    ++FilesState().relatedNesting;
     FileSpec copy = *spec;
     bool converted = false;
     int16_t error =
@@ -688,8 +675,8 @@ bool OpenDatabaseFile(DocumentRecord* asking, FileSpec* spec, uint8_t mode, bool
         located = *record != nullptr;
         if (flags & kOpenLocate) CloseLocateNotice();
     }
-    --g_relatedNesting;
-    g_askingDocument = savedAsking;
+    --FilesState().relatedNesting;
+    FilesState().askingDocument = savedAsking;
     if (asking && (flags & kOpenRemember) && (!*record || !SameFileSpec(&(*record)->spec, spec)))
         AddFileMapping(asking, *record, FileSpecName(spec));
     if (*record && (converted || (located && !HasGuests(asking)))) {

@@ -6,9 +6,9 @@
 
 #include "app/files/documents.h"
 #include "app/files/field_indexes.h"
+#include "app/files/files_state.h"
 #include "app/slots/catalog_ids.h"
 #include "app/slots/key_paths.h"
-#include "files/sharing_state.h"
 
 using namespace catalog;
 
@@ -47,7 +47,7 @@ void HostAddRecordKeys(slots::Slot slot, const uint8_t* levelKey, const uint8_t*
     std::memcpy(own.data(), levelKey, 1u + levelKey[0]);
     if (own[0] < 255) own[1u + own[0]] = 0, own[0] = uint8_t(own[0] + 1);
     SlotPutKey(slot, own.data());
-    DocumentRecord* file = sharing::gState.currentFile;
+    DocumentRecord* file = FilesState().sharing.currentFile;
     ListRecordKey(file, slot, recordKey);
     if (file) ++file->recordCount;
 }
@@ -57,6 +57,6 @@ bool HostDeleteRecordKeys(slots::Slot slot, const uint8_t* recordKey) {
     SlotDelete(slot, RecordPath(top::kAllRecords, recordKey).data());
     const bool existed = SlotDeleteFound(slot, RecordPath(top::kRecords, recordKey).data());
     if (existed)
-        if (DocumentRecord* file = sharing::gState.currentFile) --file->recordCount;
+        if (DocumentRecord* file = FilesState().sharing.currentFile) --file->recordCount;
     return existed;
 }

@@ -2,11 +2,11 @@
 #include <algorithm>
 #include <array>
 
+#include "app/files/files_state.h"
 #include "app/files/sharing.h"
 #include "app/support/memory_calls.h"
 #include "app/support/resource_access.h"
 #include "app/support/settings_calls.h"
-#include "files/sharing_state.h"
 #include "toolbox/splash.h"
 
 namespace sharing {
@@ -24,8 +24,9 @@ void TakeHostUserName() {
     std::array<uint8_t, 256> name{};
     GetPrefsUserName(name.data());
     if (name[0] == 0) GetOrleskUserName(name.data());
-    gState.hostUserName[0] = std::min(name[0], kHostUserNameMax);
-    std::copy_n(&name[1], gState.hostUserName[0], &gState.hostUserName[1]);
+    FilesState().sharing.hostUserName[0] = std::min(name[0], kHostUserNameMax);
+    std::copy_n(&name[1], FilesState().sharing.hostUserName[0],
+                &FilesState().sharing.hostUserName[1]);
 }
 
 }  // namespace
@@ -37,7 +38,7 @@ int16_t CountdownFromConfig(const uint8_t* bytes, size_t size) {
 
 void ReadConfigResource() {
     Handle config = GetAppResource(kConfigType, kConfigId);
-    gState.hostMessageCountdown =
+    FilesState().sharing.hostMessageCountdown =
         config ? CountdownFromConfig(reinterpret_cast<const uint8_t*>(*config),
                                      size_t(GetHandleSize(config)))
                : kDefaultCountdown;
@@ -45,27 +46,29 @@ void ReadConfigResource() {
 }
 
 int16_t HostMessageCountdown() {
-    return gState.hostMessageCountdown;
+    return FilesState().sharing.hostMessageCountdown;
 }
 
 void InitFileSharingState() {
     // The guest and link lists start empty with the state itself.
-    if (gState.pendingHostMessages) DisposeHandle(gState.pendingHostMessages);
-    gState.pendingHostMessages = nullptr;
-    gState.noHostMessageDialog = true;
+    if (FilesState().sharing.pendingHostMessages)
+        DisposeHandle(FilesState().sharing.pendingHostMessages);
+    FilesState().sharing.pendingHostMessages = nullptr;
+    FilesState().sharing.noHostMessageDialog = true;
     // Start-up runs once in the program; a test's second start reuses the block.
-    if (!gState.sharedFileList) gState.sharedFileList = NewPtr(kSharedFileListSize);
-    gState.lastHostingErrorTick = 0;
+    if (!FilesState().sharing.sharedFileList)
+        FilesState().sharing.sharedFileList = NewPtr(kSharedFileListSize);
+    FilesState().sharing.lastHostingErrorTick = 0;
     ReadConfigResource();
-    gState.networkWait = WaitForHost;
-    gState.openTypeChoice = 2;
-    gState.openOptions.fill(false);
-    gState.relatedFileOpening = false;
+    FilesState().sharing.networkWait = WaitForHost;
+    FilesState().sharing.openTypeChoice = 2;
+    FilesState().sharing.openOptions.fill(false);
+    FilesState().sharing.relatedFileOpening = false;
     TakeHostUserName();
 }
 
 void FailNextLinkAllocationForTest() {
-    gState.failLinkAllocation = true;
+    FilesState().sharing.failLinkAllocation = true;
 }
 
 }  // namespace sharing

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/files/files_state.h"
 #include "app/files/host_locks.h"
 #include "app/records/field_names.h"
 #include "app/records/flavor_lists.h"
@@ -118,7 +119,7 @@ void EditValueListDialog(DocumentRecord* document, const uint8_t* idKey) {
     const slots::Slot main = document->workingFile;
     const KeyPath prefix = GetNameIndexPrefix(objects::kValueList);
     if (!RequestHostLock(main, prefix.data(), kLockUpdate)) {
-        ParamText(LockHolderName.data(), nullptr, nullptr, nullptr);
+        ParamText(FilesState().lockHolderName.data(), nullptr, nullptr, nullptr);
         ReportError(kLockRefused);
         return;
     }

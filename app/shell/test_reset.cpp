@@ -6,12 +6,10 @@
 #include "app/docwindow/popup_list_measure.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/exchange/plugin_events.h"
-#include "app/files/close_files.h"
 #include "app/files/documents.h"
+#include "app/files/files_state.h"
 #include "app/files/network_client.h"
-#include "app/files/open_files.h"
 #include "app/files/open_notices.h"
-#include "app/files/sharing.h"
 #include "app/layout/drawer_state.h"
 #include "app/layout/layout_lists.h"
 #include "app/records/calc_services.h"
@@ -29,16 +27,18 @@
 #include "app/support/errors.h"
 #include "app/support/file_dialogs.h"
 #include "app/support/help_contexts.h"
-#include "app/support/layout_units.h"
 #include "app/support/pending_ole_object.h"
 #include "app/support/port_stack.h"
 #include "app/support/scrap_calls.h"
 #include "app/support/sound_calls.h"
+#include "app/support/support_state.h"
 #include "app/support/toolbox_context.h"
 #include "app/support/window_calls.h"
 
 void ResetRecordsLayerForTest() {
     SlotState().Reset();
+    FilesState().Reset();
+    SupportState().Reset();
     ResetFieldsLevelForTest();
     ResetRelationTablesForTest();
     ClearRedrawLog();
@@ -51,10 +51,7 @@ void ResetRecordsLayerForTest() {
     ResetDrawerStateForTest();
     ResetPopupListMeasuresForTest();
     ResetNetworkClientForTest();
-    sharing::DisposeLinksForTest();
     ClearDocuments();
-    ResetOpenStateForTest();
-    ResetCloseStateForTest();
     ClearOpenNoticeLog();
     hostcall::SetExchange(nullptr);
     ResetCursorsForTest();
@@ -74,7 +71,6 @@ void ResetRecordsLayerForTest() {
     ResetWindowCallsForTest();
     ClearPendingOleObject();
     SetSoundCaps(0);
-    SetExpandedDisplay(false);
     FrameParentFlag = true;
     InFileDialog = false;
 }

@@ -6,7 +6,7 @@
 
 #include "app/support/drawing_calls.h"
 #include "app/support/port_stack.h"
-#include "app/support/screen_units.h"
+#include "app/support/support_state.h"
 #include "app/support/toolbox_context.h"
 #include "toolbox/fixed.h"
 #include "win/gdi.h"
@@ -15,8 +15,6 @@ namespace {
 
 constexpr int32_t kPointsPerInch = 72, kActualSize = 100;
 constexpr uint8_t kPreviewMode = 3;
-
-bool g_expand = false;
 
 int32_t Clamp16(int64_t v) {
     return int32_t(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX));
@@ -49,20 +47,20 @@ int64_t FromScreen(int64_t v) {
 }  // namespace
 
 int16_t ScreenResolution() {
-    return gScreenPixelsPerInch;
+    return SupportState().screenPixelsPerInch;
 }
 
 bool ExpandedDisplay() {
-    return g_expand;
+    return SupportState().expandedDisplay;
 }
 
 void SetExpandedDisplay(bool on) {
-    g_expand = on;
+    SupportState().expandedDisplay = on;
 }
 
 bool UsesScreenScaling(uint8_t mode) {
-    return g_expand && !(CurrentPort && CurrentPort->portKind == kPrinterPort) &&
-           mode != kPreviewMode;
+    return SupportState().expandedDisplay &&
+           !(CurrentPort && CurrentPort->portKind == kPrinterPort) && mode != kPreviewMode;
 }
 
 int32_t ZoomScale(int32_t v) {

@@ -2,14 +2,13 @@
 
 #include <cstdlib>
 
+#include "app/support/support_state.h"
 #include "toolbox/datetime.h"
 #include "win/systime.h"
-
-double gRandomSeed = 0;
 
 void InitRandomSeed() {
     SYSTEMTIME now{};
     GetLocalTime(&now);
     const double seconds = (double(now.wHour) * 60 + now.wMinute) * 60 + now.wSecond;
-    gRandomSeed = seconds + std::abs(double(int32_t(TickCount())));
+    SupportState().randomSeed = seconds + std::abs(double(int32_t(TickCount())));
 }

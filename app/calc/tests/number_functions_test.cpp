@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/support/numerics_calls.h"
-#include "app/support/random_seed.h"
+#include "app/support/support_state.h"
 #include "evaluator_test_support.h"
 
 namespace {
@@ -68,7 +68,7 @@ TEST_F(NumberFunctionsTest, TruncationLeavesTheRoundingDirection) {
 }
 
 TEST_F(NumberFunctionsTest, RandomNumbersComeFromTheSeed) {
-    gRandomSeed = 1;
+    SupportState().randomSeed = 1;
     // 16807 / (2^31 - 1), then 16807^2 mod (2^31 - 1) over the same.
     EXPECT_EQ(Eval("Random * 1000000"), "7.82636925942561");
     EXPECT_EQ(Eval("Random * 1000000"), "131537.788143166");

@@ -15,14 +15,14 @@
 #include <string>
 
 #include "app/files/close_files.h"
-#include "app/files/open_files.h"
 #include "app/files/documents.h"
+#include "app/files/files_state.h"
 #include "app/files/layout_records.h"
+#include "app/files/open_files.h"
 #include "app/files/sharing.h"
 #include "app/shell/test_reset.h"
 #include "app/slots/host_call.h"
 #include "app/slots/slots.h"
-#include "files/sharing_state.h"
 #include "files/wire_order.h"
 #include "fuzz_target.h"
 #include "plat/control.h"
@@ -61,7 +61,7 @@ FileSpec HostSpec() {
 }
 
 sharing::GuestConnection* Guest() {
-    for (sharing::GuestConnection* c = sharing::gState.connections; c; c = c->next)
+    for (sharing::GuestConnection* c = FilesState().sharing.connections; c; c = c->next)
         if (c->id == kConnection) return c;
     std::abort();
 }
@@ -74,15 +74,15 @@ uint16_t Execute(uint8_t code, const uint8_t* bytes, size_t size, Buffer* b) {
     if (n) std::memcpy(b->data(), bytes, n);
     uint16_t length = static_cast<uint16_t>(n);
     sharing::GuestConnection* c = Guest();
-    sharing::gState.current = c;
-    sharing::gState.currentConnection = kConnection;
-    sharing::gState.currentGuestName = guestName;
+    FilesState().sharing.current = c;
+    FilesState().sharing.currentConnection = kConnection;
+    FilesState().sharing.currentGuestName = guestName;
     sharing::SwapRequestFields(code, *b, length);
     const bool accepted =
         ExecuteHostRequest(&c->links, *b, slots::Slot(n ? (*b)[0] : 0x80), code, &length);
-    sharing::gState.current = nullptr;
-    sharing::gState.currentConnection = 0;
-    sharing::gState.currentGuestName = nullptr;
+    FilesState().sharing.current = nullptr;
+    FilesState().sharing.currentConnection = 0;
+    FilesState().sharing.currentGuestName = nullptr;
     return accepted ? length : 0;
 }
 
@@ -133,7 +133,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     for (const auto& id : layouts) CreateLayoutRecords(made, id, nullptr);
     CloseFileSlot(made);
     SlotFreeId(made);
-    if (OpenDocument(&host, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase, nullptr, nullptr) != 0 || !host) std::abort();
+    if (OpenDocument(&host, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase, nullptr,
+                     nullptr) != 0 ||
+        !host)
+        std::abort();
     host->hosted = 1;
 
     sharing::SetEngineRunning(true);

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/files/files_state.h"
 #include "app/files/net_exchange.h"
 #include "app/slots/catalog_keys.h"
 #include "app/slots/host_call.h"
@@ -29,7 +30,8 @@ const Bytes kRecordA = {4, 1, 5, 1, 'a'};
 const Bytes kRecordB = {4, 1, 5, 1, 'b'};
 
 std::string Holder() {
-    return std::string(LockHolderName.begin() + 1, LockHolderName.begin() + 1 + LockHolderName[0]);
+    return std::string(FilesState().lockHolderName.begin() + 1,
+                       FilesState().lockHolderName.begin() + 1 + FilesState().lockHolderName[0]);
 }
 
 void SetName(const std::string& name) {
@@ -93,7 +95,7 @@ TEST_F(HostLocksTest, ConflictTableBothWays) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + " held by " + holderName);
             ASSERT_TRUE(RequestHostLock(holder, c.heldPath.data(), c.heldMode));
-            LockHolderName = {};
+            FilesState().lockHolderName = {};
             EXPECT_EQ(RequestHostLock(asker, c.askedPath.data(), c.askedMode), c.granted);
             EXPECT_EQ(Holder(), c.granted ? "" : holderName);
             if (c.granted) UnlockHostKey(asker, c.askedPath.data());
@@ -111,7 +113,7 @@ TEST_F(HostLocksTest, AnUpdateLockAskedAgainIsHeldTwice) {
         const std::string holderName = holder == own_ ? "Owner" : "Visitor";
         SCOPED_TRACE("held by " + holderName);
         ASSERT_TRUE(RequestHostLock(holder, kRecordA.data(), 1));
-        LockHolderName = {};
+        FilesState().lockHolderName = {};
         EXPECT_TRUE(RequestHostLock(holder, kRecordA.data(), 1));
         EXPECT_EQ(Holder(), "");
         for (int hold = 2; hold >= 1; --hold) {

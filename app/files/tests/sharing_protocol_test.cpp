@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/exchange/plugin_events.h"
+#include "app/files/files_state.h"
 #include "app/files/host_locks.h"
 #include "app/files/net_exchange.h"
 #include "app/slots/host_call.h"
@@ -203,9 +204,9 @@ TEST_F(SharingProtocolTest, ALockHeldForGoodIsGivenUpAtTheQuestion) {
     SetLockRetryPollForTest(nullptr);
     ASSERT_EQ(responder.shown().size(), 2u);
     EXPECT_NE(responder.shown()[0].text.find("Owner is using this item"), std::string::npos);
-    EXPECT_EQ(
-        std::string(LockHolderName.begin() + 1, LockHolderName.begin() + 1 + LockHolderName[0]),
-        "Owner");
+    EXPECT_EQ(std::string(FilesState().lockHolderName.begin() + 1,
+                          FilesState().lockHolderName.begin() + 1 + FilesState().lockHolderName[0]),
+              "Owner");
     EXPECT_GE(ticks, 1800u);
     EXPECT_LT(ticks, 1800u + 2 * 300u);
     EXPECT_FALSE(RequestHostLock(guest_->workingFile, record.data(), 2)) << "still the owner's";

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/files/files_state.h"
 #include "app/files/host_locks.h"
 #include "app/files/sharing.h"
 #include "app/records/access.h"
@@ -317,11 +318,11 @@ TEST_F(EditTest, GuestWindowsShareOneLockAndOthersWaitForIt) {
 
     // The host's own user is refused, told who holds the record.
     RelationInstance* own = Open(d_, 1);
-    LockHolderName = {};
+    FilesState().lockHolderName = {};
     EXPECT_EQ(Store(own, Ref(d_, kName), "mine"), kRecordInUse);
-    EXPECT_EQ(
-        std::string(LockHolderName.begin() + 1, LockHolderName.begin() + 1 + LockHolderName[0]),
-        "Visitor");
+    EXPECT_EQ(std::string(FilesState().lockHolderName.begin() + 1,
+                          FilesState().lockHolderName.begin() + 1 + FilesState().lockHolderName[0]),
+              "Visitor");
     EXPECT_EQ(own->editDepth, 0);
 
     // Two changes through the second window, then a revert through it.

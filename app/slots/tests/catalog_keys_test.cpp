@@ -5,8 +5,7 @@
 
 #include <vector>
 
-#include "app/support/random_seed.h"
-#include "app/support/screen_units.h"
+#include "app/support/support_state.h"
 #include "app_fixture.h"
 #include "plat/ui.h"
 
@@ -34,16 +33,16 @@ TEST_F(CatalogKeysTest, FixedKeysAndStartUpSettings) {
     EXPECT_EQ(Key(IdKey(0x01020304).data()), (Bytes{5, 4, 1, 2, 3, 4}));
     EXPECT_EQ(Key(NumberedKey(0x0102).data()), (Bytes{3, 2, 1, 2}));
     EXPECT_EQ(kEmptyString[0], 0);
-    EXPECT_EQ(gScreenPixelsPerInch, 120);
-    EXPECT_EQ(gHandleSize, 6);
-    EXPECT_EQ(gHalfHandleSize, 3);
-    EXPECT_GE(gRandomSeed, 12 * 3600);  // the test clock stands at noon
+    EXPECT_EQ(SupportState().screenPixelsPerInch, 120);
+    EXPECT_EQ(SupportState().handleSize, 6);
+    EXPECT_EQ(SupportState().halfHandleSize, 3);
+    EXPECT_GE(SupportState().randomSeed, 12 * 3600);  // the test clock stands at noon
 }
 
 TEST_F(CatalogKeysTest, StandardScreenGivesSmallHandles) {
     InitCatalogKeys();
-    EXPECT_EQ(gScreenPixelsPerInch, 96);
-    EXPECT_EQ(gHandleSize, 4);
+    EXPECT_EQ(SupportState().screenPixelsPerInch, 96);
+    EXPECT_EQ(SupportState().handleSize, 4);
 }
 
 TEST_F(CatalogKeysTest, SerialKeyShapes) {

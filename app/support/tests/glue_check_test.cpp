@@ -20,7 +20,7 @@
 #include "app/support/memory_calls.h"
 #include "app/support/port_stack.h"
 #include "app/support/resource_access.h"
-#include "app/support/screen_units.h"
+#include "app/support/support_state.h"
 #include "app/support/toolbox_context.h"
 #include "glue_windows.h"
 #include "plat/ui.h"
@@ -156,11 +156,11 @@ TEST_F(GlueCheckTest, AgreesWithTheReferenceOnRandomCases) {
         window.zoom = in(0, 3) ? zooms[in(0, 9)] : int16_t(in(1, 800));
         window.mode = uint8_t(in(0, 3));
         const bool expand = in(0, 2) != 0, printer = in(0, 5) == 0;
-        gScreenPixelsPerInch = resolutions[in(0, 3)];
+        SupportState().screenPixelsPerInch = resolutions[in(0, 3)];
         SetExpandedDisplay(expand);
         CurrentPort = printer ? &printerPort : &screenPort;
         const std::initializer_list<int64_t> setting = {window.zoom, expand, window.mode, printer,
-                                                        gScreenPixelsPerInch};
+                                                        SupportState().screenPixelsPerInch};
         const int16_t v = s16();
         auto with = [&](std::initializer_list<int64_t> more) {
             std::vector<int64_t> all(setting);
@@ -186,7 +186,7 @@ TEST_F(GlueCheckTest, AgreesWithTheReferenceOnRandomCases) {
         const Fixed f = Fixed(in(0, 1) ? in(-0x7FFFFFFF, 0x7FFFFFFF) : in(-0x1000000, 0x1000000));
         add("F", with({f}), {ZoomFixed(&window, f), UnzoomFixed(&window, f)});
     }
-    gScreenPixelsPerInch = 96;
+    SupportState().screenPixelsPerInch = 96;
     SetExpandedDisplay(false);
     CurrentPort = nullptr;
 

@@ -35,6 +35,3 @@ void RunPendingQuit();
 // Set once the frame is destroyed by a quit; start-up clears it.
 bool Quitting();
 void ClearQuitting();
-
-// Tests: no pending quit, not quitting.
-void ResetCloseStateForTest();

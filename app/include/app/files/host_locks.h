@@ -22,10 +22,6 @@
 enum : uint8_t { kLockShared = 0, kLockUpdate = 1, kLockExclusive = 2 };
 constexpr size_t kLockPathMax = 32;
 
-// The holder of the lock that refused the last one-shot request (at most 32
-// characters; empty when the host could not be asked).
-extern std::array<uint8_t, 33> LockHolderName;
-
 // ---- Guest side (slot: the document's first slot) ----------------------------------------
 
 // One try: whether granted. A connection known to be lost refuses.
@@ -33,7 +29,7 @@ bool RequestHostLock(slots::Slot slot, const uint8_t* path, uint8_t mode);
 void ReleaseHostLock(slots::Slot slot, const uint8_t* path);
 // Retried until granted (true), the busy cursor shown after the first
 // refusal; a lost connection ends the wait, and so does the user (false,
-// LockHolderName naming the holder) at the question (alert 8202) asked once
+// FilesState().lockHolderName naming the holder) at the question (alert 8202) asked once
 // the refusals have lasted the guests' waiting delay, and again after each
 // such delay the user chose to wait on.
 bool LockHostKey(slots::Slot slot, const uint8_t* path, uint8_t mode);
@@ -42,7 +38,7 @@ void UnlockHostKey(slots::Slot slot, const uint8_t* path);
 bool LockHostKeyAlt(slots::Slot slot, const uint8_t* path, uint8_t mode);
 bool RequestHostLockAlt(slots::Slot slot, const uint8_t* path, uint8_t mode);
 // Retried like LockHostKeyAlt, but stop is asked after every refusal and
-// true gives up: whether the lock was changed (LockHolderName names the
+// true gives up: whether the lock was changed (FilesState().lockHolderName names the
 // holder when the host said).
 bool LockHostKeyAltUnlessStopped(slots::Slot slot, const uint8_t* path, uint8_t mode,
                                  bool (*stop)());

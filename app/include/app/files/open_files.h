@@ -106,6 +106,3 @@ int16_t GetHostConnection(const uint8_t* networkAddress, uint16_t* connection);
 void ReleaseHostConnection(DocumentRecord* except, uint16_t connection);
 // Every connection disconnected once, the open-file list emptied.
 void ReleaseAllHostConnections();
-
-// Tests: the nesting counters back to 0, the 50-file report allowed.
-void ResetOpenStateForTest();

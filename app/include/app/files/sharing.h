@@ -55,7 +55,7 @@ int16_t HostMessageCountdown();
 // Tests: the next link that request 0 makes cannot be allocated.
 void FailNextLinkAllocationForTest();
 
-// Tests: every link and connection forgotten.
+// Every guest connection and link given back (FilesLayerState::Reset).
 void DisposeLinksForTest();
 
 // Tests: a handler that takes every notice in place of HandleHostNotice

@@ -1,7 +1,6 @@
-// The seed of the calculation functions' random numbers.
+// The seed of the calculation functions' random numbers
+// (SupportState().randomSeed).
 #pragma once
-
-extern double gRandomSeed;
 
 // The seconds of the local time of day plus the tick count's absolute value.
 void InitRandomSeed();

@@ -1,4 +1,5 @@
-// The sharing layer's state, shared by the executor and the polling step.
+// The sharing layer's state, shared by the executor and the polling step;
+// it lives in the files layer's state record (FilesState().sharing).
 #pragma once
 
 #include <array>
@@ -55,12 +56,5 @@ struct State {
     std::array<uint8_t, 32> hostUserName{};  // request 56's answer, taken at start-up
     bool failLinkAllocation = false;         // tests: request 0's next link cannot be had
 };
-extern State gState;
-
-// The waiting delay before a user is asked about a participant that does
-// not answer (a lock holder, a guest reading no notices), in ticks.
-inline uint32_t GuestWaitTicks() {
-    return gState.guestWait != 0 ? gState.guestWait : 900;
-}
 
 }  // namespace sharing
