@@ -10,6 +10,8 @@
 #include "app/support/errors.h"
 #include "app/support/shell_strings.h"
 #include "toolbox/mouse_keys.h"
+#include "win/frames.h"
+#include "win/menus.h"
 
 namespace {
 
@@ -197,6 +199,8 @@ void AskForShorterName(uint8_t* name, uint8_t maxLength) {
         return;
     }
     SetDefaultAndCancel(kOk, kOk);
+    // There is no refusing: the close box and Alt+F4 do nothing.
+    EnableMenuItem(GetSystemMenu(dialog, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
     if (name[0] > maxLength) name[0] = maxLength;  // the edit item holds at most that
     SetItemText(kNameItem, name);
     SetEditSelection(kNameItem, 0, name[0]);

@@ -11,6 +11,7 @@
 #include "win/atoms.h"
 #include "win/dialogs.h"
 #include "win/modules.h"
+#include "win/mul_div.h"
 #include "win/windows.h"
 
 UINT WheelMessage = 0;
@@ -126,7 +127,9 @@ INT_PTR CALLBACK FontProbe(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         if (first[0] == name[0] && std::memcmp(first + 1, name + 1, name[0]) == 0) number = 1;
     }
     DialogStyle.font = number;
-    DialogStyle.size = int16_t(dpi ? (tm.tmHeight - tm.tmInternalLeading) * 72 / dpi : 0);
+    // Points rounded to the nearest: a 10-point font is 13 pixels of 96 per
+    // inch, 9.75 points.
+    DialogStyle.size = int16_t(dpi ? MulDiv(tm.tmHeight - tm.tmInternalLeading, 72, dpi) : 0);
     DialogStyle.bold = lf.lfWeight > 699;
     DialogStyle.italic = lf.lfItalic != 0;
     DialogStyle.underline = lf.lfUnderline != 0;

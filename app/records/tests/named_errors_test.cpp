@@ -8,7 +8,10 @@
 
 #include "app/support/shell_strings.h"
 #include "app_fixture.h"
+#include "dialog_driver.h"
 #include "plat/control.h"
+#include "win/frames.h"
+#include "win/menus.h"
 
 namespace {
 
@@ -62,6 +65,26 @@ TEST_F(NamedErrorsTest, CopyNamesSkipTakenOnesAndLongOnesAreShortened) {
     MakeUniqueName(name, 60, isTaken, &taken);
     EXPECT_EQ(Text(name), "Short Copy");
     responder.VerifyDone();
+}
+
+// The name must be given: the dialog's system menu offers no Close; OK
+// takes the name cut to the maximum.
+TEST_F(NamedErrorsTest, TheShorterNameCannotBeRefused) {
+    apptest::DialogDriver driver(responder);
+    shell::SetResponder(&driver);
+    UINT close = 0;
+    driver.Expect(5041, [&](shell::Dialog& d) {
+        close = GetMenuState(GetSystemMenu(d.window, FALSE), SC_CLOSE, MF_BYCOMMAND);
+        return int16_t(1);
+    });
+    uint8_t name[256];
+    PStr(std::string(58, 'c'), name);
+    const auto noneTaken = [](void*, const uint8_t*) { return false; };
+    MakeUniqueName(name, 10, noneTaken, nullptr);
+    shell::SetResponder(&responder);
+    EXPECT_TRUE(driver.Done());
+    EXPECT_TRUE(close & MF_GRAYED);
+    EXPECT_EQ(Text(name), std::string(10, 'c'));
 }
 
 TEST_F(NamedErrorsTest, PlainErrorsStayQuestionsClearWhenAnswered) {

@@ -19,6 +19,7 @@
 #include "win/frames.h"
 #include "win/gdi_objects.h"
 #include "win/input.h"
+#include "win/modules.h"
 #include "win/windows.h"
 
 namespace {
@@ -215,6 +216,28 @@ TEST_F(DialogManagerTest, TheDialogFontComesFromTemplate700) {
     LOGFONTA lf{};
     ASSERT_NE(GetObjectA(DialogFont, sizeof lf, &lf), 0);
     EXPECT_STREQ(lf.lfFaceName, "MS Sans Serif");
+}
+
+// The test program's own template 700 names MS Sans Serif 10 in bold: the
+// style reads 10 points (13 pixels of 96 per inch are 9.75 points, rounded)
+// and bold; the second font is the same without bold.
+TEST_F(DialogManagerTest, ABoldTenPointTemplateFontReadsAsBoldTenPoints) {
+    const HINSTANCE library = ResourceInstance;
+    DisposeDialogClasses();
+    ResourceInstance = GetModuleHandleA(nullptr);
+    ASSERT_TRUE(InitDialogClasses());
+    const DialogTextStyle read = DialogStyle;
+    LOGFONTA bold{}, second{};
+    GetObjectA(DialogFont, sizeof bold, &bold);
+    GetObjectA(DialogSecondFont, sizeof second, &second);
+    DisposeDialogClasses();
+    ResourceInstance = library;
+    ASSERT_TRUE(InitDialogClasses());
+    EXPECT_EQ(read.size, 10);
+    EXPECT_TRUE(read.bold);
+    EXPECT_STREQ(bold.lfFaceName, "MS Sans Serif");
+    EXPECT_EQ(bold.lfWeight, 700);
+    EXPECT_EQ(second.lfWeight, FW_NORMAL);
 }
 
 // A dialog disposed out of nesting order is a caller's fault (the assert

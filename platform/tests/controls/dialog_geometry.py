@@ -13,7 +13,8 @@ top = MulDiv(top, baseY, 8), bottom = MulDiv(bottom, baseY, 8), the
 template's (x, y, cx, cy) being the rectangle (x, y, x + cx, y + cy).
 
 Prints "client WIDTH HEIGHT", then one line per control in template order:
-"ID LEFT TOP RIGHT BOTTOM KIND".
+"ID LEFT TOP RIGHT BOTTOM KIND", KIND "icon" or "picture" for a static that
+takes its icon's or bitmap's size, else "control".
 """
 import re
 import sys
@@ -66,7 +67,7 @@ def controls(script, name):
         f = fields(rest)
         if word == "CONTROL":  # text, id, class, style, x, y, cx, cy
             ident, numbers = f[1], f[4:8]
-            kind = "icon" if "SS_ICON" in f[3] else "control"
+            kind = "icon" if "SS_ICON" in f[3] else "picture" if "SS_BITMAP" in f[3] else "control"
         elif word in ("EDITTEXT", "LISTBOX", "COMBOBOX", "SCROLLBAR"):  # id, x, y, cx, cy
             ident, numbers, kind = f[0], f[1:5], "control"
         else:  # text, id, x, y, cx, cy

@@ -4,55 +4,23 @@
 #include <sstream>
 
 #include "dialog_fixture.h"
+#include "qxtest/dialog_geometry.h"
 #include "qxtest/images.h"
 
 namespace qxtest {
 namespace {
 
-struct Expected {
-    int id;
-    RECT rect;
-    bool icon;
-};
-
-// Runs the geometry script for a template with what the dialog's font
-// reports: the width of the 52 letters and the character height.
-std::pair<SIZE, std::vector<Expected>> ScriptGeometry(HWND dlg, const char* name) {
-    HDC dc = GetDC(dlg);
-    auto font = reinterpret_cast<HFONT>(SendMessageA(dlg, WM_GETFONT, 0, 0));
-    HGDIOBJ before = SelectObject(dc, font);
-    SIZE extent{};
-    GetTextExtentPoint32A(dc, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &extent);
-    TEXTMETRICA tm{};
-    GetTextMetricsA(dc, &tm);
-    SelectObject(dc, before);
-    ReleaseDC(dlg, dc);
-    const std::string command = std::string(QX_DIALOG_GEOMETRY) + " " + QX_DIALOG_SCRIPT + " " +
-                                QX_DIALOG_HEADER + " " + name + " " + std::to_string(extent.cx) +
-                                " " + std::to_string(tm.tmHeight);
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    char buffer[256];
-    while (pipe && fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    EXPECT_TRUE(pipe && pclose(pipe) == 0) << command;
-    std::istringstream in(out);
-    std::string word, kind;
-    SIZE client{};
-    in >> word >> client.cx >> client.cy;
-    std::vector<Expected> controls;
-    Expected e{};
-    while (in >> e.id >> e.rect.left >> e.rect.top >> e.rect.right >> e.rect.bottom >> kind) {
-        e.icon = kind == "icon";
-        controls.push_back(e);
-    }
-    return {client, controls};
+// The script's rectangles for a template of the tests' script.
+ScriptDialog Geometry(HWND dlg, const char* name) {
+    return ScriptGeometry(dlg, std::string(QX_DIALOG_GEOMETRY) + " " + QX_DIALOG_SCRIPT + " " +
+                                   QX_DIALOG_HEADER + " " + name);
 }
 
 TEST_F(DialogTest, ControlsSitWhereTheDocumentedFormulasPutThem) {
     for (auto [id, name] : {std::pair{IDD_CONTROLS, "IDD_CONTROLS"}, {IDD_RECORD, "IDD_RECORD"}}) {
         SCOPED_TRACE(name);
         HWND dlg = Open(id);
-        const auto [client, expected] = ScriptGeometry(dlg, name);
+        const auto [client, expected] = Geometry(dlg, name);
         RECT r;
         GetClientRect(dlg, &r);
         EXPECT_EQ(r.right, client.cx);
@@ -69,7 +37,7 @@ TEST_F(DialogTest, ControlsSitWhereTheDocumentedFormulasPutThem) {
             EXPECT_EQ(GetDlgCtrlID(children[i]), expected[i].id & 0xFFFF);
             EXPECT_EQ(w.left, expected[i].rect.left);
             EXPECT_EQ(w.top, expected[i].rect.top);
-            if (expected[i].icon) continue;  // an icon static takes its icon's size
+            if (expected[i].kind == "icon") continue;  // an icon static takes its icon's size
             EXPECT_EQ(w.right, expected[i].rect.right);
             EXPECT_EQ(w.bottom, expected[i].rect.bottom);
         }

@@ -1,0 +1,155 @@
+#!/usr/bin/env python3
+"""Dialogs of the dialog manager on an Xvfb screen through the SDL back end,
+each in a process of its own (qxt_show_dialog) waiting in ModalDialog:
+Omit Multiple of the record commands and the alert of a value that fails
+its field's entry checks. For each: the screen the program captured equals
+its golden and the X server's own framebuffer (xwd, compared by
+ImageMagick), a real key answers the item the dialog's default or cancel
+button stands for. While Omit Multiple waits for 10 s of the machine's
+clock, the processor time the kernel counts for the program (user and
+system, /proc/PID/stat) stays below 2% of one processor.
+
+usage: dialog_wait_xvfb.py SHOW_DIALOG BIN_DIR OUT_DIR
+QX_UPDATE_GOLDENS=1 writes the goldens from the captures. Exits 77
+(skipped) when Xvfb, the X tools or the back end are missing.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "platform", "display", "sdl", "tests"))
+from xvfb_test import check, failures, framebuffer_matches, start_xvfb, wait_for, x  # noqa: E402,E501
+
+SKIP = 77
+TOOLS = ["Xvfb", "xdotool", "xwd", "xwininfo", "convert", "compare"]
+SCREEN = (800, 600)
+TITLE = "Quindoral Pro"
+# A machine running builds beside this test can take many times an idle
+# machine's time; each wait ends as soon as what it waits for is seen.
+PATIENCE = 60.0
+GOLDENS = os.path.join(HERE, "golden")
+# What may differ from a golden: a channel by this share, this share of the
+# pixels (font rasterisers of other versions).
+CHANNEL_FUZZ = "2%"
+DIFFERING_SHARE = 0.001
+WAIT_SECONDS = 10.0
+CPU_SHARE = 0.02
+
+# name, template, ^0, the key pressed, the item it answers, the waiting
+# dialog's processor time measured
+CASES = [
+    ("omit_multiple", 515, None, "Escape", 2, True),
+    ("validation_alert", 500, "Amount", "Return", 1, False),
+]
+
+
+def said(path, line):
+    try:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            return line in f.read().splitlines()
+    except FileNotFoundError:
+        return False
+
+
+def cpu_seconds(pid):
+    """User and system time of the process, as the kernel counts them."""
+    with open(f"/proc/{pid}/stat") as f:
+        # The fields after the command's closing parenthesis: utime and
+        # stime are the 14th and 15th of the line.
+        rest = f.read().rsplit(")", 1)[1].split()
+    return (int(rest[11]) + int(rest[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def matches_golden(capture, name, out_dir):
+    golden = os.path.join(GOLDENS, name + ".png")
+    if os.environ.get("QX_UPDATE_GOLDENS") == "1":
+        os.makedirs(GOLDENS, exist_ok=True)
+        shutil.copyfile(capture, golden)
+        return True
+    if not os.path.exists(golden):
+        print(f"no golden {golden} (QX_UPDATE_GOLDENS=1 writes it)")
+        return False
+    result = subprocess.run(["compare", "-metric", "AE", "-fuzz", CHANNEL_FUZZ, capture, golden,
+                             "null:"], capture_output=True)
+    try:
+        differing = float(result.stderr.split()[0])
+    except (IndexError, ValueError):
+        differing = float("inf")  # another size, or no image
+    if differing <= DIFFERING_SHARE * SCREEN[0] * SCREEN[1]:
+        return True
+    os.makedirs(out_dir, exist_ok=True)
+    shutil.copyfile(capture, os.path.join(out_dir, name + ".actual.png"))
+    print(f"{name}: {differing} pixels differ from the golden; the capture is in {out_dir}")
+    return False
+
+
+def run_case(show_dialog, env, work, out_dir, case):
+    name, template, text, key, item, measured = case
+    capture = os.path.join(work, name + ".png")
+    output = os.path.join(work, name + ".out")
+    command = [show_dialog, capture, str(template)] + ([text] if text else [])
+    with open(output, "w") as out:
+        program = subprocess.Popen(command, env=env, stdout=out)
+    try:
+        if not wait_for(lambda: said(output, "settled"), PATIENCE):
+            check(False, f"{name}: the dialog is shown and its screen captured")
+            return
+        check(bool(wait_for(lambda: framebuffer_matches(
+                  work, capture, 1, os.path.join(out_dir, name + ".screen.png"), SCREEN,
+                  TITLE), PATIENCE)), f"{name}: the X framebuffer is the program's capture")
+        check(matches_golden(capture, name, out_dir), f"{name}: the capture is the golden")
+        if measured:
+            start, used = time.monotonic(), cpu_seconds(program.pid)
+            time.sleep(WAIT_SECONDS)
+            used = cpu_seconds(program.pid) - used
+            elapsed = time.monotonic() - start
+            check(used < CPU_SHARE * elapsed,
+                  f"{name}: waiting {elapsed:.1f} s took {used:.2f} s of processor time")
+        window = x("xdotool", "search", "--sync", "--name", TITLE,
+                   timeout=PATIENCE).decode().split()[0]
+        x("xdotool", "windowfocus", "--sync", window)
+        x("xdotool", "key", "--window", window, key)
+        program.wait(timeout=PATIENCE)
+        check(program.returncode == 0 and said(output, f"hit {item}"),
+              f"{name}: {key} answers item {item} (exit {program.returncode})")
+    finally:
+        if program.poll() is None:
+            program.kill()
+            program.wait()
+
+
+def main():
+    show_dialog, bin_dir, out_dir = sys.argv[1], sys.argv[2], sys.argv[3]
+    missing = [t for t in TOOLS if not shutil.which(t)]
+    if missing or not os.path.exists(os.path.join(bin_dir, "qxdisplay_sdl.so")):
+        print("skipped: missing " + ", ".join(missing or ["qxdisplay_sdl.so"]))
+        return SKIP
+    out_dir = os.path.join(out_dir, "test-output", "dialog_wait_xvfb")
+    os.makedirs(out_dir, exist_ok=True)
+    server, display = start_xvfb("1280x1024")
+    work = tempfile.mkdtemp(prefix="qxdialog-")
+    try:
+        os.makedirs(os.path.join(work, "c", "WINDOWS", "Orlesk"))
+        env = dict(os.environ, DISPLAY=display, QX_DISPLAY="sdl",
+                   QX_SCREEN=f"{SCREEN[0]}x{SCREEN[1]}", QX_C_ROOT=os.path.join(work, "c"))
+        env.pop("WAYLAND_DISPLAY", None)
+        env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+        os.environ["DISPLAY"] = display
+        for case in CASES:
+            run_case(show_dialog, env, work, out_dir, case)
+    finally:
+        server.terminate()
+        server.wait()
+        shutil.rmtree(work, ignore_errors=True)
+    if failures:
+        print(f"{len(failures)} failed")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

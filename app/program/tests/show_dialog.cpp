@@ -1,0 +1,77 @@
+// qxt_show_dialog CAPTURE.png TEMPLATE [TEXT0]: one dialog of the resource
+// library, made by the dialog manager with ^0 set to TEXT0, shown through
+// the display and waited on by ModalDialog until an item is hit, for the
+// tests that watch a waiting dialog as a real process. Standard output:
+// "settled" once the screen captured in CAPTURE.png has stood still, then
+// "hit N" for the item that ended the wait. Exit code 1 when the resource
+// library or the dialog cannot be had.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/support/dialog_manager.h"
+#include "app/support/errors.h"
+#include "app/support/pascal_strings.h"
+#include "app/support/resource_access.h"
+#include "plat/display.h"
+#include "plat/ui.h"
+#include "toolbox/memory.h"
+#include "win/commctrl.h"
+#include "win/messages.h"
+
+namespace {
+
+std::string g_capture;
+plat::Image g_shown;
+int g_unchanged = 0;
+// Captures in a row that must equal the one before it: the dialog is drawn.
+constexpr int kStillCaptures = 3;
+
+// Captures the screen each tick until it stands still, then stops: the
+// waiting dialog is left with no timer of this program's own.
+void CALLBACK CaptureTick(HWND, UINT, UINT_PTR id, DWORD) {
+    auto image = plat::CaptureScreen();
+    if (!image) return;
+    if (*image == g_shown) {
+        if (++g_unchanged < kStillCaptures) return;
+        KillTimer(nullptr, id);
+        const std::string temporary = g_capture + ".part.png";
+        if (image->WritePng(temporary) && std::rename(temporary.c_str(), g_capture.c_str()) == 0)
+            std::printf("settled\n");
+        std::fflush(stdout);
+        return;
+    }
+    g_shown = *image;
+    g_unchanged = 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: qxt_show_dialog CAPTURE.png TEMPLATE [TEXT0]\n");
+        return 2;
+    }
+    g_capture = argv[1];
+    const auto templateId = static_cast<int16_t>(std::atoi(argv[2]));
+    if (!LoadResourceLibrary() || MemInitZone() != 0) return 1;
+    plat::StartDisplay("Quindoral Pro");
+    InitCommonControls();
+    if (!InitDialogClasses()) return 1;
+    if (argc > 3) {
+        uint8_t text[256];
+        PStrCopyZ(argv[3], text);
+        ParamText(text, nullptr, nullptr, nullptr);
+    }
+    DialogPtr dialog = OpenDialogShown(templateId, 0);
+    if (!dialog) return 1;
+    SetTimer(nullptr, 0, 100, CaptureTick);
+    int16_t hit = 0;
+    while (hit == 0) ModalDialog(dialog, &hit);
+    std::printf("hit %d\n", hit);
+    DisposeDialog(&dialog);
+    DisposeDialogClasses();
+    MemFreeZone();
+    UnloadResourceLibrary();
+    return 0;
+}
