@@ -25,6 +25,7 @@
 #include "app/slots/slots.h"
 #include "engine/records.h"
 #include "side_by_side.h"
+#include "tcp_run.h"
 #include "tls_reference.h"
 #include "toolbox/memory.h"
 #include "toolbox/settings.h"
@@ -36,31 +37,11 @@ bool Quick() {
     return std::getenv("QX_BENCH_QUICK") != nullptr;
 }
 
-// A run folder standing for drive C:, the engine and TCPIP.NET started,
-// listening on a free port of 127.0.0.1.
+// The run folder of one side.
 bool StartModule(const std::string& role) {
-    namespace fs = std::filesystem;
-    const fs::path dir =
-        fs::temp_directory_path() / ("tcp_module_" + role + "_" + std::to_string(::getpid()));
-    fs::create_directories(dir / "c" / "TEMP");
-    // The maker's folder, so that the host's key is not written beside the
-    // program.
-    fs::create_directories(dir / "c" / "WINDOWS" / "Orlesk");
-    setenv("QX_C_ROOT", (dir / "c").string().c_str(), 1);
-    setenv("TEMP", "C:\\TEMP", 1);
-    MemInitZone();
-    ML_WriteOrleskProfileString("4.0 Preferences", "Network Protocol", "TCPIP.NET");
-    ML_WriteOrleskProfileString("4.0 TCP", "Port", "0");
-    ML_WriteOrleskProfileString("4.0 TCP", "Listen Address", "127.0.0.1");
-    ML_WriteOrleskProfileString("4.0 TCP", "Location Of Hosts File", "C:\\HOSTS.TXT");
-    StartEngine();
-    uint8_t name[256] = {5, 'B', 'e', 'n', 'c', 'h'};
-    if (SlotState().lastEngineError != 0 || !StartNetworkClient(name)) {
-        std::fprintf(stderr, "%s: the module did not start: %.*s\n", role.c_str(), name[0],
-                     reinterpret_cast<const char*>(name + 1));
-        return false;
-    }
-    return true;
+    return tcprun::Start(std::filesystem::temp_directory_path() /
+                             ("tcp_module_" + role + "_" + std::to_string(::getpid())),
+                         role);
 }
 
 template <typename F>

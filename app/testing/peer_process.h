@@ -1,17 +1,18 @@
 // A peer program (qxt_tcp_peer) as a process of its own, driven through
 // pipes: one command a line, one answer a line. Every wait is for a line
 // the peer prints; a peer ends when its input closes, or at its own
-// deadline should a test go wrong.
+// deadline should a test go wrong. Free of the test framework, so that
+// benchmarks drive peers too.
 #pragma once
 
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <sstream>
@@ -20,11 +21,26 @@
 
 namespace peertest {
 
+// The folder for temporary files tests are given (TEST_TMPDIR), or the
+// system's.
+inline std::string TempDir() {
+    const char* given = std::getenv("TEST_TMPDIR");
+    std::string dir = given ? given : std::filesystem::temp_directory_path().string();
+    if (dir.empty() || dir.back() != '/') dir += '/';
+    return dir;
+}
+
 class Peer {
   public:
-    explicit Peer(const std::string& name) {
+#ifdef QX_TCP_PEER
+    explicit Peer(const std::string& name, int deadlineSeconds = 60)
+        : Peer(QX_TCP_PEER, name, deadlineSeconds) {}
+#endif
+    // program: the peer program's path; the peer ends by itself after
+    // deadlineSeconds.
+    Peer(const char* program, const std::string& name, int deadlineSeconds) {
         static int made = 0;
-        root_ = ::testing::TempDir() + "tcp_peer_" + std::to_string(::getpid()) + "_" +
+        root_ = TempDir() + "tcp_peer_" + std::to_string(::getpid()) + "_" +
                 std::to_string(++made) + "_" + name;
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_);
@@ -37,7 +53,8 @@ class Peer {
             dup2(in[0], 0);
             dup2(out[1], 1);
             close(in[0]), close(in[1]), close(out[0]), close(out[1]);
-            execl(QX_TCP_PEER, QX_TCP_PEER, root_.c_str(), "60", static_cast<char*>(nullptr));
+            const std::string deadline = std::to_string(deadlineSeconds);
+            execl(program, program, root_.c_str(), deadline.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         close(in[0]), close(out[1]);
@@ -55,9 +72,11 @@ class Peer {
     Peer(const Peer&) = delete;
     Peer& operator=(const Peer&) = delete;
 
-    void Send(const std::string& line) const {
+    // Whether the whole line was written (a peer that ended takes none;
+    // its answer is then "" too).
+    bool Send(const std::string& line) const {
         const std::string text = line + "\n";
-        ASSERT_EQ(write(input_, text.data(), text.size()), ssize_t(text.size())) << line;
+        return input_ >= 0 && write(input_, text.data(), text.size()) == ssize_t(text.size());
     }
     // The first line the peer printed that starts with prefix (taken out of
     // what it printed), or "" when none comes before the peer ends or in
@@ -83,9 +102,9 @@ class Peer {
         }
     }
     // Sends a command and gives its answer.
-    std::string Ask(const std::string& command, const std::string& prefix) {
+    std::string Ask(const std::string& command, const std::string& prefix, int seconds = 20) {
         Send(command);
-        return Expect(prefix);
+        return Expect(prefix, seconds);
     }
     // The port and fingerprint of the host this peer becomes.
     std::pair<std::string, std::string> Host() {
@@ -99,9 +118,13 @@ class Peer {
         Ask("trust " + host.first + " " + host.second, "trusted");
         return Ask("connect " + host.first, "");
     }
-    void Kill() const { kill(pid_, SIGKILL); }
+    void Kill() const {
+        kill(pid_, SIGKILL);
+    }
     // The folder the peer's C: drive is.
-    const std::string& root() const { return root_; }
+    const std::string& root() const {
+        return root_;
+    }
 
   private:
     std::string root_;

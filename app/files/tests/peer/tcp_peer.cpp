@@ -18,6 +18,15 @@
 //                           database file NAME in its root, opened and
 //                           offered to guests
 //   close                -> "closed": that file closed
+//   fill N               -> "filled N": N records of ten fields put into
+//                           that file by the host itself (record i under
+//                           {5, i as 4 bytes big-endian}, field f under
+//                           {5, i, f}, a value of 8 to 40 letters fixed by
+//                           i and f), then flushed to disk
+//   spin                 -> "spinning": from then on the peer serves
+//                           without pausing for its input between steps
+//                           (a timed guest then waits for the network and
+//                           the host's work, not for the peer's pause)
 //   guest PORT PRINT NAME -> "joined" or "error CODE": the file NAME of the
 //                           host at 127.0.0.1:PORT opened as a guest
 //   load TAG N K         -> "loaded C": as that guest, N records made with a
@@ -61,6 +70,7 @@
 #include "app/slots/slots.h"
 #include "app/support/errors.h"
 #include "app/support/toolbox_context.h"
+#include "engine/key_path.h"
 #include "engine/records.h"
 #include "multi_user_files.h"
 #include "toolbox/memory.h"
@@ -76,6 +86,7 @@ Clock::time_point g_deadline;
 std::string g_root;
 bool g_stalled = false;
 bool g_toldWaiting = false;
+bool g_spinning = false;  // no pause between steps
 std::vector<uint16_t> g_guests;
 uint16_t g_connection = 0;
 std::vector<Bytes> g_notices;
@@ -244,6 +255,24 @@ void PutText(slots::Slot slot, const Bytes& key, const std::string& text) {
     SlotPut(slot, key.data(), value);
 }
 
+std::string Fill(uint32_t records) {
+    if (!g_hosted) return "error no file";
+    const slots::Slot slot = g_hosted->workingFile;
+    for (uint32_t id = 0; id < records; ++id) {
+        const std::array<uint8_t, 4> key = {uint8_t(id >> 24), uint8_t(id >> 16), uint8_t(id >> 8),
+                                            uint8_t(id)};
+        for (uint8_t f = 1; f <= 10; ++f) {
+            uint8_t value[256];
+            value[0] = uint8_t(8 + (id * 7 + f * 13u) % 33);
+            for (uint8_t i = 0; i < value[0]; ++i) value[1 + i] = uint8_t('a' + (id + f + i) % 26);
+            SlotPut(slot, KeyPath().Add(uint8_t(5)).Add(key).Add(f).data(), value);
+        }
+        if (id % 1000 == 0) CheckDeadline();
+    }
+    LocalFlushFile(SlotEntry(slot).handle);
+    return "filled " + std::to_string(records);
+}
+
 std::string Load(const std::string& tag, int records, int increments) {
     if (!g_joined) return "error no file";
     const slots::Slot slot = g_joined->workingFile;
@@ -350,6 +379,13 @@ void Run(const std::string& line) {
         std::string print, name;
         in >> port >> print >> name;
         Say(Join(port, print, name));
+    } else if (command == "fill") {
+        uint32_t records = 0;
+        in >> records;
+        Say(Fill(records));
+    } else if (command == "spin") {
+        g_spinning = true;
+        Say("spinning");
     } else if (command == "load") {
         std::string tag;
         int records = 0, increments = 0;
@@ -387,7 +423,7 @@ int main(int argc, char** argv) {
         CheckDeadline();
         HostStep();
         pollfd input{0, POLLIN, 0};
-        if (poll(&input, 1, 2) <= 0) continue;
+        if (poll(&input, 1, g_spinning ? 0 : 2) <= 0) continue;
         char bytes[4096];
         const ssize_t got = read(0, bytes, sizeof bytes);
         if (got <= 0) break;
