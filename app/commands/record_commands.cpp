@@ -166,7 +166,7 @@ int16_t ChoosePortalDeletion(DocumentRecord* d, RelationInstance** instance, uin
             DocumentRecord* target = (*instance)->document;
             *relatedRecord = !target->readOnly && (target->privileges & kPrivilegeDelete);
             if (*ask && *relatedRecord && !*related) {
-                const int16_t button = RunAlert(kMasterOrRelated);
+                const int16_t button = RunAlert(kMasterOrRelated, kCautionIcon);
                 if (button == kRelatedButton || button == kMasterButton) {
                     *ask = 0;
                     *relatedRecord = button == kRelatedButton ? 1 : 0;

@@ -10,6 +10,7 @@ namespace {
 class RunningScript final : public ScriptServices {
   public:
     bool ScriptRunning() override { return CurrentScript().running != 0; }
+    bool ScriptPaused() override { return CurrentScript().paused != 0; }
     bool UserMayAbort() override { return CurrentScript().allowAbort != 0; }
     int16_t LastError() override { return CurrentScript().lastError; }
     void SetLastError(int16_t code) override { CurrentScript().lastError = code; }

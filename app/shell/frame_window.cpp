@@ -19,11 +19,11 @@
 #include "app/support/app_busy.h"
 #include "app/support/cursors.h"
 #include "app/support/errors.h"
+#include "app/support/frame_filter.h"
 #include "app/support/scrap_calls.h"
 #include "app/support/script_services.h"
 #include "app/support/toolbox_calls.h"
 #include "app/support/toolbox_context.h"
-#include "shell/frame_filter.h"
 #include "shell/frame_messages.h"
 #include "shell/steps.h"
 #include "toolbox/os_utilities.h"
@@ -117,7 +117,7 @@ LRESULT OnQueryEndSession(const FrameMessage& m) {
         ChooseExit();
         result = Quitting() ? 1 : 0;
     }
-    if (!result) (void)RunAlert(kCannotShutDownAlert);
+    if (!result) (void)RunAlert(kCannotShutDownAlert, -1);
     return result;
 }
 
@@ -380,7 +380,7 @@ LRESULT Procedure(HWND frame, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     const LRESULT filtered =
-        FilterFrameMessage(frame, MdiClientWindow, &message, wParam, lParam, 0);
+        FilterFrameMessage(frame, MdiClientWindow, &message, wParam, lParam, kFilterFrame);
     if (message == 0) return filtered;
     const FrameMessage m{frame, message, wParam, lParam, filtered};
     ShellState& s = Shell();

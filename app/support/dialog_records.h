@@ -96,6 +96,9 @@ struct DialogRecord {
     // keyboard entries the program added, and the default item.
     int16_t lastItem = 0;
     int16_t defaultItem = 1;
+    // An alert's id and icon kind (-1: none); id 0 for other dialogs.
+    int16_t alertId = 0;
+    int16_t alertIcon = -1;
     std::vector<std::array<int16_t, 4>> keyEntries;
     std::vector<std::array<int16_t, 4>> buttonGroups;  // as the program gave them
 };
@@ -129,6 +132,8 @@ struct DialogState {
     uint16_t activation = kAppActive;
     bool failNextRecord = false;
     bool quitPending = false;
+    bool noAlerts = false;
+    int16_t lastSuppressedAlert = 0;
     int quitCode = 0;
     std::vector<TableEntry> table;  // opening order
 };

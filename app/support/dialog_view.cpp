@@ -53,6 +53,8 @@ Dialog ReadDialogView(DialogPtr dialog) {
     dialogs::ToMac(&view.caption);
     view.defaultItem = DialogDefaultItem(dialog);
     view.cancelItem = DialogCancelItem(dialog);
+    view.alertId = dialogs::RecordOf(dialog)->alertId;
+    view.alertIcon = dialogs::RecordOf(dialog)->alertIcon;
     HWND focus = GetFocus();
     view.focus = focus && GetParent(focus) == dialog ? int16_t(GetDlgCtrlID(focus)) : int16_t(0);
     const int16_t count = DialogItemCount(dialog);

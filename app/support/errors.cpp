@@ -9,32 +9,23 @@
 #include <utility>
 #include <vector>
 
+#include "app/support/alerts.h"
+#include "app/support/dialog_items.h"
 #include "app/support/fatal_exit_services.h"
-#include "app/support/responder.h"
 #include "app/support/script_services.h"
 #include "app/support/shell_strings.h"
+#include "app/support/toolbox_context.h"
 #include "engine/block_cache.h"
 #include "engine/file_layer.h"
 #include "engine/records.h"
-#include "support/alert_templates.h"
 #include "toolbox/os_utilities.h"
-#include "win/controls.h"
+#include "win/windows.h"
 
 namespace {
-
-// The dialog template class of static items.
-constexpr uint16_t kStaticClass = 0x82;
 
 std::array<std::array<uint8_t, 256>, 4> g_params{};
 void (*g_fatalExitHook)() = nullptr;
 void (*g_reportHook)(int16_t) = nullptr;
-
-// Alerts and their items.
-constexpr int16_t kFileAlert = 8;
-constexpr uint16_t kFileAlertText = 3;
-constexpr int16_t kFileAlertExit = 2;
-constexpr int16_t kUnknownNameList = 13, kUnknownNameIndex = 46;
-constexpr int16_t kDiskProblemList = 49;
 
 // Codes that the reporter shows, and their alerts.
 struct CodeAlert {
@@ -70,7 +61,7 @@ int16_t g_inUseAlert = 0;
 
 // The find-failure dialog, its message item and the text of code 400.
 constexpr int16_t kFindFailure = 1585;
-constexpr uint16_t kFindFailureText = 4;
+constexpr int16_t kFindFailureText = 4;
 constexpr int16_t kNoCriteriaList = 49, kNoCriteriaIndex = 4;
 
 // Confirmation alerts of AlertByCode.
@@ -78,13 +69,6 @@ constexpr CodeAlert kConfirmations[] = {
     {3300, 18, true},    {3301, 19, true},   {3302, 1600, true}, {3303, 1600, true},
     {3304, 10002, true}, {3305, 1532, true}, {3308, 1125, true}, {3309, 11, true},
 };
-
-// Engine errors whose message item names a disk problem: string 49.n.
-struct DiskProblem {
-    int16_t error;
-    int16_t index;
-};
-constexpr DiskProblem kDiskProblems[] = {{10198, 20}, {10199, 19}, {10200, 18}};
 
 std::string Filled(const std::string& text) {
     std::string out;
@@ -105,33 +89,21 @@ void SetParam(size_t i, const uint8_t* text) {
     if (text) std::memcpy(g_params[i].data(), text, 1u + text[0]);
 }
 
-// Shows an alert; replaceText (when given) stands in for the item's text.
-int16_t ShowAlert(int16_t id, uint16_t replaceItem = 0, const uint8_t* replaceText = nullptr,
+// The icon of the general alerts: stop for the short one, caution for the
+// tall one; the others show none.
+int16_t IconOf(int16_t id) {
+    constexpr int16_t kStopAlert = 9999, kCautionAlert = 10000;
+    return id == kStopAlert ? kStopIcon : id == kCautionAlert ? kCautionIcon : int16_t(-1);
+}
+
+// Shows an alert; replaceText (when given) stands in for the item's text,
+// the hidden buttons are not shown.
+int16_t ShowAlert(int16_t id, int16_t replaceItem = 0, const uint8_t* replaceText = nullptr,
                   std::vector<int16_t> hidden = {}) {
-    shell::AlertRequest request;
-    request.hiddenButtons = std::move(hidden);
-    request.id = id;
-    const auto t = shell::LoadAlertTemplate(id);
-    if (t) {
-        request.title = Filled(t->caption);
-        int16_t button = 0;
-        for (const auto& item : t->items) {
-            if (item.button) {
-                request.buttons.push_back(item.text);
-                ++button;
-                if (item.isDefault) request.defaultButton = button;
-                continue;
-            }
-            // The alert's icon says nothing of its own.
-            if (item.classOrdinal == kStaticClass && (item.style & 0x1F) == SS_ICON) continue;
-            std::string text = item.text;
-            if (replaceText && item.id == replaceItem)
-                text.assign(reinterpret_cast<const char*>(replaceText + 1), replaceText[0]);
-            if (!request.text.empty()) request.text += "\r";
-            request.text += Filled(text);
-        }
-    }
-    return shell::CurrentResponder().Answer(request);
+    return RunPreparedAlert(id, IconOf(id), [&] {
+        if (replaceText) SetItemText(replaceItem, replaceText);
+        for (int16_t button : hidden) HideDialogItem(button);
+    });
 }
 
 }  // namespace
@@ -220,11 +192,6 @@ int16_t ShowValidationAlert(bool offerRevert) {
     return ShowAlert(kValidationAlert, 0, nullptr, std::move(hidden));
 }
 
-int16_t RunAlert(int16_t dialogId) {
-    SysBeep(1);
-    return ShowAlert(dialogId);
-}
-
 void SetAlertsSuppressed(bool on) {
     g_alertsSuppressed = on;
 }
@@ -250,21 +217,7 @@ void ReportErrorWithNumber(int16_t code, int32_t number) {
 }
 
 void WINAPI EngineErrorAlert(int16_t error, const FileSpec* spec) {
-    std::array<uint8_t, 256> name{};
-    if (spec)
-        std::memcpy(name.data(), FileSpecName(spec), 1u + FileSpecName(spec)[0]);
-    else
-        GetIndexedString(name.data(), kUnknownNameList, kUnknownNameIndex);
-    ParamText(name.data(), nullptr, nullptr, nullptr);
-    std::array<uint8_t, 256> problem{};
-    const uint8_t* replace = nullptr;
-    for (const DiskProblem& d : kDiskProblems)
-        if (d.error == error) {
-            GetIndexedString(problem.data(), kDiskProblemList, d.index);
-            replace = problem.data();
-        }
-    SysBeep(1);
-    if (ShowAlert(kFileAlert, kFileAlertText, replace) == kFileAlertExit) FatalExit();
+    ShowFileProblemAlert(error, spec ? FileSpecName(spec) : nullptr);
 }
 
 void SetErrorParams(const FileSpec* spec, int16_t code) {
@@ -293,10 +246,6 @@ int16_t MapSystemError(int16_t error) {
     return error;
 }
 
-int16_t Alert(int16_t alertId, int16_t) {
-    return ShowAlert(alertId);
-}
-
 int16_t AlertByCode(int16_t code) {
     for (const CodeAlert& c : kConfirmations)
         if (c.code == code) return ShowAlert(c.alert);
@@ -309,6 +258,12 @@ void SetErrorReportHookForTest(void (*hook)(int16_t)) {
 
 void SetFatalExitHookForTest(void (*hook)()) {
     g_fatalExitHook = hook;
+}
+
+void EmergencyExit() {
+    if (g_fatalExitHook) g_fatalExitHook();
+    if (FrameWindow) DestroyWindow(FrameWindow);
+    FatalExit();
 }
 
 void FatalExit() {

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #include "app/support/dialog_items.h"
 #include "app/support/dialog_view.h"
+#include "app/support/errors.h"
 #include "app/support/responder.h"
 #include "plat/ui_input.h"
 #include "toolbox/intl_text.h"
@@ -71,6 +76,47 @@ bool Clickable(const shell::DialogItem& i) {
            i.type == shell::ItemType::kRadio;
 }
 
+// The alert as the responder reads it: its title, its texts with the
+// parameter texts filled in (one line each, the icon's none), its buttons
+// in item order; the button the responder presses is then clicked.
+void AnswerAlert(DialogPtr dialog, const shell::Dialog& view) {
+    shell::AlertRequest request;
+    request.id = view.alertId;
+    request.title = view.caption;
+    request.icon = view.alertIcon;
+    std::vector<int16_t> buttonItems;
+    for (int16_t n = 1; size_t(n) <= view.items.size(); ++n) {
+        const shell::DialogItem& item = *view.Item(n);
+        if (item.type == shell::ItemType::kButton) {
+            buttonItems.push_back(n);
+            request.buttons.push_back(item.text);
+            if (n == view.defaultItem) request.defaultButton = int16_t(buttonItems.size());
+            if (!item.visible) request.hiddenButtons.push_back(int16_t(buttonItems.size()));
+        } else if (item.type == shell::ItemType::kStatic && !item.text.empty()) {
+            uint8_t text[256];
+            text[0] = uint8_t(std::min<size_t>(item.text.size(), 255));
+            std::memcpy(text + 1, item.text.data(), text[0]);
+            SubstituteParams(text);
+            if (!request.text.empty()) request.text += "\r";
+            request.text.append(reinterpret_cast<const char*>(text + 1), text[0]);
+        }
+    }
+    const int16_t button = shell::CurrentResponder().Answer(request);
+    if (GetCurrentDialog() != dialog) return;
+    if (button < 1 || size_t(button) > buttonItems.size()) {
+        ADD_FAILURE() << "alert " << view.alertId << " has no button " << button;
+        return;
+    }
+    DropPendingItemHitForTest();
+    const int16_t item = buttonItems[size_t(button - 1)];
+    HWND target = GetDlgItem(dialog, item);
+    if (view.Item(item)->visible && view.Item(item)->enabled)
+        ClickCentre(target);
+    else
+        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(item, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(target));
+}
+
 }  // namespace
 
 bool AnswerCurrentDialog(const plat::IdleState& state) {
@@ -78,6 +124,10 @@ bool AnswerCurrentDialog(const plat::IdleState& state) {
     if (!dialog || !IsWindowVisible(dialog)) return false;
     if (state.active && state.active != dialog) return false;
     const shell::Dialog before = shell::ReadDialogView(dialog);
+    if (before.alertId) {
+        AnswerAlert(dialog, before);
+        return true;
+    }
     shell::Dialog view = before;
     const int16_t hit = shell::CurrentResponder().ItemHit(view);
     if (GetCurrentDialog() != dialog) return true;

@@ -10,6 +10,7 @@
 #include "app/support/call_log.h"
 #include "app/support/resource_access.h"
 #include "app/support/toolbox_context.h"
+#include "dialog_user.h"
 #include "loopback_support.h"
 #include "plat/control.h"
 #include "toolbox/memory.h"
@@ -76,6 +77,8 @@ int ProgramTest::Run(const std::vector<std::string>& arguments, int showCommand)
     plat::SetIdleHook(
         [this, exitChosen](const plat::IdleState& state) {
             if (user && user(state)) return true;
+            // Alerts and dialogs of the manager: the test's user.
+            if (AnswerCurrentDialog(state)) return true;
             const bool frameWaits = FrameWindow && state.openMenu.empty() &&
                                     (!state.active || state.active == FrameWindow);
             if (*exitChosen || !frameWaits) return false;

@@ -109,8 +109,20 @@ TEST_F(FrameTest, FrameMessagesAsAUserMeetsThem) {
          [this] {
              SetAppBusy(true);
              responder.ExpectAlert(20001, 1);
+             // The alert's own loop hands the posted message to the frame.
+             static bool showModalSeen;
+             static WNDPROC frameProc;
+             showModalSeen = false;
+             frameProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(FrameWindow, GWLP_WNDPROC));
+             SetWindowLongPtrA(
+                 FrameWindow, GWLP_WNDPROC,
+                 reinterpret_cast<LONG_PTR>(+[](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+                     if (m == kMsgShowModal) showModalSeen = true;
+                     return CallWindowProcA(frameProc, w, m, wp, lp);
+                 }));
              EXPECT_FALSE(plat::EndSession());
-             EXPECT_TRUE(Posted(kMsgShowModal, 0, 0));
+             SetWindowLongPtrA(FrameWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(frameProc));
+             EXPECT_TRUE(showModalSeen || Posted(kMsgShowModal, 0, 0));
              SetAppBusy(false);
              ASSERT_FALSE(responder.shown().empty());
              EXPECT_NE(responder.shown().back().text.find(

@@ -1,4 +1,6 @@
 // The error reporter's alerts, the responder, progress and cursors.
+#include "app/support/alerts.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,10 +9,14 @@
 #include "app/support/cursors.h"
 #include "app/support/errors.h"
 #include "app/support/progress.h"
+#include "app/support/resource_access.h"
 #include "app/support/responder.h"
 #include "app/support/toolbox_context.h"
 #include "app_fixture.h"
+#include "dialog_user.h"
 #include "plat/control.h"
+#include "plat/ui_input.h"
+#include "win/input.h"
 
 namespace {
 
@@ -39,6 +45,81 @@ TEST_F(AlertsTest, EngineErrorAlertNamesTheFileAndTheDiskProblem) {
     responder.ExpectAlert(8, 2);
     EXPECT_THROW(EngineErrorAlert(0, nullptr), apptest::FatalExitEvent);
     EXPECT_EQ(responder.shown().back().title, "Error in file \"<unknown>\"");
+}
+
+TEST_F(AlertsTest, AlertsAreRealDialogsWithTheirIconTitleAndBeep) {
+    const uint8_t message[] = {11, 'O', 'u', 't', ' ', 'o', 'f', ' ', 'l', 'u', 'c', 'k'};
+    ParamText(message, nullptr, nullptr, nullptr);
+    uint8_t appName[256];
+    GetIndexedString(appName, 25002, 2);
+    const std::string name(reinterpret_cast<const char*>(appName + 1), appName[0]);
+    const struct {
+        int16_t id, icon;
+        const char* title;
+        const char* text;
+    } cases[] = {
+        {9999, kStopIcon, "Quindoral Pro", "Out of luck"},
+        {10000, kCautionIcon, "Quindoral Pro", "Out of luck"},
+        // No title of its own: the program's name.
+        {1003, kNoteIcon, name.c_str(),
+         "\"Out of luck\" could not be found and is required to complete this operation."},
+    };
+    for (const auto& c : cases) {
+        responder.ExpectAlert(c.id, 1);
+        const unsigned beeps = plat::MessageBeepCount();
+        EXPECT_EQ(Alert(c.id, c.icon), 1) << c.id;
+        EXPECT_EQ(plat::MessageBeepCount(), beeps + 1) << c.id;
+        EXPECT_EQ(GetCurrentDialog(), nullptr);
+        const shell::AlertRequest& shown = responder.shown().back();
+        EXPECT_EQ(shown.icon, c.icon) << c.id;
+        EXPECT_EQ(shown.title, c.title) << c.id;
+        EXPECT_EQ(shown.text, c.text) << c.id;
+        EXPECT_EQ(shown.buttons, std::vector<std::string>{"OK"}) << c.id;
+    }
+}
+
+TEST_F(AlertsTest, KeysAnswerAnAlertThroughItsDefaultAndCancelButtons) {
+    const struct {
+        int16_t id;
+        int key;
+        int16_t item;
+    } cases[] = {
+        {9999, VK_RETURN, 1},
+        {9999, VK_ESCAPE, 1},  // no cancel button: OK
+        {11, VK_RETURN, 1},
+        {11, VK_ESCAPE, 2},
+    };
+    for (const auto& c : cases) {
+        plat::SetIdleHook(
+            [&](const plat::IdleState& state) {
+                if (!GetCurrentDialog() || state.active != GetCurrentDialog()) return false;
+                plat::PressKey(c.key);
+                return true;
+            },
+            [](const std::string& description) { ADD_FAILURE() << description; });
+        EXPECT_EQ(RunAlert(c.id, kStopIcon), c.item) << c.id << " key " << c.key;
+    }
+    plat::SetIdleHook(
+        [this](const plat::IdleState& state) {
+            return responder.ActOn(state) || apptest::AnswerCurrentDialog(state);
+        },
+        [](const std::string& description) { ADD_FAILURE() << description; });
+}
+
+TEST_F(AlertsTest, NothingIsShownWithoutAlertsOrATemplateAndTheAnswerIsNone) {
+    const unsigned beeps = plat::MessageBeepCount();
+    SetNoAlertsMode(true);
+    EXPECT_EQ(Alert(1003, kStopIcon), 0);
+    EXPECT_EQ(LastSuppressedAlert(), 1003);
+    // Reported errors behave as if their alert had been shown.
+    ReportErrorWithNumber(3952, -1069);
+    EXPECT_EQ(LastSuppressedAlert(), 3001);
+    SetNoAlertsMode(false);
+    EXPECT_EQ(Alert(31999, kStopIcon), 0);  // no such template
+    EXPECT_EQ(LastSuppressedAlert(), 3001);
+    EXPECT_TRUE(responder.shown().empty());
+    EXPECT_EQ(plat::MessageBeepCount(), beeps);
+    EXPECT_EQ(GetCurrentDialog(), nullptr);
 }
 
 TEST_F(AlertsTest, ReportErrorShowsOnlyCodesWithAMessage) {

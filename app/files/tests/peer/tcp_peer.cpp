@@ -68,6 +68,8 @@
 #include "app/files/sharing.h"
 #include "app/shell/engine_start.h"
 #include "app/slots/slots.h"
+#include "app/support/alerts.h"
+#include "app/support/dialog_manager.h"
 #include "app/support/errors.h"
 #include "app/support/toolbox_context.h"
 #include "engine/key_path.h"
@@ -75,7 +77,10 @@
 #include "multi_user_files.h"
 #include "toolbox/memory.h"
 #include "toolbox/settings.h"
+#include "win/controls.h"
+#include "win/messages.h"
 #include "win/modules.h"
+#include "win/windows.h"
 
 namespace {
 
@@ -410,6 +415,13 @@ void Run(const std::string& line) {
 
 }  // namespace
 
+// Unattended: an alert or dialog that waits is answered by its default
+// item, as a user pressing Return would.
+static void CALLBACK AnswerWaitingDialog(HWND, UINT, UINT_PTR, DWORD) {
+    if (DialogPtr d = GetCurrentDialog(); d && IsWindowVisible(d))
+        PostMessageA(d, WM_COMMAND, MAKEWPARAM(DialogDefaultItem(d), BN_CLICKED), 0);
+}
+
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s ROOT DEADLINE_SECONDS\n", argv[0]);
@@ -418,6 +430,8 @@ int main(int argc, char** argv) {
     g_root = argv[1];
     g_deadline = Clock::now() + std::chrono::seconds(std::atoi(argv[2]));
     if (!Start()) return 1;
+    SetTimer(nullptr, 0, 50, AnswerWaitingDialog);
+    SetNoAlertsMode(true);  // alerts answer "none" at once
     std::string pending;
     for (;;) {
         CheckDeadline();

@@ -49,6 +49,8 @@ struct Dialog {
     int16_t defaultItem = 1;
     int16_t cancelItem = 2;
     int16_t focus = 0;
+    int16_t alertId = 0;     // an alert's id (RunAlert), 0 for other dialogs
+    int16_t alertIcon = -1;  // its icon kind: 0 stop, 1 note, 2 caution; -1 none
     std::vector<DialogKeyEntry> keyEntries;
     std::vector<DialogKeyEntry> buttonGroups;  // first item, last item
     DialogItem* Item(int16_t n) {

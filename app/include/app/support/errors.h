@@ -1,6 +1,5 @@
-// The central error reporter and the alerts: every alert fills ^0 to ^3 of
-// its resource text from the parameter texts and asks the responder
-// (support/responder.h) which button is pressed.
+// The central error reporter and the alerts it shows (alerts.h: real
+// dialogs whose texts fill ^0 to ^3 from the parameter texts).
 //
 // Thread: the program's main thread only.
 #pragma once
@@ -8,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "app/support/alerts.h"
 #include "toolbox/file_spec.h"
 #include "win/types.h"
 
@@ -26,15 +26,13 @@ void GetParamTextCopy(int16_t index, uint8_t* text);
 void ReportError(int16_t code);
 // ^0 = number in decimal, then ReportError.
 void ReportErrorWithNumber(int16_t code, int32_t number);
-// The engine's error call-back: alert 8 naming the file (or "<unknown>");
-// Continue returns, Exit ends the program.
+// The engine's error call-back: the file problem alert (alerts.h) naming
+// the file (or "<unknown>"); Continue returns, Exit ends the program.
 void WINAPI EngineErrorAlert(int16_t error, const FileSpec* spec);
 // The parameter texts of the file error alerts: the file's name and the number.
 void SetErrorParams(const FileSpec* spec, int16_t code);
 // The program's code for an operating-system or file error.
 int16_t MapSystemError(int16_t error);
-// Shows the alert and answers the button pressed (1 the first).
-int16_t Alert(int16_t alertId, int16_t reserved);
 // The confirmation alert of a code; button 1 confirms. 0 for a code without one.
 int16_t AlertByCode(int16_t code);
 
@@ -48,8 +46,6 @@ constexpr int16_t kFindModify = 1, kFindCancel = 2, kFindContinue = 3;
 // 1 Save, 2 Cancel, 3 Don't Save; Save while alerts are suppressed.
 constexpr int16_t kSaveFirst = 1, kSaveCancel = 2, kSaveDiscard = 3;
 int16_t ConfirmByCode(int16_t code);
-// Beeps and shows the alert of the dialog number; the button pressed.
-int16_t RunAlert(int16_t dialogId);
 
 // The validation alert (500) with ^0 the field's name: 1 OK keeps the
 // error, 2 reverts (hidden unless offered).

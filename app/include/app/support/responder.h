@@ -1,6 +1,7 @@
-// Who answers alerts and progress displays. The default responder presses
-// the default button and logs the text to the debug output; tests install a
-// scripted one.
+// Who answers in tests: the alerts and dialogs that the test's dialog user
+// (app/testing/dialog_user.h) shows it, and progress displays. The default
+// responder presses an alert's default button and logs its text to the
+// debug output; tests install a scripted one.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,7 @@ struct AlertRequest {
     std::vector<std::string> buttons;
     int16_t defaultButton = 1;           // 1 the first
     std::vector<int16_t> hiddenButtons;  // numbers of buttons not shown
+    int16_t icon = -1;                   // 0 stop, 1 note, 2 caution; -1 none
 };
 
 struct Dialog;

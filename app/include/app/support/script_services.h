@@ -15,6 +15,8 @@ class ScriptServices {
     virtual ~ScriptServices() = default;
 
     virtual bool ScriptRunning() = 0;
+    // A script paused (waiting for the user to go on).
+    virtual bool ScriptPaused() = 0;
     // The running script lets the user cancel it.
     virtual bool UserMayAbort() = 0;
     // The running script's last error (0: none).
