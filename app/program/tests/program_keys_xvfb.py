@@ -25,13 +25,12 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "platform", "display", "sdl", "tests"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "support", "tests"))
 import command_resources_check as reader  # noqa: E402
-from xvfb_test import start_xvfb, x  # noqa: E402
+from xvfb_test import check, failures, start_xvfb, wait_for, x  # noqa: E402
 
 SKIP = 77
 TOOLS = ["Xvfb", "xdotool", "xwininfo"]
 SCREEN = (800, 600)
 TITLE = "Quindoral Pro"
-PATIENCE = 60.0
 RT_ACCELERATOR = 9
 FILE_OPEN, FILE_CLOSE, FILE_EXIT = 0x0202, 0x0203, 0x0210
 
@@ -40,15 +39,6 @@ XKEYS = {0x08: "BackSpace", 0x2E: "Delete", 0x2D: "Insert", 0x22: "Next", 0x21: 
          0x28: "Down", 0x26: "Up", 0x73: "F4", 0x74: "F5", 0xBA: "semicolon", 0xBB: "equal",
          0xBC: "comma", 0xBD: "minus", 0xBE: "period", 0xDB: "bracketleft",
          0xDC: "backslash", 0xDD: "bracketright", 0xDE: "apostrophe"}
-
-failures = []
-
-
-def check(ok, what):
-    print(("ok   " if ok else "FAIL ") + what, flush=True)
-    if not ok:
-        failures.append(what)
-
 
 def resource(library, kind, name):
     """A resource's bytes from a module's resource directory (the layout
@@ -101,16 +91,6 @@ def xdotool_key(flags, key):
     return "+".join(mods + [XKEYS.get(key, chr(key).lower())])
 
 
-def wait_for(predicate, seconds=PATIENCE):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.05)
-    return predicate()
-
-
 def settled(path, quiet=1.0):
     """The capture exists and has not changed for `quiet` seconds."""
     return wait_for(lambda: os.path.exists(path) and
@@ -159,7 +139,7 @@ def main():
         check(bool(wait_for(lambda: "first idle tick" in open(log).read()
                             if os.path.exists(log) else False)), "the program with its file open is idle")
         window = x("xdotool", "search", "--sync", "--name", TITLE,
-                   timeout=PATIENCE).decode().split()[0]
+                   timeout=60).decode().split()[0]
         x("xdotool", "windowfocus", "--sync", window)
         x("xdotool", "key", "ctrl+Tab")
         library = os.path.join(bin_dir, "QXRSRC.DLL")
@@ -170,7 +150,7 @@ def main():
                 shown = os.path.getmtime(capture)
             x("xdotool", "key", "--window", window, xdotool_key(flags, key))
             if command == FILE_EXIT:
-                program.wait(timeout=PATIENCE)
+                program.wait(timeout=60)
             count = item_count(library, command >> 8)
             routed = count is None or (command & 0xFF) <= count
             if routed:
@@ -188,7 +168,7 @@ def main():
                 check(bool(changed(capture, shown)), "Escape cancels the Open dialog")
         unrouted = sum(1 for _, _, c in keys
                        if (item_count(library, c >> 8) or 0xFF) < (c & 0xFF))
-        check(program.wait(timeout=PATIENCE) == 0, "Ctrl+Q ends the program with 0")
+        check(program.wait(timeout=60) == 0, "Ctrl+Q ends the program with 0")
         check(len(commands(log)) == len(keys) - unrouted,
               f"{len(commands(log))} commands routed for {len(keys)} keys, {unrouted} naming no "
               "item (Ctrl+Tab routes none)")
