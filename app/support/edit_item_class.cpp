@@ -263,8 +263,12 @@ void MakeCurrent(const EditContext& e) {
 
 LRESULT OnSetFocus(HWND w, WPARAM wParam, LPARAM lParam) {
     MakeCurrent(ContextOf(w));
-    if (GetFocus() != w) SetFocus(w);
     State().itemHitsEnabled = true;
+    // Posted to give the focus back: taken for real, which comes here again.
+    if (GetFocus() != w) {
+        SetFocus(w);
+        return 0;
+    }
     return CallBaseClass(ItemClass::Edit, w, WM_SETFOCUS, wParam, lParam);
 }
 

@@ -126,6 +126,8 @@ LRESULT OnSetText(HWND w, WPARAM wParam, LPARAM lParam) {
     const LRESULT result = CallBaseClass(ItemClass::Static, w, WM_SETTEXT, wParam, lParam);
     SetWindowPos(w, nullptr, at.x, at.y, r.right - r.left, r.bottom - r.top,
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+    // Shown by the program's own painting, without erasing first.
+    InvalidateRect(w, nullptr, FALSE);
     return result;
 }
 

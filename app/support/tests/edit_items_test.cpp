@@ -79,6 +79,36 @@ void Close(Fixture* f) {
     DisposeDialog(&f->dialog);
 }
 
+TEST_F(EditItemsTest, AnItemIsRecreatedWithTheStylesOfItsOptions) {
+    const struct {
+        const char* name;
+        uint16_t flags;
+        bool scrollBar;
+        LONG present, absent;
+    } cases[] = {
+        {"plain: scrolling sideways", 0, false, ES_AUTOHSCROLL, ES_MULTILINE | ES_READONLY},
+        {"multi-line", dialogs::kItemMultiLine, false, ES_MULTILINE | ES_AUTOVSCROLL, 0},
+        {"no sideways scrolling, even where the template had it", dialogs::kItemNoAutoScroll, false,
+         0, ES_AUTOHSCROLL},
+        {"read-only", dialogs::kItemReadOnly, false, ES_READONLY, 0},
+        {"a scroll bar", 0, true, WS_VSCROLL, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f = OpenWith([&](DialogItemRecord* r) {
+            r->flags |= c.flags;
+            r->scrollBar = c.scrollBar;
+        });
+        const LONG style = GetWindowLongA(f.edit, GWL_STYLE);
+        EXPECT_EQ(style & c.present, c.present);
+        EXPECT_EQ(style & c.absent, 0);
+        EXPECT_TRUE(GetWindowLongA(f.edit, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+        EXPECT_EQ(GetItemType(kEdit), kEditItemType);
+        EXPECT_EQ(Text(kEdit), "");
+        Close(&f);
+    }
+}
+
 TEST_F(EditItemsTest, NumberFiltersTakeDigitsAndOneSeparatorOrMinus) {
     const struct Case {
         const char* name;

@@ -11,6 +11,7 @@ first one when that is none). When any character went, "..." is put before
 position n // 2 (from 1) of what is left, at the front of a text of fewer
 than two characters; and when nothing is left, the text is "..." cut to
 what fits in the whole width."""
+import functools
 import sys
 
 from PIL import ImageFont
@@ -18,6 +19,7 @@ from PIL import ImageFont
 FONT = ImageFont.truetype("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", 13)
 
 
+@functools.lru_cache(maxsize=None)
 def advance(c):
     return int(FONT.getlength(c) + 0.5)
 

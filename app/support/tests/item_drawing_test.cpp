@@ -12,6 +12,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/support/dialog_items.h"
@@ -91,6 +92,55 @@ TEST_F(ItemDrawingTest, GreyStaticTextOnEachSystem) {
         SetSysColors(1, &which, &back);
         plat::SetWindowsKind(plat::WindowsKind::NT4);
     }
+}
+
+TEST_F(ItemDrawingTest, AStaticsNewTextIsPaintedInItsPlace) {
+    DialogPtr d = OpenDialog(kTemplate, 0);
+    ShowDialog(d);
+    HWND item = GetItemWindow(kStatic);
+    RECT before, after;
+    GetWindowRect(item, &before);
+    const plat::Image old = Capture(item);
+    SetItemText(kStatic, reinterpret_cast<const uint8_t*>("\x0aOther text"));
+    GetWindowRect(item, &after);
+    EXPECT_EQ(std::make_pair(before.left, before.top), std::make_pair(after.left, after.top));
+    EXPECT_EQ(std::make_pair(before.right, before.bottom),
+              std::make_pair(after.right, after.bottom));
+    EXPECT_FALSE(Capture(item) == old);
+    // Disabled, it is no part of the dialog's keyboard interface.
+    EXPECT_NE(SendMessageA(item, WM_GETDLGCODE, 0, 0), -1);
+    SetItemEnabled(kStatic, false);
+    EXPECT_EQ(SendMessageA(item, WM_GETDLGCODE, 0, 0), -1);
+    DisposeDialog(&d);
+}
+
+int g_drawn = 0;
+
+TEST_F(ItemDrawingTest, APortItemDrawsAtEachPaintAndReportsItsClick) {
+    DialogPtr d = OpenDialog(kTemplate, 0);
+    ShowDialog(d);
+    HWND place = GetItemWindow(kPlace);
+    RECT r;
+    GetWindowRect(place, &r);
+    MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&r), 2);
+    DestroyWindow(place);
+    HWND port = CreateWindowExA(
+        0, "QX3DlogPort", "", WS_CHILD | WS_VISIBLE, r.left, r.top, r.right - r.left,
+        r.bottom - r.top, d, reinterpret_cast<HMENU>(intptr_t(kPlace)), ResourceInstance, nullptr);
+    dialogs::DialogItemRecord* rec = dialogs::ItemRecord(d, kPlace, dialogs::kPortRecord, true);
+    g_drawn = 0;
+    rec->drawProc = [](DialogPtr, int16_t item) { g_drawn += item; };
+    InvalidateRect(port, nullptr, TRUE);
+    UpdateWindow(port);
+    EXPECT_EQ(g_drawn, kPlace);
+    EXPECT_EQ(SendMessageA(port, WM_GETDLGCODE, 0, 0), 0);
+    DropPendingItemHitForTest();
+    SendMessageA(port, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    int16_t hit = 0;
+    do ModalDialog(d, &hit);
+    while (hit == 0);
+    EXPECT_EQ(hit, kPlace);
+    DisposeDialog(&d);
 }
 
 TEST_F(ItemDrawingTest, TheHatchOfABarWithoutATotalMovesAtEachDrawing) {
