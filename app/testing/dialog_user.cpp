@@ -135,6 +135,25 @@ void AnswerAlert(DialogPtr dialog, const shell::Dialog& view) {
 
 }  // namespace
 
+int16_t RunDialogSteps(DialogPtr dialog, const std::vector<std::function<void()>>& steps) {
+    size_t next = 0;
+    plat::SetIdleHook([&](const plat::IdleState& state) {
+        if (GetCurrentDialog() != dialog) return AnswerCurrentDialog(state);
+        if (next >= steps.size()) return false;
+        steps[next++]();
+        return true;
+    });
+    int16_t hit = 0;
+    do ModalDialog(dialog, &hit);
+    while (hit == 0);
+    plat::SetIdleHook({});
+    return hit;
+}
+
+void ClickItem(DialogPtr dialog, int16_t item) {
+    ClickCentre(GetDlgItem(dialog, item));
+}
+
 bool AnswerCurrentDialog(const plat::IdleState& state) {
     DialogPtr dialog = GetCurrentDialog();
     if (!dialog || !IsWindowVisible(dialog)) return false;

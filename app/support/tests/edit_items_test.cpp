@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/support/alerts.h"
 #include "app/support/dialog_items.h"
@@ -206,28 +207,8 @@ TEST_F(EditItemsTest, APasswordItemRefusesThePastTheLimitCharacter) {
     Close(&f);
 }
 
-// Runs the dialog until an item is hit, acting at each idle moment with
-// the next step while the dialog itself waits (alerts answered meanwhile).
-int16_t RunSteps(DialogPtr dialog, std::vector<std::function<void()>> steps) {
-    size_t next = 0;
-    plat::SetIdleHook([&](const plat::IdleState& state) {
-        if (GetCurrentDialog() != dialog) return apptest::AnswerCurrentDialog(state);
-        if (next >= steps.size()) return false;
-        steps[next++]();
-        return true;
-    });
-    int16_t hit = 0;
-    do ModalDialog(dialog, &hit);
-    while (hit == 0);
-    plat::SetIdleHook({});
-    return hit;
-}
-
-void ClickItem(DialogPtr dialog, int16_t item) {
-    RECT r;
-    GetWindowRect(GetDlgItem(dialog, item), &r);
-    plat::Click(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-}
+using apptest::ClickItem;
+using apptest::RunDialogSteps;
 
 TEST_F(EditItemsTest, LeavingAnItemOutOfRangeAlertsUnlessCancelled) {
     Fixture f = OpenWith([](DialogItemRecord* r) {
@@ -236,17 +217,17 @@ TEST_F(EditItemsTest, LeavingAnItemOutOfRangeAlertsUnlessCancelled) {
     });
     SetText(kEdit, "12");
     // The cancel item: no alert, and the hit is reported.
-    EXPECT_EQ(RunSteps(f.dialog, {[&] { ClickItem(f.dialog, kCancel); }}), kCancel);
+    EXPECT_EQ(RunDialogSteps(f.dialog, {[&] { ClickItem(f.dialog, kCancel); }}), kCancel);
     EXPECT_TRUE(responder.shown().empty());
     // Omit: the alert, the click not reported, the focus back in the item.
     SetFocus(f.edit);
     responder.ExpectAlert(kAlertOutOfRange, 1);
     bool focusBack = false;
-    EXPECT_EQ(RunSteps(f.dialog, {[&] { ClickItem(f.dialog, kOmit); },
-                                  [&] {
-                                      focusBack = GetFocus() == f.edit;
-                                      ClickItem(f.dialog, kCancel);
-                                  }}),
+    EXPECT_EQ(RunDialogSteps(f.dialog, {[&] { ClickItem(f.dialog, kOmit); },
+                                        [&] {
+                                            focusBack = GetFocus() == f.edit;
+                                            ClickItem(f.dialog, kCancel);
+                                        }}),
               kCancel);
     EXPECT_TRUE(focusBack);
     ASSERT_EQ(responder.shown().size(), 1u);
@@ -319,7 +300,7 @@ TEST_F(EditItemsTest, ControlKeysAreTheItemsOwn) {
     // Escape closes the dialog as its cancel item (the typing's own hits
     // dropped).
     DropPendingItemHitForTest();
-    EXPECT_EQ(RunSteps(f.dialog, {[] { plat::PressKey(VK_ESCAPE); }}), kCancel);
+    EXPECT_EQ(RunDialogSteps(f.dialog, {[] { plat::PressKey(VK_ESCAPE); }}), kCancel);
     Close(&f);
 }
 
