@@ -46,6 +46,16 @@ void Pump() {
     }
 }
 
+// The place of the edit item, which is taken away for another item.
+RECT TakePlace(DialogPtr d) {
+    HWND place = GetItemWindow(kPlace);
+    RECT r;
+    GetWindowRect(place, &r);
+    MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&r), 2);
+    DestroyWindow(place);
+    return r;
+}
+
 plat::Image Capture(HWND w) {
     UpdateWindow(w);
     const auto image = plat::CaptureWindow(w);
@@ -119,11 +129,7 @@ int g_drawn = 0;
 TEST_F(ItemDrawingTest, APortItemDrawsAtEachPaintAndReportsItsClick) {
     DialogPtr d = OpenDialog(kTemplate, 0);
     ShowDialog(d);
-    HWND place = GetItemWindow(kPlace);
-    RECT r;
-    GetWindowRect(place, &r);
-    MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&r), 2);
-    DestroyWindow(place);
+    const RECT r = TakePlace(d);
     HWND port = CreateWindowExA(
         0, "QX3DlogPort", "", WS_CHILD | WS_VISIBLE, r.left, r.top, r.right - r.left,
         r.bottom - r.top, d, reinterpret_cast<HMENU>(intptr_t(kPlace)), ResourceInstance, nullptr);
@@ -285,11 +291,7 @@ struct Menus {
 // A pop-up of the program's class over the dialog's edit item's place,
 // its entries the menu's items 1 to 4, item 2 disabled and 3 "-".
 HWND MakePopup(DialogPtr d, const Menus& menus, MenuHandle* menu) {
-    HWND place = GetItemWindow(kPlace);
-    RECT r;
-    GetWindowRect(place, &r);
-    MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&r), 2);
-    DestroyWindow(place);
+    const RECT r = TakePlace(d);
     HWND combo = CreateWindowExA(
         0, "QX3DlogCombo", "",
         WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED, r.left, r.top,
