@@ -7,6 +7,7 @@
 #include "app/support/drawing_calls.h"
 #include "app/support/toolbox_context.h"
 #include "support/dialog_records.h"
+#include "support/item_classes.h"
 #include "toolbox/font_table.h"
 #include "win/atoms.h"
 #include "win/dialogs.h"
@@ -31,76 +32,25 @@ struct Superclass {
     WNDPROC baseProcedure = nullptr;
 };
 
-LRESULT CALLBACK EditProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK ButtonProc(HWND, UINT, WPARAM, LPARAM);
-LRESULT CALLBACK StaticProc(HWND, UINT, WPARAM, LPARAM);
-LRESULT CALLBACK ComboProc(HWND, UINT, WPARAM, LPARAM);
 
 Superclass g_classes[] = {
-    {"QX3DlogEdit", "Edit", EditProc},
+    {"QX3DlogEdit", "Edit", dialogs::EditItemProc},
     {"QX3DlogButton", "Button", ButtonProc},
-    {"QX3DlogStat", "Static", StaticProc},
-    {"QX3DlogCombo", "ComboBox", ComboProc},
+    {"QX3DlogStat", "Static", dialogs::StaticItemProc},
+    {"QX3DlogCombo", "ComboBox", dialogs::ComboItemProc},
 };
 constexpr const char* kPortClass = "QX3DlogPort";
 constexpr const char* kAtomNames[] = {"ItemType", "DlogVisible", "ItemEnable"};
 ATOM g_atoms[3] = {};
 bool g_registered = false;
 
-LRESULT CallBase(int which, HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
-    return CallWindowProcA(g_classes[which].baseProcedure, w, message, wParam, lParam);
-}
-
-LRESULT CALLBACK EditProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
-    return CallBase(0, w, message, wParam, lParam);
-}
-
 LRESULT CALLBACK ButtonProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
     // A disabled push button is no part of the dialog's keyboard interface.
     if (message == WM_GETDLGCODE && !IsWindowEnabled(w) &&
         dialogs::ItemTypeOf(w) == kButtonItemType)
         return -1;
-    return CallBase(1, w, message, wParam, lParam);
-}
-
-// The static text shows its text with the dialog's parameter texts in
-// place of the markers, at every paint.
-LRESULT CALLBACK StaticProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message != WM_PAINT) return CallBase(2, w, message, wParam, lParam);
-    char raw[1024] = "";
-    GetWindowTextA(w, raw, sizeof raw);
-    std::string text = raw;
-    if (text.find('^') != std::string::npos) {
-        dialogs::ToMac(&text);
-        uint8_t p[256];
-        p[0] = uint8_t(std::min<size_t>(text.size(), 255));
-        std::memcpy(p + 1, text.data(), p[0]);
-        dialogs::SubstituteInto(GetParent(w), p);
-        text.assign(reinterpret_cast<const char*>(p + 1), p[0]);
-        dialogs::ToWindows(&text);
-    }
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(w, &ps);
-    RECT r;
-    GetClientRect(w, &r);
-    FillRect(dc, &r, GetSysColorBrush(COLOR_3DFACE));
-    const auto font = reinterpret_cast<HFONT>(SendMessageA(w, WM_GETFONT, 0, 0));
-    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(IsWindowEnabled(w) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
-    const LONG style = GetWindowLongA(w, GWL_STYLE);
-    UINT format = DT_WORDBREAK;
-    if ((style & 0x3) == SS_CENTER) format |= DT_CENTER;
-    if ((style & 0x3) == SS_RIGHT) format |= DT_RIGHT;
-    if (style & SS_NOPREFIX) format |= DT_NOPREFIX;
-    DrawTextA(dc, text.c_str(), int(text.size()), &r, format);
-    if (old) SelectObject(dc, old);
-    EndPaint(w, &ps);
-    return 0;
-}
-
-LRESULT CALLBACK ComboProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
-    return CallBase(3, w, message, wParam, lParam);
+    return dialogs::CallBaseClass(dialogs::ItemClass::Button, w, message, wParam, lParam);
 }
 
 // Reads the dialog text style when template 700 gets its font.
@@ -162,9 +112,11 @@ bool InitDialogClasses() {
     }
     WNDCLASSA port{};
     port.style = CS_OWNDC | CS_GLOBALCLASS;
-    port.lpfnWndProc = DefWindowProcA;
+    port.lpfnWndProc = dialogs::PortItemProc;
     port.hInstance = ResourceInstance;
     port.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    port.hIcon = nullptr;
+    port.hCursor = nullptr;
     port.lpszClassName = kPortClass;
     RegisterClassA(&port);
     // The list item class comes from the resource library, which registers
@@ -192,6 +144,33 @@ void DisposeDialogClasses() {
     DialogStyle = DialogTextStyle{};
     g_registered = false;
 }
+
+namespace dialogs {
+
+LRESULT CallBaseClass(ItemClass which, HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
+    const WNDPROC base = g_classes[size_t(which)].baseProcedure;
+    return base ? CallWindowProcA(base, w, message, wParam, lParam)
+                : DefWindowProcA(w, message, wParam, lParam);
+}
+
+DialogItemRecord* RecordOfWindow(HWND item, uint8_t kind) {
+    DialogPtr dialog = item ? GetParent(item) : nullptr;
+    const int id = item ? GetDlgCtrlID(item) : 0;
+    return dialog && id > 0 && id <= 0x7FFF ? ItemRecord(dialog, int16_t(id), kind, false)
+                                            : nullptr;
+}
+
+bool NewShell() {
+    return LOBYTE(LOWORD(GetVersion())) >= 4;
+}
+
+char DecimalSeparator() {
+    char text[8] = "";
+    if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, text, sizeof text) > 1) return text[0];
+    return '.';
+}
+
+}  // namespace dialogs
 
 UINT RegisterWheelMessage() {
     WheelMessage = RegisterWindowMessageA("MSWHEEL_ROLLMSG");

@@ -67,11 +67,6 @@ bool IsCombo(HWND w) {
     return strcasecmp(cls, "ComboBox") == 0 || strcasecmp(cls, "QX3DlogCombo") == 0;
 }
 
-// A dialog made only for its items.
-INT_PTR CALLBACK PlainDialogProc(HWND, UINT, WPARAM, LPARAM) {
-    return FALSE;
-}
-
 }  // namespace
 
 HWND GetItemWindow(int16_t item) {
@@ -403,36 +398,6 @@ void GetItemDrawProc(int16_t item, int16_t* setting, int16_t* value) {
     const DialogItemRecord* n = Notes(item, false);
     *setting = n ? n->drawSetting : int16_t(0);
     *value = n ? n->drawValue : int16_t(-1);
-}
-
-bool AppendDialogItems(DialogPtr dialog, int16_t templateId) {
-    DialogRecord* r = RecordOf(dialog);
-    if (!r) return false;
-    // The panel's items are made in a dialog of their own, then moved over,
-    // numbered on from the dialog's last item.
-    HWND panel = CreateDialogParamA(ResourceInstance, MAKEINTRESOURCEA(templateId), dialog,
-                                    PlainDialogProc, 0);
-    if (!panel) return false;
-    const int16_t base = r->lastItem;
-    std::vector<HWND> moved;
-    for (HWND c = GetWindow(panel, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) moved.push_back(c);
-    int16_t number = base;
-    // Above the dialog's own items (the tab control under them), in their
-    // order.
-    HWND after = HWND_TOP;
-    for (HWND c : moved) {
-        RECT rc;
-        GetWindowRect(c, &rc);
-        POINT at{rc.left, rc.top};
-        ScreenToClient(panel, &at);
-        SetParent(c, dialog);
-        SetWindowLongA(c, GWL_ID, LONG(++number));
-        SetWindowPos(c, after, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
-        after = c;
-    }
-    DestroyWindow(panel);
-    ReadTypeDigits(dialog, int16_t(base + 1));
-    return true;
 }
 
 void RemoveDialogItemsAbove(DialogPtr dialog, int16_t last) {

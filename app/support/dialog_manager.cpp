@@ -15,6 +15,7 @@
 #include "app/support/toolbox_context.h"
 #include "plat/assert.h"
 #include "support/dialog_records.h"
+#include "support/item_classes.h"
 #include "win/dialogs.h"
 #include "win/metrics.h"
 #include "win/windows.h"
@@ -109,6 +110,8 @@ struct OpeningUndo {
     }
 };
 
+}  // namespace
+
 // A re-created item: same number, rectangle, text and place in the tab
 // order; the new window of the class carries the old one's type.
 HWND RecreateItem(DialogPtr dialog, HWND old, const char* className, DWORD style) {
@@ -131,6 +134,8 @@ HWND RecreateItem(DialogPtr dialog, HWND old, const char* className, DWORD style
     DestroyWindow(old);
     return made;
 }
+
+namespace {
 
 void RecreateItems(DialogPtr dialog, DialogRecord* record) {
     for (int16_t n = 1; n <= record->lastItem; ++n) {
@@ -393,6 +398,7 @@ void DisposeDialog(DialogPtr* dialog) {
     }
     SetDialogVisibleMark(d, false);
     r->items.reset();
+    s.currentEdit = nullptr;
     for (HWND c = GetWindow(d, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) RemoveItemProperties(c);
     PopPort();
     const DialogPtr previous = r->previous;

@@ -5,8 +5,10 @@
 #include <string>
 
 #include "app/support/dialog_manager.h"
+#include "app/support/item_drawing.h"
 #include "app/support/toolbox_context.h"
 #include "support/dialog_records.h"
+#include "support/item_classes.h"
 #include "toolbox/intl_text.h"
 #include "win/combo_boxes.h"
 #include "win/commctrl.h"
@@ -43,6 +45,10 @@ const RadioGroup* GroupOf(const DialogRecord* r, int16_t item) {
     for (const RadioGroup& g : r->radioGroups)
         if (item >= g.first && item <= g.last) return &g;
     return nullptr;
+}
+
+bool OwnerDrawn(HWND combo) {
+    return (GetWindowLongA(combo, GWL_STYLE) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0;
 }
 
 bool IsDefaultPushButton(HWND w) {
@@ -114,6 +120,18 @@ void ToWindows(std::string* text) {
     MapText(reinterpret_cast<unsigned char*>(text->data()), int32_t(text->size()), kMapMacToWin, 0);
 }
 
+std::string WithParamTexts(DialogPtr dialog, std::string text) {
+    if (text.find('^') == std::string::npos) return text;
+    ToMac(&text);
+    uint8_t p[256];
+    p[0] = uint8_t(std::min<size_t>(text.size(), 255));
+    std::memcpy(p + 1, text.data(), p[0]);
+    SubstituteInto(dialog, p);
+    text.assign(reinterpret_cast<const char*>(p + 1), p[0]);
+    ToWindows(&text);
+    return text;
+}
+
 void ReadTypeDigits(DialogPtr dialog, int16_t from) {
     DialogRecord* r = RecordOf(dialog);
     for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
@@ -141,15 +159,8 @@ void ReadTypeDigits(DialogPtr dialog, int16_t from) {
         }
         if (type == kEditItemType && !IsWindowEnabled(c)) type += kDisabledItemMark;
         SetItemTypeOf(c, type);
-        if (type == kCheckBoxItemType || type == kRadioItemType) {
-            ToMac(&text);
-            uint8_t p[256];
-            p[0] = uint8_t(std::min<size_t>(text.size(), 255));
-            std::memcpy(p + 1, text.data(), p[0]);
-            SubstituteInto(nullptr, p);
-            text.assign(reinterpret_cast<const char*>(p + 1), p[0]);
-            ToWindows(&text);
-        }
+        if (type == kCheckBoxItemType || type == kRadioItemType)
+            text = WithParamTexts(nullptr, text);
         if (type == kEditItemType || type == kEditItemType + kDisabledItemMark) text.clear();
         // The program's own change: no item hit.
         const bool hits = State().itemHitsEnabled;
@@ -168,15 +179,7 @@ void RenderGroupBoxes(DialogPtr dialog) {
         char raw[256] = "";
         GetWindowTextA(c, raw, sizeof raw);
         if (!std::strchr(raw, '^')) continue;
-        std::string text = raw;
-        ToMac(&text);
-        uint8_t p[256];
-        p[0] = uint8_t(std::min<size_t>(text.size(), 255));
-        std::memcpy(p + 1, text.data(), p[0]);
-        SubstituteInto(dialog, p);
-        text.assign(reinterpret_cast<const char*>(p + 1), p[0]);
-        ToWindows(&text);
-        SetWindowTextA(c, text.c_str());
+        SetWindowTextA(c, WithParamTexts(dialog, raw).c_str());
     }
 }
 
@@ -202,14 +205,23 @@ bool FilterItemHit(DialogPtr dialog, int16_t* item, WORD code, HWND) {
         return true;
     }
     if (!key && AnyItemRecord(dialog, *item) &&
-        AnyItemRecord(dialog, *item) == ItemRecord(dialog, *item, kEditRecord, false))
-        return code != EN_MAXTEXT;
+        AnyItemRecord(dialog, *item) == ItemRecord(dialog, *item, kEditRecord, false)) {
+        if (code != EN_MAXTEXT) return true;
+        ShowEditAlert(w, kAlertEditFull);
+        return false;
+    }
     if (!key) {
         DialogItemRecord* popup = ItemRecord(dialog, *item, kPopupRecord, false);
         if (!popup) popup = ItemRecord(dialog, *item, kPalettePopupRecord, false);
         if (popup) {
             switch (code) {
                 case CBN_SELCHANGE: {
+                    // An owner-drawn pop-up reports the entry it drew chosen.
+                    if (popup->kind == kPopupRecord && OwnerDrawn(w)) {
+                        const bool reported = popup->selectionReported;
+                        popup->selectionReported = false;
+                        return reported;
+                    }
                     const LRESULT chosen = SendMessageA(w, CB_GETCURSEL, 0, 0);
                     if (chosen >= 0) popup->current = int16_t(chosen + 1);
                     return true;
@@ -303,7 +315,12 @@ INT_PTR CALLBACK DialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
             }
             if (current) {
                 s.paintEvent = true;
-                return FALSE;
+                if (!DialogVisibleMark(dialog)) return FALSE;
+                PAINTSTRUCT ps;
+                BeginPaint(dialog, &ps);
+                EndPaint(dialog, &ps);
+                DrawItemPictures(dialog);
+                return handled(0);
             }
             {
                 // Only validated, as a paint validates.
@@ -312,6 +329,14 @@ INT_PTR CALLBACK DialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
                 EndPaint(dialog, &ps);
             }
             return handled(0);
+        case WM_MEASUREITEM:
+            if (reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->CtlType != ODT_COMBOBOX) return FALSE;
+            MeasurePopupEntry(dialog, reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
+            return handled(TRUE);
+        case WM_DRAWITEM:
+            if (reinterpret_cast<DRAWITEMSTRUCT*>(lParam)->CtlType != ODT_COMBOBOX) return FALSE;
+            DrawPopupEntry(dialog, reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
+            return handled(TRUE);
         case WM_MOUSEMOVE:
             if (!(r->flags & kDialogKeepCursor)) SetCursor(LoadCursorA(nullptr, IDC_ARROW));
             return FALSE;
@@ -326,9 +351,11 @@ INT_PTR CALLBACK DialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
             if (!visibleCurrent) return FALSE;
             auto item = int16_t(LOWORD(wParam));
             const WORD code = HIWORD(wParam);
-            if (code == EN_CHANGE && s.itemHitsEnabled)
-                if (DialogItemRecord* e = ItemRecord(dialog, item, kEditRecord, true))
-                    e->flags |= kItemChanged;
+            if (code == EN_CHANGE && s.itemHitsEnabled) {
+                DialogItemRecord* e = ItemRecord(dialog, item, kPasswordRecord, false);
+                if (!e) e = ItemRecord(dialog, item, kEditRecord, true);
+                if (e) e->flags |= kItemChanged;
+            }
             if (!FilterItemHit(dialog, &item, code, reinterpret_cast<HWND>(lParam))) return FALSE;
             PostHit(dialog, item);
             return TRUE;

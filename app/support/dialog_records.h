@@ -68,6 +68,23 @@ struct DialogItemRecord {
     int16_t limit = kDefaultTextLimit;
     int32_t minimum = 0, maximum = 0;
     uint16_t options = 0;
+    // Read by the item classes and their drawing.
+    double realMinimum = 0, realMaximum = 0;  // kind 3 with kItemRealRange
+    int16_t decimals = 2;                     // kind 3: digits shown of a real bound
+    bool scrollBar = false;                   // kind 3: caret at the start when focused
+    int16_t entryHeight = 0;                  // kind 0: measured entry height
+    bool secondFont = false, showSeparators = true, stripMnemonics = false;  // kind 0
+    bool selectionReported = false;  // kind 0: set when a chosen entry was drawn
+    int16_t bitmapId = 0;            // kinds 6 (base id) and 7
+    int16_t iconKind = 0;            // kinds 8 and 9
+    int32_t progressValue = 0, progressFrom = 0, progressTo = 0;  // kind 4
+    int16_t progressShift = 0;                                    // kind 4
+    HWND progressControl = nullptr;                               // kind 4, owned
+    int16_t hatchPhase = 0;       // kind 4 with from = to: the hatch's origin, 0 to 7
+    DialogTextStyle textStyle{};  // kind 2
+    int16_t alignment = 0;        // kind 2: 0 left, 1 centre, -1 right
+    // Kinds 10 and 11: drawn at every paint of the item (none: nothing).
+    void (*drawProc)(DialogPtr dialog, int16_t item) = nullptr;
     // Notes.
     int16_t value = 0;
     int16_t pictureId = 0, pictureIndex = -1;

@@ -6,6 +6,7 @@
 #include "app/support/dialog_items.h"
 #include "support/dialog_records.h"
 #include "win/combo_boxes.h"
+#include "win/commctrl.h"
 #include "win/dialogs.h"
 #include "win/windows.h"
 
@@ -36,6 +37,12 @@ ItemType KindOf(HWND w) {
     if (strcasecmp(cls, "Edit") == 0) return ItemType::kEdit;
     if (strcasecmp(cls, "Static") == 0) return ItemType::kStatic;
     return ItemType::kOther;
+}
+
+bool IsTabControl(HWND w) {
+    char cls[32] = "";
+    GetClassNameA(w, cls, sizeof cls);
+    return strcasecmp(cls, WC_TABCONTROLA) == 0;
 }
 
 }  // namespace
@@ -74,6 +81,8 @@ Dialog ReadDialogView(DialogPtr dialog) {
             item.value = GetCheckBox(n) ? 1 : 0;
         else if (item.type == ItemType::kPopup || GetItemPopupMenu(n))
             item.value = GetPopupValue(n);
+        else if (IsTabControl(w))
+            item.value = int16_t(SendMessageA(w, TCM_GETCURSEL, 0, 0));
         else
             item.value = GetItemValue(n);
         if (const auto* e = dialogs::ItemRecord(dialog, n, dialogs::kEditRecord, false)) {

@@ -13,6 +13,7 @@
 #include "plat/ui_input.h"
 #include "toolbox/intl_text.h"
 #include "win/combo_boxes.h"
+#include "win/commctrl.h"
 #include "win/dialogs.h"
 #include "win/windows.h"
 
@@ -68,7 +69,22 @@ void Choose(DialogPtr dialog, int16_t item, HWND w, int16_t value) {
     }
     SetFocus(w);
     SetPopupValue(item, value);
+    // An owner-drawn pop-up takes the entry it draws chosen as the choice.
+    UpdateWindow(w);
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(item, CBN_SELCHANGE), reinterpret_cast<LPARAM>(w));
+}
+
+// A tab control's tab clicked at its centre; false for another item.
+bool ClickTab(HWND w, int16_t tab) {
+    char cls[32] = "";
+    GetClassNameA(w, cls, sizeof cls);
+    RECT r{};
+    if (strcasecmp(cls, WC_TABCONTROLA) != 0 ||
+        !SendMessageA(w, TCM_GETITEMRECT, WPARAM(tab), reinterpret_cast<LPARAM>(&r)))
+        return false;
+    MapWindowPoints(w, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    plat::Click(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    return true;
 }
 
 bool Clickable(const shell::DialogItem& i) {
@@ -119,6 +135,25 @@ void AnswerAlert(DialogPtr dialog, const shell::Dialog& view) {
 
 }  // namespace
 
+int16_t RunDialogSteps(DialogPtr dialog, const std::vector<std::function<void()>>& steps) {
+    size_t next = 0;
+    plat::SetIdleHook([&](const plat::IdleState& state) {
+        if (GetCurrentDialog() != dialog) return AnswerCurrentDialog(state);
+        if (next >= steps.size()) return false;
+        steps[next++]();
+        return true;
+    });
+    int16_t hit = 0;
+    do ModalDialog(dialog, &hit);
+    while (hit == 0);
+    plat::SetIdleHook({});
+    return hit;
+}
+
+void ClickItem(DialogPtr dialog, int16_t item) {
+    ClickCentre(GetDlgItem(dialog, item));
+}
+
 bool AnswerCurrentDialog(const plat::IdleState& state) {
     DialogPtr dialog = GetCurrentDialog();
     if (!dialog || !IsWindowVisible(dialog)) return false;
@@ -144,7 +179,7 @@ bool AnswerCurrentDialog(const plat::IdleState& state) {
                 ClickCentre(w);
             } else if (was.type == shell::ItemType::kPopup || was.popupMenu) {
                 Choose(dialog, n, w, now.value);
-            } else {
+            } else if (!ClickTab(w, now.value)) {
                 SetItemValue(n, now.value);
             }
         } else if (now.text != was.text) {

@@ -5,6 +5,9 @@
 // clicked, pop-up items chosen), then clicks the item hit at its centre.
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include "app/support/dialog_view.h"
 #include "plat/ui_input.h"
 
@@ -18,5 +21,12 @@ inline shell::Dialog View(DialogPtr dialog) {
 // False when no dialog of the manager is up, shown and waiting: another
 // window active above it (a message box, a file dialog) is not its to answer.
 bool AnswerCurrentDialog(const plat::IdleState& state);
+
+// Runs the dialog's modal loop until an item is hit, taking the next step
+// each time it waits (and nothing once the steps are done); alerts and
+// dialogs above it are answered meanwhile.
+int16_t RunDialogSteps(DialogPtr dialog, const std::vector<std::function<void()>>& steps);
+// A click at the centre of the dialog's item.
+void ClickItem(DialogPtr dialog, int16_t item);
 
 }  // namespace apptest

@@ -292,7 +292,8 @@ int WINAPI GetDeviceCaps(HDC hdc, int index) {
         case LOGPIXELSY:
             return s.dpi;
         case BITSPIXEL:
-            return 32;
+            // The mode's depth; the surfaces behind stay 32-bit.
+            return palette ? 8 : s.colours == ColourMode::Vga16 ? 4 : 32;
         case PLANES:
             return 1;
         case NUMBRUSHES:

@@ -25,6 +25,7 @@ TEST_F(GdiColours, TrueColourDrawsWhatIsAsked) {
     // PALETTEINDEX goes through the DC's palette (the default one: static colours).
     EXPECT_EQ(SetPixel(dc, 1, 0, PALETTEINDEX(1)), RGB(0x80, 0, 0));
     EXPECT_EQ(GetDeviceCaps(dc, NUMCOLORS), -1);
+    EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), 32);
     EXPECT_EQ(GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE, 0);
     DeleteDC(dc);
     DeleteObject(bitmap);
@@ -34,6 +35,7 @@ TEST_F(GdiColours, SixteenColoursSnapToVga) {
     UseColourMode(plat::ColourMode::Vga16);
     HDC dc = GetDC(nullptr);
     EXPECT_EQ(GetDeviceCaps(dc, NUMCOLORS), 16);
+    EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), 4);
     EXPECT_EQ(GetDeviceCaps(dc, SIZEPALETTE), 0);
     const COLORREF cases[][2] = {
         {RGB(0x90, 0x90, 0x90), RGB(0x80, 0x80, 0x80)},
@@ -51,6 +53,7 @@ TEST_F(GdiColours, TwoHundredFiftySixColoursMatchRealisedEntries) {
     UseColourMode(plat::ColourMode::Palette256);
     HDC dc = GetDC(nullptr);
     EXPECT_EQ(GetDeviceCaps(dc, NUMCOLORS), 20);
+    EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), 8);
     EXPECT_EQ(GetDeviceCaps(dc, SIZEPALETTE), 256);
     EXPECT_NE(GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE, 0);
     const COLORREF wanted = RGB(0x12, 0x34, 0x56);

@@ -14,6 +14,7 @@
 #include "app/support/memory_calls.h"
 #include "app/support/toolbox_context.h"
 #include "app_fixture.h"
+#include "dialog_user.h"
 #include "plat/ui_input.h"
 #include "win/dialogs.h"
 #include "win/frames.h"
@@ -33,25 +34,10 @@ constexpr int16_t kOkCancel = 1125, kOkOnly = 9999, kSort = 5022;
 // Runs the dialog's modal loop until an item is hit, acting once as the
 // user when it first waits.
 int16_t RunUntilHit(DialogPtr dialog, const std::function<void(DialogPtr)>& act) {
-    bool acted = false;
-    plat::SetIdleHook([&](const plat::IdleState&) {
-        if (acted) return false;
-        acted = true;
-        act(dialog);
-        return true;
-    });
-    int16_t hit = 0;
-    do ModalDialog(dialog, &hit);
-    while (hit == 0);
-    plat::SetIdleHook({});
-    return hit;
+    return apptest::RunDialogSteps(dialog, {[&] { act(dialog); }});
 }
 
-void ClickItem(DialogPtr dialog, int item) {
-    RECT r;
-    GetWindowRect(GetDlgItem(dialog, item), &r);
-    plat::Click(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-}
+using apptest::ClickItem;
 
 std::string Substituted(DialogPtr dialog) {
     Handle text = NewHandle(2);

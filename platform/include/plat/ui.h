@@ -18,8 +18,9 @@ namespace plat {
 // ---- Screen settings ---------------------------------------------------------
 // True colour by default; the palette modes let the program's 256-colour
 // (RC_PALETTE, SIZEPALETTE 256, NUMCOLORS 20) and 16-colour (NUMCOLORS 16)
-// branches run. Surfaces stay 32-bit in every mode; in the palette modes
-// each colour a call resolves is snapped to the nearest system colour.
+// branches run. Surfaces stay 32-bit in every mode (BITSPIXEL reports the
+// mode's 8 or 4 bits); in the palette modes each colour a call resolves is
+// snapped to the nearest system colour.
 enum class ColourMode { TrueColour, Palette256, Vga16 };
 
 struct ScreenSettings {

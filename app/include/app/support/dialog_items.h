@@ -103,9 +103,5 @@ void GetItemDrawProc(int16_t item, int16_t* setting, int16_t* value);
 int CountDialogKeyEntries();
 void GetDialogKeyEntry(int index, int16_t entry[4]);
 
-// The template's items appended after the dialog's last item, numbered on
-// from it, each as the template makes it (tab panels); false when there is
-// no such template.
-bool AppendDialogItems(DialogPtr dialog, int16_t templateId);
 // The items numbered above `last` removed, with every radio group.
 void RemoveDialogItemsAbove(DialogPtr dialog, int16_t last);
