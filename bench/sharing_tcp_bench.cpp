@@ -179,7 +179,7 @@ int main(int argc, char** argv) {
     if (host.Expect("", deadline) != "filled " + std::to_string(g_records))
         return std::fprintf(stderr, "the peer did not fill the file\n"), 1;
     const auto where = host.Host();
-    host.Ask("spin", "spinning");
+    host.Ask("eager", "eager");
 
     if (!tcprun::Start(dir, "guest", true)) return 1;
     DocumentRecord* guest = OpenAsGuest(dir, where);
