@@ -23,12 +23,14 @@
 //                           {5, i as 4 bytes big-endian}, field f under
 //                           {5, i, f}, a value of 8 to 40 letters fixed by
 //                           i and f), then flushed to disk
+//   spin                 -> "spinning": from then on the peer serves
+//                           without pausing for its input between steps
+//                           (a timed guest then waits for the network and
+//                           the host's work, not for the peer's pause)
 //   eager                -> "eager": from then on the peer sleeps until its
-//                           sockets or its input wake it, as the program
-//                           sleeps in its message loop, instead of pausing
-//                           2 ms between steps (a timed guest then waits
-//                           for the network and the host's work, not for
-//                           the peer's pause)
+//                           sockets (the module's messages to a window of
+//                           its own) or its input wake it, as the program
+//                           sleeps in its message loop
 //   guest PORT PRINT NAME -> "joined" or "error CODE": the file NAME of the
 //                           host at 127.0.0.1:PORT opened as a guest
 //   load TAG N K         -> "loaded C": as that guest, N records made with a
@@ -93,7 +95,8 @@ Clock::time_point g_deadline;
 std::string g_root;
 bool g_stalled = false;
 bool g_toldWaiting = false;
-bool g_eager = false;  // woken by the sockets' messages, no pause between steps
+bool g_spinning = false;  // no pause between steps
+bool g_eager = false;     // woken by the sockets' messages, no pause between steps
 std::vector<uint16_t> g_guests;
 uint16_t g_connection = 0;
 std::vector<Bytes> g_notices;
@@ -397,6 +400,9 @@ void Run(const std::string& line) {
         uint32_t records = 0;
         in >> records;
         Say(Fill(records));
+    } else if (command == "spin") {
+        g_spinning = true;
+        Say("spinning");
     } else if (command == "eager") {
         g_eager = true;
         Say("eager");
@@ -452,7 +458,7 @@ int main(int argc, char** argv) {
         if (g_eager && GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
         while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
         pollfd input{0, POLLIN, 0};
-        if (poll(&input, 1, g_eager ? 0 : 2) <= 0) continue;
+        if (poll(&input, 1, g_eager || g_spinning ? 0 : 2) <= 0) continue;
         char bytes[4096];
         const ssize_t got = read(0, bytes, sizeof bytes);
         if (got <= 0) break;
