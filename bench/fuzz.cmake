@@ -9,7 +9,8 @@
 # toolbox/ui/fuzz: sound data, the splash pictures' bitmap files;
 # toolbox/text/fuzz: stored text styles measured and drawn, "styl" scraps
 # pasted into style runs, stored paragraph styles and paragraph scraps;
-# app/files/fuzz: guests' requests to the host executor; app/records/fuzz:
+# app/files/fuzz: guests' requests to the host executor, a host's notices
+# as a guest takes them (over the loopback module); app/records/fuzz:
 # the repair steps of Recover over stored records; app/files/tcpip/fuzz: a
 # TCP/IP peer's frames).
 #
@@ -41,6 +42,8 @@ set(QX_FUZZ_INCLUDES_toolbox ${PROJECT_SOURCE_DIR}/toolbox)
 set(QX_FUZZ_LIBS_app qxpro40_lib)
 set(QX_FUZZ_INCLUDES_app ${PROJECT_SOURCE_DIR}/app)
 set(QX_FUZZ_SUPPORT_app/files/tcpip/fuzz ${PROJECT_SOURCE_DIR}/app/files/tcpip/session.cpp)
+# Modules a target loads at run time (from SYSTEM\ beside it): built with it.
+set(QX_FUZZ_MODULES_host_notice_fuzz qxloopback)
 
 add_custom_target(qx_fuzzers)
 foreach(source ${QX_FUZZ_TARGETS})
@@ -81,6 +84,11 @@ foreach(source ${QX_FUZZ_TARGETS})
   if(TARGET QXRSRC)
     add_dependencies(${name} QXRSRC)
   endif()
+  foreach(module ${QX_FUZZ_MODULES_${name}})
+    if(TARGET ${module})
+      add_dependencies(${name} ${module})
+    endif()
+  endforeach()
   if(QX_BUILD_TESTS)
     if(QX_FUZZ)
       set(corpus ${CMAKE_BINARY_DIR}/fuzz-corpus/${name})

@@ -1,7 +1,9 @@
 # A file hosted by a peer process and used by this one as a guest over
 # TCPIP.NET, against the same calls on local slots and against PostgreSQL
 # over TLS on 127.0.0.1 (when its client library and server programs are
-# there), in one run.
+# there), in one run. The peer host spins between its steps; with
+# QX_SHARING_HOST=eager it sleeps until a request wakes it, as the program
+# does in its message loop (on a busy machine either can be the faster).
 if(TARGET qxpro40_lib AND TARGET qxtcpip AND TARGET qxt_tcp_peer)
   qx_bench(sharing_tcp_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/sharing_tcp_bench.cpp
            ${CMAKE_CURRENT_SOURCE_DIR}/pg_reference.cpp

@@ -179,7 +179,12 @@ int main(int argc, char** argv) {
     if (host.Expect("", deadline) != "filled " + std::to_string(g_records))
         return std::fprintf(stderr, "the peer did not fill the file\n"), 1;
     const auto where = host.Host();
-    host.Ask("spin", "spinning");
+    // Eager (asleep until a request) or spinning, as QX_SHARING_HOST says.
+    const char* mode = std::getenv("QX_SHARING_HOST");
+    if (mode && std::string(mode) == "eager")
+        host.Ask("eager", "eager");
+    else
+        host.Ask("spin", "spinning");
 
     if (!tcprun::Start(dir, "guest", true)) return 1;
     DocumentRecord* guest = OpenAsGuest(dir, where);

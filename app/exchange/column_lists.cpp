@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -96,11 +97,15 @@ bool RebuildList(DocumentRecord* d, Slot cache, const uint8_t* table, bool layou
 }
 
 // The stamp of the layout as its level in the first slot keeps it (0 when
-// none), read under the shared lock of the layouts' directory.
-uint32_t LayoutStamp(DocumentRecord* d, const uint8_t* layout) {
+// none), read under the shared lock of the layouts' directory; none when
+// the user gave up waiting for that lock.
+std::optional<uint32_t> LayoutStamp(DocumentRecord* d, const uint8_t* layout) {
     PushCursor(kCheckCursor);
     const KeyPath directory{top::kLayouts, column_cache::kHeads};
-    LockHostKey(d->workingFile, directory.data(), 0);
+    if (!LockHostKey(d->workingFile, directory.data(), 0)) {
+        PopCursor();
+        return std::nullopt;
+    }
     KeyPath path{top::kLayouts, column_cache::kHeads};
     path.Add(KeyPathView::At(layout)).Add(kStampId);
     const uint32_t stamp = GetNumber(d->workingFile, path.data());
@@ -131,7 +136,9 @@ bool EnsureColumnLists(const ObjectSpecifier& s) {
     }
     if (!s.layoutKey[0] || !allFields) return allFields;
     const uint8_t* layout = s.layoutKey.data();
-    const uint32_t stamp = LayoutStamp(d, layout);
+    const std::optional<uint32_t> read = LayoutStamp(d, layout);
+    if (!read) return false;
+    const uint32_t stamp = *read;
     KeyPath cached;
     cached.Add(KeyPathView::At(layout)).Add(kStampId);
     bool found = false;

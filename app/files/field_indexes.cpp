@@ -29,12 +29,13 @@ IndexScanContext* CallerContext() {
     return FindContext(slots::ExecutingConnection() != 0 ? ScanContext::kHost : ScanContext::kOwn);
 }
 
-// Holds the exclusive lock on the list key for its lifetime, when asked.
+// Holds the exclusive lock on the list key for its lifetime, when asked
+// and granted (a caller that must not go on without it takes it itself
+// first, as a commit does).
 class ListLock {
   public:
-    ListLock(Slot slot, bool take, uint8_t mode) : slot_(slot), held_(take) {
-        if (held_) LockListKey(slot_, true, mode);
-    }
+    ListLock(Slot slot, bool take, uint8_t mode)
+        : slot_(slot), held_(take && LockListKey(slot, true, mode)) {}
     ~ListLock() {
         if (held_) LockListKey(slot_, false, 0);
     }

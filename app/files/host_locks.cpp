@@ -222,14 +222,13 @@ void RequestDeleteEndNotice(Slot slot) {
     HostCall(b, slot, kDeleteEnded, &length);
 }
 
-void LockListKey(Slot slot, bool lock, uint8_t mode) {
+bool LockListKey(Slot slot, bool lock, uint8_t mode) {
     const slots::FileSlot s = SlotEntry(slot);
-    if (s.kind == slots::SlotKind::kGuest && s.hostLevel != 0) return;
+    if (s.kind == slots::SlotKind::kGuest && s.hostLevel != 0) return true;
     constexpr KeyPath key{top::kIndexes};  // the lock the index updates and searches share
-    if (lock)
-        LockHostKey(slot, key.data(), mode);
-    else
-        UnlockHostKey(slot, key.data());
+    if (lock) return LockHostKey(slot, key.data(), mode);
+    UnlockHostKey(slot, key.data());
+    return true;
 }
 
 bool EnterFileLockMode(DocumentRecord* d, bool take, uint8_t mode) {

@@ -90,6 +90,9 @@ void LayoutNotice(DocumentRecord* d, uint8_t kind, const uint8_t* id) {
     if (kind == kNoticeLayoutAdded || kind == kNoticeLayoutDeleted) {
         if (d->layoutCount >= 0)
             d->layoutCount += kind == kNoticeLayoutAdded ? 1 : (d->layoutCount > 0 ? -1 : 0);
+        // The last layout gone from under the window: it shows the new last.
+        if (d->layoutCount >= 0 && d->currentLayoutPosition > d->layoutCount)
+            d->currentLayoutPosition = int16_t(d->layoutCount);
         d->layoutListChanged = 1;
     }
     if (kind != kNoticeLayoutAdded && id[0] != 0 && id[0] == d->currentLayoutKey[0] &&

@@ -409,13 +409,16 @@ void UpdateLevelAcrossSlots(Slot a, Slot b, const uint8_t* key) {
     }
 }
 
-void CopyLevelLocked(Slot a, Slot b, const uint8_t* key) {
+bool CopyLevelLocked(Slot a, Slot b, const uint8_t* key) {
     const slots::FileSlot source = Entry(a);
-    if (a != b && IsGuest(source) && source.hostLevel != 0)
-        return DownloadLevel(a, b, key, key, kDownloadCreate | kDownloadHostLocks);
-    LockHostKey(a, key, kLockShared);
+    if (a != b && IsGuest(source) && source.hostLevel != 0) {
+        DownloadLevel(a, b, key, key, kDownloadCreate | kDownloadHostLocks);
+        return true;
+    }
+    if (!LockHostKey(a, key, kLockShared)) return false;
     CopyLevelAcrossSlots(a, b, key);
     UnlockHostKey(a, key);
+    return true;
 }
 
 void CopyKeysAcrossSlots(Slot a, Slot b, const uint8_t* keyA, const uint8_t* keyB) {

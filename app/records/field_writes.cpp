@@ -293,20 +293,29 @@ void RestoreFieldValue(RelationInstance* r, Slot revert, Slot node, Slot, const 
 int16_t SetContainerReference(RelationInstance* r, FieldRefRecord* ref, const uint8_t* name,
                               uint8_t addUse) {
     if (!IsGlobal(ref) && r->requestMode) return kNotModifiable;
-    return WriteOnFieldNode(r, ref, [&](RelationInstance* j, Slot node, const uint8_t* key) {
-        DocumentRecord* d = j->document;
-        uint8_t previous[256];
-        ReadObjectKey(node, key, previous);
-        const bool clear = !name || name[0] == 0;
-        const bool same = !clear && SameKey(previous, name);
-        if (clear) {
-            SlotDelete(node, key);
-        } else {
-            if (addUse && !same) AddObjectUse(d, objects::kContainer, name);
-            SlotPut(node, key, name);
-        }
-        if (previous[0] && !same) ReleaseObjectUse(d, objects::kContainer, previous);
-    });
+    // A use that could not be counted (the count lock given up at the
+    // question) leaves the field as it was: an uncounted reference could
+    // outlive its object.
+    bool uncounted = false;
+    const int16_t error =
+        WriteOnFieldNode(r, ref, [&](RelationInstance* j, Slot node, const uint8_t* key) {
+            DocumentRecord* d = j->document;
+            uint8_t previous[256];
+            ReadObjectKey(node, key, previous);
+            const bool clear = !name || name[0] == 0;
+            const bool same = !clear && SameKey(previous, name);
+            if (clear) {
+                SlotDelete(node, key);
+            } else {
+                if (addUse && !same && !AddObjectUse(d, objects::kContainer, name)) {
+                    uncounted = true;
+                    return;
+                }
+                SlotPut(node, key, name);
+            }
+            if (previous[0] && !same) ReleaseObjectUse(d, objects::kContainer, previous);
+        });
+    return error == 0 && uncounted ? kRecordInUse : error;
 }
 
 int16_t WriteContainerValue(RelationInstance* r, FieldRefRecord* ref,

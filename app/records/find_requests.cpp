@@ -49,7 +49,8 @@ uint8_t Lookup(Slot slot, uint8_t operation, const uint8_t* text, const uint8_t*
                uint8_t* recordKey, Slot result) {
     const uint16_t file = SlotEntry(slot).handle;
     const uint16_t into = SlotEntry(result).handle;
-    LockListKey(slot, true, kLockShared);
+    // Given up at the lock question: the search is cancelled.
+    if (!LockListKey(slot, true, kLockShared)) return kFindCancelled;
     ++SlotState().hostBusyCount;
     uint8_t r = 0;
     if (operation == kFindOperation) {

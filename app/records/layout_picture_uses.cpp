@@ -8,12 +8,13 @@
 
 using namespace objstore;
 
-void AdjustLayoutPictureUses(DocumentRecord* d, bool add) {
+bool AdjustLayoutPictureUses(DocumentRecord* d, bool add) {
     std::optional<CountLock> held;  // taken before the first change
     int16_t position = 0;
     uint8_t picture[6];
     while (Layouts().NextGraphicObject(d, &position, picture)) {
         if (!held) held.emplace(d, objects::kLayoutPicture);
+        if (!held->granted()) return false;
         FlavorList entry;
         ClearFlavorList(&entry);
         if (add)
@@ -21,6 +22,7 @@ void AdjustLayoutPictureUses(DocumentRecord* d, bool add) {
         else
             RemoveNameIndexEntry(d, objects::kLayoutPicture, picture, &entry, true, false);
     }
+    return true;
 }
 
 bool NextLayoutPictureName(DocumentRecord* d, int16_t* position, uint8_t* name, bool restart) {

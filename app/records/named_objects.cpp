@@ -494,21 +494,25 @@ bool CopyNamedObject(DocumentRecord* source, DocumentRecord* target, uint8_t kin
     return saved;
 }
 
-void AddObjectUse(DocumentRecord* d, uint8_t kind, const uint8_t* name) {
+bool AddObjectUse(DocumentRecord* d, uint8_t kind, const uint8_t* name) {
     const CountLock held(d, kind);
+    if (!held.granted()) return false;
     FlavorList entry;
     ClearFlavorList(&entry);
     AddNameIndexEntry(d, kind, name, &entry, false);
+    return true;
 }
 
-void ReleaseObjectUse(DocumentRecord* d, uint8_t kind, const uint8_t* name) {
+bool ReleaseObjectUse(DocumentRecord* d, uint8_t kind, const uint8_t* name) {
     bool removed = false;
     {
         const CountLock held(d, kind);
+        if (!held.granted()) return false;
         FlavorList entry;
         removed = RemoveNameIndexEntry(d, kind, name, &entry, true, false);
     }
     if (removed) SendLevelChanged(d, kind, name);
+    return true;
 }
 
 int16_t CompareContainers(DocumentRecord* a, DocumentRecord* b, uint8_t kind, const uint8_t* nameA,

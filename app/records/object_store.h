@@ -82,19 +82,26 @@ class KindLock {
     uint8_t kind_;
 };
 
-// The exclusive lock of P at the host, under which use counts change.
+// The exclusive lock of P at the host, under which use counts change. A
+// user who gives up waiting for it leaves it not granted: then no count
+// may change.
 class CountLock {
   public:
-    CountLock(DocumentRecord* d, uint8_t kind) : slot_(First(d)), prefix_(Prefix(kind)) {
-        LockHostKey(slot_, prefix_.data(), kLockExclusive);
+    CountLock(DocumentRecord* d, uint8_t kind)
+        : slot_(First(d)),
+          prefix_(Prefix(kind)),
+          granted_(LockHostKey(slot_, prefix_.data(), kLockExclusive)) {}
+    ~CountLock() {
+        if (granted_) UnlockHostKey(slot_, prefix_.data());
     }
-    ~CountLock() { UnlockHostKey(slot_, prefix_.data()); }
     CountLock(const CountLock&) = delete;
     CountLock& operator=(const CountLock&) = delete;
+    bool granted() const { return granted_; }
 
   private:
     Slot slot_;
     KeyPath prefix_;
+    bool granted_;
 };
 
 }  // namespace objstore

@@ -67,10 +67,11 @@ void CopyObjectsOfLevel(uint8_t kind, Slot source, Slot target) {
 
 }  // namespace
 
-void AdjustRecordContainerUses(DocumentRecord* d, Slot fieldList, Slot values, bool add,
+bool AdjustRecordContainerUses(DocumentRecord* d, Slot fieldList, Slot values, bool add,
                                bool checkType) {
     const auto fields = KeysOf(fieldList);
     const CountLock held(d, objects::kContainer);
+    if (!held.granted()) return false;
     WorkSlot walk;
     SlotCopyPtr(values, walk.slot);
     std::array<uint8_t, 256> key{}, value{};
@@ -89,9 +90,10 @@ void AdjustRecordContainerUses(DocumentRecord* d, Slot fieldList, Slot values, b
         else
             RemoveNameIndexEntry(d, objects::kContainer, value.data(), &entry, true, false);
     }
+    return true;
 }
 
-void RecountContainerUses(DocumentRecord* d) {
+bool RecountContainerUses(DocumentRecord* d) {
     // The values of global container fields.
     std::vector<std::array<uint8_t, 256>> globals;
     {
@@ -106,8 +108,9 @@ void RecountContainerUses(DocumentRecord* d) {
     const Slot file = First(d);
     const uint8_t kind = objects::kContainer;
     const CountLock held(d, kind);
+    if (!held.granted()) return false;
     WorkSlot names;
-    if (!SlotFindLevel(file, Under(kind, kObjectsId).data(), names.slot)) return;
+    if (!SlotFindLevel(file, Under(kind, kObjectsId).data(), names.slot)) return true;
     for (const auto& name : KeysOf(names.slot)) {
         FlavorList entry;
         if (!GetEntry(file, kind, name.data(), &entry)) continue;
@@ -121,6 +124,7 @@ void RecountContainerUses(DocumentRecord* d) {
         RemoveChecksumName(file, kind, name.data(), entry.checksum);
         SlotDelete(file, ObjectPath(kind, name.data()).data());
     }
+    return true;
 }
 
 void CopyObjectsOfKind(uint8_t kind, Slot source, Slot target) {
@@ -178,6 +182,9 @@ bool IdleDeleteQueuedKeys(DocumentRecord* d) {
     // shared lock. (Copying the other way would put this copy's stale lists,
     // or none, over the fresh ones.)
     constexpr KeyPath dependencies{top::kDependencies};
-    CopyLevelLocked(First(d), Fourth(d), dependencies.data());
+    // Not read (the lock given up at the question): the relationships wait
+    // in the queue for a later idle step to try again.
+    if (!CopyLevelLocked(First(d), Fourth(d), dependencies.data()))
+        QueueCachedKeyDeletion(d, relationships.data());
     return true;
 }

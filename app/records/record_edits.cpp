@@ -165,12 +165,16 @@ int16_t CommitRecordChanges(RelationInstance* r) {
                 BackupRecord(r);
                 if (r->bumpModCount) BumpModCount(r);
             }
-            // The write-back and the index update run under the exclusive lock.
+            // The write-back and the index update run under the exclusive
+            // lock, and under the index lock, both taken before anything is
+            // written.
             const bool hostLock = !r->directMode;
-            if (hostLock && !LockHostKeyAlt(d->workingFile, path.data(), kLockExclusive)) {
-                // The user gave up waiting for the readers of the record:
-                // nothing reaches the file, the working copy goes and the
-                // record reads as the host has it.
+            const bool recordLocked =
+                !hostLock || LockHostKeyAlt(d->workingFile, path.data(), kLockExclusive);
+            if (!recordLocked || (hostLock && !LockListKey(d->workingFile, true, kLockExclusive))) {
+                // The user gave up waiting for the readers of the record or
+                // of the indexes: nothing reaches the file, the working copy
+                // goes and the record reads as the host has it.
                 DiscardRevertBuffer(r);
                 SlotDelete(d->scratchFile, path.data());
                 DropCachedRecordNode(d, r->recordKey.data());
@@ -179,12 +183,13 @@ int16_t CommitRecordChanges(RelationInstance* r) {
             }
             if (hostLock) UpdateLevelAcrossSlots(d->scratchFile, d->workingFile, path.data());
             if (r->isNew) {
-                SlotInvertRecord(d->workingFile, r->recordKey.data(), hostLock);
+                SlotInvertRecord(d->workingFile, r->recordKey.data(), false);
             } else {
                 // The engine re-indexes against the old values in the revert
                 // buffer; a guest's saved values travel with the request.
-                SlotReInvertRecord(d->workingFile, RevertFile(r), r->recordKey.data(), hostLock);
+                SlotReInvertRecord(d->workingFile, RevertFile(r), r->recordKey.data(), false);
             }
+            if (hostLock) LockListKey(d->workingFile, false, 0);
             // The index now answers with the record's new values.
             if (!r->requestMode) ForgetRelatedSetsOf(d, r->recordKey.data());
         }

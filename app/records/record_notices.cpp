@@ -151,8 +151,9 @@ void ApplyRecordAdded(DocumentRecord* d, const uint8_t* k) {
         WorkSlot list;
         SlotOpenLevel(LevelSlotFor(d, kAllRecords.data()), kAllRecords.data(), list.slot);
         if (KeepsOwnRecordList(d)) {
-            ++d->recordCount;
-            SlotPutKey(list.slot, k);
+            // Counted once: a record the list holds already (read with the
+            // list at the open, or told twice) is no record more.
+            if (!SlotKeyExists(list.slot, k) && SlotPutKey(list.slot, k)) ++d->recordCount;
         } else {
             SlotKeyExists(list.slot, k);  // stands on it
         }
@@ -191,10 +192,11 @@ void ApplyRecordDeleted(DocumentRecord* d, const uint8_t* k) {
     ++d->recordsDeletedElsewhere;
     DropCachedRecordNode(d, k);
     ForgetRelatedSetsOf(d, k);
-    if (KeepsOwnRecordList(d)) {
+    // Only a record the list holds counts one less: a notice of one it
+    // never had (or told twice) leaves the count.
+    if (KeepsOwnRecordList(d) && SlotDeleteFound(LevelSlotFor(d, kAllRecords.data()),
+                                                 RecordPath(top::kAllRecords, k).data()))
         --d->recordCount;
-        SlotDelete(LevelSlotFor(d, kAllRecords.data()), RecordPath(top::kAllRecords, k).data());
-    }
     const bool found = d->foundSetExists && InFoundSet(d, k);
     if (d->foundSetExists && !found) {
         // Outside the found set only the list of all records moves.

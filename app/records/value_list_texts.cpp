@@ -71,6 +71,12 @@ std::string CustomItems(const ValueListReader* r, int32_t* count) {
     return text;
 }
 
+// A lock another user holds (or one given up waiting for), naming that user.
+void ReportLockRefused() {
+    ParamText(FilesState().lockHolderName.data(), nullptr, nullptr, nullptr);
+    ReportError(kLockRefused);
+}
+
 }  // namespace
 
 Handle ValueListItemsText(void*, ValueListReader* reader, int32_t* count) {
@@ -119,8 +125,7 @@ void EditValueListDialog(DocumentRecord* document, const uint8_t* idKey) {
     const slots::Slot main = document->workingFile;
     const KeyPath prefix = GetNameIndexPrefix(objects::kValueList);
     if (!RequestHostLock(main, prefix.data(), kLockUpdate)) {
-        ParamText(FilesState().lockHolderName.data(), nullptr, nullptr, nullptr);
-        ReportError(kLockRefused);
+        ReportLockRefused();
         return;
     }
     uint8_t definition[kValueListDefinitionSize];
@@ -155,7 +160,10 @@ void EditValueListDialog(DocumentRecord* document, const uint8_t* idKey) {
             FlavorList memory = list;
             std::array<uint8_t, objects::kNameRoom> key{};
             std::memcpy(key.data(), idKey, std::min<size_t>(idKey[0] + 1u, key.size()));
-            SaveNamedObject(document, objects::kValueList, key.data(), &list, false, true);
+            // Given up at the lock question: nothing is stored, and the
+            // user hears whose lock it was.
+            if (SaveNamedObject(document, objects::kValueList, key.data(), &list, false, true) != 0)
+                ReportLockRefused();
             DisposeFlavorList(&memory);
         }
         DisposeDialog(&dialog);

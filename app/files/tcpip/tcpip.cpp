@@ -463,14 +463,20 @@ int16_t WINAPI NetCall(uint16_t connection, uint8_t* buffer, uint16_t* length, n
     c->session.NoteCallSent();
     if (!SendFrame(*c, FrameType::kCall, std::span(buffer, *length))) return kConnectionGone;
     const auto deadline = Clock::now() + milliseconds(g.settings.requestTimeoutMs);
-    // The wait call-back may serve this copy's own guests: look the
-    // connection up again after each.
+    // The reply is waited for on the socket itself, blocking; the wait
+    // call-back (the program's polling step, its cursor and its cancel)
+    // runs after each tick without one, so that a reply that comes at once
+    // costs no polling step. The call-back may serve this copy's own
+    // guests: the connection is looked up again after each.
     for (;;) {
-        wait(record);
-        if (!(c = Find(connection))) return kConnectionGone;
         WaitForSockets({c}, kTick);
         Pump(*c);
         if (c->session.replyReady()) break;
+        if (!c->gone) {
+            wait(record);
+            if (!(c = Find(connection))) return kConnectionGone;
+            if (c->session.replyReady()) break;
+        }
         if (c->gone) return kConnectionGone;
         if (Clock::now() > deadline) {
             // A host that does not answer in time is given up.

@@ -141,8 +141,10 @@ TEST_F(SharingProtocolTest, EveryNoticeKindReachesItsPlace) {
     EXPECT_FALSE(guest_->currentLayoutChanged) << "another layout";
     Deliver(Notice(9, {2, 1, 'L'}));
     EXPECT_TRUE(guest_->currentLayoutChanged);
+    guest_->currentLayoutPosition = 4;  // the last layout
     Deliver(Notice(10, {2, 1, 'M'}));
     EXPECT_EQ(guest_->layoutCount, 3);
+    EXPECT_EQ(guest_->currentLayoutPosition, 3) << "kept within the layouts left";
     ASSERT_EQ(PluginEventLog().size(), 4u);
     for (const PluginEvent& e : PluginEventLog()) {
         EXPECT_EQ(e.event, 3);

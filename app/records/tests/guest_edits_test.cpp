@@ -4,14 +4,19 @@
 // brings reads outside an edit up to date.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
 
 #include "app/files/host_locks.h"
+#include "app/files/index_matches.h"
+#include "app/files/level_transfer.h"
+#include "app/records/find_requests.h"
 #include "app/records/record_notices.h"
 #include "app/shell/idle_work.h"
 #include "edit_support.h"
+#include "engine/find.h"
 #include "plat/control.h"
 
 namespace {
@@ -103,6 +108,68 @@ TEST_F(GuestEditsTest, ACommitGivenUpAtTheLockQuestionWritesNothing) {
     ReleaseHostLock(b_->workingFile, path.data());
     ASSERT_EQ(StoreOnce(a_, 1, kName, "from A"), 0);
     EXPECT_EQ(Stored(d_, 1, kName), "from A");
+}
+
+// Every other wait for a lock that the user gives up at the question ends
+// as a refusal, with nothing done without the lock: guest B holds the key,
+// the host's own user or guest A asks for it, and cancels.
+TEST_F(GuestEditsTest, EveryLockGivenUpAtTheQuestionIsARefusal) {
+    const Key indexes = FieldKey(1);  // what the index updates and searches share
+    const KeyPath prefix = GetNameIndexPrefix(objects::kContainer);
+    const Key containers(prefix.data(), prefix.data() + 1 + prefix.data()[0]);
+    const Key copied = FieldKey(77);
+    const Key entry = Join({copied, {2, 1, 'k'}});
+    SlotPut(d_->workingFile, entry.data(), Key{1, 'v'}.data());
+    slots::Slot found = slots::kNoSlot;
+    NewSlot(&found);
+    struct Row {
+        const char* name;
+        Key held;
+        int questions;                  // asked (and cancelled) once per lock wanted
+        std::function<bool()> refused;  // the refusal answered, nothing done
+    };
+    const std::vector<Row> rows = {
+        {"the host user's commit waiting for the indexes", indexes, 1,
+         [&] {
+             return StoreOnce(d_, 1, kName, "by the host") == kRecordInUse &&
+                    Stored(d_, 1, kName) == "n0";
+         }},
+        {"the host user's search waiting for the indexes", indexes, 1,
+         [&] {
+             const Key text = {1, 'n'};
+             return FindOrMatch(d_->workingFile, kFindOperation, text.data(),
+                                FieldKey(kName).data(), nullptr, found, nullptr) == kFindCancelled;
+         }},
+        {"a guest's container uses waiting for the counts", containers, 2,
+         [&] {
+             const Key name = {1, 'p'};
+             return !AddObjectUse(a_, objects::kContainer, name.data()) &&
+                    !ReleaseObjectUse(a_, objects::kContainer, name.data());
+         }},
+        {"a level copied under a shared lock", copied, 1,
+         [&] {
+             return !CopyLevelLocked(d_->workingFile, d_->scratchFile, copied.data()) &&
+                    !SlotKeyExists(d_->scratchFile, entry.data());
+         }},
+    };
+    SetLockRetryPollForTest([] { plat::AdvanceClock(17); });
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(RequestHostLock(b_->workingFile, row.held.data(), kLockExclusive));
+        const size_t asked = responder.shown().size();
+        for (int i = 0; i < row.questions; ++i) responder.ExpectAlert(8202, 2);  // Cancel
+        EXPECT_TRUE(row.refused());
+        EXPECT_EQ(responder.shown().size(), asked + size_t(row.questions));
+        ReleaseHostLock(b_->workingFile, row.held.data());
+        // Nothing of the refused request stays locked: B takes the key again.
+        ASSERT_TRUE(RequestHostLock(b_->workingFile, row.held.data(), kLockExclusive));
+        ReleaseHostLock(b_->workingFile, row.held.data());
+    }
+    SetLockRetryPollForTest(nullptr);
+    SlotFreeId(found);
+    // Granted, the same calls go on.
+    ASSERT_EQ(StoreOnce(d_, 1, kName, "by the host"), 0);
+    EXPECT_EQ(Stored(d_, 1, kName), "by the host");
 }
 
 // Random reads, writes, edits held over several steps, commits, reverts and

@@ -363,6 +363,32 @@ TEST_F(RecordNoticesTest, NoticesAreReadWithinTheirLength) {
     EXPECT_EQ(Pending(b_, k), 0);
 }
 
+// A guest's count follows its own list: a creation told of a record the
+// list holds already, or a deletion of one it does not hold (a notice sent
+// twice, or one for a record the open read with the list), moves nothing.
+TEST_F(RecordNoticesTest, AGuestCountsOnlyWhatItsListGainsOrLoses) {
+    const Made r = Create(a_->workingFile);
+    Deliver();
+    Sync(b_);
+    ASSERT_EQ(b_->recordCount, 1);
+    const uint16_t connection = SlotEntry(b_->workingFile).connection;
+    const uint16_t word = SlotEntry(b_->workingFile).handle;
+    const auto notice = [&](uint8_t kind, const Key& k) {
+        Bytes n = {uint8_t(word), uint8_t(word >> 8), kind, 0};
+        n.insert(n.end(), k.begin() + 1, k.end());  // the record's key segment
+        sharing::HandleHostNotice(connection, n.data(), uint16_t(n.size()));
+        Sync(b_);
+    };
+    notice(kNoticeRecordCreated, r.key);
+    EXPECT_EQ(b_->recordCount, 1) << "created twice";
+    notice(kNoticeRecordDeleted, RecordKey(999));
+    EXPECT_EQ(b_->recordCount, 1) << "a record never listed";
+    notice(kNoticeRecordDeleted, r.key);
+    notice(kNoticeRecordDeleted, r.key);
+    EXPECT_EQ(b_->recordCount, 0) << "deleted twice";
+    EXPECT_TRUE(Listed(b_, kAll).empty());
+}
+
 TEST_F(RecordNoticesTest, TheHostsOwnWindowCountsItsRecordsOnce) {
     SetDocumentRecordState(host_, 1);
     const Made r = Create(a_->workingFile);

@@ -27,6 +27,10 @@
 //                           without pausing for its input between steps
 //                           (a timed guest then waits for the network and
 //                           the host's work, not for the peer's pause)
+//   eager                -> "eager": from then on the peer sleeps until its
+//                           sockets (the module's messages to a window of
+//                           its own) or its input wake it, as the program
+//                           sleeps in its message loop
 //   guest PORT PRINT NAME -> "joined" or "error CODE": the file NAME of the
 //                           host at 127.0.0.1:PORT opened as a guest
 //   load TAG N K         -> "loaded C": as that guest, N records made with a
@@ -92,6 +96,7 @@ std::string g_root;
 bool g_stalled = false;
 bool g_toldWaiting = false;
 bool g_spinning = false;  // no pause between steps
+bool g_eager = false;     // woken by the sockets' messages, no pause between steps
 std::vector<uint16_t> g_guests;
 uint16_t g_connection = 0;
 std::vector<Bytes> g_notices;
@@ -158,7 +163,14 @@ bool Start() {
     StartEngine();
     SetErrorReportHookForTest([](int16_t code) { g_lossReports += code == 3952 ? 1 : 0; });
     uint8_t name[256] = {4, 'P', 'e', 'e', 'r'};
-    if (SlotState().lastEngineError != 0 || !StartNetworkClient(name)) {
+    // The module tells a window of its sockets' events, as it tells the
+    // program's frame; the window is the module's alone, the program's
+    // other windows stay none.
+    FrameWindow =
+        CreateWindowExA(0, "Static", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    const bool started = SlotState().lastEngineError == 0 && StartNetworkClient(name);
+    FrameWindow = nullptr;
+    if (!started) {
         std::fprintf(stderr, "the module did not start: %.*s\n", name[0],
                      reinterpret_cast<const char*>(name + 1));
         return false;
@@ -391,6 +403,9 @@ void Run(const std::string& line) {
     } else if (command == "spin") {
         g_spinning = true;
         Say("spinning");
+    } else if (command == "eager") {
+        g_eager = true;
+        Say("eager");
     } else if (command == "load") {
         std::string tag;
         int records = 0, increments = 0;
@@ -431,13 +446,19 @@ int main(int argc, char** argv) {
     g_deadline = Clock::now() + std::chrono::seconds(std::atoi(argv[2]));
     if (!Start()) return 1;
     SetTimer(nullptr, 0, 50, AnswerWaitingDialog);
+    // Eager, a message wakes the peer: the module's for its sockets, or this
+    // timer's, so that the input is looked at every 2 ms.
+    SetTimer(nullptr, 0, 2, nullptr);
     SetNoAlertsMode(true);  // alerts answer "none" at once
     std::string pending;
     for (;;) {
         CheckDeadline();
         HostStep();
+        MSG message{};
+        if (g_eager && GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
         pollfd input{0, POLLIN, 0};
-        if (poll(&input, 1, g_spinning ? 0 : 2) <= 0) continue;
+        if (poll(&input, 1, g_eager || g_spinning ? 0 : 2) <= 0) continue;
         char bytes[4096];
         const ssize_t got = read(0, bytes, sizeof bytes);
         if (got <= 0) break;

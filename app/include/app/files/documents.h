@@ -217,6 +217,9 @@ struct DocumentRecord {
     // layout has changes not yet saved.
     std::array<uint8_t, 6> currentLayoutKey{};
     uint8_t layoutUnsaved = 0;
+    // The current layout's 1-based place in the file's layout order (0:
+    // none); never beyond layoutCount once that is known.
+    int16_t currentLayoutPosition = 0;
     // A guest's marks of what its host reported changed elsewhere, for the
     // window to take up: the list of layouts, the current layout, the
     // scripts and the script menu, the named objects.

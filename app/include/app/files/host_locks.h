@@ -69,8 +69,9 @@ uint32_t NextLockRetryDelay(uint32_t delay);
 void SetLockRetryPollForTest(void (*poll)());
 
 // Takes or releases (lock) the lock on catalogue key 1 in the mode; nothing
-// on a guest slot whose host gave a level word.
-void LockListKey(slots::Slot slot, bool lock, uint8_t mode);
+// on a guest slot whose host gave a level word. False only when taking it
+// was given up at the lock question (nothing is held then).
+bool LockListKey(slots::Slot slot, bool lock, uint8_t mode);
 
 // ---- Nested whole-file lock -----------------------------------------------------------------
 

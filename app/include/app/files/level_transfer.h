@@ -47,8 +47,9 @@ bool CopyLevelChecked(slots::Slot a, slots::Slot b, const uint8_t* key);
 // deleted (a record written back after an edit of a few of its fields).
 void UpdateLevelAcrossSlots(slots::Slot a, slots::Slot b, const uint8_t* key);
 // As CopyLevelAcrossSlots under a shared lock on the key at a's host; a
-// guest whose host locks for it downloads with the host's own lock.
-void CopyLevelLocked(slots::Slot a, slots::Slot b, const uint8_t* key);
+// guest whose host locks for it downloads with the host's own lock. False,
+// nothing copied, when the user gave up waiting for the lock.
+bool CopyLevelLocked(slots::Slot a, slots::Slot b, const uint8_t* key);
 // Copies the keys (not the values) of a's level keyA into a new level keyB of
 // b; an empty keyA names a's own level.
 void CopyKeysAcrossSlots(slots::Slot a, slots::Slot b, const uint8_t* keyA, const uint8_t* keyB);

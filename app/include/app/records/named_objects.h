@@ -111,9 +111,12 @@ bool CopyNamedObject(DocumentRecord* source, DocumentRecord* target, uint8_t kin
                      const uint8_t* name, uint8_t* newName);
 
 // One use more or less under P's exclusive lock; the release that removes
-// the object tells the other guests (notice 12).
-void AddObjectUse(DocumentRecord* doc, uint8_t kind, const uint8_t* name);
-void ReleaseObjectUse(DocumentRecord* doc, uint8_t kind, const uint8_t* name);
+// the object tells the other guests (notice 12). False when the user gave
+// up waiting for the lock: the count is left as it was (a use left
+// uncounted could let the object go while a value still names it; one
+// left over only keeps it until the next recount).
+bool AddObjectUse(DocumentRecord* doc, uint8_t kind, const uint8_t* name);
+bool ReleaseObjectUse(DocumentRecord* doc, uint8_t kind, const uint8_t* name);
 
 int16_t CompareContainers(DocumentRecord* a, DocumentRecord* b, uint8_t kind, const uint8_t* nameA,
                           const uint8_t* nameB);
@@ -156,12 +159,14 @@ bool InitDocumentTables(DocumentRecord* doc);
 // For every value in the value slot's level of a field listed in the
 // field-list slot's level (repetitions included; with checkType Container
 // fields only), one use more or less of the container object it names.
-void AdjustRecordContainerUses(DocumentRecord* doc, slots::Slot fieldList, slots::Slot values,
+// These adjustments answer false, changing nothing, when the count lock
+// was given up at the question.
+bool AdjustRecordContainerUses(DocumentRecord* doc, slots::Slot fieldList, slots::Slot values,
                                bool add, bool checkType);
 // For every graphic object of the document's current layout, one use more
 // or less of its picture (layout count too), under P's exclusive lock: a
 // layout duplicated or deleted.
-void AdjustLayoutPictureUses(DocumentRecord* doc, bool add);
+bool AdjustLayoutPictureUses(DocumentRecord* doc, bool add);
 // The picture name (length-prefixed, at most 5 bytes) of the next graphic
 // object of the current layout from position on (0 with restart); position
 // moves past it. False at the end.
@@ -169,7 +174,7 @@ bool NextLayoutPictureName(DocumentRecord* doc, int16_t* position, uint8_t* name
 // After every record went: each container object's use count becomes its
 // layout uses plus the global container fields holding it; unused objects
 // go.
-void RecountContainerUses(DocumentRecord* doc);
+bool RecountContainerUses(DocumentRecord* doc);
 // A clone without records: layout pictures (those layouts use, their count
 // cut to the layout uses) and every file reference, relationship and value
 // list, from the source file to the target.
