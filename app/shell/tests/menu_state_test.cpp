@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "app/support/popup_menu_calls.h"
 #include "app/support/toolbox_context.h"
 #include "app_fixture.h"
+#include "reference_script.h"
 #include "win/menus.h"
 #include "win/windows.h"
 
@@ -200,6 +203,45 @@ TEST_F(MenuStateTest, ANestedUpdateDoesNothing) {
     const_cast<MenuStateRecord&>(MenuStateNow()).updating = false;
     AdjustMenus(nullptr, 0);
     EXPECT_FALSE(IsMenuEnabled(4));
+}
+
+TEST_F(MenuStateTest, RandomSituationsAgreeWithTheModel) {
+    constexpr size_t kSituations = 5000;
+    static constexpr uint16_t kPrivileges[] = {0x07FF, 0x0FFF, 0x17FF};
+    std::mt19937 random(89);
+    auto chance = [&](unsigned percent) { return random() % 100 < percent; };
+    std::ostringstream input;
+    std::vector<std::vector<std::string>> ours;
+    for (size_t n = 0; n < kSituations; ++n) {
+        const bool window = chance(80), modeless = chance(10);
+        const uint8_t running = chance(20), paused = chance(20);
+        const uint16_t privileges = kPrivileges[random() % 3];
+        const auto mode = uint8_t(random() % 4);
+        const auto menu = int16_t(chance(60) ? 0 : 2 + random() % 28);
+        input << window << ' ' << modeless << ' ' << int(running) << ' ' << int(paused) << ' '
+              << privileges << ' ' << int(mode) << ' ' << menu << '\n';
+        doc_.privileges = privileges;
+        doc_.windowMode = mode;
+        CurrentScript().running = running;
+        CurrentScript().paused = paused;
+        Shell().modelessDialog = modeless ? doc_.window : nullptr;
+        AdjustMenus(window ? &doc_ : nullptr, menu);
+        std::string bits, bar;
+        for (int16_t number : kDocumentMenus) bits += IsMenuEnabled(number) ? '1' : '0';
+        for (const std::string& title : BarTitles()) bar += (bar.empty() ? "" : "|") + title;
+        ours.push_back({std::to_string(MenuStateNow().stateClass), bits, bar,
+                        Shell().currentAccelerators == Shell().layoutAccelerators ? "L" : "B"});
+    }
+    CurrentScript() = ScriptState{};
+    Shell().modelessDialog = nullptr;
+    const auto model =
+        ReferenceLines(QX_TEST_SCRIPTS "/menu_state_model.py", input.str(), kSituations);
+    for (size_t n = 0; n < model.size(); ++n)
+        if (model[n] != ours[n]) {
+            ADD_FAILURE() << "situation " << n + 1 << ": ours " << ::testing::PrintToString(ours[n])
+                          << ", the model's " << ::testing::PrintToString(model[n]);
+            break;
+        }
 }
 
 TEST_F(MenuStateTest, PopUpClassesAndTheStateOutsideTracking) {
