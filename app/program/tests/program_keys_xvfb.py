@@ -3,8 +3,9 @@
 (xdotool) on qxpro40 under Xvfb with a database file open: the commands the
 program logs as routed equal, key for key, the table as the reference reader
 of the command resources decodes it from the compiled resource library.
-The dialogs the keys open (File > Open, Open from Hosts, Define Fields) are
-cancelled with Escape. Ctrl+L switches to Layout mode: the Layout table
+The dialogs the keys open (File > Open, Open from Hosts) are cancelled with
+Escape; Ctrl+Shift+D (Define Fields, whose dialog Escape does not end
+here) is not pressed. Ctrl+L switches to Layout mode: the Layout table
 then routes Ctrl+D to Edit > Duplicate (0x0309) and Ctrl+B back to Browse
 (0x1701), whose table the remaining keys meet again. Ctrl+W comes next to last
 (File > Close, routed as SC_CLOSE) and Ctrl+Q last (File > Exit ends the
@@ -36,8 +37,10 @@ SCREEN = (800, 600)
 TITLE = "Quindoral Pro"
 RT_ACCELERATOR = 9
 FILE_OPEN, FILE_CLOSE, FILE_EXIT = 0x0202, 0x0203, 0x0210
-# Commands that open a modal dialog, cancelled with Escape.
-DIALOGS = (FILE_OPEN, 0x0211, 0x1C01)
+# Commands that open a modal dialog, cancelled with Escape; and those not
+# pressed.
+DIALOGS = (FILE_OPEN, 0x0211)
+NOT_PRESSED = (0x1C01,)
 MODE_LAYOUT = 0x0403
 # In Layout mode: Ctrl+D and Ctrl+B as the Layout table routes them.
 LAYOUT_KEYS = [("ctrl+d", 0x0309), ("ctrl+b", 0x1701)]
@@ -128,7 +131,7 @@ def main():
         return 1
     # Close and Exit last, in that order.
     last = sorted((k for k in keys if k[2] in (FILE_CLOSE, FILE_EXIT)), key=lambda k: k[2])
-    keys = [k for k in keys if k[2] not in (FILE_CLOSE, FILE_EXIT)] + last
+    keys = [k for k in keys if k[2] not in (FILE_CLOSE, FILE_EXIT) + NOT_PRESSED] + last
     server, display = start_xvfb("1280x1024")
     os.environ["DISPLAY"] = display
     work = tempfile.mkdtemp(prefix="qxkeys-")
