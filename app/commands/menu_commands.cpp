@@ -1,17 +1,22 @@
-// The dispatcher's table of the Mode, Select and Format commands.
+// The dispatcher: the window made current, the handler chosen by menu
+// number, the cursor put back.
 #include "app/commands/menu_commands.h"
 
+#include "app/docwindow/current_document.h"
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/format_choice.h"
-#include "app/docwindow/window_startup.h"
-#include "app/files/close_files.h"
-#include "app/files/open_commands.h"
-#include "app/files/open_files.h"
 #include "app/scripts/script_state.h"
+#include "app/support/cursors.h"
+#include "app/support/menu_calls.h"
+#include "app/support/port_stack.h"
 #include "toolbox/mouse_keys.h"
-#include "toolbox/splash.h"
 
 namespace {
+
+// The part of a document window that follows its scroll origin.
+constexpr uint8_t kContentPart = 4;
+constexpr int16_t kArrowCursor = 0;
+constexpr int16_t kLastMenuNumber = 36;
 
 void SwitchMode(DocumentRecord* w, uint8_t mode) {
     SetWindowMode(w, mode);
@@ -19,33 +24,41 @@ void SwitchMode(DocumentRecord* w, uint8_t mode) {
     if (CurrentStepOptions() & kStepNoDialog) CurrentScript().paused = 1;
 }
 
-constexpr MenuCommand kCommands[] = {
-    {kModeMenu, kModeBrowseItem, [](DocumentRecord* w, uint8_t) { SwitchMode(w, kModeBrowse); }},
-    {kModeMenu, kModeFindItem, [](DocumentRecord* w, uint8_t) { SwitchMode(w, kModeFind); }},
-    {kModeMenu, kModeLayoutItem, [](DocumentRecord* w, uint8_t) { SwitchMode(w, kModeLayout); }},
-    {kModeMenu, kModePreviewItem, [](DocumentRecord* w, uint8_t) { SwitchMode(w, kModePreview); }},
-    {kFormatMenu, kUseSystemFormatsItem,
-     [](DocumentRecord* w, uint8_t) { SetUseSystemFormats(w, true, false); }},
-};
-
-void OpenCommand() {
-    FileSpec chosen{};
-    if (ChooseFileToOpen(kDatabaseFileType, &chosen))
-        (void)OpenFileFromSpec(&chosen, nullptr, kOpenShown, nullptr, nullptr);
+// The Mode menus' first four items, the same in Browse and Find mode's
+// menu and in Layout mode's: Browse, Find, Layout, Preview.
+void ModeItems(DocumentRecord* w, int16_t item) {
+    static constexpr uint8_t kModes[] = {kModeBrowse, kModeFind, kModeLayout, kModePreview};
+    if (w && item >= kModeBrowseItem && item <= kModePreviewItem) SwitchMode(w, kModes[item - 1]);
 }
 
-// Commands that need no window: the File menu's Open and Exit, and the
-// Help menu (only About so far: the help files come with help).
-struct AppCommand {
-    int16_t menu;
-    int16_t item;
-    void (*run)();
+void FormatItems(DocumentRecord* w, int16_t item) {
+    if (w && item == kUseSystemFormatsItem) SetUseSystemFormats(w, true, false);
+}
+
+using Handler = void (*)(DocumentRecord* window, int16_t item, bool fromMenu);
+
+template <void (*Run)(DocumentRecord*, int16_t)>
+void Plain(DocumentRecord* window, int16_t item, bool) {
+    Run(window, item);
+}
+
+// The handler of each menu number; none for the menus whose commands are
+// not built yet, for the Window menu (the frame's), the line widths'
+// pop-up, the empty menu 17 and the numbers 30 to 35.
+struct MenuHandlerTable {
+    Handler handlers[kLastMenuNumber + 1] = {};
+    constexpr MenuHandlerTable() {
+        handlers[kFileMenu] = FileMenuCommand;
+        handlers[kModeMenu] = Plain<ModeItems>;
+        handlers[kFormatMenu] = Plain<FormatItems>;
+        handlers[kImportExportMenu] = Plain<ImportExportCommand>;
+        handlers[kAccessPrivilegesMenu] = Plain<AccessPrivilegesCommand>;
+        handlers[kLayoutModeMenu] = Plain<ModeItems>;
+        handlers[kDefineMenu] = Plain<DefineMenuCommand>;
+        handlers[kHelpMenu] = Plain<HelpAndAboutCommand>;
+    }
 };
-constexpr AppCommand kAppCommands[] = {
-    {kFileMenu, kFileOpenItem, OpenCommand},
-    {kFileMenu, kFileExitItem, QuitApplication},
-    {kHelpMenu, kHelpAboutItem, [] { (void)OrleskAboutBox(0); }},
-};
+constexpr MenuHandlerTable kHandlers;
 
 }  // namespace
 
@@ -55,16 +68,19 @@ uint8_t MenuAskByte() {
     return !keys[kKeyMapShift] && !(CurrentStepOptions() & kStepNoDialog);
 }
 
-void DoMenuCommand(DocumentRecord* window, int16_t menu, int16_t item, bool) {
-    for (const AppCommand& c : kAppCommands)
-        if (c.menu == menu && c.item == item) {
-            c.run();
-            return;
-        }
-    if (!window) return;
-    for (const MenuCommand& c : kCommands)
-        if (c.menu == menu && c.item == item) {
-            c.run(window, MenuAskByte());
-            return;
-        }
+void DoMenuCommand(DocumentRecord* window, int16_t menu, int16_t item, bool fromMenu) {
+    if (!window) window = FrontOrCurrentDocument();
+    if (window) {
+        SetCurrentDocument(window);
+        SetWindowPort(DocWindowOf(window->window), kContentPart);
+    }
+    if (menu >= 0 && menu <= kLastMenuNumber && kHandlers.handlers[menu])
+        kHandlers.handlers[menu](window, item, fromMenu);
+    if (!CurrentScript().running) SetCursorKind(kArrowCursor);
+}
+
+int16_t RecentFilesListed() {
+    MenuHandle file = MenuHandles(kFileMenu);
+    const int listed = file ? CountMItems(file) - kFileMenuItems - 1 : 0;
+    return listed > 0 ? int16_t(listed) : int16_t(0);
 }

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "app/docwindow/current_document.h"
 #include "app/docwindow/find_mode.h"
 #include "app/docwindow/record_commits.h"
 #include "app/docwindow/redraw_calls.h"
@@ -17,6 +18,7 @@
 #include "app/records/set_walks.h"
 #include "app/slots/catalog_ids.h"
 #include "app/support/errors.h"
+#include "app/support/menu_state_services.h"
 #include "engine/key_path.h"
 
 using namespace catalog;
@@ -53,6 +55,7 @@ bool OpenDocWindow(DocumentRecord* d) {
 
 void CloseDocWindow(DocumentRecord* d) {
     if (g_active.document == d) g_active = ActiveFieldState{};
+    ForgetCurrentDocument(d);
     CloseRelationInstance(&d->rowInstance);
     CloseRelationInstance(&d->requestInstance);
     CloseRelationInstance(&d->mainInstance);
@@ -65,6 +68,8 @@ bool SetWindowMode(DocumentRecord* d, uint8_t mode) {
     d->windowMode = mode;
     SelectModeRecordSet(d);
     InvalidateContent(d);
+    // The bar's mode menus and the accelerators follow the mode.
+    MenuState().AdjustMenus(d, 0);
     return true;
 }
 
@@ -223,4 +228,5 @@ void ValidationAlert(FieldRefRecord* ref, int16_t* error) {
 
 void ResetActiveFieldForTest() {
     g_active = ActiveFieldState{};
+    SetCurrentDocument(nullptr);
 }

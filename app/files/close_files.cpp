@@ -8,6 +8,7 @@
 #include "app/files/open_files.h"
 #include "app/support/call_log.h"
 #include "app/support/errors.h"
+#include "app/support/menu_state_services.h"
 #include "app/support/toolbox_context.h"
 #include "win/windows.h"
 
@@ -85,6 +86,7 @@ void CloseWindowFile(DocumentRecord* d) {
 
 void CloseFileOfWindow(HWND window) {
     if (DocumentRecord* d = GetWindowReference(window)) CloseWindowFile(d);
+    if (!Quitting()) MenuState().AdjustMenus(nullptr, 0);
 }
 
 void QuitApplication() {

@@ -1,7 +1,6 @@
 // Recover: choosing the damaged file and naming the new one.
 #include "app/files/documents.h"
 #include "app/files/unique_file_names.h"
-#include "app/records/file_references.h"
 #include "app/recover/recovery.h"
 #include "app/scripts/script_state.h"
 #include "app/support/cursors.h"
@@ -15,7 +14,6 @@ namespace {
 constexpr int16_t kDamagedFileDialog = 4003;
 constexpr int16_t kNewFileDialog = 3999;
 constexpr int16_t kFileWordsList = 17, kPromptIndex = 7, kRecoveredIndex = 8;
-constexpr uint8_t kStepReferenceKind = 3;
 constexpr int16_t kCancelled = 1, kSameName = 4001, kCannotCreate = 800;
 
 uintptr_t StandardHook(void*, uint32_t, uintptr_t) {
@@ -44,11 +42,7 @@ bool HideOpenFilesFilter(const FileSpec* file) {
 }
 
 bool ChooseDamagedFile(FileSpec* spec) {
-    const ScriptState& script = CurrentScript();
-    if ((CurrentStepOptions() & kStepHasFile) &&
-        ResolveFileReference(script.document, kStepReferenceKind, script.stepFileReference.data(),
-                             spec, false, false, false))
-        return true;
+    if (StepFileSpec(spec)) return true;
     PushCursor(0);
     PushHelpContext(kDamagedFileDialog);
     StandardFileReply reply;

@@ -3,6 +3,7 @@
 
 #include "app/files/documents.h"
 #include "app/files/level_transfer.h"
+#include "app/records/file_references.h"
 #include "app/records/window_services.h"
 #include "app/slots/catalog_ids.h"
 #include "app/slots/slots.h"
@@ -14,6 +15,9 @@ using namespace catalog;
 namespace {
 
 ScriptState g_script;
+
+// The kind of file reference a step's file is stored as.
+constexpr uint8_t kStepReferenceKind = 3;
 
 constexpr KeyPath kRequestsKey{top::kFindRequests};
 constexpr KeyPath kSortOrderKey{top::kSortOrder};
@@ -63,3 +67,11 @@ void RestoreScriptSortOrder(DocumentRecord* d) {
 void ResetScriptStateForTest() {
     g_script = ScriptState{};
 }
+
+bool StepFileSpec(FileSpec* spec) {
+    return (CurrentStepOptions() & kStepHasFile) &&
+           ResolveFileReference(g_script.document, kStepReferenceKind,
+                                g_script.stepFileReference.data(), spec, false, false, false);
+}
+
+void RestoreStepPageSetup(DocumentRecord*) {}

@@ -5,6 +5,7 @@
 #include "app/commands/menu_commands.h"
 #include "app/shell/application.h"
 #include "app/shell/menu_bar.h"
+#include "app/shell/menu_state.h"
 #include "app/support/toolbox_context.h"
 #include "shell/steps.h"
 #include "toolbox/font_menu.h"
@@ -13,16 +14,10 @@
 #include "win/windows.h"
 
 using shell_steps::Named;
+using shell_steps::Step;
 
 namespace {
 
-constexpr int16_t kWindowMenu = 8;
-constexpr int16_t kFileCloseItem = 3;
-// The File menu's items above this one stand below the recent files.
-constexpr int16_t kLastItemAboveRecentFiles = 15;
-// The File menu's items as loaded; the recent files shown and their
-// separator are inserted before Exit.
-constexpr int16_t kFileMenuItems = 19;
 constexpr int16_t kFontDialogItem = 0xFFF;
 
 // The Window menu's commands, least form: tile, cascade and arrange the
@@ -46,8 +41,7 @@ void LogCommand(int16_t menu, int16_t item, const char* how) {
 
 int16_t FileMenuPosition(int16_t item) {
     if (item <= kLastItemAboveRecentFiles) return item;
-    MenuHandle file = BarMenu(kFileMenu);
-    const int16_t listed = file ? int16_t(CountMItems(file) - kFileMenuItems - 1) : 0;
+    const int16_t listed = RecentFilesListed();
     return listed > 0 ? int16_t(item + listed + 1) : item;
 }
 
@@ -57,7 +51,7 @@ bool MenuCommandId(WPARAM wParam) {
     const bool accelerator = HIWORD(wParam) != 0;
     const int16_t menu = id < 0 ? kFontMenu : int16_t(id >> 8);
     const int16_t item = id < 0 ? int16_t(id & 0x0FFF) : int16_t(id & 0xFF);
-    if (menu == kWindowMenu) {
+    if (menu == kWindowsMenu) {
         const bool handled = WindowMenuCommand(item);
         if (handled) LogCommand(menu, item, "");
         return handled;
@@ -73,7 +67,7 @@ bool MenuCommandId(WPARAM wParam) {
         Named("PopHelpContext");
         return true;
     }
-    Named("AdjustMenus");
+    (void)Step("AdjustMenus", [] { AdjustMenus(nullptr, 0); });
     // An id naming no loaded menu (forged, or left from another menu bar) is
     // ignored as a disabled item is.
     MenuHandle handle = BarMenu(menu);

@@ -16,10 +16,12 @@
 #include "app/shell/application.h"
 #include "app/shell/frame_placement.h"
 #include "app/shell/menu_bar.h"
+#include "app/shell/menu_state.h"
 #include "app/support/app_busy.h"
 #include "app/support/cursors.h"
 #include "app/support/errors.h"
 #include "app/support/frame_filter.h"
+#include "app/support/popup_menu_calls.h"
 #include "app/support/scrap_calls.h"
 #include "app/support/script_services.h"
 #include "app/support/toolbox_calls.h"
@@ -180,8 +182,7 @@ LRESULT OnInitMenu(const FrameMessage& m) {
     (void)ML_FixCursor();
     if (Shell().helpMode) SetCursor(Shell().helpCursor);
     Named("DismissPopupList");
-    // No pop-up menu of the program's own is tracked yet.
-    Named("AdjustMenus");
+    if (!InPopUpMenu()) (void)Step("AdjustMenus", [] { AdjustMenus(nullptr, 0); });
     return m.filtered;
 }
 
@@ -223,7 +224,7 @@ LRESULT OnShowHelpContext(const FrameMessage& m) {
 }
 
 LRESULT OnAdjustMenus(const FrameMessage& m) {
-    if (Shell().deferredMenuAdjust) Named("AdjustMenus");
+    if (Shell().deferredMenuAdjust) (void)Step("AdjustMenus", [] { AdjustMenus(nullptr, 0); });
     return m.filtered;
 }
 

@@ -19,6 +19,7 @@
 #include "app/support/big_ctl.h"
 #include "app/support/colours.h"
 #include "app/support/dialog_manager.h"
+#include "app/support/popup_menu_calls.h"
 #include "app/support/resource_access.h"
 #include "app/support/scrap_calls.h"
 #include "app/support/toolbox_context.h"
@@ -86,7 +87,7 @@ void InitUserName() {
 bool InitManagers() {
     ShellState& s = Shell();
     s.frameActive = 1;
-    s.mouseCaptured = 0;
+    SetMouseCaptured(false);
     s.pendingRefresh = 0;
     (void)Step("InitUserName", InitUserName);
     (void)Step("SeedSettingsSection 4.0 Fonts", [] { SeedSettingsSection(kFontsSection); });

@@ -9,6 +9,7 @@
 #include "app/layout/layout_layer.h"
 #include "app/records/records_layer.h"
 #include "app/scripts/scripts_layer.h"
+#include "app/shell/menu_state.h"
 #include "app/support/alert_reporter.h"
 #include "app/support/errors.h"
 
@@ -37,4 +38,5 @@ void InstallLayerServices() {
     InstallExchangeLayer();
     InstallDocWindowLayer();
     InstallCommandsLayer();
+    InstallMenuStateLayer();
 }

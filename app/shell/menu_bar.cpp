@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "app/shell/menu_state.h"
 #include "app/support/menu_calls.h"
 #include "shell/steps.h"
 #include "toolbox/font_menu.h"
@@ -11,8 +12,6 @@ using shell_steps::Named;
 namespace {
 
 struct MenuBarState {
-    MenuHandle menus[kLastBarMenu + 1] = {};
-    uint8_t menuState[kLastBarMenu + 1] = {};
     FontSizeTable sizes;
     int16_t scriptFixedItems = 0;
 };
@@ -43,7 +42,7 @@ int16_t SizeOf(const uint8_t* text) {
 void ReadFontSizeTable() {
     FontSizeTable& table = Bar().sizes;
     table = {};
-    MenuHandle size = Bar().menus[kSizeMenu];
+    MenuHandle size = MenuHandles(kSizeMenu);
     if (!size) return;
     for (int16_t item = 1; item <= kFontSizeItems; ++item) {
         uint8_t text[256] = {};
@@ -57,7 +56,7 @@ void LoadMenuBar() {
     MenuBarState& bar = Bar();
     for (int16_t number = kFirstBarMenu; number <= kLastBarMenu; ++number) {
         MenuHandle menu = GetMenuResource(number);
-        bar.menus[number] = menu;
+        SetMenuHandles(number, menu);
         if (!menu) continue;
         if (number == kFontMenu) AddResMenu(menu, kFontResType);
         switch (PlaceOf(number)) {
@@ -71,7 +70,7 @@ void LoadMenuBar() {
                 break;
         }
     }
-    for (int number : {2, 3, 4, 5, 6, 7, 23, 24, 25, 26}) bar.menuState[number] = 0;
+    ResetMenuBarState();
     Named("MakePatternMenu");
     Named("MakeColorMenu");
     ReadFontSizeTable();
@@ -79,20 +78,19 @@ void LoadMenuBar() {
 }
 
 void DisposeMenuBar() {
-    MenuBarState& bar = Bar();
     for (int16_t number = kFirstBarMenu; number <= kLastBarMenu; ++number) {
-        MenuHandle menu = bar.menus[number];
+        MenuHandle menu = MenuHandles(number);
         if (!menu) continue;
         DeleteMenu(number);
         M_DisposeMenu(menu);
-        bar.menus[number] = nullptr;
+        SetMenuHandles(number, nullptr);
     }
     Named("MenuShutdown");
     DisposeShellMenus();
 }
 
 MenuHandle BarMenu(int16_t number) {
-    return number >= kFirstBarMenu && number <= kLastBarMenu ? Bar().menus[number] : nullptr;
+    return MenuHandles(number);
 }
 
 const FontSizeTable& FontSizes() {

@@ -13,6 +13,7 @@
 #include "app/files/temp_folder.h"
 #include "app/records/records_startup.h"
 #include "app/shell/application.h"
+#include "app/shell/menu_state.h"
 #include "app/support/toolbox_context.h"
 #include "shell/steps.h"
 #include "toolbox/app_files.h"
@@ -54,7 +55,7 @@ void InitDocuments() {
     InstallRecordCallback();
     InitDragSettings();
     ResetDocumentState();
-    Named("AdjustMenus");
+    (void)Step("AdjustMenus", [] { AdjustMenus(nullptr, 0); });
     LoadPlugins();
     Named("SetCursorKind 0");
 }

@@ -18,6 +18,7 @@
 #include "app/records/relation_table.h"
 #include "app/scripts/script_state.h"
 #include "app/shell/layer_services.h"
+#include "app/shell/menu_state.h"
 #include "app/slots/host_call.h"
 #include "app/slots/slots.h"
 #include "app/support/app_busy.h"
@@ -56,6 +57,7 @@ void ResetRecordsLayerForTest() {
     hostcall::SetExchange(nullptr);
     ResetCursorsForTest();
     ResetActiveFieldForTest();
+    ResetMenuBarState();
     ResetScriptStateForTest();
     CloseDialogsForTest();
     ResetHelpContextsForTest();

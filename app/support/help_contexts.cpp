@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "app/support/call_log.h"
+
 namespace {
 
 std::vector<int16_t> g_contexts;
@@ -27,4 +29,8 @@ int32_t HelpContextDepth() {
 
 void ResetHelpContextsForTest() {
     g_contexts.clear();
+}
+
+void HelpMenuCommand(DocumentRecord*, int16_t) {
+    LogCall("HelpMenuCommand");
 }

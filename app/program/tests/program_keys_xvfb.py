@@ -3,7 +3,11 @@
 (xdotool) on qxpro40 under Xvfb with a database file open: the commands the
 program logs as routed equal, key for key, the table as the reference reader
 of the command resources decodes it from the compiled resource library.
-File > Open's dialog is cancelled with Escape, Ctrl+W comes next to last
+The dialogs the keys open (File > Open, Open from Hosts) are cancelled with
+Escape; Ctrl+Shift+D (Define Fields, whose dialog Escape does not end
+here) is not pressed. Ctrl+L switches to Layout mode: the Layout table
+then routes Ctrl+D to Edit > Duplicate (0x0309) and Ctrl+B back to Browse
+(0x1701), whose table the remaining keys meet again. Ctrl+W comes next to last
 (File > Close, routed as SC_CLOSE) and Ctrl+Q last (File > Exit ends the
 program with 0). Ctrl+Tab routes nothing. A key whose command names an
 item its menu does not have (Alt+B: item 17 of the Navigation menu's 16)
@@ -33,6 +37,13 @@ SCREEN = (800, 600)
 TITLE = "Quindoral Pro"
 RT_ACCELERATOR = 9
 FILE_OPEN, FILE_CLOSE, FILE_EXIT = 0x0202, 0x0203, 0x0210
+# Commands that open a modal dialog, cancelled with Escape; and those not
+# pressed.
+DIALOGS = (FILE_OPEN, 0x0211)
+NOT_PRESSED = (0x1C01,)
+MODE_LAYOUT = 0x0403
+# In Layout mode: Ctrl+D and Ctrl+B as the Layout table routes them.
+LAYOUT_KEYS = [("ctrl+d", 0x0309), ("ctrl+b", 0x1701)]
 
 # Virtual keys as xdotool names them (letters and digits are themselves).
 XKEYS = {0x08: "BackSpace", 0x2E: "Delete", 0x2D: "Insert", 0x22: "Next", 0x21: "Prior",
@@ -120,7 +131,7 @@ def main():
         return 1
     # Close and Exit last, in that order.
     last = sorted((k for k in keys if k[2] in (FILE_CLOSE, FILE_EXIT)), key=lambda k: k[2])
-    keys = [k for k in keys if k[2] not in (FILE_CLOSE, FILE_EXIT)] + last
+    keys = [k for k in keys if k[2] not in (FILE_CLOSE, FILE_EXIT) + NOT_PRESSED] + last
     server, display = start_xvfb("1280x1024")
     os.environ["DISPLAY"] = display
     work = tempfile.mkdtemp(prefix="qxkeys-")
@@ -145,7 +156,7 @@ def main():
         library = os.path.join(bin_dir, "QXRSRC.DLL")
         for flags, key, command in keys:
             before, shown = len(commands(log)), 0.0
-            if command == FILE_OPEN:
+            if command in DIALOGS:
                 settled(capture)
                 shown = os.path.getmtime(capture)
             x("xdotool", "key", "--window", window, xdotool_key(flags, key))
@@ -159,17 +170,25 @@ def main():
             want = ["command 0x%04X%s" % (command, " SC_CLOSE" if command == FILE_CLOSE else "")]
             check(got == (want if routed else []),
                   f"{xdotool_key(flags, key)}: {got} (the table: {want[0]})")
-            if command == FILE_OPEN:
+            if command in DIALOGS:
                 # The dialog drawn and still before Escape reaches it.
                 changed(capture, shown)
                 settled(capture)
                 shown = os.path.getmtime(capture)
                 x("xdotool", "key", "--window", window, "Escape")
-                check(bool(changed(capture, shown)), "Escape cancels the Open dialog")
+                check(bool(changed(capture, shown)), "Escape cancels the dialog of 0x%04X" % command)
+            if command == MODE_LAYOUT:
+                for name, layout_command in LAYOUT_KEYS:
+                    before = len(commands(log))
+                    x("xdotool", "key", "--window", window, name)
+                    wait_for(lambda: len(commands(log)) > before, 10)
+                    got = commands(log)[before:]
+                    check(got == ["command 0x%04X" % layout_command],
+                          f"{name} in Layout mode: {got} (0x{layout_command:04X})")
         unrouted = sum(1 for _, _, c in keys
                        if (item_count(library, c >> 8) or 0xFF) < (c & 0xFF))
         check(program.wait(timeout=60) == 0, "Ctrl+Q ends the program with 0")
-        check(len(commands(log)) == len(keys) - unrouted,
+        check(len(commands(log)) == len(keys) - unrouted + len(LAYOUT_KEYS),
               f"{len(commands(log))} commands routed for {len(keys)} keys, {unrouted} naming no "
               "item (Ctrl+Tab routes none)")
     finally:

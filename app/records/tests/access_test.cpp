@@ -228,7 +228,8 @@ TEST_F(AccessTest, TheWholeFilePrivilegeGoesWhenTheDocumentAsks) {
     doc_.clearFullAccessAfter = 1;
     EXPECT_EQ(UpdateFieldAccessFlags(&doc_), 0);
     EXPECT_EQ(doc_.privileges,
-              0xFFFF & ~(kPrivilegeDesignLayouts | kPrivilegeFullAccess | kPrivilegeCreate));
+              DocumentRecord{}.privileges &
+                  ~(kPrivilegeDesignLayouts | kPrivilegeFullAccess | kPrivilegeCreate));
     EXPECT_EQ(StoredAccess(0), 1);  // computed while the privilege held
 }
 

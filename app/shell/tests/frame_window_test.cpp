@@ -247,20 +247,31 @@ TEST_F(FrameTest, FrameMessagesAsAUserMeetsThem) {
 TEST_F(FrameTest, AcceleratorsOfTheCurrentTableReachTheDispatcher) {
     constexpr WPARAM kFromAccelerator = 1 << 16;
     std::vector<std::function<void()>> steps = {
-        [] { Chord({VK_CONTROL}, 'D'); },
+        // With no file open the menu state disables the Mode menu: Ctrl+D
+        // (Duplicate, 0x0407) and Ctrl+B (Browse) are ignored.
         [] {
-            EXPECT_EQ(ProgramLines(), std::vector<std::string>{"command 0x0407"});
+            Chord({VK_CONTROL}, 'D');
+            Chord({VK_CONTROL}, 'B');
+        },
+        [] {
+            EXPECT_TRUE(ProgramLines().empty());
+            Chord({VK_CONTROL}, 'C');
+        },
+        [] {
+            EXPECT_EQ(ProgramLines(), std::vector<std::string>{"command 0x0304"});
             Shell().currentAccelerators = Shell().layoutAccelerators;
             Chord({VK_CONTROL}, 'D');
         },
         [] {
             EXPECT_EQ(ProgramLines().back(), "command 0x0309");
-            Shell().currentAccelerators = Shell().browseAccelerators;
-            // A disabled command is ignored.
-            DisableItem(BarMenu(4), 7);
-            Send(WM_COMMAND, kFromAccelerator | 0x0407);
+            // Without a document window the menu state put the Browse table back.
+            EXPECT_EQ(Shell().currentAccelerators, Shell().browseAccelerators);
+            // A disabled command is ignored: the item stays disabled through
+            // the update, which sets nothing of the Edit menu's items yet.
+            DisableItem(BarMenu(kEditMenu), 4);
+            Send(WM_COMMAND, kFromAccelerator | 0x0304);
             EXPECT_EQ(ProgramLines().size(), 2u);
-            EnableItem(BarMenu(4), 7);
+            EnableItem(BarMenu(kEditMenu), 4);
             // Five recent files and their separator stand before Exit: Ctrl+Q
             // is tested at position 22 and dispatched as item 16.
             for (int i = 0; i < 6; ++i)

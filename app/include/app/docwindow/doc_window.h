@@ -117,5 +117,5 @@ void SetTabOrderPosition(TabOrder* order, uint8_t backward, int16_t* object, int
 // Steps to the next (previous) entry, wrapping round; false when empty.
 bool NextTabOrderEntry(TabOrder* order, uint8_t backward, int16_t* object, int16_t* repetition);
 
-// Tests: no active field, no undo.
+// Tests: no active field, no undo, no current document.
 void ResetActiveFieldForTest();

@@ -179,11 +179,12 @@ struct DocumentRecord {
     int32_t recordsAddedElsewhere = 0;
     int32_t recordsDeletedElsewhere = 0;
     // Privileges of the current password (record bits kPrivilege*; every
-    // file has all of them until files carry passwords), the backups of
+    // file has all of them, with its menus unrestricted, until files carry
+    // passwords), the backups of
     // changed and of deleted records, a redraw of related rows after a
     // related change, and the flag of a delete: every record is going
     // (records gone since the last summary raise recordsChangedSinceSummary).
-    uint16_t privileges = 0xFFFF;
+    uint16_t privileges = 0x07FF;
     // The current password's entry key in the file's password level
     // (length-prefixed; empty: none matched), whether its privilege record
     // was missing when the access bytes were last computed, and whether that
@@ -255,6 +256,9 @@ enum : uint16_t {
     kPrivilegeDelete = 0x40,
     kPrivilegeExport = 0x0200,  // export records, also copy them as text
     kPrivilegeDesign = 0x0400,  // define value lists
+    // The password's available menu commands: "Editing Only", "None".
+    kPrivilegeMenusEditingOnly = 0x0800,
+    kPrivilegeMenusNone = 0x1000,
 };
 
 constexpr int kDocumentCount = 50;

@@ -16,3 +16,15 @@ constexpr uint32_t kDatabaseFileType = 0x51585052;  // "QXPR"
 bool ChooseFileToOpen(uint32_t fileType, FileSpec* chosen);
 // The New Database dialog with its templates; false: not shown.
 bool NewDatabaseDialog(FileSpec* chosen, bool* createNew);
+// An empty database file: with no spec (and ask) its name is asked for.
+// Least form: nothing is created yet.
+void NewDatabaseFile(FileSpec* spec, bool ask, int16_t reserved);
+
+// File > Open: the Open dialog, then the chosen file opened. Open mode 4
+// starts at the hosts list (least form: the same dialog); others go to the
+// open as its mode.
+void OpenFileCommand(uint8_t openMode);
+constexpr uint8_t kOpenAtHostsList = 4;
+// The recently opened file listed at that File menu position. Least form:
+// the list is not kept yet.
+void OpenRecentFile(int16_t position);

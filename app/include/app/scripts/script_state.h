@@ -8,6 +8,7 @@
 #include <cstdint>
 
 struct DocumentRecord;
+struct FileSpec;
 
 // Step codes the record layer looks at.
 constexpr int16_t kStepUnsort = 21, kStepSort = 39, kStepRecover = 95;
@@ -18,6 +19,8 @@ enum : uint32_t {
     kStepHasFile = 1u << 3,        // a file is specified with the step
     kStepNoDialog = 1u << 5,       // perform without dialog
     kStepRestoreStored = 1u << 6,  // restore the stored find requests or sort order
+    kStepSetsState = 1u << 17,     // the step sets an on/off state
+    kStepStateOn = 1u << 19,       // the state it sets
 };
 
 struct ScriptState {
@@ -38,12 +41,22 @@ struct ScriptState {
     // With kStepHasFile: the name of the file reference stored with the
     // step (length-prefixed), resolved in the script's document.
     std::array<uint8_t, 256> stepFileReference{};
+    // The option byte stored with the step's file (Save a Copy As: the
+    // kind of copy).
+    uint8_t stepFileOption = 0;
     DocumentRecord* document = nullptr;
 };
 
 ScriptState& CurrentScript();
 // The options of the running step, 0 outside scripts.
 uint32_t CurrentStepOptions();
+
+// With kStepHasFile: the file the step names, resolved in the script's
+// document. False when the step names none or it cannot be resolved.
+bool StepFileSpec(FileSpec* spec);
+// The page set-up stored with the current step put in place. Least form:
+// steps store none yet.
+void RestoreStepPageSetup(DocumentRecord* document);
 
 // Stops the running or paused script: the running and paused flags cleared.
 void HaltScript();

@@ -77,7 +77,6 @@ struct ShellState {
     HANDLE semaphore = nullptr;
     HGLOBAL memoryReserve = nullptr;
     uint8_t frameActive = 0;
-    uint8_t mouseCaptured = 0;
     // The frame's state. nesting: frame and document procedures entered
     // and not yet left (1: not re-entered).
     int32_t nesting = 0;

@@ -21,7 +21,8 @@ void LoadMenuBar();
 // manager down.
 void DisposeMenuBar();
 
-// The loaded menu of that number (2 to 29); null when not loaded.
+// The loaded menu of that number (2 to 29); null when not loaded (the
+// support layer's MenuHandles).
 MenuHandle BarMenu(int16_t number);
 
 struct FontSizeTable {

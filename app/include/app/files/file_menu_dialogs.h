@@ -1,0 +1,25 @@
+// The file commands' dialogs not built yet, least forms: each is named in
+// the call log and does nothing, so that the File menu's commands reach
+// them with their arguments.
+//
+// Thread: the program's main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "app/files/documents.h"
+
+// Change Password for the window's file.
+void ChangePassword(DocumentRecord* document);
+// The File Sharing dialog.
+void ShowFileSharing(DocumentRecord* document);
+// A copy of the window's file under the spec, of the kind (0 a copy,
+// 1 compressed, 2 a clone); ask: show the save dialog.
+void SaveCopyAs(DocumentRecord* document, FileSpec* spec, uint8_t kind, bool ask, bool fromMenu);
+// The save-copy kind chosen last (0 until one is chosen).
+uint8_t LastSaveCopyKind();
+// Define Groups (1) or Define Passwords (2), the user switching between them.
+void RunAccessDefinitionDialogs(DocumentRecord* document, int16_t first);
+// The access privileges overview.
+void AccessOverviewDialog(DocumentRecord* document, int16_t group, int16_t password,
+                          int16_t reserved);
