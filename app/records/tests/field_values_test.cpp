@@ -1,7 +1,5 @@
 // Reading field values: stored, long, global, related, calculated, and the
 // guest's record cache.
-#include "app/files/close_files.h"
-#include "app/files/open_files.h"
 #include "app/records/field_values.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/files/close_files.h"
+#include "app/files/open_files.h"
 #include "app/records/calc_services.h"
 #include "app/records/field_records.h"
 #include "app/records/relation_table.h"
