@@ -217,9 +217,6 @@ void SetListRowCount(ListHandle list, int32_t count) {
     list->rowCount = count;
     HWND bar = list->verticalBar;
     if (!bar) return;
-    SCROLLINFO page{sizeof page, SIF_PAGE, 0, 0, UINT(std::max<int16_t>(list->visibleRows, 0)),
-                    0,           0};
-    SetScrollInfo(bar, SB_CTL, &page, FALSE);
     if (count > list->visibleRows) {
         const int32_t maximum = count - list->visibleRows;
         SetBigCtlMax(bar, maximum);
@@ -228,6 +225,11 @@ void SetListRowCount(ListHandle list, int32_t count) {
         SetBigCtlMax(bar, 0);
         SetBigCtlValue(bar, 0);
     }
+    // The page after the range: the platform's bar keeps a page within
+    // its range + 1.
+    SCROLLINFO page{sizeof page, SIF_PAGE, 0, 0, UINT(std::max<int16_t>(list->visibleRows, 0)),
+                    0,           0};
+    SetScrollInfo(bar, SB_CTL, &page, FALSE);
 }
 
 int32_t ListTopRow(ListHandle list) {

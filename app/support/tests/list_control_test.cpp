@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "app/support/toolbox_context.h"
 #include "app_fixture.h"
 #include "qxtest/images.h"
+#include "reference_script.h"
 #include "toolbox/font_table.h"
 #include "win/metrics.h"
 #include "win/scroll_bars.h"
@@ -465,6 +468,100 @@ TEST_F(ListWindowTest, APopupListWithASeparator) {
     for (int32_t r = 0; r < 4; ++r) SetListCell(list_, r, P(rows[r]).data());
     SetListRowFlag(list_, 2, shell::kRowNotSelectable, 1);
     Show("list_popup.png");
+}
+
+// Random lists on item windows (sizes, fonts, bars, styles, click
+// options, row counts) and random layouts and row texts, against rules
+// written from the list's description (list_reference.py).
+class ListReferenceCheck : public ListWindowTest {};
+
+TEST_F(ListReferenceCheck, GeometryAndBytesAgreeWithTheReference) {
+    std::mt19937 rng(90);
+    auto pick = [&](int from, int to) { return int(rng() % uint32_t(to - from + 1)) + from; };
+    const int16_t sizes[] = {8, 9, 10, 12, 14, 18, 24};
+    const int barWidth = GetSystemMetrics(SM_CXVSCROLL), barHeight = GetSystemMetrics(SM_CYHSCROLL);
+    std::ostringstream out;
+    for (int n = 0; n < 2000; ++n) {
+        const int w = pick(60, 400), h = pick(60, 300);
+        const auto bars = uint8_t(pick(0, 3) * 2);
+        const bool popup = pick(0, 3) == 0;
+        const int16_t size = sizes[pick(0, 6)];
+        CreateWindowExA(0, "QX3List", "", WS_CHILD | WS_VISIBLE, 8, 8, w, h, parent_,
+                        reinterpret_cast<HMENU>(intptr_t(kListItem)), nullptr, nullptr);
+        list_ = NewListControl(parent_, nullptr, kListItem, font_, size, 0, bars, popup);
+        ASSERT_NE(list_, nullptr);
+        SetPort(&list_->port);
+        FontInfo info{};
+        GetFontInfo(&info);
+        list_->style = uint16_t(pick(0, 7) * 2);
+        list_->clickOptions = uint16_t(pick(0, 7));
+        const int count = pick(0, 40);
+        SetListRowCount(list_, count);
+        SCROLLINFO page{sizeof page, SIF_PAGE, 0, 0, 0, 0, 0};
+        GetScrollInfo(list_->verticalBar, SB_CTL, &page);
+        const Rect& b = list_->bounds;
+        const Rect first = ListRowRect(list_, 0);
+        const Rect last = ListRowRect(list_, std::max(list_->visibleRows - 1, 0));
+        out << "L\t" << w << '\t' << h << '\t' << int(bars) << '\t' << int(popup) << '\t'
+            << info.ascent << '\t' << info.descent << '\t' << list_->style << '\t'
+            << list_->clickOptions << '\t' << count << '\t' << barWidth << '\t' << barHeight;
+        for (int v :
+             {int(list_->rowHeight), int(list_->visibleRows), int(b.left), int(b.top), int(b.right),
+              int(b.bottom), int(first.top), int(first.bottom), int(first.left), int(first.right),
+              int(last.top), int(last.bottom), int(last.left), int(last.right)})
+            out << '\t' << v;
+        for (int zone : {1, 2}) {
+            Rect z{};
+            const bool ok = GetListZone(list_, int16_t(zone), &z);
+            out << '\t' << int(ok) << '\t' << (ok ? z.left : 0) << '\t' << (ok ? z.top : 0) << '\t'
+                << (ok ? z.right : 0) << '\t' << (ok ? z.bottom : 0);
+        }
+        out << '\t' << page.nPage << '\t' << GetBigCtlMax(list_->verticalBar) << '\n';
+        DisposeListControl(&list_);
+        DestroyWindow(GetDlgItem(parent_, kListItem));
+    }
+    auto hex = [](const uint8_t* p, size_t n) {
+        std::string s;
+        char two[3];
+        for (size_t i = 0; i < n; ++i) s += (std::snprintf(two, sizeof two, "%02x", p[i]), two);
+        return s;
+    };
+    for (int n = 0; n < 2000; ++n) {
+        uint8_t layout[256] = {}, row[256] = {};
+        std::string layoutOps, rowOps;
+        for (int op = pick(1, 50); op > 0; --op) {
+            if (pick(0, 2)) {
+                const int width = pick(0, 2000), x = pick(0, 0x7FFF), right = pick(0, 1);
+                AppendTextColumn(int16_t(width), int16_t(x), right, layout);
+                layoutOps += "t " + std::to_string(width) + ' ' + std::to_string(x) + ' ' +
+                             std::to_string(right) + ';';
+            } else {
+                const int x = pick(0, 0x7FFF), cell = pick(0, 255), bitmap = pick(0, 0x7FFF);
+                AppendBitmapColumn(int16_t(x), uint8_t(cell), int16_t(bitmap), layout);
+                layoutOps += "b " + std::to_string(x) + ' ' + std::to_string(cell) + ' ' +
+                             std::to_string(bitmap) + ';';
+            }
+        }
+        for (int op = pick(1, 12); op > 0; --op) {
+            if (pick(0, 3)) {
+                std::vector<uint8_t> text(size_t(pick(0, 255)) + 1);
+                text[0] = uint8_t(text.size() - 1);
+                for (size_t i = 1; i < text.size(); ++i) text[i] = uint8_t(pick(0, 255));
+                text.resize(256);
+                AppendTextCell(text.data(), row);
+                rowOps += "c " + hex(text.data() + 1, text[0]) + ';';
+            } else {
+                const int cell = pick(0, 255), bitmap = pick(0, 0x7FFF);
+                AppendBitmapCell(uint8_t(cell), int16_t(bitmap), row);
+                rowOps += "b " + std::to_string(cell) + ' ' + std::to_string(bitmap) + ';';
+            }
+        }
+        out << "T\t" << layoutOps << '\t' << hex(layout, layout[0] + 1u) << '\n';
+        out << "C\t" << rowOps << '\t' << hex(row, row[0] + 1u) << '\n';
+    }
+    const ReferenceCheck check = RunReferenceCheck(QX_TEST_SCRIPTS "/list_reference.py", out.str());
+    EXPECT_EQ(check.status, 0) << check.output;
+    EXPECT_NE(check.output.find("checked 6000, 0 differ"), std::string::npos) << check.output;
 }
 
 }  // namespace
