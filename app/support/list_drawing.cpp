@@ -85,8 +85,7 @@ void GreyText() {
 
 uint8_t RowFlags(ListRecord* list, int32_t row) {
     if (!(list->style & shell::kListStoredRows)) return 0;
-    const uint8_t* entry = list->rowStorage.data() + list->rowOffsets[size_t(row)];
-    return entry[1];
+    return shell::ListRowEntry(list, row)[1];
 }
 
 // A 16-pixel cell vertically centred in the row.

@@ -12,5 +12,7 @@ namespace shell {
 Rect ListTextArea(const ListRecord* list);
 // Style 0x0002, and click option bit 1 clear or style 0x0010 set.
 bool LeftColumnShown(const ListRecord* list);
+// The stored row's entry (length byte first); the row must exist.
+const uint8_t* ListRowEntry(ListRecord* list, int32_t row);
 
 }  // namespace shell

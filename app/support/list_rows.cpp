@@ -36,33 +36,94 @@ bool HasStoredRow(const ListRecord* list, int32_t row) {
     return Stored(list) && row >= 0 && row < int32_t(list->rowOffsets.size());
 }
 
+int32_t GapLength(const ListRecord* list) {
+    return list->gapEnd - list->gapStart;
+}
+
+// Where the row's entry starts in rowStorage.
+size_t Physical(const ListRecord* list, int32_t row) {
+    const auto size = int32_t(list->rowStorage.size());
+    if (row >= int32_t(list->rowOffsets.size())) return size_t(size);
+    const int32_t o = list->rowOffsets[size_t(row)];
+    return size_t(row < list->gapRow ? o : size - o);
+}
+
 uint8_t* Entry(ListRecord* list, int32_t row) {
-    return list->rowStorage.data() + list->rowOffsets[size_t(row)];
+    return list->rowStorage.data() + Physical(list, row);
 }
 
 size_t ValueBytes(uint8_t flags) {
     return flags & shell::kRowHasValue ? 4 : 0;
 }
 
+// Moves the gap to lie before row's entry (row = the row count: after the
+// last), converting the offsets of the rows it passes.
+void MoveGap(ListRecord* list, int32_t row) {
+    uint8_t* data = list->rowStorage.data();
+    const auto size = int32_t(list->rowStorage.size());
+    std::vector<int32_t>& o = list->rowOffsets;
+    if (row < list->gapRow) {
+        const auto from = int32_t(Physical(list, row));
+        const int32_t length = list->gapStart - from;
+        if (length > 0) std::memmove(data + list->gapEnd - length, data + from, size_t(length));
+        for (int32_t r = row; r < list->gapRow; ++r)
+            o[size_t(r)] = size - (o[size_t(r)] + GapLength(list));
+        list->gapStart -= length;
+        list->gapEnd -= length;
+    } else if (row > list->gapRow) {
+        const auto to = int32_t(Physical(list, row));
+        const int32_t length = to - list->gapEnd;
+        if (length > 0) std::memmove(data + list->gapStart, data + list->gapEnd, size_t(length));
+        for (int32_t r = list->gapRow; r < row; ++r)
+            o[size_t(r)] = size - o[size_t(r)] - GapLength(list);
+        list->gapStart += length;
+        list->gapEnd += length;
+    }
+    list->gapRow = row;
+}
+
+// Takes count bytes at the gap's start for the entries before it; the
+// block grows (doubling) when the gap is short. Every call counts as a
+// growth for the tests' failures. False (nothing changed) when memory runs
+// out.
+bool TakeGap(ListRecord* list, int32_t count) {
+    if (g_failGrowthIn > 0 && --g_failGrowthIn == 0) return false;
+    if (GapLength(list) < count) {
+        std::vector<uint8_t>& s = list->rowStorage;
+        const size_t back = s.size() - size_t(list->gapEnd);
+        const size_t grown = s.size() + std::max(size_t(count), s.size() + 64);
+        std::vector<uint8_t> bigger;
+        try {
+            bigger.resize(grown);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        if (list->gapStart > 0) std::memcpy(bigger.data(), s.data(), size_t(list->gapStart));
+        if (back > 0) std::memcpy(bigger.data() + grown - back, s.data() + list->gapEnd, back);
+        s = std::move(bigger);
+        list->gapEnd = int32_t(grown - back);  // rows after the gap keep their distance
+    }
+    list->gapStart += count;
+    return true;
+}
+
 // Replaces `length` bytes of the row's entry from `from` (1 is the flags
-// byte) with `count` new bytes, rewrites the length byte and shifts the
-// later rows' offsets. The caller keeps the entry within 255 bytes after
-// its length byte. False (nothing changed) when memory runs out.
+// byte) with `count` new bytes and rewrites the length byte; the gap comes
+// to lie right after the entry, so nothing else moves. The caller keeps the
+// entry within 255 bytes after its length byte. False (nothing changed)
+// when memory runs out.
 bool ReplaceEntryBytes(ListRecord* list, int32_t row, size_t from, size_t length,
                        const uint8_t* bytes, size_t count) {
-    const size_t at = size_t(list->rowOffsets[size_t(row)]) + from;
-    std::vector<uint8_t>& s = list->rowStorage;
-    if (count > length) {
-        if (!Reserve(s, s.size() + count - length)) return false;
-        s.insert(s.begin() + std::ptrdiff_t(at + length), count - length, 0);
-    } else if (count < length) {
-        s.erase(s.begin() + std::ptrdiff_t(at + count), s.begin() + std::ptrdiff_t(at + length));
-    }
-    if (count) std::memcpy(s.data() + at, bytes, count);
-    const int32_t delta = int32_t(count) - int32_t(length);
+    MoveGap(list, row + 1);
+    const size_t at = Physical(list, row) + from;
+    const size_t tail = size_t(list->gapStart) - at - length;
+    if (count > length && !TakeGap(list, int32_t(count - length))) return false;
+    if (count < length) list->gapStart -= int32_t(length - count);
+    uint8_t* data = list->rowStorage.data();
+    if (tail > 0) std::memmove(data + at + count, data + at + length, tail);
+    if (count) std::memcpy(data + at, bytes, count);
     uint8_t* entry = Entry(list, row);
-    entry[0] = uint8_t(entry[0] + delta);
-    for (size_t r = size_t(row) + 1; r < list->rowOffsets.size(); ++r) list->rowOffsets[r] += delta;
+    entry[0] = uint8_t(entry[0] + int32_t(count) - int32_t(length));
     return true;
 }
 
@@ -148,20 +209,21 @@ bool AddListRows(ListHandle list, int32_t at, int32_t count) {
     }
     const auto rows = int32_t(list->rowOffsets.size());
     if (at < 0 || at > rows) at = rows;
-    const size_t added = 2 * size_t(count);
     if (!Reserve(list->rowOffsets, list->rowOffsets.size() + size_t(count))) return false;
-    if (!Reserve(list->rowStorage, list->rowStorage.size() + added)) {
+    MoveGap(list, at);
+    const int32_t position = list->gapStart;
+    if (!TakeGap(list, 2 * count)) {
         list->rowOffsets.shrink_to_fit();
         return false;
     }
-    const int32_t position =
-        at < rows ? list->rowOffsets[size_t(at)] : int32_t(list->rowStorage.size());
-    std::vector<uint8_t>& s = list->rowStorage;
-    s.insert(s.begin() + position, added, 0);
-    for (size_t i = 0; i < added; i += 2) s[size_t(position) + i] = 1;
-    for (size_t r = size_t(at); r < size_t(rows); ++r) list->rowOffsets[r] += int32_t(added);
+    uint8_t* data = list->rowStorage.data();
     list->rowOffsets.insert(list->rowOffsets.begin() + at, size_t(count), 0);
-    for (int32_t i = 0; i < count; ++i) list->rowOffsets[size_t(at + i)] = position + 2 * i;
+    for (int32_t i = 0; i < count; ++i) {
+        data[position + 2 * i] = 1;
+        data[position + 2 * i + 1] = 0;
+        list->rowOffsets[size_t(at + i)] = position + 2 * i;
+    }
+    list->gapRow = at + count;
     SetListRowCount(list, rows + count);
     return true;
 }
@@ -173,19 +235,17 @@ void DeleteListRows(ListHandle list, int32_t at, int32_t count) {
     // -1, or a range past the last row: the rows from at to the end.
     const int32_t end = count < 0 ? rows : at + std::min(count, rows - at);
     if (Stored(list)) {
-        std::vector<int32_t>& o = list->rowOffsets;
-        std::vector<uint8_t>& s = list->rowStorage;
-        if (end == rows) {
-            s.resize(size_t(o[size_t(at)]));
-        } else {
-            const int32_t removed = o[size_t(end)] - o[size_t(at)];
-            s.erase(s.begin() + o[size_t(at)], s.begin() + o[size_t(end)]);
-            for (size_t r = size_t(end); r < o.size(); ++r) o[r] -= removed;
-        }
-        o.erase(o.begin() + at, o.begin() + end);
+        MoveGap(list, end);
+        list->gapStart = int32_t(Physical(list, at));
+        list->rowOffsets.erase(list->rowOffsets.begin() + at, list->rowOffsets.begin() + end);
+        list->gapRow = at;
     }
     const int32_t left = rows - (end - at);
-    if (left == 0) list->selectedRow = -1;
+    if (left == 0) {
+        list->selectedRow = -1;
+        list->rowStorage.clear();
+        list->gapStart = list->gapEnd = list->gapRow = 0;
+    }
     SetListRowCount(list, left);
     list->framedRow = std::clamp(list->framedRow, 0, std::max(0, left - 1));
 }
@@ -288,6 +348,21 @@ void ItalicRowFace(ListHandle, int32_t) {
     TextFace(2);
 }
 
+std::vector<uint8_t> ListEntriesForTest(ListHandle list) {
+    std::vector<uint8_t> out;
+    for (int32_t r = 0; Stored(list) && r < int32_t(list->rowOffsets.size()); ++r) {
+        const uint8_t* entry = Entry(list, r);
+        out.insert(out.end(), entry, entry + entry[0] + 1);
+    }
+    return out;
+}
+
+namespace shell {
+const uint8_t* ListRowEntry(ListRecord* list, int32_t row) {
+    return Entry(list, row);
+}
+}  // namespace shell
+
 void FailListGrowthForTest(int32_t n) {
     g_failGrowthIn = n;
 }
@@ -311,6 +386,8 @@ int16_t DragListRow(ListHandle list, int32_t from, int32_t to) {
         }
         list->rowStorage = std::move(storage);
         list->rowOffsets = std::move(offsets);
+        list->gapStart = list->gapEnd = int32_t(list->rowStorage.size());
+        list->gapRow = int32_t(list->rowOffsets.size());
         list->selectedRow = to;
         list->changed = 1;
     }

@@ -65,7 +65,7 @@ TEST_F(ListRowsTest, AddedRowsAreEmptyWithNoFlags) {
     for (int32_t r = 0; r < 3; ++r)
         for (int kind : {2, 3, 4, 5, 12, 15, 17})
             EXPECT_EQ(GetListRowFlag(l.list, r, uint8_t(kind)), 0);
-    EXPECT_EQ(l.list->rowStorage, (std::vector<uint8_t>{1, 0, 1, 0, 1, 0}));
+    EXPECT_EQ(ListEntriesForTest(l.list), (std::vector<uint8_t>{1, 0, 1, 0, 1, 0}));
     // Rows go in before the row named, at the end for -1 and past the end.
     SetListCell(l.list, 0, P("a").data());
     SetListCell(l.list, 2, P("c").data());
@@ -104,7 +104,7 @@ TEST_F(ListRowsTest, DeletingRows) {
         EXPECT_EQ(l.list->framedRow, std::max(0, int32_t(c.left.size()) - 1));
         size_t bytes = 0;
         for (const std::string& s : c.left) bytes += s.size() + 2;
-        EXPECT_EQ(l.list->rowStorage.size(), bytes);
+        EXPECT_EQ(ListEntriesForTest(l.list).size(), bytes);
     }
 }
 
@@ -113,9 +113,9 @@ TEST_F(ListRowsTest, RowFlagsByKind) {
     l.Fill({"row"});
     SetListRowFlag(l.list, 0, shell::kRowCheckState, 3);
     EXPECT_EQ(GetListRowFlag(l.list, 0, shell::kRowCheckState), 3);
-    EXPECT_EQ(l.list->rowStorage[1], 0x03);
+    EXPECT_EQ(ListEntriesForTest(l.list)[1], 0x03);
     SetListRowFlag(l.list, 0, shell::kRowCheckState, 2);
-    EXPECT_EQ(l.list->rowStorage[1], 0x02);
+    EXPECT_EQ(ListEntriesForTest(l.list)[1], 0x02);
     // A fixed check state stays as it is.
     SetListRowFlag(l.list, 0, shell::kRowCheckFixed, 1);
     SetListRowFlag(l.list, 0, shell::kRowCheckState, 1);
@@ -127,10 +127,10 @@ TEST_F(ListRowsTest, RowFlagsByKind) {
         SCOPED_TRACE(int(kind));
         SetListRowFlag(l.list, 0, kind, 1);
         EXPECT_EQ(GetListRowFlag(l.list, 0, kind), 1);
-        EXPECT_TRUE(l.list->rowStorage[1] & bit);
+        EXPECT_TRUE(ListEntriesForTest(l.list)[1] & bit);
         SetListRowFlag(l.list, 0, kind, 0);
         EXPECT_EQ(GetListRowFlag(l.list, 0, kind), 0);
-        EXPECT_FALSE(l.list->rowStorage[1] & bit);
+        EXPECT_FALSE(ListEntriesForTest(l.list)[1] & bit);
     }
     // Rows outside the list and lists without stored rows answer 0.
     EXPECT_EQ(GetListRowFlag(l.list, 1, shell::kRowCheckState), 0);
@@ -143,8 +143,9 @@ TEST_F(ListRowsTest, RowValuesComeAndGoWithTheTextKept) {
     l.Fill({"first", "second"});
     SetListRowFlag(l.list, 0, shell::kRowValue, int32_t(0x81020304));
     EXPECT_EQ(GetListRowFlag(l.list, 0, shell::kRowValue), int32_t(0x81020304));
-    EXPECT_EQ(l.list->rowStorage, (std::vector<uint8_t>{10, 0x08, 0x81, 2, 3, 4, 'f', 'i', 'r', 's',
-                                                        't', 7, 0, 's', 'e', 'c', 'o', 'n', 'd'}));
+    EXPECT_EQ(ListEntriesForTest(l.list),
+              (std::vector<uint8_t>{10, 0x08, 0x81, 2, 3, 4, 'f', 'i', 'r', 's', 't', 7, 0, 's',
+                                    'e', 'c', 'o', 'n', 'd'}));
     EXPECT_EQ(Cell(l.list, 0), "first");
     EXPECT_EQ(Cell(l.list, 1), "second");
     // Style 0x1000 keeps the value in front of a new text.
@@ -153,7 +154,7 @@ TEST_F(ListRowsTest, RowValuesComeAndGoWithTheTextKept) {
     EXPECT_EQ(Cell(l.list, 0), "1st");
     SetListRowFlag(l.list, 0, shell::kRowValue, 0);
     EXPECT_EQ(GetListRowFlag(l.list, 0, shell::kRowValue), 0);
-    EXPECT_EQ(l.list->rowStorage[1], 0);
+    EXPECT_EQ(ListEntriesForTest(l.list)[1], 0);
     EXPECT_EQ(Cell(l.list, 0), "1st");
     EXPECT_EQ(Cell(l.list, 1), "second");
 }
@@ -189,7 +190,7 @@ TEST_F(ListRowsTest, LongTextsAreCutToWhatAnEntryHolds) {
     SetListRowFlag(l.list, 0, shell::kRowValue, 9);
     EXPECT_EQ(GetListRowFlag(l.list, 0, shell::kRowValue), 9);
     EXPECT_EQ(Cell(l.list, 0), longText.substr(0, 250));
-    EXPECT_EQ(l.list->rowStorage[0], 255);
+    EXPECT_EQ(ListEntriesForTest(l.list)[0], 255);
     EXPECT_EQ(Cell(l.list, 1), "b");
 }
 
@@ -203,7 +204,7 @@ TEST_F(ListRowsTest, ThousandsOfLongRowsReadBackIntact) {
         return s;
     };
     for (int32_t r = 0; r < 2000; ++r) SetListCell(l.list, r, P(text(r)).data());
-    EXPECT_EQ(l.list->rowStorage.size(), 2000u * 202u);
+    EXPECT_EQ(ListEntriesForTest(l.list).size(), 2000u * 202u);
     for (int32_t r = 0; r < 2000; ++r) ASSERT_EQ(Cell(l.list, r), text(r)) << r;
 }
 
@@ -212,13 +213,13 @@ TEST_F(ListRowsTest, AddingRowsWithoutMemoryChangesNothing) {
         SCOPED_TRACE(nth == 1 ? "the offsets fail" : "the storage fails after the offsets grew");
         StoredList l;
         l.Fill({"a", "b"});
-        const std::vector<uint8_t> storage = l.list->rowStorage;
+        const std::vector<uint8_t> storage = ListEntriesForTest(l.list);
         FailListGrowthForTest(nth);
         EXPECT_FALSE(AddListRows(l.list, 1, 100000));
         FailListGrowthForTest(0);
         EXPECT_EQ(CountListRows(l.list), 2);
         EXPECT_EQ(l.list->rowOffsets.size(), 2u);
-        EXPECT_EQ(l.list->rowStorage, storage);
+        EXPECT_EQ(ListEntriesForTest(l.list), storage);
         EXPECT_EQ(l.Rows(), (std::vector<std::string>{"a", "b"}));
     }
 }
@@ -231,7 +232,7 @@ TEST_F(ListRowsTest, ListsWithoutStoredRowsOnlyCount) {
     EXPECT_FALSE(GetListCell(list, 0, text));
     DeleteListRows(list, 1, 2);
     EXPECT_EQ(CountListRows(list), 3);
-    EXPECT_TRUE(list->rowStorage.empty());
+    EXPECT_TRUE(ListEntriesForTest(list).empty());
     DisposeListControl(&list);
     EXPECT_EQ(list, nullptr);
     DisposeListControl(&list);  // a null list is ignored

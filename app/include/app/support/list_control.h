@@ -9,6 +9,11 @@
 // flags, the value and the text, so an empty row is the two bytes 1, 0,
 // and an entry holds at most 250 bytes after its length byte. Offsets are
 // 32-bit: the record lives only in memory, and no list is limited by them.
+// The entries lie in row order around one free gap, kept where the last
+// change was, so that changes in row order (every text replaced, every
+// second row deleted) move few bytes: the rows before the gap keep their
+// offset from the block's start, the rows after it their distance from
+// the block's end, and moving the gap converts only the rows it passes.
 //
 // Every entry point accepts a null list and then does nothing (queries
 // answer false, -1 or 0). The storage calls never redraw; the owner calls
@@ -127,8 +132,11 @@ struct ListRecord {
     std::vector<uint8_t> columnLayout;  // length byte first; empty: none
     ListDataLink* dataLink = nullptr;
     uintptr_t ownerData = 0;
-    std::vector<uint8_t> rowStorage;
+    std::vector<uint8_t> rowStorage;  // entries and the gap
     std::vector<int32_t> rowOffsets;  // one per row with stored rows
+    // The gap [gapStart, gapEnd) of rowStorage lies before row gapRow's
+    // entry; rows from gapRow on hold their distance from the end.
+    int32_t gapStart = 0, gapEnd = 0, gapRow = 0;
     // Kept until the list's own selection handling: what the user did last,
     // an owner's row filter, and whether the list draws at all.
     uint8_t lastAction = 0;
@@ -255,6 +263,8 @@ int16_t DragListRow(ListHandle list, int32_t from, int32_t to);
 void InstallUserItem(int16_t item, ListHandle list);
 ListHandle GetItemList(int16_t item);
 
+// Tests: the rows' entries in row order, without the gap.
+std::vector<uint8_t> ListEntriesForTest(ListHandle list);
 // Tests: the n-th growth of a list's offsets or storage from now (1: the
 // next) fails as if memory were short; 0 fails none.
 void FailListGrowthForTest(int32_t n);
