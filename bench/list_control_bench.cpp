@@ -108,7 +108,8 @@ void Round(Times* ours, Times* theirs, size_t* checksum) {
     start = Clock::now();
     for (const int32_t r : g_work.reads) {
         GetListCell(list, r, text);
-        sum += text[0];
+        benchmark::DoNotOptimize(text);
+        sum += text[0] + text[text[0]];
     }
     t[3] = Seconds(start);
     ours->Best(t);
@@ -130,7 +131,8 @@ void Round(Times* ours, Times* theirs, size_t* checksum) {
     for (const int32_t r : g_work.reads) {
         const std::string& s = rows[size_t(r)];
         Pascal(s, text);  // the same copy out as GetListCell's
-        theirSum += text[0];
+        benchmark::DoNotOptimize(text);
+        theirSum += text[0] + text[text[0]];
     }
     t[3] = Seconds(start);
     theirs->Best(t);
