@@ -1,5 +1,7 @@
 // Reading field values: stored, long, global, related, calculated, and the
 // guest's record cache.
+#include "app/files/close_files.h"
+#include "app/files/open_files.h"
 #include "app/records/field_values.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/files/close_files.h"
-#include "app/files/open_files.h"
 #include "app/records/calc_services.h"
 #include "app/records/field_records.h"
 #include "app/records/relation_table.h"

@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "app/files/close_files.h"
-#include "app/files/index_matches.h"
 #include "app/files/open_files.h"
+#include "app/files/index_matches.h"
 #include "app/records/record_deletion.h"
 #include "app/records/related_sets.h"
 #include "edit_support.h"
@@ -326,9 +326,7 @@ class ModelTest : public EditTest {
         CloseDocumentFile(d);
         FileSpec spec = Spec(name);
         DocumentRecord* again = nullptr;
-        EXPECT_EQ(OpenDocument(&again, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase,
-                               nullptr, nullptr),
-                  0);
+        EXPECT_EQ(OpenDocument(&again, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase, nullptr, nullptr), 0);
         return again;
     }
 

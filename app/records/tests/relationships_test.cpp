@@ -1,6 +1,8 @@
 // The relationship table: loading at open, lookups, the walk over entries,
 // names, changing entries, back references between documents, and a
 // guest's table read through its local copy.
+#include "app/files/close_files.h"
+#include "app/files/open_files.h"
 #include "app/records/relationships.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/files/close_files.h"
 #include "app/files/documents.h"
-#include "app/files/open_files.h"
 #include "app/records/named_objects.h"
 #include "app/records/relationship_loading.h"
 #include "app/support/errors.h"
@@ -109,9 +109,7 @@ class RelationshipTest : public loopbacktest::LoopbackTest {
     DocumentRecord* Open(const std::string& name) {
         FileSpec spec = Spec(name);
         DocumentRecord* d = nullptr;
-        EXPECT_EQ(OpenDocument(&d, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase, nullptr,
-                               nullptr),
-                  0);
+        EXPECT_EQ(OpenDocument(&d, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase, nullptr, nullptr), 0);
         return d;
     }
     DocumentRecord* Create(const std::string& name) {
