@@ -25,7 +25,7 @@
 #include "app/commands/view_index.h"
 #include "app/files/documents.h"
 #include "app/records/field_refs.h"
-#include "app/records/list_control.h"
+#include "app/records/list_data.h"
 #include "app/records/record_sets.h"
 #include "app/slots/find_buffers.h"
 #include "app/slots/slots.h"
@@ -89,7 +89,9 @@ double OursFill(RecordSet* set, uint8_t mode, int32_t* rows, double* shown) {
     FieldRefRecord ref;
     const uint8_t none[] = {0};
     ResolveFieldRefByParts(g_doc, none, KeyPath{kWordsField}.data(), &ref);
-    ListHandle list = NewListControl(nullptr, nullptr, kViewIndexList, 0, 10, 0, 4, 0);
+    ListHandle list = NewListControl(nullptr, nullptr, kViewIndexList, 0, 10, 0,
+        shell::kListVerticalBar, false);
+    list->style = shell::kListRecordRows;
     const auto start = Clock::now();
     const bool filled = FillIndexList(list, set, ref);
     const double seconds = Seconds(start);

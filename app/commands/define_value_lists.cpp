@@ -9,7 +9,7 @@
 #include "app/records/field_names.h"
 #include "app/records/file_references.h"
 #include "app/records/flavor_lists.h"
-#include "app/records/list_control.h"
+#include "app/records/list_data.h"
 #include "app/records/named_errors.h"
 #include "app/records/named_objects.h"
 #include "app/records/value_lists.h"

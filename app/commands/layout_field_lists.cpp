@@ -67,13 +67,10 @@ void SetUpLayoutFieldPanel(WebViewPanelContext* c) {
         }
         SetItemPopupMenu(kWebPanelLayoutPopup, 10, value, gPanels.layoutMenu, 1, 1, 1);
     }
-    int16_t rect[4] = {};
-    GetItemRect(kWebPanelFieldList, rect);
-    c->list = NewListControl(GetCurrentDialog(), rect, kWebPanelFieldList, kDialogFontNumber,
-                             kDialogFontSize, 0, 4, 0);
+    c->list = NewListControl(GetCurrentDialog(), nullptr, kWebPanelFieldList, kDialogFontNumber,
+                             kDialogFontSize, 0, shell::kListVerticalBar, false);
     if (c->list) {
         SetListOptions(c->list, kListOptions[0], kListOptions[1], kListOptions[2]);
-        c->list->afterOptions = {};
         InstallUserItem(kWebPanelFieldList, c->list);
     }
     gPanels.shownChoice = -1;

@@ -325,7 +325,7 @@ void MoveField(SortDialogState& s) {
     AddListRows(s.orderList, at, 1);
     SetListCell(s.orderList, at, key.data());
     if (summary) {
-        SetListRowFlag(s.orderList, at, shell::kRowSummaryEntry, true);
+        SetListRowFlag(s.orderList, at, shell::kRowNotMovable, true);
         ++s.summaryCount;
     }
     SelectListRow(s.fieldList, -1, 0);
@@ -399,7 +399,7 @@ bool CheckSummaryOnly(SortDialogState& s) {
 void RemoveSummaryEntries(SortDialogState& s) {
     uint8_t key[256];
     for (int32_t row = CountListRows(s.orderList) - 1; row >= 0; --row) {
-        if (!GetListRowFlag(s.orderList, row, shell::kRowSummaryEntry)) continue;
+        if (!GetListRowFlag(s.orderList, row, shell::kRowNotMovable)) continue;
         if (GetListCell(s.orderList, row, key)) SlotDelete(s.work, key);
         DeleteListRows(s.orderList, row, 1);
     }

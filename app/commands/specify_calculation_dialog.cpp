@@ -133,8 +133,10 @@ void SetResultText(const DialogState& s) {
 }
 
 void FillOperators(DialogState& s) {
-    s.operators = NewListControl(s.dialog, nullptr, kOperators, 0, 9, 0, 4, 0);
+    s.operators =
+        NewListControl(s.dialog, nullptr, kOperators, 0, 9, 0, shell::kListVerticalBar, false);
     if (!s.operators) return;
+    s.operators->style = shell::kListStoredRows;
     InstallUserItem(kOperators, s.operators);
     AddListRows(s.operators, -1, kOperatorCount);
     for (int16_t n = 1; n <= kOperatorCount; ++n) {
@@ -205,8 +207,10 @@ void Open(DialogState& s) {
     FillOperators(s);
     s.views = GetMenuResource(kViewMenuId);
     SetItemPopupMenu(kViewPopup, 0, 1, s.views, 1, 0, 1);
-    s.functions = NewListControl(s.dialog, nullptr, kFunctions, 0, 9, 0, 4, 0);
+    s.functions =
+        NewListControl(s.dialog, nullptr, kFunctions, 0, 9, 0, shell::kListVerticalBar, false);
     if (s.functions) {
+        s.functions->style = shell::kListStoredRows;
         InstallUserItem(kFunctions, s.functions);
         SetListDoubleClickItem(s.functions, kFunctionPicked);
         FillFunctions(s);

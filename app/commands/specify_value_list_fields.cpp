@@ -9,7 +9,7 @@
 #include "app/files/documents.h"
 #include "app/records/field_lists.h"
 #include "app/records/file_references.h"
-#include "app/records/list_control.h"
+#include "app/records/list_data.h"
 #include "app/records/relationship_loading.h"
 #include "app/records/value_lists.h"
 #include "app/support/dialog_items.h"

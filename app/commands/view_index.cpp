@@ -23,7 +23,7 @@ namespace {
 // kept to what a list row holds.
 constexpr int16_t kListFontNumber = 0, kListFontSize = 10;
 constexpr int16_t kLargestFieldFontSize = 16;
-constexpr int16_t kListLineKind = 4;
+constexpr uint8_t kListBars = shell::kListVerticalBar;
 // Undo kind of a paste from the index.
 constexpr int16_t kUndoPasteIndex = 7;
 // Errors of the fill: the count was stopped, the rows could not be made.
@@ -135,11 +135,10 @@ bool SetUpIndexList(ViewIndexState* s) {
         font = LoadFileFontTable(a.document, a.textFont);
         size = std::min(a.textSize, kLargestFieldFontSize);
     }
-    int16_t rect[4];
-    GetItemRect(kViewIndexList, rect);
     ListHandle list =
-        NewListControl(s->dialog, rect, kViewIndexList, font, size, 0, kListLineKind, 0);
+        NewListControl(s->dialog, nullptr, kViewIndexList, font, size, 0, kListBars, false);
     if (!list) return false;
+    list->style = shell::kListRecordRows;
     if (!FillIndexList(list, s->set, s->field)) {
         DisposeListControl(&list);
         return false;

@@ -53,10 +53,10 @@ enum : uint8_t { kByCreation = 0, kByName = 1, kByType = 2, kByCustom = 3 };
 
 bool gAlternativeMetric = false;
 
-ListHandle MakeList(DialogPtr dialog, const int16_t* rect, int16_t item, const ListFont& font,
-                    int16_t lineKind, const uint8_t* options) {
+ListHandle MakeList(DialogPtr dialog, int16_t item, const ListFont& font, uint8_t barFlags,
+                    const uint8_t* options) {
     ListHandle list =
-        NewListControl(dialog, rect, item, font.number, font.size, font.style, lineKind, 0);
+        NewListControl(dialog, nullptr, item, font.number, font.size, font.style, barFlags, false);
     if (list) SetListOptions(list, options[0], options[1], options[2]);
     return list;
 }
@@ -65,9 +65,11 @@ ListHandle MakeList(DialogPtr dialog, const int16_t* rect, int16_t item, const L
 void SetThreeColumns(ListHandle list, const int16_t* rect) {
     const int16_t width = int16_t(rect[3] - rect[1]);
     const int16_t first = int16_t(width - 3);
-    SetListColumns(list, {{0, first, 0},
-                          {first, kDefineFieldsTypeWidth, 0},
-                          {int16_t(first + kDefineFieldsTypeWidth), 0, 0}});
+    uint8_t layout[256] = {};
+    AppendTextColumn(first, 0, false, layout);
+    AppendTextColumn(kDefineFieldsTypeWidth, first, false, layout);
+    AppendTextColumn(0, int16_t(first + kDefineFieldsTypeWidth), false, layout);
+    SetListColumnLayout(list, layout);
 }
 
 // Relationship convention of the choosers: none → own fields as another
@@ -89,7 +91,7 @@ struct RowWriter {
     ListHandle list;
     int32_t row = 0;
     void Put(const uint8_t* key) {
-        if (row >= int32_t(list->rows.size())) AddListRows(list, -1, 1);
+        if (row >= CountListRows(list)) AddListRows(list, -1, 1);
         SetListCell(list, row++, key);
     }
 };
@@ -117,9 +119,8 @@ int32_t OrderNumber(const uint8_t* key) {
 bool FillFieldListControl(DialogPtr dialog, DocumentRecord* document, Slot slot,
                           int16_t displayKind, int16_t item, const uint8_t* options, bool smallFont,
                           int32_t rowCount, ListHandle* list) {
-    int16_t rect[4];
-    GetItemRect(item, rect);
-    *list = MakeList(dialog, rect, item, smallFont ? kDialogFont : kListFont, 4, options);
+    *list = MakeList(dialog, item, smallFont ? kDialogFont : kListFont, shell::kListVerticalBar,
+                     options);
     if (!*list) return false;
     // No permission list without the document's leave to show it; the
     // empty list stays.
@@ -245,19 +246,21 @@ bool SetupSortLists(DocumentRecord* document, DialogPtr dialog, Slot work, int16
     *summaryCount = 0;
     if (!SetupFieldChooser(document, dialog, fieldItem, kEmptyString, nullptr, fieldList))
         return false;
-    (*fieldList)->options[0] |= 0x08;
+    (*fieldList)->style |= shell::kListDisabledRows;
     int16_t rect[4];
     GetItemRect(orderItem, rect);
-    *orderList = MakeList(dialog, rect, orderItem, kDialogFont, 4, kSortListOptions);
+    *orderList =
+        MakeList(dialog, orderItem, kDialogFont, shell::kListVerticalBar, kSortListOptions);
     if (!*orderList) {
         DisposeListControl(fieldList);
         return false;
     }
     const int16_t room = gAlternativeMetric ? kOrderPictureRoomAlt : kOrderPictureRoom;
     const int16_t textWidth = int16_t(rect[3] - rect[1] - room - 3);
-    std::vector<shell::ListColumn> columns{{0, textWidth, 0}};
-    if (!noOrderOptions) columns.push_back({textWidth, room, kSortOrderPicture});
-    SetListColumns(*orderList, std::move(columns));
+    uint8_t layout[256] = {};
+    AppendTextColumn(textWidth, 0, false, layout);
+    if (!noOrderOptions) AppendBitmapColumn(textWidth, 0, kSortOrderPicture, layout);
+    SetListColumnLayout(*orderList, layout);
 
     WorkSlot walk;
     WalkFromStart(work, walk.slot);
@@ -265,12 +268,12 @@ bool SetupSortLists(DocumentRecord* document, DialogPtr dialog, Slot work, int16
     std::array<uint8_t, kSortEntryBytes> raw{};
     for (raw.fill(0); SlotNextFixed(walk.slot, key, raw); raw.fill(0)) {
         const SortEntry entry = ReadSortEntry(raw);
-        const int32_t rows = int32_t((*orderList)->rows.size());
+        const int32_t rows = CountListRows(*orderList);
         const int32_t at = (entry.flags & kSortSkip) ? rows : rows - *summaryCount;
         AddListRows(*orderList, at, 1);
         SetListCell(*orderList, at, key);
         if (entry.flags & kSortSkip) {
-            SetListRowFlag(*orderList, at, shell::kRowSummaryEntry, true);
+            SetListRowFlag(*orderList, at, shell::kRowNotMovable, 1);
             ++*summaryCount;
         }
     }
@@ -284,7 +287,8 @@ bool SetupSortLists(DocumentRecord* document, DialogPtr dialog, Slot work, int16
 
 bool NewDefineFieldsList(DocumentRecord* document, DialogPtr dialog, int16_t item,
                          const int16_t* rect, ListHandle* list) {
-    *list = MakeList(dialog, rect, item, kDialogFont, 6, kDefineFieldsOptions);
+    *list = MakeList(dialog, item, kDialogFont, shell::kListVerticalBar | shell::kListHorizontalBar,
+                     kDefineFieldsOptions);
     if (!*list) return false;
     SetThreeColumns(*list, rect);
     WorkSlot fields;
@@ -315,9 +319,7 @@ bool NewObjectOrderList(DocumentRecord* document, DialogPtr dialog, int16_t item
     WorkSlot level, names;
     OpenObjectLevel(document, kind, editingCopy, level.slot);
     OpenObjectNames(document, kind, editingCopy, names.slot);
-    int16_t rect[4];
-    GetItemRect(item, rect);
-    *list = MakeList(dialog, rect, item, kDialogFont, 4, kObjectOrderOptions);
+    *list = MakeList(dialog, item, kDialogFont, shell::kListVerticalBar, kObjectOrderOptions);
     if (!*list) return true;
     bool allAdded = true;
     uint8_t key[kReturnedKeyRoom + 1] = {}, value[256];

@@ -8,6 +8,7 @@
 #include "app/records/field_definition_edits.h"
 #include "app/records/field_names.h"
 #include "app/records/file_references.h"
+#include "app/records/list_data.h"
 #include "app/records/named_objects.h"
 #include "app/records/record_notices.h"
 #include "app/records/relationships.h"
@@ -58,4 +59,5 @@ RecordLayerServices g_recordLayer;
 
 void InstallRecordsLayer() {
     InstallRecordServices(&g_recordLayer);
+    InstallListDataLinks();
 }

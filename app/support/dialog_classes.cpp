@@ -5,6 +5,7 @@
 
 #include "app/support/dialog_manager.h"
 #include "app/support/drawing_calls.h"
+#include "app/support/list_control.h"
 #include "app/support/toolbox_context.h"
 #include "support/dialog_records.h"
 #include "support/item_classes.h"
@@ -124,7 +125,7 @@ bool InitDialogClasses() {
     using RegisterList = WORD(WINAPI*)(WNDPROC);
     if (auto bind = reinterpret_cast<RegisterList>(
             reinterpret_cast<void*>(GetProcAddress(ResourceInstance, "RegisterListClass"))))
-        bind(DefWindowProcA);
+        bind(ListWindowProc);
     ReadDialogFonts();
     g_registered = true;
     return true;

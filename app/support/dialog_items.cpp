@@ -369,12 +369,12 @@ void InstallItemDrawProc(int16_t item, int16_t setting, int16_t value) {
     if (DialogItemRecord* n = Notes(item, true)) n->drawSetting = setting, n->drawValue = value;
 }
 
-void SetItemListControl(int16_t item, shell::ListControl* list) {
+void SetItemListControl(int16_t item, shell::ListRecord* list) {
     if (DialogItemRecord* r = ItemRecord(GetCurrentDialog(), item, kListRecord, true))
         r->list = list;
 }
 
-shell::ListControl* GetItemListControl(int16_t item) {
+shell::ListRecord* GetItemListControl(int16_t item) {
     const DialogItemRecord* r = ItemRecord(GetCurrentDialog(), item, kListRecord, false);
     return r ? r->list : nullptr;
 }

@@ -15,7 +15,7 @@
 #include "toolbox/menus.h"
 
 namespace shell {
-struct ListControl;
+struct ListRecord;
 }
 
 namespace dialogs {
@@ -63,7 +63,7 @@ struct DialogItemRecord {
     MenuHandle menu = nullptr;
     int16_t popupOption = 0, popupStyle = 0;
     // List (kind 1).
-    shell::ListControl* list = nullptr;
+    shell::ListRecord* list = nullptr;
     // Edit options (kind 3).
     int16_t limit = kDefaultTextLimit;
     int32_t minimum = 0, maximum = 0;

@@ -12,7 +12,7 @@
 #include <string>
 #include <utility>
 
-#include "app/records/list_control.h"
+#include "app/records/list_data.h"
 #include "app/support/dialog_items.h"
 #include "app/support/dialog_view.h"
 #include "app_fixture.h"

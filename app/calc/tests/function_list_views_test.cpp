@@ -91,7 +91,8 @@ TEST_F(FunctionListViewsTest, ExternalFunctionsAndTheListSeparator) {
 }
 
 TEST_F(FunctionListViewsTest, HeaderRowsCannotBePicked) {
-    ListHandle list = NewListControl(nullptr, nullptr, 5, 0, 9, 0, 4, 0);
+    ListHandle list = NewListControl(nullptr, nullptr, 5, 0, 9, 0, shell::kListVerticalBar, false);
+    list->style = shell::kListStoredRows;
     SetListDoubleClickItem(list, 27);
     FillFunctionList(list, FunctionListRows(kViewAllByType, ',', {}));
     EXPECT_TRUE(GetListRowFlag(list, 0, shell::kRowHeader));
@@ -105,7 +106,7 @@ TEST_F(FunctionListViewsTest, HeaderRowsCannotBePicked) {
     // A view without headers takes the filter away.
     FillFunctionList(list, FunctionListRows(kViewAllByName, ',', {}));
     EXPECT_EQ(list->rowFilter, nullptr);
-    EXPECT_FALSE(list->headerDrawing);
+    EXPECT_EQ(list->boldProc, nullptr);
     EXPECT_FALSE(GetListRowFlag(list, 0, shell::kRowHeader));
     DisposeListControl(&list);
 }

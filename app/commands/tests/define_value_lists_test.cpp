@@ -187,7 +187,7 @@ TEST_F(DefineValueListsTest, LeavingChangedValuesAsksFirst) {
         Step(8200, kValues, [](shell::Dialog& d) { Type(d, kValues, "A2"); });
         Step(8200, kList, [](shell::Dialog& d) { apptest::PickRow(ItemList(d, 7), "Two"); });
         responder.ExpectAlert(8001, c.answer);
-        Step(8200, kDone, [&](shell::Dialog& d) { selected = ItemList(d, kList)->selected; });
+        Step(8200, kDone, [&](shell::Dialog& d) { selected = ItemList(d, kList)->selectedRow; });
         if (c.answer == kSaveCancel) responder.ExpectAlert(8001, kSaveDiscard);
         Key key = Nth(a_, 1);
         DefineValueListsCommand(a_, key.data());

@@ -3,16 +3,10 @@
 // holds its field's reference; the same on a guest of a shared file; and
 // the set-up dialog's run of them.
 #include "app/commands/layout_field_lists.h"
-#include "app/support/toolbox_context.h"
-#include "dialog_user.h"
-#include "win/windows.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -24,53 +18,12 @@
 #include "app/slots/catalog_keys.h"
 #include "app/support/dialog_items.h"
 #include "app/support/menu_calls.h"
+#include "app/support/toolbox_context.h"
+#include "dialog_user.h"
 #include "record_set_support.h"
 #include "toolbox/menus.h"
 #include "win/user.h"
-
-// Allocation failure on demand: the next allocation of exactly this many
-// bytes fails once (0: none). Every form of new and delete of the program
-// goes to malloc and free alike, so that they pair in every module.
-namespace {
-std::atomic<size_t> gFailNextOfSize{0};
-void* Allocate(size_t n) {
-    return std::malloc(n ? n : 1);
-}
-}  // namespace
-
-void* operator new(size_t n) {
-    size_t armed = n;
-    if (n != 0 && gFailNextOfSize.compare_exchange_strong(armed, 0)) throw std::bad_alloc();
-    if (void* p = Allocate(n)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](size_t n) {
-    return operator new(n);
-}
-void* operator new(size_t n, const std::nothrow_t&) noexcept {
-    return Allocate(n);
-}
-void* operator new[](size_t n, const std::nothrow_t&) noexcept {
-    return Allocate(n);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
+#include "win/windows.h"
 
 namespace {
 
@@ -225,8 +178,8 @@ TEST_F(LayoutFieldListTest, AllFieldsListsEveryFieldInIdOrder) {
         {Serial(1), OwnRef(1)}, {Serial(2), OwnRef(2)}, {Serial(3), OwnRef(3)}};
     EXPECT_EQ(Entries(d_), expected);
     EXPECT_EQ(RowRefs(d_, c.list), (std::vector<Key>{OwnRef(1), OwnRef(2), OwnRef(3)}));
-    EXPECT_EQ(c.list->options, (std::array<uint8_t, 3>{0x88, 0x03, 0x00}));
-    EXPECT_EQ(c.list->displayKind, 9);
+    EXPECT_EQ(c.list->style, 0x0388);
+    EXPECT_EQ(ListDisplayKind(c.list), 9);
     EXPECT_EQ(ShownKey(), Key(kAllFields, kAllFields + 3));
     EXPECT_EQ(WebViewPanels().shownChoice, 0);
 }
@@ -282,12 +235,15 @@ TEST_F(LayoutFieldListTest, ANilDocumentStoresAllFields) {
 // the next serial keys, each naming its own field's entry.
 TEST_F(LayoutFieldListTest, RowsNotAddedKeepTheSerialKeysConsecutive) {
     auto& c = Panel(d_, Key(kAllFields, kAllFields + 3));
-    c.list = NewListControl(GetCurrentDialog(), nullptr, kWebPanelFieldList, 0, 9, 0, 4, 0);
+    c.list = NewListControl(GetCurrentDialog(), nullptr, kWebPanelFieldList, 0, 9, 0,
+                            shell::kListVerticalBar, false);
+    c.list->style = shell::kListStoredRows;
     SetItemPopupMenu(kWebPanelLayoutPopup, 10, kItemAll, menu_, 1, 1, 1);
-    // The rows grow from room for 1 to room for 2 at the second field.
-    gFailNextOfSize = 2 * sizeof(shell::ListRow);
+    // The first row takes three growths (its offset, its entry, its key);
+    // the second row's offset fails.
+    FailListGrowthForTest(4);
     FillLayoutFieldList(&c);
-    EXPECT_EQ(gFailNextOfSize, 0u) << "the failure was met";
+    FailListGrowthForTest(0);
     const std::vector<std::pair<Key, Key>> expected = {{Serial(1), OwnRef(1)},
                                                        {Serial(2), OwnRef(3)}};
     EXPECT_EQ(Entries(d_), expected);

@@ -75,7 +75,7 @@ class NamedItemsDialogTest : public apptest::AppTest {
         return [this, hit](shell::Dialog& d) {
             ListHandle list = ItemList(d, 7);
             looks_.push_back(
-                {ShownRows(list), list ? list->selected : -2, d.Item(8)->text, d.focus});
+                {ShownRows(list), list ? list->selectedRow : -2, d.Item(8)->text, d.focus});
             return hit;
         };
     }

@@ -60,7 +60,7 @@ ListHandle ListOf(shell::Dialog& dialog) {
 std::vector<std::string> Rows(ListHandle list) {
     std::vector<std::string> rows;
     uint8_t entry[256];
-    for (int32_t r = 0; GetListCell(list, r, entry); ++r) {
+    for (int32_t r = 0; ListRowData(list, r, entry); ++r) {
         std::string word(reinterpret_cast<const char*>(entry + 2), entry[0] ? entry[1] : 0);
         std::replace(word.begin(), word.end(), '\x02', '+');
         rows.push_back(word);
@@ -248,7 +248,7 @@ TEST_F(ViewIndexTest, ShiftInvertsTheFontChosenForTheIndexLanguage) {
         plat::SetKeyDown(VK_SHIFT, c.shift);
         script_.steps = {[&](shell::Dialog& dialog) {
             ListHandle list = ListOf(dialog);
-            EXPECT_EQ(list->fontNumber, c.fieldFont ? fieldFont : 0);
+            EXPECT_EQ(list->fontId, c.fieldFont ? fieldFont : 0);
             EXPECT_EQ(list->fontSize, c.fieldFont ? 16 : 10);
             return kViewIndexCancel;
         }};

@@ -312,7 +312,9 @@ TEST_F(FieldCatalogTest, ListOrderComparedWithTheStore) {
     fieldtest::NewField(&doc_, "A", kFieldData, kFieldNumber, a);
     std::vector<ListHandle> made;
     const auto list = [&made](std::vector<const uint8_t*> ids) {
-        ListHandle rows = NewListControl(nullptr, nullptr, 0, 0, 0, 0, 4, 0);
+        ListHandle rows =
+            NewListControl(nullptr, nullptr, 0, 0, 0, 0, shell::kListVerticalBar, false);
+        rows->style = shell::kListStoredRows;
         AddListRows(rows, -1, int32_t(ids.size()));
         for (size_t r = 0; r < ids.size(); ++r) SetListCell(rows, int32_t(r), ids[r]);
         made.push_back(rows);

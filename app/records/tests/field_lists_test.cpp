@@ -65,8 +65,8 @@ TEST_F(FieldListsTest, ChooserFollowsTheFieldOrder) {
         SCOPED_TRACE(int(c.order));
         doc_.fieldListOrder = c.order;
         ASSERT_TRUE(SetupFieldChooser(&doc_, nullptr, 4, kEmptyString, age_, &list_));
-        EXPECT_EQ(list_->displayKind, kListOwnFields);
-        EXPECT_EQ(list_->options, (std::array<uint8_t, 3>{0x88, 0x03, 0x00}));
+        EXPECT_EQ(ListDisplayKind(list_), kListOwnFields);
+        EXPECT_EQ(list_->style, 0x0388);
         EXPECT_EQ(Shown(list_), c.rows);
         uint8_t key[256];
         int16_t length = 0;
@@ -80,14 +80,14 @@ TEST_F(FieldListsTest, ChooserEdgeCases) {
     // An unknown relationship: an empty list, and still true.
     const uint8_t unknown[] = {2, 1, 77};
     ASSERT_TRUE(SetupFieldChooser(&doc_, nullptr, 4, unknown, name_, &list_));
-    EXPECT_EQ(list_->rows.size(), 0u);
-    EXPECT_EQ(list_->displayKind, kListOtherFields);
+    EXPECT_EQ(CountListRows(list_), 0);
+    EXPECT_EQ(ListDisplayKind(list_), kListOtherFields);
     DisposeListControl(&list_);
     // A selected key not in the list leaves no row selected.
     const uint8_t absent[] = {2, 1, 99};
     ASSERT_TRUE(SetupFieldChooser(&doc_, nullptr, 4, nullptr, absent, &list_));
-    EXPECT_EQ(list_->displayKind, kListOtherFields);
-    EXPECT_EQ(list_->rows.size(), 3u);
+    EXPECT_EQ(ListDisplayKind(list_), kListOtherFields);
+    EXPECT_EQ(CountListRows(list_), 3);
     int32_t row = 0;
     EXPECT_FALSE(GetListSelection(list_, &row));
     DisposeListControl(&list_);
@@ -126,13 +126,16 @@ TEST_F(FieldListsTest, SortListsPutSummaryEntriesLast) {
 
     ASSERT_TRUE(SetupSortLists(&doc_, nullptr, work, 4, 5, false, &summaries, &list_, &order_));
     EXPECT_EQ(summaries, 1);
-    EXPECT_EQ(list_->options[0], 0x88);
-    EXPECT_EQ(order_->options, (std::array<uint8_t, 3>{0x92, 0x07, 0x00}));
+    EXPECT_EQ(list_->style & 0xFF, 0x88);
+    EXPECT_EQ(order_->style, 0x0792);
     EXPECT_EQ(Shown(order_), (std::vector<std::string>{"Name", "Age", "Total"}));
-    EXPECT_TRUE(GetListRowFlag(order_, 2, shell::kRowSummaryEntry));
-    EXPECT_FALSE(GetListRowFlag(order_, 0, shell::kRowSummaryEntry));
-    ASSERT_EQ(order_->columns.size(), 2u);
-    EXPECT_EQ(order_->columns[1].picture, 560);
+    EXPECT_TRUE(GetListRowFlag(order_, 2, shell::kRowNotMovable));
+    EXPECT_FALSE(GetListRowFlag(order_, 0, shell::kRowNotMovable));
+    // A text column, then the order's picture column of bitmap 560.
+    const std::vector<uint8_t>& layout = order_->columnLayout;
+    ASSERT_EQ(layout.size(), 14u);
+    EXPECT_EQ(layout[8], 255);
+    EXPECT_EQ(layout[9] << 8 | layout[10], 560);
     SlotFreeId(work);
 }
 
@@ -159,21 +162,23 @@ TEST_F(FieldListsTest, ObjectListsFollowTheStoredOrder) {
     }
     const std::vector<std::string> ordered{"Clients", "Invoices"};
     ASSERT_TRUE(NewObjectOrderList(&doc_, nullptr, 4, &list_, kRelationships));
-    EXPECT_EQ(list_->displayKind, kListOrderedObjects);
-    EXPECT_EQ(list_->options, (std::array<uint8_t, 3>{0x02, 0x03, 0x00}));
+    EXPECT_EQ(ListDisplayKind(list_), kListOrderedObjects);
+    EXPECT_EQ(list_->style, 0x0302);
     EXPECT_EQ(Shown(list_), ordered);
     const int16_t rect[] = {0, 10, 100, 210};
     ASSERT_TRUE(NewRelationshipList(&doc_, nullptr, 4, rect, &order_));
-    EXPECT_EQ(order_->displayKind, kListRelationships);
+    EXPECT_EQ(ListDisplayKind(order_), kListRelationships);
     EXPECT_EQ(Shown(order_), ordered);
-    ASSERT_EQ(order_->columns.size(), 3u);
-    EXPECT_EQ(order_->columns[0].width, 197);
-    EXPECT_EQ(order_->columns[1].width, 1500);
+    // Three text columns: their widths.
+    const std::vector<uint8_t>& layout = order_->columnLayout;
+    ASSERT_EQ(layout.size(), 19u);
+    EXPECT_EQ(layout[5] << 8 | layout[6], 197);
+    EXPECT_EQ(layout[11] << 8 | layout[12], 1500);
     DisposeListControl(&list_);
     ASSERT_TRUE(NewDefineFieldsList(&doc_, nullptr, 4, rect, &list_));
     FillFieldRows(&doc_, list_);
-    EXPECT_EQ(list_->displayKind, kListDefineFields);
-    EXPECT_EQ(list_->lineKind, 6);
+    EXPECT_EQ(ListDisplayKind(list_), kListDefineFields);
+    EXPECT_EQ(list_->barFlags, shell::kListVerticalBar | shell::kListHorizontalBar);
     EXPECT_EQ(Shown(list_), (std::vector<std::string>{"Total", "Name", "Age"}));
 }
 
@@ -193,7 +198,8 @@ TEST_F(FieldListsTest, FieldRowsByDisplayKind) {
     ASSERT_TRUE(SlotFindLevel(doc_.databaseFile, KeyPath{3, 5}.data(), fields));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);
-        list_ = NewListControl(nullptr, nullptr, 4, 0, 9, 0, 4, 0);
+        list_ = NewListControl(nullptr, nullptr, 4, 0, 9, 0, shell::kListVerticalBar, false);
+        list_->style = shell::kListStoredRows;
         ASSERT_TRUE(AttachListData(list_, &doc_, fields, slots::kNoSlot, c.kind));
         AddListRows(list_, -1, 1);
         SetListCell(list_, 0, c.key);
@@ -207,7 +213,8 @@ TEST_F(FieldListsTest, FieldRowsByDisplayKind) {
     SlotCreateLevel(doc_.databaseFile, KeyPath{252}.data(), refs);
     const uint8_t rowKey[] = {2, 1, 1};
     SlotPut(refs, rowKey, repetition2);
-    list_ = NewListControl(nullptr, nullptr, 4, 0, 9, 0, 4, 0);
+    list_ = NewListControl(nullptr, nullptr, 4, 0, 9, 0, shell::kListVerticalBar, false);
+    list_->style = shell::kListStoredRows;
     ASSERT_TRUE(AttachListData(list_, &doc_, refs, slots::kNoSlot, 9));
     AddListRows(list_, -1, 1);
     SetListCell(list_, 0, rowKey);
@@ -238,9 +245,10 @@ TEST_F(FieldListsTest, IndexEntriesShowInTheFileFormats) {
             std::memcpy(key, text, text[0] + 1u);
         else
             Intl_StrToIndex(c.type, text, &doc_.format, key);
-        list_ = NewListControl(nullptr, nullptr, 4, 0, 9, 0, 4, 0);
+        list_ = NewListControl(nullptr, nullptr, 4, 0, 9, 0, shell::kListVerticalBar, false);
+        list_->style = shell::kListStoredRows;
         ASSERT_TRUE(AttachIndexEntries(list_, &doc_, nullptr, kEmptyString, c.type));
-        EXPECT_EQ(list_->displayKind, c.kind);
+        EXPECT_EQ(ListDisplayKind(list_), c.kind);
         AddListRows(list_, -1, 1);
         SetListCell(list_, 0, key);
         EXPECT_EQ(Shown(list_), std::vector<std::string>{c.shown});

@@ -195,7 +195,8 @@ TEST_F(FieldRecordTest, FormulaTextsAndTheCreationOrder) {
     EXPECT_EQ(GetFieldFormulaText(&doc_, kTextField, kFieldFormulaKind, &none, false, false, 255),
               0);
 
-    ListHandle rows = NewListControl(nullptr, nullptr, 0, 0, 0, 0, 4, 0);
+    ListHandle rows = NewListControl(nullptr, nullptr, 0, 0, 0, 0, shell::kListVerticalBar, false);
+    rows->style = shell::kListStoredRows;
     const uint8_t a[] = {2, 1, 5}, b[] = {2, 1, 4};
     AddListRows(rows, -1, 2);
     SetListCell(rows, 0, a);

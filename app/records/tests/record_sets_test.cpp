@@ -1,7 +1,5 @@
 // Record sets over a field's index: modes, both directions, the end and the
 // start, saved places, and the copy of the level a guest walks.
-#include "app/files/close_files.h"
-#include "app/files/open_files.h"
 #include "app/records/record_sets.h"
 
 #include <gtest/gtest.h>
@@ -10,10 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "app/records/list_control.h"
+#include "app/files/close_files.h"
+#include "app/files/open_files.h"
+#include "app/records/list_data.h"
 #include "plat/control.h"
-#include "win/files.h"
 #include "record_set_support.h"
+#include "win/files.h"
 
 namespace {
 
@@ -209,11 +209,12 @@ namespace {
 TEST_F(RecordSetsTest, AListOfIndexEntriesReadsTheSetByRow) {
     RecordSet* set = Build(d_, kRecordSetWords);
     ASSERT_NE(set, nullptr);
-    ListHandle list = NewListControl(nullptr, nullptr, 0, 0, 0, 0, 4, 0);
+    ListHandle list = NewListControl(nullptr, nullptr, 0, 0, 0, 0, shell::kListVerticalBar, false);
+    list->style = shell::kListStoredRows;
     AddListRows(list, -1, 4);  // one more row than the set has words
     EXPECT_FALSE(AttachIndexEntries(list, d_, set, nullptr, 5));
     ASSERT_TRUE(AttachIndexEntries(list, d_, set, nullptr, kFieldText));
-    EXPECT_EQ(list->displayKind, 3);
+    EXPECT_EQ(ListDisplayKind(list), 3);
     const auto shown = [&](int32_t row) {
         uint8_t text[256];
         EXPECT_TRUE(ListRowText(list, row, text));

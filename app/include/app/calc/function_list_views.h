@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/records/list_control.h"
+#include "app/records/list_data.h"
 
 struct FunctionListRow {
     std::string text;  // Macintosh set

@@ -11,7 +11,7 @@
 #include <array>
 #include <cstdint>
 
-#include "app/records/list_control.h"
+#include "app/records/list_data.h"
 #include "app/slots/slots.h"
 #include "toolbox/menus.h"
 

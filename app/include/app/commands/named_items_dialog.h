@@ -16,7 +16,7 @@
 #include <cstdint>
 
 #include "app/records/flavor_lists.h"
-#include "app/records/list_control.h"
+#include "app/records/list_data.h"
 #include "app/records/named_objects.h"
 
 struct DocumentRecord;

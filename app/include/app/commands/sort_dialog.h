@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "app/files/documents.h"
-#include "app/records/list_control.h"
+#include "app/records/list_data.h"
 #include "app/slots/slots.h"
 #include "toolbox/menus.h"
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "app/records/list_control.h"
+#include "app/records/list_data.h"
 #include "app/records/record_sets.h"
 #include "app/records/value_accessors.h"
 #include "app/support/dialog_items.h"

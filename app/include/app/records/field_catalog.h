@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "app/files/documents.h"
-#include "app/records/list_control.h"
+#include "app/records/list_data.h"
 
 struct FieldEditRecord;
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "app/records/list_control.h"
+#include "app/records/list_data.h"
 #include "app/slots/slots.h"
 
 struct DocumentRecord;

@@ -16,7 +16,7 @@
 #include <cstdint>
 
 #include "app/files/documents.h"
-#include "app/records/list_control.h"
+#include "app/records/list_data.h"
 #include "app/records/option_records.h"
 #include "app/slots/slots.h"
 #include "app/slots/stored_records.h"

@@ -16,7 +16,7 @@
 #include "toolbox/types.h"
 
 namespace shell {
-struct ListControl;
+struct ListRecord;
 }
 
 // The item's window in the current dialog; null for none.
@@ -89,8 +89,8 @@ void RegisterButtonGroup(int16_t first, int16_t last, int16_t a, int16_t b);
 void InstallItemDrawProc(int16_t item, int16_t setting, int16_t value);
 
 // The list control installed in a user item (owned by the caller).
-void SetItemListControl(int16_t item, shell::ListControl* list);
-shell::ListControl* GetItemListControl(int16_t item);
+void SetItemListControl(int16_t item, shell::ListRecord* list);
+shell::ListRecord* GetItemListControl(int16_t item);
 // A value the program keeps on an item that has no value of its own (a tab
 // item's current tab).
 void SetItemValue(int16_t item, int16_t value);

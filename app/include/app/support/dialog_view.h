@@ -16,7 +16,7 @@
 
 namespace shell {
 
-struct ListControl;
+struct ListRecord;
 
 enum class ItemType : uint8_t { kButton, kCheckBox, kRadio, kEdit, kStatic, kPopup, kList, kOther };
 
@@ -33,7 +33,7 @@ struct DialogItem {
     MenuHandle popupMenu = nullptr;
     int16_t popupOption = 0, popupStyle = 0;
     int16_t pictureId = 0, pictureIndex = -1;
-    ListControl* list = nullptr;
+    ListRecord* list = nullptr;
     int16_t limit = 0;
     bool modified = false;
     int16_t drawSetting = 0, drawValue = -1;

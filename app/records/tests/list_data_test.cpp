@@ -1,5 +1,6 @@
-// The list control's rows, row flags and selection.
-#include "app/records/list_control.h"
+// The list control's least selection calls and a row filter over stored
+// rows, as the dialogs script them.
+#include "app/records/list_data.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,9 @@ std::array<uint8_t, 256> P(const std::string& s) {
 
 // Rows "a", "b", "c", ... as texts of an unattached list.
 struct Rows {
-    ListHandle list = NewListControl(nullptr, nullptr, 3, 0, 9, 0, 4, 0);
+    ListHandle list = NewListControl(nullptr, nullptr, 3, 0, 9, 0, shell::kListVerticalBar, false);
     explicit Rows(const std::string& texts) {
+        list->style = shell::kListStoredRows | shell::kListDisabledRows;
         AddListRows(list, -1, int32_t(texts.size()));
         for (size_t i = 0; i < texts.size(); ++i)
             SetListCell(list, int32_t(i), P(std::string(1, texts[i])).data());
@@ -38,20 +40,18 @@ struct Rows {
     }
 };
 
-TEST(ListControlTest, RowsInsertAndDeleteKeepingTheSelection) {
+TEST(ListSelectionTest, RowsInsertAndDeleteKeepingTheSelection) {
     const struct {
         const char* what;
         void (*act)(ListHandle);
         const char* shown;
         int32_t selected;  // "c" selected before
     } cases[] = {
-        {"insert before", [](ListHandle l) { AddListRows(l, 0, 2); }, "abc", 4},
+        // The selected row keeps its number; the owner selects again.
+        {"insert before", [](ListHandle l) { AddListRows(l, 0, 2); }, "abc", 2},
         {"append", [](ListHandle l) { AddListRows(l, -1, 1); }, "abc", 2},
-        {"delete before", [](ListHandle l) { DeleteListRows(l, 0, 1); }, "bc", 1},
-        {"delete it", [](ListHandle l) { DeleteListRows(l, 1, -1); }, "a", -1},
-        {"delete after", [](ListHandle l) { DeleteListRows(l, 2, 5); }, "ab", -1},
-        {"not selectable",
-         [](ListHandle l) { SetListRowFlag(l, 2, shell::kRowNotSelectable, true); }, "abc", -1},
+        {"delete before", [](ListHandle l) { DeleteListRows(l, 0, 1); }, "bc", 2},
+        {"delete every row", [](ListHandle l) { DeleteListRows(l, 0, -1); }, "", -1},
         {"deselect", [](ListHandle l) { SelectListRow(l, 2, 0); }, "abc", -1},
         {"select missing", [](ListHandle l) { SelectListRow(l, 9, 1); }, "abc", 2},
     };
@@ -65,13 +65,13 @@ TEST(ListControlTest, RowsInsertAndDeleteKeepingTheSelection) {
     }
 }
 
-TEST(ListControlTest, FlagsSelectionDataAndLookup) {
+TEST(ListSelectionTest, FlagsSelectionDataAndLookup) {
     Rows r("abc");
     SetListRowFlag(r.list, 1, shell::kRowNotSelectable, true);
     SelectListRow(r.list, 1, 1);
     EXPECT_EQ(r.Selected(), -1);
-    SetListRowFlag(r.list, 0, shell::kRowSummaryEntry, true);
-    EXPECT_TRUE(GetListRowFlag(r.list, 0, shell::kRowSummaryEntry));
+    SetListRowFlag(r.list, 0, shell::kRowNotMovable, true);
+    EXPECT_TRUE(GetListRowFlag(r.list, 0, shell::kRowNotMovable));
     EXPECT_FALSE(GetListRowFlag(r.list, 0, shell::kRowNotSelectable));
     uint8_t key[256];
     int16_t length = 7;
@@ -87,27 +87,36 @@ TEST(ListControlTest, FlagsSelectionDataAndLookup) {
     EXPECT_EQ(r.Shown(), "abc");
 }
 
-TEST(ListControlTest, HeaderRowsAndTheRowFilter) {
+TEST(ListSelectionTest, HeaderRowsAndTheRowFilter) {
     Rows r("Habc");
-    SetListRowFlag(r.list, 0, shell::kRowHeader, true);
-    SetListRowFlag(r.list, 0, shell::kRowFilteredHeader, true);
-    SetListDoubleClickItem(r.list, 0);
-    EXPECT_TRUE(GetListRowFlag(r.list, 0, shell::kRowHeader));
-    EXPECT_TRUE(GetListRowFlag(r.list, 0, shell::kRowFilteredHeader));
-    // Without the filter a header row is an ordinary row.
+    SetListRowFlag(r.list, 0, shell::kRowHeader, 1);
+    EXPECT_EQ(GetListRowFlag(r.list, 0, shell::kRowHeader), 1);
+    // A bold header row is an ordinary row until it is flagged 17.
     SelectListRow(r.list, 0, 1);
     EXPECT_EQ(r.Selected(), 0);
-    // Giving the filter drops a refused selection; refused rows stay unselected.
-    SetListRowFilter(r.list, RefuseFilteredHeaders, true);
-    EXPECT_TRUE(r.list->headerDrawing);
+    SelectListRow(r.list, 0, 0);
+    SetListRowFlag(r.list, 0, shell::kRowFilteredHeader, 1);
+    SelectListRow(r.list, 0, 1);
+    ClickListRow(r.list, 0);
+    EXPECT_EQ(r.Selected(), -1);
+    // An owner's filter drops a refused selection and refuses its rows;
+    // header drawing makes the flagged rows bold.
+    SelectListRow(r.list, 2, 1);
+    SetListRowFilter(
+        r.list, [](const shell::ListRecord&, int32_t row) { return row != 2; }, true);
+    EXPECT_EQ(r.list->boldProc, &BoldRowFace);
     EXPECT_EQ(r.Selected(), -1);
     SelectListRow(r.list, 2, 1);
-    ClickListRow(r.list, 0);
-    EXPECT_EQ(r.Selected(), 2);
-    // Removing the filter makes the header selectable again.
+    EXPECT_EQ(r.Selected(), -1);
+    SelectListRow(r.list, 3, 1);
+    EXPECT_EQ(r.Selected(), 3);
+    EXPECT_FALSE(RefuseFilteredHeaders(*r.list, 0));
+    EXPECT_TRUE(RefuseFilteredHeaders(*r.list, 1));
+    // Without the filter the row is selectable again.
     SetListRowFilter(r.list, nullptr, false);
-    SelectListRow(r.list, 0, 1);
-    EXPECT_EQ(r.Selected(), 0);
+    EXPECT_EQ(r.list->boldProc, nullptr);
+    SelectListRow(r.list, 2, 1);
+    EXPECT_EQ(r.Selected(), 2);
 }
 
 }  // namespace

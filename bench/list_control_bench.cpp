@@ -1,0 +1,173 @@
+// The list control's row storage against std::vector<std::string> in one
+// run, phase by phase: N rows inserted one at a time at random places with
+// texts of 5 to 60 characters (AddListRows and SetListCell), every text
+// replaced once, every second row deleted, and N random reads
+// (GetListCell). Both sides do the same operations in the same order and
+// their rows are compared after each phase. Each phase's time is the best
+// of three rounds, printed with the ratio list/vector (target: at most 2).
+//
+// QX_BENCH_QUICK set: 2,000 rows and one round; QX_BENCH_RECORDS sets
+// another count.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/support/list_control.h"
+#include "engine_host.h"
+
+namespace {
+
+constexpr int kRounds = 3;
+constexpr int kPhases = 4;
+const char* const kPhaseNames[kPhases] = {"insert", "replace", "delete", "read"};
+
+// The operations, drawn once so that both sides do the same.
+struct Workload {
+    std::vector<int32_t> insertAt;
+    std::vector<std::string> texts, replacements;
+    std::vector<int32_t> reads;
+};
+
+Workload g_work;
+
+std::string RandomText(std::mt19937& rng) {
+    std::string s(5 + rng() % 56, ' ');
+    for (char& c : s) c = char('a' + rng() % 26);
+    return s;
+}
+
+void MakeWorkload(uint32_t rows) {
+    std::mt19937 rng(7);
+    for (uint32_t i = 0; i < rows; ++i) {
+        g_work.insertAt.push_back(int32_t(rng() % (i + 1)));
+        g_work.texts.push_back(RandomText(rng));
+        g_work.replacements.push_back(RandomText(rng));
+    }
+    for (uint32_t i = 0; i < rows; ++i) g_work.reads.push_back(int32_t(rng() % (rows / 2)));
+}
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since) {
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+struct Times {
+    double phase[kPhases] = {1e9, 1e9, 1e9, 1e9};
+    void Best(const double (&t)[kPhases]) {
+        for (int p = 0; p < kPhases; ++p) phase[p] = std::min(phase[p], t[p]);
+    }
+};
+
+void Pascal(const std::string& s, uint8_t* p) {
+    p[0] = uint8_t(s.size());
+    std::memcpy(p + 1, s.data(), s.size());
+}
+
+// Both sides' rows after a phase, compared; a difference ends the run.
+void Compare(ListHandle list, const std::vector<std::string>& rows, const char* phase) {
+    uint8_t text[256];
+    bool same = CountListRows(list) == int32_t(rows.size());
+    for (size_t r = 0; same && r < rows.size(); ++r)
+        same = GetListCell(list, int32_t(r), text) &&
+               std::string(reinterpret_cast<char*>(text + 1), text[0]) == rows[r];
+    if (!same) std::fprintf(stderr, "rows differ after %s\n", phase), std::exit(1);
+}
+
+void Round(Times* ours, Times* theirs, size_t* checksum) {
+    double t[kPhases];
+    uint8_t text[256];
+    const auto n = int32_t(g_work.texts.size());
+    // The list.
+    ListHandle list = NewListControl(nullptr, nullptr, 0, 0, 9, 0, 0, false);
+    list->style = shell::kListStoredRows;
+    auto start = Clock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        AddListRows(list, g_work.insertAt[size_t(i)], 1);
+        Pascal(g_work.texts[size_t(i)], text);
+        SetListCell(list, g_work.insertAt[size_t(i)], text);
+    }
+    t[0] = Seconds(start);
+    start = Clock::now();
+    for (int32_t i = 0; i < n; ++i) {
+        Pascal(g_work.replacements[size_t(i)], text);
+        SetListCell(list, i, text);
+    }
+    t[1] = Seconds(start);
+    start = Clock::now();
+    for (int32_t r = 0; r < CountListRows(list); ++r) DeleteListRows(list, r, 1);
+    t[2] = Seconds(start);
+    size_t sum = 0;
+    start = Clock::now();
+    for (const int32_t r : g_work.reads) {
+        GetListCell(list, r, text);
+        benchmark::DoNotOptimize(text);
+        sum += text[0] + text[text[0]];
+    }
+    t[3] = Seconds(start);
+    ours->Best(t);
+
+    // The vector.
+    std::vector<std::string> rows;
+    start = Clock::now();
+    for (int32_t i = 0; i < n; ++i)
+        rows.insert(rows.begin() + g_work.insertAt[size_t(i)], g_work.texts[size_t(i)]);
+    t[0] = Seconds(start);
+    start = Clock::now();
+    for (int32_t i = 0; i < n; ++i) rows[size_t(i)] = g_work.replacements[size_t(i)];
+    t[1] = Seconds(start);
+    start = Clock::now();
+    for (size_t r = 0; r < rows.size(); ++r) rows.erase(rows.begin() + std::ptrdiff_t(r));
+    t[2] = Seconds(start);
+    size_t theirSum = 0;
+    start = Clock::now();
+    for (const int32_t r : g_work.reads) {
+        const std::string& s = rows[size_t(r)];
+        Pascal(s, text);  // the same copy out as GetListCell's
+        benchmark::DoNotOptimize(text);
+        theirSum += text[0] + text[text[0]];
+    }
+    t[3] = Seconds(start);
+    theirs->Best(t);
+
+    Compare(list, rows, "the round");
+    if (sum != theirSum) std::fprintf(stderr, "reads differ\n"), std::exit(1);
+    *checksum = sum;
+    DisposeListControl(&list);
+}
+
+void Run(benchmark::State& state) {
+    for (auto _ : state) {
+        Times ours, theirs;
+        size_t checksum = 0;
+        const int rounds = std::getenv("QX_BENCH_QUICK") ? 1 : kRounds;
+        for (int round = 0; round < rounds; ++round) Round(&ours, &theirs, &checksum);
+        std::printf("%zu rows (read checksum %zu)\n", g_work.texts.size(), checksum);
+        for (int p = 0; p < kPhases; ++p) {
+            std::printf("  %-8s list %.4f s  vector %.4f s  ratio %.2f (target at most 2)\n",
+                        kPhaseNames[p], ours.phase[p], theirs.phase[p],
+                        ours.phase[p] / theirs.phase[p]);
+            state.counters[std::string(kPhaseNames[p]) + "_ratio"] =
+                ours.phase[p] / theirs.phase[p];
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    MakeWorkload(benchhost::RecordCount(100000, 2000));
+    benchmark::RegisterBenchmark("list_rows_vs_vector", Run)
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
