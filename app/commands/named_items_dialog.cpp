@@ -239,8 +239,8 @@ struct Engine {
 
     void Delete() {
         int16_t code = kConfirmDelete;
-        if (!AlertsSuppressed()) ReportNamedError(s.document, nullptr, &code, s.currentName.data());
-        if (code != 0 && !AlertsSuppressed()) return;
+        if (!ErrorCaptureOn()) ReportNamedError(s.document, nullptr, &code, s.currentName.data());
+        if (code != 0 && !ErrorCaptureOn()) return;
         PushCursor(kDeleteCursor);
         if (Send(kNamedDelete)) {
             ClearValues();
@@ -304,7 +304,7 @@ bool UserStopsWaiting() {
 }
 
 void ReportLockRefused() {
-    ParamText(FilesState().lockHolderName.data(), nullptr, nullptr, nullptr);
+    ParamText(ReporterState().lockHolderName.data(), nullptr, nullptr, nullptr);
     ReportError(kLockRefused);
 }
 

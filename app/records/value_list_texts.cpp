@@ -119,7 +119,7 @@ void EditValueListDialog(DocumentRecord* document, const uint8_t* idKey) {
     const slots::Slot main = document->workingFile;
     const KeyPath prefix = GetNameIndexPrefix(objects::kValueList);
     if (!RequestHostLock(main, prefix.data(), kLockUpdate)) {
-        ParamText(FilesState().lockHolderName.data(), nullptr, nullptr, nullptr);
+        ParamText(ReporterState().lockHolderName.data(), nullptr, nullptr, nullptr);
         ReportError(kLockRefused);
         return;
     }
