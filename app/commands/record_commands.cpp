@@ -197,8 +197,6 @@ void DeleteRecordCommand(DocumentRecord* d, uint8_t ask, uint8_t related) {
         if (!instance) {
             result = kNoInstance;
         } else {
-            const auto text = ParamString("Permanently delete this one related record?");
-            ParamText(text.data(), nullptr, nullptr, nullptr);
             if (ask && !AlertByCode(kDeleteRelatedConfirm)) {
                 CloseRelationInstance(&instance);
                 return;
@@ -207,8 +205,6 @@ void DeleteRecordCommand(DocumentRecord* d, uint8_t ask, uint8_t related) {
         }
     } else {
         if (ask && d->windowMode != kModeFind) {
-            const auto text = ParamString("Permanently delete this ENTIRE record?");
-            ParamText(text.data(), nullptr, nullptr, nullptr);
             if (!AlertByCode(kDeleteMasterConfirm)) {
                 CloseRelationInstance(&instance);
                 return;

@@ -17,6 +17,10 @@ using R = Record;
 constexpr ErrorRow kRows[] = {
     {2, kShort, S, T::kEntry, 49, 14},  // not enough memory
     {100, 1003, S},                     // ^0 not found
+    // A record or field to go to that is not there: the window stays where
+    // it was, a script records the code.
+    {101, 0, S},
+    {102, 0, S},
     {104, kShort, S, T::kEntry, 49, 21},
     {200, kShort, S, T::kEntry, 235, 3, R::kUnlessExportDialog},
     {201, kShort, N, T::kEntry, 236, 3},
@@ -37,7 +41,17 @@ constexpr ErrorRow kRows[] = {
     {410, kTall, N, T::kEntry, 600, 2, R::kOnlyWithoutDialog},
     {411, kShort, S, T::kEntry, 240, 6},
     {412, 24, S},
+    // A field's value that failed its checks was told by the validation
+    // alert; the report only records it for a script.
+    {500, 0, S},
+    {501, 0, S},
+    {502, 0, S},
+    {503, 0, S},
+    {504, 0, S},
+    {505, 0, S},
+    {506, 0, S},
     {507, 0, S, T::kShowField},
+    {508, 0, S},
     {509, 0, S, T::kShowField},
     {510, 1570, S, T::kSubjectField},
     {600, 42, S},

@@ -1,4 +1,5 @@
-// The error reporter and alerts.
+// The error reporter: the parameter texts, the report of a code by its row, the
+// script's last error and the program's code for a system result.
 #include "app/support/errors.h"
 
 #include <algorithm>
@@ -8,8 +9,6 @@
 #include <initializer_list>
 #include <iterator>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "app/support/alerts.h"
 #include "app/support/error_subject_services.h"
@@ -138,6 +137,12 @@ void ReportUnknownCode(int16_t code) {
     RunAlert(errors::kGeneralAlert, kStopIcon);
 }
 
+// A subject is told once: a later report must not name it again.
+void ClearErrorSubject() {
+    ReporterState().errorSubjectDocument = nullptr;
+    ReporterState().errorSubjectField[0] = 0;
+}
+
 // Sets the parameter texts the row names; false when the row shows nothing.
 bool PrepareRow(const errors::ErrorRow& row) {
     ErrorReporterState& state = ReporterState();
@@ -155,15 +160,20 @@ bool PrepareRow(const errors::ErrorRow& row) {
         case errors::Text::kLockHolder:
             ParamText(state.lockHolderName.data(), nullptr, nullptr, nullptr);
             break;
+        // Without a subject the caller's texts name the field.
         case errors::Text::kSubjectField:
+            if (!state.errorSubjectDocument) break;
             ErrorSubjects().FieldName(state.errorSubjectDocument, state.errorSubjectField.data(),
                                       text.data());
             SetParam(0, text.data());
+            ClearErrorSubject();
             break;
         case errors::Text::kSubjectRelationship:
+            if (!state.errorSubjectDocument) break;
             ErrorSubjects().RelationshipName(state.errorSubjectDocument,
                                              state.errorSubjectField.data(), text.data());
             SetParam(0, text.data());
+            ClearErrorSubject();
             break;
         case errors::Text::kImportFile:
             ParamTextImportFile(row.list, row.index);
@@ -176,7 +186,10 @@ bool PrepareRow(const errors::ErrorRow& row) {
             break;
         }
         case errors::Text::kShowField:
-            ErrorSubjects().ShowField(state.errorSubjectDocument, state.errorSubjectField.data());
+            if (state.errorSubjectDocument)
+                ErrorSubjects().ShowField(state.errorSubjectDocument,
+                                          state.errorSubjectField.data());
+            ClearErrorSubject();
             return false;
     }
     switch (row.show) {

@@ -9,11 +9,11 @@
 #include "app/commands/found_sets.h"
 #include "app/commands/record_commands.h"
 #include "app/docwindow/record_commits.h"
-#include "app/records/related_sets.h"
-#include "app/records/relation_table.h"
 #include "app/records/field_options.h"
 #include "app/records/field_records.h"
 #include "app/records/option_records.h"
+#include "app/records/related_sets.h"
+#include "app/records/relation_table.h"
 #include "app/records/relationships.h"
 #include "app/records/set_walks.h"
 #include "app/support/asking_alerts.h"
@@ -175,7 +175,7 @@ TEST_F(CommitSelectTest, AnInvalidRecordIsRevertedSilentlyOnlyWhenItIsTheOneGoin
     // Revert offered and taken: the empty field reverts, the commit goes on.
     ASSERT_EQ(Enter(name), 0);
     ASSERT_TRUE(TypeIntoActiveField("kept"));
-    responder.ExpectAlert(kValidationAlertAsk, kValidationRevert);
+    responder.ExpectAlert(kValidationAlertAsk, 3);  // Revert Field, the third button
     EXPECT_TRUE(CommitRecord(1, 1, 1, nullptr));
     EXPECT_EQ(NameOf(1), "kept");
 }

@@ -30,8 +30,9 @@ IMPORT_FILE = "Imported.txt"
 # The reporter's table: code -> (alert, icon, rule, list, index). Rules:
 # caller (the alert's own text, the caller's texts), entry (^0 the entry,
 # the others empty), entry1 (^1 the entry), holder (^0 the lock holder),
-# subject (^0 the subject field's name: none here), import (^0 the file, ^1
-# the entry), numbered (^0 the numbered string), none (no alert).
+# subject (^0 the subject field's name), import (^0 the file, ^1
+# the entry), numbered (^0 the numbered string), none (no alert). The
+# test sets no error subject, so subject rows keep the caller's texts.
 S, N = STOP, NOTE
 REPORTER = {
     2: (9999, S, "entry", 49, 14), 100: (1003, S, "caller"), 104: (9999, S, "entry", 49, 21),
@@ -43,6 +44,9 @@ REPORTER = {
     404: (10000, S, "entry", 239, 1), 405: (1525, S, "caller"), 407: (1573, S, "subject"),
     409: (10000, N, "entry", 600, 1), 410: (10000, N, "entry", 600, 2),
     411: (9999, S, "entry", 240, 6), 412: (24, S, "caller"), 507: None, 509: None,
+    # Told by the validation alert already.
+    101: None, 102: None,  # a record or field to go to is not there
+    500: None, 501: None, 502: None, 503: None, 504: None, 505: None, 506: None, 508: None,
     510: (1570, S, "subject"), 600: (42, S, "caller"), 601: (10000, S, "entry", 238, 2),
     602: (10000, S, "entry", 238, 3), 603: (10000, S, "entry", 238, 4),
     700: (9999, S, "entry", 600, 26), 701: (10000, N, "entry", 620, 3),
@@ -180,7 +184,7 @@ def expected_reporter(code, res):
         elif rule == "holder":
             params = [HOLDER, "", "", ""]
         elif rule == "subject":
-            params[0] = ""
+            pass  # no subject set: the caller's texts name the field
         elif rule == "import":
             params = [IMPORT_FILE, entry(lists, row[3], row[4]), "", ""]
         elif rule == "numbered":

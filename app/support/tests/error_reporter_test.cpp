@@ -2,8 +2,6 @@
 // computed from the resource scripts, the script's last error under error
 // capture, the skipped-record alert, the rotation warnings, the system
 // results, and the answers of the asking services.
-#include "app/support/errors.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -15,6 +13,7 @@
 #include "app/support/asking_alerts.h"
 #include "app/support/dialog_manager.h"
 #include "app/support/error_state.h"
+#include "app/support/errors.h"
 #include "app/support/responder.h"
 #include "app_fixture.h"
 #include "reference_script.h"
@@ -51,11 +50,12 @@ class Recorder final : public shell::Responder {
 // The codes of the reporter's table, and two without a row.
 std::vector<int16_t> ReportedCodes() {
     std::vector<int16_t> codes = {
-        2,    100,  104,  200,  201,  203,  204,  205,  300,  301,  302,  303,  304,  305,
-        402,  404,  405,  407,  409,  410,  411,  412,  507,  509,  510,  600,  601,  602,
-        603,  700,  701,  702,  706,  707,  708,  709,  710,  711,  712,  713,  714,  903,
-        2000, 2001, 2002, 2017, 3157, 3418, 3450, 3550, 3551, 3552, 3701, 3702, 3703, 3800,
-        3801, 3802, 3850, 3851, 3852, 3950, 3951, 3952, 4100, 4154, 4155, 4156, 2003, 31000};
+        101,  102,  500,  501,  502,  503,  504,  505,  506,  508,  2,    100,  104,  200,
+        201,  203,  204,  205,  300,  301,  302,  303,  304,  305,  402,  404,  405,  407,
+        409,  410,  411,  412,  507,  509,  510,  600,  601,  602,  603,  700,  701,  702,
+        706,  707,  708,  709,  710,  711,  712,  713,  714,  903,  2000, 2001, 2002, 2017,
+        3157, 3418, 3450, 3550, 3551, 3552, 3701, 3702, 3703, 3800, 3801, 3802, 3850, 3851,
+        3852, 3950, 3951, 3952, 4100, 4154, 4155, 4156, 2003, 31000};
     const std::pair<int16_t, int16_t> ranges[] = {{800, 817},   {2004, 2015}, {3400, 3412},
                                                   {3600, 3603}, {3750, 3753}, {3900, 3907},
                                                   {4000, 4005}, {4050, 4053}};
@@ -179,10 +179,10 @@ TEST_F(ErrorReporterTest, RotationWarningsShowOnceUntilAnotherIsShown) {
 TEST_F(ErrorReporterTest, SystemResultsMapToTheProgramsCodes) {
     const struct {
         int16_t result, code;
-    } cases[] = {{0, 0},     {1, 800},   {-34, 800}, {5, 801},    {-54, 803}, {-1070, 803},
-                 {2, 805},   {-1, 807},  {3, 812},   {-1074, 812}, {-42, 814}, {-121, 814},
-                 {-43, 100}, {-120, 100}, {-61, 4003}, {-5010, 4003}, {4, 1}, {-9999, 802},
-                 {10199, 805}};
+    } cases[] = {{0, 0},        {1, 800},    {-34, 800},   {5, 801},    {-54, 803},
+                 {-1070, 803},  {2, 805},    {-1, 807},    {3, 812},    {-1074, 812},
+                 {-42, 814},    {-121, 814}, {-43, 100},   {-120, 100}, {-61, 4003},
+                 {-5010, 4003}, {4, 1},      {-9999, 802}, {10199, 805}};
     for (const auto& c : cases) EXPECT_EQ(MapSystemError(c.result), c.code) << c.result;
     ReportError(MapSystemError(4));  // the user cancelled: nothing
     EXPECT_TRUE(responder.shown().empty());
@@ -191,7 +191,8 @@ TEST_F(ErrorReporterTest, SystemResultsMapToTheProgramsCodes) {
 TEST_F(ErrorReporterTest, ACodeWithoutARowShowsItsNumber) {
     responder.ExpectAlert(9999, 1);
     ReportError(31000);
-    EXPECT_EQ(responder.shown().back().text, "This operation could not be completed. (Error 31000)");
+    EXPECT_EQ(responder.shown().back().text,
+              "This operation could not be completed. (Error 31000)");
     EXPECT_EQ(responder.shown().back().icon, kStopIcon);
 }
 
@@ -206,7 +207,7 @@ TEST_F(ErrorReporterTest, ConfirmationsAnswerByTheirFirstButton) {
     const Case cases[] = {
         {3300, true, 2, false, 1},  // cancelled in a script: recorded
         {3300, true, 1, true, 0},
-        {3650, true, 2, false, 0},  // Omit: not below 3400, nothing recorded
+        {3650, true, 2, false, 0},   // Omit: not below 3400, nothing recorded
         {3417, false, 2, false, 0},  // Yes: saved with the layout
         {3417, false, 1, true, 0},   // No
     };

@@ -20,7 +20,8 @@ struct ErrorReporterState {
     int32_t skippedRecordCount = 0;
     int16_t skippedRecordAlert = 0;
     // The field a field-level error is about (a qualified field reference,
-    // length-prefixed) in its document.
+    // length-prefixed) in its document; the report that names or shows it
+    // clears it (none: the caller's parameter texts name the field).
     DocumentRecord* errorSubjectDocument = nullptr;
     std::array<uint8_t, 256> errorSubjectField{};
     // The user who holds a lock the host refused (length-prefixed, at most
