@@ -83,30 +83,34 @@ int16_t ConfirmByCode(int16_t code) {
     return hit == 0 ? kSaveCancel : hit;
 }
 
-int16_t QueryDialog(int16_t alertId, const uint8_t* message, const uint8_t* text0,
-                    const uint8_t* text1) {
-    constexpr int16_t kMessageItem = 3, kRevertItem = 4;
+namespace {
+
+// A caution alert whose item 3 shows the message with ^0 to ^2 filled in;
+// without revert its Revert Field button (item 4) is hidden.
+int16_t AskWithMessage(int16_t alertId, const uint8_t* message, const uint8_t* p0,
+                       const uint8_t* p1, const uint8_t* p2, bool revert) {
+    constexpr int16_t kMessageItem = 3;
     std::array<uint8_t, 256> text{};
     std::memcpy(text.data(), message, size_t(message[0]) + 1);
-    ParamText(text0, text1, nullptr, nullptr);
+    ParamText(p0, p1, p2, nullptr);
     SubstituteParams(text.data());
     return Ask(alertId, kCautionIcon, [&] {
         SetItemText(kMessageItem, text.data());
-        if (alertId == kValidationAlertTell) HideDialogItem(kRevertItem);
+        if (!revert) HideDialogItem(kValidationRevert);
     });
+}
+
+}  // namespace
+
+int16_t QueryDialog(int16_t alertId, const uint8_t* message, const uint8_t* text0,
+                    const uint8_t* text1) {
+    // Only the telling alert has a Revert Field button, not offered here.
+    return AskWithMessage(alertId, message, text0, text1, nullptr, alertId != kValidationAlertTell);
 }
 
 int16_t ValidationAlert(int16_t alertId, bool allowRevert, const uint8_t* fieldName,
                         const uint8_t* message, const uint8_t* text1, const uint8_t* text2) {
-    constexpr int16_t kMessageItem = 3;
-    std::array<uint8_t, 256> text{};
-    std::memcpy(text.data(), message, size_t(message[0]) + 1);
-    ParamText(fieldName, text1, text2, nullptr);
-    SubstituteParams(text.data());
-    return Ask(alertId, kCautionIcon, [&] {
-        SetItemText(kMessageItem, text.data());
-        if (!allowRevert) HideDialogItem(kValidationRevert);
-    });
+    return AskWithMessage(alertId, message, fieldName, text1, text2, allowRevert);
 }
 
 bool IsShiftDown() {
